@@ -1,0 +1,109 @@
+# Build rules shared by every area of the code base.
+
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+  set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+endif()
+
+add_compile_options(-Wall -Wextra -ffp-contract=off)
+
+if(MILLROOK_SANITIZE STREQUAL "address")
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+elseif(MILLROOK_SANITIZE STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+elseif(NOT MILLROOK_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "MILLROOK_SANITIZE must be address or thread, not '${MILLROOK_SANITIZE}'")
+endif()
+
+find_package(Threads REQUIRED)
+
+# The kernel areas in dependency order: a lower area never includes a higher one.
+set(MILLROOK_KERNEL_AREAS
+  Runtime Files Database Templates Geometry Macro Evaluator Plans Entry Tessellation
+  Mesh VDA VDAGeometry ToolMaker Machining Machining/Weave Voronoi IGES IGESGeometry
+  GAXOGeometry Post UI Render)
+
+# millrook_kernel_area(<Area> [DEPENDS <areas or libraries>...] [SUBDIRS <subfolders>...])
+# Makes the static library kernel_<area> from the *.cpp files of the area's folder.
+function(millrook_kernel_area area)
+  cmake_parse_arguments(ARG "" "" "DEPENDS;SUBDIRS;LIBS" ${ARGN})
+  millrook_area_target(${area} target)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(sub IN LISTS ARG_SUBDIRS)
+    file(GLOB more CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp)
+    list(APPEND sources ${more})
+  endforeach()
+  add_library(${target} STATIC ${sources})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/kernel ${PROJECT_SOURCE_DIR})
+  target_compile_options(${target} PRIVATE -fvisibility=hidden -fvisibility-inlines-hidden)
+  set(deps millrook_platform Threads::Threads)
+  foreach(dep IN LISTS ARG_DEPENDS)
+    millrook_area_target(${dep} dep_target)
+    list(APPEND deps ${dep_target})
+  endforeach()
+  target_link_libraries(${target} PUBLIC ${deps} ${ARG_LIBS})
+  set_property(GLOBAL APPEND PROPERTY MILLROOK_KERNEL_TARGETS ${target})
+endfunction()
+
+# Area name to target name: Machining/Weave -> kernel_machining_weave.
+function(millrook_area_target area out)
+  string(TOLOWER "${area}" lower)
+  string(REPLACE "/" "_" lower "${lower}")
+  set(${out} kernel_${lower} PARENT_SCOPE)
+endfunction()
+
+# millrook_area_tests(<Area> [DEPENDS <areas>...] [LIBS <libraries>...])
+# tests/<Area>/*.cpp make one test program; tests/<Area>/slow/*.cpp make one labelled "slow".
+function(millrook_area_tests area)
+  cmake_parse_arguments(ARG "" "" "DEPENDS;LIBS" ${ARGN})
+  millrook_area_target(${area} area_target)
+  string(REPLACE "kernel_" "" short ${area_target})
+  set(libs ${area_target} millrook_test_support GTest::gtest_main GTest::gmock ${ARG_LIBS})
+  foreach(dep IN LISTS ARG_DEPENDS)
+    millrook_area_target(${dep} dep_target)
+    list(APPEND libs ${dep_target})
+  endforeach()
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(sources)
+    add_executable(${short}_tests ${sources})
+    target_link_libraries(${short}_tests PRIVATE ${libs})
+    gtest_discover_tests(${short}_tests DISCOVERY_MODE PRE_TEST PROPERTIES LABELS "${area}"
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  endif()
+  file(GLOB slow CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/slow/*.cpp)
+  if(slow)
+    add_executable(${short}_slow_tests ${slow})
+    target_link_libraries(${short}_slow_tests PRIVATE ${libs})
+    gtest_discover_tests(${short}_slow_tests DISCOVERY_MODE PRE_TEST PROPERTIES LABELS "slow;${area}"
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  endif()
+endfunction()
+
+# millrook_area_bench(<Area> [DEPENDS <areas>...]): bench/<Area>/*.cpp make one benchmark program.
+function(millrook_area_bench area)
+  cmake_parse_arguments(ARG "" "" "DEPENDS;LIBS" ${ARGN})
+  millrook_area_target(${area} area_target)
+  string(REPLACE "kernel_" "" short ${area_target})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(sources)
+    add_executable(${short}_bench ${sources})
+    set(libs ${area_target} benchmark::benchmark benchmark::benchmark_main ${ARG_LIBS})
+    foreach(dep IN LISTS ARG_DEPENDS)
+      millrook_area_target(${dep} dep_target)
+      list(APPEND libs ${dep_target})
+    endforeach()
+    target_link_libraries(${short}_bench PRIVATE ${libs})
+  endif()
+endfunction()
+
+# Adds every area folder below `base` that has a CMakeLists.txt, in dependency order.
+macro(millrook_add_area_folders base)
+  foreach(area IN LISTS MILLROOK_KERNEL_AREAS)
+    if(EXISTS ${base}/${area}/CMakeLists.txt)
+      add_subdirectory(${base}/${area} ${CMAKE_CURRENT_BINARY_DIR}/${area})
+    endif()
+  endforeach()
+endmacro()

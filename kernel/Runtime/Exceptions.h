@@ -1,0 +1,141 @@
+#pragma once
+// Kernel failures. Every exception carries what is needed to turn itself into a string-table text; they are
+// thrown by value and caught by reference (const CException&), so nothing is left to be released by hand.
+
+#include <exception>
+#include <string>
+
+#include "Runtime/KString.h"
+
+class CException : public std::exception {
+public:
+  // Writes the text into `buffer` (at most maxChars - 1 units and a terminator) and sets *helpContext to 0.
+  // False when the exception has no text.
+  bool GetErrorMessage(char16_t* buffer, unsigned maxChars, unsigned* helpContext = nullptr) const;
+  // The text, or an empty text with false.
+  virtual bool GetMessageText(CString& text) const = 0;
+  CString Text() const;
+  const char* what() const noexcept override;
+
+private:
+  mutable std::string what_;
+};
+
+// A value-type error record: its text is the caller's, not a table lookup.
+class CError {
+public:
+  CError(int code, CString text) : code_(code), text_(std::move(text)) {}
+  CError(int code, const char16_t* text) : code_(code), text_(text) {}
+  virtual ~CError() = default;
+  int Code() const { return code_; }
+  const CString& Text() const { return text_; }
+
+private:
+  int code_;
+  CString text_;
+};
+
+// A failed check at a known place in the source.
+class CExceptionSourceLocation : public CException {
+public:
+  CExceptionSourceLocation(const char* sourceFile, int line, int messageId);
+  const CString& SourceFile() const { return sourceFile_; }
+  int Line() const { return line_; }
+  int MessageId() const { return messageId_; }
+  bool GetMessageText(CString& text) const override;
+
+private:
+  CString sourceFile_;
+  int line_;
+  int messageId_;
+};
+
+// Failures of the record readers of the file formats.
+class CTextRecordException : public CExceptionSourceLocation { using CExceptionSourceLocation::CExceptionSourceLocation; };
+class CIGESRecordException : public CTextRecordException { using CTextRecordException::CTextRecordException; };
+class CVDARecordException : public CTextRecordException { using CTextRecordException::CTextRecordException; };
+class CInputRecordException : public CExceptionSourceLocation { using CExceptionSourceLocation::CExceptionSourceLocation; };
+class CTMRecordException : public CInputRecordException { using CInputRecordException::CInputRecordException; };
+
+// A run-time error of the macro language: what was executing and the line.
+class CMacroRuntimeException : public CException {
+public:
+  CMacroRuntimeException(CString executing, int line) : executing_(std::move(executing)), line_(line) {}
+  const CString& Executing() const { return executing_; }
+  int Line() const { return line_; }
+  bool GetMessageText(CString& text) const override;
+
+private:
+  CString executing_;
+  int line_;
+};
+
+// Ends a macro program quietly; not a failure, so not a CException.
+class CMacroTerminateException {};
+
+// An archive or entity-conversion failure (messages 8009 to 8014, 8029).
+class CEntityArchiveException : public CException {
+public:
+  explicit CEntityArchiveException(int messageId) : messageId_(messageId) {}
+  int MessageId() const { return messageId_; }
+  bool GetMessageText(CString& text) const override;
+
+private:
+  int messageId_;
+};
+
+// An archive record of a version that is no longer supported: the reader skips the entity.
+class CDeprecatedEntityException : public CException {
+public:
+  bool GetMessageText(CString& text) const override;
+};
+
+// A plan run was stopped from outside.
+class CPlanTerminationException : public CException {
+public:
+  bool GetMessageText(CString& text) const override;
+};
+
+// A plan gives up with its own text.
+class CPlanAbortException : public CException {
+public:
+  explicit CPlanAbortException(CString text) : text_(std::move(text)) {}
+  bool GetMessageText(CString& text) const override;
+
+private:
+  CString text_;
+};
+
+[[noreturn]] void ThrowAtSourceLocation(const char* sourceFile, int line, int messageId);
+[[noreturn]] void ThrowArchiveException(int messageId);
+[[noreturn]] void ThrowDeprecatedEntity();
+[[noreturn]] void ThrowMacroRuntimeError(const CString& executing, int line);
+[[noreturn]] void ThrowMacroTerminate();
+
+// The text any caught exception reports: kernel exceptions their own text, out of memory message 171,
+// anything else message 8000.
+CString DescribeCurrentException();
+
+// Message ids the runtime itself raises.
+namespace MessageId {
+constexpr int NoDescription = 64;
+constexpr int OutOfMemory = 171;
+constexpr int MacroRuntimeError = 4042;
+constexpr int UnknownException = 8000;
+constexpr int GenericAlgorithmFailure = 8004;
+constexpr int SourceLocation = 8006;
+constexpr int FailedToCreateEntity = 8007;
+constexpr int ArchiveTooShort = 8009;
+constexpr int ArchiveCorrupt = 8010;
+constexpr int ArchiveModified = 8011;
+constexpr int ArchiveNewerVersion = 8012;
+constexpr int ArchiveEntityCreation = 8013;
+constexpr int ArchiveInternalCheck = 8014;
+constexpr int EntityWrongTypeInEvaluator = 8015;
+constexpr int FailedToFindTessellation = 8016;
+constexpr int BadInputData = 8017;
+constexpr int RecordNotOfExpectedType = 8018;
+constexpr int UnspecifiedException = 8019;
+constexpr int RecordNotOfTheExpectedType = 8026;
+constexpr int NoConversionRoutine = 8029;
+}  // namespace MessageId

@@ -1,0 +1,224 @@
+#include "Runtime/TextFormat.h"
+
+#include <clocale>
+#include <cstdio>
+#include <locale.h>
+#include <string>
+
+long long FormatArg::AsSigned() const {
+  switch (kind_) {
+    case Kind::Signed: return signed_;
+    case Kind::Unsigned: return static_cast<long long>(unsigned_);
+    case Kind::Real: return static_cast<long long>(real_);
+    default: return 0;
+  }
+}
+
+unsigned long long FormatArg::AsUnsigned() const {
+  switch (kind_) {
+    case Kind::Signed: return static_cast<unsigned long long>(signed_);
+    case Kind::Unsigned: return unsigned_;
+    case Kind::Real: return static_cast<unsigned long long>(static_cast<long long>(real_));
+    default: return 0;
+  }
+}
+
+double FormatArg::AsReal() const {
+  switch (kind_) {
+    case Kind::Signed: return static_cast<double>(signed_);
+    case Kind::Unsigned: return static_cast<double>(unsigned_);
+    case Kind::Real: return real_;
+    default: return 0.0;
+  }
+}
+
+CString FormatArg::AsText() const {
+  switch (kind_) {
+    case Kind::Text: return CString(text_);
+    case Kind::Narrow: return CString::FromUtf8(narrow_);
+    case Kind::Signed: return CString::FromUtf8(std::to_string(signed_));
+    case Kind::Unsigned: return CString::FromUtf8(std::to_string(unsigned_));
+    case Kind::Real: return Format(u"%f", real_);
+  }
+  return CString();
+}
+
+namespace {
+
+// Numbers are formatted in the "C" locale whatever the host program set, so files and macros always get '.'.
+class CLocaleScope {
+public:
+  CLocaleScope() : previous_(uselocale(Locale())) {}
+  ~CLocaleScope() { uselocale(previous_); }
+
+private:
+  static locale_t Locale() {
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return c;
+  }
+  locale_t previous_;
+};
+
+struct Spec {
+  std::string flags;
+  int width = -1;
+  int precision = -1;
+  enum class Length { Default, Short, Char, Long64 } length = Length::Default;
+  char conversion = 0;
+};
+
+void AppendNarrow(std::u16string& out, const char* text, int length) {
+  for (int i = 0; i < length; ++i) out += static_cast<char16_t>(static_cast<unsigned char>(text[i]));
+}
+
+std::string NarrowSpec(const Spec& spec, const char* length, char conversion) {
+  std::string format = "%" + spec.flags;
+  if (spec.width >= 0) format += std::to_string(spec.width);
+  if (spec.precision >= 0) format += "." + std::to_string(spec.precision);
+  return format + length + conversion;
+}
+
+template <typename T>
+void AppendPrintf(std::u16string& out, const std::string& format, T value) {
+  char buffer[512];
+  const CLocaleScope c_locale;
+  int length = std::snprintf(buffer, sizeof buffer, format.c_str(), value);
+  if (length < 0) return;
+  if (length < static_cast<int>(sizeof buffer)) {
+    AppendNarrow(out, buffer, length);
+    return;
+  }
+  std::string big(static_cast<std::size_t>(length) + 1, '\0');
+  std::snprintf(big.data(), big.size(), format.c_str(), value);
+  AppendNarrow(out, big.data(), length);
+}
+
+void AppendText(std::u16string& out, const Spec& spec, std::u16string_view text) {
+  if (spec.precision >= 0 && static_cast<std::size_t>(spec.precision) < text.size())
+    text = text.substr(0, static_cast<std::size_t>(spec.precision));
+  const std::size_t pad =
+      spec.width > 0 && static_cast<std::size_t>(spec.width) > text.size() ? spec.width - text.size() : 0;
+  const bool left = spec.flags.find('-') != std::string::npos;
+  if (!left) out.append(pad, u' ');
+  out += text;
+  if (left) out.append(pad, u' ');
+}
+
+}  // namespace
+
+CString FormatText(std::u16string_view format, std::span<const FormatArg> args) {
+  std::u16string out;
+  out.reserve(format.size() + 16);
+  std::size_t next = 0;
+  const FormatArg missing{std::u16string_view()};
+  auto take = [&]() -> const FormatArg& { return next < args.size() ? args[next++] : missing; };
+
+  for (std::size_t i = 0; i < format.size(); ++i) {
+    const char16_t unit = format[i];
+    if (unit != u'%') {
+      out += unit;
+      continue;
+    }
+    const std::size_t start = i++;
+    if (i >= format.size()) {
+      out += u'%';
+      break;
+    }
+    if (format[i] == u'%') {
+      out += u'%';
+      continue;
+    }
+    Spec spec;
+    while (i < format.size() && std::u16string_view(u"-+ #0").find(format[i]) != std::u16string_view::npos)
+      spec.flags += static_cast<char>(format[i++]);
+    if (i < format.size() && format[i] == u'*') {
+      spec.width = static_cast<int>(take().AsSigned());
+      if (spec.width < 0) { spec.flags += '-'; spec.width = -spec.width; }
+      ++i;
+    } else {
+      while (i < format.size() && format[i] >= u'0' && format[i] <= u'9')
+        spec.width = (spec.width < 0 ? 0 : spec.width * 10) + (format[i++] - u'0');
+    }
+    if (i < format.size() && format[i] == u'.') {
+      ++i;
+      spec.precision = 0;
+      if (i < format.size() && format[i] == u'*') {
+        spec.precision = static_cast<int>(take().AsSigned());
+        ++i;
+      } else {
+        while (i < format.size() && format[i] >= u'0' && format[i] <= u'9')
+          spec.precision = spec.precision * 10 + (format[i++] - u'0');
+      }
+    }
+    // Length modifiers: h, hh, l (32-bit on the original platform), ll, I64, I32, L, z, j, t, w.
+    while (i < format.size()) {
+      const std::u16string_view rest = format.substr(i);
+      if (rest.starts_with(u"I64")) { spec.length = Spec::Length::Long64; i += 3; }
+      else if (rest.starts_with(u"I32")) { i += 3; }
+      else if (rest.starts_with(u"ll") || rest[0] == u'j' || rest[0] == u'z' || rest[0] == u't') {
+        spec.length = Spec::Length::Long64;
+        i += rest.starts_with(u"ll") ? 2 : 1;
+      } else if (rest.starts_with(u"hh")) { spec.length = Spec::Length::Char; i += 2; }
+      else if (rest[0] == u'h') { spec.length = Spec::Length::Short; ++i; }
+      else if (rest[0] == u'l' || rest[0] == u'L' || rest[0] == u'w') { ++i; }
+      else break;
+    }
+    if (i >= format.size()) {
+      out += format.substr(start);
+      break;
+    }
+    spec.conversion = static_cast<char>(format[i]);
+    switch (spec.conversion) {
+      case 'd':
+      case 'i': {
+        const long long value = take().AsSigned();
+        if (spec.length == Spec::Length::Long64) AppendPrintf(out, NarrowSpec(spec, "ll", 'd'), value);
+        else if (spec.length == Spec::Length::Short) AppendPrintf(out, NarrowSpec(spec, "", 'd'), static_cast<int>(static_cast<short>(value)));
+        else if (spec.length == Spec::Length::Char) AppendPrintf(out, NarrowSpec(spec, "", 'd'), static_cast<int>(static_cast<signed char>(value)));
+        else AppendPrintf(out, NarrowSpec(spec, "", 'd'), static_cast<int>(static_cast<std::int32_t>(value)));
+        break;
+      }
+      case 'u':
+      case 'x':
+      case 'X':
+      case 'o': {
+        const unsigned long long value = take().AsUnsigned();
+        if (spec.length == Spec::Length::Long64) AppendPrintf(out, NarrowSpec(spec, "ll", spec.conversion), value);
+        else if (spec.length == Spec::Length::Short) AppendPrintf(out, NarrowSpec(spec, "", spec.conversion), static_cast<unsigned>(static_cast<unsigned short>(value)));
+        else if (spec.length == Spec::Length::Char) AppendPrintf(out, NarrowSpec(spec, "", spec.conversion), static_cast<unsigned>(static_cast<unsigned char>(value)));
+        else AppendPrintf(out, NarrowSpec(spec, "", spec.conversion), static_cast<unsigned>(static_cast<std::uint32_t>(value)));
+        break;
+      }
+      case 'p':
+        AppendPrintf(out, NarrowSpec(spec, "ll", 'X'), take().AsUnsigned());
+        break;
+      case 'f':
+      case 'F':
+      case 'e':
+      case 'E':
+      case 'g':
+      case 'G':
+      case 'a':
+      case 'A':
+        AppendPrintf(out, NarrowSpec(spec, "", spec.conversion), take().AsReal());
+        break;
+      case 'c':
+      case 'C': {
+        const char16_t single = static_cast<char16_t>(take().AsUnsigned());
+        AppendText(out, spec, std::u16string_view(&single, 1));
+        break;
+      }
+      case 's':
+      case 'S':
+        AppendText(out, spec, take().AsText().str());
+        break;
+      case 'n':
+        take();  // writing through an argument is never done
+        break;
+      default:
+        out += format.substr(start, i - start + 1);
+        break;
+    }
+  }
+  return CString(std::move(out));
+}
