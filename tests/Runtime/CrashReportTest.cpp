@@ -4,7 +4,10 @@
 #include <cstdlib>
 #include <sys/wait.h>
 
+#include <thread>
+
 #include "Runtime/CrashReport.h"
+#include "Runtime/ThreadHandlers.h"
 #include "Runtime/Paths.h"
 #include "support/TempFolder.h"
 
@@ -100,6 +103,24 @@ void OverflowAfterInstall() {
   OverflowTheStack(0);
 }
 
+volatile int divisor = 0;
+
+__attribute__((no_sanitize("undefined"))) void DivideByZero() {
+  InstallCrashReportFilter();
+  volatile int quotient = 7 / divisor;
+  (void)quotient;
+}
+
+// A worker's own signal stack lets its overflow be reported too.
+void OverflowOnAWorker() {
+  InstallCrashReportFilter();
+  std::thread worker([] {
+    const CThreadExceptionHandlers handlers;
+    OverflowTheStack(0);
+  });
+  worker.join();
+}
+
 bool DiedOfTheFault(int status) {
   // Without another handler the process aborts; a sanitizer's handler ends it its own way.
   return (WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT) || (WIFEXITED(status) && WEXITSTATUS(status) != 0);
@@ -119,9 +140,22 @@ TEST_F(CrashReport, NullDereferenceInAChildLeavesAReport) {
   EXPECT_NE(text.find("Date: "), std::string::npos);
 }
 
-TEST_F(CrashReport, StackOverflowIsReportedFromTheAlternateStack) {
-  EXPECT_EXIT(OverflowAfterInstall(), DiedOfTheFault, "");
-  EXPECT_NE(ReadReport(report()).find("Exception code: C00000FD STACK_OVERFLOW\r\n"), std::string::npos);
+TEST_F(CrashReport, FaultsInAChildAreReportedWithTheirCode) {
+  struct Case {
+    const char* name;
+    void (*fault)();
+    const char* codeLine;
+  };
+  const Case cases[] = {
+      {"integer division", DivideByZero, "Exception code: C0000094 INT_DIVIDE_BY_ZERO\r\n"},
+      {"stack overflow", OverflowAfterInstall, "Exception code: C00000FD STACK_OVERFLOW\r\n"},
+      {"stack overflow on a worker", OverflowOnAWorker, "Exception code: C00000FD STACK_OVERFLOW\r\n"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(report());
+    EXPECT_EXIT(c.fault(), DiedOfTheFault, "") << c.name;
+    EXPECT_NE(ReadReport(report()).find(c.codeLine), std::string::npos) << c.name;
+  }
 }
 
 }  // namespace
