@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <csignal>
 #include <cstdlib>
 #include <sys/wait.h>
@@ -64,6 +65,39 @@ TEST_F(CrashReport, TranslatedFaultThrowsAndAppendsAReportEachTime) {
   EXPECT_NE(text.find("\r\nCall stack:\r\n"), std::string::npos);
   EXPECT_NE(text.find("Path: " + GetExecutablePath().ToUtf8() + "\r\n"), std::string::npos);
   EXPECT_NE(text.find("\r\nDate: 20"), std::string::npos);
+}
+
+TEST_F(CrashReport, FloatingPointFaultsOfAWorkerBecomeStructuredExceptions) {
+  struct Case {
+    double numerator;
+    double denominator;
+    std::uint32_t code;
+  };
+  const Case cases[] = {
+      {1.0, 0.0, ExceptionCode::FltDivideByZero},
+      {0.0, 0.0, ExceptionCode::FltInvalidOperation},
+      {1e300, 1e-300, ExceptionCode::FltOverflow},
+  };
+  for (const Case& c : cases) {
+    SetWorkerFloatingPointMode();
+    volatile double denominator = c.denominator;
+    volatile double quotient = c.numerator / denominator;
+    (void)quotient;
+    try {
+      RaiseFloatingPointFaults();
+      ADD_FAILURE() << "no exception for " << std::hex << c.code;
+    } catch (const CStructuredException& failure) {
+      EXPECT_EQ(failure.Code(), c.code);
+      EXPECT_EQ(failure.Text().Find(u"Structured exception caught."), 0);
+    }
+    EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), 0);
+  }
+  SetWorkerFloatingPointMode();
+  EXPECT_NO_THROW(RaiseFloatingPointFaults());
+  const std::string text = ReadReport(report());
+  EXPECT_NE(text.find("Exception code: C000008E FLT_DIVIDE_BY_ZERO\r\n"), std::string::npos);
+  EXPECT_NE(text.find("Exception code: C0000090 FLT_INVALID_OPERATION\r\n"), std::string::npos);
+  EXPECT_NE(text.find("Exception code: C0000091 FLT_OVERFLOW\r\n"), std::string::npos);
 }
 
 TEST_F(CrashReport, UnknownCodeIsReportedWithoutAName) {
