@@ -1,6 +1,7 @@
 #include "Files/InputOutputFile.h"
 
-#include "Files/FileLog.h"
+#include "Runtime/LogFilePtr.h"
+#include "Runtime/ThreadDatabase.h"
 #include "Runtime/Messages.h"
 
 void CInputOutputFile::AddMessageV(int severity, int messageId, std::span<const FormatArg> args) {
@@ -9,6 +10,7 @@ void CInputOutputFile::AddMessageV(int severity, int messageId, std::span<const 
 }
 
 void CInputOutputFile::Record(std::shared_ptr<const CError> message) {
-  LogFileMessage(message->Code(), message->Text());
+  // The severity is the message's code: 2 warning, 3 error.
+  CLogFilePtr(message->Code(), GetThreadDatabase()).AppendString(message->Text());
   messages_.push_back(std::move(message));
 }

@@ -1,6 +1,6 @@
 #pragma once
-// A file being read (or written) that collects the warnings and errors met on the way: each goes to the kernel
-// log at once and stays, in order, in the file's message list for as long as the file lives.
+// A file being read (or written) that collects the warnings and errors met on the way: each goes at once to the
+// log of the calling thread's database and stays, in order, in the file's message list as long as the file lives.
 
 #include <memory>
 #include <span>

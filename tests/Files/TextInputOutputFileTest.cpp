@@ -4,29 +4,35 @@
 #include <vector>
 
 #include "Files/FileException.h"
-#include "Files/FileLog.h"
 #include "Files/InputFileProperties.h"
 #include "Files/TextInputOutputFile.h"
+#include "Runtime/LogLineCollector.h"
+#include "Runtime/LogSink.h"
+#include "Runtime/ThreadDatabase.h"
 #include "support/TempFolder.h"
 
 namespace {
 
-std::vector<std::pair<int, std::string>> logged;
-
-void Capture(int severity, const CString& text) { logged.emplace_back(severity, text.ToUtf8()); }
-
+// Messages go to the log of the thread's database; this one keeps the lines.
 class TextFileTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    logged.clear();
-    previous_ = SetFileMessageWriter(&Capture);
+  TextFileTest() {
+    auto sink = std::make_unique<CLogSink>();
+    sink->AttachReceiver(&log_);
+    database_.SetLogSink(std::move(sink));
   }
-  void TearDown() override { SetFileMessageWriter(previous_); }
 
   CString Write(const std::string& text) { return CString::FromUtf8(folder_.Write("in.txt", text).string()); }
+  std::vector<std::pair<int, std::string>> Logged() const {
+    std::vector<std::pair<int, std::string>> lines;
+    for (const auto& line : log_.Lines()) lines.emplace_back(line.severity, line.text.ToUtf8());
+    return lines;
+  }
 
   TempFolder folder_;
-  FileMessageWriter previous_ = nullptr;
+  CLogLineCollector log_;
+  CThreadDatabaseBase database_;
+  CThreadDatabaseScope scope_{&database_};
 };
 
 TEST_F(TextFileTest, ReadingCollectsPositionedMessagesInOrder) {
@@ -60,8 +66,10 @@ TEST_F(TextFileTest, ReadingCollectsPositionedMessagesInOrder) {
     EXPECT_EQ(message.Code(), expected[i].code);
     EXPECT_EQ(positioned ? positioned->Position() : -2, expected[i].position);
     EXPECT_EQ(message.Text().ToUtf8(), expected[i].text);
-    ASSERT_LT(i, logged.size());
-    EXPECT_EQ(logged[i], std::make_pair(expected[i].code, std::string(expected[i].text)));
+    const auto logged = Logged();
+    ASSERT_LT(i, Logged().size());
+    const char* prefix = expected[i].code == 2 ? "warning: " : "error: ";
+    EXPECT_EQ(logged[i], std::make_pair(expected[i].code, prefix + std::string(expected[i].text) + "\n"));
   }
 }
 
@@ -70,19 +78,19 @@ TEST_F(TextFileTest, SwitchedOffMessagesLeaveNoTrace) {
   file.SetCollectWarnings(false);
   file.AddWarning(file.ViewText(), 5022);
   EXPECT_TRUE(file.Messages().empty());
-  EXPECT_TRUE(logged.empty());
+  EXPECT_TRUE(Logged().empty());
   // Warnings without a position follow only the errors switch.
   file.AddWarning(5022);
   file.AddError(file.ViewText(), 5023);
   EXPECT_EQ(file.Messages().size(), 2u);
-  EXPECT_EQ(logged.size(), 2u);
+  EXPECT_EQ(Logged().size(), 2u);
 
   file.SetCollectErrors(false);
   file.AddError(file.ViewText(), 5023);
   file.AddError(5023);
   file.AddWarning(5023);
   EXPECT_EQ(file.Messages().size(), 2u);
-  EXPECT_EQ(logged.size(), 2u);
+  EXPECT_EQ(Logged().size(), 2u);
 }
 
 TEST_F(TextFileTest, AnEmptyFileStaysClosedAndCollectsNothingWhenConstructedEmpty) {

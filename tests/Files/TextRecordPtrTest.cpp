@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "Files/FileLog.h"
 #include "Files/TextInputOutputFile.h"
 #include "Files/TextRecordPtr.h"
 #include "support/TempFolder.h"
