@@ -91,3 +91,17 @@ bool CByteRecordPtr::ReadDouble(double& value) {
   std::memcpy(&value, &word, sizeof value);
   return true;
 }
+
+bool CByteRecordPtr::ReadCount(std::int32_t& count, std::size_t itemSize) {
+  const std::size_t segment = currentSegment_;
+  const std::uint8_t* cursor = cursor_;
+  std::int32_t value = 0;
+  if (ReadInt32(value) && value >= 0 &&
+      (itemSize == 0 || static_cast<std::uint64_t>(value) <= BytesLeft() / itemSize)) {
+    count = value;
+    return true;
+  }
+  currentSegment_ = segment;
+  cursor_ = cursor;
+  return false;
+}

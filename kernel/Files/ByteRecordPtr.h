@@ -61,6 +61,10 @@ public:
   bool ReadDouble(double& value);
   // `count` bytes into `destination`, all from the current piece.
   bool ReadBytes(void* destination, std::size_t count);
+  // A 32-bit count of items of `itemSize` bytes each, accepted only when the rest of the record holds that many:
+  // a count taken from a file never sizes anything beyond what the file has. A negative or too large count
+  // returns false and moves nothing.
+  bool ReadCount(std::int32_t& count, std::size_t itemSize);
 
   // Null when the record is exhausted or empty.
   const std::uint8_t* Cursor() const { return cursor_; }

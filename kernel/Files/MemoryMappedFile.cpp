@@ -13,6 +13,9 @@
 
 namespace {
 
+// Files are opened without naming them in the exception; callers that know the user's name for it add it.
+[[noreturn]] void ThrowFileException(int systemError) { throw CFileException(systemError, CString()); }
+
 // Another process may hold the file for reading or writing; the kernel's own readers share with each other and
 // exclude a writer, and a writer excludes everyone. Locks are advisory and a file system without them is used
 // as it is.
@@ -145,7 +148,7 @@ std::int64_t CMemoryMappedFile::Seek(std::int64_t distance, SeekOrigin origin) {
   if (handle_ < 0) ThrowFileException(EBADF);
   const int whence = origin == SeekOrigin::FromStart ? SEEK_SET : origin == SeekOrigin::FromCurrent ? SEEK_CUR : SEEK_END;
   const off_t position = lseek(handle_, distance, whence);
-  if (position < 0) ThrowFileException(errno == EINVAL ? ESPIPE : errno);
+  if (position < 0) ThrowFileException(errno);
   return position;
 }
 

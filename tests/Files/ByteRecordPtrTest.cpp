@@ -189,4 +189,36 @@ TEST(ByteRecordPtr, HeadersAreSkippedByMovingThePieceBegin) {
   EXPECT_EQ(record.Segments()[0].Size(), 6u);
 }
 
+// Counts are checked against the bytes that follow them, across pieces, before anyone sizes a buffer by them.
+TEST(ByteRecordPtr, CountsMustFitTheRestOfTheRecord) {
+  struct Row {
+    std::int32_t count;
+    std::size_t itemSize;
+    bool accepted;
+  };
+  // Six bytes follow the count: four in its own piece and two in the next.
+  const Row rows[] = {
+      {0, 8, true}, {3, 2, true}, {6, 1, true}, {7, 1, false}, {1, 8, false},
+      {-1, 1, false}, {0x7FFFFFFF, 4, false}, {5, 0, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.count);
+    std::uint8_t bytes[10] = {};
+    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(row.count) >> (8 * i));
+    CByteRecordPtr cursor;
+    cursor.AppendSegment(bytes, bytes + 8);
+    cursor.AppendSegment(bytes + 8, bytes + 10);
+    std::int32_t count = -99;
+    EXPECT_EQ(cursor.ReadCount(count, row.itemSize), row.accepted);
+    EXPECT_EQ(count, row.accepted ? row.count : -99);
+    EXPECT_EQ(cursor.BytesLeft(), row.accepted ? 6u : 10u);
+  }
+  CByteRecordPtr shortRecord;
+  const std::uint8_t three[3] = {1, 0, 0};
+  shortRecord.AppendSegment(three, three + 3);
+  std::int32_t count = 0;
+  EXPECT_FALSE(shortRecord.ReadCount(count, 1));
+  EXPECT_EQ(shortRecord.BytesLeft(), 3u);
+}
+
 }  // namespace

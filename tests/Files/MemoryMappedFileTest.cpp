@@ -53,12 +53,13 @@ TEST(MemoryMappedFile, OpenFailuresRaiseTheFileException) {
   struct Row {
     std::filesystem::path path;
     bool writing;
-    CFileException::Cause cause;
+    int systemError;
   };
   const Row rows[] = {
-      {folder / "missing.txt", false, CFileException::fileNotFound},
-      {folder / "no-folder" / "x.txt", false, CFileException::fileNotFound},
-      {folder / "no-folder" / "x.txt", true, CFileException::fileNotFound},
+      {folder / "missing.txt", false, ENOENT},
+      {folder / "no-folder" / "x.txt", false, ENOENT},
+      {folder / "no-folder" / "x.txt", true, ENOENT},
+      {folder.path(), true, EISDIR},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.path.string());
@@ -70,9 +71,9 @@ TEST(MemoryMappedFile, OpenFailuresRaiseTheFileException) {
         file.OpenForReading(PathOf(row.path));
       ADD_FAILURE() << "no exception";
     } catch (const CFileException& failure) {
-      EXPECT_EQ(failure.GetCause(), row.cause);
-      EXPECT_EQ(failure.GetOsError(), ENOENT);
-      EXPECT_EQ(failure.Text().ToUtf8(), "An unnamed file was not found.");
+      EXPECT_EQ(failure.SystemError(), row.systemError);
+      EXPECT_TRUE(failure.Path().IsEmpty());
+      EXPECT_EQ(failure.Text(), SystemErrorText(row.systemError));
     }
     ExpectClosed(file);
   }
@@ -177,7 +178,7 @@ TEST(MemoryMappedFile, ReadersShareAFileAWriterDoesNot) {
       CMemoryMappedFile::ConstructForWriting(path, 0);
       ADD_FAILURE() << "a writer opened a file being read";
     } catch (const CFileException& failure) {
-      EXPECT_EQ(failure.GetCause(), CFileException::sharingViolation);
+      EXPECT_EQ(failure.SystemError(), EWOULDBLOCK);
     }
   }
   auto writer = CMemoryMappedFile::ConstructForWriting(path, 0);
@@ -212,11 +213,9 @@ TEST(MemoryMappedFile, MovingHandsOverTheMapping) {
 }
 
 TEST(FileException, TextsNameTheFileWhenKnown) {
-  EXPECT_EQ(CFileException(CFileException::accessDenied, EACCES, u"a.tap").Text().ToUtf8(), "Access to a.tap was denied.");
-  EXPECT_EQ(CFileException(CFileException::diskFull, ENOSPC).Text().ToUtf8(), "Disk full while accessing an unnamed file.");
-  EXPECT_EQ(CFileException::CauseFromOsError(EACCES), CFileException::accessDenied);
-  EXPECT_EQ(CFileException::CauseFromOsError(ENOSPC), CFileException::diskFull);
-  EXPECT_EQ(CFileException::CauseFromOsError(EXDEV), CFileException::genericException);
+  EXPECT_EQ(CFileException(ENOENT, u"a.tap").Text(), u"a.tap: " + SystemErrorText(ENOENT));
+  EXPECT_EQ(CFileException(ENOSPC, CString()).Text(), SystemErrorText(ENOSPC));
+  EXPECT_FALSE(SystemErrorText(ENOSPC).IsEmpty());
 }
 
 }  // namespace
