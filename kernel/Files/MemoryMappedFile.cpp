@@ -9,7 +9,7 @@
 #include <unistd.h>
 #include <utility>
 
-#include "Files/FileException.h"
+#include "Runtime/FileException.h"
 
 namespace {
 

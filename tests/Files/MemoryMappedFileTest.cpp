@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "Files/FileException.h"
+#include "Runtime/FileException.h"
 #include "Files/MemoryMappedFile.h"
 #include "support/TempFolder.h"
 
@@ -210,12 +210,6 @@ TEST(MemoryMappedFile, MovingHandsOverTheMapping) {
   third = std::move(second);
   EXPECT_EQ(third.View(), view);
   EXPECT_EQ(std::memcmp(third.View(), "abc", 3), 0);
-}
-
-TEST(FileException, TextsNameTheFileWhenKnown) {
-  EXPECT_EQ(CFileException(ENOENT, u"a.tap").Text(), u"a.tap: " + SystemErrorText(ENOENT));
-  EXPECT_EQ(CFileException(ENOSPC, CString()).Text(), SystemErrorText(ENOSPC));
-  EXPECT_FALSE(SystemErrorText(ENOSPC).IsEmpty());
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Files/FileException.h"
+#include "Runtime/FileException.h"
 #include "Files/InputFileProperties.h"
 #include "Files/TextInputOutputFile.h"
 #include "Runtime/LogLineCollector.h"
