@@ -79,7 +79,8 @@ TEST_F(CrashReport, ReportFileThatCannotBeOpenedIsSkipped) {
   EXPECT_THROW(RaiseStructuredException(ExceptionCode::IntOverflow), CStructuredException);
 }
 
-void DereferenceNull() {
+// The undefined-behaviour checker would stop the store before the processor faults.
+__attribute__((no_sanitize("undefined"))) void DereferenceNull() {
   InstallCrashReportFilter();
   volatile std::uintptr_t address = 0;
   *reinterpret_cast<volatile int*>(address) = 1;

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include "Runtime/Paths.h"
 #include "support/TempFolder.h"
@@ -170,10 +171,10 @@ TEST(Paths, ModulePaths) {
   EXPECT_EQ(GetExecutableDirectory(), GetPathDirectory(executable));
   EXPECT_EQ(GetModuleFilePath(nullptr), executable);
   EXPECT_EQ(GetModuleFilePath(reinterpret_cast<const void*>(&FunctionInTheTestProgram)), executable);
-  const CString libc = GetModuleFilePath(reinterpret_cast<const void*>(&std::fopen));
-  EXPECT_NE(libc.Find(u"libc"), -1) << libc;
-  EXPECT_EQ(libc[0], u'/');
-  EXPECT_EQ(GetModuleDirectory(reinterpret_cast<const void*>(&std::fopen)), GetPathDirectory(libc));
+  const CString zlib = GetModuleFilePath(reinterpret_cast<const void*>(&zlibVersion));
+  EXPECT_NE(zlib.Find(u"libz.so"), -1) << zlib;
+  EXPECT_EQ(zlib[0], u'/');
+  EXPECT_EQ(GetModuleDirectory(reinterpret_cast<const void*>(&zlibVersion)), GetPathDirectory(zlib));
 }
 
 TEST(Paths, LanguageAbbreviations) {

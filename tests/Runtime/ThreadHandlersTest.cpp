@@ -44,9 +44,9 @@ TEST(ThreadHandlers, FloatingPointTrapsStayMasked) {
 
 TEST(ThreadHandlers, ScopeInstallsAndRestoresTheThreadsHandlers) {
   std::thread worker([] {
+    // Threads start without a signal stack, unless a sanitizer gave them one.
     stack_t before{};
     sigaltstack(nullptr, &before);
-    EXPECT_TRUE(before.ss_flags & SS_DISABLE);
     std::fesetround(FE_UPWARD);
     {
       const CThreadExceptionHandlers handlers;
@@ -60,7 +60,8 @@ TEST(ThreadHandlers, ScopeInstallsAndRestoresTheThreadsHandlers) {
     EXPECT_EQ(std::fegetround(), FE_UPWARD);
     stack_t after{};
     sigaltstack(nullptr, &after);
-    EXPECT_TRUE(after.ss_flags & SS_DISABLE);
+    EXPECT_EQ(after.ss_flags & SS_DISABLE, before.ss_flags & SS_DISABLE);
+    EXPECT_EQ(after.ss_sp, before.ss_sp);
   });
   worker.join();
 }
