@@ -38,8 +38,7 @@ TEST(VerticalArc, VerticalChordUsesTheRadials) {
   // Start straight above the end: the plane comes from the radials.
   const CVector3d start(1, 0, 1);
   const CVerticalArc arc(start, {0, 0, 0}, {1, 0, -1}, true);
-  EXPECT_EQ(arc.planeNormal.z, 0.0 * arc.planeNormal.z);
-  EXPECT_NEAR(std::fabs(arc.planeNormal.y), 1.0, 1e-15);
+  EXPECT_EQ(arc.planeNormal, CVector3d(0, 1, 0));  // (1, 0, 1) x (1, 0, -1), made unit
 }
 
 TEST(VerticalArc, NormaliseAngles) {
