@@ -239,6 +239,19 @@ TEST_F(FailingSystem, TheNewHandlerGetsItsChance) {
   EXPECT_EQ(handlerCalls, 1);
 }
 
+TEST_F(FailingSystem, AHandlerThatGivesUpEndsInBadAllocation) {
+  CThreadHeap heap;
+  heap.SetReportStatistics(false);
+  SetSystemAllocateFunction(&Refuse);
+  std::set_new_handler([] { throw std::bad_alloc(); });
+  try {
+    heap.Allocate(1);
+    ADD_FAILURE();
+  } catch (const std::bad_alloc& failure) {
+    EXPECT_STREQ(failure.what(), "bad allocation");
+  }
+}
+
 TEST(HeapAllocator, ZeroElementsGiveNullWithoutTouchingTheHeap) {
   CThreadHeap heap;
   HeapAllocator<double> allocator(&heap);
