@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Geometry/BoxedVertexList.h"
+
 namespace {
 
 int WordPosition(CGridVal w) { return GridVal::Index(w); }
@@ -130,10 +132,7 @@ void GridC::Read(CGeometryArchive& archive) {
     const std::vector<CGridVal> full = ReadWords(archive, archive.ReadInt());
     const std::int32_t readTag = archive.ReadInt();
     // The old record carried the polyline's box; it is recomputed by its users, so it is read and dropped.
-    if (const std::int32_t boxVersion = archive.ReadInt(); boxVersion != 1 && boxVersion != 2)
-      ThrowBadGeometryRecord();
-    archive.ReadInt();
-    for (int i = 0; i < 6; ++i) archive.ReadFloat();
+    ReadBoxRecord(archive);
     WorkGridC working(CGridValSpan{full.empty() ? nullptr : full.data(), static_cast<std::int32_t>(full.size())});
     working.tag = readTag;
     *this = GridC(working.View());
