@@ -31,13 +31,13 @@ public:
   double dirX = 0.0;
   double dirY = 0.0;
   double offset = 0.0;
-  std::vector<float, Alloc> values;
+  std::vector<float, Alloc> values{NewArrayAllocator<Alloc>()};
 
   Templ_MsArray() = default;
   // A store copied from a view (of either instance).
   explicit Templ_MsArray(const CMsArrayView& view)
       : planar(view.planar), dirX(view.dirX), dirY(view.dirY), offset(view.offset),
-        values(view.values, view.values + view.floatCount) {}
+        values(view.values, view.values + view.floatCount, NewArrayAllocator<Alloc>()) {}
 
   CMsArrayView View() const {
     return {planar, dirX, dirY, offset, values.empty() ? nullptr : values.data(), static_cast<int>(values.size())};

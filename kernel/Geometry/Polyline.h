@@ -72,7 +72,7 @@ public:
   std::int32_t count = 0;
   bool closed = false;
   bool contiguous = true;
-  std::vector<CGridVal, Alloc> words;
+  std::vector<CGridVal, Alloc> words{NewArrayAllocator<Alloc>()};
 
   Templ_GridC() = default;
   explicit Templ_GridC(std::int32_t tag_) : tag(tag_) {}
@@ -86,7 +86,7 @@ public:
   }
   explicit Templ_GridC(const CGridCView& view)
       : tag(view.tag), first(view.first), count(view.count), closed(view.closed), contiguous(view.contiguous),
-        words(view.words, view.words + view.wordCount) {}
+        words(view.words, view.words + view.wordCount, NewArrayAllocator<Alloc>()) {}
 
   CGridCView View() const { return CGridCView(*this); }
 

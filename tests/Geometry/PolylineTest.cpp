@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Geometry/MemoryArchive.h"
+#include "Geometry/PointStore.h"
 #include "Geometry/Polyline.h"
 #include "Runtime/Exceptions.h"
 
@@ -202,6 +203,19 @@ TEST(PolylineRecord, VertexIndexesAreCheckedAgainstThePointStore) {
       EXPECT_THROW(CheckPolylineAgainstStore(g.View(), c.points), CEntityArchiveException);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Polyline, WorkingFormsLiveOnTheThreadHeapAndPersistentOnesDoNot) {
+  const WorkGridC working(3);
+  EXPECT_EQ(working.words.get_allocator().Heap(), GetThreadHeap());
+  const WorkGridC copy(working);
+  EXPECT_EQ(copy.words.get_allocator().Heap(), working.words.get_allocator().Heap());
+  const WorkMsArray store;
+  EXPECT_EQ(store.values.get_allocator().Heap(), GetThreadHeap());
 }
 
 }  // namespace
