@@ -5,6 +5,9 @@
 
 #include "Runtime/Exceptions.h"
 
+// A line the check accepts from anywhere.
+inline constexpr int kAnyLine = -1;
+
 template <typename Action>
 void ExpectSourceFailure(Action&& action, int messageId, int line) {
   try {
@@ -12,6 +15,8 @@ void ExpectSourceFailure(Action&& action, int messageId, int line) {
     ADD_FAILURE() << "expected message " << messageId << " from line " << line;
   } catch (const CExceptionSourceLocation& e) {
     EXPECT_EQ(e.MessageId(), messageId);
-    EXPECT_EQ(e.Line(), line);
+    if (line != kAnyLine) {
+      EXPECT_EQ(e.Line(), line);
+    }
   }
 }
