@@ -207,3 +207,59 @@ TEST(SortedLists, ValueIndexPairOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// Coverage of a sample point by a list of closed intervals.
+bool Covers(const Intervals& list, double x) {
+  for (const auto& i : list)
+    if (i.lo <= x && x <= i.hi) return true;
+  return false;
+}
+
+Intervals RandomIntervals(std::mt19937& random, int count) {
+  std::uniform_int_distribution<int> grid(0, 40);
+  Intervals list;
+  for (int i = 0; i < count; ++i) {
+    int a = grid(random), b = grid(random);
+    if (a > b) std::swap(a, b);
+    AddInterval(list, {a / 2.0, b / 2.0});
+  }
+  return list;
+}
+
+TEST(SortedLists, AddIntervalKeepsASortedDisjointCover) {
+  std::mt19937 random(90);
+  for (int trial = 0; trial < 300; ++trial) {
+    std::uniform_int_distribution<int> grid(0, 40);
+    Intervals list, added;
+    for (int i = 0; i < 8; ++i) {
+      int a = grid(random), b = grid(random);
+      if (a > b) std::swap(a, b);
+      const CInterval interval(a / 2.0, b / 2.0);
+      const Intervals before = list;
+      const bool changed = AddInterval(list, interval);
+      EXPECT_EQ(changed, list != before);
+      added.push_back(interval);
+      for (size_t k = 0; k + 1 < list.size(); ++k) EXPECT_LT(list[k].hi, list[k + 1].lo);  // touching merges
+      for (int s = -1; s <= 82; ++s) EXPECT_EQ(Covers(list, s / 4.0), Covers(added, s / 4.0)) << trial;
+    }
+  }
+}
+
+TEST(SortedLists, SymmetricDifferenceMatchesSampling) {
+  std::mt19937 random(91);
+  for (int trial = 0; trial < 300; ++trial) {
+    const Intervals a = RandomIntervals(random, trial % 5), b = RandomIntervals(random, trial % 4);
+    Intervals out;
+    SymmetricDifference(out, a, b);
+    // Sample between the grid points, where coverage is unambiguous.
+    for (int s = 0; s < 84; ++s) {
+      const double x = s / 4.0 + 0.125;
+      EXPECT_EQ(Covers(out, x), Covers(a, x) != Covers(b, x)) << trial << " " << x;
+    }
+    for (size_t k = 0; k < out.size(); ++k) EXPECT_LE(out[k].lo, out[k].hi);
+  }
+}
+
+}  // namespace
