@@ -249,6 +249,22 @@ TEST(SweptRegionClipping, SegmentInCapsule3d) {
   }
 }
 
+TEST(IntervalInSegmentSweep, CapsuleEdgeCases) {
+  CInterval i;
+  const CSegment3d point({0, 0, 0}, {0, 0, 0});
+  // A line that only touches the end sphere is no crossing in 3D.
+  EXPECT_FALSE(IntervalInSegmentSweep(CSegment3d({-2, 1, 0}, {2, 1, 0}), i, point, 1, false));
+  EXPECT_TRUE(IntervalInSegmentSweep(CSegment3d({-2, 0.5, 0}, {2, 0.5, 0}), i, point, 1, false));
+  // Parallel to the axis and inside the cylinder: the end spheres decide, either direction.
+  const CSegment3d axis({0, 0, 0}, {0, 0, 4});
+  ASSERT_TRUE(IntervalInSegmentSweep(CSegment3d({0.5, 0, -4}, {0.5, 0, 8}), i, axis, 1, false));
+  EXPECT_NEAR(i.lo * 12 - 4, -std::sqrt(0.75), 1e-12);
+  EXPECT_NEAR(i.hi * 12 - 4, 4 + std::sqrt(0.75), 1e-12);
+  ASSERT_TRUE(IntervalInSegmentSweep(CSegment3d({0.5, 0, 8}, {0.5, 0, -4}), i, axis, 1, true));
+  EXPECT_NEAR(8 - i.hi * 12, 0, 1e-12) << "the flat start cuts at the axis start";
+  EXPECT_FALSE(IntervalInSegmentSweep(CSegment3d({2, 0, -4}, {2, 0, 8}), i, axis, 1, false));
+}
+
 TEST(SweptRegionClipping, RecordsOnTheChordRangeEndsAreNotKept) {
   // A segment crossing the query's circle exactly at the arc's start point gives chord parameter -1.
   const CArc2d quarter({1, 0}, {0, 0}, {0, 1}, false);  // chord range (-0.7071, 0.7071)
