@@ -49,7 +49,7 @@ std::u16string FixedPointText(double value, int decimals, bool forcePlus, std::u
     while (text.size() > fractionStart && text.back() == u'0') text.pop_back();
     if (!keepSeparator && text.size() == fractionStart) text.resize(fractionStart - separator.size());
   }
-  if (!forcePlus && text == u"-0") text = u"0";
+  if (!forcePlus && text == u"-0") text.erase(0, 1);
   return text;
 }
 
@@ -128,24 +128,42 @@ bool IsDigit(char16_t unit) { return unit >= u'0' && unit <= u'9'; }
 bool IsExponentLetter(char16_t unit) { return unit == u'D' || unit == u'E' || unit == u'd' || unit == u'e'; }
 
 // Turns the digits read into a double with one correctly rounded conversion, so that formatting with enough
-// decimals and parsing again gives the same value.
-double DigitsToValue(bool negative, const std::string& whole, const std::string& fraction, long exponent) {
-  const std::size_t firstSignificant = whole.find_first_not_of('0');
-  const bool zero = firstSignificant == std::string::npos && fraction.find_first_not_of('0') == std::string::npos;
-  if (zero) return negative ? -0.0 : 0.0;
-  std::string text = whole.empty() ? std::string("0") : whole;
-  if (!fraction.empty()) text += "." + fraction;
-  text += "e" + std::to_string(exponent);
-  double value = 0.0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  (void)end;
-  if (error == std::errc::result_out_of_range) {
-    // Decimal position of the leading digit decides between overflow and underflow.
-    long leading = exponent;
-    if (firstSignificant != std::string::npos) leading += static_cast<long>(whole.size() - firstSignificant);
-    else leading -= static_cast<long>(fraction.find_first_not_of('0'));
-    value = leading > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+// decimals and parsing again gives the same value. `whole` may hold a sign among leading zeros ("0-5"); only
+// its digits count.
+double DigitsToValue(bool negative, std::u16string_view whole, std::u16string_view fraction, long exponent) {
+  // Typical numbers fit the stack buffer; longer digit strings take a heap copy.
+  char small[96];
+  std::string large;
+  const std::size_t needed = whole.size() + fraction.size() + 16;
+  char* const text = needed <= sizeof small ? small : (large.resize(needed), large.data());
+  char* out = text;
+  long leading = 0;  // decimal position of the first significant digit
+  bool significant = false;
+  for (char16_t unit : whole) {
+    if (!IsDigit(unit)) continue;
+    if (unit != u'0') significant = true;
+    if (significant) {
+      *out++ = static_cast<char>(unit);
+      ++leading;
+    }
   }
+  if (out == text) *out++ = '0';
+  *out++ = '.';
+  for (std::size_t i = 0; i < fraction.size(); ++i) {
+    if (!significant && fraction[i] != u'0') {
+      significant = true;
+      leading = -static_cast<long>(i);
+    }
+    *out++ = static_cast<char>(fraction[i]);
+  }
+  if (!significant) return negative ? -0.0 : 0.0;
+  *out++ = 'e';
+  out = std::to_chars(out, text + needed, exponent).ptr;
+  double value = 0.0;
+  const auto result = std::from_chars(text, out, value);
+  // Beyond the range of a double: the leading digit's position tells overflow from underflow.
+  if (result.ec == std::errc::result_out_of_range)
+    value = leading + exponent > 0 ? std::numeric_limits<double>::infinity() : 0.0;
   return negative ? -value : value;
 }
 
@@ -157,13 +175,13 @@ std::size_t ParseRealPrefix(std::u16string_view text, std::u16string_view separa
   bool signSeen = false;
   bool negative = false;
   bool nonZero = false;
-  std::string whole;
-  std::string fraction;
+  const std::size_t wholeStart = at;
+  std::size_t fractionStart = 0;
+  std::size_t fractionEnd = 0;
   long exponent = 0;
   for (; at < text.size(); ++at) {
     const char16_t unit = text[at];
     if (IsDigit(unit)) {
-      whole += static_cast<char>(unit);
       nonZero = nonZero || unit != u'0';
     } else if ((unit == u'-' || unit == u'+') && !signSeen && !nonZero) {
       signSeen = true;
@@ -172,10 +190,13 @@ std::size_t ParseRealPrefix(std::u16string_view text, std::u16string_view separa
       break;
     }
   }
+  const std::size_t wholeEnd = at;
   bool exponentFollows = false;
   if (at < text.size()) {
     if (!separator.empty() && text.substr(at).starts_with(separator)) {
-      for (at += separator.size(); at < text.size() && IsDigit(text[at]); ++at) fraction += static_cast<char>(text[at]);
+      fractionStart = at += separator.size();
+      while (at < text.size() && IsDigit(text[at])) ++at;
+      fractionEnd = at;
       exponentFollows = at < text.size() && IsExponentLetter(text[at]);
     } else {
       exponentFollows = IsExponentLetter(text[at]);
@@ -194,7 +215,8 @@ std::size_t ParseRealPrefix(std::u16string_view text, std::u16string_view separa
       at = read;
     }
   }
-  value = DigitsToValue(negative, whole, fraction, exponent);
+  value = DigitsToValue(negative, text.substr(wholeStart, wholeEnd - wholeStart),
+                        text.substr(fractionStart, fractionEnd - fractionStart), exponent);
   return at;
 }
 

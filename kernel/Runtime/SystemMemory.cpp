@@ -17,7 +17,12 @@ void* AllocateSystemMemory(std::size_t bytes) {
     if (block) return block;
     const std::new_handler handler = std::get_new_handler();
     if (!handler) ThrowBadAllocation();
-    handler();
+    // A handler that gives up throws; whatever out-of-memory exception it throws, callers see the kernel's.
+    try {
+      handler();
+    } catch (const std::bad_alloc&) {
+      ThrowBadAllocation();
+    }
   }
 }
 

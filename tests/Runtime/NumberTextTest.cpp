@@ -138,6 +138,13 @@ TEST(NumberText, ReadingNumbers) {
     EXPECT_EQ(static_cast<std::size_t>(stop - row.text), row.stop) << CString(row.text);
   }
   double value = 1.0;
+  // Digit strings longer than any double needs are still read whole and rounded once.
+  const std::u16string tiny = u"0." + std::u16string(200, u'0') + u"1";
+  EXPECT_EQ(ParseRealPrefix(tiny, u".", value), tiny.size());
+  EXPECT_EQ(value, 1e-201);
+  const std::u16string huge = u"-1" + std::u16string(120, u'0') + u".5e-100";
+  EXPECT_EQ(ParseRealPrefix(huge, u".", value), huge.size());
+  EXPECT_DOUBLE_EQ(value, -1e20);
   EXPECT_EQ(ParseReal(nullptr, u".", value), nullptr);
   EXPECT_EQ(value, 0.0);
   EXPECT_EQ(ParseRealPrefix(u"7,5", u",", value), 3u);

@@ -239,6 +239,19 @@ TEST_F(FailingSystem, TheNewHandlerGetsItsChance) {
   EXPECT_EQ(handlerCalls, 1);
 }
 
+TEST_F(FailingSystem, AHandlerThatGivesUpEndsInBadAllocation) {
+  CThreadHeap heap;
+  heap.SetReportStatistics(false);
+  SetSystemAllocateFunction(&Refuse);
+  std::set_new_handler([] { throw std::bad_alloc(); });
+  try {
+    heap.Allocate(1);
+    ADD_FAILURE();
+  } catch (const std::bad_alloc& failure) {
+    EXPECT_STREQ(failure.what(), "bad allocation");
+  }
+}
+
 TEST(HeapAllocator, ZeroElementsGiveNullWithoutTouchingTheHeap) {
   CThreadHeap heap;
   HeapAllocator<double> allocator(&heap);
@@ -290,6 +303,17 @@ TEST(ThreadHeapDeathTest, UseOfAFreedBlockIsCaught) {
         auto* block = static_cast<volatile int*>(heap.Allocate(16));
         heap.Free(const_cast<int*>(block), 16);
         block[2] = 1;
+      },
+      "use-after-poison");
+}
+
+TEST(ThreadHeapDeathTest, FreeingABlockTwiceIsCaught) {
+  EXPECT_DEATH(
+      {
+        CThreadHeap heap;
+        void* block = heap.Allocate(24);
+        heap.Free(block, 24);
+        heap.Free(block, 24);
       },
       "use-after-poison");
 }
