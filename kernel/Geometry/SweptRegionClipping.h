@@ -15,7 +15,7 @@
 #include "Geometry/Arc2d.h"
 #include "Geometry/Interval.h"
 #include "Geometry/Segment.h"
-#include "Geometry/ValueIndexPair.h"
+#include "Geometry/SortedLists.h"
 #include "Runtime/HeapAllocator.h"
 
 struct CCircle2d {
