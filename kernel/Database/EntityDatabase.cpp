@@ -8,6 +8,7 @@
 #include "Database/EntityAttributesHolder.h"
 #include "Database/EntityFactory.h"
 #include "Database/EntityTypeTable.h"
+#include "Runtime/LogFilePtr.h"
 #include "Runtime/Messages.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
@@ -43,7 +44,6 @@ CEntityDatabase::~CEntityDatabase() {
   // The store's threads end on the stop event; the store goes before everything its entities may reach.
   store_.reset();
   adopted_.clear();
-  logReceiver_.reset();
   planExecution_.reset();
   pageFile_.reset();
 }
@@ -203,11 +203,7 @@ void CEntityDatabase::CollectDependencies(CEntityKey key, std::vector<CEntityKey
   }
 }
 
-void CEntityDatabase::LogLine(int severity, const CString& text) {
-  if (logReceiver_) logReceiver_->ReceiveLine(severity, text);
-}
-
-void CEntityDatabase::SetLogReceiver(std::unique_ptr<CEntityLogReceiver> receiver) { logReceiver_ = std::move(receiver); }
+void CEntityDatabase::LogLine(int severity, const CString& text) const { CLogFilePtr(severity, this).AppendString(text); }
 
 void CEntityDatabase::AttachPlanExecution(std::unique_ptr<CPlanExecutionService> service) {
   planExecution_ = std::move(service);

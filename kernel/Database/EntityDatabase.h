@@ -17,6 +17,8 @@
 #include "Database/Lists.h"
 #include "Database/SpinLock.h"
 #include "Runtime/KString.h"
+#include "Runtime/LogSink.h"
+#include "Runtime/ThreadDatabase.h"
 #include "platform/Event.h"
 
 class CEntityAttributes;
@@ -24,19 +26,6 @@ template <class T>
 class CDtbObjectPtrR;
 template <class T>
 class CDtbObjectPtrW;
-
-namespace LogSeverity {
-constexpr int Information = 1;
-constexpr int Warning = 2;
-constexpr int Error = 3;
-}  // namespace LogSeverity
-
-// Receives the database's finished log lines; a database starts without one.
-class CEntityLogReceiver {
-public:
-  virtual ~CEntityLogReceiver() = default;
-  virtual void ReceiveLine(int severity, const CString& text) = 0;
-};
 
 // The plan scheduler and its workers, attached by the kernel entry. The database stops them first when it
 // shuts down: after its stop event is set and before the store goes.
@@ -54,10 +43,10 @@ struct CEntityDatabaseOptions {
   std::shared_ptr<const CColourSettings> colourSettings;
 };
 
-class CEntityDatabase {
+class CEntityDatabase : public CThreadDatabaseBase {
 public:
   explicit CEntityDatabase(const CEntityDatabaseOptions& options = {});
-  ~CEntityDatabase();
+  ~CEntityDatabase() override;
   CEntityDatabase(const CEntityDatabase&) = delete;
   CEntityDatabase& operator=(const CEntityDatabase&) = delete;
 
@@ -105,9 +94,8 @@ public:
     if (clear) modified_.store(false, std::memory_order_relaxed);
   }
 
-  void LogLine(int severity, const CString& text);
-  void SetLogReceiver(std::unique_ptr<CEntityLogReceiver> receiver);
-  CEntityLogReceiver* GetLogReceiver() const { return logReceiver_.get(); }
+  // One log line with the severity's prefix, to the database's log sink (dropped when it has none).
+  void LogLine(int severity, const CString& text) const;
 
   void AttachPlanExecution(std::unique_ptr<CPlanExecutionService> service);
   // Keeps an object alive as long as the database.
@@ -136,7 +124,6 @@ private:
   CSpinLock coloursLock_;
   std::map<std::int32_t, EntityList> defaultColours_;
   std::unique_ptr<CPlanExecutionService> planExecution_;
-  std::unique_ptr<CEntityLogReceiver> logReceiver_;
   std::vector<std::shared_ptr<void>> adopted_;
   CEntityKey selectionColour_;
   CEntityKey axesColour_;

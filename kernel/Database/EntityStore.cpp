@@ -4,7 +4,8 @@
 
 #include "Database/EntityPageFile.h"
 #include "Runtime/Exceptions.h"
-#include "platform/MemoryLoad.h"
+#include "Runtime/SystemQueries.h"
+#include "Runtime/ThreadHeap.h"
 
 namespace {
 
@@ -413,6 +414,7 @@ void CEntityStore::LazyArchiverMain() {
     // A file error (a full disk, a page file that could not be made) ends the saving; nothing is lost, since
     // only saved entities are ever dropped.
   }
+  ResetThreadHeap(false);
 }
 
 void CEntityStore::LazyPagerMain() {
@@ -428,8 +430,9 @@ void CEntityStore::LazyPagerMain() {
     do {
       stopped = stopEvent_->WaitForSet(timing_.pagerTick);
       elapsed += timing_.pagerTick;
-      policy = PagingPolicyForMemoryLoad(platform::MemoryLoadPercent());
+      policy = PagingPolicyForMemoryLoad(static_cast<int>(GetMemoryLoadPercent()));
     } while (!stopped && elapsed < ageOf(policy));
     if (stopped) break;
   }
+  ResetThreadHeap(false);
 }

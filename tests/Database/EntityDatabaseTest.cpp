@@ -10,6 +10,7 @@
 #include "Database/SourceEntity.h"
 #include "Database/IGESNull.h"
 #include "Runtime/Exceptions.h"
+#include "Runtime/LogSink.h"
 #include "Runtime/Messages.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
@@ -20,10 +21,14 @@ namespace {
 using testing_support::kSampleType;
 using testing_support::TestDatabase;
 
-struct Lines : CEntityLogReceiver {
-  std::vector<std::pair<int, CString>>* lines;
-  explicit Lines(std::vector<std::pair<int, CString>>* into) : lines(into) {}
-  void ReceiveLine(int severity, const CString& text) override { lines->emplace_back(severity, text); }
+struct Lines : CLogLineReceiver {
+  std::vector<std::pair<int, CString>> lines;
+  void ReceiveLogLine(int severity, CString line) override { lines.emplace_back(severity, std::move(line)); }
+  // Attaches to a new sink of the database.
+  void Listen(CEntityDatabase& database) {
+    database.SetLogSink(std::make_unique<CLogSink>());
+    database.GetLogSink()->AttachReceiver(this);
+  }
 };
 
 int ThreadsNamed(const std::string& name) {
@@ -62,13 +67,15 @@ TEST(EntityDatabase, RequestedKeysAreUsedWhenFree) {
 
 TEST(EntityDatabase, UnknownKindsAreLoggedAndNotCreated) {
   TestDatabase database;
-  std::vector<std::pair<int, CString>> lines;
-  database->SetLogReceiver(std::make_unique<Lines>(&lines));
+  Lines log;
+  log.Listen(*database);
+  const auto& lines = log.lines;
   CEntityKey key = 700;
   EXPECT_FALSE(database->CreateEntity(5122, key));
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].first, LogSeverity::Warning);
-  EXPECT_EQ(lines[0].second, CString(u"Unknown entity type 5122. Creating null entity."));
+  EXPECT_EQ(lines[0].second, LoadResourceString(GetLogSeverityPrefixId(LogSeverity::Warning)) +
+                                 CString(u"Unknown entity type 5122. Creating null entity.\n"));
   // The reserved key does not stay behind as an entity that waiters would wait for.
   EXPECT_FALSE(database->Store().Contains(key));
   EXPECT_EQ(database->AcquireEntity(key, AccessMode::Read, true), nullptr);
@@ -189,8 +196,9 @@ TEST(EntityDatabase, ReferenceChecks) {
 
 TEST(EntityDatabase, BaseOperationsThatOnlySomeKindsHave) {
   TestDatabase database;
-  std::vector<std::pair<int, CString>> lines;
-  database->SetLogReceiver(std::make_unique<Lines>(&lines));
+  Lines log;
+  log.Listen(*database);
+  const auto& lines = log.lines;
   CEntityKey key;
   ASSERT_TRUE(database->CreateEntity(kSampleType, key));
   CTypedDtbObjectPtrW<CEntityBase> entity(database.get(), key, true);
@@ -205,7 +213,7 @@ TEST(EntityDatabase, BaseOperationsThatOnlySomeKindsHave) {
   }
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].first, LogSeverity::Error);
-  EXPECT_EQ(lines[0].second, CString(u"Attempt to input a non-VDA type as a VDA record"));
+  EXPECT_NE(lines[0].second.Find(u"Attempt to input a non-VDA type as a VDA record"), -1);
   EntityPageRecord record(database.get());
   try {
     entity->ConvertFrom(record, 5);
