@@ -30,6 +30,7 @@ public:
   std::unique_ptr<CEntityBase> PageIn(CEntityKey key);
 
   bool IsOpen() const { return descriptor_ >= 0; }
+  CEntityDatabase* GetDatabase() const { return database_; }
   // The name the file had before it was removed from its folder.
   const std::string& Path() const { return path_; }
   std::size_t DirectorySize() const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Database/EntityDatabase.h"
 #include "Database/EntityPageFile.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/SystemQueries.h"
@@ -405,6 +406,8 @@ std::size_t CEntityStore::PageOutUnused(std::chrono::milliseconds age, std::uint
 }
 
 void CEntityStore::LazyArchiverMain() {
+  // Entities written from here log against their own database.
+  const CThreadDatabaseScope scope(pageFile_ ? pageFile_->GetDatabase() : nullptr);
   try {
     for (;;) {
       ArchiveQueued();
@@ -418,6 +421,7 @@ void CEntityStore::LazyArchiverMain() {
 }
 
 void CEntityStore::LazyPagerMain() {
+  const CThreadDatabaseScope scope(pageFile_ ? pageFile_->GetDatabase() : nullptr);
   CPagingPolicy policy{50, std::chrono::seconds(3000)};
   auto ageOf = [&](const CPagingPolicy& current) -> std::chrono::milliseconds {
     return timing_.forcedPagingAge ? *timing_.forcedPagingAge : current.age;

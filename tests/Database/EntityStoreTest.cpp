@@ -251,6 +251,23 @@ TEST_F(EntityStoreTest, PagingTakesAtMostOneMoreThanTheBatch) {
   EXPECT_EQ(store_.PageOutUnused(1ms, ~std::uint64_t{0}), 6u);
 }
 
+// With the stop event set before they run, both threads end at once and the destructor does not wait for a
+// period.
+TEST(EntityStoreThreads, EndAtOnceWhenStoppedBeforeTheirFirstRound) {
+  TempFolder folder;
+  platform::Event stop;
+  stop.Set();
+  EntityPageFile pageFile(nullptr, folder.path().string());
+  CEntityStoreTiming timing;  // the production periods
+  CEntityStore store(&pageFile, &stop, timing);
+  auto entity = std::make_unique<CSampleEntity>();
+  entity->SetKey(1);
+  ASSERT_TRUE(store.InsertLocked(std::move(entity)));
+  store.MarkChanged(1);
+  EXPECT_EQ(store.ArchiveQueued(), 0u);
+  EXPECT_EQ(store.GetRecord(1)->state, EntityState::Changed);
+}
+
 TEST(PagingPolicy, ByMemoryLoad) {
   struct Case {
     int load;
