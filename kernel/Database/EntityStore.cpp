@@ -313,10 +313,12 @@ CEntityBase* CEntityStore::AcquireWaiting(CEntityKey key, int mode, bool wait) {
 void CEntityStore::PageIn(CEntityKey key) {
   std::unique_ptr<CEntityBase> entity;
   bool failed = false;
+  CString reason;
   try {
     entity = pageFile_ ? pageFile_->PageIn(key) : nullptr;
   } catch (...) {
     failed = true;
+    reason = DescribeCurrentException();
   }
   {
     CSpinLockGuard guard(lock_);
@@ -336,7 +338,10 @@ void CEntityStore::PageIn(CEntityKey key) {
     }
   }
   accessEvent_.Pulse();
-  if (failed) ThrowArchiveException(MessageId::ArchiveInternalCheck);
+  if (!failed) return;
+  if (pageFile_ && pageFile_->GetDatabase() && !reason.IsEmpty())
+    pageFile_->GetDatabase()->LogLine(LogSeverity::Error, reason);
+  ThrowArchiveException(MessageId::ArchiveInternalCheck);
 }
 
 std::size_t CEntityStore::ArchiveQueued() {

@@ -8,6 +8,8 @@
 #include "Database/DatabaseTestSupport.h"
 #include "Database/EntityPageFile.h"
 #include "Runtime/Exceptions.h"
+#include "Runtime/LogSink.h"
+#include "Runtime/Messages.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 
@@ -124,8 +126,16 @@ TEST(EntityPageFile, AFailedReloadIsAnErrorNotAHang) {
   ForcePaging(*database);
   ASSERT_EQ(database->Store().GetRecord(key)->state, EntityState::PagedOut);
 
+  struct Lines : CLogLineReceiver {
+    std::vector<CString> lines;
+    void ReceiveLogLine(int, CString line) override { lines.push_back(std::move(line)); }
+  } log;
+  database->SetLogSink(std::make_unique<CLogSink>());
+  database->GetLogSink()->AttachReceiver(&log);
   failReading = true;
   EXPECT_THROW(CTypedDtbObjectPtrR<CEntityBase>(database.get(), key, true), CEntityArchiveException);
+  ASSERT_EQ(log.lines.size(), 1u);  // why it failed, once
+  EXPECT_NE(log.lines[0].Find(LoadResourceString(MessageId::ArchiveCorrupt)), -1);
   EXPECT_TRUE(database->Store().GetRecord(key)->unloadable);
   std::thread other([&] {
     EXPECT_THROW(CTypedDtbObjectPtrW<CEntityBase>(database.get(), key, true), CEntityArchiveException);
