@@ -10,6 +10,8 @@
 #include "Database/EntityTypeTable.h"
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/Messages.h"
+#include "Runtime/Paths.h"
+#include "Runtime/SystemQueries.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 
@@ -24,6 +26,24 @@ constexpr std::int32_t kColourDefinitionType = 5100;
 constexpr std::int32_t kSystemColourType = 5101;
 }  // namespace
 
+namespace {
+
+CString WithTrailingSeparator(const CString& folder) {
+  if (folder.IsEmpty() || IsPathSeparator(folder[folder.GetLength() - 1])) return folder;
+  return folder + u'/';
+}
+
+// The last folder name of a folder path that ends in a separator.
+CString LastFolderName(const CString& folder) {
+  int end = folder.GetLength();
+  while (end > 0 && IsPathSeparator(folder[end - 1])) --end;
+  int start = end;
+  while (start > 0 && !IsPathSeparator(folder[start - 1])) --start;
+  return folder.Mid(start, end - start);
+}
+
+}  // namespace
+
 CEntityDatabase::CEntityDatabase(const CEntityDatabaseOptions& options)
     : colourSettings_(options.colourSettings
                           ? options.colourSettings
@@ -36,6 +56,42 @@ CEntityDatabase::CEntityDatabase(const CEntityDatabaseOptions& options)
   selectionColour_ = CreateSystemColour(SystemColourKind::Selection, kSelectionColourName);
   axesColour_ = CreateSystemColour(SystemColourKind::Overlay, kAxesColourName);
   backgroundColour_ = CreateSystemColour(SystemColourKind::Background, kBackgroundColourName);
+  const CString executableFolder = GetExecutableDirectory();
+  const CString onDisk = GetLongPathForm(executableFolder);
+  SetProjectDirectory(onDisk.IsEmpty() ? executableFolder : onDisk);
+  projectPrefix_ = LastFolderName(projectDirectory_);
+  projectEngineer_ = GetUserFullName();
+  projectTapeDirectory_ = projectDirectory_;
+}
+
+void CEntityDatabase::SetProjectDirectory(const CString& folder) { projectDirectory_ = WithTrailingSeparator(folder); }
+
+void CEntityDatabase::SetProjectTapeDirectory(const CString& folder) {
+  projectTapeDirectory_ = WithTrailingSeparator(folder);
+}
+
+std::map<std::int32_t, std::int32_t> CEntityDatabase::PlanInstanceCounters() const {
+  std::lock_guard lock(countersMutex_);
+  return submittedCounts_;
+}
+
+void CEntityDatabase::CountSubmittedPlan(std::int32_t planType) {
+  std::lock_guard lock(countersMutex_);
+  ++submittedCounts_[planType];
+}
+
+std::int32_t CEntityDatabase::NextPlanInstance(std::int32_t planType) const {
+  std::lock_guard lock(countersMutex_);
+  const auto found = submittedCounts_.find(planType);
+  return found == submittedCounts_.end() ? 1 : found->second + 1;
+}
+
+void CEntityDatabase::RaiseInstanceCounts(const std::map<std::int32_t, std::int32_t>& counts) {
+  std::lock_guard lock(countersMutex_);
+  for (const auto& [planType, count] : counts) {
+    std::int32_t& current = submittedCounts_[planType];
+    current = std::max(current, count);
+  }
 }
 
 CEntityDatabase::~CEntityDatabase() {

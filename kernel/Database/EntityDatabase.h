@@ -101,6 +101,33 @@ public:
   // Keeps an object alive as long as the database.
   void AdoptObject(std::shared_ptr<void> object);
 
+  // Project data: written by the project settings plan, read by macros and copied into archives.
+  const CString& ProjectDirectory() const { return projectDirectory_; }
+  // Folders get a trailing separator when they have none.
+  void SetProjectDirectory(const CString& folder);
+  const CString& ProjectPrefix() const { return projectPrefix_; }
+  void SetProjectPrefix(const CString& prefix) { projectPrefix_ = prefix; }
+  const CString& ProjectEngineer() const { return projectEngineer_; }
+  void SetProjectEngineer(const CString& engineer) { projectEngineer_ = engineer; }
+  const CString& ProjectTapeDirectory() const { return projectTapeDirectory_; }
+  void SetProjectTapeDirectory(const CString& folder);
+  const CString& ProjectComment() const { return projectComment_; }
+  void SetProjectComment(const CString& comment) { projectComment_ = comment; }
+  double GetSparkGap() const { return sparkGap_; }
+  void SetSparkGap(double gap) { sparkGap_ = gap; }
+  std::int32_t GetTapeNumberOffset() const { return tapeNumberOffset_; }
+  void SetTapeNumberOffset(std::int32_t offset) { tapeNumberOffset_ = offset; }
+  const CString& PlanDefaultsProfileName() const { return planDefaultsProfile_; }
+  void SetPlanDefaultsProfileName(const CString& name) { planDefaultsProfile_ = name; }
+  const CString& GetDatabaseName() const { return databaseName_; }
+  void SetDatabaseName(const CString& name) { databaseName_ = name; }
+  // Plans submitted so far, by plan type number.
+  std::map<std::int32_t, std::int32_t> PlanInstanceCounters() const;
+  void CountSubmittedPlan(std::int32_t planType);
+  std::int32_t NextPlanInstance(std::int32_t planType) const;
+  // Each count becomes the larger of its current value and the given one.
+  void RaiseInstanceCounts(const std::map<std::int32_t, std::int32_t>& counts);
+
   const CColourSettings& ColourSettings() const { return *colourSettings_; }
   platform::Event& StopEvent() { return stopEvent_; }
   EntityPageFile& PageFile() { return *pageFile_; }
@@ -129,4 +156,15 @@ private:
   CEntityKey axesColour_;
   CEntityKey backgroundColour_;
   std::atomic<bool> modified_{false};
+  CString projectDirectory_;
+  CString projectPrefix_;
+  CString projectEngineer_;
+  CString projectTapeDirectory_;
+  CString projectComment_;
+  CString planDefaultsProfile_;
+  CString databaseName_;
+  double sparkGap_ = 0.0;
+  std::int32_t tapeNumberOffset_ = 0;
+  mutable std::mutex countersMutex_;
+  std::map<std::int32_t, std::int32_t> submittedCounts_;
 };

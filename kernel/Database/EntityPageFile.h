@@ -16,7 +16,7 @@
 
 class EntityPageFile {
 public:
-  // Creates "KR......" in `folder` (the kernel temp folder when empty). A file that cannot be created is not
+  // Creates "KR......" in `folder` (the kernel's temporary-files folder when empty). A file that cannot be made is not
   // reported here: every page-out then fails.
   explicit EntityPageFile(CEntityDatabase* database, const std::string& folder = {});
   ~EntityPageFile();

@@ -294,3 +294,33 @@ TEST(ColourDefinition, SystemColoursTakeTheSettingOnLoad) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EntityDatabase, ProjectDataAndInstanceCounters) {
+  TestDatabase database;
+  const CString directory = database->ProjectDirectory();
+  ASSERT_FALSE(directory.IsEmpty());
+  EXPECT_EQ(directory[directory.GetLength() - 1], u'/');
+  EXPECT_EQ(database->ProjectTapeDirectory(), directory);
+  EXPECT_EQ(directory.Right(database->ProjectPrefix().GetLength() + 1), database->ProjectPrefix() + u'/');
+  const std::pair<const char16_t*, const char16_t*> folders[] = {
+      {u"/work/jobs", u"/work/jobs/"}, {u"/work/jobs/", u"/work/jobs/"}, {u"C:\\jobs\\", u"C:\\jobs\\"}, {u"", u""}};
+  for (const auto& [given, stored] : folders) {
+    database->SetProjectDirectory(given);
+    database->SetProjectTapeDirectory(given);
+    EXPECT_EQ(database->ProjectDirectory(), CString(stored));
+    EXPECT_EQ(database->ProjectTapeDirectory(), CString(stored));
+  }
+  EXPECT_EQ(database->GetSparkGap(), 0.0);
+  EXPECT_EQ(database->GetTapeNumberOffset(), 0);
+  EXPECT_TRUE(database->PlanDefaultsProfileName().IsEmpty());
+
+  EXPECT_EQ(database->NextPlanInstance(5124), 1);
+  for (int i = 0; i < 3; ++i) database->CountSubmittedPlan(5124);
+  EXPECT_EQ(database->NextPlanInstance(5124), 4);
+  database->RaiseInstanceCounts({{5124, 2}, {5157, 5}});
+  EXPECT_EQ(database->PlanInstanceCounters(), (std::map<std::int32_t, std::int32_t>{{5124, 3}, {5157, 5}}));
+}
+
+}  // namespace
