@@ -1,5 +1,7 @@
 #include "Database/EntityDatabase.h"
 
+#include <algorithm>
+#include <climits>
 #include <deque>
 #include <unordered_set>
 
@@ -84,6 +86,27 @@ std::int32_t CEntityDatabase::NextPlanInstance(std::int32_t planType) const {
   std::lock_guard lock(countersMutex_);
   const auto found = submittedCounts_.find(planType);
   return found == submittedCounts_.end() ? 1 : found->second + 1;
+}
+
+namespace {
+constexpr std::int32_t kPostProcessorPlanType = 5140;
+}
+
+std::int32_t CEntityDatabase::GetNextTapeNumber() {
+  std::lock_guard lock(countersMutex_);
+  const auto found = submittedCounts_.find(kPostProcessorPlanType);
+  const std::int64_t posted = found == submittedCounts_.end() ? 0 : found->second;
+  const std::int64_t next = std::int64_t{tapeNumberOffset_} + posted + 1;
+  if (next >= 1) return static_cast<std::int32_t>(std::min<std::int64_t>(next, INT32_MAX));
+  tapeNumberOffset_ = static_cast<std::int32_t>(-posted);
+  return 1;
+}
+
+void CEntityDatabase::SetNextTapeNumber(std::int32_t tapeNumber) {
+  std::lock_guard lock(countersMutex_);
+  const auto found = submittedCounts_.find(kPostProcessorPlanType);
+  const std::int64_t posted = found == submittedCounts_.end() ? 0 : found->second;
+  tapeNumberOffset_ = static_cast<std::int32_t>(std::int64_t{tapeNumber} - posted - 1);
 }
 
 void CEntityDatabase::RaiseInstanceCounts(const std::map<std::int32_t, std::int32_t>& counts) {

@@ -115,8 +115,14 @@ public:
   void SetProjectComment(const CString& comment) { projectComment_ = comment; }
   double GetSparkGap() const { return sparkGap_; }
   void SetSparkGap(double gap) { sparkGap_ = gap; }
-  std::int32_t GetTapeNumberOffset() const { return tapeNumberOffset_; }
-  void SetTapeNumberOffset(std::int32_t offset) { tapeNumberOffset_ = offset; }
+  std::int32_t GetTapeNumberOffset() const {
+    std::lock_guard lock(countersMutex_);
+    return tapeNumberOffset_;
+  }
+  void SetTapeNumberOffset(std::int32_t offset) {
+    std::lock_guard lock(countersMutex_);
+    tapeNumberOffset_ = offset;
+  }
   const CString& PlanDefaultsProfileName() const { return planDefaultsProfile_; }
   void SetPlanDefaultsProfileName(const CString& name) { planDefaultsProfile_ = name; }
   const CString& GetDatabaseName() const { return databaseName_; }
@@ -127,6 +133,9 @@ public:
   std::int32_t NextPlanInstance(std::int32_t planType) const;
   // Each count becomes the larger of its current value and the given one.
   void RaiseInstanceCounts(const std::map<std::int32_t, std::int32_t>& counts);
+  // Tape numbers follow the post-processor plans submitted, shifted by the offset.
+  std::int32_t GetNextTapeNumber();
+  void SetNextTapeNumber(std::int32_t tapeNumber);
 
   const CColourSettings& ColourSettings() const { return *colourSettings_; }
   platform::Event& StopEvent() { return stopEvent_; }

@@ -64,17 +64,23 @@ bool CEntityStore::InsertLocked(std::unique_ptr<CEntityBase> entity) {
 
 bool CEntityStore::Insert(CEntityKey key, std::unique_ptr<CEntityBase>& entity) {
   auto found = entities_.find(key);
+  // A paged-out record is already in the type index under its type; a new or reserved one is not.
+  bool indexed = false;
   if (found == entities_.end()) {
     found = entities_.emplace(key, Entry{}).first;
   } else {
     if (found->second.entity) return false;
+    indexed = found->second.record.state == EntityState::PagedOut &&
+              found->second.record.typeNumber == entity->GetTypeNumber();
+    if (!indexed && found->second.record.state == EntityState::PagedOut)
+      RemoveFromTypeIndex(found->second.record.typeNumber, key);
     found->second.record.accessCount = 0;
     found->second.record.writeLocked = false;
   }
   Entry& entry = found->second;
   entry.record.typeNumber = entity->GetTypeNumber();
   entry.entity = std::move(entity);
-  typeIndex_.try_emplace(entry.record.typeNumber, false).first->second.Append(key);
+  if (!indexed) typeIndex_.try_emplace(entry.record.typeNumber, false).first->second.Append(key);
   highestKey_ = std::max(highestKey_, key.Value());
   return true;
 }

@@ -323,4 +323,19 @@ TEST(EntityDatabase, ProjectDataAndInstanceCounters) {
   EXPECT_EQ(database->PlanInstanceCounters(), (std::map<std::int32_t, std::int32_t>{{5124, 3}, {5157, 5}}));
 }
 
+TEST(EntityDatabase, TapeNumbers) {
+  TestDatabase database;
+  EXPECT_EQ(database->GetNextTapeNumber(), 1);
+  database->SetNextTapeNumber(100);
+  EXPECT_EQ(database->GetNextTapeNumber(), 100);
+  database->CountSubmittedPlan(5140);
+  EXPECT_EQ(database->GetNextTapeNumber(), 101);
+  // An offset that takes the number below 1 starts again at 1.
+  database->CountSubmittedPlan(5140);
+  database->SetTapeNumberOffset(-50);
+  EXPECT_EQ(database->GetNextTapeNumber(), 1);
+  EXPECT_EQ(database->GetTapeNumberOffset(), -2);
+  EXPECT_EQ(database->GetNextTapeNumber(), 1);
+}
+
 }  // namespace
