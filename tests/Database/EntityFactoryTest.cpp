@@ -48,7 +48,8 @@ TEST(EntityFactory, ClassesOfThisLayer) {
   EXPECT_NE(dynamic_cast<CSourceEntity*>(Make(9014).get()), nullptr);
   EXPECT_NE(dynamic_cast<CSystemColorDefinition*>(Make(5101).get()), nullptr);
   const auto colour = Make(5100);
-  EXPECT_EQ(typeid(*colour), typeid(CColorDefinition));
+  const CEntityBase& made = *colour;
+  EXPECT_EQ(typeid(made), typeid(CColorDefinition));
   EXPECT_EQ(colour->GetTypeNumber(), 5100);
 }
 
