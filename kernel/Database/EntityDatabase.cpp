@@ -203,9 +203,17 @@ CEntityKey CEntityDatabase::GetTypeAttributes(std::int32_t typeNumber) {
     attributes->SetColours(colours);
   }
   MarkEntityChanged(key);
-  CSpinLockGuard guard(attributesLock_);
-  // Another thread may have made the type's attributes meanwhile: the first one entered stays.
-  return typeAttributes_.try_emplace(typeNumber, key).first->second;
+  CEntityKey entered;
+  bool mine = false;
+  {
+    CSpinLockGuard guard(attributesLock_);
+    // Another thread may have made the type's attributes meanwhile: the first one entered stays.
+    const auto [at, added] = typeAttributes_.try_emplace(typeNumber, key);
+    entered = at->second;
+    mine = added;
+  }
+  if (!mine) store_->RemoveLocked(key);
+  return entered;
 }
 
 EntityList CEntityDatabase::GetDefaultColours(std::int32_t typeNumber) {
@@ -234,9 +242,17 @@ void CEntityDatabase::BuildDefaultColours(std::int32_t typeNumber) {
     MarkEntityChanged(key);
     keys.Append(key);
   }
-  CSpinLockGuard guard(coloursLock_);
-  // The first list entered for the type stays, so every caller sees the same colours.
-  defaultColours_.try_emplace(typeNumber, std::move(keys));
+  EntityList unused(false);
+  {
+    CSpinLockGuard guard(coloursLock_);
+    // The first list entered for the type stays, so every caller sees the same colours.
+    if (!defaultColours_.try_emplace(typeNumber, keys).second) unused = keys;
+  }
+  for (CEntityKey key : unused) {
+    const CEntityKey own = GetAttributesKey(key);
+    store_->RemoveLocked(key);
+    store_->RemoveLocked(own);
+  }
 }
 
 void CEntityDatabase::ResetAttributeColours(std::int32_t typeNumber, CEntityAttributes& attributes) {

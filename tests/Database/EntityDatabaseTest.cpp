@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <thread>
 
@@ -336,6 +337,44 @@ TEST(EntityDatabase, TapeNumbers) {
   EXPECT_EQ(database->GetNextTapeNumber(), 1);
   EXPECT_EQ(database->GetTapeNumberOffset(), -2);
   EXPECT_EQ(database->GetNextTapeNumber(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Threads that ask for a new type's attributes at the same moment all get the same entity, and the copies
+// that lost the race do not stay behind.
+TEST(EntityDatabase, TypeAttributesRaceLeavesOneEntity) {
+  TestDatabase database;
+  constexpr int kThreads = 8;
+  std::vector<CEntityKey> seen(kThreads);
+  std::atomic<bool> go{false};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      while (!go) std::this_thread::yield();
+      seen[static_cast<std::size_t>(t)] = database->GetTypeAttributes(testing_support::kFirstKind + 3);
+    });
+  go = true;
+  for (auto& thread : threads) thread.join();
+  for (CEntityKey key : seen) EXPECT_EQ(key, seen.front());
+  EntityList attributes(false), colours(false);
+  database->GetKeysOfType(attributes, 2);
+  int describing = 0;
+  for (CEntityKey key : attributes) {
+    CTypedDtbObjectPtrR<CEntityAttributes> record(database.get(), key, true);
+    if (record->GetDescribedType() == testing_support::kFirstKind + 3) ++describing;
+  }
+  EXPECT_EQ(describing, 1);
+  const EntityList defaults = database->GetDefaultColours(testing_support::kFirstKind + 3);
+  database->GetKeysOfType(colours, 5101);
+  int defaultColours = 0;
+  for (CEntityKey key : colours) {
+    CTypedDtbObjectPtrR<CSystemColorDefinition> colour(database.get(), key, true);
+    if (colour->GetEntityType() == testing_support::kFirstKind + 3) ++defaultColours;
+  }
+  EXPECT_EQ(defaultColours, defaults.GetCount());
 }
 
 }  // namespace
