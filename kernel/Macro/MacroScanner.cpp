@@ -235,10 +235,11 @@ int Macro_scan::ScanIncludeName() {
       UnmatchedChar('"');
       return -1;
     }
-    while (c != -1 && c != '"') ReadAhead(token, c);
-    if (c == '"') {
+    // The bad name ends with its line, so that a directive without quotes hides nothing after it.
+    while (c != -1 && c != '"' && c != '\n') ReadAhead(token, c);
+    if (c == '"' || c == '\n') {
       token.pop_back();
-      Unget("\"");
+      Unget(std::string(1, static_cast<char>(c)));
     }
     Consume(token);
     ReportErrorId(Msg::BadIncludeName);

@@ -1,0 +1,63 @@
+#pragma once
+// A macro environment with its log captured, and helpers to compile texts and call functions.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Macro/MacroEnvironment.h"
+#include "Macro/MacroLog.h"
+#include "Macro/MacroProgram.h"
+
+class MacroTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    previous_ = SetMacroLogSink([this](int, const CString& text) { log_.push_back(text.ToUtf8()); });
+    environment_ = std::make_unique<CMacroEnvironment>();
+  }
+  void TearDown() override {
+    program_.reset();
+    environment_.reset();
+    SetMacroLogSink(std::move(previous_));
+  }
+
+  bool Compile(const std::string& text) { return environment_->CompileText(CString::FromUtf8(text)); }
+
+  CMacroProgram& Program() {
+    if (!program_) program_ = std::make_unique<CMacroProgram>(*environment_, nullptr, units_);
+    return *program_;
+  }
+
+  // Calls a function without arguments that returns `base`; the run-time error passes to the caller.
+  CMacroList Call(const std::string& function, int base, bool* returned = nullptr) {
+    CMacroList result(base, false);
+    const bool ok = Program().CallFunction(CString::FromUtf8(function), &result);
+    if (returned) *returned = ok;
+    return result;
+  }
+
+  std::string Log() const {
+    std::string all;
+    for (const auto& line : log_) all += line + "\n";
+    return all;
+  }
+  bool Logged(const std::string& text) const { return Log().find(text) != std::string::npos; }
+
+  std::vector<std::string> log_;
+  std::unique_ptr<CMacroEnvironment> environment_;
+  std::unique_ptr<CMacroProgram> program_;
+  int units_ = 0;
+
+private:
+  MacroLogSink previous_;
+};
+
+inline std::vector<int> Ints(const CMacroList& list) { return list.Words(); }
+inline std::vector<double> Reals(const CMacroList& list) { return list.Reals(); }
+inline std::vector<std::string> Strings(const CMacroList& list) {
+  std::vector<std::string> out;
+  for (const auto& s : list.Strings()) out.push_back(s.ToUtf8());
+  return out;
+}
