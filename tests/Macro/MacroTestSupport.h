@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +39,15 @@ protected:
     return result;
   }
 
+  // Compiles "TYPE f() { return EXPRESSION; }" (the function must pass its check) and calls it.
+  CMacroList Eval(const std::string& type, const std::string& expression, const std::string& prelude = "") {
+    const bool compiled = Compile(prelude + type + " f() { return " + expression + "; }");
+    EXPECT_TRUE(compiled) << Log();
+    const auto handle = environment_->FindFunctionByName(u"f");
+    EXPECT_TRUE(handle && handle.function->IsChecked()) << expression << "\n" << Log();
+    return Call("f", handle ? handle.function->GetReturnType().GetBase() : CMacroType::Int);
+  }
+
   std::string Log() const {
     std::string all;
     for (const auto& line : log_) all += line + "\n";
@@ -53,6 +63,27 @@ protected:
 private:
   MacroLogSink previous_;
 };
+
+// The elements as text, separated by commas: ints and bools as numbers, reals with %.17g, points as (x y z).
+inline std::string Render(const CMacroList& list) {
+  std::string text;
+  char buffer[128];
+  const int count = list.GetCount();
+  for (int i = 0; i < count; ++i) {
+    if (list.GetBase() == CMacroType::Point && i % 3 != 0) continue;
+    if (!text.empty()) text += ",";
+    switch (list.GetBase()) {
+      case CMacroType::Real: std::snprintf(buffer, sizeof buffer, "%.17g", list.GetReal(i)); text += buffer; break;
+      case CMacroType::Point:
+        std::snprintf(buffer, sizeof buffer, "(%.17g %.17g %.17g)", list.GetReal(i), list.GetReal(i + 1), list.GetReal(i + 2));
+        text += buffer;
+        break;
+      case CMacroType::String: text += list.GetString(i).ToUtf8(); break;
+      default: text += std::to_string(list.GetInt(i));
+    }
+  }
+  return text;
+}
 
 inline std::vector<int> Ints(const CMacroList& list) { return list.Words(); }
 inline std::vector<double> Reals(const CMacroList& list) { return list.Reals(); }
