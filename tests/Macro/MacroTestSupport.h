@@ -71,7 +71,7 @@ inline std::string Render(const CMacroList& list) {
   const int count = list.GetCount();
   for (int i = 0; i < count; ++i) {
     if (list.GetBase() == CMacroType::Point && i % 3 != 0) continue;
-    if (!text.empty()) text += ",";
+    if (i > 0) text += ",";
     switch (list.GetBase()) {
       case CMacroType::Real: std::snprintf(buffer, sizeof buffer, "%.17g", list.GetReal(i)); text += buffer; break;
       case CMacroType::Point:
