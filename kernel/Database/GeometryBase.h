@@ -1,0 +1,30 @@
+#pragma once
+// The base of every CAD geometry entity: where the geometry came from, and the transformation that applies to
+// it. Both are references, so archiving a geometry also archives what they name.
+
+#include "Database/EntityBase.h"
+
+class CGeometryBase : public CEntityBase {
+public:
+  explicit CGeometryBase(std::int32_t typeNumber) : CEntityBase(typeNumber) {}
+  ~CGeometryBase() override = default;
+
+  void Write(EntityArchive& archive) const override { WriteBase(archive); }
+  void Read(EntityArchive& archive) override;
+  // The key that stands for this geometry as a surface: its own, or the underlying surface of a bounded one.
+  virtual const CEntityKey* GetSurfaceKey() const { return GetKey(); }
+  virtual void AddBoundaryKeys(EntityList& keys) const;
+
+  void WriteBase(EntityArchive& archive) const;
+  // The older layout: attributes reference (recorded in the store), then the second reference returned.
+  void ReadVersion2(EntityArchive& archive, CEntityKey& second);
+
+  CEntityKey GetSourceReference() const { return sourceReference_; }
+  CEntityKey GetSecondReference() const { return transformReference_; }
+  void SetSourceReference(CEntityKey key) { sourceReference_ = key; }
+  void SetSecondReference(CEntityKey key) { transformReference_ = key; }
+
+private:
+  CEntityKey sourceReference_;
+  CEntityKey transformReference_;
+};

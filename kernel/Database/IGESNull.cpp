@@ -1,0 +1,22 @@
+#include "Database/IGESNull.h"
+
+#include "Database/EntityArchive.h"
+#include "Runtime/Exceptions.h"
+
+namespace {
+constexpr std::int32_t kNullVersion = 1;
+}
+
+void IGESNull::Write(EntityArchive& archive) const {
+  WriteEntityKey(archive, kNullVersion);
+  CGeometryBase::WriteBase(archive);
+  archive.WriteInt(representedType_);
+}
+
+void IGESNull::Read(EntityArchive& archive) {
+  CEntityKey version;
+  ReadEntityKey(archive, version);
+  if (version.Value() != kNullVersion) ThrowArchiveException(MessageId::ArchiveNewerVersion);
+  CGeometryBase::Read(archive);
+  archive.ReadInt(representedType_);
+}

@@ -1,0 +1,16 @@
+#include "Files/InputOutputFile.h"
+
+#include "Runtime/LogFilePtr.h"
+#include "Runtime/ThreadDatabase.h"
+#include "Runtime/Messages.h"
+
+void CInputOutputFile::AddMessageV(int severity, int messageId, std::span<const FormatArg> args) {
+  if (!collectErrors_) return;
+  Record(std::make_shared<const CError>(severity, FormatResourceStringV(messageId, args)));
+}
+
+void CInputOutputFile::Record(std::shared_ptr<const CError> message) {
+  // The severity is the message's code: 2 warning, 3 error.
+  CLogFilePtr(message->Code(), GetThreadDatabase()).AppendString(message->Text());
+  messages_.push_back(std::move(message));
+}

@@ -1,0 +1,189 @@
+#include "Files/MemoryMappedFile.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <limits>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+#include "Runtime/FileException.h"
+
+namespace {
+
+// Files are opened without naming them in the exception; callers that know the user's name for it add it.
+[[noreturn]] void ThrowFileException(int systemError) { throw CFileException(systemError, CString()); }
+
+// Another process may hold the file for reading or writing; the kernel's own readers share with each other and
+// exclude a writer, and a writer excludes everyone. Locks are advisory and a file system without them is used
+// as it is.
+bool LockFile(int handle, bool exclusive) {
+  if (flock(handle, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) return true;
+  return errno != EWOULDBLOCK;
+}
+
+std::string NativePath(const CString& path) { return path.ToUtf8(); }
+
+int OpenRetrying(const std::string& path, int flags, mode_t mode = 0) {
+  int handle;
+  do handle = ::open(path.c_str(), flags, mode);
+  while (handle < 0 && errno == EINTR);
+  return handle;
+}
+
+}  // namespace
+
+CMemoryMappedFile CMemoryMappedFile::ConstructForReading(const CString& path) {
+  CMemoryMappedFile file;
+  file.OpenForReading(path);
+  return file;
+}
+
+CMemoryMappedFile CMemoryMappedFile::ConstructForWriting(const CString& path, std::int64_t length) {
+  CMemoryMappedFile file;
+  file.writing_ = true;
+  file.OpenForWriting(path, length);
+  return file;
+}
+
+CMemoryMappedFile::CMemoryMappedFile(CMemoryMappedFile&& other) noexcept
+    : handle_(std::exchange(other.handle_, -1)),
+      view_(std::exchange(other.view_, nullptr)),
+      size_(std::exchange(other.size_, 0)),
+      open_(std::exchange(other.open_, false)),
+      writing_(std::exchange(other.writing_, false)),
+      path_(std::move(other.path_)) {}
+
+CMemoryMappedFile& CMemoryMappedFile::operator=(CMemoryMappedFile&& other) noexcept {
+  if (this != &other) {
+    Close();
+    handle_ = std::exchange(other.handle_, -1);
+    view_ = std::exchange(other.view_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+    open_ = std::exchange(other.open_, false);
+    writing_ = std::exchange(other.writing_, false);
+    path_ = std::move(other.path_);
+  }
+  return *this;
+}
+
+bool CMemoryMappedFile::OpenForReading(const CString& path) {
+  Close();
+  // Non-blocking, so that a named pipe cannot stall the open; it is refused below as unmappable.
+  handle_ = OpenRetrying(NativePath(path), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (handle_ < 0) {
+    const int error = errno;
+    Reset();
+    ThrowFileException(error);
+  }
+  if (!LockFile(handle_, false)) {
+    Reset();
+    ThrowFileException(EWOULDBLOCK);
+  }
+
+  struct stat status {};
+  if (fstat(handle_, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0 &&
+      static_cast<std::uint64_t>(status.st_size) <= std::numeric_limits<std::size_t>::max()) {
+    size_ = static_cast<std::uint64_t>(status.st_size);
+    void* mapped = mmap(nullptr, static_cast<std::size_t>(size_), PROT_READ, MAP_PRIVATE, handle_, 0);
+    if (mapped != MAP_FAILED) {
+      madvise(mapped, static_cast<std::size_t>(size_), MADV_SEQUENTIAL);
+      view_ = static_cast<const std::uint8_t*>(mapped);
+      open_ = true;
+      path_ = path;
+    }
+  }
+  if (!open_) Reset();
+  return open_;
+}
+
+bool CMemoryMappedFile::OpenForWriting(const CString& path, std::int64_t length) {
+  Close();
+  handle_ = OpenRetrying(NativePath(path), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (handle_ < 0) {
+    const int error = errno;
+    Reset();
+    ThrowFileException(error);
+  }
+  if (!LockFile(handle_, true)) {
+    Reset();
+    ThrowFileException(EWOULDBLOCK);
+  }
+  if (length != 0 && (length < 0 || ftruncate(handle_, length) != 0 || lseek(handle_, 0, SEEK_SET) != 0)) {
+    const int error = length < 0 ? EINVAL : errno;
+    Reset();
+    ThrowFileException(error);
+  }
+  open_ = true;
+  writing_ = true;
+  path_ = path;
+  return open_;
+}
+
+bool CMemoryMappedFile::Write(const void* bytes, std::size_t count) {
+  if (!open_ || !writing_) ThrowFileException(EBADF);
+  const auto* next = static_cast<const std::uint8_t*>(bytes);
+  while (count > 0) {
+    const ssize_t written = ::write(handle_, next, count);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      ThrowFileException(errno);
+    }
+    // A short write is only a pause (a signal, a full pipe); the rest follows, and a real failure reports errno.
+    next += written;
+    count -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+std::int64_t CMemoryMappedFile::GetPosition() const {
+  const off_t position = handle_ < 0 ? -1 : lseek(handle_, 0, SEEK_CUR);
+  if (position < 0) ThrowFileException(handle_ < 0 ? EBADF : errno);
+  return position;
+}
+
+std::int64_t CMemoryMappedFile::Seek(std::int64_t distance, SeekOrigin origin) {
+  if (handle_ < 0) ThrowFileException(EBADF);
+  const int whence = origin == SeekOrigin::FromStart ? SEEK_SET : origin == SeekOrigin::FromCurrent ? SEEK_CUR : SEEK_END;
+  const off_t position = lseek(handle_, distance, whence);
+  if (position < 0) ThrowFileException(errno);
+  return position;
+}
+
+bool CMemoryMappedFile::CloseAtLength(std::int64_t length) {
+  if (!open_) return true;
+  bool succeeded = true;
+  if (writing_) {
+    if (length != 0 && lseek(handle_, length, SEEK_SET) < 0) succeeded = false;
+    const off_t end = lseek(handle_, 0, SEEK_CUR);
+    if (end < 0 || ftruncate(handle_, end) != 0) succeeded = false;
+    if (fsync(handle_) != 0 && errno != EINVAL) succeeded = false;
+  }
+  if (view_) munmap(const_cast<std::uint8_t*>(view_), static_cast<std::size_t>(size_));
+  view_ = nullptr;
+  if (::close(handle_) != 0) succeeded = false;
+  handle_ = -1;
+  size_ = 0;
+  open_ = false;
+  writing_ = false;
+  return succeeded;
+}
+
+bool CMemoryMappedFile::PointsInto(const void* pointer) const {
+  if (!view_ || !pointer) return false;
+  const auto address = reinterpret_cast<std::uintptr_t>(pointer);
+  const auto first = reinterpret_cast<std::uintptr_t>(view_);
+  return address >= first && address - first <= size_;
+}
+
+void CMemoryMappedFile::Reset() {
+  if (view_) munmap(const_cast<std::uint8_t*>(view_), static_cast<std::size_t>(size_));
+  if (handle_ >= 0) ::close(handle_);
+  handle_ = -1;
+  view_ = nullptr;
+  size_ = 0;
+  open_ = false;
+  writing_ = false;
+}

@@ -1,0 +1,19 @@
+#include "Files/TextInputOutputFile.h"
+
+#include "Runtime/Messages.h"
+
+CTextInputOutputFile::CTextInputOutputFile(const CString& path) {
+  SetCollectErrors(true);
+  SetCollectWarnings(true);
+  OpenForReading(path);
+}
+
+void CTextInputOutputFile::AddPositionedMessageV(int severity, const void* position, int messageId,
+                                                 std::span<const FormatArg> args) {
+  if (!CollectErrors()) return;
+  if (severity == kWarning && !CollectWarnings()) return;
+  // A place outside the view (a record held elsewhere, the end of a record) has no offset in the file.
+  const std::int64_t offset =
+      PointsInto(position) ? static_cast<std::int64_t>(static_cast<const std::uint8_t*>(position) - View()) : -1;
+  Record(std::make_shared<const CTextError>(severity, FormatResourceStringV(messageId, args), offset));
+}

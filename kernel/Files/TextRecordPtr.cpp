@@ -1,0 +1,188 @@
+#include "Files/TextRecordPtr.h"
+
+#include <cmath>
+#include <limits>
+
+#include "Files/TextInputOutputFile.h"
+
+namespace {
+
+constexpr int kEndOfRecordInInteger = 5034;
+constexpr int kInvalidCharacterInInteger = 5022;
+constexpr int kEndOfRecordInReal = 5033;
+constexpr int kInvalidCharacterInReal = 5023;
+
+bool IsDigit(unsigned char character) { return character >= '0' && character <= '9'; }
+bool IsSign(unsigned char character) { return character == '-' || character == '+'; }
+
+// Ten to a whole power; 0 for powers too small to matter and infinity for those too large.
+double PowerOfTen(std::int64_t exponent) {
+  if (exponent > 400) return std::numeric_limits<double>::infinity();
+  if (exponent < -400) return 0.0;
+  return std::pow(10.0, static_cast<double>(exponent));
+}
+
+}  // namespace
+
+const char* CTextRecordPtr::EndMarker() {
+  static const char endMarker[1] = {0};
+  return endMarker;
+}
+
+void CTextRecordPtr::SkipBlanks() {
+  while (Current() == ' ') Next();
+}
+
+bool CTextRecordPtr::IsExponentLetter(unsigned char character) const {
+  return character == 'D' || character == 'E' || character == 'd' || character == 'e';
+}
+
+void CTextRecordPtr::AppendSegment(const char* first, const char* last) {
+  if (first && last && first <= last) segments_.push_back({first, last});
+  Rewind();
+}
+
+void CTextRecordPtr::Rewind() { EnterSegment(0); }
+
+void CTextRecordPtr::EnterSegment(std::size_t index) {
+  currentSegment_ = index;
+  cursor_ = index < segments_.size() ? segments_[index].first : EndMarker();
+}
+
+void CTextRecordPtr::Next() {
+  if (AtEnd()) return;
+  if (cursor_ == segments_[currentSegment_].last)
+    EnterSegment(currentSegment_ + 1);
+  else
+    ++cursor_;
+}
+
+const char* CTextRecordPtr::Position() const {
+  if (!AtEnd()) return cursor_;
+  return segments_.empty() ? nullptr : segments_.back().last + 1;
+}
+
+void CTextRecordPtr::AddError(const char* position, int messageId) {
+  if (file_) file_->AddError(static_cast<const void*>(position), messageId);
+}
+
+bool CTextRecordPtr::ReadChar(char& character) {
+  SkipBlanks();
+  if (AtEnd() || IsDelimiter(Current())) return false;
+  character = static_cast<char>(Current());
+  Next();
+  return true;
+}
+
+bool CTextRecordPtr::ReadInteger(std::int32_t& value) {
+  SkipBlanks();
+  value = 0;
+  std::int64_t magnitude = 0;
+  unsigned char sign = 0;
+  bool failed = false;
+  if (IsDelimiter(Current())) return true;
+  while (!failed) {
+    const unsigned char character = Current();
+    if (IsDigit(character)) {
+      magnitude = magnitude * 10 + (character - '0');
+      // The most negative value has one more unit than the most positive one.
+      const std::int64_t limit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + (sign == '-' ? 1 : 0);
+      if (magnitude > limit) {
+        magnitude /= 10;
+        AddError(Position(), kInvalidCharacterInInteger);
+        failed = true;
+      }
+    } else if (IsSign(character) && sign == 0 && magnitude == 0) {
+      sign = character;
+    } else if (AtEnd()) {
+      AddError(Position(), kEndOfRecordInInteger);
+      failed = true;
+    } else {
+      SkipBlanks();
+      if (IsDelimiter(Current())) break;
+      AddError(Position(), kInvalidCharacterInInteger);
+      failed = true;
+    }
+    Next();
+    if (IsDelimiter(Current())) break;
+  }
+  value = static_cast<std::int32_t>(sign == '-' ? -magnitude : magnitude);
+  return !failed;
+}
+
+bool CTextRecordPtr::ReadReal(double& value) {
+  SkipBlanks();
+  const char* start = Position();
+  double integerPart = 0.0;
+  unsigned char sign = 0;
+  bool failed = false;
+  if (!IsDelimiter(Current())) {
+    while (!failed) {
+      const unsigned char character = Current();
+      if (IsDigit(character)) {
+        integerPart = integerPart * 10.0 + (character - '0');
+      } else if (character == '.') {
+        break;
+      } else if (IsSign(character) && sign == 0 && integerPart == 0.0) {
+        sign = character;
+      } else if (IsExponentLetter(character)) {
+        break;
+      } else if (AtEnd()) {
+        AddError(Position(), kEndOfRecordInReal);
+        failed = true;
+      } else {
+        SkipBlanks();
+        if (IsDelimiter(Current())) break;
+        AddError(Position(), kInvalidCharacterInReal);
+        failed = true;
+      }
+      Next();
+      if (IsDelimiter(Current())) break;
+    }
+  }
+  if (sign == '-') integerPart = -integerPart;
+  if (failed) {
+    value = integerPart;
+    return false;
+  }
+
+  double fraction = 0.0;
+  std::int64_t places = 0;
+  if (Current() == '.') Next();
+  while (!IsDelimiter(Current())) {
+    const unsigned char character = Current();
+    if (IsDigit(character)) {
+      fraction = fraction * 10.0 + (character - '0');
+      ++places;
+    } else if (IsExponentLetter(character)) {
+      break;
+    } else {
+      AddError(Position(), kInvalidCharacterInReal);
+      failed = true;
+      break;
+    }
+    Next();
+  }
+  fraction /= PowerOfTen(places);
+  if (sign == '-') fraction = -fraction;
+  double result = integerPart + fraction;
+
+  if (!failed && IsExponentLetter(Current())) {
+    Next();
+    std::int32_t exponent = 0;
+    if (!ReadInteger(exponent)) {
+      value = result;
+      return false;
+    }
+    // A zero mantissa stays zero whatever the exponent.
+    if (result != 0.0) result *= PowerOfTen(exponent);
+  }
+  if (!failed && !std::isfinite(result)) {
+    // Digits beyond the range of a double: the number is refused rather than passed on as infinity.
+    AddError(start, kInvalidCharacterInReal);
+    value = 0.0;
+    return false;
+  }
+  value = result;
+  return !failed;
+}

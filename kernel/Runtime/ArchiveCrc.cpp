@@ -1,0 +1,56 @@
+#include "Runtime/ArchiveCrc.h"
+
+#include <array>
+
+namespace {
+
+constexpr std::uint32_t kPolynomial = 0x04C11DB7u;
+
+// tables[0][i] is the CRC register after byte i enters an empty register; tables[k][i] the same followed by k
+// zero bytes, so eight bytes can be folded in with eight independent lookups. Built at compile time, so no
+// thread ever sees a half-built table.
+using CrcTables = std::array<std::array<std::uint32_t, 256>, 8>;
+
+constexpr CrcTables BuildTables() {
+  CrcTables tables{};
+  for (std::uint32_t i = 0; i < 256; ++i) {
+    std::uint32_t crc = i << 24;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x80000000u) ? (crc << 1) ^ kPolynomial : crc << 1;
+    tables[0][i] = crc;
+  }
+  for (std::size_t k = 1; k < 8; ++k)
+    for (std::size_t i = 0; i < 256; ++i)
+      tables[k][i] = (tables[k - 1][i] << 8) ^ tables[0][tables[k - 1][i] >> 24];
+  return tables;
+}
+
+constexpr CrcTables kTables = BuildTables();
+
+std::uint32_t BigEndianWord(const unsigned char* bytes) {
+  return (std::uint32_t(bytes[0]) << 24) | (std::uint32_t(bytes[1]) << 16) | (std::uint32_t(bytes[2]) << 8) |
+         std::uint32_t(bytes[3]);
+}
+
+}  // namespace
+
+void ArchiveCrc::Update(const void* data, std::uint64_t byteCount) {
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  std::uint32_t crc = value_;
+  while (byteCount >= 8) {
+    const std::uint32_t high = crc ^ BigEndianWord(bytes);
+    const std::uint32_t low = BigEndianWord(bytes + 4);
+    crc = kTables[7][high >> 24] ^ kTables[6][(high >> 16) & 0xFF] ^ kTables[5][(high >> 8) & 0xFF] ^
+          kTables[4][high & 0xFF] ^ kTables[3][low >> 24] ^ kTables[2][(low >> 16) & 0xFF] ^
+          kTables[1][(low >> 8) & 0xFF] ^ kTables[0][low & 0xFF];
+    bytes += 8;
+    byteCount -= 8;
+  }
+  while (byteCount-- > 0) crc = (crc << 8) ^ kTables[0][(crc >> 24) ^ *bytes++];
+  value_ = crc;
+}
+
+std::uint32_t ArchiveCrc::Of(const void* data, std::uint64_t byteCount) {
+  ArchiveCrc crc;
+  crc.Update(data, byteCount);
+  return crc.Value();
+}

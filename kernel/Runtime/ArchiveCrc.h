@@ -1,0 +1,20 @@
+#pragma once
+// The CRC-32 that protects entity archives: polynomial 0x04C11DB7, most significant bit first, no reflection,
+// initial value 0, no final exclusive-or. (The gzip CRC is zlib's, see Compression.h.)
+
+#include <cstddef>
+#include <cstdint>
+
+class ArchiveCrc {
+public:
+  ArchiveCrc() = default;
+  void Reset() { value_ = 0; }
+  void Update(const void* data, std::uint64_t byteCount);
+  std::uint32_t Value() const { return value_; }
+
+  // The CRC of one block, for callers that need no running value.
+  static std::uint32_t Of(const void* data, std::uint64_t byteCount);
+
+private:
+  std::uint32_t value_ = 0;
+};

@@ -1,0 +1,50 @@
+#pragma once
+// The state word and the percent pair of one plan run. Other threads (the caller of the kernel, the scheduler)
+// change the state; the running plan reads it at every progress report and the polling thread reads the
+// shown percent.
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+
+#include "Runtime/ProgressStatus.h"
+
+namespace PlanState {
+constexpr std::int32_t Executing = 4;
+constexpr std::int32_t Paused = 8;
+constexpr std::int32_t Completed = 16;
+constexpr std::int32_t Failed = 32;
+constexpr std::int32_t Cancelled = 64;
+}  // namespace PlanState
+
+class CPlanRunState : public CProgressStatus {
+public:
+  // How long a paused run sleeps before it looks at its state again; a state change wakes it at once.
+  static constexpr std::chrono::milliseconds kPausePoll{1000};
+
+  explicit CPlanRunState(std::int32_t state = PlanState::Executing) : state_(state) {}
+
+  // Returns the previous state.
+  std::int32_t SetState(std::int32_t state);
+  std::int32_t GetState() const { return state_.load(std::memory_order_acquire); }
+
+  bool IsStopRequested() override;
+  void SetPercent(int percent, bool committed) noexcept override;
+  // After a cancelled run: the shown percent goes back to the last committed one.
+  void RestoreCommittedPercent() noexcept;
+  int GetShownPercent() const { return shown_.load(std::memory_order_acquire); }
+  int GetCommittedPercent() const { return committed_.load(std::memory_order_acquire); }
+
+  // Tests shorten the pause poll; production keeps kPausePoll.
+  void SetPausePoll(std::chrono::milliseconds poll) { pausePollMs_.store(poll.count()); }
+
+private:
+  std::atomic<std::int32_t> state_;
+  std::atomic<int> shown_{0};
+  std::atomic<int> committed_{0};
+  std::atomic<std::chrono::milliseconds::rep> pausePollMs_{kPausePoll.count()};
+  std::mutex lock_;
+  std::condition_variable changed_;
+};

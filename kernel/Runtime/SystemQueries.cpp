@@ -1,0 +1,74 @@
+#include "Runtime/SystemQueries.h"
+
+#include <algorithm>
+#include <atomic>
+#include <dlfcn.h>
+
+#include "Runtime/FileException.h"
+#include "platform/SystemInfo.h"
+
+namespace {
+std::atomic<SystemMessageHook> messageHook{nullptr};
+}
+
+CString GetUserFullName() { return CString::FromUtf8(platform::UserFullName()); }
+
+unsigned GetProcessorCount() { return platform::ProcessorCount(); }
+
+bool IsWindows2000OrLater() { return true; }
+
+CString GetSystemErrorMessage(int systemError) { return SystemErrorText(systemError); }
+
+void SetSystemMessageHook(SystemMessageHook hook) { messageHook.store(hook); }
+
+CString ShowSystemErrorMessage(int systemError) {
+  const CString text = GetSystemErrorMessage(systemError);
+  if (const SystemMessageHook hook = messageHook.load()) hook(text);
+  return text;
+}
+
+bool CanLoadLibrary(const CString& name) {
+  if (name.IsEmpty()) return false;
+  void* library = dlopen(name.ToUtf8().c_str(), RTLD_LAZY | RTLD_LOCAL);
+  if (!library) return false;
+  dlclose(library);
+  return true;
+}
+
+CMemoryStatus GetMemoryStatusEx() {
+  const platform::MemoryFigures figures = platform::ReadMemoryFigures();
+  CMemoryStatus status;
+  status.totalPhysical = figures.totalPhysical;
+  status.availablePhysical = figures.availablePhysical;
+  status.totalPageFile = figures.totalCommit;
+  status.availablePageFile = figures.availableCommit;
+  status.totalVirtual = figures.totalVirtual;
+  status.availableVirtual = figures.availableVirtual;
+  if (status.totalPhysical > 0)
+    status.memoryLoad = static_cast<std::uint32_t>(
+        100 - (status.availablePhysical >= status.totalPhysical
+                   ? 100
+                   : status.availablePhysical * 100 / status.totalPhysical));
+  return status;
+}
+
+std::uint64_t GetAvailablePageFileBytes() { return GetMemoryStatusEx().availablePageFile; }
+
+std::uint64_t MemoryBudgetOf(const CMemoryStatus& status) {
+  return std::min(status.totalPhysical / 2, (status.availablePageFile / 4) * 3);
+}
+
+std::uint64_t GetMemoryBudget() { return MemoryBudgetOf(GetMemoryStatusEx()); }
+
+unsigned MemoryLoadPercentOf(const CMemoryStatus& status) {
+  const std::uint64_t available =
+      std::min(status.availablePhysical + status.availablePageFile, status.availableVirtual);
+  const std::uint64_t total = std::min(status.totalPhysical + status.totalPageFile, status.totalVirtual);
+  if (total == 0) return 0;
+  if (available >= total) return 0;
+  // Dividing first keeps 100 * figure out of reach of overflow for any 64-bit size.
+  const long double freeShare = static_cast<long double>(available) / static_cast<long double>(total);
+  return 100u - static_cast<unsigned>(100.0L * freeShare);
+}
+
+unsigned GetMemoryLoadPercent() { return MemoryLoadPercentOf(GetMemoryStatusEx()); }

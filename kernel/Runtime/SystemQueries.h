@@ -1,0 +1,44 @@
+#pragma once
+// What the kernel asks of the system: the user, processors, memory and libraries. Memory figures are 64-bit.
+
+#include <cstdint>
+
+#include "Runtime/KString.h"
+
+CString GetUserFullName();
+// Caps the number of plan workers.
+unsigned GetProcessorCount();
+// The kernel only runs on systems that have everything the old-system fallbacks stood in for.
+bool IsWindows2000OrLater();
+
+// The system's text for an error number, as the message a host would show.
+CString GetSystemErrorMessage(int systemError);
+// The kernel has no screen: the text goes to the installed notice hook (none by default) and is returned.
+using SystemMessageHook = void (*)(const CString& text);
+void SetSystemMessageHook(SystemMessageHook hook);
+CString ShowSystemErrorMessage(int systemError);
+
+// True when the shared library can be loaded; it is released again at once.
+bool CanLoadLibrary(const CString& name);
+
+// The memory status in bytes. The page file stands for what RAM and swap can still back.
+struct CMemoryStatus {
+  std::uint32_t memoryLoad = 0;
+  std::uint64_t totalPhysical = 0;
+  std::uint64_t availablePhysical = 0;
+  std::uint64_t totalPageFile = 0;
+  std::uint64_t availablePageFile = 0;
+  std::uint64_t totalVirtual = 0;
+  std::uint64_t availableVirtual = 0;
+  std::uint64_t availableExtendedVirtual = 0;
+};
+CMemoryStatus GetMemoryStatusEx();
+std::uint64_t GetAvailablePageFileBytes();
+
+// The smaller of half the physical memory and three quarters of the available page file.
+std::uint64_t MemoryBudgetOf(const CMemoryStatus& status);
+std::uint64_t GetMemoryBudget();
+// 100 - trunc(100 * min(available physical + page file, available virtual) / min(total physical + page file,
+// total virtual)), kept within 0..100.
+unsigned MemoryLoadPercentOf(const CMemoryStatus& status);
+unsigned GetMemoryLoadPercent();

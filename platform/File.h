@@ -1,0 +1,51 @@
+#pragma once
+// A file opened with POSIX calls. Positions and sizes are 64-bit; writes retry until every byte is out.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+class File {
+public:
+  enum class Mode {
+    Read,           // existing file, reading only
+    WriteTruncate,  // create or empty, writing only
+    WriteAppend,    // create if missing, every write goes to the end
+    ReadWrite,      // create if missing, keep the contents
+  };
+
+  File() = default;
+  ~File();
+  File(File&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  // False with errno set when the file cannot be opened.
+  bool Open(const std::string& path, Mode mode);
+  bool IsOpen() const { return fd_ >= 0; }
+  int Descriptor() const { return fd_; }
+
+  // False when not every byte could be written.
+  bool Write(const void* data, std::size_t size);
+  // Bytes read, 0 at the end, -1 on an error.
+  std::int64_t Read(void* data, std::size_t size);
+  // The new position, -1 on an error.
+  std::int64_t Seek(std::int64_t offset, int whence);
+  std::int64_t Tell();
+  std::int64_t Size() const;
+  // Forces the written data to the disk.
+  bool Sync();
+  // False when the last writes could not be completed.
+  bool Close();
+
+private:
+  int fd_ = -1;
+};
+
+// Flushes a folder's entries (after a rename in it) to the disk.
+bool SyncFolder(const std::string& folder);
+
+}  // namespace platform

@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "Runtime/FileException.h"
+#include "Files/MemoryMappedFile.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+CString PathOf(const std::filesystem::path& path) { return CString::FromUtf8(path.string()); }
+
+void ExpectClosed(const CMemoryMappedFile& file) {
+  EXPECT_FALSE(file.IsOpen());
+  EXPECT_FALSE(file.IsWriting());
+  EXPECT_EQ(file.View(), nullptr);
+  EXPECT_EQ(file.Size(), 0u);
+}
+
+TEST(MemoryMappedFile, MapsTheWholeFileForReading) {
+  TempFolder folder;
+  const std::string bytes("line one\r\nline two\0tail", 23);
+  const auto path = folder.Write("a.txt", bytes);
+  const auto file = CMemoryMappedFile::ConstructForReading(PathOf(path));
+  ASSERT_TRUE(file.IsOpen());
+  EXPECT_FALSE(file.IsWriting());
+  EXPECT_EQ(file.Size(), bytes.size());
+  EXPECT_EQ(std::string(file.ViewText(), file.Size()), bytes);
+  EXPECT_EQ(file.Path(), PathOf(path));
+}
+
+TEST(MemoryMappedFile, FilesThatCannotBeMappedLeaveItClosed) {
+  TempFolder folder;
+  const auto empty = folder.Write("empty.txt", "");
+  std::filesystem::create_directory(folder / "sub");
+  const auto pipe = folder / "pipe";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  for (const auto& path : {empty, folder / "sub", pipe}) {
+    SCOPED_TRACE(path.string());
+    CMemoryMappedFile file;
+    EXPECT_FALSE(file.OpenForReading(PathOf(path)));
+    ExpectClosed(file);
+    EXPECT_TRUE(file.Close());
+  }
+}
+
+TEST(MemoryMappedFile, OpenFailuresRaiseTheFileException) {
+  TempFolder folder;
+  struct Row {
+    std::filesystem::path path;
+    bool writing;
+    int systemError;
+  };
+  const Row rows[] = {
+      {folder / "missing.txt", false, ENOENT},
+      {folder / "no-folder" / "x.txt", false, ENOENT},
+      {folder / "no-folder" / "x.txt", true, ENOENT},
+      {folder.path(), true, EISDIR},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.path.string());
+    CMemoryMappedFile file;
+    try {
+      if (row.writing)
+        file.OpenForWriting(PathOf(row.path), 0);
+      else
+        file.OpenForReading(PathOf(row.path));
+      ADD_FAILURE() << "no exception";
+    } catch (const CFileException& failure) {
+      EXPECT_EQ(failure.SystemError(), row.systemError);
+      EXPECT_TRUE(failure.Path().IsEmpty());
+      EXPECT_EQ(failure.Text(), SystemErrorText(row.systemError));
+    }
+    ExpectClosed(file);
+  }
+}
+
+TEST(MemoryMappedFile, ConstructForReadingAMissingFileRaises) {
+  TempFolder folder;
+  EXPECT_THROW(CMemoryMappedFile::ConstructForReading(PathOf(folder / "missing")), CFileException);
+}
+
+// The length given when opening and when closing decides where a written file ends.
+TEST(MemoryMappedFile, WrittenFilesEndWhereTheyAreCut) {
+  struct Row {
+    const char* name;
+    std::int64_t openLength;
+    std::string written;
+    std::int64_t closeLength;  // -1: closed by destruction
+    std::size_t expectedSize;
+  };
+  const Row rows[] = {
+      {"ten bytes over an old file", 0, "0123456789", -1, 10},
+      {"pre-sized, nothing written", 50, "", -1, 0},
+      {"pre-sized, closed at a length", 50, "", 50, 50},
+      {"written, closed at a shorter length", 0, "0123456789", 4, 4},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempFolder folder;
+    const auto path = folder.Write("out.bin", std::string(100, 'x'));
+    {
+      auto file = CMemoryMappedFile::ConstructForWriting(PathOf(path), row.openLength);
+      ASSERT_TRUE(file.IsOpen());
+      EXPECT_TRUE(file.IsWriting());
+      EXPECT_EQ(file.View(), nullptr);
+      EXPECT_EQ(file.GetPosition(), 0);
+      if (!row.written.empty()) {
+        EXPECT_TRUE(file.Write(row.written.data(), row.written.size()));
+      }
+      if (row.closeLength >= 0) {
+        EXPECT_TRUE(file.CloseAtLength(row.closeLength));
+        ExpectClosed(file);
+      }
+    }
+    const std::string contents = ReadFileBytes(path);
+    EXPECT_EQ(contents.size(), row.expectedSize);
+    EXPECT_EQ(contents.substr(0, row.written.size()), row.written.substr(0, row.expectedSize));
+  }
+}
+
+TEST(MemoryMappedFile, SeekAndPositionUseSixtyFourBits) {
+  TempFolder folder;
+  const auto path = folder / "big.bin";
+  const std::int64_t beyond32Bits = (std::int64_t{1} << 32) + 7;
+  {
+    auto file = CMemoryMappedFile::ConstructForWriting(PathOf(path), 0);
+    EXPECT_EQ(file.Seek(beyond32Bits, CMemoryMappedFile::SeekOrigin::FromStart), beyond32Bits);
+    EXPECT_TRUE(file.Write("!", 1));
+    EXPECT_EQ(file.GetPosition(), beyond32Bits + 1);
+    EXPECT_EQ(file.Seek(-1, CMemoryMappedFile::SeekOrigin::FromCurrent), beyond32Bits);
+    EXPECT_THROW(file.Seek(-1, CMemoryMappedFile::SeekOrigin::FromStart), CFileException);
+    EXPECT_TRUE(file.CloseAtLength(beyond32Bits + 1));
+  }
+  EXPECT_EQ(std::filesystem::file_size(path), static_cast<std::uintmax_t>(beyond32Bits + 1));
+  const auto file = CMemoryMappedFile::ConstructForReading(PathOf(path));
+  ASSERT_TRUE(file.IsOpen());
+  EXPECT_EQ(file.Size(), static_cast<std::uint64_t>(beyond32Bits + 1));
+  EXPECT_EQ(file.View()[beyond32Bits], '!');
+  EXPECT_TRUE(file.Holds(beyond32Bits, 1));
+  EXPECT_FALSE(file.Holds(beyond32Bits, 2));
+}
+
+TEST(MemoryMappedFile, HoldsChecksRangesWithoutOverflow) {
+  TempFolder folder;
+  const auto file = CMemoryMappedFile::ConstructForReading(PathOf(folder.Write("ten", "0123456789")));
+  EXPECT_TRUE(file.Holds(0, 10));
+  EXPECT_TRUE(file.Holds(10, 0));
+  EXPECT_FALSE(file.Holds(11, 0));
+  EXPECT_FALSE(file.Holds(1, 10));
+  EXPECT_FALSE(file.Holds(2, UINT64_MAX));
+  EXPECT_TRUE(file.PointsInto(file.View() + 10));
+  EXPECT_FALSE(file.PointsInto(file.View() + 11));
+}
+
+TEST(MemoryMappedFile, WritesOnlyWhenOpenForWriting) {
+  TempFolder folder;
+  CMemoryMappedFile closed;
+  EXPECT_THROW(closed.Write("x", 1), CFileException);
+  auto reading = CMemoryMappedFile::ConstructForReading(PathOf(folder.Write("r", "abc")));
+  EXPECT_THROW(reading.Write("x", 1), CFileException);
+  EXPECT_EQ(ReadFileBytes(folder / "r"), "abc");
+}
+
+TEST(MemoryMappedFile, ReadersShareAFileAWriterDoesNot) {
+  TempFolder folder;
+  const auto path = PathOf(folder.Write("shared", "abc"));
+  {
+    const auto first = CMemoryMappedFile::ConstructForReading(path);
+    const auto second = CMemoryMappedFile::ConstructForReading(path);
+    EXPECT_TRUE(first.IsOpen());
+    EXPECT_TRUE(second.IsOpen());
+    try {
+      CMemoryMappedFile::ConstructForWriting(path, 0);
+      ADD_FAILURE() << "a writer opened a file being read";
+    } catch (const CFileException& failure) {
+      EXPECT_EQ(failure.SystemError(), EWOULDBLOCK);
+    }
+  }
+  auto writer = CMemoryMappedFile::ConstructForWriting(path, 0);
+  writer.Write("abcd", 4);
+  EXPECT_THROW(CMemoryMappedFile::ConstructForReading(path), CFileException);
+  writer.Close();
+  EXPECT_TRUE(CMemoryMappedFile::ConstructForReading(path).IsOpen());
+}
+
+TEST(MemoryMappedFile, ClosingTwiceAndNeverOpenedDoNothing) {
+  TempFolder folder;
+  CMemoryMappedFile never;
+  EXPECT_TRUE(never.Close());
+  EXPECT_TRUE(never.CloseAtLength(5));
+  auto file = CMemoryMappedFile::ConstructForReading(PathOf(folder.Write("f", "abc")));
+  EXPECT_TRUE(file.Close());
+  ExpectClosed(file);
+  EXPECT_TRUE(file.Close());
+}
+
+TEST(MemoryMappedFile, MovingHandsOverTheMapping) {
+  TempFolder folder;
+  auto first = CMemoryMappedFile::ConstructForReading(PathOf(folder.Write("f", "abc")));
+  const std::uint8_t* view = first.View();
+  CMemoryMappedFile second(std::move(first));
+  ExpectClosed(first);
+  EXPECT_EQ(second.View(), view);
+  CMemoryMappedFile third;
+  third = std::move(second);
+  EXPECT_EQ(third.View(), view);
+  EXPECT_EQ(std::memcmp(third.View(), "abc", 3), 0);
+}
+
+}  // namespace

@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <sys/wait.h>
+
+#include "Runtime/CrashReport.h"
+#include "Runtime/Paths.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+CString PathText(const std::filesystem::path& path) { return CString::FromUtf8(path.string()); }
+
+// Reports are UTF-16 little-endian; the tests read them as UTF-8.
+std::string ReadReport(const std::filesystem::path& file) {
+  const std::string bytes = ReadFileBytes(file);
+  std::u16string units;
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+    units += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
+  return CString(units).ToUtf8();
+}
+
+std::size_t CountOf(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+class CrashReport : public ::testing::Test {
+protected:
+  void SetUp() override { previous_ = SetCrashReportPath(PathText(report())); }
+  void TearDown() override { SetCrashReportPath(previous_); }
+  std::filesystem::path report() const { return folder_ / "test.RPT"; }
+
+private:
+  TempFolder folder_;
+  CString previous_;
+};
+
+TEST_F(CrashReport, DefaultPathIsTheExecutableNameInTheTemporaryFolder) {
+  const CString path = DefaultCrashReportPath();
+  EXPECT_EQ(GetPathDirectory(path), GetTemporaryFilesFolder());
+  EXPECT_EQ(GetFileNameWithExtension(path), GetFileNameWithExtension(GetExecutablePath()) + u".RPT");
+}
+
+TEST_F(CrashReport, TranslatedFaultThrowsAndAppendsAReportEachTime) {
+  for (int i = 0; i < 2; ++i) {
+    try {
+      RaiseStructuredException(ExceptionCode::FltDivideByZero);
+      FAIL() << "no exception";
+    } catch (const CStructuredException& failure) {
+      EXPECT_EQ(failure.Code(), ExceptionCode::FltDivideByZero);
+      EXPECT_NE(failure.Text().Find(u"EXCEPTION_FLT_DIVIDE_BY_ZERO"), -1);
+    }
+  }
+  const std::string text = ReadReport(report());
+  EXPECT_EQ(CountOf(text, "//=====================================================\r\r\n"), 2u);
+  EXPECT_EQ(CountOf(text, "Exception code: C000008E FLT_DIVIDE_BY_ZERO\r\n"), 2u);
+  EXPECT_NE(text.find("\r\nRegisters:\r\n"), std::string::npos);
+  EXPECT_NE(text.find("\r\nCall stack:\r\n"), std::string::npos);
+  EXPECT_NE(text.find("Path: " + GetExecutablePath().ToUtf8() + "\r\n"), std::string::npos);
+  EXPECT_NE(text.find("\r\nDate: 20"), std::string::npos);
+}
+
+TEST_F(CrashReport, UnknownCodeIsReportedWithoutAName) {
+  CExceptionRecord record;
+  record.code = 0xE06D7363u;
+  WriteCrashReport(record, nullptr);
+  const std::string text = ReadReport(report());
+  EXPECT_NE(text.find("Exception code: E06D7363 \r\n"), std::string::npos);
+  // No context: no registers, but still the stack.
+  EXPECT_EQ(text.find("Registers:"), std::string::npos);
+  EXPECT_NE(text.find("Call stack:"), std::string::npos);
+}
+
+TEST_F(CrashReport, ReportFileThatCannotBeOpenedIsSkipped) {
+  SetCrashReportPath(PathText(report().parent_path() / "missing" / "x.RPT"));
+  EXPECT_THROW(RaiseStructuredException(ExceptionCode::IntOverflow), CStructuredException);
+}
+
+// The undefined-behaviour checker would stop the store before the processor faults.
+__attribute__((no_sanitize("undefined"))) void DereferenceNull() {
+  InstallCrashReportFilter();
+  volatile std::uintptr_t address = 0;
+  *reinterpret_cast<volatile int*>(address) = 1;
+}
+
+volatile long deepestLevel = 1L << 40;  // never reached: the stack runs out first
+
+long OverflowTheStack(long depth) {
+  volatile char frame[4096];
+  frame[depth % 4096] = static_cast<char>(depth);
+  if (depth >= deepestLevel) return frame[0];
+  return OverflowTheStack(depth + 1) + frame[depth % 4096];
+}
+
+void OverflowAfterInstall() {
+  InstallCrashReportFilter();
+  OverflowTheStack(0);
+}
+
+bool DiedOfTheFault(int status) {
+  // Without another handler the process aborts; a sanitizer's handler ends it its own way.
+  return (WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT) || (WIFEXITED(status) && WEXITSTATUS(status) != 0);
+}
+
+TEST_F(CrashReport, NullDereferenceInAChildLeavesAReport) {
+  EXPECT_EXIT(DereferenceNull(), DiedOfTheFault, "");
+  const std::string text = ReadReport(report());
+  EXPECT_NE(text.find("Exception code: C0000005 ACCESS_VIOLATION\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Fault address:  "), std::string::npos);
+  EXPECT_NE(text.find("RIP:"), std::string::npos);
+  EXPECT_NE(text.find("\r\nCall stack:\r\n"), std::string::npos);
+  // The first frame is the faulting instruction in the test program.
+  const auto stack = text.find("Call stack:\r\n");
+  const auto firstFrame = text.find("\r\n", text.find("\r\n", stack) + 2) + 2;
+  EXPECT_NE(text.find(GetExecutablePath().ToUtf8(), firstFrame), std::string::npos);
+  EXPECT_NE(text.find("Date: "), std::string::npos);
+}
+
+TEST_F(CrashReport, StackOverflowIsReportedFromTheAlternateStack) {
+  EXPECT_EXIT(OverflowAfterInstall(), DiedOfTheFault, "");
+  EXPECT_NE(ReadReport(report()).find("Exception code: C00000FD STACK_OVERFLOW\r\n"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "Runtime/SystemQueries.h"
+#include "platform/SystemInfo.h"
+
+namespace {
+
+constexpr std::uint64_t kMB = 1024 * 1024;
+constexpr std::uint64_t kGB = 1024 * kMB;
+
+TEST(SystemQueries, MemoryBudgetIsTheSmallerOfHalfThePhysicalAndThreeQuartersOfThePageFile) {
+  struct Case {
+    std::uint64_t physical;
+    std::uint64_t availablePageFile;
+    std::uint64_t budget;
+  };
+  const Case cases[] = {
+      {512 * kMB, 100 * kMB, 75 * kMB},
+      {512 * kMB, 4 * kGB, 256 * kMB},
+      // Figures beyond 32 bits must not wrap.
+      {64 * kGB, 100 * kGB, 32 * kGB},
+      {256 * kGB, 8 * kGB, 6 * kGB},
+      {0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    CMemoryStatus status;
+    status.totalPhysical = c.physical;
+    status.availablePageFile = c.availablePageFile;
+    EXPECT_EQ(MemoryBudgetOf(status), c.budget) << c.physical << " " << c.availablePageFile;
+  }
+}
+
+TEST(SystemQueries, MemoryLoadPercent) {
+  struct Case {
+    std::uint64_t totalPhysical, availablePhysical, totalPageFile, availablePageFile, totalVirtual, availableVirtual;
+    unsigned percent;
+  };
+  const std::uint64_t bigVirtual = std::uint64_t(1) << 47;
+  const Case cases[] = {
+      {4 * kGB, 1 * kGB, 4 * kGB, 1 * kGB, bigVirtual, bigVirtual, 75},
+      // The address space is the scarcer resource.
+      {4 * kGB, 4 * kGB, 4 * kGB, 4 * kGB, 2 * kGB, 1 * kGB, 50},
+      {64 * kGB, 48 * kGB, 128 * kGB, 96 * kGB, bigVirtual, bigVirtual, 25},
+      {8 * kGB, 0, 8 * kGB, 0, bigVirtual, bigVirtual, 100},
+      {1000, 333, 0, 0, bigVirtual, bigVirtual, 67},
+      {0, 0, 0, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    CMemoryStatus status;
+    status.totalPhysical = c.totalPhysical;
+    status.availablePhysical = c.availablePhysical;
+    status.totalPageFile = c.totalPageFile;
+    status.availablePageFile = c.availablePageFile;
+    status.totalVirtual = c.totalVirtual;
+    status.availableVirtual = c.availableVirtual;
+    EXPECT_EQ(MemoryLoadPercentOf(status), c.percent) << c.totalPhysical << " " << c.availablePhysical;
+  }
+}
+
+TEST(SystemQueries, MemInfoIsReadIn64BitBytes) {
+  const auto figures = platform::ParseMemInfo(
+      "MemTotal:       65849752 kB\nMemFree:         1000000 kB\nMemAvailable:   50000000 kB\n"
+      "Buffers:          12 kB\nSwapTotal:       8388604 kB\nSwapFree:        8388600 kB\n");
+  EXPECT_EQ(figures.totalPhysical, 65849752ull * 1024);
+  EXPECT_EQ(figures.availablePhysical, 50000000ull * 1024);
+  EXPECT_EQ(figures.totalCommit, (65849752ull + 8388604ull) * 1024);
+  EXPECT_EQ(figures.availableCommit, (50000000ull + 8388600ull) * 1024);
+  // Old kernels have no MemAvailable; a text without fields gives zeros.
+  EXPECT_EQ(platform::ParseMemInfo("MemTotal: 100 kB\nMemFree: 40 kB\n").availablePhysical, 40u * 1024);
+  EXPECT_EQ(platform::ParseMemInfo("garbage").totalPhysical, 0u);
+}
+
+TEST(SystemQueries, LiveFiguresAreConsistent) {
+  const CMemoryStatus status = GetMemoryStatusEx();
+  EXPECT_GT(status.totalPhysical, 0u);
+  EXPECT_LE(status.availablePhysical, status.totalPhysical);
+  EXPECT_GE(status.totalPageFile, status.totalPhysical);
+  EXPECT_GT(status.availableVirtual, 0u);
+  EXPECT_LE(status.availableVirtual, status.totalVirtual);
+  EXPECT_LE(GetMemoryLoadPercent(), 100u);
+  EXPECT_LE(GetMemoryBudget(), status.totalPhysical / 2);
+  const unsigned processors = GetProcessorCount();
+  EXPECT_GE(processors, 1u);
+  EXPECT_LE(processors, static_cast<unsigned>(sysconf(_SC_NPROCESSORS_CONF)));
+}
+
+CString lastNotice;
+void RecordNotice(const CString& text) { lastNotice = text; }
+
+TEST(SystemQueries, SystemErrorMessageGoesToTheHook) {
+  SetSystemMessageHook(RecordNotice);
+  const CString text = ShowSystemErrorMessage(ENOENT);
+  SetSystemMessageHook(nullptr);
+  EXPECT_EQ(text, u"No such file or directory");
+  EXPECT_EQ(lastNotice, text);
+}
+
+TEST(SystemQueries, CanLoadLibrary) {
+  EXPECT_TRUE(CanLoadLibrary(u"libz.so.1"));
+  EXPECT_FALSE(CanLoadLibrary(u"IMAGEHLP.DLL"));
+  EXPECT_FALSE(CanLoadLibrary(u""));
+}
+
+TEST(SystemQueries, UserFullNameNeverFails) {
+  // Accounts often have no full name; the call must simply not fail.
+  const CString name = GetUserFullName();
+  EXPECT_EQ(name.Find(u','), -1);
+  EXPECT_TRUE(IsWindows2000OrLater());
+}
+
+}  // namespace
