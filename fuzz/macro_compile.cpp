@@ -7,16 +7,10 @@
 #include <unistd.h>
 
 #include "Macro/MacroEnvironment.h"
-#include "Macro/MacroLog.h"
 #include "Macro/MacroProgram.h"
 #include "Runtime/Exceptions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool quiet = [] {
-    SetMacroLogSink([](int, const CString&) {});
-    return true;
-  }();
-  (void)quiet;
   char path[] = "/tmp/macro_fuzz_XXXXXX";
   const int descriptor = mkstemp(path);
   if (descriptor < 0) return 0;

@@ -1,19 +1,13 @@
 #pragma once
-// Where the macro language writes its log lines. Until the kernel log is in place the lines go to a sink that
-// hosts and tests can replace; by default they are written to standard error.
-
-#include <functional>
+// The macro language's log lines: written to the kernel log of the calling thread's database.
 
 #include "Runtime/KString.h"
-
-namespace MacroLogSeverity {
-constexpr int Information = 1;
-constexpr int Warning = 2;
-constexpr int Error = 3;
-}  // namespace MacroLogSeverity
-
-using MacroLogSink = std::function<void(int severity, const CString& text)>;
+#include "Runtime/LogSink.h"
 
 void MacroLogLine(int severity, const CString& text);
-// Installs `sink` (an empty one restores the default) and returns the previous one.
-MacroLogSink SetMacroLogSink(MacroLogSink sink);
+
+namespace MacroLogSeverity {
+constexpr int Information = LogSeverity::Information;
+constexpr int Warning = LogSeverity::Warning;
+constexpr int Error = LogSeverity::Error;
+}  // namespace MacroLogSeverity

@@ -138,11 +138,9 @@ TEST_F(MacroTest, SteadyStateCallsMakeNoNewLists) {
 }
 
 TEST(MacroSystemFunctions, AllPrototypesInstallWithoutDiagnostic) {
-  std::vector<std::string> log;
-  const auto previous = SetMacroLogSink([&](int, const CString& text) { log.push_back(text.ToUtf8()); });
+  MacroLogCapture capture;
   CMacroEnvironment environment;
-  SetMacroLogSink(previous);
-  EXPECT_TRUE(log.empty()) << log.front();
+  EXPECT_TRUE(capture.Lines().empty()) << capture.Lines().front();
   const auto table = SystemFunctionTable();
   ASSERT_EQ(table.size(), 187u);
   int number = 0;

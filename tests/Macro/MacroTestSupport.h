@@ -11,17 +11,58 @@
 #include "Macro/MacroEnvironment.h"
 #include "Macro/MacroLog.h"
 #include "Macro/MacroProgram.h"
+#include "Runtime/LogLineCollector.h"
+#include "Runtime/ThreadDatabase.h"
+
+// The calling thread's kernel log, collected for the test's lifetime.
+class MacroLogCapture {
+public:
+  MacroLogCapture() : scope_(&database_) {
+    auto sink = std::make_unique<CLogSink>();
+    sink->AttachReceiver(&collector_);
+    database_.SetLogSink(std::move(sink));
+  }
+  // The lines without their severity prefix and line end.
+  std::vector<std::string> Lines() const {
+    std::vector<std::string> lines;
+    for (const auto& line : collector_.Lines()) {
+      std::string text = line.text.ToUtf8();
+      for (const char* prefix : {"information: ", "warning: ", "error: "})
+        if (text.rfind(prefix, 0) == 0) {
+          text.erase(0, std::char_traits<char>::length(prefix));
+          break;
+        }
+      if (!text.empty() && text.back() == '\n') text.pop_back();
+      lines.push_back(text);
+    }
+    return lines;
+  }
+  void Clear() { collector_.Clear(); }
+
+private:
+  CLogLineCollector collector_;
+  CThreadDatabaseBase database_;
+  CThreadDatabaseScope scope_;
+};
+
+// Lets tests write `log_.clear()` and `log_.empty()` against the collected lines.
+class MacroLogView {
+public:
+  explicit MacroLogView(MacroLogCapture& capture) : capture_(capture) {}
+  void clear() { capture_.Clear(); }
+  bool empty() const { return capture_.Lines().empty(); }
+  std::vector<std::string> lines() const { return capture_.Lines(); }
+
+private:
+  MacroLogCapture& capture_;
+};
 
 class MacroTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    previous_ = SetMacroLogSink([this](int, const CString& text) { log_.push_back(text.ToUtf8()); });
-    environment_ = std::make_unique<CMacroEnvironment>();
-  }
+  void SetUp() override { environment_ = std::make_unique<CMacroEnvironment>(); }
   void TearDown() override {
     program_.reset();
     environment_.reset();
-    SetMacroLogSink(std::move(previous_));
   }
 
   bool Compile(const std::string& text) { return environment_->CompileText(CString::FromUtf8(text)); }
@@ -50,18 +91,16 @@ protected:
 
   std::string Log() const {
     std::string all;
-    for (const auto& line : log_) all += line + "\n";
+    for (const auto& line : log_.lines()) all += line + "\n";
     return all;
   }
   bool Logged(const std::string& text) const { return Log().find(text) != std::string::npos; }
 
-  std::vector<std::string> log_;
+  MacroLogCapture capture_;
+  MacroLogView log_{capture_};
   std::unique_ptr<CMacroEnvironment> environment_;
   std::unique_ptr<CMacroProgram> program_;
   int units_ = 0;
-
-private:
-  MacroLogSink previous_;
 };
 
 // The elements as text, separated by commas: ints and bools as numbers, reals with %.17g, points as (x y z).

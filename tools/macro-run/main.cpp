@@ -13,6 +13,8 @@
 #include "Macro/MacroLog.h"
 #include "Macro/MacroProgram.h"
 #include "Runtime/Exceptions.h"
+#include "Runtime/LogSink.h"
+#include "Runtime/ThreadDatabase.h"
 
 namespace {
 
@@ -119,4 +121,10 @@ int Run(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return Run(argc, argv); }
+int main(int argc, char** argv) {
+  // The kernel log of this run goes to standard error.
+  CThreadDatabaseBase database;
+  database.SetLogSink(MakeStderrLogSink());
+  CThreadDatabaseScope scope(&database);
+  return Run(argc, argv);
+}
