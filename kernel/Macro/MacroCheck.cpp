@@ -289,7 +289,7 @@ bool CMacroConditionalNode::Check(CMacroEnvironment& environment, const CMacroTy
 bool CMacroAssignmentNode::Check(CMacroEnvironment& environment, const CMacroType& returnType) {
   if (!target_->Check(environment, returnType) || !value_->Check(environment, returnType)) return false;
   const CMacroType target = target_->GetType();
-  if (target.IsConst()) {
+  if (target.IsConst() && !initialiser_) {
     ReportError(environment, Msg::ConstTarget);
     return false;
   }

@@ -50,7 +50,14 @@ bool CMacroFunction::Check(CMacroEnvironment& environment) {
 bool CMacroFunction::MatchParameters(CMacroEnvironment& environment, CMacroNodeList& arguments, CMacroNode& call) const {
   if (arguments.size() != parameters_.size()) return false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const CMacroType target = parameters_[i]->GetType().WithoutFlags(CMacroType::Reference);
+    const CMacroType declared = parameters_[i]->GetType();
+    // A reference the function may write must not reach a literal or another value the caller cannot change:
+    // the write would alter the literal for every later run.
+    if (declared.IsReference() && !declared.IsConst() && arguments[i]->GetType().IsConst()) {
+      call.ReportError(environment, 4034);
+      return false;
+    }
+    const CMacroType target = declared.WithoutFlags(CMacroType::Reference);
     if (!(arguments[i]->GetType() == target) && !call.Convert(environment, arguments[i], target)) return false;
   }
   return true;

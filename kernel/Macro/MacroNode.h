@@ -315,6 +315,8 @@ private:
 class CMacroAssignmentNode : public CMacroNode {
 public:
   CMacroAssignmentNode(CMacroNodePtr target, CMacroNodePtr value) : target_(std::move(target)), value_(std::move(value)) {}
+  // The initial value of a declaration, which may give a const variable its value.
+  void MarkInitialiser() { initialiser_ = true; }
   bool DeclareLocal(const CMacroType& type) override { return target_->DeclareLocal(type); }
   bool DeclareGlobal(const CMacroType& type) override { return target_->DeclareGlobal(type); }
   bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override;
@@ -323,6 +325,7 @@ public:
 protected:
   CMacroNodePtr target_;
   CMacroNodePtr value_;
+  bool initialiser_ = false;
 };
 
 // The += statement.

@@ -314,7 +314,9 @@ std::unique_ptr<CMacroNodeList> CMacroParser::ParseDeclarators(CMacroSymbol* fir
       Shift();
       CMacroNodePtr value = ParseExpression(1);
       Reduce(3);
-      declarator = Make<CMacroAssignmentNode>(std::move(name), std::move(value));
+      auto initialiser = Make<CMacroAssignmentNode>(std::move(name), std::move(value));
+      initialiser->MarkInitialiser();
+      declarator = std::move(initialiser);
     } else {
       Reduce(1);
       declarator = std::move(name);

@@ -123,7 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramCase{"int r(int n) { int local; local = n; if (n > 0) r(n - 1); return local; } int f() { return r(5); }", "5"},
         ProgramCase{"real half(real x) { return x / 2; } real f() { return half(3); }", "1.5"},
         ProgramCase{"int noReturn() { } int f() { int x; x = 3; x = noReturn(); return size([i: x]); }", "0"},
-        ProgramCase{"int seven() { return 7; } int f() { seven(); return 1; }", "1"}));
+        ProgramCase{"int seven() { return 7; } int f() { seven(); return 1; }", "1"},
+        ProgramCase{"const int limit = 5; int f() { return limit * 2; }", "10"}));
 
 TEST_F(MacroTest, GlobalsAreInitialisedOnceAndSetsKeepTheirOrder) {
   ASSERT_TRUE(Compile("int calls = 0; int next() { calls += 1; return calls; } int g = next();"
