@@ -78,7 +78,7 @@ public:
 using WorkMsArray = Templ_MsArray<WorkAllocator<float>>;
 
 // The persistent point store that entities hold.
-class MsArray : public Templ_MsArray<std::allocator<float>> {
+class MsArray final : public Templ_MsArray<std::allocator<float>> {
 public:
   using Templ_MsArray::Templ_MsArray;
   virtual void Write(CGeometryArchive& archive) const;

@@ -109,8 +109,8 @@ public:
 
 using WorkGridC = Templ_GridC<WorkAllocator<CGridVal>>;
 
-// The persistent polyline that entities hold.
-class GridC : public Templ_GridC<std::allocator<CGridVal>> {
+// The persistent polyline that entities hold by value; final, since it has no virtual destructor.
+class GridC final : public Templ_GridC<std::allocator<CGridVal>> {
 public:
   using Templ_GridC::Templ_GridC;
   virtual void Write(CGeometryArchive& archive) const;
