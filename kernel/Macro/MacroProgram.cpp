@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Macro/MacroLocale.h"
 #include "Macro/MacroLog.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"
@@ -104,13 +105,8 @@ bool CMacroProgram::CallFunctionHandle(const CMacroFunctionHandle& handle, CMacr
 }
 
 CString CMacroProgram::GetLocalisedName(const CString& pattern) const {
-  const char* locale = std::getenv("LC_ALL");
-  if (!locale || !*locale) locale = std::getenv("LANG");
-  std::string language = locale ? locale : "";
-  language = language.substr(0, language.find_first_of("_.@"));
-  if (language.size() >= 2 && language != "C" && language != "POSIX") {
-    for (char& c : language) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    const CString localised = Format(pattern.str(), CString::FromUtf8(language.substr(0, 3)));
+  for (const CString& language : UserLanguageAbbreviations()) {
+    const CString localised = Format(pattern.str(), language);
     if (environment_.HasFunction(localised)) return localised;
   }
   return Format(pattern.str(), u"");
