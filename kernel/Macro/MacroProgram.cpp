@@ -28,23 +28,20 @@ private:
 
 CMacroProgram::CMacroProgram(CMacroEnvironment& environment, CEntityDatabase* database, int units, bool runInitialisers)
     : environment_(environment), database_(database), units_(units) {
-  globalValues_.assign(static_cast<std::size_t>(environment_.GetGlobalCount()) + 1, nullptr);
+  globalValues_.resize(static_cast<std::size_t>(environment_.GetGlobalCount()) + 1);
   environment_.GetGlobals().ForEach([this](const CMacroSymbol& symbol) {
     if (symbol.GetKind() != CMacroSymbol::GlobalVariable) return;
     globalNames_[symbol.GetName()] = symbol.GetNumber();
     // A global set keeps its declared order from the start.
+    const int base = symbol.GetType().GetBase();
     globalValues_[static_cast<std::size_t>(symbol.GetNumber())] =
-        new CMacroList(symbol.GetType().GetBase() >= CMacroType::Bool && symbol.GetType().GetBase() <= CMacroType::Point
-                           ? symbol.GetType().GetBase() : CMacroType::Int,
-                       symbol.GetType().IsSorted());
+        std::make_unique<CMacroList>(base >= CMacroType::Bool && base <= CMacroType::Point ? base : CMacroType::Int,
+                                     symbol.GetType().IsSorted());
   });
   if (runInitialisers) RunGlobalInitialisers();
 }
 
-CMacroProgram::~CMacroProgram() {
-  Reset();
-  for (CMacroList* list : globalValues_) delete list;
-}
+CMacroProgram::~CMacroProgram() { Reset(); }
 
 void CMacroProgram::RunGlobalInitialisers() {
   for (const auto& declaration : environment_.GetGlobalDeclarations()) {
@@ -69,7 +66,7 @@ void CMacroProgram::Reset() {
 CMacroList* CMacroProgram::FindGlobal(const CString& name) const {
   const auto found = globalNames_.find(name);
   if (found == globalNames_.end()) return nullptr;
-  return globalValues_[static_cast<std::size_t>(found->second)];
+  return globalValues_[static_cast<std::size_t>(found->second)].get();
 }
 
 bool CMacroProgram::SignatureMatches(const CMacroFunction& function, const CMacroList* result,
