@@ -45,9 +45,10 @@ CMacroProgram::~CMacroProgram() { Reset(); }
 
 void CMacroProgram::RunGlobalInitialisers() {
   for (const auto& declaration : environment_.GetGlobalDeclarations()) {
-    for (const auto& statement : *declaration) {
+    for (std::size_t i = 0; i < declaration.declarators->size(); ++i) {
+      if (!declaration.checked[i]) continue;
       CMacroScopeGuard scope(*this);
-      statement->Execute(*this);
+      (*declaration.declarators)[i]->Execute(*this);
     }
   }
 }

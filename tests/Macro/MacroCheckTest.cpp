@@ -95,6 +95,9 @@ TEST_F(MacroTest, GlobalDeclarationsAreCheckedAtOnceAndFailuresDoNotStopTheParse
   EXPECT_TRUE(Compile("int g = \"text\"; int h = 2;"));
   EXPECT_EQ(Log(), "MacroStringScanner(1): error: cannot convert from constant singlet string to singlet int\n");
   EXPECT_NE(environment_->FindGlobal(u"h"), nullptr);
+  // The initialiser that failed its check does not run; the others do.
+  EXPECT_TRUE(Program().FindGlobal(u"g")->IsEmpty());
+  EXPECT_EQ(Render(*Program().FindGlobal(u"h")), "2");
 }
 
 }  // namespace
