@@ -87,6 +87,7 @@ TEST_F(PolygonChecks, RejectionsAreLogged) {
     collector_.Clear();
     EXPECT_EQ(Check(c.corners), 0);
     EXPECT_EQ(Lines(), c.lines);
+    for (const auto& l : collector_.Lines()) EXPECT_EQ(l.severity, 0x8000002);
   }
 }
 
