@@ -142,6 +142,11 @@ bool CMacroFunctionCallNode::Check(CMacroEnvironment& environment, const CMacroT
     ReportErrorText(environment, FormatResourceString(Msg::NotDefined, symbol_->GetName()));
     return false;
   }
+  // The call runs the function of its own symbol: a parameter that hides a function's name cannot be called.
+  if (handle.index != symbol_->GetNumber()) {
+    ReportErrorText(environment, FormatResourceString(Msg::Redefinition, symbol_->GetName()));
+    return false;
+  }
   CMacroType result = handle.function->GetReturnType();
   bool passed;
   if (handle.function->IsSystemFunction())

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "Macro/MacroFileScanner.h"
+#include "Macro/MacroLocale.h"
 #include "Macro/MacroLog.h"
 #include "Macro/MacroParser.h"
 #include "Macro/SystemFunctions.h"
@@ -196,29 +197,9 @@ CString QuoteMacroString(const CString& text) {
   return quoted;
 }
 
-namespace {
-
-// Language abbreviations of the user's locale: the three-letter form, then the form of its primary language.
-std::vector<CString> LanguageAbbreviations() {
-  std::vector<CString> names;
-  const char* locale = std::getenv("LC_ALL");
-  if (!locale || !*locale) locale = std::getenv("LC_MESSAGES");
-  if (!locale || !*locale) locale = std::getenv("LANG");
-  std::string language = locale ? locale : "";
-  language = language.substr(0, language.find_first_of("_.@"));
-  if (language.size() >= 2 && language != "C" && language != "POSIX") {
-    std::string upper = language;
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    names.push_back(CString::FromUtf8(upper.substr(0, 3)));
-  }
-  return names;
-}
-
-}  // namespace
-
 bool FindMacroFile(const CString& pattern, CString& name, const CString& searchPath) {
   std::vector<CString> candidates;
-  for (const CString& language : LanguageAbbreviations()) candidates.push_back(Format(pattern.str(), language));
+  for (const CString& language : UserLanguageAbbreviations()) candidates.push_back(Format(pattern.str(), language));
   candidates.push_back(Format(pattern.str(), u""));
   for (const CString& candidate : candidates) {
     CString path = CMacroFileScanner::SearchFile(candidate, searchPath, u".mco");
@@ -230,6 +211,6 @@ bool FindMacroFile(const CString& pattern, CString& name, const CString& searchP
     }
   }
   // The kernel is headless: no file dialog is offered, which is its cancel answer.
-  MacroLogLine(MacroLogSeverity::Warning, candidates.back());
+  MacroLogLine(MacroLogSeverity::Warning, FormatResourceString(4049, candidates.back()));
   return false;
 }

@@ -12,6 +12,13 @@
 
 class CEntityDatabase;
 
+// One global declaration in source order: its declarators and, for each, whether it passed its check. An
+// initialiser that failed its check never runs, as a function that failed its check never runs.
+struct CMacroGlobalDeclaration {
+  std::shared_ptr<CMacroNodeList> declarators;
+  std::vector<bool> checked;
+};
+
 class CMacroEnvironment {
 public:
   static constexpr int kDefaultTokenBufferSize = 1024;
@@ -50,8 +57,8 @@ public:
   }
   bool HasFunction(const CString& name) const { return functionNames_.count(name) != 0; }
 
-  void AddGlobalDeclaration(std::shared_ptr<CMacroNodeList> declaration) { globalDeclarations_.push_back(std::move(declaration)); }
-  const std::vector<std::shared_ptr<CMacroNodeList>>& GetGlobalDeclarations() const { return globalDeclarations_; }
+  void AddGlobalDeclaration(CMacroGlobalDeclaration declaration) { globalDeclarations_.push_back(std::move(declaration)); }
+  const std::vector<CMacroGlobalDeclaration>& GetGlobalDeclarations() const { return globalDeclarations_; }
 
   // True when the file and its includes, or the text, parsed without failure.
   bool CompileFile(const CString& path);
@@ -79,7 +86,7 @@ private:
   // By symbol number, so that a call inside macro code finds its function at once.
   std::vector<std::shared_ptr<CMacroFunction>> functions_;
   std::deque<CString> sourceNames_;
-  std::vector<std::shared_ptr<CMacroNodeList>> globalDeclarations_;
+  std::vector<CMacroGlobalDeclaration> globalDeclarations_;
   CString searchPath_;
   int tokenBufferSize_ = kDefaultTokenBufferSize;
 };

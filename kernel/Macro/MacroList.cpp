@@ -133,6 +133,7 @@ void CMacroList::Union(const CMacroList& other) {
 
 void CMacroList::Assign(const CMacroList& other) {
   if (&other == this) return;
+  if (other.base_ != base_) ThrowMacroRuntimeError(CString(), 0);
   Clear();
   Union(other);
 }

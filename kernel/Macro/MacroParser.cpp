@@ -152,10 +152,11 @@ bool CMacroParser::DeclareLocals(CMacroNodeList& declarators, const CMacroType& 
   return true;
 }
 
-bool CMacroParser::DeclareGlobals(CMacroNodeList& declarators, const CMacroType& type) {
+bool CMacroParser::DeclareGlobals(CMacroNodeList& declarators, const CMacroType& type, std::vector<bool>* checked) {
   for (auto& node : declarators) {
     node->DeclareGlobal(type);
-    if (GetEnvironment()) node->Check(*GetEnvironment(), type);
+    const bool passed = GetEnvironment() && node->Check(*GetEnvironment(), type);
+    if (checked) checked->push_back(passed);
   }
   return true;
 }
@@ -217,8 +218,10 @@ void CMacroParser::ParseProgram() {
     std::shared_ptr<CMacroNodeList> declarators = ParseDeclarators(name);
     Expect(';');
     Reduce(3);
-    DeclareGlobals(*declarators, type);
-    if (GetEnvironment()) GetEnvironment()->AddGlobalDeclaration(std::move(declarators));
+    CMacroGlobalDeclaration declaration;
+    DeclareGlobals(*declarators, type, &declaration.checked);
+    declaration.declarators = std::move(declarators);
+    if (GetEnvironment()) GetEnvironment()->AddGlobalDeclaration(std::move(declaration));
     Reduce(2);
   }
 }

@@ -24,7 +24,8 @@ public:
   int GetLine() const { return scanner_->GetLine(); }
   void ReportErrorId(int messageId) { scanner_->ReportErrorId(messageId); }
   bool DeclareLocals(CMacroNodeList& declarators, const CMacroType& type);
-  bool DeclareGlobals(CMacroNodeList& declarators, const CMacroType& type);
+  // Declares and checks each declarator; `checked` receives each one's verdict.
+  bool DeclareGlobals(CMacroNodeList& declarators, const CMacroType& type, std::vector<bool>* checked = nullptr);
   void DeclareParameter(CMacroSymbol* symbol, const CMacroType& type);
   void DeclarePrototype(const CMacroType& type, CMacroSymbol* symbol, CMacroParameterList parameters);
   bool DefineFunction(const CMacroType& type, CMacroSymbol* symbol, std::unique_ptr<CMacroNodeList> body,

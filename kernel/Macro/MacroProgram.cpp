@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Macro/MacroLocale.h"
 #include "Macro/MacroLog.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"
@@ -27,29 +28,27 @@ private:
 
 CMacroProgram::CMacroProgram(CMacroEnvironment& environment, CEntityDatabase* database, int units, bool runInitialisers)
     : environment_(environment), database_(database), units_(units) {
-  globalValues_.assign(static_cast<std::size_t>(environment_.GetGlobalCount()) + 1, nullptr);
+  globalValues_.resize(static_cast<std::size_t>(environment_.GetGlobalCount()) + 1);
   environment_.GetGlobals().ForEach([this](const CMacroSymbol& symbol) {
     if (symbol.GetKind() != CMacroSymbol::GlobalVariable) return;
     globalNames_[symbol.GetName()] = symbol.GetNumber();
     // A global set keeps its declared order from the start.
+    const int base = symbol.GetType().GetBase();
     globalValues_[static_cast<std::size_t>(symbol.GetNumber())] =
-        new CMacroList(symbol.GetType().GetBase() >= CMacroType::Bool && symbol.GetType().GetBase() <= CMacroType::Point
-                           ? symbol.GetType().GetBase() : CMacroType::Int,
-                       symbol.GetType().IsSorted());
+        std::make_unique<CMacroList>(base >= CMacroType::Bool && base <= CMacroType::Point ? base : CMacroType::Int,
+                                     symbol.GetType().IsSorted());
   });
   if (runInitialisers) RunGlobalInitialisers();
 }
 
-CMacroProgram::~CMacroProgram() {
-  Reset();
-  for (CMacroList* list : globalValues_) delete list;
-}
+CMacroProgram::~CMacroProgram() { Reset(); }
 
 void CMacroProgram::RunGlobalInitialisers() {
   for (const auto& declaration : environment_.GetGlobalDeclarations()) {
-    for (const auto& statement : *declaration) {
+    for (std::size_t i = 0; i < declaration.declarators->size(); ++i) {
+      if (!declaration.checked[i]) continue;
       CMacroScopeGuard scope(*this);
-      statement->Execute(*this);
+      (*declaration.declarators)[i]->Execute(*this);
     }
   }
 }
@@ -68,7 +67,7 @@ void CMacroProgram::Reset() {
 CMacroList* CMacroProgram::FindGlobal(const CString& name) const {
   const auto found = globalNames_.find(name);
   if (found == globalNames_.end()) return nullptr;
-  return globalValues_[static_cast<std::size_t>(found->second)];
+  return globalValues_[static_cast<std::size_t>(found->second)].get();
 }
 
 bool CMacroProgram::SignatureMatches(const CMacroFunction& function, const CMacroList* result,
@@ -104,13 +103,8 @@ bool CMacroProgram::CallFunctionHandle(const CMacroFunctionHandle& handle, CMacr
 }
 
 CString CMacroProgram::GetLocalisedName(const CString& pattern) const {
-  const char* locale = std::getenv("LC_ALL");
-  if (!locale || !*locale) locale = std::getenv("LANG");
-  std::string language = locale ? locale : "";
-  language = language.substr(0, language.find_first_of("_.@"));
-  if (language.size() >= 2 && language != "C" && language != "POSIX") {
-    for (char& c : language) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    const CString localised = Format(pattern.str(), CString::FromUtf8(language.substr(0, 3)));
+  for (const CString& language : UserLanguageAbbreviations()) {
+    const CString localised = Format(pattern.str(), language);
     if (environment_.HasFunction(localised)) return localised;
   }
   return Format(pattern.str(), u"");

@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -95,8 +96,9 @@ private:
   std::vector<std::size_t> frameStarts_;
   CMacroValueStack stack_;
   std::map<CString, int> globalNames_;
-  // By global number; none for numbers that are no global variable.
-  std::vector<CMacroList*> globalValues_;
+  // By global number; none for numbers that are no global variable. Owned, so that a constructor left by an
+  // exception of a global initialiser frees them too.
+  std::vector<std::unique_ptr<CMacroList>> globalValues_;
   std::vector<StackScope> scopes_;
   CEntityDatabase* database_;
   int units_;

@@ -6,12 +6,13 @@
 
 #include "Macro/MacroNativeSupport.h"
 #include "Macro/SystemFunctions.h"
+#include "Runtime/LengthUnits.h"
 #include "Runtime/TextFormat.h"
 
 namespace {
 
-// Length units by the program's unit index: millimetres, and inches as the single-precision 25.4.
-double LengthUnitScale(int units) { return units == 1 ? static_cast<double>(25.4f) : 1.0; }
+// Millimetres per unit of the program's unit: inches are the single-precision 25.4.
+double LengthUnitScale(int units) { return static_cast<double>(GetUnitScale(units)); }
 
 struct FormatSettings {
   int decimals;

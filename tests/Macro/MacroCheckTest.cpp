@@ -80,6 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"void f() { { y = 1; } }", false, "(0): error: y - identifier not defined\n(0): error: y - identifier not defined\n"},
         CheckCase{"int f() { return abs(2.5); }", true, AT "warning: Conversion from real to int. Possible loss of data.\n"},
         CheckCase{"int f() { return abs(1, 2); }", false, ""},
+        CheckCase{"int f(int abs) { return abs(abs); }", false, AT "error: abs - Redefinition of identifier.\n"},
         CheckCase{"int f() { return abs(\"x\"); }", false, AT "error: cannot convert from constant singlet string to constant singlet int\n"}));
 #undef AT
 
@@ -94,6 +95,9 @@ TEST_F(MacroTest, GlobalDeclarationsAreCheckedAtOnceAndFailuresDoNotStopTheParse
   EXPECT_TRUE(Compile("int g = \"text\"; int h = 2;"));
   EXPECT_EQ(Log(), "MacroStringScanner(1): error: cannot convert from constant singlet string to singlet int\n");
   EXPECT_NE(environment_->FindGlobal(u"h"), nullptr);
+  // The initialiser that failed its check does not run; the others do.
+  EXPECT_TRUE(Program().FindGlobal(u"g")->IsEmpty());
+  EXPECT_EQ(Render(*Program().FindGlobal(u"h")), "2");
 }
 
 }  // namespace

@@ -142,6 +142,11 @@ TEST_F(MacroTest, GlobalsAreInitialisedOnceAndSetsKeepTheirOrder) {
   EXPECT_EQ(Program().FindGlobal(u"nothing"), nullptr);
 }
 
+TEST_F(MacroTest, FailingGlobalInitialiserLeavesTheConstructor) {
+  ASSERT_TRUE(Compile("int zero = 0; intSet s; int bad = 1 / zero;"));
+  EXPECT_THROW(CMacroProgram(*environment_, nullptr, 0), CMacroRuntimeException);
+}
+
 TEST_F(MacroTest, ProgramWithoutInitialisersLeavesGlobalsEmpty) {
   ASSERT_TRUE(Compile("int g = 5;"));
   CMacroProgram program(*environment_, nullptr, 0, false);

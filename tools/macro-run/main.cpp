@@ -37,7 +37,7 @@ void PrintResult(const CMacroList& list) {
       for (int i = 0; i < count; ++i) std::printf("%d\n", list.GetInt(i));
       break;
     case CMacroType::Entity:
-      for (int i = 0; i < count; ++i) std::printf("%u\n", static_cast<unsigned>(list.GetEntity(i)));
+      for (int i = 0; i < count; ++i) std::printf("%d\n", list.GetEntity(i));
       break;
     case CMacroType::Real:
       for (int i = 0; i < count; ++i) {
