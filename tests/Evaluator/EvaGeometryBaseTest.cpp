@@ -130,12 +130,13 @@ TEST_F(EvaGeometryBaseTest, FactoryLogsTypesWithoutEvaluator) {
   const Case cases[] = {{"missing key", CEntityKey(777), 1}, {"placeholder", placeholder, 212}, {"not geometry", source, 9014}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    log->lines.clear();
+    log.Clear();
     EvaluatorHolder<EvaSurface> noSurface;
     EXPECT_EQ(CreateGeometryEvaluator(&db, c.key, CEntityKey(), 0, 0, noSurface, -1, CEntityKey()), nullptr);
-    ASSERT_EQ(log->lines.size(), 1u);
-    EXPECT_EQ(log->lines[0].first, 3);
-    EXPECT_EQ(log->lines[0].second, FormatResourceString(9, c.loggedType));
+    const auto lines = log.Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].severity, 3);
+    EXPECT_EQ(lines[0].text, CString(u"error: ") + FormatResourceString(9, c.loggedType) + u"\n");
   }
   EXPECT_TRUE(IsFree(placeholder));
   ExpectSourceFailure([&] { CurveOf(source); }, 8015, 178);

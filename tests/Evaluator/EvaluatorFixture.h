@@ -17,6 +17,8 @@
 #include "Evaluator/EvaCurve.h"
 #include "Evaluator/EvaSurface.h"
 #include "Evaluator/GeometryEvaluatorFactory.h"
+#include "Runtime/LogLineCollector.h"
+#include "Runtime/LogSink.h"
 #include "Templates/DtbObjectPtr.h"
 
 namespace fixture {
@@ -104,20 +106,15 @@ inline void RegisterTestClasses() {
   });
 }
 
-class LogLines : public CEntityLogReceiver {
-public:
-  void ReceiveLine(int severity, const CString& text) override { lines.emplace_back(severity, text); }
-  std::vector<std::pair<int, CString>> lines;
-};
 
 // A database with the test classes, its log collected.
 class EvaluatorDatabaseTest : public ::testing::Test {
 protected:
   EvaluatorDatabaseTest() {
     RegisterTestClasses();
-    auto receiver = std::make_unique<LogLines>();
-    log = receiver.get();
-    db.SetLogReceiver(std::move(receiver));
+    auto sink = std::make_unique<CLogSink>();
+    sink->AttachReceiver(&log);
+    db.SetLogSink(std::move(sink));
   }
 
   CEntityKey Create(std::int32_t type) {
@@ -149,8 +146,9 @@ protected:
     return true;
   }
 
+  // Declared before the database, so the database's sink goes first.
+  CLogLineCollector log;
   CEntityDatabase db;
-  LogLines* log = nullptr;
 };
 
 }  // namespace fixture
