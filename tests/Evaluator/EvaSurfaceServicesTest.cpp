@@ -38,6 +38,7 @@ public:
     found = SetRangesFromTrimmingCurves(false, false);
   }
   bool found = false;
+  using EvaUnParametricAxialSurface::SetRangesFromTrimmingCurves;
 };
 
 class TestSphere : public EvaSphere {
@@ -247,6 +248,11 @@ TEST_F(EvaSurfaceServicesTest, AxialPlaneTakesItsRangesFromCurvesOnIt) {
   EXPECT_EQ(plane.Evaluate(2, 3), CVector3d(2, 3, 0));
   double hint = 0;
   EXPECT_EQ(plane.ParameterV({}, hint, {5, 7, 1}), 7.0);
+  // The centroid of the closed sample polygon, its first vertex left out: 0.5 .. 10 and the closing 0.
+  CVector3d centroid;
+  EXPECT_TRUE(plane.SetRangesFromTrimmingCurves(false, false, &centroid));
+  EXPECT_NEAR(centroid.x, 105.0 / 21, 1e-12);
+  EXPECT_EQ(plane.URange(), CInterval(-2.5, 12.5));
 }
 
 TEST_F(EvaSurfaceServicesTest, SphereInDegreesWithDerivativesPerRadian) {
