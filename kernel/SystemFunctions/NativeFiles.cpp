@@ -1,7 +1,7 @@
 // File names in the Windows manner that scripts expect (drive, directory, base name, extension; '\' or '/'
 // between elements), file deletion and XML escaping.
 
-#include <cstdio>
+#include <unistd.h>
 
 #include "Runtime/Messages.h"
 #include "SystemFunctions/NativeArguments.h"
@@ -83,7 +83,8 @@ void Native_PathRemoveFileSpec(CMacroProgram& program, CMacroList* result) {
 
 void Native_DeleteFile(CMacroProgram& program, CMacroList* result) {
   const CString& path = StringArgument(program, 0);
-  SetResult(result, std::remove(path.ToUtf8().c_str()) == 0);
+  // unlink, not remove: remove would also take away an empty folder.
+  SetResult(result, ::unlink(path.ToUtf8().c_str()) == 0);
 }
 
 void Native_XMLEncode(CMacroProgram& program, CMacroList* result) {
