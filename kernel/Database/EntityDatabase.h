@@ -15,6 +15,7 @@
 #include "Database/EntityPageFile.h"
 #include "Database/EntityStore.h"
 #include "Database/Lists.h"
+#include "Database/ProjectSettings.h"
 #include "Database/SpinLock.h"
 #include "Runtime/KString.h"
 #include "platform/Event.h"
@@ -113,6 +114,10 @@ public:
   // Keeps an object alive as long as the database.
   void AdoptObject(std::shared_ptr<void> object);
 
+  // The project settings and plan counters that archives carry.
+  CProjectSettings& Project() { return project_; }
+  const CProjectSettings& Project() const { return project_; }
+
   const CColourSettings& ColourSettings() const { return *colourSettings_; }
   platform::Event& StopEvent() { return stopEvent_; }
   EntityPageFile& PageFile() { return *pageFile_; }
@@ -138,6 +143,7 @@ private:
   std::unique_ptr<CPlanExecutionService> planExecution_;
   std::unique_ptr<CEntityLogReceiver> logReceiver_;
   std::vector<std::shared_ptr<void>> adopted_;
+  CProjectSettings project_;
   CEntityKey selectionColour_;
   CEntityKey axesColour_;
   CEntityKey backgroundColour_;
