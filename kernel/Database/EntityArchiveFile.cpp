@@ -187,12 +187,14 @@ EntityArchive& EntityArchiveFile::WriteBytes(const void* bytes, std::size_t coun
   return *this;
 }
 
-void EntityArchiveFile::FinishRecordStream() {
+std::int64_t EntityArchiveFile::FinishRecordStream() {
   z_stream& stream = *streams_.back();
   stream.next_in = nullptr;
   stream.avail_in = 0;
   WriteCompressed(Z_FINISH);
+  const auto storedLength = static_cast<std::int64_t>(stream.total_out);
   deflateReset(&stream);
+  return storedLength;
 }
 
 bool EntityArchiveFile::WriteHeader() {
@@ -269,9 +271,9 @@ bool EntityArchiveFile::WriteEntityRecord(CEntityKey key, std::int32_t index) {
   const std::int32_t typeNumber = entity->GetTypeNumber();
   ArchiveDirectoryEntry& entry = properties_->directory[index];
   entry = ArchiveDirectoryEntry{file_->GetPosition(), 0, typeNumber, 0};
-  const std::uint64_t before = streams_.back()->total_out;
   compressing_ = true;
   checksums_.emplace_back();
+  std::int64_t storedLength = 0;
   try {
     WriteInt(index).WriteInt(typeNumber);
     entity->Write(*this);
@@ -280,7 +282,7 @@ bool EntityArchiveFile::WriteEntityRecord(CEntityKey key, std::int32_t index) {
       if (attributes == database->GetTypeAttributes(typeNumber)) attributes = CEntityKey();
       WriteEntityReference(attributes);
     }
-    FinishRecordStream();
+    storedLength = FinishRecordStream();
   } catch (...) {
     // The file cannot be completed any more: leave it as it is for its owner.
     compressing_ = false;
@@ -289,7 +291,7 @@ bool EntityArchiveFile::WriteEntityRecord(CEntityKey key, std::int32_t index) {
     throw;
   }
   compressing_ = false;
-  entry.length = static_cast<std::int64_t>(streams_.back()->total_out - before);
+  entry.length = storedLength;
   entry.checksum = checksums_.back().Value();
   checksums_.pop_back();
   return true;

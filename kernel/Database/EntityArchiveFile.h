@@ -99,7 +99,8 @@ private:
   void RecordModified(std::int32_t index);
   void WriteBytesToFile(const void* bytes, std::size_t count);
   void WriteCompressed(int flush);
-  void FinishRecordStream();
+  // Ends the record's stream and returns its stored length.
+  std::int64_t FinishRecordStream();
   bool InflateInto(void* bytes, std::size_t count);
   void WriteInt32At(std::int64_t position, std::int32_t value);
   std::uint64_t CursorOffset() const { return static_cast<std::uint64_t>(cursor_ - viewStart_); }
