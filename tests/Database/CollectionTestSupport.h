@@ -186,6 +186,12 @@ public:
   std::size_t position = 0;
 };
 
+inline std::int32_t GetIntAt(const std::vector<std::uint8_t>& bytes, std::size_t offset) {
+  std::int32_t value = 0;
+  std::memcpy(&value, bytes.data() + offset, 4);
+  return value;
+}
+
 // The message id of the archive exception `action` raises, 0 when it raises none.
 template <class Action>
 int ArchiveErrorOf(Action action) {
