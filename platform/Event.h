@@ -4,6 +4,7 @@
 // its wait still wakes it.
 
 #include <chrono>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -34,7 +35,9 @@ private:
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
   bool set_ = false;
-  std::uint64_t generation_ = 0;
+  // Atomic so that a pulse with nobody waiting costs no lock.
+  std::atomic<std::uint64_t> generation_{0};
+  mutable std::atomic<int> waiters_{0};
 };
 
 }  // namespace platform

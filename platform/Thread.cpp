@@ -19,6 +19,8 @@ NamedThread::NamedThread(std::string name, std::function<void()> body) : name_(s
     SetCurrentThreadName(threadName);
     body();
   });
+  // Named from here as well, so the name is in place when the constructor returns.
+  pthread_setname_np(thread_.native_handle(), name_.substr(0, 15).c_str());
 }
 
 NamedThread& NamedThread::operator=(NamedThread&& other) {

@@ -38,16 +38,15 @@ CString LocalComputerName() {
 ArchiveHeaderRecord::ArchiveHeaderRecord() : created(CurrentLocalDateNumber()), computerName(LocalComputerName()) {}
 
 ArchiveHeaderRecord::ArchiveHeaderRecord(const CEntityDatabase& database) : ArchiveHeaderRecord() {
-  const CProjectSettings& project = database.Project();
-  projectDirectory = project.directory;
-  projectPrefix = project.prefix;
-  projectEngineer = project.engineer;
-  projectTapeDirectory = project.tapeDirectory;
-  projectTapeNumberOffset = project.tapeNumberOffset;
-  sparkGap = project.sparkGap;
-  projectComment = project.comment;
-  planDefaultsProfileName = project.planDefaultsProfileName;
-  planInstanceCounters = project.planInstanceCounters;
+  projectDirectory = database.ProjectDirectory();
+  projectPrefix = database.ProjectPrefix();
+  projectEngineer = database.ProjectEngineer();
+  projectTapeDirectory = database.ProjectTapeDirectory();
+  projectTapeNumberOffset = database.GetTapeNumberOffset();
+  sparkGap = database.GetSparkGap();
+  projectComment = database.ProjectComment();
+  planDefaultsProfileName = database.PlanDefaultsProfileName();
+  planInstanceCounters = database.PlanInstanceCounters();
 }
 
 void WriteArchiveHeaderRecord(EntityArchive& archive, const ArchiveHeaderRecord& header) {

@@ -4,6 +4,7 @@
 #include "Database/EntityDatabase.h"
 #include "Database/EntityTypeTable.h"
 #include "Runtime/Exceptions.h"
+#include "Runtime/LogSink.h"
 #include "Runtime/Messages.h"
 
 namespace {

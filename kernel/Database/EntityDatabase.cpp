@@ -1,5 +1,7 @@
 #include "Database/EntityDatabase.h"
 
+#include <algorithm>
+#include <climits>
 #include <deque>
 #include <unordered_set>
 
@@ -8,7 +10,10 @@
 #include "Database/EntityAttributesHolder.h"
 #include "Database/EntityFactory.h"
 #include "Database/EntityTypeTable.h"
+#include "Runtime/LogFilePtr.h"
 #include "Runtime/Messages.h"
+#include "Runtime/Paths.h"
+#include "Runtime/SystemQueries.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 
@@ -23,6 +28,24 @@ constexpr std::int32_t kColourDefinitionType = 5100;
 constexpr std::int32_t kSystemColourType = 5101;
 }  // namespace
 
+namespace {
+
+CString WithTrailingSeparator(const CString& folder) {
+  if (folder.IsEmpty() || IsPathSeparator(folder[folder.GetLength() - 1])) return folder;
+  return folder + u'/';
+}
+
+// The last folder name of a folder path that ends in a separator.
+CString LastFolderName(const CString& folder) {
+  int end = folder.GetLength();
+  while (end > 0 && IsPathSeparator(folder[end - 1])) --end;
+  int start = end;
+  while (start > 0 && !IsPathSeparator(folder[start - 1])) --start;
+  return folder.Mid(start, end - start);
+}
+
+}  // namespace
+
 CEntityDatabase::CEntityDatabase(const CEntityDatabaseOptions& options)
     : colourSettings_(options.colourSettings
                           ? options.colourSettings
@@ -35,6 +58,63 @@ CEntityDatabase::CEntityDatabase(const CEntityDatabaseOptions& options)
   selectionColour_ = CreateSystemColour(SystemColourKind::Selection, kSelectionColourName);
   axesColour_ = CreateSystemColour(SystemColourKind::Overlay, kAxesColourName);
   backgroundColour_ = CreateSystemColour(SystemColourKind::Background, kBackgroundColourName);
+  const CString executableFolder = GetExecutableDirectory();
+  const CString onDisk = GetLongPathForm(executableFolder);
+  SetProjectDirectory(onDisk.IsEmpty() ? executableFolder : onDisk);
+  projectPrefix_ = LastFolderName(projectDirectory_);
+  projectEngineer_ = GetUserFullName();
+  projectTapeDirectory_ = projectDirectory_;
+}
+
+void CEntityDatabase::SetProjectDirectory(const CString& folder) { projectDirectory_ = WithTrailingSeparator(folder); }
+
+void CEntityDatabase::SetProjectTapeDirectory(const CString& folder) {
+  projectTapeDirectory_ = WithTrailingSeparator(folder);
+}
+
+std::map<std::int32_t, std::int32_t> CEntityDatabase::PlanInstanceCounters() const {
+  std::lock_guard lock(countersMutex_);
+  return submittedCounts_;
+}
+
+void CEntityDatabase::CountSubmittedPlan(std::int32_t planType) {
+  std::lock_guard lock(countersMutex_);
+  ++submittedCounts_[planType];
+}
+
+std::int32_t CEntityDatabase::NextPlanInstance(std::int32_t planType) const {
+  std::lock_guard lock(countersMutex_);
+  const auto found = submittedCounts_.find(planType);
+  return found == submittedCounts_.end() ? 1 : found->second + 1;
+}
+
+namespace {
+constexpr std::int32_t kPostProcessorPlanType = 5140;
+}
+
+std::int32_t CEntityDatabase::GetNextTapeNumber() {
+  std::lock_guard lock(countersMutex_);
+  const auto found = submittedCounts_.find(kPostProcessorPlanType);
+  const std::int64_t posted = found == submittedCounts_.end() ? 0 : found->second;
+  const std::int64_t next = std::int64_t{tapeNumberOffset_} + posted + 1;
+  if (next >= 1) return static_cast<std::int32_t>(std::min<std::int64_t>(next, INT32_MAX));
+  tapeNumberOffset_ = static_cast<std::int32_t>(-posted);
+  return 1;
+}
+
+void CEntityDatabase::SetNextTapeNumber(std::int32_t tapeNumber) {
+  std::lock_guard lock(countersMutex_);
+  const auto found = submittedCounts_.find(kPostProcessorPlanType);
+  const std::int64_t posted = found == submittedCounts_.end() ? 0 : found->second;
+  tapeNumberOffset_ = static_cast<std::int32_t>(std::int64_t{tapeNumber} - posted - 1);
+}
+
+void CEntityDatabase::RaiseInstanceCounts(const std::map<std::int32_t, std::int32_t>& counts) {
+  std::lock_guard lock(countersMutex_);
+  for (const auto& [planType, count] : counts) {
+    std::int32_t& current = submittedCounts_[planType];
+    current = std::max(current, count);
+  }
 }
 
 CEntityDatabase::~CEntityDatabase() {
@@ -43,7 +123,6 @@ CEntityDatabase::~CEntityDatabase() {
   // The store's threads end on the stop event; the store goes before everything its entities may reach.
   store_.reset();
   adopted_.clear();
-  logReceiver_.reset();
   planExecution_.reset();
   pageFile_.reset();
 }
@@ -124,9 +203,17 @@ CEntityKey CEntityDatabase::GetTypeAttributes(std::int32_t typeNumber) {
     attributes->SetColours(colours);
   }
   MarkEntityChanged(key);
-  CSpinLockGuard guard(attributesLock_);
-  // Another thread may have made the type's attributes meanwhile: the first one entered stays.
-  return typeAttributes_.try_emplace(typeNumber, key).first->second;
+  CEntityKey entered;
+  bool mine = false;
+  {
+    CSpinLockGuard guard(attributesLock_);
+    // Another thread may have made the type's attributes meanwhile: the first one entered stays.
+    const auto [at, added] = typeAttributes_.try_emplace(typeNumber, key);
+    entered = at->second;
+    mine = added;
+  }
+  if (!mine) store_->RemoveLocked(key);
+  return entered;
 }
 
 EntityList CEntityDatabase::GetDefaultColours(std::int32_t typeNumber) {
@@ -155,9 +242,17 @@ void CEntityDatabase::BuildDefaultColours(std::int32_t typeNumber) {
     MarkEntityChanged(key);
     keys.Append(key);
   }
-  CSpinLockGuard guard(coloursLock_);
-  // The first list entered for the type stays, so every caller sees the same colours.
-  defaultColours_.try_emplace(typeNumber, std::move(keys));
+  EntityList unused(false);
+  {
+    CSpinLockGuard guard(coloursLock_);
+    // The first list entered for the type stays, so every caller sees the same colours.
+    if (!defaultColours_.try_emplace(typeNumber, keys).second) unused = keys;
+  }
+  for (CEntityKey key : unused) {
+    const CEntityKey own = GetAttributesKey(key);
+    store_->RemoveLocked(key);
+    store_->RemoveLocked(own);
+  }
 }
 
 void CEntityDatabase::ResetAttributeColours(std::int32_t typeNumber, CEntityAttributes& attributes) {
@@ -180,7 +275,7 @@ CEntityKey CEntityDatabase::GetSingletonEntity(std::int32_t typeNumber) {
 }
 
 std::map<std::int32_t, CEntityKey> CEntityDatabase::GetSingletonMap() const {
-  std::lock_guard lock(const_cast<std::mutex&>(singletonMutex_));
+  std::lock_guard lock(singletonMutex_);
   return singletons_;
 }
 
@@ -203,11 +298,7 @@ void CEntityDatabase::CollectDependencies(CEntityKey key, std::vector<CEntityKey
   }
 }
 
-void CEntityDatabase::LogLine(int severity, const CString& text) {
-  if (logReceiver_) logReceiver_->ReceiveLine(severity, text);
-}
-
-void CEntityDatabase::SetLogReceiver(std::unique_ptr<CEntityLogReceiver> receiver) { logReceiver_ = std::move(receiver); }
+void CEntityDatabase::LogLine(int severity, const CString& text) const { CLogFilePtr(severity, this).AppendString(text); }
 
 void CEntityDatabase::AttachPlanExecution(std::unique_ptr<CPlanExecutionService> service) {
   planExecution_ = std::move(service);

@@ -15,9 +15,10 @@
 #include "Database/EntityPageFile.h"
 #include "Database/EntityStore.h"
 #include "Database/Lists.h"
-#include "Database/ProjectSettings.h"
 #include "Database/SpinLock.h"
 #include "Runtime/KString.h"
+#include "Runtime/LogSink.h"
+#include "Runtime/ThreadDatabase.h"
 #include "platform/Event.h"
 
 class CEntityAttributes;
@@ -25,19 +26,6 @@ template <class T>
 class CDtbObjectPtrR;
 template <class T>
 class CDtbObjectPtrW;
-
-namespace LogSeverity {
-constexpr int Information = 1;
-constexpr int Warning = 2;
-constexpr int Error = 3;
-}  // namespace LogSeverity
-
-// Receives the database's finished log lines; a database starts without one.
-class CEntityLogReceiver {
-public:
-  virtual ~CEntityLogReceiver() = default;
-  virtual void ReceiveLine(int severity, const CString& text) = 0;
-};
 
 // The plan scheduler and its workers, attached by the kernel entry. The database stops them first when it
 // shuts down: after its stop event is set and before the store goes.
@@ -55,10 +43,10 @@ struct CEntityDatabaseOptions {
   std::shared_ptr<const CColourSettings> colourSettings;
 };
 
-class CEntityDatabase {
+class CEntityDatabase : public CThreadDatabaseBase {
 public:
   explicit CEntityDatabase(const CEntityDatabaseOptions& options = {});
-  ~CEntityDatabase();
+  ~CEntityDatabase() override;
   CEntityDatabase(const CEntityDatabase&) = delete;
   CEntityDatabase& operator=(const CEntityDatabase&) = delete;
 
@@ -106,17 +94,48 @@ public:
     if (clear) modified_.store(false, std::memory_order_relaxed);
   }
 
-  void LogLine(int severity, const CString& text);
-  void SetLogReceiver(std::unique_ptr<CEntityLogReceiver> receiver);
-  CEntityLogReceiver* GetLogReceiver() const { return logReceiver_.get(); }
+  // One log line with the severity's prefix, to the database's log sink (dropped when it has none).
+  void LogLine(int severity, const CString& text) const;
 
   void AttachPlanExecution(std::unique_ptr<CPlanExecutionService> service);
   // Keeps an object alive as long as the database.
   void AdoptObject(std::shared_ptr<void> object);
 
-  // The project settings and plan counters that archives carry.
-  CProjectSettings& Project() { return project_; }
-  const CProjectSettings& Project() const { return project_; }
+  // Project data: written by the project settings plan, read by macros and copied into archives.
+  const CString& ProjectDirectory() const { return projectDirectory_; }
+  // Folders get a trailing separator when they have none.
+  void SetProjectDirectory(const CString& folder);
+  const CString& ProjectPrefix() const { return projectPrefix_; }
+  void SetProjectPrefix(const CString& prefix) { projectPrefix_ = prefix; }
+  const CString& ProjectEngineer() const { return projectEngineer_; }
+  void SetProjectEngineer(const CString& engineer) { projectEngineer_ = engineer; }
+  const CString& ProjectTapeDirectory() const { return projectTapeDirectory_; }
+  void SetProjectTapeDirectory(const CString& folder);
+  const CString& ProjectComment() const { return projectComment_; }
+  void SetProjectComment(const CString& comment) { projectComment_ = comment; }
+  double GetSparkGap() const { return sparkGap_; }
+  void SetSparkGap(double gap) { sparkGap_ = gap; }
+  std::int32_t GetTapeNumberOffset() const {
+    std::lock_guard lock(countersMutex_);
+    return tapeNumberOffset_;
+  }
+  void SetTapeNumberOffset(std::int32_t offset) {
+    std::lock_guard lock(countersMutex_);
+    tapeNumberOffset_ = offset;
+  }
+  const CString& PlanDefaultsProfileName() const { return planDefaultsProfile_; }
+  void SetPlanDefaultsProfileName(const CString& name) { planDefaultsProfile_ = name; }
+  const CString& GetDatabaseName() const { return databaseName_; }
+  void SetDatabaseName(const CString& name) { databaseName_ = name; }
+  // Plans submitted so far, by plan type number.
+  std::map<std::int32_t, std::int32_t> PlanInstanceCounters() const;
+  void CountSubmittedPlan(std::int32_t planType);
+  std::int32_t NextPlanInstance(std::int32_t planType) const;
+  // Each count becomes the larger of its current value and the given one.
+  void RaiseInstanceCounts(const std::map<std::int32_t, std::int32_t>& counts);
+  // Tape numbers follow the post-processor plans submitted, shifted by the offset.
+  std::int32_t GetNextTapeNumber();
+  void SetNextTapeNumber(std::int32_t tapeNumber);
 
   const CColourSettings& ColourSettings() const { return *colourSettings_; }
   platform::Event& StopEvent() { return stopEvent_; }
@@ -134,18 +153,27 @@ private:
   std::shared_ptr<const CColourSettings> colourSettings_;
   std::unique_ptr<EntityPageFile> pageFile_;
   std::unique_ptr<CEntityStore> store_;
-  std::mutex singletonMutex_;
+  mutable std::mutex singletonMutex_;
   std::map<std::int32_t, CEntityKey> singletons_;
   CSpinLock attributesLock_;
   std::map<std::int32_t, CEntityKey> typeAttributes_;
   CSpinLock coloursLock_;
   std::map<std::int32_t, EntityList> defaultColours_;
   std::unique_ptr<CPlanExecutionService> planExecution_;
-  std::unique_ptr<CEntityLogReceiver> logReceiver_;
   std::vector<std::shared_ptr<void>> adopted_;
-  CProjectSettings project_;
   CEntityKey selectionColour_;
   CEntityKey axesColour_;
   CEntityKey backgroundColour_;
   std::atomic<bool> modified_{false};
+  CString projectDirectory_;
+  CString projectPrefix_;
+  CString projectEngineer_;
+  CString projectTapeDirectory_;
+  CString projectComment_;
+  CString planDefaultsProfile_;
+  CString databaseName_;
+  double sparkGap_ = 0.0;
+  std::int32_t tapeNumberOffset_ = 0;
+  mutable std::mutex countersMutex_;
+  std::map<std::int32_t, std::int32_t> submittedCounts_;
 };

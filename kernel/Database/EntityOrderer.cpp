@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "Database/EntityDatabase.h"
+#include "Runtime/HeapAllocator.h"
 
 namespace {
 
@@ -14,19 +15,27 @@ std::shared_ptr<const CDependencySource> installedSource;
 
 using Edge = std::pair<std::size_t, std::size_t>;  // (dependant, dependency)
 
+// Working storage of one ordering lives on the calling thread's heap and goes with the call.
+template <typename T>
+using Scratch = std::vector<T, HeapAllocator<T>>;
+
+template <typename T>
+Scratch<T> MakeScratch(std::size_t count = 0, const T& value = T()) {
+  return Scratch<T>(count, value, ThreadHeapAllocator<T>());
+}
+
 // Kahn's order over the edges: ready nodes on a stack, the most recently readied first.
-std::vector<std::size_t> TopologicalOrder(std::size_t nodeCount, const std::vector<Edge>& edges,
-                                          const std::vector<bool>& skip) {
-  std::vector<int> pending(nodeCount, 0);
-  std::vector<std::vector<std::size_t>> dependants(nodeCount);
+Scratch<std::size_t> TopologicalOrder(std::size_t nodeCount, const Scratch<Edge>& edges) {
+  Scratch<int> pending = MakeScratch<int>(nodeCount, 0);
+  std::vector<Scratch<std::size_t>> dependants(nodeCount, MakeScratch<std::size_t>());
   for (const auto& [dependant, dependency] : edges) {
     ++pending[dependant];
     dependants[dependency].push_back(dependant);
   }
-  std::vector<std::size_t> ready;
+  Scratch<std::size_t> ready = MakeScratch<std::size_t>();
   for (std::size_t i = 0; i < nodeCount; ++i)
-    if (!skip[i] && pending[i] == 0) ready.push_back(i);
-  std::vector<std::size_t> order;
+    if (pending[i] == 0) ready.push_back(i);
+  Scratch<std::size_t> order = MakeScratch<std::size_t>();
   while (!ready.empty()) {
     const std::size_t i = ready.back();
     ready.pop_back();
@@ -72,10 +81,12 @@ void CEntityOrderer::OrderFromKey(CEntityKey key, const IntList& excludedTypes, 
 
 void CEntityOrderer::OrderByDependencies(const EntityList& keys, const IntList& excludedTypes,
                                          std::vector<CEntityKey>& out) {
-  std::vector<CEntityKey> nodes;
-  std::vector<std::int32_t> types;
-  std::unordered_map<CEntityKey, std::size_t> indexOf;
-  std::vector<Edge> edges;
+  Scratch<CEntityKey> nodes = MakeScratch<CEntityKey>();
+  Scratch<std::int32_t> types = MakeScratch<std::int32_t>();
+  using IndexAllocator = HeapAllocator<std::pair<const CEntityKey, std::size_t>>;
+  std::unordered_map<CEntityKey, std::size_t, std::hash<CEntityKey>, std::equal_to<CEntityKey>, IndexAllocator>
+      indexOf(16, std::hash<CEntityKey>(), std::equal_to<CEntityKey>(), IndexAllocator(GetThreadHeap()));
+  Scratch<Edge> edges = MakeScratch<Edge>();
   // Each entity becomes one node however many paths reach it, so shared dependencies cost nothing extra and a
   // cycle ends the walk.
   auto nodeFor = [&](CEntityKey key, std::int32_t typeNumber) {
@@ -104,22 +115,21 @@ void CEntityOrderer::OrderByDependencies(const EntityList& keys, const IntList& 
   }
 
   // Entities of one type follow their sequence values: each depends on its predecessor of the same type.
-  std::vector<std::tuple<std::int32_t, int, std::size_t>> ranked;
+  Scratch<std::tuple<std::int32_t, int, std::size_t>> ranked = MakeScratch<std::tuple<std::int32_t, int, std::size_t>>();
   ranked.reserve(nodes.size());
   for (std::size_t i = 0; i < nodes.size(); ++i) ranked.emplace_back(types[i], GetSequenceValue(nodes[i]), i);
   std::sort(ranked.begin(), ranked.end());
-  std::vector<Edge> chained = edges;
+  Scratch<Edge> chained = edges;
   for (std::size_t i = 1; i < ranked.size(); ++i)
     if (std::get<0>(ranked[i]) == std::get<0>(ranked[i - 1]))
       chained.emplace_back(std::get<2>(ranked[i]), std::get<2>(ranked[i - 1]));
 
-  const std::vector<bool> none(nodes.size(), false);
-  std::vector<std::size_t> order = TopologicalOrder(nodes.size(), chained, none);
+  Scratch<std::size_t> order = TopologicalOrder(nodes.size(), chained);
   if (order.size() < nodes.size()) {
     // The sequence contradicts a dependency, or the dependencies form a cycle: keep the dependencies alone,
     // and put what a cycle leaves over last, later discoveries first.
-    order = TopologicalOrder(nodes.size(), edges, none);
-    std::vector<bool> placed(nodes.size(), false);
+    order = TopologicalOrder(nodes.size(), edges);
+    Scratch<char> placed = MakeScratch<char>(nodes.size(), 0);
     for (std::size_t i : order) placed[i] = true;
     for (std::size_t i = nodes.size(); i-- > 0;)
       if (!placed[i]) order.push_back(i);

@@ -8,7 +8,7 @@
 
 #include "Database/EntityFactory.h"
 #include "Runtime/Exceptions.h"
-#include "platform/TempFolder.h"
+#include "Runtime/Paths.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ void ReadAll(int descriptor, std::uint8_t* bytes, std::size_t count, std::uint64
 }  // namespace
 
 EntityPageFile::EntityPageFile(CEntityDatabase* database, const std::string& folder) : database_(database) {
-  std::string name = (folder.empty() ? platform::TempFolder() : folder);
+  std::string name = folder.empty() ? ToNativePath(GetTemporaryFilesFolder()) : folder;
   if (!name.empty() && name.back() != '/') name += '/';
   name += "KRXXXXXX";
   std::vector<char> pattern(name.begin(), name.end());

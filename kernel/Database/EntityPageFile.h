@@ -16,7 +16,7 @@
 
 class EntityPageFile {
 public:
-  // Creates "KR......" in `folder` (the kernel temp folder when empty). A file that cannot be created is not
+  // Creates "KR......" in `folder` (the kernel's temporary-files folder when empty). A file that cannot be made is not
   // reported here: every page-out then fails.
   explicit EntityPageFile(CEntityDatabase* database, const std::string& folder = {});
   ~EntityPageFile();
@@ -30,6 +30,7 @@ public:
   std::unique_ptr<CEntityBase> PageIn(CEntityKey key);
 
   bool IsOpen() const { return descriptor_ >= 0; }
+  CEntityDatabase* GetDatabase() const { return database_; }
   // The name the file had before it was removed from its folder.
   const std::string& Path() const { return path_; }
   std::size_t DirectorySize() const;

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "Database/EntityDatabase.h"
 #include "Database/EntityPageFile.h"
 #include "Runtime/Exceptions.h"
-#include "platform/MemoryLoad.h"
+#include "Runtime/SystemQueries.h"
+#include "Runtime/ThreadHeap.h"
 
 namespace {
 
@@ -62,17 +64,23 @@ bool CEntityStore::InsertLocked(std::unique_ptr<CEntityBase> entity) {
 
 bool CEntityStore::Insert(CEntityKey key, std::unique_ptr<CEntityBase>& entity) {
   auto found = entities_.find(key);
+  // A paged-out record is already in the type index under its type; a new or reserved one is not.
+  bool indexed = false;
   if (found == entities_.end()) {
     found = entities_.emplace(key, Entry{}).first;
   } else {
     if (found->second.entity) return false;
+    indexed = found->second.record.state == EntityState::PagedOut &&
+              found->second.record.typeNumber == entity->GetTypeNumber();
+    if (!indexed && found->second.record.state == EntityState::PagedOut)
+      RemoveFromTypeIndex(found->second.record.typeNumber, key);
     found->second.record.accessCount = 0;
     found->second.record.writeLocked = false;
   }
   Entry& entry = found->second;
   entry.record.typeNumber = entity->GetTypeNumber();
   entry.entity = std::move(entity);
-  typeIndex_.try_emplace(entry.record.typeNumber, false).first->second.Append(key);
+  if (!indexed) typeIndex_.try_emplace(entry.record.typeNumber, false).first->second.Append(key);
   highestKey_ = std::max(highestKey_, key.Value());
   return true;
 }
@@ -311,10 +319,12 @@ CEntityBase* CEntityStore::AcquireWaiting(CEntityKey key, int mode, bool wait) {
 void CEntityStore::PageIn(CEntityKey key) {
   std::unique_ptr<CEntityBase> entity;
   bool failed = false;
+  CString reason;
   try {
     entity = pageFile_ ? pageFile_->PageIn(key) : nullptr;
   } catch (...) {
     failed = true;
+    reason = DescribeCurrentException();
   }
   {
     CSpinLockGuard guard(lock_);
@@ -334,7 +344,10 @@ void CEntityStore::PageIn(CEntityKey key) {
     }
   }
   accessEvent_.Pulse();
-  if (failed) ThrowArchiveException(MessageId::ArchiveInternalCheck);
+  if (!failed) return;
+  if (pageFile_ && pageFile_->GetDatabase() && !reason.IsEmpty())
+    pageFile_->GetDatabase()->LogLine(LogSeverity::Error, reason);
+  ThrowArchiveException(MessageId::ArchiveInternalCheck);
 }
 
 std::size_t CEntityStore::ArchiveQueued() {
@@ -404,6 +417,8 @@ std::size_t CEntityStore::PageOutUnused(std::chrono::milliseconds age, std::uint
 }
 
 void CEntityStore::LazyArchiverMain() {
+  // Entities written from here log against their own database.
+  const CThreadDatabaseScope scope(pageFile_ ? pageFile_->GetDatabase() : nullptr);
   try {
     for (;;) {
       ArchiveQueued();
@@ -413,9 +428,11 @@ void CEntityStore::LazyArchiverMain() {
     // A file error (a full disk, a page file that could not be made) ends the saving; nothing is lost, since
     // only saved entities are ever dropped.
   }
+  ResetThreadHeap(false);
 }
 
 void CEntityStore::LazyPagerMain() {
+  const CThreadDatabaseScope scope(pageFile_ ? pageFile_->GetDatabase() : nullptr);
   CPagingPolicy policy{50, std::chrono::seconds(3000)};
   auto ageOf = [&](const CPagingPolicy& current) -> std::chrono::milliseconds {
     return timing_.forcedPagingAge ? *timing_.forcedPagingAge : current.age;
@@ -428,8 +445,9 @@ void CEntityStore::LazyPagerMain() {
     do {
       stopped = stopEvent_->WaitForSet(timing_.pagerTick);
       elapsed += timing_.pagerTick;
-      policy = PagingPolicyForMemoryLoad(platform::MemoryLoadPercent());
+      policy = PagingPolicyForMemoryLoad(static_cast<int>(GetMemoryLoadPercent()));
     } while (!stopped && elapsed < ageOf(policy));
     if (stopped) break;
   }
+  ResetThreadHeap(false);
 }

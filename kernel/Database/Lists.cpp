@@ -1,9 +1,12 @@
 #include "Database/Lists.h"
 
 #include <algorithm>
-#include <charconv>
 #include <type_traits>
 #include <unordered_set>
+
+#include "Runtime/HeapAllocator.h"
+#include "Runtime/LengthUnits.h"
+#include "Runtime/NumberText.h"
 
 namespace {
 
@@ -22,9 +25,13 @@ bool Occurs(const MSet<T>& list, const T& value) {
   return std::find(list.Elements().begin(), list.Elements().end(), value) != list.Elements().end();
 }
 
+// Scratch sets live on the calling thread's heap.
 template <typename T>
-std::unordered_set<T> HashOf(const std::vector<T>& elements) {
-  std::unordered_set<T> set(100);
+using ScratchSet = std::unordered_set<T, std::hash<T>, std::equal_to<T>, HeapAllocator<T>>;
+
+template <typename T>
+ScratchSet<T> HashOf(const std::vector<T>& elements) {
+  ScratchSet<T> set(100, std::hash<T>(), std::equal_to<T>(), ThreadHeapAllocator<T>());
   set.insert(elements.begin(), elements.end());
   return set;
 }
@@ -57,17 +64,7 @@ char16_t KindLetter(int kind) {
 
 }  // namespace
 
-CString FormatListReal(double value) {
-  char buffer[400];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 15);
-  std::string text(buffer, result.ptr);
-  if (text.find('.') != std::string::npos) {
-    while (text.back() == '0') text.pop_back();
-    if (text.back() == '.') text.pop_back();
-  }
-  if (text == "-0") text = "0";
-  return CString::FromUtf8(text);
-}
+CString FormatListReal(double value) { return FormatReal(value, 15, false, GetDecimalSeparator(), true, false); }
 
 template <typename T>
 void MSet<T>::Union(const MSet& other) {

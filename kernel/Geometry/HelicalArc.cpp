@@ -65,10 +65,10 @@ void CHelicalArc::Linearise(std::vector<CVector3d>& points, double tolerance) co
     const double error = radius - std::sqrt(fromCentre.Dot(fromCentre));
     if (piece.level < kLevels && error >= tolerance) {
       const CVector3d split = m + outwards(piece.b - piece.a) * error;
-      const int kMid = piece.kEnd - (kFinest >> (piece.level + 1));
+      const int midK = piece.kEnd - (kFinest >> (piece.level + 1));
       // Depth first, the first half on top so that points come out in order.
       stack[top++] = {split, piece.b, piece.level + 1, piece.kEnd};
-      stack[top++] = {piece.a, split, piece.level + 1, kMid};
+      stack[top++] = {piece.a, split, piece.level + 1, midK};
       continue;
     }
     const double height = piece.kEnd == kFinest ? endHeight : heightAt(piece.kEnd);

@@ -112,6 +112,10 @@ bool CSegment2d::Intersects(const CSegment2d& other, double* t) const {
   if (p0.y == p1.y && p0.y == other.p0.y && p0.y == other.p1.y &&
       !RangesOverlap(p0.x, p1.x, other.p0.x, other.p1.x))
     return false;
+  // A point-like segment passes every side test on the other's line, inside or outside the other segment.
+  if ((IsDegenerate() || other.IsDegenerate()) && (!RangesOverlap(p0.x, p1.x, other.p0.x, other.p1.x) ||
+                                                   !RangesOverlap(p0.y, p1.y, other.p0.y, other.p1.y)))
+    return false;
   const CVector2d toOtherEnd = other.p1 - p0;
   if (dir.x != 0.0 && dir.y != 0.0 && other.dir.x != 0.0 && other.dir.y != 0.0 && toOtherEnd.x != 0.0 &&
       toOtherEnd.y != 0.0) {

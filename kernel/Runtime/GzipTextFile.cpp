@@ -26,8 +26,12 @@ bool CGzipTextFile::Open(const CString& path, bool compressed, int level) {
   if (!file_.Open(ToNativePath(path), platform::File::Mode::WriteTruncate)) return false;
   if (compressed_) {
     InitCompressionStream(stream_);
-    if (DeflateInit2(stream_, level) != Z_OK) failed_ = true;
-    else streamOpen_ = true;
+    // A level zlib refuses would leave a file that no reader accepts.
+    if (DeflateInit2(stream_, level) != Z_OK) {
+      file_.Close();
+      return false;
+    }
+    streamOpen_ = true;
     if (!file_.Write(kGzipHeader, sizeof kGzipHeader)) failed_ = true;
   }
   return true;

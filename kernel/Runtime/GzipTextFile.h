@@ -15,7 +15,7 @@ public:
   CGzipTextFile(const CGzipTextFile&) = delete;
   CGzipTextFile& operator=(const CGzipTextFile&) = delete;
 
-  // Creates (or empties) the file; false when it cannot be opened.
+  // Creates (or empties) the file; false when it cannot be opened or `level` is not a deflate level (-1 to 9).
   bool Open(const CString& path, bool compressed, int level);
   // False once any byte could not be written or compressed; the file is still finished by Close.
   bool WriteText(const char16_t* text);

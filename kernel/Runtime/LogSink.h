@@ -21,7 +21,8 @@ constexpr unsigned kLogLineWindowMessage = 0x8063;
 // String-table id of a line's prefix: 21 "information: ", 22 "warning: ", 23 "error: ", 20 ": " otherwise.
 int GetLogSeverityPrefixId(int severity);
 
-// Takes finished lines. Called with the sink's lock held, so lines arrive one at a time and whole.
+// Takes finished lines. Called with the sink's lock held, so lines arrive one at a time and whole; a receiver
+// must therefore not build log lines itself.
 class CLogLineReceiver {
 public:
   virtual ~CLogLineReceiver() = default;

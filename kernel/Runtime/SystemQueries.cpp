@@ -5,6 +5,8 @@
 #include <dlfcn.h>
 
 #include "Runtime/FileException.h"
+#include "Runtime/LogFilePtr.h"
+#include "Runtime/LogSink.h"
 #include "platform/SystemInfo.h"
 
 namespace {
@@ -23,6 +25,7 @@ void SetSystemMessageHook(SystemMessageHook hook) { messageHook.store(hook); }
 
 CString ShowSystemErrorMessage(int systemError) {
   const CString text = GetSystemErrorMessage(systemError);
+  CLogFilePtr(LogSeverity::Information).AppendString(text);
   if (const SystemMessageHook hook = messageHook.load()) hook(text);
   return text;
 }

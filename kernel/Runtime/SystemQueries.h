@@ -13,7 +13,8 @@ bool IsWindows2000OrLater();
 
 // The system's text for an error number, as the message a host would show.
 CString GetSystemErrorMessage(int systemError);
-// The kernel has no screen: the text goes to the installed notice hook (none by default) and is returned.
+// The kernel has no screen: the text is logged as information, passed to the installed notice hook (none by
+// default) and returned.
 using SystemMessageHook = void (*)(const CString& text);
 void SetSystemMessageHook(SystemMessageHook hook);
 CString ShowSystemErrorMessage(int systemError);

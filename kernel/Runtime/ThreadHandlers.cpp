@@ -132,6 +132,18 @@ void SetWorkerFloatingPointMode() {
 #endif
 }
 
+void RaiseFloatingPointFaults() {
+  const int raised = std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
+  if (!raised) return;
+  std::feclearexcept(FE_ALL_EXCEPT);
+  CExceptionRecord record;
+  record.code = (raised & FE_INVALID)     ? ExceptionCode::FltInvalidOperation
+                : (raised & FE_DIVBYZERO) ? ExceptionCode::FltDivideByZero
+                                          : ExceptionCode::FltOverflow;
+  record.address = reinterpret_cast<std::uintptr_t>(__builtin_return_address(0));
+  StructuredExceptionTranslator(record, nullptr);
+}
+
 int MaskFloatingPointExceptions() {
 #if defined(__GLIBC__)
   fedisableexcept(FE_ALL_EXCEPT);

@@ -19,6 +19,10 @@ void KernelNewHandler();
 // Floating-point traps stay masked on every kernel thread (results are checked for finiteness where a fault
 // matters); a worker starts with clear status flags and rounding to nearest.
 void SetWorkerFloatingPointMode();
+// Where a trap would have stopped a computation: raises the CStructuredException (with its crash report) for the
+// first of invalid operation, division by zero and overflow whose status flag is set, after clearing the flags;
+// does nothing when none is set.
+void RaiseFloatingPointFaults();
 // Masks every floating-point exception; returns the exceptions now masked (FE_* bits: all of them).
 int MaskFloatingPointExceptions();
 // True for normal numbers and zeros of either sign; false for denormals, infinities and NaNs.

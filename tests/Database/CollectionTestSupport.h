@@ -16,6 +16,7 @@
 #include "Database/EntityFactory.h"
 #include "Database/MeasureVectorRange.h"
 #include "Runtime/Exceptions.h"
+#include "Runtime/LogSink.h"
 #include "Templates/DtbObjectPtr.h"
 #include "support/TempFolder.h"
 
@@ -205,13 +206,28 @@ int ArchiveErrorOf(Action action) {
   return 0;
 }
 
-// A database with the stand-ins registered and installed for its lifetime.
+// Keeps every log line of a database.
+class CLineCollector : public CLogLineReceiver {
+public:
+  void ReceiveLogLine(int, CString line) override { lines.push_back(std::move(line)); }
+  // How many lines carry the text.
+  int Count(const CString& text) const {
+    int count = 0;
+    for (const CString& line : lines) count += line.Find(text) >= 0 ? 1 : 0;
+    return count;
+  }
+  std::vector<CString> lines;
+};
+
+// A database with the stand-ins registered and installed for its lifetime, its log lines collected.
 class CollectionTestBase {
 protected:
   CollectionTestBase() {
     RegisterStandIns();
     SetCollectionMemberServices(services);
     database = std::make_unique<CEntityDatabase>(QuietOptions(folder));
+    database->SetLogSink(std::make_unique<CLogSink>());
+    database->GetLogSink()->AttachReceiver(&log);
   }
   ~CollectionTestBase() {
     database.reset();
@@ -219,6 +235,7 @@ protected:
   }
 
   TempFolder folder;
+  CLineCollector log;
   std::shared_ptr<CStandInServices> services = std::make_shared<CStandInServices>();
   std::unique_ptr<CEntityDatabase> database;
 };

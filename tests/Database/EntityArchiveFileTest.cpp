@@ -21,15 +21,6 @@ namespace {
 
 constexpr double kFixedClock = 46001.25;
 
-class CLineCollector : public CEntityLogReceiver {
-public:
-  explicit CLineCollector(std::vector<CString>* lines) : lines_(lines) {}
-  void ReceiveLine(int, const CString& text) override { lines_->push_back(text); }
-
-private:
-  std::vector<CString>* lines_;
-};
-
 CArchiveWriterOptions FixedOptions() {
   CArchiveWriterOptions options;
   options.created = kFixedClock;
@@ -104,8 +95,13 @@ protected:
 };
 
 TEST_F(EntityArchiveFileTest, EmptyArchiveHasTheFixedLayout) {
+  // Without a database the project settings are all empty.
   const auto path = folder / "empty.kra";
-  WriteArchive(*database, {}, path, 6);
+  {
+    CMemoryMappedFile file = CMemoryMappedFile::ConstructForWriting(CString::FromUtf8(path.string()), 0);
+    EntityArchiveFile archive(nullptr, &file, 6, FixedOptions());
+    ASSERT_TRUE(archive.Open());
+  }
   const std::string bytes = ReadFileBytes(path);
   ASSERT_EQ(bytes.size(), 130u);
   EXPECT_EQ(bytes.substr(0, 16), std::string("KESTRUM Archive", 16));
@@ -134,12 +130,11 @@ struct RoundTripDatabase {
 
 RoundTripDatabase FillRoundTripDatabase(CEntityDatabase& database) {
   RoundTripDatabase made;
-  CProjectSettings& project = database.Project();
-  project.directory = u"/jobs/mould";
-  project.engineer = u"A. Fräser";
-  project.tapeNumberOffset = 40;
-  project.sparkGap = 0.05;
-  project.planInstanceCounters = {{5124, 3}, {5140, 1}};
+  database.SetProjectDirectory(u"/jobs/mould/");
+  database.SetProjectEngineer(u"A. Fräser");
+  database.SetTapeNumberOffset(40);
+  database.SetSparkGap(0.05);
+  database.RaiseInstanceCounts({{5124, 3}, {5140, 1}});
 
   const CEntityKey source = CreateSourceEntity(&database, u"/cad/part.igs", u"PART", u"rev B", 25.4f);
   const CEntityKey p1 = MakePoints(database, {{0, 0, 0}, {1, 2, 3}});
@@ -225,7 +220,7 @@ TEST_P(ArchiveRoundTripTest, LoadsEveryEntityAndWritesTheSameBytesAgain) {
   EXPECT_FALSE(outcome.report.IsDamaged());
   EXPECT_EQ(outcome.header.projectEngineer, CString(u"A. Fräser"));
   EXPECT_EQ(outcome.header.projectTapeNumberOffset, 40);
-  EXPECT_EQ(outcome.header.planInstanceCounters, database->Project().planInstanceCounters);
+  EXPECT_EQ(outcome.header.planInstanceCounters, database->PlanInstanceCounters());
 
   std::map<CEntityKey, std::int32_t> loadedIndex;
   for (const auto& [index, key] : outcome.keys)
@@ -252,7 +247,16 @@ TEST_P(ArchiveRoundTripTest, LoadsEveryEntityAndWritesTheSameBytesAgain) {
 
   std::vector<CEntityKey> loadedRoots;
   for (CEntityKey root : made.roots) loadedRoots.push_back(outcome.keys.at(written.at(root)));
-  loaded->Project() = database->Project();
+  // What the loader takes over from the properties record.
+  loaded->SetProjectDirectory(outcome.header.projectDirectory);
+  loaded->SetProjectPrefix(outcome.header.projectPrefix);
+  loaded->SetProjectEngineer(outcome.header.projectEngineer);
+  loaded->SetProjectTapeDirectory(outcome.header.projectTapeDirectory);
+  loaded->SetTapeNumberOffset(outcome.header.projectTapeNumberOffset);
+  loaded->SetSparkGap(outcome.header.sparkGap);
+  loaded->SetProjectComment(outcome.header.projectComment);
+  loaded->SetPlanDefaultsProfileName(outcome.header.planDefaultsProfileName);
+  loaded->RaiseInstanceCounts(outcome.header.planInstanceCounters);
   const auto secondPath = folder / "second.kra";
   WriteArchive(*loaded, loadedRoots, secondPath, GetParam());
   EXPECT_EQ(ReadFileBytes(secondPath), ReadFileBytes(firstPath));
@@ -281,10 +285,10 @@ TEST_F(EntityArchiveFileTest, EntityDeletedBeforeWritingLoadsAsNull) {
 }
 
 TEST_F(EntityArchiveFileTest, WriterRefusesToPassThe32BitPositions) {
-  std::vector<CVector3f> many(64, CVector3f{1, 2, 3});
+  std::vector<CVector3f> many(1000, CVector3f{1, 2, 3});
   const CEntityKey big = MakePoints(*database, many);
   CArchiveWriterOptions options = FixedOptions();
-  options.maxFileSize = 160;
+  options.maxFileSize = 4000;
   const auto path = folder / "limit.kra";
   CMemoryMappedFile file = CMemoryMappedFile::ConstructForWriting(CString::FromUtf8(path.string()), 0);
   EntityArchiveFile archive(database.get(), &file, 0, options);
@@ -422,8 +426,6 @@ TEST_P(ArchiveDamageTest, HasItsExactOutcome) {
   CArchiveFixture fixture = CleanFixture();
   c.change(fixture);
   const auto path = folder.Write("damaged.kra", fixture.Build());
-  std::vector<CString> lines;
-  database->SetLogReceiver(std::make_unique<CLineCollector>(&lines));
   const LoadOutcome outcome = LoadArchive(database.get(), path);
   EXPECT_EQ(outcome.opened, c.opens);
   EXPECT_EQ(outcome.openFailure, c.openFailure);
@@ -442,9 +444,7 @@ TEST_P(ArchiveDamageTest, HasItsExactOutcome) {
   }
   EXPECT_EQ(loadedEntities, c.loadedEntities);
   // Every record passed over for damage leaves one line in the log.
-  int modifiedLines = 0;
-  for (const CString& line : lines) modifiedLines += line == LoadResourceString(8011) ? 1 : 0;
-  EXPECT_EQ(modifiedLines, c.modified);
+  EXPECT_EQ(log.Count(LoadResourceString(8011)), c.modified);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, ArchiveDamageTest, ::testing::ValuesIn(kDamageCases),
@@ -479,15 +479,12 @@ TEST_F(EntityArchiveFileTest, NewerWriterSkipsTheKindsItDoesNotKnow) {
   fixture.writerVersion = u"5.1.200";
   fixture.records = {{1, 5106, CollectionPayload({2})}, {2, 5091, PointsPayload()}};
   const auto path = folder.Write("newer.pwa", fixture.Build());
-  std::vector<CString> lines;
-  database->SetLogReceiver(std::make_unique<CLineCollector>(&lines));
   const LoadOutcome outcome =
       LoadArchive(database.get(), path, true, [](EntityArchiveFile& archive) { archive.WarnIfNewerWriter(); });
   ASSERT_TRUE(outcome.opened);
   EXPECT_EQ(outcome.report.skippedNewerRecords, 2);  // once through the reference, once from the directory
   EXPECT_TRUE(outcome.keys.find(2) == outcome.keys.end());
-  ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.front(), CString(u"Database file is from PR Version 5.1. All unrecognised entities will be ignored"));
+  EXPECT_EQ(log.Count(u"warning: Database file is from PR Version 5.1. All unrecognised entities will be ignored"), 1);
 }
 
 struct OtherProductCase {

@@ -4,6 +4,7 @@
 #include <random>
 
 #include "Geometry/Arc2d.h"
+#include "Geometry/Box3f.h"
 
 namespace {
 
@@ -212,6 +213,63 @@ TEST(Arc2d, PointAtFractionFollowsTheDirection) {
     EXPECT_NEAR(middle.y, arc.centre.y + arc.midVector.y, 1e-9);
     EXPECT_NEAR(arc.FractionOf(arc.PointAtFraction(0.3)), 0.3, 1e-9);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Arc2d, BoundsAndBoxesHoldTheArcAndReachItsExtremes) {
+  std::mt19937 random(55);
+  for (int trial = 0; trial < 300; ++trial) {
+    const CArc2d arc = RandomArc(random);
+    const CRect2d r = arc.Bounds();
+    CBox3f box;
+    box.AddArc(arc.clockwise, CVector3f(float(arc.start.x), float(arc.start.y), 1), ToVector3f(MakeVector3d(arc.centre, 1)),
+               CVector3f(float(arc.end.x), float(arc.end.y), 1), false);
+    CRect2d sampled{1e300, -1e300, 1e300, -1e300};
+    for (int i = 0; i <= 4000; ++i) {
+      const CVector2d p = arc.PointAtFraction(i / 4000.0);
+      EXPECT_GE(p.x, r.xmin - 1e-9);
+      EXPECT_LE(p.x, r.xmax + 1e-9);
+      EXPECT_GE(p.y, r.ymin - 1e-9);
+      EXPECT_LE(p.y, r.ymax + 1e-9);
+      EXPECT_LT(box.SquaredDistance(CVector3f(float(p.x), float(p.y), 1)), 1e-9) << trial;
+      sampled = {std::min(sampled.xmin, p.x), std::max(sampled.xmax, p.x), std::min(sampled.ymin, p.y),
+                 std::max(sampled.ymax, p.y)};
+    }
+    // Tight: every side of the rectangle is reached by the arc.
+    EXPECT_NEAR(sampled.xmin, r.xmin, 1e-5) << trial;
+    EXPECT_NEAR(sampled.xmax, r.xmax, 1e-5) << trial;
+    EXPECT_NEAR(sampled.ymin, r.ymin, 1e-5) << trial;
+    EXPECT_NEAR(sampled.ymax, r.ymax, 1e-5) << trial;
+  }
+}
+
+TEST(Arc2d, ChordParametersFollowTheArcUpToAHalfTurn) {
+  std::mt19937 random(56);
+  int checked = 0;
+  for (int trial = 0; trial < 400 && checked < 150; ++trial) {
+    const CArc2d arc = RandomArc(random);
+    if (arc.Sweep() > M_PI) {
+      EXPECT_EQ(arc.chordRange, CInterval(-1, 1));
+      continue;
+    }
+    ++checked;
+    EXPECT_NEAR(arc.chordRange.hi, std::sin(arc.Sweep() / 2), 1e-9);
+    EXPECT_NEAR(arc.chordRange.lo, -std::sin(arc.Sweep() / 2), 1e-9);
+    double previous = -2;
+    for (int i = 0; i <= 20; ++i) {
+      const double t = i / 20.0;
+      const double chordFraction = arc.ChordFractionAtFraction(t);
+      EXPECT_GT(chordFraction, previous);
+      previous = chordFraction;
+      const CVector2d a = arc.PointAtFraction(t), b = arc.PointAtChordFraction(chordFraction);
+      EXPECT_NEAR(a.x, b.x, 1e-6 * arc.radius) << trial << " " << t;
+      EXPECT_NEAR(a.y, b.y, 1e-6 * arc.radius) << trial << " " << t;
+    }
+  }
+  EXPECT_GT(checked, 50);
 }
 
 }  // namespace

@@ -76,6 +76,12 @@ TEST(Segment, IntersectsClosedSegments) {
       {{0, 0}, {2, 2}, {0, 2}, {2, 0}, true, 0.5},       // proper crossing
       {{0, 0}, {2, 0}, {1, 0}, {1, 5}, true, 0.5},       // T touch
       {{0, 0}, {2, 0}, {1, 0.1}, {1, 5}, false, 0},      // misses
+      {{5, 5}, {5, 5}, {0, 0}, {2, 2}, false, 0},        // a point on the other's line, beyond it
+      {{1, 1}, {1, 1}, {0, 0}, {2, 2}, true, 0.5},       // a point on the other segment
+      {{0, 0}, {2, 2}, {5, 5}, {5, 5}, false, 0},
+      {{0, 0}, {2, 2}, {1, 1}, {1, 1}, true, 0.5},
+      {{1, 1}, {1, 1}, {1, 1}, {1, 1}, true, 0.5},       // the same point twice
+      {{1, 1}, {1, 1}, {1, 2}, {1, 2}, false, 0},
   };
   for (const auto& c : cases) {
     const CSegment2d s(c.a, c.b), o(c.c, c.d);

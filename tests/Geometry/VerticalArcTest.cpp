@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 
 #include "Geometry/Box3f.h"
 #include "Geometry/VerticalArc.h"
@@ -85,6 +87,70 @@ TEST(VerticalArc, BoxAddsTheTopOrBottomWhenPassed) {
   CBox3f quarter;
   quarter.AddVerticalArc(true, {1, 0, 0}, {0, 0, 0}, {0, 0, 1}, false);
   EXPECT_EQ(quarter.count, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// Random vertical arcs in a random vertical plane, in the upper or lower half of their circle.
+struct RandomVerticalArc {
+  CVector3d start, centre, end;
+  bool upper;
+};
+
+RandomVerticalArc MakeArc(std::mt19937& random) {
+  std::uniform_real_distribution<double> unit(0, 1);
+  const double heading = 2 * M_PI * unit(random), radius = 0.5 + 3 * unit(random);
+  const bool upper = unit(random) < 0.5;
+  // Angles within the arc's half, measured in the plane from the horizontal axis that runs end to start.
+  double a0 = M_PI * (0.05 + 0.9 * unit(random)), a1 = M_PI * (0.05 + 0.9 * unit(random));
+  if (a0 < a1) std::swap(a0, a1);
+  if (a0 - a1 < 0.1) a0 = std::min(a1 + 0.1, M_PI);
+  const CVector3d axis(std::cos(heading), std::sin(heading), 0);
+  const CVector3d centre(unit(random), unit(random), unit(random));
+  const double side = upper ? 1 : -1;
+  auto at = [&](double a) { return centre + axis * (radius * std::cos(a)) + CVector3d(0, 0, side * radius * std::sin(a)); };
+  return {at(a1), centre, at(a0), upper};
+}
+
+TEST(VerticalArc, FractionsRunFromStartToEndAlongTheArc) {
+  std::mt19937 random(2024);
+  for (int trial = 0; trial < 300; ++trial) {
+    const RandomVerticalArc r = MakeArc(random);
+    const CVerticalArc arc(r.start, r.centre, r.end, r.upper);
+    const CVector3d first = arc.PointAtAngle(arc.startAngle);
+    EXPECT_EQ(first, r.start);
+    double previous = -1;
+    for (int i = 0; i <= 50; ++i) {
+      const double angle = arc.startAngle + (arc.endAngle - arc.startAngle) * i / 50.0;
+      const CVector3d p = arc.PointAtAngle(angle);
+      // The arc stays in its half of the circle.
+      if (r.upper) {
+        EXPECT_GE(p.z - r.centre.z, -1e-12) << trial;
+      } else {
+        EXPECT_LE(p.z - r.centre.z, 1e-12) << trial;
+      }
+      const double f = VerticalArcFraction(r.start, r.centre, r.end, r.upper, p, false);
+      EXPECT_NEAR(f, i / 50.0, 1e-9) << trial << " " << i;
+      EXPECT_GT(f, previous);
+      previous = f;
+    }
+  }
+}
+
+TEST(VerticalArc, BoxHoldsTheWholeArc) {
+  std::mt19937 random(2025);
+  for (int trial = 0; trial < 300; ++trial) {
+    const RandomVerticalArc r = MakeArc(random);
+    const CVerticalArc arc(r.start, r.centre, r.end, r.upper);
+    CBox3f box;
+    box.AddVerticalArc(r.upper, r.start, r.centre, r.end, false);
+    for (int i = 0; i <= 200; ++i) {
+      const CVector3d p = arc.PointAtAngle(arc.startAngle + (arc.endAngle - arc.startAngle) * i / 200.0);
+      EXPECT_LT(box.SquaredDistance(ToVector3f(p)), 1e-10) << trial << " " << i;
+    }
+  }
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <csignal>
 #include <cstdlib>
 #include <sys/wait.h>
 
+#include <thread>
+
 #include "Runtime/CrashReport.h"
+#include "Runtime/ThreadHandlers.h"
 #include "Runtime/Paths.h"
 #include "support/TempFolder.h"
 
@@ -63,6 +67,39 @@ TEST_F(CrashReport, TranslatedFaultThrowsAndAppendsAReportEachTime) {
   EXPECT_NE(text.find("\r\nDate: 20"), std::string::npos);
 }
 
+TEST_F(CrashReport, FloatingPointFaultsOfAWorkerBecomeStructuredExceptions) {
+  struct Case {
+    double numerator;
+    double denominator;
+    std::uint32_t code;
+  };
+  const Case cases[] = {
+      {1.0, 0.0, ExceptionCode::FltDivideByZero},
+      {0.0, 0.0, ExceptionCode::FltInvalidOperation},
+      {1e300, 1e-300, ExceptionCode::FltOverflow},
+  };
+  for (const Case& c : cases) {
+    SetWorkerFloatingPointMode();
+    volatile double denominator = c.denominator;
+    volatile double quotient = c.numerator / denominator;
+    (void)quotient;
+    try {
+      RaiseFloatingPointFaults();
+      ADD_FAILURE() << "no exception for " << std::hex << c.code;
+    } catch (const CStructuredException& failure) {
+      EXPECT_EQ(failure.Code(), c.code);
+      EXPECT_EQ(failure.Text().Find(u"Structured exception caught."), 0);
+    }
+    EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), 0);
+  }
+  SetWorkerFloatingPointMode();
+  EXPECT_NO_THROW(RaiseFloatingPointFaults());
+  const std::string text = ReadReport(report());
+  EXPECT_NE(text.find("Exception code: C000008E FLT_DIVIDE_BY_ZERO\r\n"), std::string::npos);
+  EXPECT_NE(text.find("Exception code: C0000090 FLT_INVALID_OPERATION\r\n"), std::string::npos);
+  EXPECT_NE(text.find("Exception code: C0000091 FLT_OVERFLOW\r\n"), std::string::npos);
+}
+
 TEST_F(CrashReport, UnknownCodeIsReportedWithoutAName) {
   CExceptionRecord record;
   record.code = 0xE06D7363u;
@@ -100,6 +137,24 @@ void OverflowAfterInstall() {
   OverflowTheStack(0);
 }
 
+volatile int divisor = 0;
+
+__attribute__((no_sanitize("undefined"))) void DivideByZero() {
+  InstallCrashReportFilter();
+  volatile int quotient = 7 / divisor;
+  (void)quotient;
+}
+
+// A worker's own signal stack lets its overflow be reported too.
+void OverflowOnAWorker() {
+  InstallCrashReportFilter();
+  std::thread worker([] {
+    const CThreadExceptionHandlers handlers;
+    OverflowTheStack(0);
+  });
+  worker.join();
+}
+
 bool DiedOfTheFault(int status) {
   // Without another handler the process aborts; a sanitizer's handler ends it its own way.
   return (WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT) || (WIFEXITED(status) && WEXITSTATUS(status) != 0);
@@ -119,9 +174,22 @@ TEST_F(CrashReport, NullDereferenceInAChildLeavesAReport) {
   EXPECT_NE(text.find("Date: "), std::string::npos);
 }
 
-TEST_F(CrashReport, StackOverflowIsReportedFromTheAlternateStack) {
-  EXPECT_EXIT(OverflowAfterInstall(), DiedOfTheFault, "");
-  EXPECT_NE(ReadReport(report()).find("Exception code: C00000FD STACK_OVERFLOW\r\n"), std::string::npos);
+TEST_F(CrashReport, FaultsInAChildAreReportedWithTheirCode) {
+  struct Case {
+    const char* name;
+    void (*fault)();
+    const char* codeLine;
+  };
+  const Case cases[] = {
+      {"integer division", DivideByZero, "Exception code: C0000094 INT_DIVIDE_BY_ZERO\r\n"},
+      {"stack overflow", OverflowAfterInstall, "Exception code: C00000FD STACK_OVERFLOW\r\n"},
+      {"stack overflow on a worker", OverflowOnAWorker, "Exception code: C00000FD STACK_OVERFLOW\r\n"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(report());
+    EXPECT_EXIT(c.fault(), DiedOfTheFault, "") << c.name;
+    EXPECT_NE(ReadReport(report()).find(c.codeLine), std::string::npos) << c.name;
+  }
 }
 
 }  // namespace

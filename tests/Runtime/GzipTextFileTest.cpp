@@ -88,6 +88,15 @@ TEST(GzipTextFile, FileThatCannotBeCreatedFailsToOpen) {
   EXPECT_TRUE(gzip.Close());
 }
 
+TEST(GzipTextFile, LevelOutsideDeflatesRangeFailsToOpen) {
+  TempFolder folder;
+  CGzipTextFile gzip;
+  EXPECT_FALSE(gzip.Open(PathText(folder / "x.gz"), true, 42));
+  EXPECT_FALSE(gzip.IsOpen());
+  // The level does not matter to a plain file.
+  EXPECT_TRUE(gzip.Open(PathText(folder / "x.txt"), false, 42));
+}
+
 TEST(GzipTextFile, WriteFailureIsReported) {
   // /dev/full accepts the open and refuses every byte.
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";

@@ -86,6 +86,31 @@ TEST(ThreadCpuTimer, AccumulatesTheCallingThreadsCpuTime) {
   EXPECT_EQ(timer.IntervalCount(), 0);
 }
 
+TEST(ThreadCpuTimer, StopsAfterStopsAndReadersOnOtherThreadsAddNothing) {
+  CThreadCpuTimer timer;
+  timer.Stop();  // never started: no time, one interval
+  EXPECT_EQ(timer.GetElapsed(), 0);
+  timer.Start();
+  volatile double sink = 0;
+  while (timer.GetElapsed() == 0) sink = sink + 1.0;
+  timer.Stop();
+  const std::int64_t stopped = timer.GetElapsed();
+  // Time spent while stopped is not counted by a second Stop.
+  for (int i = 0; i < 2000000; ++i) sink = sink + 1.0;
+  timer.Stop();
+  EXPECT_EQ(timer.GetElapsed(), stopped);
+
+  // The polling thread reads while the worker runs.
+  timer.Start();
+  std::thread reader([&] {
+    for (int i = 0; i < 1000; ++i) EXPECT_GE(timer.GetElapsed(), stopped);
+  });
+  for (int i = 0; i < 1000; ++i) sink = sink + 1.0;
+  reader.join();
+  timer.Stop();
+  EXPECT_GE(timer.GetElapsed(), stopped);
+}
+
 TEST(ValueStatistics, TracksCountExtremesSumAndValues) {
   CThreadHeap heap;
   heap.SetReportStatistics(false);

@@ -191,4 +191,15 @@ TEST(PolynomialRoots, FactorQuarticKeepsComplexPairsApart) {
   }
 }
 
+TEST(PolynomialRoots, DiscriminantRoundsEachProductSeparately) {
+  // Built without contraction: a fused b^2 - a c would see the exact square 1 + 2^-29 + 2^-60.
+  const double above = 1.0 + std::ldexp(1.0, -30);
+  // b^2 - a c with b^2 = above^2 rounding to 1 + 2^-29 and a c exactly that: D = 0, a double root.
+  const double b = above;
+  const double ac = above * above;  // rounded
+  double x1 = 0, x2 = 0;
+  EXPECT_EQ(SolveQuadratic(1.0, b, ac, 1e9, false, x1, x2), 1);
+  EXPECT_EQ(x1, -b);
+}
+
 }  // namespace

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <unistd.h>
+#include <vector>
 
+#include "Runtime/LogSink.h"
 #include "Runtime/SystemQueries.h"
+#include "Runtime/ThreadDatabase.h"
 #include "platform/SystemInfo.h"
 
 namespace {
@@ -89,12 +93,31 @@ TEST(SystemQueries, LiveFiguresAreConsistent) {
 CString lastNotice;
 void RecordNotice(const CString& text) { lastNotice = text; }
 
-TEST(SystemQueries, SystemErrorMessageGoesToTheHook) {
+class LineCollector : public CLogLineReceiver {
+public:
+  void ReceiveLogLine(int severity, CString line) override {
+    severities.push_back(severity);
+    lines.push_back(line);
+  }
+  std::vector<int> severities;
+  std::vector<CString> lines;
+};
+
+TEST(SystemQueries, SystemErrorMessageIsLoggedAndGoesToTheHook) {
+  CThreadDatabaseBase database;
+  database.SetLogSink(std::make_unique<CLogSink>());
+  LineCollector collector;
+  database.GetLogSink()->AttachReceiver(&collector);
+  const CThreadDatabaseScope scope(&database);
   SetSystemMessageHook(RecordNotice);
   const CString text = ShowSystemErrorMessage(ENOENT);
   SetSystemMessageHook(nullptr);
+  database.GetLogSink()->DetachReceiver();
   EXPECT_EQ(text, u"No such file or directory");
   EXPECT_EQ(lastNotice, text);
+  ASSERT_EQ(collector.lines.size(), 1u);
+  EXPECT_EQ(collector.severities[0], LogSeverity::Information);
+  EXPECT_NE(collector.lines[0].Find(text.str()), -1) << collector.lines[0];
 }
 
 TEST(SystemQueries, CanLoadLibrary) {

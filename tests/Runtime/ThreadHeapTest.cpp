@@ -306,6 +306,17 @@ TEST(ThreadHeapDeathTest, UseOfAFreedBlockIsCaught) {
       },
       "use-after-poison");
 }
+
+TEST(ThreadHeapDeathTest, FreeingABlockTwiceIsCaught) {
+  EXPECT_DEATH(
+      {
+        CThreadHeap heap;
+        void* block = heap.Allocate(24);
+        heap.Free(block, 24);
+        heap.Free(block, 24);
+      },
+      "use-after-poison");
+}
 #endif
 
 }  // namespace

@@ -1,0 +1,235 @@
+#include "Macro/MacroEnvironment.h"
+
+#include <filesystem>
+
+#include "Macro/MacroFileScanner.h"
+#include "Macro/MacroLog.h"
+#include "Macro/MacroParser.h"
+#include "Macro/SystemFunctions.h"
+#include "Runtime/Messages.h"
+
+namespace {
+
+namespace Msg {
+constexpr int Redefinition = 4020;
+constexpr int FailedToOpenMacro = 4029;
+constexpr int WarningFormat = 4030;
+constexpr int ErrorFormat = 4031;
+constexpr int PrototypeFailed = 4032;
+constexpr int PrototypeMismatch = 4033;
+}  // namespace Msg
+
+}  // namespace
+
+CMacroEnvironment::CMacroEnvironment(CEntityDatabase* database) : database_(database) { InstallSystemFunctions(); }
+
+CMacroEnvironment::~CMacroEnvironment() {
+  // Global initialisers and function bodies refer to symbols of the tables: release them first.
+  globalDeclarations_.clear();
+  functions_.clear();
+}
+
+void CMacroEnvironment::ReportWarning(const CString& text) { LogWarning(text, nullptr, 0); }
+
+void CMacroEnvironment::ReportError(const CString& text) { LogError(text, nullptr, 0); }
+
+void CMacroEnvironment::LogWarning(const CString& text, const CString* sourceName, int line) {
+  MacroLogLine(MacroLogSeverity::Warning, FormatResourceString(Msg::WarningFormat, sourceName ? *sourceName : CString(), line, text));
+}
+
+void CMacroEnvironment::LogError(const CString& text, const CString* sourceName, int line) {
+  MacroLogLine(MacroLogSeverity::Warning, FormatResourceString(Msg::ErrorFormat, sourceName ? *sourceName : CString(), line, text));
+}
+
+void CMacroEnvironment::LogWarningId(int messageId, const CString* sourceName, int line) {
+  LogWarning(LoadResourceString(messageId), sourceName, line);
+}
+
+void CMacroEnvironment::LogErrorId(int messageId, const CString* sourceName, int line) {
+  LogError(LoadResourceString(messageId), sourceName, line);
+}
+
+CMacroSymbol* CMacroEnvironment::CreateGlobal(const CString& name) {
+  CMacroSymbol* symbol = globals_.Create(name, globalCount_ + 1);
+  if (symbol) ++globalCount_;
+  return symbol ? symbol : globals_.Find(name);
+}
+
+const CString* CMacroEnvironment::InternSourceName(const CString& name) {
+  for (const CString& stored : sourceNames_)
+    if (stored == name) return &stored;
+  sourceNames_.push_back(name);
+  return &sourceNames_.back();
+}
+
+bool CMacroEnvironment::DeclareFunction(const CMacroType& type, CMacroSymbol* symbol, CMacroSymbolTablePtr scope,
+                                        CMacroParameterList parameters) {
+  const auto number = static_cast<std::size_t>(symbol->GetNumber());
+  // A second declaration of a function's name keeps the first one untouched, its return type included.
+  if (symbol->GetNumber() <= 0 || (number < functions_.size() && functions_[number])) return false;
+  symbol->SetType(type);
+  std::shared_ptr<CMacroFunction> function;
+  if (systemMode_) {
+    symbol->SetKind(CMacroSymbol::Function);
+    function = std::make_shared<CMacroSystemFunction>(symbol, std::move(scope), std::move(parameters), pendingNative_, pendingMatcher_);
+    pendingNative_ = nullptr;
+    pendingMatcher_ = nullptr;
+  } else {
+    symbol->SetKind(CMacroSymbol::FunctionPrototype);
+    function = std::make_shared<CMacroFunction>(symbol, std::move(scope), std::move(parameters));
+  }
+  if (functions_.size() <= number) functions_.resize(number + 1);
+  functions_[number] = std::move(function);
+  functionNames_[symbol->GetName()] = symbol->GetNumber();
+  return true;
+}
+
+bool CMacroEnvironment::DefineFunction(const CMacroType& type, CMacroSymbol* symbol, CMacroSymbolTablePtr scope,
+                                       CMacroParameterList parameters, std::unique_ptr<CMacroNodeList> body) {
+  switch (symbol->GetKind()) {
+    case CMacroSymbol::Undeclared: {
+      symbol->SetType(type);
+      if (!DeclareFunction(type, symbol, std::move(scope), std::move(parameters))) return false;
+      symbol->SetKind(CMacroSymbol::Function);
+      CMacroFunction& function = *functions_[static_cast<std::size_t>(symbol->GetNumber())];
+      function.SetBody(std::move(body));
+      function.Check(*this);
+      return true;
+    }
+    case CMacroSymbol::FunctionPrototype: {
+      CMacroFunction* function = FunctionAt(symbol->GetNumber());
+      if (!function) return false;
+      if (!(type == symbol->GetType()) || !function->SameParameters(parameters))
+        ReportError(FormatResourceString(Msg::PrototypeMismatch, symbol->GetName()));
+      symbol->SetKind(CMacroSymbol::Function);
+      function->SetScopeAndParameters(std::move(scope), std::move(parameters));
+      function->SetBody(std::move(body));
+      return function->Check(*this);
+    }
+    default:
+      ReportError(FormatResourceString(Msg::Redefinition, symbol->GetName()));
+      return false;
+  }
+}
+
+bool CMacroEnvironment::RemoveFunction(const CString& name) {
+  CMacroSymbol* symbol = globals_.Find(name);
+  if (!symbol || (symbol->GetKind() != CMacroSymbol::FunctionPrototype && symbol->GetKind() != CMacroSymbol::Function)) return false;
+  const auto number = static_cast<std::size_t>(symbol->GetNumber());
+  const bool found = number < functions_.size() && functions_[number];
+  if (found) functions_[number].reset();
+  functionNames_.erase(name);
+  symbol->SetKind(CMacroSymbol::Undeclared);
+  symbol->SetType(CMacroType());
+  return found;
+}
+
+CMacroFunctionHandle CMacroEnvironment::FindFunctionByName(const CString& name) const {
+  const auto found = functionNames_.find(name);
+  if (found == functionNames_.end()) return {};
+  return FindFunctionByNumber(found->second);
+}
+
+CMacroFunctionHandle CMacroEnvironment::FindFunctionByNumber(int number) const {
+  CMacroFunctionHandle handle;
+  handle.index = number;
+  if (number > 0 && static_cast<std::size_t>(number) < functions_.size()) handle.function = functions_[static_cast<std::size_t>(number)];
+  return handle;
+}
+
+bool CMacroEnvironment::CompileFile(const CString& path) {
+  CMacroFileScanner scanner(tokenBufferSize_);
+  scanner.SetEnvironment(this);
+  if (!scanner.Open(path)) {
+    ReportError(FormatResourceString(Msg::FailedToOpenMacro, path));
+    return false;
+  }
+  CMacroParser parser(kFileParserDepth);
+  const bool passed = parser.Parse(&scanner) == 0;
+  while (scanner.HasOpenFile()) scanner.CloseFile();
+  return passed;
+}
+
+bool CMacroEnvironment::CompileText(const CString& text) {
+  CMacroStringScanner scanner(tokenBufferSize_);
+  scanner.SetEnvironment(this);
+  scanner.SetText(text.ToUtf8());
+  CMacroParser parser(kTextParserDepth);
+  return parser.Parse(&scanner) == 0;
+}
+
+bool CMacroEnvironment::InstallSystemFunctions() {
+  CMacroStringScanner scanner(tokenBufferSize_);
+  scanner.SetEnvironment(this);
+  CMacroParser parser(kTextParserDepth);
+  systemMode_ = true;
+  bool installed = true;
+  for (const SystemFunctionEntry& entry : SystemFunctionTable()) {
+    scanner.SetText(CString(entry.prototype).ToUtf8());
+    pendingNative_ = entry.native;
+    pendingMatcher_ = entry.matcher;
+    if (parser.Parse(&scanner) != 0) {
+      ReportError(FormatResourceString(Msg::PrototypeFailed, entry.prototype));
+      installed = false;
+    }
+    scanner.Reset();
+  }
+  pendingNative_ = nullptr;
+  pendingMatcher_ = nullptr;
+  systemMode_ = false;
+  return installed;
+}
+
+CString QuoteMacroString(const CString& text) {
+  CString quoted(u"\"");
+  for (char16_t unit : text.str()) {
+    switch (unit) {
+      case u'\\': quoted += u"\\\\"; break;
+      case u'"': quoted += u"\\\""; break;
+      case u'\n': quoted += u"\\n"; break;
+      case u'\r': quoted += u"\\r"; break;
+      case u'\t': quoted += u"\\t"; break;
+      default: quoted += unit;
+    }
+  }
+  quoted += u'"';
+  return quoted;
+}
+
+namespace {
+
+// Language abbreviations of the user's locale: the three-letter form, then the form of its primary language.
+std::vector<CString> LanguageAbbreviations() {
+  std::vector<CString> names;
+  const char* locale = std::getenv("LC_ALL");
+  if (!locale || !*locale) locale = std::getenv("LC_MESSAGES");
+  if (!locale || !*locale) locale = std::getenv("LANG");
+  std::string language = locale ? locale : "";
+  language = language.substr(0, language.find_first_of("_.@"));
+  if (language.size() >= 2 && language != "C" && language != "POSIX") {
+    std::string upper = language;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    names.push_back(CString::FromUtf8(upper.substr(0, 3)));
+  }
+  return names;
+}
+
+}  // namespace
+
+bool FindMacroFile(const CString& pattern, CString& name, const CString& searchPath) {
+  std::vector<CString> candidates;
+  for (const CString& language : LanguageAbbreviations()) candidates.push_back(Format(pattern.str(), language));
+  candidates.push_back(Format(pattern.str(), u""));
+  for (const CString& candidate : candidates) {
+    CString path = CMacroFileScanner::SearchFile(candidate, searchPath, u".mco");
+    if (path.IsEmpty()) path = candidate;
+    std::error_code error;
+    if (std::filesystem::is_regular_file(path.ToUtf8(), error)) {
+      name = path;
+      return true;
+    }
+  }
+  // The kernel is headless: no file dialog is offered, which is its cancel answer.
+  MacroLogLine(MacroLogSeverity::Warning, candidates.back());
+  return false;
+}

@@ -1,0 +1,92 @@
+#pragma once
+// The compile-time world of macro programs: symbols, functions, global declarations and the diagnostics
+// channel. Every environment starts with the kernel's system functions declared.
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "Macro/MacroFunction.h"
+#include "Macro/MacroSymbol.h"
+
+class CEntityDatabase;
+
+class CMacroEnvironment {
+public:
+  static constexpr int kDefaultTokenBufferSize = 1024;
+  static constexpr int kFileParserDepth = 150;
+  static constexpr int kTextParserDepth = 1024;
+
+  explicit CMacroEnvironment(CEntityDatabase* database = nullptr);
+  virtual ~CMacroEnvironment();
+  CMacroEnvironment(const CMacroEnvironment&) = delete;
+  CMacroEnvironment& operator=(const CMacroEnvironment&) = delete;
+
+  // Diagnostics without a source position.
+  virtual void ReportWarning(const CString& text);
+  virtual void ReportError(const CString& text);
+  // Positioned diagnostics, logged as "%s(%d): warning: %s" / "%s(%d): error: %s".
+  void LogWarning(const CString& text, const CString* sourceName, int line);
+  void LogError(const CString& text, const CString* sourceName, int line);
+  void LogWarningId(int messageId, const CString* sourceName, int line);
+  void LogErrorId(int messageId, const CString* sourceName, int line);
+
+  CMacroSymbol* FindGlobal(const CString& name) const { return globals_.Find(name); }
+  CMacroSymbol* CreateGlobal(const CString& name);
+  const CMacroSymbolTable& GetGlobals() const { return globals_; }
+  int GetGlobalCount() const { return globalCount_; }
+  const CString* InternSourceName(const CString& name);
+
+  bool DeclareFunction(const CMacroType& type, CMacroSymbol* symbol, CMacroSymbolTablePtr scope, CMacroParameterList parameters);
+  bool DefineFunction(const CMacroType& type, CMacroSymbol* symbol, CMacroSymbolTablePtr scope, CMacroParameterList parameters,
+                      std::unique_ptr<CMacroNodeList> body);
+  bool RemoveFunction(const CString& name);
+  CMacroFunctionHandle FindFunctionByName(const CString& name) const;
+  CMacroFunctionHandle FindFunctionByNumber(int number) const;
+  // The function of a symbol number, or none; the fast path of calls inside macro code.
+  CMacroFunction* FunctionAt(int number) const {
+    return number > 0 && static_cast<std::size_t>(number) < functions_.size() ? functions_[static_cast<std::size_t>(number)].get() : nullptr;
+  }
+  bool HasFunction(const CString& name) const { return functionNames_.count(name) != 0; }
+
+  void AddGlobalDeclaration(std::shared_ptr<CMacroNodeList> declaration) { globalDeclarations_.push_back(std::move(declaration)); }
+  const std::vector<std::shared_ptr<CMacroNodeList>>& GetGlobalDeclarations() const { return globalDeclarations_; }
+
+  // True when the file and its includes, or the text, parsed without failure.
+  bool CompileFile(const CString& path);
+  bool CompileText(const CString& text);
+
+  // Declares the kernel's system functions from their prototype texts; true when every one was installed.
+  bool InstallSystemFunctions();
+  bool InSystemPrototypeMode() const { return systemMode_; }
+
+  // Folders searched for include files, separated by semicolons; empty means the current folder.
+  void SetSearchPath(const CString& folders) { searchPath_ = folders; }
+  const CString& GetSearchPath() const { return searchPath_; }
+  void SetTokenBufferSize(int size) { tokenBufferSize_ = size; }
+  int GetTokenBufferSize() const { return tokenBufferSize_; }
+  CEntityDatabase* GetDatabase() const { return database_; }
+
+private:
+  int globalCount_ = 0;
+  CEntityDatabase* database_;
+  bool systemMode_ = false;
+  MacroNativeFunction pendingNative_ = nullptr;
+  MacroArgumentMatcher pendingMatcher_ = nullptr;
+  CMacroSymbolTable globals_;
+  std::map<CString, int> functionNames_;
+  // By symbol number, so that a call inside macro code finds its function at once.
+  std::vector<std::shared_ptr<CMacroFunction>> functions_;
+  std::deque<CString> sourceNames_;
+  std::vector<std::shared_ptr<CMacroNodeList>> globalDeclarations_;
+  CString searchPath_;
+  int tokenBufferSize_ = kDefaultTokenBufferSize;
+};
+
+// The text between double quotes with backslash, quote, line feed, carriage return and tab escaped, so that it
+// scans back to `text` as one string literal.
+CString QuoteMacroString(const CString& text);
+
+// Finds a macro file by a name pattern with one "%s" for a language abbreviation; `name` receives the path.
+bool FindMacroFile(const CString& pattern, CString& name, const CString& searchPath);

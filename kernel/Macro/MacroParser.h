@@ -1,0 +1,67 @@
+#pragma once
+// The macro parser: reads the token stream of one compilation unit, builds the syntax tree and registers
+// declarations, prototypes and definitions with the environment. It descends recursively but keeps the count
+// of grammar symbols that a shift-reduce parser of the same grammar would hold on its stack, so that the
+// stack-depth limit (150 for files, 1024 for texts) fails exactly where such a parser overflows.
+
+#include <memory>
+
+#include "Macro/MacroNode.h"
+#include "Macro/MacroScanner.h"
+
+class CMacroEnvironment;
+
+class CMacroParser {
+public:
+  explicit CMacroParser(int stackDepth) : stackDepth_(stackDepth) {}
+
+  // 0 on success, 1 on failure, -1 without a scanner. The first syntax error ends the parse.
+  int Parse(Macro_scan* scanner);
+
+  // Services of the grammar actions.
+  CMacroEnvironment* GetEnvironment() const { return scanner_->GetEnvironment(); }
+  const CString* GetSourceName() const { return scanner_->GetSourceName(); }
+  int GetLine() const { return scanner_->GetLine(); }
+  void ReportErrorId(int messageId) { scanner_->ReportErrorId(messageId); }
+  bool DeclareLocals(CMacroNodeList& declarators, const CMacroType& type);
+  bool DeclareGlobals(CMacroNodeList& declarators, const CMacroType& type);
+  void DeclareParameter(CMacroSymbol* symbol, const CMacroType& type);
+  void DeclarePrototype(const CMacroType& type, CMacroSymbol* symbol, CMacroParameterList parameters);
+  bool DefineFunction(const CMacroType& type, CMacroSymbol* symbol, std::unique_ptr<CMacroNodeList> body,
+                      CMacroParameterList parameters);
+
+private:
+  struct Failure {};
+
+  int Peek();
+  void Shift();
+  void Expect(int token);
+  CMacroSymbol* ShiftIdentifier();
+  void Push();
+  void Reduce(int length);
+  [[noreturn]] void SyntaxError();
+  template <typename Node, typename... Args>
+  std::unique_ptr<Node> Make(Args&&... args);
+
+  void ParseProgram();
+  CMacroType ParseType();
+  CMacroParameterList ParseParameters();
+  void ParseParameter(CMacroParameterList& parameters);
+  std::unique_ptr<CMacroNodeList> ParseDeclarators(CMacroSymbol* first);
+  CMacroNodePtr DeclaredName(CMacroSymbol* symbol);
+  std::unique_ptr<CMacroNodeList> ParseFunctionBody();
+  CMacroNodeList ParseStatementsOption();
+  CMacroNodePtr ParseStatement();
+  CMacroNodePtr ParseExpression(int minimumLevel);
+  CMacroNodePtr ParseOperand();
+  CMacroNodeList ParseExpressionList(int closing);
+  static bool IsTypeStart(int token);
+
+  int stackDepth_;
+  Macro_scan* scanner_ = nullptr;
+  int lookahead_ = -1;
+  bool haveLookahead_ = false;
+  MacroTokenValue lookaheadValue_;
+  MacroTokenValue shiftedValue_;
+  int depth_ = 0;
+};

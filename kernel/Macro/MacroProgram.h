@@ -1,0 +1,117 @@
+#pragma once
+// A compiled macro environment made runnable: global values, the value stack with its scopes, the call frames
+// that bind locals and parameters, and the one way into macro code for every caller in the kernel.
+
+#include <initializer_list>
+#include <map>
+#include <span>
+#include <vector>
+
+#include "Macro/MacroEnvironment.h"
+#include "Macro/MacroValueStack.h"
+
+class CEntityDatabase;
+
+class CMacroProgram {
+public:
+  // Nested macro calls beyond this depth raise the run-time error instead of exhausting the thread's stack.
+  static constexpr int kMaxCallDepth = 400;
+
+  CMacroProgram(CMacroEnvironment& environment, CEntityDatabase* database, int units, bool runInitialisers = true);
+  ~CMacroProgram();
+  CMacroProgram(const CMacroProgram&) = delete;
+  CMacroProgram& operator=(const CMacroProgram&) = delete;
+
+  void RunGlobalInitialisers();
+  void Reset();
+  CEntityDatabase* GetDatabase() const { return database_; }
+  int GetUnits() const { return units_; }
+  int GetLengthUnit() const { return units_; }
+  CMacroEnvironment& GetEnvironment() const { return environment_; }
+
+  CMacroFunctionHandle FindFunction(const CString& name) const { return environment_.FindFunctionByName(name); }
+  CMacroFunctionHandle FindFunctionByIndex(int index) const { return environment_.FindFunctionByNumber(index); }
+  CMacroList* FindGlobal(const CString& name) const;
+
+  // Calls from outside macro code: one list per parameter, in order, of the parameter's element kind, and a
+  // result list of the return kind for a function that returns a value. A call whose lists do not match the
+  // function's signature is refused (logged, false), as is a call of an unknown function.
+  bool CallFunction(const CString& name, CMacroList* result, std::span<CMacroList* const> arguments);
+  bool CallFunction(const CString& name, CMacroList* result, std::initializer_list<CMacroList*> arguments = {}) {
+    return CallFunction(name, result, std::span<CMacroList* const>(arguments.begin(), arguments.size()));
+  }
+  bool CallFunctionHandle(const CMacroFunctionHandle& handle, CMacroList* result, std::span<CMacroList* const> arguments);
+  bool CallLocalisedFunction(const CString& pattern, CMacroList* result, std::span<CMacroList* const> arguments);
+  CString GetLocalisedName(const CString& pattern) const;
+
+  // Services of the syntax nodes and the native functions.
+  bool CallFunctionByIndex(int index);
+  bool ExecuteFunction(CMacroFunction& function);
+  void PushValue(CMacroList* list, bool owned) { stack_.Push(list, owned); }
+  CMacroList* AllocateList(int base, bool sorted) { return stack_.TakeList(base, sorted); }
+  void OpenScope();
+  void CloseScope();
+  CMacroList& GetArgument(int relative) { return *stack_.Get(relative).list; }
+  CMacroList& GetResult() { return *stack_.Get(-1).list; }
+  CMacroList& GetNativeResult(int parameterCount) {
+    const int position = stack_.Count() - 2 * parameterCount - 1;
+    RuntimeCheck(position >= 0 && stack_.EntryAt(position).list != nullptr);
+    return *stack_.EntryAt(position).list;
+  }
+  // The run-time error without a source position when `condition` is false.
+  void RuntimeCheck(bool condition) const;
+  void Require(bool condition) const { RuntimeCheck(condition); }
+  void DeclareVariable(const CMacroSymbol& declaration);
+  CMacroList& GetVariableList(const CMacroSymbol& symbol);
+  void BindParameters(const CMacroParameterList& parameters);
+  void ReturnValue(const CMacroType& returnType);
+
+  void AddResource(MacroEntityKey key);
+  void RemoveResource(MacroEntityKey key);
+  const std::vector<MacroEntityKey>& GetResources() const { return resources_; }
+
+  CMacroValueStack& GetValueStack() { return stack_; }
+  int GetCallDepth() const { return callDepth_; }
+
+private:
+  struct Binding {
+    const CMacroSymbol* declaration;
+    int position;
+  };
+  struct StackScope {
+    int entryCount;
+    int scopeBase;
+  };
+
+  void PushCallFrame() { frameStarts_.push_back(bindings_.size()); }
+  void PopCallFrame();
+  void Bind(const CMacroSymbol& declaration, int position) { bindings_.push_back({&declaration, position}); }
+  void Unbind(const CMacroSymbol* declaration);
+  bool SignatureMatches(const CMacroFunction& function, const CMacroList* result, std::span<CMacroList* const> arguments) const;
+
+  CMacroEnvironment& environment_;
+  // Bindings of all call frames, innermost frame last; each frame starts at its entry of frameStarts_.
+  std::vector<Binding> bindings_;
+  std::vector<std::size_t> frameStarts_;
+  CMacroValueStack stack_;
+  std::map<CString, int> globalNames_;
+  // By global number; none for numbers that are no global variable.
+  std::vector<CMacroList*> globalValues_;
+  std::vector<StackScope> scopes_;
+  CEntityDatabase* database_;
+  int units_;
+  std::vector<MacroEntityKey> resources_;
+  int callDepth_ = 0;
+};
+
+// Opens a scope of the program's value stack for its lifetime, also when an exception passes.
+class CMacroScopeGuard {
+public:
+  explicit CMacroScopeGuard(CMacroProgram& program) : program_(program) { program_.OpenScope(); }
+  ~CMacroScopeGuard() { program_.CloseScope(); }
+  CMacroScopeGuard(const CMacroScopeGuard&) = delete;
+  CMacroScopeGuard& operator=(const CMacroScopeGuard&) = delete;
+
+private:
+  CMacroProgram& program_;
+};

@@ -1,0 +1,38 @@
+#include "Tessellation/TessArchive.h"
+
+#include "Geometry/BoxedVertexList.h"
+#include "Runtime/Exceptions.h"
+
+void ThrowBadTessRecord() { ThrowArchiveException(MessageId::ArchiveNewerVersion); }
+
+void WriteClassVersion(EntityArchive& archive, std::int32_t version) { WriteEntityKey(archive, CEntityKey(version)); }
+
+std::int32_t ReadClassVersion(EntityArchive& archive) {
+  CEntityKey version;
+  ReadEntityKey(archive, version);
+  return version.Value();
+}
+
+std::int32_t ReadRecordCount(EntityArchive& archive) {
+  const std::int32_t count = archive.ReadInt();
+  if (count < 0) ThrowBadTessRecord();
+  return count;
+}
+
+void WriteBox(EntityArchive& archive, const CBox3f& box) {
+  CEntityGeometryArchive geometry(archive);
+  WriteBoxRecord(geometry, box);
+}
+
+CBox3f ReadBox(EntityArchive& archive) {
+  CEntityGeometryArchive geometry(archive);
+  return ReadBoxRecord(geometry);
+}
+
+void WriteVector3f(EntityArchive& archive, const CVector3f& v) { archive.WriteFloat(v.x).WriteFloat(v.y).WriteFloat(v.z); }
+
+CVector3f ReadVector3f(EntityArchive& archive) {
+  CVector3f v;
+  archive.ReadFloat(v.x).ReadFloat(v.y).ReadFloat(v.z);
+  return v;
+}

@@ -1,0 +1,83 @@
+#pragma once
+// Machining boundaries: toolpath entities whose polylines lie in one horizontal plane (z = 0 for every builder
+// here) and may hold planar arcs, and the builders that make them from boxes, polylines, curves and frags.
+
+#include <cstdint>
+#include <functional>
+
+#include "Geometry/PointStore.h"
+#include "Geometry/Polyline.h"
+#include "Geometry/Quaternion.h"
+#include "Tessellation/TessLinearBase.h"
+
+class CEntityDatabase;
+
+// The toolpath part a boundary is made of: polylines and one integer (-1 when new).
+class CTessToolpath : public CTessLinearBase {
+public:
+  explicit CTessToolpath(std::int32_t typeNumber) : CTessLinearBase(typeNumber) {}
+  ~CTessToolpath() override = default;
+  void Write(EntityArchive& archive) const override;
+  void Read(EntityArchive& archive) override;
+
+  std::int32_t toolpathValue = -1;
+};
+
+void WriteTessToolpath(EntityArchive& archive, const CTessToolpath& entity);
+void ReadTessToolpath(EntityArchive& archive, CTessToolpath& entity);
+
+class CTessBoundary : public CTessToolpath {
+public:
+  static constexpr std::int32_t kTypeNumber = 5036;
+  CTessBoundary() : CTessToolpath(kTypeNumber) {}
+  ~CTessBoundary() override = default;
+  void Write(EntityArchive& archive) const override;
+  void Read(EntityArchive& archive) override;
+
+  bool IsPerpendicular() const { return perpendicular; }
+
+  bool perpendicular = true;
+};
+
+// Reads the points of a store in 3D, optionally with z replaced, then rotated.
+class CBoundaryPointSource {
+public:
+  CBoundaryPointSource(const CMsArrayView& store, const CQuaternion& rotation, bool replaceZ, float z)
+      : store_(store), rotation_(rotation), replaceZ_(replaceZ), z_(z) {}
+  CVector3f Get(int i) const;
+  int Count() const { return store_.Count(); }
+
+private:
+  CMsArrayView store_;
+  CQuaternion rotation_;
+  bool replaceZ_;
+  float z_;
+};
+
+// Replaces the boundary's store by the polyline flattened to height z and appends the polyline.
+void SetBoundaryFromPolyline(CTessBoundary& boundary, const CMsArrayView& store, const CGridCView& polyline, float z);
+void SetBoundaryFromPointSource(CTessBoundary& boundary, const CBoundaryPointSource& source,
+                                const CGridCView& polyline, float z);
+// Keys of new boundaries at z = 0.
+CEntityKey CreateBoundaryFromPolyline(CEntityDatabase* database, const CMsArrayView& store, const CGridCView& polyline);
+CEntityKey CreateBoundaryFromPointSource(CEntityDatabase* database, const CBoundaryPointSource& source,
+                                         const CGridCView& polyline);
+// The rectangle (clockwise from (xmin, ymin)) or the largest circle of a box's XY extent.
+CEntityKey CreateBoundaryFromBox(CEntityDatabase* database, const CBox3f& box, bool circular);
+// The first polyline of a tessellated curve or pcurve, rotated and flattened.
+CEntityKey CreateBoundaryFromCurve(CEntityDatabase* database, CEntityKey curveKey, bool keepZ,
+                                   const CQuaternion& rotation);
+
+// Cuts a boundary into toolpath frags and returns the first frag's key (0 when there is none). The toolpath
+// subsystem installs it; until then the frag-returning builders fail with a clear error.
+using BoundaryFragMaker = std::function<CEntityKey(CEntityDatabase* database, CEntityKey boundaryKey)>;
+void SetBoundaryFragMaker(BoundaryFragMaker maker);
+
+CEntityKey CreateBoundaryFrag(CEntityDatabase* database, const CMsArrayView& store, const CGridCView& polyline);
+CEntityKey BoundaryFromBox(CEntityDatabase* database, const CBox3f& box, bool circular);
+CEntityKey BoundaryFromCurve(CEntityDatabase* database, CEntityKey curveKey, bool keepZ, const CQuaternion& rotation);
+// Needs the moves of toolpath frags; fails with a clear error until the toolpath subsystem provides them.
+CEntityKey BoundaryFromFrag(CEntityDatabase* database, CEntityKey fragKey, const CQuaternion& rotation);
+
+// Grows the box over the boundary's first polyline.
+void UpdateBoundaryBox(CTessBoundary& boundary);

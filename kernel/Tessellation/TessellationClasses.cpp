@@ -1,0 +1,26 @@
+#include "Tessellation/TessellationClasses.h"
+
+#include "Database/EntityFactory.h"
+#include "Tessellation/TessBoundary.h"
+#include "Tessellation/TessCurves.h"
+#include "Tessellation/TriangulatedSurface.h"
+#include "Tessellation/WorkPlane.h"
+
+namespace {
+template <class T>
+CEntityBase* Make(std::int32_t) {
+  return new T();
+}
+}  // namespace
+
+void RegisterTessellationEntityClasses() {
+  RegisterEntityClass(CTessSimpleCurve::kTypeNumber, &Make<CTessSimpleCurve>);
+  RegisterEntityClass(CTessPCurve::kTypeNumber, &Make<CTessPCurve>);
+  RegisterEntityClass(CTessBoundary::kTypeNumber, &Make<CTessBoundary>);
+  RegisterEntityClass(CTessWorkPlane::kTypeNumber, &Make<CTessWorkPlane>);
+  RegisterEntityClass(TriangulatedSurfaceType::Plain, [](std::int32_t) -> CEntityBase* { return new CTriangulatedSurface(); });
+  RegisterEntityClass(TriangulatedSurfaceType::Bad, &Make<CBadTriangulatedSurface>);
+  RegisterEntityClass(TriangulatedSurfaceType::Full, &Make<CFullTriangulatedSurface>);
+  RegisterEntityClass(TriangulatedSurfaceType::Untrimmed, &Make<CUntrimmedTriangulatedSurface>);
+  RegisterEntityClass(TriangulatedSurfaceType::PCurve, &Make<CTriangulatedSurfacePCurve>);
+}

@@ -1,0 +1,114 @@
+#pragma once
+// An entity archive over bytes in memory (references travel as the plain key values), and a builder for the
+// byte fixtures of older record versions.
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Database/EntityArchive.h"
+#include "Geometry/Box3f.h"
+#include "Runtime/Exceptions.h"
+
+namespace tess_testing {
+
+class MemoryEntityArchive : public EntityArchive {
+public:
+  MemoryEntityArchive() : EntityArchive(nullptr, true) {}
+  explicit MemoryEntityArchive(std::vector<std::uint8_t> bytes) : EntityArchive(nullptr, false), bytes_(std::move(bytes)) {}
+
+  bool WriteEntities(CEntityKey, bool) override { return false; }
+  EntityArchive& WriteEntityReference(CEntityKey key) override { return WriteInt(key.Value()); }
+  EntityArchive& ReadEntityReference(CEntityKey& key) override {
+    key = CEntityKey(ReadInt());
+    return *this;
+  }
+  EntityArchive& ReadString(CString& text) override {
+    const std::int32_t n = ReadInt();
+    std::u16string s(static_cast<std::size_t>(n), u'\0');
+    if (n > 0) ReadBytes(s.data(), s.size() * 2);
+    text = CString(s);
+    return *this;
+  }
+  EntityArchive& WriteBytes(const void* bytes, std::size_t count) override {
+    const auto* p = static_cast<const std::uint8_t*>(bytes);
+    bytes_.insert(bytes_.end(), p, p + count);
+    return *this;
+  }
+  EntityArchive& ReadBytes(void* bytes, std::size_t count) override {
+    if (bytes_.size() - position_ < count) ThrowArchiveException(MessageId::ArchiveTooShort);
+    std::memcpy(bytes, bytes_.data() + position_, count);
+    position_ += count;
+    return *this;
+  }
+
+  const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
+  std::size_t Left() const { return bytes_.size() - position_; }
+  // The same bytes, ready to be read from the start.
+  MemoryEntityArchive Reader() const { return MemoryEntityArchive(bytes_); }
+
+private:
+  std::vector<std::uint8_t> bytes_;
+  std::size_t position_ = 0;
+};
+
+// Little-endian bytes of a record written by hand.
+class ByteFixture {
+public:
+  ByteFixture& Int(std::int32_t v) { return Raw(&v, 4); }
+  ByteFixture& Double(double v) { return Raw(&v, 8); }
+  ByteFixture& Float(float v) { return Raw(&v, 4); }
+  // The box record: version 2, count, then the six limits.
+  ByteFixture& Box(const CBox3f& b) {
+    Int(2).Int(b.count);
+    for (float v : {b.xmin, b.xmax, b.ymin, b.ymax, b.zmin, b.zmax}) Float(v);
+    return *this;
+  }
+  ByteFixture& EntityBase() { return Int(3); }
+  ByteFixture& TessBase() { return Int(1).EntityBase(); }
+  ByteFixture& Bytes(const std::vector<std::uint8_t>& more) {
+    bytes.insert(bytes.end(), more.begin(), more.end());
+    return *this;
+  }
+  MemoryEntityArchive Archive() const { return MemoryEntityArchive(bytes); }
+
+  std::vector<std::uint8_t> bytes;
+
+private:
+  ByteFixture& Raw(const void* p, std::size_t n) {
+    const auto* b = static_cast<const std::uint8_t*>(p);
+    bytes.insert(bytes.end(), b, b + n);
+    return *this;
+  }
+};
+
+template <class Entity>
+void ExpectArchiveError(Entity& entity, MemoryEntityArchive archive) {
+  try {
+    entity.Read(archive);
+    ADD_FAILURE() << "the record was accepted";
+  } catch (const CEntityArchiveException& e) {
+    EXPECT_EQ(e.MessageId(), MessageId::ArchiveNewerVersion);
+  }
+}
+
+// Writes and reads back into a fresh entity of the same class.
+template <class Entity>
+void RoundTrip(const Entity& written, Entity& read) {
+  MemoryEntityArchive out;
+  written.Write(out);
+  MemoryEntityArchive in = out.Reader();
+  read.Read(in);
+  EXPECT_EQ(in.Left(), 0u);
+}
+
+inline CBox3f SampleBox() {
+  CBox3f b;
+  b.AddPoint({1, 2, 3});
+  b.AddPoint({4, 5, 6});
+  return b;
+}
+
+}  // namespace tess_testing
