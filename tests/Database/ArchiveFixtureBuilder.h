@@ -54,6 +54,8 @@ public:
   std::int32_t propertiesVersion = 4;
   std::u16string writerVersion = u"1,0,0,0";
   std::int32_t directoryVersion = 2;
+  // Older writers stored 8-bit strings in the Windows code page.
+  bool wideStrings = true;
   std::vector<CFixtureRecord> records;
   // Run on the finished bytes, with the offsets of the parts, to break one thing.
   std::function<void(std::string& file, std::size_t directoryPosition)> damage;
@@ -62,8 +64,21 @@ public:
 
   std::string Properties() const {
     CByteWriter w;
-    w.Int(propertiesVersion).Int(1).Double(46000.5).String(u"BENCH").String(writerVersion).Int(0);
-    w.String(u"/projects/a").String(u"PX").String(u"R. Miller");
+    w.Int(propertiesVersion).Int(wideStrings ? 1 : 0).Double(46000.5);
+    if (wideStrings) {
+      w.String(u"BENCH").String(writerVersion).Int(0);
+      w.String(u"/projects/a").String(u"PX").String(u"R. Miller");
+    } else {
+      // "M\xFCller" is Windows-1252; the engineer's text ends at its zero byte.
+      const std::string narrow[] = {"BENCH", "1,0,0,0", "/projects/a", "PX", std::string("M\xFCller\0xy", 9)};
+      for (const std::string& text : narrow) {
+        w.Int(static_cast<std::int32_t>(text.size())).Bytes(text);
+        if (text == "1,0,0,0") w.Int(0);
+      }
+      w.Int(0).Int(0);  // comment, profile
+      w.Int(0);         // no counters
+      return w.bytes;
+    }
     if (propertiesVersion >= 4) w.String(u"/tapes").Int(7).Double(0.25);
     w.String(u"comment");
     if (propertiesVersion >= 3) w.String(u"profile");

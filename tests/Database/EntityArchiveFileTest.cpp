@@ -541,6 +541,43 @@ TEST_F(EntityArchiveFileTest, DirectoryVersionOneNumbersEntriesInFileOrder) {
   EXPECT_FALSE(outcome.keys.at(3).IsNull());
 }
 
+TEST_F(EntityArchiveFileTest, NarrowStringsAreReadInTheWindowsCodePage) {
+  CArchiveFixture fixture = CleanFixture();
+  fixture.wideStrings = false;
+  fixture.propertiesVersion = 3;
+  const LoadOutcome outcome = LoadArchive(database.get(), folder.Write("narrow.kra", fixture.Build()));
+  ASSERT_TRUE(outcome.opened);
+  EXPECT_FALSE(outcome.header.wideStrings);
+  EXPECT_EQ(outcome.header.projectEngineer, CString(u"M\u00FCller"));
+  EXPECT_EQ(outcome.header.projectTapeDirectory, CString(u"/projects/a"));
+  EXPECT_FALSE(outcome.report.IsDamaged());
+}
+
+TEST_F(EntityArchiveFileTest, RecordsLieBreadthFirstAndEachEntityOnce) {
+  const CEntityKey leaf = MakePoints(*database, {{1, 1, 1}});
+  const CEntityKey inner = MakeEntity<CEntityCollection>(*database, 5106, [&](CEntityCollection& c) { c.Add(leaf); });
+  const CEntityKey other = MakePoints(*database, {{2, 2, 2}});
+  const CEntityKey outer = MakeEntity<CEntityCollection>(*database, 5106, [&](CEntityCollection& c) {
+    c.AddAll(EntityList(false, {inner, other, inner}));
+  });
+  const auto path = folder / "order.kra";
+  const auto written = WriteArchive(*database, {outer, inner, leaf, outer}, path, 6);
+  EXPECT_EQ(written.at(outer), 1);
+  EXPECT_EQ(written.at(inner), 2);
+  EXPECT_EQ(written.at(other), 3);
+  EXPECT_EQ(written.at(leaf), 4);
+  CMemoryMappedFile file = CMemoryMappedFile::ConstructForReading(CString::FromUtf8(path.string()));
+  EntityArchiveFile archive(nullptr, &file);
+  ASSERT_TRUE(archive.Open());
+  const ArchiveDirectory& directory = archive.Properties().directory;
+  ASSERT_EQ(directory.size(), 4u);
+  std::int64_t previous = 0;
+  for (const auto& [index, entry] : directory) {
+    EXPECT_GT(entry.offset, previous) << index;
+    previous = entry.offset;
+  }
+}
+
 TEST_F(EntityArchiveFileTest, OwnWriterVersionNeverCountsAsNewer) {
   const auto path = folder.Write("own.kra", CleanFixture().Build());
   CMemoryMappedFile file = CMemoryMappedFile::ConstructForReading(CString::FromUtf8(path.string()));
