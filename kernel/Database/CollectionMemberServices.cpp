@@ -36,10 +36,9 @@ void CCollectionMemberServices::GetFragmentIndexAndLength(CEntityDatabase&, CEnt
   throw CEntityArchiveException(MessageId::EntityWrongTypeInEvaluator);
 }
 
-const CCollectionMemberServices& CollectionMemberServices() {
+std::shared_ptr<const CCollectionMemberServices> CollectionMemberServices() {
   std::lock_guard lock(ServicesMutex());
-  // Installed once at start; the object outlives every caller.
-  return *InstalledServices();
+  return InstalledServices();
 }
 
 void SetCollectionMemberServices(std::shared_ptr<const CCollectionMemberServices> services) {

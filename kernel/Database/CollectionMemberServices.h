@@ -36,6 +36,7 @@ public:
                                          double& length) const;
 };
 
-const CCollectionMemberServices& CollectionMemberServices();
+// The installed answers; the holder keeps them alive while a caller uses them.
+std::shared_ptr<const CCollectionMemberServices> CollectionMemberServices();
 // Null puts the answers for unknown kinds back.
 void SetCollectionMemberServices(std::shared_ptr<const CCollectionMemberServices> services);

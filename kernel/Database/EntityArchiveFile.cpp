@@ -13,6 +13,8 @@
 #include "Files/MemoryMappedFile.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/FileException.h"
+#include "Runtime/LogFilePtr.h"
+#include "Runtime/ThreadDatabase.h"
 #include "Runtime/Messages.h"
 #include "Templates/DtbObjectPtr.h"
 
@@ -488,8 +490,11 @@ void EntityArchiveFile::WarnIfNewerWriter() {
   if (!GetVersion(major, minor, build)) return;
   if ((major >= 5 || (major == 4 && minor >= 2)) && build > 140) {
     SetFailed();
-    if (CEntityDatabase* database = GetDatabase())
-      database->LogLine(LogSeverity::Warning, FormatResourceString(kMessageNewerWriter, major, minor));
+    // The calling thread's database hears of it; an archive read outside a plan tells its own.
+    const CThreadDatabaseBase* database = GetThreadDatabase();
+    if (!database) database = GetDatabase();
+    CLogFilePtr(LogSeverity::Warning, database)
+        .AppendString(FormatResourceString(kMessageNewerWriter, major, minor));
   }
 }
 

@@ -60,7 +60,7 @@ void CTessBoundaryCollection::SplitMembersIntoFragments() {
   EntityList fragments;
   for (CEntityKey boundary : members) {
     CTypedDtbObjectPtrR<CEntityBase> member(database, boundary, true);
-    CollectionMemberServices().CreateFragments(*database, boundary, toolData.IsUnset(), fragments);
+    CollectionMemberServices()->CreateFragments(*database, boundary, toolData.IsUnset(), fragments);
   }
   Clear();
   AddAll(fragments);
@@ -253,7 +253,7 @@ void CTessToolpathCollection::GetCuttingMetrics(RealList& list) const {
   for (CEntityKey fragment : members) {
     int index = 0;
     double length = 0.0;
-    CollectionMemberServices().GetFragmentIndexAndLength(*database, fragment, index, length);
+    CollectionMemberServices()->GetFragmentIndexAndLength(*database, fragment, index, length);
     lengthByIndex[index] += length;
   }
   for (const auto& [index, sum] : lengthByIndex) list.Add(sum);

@@ -83,7 +83,7 @@ void CTessCollection::AddMemberBox(CEntityKey key) {
   CTypedDtbObjectPtrR<CEntityBase> member(GetDatabase(), key, true);
   if (!member) return;
   CBox3f memberBox;
-  if (CollectionMemberServices().GetTessellatedBox(*member, memberBox)) box_.AddBox(memberBox);
+  if (CollectionMemberServices()->GetTessellatedBox(*member, memberBox)) box_.AddBox(memberBox);
 }
 
 void CTessCollection::RebuildBox() {
@@ -145,7 +145,7 @@ CBox3f CTessCollection::GetBoxInFrame(double a, double b, double c) const {
   CMeasureVectorRange* const measures[] = {&alongX, &alongY, &alongZ};
   CEntityDatabase* database = GetDatabase();
   if (database) {
-    for (CEntityKey key : members) CollectionMemberServices().MeasureMember(*database, key, measures);
+    for (CEntityKey key : members) CollectionMemberServices()->MeasureMember(*database, key, measures);
   }
   CBox3f result;
   if (alongX.Count() > 0 || alongY.Count() > 0 || alongZ.Count() > 0) {
@@ -200,7 +200,7 @@ void CTessSurfaceCollection::Read(EntityArchive& archive) {
       if (members.GetCount() == 1 && database && database->GetEntityTypeNumber(members[0]) == kStockModelType) {
         CTypedDtbObjectPtrR<CEntityBase> stockModel(database, members[0], true);
         CRotationAngles angles;
-        if (stockModel && CollectionMemberServices().GetStockModelAngles(*stockModel, angles)) {
+        if (stockModel && CollectionMemberServices()->GetStockModelAngles(*stockModel, angles)) {
           rotationA = angles.a;
           rotationB = angles.b;
           rotationC = angles.c;
