@@ -1,6 +1,7 @@
 #include "Tessellation/RawNetCleaning.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <array>
 #include <bit>
 
@@ -39,11 +40,37 @@ struct CRawTriangle {
   }
 };
 
-struct CRawEdge {
-  std::uint64_t vertices;  // lo in the high half, hi in the low half
-  std::int32_t triangle;
-  bool reversed;
+// A sort record: the key is hi, then the upper bits of lo; the low bits of lo carry what rides along.
+struct CSortItem {
+  std::uint64_t hi;
+  std::uint64_t lo;
 };
+
+// Least-significant-digit radix sort on 16-bit digits, from digit `firstDigit` (digits 0-3 in lo, 4-7 in hi)
+// up; a digit that is the same in every item costs one counting pass and no move. Stable, and linear in the
+// item count, which is what keeps the cleaning of a million facets well under a second.
+void RadixSort(std::vector<CSortItem>& items, int firstDigit) {
+  std::vector<CSortItem> scratch(items.size());
+  std::vector<std::uint32_t> counts(65536);
+  for (int digit = firstDigit; digit < 8; ++digit) {
+    const int shift = 16 * (digit % 4);
+    const bool high = digit >= 4;
+    auto digitOf = [&](const CSortItem& item) {
+      return static_cast<std::uint32_t>(((high ? item.hi : item.lo) >> shift) & 0xFFFFu);
+    };
+    std::fill(counts.begin(), counts.end(), 0u);
+    for (const CSortItem& item : items) ++counts[digitOf(item)];
+    if (!items.empty() && counts[digitOf(items[0])] == items.size()) continue;
+    std::uint32_t total = 0;
+    for (std::uint32_t& c : counts) {
+      const std::uint32_t n = c;
+      c = total;
+      total += n;
+    }
+    for (const CSortItem& item : items) scratch[counts[digitOf(item)]++] = item;
+    items.swap(scratch);
+  }
+}
 
 // A total order on floats that agrees with < on numbers, puts -0 with +0 and gives NaNs a place, so sorting
 // can never meet an inconsistent comparison.
@@ -53,21 +80,7 @@ std::uint32_t OrderKey(float value) {
   return (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
 }
 
-bool SamePoint(const CVector3f& a, const CVector3f& b) {
-  return OrderKey(a.x) == OrderKey(b.x) && OrderKey(a.y) == OrderKey(b.y) && OrderKey(a.z) == OrderKey(b.z);
-}
-
-bool PointBefore(const CRawVertexRecord& a, const CRawVertexRecord& b) {
-  const std::uint32_t ax = OrderKey(a.point.x), bx = OrderKey(b.point.x);
-  if (ax != bx) return ax < bx;
-  const std::uint32_t ay = OrderKey(a.point.y), by = OrderKey(b.point.y);
-  if (ay != by) return ay < by;
-  return OrderKey(a.point.z) < OrderKey(b.point.z);
-}
-
-std::uint64_t EdgeKey(std::int32_t lo, std::int32_t hi) {
-  return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(lo)) << 32) | static_cast<std::uint32_t>(hi);
-}
+std::uint64_t Pair(std::uint32_t high, std::uint32_t low) { return static_cast<std::uint64_t>(high) << 32 | low; }
 
 }  // namespace
 
@@ -78,15 +91,30 @@ CRawCleaningCounts CleanRawTriangles(std::vector<CVector3f>& vertices, CTessStri
   const std::size_t facetCount = recordCount / 3;
   counts.triangles = static_cast<std::int32_t>(facetCount);
 
-  for (std::size_t i = 0; i < recordCount; ++i) first[i].slot = static_cast<std::int32_t>(i);
-  std::sort(first, end, PointBefore);
+  // Sorted by (x, y, z) through their order keys; the records are rewritten in that order with their slots.
+  std::vector<CSortItem> items(recordCount);
+  for (std::size_t i = 0; i < recordCount; ++i) {
+    const CVector3f& p = first[i].point;
+    items[i] = {Pair(OrderKey(p.x), OrderKey(p.y)), Pair(OrderKey(p.z), static_cast<std::uint32_t>(i))};
+  }
+  RadixSort(items, 2);
+  {
+    std::vector<CVector3f> points(recordCount);
+    for (std::size_t i = 0; i < recordCount; ++i) points[i] = first[i].point;
+    for (std::size_t i = 0; i < recordCount; ++i) {
+      const auto slot = static_cast<std::uint32_t>(items[i].lo);
+      first[i] = {points[slot], static_cast<std::int32_t>(slot)};
+    }
+  }
 
   std::vector<CRawTriangle> triangles(facetCount);
   for (std::size_t i = 0; i < recordCount; ++i) {
-    if (i == 0 || !SamePoint(first[i].point, first[i - 1].point)) vertices.push_back(first[i].point);
+    const bool samePoint = i > 0 && items[i].hi == items[i - 1].hi && (items[i].lo >> 32) == (items[i - 1].lo >> 32);
+    if (!samePoint) vertices.push_back(first[i].point);
     const auto slot = static_cast<std::size_t>(first[i].slot);
     if (slot / 3 < facetCount) triangles[slot / 3].v[slot % 3] = static_cast<std::int32_t>(vertices.size() - 1);
   }
+  std::vector<CSortItem>().swap(items);
 
   for (CRawTriangle& t : triangles) {
     t.sorted = t.v;
@@ -100,46 +128,49 @@ CRawCleaningCounts CleanRawTriangles(std::vector<CVector3f>& vertices, CTessStri
   }
 
   {
-    std::vector<std::int32_t> order(facetCount);
-    for (std::size_t i = 0; i < facetCount; ++i) order[i] = static_cast<std::int32_t>(i);
-    std::sort(order.begin(), order.end(), [&](std::int32_t a, std::int32_t b) {
-      return triangles[static_cast<std::size_t>(a)].sorted < triangles[static_cast<std::size_t>(b)].sorted;
-    });
+    std::vector<CSortItem> order(facetCount);
+    for (std::size_t f = 0; f < facetCount; ++f) {
+      const auto& v = triangles[f].sorted;
+      order[f] = {Pair(static_cast<std::uint32_t>(v[0]), static_cast<std::uint32_t>(v[1])),
+                  Pair(static_cast<std::uint32_t>(v[2]), static_cast<std::uint32_t>(f))};
+    }
+    RadixSort(order, 2);
     for (std::size_t i = 1; i < facetCount; ++i) {
-      CRawTriangle& later = triangles[static_cast<std::size_t>(order[i])];
-      if (later.sorted == triangles[static_cast<std::size_t>(order[i - 1])].sorted) {
-        later.state = kDuplicate;
-        ++counts.duplicate;
-      }
+      if (order[i].hi != order[i - 1].hi || (order[i].lo >> 32) != (order[i - 1].lo >> 32)) continue;
+      triangles[static_cast<std::uint32_t>(order[i].lo)].state = kDuplicate;
+      ++counts.duplicate;
     }
   }
 
-  std::vector<CRawEdge> edges;
+  // Edges as (lo, hi) with their facet and whether the facet runs them from hi to lo in the low bit.
+  std::vector<CSortItem> edges;
   for (std::size_t f = 0; f < facetCount; ++f) {
     const CRawTriangle& t = triangles[f];
     if (t.state != kUnvisited) continue;
-    for (int k = 0; k < 3; ++k) {
-      const std::int32_t a = t.v[static_cast<std::size_t>(k)], b = t.v[static_cast<std::size_t>((k + 1) % 3)];
-      edges.push_back({EdgeKey(std::min(a, b), std::max(a, b)), static_cast<std::int32_t>(f), a > b});
+    for (std::size_t k = 0; k < 3; ++k) {
+      const auto a = static_cast<std::uint32_t>(t.v[k]), b = static_cast<std::uint32_t>(t.v[(k + 1) % 3]);
+      edges.push_back({Pair(std::min(a, b), std::max(a, b)), (static_cast<std::uint64_t>(f) << 1) | (a > b ? 1u : 0u)});
     }
   }
-  std::sort(edges.begin(), edges.end(), [](const CRawEdge& a, const CRawEdge& b) { return a.vertices < b.vertices; });
+  RadixSort(edges, 4);
+  auto facetOf = [](const CSortItem& e) { return static_cast<std::int32_t>(e.lo >> 1); };
+  auto reversed = [](const CSortItem& e) { return (e.lo & 1u) != 0; };
   for (std::size_t i = 0; i + 1 < edges.size();) {
-    if (edges[i + 1].vertices != edges[i].vertices) {
+    if (edges[i + 1].hi != edges[i].hi) {
       ++i;
       continue;
     }
-    const bool same = edges[i].reversed == edges[i + 1].reversed;
-    triangles[static_cast<std::size_t>(edges[i].triangle)].Link(edges[i + 1].triangle, same);
-    triangles[static_cast<std::size_t>(edges[i + 1].triangle)].Link(edges[i].triangle, same);
+    const bool same = reversed(edges[i]) == reversed(edges[i + 1]);
+    triangles[static_cast<std::size_t>(facetOf(edges[i]))].Link(facetOf(edges[i + 1]), same);
+    triangles[static_cast<std::size_t>(facetOf(edges[i + 1]))].Link(facetOf(edges[i]), same);
     std::size_t j = i + 2;
-    for (; j < edges.size() && edges[j].vertices == edges[i].vertices; ++j) {
-      triangles[static_cast<std::size_t>(edges[j].triangle)].state = kNonManifold;
+    for (; j < edges.size() && edges[j].hi == edges[i].hi; ++j) {
+      triangles[static_cast<std::size_t>(facetOf(edges[j]))].state = kNonManifold;
       CLogFilePtr(LogSeverity::Warning).AppendText(u"Non combinatoric edge found!!!");
     }
     i = j;
   }
-  std::vector<CRawEdge>().swap(edges);
+  std::vector<CSortItem>().swap(edges);
 
   std::vector<std::int32_t> stack;
   auto pushUnvisitedNeighbours = [&](const CRawTriangle& t) {
