@@ -7,7 +7,6 @@
 #include "Macro/MacroLocale.h"
 #include "Macro/MacroLog.h"
 #include "Macro/MacroParser.h"
-#include "Macro/SystemFunctionBindings.h"
 #include "Macro/SystemFunctions.h"
 #include "Runtime/Messages.h"
 
@@ -171,7 +170,7 @@ bool CMacroEnvironment::InstallSystemFunctions() {
   bool installed = true;
   for (const SystemFunctionEntry& entry : SystemFunctionTable()) {
     scanner.SetText(CString(entry.prototype).ToUtf8());
-    pendingNative_ = entry.native ? entry.native : FindBoundSystemFunctionNative(entry.prototype);
+    pendingNative_ = entry.native;
     pendingMatcher_ = entry.matcher;
     if (parser.Parse(&scanner) != 0) {
       ReportError(FormatResourceString(Msg::PrototypeFailed, entry.prototype));

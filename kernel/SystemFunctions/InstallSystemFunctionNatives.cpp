@@ -2,7 +2,8 @@
 
 #include <mutex>
 
-#include "Macro/SystemFunctionBindings.h"
+#include "Macro/SystemNativeRegistry.h"
+#include "Plans/PlanNatives.h"
 
 namespace {
 
@@ -16,6 +17,8 @@ struct NamedNative {
 void InstallSystemFunctionNatives() {
   static std::once_flag installed;
   std::call_once(installed, [] {
+    // The plan area's routines first (parameter evaluation); where both areas supply a name, these win.
+    RegisterPlanNatives();
     const NamedNative natives[] = {
       {u"ppABCtoABA", Native_ppABCtoABA},
       {u"ppABCtoACA", Native_ppABCtoACA},
@@ -103,6 +106,6 @@ void InstallSystemFunctionNatives() {
       {u"DDV_ToolHolderDefinition", Native_DDV_ToolHolderDefinition},
       {u"DDV_XYThickness", Native_DDV_XYThickness},
     };
-    for (const NamedNative& entry : natives) BindSystemFunctionNative(entry.name, entry.native);
+    for (const NamedNative& entry : natives) RegisterSystemNative(entry.name, entry.native);
   });
 }

@@ -4,8 +4,8 @@
 
 #include "Macro/MacroFunction.h"
 
-// Binds every routine of this area to its catalogue names; later calls do nothing. Call before building a macro
-// environment.
+// Registers the plan area's routines, then every routine of this area under its catalogue names; later calls
+// do nothing. Call before building a macro environment.
 void InstallSystemFunctionNatives();
 
 void Native_ppABCtoABA(CMacroProgram& program, CMacroList* result);
