@@ -38,6 +38,8 @@ void InstallSystemFunctionNatives() {
         {u"SelectByLevel", Native_SelectByLevel},
         {u"SelectByColor", Native_SelectByColor},
         {u"SelectByName", Native_SelectByName},
+        {u"GetVarFeedrateLinear", Native_GetVarFeedrateLinear},
+        {u"GetVarFeedrateArc", Native_GetVarFeedrateArc},
         {u"GetBaseFileName", Native_GetBaseFileName},
         {u"GetFileName", Native_GetFileName},
         {u"GetPath", Native_GetPath},

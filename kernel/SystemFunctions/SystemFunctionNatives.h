@@ -26,6 +26,8 @@ void Native_GetLevels(CMacroProgram& program, CMacroList* result);
 void Native_SelectByLevel(CMacroProgram& program, CMacroList* result);
 void Native_SelectByColor(CMacroProgram& program, CMacroList* result);
 void Native_SelectByName(CMacroProgram& program, CMacroList* result);
+void Native_GetVarFeedrateLinear(CMacroProgram& program, CMacroList* result);
+void Native_GetVarFeedrateArc(CMacroProgram& program, CMacroList* result);
 void Native_GetBaseFileName(CMacroProgram& program, CMacroList* result);
 void Native_GetFileName(CMacroProgram& program, CMacroList* result);
 void Native_GetPath(CMacroProgram& program, CMacroList* result);
