@@ -12,6 +12,7 @@
 #include "Tessellation/EvaTriangulatedSurface.h"
 #include "Tessellation/RecordingDrawContext.h"
 #include "Tessellation/TessellationClasses.h"
+#include "Tessellation/WorkPlane.h"
 #include "MeshFixtures.h"
 
 using namespace tess_testing;
@@ -278,4 +279,29 @@ TEST_F(TriangleAreaTest, DrawTypeSwitchesClearTheEdgeTableOnlyAroundQuadrics) {
   area.SetUpQuadricDrawing();
   EXPECT_EQ(log.size(), 7u);
   EXPECT_EQ(log[3].second.str(), u":: Shaftradius :\t\t4");
+}
+
+TEST_F(TriangleAreaTest, CopyThroughAWorkPlaneMovesPointsAndKeepsStrips) {
+  const CEntityKey source = Surface([](CTriangulatedSurface& s) {
+    FillPlate(s, 2, 4);
+    s.sourceKey = 77;
+  });
+  CEntityKey plane;
+  {
+    CWorkPlaneTransform t;
+    t.SetFromValues({1, 0, 0, 5, 0});
+    CEntityHolderW<CTessWorkPlane> wp(db.get(), plane, CTessWorkPlane::kTypeNumber);
+    wp->SetTransformSteps(t, 1);
+  }
+  CEntityKey copyKey;
+  CEntityHolderW<CTriangulatedSurface> copy(db.get(), copyKey, TriangulatedSurfaceType::Plain);
+  CTypedDtbObjectPtrR<CTriangulatedSurface> from(db.get(), source, true);
+  copy->CopyFrom(*from, &plane);
+  EXPECT_EQ(copy->sourceKey, CEntityKey(77));
+  ASSERT_EQ(copy->points.size(), from->points.size());
+  EXPECT_EQ(copy->points[4], (CVector3f{2, 2, 5}));
+  EXPECT_EQ(copy->strips.size(), from->strips.size());
+  EXPECT_FLOAT_EQ(copy->box.zmin, 5.0f);
+  const CEntityKey none;
+  EXPECT_THROW(copy->CopyFrom(*from, &none), CExceptionSourceLocation);
 }
