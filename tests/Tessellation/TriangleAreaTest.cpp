@@ -9,6 +9,8 @@
 #include "Database/DatabaseTestSupport.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
+#include "Database/EntityFactory.h"
+#include "Tessellation/EvaSurfaceCollection.h"
 #include "Tessellation/EvaTriangulatedSurface.h"
 #include "Tessellation/RecordingDrawContext.h"
 #include "Tessellation/TessellationClasses.h"
@@ -304,4 +306,45 @@ TEST_F(TriangleAreaTest, CopyThroughAWorkPlaneMovesPointsAndKeepsStrips) {
   EXPECT_FLOAT_EQ(copy->box.zmin, 5.0f);
   const CEntityKey none;
   EXPECT_THROW(copy->CopyFrom(*from, &none), CExceptionSourceLocation);
+}
+
+namespace {
+constexpr std::int32_t kTestSurfaceCollectionType = 7111;
+class CTestSurfaceCollection : public CTessGeometryBase {
+public:
+  CTestSurfaceCollection() : CTessGeometryBase(kTestSurfaceCollectionType) {}
+  std::vector<CEntityKey> members;
+};
+}  // namespace
+
+TEST_F(TriangleAreaTest, SurfaceCollectionBuildsAndSmoothsEveryChildArea) {
+  RegisterTriangulatedSurfaceEvaluators();
+  RegisterEntityClass(kTestSurfaceCollectionType, [](std::int32_t) -> CEntityBase* { return new CTestSurfaceCollection(); });
+  SetCollectionMemberReader([](const CEntityBase& e, std::vector<CEntityKey>& members) {
+    const auto* c = dynamic_cast<const CTestSurfaceCollection*>(&e);
+    if (c) members = c->members;
+    return c != nullptr;
+  });
+  const CEntityKey cap = Surface([](CTriangulatedSurface& s) { FillSphere(s, 50, 48, 24, 10); });
+  const CEntityKey plate = Surface([](CTriangulatedSurface& s) { FillPlate(s, 3, 10); });
+  CEntityKey key;
+  {
+    CEntityHolderW<CTestSurfaceCollection> c(db.get(), key, kTestSurfaceCollectionType);
+    c->members = {cap, plate};
+  }
+  EvaSurfaceCollection collection(db.get(), &key, CQuaternion(), 0);
+  ASSERT_EQ(collection.AreaCount(), 2);
+  collection.Prepare();
+  CProgressScope progress = CProgressScope::ConstructSilent();
+  const std::size_t bytes = collection.BuildEdgeTables(false, progress);
+  EXPECT_EQ(bytes, (collection.Area(0)->Edges().size() + collection.Area(1)->Edges().size()) * sizeof(CAreaEdge));
+  collection.SmoothAreas(CCutterShape(4.0, 4.0), CSmoothingParameters::DrawingDefaults(), progress);
+  const auto smoothed = [](const EvaTessArea& a) {
+    for (std::uint32_t f : a.EdgeFlags())
+      if (f & AreaEdgeFlag::ForwardSmoothed) return true;
+    return false;
+  };
+  EXPECT_TRUE(smoothed(*collection.Area(0)));
+  EXPECT_FALSE(smoothed(*collection.Area(1)));
+  SetCollectionMemberReader(nullptr);
 }
