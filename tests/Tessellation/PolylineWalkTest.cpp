@@ -4,6 +4,7 @@
 
 #include "Database/DatabaseTestSupport.h"
 #include "Templates/TypedDtbObjectPtrW.h"
+#include "Tessellation/EvaTriangulatedSurfacePCurve.h"
 #include "Tessellation/PolylineWalk.h"
 #include "Tessellation/RecordingDrawContext.h"
 #include "Tessellation/TessCurves.h"
@@ -143,4 +144,39 @@ TEST_F(CurveEvaluatorTest, SelectionDrawingPushesTheEntityKey) {
   EXPECT_EQ(evaluator->GetDrawType(1.001f), DrawType::Wireframe);
   // Too deep a chain of evaluators is bad input.
   EXPECT_THROW(EvaTessSimpleCurve(db.get(), &key, DrawType::Flat, DrawType::Flat, 101), CExceptionSourceLocation);
+}
+
+TEST_F(CurveEvaluatorTest, TrimCurveOfAFullSurfaceIsColouredByPosition) {
+  RegisterTriangulatedSurfacePCurveEvaluator();
+  CEntityKey surface;
+  {
+    CEntityHolderW<CFullTriangulatedSurface> s(db.get(), surface, TriangulatedSurfaceType::Full);
+    s->points = {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}};
+    GridC curve(5);
+    for (int i = 0; i < 3; ++i) curve.AppendContiguous(static_cast<CGridVal>(i));
+    s->trimCurveSets = {{curve}};
+  }
+  CEntityKey key;
+  {
+    CEntityHolderW<CTriangulatedSurfacePCurve> p(db.get(), key, TriangulatedSurfaceType::PCurve);
+    p->surfaceKey = surface;
+  }
+  std::unique_ptr<EvaTessBase> in3d = CreateDisplayEvaluator(db.get(), &key, DrawType::PCurve3D, DrawType::PCurve3D, 0);
+  CRecordingDrawContext context;
+  in3d->DrawGeometry(context, 1.0f);
+  ASSERT_EQ(context.Count(CDrawRecord::Line), 2u);
+  EXPECT_EQ(context.records[0].colour, 1);
+  EXPECT_EQ(context.records[1].colour, 2);
+  // Without parameter points the parameter plane shows nothing.
+  std::unique_ptr<EvaTessBase> flat =
+      CreateDisplayEvaluator(db.get(), &key, DrawType::ParameterEdges, DrawType::ParameterEdges, 0);
+  CRecordingDrawContext none;
+  flat->DrawGeometry(none, 1.0f);
+  EXPECT_TRUE(none.records.empty());
+
+  CEntityKey orphan;
+  {
+    CEntityHolderW<CTriangulatedSurfacePCurve> p(db.get(), orphan, TriangulatedSurfaceType::PCurve);
+  }
+  EXPECT_THROW(CreateDisplayEvaluator(db.get(), &orphan, 4, 4, 0), CExceptionSourceLocation);
 }
