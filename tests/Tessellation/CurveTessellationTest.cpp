@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/LogLineCollector.h"
+#include "Runtime/LogSink.h"
+
 #include <cmath>
 #include <map>
 #include <set>
@@ -160,16 +163,16 @@ TEST_F(CurveTessellationTest, LongChordsAreTestedAgainstTheLargeTolerance) {
 }
 
 TEST_F(CurveTessellationTest, SpansThatDoNotConvergeAreForcedAndMarkedInexact) {
-  struct Lines : CEntityLogReceiver {
-    explicit Lines(int* count) : count_(count) {}
-    void ReceiveLine(int severity, const CString&) override { *count_ += severity == LogSeverity::Warning; }
-    int* count_;
-  };
-  int warnings = 0;
-  db->SetLogReceiver(std::make_unique<Lines>(&warnings));
+  CLogLineCollector lines;
+  auto sink = std::make_unique<CLogSink>();
+  sink->AttachReceiver(&lines);
+  db->SetLogSink(std::move(sink));
   CountingCurve arc(10, kPi / 2, {0, 0.5, 1});
   const Result r = Read(TessellateCurve(db.get(), arc, Tolerances(0.0001), 1e-9, 1));
+  db->SetLogSink(nullptr);
   EXPECT_TRUE(r.inexact);
+  int warnings = 0;
+  for (const auto& line : lines.Lines()) warnings += line.severity == LogSeverity::Warning;
   EXPECT_EQ(warnings, 1);  // once per curve
   EXPECT_EQ(r.points.back().y, 10.0);
 }

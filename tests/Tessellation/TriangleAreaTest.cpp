@@ -10,6 +10,8 @@
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Database/EntityFactory.h"
+#include "Runtime/LogSink.h"
+#include "Runtime/Messages.h"
 #include "Tessellation/EvaSurfaceCollection.h"
 #include "Tessellation/EvaTriangulatedSurface.h"
 #include "Tessellation/RecordingDrawContext.h"
@@ -22,10 +24,16 @@ using testing_support::TestDatabase;
 
 namespace {
 
-class LogCollector : public CEntityLogReceiver {
+// Keeps each line's severity and text, without the severity prefix and the line end.
+class LogCollector : public CLogLineReceiver {
 public:
   explicit LogCollector(std::vector<std::pair<int, CString>>* lines) : lines_(lines) {}
-  void ReceiveLine(int severity, const CString& text) override { lines_->emplace_back(severity, text); }
+  void ReceiveLogLine(int severity, CString line) override {
+    if (!line.IsEmpty() && line[line.GetLength() - 1] == u'\n') line = line.Left(line.GetLength() - 1);
+    const CString prefix = LoadResourceString(GetLogSeverityPrefixId(severity));
+    if (line.Left(prefix.GetLength()) == prefix) line = line.Mid(prefix.GetLength());
+    lines_->emplace_back(severity, line);
+  }
 
 private:
   std::vector<std::pair<int, CString>>* lines_;
@@ -35,7 +43,9 @@ class TriangleAreaTest : public ::testing::Test {
 protected:
   void SetUp() override {
     RegisterTessellationEntityClasses();
-    db->SetLogReceiver(std::make_unique<LogCollector>(&log));
+    auto sink = std::make_unique<CLogSink>();
+    sink->AttachReceiver(&collector);
+    db->SetLogSink(std::move(sink));
   }
 
   template <class Fill>
@@ -59,8 +69,10 @@ protected:
     return n;
   }
 
-  TestDatabase db;
+  // Declared before the database, so the database and its sink go first.
   std::vector<std::pair<int, CString>> log;
+  LogCollector collector{&log};
+  TestDatabase db;
 };
 
 void Triangles(CTriangulatedSurface& s, std::vector<CVector3f> points, std::vector<int> corners) {
