@@ -275,7 +275,7 @@ CEntityKey CEntityDatabase::GetSingletonEntity(std::int32_t typeNumber) {
 }
 
 std::map<std::int32_t, CEntityKey> CEntityDatabase::GetSingletonMap() const {
-  std::lock_guard lock(const_cast<std::mutex&>(singletonMutex_));
+  std::lock_guard lock(singletonMutex_);
   return singletons_;
 }
 

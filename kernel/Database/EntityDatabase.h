@@ -153,7 +153,7 @@ private:
   std::shared_ptr<const CColourSettings> colourSettings_;
   std::unique_ptr<EntityPageFile> pageFile_;
   std::unique_ptr<CEntityStore> store_;
-  std::mutex singletonMutex_;
+  mutable std::mutex singletonMutex_;
   std::map<std::int32_t, CEntityKey> singletons_;
   CSpinLock attributesLock_;
   std::map<std::int32_t, CEntityKey> typeAttributes_;

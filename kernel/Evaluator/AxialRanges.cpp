@@ -100,20 +100,3 @@ void CAxialRangeCollector::AddPolyline(const std::vector<CVector3d>& vertices,
   AddAngularInterval(u_, u, uAngular_);
   AddAngularInterval(v_, v, vAngular_);
 }
-
-double IGESUnitsToMillimetres(int unitsFlag) {
-  switch (unitsFlag) {
-    case 1: return 25.4;
-    case 2: return 1.0;
-    case 3: return 1.0;
-    case 4: return 304.8;
-    case 5: return 1609344.0;
-    case 6: return 1000.0;
-    case 7: return 1000000.0;
-    case 8: return 0.0254;
-    case 9: return 0.001;
-    case 10: return 10.0;
-    case 11: return 0.0000254;
-    default: return 1.0;
-  }
-}

@@ -42,6 +42,3 @@ private:
   bool uAngular_, vAngular_;
   std::vector<CInterval> u_, v_;
 };
-
-// Millimetres per model unit of an IGES global-section units flag; 1.0 for a flag it does not know.
-double IGESUnitsToMillimetres(int unitsFlag);

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <utility>
 
+#include "Geometry/TriangleGeometry.h"
+
 namespace {
 
 double LengthSquared(const CVector3d& v) { return v.Dot(v); }
@@ -12,28 +14,6 @@ double Length(const CVector3d& v) { return std::sqrt(LengthSquared(v)); }
 // The foot of p on the line through `origin` along the unit `direction`.
 CVector3d Foot(const CVector3d& origin, const CVector3d& direction, const CVector3d& p) {
   return origin + direction * (p - origin).Dot(direction);
-}
-
-// Circle through three points: false (outputs untouched) when a point coincides with the first or the three
-// are nearly in line. Kept here until the geometry library offers it.
-bool CircleThroughThreePoints(const CVector3d& p0, const CVector3d& p1, const CVector3d& p2, CVector3d& centre,
-                              double& radius, CVector3d& normal) {
-  const CVector3d a = p1 - p0;
-  const CVector3d b = p2 - p0;
-  const double la = Length(a);
-  const double lb = Length(b);
-  if (la == 0.0 || lb == 0.0) return false;
-  const CVector3d axb = CrossProduct(a, b);
-  const double cross = Length(axb);
-  if (cross < 0.001 * la * lb) return false;
-  const double ab = a.Dot(b);
-  const double la2 = la * la;
-  const double lb2 = lb * lb;
-  const double denominator = 2.0 * cross * cross;
-  radius = la * lb * Length(a - b) / (2.0 * cross);
-  normal = axb / cross;
-  centre = p0 + a * (lb2 * (la2 - ab) / denominator) + b * (la2 * (lb2 - ab) / denominator);
-  return true;
 }
 
 }  // namespace
@@ -84,7 +64,7 @@ int RecogniseCylinderOrConeBySampling(const CSurfacePointFunction& P, const CInt
     const CVector3d X2 = Q4 + r1 * (Q5 - Q4).Dot(r1);
     CVector3d centre, normal;
     double radius = -1.0;
-    if (!CircleThroughThreePoints(Q5, X1, X2, centre, radius, normal) || radius <= 0.0) return NotRecognised;
+    if (!Circumcircle3d(Q5, X1, X2, centre, radius, normal) || radius <= 0.0) return NotRecognised;
     const CVector3d Q6 = P(u(0.631), v(0.388));
     const CVector3d F = Foot(centre, r1, Q6);
     if (std::fabs(Length(Q6 - F) - radius) >= query.distanceTolerance) return NotRecognised;
@@ -98,7 +78,7 @@ int RecogniseCylinderOrConeBySampling(const CSurfacePointFunction& P, const CInt
   // A circle across the rulings at the ruling fraction p.
   const auto crossSection = [&](double p, CVector3d& centre, double& radius, CVector3d& normal) {
     const auto at = [&](double q) { return result.rulingAlongU ? P(u(p), v(q)) : P(u(q), v(p)); };
-    return CircleThroughThreePoints(at(0.388), at(0.529), at(0.657), centre, radius, normal);
+    return Circumcircle3d(at(0.388), at(0.529), at(0.657), centre, radius, normal);
   };
   CVector3d C1, n1, C2, n2, C3, n3;
   double R1 = 0.0, R2 = 0.0, R3 = 0.0;

@@ -1,6 +1,6 @@
 #include "Evaluator/EvaluatorLog.h"
 
-#include <iostream>
+#include "Runtime/LogFilePtr.h"
 
 namespace {
 thread_local CEvaluatorLogCapture* currentCapture = nullptr;
@@ -15,6 +15,5 @@ void LogEvaluatorMessage(int severity, const CString& text) {
     currentCapture->Add(severity, text);
     return;
   }
-  // Until the evaluators are handed a run's log, lines go to standard error with the log's prefixes.
-  std::cerr << (severity >= EvaluatorLogSeverity::Error ? "error: " : "warning: ") << text << '\n';
+  CLogFilePtr(severity).AppendString(text);
 }

@@ -1,7 +1,6 @@
 #pragma once
-// Where the evaluators' warnings and errors about the geometry they were given go. Lines are written to the
-// current thread's kernel log; a capture installed on the thread takes them instead (used by checks that
-// look at what a reader would see).
+// Where the evaluators' warnings and errors about the geometry they were given go: the calling thread's
+// kernel log, or a capture installed on the thread (used by checks that look at what a reader would see).
 
 #include <utility>
 #include <vector>

@@ -7,7 +7,7 @@ namespace {
 // Ends closer than this are one point.
 constexpr double kCollapsedDistance = 1e-8;
 
-void AppendSnaps(const std::vector<double>& b, std::vector<CParameterSnap>& snaps) {
+void AppendSnaps(const std::vector<double>& b, CSurfaceSnaps::SnapVector& snaps) {
   const std::size_t n = b.size();
   for (std::size_t i = 0; i < n; ++i) {
     CParameterSnap s;
@@ -22,7 +22,7 @@ void AppendSnaps(const std::vector<double>& b, std::vector<CParameterSnap>& snap
 // Spans j of `spanBreaks` whose ends coincide at the middle of some span of `acrossBreaks`.
 template <typename PointAt>
 void AppendCollapsed(const std::vector<double>& spanBreaks, const std::vector<double>& acrossBreaks,
-                     PointAt pointAt, std::vector<CInterval>& collapsed) {
+                     PointAt pointAt, CSurfaceSnaps::SpanVector& collapsed) {
   const std::size_t n = spanBreaks.size();
   for (std::size_t i = 0; i + 1 < acrossBreaks.size(); ++i) {
     const double middle = (acrossBreaks[i] + acrossBreaks[i + 1]) * 0.5;
@@ -36,12 +36,12 @@ void AppendCollapsed(const std::vector<double>& spanBreaks, const std::vector<do
   }
 }
 
-void ApplySnaps(const std::vector<CParameterSnap>& snaps, double& p) {
+void ApplySnaps(const CSurfaceSnaps::SnapVector& snaps, double& p) {
   for (const auto& s : snaps)
     if (s.lo <= p && p <= s.hi) p = p > s.split ? s.hi : s.lo;
 }
 
-bool ApplyCollapsed(const std::vector<CInterval>& spans, const CInterval& range, double& p) {
+bool ApplyCollapsed(const CSurfaceSnaps::SpanVector& spans, const CInterval& range, double& p) {
   for (const auto& c : spans) {
     if (!(c.lo <= p && p <= c.hi)) continue;
     if (p > (c.lo + c.hi) / 2 && range.Contains(c.hi))

@@ -7,6 +7,7 @@
 
 #include "Evaluator/CylinderConeRecognition.h"
 #include "Geometry/Interval.h"
+#include "Runtime/HeapAllocator.h"
 
 // A parameter p with lo <= p <= hi moves to hi when p > split, else to lo.
 struct CParameterSnap {
@@ -15,8 +16,12 @@ struct CParameterSnap {
   double split = 0.0;
 };
 
+// The records live on the creating thread's small-block heap; an evaluator stays on its thread.
 class CSurfaceSnaps {
 public:
+  using SnapVector = std::vector<CParameterSnap, HeapAllocator<CParameterSnap>>;
+  using SpanVector = std::vector<CInterval, HeapAllocator<CInterval>>;
+
   // Appends the snap records of both directions and the collapsed spans, found by evaluating the surface
   // (in its own frame) at the ends of each span across the middle of every span of the other direction.
   void Find(const std::vector<double>& uBreaks, const std::vector<double>& vBreaks,
@@ -25,12 +30,14 @@ public:
   // ends are both outside the range.
   bool Avoid(double& u, double& v, const CInterval& uRange, const CInterval& vRange) const;
 
-  const std::vector<CParameterSnap>& USnaps() const { return uSnaps_; }
-  const std::vector<CParameterSnap>& VSnaps() const { return vSnaps_; }
-  const std::vector<CInterval>& CollapsedU() const { return collapsedU_; }
-  const std::vector<CInterval>& CollapsedV() const { return collapsedV_; }
+  const SnapVector& USnaps() const { return uSnaps_; }
+  const SnapVector& VSnaps() const { return vSnaps_; }
+  const SpanVector& CollapsedU() const { return collapsedU_; }
+  const SpanVector& CollapsedV() const { return collapsedV_; }
 
 private:
-  std::vector<CParameterSnap> uSnaps_, vSnaps_;
-  std::vector<CInterval> collapsedU_, collapsedV_;
+  SnapVector uSnaps_{ThreadHeapAllocator<CParameterSnap>()};
+  SnapVector vSnaps_{ThreadHeapAllocator<CParameterSnap>()};
+  SpanVector collapsedU_{ThreadHeapAllocator<CInterval>()};
+  SpanVector collapsedV_{ThreadHeapAllocator<CInterval>()};
 };

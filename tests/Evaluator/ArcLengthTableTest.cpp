@@ -10,7 +10,7 @@ CArcLengthTable MakeTable() { return CArcLengthTable({{0, 0, 0}, {3, 0, 0}, {3, 
 
 TEST(ArcLengthTable, MapsLengthsToCurveParameters) {
   CArcLengthTable table = MakeTable();
-  EXPECT_EQ(table.Lengths(), (std::vector<double>{0, 3, 3, 8}));
+  EXPECT_EQ(std::vector<double>(table.Lengths().begin(), table.Lengths().end()), (std::vector<double>{0, 3, 3, 8}));
   struct Case {
     double s, t;
   };

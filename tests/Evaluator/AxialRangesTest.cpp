@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Evaluator/AxialRanges.h"
+#include "Evaluator/IGESUnits.h"
 
 #include <cmath>
 
