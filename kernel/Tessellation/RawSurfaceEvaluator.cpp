@@ -1,84 +1,101 @@
 #include "Tessellation/RawSurfaceEvaluator.h"
 
+#include "Runtime/Exceptions.h"
 #include "Runtime/ThreadHeap.h"
+#include "Tessellation/EvaTriangulatedSurface.h"
+#include "Tessellation/TessEvaluatorFactory.h"
 
-EvaTessRawSurface::EvaTessRawSurface(CEntityDatabase* database, CEntityKey key, const CQuaternion& rotation)
-    : holder_(database, key, true),
-      surface_(holder_.get()),
-      rotation_(rotation),
-      areaBox_(surface_->box),
+EvaTessRawSurface::EvaTessRawSurface(CEntityDatabase* database, const CEntityKey* key, const CQuaternion& rotation,
+                                     int depth)
+    : EvaTessArea(database, key, rotation, depth), stripBoxes_(HeapAllocator<CBox3f>(GetThreadHeap())) {
+  TakeSurface();
+}
+
+EvaTessRawSurface::EvaTessRawSurface(CEntityDatabase* database, const CEntityKey* key, int drawType,
+                                     int transparentDrawType, int depth)
+    : EvaTessArea(database, key, drawType, transparentDrawType, depth, false),
       stripBoxes_(HeapAllocator<CBox3f>(GetThreadHeap())) {
+  TakeSurface();
+}
+
+void EvaTessRawSurface::TakeSurface() {
+  surface_ = dynamic_cast<const CTessRawSurface*>(Entity());
+  if (!surface_) ThrowAtSourceLocation("evatessrawsurface", 0, MessageId::EntityWrongTypeInEvaluator);
   stripBoxes_.reserve(surface_->strips.size());
   for (const CTessStrip& strip : surface_->strips)
     stripBoxes_.push_back(rotation_.IsIdentity() ? strip.box : rotation_.RotateBox(strip.box));
-  if (!rotation_.IsIdentity()) areaBox_ = rotation_.RotateBox(surface_->box);
+}
+
+int EvaTessRawSurface::GetDrawType(float alpha) const {
+  const int type = EvaTessArea::GetDrawType(alpha);
+  return type == DrawType::Smooth ? DrawType::Flat : type;
 }
 
 void EvaTessRawSurface::Prepare() {
   const std::vector<CVector3f>& vertices = surface_->vertices;
   if (rotation_.IsIdentity()) {
-    view_ = vertices.empty() ? nullptr : vertices.data();
-    viewCount_ = vertices.size();
+    SetVertices(vertices.data(), vertices.size());
     return;
   }
-  transformed_.clear();
-  transformed_.reserve(vertices.size());
-  for (const CVector3f& p : vertices) transformed_.push_back(rotation_.Rotate(p));
+  rotatedVertices_.clear();
+  rotatedVertices_.reserve(vertices.size());
+  for (const CVector3f& p : vertices) rotatedVertices_.push_back(rotation_.Rotate(p));
   areaBox_ = CBox3f();
   if (surface_->strips.empty()) {
-    for (const CVector3f& p : transformed_) areaBox_.AddPoint(p);
+    for (const CVector3f& p : rotatedVertices_) areaBox_.AddPoint(p);
   } else {
-    for (std::size_t s = 0; s < surface_->strips.size(); ++s) {
-      CBox3f& box = stripBoxes_[s];
-      box = CBox3f();
-      ForEachStripVisit(surface_->strips[s], [&](int i) {
-        if (static_cast<std::size_t>(i) < transformed_.size()) box.AddPoint(transformed_[static_cast<std::size_t>(i)]);
-      });
-      areaBox_.AddBox(box);
+    for (std::size_t i = 0; i < surface_->strips.size(); ++i) {
+      stripBoxes_[i] = CBox3f();
+      AddStripToBox(stripBoxes_[i], rotatedVertices_.data(), nullptr, surface_->strips[i]);
+      areaBox_.AddBox(stripBoxes_[i]);
     }
   }
-  view_ = transformed_.empty() ? nullptr : transformed_.data();
-  viewCount_ = transformed_.size();
+  SetVertices(rotatedVertices_.data(), rotatedVertices_.size());
 }
 
-void EvaTessRawSurface::SpoolVertices(CTessVertexSink& sink) const {
+void EvaTessRawSurface::FeedTriangles(CTriangleReceiver& receiver) {
+  const CVector3f* v = Vertices();
+  if (!v) return;
+  if (surface_->strips.empty()) {
+    for (std::size_t i = 0; i + 2 < VertexCount(); i += 3) receiver.AddTriangleToEdgeList(v + i, v + i + 1, v + i + 2);
+    return;
+  }
+  for (const CTessStrip& strip : surface_->strips)
+    ForEachStripTriangle(strip, [&](int, int a, int b, int c) { receiver.AddTriangleToEdgeList(v + a, v + b, v + c); });
+}
+
+void EvaTessRawSurface::DrawShaded(CGLDrawContext& context, float) {
+  const CVector3f* v = Vertices() ? Vertices() : surface_->vertices.data();
+  const std::size_t count = Vertices() ? VertexCount() : surface_->vertices.size();
+  if (surface_->strips.empty()) {
+    // A soup: whole vertex triples only.
+    for (std::size_t i = 0; i + 2 < count; i += 3) context.DrawTriangle(v[i], v[i + 1], v[i + 2], GLPrimitive::Triangles, 0);
+    context.EndPrimitive();
+    return;
+  }
+  for (const CTessStrip& strip : surface_->strips) DrawStripFlat(context, v, nullptr, strip, 0, 0);
+}
+
+void EvaTessRawSurface::SpoolVertices(CVertexSink& sink) {
   const std::vector<CVector3f>& vertices = surface_->vertices;
   if (surface_->strips.empty()) {
     for (const CVector3f& p : vertices) sink.AddVertex(p, nullptr);
     return;
   }
-  for (const CTessStrip& strip : surface_->strips) {
-    ForEachStripVisit(strip, [&](int i) {
-      if (static_cast<std::size_t>(i) < vertices.size()) sink.AddVertex(vertices[static_cast<std::size_t>(i)], nullptr);
-    });
-  }
+  for (const CTessStrip& strip : surface_->strips) SendStripVertices(sink, vertices.data(), nullptr, strip);
 }
 
-void EvaTessRawSurface::Draw(CTessTriangleDrawContext& context) const {
-  using Mode = CTessTriangleDrawContext::Mode;
-  const CVector3f* v = view_ ? view_ : surface_->vertices.data();
-  const std::size_t count = view_ ? viewCount_ : surface_->vertices.size();
-  if (surface_->strips.empty()) {
-    for (std::size_t i = 0; i + 2 < count; i += 3) context.AddTriangle(Mode::Triangles, v[i], v[i + 1], v[i + 2]);
-    context.EndPrimitive();
-    return;
-  }
-  for (const CTessStrip& strip : surface_->strips) {
-    CStripWalk walk;
-    bool first = true;
-    for (std::uint32_t word : strip.words) {
-      const CStripWalk::Step step = walk.Next(word);
-      if (step.startsPrimitive && !first) context.EndPrimitive();
-      first = false;
-      if (!step.hasTriangle) continue;
-      const auto a = static_cast<std::size_t>(step.triangle[0]), b = static_cast<std::size_t>(step.triangle[1]),
-                 c = static_cast<std::size_t>(step.triangle[2]);
-      if (a >= count || b >= count || c >= count) continue;
-      const Mode mode = step.kind == StripWord::kStrip ? Mode::TriangleStrip
-                        : step.kind == StripWord::kFan ? Mode::TriangleFan
-                                                       : Mode::Triangles;
-      context.AddTriangle(mode, v[a], v[b], v[c]);
-    }
-    context.EndPrimitive();
+void RegisterRawSurfaceEvaluators() {
+  const DisplayEvaluatorCreator display = [](CEntityDatabase* db, const CEntityKey* key, int drawType,
+                                             int transparentDrawType, int depth) -> EvaTessBase* {
+    return new EvaTessRawSurface(db, key, drawType, transparentDrawType, depth);
+  };
+  const TessEvaluatorCreator machining = [](CEntityDatabase* db, const CEntityKey* key, const CQuaternion& rotation,
+                                            int depth) -> EvaTessBase* {
+    return new EvaTessRawSurface(db, key, rotation, depth);
+  };
+  for (std::int32_t type : {RawSurfaceType::Raw, RawSurfaceType::StereoLithography}) {
+    RegisterDisplayEvaluator(type, display);
+    RegisterTessEvaluator(type, machining);
   }
 }
