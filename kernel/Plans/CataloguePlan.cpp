@@ -5,6 +5,7 @@
 #include "Plans/MachiningCatalogue.h"
 #include "Plans/MachiningPlanGroups.h"
 #include "Plans/PlanNatives.h"
+#include "Plans/PlanOfPlans.h"
 #include "Runtime/Exceptions.h"
 
 namespace {
@@ -140,6 +141,9 @@ void RegisterPlanFramework() {
                         [](std::int32_t typeNumber) -> CEntityBase* { return new CMachiningBasePlan(typeNumber); });
     RegisterEntityClass(CUVFineFinishingMacroPlan::kTypeNumber,
                         [](std::int32_t) -> CEntityBase* { return new CUVFineFinishingMacroPlan(); });
+    RegisterEntityClass(CPlanOfPlans::kTypeNumber, [](std::int32_t) -> CEntityBase* { return new CPlanOfPlans(); });
+    if (!HasRegisteredEntityClass(CPlanCollection::kTypeNumber))
+      RegisterEntityClass(CPlanCollection::kTypeNumber, [](std::int32_t) -> CEntityBase* { return new CPlanCollection(); });
     return true;
   }();
   (void)registered;

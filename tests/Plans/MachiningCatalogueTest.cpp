@@ -39,6 +39,7 @@ TEST_F(MachiningCatalogueTest, EveryCataloguePlanCompilesWithoutDiagnostics) {
   std::vector<std::int32_t> types(MachiningPlanGroups::CataloguePlanTypes().begin(),
                                   MachiningPlanGroups::CataloguePlanTypes().end());
   types.push_back(CUVFineFinishingMacroPlan::kTypeNumber);
+  types.push_back(5175);
   for (const std::int32_t type : types) {
     log.Clear();
     const CEntityKey key = Create(type);
