@@ -286,7 +286,7 @@ void EvaTessArea::DrawEdges(CGLDrawContext& context, bool silhouettes, bool offs
 
 void EvaTessArea::DrawQuadrics(CGLDrawContext& context) {
   if (!offsetVertices_.empty() && edgeControls_.size() == edges_.size()) {
-    const CVector3f lift{0, 0, static_cast<float>(smoothingCutter_.CornerRadius())};
+    const CVector3f lift{0, 0, static_cast<float>(smoothingCutter_.cornerRadius)};
     const auto offsetOf = [&](const CVector3f* v) { return offsetVertices_[static_cast<std::size_t>(v - vertices_)] + lift; };
     const auto mid = [&](const CAreaEdge& e) {
       const CVector3f s = offsetOf(e.lo), t = offsetOf(e.hi);
@@ -324,7 +324,7 @@ void EvaTessArea::DrawQuadrics(CGLDrawContext& context) {
 
 void EvaTessArea::SetUpQuadricDrawing() {
   if (quadricsReady_) return;
-  quadricCutter_ = CCutterShape(4.0, 4.0);
+  quadricCutter_ = CutterShapeFromRadii(4.0, 4.0);
   quadricParameters_ = CSmoothingParameters::DrawingDefaults();
   quadricsReady_ = true;
   if (CEntityDatabase* database = GetDatabase()) {
@@ -337,8 +337,8 @@ void EvaTessArea::SetUpQuadricDrawing() {
     database->LogLine(LogSeverity::Information, u"\n");
     database->LogLine(LogSeverity::Information, rule);
     database->LogLine(LogSeverity::Information, u":: Drawing surface as quadrics, parameters used:");
-    database->LogLine(LogSeverity::Information, line(u":: Shaftradius :\t\t", quadricCutter_.Radius()));
-    database->LogLine(LogSeverity::Information, line(u":: Cornerradius :\t\t", quadricCutter_.CornerRadius()));
+    database->LogLine(LogSeverity::Information, line(u":: Shaftradius :\t\t", quadricCutter_.radius));
+    database->LogLine(LogSeverity::Information, line(u":: Cornerradius :\t\t", quadricCutter_.cornerRadius));
     database->LogLine(LogSeverity::Information, line(u":: Tolerance :\t\t", quadricParameters_.smoothTol));
     CString last = rule;
     last += u"\n";
@@ -430,8 +430,8 @@ bool EvaTessArea::SmoothOffset(const CCutterShape& cutter, const CSmoothingParam
     if (!vertexSmooth[i]) continue;
     CVector3d n = normals[i];
     if (n.z < 0) n = -n;
-    CVector3d offset = cutter.ContactOffsetForNormal(n);
-    offset.z -= cutter.CornerRadius();
+    CVector3d offset = ContactOffsetForNormal(cutter, n);
+    offset.z -= cutter.cornerRadius;
     offsetVertices_[i] = ToF(D(vertices_[i]) + offset);
   }
   const auto offsetOf = [&](const CVector3f* v) { return D(offsetVertices_[index(v)]); };
@@ -445,7 +445,7 @@ bool EvaTessArea::SmoothOffset(const CCutterShape& cutter, const CSmoothingParam
     if (!w.second || !w.third || !(w.a < w.c)) continue;
     triangleArea[e] = std::sqrt(LengthSquared(TriangleNormal(*w.a, *w.b, *w.c)));
     bool smooth = vertexSmooth[index(w.a)] && vertexSmooth[index(w.b)] && vertexSmooth[index(w.c)];
-    if (smooth && prm.triangleExpandLimit != -1.0 && cutter.Kind() != CutterKind::Ball) {
+    if (smooth && prm.triangleExpandLimit != -1.0 && cutter.kind != CCutterShape::Ball) {
       CVector3d h[3];
       const CVector3f* corners[3] = {w.a, w.b, w.c};
       for (int k = 0; k < 3; ++k) {
@@ -455,7 +455,7 @@ bool EvaTessArea::SmoothOffset(const CCutterShape& cutter, const CSmoothingParam
       }
       double largest = 0.0;
       for (int k = 0; k < 3; ++k) largest = std::max(largest, std::sqrt(LengthSquared(h[k] - h[(k + 1) % 3])));
-      if (prm.triangleExpandLimit < largest * cutter.FlatRadius()) smooth = false;
+      if (prm.triangleExpandLimit < largest * cutter.flatRadius) smooth = false;
     }
     triangleSmooth[e] = smooth;
   }
@@ -507,11 +507,11 @@ bool EvaTessArea::SmoothOffset(const CCutterShape& cutter, const CSmoothingParam
       const CVector3d surfaceMid = *w.a == *w.b ? D(*w.a) : (D(*w.a) + D(*w.b)) * 0.5;
       const CVector3d i = surfaceMid - mid;
       const double h = std::hypot(i.x, i.y);
-      const double deviation = h < cutter.FlatRadius()
+      const double deviation = h < cutter.flatRadius
                                    ? i.z
-                                   : std::sqrt((h - cutter.FlatRadius()) * (h - cutter.FlatRadius()) +
-                                               (i.z - cutter.CornerRadius()) * (i.z - cutter.CornerRadius())) -
-                                         cutter.CornerRadius();
+                                   : std::sqrt((h - cutter.flatRadius) * (h - cutter.flatRadius) +
+                                               (i.z - cutter.cornerRadius) * (i.z - cutter.cornerRadius)) -
+                                         cutter.cornerRadius;
       if (std::fabs(deviation) >= prm.flatSmoothTol) smooth = false;
     }
     if (smooth) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Geometry/Coordinates.h"
-#include "Tessellation/CutterShape.h"
+#include "Tessellation/CutterOffsets.h"
 #include "Tessellation/EvaTessBase.h"
 
 class EvaTessArea;

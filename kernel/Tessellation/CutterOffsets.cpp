@@ -1,26 +1,27 @@
-#include "Tessellation/CutterShape.h"
+#include "Tessellation/CutterOffsets.h"
 
 #include <algorithm>
 #include <cmath>
 
-CCutterShape::CCutterShape(double radius, double cornerRadius) : radius_(radius), cornerRadius_(cornerRadius) {
-  if (cornerRadius <= 0.0) {
-    kind_ = CutterKind::Flat;
-  } else if (cornerRadius >= radius) {
-    kind_ = CutterKind::Ball;
-  } else {
-    kind_ = CutterKind::CornerRadiused;
-  }
+CCutterShape CutterShapeFromRadii(double radius, double cornerRadius) {
+  CCutterShape cutter;
+  cutter.radius = radius;
+  cutter.cornerRadius = cornerRadius;
+  cutter.flatRadius = radius - cornerRadius;
+  cutter.kind = cornerRadius <= 0.0 ? CCutterShape::Flat
+                : cornerRadius >= radius ? CCutterShape::Ball
+                                         : CCutterShape::CornerRadiused;
+  return cutter;
 }
 
-CVector3d CCutterShape::ContactOffsetForNormal(const CVector3d& n) const {
+CVector3d ContactOffsetForNormal(const CCutterShape& cutter, const CVector3d& n) {
   const double length = std::sqrt(n.Dot(n));
   if (length == 0.0) return {0, 0, 0};
-  CVector3d offset = n * (cornerRadius_ / length);
+  CVector3d offset = n * (cutter.cornerRadius / length);
   const double horizontal = std::hypot(n.x, n.y);
   if (horizontal != 0.0) {
-    offset.x += FlatRadius() * n.x / horizontal;
-    offset.y += FlatRadius() * n.y / horizontal;
+    offset.x += cutter.flatRadius * n.x / horizontal;
+    offset.y += cutter.flatRadius * n.y / horizontal;
   }
   return offset;
 }
