@@ -126,6 +126,8 @@ std::vector<LoadCase> LoadCases() {
       {"binary with 10 % trailing bytes", tolerated, true, true, 1, {}},
       {"binary with more than 10 % trailing bytes", tooLong, false, false, 0, {}},
       {"binary count above the limit", BinarySTL("part", one, 10000001), false, false, 0, {}},
+      {"binary count of all ones", BinarySTL("part", one, 0xFFFFFFFF), false, false, 0, {}},
+      {"binary count one beyond the facets", BinarySTL("part", {UnitFacet(), UnitFacet(2)}, 3), false, false, 0, {}},
       {"binary NaN vertex", BinarySTL("part", {UnitFacet(), nanVertex}), true, false, 0, {kBadBinary}},
       {"binary infinite vertex", BinarySTL("part", {infVertex}), true, false, 0, {kBadBinary}},
       {"binary NaN normal", BinarySTL("part", {nanNormal}), true, true, 1, {}},
