@@ -19,6 +19,8 @@ constexpr std::int32_t kAttributesType = 2;
 constexpr int kNotSupportedYet = 62001;
 constexpr int kDamagedArchive = 62002;
 constexpr int kSkippedRecords = 62003;
+constexpr int kArchiveModified = 8011;
+constexpr int kEntityNotCreated = 8013;
 
 }  // namespace
 
@@ -87,7 +89,7 @@ bool EvaDatabaseLoaderPlan::LoadArchive() {
   if (report.IsDamaged()) {
     GetDatabase()->LogLine(LogSeverity::Error, FormatResourceString(kDamagedArchive, path, report.modifiedRecords,
                                                                     report.failedEntities));
-    ThrowArchiveException(kDamagedArchive);
+    ThrowArchiveException(report.modifiedRecords > 0 ? kArchiveModified : kEntityNotCreated);
   }
   if (const int skipped = report.retiredRecords + report.skippedNewerRecords; skipped > 0)
     GetDatabase()->LogLine(LogSeverity::Warning, FormatResourceString(kSkippedRecords, path, skipped));
