@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Database/ArchiveFixtureBuilder.h"
 #include "Database/EntityArchiveFile.h"
 #include "DatabasePlanTestSupport.h"
 #include "Files/MemoryMappedFile.h"
@@ -118,6 +119,36 @@ TEST_F(DatabaseLoaderPlanTest, FilesThatCannotLoadFailWithTheirMessageOnly) {
     log.Clear();
     EXPECT_FALSE(Load(c.expression)) << c.expression.ToUtf8();
     EXPECT_EQ(Trimmed(ErrorLines()), c.lines) << c.expression.ToUtf8();
+  }
+}
+
+TEST_F(DatabaseLoaderPlanTest, ArchivesOfBothProductsLoad) {
+  using collection_testing::CArchiveFixture;
+  struct Case {
+    const char* name;
+    bool otherProduct;
+    std::int32_t version;
+    std::u16string writer;
+    bool loads;
+    std::vector<CString> lines;
+  };
+  const Case cases[] = {
+      {"own", false, 4, u"1,0,0,0", true, {}},
+      {"other4", true, 4, u"4.1.200", true, {}},
+      {"other3", true, 3, u"3.0.0", true, {}},
+      {"newer", true, 4, u"5.1.200",
+       true, {u"warning: Database file is from PR Version 5.1. All unrecognised entities will be ignored"}},
+      // Recognised as the other product's, but too old to read: no message, no load.
+      {"old", true, 2, u"2.0.0", false, {}}};
+  for (const Case& c : cases) {
+    CArchiveFixture fixture;
+    if (c.otherProduct) fixture.identification = CArchiveFixture::OtherProductIdentification();
+    fixture.formatVersion = c.version;
+    fixture.propertiesVersion = c.version == 4 ? 4 : 3;
+    fixture.writerVersion = c.writer;
+    log.Clear();
+    EXPECT_EQ(Load(Quoted(folder.Write(std::string(c.name) + ".pwa", fixture.Build()))), c.loads) << c.name;
+    EXPECT_EQ(Trimmed(ErrorLines()), c.lines) << c.name;
   }
 }
 
