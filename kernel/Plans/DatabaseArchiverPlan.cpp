@@ -63,7 +63,9 @@ bool EvaDatabaseArchiverPlan::Execute(CPlanProgress*) {
     if (!writer.Open()) return false;
     std::vector<CEntityKey> ordered;
     CEntityOrderer(*database).OrderByDependencies(members, IntList(), ordered);
-    for (const CEntityKey key : ordered) writer.WriteEntities(key, true);
+    // A writer that refuses an entity would leave a partial archive: the target then stays as it was.
+    for (const CEntityKey key : ordered)
+      if (!writer.WriteEntities(key, true)) return false;
     writer.Close();
   }
   if (!file.Close()) throw CFileException(0, replacement.TemporaryPath());
