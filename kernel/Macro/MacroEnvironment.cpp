@@ -1,4 +1,5 @@
 #include "Macro/MacroEnvironment.h"
+#include "Macro/SystemNativeRegistry.h"
 
 #include <filesystem>
 
@@ -72,7 +73,9 @@ bool CMacroEnvironment::DeclareFunction(const CMacroType& type, CMacroSymbol* sy
   std::shared_ptr<CMacroFunction> function;
   if (systemMode_) {
     symbol->SetKind(CMacroSymbol::Function);
-    function = std::make_shared<CMacroSystemFunction>(symbol, std::move(scope), std::move(parameters), pendingNative_, pendingMatcher_);
+    // Routines of higher areas are bound by name where the table has none of its own.
+    const MacroNativeFunction native = pendingNative_ ? pendingNative_ : FindSystemNative(symbol->GetName().str());
+    function = std::make_shared<CMacroSystemFunction>(symbol, std::move(scope), std::move(parameters), native, pendingMatcher_);
     pendingNative_ = nullptr;
     pendingMatcher_ = nullptr;
   } else {

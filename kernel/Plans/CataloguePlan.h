@@ -1,0 +1,29 @@
+#pragma once
+// The machining plan classes of the catalogue types, until each strategy's own class takes its type number:
+// each declares the inputs its strategy declares before the catalogue, then the catalogue itself.
+
+#include <cstdint>
+#include <vector>
+
+#include "Plans/MachiningBasePlan.h"
+
+class CCataloguePlan : public CMachiningBasePlan {
+public:
+  explicit CCataloguePlan(std::int32_t planType);
+};
+
+// The input ids, in declaration order, that the strategy of a catalogue plan type declares first.
+std::vector<std::int32_t> CatalogueInputsOf(std::int32_t planType);
+
+// The UV fine finishing macro plan: the parameter set of that strategy, computed by no evaluator of its own.
+class CUVFineFinishingMacroPlan : public CPlanBase {
+public:
+  static constexpr std::int32_t kTypeNumber = 5224;
+  static constexpr std::int32_t kClassVersion = 1;
+  CUVFineFinishingMacroPlan();
+  void Write(EntityArchive& archive) const override;
+  void Read(EntityArchive& archive) override;
+};
+
+// Registers the plan classes in the entity factory and the plan system functions; safe to call repeatedly.
+void RegisterPlanFramework();

@@ -1,0 +1,64 @@
+// Turning a plan's parameter table into macro functions and a program whose entity globals hold the keys of
+// the plan's inputs and outputs.
+
+#include "Database/EntityDatabase.h"
+#include "Macro/MacroEnvironment.h"
+#include "Macro/MacroProgram.h"
+#include "Plans/PlanBase.h"
+#include "Runtime/LengthUnits.h"
+
+namespace {
+
+bool BindLinks(CMacroProgram& program, const std::vector<CPlanLink>& links) {
+  for (const CPlanLink& link : links) {
+    CMacroList* variable = program.FindGlobal(FormatEntityVariableName(link.id));
+    if (!variable) return false;
+    variable->Clear();
+    variable->AddEntity(link.key.Value());
+  }
+  return true;
+}
+
+}  // namespace
+
+bool CPlanBase::DeclareEntityVariables(CMacroEnvironment& environment, const std::vector<CPlanLink>& links) const {
+  for (const CPlanLink& link : links) {
+    const auto parameter = parameters_.find(link.id);
+    const CMacroType type =
+        parameter != parameters_.end() ? parameter->second.type : CMacroType(CMacroType::Entity, CMacroType::Singlet);
+    if (!environment.CompileText(type.GetSourceText() + u" " + FormatEntityVariableName(link.id) + u";")) return false;
+  }
+  return true;
+}
+
+bool CPlanBase::CompileParameterFunctions(CMacroEnvironment& environment) const {
+  for (const auto& [id, parameter] : parameters_) {
+    if (!environment.CompileText(parameter.type.GetSourceText() + u" " + parameter.Name() + u"();")) return false;
+  }
+  for (const auto& [id, parameter] : parameters_) {
+    const CString name = parameter.Name();
+    if (!environment.CompileText(parameter.type.GetSourceText() + u" " + name + u"() { return " +
+                                 parameter.defaultExpression + u"; }"))
+      return false;
+    if (!environment.CompileText(u"bool " + name + u"_Validate() { return " + parameter.validationExpression + u"; }"))
+      return false;
+    if (!environment.CompileText(u"bool " + name + u"_Enabled() { return " + parameter.enabledExpression + u"; }"))
+      return false;
+  }
+  return true;
+}
+
+bool CPlanBase::BindInputVariables(CMacroProgram& program) const { return BindLinks(program, inputs_); }
+
+bool CPlanBase::BindOutputVariables(CMacroProgram& program, const std::vector<CPlanLink>& outputs) {
+  return BindLinks(program, outputs);
+}
+
+std::unique_ptr<CMacroProgram> CPlanBase::CompileParameters(CMacroEnvironment& environment,
+                                                            CEntityDatabase* database) const {
+  if (DeclareEntityVariables(environment, inputs_)) DeclareEntityVariables(environment, outputs_);
+  CompileParameterFunctions(environment);
+  auto program = std::make_unique<CMacroProgram>(environment, database, GetLengthUnitIndex());
+  if (BindInputVariables(*program)) BindOutputVariables(*program, outputs_);
+  return program;
+}

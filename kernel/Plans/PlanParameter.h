@@ -1,0 +1,63 @@
+#pragma once
+// One declared plan parameter and one plan input or output, with their archive records.
+
+#include <cstdint>
+
+#include "Database/EntityKey.h"
+#include "Macro/MacroType.h"
+#include "Runtime/KString.h"
+
+class CMacroEnvironment;
+class EntityArchive;
+
+namespace QuantityKind {
+constexpr std::int32_t None = 0;
+constexpr std::int32_t Length = 1;
+constexpr std::int32_t Angle = 2;
+constexpr std::int32_t FileName = 3;
+}  // namespace QuantityKind
+
+struct CPlanParameter {
+  std::int32_t id = 0;
+  CMacroType type;
+  CString defaultExpression;
+  CString validationExpression;
+  CString enabledExpression;
+  // 1: the plan dialog resets the expression to a fresh plan's default each time it opens. Not archived.
+  std::int32_t option = 0;
+  std::int32_t quantityKind = QuantityKind::Length;
+
+  // The name is the text of the id in the string table.
+  CString Name() const;
+  // Replaces the value function by one computing `expression`; the stored default stays.
+  bool Recompile(CMacroEnvironment& environment, const CString& expression) const;
+
+  void Write(EntityArchive& archive) const;
+  // A record version other than 1 raises the archive error 8012.
+  void Read(EntityArchive& archive);
+};
+
+struct CPlanLink {
+  std::int32_t id = 0;
+  // Inputs: 0 a dependency that is waited for, 1 a reference. Outputs always 1.
+  std::int32_t linkKind = 0;
+  CEntityKey key;
+  bool flag = false;
+
+  void Write(EntityArchive& archive) const;
+  void Read(EntityArchive& archive);
+};
+
+namespace PlanLinkKind {
+constexpr std::int32_t Dependency = 0;
+constexpr std::int32_t Reference = 1;
+}  // namespace PlanLinkKind
+
+// "Name()": how expressions call a parameter.
+CString FormatParameterCall(std::int32_t id);
+// "ekName": the macro global that holds the key of an input or output.
+CString FormatEntityVariableName(std::int32_t id);
+// The real constant as declarations print it: 15 decimals, trailing zeros and point removed.
+CString FormatRealConstant(double value);
+// Substitutes `call` for every "%1" of a validation format ("%%" gives one percent sign).
+CString SubstituteValidationFormat(const CString& format, const CString& call);
