@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <stdexcept>
+#include <thread>
+
+#include "Database/EntityDatabase.h"
+#include "Entry/PlanExecution.h"
+#include "Entry/PlanPauseGuard.h"
+#include "Runtime/Exceptions.h"
+#include "ScriptedPlans.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+using namespace PlanRecordState;
+
+// Waits without a time limit of its own: a hang is the fault, and the test harness reports it.
+template <class Condition>
+void WaitUntil(Condition condition) {
+  while (!condition()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// Runs until its progress check says stop, as a long computation does.
+PlanRunOutcome RunsUntilStopped(CPlanRecord& record) {
+  while (!record.IsStopRequested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  throw CPlanTerminationException();
+}
+
+class ExecutionTest : public ::testing::Test {
+protected:
+  TempFolder folder;
+  std::unique_ptr<CEntityDatabase> database;
+  ScriptedPlans* plans = nullptr;
+  CPlanExecution* execution = nullptr;
+
+  void Build(int workers, unsigned processors = 1) {
+    CEntityDatabaseOptions options;
+    options.pageFileFolder = folder.path().string() + "/";
+    database = std::make_unique<CEntityDatabase>(options);
+    auto scripted = std::make_unique<ScriptedPlans>();
+    plans = scripted.get();
+    auto attached = std::make_unique<CPlanExecution>(database.get(), std::move(scripted), workers, processors);
+    execution = attached.get();
+    execution->Scheduler().SetPauseSleep(std::chrono::milliseconds(1));
+    database->AttachPlanExecution(std::move(attached));
+  }
+  std::shared_ptr<CPlanRecord> Record(CEntityKey key) {
+    std::lock_guard guard(execution->Scheduler().GetLock());
+    return execution->Scheduler().FindRecord(key);
+  }
+};
+
+TEST_F(ExecutionTest, WorkerCountIsBoundedByProcessorsAndAtLeastOneProcessorCounts) {
+  struct Case {
+    int requested;
+    unsigned processors;
+    int expected;
+  };
+  for (const Case c : {Case{1, 0, 1}, Case{4, 2, 2}, Case{0, 8, 0}, Case{1, 8, 1}}) {
+    Build(c.requested, c.processors);
+    EXPECT_EQ(execution->WorkerCount(), c.expected) << c.requested << " on " << c.processors;
+    database.reset();
+  }
+}
+
+TEST_F(ExecutionTest, WorkerSurvivesAFailingPlanAndRunsTheNext) {
+  Build(1);
+  plans->Add(1, {.run = [](CPlanRecord&) -> PlanRunOutcome { throw std::runtime_error("broken plan"); }});
+  plans->Add(2, {});
+  database->SubmitPlan(1);
+  database->SubmitPlan(2);
+  WaitUntil([&] { return execution->Scheduler().AllPlansDone(); });
+  EXPECT_EQ(Record(1)->GetState(), Failed);
+  EXPECT_EQ(Record(2)->GetState(), Completed);
+  EXPECT_EQ(Record(2)->GetProgress(), 100);
+}
+
+TEST_F(ExecutionTest, DestroyingTheDatabaseStopsARunningPlanAndJoinsEveryThread) {
+  Build(1);
+  plans->Add(1, {.run = RunsUntilStopped});
+  plans->Add(2, {.inputs = {1}});
+  database->SubmitPlan(1);
+  database->SubmitPlan(2);
+  const auto running = Record(1);
+  const auto dependant = Record(2);
+  WaitUntil([&] { return running->GetState() == Executing; });
+  database.reset();
+  EXPECT_EQ(running->GetState(), Cancelled);
+  EXPECT_EQ(dependant->GetState(), Cancelled);
+  EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+}
+
+TEST_F(ExecutionTest, PlanSubmittedWhilePausedStartsOnResume) {
+  Build(1);
+  plans->Add(1, {});
+  database->SetPlansPaused(true);
+  database->SubmitPlan(1);
+  EXPECT_EQ(Record(1)->GetState(), Ready);
+  database->SetPlansPaused(false);
+  WaitUntil([&] { return execution->Scheduler().AllPlansDone(); });
+  EXPECT_EQ(Record(1)->GetState(), Completed);
+}
+
+TEST_F(ExecutionTest, RunPlanNowRunsAReadyPlanWhilePausedAndReturnsAfterIt) {
+  Build(1);
+  plans->Add(1, {.type = 5201});
+  plans->Add(2, {.inputs = {3}});
+  plans->Add(3, {});
+  database->SetPlansPaused(true);
+  database->SubmitPlan(1);
+  database->SubmitPlan(3);
+  database->SubmitPlan(2);
+  EXPECT_TRUE(database->RunPlanNow(1));
+  EXPECT_EQ(Record(1)->GetState(), Completed);
+  EXPECT_TRUE(database->RunPlanNow(2));  // blocked: nothing starts
+  EXPECT_EQ(Record(2)->GetState(), Blocked);
+  EXPECT_FALSE(database->RunPlanNow(99));
+  EXPECT_FALSE(database->RunPlanNow(0));
+}
+
+TEST_F(ExecutionTest, GivenUpRunCancelsItsPlansBeforeThePauseEnds) {
+  Build(1);
+  plans->Add(1, {});
+  {
+    CPlanPauseGuard guard(*database);
+    EXPECT_TRUE(database->IsPlansPaused());
+    database->SubmitPlan(1);
+  }
+  EXPECT_FALSE(database->IsPlansPaused());
+  EXPECT_EQ(Record(1)->GetState(), Cancelled);
+  EXPECT_TRUE(plans->Ran().empty());
+}
+
+TEST_F(ExecutionTest, AcceptedRunResumesAndAGuardOnAPausedSchedulerLeavesItPaused) {
+  Build(1);
+  plans->Add(1, {});
+  {
+    CPlanPauseGuard guard(*database);
+    database->SubmitPlan(1);
+    guard.Resume();
+  }
+  WaitUntil([&] { return execution->Scheduler().AllPlansDone(); });
+  EXPECT_EQ(Record(1)->GetState(), Completed);
+  database->SetPlansPaused(true);
+  { CPlanPauseGuard guard(*database); }
+  EXPECT_TRUE(database->IsPlansPaused());
+}
+
+}  // namespace
