@@ -6,6 +6,13 @@
 #include <fstream>
 #include <vector>
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "Runtime/Paths.h"
+
 #include "Entry/PlanRecord.h"
 
 namespace {
@@ -36,6 +43,31 @@ void CPerformanceSummary::Reset() {
 void CPerformanceSummary::Arm(const std::string& path) {
   path_ = path;
   armed_ = true;
+}
+
+void CPerformanceSummary::ArmFile(const CString& name, const CString& projectDirectory) {
+  const bool hasFolder = name.str().find_first_of(u"\\/") != std::u16string::npos;
+  Arm((hasFolder ? name : projectDirectory + name).ToUtf8());
+}
+
+void CPerformanceSummary::MakeSystemReport(const CString& folder, const char* program) {
+  const CString report = CreateTempFileName(&folder, u"ZEL");
+  systemReport_ = report.ToUtf8();
+  if (systemReport_.empty() || std::remove(systemReport_.c_str()) != 0) return;
+  const std::string quoted = "\"" + systemReport_ + "\"";
+  std::string name = program;
+  std::string option = "/report";
+  char* arguments[] = {name.data(), option.data(), const_cast<char*>(quoted.c_str()), nullptr};
+  pid_t child = 0;
+  if (posix_spawnp(&child, program, nullptr, nullptr, arguments, environ) != 0) return;
+  int status = 0;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return;
+  constexpr int kAttempts = 300;
+  bool created = false;
+  for (int i = 0; i < kAttempts && !created; ++i) {
+    created = ::access(systemReport_.c_str(), F_OK) == 0;
+    if (!created) std::this_thread::sleep_for(std::chrono::seconds(1));
+  }
 }
 
 CString CPerformanceSummary::FormatLine(const CString& name, const CString& state, const CString& time,

@@ -15,6 +15,11 @@ public:
   // Unarmed, no lines, no system report, total 0, the header line only.
   void Reset();
   void Arm(const std::string& path);
+  // A name without a folder goes into the project directory (which ends in a separator).
+  void ArmFile(const CString& name, const CString& projectDirectory);
+  // Runs the system-information program into a fresh "ZEL" file of `folder` and waits for its report; the
+  // path stays set whatever happens, and the summary copies the file only when it can read it.
+  void MakeSystemReport(const CString& folder, const char* program = "winmsd");
   bool IsArmed() const { return armed_; }
   const std::string& GetPath() const { return path_; }
   void SetSystemReportPath(const std::string& path) { systemReport_ = path; }

@@ -123,6 +123,24 @@ TEST(PerformanceSummaryTest, FileIsUtf16LittleEndianWithoutByteOrderMark) {
   EXPECT_NE(text.find(u"Total time (sec): 1\r\n" + separator), std::u16string::npos);
 }
 
+TEST(PerformanceSummaryTest, BareNameGoesIntoTheProjectFolderAndAMissingReportProgramLeavesNoReport) {
+  CPerformanceSummary summary;
+  summary.ArmFile(u"perf.txt", u"/projects/part/");
+  EXPECT_EQ(summary.GetPath(), "/projects/part/perf.txt");
+  summary.ArmFile(u"/elsewhere/perf.txt", u"/projects/part/");
+  EXPECT_EQ(summary.GetPath(), "/elsewhere/perf.txt");
+
+  const std::string folder = ::testing::TempDir();
+  summary.MakeSystemReport(CString::FromUtf8(folder), "no-such-system-information-program");
+  EXPECT_FALSE(summary.GetSystemReportPath().empty());
+  summary.Arm(folder + "summary-without-report.txt");
+  ASSERT_TRUE(summary.Write());
+  std::ifstream file(folder + "summary-without-report.txt", std::ios::binary);
+  char start[8] = {};
+  file.read(start, sizeof start);
+  EXPECT_EQ(std::string(start, 8), std::string("\r\0\n\0\r\0\n\0", 8));
+}
+
 struct NormalCase {
   const char* name;
   CStreamMove move;
