@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "Entry/CallbackPayloads.h"
+#include "Geometry/HelicalArc.h"
 
 CStreamPoint ArcNormal(const CStreamMove& move) {
   if (!move.verticalArc) return {0, 0, move.clockwise ? -1.0 : 1.0};
@@ -15,6 +16,17 @@ CStreamPoint ArcNormal(const CStreamMove& move) {
   return {-dy * sign, dx * sign, 0.0};
 }
 
+namespace {
+constexpr double kHelixTolerance = 0.01;
+CVector3d ToVector(const CStreamPoint& point) { return CVector3d{point.x, point.y, point.z}; }
+CStreamPoint ToPoint(const CVector3d& vector) { return {vector.x, vector.y, vector.z}; }
+}  // namespace
+
+CStreamPoint CResultStream::Rotated(const CStreamPoint& point) const {
+  return ToPoint(rotation_.Rotate(ToVector(point)));
+}
+
+// Takes a point already rotated.
 void CResultStream::SendPoint(const CStreamPoint& point, std::int32_t feedType) {
   if (boundaries_) {
     BoundaryPointPayload payload{point.x, point.y, point.z};
@@ -38,27 +50,30 @@ void CResultStream::SendFragment(CStreamFragment& fragment) {
   while (fragment.NextMove(move)) {
     if (!move.valid) continue;
     if (move.straight) {
-      if (first_) SendPoint(move.start, feedType);
+      if (first_) SendPoint(Rotated(move.start), feedType);
       first_ = false;
-      SendPoint(move.end, feedType);
+      SendPoint(Rotated(move.end), feedType);
       continue;
     }
-    const CStreamPoint normal = ArcNormal(move);
+    const CStreamPoint normal = Rotated(ArcNormal(move));
+    const CStreamPoint centre = Rotated(move.centre), start = Rotated(move.start), end = Rotated(move.end);
     const bool helical = !move.verticalArc && move.start.z != move.end.z;
     if (boundaries_) {
       if (!helical) {
-        BoundaryArcPayload payload{{move.centre.x, move.centre.y, move.centre.z}, move.radius,
-                                   {normal.x, normal.y, normal.z}, {move.start.x, move.start.y, move.start.z},
-                                   {move.end.x, move.end.y, move.end.z}};
+        BoundaryArcPayload payload{{centre.x, centre.y, centre.z}, move.radius, {normal.x, normal.y, normal.z},
+                                   {start.x, start.y, start.z}, {end.x, end.y, end.z}};
         callback_(CallbackCode::BoundaryArc, &payload);
       }
     } else if (!helical) {
-      ArcPayload payload{{move.centre.x, move.centre.y, move.centre.z}, move.radius,
-                         {normal.x, normal.y, normal.z}, {move.start.x, move.start.y, move.start.z},
-                         {move.end.x, move.end.y, move.end.z}, feedType};
+      ArcPayload payload{{centre.x, centre.y, centre.z}, move.radius, {normal.x, normal.y, normal.z},
+                         {start.x, start.y, start.z}, {end.x, end.y, end.z}, feedType};
       callback_(CallbackCode::Arc, &payload);
     } else {
-      throw std::runtime_error("helical arcs are not streamed yet");
+      // A helix is sent as its chord points, each ending one chord.
+      const CHelicalArc helix(ToVector(start), ToVector(centre), ToVector(end), move.radius, ToVector(normal), false);
+      const int count = helix.SegmentCount(kHelixTolerance);
+      for (int i = 1; i <= count; ++i)
+        SendPoint(ToPoint(helix.PointAtFraction(static_cast<double>(i) / count)), feedType);
     }
     first_ = false;
   }

@@ -7,6 +7,7 @@
 
 #include "Database/EntityKey.h"
 #include "Entry/KernelEntry.h"
+#include "Geometry/Quaternion.h"
 
 struct CStreamPoint {
   double x = 0, y = 0, z = 0;
@@ -40,14 +41,18 @@ CStreamPoint ArcNormal(const CStreamMove& move);
 
 class CResultStream {
 public:
-  CResultStream(KernelCallback callback, bool boundaries) : callback_(callback), boundaries_(boundaries) {}
+  // Points, centres and normals are sent rotated by the output collection's rotation; radii unchanged.
+  CResultStream(KernelCallback callback, bool boundaries, const CQuaternion& rotation = CQuaternion())
+      : callback_(callback), boundaries_(boundaries), rotation_(rotation) {}
   void SendFragment(CStreamFragment& fragment);
   void Finish();
 
 private:
   void SendPoint(const CStreamPoint& point, std::int32_t feedType);
+  CStreamPoint Rotated(const CStreamPoint& point) const;
   KernelCallback callback_;
   bool boundaries_;
+  CQuaternion rotation_;
   bool first_ = true;
 };
 

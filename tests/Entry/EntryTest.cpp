@@ -10,6 +10,7 @@
 #include "Entry/KernelSettings.h"
 #include "Entry/PerformanceSummary.h"
 #include "Entry/ResultStream.h"
+#include "Geometry/Quaternion.h"
 
 namespace {
 
@@ -21,6 +22,8 @@ void Record(int code, void* payload) {
     case 100: size = 8; break;
     case 900: size = 24; break;
     case 1000: size = 104; break;
+    case 400: size = 28; break;
+    case 500: size = 108; break;
     default: break;
   }
   const auto* bytes = static_cast<const unsigned char*>(payload);
@@ -177,18 +180,21 @@ INSTANTIATE_TEST_SUITE_P(
 
 class ScriptedFragment final : public CStreamFragment {
 public:
-  explicit ScriptedFragment(std::vector<CStreamMove> moves) : moves_(std::move(moves)) {}
+  explicit ScriptedFragment(std::vector<CStreamMove> moves, bool rapidBreak = false, bool horizontal = true)
+      : moves_(std::move(moves)), rapidBreak_(rapidBreak), horizontal_(horizontal) {}
   bool NextMove(CStreamMove& move) override {
     if (next_ == moves_.size()) return false;
     move = moves_[next_++];
     return true;
   }
-  bool IsHorizontal() const override { return true; }
-  bool IsRapidBreak() const override { return false; }
+  bool IsHorizontal() const override { return horizontal_; }
+  bool IsRapidBreak() const override { return rapidBreak_; }
   std::int32_t MoveClass() const override { return -1; }
 
 private:
   std::vector<CStreamMove> moves_;
+  bool rapidBreak_;
+  bool horizontal_;
   std::size_t next_ = 0;
 };
 
@@ -213,6 +219,67 @@ TEST(ResultStreamTest, EveryBoundaryCurveSendsItsStartPointAndSkipsEmptyMoves) {
   BoundaryPointPayload start;
   std::memcpy(&start, received[6].second.data(), sizeof start);
   EXPECT_EQ(start.x, 10.0);
+}
+
+TEST(ResultStreamTest, LinkedToolpathIsOneChainBrokenOnlyAfterARapidBreak) {
+  received.clear();
+  CResultStream stream(Record, false);
+  ScriptedFragment first({Line(0, 1)}, false, false);
+  ScriptedFragment second({Line(1, 2)});
+  ScriptedFragment rapid({Line(2, 3)}, true);
+  ScriptedFragment after({Line(7, 8)}, false, false);
+  for (ScriptedFragment* fragment : {&first, &second, &rapid, &after}) stream.SendFragment(*fragment);
+  stream.Finish();
+  EXPECT_EQ(Codes(), (std::vector<int>{400, 400, 600, 400, 600, 400, 1200, 400, 400, 700}));
+  PointPayload restart;
+  std::memcpy(&restart, received[7].second.data(), sizeof restart);
+  EXPECT_EQ(restart.x, 7.0);
+  EXPECT_EQ(restart.feedType, 2);  // a fragment without a move class cuts at the default feed
+}
+
+TEST(ResultStreamTest, HelixArrivesAsPointsEndingAtItsEndAndNotAtAllInABoundary) {
+  CStreamMove helix;
+  helix.straight = false;
+  helix.start = {1, 0, 0};
+  helix.centre = {0, 0, 0};
+  helix.end = {-1, 0, 1};
+  helix.radius = 1;
+  for (const bool boundaries : {false, true}) {
+    received.clear();
+    CResultStream stream(Record, boundaries);
+    ScriptedFragment fragment({helix}, false, false);
+    stream.SendFragment(fragment);
+    if (boundaries) {
+      EXPECT_EQ(Codes(), (std::vector<int>{800, 1100}));
+      continue;
+    }
+    ASSERT_GT(received.size(), 1u);
+    for (const auto& [code, payload] : received) EXPECT_EQ(code, 400);
+    PointPayload last;
+    std::memcpy(&last, received.back().second.data(), sizeof last);
+    EXPECT_NEAR(last.x, -1.0, 1e-9);
+    EXPECT_NEAR(last.z, 1.0, 1e-9);
+  }
+}
+
+TEST(ResultStreamTest, RotationTurnsCentresAndNormalsButNotRadii) {
+  received.clear();
+  CResultStream stream(Record, false, CQuaternion(CRotationAngles(0, 0, 3.14159265358979323846 / 2)));
+  CStreamMove arc;
+  arc.straight = false;
+  arc.start = {2, 1, 0};
+  arc.centre = {1, 1, 0};
+  arc.end = {1, 2, 0};
+  arc.radius = 1;
+  ScriptedFragment fragment({arc}, false, false);
+  stream.SendFragment(fragment);
+  ASSERT_EQ(Codes(), std::vector<int>{500});
+  ArcPayload sent;
+  std::memcpy(&sent, received[0].second.data(), sizeof sent);
+  EXPECT_NEAR(sent.centre[0], -1.0, 1e-12);
+  EXPECT_NEAR(sent.centre[1], 1.0, 1e-12);
+  EXPECT_EQ(sent.radius, 1.0);
+  EXPECT_NEAR(sent.normal[2], 1.0, 1e-12);
 }
 
 }  // namespace
