@@ -60,6 +60,8 @@ bool PollPlanProgress(CPlanExecution& execution, KernelCallback callback) {
   return false;
 }
 
+}  // namespace
+
 void PollAndStream(CEntityDatabase& database, CPlanExecution& execution, CEntityKey resultPlan,
                    KernelCallback callback, const CEntryOptions& options) {
   CPlanScheduler& scheduler = execution.Scheduler();
@@ -71,10 +73,10 @@ void PollAndStream(CEntityDatabase& database, CPlanExecution& execution, CEntity
       const std::shared_ptr<CPlanRecord> record = scheduler.FindRecord(resultPlan);
       // A returned plan that was never submitted has no output to stream: it did not complete.
       if (!record || record->GetState() != PlanRecordState::Completed)
-        SendStatus(callback, database.GetEntityTypeNumber(resultPlan), EntryStatus::PlanFailed);
+        SendStatus(callback, execution.Directory().GetPlanType(resultPlan), EntryStatus::PlanFailed);
       else
-        StreamPlanResults(database, resultPlan, ResultRoleOfPlanType(database.GetEntityTypeNumber(resultPlan)) == 5,
-                          callback);
+        StreamPlanResults(database, resultPlan,
+                          ResultRoleOfPlanType(execution.Directory().GetPlanType(resultPlan)) == 5, callback);
       return;
     }
     if (stop) break;
@@ -83,6 +85,8 @@ void PollAndStream(CEntityDatabase& database, CPlanExecution& execution, CEntity
   }
   SendStatus(callback, 0, EntryStatus::PollingStopped);
 }
+
+namespace {
 
 void RunGuarded(const CString& macroPath, KernelCallback callback, const CEntryOptions& options) {
   CEntityDatabase database(options.database);

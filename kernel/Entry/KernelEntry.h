@@ -25,6 +25,12 @@ struct CEntryOptions {
 int ResultRoleOfPlanType(std::int32_t planType);
 std::int32_t MoveClassToFeedType(std::int32_t moveClass);
 
+class CPlanExecution;
+// Polls the running plans every poll interval (progress 200, the first unsuppressed failure 101, then 104 after
+// the next sleep) until all are done, then streams the result plan or reports that it did not complete.
+void PollAndStream(CEntityDatabase& database, CPlanExecution& execution, CEntityKey resultPlan,
+                   KernelCallback callback, const CEntryOptions& options);
+
 void RunEntryCommand(const CString& macroPath, KernelCallback callback, const CEntryOptions& options);
 
 // Makes the kernel's entity classes, evaluators and system functions known; idempotent.
