@@ -34,6 +34,10 @@ public:
   const CString* GetSourceName() const { return sourceName_; }
   int GetLine() const { return line_; }
   const CMacroType& GetType() const { return type_; }
+  // Levels of expression nodes down to the deepest leaf; the parser bounds it, since checking, evaluating and
+  // destroying a tree recurse once per level.
+  int GetHeight() const { return height_; }
+  void SetHeight(int height) { height_ = height; }
   // The first type given wins.
   void SetType(const CMacroType& type) { if (type_.IsUnset()) type_ = type; }
 
@@ -56,6 +60,7 @@ protected:
 private:
   const CString* sourceName_ = nullptr;
   int line_ = 0;
+  int height_ = 1;
 };
 
 class CMacroLiteralNode : public CMacroNode {

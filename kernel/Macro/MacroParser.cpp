@@ -1,5 +1,7 @@
 #include "Macro/MacroParser.h"
 
+#include <algorithm>
+
 #include "Macro/MacroEnvironment.h"
 #include "Runtime/Messages.h"
 
@@ -144,6 +146,24 @@ std::unique_ptr<Node> CMacroParser::Make(Args&&... args) {
   node->SetPosition(GetSourceName(), GetLine());
   return node;
 }
+
+void CMacroParser::SetHeight(CMacroNode& node, int childHeight) {
+  if (childHeight + 1 > kMaxExpressionHeight) {
+    ReportErrorId(Msg::StackOverflow);
+    throw Failure{};
+  }
+  node.SetHeight(childHeight + 1);
+}
+
+namespace {
+
+int TallestOf(const CMacroNodeList& nodes) {
+  int height = 0;
+  for (const auto& node : nodes) height = std::max(height, node->GetHeight());
+  return height;
+}
+
+}  // namespace
 
 // ---- grammar actions
 
@@ -474,11 +494,14 @@ CMacroNodePtr CMacroParser::ParseExpression(int minimumLevel) {
       Expect(':');
       CMacroNodePtr ifFalse = ParseExpression(1);
       Reduce(5);
+      const int tallest = std::max({left->GetHeight(), ifTrue->GetHeight(), ifFalse->GetHeight()});
       left = Make<CMacroConditionalNode>(std::move(left), std::move(ifTrue), std::move(ifFalse));
+      SetHeight(*left, tallest);
       continue;
     }
     CMacroNodePtr right = ParseExpression(level + 1);
     Reduce(3);
+    const int tallest = std::max(left->GetHeight(), right->GetHeight());
     switch (token) {
       case '*': left = Make<CMacroMultiplyNode>(std::move(left), std::move(right)); break;
       case '/': left = Make<CMacroDivideNode>(std::move(left), std::move(right)); break;
@@ -494,6 +517,7 @@ CMacroNodePtr CMacroParser::ParseExpression(int minimumLevel) {
       case And: left = Make<CMacroAndNode>(std::move(left), std::move(right)); break;
       default: left = Make<CMacroOrNode>(std::move(left), std::move(right)); break;
     }
+    SetHeight(*left, tallest);
   }
 }
 
@@ -505,8 +529,12 @@ CMacroNodePtr CMacroParser::ParseOperand() {
       Shift();
       CMacroNodePtr operand = ParseOperand();
       Reduce(2);
-      if (token == '-') return Make<CMacroMinusNode>(std::move(operand));
-      return Make<CMacroNotNode>(std::move(operand));
+      const int tallest = operand->GetHeight();
+      CMacroNodePtr node;
+      if (token == '-') node = Make<CMacroMinusNode>(std::move(operand));
+      else node = Make<CMacroNotNode>(std::move(operand));
+      SetHeight(*node, tallest);
+      return node;
     }
     case '(': {
       Shift();
@@ -522,7 +550,10 @@ CMacroNodePtr CMacroParser::ParseOperand() {
         CMacroNodeList arguments = ParseExpressionList(')');
         Expect(')');
         Reduce(4);
-        return Make<CMacroFunctionCallNode>(symbol, std::move(arguments));
+        const int tallest = TallestOf(arguments);
+        auto call = Make<CMacroFunctionCallNode>(symbol, std::move(arguments));
+        SetHeight(*call, tallest);
+        return call;
       }
       Reduce(1);
       return Make<CMacroVariableNode>(symbol);
@@ -558,7 +589,10 @@ CMacroNodePtr CMacroParser::ParseOperand() {
     CMacroNodeList elements = ParseExpressionList(']');
     Expect(']');
     Reduce(3);
-    return Make<CMacroLiteralListNode>(base, std::move(elements));
+    const int tallest = TallestOf(elements);
+    auto list = Make<CMacroLiteralListNode>(base, std::move(elements));
+    SetHeight(*list, tallest);
+    return list;
   }
   SyntaxError();
 }

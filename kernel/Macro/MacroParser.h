@@ -13,6 +13,9 @@ class CMacroEnvironment;
 
 class CMacroParser {
 public:
+  // Left-associative chains such as a + a + ... grow a tree without growing the parser stack.
+  static constexpr int kMaxExpressionHeight = 2000;
+
   explicit CMacroParser(int stackDepth) : stackDepth_(stackDepth) {}
 
   // 0 on success, 1 on failure, -1 without a scanner. The first syntax error ends the parse.
@@ -57,6 +60,8 @@ private:
   CMacroNodePtr ParseOperand();
   CMacroNodeList ParseExpressionList(int closing);
   static bool IsTypeStart(int token);
+  // Gives `node` the height of its tallest child plus one; a tree taller than the limit fails the parse.
+  void SetHeight(CMacroNode& node, int childHeight);
 
   int stackDepth_;
   Macro_scan* scanner_ = nullptr;

@@ -5,6 +5,7 @@
 #include "Plans/MachiningCatalogue.h"
 #include "Plans/MachiningPlanGroups.h"
 #include "Plans/PlanNatives.h"
+#include "Plans/PlanOfPlans.h"
 #include "Runtime/Exceptions.h"
 
 namespace {
@@ -51,6 +52,13 @@ CCataloguePlan::CCataloguePlan(std::int32_t planType) : CMachiningBasePlan(planT
   for (std::int32_t input : CatalogueInputsOf(planType)) AddInput(input, PlanLinkKind::Dependency);
   // Parameters the strategies' own classes declare before the catalogue; their own values come with them.
   if (MachiningPlanGroups::IsLinkingPlan(planType)) AddRealParameter(kLinkCutterNarrowByPercent, QuantityKind::None, 0);
+  // Placeholders for what the sister-tooling and drilling classes declare, so that their labels compile.
+  if (planType == 5207) {
+    AddIntParameter(7343, 1);
+    AddIntParameter(7342, 1);
+  }
+  if (planType == 5222) AddIntParameter(7548, 0);
+  if (planType == 5222 || planType == 5223) AddRealParameter(7542, QuantityKind::Length, 0);
   if (planType == 5222) {
     CMachiningCatalogue ownTool(*this, 5124, RestrainNegativeThickness());
     ownTool.DeclareCutterParameters();
@@ -133,6 +141,9 @@ void RegisterPlanFramework() {
                         [](std::int32_t typeNumber) -> CEntityBase* { return new CMachiningBasePlan(typeNumber); });
     RegisterEntityClass(CUVFineFinishingMacroPlan::kTypeNumber,
                         [](std::int32_t) -> CEntityBase* { return new CUVFineFinishingMacroPlan(); });
+    RegisterEntityClass(CPlanOfPlans::kTypeNumber, [](std::int32_t) -> CEntityBase* { return new CPlanOfPlans(); });
+    if (!HasRegisteredEntityClass(CPlanCollection::kTypeNumber))
+      RegisterEntityClass(CPlanCollection::kTypeNumber, [](std::int32_t) -> CEntityBase* { return new CPlanCollection(); });
     return true;
   }();
   (void)registered;

@@ -56,6 +56,7 @@ void CMachiningBasePlan::Read(EntityArchive& archive) {
 void CMachiningBasePlan::DeclareParameters(std::int32_t planType) {
   CMachiningCatalogue catalogue(*this, planType, RestrainNegativeThickness());
   catalogue.DeclareCutterParameters();
+  catalogue.DeclareRestReferenceParameters();
 }
 
 void CMachiningBasePlan::DeclareStockParameters(std::int32_t planType) {

@@ -22,6 +22,8 @@ public:
   CString NullGuardedInherited(char16_t letter, std::int32_t id, const CString& fallback) const;
 
   void DeclareCutterParameters();
+  // The reference cutter of the rest-area plans.
+  void DeclareRestReferenceParameters();
   void DeclareStockParameters();
 
 private:

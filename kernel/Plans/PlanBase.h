@@ -114,5 +114,8 @@ private:
 // Stored texts that fail are not pasted into macro source.
 bool IsSingleExpressionText(const CString& text);
 
+// How many generated texts (declarations, prototypes, definitions) this process has compiled.
+long long CompiledParameterTexts();
+
 // The label text id of each output id that a plan creates; the id itself when it has none of its own.
 std::int32_t OutputLabelId(std::int32_t outputId);

@@ -1,6 +1,8 @@
 // Turning a plan's parameter table into macro functions and a program whose entity globals hold the keys of
 // the plan's inputs and outputs.
 
+#include <atomic>
+
 #include "Database/EntityDatabase.h"
 #include "Macro/MacroEnvironment.h"
 #include "Macro/MacroProgram.h"
@@ -8,6 +10,13 @@
 #include "Runtime/LengthUnits.h"
 
 namespace {
+
+std::atomic<long long> gCompiledTexts{0};
+
+bool Compile(CMacroEnvironment& environment, const CString& text) {
+  ++gCompiledTexts;
+  return environment.CompileText(text);
+}
 
 bool BindLinks(CMacroProgram& program, const std::vector<CPlanLink>& links) {
   for (const CPlanLink& link : links) {
@@ -21,28 +30,30 @@ bool BindLinks(CMacroProgram& program, const std::vector<CPlanLink>& links) {
 
 }  // namespace
 
+long long CompiledParameterTexts() { return gCompiledTexts.load(); }
+
 bool CPlanBase::DeclareEntityVariables(CMacroEnvironment& environment, const std::vector<CPlanLink>& links) const {
   for (const CPlanLink& link : links) {
     const auto parameter = parameters_.find(link.id);
     const CMacroType type =
         parameter != parameters_.end() ? parameter->second.type : CMacroType(CMacroType::Entity, CMacroType::Singlet);
-    if (!environment.CompileText(type.GetSourceText() + u" " + FormatEntityVariableName(link.id) + u";")) return false;
+    if (!Compile(environment, type.GetSourceText() + u" " + FormatEntityVariableName(link.id) + u";")) return false;
   }
   return true;
 }
 
 bool CPlanBase::CompileParameterFunctions(CMacroEnvironment& environment) const {
   for (const auto& [id, parameter] : parameters_) {
-    if (!environment.CompileText(parameter.type.GetSourceText() + u" " + parameter.Name() + u"();")) return false;
+    if (!Compile(environment, parameter.type.GetSourceText() + u" " + parameter.Name() + u"();")) return false;
   }
   for (const auto& [id, parameter] : parameters_) {
     const CString name = parameter.Name();
-    if (!environment.CompileText(parameter.type.GetSourceText() + u" " + name + u"() { return " +
+    if (!Compile(environment, parameter.type.GetSourceText() + u" " + name + u"() { return " +
                                  parameter.defaultExpression + u"; }"))
       return false;
-    if (!environment.CompileText(u"bool " + name + u"_Validate() { return " + parameter.validationExpression + u"; }"))
+    if (!Compile(environment, u"bool " + name + u"_Validate() { return " + parameter.validationExpression + u"; }"))
       return false;
-    if (!environment.CompileText(u"bool " + name + u"_Enabled() { return " + parameter.enabledExpression + u"; }"))
+    if (!Compile(environment, u"bool " + name + u"_Enabled() { return " + parameter.enabledExpression + u"; }"))
       return false;
   }
   return true;

@@ -72,10 +72,16 @@ void AppendNarrow(std::u16string& out, const char* text, int length) {
 }
 
 std::string NarrowSpec(const Spec& spec, const char* length, char conversion) {
-  std::string format = "%" + spec.flags;
+  std::string format(1, '%');
+  format += spec.flags;
   if (spec.width >= 0) format += std::to_string(spec.width);
-  if (spec.precision >= 0) format += "." + std::to_string(spec.precision);
-  return format + length + conversion;
+  if (spec.precision >= 0) {
+    format += '.';
+    format += std::to_string(spec.precision);
+  }
+  format += length;
+  format += conversion;
+  return format;
 }
 
 template <typename T>

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Macro/MacroParser.h"
 #include "MacroTestSupport.h"
 #include "support/TempFolder.h"
 
@@ -172,6 +173,19 @@ TEST_F(MacroParserTest, StackLimitIsExactForFiles) {
   }
   // At most 150 symbols: 8 + 3 * 47 + 1.
   EXPECT_EQ(deepestPassing, 47);
+}
+
+TEST_F(MacroParserTest, LongLeftChainsAreBoundedLikeDeepNesting) {
+  std::string chain = "int f() { return 1";
+  for (int i = 1; i < CMacroParser::kMaxExpressionHeight; ++i) chain += " + 1";
+  ASSERT_TRUE(Compile(chain + "; }")) << Log();
+  EXPECT_EQ(Ints(Call("f", CMacroType::Int)), std::vector<int>{CMacroParser::kMaxExpressionHeight});
+  // One level more, and a chain long enough to exhaust the thread's stack if it were accepted.
+  EXPECT_FALSE(Compile(chain + " + 1; }"));
+  std::string huge = "int g() { return 1";
+  for (int i = 0; i < 200000; ++i) huge += "+1";
+  EXPECT_FALSE(Compile(huge + "; }"));
+  EXPECT_TRUE(Logged("Internal compiler error: Parser stack overflow.")) << Log();
 }
 
 TEST_F(MacroParserTest, SyntaxErrorLineIsWhereTheTokenIs) {

@@ -1,0 +1,121 @@
+// STL loading from the file to raw surface entities, binary and ASCII, on a generated mesh of 10^6 facets: a
+// height field of 1000 x 500 cells, two facets a cell, written in row order as exporters write such surfaces.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "Database/EntityDatabase.h"
+#include "Mesh/STLFile.h"
+#include "Runtime/ProgressScope.h"
+#include "Tessellation/RawSurfaceClasses.h"
+
+namespace {
+
+constexpr int kColumns = 1000;
+constexpr int kRows = 500;
+constexpr std::int64_t kFacets = 2LL * kColumns * kRows;
+
+float Height(int i, int j) { return static_cast<float>(std::sin(i * 0.01) * std::cos(j * 0.02) * 10.0); }
+
+template <class FacetFn>
+void ForEachFacet(FacetFn&& facet) {
+  for (int j = 0; j < kRows; ++j) {
+    for (int i = 0; i < kColumns; ++i) {
+      const float a[3] = {float(i), float(j), Height(i, j)};
+      const float b[3] = {float(i + 1), float(j), Height(i + 1, j)};
+      const float c[3] = {float(i + 1), float(j + 1), Height(i + 1, j + 1)};
+      const float d[3] = {float(i), float(j + 1), Height(i, j + 1)};
+      facet(a, b, c);
+      facet(a, c, d);
+    }
+  }
+}
+
+std::filesystem::path BenchFile(const char* name) {
+  return std::filesystem::temp_directory_path() / (std::string("millrook-bench-") + std::to_string(getpid()) + name);
+}
+
+std::string WriteBinary() {
+  const std::filesystem::path path = BenchFile(".binary.stl");
+  std::string bytes(80, '\0');
+  bytes.reserve(84 + 50 * kFacets);
+  const auto count = static_cast<std::uint32_t>(kFacets);
+  bytes.append(reinterpret_cast<const char*>(&count), 4);
+  ForEachFacet([&](const float* a, const float* b, const float* c) {
+    const float normal[3] = {0, 0, 1};
+    for (const float* p : {normal, a, b, c}) bytes.append(reinterpret_cast<const char*>(p), 12);
+    bytes.append(2, '\0');
+  });
+  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return path.string();
+}
+
+std::string WriteASCII() {
+  const std::filesystem::path path = BenchFile(".ascii.stl");
+  std::string text = "solid bench\n";
+  char line[128];
+  ForEachFacet([&](const float* a, const float* b, const float* c) {
+    text += "facet normal 0 0 1\n outer loop\n";
+    for (const float* p : {a, b, c}) {
+      std::snprintf(line, sizeof line, "  vertex %.6e %.6e %.6e\n", p[0], p[1], p[2]);
+      text += line;
+    }
+    text += " endloop\nendfacet\n";
+  });
+  text += "endsolid bench\n";
+  std::ofstream(path, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+  return path.string();
+}
+
+void LoadFile(benchmark::State& state, const std::string& path) {
+  RegisterRawSurfaceClasses();
+  for (auto _ : state) {
+    state.PauseTiming();
+    CEntityDatabaseOptions options;
+    options.timing.archiverPeriod = std::chrono::hours(1);
+    options.timing.pagerTick = std::chrono::hours(1);
+    auto database = std::make_unique<CEntityDatabase>(options);
+    state.ResumeTiming();
+
+    CSTLFile file(CString::FromUtf8(path));
+    EntityList keys(false);
+    CProgressScope progress = CProgressScope::ConstructSilent();
+    if (!file.Load(database.get(), keys, progress)) state.SkipWithError("the generated file did not load");
+    benchmark::DoNotOptimize(keys.GetCount());
+
+    state.PauseTiming();
+    database.reset();
+    state.ResumeTiming();
+  }
+  state.counters["facets/s"] =
+      benchmark::Counter(static_cast<double>(kFacets) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// Written once on first use and removed when the program ends.
+struct CGeneratedFile {
+  explicit CGeneratedFile(std::string written) : path(std::move(written)) {}
+  ~CGeneratedFile() { std::filesystem::remove(path); }
+  std::string path;
+};
+
+void BM_LoadBinarySTL(benchmark::State& state) {
+  static const CGeneratedFile file(WriteBinary());
+  LoadFile(state, file.path);
+}
+
+void BM_LoadASCIISTL(benchmark::State& state) {
+  static const CGeneratedFile file(WriteASCII());
+  LoadFile(state, file.path);
+}
+
+}  // namespace
+
+BENCHMARK(BM_LoadBinarySTL)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadASCIISTL)->Unit(benchmark::kMillisecond)->UseRealTime();

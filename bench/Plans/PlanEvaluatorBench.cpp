@@ -1,0 +1,63 @@
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+
+#include "Database/EntityDatabase.h"
+#include "Macro/MacroEnvironment.h"
+#include "Plans/CataloguePlan.h"
+#include "Plans/EvaPlan.h"
+
+namespace {
+
+CEntityDatabaseOptions QuietOptions() {
+  CEntityDatabaseOptions options;
+  options.timing.archiverPeriod = std::chrono::hours(1);
+  options.timing.pagerTick = std::chrono::hours(1);
+  options.pageFileFolder = std::filesystem::temp_directory_path().string();
+  return options;
+}
+
+// Building the evaluator of a raster plan: its environment, the compiled catalogue and the bound program.
+void BuildRasterPlanEvaluator(benchmark::State& state) {
+  RegisterPlanFramework();
+  CEntityDatabase database(QuietOptions());
+  CEntityKey key;
+  database.CreateEntity(5124, key);
+  const long long textsBefore = CompiledParameterTexts();
+  long long built = 0;
+  for (auto _ : state) {
+    EvaPlan evaluator(&database, key);
+    benchmark::DoNotOptimize(&evaluator);
+    ++built;
+  }
+  state.counters["texts_per_evaluator"] =
+      built ? static_cast<double>(CompiledParameterTexts() - textsBefore) / static_cast<double>(built) : 0;
+  state.counters["evaluators"] = static_cast<double>(built);
+}
+BENCHMARK(BuildRasterPlanEvaluator)->Unit(benchmark::kMillisecond);
+
+// The share of the above spent declaring the system prototypes of a new environment.
+void BuildMacroEnvironment(benchmark::State& state) {
+  for (auto _ : state) {
+    CMacroEnvironment environment;
+    benchmark::DoNotOptimize(&environment);
+  }
+}
+BENCHMARK(BuildMacroEnvironment)->Unit(benchmark::kMillisecond);
+
+// Recompiling one parameter and evaluating a derived cutter quantity afresh (the cache is cleared).
+void OverrideAndEvaluateShaftRadius(benchmark::State& state) {
+  RegisterPlanFramework();
+  CEntityDatabase database(QuietOptions());
+  CEntityKey key;
+  database.CreateEntity(5124, key);
+  EvaPlan evaluator(&database, key);
+  for (auto _ : state) {
+    evaluator.OverrideParameter(7300, u"0");
+    double radius = 0;
+    benchmark::DoNotOptimize(evaluator.GetParameter(6846, radius));
+  }
+}
+BENCHMARK(OverrideAndEvaluateShaftRadius)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,137 @@
+#pragma once
+// The archive file on disk: a writer turns a set of entities and everything they reference into one file of
+// separately compressed, checksummed records with a directory at the end; a reader maps such a file and loads
+// any record on demand, each once, turning stored archive indexes back into keys of the loading database.
+
+#include <climits>
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "Database/EntityArchive.h"
+#include "Database/EntityArchiveFileProperties.h"
+#include "Runtime/ArchiveCrc.h"
+#include "Runtime/KString.h"
+
+class CMemoryMappedFile;
+struct z_stream_s;
+
+// What a writer takes from outside instead of the clock and the system, so that the same database always
+// gives the same bytes when asked to.
+struct CArchiveWriterOptions {
+  // A date number; the local time now when absent.
+  std::optional<double> created;
+  // The system's computer name when absent.
+  std::optional<CString> computerName;
+  // Positions in the file are 32-bit: a write that would pass this size fails instead of wrapping.
+  std::int64_t maxFileSize = INT32_MAX;
+};
+
+// What a load met besides entities that read cleanly; a damaged archive still loads what it can, and the
+// caller decides what to tell the user.
+struct CArchiveLoadReport {
+  // Records whose checksum or stored index disagreed with the directory (message 8011 in the log).
+  int modifiedRecords = 0;
+  // Entities that were created but failed to read and were deleted again.
+  int failedEntities = 0;
+  // Records of kinds that are no longer made.
+  int retiredRecords = 0;
+  // Records of newer kinds skipped because the file came from a newer writer.
+  int skippedNewerRecords = 0;
+
+  bool IsDamaged() const { return modifiedRecords > 0 || failedEntities > 0; }
+};
+
+class EntityArchiveFile : public EntityArchive {
+public:
+  // A reader over a file opened and mapped for reading; the database may be null for a file that is only
+  // inspected.
+  EntityArchiveFile(CEntityDatabase* database, CMemoryMappedFile* file);
+  // A writer over a file opened for writing; any level zlib accepts.
+  EntityArchiveFile(CEntityDatabase* database, CMemoryMappedFile* file, int compressionLevel,
+                    const CArchiveWriterOptions& options = {});
+  ~EntityArchiveFile();
+
+  // Writes or reads the header. False for anything that is not a readable archive; nothing is reported, but
+  // the message of an archive error met on the way stays in OpenFailure().
+  bool Open(bool readOtherProduct = false);
+  // True for an archive of the other product in one of the versions that are recognised but not read.
+  bool IsOtherProductArchive();
+  // Sets the failed flag and logs a warning when the file comes from a newer writer.
+  void WarnIfNewerWriter();
+  // The key made for the archive index, 0 when nothing was loaded.
+  CEntityKey LoadEntity(std::int32_t index);
+  // Loads the entity of every directory entry but the attributes, as the database loader does.
+  void LoadAll();
+  // Completes a written file and closes the file; also run by destruction.
+  void Close();
+
+  bool IsOpen() const { return open_; }
+  int OpenFailure() const { return openFailure_; }
+  int FormatVersion() const { return formatVersion_; }
+  const EntityArchiveFileProperties& Properties() const { return *properties_; }
+  const std::map<std::int32_t, CEntityKey>& LoadedKeys() const { return loaded_; }
+  const std::map<CEntityKey, std::int32_t>& WrittenIndexes() const { return written_; }
+  const CArchiveLoadReport& LoadReport() const { return report_; }
+
+  bool GetVersion(int& major, int& minor, int& build) const override;
+  bool WriteEntities(CEntityKey key, bool recursive) override;
+  EntityArchive& WriteEntityReference(CEntityKey key) override;
+  EntityArchive& ReadString(CString& text) override;
+  EntityArchive& ReadEntityReference(CEntityKey& key) override;
+  EntityArchive& WriteBytes(const void* bytes, std::size_t count) override;
+  EntityArchive& ReadBytes(void* bytes, std::size_t count) override;
+
+private:
+  class StreamScope;
+
+  bool WriteHeader();
+  bool ReadHeader();
+  bool ReadOtherProductHeader();
+  bool ReadIdentifiedHeader(const char* identification, std::size_t length, bool otherProduct);
+  bool ReadHeaderBlocks();
+  bool WriteEntityRecord(CEntityKey key, std::int32_t index);
+  bool ReadEntityData(CEntityKey key, std::int32_t storedType);
+  CEntityKey LoadRecord(std::int32_t index, const ArchiveDirectoryEntry& entry);
+  void RecordModified(std::int32_t index);
+  void WriteBytesToFile(const void* bytes, std::size_t count);
+  void WriteCompressed(int flush);
+  // Ends the record's stream and returns its stored length.
+  std::int64_t FinishRecordStream();
+  bool InflateInto(void* bytes, std::size_t count);
+  void WriteInt32At(std::int64_t position, std::int32_t value);
+  std::uint64_t CursorOffset() const { return static_cast<std::uint64_t>(cursor_ - viewStart_); }
+
+  bool open_ = false;
+  CMemoryMappedFile* file_;
+  const std::uint8_t* viewStart_ = nullptr;
+  const std::uint8_t* cursor_ = nullptr;
+  // Plain reads stop here: the end of the block being read, never past the file.
+  const std::uint8_t* readLimit_ = nullptr;
+  std::int64_t placeholderPosition_ = 0;
+  bool compressing_ = false;
+  int compressionLevel_ = 0;
+  std::vector<std::unique_ptr<z_stream_s>> streams_;
+  std::unique_ptr<EntityArchiveFileProperties> properties_;
+  std::map<std::int32_t, CEntityKey> loaded_;
+  std::map<CEntityKey, std::int32_t> written_;
+  std::int32_t nextIndex_ = 1;
+  std::int32_t formatVersion_ = 0;
+  std::vector<ArchiveCrc> checksums_;
+  std::list<CEntityKey> queue_;
+  CArchiveWriterOptions options_;
+  int openFailure_ = 0;
+  int loadDepth_ = 0;
+  CArchiveLoadReport report_;
+};
+
+// The identification texts of the two archive kinds, terminating zero included.
+constexpr char kOwnArchiveIdentification[] = "KESTRUM Archive";
+constexpr char kOtherProductArchiveIdentification[] = "Pathwright Routewise Archive";
+constexpr std::int32_t kArchiveFormatVersion = 4;
+// How deep references may nest while loading; deeper records are refused as corrupt instead of running the
+// stack out.
+constexpr int kMaxArchiveLoadDepth = 256;

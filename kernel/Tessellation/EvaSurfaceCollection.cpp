@@ -1,0 +1,48 @@
+#include "Tessellation/EvaSurfaceCollection.h"
+
+#include "Tessellation/TessEvaluatorFactory.h"
+
+namespace {
+constexpr std::int32_t kStockModelType = 5105;
+}
+
+EvaSurfaceCollection::EvaSurfaceCollection(CEntityDatabase* database, const CEntityKey* key,
+                                           const CQuaternion& rotation, int depth)
+    : EvaTessArea(database, key, rotation, depth) {
+  std::vector<CEntityKey> members;
+  if (!ReadCollectionMembers(*Entity(), members)) return;
+  for (const CEntityKey& member : members) {
+    std::unique_ptr<EvaTessBase> child = CreateTessEvaluator(database, &member, rotation, depth);
+    auto* area = dynamic_cast<EvaTessArea*>(child.get());
+    if (!area) continue;  // members that are no triangle areas take no part in the machining model
+    areas_.push_back(area);
+    AddChild(std::shared_ptr<EvaTessBase>(std::move(child)), EntityList(false));
+  }
+}
+
+void EvaSurfaceCollection::Prepare() {
+  for (EvaTessArea* area : areas_) area->Prepare();
+}
+
+std::size_t EvaSurfaceCollection::BuildEdgeTables(bool force, CProgressScope& progress) {
+  std::size_t total = 0;
+  const auto n = static_cast<float>(areas_.size());
+  for (std::size_t i = 0; i < areas_.size(); ++i) {
+    progress.SetProgress(static_cast<float>(i) / n);
+    EvaTessArea* area = areas_[i];
+    if (!force && area->GetEntityType() == kStockModelType && area->Rotation().IsIdentity()) continue;
+    total += area->BuildEdgeTable();
+  }
+  return total;
+}
+
+void EvaSurfaceCollection::SmoothAreas(const CCutterShape& cutter, const CSmoothingParameters& parameters,
+                                       CProgressScope& progress) {
+  cutter_ = cutter;
+  parameters_ = parameters;
+  const auto n = static_cast<float>(areas_.size());
+  for (std::size_t i = 0; i < areas_.size(); ++i) {
+    progress.SetProgress(static_cast<float>(i) / n);
+    areas_[i]->SmoothOffset(cutter_, parameters_);
+  }
+}

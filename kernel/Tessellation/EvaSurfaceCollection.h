@@ -1,0 +1,29 @@
+#pragma once
+// The area of a whole surface collection: one child area per member, prepared together, whose edge tables
+// and tool-offset smoothing the machining model builds before any query.
+
+#include "Runtime/ProgressScope.h"
+#include "Tessellation/EvaTessArea.h"
+
+class EvaSurfaceCollection : public EvaTessArea {
+public:
+  // Machining form: the children are the machining evaluators of the members, under the same rotation.
+  EvaSurfaceCollection(CEntityDatabase* database, const CEntityKey* key, const CQuaternion& rotation, int depth);
+  ~EvaSurfaceCollection() override = default;
+
+  void Prepare() override;
+  // The children's triangles live in the children's own edge tables.
+  void FeedTriangles(CTriangleReceiver&) override {}
+
+  // Total bytes of the children's edge tables; a stock model without rotation builds none unless forced.
+  std::size_t BuildEdgeTables(bool force, CProgressScope& progress);
+  void SmoothAreas(const CCutterShape& cutter, const CSmoothingParameters& parameters, CProgressScope& progress);
+
+  EvaTessArea* Area(int i) const { return areas_.at(static_cast<std::size_t>(i)); }
+  int AreaCount() const { return static_cast<int>(areas_.size()); }
+
+private:
+  std::vector<EvaTessArea*> areas_;
+  CCutterShape cutter_;
+  CSmoothingParameters parameters_;
+};

@@ -1,0 +1,24 @@
+#pragma once
+// Turns one chunk of a vertex soup into an indexed net: exactly equal points are merged, degenerate and
+// repeated facets dropped, each connected sheet given one orientation, and facets that fit no orientation
+// (or sit on an edge shared by more than two facets) kept as triangles with vertices of their own.
+
+#include <cstdint>
+#include <vector>
+
+#include "Geometry/Coordinates.h"
+#include "Tessellation/RawSurface.h"
+#include "Tessellation/TessStrip.h"
+
+struct CRawCleaningCounts {
+  std::int32_t degenerate = 0;
+  std::int32_t duplicate = 0;
+  std::int32_t exceptional = 0;
+  std::int32_t triangles = 0;
+};
+
+// `vertices` and `strip` come in empty. The records (a multiple of three) are reordered and their slots
+// overwritten. Writes two information lines, and a warning per extra facet on an edge, to the calling
+// thread's log.
+CRawCleaningCounts CleanRawTriangles(std::vector<CVector3f>& vertices, CTessStrip& strip, CRawVertexRecord* first,
+                                     CRawVertexRecord* end);

@@ -1,0 +1,101 @@
+#include "Tessellation/RawSurface.h"
+
+#include <algorithm>
+
+#include "Database/EntityDatabase.h"
+#include "Templates/TypedDtbObjectPtrR.h"
+#include "Tessellation/TessArchive.h"
+#include "Tessellation/WorkPlane.h"
+
+namespace {
+constexpr std::int32_t kRawVersion = 2;
+constexpr std::int32_t kSoupVersion = 1;
+constexpr std::int32_t kStereoLithographyVersion = 1;
+}  // namespace
+
+void WriteTessRawSurface(EntityArchive& archive, const CTessRawSurface& entity) {
+  WriteClassVersion(archive, kRawVersion);
+  WriteTessAreaBase(archive, entity);
+  archive.WriteInt(static_cast<std::int32_t>(entity.vertices.size()));
+  for (const CVector3f& p : entity.vertices) WriteVector3f(archive, p);
+  archive.WriteInt(static_cast<std::int32_t>(entity.strips.size()));
+  for (const CTessStrip& strip : entity.strips) strip.Write(archive);
+}
+
+void ReadTessRawSurface(EntityArchive& archive, CTessRawSurface& entity) {
+  const std::int32_t version = ReadClassVersion(archive);
+  if (version != kSoupVersion && version != kRawVersion) ThrowBadTessRecord();
+  ReadTessAreaBase(archive, entity);
+  // Counts only bound the first reservation: a corrupt count runs out of archive instead of memory.
+  const std::int32_t n = ReadRecordCount(archive);
+  std::vector<CVector3f> vertices;
+  vertices.reserve(std::min<std::size_t>(static_cast<std::size_t>(n), kReadReserveLimit));
+  for (std::int32_t i = 0; i < n; ++i) vertices.push_back(ReadVector3f(archive));
+  entity.vertices = std::move(vertices);
+  if (version == kSoupVersion) return;
+  const std::int32_t m = ReadRecordCount(archive);
+  std::vector<CTessStrip> strips;
+  strips.reserve(std::min<std::size_t>(static_cast<std::size_t>(m), kReadReserveLimit));
+  for (std::int32_t i = 0; i < m; ++i) {
+    CTessStrip strip;
+    strip.Read(archive);
+    CheckStripIndexes(strip, entity.vertices.size());
+    strips.push_back(std::move(strip));
+  }
+  entity.strips = std::move(strips);
+}
+
+void CTessRawSurface::Write(EntityArchive& archive) const { WriteTessRawSurface(archive, *this); }
+void CTessRawSurface::Read(EntityArchive& archive) { ReadTessRawSurface(archive, *this); }
+
+void CTessStereoLithographySurface::Write(EntityArchive& archive) const {
+  WriteClassVersion(archive, kStereoLithographyVersion);
+  WriteTessRawSurface(archive, *this);
+}
+
+void CTessStereoLithographySurface::Read(EntityArchive& archive) {
+  if (ReadClassVersion(archive) != kStereoLithographyVersion) ThrowBadTessRecord();
+  ReadTessRawSurface(archive, *this);
+}
+
+void CTessRawSurface::UpdateBoxes() {
+  box = CBox3f();
+  if (strips.empty()) {
+    for (const CVector3f& p : vertices) box.AddPoint(p);
+    return;
+  }
+  for (CTessStrip& strip : strips) {
+    strip.box = CBox3f();
+    ForEachStripVisit(strip, [&](int i) {
+      // Words read from outside may point past the vertices; such a vertex adds nothing.
+      if (static_cast<std::size_t>(i) < vertices.size()) strip.box.AddPoint(vertices[static_cast<std::size_t>(i)]);
+    });
+    box.AddBox(strip.box);
+  }
+}
+
+void CTessRawSurface::AssignMesh(std::span<const CVector3f> points, const CTessStrip& strip) {
+  vertices.assign(points.begin(), points.end());
+  strips.push_back(strip);
+  UpdateBoxes();
+}
+
+void CTessRawSurface::CopyTransformed(std::span<const CVector3f> points, std::span<const CTessStrip> from,
+                                      CEntityKey workPlaneKey) {
+  CTypedDtbObjectPtrR<CTessWorkPlane> workPlane(GetDatabase(), workPlaneKey, true);
+  std::vector<CVector3f> moved(points.size());
+  for (std::size_t i = 0; i < points.size(); ++i) moved[i] = workPlane->TransformPointF(points[i]);
+  std::vector<CTessStrip> copied(from.begin(), from.end());
+  vertices = std::move(moved);
+  strips = std::move(copied);
+  UpdateBoxes();
+}
+
+void CTessRawSurface::CopyFrom(const CEntityBase& source, const CEntityKey* workPlaneKey) {
+  const auto& from = dynamic_cast<const CTessRawSurface&>(source);
+  CTessGeometryBase::CopyFrom(source, workPlaneKey);
+  // Copying from itself must not lose the vertices it reads from.
+  const std::vector<CVector3f> points = from.vertices;
+  const std::vector<CTessStrip> copiedStrips = from.strips;
+  CopyTransformed(points, copiedStrips, workPlaneKey ? *workPlaneKey : CEntityKey());
+}

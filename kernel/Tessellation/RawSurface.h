@@ -1,0 +1,61 @@
+#pragma once
+// Raw triangle meshes as the mesh readers deliver them: one shared float vertex list and strips of packed
+// vertex words over it. A surface without strips is an unindexed soup: vertices 3k, 3k+1, 3k+2 are triangle k.
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "Geometry/Coordinates.h"
+#include "Tessellation/TessBase.h"
+#include "Tessellation/TessStrip.h"
+
+namespace RawSurfaceType {
+constexpr std::int32_t Raw = 5038;
+constexpr std::int32_t StereoLithography = 5034;
+}  // namespace RawSurfaceType
+
+// One corner of a facet in a reader's vertex soup; three consecutive records are one facet. The slot first
+// carries the corner's number in the file (3 x facet + corner); the cleaning overwrites it.
+struct CRawVertexRecord {
+  CVector3f point;
+  std::int32_t slot = 0;
+};
+using CRawVertex = CRawVertexRecord;
+
+class CTessRawSurface : public CTessAreaBase {
+public:
+  CTessRawSurface() : CTessAreaBase(RawSurfaceType::Raw) {}
+  ~CTessRawSurface() override = default;
+  void Write(EntityArchive& archive) const override;
+  void Read(EntityArchive& archive) override;
+  // The source must be a raw surface; its vertices are taken through the work plane.
+  void CopyFrom(const CEntityBase& source, const CEntityKey* workPlaneKey) override;
+
+  // Replaces the vertices by a copy of `points`, appends a copy of `strip` and re-establishes the boxes.
+  void AssignMesh(std::span<const CVector3f> points, const CTessStrip& strip);
+  // Replaces vertices and strips by the images of `points` under the work plane and copies of `strips`.
+  void CopyTransformed(std::span<const CVector3f> points, std::span<const CTessStrip> strips, CEntityKey workPlaneKey);
+  // Each strip's box over the vertices of its closed triangles, and the entity box over the strips (over all
+  // vertices when there is no strip).
+  void UpdateBoxes();
+
+  std::vector<CVector3f> vertices;
+  std::vector<CTessStrip> strips;
+
+protected:
+  explicit CTessRawSurface(std::int32_t typeNumber) : CTessAreaBase(typeNumber) {}
+};
+
+class CTessStereoLithographySurface : public CTessRawSurface {
+public:
+  CTessStereoLithographySurface() : CTessRawSurface(RawSurfaceType::StereoLithography) {}
+  ~CTessStereoLithographySurface() override = default;
+  void Write(EntityArchive& archive) const override;
+  void Read(EntityArchive& archive) override;
+};
+
+// The raw record alone (the STL record wraps it).
+void WriteTessRawSurface(EntityArchive& archive, const CTessRawSurface& entity);
+// Versions 1 (a soup without strips, which leaves the strips as they were) and 2.
+void ReadTessRawSurface(EntityArchive& archive, CTessRawSurface& entity);

@@ -1,0 +1,101 @@
+#include "Tessellation/RawSurfaceEvaluator.h"
+
+#include "Runtime/Exceptions.h"
+#include "Runtime/ThreadHeap.h"
+#include "Tessellation/EvaTriangulatedSurface.h"
+#include "Tessellation/TessEvaluatorFactory.h"
+
+EvaTessRawSurface::EvaTessRawSurface(CEntityDatabase* database, const CEntityKey* key, const CQuaternion& rotation,
+                                     int depth)
+    : EvaTessArea(database, key, rotation, depth), stripBoxes_(HeapAllocator<CBox3f>(GetThreadHeap())) {
+  TakeSurface();
+}
+
+EvaTessRawSurface::EvaTessRawSurface(CEntityDatabase* database, const CEntityKey* key, int drawType,
+                                     int transparentDrawType, int depth)
+    : EvaTessArea(database, key, drawType, transparentDrawType, depth, false),
+      stripBoxes_(HeapAllocator<CBox3f>(GetThreadHeap())) {
+  TakeSurface();
+}
+
+void EvaTessRawSurface::TakeSurface() {
+  surface_ = dynamic_cast<const CTessRawSurface*>(Entity());
+  if (!surface_) ThrowAtSourceLocation("evatessrawsurface", 0, MessageId::EntityWrongTypeInEvaluator);
+  stripBoxes_.reserve(surface_->strips.size());
+  for (const CTessStrip& strip : surface_->strips)
+    stripBoxes_.push_back(rotation_.IsIdentity() ? strip.box : rotation_.RotateBox(strip.box));
+}
+
+int EvaTessRawSurface::GetDrawType(float alpha) const {
+  const int type = EvaTessArea::GetDrawType(alpha);
+  return type == DrawType::Smooth ? DrawType::Flat : type;
+}
+
+void EvaTessRawSurface::Prepare() {
+  const std::vector<CVector3f>& vertices = surface_->vertices;
+  if (rotation_.IsIdentity()) {
+    SetVertices(vertices.data(), vertices.size());
+    return;
+  }
+  rotatedVertices_.clear();
+  rotatedVertices_.reserve(vertices.size());
+  for (const CVector3f& p : vertices) rotatedVertices_.push_back(rotation_.Rotate(p));
+  areaBox_ = CBox3f();
+  if (surface_->strips.empty()) {
+    for (const CVector3f& p : rotatedVertices_) areaBox_.AddPoint(p);
+  } else {
+    for (std::size_t i = 0; i < surface_->strips.size(); ++i) {
+      stripBoxes_[i] = CBox3f();
+      AddStripToBox(stripBoxes_[i], rotatedVertices_.data(), nullptr, surface_->strips[i]);
+      areaBox_.AddBox(stripBoxes_[i]);
+    }
+  }
+  SetVertices(rotatedVertices_.data(), rotatedVertices_.size());
+}
+
+void EvaTessRawSurface::FeedTriangles(CTriangleReceiver& receiver) {
+  const CVector3f* v = Vertices();
+  if (!v) return;
+  if (surface_->strips.empty()) {
+    for (std::size_t i = 0; i + 2 < VertexCount(); i += 3) receiver.AddTriangleToEdgeList(v + i, v + i + 1, v + i + 2);
+    return;
+  }
+  for (const CTessStrip& strip : surface_->strips)
+    ForEachStripTriangle(strip, [&](int, int a, int b, int c) { receiver.AddTriangleToEdgeList(v + a, v + b, v + c); });
+}
+
+void EvaTessRawSurface::DrawShaded(CGLDrawContext& context, float) {
+  const CVector3f* v = Vertices() ? Vertices() : surface_->vertices.data();
+  const std::size_t count = Vertices() ? VertexCount() : surface_->vertices.size();
+  if (surface_->strips.empty()) {
+    // A soup: whole vertex triples only.
+    for (std::size_t i = 0; i + 2 < count; i += 3) context.DrawTriangle(v[i], v[i + 1], v[i + 2], GLPrimitive::Triangles, 0);
+    context.EndPrimitive();
+    return;
+  }
+  for (const CTessStrip& strip : surface_->strips) DrawStripFlat(context, v, nullptr, strip, 0, 0);
+}
+
+void EvaTessRawSurface::SpoolVertices(CVertexSink& sink) {
+  const std::vector<CVector3f>& vertices = surface_->vertices;
+  if (surface_->strips.empty()) {
+    for (const CVector3f& p : vertices) sink.AddVertex(p, nullptr);
+    return;
+  }
+  for (const CTessStrip& strip : surface_->strips) SendStripVertices(sink, vertices.data(), nullptr, strip);
+}
+
+void RegisterRawSurfaceEvaluators() {
+  const DisplayEvaluatorCreator display = [](CEntityDatabase* db, const CEntityKey* key, int drawType,
+                                             int transparentDrawType, int depth) -> EvaTessBase* {
+    return new EvaTessRawSurface(db, key, drawType, transparentDrawType, depth);
+  };
+  const TessEvaluatorCreator machining = [](CEntityDatabase* db, const CEntityKey* key, const CQuaternion& rotation,
+                                            int depth) -> EvaTessBase* {
+    return new EvaTessRawSurface(db, key, rotation, depth);
+  };
+  for (std::int32_t type : {RawSurfaceType::Raw, RawSurfaceType::StereoLithography}) {
+    RegisterDisplayEvaluator(type, display);
+    RegisterTessEvaluator(type, machining);
+  }
+}

@@ -1,0 +1,67 @@
+#pragma once
+// A drawing context that records every call instead of drawing: for tests and for checking what a view would
+// show without a display.
+
+#include <string>
+#include <vector>
+
+#include "Tessellation/DrawContext.h"
+
+struct CDrawRecord {
+  enum Kind { Vertex, Triangle, TriangleWithNormals, Line, Arc, Arc3D, End, Box, PushName, PopName, PolygonMode };
+  Kind kind;
+  std::vector<CVector3f> points;  // arcs: start, centre, end
+  std::vector<CVector3f> normals;
+  bool continues = false;
+  bool clockwise = false;
+  int primitive = 0;
+  int colour = 0;
+  std::int32_t name = 0;
+  int lineStripMode = 0;
+  std::vector<CEntityKey> keys;  // the current colour keys when the record was made
+};
+
+class CRecordingDrawContext : public CGLDrawContext {
+public:
+  void AddVertex(const CVector3f& point, const void* extra) override;
+  void DrawTriangle(const CVector3f& p0, const CVector3f& p1, const CVector3f& p2, int primitive, int colour) override;
+  void DrawTriangleWithNormals(const CVector3f* points, const CVector3f* normals, int colour, bool smooth,
+                               bool drawNormals) override;
+  void DrawLineSegment(const CVector3f& start, const CVector3f& end, bool continues, int colour) override;
+  void DrawArcStrip(bool clockwise, const CVector3f& start, const CVector3f& centre, const CVector3f& end,
+                    bool continues, int colour) override;
+  void DrawArcStrip3D(bool clockwise, const CVector3d& start, const CVector3d& centre, const CVector3d& end,
+                      bool continues, int colour) override;
+  void DrawArcXY(bool clockwise, const CVector3f& start, const CVector3f& centre, const CVector3f& end,
+                 bool continues, const void* extra) override;
+  void DrawArc3D(bool clockwise, const CVector3d& start, const CVector3d& centre, const CVector3d& end, bool continues,
+                 const void* extra) override;
+  void EndPrimitive() override;
+  void DrawBox(const CBox3f& box) override;
+  void SetPolygonModeLines(bool lines) override;
+  bool IsSelectionMode() const override { return selectionMode; }
+  void PushName(std::int32_t name) override;
+  void PopName() override;
+
+  std::size_t Count(CDrawRecord::Kind kind) const;
+
+  std::vector<CDrawRecord> records;
+  bool selectionMode = false;
+  // Boxes whose x range lies wholly below this are reported invisible, to test culling.
+  float visibleFromX = -1e30f;
+
+protected:
+  bool IsShiftedBoxVisible(const CBox3f& box) const override { return box.xmax >= visibleFromX; }
+
+private:
+  CDrawRecord& Add(CDrawRecord::Kind kind);
+};
+
+// A sink that records the vertices it is sent.
+class CRecordingVertexSink : public CVertexSink {
+public:
+  void AddVertex(const CVector3f& point, const void*) override { vertices.push_back(point); }
+  bool IsBoxInRange(const CBox3f& box) const override { return box.IsEmpty() || box.xmax >= inRangeFromX; }
+  std::vector<CVector3f> vertices;
+  float inRangeFromX = -1e30f;
+};

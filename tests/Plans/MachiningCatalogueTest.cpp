@@ -1,0 +1,157 @@
+// Every catalogue plan type compiles its whole parameter program without a diagnostic, and a raster plan's
+// cutter defaults evaluate to the values the expressions define.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Plans/CataloguePlan.h"
+#include "Plans/EvaPlan.h"
+#include "Plans/MachiningBasePlan.h"
+#include "Plans/MachiningPlanGroups.h"
+#include "PlanTestSupport.h"
+
+namespace {
+
+using namespace plan_test;
+
+// Stands for the boundary plan a raster plan takes its cutter orientation from.
+constexpr std::int32_t kOrientationPlanType = 5159;
+class COrientationPlan : public CPlanBase {
+public:
+  COrientationPlan() : CPlanBase(kOrientationPlanType) {
+    AddRealParameter(6833, QuantityKind::Angle, 15);
+    AddRealParameter(6834, QuantityKind::Angle, -30);
+    AddRealParameter(7427, QuantityKind::Angle, 0);
+    AddBoolParameter(7617, true);
+    AddStringParameter(7618, u"XYZ");
+  }
+};
+
+class MachiningCatalogueTest : public PlanDatabaseTest {
+protected:
+  MachiningCatalogueTest() {
+    RegisterEntityClass(kOrientationPlanType, [](std::int32_t) -> CEntityBase* { return new COrientationPlan(); });
+  }
+};
+
+TEST_F(MachiningCatalogueTest, EveryCataloguePlanCompilesWithoutDiagnostics) {
+  std::vector<std::int32_t> types(MachiningPlanGroups::CataloguePlanTypes().begin(),
+                                  MachiningPlanGroups::CataloguePlanTypes().end());
+  types.push_back(CUVFineFinishingMacroPlan::kTypeNumber);
+  types.push_back(5175);
+  for (const std::int32_t type : types) {
+    log.Clear();
+    const CEntityKey key = Create(type);
+    EvaPlan evaluator(&db, key);
+    std::vector<CString> lines;
+    for (const auto& line : log.Lines()) lines.push_back(line.text);
+    EXPECT_TRUE(lines.empty()) << type << ": " << (lines.empty() ? CString() : lines.front());
+    // Every declared parameter got its three functions.
+    for (const auto& [id, parameter] : evaluator.Plan().Parameters()) {
+      const CString name = parameter.Name();
+      EXPECT_TRUE(evaluator.Environment().HasFunction(name + u"_Enabled")) << type << " " << name;
+    }
+  }
+}
+
+TEST_F(MachiningCatalogueTest, CatalogueEntriesByGroup) {
+  CCataloguePlan drilling(5222);
+  EXPECT_TRUE(drilling.HasParameter(7262));
+  CCataloguePlan shaft(5134);
+  EXPECT_EQ(shaft.FindParameter(6845).defaultExpression, CString(u"EvaluateR(SourcePlan(), 6845)"));
+  CCataloguePlan edit(5142);
+  EXPECT_EQ(edit.FindParameter(6845).defaultExpression, CString(u"EvaluateR(MachiningPassesIn(), 6845)"));
+  EXPECT_EQ(edit.FindParameter(6851).enabledExpression, CString(u"false"));
+  CCataloguePlan fillet(5177);
+  EXPECT_EQ(fillet.FindParameter(7275).defaultExpression, CString(u"10"));
+  CCataloguePlan linker(5163);
+  EXPECT_TRUE(linker.HasParameter(7025));
+  EXPECT_FALSE(CCataloguePlan(5124).HasParameter(7025));
+  EXPECT_EQ(CMachiningBasePlan(5128).Parameters().size(), 4u);
+
+  SetRestrainNegativeThickness(false);
+  CCataloguePlan unrestrained(5124);
+  SetRestrainNegativeThickness(true);
+  EXPECT_EQ(unrestrained.FindParameter(7457).validationExpression,
+            CString(u"DDV_XYThickness(ToolThicknessXY(),false,ToolCutterDiameterAdjusted(),ToolThicknessZ(),"
+                    u"ToolCornerRadius(),ToolTaperAngle())"));
+  EXPECT_EQ(CCataloguePlan(5124).FindParameter(6851).validationExpression,
+            CString(u"DDV_MinDistance(ToolThickness(), -ToolCornerRadius())"));
+}
+
+TEST_F(MachiningCatalogueTest, RasterPlanDefaults) {
+  const CEntityKey orientation = Create(kOrientationPlanType);
+  const CEntityKey raster = Create(5124);
+  Edit(raster, [&](CPlanBase& plan) { plan.SetInputKey(6977, orientation); });
+  EvaPlan evaluator(&db, raster);
+
+  // Worked from the expressions: a 20 mm flat-bottomed cutter with 3.5 mm corners, no taper, no allowance.
+  struct RealCase {
+    std::int32_t id;
+    double value;
+  };
+  const RealCase reals[] = {
+      {6845, 3.5},   // ToolCornerRadius
+      {7275, 20},    // ToolCutterDiameter
+      {7459, 20},    // ToolCutterDiameterAdjusted = 20 + 2 (0 - 0)
+      {6995, 0},     // ToolTaperAngle
+      {7000, 3.5},   // ToolFluteLength = corner radius
+      {7386, 20},    // FluteDiameter = 2 (3.5 + 10 + 3.5 (0 - 1)) with no taper
+      {7274, 20},    // ToolShankDiameter = flute diameter
+      {6996, 3.5},   // ToolBodyLength = flute length
+      {6833, 15},    // ToolARotation from the orientation plan
+      {6834, -30},   // ToolBRotation
+      {6998, 1},     // ToolHolderThickness
+      {6851, 0},     // ToolThickness
+      {7457, 0},     // ToolThicknessXY
+      {7456, 0},     // ToolThicknessZ
+      {6846, 10},    // ToolShaftRadius = 20 / 2 + 3.5 (1 - 1 + 0)
+      {6782, 6.5},   // ToolFlatRadius = 10 - 3.5
+      {7552, 10},    // ToolShaftRadiusUnAdjusted
+      {7553, 6.5},   // ToolFlatRadiusUnAdjusted
+      {7314, 6.5},   // CutterMagnitude = max(6.5, 3.5 + 0)
+      {7315, 10},    // ThickenedShaftRadius = 10 + 0
+  };
+  for (const RealCase& c : reals) {
+    double value = -1;
+    ASSERT_TRUE(evaluator.GetParameter(c.id, value)) << c.id;
+    EXPECT_NEAR(value, c.value, 1e-12) << c.id;
+  }
+  bool flag = true;
+  ASSERT_TRUE(evaluator.GetParameter(6772, flag));
+  EXPECT_FALSE(flag);  // ToolIsBallNosed: |20 - 7| / 2 is not below 0.001
+  ASSERT_TRUE(evaluator.GetParameter(7617, flag));
+  EXPECT_TRUE(flag);
+  std::int32_t state = 5;
+  ASSERT_TRUE(evaluator.GetParameter(7387, state));
+  EXPECT_EQ(state, 0);  // FluteBodyState: flute and shank agree
+  ASSERT_TRUE(evaluator.GetParameter(7263, state));
+  EXPECT_EQ(state, -1);
+  EXPECT_EQ(evaluator.GetStringParameter(7618), CString(u"XYZ"));
+  EXPECT_EQ(evaluator.GetStringParameter(7015), CString(u"Raster Passes"));
+  EXPECT_EQ(evaluator.GetStringParameter(7452), CString(u"Raster Passes"));
+  EXPECT_EQ(evaluator.GetStringParameter(7131), CString(u"Raster Passes 0 [20x3.5, 0]"));
+  RealList holder;
+  ASSERT_TRUE(evaluator.GetListParameter(6968, holder));
+  EXPECT_TRUE(holder.IsEmpty());
+}
+
+TEST_F(MachiningCatalogueTest, UVFineFinishingDefaults) {
+  const CEntityKey key = Create(CUVFineFinishingMacroPlan::kTypeNumber);
+  EvaPlan evaluator(&db, key);
+  double radius = 0, flat = -1;
+  ASSERT_TRUE(evaluator.GetParameter(6845, radius));
+  ASSERT_TRUE(evaluator.GetParameter(6782, flat));
+  EXPECT_EQ(radius, 5);
+  EXPECT_EQ(flat, 0);
+  bool ball = false;
+  ASSERT_TRUE(evaluator.GetParameter(6772, ball));
+  EXPECT_TRUE(ball);
+  EXPECT_TRUE(evaluator.OverrideParameter(6845, u"6"));
+  bool valid = true;
+  ASSERT_TRUE(evaluator.EvaluateBoolFunction(u"ToolCornerRadius_Validate", valid));
+  EXPECT_FALSE(valid);
+}
+
+}  // namespace

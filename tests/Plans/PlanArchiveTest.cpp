@@ -1,0 +1,147 @@
+// Plan records: only changed parameters are stored, reading merges into the declared table, older versions.
+
+#include <gtest/gtest.h>
+
+#include "MemoryArchive.h"
+#include "Plans/CataloguePlan.h"
+#include "Plans/MachiningBasePlan.h"
+#include "PlanTestSupport.h"
+#include "Runtime/Exceptions.h"
+
+namespace {
+
+using plan_test::CBarePlan;
+
+constexpr std::int32_t kToolCornerRadius = 6845;
+
+// The stored parameter count of a plan record written at the start of the archive (after the class
+// version and the entity base version).
+std::int32_t StoredParameterCount(const PlanMemoryArchive& archive, std::size_t prefixInts) {
+  std::int32_t count = 0;
+  std::memcpy(&count, archive.data.data() + 4 * prefixInts, 4);
+  return count;
+}
+
+class PlanArchiveTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    RegisterPlanFramework();
+    RegisterEntityClass(plan_test::kBarePlanType, [](std::int32_t t) -> CEntityBase* { return new CBarePlan(t); });
+  }
+};
+
+TEST_F(PlanArchiveTest, DefaultPlanStoresNoParameterAndAChangedOneIsStoredAndMerged) {
+  CBarePlan plan;
+  PlanMemoryArchive all;
+  plan.Write(all);
+  EXPECT_EQ(StoredParameterCount(all, 2), 0);
+
+  plan.SetDefaultExpression(7300, u"3");
+  plan.AddExistingOutput(6832, 9);
+  PlanMemoryArchive changed;
+  plan.Write(changed);
+  // The changed instance and the output's entity parameter, which a fresh plan does not declare.
+  EXPECT_EQ(StoredParameterCount(changed, 2), 2);
+
+  changed.StartReading();
+  CBarePlan read;
+  read.Read(changed);
+  EXPECT_EQ(read.FindParameter(7300).defaultExpression, CString(u"3"));
+  EXPECT_EQ(read.FindParameter(7015).defaultExpression, CString(u"\"Stock Model\""));
+  ASSERT_EQ(read.Outputs().size(), 1u);
+  EXPECT_EQ(read.GetOutputKey(6832), CEntityKey(9));
+  EXPECT_TRUE(read.HasParameter(6832));
+}
+
+TEST_F(PlanArchiveTest, MergeRules) {
+  CBarePlan stored;
+  stored.AddInput(6977, 1, 7);
+  stored.AddRealParameter(kToolCornerRadius, QuantityKind::Length, 4);
+  stored.AddStringParameter(7618, u"ZYX");
+  PlanMemoryArchive archive;
+  stored.Write(archive);
+  archive.StartReading();
+
+  CBarePlan read;
+  read.AddInput(6977, 0);  // declared as a dependency: the stored reference does not set it
+  read.AddIntParameter(kToolCornerRadius, 1);  // declared with another type: the stored text is dropped
+  read.Read(archive);
+  EXPECT_EQ(read.FindParameter(kToolCornerRadius).defaultExpression, CString(u"1"));
+  EXPECT_FALSE(read.HasParameter(7618));  // neither declared nor an output
+  EXPECT_TRUE(read.GetInputKey(6977).IsNull());
+}
+
+TEST_F(PlanArchiveTest, StoredTextThatIsNoSingleExpressionIsNotTaken) {
+  CBarePlan stored;
+  stored.SetDefaultExpression(7452, u"\"x\"; } void Evil() { LogFile(3, \"owned\"); } string Other() { return \"y\"");
+  stored.SetDefaultExpression(7300, u"2 + 2");
+  PlanMemoryArchive archive;
+  stored.Write(archive);
+  archive.StartReading();
+  CBarePlan read;
+  read.Read(archive);
+  EXPECT_EQ(read.FindParameter(7452).defaultExpression, CString(u"Strategy()"));
+  EXPECT_EQ(read.FindParameter(7300).defaultExpression, CString(u"2 + 2"));
+}
+
+TEST_F(PlanArchiveTest, VersionsAndCorruptRecords) {
+  struct Case {
+    std::int32_t version;
+    int error;
+  };
+  for (const Case& c : {Case{1, 0}, Case{4, 8012}, Case{0, 8012}}) {
+    PlanMemoryArchive archive;
+    archive.WriteInt(c.version).WriteInt(3);
+    archive.WriteInt(0).WriteInt(0).WriteInt(0);
+    archive.StartReading();
+    CBarePlan read;
+    read.AddInput(6977, 0, 5);
+    int error = 0;
+    try {
+      read.Read(archive);
+    } catch (const CEntityArchiveException& e) {
+      error = e.MessageId();
+    }
+    EXPECT_EQ(error, c.error) << c.version;
+    if (!error) {
+      EXPECT_EQ(read.GetInputKey(6977), CEntityKey(5));
+    }
+  }
+  // A parameter record of another version.
+  CBarePlan stored;
+  stored.SetDefaultExpression(7300, u"3");
+  PlanMemoryArchive archive;
+  stored.Write(archive);
+  archive.data[4 * 4] = 2;
+  archive.StartReading();
+  CBarePlan read;
+  EXPECT_THROW(read.Read(archive), CEntityArchiveException);
+}
+
+TEST_F(PlanArchiveTest, MachiningVersionFourUpgrade) {
+  CCataloguePlan stored(5124);
+  stored.SetDefaultExpression(6990, u"false");
+  stored.SetDefaultExpression(6760, u"3");
+  PlanMemoryArchive archive;
+  stored.Write(archive);
+  archive.data[0] = 4;
+  archive.StartReading();
+  CCataloguePlan read(5124);
+  read.Read(archive);
+  if (read.HasParameter(6990)) {
+    EXPECT_EQ(read.FindParameter(6990).defaultExpression, CString(u"!IsNullKey(ProtectedSurfaces())"));
+  }
+  if (read.HasParameter(7327)) {
+    EXPECT_EQ(read.FindParameter(7424).defaultExpression, CString(u"2.0 * (3)"));
+    EXPECT_EQ(read.FindParameter(6760).defaultExpression, CString(u"ShaftProfileMinShaftDiameter() / 2.0"));
+    // The maximum radius was not stored: its diameter does not become a function of itself.
+    EXPECT_EQ(read.FindParameter(7423).defaultExpression.Find(u"ShaftProfileMaxShaftDiameter"), -1);
+  }
+  PlanMemoryArchive bad;
+  bad.WriteInt(6);
+  bad.StartReading();
+  CCataloguePlan other(5124);
+  EXPECT_THROW(other.Read(bad), CEntityArchiveException);
+}
+
+}  // namespace

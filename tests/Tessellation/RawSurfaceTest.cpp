@@ -1,0 +1,199 @@
+// Raw triangle surfaces: their records old and new, their boxes, the copy through a work plane and the
+// building of entities from a vertex soup.
+
+#include <gtest/gtest.h>
+
+#include "Database/ColourDefinition.h"
+#include "Database/DatabaseTestSupport.h"
+#include "Database/EntityAttributesHolder.h"
+#include "Templates/TypedDtbObjectPtrR.h"
+#include "Templates/TypedDtbObjectPtrW.h"
+#include "Tessellation/RawSurface.h"
+#include "Tessellation/RawSurfaceBuilder.h"
+#include "Tessellation/RawSurfaceClasses.h"
+#include "Tessellation/TessellationClasses.h"
+#include "Tessellation/WorkPlane.h"
+#include "TessTestSupport.h"
+
+using namespace tess_testing;
+using testing_support::TestDatabase;
+
+namespace {
+
+CTessStrip Strip(std::vector<std::uint32_t> words) {
+  CTessStrip s;
+  s.words = std::move(words);
+  return s;
+}
+
+std::vector<CVector3f> FivePoints() { return {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {5, 5, 5}, {-7, 0, 9}}; }
+
+TEST(RawSurfaceBoxes, StripBoxesCoverOnlyTheVerticesOfClosedTriangles) {
+  struct Case {
+    const char* name;
+    std::vector<std::uint32_t> words;
+    CBox3f expected;
+  };
+  const std::vector<CVector3f> p = FivePoints();
+  const std::vector<Case> cases = {
+      {"five words of independent triangles", {StripWord::Make(0, 1), 1, 2, 3, 4}, CBox3f(p[0], p[1], p[2])},
+      {"two words", {StripWord::Make(3, 2), 4}, CBox3f()},
+      {"a strip", {StripWord::Make(0, 2), 1, 2, 3}, [&] {
+         CBox3f b(p[0], p[1], p[2]);
+         b.AddPoint(p[3]);
+         return b;
+       }()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CTessRawSurface surface;
+    surface.AssignMesh(p, Strip(c.words));
+    EXPECT_EQ(surface.strips[0].box, c.expected);
+    EXPECT_EQ(surface.box, c.expected);
+  }
+}
+
+TEST(RawSurfaceBoxes, WithoutStripsTheBoxCoversEveryVertex) {
+  CTessRawSurface surface;
+  surface.vertices = FivePoints();
+  surface.UpdateBoxes();
+  EXPECT_EQ(surface.box.count, 5);
+  EXPECT_EQ(surface.box.xmin, -7.0f);
+  EXPECT_EQ(surface.box.zmax, 9.0f);
+}
+
+TEST(RawSurfaceRecords, StereoLithographyRecordWrapsTheRawRecord) {
+  CTessStereoLithographySurface written;
+  written.AssignMesh(FivePoints(), Strip({StripWord::Make(0, 1), 1, 2}));
+  CTessStereoLithographySurface read;
+  RoundTrip(written, read);
+  EXPECT_EQ(read.GetTypeNumber(), RawSurfaceType::StereoLithography);
+  EXPECT_EQ(read.vertices, written.vertices);
+  ASSERT_EQ(read.strips.size(), 1u);
+  EXPECT_EQ(read.strips[0].words, written.strips[0].words);
+  EXPECT_EQ(read.box, written.box);
+
+  MemoryEntityArchive out;
+  written.Write(out);
+  ASSERT_GE(out.Bytes().size(), 8u);
+  EXPECT_EQ(out.Bytes()[0], 1);  // the STL record's version
+  EXPECT_EQ(out.Bytes()[4], 2);  // the raw record's version
+}
+
+ByteFixture SoupRecord(const std::vector<CVector3f>& points, const CBox3f& box) {
+  ByteFixture f;
+  f.Int(1).Int(1).Int(5).TessBase().Int(0).Box(box).Int(0).Int(0);
+  f.Int(static_cast<std::int32_t>(points.size()));
+  for (const CVector3f& p : points) f.Float(p.x).Float(p.y).Float(p.z);
+  return f;
+}
+
+TEST(RawSurfaceRecords, VersionOneIsASoupWithTheBoxAsStored) {
+  CBox3f box(CVector3f{0, 0, 0}, CVector3f{1, 1, 1});
+  CTessRawSurface read;
+  MemoryEntityArchive archive = SoupRecord(FivePoints(), box).Archive();
+  read.Read(archive);
+  EXPECT_EQ(archive.Left(), 0u);
+  EXPECT_EQ(read.vertices.size(), 5u);
+  EXPECT_TRUE(read.strips.empty());
+  EXPECT_EQ(read.box, box);
+}
+
+TEST(RawSurfaceRecords, UnknownVersionsAndBadStripsAreArchiveErrors) {
+  CTessRawSurface raw;
+  ByteFixture v3 = SoupRecord(FivePoints(), CBox3f());
+  v3.bytes[0] = 3;
+  ExpectArchiveError(raw, v3.Archive());
+
+  CTessStereoLithographySurface stl;
+  ByteFixture outer2;
+  outer2.Int(2).Bytes(SoupRecord(FivePoints(), CBox3f()).bytes);
+  ExpectArchiveError(stl, outer2.Archive());
+
+  // A strip word past the vertices.
+  CTessRawSurface written;
+  written.AssignMesh(FivePoints(), Strip({StripWord::Make(0, 1), 1, 9}));
+  MemoryEntityArchive out;
+  written.Write(out);
+  CTessRawSurface read;
+  ExpectArchiveError(read, out.Reader());
+}
+
+class RawSurfaceDatabaseTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    RegisterTessellationEntityClasses();
+    RegisterRawSurfaceClasses();
+  }
+
+  static std::vector<CRawVertexRecord> Soup(int facets) {
+    std::vector<CRawVertexRecord> records;
+    for (int i = 0; i < facets; ++i) {
+      const float x = static_cast<float>(2 * i);
+      for (const CVector3f& p : {CVector3f{x, 0, 0}, CVector3f{x + 1, 0, 0}, CVector3f{x, 1, 0}}) records.push_back({p, 0});
+    }
+    return records;
+  }
+
+  TestDatabase db;
+};
+
+TEST_F(RawSurfaceDatabaseTest, SoupIsCutIntoEntitiesOfAtMostTheGivenFacets) {
+  struct Case {
+    const char* name;
+    int facets;
+    std::int32_t perEntity;
+    bool sorted;
+    std::vector<std::size_t> vertexCounts;
+  };
+  const std::vector<Case> cases = {
+      {"runs of two", 5, 2, false, {6, 6, 3}},
+      {"one entity", 5, -1, false, {15}},
+      {"sorted list", 4, 2, true, {6, 6}},
+      {"empty soup", 0, 2, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<CRawVertexRecord> records = Soup(c.facets);
+    EntityList keys(c.sorted);
+    BuildRawSurfaces(db.get(), keys, RawSurfaceType::Raw, records, u"mesh", c.perEntity, true, 0xFF0000F8u);
+    ASSERT_EQ(static_cast<std::size_t>(keys.GetCount()), c.vertexCounts.size());
+    std::vector<CEntityKey> colours;
+    for (int i = 0; i < keys.GetCount(); ++i) {
+      CTypedDtbObjectPtrR<CTessRawSurface> surface(db.get(), keys[i], true);
+      EXPECT_EQ(surface->GetTypeNumber(), RawSurfaceType::Raw);
+      EXPECT_EQ(surface->vertices.size(), c.vertexCounts[static_cast<std::size_t>(i)]);
+      EXPECT_TRUE(db->IsEntityChanged(keys[i]));
+      CEntityAttributesHolderR attributes(*surface, true);
+      EXPECT_EQ(attributes->GetName().ToUtf8(), "mesh");
+      colours.push_back(attributes->GetColourAt(0));
+    }
+    // Every entity has a colour definition of its own.
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+      CTypedDtbObjectPtrR<CColorDefinition> colour(db.get(), colours[i], true);
+      CEntityAttributesHolderR attributes(*colour, true);
+      EXPECT_EQ(attributes->GetName().ToUtf8(), "IGES Custom Colour");
+      EXPECT_EQ(attributes->GetNumber(), static_cast<std::int32_t>(0xFF0000F8u));
+      for (std::size_t j = 0; j < i; ++j) EXPECT_NE(colours[i], colours[j]);
+    }
+  }
+}
+
+TEST_F(RawSurfaceDatabaseTest, CopyThroughTheIdentityKeepsVerticesAndBoxes) {
+  CEntityKey planeKey;
+  { CEntityHolderW<CTessWorkPlane> plane(db.get(), planeKey, CTessWorkPlane::kTypeNumber); }
+  CEntityKey sourceKey, copyKey;
+  {
+    CEntityHolderW<CTessStereoLithographySurface> source(db.get(), sourceKey, RawSurfaceType::StereoLithography);
+    source->AssignMesh(FivePoints(), Strip({StripWord::Make(0, 3), 1, 2, 3}));
+  }
+  CTypedDtbObjectPtrR<CTessStereoLithographySurface> source(db.get(), sourceKey, true);
+  CEntityHolderW<CTessStereoLithographySurface> copy(db.get(), copyKey, RawSurfaceType::StereoLithography);
+  copy->CopyFrom(*source, &planeKey);
+  EXPECT_EQ(copy->vertices, source->vertices);
+  ASSERT_EQ(copy->strips.size(), 1u);
+  EXPECT_EQ(copy->strips[0].box, source->strips[0].box);
+  EXPECT_EQ(copy->box, source->box);
+}
+
+}  // namespace
