@@ -9,6 +9,7 @@
 #include "Entry/PlanExecution.h"
 #include "Entry/PlanPauseGuard.h"
 #include "Runtime/Exceptions.h"
+#include "Runtime/LogSink.h"
 #include "ScriptedPlans.h"
 #include "tests/support/TempFolder.h"
 
@@ -147,5 +148,60 @@ TEST_F(ExecutionTest, AcceptedRunResumesAndAGuardOnAPausedSchedulerLeavesItPause
   { CPlanPauseGuard guard(*database); }
   EXPECT_TRUE(database->IsPlansPaused());
 }
+
+class CollectedLines final : public CLogLineReceiver {
+public:
+  void ReceiveLogLine(int severity, CString line) override {
+    std::lock_guard guard(lock_);
+    lines_.emplace_back(severity, line.ToUtf8());
+  }
+  std::vector<std::pair<int, std::string>> Lines() {
+    std::lock_guard guard(lock_);
+    return lines_;
+  }
+
+private:
+  std::mutex lock_;
+  std::vector<std::pair<int, std::string>> lines_;
+};
+
+struct FailureCase {
+  const char* name;
+  std::function<PlanRunOutcome(CPlanRecord&)> run;
+  const char* logged;  // the start of the one error line
+};
+
+class PlanFailures : public ExecutionTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(PlanFailures, EndFailedWithOneErrorLine) {
+  Build(1);
+  CollectedLines lines;
+  auto sink = std::make_unique<CLogSink>();
+  sink->AttachReceiver(&lines);
+  CLogSink* attached = sink.get();
+  database->SetLogSink(std::move(sink));
+  plans->Add(1, {.run = GetParam().run});
+  database->SubmitPlan(1);
+  WaitUntil([&] { return execution->Scheduler().AllPlansDone(); });
+  EXPECT_EQ(Record(1)->GetState(), Failed);
+  std::vector<std::string> errors;
+  for (const auto& [severity, text] : lines.Lines())
+    if ((severity & 0xff) == LogSeverity::Error) errors.push_back(text);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find(GetParam().logged), std::string::npos) << errors[0];
+  attached->DetachReceiver();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, PlanFailures,
+    ::testing::Values(
+        FailureCase{"Validation", [](CPlanRecord&) { return PlanRunOutcome::ValidationFailed; },
+                    "Validation of the plan parameters failed."},
+        FailureCase{"OutOfMemory", [](CPlanRecord&) -> PlanRunOutcome { throw std::bad_alloc(); },
+                    "There is not enough memory"},
+        FailureCase{"StandardException", [](CPlanRecord&) -> PlanRunOutcome { throw std::runtime_error("no tool"); },
+                    "no tool"},
+        FailureCase{"Unknown", [](CPlanRecord&) -> PlanRunOutcome { throw 7; }, "An unknown exception"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
