@@ -46,6 +46,7 @@ void CPlanExecutioner::ThreadMain() {
 void CPlanExecutioner::RunPlan(CPlanRecord& record) {
   bool result = false;
   const CThreadDatabaseBase* log = database_;
+  record.StartTimer();
   try {
     const PlanRunOutcome outcome = directory_.RunPlan(record.GetPlanKey(), record);
     if (outcome == PlanRunOutcome::ValidationFailed) {

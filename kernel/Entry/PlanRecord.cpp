@@ -11,13 +11,13 @@ CPlanRecord::CPlanRecord(CEntityKey planKey, std::int32_t state, std::int32_t pe
 
 std::int32_t CPlanRecord::SetState(std::int32_t state) {
   const std::int32_t previous = state_.exchange(state, std::memory_order_acq_rel);
-  if (state == PlanRecordState::Executing) {
-    if (!timer_.IsStopped()) timer_.Stop();
-    timer_.Start();
-  } else if (state != PlanRecordState::Blocked && state != PlanRecordState::Ready) {
-    if (!timer_.IsStopped()) timer_.Stop();
-  }
+  if ((state & PlanRecordState::FinalMask) != 0 && !timer_.IsStopped()) timer_.Stop();
   return previous;
+}
+
+void CPlanRecord::StartTimer() {
+  if (!timer_.IsStopped()) timer_.Stop();
+  timer_.Start();
 }
 
 bool CPlanRecord::WaitWhilePaused() {

@@ -32,9 +32,11 @@ public:
   CPlanRecord(CEntityKey planKey, std::int32_t state, std::int32_t pendingInputs, bool logging);
 
   CEntityKey GetPlanKey() const { return planKey_; }
-  // Returns the previous state. Executing (re)starts the CPU timer on the calling thread; paused and the final
-  // states stop it.
+  // Returns the previous state. The final states stop the CPU timer.
   std::int32_t SetState(std::int32_t state);
+  // Called by the thread that runs the plan: whoever hands the record out, pauses or resumes it may be another
+  // thread, and a paused plan sleeps without spending CPU time, so only the runner's own clock is measured.
+  void StartTimer();
   std::int32_t GetState() const { return state_.load(std::memory_order_acquire); }
   bool IsPending() const { return (GetState() & PlanRecordState::PendingMask) != 0; }
 

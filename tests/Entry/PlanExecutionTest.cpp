@@ -78,6 +78,20 @@ TEST_F(ExecutionTest, WorkerSurvivesAFailingPlanAndRunsTheNext) {
   EXPECT_EQ(Record(2)->GetProgress(), 100);
 }
 
+TEST_F(ExecutionTest, CpuTimeIsTheRunnersEvenWhenAnotherThreadStartedTheRun) {
+  Build(1);
+  plans->Add(1, {.type = 5201, .run = [](CPlanRecord&) {
+    volatile double sink = 0;
+    for (int i = 0; i < 20'000'000; ++i) sink = sink + i * 0.5;
+    return PlanRunOutcome::Completed;
+  }});
+  database->SetPlansPaused(true);
+  database->SubmitPlan(1);
+  // Marked executing here, on the test's thread, which then only waits.
+  database->RunPlanNow(1);
+  EXPECT_GT(Record(1)->GetElapsed(), 0);
+}
+
 TEST_F(ExecutionTest, DestroyingTheDatabaseStopsARunningPlanAndJoinsEveryThread) {
   Build(1);
   plans->Add(1, {.run = RunsUntilStopped});
