@@ -81,25 +81,32 @@ protected:
 };
 
 TEST_F(PollTest, FailingPlanIsReportedThenPollingStops) {
+  database->SetPlansPaused(true);
   Submit(1, {.type = 5153, .run = [](CPlanRecord&) { return PlanRunOutcome::Failed; }});
   Submit(2, {.type = 5155, .run = RunsUntilStopped});  // keeps the run from being all done
   Submit(3, {.inputs = {1, 2}, .type = 5157});
+  database->SetPlansPaused(false);
   while (Record(1)->GetState() != PlanRecordState::Failed) std::this_thread::yield();
   PollAndStream(*database, *execution, 3, Transcribe, options);
   EXPECT_EQ(Statuses(), (std::vector<std::string>{"100 5153 101", "100 0 104"}));
 }
 
 TEST_F(PollTest, ReturnedPlanFailedWithItsInputOnceAllPlansEnded) {
+  // Paused, so that the input cannot end before its dependant is submitted (a final input does not block).
+  database->SetPlansPaused(true);
   Submit(1, {.type = 5153, .run = [](CPlanRecord&) { return PlanRunOutcome::Failed; }});
   Submit(2, {.inputs = {1}, .type = 5157});
+  database->SetPlansPaused(false);
   while (!execution->Scheduler().AllPlansDone()) std::this_thread::yield();
   PollAndStream(*database, *execution, 2, Transcribe, options);
   EXPECT_EQ(Statuses(), std::vector<std::string>{"100 5157 101"});
 }
 
 TEST_F(PollTest, SuppressedFailureDoesNotStopTheRun) {
+  database->SetPlansPaused(true);
   Submit(1, {.suppressFail = true, .type = 5153, .run = [](CPlanRecord&) { return PlanRunOutcome::Failed; }});
   Submit(2, {.inputs = {1}, .type = 5157});
+  database->SetPlansPaused(false);
   // The result completes and goes on to the stream, which cannot send plan outputs yet.
   EXPECT_THROW(PollAndStream(*database, *execution, 2, Transcribe, options), std::runtime_error);
   EXPECT_TRUE(Statuses().empty());
