@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <iterator>
 #include <stdexcept>
 #include <thread>
 
@@ -92,7 +93,13 @@ TEST_F(ExecutionTest, CpuTimeIsTheRunnersEvenWhenAnotherThreadStartedTheRun) {
   EXPECT_GT(Record(1)->GetElapsed(), 0);
 }
 
+std::size_t ThreadCount() {
+  return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                                                std::filesystem::directory_iterator()));
+}
+
 TEST_F(ExecutionTest, DestroyingTheDatabaseStopsARunningPlanAndJoinsEveryThread) {
+  const std::size_t threadsBefore = ThreadCount();
   Build(1);
   plans->Add(1, {.run = RunsUntilStopped});
   plans->Add(2, {.inputs = {1}});
@@ -102,6 +109,7 @@ TEST_F(ExecutionTest, DestroyingTheDatabaseStopsARunningPlanAndJoinsEveryThread)
   const auto dependant = Record(2);
   WaitUntil([&] { return running->GetState() == Executing; });
   database.reset();
+  EXPECT_EQ(ThreadCount(), threadsBefore);
   EXPECT_EQ(running->GetState(), Cancelled);
   EXPECT_EQ(dependant->GetState(), Cancelled);
   EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
