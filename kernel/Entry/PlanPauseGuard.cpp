@@ -1,12 +1,9 @@
 #include "Entry/PlanPauseGuard.h"
 
-#include <exception>
-
 #include "Database/EntityDatabase.h"
 #include "Entry/PlanExecution.h"
 
-CPlanPauseGuard::CPlanPauseGuard(CEntityDatabase& database)
-    : database_(database), uncaughtAtStart_(std::uncaught_exceptions()) {
+CPlanPauseGuard::CPlanPauseGuard(CEntityDatabase& database) : database_(database) {
   if (!database_.IsPlansPaused()) {
     database_.SetPlansPaused(true);
     paused_ = true;
@@ -14,15 +11,17 @@ CPlanPauseGuard::CPlanPauseGuard(CEntityDatabase& database)
 }
 
 void CPlanPauseGuard::Resume() {
-  accepted_ = true;
   if (paused_) database_.SetPlansPaused(false);
   paused_ = false;
 }
 
 CPlanPauseGuard::~CPlanPauseGuard() {
   if (!paused_) return;
-  if (!accepted_ || std::uncaught_exceptions() > uncaughtAtStart_) {
-    if (auto* execution = dynamic_cast<CPlanExecution*>(database_.PlanExecution())) execution->Scheduler().CancelAll();
+  // Still paused here means the run was given up (rejected, or left by an exception): nothing of this call may
+  // start, so the plans are cancelled and the scheduler stays paused until the database goes.
+  if (auto* execution = dynamic_cast<CPlanExecution*>(database_.PlanExecution())) {
+    execution->Scheduler().CancelAll();
+    return;
   }
   database_.SetPlansPaused(false);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Keeps the scheduler paused while the entry macro runs, so that the plans it creates start only when the
 // entry resumes the scheduler. A run that is given up (rejected, or left by an exception) cancels the plans
-// before the pause ends, so that none of them starts on a call that has already failed.
+// and is not resumed, so that none of them starts on a call that has already failed.
 
 class CEntityDatabase;
 
@@ -19,6 +19,4 @@ public:
 private:
   CEntityDatabase& database_;
   bool paused_ = false;
-  int uncaughtAtStart_ = 0;
-  bool accepted_ = false;
 };

@@ -143,7 +143,7 @@ TEST_F(ExecutionTest, RunPlanNowRunsAReadyPlanWhilePausedAndReturnsAfterIt) {
   EXPECT_FALSE(database->RunPlanNow(0));
 }
 
-TEST_F(ExecutionTest, GivenUpRunCancelsItsPlansBeforeThePauseEnds) {
+TEST_F(ExecutionTest, GivenUpRunCancelsItsPlansWithoutResuming) {
   Build(1);
   plans->Add(1, {});
   {
@@ -151,7 +151,20 @@ TEST_F(ExecutionTest, GivenUpRunCancelsItsPlansBeforeThePauseEnds) {
     EXPECT_TRUE(database->IsPlansPaused());
     database->SubmitPlan(1);
   }
-  EXPECT_FALSE(database->IsPlansPaused());
+  EXPECT_TRUE(database->IsPlansPaused());
+  EXPECT_EQ(Record(1)->GetState(), Cancelled);
+  EXPECT_TRUE(plans->Ran().empty());
+}
+
+TEST_F(ExecutionTest, GuardLeftByAnExceptionCancelsToo) {
+  Build(1);
+  plans->Add(1, {});
+  try {
+    CPlanPauseGuard guard(*database);
+    database->SubmitPlan(1);
+    throw std::runtime_error("macro failed");
+  } catch (const std::runtime_error&) {
+  }
   EXPECT_EQ(Record(1)->GetState(), Cancelled);
   EXPECT_TRUE(plans->Ran().empty());
 }
