@@ -1,0 +1,26 @@
+#include <mutex>
+
+#include "Entry/KernelEntry.h"
+#include "Plans/CataloguePlan.h"
+#include "SystemFunctions/SystemFunctionNatives.h"
+#include "Tessellation/EvaTriangulatedSurface.h"
+#include "Tessellation/EvaTriangulatedSurfacePCurve.h"
+#include "Tessellation/PolylineWalk.h"
+#include "Tessellation/RawSurfaceClasses.h"
+#include "Tessellation/RawSurfaceEvaluator.h"
+#include "Tessellation/TessellationClasses.h"
+
+// Static libraries drop registrations made by static initialisers, so the entry registers every area here.
+void RegisterKernelClasses() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    RegisterTessellationEntityClasses();
+    RegisterRawSurfaceClasses();
+    RegisterTriangulatedSurfaceEvaluators();
+    RegisterTriangulatedSurfacePCurveEvaluator();
+    RegisterRawSurfaceEvaluators();
+    RegisterTessCurveEvaluators();
+    RegisterPlanFramework();
+    InstallSystemFunctionNatives();
+  });
+}
