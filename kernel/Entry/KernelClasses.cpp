@@ -1,7 +1,10 @@
 #include <mutex>
 
+#include "Database/CollectionRegistration.h"
 #include "Entry/KernelEntry.h"
+#include "Mesh/STLDatabaseReader.h"
 #include "Plans/CataloguePlan.h"
+#include "Plans/DatabasePlans.h"
 #include "SystemFunctions/SystemFunctionNatives.h"
 #include "Tessellation/EvaTriangulatedSurface.h"
 #include "Tessellation/EvaTriangulatedSurfacePCurve.h"
@@ -14,6 +17,7 @@
 void RegisterKernelClasses() {
   static std::once_flag once;
   std::call_once(once, [] {
+    RegisterCollectionClasses();
     RegisterTessellationEntityClasses();
     RegisterRawSurfaceClasses();
     RegisterTriangulatedSurfaceEvaluators();
@@ -21,6 +25,8 @@ void RegisterKernelClasses() {
     RegisterRawSurfaceEvaluators();
     RegisterTessCurveEvaluators();
     RegisterPlanFramework();
+    RegisterDatabasePlans();
+    RegisterSTLDatabaseReader();
     InstallSystemFunctionNatives();
   });
 }
