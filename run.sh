@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the kernel on the bundled example.
+# Installs what is missing, builds, and runs the kernel on the bundled example: the macro the main program
+# writes for a model (examples/stepped_block.stl), called through `entry` by tools/kernel-run, which prints
+# one line per callback.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$root/scripts/setup.sh"
-if [ -x "$BUILD_DIR/tools/kernel-run" ] && [ -f "$root/examples/run.mco" ]; then
-  exec "$BUILD_DIR/tools/kernel-run" "$root/examples/run.mco"
-fi
-echo "The kernel is built ($BUILD_DIR/kernel/libkernel.so); the end-to-end example is not part of it yet."
+work="$BUILD_DIR/example"
+mkdir -p "$work"
+sed "s|@MODEL@|$root/examples/stepped_block.stl|" "$root/examples/first_plans.mco.in" > "$work/temp_BoundingBox.mco"
+"$BUILD_DIR/tools/kernel-run" "$work/temp_BoundingBox.mco"
