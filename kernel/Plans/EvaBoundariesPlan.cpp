@@ -4,7 +4,6 @@
 #include <mutex>
 #include <numbers>
 
-#include "Database/CollectionRegistration.h"
 #include "Database/EntityFactory.h"
 #include "Database/TessBoundaryCollection.h"
 #include "Plans/BoundariesPlan.h"
@@ -83,7 +82,10 @@ bool EvaBoundingBoxPlan::Execute(CPlanProgress*) {
 
 void RegisterBoundaryPlans() {
   static const bool registered = [] {
-    RegisterCollectionClasses();
+    // Only the collection kind these plans create: registering every kind would also replace the plans'
+    // own group collection.
+    if (!HasRegisteredEntityClass(CollectionType::Boundary))
+      RegisterEntityClass(CollectionType::Boundary, [](std::int32_t) -> CEntityBase* { return new CTessBoundaryCollection(); });
     RegisterEntityClass(CBoundariesPlan::kTypeNumber, [](std::int32_t) -> CEntityBase* { return new CBoundariesPlan(); });
     RegisterEntityClass(CBoundingBoxPlan::kTypeNumber,
                         [](std::int32_t) -> CEntityBase* { return new CBoundingBoxPlan(); });
