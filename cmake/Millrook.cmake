@@ -22,7 +22,7 @@ find_package(Threads REQUIRED)
 
 # The kernel areas in dependency order: a lower area never includes a higher one.
 set(MILLROOK_KERNEL_AREAS
-  Runtime Files Database Templates Geometry Macro Evaluator Plans Entry Tessellation
+  Runtime Files Database Templates Geometry Macro Evaluator Plans Entry Tessellation SystemFunctions
   Mesh VDA VDAGeometry ToolMaker Machining Machining/Weave Voronoi IGES IGESGeometry
   GAXOGeometry Post UI Render)
 

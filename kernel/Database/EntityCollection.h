@@ -42,6 +42,7 @@ public:
 // Plans handed on as one input.
 class CPlanCollection : public CEntityCollection {
 public:
+  static constexpr std::int32_t kTypeNumber = CollectionType::Plan;
   CPlanCollection() : CEntityCollection(CollectionType::Plan) {}
   void Write(EntityArchive& archive) const override;
   void Read(EntityArchive& archive) override;

@@ -300,6 +300,12 @@ void CEntityDatabase::CollectDependencies(CEntityKey key, std::vector<CEntityKey
 
 void CEntityDatabase::LogLine(int severity, const CString& text) const { CLogFilePtr(severity, this).AppendString(text); }
 
+bool CEntityDatabase::SubmitPlan(CEntityKey plan) {
+  if (!planExecution_ || !planExecution_->SubmitPlan(plan)) return false;
+  CountSubmittedPlan(GetEntityTypeNumber(plan));
+  return true;
+}
+
 void CEntityDatabase::AttachPlanExecution(std::unique_ptr<CPlanExecutionService> service) {
   planExecution_ = std::move(service);
 }

@@ -34,6 +34,11 @@ public:
   virtual ~CPlanExecutionService() = default;
   // Cancels every plan and waits for every worker thread; the stop event is already set.
   virtual void StopAndJoin() = 0;
+  // Without a scheduler attached plans are not run: submissions are refused and nothing pauses.
+  virtual bool SubmitPlan(CEntityKey) { return false; }
+  virtual bool RunPlanNow(CEntityKey) { return false; }
+  virtual bool IsPaused() const { return false; }
+  virtual void SetPaused(bool) {}
 };
 
 struct CEntityDatabaseOptions {
@@ -98,6 +103,15 @@ public:
   void LogLine(int severity, const CString& text) const;
 
   void AttachPlanExecution(std::unique_ptr<CPlanExecutionService> service);
+  CPlanExecutionService* PlanExecution() const { return planExecution_.get(); }
+  // Submits to the attached scheduler and counts the plan for instance and tape numbers.
+  bool SubmitPlan(CEntityKey plan);
+  // Runs a ready plan at once on a thread of its own and waits for it; false without a record of the plan.
+  bool RunPlanNow(CEntityKey plan) { return planExecution_ && planExecution_->RunPlanNow(plan); }
+  bool IsPlansPaused() const { return planExecution_ && planExecution_->IsPaused(); }
+  void SetPlansPaused(bool paused) {
+    if (planExecution_) planExecution_->SetPaused(paused);
+  }
   // Keeps an object alive as long as the database.
   void AdoptObject(std::shared_ptr<void> object);
 

@@ -12,20 +12,20 @@ constexpr std::int32_t BoundariesIn = 7010;
 constexpr std::int32_t Surfaces = 6831;
 constexpr std::int32_t Extents = 6758;
 // The box plan's own parameter names; the string table holds them at these ids.
-constexpr std::int32_t OffsetDistance = 62001;
-constexpr std::int32_t XMin = 62002;
-constexpr std::int32_t XMax = 62003;
-constexpr std::int32_t YMin = 62004;
-constexpr std::int32_t YMax = 62005;
-constexpr std::int32_t ZMin = 62006;
-constexpr std::int32_t ZMax = 62007;
-constexpr std::int32_t XLength = 62008;
-constexpr std::int32_t YLength = 62009;
-constexpr std::int32_t ZLength = 62010;
-constexpr std::int32_t XCenter = 62011;
-constexpr std::int32_t YCenter = 62012;
-constexpr std::int32_t ZCenter = 62013;
-constexpr std::int32_t InputIsLoadToolpathsPlan = 62014;
+constexpr std::int32_t OffsetDistance = 64001;
+constexpr std::int32_t XMin = 64002;
+constexpr std::int32_t XMax = 64003;
+constexpr std::int32_t YMin = 64004;
+constexpr std::int32_t YMax = 64005;
+constexpr std::int32_t ZMin = 64006;
+constexpr std::int32_t ZMax = 64007;
+constexpr std::int32_t XLength = 64008;
+constexpr std::int32_t YLength = 64009;
+constexpr std::int32_t ZLength = 64010;
+constexpr std::int32_t XCenter = 64011;
+constexpr std::int32_t YCenter = 64012;
+constexpr std::int32_t ZCenter = 64013;
+constexpr std::int32_t InputIsLoadToolpathsPlan = 64014;
 }  // namespace BoundaryPlanIds
 
 namespace ToolParameterIds {

@@ -1,5 +1,6 @@
 #include "Plans/CataloguePlan.h"
 
+#include "Database/CollectionRegistration.h"
 #include "Database/EntityArchive.h"
 #include "Database/EntityFactory.h"
 #include "Plans/MachiningCatalogue.h"
@@ -142,8 +143,8 @@ void RegisterPlanFramework() {
     RegisterEntityClass(CUVFineFinishingMacroPlan::kTypeNumber,
                         [](std::int32_t) -> CEntityBase* { return new CUVFineFinishingMacroPlan(); });
     RegisterEntityClass(CPlanOfPlans::kTypeNumber, [](std::int32_t) -> CEntityBase* { return new CPlanOfPlans(); });
-    if (!HasRegisteredEntityClass(CPlanCollection::kTypeNumber))
-      RegisterEntityClass(CPlanCollection::kTypeNumber, [](std::int32_t) -> CEntityBase* { return new CPlanCollection(); });
+    // Plans of plans need their collection kind whoever starts the kernel.
+    RegisterCollectionClasses();
     return true;
   }();
   (void)registered;

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr std::int32_t kCollectionVersion = 1;
-
 // The plans of plans whose members are being gathered on this thread.
 thread_local std::vector<CEntityKey> tGathering;
 
@@ -29,31 +27,6 @@ public:
 };
 
 }  // namespace
-
-void CPlanCollection::Write(EntityArchive& archive) const {
-  archive.WriteInt(kCollectionVersion);
-  WriteBase(archive);
-  archive.WriteBool(members.IsSorted()).WriteInt(members.GetCount());
-  for (CEntityKey key : members) archive.WriteEntityReference(key);
-}
-
-void CPlanCollection::Read(EntityArchive& archive) {
-  if (archive.ReadInt() != kCollectionVersion) ThrowArchiveException(MessageId::ArchiveNewerVersion);
-  ReadBase(archive);
-  const bool sorted = archive.ReadBool();
-  const std::int32_t count = archive.ReadInt();
-  if (count < 0) ThrowArchiveException(MessageId::ArchiveNewerVersion);
-  members = EntityList(sorted);
-  for (std::int32_t i = 0; i < count; ++i) {
-    CEntityKey key;
-    archive.ReadEntityReference(key);
-    members.Add(key);
-  }
-}
-
-void CPlanCollection::AddDependents(EntityList& keys) const {
-  for (CEntityKey key : members) keys.Add(key);
-}
 
 CPlanOfPlans::CPlanOfPlans() : CPlanBase(kTypeNumber) {
   AddInput(kCollectionOfPlansIn, PlanLinkKind::Reference);

@@ -4,22 +4,10 @@
 #include <cstdint>
 
 #include "Database/EntityBase.h"
+#include "Database/EntityCollection.h"
 #include "Database/Lists.h"
 #include "Plans/EvaPlan.h"
 #include "Plans/PlanBase.h"
-
-// The collection of plan keys a plan of plans groups. Registered for its type number only while the
-// database layer has no class of its own for it.
-class CPlanCollection : public CEntityBase {
-public:
-  static constexpr std::int32_t kTypeNumber = 5109;
-  CPlanCollection() : CEntityBase(kTypeNumber) {}
-  void Write(EntityArchive& archive) const override;
-  void Read(EntityArchive& archive) override;
-  void AddDependents(EntityList& keys) const override;
-
-  EntityList members;
-};
 
 class CPlanOfPlans : public CPlanBase {
 public:

@@ -17,12 +17,12 @@ constexpr std::int32_t Workplane = 6827;
 constexpr std::int32_t SurfaceIndices = 7604;
 constexpr std::int32_t SuppressFail = 7441;
 // Ids of the string table's names from CurveTolerance on, in declaration order.
-constexpr std::int32_t CurveTolerance = 62101;
-constexpr std::int32_t LargeTriangleTolerance = 62113;
-constexpr std::int32_t NewTessellationPlan = 62115;
-constexpr std::int32_t NewTessellationMaxCellSize = 62121;
-constexpr std::int32_t NewTessellationMaxCellAspectRatio = 62122;
-constexpr std::int32_t RedoTriangulation = 62130;
+constexpr std::int32_t CurveTolerance = 64101;
+constexpr std::int32_t LargeTriangleTolerance = 64113;
+constexpr std::int32_t NewTessellationPlan = 64115;
+constexpr std::int32_t NewTessellationMaxCellSize = 64121;
+constexpr std::int32_t NewTessellationMaxCellAspectRatio = 64122;
+constexpr std::int32_t RedoTriangulation = 64130;
 }  // namespace TessellationIds
 
 class CTessellationPlan : public CPlanBase {

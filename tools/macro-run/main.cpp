@@ -15,6 +15,7 @@
 #include "Runtime/Exceptions.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/ThreadDatabase.h"
+#include "SystemFunctions/SystemFunctionNatives.h"
 
 namespace {
 
@@ -126,5 +127,6 @@ int main(int argc, char** argv) {
   CThreadDatabaseBase database;
   database.SetLogSink(MakeStderrLogSink());
   CThreadDatabaseScope scope(&database);
+  InstallSystemFunctionNatives();
   return Run(argc, argv);
 }

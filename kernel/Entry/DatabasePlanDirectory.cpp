@@ -1,0 +1,46 @@
+#include "Entry/DatabasePlanDirectory.h"
+
+#include "Database/EntityAttributes.h"
+#include "Database/EntityAttributesHolder.h"
+#include "Database/EntityDatabase.h"
+#include "Entry/PlanRecord.h"
+#include "Plans/EvaPlan.h"
+#include "Plans/PlanBase.h"
+#include "Runtime/ProgressScope.h"
+#include "Templates/TypedDtbObjectPtrR.h"
+
+namespace {
+constexpr std::int32_t kSuppressFailParameter = 7441;
+}
+
+std::vector<CEntityKey> CDatabasePlanDirectory::CollectInputs(CEntityKey plan) {
+  CEntityHolderR<CPlanBase> entity(&database_, plan, true);
+  EntityList inputs;
+  entity->CollectInputs(inputs);
+  std::vector<CEntityKey> keys;
+  for (int i = 0; i < inputs.GetCount(); ++i) keys.push_back(inputs[i]);
+  return keys;
+}
+
+bool CDatabasePlanDirectory::IsFailureSuppressed(CEntityKey plan) {
+  EvaPlan evaluator(&database_, plan);
+  bool suppressed = false;
+  if (!evaluator.HasParameter(kSuppressFailParameter)) return false;
+  return evaluator.GetParameter(kSuppressFailParameter, suppressed) && suppressed;
+}
+
+CString CDatabasePlanDirectory::GetPlanName(CEntityKey plan) {
+  CEntityAttributesHolderR attributes(&database_, plan, false);
+  return attributes ? attributes->GetName() : CString();
+}
+
+std::int32_t CDatabasePlanDirectory::GetPlanType(CEntityKey plan) { return database_.GetEntityTypeNumber(plan); }
+
+PlanRunOutcome CDatabasePlanDirectory::RunPlan(CEntityKey plan, CPlanRecord& record) {
+  EvaPlan evaluator(&database_, plan, &record);
+  if (!evaluator.Validate()) return PlanRunOutcome::ValidationFailed;
+  CProgressScope scope(&record, record.TimerCategory());
+  const bool completed = evaluator.Run(nullptr);
+  scope.Finish();
+  return completed ? PlanRunOutcome::Completed : PlanRunOutcome::Failed;
+}

@@ -1,0 +1,32 @@
+#include <mutex>
+
+#include "Database/CollectionRegistration.h"
+#include "Entry/KernelEntry.h"
+#include "Mesh/STLDatabaseReader.h"
+#include "Plans/CataloguePlan.h"
+#include "Plans/DatabasePlans.h"
+#include "SystemFunctions/SystemFunctionNatives.h"
+#include "Tessellation/EvaTriangulatedSurface.h"
+#include "Tessellation/EvaTriangulatedSurfacePCurve.h"
+#include "Tessellation/PolylineWalk.h"
+#include "Tessellation/RawSurfaceClasses.h"
+#include "Tessellation/RawSurfaceEvaluator.h"
+#include "Tessellation/TessellationClasses.h"
+
+// Static libraries drop registrations made by static initialisers, so the entry registers every area here.
+void RegisterKernelClasses() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    RegisterCollectionClasses();
+    RegisterTessellationEntityClasses();
+    RegisterRawSurfaceClasses();
+    RegisterTriangulatedSurfaceEvaluators();
+    RegisterTriangulatedSurfacePCurveEvaluator();
+    RegisterRawSurfaceEvaluators();
+    RegisterTessCurveEvaluators();
+    RegisterPlanFramework();
+    RegisterDatabasePlans();
+    RegisterSTLDatabaseReader();
+    InstallSystemFunctionNatives();
+  });
+}

@@ -1,0 +1,137 @@
+#include "Entry/KernelEntry.h"
+
+#include <algorithm>
+#include <array>
+#include <stdexcept>
+#include <thread>
+
+#include "Database/Lists.h"
+#include "Entry/CallbackPayloads.h"
+#include "Entry/PlanExecution.h"
+#include "Entry/PlanPauseGuard.h"
+#include "Entry/ResultStream.h"
+#include "Macro/MacroEnvironment.h"
+#include "Macro/MacroList.h"
+#include "Macro/MacroProgram.h"
+#include "Runtime/LengthUnits.h"
+#include "Runtime/ThreadHandlers.h"
+
+namespace {
+
+constexpr std::array<std::int32_t, 17> kBoundaryPlanTypes = {5130, 5131, 5136, 5157, 5159, 5160, 5168, 5169, 5170,
+                                                             5172, 5181, 5182, 5183, 5184, 5199, 5200, 5225};
+constexpr std::array<std::int32_t, 13> kLinkingPlanTypes = {5148, 5149, 5152, 5163, 5164, 5165, 5166,
+                                                            5167, 5186, 5196, 5215, 5217, 5223};
+
+void SendStatus(KernelCallback callback, std::int32_t value, std::int32_t status) {
+  StatusPayload payload{value, status};
+  callback(CallbackCode::Status, &payload);
+}
+
+// Compiles the file and calls its "main" with the null key and an empty list; false when either fails.
+bool RunMainMacro(CEntityDatabase& database, const CString& path, EntityList& result) {
+  CMacroEnvironment environment(&database);
+  if (!environment.CompileFile(path)) return false;
+  CMacroProgram program(environment, &database, GetLengthUnitIndex());
+  CMacroList resultList(CMacroType::Entity, false);
+  CMacroList input(CMacroType::Entity, false);
+  input.AddEntity(0);
+  CMacroList arguments(CMacroType::Entity, false);
+  if (!program.CallFunction(u"main", &resultList, {&input, &arguments})) return false;
+  for (int i = 0; i < resultList.GetCount(); ++i) result.Add(CEntityKey(resultList.GetEntity(i)));
+  return true;
+}
+
+// One poll under the scheduler's lock; true when polling should stop.
+bool PollPlanProgress(CPlanExecution& execution, KernelCallback callback) {
+  CPlanScheduler& scheduler = execution.Scheduler();
+  std::lock_guard guard(scheduler.GetLock());
+  for (const auto& record : scheduler.GetRecords()) {
+    const std::int32_t state = record->GetState();
+    if (state == PlanRecordState::Executing) {
+      ProgressPayload payload{execution.Directory().GetPlanType(record->GetPlanKey()), record->GetProgress(), 0};
+      callback(CallbackCode::Progress, &payload);
+      if (payload.reply != 0) return true;
+    } else if (state == PlanRecordState::Failed && !record->IsFailureSuppressed()) {
+      SendStatus(callback, execution.Directory().GetPlanType(record->GetPlanKey()), EntryStatus::PlanFailed);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+void PollAndStream(CEntityDatabase& database, CPlanExecution& execution, CEntityKey resultPlan,
+                   KernelCallback callback, const CEntryOptions& options) {
+  CPlanScheduler& scheduler = execution.Scheduler();
+  bool stop = false;
+  for (;;) {
+    if (scheduler.AllPlansDone()) {
+      if (stop) break;
+      std::lock_guard guard(scheduler.GetLock());
+      const std::shared_ptr<CPlanRecord> record = scheduler.FindRecord(resultPlan);
+      // A returned plan that was never submitted has no output to stream: it did not complete.
+      if (!record || record->GetState() != PlanRecordState::Completed)
+        SendStatus(callback, execution.Directory().GetPlanType(resultPlan), EntryStatus::PlanFailed);
+      else
+        StreamPlanResults(database, resultPlan,
+                          ResultRoleOfPlanType(execution.Directory().GetPlanType(resultPlan)) == 5, callback);
+      return;
+    }
+    if (stop) break;
+    stop = PollPlanProgress(execution, callback);
+    std::this_thread::sleep_for(options.pollInterval);
+  }
+  SendStatus(callback, 0, EntryStatus::PollingStopped);
+}
+
+namespace {
+
+void RunGuarded(const CString& macroPath, KernelCallback callback, const CEntryOptions& options) {
+  CEntityDatabase database(options.database);
+  CPlanExecution& execution = CPlanExecution::AttachTo(database, options.workerCount);
+  execution.Scheduler().SetPauseSleep(options.pauseSleep);
+  CPlanPauseGuard pause(database);
+  EntityList result;
+  const bool ran = RunMainMacro(database, macroPath, result);
+  const bool accepted =
+      ran && result.GetCount() == 1 && ResultRoleOfPlanType(database.GetEntityTypeNumber(result[0])) != 0;
+  if (!accepted) {
+    SendStatus(callback, 0, EntryStatus::MacroRejected);
+    return;  // the guard cancels the plans before it ends the pause
+  }
+  pause.Resume();
+  PollAndStream(database, execution, result[0], callback, options);
+}
+
+}  // namespace
+
+int ResultRoleOfPlanType(std::int32_t planType) {
+  if (std::find(kBoundaryPlanTypes.begin(), kBoundaryPlanTypes.end(), planType) != kBoundaryPlanTypes.end()) return 5;
+  if (std::find(kLinkingPlanTypes.begin(), kLinkingPlanTypes.end(), planType) != kLinkingPlanTypes.end()) return 7;
+  return 0;
+}
+
+std::int32_t MoveClassToFeedType(std::int32_t moveClass) { return (moveClass >= 0 && moveClass <= 3) ? moveClass : 2; }
+
+void RunEntryCommand(const CString& macroPath, KernelCallback callback, const CEntryOptions& options) {
+  CThreadExceptionHandlers handlers;
+  RegisterKernelClasses();
+  bool failed = false;
+  try {
+    RunGuarded(macroPath, callback, options);
+  } catch (...) {
+    failed = true;  // reported once the database and everything else of the run is gone
+  }
+  if (failed) SendStatus(callback, 0, EntryStatus::Exception);
+}
+
+extern "C" void entry(const char16_t* macroPath, void (*callback)(int code, void* payload)) {
+  if (!callback) return;
+  if (!macroPath) {
+    SendStatus(callback, 0, EntryStatus::NoMacroPath);
+    return;
+  }
+  RunEntryCommand(CString(macroPath), callback, CEntryOptions{});
+}

@@ -1,0 +1,40 @@
+#pragma once
+// One call of the kernel: build the database, run the macro's "main" with the scheduler paused, let the plans
+// run while polling them, stream the returned plan's geometry, destroy the database. Every callback is made on
+// the calling thread.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "Database/EntityDatabase.h"
+#include "Runtime/KString.h"
+
+using KernelCallback = void (*)(int code, void* payload);
+
+struct CEntryOptions {
+  std::chrono::milliseconds pollInterval{2000};
+  std::chrono::milliseconds pauseSleep{1000};
+  CEntityDatabaseOptions database;
+  int workerCount = 1;
+};
+
+// The role that decides how a returned plan is streamed: 5 boundaries, 7 linked toolpath, 0 any other type.
+int ResultRoleOfPlanType(std::int32_t planType);
+std::int32_t MoveClassToFeedType(std::int32_t moveClass);
+
+class CPlanExecution;
+// Polls the running plans every poll interval (progress 200, the first unsuppressed failure 101, then 104 after
+// the next sleep) until all are done, then streams the result plan or reports that it did not complete.
+void PollAndStream(CEntityDatabase& database, CPlanExecution& execution, CEntityKey resultPlan,
+                   KernelCallback callback, const CEntryOptions& options);
+
+void RunEntryCommand(const CString& macroPath, KernelCallback callback, const CEntryOptions& options);
+
+// Makes the kernel's entity classes, evaluators and system functions known; idempotent.
+void RegisterKernelClasses();
+
+extern "C" __attribute__((visibility("default"))) void entry(const char16_t* macroPath,
+                                                             void (*callback)(int code, void* payload));

@@ -1,0 +1,189 @@
+#include "Entry/KernelSettings.h"
+
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+#include "Runtime/Paths.h"
+
+const char16_t* const KernelSettings::kMakerKeyPath = u"SOFTWARE\\Orvane\\KESTRUM";
+
+namespace {
+std::u16string Joined(SettingsRoot root, const CString& section, const CString& name) {
+  return std::u16string(root == SettingsRoot::Host ? u"H|" : u"M|") + section.str() + u"|" + name.str();
+}
+
+std::optional<long long> ParseInteger(const CString& text) {
+  const std::string narrow = text.ToUtf8();
+  if (narrow.empty()) return std::nullopt;
+  char* end = nullptr;
+  const long long value = std::strtoll(narrow.c_str(), &end, 0);
+  if (*end != '\0') return std::nullopt;
+  return value;
+}
+
+const CString kColors = u"6.0\\Options\\Colors";
+const CString kGraphics = u"6.0\\Options\\Graphics";
+const CString kGeneral = u"6.0\\Options\\General";
+const CString kSettings = u"6.0\\Settings";
+const CString kAxes = u"6.0\\Options\\Axes";
+}  // namespace
+
+std::optional<CString> CMapSettingsBackend::Read(SettingsRoot root, const CString& section, const CString& name) const {
+  const auto found = values_.find(Joined(root, section, name));
+  if (found == values_.end()) return std::nullopt;
+  return found->second;
+}
+
+bool CMapSettingsBackend::Write(SettingsRoot root, const CString& section, const CString& name, const CString& value) {
+  values_[Joined(root, section, name)] = value;
+  return true;
+}
+
+bool CMapSettingsBackend::DeleteSection(SettingsRoot root, const CString& section) {
+  const std::u16string prefix = Joined(root, section, u"");
+  bool removed = false;
+  for (auto it = values_.begin(); it != values_.end();) {
+    if (it->first.compare(0, prefix.size(), prefix) == 0) {
+      it = values_.erase(it);
+      removed = true;
+    } else {
+      ++it;
+    }
+  }
+  return removed;
+}
+
+KernelSettings::KernelSettings(std::shared_ptr<CKernelSettingsBackend> backend) : backend_(std::move(backend)) {}
+
+KernelSettings& KernelSettings::Get() {
+  static KernelSettings settings(std::make_shared<CNoSettingsBackend>());
+  return settings;
+}
+
+CString KernelSettings::Section(const CString& below) {
+  if (below == CString(u"PostProcessors")) return below;
+  return CString(u"6.0\\") + below;
+}
+
+CString KernelSettings::GetString(SettingsRoot root, const CString& section, const CString& name,
+                                  const CString& fallback) const {
+  return backend_->Read(root, section, name).value_or(fallback);
+}
+
+std::int32_t KernelSettings::GetInt(SettingsRoot root, const CString& section, const CString& name,
+                                    std::int32_t fallback) const {
+  const auto text = backend_->Read(root, section, name);
+  if (!text) return fallback;
+  const auto value = ParseInteger(*text);
+  return value ? static_cast<std::int32_t>(*value) : fallback;
+}
+
+bool KernelSettings::GetBool(SettingsRoot root, const CString& section, const CString& name, bool fallback) const {
+  return GetInt(root, section, name, fallback ? 1 : 0) != 0;
+}
+
+double KernelSettings::GetDouble(SettingsRoot root, const CString& section, const CString& name, double fallback) const {
+  const auto text = backend_->Read(root, section, name);
+  if (!text) return fallback;
+  const std::string narrow = text->ToUtf8();
+  char* end = nullptr;
+  const double value = std::strtod(narrow.c_str(), &end);
+  return (narrow.empty() || *end != '\0') ? fallback : value;
+}
+
+bool KernelSettings::WriteString(SettingsRoot root, const CString& section, const CString& name, const CString& value) {
+  return backend_->Write(root, section, name, value);
+}
+
+bool KernelSettings::WriteInt(SettingsRoot root, const CString& section, const CString& name, std::int32_t value) {
+  return backend_->Write(root, section, name, CString::FromUtf8(std::to_string(value)));
+}
+
+bool KernelSettings::DeleteSubKey(SettingsRoot root, const CString& section) { return backend_->DeleteSection(root, section); }
+
+std::int32_t KernelSettings::GetEntityDefaultColor() const {
+  return GetInt(SettingsRoot::Host, kColors, u"Entity Default", kEntityDefaultColor);
+}
+
+// No entity-colour entries are kept per type, so every type and index takes the entity default.
+std::int32_t KernelSettings::GetEntityColor(std::int32_t, int) const { return GetEntityDefaultColor(); }
+int KernelSettings::GetEntityColorCount(std::int32_t) const { return 1; }
+
+bool KernelSettings::GetDrawSurfaceNormals() const {
+  return GetBool(SettingsRoot::Host, kGraphics, u"DrawSurfaceNormals", false);
+}
+
+int KernelSettings::GetHolesRenderStyle() const {
+  const int style = GetInt(SettingsRoot::Host, kGraphics, u"HolesRenderStyle", 0);
+  return (style == 1 || style == 2) ? style : 0;
+}
+
+int KernelSettings::GetDrillingDataRenderStyle() const {
+  const int style = GetInt(SettingsRoot::Host, kGraphics, u"DrillingDataRenderStyle", 0);
+  return (style == 1 || style == 2) ? style : 0;
+}
+
+bool KernelSettings::GetAutoSaveAsDefaults() const {
+  return GetBool(SettingsRoot::Host, kGeneral, u"AutoSaveAsDefaults", false);
+}
+
+int KernelSettings::GetMaxMRUCutters() const {
+  return GetInt(SettingsRoot::Maker, u"6.0\\DialogData\\CutterPage\\Recent Cutter List", u"MaxMRUCutters", 20);
+}
+
+int KernelSettings::GetMaxMRUDrillingTools() const {
+  return GetInt(SettingsRoot::Maker, u"6.0\\DialogData\\CutterPage\\Recent Drilling Tool List", u"MaxMRUDrillingTools",
+                20);
+}
+
+int KernelSettings::GetTokenBufferSize() const { return GetInt(SettingsRoot::Host, kSettings, u"Token Buffer Size", 1024); }
+
+bool KernelSettings::GetRestrainNegativeThickness() const {
+  return GetBool(SettingsRoot::Maker, kSettings, u"RestrainNegativeThickness", true);
+}
+
+bool KernelSettings::GetEnableAutomatedScreenShotCapture() const {
+  return GetBool(SettingsRoot::Maker, u"6.0\\Settings\\Debug", u"EnableAutomatedScreenShotCapture", false);
+}
+
+CString KernelSettings::GetDefaultPlanDefaults() const {
+  return GetString(SettingsRoot::Host, u"6.0\\Settings\\PlanDefaults", u"DefaultPlanDefaults", CString());
+}
+
+CString KernelSettings::GetTemporaryFilesFolder() const {
+  CString folder = GetString(SettingsRoot::Host, kSettings, u"TemporaryFilesFolder", CString());
+  const std::string narrow = folder.ToUtf8();
+  if (narrow.empty() || ::access(narrow.c_str(), R_OK | W_OK | X_OK) != 0) folder = ::GetTemporaryFilesFolder();
+  if (folder.IsEmpty()) folder = u"./";
+  const char16_t last = folder.str().back();
+  if (last != u'/' && last != u'\\') folder += u'/';
+  return folder;
+}
+
+CString KernelSettings::GetMacroSearchPath() const {
+  CString path = GetString(SettingsRoot::Host, u"6.0", u"Macro Search Path", CString());
+  path += u";";
+  path += GetExecutableDirectory();
+  path += u"Macros/;";
+  const CString systemMacro = GetString(SettingsRoot::Host, kSettings, u"System Macro File", CString());
+  if (!systemMacro.IsEmpty()) {
+    path += GetPathDirectory(systemMacro);
+    path += u";";
+  }
+  return path;
+}
+
+bool KernelSettings::GetAxesLettering() const { return GetBool(SettingsRoot::Host, kAxes, u"Lettering", true); }
+double KernelSettings::GetRulerLength() const { return GetDouble(SettingsRoot::Host, kAxes, u"Length", 20.0); }
+double KernelSettings::GetGraticuleDistance() const {
+  return GetDouble(SettingsRoot::Host, kAxes, u"GraticuleDistance", 5.0);
+}
+int KernelSettings::GetAxesDepth() const {
+  const int depth = GetInt(SettingsRoot::Host, kAxes, u"Depth", 2);
+  return (depth < 0 || depth > 2) ? 2 : depth;
+}
+int KernelSettings::GetAxesOrigin() const {
+  const int origin = GetInt(SettingsRoot::Host, kAxes, u"Origin", 0);
+  return (origin == 0 || origin == 1) ? origin : 0;
+}

@@ -1,0 +1,88 @@
+#pragma once
+// The kernel's named settings below two roots (the host product's kernel key and the maker's key), each with
+// its built-in default. The production store holds nothing and refuses every write, so the kernel runs on the
+// defaults; tests put a map store behind the same accessors.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "Runtime/KString.h"
+
+enum class SettingsRoot { Host, Maker };
+
+class CKernelSettingsBackend {
+public:
+  virtual ~CKernelSettingsBackend() = default;
+  virtual std::optional<CString> Read(SettingsRoot root, const CString& section, const CString& name) const = 0;
+  virtual bool Write(SettingsRoot root, const CString& section, const CString& name, const CString& value) = 0;
+  virtual bool DeleteSection(SettingsRoot root, const CString& section) = 0;
+};
+
+// Reads nothing, writes nothing.
+class CNoSettingsBackend final : public CKernelSettingsBackend {
+public:
+  std::optional<CString> Read(SettingsRoot, const CString&, const CString&) const override { return std::nullopt; }
+  bool Write(SettingsRoot, const CString&, const CString&, const CString&) override { return false; }
+  bool DeleteSection(SettingsRoot, const CString&) override { return false; }
+};
+
+class CMapSettingsBackend final : public CKernelSettingsBackend {
+public:
+  std::optional<CString> Read(SettingsRoot root, const CString& section, const CString& name) const override;
+  bool Write(SettingsRoot root, const CString& section, const CString& name, const CString& value) override;
+  bool DeleteSection(SettingsRoot root, const CString& section) override;
+
+private:
+  std::map<std::u16string, CString> values_;
+};
+
+class KernelSettings {
+public:
+  static constexpr std::int32_t kEntityDefaultColor = static_cast<std::int32_t>(0xffe68034u);
+  static const char16_t* const kMakerKeyPath;
+
+  explicit KernelSettings(std::shared_ptr<CKernelSettingsBackend> backend);
+  // The process's settings over the production store.
+  static KernelSettings& Get();
+
+  // Sections below the version folder "6.0"; "PostProcessors" stands alone.
+  static CString Section(const CString& below);
+
+  CString GetString(SettingsRoot root, const CString& section, const CString& name, const CString& fallback) const;
+  std::int32_t GetInt(SettingsRoot root, const CString& section, const CString& name, std::int32_t fallback) const;
+  bool GetBool(SettingsRoot root, const CString& section, const CString& name, bool fallback) const;
+  double GetDouble(SettingsRoot root, const CString& section, const CString& name, double fallback) const;
+  bool WriteString(SettingsRoot root, const CString& section, const CString& name, const CString& value);
+  bool WriteInt(SettingsRoot root, const CString& section, const CString& name, std::int32_t value);
+  bool DeleteSubKey(SettingsRoot root, const CString& section);
+
+  std::int32_t GetEntityDefaultColor() const;
+  std::int32_t GetEntityColor(std::int32_t typeNumber, int index) const;
+  int GetEntityColorCount(std::int32_t typeNumber) const;
+  bool GetDrawSurfaceNormals() const;
+  int GetHolesRenderStyle() const;
+  int GetDrillingDataRenderStyle() const;
+  bool GetAutoSaveAsDefaults() const;
+  int GetMaxMRUCutters() const;
+  int GetMaxMRUDrillingTools() const;
+  int GetTokenBufferSize() const;
+  bool GetRestrainNegativeThickness() const;
+  bool GetEnableAutomatedScreenShotCapture() const;
+  CString GetDefaultPlanDefaults() const;
+  // The configured folder when it is usable, else the system's temporary folder; always ends in a separator.
+  CString GetTemporaryFilesFolder() const;
+  // "Macro Search Path", ";", the executable's folder with "Macros/", ";", then the system macro file's
+  // folder and ";" when one is set.
+  CString GetMacroSearchPath() const;
+  // Axes options.
+  bool GetAxesLettering() const;
+  double GetRulerLength() const;
+  double GetGraticuleDistance() const;
+  int GetAxesDepth() const;
+  int GetAxesOrigin() const;
+
+private:
+  std::shared_ptr<CKernelSettingsBackend> backend_;
+};

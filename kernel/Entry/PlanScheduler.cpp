@@ -1,0 +1,176 @@
+#include "Entry/PlanScheduler.h"
+
+#include <algorithm>
+#include <string>
+#include <thread>
+
+#include "Entry/PlanDirectory.h"
+#include "Runtime/LogFilePtr.h"
+#include "Runtime/LogSink.h"
+#include "Runtime/ThreadDatabase.h"
+
+namespace {
+constexpr int kTraceSeverity = LogSeverity::DiagnosticFlag | LogSeverity::Information;
+
+CString Decimal(long long value) { return CString::FromUtf8(std::to_string(value)); }
+}  // namespace
+
+CPlanScheduler::CPlanScheduler(CPlanDirectory& directory, CThreadDatabaseBase* log) : directory_(directory), log_(log) {}
+
+void CPlanScheduler::Trace(const CString& text) const { CLogFilePtr(kTraceSeverity, log_).AppendString(text); }
+
+void CPlanScheduler::SetWork(bool work) {
+  {
+    std::lock_guard guard(workLock_);
+    work_ = work;
+  }
+  if (work) workChanged_.notify_all();
+}
+
+bool CPlanScheduler::WaitForWork() {
+  std::unique_lock guard(workLock_);
+  workChanged_.wait(guard, [this] { return work_ || stop_; });
+  return !stop_;
+}
+
+void CPlanScheduler::RequestStop() {
+  {
+    std::lock_guard guard(workLock_);
+    stop_ = true;
+  }
+  workChanged_.notify_all();
+}
+
+bool CPlanScheduler::IsStopRequested() const {
+  std::lock_guard guard(workLock_);
+  return stop_;
+}
+
+bool CPlanScheduler::Submit(CEntityKey plan) {
+  std::lock_guard guard(lock_);
+  std::vector<CEntityKey> inputs = directory_.CollectInputs(plan);
+  std::sort(inputs.begin(), inputs.end());
+  inputs.erase(std::unique(inputs.begin(), inputs.end()), inputs.end());
+  std::int32_t blocking = 0;
+  for (const CEntityKey input : inputs) {
+    const auto found = std::find_if(records_.begin(), records_.end(),
+                                    [input](const auto& record) { return record->GetPlanKey() == input; });
+    if (found != records_.end() && (*found)->IsPending()) ++blocking;
+  }
+  const CString name = directory_.GetPlanName(plan);
+  Trace(name + u" submitted.");
+  if (blocking > 0) Trace(name + u" submitted but blocked by " + Decimal(blocking) + u" plans");
+  auto record = std::make_shared<CPlanRecord>(
+      plan, blocking > 0 ? PlanRecordState::Blocked : PlanRecordState::Ready, blocking, logging_.load());
+  record->SetPauseSleep(pauseSleep_);
+  records_.push_back(record);
+  inputsOfRecords_.push_back(std::move(inputs));
+  allDone_ = false;
+  if (!paused_ && blocking == 0) SetWork(true);
+  return true;
+}
+
+std::shared_ptr<CPlanRecord> CPlanScheduler::GetPlanToProcess() {
+  std::lock_guard guard(lock_);
+  if (paused_) return nullptr;
+  for (const auto& record : records_) {
+    if (record->GetState() != PlanRecordState::Ready) continue;
+    std::hash<std::thread::id> hasher;
+    Trace(u"GetPlanToProcess: " + Decimal(static_cast<long long>(hasher(std::this_thread::get_id()) & 0x7fffffff)) +
+          u": Executing: " + directory_.GetPlanName(record->GetPlanKey()));
+    record->SetState(PlanRecordState::Executing);
+    ++executing_;
+    return record;
+  }
+  SetWork(false);
+  return nullptr;
+}
+
+void CPlanScheduler::MarkExecuting(CPlanRecord& record) {
+  record.SetState(PlanRecordState::Executing);
+  ++executing_;
+}
+
+void CPlanScheduler::RecordFinished(CPlanRecord& record, std::int32_t state) {
+  std::lock_guard guard(lock_);
+  --executing_;
+  record.SetState(state);
+  allDone_ = executing_ == 0;
+  bool allLetThrough = true;
+  int dependants = 0;
+  PlanFinished(record.GetPlanKey(), state, allLetThrough, dependants);
+  if (state == PlanRecordState::Failed) {
+    // Decided here, once, so that whether the run goes on never depends on when a poll looks.
+    const bool own = directory_.IsFailureSuppressed(record.GetPlanKey());
+    record.SetFailureSuppressed(own || (dependants > 0 && allLetThrough));
+  }
+  for (const auto& other : records_)
+    if (other->IsPending()) allDone_ = false;
+  if (record.IsLogged())
+    summary_.AddLine(directory_.GetPlanName(record.GetPlanKey()), record.GetState(), record.GetElapsed(),
+                     record.GetMemory());
+  if (summary_.IsArmed() && allDone_) summary_.Write();
+}
+
+void CPlanScheduler::PlanFinished(CEntityKey plan, std::int32_t state, bool& allLetThrough, int& dependants) {
+  for (std::size_t i = 0; i < records_.size(); ++i) {
+    CPlanRecord& dependant = *records_[i];
+    if (dependant.GetState() != PlanRecordState::Blocked) continue;
+    if (!std::binary_search(inputsOfRecords_[i].begin(), inputsOfRecords_[i].end(), plan)) continue;
+    ++dependants;
+    std::int32_t effective = state;
+    if (state == PlanRecordState::Failed &&
+        (directory_.IsFailureSuppressed(plan) || directory_.IsFailureSuppressed(dependant.GetPlanKey())))
+      effective = PlanRecordState::Completed;
+    if (effective == PlanRecordState::Completed) {
+      const std::int32_t left = dependant.DecrementPendingInputs();
+      const CString name = directory_.GetPlanName(dependant.GetPlanKey());
+      if (left > 0) {
+        Trace(name + u" still blocked by " + Decimal(left) + u" plans.");
+      } else {
+        Trace(name + u" unblocked.");
+        dependant.SetState(PlanRecordState::Ready);
+        if (!paused_) SetWork(true);
+      }
+    } else {
+      allLetThrough = false;
+      dependant.SetState(effective);
+      bool ignoredLetThrough = true;
+      int ignoredCount = 0;
+      PlanFinished(dependant.GetPlanKey(), effective, ignoredLetThrough, ignoredCount);
+      dependant.ClearPendingInputs();
+    }
+  }
+}
+
+void CPlanScheduler::CancelAll() {
+  std::lock_guard guard(lock_);
+  for (const auto& record : records_)
+    if (record->IsPending()) record->SetState(PlanRecordState::Cancelled);
+}
+
+void CPlanScheduler::SetPaused(bool paused) {
+  std::lock_guard guard(lock_);
+  const std::int32_t running = paused_ ? PlanRecordState::Paused : PlanRecordState::Executing;
+  for (const auto& record : records_)
+    if (record->GetState() == running)
+      record->SetState(paused ? PlanRecordState::Paused : PlanRecordState::Executing);
+  paused_ = paused;
+  SetWork(!paused);
+}
+
+bool CPlanScheduler::IsPaused() const {
+  std::lock_guard guard(lock_);
+  return paused_;
+}
+
+bool CPlanScheduler::AllPlansDone() const {
+  std::lock_guard guard(lock_);
+  return allDone_;
+}
+
+std::shared_ptr<CPlanRecord> CPlanScheduler::FindRecord(CEntityKey plan) const {
+  for (const auto& record : records_)
+    if (record->GetPlanKey() == plan) return record;
+  return nullptr;
+}

@@ -1,0 +1,29 @@
+#include "Mesh/STLDatabaseReader.h"
+
+#include "Mesh/STLFile.h"
+#include "Plans/DatabaseFileType.h"
+#include "Runtime/FileException.h"
+#include "Runtime/ProgressScope.h"
+
+void RegisterSTLDatabaseReader() {
+  CDatabaseFileReader reader;
+  reader.formatName = u"STL";
+  // Recognition only looks; it reports nothing, so a file of another format leaves no message behind.
+  reader.recognise = [](const CString& path) {
+    try {
+      CSTLFile file(path);
+      file.SetCollectErrors(false);
+      return file.IsSTLFile();
+    } catch (const CFileException&) {
+      return false;
+    }
+  };
+  reader.load = [](CEntityDatabase& database, const CString& path, bool, EntityList& keys) {
+    CSTLFile file(path);
+    if (!file.IsSTLFile()) return false;
+    file.SetCollectErrors(true);
+    CProgressScope progress = CProgressScope::ConstructSilent();
+    return file.Load(&database, keys, progress);
+  };
+  RegisterDatabaseFileReader(DatabaseFileType::STL, std::move(reader));
+}

@@ -1,0 +1,70 @@
+// Plans seen from a macro: their type and the keys of their inputs and outputs, by string id or by position.
+
+#include "Database/EntityDatabase.h"
+#include "Plans/PlanBase.h"
+#include "SystemFunctions/NativeArguments.h"
+#include "SystemFunctions/SystemFunctionNatives.h"
+#include "Templates/TypedDtbObjectPtrR.h"
+
+namespace {
+
+MacroEntityKey PlanKeyArgument(CMacroProgram& program) { return SingletArgument(program, 0, CMacroType::Entity).GetEntity(0); }
+
+CEntityDatabase* PlanDatabase(CMacroProgram& program) {
+  CEntityDatabase* database = program.GetDatabase();
+  program.Require(database != nullptr);
+  return database;
+}
+
+void SetKeyResult(CMacroList* result, CEntityKey key) {
+  result->Clear();
+  result->AddEntity(key.Value());
+}
+
+// A position outside the list, negative ones included, names no link.
+template <class Links>
+CEntityKey KeyAt(const Links& links, std::int32_t position) {
+  return position >= 0 && static_cast<std::size_t>(position) < links.size() ? links[static_cast<std::size_t>(position)].key
+                                                                            : CEntityKey();
+}
+
+}  // namespace
+
+void Native_PlanTypeNumber(CMacroProgram& program, CMacroList* result) {
+  const MacroEntityKey key = PlanKeyArgument(program);
+  const CTypedDtbObjectPtrR<CPlanBase> plan(PlanDatabase(program), key, true);
+  SetResult(result, plan->GetTypeNumber());
+}
+
+void Native_GetPlanInput(CMacroProgram& program, CMacroList* result) {
+  const MacroEntityKey key = PlanKeyArgument(program);
+  const std::int32_t id = IntArgument(program, 1);
+  const CTypedDtbObjectPtrR<CPlanBase> plan(PlanDatabase(program), key, true);
+  SetKeyResult(result, plan->HasInput(id) ? plan->GetInputKey(id) : CEntityKey());
+}
+
+void Native_GetPlanInputByIndex(CMacroProgram& program, CMacroList* result) {
+  const MacroEntityKey key = PlanKeyArgument(program);
+  const std::int32_t position = IntArgument(program, 1);
+  const CTypedDtbObjectPtrR<CPlanBase> plan(PlanDatabase(program), key, true);
+  SetKeyResult(result, KeyAt(plan->Inputs(), position));
+}
+
+void Native_GetPlanOutput(CMacroProgram& program, CMacroList* result) {
+  const MacroEntityKey key = PlanKeyArgument(program);
+  const std::int32_t id = IntArgument(program, 1);
+  const CTypedDtbObjectPtrR<CPlanBase> plan(PlanDatabase(program), key, true);
+  SetKeyResult(result, plan->HasOutput(id) ? plan->GetOutputKey(id) : CEntityKey());
+}
+
+// Unlike the other three, a null plan key answers the null key without opening anything.
+void Native_GetPlanOutputByIndex(CMacroProgram& program, CMacroList* result) {
+  const MacroEntityKey key = PlanKeyArgument(program);
+  const std::int32_t position = IntArgument(program, 1);
+  if (key == 0) {
+    SetKeyResult(result, CEntityKey());
+    return;
+  }
+  const CTypedDtbObjectPtrR<CPlanBase> plan(PlanDatabase(program), key, true);
+  SetKeyResult(result, KeyAt(plan->Outputs(), position));
+}

@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "Entry/PlanScheduler.h"
+#include "ScriptedPlans.h"
+
+namespace {
+
+using namespace PlanRecordState;
+
+PlanRunOutcome Fails(CPlanRecord&) { return PlanRunOutcome::Failed; }
+
+// Drives the scheduler as one worker would, without threads, so that every step is deterministic.
+class SchedulerTest : public ::testing::Test {
+protected:
+  ScriptedPlans plans;
+  CPlanScheduler scheduler{plans, nullptr};
+
+  void Submit(CEntityKey key, ScriptedPlan plan) {
+    plans.Add(key, std::move(plan));
+    scheduler.Submit(key);
+  }
+  std::int32_t StateOf(CEntityKey key) {
+    std::lock_guard guard(scheduler.GetLock());
+    return scheduler.FindRecord(key)->GetState();
+  }
+  // Takes and finishes ready plans in the scheduler's order until none is left; returns the order.
+  std::vector<CEntityKey> RunAll() {
+    std::vector<CEntityKey> order;
+    while (auto record = scheduler.GetPlanToProcess()) {
+      order.push_back(record->GetPlanKey());
+      const PlanRunOutcome outcome = plans.RunPlan(record->GetPlanKey(), *record);
+      scheduler.RecordFinished(*record, outcome == PlanRunOutcome::Completed ? Completed : Failed);
+    }
+    return order;
+  }
+};
+
+TEST_F(SchedulerTest, FailedPlanFailsItsWholeChainWithoutRunningIt) {
+  Submit(1, {.run = Fails});
+  Submit(2, {.inputs = {1}});
+  Submit(3, {.inputs = {2}});
+  EXPECT_EQ(RunAll(), std::vector<CEntityKey>{1});
+  EXPECT_EQ(StateOf(1), Failed);
+  EXPECT_EQ(StateOf(2), Failed);
+  EXPECT_EQ(StateOf(3), Failed);
+  EXPECT_TRUE(scheduler.AllPlansDone());
+}
+
+struct SuppressionCase {
+  const char* name;
+  bool suppressedFirst;
+};
+
+class PerDependantSuppression : public SchedulerTest, public ::testing::WithParamInterface<SuppressionCase> {};
+
+TEST_P(PerDependantSuppression, OnlyTheDependantThatSuppressesRuns) {
+  Submit(1, {.run = Fails});
+  const CEntityKey suppressing = GetParam().suppressedFirst ? 2 : 3;
+  const CEntityKey plain = GetParam().suppressedFirst ? 3 : 2;
+  plans.Add(suppressing, {.inputs = {1}, .suppressFail = true});
+  plans.Add(plain, {.inputs = {1}});
+  scheduler.Submit(2);
+  scheduler.Submit(3);
+  EXPECT_EQ(RunAll(), (std::vector<CEntityKey>{1, suppressing}));
+  EXPECT_EQ(StateOf(suppressing), Completed);
+  EXPECT_EQ(StateOf(plain), Failed);
+  // One dependant was not let through, so the failure ends the run.
+  std::lock_guard guard(scheduler.GetLock());
+  EXPECT_FALSE(scheduler.FindRecord(1)->IsFailureSuppressed());
+}
+
+INSTANTIATE_TEST_SUITE_P(BothListOrders, PerDependantSuppression,
+                         ::testing::Values(SuppressionCase{"SuppressingFirst", true},
+                                           SuppressionCase{"SuppressingLast", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SchedulerTest, FailureSuppressedByThePlanItselfLetsEveryDependantThroughAndDoesNotEndTheRun) {
+  Submit(1, {.suppressFail = true, .run = Fails});
+  Submit(2, {.inputs = {1}});
+  Submit(3, {.inputs = {1}});
+  EXPECT_EQ(RunAll(), (std::vector<CEntityKey>{1, 2, 3}));
+  std::lock_guard guard(scheduler.GetLock());
+  EXPECT_TRUE(scheduler.FindRecord(1)->IsFailureSuppressed());
+}
+
+TEST_F(SchedulerTest, UnsuppressedFailureWithoutDependantsEndsTheRun) {
+  Submit(1, {.run = Fails});
+  RunAll();
+  std::lock_guard guard(scheduler.GetLock());
+  EXPECT_FALSE(scheduler.FindRecord(1)->IsFailureSuppressed());
+}
+
+TEST_F(SchedulerTest, InputListedTwiceBlocksOnce) {
+  Submit(1, {});
+  Submit(2, {.inputs = {1, 1}});
+  {
+    std::lock_guard guard(scheduler.GetLock());
+    EXPECT_EQ(scheduler.FindRecord(2)->GetPendingInputs(), 1);
+  }
+  EXPECT_EQ(RunAll(), (std::vector<CEntityKey>{1, 2}));
+  EXPECT_EQ(StateOf(2), Completed);
+}
+
+struct FinalInputCase {
+  const char* name;
+  PlanRunOutcome inputOutcome;
+};
+
+class FinalInput : public SchedulerTest, public ::testing::WithParamInterface<FinalInputCase> {};
+
+TEST_P(FinalInput, DoesNotBlockALaterSubmission) {
+  const PlanRunOutcome outcome = GetParam().inputOutcome;
+  Submit(1, {.run = [outcome](CPlanRecord&) { return outcome; }});
+  RunAll();
+  Submit(2, {.inputs = {1}});
+  EXPECT_EQ(StateOf(2), Ready);
+  EXPECT_EQ(RunAll(), std::vector<CEntityKey>{2});
+}
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, FinalInput,
+                         ::testing::Values(FinalInputCase{"Completed", PlanRunOutcome::Completed},
+                                           FinalInputCase{"Failed", PlanRunOutcome::Failed}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SchedulerTest, InputNeverSubmittedDoesNotBlock) {
+  Submit(2, {.inputs = {99}});
+  EXPECT_EQ(StateOf(2), Ready);
+}
+
+TEST_F(SchedulerTest, PausedSchedulerHandsOutNothingAndResumesInSubmissionOrder) {
+  scheduler.SetPaused(true);
+  Submit(3, {});
+  Submit(1, {});
+  Submit(2, {});
+  EXPECT_EQ(scheduler.GetPlanToProcess(), nullptr);
+  scheduler.SetPaused(false);
+  EXPECT_EQ(RunAll(), (std::vector<CEntityKey>{3, 1, 2}));
+}
+
+TEST_F(SchedulerTest, PausingMovesExecutingRecordsToPausedAndBack) {
+  Submit(1, {});
+  auto record = scheduler.GetPlanToProcess();
+  scheduler.SetPaused(true);
+  EXPECT_EQ(record->GetState(), Paused);
+  scheduler.SetPaused(false);
+  EXPECT_EQ(record->GetState(), Executing);
+  EXPECT_FALSE(record->WaitWhilePaused());
+}
+
+TEST_F(SchedulerTest, AllDoneTogglesWithSubmissionsAndFinishes) {
+  EXPECT_TRUE(scheduler.AllPlansDone());
+  Submit(1, {});
+  EXPECT_FALSE(scheduler.AllPlansDone());
+  RunAll();
+  EXPECT_TRUE(scheduler.AllPlansDone());
+  Submit(2, {});
+  EXPECT_FALSE(scheduler.AllPlansDone());
+}
+
+TEST_F(SchedulerTest, CancelWhileExecutingKeepsCancelledAndCancelsDependants) {
+  Submit(1, {});
+  Submit(2, {.inputs = {1}});
+  auto record = scheduler.GetPlanToProcess();
+  scheduler.CancelAll();
+  EXPECT_TRUE(record->WaitWhilePaused());
+  // A plan stopped by its progress check counts as a success, and a success keeps a cancelled state.
+  scheduler.RecordFinished(*record, record->GetState());
+  EXPECT_EQ(StateOf(1), Cancelled);
+  EXPECT_EQ(StateOf(2), Cancelled);
+  EXPECT_TRUE(scheduler.AllPlansDone());
+}
+
+TEST_F(SchedulerTest, ExceptionDuringSubmissionLeavesTheLockFree) {
+  EXPECT_THROW(scheduler.Submit(42), std::out_of_range);  // not scripted: the plan cannot be read
+  std::unique_lock guard(scheduler.GetLock(), std::try_to_lock);
+  EXPECT_TRUE(guard.owns_lock());
+}
+
+}  // namespace

@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Database/EntityDatabase.h"
+#include "Entry/CallbackPayloads.h"
+#include "Entry/KernelEntry.h"
+#include "Entry/PlanExecution.h"
+#include "Runtime/Exceptions.h"
+#include "ScriptedPlans.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+std::vector<std::string> transcript;
+bool stopOnFirstProgress = false;
+
+void Transcribe(int code, void* payload) {
+  std::string line = std::to_string(code);
+  if (code == CallbackCode::Status) {
+    StatusPayload status;
+    std::memcpy(&status, payload, sizeof status);
+    line += " " + std::to_string(status.value) + " " + std::to_string(status.status);
+  } else if (code == CallbackCode::Progress) {
+    ProgressPayload progress;
+    std::memcpy(&progress, payload, sizeof progress);
+    line += " " + std::to_string(progress.planType);
+    if (stopOnFirstProgress) {
+      stopOnFirstProgress = false;
+      static_cast<ProgressPayload*>(payload)->reply = 1;
+    }
+  }
+  transcript.push_back(line);
+}
+
+PlanRunOutcome RunsUntilStopped(CPlanRecord& record) {
+  while (!record.IsStopRequested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  throw CPlanTerminationException();
+}
+
+class PollTest : public ::testing::Test {
+protected:
+  PollTest() {
+    transcript.clear();
+    stopOnFirstProgress = false;
+    options.pollInterval = std::chrono::milliseconds(1);
+    options.database.pageFileFolder = folder.path().string() + "/";
+    database = std::make_unique<CEntityDatabase>(options.database);
+    auto scripted = std::make_unique<ScriptedPlans>();
+    plans = scripted.get();
+    auto attached = std::make_unique<CPlanExecution>(database.get(), std::move(scripted), 1, 1);
+    execution = attached.get();
+    execution->Scheduler().SetPauseSleep(std::chrono::milliseconds(1));
+    database->AttachPlanExecution(std::move(attached));
+  }
+  void Submit(CEntityKey key, ScriptedPlan plan) {
+    plans->Add(key, std::move(plan));
+    database->SubmitPlan(key);
+  }
+  std::shared_ptr<CPlanRecord> Record(CEntityKey key) {
+    std::lock_guard guard(execution->Scheduler().GetLock());
+    return execution->Scheduler().FindRecord(key);
+  }
+  // Lines other than progress, which depends on how many polls fall into a run.
+  std::vector<std::string> Statuses() const {
+    std::vector<std::string> lines;
+    for (const auto& line : transcript)
+      if (line.rfind("200", 0) != 0) lines.push_back(line);
+    return lines;
+  }
+
+  TempFolder folder;
+  CEntryOptions options;
+  std::unique_ptr<CEntityDatabase> database;
+  ScriptedPlans* plans = nullptr;
+  CPlanExecution* execution = nullptr;
+};
+
+TEST_F(PollTest, FailingPlanIsReportedThenPollingStops) {
+  database->SetPlansPaused(true);
+  Submit(1, {.type = 5153, .run = [](CPlanRecord&) { return PlanRunOutcome::Failed; }});
+  Submit(2, {.type = 5155, .run = RunsUntilStopped});  // keeps the run from being all done
+  Submit(3, {.inputs = {1, 2}, .type = 5157});
+  database->SetPlansPaused(false);
+  while (Record(1)->GetState() != PlanRecordState::Failed) std::this_thread::yield();
+  PollAndStream(*database, *execution, 3, Transcribe, options);
+  EXPECT_EQ(Statuses(), (std::vector<std::string>{"100 5153 101", "100 0 104"}));
+}
+
+TEST_F(PollTest, ReturnedPlanFailedWithItsInputOnceAllPlansEnded) {
+  // Paused, so that the input cannot end before its dependant is submitted (a final input does not block).
+  database->SetPlansPaused(true);
+  Submit(1, {.type = 5153, .run = [](CPlanRecord&) { return PlanRunOutcome::Failed; }});
+  Submit(2, {.inputs = {1}, .type = 5157});
+  database->SetPlansPaused(false);
+  while (!execution->Scheduler().AllPlansDone()) std::this_thread::yield();
+  PollAndStream(*database, *execution, 2, Transcribe, options);
+  EXPECT_EQ(Statuses(), std::vector<std::string>{"100 5157 101"});
+}
+
+TEST_F(PollTest, SuppressedFailureDoesNotStopTheRun) {
+  database->SetPlansPaused(true);
+  Submit(1, {.suppressFail = true, .type = 5153, .run = [](CPlanRecord&) { return PlanRunOutcome::Failed; }});
+  Submit(2, {.inputs = {1}, .type = 5157});
+  database->SetPlansPaused(false);
+  // The result completes and goes on to the stream, which cannot send plan outputs yet.
+  EXPECT_THROW(PollAndStream(*database, *execution, 2, Transcribe, options), std::runtime_error);
+  EXPECT_TRUE(Statuses().empty());
+  EXPECT_EQ(Record(2)->GetState(), PlanRecordState::Completed);
+}
+
+TEST_F(PollTest, StopReplyToProgressEndsPollingAndShutdownCancels) {
+  Submit(1, {.type = 5157, .run = RunsUntilStopped});
+  while (Record(1)->GetState() != PlanRecordState::Executing) std::this_thread::yield();
+  stopOnFirstProgress = true;
+  PollAndStream(*database, *execution, 1, Transcribe, options);
+  ASSERT_FALSE(transcript.empty());
+  EXPECT_EQ(transcript.front(), "200 5157");
+  EXPECT_EQ(Statuses(), std::vector<std::string>{"100 0 104"});
+  const auto record = Record(1);
+  database.reset();
+  EXPECT_EQ(record->GetState(), PlanRecordState::Cancelled);
+}
+
+TEST_F(PollTest, ReturnedPlanThatWasNeverSubmittedDidNotComplete) {
+  Submit(1, {.type = 5153});
+  plans->Add(2, {.type = 5157});
+  PollAndStream(*database, *execution, 2, Transcribe, options);
+  EXPECT_EQ(Statuses(), std::vector<std::string>{"100 5157 101"});
+}
+
+}  // namespace

@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include "Database/ArchiveFixtureBuilder.h"
+#include "Database/EntityArchiveFile.h"
+#include "DatabasePlanTestSupport.h"
+#include "Files/MemoryMappedFile.h"
+#include "Plans/DatabaseFileType.h"
+#include "Runtime/Exceptions.h"
+
+namespace {
+
+using namespace plan_test;
+
+class DatabaseLoaderPlanTest : public PlanDatabaseTest {
+protected:
+  DatabaseLoaderPlanTest() {
+    RegisterDatabasePlans();
+    RegisterCollectionClasses();
+  }
+
+  bool Load(const CString& fileNameExpression, CEntityKey* loader = nullptr) {
+    const CEntityKey key = MakeLoader(db, fileNameExpression);
+    if (loader) *loader = key;
+    EvaDatabaseLoaderPlan evaluator(&db, key);
+    return evaluator.Run(nullptr);
+  }
+
+  // Two collections, the first holding the second, written by the archiver of this database.
+  std::filesystem::path WriteArchive(const std::string& name) {
+    const CEntityKey inner = MakeCollection(db, EntityList());
+    const CEntityKey outer = MakeCollection(db, Keys({inner}));
+    const CEntityKey chosen = MakeCollection(db, Keys({outer}));
+    const auto path = folder.path() / name;
+    const CEntityKey archiver = Create(CDatabaseArchiverPlan::kTypeNumber);
+    Edit<CDatabaseArchiverPlan>(archiver, [&](CDatabaseArchiverPlan& plan) {
+      plan.SetInputKey(CDatabaseArchiverPlan::kEntities, chosen);
+      plan.SetDefaultExpression(CDatabaseArchiverPlan::kFileName, Quoted(path));
+    });
+    EvaDatabaseArchiverPlan evaluator(&db, archiver);
+    EXPECT_TRUE(evaluator.Run(nullptr));
+    return path;
+  }
+};
+
+TEST_F(DatabaseLoaderPlanTest, ArchiveLoadsItsEntitiesIntoGeometry) {
+  for (int i = 0; i < 3; ++i) db.CountSubmittedPlan(kBarePlanType);
+  const auto path = WriteArchive("model.kra");
+  TempFolder otherFolder;
+  CEntityDatabase other(QuietOptions(otherFolder));
+  const CEntityKey loader = MakeLoader(other, Quoted(path));
+  EvaDatabaseLoaderPlan evaluator(&other, loader);
+  ASSERT_TRUE(evaluator.Run(nullptr));
+
+  // The two collections come back, the outer one still holding the inner one under its new key.
+  const EntityList geometry = MembersOf(other, GeometryOf(other, loader));
+  ASSERT_EQ(geometry.GetCount(), 2);
+  const EntityList outerMembers = MembersOf(other, geometry[0]);
+  ASSERT_EQ(outerMembers.GetCount(), 1);
+  EXPECT_EQ(outerMembers[0], geometry[1]);
+  EXPECT_TRUE(MembersOf(other, geometry[1]).IsEmpty());
+  // Later plans are numbered after the archived ones.
+  EXPECT_EQ(other.PlanInstanceCounters()[kBarePlanType], 3);
+}
+
+TEST_F(DatabaseLoaderPlanTest, DamagedArchiveFailsThePlanAndSaysSo) {
+  const auto path = WriteArchive("damaged.kra");
+  std::string bytes = ReadWholeFile(path);
+  {
+    CMemoryMappedFile file = CMemoryMappedFile::ConstructForReading(CString::FromUtf8(path.string()));
+    EntityArchiveFile reader(nullptr, &file);
+    ASSERT_TRUE(reader.Open());
+    const auto& first = reader.Properties().directory.begin()->second;
+    bytes[static_cast<std::size_t>(first.offset) + 3] ^= 0x40;
+  }
+  const auto damaged = folder.Write("damaged2.kra", bytes);
+  log.Clear();
+  CEntityKey loader;
+  EXPECT_THROW(Load(Quoted(damaged), &loader), CEntityArchiveException);
+  bool reported = false;
+  for (const CString& line : ErrorLines()) reported = reported || line.Find(u"is damaged") >= 0;
+  EXPECT_TRUE(reported);
+  EXPECT_TRUE(MembersOf(db, GeometryOf(db, loader)).IsEmpty());
+}
+
+TEST_F(DatabaseLoaderPlanTest, RecognisedFormatsWithoutAReaderFailClearly) {
+  struct Case {
+    const char* fileName;
+    const char* bytes;
+    const char16_t* format;
+  };
+  const Case cases[] = {{"part.vda", "HEADER   /      20\n", u"VDA-FS"},
+                        {"part.stl", "solid a\nfacet normal 0 0 1\nendsolid a\n", u"STL"},
+                        {"part.raw", "part\n0 0 0 1 0 0 0 1 0\n", u"RAW"},
+                        {"part.CATPart", "opaque", u"These"}};
+  for (const Case& c : cases) {
+    log.Clear();
+    CEntityKey loader;
+    EXPECT_FALSE(Load(Quoted(folder.Write(c.fileName, c.bytes)), &loader)) << c.fileName;
+    const CString expected = u"error: " + CString(c.format) +
+                             u" files are recognised, but loading them is not supported yet. A database has not been created.";
+    EXPECT_EQ(Trimmed(ErrorLines()), std::vector<CString>{expected}) << c.fileName;
+    EXPECT_TRUE(MembersOf(db, GeometryOf(db, loader)).IsEmpty());
+  }
+}
+
+TEST_F(DatabaseLoaderPlanTest, FilesThatCannotLoadFailWithTheirMessageOnly) {
+  struct Case {
+    CString expression;
+    std::vector<CString> lines;
+  };
+  const CString missing = Quoted(folder.path() / "missing.stl");
+  const Case cases[] = {
+      {u"\"\"", {}},
+      {missing, {u"error: The file was not found. A database has not been created."}},
+      {Quoted(folder.Write("run.mco", "opaque")), {}},
+      {Quoted(folder.Write("notes.txt", "opaque")),
+       {u"error: The format of the file was not recognised. A database has not been created."}}};
+  for (const Case& c : cases) {
+    log.Clear();
+    EXPECT_FALSE(Load(c.expression)) << c.expression.ToUtf8();
+    EXPECT_EQ(Trimmed(ErrorLines()), c.lines) << c.expression.ToUtf8();
+  }
+}
+
+TEST_F(DatabaseLoaderPlanTest, ArchivesOfBothProductsLoad) {
+  using collection_testing::CArchiveFixture;
+  struct Case {
+    const char* name;
+    bool otherProduct;
+    std::int32_t version;
+    std::u16string writer;
+    bool loads;
+    std::vector<CString> lines;
+  };
+  const Case cases[] = {
+      {"own", false, 4, u"1,0,0,0", true, {}},
+      {"other4", true, 4, u"4.1.200", true, {}},
+      {"other3", true, 3, u"3.0.0", true, {}},
+      {"newer", true, 4, u"5.1.200",
+       true, {u"warning: Database file is from PR Version 5.1. All unrecognised entities will be ignored"}},
+      // Recognised as the other product's, but too old to read: no message, no load.
+      {"old", true, 2, u"2.0.0", false, {}}};
+  for (const Case& c : cases) {
+    CArchiveFixture fixture;
+    if (c.otherProduct) fixture.identification = CArchiveFixture::OtherProductIdentification();
+    fixture.formatVersion = c.version;
+    fixture.propertiesVersion = c.version == 4 ? 4 : 3;
+    fixture.writerVersion = c.writer;
+    log.Clear();
+    EXPECT_EQ(Load(Quoted(folder.Write(std::string(c.name) + ".pwa", fixture.Build()))), c.loads) << c.name;
+    EXPECT_EQ(Trimmed(ErrorLines()), c.lines) << c.name;
+  }
+}
+
+TEST_F(DatabaseLoaderPlanTest, RegisteredReaderFillsGeometry) {
+  // A reader of a higher area hands back what it created; the loader publishes exactly that.
+  CDatabaseFileReader saved = FindDatabaseFileReader(DatabaseFileType::STL);
+  CDatabaseFileReader reader = saved;
+  bool verboseSeen = true;
+  reader.load = [&](CEntityDatabase& database, const CString&, bool verbose, EntityList& keys) {
+    verboseSeen = verbose;
+    keys.Append(MakeCollection(database, EntityList()));
+    return true;
+  };
+  RegisterDatabaseFileReader(DatabaseFileType::STL, reader);
+  CEntityKey loader;
+  const bool loaded = Load(Quoted(folder.Write("part.stl", "solid a\nfacet normal 0 0 1\nendsolid a\n")), &loader);
+  RegisterDatabaseFileReader(DatabaseFileType::STL, saved);
+  ASSERT_TRUE(loaded);
+  EXPECT_FALSE(verboseSeen);
+  EXPECT_EQ(MembersOf(db, GeometryOf(db, loader)).GetCount(), 1);
+  EXPECT_TRUE(ErrorLines().empty());
+}
+
+}  // namespace

@@ -1,0 +1,79 @@
+#include "SystemFunctionTestSupport.h"
+
+#include "Database/DatabaseTestSupport.h"
+#include "Database/EntityFactory.h"
+#include "Plans/PlanBase.h"
+
+namespace {
+
+constexpr std::int32_t kLinkedPlanType = 5141;
+constexpr std::int32_t kModelInput = 6977, kSourceInput = 6841, kBoundaryOutput = 6831;
+
+class CLinkedPlan : public CPlanBase {
+public:
+  explicit CLinkedPlan(std::int32_t type) : CPlanBase(type) {
+    AddInput(kModelInput, 0, 11);
+    AddInput(kSourceInput, 1, 12);
+    AddExistingOutput(kBoundaryOutput, 21);
+  }
+};
+
+class PlanQueryTest : public SystemFunctionTest {
+protected:
+  void SetUp() override {
+    RegisterEntityClass(kLinkedPlanType, [](std::int32_t t) -> CEntityBase* { return new CLinkedPlan(t); });
+    SystemFunctionTest::SetUp();
+    EXPECT_TRUE(database_->CreateEntity(kLinkedPlanType, plan_));
+    ASSERT_TRUE(Compile("entity inputOf(entity p, int i) { return GetPlanInput(p, i); } "
+                        "entity inputAt(entity p, int i) { return GetPlanInputByIndex(p, i); } "
+                        "entity outputOf(entity p, int i) { return GetPlanOutput(p, i); } "
+                        "entity outputAt(entity p, int i) { return GetPlanOutputByIndex(p, i); } "
+                        "int type(entity p) { return PlanTypeNumber(p); }")) << Log();
+    program_ = std::make_unique<CMacroProgram>(*environment_, database_.get(), 0);
+  }
+  std::string Query(const char16_t* function, CEntityKey plan, int index) {
+    CMacroList key(CMacroType::Entity, false), number(CMacroType::Int, false), result(CMacroType::Entity, false);
+    key.AddEntity(plan.Value());
+    number.AddInt(index);
+    EXPECT_TRUE(Program().CallFunction(function, &result, {&key, &number})) << Log();
+    return Render(result);
+  }
+
+  testing_support::TestDatabase database_;
+  CEntityKey plan_;
+};
+
+TEST_F(PlanQueryTest, InputsAndOutputsByIdAndPosition) {
+  struct Case {
+    const char16_t* function;
+    int index;
+    const char* key;
+  };
+  const Case cases[] = {{u"inputOf", kSourceInput, "12"},   {u"inputOf", 7000, "0"},      {u"inputAt", 0, "11"}, {u"inputAt", 1, "12"},
+                        {u"inputAt", 2, "0"},             {u"inputAt", -1, "0"},      {u"outputOf", kBoundaryOutput, "21"},
+                        {u"outputOf", kModelInput, "0"},    {u"outputAt", 0, "21"},     {u"outputAt", 1, "0"}};
+  for (const Case& c : cases) EXPECT_EQ(Query(c.function, plan_, c.index), c.key) << CString(c.function).ToUtf8() << c.index;
+}
+
+TEST_F(PlanQueryTest, NullPlanKeys) {
+  EXPECT_EQ(Query(u"outputAt", CEntityKey(), 0), "0");
+  CMacroList key(CMacroType::Entity, false), number(CMacroType::Int, false), result(CMacroType::Entity, false);
+  key.AddEntity(0);
+  number.AddInt(0);
+  EXPECT_ANY_THROW(Program().CallFunction(u"outputOf", &result, {&key, &number}));
+  EXPECT_ANY_THROW(Program().CallFunction(u"inputOf", &result, {&key, &number}));
+}
+
+TEST_F(PlanQueryTest, PlanTypeNumberNeedsAPlan) {
+  CMacroList key(CMacroType::Entity, false), result(CMacroType::Int, false);
+  key.AddEntity(plan_.Value());
+  ASSERT_TRUE(Program().CallFunction(u"type", &result, {&key}));
+  EXPECT_EQ(result.GetInt(0), kLinkedPlanType);
+  CEntityKey other;
+  ASSERT_TRUE(database_->CreateEntity(testing_support::kSampleType, other));
+  CMacroList notPlan(CMacroType::Entity, false);
+  notPlan.AddEntity(other.Value());
+  EXPECT_ANY_THROW(Program().CallFunction(u"type", &result, {&notPlan}));
+}
+
+}  // namespace
