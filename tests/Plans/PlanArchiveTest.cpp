@@ -56,6 +56,8 @@ TEST_F(PlanArchiveTest, DefaultPlanStoresNoParameterAndAChangedOneIsStoredAndMer
 TEST_F(PlanArchiveTest, MergeRules) {
   CBarePlan stored;
   stored.AddInput(6977, 1, 7);
+  stored.AddInput(6831, 0, 8);
+  stored.AddInput(7288, 0, 9);
   stored.AddRealParameter(kToolCornerRadius, QuantityKind::Length, 4);
   stored.AddStringParameter(7618, u"ZYX");
   PlanMemoryArchive archive;
@@ -64,11 +66,15 @@ TEST_F(PlanArchiveTest, MergeRules) {
 
   CBarePlan read;
   read.AddInput(6977, 0);  // declared as a dependency: the stored reference does not set it
+  read.AddInput(6831, 0);  // same id and kind: takes the stored key
   read.AddIntParameter(kToolCornerRadius, 1);  // declared with another type: the stored text is dropped
   read.Read(archive);
   EXPECT_EQ(read.FindParameter(kToolCornerRadius).defaultExpression, CString(u"1"));
   EXPECT_FALSE(read.HasParameter(7618));  // neither declared nor an output
   EXPECT_TRUE(read.GetInputKey(6977).IsNull());
+  EXPECT_EQ(read.GetInputKey(6831), CEntityKey(8));
+  // A stored input the plan does not declare is dropped: inputs keep their declared number.
+  EXPECT_EQ(read.Inputs().size(), 2u);
 }
 
 TEST_F(PlanArchiveTest, StoredTextThatIsNoSingleExpressionIsNotTaken) {

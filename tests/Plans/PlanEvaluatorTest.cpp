@@ -4,6 +4,8 @@
 
 #include <typeinfo>
 
+#include "Database/EntityAttributes.h"
+#include "Database/EntityAttributesHolder.h"
 #include "Plans/EvaPlan.h"
 #include "Plans/PlanKind.h"
 #include "PlanTestSupport.h"
@@ -240,6 +242,49 @@ TEST_F(PlanEvaluatorTest, ValueTexts) {
   ASSERT_TRUE(evaluator.GetParameterValueText(7300, text));
   EXPECT_EQ(text, CString(u"0"));
   EXPECT_FALSE(evaluator.GetParameterValueText(6977, text));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace plan_test;
+
+class PlanOutputTest : public PlanDatabaseTest {};
+
+CString LabelOf(CEntityDatabase& db, CEntityKey key) {
+  CEntityAttributesHolderR attributes(&db, key, true);
+  return attributes ? attributes->GetName() : CString();
+}
+
+TEST_F(PlanOutputTest, OutputsLabelsAndInputKeysFromTheEvaluator) {
+  const CEntityKey key = Create(kBarePlanType);
+  Edit(key, [](CPlanBase& plan) {
+    EXPECT_TRUE(plan.AddOutput(6832, 7100));
+    plan.AddInput(6977, 0, 0);
+    plan.SetDefaultExpression(6977, u"ekConstraintBoundaries");
+  });
+  CEntityKey output;
+  {
+    CEntityHolderR<CPlanBase> plan(&db, key, true);
+    ASSERT_EQ(plan->Outputs().size(), 1u);
+    EXPECT_FALSE(plan->HasParameter(6960));
+    output = plan->GetOutputKey(6832);
+  }
+  EXPECT_EQ(LabelOf(db, output), CString(u"Machining Passes"));
+
+  // The evaluator holds its plan for reading: the dialog applies it to a second plan of the same type.
+  const CEntityKey copy = Create(kBarePlanType);
+  Edit(copy, [](CPlanBase& plan) { plan.AddInput(6977, 0, 5); });
+  EvaPlan evaluator(&db, key);
+  ASSERT_TRUE(evaluator.AddKeyToVariable(6977, 77));
+  Edit(copy, [&](CPlanBase& plan) {
+    plan.UpdateInputKeysFromEvaluator(evaluator);
+    plan.ApplyDefaultLabel(evaluator);
+    // The variable now holds the null key and 77: the first element is the value.
+    EXPECT_TRUE(plan.GetInputKey(6977).IsNull());
+  });
+  EXPECT_EQ(LabelOf(db, copy), CString(u"Stock Model 0"));
 }
 
 }  // namespace
