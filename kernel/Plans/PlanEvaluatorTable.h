@@ -1,0 +1,21 @@
+#pragma once
+// Which evaluator class computes each plan type. Each plan family registers its evaluators; a type without
+// one gets the base evaluator, which computes nothing and so fails the run.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "Database/EntityKey.h"
+
+class CEntityDatabase;
+class CPlanRecord;
+class EvaPlan;
+
+using PlanEvaluatorMaker = std::function<EvaPlan*(CEntityDatabase*, const CEntityKey&, const CPlanRecord*)>;
+
+void RegisterPlanEvaluator(std::int32_t planType, PlanEvaluatorMaker maker);
+bool HasRegisteredPlanEvaluator(std::int32_t planType);
+// The evaluator of the plan `key` by the type the database stores for it.
+std::unique_ptr<EvaPlan> CreatePlanEvaluator(CEntityDatabase* database, const CEntityKey& key,
+                                             const CPlanRecord* record = nullptr);
