@@ -2,6 +2,7 @@
 
 #include "Database/CollectionRegistration.h"
 #include "Entry/KernelEntry.h"
+#include "Entry/SlicePlanServices.h"
 #include "Mesh/STLDatabaseReader.h"
 #include "Plans/CataloguePlan.h"
 #include "Plans/DatabasePlans.h"
@@ -27,6 +28,7 @@ void RegisterKernelClasses() {
     RegisterPlanFramework();
     RegisterDatabasePlans();
     RegisterSTLDatabaseReader();
+    InstallSlicePlanServices();
     InstallSystemFunctionNatives();
   });
 }

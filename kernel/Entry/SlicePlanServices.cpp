@@ -1,0 +1,29 @@
+#include "Entry/SlicePlanServices.h"
+
+#include "Plans/DetectTopSurfacesPlan.h"
+#include "Plans/EvaBoundariesPlan.h"
+#include "Tessellation/RawSurface.h"
+#include "Tessellation/TessBoundary.h"
+#include "Tessellation/TriangulatedSurface.h"
+
+namespace {
+
+// A mesh's only fact is where it came from: one read straight from a file has no source entity and is
+// therefore a top surface; one tessellated from CAD geometry stands in for that geometry.
+void ReadMeshFacts(const CEntityBase& entity, CTopSurfaceFacts& facts) {
+  if (const auto* mesh = dynamic_cast<const CTessGeometryBase*>(&entity)) facts.sourceKey = mesh->sourceKey;
+}
+
+}  // namespace
+
+void InstallSlicePlanServices() {
+  RegisterBoundaryPlans();
+  RegisterDetectTopSurfacesPlan();
+  // The box plan's rectangle is a plain closed boundary entity; it is not cut into toolpath frags.
+  SetRectangleBoundaryMaker([](CEntityDatabase* database, const CBox3f& box) {
+    return CreateBoundaryFromBox(database, box, false);
+  });
+  for (const std::int32_t type : {RawSurfaceType::StereoLithography, RawSurfaceType::Raw, TriangulatedSurfaceType::Plain,
+                                  TriangulatedSurfaceType::Bad})
+    RegisterTopSurfaceFactReader(type, ReadMeshFacts);
+}

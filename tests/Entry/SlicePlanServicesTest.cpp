@@ -1,0 +1,159 @@
+// The first machining plans working on real geometry once the kernel has registered its classes: the
+// bounding box plan's rectangle boundary and the top-surface selection of a mesh read from an STL file.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "Database/EntityDatabase.h"
+#include "Database/TessBoundaryCollection.h"
+#include "Entry/KernelEntry.h"
+#include "Mesh/STLFile.h"
+#include "Plans/BoundariesPlan.h"
+#include "Plans/DetectTopSurfacesPlan.h"
+#include "Plans/EvaBoundariesPlan.h"
+#include "Plans/PlanEvaluatorTable.h"
+#include "Runtime/ProgressScope.h"
+#include "Runtime/ThreadDatabase.h"
+#include "Tessellation/RawSurface.h"
+#include "Tessellation/TessBoundary.h"
+#include "Tessellation/TriangulatedSurface.h"
+#include "Templates/TypedDtbObjectPtrR.h"
+#include "Templates/TypedDtbObjectPtrW.h"
+#include "tests/Mesh/STLBytes.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+namespace box_ids = BoundaryPlanIds;
+namespace tool = ToolParameterIds;
+
+class SlicePlanServicesTest : public ::testing::Test {
+protected:
+  SlicePlanServicesTest() : db(Options()) {
+    RegisterKernelClasses();
+    SetThreadDatabase(&db);
+  }
+  ~SlicePlanServicesTest() override { SetThreadDatabase(nullptr); }
+
+  CEntityDatabaseOptions Options() const {
+    CEntityDatabaseOptions options;
+    options.timing.archiverPeriod = std::chrono::hours(1);
+    options.timing.pagerTick = std::chrono::hours(1);
+    options.pageFileFolder = folder.path().string();
+    return options;
+  }
+
+  CEntityKey Create(std::int32_t type) {
+    CEntityKey key;
+    EXPECT_TRUE(db.CreateEntity(type, key));
+    return key;
+  }
+
+  template <class Change>
+  void EditPlan(CEntityKey key, Change change) {
+    CEntityBase* entity = db.AcquireEntity(key, 1, true);
+    ASSERT_NE(entity, nullptr);
+    change(*dynamic_cast<CPlanBase*>(entity));
+    db.ReleaseEntity(key);
+  }
+
+  // A plan with its outputs made, as the macro's CreatePlan leaves it.
+  CEntityKey CreatePlan(std::int32_t type) {
+    const CEntityKey plan = Create(type);
+    const CEntityKey helper = Create(CDetectTopSurfacesPlan::kTypeNumber);
+    EvaPlan helperEvaluator(&db, helper);
+    EditPlan(plan, [&](CPlanBase& p) { EXPECT_TRUE(p.CreateOutputs(helperEvaluator)); });
+    return plan;
+  }
+
+  TempFolder folder;
+  CEntityDatabase db;
+};
+
+struct CornerCase {
+  const char16_t* xMin;
+  const char16_t* xMax;
+  const char16_t* yMin;
+  const char16_t* yMax;
+  float x0, x1, y0, y1;
+};
+
+TEST_F(SlicePlanServicesTest, BoundingBoxPlanStoresAClosedRectangleBoundary) {
+  const CornerCase cases[] = {
+      {u"0", u"100", u"0", u"50", 0, 100, 0, 50},
+      {u"-12.5", u"7.25", u"3", u"4", -12.5f, 7.25f, 3, 4},
+      // Edges the wrong way round still give the rectangle of the two corners.
+      {u"10", u"0", u"5", u"-5", 0, 10, -5, 5},
+  };
+  for (const CornerCase& c : cases) {
+    const CEntityKey plan = CreatePlan(CBoundingBoxPlan::kTypeNumber);
+    EditPlan(plan, [&](CPlanBase& p) {
+      for (const auto& [id, text] : std::vector<std::pair<std::int32_t, CString>>{
+               {box_ids::XMin, c.xMin}, {box_ids::XMax, c.xMax}, {box_ids::YMin, c.yMin}, {box_ids::YMax, c.yMax},
+               {tool::ARotation, u"0"}, {tool::BRotation, u"0"}, {tool::CRotation, u"0"}})
+        EXPECT_TRUE(p.SetDefaultExpression(id, text));
+    });
+    ASSERT_TRUE(CreatePlanEvaluator(&db, plan)->Run(nullptr));
+
+    CEntityKey boundaryKey;
+    {
+      CEntityHolderR<CPlanBase> p(&db, plan, true);
+      CEntityHolderR<CTessBoundaryCollection> output(&db, p->GetOutputKey(box_ids::Boundaries), true);
+      ASSERT_EQ(output->members.GetCount(), 1);
+      boundaryKey = output->members.Elements().front();
+    }
+    ASSERT_EQ(db.GetEntityTypeNumber(boundaryKey), CTessBoundary::kTypeNumber);
+    CTypedDtbObjectPtrR<CTessBoundary> boundary(&db, boundaryKey, true);
+    ASSERT_EQ(boundary->polylines.size(), 1u);
+    const GridC& polyline = boundary->polylines.front();
+    EXPECT_TRUE(polyline.closed);
+    std::vector<CVector3f> points;
+    for (int k = 0; k < polyline.count; ++k) points.push_back(boundary->points.Get(GridVal::Index(polyline.GetVertex(k))));
+    EXPECT_EQ(points, (std::vector<CVector3f>{{c.x0, c.y0, 0}, {c.x0, c.y1, 0}, {c.x1, c.y1, 0}, {c.x1, c.y0, 0},
+                                              {c.x0, c.y0, 0}}));
+  }
+}
+
+TEST_F(SlicePlanServicesTest, MeshIsATopSurfaceOnlyWhenReadFromAFile) {
+  using namespace stl_testing;
+  const auto path = folder.Write("part.stl", BinarySTL("part", {UnitFacet(), UnitFacet(2)}));
+  CSTLFile file(CString::FromUtf8(path.string()));
+  EntityList loaded;
+  CProgressScope progress = CProgressScope::ConstructSilent();
+  ASSERT_TRUE(file.Load(&db, loaded, progress));
+  ASSERT_EQ(loaded.GetCount(), 1);
+  const CEntityKey stl = loaded.Elements().front();
+  ASSERT_EQ(db.GetEntityTypeNumber(stl), RawSurfaceType::StereoLithography);
+
+  // Meshes that stand in for a CAD entity are not themselves top surfaces.
+  const CEntityKey tessellated = Create(RawSurfaceType::Raw);
+  {
+    CTypedDtbObjectPtrW<CTessRawSurface> mesh(&db, tessellated, true);
+    mesh->sourceKey = stl;
+  }
+  const CEntityKey triangulated = Create(TriangulatedSurfaceType::Plain);
+  {
+    CTypedDtbObjectPtrW<CTriangulatedSurface> surface(&db, triangulated, true);
+    surface->sourceKey = stl;
+  }
+  const CEntityKey plan = CreatePlan(CDetectTopSurfacesPlan::kTypeNumber);
+  EvaDetectTopSurfacesPlan evaluator(&db, plan, nullptr);
+  const struct {
+    CEntityKey key;
+    bool selected;
+  } cases[] = {{stl, true}, {tessellated, false}, {triangulated, false}};
+  for (const auto& c : cases) {
+    EntityList referenced, plain, bounded;
+    evaluator.ClassifyEntity(c.key, referenced, plain, bounded, false, false, IntList(true));
+    EXPECT_EQ(plain.GetCount(), c.selected ? 1 : 0);
+    if (c.selected && plain.GetCount() == 1) {
+      EXPECT_EQ(plain.Elements().front(), c.key);
+    }
+    EXPECT_EQ(bounded.GetCount(), 0);
+    EXPECT_EQ(referenced.GetCount(), 0);
+  }
+}
+
+}  // namespace
