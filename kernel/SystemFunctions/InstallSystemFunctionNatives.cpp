@@ -112,6 +112,7 @@ void InstallSystemFunctionNatives() {
         {u"DDV_MinMaxDistance", Native_DDV_MinMaxDistance},
         {u"DDV_ToolHolderDefinition", Native_DDV_ToolHolderDefinition},
         {u"DDV_XYThickness", Native_DDV_XYThickness},
+        {u"CreatePlan", Native_CreatePlan},
     };
     for (const NamedNative& entry : natives) RegisterSystemNative(entry.name, entry.native);
   });
