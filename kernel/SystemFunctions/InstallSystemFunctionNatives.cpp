@@ -113,6 +113,7 @@ void InstallSystemFunctionNatives() {
         {u"DDV_ToolHolderDefinition", Native_DDV_ToolHolderDefinition},
         {u"DDV_XYThickness", Native_DDV_XYThickness},
         {u"CreatePlan", Native_CreatePlan},
+        {u"IsFromLoadToolpathsPlan", Native_IsFromLoadToolpathsPlan},
     };
     for (const NamedNative& entry : natives) RegisterSystemNative(entry.name, entry.native);
   });

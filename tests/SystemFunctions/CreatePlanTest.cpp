@@ -5,15 +5,18 @@
 
 #include "Database/CollectionRegistration.h"
 #include "Database/DatabaseTestSupport.h"
+#include "Plans/BoundariesPlan.h"
 #include "Plans/CataloguePlan.h"
 #include "Plans/DatabaseLoaderPlan.h"
 #include "Plans/DatabasePlans.h"
 #include "Plans/DetectTopSurfacesPlan.h"
+#include "Plans/EvaBoundariesPlan.h"
 #include "Plans/EvaPlan.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 
 namespace {
 
+namespace ids = BoundaryPlanIds;
 constexpr std::int32_t kLoaderType = CDatabaseLoaderPlan::kTypeNumber;
 constexpr std::int32_t kEntitiesInput = 6829;
 constexpr std::int32_t kPlanInstance = 7300;
@@ -39,6 +42,7 @@ protected:
     RegisterPlanFramework();
     RegisterDatabasePlans();
     RegisterDetectTopSurfacesPlan();
+    RegisterBoundaryPlans();
     SystemFunctionTest::SetUp();
     database_->AttachPlanExecution(std::make_unique<RecordingExecution>(submitted_));
   }
@@ -90,6 +94,19 @@ TEST_F(CreatePlanTest, StoresSubmitsAndEvaluatesTheGivenTexts) {
   const CTypedDtbObjectPtrR<CPlanBase> prototype(database_.get(), database_->GetSingletonEntity(kLoaderType), true);
   EXPECT_EQ(prototype->FindParameter(CDatabaseLoaderPlan::kFileName).defaultExpression, CString(u"\"\""));
   EXPECT_TRUE(prototype->GetOutputKeyAt(0).IsNull());
+}
+
+TEST_F(CreatePlanTest, BoxEdgesEvaluateFromTheirTexts) {
+  const CEntityKey plan = Create(
+      "CreatePlan(5157, [s: ], [e: ], [s: \"XMin\", \"XMax\", \"YMin\", \"YMax\"], [s: \"1.5\", \"2 * 3\", \"-1\", \"4\"], false)");
+  ASSERT_FALSE(plan.IsNull());
+  EvaPlan evaluator(database_.get(), plan);
+  const std::pair<std::int32_t, double> expected[] = {{ids::XMin, 1.5}, {ids::XMax, 6}, {ids::YMin, -1}, {ids::YMax, 4}};
+  for (const auto& [id, value] : expected) {
+    double actual = 0;
+    EXPECT_TRUE(evaluator.GetParameter(id, actual)) << id;
+    EXPECT_EQ(actual, value) << id;
+  }
 }
 
 TEST_F(CreatePlanTest, InstanceNumbersCountPerType) {
