@@ -6,6 +6,9 @@
 #include "Mesh/STLDatabaseReader.h"
 #include "Plans/CataloguePlan.h"
 #include "Plans/DatabasePlans.h"
+#include "Plans/DetectTopSurfacesPlan.h"
+#include "Plans/EvaBoundariesPlan.h"
+#include "Plans/EvaSurfaceTessellationPlan.h"
 #include "SystemFunctions/SystemFunctionNatives.h"
 #include "Tessellation/EvaTriangulatedSurface.h"
 #include "Tessellation/EvaTriangulatedSurfacePCurve.h"
@@ -27,6 +30,10 @@ void RegisterKernelClasses() {
     RegisterTessCurveEvaluators();
     RegisterPlanFramework();
     RegisterDatabasePlans();
+    // The plans that main macros create from their loader plan onwards.
+    RegisterDetectTopSurfacesPlan();
+    RegisterTessellationPlans();
+    RegisterBoundaryPlans();
     RegisterSTLDatabaseReader();
     InstallSlicePlanServices();
     InstallSystemFunctionNatives();

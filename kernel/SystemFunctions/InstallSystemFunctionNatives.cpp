@@ -112,6 +112,8 @@ void InstallSystemFunctionNatives() {
         {u"DDV_MinMaxDistance", Native_DDV_MinMaxDistance},
         {u"DDV_ToolHolderDefinition", Native_DDV_ToolHolderDefinition},
         {u"DDV_XYThickness", Native_DDV_XYThickness},
+        {u"CreatePlan", Native_CreatePlan},
+        {u"IsFromLoadToolpathsPlan", Native_IsFromLoadToolpathsPlan},
     };
     for (const NamedNative& entry : natives) RegisterSystemNative(entry.name, entry.native);
   });

@@ -1,6 +1,7 @@
 // Plans seen from a macro: their type and the keys of their inputs and outputs, by string id or by position.
 
 #include "Database/EntityDatabase.h"
+#include "Database/EntityCollection.h"
 #include "Plans/PlanBase.h"
 #include "SystemFunctions/NativeArguments.h"
 #include "SystemFunctions/SystemFunctionNatives.h"
@@ -67,4 +68,24 @@ void Native_GetPlanOutputByIndex(CMacroProgram& program, CMacroList* result) {
   }
   const CTypedDtbObjectPtrR<CPlanBase> plan(PlanDatabase(program), key, true);
   SetKeyResult(result, KeyAt(plan->Outputs(), position));
+}
+
+// True for a load-toolpaths plan, and for a plan of plans whose first collected plan is one.
+void Native_IsFromLoadToolpathsPlan(CMacroProgram& program, CMacroList* result) {
+  constexpr std::int32_t kLoadToolpathsPlanType = 5214, kPlanOfPlansType = 5175;
+  const MacroEntityKey key = PlanKeyArgument(program);
+  if (key == 0) {
+    SetResult(result, false);
+    return;
+  }
+  CEntityDatabase* database = PlanDatabase(program);
+  const CTypedDtbObjectPtrR<CPlanBase> plan(database, key, true);
+  bool answer = plan->GetTypeNumber() == kLoadToolpathsPlanType;
+  if (plan->GetTypeNumber() == kPlanOfPlansType) {
+    const CTypedDtbObjectPtrR<CEntityCollection> plans(database, plan->GetOutputKeyAt(0), true);
+    const EntityList& members = plans->members;
+    answer = members.GetCount() > 0 && !CEntityKey(members[0]).IsNull() &&
+             database->GetEntityTypeNumber(members[0]) == kLoadToolpathsPlanType;
+  }
+  SetResult(result, answer);
 }

@@ -97,3 +97,5 @@ void Native_DDV_MaxDistanceEx(CMacroProgram& program, CMacroList* result);
 void Native_DDV_MinMaxDistance(CMacroProgram& program, CMacroList* result);
 void Native_DDV_ToolHolderDefinition(CMacroProgram& program, CMacroList* result);
 void Native_DDV_XYThickness(CMacroProgram& program, CMacroList* result);
+void Native_CreatePlan(CMacroProgram& program, CMacroList* result);
+void Native_IsFromLoadToolpathsPlan(CMacroProgram& program, CMacroList* result);

@@ -1,8 +1,11 @@
 #include "SystemFunctionTestSupport.h"
 
 #include "Database/DatabaseTestSupport.h"
+#include "Database/CollectionRegistration.h"
+#include "Database/EntityCollection.h"
 #include "Database/EntityFactory.h"
 #include "Plans/PlanBase.h"
+#include "Templates/TypedDtbObjectPtrW.h"
 
 namespace {
 
@@ -74,6 +77,51 @@ TEST_F(PlanQueryTest, PlanTypeNumberNeedsAPlan) {
   CMacroList notPlan(CMacroType::Entity, false);
   notPlan.AddEntity(other.Value());
   EXPECT_ANY_THROW(Program().CallFunction(u"type", &result, {&notPlan}));
+}
+
+// A plan of plans answers for the first plan it collects; only load-toolpaths plans count.
+TEST_F(PlanQueryTest, IsFromLoadToolpathsPlan) {
+  constexpr std::int32_t kLoadToolpaths = 5214, kPlanOfPlans = 5175;
+  RegisterCollectionClasses();
+  for (std::int32_t type : {kLoadToolpaths, kPlanOfPlans})
+    RegisterEntityClass(type, [](std::int32_t t) -> CEntityBase* { return new CPlanBase(t); });
+  ASSERT_TRUE(Compile("bool fromLoad(entity p) { return IsFromLoadToolpathsPlan(p); }")) << Log();
+  program_ = std::make_unique<CMacroProgram>(*environment_, database_.get(), 0);
+  const auto make = [&](std::int32_t type) {
+    CEntityKey key;
+    EXPECT_TRUE(database_->CreateEntity(type, key));
+    return key;
+  };
+  // A plan of plans collecting `members`.
+  const auto collecting = [&](std::vector<CEntityKey> members) {
+    const CEntityKey collection = make(CollectionType::Plan);
+    {
+      CEntityHolderW<CEntityCollection> c(database_.get(), collection, true);
+      for (CEntityKey member : members) c->members.Add(member.Value());
+    }
+    const CEntityKey plan = make(kPlanOfPlans);
+    CEntityHolderW<CPlanBase> p(database_.get(), plan, true);
+    p->AddExistingOutput(6806, collection);
+    return plan;
+  };
+  const CEntityKey load = make(kLoadToolpaths);
+  struct Case {
+    CEntityKey plan;
+    bool expected;
+  };
+  const Case cases[] = {{CEntityKey(), false},          {load, true},
+                        {plan_, false},                 {collecting({load, plan_}), true},
+                        {collecting({plan_, load}), false}, {collecting({}), false}};
+  for (const Case& c : cases) {
+    CMacroList key(CMacroType::Entity, false), result(CMacroType::Bool, false);
+    key.AddEntity(c.plan.Value());
+    ASSERT_TRUE(Program().CallFunction(u"fromLoad", &result, {&key})) << c.plan.Value() << Log();
+    EXPECT_EQ(result.GetBool(0), c.expected) << c.plan.Value();
+  }
+  // Without an output there is no collection to open.
+  CMacroList key(CMacroType::Entity, false), result(CMacroType::Bool, false);
+  key.AddEntity(make(kPlanOfPlans).Value());
+  EXPECT_ANY_THROW(Program().CallFunction(u"fromLoad", &result, {&key}));
 }
 
 }  // namespace

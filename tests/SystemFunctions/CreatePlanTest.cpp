@@ -1,0 +1,193 @@
+// CreatePlan from a macro: the plan it stores carries the named inputs and parameter texts, takes the next
+// instance number of its type, is handed to the scheduler, and leaves the type's prototype as it was.
+
+#include "SystemFunctionTestSupport.h"
+
+#include "Database/CollectionRegistration.h"
+#include "Database/DatabaseTestSupport.h"
+#include "Plans/BoundariesPlan.h"
+#include "Plans/CataloguePlan.h"
+#include "Plans/DatabaseLoaderPlan.h"
+#include "Plans/DatabasePlans.h"
+#include "Plans/DetectTopSurfacesPlan.h"
+#include "Plans/EvaBoundariesPlan.h"
+#include "Plans/EvaPlan.h"
+#include "Templates/TypedDtbObjectPtrR.h"
+
+namespace {
+
+namespace ids = BoundaryPlanIds;
+constexpr std::int32_t kLoaderType = CDatabaseLoaderPlan::kTypeNumber;
+constexpr std::int32_t kEntitiesInput = 6829;
+constexpr std::int32_t kPlanInstance = 7300;
+
+// Stands in for the scheduler: takes every plan and remembers the order.
+class RecordingExecution : public CPlanExecutionService {
+public:
+  explicit RecordingExecution(std::vector<CEntityKey>& submitted) : submitted_(submitted) {}
+  void StopAndJoin() override {}
+  bool SubmitPlan(CEntityKey key) override {
+    submitted_.push_back(key);
+    return true;
+  }
+
+private:
+  std::vector<CEntityKey>& submitted_;
+};
+
+class CreatePlanTest : public SystemFunctionTest {
+protected:
+  void SetUp() override {
+    RegisterCollectionClasses();
+    RegisterPlanFramework();
+    RegisterDatabasePlans();
+    RegisterDetectTopSurfacesPlan();
+    RegisterBoundaryPlans();
+    SystemFunctionTest::SetUp();
+    database_->AttachPlanExecution(std::make_unique<RecordingExecution>(submitted_));
+  }
+
+  // Compiles "entity f(entity k) { return BODY; }" and calls it with `argument`.
+  CEntityKey Create(const std::string& body, CEntityKey argument = {}) {
+    program_.reset();
+    environment_ = std::make_unique<CMacroEnvironment>();
+    EXPECT_TRUE(Compile("entity f(entity k) { return " + body + "; }")) << Log();
+    CMacroList key(CMacroType::Entity, false), result(CMacroType::Entity, false);
+    key.AddEntity(argument.Value());
+    program_ = std::make_unique<CMacroProgram>(*environment_, database_.get(), 0);
+    try {
+      EXPECT_TRUE(Program().CallFunction(u"f", &result, {&key})) << Log();
+    } catch (...) { ADD_FAILURE() << Log(); }
+    return result.GetCount() == 1 ? CEntityKey(result.GetEntity(0)) : CEntityKey();
+  }
+
+  int PlansOfType(std::int32_t type) {
+    EntityList keys;
+    database_->GetKeysOfType(keys, type);
+    return keys.GetCount();
+  }
+
+  testing_support::TestDatabase database_;
+  std::vector<CEntityKey> submitted_;
+};
+
+TEST_F(CreatePlanTest, StoresSubmitsAndEvaluatesTheGivenTexts) {
+  const CEntityKey plan = Create(
+      "CreatePlan(5153, [s: ], [e: ], [s: \"FileName\", \"VerboseMessages\"], [s: \"\\\"parts/\\\" + \\\"a.stl\\\"\", \"1 < 2\"], "
+      "false)");
+  ASSERT_FALSE(plan.IsNull());
+  EXPECT_EQ(database_->GetEntityTypeNumber(plan), kLoaderType);
+  EXPECT_EQ(submitted_, std::vector<CEntityKey>{plan});
+
+  EvaPlan evaluator(database_.get(), plan);
+  EXPECT_EQ(evaluator.GetStringParameter(CDatabaseLoaderPlan::kFileName), CString(u"parts/a.stl"));
+  bool verbose = false;
+  EXPECT_TRUE(evaluator.GetParameter(CDatabaseLoaderPlan::kVerboseMessages, verbose));
+  EXPECT_TRUE(verbose);
+  std::int32_t instance = 0;
+  EXPECT_TRUE(evaluator.GetParameter(kPlanInstance, instance));
+  EXPECT_EQ(instance, 1);
+
+  // Outputs are made with the plan; the prototype keeps its own texts.
+  const CTypedDtbObjectPtrR<CPlanBase> stored(database_.get(), plan, true);
+  EXPECT_FALSE(stored->GetOutputKeyAt(0).IsNull());
+  const CTypedDtbObjectPtrR<CPlanBase> prototype(database_.get(), database_->GetSingletonEntity(kLoaderType), true);
+  EXPECT_EQ(prototype->FindParameter(CDatabaseLoaderPlan::kFileName).defaultExpression, CString(u"\"\""));
+  EXPECT_TRUE(prototype->GetOutputKeyAt(0).IsNull());
+}
+
+TEST_F(CreatePlanTest, BoxEdgesEvaluateFromTheirTexts) {
+  const CEntityKey plan = Create(
+      "CreatePlan(5157, [s: ], [e: ], [s: \"XMin\", \"XMax\", \"YMin\", \"YMax\"], [s: \"1.5\", \"2 * 3\", \"-1\", \"4\"], false)");
+  ASSERT_FALSE(plan.IsNull());
+  EvaPlan evaluator(database_.get(), plan);
+  const std::pair<std::int32_t, double> expected[] = {{ids::XMin, 1.5}, {ids::XMax, 6}, {ids::YMin, -1}, {ids::YMax, 4}};
+  for (const auto& [id, value] : expected) {
+    double actual = 0;
+    EXPECT_TRUE(evaluator.GetParameter(id, actual)) << id;
+    EXPECT_EQ(actual, value) << id;
+  }
+}
+
+TEST_F(CreatePlanTest, InstanceNumbersCountPerType) {
+  const char* box = "CreatePlan(5155, [s: ], [e: ], [s: ], [s: ], false)";
+  const char* loader = "CreatePlan(5153, [s: ], [e: ], [s: \"FileName\"], [s: \"\\\"a.stl\\\"\"], false)";
+  const std::pair<const char*, std::int32_t> calls[] = {{box, 1}, {box, 2}, {loader, 1}, {box, 3}};
+  for (const auto& [body, number] : calls) {
+    const CEntityKey plan = Create(body);
+    ASSERT_FALSE(plan.IsNull()) << body;
+    EvaPlan evaluator(database_.get(), plan);
+    std::int32_t instance = 0;
+    EXPECT_TRUE(evaluator.GetParameter(kPlanInstance, instance));
+    EXPECT_EQ(instance, number) << body;
+  }
+  EvaPlan loaderEvaluator(database_.get(), submitted_[2]);
+  EXPECT_EQ(loaderEvaluator.GetStringParameter(CDatabaseLoaderPlan::kFileName), CString(u"a.stl"));
+}
+
+TEST_F(CreatePlanTest, InputsAreSetByExactNameAndOthersIgnored) {
+  CEntityKey surfaces;
+  ASSERT_TRUE(database_->CreateEntity(kLoaderType, surfaces));
+  struct Case {
+    const char* names;
+    bool set;
+  };
+  const Case cases[] = {{"\"Entities\"", true},
+                        {"\"entities\"", false},
+                        {"\"Nonsense\"", false},
+                        {"\"Nonsense\", \"Entities\"", true}};
+  for (const Case& c : cases) {
+    const std::string keys = std::string(c.names).find(',') == std::string::npos ? "k" : "k, k";
+    const CEntityKey plan = Create(std::string("CreatePlan(5155, [s: ") + c.names + "], [e: " + keys + "], [s: ], [s: ], true)", surfaces);
+    ASSERT_FALSE(plan.IsNull()) << c.names;
+    const CTypedDtbObjectPtrR<CPlanBase> stored(database_.get(), plan, true);
+    EXPECT_EQ(stored->GetInputKey(kEntitiesInput), c.set ? surfaces : CEntityKey()) << c.names;
+  }
+}
+
+TEST_F(CreatePlanTest, UnknownNamesAndBadTextsAreStoredWithoutComplaint) {
+  const CEntityKey plan =
+      Create("CreatePlan(5153, [s: ], [e: ], [s: \"NoSuchParameter\", \"FileName\", \"FileName\"], [s: \"1\", \"3 +\", \"4\"], false)");
+  ASSERT_FALSE(plan.IsNull());
+  const CTypedDtbObjectPtrR<CPlanBase> stored(database_.get(), plan, true);
+  // The first of two equal names wins; the text is not checked until the plan evaluates it.
+  EXPECT_EQ(stored->FindParameter(CDatabaseLoaderPlan::kFileName).defaultExpression, CString(u"3 +"));
+  std::int32_t found = 0;
+  EXPECT_FALSE(stored->FindParameterByName(u"NoSuchParameter", found));
+}
+
+TEST_F(CreatePlanTest, RefusedCallsCreateNothing) {
+  const char* bodies[] = {
+      // not a plan type
+      "CreatePlan(5036, [s: ], [e: ], [s: ], [s: ], false)",
+      // three input names, two keys
+      "CreatePlan(5153, [s: \"Entities\", \"A\", \"B\"], [e: k, k], [s: ], [s: ], false)",
+      // a name without a text
+      "CreatePlan(5153, [s: ], [e: ], [s: \"FileName\"], [s: ], false)",
+      // a text without a name
+      "CreatePlan(5153, [s: ], [e: ], [s: ], [s: \"1\"], false)",
+  };
+  for (const char* body : bodies) {
+    program_.reset();
+    environment_ = std::make_unique<CMacroEnvironment>();
+    ASSERT_TRUE(Compile(std::string("entity f() { entity k; return ") + body + "; }")) << body << "\n" << Log();
+    program_ = std::make_unique<CMacroProgram>(*environment_, database_.get(), 0);
+    CMacroList result(CMacroType::Entity, false);
+    EXPECT_THROW(Program().CallFunction(u"f", &result), CMacroRuntimeException) << body;
+    EXPECT_EQ(PlansOfType(kLoaderType), 0) << body;
+    EXPECT_TRUE(submitted_.empty()) << body;
+  }
+
+  // Singlets with no value can only come from a direct call.
+  program_ = std::make_unique<CMacroProgram>(*environment_, database_.get(), 0);
+  CMacroList type(CMacroType::Int, false), names(CMacroType::String, false), keys(CMacroType::Entity, false),
+      parameterNames(CMacroType::String, false), texts(CMacroType::String, false), show(CMacroType::Bool, false);
+  show.AddBool(false);
+  ExpectCallRefused(u"CreatePlan", CMacroType::Entity, {&type, &names, &keys, &parameterNames, &texts, &show});
+  type.AddInt(kLoaderType);
+  show.Clear();
+  ExpectCallRefused(u"CreatePlan", CMacroType::Entity, {&type, &names, &keys, &parameterNames, &texts, &show});
+  EXPECT_EQ(PlansOfType(kLoaderType), 0);
+}
+
+}  // namespace
