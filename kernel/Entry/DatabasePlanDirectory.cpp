@@ -5,6 +5,7 @@
 #include "Database/EntityDatabase.h"
 #include "Entry/PlanRecord.h"
 #include "Plans/EvaPlan.h"
+#include "Plans/PlanEvaluatorTable.h"
 #include "Plans/PlanBase.h"
 #include "Runtime/ProgressScope.h"
 #include "Templates/TypedDtbObjectPtrR.h"
@@ -37,10 +38,11 @@ CString CDatabasePlanDirectory::GetPlanName(CEntityKey plan) {
 std::int32_t CDatabasePlanDirectory::GetPlanType(CEntityKey plan) { return database_.GetEntityTypeNumber(plan); }
 
 PlanRunOutcome CDatabasePlanDirectory::RunPlan(CEntityKey plan, CPlanRecord& record) {
-  EvaPlan evaluator(&database_, plan, &record);
-  if (!evaluator.Validate()) return PlanRunOutcome::ValidationFailed;
+  // The plan's own evaluator class does the work; the base evaluator computes nothing.
+  const std::unique_ptr<EvaPlan> evaluator = CreatePlanEvaluator(&database_, plan, &record);
+  if (!evaluator->Validate()) return PlanRunOutcome::ValidationFailed;
   CProgressScope scope(&record, record.TimerCategory());
-  const bool completed = evaluator.Run(nullptr);
+  const bool completed = evaluator->Run(nullptr);
   scope.Finish();
   return completed ? PlanRunOutcome::Completed : PlanRunOutcome::Failed;
 }

@@ -2,6 +2,8 @@
 
 #include "Database/EntityDatabase.h"
 #include "Database/EntityCollection.h"
+#include "Database/TessCollection.h"
+#include "Geometry/Box3f.h"
 #include "Plans/PlanBase.h"
 #include "SystemFunctions/NativeArguments.h"
 #include "SystemFunctions/SystemFunctionNatives.h"
@@ -88,4 +90,50 @@ void Native_IsFromLoadToolpathsPlan(CMacroProgram& program, CMacroList* result) 
              database->GetEntityTypeNumber(members[0]) == kLoadToolpathsPlanType;
   }
   SetResult(result, answer);
+}
+
+void Native_IsCollectionEmpty(CMacroProgram& program, CMacroList* result) {
+  const MacroEntityKey key = PlanKeyArgument(program);
+  const CTypedDtbObjectPtrR<CEntityCollection> collection(PlanDatabase(program), key, true);
+  SetResult(result, collection->members.GetCount() == 0);
+}
+
+// The members in stored order.
+void Native_GetCollectionMembers(CMacroProgram& program, CMacroList* result) {
+  const MacroEntityKey key = PlanKeyArgument(program);
+  const CTypedDtbObjectPtrR<CEntityCollection> collection(PlanDatabase(program), key, true);
+  result->Clear();
+  for (CEntityKey member : collection->members) result->AddEntity(member.Value());
+}
+
+// The box of the tessellations of the listed keys in the frame (A, B, C); a plan collection stands for the
+// first outputs of its plans. Nothing to measure gives the origin twice.
+void Native_GetExtentsEx(CMacroProgram& program, CMacroList* result) {
+  const CMacroList& keys = ListArgument(program, 0, CMacroType::Entity);
+  const double a = RealArgument(program, 1), b = RealArgument(program, 2), c = RealArgument(program, 3);
+  CEntityDatabase* database = PlanDatabase(program);
+  std::vector<CEntityKey> collected;
+  for (int i = 0; i < keys.GetCount(); ++i) {
+    const CEntityKey key(keys.GetEntity(i));
+    if (key.IsNull()) continue;
+    if (database->GetEntityTypeNumber(key) != CPlanCollection::kTypeNumber) {
+      collected.push_back(key);
+      continue;
+    }
+    const CTypedDtbObjectPtrR<CPlanCollection> plans(database, key, true);
+    for (CEntityKey member : plans->members) {
+      const CTypedDtbObjectPtrR<CPlanBase> plan(database, member, true);
+      collected.push_back(plan->GetOutputKeyAt(0));
+    }
+  }
+  CBox3f box;
+  for (CEntityKey key : collected) {
+    if (key.IsNull()) continue;
+    const CTypedDtbObjectPtrR<CTessCollection> tessellation(database, key, true);
+    box.AddBox(tessellation->GetBoxInFrame(a, b, c));
+  }
+  if (box.IsEmpty()) box.AddPoint(CVector3f{0, 0, 0});
+  result->Clear();
+  result->AddPoint(box.xmin, box.ymin, box.zmin);
+  result->AddPoint(box.xmax, box.ymax, box.zmax);
 }

@@ -4,6 +4,7 @@
 #include "Database/CollectionRegistration.h"
 #include "Database/EntityCollection.h"
 #include "Database/EntityFactory.h"
+#include "Database/TessCollection.h"
 #include "Plans/PlanBase.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 
@@ -125,3 +126,37 @@ TEST_F(PlanQueryTest, IsFromLoadToolpathsPlan) {
 }
 
 }  // namespace
+
+TEST_F(PlanQueryTest, CollectionMembersAndExtents) {
+  RegisterCollectionClasses();
+  ASSERT_TRUE(Compile("entityList members(entity c) { return GetCollectionMembers(c); } "
+                      "bool isEmpty(entity c) { return IsCollectionEmpty(c); } "
+                      "pointList extents(entityList l) { return GetExtentsEx(l, 0, 0, 0); }"))
+      << Log();
+  program_ = std::make_unique<CMacroProgram>(*environment_, database_.get(), 0);
+  CEntityKey collection, tessellation;
+  ASSERT_TRUE(database_->CreateEntity(CollectionType::Entity, collection));
+  ASSERT_TRUE(database_->CreateEntity(CollectionType::Tess, tessellation));
+  const auto call = [&](const char16_t* function, std::vector<CEntityKey> keys, int base) {
+    CMacroList argument(CMacroType::Entity, false), result(base, false);
+    for (CEntityKey key : keys) argument.AddEntity(key.Value());
+    EXPECT_TRUE(Program().CallFunction(function, &result, {&argument})) << Log();
+    return result;
+  };
+  EXPECT_TRUE(call(u"isEmpty", {collection}, CMacroType::Bool).GetBool(0));
+  {
+    CEntityHolderW<CEntityCollection> c(database_.get(), collection, true);
+    for (std::int32_t member : {7, 3, 5}) c->Add(member);
+  }
+  EXPECT_FALSE(call(u"isEmpty", {collection}, CMacroType::Bool).GetBool(0));
+  const CMacroList members = call(u"members", {collection}, CMacroType::Entity);
+  ASSERT_EQ(members.GetCount(), 3);
+  EXPECT_EQ(members.GetEntity(0), 7);  // stored order
+  EXPECT_EQ(members.GetEntity(2), 5);
+  // Nothing to measure, whether no key or a tessellation without members, gives the origin twice.
+  for (const std::vector<CEntityKey>& keys : {std::vector<CEntityKey>{}, std::vector<CEntityKey>{tessellation}}) {
+    const CMacroList box = call(u"extents", keys, CMacroType::Point);
+    ASSERT_EQ(box.GetCount(), 6);  // two points of three reals
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(box.GetReal(i), 0.0);
+  }
+}
