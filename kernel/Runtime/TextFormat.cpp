@@ -59,7 +59,7 @@ private:
   locale_t previous_;
 };
 
-struct Spec {
+struct Directive {
   std::string flags;
   int width = -1;
   int precision = -1;
@@ -71,13 +71,13 @@ void AppendNarrow(std::u16string& out, const char* text, int length) {
   for (int i = 0; i < length; ++i) out += static_cast<char16_t>(static_cast<unsigned char>(text[i]));
 }
 
-std::string NarrowSpec(const Spec& spec, const char* length, char conversion) {
+std::string NarrowDirective(const Directive& directive, const char* length, char conversion) {
   std::string format(1, '%');
-  format += spec.flags;
-  if (spec.width >= 0) format += std::to_string(spec.width);
-  if (spec.precision >= 0) {
+  format += directive.flags;
+  if (directive.width >= 0) format += std::to_string(directive.width);
+  if (directive.precision >= 0) {
     format += '.';
-    format += std::to_string(spec.precision);
+    format += std::to_string(directive.precision);
   }
   format += length;
   format += conversion;
@@ -99,12 +99,12 @@ void AppendPrintf(std::u16string& out, const std::string& format, T value) {
   AppendNarrow(out, big.data(), length);
 }
 
-void AppendText(std::u16string& out, const Spec& spec, std::u16string_view text) {
-  if (spec.precision >= 0 && static_cast<std::size_t>(spec.precision) < text.size())
-    text = text.substr(0, static_cast<std::size_t>(spec.precision));
+void AppendText(std::u16string& out, const Directive& directive, std::u16string_view text) {
+  if (directive.precision >= 0 && static_cast<std::size_t>(directive.precision) < text.size())
+    text = text.substr(0, static_cast<std::size_t>(directive.precision));
   const std::size_t pad =
-      spec.width > 0 && static_cast<std::size_t>(spec.width) > text.size() ? spec.width - text.size() : 0;
-  const bool left = spec.flags.find('-') != std::string::npos;
+      directive.width > 0 && static_cast<std::size_t>(directive.width) > text.size() ? directive.width - text.size() : 0;
+  const bool left = directive.flags.find('-') != std::string::npos;
   if (!left) out.append(pad, u' ');
   out += text;
   if (left) out.append(pad, u' ');
@@ -134,38 +134,38 @@ CString FormatText(std::u16string_view format, std::span<const FormatArg> args) 
       out += u'%';
       continue;
     }
-    Spec spec;
+    Directive directive;
     while (i < format.size() && std::u16string_view(u"-+ #0").find(format[i]) != std::u16string_view::npos)
-      spec.flags += static_cast<char>(format[i++]);
+      directive.flags += static_cast<char>(format[i++]);
     if (i < format.size() && format[i] == u'*') {
-      spec.width = static_cast<int>(take().AsSigned());
-      if (spec.width < 0) { spec.flags += '-'; spec.width = -spec.width; }
+      directive.width = static_cast<int>(take().AsSigned());
+      if (directive.width < 0) { directive.flags += '-'; directive.width = -directive.width; }
       ++i;
     } else {
       while (i < format.size() && format[i] >= u'0' && format[i] <= u'9')
-        spec.width = (spec.width < 0 ? 0 : spec.width * 10) + (format[i++] - u'0');
+        directive.width = (directive.width < 0 ? 0 : directive.width * 10) + (format[i++] - u'0');
     }
     if (i < format.size() && format[i] == u'.') {
       ++i;
-      spec.precision = 0;
+      directive.precision = 0;
       if (i < format.size() && format[i] == u'*') {
-        spec.precision = static_cast<int>(take().AsSigned());
+        directive.precision = static_cast<int>(take().AsSigned());
         ++i;
       } else {
         while (i < format.size() && format[i] >= u'0' && format[i] <= u'9')
-          spec.precision = spec.precision * 10 + (format[i++] - u'0');
+          directive.precision = directive.precision * 10 + (format[i++] - u'0');
       }
     }
     // Length modifiers: h, hh, l (32-bit on the original platform), ll, I64, I32, L, z, j, t, w.
     while (i < format.size()) {
       const std::u16string_view rest = format.substr(i);
-      if (rest.starts_with(u"I64")) { spec.length = Spec::Length::Long64; i += 3; }
+      if (rest.starts_with(u"I64")) { directive.length = Directive::Length::Long64; i += 3; }
       else if (rest.starts_with(u"I32")) { i += 3; }
       else if (rest.starts_with(u"ll") || rest[0] == u'j' || rest[0] == u'z' || rest[0] == u't') {
-        spec.length = Spec::Length::Long64;
+        directive.length = Directive::Length::Long64;
         i += rest.starts_with(u"ll") ? 2 : 1;
-      } else if (rest.starts_with(u"hh")) { spec.length = Spec::Length::Char; i += 2; }
-      else if (rest[0] == u'h') { spec.length = Spec::Length::Short; ++i; }
+      } else if (rest.starts_with(u"hh")) { directive.length = Directive::Length::Char; i += 2; }
+      else if (rest[0] == u'h') { directive.length = Directive::Length::Short; ++i; }
       else if (rest[0] == u'l' || rest[0] == u'L' || rest[0] == u'w') { ++i; }
       else break;
     }
@@ -173,15 +173,15 @@ CString FormatText(std::u16string_view format, std::span<const FormatArg> args) 
       out += format.substr(start);
       break;
     }
-    spec.conversion = static_cast<char>(format[i]);
-    switch (spec.conversion) {
+    directive.conversion = static_cast<char>(format[i]);
+    switch (directive.conversion) {
       case 'd':
       case 'i': {
         const long long value = take().AsSigned();
-        if (spec.length == Spec::Length::Long64) AppendPrintf(out, NarrowSpec(spec, "ll", 'd'), value);
-        else if (spec.length == Spec::Length::Short) AppendPrintf(out, NarrowSpec(spec, "", 'd'), static_cast<int>(static_cast<short>(value)));
-        else if (spec.length == Spec::Length::Char) AppendPrintf(out, NarrowSpec(spec, "", 'd'), static_cast<int>(static_cast<signed char>(value)));
-        else AppendPrintf(out, NarrowSpec(spec, "", 'd'), static_cast<int>(static_cast<std::int32_t>(value)));
+        if (directive.length == Directive::Length::Long64) AppendPrintf(out, NarrowDirective(directive, "ll", 'd'), value);
+        else if (directive.length == Directive::Length::Short) AppendPrintf(out, NarrowDirective(directive, "", 'd'), static_cast<int>(static_cast<short>(value)));
+        else if (directive.length == Directive::Length::Char) AppendPrintf(out, NarrowDirective(directive, "", 'd'), static_cast<int>(static_cast<signed char>(value)));
+        else AppendPrintf(out, NarrowDirective(directive, "", 'd'), static_cast<int>(static_cast<std::int32_t>(value)));
         break;
       }
       case 'u':
@@ -189,14 +189,14 @@ CString FormatText(std::u16string_view format, std::span<const FormatArg> args) 
       case 'X':
       case 'o': {
         const unsigned long long value = take().AsUnsigned();
-        if (spec.length == Spec::Length::Long64) AppendPrintf(out, NarrowSpec(spec, "ll", spec.conversion), value);
-        else if (spec.length == Spec::Length::Short) AppendPrintf(out, NarrowSpec(spec, "", spec.conversion), static_cast<unsigned>(static_cast<unsigned short>(value)));
-        else if (spec.length == Spec::Length::Char) AppendPrintf(out, NarrowSpec(spec, "", spec.conversion), static_cast<unsigned>(static_cast<unsigned char>(value)));
-        else AppendPrintf(out, NarrowSpec(spec, "", spec.conversion), static_cast<unsigned>(static_cast<std::uint32_t>(value)));
+        if (directive.length == Directive::Length::Long64) AppendPrintf(out, NarrowDirective(directive, "ll", directive.conversion), value);
+        else if (directive.length == Directive::Length::Short) AppendPrintf(out, NarrowDirective(directive, "", directive.conversion), static_cast<unsigned>(static_cast<unsigned short>(value)));
+        else if (directive.length == Directive::Length::Char) AppendPrintf(out, NarrowDirective(directive, "", directive.conversion), static_cast<unsigned>(static_cast<unsigned char>(value)));
+        else AppendPrintf(out, NarrowDirective(directive, "", directive.conversion), static_cast<unsigned>(static_cast<std::uint32_t>(value)));
         break;
       }
       case 'p':
-        AppendPrintf(out, NarrowSpec(spec, "ll", 'X'), take().AsUnsigned());
+        AppendPrintf(out, NarrowDirective(directive, "ll", 'X'), take().AsUnsigned());
         break;
       case 'f':
       case 'F':
@@ -206,17 +206,17 @@ CString FormatText(std::u16string_view format, std::span<const FormatArg> args) 
       case 'G':
       case 'a':
       case 'A':
-        AppendPrintf(out, NarrowSpec(spec, "", spec.conversion), take().AsReal());
+        AppendPrintf(out, NarrowDirective(directive, "", directive.conversion), take().AsReal());
         break;
       case 'c':
       case 'C': {
         const char16_t single = static_cast<char16_t>(take().AsUnsigned());
-        AppendText(out, spec, std::u16string_view(&single, 1));
+        AppendText(out, directive, std::u16string_view(&single, 1));
         break;
       }
       case 's':
       case 'S':
-        AppendText(out, spec, take().AsText().str());
+        AppendText(out, directive, take().AsText().str());
         break;
       case 'n':
         take();  // writing through an argument is never done
