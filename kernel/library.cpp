@@ -1,7 +1,6 @@
 // The shared library is assembled from the kernel's area libraries; its one export, `entry`, lives in Entry/.
 // Loading it prepares the process-wide parts of the kernel; unloading puts back what loading replaced.
 
-#include "Entry/KernelEntry.h"
 #include "Runtime/CrashReport.h"
 #include "Runtime/ThreadDatabase.h"
 #include "Runtime/ThreadHeap.h"
@@ -13,7 +12,8 @@ struct KernelLoad {
     AllocateThreadDatabaseSlot();
     AllocateThreadHeapSlot();
     InstallCrashReportFilter();
-    RegisterKernelClasses();
+    // Classes are registered by the first `entry` call, not here: the registration tables and hooks of the
+    // areas are globals of other translation units, which may be initialised after this object.
   }
   ~KernelLoad() { RemoveCrashReportFilter(); }
 };
