@@ -12,18 +12,9 @@ void RegisterDatabasePlans() {
     RegisterEntityClass(CDatabaseArchiverPlan::kTypeNumber,
                         [](std::int32_t) -> CEntityBase* { return new CDatabaseArchiverPlan(); });
     RegisterEntityClass(CDatabaseCloserPlan::kTypeNumber, [](std::int32_t) -> CEntityBase* { return new CDatabaseCloserPlan(); });
-    RegisterPlanEvaluator(CDatabaseLoaderPlan::kTypeNumber,
-                          [](CEntityDatabase* db, const CEntityKey& key, const CPlanRecord* record) -> EvaPlan* {
-                            return new EvaDatabaseLoaderPlan(db, key, record);
-                          });
-    RegisterPlanEvaluator(CDatabaseArchiverPlan::kTypeNumber,
-                          [](CEntityDatabase* db, const CEntityKey& key, const CPlanRecord* record) -> EvaPlan* {
-                            return new EvaDatabaseArchiverPlan(db, key, record);
-                          });
-    RegisterPlanEvaluator(CDatabaseCloserPlan::kTypeNumber,
-                          [](CEntityDatabase* db, const CEntityKey& key, const CPlanRecord* record) -> EvaPlan* {
-                            return new EvaDatabaseCloserPlan(db, key, record);
-                          });
+    RegisterPlanEvaluatorClass<EvaDatabaseLoaderPlan>(CDatabaseLoaderPlan::kTypeNumber);
+    RegisterPlanEvaluatorClass<EvaDatabaseArchiverPlan>(CDatabaseArchiverPlan::kTypeNumber);
+    RegisterPlanEvaluatorClass<EvaDatabaseCloserPlan>(CDatabaseCloserPlan::kTypeNumber);
     RegisterInterimRecognisers();
     return true;
   }();

@@ -195,10 +195,7 @@ void RegisterDetectTopSurfacesPlan() {
       RegisterEntityClass(CollectionType::Entity, [](std::int32_t) -> CEntityBase* { return new CEntityCollection(); });
     RegisterEntityClass(CDetectTopSurfacesPlan::kTypeNumber,
                         [](std::int32_t) -> CEntityBase* { return new CDetectTopSurfacesPlan(); });
-    RegisterPlanEvaluator(CDetectTopSurfacesPlan::kTypeNumber, [](CEntityDatabase* db, const CEntityKey& key,
-                                                                  const CPlanRecord* record) -> EvaPlan* {
-      return new EvaDetectTopSurfacesPlan(db, key, record);
-    });
+    RegisterPlanEvaluatorClass<EvaDetectTopSurfacesPlan>(CDetectTopSurfacesPlan::kTypeNumber);
     return true;
   }();
   (void)registered;

@@ -89,14 +89,8 @@ void RegisterBoundaryPlans() {
     RegisterEntityClass(CBoundariesPlan::kTypeNumber, [](std::int32_t) -> CEntityBase* { return new CBoundariesPlan(); });
     RegisterEntityClass(CBoundingBoxPlan::kTypeNumber,
                         [](std::int32_t) -> CEntityBase* { return new CBoundingBoxPlan(); });
-    RegisterPlanEvaluator(CBoundariesPlan::kTypeNumber, [](CEntityDatabase* db, const CEntityKey& key,
-                                                           const CPlanRecord* record) -> EvaPlan* {
-      return new EvaBoundariesPlan(db, key, record);
-    });
-    RegisterPlanEvaluator(CBoundingBoxPlan::kTypeNumber, [](CEntityDatabase* db, const CEntityKey& key,
-                                                            const CPlanRecord* record) -> EvaPlan* {
-      return new EvaBoundingBoxPlan(db, key, record);
-    });
+    RegisterPlanEvaluatorClass<EvaBoundariesPlan>(CBoundariesPlan::kTypeNumber);
+    RegisterPlanEvaluatorClass<EvaBoundingBoxPlan>(CBoundingBoxPlan::kTypeNumber);
     return true;
   }();
   (void)registered;

@@ -108,10 +108,7 @@ void RegisterTessellationPlans() {
                         [](std::int32_t) -> CEntityBase* { return new CSurfaceTessellationPlan(); });
     RegisterEntityClass(CCurveTessellationPlan::kTypeNumber,
                         [](std::int32_t) -> CEntityBase* { return new CCurveTessellationPlan(); });
-    RegisterPlanEvaluator(CSurfaceTessellationPlan::kTypeNumber, [](CEntityDatabase* db, const CEntityKey& key,
-                                                                    const CPlanRecord* record) -> EvaPlan* {
-      return new EvaSurfaceTessellationPlan(db, key, record);
-    });
+    RegisterPlanEvaluatorClass<EvaSurfaceTessellationPlan>(CSurfaceTessellationPlan::kTypeNumber);
     return true;
   }();
   (void)registered;

@@ -19,3 +19,10 @@ bool HasRegisteredPlanEvaluator(std::int32_t planType);
 // The evaluator of the plan `key` by the type the database stores for it.
 std::unique_ptr<EvaPlan> CreatePlanEvaluator(CEntityDatabase* database, const CEntityKey& key,
                                              const CPlanRecord* record = nullptr);
+
+// Registers `Evaluator`, built on (database, plan key, run record), as the evaluator class of `planType`.
+template <class Evaluator>
+void RegisterPlanEvaluatorClass(std::int32_t planType) {
+  RegisterPlanEvaluator(planType, [](CEntityDatabase* database, const CEntityKey& key, const CPlanRecord* record)
+                                      -> EvaPlan* { return new Evaluator(database, key, record); });
+}

@@ -24,10 +24,7 @@ public:
 TEST(DatabasePlanDirectory, RunsTheEvaluatorRegisteredForThePlanType) {
   for (std::int32_t type : {kComputingPlanType, kBarePlanType})
     RegisterEntityClass(type, [](std::int32_t t) -> CEntityBase* { return new CPlanBase(t); });
-  RegisterPlanEvaluator(kComputingPlanType, [](CEntityDatabase* db, const CEntityKey& key,
-                                               const CPlanRecord* record) -> EvaPlan* {
-    return new EvaComputingPlan(db, key, record);
-  });
+  RegisterPlanEvaluatorClass<EvaComputingPlan>(kComputingPlanType);
   testing_support::TestDatabase database;
   CDatabasePlanDirectory directory(*database);
   struct Row {
