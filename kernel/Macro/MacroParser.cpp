@@ -84,6 +84,25 @@ int CMacroParser::Parse(Macro_scan* scanner) {
   }
 }
 
+int CMacroParser::ParseSingleExpression(Macro_scan* scanner, int terminator, CMacroNodePtr* expression) {
+  if (!scanner) return -1;
+  scanner_ = scanner;
+  scanner_->DropScopes();
+  scanner_->SetGlobalLookup(true);
+  depth_ = 0;
+  haveLookahead_ = false;
+  try {
+    Reduce(0);
+    CMacroNodePtr tree = ParseExpression(1);
+    if (terminator != End) Expect(terminator);
+    if (Peek() != End) SyntaxError();
+    if (expression) *expression = std::move(tree);
+    return 0;
+  } catch (const Failure&) {
+    return 1;
+  }
+}
+
 int CMacroParser::Peek() {
   if (!haveLookahead_) {
     int token = scanner_->NextToken();

@@ -24,28 +24,27 @@ CEntityKey EntityArgument(CMacroProgram& program, int index) {
   return CEntityKey(SingletArgument(program, index, CMacroType::Entity).GetEntity(0));
 }
 
-// The evaluator of another plan: kept with the evaluator whose expression asks, so that one run builds it
-// once; outside every evaluator a temporary one answers.
-template <class Answer>
-void AskPlan(CMacroProgram& program, CEntityKey key, Answer&& answer) {
+// The evaluator of another plan, kept by the running program for its life, so that one run builds it once.
+EvaPlan& PlanEvaluator(CMacroProgram& program, CEntityKey key) {
   program.Require(!key.IsNull() && program.GetDatabase() != nullptr);
-  if (EvaPlan* current = EvaPlan::Current(); current && current->GetDatabase() == program.GetDatabase()) {
-    answer(current->OnDemandEvaluator(key));
-    return;
-  }
-  EvaPlan evaluator(program.GetDatabase(), key);
-  answer(evaluator);
+  auto* evaluator = dynamic_cast<EvaPlan*>(&program.GetPlanEvaluator(key));
+  program.Require(evaluator != nullptr);
+  return *evaluator;
+}
+
+// The on-demand evaluator the macro programs make; one level deeper than the evaluator asking, if any.
+EvaBase* MakeOnDemandEvaluator(CEntityDatabase* database, CEntityKey key) {
+  const EvaPlan* asking = EvaPlan::Current();
+  return new EvaPlan(database, key, asking ? asking->Depth() + 1 : 0);
 }
 
 void Native_EvaluateSinglet(CMacroProgram& program, CMacroList* result, int base) {
   const CEntityKey key = EntityArgument(program, 0);
   const std::int32_t id = IntArgument(program, 1);
-  AskPlan(program, key, [&](EvaPlan& plan) {
-    CMacroList value(base, false);
-    program.Require(plan.EvaluateParameter(id, value) && value.GetBase() == base && !value.IsEmpty());
-    result->Clear();
-    result->Union(value);
-  });
+  CMacroList value(base, false);
+  program.Require(PlanEvaluator(program, key).EvaluateParameter(id, value) && value.GetBase() == base && !value.IsEmpty());
+  result->Clear();
+  result->Union(value);
 }
 
 void Native_EvaluateB(CMacroProgram& program, CMacroList* result) { Native_EvaluateSinglet(program, result, CMacroType::Bool); }
@@ -58,12 +57,10 @@ void Native_EvaluateE(CMacroProgram& program, CMacroList* result) { Native_Evalu
 void Native_EvaluateRL(CMacroProgram& program, CMacroList* result) {
   const CEntityKey key = EntityArgument(program, 0);
   const std::int32_t id = IntArgument(program, 1);
-  AskPlan(program, key, [&](EvaPlan& plan) {
-    CMacroList value(CMacroType::Real, false);
-    program.Require(plan.EvaluateParameter(id, value) && value.GetBase() == CMacroType::Real);
-    result->Clear();
-    result->Union(value);
-  });
+  CMacroList value(CMacroType::Real, false);
+  program.Require(PlanEvaluator(program, key).EvaluateParameter(id, value) && value.GetBase() == CMacroType::Real);
+  result->Clear();
+  result->Union(value);
 }
 
 void Native_IsParameter(CMacroProgram& program, CMacroList* result) {
@@ -200,6 +197,7 @@ void Native_MinMaxInt(CMacroProgram& program, CMacroList* result) {
 
 void RegisterPlanNatives() {
   static const bool registered = [] {
+    SetMacroPlanEvaluatorMaker(MakeOnDemandEvaluator);
     RegisterSystemNative(u"EvaluateB", Native_EvaluateB);
     RegisterSystemNative(u"EvaluateI", Native_EvaluateI);
     RegisterSystemNative(u"EvaluateR", Native_EvaluateR);

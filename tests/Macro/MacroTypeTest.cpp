@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "../Plans/MemoryArchive.h"
 #include "Macro/MacroType.h"
+#include "Runtime/Exceptions.h"
 
 namespace {
 
@@ -46,6 +48,49 @@ TEST(MacroType, ListLetters) {
   const char* letters[] = {"", "", "b", "i", "r", "e", "s", "p"};
   for (int base = 0; base <= CMacroType::Point; ++base)
     EXPECT_EQ(CMacroType(base, 0).GetListLetter().ToUtf8(), letters[base]) << base;
+}
+
+TEST(MacroType, ArchiveFormIsFlagsThenBase) {
+  const CMacroType type(CMacroType::Point, CMacroType::Const | CMacroType::Singlet);
+  PlanMemoryArchive archive;
+  type.Write(archive);
+  EXPECT_EQ(archive.data, (std::vector<unsigned char>{3, 0, 0, 0, 7, 0, 0, 0}));
+  archive.StartReading();
+  CMacroType read;
+  read.Read(archive);
+  EXPECT_EQ(read, type);
+}
+
+TEST(MacroType, StoredTypesAreCheckedBeforeTheyAreTaken) {
+  struct Case {
+    std::vector<std::int32_t> words;
+    CMacroType expected;
+    int error;
+  };
+  const Case cases[] = {
+      // Unknown flag bits are dropped, the known ones kept.
+      {{0x7F0 | CMacroType::Sorted, CMacroType::Int}, CMacroType(CMacroType::Int, CMacroType::Sorted), 0},
+      {{0, CMacroType::Unknown}, CMacroType(), 0},
+      {{CMacroType::Singlet, 8}, CMacroType(), MessageId::ArchiveNewerVersion},
+      {{CMacroType::Singlet, -1}, CMacroType(), MessageId::ArchiveNewerVersion},
+      {{CMacroType::Singlet}, CMacroType(), MessageId::ArchiveTooShort},
+  };
+  for (const Case& c : cases) {
+    PlanMemoryArchive archive;
+    for (std::int32_t word : c.words) archive.WriteInt(word);
+    archive.StartReading();
+    CMacroType read(CMacroType::Real, CMacroType::Singlet);
+    int error = 0;
+    try {
+      read.Read(archive);
+    } catch (const CEntityArchiveException& e) {
+      error = e.MessageId();
+    }
+    EXPECT_EQ(error, c.error) << c.words.size();
+    if (!error) EXPECT_EQ(read, c.expected);
+    // A refused record leaves the type as it was.
+    if (error) EXPECT_EQ(read, CMacroType(CMacroType::Real, CMacroType::Singlet));
+  }
 }
 
 }  // namespace
