@@ -68,13 +68,17 @@ bool CMacroParser::IsTypeStart(int token) {
   return token == Const || token == MacroToken::Sorted || token == Unsorted || (token >= Void && token <= StringSet);
 }
 
-int CMacroParser::Parse(Macro_scan* scanner) {
-  if (!scanner) return -1;
+void CMacroParser::Start(Macro_scan* scanner) {
   scanner_ = scanner;
   scanner_->DropScopes();
   scanner_->SetGlobalLookup(true);
   depth_ = 0;
   haveLookahead_ = false;
+}
+
+int CMacroParser::Parse(Macro_scan* scanner) {
+  if (!scanner) return -1;
+  Start(scanner);
   try {
     ParseProgram();
     return 0;
@@ -86,11 +90,7 @@ int CMacroParser::Parse(Macro_scan* scanner) {
 
 int CMacroParser::ParseSingleExpression(Macro_scan* scanner, int terminator, CMacroNodePtr* expression) {
   if (!scanner) return -1;
-  scanner_ = scanner;
-  scanner_->DropScopes();
-  scanner_->SetGlobalLookup(true);
-  depth_ = 0;
-  haveLookahead_ = false;
+  Start(scanner);
   try {
     Reduce(0);
     CMacroNodePtr tree = ParseExpression(1);

@@ -40,6 +40,7 @@ public:
 private:
   struct Failure {};
 
+  void Start(Macro_scan* scanner);
   int Peek();
   void Shift();
   void Expect(int token);

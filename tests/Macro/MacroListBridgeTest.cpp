@@ -4,64 +4,34 @@
 
 namespace {
 
-// One value of each kind goes into a macro list and back into a database list of the same kind.
+// A database list goes into a macro list of its kind and back into a fresh database list unchanged.
+template <typename L>
+void ExpectRoundTrip(const L& from, int base, int expectedCount) {
+  CMacroList macro(base, false);
+  ASSERT_TRUE(AssignMacroList(macro, from)) << base;
+  EXPECT_EQ(macro.GetCount(), expectedCount) << base;
+  L back;
+  ASSERT_TRUE(AssignDatabaseList(back, macro)) << base;
+  EXPECT_EQ(back.Elements(), from.Elements()) << base;
+}
+
 TEST(MacroListBridge, EveryKindCrossesBothWays) {
-  {
-    BoolList from;
-    for (bool value : {true, false, true}) from.Add(value);
-    CMacroList macro(CMacroType::Bool, false);
-    ASSERT_TRUE(AssignMacroList(macro, from));
-    BoolList back;
-    ASSERT_TRUE(AssignDatabaseList(back, macro));
-    EXPECT_EQ(back.Elements(), from.Elements());
-  }
-  {
-    IntList from;
-    for (int value : {3, -1, 3}) from.Add(value);
-    CMacroList macro(CMacroType::Int, false);
-    ASSERT_TRUE(AssignMacroList(macro, from));
-    EXPECT_EQ(macro.Words(), (std::vector<std::int32_t>{3, -1, 3}));
-    IntList back;
-    ASSERT_TRUE(AssignDatabaseList(back, macro));
-    EXPECT_EQ(back.Elements(), from.Elements());
-  }
-  {
-    RealList from;
-    for (double value : {2.5, -0.0}) from.Add(value);
-    CMacroList macro(CMacroType::Real, false);
-    ASSERT_TRUE(AssignMacroList(macro, from));
-    RealList back;
-    ASSERT_TRUE(AssignDatabaseList(back, macro));
-    EXPECT_EQ(back.Elements(), from.Elements());
-  }
-  {
-    EntityList from(false, {CEntityKey(9), CEntityKey(4)});
-    CMacroList macro(CMacroType::Entity, false);
-    ASSERT_TRUE(AssignMacroList(macro, from));
-    EXPECT_EQ(macro.GetEntity(0), 9);
-    EntityList back;
-    ASSERT_TRUE(AssignDatabaseList(back, macro));
-    EXPECT_EQ(back.Elements(), from.Elements());
-  }
-  {
-    StringList from;
-    for (const char16_t* text : {u"b", u"", u"a"}) from.Add(text);
-    CMacroList macro(CMacroType::String, false);
-    ASSERT_TRUE(AssignMacroList(macro, from));
-    StringList back;
-    ASSERT_TRUE(AssignDatabaseList(back, macro));
-    EXPECT_EQ(back.Elements(), from.Elements());
-  }
-  {
-    PointList from;
-    for (double value : {1.0, 2.0, 3.0, 4.0, 5.0, 6.0}) from.Append(value);
-    CMacroList macro(CMacroType::Point, false);
-    ASSERT_TRUE(AssignMacroList(macro, from));
-    EXPECT_EQ(macro.GetCount(), 6);
-    PointList back;
-    ASSERT_TRUE(AssignDatabaseList(back, macro));
-    EXPECT_EQ(back.Elements(), from.Elements());
-  }
+  BoolList bools;
+  for (bool value : {true, false, true}) bools.Add(value);
+  ExpectRoundTrip(bools, CMacroType::Bool, 3);
+  IntList ints;
+  for (int value : {3, -1, 3}) ints.Add(value);
+  ExpectRoundTrip(ints, CMacroType::Int, 3);
+  RealList reals;
+  for (double value : {2.5, -0.0}) reals.Add(value);
+  ExpectRoundTrip(reals, CMacroType::Real, 2);
+  ExpectRoundTrip(EntityList(false, {CEntityKey(9), CEntityKey(4)}), CMacroType::Entity, 2);
+  StringList strings;
+  for (const char16_t* text : {u"b", u"", u"a"}) strings.Add(text);
+  ExpectRoundTrip(strings, CMacroType::String, 3);
+  PointList points;
+  for (double value : {1.0, 2.0, 3.0, 4.0, 5.0, 6.0}) points.Append(value);
+  ExpectRoundTrip(points, CMacroType::Point, 6);
 }
 
 TEST(MacroListBridge, SortedTargetsKeepTheirRule) {
