@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "../Plans/MemoryArchive.h"
 #include "Macro/MacroType.h"
 #include "Runtime/Exceptions.h"
+#include "support/MemoryEntityArchive.h"
 
 namespace {
 
@@ -52,10 +52,10 @@ TEST(MacroType, ListLetters) {
 
 TEST(MacroType, ArchiveFormIsFlagsThenBase) {
   const CMacroType type(CMacroType::Point, CMacroType::Const | CMacroType::Singlet);
-  PlanMemoryArchive archive;
+  MemoryEntityArchive archive;
   type.Write(archive);
-  EXPECT_EQ(archive.data, (std::vector<unsigned char>{3, 0, 0, 0, 7, 0, 0, 0}));
-  archive.StartReading();
+  EXPECT_EQ(archive.Bytes(), (std::vector<std::uint8_t>{3, 0, 0, 0, 7, 0, 0, 0}));
+  archive.Rewind();
   CMacroType read;
   read.Read(archive);
   EXPECT_EQ(read, type);
@@ -76,9 +76,9 @@ TEST(MacroType, StoredTypesAreCheckedBeforeTheyAreTaken) {
       {{CMacroType::Singlet}, CMacroType(), MessageId::ArchiveTooShort},
   };
   for (const Case& c : cases) {
-    PlanMemoryArchive archive;
+    MemoryEntityArchive archive;
     for (std::int32_t word : c.words) archive.WriteInt(word);
-    archive.StartReading();
+    archive.Rewind();
     CMacroType read(CMacroType::Real, CMacroType::Singlet);
     int error = 0;
     try {
@@ -87,9 +87,8 @@ TEST(MacroType, StoredTypesAreCheckedBeforeTheyAreTaken) {
       error = e.MessageId();
     }
     EXPECT_EQ(error, c.error) << c.words.size();
-    if (!error) EXPECT_EQ(read, c.expected);
     // A refused record leaves the type as it was.
-    if (error) EXPECT_EQ(read, CMacroType(CMacroType::Real, CMacroType::Singlet));
+    EXPECT_EQ(read, error ? CMacroType(CMacroType::Real, CMacroType::Singlet) : c.expected) << c.words.size();
   }
 }
 
