@@ -28,13 +28,7 @@ class TessEntityEvaluatorTest : public EvaluatorDatabaseTest {
 protected:
   TessEntityEvaluatorTest() { RegisterTessellationEntityClasses(); }
 
-  CEntityKey WorkPlane(const std::vector<double>& steps) {
-    const CEntityKey key = Create(CTessWorkPlane::kTypeNumber);
-    CWorkPlaneTransform transform;
-    transform.SetFromValues(steps);
-    Edit<CTessWorkPlane>(key, [&](CTessWorkPlane& w) { w.SetTransformSteps(transform, 1); });
-    return key;
-  }
+  CEntityKey WorkPlane(const std::vector<double>& steps) { return tess_testing::CreateWorkPlane(&db, steps); }
 };
 
 TEST_F(TessEntityEvaluatorTest, WorkPlaneComesLastInTheTransformationChain) {

@@ -14,6 +14,7 @@
 #include "Tessellation/TessellationClasses.h"
 #include "Tessellation/ToolpathMoveSource.h"
 #include "Tessellation/WorkPlane.h"
+#include "TessTestSupport.h"
 
 using testing_support::TestDatabase;
 
@@ -89,14 +90,7 @@ protected:
     RegisterEntityClass(kToolpathType, [](std::int32_t t) -> CEntityBase* { return new CTessToolpath(t); });
   }
 
-  CEntityKey WorkPlane(const std::vector<double>& steps) {
-    CWorkPlaneTransform t;
-    t.SetFromValues(steps);
-    CEntityKey key;
-    CEntityHolderW<CTessWorkPlane> plane(db.get(), key, CTessWorkPlane::kTypeNumber);
-    plane->SetTransformSteps(t, 1);
-    return key;
-  }
+  CEntityKey WorkPlane(const std::vector<double>& steps) { return tess_testing::CreateWorkPlane(db.get(), steps); }
 
   CEntityKey Source(std::int32_t type = CTessBoundary::kTypeNumber) {
     CEntityKey key;
