@@ -50,19 +50,8 @@ TEST_F(TessEntityEvaluatorTest, WorkPlaneComesLastInTheTransformationChain) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const CEntityKey curveKey = Create(kCurveType);
-    CEntityKey source, own, parent;
-    if (c.own) own = Matrix(*c.own);
-    if (c.scale != 0) source = CreateSourceEntity(&db, u"part.igs", u"sender", u"1.0", c.scale);
-    Edit<TestGeometry>(curveKey, [&](TestGeometry& g) {
-      g.SetSecondReference(own);
-      g.SetSourceReference(source);
-    });
-    if (c.parent) {
-      parent = Create(kSurfaceType);
-      const CEntityKey parentMatrix = Matrix(*c.parent);
-      Edit<TestGeometry>(parent, [&](TestGeometry& g) { g.SetSecondReference(parentMatrix); });
-    }
+    const CEntityKey curveKey = PlacedCurve(c.own ? Matrix(*c.own) : CEntityKey(), c.scale);
+    const CEntityKey parent = c.parent ? MovedParent(*c.parent) : CEntityKey();
     const CEntityKey workPlane = WorkPlane(c.workPlane);
     {
       TestLine line(&db, curveKey, workPlane, 0, 0, parent);

@@ -28,24 +28,26 @@ FragMove Line(const CVector3d& a, const CVector3d& b) {
   return m;
 }
 
-FragMove PlanarArc(const CVector3d& a, const CVector3d& centre, const CVector3d& b, bool clockwise) {
+FragMove ArcMove(const CVector3d& a, const CVector3d& centre, const CVector3d& b, double radius) {
   FragMove m = Line(a, b);
   m.straight = false;
-  m.planarArc = true;
   m.centre = centre;
+  m.radius = radius;
+  return m;
+}
+
+FragMove PlanarArc(const CVector3d& a, const CVector3d& centre, const CVector3d& b, bool clockwise) {
+  FragMove m = ArcMove(a, centre, b, std::hypot(b.x - centre.x, b.y - centre.y));
+  m.planarArc = true;
   m.clockwise = clockwise;
-  m.radius = std::hypot(b.x - centre.x, b.y - centre.y);
   return m;
 }
 
 FragMove VerticalArc(const CVector3d& a, const CVector3d& centre, const CVector3d& b, bool direction) {
-  FragMove m = Line(a, b);
-  m.straight = false;
-  m.verticalArc = true;
-  m.centre = centre;
-  m.verticalDirection = direction;
   const CVector3d r = b - centre;
-  m.radius = std::sqrt(r.Dot(r));
+  FragMove m = ArcMove(a, centre, b, std::sqrt(r.Dot(r)));
+  m.verticalArc = true;
+  m.verticalDirection = direction;
   return m;
 }
 
