@@ -3,6 +3,7 @@
 #include "Geometry/Arc2d.h"
 #include "Geometry/HelicalArc.h"
 #include "Geometry/Interpolation.h"
+#include "Geometry/VerticalArc.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Tessellation/PolylineBox.h"
 #include "Tessellation/TessBoundary.h"
@@ -63,8 +64,15 @@ void AppendVerticalArc(CMoveCopyTarget& target, const FragMove& move, bool linea
   }
   CVector3d axis = CrossProduct(move.start - move.centre, move.end - move.centre);
   const double length = std::sqrt(axis.Dot(axis));
-  axis = axis / (length == 0.0 ? 1.0 : length);
-  const CHelicalArc arc(move.start, move.centre, move.end, move.radius, axis, true);
+  if (length == 0.0) {
+    // A half circle: its radials give no plane, so its own vertical plane and half decide the way round.
+    const CVerticalArc arc(move.start, move.centre, move.end, move.verticalDirection);
+    const int k = ArcSegmentCount(arc.radius, std::fabs(arc.endAngle - arc.startAngle), tolerance);
+    for (int j = 1; j < k; ++j)
+      target.Append(arc.PointAtAngle(LerpScalar(static_cast<double>(j) / k, arc.startAngle, arc.endAngle)));
+    return;
+  }
+  const CHelicalArc arc(move.start, move.centre, move.end, move.radius, axis / length, true);
   const int k = arc.SegmentCount(tolerance);
   for (int j = 1; j < k; ++j) target.Append(arc.PointAtFraction(static_cast<double>(j) / k));
 }

@@ -184,14 +184,20 @@ TEST_F(ToolpathMoveCopyTest, ArcsTheWorkPlaneBendsBecomeChords) {
     std::vector<double> steps;
     // Distance of a copied point from the transformed arc's centre line, which must be the radius.
     double (*radiusOf)(const CVector3f&);
+    bool inXZPlane;
+    float side = 0;  // the sign of z every point must have (0: either)
   };
   const Case cases[] = {
       {"planar arc under a scaling along Z", PlanarArc({0, 0, 0}, {5, 0, 0}, {10, 0, 0}, true), {2, 1, 1, 2, 0},
-       [](const CVector3f& p) { return std::hypot(p.x - 5.0, p.y); }},
+       [](const CVector3f& p) { return std::hypot(p.x - 5.0, p.y); }, false},
       {"planar arc under a rotation about X", PlanarArc({0, 0, 0}, {5, 0, 0}, {10, 0, 0}, true), {0, 1, 0, 0, 90},
-       [](const CVector3f& p) { return std::hypot(p.x - 5.0, p.z); }},
+       [](const CVector3f& p) { return std::hypot(p.x - 5.0, p.z); }, true},
       {"vertical arc under a scaling along Z", VerticalArc({0, 0, 0}, {5, 0, 0}, {5, 0, 5}, true), {2, 1, 1, 2, 0},
-       [](const CVector3f& p) { return std::hypot(p.x - 5.0, p.z / 2.0); }},
+       [](const CVector3f& p) { return std::hypot(p.x - 5.0, p.z / 2.0); }, true},
+      {"vertical upper half circle", VerticalArc({0, 0, 0}, {5, 0, 0}, {10, 0, 0}, true), {2, 1, 1, 2, 0},
+       [](const CVector3f& p) { return std::hypot(p.x - 5.0, p.z / 2.0); }, true, 1},
+      {"vertical lower half circle", VerticalArc({0, 0, 0}, {5, 0, 0}, {10, 0, 0}, false), {2, 1, 1, 2, 0},
+       [](const CVector3f& p) { return std::hypot(p.x - 5.0, p.z / 2.0); }, true, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -199,7 +205,13 @@ TEST_F(ToolpathMoveCopyTest, ArcsTheWorkPlaneBendsBecomeChords) {
     const Copied copied = Copy(moves, WorkPlane(c.steps));
     ASSERT_GT(copied.points.size(), 10u);
     for (int kind : copied.kinds) EXPECT_EQ(kind, 0);
-    for (const CVector3f& p : copied.points) EXPECT_NEAR(c.radiusOf(p), 5.0, 1e-4);
+    for (const CVector3f& p : copied.points) {
+      EXPECT_NEAR(c.radiusOf(p), 5.0, 1e-4);
+      EXPECT_GE(p.z * c.side, 0.0f);
+      if (c.inXZPlane) {
+        EXPECT_NEAR(p.y, 0.0f, 1e-5);
+      }
+    }
   }
 }
 
