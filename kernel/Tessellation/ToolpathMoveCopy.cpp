@@ -62,7 +62,7 @@ void AppendVerticalArc(CMoveCopyTarget& target, const FragMove& move, bool linea
                                                                 : GridVal::kVerticalCentreFlagClear);
     return;
   }
-  CVector3d axis = CrossProduct(move.start - move.centre, move.end - move.centre);
+  const CVector3d axis = CrossProduct(move.start - move.centre, move.end - move.centre);
   const double length = std::sqrt(axis.Dot(axis));
   if (length == 0.0) {
     // A half circle: its radials give no plane, so its own vertical plane and half decide the way round.
