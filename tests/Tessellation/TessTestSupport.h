@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include "Database/EntityDatabase.h"
 #include "Geometry/Box3f.h"
 #include "Runtime/Exceptions.h"
+#include "Templates/TypedDtbObjectPtrW.h"
+#include "Tessellation/WorkPlane.h"
 #include "support/MemoryEntityArchive.h"
 
 namespace tess_testing {
@@ -63,6 +66,16 @@ void RoundTrip(const Entity& written, Entity& read) {
   MemoryEntityArchive in = out.Reader();
   read.Read(in);
   EXPECT_EQ(in.Left(), 0u);
+}
+
+// A new work plane of the given steps (groups of kind, a, b, c, d), applied once.
+inline CEntityKey CreateWorkPlane(CEntityDatabase* database, const std::vector<double>& steps) {
+  CWorkPlaneTransform transform;
+  transform.SetFromValues(steps);
+  CEntityKey key;
+  CEntityHolderW<CTessWorkPlane> plane(database, key, CTessWorkPlane::kTypeNumber);
+  plane->SetTransformSteps(transform, 1);
+  return key;
 }
 
 inline CBox3f SampleBox() {
