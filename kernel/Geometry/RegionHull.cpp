@@ -191,7 +191,9 @@ int CRegionHull::Pass() {
   };
   // The last live node repeats the first; the junction there is treated once the walk is through.
   const int first = FirstLive(), last = LastLive();
-  for (int current = NextLive(first); current != last && live_ >= 5; current = NextLive(current)) {
+  // The step bound ends the walk on a malformed outline whose closing node is an arc centre and goes.
+  int steps = static_cast<int>(nodes_.size());
+  for (int current = NextLive(first); current != last && live_ >= 5 && steps-- > 0; current = NextLive(current)) {
     if (IsCentre(current)) continue;
     if (Treat(around(current, current, PrevLive(current), NextLive(current)))) ++changed;
   }

@@ -166,6 +166,24 @@ TEST(RegionDiameter, AgreesWithSampledOutlines) {
   }
 }
 
+// Words of any kind in any order (centres side by side, a centre first or last) still give a finite measure
+// within the extent of the points.
+TEST(RegionDiameter, MalformedOutlinesStayFinite) {
+  for (unsigned seed = 1; seed <= 300; ++seed) {
+    std::mt19937 rng(seed);
+    std::vector<Vertex> vs;
+    const int n = static_cast<int>(rng() % 12);
+    const int kinds[] = {0, 0, 4, 5, 6, 7};
+    for (int i = 0; i < n; ++i)
+      vs.push_back(At(static_cast<double>(rng() % 5), static_cast<double>(rng() % 5), kinds[rng() % 6]));
+    if (n > 2 && rng() % 2) vs.back().p = vs.front().p;
+    const double d = Outline(vs).Diameter();
+    EXPECT_TRUE(std::isfinite(d)) << seed;
+    EXPECT_GE(d, 0) << seed;
+    EXPECT_LE(d, 20) << seed;  // arcs about centres on a 5 by 5 grid stay within this
+  }
+}
+
 TEST(RegionDiameter, PointAndArcDistances) {
   const CArc2d upper({2, 0}, {0, 0}, {-2, 0}, false), lower({-2, 0}, {0, 0}, {2, 0}, false);
   const CArc2d threeQuarter({1, 0}, {0, 0}, {0, -1}, false), quarter({1, 0}, {0, 0}, {0, 1}, false);
