@@ -211,8 +211,8 @@ int CRegionHull::Pass() {
 
 bool CRegionHull::Treat(const Junction& j) {
   if (j.arriving < 0 && j.leaving < 0) return TreatCorner(j);
-  if (j.leaving < 0) return TreatArcArriving(j);
-  if (j.arriving < 0) return TreatArcLeaving(j);
+  if (j.leaving < 0) return TreatArc(j, false);
+  if (j.arriving < 0) return TreatArc(j, true);
   return TreatArcs(j);
 }
 
@@ -237,45 +237,27 @@ bool CRegionHull::Near(const CVector2d& a, const CVector2d& b) const {
   return d.Dot(d) <= kMergeDistanceSquared;
 }
 
-bool CRegionHull::TreatArcArriving(const Junction& j) {
-  const CArc2d k = ArcOf(j.arriving);
-  const CVector2d c = PointOf(j.current), next = PointOf(j.next);
-  // Only where next lies outside the arc's tangent at current does the edge turn the wrong way.
-  if (!(UnitVector2d(c - next).Dot(UnitVector2d(c - k.centre)) < -kSideTolerance)) return false;
+bool CRegionHull::TreatArc(const Junction& j, bool leaving) {
+  // The arc arriving at current is met by the edge to next; the mirror case by the edge from previous.
+  const int centre = leaving ? j.leaving : j.arriving;
+  const CArc2d k = ArcOf(centre);
+  const CVector2d c = PointOf(j.current);
+  const CVector2d other = PointOf(leaving ? j.previous : j.next);
+  // Only where the other point lies outside the arc's tangent at current does the edge turn the wrong way.
+  if (!(UnitVector2d(c - other).Dot(UnitVector2d(c - k.centre)) < -kSideTolerance)) return false;
   CVector2d t;
-  if (!TangentPoint(k.centre, k.radius, next, false, t)) return false;
-  switch (PlaceOnArc(k, t)) {
-    case 0:
-      Refer(j.current, t);
-      if (Near(t, k.start)) Delete(j.arriving);
-      return true;
-    case -1:
-      Delete(j.arriving);
-      Delete(j.current);
-      return true;
-    default:
-      return false;
+  if (!TangentPoint(k.centre, k.radius, other, leaving, t)) return false;
+  const int place = PlaceOnArc(k, t);
+  if (place == 0) {
+    Refer(j.current, t);
+    if (Near(t, leaving ? k.end : k.start)) Delete(centre);
+    return true;
   }
-}
-
-bool CRegionHull::TreatArcLeaving(const Junction& j) {
-  const CArc2d k = ArcOf(j.leaving);
-  const CVector2d c = PointOf(j.current), previous = PointOf(j.previous);
-  if (!(UnitVector2d(c - previous).Dot(UnitVector2d(c - k.centre)) < -kSideTolerance)) return false;
-  CVector2d t;
-  if (!TangentPoint(k.centre, k.radius, previous, true, t)) return false;
-  switch (PlaceOnArc(k, t)) {
-    case 0:
-      Refer(j.current, t);
-      if (Near(t, k.end)) Delete(j.leaving);
-      return true;
-    case 1:
-      Delete(j.current);
-      Delete(j.leaving);
-      return true;
-    default:
-      return false;
-  }
+  // The tangent misses the arc on the far side from current: the whole arc lies inside.
+  if (place != (leaving ? 1 : -1)) return false;
+  Delete(centre);
+  Delete(j.current);
+  return true;
 }
 
 bool CRegionHull::TreatArcs(const Junction& j) {

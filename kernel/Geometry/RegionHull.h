@@ -67,8 +67,8 @@ private:
   int Pass();
   bool Treat(const Junction& j);
   bool TreatCorner(const Junction& j);
-  bool TreatArcArriving(const Junction& j);
-  bool TreatArcLeaving(const Junction& j);
+  // One arc at current, arriving or leaving, the other side straight.
+  bool TreatArc(const Junction& j, bool leaving);
   bool TreatArcs(const Junction& j);
   // Where a point on an arc's circle lies: -1 before its start, 0 on it, 1 beyond its end.
   static int PlaceOnArc(const CArc2d& arc, const CVector2d& q);
