@@ -278,23 +278,21 @@ bool CRegionHull::TreatArcs(const Junction& j) {
   }
   if (place1 >= 0 && place2 <= 0) return false;
   // At most one of the arcs keeps a part on the hull: the one reached by a tangent from the other's far end.
-  CVector2d t;
-  auto keepLeaving = [&]() {
-    if (!TangentPoint(k2.centre, k2.radius, k1.start, true, t) || PlaceOnArc(k2, t) != 0) return false;
-    Delete(j.arriving);
+  // Keeping one arc: the tangent from the other arc's far end must touch it; the other arc goes.
+  auto keep = [&](bool leavingArc) {
+    const CArc2d& kept = leavingArc ? k2 : k1;
+    const int keptCentre = leavingArc ? j.leaving : j.arriving, goneCentre = leavingArc ? j.arriving : j.leaving;
+    CVector2d t;
+    if (!TangentPoint(kept.centre, kept.radius, leavingArc ? k1.start : k2.end, leavingArc, t) ||
+        PlaceOnArc(kept, t) != 0)
+      return false;
+    Delete(goneCentre);
     Refer(j.current, t);
-    if (Near(t, k2.end)) Delete(j.leaving);
-    return true;
-  };
-  auto keepArriving = [&]() {
-    if (!TangentPoint(k1.centre, k1.radius, k2.end, false, t) || PlaceOnArc(k1, t) != 0) return false;
-    Delete(j.leaving);
-    Refer(j.current, t);
-    if (Near(t, k1.start)) Delete(j.arriving);
+    if (Near(t, leavingArc ? k2.end : k1.start)) Delete(keptCentre);
     return true;
   };
   // Where the common tangent still touched the arriving arc, that arc is the one that stays.
-  if (place1 == 0 ? keepArriving() || keepLeaving() : keepLeaving() || keepArriving()) return true;
+  if (place1 == 0 ? keep(false) || keep(true) : keep(true) || keep(false)) return true;
   Delete(j.arriving);
   Delete(j.current);
   Delete(j.leaving);
