@@ -9,6 +9,12 @@ file(READ ${EXPECTED} expected)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "kernel-run exited with ${status}")
 endif()
+# How many progress records (200) a run sends depends on how far its plans got at each poll, so a transcript
+# that expects none ignores them; one that expects some compares them too.
+if(NOT expected MATCHES "(^|\n)200 ")
+  string(REGEX REPLACE "(^|\n)200 [^\n]*" "" actual "${actual}")
+  string(REGEX REPLACE "^\n" "" actual "${actual}")
+endif()
 if(NOT actual STREQUAL expected)
   message(FATAL_ERROR "transcript differs\n--- expected\n${expected}--- actual\n${actual}")
 endif()
