@@ -93,7 +93,14 @@ TEST_F(ExecutionTest, CpuTimeIsTheRunnersEvenWhenAnotherThreadStartedTheRun) {
   EXPECT_GT(Record(1)->GetElapsed(), 0);
 }
 
+// The thread sanitizer's runtime starts a helper thread of its own with the process's first new thread, so a
+// thread started and joined before the first count keeps that helper out of the difference.
 std::size_t ThreadCount() {
+  static const bool runtimeStarted = [] {
+    std::thread([] {}).join();
+    return true;
+  }();
+  (void)runtimeStarted;
   return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
                                                 std::filesystem::directory_iterator()));
 }
