@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "Database/DatabaseTestSupport.h"
 #include "Database/EntityDatabase.h"
 #include "Entry/PlanExecution.h"
 #include "Entry/PlanPauseGuard.h"
@@ -119,6 +120,31 @@ TEST_F(ExecutionTest, DestroyingTheDatabaseStopsARunningPlanAndJoinsEveryThread)
   EXPECT_EQ(ThreadCount(), threadsBefore);
   EXPECT_EQ(running->GetState(), Cancelled);
   EXPECT_EQ(dependant->GetState(), Cancelled);
+  EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+}
+
+// The plan's hold on an entity is let go while the database still stands, so no lock outlives it.
+TEST_F(ExecutionTest, DestroyingTheDatabaseReleasesTheEntityARunningPlanHoldsOpen) {
+  testing_support::RegisterSampleEntity();
+  Build(1);
+  CEntityKey key;
+  ASSERT_TRUE(database->CreateEntity(testing_support::kSampleType, key));
+  std::atomic<bool> holding{false}, released{false};
+  CEntityDatabase* const db = database.get();
+  plans->Add(1, {.run = [&, db, key](CPlanRecord& record) {
+    struct MarkReleased {
+      std::atomic<bool>& flag;
+      ~MarkReleased() { flag = true; }
+    } mark{released};
+    CDtbObjectPtrW<CEntityBase> entity = db->OpenForWrite(key, true);
+    holding = !entity.IsNull();
+    return RunsUntilStopped(record);
+  }});
+  database->SubmitPlan(1);
+  WaitUntil([&] { return holding.load(); });
+  EXPECT_TRUE(database->OpenForRead(key, false).IsNull());  // the plan really holds it
+  database.reset();
+  EXPECT_TRUE(released);
   EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
 }
 
