@@ -24,6 +24,8 @@ struct CEntryOptions {
 // The role that decides how a returned plan is streamed: 5 boundaries, 7 linked toolpath, 0 any other type.
 int ResultRoleOfPlanType(std::int32_t planType);
 std::int32_t MoveClassToFeedType(std::int32_t moveClass);
+// One status record (code 100).
+void SendEntryStatus(KernelCallback callback, std::int32_t value, std::int32_t status);
 
 class CPlanExecution;
 // Polls the running plans every poll interval (progress 200, the first unsuppressed failure 101, then 104 after

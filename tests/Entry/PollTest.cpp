@@ -107,8 +107,8 @@ TEST_F(PollTest, SuppressedFailureDoesNotStopTheRun) {
   Submit(1, {.suppressFail = true, .type = 5153, .run = [](CPlanRecord&) { return PlanRunOutcome::Failed; }});
   Submit(2, {.inputs = {1}, .type = 5157});
   database->SetPlansPaused(false);
-  // The result completes and goes on to the stream, which cannot send plan outputs yet.
-  EXPECT_THROW(PollAndStream(*database, *execution, 2, Transcribe, options), std::runtime_error);
+  // The result completes and goes on to the stream; a scripted plan is no plan entity, so opening it fails.
+  EXPECT_THROW(PollAndStream(*database, *execution, 2, Transcribe, options), CException);
   EXPECT_TRUE(Statuses().empty());
   EXPECT_EQ(Record(2)->GetState(), PlanRecordState::Completed);
 }
