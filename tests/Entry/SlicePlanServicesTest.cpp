@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -154,6 +155,28 @@ TEST_F(SlicePlanServicesTest, MeshIsATopSurfaceOnlyWhenReadFromAFile) {
     EXPECT_EQ(bounded.GetCount(), 0);
     EXPECT_EQ(referenced.GetCount(), 0);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SlicePlanServicesTest, CollectionsMeasureTheirTessellatedMembersInAnyFrame) {
+  CBox3f rectangle;
+  rectangle.AddPoint(CVector3f(1, 2, 0));
+  rectangle.AddPoint(CVector3f(4, 8, 0));
+  const CEntityKey boundary = CreateBoundaryFromBox(&db, rectangle, false);
+  const CEntityKey key = Create(CollectionType::Boundary);
+  CEntityHolderW<CTessBoundaryCollection> collection(&db, key, true);
+  collection->Add(boundary);
+  const CBox3f own = collection->GetBoxInFrame(0, 0, 0);
+  EXPECT_EQ(own.xmin, 1.0f);
+  EXPECT_EQ(own.xmax, 4.0f);
+  EXPECT_EQ(own.ymax, 8.0f);
+  // A quarter turn about Z measures the rectangle's Y extent along X.
+  const CBox3f turned = collection->GetBoxInFrame(0, 0, std::acos(-1.0) / 2);
+  EXPECT_NEAR(turned.xmax - turned.xmin, 6.0f, 1e-5);
+  EXPECT_NEAR(turned.ymax - turned.ymin, 3.0f, 1e-5);
 }
 
 }  // namespace
