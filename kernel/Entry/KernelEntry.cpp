@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <stdexcept>
 #include <thread>
 
@@ -127,11 +128,22 @@ void RunEntryCommand(const CString& macroPath, KernelCallback callback, const CE
   if (failed) SendEntryStatus(callback, 0, EntryStatus::Exception);
 }
 
+CEntryOptions EntryOptionsFromEnvironment(const char* pollIntervalText) {
+  CEntryOptions options;
+  if (!pollIntervalText) return options;
+  char* end = nullptr;
+  const long milliseconds = std::strtol(pollIntervalText, &end, 10);
+  // Only a shorter poll is taken, and only a whole number: the caller's protocol stays as it is.
+  if (end != pollIntervalText && *end == '\0' && milliseconds >= 1 && milliseconds < options.pollInterval.count())
+    options.pollInterval = std::chrono::milliseconds(milliseconds);
+  return options;
+}
+
 extern "C" void entry(const char16_t* macroPath, void (*callback)(int code, void* payload)) {
   if (!callback) return;
   if (!macroPath) {
     SendEntryStatus(callback, 0, EntryStatus::NoMacroPath);
     return;
   }
-  RunEntryCommand(CString(macroPath), callback, CEntryOptions{});
+  RunEntryCommand(CString(macroPath), callback, EntryOptionsFromEnvironment(std::getenv(kPollIntervalVariable)));
 }

@@ -33,6 +33,11 @@ class CPlanExecution;
 void PollAndStream(CEntityDatabase& database, CPlanExecution& execution, CEntityKey resultPlan,
                    KernelCallback callback, const CEntryOptions& options);
 
+// Drivers that record transcripts shorten the poll through this variable (milliseconds, below the default);
+// anything else leaves the options of the protocol.
+inline constexpr const char* kPollIntervalVariable = "MILLROOK_POLL_INTERVAL_MS";
+CEntryOptions EntryOptionsFromEnvironment(const char* pollIntervalText);
+
 void RunEntryCommand(const CString& macroPath, KernelCallback callback, const CEntryOptions& options);
 
 // Makes the kernel's entity classes, evaluators and system functions known; idempotent.
