@@ -3,6 +3,7 @@
 #include "Database/CollectionMemberServices.h"
 #include "Database/EntityDatabase.h"
 #include "Database/MeasureVectorRange.h"
+#include "Entry/PlanExecution.h"
 #include "Plans/DetectTopSurfacesPlan.h"
 #include "Runtime/Exceptions.h"
 #include "Templates/DtbObjectPtr.h"
@@ -53,6 +54,8 @@ public:
 
 void InstallSlicePlanServices() {
   SetCollectionMemberServices(std::make_shared<CTessellatedMemberServices>());
+  // The Logging* natives reach the reports of the scheduler attached to their database.
+  SetRunReportsFinder([](CEntityDatabase& database) { return dynamic_cast<CRunReports*>(database.PlanExecution()); });
   RegisterBoundaryPlans();
   RegisterDetectTopSurfacesPlan();
   // The box plan's rectangle is a plain closed boundary entity; it is not cut into toolpath frags.

@@ -4,6 +4,7 @@
 
 #include "Macro/SystemNativeRegistry.h"
 #include "Plans/PlanNatives.h"
+#include "SystemFunctions/RunReports.h"
 
 namespace {
 
@@ -71,6 +72,7 @@ void InstallSystemFunctionNatives() {
         {u"Assert", Native_Assert},
         {u"MessageBox", Native_MessageBox},
         {u"LogFile", Native_LogFile},
+        {u"LoggingStart", Native_LoggingStart}, {u"LoggingFinish", Native_LoggingFinish}, {u"LoggingSummarise", Native_LoggingSummarise}, {u"LoggingGetSystemInfo", Native_LoggingGetSystemInfo},
         {u"GetProjectDirectory", Native_GetProjectDirectory},
         {u"GetProjectPrefix", Native_GetProjectPrefix},
         {u"GetProjectEngineer", Native_GetProjectEngineer},
