@@ -8,6 +8,8 @@
 
 #include "Database/Lists.h"
 #include "Entry/CallbackPayloads.h"
+#include "Entry/KernelSettings.h"
+#include "Entry/PlanDefaults.h"
 #include "Entry/PlanExecution.h"
 #include "Entry/PlanPauseGuard.h"
 #include "Entry/ResultStream.h"
@@ -86,6 +88,8 @@ namespace {
 
 void RunGuarded(const CString& macroPath, KernelCallback callback, const CEntryOptions& options) {
   CEntityDatabase database(options.database);
+  // The profile the settings name; with the production settings none opens and the database keeps no profile.
+  LoadPlanDefaults(database, KernelSettings::Get(), KernelSettings::Get().GetDefaultPlanDefaults());
   CPlanExecution& execution = CPlanExecution::AttachTo(database, options.workerCount);
   execution.Scheduler().SetPauseSleep(options.pauseSleep);
   CPlanPauseGuard pause(database);
