@@ -30,7 +30,7 @@ int CellsFor(std::int64_t triangles) { return static_cast<int>(std::lround(std::
 
 void BM_BuildEdgeTable(benchmark::State& state) {
   Model model(CellsFor(state.range(0)));
-  EvaTriangulatedSurface area(model.database.get(), &model.key, CQuaternion(), 0);
+  EvaTriangulatedSurface area(model.database.get(), model.key, CQuaternion(), 0);
   area.Prepare();
   std::size_t bytes = 0;
   for (auto _ : state) {
@@ -46,7 +46,7 @@ BENCHMARK(BM_BuildEdgeTable)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillis
 void BM_PrepareRotatedVertices(benchmark::State& state) {
   Model model(CellsFor(1000000));
   const CQuaternion rotation = state.range(0) ? CQuaternion(CRotationAngles(0.3, 0.2, 0.1)) : CQuaternion();
-  EvaTriangulatedSurface area(model.database.get(), &model.key, rotation, 0);
+  EvaTriangulatedSurface area(model.database.get(), model.key, rotation, 0);
   for (auto _ : state) {
     area.Prepare();
     benchmark::DoNotOptimize(area.Vertices());

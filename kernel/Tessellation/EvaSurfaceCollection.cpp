@@ -1,22 +1,26 @@
 #include "Tessellation/EvaSurfaceCollection.h"
 
-#include "Tessellation/TessEvaluatorFactory.h"
+#include "Tessellation/TessEvaluatorRegistration.h"
 
 namespace {
 constexpr std::int32_t kStockModelType = 5105;
 }
 
-EvaSurfaceCollection::EvaSurfaceCollection(CEntityDatabase* database, const CEntityKey* key,
+EvaSurfaceCollection::EvaSurfaceCollection(CEntityDatabase* database, const CEntityKey& key,
                                            const CQuaternion& rotation, int depth)
     : EvaTessArea(database, key, rotation, depth) {
   std::vector<CEntityKey> members;
   if (!ReadCollectionMembers(*Entity(), members)) return;
   for (const CEntityKey& member : members) {
-    std::unique_ptr<EvaTessBase> child = CreateTessEvaluator(database, &member, rotation, depth);
-    auto* area = dynamic_cast<EvaTessArea*>(child.get());
-    if (!area) continue;  // members that are no triangle areas take no part in the machining model
+    EvaBase* made = CreateTessEvaluator(database, member, rotation, depth);
+    auto* area = dynamic_cast<EvaTessArea*>(made);
+    if (!area) {
+      // Members that are no triangle areas take no part in the machining model.
+      delete made;
+      continue;
+    }
     areas_.push_back(area);
-    AddChild(std::shared_ptr<EvaTessBase>(std::move(child)), EntityList(false));
+    AddChild(EvaluatorHolder<EvaTessBase>(area), EntityList(false));
   }
 }
 

@@ -8,7 +8,7 @@
 class EvaSurfaceCollection : public EvaTessArea {
 public:
   // Machining form: the children are the machining evaluators of the members, under the same rotation.
-  EvaSurfaceCollection(CEntityDatabase* database, const CEntityKey* key, const CQuaternion& rotation, int depth);
+  EvaSurfaceCollection(CEntityDatabase* database, const CEntityKey& key, const CQuaternion& rotation, int depth);
   ~EvaSurfaceCollection() override = default;
 
   void Prepare() override;

@@ -117,12 +117,12 @@ CBox3f AreaBoxOf(const CEntityBase* entity, const CQuaternion& rotation, bool re
 }
 }  // namespace
 
-EvaTessArea::EvaTessArea(CEntityDatabase* database, const CEntityKey* key, const CQuaternion& rotation, int depth)
+EvaTessArea::EvaTessArea(CEntityDatabase* database, const CEntityKey& key, const CQuaternion& rotation, int depth)
     : EvaTessBaseCollection(database, key, rotation, depth) {
   areaBox_ = AreaBoxOf(Entity(), rotation_, true);
 }
 
-EvaTessArea::EvaTessArea(CEntityDatabase* database, const CEntityKey* key, int drawType, int transparentDrawType,
+EvaTessArea::EvaTessArea(CEntityDatabase* database, const CEntityKey& key, int drawType, int transparentDrawType,
                          int depth, bool releaseEntity)
     : EvaTessBaseCollection(database, key, drawType, transparentDrawType, depth, false) {
   areaBox_ = AreaBoxOf(Entity(), rotation_, false);

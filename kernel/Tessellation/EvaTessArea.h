@@ -70,8 +70,8 @@ struct CEdgeControl {
 
 class EvaTessArea : public EvaTessBaseCollection {
 public:
-  EvaTessArea(CEntityDatabase* database, const CEntityKey* key, const CQuaternion& rotation, int depth);
-  EvaTessArea(CEntityDatabase* database, const CEntityKey* key, int drawType, int transparentDrawType, int depth,
+  EvaTessArea(CEntityDatabase* database, const CEntityKey& key, const CQuaternion& rotation, int depth);
+  EvaTessArea(CEntityDatabase* database, const CEntityKey& key, int drawType, int transparentDrawType, int depth,
               bool releaseEntity);
   ~EvaTessArea() override = default;
 

@@ -9,12 +9,10 @@
 #include "Runtime/Exceptions.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Tessellation/ColourMaterial.h"
+#include "Evaluator/TessEvaluatorFactory.h"
 #include "Tessellation/TessBase.h"
-#include "Tessellation/TessEvaluatorFactory.h"
 
 namespace {
-
-constexpr int kMaximumDepth = 100;
 
 std::mutex memberReaderMutex;
 CollectionMemberReader memberReader;
@@ -53,28 +51,26 @@ bool ReadCollectionMembers(const CEntityBase& entity, std::vector<CEntityKey>& m
   return reader && reader(entity, members);
 }
 
-void EvaTessBase::Acquire(CEntityDatabase* database, CEntityKey key, int depth) {
-  if (depth > kMaximumDepth) ThrowAtSourceLocation("Evaluator\\evaBase", 25, MessageId::BadInputData);
-  if (key.IsNull()) TypedReferenceError::ReadNullKey();
-  CEntityBase* entity = database->AcquireEntity(key, 0, true);
-  if (!entity) TypedReferenceError::ReadNotObtained();
-  entity_ = CDtbObjectPtrR<CEntityBase>(entity);
-  entityType_ = entity->GetTypeNumber();
-}
-
-EvaTessBase::EvaTessBase(CEntityDatabase* database, const CEntityKey* key, const CQuaternion& rotation, int depth)
-    : rotation_(rotation), database_(database), key_(*key) {
-  Acquire(database, *key, depth);
-  if (const auto* geometry = dynamic_cast<const CTessGeometryBase*>(entity_.get()))
+void EvaTessBase::TakeTypeAndBox() {
+  if (Entity()) entityType_ = Entity()->GetTypeNumber();
+  if (const auto* geometry = dynamic_cast<const CTessGeometryBase*>(Entity()))
     box_ = rotation_.IsIdentity() ? geometry->box : rotation_.RotateBox(geometry->box);
 }
 
-EvaTessBase::EvaTessBase(CEntityDatabase* database, const CEntityKey* key, int drawType, int transparentDrawType,
+EvaTessBase::EvaTessBase(CEntityDatabase* database, const CEntityKey& key, const CQuaternion& rotation, int depth)
+    : EvaBase(database, key, depth), rotation_(rotation), database_(database), key_(key) {
+  TakeTypeAndBox();
+}
+
+EvaTessBase::EvaTessBase(CEntityDatabase* database, const CEntityKey& key, int drawType, int transparentDrawType,
                          int depth)
-    : drawType_(drawType), transparentDrawType_(transparentDrawType), database_(database), key_(*key) {
-  Acquire(database, *key, depth);
-  if (const auto* geometry = dynamic_cast<const CTessGeometryBase*>(entity_.get())) box_ = geometry->box;
-  if (dynamic_cast<const CTessBase*>(entity_.get())) {
+    : EvaBase(database, key, depth),
+      drawType_(drawType),
+      transparentDrawType_(transparentDrawType),
+      database_(database),
+      key_(key) {
+  TakeTypeAndBox();
+  if (dynamic_cast<const CTessBase*>(Entity())) {
     const EntityList colours = AttributeColours(database, key_);
     for (int i = 0; i < colours.GetCount(); ++i) {
       const float alpha = OpenColourAlpha(database, colours[i], nullptr);
@@ -84,8 +80,7 @@ EvaTessBase::EvaTessBase(CEntityDatabase* database, const CEntityKey* key, int d
 }
 
 void EvaTessBase::ReacquireEntity() {
-  if (entity_) return;
-  Acquire(database_, key_, 0);
+  if (!Entity()) Assign(database_, key_, true);
 }
 
 bool EvaTessBase::SetZOffset(float) { return false; }
@@ -137,11 +132,11 @@ bool EvaTessBase::IsDrawnTransparent() const {
   return overrideColourKey_.IsNull() ? transparent_ : overrideTransparent_;
 }
 
-EvaTessBaseCollection::EvaTessBaseCollection(CEntityDatabase* database, const CEntityKey* key,
+EvaTessBaseCollection::EvaTessBaseCollection(CEntityDatabase* database, const CEntityKey& key,
                                              const CQuaternion& rotation, int depth)
     : EvaTessBase(database, key, rotation, depth) {}
 
-EvaTessBaseCollection::EvaTessBaseCollection(CEntityDatabase* database, const CEntityKey* key, int drawType,
+EvaTessBaseCollection::EvaTessBaseCollection(CEntityDatabase* database, const CEntityKey& key, int drawType,
                                              int transparentDrawType, int depth, bool releaseEntity)
     : EvaTessBase(database, key, drawType, transparentDrawType, depth) {
   cullByBox_ = !DrawType::IsParameterSpace(drawType);
@@ -174,9 +169,9 @@ void EvaTessBaseCollection::SetRotationAngles(double a, double b, double c) {
   rotationC_ = c;
 }
 
-void EvaTessBaseCollection::AddChild(std::shared_ptr<EvaTessBase> child, const EntityList& colourKeys) {
+void EvaTessBaseCollection::AddChild(const EvaluatorHolder<EvaTessBase>& child, const EntityList& colourKeys) {
   childrenBox_.AddBox(*child->GetBox());
-  children_.push_back(std::move(child));
+  children_.push_back(child);
   childColourKeys_.push_back(colourKeys);
   ++childCount_;
 }
@@ -188,10 +183,11 @@ void EvaTessBaseCollection::UpdateChildren(bool releaseEntity) {
   // Members without an evaluator class are passed over but counted, so they are not tried again.
   while (membersSeen_ < members.size()) {
     const CEntityKey member = members[membersSeen_++];
-    std::unique_ptr<EvaTessBase> child =
-        CreateDisplayEvaluator(GetDatabase(), &member, drawType_, transparentDrawType_, 0);
-    if (!child) continue;
-    AddChild(std::shared_ptr<EvaTessBase>(std::move(child)), AttributeColours(GetDatabase(), member));
+    EvaBase* made = CreateDisplayEvaluator(GetDatabase(), member, drawType_, transparentDrawType_, 0);
+    if (!made) continue;
+    EvaluatorHolder<EvaTessBase> child;
+    child.Assign(made);
+    AddChild(child, AttributeColours(GetDatabase(), member));
   }
   EntityList merged(false);
   for (const EntityList& keys : childColourKeys_) merged.Merge(keys);

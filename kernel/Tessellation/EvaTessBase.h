@@ -5,26 +5,24 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <vector>
 
 #include "Database/Lists.h"
 #include "Geometry/Box3f.h"
 #include "Geometry/Quaternion.h"
-#include "Templates/DtbObjectPtr.h"
+#include "Evaluator/EvaBase.h"
+#include "Evaluator/EvaluatorHolder.h"
 #include "Tessellation/DrawContext.h"
 
 class CEntityDatabase;
 
-class EvaTessBase {
+class EvaTessBase : public EvaBase {
 public:
   // Machining form: geometry only, rotated.
-  EvaTessBase(CEntityDatabase* database, const CEntityKey* key, const CQuaternion& rotation, int depth);
+  EvaTessBase(CEntityDatabase* database, const CEntityKey& key, const CQuaternion& rotation, int depth);
   // Display form: identity rotation, draw types and the transparency of the entity's colours.
-  EvaTessBase(CEntityDatabase* database, const CEntityKey* key, int drawType, int transparentDrawType, int depth);
-  EvaTessBase(const EvaTessBase&) = delete;
-  EvaTessBase& operator=(const EvaTessBase&) = delete;
-  virtual ~EvaTessBase() = default;
+  EvaTessBase(CEntityDatabase* database, const CEntityKey& key, int drawType, int transparentDrawType, int depth);
+  ~EvaTessBase() override = default;
 
   virtual bool SetZOffset(float z);
   virtual double GetZOffset() const { return 0.0; }
@@ -46,14 +44,14 @@ public:
   CEntityDatabase* GetDatabase() const { return database_; }
   CEntityKey GetEntityKey() const { return key_; }
   std::int32_t GetEntityType() const { return entityType_; }
-  const CEntityBase* Entity() const { return entity_.get(); }
   const CQuaternion& Rotation() const { return rotation_; }
   bool IsTransparent() const { return transparent_; }
   bool IsAnimating() const { return animating_; }
   CEntityKey OverrideColourKey() const { return overrideColourKey_; }
 
 protected:
-  void ReleaseEntity() { entity_.Release(); }
+  void ReleaseEntity() { Release(); }
+  // Opens the entity again after a release, waiting for access.
   void ReacquireEntity();
 
   CQuaternion rotation_;
@@ -65,9 +63,8 @@ protected:
   bool animating_ = false;
 
 private:
-  void Acquire(CEntityDatabase* database, CEntityKey key, int depth);
+  void TakeTypeAndBox();
 
-  CDtbObjectPtrR<CEntityBase> entity_;
   CEntityDatabase* database_;
   CEntityKey key_;
   std::int32_t entityType_ = 0;
@@ -82,8 +79,8 @@ bool ReadCollectionMembers(const CEntityBase& entity, std::vector<CEntityKey>& m
 
 class EvaTessBaseCollection : public EvaTessBase {
 public:
-  EvaTessBaseCollection(CEntityDatabase* database, const CEntityKey* key, const CQuaternion& rotation, int depth);
-  EvaTessBaseCollection(CEntityDatabase* database, const CEntityKey* key, int drawType, int transparentDrawType,
+  EvaTessBaseCollection(CEntityDatabase* database, const CEntityKey& key, const CQuaternion& rotation, int depth);
+  EvaTessBaseCollection(CEntityDatabase* database, const CEntityKey& key, int drawType, int transparentDrawType,
                         int depth, bool releaseEntity);
   ~EvaTessBaseCollection() override = default;
 
@@ -116,8 +113,8 @@ public:
   CEntityKey quadricPlanKey;
 
 protected:
-  void AddChild(std::shared_ptr<EvaTessBase> child, const EntityList& colourKeys);
-  const std::vector<std::shared_ptr<EvaTessBase>>& Children() const { return children_; }
+  void AddChild(const EvaluatorHolder<EvaTessBase>& child, const EntityList& colourKeys);
+  const std::vector<EvaluatorHolder<EvaTessBase>>& Children() const { return children_; }
 
   CBox3f childrenBox_;
   float zOffset_ = 0.0f;
@@ -125,7 +122,7 @@ protected:
   bool cullByBox_ = true;
 
 private:
-  std::vector<std::shared_ptr<EvaTessBase>> children_;
+  std::vector<EvaluatorHolder<EvaTessBase>> children_;
   std::vector<EntityList> childColourKeys_;
   std::uint32_t colourSignature_ = 0;
   int childCount_ = 0;

@@ -1,7 +1,7 @@
 #include "Tessellation/EvaTriangulatedSurface.h"
 
 #include "Runtime/Exceptions.h"
-#include "Tessellation/TessEvaluatorFactory.h"
+#include "Tessellation/TessEvaluatorRegistration.h"
 
 namespace {
 bool Applies(const CQuaternion* rotation) { return rotation && !rotation->IsIdentity(); }
@@ -32,13 +32,13 @@ void DrawStripFlat(CGLDrawContext& context, const CVector3f* vertices, const CQu
   context.EndPrimitive();
 }
 
-EvaTriangulatedSurface::EvaTriangulatedSurface(CEntityDatabase* database, const CEntityKey* key,
+EvaTriangulatedSurface::EvaTriangulatedSurface(CEntityDatabase* database, const CEntityKey& key,
                                                const CQuaternion& rotation, int depth)
     : EvaTessArea(database, key, rotation, depth) {
   TakeSurface();
 }
 
-EvaTriangulatedSurface::EvaTriangulatedSurface(CEntityDatabase* database, const CEntityKey* key, int drawType,
+EvaTriangulatedSurface::EvaTriangulatedSurface(CEntityDatabase* database, const CEntityKey& key, int drawType,
                                                int transparentDrawType, int depth)
     : EvaTessArea(database, key, drawType, transparentDrawType, depth, false) {
   TakeSurface();
@@ -92,16 +92,6 @@ void EvaTriangulatedSurface::SpoolVertices(CVertexSink& sink) {
 }
 
 void RegisterTriangulatedSurfaceEvaluators() {
-  const DisplayEvaluatorCreator display = [](CEntityDatabase* db, const CEntityKey* key, int drawType,
-                                             int transparentDrawType, int depth) -> EvaTessBase* {
-    return new EvaTriangulatedSurface(db, key, drawType, transparentDrawType, depth);
-  };
-  const TessEvaluatorCreator machining = [](CEntityDatabase* db, const CEntityKey* key, const CQuaternion& rotation,
-                                            int depth) -> EvaTessBase* {
-    return new EvaTriangulatedSurface(db, key, rotation, depth);
-  };
-  for (std::int32_t type : {TriangulatedSurfaceType::Plain, TriangulatedSurfaceType::Bad, TriangulatedSurfaceType::Full}) {
-    RegisterDisplayEvaluator(type, display);
-    RegisterTessEvaluator(type, machining);
-  }
+  for (std::int32_t type : {TriangulatedSurfaceType::Plain, TriangulatedSurfaceType::Bad, TriangulatedSurfaceType::Full})
+    RegisterTessEvaluatorClass<EvaTriangulatedSurface>(type);
 }

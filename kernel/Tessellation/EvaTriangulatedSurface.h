@@ -15,8 +15,8 @@ void DrawStripFlat(CGLDrawContext& context, const CVector3f* vertices, const CQu
 
 class EvaTriangulatedSurface : public EvaTessArea {
 public:
-  EvaTriangulatedSurface(CEntityDatabase* database, const CEntityKey* key, const CQuaternion& rotation, int depth);
-  EvaTriangulatedSurface(CEntityDatabase* database, const CEntityKey* key, int drawType, int transparentDrawType,
+  EvaTriangulatedSurface(CEntityDatabase* database, const CEntityKey& key, const CQuaternion& rotation, int depth);
+  EvaTriangulatedSurface(CEntityDatabase* database, const CEntityKey& key, int drawType, int transparentDrawType,
                          int depth);
   ~EvaTriangulatedSurface() override = default;
 

@@ -2,7 +2,7 @@
 
 #include "Runtime/Exceptions.h"
 #include "Tessellation/TessCurves.h"
-#include "Tessellation/TessEvaluatorFactory.h"
+#include "Tessellation/TessEvaluatorRegistration.h"
 
 namespace {
 
@@ -94,13 +94,13 @@ void SpoolPolyline(CVertexSink& sink, const CPolylinePointSource& points, const 
       });
 }
 
-EvaTessSimpleCurve::EvaTessSimpleCurve(CEntityDatabase* database, const CEntityKey* key, const CQuaternion& rotation,
+EvaTessSimpleCurve::EvaTessSimpleCurve(CEntityDatabase* database, const CEntityKey& key, const CQuaternion& rotation,
                                        int depth)
     : EvaTessBase(database, key, rotation, depth) {
   TakeCurve();
 }
 
-EvaTessSimpleCurve::EvaTessSimpleCurve(CEntityDatabase* database, const CEntityKey* key, int drawType,
+EvaTessSimpleCurve::EvaTessSimpleCurve(CEntityDatabase* database, const CEntityKey& key, int drawType,
                                        int transparentDrawType, int depth)
     : EvaTessBase(database, key, drawType, transparentDrawType, depth) {
   TakeCurve();
@@ -148,20 +148,6 @@ void EvaTessPCurve::SpoolVertices(CVertexSink& sink) {
 }
 
 void RegisterTessCurveEvaluators() {
-  RegisterDisplayEvaluator(CTessSimpleCurve::kTypeNumber, [](CEntityDatabase* db, const CEntityKey* key, int d, int t,
-                                                             int depth) -> EvaTessBase* {
-    return new EvaTessSimpleCurve(db, key, d, t, depth);
-  });
-  RegisterTessEvaluator(CTessSimpleCurve::kTypeNumber,
-                        [](CEntityDatabase* db, const CEntityKey* key, const CQuaternion& r, int depth) -> EvaTessBase* {
-                          return new EvaTessSimpleCurve(db, key, r, depth);
-                        });
-  RegisterDisplayEvaluator(CTessPCurve::kTypeNumber, [](CEntityDatabase* db, const CEntityKey* key, int d, int t,
-                                                        int depth) -> EvaTessBase* {
-    return new EvaTessPCurve(db, key, d, t, depth);
-  });
-  RegisterTessEvaluator(CTessPCurve::kTypeNumber,
-                        [](CEntityDatabase* db, const CEntityKey* key, const CQuaternion& r, int depth) -> EvaTessBase* {
-                          return new EvaTessPCurve(db, key, r, depth);
-                        });
+  RegisterTessEvaluatorClass<EvaTessSimpleCurve>(CTessSimpleCurve::kTypeNumber);
+  RegisterTessEvaluatorClass<EvaTessPCurve>(CTessPCurve::kTypeNumber);
 }

@@ -40,8 +40,8 @@ class CTessPCurve;
 
 class EvaTessSimpleCurve : public EvaTessBase {
 public:
-  EvaTessSimpleCurve(CEntityDatabase* database, const CEntityKey* key, const CQuaternion& rotation, int depth);
-  EvaTessSimpleCurve(CEntityDatabase* database, const CEntityKey* key, int drawType, int transparentDrawType, int depth);
+  EvaTessSimpleCurve(CEntityDatabase* database, const CEntityKey& key, const CQuaternion& rotation, int depth);
+  EvaTessSimpleCurve(CEntityDatabase* database, const CEntityKey& key, int drawType, int transparentDrawType, int depth);
   void DrawGeometry(CGLDrawContext& context, float alpha) override;
   void SpoolVertices(CVertexSink& sink) override;
   const CTessSimpleCurve& Curve() const { return *curve_; }

@@ -11,8 +11,8 @@
 
 class EvaTessRawSurface : public EvaTessArea {
 public:
-  EvaTessRawSurface(CEntityDatabase* database, const CEntityKey* key, const CQuaternion& rotation, int depth);
-  EvaTessRawSurface(CEntityDatabase* database, const CEntityKey* key, int drawType, int transparentDrawType,
+  EvaTessRawSurface(CEntityDatabase* database, const CEntityKey& key, const CQuaternion& rotation, int depth);
+  EvaTessRawSurface(CEntityDatabase* database, const CEntityKey& key, int drawType, int transparentDrawType,
                     int depth);
   ~EvaTessRawSurface() override = default;
 

@@ -83,7 +83,7 @@ protected:
 
 TEST_F(CollectionTest, OpaqueAndTransparentPassesSplitTheChildren) {
   AddMembers({Curve(0), Curve(2, Colour(0.5f)), Curve(4, Colour(1.0f))});
-  EvaTessBaseCollection eva(db.get(), &collection, DrawType::Flat, DrawType::Flat, 0, true);
+  EvaTessBaseCollection eva(db.get(), collection, DrawType::Flat, DrawType::Flat, 0, true);
   CRecordingDrawContext context;
   EXPECT_EQ(eva.DrawOpaqueChildren(context, 1.0f, true, 0), 1);
   EXPECT_EQ(Lines(context), 2u);
@@ -97,7 +97,7 @@ TEST_F(CollectionTest, OpaqueAndTransparentPassesSplitTheChildren) {
 
 TEST_F(CollectionTest, ResumingDrawsOnlyNewChildrenThenEverythingAgain) {
   AddMembers({Curve(0)});
-  EvaTessBaseCollection eva(db.get(), &collection, DrawType::Flat, DrawType::Flat, 0, true);
+  EvaTessBaseCollection eva(db.get(), collection, DrawType::Flat, DrawType::Flat, 0, true);
   CRecordingDrawContext first;
   eva.DrawChildren(first, 1.0f, true, 0, 2);
   EXPECT_EQ(Lines(first), 1u);
@@ -112,21 +112,21 @@ TEST_F(CollectionTest, ResumingDrawsOnlyNewChildrenThenEverythingAgain) {
 
 TEST_F(CollectionTest, CullingSelectionAndSignatures) {
   AddMembers({Curve(0), Curve(10)});
-  EvaTessBaseCollection eva(db.get(), &collection, DrawType::Flat, DrawType::Flat, 0, true);
+  EvaTessBaseCollection eva(db.get(), collection, DrawType::Flat, DrawType::Flat, 0, true);
   CRecordingDrawContext culled;
   culled.visibleFromX = 5;
   eva.DrawChildren(culled, 1.0f, true, 0, 2);
   EXPECT_EQ(Lines(culled), 1u);
 
   // Parameter-space views never cull.
-  EvaTessBaseCollection parameter(db.get(), &collection, DrawType::ParameterFilled, DrawType::ParameterFilled, 0, true);
+  EvaTessBaseCollection parameter(db.get(), collection, DrawType::ParameterFilled, DrawType::ParameterFilled, 0, true);
   CRecordingDrawContext all;
   all.visibleFromX = 100;
   parameter.DrawChildren(all, 1.0f, true, 0, 2);
   EXPECT_EQ(Lines(all), 2u);
 
   // In selection mode children are not updated and each drawn child is named.
-  EvaTessBaseCollection fresh(db.get(), &collection, DrawType::Flat, DrawType::Flat, 0, true);
+  EvaTessBaseCollection fresh(db.get(), collection, DrawType::Flat, DrawType::Flat, 0, true);
   CRecordingDrawContext picking;
   picking.selectionMode = true;
   EXPECT_EQ(fresh.DrawChildren(picking, 1.0f, false, 0, 2), 0);
@@ -147,7 +147,7 @@ TEST_F(CollectionTest, OverrideColourReplacesTheChildsColours) {
   const CEntityKey override = Colour(0.25f);
   const CEntityKey member = Curve(0, Colour(1.0f));
   AddMembers({member});
-  EvaTessBaseCollection eva(db.get(), &collection, DrawType::Flat, DrawType::Flat, 0, true);
+  EvaTessBaseCollection eva(db.get(), collection, DrawType::Flat, DrawType::Flat, 0, true);
   eva.UpdateChildren(true);
   eva.overrideMembers.Add(member);
   // The collection's own override key is unset, so a non-empty override list is an error.

@@ -57,7 +57,7 @@ protected:
   }
 
   std::unique_ptr<EvaTriangulatedSurface> Area(CEntityKey key, const CQuaternion& rotation = CQuaternion()) {
-    auto area = std::make_unique<EvaTriangulatedSurface>(db.get(), &key, rotation, 0);
+    auto area = std::make_unique<EvaTriangulatedSurface>(db.get(), key, rotation, 0);
     area->Prepare();
     area->BuildEdgeTable();
     return area;
@@ -163,7 +163,7 @@ TEST_F(TriangleAreaTest, SmallTablesFromFewTriangles) {
     EXPECT_EQ(BorderEdges(*area), c.borders);
   }
   const CEntityKey none = Surface([](CTriangulatedSurface&) {});
-  auto empty = std::make_unique<EvaTriangulatedSurface>(db.get(), &none, CQuaternion(), 0);
+  auto empty = std::make_unique<EvaTriangulatedSurface>(db.get(), none, CQuaternion(), 0);
   empty->Prepare();
   EXPECT_EQ(empty->BuildEdgeTable(), 0u);
 }
@@ -260,7 +260,7 @@ TEST_F(TriangleAreaTest, WireframeDrawsOnlyTheOutlineOfOpenSurfaces) {
   const CEntityKey cap = Surface([](CTriangulatedSurface& s) { FillSphere(s, 5, 12, 6, 2); });
   const CEntityKey sphere = Surface([](CTriangulatedSurface& s) { FillSphere(s, 5, 12, 6); });
   for (const auto& [key, lines] : {std::pair{cap, 12u}, std::pair{sphere, 0u}}) {
-    EvaTriangulatedSurface area(db.get(), &key, DrawType::Wireframe, DrawType::Wireframe, 0);
+    EvaTriangulatedSurface area(db.get(), key, DrawType::Wireframe, DrawType::Wireframe, 0);
     CRecordingDrawContext context;
     area.DrawGeometry(context, 1.0f);
     EXPECT_EQ(context.Count(CDrawRecord::Line), lines);
@@ -275,7 +275,7 @@ TEST_F(TriangleAreaTest, WireframeDrawsOnlyTheOutlineOfOpenSurfaces) {
 
 TEST_F(TriangleAreaTest, DrawTypeSwitchesClearTheEdgeTableOnlyAroundQuadrics) {
   const CEntityKey key = Surface([](CTriangulatedSurface& s) { FillSphere(s, 5, 12, 6, 2); });
-  EvaTriangulatedSurface area(db.get(), &key, DrawType::Quadrics, DrawType::Quadrics, 0);
+  EvaTriangulatedSurface area(db.get(), key, DrawType::Quadrics, DrawType::Quadrics, 0);
   area.Prepare();
   area.BuildEdgeTable();
   area.SetDrawTypes(DrawType::Smooth, DrawType::Smooth);
@@ -344,7 +344,7 @@ TEST_F(TriangleAreaTest, SurfaceCollectionBuildsAndSmoothsEveryChildArea) {
     CEntityHolderW<CTestSurfaceCollection> c(db.get(), key, kTestSurfaceCollectionType);
     c->members = {cap, plate};
   }
-  EvaSurfaceCollection collection(db.get(), &key, CQuaternion(), 0);
+  EvaSurfaceCollection collection(db.get(), key, CQuaternion(), 0);
   ASSERT_EQ(collection.AreaCount(), 2);
   collection.Prepare();
   CProgressScope progress = CProgressScope::ConstructSilent();
