@@ -1,6 +1,7 @@
 #include "Tessellation/EvaSurfaceCollection.h"
 
-#include "Tessellation/TessEvaluatorRegistration.h"
+#include "Database/TessCollection.h"
+#include "Evaluator/TessEvaluatorFactory.h"
 
 namespace {
 constexpr std::int32_t kStockModelType = 5105;
@@ -9,9 +10,10 @@ constexpr std::int32_t kStockModelType = 5105;
 EvaSurfaceCollection::EvaSurfaceCollection(CEntityDatabase* database, const CEntityKey& key,
                                            const CQuaternion& rotation, int depth)
     : EvaTessArea(database, key, rotation, depth) {
-  std::vector<CEntityKey> members;
-  if (!ReadCollectionMembers(*Entity(), members)) return;
-  for (const CEntityKey& member : members) {
+  const auto* collection = dynamic_cast<const CTessCollection*>(Entity());
+  if (!collection) return;
+  for (int i = 0; i < collection->members.GetCount(); ++i) {
+    const CEntityKey member = collection->members[i];
     EvaBase* made = CreateTessEvaluator(database, member, rotation, depth);
     auto* area = dynamic_cast<EvaTessArea*>(made);
     if (!area) {

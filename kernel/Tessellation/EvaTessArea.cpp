@@ -5,6 +5,7 @@
 
 #include "Database/EntityDatabase.h"
 #include "Database/Lists.h"
+#include "Database/TessCollection.h"
 #include "Runtime/Exceptions.h"
 #include "Tessellation/EdgeChainSet.h"
 #include "Tessellation/TessBase.h"
@@ -110,6 +111,8 @@ CBox3f AreaBoxOf(const CEntityBase* entity, const CQuaternion& rotation, bool re
   CBox3f box;
   if (const auto* geometry = dynamic_cast<const CTessGeometryBase*>(entity)) {
     box = geometry->box;
+  } else if (const auto* surfaces = dynamic_cast<const CTessSurfaceCollection*>(entity)) {
+    box = surfaces->Box();
   } else if (required) {
     ThrowAtSourceLocation("evatessarea", 0, MessageId::EntityWrongTypeInEvaluator);
   }
@@ -126,6 +129,8 @@ EvaTessArea::EvaTessArea(CEntityDatabase* database, const CEntityKey& key, int d
                          int depth, bool releaseEntity)
     : EvaTessBaseCollection(database, key, drawType, transparentDrawType, depth, false) {
   areaBox_ = AreaBoxOf(Entity(), rotation_, false);
+  if (const auto* surfaces = dynamic_cast<const CTessSurfaceCollection*>(Entity()))
+    SetRotationAngles(surfaces->GetRotationA(), surfaces->GetRotationB(), surfaces->GetRotationC());
   if (releaseEntity) ReleaseEntity();
 }
 

@@ -1,10 +1,9 @@
 #include "Tessellation/EvaTessBase.h"
 
-#include <mutex>
-
 #include "Database/ColourDefinition.h"
 #include "Database/EntityAttributesHolder.h"
 #include "Database/EntityDatabase.h"
+#include "Database/TessCollection.h"
 #include "Runtime/ArchiveCrc.h"
 #include "Runtime/Exceptions.h"
 #include "Templates/TypedDtbObjectPtrR.h"
@@ -13,9 +12,6 @@
 #include "Tessellation/TessBase.h"
 
 namespace {
-
-std::mutex memberReaderMutex;
-CollectionMemberReader memberReader;
 
 // Opens a colour without waiting: one that is being written is skipped (-1).
 float OpenColourAlpha(CEntityDatabase* database, CEntityKey key, ArchiveCrc* crc) {
@@ -36,20 +32,6 @@ EntityList AttributeColours(CEntityDatabase* database, CEntityKey key) {
 bool Contains(const EntityList& list, CEntityKey key) { return list.Contains(key); }
 
 }  // namespace
-
-void SetCollectionMemberReader(CollectionMemberReader reader) {
-  std::lock_guard lock(memberReaderMutex);
-  memberReader = std::move(reader);
-}
-
-bool ReadCollectionMembers(const CEntityBase& entity, std::vector<CEntityKey>& members) {
-  CollectionMemberReader reader;
-  {
-    std::lock_guard lock(memberReaderMutex);
-    reader = memberReader;
-  }
-  return reader && reader(entity, members);
-}
 
 void EvaTessBase::TakeTypeAndBox() {
   if (Entity()) entityType_ = Entity()->GetTypeNumber();
@@ -178,13 +160,17 @@ void EvaTessBaseCollection::AddChild(const EvaluatorHolder<EvaTessBase>& child, 
 
 void EvaTessBaseCollection::UpdateChildren(bool releaseEntity) {
   ReacquireEntity();
-  std::vector<CEntityKey> members;
-  if (!ReadCollectionMembers(*Entity(), members)) return;
+  const auto* collection = dynamic_cast<const CTessCollection*>(Entity());
+  if (!collection) return;
+  const EntityList& members = collection->members;
   // Members without an evaluator class are passed over but counted, so they are not tried again.
-  while (membersSeen_ < members.size()) {
-    const CEntityKey member = members[membersSeen_++];
+  while (childCount_ + skippedMembers_ < members.GetCount()) {
+    const CEntityKey member = members[childCount_ + skippedMembers_];
     EvaBase* made = CreateDisplayEvaluator(GetDatabase(), member, drawType_, transparentDrawType_, 0);
-    if (!made) continue;
+    if (!made) {
+      ++skippedMembers_;
+      continue;
+    }
     EvaluatorHolder<EvaTessBase> child;
     child.Assign(made);
     AddChild(child, AttributeColours(GetDatabase(), member));

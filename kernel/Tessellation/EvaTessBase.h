@@ -4,7 +4,6 @@
 // child evaluator per member, drawn in opaque and transparent passes.
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "Database/Lists.h"
@@ -71,12 +70,6 @@ private:
   CEntityKey overrideColourKey_;
 };
 
-// Member keys of a collection entity; false when the entity is no collection. The collection subsystem installs
-// the reader.
-using CollectionMemberReader = std::function<bool(const CEntityBase& entity, std::vector<CEntityKey>& members)>;
-void SetCollectionMemberReader(CollectionMemberReader reader);
-bool ReadCollectionMembers(const CEntityBase& entity, std::vector<CEntityKey>& members);
-
 class EvaTessBaseCollection : public EvaTessBase {
 public:
   EvaTessBaseCollection(CEntityDatabase* database, const CEntityKey& key, const CQuaternion& rotation, int depth);
@@ -126,7 +119,7 @@ private:
   std::vector<EntityList> childColourKeys_;
   std::uint32_t colourSignature_ = 0;
   int childCount_ = 0;
-  std::size_t membersSeen_ = 0;
+  int skippedMembers_ = 0;  // members without a display evaluator
   int nextToDraw_ = 0;
   bool anyTransparent_ = false;
 };

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "Database/CollectionRegistration.h"
 #include "Database/ColourDefinition.h"
+#include "Database/TessCollection.h"
 #include "Database/DatabaseTestSupport.h"
 #include "Database/EntityAttributesHolder.h"
 #include "Templates/TypedDtbObjectPtrW.h"
@@ -17,29 +19,14 @@ using testing_support::TestDatabase;
 
 namespace {
 
-constexpr std::int32_t kTestCollectionType = 7110;
-
-// A collection entity for these tests: only its member keys.
-class CTestCollection : public CTessBase {
-public:
-  CTestCollection() : CTessBase(kTestCollectionType) {}
-  std::vector<CEntityKey> members;
-};
-
 class CollectionTest : public ::testing::Test {
 protected:
   void SetUp() override {
     RegisterTessellationEntityClasses();
     RegisterTessCurveEvaluators();
-    RegisterEntityClass(kTestCollectionType, [](std::int32_t) -> CEntityBase* { return new CTestCollection(); });
-    SetCollectionMemberReader([](const CEntityBase& e, std::vector<CEntityKey>& members) {
-      const auto* c = dynamic_cast<const CTestCollection*>(&e);
-      if (c) members = c->members;
-      return c != nullptr;
-    });
-    CEntityHolderW<CTestCollection> c(db.get(), collection, kTestCollectionType);
+    RegisterCollectionClasses();
+    CEntityHolderW<CTessCollection> c(db.get(), collection, CollectionType::Tess);
   }
-  void TearDown() override { SetCollectionMemberReader(nullptr); }
 
   CEntityKey Colour(float alpha) {
     CEntityKey key;
@@ -69,8 +56,8 @@ protected:
   }
 
   void AddMembers(std::initializer_list<CEntityKey> keys) {
-    CTypedDtbObjectPtrW<CTestCollection> c(db.get(), collection, true);
-    c->members.insert(c->members.end(), keys);
+    CTypedDtbObjectPtrW<CTessCollection> c(db.get(), collection, true);
+    for (CEntityKey key : keys) c->Add(key);
   }
 
   static std::size_t Lines(const CRecordingDrawContext& c) { return c.Count(CDrawRecord::Line); }

@@ -9,7 +9,9 @@
 #include "Database/DatabaseTestSupport.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
+#include "Database/CollectionRegistration.h"
 #include "Database/EntityFactory.h"
+#include "Database/TessCollection.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/Messages.h"
 #include "Tessellation/EvaSurfaceCollection.h"
@@ -320,29 +322,16 @@ TEST_F(TriangleAreaTest, CopyThroughAWorkPlaneMovesPointsAndKeepsStrips) {
   EXPECT_THROW(copy->CopyFrom(*from, &none), CExceptionSourceLocation);
 }
 
-namespace {
-constexpr std::int32_t kTestSurfaceCollectionType = 7111;
-class CTestSurfaceCollection : public CTessGeometryBase {
-public:
-  CTestSurfaceCollection() : CTessGeometryBase(kTestSurfaceCollectionType) {}
-  std::vector<CEntityKey> members;
-};
-}  // namespace
-
 TEST_F(TriangleAreaTest, SurfaceCollectionBuildsAndSmoothsEveryChildArea) {
   RegisterTriangulatedSurfaceEvaluators();
-  RegisterEntityClass(kTestSurfaceCollectionType, [](std::int32_t) -> CEntityBase* { return new CTestSurfaceCollection(); });
-  SetCollectionMemberReader([](const CEntityBase& e, std::vector<CEntityKey>& members) {
-    const auto* c = dynamic_cast<const CTestSurfaceCollection*>(&e);
-    if (c) members = c->members;
-    return c != nullptr;
-  });
+  RegisterCollectionClasses();
   const CEntityKey cap = Surface([](CTriangulatedSurface& s) { FillSphere(s, 50, 48, 24, 10); });
   const CEntityKey plate = Surface([](CTriangulatedSurface& s) { FillPlate(s, 3, 10); });
   CEntityKey key;
   {
-    CEntityHolderW<CTestSurfaceCollection> c(db.get(), key, kTestSurfaceCollectionType);
-    c->members = {cap, plate};
+    CEntityHolderW<CTessSurfaceCollection> c(db.get(), key, CollectionType::Surface);
+    c->Add(cap);
+    c->Add(plate);
   }
   EvaSurfaceCollection collection(db.get(), key, CQuaternion(), 0);
   ASSERT_EQ(collection.AreaCount(), 2);
@@ -358,5 +347,4 @@ TEST_F(TriangleAreaTest, SurfaceCollectionBuildsAndSmoothsEveryChildArea) {
   };
   EXPECT_TRUE(smoothed(*collection.Area(0)));
   EXPECT_FALSE(smoothed(*collection.Area(1)));
-  SetCollectionMemberReader(nullptr);
 }
