@@ -1,36 +1,9 @@
 #include "Tessellation/EvaTriangulatedSurface.h"
 
 #include "Runtime/Exceptions.h"
+#include "Tessellation/EvaFullTriangulatedSurface.h"
+#include "Tessellation/EvaTessGridSurface.h"
 #include "Tessellation/TessEvaluatorRegistration.h"
-
-namespace {
-bool Applies(const CQuaternion* rotation) { return rotation && !rotation->IsIdentity(); }
-CVector3f Rotated(const CVector3f& v, const CQuaternion* rotation) { return Applies(rotation) ? rotation->Rotate(v) : v; }
-}  // namespace
-
-void AddStripToBox(CBox3f& box, const CVector3f* vertices, const CQuaternion* rotation, const CTessStrip& strip) {
-  ForEachStripVisit(strip, [&](int i) { box.AddPoint(Rotated(vertices[i], rotation)); });
-}
-
-void SendStripVertices(CVertexSink& sink, const CVector3f* vertices, const CQuaternion* rotation,
-                       const CTessStrip& strip) {
-  ForEachStripVisit(strip, [&](int i) { sink.AddVertex(Rotated(vertices[i], rotation), nullptr); });
-}
-
-void DrawStripFlat(CGLDrawContext& context, const CVector3f* vertices, const CQuaternion* rotation,
-                   const CTessStrip& strip, int kindFilter, int colour) {
-  CStripWalk walk;
-  bool first = true;
-  for (std::uint32_t word : strip.words) {
-    const CStripWalk::Step step = walk.Next(word);
-    if (step.startsPrimitive && !first) context.EndPrimitive();
-    first = false;
-    if (!step.hasTriangle || (kindFilter != 0 && kindFilter != step.kind)) continue;
-    context.DrawTriangle(Rotated(vertices[step.triangle[0]], rotation), Rotated(vertices[step.triangle[1]], rotation),
-                         Rotated(vertices[step.triangle[2]], rotation), GLPrimitive::ForStripKind(step.kind), colour);
-  }
-  context.EndPrimitive();
-}
 
 EvaTriangulatedSurface::EvaTriangulatedSurface(CEntityDatabase* database, const CEntityKey& key,
                                                const CQuaternion& rotation, int depth)
@@ -92,6 +65,8 @@ void EvaTriangulatedSurface::SpoolVertices(CVertexSink& sink) {
 }
 
 void RegisterTriangulatedSurfaceEvaluators() {
-  for (std::int32_t type : {TriangulatedSurfaceType::Plain, TriangulatedSurfaceType::Bad, TriangulatedSurfaceType::Full})
+  for (std::int32_t type : {TriangulatedSurfaceType::Plain, TriangulatedSurfaceType::Bad})
     RegisterTessEvaluatorClass<EvaTriangulatedSurface>(type);
+  RegisterFullTriangulatedSurfaceEvaluators();
+  RegisterTessGridSurfaceEvaluators();
 }

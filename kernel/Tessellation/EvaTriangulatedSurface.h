@@ -5,13 +5,8 @@
 #include <vector>
 
 #include "Tessellation/EvaTessArea.h"
+#include "Tessellation/StripDrawing.h"
 #include "Tessellation/TriangulatedSurface.h"
-
-// Strip helpers shared by every evaluator of surfaces made of strips; a null or identity rotation is not applied.
-void AddStripToBox(CBox3f& box, const CVector3f* vertices, const CQuaternion* rotation, const CTessStrip& strip);
-void SendStripVertices(CVertexSink& sink, const CVector3f* vertices, const CQuaternion* rotation, const CTessStrip& strip);
-void DrawStripFlat(CGLDrawContext& context, const CVector3f* vertices, const CQuaternion* rotation,
-                   const CTessStrip& strip, int kindFilter, int colour);
 
 class EvaTriangulatedSurface : public EvaTessArea {
 public:
@@ -36,5 +31,5 @@ private:
   std::vector<CBox3f> stripBoxes_;
 };
 
-// Registers the evaluators of the triangulated surface types with both factories.
+// Registers the evaluators of every triangulated and grid surface type with both factories.
 void RegisterTriangulatedSurfaceEvaluators();
