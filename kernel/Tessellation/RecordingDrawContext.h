@@ -14,6 +14,7 @@ struct CDrawRecord {
   std::vector<CVector3f> normals;
   bool continues = false;
   bool clockwise = false;
+  bool smooth = false, drawNormals = false;  // triangles with normals
   int primitive = 0;
   int colour = 0;
   std::int32_t name = 0;

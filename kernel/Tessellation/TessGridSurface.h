@@ -47,17 +47,19 @@ struct CTessGridPatch {
   }
 };
 
-// Calls visit(index) once for every vertex of the present cells: for each cell its upper-right corner, and the
-// upper-left, lower-right and lower-left corners unless a neighbouring present cell already gave them.
+// Calls visit(index) once for every vertex of the present cells, at the first present cell (columns outer, rows
+// inner) that has it as a corner: each cell's upper-right corner, then its upper-left, lower-right and lower-left
+// corners unless an earlier present cell shares them.
 template <class VisitFn>
 void ForEachCellVertex(const CTessGridPatch& patch, VisitFn&& visit) {
   for (int a = 0; a + 1 < patch.nu; ++a)
     for (int b = 0; b + 1 < patch.nv; ++b) {
       if (!patch.HasCell(a, b)) continue;
+      const bool left = patch.HasCell(a - 1, b), below = patch.HasCell(a, b - 1);
       visit(GridWord::Index(patch.Word(a + 1, b + 1)));
-      if (!patch.HasCell(a - 1, b)) visit(GridWord::Index(patch.Word(a, b + 1)));
-      if (!patch.HasCell(a, b - 1)) visit(GridWord::Index(patch.Word(a + 1, b)));
-      if (!patch.HasCell(a - 1, b - 1)) visit(GridWord::Index(patch.Word(a, b)));
+      if (!left && !patch.HasCell(a - 1, b + 1)) visit(GridWord::Index(patch.Word(a, b + 1)));
+      if (!below) visit(GridWord::Index(patch.Word(a + 1, b)));
+      if (!left && !below && !patch.HasCell(a - 1, b - 1)) visit(GridWord::Index(patch.Word(a, b)));
     }
 }
 
