@@ -10,6 +10,7 @@
 #include "Plans/EvaBoundariesPlan.h"
 #include "Plans/EvaSurfaceTessellationPlan.h"
 #include "SystemFunctions/SystemFunctionNatives.h"
+#include "Tessellation/DrawingCollections.h"
 #include "Tessellation/EvaTriangulatedSurface.h"
 #include "Tessellation/EvaTriangulatedSurfacePCurve.h"
 #include "Tessellation/PolylineWalk.h"
@@ -28,6 +29,7 @@ void RegisterKernelClasses() {
     RegisterTriangulatedSurfacePCurveEvaluator();
     RegisterRawSurfaceEvaluators();
     RegisterTessCurveEvaluators();
+    RegisterDrawingCollectionEvaluators();
     RegisterPlanFramework();
     RegisterDatabasePlans();
     // The plans that main macros create from their loader plan onwards.

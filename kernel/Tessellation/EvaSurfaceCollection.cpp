@@ -26,6 +26,10 @@ EvaSurfaceCollection::EvaSurfaceCollection(CEntityDatabase* database, const CEnt
   }
 }
 
+EvaSurfaceCollection::EvaSurfaceCollection(CEntityDatabase* database, const CEntityKey& key, int drawType,
+                                           int transparentDrawType, int depth, bool releaseEntity)
+    : EvaTessArea(database, key, drawType, transparentDrawType, depth, releaseEntity) {}
+
 void EvaSurfaceCollection::Prepare() {
   for (EvaTessArea* area : areas_) area->Prepare();
 }

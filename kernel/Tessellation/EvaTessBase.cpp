@@ -202,27 +202,39 @@ void EvaTessBaseCollection::ApplyOverrideColour() {
   if (alpha >= 0.0f && alpha != 1.0f) anyTransparent_ = true;
 }
 
-int EvaTessBaseCollection::DrawChildren(CGLDrawContext& context, float alpha, bool render, int resume, int pass) {
+void EvaTessBaseCollection::BeginDrawingChildren(CGLDrawContext& context, int resume, int pass) {
   if (!context.IsSelectionMode() && pass != 1) UpdateChildren(true);
   if (resume == 0 || childCount_ == nextToDraw_) nextToDraw_ = 0;
   context.SetRotation(static_cast<float>(rotationA_), static_cast<float>(rotationB_), static_cast<float>(rotationC_));
   context.SetZOffset(zOffset_);
-  if (cullByBox_ && !context.IsBoxVisible(childrenBox_)) return 0;
+}
+
+int EvaTessBaseCollection::DrawChildrenFrom(int resume, int pass,
+                                            const std::function<bool(const EvaTessBase&)>& visible,
+                                            const std::function<void(EvaTessBase&)>& draw) {
   int left = 0;
   for (int i = nextToDraw_; i < childCount_; ++i) {
     EvaTessBase& child = *children_[static_cast<std::size_t>(i)];
     if (resume == 2 && !Contains(overrideMembers, child.GetEntityKey()) && !Contains(extraMembers, child.GetEntityKey()))
       continue;
-    if (cullByBox_ && !context.IsBoxVisible(*child.GetBox())) continue;
+    if (!visible(child)) continue;
     if (pass != 0 && pass != 1 && pass != 2) continue;
     if ((pass == 0 && child.IsDrawnTransparent()) || (pass == 1 && !child.IsDrawnTransparent())) {
       ++left;
       continue;
     }
-    child.DrawSelf(context, alpha, render);
+    draw(child);
   }
   nextToDraw_ = childCount_;
   return left;
+}
+
+int EvaTessBaseCollection::DrawChildren(CGLDrawContext& context, float alpha, bool render, int resume, int pass) {
+  BeginDrawingChildren(context, resume, pass);
+  if (cullByBox_ && !context.IsBoxVisible(childrenBox_)) return 0;
+  return DrawChildrenFrom(
+      resume, pass, [&](const EvaTessBase& child) { return !cullByBox_ || context.IsBoxVisible(*child.GetBox()); },
+      [&](EvaTessBase& child) { child.DrawSelf(context, alpha, render); });
 }
 
 void EvaTessBaseCollection::SpoolAllChildren(CVertexSink& sink) {

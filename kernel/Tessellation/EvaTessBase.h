@@ -4,6 +4,7 @@
 // child evaluator per member, drawn in opaque and transparent passes.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "Database/Lists.h"
@@ -12,6 +13,7 @@
 #include "Evaluator/EvaBase.h"
 #include "Evaluator/EvaluatorHolder.h"
 #include "Tessellation/DrawContext.h"
+#include "Tessellation/SegmentProcessor.h"
 
 class CEntityDatabase;
 
@@ -94,6 +96,8 @@ public:
   int DrawTransparentChildren(CGLDrawContext& c, float alpha, bool render, int resume) { return DrawChildren(c, alpha, render, resume, 1); }
   virtual void SpoolVisibleChildren(CVertexSink& sink);
   virtual void SpoolAllChildren(CVertexSink& sink);
+  // The drawing collections hand their curves or surface edges to a segment processor; others send nothing.
+  virtual void SpoolSegments(CSegmentProcessor&) {}
 
   void SetRotationAngles(double a, double b, double c);
   void ApplyOverrideColour();
@@ -106,6 +110,13 @@ public:
   CEntityKey quadricPlanKey;
 
 protected:
+  // The first steps of every child drawing: children brought up to date (not while selecting, nor in the
+  // transparent pass), the resume point, and the collection's rotation and z offset given to the context.
+  void BeginDrawingChildren(CGLDrawContext& context, int resume, int pass);
+  // Draws the children from the resume point by the pass rules, skipping those `visible` refuses; returns the
+  // children left for the other pass.
+  int DrawChildrenFrom(int resume, int pass, const std::function<bool(const EvaTessBase&)>& visible,
+                       const std::function<void(EvaTessBase&)>& draw);
   void AddChild(const EvaluatorHolder<EvaTessBase>& child, const EntityList& colourKeys);
   const std::vector<EvaluatorHolder<EvaTessBase>>& Children() const { return children_; }
 

@@ -59,6 +59,17 @@ void Walk(const CPolylinePointSource& points, const CGridCView& polyline, Segmen
 
 }  // namespace
 
+void SendPolylineSegments(CSegmentProcessor& processor, const CPolylinePointSource& points,
+                          const CGridCView& polyline) {
+  Walk(
+      points, polyline,
+      [&](const CVector3f& s, const CVector3f& e, bool c, int) { processor.AddSegment(s, e, c, 0); },
+      [&](bool cw, const CVector3f& s, const CVector3f& m, const CVector3f& e, bool c, int) {
+        processor.AddArc(cw, s, m, e, c, 0);
+      },
+      [](bool, const CVector3f&, const CVector3f&, const CVector3f&, bool, int) {});
+}
+
 CVector3f CPolylinePointSource::Get(int i) const {
   if (points_) return points_[i];
   if (uvs_) return {static_cast<float>(uvs_[i].x), static_cast<float>(uvs_[i].y), 0.0f};

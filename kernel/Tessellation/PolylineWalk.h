@@ -34,6 +34,9 @@ private:
 void DrawPolyline(CGLDrawContext& context, const CPolylinePointSource& points, const CGridCView& polyline,
                   bool colourByPosition = false);
 void SpoolPolyline(CVertexSink& sink, const CPolylinePointSource& points, const CGridCView& polyline);
+// Segments and planar arcs, tag 0, to a segment processor; vertical arcs are not sent, but the next piece still
+// continues them.
+void SendPolylineSegments(CSegmentProcessor& processor, const CPolylinePointSource& points, const CGridCView& polyline);
 
 class CTessSimpleCurve;
 class CTessPCurve;
