@@ -2,6 +2,7 @@
 
 #include "Database/CollectionRegistration.h"
 #include "Entry/KernelEntry.h"
+#include "Entry/KernelSettings.h"
 #include "Entry/SlicePlanServices.h"
 #include "Mesh/STLDatabaseReader.h"
 #include "Plans/CataloguePlan.h"
@@ -37,5 +38,6 @@ void RegisterKernelClasses() {
     RegisterSTLDatabaseReader();
     InstallSlicePlanServices();
     InstallSystemFunctionNatives();
+    SetAutoSaveAsDefaultsReader([] { return KernelSettings::Get().GetAutoSaveAsDefaults(); });
   });
 }
