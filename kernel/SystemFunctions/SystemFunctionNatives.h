@@ -115,4 +115,8 @@ void Native_CreateFrameWindow(CMacroProgram& program, CMacroList* result);
 void Native_GetExtents(CMacroProgram& program, CMacroList* result);
 void Native_GetBoundingBox(CMacroProgram& program, CMacroList* result);
 void Native_TrimToSurfOverThickness(CMacroProgram& program, CMacroList* result);
+void Native_GetCuttingMetrics(CMacroProgram& program, CMacroList* result);
+void Native_GetCuttingParameterRealList(CMacroProgram& program, CMacroList* result);
+void Native_GetCuttingParameterReal(CMacroProgram& program, CMacroList* result);
+void Native_GetCuttingParameterInt(CMacroProgram& program, CMacroList* result);
 void Native_IsFromLoadToolpathsPlan(CMacroProgram& program, CMacroList* result);
