@@ -11,15 +11,46 @@ CEntityKey EntityArgument(CMacroProgram& program, int index) {
   return CEntityKey(SingletArgument(program, index, CMacroType::Entity).GetEntity(0));
 }
 
-void Native_EvaluateSinglet(CMacroProgram& program, CMacroList* result, int base) {
+// The type's empty value: false, 0, 0.0, the empty string or the null key.
+void AddEmptyValue(CMacroList& result, int base) {
+  switch (base) {
+    case CMacroType::Real: result.AddReal(0.0); break;
+    case CMacroType::String: result.AddString(CString()); break;
+    default: result.AddInt(0); break;
+  }
+}
+
+void AddFirstElement(CMacroList& result, const CMacroList& value) {
+  switch (value.GetBase()) {
+    case CMacroType::Real: result.AddReal(value.GetReal(0)); break;
+    case CMacroType::String: result.AddString(value.GetString(0)); break;
+    default: result.AddInt(value.GetInt(0)); break;
+  }
+}
+
+// A null plan, or a parameter that neither the plan nor any of its input plans answers, gives the type's
+// empty value (a singlet) or the empty list; a value of another type than asked for is the run-time error.
+void Native_Evaluate(CMacroProgram& program, CMacroList* result, int base, bool singlet) {
   const CEntityKey key = EntityArgument(program, 0);
   const std::int32_t id = IntArgument(program, 1);
-  AskPlanEvaluator(program, key, [&](EvaPlan& plan) {
-    CMacroList value(base, false);
-    program.Require(plan.EvaluateParameter(id, value) && value.GetBase() == base && !value.IsEmpty());
-    result->Clear();
+  CMacroList value(base, false);
+  if (!key.IsNull()) {
+    AskPlanEvaluator(program, key, [&](EvaPlan& plan) {
+      program.Require(!plan.HasParameter(id) || plan.Plan().FindParameter(id).type.GetBase() == base);
+      if (!plan.EvaluateParameter(id, value)) value.Clear();
+    });
+  }
+  result->Clear();
+  if (!singlet)
     result->Union(value);
-  });
+  else if (value.IsEmpty())
+    AddEmptyValue(*result, base);
+  else
+    AddFirstElement(*result, value);
+}
+
+void Native_EvaluateSinglet(CMacroProgram& program, CMacroList* result, int base) {
+  Native_Evaluate(program, result, base, true);
 }
 
 void Native_EvaluateB(CMacroProgram& program, CMacroList* result) { Native_EvaluateSinglet(program, result, CMacroType::Bool); }
@@ -29,16 +60,7 @@ void Native_EvaluateA(CMacroProgram& program, CMacroList* result) { Native_Evalu
 void Native_EvaluateS(CMacroProgram& program, CMacroList* result) { Native_EvaluateSinglet(program, result, CMacroType::String); }
 void Native_EvaluateE(CMacroProgram& program, CMacroList* result) { Native_EvaluateSinglet(program, result, CMacroType::Entity); }
 
-void Native_EvaluateRL(CMacroProgram& program, CMacroList* result) {
-  const CEntityKey key = EntityArgument(program, 0);
-  const std::int32_t id = IntArgument(program, 1);
-  AskPlanEvaluator(program, key, [&](EvaPlan& plan) {
-    CMacroList value(CMacroType::Real, false);
-    program.Require(plan.EvaluateParameter(id, value) && value.GetBase() == CMacroType::Real);
-    result->Clear();
-    result->Union(value);
-  });
-}
+void Native_EvaluateRL(CMacroProgram& program, CMacroList* result) { Native_Evaluate(program, result, CMacroType::Real, false); }
 
 void Native_IsParameter(CMacroProgram& program, CMacroList* result) {
   const CEntityKey key = EntityArgument(program, 0);
