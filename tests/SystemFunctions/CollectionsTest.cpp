@@ -37,10 +37,7 @@ protected:
 
   // Compiles "entity f(entityList k) { return BODY; }" and calls it with `keys`; the key it answers.
   CEntityKey Create(const std::string& body, const std::vector<CEntityKey>& keys) {
-    program_.reset();
-    environment_ = std::make_unique<CMacroEnvironment>();
-    EXPECT_TRUE(Compile("entity f(entityList k) { return " + body + "; }")) << Log();
-    program_ = std::make_unique<CMacroProgram>(*environment_, database.get(), 0);
+    EXPECT_TRUE(Recompile("entity f(entityList k) { return " + body + "; }", database.get())) << Log();
     CMacroList list(CMacroType::Entity, false), result(CMacroType::Entity, false);
     for (CEntityKey key : keys) list.AddEntity(key.Value());
     EXPECT_TRUE(Program().CallFunction(u"f", &result, {&list})) << body << "\n" << Log();
@@ -89,10 +86,7 @@ TEST_F(CollectionsTest, CollectionOfATypeThatIsNoCollectionFails) {
   // 8026: made but not a collection (it stays in the database); 8007: a retired type the factory no longer makes.
   const Case cases[] = {{"5141", 8026}, {"5050", 8007}};
   for (const Case& c : cases) {
-    program_.reset();
-    environment_ = std::make_unique<CMacroEnvironment>();
-    ASSERT_TRUE(Compile(std::string("entity f() { return CreateCollectionEx([e: ], ") + c.type + "); }")) << Log();
-    program_ = std::make_unique<CMacroProgram>(*environment_, database.get(), 0);
+    ASSERT_TRUE(Recompile(std::string("entity f() { return CreateCollectionEx([e: ], ") + c.type + "); }", database.get())) << Log();
     CMacroList result(CMacroType::Entity, false);
     EXPECT_EQ(ArchiveErrorOf([&] { Program().CallFunction(u"f", &result); }), c.error) << c.type;
   }
@@ -131,10 +125,7 @@ TEST_F(CollectionsTest, BoundaryCollectionsCarryTheirFrameInRadians) {
 }
 
 TEST_F(CollectionsTest, FrameWindowHoldsThePlansTwice) {
-  program_.reset();
-  environment_ = std::make_unique<CMacroEnvironment>();
-  ASSERT_TRUE(Compile("entity f(entityList k) { entitySet s; s += k; return CreateFrameWindow(s); }")) << Log();
-  program_ = std::make_unique<CMacroProgram>(*environment_, database.get(), 0);
+  ASSERT_TRUE(Recompile("entity f(entityList k) { entitySet s; s += k; return CreateFrameWindow(s); }", database.get())) << Log();
   CMacroList keys(CMacroType::Entity, false), result(CMacroType::Entity, false);
   for (CEntityKey k : {other_, plan_}) keys.AddEntity(k.Value());
   ASSERT_TRUE(Program().CallFunction(u"f", &result, {&keys})) << Log();

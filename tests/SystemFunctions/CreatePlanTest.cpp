@@ -195,10 +195,7 @@ TEST_F(CreatePlanTest, RefusedCallsCreateNothing) {
 TEST_F(CreatePlanTest, PlanNamingAToolLibraryIsRefused) {
   constexpr std::int32_t kMacroFinishingType = 5224;
   const char* refused = "CreatePlan(5224, [s: ], [e: ], [s: \"ToolLibraryCatalogue\"], [s: \"\\\"Shop tools\\\"\"], false)";
-  program_.reset();
-  environment_ = std::make_unique<CMacroEnvironment>();
-  ASSERT_TRUE(Compile(std::string("entity f() { return ") + refused + "; }")) << Log();
-  program_ = std::make_unique<CMacroProgram>(*environment_, database_.get(), 0);
+  ASSERT_TRUE(Recompile(std::string("entity f() { return ") + refused + "; }", database_.get())) << Log();
   CMacroList result(CMacroType::Entity, false);
   EXPECT_THROW(Program().CallFunction(u"f", &result), CMacroRuntimeException);
   EXPECT_TRUE(Logged("CreatePlan - the tool library is not available in this version.")) << Log();

@@ -26,10 +26,7 @@ protected:
 
   // Compiles "TYPE f(entity k) { return CALL(k, ID); }" and calls it for `key`.
   std::string Evaluate(const std::string& type, const std::string& function, CEntityKey key, int id) {
-    program_.reset();
-    environment_ = std::make_unique<CMacroEnvironment>();
-    EXPECT_TRUE(Compile(type + " f(entity k) { return " + function + "(k, " + std::to_string(id) + "); }")) << Log();
-    program_ = std::make_unique<CMacroProgram>(*environment_, database_.get(), 0);
+    EXPECT_TRUE(Recompile(type + " f(entity k) { return " + function + "(k, " + std::to_string(id) + "); }", database_.get())) << Log();
     CMacroList k(CMacroType::Entity, false);
     k.AddEntity(key.Value());
     const auto handle = environment_->FindFunctionByName(u"f");
@@ -75,10 +72,7 @@ TEST_F(EvaluateParametersTest, ValuesAndEmptyValues) {
 
 TEST_F(EvaluateParametersTest, ValueOfAnotherTypeIsTheRunTimeError) {
   for (const char* call : {"int f(entity k) { return EvaluateI(k, 6845); }", "string f(entity k) { return EvaluateS(k, 6845); }"}) {
-    program_.reset();
-    environment_ = std::make_unique<CMacroEnvironment>();
-    ASSERT_TRUE(Compile(call)) << Log();
-    program_ = std::make_unique<CMacroProgram>(*environment_, database_.get(), 0);
+    ASSERT_TRUE(Recompile(call, database_.get())) << Log();
     CMacroList k(CMacroType::Entity, false), result(environment_->FindFunctionByName(u"f").function->GetReturnType().GetBase(), false);
     k.AddEntity(plan_.Value());
     EXPECT_THROW(Program().CallFunction(u"f", &result, {&k}), CMacroRuntimeException) << call;

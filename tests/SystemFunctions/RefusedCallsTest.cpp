@@ -29,8 +29,7 @@ protected:
 
 TEST_P(RefusedCallTest, EndsTheMacroAndNamesTheFunction) {
   const RefusedCall& c = GetParam();
-  ASSERT_TRUE(Compile(std::string("void f() { entity e; bool b; ") + c.call + "; }")) << c.call << "\n" << Log();
-  program_ = std::make_unique<CMacroProgram>(*environment_, database_.get(), 0);
+  ASSERT_TRUE(Recompile(std::string("void f() { entity e; bool b; ") + c.call + "; }", database_.get())) << Log();
   EXPECT_THROW(Program().CallFunction(u"f", nullptr), CMacroRuntimeException) << c.call;
   EXPECT_TRUE(Logged(std::string(c.name) + " - this system function is not available in this version.")) << Log();
   // Nothing was made on the way.
@@ -76,11 +75,8 @@ TEST_F(SystemFunctionTest, BoundaryArgumentsAreCheckedBeforeTheRefusal) {
       "Create2DBoundary([r: 0, 0], [i: ], true)",
   };
   for (const char* call : calls) {
-    program_.reset();
-    environment_ = std::make_unique<CMacroEnvironment>();
     log_.clear();
-    ASSERT_TRUE(Compile(std::string("entity f() { return ") + call + "; }")) << Log();
-    program_ = std::make_unique<CMacroProgram>(*environment_, database.get(), 0);
+    ASSERT_TRUE(Recompile(std::string("entity f() { return ") + call + "; }", database.get())) << Log();
     CMacroList result(CMacroType::Entity, false);
     EXPECT_THROW(Program().CallFunction(u"f", &result), CMacroRuntimeException) << call;
     EXPECT_FALSE(Logged("not available")) << call << "\n" << Log();

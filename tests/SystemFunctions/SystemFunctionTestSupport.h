@@ -32,6 +32,16 @@ protected:
     else
       EXPECT_TRUE(Logged(c.logged)) << c.expression << "\n" << Log();
   }
+  // Starts over with a new environment holding only `text` and a program on `database`; false when `text`
+  // does not compile.
+  bool Recompile(const std::string& text, CEntityDatabase* database) {
+    program_.reset();
+    environment_ = std::make_unique<CMacroEnvironment>();
+    const bool compiled = Compile(text);
+    program_ = std::make_unique<CMacroProgram>(*environment_, database, 0);
+    return compiled;
+  }
+
   // A direct call of the system function with these argument lists must end in the run-time error (the
   // language's checks cannot make a singlet that holds no value, so this is where the native's own check shows).
   void ExpectCallRefused(const char16_t* name, int resultBase, std::initializer_list<CMacroList*> arguments) {
