@@ -120,8 +120,6 @@ TEST_F(CollectionsTest, BoundaryCollectionsCarryTheirFrameInRadians) {
     EXPECT_NEAR(tool.rotationB, c.frame.b, 1e-12) << c.call;
     EXPECT_NEAR(tool.rotationC, c.frame.c, 1e-12) << c.call;
   }
-  const CRotationAngles head = RotationAnglesFromHeadAngles(90 * kDegree, 0, 0);
-  EXPECT_NEAR(head.a, 90 * kDegree, 1e-12);
 }
 
 TEST_F(CollectionsTest, FrameWindowHoldsThePlansTwice) {

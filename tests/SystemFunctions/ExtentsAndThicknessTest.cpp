@@ -129,9 +129,9 @@ TEST_F(MeasuringTest, PlanCollectionsStandForTheFirstOutputsOfTheirPlans) {
     CEntityHolderW<CEntityCollection> c(database.get(), empty, true);
     c->Add(PlanWithOutput(kPassesPlan, Tessellation({})));
   }
-  for (CMacroList* list : {new CMacroList(Keys({empty})), new CMacroList(Keys({CEntityKey()}))}) {
-    EXPECT_EQ(Render(Call(u"extents", {list, &zero, &zero}, CMacroType::Point)), "(0 0 0),(0 0 0)");
-    delete list;
+  for (CEntityKey key : {empty, CEntityKey()}) {
+    CMacroList list = Keys({key});
+    EXPECT_EQ(Render(Call(u"extents", {&list, &zero, &zero}, CMacroType::Point)), "(0 0 0),(0 0 0)") << key.Value();
   }
   CMacroList none = Keys({});
   EXPECT_EQ(Render(Call(u"extentsEx", {&none, &zero, &zero, &zero}, CMacroType::Point)), "(0 0 0),(0 0 0)");
