@@ -1,10 +1,17 @@
 // Entities that macros build from their own values: collections of keys, boundary collections in a rotary
-// frame, boundaries from points and frame windows.
+// frame, boundaries from points (answered as their toolpath frags) and frame windows.
 
+#include <memory>
+#include <vector>
+
+#include "Database/CollectionMemberServices.h"
 #include "Database/EntityCollection.h"
 #include "Database/EntityDatabase.h"
 #include "Database/EntityTypeTable.h"
 #include "Database/TessBoundaryCollection.h"
+#include "Geometry/GridVal.h"
+#include "Geometry/PointStore.h"
+#include "Geometry/Polyline.h"
 #include "Geometry/RotaryAngles.h"
 #include "Macro/MacroLog.h"
 #include "Runtime/Exceptions.h"
@@ -13,7 +20,9 @@
 #include "SystemFunctions/FrameWindowEntity.h"
 #include "SystemFunctions/NativeArguments.h"
 #include "SystemFunctions/SystemFunctionNatives.h"
+#include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
+#include "Tessellation/TessBoundary.h"
 
 namespace {
 
@@ -60,6 +69,19 @@ CEntityKey MakeBoundaryCollection(CEntityDatabase* database, const CRotationAngl
   return key;
 }
 
+// The vertex words of a grid argument: kind 1 is stored as a plain vertex, every other bit is kept.
+std::vector<CGridVal> BoundaryGridWords(const CMacroList& grid) {
+  constexpr int kKindStoredPlain = 1;
+  std::vector<CGridVal> words;
+  words.reserve(grid.Words().size());
+  for (const std::int32_t value : grid.Words()) {
+    CGridVal word = static_cast<CGridVal>(value);
+    if (GridVal::Kind(word) == kKindStoredPlain) word &= ~GridVal::kKindMask;
+    words.push_back(word);
+  }
+  return words;
+}
+
 }  // namespace
 
 void Native_CreateCollection(CMacroProgram& program, CMacroList* result) {
@@ -90,15 +112,44 @@ void Native_Create2DBoundaryCollectionEx(CMacroProgram& program, CMacroList* res
   SetKeyResult(result, MakeBoundaryCollection(Database(program), frame, members));
 }
 
-// The answer is the toolpath frags the boundary is cut into, and frags come with the toolpath entities: until
-// they exist the call is refused after its checks, before anything is made.
-void Native_Create2DBoundary(CMacroProgram& program, CMacroList*) {
-  BoolArgument(program, 2);
+// The answer is the toolpath frags the boundary is cut into, not the boundary. Frags come with the toolpath
+// entities: until something can cut them the call is refused after its checks, before anything is made.
+void Native_Create2DBoundary(CMacroProgram& program, CMacroList* result) {
+  const bool perpendicular = BoolArgument(program, 2);
   const CMacroList& points = ListArgument(program, 0, CMacroType::Real);
   program.Require(points.GetCount() > 0 && points.GetCount() % 2 == 0);
-  program.Require(ListArgument(program, 1, CMacroType::Int).GetCount() > 0);
-  MacroLogLine(MacroLogSeverity::Error, FormatResourceString(kNotAvailable, CString(u"Create2DBoundary")));
-  ThrowMacroRuntimeError(CString(), 0);
+  const CMacroList& grid = ListArgument(program, 1, CMacroType::Int);
+  program.Require(grid.GetCount() > 0);
+  const std::vector<CGridVal> words = BoundaryGridWords(grid);
+  const int pointCount = points.GetCount() / 2;
+  // A vertex that names no given point is a bad argument, not a read past the points.
+  for (const CGridVal word : words) program.Require(GridVal::Index(word) < pointCount);
+  CEntityDatabase* database = Database(program);
+  const std::shared_ptr<const CCollectionMemberServices> services = CollectionMemberServices();
+  if (!services->MakesFragments()) {
+    MacroLogLine(MacroLogSeverity::Error, FormatResourceString(kNotAvailable, CString(u"Create2DBoundary")));
+    ThrowMacroRuntimeError(CString(), 0);
+  }
+
+  MsArray store;
+  for (int i = 0; i < pointCount; ++i)
+    store.Append(CVector3f{static_cast<float>(points.GetReal(2 * i)), static_cast<float>(points.GetReal(2 * i + 1)), 0.0f});
+  const GridC polyline(CGridValSpan{words.data(), static_cast<std::int32_t>(words.size())});
+  CEntityKey key;
+  {
+    CEntityHolderW<CTessBoundary> boundary(database, key, CTessBoundary::kTypeNumber);
+    SetBoundaryFromPolyline(*boundary.get(), store.View(), polyline.View(), 0.0f);
+    boundary->perpendicular = perpendicular;
+  }
+  database->MarkEntityChanged(key);
+
+  EntityList frags;
+  {
+    const CTypedDtbObjectPtrR<CTessBoundary> boundary(database, key, true);
+    services->CreateFragments(*database, key, true, frags);
+  }
+  result->Clear();
+  for (const CEntityKey frag : frags) result->AddEntity(frag.Value());
 }
 
 void Native_CreateFrameWindow(CMacroProgram& program, CMacroList* result) {

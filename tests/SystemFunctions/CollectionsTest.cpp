@@ -10,7 +10,10 @@
 #include "Database/TessBoundaryCollection.h"
 #include "Geometry/RotaryAngles.h"
 #include "Plans/PlanBase.h"
+#include "Geometry/GridVal.h"
 #include "SystemFunctions/FrameWindowEntity.h"
+#include "Tessellation/TessBoundary.h"
+#include "Tessellation/TessellationClasses.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 
 namespace {
@@ -24,6 +27,7 @@ class CollectionsTest : public SystemFunctionTest, public CollectionTestBase {
 protected:
   void SetUp() override {
     RegisterEntityClass(kPlanType, [](std::int32_t t) -> CEntityBase* { return new CPlanBase(t); });
+    RegisterTessellationEntityClasses();
     SystemFunctionTest::SetUp();
     plan_ = Make(kPlanType);
     other_ = MakePoints(*database, {{0, 0, 0}});
@@ -148,6 +152,69 @@ TEST_F(CollectionsTest, SingletsWithoutAValueAreRefused) {
   EntityList made;
   database->GetKeysOfType(made, CollectionType::Boundary);
   EXPECT_EQ(made.GetCount(), 0);
+}
+
+// Cuts nothing for real: remembers the boundary it was given and answers two frags of its own.
+class CBoundaryCutter : public CStandInServices {
+public:
+  bool MakesFragments() const override { return true; }
+  void CreateFragments(CEntityDatabase& database, CEntityKey key, bool, EntityList& fragments) const override {
+    const CTypedDtbObjectPtrR<CTessBoundary> boundary(&database, key, true);
+    points.clear();
+    for (int i = 0; i < boundary->points.Count(); ++i) points.push_back(boundary->points.Get(i));
+    CGridCCursor cursor(boundary->polylines.at(0).View());
+    words.clear();
+    for (int p = 0; p < cursor.Count(); ++p) words.push_back(cursor.GetVertex(p));
+    closed = boundary->polylines.at(0).closed;
+    perpendicular = boundary->IsPerpendicular();
+    for (int i = 0; i < 2; ++i) {
+      CEntityKey frag;
+      database.CreateEntity(kFragmentType, frag);
+      fragments.Append(frag);
+      made.push_back(frag);
+    }
+  }
+  mutable std::vector<CVector3f> points;
+  mutable std::vector<CGridVal> words;
+  mutable bool closed = false, perpendicular = false;
+  mutable std::vector<CEntityKey> made;
+};
+
+TEST_F(CollectionsTest, BoundaryFromPointsIsAnsweredByItsFrags) {
+  const auto cutter = std::make_shared<CBoundaryCutter>();
+  SetCollectionMemberServices(cutter);
+  // Kind 1 is stored as a plain vertex; a marker and a centre kind stay.
+  const std::string grid = "[i: " + std::to_string(GridVal::Make(0, 1)) + ", " + std::to_string(GridVal::Make(1, 0, 2)) +
+                           ", " + std::to_string(GridVal::Make(2, GridVal::kClockwiseCentre)) + ", 3, 0]";
+  ASSERT_TRUE(Recompile("entityList f() { return Create2DBoundary([r: 0, 0, 10, 0, 10, 10, 0, 10], " + grid + ", false); }",
+                        database.get()))
+      << Log();
+  CMacroList result(CMacroType::Entity, false);
+  ASSERT_TRUE(Program().CallFunction(u"f", &result)) << Log();
+  ASSERT_EQ(result.GetCount(), 2);
+  EXPECT_EQ(CEntityKey(result.GetEntity(0)), cutter->made.at(0));
+  EXPECT_EQ(CEntityKey(result.GetEntity(1)), cutter->made.at(1));
+  EXPECT_FALSE(cutter->perpendicular);
+  // The last vertex repeats the first point: the polyline is closed over four stored points.
+  EXPECT_TRUE(cutter->closed);
+  EXPECT_EQ(cutter->points, (std::vector<CVector3f>{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}));
+  ASSERT_EQ(cutter->words.size(), 5u);
+  EXPECT_EQ(GridVal::Kind(cutter->words[0]), 0);
+  EXPECT_EQ(GridVal::Marker(cutter->words[1]), 2);
+  EXPECT_EQ(GridVal::Kind(cutter->words[2]), GridVal::kClockwiseCentre);
+  SetCollectionMemberServices(services);
+}
+
+TEST_F(CollectionsTest, BoundaryVertexThatNamesNoPointIsRefused) {
+  SetCollectionMemberServices(std::make_shared<CBoundaryCutter>());
+  ASSERT_TRUE(Recompile("entityList f() { return Create2DBoundary([r: 0, 0, 10, 0], [i: 0, 1, 2], true); }", database.get()))
+      << Log();
+  CMacroList result(CMacroType::Entity, false);
+  EXPECT_THROW(Program().CallFunction(u"f", &result), CMacroRuntimeException);
+  EntityList made;
+  database->GetKeysOfType(made, CTessBoundary::kTypeNumber);
+  EXPECT_EQ(made.GetCount(), 0);
+  SetCollectionMemberServices(services);
 }
 
 }  // namespace
