@@ -2,7 +2,6 @@
 
 #include "Database/CollectionRegistration.h"
 #include "Entry/KernelEntry.h"
-#include "Entry/KernelSettings.h"
 #include "Entry/SlicePlanServices.h"
 #include "Mesh/STLDatabaseReader.h"
 #include "Plans/CataloguePlan.h"
@@ -38,6 +37,5 @@ void RegisterKernelClasses() {
     RegisterSTLDatabaseReader();
     InstallSlicePlanServices();
     InstallSystemFunctionNatives();
-    SetAutoSaveAsDefaultsReader([] { return KernelSettings::Get().GetAutoSaveAsDefaults(); });
   });
 }

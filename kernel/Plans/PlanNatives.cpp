@@ -7,6 +7,12 @@
 
 namespace {
 
+// The on-demand evaluator the macro programs make; one level deeper than the evaluator asking, if any.
+EvaBase* MakeOnDemandEvaluator(CEntityDatabase* database, CEntityKey key) {
+  const EvaPlan* asking = EvaPlan::Current();
+  return new EvaPlan(database, key, asking ? asking->Depth() + 1 : 0);
+}
+
 CEntityKey EntityArgument(CMacroProgram& program, int index) {
   return CEntityKey(SingletArgument(program, index, CMacroType::Entity).GetEntity(0));
 }
@@ -35,10 +41,9 @@ void Native_Evaluate(CMacroProgram& program, CMacroList* result, int base, bool 
   const std::int32_t id = IntArgument(program, 1);
   CMacroList value(base, false);
   if (!key.IsNull()) {
-    AskPlanEvaluator(program, key, [&](EvaPlan& plan) {
-      program.Require(!plan.HasParameter(id) || plan.Plan().FindParameter(id).type.GetBase() == base);
-      if (!plan.EvaluateParameter(id, value)) value.Clear();
-    });
+    EvaPlan& plan = ProgramPlanEvaluator(program, key);
+    program.Require(!plan.HasParameter(id) || plan.Plan().FindParameter(id).type.GetBase() == base);
+    if (!plan.EvaluateParameter(id, value)) value.Clear();
   }
   result->Clear();
   if (!singlet)
@@ -78,19 +83,16 @@ void Native_IsParameter(CMacroProgram& program, CMacroList* result) {
 
 }  // namespace
 
-void AskPlanEvaluator(CMacroProgram& program, CEntityKey key, const std::function<void(EvaPlan&)>& answer) {
-  CEntityDatabase* database = program.GetDatabase();
-  program.Require(!key.IsNull() && database != nullptr);
-  if (EvaPlan* current = EvaPlan::Current(); current && current->GetDatabase() == database) {
-    answer(current->OnDemandEvaluator(key));
-    return;
-  }
-  EvaPlan evaluator(database, key);
-  answer(evaluator);
+EvaPlan& ProgramPlanEvaluator(CMacroProgram& program, CEntityKey key) {
+  program.Require(!key.IsNull() && program.GetDatabase() != nullptr);
+  auto* evaluator = dynamic_cast<EvaPlan*>(&program.GetPlanEvaluator(key));
+  program.Require(evaluator != nullptr);
+  return *evaluator;
 }
 
 void RegisterPlanNatives() {
   static const bool registered = [] {
+    SetMacroPlanEvaluatorMaker(MakeOnDemandEvaluator);
     RegisterSystemNative(u"EvaluateB", Native_EvaluateB);
     RegisterSystemNative(u"EvaluateI", Native_EvaluateI);
     RegisterSystemNative(u"EvaluateR", Native_EvaluateR);

@@ -132,8 +132,10 @@ void Native_Create2DBoundary(CMacroProgram& program, CMacroList* result) {
   }
 
   MsArray store;
-  for (int i = 0; i < pointCount; ++i)
-    store.Append(CVector3f{static_cast<float>(points.GetReal(2 * i)), static_cast<float>(points.GetReal(2 * i + 1)), 0.0f});
+  for (int i = 0; i < pointCount; ++i) {
+    const double x = points.GetReal(2 * i), y = points.GetReal(2 * i + 1);
+    store.Append(CVector3f{static_cast<float>(x), static_cast<float>(y), 0.0f});
+  }
   const GridC polyline(CGridValSpan{words.data(), static_cast<std::int32_t>(words.size())});
   CEntityKey key;
   {

@@ -8,6 +8,7 @@
 #include "Macro/MacroLog.h"
 #include "Plans/PlanEditor.h"
 #include "Runtime/Exceptions.h"
+#include "Runtime/KernelSettings.h"
 #include "Runtime/Messages.h"
 #include "SystemFunctions/NativeArguments.h"
 #include "SystemFunctions/SystemFunctionNatives.h"
@@ -18,12 +19,11 @@ constexpr std::int32_t kProjectSettingsPlanType = 5201;
 constexpr std::int32_t kToolLibraryCatalogue = 7262;
 constexpr int kToolLibraryNotAvailable = 4058;
 
-std::atomic<AutoSaveAsDefaultsReader> autoSaveAsDefaults{nullptr};
+bool ReadAutoSaveAsDefaults() { return KernelSettings::Get().GetAutoSaveAsDefaults(); }
 
-bool AutoSaveAsDefaults() {
-  const AutoSaveAsDefaultsReader reader = autoSaveAsDefaults.load();
-  return reader != nullptr && reader();
-}
+std::atomic<AutoSaveAsDefaultsReader> autoSaveAsDefaults{ReadAutoSaveAsDefaults};
+
+bool AutoSaveAsDefaults() { return autoSaveAsDefaults.load()(); }
 
 // A plan that names a tool library entry would take the entry's values over the macro's; the tool library is
 // not part of this kernel yet, so such a plan is refused rather than made without them.
@@ -44,7 +44,9 @@ CPlanEditorNames NamesOf(const CMacroList& list) {
 
 }  // namespace
 
-void SetAutoSaveAsDefaultsReader(AutoSaveAsDefaultsReader reader) { autoSaveAsDefaults.store(reader); }
+void SetAutoSaveAsDefaultsReader(AutoSaveAsDefaultsReader reader) {
+  autoSaveAsDefaults.store(reader ? reader : ReadAutoSaveAsDefaults);
+}
 
 void Native_CreatePlan(CMacroProgram& program, CMacroList* result) {
   // Every check comes before anything is made.

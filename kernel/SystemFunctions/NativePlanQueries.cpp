@@ -208,9 +208,8 @@ void Native_TrimToSurfOverThickness(CMacroProgram& program, CMacroList* result) 
   double smallest = 0.0;
   for (CEntityKey member : members) {
     double z = 0.0, xy = 0.0;
-    AskPlanEvaluator(program, member, [&](EvaPlan& evaluator) {
-      program.Require(evaluator.GetParameter(thickZId, z) && evaluator.GetParameter(thickXYId, xy));
-    });
+    EvaPlan& evaluator = ProgramPlanEvaluator(program, member);
+    program.Require(evaluator.GetParameter(thickZId, z) && evaluator.GetParameter(thickXYId, xy));
     const double thickness = xy < z ? xy : z;
     if (first || thickness < smallest) smallest = thickness;
     first = false;

@@ -8,8 +8,8 @@
 // do nothing. Call before building a macro environment.
 void InstallSystemFunctionNatives();
 
-// Whether plans that CreatePlan stores become the defaults of their type (the host's AutoSaveAsDefaults
-// setting). The kernel start installs the reader; without one they do not.
+// Whether plans that CreatePlan stores become the defaults of their type: the kernel setting
+// AutoSaveAsDefaults unless a test puts another reader in; null puts the setting back.
 using AutoSaveAsDefaultsReader = bool (*)();
 void SetAutoSaveAsDefaultsReader(AutoSaveAsDefaultsReader reader);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Database/EntityDatabase.h"
+#include "Database/EntityGeometryArchive.h"
 #include "Geometry/BoxedVertexList.h"
 #include "Geometry/Linearise.h"
 #include "Templates/TypedDtbObjectPtrR.h"

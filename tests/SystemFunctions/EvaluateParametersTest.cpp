@@ -26,7 +26,8 @@ protected:
 
   // Compiles "TYPE f(entity k) { return CALL(k, ID); }" and calls it for `key`.
   std::string Evaluate(const std::string& type, const std::string& function, CEntityKey key, int id) {
-    EXPECT_TRUE(Recompile(type + " f(entity k) { return " + function + "(k, " + std::to_string(id) + "); }", database_.get())) << Log();
+    const std::string text = type + " f(entity k) { return " + function + "(k, " + std::to_string(id) + "); }";
+    EXPECT_TRUE(Recompile(text, database_.get())) << Log();
     CMacroList k(CMacroType::Entity, false);
     k.AddEntity(key.Value());
     const auto handle = environment_->FindFunctionByName(u"f");
