@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <atomic>
 
+#include "Runtime/KernelSettings.h"
+
 namespace {
 
 bool Applies(const CQuaternion* rotation) { return rotation && !rotation->IsIdentity(); }
 CVector3f Rotated(const CVector3f& v, const CQuaternion* rotation) { return Applies(rotation) ? rotation->Rotate(v) : v; }
 
-std::atomic<bool> drawSurfaceNormals{false};
+std::atomic<const KernelSettings*> drawingSettings{nullptr};
 
 // Walks the strip's primitives and calls triangle(step) for each triangle of the filter's kind.
 template <class TriangleFn>
@@ -32,8 +34,12 @@ void WalkStripTriangles(CGLDrawContext& context, const CTessStrip& strip, int ki
 
 }  // namespace
 
-bool DrawSurfaceNormalsSetting() { return drawSurfaceNormals.load(std::memory_order_relaxed); }
-void SetDrawSurfaceNormalsSetting(bool on) { drawSurfaceNormals.store(on, std::memory_order_relaxed); }
+void SetDrawingSettings(const KernelSettings* settings) { drawingSettings.store(settings); }
+
+bool DrawSurfaceNormalsSetting() {
+  const KernelSettings* settings = drawingSettings.load();
+  return (settings ? *settings : KernelSettings::Get()).GetDrawSurfaceNormals();
+}
 
 void AddVertexToBox(CBox3f& box, const CVector3f& vertex, const CQuaternion* rotation) {
   box.AddPoint(Rotated(vertex, rotation));

@@ -56,6 +56,8 @@ void PatchCellTriangles(const CTessGridPatch& patch, int a, int b, int corners[6
 // Whether every word of the strip indexes one of `count` points.
 bool StripFits(const CTessStrip& strip, std::size_t count);
 
-// The drawing setting that asks for surface normals to be drawn; false unless the host sets it.
+class KernelSettings;
+// The settings the surface drawing reads ("DrawSurfaceNormals"): the process's settings unless others are given
+// (null gives the process's back).
+void SetDrawingSettings(const KernelSettings* settings);
 bool DrawSurfaceNormalsSetting();
-void SetDrawSurfaceNormalsSetting(bool on);

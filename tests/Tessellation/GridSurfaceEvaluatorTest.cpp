@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Database/DatabaseTestSupport.h"
+#include "Runtime/KernelSettings.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Tessellation/EvaTessGridSurface.h"
 #include "Tessellation/EvaTriangulatedSurface.h"
@@ -206,7 +207,9 @@ TEST_F(GridSurfaceEvaluatorTest, SmoothShadingNeedsNormals) {
       {true, DrawType::Flat, true, DrawType::Flat, 8, 0, true},
   };
   for (const Case& c : cases) {
-    SetDrawSurfaceNormalsSetting(c.setting);
+    KernelSettings settings(std::make_shared<CMapSettingsBackend>());
+    settings.WriteInt(SettingsRoot::Host, u"6.0\\Options\\Graphics", u"DrawSurfaceNormals", c.setting ? 1 : 0);
+    SetDrawingSettings(&settings);
     auto eva = Display<EvaTessUntrimmedSurface>(Untrimmed(g, c.normals), c.drawType);
     EXPECT_EQ(eva->GetDrawType(1.0f), c.expectedType);
     CRecordingDrawContext context;
@@ -219,8 +222,10 @@ TEST_F(GridSurfaceEvaluatorTest, SmoothShadingNeedsNormals) {
       EXPECT_EQ(context.records[0].drawNormals, c.drawNormals);
       EXPECT_EQ(context.records[0].normals[0], g.normals[1]);  // the first cell's lower-right corner
     }
+    SetDrawingSettings(nullptr);
   }
-  SetDrawSurfaceNormalsSetting(false);
+  // The process's settings keep the default: surfaces without a smooth shade model are drawn flat.
+  EXPECT_FALSE(DrawSurfaceNormalsSetting());
 }
 
 TEST_F(GridSurfaceEvaluatorTest, TrimmingByALoopKeepsInsideCellsAndDrawsCutCellsAsStrips) {

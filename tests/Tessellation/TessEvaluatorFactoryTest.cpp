@@ -56,12 +56,14 @@ TEST_F(TessEvaluatorFactoryTest, UnknownTypeIsLoggedAndRefusedByTheHolder) {
   ASSERT_EQ(collector.lines.size(), 2u);
   EXPECT_EQ(collector.lines[0].first, LogSeverity::Error);
   EXPECT_NE(collector.lines[0].second.Find(FormatResourceString(9, 1)), -1);
+  EvaluatorHolder<EvaTessBase> holder;
   try {
-    tess_testing::DisplayEvaluator(db.get(), missing, 11, 11);
+    holder.Assign(CreateDisplayEvaluator(db.get(), missing, 11, 11, 0));
     ADD_FAILURE() << "an unknown type was accepted";
   } catch (const CExceptionSourceLocation& e) {
     EXPECT_EQ(e.MessageId(), MessageId::EntityWrongTypeInEvaluator);
   }
+  EXPECT_FALSE(holder);
 }
 
 // The factory builds one level deeper than its caller, so a caller at 100 is refused.
