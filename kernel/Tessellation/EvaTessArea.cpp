@@ -134,6 +134,19 @@ EvaTessArea::EvaTessArea(CEntityDatabase* database, const CEntityKey& key, int d
   if (releaseEntity) ReleaseEntity();
 }
 
+bool EvaTessArea::TakeVertices(const std::vector<CVector3f>& points) {
+  if (rotation_.IsIdentity()) {
+    SetVertices(points.data(), points.size());
+    return false;
+  }
+  rotatedVertices_.clear();
+  rotatedVertices_.reserve(points.size());
+  for (const CVector3f& p : points) rotatedVertices_.push_back(rotation_.Rotate(p));
+  SetVertices(rotatedVertices_.data(), rotatedVertices_.size());
+  areaBox_ = CBox3f();
+  return true;
+}
+
 std::size_t EvaTessArea::BuildEdgeTable() {
   if (vertexCount_ == 0) return 0;
   HalfEdgeCollector collector;

@@ -107,6 +107,10 @@ public:
   std::size_t EdgeIndex(const CAreaEdge* e) const { return static_cast<std::size_t>(e - edges_.data()); }
 
 protected:
+  // With the identity rotation the entity's own points serve as the vertices (nothing is copied) and false is
+  // returned. Otherwise the points are rotated into rotatedVertices, which become the vertices, areaBox is
+  // emptied for the caller to rebuild from its parts, and true is returned.
+  bool TakeVertices(const std::vector<CVector3f>& points);
   void SetVertices(const CVector3f* first, std::size_t count) {
     vertices_ = count ? first : nullptr;
     vertexCount_ = count;

@@ -12,15 +12,7 @@ CBox3f Framed(const CBox3f& box, const CQuaternion& rotation) {
 }
 
 void FeedPatch(const CTessGridPatch& patch, const CVector3f* v, CTriangleReceiver& receiver) {
-  ForEachPatchCell(
-      patch,
-      [&](int a, int b) {
-        int c[6];
-        PatchCellTriangles(patch, a, b, c);
-        receiver.AddTriangleToEdgeList(v + c[0], v + c[1], v + c[2]);
-        receiver.AddTriangleToEdgeList(v + c[3], v + c[4], v + c[5]);
-      },
-      [](int, int) {}, [] {});
+  ForEachPatchTriangle(patch, [&](int a, int b, int c) { receiver.AddTriangleToEdgeList(v + a, v + b, v + c); }, [] {});
 }
 }  // namespace
 
@@ -58,21 +50,13 @@ int EvaTessUntrimmedSurface::GetDrawType(float alpha) const {
 }
 
 void EvaTessUntrimmedSurface::Prepare() {
-  const std::vector<CVector3f>& points = surface_->vertices;
-  if (rotation_.IsIdentity()) {
-    SetVertices(points.data(), points.size());
-    return;
-  }
-  rotatedVertices_.clear();
-  rotatedVertices_.reserve(points.size());
-  for (const CVector3f& p : points) rotatedVertices_.push_back(rotation_.Rotate(p));
-  areaBox_ = CBox3f();
+  if (!TakeVertices(surface_->vertices)) return;
   for (std::size_t i = 0; i < surface_->patches.size(); ++i) {
     patchBoxes_[i] = CBox3f();
-    ForEachCellVertex(surface_->patches[i], [&](int v) { patchBoxes_[i].AddPoint(rotatedVertices_[static_cast<std::size_t>(v)]); });
+    ForEachCellVertex(surface_->patches[i],
+                      [&](int v) { patchBoxes_[i].AddPoint(rotatedVertices_[static_cast<std::size_t>(v)]); });
     areaBox_.AddBox(patchBoxes_[i]);
   }
-  SetVertices(rotatedVertices_.data(), rotatedVertices_.size());
 }
 
 void EvaTessUntrimmedSurface::FeedTriangles(CTriangleReceiver& receiver) {

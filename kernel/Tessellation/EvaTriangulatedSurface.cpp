@@ -31,22 +31,12 @@ int EvaTriangulatedSurface::GetDrawType(float alpha) const {
 }
 
 void EvaTriangulatedSurface::Prepare() {
-  const std::vector<CVector3f>& points = surface_->points;
-  if (rotation_.IsIdentity()) {
-    // The entity's own points serve as they are: no copy.
-    SetVertices(points.data(), points.size());
-    return;
-  }
-  rotatedVertices_.clear();
-  rotatedVertices_.reserve(points.size());
-  for (const CVector3f& p : points) rotatedVertices_.push_back(rotation_.Rotate(p));
-  areaBox_ = CBox3f();
+  if (!TakeVertices(surface_->points)) return;
   for (std::size_t i = 0; i < surface_->strips.size(); ++i) {
     stripBoxes_[i] = CBox3f();
     AddStripToBox(stripBoxes_[i], rotatedVertices_.data(), nullptr, surface_->strips[i]);
     areaBox_.AddBox(stripBoxes_[i]);
   }
-  SetVertices(rotatedVertices_.data(), rotatedVertices_.size());
 }
 
 void EvaTriangulatedSurface::FeedTriangles(CTriangleReceiver& receiver) {

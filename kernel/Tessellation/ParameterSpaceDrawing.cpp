@@ -150,16 +150,13 @@ void DrawParameterSpanGrid(CGLDrawContext& context, const CInterval& u, const CI
 void DrawParameterPatchFaces(CGLDrawContext& context, const ParameterPoints& uv, const CTessGridPatch& patch,
                              int colour) {
   if (!PatchFits(patch, uv.size())) return;
-  ForEachPatchCell(
+  ForEachPatchTriangle(
       patch,
-      [&](int a, int b) {
-        int c[6];
-        PatchCellTriangles(patch, a, b, c);
-        for (int t = 0; t < 6; t += 3)
-          DrawParameterTriangle(context, uv[static_cast<std::size_t>(c[t])], uv[static_cast<std::size_t>(c[t + 1])],
-                                uv[static_cast<std::size_t>(c[t + 2])], GLPrimitive::TriangleStrip, colour);
+      [&](int a, int b, int c) {
+        DrawParameterTriangle(context, uv[static_cast<std::size_t>(a)], uv[static_cast<std::size_t>(b)],
+                              uv[static_cast<std::size_t>(c)], GLPrimitive::TriangleStrip, colour);
       },
-      [&](int, int) { context.EndPrimitive(); }, [&] { context.EndPrimitive(); });
+      [&] { context.EndPrimitive(); });
 }
 
 void DrawParameterCellEdges(CGLDrawContext& context, const ParameterPoints& uv, const CTessGridPatch& patch,

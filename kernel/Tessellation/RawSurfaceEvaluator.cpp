@@ -32,15 +32,7 @@ int EvaTessRawSurface::GetDrawType(float alpha) const {
 }
 
 void EvaTessRawSurface::Prepare() {
-  const std::vector<CVector3f>& vertices = surface_->vertices;
-  if (rotation_.IsIdentity()) {
-    SetVertices(vertices.data(), vertices.size());
-    return;
-  }
-  rotatedVertices_.clear();
-  rotatedVertices_.reserve(vertices.size());
-  for (const CVector3f& p : vertices) rotatedVertices_.push_back(rotation_.Rotate(p));
-  areaBox_ = CBox3f();
+  if (!TakeVertices(surface_->vertices)) return;
   if (surface_->strips.empty()) {
     for (const CVector3f& p : rotatedVertices_) areaBox_.AddPoint(p);
   } else {
@@ -50,7 +42,6 @@ void EvaTessRawSurface::Prepare() {
       areaBox_.AddBox(stripBoxes_[i]);
     }
   }
-  SetVertices(rotatedVertices_.data(), rotatedVertices_.size());
 }
 
 void EvaTessRawSurface::FeedTriangles(CTriangleReceiver& receiver) {

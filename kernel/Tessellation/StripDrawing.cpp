@@ -92,32 +92,24 @@ void PatchCellTriangles(const CTessGridPatch& patch, int a, int b, int corners[6
 }
 
 void DrawPatchFlat(CGLDrawContext& context, const CVector3f* vertices, const CTessGridPatch& patch) {
-  ForEachPatchCell(
+  ForEachPatchTriangle(
       patch,
-      [&](int a, int b) {
-        int c[6];
-        PatchCellTriangles(patch, a, b, c);
-        for (int t = 0; t < 6; t += 3)
-          DrawTriangleRotated(context, vertices[c[t]], vertices[c[t + 1]], vertices[c[t + 2]], nullptr,
-                              GLPrimitive::TriangleStrip, 0);
+      [&](int a, int b, int c) {
+        DrawTriangleRotated(context, vertices[a], vertices[b], vertices[c], nullptr, GLPrimitive::TriangleStrip, 0);
       },
-      [&](int, int) { context.EndPrimitive(); }, [&] { context.EndPrimitive(); });
+      [&] { context.EndPrimitive(); });
 }
 
 void DrawPatchWithNormals(CGLDrawContext& context, const CVector3f* vertices, const CVector3f* normals,
                           const CTessGridPatch& patch, int colour, bool smooth, bool drawNormals) {
-  ForEachPatchCell(
+  ForEachPatchTriangle(
       patch,
-      [&](int a, int b) {
-        int c[6];
-        PatchCellTriangles(patch, a, b, c);
-        for (int t = 0; t < 6; t += 3) {
-          const CVector3f p[3] = {vertices[c[t]], vertices[c[t + 1]], vertices[c[t + 2]]};
-          const CVector3f n[3] = {normals[c[t]], normals[c[t + 1]], normals[c[t + 2]]};
-          context.DrawTriangleWithNormals(p, n, colour, smooth, drawNormals);
-        }
+      [&](int a, int b, int c) {
+        const CVector3f p[3] = {vertices[a], vertices[b], vertices[c]};
+        const CVector3f n[3] = {normals[a], normals[b], normals[c]};
+        context.DrawTriangleWithNormals(p, n, colour, smooth, drawNormals);
       },
-      [&](int, int) { context.EndPrimitive(); }, [&] { context.EndPrimitive(); });
+      [&] { context.EndPrimitive(); });
 }
 
 void SendCellVertices(CVertexSink& sink, const CVector3f* vertices, const CTessGridPatch& patch) {

@@ -53,6 +53,21 @@ void ForEachPatchCell(const CTessGridPatch& patch, CellFn&& cell, AbsentFn&& abs
 // The corner indexes of the two triangles of the present cell with lower corner (a, b), in drawing order.
 void PatchCellTriangles(const CTessGridPatch& patch, int a, int b, int corners[6]);
 
+// Calls triangle(i0, i1, i2) for both triangles of every present cell in drawing order, and end() wherever the
+// drawn strip ends (an absent cell, the end of a row or column).
+template <class TriangleFn, class EndFn>
+void ForEachPatchTriangle(const CTessGridPatch& patch, TriangleFn&& triangle, EndFn&& end) {
+  ForEachPatchCell(
+      patch,
+      [&](int a, int b) {
+        int c[6];
+        PatchCellTriangles(patch, a, b, c);
+        triangle(c[0], c[1], c[2]);
+        triangle(c[3], c[4], c[5]);
+      },
+      [&](int, int) { end(); }, [&] { end(); });
+}
+
 // Whether every word of the strip indexes one of `count` points.
 bool StripFits(const CTessStrip& strip, std::size_t count);
 
