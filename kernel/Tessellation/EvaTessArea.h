@@ -7,10 +7,14 @@
 #include <vector>
 
 #include "Geometry/Coordinates.h"
+#include "Runtime/HeapAllocator.h"
 #include "Tessellation/CutterOffsets.h"
 #include "Tessellation/EvaTessBase.h"
 
 class EvaTessArea;
+
+// Per-part boxes of an area, on the constructing thread's heap: an area is used and destroyed on that thread.
+using BoxVector = std::vector<CBox3f, HeapAllocator<CBox3f>>;
 
 struct CAreaEdge {
   const CVector3f* lo = nullptr;

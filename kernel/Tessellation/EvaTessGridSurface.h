@@ -4,11 +4,8 @@
 
 #include <vector>
 
-#include "Runtime/HeapAllocator.h"
 #include "Tessellation/EvaTessArea.h"
 #include "Tessellation/TessGridSurface.h"
-
-using BoxVector = std::vector<CBox3f, HeapAllocator<CBox3f>>;
 
 class EvaTessUntrimmedSurface : public EvaTessArea {
 public:

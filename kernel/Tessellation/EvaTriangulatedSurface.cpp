@@ -1,19 +1,21 @@
 #include "Tessellation/EvaTriangulatedSurface.h"
 
 #include "Runtime/Exceptions.h"
+#include "Runtime/ThreadHeap.h"
 #include "Tessellation/EvaFullTriangulatedSurface.h"
 #include "Tessellation/EvaTessGridSurface.h"
 #include "Tessellation/TessEvaluatorRegistration.h"
 
 EvaTriangulatedSurface::EvaTriangulatedSurface(CEntityDatabase* database, const CEntityKey& key,
                                                const CQuaternion& rotation, int depth)
-    : EvaTessArea(database, key, rotation, depth) {
+    : EvaTessArea(database, key, rotation, depth), stripBoxes_(HeapAllocator<CBox3f>(GetThreadHeap())) {
   TakeSurface();
 }
 
 EvaTriangulatedSurface::EvaTriangulatedSurface(CEntityDatabase* database, const CEntityKey& key, int drawType,
                                                int transparentDrawType, int depth)
-    : EvaTessArea(database, key, drawType, transparentDrawType, depth, false) {
+    : EvaTessArea(database, key, drawType, transparentDrawType, depth, false),
+      stripBoxes_(HeapAllocator<CBox3f>(GetThreadHeap())) {
   TakeSurface();
 }
 

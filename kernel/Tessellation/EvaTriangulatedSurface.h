@@ -23,12 +23,12 @@ public:
   void FeedTriangles(CTriangleReceiver& receiver) override;
 
   const CTriangulatedSurface& Surface() const { return *surface_; }
-  const std::vector<CBox3f>& StripBoxes() const { return stripBoxes_; }
+  const BoxVector& StripBoxes() const { return stripBoxes_; }
 
 private:
   void TakeSurface();
   const CTriangulatedSurface* surface_ = nullptr;
-  std::vector<CBox3f> stripBoxes_;
+  BoxVector stripBoxes_;
 };
 
 // Registers the evaluators of every triangulated and grid surface type with both factories.

@@ -24,12 +24,12 @@ public:
   void FeedTriangles(CTriangleReceiver& receiver) override;
 
   const CTessRawSurface& Surface() const { return *surface_; }
-  const std::vector<CBox3f, HeapAllocator<CBox3f>>& StripBoxes() const { return stripBoxes_; }
+  const BoxVector& StripBoxes() const { return stripBoxes_; }
 
 private:
   void TakeSurface();
   const CTessRawSurface* surface_ = nullptr;
-  std::vector<CBox3f, HeapAllocator<CBox3f>> stripBoxes_;
+  BoxVector stripBoxes_;
 };
 
 // Registers the raw surface evaluators (types 5034 and 5038) with both evaluator factories.
