@@ -16,6 +16,7 @@
 #include "Tessellation/PolylineWalk.h"
 #include "Tessellation/RawSurfaceClasses.h"
 #include "Tessellation/RawSurfaceEvaluator.h"
+#include "Tessellation/TessMemberServices.h"
 #include "Tessellation/TessellationClasses.h"
 
 // Static libraries drop registrations made by static initialisers, so the entry registers every area here.
@@ -30,6 +31,7 @@ void RegisterKernelClasses() {
     RegisterRawSurfaceEvaluators();
     RegisterTessCurveEvaluators();
     RegisterDrawingCollectionEvaluators();
+    InstallTessMemberServices();
     RegisterPlanFramework();
     RegisterDatabasePlans();
     // The plans that main macros create from their loader plan onwards.
