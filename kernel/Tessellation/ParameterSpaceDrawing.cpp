@@ -133,8 +133,16 @@ std::vector<double> SpanBreakValues(const CInterval& range) {
   // An empty range (low above high) has no spans either.
   if (!(range.lo < range.hi)) return breaks;
   breaks.push_back(range.lo);
-  for (double whole = std::floor(range.lo) + 1.0; whole <= std::floor(range.hi); whole += 1.0) breaks.push_back(whole);
-  if (range.hi != std::floor(range.hi)) breaks.push_back(range.hi);
+  // A range read from a file may span more whole numbers than a view can show (or than a double can count
+  // through one by one): its grid is then only its two ends.
+  constexpr double kMostWholeBreaks = 10000.0;
+  const double firstWhole = std::floor(range.lo) + 1.0, lastWhole = std::floor(range.hi);
+  if (lastWhole - firstWhole >= kMostWholeBreaks) {
+    breaks.push_back(range.hi);
+    return breaks;
+  }
+  for (double whole = firstWhole; whole <= lastWhole; whole += 1.0) breaks.push_back(whole);
+  if (range.hi != lastWhole) breaks.push_back(range.hi);
   return breaks;
 }
 

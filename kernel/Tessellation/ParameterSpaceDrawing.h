@@ -24,7 +24,7 @@ void DrawParameterTriangle(CGLDrawContext& context, const CVector2d& p0, const C
                            int primitive, int colour);
 
 // A line at every break value of each range (colour 4): the low end, every whole number past it, and the
-// high end when it is not whole. A range with no extent has none.
+// high end when it is not whole. A range with no extent has none; one too wide to show has only its ends.
 void DrawParameterSpanGrid(CGLDrawContext& context, const CInterval& u, const CInterval& v);
 std::vector<double> SpanBreakValues(const CInterval& range);
 

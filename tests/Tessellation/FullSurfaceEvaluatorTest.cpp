@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "Database/DatabaseTestSupport.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Tessellation/EvaFullTriangulatedSurface.h"
@@ -114,6 +116,8 @@ TEST(SpanGrid, BreakValues) {
       {{1.0, 2.5}, {1, 2, 2.5}},
       {{-0.5, 0.25}, {-0.5, 0, 0.25}},
       {{kEmptyRangeLo, kEmptyRangeHi}, {}},
+      {{0.0, 1e20}, {0.0, 1e20}},  // too many spans to show: only the ends
+      {{std::nan(""), 1.0}, {}},
   };
   for (const Case& c : cases) EXPECT_EQ(SpanBreakValues(c.range), c.breaks) << c.range.lo << " " << c.range.hi;
 }
