@@ -7,6 +7,7 @@
 
 #include "Database/EntityArchive.h"
 #include "Database/EntityTypeTable.h"
+#include "Plans/CatalogueTable.h"
 #include "Plans/MachiningCatalogue.h"
 #include "Runtime/Exceptions.h"
 
@@ -56,7 +57,8 @@ void CMachiningBasePlan::Read(EntityArchive& archive) {
 void CMachiningBasePlan::DeclareParameters(std::int32_t planType) {
   CMachiningCatalogue catalogue(*this, planType, RestrainNegativeThickness());
   catalogue.DeclareCutterParameters();
-  catalogue.DeclareRestReferenceParameters();
+  const catalogue::PlanContext context{planType, HasInput(kProtectedSurfaces)};
+  for (const auto family : catalogue::Families()) catalogue::DeclareRows(*this, family, context, catalogue.ToolSource());
 }
 
 void CMachiningBasePlan::DeclareStockParameters(std::int32_t planType) {

@@ -171,18 +171,6 @@ void CMachiningCatalogue::DeclareCutterParameters() {
   }
 }
 
-void CMachiningCatalogue::DeclareRestReferenceParameters() {
-  if (planType_ != 5170 && planType_ != 5225) return;
-  using QuantityKind::Length;
-  Real(6745, Length, u"10", u"DDV_MinDistance(%1, 0)");
-  Real(6747, Length, u"20", u"DDV_MinDistance(%1, 2 * RestReferenceToolCornerRadius()) && DDV_MinDistanceEx(%1, 0)");
-  Real(6746, Length, u"RestReferenceToolCutterDiameter() / 2");
-  Real(7285, Length,
-       u"RestReferenceToolCornerRadius() > (ToolCornerRadius() - 1.0) ? min(2.0, RestReferenceToolShaftRadius() * 0.3) : "
-       u"0.0",
-       u"DDV_MinDistance(%1, 0)");
-}
-
 void CMachiningCatalogue::DeclareStockParameters() {
   using QuantityKind::Angle;
   using QuantityKind::Length;

@@ -22,8 +22,6 @@ public:
   CString NullGuardedInherited(char16_t letter, std::int32_t id, const CString& fallback) const;
 
   void DeclareCutterParameters();
-  // The reference cutter of the rest-area plans.
-  void DeclareRestReferenceParameters();
   void DeclareStockParameters();
 
 private:

@@ -2,6 +2,7 @@
 
 #include "Database/EntityAttributes.h"
 #include "Database/EntityAttributesHolder.h"
+#include "Database/EntityCollection.h"
 #include "Database/EntityDatabase.h"
 #include "Macro/MacroNativeSupport.h"
 #include "Macro/SystemNativeRegistry.h"
@@ -37,14 +38,37 @@ void AskPlan(CMacroProgram& program, CEntityKey key, Answer&& answer) {
   answer(evaluator);
 }
 
+// The value of an absent plan or parameter: false, 0, 0.0, the empty string or the null key.
+void SetEmptySinglet(CMacroList* result, int base) {
+  result->Clear();
+  switch (base) {
+    case CMacroType::Bool: result->AddBool(false); break;
+    case CMacroType::Int: result->AddInt(0); break;
+    case CMacroType::Real: result->AddReal(0.0); break;
+    case CMacroType::String: result->AddString(CString()); break;
+    case CMacroType::Entity: result->AddEntity(0); break;
+    default: break;
+  }
+}
+
 void Native_EvaluateSinglet(CMacroProgram& program, CMacroList* result, int base) {
   const CEntityKey key = EntityArgument(program, 0);
   const std::int32_t id = IntArgument(program, 1);
+  SetEmptySinglet(result, base);
+  if (key.IsNull()) return;
   AskPlan(program, key, [&](EvaPlan& plan) {
     CMacroList value(base, false);
-    program.Require(plan.EvaluateParameter(id, value) && value.GetBase() == base && !value.IsEmpty());
+    if (!plan.EvaluateParameter(id, value) || value.IsEmpty()) return;
+    program.Require(value.GetBase() == base);
+    // A singlet takes the first element of the evaluated list.
     result->Clear();
-    result->Union(value);
+    switch (base) {
+      case CMacroType::Bool: result->AddBool(value.GetBool(0)); break;
+      case CMacroType::Int: result->AddInt(value.GetInt(0)); break;
+      case CMacroType::Real: result->AddReal(value.GetReal(0)); break;
+      case CMacroType::String: result->AddString(value.GetString(0)); break;
+      default: result->AddEntity(value.GetEntity(0)); break;
+    }
   });
 }
 
@@ -58,10 +82,12 @@ void Native_EvaluateE(CMacroProgram& program, CMacroList* result) { Native_Evalu
 void Native_EvaluateRL(CMacroProgram& program, CMacroList* result) {
   const CEntityKey key = EntityArgument(program, 0);
   const std::int32_t id = IntArgument(program, 1);
+  result->Clear();
+  if (key.IsNull()) return;
   AskPlan(program, key, [&](EvaPlan& plan) {
     CMacroList value(CMacroType::Real, false);
-    program.Require(plan.EvaluateParameter(id, value) && value.GetBase() == CMacroType::Real);
-    result->Clear();
+    if (!plan.EvaluateParameter(id, value)) return;
+    program.Require(value.GetBase() == CMacroType::Real);
     result->Union(value);
   });
 }
@@ -108,6 +134,59 @@ void Native_MessageBox(CMacroProgram& program, CMacroList* result) {
 
 void Native_GetDecimalPlaces(CMacroProgram&, CMacroList* result) { SetResult(result, std::int32_t{GetDisplayDecimalPlaces()}); }
 void Native_GetDecimalSymbol(CMacroProgram&, CMacroList* result) { SetResult(result, GetDecimalSeparator()); }
+
+constexpr std::int32_t kStockModelPlanType = 5141;
+constexpr std::int32_t k2DStockModelPlanType = 5211;
+
+// How much thicker the passes being trimmed are than the thinnest passes a stock model was computed from,
+// plus a tolerance; never less than the default, and the default for anything but a stock model plan.
+void Native_TrimToSurfOverThickness(CMacroProgram& program, CMacroList* result) {
+  const CEntityKey stockPlan = EntityArgument(program, 0);
+  const std::int32_t passesId = IntArgument(program, 1);
+  const std::int32_t thicknessZId = IntArgument(program, 2);
+  const std::int32_t thicknessXYId = IntArgument(program, 3);
+  const double passesZ = RealArgument(program, 4);
+  const double passesXY = RealArgument(program, 5);
+  const double tolerance = RealArgument(program, 6);
+  const double fallback = RealArgument(program, 7);
+  SetResult(result, fallback);
+  CEntityDatabase* database = program.GetDatabase();
+  if (stockPlan.IsNull() || !database) return;
+  CEntityKey passesPlan;
+  {
+    const CTypedDtbObjectPtrR<CPlanBase> plan(database, stockPlan, true);
+    const std::int32_t type = database->GetEntityTypeNumber(stockPlan);
+    if (type != kStockModelPlanType && type != k2DStockModelPlanType) return;
+    passesPlan = plan->GetInputKey(passesId);
+  }
+  CEntityKey passes;
+  {
+    const CTypedDtbObjectPtrR<CPlanBase> plan(database, passesPlan, true);
+    passes = plan->GetOutputKeyAt(0);
+  }
+  EntityList members;
+  {
+    const CTypedDtbObjectPtrR<CEntityCollection> collection(database, passes, true);
+    members = collection->members;
+  }
+  // A stock model without passes has no thickness to compare with.
+  if (members.IsEmpty()) return;
+  double thinnest = 0;
+  bool first = true;
+  for (CEntityKey member : members) {
+    AskPlan(program, member, [&](EvaPlan& plan) {
+      double z = 0, xy = 0;
+      program.Require(plan.GetParameter(thicknessZId, z) && plan.GetParameter(thicknessXYId, xy));
+      const double thickness = xy < z ? xy : z;
+      if (first || thickness < thinnest) thinnest = thickness;
+      first = false;
+    });
+  }
+  const double passesThickness = passesXY > passesZ ? passesXY : passesZ;
+  if (passesThickness == thinnest) return;
+  const double over = (passesThickness - thinnest) + tolerance;
+  if (over >= fallback) SetResult(result, over);
+}
 
 // A failed check reports through the program's own DDV_Fail, which logs or shows the text.
 void Fail(CMacroProgram& program, int messageId, const CString& limit) {
@@ -208,6 +287,7 @@ void RegisterPlanNatives() {
     RegisterSystemNative(u"EvaluateS", Native_EvaluateS);
     RegisterSystemNative(u"EvaluateE", Native_EvaluateE);
     RegisterSystemNative(u"IsParameter", Native_IsParameter);
+    RegisterSystemNative(u"TrimToSurfOverThickness", Native_TrimToSurfOverThickness);
     RegisterSystemNative(u"IsNullKey", Native_IsNullKey);
     RegisterSystemNative(u"EntityLabel", Native_EntityLabel);
     RegisterSystemNative(u"LogFile", Native_LogFile);
