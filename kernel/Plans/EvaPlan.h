@@ -90,9 +90,6 @@ public:
 
   bool GetParameterValueText(std::int32_t id, CString& text);
 
-  // An on-demand evaluator of another plan, built once and kept with this evaluator.
-  EvaPlan& OnDemandEvaluator(CEntityKey key);
-
   // The evaluator whose parameter function runs on this thread now; none outside parameter evaluation.
   static EvaPlan* Current();
 
@@ -112,7 +109,6 @@ private:
   std::unique_ptr<CMacroProgram> program_;
   std::vector<SourceEntry> sources_;
   std::map<std::int32_t, std::any> cache_;
-  std::map<CEntityKey, EvaluatorHolder<EvaPlan>> onDemand_;
   int depth_ = 0;
 };
 

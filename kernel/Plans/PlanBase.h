@@ -116,11 +116,6 @@ private:
   std::vector<CPlanLink> outputs_;
 };
 
-// True when `text` can stand as one expression between "return" and ";" of a generated function: no
-// statement separator or brace outside string literals, no comment, balanced brackets, terminated strings.
-// Stored texts that fail are not pasted into macro source.
-bool IsSingleExpressionText(const CString& text);
-
 // How many generated texts (declarations, prototypes, definitions) this process has compiled.
 long long CompiledParameterTexts();
 

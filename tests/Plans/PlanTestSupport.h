@@ -51,7 +51,7 @@ class PlanDatabaseTest : public ::testing::Test {
 protected:
   PlanDatabaseTest() : db(QuietOptions(folder)) {
     RegisterPlanFramework();
-    // Every routine the kernel binds, as at kernel load, so that parameter expressions run as in production.
+    // Validation expressions call the kernel's validators, which the system-function area binds.
     InstallSystemFunctionNatives();
     RegisterEntityClass(kBarePlanType, [](std::int32_t t) -> CEntityBase* { return new CBarePlan(t); });
     RegisterEntityClass(kEditedPassesType, [](std::int32_t t) -> CEntityBase* { return new CSourcedPlan(t); });

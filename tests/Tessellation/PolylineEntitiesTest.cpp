@@ -155,14 +155,7 @@ class PolylineCopyTest : public ::testing::Test {
 protected:
   void SetUp() override { RegisterTessellationEntityClasses(); }
 
-  CEntityKey WorkPlane(std::vector<double> steps) {
-    CWorkPlaneTransform t;
-    t.SetFromValues(steps);
-    CEntityKey key;
-    CEntityHolderW<CTessWorkPlane> plane(db.get(), key, CTessWorkPlane::kTypeNumber);
-    plane->SetTransformSteps(t, 1);
-    return key;
-  }
+  CEntityKey WorkPlane(const std::vector<double>& steps) { return CreateWorkPlane(db.get(), steps); }
 
   // A closed outline of two half circles about (5, 0), a clockwise and a counter-clockwise one.
   CEntityKey Source() {
