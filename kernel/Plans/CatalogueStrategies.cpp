@@ -7,9 +7,7 @@ namespace catalogue {
 
 namespace {
 
-using enum ValueType;
-using enum DefaultForm;
-constexpr std::int32_t N = QuantityKind::None, L = QuantityKind::Length, A = QuantityKind::Angle;
+using namespace table_names;
 
 constexpr const char16_t* kPencilPlans = u"5135 5170 5177 5225";
 constexpr const char16_t* kTheoreticalRestPlans = u"5170 5225";

@@ -6,9 +6,7 @@ namespace catalogue {
 
 namespace {
 
-using enum ValueType;
-using enum DefaultForm;
-constexpr std::int32_t N = QuantityKind::None, L = QuantityKind::Length, A = QuantityKind::Angle;
+using namespace table_names;
 
 constexpr Row kRows[] = {
     {6813, Real, L, u"catalogue - 5177", Text, u"EvaluateR(Surfaces(), 6813)"},

@@ -29,6 +29,13 @@ struct Row {
   std::int32_t option = 0;
 };
 
+// The short names the family tables are written with.
+namespace table_names {
+using enum ValueType;
+using enum DefaultForm;
+constexpr std::int32_t N = QuantityKind::None, L = QuantityKind::Length, A = QuantityKind::Angle;
+}  // namespace table_names
+
 // The families, one table each.
 std::span<const Row> SurfaceModelRows();
 std::span<const Row> TrimmingRows();

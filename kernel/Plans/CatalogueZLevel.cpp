@@ -7,9 +7,7 @@ namespace catalogue {
 
 namespace {
 
-using enum ValueType;
-using enum DefaultForm;
-constexpr std::int32_t N = QuantityKind::None, L = QuantityKind::Length, A = QuantityKind::Angle;
+using namespace table_names;
 
 constexpr const char16_t* kZ = u"z-level";
 constexpr const char16_t* kRoughing = u"5173 5178 5216";
