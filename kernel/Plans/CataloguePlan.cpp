@@ -4,6 +4,7 @@
 #include "Database/EntityArchive.h"
 #include "Database/EntityFactory.h"
 #include "Database/TessBoundaryCollection.h"
+#include "Plans/CatalogueTable.h"
 #include "Plans/MachiningCatalogue.h"
 #include "Plans/MachiningPlanGroups.h"
 #include "Plans/PlanNatives.h"
@@ -104,10 +105,9 @@ CCataloguePlan::CCataloguePlan(std::int32_t planType) : CMachiningBasePlan(planT
   // Stand-ins for what the drilling classes declare, so that their labels compile.
   if (planType == 5222) AddIntParameter(kDrillingCycleType, 0);
   if (planType == 5222 || planType == 5223) AddRealParameter(kDrillingDepth, QuantityKind::Length, 0);
-  if (planType == 5222) {
-    CMachiningCatalogue ownTool(*this, 5124, RestrainNegativeThickness());
-    ownTool.DeclareCutterParameters();
-  }
+  // Until then the drilling plan has the raster plan's cutter.
+  if (planType == 5222)
+    catalogue::DeclareRows(*this, catalogue::CutterRows(), {5124, HasInput(kProtectedSurfaces), RestrainNegativeThickness()}, 0);
   DeclareParameters(planType);
 }
 

@@ -129,6 +129,17 @@ const char16_t* EvaluateSuffix(const Row& row) {
   throw std::invalid_argument("catalogue: a point list has no inherited form");
 }
 
+// The lower bounds of the cutter thicknesses: minus the corner radius when negative thickness is restrained,
+// else minus the adjusted diameter.
+CString WithThicknessBounds(const char16_t* validation, bool restrain) {
+  CString text(validation);
+  if (text.Find(u'$') < 0) return text;
+  text.Replace(u"$linkerBound", restrain ? u"-LinkerToolCornerRadius()" : u"-ToolCutterDiameterAdjusted()");
+  text.Replace(u"$bound", restrain ? u"-ToolCornerRadius()" : u"-ToolCutterDiameterAdjusted()");
+  text.Replace(u"$restrain", restrain ? u"true" : u"false");
+  return text;
+}
+
 }  // namespace
 
 bool PlanSetContains(const char16_t* plans, const PlanContext& context) {
@@ -158,14 +169,14 @@ void DeclareRows(CPlanBase& plan, std::span<const Row> rows, const PlanContext& 
   for (const Row& row : rows) {
     if (!PlanSetContains(row.plans, context)) continue;
     // The declaration keeps the first row of an id, so later cases of a declared entry change nothing.
-    plan.AddParameter(row.id, MacroTypeOf(row.type), row.quantityKind, DefaultText(row, toolSource), row.validation,
-                      row.enabled, row.option);
+    plan.AddParameter(row.id, MacroTypeOf(row.type), row.quantityKind, DefaultText(row, toolSource),
+                      WithThicknessBounds(row.validation, context.restrainNegativeThickness), row.enabled, row.option);
   }
 }
 
 std::span<const std::span<const Row>> Families() {
-  static const std::span<const Row> families[] = {SurfaceModelRows(), TrimmingRows(), StepRows(),
-                                                  StepoverRows(),     StrategyRows(), ZLevelRows()};
+  static const std::span<const Row> families[] = {CutterRows(),   SurfaceModelRows(), TrimmingRows(), StepRows(),
+                                                  StepoverRows(), StrategyRows(),     ZLevelRows()};
   return families;
 }
 

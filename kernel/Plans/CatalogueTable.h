@@ -37,6 +37,7 @@ constexpr std::int32_t N = QuantityKind::None, L = QuantityKind::Length, A = Qua
 }  // namespace table_names
 
 // The families, one table each.
+std::span<const Row> CutterRows();
 std::span<const Row> SurfaceModelRows();
 std::span<const Row> TrimmingRows();
 std::span<const Row> StepRows();
@@ -46,10 +47,12 @@ std::span<const Row> ZLevelRows();
 // Every family above, in that order.
 std::span<const std::span<const Row>> Families();
 
-// What the plan-set texts are evaluated against: the type and whether a ProtectedSurfaces input is present.
+// What the plan-set texts are evaluated against: the type and whether a ProtectedSurfaces input is present;
+// and the thickness setting, which fills the markers "$bound", "$linkerBound" and "$restrain" of validations.
 struct PlanContext {
   std::int32_t planType = 0;
   bool hasProtectedSurfacesInput = false;
+  bool restrainNegativeThickness = true;
 };
 
 // Whether the plan-set text names the plan; an unknown group or a malformed text raises std::invalid_argument.

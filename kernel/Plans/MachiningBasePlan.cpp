@@ -55,15 +55,13 @@ void CMachiningBasePlan::Read(EntityArchive& archive) {
 }
 
 void CMachiningBasePlan::DeclareParameters(std::int32_t planType) {
-  CMachiningCatalogue catalogue(*this, planType, RestrainNegativeThickness());
-  catalogue.DeclareCutterParameters();
-  const catalogue::PlanContext context{planType, HasInput(kProtectedSurfaces)};
-  for (const auto family : catalogue::Families()) catalogue::DeclareRows(*this, family, context, catalogue.ToolSource());
+  const catalogue::PlanContext context{planType, HasInput(kProtectedSurfaces), RestrainNegativeThickness()};
+  const std::int32_t toolSource = ToolSourceOf(*this, planType);
+  for (const auto family : catalogue::Families()) catalogue::DeclareRows(*this, family, context, toolSource);
 }
 
 void CMachiningBasePlan::DeclareStockParameters(std::int32_t planType) {
-  CMachiningCatalogue catalogue(*this, planType, RestrainNegativeThickness());
-  catalogue.DeclareStockParameters();
+  DeclareStockCatalogue(*this, planType);
 }
 
 CString FormatScaledCosineExpression(std::int32_t radiusId, std::int32_t angleId) {

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "Plans/CataloguePlan.h"
+#include "Plans/MachiningBasePlan.h"
 #include "Plans/CatalogueTable.h"
 #include "Plans/MachiningPlanGroups.h"
 #include "PlanTestSupport.h"
@@ -94,6 +95,7 @@ TEST(CatalogueTableTest, FamiliesReachTheirPlanTypes) {
     std::set<std::int32_t> planTypes;
   };
   const Case cases[] = {
+      {"cutter", 33, all},
       {"surface model", 24, all},
       {"trimming", 23, trimmable},
       {"steps", 20, all},
@@ -190,6 +192,31 @@ TEST(CatalogueTableTest, DeclaredTextsByPlanType) {
     EXPECT_EQ(parameter.defaultExpression, CString(c.defaultText)) << c.type << " " << c.id;
     EXPECT_EQ(parameter.validationExpression, CString(c.validation)) << c.type << " " << c.id;
     EXPECT_EQ(parameter.enabledExpression, CString(c.enabled)) << c.type << " " << c.id;
+  }
+}
+
+TEST(CatalogueTableTest, ThicknessSettingChoosesTheLowerBounds) {
+  struct Case {
+    bool restrain;
+    std::int32_t type;
+    std::int32_t id;
+    const char16_t* validation;
+  };
+  const Case cases[] = {
+      {true, 5163, 7024, u"DDV_MinDistance(LinkerToolThickness(), -LinkerToolCornerRadius())"},
+      {false, 5163, 7024, u"DDV_MinDistance(LinkerToolThickness(), -ToolCutterDiameterAdjusted())"},
+      {true, 5142, 7457, u"DDV_MinDistance(ToolThicknessXY(), -ToolCornerRadius())"},
+      {false, 5142, 7457, u"DDV_MinDistance(ToolThicknessXY(), -ToolCutterDiameterAdjusted())"},
+      {false, 5124, 7456, u"DDV_MinDistance(ToolThicknessZ(), -ToolCutterDiameterAdjusted())"},
+      {true, 5222, 7457,
+       u"DDV_XYThickness(ToolThicknessXY(),true,ToolCutterDiameterAdjusted(),ToolThicknessZ(),ToolCornerRadius(),"
+       u"ToolTaperAngle())"},
+  };
+  for (const Case& c : cases) {
+    SetRestrainNegativeThickness(c.restrain);
+    const CCataloguePlan plan(c.type);
+    SetRestrainNegativeThickness(true);
+    EXPECT_EQ(plan.FindParameter(c.id).validationExpression, CString(c.validation)) << c.restrain << " " << c.type;
   }
 }
 
