@@ -11,7 +11,7 @@ namespace {
 
 using namespace plan_test;
 
-constexpr std::int32_t kConstraintBoundaries = 6977, kSurfaces = 6831, kProtectedSurfaces = 7288;
+constexpr std::int32_t kSurfaces = 6831, kProtectedSurfaces = 7288;
 constexpr std::int32_t kMachiningPassesIn = 7088, kThicknessZ = 7456, kThicknessXY = 7457;
 
 // Stands for a stock model plan: the plan whose passes it was computed from.
@@ -48,11 +48,11 @@ protected:
   CEntityKey StockOver(const std::vector<std::pair<const char16_t*, const char16_t*>>& thicknesses) {
     const CEntityKey passes = Create(kEditedPassesType), stock = Create(kBarePlanType);
     EntityList members;
-    for (const auto& [z, xy] : thicknesses) {
+    for (const auto& thickness : thicknesses) {
       const CEntityKey member = Create(kSelectType);
       Edit(member, [&](CPlanBase& p) {
-        p.SetDefaultExpression(kThicknessZ, z);
-        p.SetDefaultExpression(kThicknessXY, xy);
+        p.SetDefaultExpression(kThicknessZ, thickness.first);
+        p.SetDefaultExpression(kThicknessXY, thickness.second);
       });
       members.Append(member);
     }
