@@ -28,6 +28,14 @@ constexpr std::int32_t kToolpathIn = 6966;
 constexpr std::int32_t kDrillingPlansIn = 7547;
 constexpr std::int32_t kLinkCutterNarrowByPercent = 6953;
 constexpr std::int32_t kToolpath = 6960;
+constexpr std::int32_t kLinkVerticalLeadInRadius = 6945;
+constexpr std::int32_t kLinkVerticalLeadOutRadius = 6946;
+constexpr std::int32_t kNumberSisterTools = 7342;
+constexpr std::int32_t kIndexSisterTool = 7343;
+constexpr std::int32_t kSearchLeadOutDistance = 7345;
+constexpr std::int32_t kLinkRampHeightOffset = 6956;
+constexpr std::int32_t kDrillingCycleType = 7548;
+constexpr std::int32_t kDrillingDepth = 7542;
 
 }  // namespace
 
@@ -54,15 +62,6 @@ std::vector<std::int32_t> CatalogueInputsOf(std::int32_t planType) {
 }
 
 namespace {
-
-constexpr std::int32_t kLinkVerticalLeadInRadius = 6945;
-constexpr std::int32_t kLinkVerticalLeadOutRadius = 6946;
-constexpr std::int32_t kNumberSisterTools = 7342;
-constexpr std::int32_t kIndexSisterTool = 7343;
-constexpr std::int32_t kSearchLeadOutDistance = 7345;
-constexpr std::int32_t kLinkRampHeightOffset = 6956;
-constexpr std::int32_t kDrillingCycleType = 7548;
-constexpr std::int32_t kDrillingDepth = 7542;
 
 void AddEntityExpression(CPlanBase& plan, std::int32_t id, const CString& expression) {
   plan.AddExpressionParameter(id, CMacroType::Entity, QuantityKind::None, expression);
