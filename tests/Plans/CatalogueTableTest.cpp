@@ -251,6 +251,12 @@ TEST(CatalogueTableTest, TypesKindsOptionsAndAbsences) {
       {5222, 6845, true},   // its own drilling cutter stand-in, not the catalogue's
   };
   for (const Absence& c : cases) EXPECT_EQ(CCataloguePlan(c.type).HasParameter(c.id), c.declared) << c.type << " " << c.id;
+  // The surface trimming follows the input, not the type: declared first, it brings the settings.
+  CMachiningBasePlan withProtection(5179);
+  withProtection.AddInput(7088, PlanLinkKind::Dependency);
+  withProtection.AddInput(7288, PlanLinkKind::Dependency);
+  withProtection.DeclareParameters(5179);
+  EXPECT_TRUE(withProtection.HasParameter(6993));
 }
 
 }  // namespace
