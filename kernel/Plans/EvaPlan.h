@@ -73,6 +73,16 @@ public:
   bool OverrideParameter(std::int32_t id, const CString& expression);
   bool AddKeyToVariable(std::int32_t id, CEntityKey key);
 
+  // Add to the plan's output collections (see CPlanBase).
+  void AddKeyToPrimaryOutput(CEntityKey key) const { plan_->AddKeyToPrimaryOutput(key); }
+  void AddKeyToOutputCollection(std::int32_t outputId, CEntityKey key) const {
+    plan_->AddKeyToOutputCollection(outputId, key);
+  }
+  void AddListToPrimaryOutput(const EntityList& list) const { plan_->AddListToPrimaryOutput(list); }
+  void AddListToOutputCollection(std::int32_t outputId, const EntityList& list) const {
+    plan_->AddListToOutputCollection(outputId, list);
+  }
+
   // Calls every validation function in id order; the first failure logs one summary line and ends it.
   bool Validate();
   // Execute, then the outputs are marked changed (except for the plan types that keep them as they are).
