@@ -174,8 +174,8 @@ TEST_F(GridSurfaceEvaluatorTest, CellTrianglesFollowThePatchShape) {
 TEST_F(GridSurfaceEvaluatorTest, PatchCountsOfTrianglesAndVisits) {
   struct Case {
     int nu, nv;
-    std::size_t triangles, visits;
-  } cases[] = {{5, 4, 24, 20}, {4, 5, 24, 20}, {1, 6, 0, 0}, {6, 1, 0, 0}};
+    std::size_t triangles, visits, ends;  // one end per row (or column) drawn
+  } cases[] = {{5, 4, 24, 20, 3}, {4, 5, 24, 20, 3}, {1, 6, 0, 0, 0}, {6, 1, 0, 0, 0}};
   for (const Case& c : cases) {
     const CSampledGrid g = SampleGrid(bump, c.nu, c.nv);
     const CEntityKey key = Untrimmed(g);
@@ -185,6 +185,7 @@ TEST_F(GridSurfaceEvaluatorTest, PatchCountsOfTrianglesAndVisits) {
     CRecordingVertexSink sink;
     eva->SpoolVertices(sink);
     EXPECT_EQ(Triangles(context), c.triangles) << c.nu << "x" << c.nv;
+    EXPECT_EQ(context.Count(CDrawRecord::End), c.ends) << c.nu << "x" << c.nv;
     EXPECT_EQ(sink.vertices.size(), c.visits) << c.nu << "x" << c.nv;
     CTypedDtbObjectPtrR<CTessUntrimmedSurface> s(db.get(), key, true);
     EXPECT_EQ(s->box.IsEmpty(), c.visits == 0);
@@ -226,6 +227,31 @@ TEST_F(GridSurfaceEvaluatorTest, SmoothShadingNeedsNormals) {
   }
   // The process's settings keep the default: surfaces without a smooth shade model are drawn flat.
   EXPECT_FALSE(DrawSurfaceNormalsSetting());
+}
+
+// Lit strips keep runs of independent triangles in one primitive; flat ones end it at every primitive start.
+TEST_F(GridSurfaceEvaluatorTest, StripPrimitivesEndByShading) {
+  const CSampledGrid g = SampleGrid(bump, 3, 3);
+  const CTessStrip strip = [] {
+    CTessStrip s;
+    s.words = {StripWord::Make(0, 1), 1, 3, StripWord::Make(1, 1), 4, 3, StripWord::Make(4, 3), 5, 8, 7};
+    return s;
+  }();
+  CEntityKey key;
+  {
+    CEntityHolderW<CTessTrimmedSurface> s(db.get(), key, TessGridSurfaceType::Trimmed);
+    s->Assign(g.points, g.uv, {}, {strip}, CEntityKey());  // strips only
+    s->normals = g.normals;
+    s->normalsValid = true;
+  }
+  for (auto [drawType, ends] : {std::pair{DrawType::Smooth, 2u}, {DrawType::Flat, 3u}}) {
+    auto eva = Display<EvaTessTrimmedSurface>(key, drawType);
+    CRecordingDrawContext context;
+    context.SetShadeModel(drawType);
+    eva->DrawShaded(context, 1.0f);
+    EXPECT_EQ(Triangles(context), 4u) << drawType;
+    EXPECT_EQ(context.Count(CDrawRecord::End), ends) << drawType;
+  }
 }
 
 TEST_F(GridSurfaceEvaluatorTest, TrimmingByALoopKeepsInsideCellsAndDrawsCutCellsAsStrips) {
