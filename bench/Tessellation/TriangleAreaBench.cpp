@@ -1,5 +1,5 @@
-// Edge-table builds of large triangle areas, from strips and from a grid patch (time, and bytes of the table)
-// vertices (vertices per second; with the identity rotation nothing is copied).
+// Edge-table builds of large triangle areas, from strips and from a grid patch (time, and bytes of the table),
+// and the preparation of rotated vertices (vertices per second; with the identity rotation nothing is copied).
 
 #include <benchmark/benchmark.h>
 
