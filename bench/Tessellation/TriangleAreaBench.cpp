@@ -29,9 +29,8 @@ struct Model {
 // Cells per side for about 10^5 and 10^6 triangles.
 int CellsFor(std::int64_t triangles) { return static_cast<int>(std::lround(std::sqrt(triangles / 2.0))); }
 
-void BM_BuildEdgeTable(benchmark::State& state) {
-  Model model(CellsFor(state.range(0)));
-  EvaTriangulatedSurface area(model.database.get(), model.key, CQuaternion(), 0);
+// Builds the area's edge table once per iteration; state.range(0) is the triangle count.
+void MeasureEdgeTable(benchmark::State& state, EvaTessArea& area) {
   area.Prepare();
   std::size_t bytes = 0;
   for (auto _ : state) {
@@ -41,6 +40,12 @@ void BM_BuildEdgeTable(benchmark::State& state) {
   state.counters["edge_table_bytes"] = static_cast<double>(bytes);
   state.counters["edges"] = static_cast<double>(area.Edges().size());
   state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_BuildEdgeTable(benchmark::State& state) {
+  Model model(CellsFor(state.range(0)));
+  EvaTriangulatedSurface area(model.database.get(), model.key, CQuaternion(), 0);
+  MeasureEdgeTable(state, area);
 }
 BENCHMARK(BM_BuildEdgeTable)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
@@ -78,14 +83,7 @@ void BM_GridPatchEdgeTable(benchmark::State& state) {
     s->AssignGrid(std::move(points), std::move(uv), {std::move(patch)}, {0, 1}, {0, 1}, CEntityKey(), false);
   }
   EvaTessUntrimmedSurface area(database.get(), key, CQuaternion(), 0);
-  area.Prepare();
-  std::size_t bytes = 0;
-  for (auto _ : state) {
-    bytes = area.BuildEdgeTable();
-    benchmark::DoNotOptimize(bytes);
-  }
-  state.counters["edge_table_bytes"] = static_cast<double>(bytes);
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+  MeasureEdgeTable(state, area);
 }
 BENCHMARK(BM_GridPatchEdgeTable)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
