@@ -55,12 +55,23 @@ function(millrook_area_target area out)
   set(${out} kernel_${lower} PARENT_SCOPE)
 endfunction()
 
+# The shared test helpers build on kernel areas (the in-memory entity archive on Database, the macro harness
+# on Macro); declaring that once lets the linker find those areas after the helpers in every test program.
+function(millrook_link_test_support)
+  get_property(linked GLOBAL PROPERTY MILLROOK_TEST_SUPPORT_LINKED)
+  if(NOT linked AND TARGET millrook_test_support)
+    target_link_libraries(millrook_test_support PUBLIC kernel_database kernel_macro)
+    set_property(GLOBAL PROPERTY MILLROOK_TEST_SUPPORT_LINKED TRUE)
+  endif()
+endfunction()
+
 # millrook_area_tests(<Area> [DEPENDS <areas>...] [LIBS <libraries>...])
 # tests/<Area>/*.cpp make one test program; tests/<Area>/slow/*.cpp make one labelled "slow".
 function(millrook_area_tests area)
   cmake_parse_arguments(ARG "" "" "DEPENDS;LIBS" ${ARGN})
   millrook_area_target(${area} area_target)
   string(REPLACE "kernel_" "" short ${area_target})
+  millrook_link_test_support()
   set(libs ${area_target} millrook_test_support GTest::gtest_main GTest::gmock ${ARG_LIBS})
   foreach(dep IN LISTS ARG_DEPENDS)
     millrook_area_target(${dep} dep_target)

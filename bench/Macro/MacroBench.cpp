@@ -11,6 +11,7 @@
 #include "Macro/MacroEnvironment.h"
 #include "Macro/MacroLog.h"
 #include "Macro/MacroProgram.h"
+#include "Macro/MacroSingleExpression.h"
 
 namespace {
 
@@ -85,5 +86,12 @@ void CreateEnvironment(benchmark::State& state) {
   }
 }
 BENCHMARK(CreateEnvironment)->Unit(benchmark::kMicrosecond);
+
+// The check every stored parameter text passes when a plan is read from an archive.
+void CheckStoredExpression(benchmark::State& state) {
+  const CString text = u"(ToolTaperAngle() == 0.0 ? ToolCornerRadius() : ToolCornerRadius() - cos(90.0 - ToolTaperAngle()))";
+  for (auto _ : state) benchmark::DoNotOptimize(IsSingleMacroExpression(text));
+}
+BENCHMARK(CheckStoredExpression)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

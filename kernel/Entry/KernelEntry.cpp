@@ -14,6 +14,7 @@
 #include "Entry/PlanPauseGuard.h"
 #include "Entry/ResultStream.h"
 #include "Macro/MacroEnvironment.h"
+#include "Macro/MacroListBridge.h"
 #include "Macro/MacroList.h"
 #include "Macro/MacroProgram.h"
 #include "Runtime/LengthUnits.h"
@@ -36,8 +37,7 @@ bool RunMainMacro(CEntityDatabase& database, const CString& path, EntityList& re
   input.AddEntity(0);
   CMacroList arguments(CMacroType::Entity, false);
   if (!program.CallFunction(u"main", &resultList, {&input, &arguments})) return false;
-  for (int i = 0; i < resultList.GetCount(); ++i) result.Add(CEntityKey(resultList.GetEntity(i)));
-  return true;
+  return AssignDatabaseList(result, resultList);
 }
 
 // One poll under the scheduler's lock; true when polling should stop.

@@ -71,7 +71,8 @@ int PolylineOrientationAt(const CMsArrayView& store, CGridCCursor& cursor, int p
   do {
     b = walk.Prev(b);
     arcBackward = walk.IsCentre(b);
-    if (arcBackward) b = b - 1;
+    // A well-formed polyline never starts with a centre; stepping round keeps a malformed one in range.
+    if (arcBackward) b = walk.Prev(b);
     pPoint = walk.Point(b);
     if (--budget < 0) return 2;
     if (b == f) {
@@ -89,7 +90,7 @@ int PolylineOrientationAt(const CMsArrayView& store, CGridCCursor& cursor, int p
   if (arcForward) {
     const int c = walk.Prev(f);
     const bool clockwise = walk.IsClockwiseCentre(c);
-    const CVector2d C = walk.PointD(c), S = walk.PointD(c - 1), E = ToVector2d(nPoint), P = ToVector2d(pPoint);
+    const CVector2d C = walk.PointD(c), S = walk.PointD(walk.Prev(c)), E = ToVector2d(nPoint), P = ToVector2d(pPoint);
     if (Length(C - P) <= Length(S - C)) {
       const double x = (E.x - S.x) * (P.y - S.y) - (E.y - S.y) * (P.x - S.x);
       if (clockwise && x >= 0) return -1;
@@ -97,8 +98,9 @@ int PolylineOrientationAt(const CMsArrayView& store, CGridCCursor& cursor, int p
     }
   }
   if (arcBackward) {
-    const bool clockwise = walk.IsClockwiseCentre(b + 1);
-    const CVector2d C = walk.PointD(b + 1), S = ToVector2d(pPoint), E = walk.PointD(b + 2), N = ToVector2d(nPoint);
+    const int c = walk.Next(b);
+    const bool clockwise = walk.IsClockwiseCentre(c);
+    const CVector2d C = walk.PointD(c), S = ToVector2d(pPoint), E = walk.PointD(walk.Next(c)), N = ToVector2d(nPoint);
     if (Length(C - N) <= Length(S - C)) {
       const double y = (S.x - E.x) * (N.y - E.y) - (S.y - E.y) * (N.x - E.x);
       if (clockwise && y <= 0) return -1;
@@ -120,7 +122,7 @@ int PolylineOrientationAt(const CMsArrayView& store, CGridCCursor& cursor, int p
   auto retreat = [&]() {
     do {
       b = walk.Prev(b);
-      if (walk.IsCentre(b)) b = b - 1;
+      if (walk.IsCentre(b)) b = walk.Prev(b);
       pPoint = walk.Point(b);
       if (f == b || --budget < 0) return false;
     } while (pPoint == r);

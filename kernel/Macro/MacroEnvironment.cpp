@@ -8,6 +8,7 @@
 #include "Macro/MacroLog.h"
 #include "Macro/MacroParser.h"
 #include "Macro/SystemFunctions.h"
+#include "Runtime/KernelSettings.h"
 #include "Runtime/Messages.h"
 
 namespace {
@@ -24,6 +25,22 @@ constexpr int PrototypeMismatch = 4033;
 }  // namespace
 
 CMacroEnvironment::CMacroEnvironment(CEntityDatabase* database) : database_(database) { InstallSystemFunctions(); }
+
+CMacroEnvironment::CMacroEnvironment(PrototypeSet) : database_(nullptr) { ParseSystemPrototypes(); }
+
+const CMacroEnvironment& CMacroEnvironment::SystemPrototypes() {
+  // Built on first use under the language's thread-safe static initialisation; never changed afterwards.
+  static const CMacroEnvironment prototypes{PrototypeSet{}};
+  return prototypes;
+}
+
+CString CMacroEnvironment::GetSearchPath() const {
+  return searchPath_ ? *searchPath_ : KernelSettings::Get().GetMacroSearchPath();
+}
+
+int CMacroEnvironment::GetTokenBufferSize() const {
+  return tokenBufferSize_ ? *tokenBufferSize_ : KernelSettings::Get().GetTokenBufferSize();
+}
 
 CMacroEnvironment::~CMacroEnvironment() {
   // Global initialisers and function bodies refer to symbols of the tables: release them first.
@@ -73,9 +90,8 @@ bool CMacroEnvironment::DeclareFunction(const CMacroType& type, CMacroSymbol* sy
   std::shared_ptr<CMacroFunction> function;
   if (systemMode_) {
     symbol->SetKind(CMacroSymbol::Function);
-    // Routines of higher areas are bound by name where the table has none of its own.
-    const MacroNativeFunction native = pendingNative_ ? pendingNative_ : FindSystemNative(symbol->GetName().str());
-    function = std::make_shared<CMacroSystemFunction>(symbol, std::move(scope), std::move(parameters), native, pendingMatcher_);
+    function = std::make_shared<CMacroSystemFunction>(symbol, std::move(scope), std::move(parameters), pendingNative_,
+                                                      pendingMatcher_);
     pendingNative_ = nullptr;
     pendingMatcher_ = nullptr;
   } else {
@@ -142,7 +158,7 @@ CMacroFunctionHandle CMacroEnvironment::FindFunctionByNumber(int number) const {
 }
 
 bool CMacroEnvironment::CompileFile(const CString& path) {
-  CMacroFileScanner scanner(tokenBufferSize_);
+  CMacroFileScanner scanner(GetTokenBufferSize());
   scanner.SetEnvironment(this);
   if (!scanner.Open(path)) {
     ReportError(FormatResourceString(Msg::FailedToOpenMacro, path));
@@ -155,33 +171,56 @@ bool CMacroEnvironment::CompileFile(const CString& path) {
 }
 
 bool CMacroEnvironment::CompileText(const CString& text) {
-  CMacroStringScanner scanner(tokenBufferSize_);
+  CMacroStringScanner scanner(GetTokenBufferSize());
   scanner.SetEnvironment(this);
   scanner.SetText(text.ToUtf8());
   CMacroParser parser(kTextParserDepth);
   return parser.Parse(&scanner) == 0;
 }
 
-bool CMacroEnvironment::InstallSystemFunctions() {
-  CMacroStringScanner scanner(tokenBufferSize_);
+void CMacroEnvironment::ParseSystemPrototypes() {
+  CMacroStringScanner scanner(GetTokenBufferSize());
   scanner.SetEnvironment(this);
   CMacroParser parser(kTextParserDepth);
   systemMode_ = true;
-  bool installed = true;
   for (const SystemFunctionEntry& entry : SystemFunctionTable()) {
     scanner.SetText(CString(entry.prototype).ToUtf8());
     pendingNative_ = entry.native;
     pendingMatcher_ = entry.matcher;
-    if (parser.Parse(&scanner) != 0) {
-      ReportError(FormatResourceString(Msg::PrototypeFailed, entry.prototype));
-      installed = false;
-    }
+    if (parser.Parse(&scanner) != 0) failedPrototypes_.emplace_back(entry.prototype);
     scanner.Reset();
   }
   pendingNative_ = nullptr;
   pendingMatcher_ = nullptr;
   systemMode_ = false;
-  return installed;
+}
+
+bool CMacroEnvironment::InstallSystemFunctions() {
+  const CMacroEnvironment& prototypes = SystemPrototypes();
+  // The same names under the same numbers as in the prototype set, so that system functions keep the first
+  // global numbers in table order.
+  std::vector<const CMacroSymbol*> byNumber(static_cast<std::size_t>(prototypes.globalCount_) + 1, nullptr);
+  prototypes.globals_.ForEach([&byNumber](const CMacroSymbol& symbol) {
+    byNumber[static_cast<std::size_t>(symbol.GetNumber())] = &symbol;
+  });
+  for (std::size_t number = 1; number < byNumber.size(); ++number) {
+    const CMacroSymbol* shared = byNumber[number];
+    CMacroSymbol* own = CreateGlobal(shared->GetName());
+    own->SetType(shared->GetType());
+    own->SetKind(shared->GetKind());
+    const auto* declared = dynamic_cast<const CMacroSystemFunction*>(prototypes.FunctionAt(shared->GetNumber()));
+    if (!declared || own->GetNumber() != shared->GetNumber()) continue;
+    // Routines of higher areas are bound by name where the table has none of its own; they register while the
+    // kernel starts, possibly after the prototype set was built.
+    const MacroNativeFunction native = declared->GetNative() ? declared->GetNative() : FindSystemNative(own->GetName().str());
+    if (functions_.size() <= number) functions_.resize(number + 1);
+    functions_[number] = std::make_shared<CMacroSystemFunction>(own, declared->GetScope(), declared->GetParameters(), native,
+                                                                declared->GetMatcher());
+    functionNames_[own->GetName()] = own->GetNumber();
+  }
+  for (const CString& prototype : prototypes.failedPrototypes_)
+    ReportError(FormatResourceString(Msg::PrototypeFailed, prototype));
+  return prototypes.failedPrototypes_.empty();
 }
 
 CString QuoteMacroString(const CString& text) {

@@ -5,6 +5,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "Macro/MacroFunction.h"
@@ -64,18 +65,27 @@ public:
   bool CompileFile(const CString& path);
   bool CompileText(const CString& text);
 
-  // Declares the kernel's system functions from their prototype texts; true when every one was installed.
+  // Declares the kernel's system functions; true when every one was installed. Their prototype texts are
+  // parsed once per process (the first environment pays for it) and every environment then takes its own
+  // symbols and function objects over the shared, unchanging parameter scopes.
   bool InstallSystemFunctions();
   bool InSystemPrototypeMode() const { return systemMode_; }
 
-  // Folders searched for include files, separated by semicolons; empty means the current folder.
+  // Folders searched for include files, separated by semicolons, and the scanners' token buffer size: the
+  // kernel settings "Macro Search Path" and "Token Buffer Size" unless set here (tools and tests set them).
   void SetSearchPath(const CString& folders) { searchPath_ = folders; }
-  const CString& GetSearchPath() const { return searchPath_; }
+  CString GetSearchPath() const;
   void SetTokenBufferSize(int size) { tokenBufferSize_ = size; }
-  int GetTokenBufferSize() const { return tokenBufferSize_; }
+  int GetTokenBufferSize() const;
   CEntityDatabase* GetDatabase() const { return database_; }
 
 private:
+  struct PrototypeSet {};
+  // The process's one parse of the system prototype table.
+  explicit CMacroEnvironment(PrototypeSet);
+  static const CMacroEnvironment& SystemPrototypes();
+  void ParseSystemPrototypes();
+
   int globalCount_ = 0;
   CEntityDatabase* database_;
   bool systemMode_ = false;
@@ -87,8 +97,10 @@ private:
   std::vector<std::shared_ptr<CMacroFunction>> functions_;
   std::deque<CString> sourceNames_;
   std::vector<CMacroGlobalDeclaration> globalDeclarations_;
-  CString searchPath_;
-  int tokenBufferSize_ = kDefaultTokenBufferSize;
+  std::optional<CString> searchPath_;
+  std::optional<int> tokenBufferSize_;
+  // Prototype texts that failed to parse (only the prototype set has any).
+  std::vector<CString> failedPrototypes_;
 };
 
 // The text between double quotes with backslash, quote, line feed, carriage return and tab escaped, so that it

@@ -34,6 +34,7 @@ public:
   const CString& GetName() const { return symbol_->GetName(); }
   const CMacroType& GetReturnType() const { return symbol_->GetType(); }
   const CMacroParameterList& GetParameters() const { return parameters_; }
+  const CMacroSymbolTablePtr& GetScope() const { return scope_; }
   bool IsChecked() const { return checked_; }
 
 protected:
@@ -66,6 +67,7 @@ public:
   bool MatchCall(CMacroEnvironment& environment, CMacroNodeList& arguments, CMacroType& result, CMacroNode& call);
   void Execute(CMacroProgram& program) override;
   MacroNativeFunction GetNative() const { return native_; }
+  MacroArgumentMatcher GetMatcher() const { return matcher_; }
 
 private:
   MacroNativeFunction native_;

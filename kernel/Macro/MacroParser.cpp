@@ -68,18 +68,37 @@ bool CMacroParser::IsTypeStart(int token) {
   return token == Const || token == MacroToken::Sorted || token == Unsorted || (token >= Void && token <= StringSet);
 }
 
-int CMacroParser::Parse(Macro_scan* scanner) {
-  if (!scanner) return -1;
+void CMacroParser::Start(Macro_scan* scanner) {
   scanner_ = scanner;
   scanner_->DropScopes();
   scanner_->SetGlobalLookup(true);
   depth_ = 0;
   haveLookahead_ = false;
+}
+
+int CMacroParser::Parse(Macro_scan* scanner) {
+  if (!scanner) return -1;
+  Start(scanner);
   try {
     ParseProgram();
     return 0;
   } catch (const Failure&) {
     scanner_->SetGlobalLookup(true);
+    return 1;
+  }
+}
+
+int CMacroParser::ParseSingleExpression(Macro_scan* scanner, int terminator, CMacroNodePtr* expression) {
+  if (!scanner) return -1;
+  Start(scanner);
+  try {
+    Reduce(0);
+    CMacroNodePtr tree = ParseExpression(1);
+    if (terminator != End) Expect(terminator);
+    if (Peek() != End) SyntaxError();
+    if (expression) *expression = std::move(tree);
+    return 0;
+  } catch (const Failure&) {
     return 1;
   }
 }

@@ -20,6 +20,9 @@ public:
 
   // 0 on success, 1 on failure, -1 without a scanner. The first syntax error ends the parse.
   int Parse(Macro_scan* scanner);
+  // The same for an input that must hold exactly one expression, then `terminator` (a token, or End for
+  // none), then nothing; `expression` receives the tree. Declarations, statements and a second expression fail.
+  int ParseSingleExpression(Macro_scan* scanner, int terminator = MacroToken::End, CMacroNodePtr* expression = nullptr);
 
   // Services of the grammar actions.
   CMacroEnvironment* GetEnvironment() const { return scanner_->GetEnvironment(); }
@@ -37,6 +40,7 @@ public:
 private:
   struct Failure {};
 
+  void Start(Macro_scan* scanner);
   int Peek();
   void Shift();
   void Expect(int token);

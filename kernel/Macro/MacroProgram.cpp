@@ -1,11 +1,14 @@
 #include "Macro/MacroProgram.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "Macro/MacroLocale.h"
 #include "Macro/MacroLog.h"
+#include "Macro/ResourceEntity.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"
+#include "Templates/TypedDtbObjectPtrW.h"
 
 namespace {
 
@@ -13,6 +16,8 @@ namespace Msg {
 constexpr int SignatureMismatch = 4046;
 constexpr int CallsTooDeep = 4047;
 }  // namespace Msg
+
+std::atomic<MacroPlanEvaluatorMaker> planEvaluatorMaker{nullptr};
 
 // Keeps a counter raised for as long as a call runs, also when an exception passes.
 class CallDepthGuard {
@@ -41,7 +46,21 @@ CMacroProgram::CMacroProgram(CMacroEnvironment& environment, CEntityDatabase* da
   if (runInitialisers) RunGlobalInitialisers();
 }
 
-CMacroProgram::~CMacroProgram() { Reset(); }
+void SetMacroPlanEvaluatorMaker(MacroPlanEvaluatorMaker maker) { planEvaluatorMaker.store(maker); }
+
+CMacroProgram::~CMacroProgram() {
+  // An exception must not leave a destructor: a resource that cannot be closed is logged, and the others are
+  // still closed (each failure has taken its key off the list).
+  for (;;) {
+    try {
+      Reset();
+      break;
+    } catch (const CException& error) {
+      MacroLogLine(MacroLogSeverity::Error, error.Text());
+    }
+  }
+  planEvaluators_.clear();
+}
 
 void CMacroProgram::RunGlobalInitialisers() {
   for (const auto& declaration : environment_.GetGlobalDeclarations()) {
@@ -59,9 +78,39 @@ void CMacroProgram::Reset() {
   stack_.ReleaseFrom(0);
   scopes_.clear();
   stack_.SetScopeBase(0);
-  // Resource entities (tape and CL-data files) are closed by their own subsystem once it exists; the list of
-  // those the macro left open is dropped here so that the next run starts clean.
-  resources_.clear();
+  CloseResources();
+}
+
+void CMacroProgram::CloseResources() {
+  while (!resources_.IsEmpty()) {
+    const CEntityKey key = resources_[0];
+    // Off the list first, so that a key that cannot be opened is not met again by the next Reset.
+    resources_.RemoveSortedEqual(key);
+    if (!database_) TypedReferenceError::WriteNotObtained();
+    CTypedDtbObjectPtrW<CResourceEntity> resource(database_, key, true);
+    resource->Close();
+    resource.Release();
+    database_->MarkEntityChanged(key);
+  }
+}
+
+EvaBase& CMacroProgram::GetPlanEvaluator(CEntityKey plan) {
+  EvaluatorHolder<EvaBase>& held = planEvaluators_[plan];
+  if (!held) {
+    const MacroPlanEvaluatorMaker maker = planEvaluatorMaker.load();
+    if (!maker || !database_) {
+      planEvaluators_.erase(plan);
+      RuntimeCheck(false);
+    }
+    try {
+      held.Assign(maker(database_, plan));
+    } catch (...) {
+      // No empty entry stays behind for a plan whose evaluator could not be made.
+      planEvaluators_.erase(plan);
+      throw;
+    }
+  }
+  return *held;
 }
 
 CMacroList* CMacroProgram::FindGlobal(const CString& name) const {
@@ -237,9 +286,3 @@ void CMacroProgram::ReturnValue(const CMacroType& returnType) {
   stack_.EntryAt(position).list->Assign(*stack_.EntryAt(stack_.Count() - 1).list);
 }
 
-void CMacroProgram::AddResource(MacroEntityKey key) {
-  const auto place = std::lower_bound(resources_.begin(), resources_.end(), key);
-  if (place == resources_.end() || *place != key) resources_.insert(place, key);
-}
-
-void CMacroProgram::RemoveResource(MacroEntityKey key) { std::erase(resources_, key); }

@@ -8,10 +8,18 @@
 #include <span>
 #include <vector>
 
+#include "Database/EntityKey.h"
+#include "Database/Lists.h"
+#include "Evaluator/EvaluatorHolder.h"
 #include "Macro/MacroEnvironment.h"
 #include "Macro/MacroValueStack.h"
 
 class CEntityDatabase;
+
+// Makes the on-demand evaluator of a plan entity. The plan framework, which owns the plan evaluators, installs
+// it while the kernel starts; until then a macro that asks for a plan evaluator raises the run-time error.
+using MacroPlanEvaluatorMaker = EvaBase* (*)(CEntityDatabase* database, CEntityKey plan);
+void SetMacroPlanEvaluatorMaker(MacroPlanEvaluatorMaker maker);
 
 class CMacroProgram {
 public:
@@ -24,6 +32,9 @@ public:
   CMacroProgram& operator=(const CMacroProgram&) = delete;
 
   void RunGlobalInitialisers();
+  // Back to the idle state after a run: stacks and frames emptied, every resource entity the run left open
+  // closed and marked changed. A listed key that names no resource entity raises the typed reference's error
+  // after it has left the list.
   void Reset();
   CEntityDatabase* GetDatabase() const { return database_; }
   int GetUnits() const { return units_; }
@@ -67,9 +78,13 @@ public:
   void BindParameters(const CMacroParameterList& parameters);
   void ReturnValue(const CMacroType& returnType);
 
-  void AddResource(MacroEntityKey key);
-  void RemoveResource(MacroEntityKey key);
-  const std::vector<MacroEntityKey>& GetResources() const { return resources_; }
+  void AddResource(CEntityKey key) { resources_.InsertSorted(key); }
+  void RemoveResource(CEntityKey key) { resources_.RemoveSortedEqual(key); }
+  const EntityList& GetResources() const { return resources_; }
+
+  // The evaluator of a plan entity, made on the first request and kept until the program is destroyed, so
+  // that every parameter it evaluates stays cached for the program's life.
+  EvaBase& GetPlanEvaluator(CEntityKey plan);
 
   CMacroValueStack& GetValueStack() { return stack_; }
   int GetCallDepth() const { return callDepth_; }
@@ -88,6 +103,7 @@ private:
   void PopCallFrame();
   void Bind(const CMacroSymbol& declaration, int position) { bindings_.push_back({&declaration, position}); }
   void Unbind(const CMacroSymbol* declaration);
+  void CloseResources();
   bool SignatureMatches(const CMacroFunction& function, const CMacroList* result, std::span<CMacroList* const> arguments) const;
 
   CMacroEnvironment& environment_;
@@ -102,8 +118,9 @@ private:
   std::vector<StackScope> scopes_;
   CEntityDatabase* database_;
   int units_;
-  std::vector<MacroEntityKey> resources_;
+  EntityList resources_{true};
   int callDepth_ = 0;
+  std::map<CEntityKey, EvaluatorHolder<EvaBase>> planEvaluators_;
 };
 
 // Opens a scope of the program's value stack for its lifetime, also when an exception passes.

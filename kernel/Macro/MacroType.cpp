@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+#include "Database/EntityArchive.h"
+#include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"
 
 namespace {
@@ -48,3 +50,14 @@ CString CMacroType::GetSourceText() const {
 }
 
 CString CMacroType::GetListLetter() const { return kLetters[KnownBase(base_) ? base_ : Unknown]; }
+
+void CMacroType::Write(EntityArchive& archive) const { archive.WriteInt(flags_).WriteInt(base_); }
+
+void CMacroType::Read(EntityArchive& archive) {
+  const std::int32_t flags = archive.ReadInt();
+  const std::int32_t base = archive.ReadInt();
+  // A base of no kind would later generate macro text that names no type.
+  if (!KnownBase(base)) ThrowArchiveException(MessageId::ArchiveNewerVersion);
+  flags_ = flags & kKnownFlags;
+  base_ = base;
+}

@@ -6,6 +6,8 @@
 
 #include "Runtime/KString.h"
 
+class EntityArchive;
+
 class CMacroType {
 public:
   enum Base : int { Unknown = 0, Void = 1, Bool = 2, Int = 3, Real = 4, Entity = 5, String = 6, Point = 7 };
@@ -42,6 +44,11 @@ public:
   CString GetSourceText() const;
   // The letter of list literals of this base ("i", "r", ...); empty for void and unknown.
   CString GetListLetter() const;
+
+  // The archive form: int32 flags, then int32 base. A stored base outside the eight kinds is a corrupt record
+  // (8012); unknown flag bits are dropped.
+  void Write(EntityArchive& archive) const;
+  void Read(EntityArchive& archive);
 
 private:
   std::int32_t flags_ = 0;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "Database/EntityDatabase.h"
+#include "Macro/MacroListBridge.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/LengthUnits.h"
 #include "Runtime/LogFilePtr.h"
@@ -73,30 +74,6 @@ T FirstElement(const CMacroList& list) {
   else return CEntityKey(list.GetEntity(0));
 }
 
-template <class L>
-constexpr int ListBase() {
-  if constexpr (std::is_same_v<L, BoolList>) return CMacroType::Bool;
-  else if constexpr (std::is_same_v<L, IntList>) return CMacroType::Int;
-  else if constexpr (std::is_same_v<L, PointList>) return CMacroType::Point;
-  else if constexpr (std::is_same_v<L, RealList>) return CMacroType::Real;
-  else return CMacroType::String;
-}
-
-template <class L>
-void CopyMacroList(const CMacroList& from, L& to) {
-  to.Clear();
-  auto& elements = to.MutableElements();
-  if constexpr (std::is_same_v<L, BoolList>) {
-    for (int i = 0; i < from.GetCount(); ++i) elements.push_back(from.GetBool(i));
-  } else if constexpr (std::is_same_v<L, IntList>) {
-    for (int i = 0; i < from.GetCount(); ++i) elements.push_back(from.GetInt(i));
-  } else if constexpr (std::is_same_v<L, RealList> || std::is_same_v<L, PointList>) {
-    elements = from.Reals();
-  } else {
-    elements = from.Strings();
-  }
-}
-
 CString FormatDisplayReal(double value, bool length) {
   const int places = GetDisplayDecimalPlaces();
   return length ? FormatDistance(value, places, false, GetDecimalSeparator().str(), true, false)
@@ -138,7 +115,6 @@ void EvaPlan::Construct(bool runTime) {
 
 EvaPlan::~EvaPlan() {
   cache_.clear();
-  onDemand_.clear();
   sources_.clear();
   program_.reset();
 }
@@ -235,9 +211,8 @@ bool EvaPlan::CacheList(std::int32_t id, const L& list) {
 template <class L>
 bool EvaPlan::GetListParameter(std::int32_t id, L& list) {
   if (FindCachedList(id, list)) return true;
-  CMacroList values(ListBase<L>(), false);
-  if (!EvaluateParameter(id, values) || values.GetBase() != ListBase<L>()) return false;
-  CopyMacroList(values, list);
+  CMacroList values(list.GetKind(), false);
+  if (!EvaluateParameter(id, values) || !AssignDatabaseList(list, values)) return false;
   return CacheList(id, list);
 }
 
@@ -339,12 +314,6 @@ bool EvaPlan::GetParameterValueText(std::int32_t id, CString& text) {
     default:
       return false;
   }
-}
-
-EvaPlan& EvaPlan::OnDemandEvaluator(CEntityKey key) {
-  EvaluatorHolder<EvaPlan>& holder = onDemand_[key];
-  if (!holder) holder.Assign(new EvaPlan(GetDatabase(), key, depth_ + 1));
-  return *holder;
 }
 
 template bool EvaPlan::GetParameter<bool>(std::int32_t, bool&);

@@ -73,15 +73,22 @@ public:
   bool OverrideParameter(std::int32_t id, const CString& expression);
   bool AddKeyToVariable(std::int32_t id, CEntityKey key);
 
+  // Add to the plan's output collections (see CPlanBase).
+  void AddKeyToPrimaryOutput(CEntityKey key) const { plan_->AddKeyToPrimaryOutput(key); }
+  void AddKeyToOutputCollection(std::int32_t outputId, CEntityKey key) const {
+    plan_->AddKeyToOutputCollection(outputId, key);
+  }
+  void AddListToPrimaryOutput(const EntityList& list) const { plan_->AddListToPrimaryOutput(list); }
+  void AddListToOutputCollection(std::int32_t outputId, const EntityList& list) const {
+    plan_->AddListToOutputCollection(outputId, list);
+  }
+
   // Calls every validation function in id order; the first failure logs one summary line and ends it.
   bool Validate();
   // Execute, then the outputs are marked changed (except for the plan types that keep them as they are).
   bool Run(CPlanProgress* progress);
 
   bool GetParameterValueText(std::int32_t id, CString& text);
-
-  // An on-demand evaluator of another plan, built once and kept with this evaluator.
-  EvaPlan& OnDemandEvaluator(CEntityKey key);
 
   // The evaluator whose parameter function runs on this thread now; none outside parameter evaluation.
   static EvaPlan* Current();
@@ -102,7 +109,6 @@ private:
   std::unique_ptr<CMacroProgram> program_;
   std::vector<SourceEntry> sources_;
   std::map<std::int32_t, std::any> cache_;
-  std::map<CEntityKey, EvaluatorHolder<EvaPlan>> onDemand_;
   int depth_ = 0;
 };
 

@@ -5,12 +5,15 @@
 #include "Database/EntityArchive.h"
 #include "Database/EntityAttributes.h"
 #include "Database/EntityAttributesHolder.h"
+#include "Database/EntityCollection.h"
 #include "Database/EntityDatabase.h"
 #include "Database/EntityFactory.h"
+#include "Macro/MacroSingleExpression.h"
 #include "Plans/EvaPlan.h"
 #include "Plans/PlanTypeTable.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"
+#include "Templates/TypedDtbObjectPtrW.h"
 
 namespace {
 
@@ -29,10 +32,6 @@ void AddKeyByListRule(EntityList& keys, CEntityKey key) {
 const CPlanLink* FindLink(const std::vector<CPlanLink>& links, std::int32_t id) {
   const auto found = std::find_if(links.begin(), links.end(), [id](const CPlanLink& link) { return link.id == id; });
   return found == links.end() ? nullptr : &*found;
-}
-
-bool IsIdentifierUnit(char16_t unit) {
-  return (unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z') || (unit >= u'0' && unit <= u'9') || unit == u'_';
 }
 
 }  // namespace
@@ -227,6 +226,33 @@ bool CPlanBase::CreateOutputs(EvaPlan&) { return true; }
 
 void CPlanBase::AddOwnKey(EntityList& keys) const { AddKeyByListRule(keys, Key()); }
 
+namespace {
+
+// A plan outside a database has no output entity to open: refused like a missing output.
+CTypedDtbObjectPtrW<CEntityCollection> OpenOutputCollection(CEntityDatabase* database, CEntityKey key) {
+  if (!database) TypedReferenceError::WriteNotObtained();
+  return CTypedDtbObjectPtrW<CEntityCollection>(database, key, true);
+}
+
+}  // namespace
+
+void CPlanBase::AddKeyToOutputCollection(std::int32_t outputId, CEntityKey key) const {
+  OpenOutputCollection(GetDatabase(), GetOutputKey(outputId))->Add(key);
+}
+
+void CPlanBase::AddListToOutputCollection(std::int32_t outputId, const EntityList& list) const {
+  OpenOutputCollection(GetDatabase(), GetOutputKey(outputId))->AddAll(list);
+}
+
+// With no output the key is null, which is refused like an output id the plan lacks.
+void CPlanBase::AddKeyToPrimaryOutput(CEntityKey key) const {
+  OpenOutputCollection(GetDatabase(), GetOutputKeyAt(0))->Add(key);
+}
+
+void CPlanBase::AddListToPrimaryOutput(const EntityList& list) const {
+  OpenOutputCollection(GetDatabase(), GetOutputKeyAt(0))->AddAll(list);
+}
+
 // ---- archive
 
 void CPlanBase::Write(EntityArchive& archive) const {
@@ -289,8 +315,9 @@ void CPlanBase::ReadRecord(EntityArchive& archive, std::set<std::int32_t>* merge
 
   std::sort(stored.begin(), stored.end(), [](const auto& a, const auto& b) { return IdOrder()(a.first, b.first); });
   for (auto& [id, parameter] : stored) {
-    // A stored text is pasted into macro source later: one that is not a single expression is not taken.
-    if (!IsSingleExpressionText(parameter.defaultExpression)) continue;
+    // A stored text is pasted into macro source later: one that does not parse as exactly one expression
+    // (a second one, statements, code after a ";") is not taken.
+    if (!IsSingleMacroExpression(parameter.defaultExpression)) continue;
     const auto declared = parameters_.find(id);
     if (declared != parameters_.end()) {
       if (declared->second.type == parameter.type && declared->second.quantityKind == parameter.quantityKind) {
@@ -298,7 +325,7 @@ void CPlanBase::ReadRecord(EntityArchive& archive, std::set<std::int32_t>* merge
         if (mergedIds) mergedIds->insert(id);
       }
     } else if (HasOutput(id)) {
-      if (!IsSingleExpressionText(parameter.validationExpression) || !IsSingleExpressionText(parameter.enabledExpression))
+      if (!IsSingleMacroExpression(parameter.validationExpression) || !IsSingleMacroExpression(parameter.enabledExpression))
         continue;
       parameters_.emplace(id, std::move(parameter));
       if (mergedIds) mergedIds->insert(id);
@@ -314,46 +341,6 @@ void CPlanBase::ReadRecord(EntityArchive& archive, std::set<std::int32_t>* merge
 }
 
 // ---- helpers
-
-bool IsSingleExpressionText(const CString& text) {
-  const std::u16string& units = text.str();
-  int parentheses = 0;
-  int brackets = 0;
-  bool anything = false;
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    const char16_t unit = units[i];
-    if (unit == u'"') {
-      ++i;
-      while (i < units.size() && units[i] != u'"') {
-        if (units[i] == u'\n') return false;
-        if (units[i] == u'\\') ++i;
-        ++i;
-      }
-      if (i >= units.size()) return false;
-      anything = true;
-      continue;
-    }
-    switch (unit) {
-      case u';': case u'{': case u'}': case u'\n': case u'\r': return false;
-      case u'/':
-        if (i + 1 < units.size() && (units[i + 1] == u'/' || units[i + 1] == u'*')) return false;
-        break;
-      case u'(': ++parentheses; break;
-      case u')': if (--parentheses < 0) return false; break;
-      case u'[': ++brackets; break;
-      case u']': if (--brackets < 0) return false; break;
-      default: break;
-    }
-    if (IsIdentifierUnit(unit) && (i == 0 || !IsIdentifierUnit(units[i - 1]))) {
-      std::size_t end = i;
-      while (end < units.size() && IsIdentifierUnit(units[end])) ++end;
-      // The include directive would switch the scanner to reading another file.
-      if (units.compare(i, end - i, u"include") == 0) return false;
-    }
-    if (unit != u' ' && unit != u'\t') anything = true;
-  }
-  return anything && parentheses == 0 && brackets == 0;
-}
 
 std::int32_t OutputLabelId(std::int32_t outputId) {
   static const std::pair<std::int32_t, std::int32_t> kLabels[] = {

@@ -21,7 +21,8 @@ bool CPlanParameter::Recompile(CMacroEnvironment& environment, const CString& ex
 }
 
 void CPlanParameter::Write(EntityArchive& archive) const {
-  archive.WriteInt(kParameterRecordVersion).WriteInt(id).WriteInt(type.GetFlags()).WriteInt(type.GetBase());
+  archive.WriteInt(kParameterRecordVersion).WriteInt(id);
+  type.Write(archive);
   archive.WriteString(defaultExpression).WriteString(validationExpression).WriteString(enabledExpression);
   archive.WriteInt(quantityKind);
 }
@@ -29,9 +30,7 @@ void CPlanParameter::Write(EntityArchive& archive) const {
 void CPlanParameter::Read(EntityArchive& archive) {
   if (archive.ReadInt() != kParameterRecordVersion) ThrowArchiveException(MessageId::ArchiveNewerVersion);
   archive.ReadInt(id);
-  const std::int32_t flags = archive.ReadInt();
-  const std::int32_t base = archive.ReadInt();
-  type = CMacroType(base, flags);
+  type.Read(archive);
   archive.ReadString(defaultExpression).ReadString(validationExpression).ReadString(enabledExpression);
   archive.ReadInt(quantityKind);
 }

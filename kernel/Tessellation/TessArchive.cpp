@@ -1,5 +1,6 @@
 #include "Tessellation/TessArchive.h"
 
+#include "Database/EntityGeometryArchive.h"
 #include "Geometry/BoxedVertexList.h"
 #include "Runtime/Exceptions.h"
 

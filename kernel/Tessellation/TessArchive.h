@@ -1,24 +1,11 @@
 #pragma once
-// Glue between entity records and the geometry records they embed, and the checks every tessellation reader
-// applies to what it reads: counts are grown into, never trusted to size memory, and a bad value is the
-// archive's error 8012.
+// The checks every tessellation reader applies to what it reads: counts are grown into, never trusted to size
+// memory, and a bad value is the archive's error 8012.
 
 #include <cstdint>
 
 #include "Database/EntityArchive.h"
 #include "Geometry/Box3f.h"
-#include "Geometry/GeometryArchive.h"
-
-// The geometry-record view of an entity archive; both share one byte stream.
-class CEntityGeometryArchive : public CGeometryArchive {
-public:
-  explicit CEntityGeometryArchive(EntityArchive& archive) : archive_(archive) {}
-  void WriteBytes(const void* data, std::size_t count) override { archive_.WriteBytes(data, count); }
-  void ReadBytes(void* data, std::size_t count) override { archive_.ReadBytes(data, count); }
-
-private:
-  EntityArchive& archive_;
-};
 
 [[noreturn]] void ThrowBadTessRecord();
 // Class versions travel as entity keys.

@@ -57,12 +57,14 @@ void CTessAreaBase::Read(EntityArchive& archive) { ReadTessAreaBase(archive, *th
 
 void CTessGeometryBase::AddDependencyKeys(EntityList&) const {}
 
+void CTessGeometryBase::CopyAttributesFrom(const CEntityBase& source) {
+  const CEntityAttributesHolderR from(source, true);
+  CEntityAttributesHolderW to(*this, true);
+  if (from && to) to->CopyFrom(*from);
+}
+
 void CTessGeometryBase::CopyFrom(const CEntityBase& source, const CEntityKey*) {
-  {
-    CEntityAttributesHolderR from(source, true);
-    CEntityAttributesHolderW to(*this, true);
-    if (from && to) to->CopyFrom(*from);
-  }
+  CopyAttributesFrom(source);
   box = CBox3f();
   sourceKey = CEntityKey();
 }

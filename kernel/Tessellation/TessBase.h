@@ -27,6 +27,8 @@ public:
   // Takes over the source's attributes and starts with no geometry; subclasses copy the geometry through the
   // work plane.
   virtual void CopyFrom(const CEntityBase& source, const CEntityKey* workPlaneKey);
+  // The source's attributes onto this entity's, created when it has none.
+  void CopyAttributesFrom(const CEntityBase& source);
 
   CBox3f box;
   CEntityKey sourceKey;

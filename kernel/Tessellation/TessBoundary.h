@@ -11,6 +11,7 @@
 #include "Tessellation/TessLinearBase.h"
 
 class CEntityDatabase;
+class CToolpathMoveSource;
 
 // The toolpath part a boundary is made of: polylines and one integer (-1 when new).
 class CTessToolpath : public CTessLinearBase {
@@ -19,6 +20,14 @@ public:
   ~CTessToolpath() override = default;
   void Write(EntityArchive& archive) const override;
   void Read(EntityArchive& archive) override;
+
+  // Fills this empty toolpath with one polyline (tag 25) of the walk's moves, each point rotated by `before`,
+  // mapped through the work plane and rotated by `after`, and takes the source's attributes. Arcs are kept
+  // as centre vertices unless the work plane bends them out of their plane, when they become chords within
+  // the tolerances. A boundary source with a planar store gives a planar store.
+  virtual void CopyFromMoves(CToolpathMoveSource& moves, const CEntityBase& source, const CEntityKey& workPlaneKey,
+                             double planarTolerance, double verticalTolerance, const CQuaternion* before,
+                             const CQuaternion* after);
 
   std::int32_t toolpathValue = -1;
 };
@@ -35,6 +44,11 @@ public:
   void Read(EntityArchive& archive) override;
 
   bool IsPerpendicular() const { return perpendicular; }
+  // The copy of the moves, then the source's flag. The source must be a boundary (std::bad_cast otherwise,
+  // raised before anything is copied).
+  virtual void CopyBoundaryFrom(CToolpathMoveSource& moves, const CEntityBase& source, const CEntityKey& workPlaneKey,
+                                double planarTolerance, double verticalTolerance, const CQuaternion* before,
+                                const CQuaternion* after);
 
   bool perpendicular = true;
 };

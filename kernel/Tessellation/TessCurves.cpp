@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Runtime/Exceptions.h"
 #include "Tessellation/TessArchive.h"
 
 namespace {
@@ -20,6 +21,25 @@ void CTessSimpleCurve::Set(const MsArray& store, const std::vector<double>& para
   for (int i = 0; i < points.Count(); ++i) box.AddPoint(points.Get(i));
 }
 
+void CTessSimpleCurve::GetFirstPolyline(std::vector<CVector3d>& polylinePoints,
+                                        std::vector<double>& pointParameters) const {
+  polylinePoints.clear();
+  pointParameters.clear();
+  if (polylines.empty()) return;
+  const CMsArrayView store = points.View();
+  const int pointCount = store.Count();
+  CGridCCursor cursor(polylines.front().View());
+  polylinePoints.reserve(static_cast<std::size_t>(cursor.Count()));
+  pointParameters.reserve(static_cast<std::size_t>(cursor.Count()));
+  for (int k = 0; k < cursor.Count(); ++k) {
+    const int index = GridVal::Index(cursor.GetVertex(k));
+    if (index >= pointCount || static_cast<std::size_t>(index) >= parameters.size())
+      ThrowAtSourceLocation("Tessellation\\TessCurves", __LINE__, MessageId::BadInputData);
+    polylinePoints.push_back(ToVector3d(store.Get(index)));
+    pointParameters.push_back(parameters[static_cast<std::size_t>(index)]);
+  }
+}
+
 void CTessSimpleCurve::Write(EntityArchive& archive) const {
   WriteClassVersion(archive, kCurveVersion);
   WriteTessLinearBase(archive, *this);
@@ -31,6 +51,8 @@ void CTessSimpleCurve::Read(EntityArchive& archive) {
   if (ReadClassVersion(archive) != kCurveVersion) ThrowBadTessRecord();
   ReadTessLinearBase(archive, *this);
   const std::int32_t n = ReadRecordCount(archive);
+  // The parameters are indexed like the store; any other count cannot be matched to the points.
+  if (n != 0 && n != points.Count()) ThrowBadTessRecord();
   std::vector<double> read;
   read.reserve(std::min<std::size_t>(static_cast<std::size_t>(n), kReadReserveLimit));
   for (std::int32_t i = 0; i < n; ++i) read.push_back(archive.ReadDouble());

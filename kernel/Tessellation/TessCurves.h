@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "Evaluator/CurvePolylineEntity.h"
 #include "Geometry/Coordinates.h"
 #include "Tessellation/TessLinearBase.h"
 
-class CTessSimpleCurve : public CTessLinearBase {
+// The arc-length curve measures along it through the curve-polyline interface.
+class CTessSimpleCurve : public CTessLinearBase, public CCurvePolylineEntity {
 public:
   static constexpr std::int32_t kTypeNumber = 5012;
   CTessSimpleCurve() : CTessLinearBase(kTypeNumber) {}
@@ -20,6 +22,11 @@ public:
   void Set(const MsArray& store, const std::vector<double>& parameterList, const GridC& polyline, CEntityKey source,
            bool isInexact);
 
+  // The points of the first polyline, in vertex order, with the parameter each was taken at; none without a
+  // polyline. A vertex whose point or parameter the entity lacks is "Bad input data.".
+  void GetFirstPolyline(std::vector<CVector3d>& polylinePoints, std::vector<double>& pointParameters) const override;
+
+  // One per point of the store (or none), indexed like the store.
   std::vector<double> parameters;
 
 protected:

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Database/EntityDatabase.h"
+#include "Database/EntityGeometryArchive.h"
 #include "Geometry/BoxedVertexList.h"
 #include "Geometry/Linearise.h"
 #include "Templates/TypedDtbObjectPtrR.h"
@@ -127,7 +128,7 @@ void CTessLinearBase::CopyTransformed(const CTessLinearBase& source, const CEnti
   // Working copies: linearised when arcs cannot follow the transformation.
   WorkMsArray workStore;
   std::vector<WorkGridC> workPolylines;
-  const bool linearise = transform.HasReflection(true) || transform.HasRotation(true) || transform.HasScaling(true);
+  const bool linearise = transform.BendsArcs();
   if (linearise) {
     LineariseGridCList(source.polylines.data(), static_cast<int>(source.polylines.size()), source.points.View(),
                        planarTolerance, verticalTolerance, workPolylines, workStore);
@@ -135,11 +136,8 @@ void CTessLinearBase::CopyTransformed(const CTessLinearBase& source, const CEnti
     workStore = WorkMsArray(source.points.View());
     for (const GridC& p : source.polylines) workPolylines.emplace_back(p.View());
   }
-  // What remains is rotation about Z, vertical mirrors, uniform scaling and translation: a mirror of the XY
-  // orientation swaps planar arc senses, a flip of Z swaps the halves of vertical arcs.
-  const auto& m = transform.matrix;
-  const bool flipsXY = !linearise && m[0] * m[4] - m[3] * m[1] < 0.0;
-  const bool flipsZ = !linearise && m[8] < 0.0;
+  const bool flipsXY = !linearise && transform.FlipsXY();
+  const bool flipsZ = !linearise && transform.FlipsZ();
 
   MsArray output;
   std::vector<GridC> outputPolylines;

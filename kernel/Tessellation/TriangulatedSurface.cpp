@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Database/EntityDatabase.h"
+#include "Database/EntityGeometryArchive.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Tessellation/TessArchive.h"
 #include "Tessellation/WorkPlane.h"

@@ -8,6 +8,7 @@
 
 #include "Database/EntityArchive.h"
 #include "Database/Lists.h"
+#include "Evaluator/EntityTransform.h"
 #include "Geometry/Coordinates.h"
 #include "Runtime/KString.h"
 #include "Tessellation/TessBase.h"
@@ -42,6 +43,12 @@ public:
   bool HasReflection(bool strict) const;
   bool HasRotation(bool strict) const;
   bool HasScaling(bool strict) const;
+  // Horizontal arcs leave their plane or stop being circles: copies turn them into chords.
+  bool BendsArcs() const { return HasReflection(true) || HasRotation(true) || HasScaling(true); }
+  // What remains of a transformation that does not bend arcs: whether it mirrors the XY orientation (planar
+  // arc senses swap) and whether it turns Z over (the halves of vertical arcs swap).
+  bool FlipsXY() const { return matrix[0] * matrix[4] - matrix[3] * matrix[1] < 0.0; }
+  bool FlipsZ() const { return matrix[8] < 0.0; }
 
   double Determinant() const;
   CVector3d TransformPoint(const CVector3d& p) const;
@@ -59,7 +66,8 @@ private:
   void MultiplyLeft(const double r[3][3]);
 };
 
-class CTessWorkPlane : public CTessBase {
+// Geometry evaluators reach it through the point-transform interface to apply it last.
+class CTessWorkPlane : public CTessBase, public CEntityPointTransform {
 public:
   static constexpr std::int32_t kTypeNumber = 5102;
   CTessWorkPlane() : CTessBase(kTypeNumber) {}
@@ -69,9 +77,9 @@ public:
 
   // The source's steps `repeat` times over, then the determinant is cached.
   void SetTransformSteps(const CWorkPlaneTransform& source, int repeat);
-  CVector3d TransformPoint(const CVector3d& p) const { return transform.TransformPoint(p); }
+  CVector3d TransformPoint(const CVector3d& p) const override { return transform.TransformPoint(p); }
   CVector3f TransformPointF(const CVector3f& p) const { return ToVector3f(transform.TransformPoint(ToVector3d(p))); }
-  CVector3d TransformVector(const CVector3d& v) const { return transform.TransformVector(v); }
+  CVector3d TransformVector(const CVector3d& v) const override { return transform.TransformVector(v); }
   CVector3d TransformDirectionSnapped(const CVector3d& v) const { return transform.TransformDirectionSnapped(v); }
   double GetDeterminant() const { return determinant; }
 

@@ -18,6 +18,7 @@
 #include "Runtime/Exceptions.h"
 #include "Runtime/LogSink.h"
 #include "Templates/DtbObjectPtr.h"
+#include "support/MemoryEntityArchive.h"
 #include "support/TempFolder.h"
 
 namespace collection_testing {
@@ -150,42 +151,7 @@ inline CEntityKey MakePoints(CEntityDatabase& database, std::vector<CVector3f> p
 }
 
 // Single records to and from memory; references are raw keys.
-class CMemoryArchive : public EntityArchive {
-public:
-  explicit CMemoryArchive(CEntityDatabase* database = nullptr) : EntityArchive(database, true) {}
-  bool WriteEntities(CEntityKey, bool) override { return true; }
-  EntityArchive& WriteEntityReference(CEntityKey key) override { return WriteInt(key.Value()); }
-  EntityArchive& ReadString(CString& text) override {
-    const std::int32_t count = ReadInt();
-    std::u16string units(static_cast<std::size_t>(count), u'\0');
-    ReadBytes(units.data(), units.size() * 2);
-    text = CString(units);
-    return *this;
-  }
-  EntityArchive& ReadEntityReference(CEntityKey& key) override {
-    key = CEntityKey(ReadInt());
-    return *this;
-  }
-  EntityArchive& WriteBytes(const void* bytes, std::size_t count) override {
-    const auto* begin = static_cast<const std::uint8_t*>(bytes);
-    this->bytes.insert(this->bytes.end(), begin, begin + count);
-    return *this;
-  }
-  EntityArchive& ReadBytes(void* destination, std::size_t count) override {
-    if (count > bytes.size() - position) ThrowArchiveException(MessageId::ArchiveTooShort);
-    std::memcpy(destination, bytes.data() + position, count);
-    position += count;
-    return *this;
-  }
-  void Rewind() {
-    position = 0;
-    SetFlag(false);
-  }
-  bool AtEnd() const { return position == bytes.size(); }
-
-  std::vector<std::uint8_t> bytes;
-  std::size_t position = 0;
-};
+using CMemoryArchive = MemoryEntityArchive;
 
 inline std::int32_t GetIntAt(const std::vector<std::uint8_t>& bytes, std::size_t offset) {
   std::int32_t value = 0;

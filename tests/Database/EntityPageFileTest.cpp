@@ -68,13 +68,15 @@ TEST(EntityPageFile, ReloadGivesTheDataOfTheLastSave) {
 
 TEST(EntityPageFile, OneDirectoryEntryPerKeyAndRecordsAppended) {
   TestDatabase database;
+  EntityPageFile& file = database->PageFile();
+  // Measured before the entity exists: the background pager may page it out between its creation and the
+  // read reference below, and that must not add a second directory entry either.
+  const std::size_t before = file.DirectorySize();
   CEntityKey key;
   { CEntityHolderW<CSampleEntity> entity(database.get(), key, kSampleType); }
-  EntityPageFile& file = database->PageFile();
   CTypedDtbObjectPtrR<CSampleEntity> entity(database.get(), key, true);
-  const std::size_t before = file.DirectorySize();
-  const std::uint64_t size = file.FileSize();
   ASSERT_TRUE(file.PageOut(*entity));
+  const std::uint64_t size = file.FileSize();
   ASSERT_TRUE(file.PageOut(*entity));
   ASSERT_TRUE(file.PageOut(*entity));
   EXPECT_EQ(file.DirectorySize(), before + 1);

@@ -7,10 +7,10 @@
 
 #include "Entry/CallbackPayloads.h"
 #include "Entry/KernelEntry.h"
-#include "Entry/KernelSettings.h"
 #include "Entry/PerformanceSummary.h"
 #include "Entry/ResultStream.h"
 #include "Geometry/Quaternion.h"
+#include "Runtime/KernelSettings.h"
 
 namespace {
 

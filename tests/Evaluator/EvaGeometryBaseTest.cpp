@@ -42,19 +42,10 @@ TEST_F(EvaGeometryBaseTest, PointsPassOwnParentUnitsAndWorkPlaneInOrder) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const CEntityKey curveKey = Create(kCurveType);
-    CEntityKey source, own, parent, workPlane;
+    CEntityKey own, parent, workPlane;
     if (c.own) own = Matrix(*c.own, c.ownTransformedBy ? Matrix(*c.ownTransformedBy) : CEntityKey());
-    if (c.scale != 0) source = CreateSourceEntity(&db, u"part.igs", u"sender", u"1.0", c.scale);
-    Edit<TestGeometry>(curveKey, [&](TestGeometry& g) {
-      g.SetSecondReference(own);
-      g.SetSourceReference(source);
-    });
-    if (c.parent) {
-      parent = Create(kSurfaceType);
-      const CEntityKey parentMatrix = Matrix(*c.parent);
-      Edit<TestGeometry>(parent, [&](TestGeometry& g) { g.SetSecondReference(parentMatrix); });
-    }
+    const CEntityKey curveKey = PlacedCurve(own, c.scale);
+    if (c.parent) parent = MovedParent(*c.parent);
     if (c.workPlane) {
       workPlane = Create(kWorkPlaneType);
       Edit<TestWorkPlane>(workPlane, [&](TestWorkPlane& w) { w.motion = *c.workPlane; });

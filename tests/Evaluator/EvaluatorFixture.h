@@ -138,6 +138,26 @@ protected:
     return key;
   }
 
+  // A test curve with its own transformation and its source entity of the given units scale (0: no source).
+  CEntityKey PlacedCurve(CEntityKey ownTransformation, float unitsScale) {
+    const CEntityKey key = Create(kCurveType);
+    CEntityKey source;
+    if (unitsScale != 0) source = CreateSourceEntity(&db, u"part.igs", u"sender", u"1.0", unitsScale);
+    Edit<TestGeometry>(key, [&](TestGeometry& g) {
+      g.SetSecondReference(ownTransformation);
+      g.SetSourceReference(source);
+    });
+    return key;
+  }
+
+  // A test surface moved by its own transformation, to reach geometry through.
+  CEntityKey MovedParent(const CRigidMotion& motion) {
+    const CEntityKey key = Create(kSurfaceType);
+    const CEntityKey matrix = Matrix(motion);
+    Edit<TestGeometry>(key, [&](TestGeometry& g) { g.SetSecondReference(matrix); });
+    return key;
+  }
+
   // True when nobody holds an access to the entity.
   bool IsFree(CEntityKey key) {
     CEntityBase* entity = db.AcquireEntity(key, 1, false);

@@ -5,35 +5,11 @@
 
 #include "Evaluator/KnotVectorArchive.h"
 #include "Runtime/Exceptions.h"
+#include "support/MemoryEntityArchive.h"
 
 namespace {
 
-// Bytes in memory; a read past the end is the archive's too-short error.
-class MemoryArchive : public EntityArchive {
-public:
-  MemoryArchive() : EntityArchive(nullptr, true) {}
-  bool WriteEntities(CEntityKey, bool) override { return false; }
-  EntityArchive& WriteEntityReference(CEntityKey key) override { return WriteInt(key.Value()); }
-  EntityArchive& ReadString(CString&) override { return *this; }
-  EntityArchive& ReadEntityReference(CEntityKey& key) override {
-    key = CEntityKey(ReadInt());
-    return *this;
-  }
-  EntityArchive& WriteBytes(const void* bytes, std::size_t count) override {
-    const auto* b = static_cast<const unsigned char*>(bytes);
-    data.insert(data.end(), b, b + count);
-    return *this;
-  }
-  EntityArchive& ReadBytes(void* bytes, std::size_t count) override {
-    if (count > data.size() - position) ThrowArchiveException(MessageId::ArchiveTooShort);
-    std::memcpy(bytes, data.data() + position, count);
-    position += count;
-    return *this;
-  }
-
-  std::vector<unsigned char> data;
-  std::size_t position = 0;
-};
+using MemoryArchive = MemoryEntityArchive;
 
 int ArchiveError(MemoryArchive& archive) {
   try {
@@ -49,9 +25,9 @@ TEST(KnotVectorArchive, RoundTripsItsRecord) {
   const CKnotVector knots({0, 0, 0.5, 1, 1}, -1);
   MemoryArchive archive;
   WriteKnotVector(archive, knots);
-  ASSERT_EQ(archive.data.size(), 12u + 5 * 8);
+  ASSERT_EQ(archive.bytes.size(), 12u + 5 * 8);
   int version = 0;
-  std::memcpy(&version, archive.data.data(), 4);
+  std::memcpy(&version, archive.bytes.data(), 4);
   EXPECT_EQ(version, 1);
   CKnotVector read;
   ReadKnotVector(archive, read);

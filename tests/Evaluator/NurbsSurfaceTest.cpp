@@ -53,6 +53,68 @@ TEST(NurbsSurface, DerivativesAgreeWithCentralDifferences) {
     }
 }
 
+double Bernstein(int n, int i, double t) {
+  return std::tgamma(n + 1) / (std::tgamma(i + 1) * std::tgamma(n - i + 1)) * std::pow(t, i) *
+         std::pow(1 - t, n - i);
+}
+
+TEST(NurbsSurface, BezierPatchEqualsTheTensorBernsteinForm) {
+  const int M1 = 3, M2 = 2;
+  std::vector<std::vector<double>> x(M1 + 1), y(M1 + 1), z(M1 + 1);
+  for (int i = 0; i <= M1; ++i)
+    for (int j = 0; j <= M2; ++j) {
+      x[i].push_back(i * 1.5 + 0.2 * j);
+      y[i].push_back(j * 2.0 + std::cos(i));
+      z[i].push_back(std::sin(i * 1.3 + j));
+    }
+  CNurbsSurface s;
+  s.SetSizes(M1, M1, 1, M2, M2, 1);
+  s.SetControlPointGrid(x, y, z);
+  s.SetKnots(MakeBezierKnots(M1, 1, M1), MakeBezierKnots(M2, 1, M2));
+  s.SetUnitWeights();
+  s.SetFullParameterRanges();
+  for (double u : {0.0, 0.17, 0.5, 0.83, 1.0})
+    for (double v : {0.0, 0.29, 0.64, 1.0}) {
+      CVector3d expected;
+      for (int i = 0; i <= M1; ++i)
+        for (int j = 0; j <= M2; ++j) {
+          const double b = Bernstein(M1, i, u) * Bernstein(M2, j, v);
+          expected = expected + CVector3d(x[i][j], y[i][j], z[i][j]) * b;
+        }
+      const CVector3d p = s.Evaluate(u, v);
+      EXPECT_NEAR(p.x, expected.x, 1e-12) << u << " " << v;
+      EXPECT_NEAR(p.y, expected.y, 1e-12) << u << " " << v;
+      EXPECT_NEAR(p.z, expected.z, 1e-12) << u << " " << v;
+    }
+}
+
+// A rational quadratic full circle of radius 4 in u swept linearly along z in v: every point lies on the
+// cylinder.
+TEST(NurbsSurface, RationalCylinderLiesOnItsRadius) {
+  const double r = 4.0, s2 = std::sqrt(0.5);
+  const double unit[9][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}, {1, 0}};
+  std::vector<std::vector<double>> x(9), y(9), z(9), w(9);
+  for (int i = 0; i < 9; ++i)
+    for (int j = 0; j < 2; ++j) {
+      x[i].push_back(r * unit[i][0]);
+      y[i].push_back(r * unit[i][1]);
+      z[i].push_back(j * 10.0);
+      w[i].push_back(i % 2 ? s2 : 1.0);
+    }
+  CNurbsSurface s;
+  s.SetSizes(8, 2, 7, 1, 1, 1);
+  s.SetControlPointGrid(x, y, z);
+  s.SetKnots(CKnotVector({0, 0, 0, 0.25, 0.25, 0.5, 0.5, 0.75, 0.75, 1, 1, 1}, -2), MakeBezierKnots(1, 1, 1));
+  s.SetWeightGrid(false, w);
+  s.SetFullParameterRanges();
+  for (int k = 0; k <= 200; ++k)
+    for (double v : {0.0, 0.3, 1.0}) {
+      const CVector3d p = s.Evaluate(k / 200.0, v);
+      EXPECT_NEAR(std::hypot(p.x, p.y), r, 1e-12) << k;
+      EXPECT_NEAR(p.z, 10.0 * v, 1e-12);
+    }
+}
+
 TEST(NurbsSurface, CornersAreTheCornerControlPoints) {
   CNurbsSurface s = MakeRationalPatch();
   const CVector3d far = s.Evaluate(2.0, 3.0);

@@ -44,6 +44,9 @@ TEST(PolylineOrientation, Outlines) {
       {"collinear points beside the extreme vertex", {{0, 0}, {1, 0}, {2, 0}, {2, 2}, {0, 2}, {0, 1}, {0, 0}}, 1},
       {"half disc over a clockwise arc", {{0, 0}, {1, 0, 4}, {2, 0}, {0, 0}}, -1},
       {"half disc under a counter-clockwise arc", {{0, 0}, {1, 0, 5}, {2, 0}, {0, 0}}, 1},
+      // The two corners are each other's only neighbours; the arc, not the chord, tells the turn.
+      {"half disc whose clockwise arc arrives at the extreme vertex", {{2, 0}, {1, 0, 4}, {0, 0}, {2, 0}}, -1},
+      {"half disc whose counter-clockwise arc arrives at the extreme vertex", {{2, 0}, {1, 0, 5}, {0, 0}, {2, 0}}, 1},
       {"next point inside the arriving arc's bulge",
        {{0, 0}, {0.5f, -0.5f}, {1.5f, -0.5f}, {2, 0}, {1, 0, 4}, {0, 0}},
        -1},

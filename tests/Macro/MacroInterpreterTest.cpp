@@ -5,19 +5,11 @@
 
 namespace {
 
-struct ValueCase {
-  const char* type;
-  const char* expression;
-  const char* value;
-};
+using ValueCase = MacroCase;
 
-void PrintTo(const ValueCase& c, std::ostream* out) { *out << c.expression; }
+class MacroExpressionValues : public MacroCases {};
 
-class MacroExpressionValues : public MacroTest, public ::testing::WithParamInterface<ValueCase> {};
-
-TEST_P(MacroExpressionValues, Evaluate) {
-  EXPECT_EQ(Render(Eval(GetParam().type, GetParam().expression)), GetParam().value) << GetParam().expression;
-}
+TEST_P(MacroExpressionValues, Evaluate) { Check(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(
     Arithmetic, MacroExpressionValues,
@@ -47,8 +39,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     Conversions, MacroExpressionValues,
-    ::testing::Values(ValueCase{"intList", "[r: 1.9, -1.9, 0.0]", "1,-1,0"}, ValueCase{"realList", "[i: 1, -2]", "1,-2"},
-                      ValueCase{"int", "2.99", "2"}, ValueCase{"int", "true", "1"}, ValueCase{"real", "false", "0"},
+    ::testing::Values(ValueCase{"intList", "[r: 1.9, -1.9, 0.0]", "1,-1,0", "Conversion from real to int"}, ValueCase{"realList", "[i: 1, -2]", "1,-2"},
+                      ValueCase{"int", "2.99", "2", "Conversion from real to int"}, ValueCase{"int", "true", "1"}, ValueCase{"real", "false", "0"},
                       ValueCase{"bool", "0.5", "1"}, ValueCase{"bool", "-3", "1"},
                       ValueCase{"realList", "true ? [i: 1, 2, 3] : 5", "1,2,3"},
                       ValueCase{"intList", "false ? [i: 1, 2, 3] : 5", "5"}, ValueCase{"real", "true ? 2.5 : 1", "2.5"}));

@@ -114,15 +114,16 @@ TEST_F(MacroCallProtocol, LocalisedNameFallsBackToThePlainName) {
   EXPECT_EQ(Render(result), "1");
 }
 
-TEST_F(MacroCallProtocol, ResourcesAreKeptSortedAndDroppedByReset) {
+TEST_F(MacroCallProtocol, ResourcesAreKeptSorted) {
   Program().AddResource(7);
   Program().AddResource(3);
   Program().AddResource(7);
-  EXPECT_EQ(Program().GetResources(), (std::vector<MacroEntityKey>{3, 7}));
+  EXPECT_EQ(Program().GetResources().Elements(), (std::vector<CEntityKey>{3, 7}));
   Program().RemoveResource(3);
-  EXPECT_EQ(Program().GetResources(), (std::vector<MacroEntityKey>{7}));
-  Program().Reset();
-  EXPECT_TRUE(Program().GetResources().empty());
+  EXPECT_EQ(Program().GetResources().Elements(), (std::vector<CEntityKey>{7}));
+  // Without a database a listed file cannot be closed: Reset says so, and the key has left the list.
+  EXPECT_THROW(Program().Reset(), CExceptionSourceLocation);
+  EXPECT_TRUE(Program().GetResources().IsEmpty());
 }
 
 TEST_F(MacroTest, SteadyStateCallsMakeNoNewLists) {

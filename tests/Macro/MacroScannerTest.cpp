@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
         TokenCase{"[ I :", {IntListOpener}}, TokenCase{"[r:", {RealListOpener}}, TokenCase{"[E:", {EntityListOpener}},
         TokenCase{"[\ts\t:", {StringListOpener}}, TokenCase{"[p:", {PointListOpener}},
         TokenCase{"[b:", {'[', Identifier, ':'}}, TokenCase{"[i", {'[', Identifier}},
-        TokenCase{"intList IntList", {IntList, Identifier}}, TokenCase{"int Int", {Int, Identifier}},
+        TokenCase{"intList IntList", {MacroToken::IntList, Identifier}}, TokenCase{"int Int", {Int, Identifier}},
         TokenCase{"stringSet entitySet realSet intSet", {StringSet, EntitySet, RealSet, IntSet}},
         TokenCase{"sorted unsorted const void bool real entity string point", {Sorted, Unsorted, Const, Void, Bool, Real, Entity, String, Point}},
         TokenCase{"if else while do for in return", {If, Else, While, Do, For, In, Return}},

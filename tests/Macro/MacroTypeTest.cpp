@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "Macro/MacroType.h"
+#include "Runtime/Exceptions.h"
+#include "support/MemoryEntityArchive.h"
 
 namespace {
 
@@ -46,6 +48,48 @@ TEST(MacroType, ListLetters) {
   const char* letters[] = {"", "", "b", "i", "r", "e", "s", "p"};
   for (int base = 0; base <= CMacroType::Point; ++base)
     EXPECT_EQ(CMacroType(base, 0).GetListLetter().ToUtf8(), letters[base]) << base;
+}
+
+TEST(MacroType, ArchiveFormIsFlagsThenBase) {
+  const CMacroType type(CMacroType::Point, CMacroType::Const | CMacroType::Singlet);
+  MemoryEntityArchive archive;
+  type.Write(archive);
+  EXPECT_EQ(archive.Bytes(), (std::vector<std::uint8_t>{3, 0, 0, 0, 7, 0, 0, 0}));
+  archive.Rewind();
+  CMacroType read;
+  read.Read(archive);
+  EXPECT_EQ(read, type);
+}
+
+TEST(MacroType, StoredTypesAreCheckedBeforeTheyAreTaken) {
+  struct Case {
+    std::vector<std::int32_t> words;
+    CMacroType expected;
+    int error;
+  };
+  const Case cases[] = {
+      // Unknown flag bits are dropped, the known ones kept.
+      {{0x7F0 | CMacroType::Sorted, CMacroType::Int}, CMacroType(CMacroType::Int, CMacroType::Sorted), 0},
+      {{0, CMacroType::Unknown}, CMacroType(), 0},
+      {{CMacroType::Singlet, 8}, CMacroType(), MessageId::ArchiveNewerVersion},
+      {{CMacroType::Singlet, -1}, CMacroType(), MessageId::ArchiveNewerVersion},
+      {{CMacroType::Singlet}, CMacroType(), MessageId::ArchiveTooShort},
+  };
+  for (const Case& c : cases) {
+    MemoryEntityArchive archive;
+    for (std::int32_t word : c.words) archive.WriteInt(word);
+    archive.Rewind();
+    CMacroType read(CMacroType::Real, CMacroType::Singlet);
+    int error = 0;
+    try {
+      read.Read(archive);
+    } catch (const CEntityArchiveException& e) {
+      error = e.MessageId();
+    }
+    EXPECT_EQ(error, c.error) << c.words.size();
+    // A refused record leaves the type as it was.
+    EXPECT_EQ(read, error ? CMacroType(CMacroType::Real, CMacroType::Singlet) : c.expected) << c.words.size();
+  }
 }
 
 }  // namespace

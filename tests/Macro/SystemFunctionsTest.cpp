@@ -7,20 +7,11 @@
 
 namespace {
 
-struct NativeCase {
-  const char* type;
-  const char* expression;
-  const char* value;
-};
+using NativeCase = MacroCase;
 
-void PrintTo(const NativeCase& c, std::ostream* out) { *out << c.expression; }
+class MacroNatives : public MacroCases {};
 
-class MacroNatives : public MacroTest, public ::testing::WithParamInterface<NativeCase> {};
-
-TEST_P(MacroNatives, Compute) {
-  EXPECT_EQ(Render(Eval(GetParam().type, GetParam().expression)), GetParam().value) << GetParam().expression;
-  EXPECT_TRUE(log_.empty()) << Log();
-}
+TEST_P(MacroNatives, Compute) { Check(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(
     Arithmetic, MacroNatives,

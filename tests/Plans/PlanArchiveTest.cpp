@@ -90,6 +90,26 @@ TEST_F(PlanArchiveTest, StoredTextThatIsNoSingleExpressionIsNotTaken) {
   EXPECT_EQ(read.FindParameter(7300).defaultExpression, CString(u"2 + 2"));
 }
 
+TEST_F(PlanArchiveTest, StoredTextsAreTakenOnlyWhenTheyParseAsOneExpression) {
+  struct Case {
+    const char16_t* stored;
+    bool taken;
+  };
+  for (const Case& c : {Case{u"(3 + 4) * 2", true}, Case{u"EvaluateI(ekOther, 7300)", true}, Case{u"1 2", false},
+                        Case{u"1; LogFile(3, \"x\")", false}, Case{u"1); Foo(", false}, Case{u"1 // rest", false},
+                        Case{u"1;", false}}) {
+    CBarePlan stored;
+    stored.SetDefaultExpression(7300, c.stored);
+    PlanMemoryArchive archive;
+    stored.Write(archive);
+    archive.StartReading();
+    CBarePlan read;
+    const CString declared = read.FindParameter(7300).defaultExpression;
+    read.Read(archive);
+    EXPECT_EQ(read.FindParameter(7300).defaultExpression, c.taken ? CString(c.stored) : declared) << CString(c.stored);
+  }
+}
+
 TEST_F(PlanArchiveTest, VersionsAndCorruptRecords) {
   struct Case {
     std::int32_t version;

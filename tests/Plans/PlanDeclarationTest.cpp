@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Macro/MacroSingleExpression.h"
 #include "Plans/MachiningBasePlan.h"
 #include "Plans/PlanBase.h"
 #include "Plans/PlanKind.h"
@@ -119,12 +120,14 @@ TEST(PlanDeclaration, PlanTypeTable) {
 }
 
 TEST(PlanDeclaration, StringDefaultsCannotInjectMacroCode) {
-  EXPECT_TRUE(IsSingleExpressionText(u"EvaluateR(MachiningPassesIn(), 6845)"));
-  EXPECT_TRUE(IsSingleExpressionText(u"\"a;b}\" + \"\\\"\""));
-  EXPECT_TRUE(IsSingleExpressionText(u"[r: 1, 2]"));
+  EXPECT_TRUE(IsSingleMacroExpression(u"EvaluateR(MachiningPassesIn(), 6845)"));
+  EXPECT_TRUE(IsSingleMacroExpression(u"\"a;b}\" + \"\\\"\""));
+  EXPECT_TRUE(IsSingleMacroExpression(u"[r: 1, 2]"));
+  // A closed comment inside the expression hides nothing of the generated source.
+  EXPECT_TRUE(IsSingleMacroExpression(u"1 /* c */"));
   for (const char16_t* text : {u"", u"1; }", u"1 } void Evil() { LogFile(3, \"x\")", u"(1", u"1)", u"\"open",
-                               u"1 // comment", u"1 /* c */", u"include \"x.mco\""})
-    EXPECT_FALSE(IsSingleExpressionText(text)) << CString(text);
+                               u"1 // comment", u"include \"x.mco\""})
+    EXPECT_FALSE(IsSingleMacroExpression(text)) << CString(text);
 }
 
 TEST(PlanDeclaration, MachiningHelpers) {

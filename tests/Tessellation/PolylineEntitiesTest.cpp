@@ -155,14 +155,7 @@ class PolylineCopyTest : public ::testing::Test {
 protected:
   void SetUp() override { RegisterTessellationEntityClasses(); }
 
-  CEntityKey WorkPlane(std::vector<double> steps) {
-    CWorkPlaneTransform t;
-    t.SetFromValues(steps);
-    CEntityKey key;
-    CEntityHolderW<CTessWorkPlane> plane(db.get(), key, CTessWorkPlane::kTypeNumber);
-    plane->SetTransformSteps(t, 1);
-    return key;
-  }
+  CEntityKey WorkPlane(const std::vector<double>& steps) { return CreateWorkPlane(db.get(), steps); }
 
   // A closed outline of two half circles about (5, 0), a clockwise and a counter-clockwise one.
   CEntityKey Source() {
@@ -320,6 +313,16 @@ TEST_F(BoundaryBuilderTest, RepeatedLastPointBecomesTheClosingVertex) {
                                                nullptr, &closed);
   EXPECT_EQ(points, (std::vector<CVector3f>{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, 0}}));
   EXPECT_TRUE(closed);
+}
+
+// The closing test compares the first and last points: an index past the store must be refused before it.
+TEST_F(BoundaryBuilderTest, AnIndexPastTheStoreIsRefusedBeforeAnyPointIsRead) {
+  MsArray store;
+  for (const CVector3f& p : {CVector3f{0, 0, 0}, CVector3f{1, 0, 0}}) store.Append(p);
+  for (const std::vector<CGridVal>& indexes : {std::vector<CGridVal>{0, 1, 7}, std::vector<CGridVal>{9, 0, 1}}) {
+    const GridC polyline = Polyline(indexes, 6);
+    EXPECT_THROW(CreateBoundaryFromPolyline(db.get(), store.View(), polyline.View()), CExceptionSourceLocation);
+  }
 }
 
 TEST_F(BoundaryBuilderTest, CurveIsRotatedFlattenedAndNamed) {

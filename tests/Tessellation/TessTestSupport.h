@@ -1,6 +1,5 @@
 #pragma once
-// An entity archive over bytes in memory (references travel as the plain key values), and a builder for the
-// byte fixtures of older record versions.
+// A builder for the byte fixtures of older record versions, and round trips through the in-memory archive.
 
 #include <cstdint>
 #include <cstring>
@@ -8,51 +7,16 @@
 
 #include <gtest/gtest.h>
 
-#include "Database/EntityArchive.h"
+#include "Database/EntityDatabase.h"
 #include "Geometry/Box3f.h"
 #include "Runtime/Exceptions.h"
+#include "Templates/TypedDtbObjectPtrW.h"
+#include "Tessellation/WorkPlane.h"
+#include "support/MemoryEntityArchive.h"
 
 namespace tess_testing {
 
-class MemoryEntityArchive : public EntityArchive {
-public:
-  MemoryEntityArchive() : EntityArchive(nullptr, true) {}
-  explicit MemoryEntityArchive(std::vector<std::uint8_t> bytes) : EntityArchive(nullptr, false), bytes_(std::move(bytes)) {}
-
-  bool WriteEntities(CEntityKey, bool) override { return false; }
-  EntityArchive& WriteEntityReference(CEntityKey key) override { return WriteInt(key.Value()); }
-  EntityArchive& ReadEntityReference(CEntityKey& key) override {
-    key = CEntityKey(ReadInt());
-    return *this;
-  }
-  EntityArchive& ReadString(CString& text) override {
-    const std::int32_t n = ReadInt();
-    std::u16string s(static_cast<std::size_t>(n), u'\0');
-    if (n > 0) ReadBytes(s.data(), s.size() * 2);
-    text = CString(s);
-    return *this;
-  }
-  EntityArchive& WriteBytes(const void* bytes, std::size_t count) override {
-    const auto* p = static_cast<const std::uint8_t*>(bytes);
-    bytes_.insert(bytes_.end(), p, p + count);
-    return *this;
-  }
-  EntityArchive& ReadBytes(void* bytes, std::size_t count) override {
-    if (bytes_.size() - position_ < count) ThrowArchiveException(MessageId::ArchiveTooShort);
-    std::memcpy(bytes, bytes_.data() + position_, count);
-    position_ += count;
-    return *this;
-  }
-
-  const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
-  std::size_t Left() const { return bytes_.size() - position_; }
-  // The same bytes, ready to be read from the start.
-  MemoryEntityArchive Reader() const { return MemoryEntityArchive(bytes_); }
-
-private:
-  std::vector<std::uint8_t> bytes_;
-  std::size_t position_ = 0;
-};
+using ::MemoryEntityArchive;
 
 // Little-endian bytes of a record written by hand.
 class ByteFixture {
@@ -102,6 +66,16 @@ void RoundTrip(const Entity& written, Entity& read) {
   MemoryEntityArchive in = out.Reader();
   read.Read(in);
   EXPECT_EQ(in.Left(), 0u);
+}
+
+// A new work plane of the given steps (groups of kind, a, b, c, d), applied once.
+inline CEntityKey CreateWorkPlane(CEntityDatabase* database, const std::vector<double>& steps) {
+  CWorkPlaneTransform transform;
+  transform.SetFromValues(steps);
+  CEntityKey key;
+  CEntityHolderW<CTessWorkPlane> plane(database, key, CTessWorkPlane::kTypeNumber);
+  plane->SetTransformSteps(transform, 1);
+  return key;
 }
 
 inline CBox3f SampleBox() {

@@ -1,4 +1,4 @@
-#include "Entry/KernelSettings.h"
+#include "Runtime/KernelSettings.h"
 
 #include <cstdlib>
 #include <string>
