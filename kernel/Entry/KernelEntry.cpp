@@ -8,7 +8,7 @@
 
 #include "Database/Lists.h"
 #include "Entry/CallbackPayloads.h"
-#include "Entry/KernelSettings.h"
+#include "Runtime/KernelSettings.h"
 #include "Entry/PlanDefaults.h"
 #include "Entry/PlanExecution.h"
 #include "Entry/PlanPauseGuard.h"

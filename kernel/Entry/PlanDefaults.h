@@ -4,7 +4,7 @@
 // section, so no profile loads and the list of profiles is empty.
 
 #include "Database/Lists.h"
-#include "Entry/KernelSettings.h"
+#include "Runtime/KernelSettings.h"
 
 class CEntityDatabase;
 

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "Entry/DatabasePlanDirectory.h"
-#include "Entry/KernelSettings.h"
+#include "Runtime/KernelSettings.h"
 
 CPlanExecution::CPlanExecution(CThreadDatabaseBase* database, std::unique_ptr<CPlanDirectory> directory,
                                int workerCount, unsigned processorCount)

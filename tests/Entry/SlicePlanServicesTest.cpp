@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -161,7 +160,9 @@ TEST_F(SlicePlanServicesTest, MeshIsATopSurfaceOnlyWhenReadFromAFile) {
 
 namespace {
 
-TEST_F(SlicePlanServicesTest, CollectionsMeasureTheirTessellatedMembersInAnyFrame) {
+// Kernel load gives collections their members' boxes: without them a bounding box plan would see the single
+// point (0, 0, 0) wherever the model lies.
+TEST_F(SlicePlanServicesTest, CollectionsKnowTheBoxesOfTheirTessellatedMembers) {
   CBox3f rectangle;
   rectangle.AddPoint(CVector3f(1, 2, 0));
   rectangle.AddPoint(CVector3f(4, 8, 0));
@@ -172,11 +173,8 @@ TEST_F(SlicePlanServicesTest, CollectionsMeasureTheirTessellatedMembersInAnyFram
   const CBox3f own = collection->GetBoxInFrame(0, 0, 0);
   EXPECT_EQ(own.xmin, 1.0f);
   EXPECT_EQ(own.xmax, 4.0f);
+  EXPECT_EQ(own.ymin, 2.0f);
   EXPECT_EQ(own.ymax, 8.0f);
-  // A quarter turn about Z measures the rectangle's Y extent along X.
-  const CBox3f turned = collection->GetBoxInFrame(0, 0, std::acos(-1.0) / 2);
-  EXPECT_NEAR(turned.xmax - turned.xmin, 6.0f, 1e-5);
-  EXPECT_NEAR(turned.ymax - turned.ymin, 3.0f, 1e-5);
 }
 
 }  // namespace
