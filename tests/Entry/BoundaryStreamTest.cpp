@@ -24,6 +24,7 @@
 #include "Tessellation/TessBoundary.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "tests/support/TempFolder.h"
+#include "KernelDatabaseTest.h"
 
 namespace {
 
@@ -46,9 +47,7 @@ std::string Doubles(const void* payload, int count) {
 void Transcribe(int code, void* payload) {
   std::string line = std::to_string(code);
   if (code == CallbackCode::Status) {
-    StatusPayload status;
-    std::memcpy(&status, payload, sizeof status);
-    line += " " + std::to_string(status.value) + " " + std::to_string(status.status);
+    line += StatusFields(payload);
   } else if (code == CallbackCode::BoundaryPoint) {
     line += Doubles(payload, 3);
   } else if (code == CallbackCode::BoundaryArc) {
@@ -60,28 +59,9 @@ void Transcribe(int code, void* payload) {
 using Words = std::vector<CGridVal>;
 constexpr CGridVal V(int index, int kind = 0, int marker = 0) { return GridVal::Make(index, kind, marker); }
 
-class BoundaryStreamTest : public ::testing::Test {
+class BoundaryStreamTest : public KernelDatabaseTest {
 protected:
-  BoundaryStreamTest() : db(Options()) {
-    RegisterKernelClasses();
-    SetThreadDatabase(&db);
-    lines.clear();
-  }
-  ~BoundaryStreamTest() override { SetThreadDatabase(nullptr); }
-
-  CEntityDatabaseOptions Options() const {
-    CEntityDatabaseOptions options;
-    options.timing.archiverPeriod = std::chrono::hours(1);
-    options.timing.pagerTick = std::chrono::hours(1);
-    options.pageFileFolder = folder.path().string();
-    return options;
-  }
-
-  CEntityKey Create(std::int32_t type) {
-    CEntityKey key;
-    EXPECT_TRUE(db.CreateEntity(type, key));
-    return key;
-  }
+  BoundaryStreamTest() { lines.clear(); }
 
   CEntityKey Boundary(const std::vector<CVector3f>& points, const std::vector<Words>& polylines) {
     const CEntityKey key = Create(CTessBoundary::kTypeNumber);
@@ -119,9 +99,6 @@ protected:
     StreamPlanResults(db, PlanPublishing(collection), boundaries, Transcribe);
     return lines;
   }
-
-  TempFolder folder;
-  CEntityDatabase db;
 };
 
 using Transcript = std::vector<std::string>;

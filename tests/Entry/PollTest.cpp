@@ -13,6 +13,7 @@
 #include "Runtime/Exceptions.h"
 #include "ScriptedPlans.h"
 #include "tests/support/TempFolder.h"
+#include "KernelDatabaseTest.h"
 
 namespace {
 
@@ -22,9 +23,7 @@ bool stopOnFirstProgress = false;
 void Transcribe(int code, void* payload) {
   std::string line = std::to_string(code);
   if (code == CallbackCode::Status) {
-    StatusPayload status;
-    std::memcpy(&status, payload, sizeof status);
-    line += " " + std::to_string(status.value) + " " + std::to_string(status.status);
+    line += StatusFields(payload);
   } else if (code == CallbackCode::Progress) {
     ProgressPayload progress;
     std::memcpy(&progress, payload, sizeof progress);

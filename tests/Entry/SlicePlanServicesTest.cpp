@@ -23,34 +23,15 @@
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "tests/Mesh/STLBytes.h"
 #include "tests/support/TempFolder.h"
+#include "KernelDatabaseTest.h"
 
 namespace {
 
 namespace box_ids = BoundaryPlanIds;
 namespace tool = ToolParameterIds;
 
-class SlicePlanServicesTest : public ::testing::Test {
+class SlicePlanServicesTest : public KernelDatabaseTest {
 protected:
-  SlicePlanServicesTest() : db(Options()) {
-    RegisterKernelClasses();
-    SetThreadDatabase(&db);
-  }
-  ~SlicePlanServicesTest() override { SetThreadDatabase(nullptr); }
-
-  CEntityDatabaseOptions Options() const {
-    CEntityDatabaseOptions options;
-    options.timing.archiverPeriod = std::chrono::hours(1);
-    options.timing.pagerTick = std::chrono::hours(1);
-    options.pageFileFolder = folder.path().string();
-    return options;
-  }
-
-  CEntityKey Create(std::int32_t type) {
-    CEntityKey key;
-    EXPECT_TRUE(db.CreateEntity(type, key));
-    return key;
-  }
-
   template <class Change>
   void EditPlan(CEntityKey key, Change change) {
     CEntityBase* entity = db.AcquireEntity(key, 1, true);
@@ -68,8 +49,6 @@ protected:
     return plan;
   }
 
-  TempFolder folder;
-  CEntityDatabase db;
 };
 
 struct CornerCase {
