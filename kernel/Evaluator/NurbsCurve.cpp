@@ -1,13 +1,12 @@
 #include "Evaluator/NurbsCurve.h"
 
 #include "Evaluator/EvaluatorLog.h"
+#include "Evaluator/ParameterRange.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"
 
 namespace {
 constexpr const char* kSource = "evaluator\\EvaRationalBSplineCurve";
-// Range ends this close to the knot range are corrected silently: float noise of the writing system.
-constexpr double kRangeTolerance = 1.1920928955078125e-06;
 
 [[noreturn]] void Refuse(int line) { ThrowAtSourceLocation(kSource, line, MessageId::BadInputData); }
 }  // namespace
@@ -104,18 +103,8 @@ void CNurbsCurve::SetUnitWeights() {
 
 void CNurbsCurve::SetParameterRange(double t0, double t1) {
   if (!knotsSet_) Refuse(194);
-  const double first = knots_.T(0);
-  const double last = knots_.T(N_);
-  if (first > t0) {
-    if (first - t0 > kRangeTolerance)
-      LogEvaluatorMessage(EvaluatorLogSeverity::Warning, FormatResourceString(5057, record_, t0, first));
-    t0 = first;
-  }
-  if (t1 > last) {
-    if (t1 - last > kRangeTolerance)
-      LogEvaluatorMessage(EvaluatorLogSeverity::Warning, FormatResourceString(5058, record_, t1, last));
-    t1 = last;
-  }
+  t0 = CorrectRangeStart(t0, knots_.T(0), record_, 5057);
+  t1 = CorrectRangeEnd(t1, knots_.T(N_), record_, 5058);
   rangeStart_ = t0;
   rangeEnd_ = t1;
   rangeSet_ = true;

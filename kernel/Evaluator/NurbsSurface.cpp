@@ -8,7 +8,6 @@
 
 namespace {
 constexpr const char* kSource = "evaluator\\EvaRationalBSplineSurface";
-constexpr double kRangeTolerance = 1.1920928955078125e-06;
 
 [[noreturn]] void Refuse(int line) { ThrowAtSourceLocation(kSource, line, MessageId::BadInputData); }
 
@@ -22,24 +21,6 @@ bool TakeKnots(const CKnotVector& knots, int M, int N, CKnotVector& out) {
   const auto first = knots.values.begin() + (-M - knots.firstIndex);
   used.values.assign(first, first + (N + 2 * M + 1));
   return out.Set(used, M, N);
-}
-
-double CorrectStart(double t, double first, int record, int message) {
-  if (first > t) {
-    if (first - t > kRangeTolerance)
-      LogEvaluatorMessage(EvaluatorLogSeverity::Warning, FormatResourceString(message, record, t, first));
-    return first;
-  }
-  return t;
-}
-
-double CorrectEnd(double t, double last, int record, int message) {
-  if (t > last) {
-    if (t - last > kRangeTolerance)
-      LogEvaluatorMessage(EvaluatorLogSeverity::Warning, FormatResourceString(message, record, t, last));
-    return last;
-  }
-  return t;
 }
 
 void SurfaceBreakPoints(const CKnotVector& knots, int N, double start, double end, std::vector<double>& breaks) {
@@ -151,10 +132,10 @@ void CNurbsSurface::SetUnitWeights() {
 
 void CNurbsSurface::SetParameterRanges(double u0, double u1, double v0, double v1) {
   if (!knotsSet_) Refuse(153);
-  u0 = CorrectStart(u0, uKnots_.T(0), record_, 5069);
-  u1 = CorrectEnd(u1, uKnots_.T(N1_), record_, 5070);
-  v0 = CorrectStart(v0, vKnots_.T(0), record_, 5071);
-  v1 = CorrectEnd(v1, vKnots_.T(N2_), record_, 5072);
+  u0 = CorrectRangeStart(u0, uKnots_.T(0), record_, 5069);
+  u1 = CorrectRangeEnd(u1, uKnots_.T(N1_), record_, 5070);
+  v0 = CorrectRangeStart(v0, vKnots_.T(0), record_, 5071);
+  v1 = CorrectRangeEnd(v1, vKnots_.T(N2_), record_, 5072);
   CheckSurfaceURange({u0, u1});
   CheckSurfaceVRange({v0, v1});
   uStart_ = u0;
