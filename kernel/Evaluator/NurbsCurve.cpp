@@ -49,13 +49,8 @@ void CNurbsCurve::SetControlPoints(std::span<const CVector3d> points) {
 }
 
 void CNurbsCurve::SetKnots(const CKnotVector& knots) {
-  if (!sizesSet_ || !CoversSplineKnots(knots, M_, N_)) Refuse(194);
   // Only the knots the spline reads take part in the repair.
-  CKnotVector used;
-  used.firstIndex = -M_;
-  used.values.assign(knots.values.begin() + (-M_ - knots.firstIndex),
-                     knots.values.begin() + (-M_ - knots.firstIndex) + (N_ + 2 * M_ + 1));
-  if (!knots_.Set(used, M_, N_)) Refuse(194);
+  if (!sizesSet_ || !TakeSplineKnots(knots, M_, N_, knots_)) Refuse(194);
   span_ = {};
   knotsSet_ = true;
 }

@@ -13,16 +13,6 @@ constexpr const char* kSource = "evaluator\\EvaRationalBSplineSurface";
 
 bool SizesFit(int K, int M, int N) { return K >= 0 && M >= 0 && N >= 0 && N <= K - M + 1; }
 
-// The knots T(-M) .. T(N + M) of `knots`, mended; false when they cannot be.
-bool TakeKnots(const CKnotVector& knots, int M, int N, CKnotVector& out) {
-  if (!CoversSplineKnots(knots, M, N)) return false;
-  CKnotVector used;
-  used.firstIndex = -M;
-  const auto first = knots.values.begin() + (-M - knots.firstIndex);
-  used.values.assign(first, first + (N + 2 * M + 1));
-  return out.Set(used, M, N);
-}
-
 void SurfaceBreakPoints(const CKnotVector& knots, int N, double start, double end, std::vector<double>& breaks) {
   breaks.clear();
   breaks.push_back(start);
@@ -75,7 +65,7 @@ void CNurbsSurface::SetControlPointGrid(std::span<const std::vector<double>> x,
 }
 
 void CNurbsSurface::SetKnots(const CKnotVector& u, const CKnotVector& v) {
-  if (!sizesSet_ || !TakeKnots(u, M1_, N1_, uKnots_) || !TakeKnots(v, M2_, N2_, vKnots_)) {
+  if (!sizesSet_ || !TakeSplineKnots(u, M1_, N1_, uKnots_) || !TakeSplineKnots(v, M2_, N2_, vKnots_)) {
     knotsSet_ = false;
     LogEvaluatorMessage(EvaluatorLogSeverity::Error, FormatResourceString(5060, record_));
     Refuse(153);
