@@ -17,6 +17,19 @@ bool AllEqual(std::span<const double> values) {
   return true;
 }
 
+bool SettlePolynomialFlag(bool polynomial, bool flagTrusted, std::vector<double>& weights) {
+  if (polynomial && !flagTrusted && !AllEqual(weights)) polynomial = false;
+  if (polynomial) weights.assign(weights.size(), 1.0);
+  return polynomial;
+}
+
+int CountNonPositiveWeights(std::span<const double> weights) {
+  int bad = 0;
+  for (double w : weights)
+    if (!(w > 0.0)) ++bad;
+  return bad;
+}
+
 void CNurbsCurve::SetSizes(int K, int M, int N) {
   if (N == 0) {
     LogEvaluatorMessage(EvaluatorLogSeverity::Error, FormatResourceString(5068, record_));
@@ -72,17 +85,11 @@ void CNurbsCurve::SetPlanarity(bool planar, const CVector3d& normal, bool closed
 
 void CNurbsCurve::SetWeights(bool polynomial, std::span<const double> weights, bool polynomialFlagTrusted) {
   if (!sizesSet_ || weights.size() != static_cast<std::size_t>(K_) + 1) Refuse(254);
-  polynomial_ = polynomial;
   weights_.assign(weights.begin(), weights.end());
-  if (polynomial_ && !polynomialFlagTrusted && !AllEqual(weights)) polynomial_ = false;
+  polynomial_ = SettlePolynomialFlag(polynomial, polynomialFlagTrusted, weights_);
   weightsSet_ = true;
-  if (polynomial_) {
-    weights_.assign(weights_.size(), 1.0);
-    return;
-  }
-  int bad = 0;
-  for (double w : weights_)
-    if (!(w > 0.0)) ++bad;
+  if (polynomial_) return;
+  const int bad = CountNonPositiveWeights(weights_);
   if (bad > 0) {
     LogEvaluatorMessage(EvaluatorLogSeverity::Error, FormatResourceString(5056, record_, bad));
     weightsSet_ = false;

@@ -78,16 +78,10 @@ void CNurbsSurface::SetKnots(const CKnotVector& u, const CKnotVector& v) {
 void CNurbsSurface::SetUniformKnots() { SetKnots(MakeUniformKnots(M1_, N1_), MakeUniformKnots(M2_, N2_)); }
 
 void CNurbsSurface::ApplyWeightFlag(bool polynomial, bool polynomialFlagTrusted) {
-  polynomial_ = polynomial;
-  if (polynomial_ && !polynomialFlagTrusted && !AllEqual(weights_)) polynomial_ = false;
+  polynomial_ = SettlePolynomialFlag(polynomial, polynomialFlagTrusted, weights_);
   weightsSet_ = true;
-  if (polynomial_) {
-    weights_.assign(weights_.size(), 1.0);
-    return;
-  }
-  int bad = 0;
-  for (double w : weights_)
-    if (!(w > 0.0)) ++bad;
+  if (polynomial_) return;
+  const int bad = CountNonPositiveWeights(weights_);
   if (bad > 0) {
     weightsSet_ = false;
     LogEvaluatorMessage(EvaluatorLogSeverity::Error, FormatResourceString(5044, record_, bad));
