@@ -28,14 +28,13 @@ protected:
     for (std::int32_t type : {kStockModelPlan, k2DStockModelPlan, kPassesPlan})
       RegisterEntityClass(type, [](std::int32_t t) -> CEntityBase* { return new CPlanBase(t); });
     SystemFunctionTest::SetUp();
-    ASSERT_TRUE(Compile("pointList extents(entity k, real a, real b) { return GetExtents(k, a, b); } "
-                        "pointList extentsEx(entityList k, real a, real b, real c) { return GetExtentsEx(k, a, b, c); } "
-                        "pointList box(entityList k) { point lo; point hi; lo = MakePoint(7, 7, 7); hi = lo; "
-                        "  GetBoundingBox(k, lo, hi); pointList both; both += lo; both += hi; return both; } "
-                        "real trim(entity k, real z, real xy, real tolerance, real fallback) { "
-                        "  return TrimToSurfOverThickness(k, 6841, 7456, 7457, z, xy, tolerance, fallback); }"))
+    ASSERT_TRUE(CompileOn("pointList extents(entity k, real a, real b) { return GetExtents(k, a, b); } "
+                          "pointList extentsEx(entityList k, real a, real b, real c) { return GetExtentsEx(k, a, b, c); } "
+                          "pointList box(entityList k) { point lo; point hi; lo = MakePoint(7, 7, 7); hi = lo; "
+                          "  GetBoundingBox(k, lo, hi); pointList both; both += lo; both += hi; return both; } "
+                          "real trim(entity k, real z, real xy, real tolerance, real fallback) { "
+                          "  return TrimToSurfOverThickness(k, 6841, 7456, 7457, z, xy, tolerance, fallback); }", database.get()))
         << Log();
-    program_ = std::make_unique<CMacroProgram>(*environment_, database.get(), 0);
   }
 
   CEntityKey Make(std::int32_t type) {

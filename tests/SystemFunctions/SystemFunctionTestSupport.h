@@ -15,14 +15,20 @@ protected:
     InstallSystemFunctionNatives();
     MacroTest::SetUp();
   }
+  // Compiles `text` into the environment and remakes the program on `database`, since a program sees only
+  // what was compiled before it was made; false when `text` does not compile.
+  bool CompileOn(const std::string& text, CEntityDatabase* database) {
+    program_.reset();
+    const bool compiled = Compile(text);
+    program_ = std::make_unique<CMacroProgram>(*environment_, database, 0);
+    return compiled;
+  }
   // Starts over with a new environment holding only `text` and a program on `database`; false when `text`
   // does not compile.
   bool Recompile(const std::string& text, CEntityDatabase* database) {
     program_.reset();
     environment_ = std::make_unique<CMacroEnvironment>();
-    const bool compiled = Compile(text);
-    program_ = std::make_unique<CMacroProgram>(*environment_, database, 0);
-    return compiled;
+    return CompileOn(text, database);
   }
   // A direct call of the system function with these argument lists must end in the run-time error (the
   // language's checks cannot make a singlet that holds no value, so this is where the native's own check shows).
