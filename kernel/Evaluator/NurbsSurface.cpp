@@ -147,10 +147,12 @@ void CNurbsSurface::RequireReady() const {
   if (!(sizesSet_ && pointsSet_ && knotsSet_ && weightsSet_)) Refuse(153);
 }
 
-void CNurbsSurface::Spans(double u, double v, int& su, int& sv) {
+void CNurbsSurface::SpansAndBases(double u, double v, int& su, int& sv) {
   RequireReady();
   su = FindKnotSpan(uKnots_, N1_, u, uSpan_);
   sv = FindKnotSpan(vKnots_, N2_, v, vSpan_);
+  ComputeBasisFunctions(uBasis_, su, u, uKnots_, M1_);
+  ComputeBasisFunctions(vBasis_, sv, v, vKnots_, M2_);
 }
 
 void CNurbsSurface::Accumulate(int su, int sv, const double* fu, const double* fv, CVector3d& A, double& W) const {
@@ -169,9 +171,7 @@ void CNurbsSurface::Accumulate(int su, int sv, const double* fu, const double* f
 
 CVector3d CNurbsSurface::Evaluate(double u, double v) {
   int su, sv;
-  Spans(u, v, su, sv);
-  ComputeBasisFunctions(uBasis_, su, u, uKnots_, M1_);
-  ComputeBasisFunctions(vBasis_, sv, v, vKnots_, M2_);
+  SpansAndBases(u, v, su, sv);
   CVector3d A;
   double W;
   Accumulate(su, sv, uBasis_.Top(), vBasis_.Top(), A, W);
@@ -181,9 +181,7 @@ CVector3d CNurbsSurface::Evaluate(double u, double v) {
 
 CVector3d CNurbsSurface::DerivativeU(double u, double v) {
   int su, sv;
-  Spans(u, v, su, sv);
-  ComputeBasisFunctions(uBasis_, su, u, uKnots_, M1_);
-  ComputeBasisFunctions(vBasis_, sv, v, vKnots_, M2_);
+  SpansAndBases(u, v, su, sv);
   ComputeBasisDerivatives(uDerivatives_, su, u, uKnots_, M1_, uBasis_);
   CVector3d A, dA;
   double W, dW;
@@ -194,9 +192,7 @@ CVector3d CNurbsSurface::DerivativeU(double u, double v) {
 
 CVector3d CNurbsSurface::DerivativeV(double u, double v) {
   int su, sv;
-  Spans(u, v, su, sv);
-  ComputeBasisFunctions(uBasis_, su, u, uKnots_, M1_);
-  ComputeBasisFunctions(vBasis_, sv, v, vKnots_, M2_);
+  SpansAndBases(u, v, su, sv);
   ComputeBasisDerivatives(vDerivatives_, sv, v, vKnots_, M2_, vBasis_);
   CVector3d A, dA;
   double W, dW;
@@ -207,9 +203,7 @@ CVector3d CNurbsSurface::DerivativeV(double u, double v) {
 
 void CNurbsSurface::EvaluateWithDerivatives(double u, double v, CVector3d& point, CVector3d& du, CVector3d& dv) {
   int su, sv;
-  Spans(u, v, su, sv);
-  ComputeBasisFunctions(uBasis_, su, u, uKnots_, M1_);
-  ComputeBasisFunctions(vBasis_, sv, v, vKnots_, M2_);
+  SpansAndBases(u, v, su, sv);
   ComputeBasisDerivatives(uDerivatives_, su, u, uKnots_, M1_, uBasis_);
   ComputeBasisDerivatives(vDerivatives_, sv, v, vKnots_, M2_, vBasis_);
   CVector3d A, Au, Av;
