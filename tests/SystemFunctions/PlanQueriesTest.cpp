@@ -135,8 +135,7 @@ TEST_F(PlanQueryTest, CollectionMembersAndExtents) {
   ASSERT_TRUE(database_->CreateEntity(CollectionType::Entity, collection));
   ASSERT_TRUE(database_->CreateEntity(CollectionType::Tess, tessellation));
   const auto call = [&](const char16_t* function, std::vector<CEntityKey> keys, int base) {
-    CMacroList argument(CMacroType::Entity, false), result(base, false);
-    for (CEntityKey key : keys) argument.AddEntity(key.Value());
+    CMacroList argument = EntityKeys(keys), result(base, false);
     EXPECT_TRUE(Program().CallFunction(function, &result, {&argument})) << Log();
     return result;
   };

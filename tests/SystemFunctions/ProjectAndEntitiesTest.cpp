@@ -23,11 +23,6 @@ protected:
     attributes->SetLevel(level);
     return key;
   }
-  static CMacroList Keys(std::initializer_list<CEntityKey> keys) {
-    CMacroList list(CMacroType::Entity, false);
-    for (CEntityKey key : keys) list.AddEntity(key.Value());
-    return list;
-  }
   CMacroList CallWith(const char16_t* name, int base, std::initializer_list<CMacroList*> arguments) {
     CMacroList result(base, false);
     EXPECT_TRUE(Program().CallFunction(name, &result, arguments)) << Log();
@@ -89,14 +84,14 @@ TEST_F(DatabaseFunctionTest, EntityTypesLabelsAndLevels) {
       "entityList onLevels(entityList e, intList l) { return SelectByLevel(e, l); } "
       "entityList named(entityList e) { return SelectByName(e, \"P*\"); }",
       database_.get()));
-  CMacroList one = Keys({first}), absent = Keys({CEntityKey(987654)}), nullKey = Keys({CEntityKey()});
+  CMacroList one = EntityKeys({first}), absent = EntityKeys({CEntityKey(987654)}), nullKey = EntityKeys({CEntityKey()});
   EXPECT_EQ(Render(CallWith(u"type", CMacroType::Int, {&one})), std::to_string(kSampleType));
   EXPECT_EQ(Render(CallWith(u"type", CMacroType::Int, {&absent})), "1");
   EXPECT_EQ(Render(CallWith(u"null", CMacroType::Bool, {&nullKey})), "1");
   EXPECT_EQ(Render(CallWith(u"null", CMacroType::Bool, {&one})), "0");
   EXPECT_EQ(Render(CallWith(u"label", CMacroType::String, {&one})), "Pocket");
 
-  CMacroList all = Keys({first, second, third});
+  CMacroList all = EntityKeys({first, second, third});
   EXPECT_EQ(Render(CallWith(u"levels", CMacroType::Int, {&all})), "1,3");
   CMacroList three(CMacroType::Int, false), none(CMacroType::Int, false);
   three.AddInt(3);

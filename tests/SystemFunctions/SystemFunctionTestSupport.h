@@ -2,12 +2,21 @@
 // Macro texts run against the kernel's full set of system functions, with the log captured.
 
 #include <string>
+#include <vector>
 
+#include "Database/EntityKey.h"
 #include "Runtime/Exceptions.h"
 #include "SystemFunctions/SystemFunctionNatives.h"
 #include "support/MacroHarness.h"
 
 using SystemFunctionCase = MacroCase;
+
+// An entity list argument holding these keys in this order.
+inline CMacroList EntityKeys(const std::vector<CEntityKey>& keys) {
+  CMacroList list(CMacroType::Entity, false);
+  for (CEntityKey key : keys) list.AddEntity(key.Value());
+  return list;
+}
 
 class SystemFunctionTest : public MacroTest {
 protected:
