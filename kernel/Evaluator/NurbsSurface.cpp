@@ -13,6 +13,11 @@ constexpr const char* kSource = "evaluator\\EvaRationalBSplineSurface";
 
 bool SizesFit(int K, int M, int N) { return K >= 0 && M >= 0 && N >= 0 && N <= K - M + 1; }
 
+// The derivative of A / W from those of A and W.
+CVector3d QuotientDerivative(const CVector3d& A, double W, const CVector3d& dA, double dW) {
+  return (dA * W - A * dW) / W / W;
+}
+
 void SurfaceBreakPoints(const CKnotVector& knots, int N, double start, double end, std::vector<double>& breaks) {
   breaks.clear();
   breaks.push_back(start);
@@ -169,6 +174,14 @@ void CNurbsSurface::Accumulate(int su, int sv, const double* fu, const double* f
   }
 }
 
+CVector3d CNurbsSurface::PartialDerivative(int su, int sv, const double* fu, const double* fv) const {
+  CVector3d A, dA;
+  double W, dW;
+  Accumulate(su, sv, uBasis_.Top(), vBasis_.Top(), A, W);
+  Accumulate(su, sv, fu, fv, dA, dW);
+  return QuotientDerivative(A, W, dA, dW);
+}
+
 CVector3d CNurbsSurface::Evaluate(double u, double v) {
   int su, sv;
   SpansAndBases(u, v, su, sv);
@@ -183,22 +196,14 @@ CVector3d CNurbsSurface::DerivativeU(double u, double v) {
   int su, sv;
   SpansAndBases(u, v, su, sv);
   ComputeBasisDerivatives(uDerivatives_, su, u, uKnots_, M1_, uBasis_);
-  CVector3d A, dA;
-  double W, dW;
-  Accumulate(su, sv, uBasis_.Top(), vBasis_.Top(), A, W);
-  Accumulate(su, sv, uDerivatives_.Top(), vBasis_.Top(), dA, dW);
-  return (dA * W - A * dW) / W / W;
+  return PartialDerivative(su, sv, uDerivatives_.Top(), vBasis_.Top());
 }
 
 CVector3d CNurbsSurface::DerivativeV(double u, double v) {
   int su, sv;
   SpansAndBases(u, v, su, sv);
   ComputeBasisDerivatives(vDerivatives_, sv, v, vKnots_, M2_, vBasis_);
-  CVector3d A, dA;
-  double W, dW;
-  Accumulate(su, sv, uBasis_.Top(), vBasis_.Top(), A, W);
-  Accumulate(su, sv, uBasis_.Top(), vDerivatives_.Top(), dA, dW);
-  return (dA * W - A * dW) / W / W;
+  return PartialDerivative(su, sv, uBasis_.Top(), vDerivatives_.Top());
 }
 
 void CNurbsSurface::EvaluateWithDerivatives(double u, double v, CVector3d& point, CVector3d& du, CVector3d& dv) {
@@ -212,8 +217,8 @@ void CNurbsSurface::EvaluateWithDerivatives(double u, double v, CVector3d& point
   Accumulate(su, sv, uDerivatives_.Top(), vBasis_.Top(), Au, Wu);
   Accumulate(su, sv, uBasis_.Top(), vDerivatives_.Top(), Av, Wv);
   point = (polynomial_ || W == 0.0) ? A : A / W;
-  du = (Au * W - A * Wu) / W / W;
-  dv = (Av * W - A * Wv) / W / W;
+  du = QuotientDerivative(A, W, Au, Wu);
+  dv = QuotientDerivative(A, W, Av, Wv);
 }
 
 int CNurbsSurface::GetUBreakPoints(std::vector<double>& breaks) const {
