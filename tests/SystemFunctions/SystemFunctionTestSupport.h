@@ -11,6 +11,10 @@
 
 using SystemFunctionCase = MacroCase;
 
+// A macro function rounding a real to 9 decimals, -0 given as 0, so that computed angles read as the angles
+// they mean.
+constexpr const char* kRound9 = "real round9(real x) { real y; y = round(x, 9); if (y == 0.0) y = 0.0; return y; } ";
+
 // An entity list argument holding these keys in this order.
 inline CMacroList EntityKeys(const std::vector<CEntityKey>& keys) {
   CMacroList list(CMacroType::Entity, false);
