@@ -60,6 +60,8 @@ public:
   bool GetParameter(std::int32_t id, CString& value);
   // Empty when no value can be had.
   CString GetStringParameter(std::int32_t id);
+  // The members of output collection `outputId` of the plan that entity parameter `inputId` names.
+  EntityList GetInputPlanOutputMembers(std::int32_t inputId, std::int32_t outputId);
   // L is BoolList, IntList, RealList, StringList or PointList.
   template <class L>
   bool FindCachedList(std::int32_t id, L& list) const;

@@ -62,14 +62,7 @@ CEntityKey EvaSurfaceTessellationPlan::TessellateMember(CEntityKey key, bool wor
 
 bool EvaSurfaceTessellationPlan::Execute(CPlanProgress* progress) {
   CEntityDatabase* database = GetDatabase();
-  CEntityKey input;
-  GetParameter(ids::Geometry, input);
-  EntityList members;
-  {
-    CEntityHolderR<CPlanBase> inputPlan(database, input, true);
-    CEntityHolderR<CEntityCollection> geometry(database, inputPlan->GetOutputKey(ids::Geometry), true);
-    members = geometry->members;
-  }
+  const EntityList members = GetInputPlanOutputMembers(ids::Geometry, ids::Geometry);
   if (members.IsEmpty()) return true;
   RealList workPlane;
   GetListParameter(ids::Workplane, workPlane);

@@ -42,8 +42,7 @@ protected:
   // Compiles "entity f(entityList k) { return BODY; }" and calls it with `keys`; the key it answers.
   CEntityKey Create(const std::string& body, const std::vector<CEntityKey>& keys) {
     EXPECT_TRUE(Recompile("entity f(entityList k) { return " + body + "; }", database.get())) << Log();
-    CMacroList list(CMacroType::Entity, false), result(CMacroType::Entity, false);
-    for (CEntityKey key : keys) list.AddEntity(key.Value());
+    CMacroList list = EntityKeys(keys), result(CMacroType::Entity, false);
     EXPECT_TRUE(Program().CallFunction(u"f", &result, {&list})) << body << "\n" << Log();
     EXPECT_EQ(result.GetCount(), 1) << body;
     return result.GetCount() == 1 ? CEntityKey(result.GetEntity(0)) : CEntityKey();
@@ -128,8 +127,7 @@ TEST_F(CollectionsTest, BoundaryCollectionsCarryTheirFrameInRadians) {
 
 TEST_F(CollectionsTest, FrameWindowHoldsThePlansTwice) {
   ASSERT_TRUE(Recompile("entity f(entityList k) { entitySet s; s += k; return CreateFrameWindow(s); }", database.get())) << Log();
-  CMacroList keys(CMacroType::Entity, false), result(CMacroType::Entity, false);
-  for (CEntityKey k : {other_, plan_}) keys.AddEntity(k.Value());
+  CMacroList keys = EntityKeys({other_, plan_}), result(CMacroType::Entity, false);
   ASSERT_TRUE(Program().CallFunction(u"f", &result, {&keys})) << Log();
   const CEntityKey key(result.GetEntity(0));
   EXPECT_EQ(database->GetEntityTypeNumber(key), CFrameWindowEntity::kTypeNumber);

@@ -49,12 +49,9 @@ protected:
 
   // Compiles "entity f(entity k) { return BODY; }" and calls it with `argument`.
   CEntityKey Create(const std::string& body, CEntityKey argument = {}) {
-    program_.reset();
-    environment_ = std::make_unique<CMacroEnvironment>();
-    EXPECT_TRUE(Compile("entity f(entity k) { return " + body + "; }")) << Log();
+    EXPECT_TRUE(Recompile("entity f(entity k) { return " + body + "; }", database_.get())) << Log();
     CMacroList key(CMacroType::Entity, false), result(CMacroType::Entity, false);
     key.AddEntity(argument.Value());
-    program_ = std::make_unique<CMacroProgram>(*environment_, database_.get(), 0);
     try {
       EXPECT_TRUE(Program().CallFunction(u"f", &result, {&key})) << Log();
     } catch (...) { ADD_FAILURE() << Log(); }
@@ -168,10 +165,8 @@ TEST_F(CreatePlanTest, RefusedCallsCreateNothing) {
       "CreatePlan(5153, [s: ], [e: ], [s: ], [s: \"1\"], false)",
   };
   for (const char* body : bodies) {
-    program_.reset();
-    environment_ = std::make_unique<CMacroEnvironment>();
-    ASSERT_TRUE(Compile(std::string("entity f() { entity k; return ") + body + "; }")) << body << "\n" << Log();
-    program_ = std::make_unique<CMacroProgram>(*environment_, database_.get(), 0);
+    ASSERT_TRUE(Recompile(std::string("entity f() { entity k; return ") + body + "; }", database_.get()))
+        << body << "\n" << Log();
     CMacroList result(CMacroType::Entity, false);
     EXPECT_THROW(Program().CallFunction(u"f", &result), CMacroRuntimeException) << body;
     EXPECT_EQ(PlansOfType(kLoaderType), 0) << body;

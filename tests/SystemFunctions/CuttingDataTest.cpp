@@ -15,12 +15,11 @@ class CuttingDataTest : public SystemFunctionTest, public CollectionTestBase {
 protected:
   void SetUp() override {
     SystemFunctionTest::SetUp();
-    ASSERT_TRUE(Compile("int i(entity k, int id) { return GetCuttingParameterInt(k, id); } "
-                        "real r(entity k, int id) { return GetCuttingParameterReal(k, id); } "
-                        "realList rl(entity k, int id) { return GetCuttingParameterRealList(k, id); } "
-                        "realList metrics(entity k) { return GetCuttingMetrics(k); }"))
+    ASSERT_TRUE(CompileOn("int i(entity k, int id) { return GetCuttingParameterInt(k, id); } "
+                          "real r(entity k, int id) { return GetCuttingParameterReal(k, id); } "
+                          "realList rl(entity k, int id) { return GetCuttingParameterRealList(k, id); } "
+                          "realList metrics(entity k) { return GetCuttingMetrics(k); }", database.get()))
         << Log();
-    program_ = std::make_unique<CMacroProgram>(*environment_, database.get(), 0);
     EXPECT_TRUE(database->CreateEntity(CollectionType::Toolpath, withData_));
     EXPECT_TRUE(database->CreateEntity(CollectionType::Toolpath, withoutData_));
     CEntityHolderW<CTessToolpathCollection> toolpath(database.get(), withData_, true);

@@ -28,14 +28,13 @@ protected:
     for (std::int32_t type : {kStockModelPlan, k2DStockModelPlan, kPassesPlan})
       RegisterEntityClass(type, [](std::int32_t t) -> CEntityBase* { return new CPlanBase(t); });
     SystemFunctionTest::SetUp();
-    ASSERT_TRUE(Compile("pointList extents(entity k, real a, real b) { return GetExtents(k, a, b); } "
-                        "pointList extentsEx(entityList k, real a, real b, real c) { return GetExtentsEx(k, a, b, c); } "
-                        "pointList box(entityList k) { point lo; point hi; lo = MakePoint(7, 7, 7); hi = lo; "
-                        "  GetBoundingBox(k, lo, hi); pointList both; both += lo; both += hi; return both; } "
-                        "real trim(entity k, real z, real xy, real tolerance, real fallback) { "
-                        "  return TrimToSurfOverThickness(k, 6841, 7456, 7457, z, xy, tolerance, fallback); }"))
+    ASSERT_TRUE(CompileOn("pointList extents(entity k, real a, real b) { return GetExtents(k, a, b); } "
+                          "pointList extentsEx(entityList k, real a, real b, real c) { return GetExtentsEx(k, a, b, c); } "
+                          "pointList box(entityList k) { point lo; point hi; lo = MakePoint(7, 7, 7); hi = lo; "
+                          "  GetBoundingBox(k, lo, hi); pointList both; both += lo; both += hi; return both; } "
+                          "real trim(entity k, real z, real xy, real tolerance, real fallback) { "
+                          "  return TrimToSurfOverThickness(k, 6841, 7456, 7457, z, xy, tolerance, fallback); }", database.get()))
         << Log();
-    program_ = std::make_unique<CMacroProgram>(*environment_, database.get(), 0);
   }
 
   CEntityKey Make(std::int32_t type) {
@@ -68,11 +67,6 @@ protected:
     }
     return result;
   }
-  static CMacroList Keys(std::vector<CEntityKey> keys) {
-    CMacroList list(CMacroType::Entity, false);
-    for (CEntityKey key : keys) list.AddEntity(key.Value());
-    return list;
-  }
   static CMacroList Real(double value) {
     CMacroList list(CMacroType::Real, false);
     list.AddReal(value);
@@ -97,13 +91,13 @@ TEST_F(MeasuringTest, ExtentsTakeTheirAnglesInDegrees) {
   };
   const Case cases[] = {{0, 0, 0}, {0, 0, 90}, {30, 0, 0}, {15, 40, 65}};
   for (const Case& c : cases) {
-    CMacroList keys = Keys({part}), a = Real(c.a), b = Real(c.b), angleC = Real(c.c);
+    CMacroList keys = EntityKeys({part}), a = Real(c.a), b = Real(c.b), angleC = Real(c.c);
     const CRotationAngles frame(c.a * kDegree, c.b * kDegree, c.c * kDegree);
     EXPECT_EQ(Render(Call(u"extentsEx", {&keys, &a, &b, &angleC}, CMacroType::Point)), Corners(InFrame(part, frame)))
         << c.a << " " << c.b << " " << c.c;
   }
   // The one-key form takes A and B of a head and completes the third angle.
-  CMacroList key = Keys({part}), a = Real(30), b = Real(45);
+  CMacroList key = EntityKeys({part}), a = Real(30), b = Real(45);
   EXPECT_EQ(Render(Call(u"extents", {&key, &a, &b}, CMacroType::Point)),
             Corners(InFrame(part, RotationAnglesFromHeadAngles(30 * kDegree, 45 * kDegree, 0))));
   // A quarter turn about Z swaps the extents of X and Y (up to sign), which 90 radians would not.
@@ -121,7 +115,7 @@ TEST_F(MeasuringTest, PlanCollectionsStandForTheFirstOutputsOfTheirPlans) {
     c->Add(PlanWithOutput(kPassesPlan, left));
     c->Add(PlanWithOutput(kPassesPlan, right));
   }
-  CMacroList keys = Keys({plans}), zero = Real(0);
+  CMacroList keys = EntityKeys({plans}), zero = Real(0);
   EXPECT_EQ(Render(Call(u"extents", {&keys, &zero, &zero}, CMacroType::Point)), "(-2 0 0),(3 1 2)");
   // Member plans whose outputs hold nothing, a null key and an empty list all give the origin twice.
   const CEntityKey empty = Make(CollectionType::Plan);
@@ -130,16 +124,16 @@ TEST_F(MeasuringTest, PlanCollectionsStandForTheFirstOutputsOfTheirPlans) {
     c->Add(PlanWithOutput(kPassesPlan, Tessellation({})));
   }
   for (CEntityKey key : {empty, CEntityKey()}) {
-    CMacroList list = Keys({key});
+    CMacroList list = EntityKeys({key});
     EXPECT_EQ(Render(Call(u"extents", {&list, &zero, &zero}, CMacroType::Point)), "(0 0 0),(0 0 0)") << key.Value();
   }
-  CMacroList none = Keys({});
+  CMacroList none = EntityKeys({});
   EXPECT_EQ(Render(Call(u"extentsEx", {&none, &zero, &zero, &zero}, CMacroType::Point)), "(0 0 0),(0 0 0)");
 }
 
 TEST_F(MeasuringTest, BoundingBoxOfStoredBoxes) {
   const CEntityKey a = Tessellation({{1, 2, 3}}), b = Tessellation({{-1, 5, 0}}), empty = Tessellation({});
-  CMacroList keys = Keys({a, empty, b});
+  CMacroList keys = EntityKeys({a, empty, b});
   // The out-parameters hold only the corners afterwards, whatever they held before.
   EXPECT_EQ(Render(Call(u"box", {&keys}, CMacroType::Point)), "(-1 2 0),(1 5 3)");
 
@@ -155,7 +149,7 @@ TEST_F(MeasuringTest, BoundingBoxOfStoredBoxes) {
       {"no tessellation", {Make(CollectionType::Entity)}, 8026},
   };
   for (const Refused& r : refused) {
-    CMacroList list = Keys(r.keys);
+    CMacroList list = EntityKeys(r.keys);
     CMacroList result(CMacroType::Point, false);
     if (r.error == 0)
       EXPECT_THROW(Program().CallFunction(u"box", &result, {&list}), CMacroRuntimeException) << r.name;
@@ -187,7 +181,7 @@ protected:
     return stock;
   }
   double Trim(CEntityKey stock, double z, double xy, double tolerance, double fallback) {
-    CMacroList key = Keys({stock}), zArgument = Real(z), xyArgument = Real(xy), tol = Real(tolerance), def = Real(fallback);
+    CMacroList key = EntityKeys({stock}), zArgument = Real(z), xyArgument = Real(xy), tol = Real(tolerance), def = Real(fallback);
     return Call(u"trim", {&key, &zArgument, &xyArgument, &tol, &def}, CMacroType::Real).GetReal(0);
   }
 };
@@ -221,7 +215,7 @@ TEST_F(OverThicknessTest, PassesInputThatIsNoPlanFails) {
     CEntityHolderW<CPlanBase> plan(database.get(), stock, true);
     plan->AddInput(kPassesInput, 0, Make(CollectionType::Entity));
   }
-  CMacroList key = Keys({stock}), r = Real(1);
+  CMacroList key = EntityKeys({stock}), r = Real(1);
   CMacroList result(CMacroType::Real, false);
   EXPECT_EQ(ArchiveErrorOf([&] { Program().CallFunction(u"trim", &result, {&key, &r, &r, &r, &r}); }), 8026);
 }
