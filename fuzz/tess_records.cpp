@@ -11,6 +11,7 @@
 #include "Runtime/Exceptions.h"
 #include "Tessellation/TessBoundary.h"
 #include "Tessellation/TessCurves.h"
+#include "Tessellation/TessGridSurface.h"
 #include "Tessellation/TriangulatedSurface.h"
 #include "Tessellation/WorkPlane.h"
 
@@ -48,7 +49,7 @@ private:
 };
 
 std::unique_ptr<CEntityBase> Make(std::uint8_t choice) {
-  switch (choice % 9) {
+  switch (choice % 11) {
     case 0: return std::make_unique<CTessBoundary>();
     case 1: return std::make_unique<CTessSimpleCurve>();
     case 2: return std::make_unique<CTessPCurve>();
@@ -57,6 +58,8 @@ std::unique_ptr<CEntityBase> Make(std::uint8_t choice) {
     case 5: return std::make_unique<CFullTriangulatedSurface>();
     case 6: return std::make_unique<CTriangulatedSurfacePCurve>();
     case 7: return std::make_unique<CTessLinearBase>(5036);
+    case 8: return std::make_unique<CTessUntrimmedSurface>();
+    case 9: return std::make_unique<CTessTrimmedSurface>();
     default: return std::make_unique<CTessLinearBase>(5076);
   }
 }

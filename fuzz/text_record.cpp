@@ -6,20 +6,9 @@
 
 #include "Files/TextInputOutputFile.h"
 #include "Files/TextRecordPtr.h"
+#include "tests/support/DelimitedTextRecords.h"
 
 namespace {
-
-class CommaRecord : public CTextRecordPtr {
-public:
-  using CTextRecordPtr::CTextRecordPtr;
-  bool IsDelimiter(unsigned char c) const override { return c == ',' || c == ';'; }
-};
-
-class BlankRecord : public CTextRecordPtr {
-public:
-  using CTextRecordPtr::CTextRecordPtr;
-  bool IsDelimiter(unsigned char c) const override { return c == 0 || c == ' ' || c == ','; }
-};
 
 void ReadAll(CTextRecordPtr& record, std::size_t size) {
   // Every round either reads something or steps over a delimiter, so the record is done in a few rounds a byte.
@@ -49,13 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CommaRecord comma(&file);
   BlankRecord blank(&file);
   CTextRecordPtr& record = (data[0] & 1) ? static_cast<CTextRecordPtr&>(blank) : comma;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= length; ++i) {
-    if (i == length || text[i] == '\n') {
-      if (i > start) record.AppendSegment(text + start, text + i - 1);
-      start = i + 1;
-    }
-  }
+  AppendLines(record, text, length);
   ReadAll(record, length);
   for (const auto& message : file.Messages())
     if (message->Code() != 3) std::abort();

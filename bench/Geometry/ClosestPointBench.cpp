@@ -29,36 +29,37 @@ std::vector<CVector3d> RandomPoints3d(unsigned seed) {
   return points;
 }
 
-void Segment2dClosestPoint(benchmark::State& state) {
-  const auto ends = RandomPoints2d(1), queries = RandomPoints2d(2);
-  std::vector<CSegment2d> segments;
+// Segments joining each point to the next, the last to the first.
+template <class Segment, class Point>
+std::vector<Segment> Chain(const std::vector<Point>& ends) {
+  std::vector<Segment> segments;
   for (int i = 0; i < kCount; ++i) segments.emplace_back(ends[i], ends[(i + 1) % kCount]);
+  return segments;
+}
+
+// Times Closest of each shape to its query point, in turn.
+template <class Shape, class Point>
+void TimeClosest(benchmark::State& state, const std::vector<Shape>& shapes, const std::vector<Point>& queries) {
   size_t i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(segments[i % kCount].Closest(queries[i % kCount]));
+    benchmark::DoNotOptimize(shapes[i % kCount].Closest(queries[i % kCount]));
     ++i;
   }
   state.SetItemsProcessed(state.iterations());
+}
+
+void Segment2dClosestPoint(benchmark::State& state) {
+  TimeClosest(state, Chain<CSegment2d>(RandomPoints2d(1)), RandomPoints2d(2));
 }
 BENCHMARK(Segment2dClosestPoint);
 
 void Segment3dClosestPoint(benchmark::State& state) {
-  const auto ends = RandomPoints3d(3), queries = RandomPoints3d(4);
-  std::vector<CSegment3d> segments;
-  for (int i = 0; i < kCount; ++i) segments.emplace_back(ends[i], ends[(i + 1) % kCount]);
-  size_t i = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(segments[i % kCount].Closest(queries[i % kCount]));
-    ++i;
-  }
-  state.SetItemsProcessed(state.iterations());
+  TimeClosest(state, Chain<CSegment3d>(RandomPoints3d(3)), RandomPoints3d(4));
 }
 BENCHMARK(Segment3dClosestPoint);
 
 void Segment3dClosestToSegment(benchmark::State& state) {
-  const auto ends = RandomPoints3d(5);
-  std::vector<CSegment3d> segments;
-  for (int i = 0; i < kCount; ++i) segments.emplace_back(ends[i], ends[(i + 1) % kCount]);
+  const auto segments = Chain<CSegment3d>(RandomPoints3d(5));
   size_t i = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(segments[i % kCount].ClosestToSegment(segments[(i * 7 + 3) % kCount]));
@@ -78,13 +79,7 @@ void Arc2dClosestPoint(benchmark::State& state) {
     arcs.emplace_back(centre + CVector2d(std::cos(a0), std::sin(a0)) * radius, centre,
                       centre + CVector2d(std::cos(a1), std::sin(a1)) * radius, unit(random) < 0.5);
   }
-  const auto queries = RandomPoints2d(7);
-  size_t i = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(arcs[i % kCount].Closest(queries[i % kCount]));
-    ++i;
-  }
-  state.SetItemsProcessed(state.iterations());
+  TimeClosest(state, arcs, RandomPoints2d(7));
 }
 BENCHMARK(Arc2dClosestPoint);
 

@@ -36,6 +36,16 @@ void BuildRasterPlanEvaluator(benchmark::State& state) {
 }
 BENCHMARK(BuildRasterPlanEvaluator)->Unit(benchmark::kMillisecond);
 
+// Constructing a raster plan: the catalogue tables declared for its type.
+void ConstructRasterPlan(benchmark::State& state) {
+  RegisterPlanFramework();
+  for (auto _ : state) {
+    CCataloguePlan plan(5124);
+    benchmark::DoNotOptimize(&plan);
+  }
+}
+BENCHMARK(ConstructRasterPlan)->Unit(benchmark::kMicrosecond);
+
 // The share of the above spent declaring the system prototypes of a new environment.
 void BuildMacroEnvironment(benchmark::State& state) {
   for (auto _ : state) {

@@ -25,6 +25,9 @@ public:
   // evaluator raises 8015.
   virtual void MeasureMember(CEntityDatabase& database, CEntityKey member,
                              std::span<CMeasureVectorRange* const> measures) const;
+  // Whether CreateFragments can cut anything: answers that cut boundaries say so, so that callers can refuse
+  // before they make a boundary that nothing could cut.
+  virtual bool MakesFragments() const { return false; }
   // Cuts a whole boundary into its toolpath fragments and appends their keys. A member that is no toolpath
   // raises 8018.
   virtual void CreateFragments(CEntityDatabase& database, CEntityKey boundary, bool toolUnset,

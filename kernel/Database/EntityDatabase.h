@@ -137,6 +137,16 @@ public:
     std::lock_guard lock(countersMutex_);
     tapeNumberOffset_ = offset;
   }
+  // The plan whose values new plans of its type start from; the null key when none was recorded.
+  void SetPlanPrototype(std::int32_t planType, CEntityKey plan) {
+    std::lock_guard lock(countersMutex_);
+    planPrototypes_[planType] = plan;
+  }
+  CEntityKey GetPlanPrototype(std::int32_t planType) const {
+    std::lock_guard lock(countersMutex_);
+    const auto found = planPrototypes_.find(planType);
+    return found != planPrototypes_.end() ? found->second : CEntityKey();
+  }
   const CString& PlanDefaultsProfileName() const { return planDefaultsProfile_; }
   void SetPlanDefaultsProfileName(const CString& name) { planDefaultsProfile_ = name; }
   const CString& GetDatabaseName() const { return databaseName_; }
@@ -190,4 +200,5 @@ private:
   std::int32_t tapeNumberOffset_ = 0;
   mutable std::mutex countersMutex_;
   std::map<std::int32_t, std::int32_t> submittedCounts_;
+  std::map<std::int32_t, CEntityKey> planPrototypes_;
 };

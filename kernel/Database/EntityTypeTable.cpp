@@ -574,25 +574,28 @@ constexpr std::pair<std::int32_t, std::int32_t> kRoles[] = {
 
 static_assert(std::size(kRows) == 385);
 
-constexpr bool AscendingRows() {
-  for (std::size_t i = 1; i < std::size(kRows); ++i)
-    if (kRows[i - 1].typeNumber >= kRows[i].typeNumber) return false;
+constexpr int NumberOf(const CEntityTypeRow& row) { return row.typeNumber; }
+constexpr int NumberOf(const std::pair<std::int32_t, std::int32_t>& role) { return role.first; }
+
+// Both tables are looked up by binary search, so each must list its type numbers once, in ascending order.
+template <class Row, std::size_t N>
+constexpr bool StrictlyAscending(const Row (&rows)[N]) {
+  for (std::size_t i = 1; i < N; ++i)
+    if (NumberOf(rows[i - 1]) >= NumberOf(rows[i])) return false;
   return true;
 }
-static_assert(AscendingRows());
+static_assert(StrictlyAscending(kRows));
+static_assert(StrictlyAscending(kRoles));
 
-constexpr bool AscendingRoles() {
-  for (std::size_t i = 1; i < std::size(kRoles); ++i)
-    if (kRoles[i - 1].first >= kRoles[i].first) return false;
-  return true;
+// The entry for `typeNumber`; null when the table has none.
+template <class Row, std::size_t N>
+const Row* FindByNumber(const Row (&rows)[N], int typeNumber) {
+  const auto at = std::lower_bound(std::begin(rows), std::end(rows), typeNumber,
+                                   [](const Row& row, int key) { return NumberOf(row) < key; });
+  return at != std::end(rows) && NumberOf(*at) == typeNumber ? at : nullptr;
 }
-static_assert(AscendingRoles());
 
-const CEntityTypeRow* FindRow(int typeNumber) {
-  const auto at = std::lower_bound(std::begin(kRows), std::end(kRows), typeNumber,
-                                   [](const CEntityTypeRow& row, int key) { return row.typeNumber < key; });
-  return at != std::end(kRows) && at->typeNumber == typeNumber ? at : nullptr;
-}
+const CEntityTypeRow* FindRow(int typeNumber) { return FindByNumber(kRows, typeNumber); }
 
 bool InRanges(int typeNumber, std::initializer_list<std::pair<int, int>> ranges) {
   for (const auto& [first, last] : ranges)
@@ -620,9 +623,8 @@ int GetEntityTypeIndex(int typeNumber) {
 }
 
 int GetEntityTypeRole(int typeNumber) {
-  const auto at = std::lower_bound(std::begin(kRoles), std::end(kRoles), typeNumber,
-                                   [](const auto& entry, int key) { return entry.first < key; });
-  return at != std::end(kRoles) && at->first == typeNumber ? at->second : EntityRole::Other;
+  const auto* role = FindByNumber(kRoles, typeNumber);
+  return role ? role->second : EntityRole::Other;
 }
 
 bool IsPlanTypeRole(int typeNumber) {

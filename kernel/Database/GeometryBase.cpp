@@ -34,18 +34,11 @@ void CGeometryBase::Read(EntityArchive& archive) {
     case 1:
       CEntityBase::ReadBase(archive);
       return;
-    case 2: {
+    case 2:
       // The version-2 layout has the transformation before the source.
-      archive.ReadInt();
-      archive.ReadBool();
-      CEntityKey attributes;
-      archive.ReadEntityReference(attributes);
-      CEntityDatabase* database = archive.GetDatabase() ? archive.GetDatabase() : GetDatabase();
-      if (!attributes.IsNull() && database) database->SetAttributesKey(Key(), attributes);
-      archive.ReadEntityReference(transformReference_);
+      ReadVersion2(archive, transformReference_);
       archive.ReadEntityReference(sourceReference_);
       return;
-    }
     case kGeometryVersion:
       CEntityBase::ReadBase(archive);
       archive.ReadEntityReference(sourceReference_);

@@ -6,6 +6,7 @@
 #include "Entry/PlanRecord.h"
 #include "Plans/EvaPlan.h"
 #include "Plans/PlanEvaluatorTable.h"
+#include "Plans/PlanProgress.h"
 #include "Plans/PlanBase.h"
 #include "Runtime/ProgressScope.h"
 #include "Templates/TypedDtbObjectPtrR.h"
@@ -41,8 +42,8 @@ PlanRunOutcome CDatabasePlanDirectory::RunPlan(CEntityKey plan, CPlanRecord& rec
   // The plan's own evaluator class does the work; the base evaluator computes nothing.
   const std::unique_ptr<EvaPlan> evaluator = CreatePlanEvaluator(&database_, plan, &record);
   if (!evaluator->Validate()) return PlanRunOutcome::ValidationFailed;
-  CProgressScope scope(&record, record.TimerCategory());
-  const bool completed = evaluator->Run(nullptr);
+  CPlanProgress scope(&record, record.TimerCategory());
+  const bool completed = evaluator->Run(&scope);
   scope.Finish();
   return completed ? PlanRunOutcome::Completed : PlanRunOutcome::Failed;
 }

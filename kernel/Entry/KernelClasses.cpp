@@ -10,11 +10,13 @@
 #include "Plans/EvaBoundariesPlan.h"
 #include "Plans/EvaSurfaceTessellationPlan.h"
 #include "SystemFunctions/SystemFunctionNatives.h"
+#include "Tessellation/DrawingCollections.h"
 #include "Tessellation/EvaTriangulatedSurface.h"
 #include "Tessellation/EvaTriangulatedSurfacePCurve.h"
 #include "Tessellation/PolylineWalk.h"
 #include "Tessellation/RawSurfaceClasses.h"
 #include "Tessellation/RawSurfaceEvaluator.h"
+#include "Tessellation/TessMemberServices.h"
 #include "Tessellation/TessellationClasses.h"
 
 // Static libraries drop registrations made by static initialisers, so the entry registers every area here.
@@ -28,6 +30,8 @@ void RegisterKernelClasses() {
     RegisterTriangulatedSurfacePCurveEvaluator();
     RegisterRawSurfaceEvaluators();
     RegisterTessCurveEvaluators();
+    RegisterDrawingCollectionEvaluators();
+    InstallTessMemberServices();
     RegisterPlanFramework();
     RegisterDatabasePlans();
     // The plans that main macros create from their loader plan onwards.

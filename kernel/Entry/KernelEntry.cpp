@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <stdexcept>
 #include <thread>
 
 #include "Database/Lists.h"
 #include "Entry/CallbackPayloads.h"
+#include "Runtime/KernelSettings.h"
+#include "Entry/PlanDefaults.h"
 #include "Entry/PlanExecution.h"
 #include "Entry/PlanPauseGuard.h"
 #include "Entry/ResultStream.h"
@@ -23,11 +26,6 @@ constexpr std::array<std::int32_t, 17> kBoundaryPlanTypes = {5130, 5131, 5136, 5
                                                              5172, 5181, 5182, 5183, 5184, 5199, 5200, 5225};
 constexpr std::array<std::int32_t, 13> kLinkingPlanTypes = {5148, 5149, 5152, 5163, 5164, 5165, 5166,
                                                             5167, 5186, 5196, 5215, 5217, 5223};
-
-void SendStatus(KernelCallback callback, std::int32_t value, std::int32_t status) {
-  StatusPayload payload{value, status};
-  callback(CallbackCode::Status, &payload);
-}
 
 // Compiles the file and calls its "main" with the null key and an empty list; false when either fails.
 bool RunMainMacro(CEntityDatabase& database, const CString& path, EntityList& result) {
@@ -53,7 +51,7 @@ bool PollPlanProgress(CPlanExecution& execution, KernelCallback callback) {
       callback(CallbackCode::Progress, &payload);
       if (payload.reply != 0) return true;
     } else if (state == PlanRecordState::Failed && !record->IsFailureSuppressed()) {
-      SendStatus(callback, execution.Directory().GetPlanType(record->GetPlanKey()), EntryStatus::PlanFailed);
+      SendEntryStatus(callback, execution.Directory().GetPlanType(record->GetPlanKey()), EntryStatus::PlanFailed);
       return true;
     }
   }
@@ -73,7 +71,7 @@ void PollAndStream(CEntityDatabase& database, CPlanExecution& execution, CEntity
       const std::shared_ptr<CPlanRecord> record = scheduler.FindRecord(resultPlan);
       // A returned plan that was never submitted has no output to stream: it did not complete.
       if (!record || record->GetState() != PlanRecordState::Completed)
-        SendStatus(callback, execution.Directory().GetPlanType(resultPlan), EntryStatus::PlanFailed);
+        SendEntryStatus(callback, execution.Directory().GetPlanType(resultPlan), EntryStatus::PlanFailed);
       else
         StreamPlanResults(database, resultPlan,
                           ResultRoleOfPlanType(execution.Directory().GetPlanType(resultPlan)) == 5, callback);
@@ -83,13 +81,15 @@ void PollAndStream(CEntityDatabase& database, CPlanExecution& execution, CEntity
     stop = PollPlanProgress(execution, callback);
     std::this_thread::sleep_for(options.pollInterval);
   }
-  SendStatus(callback, 0, EntryStatus::PollingStopped);
+  SendEntryStatus(callback, 0, EntryStatus::PollingStopped);
 }
 
 namespace {
 
 void RunGuarded(const CString& macroPath, KernelCallback callback, const CEntryOptions& options) {
   CEntityDatabase database(options.database);
+  // The profile the settings name; with the production settings none opens and the database keeps no profile.
+  LoadPlanDefaults(database, KernelSettings::Get(), KernelSettings::Get().GetDefaultPlanDefaults());
   CPlanExecution& execution = CPlanExecution::AttachTo(database, options.workerCount);
   execution.Scheduler().SetPauseSleep(options.pauseSleep);
   CPlanPauseGuard pause(database);
@@ -98,7 +98,7 @@ void RunGuarded(const CString& macroPath, KernelCallback callback, const CEntryO
   const bool accepted =
       ran && result.GetCount() == 1 && ResultRoleOfPlanType(database.GetEntityTypeNumber(result[0])) != 0;
   if (!accepted) {
-    SendStatus(callback, 0, EntryStatus::MacroRejected);
+    SendEntryStatus(callback, 0, EntryStatus::MacroRejected);
     return;  // the guard cancels the plans before it ends the pause
   }
   pause.Resume();
@@ -106,6 +106,11 @@ void RunGuarded(const CString& macroPath, KernelCallback callback, const CEntryO
 }
 
 }  // namespace
+
+void SendEntryStatus(KernelCallback callback, std::int32_t value, std::int32_t status) {
+  StatusPayload payload{value, status};
+  callback(CallbackCode::Status, &payload);
+}
 
 int ResultRoleOfPlanType(std::int32_t planType) {
   if (std::find(kBoundaryPlanTypes.begin(), kBoundaryPlanTypes.end(), planType) != kBoundaryPlanTypes.end()) return 5;
@@ -124,14 +129,25 @@ void RunEntryCommand(const CString& macroPath, KernelCallback callback, const CE
   } catch (...) {
     failed = true;  // reported once the database and everything else of the run is gone
   }
-  if (failed) SendStatus(callback, 0, EntryStatus::Exception);
+  if (failed) SendEntryStatus(callback, 0, EntryStatus::Exception);
+}
+
+CEntryOptions EntryOptionsFromEnvironment(const char* pollIntervalText) {
+  CEntryOptions options;
+  if (!pollIntervalText) return options;
+  char* end = nullptr;
+  const long milliseconds = std::strtol(pollIntervalText, &end, 10);
+  // Only a shorter poll is taken, and only a whole number: the caller's protocol stays as it is.
+  if (end != pollIntervalText && *end == '\0' && milliseconds >= 1 && milliseconds < options.pollInterval.count())
+    options.pollInterval = std::chrono::milliseconds(milliseconds);
+  return options;
 }
 
 extern "C" void entry(const char16_t* macroPath, void (*callback)(int code, void* payload)) {
   if (!callback) return;
   if (!macroPath) {
-    SendStatus(callback, 0, EntryStatus::NoMacroPath);
+    SendEntryStatus(callback, 0, EntryStatus::NoMacroPath);
     return;
   }
-  RunEntryCommand(CString(macroPath), callback, CEntryOptions{});
+  RunEntryCommand(CString(macroPath), callback, EntryOptionsFromEnvironment(std::getenv(kPollIntervalVariable)));
 }

@@ -24,12 +24,19 @@ struct CEntryOptions {
 // The role that decides how a returned plan is streamed: 5 boundaries, 7 linked toolpath, 0 any other type.
 int ResultRoleOfPlanType(std::int32_t planType);
 std::int32_t MoveClassToFeedType(std::int32_t moveClass);
+// One status record (code 100).
+void SendEntryStatus(KernelCallback callback, std::int32_t value, std::int32_t status);
 
 class CPlanExecution;
 // Polls the running plans every poll interval (progress 200, the first unsuppressed failure 101, then 104 after
 // the next sleep) until all are done, then streams the result plan or reports that it did not complete.
 void PollAndStream(CEntityDatabase& database, CPlanExecution& execution, CEntityKey resultPlan,
                    KernelCallback callback, const CEntryOptions& options);
+
+// Drivers that record transcripts shorten the poll through this variable (milliseconds, below the default);
+// anything else leaves the options of the protocol.
+inline constexpr const char* kPollIntervalVariable = "MILLROOK_POLL_INTERVAL_MS";
+CEntryOptions EntryOptionsFromEnvironment(const char* pollIntervalText);
 
 void RunEntryCommand(const CString& macroPath, KernelCallback callback, const CEntryOptions& options);
 

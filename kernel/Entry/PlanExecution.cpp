@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "Entry/DatabasePlanDirectory.h"
+#include "Runtime/KernelSettings.h"
 
 CPlanExecution::CPlanExecution(CThreadDatabaseBase* database, std::unique_ptr<CPlanDirectory> directory,
                                int workerCount, unsigned processorCount)
@@ -59,4 +60,20 @@ bool CPlanExecution::RunPlanNow(CEntityKey plan) {
   }
   if (runner) runner->Join();
   return true;
+}
+
+void CPlanExecution::SetSummaryFile(const CString& name) {
+  const auto* database = dynamic_cast<const CEntityDatabase*>(database_);
+  const CString projectDirectory = database ? database->ProjectDirectory() : CString();
+  std::lock_guard guard(scheduler_.GetLock());
+  scheduler_.Summary().ArmFile(name, projectDirectory);
+}
+
+void CPlanExecution::WriteSystemReport() {
+  // The program may run for minutes: it writes into a report of its own, and only the path is handed over
+  // under the lock, which the workers need to finish their plans.
+  CPerformanceSummary report;
+  report.MakeSystemReport(KernelSettings::Get().GetTemporaryFilesFolder());
+  std::lock_guard guard(scheduler_.GetLock());
+  scheduler_.Summary().SetSystemReportPath(report.GetSystemReportPath());
 }

@@ -10,8 +10,9 @@
 #include "Entry/PlanDirectory.h"
 #include "Entry/PlanExecutioner.h"
 #include "Entry/PlanScheduler.h"
+#include "SystemFunctions/RunReports.h"
 
-class CPlanExecution final : public CPlanExecutionService {
+class CPlanExecution final : public CPlanExecutionService, public CRunReports {
 public:
   // Starts min(workerCount, processors) workers named "Worker_1", "Worker_2", ...; a processor count that reads
   // 0 counts as 1.
@@ -29,6 +30,11 @@ public:
   bool RunPlanNow(CEntityKey plan) override;
   bool IsPaused() const override { return scheduler_.IsPaused(); }
   void SetPaused(bool paused) override { scheduler_.SetPaused(paused); }
+
+  void EnableLogging() override { scheduler_.EnableLogging(); }
+  void DisableLogging() override { scheduler_.DisableLogging(); }
+  void SetSummaryFile(const CString& name) override;
+  void WriteSystemReport() override;
 
   CPlanScheduler& Scheduler() { return scheduler_; }
   CPlanDirectory& Directory() { return *directory_; }

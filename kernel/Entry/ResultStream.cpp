@@ -3,8 +3,15 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "Database/EntityDatabase.h"
+#include "Database/TessBoundaryCollection.h"
+#include "Entry/BoundaryPieceFragment.h"
 #include "Entry/CallbackPayloads.h"
 #include "Geometry/HelicalArc.h"
+#include "Plans/PlanBase.h"
+#include "Runtime/Exceptions.h"
+#include "Tessellation/TessBoundary.h"
+#include "Templates/TypedDtbObjectPtrR.h"
 
 CStreamPoint ArcNormal(const CStreamMove& move) {
   if (!move.verticalArc) return {0, 0, move.clockwise ? -1.0 : 1.0};
@@ -89,7 +96,42 @@ void CResultStream::Finish() {
   if (!boundaries_) callback_(CallbackCode::ToolpathEnd, nullptr);
 }
 
-void StreamPlanResults(CEntityDatabase&, CEntityKey, bool, KernelCallback) {
-  // The output collections and their fragments' move iterator are not part of the kernel yet.
-  throw std::runtime_error("the returned plan's output collection cannot be streamed yet");
+namespace {
+
+constexpr int kToolpathStreamNotBuilt = 62101;
+
+// Each piece of each polyline of a boundary member is one boundary curve. A member that is no boundary cannot
+// be walked: that is the evaluator's wrong-type error.
+void StreamBoundaryMember(CEntityDatabase& database, CEntityKey key, CResultStream& stream) {
+  CEntityHolderR<CEntityBase> member(&database, key, true);
+  const auto* boundary = dynamic_cast<const CTessBoundary*>(member.get());
+  if (!boundary) ThrowAtSourceLocation("Entry\\ResultStream", __LINE__, MessageId::EntityWrongTypeInEvaluator);
+  const CMsArrayView store = boundary->points.View();
+  for (const GridC& polyline : boundary->polylines) {
+    // A piece needs two vertices to make a move.
+    for (int start = 0; start >= 0 && start + 1 < polyline.count;) {
+      CBoundaryPieceFragment piece(store, polyline.View(), start);
+      stream.SendFragment(piece);
+      start = piece.NextPieceStart();
+    }
+  }
+}
+
+}  // namespace
+
+void StreamPlanResults(CEntityDatabase& database, CEntityKey plan, bool boundaries, KernelCallback callback) {
+  CEntityHolderR<CPlanBase> planEntity(&database, plan, true);
+  CEntityHolderR<CTessBoundaryCollection> output(&database, planEntity->GetOutputKeyAt(0), true);
+  // Linked toolpaths are walked through their fragments' move iterator, which the kernel does not have yet;
+  // refusing here sends nothing of a stream that could not be finished.
+  if (!boundaries) ThrowAtSourceLocation("Entry\\ResultStream", __LINE__, kToolpathStreamNotBuilt);
+  const EntityList& members = output->members;
+  if (members.GetCount() == 0) {
+    SendEntryStatus(callback, database.GetEntityTypeNumber(plan), EntryStatus::NoOutput);
+    return;
+  }
+  const CQuaternion rotation(CRotationAngles(output->GetRotationA(), output->GetRotationB(), output->GetRotationC()));
+  CResultStream stream(callback, true, rotation);
+  for (int i = 0; i < members.GetCount(); ++i) StreamBoundaryMember(database, members[i], stream);
+  stream.Finish();
 }

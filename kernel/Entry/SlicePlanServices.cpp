@@ -1,5 +1,7 @@
 #include "Entry/SlicePlanServices.h"
 
+#include "Database/EntityDatabase.h"
+#include "Entry/PlanExecution.h"
 #include "Plans/DetectTopSurfacesPlan.h"
 #include "Plans/EvaBoundariesPlan.h"
 #include "Tessellation/RawSurface.h"
@@ -17,6 +19,8 @@ void ReadMeshFacts(const CEntityBase& entity, CTopSurfaceFacts& facts) {
 }  // namespace
 
 void InstallSlicePlanServices() {
+  // The Logging* natives reach the reports of the scheduler attached to their database.
+  SetRunReportsFinder([](CEntityDatabase& database) { return dynamic_cast<CRunReports*>(database.PlanExecution()); });
   RegisterBoundaryPlans();
   RegisterDetectTopSurfacesPlan();
   // The box plan's rectangle is a plain closed boundary entity; it is not cut into toolpath frags.

@@ -7,6 +7,15 @@ bool CoversSplineKnots(const CKnotVector& knots, int degree, int spanCount) {
   return first >= 0 && first + needed <= static_cast<long long>(knots.values.size());
 }
 
+bool TakeSplineKnots(const CKnotVector& knots, int degree, int spanCount, CKnotVector& out) {
+  if (!CoversSplineKnots(knots, degree, spanCount)) return false;
+  CKnotVector used;
+  used.firstIndex = -degree;
+  const auto first = knots.values.begin() + (-degree - knots.firstIndex);
+  used.values.assign(first, first + (spanCount + 2 * degree + 1));
+  return out.Set(used, degree, spanCount);
+}
+
 bool CKnotVector::Set(const CKnotVector& source, int degree, int spanCount) {
   *this = source;
   const int first = -degree;

@@ -26,6 +26,10 @@ public:
 // True when `knots` holds T(-degree) .. T(spanCount + degree), the knots a spline of that shape reads.
 bool CoversSplineKnots(const CKnotVector& knots, int degree, int spanCount);
 
+// Mends T(-degree) .. T(spanCount + degree) of `knots` into `out` (see CKnotVector::Set); false when `knots`
+// does not hold them all or they cannot be mended.
+bool TakeSplineKnots(const CKnotVector& knots, int degree, int spanCount, CKnotVector& out);
+
 // Knot layouts for splines whose files give no knots. All start at firstIndex -degree.
 // -degree .. spanCount + degree, one apart: unclamped.
 CKnotVector MakeUniformKnots(int degree, int spanCount);

@@ -1,13 +1,12 @@
 #include "Evaluator/NurbsCurve.h"
 
 #include "Evaluator/EvaluatorLog.h"
+#include "Evaluator/ParameterRange.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"
 
 namespace {
 constexpr const char* kSource = "evaluator\\EvaRationalBSplineCurve";
-// Range ends this close to the knot range are corrected silently: float noise of the writing system.
-constexpr double kRangeTolerance = 1.1920928955078125e-06;
 
 [[noreturn]] void Refuse(int line) { ThrowAtSourceLocation(kSource, line, MessageId::BadInputData); }
 }  // namespace
@@ -16,6 +15,19 @@ bool AllEqual(std::span<const double> values) {
   for (double w : values)
     if (w != values.front()) return false;
   return true;
+}
+
+bool SettlePolynomialFlag(bool polynomial, bool flagTrusted, std::vector<double>& weights) {
+  if (polynomial && !flagTrusted && !AllEqual(weights)) polynomial = false;
+  if (polynomial) weights.assign(weights.size(), 1.0);
+  return polynomial;
+}
+
+int CountNonPositiveWeights(std::span<const double> weights) {
+  int bad = 0;
+  for (double w : weights)
+    if (!(w > 0.0)) ++bad;
+  return bad;
 }
 
 void CNurbsCurve::SetSizes(int K, int M, int N) {
@@ -50,13 +62,8 @@ void CNurbsCurve::SetControlPoints(std::span<const CVector3d> points) {
 }
 
 void CNurbsCurve::SetKnots(const CKnotVector& knots) {
-  if (!sizesSet_ || !CoversSplineKnots(knots, M_, N_)) Refuse(194);
   // Only the knots the spline reads take part in the repair.
-  CKnotVector used;
-  used.firstIndex = -M_;
-  used.values.assign(knots.values.begin() + (-M_ - knots.firstIndex),
-                     knots.values.begin() + (-M_ - knots.firstIndex) + (N_ + 2 * M_ + 1));
-  if (!knots_.Set(used, M_, N_)) Refuse(194);
+  if (!sizesSet_ || !TakeSplineKnots(knots, M_, N_, knots_)) Refuse(194);
   span_ = {};
   knotsSet_ = true;
 }
@@ -78,17 +85,11 @@ void CNurbsCurve::SetPlanarity(bool planar, const CVector3d& normal, bool closed
 
 void CNurbsCurve::SetWeights(bool polynomial, std::span<const double> weights, bool polynomialFlagTrusted) {
   if (!sizesSet_ || weights.size() != static_cast<std::size_t>(K_) + 1) Refuse(254);
-  polynomial_ = polynomial;
   weights_.assign(weights.begin(), weights.end());
-  if (polynomial_ && !polynomialFlagTrusted && !AllEqual(weights)) polynomial_ = false;
+  polynomial_ = SettlePolynomialFlag(polynomial, polynomialFlagTrusted, weights_);
   weightsSet_ = true;
-  if (polynomial_) {
-    weights_.assign(weights_.size(), 1.0);
-    return;
-  }
-  int bad = 0;
-  for (double w : weights_)
-    if (!(w > 0.0)) ++bad;
+  if (polynomial_) return;
+  const int bad = CountNonPositiveWeights(weights_);
   if (bad > 0) {
     LogEvaluatorMessage(EvaluatorLogSeverity::Error, FormatResourceString(5056, record_, bad));
     weightsSet_ = false;
@@ -104,18 +105,8 @@ void CNurbsCurve::SetUnitWeights() {
 
 void CNurbsCurve::SetParameterRange(double t0, double t1) {
   if (!knotsSet_) Refuse(194);
-  const double first = knots_.T(0);
-  const double last = knots_.T(N_);
-  if (first > t0) {
-    if (first - t0 > kRangeTolerance)
-      LogEvaluatorMessage(EvaluatorLogSeverity::Warning, FormatResourceString(5057, record_, t0, first));
-    t0 = first;
-  }
-  if (t1 > last) {
-    if (t1 - last > kRangeTolerance)
-      LogEvaluatorMessage(EvaluatorLogSeverity::Warning, FormatResourceString(5058, record_, t1, last));
-    t1 = last;
-  }
+  t0 = CorrectRangeStart(t0, knots_.T(0), record_, 5057);
+  t1 = CorrectRangeEnd(t1, knots_.T(N_), record_, 5058);
   rangeStart_ = t0;
   rangeEnd_ = t1;
   rangeSet_ = true;

@@ -83,3 +83,9 @@ private:
 
 // True when every value equals the first.
 bool AllEqual(std::span<const double> values);
+
+// The polynomial flag a spline keeps: a flag not to be trusted holds only when every weight is the same.
+// Polynomial weights all become 1.
+bool SettlePolynomialFlag(bool polynomial, bool flagTrusted, std::vector<double>& weights);
+// How many weights are not above zero; a rational spline needs every one positive.
+int CountNonPositiveWeights(std::span<const double> weights);

@@ -8,38 +8,14 @@
 
 namespace {
 constexpr const char* kSource = "evaluator\\EvaRationalBSplineSurface";
-constexpr double kRangeTolerance = 1.1920928955078125e-06;
 
 [[noreturn]] void Refuse(int line) { ThrowAtSourceLocation(kSource, line, MessageId::BadInputData); }
 
 bool SizesFit(int K, int M, int N) { return K >= 0 && M >= 0 && N >= 0 && N <= K - M + 1; }
 
-// The knots T(-M) .. T(N + M) of `knots`, mended; false when they cannot be.
-bool TakeKnots(const CKnotVector& knots, int M, int N, CKnotVector& out) {
-  if (!CoversSplineKnots(knots, M, N)) return false;
-  CKnotVector used;
-  used.firstIndex = -M;
-  const auto first = knots.values.begin() + (-M - knots.firstIndex);
-  used.values.assign(first, first + (N + 2 * M + 1));
-  return out.Set(used, M, N);
-}
-
-double CorrectStart(double t, double first, int record, int message) {
-  if (first > t) {
-    if (first - t > kRangeTolerance)
-      LogEvaluatorMessage(EvaluatorLogSeverity::Warning, FormatResourceString(message, record, t, first));
-    return first;
-  }
-  return t;
-}
-
-double CorrectEnd(double t, double last, int record, int message) {
-  if (t > last) {
-    if (t - last > kRangeTolerance)
-      LogEvaluatorMessage(EvaluatorLogSeverity::Warning, FormatResourceString(message, record, t, last));
-    return last;
-  }
-  return t;
+// The derivative of A / W from those of A and W.
+CVector3d QuotientDerivative(const CVector3d& A, double W, const CVector3d& dA, double dW) {
+  return (dA * W - A * dW) / W / W;
 }
 
 void SurfaceBreakPoints(const CKnotVector& knots, int N, double start, double end, std::vector<double>& breaks) {
@@ -94,7 +70,7 @@ void CNurbsSurface::SetControlPointGrid(std::span<const std::vector<double>> x,
 }
 
 void CNurbsSurface::SetKnots(const CKnotVector& u, const CKnotVector& v) {
-  if (!sizesSet_ || !TakeKnots(u, M1_, N1_, uKnots_) || !TakeKnots(v, M2_, N2_, vKnots_)) {
+  if (!sizesSet_ || !TakeSplineKnots(u, M1_, N1_, uKnots_) || !TakeSplineKnots(v, M2_, N2_, vKnots_)) {
     knotsSet_ = false;
     LogEvaluatorMessage(EvaluatorLogSeverity::Error, FormatResourceString(5060, record_));
     Refuse(153);
@@ -107,16 +83,10 @@ void CNurbsSurface::SetKnots(const CKnotVector& u, const CKnotVector& v) {
 void CNurbsSurface::SetUniformKnots() { SetKnots(MakeUniformKnots(M1_, N1_), MakeUniformKnots(M2_, N2_)); }
 
 void CNurbsSurface::ApplyWeightFlag(bool polynomial, bool polynomialFlagTrusted) {
-  polynomial_ = polynomial;
-  if (polynomial_ && !polynomialFlagTrusted && !AllEqual(weights_)) polynomial_ = false;
+  polynomial_ = SettlePolynomialFlag(polynomial, polynomialFlagTrusted, weights_);
   weightsSet_ = true;
-  if (polynomial_) {
-    weights_.assign(weights_.size(), 1.0);
-    return;
-  }
-  int bad = 0;
-  for (double w : weights_)
-    if (!(w > 0.0)) ++bad;
+  if (polynomial_) return;
+  const int bad = CountNonPositiveWeights(weights_);
   if (bad > 0) {
     weightsSet_ = false;
     LogEvaluatorMessage(EvaluatorLogSeverity::Error, FormatResourceString(5044, record_, bad));
@@ -151,10 +121,10 @@ void CNurbsSurface::SetUnitWeights() {
 
 void CNurbsSurface::SetParameterRanges(double u0, double u1, double v0, double v1) {
   if (!knotsSet_) Refuse(153);
-  u0 = CorrectStart(u0, uKnots_.T(0), record_, 5069);
-  u1 = CorrectEnd(u1, uKnots_.T(N1_), record_, 5070);
-  v0 = CorrectStart(v0, vKnots_.T(0), record_, 5071);
-  v1 = CorrectEnd(v1, vKnots_.T(N2_), record_, 5072);
+  u0 = CorrectRangeStart(u0, uKnots_.T(0), record_, 5069);
+  u1 = CorrectRangeEnd(u1, uKnots_.T(N1_), record_, 5070);
+  v0 = CorrectRangeStart(v0, vKnots_.T(0), record_, 5071);
+  v1 = CorrectRangeEnd(v1, vKnots_.T(N2_), record_, 5072);
   CheckSurfaceURange({u0, u1});
   CheckSurfaceVRange({v0, v1});
   uStart_ = u0;
@@ -182,10 +152,12 @@ void CNurbsSurface::RequireReady() const {
   if (!(sizesSet_ && pointsSet_ && knotsSet_ && weightsSet_)) Refuse(153);
 }
 
-void CNurbsSurface::Spans(double u, double v, int& su, int& sv) {
+void CNurbsSurface::SpansAndBases(double u, double v, int& su, int& sv) {
   RequireReady();
   su = FindKnotSpan(uKnots_, N1_, u, uSpan_);
   sv = FindKnotSpan(vKnots_, N2_, v, vSpan_);
+  ComputeBasisFunctions(uBasis_, su, u, uKnots_, M1_);
+  ComputeBasisFunctions(vBasis_, sv, v, vKnots_, M2_);
 }
 
 void CNurbsSurface::Accumulate(int su, int sv, const double* fu, const double* fv, CVector3d& A, double& W) const {
@@ -202,11 +174,17 @@ void CNurbsSurface::Accumulate(int su, int sv, const double* fu, const double* f
   }
 }
 
+CVector3d CNurbsSurface::PartialDerivative(int su, int sv, const double* fu, const double* fv) const {
+  CVector3d A, dA;
+  double W, dW;
+  Accumulate(su, sv, uBasis_.Top(), vBasis_.Top(), A, W);
+  Accumulate(su, sv, fu, fv, dA, dW);
+  return QuotientDerivative(A, W, dA, dW);
+}
+
 CVector3d CNurbsSurface::Evaluate(double u, double v) {
   int su, sv;
-  Spans(u, v, su, sv);
-  ComputeBasisFunctions(uBasis_, su, u, uKnots_, M1_);
-  ComputeBasisFunctions(vBasis_, sv, v, vKnots_, M2_);
+  SpansAndBases(u, v, su, sv);
   CVector3d A;
   double W;
   Accumulate(su, sv, uBasis_.Top(), vBasis_.Top(), A, W);
@@ -216,35 +194,21 @@ CVector3d CNurbsSurface::Evaluate(double u, double v) {
 
 CVector3d CNurbsSurface::DerivativeU(double u, double v) {
   int su, sv;
-  Spans(u, v, su, sv);
-  ComputeBasisFunctions(uBasis_, su, u, uKnots_, M1_);
-  ComputeBasisFunctions(vBasis_, sv, v, vKnots_, M2_);
+  SpansAndBases(u, v, su, sv);
   ComputeBasisDerivatives(uDerivatives_, su, u, uKnots_, M1_, uBasis_);
-  CVector3d A, dA;
-  double W, dW;
-  Accumulate(su, sv, uBasis_.Top(), vBasis_.Top(), A, W);
-  Accumulate(su, sv, uDerivatives_.Top(), vBasis_.Top(), dA, dW);
-  return (dA * W - A * dW) / W / W;
+  return PartialDerivative(su, sv, uDerivatives_.Top(), vBasis_.Top());
 }
 
 CVector3d CNurbsSurface::DerivativeV(double u, double v) {
   int su, sv;
-  Spans(u, v, su, sv);
-  ComputeBasisFunctions(uBasis_, su, u, uKnots_, M1_);
-  ComputeBasisFunctions(vBasis_, sv, v, vKnots_, M2_);
+  SpansAndBases(u, v, su, sv);
   ComputeBasisDerivatives(vDerivatives_, sv, v, vKnots_, M2_, vBasis_);
-  CVector3d A, dA;
-  double W, dW;
-  Accumulate(su, sv, uBasis_.Top(), vBasis_.Top(), A, W);
-  Accumulate(su, sv, uBasis_.Top(), vDerivatives_.Top(), dA, dW);
-  return (dA * W - A * dW) / W / W;
+  return PartialDerivative(su, sv, uBasis_.Top(), vDerivatives_.Top());
 }
 
 void CNurbsSurface::EvaluateWithDerivatives(double u, double v, CVector3d& point, CVector3d& du, CVector3d& dv) {
   int su, sv;
-  Spans(u, v, su, sv);
-  ComputeBasisFunctions(uBasis_, su, u, uKnots_, M1_);
-  ComputeBasisFunctions(vBasis_, sv, v, vKnots_, M2_);
+  SpansAndBases(u, v, su, sv);
   ComputeBasisDerivatives(uDerivatives_, su, u, uKnots_, M1_, uBasis_);
   ComputeBasisDerivatives(vDerivatives_, sv, v, vKnots_, M2_, vBasis_);
   CVector3d A, Au, Av;
@@ -253,8 +217,8 @@ void CNurbsSurface::EvaluateWithDerivatives(double u, double v, CVector3d& point
   Accumulate(su, sv, uDerivatives_.Top(), vBasis_.Top(), Au, Wu);
   Accumulate(su, sv, uBasis_.Top(), vDerivatives_.Top(), Av, Wv);
   point = (polynomial_ || W == 0.0) ? A : A / W;
-  du = (Au * W - A * Wu) / W / W;
-  dv = (Av * W - A * Wv) / W / W;
+  du = QuotientDerivative(A, W, Au, Wu);
+  dv = QuotientDerivative(A, W, Av, Wv);
 }
 
 int CNurbsSurface::GetUBreakPoints(std::vector<double>& breaks) const {

@@ -56,7 +56,10 @@ private:
   void ApplyWeightFlag(bool polynomial, bool polynomialFlagTrusted);
   // A, W from the tensor product of the two factor rows.
   void Accumulate(int su, int sv, const double* fu, const double* fv, CVector3d& A, double& W) const;
-  void Spans(double u, double v, int& su, int& sv);
+  // The derivative of the surface point with the factor rows fu, fv (one of them a derivative row).
+  CVector3d PartialDerivative(int su, int sv, const double* fu, const double* fv) const;
+  // The spans of (u, v), with both basis rows computed for them.
+  void SpansAndBases(double u, double v, int& su, int& sv);
 
   int record_ = 0;
   int K1_ = 0, M1_ = 0, N1_ = 0, K2_ = 0, M2_ = 0, N2_ = 0;

@@ -8,5 +8,11 @@
 void CheckSurfaceURange(const CInterval& u);
 void CheckSurfaceVRange(const CInterval& v);
 
+// A range start below the knots' first value `first` (or an end above their last value `last`) is moved onto
+// it; a move larger than float noise of the writing system is logged as warning `message` with the record,
+// the value given and the knot value.
+double CorrectRangeStart(double t, double first, int record, int message);
+double CorrectRangeEnd(double t, double last, int record, int message);
+
 // The evaluators' "not set" range: lo above hi.
 inline constexpr CInterval kUnsetParameterRange{kEmptyRangeLo, kEmptyRangeHi};

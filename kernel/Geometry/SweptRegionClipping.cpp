@@ -10,6 +10,20 @@ double RootOrZero(double x) { return x > 0.0 ? std::sqrt(x) : 0.0; }
 bool StrictlyInside(const CArc2d& disc, const CVector2d& p) { return Square(p - disc.centre) < disc.radius * disc.radius; }
 bool InRange(const CInterval& r, double x) { return r.Contains(x); }
 
+// Of two crossings at chord parameters k1 and k2, where the ends of an arc lie on opposite sides and so only
+// one counts: the one in the arc's range when just one is, else the one nearer the middle of the range.
+void TakeOneCrossing(const CInterval& range, double k1, double k2, bool& take1, bool& take2) {
+  const bool in1 = InRange(range, k1), in2 = InRange(range, k2);
+  if (in1 != in2) {
+    take1 = in1;
+    take2 = in2;
+  } else {
+    const double middle = (range.lo + range.hi) / 2.0;
+    take1 = std::fabs(k1 - middle) < std::fabs(k2 - middle);
+    take2 = !take1;
+  }
+}
+
 // One piece of a swept region's boundary, walked clockwise around the region.
 struct CBoundaryPiece {
   bool isArc = false;
@@ -81,28 +95,27 @@ CArcSweep ArcSweepBoundary(const CArc2d& other, double a, bool flatStart) {
   const bool flatAtA = flatStart && !sweep.collapsed && other.clockwise;
   sweep.outerA = outerA;
   auto& p = sweep.pieces;
+  // The cap at `end` runs clockwise from `from` to `to`: flat across, or two quarter circles around `end`
+  // meeting on the side `normal` points to.
+  auto addCap = [&](bool flat, const CVector2d& from, const CVector2d& end, const CVector2d& to,
+                    const CVector2d& normal, int flatTag, int firstTag, int secondTag) {
+    if (flat) {
+      p.push_back(SegmentPiece(from, to, flatTag));
+      sweep.flatCap = true;
+      sweep.capNormal = normal;
+      sweep.capValue = normal.Dot(end);
+    } else {
+      const CVector2d side = end + normal * a;
+      p.push_back(ArcPiece(from, end, side, true, firstTag));
+      p.push_back(ArcPiece(side, end, to, true, secondTag));
+    }
+  };
   p.push_back(ArcPiece(outerA, c, outerB, true, SweepPiece::kOuterArc));
-  if (flatAtB) {
-    p.push_back(SegmentPiece(outerB, innerB, SweepPiece::kFlatCapB));
-    sweep.flatCap = true;
-    sweep.capNormal = PerpRight(ub);
-    sweep.capValue = sweep.capNormal.Dot(pb);
-  } else {
-    const CVector2d side = pb + PerpRight(ub) * a;
-    p.push_back(ArcPiece(outerB, pb, side, true, SweepPiece::kCapBFirst));
-    p.push_back(ArcPiece(side, pb, innerB, true, SweepPiece::kCapBSecond));
-  }
+  addCap(flatAtB, outerB, pb, innerB, PerpRight(ub), SweepPiece::kFlatCapB, SweepPiece::kCapBFirst,
+         SweepPiece::kCapBSecond);
   if (!sweep.collapsed) p.push_back(ArcPiece(innerB, c, innerA, false, SweepPiece::kInnerArc));
-  if (flatAtA) {
-    p.push_back(SegmentPiece(innerA, outerA, SweepPiece::kFlatCapA));
-    sweep.flatCap = true;
-    sweep.capNormal = PerpLeft(ua);
-    sweep.capValue = sweep.capNormal.Dot(pa);
-  } else {
-    const CVector2d side = pa + PerpLeft(ua) * a;
-    p.push_back(ArcPiece(innerA, pa, side, true, SweepPiece::kCapAFirst));
-    p.push_back(ArcPiece(side, pa, outerA, true, SweepPiece::kCapASecond));
-  }
+  addCap(flatAtA, innerA, pa, outerA, PerpLeft(ua), SweepPiece::kFlatCapA, SweepPiece::kCapAFirst,
+         SweepPiece::kCapASecond);
   return sweep;
 }
 
@@ -114,6 +127,13 @@ void CrossBoundary(const CArc2d& query, CArcCrossingList& records, const std::ve
 }
 
 double SideValue(const CSegment2d& s, const CVector2d& p) { return s.dir.x * p.y - s.dir.y * p.x; }
+
+// Records where the boundary crosses the circle of `arc` at `point`, unless that lies at or beyond the chord's
+// ends.
+void RecordCrossing(const CArc2d& arc, CArcCrossingList& records, const CVector2d& point, bool leaving) {
+  const double p = arc.ChordParameterOf(point);
+  if (p > -1.0 && p < 1.0) records.push_back({p, static_cast<std::uint8_t>(leaving)});
+}
 
 }  // namespace
 
@@ -166,10 +186,7 @@ void CrossSegment(const CArc2d& arc, CArcCrossingList& records, const CSegment2d
   if (h <= 0.0 && ((!in0 && !in1) || segment.IsDegenerate())) return;
   if (!in0 && !in1 && (tc < 0.0 || tc > 1.0)) return;
   const double half = RootOrZero(h);
-  auto record = [&](double t, bool leaving) {
-    const double p = arc.ChordParameterOf(segment.p0 + segment.dir * t);
-    if (p > -1.0 && p < 1.0) records.push_back({p, static_cast<std::uint8_t>(leaving)});
-  };
+  auto record = [&](double t, bool leaving) { RecordCrossing(arc, records, segment.p0 + segment.dir * t, leaving); };
   if (!in0) record(std::max(tc - half, 0.0), arc.clockwise);
   if (!in1) record(std::min(tc + half, 1.0), !arc.clockwise);
 }
@@ -204,22 +221,10 @@ void CrossArc(const CArc2d& arc, CArcCrossingList& records, const CArc2d& other)
     }
     if (!InRange(range, k1) || !InRange(range, k2)) return;
   } else {
-    const bool in1 = InRange(range, k1), in2 = InRange(range, k2);
-    if (in1 != in2) {
-      take1 = in1;
-      take2 = in2;
-    } else {
-      const double middle = (range.lo + range.hi) / 2.0;
-      take1 = std::fabs(k1 - middle) < std::fabs(k2 - middle);
-      take2 = !take1;
-    }
+    TakeOneCrossing(range, k1, k2, take1, take2);
   }
-  auto record = [&](const CVector2d& point, bool leaving) {
-    const double p = arc.ChordParameterOf(point);
-    if (p > -1.0 && p < 1.0) records.push_back({p, static_cast<std::uint8_t>(leaving)});
-  };
-  if (take1) record(point1, arc.clockwise);
-  if (take2) record(point2, !arc.clockwise);
+  if (take1) RecordCrossing(arc, records, point1, arc.clockwise);
+  if (take2) RecordCrossing(arc, records, point2, !arc.clockwise);
 }
 
 void InsideIntervals(const CArc2d& arc, CIntervalList& intervals, CArcCrossingList& records) {
@@ -311,15 +316,7 @@ void CrossArcRecords(const CSegment2d& query, CSegmentCrossingList& records, con
       take1 = take2 = InRange(range, mid) && std::fabs(k1) != 1.0 && std::fabs(k2) != 1.0;
     }
   } else {
-    const bool in1 = InRange(range, k1), in2 = InRange(range, k2);
-    if (in1 != in2) {
-      take1 = in1;
-      take2 = in2;
-    } else {
-      const double middle = (range.lo + range.hi) / 2.0;
-      take1 = std::fabs(k1 - middle) < std::fabs(k2 - middle);
-      take2 = !take1;
-    }
+    TakeOneCrossing(range, k1, k2, take1, take2);
   }
   const int bit1 = arc.clockwise ? 0 : 1;
   if (take1) records.push_back({t1, tag + bit1});

@@ -10,42 +10,43 @@ bool IsMeshBlank(unsigned char c) { return c == '\t' || c == '\n' || c == '\r' |
 bool IsControl(unsigned char c) { return c < 32 || c == 127; }
 bool CanStartNumber(unsigned char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'; }
 
-void SetOver(CTextRecordPtr& cursor, const CTextInputOutputFile& file) {
-  if (file.IsOpen() && file.Size() > 0) cursor.AppendSegment(file.ViewText(), file.ViewText() + file.Size() - 1);
-  else cursor.AppendSegment(nullptr, nullptr);
-}
-
-template <class Cursor>
-bool ReadRealStartingWell(Cursor& cursor, double& value) {
-  cursor.SkipBlanks();
-  if (!CanStartNumber(cursor.Current())) return false;
-  return cursor.CTextRecordPtr::ReadReal(value);
-}
-
 }  // namespace
 
 CString MeshTextToString(const std::string& bytes) { return CString::FromWindows1252(bytes); }
 
-void CRAWRecordPtr::SetOverFile(const CTextInputOutputFile& file) { SetOver(*this, file); }
+void CMeshTextRecordPtr::SetOverFile(const CTextInputOutputFile& file) {
+  if (file.IsOpen() && file.Size() > 0) AppendSegment(file.ViewText(), file.ViewText() + file.Size() - 1);
+  else AppendSegment(nullptr, nullptr);
+}
 
-void CRAWRecordPtr::SkipBlanks() {
+void CMeshTextRecordPtr::SkipBlanks() {
   while (!AtEnd() && IsMeshBlank(Current())) Next();
 }
 
-bool CRAWRecordPtr::IsDelimiter(unsigned char character) const { return character == 0 || IsMeshBlank(character); }
+bool CMeshTextRecordPtr::IsDelimiter(unsigned char character) const {
+  return character == 0 || IsMeshBlank(character);
+}
 
-bool CRAWRecordPtr::ReadLine(CString& text) {
+bool CMeshTextRecordPtr::ReadReal(double& value) {
   SkipBlanks();
+  if (!CanStartNumber(Current())) return false;
+  return CTextRecordPtr::ReadReal(value);
+}
+
+void CMeshTextRecordPtr::ReadToControl(CString& text) {
   std::string bytes;
   while (!AtEnd() && !IsControl(Current())) {
     bytes.push_back(static_cast<char>(Current()));
     Next();
   }
   text = MeshTextToString(bytes);
-  return true;
 }
 
-bool CRAWRecordPtr::ReadReal(double& value) { return ReadRealStartingWell(*this, value); }
+bool CRAWRecordPtr::ReadLine(CString& text) {
+  SkipBlanks();
+  ReadToControl(text);
+  return true;
+}
 
 bool CSTLRecordPtr::ReadName(CString& text) {
   std::string bytes;
@@ -78,27 +79,12 @@ bool CSTLRecordPtr::MatchKeyword(const char* keyword) {
   return true;
 }
 
-void CTRIRecordPtr::SetOverFile(const CTextInputOutputFile& file) { SetOver(*this, file); }
-
-void CTRIRecordPtr::SkipBlanks() {
-  while (!AtEnd() && IsMeshBlank(Current())) Next();
-}
-
-bool CTRIRecordPtr::IsDelimiter(unsigned char character) const { return character == 0 || IsMeshBlank(character); }
-
 void CTRIRecordPtr::SkipToNextLine() {
   while (!AtEnd() && (Current() == '\t' || Current() == '\r' || Current() == ' ')) Next();
   if (Current() == '\n') Next();
 }
 
 bool CTRIRecordPtr::ReadLine(CString& text) {
-  std::string bytes;
-  while (!AtEnd() && !IsControl(Current())) {
-    bytes.push_back(static_cast<char>(Current()));
-    Next();
-  }
-  text = MeshTextToString(bytes);
+  ReadToControl(text);
   return true;
 }
-
-bool CTRIRecordPtr::ReadReal(double& value) { return ReadRealStartingWell(*this, value); }

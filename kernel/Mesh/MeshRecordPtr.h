@@ -10,21 +10,32 @@
 
 class CTextInputOutputFile;
 
-class CRAWRecordPtr : public CTextRecordPtr {
+// What the RAW and TRI cursors share: the blanks, the delimiters, the whole-file view and the numbers.
+class CMeshTextRecordPtr : public CTextRecordPtr {
 public:
-  explicit CRAWRecordPtr(CTextInputOutputFile* file) : CTextRecordPtr(file) {}
+  explicit CMeshTextRecordPtr(CTextInputOutputFile* file) : CTextRecordPtr(file) {}
   // Over every byte of the file's view.
   void SetOverFile(const CTextInputOutputFile& file);
 
   void SkipBlanks() override;
   bool IsDelimiter(unsigned char character) const override;
 
-  // Skips blanks, then takes every character up to the first control character (codes 0-31 and 127), which
-  // stays unread. Always true.
-  bool ReadLine(CString& text);
   // A real number that must begin with a digit, a sign or a point; anything else returns false with the
   // cursor unmoved and nothing recorded.
   bool ReadReal(double& value);
+
+protected:
+  // Every character up to the first control character (codes 0-31 and 127), which stays unread.
+  void ReadToControl(CString& text);
+};
+
+class CRAWRecordPtr : public CMeshTextRecordPtr {
+public:
+  explicit CRAWRecordPtr(CTextInputOutputFile* file) : CMeshTextRecordPtr(file) {}
+
+  // Skips blanks, then takes every character up to the first control character, which stays unread. Always
+  // true.
+  bool ReadLine(CString& text);
 };
 
 class CSTLRecordPtr : public CRAWRecordPtr {
@@ -39,19 +50,14 @@ public:
   bool MatchKeyword(const char* keyword);
 };
 
-class CTRIRecordPtr : public CTextRecordPtr {
+class CTRIRecordPtr : public CMeshTextRecordPtr {
 public:
-  explicit CTRIRecordPtr(CTextInputOutputFile* file) : CTextRecordPtr(file) {}
-  void SetOverFile(const CTextInputOutputFile& file);
-
-  void SkipBlanks() override;
-  bool IsDelimiter(unsigned char character) const override;
+  explicit CTRIRecordPtr(CTextInputOutputFile* file) : CMeshTextRecordPtr(file) {}
 
   // Tabs, CRs and spaces, then one LF when one follows.
   void SkipToNextLine();
   // Every character up to the first control character, with no skipping before it. Always true.
   bool ReadLine(CString& text);
-  bool ReadReal(double& value);
 };
 
 // Bytes 128-255 of mesh names and lines are taken as Windows-1252, the code page these files were written in.

@@ -18,11 +18,10 @@ void RegisterSTLDatabaseReader() {
       return false;
     }
   };
-  reader.load = [](CEntityDatabase& database, const CString& path, bool, EntityList& keys) {
+  reader.load = [](CEntityDatabase& database, const CString& path, bool, EntityList& keys, CProgressScope& progress) {
     CSTLFile file(path);
     if (!file.IsSTLFile()) return false;
     file.SetCollectErrors(true);
-    CProgressScope progress = CProgressScope::ConstructSilent();
     return file.Load(&database, keys, progress);
   };
   RegisterDatabaseFileReader(DatabaseFileType::STL, std::move(reader));

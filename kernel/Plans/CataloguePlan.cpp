@@ -3,11 +3,14 @@
 #include "Database/CollectionRegistration.h"
 #include "Database/EntityArchive.h"
 #include "Database/EntityFactory.h"
+#include "Database/TessBoundaryCollection.h"
+#include "Plans/CatalogueTable.h"
 #include "Plans/MachiningCatalogue.h"
 #include "Plans/MachiningPlanGroups.h"
 #include "Plans/PlanNatives.h"
 #include "Plans/PlanOfPlans.h"
 #include "Runtime/Exceptions.h"
+#include "Runtime/Messages.h"
 
 namespace {
 
@@ -24,6 +27,15 @@ constexpr std::int32_t kLinkClampSurfaces = 7354;
 constexpr std::int32_t kToolpathIn = 6966;
 constexpr std::int32_t kDrillingPlansIn = 7547;
 constexpr std::int32_t kLinkCutterNarrowByPercent = 6953;
+constexpr std::int32_t kToolpath = 6960;
+constexpr std::int32_t kLinkVerticalLeadInRadius = 6945;
+constexpr std::int32_t kLinkVerticalLeadOutRadius = 6946;
+constexpr std::int32_t kNumberSisterTools = 7342;
+constexpr std::int32_t kIndexSisterTool = 7343;
+constexpr std::int32_t kSearchLeadOutDistance = 7345;
+constexpr std::int32_t kLinkRampHeightOffset = 6956;
+constexpr std::int32_t kDrillingCycleType = 7548;
+constexpr std::int32_t kDrillingDepth = 7542;
 
 }  // namespace
 
@@ -49,21 +61,52 @@ std::vector<std::int32_t> CatalogueInputsOf(std::int32_t planType) {
   }
 }
 
+namespace {
+
+void AddEntityExpression(CPlanBase& plan, std::int32_t id, const CString& expression) {
+  plan.AddExpressionParameter(id, CMacroType::Entity, QuantityKind::None, expression);
+}
+
+// A derived plan machines the model of its tool source: the surface, protection and boundary plans it does
+// not take as inputs are those of the source plan.
+void DeclareInheritedModel(CPlanBase& plan, std::int32_t toolSource) {
+  for (std::int32_t id : {kSurfaces, kProtectedSurfaces, kConstraintBoundaries}) {
+    if (plan.HasInput(id)) continue;
+    AddEntityExpression(plan, id, u"EvaluateE(" + FormatParameterCall(toolSource) + u", " + IntToString(id) + u")");
+  }
+}
+
+void DeclareSisterToolingParameters(CPlanBase& plan) {
+  AddEntityExpression(plan, kSurfaces, u"EvaluateE( EvaluateE(ekToolpathIn,6832), 6831)");
+  AddEntityExpression(plan, kConstraintBoundaries, u"EvaluateE( EvaluateE(ekToolpathIn,6832), 6977)");
+  plan.AddIntParameter(kNumberSisterTools, 1, u"DDV_MinInt(%1, 1)");
+  plan.AddIntParameter(kIndexSisterTool, 1, u"DDV_MinMaxInt(%1, 1, NumberSisterTools())");
+  plan.AddRealParameter(kSearchLeadOutDistance, QuantityKind::Length, 1000.0, u"DDV_MinDistance(%1, 0.)");
+  plan.AddRealExpressionParameter(kLinkRampHeightOffset, QuantityKind::Length, u"EvaluateR(ekToolpathIn, 6956)",
+                                  u"DDV_MinDistance(%1, 0)");
+  AddEntityExpression(plan, kMachiningPasses, u"EvaluateE(ekToolpathIn, 6832)");
+}
+
+}  // namespace
+
 CCataloguePlan::CCataloguePlan(std::int32_t planType) : CMachiningBasePlan(planType) {
   for (std::int32_t input : CatalogueInputsOf(planType)) AddInput(input, PlanLinkKind::Dependency);
-  // Parameters the strategies' own classes declare before the catalogue; their own values come with them.
-  if (MachiningPlanGroups::IsLinkingPlan(planType)) AddRealParameter(kLinkCutterNarrowByPercent, QuantityKind::None, 0);
-  // Placeholders for what the sister-tooling and drilling classes declare, so that their labels compile.
-  if (planType == 5207) {
-    AddIntParameter(7343, 1);
-    AddIntParameter(7342, 1);
+  // What the strategies' own classes declare before the catalogue. The linkers' own values are stand-ins until
+  // the linking classes come: no narrowing and no vertical leads.
+  if (MachiningPlanGroups::IsLinkingPlan(planType)) {
+    AddRealParameter(kLinkCutterNarrowByPercent, QuantityKind::None, 0);
+    AddRealParameter(kLinkVerticalLeadInRadius, QuantityKind::Length, 0);
+    AddRealParameter(kLinkVerticalLeadOutRadius, QuantityKind::Length, 0);
   }
-  if (planType == 5222) AddIntParameter(7548, 0);
-  if (planType == 5222 || planType == 5223) AddRealParameter(7542, QuantityKind::Length, 0);
-  if (planType == 5222) {
-    CMachiningCatalogue ownTool(*this, 5124, RestrainNegativeThickness());
-    ownTool.DeclareCutterParameters();
-  }
+  if (planType == 5207) DeclareSisterToolingParameters(*this);
+  const std::int32_t toolSource = ToolSourceOf(*this, planType);
+  if (toolSource != 0) DeclareInheritedModel(*this, toolSource);
+  // Stand-ins for what the drilling classes declare, so that their labels compile.
+  if (planType == 5222) AddIntParameter(kDrillingCycleType, 0);
+  if (planType == 5222 || planType == 5223) AddRealParameter(kDrillingDepth, QuantityKind::Length, 0);
+  // Until then the drilling plan has the raster plan's cutter.
+  if (planType == 5222)
+    catalogue::DeclareRows(*this, catalogue::CutterRows(), {5124, HasInput(kProtectedSurfaces), RestrainNegativeThickness()}, 0);
   DeclareParameters(planType);
 }
 
@@ -131,6 +174,11 @@ void CUVFineFinishingMacroPlan::Write(EntityArchive& archive) const {
 void CUVFineFinishingMacroPlan::Read(EntityArchive& archive) {
   if (archive.ReadInt() != kClassVersion) ThrowArchiveException(MessageId::ArchiveNewerVersion);
   CPlanBase::Read(archive);
+}
+
+bool CUVFineFinishingMacroPlan::CreateOutputs(EvaPlan& evaluator) {
+  CPlanBase::CreateOutputs(evaluator);
+  return AddOutput(kToolpath, CollectionType::Toolpath);
 }
 
 void RegisterPlanFramework() {

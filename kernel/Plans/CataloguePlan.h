@@ -23,6 +23,8 @@ public:
   CUVFineFinishingMacroPlan();
   void Write(EntityArchive& archive) const override;
   void Read(EntityArchive& archive) override;
+  // The toolpath collection "Toolpath".
+  bool CreateOutputs(EvaPlan& evaluator) override;
 };
 
 // Registers the plan classes in the entity factory and the plan system functions; safe to call repeatedly.

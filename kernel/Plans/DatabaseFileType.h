@@ -8,6 +8,8 @@
 #include "Database/Lists.h"
 #include "Runtime/KString.h"
 
+class CProgressScope;
+
 class CEntityDatabase;
 
 namespace DatabaseFileType {
@@ -40,7 +42,9 @@ struct CDatabaseFileReader {
   // Reads the whole file into the database and puts the keys of what it created into the list; false when the
   // file could not be read (the reader's own problems are in the database log). Empty while reading the
   // format is not supported.
-  std::function<bool(CEntityDatabase& database, const CString& path, bool verbose, EntityList& keys)> load;
+  std::function<bool(CEntityDatabase& database, const CString& path, bool verbose, EntityList& keys,
+                     CProgressScope& progress)>
+      load;
 };
 
 // Replaces what was registered for the type before.

@@ -6,6 +6,7 @@
 #include "Database/EntityDatabase.h"
 #include "Files/MemoryMappedFile.h"
 #include "Plans/DatabaseFileType.h"
+#include "Plans/PlanProgress.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/FileException.h"
 #include "Runtime/LogSink.h"
@@ -46,7 +47,8 @@ bool CDatabaseLoaderPlan::CreateOutputs(EvaPlan&) { return AddOutput(kGeometry, 
 
 EvaDatabaseLoaderPlan::~EvaDatabaseLoaderPlan() = default;
 
-bool EvaDatabaseLoaderPlan::Execute(CPlanProgress*) {
+bool EvaDatabaseLoaderPlan::Execute(CPlanProgress* progress) {
+  progress_ = progress;
   try {
     using Step = bool (EvaDatabaseLoaderPlan::*)();
     static constexpr Step kSteps[] = {
@@ -122,7 +124,10 @@ bool EvaDatabaseLoaderPlan::ReadWithRegisteredReader(int fileType, const CString
   bool verbose = false;
   GetParameter(CDatabaseLoaderPlan::kVerboseMessages, verbose);
   EntityList keys;
-  if (!reader.load(*GetDatabase(), path, verbose, keys)) return false;
+  // A run reports the reader's progress on the plan's record; a load outside a run reports nowhere.
+  CProgressScope silent = CProgressScope::ConstructSilent();
+  CProgressScope& progress = progress_ ? static_cast<CProgressScope&>(*progress_) : silent;
+  if (!reader.load(*GetDatabase(), path, verbose, keys, progress)) return false;
   PublishGeometry(keys);
   return true;
 }

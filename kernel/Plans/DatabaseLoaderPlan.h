@@ -54,4 +54,7 @@ private:
   bool LoadToolkitFormat(int fileType);
   bool ReadWithRegisteredReader(int fileType, const CString& path);
   void PublishGeometry(const EntityList& keys);
+
+  // The run's progress while Execute runs; null outside a run.
+  CPlanProgress* progress_ = nullptr;
 };

@@ -163,14 +163,7 @@ void EvaDetectTopSurfacesPlan::ClassifyEntity(CEntityKey key, EntityList& refere
 
 bool EvaDetectTopSurfacesPlan::Execute(CPlanProgress*) {
   CEntityDatabase* database = GetDatabase();
-  CEntityKey input;
-  GetParameter(ids::Entities, input);
-  EntityList members;
-  {
-    CEntityHolderR<CPlanBase> inputPlan(database, input, true);
-    CEntityHolderR<CEntityCollection> geometry(database, inputPlan->GetOutputKey(ids::Geometry), true);
-    members = geometry->members;
-  }
+  const EntityList members = GetInputPlanOutputMembers(ids::Entities, ids::Geometry);
   EntityList referenced, plainSurfaces, boundedSurfaces;
   bool includeHidden = false, includeDependent = false;
   GetParameter(ids::IncludeHiddenGeometry, includeHidden);

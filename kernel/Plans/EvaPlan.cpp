@@ -5,6 +5,7 @@
 #include <typeinfo>
 #include <utility>
 
+#include "Database/EntityCollection.h"
 #include "Database/EntityDatabase.h"
 #include "Macro/MacroListBridge.h"
 #include "Runtime/Exceptions.h"
@@ -12,6 +13,7 @@
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/Messages.h"
 #include "Runtime/NumberText.h"
+#include "Templates/TypedDtbObjectPtrR.h"
 
 namespace {
 
@@ -220,6 +222,15 @@ bool EvaPlan::OverrideParameter(std::int32_t id, const CString& expression) {
   cache_.clear();
   if (!plan_->HasParameter(id)) return false;
   return plan_->FindParameter(id).Recompile(environment_, expression);
+}
+
+EntityList EvaPlan::GetInputPlanOutputMembers(std::int32_t inputId, std::int32_t outputId) {
+  CEntityDatabase* database = GetDatabase();
+  CEntityKey input;
+  GetParameter(inputId, input);
+  CEntityHolderR<CPlanBase> inputPlan(database, input, true);
+  CEntityHolderR<CEntityCollection> collection(database, inputPlan->GetOutputKey(outputId), true);
+  return collection->members;
 }
 
 bool EvaPlan::AddKeyToVariable(std::int32_t id, CEntityKey key) {

@@ -60,6 +60,8 @@ public:
   bool GetParameter(std::int32_t id, CString& value);
   // Empty when no value can be had.
   CString GetStringParameter(std::int32_t id);
+  // The members of output collection `outputId` of the plan that entity parameter `inputId` names.
+  EntityList GetInputPlanOutputMembers(std::int32_t inputId, std::int32_t outputId);
   // L is BoolList, IntList, RealList, StringList or PointList.
   template <class L>
   bool FindCachedList(std::int32_t id, L& list) const;
@@ -72,6 +74,16 @@ public:
   // Tries another expression for a declared parameter; the plan entity does not change. Clears the cache.
   bool OverrideParameter(std::int32_t id, const CString& expression);
   bool AddKeyToVariable(std::int32_t id, CEntityKey key);
+
+  // Add to the plan's output collections (see CPlanBase).
+  void AddKeyToPrimaryOutput(CEntityKey key) const { plan_->AddKeyToPrimaryOutput(key); }
+  void AddKeyToOutputCollection(std::int32_t outputId, CEntityKey key) const {
+    plan_->AddKeyToOutputCollection(outputId, key);
+  }
+  void AddListToPrimaryOutput(const EntityList& list) const { plan_->AddListToPrimaryOutput(list); }
+  void AddListToOutputCollection(std::int32_t outputId, const EntityList& list) const {
+    plan_->AddListToOutputCollection(outputId, list);
+  }
 
   // Calls every validation function in id order; the first failure logs one summary line and ends it.
   bool Validate();

@@ -6,6 +6,7 @@
 #include "Database/EntityFactory.h"
 #include "Database/TessCollection.h"
 #include "Plans/PlanEvaluatorTable.h"
+#include "Plans/PlanProgress.h"
 #include "Plans/TessellationPlan.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/LogFilePtr.h"
@@ -59,21 +60,17 @@ CEntityKey EvaSurfaceTessellationPlan::TessellateMember(CEntityKey key, bool wor
   ThrowAtSourceLocation("Plans\\EvaSurfaceTessellationPlan", 70, MessageId::GenericAlgorithmFailure);
 }
 
-bool EvaSurfaceTessellationPlan::Execute(CPlanProgress*) {
+bool EvaSurfaceTessellationPlan::Execute(CPlanProgress* progress) {
   CEntityDatabase* database = GetDatabase();
-  CEntityKey input;
-  GetParameter(ids::Geometry, input);
-  EntityList members;
-  {
-    CEntityHolderR<CPlanBase> inputPlan(database, input, true);
-    CEntityHolderR<CEntityCollection> geometry(database, inputPlan->GetOutputKey(ids::Geometry), true);
-    members = geometry->members;
-  }
+  const EntityList members = GetInputPlanOutputMembers(ids::Geometry, ids::Geometry);
   if (members.IsEmpty()) return true;
   RealList workPlane;
   GetListParameter(ids::Workplane, workPlane);
   EntityList tessellations, broken;
+  int done = 0;
   for (CEntityKey key : members) {
+    // Each member is one step of the run; a report is also where a cancelled run stops.
+    if (progress) progress->SetProgress(static_cast<float>(done++) / static_cast<float>(members.GetCount()));
     if (key.IsNull()) continue;
     CEntityKey result;
     try {

@@ -7,6 +7,7 @@
 
 #include "Database/EntityArchive.h"
 #include "Database/EntityTypeTable.h"
+#include "Plans/CatalogueTable.h"
 #include "Plans/MachiningCatalogue.h"
 #include "Runtime/Exceptions.h"
 
@@ -54,14 +55,13 @@ void CMachiningBasePlan::Read(EntityArchive& archive) {
 }
 
 void CMachiningBasePlan::DeclareParameters(std::int32_t planType) {
-  CMachiningCatalogue catalogue(*this, planType, RestrainNegativeThickness());
-  catalogue.DeclareCutterParameters();
-  catalogue.DeclareRestReferenceParameters();
+  const catalogue::PlanContext context{planType, HasInput(kProtectedSurfaces), RestrainNegativeThickness()};
+  const std::int32_t toolSource = ToolSourceOf(*this, planType);
+  for (const auto family : catalogue::Families()) catalogue::DeclareRows(*this, family, context, toolSource);
 }
 
 void CMachiningBasePlan::DeclareStockParameters(std::int32_t planType) {
-  CMachiningCatalogue catalogue(*this, planType, RestrainNegativeThickness());
-  catalogue.DeclareStockParameters();
+  DeclareStockCatalogue(*this, planType);
 }
 
 CString FormatScaledCosineExpression(std::int32_t radiusId, std::int32_t angleId) {

@@ -5,6 +5,7 @@
 #include "Database/EntityArchive.h"
 #include "Database/EntityAttributes.h"
 #include "Database/EntityAttributesHolder.h"
+#include "Database/EntityCollection.h"
 #include "Database/EntityDatabase.h"
 #include "Database/EntityFactory.h"
 #include "Macro/MacroSingleExpression.h"
@@ -12,6 +13,7 @@
 #include "Plans/PlanTypeTable.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"
+#include "Templates/TypedDtbObjectPtrW.h"
 
 namespace {
 
@@ -223,6 +225,33 @@ void CPlanBase::CollectInputs(EntityList& keys) const {
 bool CPlanBase::CreateOutputs(EvaPlan&) { return true; }
 
 void CPlanBase::AddOwnKey(EntityList& keys) const { AddKeyByListRule(keys, Key()); }
+
+namespace {
+
+// A plan outside a database has no output entity to open: refused like a missing output.
+CTypedDtbObjectPtrW<CEntityCollection> OpenOutputCollection(CEntityDatabase* database, CEntityKey key) {
+  if (!database) TypedReferenceError::WriteNotObtained();
+  return CTypedDtbObjectPtrW<CEntityCollection>(database, key, true);
+}
+
+}  // namespace
+
+void CPlanBase::AddKeyToOutputCollection(std::int32_t outputId, CEntityKey key) const {
+  OpenOutputCollection(GetDatabase(), GetOutputKey(outputId))->Add(key);
+}
+
+void CPlanBase::AddListToOutputCollection(std::int32_t outputId, const EntityList& list) const {
+  OpenOutputCollection(GetDatabase(), GetOutputKey(outputId))->AddAll(list);
+}
+
+// With no output the key is null, which is refused like an output id the plan lacks.
+void CPlanBase::AddKeyToPrimaryOutput(CEntityKey key) const {
+  OpenOutputCollection(GetDatabase(), GetOutputKeyAt(0))->Add(key);
+}
+
+void CPlanBase::AddListToPrimaryOutput(const EntityList& list) const {
+  OpenOutputCollection(GetDatabase(), GetOutputKeyAt(0))->AddAll(list);
+}
 
 // ---- archive
 

@@ -78,6 +78,13 @@ public:
   bool SetInputKey(std::int32_t id, CEntityKey key);
   bool SetOutputKey(std::int32_t id, CEntityKey key);
   void RemoveOutput(std::int32_t id);
+  // Add to the collection entity of an output: a key goes in sorted without duplicates when the collection is
+  // sorted, else at its end; a list is united into it. An output id the plan lacks (and, for the primary
+  // forms, a plan without outputs) raises 8018; an output that is not a collection 8026.
+  void AddKeyToOutputCollection(std::int32_t outputId, CEntityKey key) const;
+  void AddListToOutputCollection(std::int32_t outputId, const EntityList& list) const;
+  void AddKeyToPrimaryOutput(CEntityKey key) const;
+  void AddListToPrimaryOutput(const EntityList& list) const;
   const std::vector<CPlanLink>& Inputs() const { return inputs_; }
   const std::vector<CPlanLink>& Outputs() const { return outputs_; }
 

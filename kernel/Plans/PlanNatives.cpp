@@ -1,36 +1,11 @@
 #include "Plans/PlanNatives.h"
 
-#include "Database/EntityAttributes.h"
-#include "Database/EntityAttributesHolder.h"
 #include "Database/EntityDatabase.h"
 #include "Macro/MacroNativeSupport.h"
 #include "Macro/SystemNativeRegistry.h"
 #include "Plans/EvaPlan.h"
-#include "Runtime/LengthUnits.h"
-#include "Runtime/LogFilePtr.h"
-#include "Runtime/Messages.h"
-#include "Runtime/NumberText.h"
-#include "Templates/TypedDtbObjectPtrR.h"
 
 namespace {
-
-constexpr int kGreaterThan = 68;
-constexpr int kLessThan = 69;
-constexpr int kAtLeast = 70;
-constexpr int kAtMost = 71;
-constexpr int kErrorSeverity = 3;
-
-CEntityKey EntityArgument(CMacroProgram& program, int index) {
-  return CEntityKey(SingletArgument(program, index, CMacroType::Entity).GetEntity(0));
-}
-
-// The evaluator of another plan, kept by the running program for its life, so that one run builds it once.
-EvaPlan& PlanEvaluator(CMacroProgram& program, CEntityKey key) {
-  program.Require(!key.IsNull() && program.GetDatabase() != nullptr);
-  auto* evaluator = dynamic_cast<EvaPlan*>(&program.GetPlanEvaluator(key));
-  program.Require(evaluator != nullptr);
-  return *evaluator;
-}
 
 // The on-demand evaluator the macro programs make; one level deeper than the evaluator asking, if any.
 EvaBase* MakeOnDemandEvaluator(CEntityDatabase* database, CEntityKey key) {
@@ -38,13 +13,49 @@ EvaBase* MakeOnDemandEvaluator(CEntityDatabase* database, CEntityKey key) {
   return new EvaPlan(database, key, asking ? asking->Depth() + 1 : 0);
 }
 
-void Native_EvaluateSinglet(CMacroProgram& program, CMacroList* result, int base) {
+CEntityKey EntityArgument(CMacroProgram& program, int index) {
+  return CEntityKey(SingletArgument(program, index, CMacroType::Entity).GetEntity(0));
+}
+
+// The type's empty value: false, 0, 0.0, the empty string or the null key.
+void AddEmptyValue(CMacroList& result, int base) {
+  switch (base) {
+    case CMacroType::Real: result.AddReal(0.0); break;
+    case CMacroType::String: result.AddString(CString()); break;
+    default: result.AddInt(0); break;
+  }
+}
+
+void AddFirstElement(CMacroList& result, const CMacroList& value) {
+  switch (value.GetBase()) {
+    case CMacroType::Real: result.AddReal(value.GetReal(0)); break;
+    case CMacroType::String: result.AddString(value.GetString(0)); break;
+    default: result.AddInt(value.GetInt(0)); break;
+  }
+}
+
+// A null plan, or a parameter that neither the plan nor any of its input plans answers, gives the type's
+// empty value (a singlet) or the empty list; a value of another type than asked for is the run-time error.
+void Native_Evaluate(CMacroProgram& program, CMacroList* result, int base, bool singlet) {
   const CEntityKey key = EntityArgument(program, 0);
   const std::int32_t id = IntArgument(program, 1);
   CMacroList value(base, false);
-  program.Require(PlanEvaluator(program, key).EvaluateParameter(id, value) && value.GetBase() == base && !value.IsEmpty());
+  if (!key.IsNull()) {
+    EvaPlan& plan = ProgramPlanEvaluator(program, key);
+    program.Require(!plan.HasParameter(id) || plan.Plan().FindParameter(id).type.GetBase() == base);
+    if (!plan.EvaluateParameter(id, value)) value.Clear();
+  }
   result->Clear();
-  result->Union(value);
+  if (!singlet)
+    result->Union(value);
+  else if (value.IsEmpty())
+    AddEmptyValue(*result, base);
+  else
+    AddFirstElement(*result, value);
+}
+
+void Native_EvaluateSinglet(CMacroProgram& program, CMacroList* result, int base) {
+  Native_Evaluate(program, result, base, true);
 }
 
 void Native_EvaluateB(CMacroProgram& program, CMacroList* result) { Native_EvaluateSinglet(program, result, CMacroType::Bool); }
@@ -54,14 +65,7 @@ void Native_EvaluateA(CMacroProgram& program, CMacroList* result) { Native_Evalu
 void Native_EvaluateS(CMacroProgram& program, CMacroList* result) { Native_EvaluateSinglet(program, result, CMacroType::String); }
 void Native_EvaluateE(CMacroProgram& program, CMacroList* result) { Native_EvaluateSinglet(program, result, CMacroType::Entity); }
 
-void Native_EvaluateRL(CMacroProgram& program, CMacroList* result) {
-  const CEntityKey key = EntityArgument(program, 0);
-  const std::int32_t id = IntArgument(program, 1);
-  CMacroList value(CMacroType::Real, false);
-  program.Require(PlanEvaluator(program, key).EvaluateParameter(id, value) && value.GetBase() == CMacroType::Real);
-  result->Clear();
-  result->Union(value);
-}
+void Native_EvaluateRL(CMacroProgram& program, CMacroList* result) { Native_Evaluate(program, result, CMacroType::Real, false); }
 
 void Native_IsParameter(CMacroProgram& program, CMacroList* result) {
   const CEntityKey key = EntityArgument(program, 0);
@@ -77,123 +81,14 @@ void Native_IsParameter(CMacroProgram& program, CMacroList* result) {
   SetResult(result, declared);
 }
 
-void Native_IsNullKey(CMacroProgram& program, CMacroList* result) { SetResult(result, EntityArgument(program, 0).IsNull()); }
-
-void Native_EntityLabel(CMacroProgram& program, CMacroList* result) {
-  const CEntityKey key = EntityArgument(program, 0);
-  CString label;
-  if (!key.IsNull() && program.GetDatabase()) {
-    CEntityAttributesHolderR attributes(program.GetDatabase(), key, true);
-    if (attributes) label = attributes->GetName();
-  }
-  SetResult(result, label);
-}
-
-void Native_LogFile(CMacroProgram& program, CMacroList*) {
-  const std::int32_t severity = IntArgument(program, 0);
-  const CString& text = StringArgument(program, 1);
-  CLogFilePtr(severity, program.GetDatabase()).AppendString(text);
-}
-
-// The kernel is headless: the text goes to the log and the box's default button (OK, 1) is the answer.
-void Native_MessageBox(CMacroProgram& program, CMacroList* result) {
-  const CString& text = StringArgument(program, 0);
-  IntArgument(program, 1);
-  CLogFilePtr(kErrorSeverity, program.GetDatabase()).AppendString(text);
-  SetResult(result, std::int32_t{1});
-}
-
-void Native_GetDecimalPlaces(CMacroProgram&, CMacroList* result) { SetResult(result, std::int32_t{GetDisplayDecimalPlaces()}); }
-void Native_GetDecimalSymbol(CMacroProgram&, CMacroList* result) { SetResult(result, GetDecimalSeparator()); }
-
-// A failed check reports through the program's own DDV_Fail, which logs or shows the text.
-void Fail(CMacroProgram& program, int messageId, const CString& limit) {
-  CMacroList text(CMacroType::String, false);
-  CString message = LoadResourceString(messageId);
-  message.Replace(u"%1", limit.str());
-  text.AddString(message);
-  CMacroList* arguments[] = {&text};
-  program.CallFunction(u"DDV_Fail", nullptr, arguments);
-}
-
-CString LimitText(double limit, bool distance) {
-  const int places = GetDisplayDecimalPlaces();
-  return distance ? FormatDistance(limit, places, false, GetDecimalSeparator().str(), true, false)
-                  : FormatReal(limit, places, false, GetDecimalSeparator().str(), true, false);
-}
-
-enum class Bound { Min, MinEx, Max, MaxEx };
-
-bool Passes(double value, double limit, Bound bound) {
-  switch (bound) {
-    case Bound::Min: return value >= limit;
-    case Bound::MinEx: return value > limit;
-    case Bound::Max: return value <= limit;
-    case Bound::MaxEx: return value < limit;
-  }
-  return false;
-}
-
-int FailureMessage(Bound bound) {
-  switch (bound) {
-    case Bound::Min: return kAtLeast;
-    case Bound::MinEx: return kGreaterThan;
-    case Bound::Max: return kAtMost;
-    case Bound::MaxEx: return kLessThan;
-  }
-  return kAtLeast;
-}
-
-template <Bound B, bool Distance>
-void Native_RealBound(CMacroProgram& program, CMacroList* result) {
-  const double value = RealArgument(program, 0);
-  const double limit = RealArgument(program, 1);
-  const bool passed = Passes(value, limit, B);
-  if (!passed) Fail(program, FailureMessage(B), LimitText(limit, Distance));
-  SetResult(result, passed);
-}
-
-template <Bound B>
-void Native_IntBound(CMacroProgram& program, CMacroList* result) {
-  const std::int32_t value = IntArgument(program, 0);
-  const std::int32_t limit = IntArgument(program, 1);
-  const bool passed = Passes(value, limit, B);
-  if (!passed) Fail(program, FailureMessage(B), IntToString(limit));
-  SetResult(result, passed);
-}
-
-template <bool Distance>
-void Native_RealRange(CMacroProgram& program, CMacroList* result) {
-  const double value = RealArgument(program, 0);
-  const double low = RealArgument(program, 1);
-  const double high = RealArgument(program, 2);
-  bool passed = true;
-  if (value < low) {
-    Fail(program, kAtLeast, LimitText(low, Distance));
-    passed = false;
-  } else if (value > high) {
-    Fail(program, kAtMost, LimitText(high, Distance));
-    passed = false;
-  }
-  SetResult(result, passed);
-}
-
-void Native_MinMaxInt(CMacroProgram& program, CMacroList* result) {
-  const std::int32_t value = IntArgument(program, 0);
-  const std::int32_t low = IntArgument(program, 1);
-  const std::int32_t high = IntArgument(program, 2);
-  bool passed = true;
-  if (value < low) {
-    Fail(program, kAtLeast, IntToString(low));
-    passed = false;
-  } else if (value > high) {
-    Fail(program, kAtMost, IntToString(high));
-    passed = false;
-  }
-  SetResult(result, passed);
-}
-
 }  // namespace
+
+EvaPlan& ProgramPlanEvaluator(CMacroProgram& program, CEntityKey key) {
+  program.Require(!key.IsNull() && program.GetDatabase() != nullptr);
+  auto* evaluator = dynamic_cast<EvaPlan*>(&program.GetPlanEvaluator(key));
+  program.Require(evaluator != nullptr);
+  return *evaluator;
+}
 
 void RegisterPlanNatives() {
   static const bool registered = [] {
@@ -206,27 +101,6 @@ void RegisterPlanNatives() {
     RegisterSystemNative(u"EvaluateS", Native_EvaluateS);
     RegisterSystemNative(u"EvaluateE", Native_EvaluateE);
     RegisterSystemNative(u"IsParameter", Native_IsParameter);
-    RegisterSystemNative(u"IsNullKey", Native_IsNullKey);
-    RegisterSystemNative(u"EntityLabel", Native_EntityLabel);
-    RegisterSystemNative(u"LogFile", Native_LogFile);
-    RegisterSystemNative(u"MessageBox", Native_MessageBox);
-    RegisterSystemNative(u"GetDecimalPlaces", Native_GetDecimalPlaces);
-    RegisterSystemNative(u"GetDecimalSymbol", Native_GetDecimalSymbol);
-    RegisterSystemNative(u"DDV_MinDistance", Native_RealBound<Bound::Min, true>);
-    RegisterSystemNative(u"DDV_MinDistanceEx", Native_RealBound<Bound::MinEx, true>);
-    RegisterSystemNative(u"DDV_MaxDistance", Native_RealBound<Bound::Max, true>);
-    RegisterSystemNative(u"DDV_MaxDistanceEx", Native_RealBound<Bound::MaxEx, true>);
-    RegisterSystemNative(u"DDV_MinReal", Native_RealBound<Bound::Min, false>);
-    RegisterSystemNative(u"DDV_MinRealEx", Native_RealBound<Bound::MinEx, false>);
-    RegisterSystemNative(u"DDV_MaxReal", Native_RealBound<Bound::Max, false>);
-    RegisterSystemNative(u"DDV_MaxRealEx", Native_RealBound<Bound::MaxEx, false>);
-    RegisterSystemNative(u"DDV_MinInt", Native_IntBound<Bound::Min>);
-    RegisterSystemNative(u"DDV_MinIntEx", Native_IntBound<Bound::MinEx>);
-    RegisterSystemNative(u"DDV_MaxInt", Native_IntBound<Bound::Max>);
-    RegisterSystemNative(u"DDV_MaxIntEx", Native_IntBound<Bound::MaxEx>);
-    RegisterSystemNative(u"DDV_MinMaxReal", Native_RealRange<false>);
-    RegisterSystemNative(u"DDV_MinMaxDistance", Native_RealRange<true>);
-    RegisterSystemNative(u"DDV_MinMaxInt", Native_MinMaxInt);
     return true;
   }();
   (void)registered;

@@ -9,9 +9,15 @@
 const char16_t* const KernelSettings::kMakerKeyPath = u"SOFTWARE\\Orvane\\KESTRUM";
 
 namespace {
-std::u16string Joined(SettingsRoot root, const CString& section, const CString& name) {
-  return std::u16string(root == SettingsRoot::Host ? u"H|" : u"M|") + section.str() + u"|" + name.str();
+std::u16string SectionKey(SettingsRoot root, const CString& section) {
+  return std::u16string(root == SettingsRoot::Host ? u"H|" : u"M|") + section.str();
 }
+
+std::u16string Joined(SettingsRoot root, const CString& section, const CString& name) {
+  return SectionKey(root, section) + u"|" + name.str();
+}
+
+bool StartsWith(const std::u16string& text, const std::u16string& prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
 
 std::optional<long long> ParseInteger(const CString& text) {
   const std::string narrow = text.ToUtf8();
@@ -54,11 +60,40 @@ bool CMapSettingsBackend::DeleteSection(SettingsRoot root, const CString& sectio
   return removed;
 }
 
+bool CMapSettingsBackend::HasSection(SettingsRoot root, const CString& section) const {
+  // A section with only sections below it holds something too.
+  for (const std::u16string& prefix : {Joined(root, section, u""), SectionKey(root, section) + u"\\"}) {
+    const auto found = values_.lower_bound(prefix);
+    if (found != values_.end() && StartsWith(found->first, prefix)) return true;
+  }
+  return false;
+}
+
+std::vector<CString> CMapSettingsBackend::ListSubsections(SettingsRoot root, const CString& section) const {
+  // Keys are "root|section|name": a subsection is the next path component after "section\".
+  const std::u16string below = Joined(root, section, u"").substr(0, Joined(root, section, u"").size() - 1) + u"\\";
+  std::vector<CString> names;
+  for (auto it = values_.lower_bound(below); it != values_.end() && it->first.compare(0, below.size(), below) == 0; ++it) {
+    const std::u16string rest = it->first.substr(below.size());
+    const std::u16string name = rest.substr(0, rest.find_first_of(u"\\|"));
+    if (names.empty() || names.back().str() != name) names.emplace_back(name);
+  }
+  return names;
+}
+
 KernelSettings::KernelSettings(std::shared_ptr<CKernelSettingsBackend> backend) : backend_(std::move(backend)) {}
 
 KernelSettings& KernelSettings::Get() {
   static KernelSettings settings(std::make_shared<CNoSettingsBackend>());
   return settings;
+}
+
+bool KernelSettings::OpenSection(SettingsRoot root, const CString& section) const {
+  return backend_->HasSection(root, section);
+}
+
+std::vector<CString> KernelSettings::ListSubsections(SettingsRoot root, const CString& section) const {
+  return backend_->ListSubsections(root, section);
 }
 
 CString KernelSettings::Section(const CString& below) {

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "Runtime/KString.h"
 
@@ -18,6 +19,9 @@ public:
   virtual std::optional<CString> Read(SettingsRoot root, const CString& section, const CString& name) const = 0;
   virtual bool Write(SettingsRoot root, const CString& section, const CString& name, const CString& value) = 0;
   virtual bool DeleteSection(SettingsRoot root, const CString& section) = 0;
+  // Whether the section holds anything, and the names of the sections right below it.
+  virtual bool HasSection(SettingsRoot root, const CString& section) const = 0;
+  virtual std::vector<CString> ListSubsections(SettingsRoot root, const CString& section) const = 0;
 };
 
 // Reads nothing, writes nothing.
@@ -26,6 +30,8 @@ public:
   std::optional<CString> Read(SettingsRoot, const CString&, const CString&) const override { return std::nullopt; }
   bool Write(SettingsRoot, const CString&, const CString&, const CString&) override { return false; }
   bool DeleteSection(SettingsRoot, const CString&) override { return false; }
+  bool HasSection(SettingsRoot, const CString&) const override { return false; }
+  std::vector<CString> ListSubsections(SettingsRoot, const CString&) const override { return {}; }
 };
 
 class CMapSettingsBackend final : public CKernelSettingsBackend {
@@ -33,6 +39,8 @@ public:
   std::optional<CString> Read(SettingsRoot root, const CString& section, const CString& name) const override;
   bool Write(SettingsRoot root, const CString& section, const CString& name, const CString& value) override;
   bool DeleteSection(SettingsRoot root, const CString& section) override;
+  bool HasSection(SettingsRoot root, const CString& section) const override;
+  std::vector<CString> ListSubsections(SettingsRoot root, const CString& section) const override;
 
 private:
   std::map<std::u16string, CString> values_;
@@ -57,6 +65,8 @@ public:
   bool WriteString(SettingsRoot root, const CString& section, const CString& name, const CString& value);
   bool WriteInt(SettingsRoot root, const CString& section, const CString& name, std::int32_t value);
   bool DeleteSubKey(SettingsRoot root, const CString& section);
+  bool OpenSection(SettingsRoot root, const CString& section) const;
+  std::vector<CString> ListSubsections(SettingsRoot root, const CString& section) const;
 
   std::int32_t GetEntityDefaultColor() const;
   std::int32_t GetEntityColor(std::int32_t typeNumber, int index) const;

@@ -4,6 +4,8 @@
 
 #include "Macro/SystemNativeRegistry.h"
 #include "Plans/PlanNatives.h"
+#include "SystemFunctions/FrameWindowEntity.h"
+#include "SystemFunctions/RunReports.h"
 
 namespace {
 
@@ -17,8 +19,9 @@ struct NamedNative {
 void InstallSystemFunctionNatives() {
   static std::once_flag installed;
   std::call_once(installed, [] {
-    // The plan area's routines first (parameter evaluation); where both areas supply a name, these win.
+    // The plan area binds the parameter evaluation of other plans; every other routine is bound here.
     RegisterPlanNatives();
+    RegisterFrameWindowEntityClass();
     const NamedNative natives[] = {
         {u"ppABCtoABA", Native_ppABCtoABA},
         {u"ppABCtoACA", Native_ppABCtoACA},
@@ -27,6 +30,10 @@ void InstallSystemFunctionNatives() {
         {u"ppABCtoCAC", Native_ppABCtoCAC},
         {u"ppABCtoCBC", Native_ppABCtoCBC},
         {u"ppPackCLDString", Native_ppPackCLDString},
+        {u"GetCuttingMetrics", Native_GetCuttingMetrics},
+        {u"GetCuttingParameterRealList", Native_GetCuttingParameterRealList},
+        {u"GetCuttingParameterReal", Native_GetCuttingParameterReal},
+        {u"GetCuttingParameterInt", Native_GetCuttingParameterInt},
         {u"GetCurrentDate", Native_GetCurrentDate},
         {u"GetCurrentTime", Native_GetCurrentTime},
         {u"InputBox", Native_InputBox},
@@ -52,7 +59,10 @@ void InstallSystemFunctionNatives() {
         {u"GetPlanInputByIndex", Native_GetPlanInputByIndex},
         {u"IsCollectionEmpty", Native_IsCollectionEmpty},
         {u"GetCollectionMembers", Native_GetCollectionMembers},
+        {u"GetExtents", Native_GetExtents},
         {u"GetExtentsEx", Native_GetExtentsEx},
+        {u"GetBoundingBox", Native_GetBoundingBox},
+        {u"TrimToSurfOverThickness", Native_TrimToSurfOverThickness},
         {u"GetPlanOutput", Native_GetPlanOutput},
         {u"GetPlanOutputByIndex", Native_GetPlanOutputByIndex},
         {u"GetXPosition", Native_GetXPosition},
@@ -71,6 +81,7 @@ void InstallSystemFunctionNatives() {
         {u"Assert", Native_Assert},
         {u"MessageBox", Native_MessageBox},
         {u"LogFile", Native_LogFile},
+        {u"LoggingStart", Native_LoggingStart}, {u"LoggingFinish", Native_LoggingFinish}, {u"LoggingSummarise", Native_LoggingSummarise}, {u"LoggingGetSystemInfo", Native_LoggingGetSystemInfo},
         {u"GetProjectDirectory", Native_GetProjectDirectory},
         {u"GetProjectPrefix", Native_GetProjectPrefix},
         {u"GetProjectEngineer", Native_GetProjectEngineer},
@@ -116,6 +127,12 @@ void InstallSystemFunctionNatives() {
         {u"DDV_ToolHolderDefinition", Native_DDV_ToolHolderDefinition},
         {u"DDV_XYThickness", Native_DDV_XYThickness},
         {u"CreatePlan", Native_CreatePlan},
+        {u"CreateCollection", Native_CreateCollection},
+        {u"CreateCollectionEx", Native_CreateCollectionEx},
+        {u"Create2DBoundaryCollection", Native_Create2DBoundaryCollection},
+        {u"Create2DBoundaryCollectionEx", Native_Create2DBoundaryCollectionEx},
+        {u"Create2DBoundary", Native_Create2DBoundary},
+        {u"CreateFrameWindow", Native_CreateFrameWindow},
         {u"IsFromLoadToolpathsPlan", Native_IsFromLoadToolpathsPlan},
     };
     for (const NamedNative& entry : natives) RegisterSystemNative(entry.name, entry.native);

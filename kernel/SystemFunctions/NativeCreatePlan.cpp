@@ -1,15 +1,39 @@
 // CreatePlan: a macro's way of adding work to a kernel call. The plan is built by the headless editor on the
 // type's prototype and handed to the scheduler through the database.
 
+#include <atomic>
+
 #include "Database/EntityDatabase.h"
 #include "Database/EntityTypeTable.h"
+#include "Macro/MacroLog.h"
 #include "Plans/PlanEditor.h"
+#include "Runtime/Exceptions.h"
+#include "Runtime/KernelSettings.h"
+#include "Runtime/Messages.h"
 #include "SystemFunctions/NativeArguments.h"
 #include "SystemFunctions/SystemFunctionNatives.h"
 
 namespace {
 
 constexpr std::int32_t kProjectSettingsPlanType = 5201;
+constexpr std::int32_t kToolLibraryCatalogue = 7262;
+constexpr int kToolLibraryNotAvailable = 4058;
+
+bool ReadAutoSaveAsDefaults() { return KernelSettings::Get().GetAutoSaveAsDefaults(); }
+
+std::atomic<AutoSaveAsDefaultsReader> autoSaveAsDefaults{ReadAutoSaveAsDefaults};
+
+bool AutoSaveAsDefaults() { return autoSaveAsDefaults.load()(); }
+
+// A plan that names a tool library entry would take the entry's values over the macro's; the tool library is
+// not part of this kernel yet, so such a plan is refused rather than made without them.
+void RefuseToolLibraryEntry(CPlanEditor& editor) {
+  EvaPlan& evaluator = editor.Evaluator();
+  if (!evaluator.HasParameter(kToolLibraryCatalogue) || evaluator.GetStringParameter(kToolLibraryCatalogue).IsEmpty())
+    return;
+  MacroLogLine(MacroLogSeverity::Error, FormatResourceString(kToolLibraryNotAvailable, CString(u"CreatePlan")));
+  ThrowMacroRuntimeError(CString(), 0);
+}
 
 CPlanEditorNames NamesOf(const CMacroList& list) {
   CPlanEditorNames names;
@@ -19,6 +43,10 @@ CPlanEditorNames NamesOf(const CMacroList& list) {
 }
 
 }  // namespace
+
+void SetAutoSaveAsDefaultsReader(AutoSaveAsDefaultsReader reader) {
+  autoSaveAsDefaults.store(reader ? reader : ReadAutoSaveAsDefaults);
+}
 
 void Native_CreatePlan(CMacroProgram& program, CMacroList* result) {
   // Every check comes before anything is made.
@@ -44,9 +72,12 @@ void Native_CreatePlan(CMacroProgram& program, CMacroList* result) {
     CPlanEditor editor(database, database->GetSingletonEntity(planType));
     editor.ApplyInputs(NamesOf(inputNames), keys);
     editor.ApplyParameters(NamesOf(parameterNames), texts);
+    RefuseToolLibraryEntry(editor);
     plan = editor.CreatePlan(true);
   }
   program.Require(!plan.IsNull());
+  // The editor is taken as confirmed with its "save as defaults" choice; the host's setting decides.
+  if (AutoSaveAsDefaults()) database->SetPlanPrototype(planType, plan);
   if (database->SubmitPlan(plan) && planType == kProjectSettingsPlanType) database->RunPlanNow(plan);
   result->Clear();
   result->AddEntity(plan.Value());

@@ -1,10 +1,15 @@
-// Plans seen from a macro: their type and the keys of their inputs and outputs, by string id or by position.
+// Plans seen from a macro: their type, the keys of their inputs and outputs by string id or by position, the
+// extents of their results and the over-thickness rule of stock model plans.
 
 #include "Database/EntityDatabase.h"
 #include "Database/EntityCollection.h"
 #include "Database/TessCollection.h"
 #include "Geometry/Box3f.h"
+#include "Geometry/RotaryAngles.h"
+#include "Plans/EvaPlan.h"
 #include "Plans/PlanBase.h"
+#include "Plans/PlanNatives.h"
+#include "Runtime/NumericHelpers.h"
 #include "SystemFunctions/NativeArguments.h"
 #include "SystemFunctions/SystemFunctionNatives.h"
 #include "Templates/TypedDtbObjectPtrR.h"
@@ -106,15 +111,14 @@ void Native_GetCollectionMembers(CMacroProgram& program, CMacroList* result) {
   for (CEntityKey member : collection->members) result->AddEntity(member.Value());
 }
 
-// The box of the tessellations of the listed keys in the frame (A, B, C); a plan collection stands for the
-// first outputs of its plans. Nothing to measure gives the origin twice.
-void Native_GetExtentsEx(CMacroProgram& program, CMacroList* result) {
-  const CMacroList& keys = ListArgument(program, 0, CMacroType::Entity);
-  const double a = RealArgument(program, 1), b = RealArgument(program, 2), c = RealArgument(program, 3);
-  CEntityDatabase* database = PlanDatabase(program);
+namespace {
+
+// The keys whose tessellations stand for the listed ones: a plan collection stands for the first outputs of
+// its plans, in member order; null keys stand for nothing.
+std::vector<CEntityKey> MeasuredKeys(CEntityDatabase* database, const std::vector<std::int32_t>& keys) {
   std::vector<CEntityKey> collected;
-  for (int i = 0; i < keys.GetCount(); ++i) {
-    const CEntityKey key(keys.GetEntity(i));
+  for (const std::int32_t word : keys) {
+    const CEntityKey key(word);
     if (key.IsNull()) continue;
     if (database->GetEntityTypeNumber(key) != CPlanCollection::kTypeNumber) {
       collected.push_back(key);
@@ -126,14 +130,92 @@ void Native_GetExtentsEx(CMacroProgram& program, CMacroList* result) {
       collected.push_back(plan->GetOutputKeyAt(0));
     }
   }
+  return collected;
+}
+
+// The box of the keys' tessellations along the axes of the frame (radians); nothing to measure gives the
+// origin twice.
+void SetExtentsResult(CMacroProgram& program, CMacroList* result, const std::vector<std::int32_t>& keys,
+                      const CRotationAngles& frame) {
+  CEntityDatabase* database = PlanDatabase(program);
   CBox3f box;
-  for (CEntityKey key : collected) {
+  for (CEntityKey key : MeasuredKeys(database, keys)) {
     if (key.IsNull()) continue;
     const CTypedDtbObjectPtrR<CTessCollection> tessellation(database, key, true);
-    box.AddBox(tessellation->GetBoxInFrame(a, b, c));
+    box.AddBox(tessellation->GetBoxInFrame(frame.a, frame.b, frame.c));
   }
   if (box.IsEmpty()) box.AddPoint(CVector3f{0, 0, 0});
   result->Clear();
   result->AddPoint(box.xmin, box.ymin, box.zmin);
   result->AddPoint(box.xmax, box.ymax, box.zmax);
+}
+
+}  // namespace
+
+// Macros give the angles in degrees; entities keep radians.
+void Native_GetExtents(CMacroProgram& program, CMacroList* result) {
+  const MacroEntityKey key = PlanKeyArgument(program);
+  const double a = RealArgument(program, 1), b = RealArgument(program, 2);
+  SetExtentsResult(program, result, {key}, RotationAnglesFromHeadAngles(DegreesToRadians(a), DegreesToRadians(b), 0));
+}
+
+void Native_GetExtentsEx(CMacroProgram& program, CMacroList* result) {
+  const CMacroList& keys = ListArgument(program, 0, CMacroType::Entity);
+  const double a = RealArgument(program, 1), b = RealArgument(program, 2), c = RealArgument(program, 3);
+  SetExtentsResult(program, result, keys.Words(),
+                   CRotationAngles(DegreesToRadians(a), DegreesToRadians(b), DegreesToRadians(c)));
+}
+
+// The stored boxes of tessellated collections, in their own frames.
+void Native_GetBoundingBox(CMacroProgram& program, CMacroList*) {
+  const std::vector<std::int32_t> keys = ListArgument(program, 0, CMacroType::Entity).Words();
+  program.Require(!keys.empty());
+  CEntityDatabase* database = PlanDatabase(program);
+  CBox3f box;
+  for (const std::int32_t key : keys) {
+    const CTypedDtbObjectPtrR<CTessCollection> collection(database, key, true);
+    if (!collection->Box().IsEmpty()) box.AddBox(collection->Box());
+  }
+  program.Require(!box.IsEmpty());
+  SetPointOut(program, 1, CVector3d(box.xmin, box.ymin, box.zmin));
+  SetPointOut(program, 2, CVector3d(box.xmax, box.ymax, box.zmax));
+}
+
+// The over-thickness a stock model plan keeps so that it does not trim into what its passes plans left: the
+// larger pass thickness less the smallest thickness of those plans, plus the tolerance, never below the
+// default.
+void Native_TrimToSurfOverThickness(CMacroProgram& program, CMacroList* result) {
+  constexpr std::int32_t kStockModelPlan = 5141, k2DStockModelPlan = 5211;
+  const MacroEntityKey key = PlanKeyArgument(program);
+  const std::int32_t passesId = IntArgument(program, 1), thickZId = IntArgument(program, 2);
+  const std::int32_t thickXYId = IntArgument(program, 3);
+  const double passesZ = RealArgument(program, 4), passesXY = RealArgument(program, 5);
+  const double tolerance = RealArgument(program, 6), fallback = RealArgument(program, 7);
+  SetResult(result, fallback);
+  if (key == 0) return;
+  CEntityDatabase* database = PlanDatabase(program);
+  std::vector<CEntityKey> members;
+  {
+    const CTypedDtbObjectPtrR<CPlanBase> plan(database, key, true);
+    if (plan->GetTypeNumber() != kStockModelPlan && plan->GetTypeNumber() != k2DStockModelPlan) return;
+    const CTypedDtbObjectPtrR<CPlanBase> passes(database, plan->GetInputKey(passesId), true);
+    const CTypedDtbObjectPtrR<CEntityCollection> collection(database, passes->GetOutputKeyAt(0), true);
+    members.assign(collection->members.begin(), collection->members.end());
+  }
+  // No passes plan to compare with: nothing is known to be left, so the default holds.
+  if (members.empty()) return;
+  bool first = true;
+  double smallest = 0.0;
+  for (CEntityKey member : members) {
+    double z = 0.0, xy = 0.0;
+    EvaPlan& evaluator = ProgramPlanEvaluator(program, member);
+    program.Require(evaluator.GetParameter(thickZId, z) && evaluator.GetParameter(thickXYId, xy));
+    const double thickness = xy < z ? xy : z;
+    if (first || thickness < smallest) smallest = thickness;
+    first = false;
+  }
+  const double passes = passesXY > passesZ ? passesXY : passesZ;
+  if (passes == smallest) return;
+  const double value = (passes - smallest) + tolerance;
+  if (value >= fallback) SetResult(result, value);
 }

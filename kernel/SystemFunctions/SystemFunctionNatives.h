@@ -8,6 +8,11 @@
 // do nothing. Call before building a macro environment.
 void InstallSystemFunctionNatives();
 
+// Whether plans that CreatePlan stores become the defaults of their type: the kernel setting
+// AutoSaveAsDefaults unless a test puts another reader in; null puts the setting back.
+using AutoSaveAsDefaultsReader = bool (*)();
+void SetAutoSaveAsDefaultsReader(AutoSaveAsDefaultsReader reader);
+
 void Native_ppABCtoABA(CMacroProgram& program, CMacroList* result);
 void Native_ppABCtoACA(CMacroProgram& program, CMacroList* result);
 void Native_ppABCtoBCB(CMacroProgram& program, CMacroList* result);
@@ -101,4 +106,17 @@ void Native_DDV_MinMaxDistance(CMacroProgram& program, CMacroList* result);
 void Native_DDV_ToolHolderDefinition(CMacroProgram& program, CMacroList* result);
 void Native_DDV_XYThickness(CMacroProgram& program, CMacroList* result);
 void Native_CreatePlan(CMacroProgram& program, CMacroList* result);
+void Native_CreateCollection(CMacroProgram& program, CMacroList* result);
+void Native_CreateCollectionEx(CMacroProgram& program, CMacroList* result);
+void Native_Create2DBoundaryCollection(CMacroProgram& program, CMacroList* result);
+void Native_Create2DBoundaryCollectionEx(CMacroProgram& program, CMacroList* result);
+void Native_Create2DBoundary(CMacroProgram& program, CMacroList* result);
+void Native_CreateFrameWindow(CMacroProgram& program, CMacroList* result);
+void Native_GetExtents(CMacroProgram& program, CMacroList* result);
+void Native_GetBoundingBox(CMacroProgram& program, CMacroList* result);
+void Native_TrimToSurfOverThickness(CMacroProgram& program, CMacroList* result);
+void Native_GetCuttingMetrics(CMacroProgram& program, CMacroList* result);
+void Native_GetCuttingParameterRealList(CMacroProgram& program, CMacroList* result);
+void Native_GetCuttingParameterReal(CMacroProgram& program, CMacroList* result);
+void Native_GetCuttingParameterInt(CMacroProgram& program, CMacroList* result);
 void Native_IsFromLoadToolpathsPlan(CMacroProgram& program, CMacroList* result);

@@ -1,24 +1,34 @@
 #include "Tessellation/EvaSurfaceCollection.h"
 
-#include "Tessellation/TessEvaluatorFactory.h"
+#include "Database/TessCollection.h"
+#include "Evaluator/TessEvaluatorFactory.h"
 
 namespace {
 constexpr std::int32_t kStockModelType = 5105;
 }
 
-EvaSurfaceCollection::EvaSurfaceCollection(CEntityDatabase* database, const CEntityKey* key,
+EvaSurfaceCollection::EvaSurfaceCollection(CEntityDatabase* database, const CEntityKey& key,
                                            const CQuaternion& rotation, int depth)
     : EvaTessArea(database, key, rotation, depth) {
-  std::vector<CEntityKey> members;
-  if (!ReadCollectionMembers(*Entity(), members)) return;
-  for (const CEntityKey& member : members) {
-    std::unique_ptr<EvaTessBase> child = CreateTessEvaluator(database, &member, rotation, depth);
-    auto* area = dynamic_cast<EvaTessArea*>(child.get());
-    if (!area) continue;  // members that are no triangle areas take no part in the machining model
+  const auto* collection = dynamic_cast<const CTessCollection*>(Entity());
+  if (!collection) return;
+  for (int i = 0; i < collection->members.GetCount(); ++i) {
+    const CEntityKey member = collection->members[i];
+    EvaBase* made = CreateTessEvaluator(database, member, rotation, depth);
+    auto* area = dynamic_cast<EvaTessArea*>(made);
+    if (!area) {
+      // Members that are no triangle areas take no part in the machining model.
+      delete made;
+      continue;
+    }
     areas_.push_back(area);
-    AddChild(std::shared_ptr<EvaTessBase>(std::move(child)), EntityList(false));
+    AddChild(EvaluatorHolder<EvaTessBase>(area), EntityList(false));
   }
 }
+
+EvaSurfaceCollection::EvaSurfaceCollection(CEntityDatabase* database, const CEntityKey& key, int drawType,
+                                           int transparentDrawType, int depth, bool releaseEntity)
+    : EvaTessArea(database, key, drawType, transparentDrawType, depth, releaseEntity) {}
 
 void EvaSurfaceCollection::Prepare() {
   for (EvaTessArea* area : areas_) area->Prepare();

@@ -8,7 +8,10 @@
 class EvaSurfaceCollection : public EvaTessArea {
 public:
   // Machining form: the children are the machining evaluators of the members, under the same rotation.
-  EvaSurfaceCollection(CEntityDatabase* database, const CEntityKey* key, const CQuaternion& rotation, int depth);
+  EvaSurfaceCollection(CEntityDatabase* database, const CEntityKey& key, const CQuaternion& rotation, int depth);
+  // Display form: the children are made by UpdateChildren, as for every drawn collection.
+  EvaSurfaceCollection(CEntityDatabase* database, const CEntityKey& key, int drawType, int transparentDrawType,
+                       int depth, bool releaseEntity);
   ~EvaSurfaceCollection() override = default;
 
   void Prepare() override;

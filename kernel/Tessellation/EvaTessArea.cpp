@@ -5,6 +5,7 @@
 
 #include "Database/EntityDatabase.h"
 #include "Database/Lists.h"
+#include "Database/TessCollection.h"
 #include "Runtime/Exceptions.h"
 #include "Tessellation/EdgeChainSet.h"
 #include "Tessellation/TessBase.h"
@@ -110,6 +111,8 @@ CBox3f AreaBoxOf(const CEntityBase* entity, const CQuaternion& rotation, bool re
   CBox3f box;
   if (const auto* geometry = dynamic_cast<const CTessGeometryBase*>(entity)) {
     box = geometry->box;
+  } else if (const auto* surfaces = dynamic_cast<const CTessSurfaceCollection*>(entity)) {
+    box = surfaces->Box();
   } else if (required) {
     ThrowAtSourceLocation("evatessarea", 0, MessageId::EntityWrongTypeInEvaluator);
   }
@@ -117,16 +120,31 @@ CBox3f AreaBoxOf(const CEntityBase* entity, const CQuaternion& rotation, bool re
 }
 }  // namespace
 
-EvaTessArea::EvaTessArea(CEntityDatabase* database, const CEntityKey* key, const CQuaternion& rotation, int depth)
+EvaTessArea::EvaTessArea(CEntityDatabase* database, const CEntityKey& key, const CQuaternion& rotation, int depth)
     : EvaTessBaseCollection(database, key, rotation, depth) {
   areaBox_ = AreaBoxOf(Entity(), rotation_, true);
 }
 
-EvaTessArea::EvaTessArea(CEntityDatabase* database, const CEntityKey* key, int drawType, int transparentDrawType,
+EvaTessArea::EvaTessArea(CEntityDatabase* database, const CEntityKey& key, int drawType, int transparentDrawType,
                          int depth, bool releaseEntity)
     : EvaTessBaseCollection(database, key, drawType, transparentDrawType, depth, false) {
   areaBox_ = AreaBoxOf(Entity(), rotation_, false);
+  if (const auto* surfaces = dynamic_cast<const CTessSurfaceCollection*>(Entity()))
+    SetRotationAngles(surfaces->GetRotationA(), surfaces->GetRotationB(), surfaces->GetRotationC());
   if (releaseEntity) ReleaseEntity();
+}
+
+bool EvaTessArea::TakeVertices(const std::vector<CVector3f>& points) {
+  if (rotation_.IsIdentity()) {
+    SetVertices(points.data(), points.size());
+    return false;
+  }
+  rotatedVertices_.clear();
+  rotatedVertices_.reserve(points.size());
+  for (const CVector3f& p : points) rotatedVertices_.push_back(rotation_.Rotate(p));
+  SetVertices(rotatedVertices_.data(), rotatedVertices_.size());
+  areaBox_ = CBox3f();
+  return true;
 }
 
 std::size_t EvaTessArea::BuildEdgeTable() {

@@ -7,10 +7,14 @@
 #include <vector>
 
 #include "Geometry/Coordinates.h"
+#include "Runtime/HeapAllocator.h"
 #include "Tessellation/CutterOffsets.h"
 #include "Tessellation/EvaTessBase.h"
 
 class EvaTessArea;
+
+// Per-part boxes of an area, on the constructing thread's heap: an area is used and destroyed on that thread.
+using BoxVector = std::vector<CBox3f, HeapAllocator<CBox3f>>;
 
 struct CAreaEdge {
   const CVector3f* lo = nullptr;
@@ -70,8 +74,8 @@ struct CEdgeControl {
 
 class EvaTessArea : public EvaTessBaseCollection {
 public:
-  EvaTessArea(CEntityDatabase* database, const CEntityKey* key, const CQuaternion& rotation, int depth);
-  EvaTessArea(CEntityDatabase* database, const CEntityKey* key, int drawType, int transparentDrawType, int depth,
+  EvaTessArea(CEntityDatabase* database, const CEntityKey& key, const CQuaternion& rotation, int depth);
+  EvaTessArea(CEntityDatabase* database, const CEntityKey& key, int drawType, int transparentDrawType, int depth,
               bool releaseEntity);
   ~EvaTessArea() override = default;
 
@@ -107,6 +111,10 @@ public:
   std::size_t EdgeIndex(const CAreaEdge* e) const { return static_cast<std::size_t>(e - edges_.data()); }
 
 protected:
+  // With the identity rotation the entity's own points serve as the vertices (nothing is copied) and false is
+  // returned. Otherwise the points are rotated into rotatedVertices, which become the vertices, areaBox is
+  // emptied for the caller to rebuild from its parts, and true is returned.
+  bool TakeVertices(const std::vector<CVector3f>& points);
   void SetVertices(const CVector3f* first, std::size_t count) {
     vertices_ = count ? first : nullptr;
     vertexCount_ = count;

@@ -1,23 +1,17 @@
 #include "Tessellation/EvaTessBase.h"
 
-#include <mutex>
-
 #include "Database/ColourDefinition.h"
 #include "Database/EntityAttributesHolder.h"
 #include "Database/EntityDatabase.h"
+#include "Database/TessCollection.h"
 #include "Runtime/ArchiveCrc.h"
 #include "Runtime/Exceptions.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Tessellation/ColourMaterial.h"
+#include "Evaluator/TessEvaluatorFactory.h"
 #include "Tessellation/TessBase.h"
-#include "Tessellation/TessEvaluatorFactory.h"
 
 namespace {
-
-constexpr int kMaximumDepth = 100;
-
-std::mutex memberReaderMutex;
-CollectionMemberReader memberReader;
 
 // Opens a colour without waiting: one that is being written is skipped (-1).
 float OpenColourAlpha(CEntityDatabase* database, CEntityKey key, ArchiveCrc* crc) {
@@ -39,42 +33,26 @@ bool Contains(const EntityList& list, CEntityKey key) { return list.Contains(key
 
 }  // namespace
 
-void SetCollectionMemberReader(CollectionMemberReader reader) {
-  std::lock_guard lock(memberReaderMutex);
-  memberReader = std::move(reader);
-}
-
-bool ReadCollectionMembers(const CEntityBase& entity, std::vector<CEntityKey>& members) {
-  CollectionMemberReader reader;
-  {
-    std::lock_guard lock(memberReaderMutex);
-    reader = memberReader;
-  }
-  return reader && reader(entity, members);
-}
-
-void EvaTessBase::Acquire(CEntityDatabase* database, CEntityKey key, int depth) {
-  if (depth > kMaximumDepth) ThrowAtSourceLocation("Evaluator\\evaBase", 25, MessageId::BadInputData);
-  if (key.IsNull()) TypedReferenceError::ReadNullKey();
-  CEntityBase* entity = database->AcquireEntity(key, 0, true);
-  if (!entity) TypedReferenceError::ReadNotObtained();
-  entity_ = CDtbObjectPtrR<CEntityBase>(entity);
-  entityType_ = entity->GetTypeNumber();
-}
-
-EvaTessBase::EvaTessBase(CEntityDatabase* database, const CEntityKey* key, const CQuaternion& rotation, int depth)
-    : rotation_(rotation), database_(database), key_(*key) {
-  Acquire(database, *key, depth);
-  if (const auto* geometry = dynamic_cast<const CTessGeometryBase*>(entity_.get()))
+void EvaTessBase::TakeTypeAndBox() {
+  if (Entity()) entityType_ = Entity()->GetTypeNumber();
+  if (const auto* geometry = dynamic_cast<const CTessGeometryBase*>(Entity()))
     box_ = rotation_.IsIdentity() ? geometry->box : rotation_.RotateBox(geometry->box);
 }
 
-EvaTessBase::EvaTessBase(CEntityDatabase* database, const CEntityKey* key, int drawType, int transparentDrawType,
+EvaTessBase::EvaTessBase(CEntityDatabase* database, const CEntityKey& key, const CQuaternion& rotation, int depth)
+    : EvaBase(database, key, depth), rotation_(rotation), database_(database), key_(key) {
+  TakeTypeAndBox();
+}
+
+EvaTessBase::EvaTessBase(CEntityDatabase* database, const CEntityKey& key, int drawType, int transparentDrawType,
                          int depth)
-    : drawType_(drawType), transparentDrawType_(transparentDrawType), database_(database), key_(*key) {
-  Acquire(database, *key, depth);
-  if (const auto* geometry = dynamic_cast<const CTessGeometryBase*>(entity_.get())) box_ = geometry->box;
-  if (dynamic_cast<const CTessBase*>(entity_.get())) {
+    : EvaBase(database, key, depth),
+      drawType_(drawType),
+      transparentDrawType_(transparentDrawType),
+      database_(database),
+      key_(key) {
+  TakeTypeAndBox();
+  if (dynamic_cast<const CTessBase*>(Entity())) {
     const EntityList colours = AttributeColours(database, key_);
     for (int i = 0; i < colours.GetCount(); ++i) {
       const float alpha = OpenColourAlpha(database, colours[i], nullptr);
@@ -84,8 +62,7 @@ EvaTessBase::EvaTessBase(CEntityDatabase* database, const CEntityKey* key, int d
 }
 
 void EvaTessBase::ReacquireEntity() {
-  if (entity_) return;
-  Acquire(database_, key_, 0);
+  if (!Entity()) Assign(database_, key_, true);
 }
 
 bool EvaTessBase::SetZOffset(float) { return false; }
@@ -137,11 +114,11 @@ bool EvaTessBase::IsDrawnTransparent() const {
   return overrideColourKey_.IsNull() ? transparent_ : overrideTransparent_;
 }
 
-EvaTessBaseCollection::EvaTessBaseCollection(CEntityDatabase* database, const CEntityKey* key,
+EvaTessBaseCollection::EvaTessBaseCollection(CEntityDatabase* database, const CEntityKey& key,
                                              const CQuaternion& rotation, int depth)
     : EvaTessBase(database, key, rotation, depth) {}
 
-EvaTessBaseCollection::EvaTessBaseCollection(CEntityDatabase* database, const CEntityKey* key, int drawType,
+EvaTessBaseCollection::EvaTessBaseCollection(CEntityDatabase* database, const CEntityKey& key, int drawType,
                                              int transparentDrawType, int depth, bool releaseEntity)
     : EvaTessBase(database, key, drawType, transparentDrawType, depth) {
   cullByBox_ = !DrawType::IsParameterSpace(drawType);
@@ -174,24 +151,29 @@ void EvaTessBaseCollection::SetRotationAngles(double a, double b, double c) {
   rotationC_ = c;
 }
 
-void EvaTessBaseCollection::AddChild(std::shared_ptr<EvaTessBase> child, const EntityList& colourKeys) {
+void EvaTessBaseCollection::AddChild(const EvaluatorHolder<EvaTessBase>& child, const EntityList& colourKeys) {
   childrenBox_.AddBox(*child->GetBox());
-  children_.push_back(std::move(child));
+  children_.push_back(child);
   childColourKeys_.push_back(colourKeys);
   ++childCount_;
 }
 
 void EvaTessBaseCollection::UpdateChildren(bool releaseEntity) {
   ReacquireEntity();
-  std::vector<CEntityKey> members;
-  if (!ReadCollectionMembers(*Entity(), members)) return;
+  const auto* collection = dynamic_cast<const CTessCollection*>(Entity());
+  if (!collection) return;
+  const EntityList& members = collection->members;
   // Members without an evaluator class are passed over but counted, so they are not tried again.
-  while (membersSeen_ < members.size()) {
-    const CEntityKey member = members[membersSeen_++];
-    std::unique_ptr<EvaTessBase> child =
-        CreateDisplayEvaluator(GetDatabase(), &member, drawType_, transparentDrawType_, 0);
-    if (!child) continue;
-    AddChild(std::shared_ptr<EvaTessBase>(std::move(child)), AttributeColours(GetDatabase(), member));
+  while (childCount_ + skippedMembers_ < members.GetCount()) {
+    const CEntityKey member = members[childCount_ + skippedMembers_];
+    EvaBase* made = CreateDisplayEvaluator(GetDatabase(), member, drawType_, transparentDrawType_, 0);
+    if (!made) {
+      ++skippedMembers_;
+      continue;
+    }
+    EvaluatorHolder<EvaTessBase> child;
+    child.Assign(made);
+    AddChild(child, AttributeColours(GetDatabase(), member));
   }
   EntityList merged(false);
   for (const EntityList& keys : childColourKeys_) merged.Merge(keys);
@@ -220,27 +202,39 @@ void EvaTessBaseCollection::ApplyOverrideColour() {
   if (alpha >= 0.0f && alpha != 1.0f) anyTransparent_ = true;
 }
 
-int EvaTessBaseCollection::DrawChildren(CGLDrawContext& context, float alpha, bool render, int resume, int pass) {
+void EvaTessBaseCollection::BeginDrawingChildren(CGLDrawContext& context, int resume, int pass) {
   if (!context.IsSelectionMode() && pass != 1) UpdateChildren(true);
   if (resume == 0 || childCount_ == nextToDraw_) nextToDraw_ = 0;
   context.SetRotation(static_cast<float>(rotationA_), static_cast<float>(rotationB_), static_cast<float>(rotationC_));
   context.SetZOffset(zOffset_);
-  if (cullByBox_ && !context.IsBoxVisible(childrenBox_)) return 0;
+}
+
+int EvaTessBaseCollection::DrawChildrenFrom(int resume, int pass,
+                                            const std::function<bool(const EvaTessBase&)>& visible,
+                                            const std::function<void(EvaTessBase&)>& draw) {
   int left = 0;
   for (int i = nextToDraw_; i < childCount_; ++i) {
     EvaTessBase& child = *children_[static_cast<std::size_t>(i)];
     if (resume == 2 && !Contains(overrideMembers, child.GetEntityKey()) && !Contains(extraMembers, child.GetEntityKey()))
       continue;
-    if (cullByBox_ && !context.IsBoxVisible(*child.GetBox())) continue;
+    if (!visible(child)) continue;
     if (pass != 0 && pass != 1 && pass != 2) continue;
     if ((pass == 0 && child.IsDrawnTransparent()) || (pass == 1 && !child.IsDrawnTransparent())) {
       ++left;
       continue;
     }
-    child.DrawSelf(context, alpha, render);
+    draw(child);
   }
   nextToDraw_ = childCount_;
   return left;
+}
+
+int EvaTessBaseCollection::DrawChildren(CGLDrawContext& context, float alpha, bool render, int resume, int pass) {
+  BeginDrawingChildren(context, resume, pass);
+  if (cullByBox_ && !context.IsBoxVisible(childrenBox_)) return 0;
+  return DrawChildrenFrom(
+      resume, pass, [&](const EvaTessBase& child) { return !cullByBox_ || context.IsBoxVisible(*child.GetBox()); },
+      [&](EvaTessBase& child) { child.DrawSelf(context, alpha, render); });
 }
 
 void EvaTessBaseCollection::SpoolAllChildren(CVertexSink& sink) {

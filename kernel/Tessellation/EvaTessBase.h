@@ -5,26 +5,25 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <vector>
 
 #include "Database/Lists.h"
 #include "Geometry/Box3f.h"
 #include "Geometry/Quaternion.h"
-#include "Templates/DtbObjectPtr.h"
+#include "Evaluator/EvaBase.h"
+#include "Evaluator/EvaluatorHolder.h"
 #include "Tessellation/DrawContext.h"
+#include "Tessellation/SegmentProcessor.h"
 
 class CEntityDatabase;
 
-class EvaTessBase {
+class EvaTessBase : public EvaBase {
 public:
   // Machining form: geometry only, rotated.
-  EvaTessBase(CEntityDatabase* database, const CEntityKey* key, const CQuaternion& rotation, int depth);
+  EvaTessBase(CEntityDatabase* database, const CEntityKey& key, const CQuaternion& rotation, int depth);
   // Display form: identity rotation, draw types and the transparency of the entity's colours.
-  EvaTessBase(CEntityDatabase* database, const CEntityKey* key, int drawType, int transparentDrawType, int depth);
-  EvaTessBase(const EvaTessBase&) = delete;
-  EvaTessBase& operator=(const EvaTessBase&) = delete;
-  virtual ~EvaTessBase() = default;
+  EvaTessBase(CEntityDatabase* database, const CEntityKey& key, int drawType, int transparentDrawType, int depth);
+  ~EvaTessBase() override = default;
 
   virtual bool SetZOffset(float z);
   virtual double GetZOffset() const { return 0.0; }
@@ -46,14 +45,14 @@ public:
   CEntityDatabase* GetDatabase() const { return database_; }
   CEntityKey GetEntityKey() const { return key_; }
   std::int32_t GetEntityType() const { return entityType_; }
-  const CEntityBase* Entity() const { return entity_.get(); }
   const CQuaternion& Rotation() const { return rotation_; }
   bool IsTransparent() const { return transparent_; }
   bool IsAnimating() const { return animating_; }
   CEntityKey OverrideColourKey() const { return overrideColourKey_; }
 
 protected:
-  void ReleaseEntity() { entity_.Release(); }
+  void ReleaseEntity() { Release(); }
+  // Opens the entity again after a release, waiting for access.
   void ReacquireEntity();
 
   CQuaternion rotation_;
@@ -65,25 +64,18 @@ protected:
   bool animating_ = false;
 
 private:
-  void Acquire(CEntityDatabase* database, CEntityKey key, int depth);
+  void TakeTypeAndBox();
 
-  CDtbObjectPtrR<CEntityBase> entity_;
   CEntityDatabase* database_;
   CEntityKey key_;
   std::int32_t entityType_ = 0;
   CEntityKey overrideColourKey_;
 };
 
-// Member keys of a collection entity; false when the entity is no collection. The collection subsystem installs
-// the reader.
-using CollectionMemberReader = std::function<bool(const CEntityBase& entity, std::vector<CEntityKey>& members)>;
-void SetCollectionMemberReader(CollectionMemberReader reader);
-bool ReadCollectionMembers(const CEntityBase& entity, std::vector<CEntityKey>& members);
-
 class EvaTessBaseCollection : public EvaTessBase {
 public:
-  EvaTessBaseCollection(CEntityDatabase* database, const CEntityKey* key, const CQuaternion& rotation, int depth);
-  EvaTessBaseCollection(CEntityDatabase* database, const CEntityKey* key, int drawType, int transparentDrawType,
+  EvaTessBaseCollection(CEntityDatabase* database, const CEntityKey& key, const CQuaternion& rotation, int depth);
+  EvaTessBaseCollection(CEntityDatabase* database, const CEntityKey& key, int drawType, int transparentDrawType,
                         int depth, bool releaseEntity);
   ~EvaTessBaseCollection() override = default;
 
@@ -104,6 +96,8 @@ public:
   int DrawTransparentChildren(CGLDrawContext& c, float alpha, bool render, int resume) { return DrawChildren(c, alpha, render, resume, 1); }
   virtual void SpoolVisibleChildren(CVertexSink& sink);
   virtual void SpoolAllChildren(CVertexSink& sink);
+  // The drawing collections hand their curves or surface edges to a segment processor; others send nothing.
+  virtual void SpoolSegments(CSegmentProcessor&) {}
 
   void SetRotationAngles(double a, double b, double c);
   void ApplyOverrideColour();
@@ -116,8 +110,15 @@ public:
   CEntityKey quadricPlanKey;
 
 protected:
-  void AddChild(std::shared_ptr<EvaTessBase> child, const EntityList& colourKeys);
-  const std::vector<std::shared_ptr<EvaTessBase>>& Children() const { return children_; }
+  // The first steps of every child drawing: children brought up to date (not while selecting, nor in the
+  // transparent pass), the resume point, and the collection's rotation and z offset given to the context.
+  void BeginDrawingChildren(CGLDrawContext& context, int resume, int pass);
+  // Draws the children from the resume point by the pass rules, skipping those `visible` refuses; returns the
+  // children left for the other pass.
+  int DrawChildrenFrom(int resume, int pass, const std::function<bool(const EvaTessBase&)>& visible,
+                       const std::function<void(EvaTessBase&)>& draw);
+  void AddChild(const EvaluatorHolder<EvaTessBase>& child, const EntityList& colourKeys);
+  const std::vector<EvaluatorHolder<EvaTessBase>>& Children() const { return children_; }
 
   CBox3f childrenBox_;
   float zOffset_ = 0.0f;
@@ -125,11 +126,11 @@ protected:
   bool cullByBox_ = true;
 
 private:
-  std::vector<std::shared_ptr<EvaTessBase>> children_;
+  std::vector<EvaluatorHolder<EvaTessBase>> children_;
   std::vector<EntityList> childColourKeys_;
   std::uint32_t colourSignature_ = 0;
   int childCount_ = 0;
-  std::size_t membersSeen_ = 0;
+  int skippedMembers_ = 0;  // members without a display evaluator
   int nextToDraw_ = 0;
   bool anyTransparent_ = false;
 };

@@ -1,46 +1,21 @@
 #include "Tessellation/EvaTriangulatedSurface.h"
 
 #include "Runtime/Exceptions.h"
-#include "Tessellation/TessEvaluatorFactory.h"
+#include "Runtime/ThreadHeap.h"
+#include "Tessellation/EvaFullTriangulatedSurface.h"
+#include "Tessellation/EvaTessGridSurface.h"
+#include "Tessellation/TessEvaluatorRegistration.h"
 
-namespace {
-bool Applies(const CQuaternion* rotation) { return rotation && !rotation->IsIdentity(); }
-CVector3f Rotated(const CVector3f& v, const CQuaternion* rotation) { return Applies(rotation) ? rotation->Rotate(v) : v; }
-}  // namespace
-
-void AddStripToBox(CBox3f& box, const CVector3f* vertices, const CQuaternion* rotation, const CTessStrip& strip) {
-  ForEachStripVisit(strip, [&](int i) { box.AddPoint(Rotated(vertices[i], rotation)); });
-}
-
-void SendStripVertices(CVertexSink& sink, const CVector3f* vertices, const CQuaternion* rotation,
-                       const CTessStrip& strip) {
-  ForEachStripVisit(strip, [&](int i) { sink.AddVertex(Rotated(vertices[i], rotation), nullptr); });
-}
-
-void DrawStripFlat(CGLDrawContext& context, const CVector3f* vertices, const CQuaternion* rotation,
-                   const CTessStrip& strip, int kindFilter, int colour) {
-  CStripWalk walk;
-  bool first = true;
-  for (std::uint32_t word : strip.words) {
-    const CStripWalk::Step step = walk.Next(word);
-    if (step.startsPrimitive && !first) context.EndPrimitive();
-    first = false;
-    if (!step.hasTriangle || (kindFilter != 0 && kindFilter != step.kind)) continue;
-    context.DrawTriangle(Rotated(vertices[step.triangle[0]], rotation), Rotated(vertices[step.triangle[1]], rotation),
-                         Rotated(vertices[step.triangle[2]], rotation), GLPrimitive::ForStripKind(step.kind), colour);
-  }
-  context.EndPrimitive();
-}
-
-EvaTriangulatedSurface::EvaTriangulatedSurface(CEntityDatabase* database, const CEntityKey* key,
+EvaTriangulatedSurface::EvaTriangulatedSurface(CEntityDatabase* database, const CEntityKey& key,
                                                const CQuaternion& rotation, int depth)
-    : EvaTessArea(database, key, rotation, depth) {
+    : EvaTessArea(database, key, rotation, depth), stripBoxes_(HeapAllocator<CBox3f>(GetThreadHeap())) {
   TakeSurface();
 }
 
-EvaTriangulatedSurface::EvaTriangulatedSurface(CEntityDatabase* database, const CEntityKey* key, int drawType,
+EvaTriangulatedSurface::EvaTriangulatedSurface(CEntityDatabase* database, const CEntityKey& key, int drawType,
                                                int transparentDrawType, int depth)
-    : EvaTessArea(database, key, drawType, transparentDrawType, depth, false) {
+    : EvaTessArea(database, key, drawType, transparentDrawType, depth, false),
+      stripBoxes_(HeapAllocator<CBox3f>(GetThreadHeap())) {
   TakeSurface();
 }
 
@@ -58,22 +33,12 @@ int EvaTriangulatedSurface::GetDrawType(float alpha) const {
 }
 
 void EvaTriangulatedSurface::Prepare() {
-  const std::vector<CVector3f>& points = surface_->points;
-  if (rotation_.IsIdentity()) {
-    // The entity's own points serve as they are: no copy.
-    SetVertices(points.data(), points.size());
-    return;
-  }
-  rotatedVertices_.clear();
-  rotatedVertices_.reserve(points.size());
-  for (const CVector3f& p : points) rotatedVertices_.push_back(rotation_.Rotate(p));
-  areaBox_ = CBox3f();
+  if (!TakeVertices(surface_->points)) return;
   for (std::size_t i = 0; i < surface_->strips.size(); ++i) {
     stripBoxes_[i] = CBox3f();
     AddStripToBox(stripBoxes_[i], rotatedVertices_.data(), nullptr, surface_->strips[i]);
     areaBox_.AddBox(stripBoxes_[i]);
   }
-  SetVertices(rotatedVertices_.data(), rotatedVertices_.size());
 }
 
 void EvaTriangulatedSurface::FeedTriangles(CTriangleReceiver& receiver) {
@@ -92,16 +57,8 @@ void EvaTriangulatedSurface::SpoolVertices(CVertexSink& sink) {
 }
 
 void RegisterTriangulatedSurfaceEvaluators() {
-  const DisplayEvaluatorCreator display = [](CEntityDatabase* db, const CEntityKey* key, int drawType,
-                                             int transparentDrawType, int depth) -> EvaTessBase* {
-    return new EvaTriangulatedSurface(db, key, drawType, transparentDrawType, depth);
-  };
-  const TessEvaluatorCreator machining = [](CEntityDatabase* db, const CEntityKey* key, const CQuaternion& rotation,
-                                            int depth) -> EvaTessBase* {
-    return new EvaTriangulatedSurface(db, key, rotation, depth);
-  };
-  for (std::int32_t type : {TriangulatedSurfaceType::Plain, TriangulatedSurfaceType::Bad, TriangulatedSurfaceType::Full}) {
-    RegisterDisplayEvaluator(type, display);
-    RegisterTessEvaluator(type, machining);
-  }
+  for (std::int32_t type : {TriangulatedSurfaceType::Plain, TriangulatedSurfaceType::Bad})
+    RegisterTessEvaluatorClass<EvaTriangulatedSurface>(type);
+  RegisterFullTriangulatedSurfaceEvaluators();
+  RegisterTessGridSurfaceEvaluators();
 }

@@ -5,18 +5,13 @@
 #include <vector>
 
 #include "Tessellation/EvaTessArea.h"
+#include "Tessellation/StripDrawing.h"
 #include "Tessellation/TriangulatedSurface.h"
-
-// Strip helpers shared by every evaluator of surfaces made of strips; a null or identity rotation is not applied.
-void AddStripToBox(CBox3f& box, const CVector3f* vertices, const CQuaternion* rotation, const CTessStrip& strip);
-void SendStripVertices(CVertexSink& sink, const CVector3f* vertices, const CQuaternion* rotation, const CTessStrip& strip);
-void DrawStripFlat(CGLDrawContext& context, const CVector3f* vertices, const CQuaternion* rotation,
-                   const CTessStrip& strip, int kindFilter, int colour);
 
 class EvaTriangulatedSurface : public EvaTessArea {
 public:
-  EvaTriangulatedSurface(CEntityDatabase* database, const CEntityKey* key, const CQuaternion& rotation, int depth);
-  EvaTriangulatedSurface(CEntityDatabase* database, const CEntityKey* key, int drawType, int transparentDrawType,
+  EvaTriangulatedSurface(CEntityDatabase* database, const CEntityKey& key, const CQuaternion& rotation, int depth);
+  EvaTriangulatedSurface(CEntityDatabase* database, const CEntityKey& key, int drawType, int transparentDrawType,
                          int depth);
   ~EvaTriangulatedSurface() override = default;
 
@@ -28,13 +23,13 @@ public:
   void FeedTriangles(CTriangleReceiver& receiver) override;
 
   const CTriangulatedSurface& Surface() const { return *surface_; }
-  const std::vector<CBox3f>& StripBoxes() const { return stripBoxes_; }
+  const BoxVector& StripBoxes() const { return stripBoxes_; }
 
 private:
   void TakeSurface();
   const CTriangulatedSurface* surface_ = nullptr;
-  std::vector<CBox3f> stripBoxes_;
+  BoxVector stripBoxes_;
 };
 
-// Registers the evaluators of the triangulated surface types with both factories.
+// Registers the evaluators of every triangulated and grid surface type with both factories.
 void RegisterTriangulatedSurfaceEvaluators();

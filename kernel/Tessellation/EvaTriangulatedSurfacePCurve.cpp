@@ -2,15 +2,15 @@
 
 #include "Runtime/Exceptions.h"
 #include "Tessellation/PolylineWalk.h"
-#include "Tessellation/TessEvaluatorFactory.h"
+#include "Tessellation/TessEvaluatorRegistration.h"
 
-EvaTriangulatedSurfacePCurve::EvaTriangulatedSurfacePCurve(CEntityDatabase* database, const CEntityKey* key,
+EvaTriangulatedSurfacePCurve::EvaTriangulatedSurfacePCurve(CEntityDatabase* database, const CEntityKey& key,
                                                            int drawType, int transparentDrawType, int depth)
     : EvaTessBase(database, key, drawType, transparentDrawType, depth) {
   OpenSurface();
 }
 
-EvaTriangulatedSurfacePCurve::EvaTriangulatedSurfacePCurve(CEntityDatabase* database, const CEntityKey* key,
+EvaTriangulatedSurfacePCurve::EvaTriangulatedSurfacePCurve(CEntityDatabase* database, const CEntityKey& key,
                                                            const CQuaternion& rotation, int depth)
     : EvaTessBase(database, key, rotation, depth) {
   OpenSurface();
@@ -57,12 +57,5 @@ void EvaTriangulatedSurfacePCurve::SpoolVertices(CVertexSink& sink) {
 }
 
 void RegisterTriangulatedSurfacePCurveEvaluator() {
-  RegisterDisplayEvaluator(TriangulatedSurfaceType::PCurve, [](CEntityDatabase* db, const CEntityKey* key, int d, int t,
-                                                               int depth) -> EvaTessBase* {
-    return new EvaTriangulatedSurfacePCurve(db, key, d, t, depth);
-  });
-  RegisterTessEvaluator(TriangulatedSurfaceType::PCurve,
-                        [](CEntityDatabase* db, const CEntityKey* key, const CQuaternion& r, int depth) -> EvaTessBase* {
-                          return new EvaTriangulatedSurfacePCurve(db, key, r, depth);
-                        });
+  RegisterTessEvaluatorClass<EvaTriangulatedSurfacePCurve>(TriangulatedSurfaceType::PCurve);
 }

@@ -8,9 +8,9 @@
 
 class EvaTriangulatedSurfacePCurve : public EvaTessBase {
 public:
-  EvaTriangulatedSurfacePCurve(CEntityDatabase* database, const CEntityKey* key, int drawType, int transparentDrawType,
+  EvaTriangulatedSurfacePCurve(CEntityDatabase* database, const CEntityKey& key, int drawType, int transparentDrawType,
                                int depth);
-  EvaTriangulatedSurfacePCurve(CEntityDatabase* database, const CEntityKey* key, const CQuaternion& rotation, int depth);
+  EvaTriangulatedSurfacePCurve(CEntityDatabase* database, const CEntityKey& key, const CQuaternion& rotation, int depth);
   void DrawGeometry(CGLDrawContext& context, float alpha) override;
   void SpoolVertices(CVertexSink& sink) override;
 

@@ -2,7 +2,7 @@
 
 #include "Runtime/Exceptions.h"
 #include "Tessellation/TessCurves.h"
-#include "Tessellation/TessEvaluatorFactory.h"
+#include "Tessellation/TessEvaluatorRegistration.h"
 
 namespace {
 
@@ -59,6 +59,17 @@ void Walk(const CPolylinePointSource& points, const CGridCView& polyline, Segmen
 
 }  // namespace
 
+void SendPolylineSegments(CSegmentProcessor& processor, const CPolylinePointSource& points,
+                          const CGridCView& polyline) {
+  Walk(
+      points, polyline,
+      [&](const CVector3f& s, const CVector3f& e, bool c, int) { processor.AddSegment(s, e, c, 0); },
+      [&](bool cw, const CVector3f& s, const CVector3f& m, const CVector3f& e, bool c, int) {
+        processor.AddArc(cw, s, m, e, c, 0);
+      },
+      [](bool, const CVector3f&, const CVector3f&, const CVector3f&, bool, int) {});
+}
+
 CVector3f CPolylinePointSource::Get(int i) const {
   if (points_) return points_[i];
   if (uvs_) return {static_cast<float>(uvs_[i].x), static_cast<float>(uvs_[i].y), 0.0f};
@@ -94,13 +105,13 @@ void SpoolPolyline(CVertexSink& sink, const CPolylinePointSource& points, const 
       });
 }
 
-EvaTessSimpleCurve::EvaTessSimpleCurve(CEntityDatabase* database, const CEntityKey* key, const CQuaternion& rotation,
+EvaTessSimpleCurve::EvaTessSimpleCurve(CEntityDatabase* database, const CEntityKey& key, const CQuaternion& rotation,
                                        int depth)
     : EvaTessBase(database, key, rotation, depth) {
   TakeCurve();
 }
 
-EvaTessSimpleCurve::EvaTessSimpleCurve(CEntityDatabase* database, const CEntityKey* key, int drawType,
+EvaTessSimpleCurve::EvaTessSimpleCurve(CEntityDatabase* database, const CEntityKey& key, int drawType,
                                        int transparentDrawType, int depth)
     : EvaTessBase(database, key, drawType, transparentDrawType, depth) {
   TakeCurve();
@@ -148,20 +159,6 @@ void EvaTessPCurve::SpoolVertices(CVertexSink& sink) {
 }
 
 void RegisterTessCurveEvaluators() {
-  RegisterDisplayEvaluator(CTessSimpleCurve::kTypeNumber, [](CEntityDatabase* db, const CEntityKey* key, int d, int t,
-                                                             int depth) -> EvaTessBase* {
-    return new EvaTessSimpleCurve(db, key, d, t, depth);
-  });
-  RegisterTessEvaluator(CTessSimpleCurve::kTypeNumber,
-                        [](CEntityDatabase* db, const CEntityKey* key, const CQuaternion& r, int depth) -> EvaTessBase* {
-                          return new EvaTessSimpleCurve(db, key, r, depth);
-                        });
-  RegisterDisplayEvaluator(CTessPCurve::kTypeNumber, [](CEntityDatabase* db, const CEntityKey* key, int d, int t,
-                                                        int depth) -> EvaTessBase* {
-    return new EvaTessPCurve(db, key, d, t, depth);
-  });
-  RegisterTessEvaluator(CTessPCurve::kTypeNumber,
-                        [](CEntityDatabase* db, const CEntityKey* key, const CQuaternion& r, int depth) -> EvaTessBase* {
-                          return new EvaTessPCurve(db, key, r, depth);
-                        });
+  RegisterTessEvaluatorClass<EvaTessSimpleCurve>(CTessSimpleCurve::kTypeNumber);
+  RegisterTessEvaluatorClass<EvaTessPCurve>(CTessPCurve::kTypeNumber);
 }

@@ -34,14 +34,17 @@ private:
 void DrawPolyline(CGLDrawContext& context, const CPolylinePointSource& points, const CGridCView& polyline,
                   bool colourByPosition = false);
 void SpoolPolyline(CVertexSink& sink, const CPolylinePointSource& points, const CGridCView& polyline);
+// Segments and planar arcs, tag 0, to a segment processor; vertical arcs are not sent, but the next piece still
+// continues them.
+void SendPolylineSegments(CSegmentProcessor& processor, const CPolylinePointSource& points, const CGridCView& polyline);
 
 class CTessSimpleCurve;
 class CTessPCurve;
 
 class EvaTessSimpleCurve : public EvaTessBase {
 public:
-  EvaTessSimpleCurve(CEntityDatabase* database, const CEntityKey* key, const CQuaternion& rotation, int depth);
-  EvaTessSimpleCurve(CEntityDatabase* database, const CEntityKey* key, int drawType, int transparentDrawType, int depth);
+  EvaTessSimpleCurve(CEntityDatabase* database, const CEntityKey& key, const CQuaternion& rotation, int depth);
+  EvaTessSimpleCurve(CEntityDatabase* database, const CEntityKey& key, int drawType, int transparentDrawType, int depth);
   void DrawGeometry(CGLDrawContext& context, float alpha) override;
   void SpoolVertices(CVertexSink& sink) override;
   const CTessSimpleCurve& Curve() const { return *curve_; }

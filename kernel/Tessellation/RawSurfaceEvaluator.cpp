@@ -3,15 +3,15 @@
 #include "Runtime/Exceptions.h"
 #include "Runtime/ThreadHeap.h"
 #include "Tessellation/EvaTriangulatedSurface.h"
-#include "Tessellation/TessEvaluatorFactory.h"
+#include "Tessellation/TessEvaluatorRegistration.h"
 
-EvaTessRawSurface::EvaTessRawSurface(CEntityDatabase* database, const CEntityKey* key, const CQuaternion& rotation,
+EvaTessRawSurface::EvaTessRawSurface(CEntityDatabase* database, const CEntityKey& key, const CQuaternion& rotation,
                                      int depth)
     : EvaTessArea(database, key, rotation, depth), stripBoxes_(HeapAllocator<CBox3f>(GetThreadHeap())) {
   TakeSurface();
 }
 
-EvaTessRawSurface::EvaTessRawSurface(CEntityDatabase* database, const CEntityKey* key, int drawType,
+EvaTessRawSurface::EvaTessRawSurface(CEntityDatabase* database, const CEntityKey& key, int drawType,
                                      int transparentDrawType, int depth)
     : EvaTessArea(database, key, drawType, transparentDrawType, depth, false),
       stripBoxes_(HeapAllocator<CBox3f>(GetThreadHeap())) {
@@ -32,15 +32,7 @@ int EvaTessRawSurface::GetDrawType(float alpha) const {
 }
 
 void EvaTessRawSurface::Prepare() {
-  const std::vector<CVector3f>& vertices = surface_->vertices;
-  if (rotation_.IsIdentity()) {
-    SetVertices(vertices.data(), vertices.size());
-    return;
-  }
-  rotatedVertices_.clear();
-  rotatedVertices_.reserve(vertices.size());
-  for (const CVector3f& p : vertices) rotatedVertices_.push_back(rotation_.Rotate(p));
-  areaBox_ = CBox3f();
+  if (!TakeVertices(surface_->vertices)) return;
   if (surface_->strips.empty()) {
     for (const CVector3f& p : rotatedVertices_) areaBox_.AddPoint(p);
   } else {
@@ -50,7 +42,6 @@ void EvaTessRawSurface::Prepare() {
       areaBox_.AddBox(stripBoxes_[i]);
     }
   }
-  SetVertices(rotatedVertices_.data(), rotatedVertices_.size());
 }
 
 void EvaTessRawSurface::FeedTriangles(CTriangleReceiver& receiver) {
@@ -86,16 +77,6 @@ void EvaTessRawSurface::SpoolVertices(CVertexSink& sink) {
 }
 
 void RegisterRawSurfaceEvaluators() {
-  const DisplayEvaluatorCreator display = [](CEntityDatabase* db, const CEntityKey* key, int drawType,
-                                             int transparentDrawType, int depth) -> EvaTessBase* {
-    return new EvaTessRawSurface(db, key, drawType, transparentDrawType, depth);
-  };
-  const TessEvaluatorCreator machining = [](CEntityDatabase* db, const CEntityKey* key, const CQuaternion& rotation,
-                                            int depth) -> EvaTessBase* {
-    return new EvaTessRawSurface(db, key, rotation, depth);
-  };
-  for (std::int32_t type : {RawSurfaceType::Raw, RawSurfaceType::StereoLithography}) {
-    RegisterDisplayEvaluator(type, display);
-    RegisterTessEvaluator(type, machining);
-  }
+  for (std::int32_t type : {RawSurfaceType::Raw, RawSurfaceType::StereoLithography})
+    RegisterTessEvaluatorClass<EvaTessRawSurface>(type);
 }

@@ -11,8 +11,8 @@
 
 class EvaTessRawSurface : public EvaTessArea {
 public:
-  EvaTessRawSurface(CEntityDatabase* database, const CEntityKey* key, const CQuaternion& rotation, int depth);
-  EvaTessRawSurface(CEntityDatabase* database, const CEntityKey* key, int drawType, int transparentDrawType,
+  EvaTessRawSurface(CEntityDatabase* database, const CEntityKey& key, const CQuaternion& rotation, int depth);
+  EvaTessRawSurface(CEntityDatabase* database, const CEntityKey& key, int drawType, int transparentDrawType,
                     int depth);
   ~EvaTessRawSurface() override = default;
 
@@ -24,12 +24,12 @@ public:
   void FeedTriangles(CTriangleReceiver& receiver) override;
 
   const CTessRawSurface& Surface() const { return *surface_; }
-  const std::vector<CBox3f, HeapAllocator<CBox3f>>& StripBoxes() const { return stripBoxes_; }
+  const BoxVector& StripBoxes() const { return stripBoxes_; }
 
 private:
   void TakeSurface();
   const CTessRawSurface* surface_ = nullptr;
-  std::vector<CBox3f, HeapAllocator<CBox3f>> stripBoxes_;
+  BoxVector stripBoxes_;
 };
 
 // Registers the raw surface evaluators (types 5034 and 5038) with both evaluator factories.

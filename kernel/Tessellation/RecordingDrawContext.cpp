@@ -20,12 +20,14 @@ void CRecordingDrawContext::DrawTriangle(const CVector3f& p0, const CVector3f& p
   r.colour = colour;
 }
 
-void CRecordingDrawContext::DrawTriangleWithNormals(const CVector3f* points, const CVector3f* normals, int colour, bool,
-                                                    bool) {
+void CRecordingDrawContext::DrawTriangleWithNormals(const CVector3f* points, const CVector3f* normals, int colour, bool smooth,
+                                                    bool drawNormals) {
   CDrawRecord& r = Add(CDrawRecord::TriangleWithNormals);
   r.points = {points[0], points[1], points[2]};
   r.normals = {normals[0], normals[1], normals[2]};
   r.colour = colour;
+  r.smooth = smooth;
+  r.drawNormals = drawNormals;
 }
 
 void CRecordingDrawContext::DrawLineSegment(const CVector3f& start, const CVector3f& end, bool continues, int colour) {

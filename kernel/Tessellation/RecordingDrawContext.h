@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Tessellation/DrawContext.h"
+#include "Tessellation/SegmentProcessor.h"
 
 struct CDrawRecord {
   enum Kind { Vertex, Triangle, TriangleWithNormals, Line, Arc, Arc3D, End, Box, PushName, PopName, PolygonMode };
@@ -14,6 +15,7 @@ struct CDrawRecord {
   std::vector<CVector3f> normals;
   bool continues = false;
   bool clockwise = false;
+  bool smooth = false, drawNormals = false;  // triangles with normals
   int primitive = 0;
   int colour = 0;
   std::int32_t name = 0;
@@ -64,4 +66,26 @@ public:
   bool IsBoxInRange(const CBox3f& box) const override { return box.IsEmpty() || box.xmax >= inRangeFromX; }
   std::vector<CVector3f> vertices;
   float inRangeFromX = -1e30f;
+};
+
+// A segment processor that records what it is sent.
+class CRecordingSegmentProcessor : public CSegmentProcessor {
+public:
+  struct Piece {
+    bool arc = false;
+    bool clockwise = false;
+    CVector3f start, centre, end;
+    bool continues = false;
+    int tag = 0;
+  };
+  void SetRotation(float a, float b, float c) override { rotations.push_back({a, b, c}); }
+  void AddSegment(const CVector3f& start, const CVector3f& end, bool continues, int tag) override {
+    pieces.push_back({false, false, start, {}, end, continues, tag});
+  }
+  void AddArc(bool clockwise, const CVector3f& start, const CVector3f& centre, const CVector3f& end, bool continues,
+              int tag) override {
+    pieces.push_back({true, clockwise, start, centre, end, continues, tag});
+  }
+  std::vector<Piece> pieces;
+  std::vector<CVector3f> rotations;
 };

@@ -27,6 +27,10 @@ void Flatten(CTessBoundary& boundary, int pointCount, PointAt pointAt, const CGr
   GridC out(polyline.tag);
   CGridCCursor cursor(polyline);
   const int n = polyline.count;
+  // Every index is checked before any point is read, the closing test's first and last among them.
+  for (int k = 0; k < n; ++k)
+    if (GridVal::Index(cursor.GetVertex(k)) >= pointCount)
+      ThrowAtSourceLocation("Tessellation\\TessBoundary", __LINE__, MessageId::BadInputData);
   bool closed = polyline.closed;
   if (!closed && n > 1) {
     const CVector3f a = pointAt(GridVal::Index(cursor.GetVertex(0)));
@@ -36,7 +40,6 @@ void Flatten(CTessBoundary& boundary, int pointCount, PointAt pointAt, const CGr
   const int own = closed ? n - 1 : n;
   for (int k = 0; k < own; ++k) {
     const CGridVal w = cursor.GetVertex(k);
-    if (GridVal::Index(w) >= pointCount) ThrowAtSourceLocation("Tessellation\\TessBoundary", __LINE__, MessageId::BadInputData);
     const CVector3f p = pointAt(GridVal::Index(w));
     store.Append({p.x, p.y, z});
     out.AppendContiguous(static_cast<CGridVal>(store.Count() - 1) | GridVal::Flags(w));

@@ -3,6 +3,7 @@
 #include "Database/EntityFactory.h"
 #include "Tessellation/TessBoundary.h"
 #include "Tessellation/TessCurves.h"
+#include "Tessellation/TessGridSurface.h"
 #include "Tessellation/TriangulatedSurface.h"
 #include "Tessellation/WorkPlane.h"
 
@@ -23,4 +24,5 @@ void RegisterTessellationEntityClasses() {
   RegisterEntityClass(TriangulatedSurfaceType::Full, &Make<CFullTriangulatedSurface>);
   RegisterEntityClass(TriangulatedSurfaceType::Untrimmed, &Make<CUntrimmedTriangulatedSurface>);
   RegisterEntityClass(TriangulatedSurfaceType::PCurve, &Make<CTriangulatedSurfacePCurve>);
+  RegisterTessGridSurfaceClasses();
 }

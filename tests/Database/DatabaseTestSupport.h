@@ -2,7 +2,11 @@
 // A database on a private page-file folder with background periods short enough for tests, and a small entity
 // kind that writes a string, a reference and a number.
 
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
 #include <memory>
+#include <vector>
 
 #include "Database/EntityArchive.h"
 #include "Database/EntityBase.h"
@@ -76,5 +80,16 @@ struct TestDatabase {
   TempFolder folder;
   std::unique_ptr<CEntityDatabase> database;
 };
+
+// The bytes of these 32-bit words as a record holds them (little-endian on the hosts we build for).
+inline std::vector<std::uint8_t> WordBytes(std::initializer_list<std::int32_t> words) {
+  std::vector<std::uint8_t> bytes(words.size() * 4);
+  std::size_t at = 0;
+  for (std::int32_t word : words) {
+    std::memcpy(bytes.data() + at, &word, 4);
+    at += 4;
+  }
+  return bytes;
+}
 
 }  // namespace testing_support

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "Database/EntityArchive.h"
 #include "Database/EntityArchiveCounter.h"
 #include "Database/EntityPageFile.h"
@@ -12,16 +10,7 @@ namespace {
 
 using testing_support::CSampleEntity;
 using testing_support::TestDatabase;
-
-std::vector<std::uint8_t> Bytes(std::initializer_list<std::int32_t> words) {
-  std::vector<std::uint8_t> bytes(words.size() * 4);
-  std::size_t at = 0;
-  for (std::int32_t word : words) {
-    std::memcpy(bytes.data() + at, &word, 4);
-    at += 4;
-  }
-  return bytes;
-}
+using testing_support::WordBytes;
 
 TEST(EntityArchive, TypedValuesHaveFixedWidthsAndLittleEndianBytes) {
   EntityPageRecord record(nullptr);
@@ -38,7 +27,7 @@ TEST(EntityArchive, TypedValuesHaveFixedWidthsAndLittleEndianBytes) {
 }
 
 TEST(EntityArchive, AnyNonzeroBoolReadsTrue) {
-  EntityPageRecord record(nullptr, Bytes({2, -1, 0}));
+  EntityPageRecord record(nullptr, WordBytes({2, -1, 0}));
   EXPECT_TRUE(record.ReadBool());
   EXPECT_TRUE(record.ReadBool());
   EXPECT_FALSE(record.ReadBool());
@@ -58,7 +47,7 @@ TEST(EntityArchive, BitVectorTakesTheStoredCount) {
   for (const auto& c : cases) {
     std::vector<std::uint8_t> bytes;
     for (std::int32_t word : c.stored) {
-      const auto more = Bytes({word});
+      const auto more = WordBytes({word});
       bytes.insert(bytes.end(), more.begin(), more.end());
     }
     EntityPageRecord record(nullptr, bytes);
@@ -72,10 +61,10 @@ TEST(EntityArchive, BitVectorTakesTheStoredCount) {
 TEST(EntityArchive, ReadsPastTheRecordEndFail) {
   EntityPageRecord shortInt(nullptr, {1, 2});
   EXPECT_THROW(shortInt.ReadInt(), CEntityArchiveException);
-  EntityPageRecord hugeString(nullptr, Bytes({0x7fffffff}));
+  EntityPageRecord hugeString(nullptr, WordBytes({0x7fffffff}));
   CString text;
   EXPECT_THROW(hugeString.ReadString(text), CEntityArchiveException);
-  EntityPageRecord negativeBits(nullptr, Bytes({-3}));
+  EntityPageRecord negativeBits(nullptr, WordBytes({-3}));
   std::vector<bool> bits;
   EXPECT_THROW(negativeBits.ReadBitVector(bits), CEntityArchiveException);
 }
@@ -85,11 +74,11 @@ TEST(EntityArchive, BaseVersions) {
   CSampleEntity entity;
   entity.SetDatabase(database.get());
   entity.SetKey(99);
-  EntityPageRecord deprecated(database.get(), Bytes({1}));
+  EntityPageRecord deprecated(database.get(), WordBytes({1}));
   EXPECT_THROW(entity.ReadBase(deprecated), CDeprecatedEntityException);
-  EntityPageRecord newer(database.get(), Bytes({4}));
+  EntityPageRecord newer(database.get(), WordBytes({4}));
   EXPECT_THROW(entity.ReadBase(newer), CEntityArchiveException);
-  EntityPageRecord current(database.get(), Bytes({3}));
+  EntityPageRecord current(database.get(), WordBytes({3}));
   EXPECT_NO_THROW(entity.ReadBase(current));
   EXPECT_EQ(current.Remaining(), 0u);
 }
@@ -102,10 +91,10 @@ TEST(EntityArchive, VersionTwoBaseRecordsItsAttributesKey) {
   CSampleEntity entity;
   entity.SetDatabase(database.get());
   entity.SetKey(key);
-  EntityPageRecord withoutAttributes(database.get(), Bytes({2, 1, 0, 55}));
+  EntityPageRecord withoutAttributes(database.get(), WordBytes({2, 1, 0, 55}));
   entity.ReadBase(withoutAttributes);
   EXPECT_EQ(database->GetAttributesKey(key), shared);
-  EntityPageRecord withAttributes(database.get(), Bytes({2, 0, 42, 55}));
+  EntityPageRecord withAttributes(database.get(), WordBytes({2, 0, 42, 55}));
   entity.ReadBase(withAttributes);
   EXPECT_EQ(database->GetAttributesKey(key), CEntityKey(42));
 }

@@ -12,23 +12,14 @@
 namespace {
 
 using testing_support::TestDatabase;
-
-std::vector<std::uint8_t> Words(std::initializer_list<std::int32_t> words) {
-  std::vector<std::uint8_t> bytes(words.size() * 4);
-  std::size_t at = 0;
-  for (std::int32_t word : words) {
-    std::memcpy(bytes.data() + at, &word, 4);
-    at += 4;
-  }
-  return bytes;
-}
+using testing_support::WordBytes;
 
 TEST(GeometryBase, WriteAndReadKeepBothReferences) {
   CGeometryBase written(100);
   written.SetSourceReference(12);
   EntityPageRecord record(nullptr);
   written.Write(record);
-  EXPECT_EQ(record.Bytes(), Words({3, 3, 12, 0}));
+  EXPECT_EQ(record.Bytes(), WordBytes({3, 3, 12, 0}));
   CGeometryBase read(100);
   read.SetSecondReference(99);
   EntityPageRecord back(nullptr, record.Bytes());
@@ -46,7 +37,7 @@ TEST(GeometryBase, RecordVersions) {
     CGeometryBase geometry(100);
     geometry.SetKey(key);
     geometry.SetDatabase(database.get());
-    EntityPageRecord record(database.get(), Words(words));
+    EntityPageRecord record(database.get(), WordBytes(words));
     geometry.Read(record);
     EXPECT_EQ(record.Remaining(), 0u);
     return std::make_pair(geometry.GetSourceReference(), geometry.GetSecondReference());
@@ -73,7 +64,7 @@ TEST(GeometryBase, PlaceholderAndSourceRecords) {
   EXPECT_EQ(back.GetTypeNumber(), 0);
 
   // A version-1 source record has no header texts.
-  std::vector<std::uint8_t> bytes = Words({1, 3, 1, 'a'});
+  std::vector<std::uint8_t> bytes = WordBytes({1, 3, 1, 'a'});
   bytes.resize(bytes.size() - 2);  // one UTF-16 unit
   const float scale = 25.4f;
   bytes.resize(bytes.size() + 4);
@@ -84,7 +75,7 @@ TEST(GeometryBase, PlaceholderAndSourceRecords) {
   EXPECT_EQ(source.GetFilePath(), CString(u"a"));
   EXPECT_TRUE(source.GetFirstText().IsEmpty());
   EXPECT_EQ(source.GetUnitScale(), 25.4f);
-  EntityPageRecord newer(nullptr, Words({3}));
+  EntityPageRecord newer(nullptr, WordBytes({3}));
   EXPECT_THROW(source.Read(newer), CEntityArchiveException);
 }
 

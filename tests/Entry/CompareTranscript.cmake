@@ -1,20 +1,36 @@
-# A first line "# args: ..." in the macro gives kernel-run its options.
+cmake_minimum_required(VERSION 3.25)
+# Runs one macro through kernel-run and compares its callback transcript with the expected one.
+# A first line "// args: ..." in the macro gives kernel-run its options. "@SOURCE_DIR@" in the macro stands for
+# the source tree, so that a macro can name the bundled models; the filled-in copy goes to WORK_DIR.
+# Progress lines (200) say when a poll fell into a run, not what the kernel did: they are left out, except
+# with --stop-on-progress, where the one progress line that got the reply is kept without its percent.
 file(STRINGS ${MACRO} first LIMIT_COUNT 1)
 set(options)
 if(first MATCHES "^// args: (.*)$")
   separate_arguments(options UNIX_COMMAND "${CMAKE_MATCH_1}")
 endif()
-execute_process(COMMAND ${RUNNER} ${options} ${MACRO} OUTPUT_VARIABLE actual RESULT_VARIABLE status)
+get_filename_component(name ${MACRO} NAME)
+file(READ ${MACRO} text)
+string(REPLACE "@SOURCE_DIR@" "${SOURCE_DIR}" text "${text}")
+file(MAKE_DIRECTORY ${WORK_DIR})
+file(WRITE ${WORK_DIR}/${name} "${text}")
+execute_process(COMMAND ${RUNNER} ${options} ${WORK_DIR}/${name} OUTPUT_VARIABLE actual RESULT_VARIABLE status
+                WORKING_DIRECTORY ${WORK_DIR})
 file(READ ${EXPECTED} expected)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "kernel-run exited with ${status}")
 endif()
-# How many progress records (200) a run sends depends on how far its plans got at each poll, so a transcript
-# that expects none ignores them; one that expects some compares them too.
-if(NOT expected MATCHES "(^|\n)200 ")
-  string(REGEX REPLACE "(^|\n)200 [^\n]*" "" actual "${actual}")
-  string(REGEX REPLACE "^\n" "" actual "${actual}")
-endif()
+string(REGEX MATCHALL "[^\n]*\n" lines "${actual}")
+set(actual "")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^200 ([-0-9]+) [-0-9]+ (.*)$")
+    if("--stop-on-progress" IN_LIST options)
+      string(APPEND actual "200 ${CMAKE_MATCH_1} * ${CMAKE_MATCH_2}")
+    endif()
+  else()
+    string(APPEND actual "${line}")
+  endif()
+endforeach()
 if(NOT actual STREQUAL expected)
   message(FATAL_ERROR "transcript differs\n--- expected\n${expected}--- actual\n${actual}")
 endif()

@@ -9,11 +9,29 @@
 #include "Plans/EvaPlan.h"
 #include "Plans/PlanBase.h"
 #include "Plans/PlanEvaluatorTable.h"
+#include "Plans/PlanProgress.h"
+#include "Runtime/Exceptions.h"
 
 namespace {
 
 constexpr std::int32_t kComputingPlanType = 7301;
 constexpr std::int32_t kBarePlanType = 7302;
+constexpr std::int32_t kReportingPlanType = 7303;
+
+// The record the reporting plan runs on, and the percent it saw there halfway.
+CPlanRecord* runningRecord = nullptr;
+int percentSeenHalfway = -1;
+
+class EvaReportingPlan : public EvaPlan {
+public:
+  using EvaPlan::EvaPlan;
+  bool Execute(CPlanProgress* progress) override {
+    if (!progress) return false;
+    progress->SetProgress(0.5f);
+    percentSeenHalfway = runningRecord->GetProgress();
+    return true;
+  }
+};
 
 class EvaComputingPlan : public EvaPlan {
 public:
@@ -38,6 +56,28 @@ TEST(DatabasePlanDirectory, RunsTheEvaluatorRegisteredForThePlanType) {
     CPlanRecord record(plan, 0, 0, false);
     EXPECT_EQ(directory.RunPlan(plan, record), row.outcome) << row.type;
   }
+}
+
+TEST(DatabasePlanDirectory, PlansReportProgressOnTheirRecordAndStopWhenItIsNoLongerExecuting) {
+  RegisterEntityClass(kReportingPlanType, [](std::int32_t t) -> CEntityBase* { return new CPlanBase(t); });
+  RegisterPlanEvaluatorClass<EvaReportingPlan>(kReportingPlanType);
+  testing_support::TestDatabase database;
+  CDatabasePlanDirectory directory(*database);
+  CEntityKey plan;
+  ASSERT_TRUE(database->CreateEntity(kReportingPlanType, plan));
+
+  CPlanRecord executing(plan, PlanRecordState::Executing, 0, false);
+  runningRecord = &executing;
+  EXPECT_EQ(directory.RunPlan(plan, executing), PlanRunOutcome::Completed);
+  EXPECT_EQ(percentSeenHalfway, 50);
+
+  // A cancelled run stops at its first report.
+  percentSeenHalfway = -1;
+  CPlanRecord cancelled(plan, PlanRecordState::Cancelled, 0, false);
+  runningRecord = &cancelled;
+  EXPECT_THROW(directory.RunPlan(plan, cancelled), CPlanTerminationException);
+  EXPECT_EQ(percentSeenHalfway, -1);
+  runningRecord = nullptr;
 }
 
 }  // namespace

@@ -58,6 +58,14 @@ TEST(Entry, ResultRolesAndFeedTypes) {
   for (int moveClass : {-1, 4, 100}) EXPECT_EQ(MoveClassToFeedType(moveClass), 2);
 }
 
+TEST(Entry, OnlyAWholeShorterPollIntervalIsTakenFromTheEnvironment) {
+  const std::pair<const char*, long> cases[] = {{nullptr, 2000}, {"1", 1},    {"150", 150},  {"0", 2000},
+                                                {"-5", 2000},    {"2000", 2000}, {"9000", 2000}, {"12x", 2000},
+                                                {"", 2000},      {"fast", 2000}};
+  for (const auto& [text, expected] : cases)
+    EXPECT_EQ(EntryOptionsFromEnvironment(text).pollInterval.count(), expected) << (text ? text : "(unset)");
+}
+
 TEST(KernelSettingsTest, ProductionStoreGivesTheDefaultsAndRefusesWrites) {
   KernelSettings& settings = KernelSettings::Get();
   EXPECT_EQ(settings.GetTokenBufferSize(), 1024);

@@ -13,6 +13,7 @@
 #include "Runtime/Exceptions.h"
 #include "ScriptedPlans.h"
 #include "tests/support/TempFolder.h"
+#include "KernelDatabaseTest.h"
 
 namespace {
 
@@ -22,9 +23,7 @@ bool stopOnFirstProgress = false;
 void Transcribe(int code, void* payload) {
   std::string line = std::to_string(code);
   if (code == CallbackCode::Status) {
-    StatusPayload status;
-    std::memcpy(&status, payload, sizeof status);
-    line += " " + std::to_string(status.value) + " " + std::to_string(status.status);
+    line += StatusFields(payload);
   } else if (code == CallbackCode::Progress) {
     ProgressPayload progress;
     std::memcpy(&progress, payload, sizeof progress);
@@ -107,8 +106,8 @@ TEST_F(PollTest, SuppressedFailureDoesNotStopTheRun) {
   Submit(1, {.suppressFail = true, .type = 5153, .run = [](CPlanRecord&) { return PlanRunOutcome::Failed; }});
   Submit(2, {.inputs = {1}, .type = 5157});
   database->SetPlansPaused(false);
-  // The result completes and goes on to the stream, which cannot send plan outputs yet.
-  EXPECT_THROW(PollAndStream(*database, *execution, 2, Transcribe, options), std::runtime_error);
+  // The result completes and goes on to the stream; a scripted plan is no plan entity, so opening it fails.
+  EXPECT_THROW(PollAndStream(*database, *execution, 2, Transcribe, options), CException);
   EXPECT_TRUE(Statuses().empty());
   EXPECT_EQ(Record(2)->GetState(), PlanRecordState::Completed);
 }

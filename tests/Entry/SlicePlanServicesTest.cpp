@@ -23,34 +23,15 @@
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "tests/Mesh/STLBytes.h"
 #include "tests/support/TempFolder.h"
+#include "KernelDatabaseTest.h"
 
 namespace {
 
 namespace box_ids = BoundaryPlanIds;
 namespace tool = ToolParameterIds;
 
-class SlicePlanServicesTest : public ::testing::Test {
+class SlicePlanServicesTest : public KernelDatabaseTest {
 protected:
-  SlicePlanServicesTest() : db(Options()) {
-    RegisterKernelClasses();
-    SetThreadDatabase(&db);
-  }
-  ~SlicePlanServicesTest() override { SetThreadDatabase(nullptr); }
-
-  CEntityDatabaseOptions Options() const {
-    CEntityDatabaseOptions options;
-    options.timing.archiverPeriod = std::chrono::hours(1);
-    options.timing.pagerTick = std::chrono::hours(1);
-    options.pageFileFolder = folder.path().string();
-    return options;
-  }
-
-  CEntityKey Create(std::int32_t type) {
-    CEntityKey key;
-    EXPECT_TRUE(db.CreateEntity(type, key));
-    return key;
-  }
-
   template <class Change>
   void EditPlan(CEntityKey key, Change change) {
     CEntityBase* entity = db.AcquireEntity(key, 1, true);
@@ -68,8 +49,6 @@ protected:
     return plan;
   }
 
-  TempFolder folder;
-  CEntityDatabase db;
 };
 
 struct CornerCase {
@@ -154,6 +133,27 @@ TEST_F(SlicePlanServicesTest, MeshIsATopSurfaceOnlyWhenReadFromAFile) {
     EXPECT_EQ(bounded.GetCount(), 0);
     EXPECT_EQ(referenced.GetCount(), 0);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Kernel load gives collections their members' boxes: without them a bounding box plan would see the single
+// point (0, 0, 0) wherever the model lies.
+TEST_F(SlicePlanServicesTest, CollectionsKnowTheBoxesOfTheirTessellatedMembers) {
+  CBox3f rectangle;
+  rectangle.AddPoint(CVector3f(1, 2, 0));
+  rectangle.AddPoint(CVector3f(4, 8, 0));
+  const CEntityKey boundary = CreateBoundaryFromBox(&db, rectangle, false);
+  const CEntityKey key = Create(CollectionType::Boundary);
+  CEntityHolderW<CTessBoundaryCollection> collection(&db, key, true);
+  collection->Add(boundary);
+  const CBox3f own = collection->GetBoxInFrame(0, 0, 0);
+  EXPECT_EQ(own.xmin, 1.0f);
+  EXPECT_EQ(own.xmax, 4.0f);
+  EXPECT_EQ(own.ymin, 2.0f);
+  EXPECT_EQ(own.ymax, 8.0f);
 }
 
 }  // namespace

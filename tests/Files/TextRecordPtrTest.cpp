@@ -7,23 +7,10 @@
 
 #include "Files/TextInputOutputFile.h"
 #include "Files/TextRecordPtr.h"
+#include "support/DelimitedTextRecords.h"
 #include "support/TempFolder.h"
 
 namespace {
-
-// Fields end at a comma or semicolon; the end of the record is no delimiter.
-class CommaRecord : public CTextRecordPtr {
-public:
-  using CTextRecordPtr::CTextRecordPtr;
-  bool IsDelimiter(unsigned char c) const override { return c == ',' || c == ';'; }
-};
-
-// Fields end at a blank or a comma, and the end of the record ends a field too.
-class BlankRecord : public CTextRecordPtr {
-public:
-  using CTextRecordPtr::CTextRecordPtr;
-  bool IsDelimiter(unsigned char c) const override { return c == 0 || c == ' ' || c == ','; }
-};
 
 enum class Kind { Comma, Blank };
 
@@ -40,15 +27,7 @@ public:
       record = std::make_unique<CommaRecord>(file_.get());
     else
       record = std::make_unique<BlankRecord>(file_.get());
-    const char* text = file_->ViewText();
-    const std::size_t size = file_->Size();
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= size; ++i) {
-      if (i == size || text[i] == '\n') {
-        if (i > start) record->AppendSegment(text + start, text + i - 1);
-        start = i + 1;
-      }
-    }
+    AppendLines(*record, file_->ViewText(), file_->Size());
     return record;
   }
   // The codes and offsets of the messages so far.
@@ -65,6 +44,18 @@ private:
   TempFolder folder_;
   std::unique_ptr<CTextInputOutputFile> file_;
 };
+
+// No message when `message` is empty, else exactly that one at `offset`.
+void ExpectOnlyMessage(const RecordFile& file, const std::string& message, std::int64_t offset) {
+  const auto messages = file.Messages();
+  if (message.empty()) {
+    EXPECT_TRUE(messages.empty());
+  } else {
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].first, message);
+    EXPECT_EQ(messages[0].second, offset);
+  }
+}
 
 const std::string kIntegerInvalid = "Invalid character found whilst reading an integer number.";
 const std::string kIntegerAtEnd = "End of file found whilst trying to read an integer number.";
@@ -114,14 +105,7 @@ TEST(TextRecordPtr, ReadsIntegers) {
     std::int32_t value = -99;
     EXPECT_EQ(record->ReadInteger(value), row.ok);
     EXPECT_EQ(value, row.value);
-    const auto messages = file.Messages();
-    if (row.message.empty()) {
-      EXPECT_TRUE(messages.empty());
-    } else {
-      ASSERT_EQ(messages.size(), 1u);
-      EXPECT_EQ(messages[0].first, row.message);
-      EXPECT_EQ(messages[0].second, row.offset);
-    }
+    ExpectOnlyMessage(file, row.message, row.offset);
   }
 }
 
@@ -181,14 +165,7 @@ TEST(TextRecordPtr, ReadsReals) {
     double value = -99.0;
     EXPECT_EQ(record->ReadReal(value), row.ok);
     EXPECT_DOUBLE_EQ(value, row.value);
-    const auto messages = file.Messages();
-    if (row.message.empty()) {
-      EXPECT_TRUE(messages.empty());
-    } else {
-      ASSERT_EQ(messages.size(), 1u);
-      EXPECT_EQ(messages[0].first, row.message);
-      EXPECT_EQ(messages[0].second, row.offset);
-    }
+    ExpectOnlyMessage(file, row.message, row.offset);
   }
 }
 

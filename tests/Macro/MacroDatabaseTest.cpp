@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "Database/DatabaseTestSupport.h"
 #include "Database/EntityDatabase.h"
 #include "Database/EntityFactory.h"
 #include "Evaluator/EvaBase.h"
@@ -13,7 +14,6 @@
 #include "Macro/ResourceEntity.h"
 #include "MacroTestSupport.h"
 #include "Runtime/Exceptions.h"
-#include "support/TempFolder.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 
 namespace {
@@ -47,11 +47,6 @@ protected:
   void SetUp() override {
     RegisterEntityClass(kOutputFileType, [](std::int32_t) -> CEntityBase* { return new COutputFileStandIn(); });
     RegisterEntityClass(kPlainType, [](std::int32_t) -> CEntityBase* { return new CPlainEntity(); });
-    CEntityDatabaseOptions options;
-    options.timing.archiverPeriod = std::chrono::hours(1);
-    options.timing.pagerTick = std::chrono::hours(1);
-    options.pageFileFolder = folder_.path().string();
-    database_ = std::make_unique<CEntityDatabase>(options);
     program_ = std::make_unique<CMacroProgram>(environment_, database_.get(), 0);
     CStandInEvaluator::made = 0;
   }
@@ -70,10 +65,9 @@ protected:
     return file->closes;
   }
 
-  TempFolder folder_;
   MacroLogCapture log_;
   CMacroEnvironment environment_;
-  std::unique_ptr<CEntityDatabase> database_;
+  testing_support::TestDatabase database_;
   std::unique_ptr<CMacroProgram> program_;
 };
 

@@ -157,7 +157,7 @@ TEST_F(DatabaseLoaderPlanTest, RegisteredReaderFillsGeometry) {
   CDatabaseFileReader saved = FindDatabaseFileReader(DatabaseFileType::STL);
   CDatabaseFileReader reader = saved;
   bool verboseSeen = true;
-  reader.load = [&](CEntityDatabase& database, const CString&, bool verbose, EntityList& keys) {
+  reader.load = [&](CEntityDatabase& database, const CString&, bool verbose, EntityList& keys, CProgressScope&) {
     verboseSeen = verbose;
     keys.Append(MakeCollection(database, EntityList()));
     return true;

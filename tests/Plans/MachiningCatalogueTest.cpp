@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "Macro/SystemFunctions.h"
 #include "Plans/CataloguePlan.h"
 #include "Plans/EvaPlan.h"
 #include "Plans/MachiningBasePlan.h"
@@ -36,6 +37,8 @@ protected:
 };
 
 TEST_F(MachiningCatalogueTest, EveryCataloguePlanCompilesWithoutDiagnostics) {
+  // Against the whole prototype table.
+  ASSERT_EQ(SystemFunctionTable().size(), 187u);
   std::vector<std::int32_t> types(MachiningPlanGroups::CataloguePlanTypes().begin(),
                                   MachiningPlanGroups::CataloguePlanTypes().end());
   types.push_back(CUVFineFinishingMacroPlan::kTypeNumber);
@@ -152,6 +155,23 @@ TEST_F(MachiningCatalogueTest, UVFineFinishingDefaults) {
   bool valid = true;
   ASSERT_TRUE(evaluator.EvaluateBoolFunction(u"ToolCornerRadius_Validate", valid));
   EXPECT_FALSE(valid);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MachiningCatalogueTest, UVFineFinishingPlanOutputsOneToolpathCollection) {
+  const CEntityKey key = Create(CUVFineFinishingMacroPlan::kTypeNumber);
+  // The plan's own evaluator would hold it for reading; this one takes no part in making the outputs.
+  EvaPlan evaluator(&db, Create(kBarePlanType));
+  CEntityKey toolpath;
+  Edit(key, [&](CPlanBase& plan) {
+    ASSERT_TRUE(plan.CreateOutputs(evaluator));
+    ASSERT_EQ(plan.Outputs().size(), 1u);
+    toolpath = plan.GetOutputKey(6960);
+  });
+  EXPECT_EQ(db.GetEntityTypeNumber(toolpath), 5104);
 }
 
 }  // namespace

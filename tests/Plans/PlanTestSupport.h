@@ -15,6 +15,7 @@
 #include "Runtime/LogLineCollector.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/ThreadDatabase.h"
+#include "SystemFunctions/SystemFunctionNatives.h"
 #include "Templates/DtbObjectPtr.h"
 #include "support/TempFolder.h"
 
@@ -50,6 +51,8 @@ class PlanDatabaseTest : public ::testing::Test {
 protected:
   PlanDatabaseTest() : db(QuietOptions(folder)) {
     RegisterPlanFramework();
+    // Validation expressions call the kernel's validators, which the system-function area binds.
+    InstallSystemFunctionNatives();
     RegisterEntityClass(kBarePlanType, [](std::int32_t t) -> CEntityBase* { return new CBarePlan(t); });
     RegisterEntityClass(kEditedPassesType, [](std::int32_t t) -> CEntityBase* { return new CSourcedPlan(t); });
     RegisterEntityClass(kSelectType, [](std::int32_t t) -> CEntityBase* { return new CSourcedPlan(t); });

@@ -49,12 +49,9 @@ protected:
 
   // Compiles "entity f(entity k) { return BODY; }" and calls it with `argument`.
   CEntityKey Create(const std::string& body, CEntityKey argument = {}) {
-    program_.reset();
-    environment_ = std::make_unique<CMacroEnvironment>();
-    EXPECT_TRUE(Compile("entity f(entity k) { return " + body + "; }")) << Log();
+    EXPECT_TRUE(Recompile("entity f(entity k) { return " + body + "; }", database_.get())) << Log();
     CMacroList key(CMacroType::Entity, false), result(CMacroType::Entity, false);
     key.AddEntity(argument.Value());
-    program_ = std::make_unique<CMacroProgram>(*environment_, database_.get(), 0);
     try {
       EXPECT_TRUE(Program().CallFunction(u"f", &result, {&key})) << Log();
     } catch (...) { ADD_FAILURE() << Log(); }
@@ -168,10 +165,8 @@ TEST_F(CreatePlanTest, RefusedCallsCreateNothing) {
       "CreatePlan(5153, [s: ], [e: ], [s: ], [s: \"1\"], false)",
   };
   for (const char* body : bodies) {
-    program_.reset();
-    environment_ = std::make_unique<CMacroEnvironment>();
-    ASSERT_TRUE(Compile(std::string("entity f() { entity k; return ") + body + "; }")) << body << "\n" << Log();
-    program_ = std::make_unique<CMacroProgram>(*environment_, database_.get(), 0);
+    ASSERT_TRUE(Recompile(std::string("entity f() { entity k; return ") + body + "; }", database_.get()))
+        << body << "\n" << Log();
     CMacroList result(CMacroType::Entity, false);
     EXPECT_THROW(Program().CallFunction(u"f", &result), CMacroRuntimeException) << body;
     EXPECT_EQ(PlansOfType(kLoaderType), 0) << body;
@@ -188,6 +183,46 @@ TEST_F(CreatePlanTest, RefusedCallsCreateNothing) {
   show.Clear();
   ExpectCallRefused(u"CreatePlan", CMacroType::Entity, {&type, &names, &keys, &parameterNames, &texts, &show});
   EXPECT_EQ(PlansOfType(kLoaderType), 0);
+}
+
+// A plan that names a tool library entry would take that entry's values over the macro's; without the tool
+// library such a plan is refused, never made without them.
+TEST_F(CreatePlanTest, PlanNamingAToolLibraryIsRefused) {
+  constexpr std::int32_t kMacroFinishingType = 5224;
+  const char* refused = "CreatePlan(5224, [s: ], [e: ], [s: \"ToolLibraryCatalogue\"], [s: \"\\\"Shop tools\\\"\"], false)";
+  ASSERT_TRUE(Recompile(std::string("entity f() { return ") + refused + "; }", database_.get())) << Log();
+  CMacroList result(CMacroType::Entity, false);
+  EXPECT_THROW(Program().CallFunction(u"f", &result), CMacroRuntimeException);
+  EXPECT_TRUE(Logged("CreatePlan - the tool library is not available in this version.")) << Log();
+  EXPECT_TRUE(submitted_.empty());
+  // Only the prototype exists.
+  EXPECT_EQ(PlansOfType(kMacroFinishingType), 1);
+
+  // An empty catalogue name names no entry.
+  log_.clear();
+  const CEntityKey plan = Create("CreatePlan(5224, [s: ], [e: ], [s: \"ToolLibraryCatalogue\"], [s: \"\\\"\\\"\"], false)");
+  EXPECT_FALSE(plan.IsNull());
+  EXPECT_FALSE(Logged("tool library")) << Log();
+}
+
+bool autoSaveAsDefaults = false;
+
+TEST_F(CreatePlanTest, StoredPlanBecomesTheDefaultsOnlyWhenTheHostAsks) {
+  SetAutoSaveAsDefaultsReader([] { return autoSaveAsDefaults; });
+  const char* body = "CreatePlan(5155, [s: ], [e: ], [s: ], [s: ], false)";
+  autoSaveAsDefaults = false;
+  ASSERT_FALSE(Create(body).IsNull());
+  EXPECT_TRUE(database_->GetPlanPrototype(5155).IsNull());
+  autoSaveAsDefaults = true;
+  const CEntityKey remembered = Create(body);
+  ASSERT_FALSE(remembered.IsNull());
+  EXPECT_EQ(database_->GetPlanPrototype(5155), remembered);
+  // The prototype that CreatePlan builds on is the type's own single plan, not the remembered one.
+  EXPECT_NE(database_->GetSingletonEntity(5155), remembered);
+  SetAutoSaveAsDefaultsReader(nullptr);
+  const CEntityKey later = Create(body);
+  EXPECT_EQ(database_->GetPlanPrototype(5155), remembered);
+  EXPECT_NE(later, remembered);
 }
 
 }  // namespace

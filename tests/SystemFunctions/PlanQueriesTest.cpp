@@ -28,12 +28,11 @@ protected:
     RegisterEntityClass(kLinkedPlanType, [](std::int32_t t) -> CEntityBase* { return new CLinkedPlan(t); });
     SystemFunctionTest::SetUp();
     EXPECT_TRUE(database_->CreateEntity(kLinkedPlanType, plan_));
-    ASSERT_TRUE(Compile("entity inputOf(entity p, int i) { return GetPlanInput(p, i); } "
-                        "entity inputAt(entity p, int i) { return GetPlanInputByIndex(p, i); } "
-                        "entity outputOf(entity p, int i) { return GetPlanOutput(p, i); } "
-                        "entity outputAt(entity p, int i) { return GetPlanOutputByIndex(p, i); } "
-                        "int type(entity p) { return PlanTypeNumber(p); }")) << Log();
-    program_ = std::make_unique<CMacroProgram>(*environment_, database_.get(), 0);
+    ASSERT_TRUE(CompileOn("entity inputOf(entity p, int i) { return GetPlanInput(p, i); } "
+                          "entity inputAt(entity p, int i) { return GetPlanInputByIndex(p, i); } "
+                          "entity outputOf(entity p, int i) { return GetPlanOutput(p, i); } "
+                          "entity outputAt(entity p, int i) { return GetPlanOutputByIndex(p, i); } "
+                          "int type(entity p) { return PlanTypeNumber(p); }", database_.get())) << Log();
   }
   std::string Query(const char16_t* function, CEntityKey plan, int index) {
     CMacroList key(CMacroType::Entity, false), number(CMacroType::Int, false), result(CMacroType::Entity, false);
@@ -86,8 +85,7 @@ TEST_F(PlanQueryTest, IsFromLoadToolpathsPlan) {
   RegisterCollectionClasses();
   for (std::int32_t type : {kLoadToolpaths, kPlanOfPlans})
     RegisterEntityClass(type, [](std::int32_t t) -> CEntityBase* { return new CPlanBase(t); });
-  ASSERT_TRUE(Compile("bool fromLoad(entity p) { return IsFromLoadToolpathsPlan(p); }")) << Log();
-  program_ = std::make_unique<CMacroProgram>(*environment_, database_.get(), 0);
+  ASSERT_TRUE(CompileOn("bool fromLoad(entity p) { return IsFromLoadToolpathsPlan(p); }", database_.get())) << Log();
   const auto make = [&](std::int32_t type) {
     CEntityKey key;
     EXPECT_TRUE(database_->CreateEntity(type, key));
@@ -129,17 +127,15 @@ TEST_F(PlanQueryTest, IsFromLoadToolpathsPlan) {
 
 TEST_F(PlanQueryTest, CollectionMembersAndExtents) {
   RegisterCollectionClasses();
-  ASSERT_TRUE(Compile("entityList members(entity c) { return GetCollectionMembers(c); } "
-                      "bool isEmpty(entity c) { return IsCollectionEmpty(c); } "
-                      "pointList extents(entityList l) { return GetExtentsEx(l, 0, 0, 0); }"))
+  ASSERT_TRUE(CompileOn("entityList members(entity c) { return GetCollectionMembers(c); } "
+                        "bool isEmpty(entity c) { return IsCollectionEmpty(c); } "
+                        "pointList extents(entityList l) { return GetExtentsEx(l, 0, 0, 0); }", database_.get()))
       << Log();
-  program_ = std::make_unique<CMacroProgram>(*environment_, database_.get(), 0);
   CEntityKey collection, tessellation;
   ASSERT_TRUE(database_->CreateEntity(CollectionType::Entity, collection));
   ASSERT_TRUE(database_->CreateEntity(CollectionType::Tess, tessellation));
   const auto call = [&](const char16_t* function, std::vector<CEntityKey> keys, int base) {
-    CMacroList argument(CMacroType::Entity, false), result(base, false);
-    for (CEntityKey key : keys) argument.AddEntity(key.Value());
+    CMacroList argument = EntityKeys(keys), result(base, false);
     EXPECT_TRUE(Program().CallFunction(function, &result, {&argument})) << Log();
     return result;
   };

@@ -15,13 +15,6 @@ protected:
     SystemFunctionTest::SetUp();
     program_ = std::make_unique<CMacroProgram>(*environment_, database_.get(), 0);
   }
-  // Programs are made before compiling here, so they are remade after each compile.
-  bool CompileWithDatabase(const std::string& text) {
-    program_.reset();
-    const bool compiled = Compile(text);
-    program_ = std::make_unique<CMacroProgram>(*environment_, database_.get(), 0);
-    return compiled;
-  }
   CEntityKey NewEntity(const char16_t* name, int level) {
     CEntityKey key;
     EXPECT_TRUE(database_->CreateEntity(kSampleType, key));
@@ -29,11 +22,6 @@ protected:
     attributes->SetName(name);
     attributes->SetLevel(level);
     return key;
-  }
-  static CMacroList Keys(std::initializer_list<CEntityKey> keys) {
-    CMacroList list(CMacroType::Entity, false);
-    for (CEntityKey key : keys) list.AddEntity(key.Value());
-    return list;
   }
   CMacroList CallWith(const char16_t* name, int base, std::initializer_list<CMacroList*> arguments) {
     CMacroList result(base, false);
@@ -75,37 +63,35 @@ TEST_F(DatabaseFunctionTest, ProjectDataIsReadFromTheDatabase) {
       {"string", "GetExecutablePath()", GetExecutableDirectory().ToUtf8()},
   };
   for (const Case& c : cases) {
-    environment_ = std::make_unique<CMacroEnvironment>();
-    ASSERT_TRUE(CompileWithDatabase(std::string(c.type) + " f() { return " + c.expression + "; }")) << Log();
+    ASSERT_TRUE(Recompile(std::string(c.type) + " f() { return " + c.expression + "; }", database_.get())) << Log();
     const auto handle = environment_->FindFunctionByName(u"f");
     EXPECT_EQ(Render(Call("f", handle.function->GetReturnType().GetBase())), c.value) << c.expression;
   }
 }
 
 TEST_F(DatabaseFunctionTest, ProjectDataNeedsADatabase) {
-  program_.reset();
-  ASSERT_TRUE(Compile("string f() { return GetProjectPrefix(); }"));
-  program_ = std::make_unique<CMacroProgram>(*environment_, nullptr, 0);
+  ASSERT_TRUE(CompileOn("string f() { return GetProjectPrefix(); }", nullptr));
   EXPECT_THROW(Call("f", CMacroType::String), CMacroRuntimeException);
 }
 
 TEST_F(DatabaseFunctionTest, EntityTypesLabelsAndLevels) {
   const CEntityKey first = NewEntity(u"Pocket", 3), second = NewEntity(u"Slot", 1), third = NewEntity(u"Rib", 3);
-  ASSERT_TRUE(CompileWithDatabase(
+  ASSERT_TRUE(CompileOn(
       "int type(entity e) { return EntityTypeNumber(e); } "
       "bool null(entity e) { return IsNullKey(e); } "
       "string label(entity e) { return EntityLabel(e); } "
       "intList levels(entityList e) { return GetLevels(e); } "
       "entityList onLevels(entityList e, intList l) { return SelectByLevel(e, l); } "
-      "entityList named(entityList e) { return SelectByName(e, \"P*\"); }"));
-  CMacroList one = Keys({first}), absent = Keys({CEntityKey(987654)}), nullKey = Keys({CEntityKey()});
+      "entityList named(entityList e) { return SelectByName(e, \"P*\"); }",
+      database_.get()));
+  CMacroList one = EntityKeys({first}), absent = EntityKeys({CEntityKey(987654)}), nullKey = EntityKeys({CEntityKey()});
   EXPECT_EQ(Render(CallWith(u"type", CMacroType::Int, {&one})), std::to_string(kSampleType));
   EXPECT_EQ(Render(CallWith(u"type", CMacroType::Int, {&absent})), "1");
   EXPECT_EQ(Render(CallWith(u"null", CMacroType::Bool, {&nullKey})), "1");
   EXPECT_EQ(Render(CallWith(u"null", CMacroType::Bool, {&one})), "0");
   EXPECT_EQ(Render(CallWith(u"label", CMacroType::String, {&one})), "Pocket");
 
-  CMacroList all = Keys({first, second, third});
+  CMacroList all = EntityKeys({first, second, third});
   EXPECT_EQ(Render(CallWith(u"levels", CMacroType::Int, {&all})), "1,3");
   CMacroList three(CMacroType::Int, false), none(CMacroType::Int, false);
   three.AddInt(3);

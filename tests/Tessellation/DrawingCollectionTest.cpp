@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "Database/CollectionRegistration.h"
 #include "Database/ColourDefinition.h"
+#include "Database/TessCollection.h"
 #include "Database/DatabaseTestSupport.h"
 #include "Database/EntityAttributesHolder.h"
 #include "Templates/TypedDtbObjectPtrW.h"
@@ -17,29 +19,14 @@ using testing_support::TestDatabase;
 
 namespace {
 
-constexpr std::int32_t kTestCollectionType = 7110;
-
-// A collection entity for these tests: only its member keys.
-class CTestCollection : public CTessBase {
-public:
-  CTestCollection() : CTessBase(kTestCollectionType) {}
-  std::vector<CEntityKey> members;
-};
-
 class CollectionTest : public ::testing::Test {
 protected:
   void SetUp() override {
     RegisterTessellationEntityClasses();
     RegisterTessCurveEvaluators();
-    RegisterEntityClass(kTestCollectionType, [](std::int32_t) -> CEntityBase* { return new CTestCollection(); });
-    SetCollectionMemberReader([](const CEntityBase& e, std::vector<CEntityKey>& members) {
-      const auto* c = dynamic_cast<const CTestCollection*>(&e);
-      if (c) members = c->members;
-      return c != nullptr;
-    });
-    CEntityHolderW<CTestCollection> c(db.get(), collection, kTestCollectionType);
+    RegisterCollectionClasses();
+    CEntityHolderW<CTessCollection> c(db.get(), collection, CollectionType::Tess);
   }
-  void TearDown() override { SetCollectionMemberReader(nullptr); }
 
   CEntityKey Colour(float alpha) {
     CEntityKey key;
@@ -69,8 +56,8 @@ protected:
   }
 
   void AddMembers(std::initializer_list<CEntityKey> keys) {
-    CTypedDtbObjectPtrW<CTestCollection> c(db.get(), collection, true);
-    c->members.insert(c->members.end(), keys);
+    CTypedDtbObjectPtrW<CTessCollection> c(db.get(), collection, true);
+    for (CEntityKey key : keys) c->Add(key);
   }
 
   static std::size_t Lines(const CRecordingDrawContext& c) { return c.Count(CDrawRecord::Line); }
@@ -83,7 +70,7 @@ protected:
 
 TEST_F(CollectionTest, OpaqueAndTransparentPassesSplitTheChildren) {
   AddMembers({Curve(0), Curve(2, Colour(0.5f)), Curve(4, Colour(1.0f))});
-  EvaTessBaseCollection eva(db.get(), &collection, DrawType::Flat, DrawType::Flat, 0, true);
+  EvaTessBaseCollection eva(db.get(), collection, DrawType::Flat, DrawType::Flat, 0, true);
   CRecordingDrawContext context;
   EXPECT_EQ(eva.DrawOpaqueChildren(context, 1.0f, true, 0), 1);
   EXPECT_EQ(Lines(context), 2u);
@@ -97,7 +84,7 @@ TEST_F(CollectionTest, OpaqueAndTransparentPassesSplitTheChildren) {
 
 TEST_F(CollectionTest, ResumingDrawsOnlyNewChildrenThenEverythingAgain) {
   AddMembers({Curve(0)});
-  EvaTessBaseCollection eva(db.get(), &collection, DrawType::Flat, DrawType::Flat, 0, true);
+  EvaTessBaseCollection eva(db.get(), collection, DrawType::Flat, DrawType::Flat, 0, true);
   CRecordingDrawContext first;
   eva.DrawChildren(first, 1.0f, true, 0, 2);
   EXPECT_EQ(Lines(first), 1u);
@@ -112,21 +99,21 @@ TEST_F(CollectionTest, ResumingDrawsOnlyNewChildrenThenEverythingAgain) {
 
 TEST_F(CollectionTest, CullingSelectionAndSignatures) {
   AddMembers({Curve(0), Curve(10)});
-  EvaTessBaseCollection eva(db.get(), &collection, DrawType::Flat, DrawType::Flat, 0, true);
+  EvaTessBaseCollection eva(db.get(), collection, DrawType::Flat, DrawType::Flat, 0, true);
   CRecordingDrawContext culled;
   culled.visibleFromX = 5;
   eva.DrawChildren(culled, 1.0f, true, 0, 2);
   EXPECT_EQ(Lines(culled), 1u);
 
   // Parameter-space views never cull.
-  EvaTessBaseCollection parameter(db.get(), &collection, DrawType::ParameterFilled, DrawType::ParameterFilled, 0, true);
+  EvaTessBaseCollection parameter(db.get(), collection, DrawType::ParameterFilled, DrawType::ParameterFilled, 0, true);
   CRecordingDrawContext all;
   all.visibleFromX = 100;
   parameter.DrawChildren(all, 1.0f, true, 0, 2);
   EXPECT_EQ(Lines(all), 2u);
 
   // In selection mode children are not updated and each drawn child is named.
-  EvaTessBaseCollection fresh(db.get(), &collection, DrawType::Flat, DrawType::Flat, 0, true);
+  EvaTessBaseCollection fresh(db.get(), collection, DrawType::Flat, DrawType::Flat, 0, true);
   CRecordingDrawContext picking;
   picking.selectionMode = true;
   EXPECT_EQ(fresh.DrawChildren(picking, 1.0f, false, 0, 2), 0);
@@ -147,7 +134,7 @@ TEST_F(CollectionTest, OverrideColourReplacesTheChildsColours) {
   const CEntityKey override = Colour(0.25f);
   const CEntityKey member = Curve(0, Colour(1.0f));
   AddMembers({member});
-  EvaTessBaseCollection eva(db.get(), &collection, DrawType::Flat, DrawType::Flat, 0, true);
+  EvaTessBaseCollection eva(db.get(), collection, DrawType::Flat, DrawType::Flat, 0, true);
   eva.UpdateChildren(true);
   eva.overrideMembers.Add(member);
   // The collection's own override key is unset, so a non-empty override list is an error.

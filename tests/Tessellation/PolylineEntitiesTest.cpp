@@ -315,6 +315,16 @@ TEST_F(BoundaryBuilderTest, RepeatedLastPointBecomesTheClosingVertex) {
   EXPECT_TRUE(closed);
 }
 
+// The closing test compares the first and last points: an index past the store must be refused before it.
+TEST_F(BoundaryBuilderTest, AnIndexPastTheStoreIsRefusedBeforeAnyPointIsRead) {
+  MsArray store;
+  for (const CVector3f& p : {CVector3f{0, 0, 0}, CVector3f{1, 0, 0}}) store.Append(p);
+  for (const std::vector<CGridVal>& indexes : {std::vector<CGridVal>{0, 1, 7}, std::vector<CGridVal>{9, 0, 1}}) {
+    const GridC polyline = Polyline(indexes, 6);
+    EXPECT_THROW(CreateBoundaryFromPolyline(db.get(), store.View(), polyline.View()), CExceptionSourceLocation);
+  }
+}
+
 TEST_F(BoundaryBuilderTest, CurveIsRotatedFlattenedAndNamed) {
   const CEntityKey curve = Source();
   {

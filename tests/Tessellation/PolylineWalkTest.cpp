@@ -8,7 +8,7 @@
 #include "Tessellation/PolylineWalk.h"
 #include "Tessellation/RecordingDrawContext.h"
 #include "Tessellation/TessCurves.h"
-#include "Tessellation/TessEvaluatorFactory.h"
+#include "tests/Tessellation/TessEvaluatorTestSupport.h"
 #include "Tessellation/TessellationClasses.h"
 
 using testing_support::TestDatabase;
@@ -102,7 +102,7 @@ TEST_F(CurveEvaluatorTest, PCurveDrawsInThreeDimensionsOrInItsParameterPlane) {
     curve->Set(store, {{0.25, 0.5}, {0.75, 0.5}}, {0, 1}, line, CEntityKey(), false);
   }
   for (int type : {DrawType::PCurve3D, DrawType::ParameterVertices}) {
-    std::unique_ptr<EvaTessBase> evaluator = CreateDisplayEvaluator(db.get(), &key, type, type, 0);
+    EvaluatorHolder<EvaTessBase> evaluator = tess_testing::DisplayEvaluator(db.get(), key, type, type);
     ASSERT_TRUE(evaluator);
     CRecordingDrawContext context;
     evaluator->DrawGeometry(context, 1.0f);
@@ -130,7 +130,7 @@ TEST_F(CurveEvaluatorTest, SelectionDrawingPushesTheEntityKey) {
     line.AppendContiguous(1);
     curve->polylines.push_back(line);
   }
-  std::unique_ptr<EvaTessBase> evaluator = CreateDisplayEvaluator(db.get(), &key, DrawType::Flat, DrawType::Flat, 0);
+  EvaluatorHolder<EvaTessBase> evaluator = tess_testing::DisplayEvaluator(db.get(), key, DrawType::Flat, DrawType::Flat);
   CRecordingDrawContext context;
   evaluator->Draw(context, 1.0f, false);
   ASSERT_GE(context.records.size(), 3u);
@@ -143,7 +143,7 @@ TEST_F(CurveEvaluatorTest, SelectionDrawingPushesTheEntityKey) {
   EXPECT_EQ(evaluator->GetDrawType(0.999f), DrawType::Wireframe);
   EXPECT_EQ(evaluator->GetDrawType(1.001f), DrawType::Wireframe);
   // Too deep a chain of evaluators is bad input.
-  EXPECT_THROW(EvaTessSimpleCurve(db.get(), &key, DrawType::Flat, DrawType::Flat, 101), CExceptionSourceLocation);
+  EXPECT_THROW(EvaTessSimpleCurve(db.get(), key, DrawType::Flat, DrawType::Flat, 101), CExceptionSourceLocation);
 }
 
 TEST_F(CurveEvaluatorTest, TrimCurveOfAFullSurfaceIsColouredByPosition) {
@@ -161,15 +161,14 @@ TEST_F(CurveEvaluatorTest, TrimCurveOfAFullSurfaceIsColouredByPosition) {
     CEntityHolderW<CTriangulatedSurfacePCurve> p(db.get(), key, TriangulatedSurfaceType::PCurve);
     p->surfaceKey = surface;
   }
-  std::unique_ptr<EvaTessBase> in3d = CreateDisplayEvaluator(db.get(), &key, DrawType::PCurve3D, DrawType::PCurve3D, 0);
+  EvaluatorHolder<EvaTessBase> in3d = tess_testing::DisplayEvaluator(db.get(), key, DrawType::PCurve3D, DrawType::PCurve3D);
   CRecordingDrawContext context;
   in3d->DrawGeometry(context, 1.0f);
   ASSERT_EQ(context.Count(CDrawRecord::Line), 2u);
   EXPECT_EQ(context.records[0].colour, 1);
   EXPECT_EQ(context.records[1].colour, 2);
   // Without parameter points the parameter plane shows nothing.
-  std::unique_ptr<EvaTessBase> flat =
-      CreateDisplayEvaluator(db.get(), &key, DrawType::ParameterEdges, DrawType::ParameterEdges, 0);
+  EvaluatorHolder<EvaTessBase> flat = tess_testing::DisplayEvaluator(db.get(), key, DrawType::ParameterEdges, DrawType::ParameterEdges);
   CRecordingDrawContext none;
   flat->DrawGeometry(none, 1.0f);
   EXPECT_TRUE(none.records.empty());
@@ -178,5 +177,5 @@ TEST_F(CurveEvaluatorTest, TrimCurveOfAFullSurfaceIsColouredByPosition) {
   {
     CEntityHolderW<CTriangulatedSurfacePCurve> p(db.get(), orphan, TriangulatedSurfaceType::PCurve);
   }
-  EXPECT_THROW(CreateDisplayEvaluator(db.get(), &orphan, 4, 4, 0), CExceptionSourceLocation);
+  EXPECT_THROW(tess_testing::DisplayEvaluator(db.get(), orphan, 4, 4), CExceptionSourceLocation);
 }

@@ -9,7 +9,7 @@
 #include "Tessellation/RawSurfaceClasses.h"
 #include "Tessellation/RawSurfaceEvaluator.h"
 #include "Tessellation/RecordingDrawContext.h"
-#include "Tessellation/TessEvaluatorFactory.h"
+#include "tests/Tessellation/TessEvaluatorTestSupport.h"
 
 using testing_support::TestDatabase;
 
@@ -58,7 +58,7 @@ const CVector3f a{0, 0, 0}, b{1, 0, 0}, c{1, 1, 0}, d{0, 1, 2};
 
 TEST_F(RawSurfaceEvaluatorTest, SoupDrawsWholeTriplesAndSpoolsEveryVertex) {
   const CEntityKey key = Surface({a, b, c, d, a, c, b}, {});
-  EvaTessRawSurface eva(db.get(), &key, CQuaternion(), 0);
+  EvaTessRawSurface eva(db.get(), key, CQuaternion(), 0);
   eva.Prepare();
   SpoolRecorder sink;
   eva.SpoolVertices(sink);
@@ -71,7 +71,7 @@ TEST_F(RawSurfaceEvaluatorTest, SoupDrawsWholeTriplesAndSpoolsEveryVertex) {
 
 TEST_F(RawSurfaceEvaluatorTest, FanSpoolsItsThirdVertexFirstAndDrawsAsAFan) {
   const CEntityKey key = Surface({a, b, c, d}, {StripWord::Make(0, StripWord::kFan), 1, 2, 3});
-  EvaTessRawSurface eva(db.get(), &key, CQuaternion(), 0);
+  EvaTessRawSurface eva(db.get(), key, CQuaternion(), 0);
   eva.Prepare();
   SpoolRecorder sink;
   eva.SpoolVertices(sink);
@@ -88,7 +88,7 @@ TEST_F(RawSurfaceEvaluatorTest, FanSpoolsItsThirdVertexFirstAndDrawsAsAFan) {
 
 TEST_F(RawSurfaceEvaluatorTest, IdentityViewsTheEntitysOwnVertices) {
   const CEntityKey key = Surface({a, b, c, d}, {StripWord::Make(0, StripWord::kTriangles), 1, 2});
-  EvaTessRawSurface eva(db.get(), &key, CQuaternion(), 0);
+  EvaTessRawSurface eva(db.get(), key, CQuaternion(), 0);
   eva.Prepare();
   EXPECT_EQ(eva.Vertices(), eva.Surface().vertices.data());
   EXPECT_EQ(eva.VertexCount(), 4u);
@@ -100,7 +100,7 @@ TEST_F(RawSurfaceEvaluatorTest, RotationTightensStripBoxesWhenPrepared) {
   // d lies outside the strip's only triangle; the turn is about all three axes.
   const CEntityKey key = Surface({a, b, c, d}, {StripWord::Make(0, StripWord::kTriangles), 1, 2});
   const CQuaternion turn(CRotationAngles(0.3, 0.2, 0.7));
-  EvaTessRawSurface eva(db.get(), &key, turn, 0);
+  EvaTessRawSurface eva(db.get(), key, turn, 0);
   EXPECT_EQ(eva.StripBoxes()[0], turn.RotateBox(eva.Surface().strips[0].box));
   eva.Prepare();
   CBox3f expected;
@@ -113,9 +113,9 @@ TEST_F(RawSurfaceEvaluatorTest, RotationTightensStripBoxesWhenPrepared) {
 
 TEST_F(RawSurfaceEvaluatorTest, BothFactoriesMakeItForBothRawTypes) {
   const CEntityKey key = Surface({a, b, c}, {StripWord::Make(0, StripWord::kTriangles), 1, 2});
-  auto machining = CreateTessEvaluator(db.get(), &key, CQuaternion(), 0);
+  auto machining = tess_testing::MachiningEvaluator(db.get(), key, CQuaternion());
   EXPECT_NE(dynamic_cast<EvaTessRawSurface*>(machining.get()), nullptr);
-  auto display = CreateDisplayEvaluator(db.get(), &key, DrawType::Smooth, DrawType::Smooth, 0);
+  auto display = tess_testing::DisplayEvaluator(db.get(), key, DrawType::Smooth, DrawType::Smooth);
   ASSERT_NE(dynamic_cast<EvaTessRawSurface*>(display.get()), nullptr);
   EXPECT_EQ(display->GetDrawType(1.0f), DrawType::Flat);
 }

@@ -9,7 +9,9 @@
 #include "Database/DatabaseTestSupport.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
+#include "Database/CollectionRegistration.h"
 #include "Database/EntityFactory.h"
+#include "Database/TessCollection.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/Messages.h"
 #include "Tessellation/EvaSurfaceCollection.h"
@@ -57,7 +59,7 @@ protected:
   }
 
   std::unique_ptr<EvaTriangulatedSurface> Area(CEntityKey key, const CQuaternion& rotation = CQuaternion()) {
-    auto area = std::make_unique<EvaTriangulatedSurface>(db.get(), &key, rotation, 0);
+    auto area = std::make_unique<EvaTriangulatedSurface>(db.get(), key, rotation, 0);
     area->Prepare();
     area->BuildEdgeTable();
     return area;
@@ -163,7 +165,7 @@ TEST_F(TriangleAreaTest, SmallTablesFromFewTriangles) {
     EXPECT_EQ(BorderEdges(*area), c.borders);
   }
   const CEntityKey none = Surface([](CTriangulatedSurface&) {});
-  auto empty = std::make_unique<EvaTriangulatedSurface>(db.get(), &none, CQuaternion(), 0);
+  auto empty = std::make_unique<EvaTriangulatedSurface>(db.get(), none, CQuaternion(), 0);
   empty->Prepare();
   EXPECT_EQ(empty->BuildEdgeTable(), 0u);
 }
@@ -260,7 +262,7 @@ TEST_F(TriangleAreaTest, WireframeDrawsOnlyTheOutlineOfOpenSurfaces) {
   const CEntityKey cap = Surface([](CTriangulatedSurface& s) { FillSphere(s, 5, 12, 6, 2); });
   const CEntityKey sphere = Surface([](CTriangulatedSurface& s) { FillSphere(s, 5, 12, 6); });
   for (const auto& [key, lines] : {std::pair{cap, 12u}, std::pair{sphere, 0u}}) {
-    EvaTriangulatedSurface area(db.get(), &key, DrawType::Wireframe, DrawType::Wireframe, 0);
+    EvaTriangulatedSurface area(db.get(), key, DrawType::Wireframe, DrawType::Wireframe, 0);
     CRecordingDrawContext context;
     area.DrawGeometry(context, 1.0f);
     EXPECT_EQ(context.Count(CDrawRecord::Line), lines);
@@ -275,7 +277,7 @@ TEST_F(TriangleAreaTest, WireframeDrawsOnlyTheOutlineOfOpenSurfaces) {
 
 TEST_F(TriangleAreaTest, DrawTypeSwitchesClearTheEdgeTableOnlyAroundQuadrics) {
   const CEntityKey key = Surface([](CTriangulatedSurface& s) { FillSphere(s, 5, 12, 6, 2); });
-  EvaTriangulatedSurface area(db.get(), &key, DrawType::Quadrics, DrawType::Quadrics, 0);
+  EvaTriangulatedSurface area(db.get(), key, DrawType::Quadrics, DrawType::Quadrics, 0);
   area.Prepare();
   area.BuildEdgeTable();
   area.SetDrawTypes(DrawType::Smooth, DrawType::Smooth);
@@ -320,31 +322,18 @@ TEST_F(TriangleAreaTest, CopyThroughAWorkPlaneMovesPointsAndKeepsStrips) {
   EXPECT_THROW(copy->CopyFrom(*from, &none), CExceptionSourceLocation);
 }
 
-namespace {
-constexpr std::int32_t kTestSurfaceCollectionType = 7111;
-class CTestSurfaceCollection : public CTessGeometryBase {
-public:
-  CTestSurfaceCollection() : CTessGeometryBase(kTestSurfaceCollectionType) {}
-  std::vector<CEntityKey> members;
-};
-}  // namespace
-
 TEST_F(TriangleAreaTest, SurfaceCollectionBuildsAndSmoothsEveryChildArea) {
   RegisterTriangulatedSurfaceEvaluators();
-  RegisterEntityClass(kTestSurfaceCollectionType, [](std::int32_t) -> CEntityBase* { return new CTestSurfaceCollection(); });
-  SetCollectionMemberReader([](const CEntityBase& e, std::vector<CEntityKey>& members) {
-    const auto* c = dynamic_cast<const CTestSurfaceCollection*>(&e);
-    if (c) members = c->members;
-    return c != nullptr;
-  });
+  RegisterCollectionClasses();
   const CEntityKey cap = Surface([](CTriangulatedSurface& s) { FillSphere(s, 50, 48, 24, 10); });
   const CEntityKey plate = Surface([](CTriangulatedSurface& s) { FillPlate(s, 3, 10); });
   CEntityKey key;
   {
-    CEntityHolderW<CTestSurfaceCollection> c(db.get(), key, kTestSurfaceCollectionType);
-    c->members = {cap, plate};
+    CEntityHolderW<CTessSurfaceCollection> c(db.get(), key, CollectionType::Surface);
+    c->Add(cap);
+    c->Add(plate);
   }
-  EvaSurfaceCollection collection(db.get(), &key, CQuaternion(), 0);
+  EvaSurfaceCollection collection(db.get(), key, CQuaternion(), 0);
   ASSERT_EQ(collection.AreaCount(), 2);
   collection.Prepare();
   CProgressScope progress = CProgressScope::ConstructSilent();
@@ -358,5 +347,4 @@ TEST_F(TriangleAreaTest, SurfaceCollectionBuildsAndSmoothsEveryChildArea) {
   };
   EXPECT_TRUE(smoothed(*collection.Area(0)));
   EXPECT_FALSE(smoothed(*collection.Area(1)));
-  SetCollectionMemberReader(nullptr);
 }

@@ -1,11 +1,14 @@
-// kernel-run [--stop-on-progress] [--refuse-toolpath] MACRO: loads libkernel.so from this program's folder,
-// calls `entry` with MACRO's absolute path and prints one line per callback: the code, then the payload's
-// fields in order (integers in decimal, doubles with 17 significant digits). --stop-on-progress replies
-// nonzero to the first progress message, --refuse-toolpath to the toolpath header.
+// kernel-run [--stop-on-progress] [--refuse-toolpath] [--poll-interval MS] MACRO: loads libkernel.so from this
+// program's folder, calls `entry` with MACRO's absolute path and prints one line per callback: the code, then
+// the payload's fields in order (integers in decimal, doubles with 17 significant digits). --stop-on-progress
+// replies nonzero to the first progress message, --refuse-toolpath to the toolpath header; --poll-interval
+// makes the kernel poll its plans every MS milliseconds instead of every 2000, so that a transcript of a run
+// that ends while plans are still running does not depend on how long they take.
 
 #include <dlfcn.h>
 
 #include <climits>
+#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -105,10 +108,11 @@ int main(int argc, char** argv) {
     const std::string argument = argv[i];
     if (argument == "--stop-on-progress") stopOnProgress = true;
     else if (argument == "--refuse-toolpath") refuseToolpath = true;
+    else if (argument == "--poll-interval" && i + 1 < argc) ::setenv("MILLROOK_POLL_INTERVAL_MS", argv[++i], 1);
     else macro = argument;
   }
   if (macro.empty()) {
-    std::fprintf(stderr, "usage: kernel-run [--stop-on-progress] [--refuse-toolpath] MACRO\n");
+    std::fprintf(stderr, "usage: kernel-run [--stop-on-progress] [--refuse-toolpath] [--poll-interval MS] MACRO\n");
     return 2;
   }
   char self[PATH_MAX];

@@ -1,0 +1,169 @@
+#include "Tessellation/DrawingCollections.h"
+
+#include <mutex>
+
+#include "Database/TessBoundaryCollection.h"
+#include "Database/TessCollection.h"
+#include "Evaluator/TessEvaluatorFactory.h"
+#include "Runtime/Exceptions.h"
+#include "Tessellation/PolylineWalk.h"
+#include "Tessellation/TessCurves.h"
+
+namespace {
+
+std::mutex fragmentDrawingMutex;
+std::shared_ptr<CFragmentDrawing> fragmentDrawing;
+
+// Unset-tool boundaries are toolpath fragments; without the toolpath subsystem nothing can draw them.
+std::shared_ptr<CFragmentDrawing> FragmentDrawing() {
+  std::lock_guard lock(fragmentDrawingMutex);
+  if (!fragmentDrawing)
+    ThrowAtSourceLocation("Tessellation\\DrawingCollections (no toolpath fragments)", __LINE__,
+                          MessageId::GenericAlgorithmFailure);
+  return fragmentDrawing;
+}
+
+CBox3f FlattenedToZero(const CBox3f& box) {
+  CBox3f flat = box;
+  flat.zmin = flat.zmax = 0.0f;
+  return flat;
+}
+
+}  // namespace
+
+void SetFragmentDrawing(std::shared_ptr<CFragmentDrawing> drawing) {
+  std::lock_guard lock(fragmentDrawingMutex);
+  fragmentDrawing = std::move(drawing);
+}
+
+EvaDrawCurveCollection::EvaDrawCurveCollection(CEntityDatabase* database, const CEntityKey& key, int drawType,
+                                               int transparentDrawType, int depth)
+    : EvaTessBaseCollection(database, key, drawType, transparentDrawType, depth, true) {}
+
+void EvaDrawCurveCollection::SpoolSegments(CSegmentProcessor& processor) {
+  for (const EvaluatorHolder<EvaTessBase>& child : Children()) {
+    const auto* curve = dynamic_cast<const EvaTessSimpleCurve*>(child.get());
+    if (!curve || curve->Curve().polylines.empty()) continue;
+    const CTessSimpleCurve& entity = curve->Curve();
+    SendPolylineSegments(processor, CPolylinePointSource(entity.points.View()), entity.polylines.front().View());
+  }
+}
+
+EvaDrawSurfaceCollection::EvaDrawSurfaceCollection(CEntityDatabase* database, const CEntityKey& key, int drawType,
+                                                   int transparentDrawType, int depth)
+    : EvaSurfaceCollection(database, key, drawType, transparentDrawType, depth, false) {
+  TakeSurfaceRotation();
+  ReleaseEntity();
+}
+
+void EvaDrawSurfaceCollection::TakeSurfaceRotation() {
+  const auto* surfaces = dynamic_cast<const CTessSurfaceCollection*>(Entity());
+  if (!surfaces || surfaces->members.IsEmpty()) {
+    rotationKnown_ = false;
+    return;
+  }
+  SetRotationAngles(surfaces->GetRotationA(), surfaces->GetRotationB(), surfaces->GetRotationC());
+  rotationKnown_ = true;
+}
+
+bool EvaDrawSurfaceCollection::SetDrawTypes(int drawType, int transparentDrawType) {
+  if (drawType == DrawType::Quadrics &&
+      (transparentDrawType == DrawType::Wireframe || transparentDrawType == DrawType::HiddenLine))
+    transparentDrawType = DrawType::Quadrics;
+  const bool changed = EvaSurfaceCollection::SetDrawTypes(drawType, transparentDrawType);
+  if (drawType == DrawType::Quadrics) {
+    // The plan only has to exist: the drawing's cutter and parameters are fixed.
+    const CTypedDtbObjectPtrR<CEntityBase> plan(GetDatabase(), quadricPlanKey, true);
+    for (const EvaluatorHolder<EvaTessBase>& child : Children())
+      if (auto* area = dynamic_cast<EvaTessArea*>(child.get())) area->SetUpQuadricDrawing();
+  }
+  return changed;
+}
+
+void EvaDrawSurfaceCollection::UpdateChildren(bool releaseEntity) {
+  EvaSurfaceCollection::UpdateChildren(rotationKnown_);
+  if (rotationKnown_) return;
+  // The entity stays held until the collection has members to take the rotation from.
+  TakeSurfaceRotation();
+  if (releaseEntity && Entity()) ReleaseEntity();
+}
+
+void EvaDrawSurfaceCollection::SpoolSegments(CSegmentProcessor& processor) {
+  processor.wireframeOnly = drawType_ == DrawType::Wireframe || drawType_ == DrawType::HiddenLine;
+  ThrowAtSourceLocation("Tessellation\\DrawingCollections (no surface feeding)", __LINE__,
+                        MessageId::GenericAlgorithmFailure);
+}
+
+EvaDrawTessBoundaryCollection::EvaDrawTessBoundaryCollection(CEntityDatabase* database, const CEntityKey& key,
+                                                             int drawType, int transparentDrawType, int depth,
+                                                             bool releaseEntity)
+    : EvaTessBaseCollection(database, key, drawType, transparentDrawType, depth, false) {
+  TakeToolRotation();
+  if (const auto* boundaries = dynamic_cast<const CTessBoundaryCollection*>(Entity()))
+    toolDataUnset_ = boundaries->toolData.IsUnset();
+  if (releaseEntity) ReleaseEntity();
+}
+
+void EvaDrawTessBoundaryCollection::TakeToolRotation() {
+  const auto* boundaries = dynamic_cast<const CTessBoundaryCollection*>(Entity());
+  if (!boundaries || !boundaries->toolData.HasKind()) {
+    rotationKnown_ = false;
+    return;
+  }
+  const CToolpathToolData& tool = boundaries->toolData;
+  SetRotationAngles(tool.rotationA, tool.rotationB, tool.rotationC);
+  rotationKnown_ = true;
+}
+
+void EvaDrawTessBoundaryCollection::UpdateChildren(bool releaseEntity) {
+  ReacquireEntity();
+  if (!rotationKnown_) TakeToolRotation();
+  EvaTessBaseCollection::UpdateChildren(releaseEntity);
+}
+
+int EvaDrawTessBoundaryCollection::DrawChildren(CGLDrawContext& context, float alpha, bool render, int resume,
+                                                int pass) {
+  if (animating_) return 0;
+  BeginDrawingChildren(context, resume, pass);
+  if (!toolDataUnset_) {
+    return DrawChildrenFrom(
+        resume, pass, [&](const EvaTessBase& child) { return context.IsBoxVisible(*child.GetBox()); },
+        [&](EvaTessBase& child) { child.DrawSelf(context, alpha, render); });
+  }
+  if (childrenBox_.count == 0) return 0;
+  return DrawChildrenFrom(
+      resume, pass, [&](const EvaTessBase& child) { return context.IsBoxVisible(FlattenedToZero(*child.GetBox())); },
+      [&](EvaTessBase& child) { FragmentDrawing()->DrawFlat(child, context, alpha, render); });
+}
+
+void EvaDrawTessBoundaryCollection::SpoolAllChildren(CVertexSink& sink) {
+  if (!toolDataUnset_) {
+    EvaTessBaseCollection::SpoolAllChildren(sink);
+    return;
+  }
+  sink.SetRotation(static_cast<float>(rotationA_), static_cast<float>(rotationB_), static_cast<float>(rotationC_));
+  sink.zOffset = zOffset_;
+  for (const EvaluatorHolder<EvaTessBase>& child : Children()) FragmentDrawing()->SpoolFlat(*child, sink);
+}
+
+void EvaDrawTessBoundaryCollection::SpoolSegments(CSegmentProcessor& processor) {
+  processor.SetRotation(static_cast<float>(rotationA_), static_cast<float>(rotationB_), static_cast<float>(rotationC_));
+  for (const EvaluatorHolder<EvaTessBase>& child : Children())
+    FragmentDrawing()->WalkFragSegments(*child, processor, toolDataUnset_, zOffset_);
+  processor.SetRotation(0.0f, 0.0f, 0.0f);
+}
+
+void RegisterDrawingCollectionEvaluators() {
+  RegisterDisplayEvaluator(CollectionType::Tess, [](CEntityDatabase* db, const CEntityKey& key, int d, int t,
+                                                    int depth) -> EvaBase* {
+    return new EvaDrawCurveCollection(db, key, d, t, depth);
+  });
+  RegisterDisplayEvaluator(CollectionType::Surface, [](CEntityDatabase* db, const CEntityKey& key, int d, int t,
+                                                       int depth) -> EvaBase* {
+    return new EvaDrawSurfaceCollection(db, key, d, t, depth);
+  });
+  for (std::int32_t type : {CollectionType::Boundary, CollectionType::EditableBoundary})
+    RegisterDisplayEvaluator(type, [](CEntityDatabase* db, const CEntityKey& key, int d, int t, int depth) -> EvaBase* {
+      return new EvaDrawTessBoundaryCollection(db, key, d, t, depth, true);
+    });
+}

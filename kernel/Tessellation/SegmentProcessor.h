@@ -1,0 +1,18 @@
+#pragma once
+// What receives the curves and surface edges of a drawing collection as line segments and arcs: the
+// renderer's outline and section views, and the recording processor of the tests.
+
+#include "Geometry/Coordinates.h"
+
+class CSegmentProcessor {
+public:
+  virtual ~CSegmentProcessor() = default;
+  // Zero angles mean no rotation.
+  virtual void SetRotation(float a, float b, float c) = 0;
+  virtual void AddSegment(const CVector3f& start, const CVector3f& end, bool continuesPrevious, int tag) = 0;
+  virtual void AddArc(bool clockwise, const CVector3f& start, const CVector3f& centre, const CVector3f& end,
+                      bool continuesPrevious, int tag) = 0;
+
+  // Surfaces send only their edges, no triangles.
+  bool wireframeOnly = false;
+};

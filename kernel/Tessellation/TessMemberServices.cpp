@@ -1,0 +1,36 @@
+#include "Tessellation/TessMemberServices.h"
+
+#include "Database/MeasureVectorRange.h"
+#include "Evaluator/TessEvaluatorFactory.h"
+#include "Tessellation/EvaTessBase.h"
+#include "Tessellation/TessBase.h"
+
+namespace {
+class MeasureSink : public CVertexSink {
+public:
+  explicit MeasureSink(std::span<CMeasureVectorRange* const> measures) : measures_(measures) {}
+  void AddVertex(const CVector3f& point, const void*) override {
+    for (CMeasureVectorRange* measure : measures_) measure->AddPoint(point);
+  }
+
+private:
+  std::span<CMeasureVectorRange* const> measures_;
+};
+}  // namespace
+
+bool CTessMemberServices::GetTessellatedBox(const CEntityBase& member, CBox3f& box) const {
+  const auto* geometry = dynamic_cast<const CTessGeometryBase*>(&member);
+  if (!geometry) return false;
+  box = geometry->box;
+  return true;
+}
+
+void CTessMemberServices::MeasureMember(CEntityDatabase& database, CEntityKey member,
+                                        std::span<CMeasureVectorRange* const> measures) const {
+  EvaluatorHolder<EvaTessBase> evaluator;
+  evaluator.Assign(CreateTessEvaluator(&database, member, CQuaternion(), 0));
+  MeasureSink sink(measures);
+  evaluator->SpoolVertices(sink);
+}
+
+void InstallTessMemberServices() { SetCollectionMemberServices(std::make_shared<const CTessMemberServices>()); }

@@ -1,0 +1,26 @@
+cmake_minimum_required(VERSION 3.25)
+# Archives the bundled model through one kernel call and loads the archive through a second: both calls must
+# stream the same bounding box, the expected one. "@SOURCE_DIR@" and "@WORK_DIR@" in the macros stand for the
+# source tree and the folder of this run.
+file(REMOVE_RECURSE ${WORK_DIR})
+file(MAKE_DIRECTORY ${WORK_DIR})
+file(READ ${EXPECTED} expected)
+foreach(step IN ITEMS ArchiveModel LoadArchive)
+  file(READ ${MACRO_DIR}/${step}.mco text)
+  string(REPLACE "@SOURCE_DIR@" "${SOURCE_DIR}" text "${text}")
+  string(REPLACE "@WORK_DIR@" "${WORK_DIR}" text "${text}")
+  file(WRITE ${WORK_DIR}/${step}.mco "${text}")
+  execute_process(COMMAND ${RUNNER} ${WORK_DIR}/${step}.mco OUTPUT_VARIABLE actual RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "kernel-run exited with ${status} on ${step}")
+  endif()
+  # Progress lines depend on when the polls fell; the round trip is about the geometry.
+  string(REGEX REPLACE "(^|\n)200 [^\n]*" "" actual "${actual}")
+  string(REGEX REPLACE "^\n" "" actual "${actual}")
+  if(NOT actual STREQUAL expected)
+    message(FATAL_ERROR "${step} streamed\n${actual}instead of\n${expected}")
+  endif()
+  if(step STREQUAL "ArchiveModel" AND NOT EXISTS ${WORK_DIR}/stepped_block.kra)
+    message(FATAL_ERROR "the archiver wrote no archive")
+  endif()
+endforeach()

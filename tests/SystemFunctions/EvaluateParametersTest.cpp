@@ -1,0 +1,83 @@
+// Parameter values of other plans read from macros: the plan's own value, the type's empty value for a null
+// plan or a parameter nobody answers, and the run-time error for a value of another type than asked for.
+
+#include "SystemFunctionTestSupport.h"
+
+#include "Database/DatabaseTestSupport.h"
+#include "Database/EntityFactory.h"
+#include "Plans/PlanBase.h"
+#include "Plans/PlanParameter.h"
+#include "Templates/TypedDtbObjectPtrW.h"
+
+namespace {
+
+constexpr std::int32_t kPlanType = 5141;
+constexpr std::int32_t kCornerRadius = 6845, kStrategy = 7015, kUnknown = 6846;
+
+class EvaluateParametersTest : public SystemFunctionTest {
+protected:
+  void SetUp() override {
+    RegisterEntityClass(kPlanType, [](std::int32_t t) -> CEntityBase* { return new CPlanBase(t); });
+    SystemFunctionTest::SetUp();
+    EXPECT_TRUE(database_->CreateEntity(kPlanType, plan_));
+    CEntityHolderW<CPlanBase> plan(database_.get(), plan_, true);
+    plan->AddRealParameter(kCornerRadius, QuantityKind::Length, 2.5);
+  }
+
+  // Compiles "TYPE f(entity k) { return CALL(k, ID); }" and calls it for `key`.
+  std::string Evaluate(const std::string& type, const std::string& function, CEntityKey key, int id) {
+    const std::string text = type + " f(entity k) { return " + function + "(k, " + std::to_string(id) + "); }";
+    EXPECT_TRUE(Recompile(text, database_.get())) << Log();
+    CMacroList k(CMacroType::Entity, false);
+    k.AddEntity(key.Value());
+    const auto handle = environment_->FindFunctionByName(u"f");
+    CMacroList typed(handle.function->GetReturnType().GetBase(), false);
+    EXPECT_TRUE(Program().CallFunction(u"f", &typed, {&k})) << function << "\n" << Log();
+    return Render(typed);
+  }
+
+  testing_support::TestDatabase database_;
+  CEntityKey plan_;
+};
+
+TEST_F(EvaluateParametersTest, ValuesAndEmptyValues) {
+  struct Case {
+    const char* type;
+    const char* function;
+    bool nullPlan;
+    int id;
+    const char* value;
+  };
+  const Case cases[] = {
+      {"real", "EvaluateR", false, kCornerRadius, "2.5"},
+      // The same value without any conversion.
+      {"real", "EvaluateA", false, kCornerRadius, "2.5"},
+      {"realList", "EvaluateRL", false, kCornerRadius, "2.5"},
+      {"string", "EvaluateS", false, kStrategy, "Stock Model"},
+      // Neither the plan nor an input plan answers: the empty value, no error.
+      {"real", "EvaluateR", false, kUnknown, "0"},
+      {"realList", "EvaluateRL", false, kUnknown, ""},
+      {"string", "EvaluateS", false, kUnknown, ""},
+      // A null plan answers the empty value of each type.
+      {"bool", "EvaluateB", true, kCornerRadius, "0"},
+      {"int", "EvaluateI", true, kCornerRadius, "0"},
+      {"real", "EvaluateR", true, kCornerRadius, "0"},
+      {"realList", "EvaluateRL", true, kCornerRadius, ""},
+      {"string", "EvaluateS", true, kStrategy, ""},
+      {"entity", "EvaluateE", true, kCornerRadius, "0"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Evaluate(c.type, c.function, c.nullPlan ? CEntityKey() : plan_, c.id), c.value)
+        << c.function << " " << c.id << (c.nullPlan ? " of the null plan" : "");
+}
+
+TEST_F(EvaluateParametersTest, ValueOfAnotherTypeIsTheRunTimeError) {
+  for (const char* call : {"int f(entity k) { return EvaluateI(k, 6845); }", "string f(entity k) { return EvaluateS(k, 6845); }"}) {
+    ASSERT_TRUE(Recompile(call, database_.get())) << Log();
+    CMacroList k(CMacroType::Entity, false), result(environment_->FindFunctionByName(u"f").function->GetReturnType().GetBase(), false);
+    k.AddEntity(plan_.Value());
+    EXPECT_THROW(Program().CallFunction(u"f", &result, {&k}), CMacroRuntimeException) << call;
+  }
+}
+
+}  // namespace
