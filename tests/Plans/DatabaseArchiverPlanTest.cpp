@@ -91,21 +91,24 @@ TEST_F(DatabaseArchiverPlanTest, ArchiveReplacesTheTargetAndLoadsBack) {
 }
 
 TEST_F(DatabaseArchiverPlanTest, ArchiveWritesInputPlansBeforeThePlansThatUseThem) {
+  enum class Listed { PlanThenInput, InputThenPlan, PlanOnly };
   struct Case {
     const char* name;
     bool inputKeyFirst;
-    bool planListedFirst;
-    bool inputListed;
+    Listed listed;
   };
-  const Case cases[] = {{"a.kra", true, true, true},   {"b.kra", true, false, true}, {"c.kra", false, true, true},
-                        {"d.kra", false, false, true}, {"e.kra", true, true, false}, {"f.kra", false, true, false}};
+  const Case cases[] = {{"a.kra", true, Listed::PlanThenInput},  {"b.kra", true, Listed::InputThenPlan},
+                        {"c.kra", false, Listed::PlanThenInput}, {"d.kra", false, Listed::InputThenPlan},
+                        {"e.kra", true, Listed::PlanOnly},       {"f.kra", false, Listed::PlanOnly}};
   for (const Case& c : cases) {
     CEntityKey input, plan;
     if (c.inputKeyFirst) input = Create(kBarePlanType);
     plan = Create(kPassesType);
     if (!c.inputKeyFirst) input = Create(kBarePlanType);
     Edit(plan, [&](CPlanBase& passes) { passes.SetInputKey(kInputPlan, input); });
-    EntityList listed = c.inputListed ? (c.planListedFirst ? Keys({plan, input}) : Keys({input, plan})) : Keys({plan});
+    const EntityList listed = c.listed == Listed::PlanOnly        ? Keys({plan})
+                              : c.listed == Listed::PlanThenInput ? Keys({plan, input})
+                                                                  : Keys({input, plan});
     const auto path = folder.path() / c.name;
     EvaDatabaseArchiverPlan archiver(&db, MakeArchiver(MakeCollection(db, listed), path));
     ASSERT_TRUE(archiver.Run(nullptr)) << c.name;
