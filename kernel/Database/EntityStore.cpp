@@ -420,9 +420,10 @@ void CEntityStore::LazyArchiverMain() {
   // Entities written from here log against their own database.
   const CThreadDatabaseScope scope(pageFile_ ? pageFile_->GetDatabase() : nullptr);
   try {
-    for (;;) {
+    bool stopped = !timing_.archiveAtStart && stopEvent_->WaitForSet(timing_.archiverPeriod);
+    while (!stopped) {
       ArchiveQueued();
-      if (stopEvent_->WaitForSet(timing_.archiverPeriod)) break;
+      stopped = stopEvent_->WaitForSet(timing_.archiverPeriod);
     }
   } catch (...) {
     // A file error (a full disk, a page file that could not be made) ends the saving; nothing is lost, since

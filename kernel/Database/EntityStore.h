@@ -61,6 +61,9 @@ struct CEntityStoreTiming {
   std::chrono::milliseconds pagerTick{10000};
   // When set, every pager round drops every saved entity unused for this long, whatever the memory load.
   std::optional<std::chrono::milliseconds> forcedPagingAge;
+  // The archiver's first round runs as its thread starts; tests that drive the queue by hand turn this off so
+  // that a thread started late cannot save their entities first.
+  bool archiveAtStart = true;
 };
 
 class CEntityStore {

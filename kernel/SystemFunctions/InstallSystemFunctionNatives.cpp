@@ -5,6 +5,7 @@
 #include "Macro/SystemNativeRegistry.h"
 #include "Plans/PlanNatives.h"
 #include "SystemFunctions/FrameWindowEntity.h"
+#include "SystemFunctions/PlanDependencySource.h"
 #include "SystemFunctions/RunReports.h"
 
 namespace {
@@ -22,6 +23,7 @@ void InstallSystemFunctionNatives() {
     // The plan area binds the parameter evaluation of other plans; every other routine is bound here.
     RegisterPlanNatives();
     RegisterFrameWindowEntityClass();
+    InstallPlanDependencySource();
     const NamedNative natives[] = {
         {u"ppABCtoABA", Native_ppABCtoABA},
         {u"ppABCtoACA", Native_ppABCtoACA},

@@ -62,6 +62,7 @@ inline CEntityStoreTiming QuietTiming() {
   CEntityStoreTiming timing;
   timing.archiverPeriod = std::chrono::hours(1);
   timing.pagerTick = std::chrono::hours(1);
+  timing.archiveAtStart = false;
   return timing;
 }
 

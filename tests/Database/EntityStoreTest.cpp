@@ -221,9 +221,7 @@ TEST_F(EntityStoreTest, ChangedFlagListenersAndArchiveQueue) {
 TEST_F(EntityStoreTest, ArchivingSavesQueuedEntitiesAndPagingDropsThem) {
   const CEntityKey key = Insert(1);
   store_.MarkChanged(key);
-  // The archiver thread's first round may come after the mark and save it first: either way it is saved once.
-  EXPECT_LE(store_.ArchiveQueued(), 1u);
-  EXPECT_EQ(store_.ArchiveQueued(), 0u);
+  EXPECT_EQ(store_.ArchiveQueued(), 1u);
   EXPECT_EQ(store_.GetRecord(key)->state, EntityState::Saved);
   EXPECT_EQ(store_.ArchiveQueueLength(), 0u);
 

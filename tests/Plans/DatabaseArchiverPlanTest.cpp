@@ -18,12 +18,21 @@ public:
   void Write(EntityArchive&) const override { ThrowArchiveException(MessageId::ArchiveNewerVersion); }
 };
 
+// A passes plan that takes one other plan as its input.
+constexpr std::int32_t kPassesType = 5143;
+constexpr std::int32_t kInputPlan = kSourcePlan;
+class CPassesPlan : public CPlanBase {
+public:
+  CPassesPlan() : CPlanBase(kPassesType) { AddInput(kInputPlan, PlanLinkKind::Dependency); }
+};
+
 class DatabaseArchiverPlanTest : public PlanDatabaseTest {
 protected:
   DatabaseArchiverPlanTest() {
     RegisterDatabasePlans();
     RegisterCollectionClasses();
     RegisterEntityClass(kUnwritableType, [](std::int32_t) -> CEntityBase* { return new CUnwritableEntity(); });
+    RegisterEntityClass(kPassesType, [](std::int32_t) -> CEntityBase* { return new CPassesPlan(); });
   }
 
   CEntityKey MakeArchiver(CEntityKey entities, const std::filesystem::path& path, bool markClean = true) {
@@ -78,6 +87,41 @@ TEST_F(DatabaseArchiverPlanTest, ArchiveReplacesTheTargetAndLoadsBack) {
     ASSERT_EQ(secondMembers.GetCount(), 1);
     EXPECT_EQ(firstMembers[0], secondMembers[0]);
     EXPECT_EQ(firstMembers[0], geometry[1]);
+  }
+}
+
+TEST_F(DatabaseArchiverPlanTest, ArchiveWritesInputPlansBeforeThePlansThatUseThem) {
+  enum class Listed { PlanThenInput, InputThenPlan, PlanOnly };
+  struct Case {
+    const char* name;
+    bool inputKeyFirst;
+    Listed listed;
+  };
+  const Case cases[] = {{"a.kra", true, Listed::PlanThenInput},  {"b.kra", true, Listed::InputThenPlan},
+                        {"c.kra", false, Listed::PlanThenInput}, {"d.kra", false, Listed::InputThenPlan},
+                        {"e.kra", true, Listed::PlanOnly},       {"f.kra", false, Listed::PlanOnly}};
+  for (const Case& c : cases) {
+    CEntityKey input, plan;
+    if (c.inputKeyFirst) input = Create(kBarePlanType);
+    plan = Create(kPassesType);
+    if (!c.inputKeyFirst) input = Create(kBarePlanType);
+    Edit(plan, [&](CPlanBase& passes) { passes.SetInputKey(kInputPlan, input); });
+    const EntityList listed = c.listed == Listed::PlanOnly        ? Keys({plan})
+                              : c.listed == Listed::PlanThenInput ? Keys({plan, input})
+                                                                  : Keys({input, plan});
+    const auto path = folder.path() / c.name;
+    EvaDatabaseArchiverPlan archiver(&db, MakeArchiver(MakeCollection(db, listed), path));
+    ASSERT_TRUE(archiver.Run(nullptr)) << c.name;
+
+    // The loader lists the entities in the order the archive holds them.
+    TempFolder otherFolder;
+    CEntityDatabase other(QuietOptions(otherFolder));
+    const CEntityKey loader = MakeLoader(other, Quoted(path));
+    EvaDatabaseLoaderPlan evaluator(&other, loader);
+    ASSERT_TRUE(evaluator.Run(nullptr)) << c.name;
+    std::vector<std::int32_t> types;
+    for (const CEntityKey key : MembersOf(other, GeometryOf(other, loader))) types.push_back(other.GetEntityTypeNumber(key));
+    EXPECT_EQ(types, (std::vector<std::int32_t>{kBarePlanType, kPassesType})) << c.name;
   }
 }
 
