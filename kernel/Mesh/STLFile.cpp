@@ -116,15 +116,28 @@ bool CSTLFile::Load(CEntityDatabase* database, EntityList& keys, CProgressScope&
     return false;
   }
 
-  if (!plain_.empty())
-    BuildRawSurfaces(database, keys, kStereoLithographyType, plain_, LoadResourceString(kPlainSurfaceName),
-                     kRawSurfaceFacetsPerEntity, false, 0);
-  for (CSTLColourGroup& group : groups_) {
-    if (group.soup.empty()) continue;
-    BuildRawSurfaces(database, keys, kStereoLithographyType, group.soup,
-                     FormatResourceString(kColouredSurfaceName, static_cast<int>(group.attribute)),
-                     kRawSurfaceFacetsPerEntity, true, AttributeColour(group.attribute));
+  // A load that stops part-way (a stop request while the soups are cleaned) takes every surface it made out
+  // again: like a failed read, it leaves the database as it found it.
+  EntityList plainMade(false), colouredMade(false);
+  try {
+    if (!plain_.empty())
+      BuildRawSurfaces(database, plainMade, kStereoLithographyType, plain_, LoadResourceString(kPlainSurfaceName),
+                       kRawSurfaceFacetsPerEntity, false, 0, &progress);
+    for (CSTLColourGroup& group : groups_) {
+      if (group.soup.empty()) continue;
+      BuildRawSurfaces(database, colouredMade, kStereoLithographyType, group.soup,
+                       FormatResourceString(kColouredSurfaceName, static_cast<int>(group.attribute)),
+                       kRawSurfaceFacetsPerEntity, true, AttributeColour(group.attribute), &progress);
+    }
+  } catch (...) {
+    RemoveRawSurfaces(database, plainMade, false);
+    RemoveRawSurfaces(database, colouredMade, true);
+    std::vector<CRawVertex>().swap(plain_);
+    std::vector<CSTLColourGroup>().swap(groups_);
+    throw;
   }
+  keys.Merge(plainMade);
+  keys.Merge(colouredMade);
   // The soups live only as long as it takes to make the entities.
   std::vector<CRawVertex>().swap(plain_);
   std::vector<CSTLColourGroup>().swap(groups_);

@@ -8,6 +8,7 @@
 #include "Geometry/TriangleStripEncoder.h"
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/LogSink.h"
+#include "Runtime/ProgressScope.h"
 
 namespace {
 
@@ -40,6 +41,23 @@ struct CRawTriangle {
   }
 };
 
+// Asks the run whether it is to go on, and throws when it is not. A check posts to the run's status, far
+// dearer than one step of any loop here, so it is made between passes and once per block of facets.
+class CStopCheck {
+public:
+  explicit CStopCheck(CProgressScope* progress) : progress_(progress) {}
+  void operator()() const {
+    if (progress_) progress_->SetProgress(-1.0f);
+  }
+  void AtBlockStart(std::size_t facet) const {
+    if (facet % kFacetsPerCheck == 0) (*this)();
+  }
+
+private:
+  static constexpr std::size_t kFacetsPerCheck = 1u << 15;
+  CProgressScope* progress_;
+};
+
 // A sort record: the key is hi, then the upper bits of lo; the low bits of lo carry what rides along.
 struct CSortItem {
   std::uint64_t hi;
@@ -49,10 +67,11 @@ struct CSortItem {
 // Least-significant-digit radix sort on 16-bit digits, from digit `firstDigit` (digits 0-3 in lo, 4-7 in hi)
 // up; a digit that is the same in every item costs one counting pass and no move. Stable, and linear in the
 // item count, which is what keeps the cleaning of a million facets well under a second.
-void RadixSort(std::vector<CSortItem>& items, int firstDigit) {
+void RadixSort(std::vector<CSortItem>& items, int firstDigit, const CStopCheck& stopCheck) {
   std::vector<CSortItem> scratch(items.size());
   std::vector<std::uint32_t> counts(65536);
   for (int digit = firstDigit; digit < 8; ++digit) {
+    stopCheck();
     const int shift = 16 * (digit % 4);
     const bool high = digit >= 4;
     auto digitOf = [&](const CSortItem& item) {
@@ -85,7 +104,8 @@ std::uint64_t Pair(std::uint32_t high, std::uint32_t low) { return static_cast<s
 }  // namespace
 
 CRawCleaningCounts CleanRawTriangles(std::vector<CVector3f>& vertices, CTessStrip& strip, CRawVertexRecord* first,
-                                     CRawVertexRecord* end) {
+                                     CRawVertexRecord* end, CProgressScope* progress) {
+  const CStopCheck stopCheck(progress);
   CRawCleaningCounts counts;
   const std::size_t recordCount = static_cast<std::size_t>(end - first);
   const std::size_t facetCount = recordCount / 3;
@@ -97,7 +117,7 @@ CRawCleaningCounts CleanRawTriangles(std::vector<CVector3f>& vertices, CTessStri
     const CVector3f& p = first[i].point;
     items[i] = {Pair(OrderKey(p.x), OrderKey(p.y)), Pair(OrderKey(p.z), static_cast<std::uint32_t>(i))};
   }
-  RadixSort(items, 2);
+  RadixSort(items, 2, stopCheck);
   {
     std::vector<CVector3f> points(recordCount);
     for (std::size_t i = 0; i < recordCount; ++i) points[i] = first[i].point;
@@ -107,6 +127,7 @@ CRawCleaningCounts CleanRawTriangles(std::vector<CVector3f>& vertices, CTessStri
     }
   }
 
+  stopCheck();
   std::vector<CRawTriangle> triangles(facetCount);
   for (std::size_t i = 0; i < recordCount; ++i) {
     const bool samePoint = i > 0 && items[i].hi == items[i - 1].hi && (items[i].lo >> 32) == (items[i - 1].lo >> 32);
@@ -116,6 +137,7 @@ CRawCleaningCounts CleanRawTriangles(std::vector<CVector3f>& vertices, CTessStri
   }
   std::vector<CSortItem>().swap(items);
 
+  stopCheck();
   for (CRawTriangle& t : triangles) {
     t.sorted = t.v;
     std::sort(t.sorted.begin(), t.sorted.end());
@@ -134,7 +156,7 @@ CRawCleaningCounts CleanRawTriangles(std::vector<CVector3f>& vertices, CTessStri
       order[f] = {Pair(static_cast<std::uint32_t>(v[0]), static_cast<std::uint32_t>(v[1])),
                   Pair(static_cast<std::uint32_t>(v[2]), static_cast<std::uint32_t>(f))};
     }
-    RadixSort(order, 2);
+    RadixSort(order, 2, stopCheck);
     for (std::size_t i = 1; i < facetCount; ++i) {
       if (order[i].hi != order[i - 1].hi || (order[i].lo >> 32) != (order[i - 1].lo >> 32)) continue;
       triangles[static_cast<std::uint32_t>(order[i].lo)].state = kDuplicate;
@@ -142,6 +164,7 @@ CRawCleaningCounts CleanRawTriangles(std::vector<CVector3f>& vertices, CTessStri
     }
   }
 
+  stopCheck();
   // Edges as (lo, hi) with their facet and whether the facet runs them from hi to lo in the low bit.
   std::vector<CSortItem> edges;
   for (std::size_t f = 0; f < facetCount; ++f) {
@@ -152,7 +175,7 @@ CRawCleaningCounts CleanRawTriangles(std::vector<CVector3f>& vertices, CTessStri
       edges.push_back({Pair(std::min(a, b), std::max(a, b)), (static_cast<std::uint64_t>(f) << 1) | (a > b ? 1u : 0u)});
     }
   }
-  RadixSort(edges, 4);
+  RadixSort(edges, 4, stopCheck);
   auto facetOf = [](const CSortItem& e) { return static_cast<std::int32_t>(e.lo >> 1); };
   auto reversed = [](const CSortItem& e) { return (e.lo & 1u) != 0; };
   for (std::size_t i = 0; i + 1 < edges.size();) {
@@ -171,12 +194,15 @@ CRawCleaningCounts CleanRawTriangles(std::vector<CVector3f>& vertices, CTessStri
     i = j;
   }
   std::vector<CSortItem>().swap(edges);
+  stopCheck();
 
   std::vector<std::int32_t> stack;
   auto pushUnvisitedNeighbours = [&](const CRawTriangle& t) {
     for (std::int32_t n : t.neighbour)
       if (n >= 0 && triangles[static_cast<std::size_t>(n)].state == kUnvisited) stack.push_back(n);
   };
+  // One sheet may hold every facet, so the checks count the facets taken from the stack, not the seeds.
+  std::size_t taken = 0;
   for (CRawTriangle& seed : triangles) {
     if (seed.state != kUnvisited) continue;
     seed.state = kKept;
@@ -184,6 +210,7 @@ CRawCleaningCounts CleanRawTriangles(std::vector<CVector3f>& vertices, CTessStri
     while (!stack.empty()) {
       CRawTriangle& t = triangles[static_cast<std::size_t>(stack.back())];
       stack.pop_back();
+      stopCheck.AtBlockStart(++taken);
       if (t.state != kUnvisited) continue;
       bool keep = false, flip = false;
       for (int k = 0; k < 3; ++k) {
@@ -199,6 +226,7 @@ CRawCleaningCounts CleanRawTriangles(std::vector<CVector3f>& vertices, CTessStri
     }
   }
 
+  stopCheck();
   {
     TriangleStripEncoder encoder(&strip.words, true);
     for (const CRawTriangle& t : triangles) {

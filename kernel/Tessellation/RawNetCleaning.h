@@ -10,6 +10,8 @@
 #include "Tessellation/RawSurface.h"
 #include "Tessellation/TessStrip.h"
 
+class CProgressScope;
+
 struct CRawCleaningCounts {
   std::int32_t degenerate = 0;
   std::int32_t duplicate = 0;
@@ -19,6 +21,7 @@ struct CRawCleaningCounts {
 
 // `vertices` and `strip` come in empty. The records (a multiple of three) are reordered and their slots
 // overwritten. Writes two information lines, and a warning per extra facet on an edge, to the calling
-// thread's log.
+// thread's log. With a progress scope, the run's stop request is checked between sort passes and once per
+// block of facets; a stop raises the plan-termination exception and leaves the outputs half-filled.
 CRawCleaningCounts CleanRawTriangles(std::vector<CVector3f>& vertices, CTessStrip& strip, CRawVertexRecord* first,
-                                     CRawVertexRecord* end);
+                                     CRawVertexRecord* end, CProgressScope* progress = nullptr);

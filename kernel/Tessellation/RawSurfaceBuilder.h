@@ -11,16 +11,23 @@
 #include "Tessellation/RawSurface.h"
 
 class CEntityDatabase;
+class CProgressScope;
 
 // The facets per entity the mesh readers use.
 constexpr std::int32_t kRawSurfaceFacetsPerEntity = 512000;
 
 // `typeNumber` is 5034 or 5038; `facetsPerEntity` -1 puts everything into one entity. The packed colour has
 // red in byte 0, green in byte 1, blue in byte 2 and alpha in byte 3. The records are reordered. An empty
-// soup makes nothing; a failure in one run leaves the entities of earlier runs in the database and the list.
+// soup makes nothing. With a progress scope the run's stop request is checked before each run and while it is
+// cleaned. Any failure, a stop included, takes the entities this call made out of the database and the list
+// again before it leaves, so the caller never sees part of a mesh.
 void BuildRawSurfaces(CEntityDatabase* database, EntityList& keys, std::int32_t typeNumber,
                       std::vector<CRawVertexRecord>& records, const CString& name, std::int32_t facetsPerEntity,
-                      bool coloured, std::uint32_t packedColour);
+                      bool coloured, std::uint32_t packedColour, CProgressScope* progress = nullptr);
+
+// Takes surfaces made by BuildRawSurfaces out of the database with the attributes of their own and, when they
+// were made coloured, the colour definitions made for them.
+void RemoveRawSurfaces(CEntityDatabase* database, const EntityList& surfaces, bool coloured);
 
 // A new colour definition of the packed colour, named "IGES Custom Colour" and numbered with the colour.
 CEntityKey CreateCustomColourDefinition(CEntityDatabase* database, std::uint32_t packedColour);

@@ -337,3 +337,59 @@ TEST(STLAttributeColour, FiveBitChannelsTimesEight) {
 }
 
 }  // namespace
+
+// Asks the run to stop at the n-th check made after the file has been read, that is while the soups are
+// cleaned and made into surfaces.
+class StopAfterReading : public CProgressStatus {
+public:
+  explicit StopAfterReading(int n) : n_(n) {}
+  bool IsStopRequested() override {
+    // The check that comes with the reading's final report still belongs to the reading.
+    if (read_) ++checks_;
+    return checks_ > n_;
+  }
+  void SetPercent(int percent, bool) noexcept override { read_ = read_ || percent == 100; }
+
+private:
+  int n_;
+  int checks_ = 0;
+  bool read_ = false;
+};
+
+// Plain facets and two colour groups: three soups, so a stop can fall in any of them after others are built.
+TEST_F(STLFileTest, AStopAtAnyCheckAfterReadingLeavesTheDatabaseUnchanged) {
+  std::vector<Facet> facets;
+  for (int i = 0; i < 30; ++i) facets.push_back(UnitFacet(static_cast<float>(i), static_cast<std::uint16_t>(i % 3 * 0x21)));
+  const CString path = Write(BinarySTL("part", facets));
+  auto counts = [&] {
+    std::vector<int> n;
+    for (std::int32_t type : {RawSurfaceType::StereoLithography, 5100, 2}) {
+      EntityList all(false);
+      db->GetKeysOfType(all, type);
+      n.push_back(all.GetCount());
+    }
+    return n;
+  };
+  const std::vector<int> before = counts();
+  int stopAt = 0;
+  for (; stopAt < 200; ++stopAt) {
+    SCOPED_TRACE(stopAt);
+    StopAfterReading status(stopAt);
+    CProgressScope root(&status, LoadCategory());
+    CSTLFile file(path);
+    EntityList keys(false);
+    try {
+      ASSERT_TRUE(file.Load(db.get(), keys, root));
+      EXPECT_EQ(keys.GetCount(), 3);
+      break;
+    } catch (const CPlanTerminationException&) {
+      EXPECT_TRUE(keys.IsEmpty());
+      EXPECT_EQ(counts(), before);
+      EXPECT_TRUE(file.PlainSoup().empty());
+      EXPECT_TRUE(file.ColourGroups().empty());
+    }
+  }
+  // Each soup is checked before it is built and through its cleaning.
+  EXPECT_GT(stopAt, 3 * 4);
+  EXPECT_LT(stopAt, 200);
+}

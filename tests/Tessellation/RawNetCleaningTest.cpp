@@ -7,9 +7,13 @@
 #include <cmath>
 #include <set>
 
+#include "Runtime/Exceptions.h"
 #include "Runtime/LogLineCollector.h"
 #include "Runtime/LogSink.h"
+#include "Runtime/ProgressScope.h"
+#include "Runtime/ProgressStatus.h"
 #include "Runtime/ThreadDatabase.h"
+#include "Runtime/TimerCategory.h"
 #include "Tessellation/RawNetCleaning.h"
 
 namespace {
@@ -141,6 +145,43 @@ TEST_F(RawNetCleaningTest, EmptySoupGivesNothingButTheCounts) {
   EXPECT_TRUE(strip.words.empty());
   EXPECT_EQ(counts.triangles, 0);
   EXPECT_EQ(log.Lines().size(), 2u);
+}
+
+// Counts the checks of a run and asks it to stop at the n-th.
+class StopAtCheck : public CProgressStatus {
+public:
+  explicit StopAtCheck(int n) : n(n) {}
+  bool IsStopRequested() override { return ++checks == n; }
+  void SetPercent(int, bool) noexcept override {}
+  int n;
+  int checks = 0;
+};
+
+TEST_F(RawNetCleaningTest, StopRequestsAreCheckedPerPassAndPerBlockNotPerFacet) {
+  static CTimerCategory category{CTimerCategory::kPrimaryNameId};
+  // One connected sheet of 100000 facets, so orienting it is one long walk.
+  for (int i = 0; i < 50000; ++i) {
+    const auto x = static_cast<float>(i);
+    AddFacet({x, 0, 0}, {x + 1, 0, 0}, {x, 1, 0});
+    AddFacet({x + 1, 0, 0}, {x + 1, 1, 0}, {x, 1, 0});
+  }
+  const std::vector<CRawVertexRecord> soup = records;
+  StopAtCheck never(-1);
+  {
+    CProgressScope root(&never, category);
+    CleanRawTriangles(vertices, strip, records.data(), records.data() + records.size(), &root);
+  }
+  EXPECT_GT(never.checks, 16);
+  EXPECT_LT(never.checks, 40);
+
+  // The last check of all still stops the run.
+  StopAtCheck last(never.checks);
+  records = soup;
+  vertices.clear();
+  strip = CTessStrip();
+  CProgressScope root(&last, category);
+  EXPECT_THROW(CleanRawTriangles(vertices, strip, records.data(), records.data() + records.size(), &root),
+               CPlanTerminationException);
 }
 
 }  // namespace

@@ -6,6 +6,10 @@
 #include "Database/ColourDefinition.h"
 #include "Database/DatabaseTestSupport.h"
 #include "Database/EntityAttributesHolder.h"
+#include "Runtime/Exceptions.h"
+#include "Runtime/ProgressScope.h"
+#include "Runtime/ProgressStatus.h"
+#include "Runtime/TimerCategory.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Tessellation/RawSurface.h"
@@ -177,6 +181,53 @@ TEST_F(RawSurfaceDatabaseTest, SoupIsCutIntoEntitiesOfAtMostTheGivenFacets) {
       for (std::size_t j = 0; j < i; ++j) EXPECT_NE(colours[i], colours[j]);
     }
   }
+}
+
+// Asks the run to stop at its n-th check.
+class StopAtCheck : public CProgressStatus {
+public:
+  explicit StopAtCheck(int n) : n_(n) {}
+  bool IsStopRequested() override { return ++checks_ == n_; }
+  void SetPercent(int, bool) noexcept override {}
+
+private:
+  int n_;
+  int checks_ = 0;
+};
+
+TEST_F(RawSurfaceDatabaseTest, AStopAtAnyCheckTakesTheSurfacesMadeSoFarOutAgain) {
+  static CTimerCategory category{CTimerCategory::kPrimaryNameId};
+  CEntityKey earlier;
+  { CEntityHolderW<CTessRawSurface> surface(db.get(), earlier, RawSurfaceType::Raw); }
+  auto counts = [&] {
+    std::vector<int> n;
+    for (std::int32_t type : {RawSurfaceType::Raw, 5100, 2}) {
+      EntityList all(false);
+      db->GetKeysOfType(all, type);
+      n.push_back(all.GetCount());
+    }
+    return n;
+  };
+  const std::vector<int> before = counts();
+  int stopAt = 1;
+  for (; stopAt < 200; ++stopAt) {
+    SCOPED_TRACE(stopAt);
+    std::vector<CRawVertexRecord> records = Soup(5);
+    EntityList keys(false, {earlier});
+    StopAtCheck status(stopAt);
+    CProgressScope root(&status, category);
+    try {
+      BuildRawSurfaces(db.get(), keys, RawSurfaceType::Raw, records, u"mesh", 2, true, 0xFF0000F8u, &root);
+      EXPECT_EQ(keys.GetCount(), 4);
+      break;
+    } catch (const CPlanTerminationException&) {
+      EXPECT_EQ(keys.Elements(), std::vector<CEntityKey>{earlier});
+      EXPECT_EQ(counts(), before);
+    }
+  }
+  // Three runs, each checked before it starts and through its cleaning.
+  EXPECT_GT(stopAt, 3 * 4);
+  EXPECT_LT(stopAt, 200);
 }
 
 TEST_F(RawSurfaceDatabaseTest, CopyThroughTheIdentityKeepsVerticesAndBoxes) {
