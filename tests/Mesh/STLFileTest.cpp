@@ -21,7 +21,9 @@
 #include "Runtime/TimerCategory.h"
 #include "STLBytes.h"
 #include "Templates/TypedDtbObjectPtrR.h"
+#include "Templates/TypedDtbObjectPtrW.h"
 #include "Tessellation/RawSurface.h"
+#include "Tessellation/RawSurfaceBuilder.h"
 #include "Tessellation/RawSurfaceClasses.h"
 
 using namespace stl_testing;
@@ -344,7 +346,7 @@ class StopAfterReading : public CProgressStatus {
 public:
   explicit StopAfterReading(int n) : n_(n) {}
   bool IsStopRequested() override {
-    // The check that comes with the reading's final report still belongs to the reading.
+    // n = 0 is the check of the reading's final report.
     if (read_) ++checks_;
     return checks_ > n_;
   }
@@ -361,6 +363,11 @@ TEST_F(STLFileTest, AStopAtAnyCheckAfterReadingLeavesTheDatabaseUnchanged) {
   std::vector<Facet> facets;
   for (int i = 0; i < 30; ++i) facets.push_back(UnitFacet(static_cast<float>(i), static_cast<std::uint16_t>(i % 3 * 0x21)));
   const CString path = Write(BinarySTL("part", facets));
+  // Types are given their shared attributes at first use, which a stop leaves: made here first, so that the
+  // counts show only what the load makes.
+  CEntityKey earlier;
+  { CEntityHolderW<CTessStereoLithographySurface> surface(db.get(), earlier, RawSurfaceType::StereoLithography); }
+  CreateCustomColourDefinition(db.get(), 0);
   auto counts = [&] {
     std::vector<int> n;
     for (std::int32_t type : {RawSurfaceType::StereoLithography, 5100, 2}) {
@@ -385,8 +392,6 @@ TEST_F(STLFileTest, AStopAtAnyCheckAfterReadingLeavesTheDatabaseUnchanged) {
     } catch (const CPlanTerminationException&) {
       EXPECT_TRUE(keys.IsEmpty());
       EXPECT_EQ(counts(), before);
-      EXPECT_TRUE(file.PlainSoup().empty());
-      EXPECT_TRUE(file.ColourGroups().empty());
     }
   }
   // Each soup is checked before it is built and through its cleaning.

@@ -197,8 +197,11 @@ private:
 
 TEST_F(RawSurfaceDatabaseTest, AStopAtAnyCheckTakesTheSurfacesMadeSoFarOutAgain) {
   static CTimerCategory category{CTimerCategory::kPrimaryNameId};
+  // Types are given their shared attributes at first use, which a stop leaves: made here first, so that the
+  // counts show only what the build makes.
   CEntityKey earlier;
   { CEntityHolderW<CTessRawSurface> surface(db.get(), earlier, RawSurfaceType::Raw); }
+  CreateCustomColourDefinition(db.get(), 0);
   auto counts = [&] {
     std::vector<int> n;
     for (std::int32_t type : {RawSurfaceType::Raw, 5100, 2}) {
