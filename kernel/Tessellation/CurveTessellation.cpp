@@ -286,6 +286,18 @@ CString DisplayName(CEntityDatabase* database, CEntityKey key) {
   return attributes ? attributes->GetDisplayName() : CString();
 }
 
+// Evaluates and emits every break point, then walks the spans between them; the number of forced nodes.
+template <class Kind, class Emit>
+int SampleAndWalk(Kind& kind, const std::vector<double>& parameters, const CTessTolerances& tol, double minStep,
+                  int maxNodes, std::vector<CGridVal>& words, const Emit& emit) {
+  std::vector<typename Kind::Sample> breaks;
+  for (double t : parameters) {
+    breaks.push_back(kind.Evaluate(t));
+    emit(breaks.back());
+  }
+  return Walk(kind, breaks, tol, minStep, maxNodes, words, emit);
+}
+
 template <class Entity, class Fill>
 CEntityKey MakeEntity(CEntityDatabase* database, std::int32_t type, CEntityKey source, CEntityKey context, Fill fill) {
   CEntityKey key;
@@ -353,7 +365,6 @@ CEntityKey TessellateCurve(CEntityDatabase* database, CCurveTessellationSource& 
   CurveKind kind{curve};
   std::vector<double> parameters;
   curve.GetBreakPoints(parameters);
-  std::vector<CurveSample> breaks;
   MsArray store;
   std::vector<double> ts;
   const auto emit = [&](const CurveSample& s) {
@@ -361,12 +372,8 @@ CEntityKey TessellateCurve(CEntityDatabase* database, CCurveTessellationSource& 
     ts.push_back(s.t);
     return store.Count() - 1;
   };
-  for (double t : parameters) {
-    breaks.push_back(kind.Evaluate(t));
-    emit(breaks.back());
-  }
   std::vector<CGridVal> words;
-  const int forced = Walk(kind, breaks, tol, minStep, maxNodes, words, emit);
+  const int forced = SampleAndWalk(kind, parameters, tol, minStep, maxNodes, words, emit);
   if (forced > 0)
     database->LogLine(LogSeverity::Warning, FormatResourceString(320, DisplayName(database, curve.SourceKey())));
   return MakeEntity<CTessSimpleCurve>(database, CTessSimpleCurve::kTypeNumber, curve.SourceKey(), curve.ContextKey(),
@@ -380,7 +387,6 @@ CEntityKey TessellatePCurve(CEntityDatabase* database, CPCurveTessellationSource
   PCurveKind kind{pcurve, pcurve.URange(), pcurve.VRange()};
   std::vector<double> parameters;
   pcurve.GetBreakPoints(parameters);
-  std::vector<PCurveSample> breaks;
   MsArray store;
   std::vector<CVector2d> uvs;
   std::vector<double> ts;
@@ -390,12 +396,8 @@ CEntityKey TessellatePCurve(CEntityDatabase* database, CPCurveTessellationSource
     ts.push_back(s.t);
     return store.Count() - 1;
   };
-  for (double t : parameters) {
-    breaks.push_back(kind.Evaluate(t));
-    emit(breaks.back());
-  }
   std::vector<CGridVal> words;
-  const int forced = Walk(kind, breaks, tol, minStep, maxNodes, words, emit);
+  const int forced = SampleAndWalk(kind, parameters, tol, minStep, maxNodes, words, emit);
   if (forced > 0)
     database->LogLine(LogSeverity::Warning, FormatResourceString(322, DisplayName(database, pcurve.SourceKey())));
   return MakeEntity<CTessPCurve>(database, CTessPCurve::kTypeNumber, pcurve.SourceKey(), pcurve.ContextKey(),
