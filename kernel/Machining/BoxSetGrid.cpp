@@ -2,127 +2,170 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
+#include "Runtime/Exceptions.h"
 #include "Runtime/NumericHelpers.h"
 
-int32_t FindGridCell(const double* bounds, const double range[2], int32_t n, double x) {
-  const int32_t below = x < range[0] ? 1 : 0;
-  int32_t i = static_cast<int32_t>((x - range[0]) / (range[1] - range[0]) * n) - below;
+namespace {
+
+constexpr double kCountMargin = 0.0001f;  // the single-precision constant, widened
+
+// Truncation toward zero, held within int32 (the values beyond only ever mean "outside").
+std::int32_t TruncatedCount(double t) {
+  constexpr double kMax = std::numeric_limits<std::int32_t>::max();
+  if (!(t > -kMax)) return -std::numeric_limits<std::int32_t>::max();
+  if (t >= kMax) return std::numeric_limits<std::int32_t>::max();
+  return static_cast<std::int32_t>(t);
+}
+
+std::int32_t CellsAlong(double lo, double hi, float width) {
+  const std::int32_t n = TruncatedCount((hi - lo) / static_cast<double>(width) - kCountMargin);
+  return n < 1 ? 1 : n;
+}
+
+void FillBounds(std::vector<double>& bounds, double lo, double hi, std::int32_t n) {
+  bounds.resize(static_cast<std::size_t>(n) + 1);
+  for (std::int32_t i = 0; i <= n; ++i) {
+    const double t = static_cast<double>(i) / n;
+    bounds[static_cast<std::size_t>(i)] = lo == hi ? lo : (1 - t) * lo + t * hi;
+  }
+}
+
+CCellRange Clamped(const std::vector<double>& bounds, const double range[2], std::int32_t n, double lo, double hi) {
+  std::int32_t first = FindGridCell(bounds.data(), range, n, lo);
+  std::int32_t last = FindGridCell(bounds.data(), range, n, hi);
+  if (first < 0) first = 0;
+  if (last >= n) last = n - 1;
+  return {first, static_cast<std::int32_t>(std::max<std::int64_t>(std::int64_t(last) - first + 1,
+                                                                  std::numeric_limits<std::int32_t>::min()))};
+}
+
+}  // namespace
+
+std::int32_t FindGridCell(const double* b, const double range[2], std::int32_t n, double x) {
+  const double lo = range[0], hi = range[1];
+  if (std::isnan(x)) return -1;
+  if (lo == hi) return x < lo ? -1 : (x > hi ? n : 0);
+  const std::int32_t below = x < lo ? 1 : 0;
+  // Truncation toward zero before the subtraction: just below lo is -1, a whole range below is -n - 1.
+  std::int32_t i = TruncatedCount((x - lo) / (hi - lo) * n) - below;
   if (i < 0 || i >= n) return i;
-  if (x < bounds[i] && i > 0) --i;
-  if (x >= bounds[i + 1] && i < n - 1) return i + 1;
+  if (x < b[i] && i > 0) --i;
+  if (x >= b[i + 1] && i < n - 1) return i + 1;
   return i;
 }
 
 void BoxSetGrid::Init(const float xRange[2], const float yRange[2], float width_, const float zRange[2],
                       bool keepPlanarArcs_) {
-  xLo = xRange[0];
-  xHi = xRange[1];
-  yLo = yRange[0];
-  yHi = yRange[1];
-  const double w = width_;
-  columns = std::max(1, static_cast<int32_t>((xHi - xLo) / w - 0.0001f));
-  rows = std::max(1, static_cast<int32_t>((yHi - yLo) / w - 0.0001f));
-  cellCount = columns * rows;
+  const bool finite = std::isfinite(xRange[0]) && std::isfinite(xRange[1]) && std::isfinite(yRange[0]) &&
+                      std::isfinite(yRange[1]);
+  if (!(width_ > 0.0f) || !std::isfinite(width_) || !finite)
+    ThrowAtSourceLocation("machining\\BoxSetGrid", __LINE__, MessageId::BadInputData);
+  xLo = xRange[0], xHi = xRange[1];
+  yLo = yRange[0], yHi = yRange[1];
+  columns = CellsAlong(xLo, xHi, width_);
+  rows = CellsAlong(yLo, yHi, width_);
+  cellCount = static_cast<std::int64_t>(columns) * rows;
   box = CBox3f();
   box.count = 6;
-  box.xmin = xRange[0];
-  box.xmax = xRange[1];
-  box.ymin = yRange[0];
-  box.ymax = yRange[1];
-  box.zmin = zRange[0];
-  box.zmax = zRange[1];
+  box.xmin = xRange[0], box.xmax = xRange[1];
+  box.ymin = yRange[0], box.ymax = yRange[1];
+  box.zmin = zRange[0], box.zmax = zRange[1];
   width = width_;
   keepPlanarArcs = keepPlanarArcs_;
-  auto bounds = [](std::vector<double>& b, int32_t n, double lo, double hi) {
-    b.resize(n + 1);
-    for (int32_t i = 0; i <= n; ++i) {
-      const double t = static_cast<double>(i) / n;
-      b[i] = lo == hi ? lo : (1.0 - t) * lo + t * hi;
-    }
-  };
-  bounds(xBounds, columns, xLo, xHi);
-  bounds(yBounds, rows, yLo, yHi);
+  FillBounds(xBounds, xLo, xHi, columns);
+  FillBounds(yBounds, yLo, yHi, rows);
   const double dx = (xHi - xLo) / columns, dy = (yHi - yLo) / rows;
   cellDiagonal = std::sqrt(dx * dx + dy * dy);
   cellTolerance = 0.02 * cellDiagonal < 0.01 ? 0.02 * cellDiagonal : 0.01;
 }
 
-int32_t BoxSetGrid::ColumnOf(double x) const {
+std::int32_t BoxSetGrid::ColumnOf(double x) const {
   const double range[2] = {xLo, xHi};
   return FindGridCell(xBounds.data(), range, columns, x);
 }
 
-int32_t BoxSetGrid::RowOf(double y) const {
+std::int32_t BoxSetGrid::RowOf(double y) const {
   const double range[2] = {yLo, yHi};
   return FindGridCell(yBounds.data(), range, rows, y);
 }
 
-CCellRange BoxSetGrid::ClampedColumns(double lo, double hi) const {
-  const int32_t a = std::max(ColumnOf(lo), 0), b = std::min(ColumnOf(hi), columns - 1);
-  return {a, b - a + 1};
+CCellRange BoxSetGrid::ColumnsOfInterval(double lo, double hi) const {
+  const double range[2] = {xLo, xHi};
+  return Clamped(xBounds, range, columns, lo, hi);
 }
 
-CCellRange BoxSetGrid::ClampedRows(double lo, double hi) const {
-  const int32_t a = std::max(RowOf(lo), 0), b = std::min(RowOf(hi), rows - 1);
-  return {a, b - a + 1};
+CCellRange BoxSetGrid::RowsOfInterval(double lo, double hi) const {
+  const double range[2] = {yLo, yHi};
+  return Clamped(yBounds, range, rows, lo, hi);
 }
 
 CCellRange BoxSetGrid::ColumnsNear(double x, double r) const {
-  if (r == -1.0) return {0, columns};
-  return ClampedColumns(x - r, x + r);
+  if (r == kNoRadius) return {0, columns};
+  return ColumnsOfInterval(x - r, x + r);
 }
 
 CCellRange BoxSetGrid::ColumnsOfSpan(double x0, double x1, double r) const {
-  if (r == -1.0) return {0, columns};
-  return ClampedColumns(x0 - r, x1 + r);
+  if (r == kNoRadius) return {0, columns};
+  return ColumnsOfInterval(x0 - r, x1 + r);
 }
 
-CCellRange BoxSetGrid::RowsInDisc(int32_t c, const CVector3f& centre, double r) const {
-  if (r == -1.0) return {0, rows};
+CCellRange BoxSetGrid::RowsInDisc(std::int32_t c, const CVector3f& centre, double r) const {
+  if (r == kNoRadius) return {0, rows};
   const double x = centre.x, y = centre.y;
+  const double left = xBounds[static_cast<std::size_t>(c)], right = xBounds[static_cast<std::size_t>(c) + 1];
   double h = r;
-  if (x <= xBounds[c]) h = SafeSqrt(r * r - (x - xBounds[c]) * (x - xBounds[c]));
-  else if (x > xBounds[c + 1]) h = SafeSqrt(r * r - (x - xBounds[c + 1]) * (x - xBounds[c + 1]));
-  return ClampedRows(y - h, y + h);
+  if (x <= left)
+    h = SafeSqrt(r * r - (x - left) * (x - left));
+  else if (x > right)
+    h = SafeSqrt(r * r - (x - right) * (x - right));
+  return RowsOfInterval(y - h, y + h);
 }
 
 std::pair<double, double> CapsuleYRangeAtX(double X, const CVector3f& p, const CVector3f& q, double dt, double dy,
                                            double r) {
-  if (p.x - r > X) return {p.y, p.y};
-  if (q.x + r < X) return {q.y, q.y};
-  const double dx = double(q.x) - p.x;
-  const double capP = SafeSqrt(r * r - (p.x - X) * (p.x - X));
-  const double capQ = SafeSqrt(r * r - (q.x - X) * (q.x - X));
-  if (dx == 0.0) return {p.y - capP, q.y + capQ};
-  const double t = (X - p.x) / dx;
-  double tLo = t - dt, tHi = t + dt;
-  if (p.y > q.y) std::swap(tLo, tHi);
-  auto y = [&](double s) { return (1.0 - s) * p.y + s * q.y; };
+  const double px = p.x, py = p.y, qx = q.x, qy = q.y;
+  if (px - r > X) return {py, py};
+  if (qx + r < X) return {qy, qy};
+  const double capP = SafeSqrt(r * r - (px - X) * (px - X));
+  const double capQ = SafeSqrt(r * r - (qx - X) * (qx - X));
+  const double deltaX = qx - px;
+  if (deltaX == 0.0) return {py - capP, qy + capQ};
+  const double t = (X - px) / deltaX;
+  const double tLo = py <= qy ? t - dt : t + dt;
+  const double tHi = py <= qy ? t + dt : t - dt;
+  const auto along = [&](double s) { return py == qy ? py : (1 - s) * py + s * qy; };
   double lo, hi;
-  if (tLo < 0.0) lo = p.y - capP;
-  else if (tLo > 1.0) lo = q.y - capQ;
-  else lo = (p.y == q.y ? double(p.y) : y(tLo)) - dy;
-  if (tHi > 1.0) hi = q.y + capQ;
-  else if (tHi < 0.0) hi = p.y + capP;
-  else hi = (p.y == q.y ? double(p.y) : y(tHi)) + dy;
+  if (tLo < 0)
+    lo = py - capP;
+  else if (tLo > 1)
+    lo = qy - capQ;
+  else
+    lo = along(tLo) - dy;
+  if (tHi > 1)
+    hi = qy + capQ;
+  else if (tHi < 0)
+    hi = py + capP;
+  else
+    hi = along(tHi) + dy;
   return {lo, hi};
 }
 
-CCellRange BoxSetGrid::RowsInCapsule(int32_t c, const CVector3f& p, const CVector3f& q, double dt, double dy,
+CCellRange BoxSetGrid::RowsInCapsule(std::int32_t c, const CVector3f& p, const CVector3f& q, double dt, double dy,
                                      double r) const {
-  if (r == -1.0) return {0, rows};
-  const double xl = xBounds[c], xr = xBounds[c + 1];
+  if (r == kNoRadius) return {0, rows};
+  const double xl = xBounds[static_cast<std::size_t>(c)], xr = xBounds[static_cast<std::size_t>(c) + 1];
   const auto [lo1, hi1] = CapsuleYRangeAtX(xl, p, q, dt, dy, r);
   const auto [lo2, hi2] = CapsuleYRangeAtX(xr, p, q, dt, dy, r);
   double lo = std::min(lo1, lo2), hi = std::max(hi1, hi2);
-  const bool pIn = xl <= p.x && p.x <= xr, qIn = xl <= q.x && q.x <= xr;
+  const bool pInside = xl <= p.x && p.x <= xr, qInside = xl <= q.x && q.x <= xr;
   if (p.y <= q.y) {
-    if (pIn) lo = p.y - r;
-    if (qIn) hi = q.y + r;
+    if (pInside) lo = p.y - r;
+    if (qInside) hi = q.y + r;
   } else {
-    if (qIn) lo = q.y - r;
-    if (pIn) hi = p.y + r;
+    if (qInside) lo = q.y - r;
+    if (pInside) hi = p.y + r;
   }
-  return ClampedRows(lo, hi);
+  return RowsOfInterval(lo, hi);
 }

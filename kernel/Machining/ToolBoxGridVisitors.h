@@ -57,7 +57,7 @@ public:
       const int32_t rA = grid->RowOf(y(t0)), rB = grid->RowOf(y(t1));
       const int32_t r0 = std::max(std::min(rA, rB), 0), r1 = std::min(std::max(rA, rB), grid->rows - 1);
       for (int32_t r = r0; r <= r1; ++r) {
-        const int32_t cell = r * grid->columns + c;
+        const int64_t cell = grid->CellOf(c, r);
         if constexpr (kFill) {
           if (order_ != 0) {
             const auto [u0, u1] = ToolBoxGridWalk::ClipParameterRange(grid->yBounds[r], grid->yBounds[r + 1], A.y, B.y);
@@ -163,7 +163,7 @@ public:
         else if (inside(e, x0, x1, y0, y1)) keyPoint = end;
         else if (ToolBoxGridWalk::ArcPassesRectangle(arc, x0, x1, y0, y1)) keyPoint = start;
         else continue;
-        const int32_t cell = r * grid->columns + col;
+        const int64_t cell = grid->CellOf(col, r);
         if constexpr (kFill) owner->StoreArc(clockwise, start, centre, end, cell, &slot, &keyPoint, tag);
         else owner->CountArc(clockwise, start, centre, end, cell, &slot, &keyPoint, tag);
       }

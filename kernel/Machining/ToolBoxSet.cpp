@@ -32,7 +32,7 @@ uint64_t ToolBoxMemoryMinimum(int64_t cellCount, int64_t pointCount) {
          (sizeof(CVector3f) + sizeof(CToolBoxSegment)) * static_cast<uint64_t>(pointCount);
 }
 
-void CToolBoxCounter::CountSegment(const CVector3f& a, const CVector3f& b, bool, int32_t cell,
+void CToolBoxCounter::CountSegment(const CVector3f& a, const CVector3f& b, bool, int64_t cell,
                                    CToolBoxElementSlot* slot, CVector3f*, bool reversed, int) {
   const CVector3f& first = reversed ? b : a;
   const CVector3f& second = reversed ? a : b;
@@ -44,7 +44,7 @@ void CToolBoxCounter::CountSegment(const CVector3f& a, const CVector3f& b, bool,
   *slot = this;
 }
 
-void CToolBoxCounter::CountArc(bool, const CVector3f& start, const CVector3f&, const CVector3f& end, int32_t cell,
+void CToolBoxCounter::CountArc(bool, const CVector3f& start, const CVector3f&, const CVector3f& end, int64_t cell,
                                CToolBoxElementSlot* slot, CVector3f*, int) {
   ++arcCount;
   ++cellArcCounts[cell];
@@ -57,8 +57,6 @@ void CToolBoxCounter::CountArc(bool, const CVector3f& start, const CVector3f&, c
 ToolBoxSet::ToolBoxSet(CEntityDatabase* database, const CEntityKey& key, int depth) : EvaBase(database, key, depth) {}
 
 ToolBoxSet::~ToolBoxSet() = default;
-
-uint64_t ToolBoxSet::MemoryBudget() const { return GetMemoryBudget(); }
 
 void ToolBoxSet::BuildBoxes(const CThreadDatabaseBase* log, bool keepPlanarArcs, float width, float margin) {
   if (box.count == 0) return;
@@ -79,7 +77,7 @@ void ToolBoxSet::BuildGrid(const CThreadDatabaseBase* log, const float xRange[2]
   if (built) return;
   grid.facetListFlag = true;
   grid.smoothingFlag = false;
-  const uint64_t budget = MemoryBudget();
+  const uint64_t budget = GetMemoryBudget();
   if (!log) log = GetThreadDatabase();
   if (xRange[0] > xRange[1] || yRange[0] > yRange[1]) return;
   const float largerExtent = std::max(xRange[1] - xRange[0], yRange[1] - yRange[0]);
@@ -126,7 +124,7 @@ void ToolBoxSet::FillGrid(const CToolBoxCounter& counts, const CQuaternion& rota
   cellArcs.assign(grid.cellCount, {});
   CToolBoxSegment* nextSegment = segments.data();
   CToolBoxArc* nextArc = arcs.data();
-  for (int32_t k = 0; k < grid.cellCount; ++k) {
+  for (int64_t k = 0; k < grid.cellCount; ++k) {
     cellSegments[k] = {nextSegment, nextSegment};
     cellArcs[k] = {nextArc, nextArc};
     nextSegment += counts.cellSegmentCounts[k];
@@ -136,7 +134,7 @@ void ToolBoxSet::FillGrid(const CToolBoxCounter& counts, const CQuaternion& rota
   CToolBoxFillVisitor visitor(this, &grid, arcTolerance, zOrder);
   TraverseToolBoxSet(visitor, this, -1, rotation, false);
   // The fill must land exactly where the count said, cell by cell.
-  for (int32_t k = 0; k + 1 < grid.cellCount; ++k)
+  for (int64_t k = 0; k + 1 < grid.cellCount; ++k)
     if (cellSegments[k].end != cellSegments[k + 1].begin || cellArcs[k].end != cellArcs[k + 1].begin)
       ThrowAtSourceLocation(__FILE__, __LINE__, kGenericAlgorithmFailure);
   if (pointsUsed != counts.pointCount || (grid.cellCount > 0 && (cellSegments.back().end != segments.data() + segments.size() ||
@@ -144,7 +142,7 @@ void ToolBoxSet::FillGrid(const CToolBoxCounter& counts, const CQuaternion& rota
     ThrowAtSourceLocation(__FILE__, __LINE__, kGenericAlgorithmFailure);
   ReleaseSourceAfterFill();
   stamps.assign(static_cast<size_t>(static_cast<int64_t>(static_cast<int32_t>(stamp)) + 1), 0);
-  for (int32_t k = 0; k < grid.cellCount; ++k) {
+  for (int64_t k = 0; k < grid.cellCount; ++k) {
     auto& cell = cellSegments[k];
     if (!tagged) {
       if (zOrder == -1)
@@ -172,7 +170,7 @@ int64_t AppendToPool(std::vector<CVector3f>& pool, int64_t& used, const CVector3
 }
 }  // namespace
 
-void ToolBoxSet::StoreSegment(const CVector3f& a, const CVector3f& b, bool, int32_t cell, CToolBoxElementSlot* slot,
+void ToolBoxSet::StoreSegment(const CVector3f& a, const CVector3f& b, bool, int64_t cell, CToolBoxElementSlot* slot,
                               CVector3f* keyPoint, bool reversed, int tag) {
   CToolBoxSegment& entry = *cellSegments[cell].end;
   if (!*slot) {
@@ -191,7 +189,7 @@ void ToolBoxSet::StoreSegment(const CVector3f& a, const CVector3f& b, bool, int3
 }
 
 void ToolBoxSet::StoreArc(bool clockwise, const CVector3f& start, const CVector3f& centre, const CVector3f& end,
-                          int32_t cell, CToolBoxElementSlot* slot, CVector3f* keyPoint, int tag) {
+                          int64_t cell, CToolBoxElementSlot* slot, CVector3f* keyPoint, int tag) {
   CToolBoxArc& entry = *cellArcs[cell].end;
   if (!*slot) {
     const CVector3f element[3] = {start, centre, end};

@@ -59,9 +59,9 @@ public:
   CToolBoxCounter(BoxSetGrid* grid_, const CQuaternion& rotation_, double arcTolerance_)
       : grid(grid_), rotation(rotation_), arcTolerance(arcTolerance_) {}
 
-  void CountSegment(const CVector3f& a, const CVector3f& b, bool continuesPrevious, int32_t cell,
+  void CountSegment(const CVector3f& a, const CVector3f& b, bool continuesPrevious, int64_t cell,
                     CToolBoxElementSlot* slot, CVector3f* keyPoint, bool reversed, int tag);
-  void CountArc(bool clockwise, const CVector3f& start, const CVector3f& centre, const CVector3f& end, int32_t cell,
+  void CountArc(bool clockwise, const CVector3f& start, const CVector3f& centre, const CVector3f& end, int64_t cell,
                 CToolBoxElementSlot* slot, CVector3f* keyPoint, int tag);
 
   BoxSetGrid* grid;
@@ -91,9 +91,9 @@ public:
   void BuildGrid(const CThreadDatabaseBase* log, const float xRange[2], const float yRange[2], const float zRange[2], float width,
                  bool keepPlanarArcs, const CQuaternion& rotation);
 
-  void StoreSegment(const CVector3f& a, const CVector3f& b, bool continuesPrevious, int32_t cell,
+  void StoreSegment(const CVector3f& a, const CVector3f& b, bool continuesPrevious, int64_t cell,
                     CToolBoxElementSlot* slot, CVector3f* keyPoint, bool reversed, int tag);
-  void StoreArc(bool clockwise, const CVector3f& start, const CVector3f& centre, const CVector3f& end, int32_t cell,
+  void StoreArc(bool clockwise, const CVector3f& start, const CVector3f& centre, const CVector3f& end, int64_t cell,
                 CToolBoxElementSlot* slot, CVector3f* keyPoint, int tag);
 
   // A new query stamp; when the counter wraps every element stamp is cleared first.
@@ -125,8 +125,6 @@ public:
   int32_t CurrentStamp() const { return static_cast<int32_t>(stamp); }
 
 protected:
-  // Bytes the grid may take.
-  virtual uint64_t MemoryBudget() const;
   // After the fill: a set that reads the caller's data lets go of it.
   virtual void ReleaseSourceAfterFill() {}
 

@@ -120,7 +120,7 @@ void TraverseToolBoxCells(V& visitor, ToolBoxSet* set, int index) {
     const int column = ToolBoxWalk::MiddleOut(columns.first, columns.count, kc);
     const CCellRange rows = grid.RowsInCapsule(column, p, q, bandT, bandY, r);
     for (int kr = 1; kr <= rows.count; ++kr) {
-      const int cell = ToolBoxWalk::MiddleOut(rows.first, rows.count, kr) * grid.columns + column;
+      const int64_t cell = grid.CellOf(column, ToolBoxWalk::MiddleOut(rows.first, rows.count, kr));
       const auto& segments = set->cellSegments[cell];
       for (const CToolBoxSegment* e = segments.begin; e != segments.end; ++e) {
         if (e->stamp && *e->stamp == stamp) continue;

@@ -7,6 +7,7 @@
 
 #include "Machining/ToolBoxGridVisitors.h"
 #include "Machining/ToolBoxTraversal.h"
+#include "Runtime/SystemQueries.h"
 #include "support/MacroHarness.h"
 #include "ToolBoxFixtures.h"
 
@@ -99,14 +100,16 @@ TEST(ToolBoxSet, AutomaticWidthFollowsTheSmallerExtent) {
   }
 }
 
-// A raw set whose memory budget the test sets.
-class BudgetedRawSet : public ToolBoxSetRaw {
+// The memory budget for the length of one test.
+class BudgetScope {
 public:
-  using ToolBoxSetRaw::ToolBoxSetRaw;
-  uint64_t budget = 0;
+  explicit BudgetScope(uint64_t bytes) : previous_(SetMemoryBudgetFunction(&Budget)) { budget_ = bytes; }
+  ~BudgetScope() { SetMemoryBudgetFunction(previous_); }
 
-protected:
-  uint64_t MemoryBudget() const override { return budget; }
+private:
+  static uint64_t Budget() { return budget_; }
+  static inline uint64_t budget_ = 0;
+  MemoryBudgetFunction previous_;
 };
 
 TEST(ToolBoxSet, GridWidensUntilItFitsTheBudget) {
@@ -114,8 +117,8 @@ TEST(ToolBoxSet, GridWidensUntilItFitsTheBudget) {
   RawPaths paths;
   paths.AddChain({{0.5, 50, 0}, {99.5, 50, 0}});
   MacroLogCapture log;
-  BudgetedRawSet set(paths.store.View(), paths.Cursors(), -1.0, true, false, false);
-  set.budget = ToolBoxMemoryMinimum(99 * 99, 2) + 100;
+  ToolBoxSetRaw set(paths.store.View(), paths.Cursors(), -1.0, true, false, false);
+  BudgetScope budget(ToolBoxMemoryMinimum(99 * 99, 2) + 100);
   BuildSquare(set, 1.0f);
   ASSERT_TRUE(set.built);
   EXPECT_FLOAT_EQ(set.grid.width, 2.5f);
@@ -133,8 +136,8 @@ TEST(ToolBoxSet, NoGridWarnsAndQueriesStillSeeEveryElement) {
   RawPaths paths;
   paths.AddChain({{10, 10, 0}, {60, 10, 0}});
   MacroLogCapture log;
-  BudgetedRawSet set(paths.store.View(), paths.Cursors(), -1.0, true, false, false);
-  set.budget = 10;
+  ToolBoxSetRaw set(paths.store.View(), paths.Cursors(), -1.0, true, false, false);
+  BudgetScope budget(10);
   BuildSquare(set, 1.0f);
   EXPECT_FALSE(set.built);
   const auto lines = log.Lines();
