@@ -85,17 +85,7 @@ public:
       RegisterArc(clockwise, start, centre, end, tag);
       return;
     }
-    const CArc2d arc({start.x, start.y}, {centre.x, centre.y}, {end.x, end.y}, clockwise);
-    const int n = ToolBoxWalk::ChordCount(arc.radius, arc.Sweep(), chordTolerance_);
-    CVector3f previous = start;
-    for (int i = 1; i < n; ++i) {
-      const double t = static_cast<double>(i) / n;
-      const CVector2d q = arc.PointAtFraction(t);
-      const CVector3f point = ToVector3f({q.x, q.y, LerpScalar(t, double(start.z), double(end.z))});
-      AddSegment(previous, point, continuesPrevious, tag);
-      previous = point;
-    }
-    AddSegment(previous, end, continuesPrevious, tag);
+    AddChords(clockwise, start, centre, end, continuesPrevious, tag);
   }
 
   // A frag arc move on a grid that keeps arcs (and needs no rotation).
@@ -106,17 +96,7 @@ public:
       RegisterArc(clockwise, s, c, e, tag);
       return;
     }
-    const CArc2d arc({s.x, s.y}, {c.x, c.y}, {e.x, e.y}, clockwise);
-    const int n = ToolBoxWalk::ChordCount(arc.radius, arc.Sweep(), chordTolerance_);
-    CVector3f previous = s;
-    for (int i = 1; i < n; ++i) {
-      const double t = static_cast<double>(i) / n;
-      const CVector2d q = arc.PointAtFraction(t);
-      const CVector3f point = ToVector3f({q.x, q.y, LerpScalar(t, double(s.z), double(e.z))});
-      AddSegment(previous, point, continuesPrevious, tag);
-      previous = point;
-    }
-    AddSegment(previous, e, continuesPrevious, tag);
+    AddChords(clockwise, s, c, e, continuesPrevious, tag);
   }
 
   void AddVerticalArc(bool direction, const CVector3d& start, const CVector3d& centre, const CVector3d& end,
@@ -174,6 +154,22 @@ public:
   const BoxSetGrid* grid;
 
 private:
+  // A planar arc cut into chords, heights interpolated with the angle.
+  void AddChords(bool clockwise, const CVector3f& start, const CVector3f& centre, const CVector3f& end,
+                 bool continuesPrevious, int tag) {
+    const CArc2d arc({start.x, start.y}, {centre.x, centre.y}, {end.x, end.y}, clockwise);
+    const int n = ToolBoxWalk::ChordCount(arc.radius, arc.Sweep(), chordTolerance_);
+    CVector3f previous = start;
+    for (int i = 1; i < n; ++i) {
+      const double t = static_cast<double>(i) / n;
+      const CVector2d q = arc.PointAtFraction(t);
+      const CVector3f point = ToVector3f({q.x, q.y, LerpScalar(t, double(start.z), double(end.z))});
+      AddSegment(previous, point, continuesPrevious, tag);
+      previous = point;
+    }
+    AddSegment(previous, end, continuesPrevious, tag);
+  }
+
   double chordTolerance_;
   int32_t order_;
 };

@@ -170,20 +170,30 @@ int64_t AppendToPool(std::vector<CVector3f>& pool, int64_t& used, const CVector3
 }
 }  // namespace
 
+namespace {
+// The first cell of an element puts its points into the pool; later cells share them and give the element
+// its shared stamp number.
+template <class Entry, int kPoints>
+void StoreEntry(Entry& entry, std::vector<CVector3f>& pool, int64_t& used, uint32_t& stamp,
+                CToolBoxElementSlot* slot, const CVector3f (&element)[kPoints]) {
+  if (!*slot) {
+    entry.points = &pool[AppendToPool(pool, used, element)];
+    entry.stampNumber = -1;
+    *slot = &entry.stampNumber;
+    return;
+  }
+  int32_t& number = *static_cast<int32_t*>(*slot);
+  if (number == -1) number = static_cast<int32_t>(++stamp);
+  entry.stampNumber = static_cast<int32_t>(stamp);
+  entry.points = &pool[used - kPoints];
+}
+}  // namespace
+
 void ToolBoxSet::StoreSegment(const CVector3f& a, const CVector3f& b, bool, int64_t cell, CToolBoxElementSlot* slot,
                               CVector3f* keyPoint, bool reversed, int tag) {
   CToolBoxSegment& entry = *cellSegments[cell].end;
-  if (!*slot) {
-    const CVector3f element[2] = {reversed ? b : a, reversed ? a : b};
-    entry.points = &points[AppendToPool(points, pointsUsed, element)];
-    entry.stampNumber = -1;
-    *slot = &entry.stampNumber;
-  } else {
-    int32_t& number = *static_cast<int32_t*>(*slot);
-    if (number == -1) number = static_cast<int32_t>(++stamp);
-    entry.stampNumber = static_cast<int32_t>(stamp);
-    entry.points = &points[pointsUsed - 2];
-  }
+  const CVector3f element[2] = {reversed ? b : a, reversed ? a : b};
+  StoreEntry(entry, points, pointsUsed, stamp, slot, element);
   entry.key = tagged ? CToolBoxKey::FromTag(tag) : CToolBoxKey::FromHeight(keyPoint->z);
   ++cellSegments[cell].end;
 }
@@ -191,17 +201,8 @@ void ToolBoxSet::StoreSegment(const CVector3f& a, const CVector3f& b, bool, int6
 void ToolBoxSet::StoreArc(bool clockwise, const CVector3f& start, const CVector3f& centre, const CVector3f& end,
                           int64_t cell, CToolBoxElementSlot* slot, CVector3f* keyPoint, int tag) {
   CToolBoxArc& entry = *cellArcs[cell].end;
-  if (!*slot) {
-    const CVector3f element[3] = {start, centre, end};
-    entry.points = &points[AppendToPool(points, pointsUsed, element)];
-    entry.stampNumber = -1;
-    *slot = &entry.stampNumber;
-  } else {
-    int32_t& number = *static_cast<int32_t*>(*slot);
-    if (number == -1) number = static_cast<int32_t>(++stamp);
-    entry.stampNumber = static_cast<int32_t>(stamp);
-    entry.points = &points[pointsUsed - 3];
-  }
+  const CVector3f element[3] = {start, centre, end};
+  StoreEntry(entry, points, pointsUsed, stamp, slot, element);
   entry.clockwise = clockwise;
   entry.key = tagged ? CToolBoxKey::FromTag(tag) : CToolBoxKey::FromHeight(keyPoint->z);
   ++cellArcs[cell].end;
