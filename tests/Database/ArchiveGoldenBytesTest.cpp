@@ -67,6 +67,11 @@ protected:
   std::vector<CEntityKey> FillDatabase() {
     database->SetProjectDirectory(u"/jobs/golden/");
     database->SetProjectComment(u"bytes that never change");
+    // Fields that default to the machine, the user and the working folder are fixed, so every checkout and
+    // user writes the same bytes.
+    database->SetProjectPrefix(u"GOLD");
+    database->SetProjectEngineer(u"golden");
+    database->SetProjectTapeDirectory(u"/jobs/golden/tapes/");
     database->RaiseInstanceCounts({{5124, 2}});
     const CEntityKey source = CreateSourceEntity(database.get(), u"/cad/golden.stl", u"GOLDEN", u"rev A", 1.0f);
     const CEntityKey tiny = MakePoints(*database, {{1, 2, 3}});
