@@ -51,13 +51,6 @@ struct CAreaEdgeWalker {
   void InitBothSides(const CAreaEdge& e);
 };
 
-// The edge table's view of a triangle, in the triangle's own vertex order.
-class CTriangleReceiver {
-public:
-  virtual ~CTriangleReceiver() = default;
-  virtual void AddTriangleToEdgeList(const CVector3f* p, const CVector3f* q, const CVector3f* r) = 0;
-};
-
 // The nine smoothing parameters; angles held as cosines.
 struct CSmoothingParameters {
   double cosZNormLimit = 0, cosZNormLimitV = 0, cosAngThreshold = 0, cosEdgeAngleThreshold = 0,
@@ -84,10 +77,9 @@ public:
   void SpoolVertices(CVertexSink&) override {}
   virtual void DrawShaded(CGLDrawContext&, float) {}
   virtual void Prepare() = 0;
-  // Hands every triangle of the area, over `vertices`, to the receiver.
-  virtual void FeedTriangles(CTriangleReceiver& receiver) = 0;
 
-  // Bytes of the edge table; 0 and nothing built without vertices.
+  // Bytes of the edge table; 0 and nothing built without vertices. The triangles come from the surface feeding
+  // walk over the prepared vertices.
   std::size_t BuildEdgeTable();
   void ComputeFaceNormals();
   void DrawEdges(CGLDrawContext& context, bool silhouettes, bool offset, const CVector3f& viewDirection);
