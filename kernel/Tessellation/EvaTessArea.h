@@ -94,6 +94,12 @@ public:
   std::size_t VertexCount() const { return vertexCount_; }
   const std::vector<CAreaEdge>& Edges() const { return edges_; }
   const std::vector<std::uint32_t>& EdgeFlags() const { return edgeFlags_; }
+  // The word of edge record i, for the queries that mark the records they handled.
+  std::uint32_t& EdgeWord(std::size_t i) { return edgeFlags_[i]; }
+  // Clears the query stamps (bits 0-27) of every edge word; the flags above them stay.
+  void ClearEdgeStamps() {
+    for (std::uint32_t& word : edgeFlags_) word &= 0xF0000000u;
+  }
   const std::vector<CEdgeControl>& EdgeControls() const { return edgeControls_; }
   const std::vector<CVector3f>& FaceNormals() const { return faceNormals_; }
   const std::vector<CVector3f>& OffsetVertices() const { return offsetVertices_; }
