@@ -24,11 +24,6 @@ constexpr int kAttempts = 10;
 constexpr double kMaxCells = 3.2e7;
 constexpr std::uint32_t kStampMask = 0x0FFFFFFFu;
 
-template <class T>
-std::vector<T, HeapAllocator<T>> OnThreadHeap() {
-  return std::vector<T, HeapAllocator<T>>(HeapAllocator<T>(GetThreadHeap()));
-}
-
 // Both passes of a build: each member that is empty or meets the grid's box; an area with an edge table gives its
 // vertices, then its records and facets; a stock model without rotation waits in `spooled` when one is given.
 template <class Sink>
@@ -99,31 +94,11 @@ CBoxSetCounter::CBoxSetCounter(BoxSetGrid& grid_, const float xRange[2], const f
 }
 
 EvaBoxSet::EvaBoxSet(CEntityDatabase* database, const CEntityKey& key, const CQuaternion& rotation, int depth)
-    : EvaSurfaceCollection(database, key, rotation, depth),
-      vertexEntries_(OnThreadHeap<const CVector3f*>()),
-      vertexRanges_(OnThreadHeap<CCellSpan>()),
-      facetEntries_(OnThreadHeap<CBoxCellEntry>()),
-      facetRanges_(OnThreadHeap<CCellSpan>()),
-      offsetFacetEntries_(OnThreadHeap<CBoxCellEntry>()),
-      offsetFacetRanges_(OnThreadHeap<CCellSpan>()),
-      edgeEntries_(OnThreadHeap<CBoxCellEntry>()),
-      edgeRanges_(OnThreadHeap<CCellSpan>()),
-      topHeights_(OnThreadHeap<float>()),
-      skipSpans_(OnThreadHeap<std::array<std::int32_t, 4>>()) {}
+    : EvaSurfaceCollection(database, key, rotation, depth) {}
 
 EvaBoxSet::EvaBoxSet(CEntityDatabase* database, const CEntityKey& key, int drawType, int transparentDrawType,
                      int depth, bool releaseEntity)
-    : EvaSurfaceCollection(database, key, drawType, transparentDrawType, depth, releaseEntity),
-      vertexEntries_(OnThreadHeap<const CVector3f*>()),
-      vertexRanges_(OnThreadHeap<CCellSpan>()),
-      facetEntries_(OnThreadHeap<CBoxCellEntry>()),
-      facetRanges_(OnThreadHeap<CCellSpan>()),
-      offsetFacetEntries_(OnThreadHeap<CBoxCellEntry>()),
-      offsetFacetRanges_(OnThreadHeap<CCellSpan>()),
-      edgeEntries_(OnThreadHeap<CBoxCellEntry>()),
-      edgeRanges_(OnThreadHeap<CCellSpan>()),
-      topHeights_(OnThreadHeap<float>()),
-      skipSpans_(OnThreadHeap<std::array<std::int32_t, 4>>()) {}
+    : EvaSurfaceCollection(database, key, drawType, transparentDrawType, depth, releaseEntity) {}
 
 EvaBoxSet::~EvaBoxSet() = default;
 

@@ -91,6 +91,11 @@ public:
 private:
   template <class T>
   using HeapVector = std::vector<T, HeapAllocator<T>>;
+  // Containers on the heap of the constructing thread, which builds, queries and destroys the set.
+  template <class T>
+  static HeapVector<T> OnThreadHeap() {
+    return HeapVector<T>(HeapAllocator<T>(GetThreadHeap()));
+  }
 
   void Fill(const CBoxSetCounter& counter, std::vector<EvaTessArea*>* spooled, CProgressScope& progress);
   void SortCell(std::size_t cell);
@@ -98,17 +103,17 @@ private:
   bool built_ = false;
   std::vector<EvaTessArea*> spooledAreas_;
   BoxSetGrid grid_;
-  HeapVector<const CVector3f*> vertexEntries_;
-  HeapVector<CCellSpan> vertexRanges_;
-  HeapVector<CBoxCellEntry> facetEntries_;
-  HeapVector<CCellSpan> facetRanges_;
-  HeapVector<CBoxCellEntry> offsetFacetEntries_;
-  HeapVector<CCellSpan> offsetFacetRanges_;
-  HeapVector<CBoxCellEntry> edgeEntries_;
-  HeapVector<CCellSpan> edgeRanges_;
+  HeapVector<const CVector3f*> vertexEntries_ = OnThreadHeap<const CVector3f*>();
+  HeapVector<CCellSpan> vertexRanges_ = OnThreadHeap<CCellSpan>();
+  HeapVector<CBoxCellEntry> facetEntries_ = OnThreadHeap<CBoxCellEntry>();
+  HeapVector<CCellSpan> facetRanges_ = OnThreadHeap<CCellSpan>();
+  HeapVector<CBoxCellEntry> offsetFacetEntries_ = OnThreadHeap<CBoxCellEntry>();
+  HeapVector<CCellSpan> offsetFacetRanges_ = OnThreadHeap<CCellSpan>();
+  HeapVector<CBoxCellEntry> edgeEntries_ = OnThreadHeap<CBoxCellEntry>();
+  HeapVector<CCellSpan> edgeRanges_ = OnThreadHeap<CCellSpan>();
   std::int32_t queryStamp_ = 1;
-  HeapVector<float> topHeights_;
-  HeapVector<std::array<std::int32_t, 4>> skipSpans_;
+  HeapVector<float> topHeights_ = OnThreadHeap<float>();
+  HeapVector<std::array<std::int32_t, 4>> skipSpans_ = OnThreadHeap<std::array<std::int32_t, 4>>();
   float skipMargin_ = 0.0f;
 };
 

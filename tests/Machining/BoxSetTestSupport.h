@@ -18,31 +18,23 @@
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Tessellation/EvaTriangulatedSurface.h"
 #include "Tessellation/TessellationClasses.h"
+#include "tests/Tessellation/MeshFixtures.h"
 
 namespace boxset_testing {
 
-// An n x n height field over [x0, x0 + size]^2 with jittered nodes and random heights, as strips of rows.
+// An n x n height field over [x0, x0 + size]^2 with jittered inner nodes and random heights, as strips of rows.
 inline void FillRandomField(CTriangulatedSurface& s, int n, float x0, float size, unsigned seed, float amplitude) {
+  tess_testing::FillPlate(s, n, size);
   std::mt19937 random(seed);
   std::uniform_real_distribution<float> jitter(-0.3f, 0.3f), height(-amplitude, amplitude);
   const float step = size / n;
-  s.points.clear();
   for (int j = 0; j <= n; ++j)
     for (int i = 0; i <= n; ++i) {
+      CVector3f& p = s.points[static_cast<std::size_t>(j * (n + 1) + i)];
       const bool inner = i > 0 && j > 0 && i < n && j < n;
-      s.points.push_back({x0 + step * (i + (inner ? jitter(random) : 0)), x0 + step * (j + (inner ? jitter(random) : 0)),
-                          height(random)});
+      p = {x0 + step * (i + (inner ? jitter(random) : 0)), x0 + step * (j + (inner ? jitter(random) : 0)),
+           height(random)};
     }
-  s.strips.clear();
-  for (int j = 0; j < n; ++j) {
-    CTessStrip strip;
-    for (int i = 0; i <= n; ++i) {
-      const int lower = j * (n + 1) + i, upper = lower + n + 1;
-      strip.words.push_back(StripWord::Make(lower, i == 0 ? StripWord::kStrip : 0));
-      strip.words.push_back(StripWord::Make(upper));
-    }
-    s.strips.push_back(strip);
-  }
   s.RecomputeBoxes();
 }
 
