@@ -387,6 +387,7 @@ EntityArchive& EntityArchiveFile::ReadString(CString& text) {
 EntityArchive& EntityArchiveFile::ReadEntityReference(CEntityKey& key) {
   std::int32_t index = -1;
   ReadInt(index);
+  referenced_.insert(index);
   key = LoadEntity(index);
   return *this;
 }
@@ -460,6 +461,7 @@ bool EntityArchiveFile::ReadHeaderBlocks() {
     openFailure_ = MessageId::ArchiveModified;
   }
   cursor_ = kept;
+  ThrowIfFileLostBytes();
   return agreed;
 }
 
@@ -498,6 +500,10 @@ void EntityArchiveFile::WarnIfNewerWriter() {
   }
 }
 
+void EntityArchiveFile::ThrowIfFileLostBytes() const {
+  if (file_ && file_->LostBytes()) ThrowArchiveException(MessageId::ArchiveTooShort);
+}
+
 void EntityArchiveFile::RecordModified(std::int32_t index) {
   loaded_[index] = CEntityKey();
   ++report_.modifiedRecords;
@@ -527,13 +533,17 @@ CEntityKey EntityArchiveFile::LoadRecord(std::int32_t index, const ArchiveDirect
   const auto length = static_cast<std::uint64_t>(entry.length);
   if (!file_->Holds(offset, length) || length > UINT32_MAX) ThrowArchiveException(MessageId::ArchiveTooShort);
   const std::uint8_t* record = viewStart_ + offset;
-  if (ArchiveCrc::Of(record, length) != entry.checksum) {
+  const std::uint32_t checksum = ArchiveCrc::Of(record, length);
+  ThrowIfFileLostBytes();
+  if (checksum != entry.checksum) {
     RecordModified(index);
     return CEntityKey();
   }
   scope.Push(record, length);
   std::int32_t storedIndex = -1;
-  if (!InflateInto(&storedIndex, sizeof storedIndex) || storedIndex != index) {
+  const bool indexRead = InflateInto(&storedIndex, sizeof storedIndex);
+  ThrowIfFileLostBytes();
+  if (!indexRead || storedIndex != index) {
     RecordModified(index);
     return CEntityKey();
   }
@@ -551,7 +561,13 @@ CEntityKey EntityArchiveFile::LoadRecord(std::int32_t index, const ArchiveDirect
     return CEntityKey();
   }
   const bool inserted = loaded_.emplace(index, key).second;
-  if (inserted && !ReadEntityData(key, typeNumber)) {
+  const bool entityRead = !inserted || ReadEntityData(key, typeNumber);
+  if (file_->LostBytes()) {
+    database->DeleteEntity(key);
+    loaded_[index] = CEntityKey();
+    ThrowIfFileLostBytes();
+  }
+  if (!entityRead) {
     database->DeleteEntity(key);
     loaded_[index] = CEntityKey();
     ++report_.failedEntities;
@@ -589,4 +605,11 @@ bool EntityArchiveFile::ReadEntityData(CEntityKey key, std::int32_t storedType) 
 void EntityArchiveFile::LoadAll() {
   for (const auto& [index, entry] : properties_->directory)
     if (entry.typeNumber != kAttributesType) LoadEntity(index);
+  FinishLoad();
+}
+
+void EntityArchiveFile::FinishLoad() {
+  // An entry blanked out where nothing referred to it makes its entity disappear unnoticed.
+  for (const auto& [index, entry] : properties_->directory)
+    if (entry.IsVanished() && !referenced_.contains(index)) ++report_.unreferencedVanished;
 }

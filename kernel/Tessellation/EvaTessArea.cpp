@@ -355,7 +355,7 @@ void EvaTessArea::DrawQuadrics(CGLDrawContext& context) {
 
 void EvaTessArea::SetUpQuadricDrawing() {
   if (quadricsReady_) return;
-  quadricCutter_ = CutterShapeFromRadii(4.0, 4.0);
+  quadricCutter_ = CCutterShape(4.0, 4.0);
   quadricParameters_ = CSmoothingParameters::DrawingDefaults();
   quadricsReady_ = true;
   if (CEntityDatabase* database = GetDatabase()) {
@@ -461,7 +461,7 @@ bool EvaTessArea::SmoothOffset(const CCutterShape& cutter, const CSmoothingParam
     if (!vertexSmooth[i]) continue;
     CVector3d n = normals[i];
     if (n.z < 0) n = -n;
-    CVector3d offset = ContactOffsetForNormal(cutter, n);
+    CVector3d offset = cutter.ContactOffsetForNormal(n);
     offset.z -= cutter.cornerRadius;
     offsetVertices_[i] = ToF(D(vertices_[i]) + offset);
   }

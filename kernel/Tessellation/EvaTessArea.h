@@ -8,6 +8,7 @@
 
 #include "Geometry/Coordinates.h"
 #include "Runtime/HeapAllocator.h"
+#include "Geometry/CutterShape.h"
 #include "Tessellation/CutterOffsets.h"
 #include "Tessellation/EvaTessBase.h"
 
