@@ -163,7 +163,7 @@ void CBoxSetFeeder<Sink>::OnElementFacet(const CAreaEdgeView& view) {
   }
   const CVector3d n = CrossProduct(p[1] - p[0], p[2] - p[0]);
   if (n.z == 0.0) return;
-  const CVector3d d = ContactOffsetForNormal(grid_.cutter, n);
+  const CVector3d d = grid_.cutter.ContactOffsetForNormal(n);
   const CVector3d o[3] = {p[0] + d, p[1] + d, p[2] + d};
   AddOffsetFacet(record, o, grid_.cellTolerance, grid_.smoothingFlag);
 }

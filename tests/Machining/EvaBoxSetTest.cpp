@@ -61,7 +61,7 @@ TEST_P(EvaBoxSetTest, CellListsEqualTheMeshClippedCellByCell) {
   const CEntityKey b = Surface([](CTriangulatedSurface& s) { FillRandomField(s, 9, 20, 50, 4, 25); });
   auto set = Model(Collection({a, b}), Rotation());
   set->Grid().facetListFlag = true;
-  set->Grid().cutter = CutterShapeFromRadii(3.0, 1.0);
+  set->Grid().cutter = CCutterShape(3.0, 1.0);
   set->floorHeight = -50;
   Build(*set, -10, 70, -10, 75, 2.0f, 6.5f);
   ASSERT_TRUE(set->Built());
@@ -108,7 +108,7 @@ TEST_P(EvaBoxSetTest, CellListsEqualTheMeshClippedCellByCell) {
           const CVector3d q1 = down ? p2 : p1, q2 = down ? p1 : p2;
           const CVector3d n = CrossProduct(q1 - p0, q2 - p0);
           if (n.z == 0) continue;
-          const CVector3d d = ContactOffsetForNormal(g.cutter, n);
+          const CVector3d d = g.cutter.ContactOffsetForNormal(n);
           meets([&](double x0, double x1, double y0, double y1) {
             return TriangleMaxInRect(p0 + d, q1 + d, q2 + d, x0, x1, y0, y1);
           }, &record, offsets);
@@ -236,7 +236,7 @@ TEST_F(BoxSetFixture, AFittingBuildLogsItsMemoryAndCountsAndItsEstimateCoversThe
   const CEntityKey a = Surface([](CTriangulatedSurface& s) { FillRandomField(s, 12, 0, 40, 8, 5); });
   auto set = Model(Collection({a}));
   set->Grid().facetListFlag = true;
-  set->Grid().cutter = CutterShapeFromRadii(2.0, 2.0);
+  set->Grid().cutter = CCutterShape(2.0, 2.0);
   Build(*set, 0, 40, 0, 40, 1.0f, 3.0f);
   db->SetLogSink(nullptr);
   ASSERT_TRUE(set->Built());
