@@ -1,0 +1,268 @@
+#include "PlanComputation.h"
+
+#include <QFile>
+#include <QDir>
+#include <QProcess>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "KestrumKernel.h"
+#include "support/TestFolders.h"
+
+namespace {
+
+// Records what the window is asked to do.
+class RecordingHost : public TComputationHost {
+public:
+  void ShowMessage(const QString& text) override { messages << text; }
+  void StartCalculating() override { calls << "start"; }
+  void StopCalculating() override { calls << "stop"; }
+  void ShowProgress(int percent) override { progress.push_back(percent); }
+  void KernelFinished() override { calls << "finished"; }
+  bool WriteTempModel(const QString& fileName) override {
+    calls << "model";
+    return modelToWrite.isEmpty() || QFile::copy(modelToWrite, fileName);
+  }
+  void AttachPlanButtons(TMachiningData& plan) override {
+    calls << "buttons";
+    plan.Buttons = TPlanButtons{1, 1, "1"};
+  }
+  QStringList messages, calls;
+  std::vector<int> progress;
+  QString modelToWrite;
+};
+
+// A plan list with an existing plan and a new one, computed through the stand-in kernel.
+class StubKernelRun : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(library.Load(MILLROOK_STUB_KERNEL)) << library.Error().toStdString();
+    qputenv("MILLROOK_STUB_RECORD", QFile::encodeName(home.Path("record.txt")));
+    tools.SetCount(1);
+    list.SetCount(2);
+    for (int i = 1; i <= 2; ++i) list.ItemAt(i)->MachiningParams.BoundsMin = {0, 0, -12};
+    existing = list.ItemAt(1);
+    made = list.ItemAt(2);
+    list.SetCurrentIndex(1);  // not the plan being made: the run must not go by the current index
+  }
+  void TearDown() override {
+    qunsetenv("MILLROOK_STUB_SCRIPT");
+    qunsetenv("MILLROOK_STUB_RECORD");
+  }
+  void Script(const QByteArray& text) {
+    qputenv("MILLROOK_STUB_SCRIPT", QFile::encodeName(home.Write("script.txt", text)));
+  }
+  QStringList MacrosRun() const {
+    QStringList macros;
+    for (const QString& line : QString::fromUtf8(ReadBytes(home.Path("record.txt"))).split('\n'))
+      if (line.startsWith("macro ")) macros << line.mid(6);
+    return macros;
+  }
+  int Cancelled() const { return static_cast<int>(host.messages.count(kPlanCancelledMessage)); }
+
+  TestHome home;
+  TKernelLibrary library;
+  TMachiningList list;
+  TToolOffsets tools;
+  RecordingHost host;
+  TMachiningData* existing = nullptr;
+  TMachiningData* made = nullptr;
+};
+
+TEST_F(StubKernelRun, AFinishedRunKeepsItsMovesAndGetsButtons) {
+  Script("progress 5124 40\npoint 1 2 3 0\npoint 4 5 -20 1\npoint 7 8 9 5\nend\n");
+  TPlanComputation run(library.Entry(), list, tools, host);
+  ASSERT_TRUE(run.RunPlan(*made, true));
+  ASSERT_EQ(made->PathCount(), 2);
+  EXPECT_EQ(made->Move(0).CNCMovetype, TCNCMoveType::cncRapid);
+  EXPECT_EQ(made->Move(1).EndV, (TVector3f{4, 5, -12}));  // raised to the plan's floor
+  EXPECT_EQ(made->Move(1).CNCMovetype, TCNCMoveType::cncContourMove);
+  EXPECT_EQ(made->Status, TStatus::stEnabled);
+  EXPECT_EQ(host.calls, (QStringList{"model", "start", "stop", "finished", "buttons"}));
+  EXPECT_EQ(host.progress, (std::vector<int>{0, 40}));
+  EXPECT_TRUE(host.messages.isEmpty());
+  EXPECT_EQ(MacrosRun(), QStringList{run.OutputPath() + "temp_Raster.mco"});
+  EXPECT_TRUE(run.OutputPath().startsWith(QDir::tempPath() + "/MillrookPRO-"));
+  EXPECT_EQ(ReadBytes(home.Path("record.txt")).count("reply 0"), 1);
+}
+
+TEST_F(StubKernelRun, AFailedPlanRemovesOnlyThePlanMadeForTheRunOnce) {
+  Script("status 5124 101\nsleep 5\nstatus 0 104\n");
+  TPlanComputation run(library.Entry(), list, tools, host);
+  EXPECT_FALSE(run.RunPlan(*made, true));
+  ASSERT_EQ(list.Count(), 1);
+  EXPECT_EQ(list.ItemAt(1), existing);
+  EXPECT_EQ(host.messages.front(),
+            "Could not create toolpath\rCheck all machining parameters are correct\reg, step-over, step-down, tool "
+            "size\r\rCode: 5124");
+  EXPECT_EQ(Cancelled(), 2);
+  EXPECT_EQ(host.calls.count("stop"), 1);
+}
+
+TEST_F(StubKernelRun, AFailedRecalculationKeepsThePlanForAnotherTry) {
+  Script("point 1 1 1 1\nstatus 0 105\n");
+  existing->Status = TStatus::stEnabled;
+  TPlanComputation run(library.Entry(), list, tools, host);
+  EXPECT_FALSE(run.RunPlan(*existing, false));
+  EXPECT_EQ(list.Count(), 2);
+  EXPECT_EQ(existing->Status, TStatus::stReCalculate);
+  EXPECT_EQ(existing->PathCount(), 1);  // what came before the failure stays
+  EXPECT_TRUE(host.messages.front().startsWith("Could not create toolpath\rAn internal error occured\r"));
+  EXPECT_FALSE(existing->Buttons);
+}
+
+TEST_F(StubKernelRun, ARunWithoutItsToolpathEndFailed) {
+  Script("point 1 1 1 1\n");
+  TPlanComputation run(library.Entry(), list, tools, host);
+  EXPECT_FALSE(run.RunPlan(*made, true));
+  EXPECT_EQ(list.Count(), 1);
+  EXPECT_EQ(host.messages, QStringList{kPlanCancelledMessage});
+  EXPECT_FALSE(host.calls.contains("finished"));
+}
+
+TEST_F(StubKernelRun, AStopRequestBecomesTheProgressReply) {
+  Script("until-stop 5124 5\n");
+  TPlanComputation run(library.Entry(), list, tools, host);
+  QTimer::singleShot(50, [&] { run.RequestStop(); });
+  EXPECT_FALSE(run.RunPlan(*made, true));
+  EXPECT_EQ(list.Count(), 1);
+  EXPECT_EQ(host.messages, QStringList{kPlanCancelledMessage});
+  EXPECT_GT(host.progress.size(), 2u);  // the window kept handling events while the kernel ran
+}
+
+TEST_F(StubKernelRun, UnwritableTemporaryFilesRemoveTheNewPlan) {
+  Script("end\n");
+  {
+    TPlanComputation run(library.Entry(), list, tools, host);
+    QDir().mkpath(run.OutputPath() + "temp.stl");  // a folder where the model should go
+    EXPECT_FALSE(run.RunPlan(*made, true));
+    EXPECT_TRUE(host.messages.front().startsWith("Millrook PRO cannot create the temporary file: "));
+    EXPECT_EQ(list.Count(), 1);
+  }
+  host.messages.clear();
+  list.SetCount(2);
+  TPlanComputation run(library.Entry(), list, tools, host);
+  QDir().mkpath(run.OutputPath() + "temp_Raster.mco");
+  EXPECT_FALSE(run.RunPlan(*list.ItemAt(2), true));
+  EXPECT_EQ(host.messages, QStringList{"Could not create temp file: \r" + run.OutputPath() + "temp_Raster.mco\r\r"});
+  EXPECT_EQ(list.Count(), 1);
+  EXPECT_TRUE(MacrosRun().isEmpty());
+}
+
+TEST_F(StubKernelRun, RasterRoughingRunsOneMacroPerSlab) {
+  Script("point 1 1 0 1\nend\n");
+  made->MachiningType = TMachiningType::mtRasterRoughing;
+  TMachiningParams& p = made->MachiningParams;
+  p.BoundsMax.Z = 0;
+  p.BoundsMin.Z = -12;
+  p.RestAmount = 0;
+  p.StepDown = 5;
+  TPlanComputation run(library.Entry(), list, tools, host);
+  ASSERT_TRUE(run.RunPlan(*made, true));
+  const QString out = run.OutputPath();
+  EXPECT_EQ(MacrosRun(), (QStringList{out + "temp_RasterRoughing0.mco", out + "temp_RasterRoughing1.mco",
+                                      out + "temp_RasterRoughing2.mco"}));
+  const char* slabs[] = {"\"-5.0000\", \"0.0000\"", "\"-10.0000\", \"-5.0000\"", "\"-12.0000\", \"-10.0000\""};
+  for (int level = 0; level < 3; ++level)
+    EXPECT_TRUE(ReadBytes(out + QStringLiteral("temp_RasterRoughing%1.mco").arg(level)).contains(slabs[level]));
+  EXPECT_EQ(made->PathCount(), 3);  // every run appends to the same plan
+}
+
+TEST_F(StubKernelRun, AFailingSlabStopsTheRoughing) {
+  Script("end\n---\nstatus 5124 101\nstatus 0 104\n");
+  made->MachiningType = TMachiningType::mtRasterRoughing;
+  made->MachiningParams.BoundsMax.Z = 0;
+  made->MachiningParams.StepDown = 2;
+  TPlanComputation run(library.Entry(), list, tools, host);
+  EXPECT_FALSE(run.RunPlan(*made, true));
+  EXPECT_EQ(MacrosRun().size(), 2);
+  EXPECT_EQ(list.Count(), 1);
+}
+
+TEST_F(StubKernelRun, TheCombinationRunsRasterThenWaterline) {
+  Script("end\n");
+  made->MachiningType = TMachiningType::mtCombi;
+  TMachiningParams& p = made->MachiningParams;
+  p.StepOverMM = 0.7;
+  p.MachiningDirection = TMachDir::mdOneWay;
+  TPlanComputation run(library.Entry(), list, tools, host);
+  ASSERT_TRUE(run.RunPlan(*made, true));
+  const QString out = run.OutputPath();
+  EXPECT_EQ(MacrosRun(), (QStringList{out + "temp_Combi1.mco", out + "temp_Combi2.mco"}));
+  EXPECT_TRUE(ReadBytes(out + "temp_Combi1.mco").contains("\"0.0000\", \"46.0000\", \"0\""));
+  const QByteArray waterline = ReadBytes(out + "temp_Combi2.mco");
+  EXPECT_TRUE(waterline.contains("\"44.0000\", \"90.0000\", \"0.7000\""));  // angles, step-down = step-over
+  EXPECT_TRUE(waterline.contains("\"5.0000\", \"1\"], bDisplayDialogs"));   // conventional milling
+  EXPECT_EQ(p.AngleHi, 90);
+  EXPECT_EQ(p.StepDown, 5);
+  EXPECT_EQ(p.MachiningStyle, TMachStyle::msBiDir);
+}
+
+class ArcIngestion : public ::testing::Test {
+protected:
+  void SetUp() override {
+    list.SetCount(1);
+    plan = list.ItemAt(1);
+    plan->MachiningParams.BoundsMin = {0, 0, -10};
+    plan->MachiningParams.BoundsMax = {20, 20, 0};
+    run.SetPlanUnderComputation(plan);
+    run.ArcStepSize = 0.5;
+  }
+  TMachiningList list;
+  TToolOffsets tools;
+  RecordingHost host;
+  TPlanComputation run{nullptr, list, tools, host};
+  TMachiningData* plan = nullptr;
+};
+
+TEST_F(ArcIngestion, AnArcInsideTheBoundsStaysAnArc) {
+  run.KernelArc(1, {15, 10, -1}, {10, 15, -1}, {10, 10, -1}, {0, 0, 1});
+  ASSERT_EQ(plan->PathCount(), 2);
+  EXPECT_EQ(plan->Move(0).EndV, (TVector3f{15, 10, -1}));
+  EXPECT_EQ(plan->Move(1).CNCMovetype, TCNCMoveType::cncContourArc);
+  EXPECT_EQ(plan->Move(1).CentreV, (TVector3f{10, 10, -1}));
+  EXPECT_EQ(plan->Move(1).NormalV, (TVector3f{0, 0, 1}));
+  run.KernelArc(0, {1, 1, 1}, {2, 2, 2}, {1, 2, 1}, {0, 0, 1});  // rapid arcs add nothing
+  EXPECT_EQ(plan->PathCount(), 2);
+}
+
+TEST_F(ArcIngestion, AClosedArcBecomesTwoLines) {
+  run.KernelArc(2, {5, 5, -1}, {5.002, 5.001, -1}, {4, 5, -1}, {0, 0, -1});
+  ASSERT_EQ(plan->PathCount(), 2);
+  EXPECT_EQ(plan->Move(1).CNCMovetype, TCNCMoveType::cncContourMove);
+}
+
+TEST_F(ArcIngestion, AnArcLeavingTheBoundsFollowsItsCurveInsteadOfItsChord) {
+  // A half circle around (18, 10) that bulges past X = 20.
+  run.KernelArc(1, {18, 5, -1}, {18, 15, -1}, {18, 10, -1}, {0, 0, 1});
+  ASSERT_GT(plan->PathCount(), 10);
+  for (int i = 0; i < plan->PathCount(); ++i) {
+    const TCNCMove& m = plan->Move(i);
+    EXPECT_EQ(m.CNCMovetype, TCNCMoveType::cncContourMove);
+    const double radius = std::hypot(m.EndV.X - 18, m.EndV.Y - 10);
+    EXPECT_NEAR(radius, 5, 1e-3) << i;  // on the arc, not on its chord at X = 18
+  }
+  EXPECT_EQ(plan->Move(plan->PathCount() - 1).EndV, (TVector3f{18, 15, -1}));
+}
+
+TEST_F(ArcIngestion, ClampsFollowTheImageReliefMode) {
+  run.KernelLine(1, {-3, 25, -20});
+  EXPECT_EQ(plan->Move(0).EndV, (TVector3f{-3, 25, -10}));
+  run.BitmapMode = true;
+  run.KernelLine(1, {-3, 25, -20});
+  EXPECT_EQ(plan->Move(1).EndV, (TVector3f{0, 20, -10}));
+  run.KernelArc(1, {18, 5, -1}, {18, 15, -1}, {18, 10, -1}, {0, 0, 1});
+  for (int i = 2; i < plan->PathCount(); ++i) EXPECT_LE(plan->Move(i).EndV.X, 20);
+  const int before = plan->PathCount();
+  run.KernelLine(4, {1, 1, 1});  // a feed kind the program does not know
+  EXPECT_EQ(plan->PathCount(), before);
+}
+
+TEST_F(ArcIngestion, AnArcRisingAboveTheTopStaysAnArc) {
+  run.KernelArc(1, {5, 10, 0}, {15, 10, 0}, {10, 10, 0}, {0, 1, 0});  // a vertical half circle up to Z = 5
+  ASSERT_EQ(plan->PathCount(), 2);
+  EXPECT_EQ(plan->Move(1).CNCMovetype, TCNCMoveType::cncContourArc);
+}
+
+}  // namespace
