@@ -3,6 +3,7 @@
 #include "Database/CollectionRegistration.h"
 #include "Entry/KernelEntry.h"
 #include "Entry/SlicePlanServices.h"
+#include "Machining/ToolBoxEvaluators.h"
 #include "Mesh/STLDatabaseReader.h"
 #include "Plans/CataloguePlan.h"
 #include "Plans/DatabasePlans.h"
@@ -41,5 +42,6 @@ void RegisterKernelClasses() {
     RegisterSTLDatabaseReader();
     InstallSlicePlanServices();
     InstallSystemFunctionNatives();
+    InstallMachiningNatives();
   });
 }
