@@ -4,6 +4,7 @@
 #include "Entry/KernelEntry.h"
 #include "Entry/SlicePlanServices.h"
 #include "Machining/ToolBoxEvaluators.h"
+#include "Machining/ToolpathClasses.h"
 #include "Mesh/STLDatabaseReader.h"
 #include "Plans/CataloguePlan.h"
 #include "Plans/DatabasePlans.h"
@@ -32,6 +33,7 @@ void RegisterKernelClasses() {
     RegisterRawSurfaceEvaluators();
     RegisterTessCurveEvaluators();
     RegisterDrawingCollectionEvaluators();
+    RegisterToolpathClasses();
     InstallTessMemberServices();
     RegisterPlanFramework();
     RegisterDatabasePlans();
