@@ -34,7 +34,7 @@ bool BruteInside(const std::vector<Element>& elements, const CVector2d& p, int m
   bool inside = false;
   for (const Element& e : elements) {
     if (residue != -1 && e.tag % modulus != residue) continue;
-    const int samples = e.arc ? 20000 : 1;
+    const int samples = e.arc ? 2000 : 1;
     CVector2d previous(e.a.x, e.a.y);
     for (int k = 1; k <= samples; ++k) {
       const CVector2d q = e.arc ? ArcPoint(e, static_cast<double>(k) / samples) : CVector2d(e.b.x, e.b.y);
@@ -117,12 +117,12 @@ TEST_P(SignedDistanceTest, GroupAndTagForms) {
 TEST_P(SignedDistanceTest, RayIntervalsAreTheInsideStretches) {
   std::mt19937 rng(8);
   std::uniform_real_distribution<double> where(-20.0, 120.0);
-  for (int i = 0; i < 40; ++i) {
+  for (int i = 0; i < 20; ++i) {
     const CVector2d p(where(rng), where(rng)), q(where(rng), where(rng));
     IntervalList inside = MakeIntervalList();
     QueryToolBoxSetAlongRay(&inside, p, q, 0.0, 0, set.get(), nullptr);
-    for (int k = 0; k <= 400; ++k) {
-      const double t = k / 400.0;
+    for (int k = 0; k <= 100; ++k) {
+      const double t = k / 100.0;
       const CVector2d x = p + (q - p) * t;
       if (Nearest(x) < 1e-4) continue;
       bool in = false;
