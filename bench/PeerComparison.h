@@ -8,11 +8,13 @@
 
 #include <chrono>
 
-template <class Ours, class Peer>
-void CompareWithPeer(benchmark::State& state, Ours&& ours, Peer&& peer, int batch = 1) {
+// `setup` runs before each iteration, outside both timings.
+template <class Setup, class Ours, class Peer>
+void CompareWithPeer(benchmark::State& state, Setup&& setup, Ours&& ours, Peer&& peer, int batch) {
   using Clock = std::chrono::steady_clock;
   double oursSeconds = 0, peerSeconds = 0;
   for (auto _ : state) {
+    setup();
     const auto start = Clock::now();
     for (int i = 0; i < batch; ++i) ours();
     const auto middle = Clock::now();
@@ -24,4 +26,9 @@ void CompareWithPeer(benchmark::State& state, Ours&& ours, Peer&& peer, int batc
     state.SetIterationTime(oursTime);
   }
   state.counters["ratio"] = oursSeconds > 0 ? peerSeconds / oursSeconds : 0.0;
+}
+
+template <class Ours, class Peer>
+void CompareWithPeer(benchmark::State& state, Ours&& ours, Peer&& peer, int batch = 1) {
+  CompareWithPeer(state, [] {}, ours, peer, batch);
 }

@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "Database/ArchiveOutputBuffer.h"
 #include "Database/EntityArchive.h"
 #include "Database/EntityArchiveFileProperties.h"
 #include "Runtime/ArchiveCrc.h"
@@ -121,6 +122,8 @@ private:
   // Plain reads stop here: the end of the block being read, never past the file.
   const std::uint8_t* readLimit_ = nullptr;
   std::int64_t placeholderPosition_ = 0;
+  // Writer: everything written passes through it.
+  ArchiveOutputBuffer output_;
   bool compressing_ = false;
   int compressionLevel_ = 0;
   std::vector<std::unique_ptr<z_stream_s>> streams_;

@@ -3,6 +3,8 @@
 #include "Database/CollectionRegistration.h"
 #include "Entry/KernelEntry.h"
 #include "Entry/SlicePlanServices.h"
+#include "Machining/EvaDrawSurfaceCollection.h"
+#include "Machining/ToolpathClasses.h"
 #include "Mesh/STLDatabaseReader.h"
 #include "Plans/CataloguePlan.h"
 #include "Plans/DatabasePlans.h"
@@ -31,6 +33,8 @@ void RegisterKernelClasses() {
     RegisterRawSurfaceEvaluators();
     RegisterTessCurveEvaluators();
     RegisterDrawingCollectionEvaluators();
+    RegisterSurfaceCollectionEvaluators();
+    RegisterToolpathClasses();
     InstallTessMemberServices();
     RegisterPlanFramework();
     RegisterDatabasePlans();

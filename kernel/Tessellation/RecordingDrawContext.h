@@ -9,7 +9,7 @@
 #include "Tessellation/SegmentProcessor.h"
 
 struct CDrawRecord {
-  enum Kind { Vertex, Triangle, TriangleWithNormals, Line, Arc, Arc3D, End, Box, PushName, PopName, PolygonMode };
+  enum Kind { Vertex, Triangle, TriangleWithNormals, Line, Arc, Arc3D, End, Box, PushName, PopName, PolygonMode, Point };
   Kind kind;
   std::vector<CVector3f> points;  // arcs: start, centre, end
   std::vector<CVector3f> normals;
@@ -39,6 +39,7 @@ public:
   void DrawArc3D(bool clockwise, const CVector3d& start, const CVector3d& centre, const CVector3d& end, bool continues,
                  const void* extra) override;
   void EndPrimitive() override;
+  void DrawPoint(const CVector3f& point, int colour) override;
   void DrawBox(const CBox3f& box) override;
   void SetPolygonModeLines(bool lines) override;
   bool IsSelectionMode() const override { return selectionMode; }
@@ -86,6 +87,15 @@ public:
               int tag) override {
     pieces.push_back({true, clockwise, start, centre, end, continues, tag});
   }
+  void AddTriangle(const CVector3f& a, const CVector3f& b, const CVector3f& c, int kind, int tag) override {
+    triangles.push_back({{a, b, c}, kind, tag});
+  }
+  struct Triangle {
+    CVector3f corners[3];
+    int kind = 0;
+    int tag = 0;
+  };
   std::vector<Piece> pieces;
+  std::vector<Triangle> triangles;
   std::vector<CVector3f> rotations;
 };
