@@ -5,6 +5,7 @@
 #include "Entry/SlicePlanServices.h"
 #include "Machining/EvaDrawSurfaceCollection.h"
 #include "Machining/ToolpathClasses.h"
+#include "Machining/ToolpathMemberServices.h"
 #include "Mesh/STLDatabaseReader.h"
 #include "Plans/CataloguePlan.h"
 #include "Plans/DatabasePlans.h"
@@ -36,6 +37,7 @@ void RegisterKernelClasses() {
     RegisterSurfaceCollectionEvaluators();
     RegisterToolpathClasses();
     InstallTessMemberServices();
+    InstallToolpathMemberServices();
     RegisterPlanFramework();
     RegisterDatabasePlans();
     // The plans that main macros create from their loader plan onwards.
