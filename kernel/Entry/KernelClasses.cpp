@@ -4,6 +4,7 @@
 #include "Entry/KernelEntry.h"
 #include "Entry/SlicePlanServices.h"
 #include "Machining/EvaDrawSurfaceCollection.h"
+#include "Machining/ToolBoxEvaluators.h"
 #include "Machining/ToolpathClasses.h"
 #include "Machining/ToolpathMemberServices.h"
 #include "Mesh/STLDatabaseReader.h"
@@ -47,5 +48,6 @@ void RegisterKernelClasses() {
     RegisterSTLDatabaseReader();
     InstallSlicePlanServices();
     InstallSystemFunctionNatives();
+    InstallMachiningNatives();
   });
 }
