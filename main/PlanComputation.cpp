@@ -173,9 +173,9 @@ void TPlanComputation::RunKernel(const QString& macroFile) {
   calculating_ = true;
   cancelled_ = false;
   toolpathEnded_ = false;
+  TEscapeKeyFilter escape([this] { RequestStop(); });
   host_.StartCalculating();
   QCoreApplication::processEvents();
-  TEscapeKeyFilter escape([this] { RequestStop(); });
   run_.Run(macroFile, *this);
   // The run is over when `entry` has returned; one that did not end its toolpath has failed.
   if (cancelled_) return;
