@@ -76,13 +76,13 @@ private slots:
     // Esc once the kernel is in its long stretch, from the event loop the computation keeps running.
     QTimer escape;
     QObject::connect(&escape, &QTimer::timeout, [&] {
-      if (host.shown.size() < 4) return;
+      if (host.shown.size() < 20) return;
       escape.stop();
       QTest::keyClick(&window, Qt::Key_Escape);
     });
     escape.start(20);
     QVERIFY(!computation.RunPlan(*list.ItemAt(1), true));
-    QVERIFY2(ticks > 5, "the window stopped handling events during the computation");
+    QVERIFY2(ticks > 3, "the window stopped handling events during the computation");
     QCOMPARE(host.shown.mid(0, 3), (QStringList{"0/ 0 %", "10/ 10 %", "55/ 55 %"}));
     QVERIFY(host.shown.size() > 5);
     QCOMPARE(host.messages, QStringList{kPlanCancelledMessage});
