@@ -82,6 +82,64 @@ MemoryFigures ReadMemoryFigures() {
   return figures;
 }
 
+std::uint64_t ParseCgroupLimit(std::string_view text) {
+  std::size_t first = 0;
+  while (first < text.size() && (text[first] == ' ' || text[first] == '\t')) ++first;
+  std::uint64_t value = 0;
+  const auto parsed = std::from_chars(text.data() + first, text.data() + text.size(), value);
+  if (parsed.ec != std::errc() || value >= (std::uint64_t(1) << 62)) return 0;
+  return value;
+}
+
+std::string CgroupPathOf(std::string_view text, std::string_view controller) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = text.substr(at, end - at);
+    at = end + 1;
+    const std::size_t colon1 = line.find(':');
+    const std::size_t colon2 = colon1 == std::string_view::npos ? colon1 : line.find(':', colon1 + 1);
+    if (colon2 == std::string_view::npos) continue;
+    const std::string_view controllers = line.substr(colon1 + 1, colon2 - colon1 - 1);
+    bool match = controller.empty() ? line.substr(0, colon1) == "0" && controllers.empty() : false;
+    for (std::size_t c = 0; !controller.empty() && c <= controllers.size();) {
+      std::size_t comma = controllers.find(',', c);
+      if (comma == std::string_view::npos) comma = controllers.size();
+      if (controllers.substr(c, comma - c) == controller) match = true;
+      c = comma + 1;
+    }
+    if (match) return std::string(line.substr(colon2 + 1));
+  }
+  return std::string();
+}
+
+namespace {
+// The limit file of the group, or of the mount root when the group's own path is not visible (a container
+// sees its own group as the root).
+CgroupMemory ReadCgroupFiles(const std::string& mount, const std::string& path, const char* limitName,
+                             const char* usageName) {
+  CgroupMemory memory;
+  for (const std::string& folder : {mount + path, mount}) {
+    std::ifstream probe(folder + "/" + limitName);
+    if (!probe) continue;
+    memory.limit = ParseCgroupLimit(ReadSmallFile((folder + "/" + limitName).c_str()));
+    memory.usage = ParseCgroupLimit(ReadSmallFile((folder + "/" + usageName).c_str()));
+    return memory;
+  }
+  return memory;
+}
+}  // namespace
+
+CgroupMemory ReadCgroupMemory() {
+  const std::string text = ReadSmallFile("/proc/self/cgroup");
+  CgroupMemory memory = ReadCgroupFiles("/sys/fs/cgroup", CgroupPathOf(text, ""), "memory.max", "memory.current");
+  if (memory.limit == 0)
+    memory = ReadCgroupFiles("/sys/fs/cgroup/memory", CgroupPathOf(text, "memory"), "memory.limit_in_bytes",
+                             "memory.usage_in_bytes");
+  return memory;
+}
+
 std::string UserFullName() {
   const long suggested = sysconf(_SC_GETPW_R_SIZE_MAX);
   std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 16384);

@@ -1,5 +1,7 @@
-// Archive write and load throughput over a database of point-heavy entities gathered by one collection.
+// Archive write and load throughput over a database of point-heavy entities gathered by one collection, each
+// beside zlib doing the compression or decompression of the same records alone ("ratio", see PeerComparison.h).
 #include <benchmark/benchmark.h>
+#include <zlib.h>
 
 #include <unistd.h>
 
@@ -17,6 +19,7 @@
 #include "Database/TessCollection.h"
 #include "Files/MemoryMappedFile.h"
 #include "Templates/DtbObjectPtr.h"
+#include "bench/PeerComparison.h"
 
 namespace {
 
@@ -81,39 +84,137 @@ std::uint64_t WriteArchive(CEntityDatabase& database, CEntityKey root, const std
   return std::filesystem::file_size(path);
 }
 
+// Collects the bytes an entity writes, as they go into a record's compression stream.
+class CRecordBytes : public EntityArchive {
+public:
+  CRecordBytes() : EntityArchive(nullptr, true) {}
+  bool WriteEntities(CEntityKey, bool) override { return true; }
+  EntityArchive& WriteEntityReference(CEntityKey) override { return WriteInt(0); }
+  EntityArchive& ReadString(CString&) override { return *this; }
+  EntityArchive& ReadEntityReference(CEntityKey&) override { return *this; }
+  EntityArchive& WriteBytes(const void* bytes, std::size_t count) override {
+    const auto* first = static_cast<const std::uint8_t*>(bytes);
+    data.insert(data.end(), first, first + count);
+    return *this;
+  }
+  EntityArchive& ReadBytes(void*, std::size_t) override { return *this; }
+  std::vector<std::uint8_t> data;
+};
+
+// The peer's input: each cloud's record as the archive compresses it (index, type, entity, attributes word).
+std::vector<std::vector<std::uint8_t>> RecordsOf(CEntityDatabase& database, CEntityKey collectionKey) {
+  std::vector<std::vector<std::uint8_t>> records;
+  CDtbObjectPtrR<CEntityBase> collection = database.OpenForRead(collectionKey, true);
+  std::int32_t index = 2;
+  for (CEntityKey key : dynamic_cast<const CEntityCollection*>(collection.get())->members) {
+    CDtbObjectPtrR<CEntityBase> cloud = database.OpenForRead(key, true);
+    CRecordBytes record;
+    record.WriteInt(index++).WriteInt(kCloudType);
+    cloud->Write(record);
+    record.WriteInt(0);
+    records.push_back(std::move(record.data));
+  }
+  return records;
+}
+
+// zlib compressing every record into one output, a stream per record, as an archive holds them.
+class CZlibRecords {
+public:
+  explicit CZlibRecords(int level) {
+    deflateInit(&deflater_, level);
+    inflateInit(&inflater_);
+  }
+  ~CZlibRecords() {
+    deflateEnd(&deflater_);
+    inflateEnd(&inflater_);
+  }
+  void Deflate(const std::vector<std::vector<std::uint8_t>>& records) {
+    std::size_t bound = 0;
+    for (const auto& record : records) bound += deflateBound(&deflater_, record.size());
+    stored.resize(bound);
+    lengths.clear();
+    std::size_t used = 0;
+    for (const auto& record : records) {
+      deflateReset(&deflater_);
+      deflater_.next_in = const_cast<Bytef*>(record.data());
+      deflater_.avail_in = static_cast<uInt>(record.size());
+      deflater_.next_out = stored.data() + used;
+      deflater_.avail_out = static_cast<uInt>(stored.size() - used);
+      deflate(&deflater_, Z_FINISH);
+      lengths.push_back(deflater_.total_out);
+      used += deflater_.total_out;
+    }
+  }
+  void Inflate(std::vector<std::vector<std::uint8_t>>& records) {
+    std::size_t used = 0;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      inflateReset(&inflater_);
+      inflater_.next_in = stored.data() + used;
+      inflater_.avail_in = static_cast<uInt>(lengths[i]);
+      inflater_.next_out = records[i].data();
+      inflater_.avail_out = static_cast<uInt>(records[i].size());
+      inflate(&inflater_, Z_FINISH);
+      used += lengths[i];
+    }
+  }
+  std::vector<std::uint8_t> stored;
+  std::vector<std::size_t> lengths;
+
+private:
+  z_stream deflater_{};
+  z_stream inflater_{};
+};
+
+constexpr int kClouds = 200;
+constexpr std::uint64_t kEntityBytes = kClouds * (3000ull * 4 + 16);
+
+// Writing the archive file against zlib compressing the same records in memory. Closing a written file flushes
+// it to the disk, so on a disk-backed TMPDIR the device's own time is part of the figure.
 void BM_ArchiveWrite(benchmark::State& state) {
+  const int level = static_cast<int>(state.range(0));
   CEntityDatabase database(QuietOptions());
-  const CEntityKey root = FillDatabase(database, 200);
+  const CEntityKey root = FillDatabase(database, kClouds);
+  const auto records = RecordsOf(database, root);
+  CZlibRecords peer(level);
   const std::string path = TempPath();
-  std::uint64_t entityBytes = 200ull * (3000 * 4 + 16);
-  for (auto _ : state) WriteArchive(database, root, path, static_cast<int>(state.range(0)));
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * entityBytes));
+  CompareWithPeer(
+      state, [&] { WriteArchive(database, root, path, level); }, [&] { peer.Deflate(records); });
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kEntityBytes));
   std::filesystem::remove(path);
 }
-BENCHMARK(BM_ArchiveWrite)->Arg(0)->Arg(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArchiveWrite)->Arg(0)->Arg(6)->Unit(benchmark::kMillisecond)->UseManualTime();
 
+// Loading every entity of the archive into a fresh database against zlib decompressing the same records.
 void BM_ArchiveLoad(benchmark::State& state) {
+  const int level = static_cast<int>(state.range(0));
   const std::string path = TempPath();
+  std::vector<std::vector<std::uint8_t>> records;
   {
     CEntityDatabase database(QuietOptions());
-    WriteArchive(database, FillDatabase(database, 200), path, static_cast<int>(state.range(0)));
+    const CEntityKey root = FillDatabase(database, kClouds);
+    WriteArchive(database, root, path, level);
+    records = RecordsOf(database, root);
   }
-  std::uint64_t entityBytes = 200ull * (3000 * 4 + 16);
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto database = std::make_unique<CEntityDatabase>(QuietOptions());
-    state.ResumeTiming();
-    CMemoryMappedFile file = CMemoryMappedFile::ConstructForReading(CString::FromUtf8(path));
-    EntityArchiveFile archive(database.get(), &file);
-    archive.Open();
-    archive.LoadAll();
-    state.PauseTiming();
-    database.reset();
-    state.ResumeTiming();
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * entityBytes));
+  CZlibRecords peer(level);
+  peer.Deflate(records);
+  std::unique_ptr<CEntityDatabase> database;
+  CompareWithPeer(
+      state,
+      [&] {
+        database.reset();
+        database = std::make_unique<CEntityDatabase>(QuietOptions());
+      },
+      [&] {
+        CMemoryMappedFile file = CMemoryMappedFile::ConstructForReading(CString::FromUtf8(path));
+        EntityArchiveFile archive(database.get(), &file);
+        archive.Open();
+        archive.LoadAll();
+      },
+      [&] { peer.Inflate(records); }, 1);
+  database.reset();
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kEntityBytes));
   std::filesystem::remove(path);
 }
-BENCHMARK(BM_ArchiveLoad)->Arg(0)->Arg(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArchiveLoad)->Arg(0)->Arg(6)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "Runtime/ArchiveCrc.h"
 #include "Runtime/Compression.h"
+#include "bench/PeerComparison.h"
 
 namespace {
 
@@ -18,24 +20,30 @@ std::vector<unsigned char> SampleBytes(std::size_t size) {
   return bytes;
 }
 
-// Archive records run from a few bytes to megabytes.
+// Archive records run from a few bytes to megabytes. The peer is zlib's CRC-32 (what gzip text files pay) over
+// the same bytes; "ratio" above 1 means the archive CRC is the faster.
 void BM_ArchiveCrc(benchmark::State& state) {
   const auto bytes = SampleBytes(static_cast<std::size_t>(state.range(0)));
-  for (auto _ : state) {
-    ArchiveCrc crc;
-    crc.Update(bytes.data(), bytes.size());
-    benchmark::DoNotOptimize(crc.Value());
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+  const int batch = static_cast<int>(std::max<std::int64_t>(1, (64 << 10) / state.range(0)));
+  CompareWithPeer(
+      state,
+      [&] {
+        ArchiveCrc crc;
+        crc.Update(bytes.data(), bytes.size());
+        benchmark::DoNotOptimize(crc.Value());
+      },
+      [&] { benchmark::DoNotOptimize(Crc32(0, bytes.data(), bytes.size())); },
+      batch);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * batch * state.range(0));
 }
-BENCHMARK(BM_ArchiveCrc)->Arg(64)->Arg(4096)->Arg(1 << 20);
+BENCHMARK(BM_ArchiveCrc)->Arg(64)->Arg(4096)->Arg(64 << 10)->Arg(1 << 20)->UseManualTime();
 
-// zlib's CRC for comparison: what gzip text files pay.
-void BM_GzipCrc32(benchmark::State& state) {
+// The table path alone, as processors without carry-less multiplication run it.
+void BM_ArchiveCrcSliced(benchmark::State& state) {
   const auto bytes = SampleBytes(static_cast<std::size_t>(state.range(0)));
-  for (auto _ : state) benchmark::DoNotOptimize(Crc32(0, bytes.data(), bytes.size()));
+  for (auto _ : state) benchmark::DoNotOptimize(archive_crc::UpdateSliced(0, bytes.data(), bytes.size()));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }
-BENCHMARK(BM_GzipCrc32)->Arg(1 << 20);
+BENCHMARK(BM_ArchiveCrcSliced)->Arg(4096)->Arg(1 << 20);
 
 }  // namespace

@@ -43,6 +43,7 @@ void ReadArchiveDirectory(EntityArchive& archive, ArchiveDirectory& directory, s
   for (std::int32_t i = 0; i < count; ++i) {
     const std::int32_t index = version == ArchiveDirectoryVersion::Current ? archive.ReadInt() : i + 1;
     const ArchiveDirectoryEntry entry = ReadEntry(archive);
+    if (entry.IsVanished() && !entry.IsVanishedMarker()) ThrowArchiveException(MessageId::ArchiveNewerVersion);
     directory.emplace(index, entry);
   }
 }

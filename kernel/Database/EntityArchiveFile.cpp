@@ -68,6 +68,8 @@ public:
     stream->next_in = const_cast<Bytef*>(record);
     stream->avail_in = static_cast<uInt>(length);
     if (inflateInit(stream.get()) != Z_OK) throw std::bad_alloc();
+    // The archive CRC has vouched for the stored bytes already; zlib's own sum of the output would repeat it.
+    inflateValidate(stream.get(), 0);
     archive_.streams_.push_back(std::move(stream));
     pushed_ = true;
     archive_.compressing_ = true;
@@ -146,26 +148,26 @@ bool EntityArchiveFile::Open(bool readOtherProduct) {
 
 void EntityArchiveFile::WriteBytesToFile(const void* bytes, std::size_t count) {
   if (count == 0) return;
-  const std::int64_t position = file_->GetPosition();
-  if (position + static_cast<std::int64_t>(count) > options_.maxFileSize) throw CFileException(EFBIG, file_->Path());
-  file_->Write(bytes, count);
+  output_.Append(bytes, count);
   for (ArchiveCrc& checksum : checksums_) checksum.Update(bytes, count);
 }
 
-void EntityArchiveFile::WriteInt32At(std::int64_t position, std::int32_t value) {
-  file_->Seek(position, CMemoryMappedFile::SeekOrigin::FromStart);
-  file_->Write(&value, sizeof value);
-}
+void EntityArchiveFile::WriteInt32At(std::int64_t position, std::int32_t value) { output_.PatchInt32(position, value); }
 
 void EntityArchiveFile::WriteCompressed(int flush) {
   z_stream& stream = *streams_.back();
-  unsigned char block[kBlockBytes];
   for (;;) {
-    stream.next_out = block;
-    stream.avail_out = kBlockBytes;
+    // Level 0 cuts its stored blocks by the room each call offers, so it always gets the same 1 KiB; every
+    // other level makes the same bytes whatever room it gets, and takes all there is.
+    std::uint8_t* room = output_.Reserve(kBlockBytes);
+    const std::size_t offered = compressionLevel_ == 0 ? kBlockBytes : output_.Room();
+    stream.next_out = room;
+    stream.avail_out = static_cast<uInt>(offered);
     const int status = deflate(&stream, flush);
     if (status == Z_STREAM_ERROR) ThrowArchiveException(MessageId::ArchiveInternalCheck);
-    WriteBytesToFile(block, kBlockBytes - stream.avail_out);
+    const std::size_t produced = offered - stream.avail_out;
+    output_.Commit(produced);
+    for (ArchiveCrc& checksum : checksums_) checksum.Update(room, produced);
     if (flush == Z_FINISH ? status == Z_STREAM_END : stream.avail_out != 0) break;
   }
 }
@@ -202,25 +204,27 @@ std::int64_t EntityArchiveFile::FinishRecordStream() {
 bool EntityArchiveFile::WriteHeader() {
   written_[CEntityKey()] = 0;
   open_ = true;
+  output_.Begin(file_, options_.maxFileSize);
   WriteBytesToFile(kOwnArchiveIdentification, sizeof kOwnArchiveIdentification);
   WriteInt(kArchiveFormatVersion);
-  placeholderPosition_ = file_->GetPosition();
+  placeholderPosition_ = output_.Position();
   WriteInt(0).WriteInt(0);
-  const std::int64_t propertiesWords = file_->GetPosition();
+  const std::int64_t propertiesWords = output_.Position();
   WriteInt(0).WriteInt(0);
   checksums_.emplace_back();
-  const std::int64_t propertiesStart = file_->GetPosition();
+  const std::int64_t propertiesStart = output_.Position();
   ArchiveHeaderRecord header = GetDatabase() ? ArchiveHeaderRecord(*GetDatabase()) : ArchiveHeaderRecord();
   if (options_.created) header.created = *options_.created;
   if (options_.computerName) header.computerName = *options_.computerName;
   properties_->header = header;
   WriteArchiveHeaderRecord(*this, header);
-  const std::int64_t end = file_->GetPosition();
+  const std::int64_t end = output_.Position();
   const std::uint32_t checksum = checksums_.back().Value();
   checksums_.pop_back();
   WriteInt32At(propertiesWords, static_cast<std::int32_t>(end - propertiesStart));
   WriteInt32At(propertiesWords + 4, static_cast<std::int32_t>(checksum));
-  file_->Seek(end, CMemoryMappedFile::SeekOrigin::FromStart);
+  // A file that cannot take even the header fails the open, not a later step.
+  output_.Flush();
 
   auto stream = std::make_unique<z_stream>();
   if (deflateInit(stream.get(), compressionLevel_) != Z_OK) {
@@ -272,7 +276,7 @@ bool EntityArchiveFile::WriteEntityRecord(CEntityKey key, std::int32_t index) {
   }
   const std::int32_t typeNumber = entity->GetTypeNumber();
   ArchiveDirectoryEntry& entry = properties_->directory[index];
-  entry = ArchiveDirectoryEntry{file_->GetPosition(), 0, typeNumber, 0};
+  entry = ArchiveDirectoryEntry{output_.Position(), 0, typeNumber, 0};
   compressing_ = true;
   checksums_.emplace_back();
   std::int64_t storedLength = 0;
@@ -300,23 +304,25 @@ bool EntityArchiveFile::WriteEntityRecord(CEntityKey key, std::int32_t index) {
 }
 
 void EntityArchiveFile::Close() {
-  if (open_ && IsWriting()) {
+  // Cleared first: a completion that fails half-way is not tried again by destruction.
+  const bool completing = open_ && IsWriting();
+  open_ = false;
+  if (completing) {
     deflateEnd(streams_.back().get());
     streams_.pop_back();
     compressing_ = false;
-    const std::int64_t directoryPosition = file_->GetPosition();
+    const std::int64_t directoryPosition = output_.Position();
     WriteInt(0);
     checksums_.emplace_back();
     WriteArchiveDirectory(*this, properties_->directory);
-    const std::int64_t end = file_->GetPosition();
+    const std::int64_t end = output_.Position();
     const std::uint32_t checksum = checksums_.back().Value();
     checksums_.pop_back();
     WriteInt32At(directoryPosition, static_cast<std::int32_t>(checksum));
     WriteInt32At(placeholderPosition_, static_cast<std::int32_t>(directoryPosition));
     WriteInt32At(placeholderPosition_ + 4, static_cast<std::int32_t>(end - directoryPosition - 4));
-    file_->Seek(end, CMemoryMappedFile::SeekOrigin::FromStart);
+    output_.Finish();
   }
-  open_ = false;
   viewStart_ = cursor_ = readLimit_ = nullptr;
   if (file_) file_->Close();
 }
@@ -387,6 +393,7 @@ EntityArchive& EntityArchiveFile::ReadString(CString& text) {
 EntityArchive& EntityArchiveFile::ReadEntityReference(CEntityKey& key) {
   std::int32_t index = -1;
   ReadInt(index);
+  referenced_.insert(index);
   key = LoadEntity(index);
   return *this;
 }
@@ -460,6 +467,7 @@ bool EntityArchiveFile::ReadHeaderBlocks() {
     openFailure_ = MessageId::ArchiveModified;
   }
   cursor_ = kept;
+  ThrowIfFileLostBytes();
   return agreed;
 }
 
@@ -498,6 +506,10 @@ void EntityArchiveFile::WarnIfNewerWriter() {
   }
 }
 
+void EntityArchiveFile::ThrowIfFileLostBytes() const {
+  if (file_ && file_->LostBytes()) ThrowArchiveException(MessageId::ArchiveTooShort);
+}
+
 void EntityArchiveFile::RecordModified(std::int32_t index) {
   loaded_[index] = CEntityKey();
   ++report_.modifiedRecords;
@@ -527,13 +539,17 @@ CEntityKey EntityArchiveFile::LoadRecord(std::int32_t index, const ArchiveDirect
   const auto length = static_cast<std::uint64_t>(entry.length);
   if (!file_->Holds(offset, length) || length > UINT32_MAX) ThrowArchiveException(MessageId::ArchiveTooShort);
   const std::uint8_t* record = viewStart_ + offset;
-  if (ArchiveCrc::Of(record, length) != entry.checksum) {
+  const std::uint32_t checksum = ArchiveCrc::Of(record, length);
+  ThrowIfFileLostBytes();
+  if (checksum != entry.checksum) {
     RecordModified(index);
     return CEntityKey();
   }
   scope.Push(record, length);
   std::int32_t storedIndex = -1;
-  if (!InflateInto(&storedIndex, sizeof storedIndex) || storedIndex != index) {
+  const bool indexRead = InflateInto(&storedIndex, sizeof storedIndex);
+  ThrowIfFileLostBytes();
+  if (!indexRead || storedIndex != index) {
     RecordModified(index);
     return CEntityKey();
   }
@@ -551,7 +567,13 @@ CEntityKey EntityArchiveFile::LoadRecord(std::int32_t index, const ArchiveDirect
     return CEntityKey();
   }
   const bool inserted = loaded_.emplace(index, key).second;
-  if (inserted && !ReadEntityData(key, typeNumber)) {
+  const bool entityRead = !inserted || ReadEntityData(key, typeNumber);
+  if (file_->LostBytes()) {
+    database->DeleteEntity(key);
+    loaded_[index] = CEntityKey();
+    ThrowIfFileLostBytes();
+  }
+  if (!entityRead) {
     database->DeleteEntity(key);
     loaded_[index] = CEntityKey();
     ++report_.failedEntities;
@@ -589,4 +611,11 @@ bool EntityArchiveFile::ReadEntityData(CEntityKey key, std::int32_t storedType) 
 void EntityArchiveFile::LoadAll() {
   for (const auto& [index, entry] : properties_->directory)
     if (entry.typeNumber != kAttributesType) LoadEntity(index);
+  FinishLoad();
+}
+
+void EntityArchiveFile::FinishLoad() {
+  // An entry blanked out where nothing referred to it makes its entity disappear unnoticed.
+  for (const auto& [index, entry] : properties_->directory)
+    if (entry.IsVanished() && !referenced_.contains(index)) ++report_.unreferencedVanished;
 }

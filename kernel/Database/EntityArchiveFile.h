@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <set>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "Database/ArchiveOutputBuffer.h"
 #include "Database/EntityArchive.h"
 #include "Database/EntityArchiveFileProperties.h"
 #include "Runtime/ArchiveCrc.h"
@@ -42,7 +44,9 @@ struct CArchiveLoadReport {
   // Records of newer kinds skipped because the file came from a newer writer.
   int skippedNewerRecords = 0;
 
-  bool IsDamaged() const { return modifiedRecords > 0 || failedEntities > 0; }
+  // Vanished-entity entries that no record refers to: the writer leaves them only where a reference was.
+  int unreferencedVanished = 0;
+  bool IsDamaged() const { return modifiedRecords > 0 || failedEntities > 0 || unreferencedVanished > 0; }
 };
 
 class EntityArchiveFile : public EntityArchive {
@@ -64,8 +68,11 @@ public:
   void WarnIfNewerWriter();
   // The key made for the archive index, 0 when nothing was loaded.
   CEntityKey LoadEntity(std::int32_t index);
-  // Loads the entity of every directory entry but the attributes, as the database loader does.
+  // Loads the entity of every directory entry but the attributes, as the database loader does, then
+  // FinishLoad().
   void LoadAll();
+  // After every entry was loaded: counts the vanished-entity entries no record referred to in the report.
+  void FinishLoad();
   // Completes a written file and closes the file; also run by destruction.
   void Close();
 
@@ -97,6 +104,9 @@ private:
   bool ReadEntityData(CEntityKey key, std::int32_t storedType);
   CEntityKey LoadRecord(std::int32_t index, const ArchiveDirectoryEntry& entry);
   void RecordModified(std::int32_t index);
+  // A file that shrank while it was read has handed out zeros for its lost bytes: the archive is too short,
+  // whatever those zeros seemed to say.
+  void ThrowIfFileLostBytes() const;
   void WriteBytesToFile(const void* bytes, std::size_t count);
   void WriteCompressed(int flush);
   // Ends the record's stream and returns its stored length.
@@ -112,11 +122,15 @@ private:
   // Plain reads stop here: the end of the block being read, never past the file.
   const std::uint8_t* readLimit_ = nullptr;
   std::int64_t placeholderPosition_ = 0;
+  // Writer: everything written passes through it.
+  ArchiveOutputBuffer output_;
   bool compressing_ = false;
   int compressionLevel_ = 0;
   std::vector<std::unique_ptr<z_stream_s>> streams_;
   std::unique_ptr<EntityArchiveFileProperties> properties_;
   std::map<std::int32_t, CEntityKey> loaded_;
+  // Indexes that loaded records referred to.
+  std::set<std::int32_t> referenced_;
   std::map<CEntityKey, std::int32_t> written_;
   std::int32_t nextIndex_ = 1;
   std::int32_t formatVersion_ = 0;

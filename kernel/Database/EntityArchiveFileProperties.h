@@ -17,6 +17,9 @@ struct ArchiveDirectoryEntry {
   std::uint32_t checksum = 0;
 
   bool IsVanished() const { return offset <= 0 || length <= 0; }
+  // The entry the writer leaves for an entity that was referred to but no longer existed: all zeros. Any
+  // other entry without a place in the file is damage.
+  bool IsVanishedMarker() const { return offset == 0 && length == 0 && typeNumber == 0 && checksum == 0; }
 };
 
 using ArchiveDirectory = std::map<std::int32_t, ArchiveDirectoryEntry>;

@@ -3,6 +3,7 @@
 #include "Database/CollectionRegistration.h"
 #include "Entry/KernelEntry.h"
 #include "Entry/SlicePlanServices.h"
+#include "Machining/ToolpathClasses.h"
 #include "Mesh/STLDatabaseReader.h"
 #include "Plans/CataloguePlan.h"
 #include "Plans/DatabasePlans.h"
@@ -31,6 +32,7 @@ void RegisterKernelClasses() {
     RegisterRawSurfaceEvaluators();
     RegisterTessCurveEvaluators();
     RegisterDrawingCollectionEvaluators();
+    RegisterToolpathClasses();
     InstallTessMemberServices();
     RegisterPlanFramework();
     RegisterDatabasePlans();

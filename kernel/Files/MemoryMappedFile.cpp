@@ -54,6 +54,7 @@ CMemoryMappedFile::CMemoryMappedFile(CMemoryMappedFile&& other) noexcept
       size_(std::exchange(other.size_, 0)),
       open_(std::exchange(other.open_, false)),
       writing_(std::exchange(other.writing_, false)),
+      viewSlot_(std::exchange(other.viewSlot_, -1)),
       path_(std::move(other.path_)) {}
 
 CMemoryMappedFile& CMemoryMappedFile::operator=(CMemoryMappedFile&& other) noexcept {
@@ -64,6 +65,7 @@ CMemoryMappedFile& CMemoryMappedFile::operator=(CMemoryMappedFile&& other) noexc
     size_ = std::exchange(other.size_, 0);
     open_ = std::exchange(other.open_, false);
     writing_ = std::exchange(other.writing_, false);
+    viewSlot_ = std::exchange(other.viewSlot_, -1);
     path_ = std::move(other.path_);
   }
   return *this;
@@ -86,17 +88,43 @@ bool CMemoryMappedFile::OpenForReading(const CString& path) {
   struct stat status {};
   if (fstat(handle_, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0 &&
       static_cast<std::uint64_t>(status.st_size) <= std::numeric_limits<std::size_t>::max()) {
-    size_ = static_cast<std::uint64_t>(status.st_size);
-    void* mapped = mmap(nullptr, static_cast<std::size_t>(size_), PROT_READ, MAP_PRIVATE, handle_, 0);
-    if (mapped != MAP_FAILED) {
-      madvise(mapped, static_cast<std::size_t>(size_), MADV_SEQUENTIAL);
-      view_ = static_cast<const std::uint8_t*>(mapped);
+    if (MapView(static_cast<std::uint64_t>(status.st_size))) {
       open_ = true;
       path_ = path;
     }
   }
   if (!open_) Reset();
   return open_;
+}
+
+bool CMemoryMappedFile::MapView(std::uint64_t size) {
+  const auto bytes = static_cast<std::size_t>(size);
+  void* mapped = mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE, handle_, 0);
+  if (mapped == MAP_FAILED) return false;
+  view_ = static_cast<const std::uint8_t*>(mapped);
+  size_ = size;
+  viewSlot_ = RegisterMappedView(mapped, bytes);
+  if (viewSlot_ >= 0) {
+    madvise(mapped, bytes, MADV_SEQUENTIAL);
+    return true;
+  }
+  // No slot to keep the view readable should the file shrink: the file is read into memory of its own.
+  munmap(mapped, bytes);
+  view_ = nullptr;
+  void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (memory == MAP_FAILED) return false;
+  view_ = static_cast<const std::uint8_t*>(memory);
+  std::size_t done = 0;
+  while (done < bytes) {
+    const ssize_t got = ::pread(handle_, static_cast<std::uint8_t*>(memory) + done, bytes - done,
+                                static_cast<off_t>(done));
+    if (got < 0 && errno == EINTR) continue;
+    // A file that is shorter now than when it was sized cannot be read whole.
+    if (got <= 0) return false;
+    done += static_cast<std::size_t>(got);
+  }
+  mprotect(memory, bytes, PROT_READ);
+  return true;
 }
 
 bool CMemoryMappedFile::OpenForWriting(const CString& path, std::int64_t length) {
@@ -161,6 +189,7 @@ bool CMemoryMappedFile::CloseAtLength(std::int64_t length) {
     if (end < 0 || ftruncate(handle_, end) != 0) succeeded = false;
     if (fsync(handle_) != 0 && errno != EINVAL) succeeded = false;
   }
+  UnregisterMappedView(std::exchange(viewSlot_, -1));
   if (view_) munmap(const_cast<std::uint8_t*>(view_), static_cast<std::size_t>(size_));
   view_ = nullptr;
   if (::close(handle_) != 0) succeeded = false;
@@ -179,6 +208,7 @@ bool CMemoryMappedFile::PointsInto(const void* pointer) const {
 }
 
 void CMemoryMappedFile::Reset() {
+  UnregisterMappedView(std::exchange(viewSlot_, -1));
   if (view_) munmap(const_cast<std::uint8_t*>(view_), static_cast<std::size_t>(size_));
   if (handle_ >= 0) ::close(handle_);
   handle_ = -1;

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Runtime/KString.h"
+#include "Runtime/MappedViewRecovery.h"
 
 class CMemoryMappedFile {
 public:
@@ -58,14 +59,21 @@ public:
   bool Holds(std::uint64_t offset, std::uint64_t count) const { return offset <= size_ && count <= size_ - offset; }
   // Whether `pointer` lies in the view or just past its last byte.
   bool PointsInto(const void* pointer) const;
+  // Whether the file shrank while it was mapped: the vanished bytes read as zeros, so what was read from them
+  // is not the file's, and the reader reports its read error instead of the result.
+  bool LostBytes() const { return MappedViewLostPages(viewSlot_); }
 
 private:
   void Reset();
+  // Maps the opened file whole; false when it cannot be mapped.
+  bool MapView(std::uint64_t size);
 
   int handle_ = -1;
   const std::uint8_t* view_ = nullptr;
   std::uint64_t size_ = 0;
   bool open_ = false;
   bool writing_ = false;
+  // The view's slot in the registry that keeps a shrinking file readable; -1 when not registered.
+  int viewSlot_ = -1;
   CString path_;
 };

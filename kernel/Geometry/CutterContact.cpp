@@ -33,9 +33,9 @@ CVector3f NormalFromPair(const CVector2d& d, double radial, double vertical) {
   return ToVector3f(v);
 }
 
-CProfilePoint ProfilePointAt(const CCutterShape& cutter, int k) {
-  if (cutter.profile.empty()) return {};
-  return cutter.profile[std::min<size_t>(static_cast<size_t>(k), cutter.profile.size() - 1)];
+CVector2d ProfilePointAt(const CCutterShape& cutter, int k) {
+  if (cutter.profileTable.empty()) return {};
+  return cutter.profileTable[std::min<size_t>(static_cast<size_t>(k), cutter.profileTable.size() - 1)];
 }
 
 }  // namespace
@@ -61,7 +61,7 @@ void CCutterContact::Encode(const CVector3d& offset, const CVector3d& normal, in
   if (angle >= 4.0f) angle = 0.0f;  // rounding to float can reach a full turn
   azimuth = angle;
   const double horizontal = std::sqrt(offset.x * offset.x + offset.y * offset.y);
-  const int points = static_cast<int>(cutter.profile.size());
+  const int points = static_cast<int>(cutter.profileTable.size());
   double share = 0.0;
   if (slope) {
     const double s = std::sqrt(normal.x * normal.x + normal.y * normal.y);
@@ -69,9 +69,9 @@ void CCutterContact::Encode(const CVector3d& offset, const CVector3d& normal, in
   } else if (segment == 0) {
     share = horizontal / cutter.radius;
   } else if (segment > 0 && segment < points) {
-    const CProfilePoint& a = cutter.profile[segment - 1];
-    const CProfilePoint& b = cutter.profile[segment];
-    share = CSegment2d({a.radius, a.height}, {b.radius, b.height}).ProjectParameter({horizontal, offset.z});
+    const CVector2d& a = cutter.profileTable[segment - 1];
+    const CVector2d& b = cutter.profileTable[segment];
+    share = CSegment2d(a, b).ProjectParameter({horizontal, offset.z});
   }
   const uint32_t tag = static_cast<uint32_t>(std::clamp(2 * segment + (slope ? 1 : 0), 0, 127));
   code = QuantiseShare(share) + (tag << 24);
@@ -81,10 +81,10 @@ CVector3d CCutterContact::Offset(const CCutterShape& cutter) const {
   const double share = Share();
   const int k = Segment();
   const CVector2d d = AzimuthDirection();
-  const int points = static_cast<int>(cutter.profile.size());
+  const int points = static_cast<int>(cutter.profileTable.size());
   auto atPoint = [&](int index) {
-    const CProfilePoint p = ProfilePointAt(cutter, index);
-    return AlongAzimuth(d, p.radius, p.height);
+    const CVector2d p = ProfilePointAt(cutter, index);
+    return AlongAzimuth(d, p.x, p.y);
   };
   if (k == 0 && !Slope()) return AlongAzimuth(d, share * cutter.radius, 0.0);
   if (k == 0) {
@@ -94,9 +94,9 @@ CVector3d CCutterContact::Offset(const CCutterShape& cutter) const {
     return AlongAzimuth(d, share * rc / w + cutter.flatRadius, rc * ((share - 1.0) / w + 1.0));
   }
   if (Slope() || k >= points) return atPoint(k);
-  const CProfilePoint& a = cutter.profile[k - 1];
-  const CProfilePoint& b = cutter.profile[k];
-  return AlongAzimuth(d, LerpScalar(share, a.radius, b.radius), LerpScalar(share, a.height, b.height));
+  const CVector2d& a = cutter.profileTable[k - 1];
+  const CVector2d& b = cutter.profileTable[k];
+  return AlongAzimuth(d, LerpScalar(share, a.x, b.x), LerpScalar(share, a.y, b.y));
 }
 
 CVector3f CCutterContact::Normal(const CCutterShape& cutter) const {
@@ -105,16 +105,16 @@ CVector3f CCutterContact::Normal(const CCutterShape& cutter) const {
   const CVector2d d = AzimuthDirection();
   if (Slope()) return NormalFromPair(d, -share, 1.0 - share);
   if (k > 0) {
-    const int points = static_cast<int>(cutter.profile.size());
+    const int points = static_cast<int>(cutter.profileTable.size());
     if (k >= points) return NormalFromPair(d, -1.0, 0.0);
-    const CProfilePoint& a = cutter.profile[k - 1];
-    const CProfilePoint& b = cutter.profile[k];
-    return NormalFromPair(d, -(b.height - a.height), b.radius - a.radius);
+    const CVector2d& a = cutter.profileTable[k - 1];
+    const CVector2d& b = cutter.profileTable[k];
+    return NormalFromPair(d, -(b.y - a.y), b.x - a.x);
   }
-  if (cutter.domeHeight == 0.0) return {0.0f, 0.0f, 1.0f};
+  if (cutter.bulgeDepth == 0.0) return {0.0f, 0.0f, 1.0f};
   const double rho = share * cutter.radius;
-  const double rise = cutter.domeRadius * cutter.domeRadius - rho * rho;
-  return NormalFromPair(d, -rho * cutter.domeFactor, rise < 0.0 ? 0.0 : std::sqrt(rise));
+  const double rise = cutter.bulgeRadius * cutter.bulgeRadius - rho * rho;
+  return NormalFromPair(d, -rho * cutter.bulgeFactor, rise < 0.0 ? 0.0 : std::sqrt(rise));
 }
 
 CVector3f CCutterContact::NormalWithoutCutter() const {

@@ -1,5 +1,7 @@
 #include "Geometry/PointStore.h"
 
+#include <cmath>
+
 #include <algorithm>
 
 CVector3f CMsArrayView::Get(int i) const {
@@ -41,7 +43,13 @@ void MsArray::Read(CGeometryArchive& archive) {
   // Grown while read, so a count that the stream cannot back never sizes a huge block up front.
   std::vector<float> read;
   read.reserve(std::min<std::size_t>(static_cast<std::size_t>(n), 1u << 16));
-  for (std::int32_t i = 0; i < n; ++i) read.push_back(archive.ReadFloat());
+  for (std::int32_t i = 0; i < n; ++i) {
+    const float value = archive.ReadFloat();
+    // A coordinate that is not a number poisons every distance and box made from it: the record is damaged.
+    if (!std::isfinite(value)) ThrowBadGeometryRecord();
+    read.push_back(value);
+  }
+  if (!std::isfinite(newDirX) || !std::isfinite(newDirY) || !std::isfinite(newOffset)) ThrowBadGeometryRecord();
   planar = newPlanar;
   dirX = newDirX;
   dirY = newDirY;

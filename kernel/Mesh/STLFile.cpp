@@ -107,7 +107,8 @@ bool CSTLFile::Load(CEntityDatabase* database, EntityList& keys, CProgressScope&
   } else if (IsASCIISTLFile()) {
     CSTLRecordPtr cursor(this);
     cursor.SetOverFile(*this);
-    if (!ReadASCII(cursor, progress)) {
+    // Bytes that vanished under the reader read as zeros: the file is no longer the one that was read.
+    if (!ReadASCII(cursor, progress) || LostBytes()) {
       plain_.clear();
       AddError(static_cast<const void*>(View()), kBadASCIIFile);
       return false;
@@ -145,13 +146,14 @@ bool CSTLFile::Load(CEntityDatabase* database, EntityList& keys, CProgressScope&
 }
 
 bool CSTLFile::ReadBinary(CProgressScope& progress) {
-  CString name;
-  if (!ReadHeaderName(name) || !Holds(STLLimits::kHeaderBytes, 4)) return false;
-  const std::uint32_t n = LittleEndian32(View() + STLLimits::kHeaderBytes);
-  properties_->facetCount = n;
+  // The count that recognition checked is the count read: the file is not looked at twice for it.
+  if (properties_->kind != STLFileProperties::kBinary && !IsBinarySTLFile()) return false;
+  const auto n = static_cast<std::uint32_t>(properties_->facetCount);
   if (!Holds(STLLimits::kFirstFacetOffset, STLLimits::kFacetBytes * n)) return false;
-  if (n == 0) return true;
-  if (ReadBinaryFacets(n, View() + STLLimits::kFirstFacetOffset, progress)) return true;
+  if (n > 0 && ReadBinaryFacets(n, View() + STLLimits::kFirstFacetOffset, progress) && !LostBytes()) return true;
+  if (n == 0 && !LostBytes()) return true;
+  plain_.clear();
+  groups_.clear();
   AddError(static_cast<const void*>(View()), kBadBinaryFile);
   return false;
 }
@@ -159,14 +161,17 @@ bool CSTLFile::ReadBinary(CProgressScope& progress) {
 bool CSTLFile::ReadBinaryFacets(std::uint32_t n, const std::uint8_t* firstFacet, CProgressScope& progress) {
   const float total = 2.0f * static_cast<float>(n);
 
+  // Every byte of the file is read once: another program may rewrite the file while it loads, and no
+  // decision may rest on a value that could read differently the second time. The attribute words are kept
+  // from the first pass, which counts them; the second reads the corners and checks the very bits it keeps.
+  std::vector<std::uint16_t> words(n);
   // Facets per attribute word: a table over every word keeps the counting pass free of searches and yields
   // the words in ascending order.
   std::vector<std::uint32_t> perWord(65536, 0);
   for (std::uint32_t i = 0; i < n; ++i) {
-    const std::uint8_t* facet = firstFacet + STLLimits::kFacetBytes * i;
-    for (std::size_t k = 0; k < 9; ++k)
-      if (!IsFiniteBits(LittleEndian32(facet + kCoordinateOffset + 4 * k))) return false;
-    ++perWord[LittleEndian16(facet + kAttributeOffset)];
+    const std::uint16_t word = LittleEndian16(firstFacet + STLLimits::kFacetBytes * i + kAttributeOffset);
+    words[i] = word;
+    ++perWord[word];
     if ((i + 1) % kFacetsPerReport == 0 || i + 1 == n) progress.SetProgress(static_cast<float>(i + 1) / total);
   }
 
@@ -183,13 +188,14 @@ bool CSTLFile::ReadBinaryFacets(std::uint32_t n, const std::uint8_t* firstFacet,
 
   for (std::uint32_t i = 0; i < n; ++i) {
     const std::uint8_t* facet = firstFacet + STLLimits::kFacetBytes * i;
-    const std::uint16_t word = LittleEndian16(facet + kAttributeOffset);
+    const std::uint16_t word = words[i];
     std::vector<CRawVertex>& soup = word == 0 ? plain_ : groups_[static_cast<std::size_t>(groupOf[word])].soup;
     for (std::size_t corner = 0; corner < 3; ++corner) {
       const std::uint8_t* p = facet + kCoordinateOffset + 12 * corner;
+      const std::uint32_t bits[3] = {LittleEndian32(p), LittleEndian32(p + 4), LittleEndian32(p + 8)};
+      if (!IsFiniteBits(bits[0]) || !IsFiniteBits(bits[1]) || !IsFiniteBits(bits[2])) return false;
       CRawVertex& v = soup.emplace_back();
-      v.point = {FloatFromBits(LittleEndian32(p)), FloatFromBits(LittleEndian32(p + 4)),
-                 FloatFromBits(LittleEndian32(p + 8))};
+      v.point = {FloatFromBits(bits[0]), FloatFromBits(bits[1]), FloatFromBits(bits[2])};
       v.slot = static_cast<std::int32_t>(3 * i + corner);
     }
     if ((i + 1) % kFacetsPerReport == 0 || i + 1 == n)

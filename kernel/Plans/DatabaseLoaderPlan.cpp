@@ -87,11 +87,15 @@ bool EvaDatabaseLoaderPlan::LoadArchive() {
   }
 
   // A damaged archive would hand later plans a model with holes in it: the load fails instead, and says why.
+  reader.FinishLoad();
   const CArchiveLoadReport& report = reader.LoadReport();
   if (report.IsDamaged()) {
-    GetDatabase()->LogLine(LogSeverity::Error, FormatResourceString(kDamagedArchive, path, report.modifiedRecords,
-                                                                    report.failedEntities));
-    ThrowArchiveException(report.modifiedRecords > 0 ? kArchiveModified : kEntityNotCreated);
+    GetDatabase()->LogLine(LogSeverity::Error,
+                           FormatResourceString(kDamagedArchive, path, report.modifiedRecords,
+                                                report.failedEntities + report.unreferencedVanished));
+    ThrowArchiveException(report.modifiedRecords > 0        ? kArchiveModified
+                          : report.unreferencedVanished > 0 ? MessageId::ArchiveNewerVersion
+                                                            : kEntityNotCreated);
   }
   if (const int skipped = report.retiredRecords + report.skippedNewerRecords; skipped > 0)
     GetDatabase()->LogLine(LogSeverity::Warning, FormatResourceString(kSkippedRecords, path, skipped));

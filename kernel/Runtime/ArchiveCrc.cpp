@@ -2,6 +2,10 @@
 
 #include <array>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 constexpr std::uint32_t kPolynomial = 0x04C11DB7u;
@@ -32,12 +36,80 @@ std::uint32_t BigEndianWord(const unsigned char* bytes) {
          std::uint32_t(bytes[3]);
 }
 
+#if defined(__x86_64__)
+
+// x^n modulo the polynomial, as the 32 coefficients below x^32.
+constexpr std::uint64_t PowerOfXModP(unsigned n) {
+  std::uint32_t value = 1;
+  for (unsigned i = 0; i < n; ++i) value = (value & 0x80000000u) ? (value << 1) ^ kPolynomial : value << 1;
+  return value;
+}
+
+// The folding keeps a 128-bit polynomial congruent to the bytes taken so far, first byte most significant.
+// Moving a block H*x^64 + L on by `distance` bits is H*(x^(distance+64) mod P) + L*(x^distance mod P).
+constexpr std::uint64_t kFold512High = PowerOfXModP(512 + 64), kFold512Low = PowerOfXModP(512);
+constexpr std::uint64_t kFold128High = PowerOfXModP(128 + 64), kFold128Low = PowerOfXModP(128);
+// Below this the set-up of the folding costs more than it saves.
+constexpr std::size_t kMinFoldedBytes = 64;
+
+__attribute__((target("pclmul,ssse3"))) inline __m128i LoadBlock(const unsigned char* bytes) {
+  const __m128i reverse = _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+  return _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)), reverse);
+}
+
+__attribute__((target("pclmul,ssse3"))) inline __m128i Fold(__m128i block, __m128i constants) {
+  return _mm_xor_si128(_mm_clmulepi64_si128(block, constants, 0x11), _mm_clmulepi64_si128(block, constants, 0x00));
+}
+
+__attribute__((target("pclmul,ssse3"))) std::uint32_t FoldedBlocks(std::uint32_t crc, const unsigned char* bytes,
+                                                                     std::size_t count) {
+  const __m128i by512 = _mm_set_epi64x(static_cast<long long>(kFold512High), static_cast<long long>(kFold512Low));
+  const __m128i by128 = _mm_set_epi64x(static_cast<long long>(kFold128High), static_cast<long long>(kFold128Low));
+  // The running value enters as the first 32 bits of the message.
+  __m128i x0 = _mm_xor_si128(LoadBlock(bytes), _mm_set_epi32(static_cast<int>(crc), 0, 0, 0));
+  __m128i x1 = LoadBlock(bytes + 16), x2 = LoadBlock(bytes + 32), x3 = LoadBlock(bytes + 48);
+  bytes += 64;
+  count -= 64;
+  for (; count >= 64; bytes += 64, count -= 64) {
+    x0 = _mm_xor_si128(Fold(x0, by512), LoadBlock(bytes));
+    x1 = _mm_xor_si128(Fold(x1, by512), LoadBlock(bytes + 16));
+    x2 = _mm_xor_si128(Fold(x2, by512), LoadBlock(bytes + 32));
+    x3 = _mm_xor_si128(Fold(x3, by512), LoadBlock(bytes + 48));
+  }
+  __m128i x = _mm_xor_si128(Fold(x0, by128), x1);
+  x = _mm_xor_si128(Fold(x, by128), x2);
+  x = _mm_xor_si128(Fold(x, by128), x3);
+  for (; count >= 16; bytes += 16, count -= 16) x = _mm_xor_si128(Fold(x, by128), LoadBlock(bytes));
+  // The CRC of the folded 128 bits, written out first byte first, is the CRC of everything they stand for.
+  alignas(16) unsigned char folded[16];
+  const __m128i reverse = _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+  _mm_store_si128(reinterpret_cast<__m128i*>(folded), _mm_shuffle_epi8(x, reverse));
+  crc = archive_crc::UpdateSliced(0, folded, sizeof folded);
+  return archive_crc::UpdateSliced(crc, bytes, count);
+}
+
+#endif
+
+using UpdateFunction = std::uint32_t (*)(std::uint32_t, const unsigned char*, std::size_t);
+
+// Chosen on first use, so that a CRC taken while other files are still being initialised finds it set.
+UpdateFunction FastestUpdate() {
+  static const UpdateFunction chosen =
+      archive_crc::HasCarryLessMultiply() ? archive_crc::UpdateFolded : archive_crc::UpdateSliced;
+  return chosen;
+}
+
 }  // namespace
 
-void ArchiveCrc::Update(const void* data, std::uint64_t byteCount) {
-  const auto* bytes = static_cast<const unsigned char*>(data);
-  std::uint32_t crc = value_;
-  while (byteCount >= kSlices) {
+namespace archive_crc {
+
+std::uint32_t UpdateByteTable(std::uint32_t crc, const unsigned char* bytes, std::size_t count) {
+  while (count-- > 0) crc = (crc << 8) ^ kTables[0][(crc >> 24) ^ *bytes++];
+  return crc;
+}
+
+std::uint32_t UpdateSliced(std::uint32_t crc, const unsigned char* bytes, std::size_t count) {
+  while (count >= kSlices) {
     // The register meets the first four bytes; the other twelve only need shifting through the tables.
     const std::uint32_t words[4] = {crc ^ BigEndianWord(bytes), BigEndianWord(bytes + 4), BigEndianWord(bytes + 8),
                                     BigEndianWord(bytes + 12)};
@@ -49,10 +121,39 @@ void ArchiveCrc::Update(const void* data, std::uint64_t byteCount) {
     }
     crc = next;
     bytes += kSlices;
-    byteCount -= kSlices;
+    count -= kSlices;
   }
-  while (byteCount-- > 0) crc = (crc << 8) ^ kTables[0][(crc >> 24) ^ *bytes++];
-  value_ = crc;
+  return UpdateByteTable(crc, bytes, count);
+}
+
+bool HasCarryLessMultiply() {
+#if defined(__x86_64__)
+  return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("ssse3");
+#else
+  return false;
+#endif
+}
+
+std::uint32_t UpdateFolded(std::uint32_t crc, const unsigned char* bytes, std::size_t count) {
+#if defined(__x86_64__)
+  if (count >= kMinFoldedBytes) return FoldedBlocks(crc, bytes, count);
+#endif
+  return UpdateSliced(crc, bytes, count);
+}
+
+}  // namespace archive_crc
+
+void ArchiveCrc::Update(const void* data, std::uint64_t byteCount) {
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  // Pieces a size_t can count, on every platform.
+  constexpr std::uint64_t kPiece = std::uint64_t(1) << 30;
+  const UpdateFunction update = FastestUpdate();
+  while (byteCount > kPiece) {
+    value_ = update(value_, bytes, kPiece);
+    bytes += kPiece;
+    byteCount -= kPiece;
+  }
+  value_ = update(value_, bytes, static_cast<std::size_t>(byteCount));
 }
 
 std::uint32_t ArchiveCrc::Of(const void* data, std::uint64_t byteCount) {

@@ -18,3 +18,17 @@ public:
 private:
   std::uint32_t value_ = 0;
 };
+
+// The ways of computing the same function, each continuing from a running value `crc`. Update takes the fastest
+// this processor has; the others stay reachable so that their results can be held against each other.
+namespace archive_crc {
+
+// One table lookup per byte.
+std::uint32_t UpdateByteTable(std::uint32_t crc, const unsigned char* bytes, std::size_t count);
+// Sixteen independent lookups per sixteen bytes.
+std::uint32_t UpdateSliced(std::uint32_t crc, const unsigned char* bytes, std::size_t count);
+// Carry-less multiplication folding; only where HasCarryLessMultiply() says so.
+std::uint32_t UpdateFolded(std::uint32_t crc, const unsigned char* bytes, std::size_t count);
+bool HasCarryLessMultiply();
+
+}  // namespace archive_crc

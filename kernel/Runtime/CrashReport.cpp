@@ -18,6 +18,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "Runtime/MappedViewRecovery.h"
 #include "Runtime/Paths.h"
 #include "platform/ModulePath.h"
 #include "platform/SystemInfo.h"
@@ -226,6 +227,8 @@ bool IsHandler(const struct sigaction& action) {
 }
 
 void FaultHandler(int signal, siginfo_t* info, void* context) {
+  // A mapped file that shrank under its reader is that reader's error, not a crash.
+  if (RecoverMappedViewFault(signal, info)) return;
   const int savedErrno = errno;
   const CExceptionRecord record = RecordFromSignal(signal, info, context);
   WriteCrashReport(record, context);

@@ -26,7 +26,7 @@ CSafeFileReplacement::CSafeFileReplacement(const CString& targetPath) : target_(
 }
 
 CSafeFileReplacement::~CSafeFileReplacement() {
-  if (!committed_ && !keepTemporary_ && !temporary_.IsEmpty()) std::remove(ToNativePath(temporary_).c_str());
+  if (!committed_ && !temporary_.IsEmpty()) std::remove(ToNativePath(temporary_).c_str());
 }
 
 void CSafeFileReplacement::Commit() {
@@ -34,17 +34,17 @@ void CSafeFileReplacement::Commit() {
   if (temporary_.IsEmpty()) throw CFileException(ENOENT, target_);
   const std::string temporary = ToNativePath(temporary_);
   const std::string target = ToNativePath(target_);
-  keepTemporary_ = true;
   platform::File file;
   if (!file.Open(temporary, platform::File::Mode::Read) || !file.Sync()) throw CFileException(errno, temporary_);
-  // Temporary files are private to the user; the replacement keeps the permissions the target had.
+  // Temporary files are private to the user; the replacement keeps the permissions of the file it replaces,
+  // and a new file gets the usual ones. Whatever else the target names lends it nothing.
   struct stat info {};
-  const mode_t mode = stat(target.c_str(), &info) == 0 ? (info.st_mode & 07777) : (0666 & ~CurrentUmask());
+  const bool replacesFile = stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  const mode_t mode = replacesFile ? (info.st_mode & 07777) : (0644 & ~CurrentUmask());
   if (fchmod(file.Descriptor(), mode) != 0) throw CFileException(errno, temporary_);
   file.Close();
   if (std::rename(temporary.c_str(), target.c_str()) != 0) throw CFileException(errno, target_);
   committed_ = true;
-  keepTemporary_ = false;
   CString folder = GetPathDirectory(target_);
   platform::SyncFolder(ToNativePath(folder));
 }

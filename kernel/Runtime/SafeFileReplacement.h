@@ -9,7 +9,7 @@ class CSafeFileReplacement {
 public:
   // Creates the temporary file (prefix "ZEL") in the target's folder.
   explicit CSafeFileReplacement(const CString& targetPath);
-  // Removes the temporary file unless it was committed or a commit failed (its contents are then kept).
+  // Removes the temporary file unless it was committed: every failure leaves the folder as it was.
   ~CSafeFileReplacement();
   CSafeFileReplacement(const CSafeFileReplacement&) = delete;
   CSafeFileReplacement& operator=(const CSafeFileReplacement&) = delete;
@@ -18,8 +18,9 @@ public:
   // Where the writer puts the new contents; empty when no temporary file could be made there.
   const CString& TemporaryPath() const { return temporary_; }
 
-  // Flushes the temporary file to the disk, gives it the target's permissions and renames it over the target.
-  // Throws CFileException when that fails; the target is then unchanged and the temporary file is kept.
+  // Flushes the temporary file to the disk, gives it the permissions of the file it replaces (0644 less the
+  // umask when there is none) and renames it over the target. Throws CFileException when that fails; the
+  // target is then unchanged, and the temporary file goes when the replacement does.
   void Commit();
   bool IsCommitted() const { return committed_; }
 
@@ -27,5 +28,4 @@ private:
   CString target_;
   CString temporary_;
   bool committed_ = false;
-  bool keepTemporary_ = false;
 };

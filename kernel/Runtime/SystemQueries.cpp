@@ -11,6 +11,7 @@
 
 namespace {
 std::atomic<SystemMessageHook> messageHook{nullptr};
+std::atomic<MemoryBudgetFunction> budgetFunction{nullptr};
 }
 
 CString GetUserFullName() { return CString::FromUtf8(platform::UserFullName()); }
@@ -61,7 +62,24 @@ std::uint64_t MemoryBudgetOf(const CMemoryStatus& status) {
   return std::min(status.totalPhysical / 2, (status.availablePageFile / 4) * 3);
 }
 
-std::uint64_t GetMemoryBudget() { return MemoryBudgetOf(GetMemoryStatusEx()); }
+CMemoryStatus CappedByCgroup(CMemoryStatus status, std::uint64_t limit, std::uint64_t usage) {
+  if (limit == 0) return status;
+  const std::uint64_t left = usage < limit ? limit - usage : 0;
+  status.totalPhysical = std::min(status.totalPhysical, limit);
+  status.availablePhysical = std::min(status.availablePhysical, left);
+  status.availablePageFile = std::min(status.availablePageFile, left);
+  return status;
+}
+
+std::uint64_t GetMemoryBudget() {
+  if (const MemoryBudgetFunction budget = budgetFunction.load(std::memory_order_acquire)) return budget();
+  const platform::CgroupMemory group = platform::ReadCgroupMemory();
+  return MemoryBudgetOf(CappedByCgroup(GetMemoryStatusEx(), group.limit, group.usage));
+}
+
+MemoryBudgetFunction SetMemoryBudgetFunction(MemoryBudgetFunction budget) {
+  return budgetFunction.exchange(budget, std::memory_order_acq_rel);
+}
 
 unsigned MemoryLoadPercentOf(const CMemoryStatus& status) {
   const std::uint64_t available =

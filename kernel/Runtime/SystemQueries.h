@@ -38,7 +38,16 @@ std::uint64_t GetAvailablePageFileBytes();
 
 // The smaller of half the physical memory and three quarters of the available page file.
 std::uint64_t MemoryBudgetOf(const CMemoryStatus& status);
+// Linux overcommits, so a control group's memory limit is the real ceiling: the physical total is capped at the
+// limit and the page file at what the group has left. A limit of 0 changes nothing.
+CMemoryStatus CappedByCgroup(CMemoryStatus status, std::uint64_t limit, std::uint64_t usage);
+// The budget of the grids that size themselves to the machine: MemoryBudgetOf the status capped by the
+// process's control group, or what the installed budget function says.
 std::uint64_t GetMemoryBudget();
+// Replaces the budget (null puts the system's figures back) and returns the previous function; lets tests
+// give a box set a budget of their choice.
+using MemoryBudgetFunction = std::uint64_t (*)();
+MemoryBudgetFunction SetMemoryBudgetFunction(MemoryBudgetFunction budget);
 // 100 - trunc(100 * min(available physical + page file, available virtual) / min(total physical + page file,
 // total virtual)), kept within 0..100.
 unsigned MemoryLoadPercentOf(const CMemoryStatus& status);

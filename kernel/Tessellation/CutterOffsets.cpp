@@ -3,29 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-CCutterShape CutterShapeFromRadii(double radius, double cornerRadius) {
-  CCutterShape cutter;
-  cutter.radius = radius;
-  cutter.cornerRadius = cornerRadius;
-  cutter.flatRadius = radius - cornerRadius;
-  cutter.kind = cornerRadius <= 0.0 ? CCutterShape::Flat
-                : cornerRadius >= radius ? CCutterShape::Ball
-                                         : CCutterShape::CornerRadiused;
-  return cutter;
-}
-
-CVector3d ContactOffsetForNormal(const CCutterShape& cutter, const CVector3d& n) {
-  const double length = std::sqrt(n.Dot(n));
-  if (length == 0.0) return {0, 0, 0};
-  CVector3d offset = n * (cutter.cornerRadius / length);
-  const double horizontal = std::hypot(n.x, n.y);
-  if (horizontal != 0.0) {
-    offset.x += cutter.flatRadius * n.x / horizontal;
-    offset.y += cutter.flatRadius * n.y / horizontal;
-  }
-  return offset;
-}
-
 CEdgeControlPoint ComputeEdgeControl(double smoothTol, const CVector3d& a, const CVector3d& nA, const CVector3d& b,
                                      const CVector3d& nB) {
   const CVector3d e = b - a;

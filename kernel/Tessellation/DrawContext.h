@@ -85,6 +85,8 @@ public:
   virtual void DrawArcStrip3D(bool clockwise, const CVector3d& start, const CVector3d& centre, const CVector3d& end,
                               bool continues, int colour) = 0;
   virtual void EndPrimitive() = 0;
+  // One point of a point primitive; contexts that show no points ignore it.
+  virtual void DrawPoint(const CVector3f&, int) {}
   virtual void DrawBox(const CBox3f& box) = 0;
   virtual void SetPolygonModeLines(bool lines) = 0;
 

@@ -36,7 +36,6 @@ public:
   void DrawShaded(CGLDrawContext& context, float alpha) override;
   // The view prepares nothing: its triangles belong to the full surface.
   void Prepare() override {}
-  void FeedTriangles(CTriangleReceiver&) override {}
 
   const CFullTriangulatedSurface& FullSurface() const { return *fullSurface_; }
 

@@ -15,8 +15,6 @@ public:
   ~EvaSurfaceCollection() override = default;
 
   void Prepare() override;
-  // The children's triangles live in the children's own edge tables.
-  void FeedTriangles(CTriangleReceiver&) override {}
 
   // Total bytes of the children's edge tables; a stock model without rotation builds none unless forced.
   std::size_t BuildEdgeTables(bool force, CProgressScope& progress);

@@ -8,6 +8,7 @@
 #include "Database/TessCollection.h"
 #include "Runtime/Exceptions.h"
 #include "Tessellation/EdgeChainSet.h"
+#include "Tessellation/SurfaceFeeding.h"
 #include "Tessellation/TessBase.h"
 
 namespace {
@@ -21,14 +22,15 @@ struct HalfEdge {
   bool forward;
 };
 
-class HalfEdgeCollector : public CTriangleReceiver {
+// Three directed sides per triangle; the kind and tag are not used.
+class CHalfEdgeCollector {
 public:
-  void AddTriangleToEdgeList(const CVector3f* p, const CVector3f* q, const CVector3f* r) override {
+  void OnTriangle(const CVector3f& p, const CVector3f& q, const CVector3f& r, int, int) {
     const auto n = static_cast<std::int32_t>(records.size());
-    Add(p, q, n, n + 1);
-    Add(q, r, n + 1, n + 2);
-    Add(r, p, n + 2, n);
-    ends.insert(ends.end(), {q, r, p});
+    Add(&p, &q, n, n + 1);
+    Add(&q, &r, n + 1, n + 2);
+    Add(&r, &p, n + 2, n);
+    ends.insert(ends.end(), {&q, &r, &p});
   }
   std::vector<HalfEdge> records;
   std::vector<const CVector3f*> ends;  // end vertex of every side, by side number
@@ -39,6 +41,17 @@ private:
     records.push_back({forward ? from : to, forward ? to : from, side, next, forward});
   }
 };
+
+// The area's own triangles: the prepared vertices are its own storage, so the walk hands their addresses.
+void FeedOwnTriangles(CHalfEdgeCollector& collector, EvaTessArea& area) {
+  const std::int32_t type = area.GetEntityType();
+  if (IsFedSurfaceType(type)) {
+    FeedSurface(collector, &area, false);
+  } else if (type == TriangulatedSurfaceType::Full) {
+    // The full surface shows its triangles as a triangulated surface does.
+    if (const auto* s = dynamic_cast<const EvaTriangulatedSurface*>(&area)) FeedTriangulatedSurface(collector, *s, false);
+  }
+}
 
 CVector3d D(const CVector3f& v) { return ToVector3d(v); }
 
@@ -149,8 +162,8 @@ bool EvaTessArea::TakeVertices(const std::vector<CVector3f>& points) {
 
 std::size_t EvaTessArea::BuildEdgeTable() {
   if (vertexCount_ == 0) return 0;
-  HalfEdgeCollector collector;
-  FeedTriangles(collector);
+  CHalfEdgeCollector collector;
+  FeedOwnTriangles(collector, *this);
   std::vector<HalfEdge>& records = collector.records;
   std::stable_sort(records.begin(), records.end(), [](const HalfEdge& x, const HalfEdge& y) {
     return x.lo != y.lo ? std::less<>()(x.lo, y.lo) : std::less<>()(x.hi, y.hi);
@@ -342,7 +355,7 @@ void EvaTessArea::DrawQuadrics(CGLDrawContext& context) {
 
 void EvaTessArea::SetUpQuadricDrawing() {
   if (quadricsReady_) return;
-  quadricCutter_ = CutterShapeFromRadii(4.0, 4.0);
+  quadricCutter_ = CCutterShape(4.0, 4.0);
   quadricParameters_ = CSmoothingParameters::DrawingDefaults();
   quadricsReady_ = true;
   if (CEntityDatabase* database = GetDatabase()) {
@@ -448,7 +461,7 @@ bool EvaTessArea::SmoothOffset(const CCutterShape& cutter, const CSmoothingParam
     if (!vertexSmooth[i]) continue;
     CVector3d n = normals[i];
     if (n.z < 0) n = -n;
-    CVector3d offset = ContactOffsetForNormal(cutter, n);
+    CVector3d offset = cutter.ContactOffsetForNormal(n);
     offset.z -= cutter.cornerRadius;
     offsetVertices_[i] = ToF(D(vertices_[i]) + offset);
   }

@@ -8,6 +8,7 @@
 
 #include "Geometry/Coordinates.h"
 #include "Runtime/HeapAllocator.h"
+#include "Geometry/CutterShape.h"
 #include "Tessellation/CutterOffsets.h"
 #include "Tessellation/EvaTessBase.h"
 
@@ -51,13 +52,6 @@ struct CAreaEdgeWalker {
   void InitBothSides(const CAreaEdge& e);
 };
 
-// The edge table's view of a triangle, in the triangle's own vertex order.
-class CTriangleReceiver {
-public:
-  virtual ~CTriangleReceiver() = default;
-  virtual void AddTriangleToEdgeList(const CVector3f* p, const CVector3f* q, const CVector3f* r) = 0;
-};
-
 // The nine smoothing parameters; angles held as cosines.
 struct CSmoothingParameters {
   double cosZNormLimit = 0, cosZNormLimitV = 0, cosAngThreshold = 0, cosEdgeAngleThreshold = 0,
@@ -84,10 +78,9 @@ public:
   void SpoolVertices(CVertexSink&) override {}
   virtual void DrawShaded(CGLDrawContext&, float) {}
   virtual void Prepare() = 0;
-  // Hands every triangle of the area, over `vertices`, to the receiver.
-  virtual void FeedTriangles(CTriangleReceiver& receiver) = 0;
 
-  // Bytes of the edge table; 0 and nothing built without vertices.
+  // Bytes of the edge table; 0 and nothing built without vertices. The triangles come from the surface feeding
+  // walk over the prepared vertices.
   std::size_t BuildEdgeTable();
   void ComputeFaceNormals();
   void DrawEdges(CGLDrawContext& context, bool silhouettes, bool offset, const CVector3f& viewDirection);
@@ -102,6 +95,12 @@ public:
   std::size_t VertexCount() const { return vertexCount_; }
   const std::vector<CAreaEdge>& Edges() const { return edges_; }
   const std::vector<std::uint32_t>& EdgeFlags() const { return edgeFlags_; }
+  // The word of edge record i, for the queries that mark the records they handled.
+  std::uint32_t& EdgeWord(std::size_t i) { return edgeFlags_[i]; }
+  // Clears the query stamps (bits 0-27) of every edge word; the flags above them stay.
+  void ClearEdgeStamps() {
+    for (std::uint32_t& word : edgeFlags_) word &= 0xF0000000u;
+  }
   const std::vector<CEdgeControl>& EdgeControls() const { return edgeControls_; }
   const std::vector<CVector3f>& FaceNormals() const { return faceNormals_; }
   const std::vector<CVector3f>& OffsetVertices() const { return offsetVertices_; }

@@ -10,10 +10,6 @@ namespace {
 CBox3f Framed(const CBox3f& box, const CQuaternion& rotation) {
   return rotation.IsIdentity() ? box : rotation.RotateBox(box);
 }
-
-void FeedPatch(const CTessGridPatch& patch, const CVector3f* v, CTriangleReceiver& receiver) {
-  ForEachPatchTriangle(patch, [&](int a, int b, int c) { receiver.AddTriangleToEdgeList(v + a, v + b, v + c); }, [] {});
-}
 }  // namespace
 
 EvaTessUntrimmedSurface::EvaTessUntrimmedSurface(CEntityDatabase* database, const CEntityKey& key,
@@ -57,11 +53,6 @@ void EvaTessUntrimmedSurface::Prepare() {
                       [&](int v) { patchBoxes_[i].AddPoint(rotatedVertices_[static_cast<std::size_t>(v)]); });
     areaBox_.AddBox(patchBoxes_[i]);
   }
-}
-
-void EvaTessUntrimmedSurface::FeedTriangles(CTriangleReceiver& receiver) {
-  if (!Vertices()) return;
-  for (const CTessGridPatch& patch : surface_->patches) FeedPatch(patch, Vertices(), receiver);
 }
 
 void EvaTessUntrimmedSurface::DrawShaded(CGLDrawContext& context, float) {
@@ -126,14 +117,6 @@ void EvaTessTrimmedSurface::Prepare() {
     AddStripToBox(stripBoxes_[i], rotatedVertices_.data(), nullptr, trimmed_->trimStrips[i]);
     areaBox_.AddBox(stripBoxes_[i]);
   }
-}
-
-void EvaTessTrimmedSurface::FeedTriangles(CTriangleReceiver& receiver) {
-  EvaTessUntrimmedSurface::FeedTriangles(receiver);
-  const CVector3f* v = Vertices();
-  if (!v) return;
-  for (const CTessStrip& strip : trimmed_->trimStrips)
-    ForEachStripTriangle(strip, [&](int, int a, int b, int c) { receiver.AddTriangleToEdgeList(v + a, v + b, v + c); });
 }
 
 void EvaTessTrimmedSurface::DrawShaded(CGLDrawContext& context, float alpha) {

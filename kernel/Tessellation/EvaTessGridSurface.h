@@ -20,7 +20,6 @@ public:
   void SpoolVertices(CVertexSink& sink) override;
   void DrawShaded(CGLDrawContext& context, float alpha) override;
   void Prepare() override;
-  void FeedTriangles(CTriangleReceiver& receiver) override;
 
   const CTessUntrimmedSurface& Surface() const { return *surface_; }
   const BoxVector& PatchBoxes() const { return patchBoxes_; }
@@ -48,7 +47,6 @@ public:
   void SpoolVertices(CVertexSink& sink) override;
   void DrawShaded(CGLDrawContext& context, float alpha) override;
   void Prepare() override;
-  void FeedTriangles(CTriangleReceiver& receiver) override;
 
   const CTessTrimmedSurface& Trimmed() const { return *trimmed_; }
   const BoxVector& StripBoxes() const { return stripBoxes_; }

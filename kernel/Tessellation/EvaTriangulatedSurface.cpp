@@ -41,13 +41,6 @@ void EvaTriangulatedSurface::Prepare() {
   }
 }
 
-void EvaTriangulatedSurface::FeedTriangles(CTriangleReceiver& receiver) {
-  const CVector3f* v = Vertices();
-  if (!v) return;
-  for (const CTessStrip& strip : surface_->strips)
-    ForEachStripTriangle(strip, [&](int, int a, int b, int c) { receiver.AddTriangleToEdgeList(v + a, v + b, v + c); });
-}
-
 void EvaTriangulatedSurface::DrawShaded(CGLDrawContext& context, float) {
   for (const CTessStrip& strip : surface_->strips) DrawStripFlat(context, surface_->points.data(), nullptr, strip, 0, 0);
 }

@@ -32,7 +32,11 @@ void ReadTessRawSurface(EntityArchive& archive, CTessRawSurface& entity) {
   vertices.reserve(std::min<std::size_t>(static_cast<std::size_t>(n), kReadReserveLimit));
   for (std::int32_t i = 0; i < n; ++i) vertices.push_back(ReadVector3f(archive));
   entity.vertices = std::move(vertices);
-  if (version == kSoupVersion) return;
+  if (version == kSoupVersion) {
+    for (const CVector3f& p : entity.vertices)
+      if (!BoxHoldsPoint(entity.box, p)) return entity.UpdateBoxes();
+    return;
+  }
   const std::int32_t m = ReadRecordCount(archive);
   std::vector<CTessStrip> strips;
   strips.reserve(std::min<std::size_t>(static_cast<std::size_t>(m), kReadReserveLimit));
@@ -43,6 +47,11 @@ void ReadTessRawSurface(EntityArchive& archive, CTessRawSurface& entity) {
     strips.push_back(std::move(strip));
   }
   entity.strips = std::move(strips);
+  bool held = true;
+  for (const CTessStrip& strip : entity.strips) held = held && BoxesHoldStrip(strip, entity.box, entity.vertices);
+  if (entity.strips.empty())
+    for (const CVector3f& p : entity.vertices) held = held && BoxHoldsPoint(entity.box, p);
+  if (!held) entity.UpdateBoxes();
 }
 
 void CTessRawSurface::Write(EntityArchive& archive) const { WriteTessRawSurface(archive, *this); }

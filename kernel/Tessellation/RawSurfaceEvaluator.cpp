@@ -44,17 +44,6 @@ void EvaTessRawSurface::Prepare() {
   }
 }
 
-void EvaTessRawSurface::FeedTriangles(CTriangleReceiver& receiver) {
-  const CVector3f* v = Vertices();
-  if (!v) return;
-  if (surface_->strips.empty()) {
-    for (std::size_t i = 0; i + 2 < VertexCount(); i += 3) receiver.AddTriangleToEdgeList(v + i, v + i + 1, v + i + 2);
-    return;
-  }
-  for (const CTessStrip& strip : surface_->strips)
-    ForEachStripTriangle(strip, [&](int, int a, int b, int c) { receiver.AddTriangleToEdgeList(v + a, v + b, v + c); });
-}
-
 void EvaTessRawSurface::DrawShaded(CGLDrawContext& context, float) {
   const CVector3f* v = Vertices() ? Vertices() : surface_->vertices.data();
   const std::size_t count = Vertices() ? VertexCount() : surface_->vertices.size();

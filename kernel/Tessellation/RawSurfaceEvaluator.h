@@ -21,7 +21,6 @@ public:
   void SpoolVertices(CVertexSink& sink) override;
   void DrawShaded(CGLDrawContext& context, float alpha) override;
   void Prepare() override;
-  void FeedTriangles(CTriangleReceiver& receiver) override;
 
   const CTessRawSurface& Surface() const { return *surface_; }
   const BoxVector& StripBoxes() const { return stripBoxes_; }

@@ -66,6 +66,11 @@ void CRecordingDrawContext::DrawArc3D(bool clockwise, const CVector3d& start, co
 }
 
 void CRecordingDrawContext::EndPrimitive() { Add(CDrawRecord::End); }
+void CRecordingDrawContext::DrawPoint(const CVector3f& point, int colour) {
+  CDrawRecord& r = Add(CDrawRecord::Point);
+  r.points = {point};
+  r.colour = colour;
+}
 void CRecordingDrawContext::DrawBox(const CBox3f& box) {
   Add(CDrawRecord::Box).points = {{box.xmin, box.ymin, box.zmin}, {box.xmax, box.ymax, box.zmax}};
 }

@@ -9,7 +9,7 @@
 #include "Tessellation/SegmentProcessor.h"
 
 struct CDrawRecord {
-  enum Kind { Vertex, Triangle, TriangleWithNormals, Line, Arc, Arc3D, End, Box, PushName, PopName, PolygonMode };
+  enum Kind { Vertex, Triangle, TriangleWithNormals, Line, Arc, Arc3D, End, Box, PushName, PopName, PolygonMode, Point };
   Kind kind;
   std::vector<CVector3f> points;  // arcs: start, centre, end
   std::vector<CVector3f> normals;
@@ -39,6 +39,7 @@ public:
   void DrawArc3D(bool clockwise, const CVector3d& start, const CVector3d& centre, const CVector3d& end, bool continues,
                  const void* extra) override;
   void EndPrimitive() override;
+  void DrawPoint(const CVector3f& point, int colour) override;
   void DrawBox(const CBox3f& box) override;
   void SetPolygonModeLines(bool lines) override;
   bool IsSelectionMode() const override { return selectionMode; }

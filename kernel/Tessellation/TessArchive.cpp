@@ -1,5 +1,7 @@
 #include "Tessellation/TessArchive.h"
 
+#include <cmath>
+
 #include "Database/EntityGeometryArchive.h"
 #include "Geometry/BoxedVertexList.h"
 #include "Runtime/Exceptions.h"
@@ -30,10 +32,21 @@ CBox3f ReadBox(EntityArchive& archive) {
   return ReadBoxRecord(geometry);
 }
 
+bool BoxesHoldStrip(const CTessStrip& strip, const CBox3f& outer, const std::vector<CVector3f>& points) {
+  bool held = true;
+  ForEachStripVisit(strip, [&](int i) {
+    const CVector3f& p = points[static_cast<std::size_t>(i)];
+    held = held && BoxHoldsPoint(strip.box, p) && BoxHoldsPoint(outer, p);
+  });
+  return held;
+}
+
 void WriteVector3f(EntityArchive& archive, const CVector3f& v) { archive.WriteFloat(v.x).WriteFloat(v.y).WriteFloat(v.z); }
 
 CVector3f ReadVector3f(EntityArchive& archive) {
   CVector3f v;
   archive.ReadFloat(v.x).ReadFloat(v.y).ReadFloat(v.z);
+  // Vertices and normals that are not numbers would pass every later test unseen: the record is damaged.
+  if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) ThrowBadTessRecord();
   return v;
 }

@@ -6,6 +6,9 @@
 
 #include "Database/EntityArchive.h"
 #include "Geometry/Box3f.h"
+#include "Tessellation/TessStrip.h"
+
+#include <vector>
 
 [[noreturn]] void ThrowBadTessRecord();
 // Class versions travel as entity keys.
@@ -19,6 +22,12 @@ constexpr std::size_t kReadReserveLimit = 1u << 16;
 void WriteBox(EntityArchive& archive, const CBox3f& box);
 CBox3f ReadBox(EntityArchive& archive);
 
-// Three 4-byte floats.
+// Whether a stored box holds a point it bounds. A box read from a file is not trusted over its points: a
+// reader whose boxes miss one of their points builds them again from the points.
+inline bool BoxHoldsPoint(const CBox3f& box, const CVector3f& p) { return box.count > 0 && box.Contains(p); }
+// Whether every point a strip visits lies in the strip's box and in `outer`.
+bool BoxesHoldStrip(const CTessStrip& strip, const CBox3f& outer, const std::vector<CVector3f>& points);
+
+// Three 4-byte floats; a coordinate that is not finite is the archive's error 8012.
 void WriteVector3f(EntityArchive& archive, const CVector3f& v);
 CVector3f ReadVector3f(EntityArchive& archive);

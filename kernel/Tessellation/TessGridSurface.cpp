@@ -82,6 +82,17 @@ void ReadTessUntrimmedSurface(EntityArchive& archive, CTessUntrimmedSurface& ent
   entity.normals = std::move(normals);
   entity.parameters = std::move(parameters);
   entity.patches = std::move(patches);
+  bool held = true;
+  for (const CTessGridPatch& patch : entity.patches)
+    ForEachCellVertex(patch, [&](int i) {
+      const CVector3f& p = entity.vertices[static_cast<std::size_t>(i)];
+      held = held && BoxHoldsPoint(patch.box, p) && BoxHoldsPoint(entity.box, p);
+    });
+  if (!held) {
+    entity.box = CBox3f();
+    for (CTessGridPatch& patch : entity.patches) patch.box = CBox3f();
+    entity.GrowPatchBoxes();
+  }
 }
 
 void WriteTessTrimmedSurface(EntityArchive& archive, const CTessTrimmedSurface& entity) {
@@ -103,6 +114,11 @@ void ReadTessTrimmedSurface(EntityArchive& archive, CTessTrimmedSurface& entity)
     CTessStrip strip;
     strip.Read(archive);
     CheckStripIndexes(strip, entity.vertices.size());
+    if (!BoxesHoldStrip(strip, entity.box, entity.vertices)) {
+      strip.box = CBox3f();
+      ForEachStripVisit(strip, [&](int i) { strip.box.AddPoint(entity.vertices[static_cast<std::size_t>(i)]); });
+      entity.box.AddBox(strip.box);
+    }
     return strip;
   });
   archive.ReadEntityReference(entity.netKey);

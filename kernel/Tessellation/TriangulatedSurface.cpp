@@ -58,6 +58,9 @@ void ReadTriangulatedSurface(EntityArchive& archive, CTriangulatedSurface& entit
   entity.points = std::move(points);
   archive.ReadDouble(entity.maxDeviation);
   archive.ReadInt(entity.outOfToleranceCount);
+  bool held = true;
+  for (const CTessStrip& strip : entity.strips) held = held && BoxesHoldStrip(strip, entity.box, entity.points);
+  if (!held) entity.RecomputeBoxes();
 }
 
 void CTriangulatedSurface::Write(EntityArchive& archive) const { WriteTriangulatedSurface(archive, *this); }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <unistd.h>
 
 #include "ArchiveFixtureBuilder.h"
 #include "CollectionTestSupport.h"
@@ -340,6 +341,7 @@ struct DamageCase {
   int retired;
   // How many of the three usual records (1 collection, 2 and 3 points) end with an entity.
   int loadedEntities;
+  int unreferencedVanished = 0;
 };
 
 std::size_t RecordOffset(const std::string& file, std::size_t directoryPosition, int entry) {
@@ -352,6 +354,16 @@ void RefreshDirectoryCrc(std::string& file, std::size_t directoryPosition) {
   const std::int32_t length = GetInt(file, 24);
   PutInt(file, directoryPosition,
          static_cast<std::int32_t>(ArchiveCrc::Of(file.data() + directoryPosition + 4, length)));
+}
+
+// Overwrites `bytes` bytes at `field` of directory entry `entry` with `value`, keeping the directory's checksum
+// right: the damage of a crafted file, not of a broken disk.
+std::function<void(std::string&, std::size_t)> BlankEntryField(int entry, std::size_t field, std::size_t bytes,
+                                                                std::int64_t value = 0) {
+  return [=](std::string& b, std::size_t d) {
+    std::memcpy(b.data() + d + 12 + 28 * entry + field, &value, bytes);
+    RefreshDirectoryCrc(b, d);
+  };
 }
 
 const DamageCase kDamageCases[] = {
@@ -412,6 +424,16 @@ const DamageCase kDamageCases[] = {
     {"UncreatableType", [](auto& f) { f.records[2].type = 5146; }, true, 0, 8013, 0, 1, 0, 1},
     {"RetiredType", [](auto& f) { f.records[2].type = 5080; }, true, 0, 0, 0, 0, 1, 2},
     {"VanishedEntity", [](auto& f) { f.records[2].vanished = true; }, true, 0, 0, 0, 0, 0, 2},
+    // The writer leaves the vanished-entity entry only where a record referred to the entity.
+    {"VanishedEntityNobodyRefersTo",
+     [](auto& f) {
+       f.records[0].payload = CollectionPayload({2});
+       f.records[2].vanished = true;
+     },
+     true, 0, 0, 0, 0, 0, 2, 1},
+    {"EntryWithoutAnOffset", [](auto& f) { f.damage = BlankEntryField(1, 4, 8); }, false, 8012, 0, 0, 0, 0, 0},
+    {"EntryWithANegativeLength", [](auto& f) { f.damage = BlankEntryField(2, 12, 8, -1); }, false, 8012, 0, 0, 0, 0, 0},
+    {"EntryWithAZeroLength", [](auto& f) { f.damage = BlankEntryField(0, 12, 8); }, false, 8012, 0, 0, 0, 0, 0},
     {"NegativeMemberCount", [](auto& f) { f.records[0].payload = CollectionPayload({2}, true, -5); },
      true, 0, 0, 0, 1, 0, 2},
     {"HugeMemberCount", [](auto& f) { f.records[0].payload = CollectionPayload({2}, true, 0x7fffffff); },
@@ -433,7 +455,8 @@ TEST_P(ArchiveDamageTest, HasItsExactOutcome) {
   EXPECT_EQ(outcome.report.modifiedRecords, c.modified);
   EXPECT_EQ(outcome.report.failedEntities, c.failed);
   EXPECT_EQ(outcome.report.retiredRecords, c.retired);
-  EXPECT_EQ(outcome.report.IsDamaged(), c.modified + c.failed > 0);
+  EXPECT_EQ(outcome.report.unreferencedVanished, c.unreferencedVanished);
+  EXPECT_EQ(outcome.report.IsDamaged(), c.modified + c.failed + c.unreferencedVanished > 0);
   int loadedEntities = 0;
   for (std::int32_t index : {1, 2, 3}) {
     const auto found = outcome.keys.find(index);
@@ -449,6 +472,27 @@ TEST_P(ArchiveDamageTest, HasItsExactOutcome) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, ArchiveDamageTest, ::testing::ValuesIn(kDamageCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The main program may overwrite an archive while the kernel reads it: the records past the new end are lost,
+// and the load says the file is too short instead of faulting.
+TEST_F(EntityArchiveFileTest, AnArchiveCutShortWhileItLoadsIsTooShort) {
+  CArchiveFixture fixture = CleanFixture();
+  // Records big enough to lie on pages of their own.
+  for (std::int32_t index = 2; index < 40; ++index) {
+    CByteWriter w;
+    w.Int(1).Int(3).Int(2000);
+    for (int k = 0; k < 6000; ++k) w.Float(static_cast<float>(k * index % 977));
+    w.Int(0);
+    fixture.records.push_back({index + 10, kPointsType, w.bytes});
+  }
+  const std::string bytes = fixture.Build();
+  const auto path = folder.Write("shrinking.kra", bytes);
+  const LoadOutcome outcome = LoadArchive(database.get(), path, false, [&](EntityArchiveFile&) {
+    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(bytes.size() / 3)), 0);
+  });
+  ASSERT_TRUE(outcome.opened);
+  EXPECT_EQ(outcome.loadError, 8009);
+}
 
 TEST_F(EntityArchiveFileTest, ReferenceToAMissingIndexAtTheTopLevelIsCorrupt) {
   const auto path = folder.Write("top.kra", CleanFixture().Build());

@@ -3,8 +3,10 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "Runtime/FileException.h"
 #include "Files/MemoryMappedFile.h"
@@ -210,6 +212,70 @@ TEST(MemoryMappedFile, MovingHandsOverTheMapping) {
   third = std::move(second);
   EXPECT_EQ(third.View(), view);
   EXPECT_EQ(std::memcmp(third.View(), "abc", 3), 0);
+}
+
+// Another program may cut a file short or rewrite it while the kernel has it mapped; the pages past the new end
+// must not take the process down. They read as zeros, and the file says that bytes were lost.
+TEST(MemoryMappedFile, AFileCutShortUnderItsReaderLosesBytesInsteadOfFaulting) {
+  TempFolder folder;
+  const long page = sysconf(_SC_PAGESIZE);
+  const std::string bytes(static_cast<std::size_t>(4 * page), 'x');
+  struct Case {
+    const char* name;
+    off_t newSize;
+    std::size_t readAt;
+    char expected;
+    bool lost;
+  };
+  const Case cases[] = {
+      {"cut to one page, read in the last page", page, bytes.size() - 1, 0, true},
+      {"cut to nothing, read the first byte", 0, 0, 0, true},
+      {"cut inside a page, read past the cut in that page", page + 10, static_cast<std::size_t>(page) + 20, 0, false},
+      {"cut to one page, read before the cut", page, 5, 'x', false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto path = folder.Write("shrinking.bin", bytes);
+    CMemoryMappedFile file = CMemoryMappedFile::ConstructForReading(PathOf(path));
+    ASSERT_TRUE(file.IsOpen());
+    EXPECT_FALSE(file.LostBytes());
+    ASSERT_EQ(truncate(path.c_str(), c.newSize), 0);
+    const volatile std::uint8_t* view = file.View();
+    EXPECT_EQ(view[c.readAt], static_cast<std::uint8_t>(c.expected));
+    EXPECT_EQ(file.LostBytes(), c.lost);
+    // The bytes before the cut are still the file's.
+    if (c.newSize > 0) {
+      EXPECT_EQ(view[0], 'x');
+    }
+    EXPECT_TRUE(file.Close());
+    EXPECT_FALSE(file.LostBytes());
+  }
+}
+
+TEST(MemoryMappedFile, ManyMappedFilesAtOnceStayReadableWhenTheyShrink) {
+  TempFolder folder;
+  const long page = sysconf(_SC_PAGESIZE);
+  const auto path = folder.Write("many.bin", std::string(static_cast<std::size_t>(2 * page), 'y'));
+  // More files than the recovery keeps track of: the rest are read into memory of their own.
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+  if (limit.rlim_cur < 1200 && limit.rlim_max >= 1200) {
+    limit.rlim_cur = 1200;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+  }
+  if (limit.rlim_cur < 1200) GTEST_SKIP() << "too few file descriptors allowed";
+  std::vector<CMemoryMappedFile> files;
+  for (int i = 0; i < 1100; ++i) {
+    files.push_back(CMemoryMappedFile::ConstructForReading(PathOf(path)));
+    ASSERT_TRUE(files.back().IsOpen()) << i;
+  }
+  ASSERT_EQ(truncate(path.c_str(), 0), 0);
+  for (const CMemoryMappedFile& file : files) {
+    const volatile std::uint8_t* view = file.View();
+    const std::uint8_t last = view[file.Size() - 1];
+    EXPECT_TRUE(last == 0 || last == 'y');
+    EXPECT_EQ(file.LostBytes(), last == 0);
+  }
 }
 
 }  // namespace

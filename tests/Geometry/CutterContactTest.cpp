@@ -14,7 +14,7 @@ CCutterShape BallCutter(double r) {
   c.cornerRadius = r;
   c.kind = CCutterShape::Ball;
   c.flatRadius = 0;
-  c.profile = {{0, 0}, {r, r}};
+  c.profileTable = {{0, 0}, {r, r}};
   return c;
 }
 
@@ -24,7 +24,7 @@ CCutterShape CornerCutter(double r, double rc) {
   c.cornerRadius = rc;
   c.kind = CCutterShape::CornerRadiused;
   c.flatRadius = r - rc;
-  c.profile = {{0, 0}, {r - rc, 0}, {r, rc}};
+  c.profileTable = {{0, 0}, {r - rc, 0}, {r, rc}};
   return c;
 }
 
@@ -33,7 +33,7 @@ CCutterShape FlatCutter(double r) {
   c.radius = r;
   c.kind = CCutterShape::Flat;
   c.flatRadius = r;
-  c.profile = {{r, 0}, {r, 2 * r}};
+  c.profileTable = {{r, 0}, {r, 2 * r}};
   return c;
 }
 
@@ -164,9 +164,9 @@ TEST(CutterContact, CornerAndProfileContactsRoundTrip) {
 
 TEST(CutterContact, DomedBottomNormal) {
   CCutterShape cutter = FlatCutter(2);
-  cutter.domeHeight = 0.1;
-  cutter.domeRadius = 10;
-  cutter.domeFactor = 1;
+  cutter.bulgeDepth = 0.1;
+  cutter.bulgeRadius = 10;
+  cutter.bulgeFactor = 1;
   CCutterContact contact;
   contact.Encode({0, 0, 0}, {0, 0, 1}, 0, false, cutter);
   EXPECT_EQ(contact.Normal(cutter), CVector3f(0, 0, 1));

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <unistd.h>
 #include <limits>
 
 #include "Database/DatabaseTestSupport.h"
@@ -328,6 +332,95 @@ TEST_F(STLFileTest, CancellationLeavesTheLoad) {
   CSTLFile file(path);
   EntityList keys(false);
   EXPECT_THROW(file.Load(db.get(), keys, root), CPlanTerminationException);
+  EXPECT_TRUE(keys.IsEmpty());
+}
+
+// Changes the file on the disk once the first pass over the facets has reported its end (half of the
+// reading's range), the way the main program rewrites its model file while the kernel loads it.
+class ChangeFileAtHalfway : public CProgressStatus {
+public:
+  ChangeFileAtHalfway(std::filesystem::path path, std::function<void(int fd)> change)
+      : path_(std::move(path)), change_(std::move(change)) {}
+  bool IsStopRequested() override { return false; }
+  void SetPercent(int percent, bool) noexcept override {
+    if (changed_ || percent < 50) return;
+    changed_ = true;
+    const int fd = ::open(path_.c_str(), O_WRONLY);
+    if (fd < 0) return;
+    change_(fd);
+    ::close(fd);
+  }
+  bool changed_ = false;
+
+private:
+  std::filesystem::path path_;
+  std::function<void(int fd)> change_;
+};
+
+TEST_F(STLFileTest, AFileChangedWhileItLoadsIsReadOnceOrRefused) {
+  // Two reports in the first pass, so the change falls between the passes.
+  constexpr std::uint32_t kFacets = 2 * 16384;
+  std::vector<Facet> facets;
+  for (std::uint32_t i = 0; i < kFacets; ++i) facets.push_back(UnitFacet(static_cast<float>(i % 1000)));
+  const std::string bytes = BinarySTL("part", facets);
+  auto attributeAt = [](std::uint32_t facet) { return static_cast<off_t>(84 + 50 * facet + 48); };
+  struct Case {
+    const char* name;
+    std::function<void(int fd)> change;
+    bool loaded;
+  };
+  const Case cases[] = {
+      // The words were counted as plain facets; a colour that appears later must not index a group.
+      {"every attribute word coloured",
+       [&](int fd) {
+         const std::uint8_t word[2] = {0x1F, 0x7C};
+         for (std::uint32_t i = 0; i < kFacets; ++i) ASSERT_EQ(pwrite(fd, word, 2, attributeAt(i)), 2);
+       },
+       true},
+      {"a corner made NaN",
+       [&](int fd) {
+         const float nan = std::numeric_limits<float>::quiet_NaN();
+         ASSERT_EQ(pwrite(fd, &nan, 4, 84 + 50 * (kFacets - 1) + 16), 4);
+       },
+       false},
+      {"cut short to its header", [](int fd) { ASSERT_EQ(ftruncate(fd, 84), 0); }, false},
+      {"cut to nothing", [](int fd) { ASSERT_EQ(ftruncate(fd, 0), 0); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto path = db.folder.Write("part.stl", bytes);
+    ChangeFileAtHalfway status(path, c.change);
+    CProgressScope root(&status, LoadCategory());
+    CSTLFile file(CString::FromUtf8(path.string()));
+    EntityList keys(false);
+    EXPECT_EQ(file.Load(db.get(), keys, root), c.loaded);
+    EXPECT_TRUE(status.changed_);
+    if (c.loaded) {
+      const std::vector<Surface> surfaces = Surfaces(keys);
+      std::size_t triangles = 0;
+      for (const Surface& surface : surfaces) {
+        EXPECT_EQ(surface.colour, 0u);
+        triangles += surface.triangles;
+      }
+      EXPECT_GT(triangles, 0u);
+    } else {
+      EXPECT_TRUE(keys.IsEmpty());
+      EXPECT_EQ(ErrorTexts(file), std::vector<std::string>{kBadBinary});
+    }
+  }
+}
+
+TEST_F(STLFileTest, AnASCIIFileCutShortWhileItLoadsIsRefused) {
+  std::string body;
+  for (int i = 0; i < 40000; ++i) body += kTriangleFacet;
+  const auto path = db.folder.Write("part.stl", AsciiSolid(body));
+  // The ASCII reader reports as it goes; the first report cuts the file to its first page.
+  ChangeFileAtHalfway status(path, [](int fd) { ASSERT_EQ(ftruncate(fd, 4096), 0); });
+  CProgressScope root(&status, LoadCategory());
+  CSTLFile file(CString::FromUtf8(path.string()));
+  EntityList keys(false);
+  EXPECT_FALSE(file.Load(db.get(), keys, root));
+  EXPECT_TRUE(status.changed_);
   EXPECT_TRUE(keys.IsEmpty());
 }
 

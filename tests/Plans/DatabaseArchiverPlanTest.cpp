@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
+#include <functional>
+#include <optional>
+#include <sys/resource.h>
 
 #include "DatabasePlanTestSupport.h"
 #include "Runtime/Exceptions.h"
@@ -147,6 +151,65 @@ TEST_F(DatabaseArchiverPlanTest, FailedWriteKeepsTheOldTargetAndTheDatabaseModif
   EXPECT_EQ(ReadWholeFile(path), "old archive");
   EXPECT_TRUE(db.IsModified());
   EXPECT_EQ(FilesInFolder(), filesBefore);
+}
+
+// Limits the size of the files this process writes, as a full disk would; writes past it fail with EFBIG.
+class FileSizeLimit {
+public:
+  explicit FileSizeLimit(rlim_t bytes) : previousSignal_(std::signal(SIGXFSZ, SIG_IGN)) {
+    getrlimit(RLIMIT_FSIZE, &previous_);
+    rlimit limit = previous_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &previous_);
+    std::signal(SIGXFSZ, previousSignal_);
+  }
+
+private:
+  rlimit previous_{};
+  void (*previousSignal_)(int);
+};
+
+TEST_F(DatabaseArchiverPlanTest, FailedSavesLeaveNoTemporaryFileBehind) {
+  struct Case {
+    const char* name;
+    std::function<std::filesystem::path()> target;
+    rlim_t fileSizeLimit;  // 0: none
+  };
+  const Case cases[] = {
+      {"the target is a folder", [&] {
+         std::filesystem::create_directory(folder.path() / "model.kra");
+         return folder.path() / "model.kra";
+       }, 0},
+      {"the target is a folder with files in it", [&] {
+         std::filesystem::create_directory(folder.path() / "full.kra");
+         folder.Write("full.kra/inside", "x");
+         return folder.path() / "full.kra";
+       }, 0},
+      {"the disk fills up", [&] { return folder.Write("old.kra", "old archive"); }, 600},
+  };
+  EntityList many;
+  for (int i = 0; i < 200; ++i) many.Append(MakeCollection(db, EntityList()));
+  const CEntityKey chosen = MakeCollection(db, many);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto path = c.target();
+    const int filesBefore = FilesInFolder();
+    const std::string before = std::filesystem::is_regular_file(path) ? ReadWholeFile(path) : std::string();
+    EvaDatabaseArchiverPlan archiver(&db, MakeArchiver(chosen, path));
+    {
+      std::optional<FileSizeLimit> limit;
+      if (c.fileSizeLimit) limit.emplace(c.fileSizeLimit);
+      EXPECT_THROW(archiver.Run(nullptr), CFileException);
+    }
+    EXPECT_EQ(FilesInFolder(), filesBefore);
+    if (!before.empty()) {
+      EXPECT_EQ(ReadWholeFile(path), before);
+    }
+    EXPECT_TRUE(db.IsModified());
+  }
 }
 
 TEST_F(DatabaseArchiverPlanTest, UnwritableFolderFailsBeforeTouchingAnything) {

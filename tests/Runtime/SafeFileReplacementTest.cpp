@@ -65,22 +65,44 @@ TEST(SafeFileReplacement, CommitCreatesAMissingTarget) {
   EXPECT_EQ(ReadFileBytes(target), "first");
 }
 
-TEST(SafeFileReplacement, FailedCommitThrowsAndKeepsBothFiles) {
-  TempFolder folder;
-  // A folder with something in it cannot be replaced by a file.
-  const auto target = folder / "busy";
-  std::filesystem::create_directory(target);
-  folder.Write("busy/inside", "x");
-  CString temporary;
-  {
-    CSafeFileReplacement replacement(PathText(target));
-    temporary = replacement.TemporaryPath();
-    WriteTo(temporary, "written");
-    EXPECT_THROW(replacement.Commit(), CFileException);
-    EXPECT_FALSE(replacement.IsCommitted());
+// A folder, empty or not, cannot be replaced by a file: each attempt must leave nothing behind.
+TEST(SafeFileReplacement, FailedCommitThrowsAndRemovesTheTemporaryFile) {
+  for (const bool empty : {true, false}) {
+    SCOPED_TRACE(empty ? "empty folder" : "folder with a file");
+    TempFolder folder;
+    const auto target = folder / "busy";
+    std::filesystem::create_directory(target);
+    if (!empty) folder.Write("busy/inside", "x");
+    CString temporary;
+    {
+      CSafeFileReplacement replacement(PathText(target));
+      temporary = replacement.TemporaryPath();
+      WriteTo(temporary, "written");
+      EXPECT_THROW(replacement.Commit(), CFileException);
+      EXPECT_FALSE(replacement.IsCommitted());
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(target));
+    EXPECT_FALSE(FileExists(temporary));
+    EXPECT_EQ(FilesIn(folder.path()), 1u);
   }
-  EXPECT_TRUE(std::filesystem::is_directory(target));
-  EXPECT_EQ(ReadFileBytes(ToNativePath(temporary)), "written");
+}
+
+TEST(SafeFileReplacement, ANewTargetGetsTheUsualPermissionsLessTheUmask) {
+  for (const mode_t mask : {mode_t{022}, mode_t{077}, mode_t{0}}) {
+    SCOPED_TRACE(mask);
+    TempFolder folder;
+    const auto target = folder / "new.kra";
+    const mode_t previous = umask(mask);
+    {
+      CSafeFileReplacement replacement(PathText(target));
+      WriteTo(replacement.TemporaryPath(), "first");
+      replacement.Commit();
+    }
+    umask(previous);
+    struct stat info {};
+    ASSERT_EQ(stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0644u & ~mask);
+  }
 }
 
 TEST(SafeFileReplacement, TargetInAMissingFolderCannotBeCommitted) {

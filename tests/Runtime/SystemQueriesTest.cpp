@@ -36,6 +36,53 @@ TEST(SystemQueries, MemoryBudgetIsTheSmallerOfHalfThePhysicalAndThreeQuartersOfT
   }
 }
 
+TEST(SystemQueries, ControlGroupLimitCapsTheMemoryBudget) {
+  struct Case {
+    std::uint64_t physical, availablePageFile, limit, usage, budget;
+  };
+  const Case cases[] = {
+      {64 * kGB, 100 * kGB, 0, 5 * kGB, 32 * kGB},         // no limit applies
+      {64 * kGB, 100 * kGB, 8 * kGB, 0, 4 * kGB},          // half the group's limit
+      {64 * kGB, 100 * kGB, 8 * kGB, 6 * kGB, 1536 * kMB}, // three quarters of what the group has left
+      {64 * kGB, 100 * kGB, 8 * kGB, 9 * kGB, 0},          // the group is over its limit
+      {4 * kGB, 1 * kGB, 64 * kGB, 0, 768 * kMB},          // a limit above the machine changes nothing
+  };
+  for (const Case& c : cases) {
+    CMemoryStatus status;
+    status.totalPhysical = c.physical;
+    status.availablePhysical = c.physical;
+    status.availablePageFile = c.availablePageFile;
+    EXPECT_EQ(MemoryBudgetOf(CappedByCgroup(status, c.limit, c.usage)), c.budget) << c.limit << " " << c.usage;
+  }
+}
+
+TEST(SystemQueries, ControlGroupFilesAreRead) {
+  EXPECT_EQ(platform::ParseCgroupLimit("max\n"), 0u);
+  EXPECT_EQ(platform::ParseCgroupLimit("9223372036854771712\n"), 0u);  // the v1 form of no limit
+  EXPECT_EQ(platform::ParseCgroupLimit("8589934592\n"), 8589934592ull);
+  EXPECT_EQ(platform::ParseCgroupLimit(""), 0u);
+  const char* text = "4:memory:/jobs/a\n2:cpu,cpuacct:/x\n0::/user.slice/session-3.scope\n";
+  EXPECT_EQ(platform::CgroupPathOf(text, ""), "/user.slice/session-3.scope");
+  EXPECT_EQ(platform::CgroupPathOf(text, "memory"), "/jobs/a");
+  EXPECT_EQ(platform::CgroupPathOf(text, "cpuacct"), "/x");
+  EXPECT_EQ(platform::CgroupPathOf("4:memory:/jobs/a\n", ""), "");
+  EXPECT_EQ(platform::CgroupPathOf("garbage", "memory"), "");
+  // Whatever the group says, the live budget is within the machine's.
+  const platform::CgroupMemory group = platform::ReadCgroupMemory();
+  if (group.limit != 0) {
+    EXPECT_LE(GetMemoryBudget(), group.limit / 2);
+  }
+}
+
+std::uint64_t TinyBudget() { return 1234; }
+
+TEST(SystemQueries, AnInstalledBudgetFunctionStandsInForTheSystemFigures) {
+  const MemoryBudgetFunction previous = SetMemoryBudgetFunction(&TinyBudget);
+  EXPECT_EQ(GetMemoryBudget(), 1234u);
+  EXPECT_EQ(SetMemoryBudgetFunction(previous), &TinyBudget);
+  EXPECT_NE(GetMemoryBudget(), 1234u);
+}
+
 TEST(SystemQueries, MemoryLoadPercent) {
   struct Case {
     std::uint64_t totalPhysical, availablePhysical, totalPageFile, availablePageFile, totalVirtual, availableVirtual;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "Database/ColourDefinition.h"
 #include "Database/DatabaseTestSupport.h"
 #include "Database/EntityAttributesHolder.h"
@@ -92,15 +94,63 @@ ByteFixture SoupRecord(const std::vector<CVector3f>& points, const CBox3f& box) 
   return f;
 }
 
-TEST(RawSurfaceRecords, VersionOneIsASoupWithTheBoxAsStored) {
-  CBox3f box(CVector3f{0, 0, 0}, CVector3f{1, 1, 1});
-  CTessRawSurface read;
-  MemoryEntityArchive archive = SoupRecord(FivePoints(), box).Archive();
-  read.Read(archive);
-  EXPECT_EQ(archive.Left(), 0u);
-  EXPECT_EQ(read.vertices.size(), 5u);
-  EXPECT_TRUE(read.strips.empty());
-  EXPECT_EQ(read.box, box);
+TEST(RawSurfaceRecords, VersionOneIsASoupWhoseBoxMustHoldItsPoints) {
+  const std::vector<CVector3f> points = FivePoints();
+  CBox3f computed;
+  for (const CVector3f& p : points) computed.AddPoint(p);
+  struct Case {
+    const char* name;
+    CBox3f stored;
+    CBox3f expected;
+  };
+  const CBox3f roomy(CVector3f{-10, -10, -10}, CVector3f{10, 10, 10});
+  const Case cases[] = {
+      {"a box that holds every point is kept as stored", roomy, roomy},
+      {"a box that misses points is built from them", CBox3f(CVector3f{0, 0, 0}, CVector3f{1, 1, 1}), computed},
+      {"an empty box is built from the points", CBox3f(), computed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CTessRawSurface read;
+    MemoryEntityArchive archive = SoupRecord(points, c.stored).Archive();
+    read.Read(archive);
+    EXPECT_EQ(archive.Left(), 0u);
+    EXPECT_EQ(read.vertices.size(), 5u);
+    EXPECT_TRUE(read.strips.empty());
+    EXPECT_EQ(read.box, c.expected);
+  }
+}
+
+// A crafted record: the strip's box and the surface's box miss the strip's far vertex, so box tests would
+// pass the surface over.
+TEST(RawSurfaceRecords, BoxesThatMissTheirVerticesAreBuiltAgain) {
+  CTessStereoLithographySurface written;
+  written.AssignMesh(FivePoints(), Strip({StripWord::Make(0, 2), 1, 2, 3}));
+  const CBox3f right = written.box;
+  const CBox3f stripRight = written.strips[0].box;
+  written.box = CBox3f(CVector3f{0, 0, 0}, CVector3f{1, 1, 0});
+  written.strips[0].box = written.box;
+  CTessStereoLithographySurface read;
+  RoundTrip(written, read);
+  EXPECT_EQ(read.strips[0].box, stripRight);
+  EXPECT_EQ(read.box, right);
+}
+
+TEST(RawSurfaceRecords, VerticesThatAreNotNumbersAreArchiveErrors) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  for (const CVector3f bad : {CVector3f{nan, 0, 0}, CVector3f{0, inf, 0}, CVector3f{0, 0, -inf}}) {
+    std::vector<CVector3f> points = FivePoints();
+    points[3] = bad;
+    CTessRawSurface soup;
+    ExpectArchiveError(soup, SoupRecord(points, CBox3f()).Archive());
+    CTessStereoLithographySurface written;
+    written.AssignMesh(points, Strip({StripWord::Make(0, 1), 1, 2}));
+    MemoryEntityArchive out;
+    written.Write(out);
+    CTessStereoLithographySurface read;
+    ExpectArchiveError(read, out.Reader());
+  }
 }
 
 TEST(RawSurfaceRecords, UnknownVersionsAndBadStripsAreArchiveErrors) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <array>
 #include <cstring>
 
@@ -276,6 +278,30 @@ TEST(TriangulatedSurfaceRecords, StripIndexesBeyondThePointsAreRefused) {
   full.Write(fullOut);
   CFullTriangulatedSurface fullRead;
   ExpectArchiveError(fullRead, fullOut.Reader());
+}
+
+TEST(TriangulatedSurfaceRecords, StoredBoxesMustHoldThePointsAndThePointsMustBeNumbers) {
+  CTriangulatedSurface s;
+  s.points = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {4, 4, 9}};
+  CTessStrip strip;
+  strip.words = {StripWord::Make(0, 2), 1, 2, 3};
+  s.strips = {strip};
+  s.RecomputeBoxes();
+  const CTessStrip right = s.strips[0];
+  const CBox3f rightBox = s.box;
+  // The stored boxes miss the far point: read back, they hold it again.
+  s.box = CBox3f(CVector3f{0, 0, 0}, CVector3f{1, 1, 0});
+  s.strips[0].box = s.box;
+  CTriangulatedSurface read;
+  RoundTrip(s, read);
+  EXPECT_EQ(read.box, rightBox);
+  EXPECT_EQ(read.strips[0].box, right.box);
+
+  s.points[3].z = std::numeric_limits<float>::infinity();
+  MemoryEntityArchive out;
+  s.Write(out);
+  CTriangulatedSurface refused;
+  ExpectArchiveError(refused, out.Reader());
 }
 
 TEST(TriangulatedSurfaceBoxes, StripsWithoutWordsOrWithoutStripsGiveEmptyBoxes) {

@@ -213,7 +213,7 @@ TEST_F(TriangleAreaTest, VertexNormalsOfASphereAgreeWithTheAnalyticNormals) {
 TEST_F(TriangleAreaTest, SphereCapIsSmoothedWithOffsetsOnTheOffsetSphere) {
   const CEntityKey key = Surface([](CTriangulatedSurface& s) { FillSphere(s, 50, 48, 24, 10); });
   auto area = Area(key);
-  const CCutterShape ball = CutterShapeFromRadii(4.0, 4.0);
+  const CCutterShape ball = CCutterShape(4.0, 4.0);
   ASSERT_TRUE(area->SmoothOffset(ball, CSmoothingParameters::DrawingDefaults()));
   int smoothed = 0;
   for (std::uint32_t f : area->EdgeFlags()) smoothed += (f & AreaEdgeFlag::ForwardSmoothed) ? 1 : 0;
@@ -247,7 +247,7 @@ TEST_F(TriangleAreaTest, FlatPlateAndEmptyAreasAreNotSmoothed) {
   const CEntityKey plate = Surface([](CTriangulatedSurface& s) { FillPlate(s, 4, 10); });
   auto area = Area(plate);
   log.clear();
-  EXPECT_FALSE(area->SmoothOffset(CutterShapeFromRadii(4.0, 4.0), CSmoothingParameters::DrawingDefaults()));
+  EXPECT_FALSE(area->SmoothOffset(CCutterShape(4.0, 4.0), CSmoothingParameters::DrawingDefaults()));
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log.back().first, LogSeverity::Warning);
   EXPECT_EQ(log.back().second.str(), u"Surface kink or fold encountered:  should not smooth this.  0");
@@ -255,7 +255,7 @@ TEST_F(TriangleAreaTest, FlatPlateAndEmptyAreasAreNotSmoothed) {
 
   const CEntityKey none = Surface([](CTriangulatedSurface&) {});
   auto empty = Area(none);
-  EXPECT_FALSE(empty->SmoothOffset(CutterShapeFromRadii(4.0, 0.0), CSmoothingParameters::DrawingDefaults()));
+  EXPECT_FALSE(empty->SmoothOffset(CCutterShape(4.0, 0.0), CSmoothingParameters::DrawingDefaults()));
 }
 
 TEST_F(TriangleAreaTest, WireframeDrawsOnlyTheOutlineOfOpenSurfaces) {
@@ -339,7 +339,7 @@ TEST_F(TriangleAreaTest, SurfaceCollectionBuildsAndSmoothsEveryChildArea) {
   CProgressScope progress = CProgressScope::ConstructSilent();
   const std::size_t bytes = collection.BuildEdgeTables(false, progress);
   EXPECT_EQ(bytes, (collection.Area(0)->Edges().size() + collection.Area(1)->Edges().size()) * sizeof(CAreaEdge));
-  collection.SmoothAreas(CutterShapeFromRadii(4.0, 4.0), CSmoothingParameters::DrawingDefaults(), progress);
+  collection.SmoothAreas(CCutterShape(4.0, 4.0), CSmoothingParameters::DrawingDefaults(), progress);
   const auto smoothed = [](const EvaTessArea& a) {
     for (std::uint32_t f : a.EdgeFlags())
       if (f & AreaEdgeFlag::ForwardSmoothed) return true;

@@ -1,0 +1,9 @@
+#include "Machining/ToolpathClasses.h"
+
+#include "Machining/EvaToolpathFrag.h"
+#include "Machining/ToolpathKinds.h"
+
+void RegisterToolpathClasses() {
+  RegisterToolpathEntityClasses();
+  RegisterToolpathEvaluators();
+}

@@ -1,0 +1,140 @@
+// Cutting stored toolpaths into frags at their break moves: open and closed sub-paths, seams, degenerate
+// sub-paths, list insertion rules, and on random polylines that every ordinary move lies in exactly one frag.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+
+#include "Machining/ToolpathMoveIterator.h"
+#include "ToolpathTestSupport.h"
+
+using namespace toolpath_testing;
+
+namespace {
+
+struct CutCase {
+  const char* name;
+  Subpath subpath;
+  // Per frag: first id, second id, closed, wraps.
+  std::vector<std::array<int, 4>> frags;
+};
+
+std::vector<CutCase> CutCases() {
+  return {
+      {"OpenWithoutBreaks", {{V(0, 0), V(1, 0), V(2, 0), V(3, 1)}}, {{1, 3, 0, 0}}},
+      {"ClosedWithoutBreaks", {{V(0, 0), V(1, 0), V(1, 1), V(0, 1), V(0, 0)}, true}, {{1, 1, 1, 1}}},
+      {"ClosedWithOneBreak",
+       {{V(0, 0), V(1, 0), Break(1, 1), V(0, 1), V(0, 0)}, true},
+       {{2, 1, 0, 1}}},
+      {"TwoBreaksOnOpen",
+       {{V(0, 0), V(1, 0), Break(2, 0), V(3, 0), Break(4, 0), V(5, 0)}},
+       {{1, 1, 0, 0}, {2, 3, 0, 0}, {4, 5, 0, 0}}},
+      {"TwoVerticesAtOnePoint", {{V(1, 1), V(1, 1)}}, {}},
+      {"TwoVertices", {{V(1, 1), V(2, 1)}}, {{1, 1, 0, 0}}},
+      {"SingleVertex", {{V(1, 1)}}, {}},
+      {"ArcKeepsItsCentreOutOfTheCut",
+       {{V(1, 0), Centre(0, 0, 0, 5), V(0, 1), Break(-1, 1), V(-2, 1)}},
+       {{2, 2, 0, 0}, {3, 4, 0, 0}}},
+      {"RunReturningToItsStartIsClosed",
+       {{V(0, 0), V(1, 0), V(1, 1), V(0, 0), Break(5, 5)}},
+       {{1, 1, 1, 1}}},
+  };
+}
+
+class FragCutting : public ToolpathTest, public ::testing::WithParamInterface<CutCase> {};
+
+}  // namespace
+
+TEST_P(FragCutting, CutsAtBreaksIntoTheExpectedFrags) {
+  const CutCase& c = GetParam();
+  const CEntityKey toolpath = MakeToolpath({c.subpath});
+  const EntityList keys = CutIntoFrags(toolpath);
+  ASSERT_EQ(keys.GetCount(), static_cast<int>(c.frags.size()));
+  for (int i = 0; i < keys.GetCount(); ++i) {
+    const auto frag = Frag(keys[i]);
+    SCOPED_TRACE(i);
+    EXPECT_EQ(frag->first.id, c.frags[i][0]);
+    EXPECT_EQ(frag->second.id, c.frags[i][1]);
+    EXPECT_EQ(frag->closed, c.frags[i][2] != 0);
+    EXPECT_EQ(frag->wraps, c.frags[i][3] != 0);
+    EXPECT_EQ(frag->first.kind, FragEndKind::Opens);
+    EXPECT_EQ(frag->second.kind, FragEndKind::Closes);
+    EXPECT_EQ(frag->sourceKey, toolpath);
+    EXPECT_EQ(frag->sourceType, ToolpathType::Mill);
+    EXPECT_EQ(frag->moveClass, 2);
+    EXPECT_FALSE(frag->box.IsEmpty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Subpaths, FragCutting, ::testing::ValuesIn(CutCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class FragLists : public ToolpathTest {};
+
+TEST_F(FragLists, SortedListsInsertInKeyOrderAndUnsortedAppendInCreationOrder) {
+  const CEntityKey toolpath = MakeToolpath({{{V(0, 0), V(1, 0), Break(2, 0), V(3, 0)}}});
+  const CTypedDtbObjectPtrR<CTessToolpath> tp(Db(), toolpath, true);
+  EntityList sorted(true), unsorted(false);
+  unsorted.Append(CEntityKey(999999));
+  sorted.Add(CEntityKey(999999));
+  CreateFrags(*tp.get(), sorted, false, false);
+  CreateFrags(*tp.get(), unsorted, false, false);
+  ASSERT_EQ(sorted.GetCount(), 3);
+  EXPECT_LT(sorted[0].Value(), sorted[1].Value());
+  EXPECT_EQ(sorted[2], CEntityKey(999999));
+  ASSERT_EQ(unsorted.GetCount(), 3);
+  EXPECT_EQ(unsorted[0], CEntityKey(999999));
+}
+
+TEST_F(FragLists, MoveClassFollowsTheSourceType) {
+  const std::vector<std::pair<std::int32_t, std::int32_t>> cases = {
+      {ToolpathType::Rapid, 0}, {ToolpathType::RampUp, 3}, {ToolpathType::RampDown, 1}, {ToolpathType::Mill, 2},
+      {ToolpathType::Waterline, 2}, {ToolpathType::StockModelSlice, 0}, {ToolpathType::Unclassified, -1}};
+  for (const auto& [type, moveClass] : cases) {
+    const CEntityKey toolpath = MakeToolpath({{{V(0, 0), V(1, 0)}}}, type);
+    const EntityList keys = CutIntoFrags(toolpath);
+    ASSERT_EQ(keys.GetCount(), 1);
+    EXPECT_EQ(Frag(keys[0])->moveClass, moveClass) << type;
+  }
+  CEntityKey external = MakeToolpath({{{V(0, 0), V(1, 0)}}}, ToolpathType::External);
+  {
+    CEntityHolderW<CExternalToolpath> tp(Db(), external, true);
+    tp->SetMoveClass(7);
+  }
+  EXPECT_EQ(Frag(CutIntoFrags(external)[0])->moveClass, 7);
+}
+
+// Random polylines with random breaks: every ordinary move is walked by exactly one frag, no break move by any.
+TEST_F(FragLists, EveryOrdinaryMoveLiesInExactlyOneFrag) {
+  std::mt19937 random(2301);
+  std::uniform_real_distribution<double> coordinate(-50.0, 50.0);
+  for (int round = 0; round < 60; ++round) {
+    const bool closed = round % 2 == 1;
+    const int n = 3 + static_cast<int>(random() % 25);
+    Subpath s;
+    s.closed = closed;
+    for (int i = 0; i < n; ++i) s.vertices.push_back(V(coordinate(random), coordinate(random), coordinate(random)));
+    // Markers on the ends of moves only; a closed polyline's first word repeats its last.
+    for (int i = 1; i < n; ++i)
+      if (random() % 4 == 0) s.vertices[i].marker = 4;
+    if (closed) s.vertices.push_back(V(0, 0));  // refers back to vertex 0's point
+    const int count = static_cast<int>(s.vertices.size());
+    const CEntityKey toolpath = MakeToolpath({s});
+    const EntityList keys = CutIntoFrags(toolpath);
+    std::map<int, int> walked;
+    for (int k = 0; k < keys.GetCount(); ++k) {
+      EvaluatorHolder<EvaToolpathFrag> eva = Evaluator(keys[k]);
+      ToolpathMoveIterator it;
+      it.Open(*eva, false);
+      do {
+        if (it.move.valid) ++walked[it.GetCurrentIndex()];
+      } while (it.Next());
+    }
+    SCOPED_TRACE(round);
+    for (int r = 1; r < count; ++r) {
+      const bool isBreak = s.vertices[static_cast<std::size_t>(r)].marker == 4;
+      EXPECT_EQ(walked[r], isBreak ? 0 : 1) << "move ending at " << r;
+    }
+  }
+}
