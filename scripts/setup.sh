@@ -3,7 +3,7 @@
 # Sourced by run.sh and test.sh; BUILD_TYPE and BUILD_DIR may be set by the caller.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config ccache zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev)
+packages=(cmake ninja-build g++ pkg-config ccache zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev libassimp-dev)
 
 missing=()
 for package in "${packages[@]}"; do

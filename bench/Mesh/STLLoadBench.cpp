@@ -1,5 +1,6 @@
 // STL loading from the file to raw surface entities, binary and ASCII, on a generated mesh of 10^6 facets: a
 // height field of 1000 x 500 cells, two facets a cell, written in row order as exporters write such surfaces.
+// Where Assimp is installed, its import with vertex welding runs on the same file beside the one-core load.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -14,7 +15,15 @@
 #include "Database/EntityDatabase.h"
 #include "Mesh/STLFile.h"
 #include "Runtime/ProgressScope.h"
+#include "Tessellation/RawSurfaceBuilder.h"
 #include "Tessellation/RawSurfaceClasses.h"
+#include "bench/PeerComparison.h"
+
+#ifdef MILLROOK_HAVE_ASSIMP
+#include <assimp/Importer.hpp>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+#endif
 
 namespace {
 
@@ -74,28 +83,41 @@ std::string WriteASCII() {
   return path.string();
 }
 
-void LoadFile(benchmark::State& state, const std::string& path) {
+CEntityDatabaseOptions QuietOptions() {
+  CEntityDatabaseOptions options;
+  options.timing.archiverPeriod = std::chrono::hours(1);
+  options.timing.pagerTick = std::chrono::hours(1);
+  return options;
+}
+
+// One load of the file into the database, cleaning on `threads` threads (0: every core).
+void LoadInto(CEntityDatabase& database, const std::string& path, int threads, benchmark::State& state) {
+  SetRawCleaningThreads(threads);
+  CSTLFile file(CString::FromUtf8(path));
+  EntityList keys(false);
+  CProgressScope progress = CProgressScope::ConstructSilent();
+  if (!file.Load(&database, keys, progress)) state.SkipWithError("the generated file did not load");
+  benchmark::DoNotOptimize(keys.GetCount());
+  SetRawCleaningThreads(0);
+}
+
+void CountFacets(benchmark::State& state) {
+  state.counters["facets/s"] =
+      benchmark::Counter(static_cast<double>(kFacets) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void LoadFile(benchmark::State& state, const std::string& path, int threads) {
   RegisterRawSurfaceClasses();
   for (auto _ : state) {
     state.PauseTiming();
-    CEntityDatabaseOptions options;
-    options.timing.archiverPeriod = std::chrono::hours(1);
-    options.timing.pagerTick = std::chrono::hours(1);
-    auto database = std::make_unique<CEntityDatabase>(options);
+    auto database = std::make_unique<CEntityDatabase>(QuietOptions());
     state.ResumeTiming();
-
-    CSTLFile file(CString::FromUtf8(path));
-    EntityList keys(false);
-    CProgressScope progress = CProgressScope::ConstructSilent();
-    if (!file.Load(database.get(), keys, progress)) state.SkipWithError("the generated file did not load");
-    benchmark::DoNotOptimize(keys.GetCount());
-
+    LoadInto(*database, path, threads, state);
     state.PauseTiming();
     database.reset();
     state.ResumeTiming();
   }
-  state.counters["facets/s"] =
-      benchmark::Counter(static_cast<double>(kFacets) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  CountFacets(state);
 }
 
 // Written once on first use and removed when the program ends.
@@ -105,17 +127,57 @@ struct CGeneratedFile {
   std::string path;
 };
 
-void BM_LoadBinarySTL(benchmark::State& state) {
+const std::string& BinaryFile() {
   static const CGeneratedFile file(WriteBinary());
-  LoadFile(state, file.path);
+  return file.path;
 }
+
+// The argument is the number of cleaning threads; 0 takes every core.
+void BM_LoadBinarySTL(benchmark::State& state) { LoadFile(state, BinaryFile(), static_cast<int>(state.range(0))); }
 
 void BM_LoadASCIISTL(benchmark::State& state) {
   static const CGeneratedFile file(WriteASCII());
-  LoadFile(state, file.path);
+  LoadFile(state, file.path, 1);
 }
+
+// Every core against one: "ratio" is the speed-up.
+void BM_LoadBinarySTLAllCoresVsOne(benchmark::State& state) {
+  RegisterRawSurfaceClasses();
+  BinaryFile();
+  std::unique_ptr<CEntityDatabase> ours, one;
+  CompareWithPeer(
+      state,
+      [&] {
+        ours = std::make_unique<CEntityDatabase>(QuietOptions());
+        one = std::make_unique<CEntityDatabase>(QuietOptions());
+      },
+      [&] { LoadInto(*ours, BinaryFile(), 0, state); }, [&] { LoadInto(*one, BinaryFile(), 1, state); }, 1);
+  CountFacets(state);
+}
+
+#ifdef MILLROOK_HAVE_ASSIMP
+// Assimp importing the same file with its vertex welding, against this kernel's load on one core.
+void BM_LoadBinarySTLVsAssimp(benchmark::State& state) {
+  RegisterRawSurfaceClasses();
+  BinaryFile();
+  std::unique_ptr<CEntityDatabase> database;
+  Assimp::Importer importer;
+  CompareWithPeer(
+      state, [&] { database = std::make_unique<CEntityDatabase>(QuietOptions()); },
+      [&] { LoadInto(*database, BinaryFile(), 1, state); },
+      [&] {
+        const aiScene* scene = importer.ReadFile(BinaryFile(), aiProcess_JoinIdenticalVertices);
+        if (!scene || scene->mNumMeshes == 0) state.SkipWithError("Assimp did not import the file");
+        importer.FreeScene();
+      },
+      1);
+  CountFacets(state);
+}
+BENCHMARK(BM_LoadBinarySTLVsAssimp)->Unit(benchmark::kMillisecond)->UseManualTime();
+#endif
 
 }  // namespace
 
-BENCHMARK(BM_LoadBinarySTL)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadBinarySTL)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadBinarySTLAllCoresVsOne)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_LoadASCIISTL)->Unit(benchmark::kMillisecond)->UseRealTime();

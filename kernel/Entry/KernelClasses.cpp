@@ -3,6 +3,7 @@
 #include "Database/CollectionRegistration.h"
 #include "Entry/KernelEntry.h"
 #include "Entry/SlicePlanServices.h"
+#include "Machining/EvaDrawSurfaceCollection.h"
 #include "Machining/ToolpathClasses.h"
 #include "Mesh/STLDatabaseReader.h"
 #include "Plans/CataloguePlan.h"
@@ -32,6 +33,7 @@ void RegisterKernelClasses() {
     RegisterRawSurfaceEvaluators();
     RegisterTessCurveEvaluators();
     RegisterDrawingCollectionEvaluators();
+    RegisterSurfaceCollectionEvaluators();
     RegisterToolpathClasses();
     InstallTessMemberServices();
     RegisterPlanFramework();

@@ -49,51 +49,6 @@ void EvaDrawCurveCollection::SpoolSegments(CSegmentProcessor& processor) {
   }
 }
 
-EvaDrawSurfaceCollection::EvaDrawSurfaceCollection(CEntityDatabase* database, const CEntityKey& key, int drawType,
-                                                   int transparentDrawType, int depth)
-    : EvaSurfaceCollection(database, key, drawType, transparentDrawType, depth, false) {
-  TakeSurfaceRotation();
-  ReleaseEntity();
-}
-
-void EvaDrawSurfaceCollection::TakeSurfaceRotation() {
-  const auto* surfaces = dynamic_cast<const CTessSurfaceCollection*>(Entity());
-  if (!surfaces || surfaces->members.IsEmpty()) {
-    rotationKnown_ = false;
-    return;
-  }
-  SetRotationAngles(surfaces->GetRotationA(), surfaces->GetRotationB(), surfaces->GetRotationC());
-  rotationKnown_ = true;
-}
-
-bool EvaDrawSurfaceCollection::SetDrawTypes(int drawType, int transparentDrawType) {
-  if (drawType == DrawType::Quadrics &&
-      (transparentDrawType == DrawType::Wireframe || transparentDrawType == DrawType::HiddenLine))
-    transparentDrawType = DrawType::Quadrics;
-  const bool changed = EvaSurfaceCollection::SetDrawTypes(drawType, transparentDrawType);
-  if (drawType == DrawType::Quadrics) {
-    // The plan only has to exist: the drawing's cutter and parameters are fixed.
-    const CTypedDtbObjectPtrR<CEntityBase> plan(GetDatabase(), quadricPlanKey, true);
-    for (const EvaluatorHolder<EvaTessBase>& child : Children())
-      if (auto* area = dynamic_cast<EvaTessArea*>(child.get())) area->SetUpQuadricDrawing();
-  }
-  return changed;
-}
-
-void EvaDrawSurfaceCollection::UpdateChildren(bool releaseEntity) {
-  EvaSurfaceCollection::UpdateChildren(rotationKnown_);
-  if (rotationKnown_) return;
-  // The entity stays held until the collection has members to take the rotation from.
-  TakeSurfaceRotation();
-  if (releaseEntity && Entity()) ReleaseEntity();
-}
-
-void EvaDrawSurfaceCollection::SpoolSegments(CSegmentProcessor& processor) {
-  processor.wireframeOnly = drawType_ == DrawType::Wireframe || drawType_ == DrawType::HiddenLine;
-  ThrowAtSourceLocation("Tessellation\\DrawingCollections (no surface feeding)", __LINE__,
-                        MessageId::GenericAlgorithmFailure);
-}
-
 EvaDrawTessBoundaryCollection::EvaDrawTessBoundaryCollection(CEntityDatabase* database, const CEntityKey& key,
                                                              int drawType, int transparentDrawType, int depth,
                                                              bool releaseEntity)
@@ -157,10 +112,6 @@ void RegisterDrawingCollectionEvaluators() {
   RegisterDisplayEvaluator(CollectionType::Tess, [](CEntityDatabase* db, const CEntityKey& key, int d, int t,
                                                     int depth) -> EvaBase* {
     return new EvaDrawCurveCollection(db, key, d, t, depth);
-  });
-  RegisterDisplayEvaluator(CollectionType::Surface, [](CEntityDatabase* db, const CEntityKey& key, int d, int t,
-                                                       int depth) -> EvaBase* {
-    return new EvaDrawSurfaceCollection(db, key, d, t, depth);
   });
   for (std::int32_t type : {CollectionType::Boundary, CollectionType::EditableBoundary})
     RegisterDisplayEvaluator(type, [](CEntityDatabase* db, const CEntityKey& key, int d, int t, int depth) -> EvaBase* {

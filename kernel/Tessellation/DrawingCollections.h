@@ -1,10 +1,10 @@
 #pragma once
-// The display evaluators of the collections the kernel draws: curve collections (5107), surface collections
-// (5093) and boundary collections (5103, 5116). Each hands its curves to a segment processor as well.
+// The display evaluators of the collections the kernel draws: curve collections (5107) and boundary collections
+// (5103, 5116); surface collections draw through the machining box set's class. Each hands its curves to a segment
+// processor as well.
 
 #include <memory>
 
-#include "Tessellation/EvaSurfaceCollection.h"
 #include "Tessellation/EvaTessBase.h"
 
 class EvaDrawCurveCollection : public EvaTessBaseCollection {
@@ -13,24 +13,6 @@ public:
                          int depth);
   // The first polyline of every tessellated curve child; other children send nothing.
   void SpoolSegments(CSegmentProcessor& processor) override;
-};
-
-// Surfaces drawn under the rotation of their collection. Tool-offset drawing (type 12) sets up every child's
-// quadric drawing for the collection's plan.
-class EvaDrawSurfaceCollection : public EvaSurfaceCollection {
-public:
-  EvaDrawSurfaceCollection(CEntityDatabase* database, const CEntityKey& key, int drawType, int transparentDrawType,
-                           int depth);
-  bool SetDrawTypes(int drawType, int transparentDrawType) override;
-  void UpdateChildren(bool releaseEntity) override;
-  // The surface feeding of the machining model is what sends surface edges and triangles; until it is built
-  // this is refused with "Generic algorithm failure.".
-  void SpoolSegments(CSegmentProcessor& processor) override;
-  bool RotationKnown() const { return rotationKnown_; }
-
-private:
-  void TakeSurfaceRotation();
-  bool rotationKnown_ = false;
 };
 
 // How toolpath fragments are drawn flat, spooled flat and walked as segments; the toolpath subsystem installs
@@ -62,5 +44,5 @@ private:
   bool rotationKnown_ = false;
 };
 
-// Registers the three drawing collections with the display factory.
+// Registers the curve and boundary drawing collections with the display factory.
 void RegisterDrawingCollectionEvaluators();

@@ -546,9 +546,10 @@ bool EvaTessArea::SmoothOffset(const CCutterShape& cutter, const CSmoothingParam
       if (std::fabs(deviation) >= prm.flatSmoothTol) smooth = false;
     }
     if (smooth) {
-      const CEdgeControlPoint control =
-          ComputeEdgeControl(prm.smoothTol, offsetOf(w.a), normals[index(w.a)], offsetOf(w.b), normals[index(w.b)]);
-      edgeControls_[e] = {static_cast<float>(control.u - 0.5), static_cast<float>(control.z)};
+      const CCurvedEdgeControl control =
+          CurvedEdgeControl(prm.smoothTol, ToVector3f(offsetOf(w.a)), ToVector3f(normals[index(w.a)]),
+                            ToVector3f(offsetOf(w.b)), ToVector3f(normals[index(w.b)]));
+      edgeControls_[e] = {static_cast<float>(control.fraction - 0.5), static_cast<float>(control.height)};
       edgeFlags_[e] |= AreaEdgeFlag::Smoothable;
     }
     edgeSmooth[e] = smooth;

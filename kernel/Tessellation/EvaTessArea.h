@@ -9,7 +9,7 @@
 #include "Geometry/Coordinates.h"
 #include "Runtime/HeapAllocator.h"
 #include "Geometry/CutterShape.h"
-#include "Tessellation/CutterOffsets.h"
+#include "Geometry/CurvedTriangle.h"
 #include "Tessellation/EvaTessBase.h"
 
 class EvaTessArea;

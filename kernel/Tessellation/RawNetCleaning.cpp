@@ -1,9 +1,10 @@
 #include "Tessellation/RawNetCleaning.h"
 
 #include <algorithm>
-#include <cstddef>
 #include <array>
 #include <bit>
+#include <cstddef>
+#include <utility>
 
 #include "Geometry/TriangleStripEncoder.h"
 #include "Runtime/LogFilePtr.h"
@@ -41,13 +42,17 @@ struct CRawTriangle {
   }
 };
 
-// Asks the run whether it is to go on, and throws when it is not. A check posts to the run's status, far
-// dearer than one step of any loop here, so it is made between passes and once per block of facets.
+constexpr const char16_t* kNonManifoldWarning = u"Non combinatoric edge found!!!";
+
+// Asks whether the cleaning is to go on, and throws when it is not: through the run's progress (a post to the
+// run's status, far dearer than one step of any loop here), or, on a helper thread, through the flag its
+// caller raises. Made between passes and once per block of facets.
 class CStopCheck {
 public:
-  explicit CStopCheck(CProgressScope* progress) : progress_(progress) {}
+  CStopCheck(CProgressScope* progress, const std::atomic<bool>* abandon) : progress_(progress), abandon_(abandon) {}
   void operator()() const {
     if (progress_) progress_->SetProgress(-1.0f);
+    if (abandon_ && abandon_->load(std::memory_order_relaxed)) throw CRawCleaningAbandoned();
   }
   void AtBlockStart(std::size_t facet) const {
     if (facet % kFacetsPerCheck == 0) (*this)();
@@ -56,203 +61,254 @@ public:
 private:
   static constexpr std::size_t kFacetsPerCheck = 1u << 15;
   CProgressScope* progress_;
+  const std::atomic<bool>* abandon_;
 };
 
-// A sort record: the key is hi, then the upper bits of lo; the low bits of lo carry what rides along.
-struct CSortItem {
-  std::uint64_t hi;
-  std::uint64_t lo;
-};
-
-// Least-significant-digit radix sort on 16-bit digits, from digit `firstDigit` (digits 0-3 in lo, 4-7 in hi)
-// up; a digit that is the same in every item costs one counting pass and no move. Stable, and linear in the
-// item count, which is what keeps the cleaning of a million facets well under a second.
-void RadixSort(std::vector<CSortItem>& items, int firstDigit, const CStopCheck& stopCheck) {
-  std::vector<CSortItem> scratch(items.size());
-  std::vector<std::uint32_t> counts(65536);
-  for (int digit = firstDigit; digit < 8; ++digit) {
-    stopCheck();
-    const int shift = 16 * (digit % 4);
-    const bool high = digit >= 4;
-    auto digitOf = [&](const CSortItem& item) {
-      return static_cast<std::uint32_t>(((high ? item.hi : item.lo) >> shift) & 0xFFFFu);
-    };
-    std::fill(counts.begin(), counts.end(), 0u);
-    for (const CSortItem& item : items) ++counts[digitOf(item)];
-    if (!items.empty() && counts[digitOf(items[0])] == items.size()) continue;
-    std::uint32_t total = 0;
-    for (std::uint32_t& c : counts) {
-      const std::uint32_t n = c;
-      c = total;
-      total += n;
+// Least-significant-digit radix sort on 11-bit digits of a key of `Words` 32-bit words (word 0 the most
+// significant), read through `word(item, w)`. Stable and linear in the item count; the digits of every word
+// are counted in one pass first, and a digit that is the same in every item costs no pass. Small digits keep
+// the buckets being filled in the cache, which is what makes each pass cheap. The result is in `items`.
+template <int Words, class Item, class WordOf>
+void RadixSort(Item* items, std::size_t count, std::vector<Item>& scratch, WordOf word, const CStopCheck& stopCheck) {
+  constexpr int kDigitBits = 11, kDigitsPerWord = 3, kBuckets = 1 << kDigitBits;
+  constexpr int kDigits = Words * kDigitsPerWord;
+  std::vector<std::array<std::uint32_t, kBuckets>> counts(kDigits);
+  for (auto& c : counts) c.fill(0);
+  for (std::size_t i = 0; i < count; ++i)
+    for (int w = 0; w < Words; ++w) {
+      const std::uint32_t value = word(items[i], w);
+      // Digit d of the key counts from the least significant end.
+      const int base = (Words - 1 - w) * kDigitsPerWord;
+      ++counts[base][value & 0x7FF];
+      ++counts[base + 1][(value >> 11) & 0x7FF];
+      ++counts[base + 2][value >> 22];
     }
-    for (const CSortItem& item : items) scratch[counts[digitOf(item)]++] = item;
-    items.swap(scratch);
+  scratch.resize(count);
+  Item* from = items;
+  Item* to = scratch.data();
+  for (int digit = 0; digit < kDigits; ++digit) {
+    // Twice per key word: a pass is cheap, and a check dear.
+    if (digit % kDigitsPerWord != kDigitsPerWord - 1) stopCheck();
+    auto& c = counts[static_cast<std::size_t>(digit)];
+    const int w = Words - 1 - digit / kDigitsPerWord;
+    const int shift = kDigitBits * (digit % kDigitsPerWord);
+    auto digitOf = [&](const Item& item) { return (word(item, w) >> shift) & (kBuckets - 1); };
+    if (count == 0 || c[digitOf(from[0])] == count) continue;
+    std::uint32_t total = 0;
+    for (std::uint32_t& n : c) total += std::exchange(n, total);
+    for (std::size_t i = 0; i < count; ++i) to[c[digitOf(from[i])]++] = from[i];
+    std::swap(from, to);
   }
+  if (from != items) std::copy(from, from + count, items);
 }
 
 // A total order on floats that agrees with < on numbers, puts -0 with +0 and gives NaNs a place, so sorting
 // can never meet an inconsistent comparison.
 std::uint32_t OrderKey(float value) {
-  if (value == 0.0f) return 0x80000000u;
   const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+  if ((bits & 0x7FFFFFFFu) == 0) return 0x80000000u;
   return (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
 }
 
-std::uint64_t Pair(std::uint32_t high, std::uint32_t low) { return static_cast<std::uint64_t>(high) << 32 | low; }
+std::uint32_t OrderKeyOf(const CRawVertexRecord& record, int w) {
+  return OrderKey(w == 0 ? record.point.x : w == 1 ? record.point.y : record.point.z);
+}
 
-}  // namespace
-
-CRawCleaningCounts CleanRawTriangles(std::vector<CVector3f>& vertices, CTessStrip& strip, CRawVertexRecord* first,
-                                     CRawVertexRecord* end, CProgressScope* progress) {
-  const CStopCheck stopCheck(progress);
-  CRawCleaningCounts counts;
-  const std::size_t recordCount = static_cast<std::size_t>(end - first);
-  const std::size_t facetCount = recordCount / 3;
-  counts.triangles = static_cast<std::int32_t>(facetCount);
-
-  // Sorted by (x, y, z) through their order keys; the records are rewritten in that order with their slots.
-  std::vector<CSortItem> items(recordCount);
-  for (std::size_t i = 0; i < recordCount; ++i) {
-    const CVector3f& p = first[i].point;
-    items[i] = {Pair(OrderKey(p.x), OrderKey(p.y)), Pair(OrderKey(p.z), static_cast<std::uint32_t>(i))};
+// The steps of one cleaning, in the order they run; each leaves its result in the triangles.
+class CRawNetCleaner {
+public:
+  CRawNetCleaner(std::vector<CVector3f>& vertices, CTessStrip& strip, CRawVertexRecord* first,
+                 CRawVertexRecord* end, const CStopCheck& stopCheck, bool warnAtOnce)
+      : vertices_(vertices),
+        strip_(strip),
+        first_(first),
+        recordCount_(static_cast<std::size_t>(end - first)),
+        stopCheck_(stopCheck),
+        warnAtOnce_(warnAtOnce) {
+    counts_.triangles = static_cast<std::int32_t>(recordCount_ / 3);
   }
-  RadixSort(items, 2, stopCheck);
-  {
-    std::vector<CVector3f> points(recordCount);
-    for (std::size_t i = 0; i < recordCount; ++i) points[i] = first[i].point;
-    for (std::size_t i = 0; i < recordCount; ++i) {
-      const auto slot = static_cast<std::uint32_t>(items[i].lo);
-      first[i] = {points[slot], static_cast<std::int32_t>(slot)};
+
+  CRawCleaningCounts Run() {
+    MergeEqualPoints();
+    stopCheck_();
+    MarkDegenerateFacets();
+    MarkDuplicateFacets();
+    stopCheck_();
+    LinkNeighbours();
+    stopCheck_();
+    OrientSheets();
+    stopCheck_();
+    EmitTriangles();
+    return counts_;
+  }
+
+private:
+  // Records sorted by (x, y, z), each keeping its position in its slot; each run of equal points is one
+  // output vertex, in ascending order.
+  void MergeEqualPoints() {
+    for (std::size_t i = 0; i < recordCount_; ++i) first_[i].slot = static_cast<std::int32_t>(i);
+    {
+      std::vector<CRawVertexRecord> scratch;
+      RadixSort<3>(first_, recordCount_, scratch, OrderKeyOf, stopCheck_);
+    }
+    stopCheck_();
+    const std::size_t facetCount = recordCount_ / 3;
+    triangles_.resize(facetCount);
+    for (std::size_t i = 0; i < recordCount_; ++i) {
+      const bool samePoint = i > 0 && OrderKeyOf(first_[i], 0) == OrderKeyOf(first_[i - 1], 0) &&
+                             OrderKeyOf(first_[i], 1) == OrderKeyOf(first_[i - 1], 1) &&
+                             OrderKeyOf(first_[i], 2) == OrderKeyOf(first_[i - 1], 2);
+      if (!samePoint) vertices_.push_back(first_[i].point);
+      const auto slot = static_cast<std::size_t>(first_[i].slot);
+      if (slot / 3 < facetCount) triangles_[slot / 3].v[slot % 3] = static_cast<std::int32_t>(vertices_.size() - 1);
     }
   }
 
-  stopCheck();
-  std::vector<CRawTriangle> triangles(facetCount);
-  for (std::size_t i = 0; i < recordCount; ++i) {
-    const bool samePoint = i > 0 && items[i].hi == items[i - 1].hi && (items[i].lo >> 32) == (items[i - 1].lo >> 32);
-    if (!samePoint) vertices.push_back(first[i].point);
-    const auto slot = static_cast<std::size_t>(first[i].slot);
-    if (slot / 3 < facetCount) triangles[slot / 3].v[slot % 3] = static_cast<std::int32_t>(vertices.size() - 1);
-  }
-  std::vector<CSortItem>().swap(items);
-
-  stopCheck();
-  for (CRawTriangle& t : triangles) {
-    t.sorted = t.v;
-    std::sort(t.sorted.begin(), t.sorted.end());
-    if (t.v[0] == t.v[1] || t.v[0] == t.v[2] || t.v[1] == t.v[2]) {
-      t.state = kDegenerate;
-      ++counts.degenerate;
-    } else {
-      t.state = kUnvisited;
-    }
-  }
-
-  {
-    std::vector<CSortItem> order(facetCount);
-    for (std::size_t f = 0; f < facetCount; ++f) {
-      const auto& v = triangles[f].sorted;
-      order[f] = {Pair(static_cast<std::uint32_t>(v[0]), static_cast<std::uint32_t>(v[1])),
-                  Pair(static_cast<std::uint32_t>(v[2]), static_cast<std::uint32_t>(f))};
-    }
-    RadixSort(order, 2, stopCheck);
-    for (std::size_t i = 1; i < facetCount; ++i) {
-      if (order[i].hi != order[i - 1].hi || (order[i].lo >> 32) != (order[i - 1].lo >> 32)) continue;
-      triangles[static_cast<std::uint32_t>(order[i].lo)].state = kDuplicate;
-      ++counts.duplicate;
-    }
-  }
-
-  stopCheck();
-  // Edges as (lo, hi) with their facet and whether the facet runs them from hi to lo in the low bit.
-  std::vector<CSortItem> edges;
-  for (std::size_t f = 0; f < facetCount; ++f) {
-    const CRawTriangle& t = triangles[f];
-    if (t.state != kUnvisited) continue;
-    for (std::size_t k = 0; k < 3; ++k) {
-      const auto a = static_cast<std::uint32_t>(t.v[k]), b = static_cast<std::uint32_t>(t.v[(k + 1) % 3]);
-      edges.push_back({Pair(std::min(a, b), std::max(a, b)), (static_cast<std::uint64_t>(f) << 1) | (a > b ? 1u : 0u)});
-    }
-  }
-  RadixSort(edges, 4, stopCheck);
-  auto facetOf = [](const CSortItem& e) { return static_cast<std::int32_t>(e.lo >> 1); };
-  auto reversed = [](const CSortItem& e) { return (e.lo & 1u) != 0; };
-  for (std::size_t i = 0; i + 1 < edges.size();) {
-    if (edges[i + 1].hi != edges[i].hi) {
-      ++i;
-      continue;
-    }
-    const bool same = reversed(edges[i]) == reversed(edges[i + 1]);
-    triangles[static_cast<std::size_t>(facetOf(edges[i]))].Link(facetOf(edges[i + 1]), same);
-    triangles[static_cast<std::size_t>(facetOf(edges[i + 1]))].Link(facetOf(edges[i]), same);
-    std::size_t j = i + 2;
-    for (; j < edges.size() && edges[j].hi == edges[i].hi; ++j) {
-      triangles[static_cast<std::size_t>(facetOf(edges[j]))].state = kNonManifold;
-      CLogFilePtr(LogSeverity::Warning).AppendText(u"Non combinatoric edge found!!!");
-    }
-    i = j;
-  }
-  std::vector<CSortItem>().swap(edges);
-  stopCheck();
-
-  std::vector<std::int32_t> stack;
-  auto pushUnvisitedNeighbours = [&](const CRawTriangle& t) {
-    for (std::int32_t n : t.neighbour)
-      if (n >= 0 && triangles[static_cast<std::size_t>(n)].state == kUnvisited) stack.push_back(n);
-  };
-  // One sheet may hold every facet, so the checks count the facets taken from the stack, not the seeds.
-  std::size_t taken = 0;
-  for (CRawTriangle& seed : triangles) {
-    if (seed.state != kUnvisited) continue;
-    seed.state = kKept;
-    pushUnvisitedNeighbours(seed);
-    while (!stack.empty()) {
-      CRawTriangle& t = triangles[static_cast<std::size_t>(stack.back())];
-      stack.pop_back();
-      stopCheck.AtBlockStart(++taken);
-      if (t.state != kUnvisited) continue;
-      bool keep = false, flip = false;
-      for (int k = 0; k < 3; ++k) {
-        const std::int32_t n = t.neighbour[static_cast<std::size_t>(k)];
-        if (n < 0) continue;
-        const std::int32_t state = triangles[static_cast<std::size_t>(n)].state;
-        const bool same = t.sameDirection[static_cast<std::size_t>(k)];
-        if (state == kKept) (same ? flip : keep) = true;
-        else if (state == kFlipped) (same ? keep : flip) = true;
+  void MarkDegenerateFacets() {
+    for (CRawTriangle& t : triangles_) {
+      t.sorted = t.v;
+      std::sort(t.sorted.begin(), t.sorted.end());
+      if (t.v[0] == t.v[1] || t.v[0] == t.v[2] || t.v[1] == t.v[2]) {
+        t.state = kDegenerate;
+        ++counts_.degenerate;
+      } else {
+        t.state = kUnvisited;
       }
-      t.state = keep && !flip ? kKept : flip && !keep ? kFlipped : kConflicting;
-      pushUnvisitedNeighbours(t);
     }
   }
 
-  stopCheck();
-  {
-    TriangleStripEncoder encoder(&strip.words, true);
-    for (const CRawTriangle& t : triangles) {
+  // Of the facets with one vertex set, the first in facet order stays.
+  void MarkDuplicateFacets() {
+    struct CFacetItem {
+      std::array<std::int32_t, 3> sorted;
+      std::int32_t facet;
+    };
+    std::vector<CFacetItem> order(triangles_.size());
+    for (std::size_t f = 0; f < triangles_.size(); ++f) order[f] = {triangles_[f].sorted, static_cast<std::int32_t>(f)};
+    std::vector<CFacetItem> scratch;
+    RadixSort<3>(order.data(), order.size(), scratch,
+                 [](const CFacetItem& item, int w) { return static_cast<std::uint32_t>(item.sorted[w]); }, stopCheck_);
+    for (std::size_t i = 1; i < order.size(); ++i) {
+      if (order[i].sorted != order[i - 1].sorted) continue;
+      triangles_[static_cast<std::size_t>(order[i].facet)].state = kDuplicate;
+      ++counts_.duplicate;
+    }
+  }
+
+  // Facets that share an edge become neighbours; a third or later facet on an edge is kept apart.
+  void LinkNeighbours() {
+    // An edge as (lo, hi) with its facet, and in the low bit whether the facet runs it from hi to lo.
+    struct CEdgeItem {
+      std::uint32_t lo, hi;
+      std::uint32_t facetAndReversed;
+    };
+    std::vector<CEdgeItem> edges;
+    for (std::size_t f = 0; f < triangles_.size(); ++f) {
+      const CRawTriangle& t = triangles_[f];
+      if (t.state != kUnvisited) continue;
+      for (std::size_t k = 0; k < 3; ++k) {
+        const auto a = static_cast<std::uint32_t>(t.v[k]), b = static_cast<std::uint32_t>(t.v[(k + 1) % 3]);
+        edges.push_back({std::min(a, b), std::max(a, b), static_cast<std::uint32_t>(f) << 1 | (a > b ? 1u : 0u)});
+      }
+    }
+    {
+      std::vector<CEdgeItem> scratch;
+      RadixSort<2>(edges.data(), edges.size(), scratch,
+                   [](const CEdgeItem& e, int w) { return w == 0 ? e.lo : e.hi; }, stopCheck_);
+    }
+    auto facetOf = [](const CEdgeItem& e) { return static_cast<std::int32_t>(e.facetAndReversed >> 1); };
+    auto reversed = [](const CEdgeItem& e) { return (e.facetAndReversed & 1u) != 0; };
+    auto samePair = [](const CEdgeItem& a, const CEdgeItem& b) { return a.lo == b.lo && a.hi == b.hi; };
+    for (std::size_t i = 0; i + 1 < edges.size();) {
+      if (!samePair(edges[i + 1], edges[i])) {
+        ++i;
+        continue;
+      }
+      const bool same = reversed(edges[i]) == reversed(edges[i + 1]);
+      triangles_[static_cast<std::size_t>(facetOf(edges[i]))].Link(facetOf(edges[i + 1]), same);
+      triangles_[static_cast<std::size_t>(facetOf(edges[i + 1]))].Link(facetOf(edges[i]), same);
+      std::size_t j = i + 2;
+      for (; j < edges.size() && samePair(edges[j], edges[i]); ++j) {
+        triangles_[static_cast<std::size_t>(facetOf(edges[j]))].state = kNonManifold;
+        ++counts_.nonManifoldEdges;
+        if (warnAtOnce_) CLogFilePtr(LogSeverity::Warning).AppendText(kNonManifoldWarning);
+      }
+      i = j;
+    }
+  }
+
+  // Depth-first over each connected sheet: a facet follows the neighbours decided before it.
+  void OrientSheets() {
+    std::vector<std::int32_t> stack;
+    auto pushUnvisitedNeighbours = [&](const CRawTriangle& t) {
+      for (std::int32_t n : t.neighbour)
+        if (n >= 0 && triangles_[static_cast<std::size_t>(n)].state == kUnvisited) stack.push_back(n);
+    };
+    // One sheet may hold every facet, so the checks count the facets taken from the stack, not the seeds.
+    std::size_t taken = 0;
+    for (CRawTriangle& seed : triangles_) {
+      if (seed.state != kUnvisited) continue;
+      seed.state = kKept;
+      pushUnvisitedNeighbours(seed);
+      while (!stack.empty()) {
+        CRawTriangle& t = triangles_[static_cast<std::size_t>(stack.back())];
+        stack.pop_back();
+        stopCheck_.AtBlockStart(++taken);
+        if (t.state != kUnvisited) continue;
+        bool keep = false, flip = false;
+        for (int k = 0; k < 3; ++k) {
+          const std::int32_t n = t.neighbour[static_cast<std::size_t>(k)];
+          if (n < 0) continue;
+          const std::int32_t state = triangles_[static_cast<std::size_t>(n)].state;
+          const bool same = t.sameDirection[static_cast<std::size_t>(k)];
+          if (state == kKept) (same ? flip : keep) = true;
+          else if (state == kFlipped) (same ? keep : flip) = true;
+        }
+        t.state = keep && !flip ? kKept : flip && !keep ? kFlipped : kConflicting;
+        pushUnvisitedNeighbours(t);
+      }
+    }
+  }
+
+  // Oriented facets on the shared vertices, then the facets kept apart on copies of their own.
+  void EmitTriangles() {
+    TriangleStripEncoder encoder(&strip_.words, true);
+    for (const CRawTriangle& t : triangles_) {
       const auto a = static_cast<std::uint32_t>(t.v[0]), b = static_cast<std::uint32_t>(t.v[1]),
                  c = static_cast<std::uint32_t>(t.v[2]);
       if (t.state == kKept) encoder.AddTriangle(a, b, c);
       else if (t.state == kFlipped) encoder.AddTriangle(a, c, b);
     }
-    for (const CRawTriangle& t : triangles) {
+    for (const CRawTriangle& t : triangles_) {
       if (t.state != kConflicting && t.state != kNonManifold) continue;
-      const auto e = static_cast<std::uint32_t>(vertices.size());
+      const auto e = static_cast<std::uint32_t>(vertices_.size());
       encoder.AddTriangle(e, e + 1, e + 2);
       for (std::int32_t v : t.v) {
-        const CVector3f copy = vertices[static_cast<std::size_t>(v)];
-        vertices.push_back(copy);
+        const CVector3f copy = vertices_[static_cast<std::size_t>(v)];
+        vertices_.push_back(copy);
       }
-      ++counts.exceptional;
+      ++counts_.exceptional;
     }
     encoder.Flush();
   }
 
+  std::vector<CVector3f>& vertices_;
+  CTessStrip& strip_;
+  CRawVertexRecord* first_;
+  std::size_t recordCount_;
+  const CStopCheck& stopCheck_;
+  bool warnAtOnce_;
+  CRawCleaningCounts counts_;
+  std::vector<CRawTriangle> triangles_;
+};
+
+void WriteCleaningLines(const CRawCleaningCounts& counts, std::size_t recordCount, std::size_t vertexCount,
+                        std::size_t wordCount) {
   CLogFilePtr(LogSeverity::Information)
       .AppendText(u"Raw bytes: ")
       .AppendUnsignedLong(static_cast<unsigned long long>(recordCount) * 12)
       .AppendText(u"    new bytes: ")
-      .AppendUnsignedLong(static_cast<unsigned long long>(vertices.size()) * 12 + strip.words.size() * 4);
+      .AppendUnsignedLong(static_cast<unsigned long long>(vertexCount) * 12 + wordCount * 4);
   CLogFilePtr(LogSeverity::Information)
       .AppendText(u"Degenerate triangles: ")
       .AppendInt(counts.degenerate)
@@ -262,5 +318,28 @@ CRawCleaningCounts CleanRawTriangles(std::vector<CVector3f>& vertices, CTessStri
       .AppendInt(counts.exceptional)
       .AppendText(u" out of nTriangles: ")
       .AppendInt(counts.triangles);
+}
+
+}  // namespace
+
+CRawCleaningCounts CleanRawTriangles(std::vector<CVector3f>& vertices, CTessStrip& strip, CRawVertexRecord* first,
+                                     CRawVertexRecord* end, CProgressScope* progress) {
+  const CStopCheck stopCheck(progress, nullptr);
+  const CRawCleaningCounts counts = CRawNetCleaner(vertices, strip, first, end, stopCheck, true).Run();
+  WriteCleaningLines(counts, static_cast<std::size_t>(end - first), vertices.size(), strip.words.size());
   return counts;
+}
+
+CRawCleaningCounts CleanRawTrianglesQuietly(std::vector<CVector3f>& vertices, CTessStrip& strip,
+                                            CRawVertexRecord* first, CRawVertexRecord* end,
+                                            const std::atomic<bool>& abandon) {
+  const CStopCheck stopCheck(nullptr, &abandon);
+  return CRawNetCleaner(vertices, strip, first, end, stopCheck, false).Run();
+}
+
+void ReportRawCleaning(const CRawCleaningCounts& counts, std::size_t recordCount, std::size_t vertexCount,
+                       std::size_t wordCount) {
+  for (std::int32_t i = 0; i < counts.nonManifoldEdges; ++i)
+    CLogFilePtr(LogSeverity::Warning).AppendText(kNonManifoldWarning);
+  WriteCleaningLines(counts, recordCount, vertexCount, wordCount);
 }

@@ -1,6 +1,13 @@
 #include "Tessellation/RawSurfaceBuilder.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 #include "Database/ColourDefinition.h"
 #include "Database/EntityAttributesHolder.h"
@@ -52,33 +59,138 @@ void RemoveRawSurfaces(CEntityDatabase* database, const EntityList& surfaces, bo
   }
 }
 
+namespace {
+
+std::atomic<int> cleaningThreads{0};
+// Below this many facets a soup is cleaned on the calling thread alone: helpers would cost more than they save.
+constexpr std::size_t kMinParallelFacets = 100000;
+// How often the calling thread asks the run whether to go on while it waits for a helper.
+constexpr auto kStopPollPeriod = std::chrono::milliseconds(20);
+
+struct CCleanedChunk {
+  std::vector<CVector3f> vertices;
+  CTessStrip strip;
+  CRawCleaningCounts counts;
+  std::exception_ptr failure;
+  bool done = false;
+};
+
+// Cleans the chunks of a soup on helper threads, each chunk as a whole and in any order; the calling thread
+// takes them in chunk order. Destruction stops the helpers and waits for them.
+class CParallelCleaning {
+public:
+  CParallelCleaning(CRawVertexRecord* records, std::size_t total, std::size_t chunk, unsigned threads)
+      : records_(records), total_(total), chunk_(chunk), chunks_((total + chunk - 1) / chunk) {
+    for (unsigned t = 0; t < threads; ++t) workers_.emplace_back([this] { Work(); });
+  }
+  ~CParallelCleaning() {
+    abandon_ = true;
+    for (std::thread& worker : workers_) worker.join();
+  }
+  CParallelCleaning(const CParallelCleaning&) = delete;
+  CParallelCleaning& operator=(const CParallelCleaning&) = delete;
+
+  // Waits for chunk `index`, asking the run meanwhile whether to go on; a helper's failure is raised here.
+  CCleanedChunk Take(std::size_t index, CProgressScope* progress) {
+    std::unique_lock lock(mutex_);
+    while (!chunks_[index].done) {
+      finished_.wait_for(lock, kStopPollPeriod);
+      if (progress && !chunks_[index].done) {
+        lock.unlock();
+        progress->SetProgress(-1.0f);
+        lock.lock();
+      }
+    }
+    if (chunks_[index].failure) std::rethrow_exception(chunks_[index].failure);
+    return std::move(chunks_[index]);
+  }
+
+private:
+  void Work() {
+    for (;;) {
+      const std::size_t index = next_.fetch_add(1);
+      if (index >= chunks_.size() || abandon_) return;
+      const std::size_t start = index * chunk_, stop = std::min(start + chunk_, total_);
+      CCleanedChunk cleaned;
+      try {
+        cleaned.counts =
+            CleanRawTrianglesQuietly(cleaned.vertices, cleaned.strip, records_ + start, records_ + stop, abandon_);
+      } catch (const CRawCleaningAbandoned&) {
+        return;
+      } catch (...) {
+        cleaned.failure = std::current_exception();
+      }
+      cleaned.done = true;
+      {
+        std::lock_guard lock(mutex_);
+        chunks_[index] = std::move(cleaned);
+      }
+      finished_.notify_all();
+    }
+  }
+
+  CRawVertexRecord* records_;
+  std::size_t total_;
+  std::size_t chunk_;
+  std::vector<CCleanedChunk> chunks_;
+  std::atomic<std::size_t> next_{0};
+  std::atomic<bool> abandon_{false};
+  std::mutex mutex_;
+  std::condition_variable finished_;
+  std::vector<std::thread> workers_;
+};
+
+unsigned CleaningThreadsFor(std::size_t total, std::size_t chunk) {
+  const std::size_t chunks = (total + chunk - 1) / chunk;
+  if (chunks < 2 || total / 3 < kMinParallelFacets) return 1;
+  const int chosen = cleaningThreads.load();
+  const unsigned threads = chosen > 0 ? static_cast<unsigned>(chosen) : std::max(1u, std::thread::hardware_concurrency());
+  return static_cast<unsigned>(std::min<std::size_t>(threads, chunks));
+}
+
+void AddRawSurface(CEntityDatabase* database, EntityList& made, std::int32_t typeNumber, CCleanedChunk& cleaned,
+                   const CString& name, bool coloured, std::uint32_t packedColour) {
+  CEntityKey key;
+  {
+    CEntityHolderW<CTessRawSurface> surface(database, key, typeNumber);
+    made.Append(key);
+    surface->vertices = std::move(cleaned.vertices);
+    surface->strips.push_back(std::move(cleaned.strip));
+    surface->UpdateBoxes();
+    CEntityAttributesHolderW attributes(*surface, true);
+    attributes->SetName(name);
+    if (coloured) attributes->SetColourAt(0, CreateCustomColourDefinition(database, packedColour));
+  }
+  database->MarkEntityChanged(key);
+}
+
+}  // namespace
+
+void SetRawCleaningThreads(int threads) { cleaningThreads.store(std::max(threads, 0)); }
+
 void BuildRawSurfaces(CEntityDatabase* database, EntityList& keys, std::int32_t typeNumber,
                       std::vector<CRawVertexRecord>& records, const CString& name, std::int32_t facetsPerEntity,
                       bool coloured, std::uint32_t packedColour, CProgressScope* progress) {
   const std::size_t total = records.size() - records.size() % 3;
   const std::size_t chunk =
       facetsPerEntity > 0 ? static_cast<std::size_t>(facetsPerEntity) * 3 : std::max<std::size_t>(total, 1);
+  const unsigned threads = CleaningThreadsFor(total, chunk);
   EntityList made(false);
   try {
-    for (std::size_t start = 0; start < total; start += chunk) {
+    std::optional<CParallelCleaning> parallel;
+    if (threads > 1) parallel.emplace(records.data(), total, chunk, threads);
+    for (std::size_t start = 0, index = 0; start < total; start += chunk, ++index) {
       if (progress) progress->SetProgress(-1.0f);
       const std::size_t stop = std::min(start + chunk, total);
-      std::vector<CVector3f> vertices;
-      CTessStrip strip;
-      CleanRawTriangles(vertices, strip, records.data() + start, records.data() + stop, progress);
-
-      CEntityKey key;
-      {
-        CEntityHolderW<CTessRawSurface> surface(database, key, typeNumber);
-        made.Append(key);
-        surface->vertices = std::move(vertices);
-        surface->strips.push_back(std::move(strip));
-        surface->UpdateBoxes();
-        CEntityAttributesHolderW attributes(*surface, true);
-        attributes->SetName(name);
-        if (coloured) attributes->SetColourAt(0, CreateCustomColourDefinition(database, packedColour));
+      CCleanedChunk cleaned;
+      if (parallel) {
+        cleaned = parallel->Take(index, progress);
+        ReportRawCleaning(cleaned.counts, stop - start, cleaned.vertices.size(), cleaned.strip.words.size());
+      } else {
+        cleaned.counts =
+            CleanRawTriangles(cleaned.vertices, cleaned.strip, records.data() + start, records.data() + stop, progress);
       }
-      database->MarkEntityChanged(key);
+      AddRawSurface(database, made, typeNumber, cleaned, name, coloured, packedColour);
     }
   } catch (...) {
     RemoveRawSurfaces(database, made, coloured);

@@ -87,6 +87,15 @@ public:
               int tag) override {
     pieces.push_back({true, clockwise, start, centre, end, continues, tag});
   }
+  void AddTriangle(const CVector3f& a, const CVector3f& b, const CVector3f& c, int kind, int tag) override {
+    triangles.push_back({{a, b, c}, kind, tag});
+  }
+  struct Triangle {
+    CVector3f corners[3];
+    int kind = 0;
+    int tag = 0;
+  };
   std::vector<Piece> pieces;
+  std::vector<Triangle> triangles;
   std::vector<CVector3f> rotations;
 };

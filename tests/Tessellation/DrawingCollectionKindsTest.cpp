@@ -1,5 +1,5 @@
-// The drawing collections: curves handed to a segment processor, surfaces under their collection's rotation
-// and tool-offset drawing, boundaries by their tool data (animation, per-child culling, flat fragments).
+// The drawing collections: curves handed to a segment processor, boundaries by their tool data (animation,
+// per-child culling, flat fragments).
 
 #include <gtest/gtest.h>
 
@@ -106,52 +106,6 @@ TEST_F(DrawingCollectionKindsTest, CurveCollectionPassesOverChildrenThatAreNoCur
   CRecordingSegmentProcessor processor;
   eva.SpoolSegments(processor);
   EXPECT_EQ(Pieces(processor), "S");
-}
-
-TEST_F(DrawingCollectionKindsTest, SurfaceCollectionTakesItsRotationOnceItHasMembers) {
-  const CEntityKey key = MakeCollection<CTessSurfaceCollection>(CollectionType::Surface, {}, +[](CTessSurfaceCollection& c) {
-    c.rotationA = 10;
-    c.rotationB = 20;
-    c.rotationC = 30;
-  });
-  EvaDrawSurfaceCollection eva(db.get(), key, DrawType::Flat, DrawType::Flat, 0);
-  EXPECT_FALSE(eva.RotationKnown());
-  {
-    CTypedDtbObjectPtrW<CTessSurfaceCollection> c(db.get(), key, true);
-    c->Add(Plate());
-  }
-  CRecordingDrawContext context;
-  eva.Draw(context, 1.0f, true);
-  EXPECT_TRUE(eva.RotationKnown());
-  EXPECT_EQ(eva.GetChildCount(), 1);
-  EXPECT_GT(context.Count(CDrawRecord::Triangle), 0u);
-  // The entity is given back once the rotation is known: a writer gets it at once.
-  CTypedDtbObjectPtrW<CTessSurfaceCollection> writer(db.get(), key, false);
-  EXPECT_TRUE(writer);
-}
-
-TEST_F(DrawingCollectionKindsTest, SurfaceCollectionToolOffsetDrawingNeedsAPlan) {
-  const CEntityKey key = MakeCollection<CTessSurfaceCollection>(CollectionType::Surface, {Plate()});
-  EvaDrawSurfaceCollection eva(db.get(), key, DrawType::Flat, DrawType::Flat, 0);
-  eva.UpdateChildren(true);
-  try {
-    eva.SetDrawTypes(DrawType::Quadrics, DrawType::HiddenLine);
-    ADD_FAILURE() << "tool-offset drawing without a plan";
-  } catch (const CExceptionSourceLocation& e) {
-    EXPECT_EQ(e.MessageId(), MessageId::RecordNotOfExpectedType);
-  }
-  // The draw types were changed first, the transparent one to tool-offset drawing too.
-  EXPECT_EQ(eva.GetDrawType(0.5f), DrawType::Quadrics);
-  eva.quadricPlanKey = Plate();  // any entity stands for the plan
-  eva.SetDrawTypes(DrawType::Flat, DrawType::Flat);
-  eva.SetDrawTypes(DrawType::Quadrics, DrawType::Wireframe);
-  auto* child = dynamic_cast<EvaTessArea*>(eva.Child(0));
-  ASSERT_NE(child, nullptr);
-  EXPECT_TRUE(child->QuadricsReady());
-  EXPECT_EQ(child->GetDrawType(0.5f), DrawType::Quadrics);
-  CRecordingSegmentProcessor processor;
-  EXPECT_THROW(eva.SpoolSegments(processor), CExceptionSourceLocation);
-  EXPECT_FALSE(processor.wireframeOnly);
 }
 
 void UnsetTool(CTessBoundaryCollection& c) { c.toolData = CToolpathToolData::Unset(1, 2, 3); }

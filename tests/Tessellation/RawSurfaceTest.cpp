@@ -11,6 +11,7 @@
 #include "Runtime/Exceptions.h"
 #include "Runtime/ProgressScope.h"
 #include "Runtime/ProgressStatus.h"
+#include "StopAtCheck.h"
 #include "Runtime/TimerCategory.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
@@ -233,17 +234,6 @@ TEST_F(RawSurfaceDatabaseTest, SoupIsCutIntoEntitiesOfAtMostTheGivenFacets) {
   }
 }
 
-// Asks the run to stop at its n-th check.
-class StopAtCheck : public CProgressStatus {
-public:
-  explicit StopAtCheck(int n) : n_(n) {}
-  bool IsStopRequested() override { return ++checks_ == n_; }
-  void SetPercent(int, bool) noexcept override {}
-
-private:
-  int n_;
-  int checks_ = 0;
-};
 
 TEST_F(RawSurfaceDatabaseTest, AStopAtAnyCheckTakesTheSurfacesMadeSoFarOutAgain) {
   static CTimerCategory category{CTimerCategory::kPrimaryNameId};

@@ -1,0 +1,163 @@
+// Storing the builder's profiles: thinned, converted, written into a new toolpath or boundary entity and cut
+// into frags whose keys go back to the caller.
+
+#include "Database/EntityAttributesHolder.h"
+#include "Database/EntityDatabase.h"
+#include "Geometry/RegionDiameter.h"
+#include "Machining/FragCreation.h"
+#include "Machining/ToolpathBuilder.h"
+#include "Machining/ToolpathGeometry.h"
+#include "Machining/ToolpathKinds.h"
+#include "Runtime/LogSink.h"
+#include "Runtime/ProgressScope.h"
+#include "Templates/TypedDtbObjectPtrR.h"
+#include "Templates/TypedDtbObjectPtrW.h"
+
+namespace {
+
+constexpr std::int32_t kBoundaryTag = 13;
+constexpr int kRejectedBoundaryPositions = 3;
+
+bool IsAreaStoreType(std::int32_t type) {
+  return type == ToolpathType::AreaClear || type == ToolpathType::HorizontalArea || type == ToolpathType::CoreRoughing;
+}
+
+std::vector<CGridCView> ViewsOf(const std::vector<WorkGridC>& polylines) {
+  std::vector<CGridCView> views;
+  views.reserve(polylines.size());
+  for (const WorkGridC& p : polylines) views.push_back(p.View());
+  return views;
+}
+
+}  // namespace
+
+WorkMsArray ToolpathBuilder::NewStore() const {
+  WorkMsArray store;
+  store.planar = planeSet != 0;
+  store.dirX = planeDirection.x;
+  store.dirY = planeDirection.y;
+  store.offset = planeOffset;
+  return store;
+}
+
+CEntityKey ToolpathBuilder::StoreToolpath(CEntityKey& keyOut, CEntityDatabase* database, EntityList& fragKeys,
+                                          std::int32_t type, CProgressScope* progress, std::int32_t orderValue) {
+  const bool area = IsAreaStoreType(type);
+  ThinProfiles(firstSet, parameters, false);
+  const bool secondInUse = !secondSet.empty();
+  if (secondInUse) {
+    ToolpathBuilderParameters unthinned = parameters;
+    unthinned.thinningMode = 0;
+    ThinProfiles(secondSet, unthinned, true);
+  }
+  WorkMsArray store = NewStore();
+  std::vector<WorkGridC> first, second;
+  RunLists runs;
+  ConnectorLists connectors;
+  const bool any = ConvertProfiles(store, first, firstSet, runs, connectors, false);
+  if (secondInUse) ConvertProfiles(store, second, secondSet, runs, connectors, true);
+
+  CEntityKey key;
+  if (any) {
+    const std::vector<CGridCView> firstViews = ViewsOf(first);
+    if (!area) {
+      {
+        CEntityHolderW<CTessToolpath> toolpath(database, key, type);
+        SetToolpathGeometry(*toolpath.get(), store.View(), firstViews.data(), static_cast<int>(firstViews.size()),
+                            CEntityKey());
+        toolpath->toolpathValue = orderValue;
+      }
+      if (type != ToolpathType::Waterline) database->MarkEntityChanged(key);
+    } else {
+      const std::vector<CGridCView> secondViews = ViewsOf(second);
+      double diameter = 0.0;
+      if (specialProfile >= 0 && static_cast<std::size_t>(specialProfile) < second.size()) {
+        diameter = RegionDiameter(store.View(), secondViews[static_cast<std::size_t>(specialProfile)]);
+      } else {
+        // Without a region outline for the main profile there is nothing to measure across.
+        database->LogLine(LogSeverity::Warning, u"The area toolpath has no main region profile; its profile diameter is 0.");
+      }
+      CEntityHolderW<CTessToolpathHorizontalArea> toolpath(database, key, type);
+      toolpath->SetRegionGeometry(store.View(), firstViews.data(), static_cast<int>(firstViews.size()),
+                                  secondViews.data(), static_cast<int>(secondViews.size()), CEntityKey());
+      toolpath->profileDiameter = diameter;
+      toolpath->toolpathValue = orderValue;
+    }
+    const CTypedDtbObjectPtrR<CTessToolpath> stored(database, key, true);
+    const bool horizontal = planeSet && planeDirection.x == 0.0 && planeDirection.y == 0.0;
+    CreateFrags(*stored.get(), fragKeys, horizontal, false);
+  }
+  Clear();
+  if (progress) progress->SetProgress(1.0f);
+  keyOut = key;
+  return key;
+}
+
+void ToolpathBuilder::FillLinearGeometry(WorkMsArray& store, std::vector<WorkGridC>& first,
+                                         std::vector<WorkGridC>& second, bool secondUnthinned) {
+  const WorkMsArray plane = NewStore();
+  store.planar = plane.planar, store.dirX = plane.dirX, store.dirY = plane.dirY, store.offset = plane.offset;
+  store.values.clear();
+  ThinProfiles(firstSet, parameters, false);
+  const bool secondInUse = !secondSet.empty();
+  if (secondInUse) {
+    ToolpathBuilderParameters record = parameters;
+    if (secondUnthinned) record.thinningMode = 0;
+    ThinProfiles(secondSet, record, true);
+  }
+  RunLists runs;
+  ConnectorLists connectors;
+  ConvertProfiles(store, first, firstSet, runs, connectors, false);
+  if (secondInUse) ConvertProfiles(store, second, secondSet, runs, connectors, true);
+  Clear();
+}
+
+void ToolpathBuilder::ExtractProfiles(WorkMsArray& store, std::vector<WorkGridC>& polylines, bool thin) {
+  if (firstSet.empty()) return;
+  if (thin) ThinProfiles(firstSet, parameters, false);
+  RunLists runs;
+  ConnectorLists connectors;
+  for (std::size_t i = 0; i < firstSet.size(); ++i) {
+    BuilderProfile& profile = firstSet[i];
+    polylines.emplace_back(i < profileCodes.size() ? profileCodes[i] : 0);
+    const bool closed = !profile.empty() && profile.back().Kind() != MoveKind::ProfileMarker;
+    if (!ConvertProfile(polylines.back(), store, profile, runs, connectors, false, closed, static_cast<int>(i)))
+      polylines.pop_back();
+  }
+}
+
+void ToolpathBuilder::StoreBoundaries(CEntityDatabase* database, EntityList& keys, const CString& name,
+                                      double minimumDiameter) {
+  ThinAllProfiles();
+  WriteBoundaryEntities(database, keys, name, minimumDiameter);
+}
+
+void ToolpathBuilder::WriteBoundaryEntities(CEntityDatabase* database, EntityList& keys, const CString& name,
+                                            double minimumDiameter) {
+  for (std::size_t i = 0; i < firstSet.size(); ++i) {
+    WorkMsArray store;
+    store.planar = true;
+    WorkGridC polyline(kBoundaryTag);
+    RunLists runs;
+    ConnectorLists connectors;
+    BuilderProfile& profile = firstSet[i];
+    const bool closed = !profile.empty() && profile.back().Kind() != MoveKind::ProfileMarker;
+    if (!ConvertProfile(polyline, store, profile, runs, connectors, false, closed, static_cast<int>(i))) continue;
+    if (polyline.count == kRejectedBoundaryPositions) continue;
+    if (!(RegionDiameter(store.View(), polyline.View()) > minimumDiameter)) continue;
+    CEntityKey key;
+    {
+      CEntityHolderW<CTessBoundary> boundary(database, key, ToolpathType::Boundary);
+      const CGridCView view = polyline.View();
+      SetToolpathGeometry(*boundary.get(), store.View(), &view, 1, CEntityKey());
+      CEntityAttributesHolderW attributes(database, key, true);
+      attributes->SetName(name);
+      boundary.Release();
+      database->MarkEntityChanged(key);
+    }
+    const CTypedDtbObjectPtrR<CTessBoundary> boundary(database, key, true);
+    EntityList made(false);
+    CreateFrags(*boundary.get(), made, true, false);
+    for (int k = 0; k < made.GetCount(); ++k) keys.Add(made[k]);
+  }
+}

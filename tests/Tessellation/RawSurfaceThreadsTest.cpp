@@ -1,0 +1,165 @@
+// Cleaning the runs of a soup on several threads gives exactly what one thread gives: the same entities in
+// the same order, the same vertices, strips and colours, and the same log lines in the same order.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "Database/DatabaseTestSupport.h"
+#include "Database/EntityAttributesHolder.h"
+#include "Runtime/Exceptions.h"
+#include "Runtime/LogLineCollector.h"
+#include "Runtime/LogSink.h"
+#include "Runtime/ProgressScope.h"
+#include "Runtime/ProgressStatus.h"
+#include "StopAtCheck.h"
+#include "Runtime/ThreadDatabase.h"
+#include "Runtime/TimerCategory.h"
+#include "Templates/TypedDtbObjectPtrR.h"
+#include "Templates/TypedDtbObjectPtrW.h"
+#include "Tessellation/RawSurface.h"
+#include "Tessellation/RawSurfaceBuilder.h"
+#include "Tessellation/RawSurfaceClasses.h"
+#include "Tessellation/TessellationClasses.h"
+
+using testing_support::TestDatabase;
+
+namespace {
+
+constexpr int kFacetsPerRun = 40000;
+
+// A height field of two facets a cell, with every kind of facet the cleaning treats apart sprinkled in: facets
+// listed against their neighbours, repeated facets, degenerate ones and extra facets on one edge.
+std::vector<CRawVertexRecord> MixedSoup(int cells) {
+  std::vector<CRawVertexRecord> records;
+  auto add = [&](CVector3f a, CVector3f b, CVector3f c) {
+    for (const CVector3f& p : {a, b, c}) records.push_back({p, 0});
+  };
+  constexpr int kColumns = 300;
+  for (int cell = 0; cell < cells; ++cell) {
+    const auto i = static_cast<float>(cell % kColumns), j = static_cast<float>(cell / kColumns);
+    auto h = [](float x, float y) { return static_cast<float>((static_cast<int>(x * 7 + y * 13) % 11)) * 0.125f; };
+    const CVector3f a{i, j, h(i, j)}, b{i + 1, j, h(i + 1, j)}, c{i + 1, j + 1, h(i + 1, j + 1)}, d{i, j + 1, h(i, j + 1)};
+    if (cell % 97 == 5) add(a, c, b);  // listed against its neighbours
+    else add(a, b, c);
+    add(a, c, d);
+    if (cell % 211 == 3) add(a, b, c);                        // repeated
+    if (cell % 313 == 7) add(a, a, d);                        // degenerate
+    if (cell % 401 == 9) add(a, c, {i + 0.5f, j, 4.0f});      // a third facet on the diagonal
+  }
+  return records;
+}
+
+struct SurfaceContents {
+  std::vector<CVector3f> vertices;
+  std::vector<std::vector<std::uint32_t>> strips;
+  std::string name;
+  std::int32_t colourNumber = 0;
+};
+
+struct BuildOutcome {
+  std::vector<CEntityKey> keys;
+  std::vector<SurfaceContents> surfaces;
+  std::vector<std::string> lines;
+};
+
+class RawSurfaceThreadsTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    RegisterTessellationEntityClasses();
+    RegisterRawSurfaceClasses();
+  }
+  void TearDown() override { SetRawCleaningThreads(0); }
+
+  static BuildOutcome Build(int threads, std::vector<CRawVertexRecord> records, CProgressScope* progress = nullptr) {
+    SetRawCleaningThreads(threads);
+    TestDatabase db;
+    CLogLineCollector log;
+    CThreadDatabaseBase threadDatabase;
+    auto sink = std::make_unique<CLogSink>();
+    sink->AttachReceiver(&log);
+    threadDatabase.SetLogSink(std::move(sink));
+    CThreadDatabaseScope scope(&threadDatabase);
+    EntityList keys(false);
+    BuildRawSurfaces(db.get(), keys, RawSurfaceType::Raw, records, u"mesh", kFacetsPerRun, true, 0xFF00F800u,
+                     progress);
+    BuildOutcome outcome;
+    outcome.keys = keys.Elements();
+    for (CEntityKey key : outcome.keys) {
+      CTypedDtbObjectPtrR<CTessRawSurface> surface(db.get(), key, true);
+      SurfaceContents& contents = outcome.surfaces.emplace_back();
+      contents.vertices = surface->vertices;
+      for (const CTessStrip& strip : surface->strips) contents.strips.push_back(strip.words);
+      CEntityAttributesHolderR attributes(*surface, true);
+      contents.name = attributes->GetName().ToUtf8();
+      CEntityAttributesHolderR colour(db.get(), attributes->GetColourAt(0), true);
+      contents.colourNumber = colour->GetNumber();
+    }
+    for (const auto& line : log.Lines()) outcome.lines.push_back(line.text.ToUtf8());
+    return outcome;
+  }
+};
+
+bool SameBytes(const std::vector<CVector3f>& a, const std::vector<CVector3f>& b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(CVector3f)) == 0);
+}
+
+TEST_F(RawSurfaceThreadsTest, EightThreadsGiveWhatOneGives) {
+  const std::vector<CRawVertexRecord> soup = MixedSoup(75000);
+  ASSERT_GT(soup.size() / 3, 3u * kFacetsPerRun);
+  const BuildOutcome one = Build(1, soup);
+  ASSERT_EQ(one.keys.size(), (soup.size() / 3 + kFacetsPerRun - 1) / kFacetsPerRun);
+  for (int threads : {8, 3}) {
+    SCOPED_TRACE(threads);
+    const BuildOutcome many = Build(threads, soup);
+    EXPECT_EQ(many.keys, one.keys);
+    ASSERT_EQ(many.surfaces.size(), one.surfaces.size());
+    for (std::size_t s = 0; s < one.surfaces.size(); ++s) {
+      SCOPED_TRACE(s);
+      EXPECT_TRUE(SameBytes(many.surfaces[s].vertices, one.surfaces[s].vertices));
+      EXPECT_EQ(many.surfaces[s].strips, one.surfaces[s].strips);
+      EXPECT_EQ(many.surfaces[s].name, one.surfaces[s].name);
+      EXPECT_EQ(many.surfaces[s].colourNumber, one.surfaces[s].colourNumber);
+    }
+    EXPECT_EQ(many.lines, one.lines);
+  }
+  // The soup really met every kind of facet, and the log said so.
+  ASSERT_FALSE(one.lines.empty());
+  int warnings = 0;
+  for (const std::string& line : one.lines) warnings += line.find("Non combinatoric edge found!!!") != std::string::npos;
+  EXPECT_GT(warnings, 0);
+}
+
+
+TEST_F(RawSurfaceThreadsTest, AStopWhileHelpersCleanLeavesNothingBehind) {
+  static CTimerCategory category{CTimerCategory::kPrimaryNameId};
+  SetRawCleaningThreads(8);
+  TestDatabase db;
+  // Types get their shared attributes at first use, which a stop leaves: made first, so the counts below show
+  // only what the build makes.
+  CEntityKey earlier;
+  { CEntityHolderW<CTessRawSurface> surface(db.get(), earlier, RawSurfaceType::Raw); }
+  CreateCustomColourDefinition(db.get(), 0);
+  auto count = [&](std::int32_t type) {
+    EntityList all(false);
+    db->GetKeysOfType(all, type);
+    return all.GetCount();
+  };
+  const int surfaces = count(RawSurfaceType::Raw), colours = count(5100);
+  // At the first run's own check, and at one made while the calling thread waits for the helpers.
+  for (int stopAt : {1, 3}) {
+    SCOPED_TRACE(stopAt);
+    std::vector<CRawVertexRecord> records = MixedSoup(75000);
+    StopAtCheck status(stopAt);
+    CProgressScope root(&status, category);
+    EntityList keys(false);
+    EXPECT_THROW(BuildRawSurfaces(db.get(), keys, RawSurfaceType::Raw, records, u"mesh", kFacetsPerRun, true,
+                                  0xFF00F800u, &root),
+                 CPlanTerminationException);
+    EXPECT_EQ(keys.GetCount(), 0);
+    EXPECT_EQ(count(RawSurfaceType::Raw), surfaces);
+    EXPECT_EQ(count(5100), colours);
+  }
+}
+
+}  // namespace
