@@ -3,7 +3,8 @@
 # Sourced by run.sh and test.sh; BUILD_TYPE and BUILD_DIR may be set by the caller.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config ccache zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev libassimp-dev)
+packages=(cmake ninja-build g++ pkg-config ccache zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev libassimp-dev
+  qt6-base-dev libqt6opengl6-dev libgl-dev libgl1-mesa-dri libegl-mesa0 xvfb xauth locales)
 
 missing=()
 for package in "${packages[@]}"; do

@@ -4,6 +4,7 @@
 #include "Entry/KernelEntry.h"
 #include "Entry/SlicePlanServices.h"
 #include "Machining/EvaDrawSurfaceCollection.h"
+#include "Machining/ToolBoxEvaluators.h"
 #include "Machining/ToolpathClasses.h"
 #include "Mesh/STLDatabaseReader.h"
 #include "Plans/CataloguePlan.h"
@@ -45,5 +46,6 @@ void RegisterKernelClasses() {
     RegisterSTLDatabaseReader();
     InstallSlicePlanServices();
     InstallSystemFunctionNatives();
+    InstallMachiningNatives();
   });
 }

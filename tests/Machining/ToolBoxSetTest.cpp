@@ -9,6 +9,8 @@
 #include "Machining/ToolBoxTraversal.h"
 #include "Runtime/SystemQueries.h"
 #include "support/MacroHarness.h"
+#include "Machining/ToolBoxFrags.h"
+#include "Runtime/NumericHelpers.h"
 #include "ToolBoxFixtures.h"
 
 using namespace toolbox_test;
@@ -314,4 +316,30 @@ TEST(ToolBoxSet, CountAndFillAgreeOnRandomSets) {
   }
 }
 
+// Arc moves of frags stay whole on a grid that keeps arcs only where no rotation applies: the grid holds
+// rotated moves, so under a rotation they become rotated chords like the straight moves.
+TEST(ToolBoxSet, RotatedFragArcsBecomeRotatedChords) {
+  const CQuaternion quarter(CVector3d(0, 0, 1), kHalfPi);
+  for (const bool rotated : {false, true}) {
+    EvaToolBoxFrags set(nullptr, CEntityKey(), 0);
+    auto frag = std::make_unique<ListedFrag>();
+    frag->moves = {ListedFrag::Planar({60, 50, 0}, {50, 50, 0}, {50, 60, 0}, false)};
+    set.frags.push_back(std::move(frag));
+    set.arcTolerance = 0.1;
+    const float x[2] = {-100, 100}, y[2] = {-100, 100}, z[2] = {-1, 1};
+    set.BuildGrid(nullptr, x, y, z, 20.0f, true, rotated ? quarter : CQuaternion());
+    ASSERT_TRUE(set.built);
+    EXPECT_EQ(set.arcs.empty(), rotated);
+    if (rotated) {
+      // The arc's start (60, 50) as the rotation turns it.
+      ASSERT_FALSE(set.segments.empty());
+      const CVector3f start = ToVector3f(quarter.Rotate(CVector3d(60, 50, 0)));
+      bool found = false;
+      for (const auto& p : set.points) found = found || p == start;
+      EXPECT_TRUE(found);
+    }
+  }
+}
+
 }  // namespace
+

@@ -1,0 +1,19 @@
+#pragma once
+// Whole-file writes that either complete or leave the old file as it was: the bytes go to a temporary file
+// beside the target, are flushed to the disk and then renamed over it.
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+struct FileWriteResult {
+  bool ok = true;
+  QString error;  // what failed, with the path, when not ok
+  explicit operator bool() const { return ok; }
+};
+
+FileWriteResult WriteFileAtomically(const QString& path, const QByteArray& bytes);
+
+// Tests make a write fail after its temporary file is complete, to see that the old file survives.
+void SetFileWriteFaultForTesting(std::function<bool(const QString& path)> fails);

@@ -1,0 +1,162 @@
+// A stand-in kernel for the desktop program's tests: `entry` plays the callbacks of a script instead of
+// computing. MILLROOK_STUB_SCRIPT names the script; MILLROOK_STUB_RECORD names a file to which every call appends
+// the macro path it was given (UTF-8, one line). Runs are separated by "---" lines; the n-th call plays the n-th
+// run (the last one when there are fewer), n being the number of lines in the record file before the call.
+// Lines:
+//   progress TYPE PERCENT          200, with the reply word the caller leaves printed into the record
+//   until-stop TYPE MS             200 every MS milliseconds, percent counting up, until the caller replies stop;
+//                                  then 100 {0, 104}
+//   status VALUE STATUS            100
+//   header LINES ARCS              300 (a nonzero reply ends the run)
+//   point X Y Z KIND               400
+//   arc CX CY CZ R NX NY NZ SX SY SZ EX EY EZ KIND   500
+//   end                            700
+//   sleep MS
+//   macro                          100 {0, 102} when the macro file given does not exist, else nothing
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Callback = void (*)(int, void*);
+
+#pragma pack(push, 1)
+struct Status {
+  std::int32_t value, status;
+};
+struct Progress {
+  std::int32_t planType, percent;
+  std::int16_t reply;
+};
+struct Header {
+  std::int32_t lines, arcs, reserved;
+  std::int16_t reply;
+};
+struct Point {
+  double x, y, z;
+  std::int32_t kind;
+};
+struct Arc {
+  double values[13];
+  std::int32_t kind;
+};
+#pragma pack(pop)
+
+std::string Utf8(const char16_t* text) {
+  std::string out;
+  for (; *text; ++text) {
+    char32_t c = *text;
+    if (c >= 0xD800 && c < 0xDC00 && text[1] >= 0xDC00 && text[1] < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[1] - 0xDC00);
+      ++text;
+    }
+    if (c < 0x80) out += static_cast<char>(c);
+    else if (c < 0x800) out += {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
+    else if (c < 0x10000)
+      out += {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+              static_cast<char>(0x80 | (c & 0x3F))};
+    else
+      out += {static_cast<char>(0xF0 | (c >> 18)), static_cast<char>(0x80 | ((c >> 12) & 0x3F)),
+              static_cast<char>(0x80 | ((c >> 6) & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
+  }
+  return out;
+}
+
+int CountLines(const char* file) {
+  std::ifstream in(file);
+  std::string line;
+  int count = 0;
+  while (std::getline(in, line))
+    if (line.rfind("macro ", 0) == 0) ++count;
+  return count;
+}
+
+void Record(const char* file, const std::string& line) {
+  if (!file) return;
+  std::ofstream out(file, std::ios::app);
+  out << line << '\n';
+}
+
+std::vector<std::string> RunLines(const char* scriptFile, int run) {
+  std::ifstream in(scriptFile);
+  std::vector<std::vector<std::string>> runs(1);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line == "---") runs.emplace_back();
+    else if (!line.empty()) runs.back().push_back(line);
+  }
+  return runs[static_cast<std::size_t>(run) < runs.size() ? static_cast<std::size_t>(run) : runs.size() - 1];
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) void entry(const char16_t* macroPath, Callback callback) {
+  if (!callback) return;
+  const char* scriptFile = std::getenv("MILLROOK_STUB_SCRIPT");
+  const char* recordFile = std::getenv("MILLROOK_STUB_RECORD");
+  const std::string macro = macroPath ? Utf8(macroPath) : std::string();
+  const int run = recordFile ? CountLines(recordFile) : 0;
+  Record(recordFile, "macro " + macro);
+  if (!scriptFile) return;
+  for (const std::string& text : RunLines(scriptFile, run)) {
+    std::istringstream line(text);
+    std::string word;
+    line >> word;
+    if (word == "progress") {
+      Progress p{};
+      line >> p.planType >> p.percent;
+      callback(200, &p);
+      Record(recordFile, "reply " + std::to_string(p.reply));
+    } else if (word == "until-stop") {
+      Progress p{};
+      int ms = 10;
+      line >> p.planType >> ms;
+      for (int percent = 0; p.reply == 0; percent = (percent + 1) % 101) {
+        p.percent = percent;
+        callback(200, &p);
+        if (p.reply == 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+      }
+      Status s{0, 104};
+      callback(100, &s);
+    } else if (word == "status") {
+      Status s{};
+      line >> s.value >> s.status;
+      callback(100, &s);
+    } else if (word == "header") {
+      Header h{};
+      line >> h.lines >> h.arcs;
+      callback(300, &h);
+      if (h.reply != 0) return;
+    } else if (word == "point") {
+      Point p{};
+      line >> p.x >> p.y >> p.z >> p.kind;
+      callback(400, &p);
+    } else if (word == "arc") {
+      Arc a{};
+      for (double& v : a.values) line >> v;
+      line >> a.kind;
+      callback(500, &a);
+    } else if (word == "end") {
+      callback(700, nullptr);
+    } else if (word == "sleep") {
+      int ms = 0;
+      line >> ms;
+      std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    } else if (word == "macro") {
+      if (!std::ifstream(macro)) {
+        Status s{0, 102};
+        callback(100, &s);
+        return;
+      }
+    }
+  }
+}
