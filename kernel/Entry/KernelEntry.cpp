@@ -40,6 +40,13 @@ bool RunMainMacro(CEntityDatabase& database, const CString& path, EntityList& re
   return AssignDatabaseList(result, resultList);
 }
 
+// The first record in submission order whose failure the run reports, or null. The caller holds the lock.
+std::shared_ptr<CPlanRecord> FirstReportedFailure(const CPlanScheduler& scheduler) {
+  for (const auto& record : scheduler.GetRecords())
+    if (record->GetState() == PlanRecordState::Failed && !record->IsFailureSuppressed()) return record;
+  return nullptr;
+}
+
 // One poll under the scheduler's lock; true when polling should stop.
 bool PollPlanProgress(CPlanExecution& execution, KernelCallback callback) {
   CPlanScheduler& scheduler = execution.Scheduler();
@@ -70,11 +77,15 @@ void PollAndStream(CEntityDatabase& database, CPlanExecution& execution, CEntity
       std::lock_guard guard(scheduler.GetLock());
       const std::shared_ptr<CPlanRecord> record = scheduler.FindRecord(resultPlan);
       // A returned plan that was never submitted has no output to stream: it did not complete.
-      if (!record || record->GetState() != PlanRecordState::Completed)
+      if (!record || record->GetState() != PlanRecordState::Completed) {
         SendEntryStatus(callback, execution.Directory().GetPlanType(resultPlan), EntryStatus::PlanFailed);
-      else
+      } else if (const std::shared_ptr<CPlanRecord> failed = FirstReportedFailure(scheduler)) {
+        // Any plan of the run that failed after the last poll (a save, say) is heard of before a success.
+        SendEntryStatus(callback, execution.Directory().GetPlanType(failed->GetPlanKey()), EntryStatus::PlanFailed);
+      } else {
         StreamPlanResults(database, resultPlan,
                           ResultRoleOfPlanType(execution.Directory().GetPlanType(resultPlan)) == 5, callback);
+      }
       return;
     }
     if (stop) break;

@@ -137,8 +137,14 @@ double FacetHeightInRect(const CVector3d& p0, const CVector3d& p1, const CVector
                          const CInterval& y) {
   RunningMax max;
   const CVector3d* corner[3] = {&p0, &p1, &p2};
+  int inside = 0;
   for (const CVector3d* p : corner)
-    if (x.Contains(p->x) && y.Contains(p->y)) max.Add(p->z);
+    if (x.Contains(p->x) && y.Contains(p->y)) {
+      max.Add(p->z);
+      ++inside;
+    }
+  // A triangle wholly inside the rectangle is highest at a corner.
+  if (inside == 3) return max.value;
   for (int k = 0; k < 3; ++k) {
     const CVector3d& p = *corner[k];
     const CVector3d& q = *corner[(k + 1) % 3];

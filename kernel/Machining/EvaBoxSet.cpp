@@ -15,6 +15,7 @@
 #include "Runtime/NumericHelpers.h"
 #include "Runtime/SystemQueries.h"
 #include "Runtime/ThreadHeap.h"
+#include "platform/MemoryAdvice.h"
 
 namespace {
 
@@ -78,7 +79,18 @@ void CheckFilled(const Ranges& ranges, const std::vector<std::uint32_t>& counts)
       ThrowAtSourceLocation("machining\\EvaBoxSet", __LINE__, MessageId::GenericAlgorithmFailure);
 }
 
-bool Highest(const CBoxCellEntry& a, const CBoxCellEntry& b) { return a.height > b.height; }
+// A flat entry array of n entries; large ones ask for huge pages before they are first touched, which spares the
+// fill most of its page faults.
+template <class V>
+void SizeOnHugePages(V& v, std::size_t n) {
+  v.clear();
+  v.shrink_to_fit();
+  v.reserve(n);
+  platform::AdviseHugePages(v.data(), n * sizeof(typename V::value_type));
+  v.resize(n);
+}
+
+constexpr auto Highest = [](const CBoxCellEntry& a, const CBoxCellEntry& b) { return a.height > b.height; };
 
 }  // namespace
 
@@ -137,11 +149,7 @@ void EvaBoxSet::Build(const float xRange[2], const float yRange[2], float margin
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
       std::vector<EvaTessArea*> spooled;
       CBoxSetCounter counter(grid_, ex, ey, width, zRange);
-      {
-        CBoxSetFeeder<CBoxSetCounter> feeder(counter, grid_);
-        CProgressScope silent = CProgressScope::ConstructSilent();
-        FeedBoxSetCollection(feeder, *this, silent, keepStockInCells ? nullptr : &spooled);
-      }
+      CountBoxSetEntries(*this, counter, keepStockInCells ? nullptr : &spooled);
       CLogFilePtr(LogSeverity::Information, log).AppendText(u"Box width is ").AppendFloat(width);
       const std::uint64_t need = EstimateBytes(counter, grid_.facetListFlag, grid_.cutter.kind != 0);
       // Cell ranges are 32-bit offsets into each entry array.
@@ -184,10 +192,10 @@ void EvaBoxSet::Build(const float xRange[2], const float yRange[2], float margin
 
 void EvaBoxSet::Fill(const CBoxSetCounter& counter, std::vector<EvaTessArea*>* spooled, CProgressScope& progress) {
   const bool facets = grid_.facetListFlag, offsets = grid_.cutter.kind != 0;
-  vertexEntries_.assign(static_cast<std::size_t>(counter.vertexEntries), nullptr);
-  facetEntries_.assign(facets ? static_cast<std::size_t>(counter.facetEntries) : 0, {});
-  offsetFacetEntries_.assign(offsets ? static_cast<std::size_t>(counter.offsetFacetEntries) : 0, {});
-  edgeEntries_.assign(static_cast<std::size_t>(counter.edgeEntries), {});
+  SizeOnHugePages(vertexEntries_, static_cast<std::size_t>(counter.vertexEntries));
+  SizeOnHugePages(facetEntries_, facets ? static_cast<std::size_t>(counter.facetEntries) : 0);
+  SizeOnHugePages(offsetFacetEntries_, offsets ? static_cast<std::size_t>(counter.offsetFacetEntries) : 0);
+  SizeOnHugePages(edgeEntries_, static_cast<std::size_t>(counter.edgeEntries));
   LayOut(vertexRanges_, counter.vertexCounts);
   LayOut(facetRanges_, counter.facetCounts);
   LayOut(offsetFacetRanges_, counter.offsetFacetCounts);
@@ -325,6 +333,12 @@ void EvaBoxSet::NextQueryStamp() {
   if ((static_cast<std::uint32_t>(queryStamp_) & ~kStampMask) == 0) return;
   queryStamp_ = 1;
   for (int i = 0; i < AreaCount(); ++i) Area(i)->ClearEdgeStamps();
+}
+
+void CountBoxSetEntries(EvaBoxSet& set, CBoxSetCounter& counter, std::vector<EvaTessArea*>* spooled) {
+  CBoxSetFeeder<CBoxSetCounter> feeder(counter, *counter.grid);
+  CProgressScope silent = CProgressScope::ConstructSilent();
+  FeedBoxSetCollection(feeder, set, silent, spooled);
 }
 
 void RegisterBoxSetEvaluator() {

@@ -117,5 +117,8 @@ private:
   float skipMargin_ = 0.0f;
 };
 
+// The count pass of a build on its own: the set's members tallied into a counter laid out over the set's grid.
+void CountBoxSetEntries(EvaBoxSet& set, CBoxSetCounter& counter, std::vector<EvaTessArea*>* spooled);
+
 // Registers EvaBoxSet as the machining evaluator of surface collections (5093).
 void RegisterBoxSetEvaluator();

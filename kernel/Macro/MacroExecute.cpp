@@ -2,8 +2,11 @@
 
 #include <cmath>
 #include <limits>
+#include <new>
+#include <stdexcept>
 
 #include "Macro/MacroFunction.h"
+#include "Macro/MacroList.h"
 #include "Macro/MacroNode.h"
 #include "Macro/MacroProgram.h"
 #include "Runtime/Exceptions.h"
@@ -54,8 +57,17 @@ CMacroList& CMacroNode::PushTemporary(CMacroProgram& program, int base) const {
 
 bool ExecuteStatements(CMacroProgram& program, const CMacroNodeList& statements) {
   for (const auto& statement : statements) {
-    CMacroScopeGuard scope(program);
-    if (!statement->Execute(program)) return false;
+    bool more = true;
+    // Memory that runs out, or a value too long for the language, is the statement's run-time error.
+    try {
+      CMacroScopeGuard scope(program);
+      more = statement->Execute(program);
+    } catch (const std::bad_alloc&) {
+      statement->RaiseRuntimeError();
+    } catch (const std::length_error&) {
+      statement->RaiseRuntimeError();
+    }
+    if (!more) return false;
   }
   return true;
 }
@@ -171,6 +183,13 @@ bool CMacroLogicalNode::Execute(CMacroProgram& program) {
 CString CMacroBinaryOperationNode::ApplyString(const CString&, const CString&) const { RaiseRuntimeError(); }
 
 double CMacroBinaryOperationNode::ApplyReal(double, double) const { RaiseRuntimeError(); }
+
+CString CMacroAddNode::ApplyString(const CString& left, const CString& right) const {
+  // Checked before the joined string is made: a doubled string soon outgrows memory as well as the int range.
+  if (left.str().size() > MaxMacroStringLength() - right.str().size() || right.str().size() > MaxMacroStringLength())
+    RaiseRuntimeError();
+  return left + right;
+}
 
 std::int32_t CMacroAddNode::ApplyInt(std::int32_t left, std::int32_t right) const {
   return Wrap(static_cast<std::int64_t>(left) + right);

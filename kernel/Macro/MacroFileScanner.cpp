@@ -1,10 +1,12 @@
 #include "Macro/MacroFileScanner.h"
 
 #include <cerrno>
+#include <cstdint>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "Macro/MacroEnvironment.h"
@@ -20,23 +22,60 @@ constexpr int FailedToOpenInclude = 4008;
 constexpr int IncludeNotFound = 4044;
 }  // namespace Msg
 
+// Macro sources are programs a person writes: anything larger is not one, and a device would never end.
+constexpr std::size_t kMaxMacroSourceBytes = 64u << 20;
+
+// What a path names when it is not a regular file, in the words of the read failure.
+const char* NotARegularFile(mode_t mode) {
+  if (S_ISDIR(mode)) return std::strerror(EISDIR);
+  if (S_ISFIFO(mode)) return "Is a named pipe, not a regular file";
+  if (S_ISSOCK(mode)) return "Is a socket, not a regular file";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "Is a device, not a regular file";
+  return "Is not a regular file";
+}
+
+// Reads a regular file whole. Opened without blocking, so that a named pipe cannot stall the compilation, and
+// read up to a bound, so that a file that never ends cannot exhaust memory.
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& failure) {
-  std::error_code error;
-  if (std::filesystem::is_directory(path, error)) {
-    failure = std::strerror(EISDIR);
+  int fd;
+  do fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    failure = std::strerror(errno);
     return false;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    failure = std::strerror(errno ? errno : ENOENT);
-    return false;
+  struct stat status {};
+  bool read = false;
+  if (::fstat(fd, &status) != 0) {
+    failure = std::strerror(errno);
+  } else if (!S_ISREG(status.st_mode)) {
+    failure = NotARegularFile(status.st_mode);
+  } else if (static_cast<std::uint64_t>(status.st_size) > kMaxMacroSourceBytes) {
+    failure = std::strerror(EFBIG);
+  } else {
+    bytes.clear();
+    char buffer[1 << 16];
+    read = true;
+    for (;;) {
+      const ssize_t got = ::read(fd, buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) {
+        failure = std::strerror(errno);
+        read = false;
+        break;
+      }
+      if (got == 0) break;
+      // A file that grows while it is read is held to the same bound.
+      if (bytes.size() + static_cast<std::size_t>(got) > kMaxMacroSourceBytes) {
+        failure = std::strerror(EFBIG);
+        read = false;
+        break;
+      }
+      bytes.append(buffer, static_cast<std::size_t>(got));
+    }
   }
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    failure = std::strerror(EIO);
-    return false;
-  }
-  return true;
+  ::close(fd);
+  return read;
 }
 
 std::vector<CString> SplitFolders(const CString& searchPath) {
@@ -76,15 +115,19 @@ CString CMacroFileScanner::SearchFile(const CString& name, const CString& search
   std::error_code error;
   for (const CString& candidate : candidates) {
     const std::filesystem::path path(candidate.ToUtf8());
+    // Anything that is there and is not a folder is found; opening it then says what it is.
+    const auto found = [&](const std::filesystem::path& p) {
+      return std::filesystem::exists(p, error) && !std::filesystem::is_directory(p, error);
+    };
     if (path.is_absolute()) {
-      if (std::filesystem::is_regular_file(path, error)) return candidate;
+      if (found(path)) return candidate;
       continue;
     }
     std::vector<CString> folders = SplitFolders(searchPath);
     if (folders.empty()) folders.push_back(u".");
     for (const CString& folder : folders) {
       const std::filesystem::path full = std::filesystem::path(folder.ToUtf8()) / path;
-      if (std::filesystem::is_regular_file(full, error)) return CString::FromUtf8(full.lexically_normal().string());
+      if (found(full)) return CString::FromUtf8(full.lexically_normal().string());
     }
   }
   return CString();

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <limits>
+#include <stdexcept>
 
 #include "Runtime/Exceptions.h"
 
@@ -77,7 +80,16 @@ void CMacroList::AddReal(double value) {
   else reals_.push_back(value);
 }
 
+namespace {
+constexpr std::size_t kIntRangeLength = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
+std::atomic<std::size_t> maxStringLength{kIntRangeLength};
+}  // namespace
+
+std::size_t MaxMacroStringLength() { return maxStringLength.load(std::memory_order_relaxed); }
+void SetMaxMacroStringLength(std::size_t units) { maxStringLength.store(units ? units : kIntRangeLength); }
+
 void CMacroList::AddString(const CString& value) {
+  if (value.str().size() > MaxMacroStringLength()) throw std::length_error("macro string too long");
   if (sorted_) InsertSorted(strings_, value);
   else strings_.push_back(value);
 }

@@ -12,6 +12,11 @@
 // The identity of an entity in the database: 0 is the null key.
 using MacroEntityKey = std::int32_t;
 
+// The longest string a macro value may hold, in UTF-16 units: lengths are ints in the language. Tests may
+// lower it; 0 puts back the int range.
+std::size_t MaxMacroStringLength();
+void SetMaxMacroStringLength(std::size_t units);
+
 class CMacroList {
 public:
   CMacroList(int base, bool sorted);
@@ -31,6 +36,8 @@ public:
   void AddInt(std::int32_t value) { AddWord(value); }
   void AddEntity(MacroEntityKey key) { AddWord(key); }
   void AddReal(double value);
+  // A string longer than MaxMacroStringLength() raises std::length_error, which the statement being executed
+  // turns into the run-time error.
   void AddString(const CString& value);
   void AddPoint(double x, double y, double z);
 

@@ -171,7 +171,7 @@ class CMacroAddNode : public CMacroBinaryOperationNode {
 public:
   using CMacroBinaryOperationNode::CMacroBinaryOperationNode;
   bool AllowsString() const override { return true; }
-  CString ApplyString(const CString& left, const CString& right) const override { return left + right; }
+  CString ApplyString(const CString& left, const CString& right) const override;
   double ApplyReal(double left, double right) const override { return left + right; }
   std::int32_t ApplyInt(std::int32_t left, std::int32_t right) const override;
 };

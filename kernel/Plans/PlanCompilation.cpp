@@ -18,6 +18,12 @@ bool Compile(CMacroEnvironment& environment, const CString& text) {
   return environment.CompileText(text);
 }
 
+// A function returning a parameter text; a text that is not one expression is refused before it is compiled.
+bool CompileReturning(CMacroEnvironment& environment, const CString& heading, const CString& expression) {
+  const CString source = ReturningFunctionSource(environment, heading, expression);
+  return !source.IsEmpty() && Compile(environment, source);
+}
+
 bool BindLinks(CMacroProgram& program, const std::vector<CPlanLink>& links) {
   for (const CPlanLink& link : links) {
     CMacroList* variable = program.FindGlobal(FormatEntityVariableName(link.id));
@@ -48,13 +54,10 @@ bool CPlanBase::CompileParameterFunctions(CMacroEnvironment& environment) const 
   }
   for (const auto& [id, parameter] : parameters_) {
     const CString name = parameter.Name();
-    if (!Compile(environment, parameter.type.GetSourceText() + u" " + name + u"() { return " +
-                                 parameter.defaultExpression + u"; }"))
+    if (!CompileReturning(environment, parameter.type.GetSourceText() + u" " + name + u"()", parameter.defaultExpression))
       return false;
-    if (!Compile(environment, u"bool " + name + u"_Validate() { return " + parameter.validationExpression + u"; }"))
-      return false;
-    if (!Compile(environment, u"bool " + name + u"_Enabled() { return " + parameter.enabledExpression + u"; }"))
-      return false;
+    if (!CompileReturning(environment, u"bool " + name + u"_Validate()", parameter.validationExpression)) return false;
+    if (!CompileReturning(environment, u"bool " + name + u"_Enabled()", parameter.enabledExpression)) return false;
   }
   return true;
 }

@@ -2,22 +2,34 @@
 
 #include "Database/EntityArchive.h"
 #include "Macro/MacroEnvironment.h"
+#include "Macro/MacroSingleExpression.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"
 #include "Runtime/NumberText.h"
 
 namespace {
 constexpr std::int32_t kParameterRecordVersion = 1;
+constexpr int kSyntaxError = 4001;
 }
 
 CString CPlanParameter::Name() const { return LoadResourceString(id); }
+
+CString ReturningFunctionSource(CMacroEnvironment& environment, const CString& heading, const CString& expression) {
+  // Text that closes the function and goes on ("2; } bool Other() { return true") must never be compiled.
+  if (!IsSingleMacroExpression(expression)) {
+    environment.LogErrorId(kSyntaxError, environment.InternSourceName(u"MacroStringScanner"), 1);
+    return CString();
+  }
+  return heading + u" { return " + expression + u"; }";
+}
 
 bool CPlanParameter::Recompile(CMacroEnvironment& environment, const CString& expression) const {
   const CString name = Name();
   const CString type = this->type.GetSourceText();
   environment.RemoveFunction(name);
   if (!environment.CompileText(type + u" " + name + u"();")) return false;
-  return environment.CompileText(type + u" " + name + u"() { return " + expression + u"; }");
+  const CString source = ReturningFunctionSource(environment, type + u" " + name + u"()", expression);
+  return !source.IsEmpty() && environment.CompileText(source);
 }
 
 void CPlanParameter::Write(EntityArchive& archive) const {

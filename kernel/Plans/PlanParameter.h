@@ -37,6 +37,12 @@ struct CPlanParameter {
   void Read(EntityArchive& archive);
 };
 
+// The source of the function `heading` (such as "real Name()") whose body returns `expression`; empty text, and
+// the syntax error in the environment's log, when the expression is not exactly one expression. Every
+// parameter text, wherever it came from (a stored plan, a macro's CreatePlan, an editor), reaches generated
+// code only through this check.
+CString ReturningFunctionSource(CMacroEnvironment& environment, const CString& heading, const CString& expression);
+
 struct CPlanLink {
   std::int32_t id = 0;
   // Inputs: 0 a dependency that is waited for, 1 a reference. Outputs always 1.

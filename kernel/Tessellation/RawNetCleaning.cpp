@@ -1,9 +1,14 @@
 #include "Tessellation/RawNetCleaning.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <type_traits>
 #include <utility>
 
 #include "Geometry/TriangleStripEncoder.h"
@@ -68,8 +73,57 @@ private:
 // significant), read through `word(item, w)`. Stable and linear in the item count; the digits of every word
 // are counted in one pass first, and a digit that is the same in every item costs no pass. Small digits keep
 // the buckets being filled in the cache, which is what makes each pass cheap. The result is in `items`.
+// Working buffers of a megabyte and more are asked for in transparent huge pages where the system has them:
+// every fresh page costs a fault, and a large one stands for 512 small ones.
+template <class T>
+struct CLargePageAllocator {
+  using value_type = T;
+  static constexpr std::size_t kLargeBytes = std::size_t(1) << 20;
+  static constexpr std::size_t kHugePage = std::size_t(2) << 20;
+
+  CLargePageAllocator() = default;
+  template <class U>
+  CLargePageAllocator(const CLargePageAllocator<U>&) {}
+
+  static std::size_t MappedLength(std::size_t count) { return (count * sizeof(T) + kHugePage - 1) / kHugePage * kHugePage; }
+  T* allocate(std::size_t count) {
+    if (count * sizeof(T) < kLargeBytes) return std::allocator<T>().allocate(count);
+    if (count > SIZE_MAX / sizeof(T) - kHugePage) throw std::bad_alloc();
+    void* mapped = mmap(nullptr, MappedLength(count), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) throw std::bad_alloc();
+    madvise(mapped, MappedLength(count), MADV_HUGEPAGE);
+    return static_cast<T*>(mapped);
+  }
+  void deallocate(T* items, std::size_t count) {
+    if (count * sizeof(T) < kLargeBytes) return std::allocator<T>().deallocate(items, count);
+    munmap(items, MappedLength(count));
+  }
+  template <class U>
+  bool operator==(const CLargePageAllocator<U>&) const {
+    return true;
+  }
+};
+
+template <class T>
+using CLargeVector = std::vector<T, CLargePageAllocator<T>>;
+
+// Room for `count` items that is never filled in first: every pass writes each item before it reads it.
+template <class Item>
+struct CScratch {
+  explicit CScratch(std::size_t count) : count_(count), items_(CLargePageAllocator<Item>().allocate(count)) {}
+  ~CScratch() { CLargePageAllocator<Item>().deallocate(items_, count_); }
+  CScratch(const CScratch&) = delete;
+  CScratch& operator=(const CScratch&) = delete;
+  Item* data() const { return items_; }
+
+private:
+  std::size_t count_;
+  Item* items_;
+};
+
 template <int Words, class Item, class WordOf>
-void RadixSort(Item* items, std::size_t count, std::vector<Item>& scratch, WordOf word, const CStopCheck& stopCheck) {
+void RadixSort(Item* items, std::size_t count, WordOf word, const CStopCheck& stopCheck) {
+  static_assert(std::is_trivially_copyable_v<Item> && std::is_trivially_destructible_v<Item>);
   constexpr int kDigitBits = 11, kDigitsPerWord = 3, kBuckets = 1 << kDigitBits;
   constexpr int kDigits = Words * kDigitsPerWord;
   std::vector<std::array<std::uint32_t, kBuckets>> counts(kDigits);
@@ -83,7 +137,7 @@ void RadixSort(Item* items, std::size_t count, std::vector<Item>& scratch, WordO
       ++counts[base + 1][(value >> 11) & 0x7FF];
       ++counts[base + 2][value >> 22];
     }
-  scratch.resize(count);
+  const CScratch<Item> scratch(count);
   Item* from = items;
   Item* to = scratch.data();
   for (int digit = 0; digit < kDigits; ++digit) {
@@ -147,10 +201,7 @@ private:
   // output vertex, in ascending order.
   void MergeEqualPoints() {
     for (std::size_t i = 0; i < recordCount_; ++i) first_[i].slot = static_cast<std::int32_t>(i);
-    {
-      std::vector<CRawVertexRecord> scratch;
-      RadixSort<3>(first_, recordCount_, scratch, OrderKeyOf, stopCheck_);
-    }
+    RadixSort<3>(first_, recordCount_, OrderKeyOf, stopCheck_);
     stopCheck_();
     const std::size_t facetCount = recordCount_ / 3;
     triangles_.resize(facetCount);
@@ -183,10 +234,9 @@ private:
       std::array<std::int32_t, 3> sorted;
       std::int32_t facet;
     };
-    std::vector<CFacetItem> order(triangles_.size());
+    CLargeVector<CFacetItem> order(triangles_.size());
     for (std::size_t f = 0; f < triangles_.size(); ++f) order[f] = {triangles_[f].sorted, static_cast<std::int32_t>(f)};
-    std::vector<CFacetItem> scratch;
-    RadixSort<3>(order.data(), order.size(), scratch,
+    RadixSort<3>(order.data(), order.size(),
                  [](const CFacetItem& item, int w) { return static_cast<std::uint32_t>(item.sorted[w]); }, stopCheck_);
     for (std::size_t i = 1; i < order.size(); ++i) {
       if (order[i].sorted != order[i - 1].sorted) continue;
@@ -202,7 +252,8 @@ private:
       std::uint32_t lo, hi;
       std::uint32_t facetAndReversed;
     };
-    std::vector<CEdgeItem> edges;
+    CLargeVector<CEdgeItem> edges;
+    edges.reserve(3 * triangles_.size());
     for (std::size_t f = 0; f < triangles_.size(); ++f) {
       const CRawTriangle& t = triangles_[f];
       if (t.state != kUnvisited) continue;
@@ -211,11 +262,8 @@ private:
         edges.push_back({std::min(a, b), std::max(a, b), static_cast<std::uint32_t>(f) << 1 | (a > b ? 1u : 0u)});
       }
     }
-    {
-      std::vector<CEdgeItem> scratch;
-      RadixSort<2>(edges.data(), edges.size(), scratch,
-                   [](const CEdgeItem& e, int w) { return w == 0 ? e.lo : e.hi; }, stopCheck_);
-    }
+    RadixSort<2>(edges.data(), edges.size(), [](const CEdgeItem& e, int w) { return w == 0 ? e.lo : e.hi; },
+                 stopCheck_);
     auto facetOf = [](const CEdgeItem& e) { return static_cast<std::int32_t>(e.facetAndReversed >> 1); };
     auto reversed = [](const CEdgeItem& e) { return (e.facetAndReversed & 1u) != 0; };
     auto samePair = [](const CEdgeItem& a, const CEdgeItem& b) { return a.lo == b.lo && a.hi == b.hi; };
@@ -299,7 +347,7 @@ private:
   const CStopCheck& stopCheck_;
   bool warnAtOnce_;
   CRawCleaningCounts counts_;
-  std::vector<CRawTriangle> triangles_;
+  CLargeVector<CRawTriangle> triangles_;
 };
 
 void WriteCleaningLines(const CRawCleaningCounts& counts, std::size_t recordCount, std::size_t vertexCount,

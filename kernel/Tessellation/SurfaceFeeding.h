@@ -22,6 +22,7 @@
 #include "Tessellation/EvaTessGridSurface.h"
 #include "Tessellation/EvaTriangulatedSurface.h"
 #include "Tessellation/RawSurfaceEvaluator.h"
+#include "Tessellation/StockModelFeed.h"
 #include "Tessellation/TessGridSurface.h"
 #include "Tessellation/TessStrip.h"
 
@@ -408,10 +409,198 @@ void FeedRawSurface(P& p, const EvaTessRawSurface& surface, bool verticesOnly) {
   if (feeding::EdgePass(p)) VisitRawEdges(p, s, 0);
 }
 
-// Stock models are fed cell by cell through their own operations; an area of that type without them feeds
-// nothing.
+namespace feeding {
+
+// A stock piece: through the records' vertex indices when the stock's vertex array is given, else their own points.
 template <class P>
-void FeedStockModelSurface(P&, EvaTessArea&, bool) {}
+void VisitStockTriangle(P& p, const CStockPolygonRecord& a, const CStockPolygonRecord& b, const CStockPolygonRecord& c,
+                        int colour, const CVector3f* vertices) {
+  if constexpr (HasTriangle<P>) {
+    if (vertices)
+      p.OnTriangle(vertices[a.vertex], vertices[b.vertex], vertices[c.vertex], SurfaceKind::kTriangleIndependent, colour);
+    else
+      p.OnTriangle(a.point, b.point, c.point, SurfaceKind::kTriangleIndependent, colour);
+  }
+}
+
+template <class P>
+void VisitStockEdge(P& p, const CStockPolygonRecord& a, const CStockPolygonRecord& b, const CVector3f* vertices) {
+  if constexpr (HasEdge<P>)
+    if (vertices) p.OnEdge(vertices[a.vertex], vertices[b.vertex], false, 0);
+}
+
+}  // namespace feeding
+
+// One fine cell, columns and rows counted from 1: nodes col - 1 .. col and row - 1 .. row. Inner cells of even
+// column + row feed no vertices and no outline edges; their neighbours feed them, so every side comes once.
+template <class P>
+void FeedStockCell(P& p, const CStockModelFeedSource& stock, int col, int row, bool verticesOnly) {
+  using namespace feeding;
+  const bool vertices = VertexPass(p), triangles = !verticesOnly && TrianglePass(p), edges = !verticesOnly && EdgePass(p);
+  const int nx = stock.NodeColumns(), ny = stock.NodeRows();
+  const auto isInnerEven = [&](int c, int r) { return c >= 2 && c < nx - 1 && r >= 2 && r < ny - 1 && (c + r) % 2 == 0; };
+  const bool innerEven = isInnerEven(col, row);
+  const CStockCellNeighbourhood cell = stock.GetStockCellNeighbourhood(col, row);
+  const CVector3f* v = stock.StockVertices();
+  const int ll = stock.NodeVertex(col - 1, row - 1), lr = stock.NodeVertex(col, row - 1),
+            ul = stock.NodeVertex(col - 1, row), ur = stock.NodeVertex(col, row);
+  const CStockNodeRecord& record = stock.Node(col, row);
+  if (!cell.AnyCut()) {
+    const int colour = record.Colour();
+    if (colour == kEmptyStockColour) return;
+    if (vertices && !innerEven) {
+      if constexpr (HasVertex<P>) {
+        p.OnVertex(v[ur], stock.Node(col, row).Colour());
+        p.OnVertex(v[lr], stock.Node(col, row - 1).Colour());
+        p.OnVertex(v[ul], stock.Node(col - 1, row).Colour());
+        p.OnVertex(v[ll], stock.Node(col - 1, row - 1).Colour());
+      }
+    }
+    if (triangles) {
+      if constexpr (HasTriangle<P>) {
+        constexpr int kind = SurfaceKind::kTriangleIndependent;
+        if (!record.OtherDiagonal()) {
+          p.OnTriangle(v[lr], v[ll], v[ur], kind, colour);
+          p.OnTriangle(v[ur], v[ll], v[ul], kind, colour);
+        } else {
+          p.OnTriangle(v[lr], v[ll], v[ul], kind, colour);
+          p.OnTriangle(v[lr], v[ul], v[ur], kind, colour);
+        }
+      }
+      Break(p);
+    }
+    if (edges) {
+      if constexpr (HasEdge<P>) {
+        if (!record.OtherDiagonal())
+          p.OnEdge(v[ll], v[ur], false, 0);
+        else
+          p.OnEdge(v[lr], v[ul], false, 0);
+        if (!innerEven) {
+          p.OnEdge(v[ul], v[ur], false, 0);
+          p.OnEdge(v[lr], v[ur], false, 0);
+        }
+        // An inner even cell feeds no outline: its neighbours on the left and below take its top and right sides.
+        if (col == 1 || isInnerEven(col - 1, row)) p.OnEdge(v[ll], v[ul], false, 0);
+        if (row == 1 || isInnerEven(col, row - 1)) p.OnEdge(v[ll], v[lr], false, 0);
+      }
+    }
+    return;
+  }
+  // A cut cell is box-tested on its own.
+  CBox3f box;
+  if (stock.OwnRotation().IsIdentity()) {
+    box.count = 6;
+    box.xmin = v[ll].x, box.xmax = v[lr].x;
+    box.ymin = v[ll].y, box.ymax = v[ul].y;
+  } else {
+    for (int corner : {ll, lr, ul, ur}) box.AddPoint(v[corner]);
+  }
+  if (const float* z = stock.CellZRange(col, row)) {
+    box.zmin = z[0], box.zmax = z[1];
+  } else {
+    box.zmin = stock.StockSurfaceBox().zmin, box.zmax = stock.StockSurfaceBox().zmax;
+  }
+  if (!Accepts(p, box)) return;
+  const bool stored = stock.KeepsPieceLists();
+  CStockCellPieces built;
+  std::vector<CStockPolygonRecord> polygon;
+  std::span<const std::uint16_t> words;
+  const std::vector<CStockPolygonRecord>* cuts = &stock.CutRecords();
+  const CVector3f* source = v;  // pieces with their own points feed no edges
+  if (stored) {
+    polygon = stock.BuildStockCellPolygon(cell, stock.PolygonFlag());
+    words = stock.CellPieceWords(col, row);
+  } else if (triangles || edges) {
+    built = stock.BuildStockCellPieces(cell, stock.PolygonFlag());
+    polygon = built.polygon;
+    words = built.words;
+    cuts = &built.cuts;
+    source = nullptr;
+  } else {
+    polygon = stock.BuildStockCellPolygon(cell, stock.PolygonFlag());
+  }
+  const auto empty = [](const CStockPolygonRecord& r) { return r.Colour() == kEmptyStockColour; };
+  const std::size_t ring = polygon.size();
+  if (vertices) {
+    if constexpr (HasVertex<P>) {
+      int k = stored ? stock.CellCutStart(col, row) : 0;
+      for (std::size_t w = 0; stored && w + 1 < words.size(); ++w)
+        if (words[w] >= 0xE000) {
+          for (int c : {k, k + 1}) p.OnVertex(v[(*cuts)[static_cast<std::size_t>(c)].vertex], (*cuts)[static_cast<std::size_t>(c)].Colour());
+          k += 2;
+          ++w;
+        }
+      if (!innerEven)
+        for (std::size_t i = 0; i < ring; ++i) {
+          const CStockPolygonRecord& r = polygon[i];
+          if (!empty(r) || !empty(polygon[(i + ring - 1) % ring]) || !empty(polygon[(i + 1) % ring]))
+            p.OnVertex(source ? v[r.vertex] : r.point, r.Colour());
+        }
+    }
+  }
+  if (!triangles && !edges) return;
+  // The outline before the pieces change the ring.
+  const std::vector<CStockPolygonRecord> outline(polygon.begin(), polygon.end());
+  int k = stored ? stock.CellCutStart(col, row) : 0;
+  for (std::size_t w = 0; w < words.size(); ++w) {
+    const std::uint16_t word = words[w];
+    if (word >= 0xE000 && w + 1 < words.size()) {
+      const int a = word & 0xFFF, b = words[w + 1] & 0xFFF;
+      k = stock.AddStockCutPoint(polygon, a, b, *cuts, k);
+      const CStockPolygonRecord &ra = polygon[static_cast<std::size_t>(a)], &rb = polygon[static_cast<std::size_t>(b)],
+                                &last = polygon.back(), &lastButOne = polygon[polygon.size() - 2];
+      if (triangles) {
+        VisitStockTriangle(p, rb, last, lastButOne, 0, source);
+        VisitStockTriangle(p, rb, lastButOne, ra, 0, source);
+      }
+      if (edges) {
+        VisitStockEdge(p, rb, last, source);
+        VisitStockEdge(p, last, lastButOne, source);
+        VisitStockEdge(p, lastButOne, rb, source);
+        VisitStockEdge(p, lastButOne, ra, source);
+        VisitStockEdge(p, ra, rb, source);
+      }
+      ++w;
+      continue;
+    }
+    const int colourSource = (word >> 13) & 3;
+    if (colourSource == 3) continue;
+    CStockPolygonRecord& q = polygon[static_cast<std::size_t>(word & 0xFFF)];
+    const CStockPolygonRecord& n1 = polygon[static_cast<std::size_t>(q.next)];
+    const CStockPolygonRecord& n2 = polygon[static_cast<std::size_t>(n1.next)];
+    const CStockPolygonRecord& chosen = colourSource == 0 ? q : colourSource == 1 ? n1 : n2;
+    if (!empty(q) || !empty(n1) || !empty(n2)) {
+      if (triangles) VisitStockTriangle(p, q, n1, n2, chosen.Colour(), source);
+      if (edges) VisitStockEdge(p, q, n2, source);
+    }
+    q.next = n1.next;  // the middle record is clipped off
+  }
+  if (edges && !innerEven)
+    for (std::size_t i = 0; i < ring; ++i) {
+      const CStockPolygonRecord &r = outline[i], &s = outline[(i + 1) % ring];
+      if (!empty(r) || !empty(s)) VisitStockEdge(p, r, s, v);
+    }
+  if (triangles) Break(p);
+}
+
+// Block by block (a block whose box fails Accept is left out whole), then its cells, columns outer.
+template <class P>
+void FeedStockModel(P& p, const CStockModelFeedSource& stock, bool verticesOnly) {
+  const std::vector<std::int32_t>& bx = stock.BlockBoundsX();
+  const std::vector<std::int32_t>& by = stock.BlockBoundsY();
+  for (std::size_t kx = 1; kx < bx.size(); ++kx)
+    for (std::size_t ky = 1; ky < by.size(); ++ky) {
+      if (!feeding::Accepts(p, stock.BlockBox(static_cast<int>(kx), static_cast<int>(ky)))) continue;
+      for (int col = bx[kx - 1] + 1; col <= bx[kx]; ++col)
+        for (int row = by[ky - 1] + 1; row <= by[ky]; ++row) FeedStockCell(p, stock, col, row, verticesOnly);
+    }
+}
+
+// A stock-model area is fed through its stock source; an area of that type without one feeds nothing.
+template <class P>
+void FeedStockModelSurface(P& p, EvaTessArea& surface, bool verticesOnly) {
+  if (const auto* stock = dynamic_cast<const CStockModelFeedSource*>(&surface)) FeedStockModel(p, *stock, verticesOnly);
+}
 
 // The raw, grid and triangulated types and the collections the walk knows.
 constexpr bool IsFedSurfaceType(std::int32_t type) {

@@ -101,6 +101,19 @@ TEST_F(PollTest, ReturnedPlanFailedWithItsInputOnceAllPlansEnded) {
   EXPECT_EQ(Statuses(), std::vector<std::string>{"100 5157 101"});
 }
 
+// A save that fails while the returned plan completes, both before the first poll sees them: the run must not
+// stream its result as if everything had worked.
+TEST_F(PollTest, AnyFailedPlanIsReportedInsteadOfTheStreamWhenAllPlansEnded) {
+  database->SetPlansPaused(true);
+  Submit(1, {.type = 5157});
+  Submit(2, {.type = 5102, .run = [](CPlanRecord&) { return PlanRunOutcome::Failed; }});
+  Submit(3, {.type = 5103, .run = [](CPlanRecord&) { return PlanRunOutcome::Failed; }});
+  database->SetPlansPaused(false);
+  while (!execution->Scheduler().AllPlansDone()) std::this_thread::yield();
+  PollAndStream(*database, *execution, 1, Transcribe, options);
+  EXPECT_EQ(Statuses(), std::vector<std::string>{"100 5102 101"});
+}
+
 TEST_F(PollTest, SuppressedFailureDoesNotStopTheRun) {
   database->SetPlansPaused(true);
   Submit(1, {.suppressFail = true, .type = 5153, .run = [](CPlanRecord&) { return PlanRunOutcome::Failed; }});

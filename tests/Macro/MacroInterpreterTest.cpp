@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <new>
+
+#include "Macro/MacroList.h"
+#include "Macro/SystemNativeRegistry.h"
 #include "MacroTestSupport.h"
 #include "Runtime/Exceptions.h"
 
@@ -189,6 +193,37 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{"int none() { } int f() { return none() + 1; }", 0},
                       ErrorCase{"int f() { real r; r = 1.0 / 0.0000000001; r = r * r * r * r * r; int x; x = r; return x; }", 1},
                       ErrorCase{"int deep(int n) { return deep(n + 1); } int f() { return deep(0); }", 0}));
+
+// Strings that outgrow the language's int lengths, and memory that runs out, are run-time errors of the statement
+// that met them; nothing aborts the program that runs the macro.
+TEST_F(MacroTest, OverlongStringsAndExhaustedMemoryAreRunTimeErrors) {
+  SetMaxMacroStringLength(1000);
+  ASSERT_TRUE(Compile("string f() {\n string s = \"0123456789\";\n while (true) {\n  s = s + s;\n }\n return s; }"));
+  try {
+    Call("f", CMacroType::String);
+    ADD_FAILURE() << "no run-time error";
+  } catch (const CMacroRuntimeException& error) {
+    EXPECT_EQ(error.Line(), 4);
+  }
+  SetMaxMacroStringLength(0);
+  EXPECT_EQ(MaxMacroStringLength(), 2147483647u);
+  EXPECT_EQ(Program().GetValueStack().Count(), 0);
+
+  RegisterSystemNative(u"GetProjectDirectory", [](CMacroProgram&, CMacroList*) { throw std::bad_alloc(); });
+  {
+    CMacroEnvironment environment;
+    ASSERT_TRUE(environment.CompileText(u"string g() {\n return GetProjectDirectory(); }"));
+    CMacroProgram program(environment, nullptr, 0);
+    CMacroList result(CMacroType::String, false);
+    try {
+      program.CallFunction(u"g", &result);
+      ADD_FAILURE() << "no run-time error";
+    } catch (const CMacroRuntimeException& error) {
+      EXPECT_EQ(error.Line(), 2);
+    }
+  }
+  RegisterSystemNative(u"GetProjectDirectory", nullptr);
+}
 
 TEST_F(MacroTest, ValueParameterSetKeepsItsDeclaredOrder) {
   ASSERT_TRUE(Compile("intList ordered(intSet s) { s += 0; return s; }"));

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <fstream>
+#include <filesystem>
 
 #include <string>
 #include <vector>
@@ -222,6 +225,41 @@ TEST_F(MacroFileTest, BadIncludeNameReturnsToNormalScanning) {
 TEST_F(MacroFileTest, MissingFileReports4029) {
   EXPECT_FALSE(CompileFile("absent.mco"));
   EXPECT_TRUE(Logged("Failed to open macro file " + Path("absent.mco") + ".")) << Log();
+}
+
+// A macro path may name a pipe, a device or a huge file: the compilation neither blocks nor reads without end,
+// and the log says what the path is.
+TEST_F(MacroFileTest, OnlyRegularFilesOfBoundedSizeAreRead) {
+  ASSERT_EQ(mkfifo(Path("pipe.mco").c_str(), 0600), 0);
+  std::filesystem::create_directory(folder_ / "folder.mco");
+  // Sparse: the size is there without the bytes.
+  { std::ofstream(Path("huge.mco")) << "int f() { return 1; }\n"; }
+  std::filesystem::resize_file(folder_ / "huge.mco", (64u << 20) + 1);
+  struct Case {
+    std::string path;
+    const char* what;
+    bool includable;  // a folder is passed over by the search for includes
+  };
+  const Case cases[] = {{Path("pipe.mco"), "Is a named pipe, not a regular file", true},
+                        {"/dev/zero", "Is a device, not a regular file", true},
+                        {Path("folder.mco"), "Is a directory", false},
+                        {Path("huge.mco"), "File too large", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    log_.clear();
+    environment_->SetSearchPath(CString::FromUtf8(folder_.path().string()));
+    EXPECT_FALSE(environment_->CompileFile(CString::FromUtf8(c.path)));
+    EXPECT_TRUE(Logged(c.path + ": " + c.what)) << Log();
+    EXPECT_TRUE(Logged("Failed to open macro file " + c.path + ".")) << Log();
+
+    // Included, the file is found and said to be what it is, not missing from the search path.
+    if (!c.includable) continue;
+    log_.clear();
+    folder_.Write("includer.mco", "include \"" + c.path + "\"\nint f() { return 1; }\n");
+    CompileFile("includer.mco");
+    EXPECT_TRUE(Logged(c.path + ": " + c.what)) << Log();
+    EXPECT_FALSE(Logged("not found on the macro search path")) << Log();
+  }
 }
 
 TEST_F(MacroFileTest, UnclosedCommentFailsTheFile) {

@@ -93,6 +93,24 @@ TEST_F(CreatePlanTest, StoresSubmitsAndEvaluatesTheGivenTexts) {
   EXPECT_TRUE(prototype->GetOutputKeyAt(0).IsNull());
 }
 
+// A text that closes its function and defines another is code, not a parameter: it is never compiled, neither
+// when the macro hands it over nor when the stored plan is evaluated.
+TEST_F(CreatePlanTest, TextsThatAreNotOneExpressionAreNeverCompiled) {
+  const CEntityKey plan = Create(
+      "CreatePlan(5157, [s: ], [e: ], [s: \"XMin\", \"XMax\"], [s: \"2; } bool Other() { return true\", \"4\"], false)");
+  ASSERT_FALSE(plan.IsNull());
+  EXPECT_FALSE(environment_->HasFunction(u"Other"));
+  EvaPlan evaluator(database_.get(), plan);
+  EXPECT_FALSE(evaluator.Environment().HasFunction(u"Other"));
+  double value = 0;
+  EXPECT_FALSE(evaluator.GetParameter(ids::XMin, value));
+  EXPECT_FALSE(evaluator.OverrideParameter(ids::XMin, u"1; } bool Other() { return true"));
+  EXPECT_FALSE(evaluator.Environment().HasFunction(u"Other"));
+  EXPECT_TRUE(evaluator.OverrideParameter(ids::XMin, u"1.25"));
+  EXPECT_TRUE(evaluator.GetParameter(ids::XMin, value));
+  EXPECT_EQ(value, 1.25);
+}
+
 TEST_F(CreatePlanTest, BoxEdgesEvaluateFromTheirTexts) {
   const CEntityKey plan = Create(
       "CreatePlan(5157, [s: ], [e: ], [s: \"XMin\", \"XMax\", \"YMin\", \"YMax\"], [s: \"1.5\", \"2 * 3\", \"-1\", \"4\"], false)");

@@ -1,0 +1,268 @@
+#include "Machining/DropCutter.h"
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+#include "Machining/EvaBoxSet.h"
+#include "Tessellation/SurfaceFeeding.h"
+
+namespace {
+
+constexpr std::uint32_t kStampMask = 0x0FFFFFFFu;
+
+// The set's own marks: its stamp counter and the stamp bits of its areas' edge words.
+class CSetStamps {
+public:
+  explicit CSetStamps(EvaBoxSet& set) : set_(set) {}
+  void Next() { set_.NextQueryStamp(); }
+  bool Visit(const CAreaEdge& record) {
+    std::uint32_t& word = record.area->EdgeWord(record.area->EdgeIndex(&record));
+    const std::uint32_t stamp = static_cast<std::uint32_t>(set_.QueryStamp());
+    if ((word & kStampMask) == stamp) return false;
+    word = (word & ~kStampMask) | stamp;
+    return true;
+  }
+
+private:
+  EvaBoxSet& set_;
+};
+
+// Every surface offered to the query whole: vertices, triangles and edges, or an area's edge records and facets.
+struct CDropAllAreasProcessor {
+  CDropCutterQuery& query;
+  bool Accept(const CBox3f& box) const { return query.BoxCanRaise(box); }
+  void OnVertex(const CVector3f& v, int) { query.DropOnVertex(v, false, false); }
+  void OnTriangle(const CVector3f& a, const CVector3f& b, const CVector3f& c, int, int) {
+    query.DropOnFacet(a, b, c, false);
+  }
+  void OnEdge(const CVector3f& a, const CVector3f& b, bool, int) { query.DropOnEdge(a, b, false); }
+  void OnElementEdge(const CAreaEdge& record) { query.DropOnEdgeRecord(record, false); }
+  void OnElementFacet(const CAreaEdgeView& view) { query.DropAtAreaEdge(view, false); }
+};
+
+// The ring walk of one drop. `Stamps` marks the facets and edges already handled in this drop.
+template <class Stamps>
+class CDropWalk {
+public:
+  CDropWalk(CDropCutterQuery& query, const EvaBoxSet& set, Stamps& stamps)
+      : q_(query), set_(set), grid_(set.Grid()), stamps_(stamps), bulge_(query.cutter->bulgeDepth),
+        top_(set.Grid().box.zmax) {}
+
+  bool Run() {
+    stamps_.Next();
+    bool outside = !set_.Built();
+    if (!outside) {
+      c0_ = grid_.ColumnOf(q_.x);
+      r0_ = grid_.RowOf(q_.y);
+      outside = c0_ < 0 || c0_ >= grid_.columns || r0_ < 0 || r0_ >= grid_.rows;
+      if (!outside && !q_.alwaysFacets) {
+        CAreaEdgeView view;
+        for (const CBoxCellEntry& e : set_.CellOffsetFacets(grid_.CellOf(c0_, r0_))) {
+          if (!(Level(0.0) < e.height)) break;
+          if (!stamps_.Visit(*e.record)) continue;
+          view.Init(*e.record);
+          q_.DropAtAreaEdge(view, false);
+        }
+      }
+    }
+    if (!outside) {
+      const bool beyondCorner = q_.cutter->HasProfileBeyondCorner();
+      doVertices_ = !q_.smoothing || beyondCorner;
+      doFacets_ = q_.alwaysFacets || beyondCorner;
+      if ((doVertices_ || doFacets_) && !(Level(q_.ReachHeight(0.0)) > top_)) Rings(false);
+      if (!(Level(q_.ReachHeight(0.0)) > top_)) {
+        stamps_.Next();  // facets and edges are named by the same records
+        Rings(true);
+      }
+    }
+    if (outside || flags_ != 0) DropCutterOnAllAreas(q_, const_cast<EvaBoxSet&>(set_));
+    return flags_ != 0;
+  }
+
+private:
+  // The height the cutter's lowest point would stand at over a cell whose reach height is h.
+  double Level(double h) const { return h + q_.z - bulge_; }
+
+  // Reach height of the cell at offset (dc, dr), from its nearest point; -1 when it cannot be reached.
+  double Reach(std::int32_t dc, std::int32_t dr) const {
+    auto bound = [](const std::vector<double>& b, std::int32_t i) {
+      return b[static_cast<std::size_t>(std::clamp<std::int32_t>(i, 0, static_cast<std::int32_t>(b.size()) - 1))];
+    };
+    const double dx = dc > 0 ? bound(grid_.xBounds, c0_ + dc) - q_.x : dc < 0 ? q_.x - bound(grid_.xBounds, c0_ + dc + 1) : 0.0;
+    const double dy = dr > 0 ? bound(grid_.yBounds, r0_ + dr) - q_.y : dr < 0 ? q_.y - bound(grid_.yBounds, r0_ + dr + 1) : 0.0;
+    const double h = q_.ReachHeight(dx * dx + dy * dy);
+    if (h == -1.0 || Level(h) > top_) return -1.0;
+    return h;
+  }
+
+  bool Inside(std::int32_t c, std::int32_t r) const {
+    return c >= 0 && c < grid_.columns && r >= 0 && r < grid_.rows;
+  }
+
+  void Visit(std::int64_t cell, double h, bool edges) {
+    if (edges) {
+      for (const CBoxCellEntry& e : set_.CellEdges(cell)) {
+        if (!(Level(h) < e.height)) break;
+        if (stamps_.Visit(*e.record)) q_.DropOnEdgeRecord(*e.record, false);
+      }
+      return;
+    }
+    if (doVertices_) {
+      for (const CVector3f* v : set_.CellVertices(cell)) {
+        if (!(Level(h) < v->z)) break;
+        q_.DropOnVertex(*v, q_.smoothing, false);
+      }
+    }
+    if (doFacets_) {
+      CAreaEdgeView view;
+      for (const CBoxCellEntry& e : set_.CellFacets(cell)) {
+        if (!(Level(h) < e.height)) break;
+        if (!stamps_.Visit(*e.record)) continue;
+        view.Init(*e.record);
+        q_.DropAtAreaEdge(view, !q_.alwaysFacets);
+      }
+    }
+  }
+
+  // How far the run goes on from a visited cell: over the cells its skip span says are too low.
+  std::int32_t Step(std::int64_t cell, double h, int direction) const {
+    if (!set_.HasSkipSpans() || !(Level(h) > double(set_.TopHeight(cell)) + set_.SkipMargin())) return 1;
+    return std::max<std::int32_t>(1, set_.SkipSpan(cell)[static_cast<std::size_t>(direction)]);
+  }
+
+  void Rings(bool edges) {
+    Visit(grid_.CellOf(c0_, r0_), 0.0, edges);
+    // +Y row, -Y row, -X column, +X column.
+    static constexpr std::int32_t kDc[4] = {0, 0, -1, 1}, kDr[4] = {1, -1, 0, 0};
+    static constexpr std::uint32_t kBit[4] = {DropWalkFlag::kPlusY, DropWalkFlag::kMinusY, DropWalkFlag::kMinusX,
+                                              DropWalkFlag::kPlusX};
+    bool on[4] = {true, true, true, true};
+    for (std::int32_t r = 1; on[0] || on[1] || on[2] || on[3]; ++r) {
+      for (int side = 0; side < 4; ++side) {
+        if (!on[side]) continue;
+        const std::int32_t dc = kDc[side] * r, dr = kDr[side] * r;
+        const double h = Reach(dc, dr);
+        if (h == -1.0) {
+          on[side] = false;
+          continue;
+        }
+        if (!Inside(c0_ + dc, r0_ + dr)) {
+          flags_ |= kBit[side];
+          on[side] = false;
+          continue;
+        }
+        const std::int64_t spine = grid_.CellOf(c0_ + dc, r0_ + dr);
+        Visit(spine, h, edges);
+        const bool row = kDc[side] == 0;
+        const std::int32_t limit = row ? r - 1 : r;
+        for (const int sign : {1, -1}) {
+          const int direction = row ? (sign > 0 ? 0 : 1) : (sign > 0 ? 2 : 3);
+          std::int32_t k = Step(spine, h, direction);
+          while (k <= limit) {
+            const std::int32_t cdc = row ? sign * k : dc, cdr = row ? dr : sign * k;
+            const double hc = Reach(cdc, cdr);
+            if (hc == -1.0) break;
+            if (!Inside(c0_ + cdc, r0_ + cdr)) {
+              flags_ |= DropWalkFlag::kRunLeft;
+              break;
+            }
+            const std::int64_t cell = grid_.CellOf(c0_ + cdc, r0_ + cdr);
+            Visit(cell, hc, edges);
+            k += Step(cell, hc, direction);
+          }
+        }
+      }
+    }
+  }
+
+  CDropCutterQuery& q_;
+  const EvaBoxSet& set_;
+  const BoxSetGrid& grid_;
+  Stamps& stamps_;
+  const double bulge_;
+  const double top_;
+  std::int32_t c0_ = 0, r0_ = 0;
+  bool doVertices_ = false, doFacets_ = false;
+  std::uint32_t flags_ = 0;
+};
+
+}  // namespace
+
+bool DropCutter(CDropCutterQuery& query, EvaBoxSet& set) { return DropCutterOnBoxSet(query, set); }
+
+bool DropCutterOnBoxSet(CDropCutterQuery& query, EvaBoxSet& set) {
+  CSetStamps stamps(set);
+  return CDropWalk<CSetStamps>(query, set, stamps).Run();
+}
+
+bool DropCutterOnBoxSet(CDropCutterQuery& query, const EvaBoxSet& set, CDropVisitStamps& stamps) {
+  return CDropWalk<CDropVisitStamps>(query, set, stamps).Run();
+}
+
+bool DropCutterOnAllAreas(CDropCutterQuery& query, EvaBoxSet& set) {
+  CDropAllAreasProcessor processor{query};
+  return ForEachFedMember(
+      set, nullptr, [&](const CBox3f& box) { return query.BoxCanRaise(box); },
+      [&](EvaTessArea& area) {
+        if (!area.Edges().empty()) {
+          FeedSurface(processor, &area, true);
+          FeedEdgeTable(processor, area, true, true);
+          return;
+        }
+        FeedSurface(processor, &area, false);
+      });
+}
+
+CDropVisitStamps::CDropVisitStamps(const EvaBoxSet& set) {
+  for (int i = 0; i < set.AreaCount(); ++i) {
+    const EvaTessArea* area = set.Area(i);
+    areas_.push_back(area);
+    words_.emplace_back(area->Edges().size(), 0u);
+  }
+}
+
+void CDropVisitStamps::Next() {
+  if (++stamp_ <= kStampMask) return;
+  stamp_ = 1;
+  for (auto& words : words_) std::fill(words.begin(), words.end(), 0u);
+}
+
+bool CDropVisitStamps::Visit(const CAreaEdge& record) {
+  if (lastArea_ >= areas_.size() || areas_[lastArea_] != record.area) {
+    lastArea_ = static_cast<std::size_t>(std::find(areas_.begin(), areas_.end(), record.area) - areas_.begin());
+    if (lastArea_ == areas_.size()) return true;  // an area the set does not list: never marked
+  }
+  std::uint32_t& word = words_[lastArea_][record.area->EdgeIndex(&record)];
+  if (word == stamp_) return false;
+  word = stamp_;
+  return true;
+}
+
+void DropCutterBatch(const EvaBoxSet& set, const CCutterShape& cutter, double start, std::span<const CDropPoint> points,
+                     std::span<double> heights, int threads, std::vector<bool>* raised) {
+  if (threads <= 0) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  std::vector<char> lifted(points.size(), 0);
+  constexpr std::size_t kBlock = 256;
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    CDropVisitStamps stamps(set);
+    for (std::size_t first = next.fetch_add(kBlock); first < points.size(); first = next.fetch_add(kBlock)) {
+      const std::size_t end = std::min(points.size(), first + kBlock);
+      for (std::size_t i = first; i < end; ++i) {
+        CDropCutterQuery query(points[i].x, points[i].y, start, cutter);
+        DropCutterOnBoxSet(query, set, stamps);
+        heights[i] = query.z;
+        lifted[i] = query.z > start;
+      }
+    }
+  };
+  if (threads == 1) {
+    work();
+  } else {
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t) workers.emplace_back(work);
+    for (std::thread& w : workers) w.join();
+  }
+  if (raised) raised->assign(lifted.begin(), lifted.end());
+}

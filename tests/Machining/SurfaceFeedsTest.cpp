@@ -1,0 +1,204 @@
+// The feeds of the surface walk for the weave, the pick ray, the VRML writer and flat-level detection, each with a
+// recording consumer: which units are offered and which operations reach it; and the flat-level collector's
+// levels and bands against the triangles and edges computed here.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "Machining/FlatLevelCollector.h"
+#include "Machining/SurfaceFeeds.h"
+#include "Runtime/ProgressStatus.h"
+#include "Runtime/TimerCategory.h"
+#include "Tessellation/RawSurfaceClasses.h"
+#include "Tessellation/RawSurfaceEvaluator.h"
+#include "tests/Machining/BoxSetTestSupport.h"
+
+using namespace boxset_testing;
+
+namespace {
+
+class RecordingWeave : public CWeaveFeedTarget {
+public:
+  explicit RecordingWeave(CBox3f box) : box_(box) {}
+  const CBox3f& WeaveBox() const override { return box_; }
+  void AddTriangle(const CVector3f& a, const CVector3f&, const CVector3f&) override { xs.push_back(a.x); }
+  std::vector<float> xs;
+
+private:
+  CBox3f box_;
+};
+
+class RecordingStatus : public CProgressStatus {
+public:
+  bool IsStopRequested() override { return false; }
+  void SetPercent(int percent, bool) noexcept override { percents.push_back(percent); }
+  std::vector<int> percents;
+};
+
+struct RecordingRay {
+  bool Accept(const CBox3f& box) { return box.count != 0; }
+  void OnVertex(const CVector3f&, int) { ++vertices; }
+  void OnTriangle(const CVector3f&, const CVector3f&, const CVector3f&, int, int) { ++triangles; }
+  void OnEdge(const CVector3f&, const CVector3f&, bool, int) { ++edges; }
+  void OnElementEdge(const CAreaEdge&) { ++elementEdges; }
+  void OnElementFacet(const CAreaEdgeView&) { ++facets; }
+  bool edgesOnly = false;
+  int vertices = 0, triangles = 0, edges = 0, elementEdges = 0, facets = 0;
+};
+
+struct RecordingWriter {
+  void OnTriangle(const CVector3f&, const CVector3f&, const CVector3f&, int, int) { calls += "T"; }
+  void BreakStrip() { calls += "B"; }
+  std::string calls;
+};
+
+CBox3f Box(float x0, float x1, float y0, float y1, float z0, float z1) {
+  CBox3f b;
+  b.AddPoint({x0, y0, z0});
+  b.AddPoint({x1, y1, z1});
+  return b;
+}
+
+class SurfaceFeedsTest : public BoxSetFixture {
+protected:
+  void SetUp() override {
+    BoxSetFixture::SetUp();
+    RegisterRawSurfaceClasses();
+    RegisterRawSurfaceEvaluators();
+  }
+  CEntityKey PlateAt(float x, int n = 2, float z = 0) {
+    return Surface([&](CTriangulatedSurface& s) {
+      tess_testing::FillPlate(s, n, 10);
+      for (CVector3f& p : s.points) p.x += x, p.z = z;
+      s.RecomputeBoxes();
+    });
+  }
+  CEntityKey Soup(std::vector<CVector3f> points) {
+    CEntityKey key;
+    CEntityHolderW<CTessRawSurface> s(db.get(), key, RawSurfaceType::Raw);
+    s->vertices = std::move(points);
+    s->UpdateBoxes();
+    return key;
+  }
+};
+
+}  // namespace
+
+TEST_F(SurfaceFeedsTest, WeaveTakesTheTrianglesOfMembersThatMeetItsBoxAndReportsEachMember) {
+  // Two plates of eight triangles, one far off; a soup is fed without any box test of its own.
+  const CEntityKey key =
+      Collection({PlateAt(0), PlateAt(500), Soup({{600, 0, 0}, {601, 0, 0}, {600, 1, 0}}), PlateAt(5)});
+  auto set = Model(key);
+  RecordingWeave weave(Box(-1, 12, -1, 12, -1, 1));
+  CTimerCategory category{CTimerCategory::kPrimaryNameId};
+  RecordingStatus status;
+  {
+    CProgressScope progress(&status, category);
+    FeedWeaveCollection(weave, *set, progress);
+    ASSERT_GE(status.percents.size(), 4u);
+    EXPECT_EQ(std::vector<int>(status.percents.end() - 4, status.percents.end()), (std::vector<int>{0, 25, 50, 75}));
+  }
+  EXPECT_EQ(weave.xs.size(), 16u);
+  EXPECT_TRUE(std::all_of(weave.xs.begin(), weave.xs.end(), [](float x) { return x < 20; }));
+  // All members outside: nothing.
+  RecordingWeave elsewhere(Box(1000, 1001, 0, 1, 0, 1));
+  CProgressScope silent = CProgressScope::ConstructSilent();
+  FeedWeaveCollection(elsewhere, *set, silent);
+  EXPECT_TRUE(elsewhere.xs.empty());
+  // A soup passes its own box test in the collection only by meeting the weave.
+  RecordingWeave onSoup(Box(599, 602, -1, 2, -1, 1));
+  FeedWeaveCollection(onSoup, *set, silent);
+  EXPECT_EQ(onSoup.xs.size(), 1u);
+}
+
+TEST_F(SurfaceFeedsTest, PickOffersVerticesEdgesAndFacetsByDrawModeAndEdgeTable) {
+  const CEntityKey key = Collection({PlateAt(0)});
+  struct Case {
+    int drawType;
+    bool edgeTable;
+    int vertices, triangles, edges, elementEdges, facets;
+  };
+  // The 2 x 2 plate: 9 vertices visited 12 times strip by strip, 8 triangles, 18 strip edges; its edge table has
+  // 16 records and 8 facets.
+  const Case cases[] = {
+      {1, false, 12, 8, 18, 0, 0},
+      {14, false, 0, 0, 18, 0, 0},
+      {15, false, 0, 0, 18, 0, 0},
+      {1, true, 12, 0, 0, 16, 8},
+      {14, true, 0, 0, 0, 16, 0},
+  };
+  for (const Case& c : cases) {
+    EvaSurfaceCollection collection(db.get(), key, CQuaternion(), 0);
+    collection.Prepare();
+    CProgressScope silent = CProgressScope::ConstructSilent();
+    if (c.edgeTable) collection.BuildEdgeTables(false, silent);
+    RecordingRay ray;
+    FeedPickCollection(ray, collection, c.drawType);
+    EXPECT_EQ(ray.edgesOnly, c.drawType == 14 || c.drawType == 15);
+    EXPECT_EQ(ray.vertices, c.vertices) << c.drawType << " " << c.edgeTable;
+    EXPECT_EQ(ray.triangles, c.triangles) << c.drawType << " " << c.edgeTable;
+    EXPECT_EQ(ray.edges, c.edges) << c.drawType << " " << c.edgeTable;
+    EXPECT_EQ(ray.elementEdges, c.elementEdges) << c.drawType << " " << c.edgeTable;
+    EXPECT_EQ(ray.facets, c.facets) << c.drawType << " " << c.edgeTable;
+  }
+}
+
+TEST_F(SurfaceFeedsTest, VRMLFeedWritesTrianglesAndStripBreaksOnly) {
+  auto set = Model(Collection({PlateAt(0), Soup({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {5, 5, 5}})}));
+  RecordingWriter plate, soup;
+  FeedVRMLSurface(plate, set->Area(0));
+  FeedVRMLSurface(soup, set->Area(1));
+  EXPECT_EQ(plate.calls, "TTTTBTTTTB");
+  EXPECT_EQ(soup.calls, "TB");
+}
+
+TEST_F(SurfaceFeedsTest, FlatLevelsAndBandsOfLevelAndAreaMode) {
+  // A flat plate at z 3, a soup with one gentle and one steep triangle, and a horizontal plate far outside.
+  const CVector3f g0{20, 0, 1}, g1{30, 0, 2}, g2{20, 10, 1};  // rises 1 over 10: sine about 0.0995
+  const CVector3f s0{40, 0, 0}, s1{41, 0, 10}, s2{40, 1, 0};  // steep
+  const CEntityKey key = Collection({PlateAt(0, 2, 3), Soup({g0, g1, g2, s0, s1, s2}), PlateAt(500, 1, 7)});
+  auto set = Model(key);
+  {
+    CFlatLevelCollector levels(-5, 50, -5, 15, -10, 10, 0.0, 0.2, true);
+    FeedFlatLevels(levels, *set);
+    EXPECT_EQ(levels.Levels(), std::vector<double>{3.0});
+    // The gentle triangle gives its band; the steep one is left out.
+    ASSERT_EQ(levels.Bands().size(), 1u);
+    EXPECT_EQ(levels.Bands()[0].zlo, 1.0);
+    EXPECT_EQ(levels.Bands()[0].zhi, 2.0);
+  }
+  {
+    // A lower region: the plate at 3 misses it, the band is clipped to its height range.
+    CFlatLevelCollector clipped(-5, 50, -5, 15, 0, 1.5f, 0.0, 0.2, true);
+    FeedFlatLevels(clipped, *set);
+    EXPECT_TRUE(clipped.Levels().empty());
+    ASSERT_EQ(clipped.Bands().size(), 1u);
+    EXPECT_EQ(clipped.Bands()[0].zhi, 1.5);
+  }
+  {
+    // Area mode records no level from flat triangles and merges bands with half their normals' lengths.
+    CFlatLevelCollector areas(-5, 50, -5, 15, -10, 10, -1.0, 0.2, true);
+    FeedFlatLevels(areas, *set);
+    EXPECT_TRUE(areas.AreaMode());
+    EXPECT_TRUE(areas.Levels().empty());
+    ASSERT_EQ(areas.Bands().size(), 1u);
+    const CVector3d n = CrossProduct(ToVector3d(g1) - ToVector3d(g0), ToVector3d(g2) - ToVector3d(g0));
+    EXPECT_DOUBLE_EQ(areas.Bands()[0].area, 0.5 * std::sqrt(n.Dot(n)));
+    EXPECT_EQ(areas.Bands()[0].zhi, 2.0);
+  }
+  {
+    // With vertices and edges: every vertex in the region is a level, and the gentle edges give bands.
+    CFlatLevelCollector all(-5, 50, -5, 15, -10, 10, 0.0, 0.2, false);
+    FeedFlatLevels(all, *set);
+    EXPECT_EQ(all.Levels(), (std::vector<double>{0.0, 1.0, 2.0, 3.0, 10.0}));
+    // g0-g1 and g1-g2 are gentle; the triangle's band too; none of the steep ones.
+    EXPECT_EQ(all.Bands().size(), 3u);
+  }
+  // Members with empty boxes are not fed at all.
+  CFlatLevelCollector none(-5, 50, -5, 15, -10, 10, 0.0, 0.2, false);
+  EvaSurfaceCollection empty(db.get(), Collection({Soup({})}), CQuaternion(), 0);
+  FeedFlatLevels(none, empty);
+  EXPECT_TRUE(none.Levels().empty());
+  EXPECT_FALSE(none.Accept(CBox3f()));
+}
