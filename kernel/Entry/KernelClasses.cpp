@@ -6,6 +6,7 @@
 #include "Machining/EvaDrawSurfaceCollection.h"
 #include "Machining/ToolBoxEvaluators.h"
 #include "Machining/ToolpathClasses.h"
+#include "Machining/ToolpathMemberServices.h"
 #include "Mesh/STLDatabaseReader.h"
 #include "Plans/CataloguePlan.h"
 #include "Plans/DatabasePlans.h"
@@ -37,6 +38,7 @@ void RegisterKernelClasses() {
     RegisterSurfaceCollectionEvaluators();
     RegisterToolpathClasses();
     InstallTessMemberServices();
+    InstallToolpathMemberServices();
     RegisterPlanFramework();
     RegisterDatabasePlans();
     // The plans that main macros create from their loader plan onwards.

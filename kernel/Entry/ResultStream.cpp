@@ -5,12 +5,14 @@
 
 #include "Database/EntityDatabase.h"
 #include "Database/TessBoundaryCollection.h"
-#include "Entry/BoundaryPieceFragment.h"
+#include "Entry/FragStreamFragment.h"
 #include "Entry/CallbackPayloads.h"
+#include "Evaluator/EvaluatorHolder.h"
+#include "Evaluator/TessEvaluatorFactory.h"
 #include "Geometry/HelicalArc.h"
+#include "Machining/ToolpathMoveCounts.h"
 #include "Plans/PlanBase.h"
 #include "Runtime/Exceptions.h"
-#include "Tessellation/TessBoundary.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 
 CStreamPoint ArcNormal(const CStreamMove& move) {
@@ -96,42 +98,27 @@ void CResultStream::Finish() {
   if (!boundaries_) callback_(CallbackCode::ToolpathEnd, nullptr);
 }
 
-namespace {
-
-constexpr int kToolpathStreamNotBuilt = 62101;
-
-// Each piece of each polyline of a boundary member is one boundary curve. A member that is no boundary cannot
-// be walked: that is the evaluator's wrong-type error.
-void StreamBoundaryMember(CEntityDatabase& database, CEntityKey key, CResultStream& stream) {
-  CEntityHolderR<CEntityBase> member(&database, key, true);
-  const auto* boundary = dynamic_cast<const CTessBoundary*>(member.get());
-  if (!boundary) ThrowAtSourceLocation("Entry\\ResultStream", __LINE__, MessageId::EntityWrongTypeInEvaluator);
-  const CMsArrayView store = boundary->points.View();
-  for (const GridC& polyline : boundary->polylines) {
-    // A piece needs two vertices to make a move.
-    for (int start = 0; start >= 0 && start + 1 < polyline.count;) {
-      CBoundaryPieceFragment piece(store, polyline.View(), start);
-      stream.SendFragment(piece);
-      start = piece.NextPieceStart();
-    }
-  }
-}
-
-}  // namespace
-
 void StreamPlanResults(CEntityDatabase& database, CEntityKey plan, bool boundaries, KernelCallback callback) {
   CEntityHolderR<CPlanBase> planEntity(&database, plan, true);
   CEntityHolderR<CTessBoundaryCollection> output(&database, planEntity->GetOutputKeyAt(0), true);
-  // Linked toolpaths are walked through their fragments' move iterator, which the kernel does not have yet;
-  // refusing here sends nothing of a stream that could not be finished.
-  if (!boundaries) ThrowAtSourceLocation("Entry\\ResultStream", __LINE__, kToolpathStreamNotBuilt);
   const EntityList& members = output->members;
-  if (members.GetCount() == 0) {
+  if (!boundaries) {
+    ToolpathMoveCounts counts;
+    counts.AddFragments(&database, members);
+    ToolpathHeaderPayload header{counts.GetSegmentCount(), counts.GetArcCount(), 0, 0};
+    callback(CallbackCode::ToolpathHeader, &header);
+    if (header.reply != 0) return;
+  } else if (members.GetCount() == 0) {
     SendEntryStatus(callback, database.GetEntityTypeNumber(plan), EntryStatus::NoOutput);
     return;
   }
   const CQuaternion rotation(CRotationAngles(output->GetRotationA(), output->GetRotationB(), output->GetRotationC()));
-  CResultStream stream(callback, true, rotation);
-  for (int i = 0; i < members.GetCount(); ++i) StreamBoundaryMember(database, members[i], stream);
+  CResultStream stream(callback, boundaries, rotation);
+  for (int i = 0; i < members.GetCount(); ++i) {
+    EvaluatorHolder<EvaToolpathFrag> frag;
+    frag.Assign(CreateTessEvaluator(&database, members[i], CQuaternion(), 0));
+    CFragStreamFragment fragment(*frag);
+    stream.SendFragment(fragment);
+  }
   stream.Finish();
 }

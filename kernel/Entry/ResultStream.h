@@ -57,5 +57,6 @@ private:
 };
 
 class CEntityDatabase;
-// Streams the returned plan's first output; fails (throws) for outputs the kernel cannot stream yet.
+// Streams the returned plan's first output, member by member as toolpath frags; a member that is no frag
+// fails (throws) with "Entity wrong type in evaluator.".
 void StreamPlanResults(CEntityDatabase& database, CEntityKey plan, bool boundaries, KernelCallback callback);

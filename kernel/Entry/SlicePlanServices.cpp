@@ -23,9 +23,9 @@ void InstallSlicePlanServices() {
   SetRunReportsFinder([](CEntityDatabase& database) { return dynamic_cast<CRunReports*>(database.PlanExecution()); });
   RegisterBoundaryPlans();
   RegisterDetectTopSurfacesPlan();
-  // The box plan's rectangle is a plain closed boundary entity; it is not cut into toolpath frags.
+  // The box plan's rectangle is a plain closed boundary entity; its output holds the boundary's frag.
   SetRectangleBoundaryMaker([](CEntityDatabase* database, const CBox3f& box) {
-    return CreateBoundaryFromBox(database, box, false);
+    return BoundaryFromBox(database, box, false);
   });
   for (const std::int32_t type : {RawSurfaceType::StereoLithography, RawSurfaceType::Raw, TriangulatedSurfaceType::Plain,
                                   TriangulatedSurfaceType::Bad})

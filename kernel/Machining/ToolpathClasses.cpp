@@ -1,9 +1,11 @@
 #include "Machining/ToolpathClasses.h"
 
 #include "Machining/EvaToolpathFrag.h"
+#include "Machining/FragNatives.h"
 #include "Machining/ToolpathKinds.h"
 
 void RegisterToolpathClasses() {
   RegisterToolpathEntityClasses();
   RegisterToolpathEvaluators();
+  RegisterFragNatives();
 }

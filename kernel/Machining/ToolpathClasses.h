@@ -1,4 +1,5 @@
 #pragma once
-// Registers the toolpath kinds, the frag and the frag's evaluator; called once while the kernel starts.
+// Registers the toolpath kinds, the frag, the frag's evaluator and the frag natives; called once while the
+// kernel starts.
 
 void RegisterToolpathClasses();

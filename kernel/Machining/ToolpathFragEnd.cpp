@@ -7,6 +7,7 @@
 #include "Geometry/Interpolation.h"
 #include "Geometry/Segment.h"
 #include "Geometry/VerticalArc.h"
+#include "Runtime/Exceptions.h"
 
 namespace {
 
@@ -44,7 +45,10 @@ CArc2d PlanarArcOfMove(const CMsArrayView& points, CGridCCursor& cursor, int id,
 bool IsCentreWord(CGridVal word) { return (word & (1u << 26)) != 0; }
 
 CVector3d VertexPoint(const CMsArrayView& points, CGridCCursor& cursor, int r) {
-  return ToVector3d(points.Get(GridVal::Index(cursor.GetVertex(r))));
+  const int index = GridVal::Index(cursor.GetVertex(r));
+  // A vertex naming a point the store lacks is damage: nothing is read past the store.
+  if (index >= points.Count()) ThrowAtSourceLocation("Machining\\ToolpathFragEnd", __LINE__, MessageId::BadInputData);
+  return ToVector3d(points.Get(index));
 }
 
 bool CToolpathFragEnd::Equals(const CToolpathFragEnd& other) const {

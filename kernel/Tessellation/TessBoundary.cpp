@@ -18,6 +18,7 @@ constexpr std::int32_t kBoxPolylineTag = 2;
 
 std::mutex fragMakerMutex;
 BoundaryFragMaker fragMaker;
+BoundaryFromFragMaker fromFragMaker;
 
 template <class PointAt>
 void Flatten(CTessBoundary& boundary, int pointCount, PointAt pointAt, const CGridCView& polyline, float z) {
@@ -198,6 +199,18 @@ CEntityKey BoundaryFromCurve(CEntityDatabase* database, CEntityKey curveKey, boo
   return MakeFrags(database, CreateBoundaryFromCurve(database, curveKey, keepZ, rotation));
 }
 
-CEntityKey BoundaryFromFrag(CEntityDatabase*, CEntityKey, const CQuaternion&) {
-  ThrowAtSourceLocation("Tessellation\\BoundaryFrags (no toolpath frags)", __LINE__, MessageId::GenericAlgorithmFailure);
+void SetBoundaryFromFragMaker(BoundaryFromFragMaker maker) {
+  std::lock_guard lock(fragMakerMutex);
+  fromFragMaker = std::move(maker);
+}
+
+CEntityKey BoundaryFromFrag(CEntityDatabase* database, CEntityKey fragKey, const CQuaternion& rotation) {
+  BoundaryFromFragMaker maker;
+  {
+    std::lock_guard lock(fragMakerMutex);
+    maker = fromFragMaker;
+  }
+  if (!maker) ThrowAtSourceLocation("Tessellation\\BoundaryFrags (no toolpath frags)", __LINE__,
+                                    MessageId::GenericAlgorithmFailure);
+  return maker(database, fragKey, rotation);
 }

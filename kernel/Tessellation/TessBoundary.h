@@ -90,7 +90,11 @@ void SetBoundaryFragMaker(BoundaryFragMaker maker);
 CEntityKey CreateBoundaryFrag(CEntityDatabase* database, const CMsArrayView& store, const CGridCView& polyline);
 CEntityKey BoundaryFromBox(CEntityDatabase* database, const CBox3f& box, bool circular);
 CEntityKey BoundaryFromCurve(CEntityDatabase* database, CEntityKey curveKey, bool keepZ, const CQuaternion& rotation);
-// Needs the moves of toolpath frags; fails with a clear error until the toolpath subsystem provides them.
+// A boundary copied from the moves of a frag, rotated, and cut into frags; the toolpath subsystem installs
+// the copy, until then it fails with a clear error.
+using BoundaryFromFragMaker =
+    std::function<CEntityKey(CEntityDatabase* database, CEntityKey fragKey, const CQuaternion& rotation)>;
+void SetBoundaryFromFragMaker(BoundaryFromFragMaker maker);
 CEntityKey BoundaryFromFrag(CEntityDatabase* database, CEntityKey fragKey, const CQuaternion& rotation);
 
 // Grows the box over the boundary's first polyline.

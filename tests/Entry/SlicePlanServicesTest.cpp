@@ -17,6 +17,7 @@
 #include "Runtime/ProgressScope.h"
 #include "Runtime/ThreadDatabase.h"
 #include "Tessellation/RawSurface.h"
+#include "Machining/ToolpathFrag.h"
 #include "Tessellation/TessBoundary.h"
 #include "Tessellation/TriangulatedSurface.h"
 #include "Templates/TypedDtbObjectPtrR.h"
@@ -81,7 +82,10 @@ TEST_F(SlicePlanServicesTest, BoundingBoxPlanStoresAClosedRectangleBoundary) {
       CEntityHolderR<CPlanBase> p(&db, plan, true);
       CEntityHolderR<CTessBoundaryCollection> output(&db, p->GetOutputKey(box_ids::Boundaries), true);
       ASSERT_EQ(output->members.GetCount(), 1);
-      boundaryKey = output->members.Elements().front();
+      // The output holds the rectangle's one frag, a closed loop over the whole boundary.
+      CEntityHolderR<CToolpathFrag> frag(&db, output->members.Elements().front(), true);
+      EXPECT_TRUE(frag->closed);
+      boundaryKey = frag->sourceKey;
     }
     ASSERT_EQ(db.GetEntityTypeNumber(boundaryKey), CTessBoundary::kTypeNumber);
     CTypedDtbObjectPtrR<CTessBoundary> boundary(&db, boundaryKey, true);

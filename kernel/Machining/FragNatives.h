@@ -1,0 +1,4 @@
+#pragma once
+// The macro system functions that read a toolpath frag: its source toolpath's key and its feed-rate index.
+
+void RegisterFragNatives();
