@@ -229,6 +229,7 @@ void CDropVisitStamps::Next() {
 }
 
 bool CDropVisitStamps::Visit(const CAreaEdge& record) {
+  ++visits;
   if (lastArea_ >= areas_.size() || areas_[lastArea_] != record.area) {
     lastArea_ = static_cast<std::size_t>(std::find(areas_.begin(), areas_.end(), record.area) - areas_.begin());
     if (lastArea_ == areas_.size()) return true;  // an area the set does not list: never marked

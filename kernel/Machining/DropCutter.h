@@ -35,6 +35,8 @@ public:
   bool Visit(const CAreaEdge& record);
   void SetStamp(std::uint32_t stamp) { stamp_ = stamp; }
 
+  std::int64_t visits = 0;  // records asked about, for measuring the walk
+
 private:
   std::vector<const void*> areas_;
   std::vector<std::vector<std::uint32_t>> words_;

@@ -1,0 +1,138 @@
+// drop-cutter MESH.stl ball|flat|bull DIAMETER CORNER_RADIUS STEP: loads the mesh as a finishing plan's machining
+// model and prints, row by row from the mesh's lowest y and x fastest, "x y z" with z the height of the tip of
+// the vertical cutter resting on the mesh, or "x y miss" where the cutter touches nothing. Exit 2 for bad
+// arguments, 1 for a file the reader refuses.
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Database/CollectionRegistration.h"
+#include "Database/EntityDatabase.h"
+#include "Database/TessCollection.h"
+#include "Evaluator/EvaluatorHolder.h"
+#include "Evaluator/TessEvaluatorFactory.h"
+#include "Machining/DropCutter.h"
+#include "Machining/EvaBoxSet.h"
+#include "Machining/EvaDrawSurfaceCollection.h"
+#include "Machining/MachiningModel.h"
+#include "Mesh/STLFile.h"
+#include "Runtime/Exceptions.h"
+#include "Runtime/ProgressScope.h"
+#include "Templates/TypedDtbObjectPtrW.h"
+#include "Tessellation/RawSurfaceClasses.h"
+#include "Tessellation/RawSurfaceEvaluator.h"
+
+namespace {
+
+constexpr int kRefused = 1;
+constexpr int kUsage = 2;
+
+int Usage(const char* why) {
+  std::fprintf(stderr, "drop-cutter: %s\nusage: drop-cutter MESH.stl ball|flat|bull DIAMETER CORNER_RADIUS STEP\n", why);
+  return kUsage;
+}
+
+bool ParseNumber(const char* text, double& value) {
+  char* end = nullptr;
+  value = std::strtod(text, &end);
+  return end != text && *end == '\0' && std::isfinite(value);
+}
+
+int Run(int argc, char** argv) {
+  if (argc != 6) return Usage("five arguments are needed");
+  const std::string kind = argv[2];
+  double diameter = 0, corner = 0, step = 0;
+  if (!ParseNumber(argv[3], diameter) || !(diameter > 0)) return Usage("DIAMETER must be a positive number");
+  if (!ParseNumber(argv[4], corner)) return Usage("CORNER_RADIUS must be a number");
+  if (!ParseNumber(argv[5], step) || !(step > 0)) return Usage("STEP must be a positive number");
+  const double R = diameter / 2;
+  double c = 0;
+  if (kind == "ball" || kind == "flat") {
+    if (corner != 0) return Usage("a ball or flat cutter takes CORNER_RADIUS 0");
+    c = kind == "ball" ? R : 0.0;
+  } else if (kind == "bull") {
+    if (!(corner > 0 && corner < R)) return Usage("a bull cutter needs 0 < CORNER_RADIUS < DIAMETER / 2");
+    c = corner;
+  } else {
+    return Usage("the cutter is ball, flat or bull");
+  }
+
+  RegisterCollectionClasses();
+  RegisterRawSurfaceClasses();
+  RegisterRawSurfaceEvaluators();
+  RegisterSurfaceCollectionEvaluators();
+  CEntityDatabase database;
+  CProgressScope progress = CProgressScope::ConstructSilent();
+
+  EntityList surfaces(false);
+  CBox3f meshBox;
+  try {
+    CSTLFile file(CString::FromUtf8(argv[1]));
+    file.SetCollectErrors(true);
+    if (!file.Load(&database, surfaces, progress)) {
+      bool said = false;
+      for (const auto& message : file.Messages()) {
+        std::fprintf(stderr, "%s\n", message->Text().ToUtf8().c_str());
+        said = true;
+      }
+      if (!said) std::fprintf(stderr, "drop-cutter: %s is not an STL file\n", argv[1]);
+      return kRefused;
+    }
+  } catch (const CException& e) {
+    std::fprintf(stderr, "%s\n", e.Text().ToUtf8().c_str());
+    return kRefused;
+  }
+  CEntityKey collectionKey;
+  {
+    CEntityHolderW<CTessSurfaceCollection> collection(&database, collectionKey, CollectionType::Surface);
+    for (int i = 0; i < surfaces.GetCount(); ++i) collection->Add(surfaces[i]);
+  }
+  EvaluatorHolder<EvaBoxSet> evaluator;
+  evaluator.Assign(CreateTessEvaluator(&database, collectionKey, CQuaternion(), 0));
+  EvaBoxSet* set = evaluator.get();
+  set->Prepare();
+  for (int i = 0; i < set->AreaCount(); ++i) meshBox.AddBox(set->Area(i)->AreaBox());
+  if (meshBox.IsEmpty()) {
+    std::fprintf(stderr, "drop-cutter: %s holds no triangles\n", argv[1]);
+    return kRefused;
+  }
+  const CCutterShape cutter(R, c);
+  BuildMachiningModel(*set, cutter, meshBox, progress);
+  const double start = MachiningFloorHeight(meshBox, cutter);
+
+  std::vector<CDropPoint> points;
+  for (long j = 0;; ++j) {
+    const double y = meshBox.ymin + j * step;
+    if (!(y <= meshBox.ymax)) break;
+    for (long i = 0;; ++i) {
+      const double x = meshBox.xmin + i * step;
+      if (!(x <= meshBox.xmax)) break;
+      points.push_back({x, y});
+    }
+  }
+  std::vector<double> heights(points.size());
+  std::vector<bool> raised;
+  DropCutterBatch(*set, cutter, start, points, heights, 0, &raised);
+  for (std::size_t k = 0; k < points.size(); ++k) {
+    if (raised[k]) std::printf("%.17g %.17g %.17g\n", points[k].x, points[k].y, heights[k]);
+    else std::printf("%.17g %.17g miss\n", points[k].x, points[k].y);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const CException& e) {
+    std::fprintf(stderr, "%s\n", e.Text().ToUtf8().c_str());
+    return kRefused;
+  }
+}
