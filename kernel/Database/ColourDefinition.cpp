@@ -1,5 +1,7 @@
 #include "Database/ColourDefinition.h"
 
+#include <cmath>
+
 #include "Database/ColourSettings.h"
 #include "Database/EntityArchive.h"
 #include "Database/EntityDatabase.h"
@@ -74,8 +76,13 @@ void CColorDefinition::SetMatteColor(float red, float green, float blue, float a
 
 std::uint32_t CColorDefinition::GetPackedColor() const {
   std::uint32_t packed = 0;
-  for (std::size_t i = 0; i < 4 && i < diffuse_.size(); ++i)
-    packed |= (static_cast<std::uint32_t>(diffuse_[i] * 255.0f) & 0xff) << (8 * i);
+  for (std::size_t i = 0; i < 4 && i < diffuse_.size(); ++i) {
+    // A channel outside 0..1 (or not a number) would be converted to a byte it cannot fit: it is clamped first.
+    float channel = diffuse_[i];
+    if (!(channel >= 0.0f)) channel = 0.0f;
+    if (channel > 1.0f) channel = 1.0f;
+    packed |= (static_cast<std::uint32_t>(channel * 255.0f) & 0xff) << (8 * i);
+  }
   return packed;
 }
 
@@ -92,7 +99,12 @@ void CColorDefinition::ReadColourRecord(EntityArchive& archive) {
   if (version.Value() < 1 || version.Value() > kColourVersion) ThrowArchiveException(MessageId::ArchiveNewerVersion);
   if (version.Value() == 1) archive.ReadInt();
   CEntityBase::ReadBase(archive);
-  for (auto* values : {&diffuse_, &ambient_, &secondary_, &specular_, &emission_}) ReadFloats(archive, *values);
+  for (auto* values : {&diffuse_, &ambient_, &secondary_, &specular_, &emission_}) {
+    ReadFloats(archive, *values);
+    // A channel that is not a number has no colour: the record is damaged.
+    for (const float channel : *values)
+      if (!std::isfinite(channel)) ThrowArchiveException(MessageId::ArchiveNewerVersion);
+  }
   if (version.Value() >= 3) archive.ReadFloat(shininess_);
   if (version.Value() < kColourVersion && diffuse_.size() >= 4) diffuse_[3] = 1.0f;
 }

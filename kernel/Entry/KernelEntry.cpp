@@ -17,7 +17,9 @@
 #include "Macro/MacroListBridge.h"
 #include "Macro/MacroList.h"
 #include "Macro/MacroProgram.h"
+#include "Runtime/Exceptions.h"
 #include "Runtime/LengthUnits.h"
+#include "Runtime/LogSink.h"
 #include "Runtime/ThreadHandlers.h"
 
 namespace {
@@ -27,16 +29,37 @@ constexpr std::array<std::int32_t, 17> kBoundaryPlanTypes = {5130, 5131, 5136, 5
 constexpr std::array<std::int32_t, 13> kLinkingPlanTypes = {5148, 5149, 5152, 5163, 5164, 5165, 5166,
                                                             5167, 5186, 5196, 5215, 5217, 5223};
 
-// Compiles the file and calls its "main" with the null key and an empty list; false when either fails.
-bool RunMainMacro(CEntityDatabase& database, const CString& path, EntityList& result) {
+// Compiles the file and calls its "main" with the null key and an empty list; false when either fails. While
+// "main" runs the host hears from it every main progress interval and can stop it by its reply; `stopped`
+// then tells so.
+bool RunMainMacro(CEntityDatabase& database, const CString& path, EntityList& result, KernelCallback callback,
+                  std::chrono::milliseconds interval, bool& stopped) {
   CMacroEnvironment environment(&database);
   if (!environment.CompileFile(path)) return false;
   CMacroProgram program(environment, &database, GetLengthUnitIndex());
+  auto lastReport = std::chrono::steady_clock::now();
+  program.SetInterruptCheck([&] {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastReport < interval) return;
+    lastReport = now;
+    // No plan executes yet: the record names none.
+    ProgressPayload payload{0, 0, 0};
+    callback(CallbackCode::Progress, &payload);
+    if (payload.reply == 0) return;
+    stopped = true;
+    throw CMacroTerminateException();
+  });
   CMacroList resultList(CMacroType::Entity, false);
   CMacroList input(CMacroType::Entity, false);
   input.AddEntity(0);
   CMacroList arguments(CMacroType::Entity, false);
-  if (!program.CallFunction(u"main", &resultList, {&input, &arguments})) return false;
+  try {
+    if (!program.CallFunction(u"main", &resultList, {&input, &arguments})) return false;
+  } catch (const CMacroRuntimeException& failure) {
+    // A run-time error is "main" failing: the run is rejected with its log line, not ended as an exception.
+    database.LogLine(LogSeverity::Error, failure.Text());
+    return false;
+  }
   return AssignDatabaseList(result, resultList);
 }
 
@@ -105,7 +128,12 @@ void RunGuarded(const CString& macroPath, KernelCallback callback, const CEntryO
   execution.Scheduler().SetPauseSleep(options.pauseSleep);
   CPlanPauseGuard pause(database);
   EntityList result;
-  const bool ran = RunMainMacro(database, macroPath, result);
+  bool stopped = false;
+  const bool ran = RunMainMacro(database, macroPath, result, callback, options.mainProgressInterval, stopped);
+  if (stopped) {
+    SendEntryStatus(callback, 0, EntryStatus::PollingStopped);
+    return;  // the guard cancels the plans "main" made before it ends the pause
+  }
   const bool accepted =
       ran && result.GetCount() == 1 && ResultRoleOfPlanType(database.GetEntityTypeNumber(result[0])) != 0;
   if (!accepted) {

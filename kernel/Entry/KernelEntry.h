@@ -17,6 +17,9 @@ using KernelCallback = void (*)(int code, void* payload);
 struct CEntryOptions {
   std::chrono::milliseconds pollInterval{2000};
   std::chrono::milliseconds pauseSleep{1000};
+  // While "main" runs, a progress message {0, 0} goes to the host this often; a nonzero reply stops "main" and
+  // the run ends with 104, as a stop during the polls does.
+  std::chrono::milliseconds mainProgressInterval{1000};
   CEntityDatabaseOptions database;
   int workerCount = 1;
 };

@@ -409,6 +409,7 @@ bool CMacroLoopNode::Execute(CMacroProgram& program) {
   if (testFirst_) {
     bool condition = EvaluateCondition(program);
     while (condition && flag) {
+      program.CheckForInterrupt();
       CMacroScopeGuard scope(program);
       flag = body_->Execute(program);
       if (flag) condition = EvaluateCondition(program);
@@ -417,6 +418,7 @@ bool CMacroLoopNode::Execute(CMacroProgram& program) {
   }
   bool condition = true;
   do {
+    program.CheckForInterrupt();
     CMacroScopeGuard scope(program);
     flag = body_->Execute(program);
     if (flag) {
@@ -457,6 +459,7 @@ bool CMacroForNode::Execute(CMacroProgram& program) {
       }
     }
     {
+      program.CheckForInterrupt();
       CMacroScopeGuard bodyScope(program);
       flag = body_->Execute(program);
     }

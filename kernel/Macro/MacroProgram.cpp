@@ -174,6 +174,7 @@ bool CMacroProgram::ExecuteFunction(CMacroFunction& function) {
     MacroLogLine(MacroLogSeverity::Error, FormatResourceString(Msg::CallsTooDeep, kMaxCallDepth));
     ThrowMacroRuntimeError(CString(), 0);
   }
+  CheckForInterrupt();
   CallDepthGuard depth(callDepth_);
   PushCallFrame();
   try {

@@ -2,6 +2,7 @@
 // A compiled macro environment made runnable: global values, the value stack with its scopes, the call frames
 // that bind locals and parameters, and the one way into macro code for every caller in the kernel.
 
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -89,6 +90,14 @@ public:
   CMacroValueStack& GetValueStack() { return stack_; }
   int GetCallDepth() const { return callDepth_; }
 
+  // A program that may never end on its own (a host's "main") is given a check that runs every few hundred
+  // loop turns and function calls; the check ends the program by throwing CMacroTerminateException.
+  void SetInterruptCheck(std::function<void()> check) { interruptCheck_ = std::move(check); }
+  void CheckForInterrupt() {
+    if (interruptCheck_ && (++interruptTicks_ & (kInterruptTickPeriod - 1)) == 0) interruptCheck_();
+  }
+  static constexpr unsigned kInterruptTickPeriod = 256;
+
 private:
   struct Binding {
     const CMacroSymbol* declaration;
@@ -121,6 +130,8 @@ private:
   EntityList resources_{true};
   int callDepth_ = 0;
   std::map<CEntityKey, EvaluatorHolder<EvaBase>> planEvaluators_;
+  std::function<void()> interruptCheck_;
+  unsigned interruptTicks_ = 0;
 };
 
 // Opens a scope of the program's value stack for its lifetime, also when an exception passes.

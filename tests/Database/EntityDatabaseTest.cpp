@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <atomic>
 #include <filesystem>
 #include <thread>
@@ -279,6 +281,38 @@ TEST(ColourDefinition, PackedColoursAndRecords) {
   bytes[0] = 5;
   EntityPageRecord newer(nullptr, bytes);
   EXPECT_THROW(old.Read(newer), CEntityArchiveException);
+}
+
+// Channels read from a file may lie anywhere: packing clamps them to a byte, and a channel that is not a number
+// makes the record damaged.
+TEST(ColourDefinition, ChannelsOutsideTheRangeAreClampedAndNonNumbersRefused) {
+  struct Case {
+    float red, green, blue, alpha;
+    std::uint32_t packed;
+  };
+  const Case cases[] = {{2.0f, -1.0f, 1e30f, -1e30f, 0x00ff00ffu},
+                        {1.0f, 0.0f, 0.5f, 1.0f, 0xff7f00ffu},
+                        {-0.0f, 1.0000001f, 4294967296.0f, 0.25f, 0x3fffff00u}};
+  for (const Case& c : cases) {
+    CColorDefinition colour;
+    colour.SetColor(c.red, c.green, c.blue, c.alpha);
+    EXPECT_EQ(colour.GetPackedColor(), c.packed) << c.red << " " << c.green << " " << c.blue << " " << c.alpha;
+  }
+  for (const float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+    CColorDefinition colour;
+    colour.SetColor(0.5f, bad, 0.5f, 1.0f);
+    EXPECT_EQ(colour.GetPackedColor() & 0xff00u, bad > 0 ? 0xff00u : 0u);
+    EntityPageRecord record(nullptr);
+    colour.Write(record);
+    CColorDefinition back;
+    EntityPageRecord reading(nullptr, record.Bytes());
+    try {
+      back.Read(reading);
+      ADD_FAILURE() << "a record with channel " << bad << " was read";
+    } catch (const CEntityArchiveException& error) {
+      EXPECT_EQ(error.MessageId(), 8012);
+    }
+  }
 }
 
 TEST(ColourDefinition, SystemColoursTakeTheSettingOnLoad) {

@@ -1,0 +1,74 @@
+// What the host sees of its macro's "main" itself: a "main" that does not return on its own still reports
+// progress and stops at the host's reply, and a "main" that fails at run time rejects the run.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Entry/CallbackPayloads.h"
+#include "Entry/KernelEntry.h"
+#include "KernelDatabaseTest.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+std::vector<std::string> statuses;
+int progressMessages = 0;
+int stopAtProgress = 0;  // 0: never reply nonzero
+
+void Record(int code, void* payload) {
+  if (code == CallbackCode::Progress) {
+    ProgressPayload progress;
+    std::memcpy(&progress, payload, sizeof progress);
+    EXPECT_EQ(progress.planType, 0);
+    EXPECT_EQ(progress.percent, 0);
+    if (++progressMessages == stopAtProgress) static_cast<ProgressPayload*>(payload)->reply = 1;
+  } else if (code == CallbackCode::Status) {
+    statuses.push_back(StatusFields(payload));
+  }
+}
+
+struct MainCase {
+  const char* name;
+  const char* functions;  // before "main"
+  const char* body;
+  int stopAt;
+  std::vector<std::string> expected;
+};
+
+TEST(MainStopTest, TheHostHearsFromAndStopsAMainThatDoesNotReturn) {
+  RegisterKernelClasses();
+  const std::string box = R"(CreatePlan(5157, [s: ], [e: ], [s: "XMin", "XMax", "YMin", "YMax"], [s: "0", "1", "0", "1"], false))";
+  const MainCase cases[] = {
+      {"an endless while loop", "", "  while (true) { }\n  return ekBox;\n", 1, {" 0 104"}},
+      {"an endless for loop over a growing list", "",
+       "  intList l = [i: 1];\n  for (int i in l) { l += i; }\n  return ekBox;\n", 3, {" 0 104"}},
+      {"endless recursion in width",
+       "entity Both(entity e, int depth) {\n  if (depth < 60) { Both(e, depth + 1); Both(e, depth + 1); }\n  return e;\n}\n",
+       "  return Both(ekBox, 0);\n", 2, {" 0 104"}},
+      {"a run-time error", "", "  int n = 0;\n  n = 7 / n;\n  return ekBox;\n", 0, {" 0 102"}},
+  };
+  for (const MainCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    statuses.clear();
+    progressMessages = 0;
+    stopAtProgress = c.stopAt;
+    TempFolder folder;
+    const auto macro = folder.Write("main.mco", std::string(c.functions) +
+                                    "entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans) {\n"
+                                    "  entity ekBox = " + box + ";\n" + c.body + "}\n");
+    CEntryOptions options;
+    options.pollInterval = std::chrono::milliseconds(1);
+    options.mainProgressInterval = std::chrono::milliseconds(1);
+    options.database.pageFileFolder = folder.path().string() + "/";
+    RunEntryCommand(CString::FromUtf8(macro.string()), Record, options);
+    EXPECT_EQ(statuses, c.expected);
+    if (c.stopAt > 0) {
+      EXPECT_EQ(progressMessages, c.stopAt);
+    }
+  }
+}
+
+}  // namespace
