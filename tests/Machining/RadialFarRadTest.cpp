@@ -8,6 +8,7 @@
 #include "Database/CollectionMemberServices.h"
 #include "Database/TessCollection.h"
 #include "Machining/ToolBoxEvaluators.h"
+#include "SystemFunctions/MachiningNatives.h"
 #include "Plans/EvaPlan.h"
 #include "Plans/PlanTestSupport.h"
 #include "ToolBoxFixtures.h"
