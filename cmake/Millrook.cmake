@@ -23,23 +23,29 @@ endif()
 
 find_package(Threads REQUIRED)
 
-# The kernel areas in dependency order: a lower area never includes a higher one.
+# The kernel areas in dependency order: an area declares (DEPENDS) and includes only areas before it, and every
+# area it includes is on its DEPENDS line; the build checks both (cmake/CheckAreaIncludes.cmake). The readers
+# register with the plans' file types and the entry ties everything together, so they come last.
 set(MILLROOK_KERNEL_AREAS
-  Runtime Files Database Templates Geometry Macro Evaluator Plans Entry Tessellation SystemFunctions
-  Mesh VDA VDAGeometry ToolMaker Machining Machining/Weave Voronoi IGES IGESGeometry
-  GAXOGeometry Post UI Render)
+  Runtime Files Geometry Templates Database Evaluator Macro Tessellation Machining Machining/Weave Voronoi
+  Post Plans Mesh VDA VDAGeometry ToolMaker IGES IGESGeometry GAXOGeometry SystemFunctions UI Render Entry)
+set(MILLROOK_AREA_CHECK_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/CheckAreaIncludes.cmake)
 
-# millrook_kernel_area(<Area> [DEPENDS <areas or libraries>...] [SUBDIRS <subfolders>...])
+# millrook_kernel_area(<Area> [DEPENDS <areas>...] [SUBDIRS <subfolders>...] [LIBS <libraries>...])
 # Makes the static library kernel_<area> from the *.cpp files of the area's folder.
 function(millrook_kernel_area area)
   cmake_parse_arguments(ARG "" "" "DEPENDS;SUBDIRS;LIBS" ${ARGN})
   millrook_area_target(${area} target)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   foreach(sub IN LISTS ARG_SUBDIRS)
     file(GLOB more CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp)
     list(APPEND sources ${more})
+    file(GLOB more CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.h)
+    list(APPEND headers ${more})
   endforeach()
-  add_library(${target} STATIC ${sources})
+  millrook_check_area_includes(${area} "${ARG_DEPENDS}" ${sources} ${headers})
+  add_library(${target} STATIC ${sources} ${CMAKE_CURRENT_BINARY_DIR}/layering.stamp)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/kernel ${PROJECT_SOURCE_DIR})
   target_compile_options(${target} PRIVATE -fvisibility=hidden -fvisibility-inlines-hidden)
   set(deps millrook_platform Threads::Threads)
@@ -49,6 +55,20 @@ function(millrook_kernel_area area)
   endforeach()
   target_link_libraries(${target} PUBLIC ${deps} ${ARG_LIBS})
   set_property(GLOBAL APPEND PROPERTY MILLROOK_KERNEL_TARGETS ${target})
+endfunction()
+
+# Runs the layering check of one area whenever one of its files changes; a fault stops the build.
+function(millrook_check_area_includes area depends)
+  set(list_file ${CMAKE_CURRENT_BINARY_DIR}/layering-files.txt)
+  list(JOIN ARGN "\n" listed)
+  file(CONFIGURE OUTPUT ${list_file} CONTENT "${listed}\n" @ONLY)
+  add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/layering.stamp
+    COMMAND ${CMAKE_COMMAND} "-DAREA=${area}" "-DDEPENDS=${depends}" "-DAREAS=${MILLROOK_KERNEL_AREAS}"
+            -DFILES=${list_file} -DSTAMP=${CMAKE_CURRENT_BINARY_DIR}/layering.stamp
+            -P ${MILLROOK_AREA_CHECK_SCRIPT}
+    DEPENDS ${ARGN} ${list_file} ${MILLROOK_AREA_CHECK_SCRIPT}
+    COMMENT "Checking the includes of kernel area ${area}"
+    VERBATIM)
 endfunction()
 
 # Area name to target name: Machining/Weave -> kernel_machining_weave.

@@ -1,6 +1,8 @@
 #include "platform/Thread.h"
+#include "platform/ThreadId.h"
 
 #include <pthread.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -13,6 +15,8 @@ std::string CurrentThreadName() {
   if (pthread_getname_np(pthread_self(), buffer, sizeof buffer) != 0) return {};
   return buffer;
 }
+
+std::int64_t CurrentThreadId() { return static_cast<std::int64_t>(gettid()); }
 
 NamedThread::NamedThread(std::string name, std::function<void()> body) : name_(std::move(name)) {
   thread_ = std::thread([threadName = name_, body = std::move(body)] {

@@ -61,11 +61,11 @@ CEntityKey FillDatabase(CEntityDatabase& database, int count) {
   RegisterCollectionClasses();
   RegisterEntityClass(kCloudType, [](std::int32_t) -> CEntityBase* { return new CPointCloud(); });
   CEntityKey collectionKey;
-  database.CreateEntity(5106, collectionKey);
+  if (!database.CreateEntity(5106, collectionKey)) std::abort();
   CDtbObjectPtrW<CEntityBase> collection = database.OpenForWrite(collectionKey, true);
   for (int i = 0; i < count; ++i) {
     CEntityKey key;
-    database.CreateEntity(kCloudType, key);
+    if (!database.CreateEntity(kCloudType, key)) std::abort();
     CDtbObjectPtrW<CEntityBase> cloud = database.OpenForWrite(key, true);
     auto& values = dynamic_cast<CPointCloud*>(cloud.get())->values;
     for (int v = 0; v < 3000; ++v) values.push_back(static_cast<float>((v * 7919 + i * 104729) % 100000) * 0.01f);

@@ -1,6 +1,7 @@
 // Throughput of entity access (acquire and release pairs, alone and from eight threads) and of paging.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <thread>
@@ -45,7 +46,8 @@ CEntityDatabase& SharedDatabase() {
 std::vector<CEntityKey> SharedKeys() {
   static const std::vector<CEntityKey> keys = [] {
     std::vector<CEntityKey> made(64);
-    for (auto& key : made) SharedDatabase().CreateEntity(kBenchType, key);
+    for (auto& key : made)
+      if (!SharedDatabase().CreateEntity(kBenchType, key)) std::abort();
     return made;
   }();
   return keys;
@@ -57,7 +59,7 @@ void BM_ReadAcquireRelease(benchmark::State& state) {
   const auto keys = SharedKeys();
   const CEntityKey key = keys[static_cast<std::size_t>(state.thread_index()) % keys.size()];
   for (auto _ : state) {
-    CEntityBase* entity = database.AcquireEntity(key, 0, true);
+    CEntityBase* entity = database.AcquireEntity(key, AccessMode::Read, true);
     benchmark::DoNotOptimize(entity);
     database.ReleaseEntity(key);
   }

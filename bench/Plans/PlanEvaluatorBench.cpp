@@ -22,7 +22,10 @@ void BuildRasterPlanEvaluator(benchmark::State& state) {
   RegisterPlanFramework();
   CEntityDatabase database(QuietOptions());
   CEntityKey key;
-  database.CreateEntity(5124, key);
+  if (!database.CreateEntity(5124, key)) {
+    state.SkipWithError("the raster plan was not made");
+    return;
+  }
   const long long textsBefore = CompiledParameterTexts();
   long long built = 0;
   for (auto _ : state) {
@@ -60,7 +63,10 @@ void OverrideAndEvaluateShaftRadius(benchmark::State& state) {
   RegisterPlanFramework();
   CEntityDatabase database(QuietOptions());
   CEntityKey key;
-  database.CreateEntity(5124, key);
+  if (!database.CreateEntity(5124, key)) {
+    state.SkipWithError("the raster plan was not made");
+    return;
+  }
   EvaPlan evaluator(&database, key);
   for (auto _ : state) {
     evaluator.OverrideParameter(7300, u"0");

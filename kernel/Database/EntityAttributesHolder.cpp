@@ -1,5 +1,7 @@
 #include "Database/EntityAttributesHolder.h"
 
+#include "Database/EntityDatabase.h"
+
 namespace {
 constexpr std::int32_t kAttributesType = 2;
 }

@@ -12,6 +12,8 @@ constexpr int kNotAVdaRecordMessage = 5347;
 constexpr int kInputVDARecordLine = 52;
 }  // namespace
 
+CEntityAccess* CEntityBase::OwningAccess() const { return GetDatabase(); }
+
 bool CEntityBase::InputVDARecord(CTextRecordPtr&, int) {
   if (CEntityDatabase* database = GetDatabase())
     database->LogLine(LogSeverity::Error, LoadResourceString(kNotAVdaRecordMessage));
@@ -42,7 +44,7 @@ void CEntityBase::ReadBase(EntityArchive& archive) {
       archive.ReadEntityReference(attributes);
       archive.ReadEntityReference(dropped);
       CEntityDatabase* database = archive.GetDatabase() ? archive.GetDatabase() : GetDatabase();
-      if (!attributes.IsNull() && database) database->SetAttributesKey(key_, attributes);
+      if (!attributes.IsNull() && database) database->SetAttributesKey(Key(), attributes);
       return;
     }
     case EntityBaseVersion::Current:

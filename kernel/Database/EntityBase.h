@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "Database/EntityKey.h"
+#include "Templates/EntityAccess.h"
 
 class CEntityDatabase;
 class CTextRecordPtr;
@@ -21,13 +21,14 @@ private:
   CEntityDatabase* database_ = nullptr;
 };
 
-class CEntityBase : public CDtbHandler {
+class CEntityBase : public CAccessibleEntity, public CDtbHandler {
 public:
   explicit CEntityBase(std::int32_t typeNumber) : typeNumber_(typeNumber) {}
   CEntityBase(const CEntityBase&) = delete;
   CEntityBase& operator=(const CEntityBase&) = delete;
 
-  virtual ~CEntityBase() = default;
+  ~CEntityBase() override = default;
+  CEntityAccess* OwningAccess() const override;
   // Fills the entity from one record of a VDA-FS file; only the VDA kinds can.
   virtual bool InputVDARecord(CTextRecordPtr& record, int unused);
   // Adds the keys of every entity this one references, by the list's own rule.
@@ -41,9 +42,6 @@ public:
   virtual int GetHighestColourIndex() const { return 0; }
 
   std::int32_t GetTypeNumber() const { return typeNumber_; }
-  const CEntityKey* GetKey() const { return &key_; }
-  CEntityKey Key() const { return key_; }
-  void SetKey(CEntityKey key) { key_ = key; }
 
   // The base part of every record: version 3 and nothing else.
   void WriteBase(EntityArchive& archive) const;
@@ -55,7 +53,6 @@ public:
 
 private:
   std::int32_t typeNumber_;
-  CEntityKey key_;
 };
 
 // Record versions of the entity base.

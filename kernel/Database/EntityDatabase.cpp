@@ -139,7 +139,7 @@ CEntityKey CEntityDatabase::CreateSystemColour(std::int32_t kind, int nameId) {
   return key;
 }
 
-CEntityBase* CEntityDatabase::AcquireEntity(CEntityKey key, int mode, bool wait) {
+CEntityBase* CEntityDatabase::AcquireEntity(CEntityKey key, AccessMode mode, bool wait) {
   return store_->AcquireWaiting(key, mode, wait);
 }
 

@@ -48,23 +48,23 @@ struct CEntityDatabaseOptions {
   std::shared_ptr<const CColourSettings> colourSettings;
 };
 
-class CEntityDatabase : public CThreadDatabaseBase {
+class CEntityDatabase final : public CThreadDatabaseBase, public CEntityAccess {
 public:
   explicit CEntityDatabase(const CEntityDatabaseOptions& options = {});
   ~CEntityDatabase() override;
   CEntityDatabase(const CEntityDatabase&) = delete;
   CEntityDatabase& operator=(const CEntityDatabase&) = delete;
 
-  // Access by key. Mode 0 reads (shared), mode 1 writes (exclusive). With `wait`, waits while the entity exists
-  // but is busy; null when the key is not in the store, or when busy without `wait`.
-  CEntityBase* AcquireEntity(CEntityKey key, int mode, bool wait);
-  void ReleaseEntity(CEntityKey key);
+  // Access by key. With `wait`, waits while the entity exists but is busy; null when the key is not in the
+  // store, or when busy without `wait`.
+  CEntityBase* AcquireEntity(CEntityKey key, AccessMode mode, bool wait) override;
+  void ReleaseEntity(CEntityKey key) override;
   CDtbObjectPtrR<CEntityBase> OpenForRead(CEntityKey key, bool wait);
   CDtbObjectPtrW<CEntityBase> OpenForWrite(CEntityKey key, bool wait);
 
   // Makes an entity of the type with the requested key when it is free, else a new key (written back), and
   // attaches the type's shared attributes.
-  bool CreateEntity(std::int32_t typeNumber, CEntityKey& key);
+  [[nodiscard]] bool CreateEntity(std::int32_t typeNumber, CEntityKey& key) override;
   bool InsertNewEntity(std::int32_t typeNumber, CEntityKey& key);
   bool RemoveEntity(CEntityKey key);
   bool DeleteEntity(CEntityKey key) { return RemoveEntity(key); }

@@ -177,7 +177,7 @@ void CEntityStore::NotifyListenersLocked(CEntityKey key) {
   for (CEntityChangeListener* listener : found->second) listener->OnEntityChanged(key);
 }
 
-CEntityBase* CEntityStore::Acquire(CEntityKey key, int mode) {
+CEntityBase* CEntityStore::Acquire(CEntityKey key, AccessMode mode) {
   Entry* entry = FindRecord(key);
   if (!entry || !entry->entity) return nullptr;
   CEntityStoreAttributes& record = entry->record;
@@ -286,7 +286,7 @@ bool CEntityStore::RemoveMany(const EntityList& keys) {
   return allRemoved;
 }
 
-CEntityBase* CEntityStore::AcquireWaiting(CEntityKey key, int mode, bool wait) {
+CEntityBase* CEntityStore::AcquireWaiting(CEntityKey key, AccessMode mode, bool wait) {
   for (;;) {
     // Noted before looking, so a release between the refusal and the wait still wakes this thread.
     const std::uint64_t generation = accessEvent_.Generation();

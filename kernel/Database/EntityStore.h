@@ -38,10 +38,6 @@ constexpr std::int32_t SavedBit = 2;
 constexpr std::int32_t PagedOutBit = 4;
 }  // namespace EntityState
 
-namespace AccessMode {
-constexpr int Read = 0;
-constexpr int Write = 1;
-}  // namespace AccessMode
 
 struct CEntityStoreAttributes {
   std::int32_t accessCount = 0;  // read accesses held; a write access counts 1
@@ -100,7 +96,7 @@ public:
 
   // The entity with a read (mode 0) or write (mode 1) access, or null. With `wait`, sleeps on the access event
   // while the entity exists but is busy. Throws when the entity cannot be read back from the page file.
-  CEntityBase* AcquireWaiting(CEntityKey key, int mode, bool wait);
+  CEntityBase* AcquireWaiting(CEntityKey key, AccessMode mode, bool wait);
   // Gives back one access and wakes the waiters.
   void ReleaseLocked(CEntityKey key);
 
@@ -120,7 +116,7 @@ private:
 
   // Slot operations: the caller holds the store lock.
   bool Insert(CEntityKey key, std::unique_ptr<CEntityBase>& entity);
-  CEntityBase* Acquire(CEntityKey key, int mode);
+  CEntityBase* Acquire(CEntityKey key, AccessMode mode);
   CEntityBase* Peek(CEntityKey key);
   // Returns whether the access given back was a write access.
   bool Release(CEntityKey key);

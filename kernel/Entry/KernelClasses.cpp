@@ -4,7 +4,7 @@
 #include "Entry/KernelEntry.h"
 #include "Entry/SlicePlanServices.h"
 #include "Machining/EvaDrawSurfaceCollection.h"
-#include "Machining/ToolBoxEvaluators.h"
+#include "SystemFunctions/MachiningNatives.h"
 #include "Machining/ToolpathClasses.h"
 #include "Machining/ToolpathMemberServices.h"
 #include "Mesh/STLDatabaseReader.h"

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <string>
-#include <thread>
 
 #include "Entry/PlanDirectory.h"
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/ThreadDatabase.h"
+#include "platform/ThreadId.h"
 
 namespace {
 constexpr int kTraceSeverity = LogSeverity::DiagnosticFlag | LogSeverity::Information;
@@ -75,8 +75,7 @@ std::shared_ptr<CPlanRecord> CPlanScheduler::GetPlanToProcess() {
   if (paused_) return nullptr;
   for (const auto& record : records_) {
     if (record->GetState() != PlanRecordState::Ready) continue;
-    std::hash<std::thread::id> hasher;
-    Trace(u"GetPlanToProcess: " + Decimal(static_cast<long long>(hasher(std::this_thread::get_id()) & 0x7fffffff)) +
+    Trace(u"GetPlanToProcess: " + Decimal(static_cast<long long>(platform::CurrentThreadId())) +
           u": Executing: " + directory_.GetPlanName(record->GetPlanKey()));
     record->SetState(PlanRecordState::Executing);
     ++executing_;

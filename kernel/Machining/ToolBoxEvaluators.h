@@ -15,6 +15,3 @@ using ToolBoxEvaluatorFactory = std::unique_ptr<ToolBoxSet> (*)(CEntityDatabase*
 void RegisterToolBoxEvaluator(std::int32_t typeNumber, ToolBoxEvaluatorFactory factory);
 // Null when the entity's type has no tool box evaluator.
 std::unique_ptr<ToolBoxSet> CreateToolBoxEvaluator(CEntityDatabase* database, CEntityKey key);
-
-// The macro routines of this area, bound by name to the system function table.
-void InstallMachiningNatives();

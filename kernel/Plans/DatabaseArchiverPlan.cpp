@@ -46,7 +46,7 @@ bool EvaDatabaseArchiverPlan::Execute(CPlanProgress*) {
   const CString path = GetStringParameter(CDatabaseArchiverPlan::kFileName);
   EntityList members;
   {
-    CDtbObjectPtrR<CEntityCollection> collection(database->AcquireEntity(entitiesKey, 0, true));
+    CDtbObjectPtrR<CEntityCollection> collection(database->AcquireEntity(entitiesKey, AccessMode::Read, true));
     if (collection.get()) members = collection->members;
   }
   std::int32_t level = 1;

@@ -139,6 +139,6 @@ bool EvaDatabaseLoaderPlan::ReadWithRegisteredReader(int fileType, const CString
 void EvaDatabaseLoaderPlan::PublishGeometry(const EntityList& keys) {
   const CEntityKey geometry = Plan().GetOutputKey(CDatabaseLoaderPlan::kGeometry);
   if (geometry.IsNull()) return;
-  CDtbObjectPtrW<CEntityCollection> collection(GetDatabase()->AcquireEntity(geometry, 1, true));
+  CDtbObjectPtrW<CEntityCollection> collection(GetDatabase()->AcquireEntity(geometry, AccessMode::Write, true));
   if (collection.get()) collection->AddAll(keys);
 }

@@ -72,7 +72,7 @@ void Native_IsParameter(CMacroProgram& program, CMacroList* result) {
   const std::int32_t id = IntArgument(program, 1);
   bool declared = false;
   if (!key.IsNull() && program.GetDatabase()) {
-    CEntityBase* entity = program.GetDatabase()->AcquireEntity(key, 0, true);
+    CEntityBase* entity = program.GetDatabase()->AcquireEntity(key, AccessMode::Read, true);
     if (entity) {
       if (const auto* plan = dynamic_cast<const CPlanBase*>(entity)) declared = plan->HasParameter(id);
       program.GetDatabase()->ReleaseEntity(key);

@@ -45,11 +45,15 @@ void CPlanOfPlans::Read(EntityArchive& archive) {
   if (version == 2) return;
   // Version 1 grouped the plans in a plain collection: they move into a new plan collection.
   CEntityDatabase* database = archive.GetDatabase() ? archive.GetDatabase() : GetDatabase();
-  const EntityList old = Members(database);
+  EntityList old;
+  {
+    const CEntityHolderR<CEntityCollection> collection(database, GetInputKey(kCollectionOfPlansIn), true);
+    old = collection->members;
+  }
   CEntityKey key;
   {
     CEntityHolderW<CPlanCollection> collection(database, key, CPlanCollection::kTypeNumber);
-    collection->members.Merge(old);
+    collection->AddAll(old);
   }
   database->MarkEntityChanged(key);
   SetInputKey(kCollectionOfPlansIn, key);

@@ -5,24 +5,24 @@
 #include <cstddef>
 #include <utility>
 
-#include "Database/EntityBase.h"
-#include "Database/EntityDatabase.h"
+#include "Templates/EntityAccess.h"
 
 class CDtbObjectPtr {
 public:
   // Gives back the access held on the entity through its own database; the pointer is not cleared.
-  static void ReleaseAccess(CEntityBase* entity) {
-    if (entity && entity->GetDatabase()) entity->GetDatabase()->ReleaseEntity(entity->Key());
+  static void ReleaseAccess(CAccessibleEntity* entity) {
+    if (!entity) return;
+    if (CEntityAccess* access = entity->OwningAccess()) access->ReleaseEntity(entity->Key());
   }
 
   bool IsNull() const { return held_ == nullptr; }
   explicit operator bool() const { return held_ != nullptr; }
   friend bool operator==(const CDtbObjectPtr& reference, std::nullptr_t) { return reference.held_ == nullptr; }
-  CEntityBase* Held() const { return held_; }
+  CAccessibleEntity* Held() const { return held_; }
 
 protected:
   CDtbObjectPtr() = default;
-  explicit CDtbObjectPtr(CEntityBase* held) : held_(held) {}
+  explicit CDtbObjectPtr(CAccessibleEntity* held) : held_(held) {}
   ~CDtbObjectPtr() = default;
 
   void Drop() {
@@ -31,11 +31,11 @@ protected:
       held_ = nullptr;
     }
   }
-  CEntityBase* Take() { return std::exchange(held_, nullptr); }
-  void Hold(CEntityBase* entity) { held_ = entity; }
+  CAccessibleEntity* Take() { return std::exchange(held_, nullptr); }
+  void Hold(CAccessibleEntity* entity) { held_ = entity; }
 
 private:
-  CEntityBase* held_ = nullptr;
+  CAccessibleEntity* held_ = nullptr;
 };
 
 // Holds a read access: the entity may be read, not changed.
@@ -44,7 +44,7 @@ class CDtbObjectPtrR : public CDtbObjectPtr {
 public:
   CDtbObjectPtrR() = default;
   // Takes over an access already granted on `entity`.
-  explicit CDtbObjectPtrR(CEntityBase* entity) : CDtbObjectPtr(entity) {}
+  explicit CDtbObjectPtrR(CAccessibleEntity* entity) : CDtbObjectPtr(entity) {}
   CDtbObjectPtrR(CDtbObjectPtrR&& other) noexcept : CDtbObjectPtr(other.Take()) {}
   CDtbObjectPtrR& operator=(CDtbObjectPtrR&& other) noexcept {
     if (this != &other) {
@@ -66,7 +66,7 @@ template <class T>
 class CDtbObjectPtrW : public CDtbObjectPtr {
 public:
   CDtbObjectPtrW() = default;
-  explicit CDtbObjectPtrW(CEntityBase* entity) : CDtbObjectPtr(entity) {}
+  explicit CDtbObjectPtrW(CAccessibleEntity* entity) : CDtbObjectPtr(entity) {}
   CDtbObjectPtrW(CDtbObjectPtrW&& other) noexcept : CDtbObjectPtr(other.Take()) {}
   CDtbObjectPtrW& operator=(CDtbObjectPtrW&& other) noexcept {
     if (this != &other) {

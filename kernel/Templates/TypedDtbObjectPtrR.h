@@ -8,19 +8,19 @@ template <class T>
 class CTypedDtbObjectPtrR : public CDtbObjectPtrR<T> {
 public:
   CTypedDtbObjectPtrR() = default;
-  CTypedDtbObjectPtrR(CEntityDatabase* database, CEntityKey key, bool wait) { Assign(database, key, wait); }
+  CTypedDtbObjectPtrR(CEntityAccess* database, CEntityKey key, bool wait) { Assign(database, key, wait); }
   CTypedDtbObjectPtrR(CTypedDtbObjectPtrR&&) noexcept = default;
   CTypedDtbObjectPtrR& operator=(CTypedDtbObjectPtrR&&) noexcept = default;
 
   // Opens `key`; the entity held before is given back when a different one is obtained. A key of 0 with a
   // database is an error; without one the reference stays as it is.
-  void Assign(CEntityDatabase* database, CEntityKey key, bool wait) {
+  void Assign(CEntityAccess* database, CEntityKey key, bool wait) {
     if (key.IsNull()) {
       if (database) TypedReferenceError::ReadNullKey();
       return;
     }
     if (!database) return;
-    CEntityBase* entity = database->AcquireEntity(key, AccessMode::Read, wait);
+    CAccessibleEntity* entity = database->AcquireEntity(key, AccessMode::Read, wait);
     if (!entity) {
       if (wait) TypedReferenceError::ReadNotObtained();
       return;
@@ -42,7 +42,7 @@ template <class T>
 class CEntityHolderR : public CTypedDtbObjectPtrR<T> {
 public:
   CEntityHolderR() = default;
-  CEntityHolderR(CEntityDatabase* database, CEntityKey key, bool wait) : CTypedDtbObjectPtrR<T>(database, key, wait) {}
+  CEntityHolderR(CEntityAccess* database, CEntityKey key, bool wait) : CTypedDtbObjectPtrR<T>(database, key, wait) {}
   // Takes over the entity and the access of `other`, which is left null.
   CEntityHolderR(CEntityHolderR& other) noexcept : CTypedDtbObjectPtrR<T>(std::move(other)) {}
   CEntityHolderR(CEntityHolderR&& other) noexcept : CTypedDtbObjectPtrR<T>(std::move(other)) {}

@@ -8,13 +8,13 @@ template <class T>
 class CTypedDtbObjectPtrW : public CDtbObjectPtrW<T> {
 public:
   CTypedDtbObjectPtrW() = default;
-  CTypedDtbObjectPtrW(CEntityDatabase* database, CEntityKey key, bool wait) { Assign(database, key, wait); }
+  CTypedDtbObjectPtrW(CEntityAccess* database, CEntityKey key, bool wait) { Assign(database, key, wait); }
   CTypedDtbObjectPtrW(CTypedDtbObjectPtrW&&) noexcept = default;
   CTypedDtbObjectPtrW& operator=(CTypedDtbObjectPtrW&&) noexcept = default;
 
-  void Assign(CEntityDatabase* database, CEntityKey key, bool wait) {
+  void Assign(CEntityAccess* database, CEntityKey key, bool wait) {
     if (!database) return;
-    CEntityBase* entity = database->AcquireEntity(key, AccessMode::Write, wait);
+    CAccessibleEntity* entity = database->AcquireEntity(key, AccessMode::Write, wait);
     if (!entity) {
       if (wait) TypedReferenceError::WriteNotObtained();
       return;
@@ -36,12 +36,12 @@ template <class T>
 class CEntityHolderW : public CTypedDtbObjectPtrW<T> {
 public:
   CEntityHolderW() = default;
-  CEntityHolderW(CEntityDatabase* database, CEntityKey key, bool wait) : CTypedDtbObjectPtrW<T>(database, key, wait) {}
+  CEntityHolderW(CEntityAccess* database, CEntityKey key, bool wait) : CTypedDtbObjectPtrW<T>(database, key, wait) {}
   // Creates an entity of the type and opens it for writing. `key` in: 0 for a new key, else the key wanted
   // (a new one when it is taken); out: the key of the new entity.
-  CEntityHolderW(CEntityDatabase* database, CEntityKey& key, std::int32_t typeNumber) { CreateEntity(database, key, typeNumber); }
+  CEntityHolderW(CEntityAccess* database, CEntityKey& key, std::int32_t typeNumber) { CreateEntity(database, key, typeNumber); }
 
-  void CreateEntity(CEntityDatabase* database, CEntityKey& key, std::int32_t typeNumber) {
+  void CreateEntity(CEntityAccess* database, CEntityKey& key, std::int32_t typeNumber) {
     if (!database || !database->CreateEntity(typeNumber, key)) TypedReferenceError::CreateFailed();
     this->Assign(database, key, true);
   }

@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "Database/EntityDatabase.h"
 #include "Geometry/Arc2d.h"
 #include "Geometry/HelicalArc.h"
 #include "Geometry/Interpolation.h"

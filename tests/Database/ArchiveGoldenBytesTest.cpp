@@ -87,7 +87,7 @@ protected:
     const CEntityKey window = cloud(9000, 2);
     const CEntityKey large = cloud(90000, 3);
     CEntityKey attributes;
-    database->CreateEntity(2, attributes);
+    EXPECT_TRUE(database->CreateEntity(2, attributes));
     database->SetAttributesKey(medium, attributes);
     const CEntityKey members = MakeEntity<CEntityCollection>(*database, 5106, [&](CEntityCollection& c) {
       c.AddAll(EntityList(false, {tiny, gone, medium, small, large, source}));

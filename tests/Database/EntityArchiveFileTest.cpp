@@ -143,7 +143,7 @@ RoundTripDatabase FillRoundTripDatabase(CEntityDatabase& database) {
   const CEntityKey p3 = MakePoints(database, {{4, 4, -4}, {2, 2, 2}, {3, 1, 0}});
   // p2 gets attributes of its own; the others share their type's.
   CEntityKey privateAttributes;
-  database.CreateEntity(2, privateAttributes);
+  EXPECT_TRUE(database.CreateEntity(2, privateAttributes));
   {
     CDtbObjectPtrW<CEntityBase> attributes = database.OpenForWrite(privateAttributes, true);
     auto* own = dynamic_cast<CEntityAttributes*>(attributes.get());

@@ -88,8 +88,8 @@ TEST_F(EntityStoreTest, AbsentKeysReturnAtOnceEvenWhenWaiting) {
 // The waiter must be woken by the release itself; with a one-hour time-out a missed wake-up hangs the test.
 TEST_F(EntityStoreTest, AWaiterIsWokenByTheRelease) {
   struct Case {
-    int held;
-    int wanted;
+    AccessMode held;
+    AccessMode wanted;
   };
   for (const Case c : {Case{AccessMode::Write, AccessMode::Read}, Case{AccessMode::Read, AccessMode::Write},
                        Case{AccessMode::Write, AccessMode::Write}}) {

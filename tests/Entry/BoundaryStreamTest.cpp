@@ -102,7 +102,7 @@ protected:
     // does not wait for the write access held here.
     const CEntityKey helper = Create(CBoundariesPlan::kTypeNumber);
     EvaPlan evaluator(&db, helper);
-    CEntityBase* entity = db.AcquireEntity(plan, 1, true);
+    CEntityBase* entity = db.AcquireEntity(plan, AccessMode::Write, true);
     auto& boundaries = dynamic_cast<CPlanBase&>(*entity);
     boundaries.SetInputKey(BoundaryPlanIds::BoundariesIn, collection);
     EXPECT_TRUE(boundaries.CreateOutputs(evaluator));

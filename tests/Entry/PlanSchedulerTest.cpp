@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "Entry/PlanScheduler.h"
+#include "Runtime/LogSink.h"
+#include "Runtime/ThreadDatabase.h"
 #include "ScriptedPlans.h"
+#include "platform/ThreadId.h"
 
 namespace {
 
@@ -176,6 +183,37 @@ TEST_F(SchedulerTest, ExceptionDuringSubmissionLeavesTheLockFree) {
   EXPECT_THROW(scheduler.Submit(42), std::out_of_range);  // not scripted: the plan cannot be read
   std::unique_lock guard(scheduler.GetLock(), std::try_to_lock);
   EXPECT_TRUE(guard.owns_lock());
+}
+
+class LineCollector : public CLogLineReceiver {
+public:
+  void ReceiveLogLine(int, CString line) override { lines.push_back(line.ToUtf8()); }
+  std::vector<std::string> lines;
+};
+
+// The worker that takes a plan names itself by the id the system gives its thread.
+TEST(SchedulerLog, HandingOutNamesTheTakingThreadById) {
+  ScriptedPlans plans;
+  CThreadDatabaseBase log;
+  log.SetLogSink(std::make_unique<CLogSink>());
+  LineCollector collector;
+  log.GetLogSink()->AttachReceiver(&collector);
+  CPlanScheduler scheduler{plans, &log};
+  plans.Add(7, {});
+  scheduler.Submit(7);
+  std::int64_t workerId = 0;
+  std::thread worker([&] {
+    workerId = platform::CurrentThreadId();
+    EXPECT_NE(scheduler.GetPlanToProcess(), nullptr);
+  });
+  worker.join();
+  log.GetLogSink()->DetachReceiver();
+  ASSERT_GT(workerId, 0);
+  EXPECT_NE(workerId, platform::CurrentThreadId());
+  const std::string expected = "GetPlanToProcess: " + std::to_string(workerId) + ": Executing: plan 7";
+  bool found = false;
+  for (const std::string& line : collector.lines) found = found || line.find(expected) != std::string::npos;
+  EXPECT_TRUE(found) << expected;
 }
 
 }  // namespace

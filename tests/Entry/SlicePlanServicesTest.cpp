@@ -35,7 +35,7 @@ class SlicePlanServicesTest : public KernelDatabaseTest {
 protected:
   template <class Change>
   void EditPlan(CEntityKey key, Change change) {
-    CEntityBase* entity = db.AcquireEntity(key, 1, true);
+    CEntityBase* entity = db.AcquireEntity(key, AccessMode::Write, true);
     ASSERT_NE(entity, nullptr);
     change(*dynamic_cast<CPlanBase*>(entity));
     db.ReleaseEntity(key);

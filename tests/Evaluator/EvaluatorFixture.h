@@ -160,7 +160,7 @@ protected:
 
   // True when nobody holds an access to the entity.
   bool IsFree(CEntityKey key) {
-    CEntityBase* entity = db.AcquireEntity(key, 1, false);
+    CEntityBase* entity = db.AcquireEntity(key, AccessMode::Write, false);
     if (!entity) return false;
     db.ReleaseEntity(key);
     return true;

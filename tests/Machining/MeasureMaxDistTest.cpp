@@ -7,6 +7,7 @@
 #include "Database/DatabaseTestSupport.h"
 #include "Database/EntityCollection.h"
 #include "Machining/ToolBoxEvaluators.h"
+#include "SystemFunctions/MachiningNatives.h"
 #include "Plans/PlanBase.h"
 #include "Runtime/Exceptions.h"
 #include "Templates/TypedDtbObjectPtrW.h"

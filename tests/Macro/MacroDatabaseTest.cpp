@@ -145,9 +145,9 @@ TEST_F(MacroDatabase, PlanEvaluatorsAreMadeOncePerKeyAndKeptWithTheProgram) {
   EXPECT_EQ(&program_->GetPlanEvaluator(a), &first);
   EXPECT_EQ(CStandInEvaluator::made, 2);
   // The evaluators hold read access until the program goes.
-  EXPECT_EQ(database_->AcquireEntity(a, 1, false), nullptr);
+  EXPECT_EQ(database_->AcquireEntity(a, AccessMode::Write, false), nullptr);
   program_.reset();
-  ASSERT_NE(database_->AcquireEntity(a, 1, false), nullptr);
+  ASSERT_NE(database_->AcquireEntity(a, AccessMode::Write, false), nullptr);
   database_->ReleaseEntity(a);
 }
 

@@ -28,7 +28,7 @@ protected:
       boxes.push_back(box);
       if (!makeFrag) return CEntityKey();
       CEntityKey key;
-      database->CreateEntity(kBarePlanType, key);
+      EXPECT_TRUE(database->CreateEntity(kBarePlanType, key));
       return key;
     });
   }

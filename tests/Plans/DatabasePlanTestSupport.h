@@ -37,13 +37,13 @@ inline EntityList Keys(std::initializer_list<CEntityKey> keys) {
 inline CEntityKey MakeCollection(CEntityDatabase& database, const EntityList& members) {
   CEntityKey key;
   EXPECT_TRUE(database.CreateEntity(5106, key));
-  CDtbObjectPtrW<CEntityCollection> collection(database.AcquireEntity(key, 1, true));
+  CDtbObjectPtrW<CEntityCollection> collection(database.AcquireEntity(key, AccessMode::Write, true));
   collection->AddAll(members);
   return key;
 }
 
 inline EntityList MembersOf(CEntityDatabase& database, CEntityKey key) {
-  CDtbObjectPtrR<CEntityCollection> collection(database.AcquireEntity(key, 0, true));
+  CDtbObjectPtrR<CEntityCollection> collection(database.AcquireEntity(key, AccessMode::Read, true));
   return collection.get() ? collection->members : EntityList();
 }
 
@@ -52,18 +52,18 @@ inline CEntityKey MakeLoader(CEntityDatabase& database, const CString& fileNameE
   CEntityKey key;
   EXPECT_TRUE(database.CreateEntity(CDatabaseLoaderPlan::kTypeNumber, key));
   {
-    CDtbObjectPtrW<CDatabaseLoaderPlan> plan(database.AcquireEntity(key, 1, true));
+    CDtbObjectPtrW<CDatabaseLoaderPlan> plan(database.AcquireEntity(key, AccessMode::Write, true));
     plan->SetDefaultExpression(CDatabaseLoaderPlan::kFileName, fileNameExpression);
   }
   // The executioner makes the outputs before it runs the plan; an evaluator holds the plan for reading as
   // long as it lives, so the output is added directly, as the plan's create-outputs does.
-  CDtbObjectPtrW<CDatabaseLoaderPlan> plan(database.AcquireEntity(key, 1, true));
+  CDtbObjectPtrW<CDatabaseLoaderPlan> plan(database.AcquireEntity(key, AccessMode::Write, true));
   EXPECT_TRUE(plan->AddOutput(CDatabaseLoaderPlan::kGeometry, 5106));
   return key;
 }
 
 inline CEntityKey GeometryOf(CEntityDatabase& database, CEntityKey loader) {
-  CDtbObjectPtrR<CDatabaseLoaderPlan> plan(database.AcquireEntity(loader, 0, true));
+  CDtbObjectPtrR<CDatabaseLoaderPlan> plan(database.AcquireEntity(loader, AccessMode::Read, true));
   return plan->GetOutputKey(CDatabaseLoaderPlan::kGeometry);
 }
 

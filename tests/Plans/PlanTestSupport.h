@@ -72,7 +72,7 @@ protected:
   // Runs `change` on the plan with write access.
   template <class Plan = CPlanBase, class Change>
   void Edit(CEntityKey key, Change change) {
-    CEntityBase* entity = db.AcquireEntity(key, 1, true);
+    CEntityBase* entity = db.AcquireEntity(key, AccessMode::Write, true);
     ASSERT_NE(entity, nullptr);
     change(*dynamic_cast<Plan*>(entity));
     db.ReleaseEntity(key);

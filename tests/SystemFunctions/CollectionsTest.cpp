@@ -167,7 +167,7 @@ public:
     perpendicular = boundary->IsPerpendicular();
     for (int i = 0; i < 2; ++i) {
       CEntityKey frag;
-      database.CreateEntity(kFragmentType, frag);
+      ASSERT_TRUE(database.CreateEntity(kFragmentType, frag));
       fragments.Append(frag);
       made.push_back(frag);
     }

@@ -58,14 +58,14 @@ protected:
 
   CEntityKey MakeCollection(std::int32_t type, const EntityList& members) {
     const CEntityKey key = Create(type);
-    CDtbObjectPtrW<CEntityCollection> collection(db.AcquireEntity(key, 1, true));
+    CDtbObjectPtrW<CEntityCollection> collection(db.AcquireEntity(key, AccessMode::Write, true));
     collection->AddAll(members);
     return key;
   }
 
   CEntityKey MakeFrameWindow(const EntityList& plans) {
     const CEntityKey key = Create(CFrameWindowEntity::kTypeNumber);
-    CDtbObjectPtrW<CFrameWindowEntity> window(db.AcquireEntity(key, 1, true));
+    CDtbObjectPtrW<CFrameWindowEntity> window(db.AcquireEntity(key, AccessMode::Write, true));
     window->SetPlanLists(plans, EntityList());
     return key;
   }

@@ -1,0 +1,75 @@
+# Checks one kernel area's layering; run as a script:
+#   cmake -DAREA=<area> -DDEPENDS=<areas> -DAREAS=<all areas, lowest first> -DFILES=<list file> [-DSTAMP=<file>]
+#         -P CheckAreaIncludes.cmake
+# The area may declare only areas below it, and each of its files may include only its own area and the areas
+# it declares directly: leaning on an area that a declared one happens to pull in is an error too, so that the
+# DEPENDS line stays the true list of what the area uses. FILES names a file holding the area's source and
+# header paths, one per line. On success the STAMP file is written; on failure every fault is listed.
+
+cmake_minimum_required(VERSION 3.25)
+
+foreach(required AREA AREAS FILES)
+  if(NOT DEFINED ${required})
+    message(FATAL_ERROR "CheckAreaIncludes: ${required} is not given")
+  endif()
+endforeach()
+
+list(FIND AREAS "${AREA}" own_index)
+set(faults "")
+if(own_index LESS 0)
+  list(APPEND faults "area ${AREA} is not in the list of kernel areas")
+endif()
+
+foreach(dep IN LISTS DEPENDS)
+  list(FIND AREAS "${dep}" dep_index)
+  if(dep_index LESS 0)
+    continue()  # a library, not an area
+  endif()
+  if(dep STREQUAL AREA)
+    list(APPEND faults "area ${AREA} declares itself")
+  elseif(own_index GREATER_EQUAL 0 AND dep_index GREATER own_index)
+    list(APPEND faults "area ${AREA} declares ${dep}, which sits above it")
+  endif()
+endforeach()
+
+# The area an include path belongs to: the longest area name that is a folder prefix of the path, so that
+# "Machining/Weave/X.h" is the Weave area's and "Machining/X.h" the Machining area's.
+function(area_of_include path out)
+  set(best "")
+  string(LENGTH "" best_length)
+  foreach(candidate IN LISTS AREAS)
+    string(LENGTH "${candidate}/" length)
+    string(SUBSTRING "${path}" 0 ${length} prefix)
+    if(prefix STREQUAL "${candidate}/" AND length GREATER best_length)
+      set(best "${candidate}")
+      set(best_length ${length})
+    endif()
+  endforeach()
+  set(${out} "${best}" PARENT_SCOPE)
+endfunction()
+
+file(STRINGS "${FILES}" sources)
+foreach(source IN LISTS sources)
+  if(NOT EXISTS "${source}")
+    continue()  # removed since the last configure; the glob picks that up on the next one
+  endif()
+  file(STRINGS "${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+\"")
+  foreach(line IN LISTS includes)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*$" "\\1" included "${line}")
+    area_of_include("${included}" included_area)
+    if(included_area STREQUAL "" OR included_area STREQUAL AREA)
+      continue()
+    endif()
+    if(NOT included_area IN_LIST DEPENDS)
+      list(APPEND faults "${source} includes \"${included}\", but area ${AREA} does not declare ${included_area}")
+    endif()
+  endforeach()
+endforeach()
+
+if(faults)
+  list(JOIN faults "\n  " text)
+  message(FATAL_ERROR "Kernel layering broken:\n  ${text}")
+endif()
+if(DEFINED STAMP)
+  file(WRITE "${STAMP}" "")
+endif()

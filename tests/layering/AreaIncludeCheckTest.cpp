@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/TempFolder.h"
+
+namespace {
+
+const char* const kAreas =
+    "Runtime;Files;Geometry;Templates;Database;Evaluator;Macro;Tessellation;Machining;Machining/Weave;Plans;Entry";
+
+struct CheckOutcome {
+  int exitCode = -1;
+  std::string output;
+  bool stampWritten = false;
+};
+
+// Writes the files of one area into a private folder and runs the checker script on them.
+CheckOutcome RunCheck(const TempFolder& folder, const std::string& area, const std::string& depends,
+                      const std::map<std::string, std::string>& files) {
+  std::string listed;
+  for (const auto& [name, text] : files) listed += folder.Write(name, text).string() + "\n";
+  const std::filesystem::path list = folder.Write("files.txt", listed);
+  const std::filesystem::path stamp = folder / "layering.stamp";
+  const std::string command = std::string("'") + MILLROOK_CMAKE_COMMAND + "' '-DAREA=" + area + "' '-DDEPENDS=" +
+                              depends + "' '-DAREAS=" + kAreas + "' '-DFILES=" + list.string() + "' '-DSTAMP=" +
+                              stamp.string() + "' -P '" + MILLROOK_AREA_CHECK_SCRIPT + "' 2>&1";
+  CheckOutcome outcome;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return outcome;
+  char buffer[512];
+  while (fgets(buffer, sizeof buffer, pipe)) outcome.output += buffer;
+  const int status = pclose(pipe);
+  outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  outcome.stampWritten = std::filesystem::exists(stamp);
+  return outcome;
+}
+
+struct LayeringCase {
+  const char* name;
+  const char* area;
+  const char* depends;
+  std::map<std::string, std::string> files;
+  bool passes;
+  // Each must appear in the report of a failing check.
+  std::vector<std::string> reported;
+};
+
+class AreaIncludeCheck : public ::testing::TestWithParam<LayeringCase> {};
+
+TEST_P(AreaIncludeCheck, PassesOnlyWhenEveryIncludedAreaIsDeclaredAndBelow) {
+  const LayeringCase& c = GetParam();
+  TempFolder folder;
+  const CheckOutcome outcome = RunCheck(folder, c.area, c.depends, c.files);
+  if (c.passes) {
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
+    EXPECT_TRUE(outcome.stampWritten);
+  } else {
+    EXPECT_NE(outcome.exitCode, 0) << outcome.output;
+    EXPECT_FALSE(outcome.stampWritten);
+    for (const std::string& text : c.reported) EXPECT_NE(outcome.output.find(text), std::string::npos) << outcome.output;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Trees, AreaIncludeCheck,
+    ::testing::Values(
+        LayeringCase{"DeclaredLowerAreas",
+                     "Plans",
+                     "Runtime;Database;pthread",
+                     {{"Plan.h", "#pragma once\n#include <vector>\n#include \"Runtime/KString.h\"\n"
+                                 "#include \"Database/EntityBase.h\"\n#include \"platform/Event.h\"\n"},
+                      {"Plan.cpp", "#include \"Plans/Plan.h\"\n#include \"Plan.h\"\n"}},
+                     true,
+                     {}},
+        LayeringCase{"UpwardInclude",
+                     "Database",
+                     "Runtime",
+                     {{"Store.cpp", "#include \"Runtime/KString.h\"\n#include \"Plans/PlanBase.h\"\n"}},
+                     false,
+                     {"Store.cpp", "\"Plans/PlanBase.h\"", "does not declare Plans"}},
+        // Reaching Runtime through Database is not enough: the area must say it uses Runtime.
+        LayeringCase{"LowerAreaOnlyReachedThroughAnother",
+                     "Plans",
+                     "Database",
+                     {{"Plan.cpp", "#include \"Database/EntityBase.h\"\n  #  include \"Runtime/KString.h\"\n"}},
+                     false,
+                     {"does not declare Runtime"}},
+        LayeringCase{"IncludeInACommentIsNotAnInclude",
+                     "Database",
+                     "Runtime",
+                     {{"Store.cpp", "// #include \"Plans/PlanBase.h\"\n/* #include \"Entry/Entry.h\" */\n"}},
+                     true,
+                     {}},
+        LayeringCase{"DeclaringAnAreaAbove",
+                     "Database",
+                     "Runtime;Plans",
+                     {{"Store.cpp", "#include \"Runtime/KString.h\"\n"}},
+                     false,
+                     {"declares Plans, which sits above it"}},
+        // A nested area is an area of its own: the outer one may not reach up into it.
+        LayeringCase{"OuterAreaIncludingItsNestedArea",
+                     "Machining",
+                     "Runtime",
+                     {{"Grid.cpp", "#include \"Machining/Grid.h\"\n#include \"Machining/Weave/Weave.h\"\n"}},
+                     false,
+                     {"\"Machining/Weave/Weave.h\"", "does not declare Machining/Weave"}},
+        LayeringCase{"NestedAreaIncludingItsOuterArea",
+                     "Machining/Weave",
+                     "Machining",
+                     {{"Weave.cpp", "#include \"Machining/Weave/Weave.h\"\n#include \"Machining/Grid.h\"\n"}},
+                     true,
+                     {}},
+        LayeringCase{"AreaNotInTheList",
+                     "Tooling",
+                     "Runtime",
+                     {{"Tool.cpp", "#include \"Runtime/KString.h\"\n"}},
+                     false,
+                     {"area Tooling is not in the list"}}),
+    [](const ::testing::TestParamInfo<LayeringCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
