@@ -35,12 +35,12 @@ void CGridLinkingPlan::Read(EntityArchive& archive) {
   ReadGeneralRecord(archive);
 }
 
-void CGridLinkingPlan::WriteStrategyRecord(EntityArchive& archive) const {
+void CGridStrategyLinkingPlan::Write(EntityArchive& archive) const {
   archive.WriteInt(kVersion);
   CGridLinkingPlan::Write(archive);
 }
 
-void CGridLinkingPlan::ReadStrategyRecord(EntityArchive& archive) {
+void CGridStrategyLinkingPlan::Read(EntityArchive& archive) {
   // Archives of version 4.0 were written before the strategies had a record of their own.
   if (!archive.IsVersion4_0()) ReadVersion(archive);
   CGridLinkingPlan::Read(archive);
@@ -105,23 +105,23 @@ void CGridLinkingPlan::DeclareProfileOrder() {
 
 // ---- the strategies
 
-CRasterLinkingPlan::CRasterLinkingPlan() : CGridLinkingPlan(kTypeNumber) {
+CRasterLinkingPlan::CRasterLinkingPlan() : CGridStrategyLinkingPlan(kTypeNumber) {
   DeclareGridPlan([this] { DeclareCuttingDirectionParameters(u"1"); });
 }
 
-CRadialLinkingPlan::CRadialLinkingPlan() : CGridLinkingPlan(kTypeNumber) {
+CRadialLinkingPlan::CRadialLinkingPlan() : CGridStrategyLinkingPlan(kTypeNumber) {
   DeclareGridPlan([this] { DeclareCuttingDirectionParameters(u"1"); });
 }
 
-CSpiralLinkingPlan::CSpiralLinkingPlan() : CGridLinkingPlan(kTypeNumber) {
+CSpiralLinkingPlan::CSpiralLinkingPlan() : CGridStrategyLinkingPlan(kTypeNumber) {
   DeclareGridPlan([this] { DeclareCuttingDirectionParameters(); });
 }
 
-CMorphedLinkingPlan::CMorphedLinkingPlan() : CGridLinkingPlan(kTypeNumber) {
+CMorphedLinkingPlan::CMorphedLinkingPlan() : CGridStrategyLinkingPlan(kTypeNumber) {
   DeclareGridPlan([this] { DeclareCuttingDirectionParameters(); });
 }
 
-CBoundaryLinkingPlan::CBoundaryLinkingPlan() : CGridLinkingPlan(kTypeNumber) {
+CBoundaryLinkingPlan::CBoundaryLinkingPlan() : CGridStrategyLinkingPlan(kTypeNumber) {
   DeclareGridPlan([this] { DeclareCuttingDirectionParameters(); });
 }
 
@@ -133,7 +133,7 @@ void CBoundaryLinkingPlan::DeclareSurfaceLinkParameters() {
                            .tangentValidation = StayOrPositive});
 }
 
-CPencilLinkingPlan::CPencilLinkingPlan() : CGridLinkingPlan(kTypeNumber) {
+CPencilLinkingPlan::CPencilLinkingPlan() : CGridStrategyLinkingPlan(kTypeNumber) {
   DeclareGridPlan([this] {
     Bool(6766, false);
     IntExpr(7355, u"2 - 1");
@@ -151,7 +151,7 @@ void CPencilLinkingPlan::DeclareSurfaceLinkParameters() {
                            .tangentValidation = StayOrPositive});
 }
 
-CConstantStepoverLinkingPlan::CConstantStepoverLinkingPlan() : CGridLinkingPlan(kTypeNumber) {
+CConstantStepoverLinkingPlan::CConstantStepoverLinkingPlan() : CGridStrategyLinkingPlan(kTypeNumber) {
   DeclareGridPlan([this] { DeclareCuttingDirectionParameters(); });
 }
 

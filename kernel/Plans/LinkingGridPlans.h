@@ -35,61 +35,58 @@ protected:
   void DeclareSurfaceOrder();
   void DeclareProfileOrder();
 
-  // A strategy's record: its own version word, then the grid record.
-  void WriteStrategyRecord(EntityArchive& archive) const;
-  void ReadStrategyRecord(EntityArchive& archive);
 };
 
-class CRasterLinkingPlan : public CGridLinkingPlan {
+// A grid strategy's record: its own version word, then the grid record.
+class CGridStrategyLinkingPlan : public CGridLinkingPlan {
+public:
+  void Write(EntityArchive& archive) const override;
+  void Read(EntityArchive& archive) override;
+
+protected:
+  using CGridLinkingPlan::CGridLinkingPlan;
+};
+
+class CRasterLinkingPlan : public CGridStrategyLinkingPlan {
 public:
   static constexpr std::int32_t kTypeNumber = 5163;
   CRasterLinkingPlan();
-  void Write(EntityArchive& archive) const override { WriteStrategyRecord(archive); }
-  void Read(EntityArchive& archive) override { ReadStrategyRecord(archive); }
 
 protected:
   void DeclareOrderParameters() override { DeclareSurfaceOrder(); }
 };
 
-class CRadialLinkingPlan : public CGridLinkingPlan {
+class CRadialLinkingPlan : public CGridStrategyLinkingPlan {
 public:
   static constexpr std::int32_t kTypeNumber = 5165;
   CRadialLinkingPlan();
-  void Write(EntityArchive& archive) const override { WriteStrategyRecord(archive); }
-  void Read(EntityArchive& archive) override { ReadStrategyRecord(archive); }
 
 protected:
   void DeclareOrderParameters() override { DeclareSurfaceOrder(); }
 };
 
-class CSpiralLinkingPlan : public CGridLinkingPlan {
+class CSpiralLinkingPlan : public CGridStrategyLinkingPlan {
 public:
   static constexpr std::int32_t kTypeNumber = 5164;
   CSpiralLinkingPlan();
-  void Write(EntityArchive& archive) const override { WriteStrategyRecord(archive); }
-  void Read(EntityArchive& archive) override { ReadStrategyRecord(archive); }
 
 protected:
   void DeclareOrderParameters() override { DeclareSurfaceOrder(); }
 };
 
-class CMorphedLinkingPlan : public CGridLinkingPlan {
+class CMorphedLinkingPlan : public CGridStrategyLinkingPlan {
 public:
   static constexpr std::int32_t kTypeNumber = 5167;
   CMorphedLinkingPlan();
-  void Write(EntityArchive& archive) const override { WriteStrategyRecord(archive); }
-  void Read(EntityArchive& archive) override { ReadStrategyRecord(archive); }
 
 protected:
   void DeclareOrderParameters() override { DeclareSurfaceOrder(); }
 };
 
-class CBoundaryLinkingPlan : public CGridLinkingPlan {
+class CBoundaryLinkingPlan : public CGridStrategyLinkingPlan {
 public:
   static constexpr std::int32_t kTypeNumber = 5166;
   CBoundaryLinkingPlan();
-  void Write(EntityArchive& archive) const override { WriteStrategyRecord(archive); }
-  void Read(EntityArchive& archive) override { ReadStrategyRecord(archive); }
 
 protected:
   void DeclareSurfaceLinkParameters() override;
@@ -97,24 +94,20 @@ protected:
   void DeclareOrderParameters() override { DeclareProfileOrder(); }
 };
 
-class CPencilLinkingPlan : public CGridLinkingPlan {
+class CPencilLinkingPlan : public CGridStrategyLinkingPlan {
 public:
   static constexpr std::int32_t kTypeNumber = 5186;
   CPencilLinkingPlan();
-  void Write(EntityArchive& archive) const override { WriteStrategyRecord(archive); }
-  void Read(EntityArchive& archive) override { ReadStrategyRecord(archive); }
 
 protected:
   void DeclareSurfaceLinkParameters() override;
   void DeclareOrderParameters() override { DeclareProfileOrder(); }
 };
 
-class CConstantStepoverLinkingPlan : public CGridLinkingPlan {
+class CConstantStepoverLinkingPlan : public CGridStrategyLinkingPlan {
 public:
   static constexpr std::int32_t kTypeNumber = 5152;
   CConstantStepoverLinkingPlan();
-  void Write(EntityArchive& archive) const override { WriteStrategyRecord(archive); }
-  void Read(EntityArchive& archive) override { ReadStrategyRecord(archive); }
 
 protected:
   void DeclareSurfaceLinkParameters() override;

@@ -3,63 +3,19 @@
 
 #include <gtest/gtest.h>
 
-#include "Database/CollectionMemberServices.h"
-#include "Database/TessCollection.h"
 #include "Plans/EvaPlan.h"
-#include "PlanTestSupport.h"
+#include "SurfaceModelStandIn.h"
 
 namespace {
 
 using namespace plan_test;
 
-// Tessellated geometry reduced to its box, and the plan whose tessellation output holds it.
-constexpr std::int32_t kSurfaceType = 7311;
-class CSurfaceStandIn : public CEntityBase {
-public:
-  CSurfaceStandIn() : CEntityBase(kSurfaceType) {}
-  CBox3f box;
-};
-
-class CSurfaceBoxes : public CCollectionMemberServices {
-public:
-  bool GetTessellatedBox(const CEntityBase& member, CBox3f& box) const override {
-    const auto* surface = dynamic_cast<const CSurfaceStandIn*>(&member);
-    if (surface) box = surface->box;
-    return surface != nullptr;
-  }
-};
-
-constexpr std::int32_t kSurfacePlanType = kSelectType;
-class CSurfacePlan : public CSourcedPlan {
-public:
-  CSurfacePlan() : CSourcedPlan(kSurfacePlanType) { AddRealParameter(6813, QuantityKind::Length, 0.05); }
-};
-
-class LinkingPlanDefaultsTest : public PlanDatabaseTest {
+class LinkingPlanDefaultsTest : public SurfaceModelTest {
 protected:
-  LinkingPlanDefaultsTest() {
-    RegisterEntityClass(kSurfaceType, [](std::int32_t) -> CEntityBase* { return new CSurfaceStandIn(); });
-    RegisterEntityClass(kSurfacePlanType, [](std::int32_t) -> CEntityBase* { return new CSurfacePlan(); });
-    SetCollectionMemberServices(std::make_shared<CSurfaceBoxes>());
-  }
-  ~LinkingPlanDefaultsTest() override { SetCollectionMemberServices(nullptr); }
-
-  // A surfaces plan whose tessellation spans x -10..90, y -20..31, z 0..50.
-  CEntityKey SurfaceModel() {
-    CEntityKey surface = Create(kSurfaceType), tessellation = Create(CollectionType::Tess), model = Create(kSurfacePlanType);
-    Edit<CSurfaceStandIn>(surface, [](CSurfaceStandIn& s) {
-      s.box.AddPoint(CVector3f{-10, -20, 0});
-      s.box.AddPoint(CVector3f{90, 31, 50});
-    });
-    Edit<CTessCollection>(tessellation, [&](CTessCollection& c) { c.Add(surface); });
-    Edit(model, [&](CPlanBase& plan) { plan.AddExistingOutput(6810, tessellation); });
-    return model;
-  }
-
   // A passes plan of the type over the surface model, with the given parameter texts.
   CEntityKey Passes(std::int32_t type, std::initializer_list<std::pair<std::int32_t, const char16_t*>> values = {}) {
     const CEntityKey passes = Create(type);
-    const CEntityKey model = SurfaceModel();
+    const CEntityKey model = SurfaceModel(CVector3f{-10, -20, 0}, CVector3f{90, 31, 50});
     Edit(passes, [&](CPlanBase& plan) {
       plan.SetInputKey(6831, model);
       for (const auto& [id, text] : values) EXPECT_TRUE(plan.SetDefaultExpression(id, text)) << id;
