@@ -81,29 +81,22 @@ void AddWrappedLead(ToolpathBuilder& builder, const EvaToolpathFrag& frag, const
     current = fromEnd.point;
   }
   CVector3d centre = current, next = current;
-  if (!descending && laps > 0) {
+  // Whole laps carry their own run; the partial piece keeps the run of whole laps.
+  const auto wholeLaps = [&](double lapRun) {
     ToolpathMoveIterator whole;
     whole.Open(frag, false);
     double run2 = run;
     for (int i = 0; i < laps; ++i) {
       whole.Restart();
-      AddWrappedLeadMoves(builder, whole, current, next, centre, R, run2, angle, false, lift);
-      run -= h;
+      AddWrappedLeadMoves(builder, whole, current, next, centre, R, run2, angle, descending, lift);
+      run += lapRun;
     }
-  }
+  };
+  if (!descending && laps > 0) wholeLaps(-h);
   {
     ToolpathMoveIterator it;
     it.OpenBetween(frag, fromEnd, toEnd);
     AddWrappedLeadMoves(builder, it, current, next, centre, R, run, angle, descending, lift);
   }
-  if (descending && laps > 0) {
-    ToolpathMoveIterator whole;
-    whole.Open(frag, false);
-    double run2 = run;
-    for (int i = 0; i < laps; ++i) {
-      whole.Restart();
-      AddWrappedLeadMoves(builder, whole, current, next, centre, R, run2, angle, true, lift);
-      run += h;
-    }
-  }
+  if (descending && laps > 0) wholeLaps(h);
 }
