@@ -1,6 +1,7 @@
 #include "Machining/ToolpathClasses.h"
 
 #include "Machining/EvaToolpathFrag.h"
+#include "Machining/FragAdjacency.h"
 #include "Machining/FragNatives.h"
 #include "Machining/ToolpathKinds.h"
 
@@ -8,4 +9,5 @@ void RegisterToolpathClasses() {
   RegisterToolpathEntityClasses();
   RegisterToolpathEvaluators();
   RegisterFragNatives();
+  RegisterFragAdjacencyClass();
 }
