@@ -1,6 +1,6 @@
-// Reads arbitrary bytes as the archive record of one toolpath kind or of a frag (chosen by the first byte):
-// every reader must refuse what it cannot use with an archive error, never read past the bytes or size memory
-// by an unchecked count.
+// Reads arbitrary bytes as the archive record of one toolpath kind, of a frag or of a frag adjacency (chosen by
+// the first byte): every reader must refuse what it cannot use with an archive error, never read past the bytes
+// or size memory by an unchecked count.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr std::int32_t kTypes[] = {5070, 5072, 5073, 5076, 5077, 5078, 5088, 5089, 5113, 5114, 5115, 5117, 5037, 5087};
+constexpr std::int32_t kTypes[] = {5070, 5072, 5073, 5076, 5077, 5078, 5088, 5089, 5113, 5114, 5115, 5117, 5037, 5087, 9012};
 
 }  // namespace
 

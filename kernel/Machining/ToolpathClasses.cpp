@@ -1,6 +1,8 @@
 #include "Machining/ToolpathClasses.h"
 
 #include "Machining/EvaToolpathFrag.h"
+#include "Machining/FragAdjacency.h"
+#include "Machining/FragAdjacencyTree.h"
 #include "Machining/FragNatives.h"
 #include "Machining/ToolpathKinds.h"
 
@@ -8,4 +10,6 @@ void RegisterToolpathClasses() {
   RegisterToolpathEntityClasses();
   RegisterToolpathEvaluators();
   RegisterFragNatives();
+  RegisterFragAdjacencyClass();
+  RegisterFragAdjacencyEvaluator();
 }

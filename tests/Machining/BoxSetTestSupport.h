@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <tuple>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -19,6 +21,7 @@
 #include "Tessellation/EvaTriangulatedSurface.h"
 #include "Tessellation/TessellationClasses.h"
 #include "tests/Tessellation/MeshFixtures.h"
+#include "DropCutterOracle.h"
 
 namespace boxset_testing {
 
@@ -136,6 +139,29 @@ inline double TriangleMaxInRect(const CVector3d& a, const CVector3d& b, const CV
   double top = -INFINITY;
   for (const CVector3d& p : poly) top = std::max(top, p.z);
   return top;
+}
+
+// The triangles as one surface, vertices shared where their coordinates are equal.
+inline void FillTriangles(CTriangulatedSurface& s, const std::vector<drop_oracle::Triangle>& triangles) {
+  std::map<std::tuple<float, float, float>, int> index;
+  s.points.clear();
+  CTessStrip strip;
+  for (const drop_oracle::Triangle& t : triangles) {
+    for (const CVector3f& p : t.p) {
+      const auto [it, added] = index.try_emplace({p.x, p.y, p.z}, static_cast<int>(s.points.size()));
+      if (added) s.points.push_back(p);
+      strip.words.push_back(StripWord::Make(it->second, strip.words.empty() ? StripWord::kTriangles : 0));
+    }
+  }
+  s.strips = {strip};
+  s.RecomputeBoxes();
+}
+
+inline CBox3f BoxOf(const std::vector<drop_oracle::Triangle>& triangles) {
+  CBox3f box;
+  for (const drop_oracle::Triangle& t : triangles)
+    for (const CVector3f& p : t.p) box.AddPoint(p);
+  return box;
 }
 
 }  // namespace boxset_testing

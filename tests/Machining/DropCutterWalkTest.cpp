@@ -13,28 +13,8 @@ namespace {
 
 using drop_oracle::Triangle;
 
-// The triangles as one surface, vertices shared where their coordinates are equal.
-void FillTriangles(CTriangulatedSurface& s, const std::vector<Triangle>& triangles) {
-  std::map<std::tuple<float, float, float>, int> index;
-  s.points.clear();
-  CTessStrip strip;
-  for (const Triangle& t : triangles) {
-    for (const CVector3f& p : t.p) {
-      const auto [it, added] = index.try_emplace({p.x, p.y, p.z}, static_cast<int>(s.points.size()));
-      if (added) s.points.push_back(p);
-      strip.words.push_back(StripWord::Make(it->second, strip.words.empty() ? StripWord::kTriangles : 0));
-    }
-  }
-  s.strips = {strip};
-  s.RecomputeBoxes();
-}
-
-CBox3f BoxOf(const std::vector<Triangle>& triangles) {
-  CBox3f box;
-  for (const Triangle& t : triangles)
-    for (const CVector3f& p : t.p) box.AddPoint(p);
-  return box;
-}
+using boxset_testing::BoxOf;
+using boxset_testing::FillTriangles;
 
 struct Mesh {
   const char* name;

@@ -1,0 +1,32 @@
+#include "Machining/LinkSettings.h"
+
+#include "Machining/DropCutter.h"
+#include "Machining/EvaBoxSet.h"
+
+LinkSettingsOnBoxSet::LinkSettingsOnBoxSet(CEntityDatabase* database, EvaBoxSet& surfaces,
+                                           const CCutterShape& planCutter, double holderThickness,
+                                           const LinkParameters& parameters)
+    : database_(database), surfaces_(&surfaces), planCutter_(planCutter) {
+  link = parameters;
+  const double thickening = double(link.minThinningTolerance) + link.clearSurfaceBy;
+  linkCutter_ = CCutterShape::ConstructOffset(planCutter, 0.0, thickening, holderThickness);
+}
+
+CCutterLocation LinkSettingsOnBoxSet::Drop(const CCutterShape& cutter, bool modelCutter,
+                                           const CCutterLocation& from) const {
+  CDropCutterQuery query(from.tip.x, from.tip.y, from.tip.z, cutter);
+  query.alwaysFacets = !modelCutter;
+  ++drops;
+  DropCutter(query, *surfaces_);
+  if (query.z > from.tip.z) return CCutterLocation(query);
+  return from;
+}
+
+CCutterLocation LinkSettingsOnBoxSet::DropPlanCutter(const CCutterLocation& from) const {
+  return Drop(planCutter_, true, from);
+}
+
+CCutterLocation LinkSettingsOnBoxSet::DropLinkCutterOnSurfaces(const CCutterLocation& from) const {
+  if (LinkCutterUnthickened()) return Drop(planCutter_, true, from);
+  return Drop(linkCutter_, false, from);
+}
