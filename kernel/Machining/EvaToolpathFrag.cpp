@@ -68,7 +68,7 @@ void EvaToolpathFrag::ReadSourceInfo() {
   if (flatKind_) levelZ_ = source->points.offset;
 }
 
-double EvaToolpathFrag::GetLength() {
+double EvaToolpathFrag::GetLength() const {
   if (length_ < 0.0) {
     ToolpathMoveIterator it;
     it.Open(*this, false);

@@ -20,7 +20,7 @@ public:
 
   const CToolpathFrag& Frag() const { return *frag_; }
 
-  double GetLength();
+  double GetLength() const;
   double GetLengthXY() const;
   double LengthBetween(const CToolpathFragEnd& a, const CToolpathFragEnd& b) const;
   double LengthBetweenXY(const CToolpathFragEnd& a, const CToolpathFragEnd& b) const;
@@ -60,7 +60,7 @@ private:
   const CToolpathFrag* frag_ = nullptr;
   // One cache per flag: the two profile sets have different diameters.
   double profileDiameter_[2] = {-1.0, -1.0};
-  double length_ = -1.0;
+  mutable double length_ = -1.0;
   double levelZ_ = 0.0;
   bool storePlanar_ = false;
   bool flatKind_ = false;

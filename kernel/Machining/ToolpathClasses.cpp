@@ -2,6 +2,7 @@
 
 #include "Machining/EvaToolpathFrag.h"
 #include "Machining/FragAdjacency.h"
+#include "Machining/FragAdjacencyTree.h"
 #include "Machining/FragNatives.h"
 #include "Machining/ToolpathKinds.h"
 
@@ -10,4 +11,5 @@ void RegisterToolpathClasses() {
   RegisterToolpathEvaluators();
   RegisterFragNatives();
   RegisterFragAdjacencyClass();
+  RegisterFragAdjacencyEvaluator();
 }

@@ -107,6 +107,7 @@ void ToolpathMoveIterator::Open(const EvaToolpathFrag& evaluator, bool opposite)
   CToolpathFragEnd start = frag.GetStartEnd(), end = frag.GetEndEnd();
   if (opposite) std::swap(start, end);
   OpenOnFrag(evaluator.GetDatabase(), frag, start, end, frag.reversed != opposite);
+  evaluator_ = &evaluator;
 }
 
 void ToolpathMoveIterator::OpenFrom(const EvaToolpathFrag& evaluator, const CToolpathFragEnd& from, bool forward) {
@@ -116,20 +117,24 @@ void ToolpathMoveIterator::OpenFrom(const EvaToolpathFrag& evaluator, const CToo
   } else {
     OpenOnFrag(evaluator.GetDatabase(), frag, from, frag.GetStartEnd(), !frag.reversed);
   }
+  evaluator_ = &evaluator;
 }
 
 void ToolpathMoveIterator::OpenBetween(const EvaToolpathFrag& evaluator, const CToolpathFragEnd& a,
                                        const CToolpathFragEnd& b) {
   OpenOnFrag(evaluator.GetDatabase(), evaluator.Frag(), a, b, evaluator.Frag().reversed);
+  evaluator_ = &evaluator;
 }
 
 void ToolpathMoveIterator::OpenBetweenDirected(const EvaToolpathFrag& evaluator, const CToolpathFragEnd& a,
                                                const CToolpathFragEnd& b, bool reversed) {
   OpenOnFrag(evaluator.GetDatabase(), evaluator.Frag(), a, b, reversed);
+  evaluator_ = &evaluator;
 }
 
 void ToolpathMoveIterator::OpenOnFrag(CEntityDatabase* database, const CToolpathFrag& frag, const CToolpathFragEnd& a,
                                       const CToolpathFragEnd& b, bool reversed) {
+  evaluator_ = nullptr;
   toolpath_.Assign(database, frag.sourceKey, true);
   const CTessToolpath& toolpath = *toolpath_.get();
   if (frag.subpathIndex < 0 || static_cast<std::size_t>(frag.subpathIndex) >= toolpath.polylines.size())
@@ -144,6 +149,7 @@ void ToolpathMoveIterator::OpenOnFrag(CEntityDatabase* database, const CToolpath
 void ToolpathMoveIterator::OpenOnGeometry(const CMsArrayView& points, const CGridCView& polyline, int subpath,
                                           const CToolpathFragEnd& a, const CToolpathFragEnd& b, bool reversed) {
   toolpath_.Release();
+  evaluator_ = nullptr;
   closedFrag_ = false;
   subpathIndex_ = subpath;
   points_ = points;

@@ -51,6 +51,8 @@ public:
   const CMsArrayView& Points() const { return points_; }
   CGridCCursor& Polyline() { return polyline_; }
   bool IsOnClosedFrag() const { return closedFrag_; }
+  // The frag evaluator the walk was opened through; null on geometry in hand or a bare frag.
+  const EvaToolpathFrag* Evaluator() const { return evaluator_; }
 
   const FragMove& CurrentMove() const override { return move; }
   CMsArrayView PointStore() const override { return points_; }
@@ -66,6 +68,7 @@ private:
   CVector3d PointAt(int position);
 
   CEntityHolderR<CTessToolpath> toolpath_;
+  const EvaToolpathFrag* evaluator_ = nullptr;
   bool closedFrag_ = false;
   bool wraps_ = false;
   bool reversed_ = false;
