@@ -3,11 +3,13 @@
 #include "Machining/EvaToolpathFrag.h"
 #include "Machining/FragAdjacency.h"
 #include "Machining/FragNatives.h"
+#include "Machining/ToolBoxFragSets.h"
 #include "Machining/ToolpathKinds.h"
 
 void RegisterToolpathClasses() {
   RegisterToolpathEntityClasses();
   RegisterToolpathEvaluators();
+  RegisterToolBoxFragEvaluators();
   RegisterFragNatives();
   RegisterFragAdjacencyClass();
 }
