@@ -13,6 +13,7 @@
 #include "Plans/DetectTopSurfacesPlan.h"
 #include "Plans/EvaBoundariesPlan.h"
 #include "Plans/EvaSurfaceTessellationPlan.h"
+#include "Plans/GridPassesPlanEntities.h"
 #include "SystemFunctions/SystemFunctionNatives.h"
 #include "Tessellation/DrawingCollections.h"
 #include "Tessellation/EvaTriangulatedSurface.h"
@@ -40,6 +41,7 @@ void RegisterKernelClasses() {
     InstallTessMemberServices();
     InstallToolpathMemberServices();
     RegisterPlanFramework();
+    RegisterGridPassesPlanEntities();
     RegisterDatabasePlans();
     // The plans that main macros create from their loader plan onwards.
     RegisterDetectTopSurfacesPlan();

@@ -2,6 +2,7 @@
 
 #include "Machining/EvaToolpathFrag.h"
 #include "Machining/FragAdjacency.h"
+#include "Machining/FragAdjacencyTree.h"
 #include "Machining/FragNatives.h"
 #include "Machining/ToolBoxFragSets.h"
 #include "Machining/ToolpathKinds.h"
@@ -12,4 +13,5 @@ void RegisterToolpathClasses() {
   RegisterToolBoxFragEvaluators();
   RegisterFragNatives();
   RegisterFragAdjacencyClass();
+  RegisterFragAdjacencyEvaluator();
 }
