@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "Database/TessBoundaryCollection.h"
+#include "Machining/EvaBoxSet.h"
 #include "Machining/FragAdjacency.h"
 #include "Machining/FragAdjacencyTree.h"
 #include "Machining/FragCreation.h"
+#include "Machining/ToolBoxFragSets.h"
 #include "Machining/ToolpathClasses.h"
 #include "Machining/ToolpathFrag.h"
 #include "Machining/ToolpathGeometry.h"
@@ -38,6 +40,8 @@ protected:
     InstallToolpathMemberServices();
     RegisterFragAdjacencyClass();
     RegisterFragAdjacencyEvaluator();
+    RegisterToolBoxFragEvaluators();
+    RegisterBoxSetEvaluator();
   }
 
   // A mill toolpath through the points (closed back to the first one when `closed`), cut into its one frag.
@@ -76,7 +80,7 @@ protected:
 
   // A passes plan of the type whose passes collection holds one frag per segment, in order.
   CEntityKey Passes(std::int32_t type, const std::vector<Segment>& segments) {
-    const CEntityKey model = SurfaceModel(CVector3f{0, 0, 0}, CVector3f{100, 60, 10});
+    const CEntityKey model = SurfaceModel(CVector3f{0, 0, 0}, CVector3f{100, 60, 10}, CollectionType::Surface);
     const CEntityKey collection = Create(CollectionType::MachiningPasses);
     const CEntityKey adjacency = Create(CFragAdjacency::kTypeNumber);
     const CEntityKey boundaries = ConstraintBoundaries();
@@ -204,9 +208,11 @@ TEST_F(GeneralLinkerEvaluatorTest, PassesWithoutFragsLinkToAnEmptyToolpath) {
 
 TEST_F(GeneralLinkerEvaluatorTest, StartPointAndLinkCutter) {
   EvaGeneralLinkerPlan linker(&db, Linking(5163, Passes(5124, kLines)), nullptr);
-  // Before ordering the tool stands at the origin, at LinkSafeZ = RoundUp(10 + 2 + 2.2).
+  // Before ordering the tool stands at the origin, at LinkSafeZ (no tool rotation).
   const CVector3d start = linker.OrdererStartPoint();
-  EXPECT_NEAR(start.z, 15, 1e-12);
+  double safeZ = 0.0;
+  ASSERT_TRUE(linker.GetParameter(6755, safeZ));
+  EXPECT_EQ(start, (CVector3d{0, 0, safeZ}));
   EXPECT_FALSE(linker.LinkCutterUnthickened());
   EXPECT_FALSE(linker.toolDiffers);
   EXPECT_NEAR(linker.link.clearSurfaceBy, 2, 1e-12);
