@@ -5,6 +5,7 @@
 // the plan's output in machining order. The linking plan's evaluator owns it and drives it.
 
 #include <cstdint>
+#include <list>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -16,6 +17,7 @@
 #include "Geometry/StepCriteria.h"
 #include "Machining/AreaClearToolpathSet.h"
 #include "Machining/FragLinkEntry.h"
+#include "Machining/LinkMovementBase.h"
 #include "Machining/LinkerHost.h"
 #include "Machining/ToolpathBuilder.h"
 
@@ -24,6 +26,7 @@ class CProgressScope;
 class EvaBoxSet;
 class EvaFragAdjacency;
 class EvaToolpathFrag;
+class CLinkMovementConnect;
 
 // A point of a rapid's point chain; the marker of a vertical arc's centre names its turning sense.
 struct RapidChainPoint {
@@ -37,6 +40,12 @@ inline constexpr std::uint32_t kChainArcCentreOther = 0x7000000;
 // Writes the chain from its first point to its last (or the other way) as one profile, vertical arcs around
 // their centre points; the caller ends the profile.
 void AddPointChainToBuilder(ToolpathBuilder& builder, const RapidChain& chain, bool reverse);
+
+// The movement's record of a link record.
+LinkMovementRecord MovementRecordOf(const LinkRecord& record);
+// Writes the pieces after `first` up to `last` as lines and arcs; the builder stands at first's point. A
+// vertical arc of 135 degrees or more is written as two arcs through the point above or below its centre.
+void AppendLinkPieces(ToolpathBuilder& builder, CLinkMovementBase& movement, PiecePos first, PiecePos last);
 
 // The fragments of one source toolpath still to be linked, in ordered sequence, found by key through an index.
 class PendingFragGroup {
@@ -78,6 +87,15 @@ public:
   // A copy of the fragment with its start moved forward (atStart) or its end moved back by |d|; the fragment
   // itself when it is closed.
   CEntityKey TrimFrag(CEntityKey key, double d, bool atStart);
+  // Cuts a link into ramp-up, rapid and ramp-down toolpaths by the cutter its pieces were planned with; a last
+  // run planned with the plan's cutter stays in the builder.
+  void StoreLinkMovement(ToolpathBuilder& builder, CLinkMovementConnect& movement, EntityList& keys);
+  void StoreRetractLink(EntityList& keys, const CVector3d& P, const CVector3d& Q);
+
+  // The rapids of a chain: the approach down to a lead's start and the retract up from a lead's end.
+  RapidChain BuildRapidPath(double z, double s, const CVector3d& P, bool useHome);
+  void EmitApproachRapid(double z, double s, const CVector3d& P, CProgressScope& progress);
+  void EmitRetractRapid(double z, double s, const CVector3d& P, bool midway, CProgressScope& progress);
 
   // The chain start and end, and the links between fragments.
   CEntityKey StartChain(CEntityKey fragKey, const LinkRecord& record, CProgressScope& progress);
@@ -145,6 +163,7 @@ private:
   void SkipFrag(EvaToolpathFrag& frag, const LinkRecord& record, bool report);
   bool SmallSourceProfile(const EvaToolpathFrag& frag) const;
   void HandOver(CProgressScope& progress);
+  void EmitRapid(const RapidChain& chain, bool reverse, std::int32_t type, CProgressScope& progress);
 };
 
 // A fresh builder as the linker sets them up.

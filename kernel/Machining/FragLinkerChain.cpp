@@ -25,14 +25,6 @@ CEntityKey FragLinker::StartChain(CEntityKey, const LinkRecord&, CProgressScope&
 
 CEntityKey FragLinker::EndChain(CEntityKey, const LinkRecord&, bool, CProgressScope&) { ThrowLinkMovementsMissing(); }
 
-CEntityKey FragLinker::LinkByConnect(CEntityKey pendingKey, CEntityKey nextKey, const LinkRecord&,
-                                     CProgressScope& progress) {
-  const bool touching = Touch(database, pendingKey, nextKey);
-  SpoolFrag(pendingKey, progress);
-  if (touching) return nextKey;
-  ThrowLinkMovementsMissing();
-}
-
 CEntityKey FragLinker::LinkFragPair(CEntityKey a, CEntityKey b, const LinkRecord&, bool emitA,
                                     CProgressScope& progress) {
   if (!Touch(database, a, b)) ThrowLinkMovementsMissing();

@@ -8,6 +8,7 @@
 
 #include "Machining/EvaBoxSet.h"
 #include "Machining/FragLinker.h"
+#include "Machining/LinkMovementConnect.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/NumericHelpers.h"
 #include "Runtime/ProgressScope.h"
@@ -328,5 +329,51 @@ TEST_F(Linker, CoreRoughingEndsAndTheirExtensionPaths) {
     if (c.code == 2) {
       EXPECT_EQ(E, T) << c.name;
     }
+  }
+}
+
+TEST_F(Linker, VerticalLinkArcsOf135DegreesOrMoreAreWrittenAsTwoArcs) {
+  struct Case {
+    const char* name;
+    double endAngle;  // degrees from the start radial, in the vertical plane
+    bool upward;
+    std::size_t arcs;
+  };
+  FragLinker& l = Make();
+  for (const Case& c : std::vector<Case>{{"Quarter", 90.0, true, 1},
+                                         {"JustUnder135", 134.9, true, 1},
+                                         {"Over135Above", 150.0, true, 2},
+                                         {"Over135Below", 150.0, false, 2}}) {
+    CLinkMovementConnect m(host.get(), nullptr, &l.stepCriteria, 0, 0.0f, MovementRecordOf(LinkRecord(1)), 0.0, -1.0,
+                           false);
+    const double a = c.endAngle * kPi / 180.0;
+    // Start straight below the centre (or above it for a downward arc); the arc turns in the XZ plane.
+    const double s = c.upward ? -1.0 : 1.0;
+    CSCutLConnect start = CLinkMovementConnect::MakePieceAtPoint({0, 0, s * 2.0});
+    CSCutLConnect centre = CLinkMovementConnect::MakePieceAtPoint({0, 0, 0});
+    centre.flags = PieceFlag::ArcCentre | (c.upward ? PieceFlag::ArcUpward : 0);
+    CSCutLConnect end = CLinkMovementConnect::MakePieceAtPoint({2.0 * std::sin(a), 0, s * 2.0 * std::cos(a)});
+    m.PushBack(start, PieceKind::Keep, 0);
+    m.PushBack(centre, c.upward ? PieceKind::ArcUp : PieceKind::ArcDown, 0);
+    m.PushBack(end, PieceKind::Keep, 0);
+    ToolpathBuilder b;
+    SetUpLinkerBuilder(b, l.plainBuilderParameters);
+    b.AddPoint(start.Position(), true, 25, false);
+    AppendLinkPieces(b, m, m.Begin(), m.Last());
+    b.EndProfile();
+    std::size_t arcs = 0;
+    bool throughApex = false;
+    CVector3d last;
+    for (const BuilderProfile& p : b.firstSet)
+      for (const BuilderEntry& e : p)
+        for (const ToolpathMove& mv : e.moves)
+          if (mv.kind == MoveKind::Arc3D) {
+            ++arcs;
+            last = mv.EndPoint();
+            if (mv.EndPoint() == CVector3d(0, 0, c.upward ? 2.0 : -2.0)) throughApex = true;
+          }
+    EXPECT_GE(arcs, c.arcs) << c.name;
+    EXPECT_EQ(throughApex, c.arcs == 2) << c.name;
+    EXPECT_EQ(last, end.Position()) << c.name;
   }
 }
