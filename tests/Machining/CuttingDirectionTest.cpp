@@ -162,3 +162,11 @@ TEST_F(CuttingDirection, BreaksMoveTowardTheLineThroughTheNeighbours) {
   mismatched.Merge(UpGapDown(2, 3, 7));
   EXPECT_EQ(WalkAll(Refurbish(mismatched))[2].front().x, 3.0);
 }
+
+TEST_F(CuttingDirection, ClosedFragChainRunsOverTheClosingPoint) {
+  // Flat, up, flat, down, flat round a loop: the flat ends join and are absorbed into the rising piece.
+  const EntityList frags = Loop({{0, 0, 0}, {2, 0, 0}, {3, 0, 2}, {3, 2, 2}, {2, 2, 0}, {0, 2, 0}});
+  EXPECT_EQ(WalkAll(Refurbish(frags)),
+            (std::vector<Points>{{{2, 2, 0}, {0, 2, 0}, {0, 0, 0}, {2, 0, 0}, {3, 0, 2}, {3, 1, 2}},
+                                 {{2, 2, 0}, {3, 2, 2}, {3, 1, 2}}}));
+}

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 #include "Machining/FragPreOrder.h"
@@ -106,5 +107,32 @@ TEST_F(NearestStartOrder, TourEqualsTheTableTourOnRandomHoles) {
     std::vector<CEntityKey> expected;
     for (const int i : TableTour(points, host.options.LinkStartX, host.options.LinkStartY)) expected.push_back(frags[i]);
     EXPECT_EQ(Order(frags), expected) << round;
+  }
+}
+
+TEST_F(NearestStartOrder, TourEqualsTheTableTourOnAnyLayout) {
+  std::mt19937 random(77);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  struct Layout {
+    const char* name;
+    std::function<CVector3d(int)> point;
+  };
+  const Layout layouts[] = {
+      {"one column of equal X", [&](int i) { return CVector3d{3.0, double(i % 7), double(i % 2)}; }},
+      {"one spot at different heights", [&](int i) { return CVector3d{1.0, 1.0, double(i % 5)}; }},
+      {"a dense cluster and far stragglers",
+       [&](int i) { return i % 10 ? CVector3d{unit(random), unit(random), 0.0} : CVector3d{1000 * unit(random), -500.0, 2.0}; }},
+      {"a ring", [&](int i) { return CVector3d{std::cos(i * 0.2) * 50, std::sin(i * 0.2) * 50, 0.0}; }},
+  };
+  for (const Layout& layout : layouts) {
+    std::vector<CVector3d> points;
+    for (int i = 0; i < 150; ++i) {
+      const CVector3d p = layout.point(i);
+      points.push_back({double(float(p.x)), double(float(p.y)), double(float(p.z))});  // as the store keeps them
+    }
+    const EntityList frags = Holes(points);
+    std::vector<CEntityKey> expected;
+    for (const int i : TableTour(points, 0.0, 0.0)) expected.push_back(frags[i]);
+    EXPECT_EQ(Order(frags), expected) << layout.name;
   }
 }

@@ -1,6 +1,7 @@
-// On random passes, the refurbisher without its cutting-direction stage keeps exactly the moves outside the
-// spikes, in pieces long enough, in the order of the passes: checked against runs found by a plain walk over
-// each pass's points written here.
+// On random passes: without its cutting-direction stage the refurbisher keeps exactly the moves outside the
+// spikes, in pieces long enough, in the order of the passes (checked against runs found by a plain walk over
+// each pass's points written here); with it, the pieces of a pass chain back into the whole pass and cut every
+// steep move the chosen way up.
 
 #include <gtest/gtest.h>
 
@@ -91,5 +92,64 @@ TEST_F(FragRefurbishProperty, KeptMovesAreTheInputLessSpikesAndShortPieces) {
       for (Points& piece : ExpectedPieces(pass, limit, minLength)) expected.push_back(std::move(piece));
     }
     EXPECT_EQ(WalkAll(Refurbish(frags)), expected) << round;
+  }
+}
+
+TEST_F(FragRefurbishProperty, DirectionPiecesCutEverySteepMoveOneWayAndCoverThePass) {
+  Options().LinkDirectionStyle = true;
+  Options().LinkDMShallowSlope = Radians(20.0);
+  Options().LinkDMMoveBreaks = 0.01;
+  Options().LinkDMMoveIteration = 5;
+  std::mt19937 random(1105);
+  std::uniform_int_distribution<int> moveKind(0, 9), step(1, 4), lift(1, 6), vertices(2, 16);
+  for (const bool downMilling : {false, true}) {
+    Options().LinkDownMilling = downMilling;
+    for (int round = 0; round < 4; ++round) {
+      EntityList frags(false);
+      std::vector<Points> passes;
+      for (int p = 0; p < 20; ++p) {
+        Points pass{{0.0, double(p), 0.0}};
+        const int n = vertices(random);
+        for (int i = 1; i < n; ++i) {
+          CVector3d next = pass.back();
+          next.x += step(random) * 0.5;
+          const int kind = moveKind(random);
+          if (kind < 3) next.z += lift(random);        // steep up
+          else if (kind < 6) next.z -= lift(random);   // steep down
+          else next.z += (kind - 7) * 0.125;           // shallow
+          pass.push_back(next);
+        }
+        frags.Merge(Pass(pass));
+        passes.push_back(pass);
+      }
+      const EntityList out = Refurbish(frags);
+      // The parts of one pass follow each other; put each back into the pass's direction and chain them.
+      std::size_t next = 0;
+      for (const Points& pass : passes) {
+        double covered = 0.0;
+        CVector3d at = pass.front();
+        while (!(at == pass.back())) {
+          ASSERT_LT(next, static_cast<std::size_t>(out.GetCount())) << round;
+          Points part = Walk(out[static_cast<int>(next++)]);
+          // Every steep move of a part runs the chosen way up.
+          for (std::size_t i = 1; i < part.size(); ++i) {
+            const CVector3d& a = part[i - 1];
+            const CVector3d& b = part[i];
+            const double xy = std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y));
+            if (std::fabs(b.z - a.z) > Options().LinkDMShallowSlope * xy) {
+              EXPECT_EQ(b.z < a.z, downMilling) << round << " " << ::testing::PrintToString(part);
+            }
+          }
+          if (!(part.front() == at)) part = Points(part.rbegin(), part.rend());
+          ASSERT_EQ(part.front(), at) << round;
+          for (std::size_t i = 1; i < part.size(); ++i) covered += Length(part[i - 1], part[i]);
+          at = part.back();
+        }
+        double length = 0.0;
+        for (std::size_t i = 1; i < pass.size(); ++i) length += Length(pass[i - 1], pass[i]);
+        EXPECT_NEAR(covered, length, 1e-9 * length) << round;
+      }
+      EXPECT_EQ(next, static_cast<std::size_t>(out.GetCount())) << round;
+    }
   }
 }
