@@ -13,6 +13,7 @@
 #include "Plans/DetectTopSurfacesPlan.h"
 #include "Plans/EvaBoundariesPlan.h"
 #include "Plans/EvaSurfaceTessellationPlan.h"
+#include "Plans/GeneralLinkerEvaluator.h"
 #include "Plans/GridPassesPlanEntities.h"
 #include "SystemFunctions/SystemFunctionNatives.h"
 #include "Tessellation/DrawingCollections.h"
@@ -47,6 +48,7 @@ void RegisterKernelClasses() {
     RegisterDetectTopSurfacesPlan();
     RegisterTessellationPlans();
     RegisterBoundaryPlans();
+    RegisterGeneralLinkerEvaluator();
     RegisterSTLDatabaseReader();
     InstallSlicePlanServices();
     InstallSystemFunctionNatives();
