@@ -12,6 +12,7 @@
 #include "Runtime/Exceptions.h"
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/Messages.h"
+#include "Runtime/NumericHelpers.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 
 namespace ids = machining_ids;
@@ -189,7 +190,9 @@ void EvaMachLocBasePlan::SetRasterStepover(std::int32_t type) {
     const double d = ReadReal(ids::RasterStepoverCutoffDistance), a = ReadAngle(ids::RasterStepoverCutoffOverlapAngle),
                  s = ReadReal(ids::MachStepover);
     if (d > 0.0) {
-      const double theta = std::acos(s / d);
+      // A stepover beyond the cut-off distance takes the limit at s = d; acos of it would be NaN and
+      // every contact would pass.
+      const double theta = SafeAcos(s / d);
       stepoverLimit = std::cos(theta - a);
       secondStepoverLimit = std::cos(theta + a);
     }

@@ -13,6 +13,9 @@ double Rad(double degrees) { return degrees * std::numbers::pi / 180.0; }
 
 class MachiningBaseConstruction : public MachiningBaseTest {
 protected:
+  static constexpr std::int32_t kRasterLinkingType = 5163;
+  static constexpr std::int32_t kLinkedToolpaths = 6960;
+
   // A raster plan with a cutter of diameter 12 (shaft radius 6), corner 2, flute 20, body 40, no holder.
   CEntityKey Raster() {
     const CEntityKey plan = MachiningPlan(5124);
@@ -87,6 +90,9 @@ TEST_F(MachiningBaseConstruction, RasterStepoverLimits) {
   const Case cases[] = {{u"1", u"4", 1, 0.25, 0.25},
                         {u"1", u"0", 1, 0.0, 0.0},
                         {u"2", u"4", 2, std::cos(theta - a), std::cos(theta + a)},
+                        // A stepover above the cut-off distance: the limits of a stepover equal to it.
+                        {u"2", u"0.5", 2, std::cos(a), std::cos(a)},
+                        {u"2", u"1", 2, std::cos(a), std::cos(a)},
                         {u"0", u"4", 0, 0.0, 0.0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(CString(c.mode).ToUtf8() + " " + CString(c.distance).ToUtf8());
@@ -205,6 +211,46 @@ TEST_F(MachiningBaseConstruction, AnUnansweredParameterEndsThePlanNamingIt) {
   Set(plan, ids::EnableTrimToSurfaces, u"true");
   const CString text = FailureText([&] { TestMachiningPlan eva(&db, plan, nullptr); });
   EXPECT_EQ(text, FormatResourceString(62241, CString(u"MachWeaveResolution")));
+}
+
+// A linking plan over the raster plan's passes: its cutter is the linker's, the tool data it writes are the
+// tool's.
+TEST_F(MachiningBaseConstruction, LinkingCutterAndItsWrittenToolData) {
+  const CEntityKey raster = Raster();
+  const CEntityKey linking = Create(kRasterLinkingType);
+  Edit(linking, [&](CPlanBase& p) {
+    p.SetInputKey(ids::MachiningPasses, raster);
+    p.AddExistingOutput(kLinkedToolpaths, Collection(CollectionType::Toolpath, {}));
+  });
+  for (auto [id, text] : std::initializer_list<std::pair<std::int32_t, const char16_t*>>{
+           {ids::LinkerToolCornerRadius, u"3"}, {ids::LinkerToolThickness, u"0.5"},
+           {ids::LinkerToolFluteLength, u"25"}, {ids::ToolShaftRadius, u"6"}, {ids::ShaftProfileEnable, u"false"},
+           {ids::EnableTrimToSurfaces, u"false"}})
+    Set(linking, id, text);
+  TestMachiningPlan eva(&db, linking, nullptr);
+  EXPECT_EQ(eva.cornerRadius, 3.0);
+  EXPECT_EQ(eva.thicknessZ, 0.5);
+  EXPECT_DOUBLE_EQ(eva.cutter.radius, 6.5);
+  EXPECT_DOUBLE_EQ(eva.cutter.cornerRadius, 3.5);
+  // The flank top at the linker's flute length, thickened: the same outline as a tool of the linker's values.
+  const CCutterShape linkerTool =
+      BuildMainCutterShape(3.0, 0.5, 25.0, 6.0, 0.0, eva.ReadReal(ids::ToolShankDiameter),
+                           eva.ReadInt(ids::FluteBodyState), 40.0, RealList(), 1.0);
+  ASSERT_EQ(eva.cutter.profileTable.size(), linkerTool.profileTable.size());
+  for (std::size_t i = 0; i < linkerTool.profileTable.size(); ++i) {
+    EXPECT_DOUBLE_EQ(eva.cutter.profileTable[i].x, linkerTool.profileTable[i].x) << i;
+    EXPECT_DOUBLE_EQ(eva.cutter.profileTable[i].y, linkerTool.profileTable[i].y) << i;
+  }
+  EXPECT_FALSE(eva.fragAdjacency.get());
+
+  const CToolpathToolData tool = ToolDataOf(linking);
+  EXPECT_TRUE(tool.HasKind());
+  EXPECT_EQ(tool.cornerRadius, 2.0);
+  EXPECT_EQ(tool.thicknessZ, 0.25);
+  EXPECT_EQ(tool.fluteLength, 20.0);
+  EXPECT_EQ(tool.shaftRadius, 6.0);
+  EXPECT_EQ(tool.bodyLength, 40.0);
+  EXPECT_EQ(tool.holderThickness, 1.0);
 }
 
 TEST_F(MachiningBaseConstruction, FilletPlanHasNoThicknessAndWritesNoToolData) {

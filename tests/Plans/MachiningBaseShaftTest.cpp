@@ -56,6 +56,31 @@ protected:
       Set(plan, id, text);
     return plan;
   }
+
+  // A linking plan of the type over the raster plan's passes, with the raster's tool and shaft values.
+  CEntityKey Linking(std::int32_t type, const CEntityKey& raster) {
+    const CEntityKey plan = Create(type);
+    Edit(plan, [&](CPlanBase& p) {
+      p.SetInputKey(ids::MachiningPasses, raster);
+      p.AddExistingOutput(kLinkedToolpaths, Collection(CollectionType::Toolpath, {}));
+    });
+    for (auto [id, text] : std::initializer_list<std::pair<std::int32_t, const char16_t*>>{
+             {ids::ToolShaftRadius, u"6"}, {ids::ToolBodyLength, u"40"}, {ids::ToolThicknessZ, u"0"},
+             {ids::ToolHolderThickness, u"0.5"}, {ids::LinkerToolCornerRadius, u"1"},
+             {ids::LinkerToolThickness, u"0"}, {ids::LinkerToolFluteLength, u"20"},
+             {ids::EnableTrimToSurfaces, u"false"}, {ids::ShaftProfileEnable, u"true"},
+             {ids::ShaftProfileTolerance, u"1"}, {ids::ShaftProfileSliceHeight, u"1"},
+             {ids::ShaftProfileMinShaftRadius, u"8"}, {ids::ShaftProfileMaxShaftRadius, u"-1"},
+             {ids::LinkVerticalLeadInRadius, u"1.5"}, {ids::LinkVerticalLeadOutRadius, u"2.5"},
+             {ids::HorizontalLeadInRadius, u"3"}, {ids::HorizontalLeadOutRadius, u"1"}})
+      Set(plan, id, text);
+    if (type == kCoreRoughingLinking) Set(plan, ids::CoreRoughingExtensionOffset, u"4");
+    return plan;
+  }
+
+  static constexpr std::int32_t kRasterLinking = 5163;
+  static constexpr std::int32_t kCoreRoughingLinking = 5217;
+  static constexpr std::int32_t kLinkedToolpaths = 6960;
 };
 
 TEST_F(MachiningBaseShaft, TrimCuttersFromTheirThicknesses) {
@@ -172,6 +197,55 @@ TEST_F(MachiningBaseShaft, ProfileListAboveTheBody) {
     Set(plan, ids::ToolFluteLength, u"0.4");
     TestMachiningPlan eva(&db, plan, nullptr);
     // A pass above the whole model, marked as finishing would mark it.
+    eva.shaftGridMarker.AddSegment(CVector3f(40, 40, 20), CVector3f(60, 60, 20));
+    CProgressScope silent = CProgressScope::ConstructSilent();
+    eva.BuildMachiningBoxSet(boundaryBox, 0.0f, silent);
+    eva.ComputeShaftProfile(silent);
+    EXPECT_EQ(ToolDataOf(plan).shaftProfile.Elements(), c.expected);
+  }
+}
+
+// A linking plan's grid reaches as far as its leads: twice the wider horizontal lead plus the wider vertical
+// one, or the core-roughing extension plus the vertical lead; one more on top.
+TEST_F(MachiningBaseShaft, LinkingGridReachesOverTheLeads) {
+  struct Case {
+    std::int32_t type;
+    float extension;
+  };
+  for (const Case c : {Case{kRasterLinking, 2 * 3 + 2.5f + 1}, Case{kCoreRoughingLinking, 4 + 2.5f + 1}}) {
+    SCOPED_TRACE(c.type);
+    TestMachiningPlan eva(&db, Linking(c.type, Raster(true)), nullptr);
+    const BoxSetGrid& grid = eva.shaftGrid.grid;
+    EXPECT_EQ(grid.xLo, 10 - c.extension);
+    EXPECT_EQ(grid.xHi, 90 + c.extension);
+    EXPECT_EQ(grid.yLo, 20 - c.extension);
+    EXPECT_EQ(grid.yHi, 70 + c.extension);
+  }
+}
+
+// A linking plan cutting with a thinner linker tool records every diameter wider by the difference.
+TEST_F(MachiningBaseShaft, LinkingWidensTheProfileList) {
+  struct Case {
+    const char16_t* toolThickness;
+    const char16_t* linkerThickness;
+    const char16_t* body;
+    std::vector<double> expected;
+  };
+  // The one slice at radius 8 from 0 to 1; clearance 2 x (0.5 + 1) = 3, so 16 - 3 or 16 + a, whichever wider.
+  const Case cases[] = {{u"0", u"0", u"40", {12, 0}},
+                        {u"0.5", u"-0.5", u"40", {12, 0}},
+                        {u"0", u"0", u"0.5", {16, 0, 16, 0.5}},
+                        {u"0.5", u"-0.5", u"0.5", {17, 0, 17, 0.5}},
+                        {u"0", u"2", u"0.5", {14, 0, 14, 0.5}},
+                        {u"0", u"4", u"0.5", {13, 0, 13, 0.5}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(CString(c.linkerThickness).ToUtf8() + " " + CString(c.body).ToUtf8());
+    const CEntityKey plan = Linking(kRasterLinking, Raster(true));
+    Set(plan, ids::ToolThicknessZ, c.toolThickness);
+    Set(plan, ids::LinkerToolThickness, c.linkerThickness);
+    Set(plan, ids::ToolBodyLength, c.body);
+    Set(plan, ids::LinkerToolFluteLength, u"0.4");
+    TestMachiningPlan eva(&db, plan, nullptr);
     eva.shaftGridMarker.AddSegment(CVector3f(40, 40, 20), CVector3f(60, 60, 20));
     CProgressScope silent = CProgressScope::ConstructSilent();
     eva.BuildMachiningBoxSet(boundaryBox, 0.0f, silent);
