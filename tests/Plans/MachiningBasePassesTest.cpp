@@ -1,8 +1,14 @@
 // The pass output of the machining bases: the fragment adjacency pairs, the source plan of edited passes, the
 // tool comparison with it, and finishing the passes into the primary output.
 
+#include <algorithm>
+#include <cmath>
+
 #include "MachiningBaseFixture.h"
 #include "Machining/FragCreation.h"
+#include "Machining/ToolBoxFragSets.h"
+#include "Machining/ToolpathGeometry.h"
+#include "Machining/ToolpathKinds.h"
 
 namespace machining_base_test {
 namespace {
@@ -213,6 +219,125 @@ TEST_F(MachiningBasePasses, SurfaceTrimmingIsRefusedByName) {
   CProgressScope silent = CProgressScope::ConstructSilent();
   EXPECT_EQ(FailureText([&] { eva.FinishPasses(passes, nullptr, silent); }),
             FormatResourceString(62240, CString(u"SurfaceTrimmer::TrimPasses"), CString(u"the surface trimming plans")));
+}
+
+// Finishing trims to the trim boundaries through their frags' own tool box: every point of a pass clear of the
+// boundary band is kept exactly when it lies on the kept side of the rectangle, by its closed-form distance.
+class FinishingToBoundaries : public MachiningBasePasses {
+protected:
+  FinishingToBoundaries() { RegisterToolBoxFragEvaluators(); }
+
+  // A mill toolpath of one straight move, cut into its one frag.
+  CEntityKey LineFrag(const CVector3d& from, const CVector3d& to) {
+    MsArray store;
+    store.Append(ToVector3f(from));
+    store.Append(ToVector3f(to));
+    GridC polyline(25);
+    polyline.Append(GridVal::Make(0, 0, 0));
+    polyline.Append(GridVal::Make(1, 0, 0));
+    const CGridCView view = polyline.View();
+    CEntityKey key;
+    {
+      CEntityHolderW<CTessToolpath> toolpath(&db, key, ToolpathType::Mill);
+      SetToolpathGeometry(*toolpath.get(), store.View(), &view, 1, CEntityKey());
+    }
+    EntityList frags(false);
+    const CTypedDtbObjectPtrR<CTessToolpath> toolpath(&db, key, true);
+    CreateFrags(*toolpath.get(), frags, false, false);
+    EXPECT_EQ(frags.GetCount(), 1);
+    return frags[0];
+  }
+
+  // Signed distance to the rectangle's outline: positive inside, negative outside.
+  static double Inside(const CBox3f& r, double x, double y) {
+    if (x >= r.xmin && x <= r.xmax && y >= r.ymin && y <= r.ymax)
+      return std::min({x - r.xmin, r.xmax - x, y - r.ymin, r.ymax - y});
+    const double dx = std::max({r.xmin - x, 0.0, x - r.xmax}), dy = std::max({r.ymin - y, 0.0, y - r.ymax});
+    return -std::hypot(dx, dy);
+  }
+
+  static double DistanceToSegment(const CVector3d& p, const CVector3d& a, const CVector3d& b) {
+    const CVector3d ab = b - a, ap = p - a;
+    const double t = std::clamp(ap.Dot(ab) / std::max(ab.Dot(ab), 1e-300), 0.0, 1.0);
+    const CVector3d d = ap - ab * t;
+    return std::sqrt(d.Dot(d));
+  }
+};
+
+TEST_F(FinishingToBoundaries, KeepsExactlyTheKeptSideOfEveryPass) {
+  struct Case {
+    double thickness;
+    const char16_t* thicknessText;
+    bool keepExterior;
+  };
+  CBox3f rectangle;
+  rectangle.AddPoint(CVector3f(20, 30, 0));
+  rectangle.AddPoint(CVector3f(80, 60, 0));
+  struct Line {
+    CVector3d from, to;
+  };
+  // Across both sides, in from outside, wholly inside, wholly outside, and in and out over a corner.
+  const Line lines[] = {{{0, 35, 0}, {100, 35, 0}}, {{15, 45, 0}, {50, 45, 0}}, {{30, 55, 0}, {70, 55, 0}},
+                        {{0, 10, 0}, {100, 10, 0}}, {{50, 90, 0}, {90, 30, 0}}};
+  for (const Case c : {Case{0.01, u"0.01", false}, Case{0.5, u"0.5", false}, Case{0.5, u"0.5", true}}) {
+    SCOPED_TRACE(testing::Message() << c.thickness << (c.keepExterior ? " exterior" : " interior"));
+    const CEntityKey trimmed = MachiningPlan(5124);
+    for (std::int32_t id : {ids::EnableTrimToSurfaces, ids::EnableTrimToZRange, ids::ShaftProfileEnable})
+      Set(trimmed, id, u"false");
+    Set(trimmed, ids::EnableTrimToBoundaries, u"true");
+    Set(trimmed, ids::TrimBoundaryThickness, c.thicknessText);
+    Set(trimmed, ids::KeepExteriorOfPasses, c.keepExterior ? u"true" : u"false");
+    Set(trimmed, ids::JoinGaps, u"0");
+    TestMachiningPlan eva(&db, trimmed, nullptr);
+    const CEntityKey trim = Collection(CollectionType::Boundary, {BoundaryFromBox(&db, rectangle, false)});
+    eva.trimBoundaries.Assign(CreateTessEvaluator(&db, trim, CQuaternion(0, 0, 0, 1), 0));
+    ASSERT_TRUE(dynamic_cast<EvaToolBoxBoundaries*>(eva.trimBoundaries.get()));
+
+    EntityList passes;
+    std::vector<CEntityKey> keys;
+    for (const Line& l : lines) keys.push_back(LineFrag(l.from, l.to));
+    for (const CEntityKey& k : keys) passes.Append(k);
+    CProgressScope silent = CProgressScope::ConstructSilent();
+    eva.TrimPassesToBoundaries(passes, silent);
+
+    CEntityKey output;
+    {
+      const CEntityHolderR<CPlanBase> p(&db, trimmed, true);
+      output = p->GetOutputKeyAt(0);
+    }
+    const CEntityHolderR<CMachiningPassesCollection> collection(&db, output, true);
+    std::vector<Line> kept;
+    for (int i = 0; i < collection->members.GetCount(); ++i) {
+      const CEntityHolderR<CToolpathFrag> frag(&db, collection->members[i], true);
+      kept.push_back({frag->GetStartPoint(), frag->GetEndPoint()});
+    }
+    // A pass that stays whole on the kept side keeps its own key; one that leaves it does not.
+    const bool insideKept = !c.keepExterior;
+    EXPECT_EQ(collection->members.Contains(keys[2]), insideKept);
+    EXPECT_EQ(collection->members.Contains(keys[3]), !insideKept);
+
+    for (const Line& l : lines) {
+      const double length = std::sqrt((l.to - l.from).Dot(l.to - l.from));
+      for (double s = 0.0; s <= length; s += 0.37) {
+        const CVector3d p = l.from + (l.to - l.from) * (s / length);
+        const double side = Inside(rectangle, p.x, p.y);
+        if (std::fabs(side) <= c.thickness + 1e-6) continue;
+        bool onKept = false;
+        for (const Line& k : kept)
+          // Only the pieces of this pass: both their ends on its line.
+          if (DistanceToSegment(k.from, l.from, l.to) < 1e-6 && DistanceToSegment(k.to, l.from, l.to) < 1e-6 &&
+              DistanceToSegment(p, k.from, k.to) < 1e-6)
+            onKept = true;
+        EXPECT_EQ(onKept, (side > 0) == insideKept) << p.x << ", " << p.y;
+      }
+    }
+    // No kept piece reaches into the dropped side beyond the band.
+    for (const Line& k : kept)
+      for (const CVector3d& end : {k.from, k.to}) {
+        const double side = Inside(rectangle, end.x, end.y);
+        EXPECT_TRUE(insideKept ? side >= -1e-6 : side <= 1e-6) << end.x << ", " << end.y;
+      }
+  }
 }
 
 }  // namespace
