@@ -22,6 +22,7 @@
 #include "Database/CollectionMemberServices.h"
 #include "Plans/MachiningBaseEvaluators.h"
 #include "Plans/MachiningBaseIds.h"
+#include "MachiningBaseRegistration.h"
 #include "PlanTestSupport.h"
 #include "Runtime/Messages.h"
 #include "Templates/TypedDtbObjectPtrR.h"
@@ -80,14 +81,7 @@ protected:
   static constexpr float kSize = 100.0f;
 
   MachiningBaseTest() {
-    RegisterCollectionClasses();
-    RegisterTessellationEntityClasses();
-    RegisterTriangulatedSurfaceEvaluators();
-    RegisterBoxSetEvaluator();
-    RegisterToolpathClasses();
-    RegisterFragAdjacencyClass();
-    RegisterToolpathEvaluators();
-    InstallToolpathMemberServices();
+    RegisterMachiningBaseClasses();
     RegisterTessEvaluator(CollectionType::Boundary, MakeTestBoundaries);
     RegisterEntityClass(kSurfacePlanType, [](std::int32_t t) -> CEntityBase* { return new CSourcedPlan(t); });
     surface = MakeSurface();

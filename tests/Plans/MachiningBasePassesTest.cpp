@@ -7,8 +7,7 @@
 #include "MachiningBaseFixture.h"
 #include "Machining/FragCreation.h"
 #include "Machining/ToolBoxFragSets.h"
-#include "Machining/ToolpathGeometry.h"
-#include "Machining/ToolpathKinds.h"
+#include "tests/Machining/ToolpathTestSupport.h"
 
 namespace machining_base_test {
 namespace {
@@ -227,25 +226,8 @@ class FinishingToBoundaries : public MachiningBasePasses {
 protected:
   FinishingToBoundaries() { RegisterToolBoxFragEvaluators(); }
 
-  // A mill toolpath of one straight move, cut into its one frag.
   CEntityKey LineFrag(const CVector3d& from, const CVector3d& to) {
-    MsArray store;
-    store.Append(ToVector3f(from));
-    store.Append(ToVector3f(to));
-    GridC polyline(25);
-    polyline.Append(GridVal::Make(0, 0, 0));
-    polyline.Append(GridVal::Make(1, 0, 0));
-    const CGridCView view = polyline.View();
-    CEntityKey key;
-    {
-      CEntityHolderW<CTessToolpath> toolpath(&db, key, ToolpathType::Mill);
-      SetToolpathGeometry(*toolpath.get(), store.View(), &view, 1, CEntityKey());
-    }
-    EntityList frags(false);
-    const CTypedDtbObjectPtrR<CTessToolpath> toolpath(&db, key, true);
-    CreateFrags(*toolpath.get(), frags, false, false);
-    EXPECT_EQ(frags.GetCount(), 1);
-    return frags[0];
+    return toolpath_testing::PolylineFrag(&db, {from, to});
   }
 
   // Signed distance to the rectangle's outline: positive inside, negative outside.

@@ -78,6 +78,16 @@ protected:
     return plan;
   }
 
+  // The shaft profile list the plan records for one pass above the whole model, marked as finishing marks it.
+  std::vector<double> ProfileOfAPassAboveTheModel(const CEntityKey& plan) {
+    TestMachiningPlan eva(&db, plan, nullptr);
+    eva.shaftGridMarker.AddSegment(CVector3f(40, 40, 20), CVector3f(60, 60, 20));
+    CProgressScope silent = CProgressScope::ConstructSilent();
+    eva.BuildMachiningBoxSet(boundaryBox, 0.0f, silent);
+    eva.ComputeShaftProfile(silent);
+    return ToolDataOf(plan).shaftProfile.Elements();
+  }
+
   static constexpr std::int32_t kRasterLinking = 5163;
   static constexpr std::int32_t kCoreRoughingLinking = 5217;
   static constexpr std::int32_t kLinkedToolpaths = 6960;
@@ -195,13 +205,7 @@ TEST_F(MachiningBaseShaft, ProfileListAboveTheBody) {
     const CEntityKey plan = Raster(true);
     Set(plan, ids::ToolBodyLength, c.body);
     Set(plan, ids::ToolFluteLength, u"0.4");
-    TestMachiningPlan eva(&db, plan, nullptr);
-    // A pass above the whole model, marked as finishing would mark it.
-    eva.shaftGridMarker.AddSegment(CVector3f(40, 40, 20), CVector3f(60, 60, 20));
-    CProgressScope silent = CProgressScope::ConstructSilent();
-    eva.BuildMachiningBoxSet(boundaryBox, 0.0f, silent);
-    eva.ComputeShaftProfile(silent);
-    EXPECT_EQ(ToolDataOf(plan).shaftProfile.Elements(), c.expected);
+    EXPECT_EQ(ProfileOfAPassAboveTheModel(plan), c.expected);
   }
 }
 
@@ -245,12 +249,7 @@ TEST_F(MachiningBaseShaft, LinkingWidensTheProfileList) {
     Set(plan, ids::LinkerToolThickness, c.linkerThickness);
     Set(plan, ids::ToolBodyLength, c.body);
     Set(plan, ids::LinkerToolFluteLength, u"0.4");
-    TestMachiningPlan eva(&db, plan, nullptr);
-    eva.shaftGridMarker.AddSegment(CVector3f(40, 40, 20), CVector3f(60, 60, 20));
-    CProgressScope silent = CProgressScope::ConstructSilent();
-    eva.BuildMachiningBoxSet(boundaryBox, 0.0f, silent);
-    eva.ComputeShaftProfile(silent);
-    EXPECT_EQ(ToolDataOf(plan).shaftProfile.Elements(), c.expected);
+    EXPECT_EQ(ProfileOfAPassAboveTheModel(plan), c.expected);
   }
 }
 

@@ -1,0 +1,155 @@
+#pragma once
+// A raster plan over a 500 x 500 mm terrain of 80,000 triangles for the machining-base benchmarks: the terrain
+// as the surface plan's tessellation, its square outline as the constraint boundaries (walked through their
+// frags' own tool box), and the plan with its passes output and the values a benchmark sets.
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "Database/CollectionMemberServices.h"
+#include "Database/EntityDatabase.h"
+#include "Database/EntityFactory.h"
+#include "Database/TessBoundaryCollection.h"
+#include "Database/TessCollection.h"
+#include "Machining/EvaBoxSet.h"
+#include "Machining/ToolBoxFragSets.h"
+#include "Plans/CataloguePlan.h"
+#include "Plans/MachiningBaseEvaluators.h"
+#include "Plans/MachiningBaseIds.h"
+#include "Plans/PlanBase.h"
+#include "Runtime/ThreadDatabase.h"
+#include "SystemFunctions/SystemFunctionNatives.h"
+#include "Templates/TypedDtbObjectPtrW.h"
+#include "Tessellation/TessBoundary.h"
+#include "Tessellation/TriangulatedSurface.h"
+#include "tests/Plans/MachiningBaseRegistration.h"
+#include "tests/Tessellation/MeshFixtures.h"
+
+namespace machining_base_bench {
+
+namespace ids = machining_ids;
+
+using ParameterValues = std::vector<std::pair<std::int32_t, const char16_t*>>;
+
+constexpr float kSide = 500.0f;
+constexpr int kCells = 200;
+
+inline float TerrainHeight(float x, float y) {
+  return static_cast<float>(20 * std::sin(x * 0.02) * std::cos(y * 0.015) + 3);
+}
+
+// The evaluator bases with an empty run.
+class BenchMachiningPlan : public EvaMachiningBasePlan {
+public:
+  using EvaMachiningBasePlan::EvaMachiningBasePlan;
+  bool Execute(CPlanProgress*) override { return true; }
+};
+
+// The input plans: they only hold an output.
+class CInputPlan : public CPlanBase {
+public:
+  explicit CInputPlan(std::int32_t type) : CPlanBase(type) {}
+};
+
+class TerrainPlans {
+public:
+  static constexpr std::int32_t kInputPlanType = 5212;
+
+  TerrainPlans() : database_(Options()) {
+    RegisterPlanFramework();
+    InstallSystemFunctionNatives();
+    RegisterMachiningBaseClasses();
+    RegisterToolBoxFragEvaluators();
+    RegisterEntityClass(kInputPlanType, [](std::int32_t t) -> CEntityBase* { return new CInputPlan(t); });
+    SetThreadDatabase(&database_);
+
+    CEntityKey surface;
+    {
+      CEntityHolderW<CTriangulatedSurface> s(&database_, surface, TriangulatedSurfaceType::Plain);
+      tess_testing::FillPlate(*s, kCells, kSide);
+      for (CVector3f& p : s->points) p.z = TerrainHeight(p.x, p.y);
+      s->RecomputeBoxes();
+    }
+    tessellations = Collection(CollectionType::Surface, surface);
+    surfacePlan = InputPlan(ids::Tessellations, tessellations);
+    boundaryBox.AddPoint(CVector3f(0, 0, 0));
+    boundaryBox.AddPoint(CVector3f(kSide, kSide, 0));
+    constraintPlan =
+        InputPlan(ids::Boundaries, Collection(CollectionType::Boundary, BoundaryFromBox(&database_, boundaryBox, false)));
+  }
+  ~TerrainPlans() {
+    SetThreadDatabase(nullptr);
+    SetCollectionMemberServices(nullptr);
+  }
+
+  // A machining plan of the type on the terrain with the values given.
+  CEntityKey MachiningPlan(std::int32_t type, const ParameterValues& values) {
+    CEntityKey plan;
+    if (!database_.CreateEntity(type, plan)) return plan;
+    Edit(plan, [&](CPlanBase& p) {
+      p.SetInputKey(ids::Surfaces, surfacePlan);
+      p.SetInputKey(ids::ConstraintBoundaries, constraintPlan);
+      p.AddOutput(ids::MachiningPasses, CollectionType::MachiningPasses);
+      for (const auto& [id, text] : values) p.SetDefaultExpression(id, text);
+    });
+    return plan;
+  }
+
+  CEntityDatabase* Database() { return &database_; }
+
+  CEntityKey tessellations, surfacePlan, constraintPlan;
+  CBox3f boundaryBox;
+
+private:
+  static CEntityDatabaseOptions Options() {
+    CEntityDatabaseOptions options;
+    options.timing.archiverPeriod = std::chrono::hours(1);
+    options.timing.pagerTick = std::chrono::hours(1);
+    options.pageFileFolder = std::filesystem::temp_directory_path().string();
+    return options;
+  }
+  template <class Change>
+  void Edit(const CEntityKey& key, Change change) {
+    CEntityBase* entity = database_.AcquireEntity(key, AccessMode::Write, true);
+    change(*dynamic_cast<CPlanBase*>(entity));
+    database_.ReleaseEntity(key);
+  }
+  CEntityKey Collection(std::int32_t type, const CEntityKey& member) {
+    CEntityKey key;
+    CEntityHolderW<CEntityCollection> c(&database_, key, type);
+    c->Add(member);
+    return key;
+  }
+  CEntityKey InputPlan(std::int32_t output, const CEntityKey& key) {
+    CEntityKey plan;
+    if (!database_.CreateEntity(kInputPlanType, plan)) return plan;
+    Edit(plan, [&](CPlanBase& p) { p.AddExistingOutput(output, key); });
+    return plan;
+  }
+
+  CEntityDatabase database_;
+};
+
+// One shared set of plans per benchmark program.
+inline TerrainPlans& Terrain() {
+  static TerrainPlans plans;
+  return plans;
+}
+
+// The plain cutter of radius 6 and corner 1 with its tool values and the model settings of the benchmarks.
+inline ParameterValues ToolValues(ParameterValues more) {
+  ParameterValues values = {
+    {ids::ToolShaftRadius, u"6"},         {ids::ToolCornerRadius, u"1"},      {ids::ToolFluteLength, u"30"},
+    {ids::ToolBodyLength, u"40"},         {ids::ToolTaperAngle, u"0"},        {ids::ToolShankDiameter, u"12"},
+    {ids::ToolThicknessZ, u"0"},          {ids::ToolThicknessXY, u"0"},       {ids::ToolHolderThickness, u"0.5"},
+    {ids::ToolHolderDefinition, u"[r: ]"}, {ids::PosSmoothEnabled, u"false"}, {ids::EnableTrimToSurfaces, u"false"},
+    {ids::SurfaceBoxWidth, u"2"}};
+  values.insert(values.end(), more.begin(), more.end());
+  return values;
+}
+
+}  // namespace machining_base_bench

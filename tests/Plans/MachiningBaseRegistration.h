@@ -1,0 +1,22 @@
+#pragma once
+// The entity classes and evaluators a machining plan evaluator over a triangulated model needs, for the
+// machining-base tests and benchmarks.
+
+#include "Database/CollectionRegistration.h"
+#include "Machining/EvaBoxSet.h"
+#include "Machining/FragAdjacency.h"
+#include "Machining/ToolpathClasses.h"
+#include "Machining/ToolpathMemberServices.h"
+#include "Tessellation/EvaTriangulatedSurface.h"
+#include "Tessellation/TessellationClasses.h"
+
+inline void RegisterMachiningBaseClasses() {
+  RegisterCollectionClasses();
+  RegisterTessellationEntityClasses();
+  RegisterTriangulatedSurfaceEvaluators();
+  RegisterBoxSetEvaluator();
+  RegisterToolpathClasses();
+  RegisterFragAdjacencyClass();
+  RegisterToolpathEvaluators();
+  InstallToolpathMemberServices();
+}
