@@ -39,8 +39,9 @@ CString CDatabasePlanDirectory::GetPlanName(CEntityKey plan) {
 std::int32_t CDatabasePlanDirectory::GetPlanType(CEntityKey plan) { return database_.GetEntityTypeNumber(plan); }
 
 PlanRunOutcome CDatabasePlanDirectory::RunPlan(CEntityKey plan, CPlanRecord& record) {
-  // The plan's own evaluator class does the work; the base evaluator computes nothing.
-  const std::unique_ptr<EvaPlan> evaluator = CreatePlanEvaluator(&database_, plan, &record);
+  // The plan's own evaluator class does the work; a type without one fails here with 8015.
+  EvaluatorHolder<EvaPlan> evaluator;
+  evaluator.Assign(CreatePlanEvaluator(&database_, plan, &record).release());
   if (!evaluator->Validate()) return PlanRunOutcome::ValidationFailed;
   CPlanProgress scope(&record, record.TimerCategory());
   const bool completed = evaluator->Run(&scope);

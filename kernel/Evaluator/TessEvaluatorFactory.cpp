@@ -3,7 +3,9 @@
 #include <map>
 #include <shared_mutex>
 
+#include "Database/IGESNull.h"
 #include "Evaluator/EvaluatorLog.h"
+#include "Templates/TypedDtbObjectPtrR.h"
 #include "Runtime/Messages.h"
 
 namespace {
@@ -76,7 +78,13 @@ EvaBase* CreateTessEvaluator(CEntityDatabase* database, const CEntityKey& key, c
 
 EvaBase* CreateDisplayEvaluator(CEntityDatabase* database, const CEntityKey& key, int drawType,
                                 int transparentDrawType, int depth) {
-  const std::int32_t type = TypeOf(database, key);
+  std::int32_t type = TypeOf(database, key);
+  // A placeholder is drawn as nothing: report the kind of entity it stands for.
+  if (type == 0) {
+    const CEntityHolderR<IGESNull> placeholder(database, key, true);
+    ReportUnknownType(database, placeholder->GetRepresentedType());
+    return nullptr;
+  }
   const DisplayEvaluatorCreator creator = DisplayTable().Find(type);
   if (!creator) {
     ReportUnknownType(database, type);

@@ -5,8 +5,11 @@
 
 #include "Database/EntityDatabase.h"
 #include "Plans/EvaPlan.h"
+#include "Runtime/Messages.h"
 
 namespace {
+
+constexpr int kUnknownEvaluatorTypeMessage = 9;
 
 struct Table {
   std::mutex mutex;
@@ -43,5 +46,6 @@ std::unique_ptr<EvaPlan> CreatePlanEvaluator(CEntityDatabase* database, const CE
     if (found != table.makers.end()) maker = found->second;
   }
   if (maker) return std::unique_ptr<EvaPlan>(maker(database, key, record));
-  return std::make_unique<EvaPlan>(database, key, record);
+  database->LogLine(LogSeverity::Error, FormatResourceString(kUnknownEvaluatorTypeMessage, type));
+  return nullptr;
 }

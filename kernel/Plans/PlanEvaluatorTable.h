@@ -1,6 +1,6 @@
 #pragma once
 // Which evaluator class computes each plan type. Each plan family registers its evaluators; a type without
-// one gets the base evaluator, which computes nothing and so fails the run.
+// one gets no evaluator, which the executioner's holder turns into "Entity wrong type in evaluator.".
 
 #include <cstdint>
 #include <functional>
@@ -16,7 +16,8 @@ using PlanEvaluatorMaker = std::function<EvaPlan*(CEntityDatabase*, const CEntit
 
 void RegisterPlanEvaluator(std::int32_t planType, PlanEvaluatorMaker maker);
 bool HasRegisteredPlanEvaluator(std::int32_t planType);
-// The evaluator of the plan `key` by the type the database stores for it.
+// The evaluator of the plan `key` by the type the database stores for it; null after logging message 9 with
+// the type when no class is registered for it.
 std::unique_ptr<EvaPlan> CreatePlanEvaluator(CEntityDatabase* database, const CEntityKey& key,
                                              const CPlanRecord* record = nullptr);
 

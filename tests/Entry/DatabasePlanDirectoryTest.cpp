@@ -11,6 +11,7 @@
 #include "Plans/PlanEvaluatorTable.h"
 #include "Plans/PlanProgress.h"
 #include "Runtime/Exceptions.h"
+#include "Runtime/Messages.h"
 
 namespace {
 
@@ -45,16 +46,20 @@ TEST(DatabasePlanDirectory, RunsTheEvaluatorRegisteredForThePlanType) {
   RegisterPlanEvaluatorClass<EvaComputingPlan>(kComputingPlanType);
   testing_support::TestDatabase database;
   CDatabasePlanDirectory directory(*database);
-  struct Row {
-    std::int32_t type;
-    PlanRunOutcome outcome;
-  };
-  // A type without an evaluator of its own gets the base, which computes nothing.
-  for (const Row& row : {Row{kComputingPlanType, PlanRunOutcome::Completed}, Row{kBarePlanType, PlanRunOutcome::Failed}}) {
-    CEntityKey plan;
-    ASSERT_TRUE(database->CreateEntity(row.type, plan));
-    CPlanRecord record(plan, 0, 0, false);
-    EXPECT_EQ(directory.RunPlan(plan, record), row.outcome) << row.type;
+  CEntityKey computing;
+  ASSERT_TRUE(database->CreateEntity(kComputingPlanType, computing));
+  CPlanRecord computingRecord(computing, 0, 0, false);
+  EXPECT_EQ(directory.RunPlan(computing, computingRecord), PlanRunOutcome::Completed);
+
+  // A type without an evaluator class of its own gets none: the run fails with "Entity wrong type in evaluator.".
+  CEntityKey bare;
+  ASSERT_TRUE(database->CreateEntity(kBarePlanType, bare));
+  CPlanRecord bareRecord(bare, 0, 0, false);
+  try {
+    directory.RunPlan(bare, bareRecord);
+    ADD_FAILURE() << "a plan type without an evaluator ran";
+  } catch (const CException& failure) {
+    EXPECT_NE(failure.Text().Find(LoadResourceString(8015)), -1);
   }
 }
 

@@ -1,0 +1,41 @@
+#pragma once
+// The surface trimmer of a machining plan as the bases set it up: its thicknesses, the ball cutter and the
+// ceiling from which passes are dropped, and the tool comparison with the plan whose passes are edited. The
+// trimming itself, and the weave of the region it trims within, belong to the trimming plans.
+
+#include "Database/EntityKey.h"
+#include "Geometry/Box3f.h"
+#include "Geometry/CutterShape.h"
+
+class EvaMachiningBasePlan;
+class CEntityDatabase;
+
+class SurfaceTrimmer {
+public:
+  // Ends the plan with a message naming what is not available where the set-up needs the weave.
+  void Setup(EvaMachiningBasePlan& plan, const CCutterShape& surfaceCutter, const CCutterShape& defragmentCutter);
+
+  EvaMachiningBasePlan* plan = nullptr;
+  CEntityDatabase* database = nullptr;
+  CEntityKey inputPasses;
+  float thicknessZ = 0.0f;
+  float surfaceThickness = 0.0f;
+  float defragmentThickness = 0.0f;
+  float dropMargin = 0.0f;
+  CCutterShape ballCutter;
+  double ceiling = 0.0;
+  CBox3f box;
+  bool toolDiffers = false;
+  bool holderCollision = false;
+  float ceilingF = 0.0f;
+  bool perLevel = false;
+  CBox3f inputBox;
+  CCutterShape surfaceCutter;
+  CCutterShape defragmentCutter;
+  // The ball radius of the drops, e = 2f - sqrt(f^2 - r^2 / 2) + 0.1 r.
+  double ballRadius = 0.0;
+};
+
+// The ball radius for the corner radius plus defragment thickness f and the weave resolution r; the square
+// root is taken of 0 where f is below r / sqrt(2).
+double TrimBallRadius(double f, double resolution);
