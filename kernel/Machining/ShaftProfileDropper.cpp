@@ -50,6 +50,7 @@ void ShaftProfileDropper::RecordLayerDistance(int slice, double distance, bool p
   double d = distance - thicknessXY;
   if (maxShaftRadius != kNoMaximum && d > maxShaftRadius) d = maxShaftRadius;
   if (d < shaft.radius) d = shaft.radius;
+  const int appendedFrom = SliceCount();
   if (slice < SliceCount()) {
     if (d < SliceRadius(slice)) SetSlice(slice, d);
   } else {
@@ -59,10 +60,11 @@ void ShaftProfileDropper::RecordLayerDistance(int slice, double distance, bool p
     }
   }
   if (!propagate) return;
+  // Slices just appended all hold d; the narrowing goes on below them to the slices that were there.
   for (int i = slice; i >= 1; --i) {
     if (SliceRadius(i - 1) > SliceRadius(i))
       SetSlice(i - 1, SliceRadius(i));
-    else
+    else if (i - 1 < appendedFrom)
       break;
   }
 }

@@ -5,9 +5,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "Database/Lists.h"
 #include "Geometry/PointStore.h"
 #include "Geometry/Polyline.h"
 #include "Machining/ToolBoxSet.h"
+#include "Machining/ToolpathKinds.h"
+#include "Templates/TypedDtbObjectPtrR.h"
 #include "Tessellation/TessLinearBase.h"
 
 class EvaToolBoxWaterlineArea : public ToolBoxSet {
@@ -68,4 +71,8 @@ public:
   bool profilesTagged = false;
   std::vector<const CTessLinearBase*> linears;
   std::vector<const CTessLinearBase*> entries;
+  // What a set built from entities holds: their keys, the level height, and read access to each toolpath.
+  EntityList keys;
+  double height = 0.0;
+  std::vector<CEntityHolderR<CTessToolpathMill>> holders;
 };

@@ -31,10 +31,14 @@ public:
   virtual std::unique_ptr<CToolBoxMoveWalk> OpenMoves(bool againstDirection) const = 0;
 };
 
+class CTessBoundaryCollection;
+
 class EvaToolBoxFrags : public ToolBoxSet {
 public:
   using ToolBoxSet::ToolBoxSet;
 
+  // The entity as a boundary collection; null for sets built from a list.
+  const CTessBoundaryCollection* collection = nullptr;
   std::vector<std::unique_ptr<CToolBoxFrag>> frags;
 };
 

@@ -4,11 +4,13 @@
 #include "Machining/FragAdjacency.h"
 #include "Machining/FragAdjacencyTree.h"
 #include "Machining/FragNatives.h"
+#include "Machining/ToolBoxFragSets.h"
 #include "Machining/ToolpathKinds.h"
 
 void RegisterToolpathClasses() {
   RegisterToolpathEntityClasses();
   RegisterToolpathEvaluators();
+  RegisterToolBoxFragEvaluators();
   RegisterFragNatives();
   RegisterFragAdjacencyClass();
   RegisterFragAdjacencyEvaluator();

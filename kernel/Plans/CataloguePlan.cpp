@@ -5,6 +5,7 @@
 #include "Database/EntityFactory.h"
 #include "Database/TessBoundaryCollection.h"
 #include "Plans/CatalogueTable.h"
+#include "Plans/LinkingPlanClasses.h"
 #include "Plans/MachiningCatalogue.h"
 #include "Plans/MachiningPlanGroups.h"
 #include "Plans/PlanNatives.h"
@@ -26,10 +27,7 @@ constexpr std::int32_t kMachiningPasses = 6832;
 constexpr std::int32_t kLinkClampSurfaces = 7354;
 constexpr std::int32_t kToolpathIn = 6966;
 constexpr std::int32_t kDrillingPlansIn = 7547;
-constexpr std::int32_t kLinkCutterNarrowByPercent = 6953;
 constexpr std::int32_t kToolpath = 6960;
-constexpr std::int32_t kLinkVerticalLeadInRadius = 6945;
-constexpr std::int32_t kLinkVerticalLeadOutRadius = 6946;
 constexpr std::int32_t kNumberSisterTools = 7342;
 constexpr std::int32_t kIndexSisterTool = 7343;
 constexpr std::int32_t kSearchLeadOutDistance = 7345;
@@ -91,19 +89,12 @@ void DeclareSisterToolingParameters(CPlanBase& plan) {
 
 CCataloguePlan::CCataloguePlan(std::int32_t planType) : CMachiningBasePlan(planType) {
   for (std::int32_t input : CatalogueInputsOf(planType)) AddInput(input, PlanLinkKind::Dependency);
-  // What the strategies' own classes declare before the catalogue. The linkers' own values are stand-ins until
-  // the linking classes come: no narrowing and no vertical leads.
-  if (MachiningPlanGroups::IsLinkingPlan(planType)) {
-    AddRealParameter(kLinkCutterNarrowByPercent, QuantityKind::None, 0);
-    AddRealParameter(kLinkVerticalLeadInRadius, QuantityKind::Length, 0);
-    AddRealParameter(kLinkVerticalLeadOutRadius, QuantityKind::Length, 0);
-  }
   if (planType == 5207) DeclareSisterToolingParameters(*this);
   const std::int32_t toolSource = ToolSourceOf(*this, planType);
   if (toolSource != 0) DeclareInheritedModel(*this, toolSource);
   // Stand-ins for what the drilling classes declare, so that their labels compile.
   if (planType == 5222) AddIntParameter(kDrillingCycleType, 0);
-  if (planType == 5222 || planType == 5223) AddRealParameter(kDrillingDepth, QuantityKind::Length, 0);
+  if (planType == 5222) AddRealParameter(kDrillingDepth, QuantityKind::Length, 0);
   // Until then the drilling plan has the raster plan's cutter.
   if (planType == 5222)
     catalogue::DeclareRows(*this, catalogue::CutterRows(), {5124, HasInput(kProtectedSurfaces), RestrainNegativeThickness()}, 0);
@@ -184,8 +175,11 @@ bool CUVFineFinishingMacroPlan::CreateOutputs(EvaPlan& evaluator) {
 void RegisterPlanFramework() {
   static const bool registered = [] {
     RegisterPlanNatives();
+    // The linking plan types have classes of their own.
     for (std::int32_t type : MachiningPlanGroups::CataloguePlanTypes())
-      RegisterEntityClass(type, [](std::int32_t typeNumber) -> CEntityBase* { return new CCataloguePlan(typeNumber); });
+      if (!MachiningPlanGroups::IsLinkingPlan(type))
+        RegisterEntityClass(type, [](std::int32_t typeNumber) -> CEntityBase* { return new CCataloguePlan(typeNumber); });
+    RegisterLinkingPlanClasses();
     RegisterEntityClass(CMachiningBasePlan::kMachiningPlanType,
                         [](std::int32_t typeNumber) -> CEntityBase* { return new CMachiningBasePlan(typeNumber); });
     RegisterEntityClass(CUVFineFinishingMacroPlan::kTypeNumber,

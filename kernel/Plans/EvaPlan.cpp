@@ -8,6 +8,7 @@
 #include "Database/EntityCollection.h"
 #include "Database/EntityDatabase.h"
 #include "Macro/MacroListBridge.h"
+#include "Plans/MachiningPlanGroups.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/LengthUnits.h"
 #include "Runtime/LogFilePtr.h"
@@ -112,6 +113,10 @@ void EvaPlan::Construct(bool runTime) {
   if (const std::int32_t sourceInput = SourceInputIdOfPlanType(plan_->GetTypeNumber())) {
     const CEntityKey source = plan_->GetInputKey(sourceInput);
     if (!source.IsNull()) sources_.push_back({source, EvaluatorHolder<EvaPlan>()});
+  } else if (MachiningPlanGroups::IsLinkingPlan(plan_->GetTypeNumber())) {
+    // A linking plan asks its input plans in turn.
+    for (const CPlanLink& input : plan_->Inputs())
+      if (!input.key.IsNull()) sources_.push_back({input.key, EvaluatorHolder<EvaPlan>()});
   }
 }
 

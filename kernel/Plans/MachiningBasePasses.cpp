@@ -8,6 +8,7 @@
 #include "Machining/EvaToolpathFrag.h"
 #include "Machining/FragAdjacency.h"
 #include "Machining/FragCreation.h"
+#include "Machining/PassTrim.h"
 #include "Machining/ToolpathFrag.h"
 #include "Machining/ToolpathMoveIterator.h"
 #include "Plans/MachiningBaseEvaluators.h"
@@ -120,14 +121,34 @@ void EvaMachiningBasePlan::TrimPassesToBoundaries(const EntityList& passes, CPro
 void EvaMachiningBasePlan::FinishPasses(const EntityList& passes, EvaToolBoxFrags* trim, CProgressScope& progress) {
   CEntityDatabase* database = GetDatabase();
   EntityList working(passes.IsSorted());
+  const auto take = [&working](const EntityList& result) {
+    working.Clear();
+    working.Merge(result);
+  };
   if (!ReadBool(ids::EnableTrimToBoundaries)) {
     working = passes;
   } else {
     // Trimming to boundaries that are not there would silently leave no passes at all.
     if (!trim) AbortPlan(kNoBoundariesMessage);
-    AbortUnavailable(u"ClipPassesToBoundaries", u"the trimming of passes to boundaries");
+    PassTrimOptions options;
+    options.arcChordTolerance = ReadReal(ids::ArcLinearisationTolerance);
+    CRotationAngles boundaryAngles, passAngles;
+    boundaryAngles.c = ReadAngle(ids::TrimBoundaryCRotation);
+    boundaryAngles.b = ReadAngle(ids::TrimBoundaryBRotation);
+    boundaryAngles.a = ReadAngle(ids::TrimBoundaryARotation);
+    passAngles.c = ReadAngle(ids::TrimPassCRotation);
+    passAngles.b = ReadAngle(ids::TrimPassBRotation);
+    passAngles.a = ReadAngle(ids::TrimPassARotation);
+    const bool keepExterior = ReadBool(ids::KeepExteriorOfPasses);
+    const double joinGaps = ReadReal(ids::JoinGaps);
+    const double thickness = ReadReal(ids::TrimBoundaryThickness);
+    take(TrimFragsToBoundaries(database, passes, thickness, joinGaps, keepExterior, trim, passAngles, boundaryAngles,
+                               options));
   }
-  if (ReadBool(ids::EnableTrimToZRange)) AbortUnavailable(u"ClipPassesToZRange", u"the trimming of passes to a Z range");
+  if (ReadBool(ids::EnableTrimToZRange)) {
+    const double hi = ReadReal(ids::PosZHi), lo = ReadReal(ids::PosZLo);
+    take(TrimFragsToZRange(database, working, lo, hi));
+  }
   if (ReadBool(ids::EnableTrimToSurfaces) && !ReadBool(ids::TrimToSurfaceSimultanious)) {
     CProgressScope stage = CProgressScope::ConstructStage(progress, kDropCutterPointsStage, 0.9f);
     AbortUnavailable(u"SurfaceTrimmer::TrimPasses", u"the surface trimming plans");

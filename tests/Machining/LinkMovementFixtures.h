@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -99,7 +100,7 @@ public:
            const LinkParameters& parameters, double holderThickness = 0.0)
       : triangles_(triangles),
         planCutter_(radius, corner),
-        criteria_(0.05, 0.01, 1.0, -1.0, -1.0, planCutter_) {
+        criteria_(0.05, 0.01, 0.5, 0.02, -1.0, planCutter_) {
     CEntityKey surface;
     {
       CEntityHolderW<CTriangulatedSurface> s(db.get(), surface, TriangulatedSurfaceType::Plain);
@@ -115,6 +116,7 @@ public:
     CProgressScope silent = CProgressScope::ConstructSilent();
     BuildMachiningModel(*set_, planCutter_, BoxOf(triangles), silent);
     floor_ = MachiningFloorHeight(BoxOf(triangles), settings_->LinkCutter());
+    for (const Triangle& t : triangles) boxes_.push_back(BoxOf({t}));
   }
 
   LinkSettingsOnBoxSet& Settings() { return *settings_; }
@@ -122,10 +124,17 @@ public:
   double Floor() const { return floor_; }
   const std::vector<Triangle>& Triangles() const { return triangles_; }
 
-  // The brute-force tip height of a cutter at (x, y): over every triangle, the floor where none is in reach.
+  // The brute-force tip height of a cutter at (x, y): over every triangle (those whose plan box lies beyond the
+  // cutter's reach cannot touch it), the floor where none is in reach.
   double Height(const CCutterShape& cutter, double x, double y) const {
     const drop_oracle::Cutter k{cutter.radius, cutter.cornerRadius};
-    const auto h = drop_oracle::Drop(k, x, y, triangles_);
+    std::vector<Triangle> near;
+    for (std::size_t i = 0; i < triangles_.size(); ++i) {
+      const CBox3f& b = boxes_[i];
+      const double dx = std::max({b.xmin - x, x - b.xmax, 0.0}), dy = std::max({b.ymin - y, y - b.ymax, 0.0});
+      if (dx * dx + dy * dy <= k.R * k.R) near.push_back(triangles_[i]);
+    }
+    const auto h = drop_oracle::Drop(k, x, y, near);
     return h ? std::max(*h, floor_) : floor_;
   }
   double PlanHeight(double x, double y) const { return Height(planCutter_, x, y); }
@@ -133,6 +142,7 @@ public:
 
 private:
   std::vector<Triangle> triangles_;
+  std::vector<CBox3f> boxes_;
   CCutterShape planCutter_;
   CStepCriteria criteria_;
   std::unique_ptr<EvaBoxSet> set_;

@@ -6,7 +6,15 @@
 #include "Database/CollectionRegistration.h"
 #include "Database/DatabaseTestSupport.h"
 #include "Database/EntityCollection.h"
+#include "Database/TessBoundaryCollection.h"
+#include "Machining/FragCreation.h"
 #include "Machining/ToolBoxEvaluators.h"
+#include "Machining/ToolpathClasses.h"
+#include "Machining/ToolpathGeometry.h"
+#include "Machining/ToolpathKinds.h"
+#include "Machining/ToolpathMemberServices.h"
+#include "Tessellation/TessMemberServices.h"
+#include "Tessellation/TessellationClasses.h"
 #include "SystemFunctions/MachiningNatives.h"
 #include "Plans/PlanBase.h"
 #include "Runtime/Exceptions.h"
@@ -84,6 +92,37 @@ TEST_F(MeasureMaxDistTest, PlanCollectionsStandForTheFirstOutputsOfTheirPlans) {
     c->AddAll(EntityList(false, {plan}));
   }
   EXPECT_DOUBLE_EQ(Far(plans, 10, 20), std::hypot(50.0, 30.0));
+}
+
+// A boundary collection of one frag over the single move (3, 4) to (0, 0).
+TEST_F(MeasureMaxDistTest, BoundaryCollectionIsMeasuredThroughItsFrags) {
+  RegisterTessellationEntityClasses();
+  RegisterToolpathClasses();
+  InstallTessMemberServices();
+  InstallToolpathMemberServices();
+  MsArray store;
+  store.Append(CVector3f(3, 4, 0));
+  store.Append(CVector3f(0, 0, 0));
+  GridC polyline(25);
+  polyline.Append(GridVal::Make(0));
+  polyline.Append(GridVal::Make(1));
+  const CGridCView view = polyline.View();
+  CEntityKey toolpathKey;
+  EntityList frags(false);
+  {
+    CEntityHolderW<CTessToolpath> toolpath(database_.get(), toolpathKey, ToolpathType::Boundary);
+    SetToolpathGeometry(*toolpath.get(), store.View(), &view, 1, CEntityKey());
+  }
+  {
+    const CTypedDtbObjectPtrR<CTessToolpath> toolpath(database_.get(), toolpathKey, true);
+    CreateFrags(*toolpath.get(), frags, false, false);
+  }
+  const CEntityKey boundary = Make(CollectionType::Boundary);
+  {
+    CEntityHolderW<CTessBoundaryCollection> collection(database_.get(), boundary, true);
+    collection->AddAll(frags);
+  }
+  EXPECT_DOUBLE_EQ(Far(boundary, 0, 0), 5.0);
 }
 
 TEST_F(MeasureMaxDistTest, TypeWithoutToolBoxEndsTheMacro) {

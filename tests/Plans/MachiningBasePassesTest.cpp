@@ -171,5 +171,49 @@ TEST_F(MachiningBasePasses, CoreRoughingReversesPassesWithoutHorizontalProfiles)
   EXPECT_EQ(a->sourceKey, b->sourceKey);
 }
 
+
+TEST_F(MachiningBasePasses, FinishingTrimsToTheZRange) {
+  struct Case {
+    const char16_t* lo;
+    const char16_t* hi;
+    int kept;
+  };
+  // Boundary frags lie at z = 0.
+  for (const Case c : {Case{u"-5", u"0.5", 1}, Case{u"1", u"40", 0}}) {
+    const CEntityKey ranged = MachiningPlan(5124);
+    for (std::int32_t id : {ids::EnableTrimToSurfaces, ids::EnableTrimToBoundaries, ids::ShaftProfileEnable})
+      Set(ranged, id, u"false");
+    Set(ranged, ids::EnableTrimToZRange, u"true");
+    Set(ranged, ids::PosZLo, c.lo);
+    Set(ranged, ids::PosZHi, c.hi);
+    TestMachiningPlan eva(&db, ranged, nullptr);
+    CBox3f box;
+    box.AddPoint(CVector3f(20, 30, 1));
+    box.AddPoint(CVector3f(30, 40, 1));
+    EntityList passes;
+    passes.Append(BoundaryFromBox(&db, box, false));
+    CProgressScope silent = CProgressScope::ConstructSilent();
+    eva.FinishPasses(passes, nullptr, silent);
+    CEntityKey output;
+    {
+      const CEntityHolderR<CPlanBase> p(&db, ranged, true);
+      output = p->GetOutputKeyAt(0);
+    }
+    const CEntityHolderR<CMachiningPassesCollection> collection(&db, output, true);
+    EXPECT_EQ(collection->members.GetCount(), c.kept) << CString(c.hi).ToUtf8();
+  }
+}
+
+TEST_F(MachiningBasePasses, SurfaceTrimmingIsRefusedByName) {
+  TestMachiningPlan eva(&db, plan, nullptr);
+  // Set after construction: the trimmer set-up itself needs the weave.
+  eva.OverrideParameter(ids::EnableTrimToSurfaces, u"true");
+  eva.OverrideParameter(ids::TrimToSurfaceSimultanious, u"false");
+  EntityList passes;
+  CProgressScope silent = CProgressScope::ConstructSilent();
+  EXPECT_EQ(FailureText([&] { eva.FinishPasses(passes, nullptr, silent); }),
+            FormatResourceString(62240, CString(u"SurfaceTrimmer::TrimPasses"), CString(u"the surface trimming plans")));
+}
+
 }  // namespace
 }  // namespace machining_base_test

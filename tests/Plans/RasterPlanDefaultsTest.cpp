@@ -10,55 +10,18 @@
 #include "Database/TessCollection.h"
 #include "Plans/EvaPlan.h"
 #include "PlanTestSupport.h"
+#include "SurfaceModelStandIn.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 
 namespace {
 
 using namespace plan_test;
 
-// Tessellated geometry reduced to its box.
-constexpr std::int32_t kSurfaceType = 7311;
-class CSurfaceStandIn : public CEntityBase {
-public:
-  CSurfaceStandIn() : CEntityBase(kSurfaceType) {}
-  CBox3f box;
-};
-
-class CSurfaceBoxes : public CCollectionMemberServices {
-public:
-  bool GetTessellatedBox(const CEntityBase& member, CBox3f& box) const override {
-    const auto* surface = dynamic_cast<const CSurfaceStandIn*>(&member);
-    if (surface) box = surface->box;
-    return surface != nullptr;
-  }
-};
-
-// The plan that supplies the surfaces: its machining tolerance and its tessellation output (a type of the
-// test support's, with the source input its strategy text asks for).
-constexpr std::int32_t kSurfacePlanType = kSelectType;
-class CSurfacePlan : public CSourcedPlan {
-public:
-  CSurfacePlan() : CSourcedPlan(kSurfacePlanType) { AddRealParameter(6813, QuantityKind::Length, 0.05); }
-};
-
-class RasterPlanDefaultsTest : public PlanDatabaseTest {
+class RasterPlanDefaultsTest : public SurfaceModelTest {
 protected:
-  RasterPlanDefaultsTest() {
-    RegisterEntityClass(kSurfaceType, [](std::int32_t) -> CEntityBase* { return new CSurfaceStandIn(); });
-    RegisterEntityClass(kSurfacePlanType, [](std::int32_t) -> CEntityBase* { return new CSurfacePlan(); });
-    SetCollectionMemberServices(std::make_shared<CSurfaceBoxes>());
-  }
-  ~RasterPlanDefaultsTest() override { SetCollectionMemberServices(nullptr); }
-
   // A surface plan whose tessellation spans x -10..90, y -20..30, z 0..50, and a raster plan on it.
   CEntityKey RasterPlanOverModel() {
-    CEntityKey surface = Create(kSurfaceType), tessellation = Create(CollectionType::Tess), model = Create(kSurfacePlanType);
-    Edit<CSurfaceStandIn>(surface, [](CSurfaceStandIn& s) {
-      s.box.AddPoint(CVector3f{-10, -20, 0});
-      s.box.AddPoint(CVector3f{90, 30, 50});
-    });
-    Edit<CTessCollection>(tessellation, [&](CTessCollection& c) { c.Add(surface); });
-    Edit(model, [&](CPlanBase& plan) { plan.AddExistingOutput(6810, tessellation); });
+    const CEntityKey model = SurfaceModel(CVector3f{-10, -20, 0}, CVector3f{90, 30, 50});
     const CEntityKey raster = Create(5124);
     Edit(raster, [&](CPlanBase& plan) { plan.SetInputKey(6831, model); });
     return raster;

@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Drilling points.
         RefusedCall{"AddDrillingDataToPlan", "AddDrillingDataToPlan([e: e], [r: 1, 2, 3])"},
         RefusedCall{"AddNewFormatDrillingDataToPlan", "AddNewFormatDrillingDataToPlan([e: e], [r: 1, 2, 3, 0, 0, 1, 5, 6, 6])"},
-        // Moves of toolpaths.
+        // Moves of toolpaths: the machining area installs these; a kernel without it refuses them.
         RefusedCall{"MeasureMaxDist", "real d; d = MeasureMaxDist(e, 0, 0)"},
         RefusedCall{"GetFragWholeKey", "e = GetFragWholeKey(e)"},
         RefusedCall{"ppGetFeedrateIndex", "int i; i = ppGetFeedrateIndex(e)"},

@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "LinkMovementChecks.h"
+
+namespace {
+
+using link_testing::ExpectClear;
+using link_testing::LinkFixture;
+using link_testing::LinkPart;
+using link_testing::MakeConnect;
+
+struct CutterCase {
+  const char* name;
+  double radius, corner;
+};
+const CutterCase kCutters[] = {{"ball", 3.0, 3.0}, {"flat", 2.0, 0.0}};
+
+enum class Shape { Connect, ConnectClearing, Curl, Retract, RetractGiven };
+struct ShapeCase {
+  const char* name;
+  Shape shape;
+};
+const ShapeCase kShapes[] = {{"connect", Shape::Connect},
+                             {"connect clearing the surface", Shape::ConnectClearing},
+                             {"curl", Shape::Curl},
+                             {"retract", Shape::Retract},
+                             {"retract at a given height", Shape::RetractGiven}};
+
+// Random link ends on the part; each shape of link between them clears the part everywhere.
+TEST_F(LinkFixture, LinksBetweenRandomEndsNeverGougeThePart) {
+  for (const auto& mesh : link_testing::AllMeshes()) {
+    for (const CutterCase& cutter : kCutters) {
+      LinkParameters p = link_testing::TypicalLinkParameters();
+      LinkPart part(db, mesh.triangles, cutter.radius, cutter.corner, p);
+      std::mt19937 random(1234);
+      std::uniform_real_distribution<double> coordinate(1.0, 39.0);
+      for (int i = 0; i < 12; ++i) {
+        const double sx = coordinate(random), sy = coordinate(random), ex = coordinate(random), ey = coordinate(random);
+        const CVector3d S(sx, sy, part.PlanHeight(sx, sy)), E(ex, ey, part.PlanHeight(ex, ey));
+        for (const ShapeCase& shape : kShapes) {
+          const std::string what = mesh.name + " " + cutter.name + " " + shape.name + " link " + std::to_string(i);
+          CLinkMovementConnect m = MakeConnect(part, shape.shape == Shape::ConnectClearing ? 2 : 1, p);
+          switch (shape.shape) {
+            case Shape::Connect:
+            case Shape::ConnectClearing: m.Build(S, E, true); break;
+            case Shape::Curl: m.BuildCurl(S, E); break;
+            case Shape::Retract: m.BuildRetract(S, E, false, 0.0); break;
+            case Shape::RetractGiven: m.BuildRetract(S, E, true, 30.0); break;
+          }
+          ASSERT_GE(m.pieceCount, 2) << what;
+          ASSERT_EQ(m.pieceCount, static_cast<int>(m.pieces.size())) << what;
+          EXPECT_EQ(m.pieces.front().Position(), S) << what;
+          EXPECT_EQ(m.pieces.back().Position(), E) << what;
+          // Thinning (curl links only) may drop a run by up to its tolerance below its points.
+          const double thinning = shape.shape == Shape::Curl ? double(p.minThinningTolerance) : 0.0;
+          ExpectClear(m, part, m.pieces.begin(), m.Last(), part.Criteria().machTolerance + thinning + 1e-6, what);
+          if (HasFailure()) return;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace

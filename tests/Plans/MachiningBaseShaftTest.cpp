@@ -1,0 +1,188 @@
+// The cutters the bases build from their values, and the shaft-profile grid: its layout, its memory check, the
+// lowest pass point per cell (against clipping every segment to every cell) and the recorded profile list.
+
+#include <random>
+
+#include "MachiningBaseFixture.h"
+#include "Machining/CutterProfile.h"
+#include "Machining/FragCreation.h"
+#include "Runtime/SystemQueries.h"
+
+namespace machining_base_test {
+namespace {
+
+void ExpectSameShape(const CCutterShape& a, const CCutterShape& b) {
+  EXPECT_EQ(a.kind, b.kind);
+  EXPECT_DOUBLE_EQ(a.radius, b.radius);
+  EXPECT_DOUBLE_EQ(a.cornerRadius, b.cornerRadius);
+  ASSERT_EQ(a.profileTable.size(), b.profileTable.size());
+  for (std::size_t i = 0; i < a.profileTable.size(); ++i) {
+    EXPECT_DOUBLE_EQ(a.profileTable[i].x, b.profileTable[i].x) << i;
+    EXPECT_DOUBLE_EQ(a.profileTable[i].y, b.profileTable[i].y) << i;
+  }
+}
+
+// The shape from an outline with the values worked by hand.
+CCutterShape ShapeOf(double shaft, double corner, double flute, double body, double thickness, double holderThickness,
+                     bool profileOnly = false) {
+  std::vector<CutterProfileSegment> profile;
+  std::int32_t count = 0;
+  BuildCutterProfile(profile, count, shaft, corner, 0.0, flute, shaft, 1, body, RealList());
+  const CCutterShape base = profileOnly ? CCutterShape::ConstructProfileOnly(profile, count, 1)
+                                        : CCutterShape::ConstructWithProfile(shaft, corner, profile, count, 1);
+  return CCutterShape::ConstructOffset(base, holderThickness, thickness, 0.0);
+}
+
+TEST(MainCutter, CornerFluteAndBodyRiseToMinusTheThickness) {
+  // Corner 1 under thickness -2: corner 2, flute 1 raised to 2, body 1.5 raised to 2.
+  ExpectSameShape(BuildMainCutterShape(1.0, -2.0, 1.0, 6.0, 0.0, 12.0, 1, 1.5, RealList(), 0.5),
+                  ShapeOf(6.0, 2.0, 2.0, 2.0, -2.0, 0.5));
+  ExpectSameShape(BuildMainCutterShape(1.0, 0.3, 20.0, 6.0, 0.0, 12.0, 1, 40.0, RealList(), 0.5),
+                  ShapeOf(6.0, 1.0, 20.0, 40.0, 0.3, 0.5));
+}
+
+class MachiningBaseShaft : public MachiningBaseTest {
+protected:
+  CEntityKey Raster(bool shaft) {
+    const CEntityKey plan = MachiningPlan(5124);
+    for (auto [id, text] : std::initializer_list<std::pair<std::int32_t, const char16_t*>>{
+             {ids::ToolShaftRadius, u"6"}, {ids::ToolCornerRadius, u"1"}, {ids::ToolFluteLength, u"20"},
+             {ids::ToolBodyLength, u"40"}, {ids::ToolTaperAngle, u"0"}, {ids::ToolShankDiameter, u"12"},
+             {ids::FluteBodyState, u"1"}, {ids::ToolThicknessZ, u"0"}, {ids::ToolThicknessXY, u"0"},
+             {ids::ToolHolderThickness, u"0.5"}, {ids::ToolHolderDefinition, u"[r: ]"},
+             {ids::EnableTrimToSurfaces, u"false"}, {ids::ShaftProfileEnable, shaft ? u"true" : u"false"},
+             {ids::ShaftProfileTolerance, u"1"}, {ids::PassesExtension, u"2"}, {ids::ShaftProfileSliceHeight, u"1"},
+             {ids::ShaftProfileMinShaftRadius, u"8"}, {ids::ShaftProfileMaxShaftRadius, u"-1"}})
+      Set(plan, id, text);
+    return plan;
+  }
+};
+
+TEST_F(MachiningBaseShaft, TrimCuttersFromTheirThicknesses) {
+  const CEntityKey plan = Raster(false);
+  Set(plan, ids::SurfaceTrimKeepExterior, u"false");
+  Set(plan, ids::OverThickness, u"-2");
+  Set(plan, ids::DefragmentThickness, u"0.5");
+  TestMachiningPlan eva(&db, plan, nullptr);
+  const TrimCutters trim = BuildTrimCutters(eva);
+  // T = -2 takes the corner to 2 and the flute stays 20; the body keeps its 40.
+  ExpectSameShape(trim.surface, ShapeOf(6.0, 2.0, 20.0, 40.0, -2.0, 0.5));
+  ExpectSameShape(trim.defragment, ShapeOf(6.0, 2.0, 20.0, 40.0, -1.5, 0.5));
+
+  const CEntityKey exterior = Raster(false);
+  Set(exterior, ids::SurfaceTrimKeepExterior, u"true");
+  Set(exterior, ids::ToolThicknessZ, u"0.25");
+  Set(exterior, ids::ToolThicknessXY, u"0.25");
+  Set(exterior, ids::OverThickness, u"0.5");
+  Set(exterior, ids::DefragmentThickness, u"0");
+  TestMachiningPlan outside(&db, exterior, nullptr);
+  // Keeping the exterior with the plan's own tool: only the outline, thickened by 0.25 + 0.5.
+  ExpectSameShape(BuildTrimCutters(outside).surface, ShapeOf(6.0, 1.0, 20.0, 40.0, 0.75, 0.5, true));
+}
+
+TEST_F(MachiningBaseShaft, TrimBallRadiusStaysFiniteForSmallCutters) {
+  EXPECT_DOUBLE_EQ(TrimBallRadius(2.0, 0.5), 4.0 - std::sqrt(4.0 - 0.125) + 0.05);
+  // f below r / sqrt(2): the square root is of 0, not of a negative number.
+  EXPECT_DOUBLE_EQ(TrimBallRadius(0.1, 0.5), 0.2 + 0.05);
+  EXPECT_TRUE(std::isfinite(TrimBallRadius(-0.2, 0.5)));
+}
+
+TEST_F(MachiningBaseShaft, GridLayout) {
+  TestMachiningPlan eva(&db, Raster(true), nullptr);
+  const BoxSetGrid& grid = eva.shaftGrid.grid;
+  EXPECT_EQ(grid.width, static_cast<float>(0.7142857264499277));
+  EXPECT_EQ(eva.shaftGrid.chordTolerance, 0.30000001192092896);
+  // The boundary box 10..90 x 20..70 grown by the passes extension 2 and 1 more.
+  EXPECT_EQ(grid.xLo, 7.0);
+  EXPECT_EQ(grid.xHi, 93.0);
+  EXPECT_EQ(grid.yLo, 17.0);
+  EXPECT_EQ(grid.yHi, 73.0);
+  EXPECT_EQ(eva.shaftGrid.cells.size(), static_cast<std::size_t>(grid.cellCount));
+}
+
+std::uint64_t TinyBudget() { return 13 * 100; }
+
+TEST_F(MachiningBaseShaft, GridLargerThanTheBudgetEndsThePlan) {
+  const CEntityKey plan = Raster(true);
+  const MemoryBudgetFunction previous = SetMemoryBudgetFunction(TinyBudget);
+  const CString text = FailureText([&] { TestMachiningPlan eva(&db, plan, nullptr); });
+  SetMemoryBudgetFunction(previous);
+  EXPECT_EQ(text, LoadResourceString(46));
+}
+
+TEST_F(MachiningBaseShaft, MarkerKeepsTheLowestPointOfEveryCell) {
+  TestMachiningPlan eva(&db, Raster(true), nullptr);
+  const BoxSetGrid& grid = eva.shaftGrid.grid;
+  std::mt19937 random(11);
+  std::uniform_real_distribution<float> x(7.5f, 92.5f), y(17.5f, 72.5f), z(-5, 15);
+  struct Segment {
+    CVector3f a, b;
+  };
+  std::vector<Segment> segments;
+  for (int i = 0; i < 40; ++i) segments.push_back({{x(random), y(random), z(random)}, {x(random), y(random), z(random)}});
+  for (const Segment& s : segments) eva.shaftGridMarker.AddSegment(s.a, s.b);
+
+  // Clip every segment to every cell's closed rectangle; its lowest point there is at one end of the piece.
+  for (std::int32_t r = 0; r < grid.rows; ++r)
+    for (std::int32_t c = 0; c < grid.columns; ++c) {
+      const double x0 = grid.xBounds[c], x1 = grid.xBounds[c + 1], y0 = grid.yBounds[r], y1 = grid.yBounds[r + 1];
+      double lowest = INFINITY;
+      for (const Segment& s : segments) {
+        double t0 = 0, t1 = 1;
+        const double p[2] = {s.a.x, s.a.y}, d[2] = {double(s.b.x) - s.a.x, double(s.b.y) - s.a.y};
+        const double lo[2] = {x0, y0}, hi[2] = {x1, y1};
+        bool meets = true;
+        for (int k = 0; k < 2 && meets; ++k) {
+          if (d[k] == 0) {
+            meets = p[k] >= lo[k] && p[k] <= hi[k];
+            continue;
+          }
+          double u = (lo[k] - p[k]) / d[k], v = (hi[k] - p[k]) / d[k];
+          if (u > v) std::swap(u, v);
+          t0 = std::max(t0, u), t1 = std::min(t1, v);
+          meets = t0 <= t1;
+        }
+        if (!meets) continue;
+        const double dz = double(s.b.z) - s.a.z;
+        lowest = std::min({lowest, s.a.z + t0 * dz, s.a.z + t1 * dz});
+      }
+      const ShaftGridCell& cell = eva.shaftGrid.cells[static_cast<std::size_t>(grid.CellOf(c, r))];
+      SCOPED_TRACE(testing::Message() << c << ", " << r);
+      ASSERT_EQ(cell.marked, std::isfinite(lowest));
+      if (cell.marked) {
+        EXPECT_NEAR(cell.z, lowest, 1e-3);
+        EXPECT_GE(cell.x, x0 - 1e-3);
+        EXPECT_LE(cell.x, x1 + 1e-3);
+      }
+    }
+}
+
+TEST_F(MachiningBaseShaft, ProfileListAboveTheBody) {
+  struct Case {
+    const char16_t* body;
+    std::vector<double> expected;
+  };
+  // Passes above the model: the shaft keeps its one slice at radius 8 from 0 to 1. With a body of 0.5 the
+  // slice top stands 0.5 above it at diameter 16 less twice the holder thickness and tolerance, or 16 itself.
+  const Case cases[] = {{u"40", {12, 0}}, {u"0.5", {16, 0, 16, 0.5}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(CString(c.body).ToUtf8());
+    const CEntityKey plan = Raster(true);
+    Set(plan, ids::ToolBodyLength, c.body);
+    Set(plan, ids::ToolFluteLength, u"0.4");
+    TestMachiningPlan eva(&db, plan, nullptr);
+    CBox3f box;
+    box.AddPoint(CVector3f(40, 40, 20));
+    box.AddPoint(CVector3f(60, 60, 20));
+    EntityList passes;
+    passes.Append(BoundaryFromBox(&db, box, false));
+    CProgressScope silent = CProgressScope::ConstructSilent();
+    eva.BuildMachiningBoxSet(boundaryBox, 0.0f, silent);
+    eva.FinishPasses(passes, nullptr, silent);
+    eva.ComputeShaftProfile(silent);
+    EXPECT_EQ(ToolDataOf(plan).shaftProfile.Elements(), c.expected);
+  }
+}
+
+}  // namespace
+}  // namespace machining_base_test

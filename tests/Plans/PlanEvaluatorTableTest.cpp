@@ -1,0 +1,70 @@
+// Which evaluator each factory makes for an entity type: the plan factory refuses a type without a class
+// (message 9, then the holder's 8015), the display factory reports what a placeholder stands for, and the
+// computation and drawing forms of one collection type are different classes.
+
+#include "Database/IGESNull.h"
+#include "Machining/EvaDrawSurfaceCollection.h"
+#include "MachiningBaseFixture.h"
+#include "Plans/PlanEvaluatorTable.h"
+#include "Tessellation/DrawingCollections.h"
+
+namespace machining_base_test {
+namespace {
+
+class PlanEvaluatorTable : public MachiningBaseTest {
+protected:
+  bool LoggedText(const CString& text) const {
+    for (const auto& line : log.Lines())
+      if (line.text.Find(text) >= 0) return true;
+    return false;
+  }
+};
+
+TEST_F(PlanEvaluatorTable, TypesWithoutAClassAreLoggedAndRefused) {
+  constexpr std::int32_t kUnclassedType = 7391;
+  RegisterEntityClass(kUnclassedType, [](std::int32_t t) -> CEntityBase* { return new CBarePlan(t); });
+  if (!HasRegisteredEntityClass(5145))
+    RegisterEntityClass(5145, [](std::int32_t t) -> CEntityBase* { return new CBarePlan(t); });
+  for (const std::int32_t type : {5145, kUnclassedType}) {
+    SCOPED_TRACE(type);
+    const CEntityKey plan = Create(type);
+    std::unique_ptr<EvaPlan> made = CreatePlanEvaluator(&db, plan);
+    EXPECT_EQ(made, nullptr);
+    EXPECT_TRUE(LoggedText(FormatResourceString(9, type)));
+    EvaluatorHolder<EvaPlan> holder;
+    EXPECT_NE(FailureText([&] { holder.Assign(made.release()); }).Find(LoadResourceString(8015)), -1);
+  }
+}
+
+TEST_F(PlanEvaluatorTable, DisplayPlaceholderReportsTheTypeItStandsFor) {
+  CEntityKey key;
+  {
+    CEntityHolderW<IGESNull> placeholder(&db, key, 0);
+    placeholder->SetRepresentedType(5087);
+  }
+  EXPECT_EQ(CreateDisplayEvaluator(&db, key, 13, 13, 0), nullptr);
+  EXPECT_TRUE(LoggedText(FormatResourceString(9, 5087)));
+  EXPECT_EQ(CreateTessEvaluator(&db, key, CQuaternion(0, 0, 0, 1), 0), nullptr);
+  EXPECT_TRUE(LoggedText(FormatResourceString(9, 0)));
+}
+
+TEST_F(PlanEvaluatorTable, CollectionFormsDifferBetweenTheTables) {
+  RegisterSurfaceCollectionEvaluators();
+  RegisterDrawingCollectionEvaluators();
+  const CEntityKey collection = Collection(CollectionType::Surface, {surface});
+  std::unique_ptr<EvaBase> machining(CreateTessEvaluator(&db, collection, CQuaternion(0, 0, 0, 1), 0));
+  std::unique_ptr<EvaBase> display(CreateDisplayEvaluator(&db, collection, 13, 13, 0));
+  EXPECT_NE(dynamic_cast<EvaBoxSet*>(machining.get()), nullptr);
+  EXPECT_EQ(dynamic_cast<EvaDrawSurfaceCollection*>(machining.get()), nullptr);
+  EXPECT_NE(dynamic_cast<EvaDrawSurfaceCollection*>(display.get()), nullptr);
+
+  const CEntityKey curves = Collection(CollectionType::Tess, {});
+  std::unique_ptr<EvaBase> drawn(CreateDisplayEvaluator(&db, curves, 4, 4, 0));
+  EXPECT_NE(dynamic_cast<EvaDrawCurveCollection*>(drawn.get()), nullptr);
+  // The drawing collection gave its read access back: a writer gets in at once.
+  CTypedDtbObjectPtrW<CEntityCollection> writer(&db, curves, false);
+  EXPECT_TRUE(writer);
+}
+
+}  // namespace
+}  // namespace machining_base_test
