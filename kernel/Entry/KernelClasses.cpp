@@ -13,7 +13,7 @@
 #include "Plans/DetectTopSurfacesPlan.h"
 #include "Plans/EvaBoundariesPlan.h"
 #include "Plans/EvaSurfaceTessellationPlan.h"
-#include "Plans/GridPassesPlanEntities.h"
+#include "Plans/GridPassesPlan.h"
 #include "SystemFunctions/SystemFunctionNatives.h"
 #include "Tessellation/DrawingCollections.h"
 #include "Tessellation/EvaTriangulatedSurface.h"
@@ -41,7 +41,7 @@ void RegisterKernelClasses() {
     InstallTessMemberServices();
     InstallToolpathMemberServices();
     RegisterPlanFramework();
-    RegisterGridPassesPlanEntities();
+    RegisterGridPassesPlans();
     RegisterDatabasePlans();
     // The plans that main macros create from their loader plan onwards.
     RegisterDetectTopSurfacesPlan();
