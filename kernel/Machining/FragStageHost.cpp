@@ -1,5 +1,34 @@
 #include "Machining/FragStageHost.h"
 
+#include <cmath>
+
+namespace {
+
+double DegreesToRadians(double degrees) { return degrees * (2.0 * std::acos(-1.0) / 360.0); }
+
+}  // namespace
+
+FragRefurbishOptions ConvertRefurbishParameters(const RefurbishParameterValues& values) {
+  FragRefurbishOptions options;
+  options.LinkRFDiscardShortPass = values.LinkRFDiscardShortPass;
+  options.LinkRFMinPassLength = values.LinkRFMinPassLength;
+  options.LinkRFDiscardSmallProfile = values.LinkRFDiscardSmallProfile;
+  options.LinkRFMinProfileDiameter = static_cast<float>(values.LinkRFMinProfileDiameter);
+  options.LinkDirectionStyle = values.LinkDirectionStyle == 2 || values.LinkDirectionStyle == 3;
+  options.LinkDownMilling = values.LinkDownMilling;
+  options.LinkDMExtendStart = values.LinkDMExtendStart;
+  options.LinkDMExtendEnd = values.LinkDMExtendEnd;
+  options.LinkDMShallowSlope = DegreesToRadians(values.LinkDMShallowSlope);
+  options.LinkDMMoveBreaks = values.LinkDMMoveBreaks;
+  options.LinkDMMoveIteration = values.LinkDMMoveIteration;
+  options.LinkDMMergePercentage = values.LinkDMMergePercentage * 0.01;
+  options.LinkRFDiscardSpikes = values.LinkRFDiscardSpikes;
+  options.LinkRGEndSpikesOnly = values.LinkRGEndSpikesOnly;
+  options.LinkRFMaxSpikeAngle = DegreesToRadians(values.LinkRFMaxSpikeAngle);
+  options.LinkRFMaxSpikeSearchLength = values.LinkRFMaxSpikeSearchLength;
+  return options;
+}
+
 int StrategyKindOfPlanType(std::int32_t planType) {
   switch (planType) {
     case 5174: return PassesKind::Waterline;

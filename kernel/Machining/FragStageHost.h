@@ -58,6 +58,33 @@ struct FragRefurbishOptions {
   double LinkRFMaxSpikeSearchLength = 0.0;
 };
 
+// The refurbisher's parameters as the linking plan reads them, before conversion.
+struct RefurbishParameterValues {
+  bool LinkRFDiscardShortPass = false;
+  double LinkRFMinPassLength = 0.0;
+  bool LinkRFDiscardSmallProfile = false;
+  double LinkRFMinProfileDiameter = 0.0;
+  std::int32_t LinkDirectionStyle = 0;
+  bool LinkDownMilling = false;
+  double LinkDMExtendStart = 0.0;
+  double LinkDMExtendEnd = 0.0;
+  // Degrees.
+  double LinkDMShallowSlope = 0.0;
+  double LinkDMMoveBreaks = 0.0;
+  std::int32_t LinkDMMoveIteration = 0;
+  // Percent.
+  double LinkDMMergePercentage = 0.0;
+  bool LinkRFDiscardSpikes = false;
+  bool LinkRGEndSpikesOnly = false;
+  // Degrees.
+  double LinkRFMaxSpikeAngle = 0.0;
+  double LinkRFMaxSpikeSearchLength = 0.0;
+};
+
+// Angles to radians (by 2 pi / 360), the percentage to a fraction, the diameter to single precision and
+// the style to whether it is 2 or 3.
+FragRefurbishOptions ConvertRefurbishParameters(const RefurbishParameterValues& values);
+
 // The orderer's values. The heading and the LinkOR values are not loaded for drilling cycles and stay false
 // and 0 then.
 struct FragOrderOptions {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 #include "Machining/FragStageHost.h"
 
@@ -32,4 +33,26 @@ TEST(FragStageHost, CurrentPositionStandsAtSafeHeightThroughToolRotation) {
   EXPECT_NEAR(turned.y, 2.0, 1e-12);
   EXPECT_NEAR(turned.z, -25.0, 1e-12);
   EXPECT_EQ(values.FragToolBoxSet(), nullptr);
+}
+
+TEST(FragStageHost, RefurbishParametersConvertToTheUnitsTheStagesCompareIn) {
+  RefurbishParameterValues values;
+  values.LinkRFMinProfileDiameter = 0.1;
+  values.LinkDMShallowSlope = 45.0;
+  values.LinkRFMaxSpikeAngle = 90.0;
+  values.LinkDMMergePercentage = 5.0;
+  values.LinkDMMoveIteration = 7;
+  values.LinkDMMoveBreaks = 99999.9;
+  const double pi = std::acos(-1.0);
+  for (const auto& [style, on] : {std::pair{0, false}, {1, false}, {2, true}, {3, true}, {4, false}}) {
+    values.LinkDirectionStyle = style;
+    const FragRefurbishOptions options = ConvertRefurbishParameters(values);
+    EXPECT_EQ(options.LinkDirectionStyle, on) << style;
+    EXPECT_EQ(options.LinkRFMinProfileDiameter, 0.1f);
+    EXPECT_DOUBLE_EQ(options.LinkDMShallowSlope, pi / 4);  // compared with slope ratios, not tangents
+    EXPECT_DOUBLE_EQ(options.LinkRFMaxSpikeAngle, pi / 2);
+    EXPECT_DOUBLE_EQ(options.LinkDMMergePercentage, 0.05);
+    EXPECT_EQ(options.LinkDMMoveIteration, 7);
+    EXPECT_EQ(options.LinkDMMoveBreaks, 99999.9);
+  }
 }
