@@ -4,6 +4,9 @@
 #include "Evaluator/EvaluatorHolder.h"
 #include "Evaluator/TessEvaluatorFactory.h"
 #include "Machining/EvaToolpathFrag.h"
+#include "Machining/ToolpathGeometry.h"
+#include "Machining/ToolpathKinds.h"
+#include "Machining/ToolpathMoveIterator.h"
 #include "Machining/ToolpathFrag.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
@@ -179,4 +182,31 @@ CEntityKey CreateClosedStartFrag(CEntityDatabase* database, CEntityKey fragKey, 
   CToolpathFragEnd position = evaluator->FindNearestPosition(point, false);
   if (distance != 0.0) position = evaluator->OffsetPosition(position, &distance);
   return CreateZeroLengthFrag(database, fragKey, position);
+}
+
+CEntityKey CreateTransformedFrag(CEntityDatabase* database, CEntityKey sourceFragKey, const CEntityKey& workPlaneKey,
+                                 double planarTolerance, double verticalTolerance, const CQuaternion* before,
+                                 const CQuaternion* after) {
+  EvaluatorHolder<EvaToolpathFrag> frag;
+  frag.Assign(CreateTessEvaluator(database, sourceFragKey, CQuaternion(), 0));
+  std::int32_t type = frag->Frag().sourceType;
+  // The copy is one plain path: area toolpaths lose their regions and become mill toolpaths.
+  if (type == ToolpathType::AreaClear || type == ToolpathType::HorizontalArea || type == ToolpathType::Waterline ||
+      type == ToolpathType::CoreRoughing)
+    type = ToolpathType::Mill;
+  CEntityKey toolpathKey;
+  {
+    const CTypedDtbObjectPtrR<CEntityBase> source(database, frag->Frag().sourceKey, true);
+    CEntityHolderW<CTessToolpath> toolpath(database, toolpathKey, type);
+    ToolpathMoveIterator it;
+    it.Open(*frag, false);
+    toolpath->CopyFromMoves(it, *source.get(), workPlaneKey, planarTolerance, verticalTolerance, before, after);
+  }
+  database->MarkEntityChanged(toolpathKey);
+  const CTypedDtbObjectPtrR<CTessToolpath> toolpath(database, toolpathKey, true);
+  return MakeFrag(database, [&](CToolpathFrag& made) {
+    made.sourceKey = toolpathKey;
+    made.Fill(*toolpath.get(), 0, true, GetFirstPosition(*toolpath.get()).end, true,
+              GetLastPosition(*toolpath.get()).end, EndsAtStart(*toolpath.get()), false, false);
+  });
 }

@@ -28,6 +28,11 @@ CEntityKey CreateReversedFragCopy(CEntityDatabase* database, CEntityKey fragKey)
 // The stretch from a to b (in travel order) of a frag.
 CEntityKey CopyToolpathFrag(CEntityDatabase* database, CEntityKey fragKey, const CToolpathFragEnd& a,
                             const CToolpathFragEnd& b, bool reversed, bool wrapFromOrder);
+// A frag over a new toolpath (of the source's type; area kinds become mill toolpaths) holding the frag's moves
+// rotated by `before`, mapped through the work plane and rotated by `after`.
+CEntityKey CreateTransformedFrag(CEntityDatabase* database, CEntityKey sourceFragKey, const CEntityKey& workPlaneKey,
+                                 double planarTolerance, double verticalTolerance, const CQuaternion* before,
+                                 const CQuaternion* after);
 // A closed frag started at the position nearest the point, moved along it by the distance; 0 for a frag that
 // is not closed.
 CEntityKey CreateClosedStartFrag(CEntityDatabase* database, CEntityKey fragKey, const CVector3d& point, double distance);

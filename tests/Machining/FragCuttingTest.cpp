@@ -7,6 +7,7 @@
 #include <random>
 
 #include "Machining/ToolpathMoveIterator.h"
+#include "Tessellation/WorkPlane.h"
 #include "ToolpathTestSupport.h"
 
 using namespace toolpath_testing;
@@ -137,4 +138,62 @@ TEST_F(FragLists, EveryOrdinaryMoveLiesInExactlyOneFrag) {
       EXPECT_EQ(walked[r], isBreak ? 0 : 1) << "move ending at " << r;
     }
   }
+}
+
+namespace {
+
+class TransformedFrag : public ToolpathTest {
+protected:
+  CEntityKey Plane() {
+    CEntityKey plane;
+    CEntityHolderW<CTessWorkPlane> workPlane(Db(), plane, CTessWorkPlane::kTypeNumber);
+    return plane;
+  }
+  std::vector<std::pair<CVector3d, CVector3d>> Moves(CEntityKey fragKey) {
+    const auto evaluator = Evaluator(fragKey);
+    ToolpathMoveIterator it;
+    it.Open(*evaluator, false);
+    std::vector<std::pair<CVector3d, CVector3d>> moves;
+    do {
+      if (it.move.valid) moves.push_back({it.move.start, it.move.end});
+    } while (it.Next());
+    return moves;
+  }
+};
+
+}  // namespace
+
+TEST_F(TransformedFrag, CopiesTheMovesTurnedOntoANewToolpath) {
+  // The frag runs over the middle of its sub-path only.
+  const CEntityKey toolpath = MakeToolpath({{{V(0, 0, 1), V(2, 0, 1), Break(2, 1, 1), V(3, 1, 2), V(3, 3, 2)}}});
+  const EntityList frags = CutIntoFrags(toolpath);
+  ASSERT_EQ(frags.GetCount(), 2);
+  const CQuaternion quarter(CRotationAngles(0, 0, 3.14159265358979323846 / 2));
+  const CEntityKey plane = Plane();
+  const CEntityKey made = CreateTransformedFrag(Db(), frags[1], plane, 0.01, 0.01, &quarter, nullptr);
+  const auto frag = Frag(made);
+  EXPECT_NE(frag->sourceKey, toolpath);
+  EXPECT_EQ(frag->sourceType, ToolpathType::Mill);
+  EXPECT_EQ(frag->subpathIndex, 0);
+  EXPECT_FALSE(frag->closed);
+  EXPECT_FALSE(frag->reversed);
+  // A quarter turn about Z takes (x, y) to (-y, x).
+  const std::vector<std::pair<CVector3d, CVector3d>> expected = {{{-1, 2, 1}, {-1, 3, 2}}, {{-1, 3, 2}, {-3, 3, 2}}};
+  const auto moves = Moves(made);
+  ASSERT_EQ(moves.size(), expected.size());
+  for (std::size_t i = 0; i < moves.size(); ++i) {
+    EXPECT_LT(Distance(moves[i].first, expected[i].first), 1e-6);
+    EXPECT_LT(Distance(moves[i].second, expected[i].second), 1e-6);
+  }
+}
+
+TEST_F(TransformedFrag, AreaToolpathsBecomeMillToolpaths) {
+  const CEntityKey toolpath = MakeToolpath({{{V(0, 0, 1), V(4, 0, 1), V(4, 4, 1), V(0, 4, 1)}}}, ToolpathType::Waterline);
+  const EntityList frags = CutIntoFrags(toolpath);
+  ASSERT_EQ(frags.GetCount(), 1);
+  const CEntityKey made = CreateTransformedFrag(Db(), frags[0], Plane(), 0.01, 0.01, nullptr, nullptr);
+  const auto frag = Frag(made);
+  EXPECT_EQ(frag->sourceType, ToolpathType::Mill);
+  EXPECT_FALSE(frag->closed);
+  EXPECT_EQ(Moves(made).size(), 3u);
 }
