@@ -21,6 +21,20 @@ elseif(NOT MILLROOK_SANITIZE STREQUAL "")
   message(FATAL_ERROR "MILLROOK_SANITIZE must be address or thread, not '${MILLROOK_SANITIZE}'")
 endif()
 
+if(MILLROOK_FUZZ)
+  # Every library the fuzz targets link carries coverage and the sanitizers, not only the harnesses: the
+  # fuzzer steers by the edges it sees, and a fault deep in a reader shows only where that code is checked.
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "MILLROOK_FUZZ needs clang: configure with -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang")
+  endif()
+  if(NOT MILLROOK_SANITIZE STREQUAL "")
+    message(FATAL_ERROR "MILLROOK_FUZZ brings its own sanitizers; leave MILLROOK_SANITIZE empty")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 find_package(Threads REQUIRED)
 
 # The kernel areas in dependency order: an area declares (DEPENDS) and includes only areas before it, and every

@@ -13,7 +13,9 @@
 #include "Plans/DetectTopSurfacesPlan.h"
 #include "Plans/EvaBoundariesPlan.h"
 #include "Plans/EvaSurfaceTessellationPlan.h"
+#include "Plans/GeneralLinkerEvaluator.h"
 #include "Plans/GridPassesPlan.h"
+#include "Plans/GridPassesPlanEntities.h"
 #include "SystemFunctions/SystemFunctionNatives.h"
 #include "Tessellation/DrawingCollections.h"
 #include "Tessellation/EvaTriangulatedSurface.h"
@@ -47,6 +49,7 @@ void RegisterKernelClasses() {
     RegisterDetectTopSurfacesPlan();
     RegisterTessellationPlans();
     RegisterBoundaryPlans();
+    RegisterGeneralLinkerEvaluator();
     RegisterSTLDatabaseReader();
     InstallSlicePlanServices();
     InstallSystemFunctionNatives();

@@ -4,6 +4,7 @@
 
 #include "Database/TessBoundaryCollection.h"
 #include "Evaluator/TessEvaluatorFactory.h"
+#include "Machining/CutterProfile.h"
 #include "Machining/ToolBoxEvaluators.h"
 #include "Machining/ToolpathKinds.h"
 #include "Machining/ToolpathMoveIterator.h"
@@ -64,8 +65,13 @@ std::unique_ptr<CToolBoxMoveWalk> ToolpathToolBoxFrag::OpenMoves(bool againstDir
 
 CCutterShape ToolBoxCutterOfTool(const CToolpathToolData& tool) {
   if (tool.kind == ToolKind::None || tool.kind == ToolKind::Unset) return CCutterShape();
-  // The cutting end of the tool; its taper, shank and holder outline are not part of this shape yet.
-  return CCutterShape(tool.cutterDiameter / 2.0, tool.cornerRadius);
+  const std::vector<double>& state = tool.fluteBodyState.Elements();
+  const std::int32_t bodyState = state.empty() ? 0 : static_cast<std::int32_t>(state.front());
+  std::vector<CutterProfileSegment> profile;
+  std::int32_t count = 0;
+  BuildCutterProfile(profile, count, tool.shaftRadius, tool.cornerRadius, tool.taperAngle, tool.fluteLength,
+                     tool.shankDiameter / 2.0, bodyState, tool.bodyLength, tool.shaftProfile);
+  return CCutterShape::ConstructWithProfile(tool.shaftRadius, tool.cornerRadius, profile, count, bodyState);
 }
 
 std::unique_ptr<EvaToolBoxFrags> CreateToolBoxFragsOfCollection(CEntityDatabase* database, const CEntityKey& key,

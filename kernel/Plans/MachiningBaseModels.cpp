@@ -55,7 +55,7 @@ void BuildModelBoxSet(EvaMachLocBasePlan& plan, EvaBoxSet& set, const CBox3f& bo
       .AppendText(u"efak memory ")
       .AppendDouble(double(facetBytes) * 1e-6);
   const float floor = set.floorHeight;
-  const float zRange[2] = {floor - 1.0f, std::max(floor, set.GetBox()->zmax) + 1.0f};
+  const float zRange[2] = {floor - 1.0f, std::max(floor, set.AreaBox().zmax) + 1.0f};
   const float xRange[2] = {box.xmin, box.xmax}, yRange[2] = {box.ymin, box.ymax};
   CProgressScope stage = CProgressScope::ConstructStage(progress, lastStage, 1.0f);
   const float width = static_cast<float>(plan.ReadReal(ids::SurfaceBoxWidth));
@@ -183,7 +183,7 @@ double EvaMachLocBasePlan::CheckCutterLocation(const CCutterLocation& location, 
   }
   if (!restCheck) return 0.0;
 
-  const double start = std::fabs(thicknessZ) + model->GetBox()->zmax + 1.0;
+  const double start = std::fabs(thicknessZ) + model->AreaBox().zmax + 1.0;
   const CVector3d c = location.tip + location.contact.Offset(cutter);
   const auto referenceHeight = [&](ToolBoxSet& set, double from) {
     const CCutterShape shape = set.QueryCutterShape();

@@ -61,7 +61,7 @@ void EvaMachiningBasePlan::SetUpShaftGrid(bool linking) {
       extension = static_cast<float>(
           2.0 * std::max(ReadReal(ids::HorizontalLeadOutRadius), ReadReal(ids::HorizontalLeadInRadius)) + lead);
   }
-  const CBox3f& modelBox = *model->GetBox();
+  const CBox3f& modelBox = model->AreaBox();
   const float zRange[2] = {modelBox.zmin - 1.0f, modelBox.zmax + 1.0f};
   extension += 1.0f;
   const CBox3f& boundaryBox = boundaryEvaluator->box;

@@ -171,14 +171,10 @@ TEST_F(MachiningBaseShaft, ProfileListAboveTheBody) {
     Set(plan, ids::ToolBodyLength, c.body);
     Set(plan, ids::ToolFluteLength, u"0.4");
     TestMachiningPlan eva(&db, plan, nullptr);
-    CBox3f box;
-    box.AddPoint(CVector3f(40, 40, 20));
-    box.AddPoint(CVector3f(60, 60, 20));
-    EntityList passes;
-    passes.Append(BoundaryFromBox(&db, box, false));
+    // A pass above the whole model, marked as finishing would mark it.
+    eva.shaftGridMarker.AddSegment(CVector3f(40, 40, 20), CVector3f(60, 60, 20));
     CProgressScope silent = CProgressScope::ConstructSilent();
     eva.BuildMachiningBoxSet(boundaryBox, 0.0f, silent);
-    eva.FinishPasses(passes, nullptr, silent);
     eva.ComputeShaftProfile(silent);
     EXPECT_EQ(ToolDataOf(plan).shaftProfile.Elements(), c.expected);
   }

@@ -42,9 +42,9 @@ protected:
   }
   ~SurfaceModelTest() override { SetCollectionMemberServices(nullptr); }
 
-  // A surfaces plan whose tessellation spans the box from `low` to `high`.
-  CEntityKey SurfaceModel(CVector3f low, CVector3f high) {
-    CEntityKey surface = Create(kSurfaceType), tessellation = Create(CollectionType::Tess), model = Create(kSurfacePlanType);
+  // A surfaces plan whose tessellation (a collection of the type) spans the box from `low` to `high`.
+  CEntityKey SurfaceModel(CVector3f low, CVector3f high, std::int32_t collectionType = CollectionType::Tess) {
+    CEntityKey surface = Create(kSurfaceType), tessellation = Create(collectionType), model = Create(kSurfacePlanType);
     Edit<CSurfaceStandIn>(surface, [&](CSurfaceStandIn& s) {
       s.box.AddPoint(low);
       s.box.AddPoint(high);

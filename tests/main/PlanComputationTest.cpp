@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "KestrumKernel.h"
 #include "support/TestFolders.h"
 
@@ -124,7 +126,12 @@ TEST_F(StubKernelRun, ARunWithoutItsToolpathEndFailed) {
 TEST_F(StubKernelRun, AStopRequestBecomesTheProgressReply) {
   Script("until-stop 5124 5\n");
   TPlanComputation run(library.Entry(), list, tools, host);
-  QTimer::singleShot(50, [&] { run.RequestStop(); });
+  // Stop only once the kernel is reporting: a stop asked before the run starts is cleared by the run itself.
+  std::function<void()> stopOnceRunning = [&] {
+    if (host.progress.size() > 2) run.RequestStop();
+    else QTimer::singleShot(10, stopOnceRunning);
+  };
+  QTimer::singleShot(10, stopOnceRunning);
   EXPECT_FALSE(run.RunPlan(*made, true));
   EXPECT_EQ(list.Count(), 1);
   EXPECT_EQ(host.messages, QStringList{kPlanCancelledMessage});

@@ -1,6 +1,9 @@
-// kernel-run [--stop-on-progress] [--refuse-toolpath] [--poll-interval MS] MACRO: loads libkernel.so from this
-// program's folder, calls `entry` with MACRO's absolute path and prints one line per callback: the code, then
-// the payload's fields in order (integers in decimal, doubles with 17 significant digits). --stop-on-progress
+// kernel-run [--summary] [--stop-on-progress] [--refuse-toolpath] [--poll-interval MS] MACRO: loads
+// libkernel.so from this program's folder, calls `entry` with MACRO's absolute path and prints one line per
+// callback: the code, then the payload's fields in order (integers in decimal, doubles with 17 significant
+// digits). --summary prints instead, after the run: the toolpath header's two counts, the number of callbacks
+// per code (progress left out), the first and last point sent (400, or the end of a 500 arc), and per feed type the number of
+// points and arcs and the box of their points. --stop-on-progress
 // replies nonzero to the first progress message, --refuse-toolpath to the toolpath header; --poll-interval
 // makes the kernel poll its plans every MS milliseconds instead of every 2000, so that a transcript of a run
 // that ends while plans are still running does not depend on how long they take.
@@ -12,12 +15,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <unistd.h>
 
 namespace {
 
+bool summary = false;
 bool stopOnProgress = false;
 bool refuseToolpath = false;
 bool progressAnswered = false;
@@ -33,26 +39,99 @@ void PrintDoubles(const unsigned char* bytes, std::size_t offset, int count) {
   for (int i = 0; i < count; ++i) std::printf(" %.17g", Read<double>(bytes, offset + 8 * static_cast<std::size_t>(i)));
 }
 
+struct Extent {
+  long long moves = 0;
+  double lo[3] = {0, 0, 0};
+  double hi[3] = {0, 0, 0};
+  void Add(const double* p) {
+    for (int k = 0; k < 3; ++k) {
+      lo[k] = moves == 0 ? p[k] : std::min(lo[k], p[k]);
+      hi[k] = moves == 0 ? p[k] : std::max(hi[k], p[k]);
+    }
+    ++moves;
+  }
+};
+
+struct Summary {
+  bool header = false;
+  std::int32_t counts[2] = {0, 0};
+  std::map<int, long long> perCode;
+  bool anyPoint = false;
+  double first[3] = {0, 0, 0};
+  double last[3] = {0, 0, 0};
+  std::map<int, Extent> perFeed;
+
+  void Point(const unsigned char* bytes, std::size_t offset, std::int32_t feed) {
+    double p[3];
+    for (int k = 0; k < 3; ++k) p[k] = Read<double>(bytes, offset + 8 * static_cast<std::size_t>(k));
+    if (!anyPoint) std::copy(p, p + 3, first);
+    anyPoint = true;
+    std::copy(p, p + 3, last);
+    perFeed[feed].Add(p);
+  }
+
+  void Print() const {
+    if (header)
+      std::printf("toolpath header: %d %d\n", counts[0], counts[1]);
+    else
+      std::printf("toolpath header: none\n");
+    for (const auto& [code, count] : perCode) std::printf("code %d: %lld\n", code, count);
+    if (anyPoint) {
+      std::printf("first point: %.4f %.4f %.4f\n", first[0], first[1], first[2]);
+      std::printf("last point: %.4f %.4f %.4f\n", last[0], last[1], last[2]);
+    }
+    for (const auto& [feed, extent] : perFeed)
+      std::printf("feed %d: %lld moves, x %.4f .. %.4f, y %.4f .. %.4f, z %.4f .. %.4f\n", feed, extent.moves,
+                  extent.lo[0], extent.hi[0], extent.lo[1], extent.hi[1], extent.lo[2], extent.hi[2]);
+  }
+};
+
+Summary theSummary;
+
+void Summarise(int code, const unsigned char* bytes) {
+  // Progress says when a poll fell into a run, not what the kernel did.
+  if (code != 200) ++theSummary.perCode[code];
+  switch (code) {
+    case 300:
+      theSummary.header = true;
+      theSummary.counts[0] = Read<std::int32_t>(bytes, 0);
+      theSummary.counts[1] = Read<std::int32_t>(bytes, 4);
+      break;
+    case 400: theSummary.Point(bytes, 0, Read<std::int32_t>(bytes, 24)); break;
+    case 500: theSummary.Point(bytes, 80, Read<std::int32_t>(bytes, 104)); break;
+    default: break;
+  }
+}
+
+void Print(int code, const unsigned char* bytes);
+
 void Callback(int code, void* payload) {
   auto* bytes = static_cast<unsigned char*>(payload);
+  if (summary) Summarise(code, bytes);
+  // The replies are written after the fields are printed, so that a transcript shows the kernel's zeros.
+  Print(code, bytes);
+  if (code == 200 && stopOnProgress && !progressAnswered) {
+    progressAnswered = true;
+    const std::int16_t stop = 1;
+    std::memcpy(bytes + 8, &stop, sizeof stop);
+  }
+  if (code == 300 && refuseToolpath) {
+    const std::int16_t refuse = 1;
+    std::memcpy(bytes + 12, &refuse, sizeof refuse);
+  }
+}
+
+void Print(int code, const unsigned char* bytes) {
+  if (summary) return;
   std::printf("%d", code);
   switch (code) {
     case 100: std::printf(" %d %d", Read<std::int32_t>(bytes, 0), Read<std::int32_t>(bytes, 4)); break;
     case 200:
       std::printf(" %d %d %d", Read<std::int32_t>(bytes, 0), Read<std::int32_t>(bytes, 4), Read<std::int16_t>(bytes, 8));
-      if (stopOnProgress && !progressAnswered) {
-        progressAnswered = true;
-        const std::int16_t stop = 1;
-        std::memcpy(bytes + 8, &stop, sizeof stop);
-      }
       break;
     case 300:
       std::printf(" %d %d %d %d", Read<std::int32_t>(bytes, 0), Read<std::int32_t>(bytes, 4),
                   Read<std::int32_t>(bytes, 8), Read<std::int16_t>(bytes, 12));
-      if (refuseToolpath) {
-        const std::int16_t refuse = 1;
-        std::memcpy(bytes + 12, &refuse, sizeof refuse);
-      }
       break;
     case 400:
       PrintDoubles(bytes, 0, 3);
@@ -106,13 +185,14 @@ int main(int argc, char** argv) {
   std::string macro;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
-    if (argument == "--stop-on-progress") stopOnProgress = true;
+    if (argument == "--summary") summary = true;
+    else if (argument == "--stop-on-progress") stopOnProgress = true;
     else if (argument == "--refuse-toolpath") refuseToolpath = true;
     else if (argument == "--poll-interval" && i + 1 < argc) ::setenv("MILLROOK_POLL_INTERVAL_MS", argv[++i], 1);
     else macro = argument;
   }
   if (macro.empty()) {
-    std::fprintf(stderr, "usage: kernel-run [--stop-on-progress] [--refuse-toolpath] [--poll-interval MS] MACRO\n");
+    std::fprintf(stderr, "usage: kernel-run [--summary] [--stop-on-progress] [--refuse-toolpath] [--poll-interval MS] MACRO\n");
     return 2;
   }
   char self[PATH_MAX];
@@ -133,6 +213,7 @@ int main(int argc, char** argv) {
   }
   const std::u16string path = ToUtf16(std::filesystem::absolute(macro).string());
   entry(path.c_str(), Callback);
+  if (summary) theSummary.Print();
   ::dlclose(handle);
   return 0;
 }

@@ -1,0 +1,170 @@
+#pragma once
+// The third stage of the toolpath linker: it takes the ordered fragments one by one with their link records,
+// starts each chain with an approach rapid and a lead-in, joins each fragment to the next with the link its
+// record asks for, ends each chain with a lead-out and a retract, and hands the keys of everything it writes to
+// the plan's output in machining order. The linking plan's evaluator owns it and drives it.
+
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "Database/Lists.h"
+#include "Geometry/Box3f.h"
+#include "Geometry/Coordinates.h"
+#include "Geometry/StepCriteria.h"
+#include "Machining/AreaClearToolpathSet.h"
+#include "Machining/FragLinkEntry.h"
+#include "Machining/LinkMovementBase.h"
+#include "Machining/LinkerHost.h"
+#include "Machining/ToolpathBuilder.h"
+
+class CEntityDatabase;
+class CProgressScope;
+class EvaBoxSet;
+class EvaFragAdjacency;
+class EvaToolpathFrag;
+class CLinkMovementConnect;
+
+// A point of a rapid's point chain; the marker of a vertical arc's centre names its turning sense.
+struct RapidChainPoint {
+  CVector3d point;
+  std::uint32_t marker = 0;  // 0, or 0x6000000 / 0x7000000 for the centre of a vertical arc
+};
+using RapidChain = std::vector<RapidChainPoint>;
+inline constexpr std::uint32_t kChainArcCentre = 0x6000000;
+inline constexpr std::uint32_t kChainArcCentreOther = 0x7000000;
+
+// Writes the chain from its first point to its last (or the other way) as one profile, vertical arcs around
+// their centre points; the caller ends the profile.
+void AddPointChainToBuilder(ToolpathBuilder& builder, const RapidChain& chain, bool reverse);
+
+// The movement's record of a link record.
+LinkMovementRecord MovementRecordOf(const LinkRecord& record);
+// Writes the pieces after `first` up to `last` as lines and arcs; the builder stands at first's point. A
+// vertical arc of 135 degrees or more is written as two arcs through the point above or below its centre.
+void AppendLinkPieces(ToolpathBuilder& builder, CLinkMovementBase& movement, PiecePos first, PiecePos last);
+
+// The fragments of one source toolpath still to be linked, in ordered sequence, found by key through an index.
+class PendingFragGroup {
+public:
+  void Add(CEntityKey key);
+  // Removes every occurrence; true when the group is empty afterwards.
+  bool Remove(CEntityKey key);
+  bool IsEmpty() const { return remaining_ == 0; }
+  EntityList Keys() const;
+
+private:
+  std::vector<CEntityKey> keys_;
+  std::vector<bool> alive_;
+  std::unordered_map<CEntityKey, std::vector<std::int32_t>> index_;
+  std::int32_t remaining_ = 0;
+};
+
+class FragLinker : public LinkToolpathLevels {
+public:
+  // The evaluator builds its machining box set after constructing the linker: the linker keeps a reference to
+  // the evaluator's member, never a copy.
+  FragLinker(FragLinkerHost* evaluator, CEntityDatabase* database, const std::shared_ptr<EvaBoxSet>& machiningModel,
+             const CStepCriteria& stepCriteria);
+  FragLinker(const FragLinker&) = delete;
+  FragLinker& operator=(const FragLinker&) = delete;
+
+  // The driver.
+  void Run(const EntityList& orderedKeys, const EvaFragAdjacency* adjacencyTree);
+  void AddFrag(const CEntityKey& fragKey, const LinkRecord& record, CProgressScope& progress);
+  void FinishChain(const LinkRecord& record, bool midway, CProgressScope& progress);
+  double PendingFragLength();
+  void GetGroupFrags(CEntityKey fragKey, EntityList& out);
+  void ComputeSafeZ();
+
+  // Output.
+  CEntityKey StoreBuilder(ToolpathBuilder& builder, std::int32_t type);
+  void SpoolFrag(const CEntityKey& key, CProgressScope& progress);
+  void MarkFragLinked(EvaToolpathFrag& frag);
+  // A copy of the fragment with its start moved forward (atStart) or its end moved back by |d|; the fragment
+  // itself when it is closed.
+  CEntityKey TrimFrag(CEntityKey key, double d, bool atStart);
+  // Cuts a link into ramp-up, rapid and ramp-down toolpaths by the cutter its pieces were planned with; a last
+  // run planned with the plan's cutter stays in the builder.
+  void StoreLinkMovement(ToolpathBuilder& builder, CLinkMovementConnect& movement, EntityList& keys);
+  void StoreRetractLink(EntityList& keys, const CVector3d& P, const CVector3d& Q);
+
+  // The rapids of a chain: the approach down to a lead's start and the retract up from a lead's end.
+  RapidChain BuildRapidPath(double z, double s, const CVector3d& P, bool useHome);
+  void EmitApproachRapid(double z, double s, const CVector3d& P, CProgressScope& progress);
+  void EmitRetractRapid(double z, double s, const CVector3d& P, bool midway, CProgressScope& progress);
+
+  // The chain start and end, and the links between fragments.
+  CEntityKey StartChain(CEntityKey fragKey, const LinkRecord& record, CProgressScope& progress);
+  CEntityKey EndChain(CEntityKey pendingKey, const LinkRecord& record, bool midway, CProgressScope& progress);
+  CEntityKey LinkNext(CEntityKey pendingKey, CEntityKey fragKey, const LinkRecord& record, CProgressScope& progress);
+  CEntityKey LinkByConnect(CEntityKey pendingKey, CEntityKey nextKey, const LinkRecord& record,
+                           CProgressScope& progress);
+  CEntityKey LinkFragPair(CEntityKey a, CEntityKey b, const LinkRecord& record, bool emitA, CProgressScope& progress);
+  // Entries and links of closed profiles; they come with the profile links.
+  CEntityKey EnterFirstFrag(CEntityKey fragKey, const LinkRecord& record, CProgressScope& progress);
+  CEntityKey LinkToNextFrag(CEntityKey pendingKey, CEntityKey fragKey, const LinkRecord& record,
+                            CProgressScope& progress);
+
+  static int RampStepCount(double zFrom, double zTo, float step);
+
+  // What the link movements read of the linker.
+  double GetToolpathTopZ(std::int32_t sourceKey, float offset) const override;
+  const LinkLevelSet* GetLinkToolBoxSet() const override;
+
+  // Core roughing ends.
+  bool IsCoreRoughingTrimEnd(EvaToolpathFrag& frag, bool atStart) const;
+  int CoreRoughingExtensionPath(const CVector2d& P, const CVector2d& D, double r, CVector2d& E, CVector2d& T,
+                                CVector2d& X, bool& side, CVector2d& C) const;
+
+  // The machining model's height where no surface lies under the tool.
+  float ReferenceHeight() const;
+  bool IsAreaPassKind() const;
+  std::int32_t PassKind() const { return evaluator->passKind; }
+
+  // State, read by every operation of the linker and by its tests.
+  const std::shared_ptr<EvaBoxSet>* machiningModel = nullptr;
+  CBox3f sourceBox;
+  std::map<CEntityKey, EntityList> fragGroups;
+  std::map<CEntityKey, PendingFragGroup> pendingGroups;
+  float toolThicknessZ = 0.0f;
+  float linkClearance = 0.0f;
+  float profileLinkClearance = 0.0f;
+  CStepCriteria stepCriteria;
+  CEntityKey pendingFrag;
+  CEntityKey currentLevel;
+  LinkRecord previousRecord{0};
+  double emittedLength = 0.0;
+  CEntityDatabase* database = nullptr;
+  double safeZ = 0.0;
+  float rampStartOffset = 0.0f;
+  EntityList orderedFrags{false};
+  EntityList sourceToolpaths{true};
+  EntityList linkedFrags{false};
+  CAreaClearToolpathSet areaClearData;
+  LinkLevelSet linkLevels;
+  // Source toolpaths whose last fragment has been linked.
+  EntityList fullyLinkedSources{true};
+  const EvaFragAdjacency* adjacencyTree = nullptr;
+  EntityList rampGroupList{false};
+  bool previousLinked = false;
+  ToolpathBuilderParameters plainBuilderParameters;
+  ToolpathBuilderParameters thinningParameters;
+  FragLinkerHost* evaluator = nullptr;
+  EntityList outputKeys{false};
+  std::int32_t outputBatchLimit = 1000;
+  std::int32_t outputCount = 0;
+
+private:
+  // Skips a fragment (it counts as handled); reported to "InaccessiblePasses" when asked.
+  void SkipFrag(EvaToolpathFrag& frag, const LinkRecord& record, bool report);
+  bool SmallSourceProfile(const EvaToolpathFrag& frag) const;
+  void HandOver(CProgressScope& progress);
+  void EmitRapid(const RapidChain& chain, bool reverse, std::int32_t type, CProgressScope& progress);
+};
+
+// A fresh builder as the linker sets them up.
+void SetUpLinkerBuilder(ToolpathBuilder& builder, const ToolpathBuilderParameters& parameters);

@@ -1,0 +1,105 @@
+#include <algorithm>
+#include <cmath>
+
+#include "Evaluator/EvaluatorHolder.h"
+#include "Evaluator/TessEvaluatorFactory.h"
+#include "Machining/EvaToolpathFrag.h"
+#include "Machining/FragCreation.h"
+#include "Machining/FragLinker.h"
+#include "Machining/ToolpathKinds.h"
+#include "Runtime/ProgressScope.h"
+#include "Templates/TypedDtbObjectPtrR.h"
+
+void PendingFragGroup::Add(CEntityKey key) {
+  index_[key].push_back(static_cast<std::int32_t>(keys_.size()));
+  keys_.push_back(key);
+  alive_.push_back(true);
+  ++remaining_;
+}
+
+bool PendingFragGroup::Remove(CEntityKey key) {
+  const auto it = index_.find(key);
+  if (it != index_.end()) {
+    for (const std::int32_t i : it->second) {
+      alive_[static_cast<std::size_t>(i)] = false;
+      --remaining_;
+    }
+    index_.erase(it);
+  }
+  return remaining_ == 0;
+}
+
+EntityList PendingFragGroup::Keys() const {
+  EntityList keys(false);
+  for (std::size_t i = 0; i < keys_.size(); ++i)
+    if (alive_[i]) keys.Append(keys_[i]);
+  return keys;
+}
+
+void AddPointChainToBuilder(ToolpathBuilder& builder, const RapidChain& chain, bool reverse) {
+  if (chain.empty()) return;
+  const auto n = static_cast<std::ptrdiff_t>(chain.size());
+  const auto at = [&](std::ptrdiff_t i) -> const RapidChainPoint& {
+    return chain[static_cast<std::size_t>(reverse ? n - 1 - i : i)];
+  };
+  builder.AddPoint(at(0).point, true, 25, false);
+  for (std::ptrdiff_t i = 1; i < n; ++i) {
+    const RapidChainPoint& node = at(i);
+    if (node.marker == 0) {
+      builder.AddLineTo(node.point, true);
+    } else if (node.marker == kChainArcCentre || node.marker == kChainArcCentreOther) {
+      if (i + 1 >= n) break;
+      const CVector3d& e = at(i + 1).point;
+      const CVector3d d = e - node.point;
+      builder.AddArc3D(e, node.point, std::sqrt(d.Dot(d)), node.marker == kChainArcCentre, 0);
+      ++i;
+    }
+  }
+}
+
+CEntityKey FragLinker::StoreBuilder(ToolpathBuilder& builder, std::int32_t type) {
+  if (builder.firstSet.empty()) return CEntityKey();
+  EntityList keys(false);
+  CEntityKey toolpathKey;
+  CProgressScope silent = CProgressScope::ConstructSilent();
+  builder.StoreToolpath(toolpathKey, database, keys, type, &silent, 0);
+  builder.Clear();
+  return keys.IsEmpty() ? CEntityKey() : keys[0];
+}
+
+void FragLinker::SpoolFrag(const CEntityKey& key, CProgressScope& progress) {
+  if (!key.IsNull()) {
+    EvaluatorHolder<EvaToolpathFrag> frag;
+    frag.Assign(CreateTessEvaluator(database, key, CQuaternion(0, 0, 0, 1), 0));
+    if (database->GetEntityTypeNumber(frag->Frag().sourceKey) != ToolpathType::Rapid)
+      emittedLength += frag->GetLength();
+    outputKeys.Add(key);
+    if (++outputCount > outputBatchLimit) HandOver(progress);
+  }
+  progress.SetProgress(1.0f);
+}
+
+void FragLinker::MarkFragLinked(EvaToolpathFrag& frag) {
+  const CToolpathFrag& f = frag.Frag();
+  linkedFrags.Add(*f.GetKey());
+  if (!IsAreaPassKind()) return;
+  const CEntityKey source = f.GetSourceKeyRef();
+  const auto it = pendingGroups.find(source);
+  if (it == pendingGroups.end()) return;
+  if (it->second.Remove(*f.GetKey())) fullyLinkedSources.Add(source);
+}
+
+CEntityKey FragLinker::TrimFrag(CEntityKey key, double d, bool atStart) {
+  EvaluatorHolder<EvaToolpathFrag> frag;
+  frag.Assign(CreateTessEvaluator(database, key, CQuaternion(0, 0, 0, 1), 0));
+  const CToolpathFrag& f = frag->Frag();
+  if (f.closed) return key;
+  CToolpathFragEnd start = f.GetStartEnd(), end = f.GetEndEnd();
+  double distance = atStart ? std::fabs(d) : -std::fabs(d);
+  if (atStart) {
+    start = frag->OffsetPosition(start, &distance);
+  } else {
+    end = frag->OffsetPosition(end, &distance);
+  }
+  return CopyToolpathFrag(database, key, start, end, f.reversed, false);
+}

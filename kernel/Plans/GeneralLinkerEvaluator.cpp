@@ -1,0 +1,457 @@
+#include "Plans/GeneralLinkerEvaluator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "Database/EntityDatabase.h"
+#include "Database/TessBoundaryCollection.h"
+#include "Machining/EvaToolpathFrag.h"
+#include "Machining/FragAdjacencyTree.h"
+#include "Machining/FragCreation.h"
+#include "Machining/FragPreOrder.h"
+#include "Machining/FragRefurbisher.h"
+#include "Machining/ToolpathFrag.h"
+#include "Plans/MachiningPlanGroups.h"
+#include "Plans/PlanEvaluatorTable.h"
+#include "Plans/PlanProgress.h"
+#include "Runtime/LogFilePtr.h"
+#include "Runtime/Messages.h"
+#include "Templates/TypedDtbObjectPtrR.h"
+
+namespace {
+
+namespace id {
+constexpr std::int32_t MachiningPasses = 6832;
+constexpr std::int32_t MachiningPassesOutput = 6832;
+constexpr std::int32_t MachiningPassesIn = 7088;
+constexpr std::int32_t SourcePlan = 6841;
+constexpr std::int32_t InaccessiblePasses = 7296;
+constexpr std::int32_t Toolpath = 6960;
+}  // namespace id
+
+constexpr std::int32_t kAxiallyOffsetPasses = 5179;
+constexpr std::int32_t kMetaPlan = 5158;
+
+// Stage texts.
+constexpr int kSetup = 39026;
+constexpr int kRefurbish = 39027;
+constexpr int kOrder = 39028;
+constexpr int kBuildBoxSet = 39000;
+constexpr int kLink = 39029;
+constexpr int kShaftProfile = 39035;
+constexpr int kTotalLengthMessage = 39064;
+
+CProgressScope Stage(CProgressScope& parent, int text, float end) { return CProgressScope::ConstructStage(parent, text, end); }
+
+std::int32_t StoredType(CEntityDatabase* database, const CEntityKey& key) { return database->GetEntityTypeNumber(key); }
+
+CEntityKey InputOf(CEntityDatabase* database, const CEntityKey& plan, std::int32_t input) {
+  CEntityHolderR<CPlanBase> holder(database, plan, true);
+  return holder->HasInput(input) ? holder->GetInputKey(input) : CEntityKey();
+}
+
+// Meta plans are looked through along their source plans; every plan reached with a passes input hands on to
+// it. The result is the last plan taken through a passes input.
+CEntityKey RootPassesPlan(CEntityDatabase* database, CEntityKey plan) {
+  for (int guard = 0; guard < 1000 && !plan.IsNull(); ++guard) {
+    CEntityKey reached = plan;
+    while (StoredType(database, reached) == kMetaPlan) {
+      const CEntityKey source = InputOf(database, reached, id::SourcePlan);
+      if (source.IsNull()) break;
+      reached = source;
+    }
+    const CEntityKey next = InputOf(database, reached, id::MachiningPassesIn);
+    if (next.IsNull()) return plan;
+    plan = next;
+  }
+  return plan;
+}
+
+}  // namespace
+
+int PassKindOfPlanType(std::int32_t planType) { return StrategyKindOfPlanType(planType); }
+
+EvaGeneralLinkerPlan::EvaGeneralLinkerPlan(CEntityDatabase* database, const CEntityKey& key, const CPlanRecord* record)
+    : EvaMachiningBasePlan(database, key, record) {
+  LoadLinkSettings();
+  holderThickness_ = ReadReal(6998);
+  const double axial = double(link.minThinningTolerance) + link.clearSurfaceBy;
+  clearanceCutter_ = CCutterShape::ConstructOffset(cutter, 0.0, axial, holderThickness_);
+  noOffset_ = axial == 0.0;
+  toolDiffers = ToolDiffersFromRootPlan(RootPassesPlan(GetDatabase(), passesPlan_));
+}
+
+EvaGeneralLinkerPlan::~EvaGeneralLinkerPlan() = default;
+
+CQuaternion EvaGeneralLinkerPlan::ToolOrientation() {
+  return CQuaternion(CRotationAngles{ReadAngle(6833), ReadAngle(6834), ReadAngle(7427)});
+}
+
+bool EvaGeneralLinkerPlan::IsAreaKind() const {
+  return passKind == LinkPassKind::Waterline || passKind == LinkPassKind::AreaClearance ||
+         passKind == LinkPassKind::HorizontalArea || passKind == LinkPassKind::CoreRoughing;
+}
+
+bool EvaGeneralLinkerPlan::ToolDiffersFromRootPlan(const CEntityKey& root) {
+  if (root.IsNull()) return false;
+  EvaPlan other(GetDatabase(), root, Depth() + 1);
+  RealList mine, theirs;
+  GetListParameter(6968, mine);
+  other.GetListParameter(6968, theirs);
+  if (mine.Elements() != theirs.Elements()) return true;
+  for (std::int32_t parameter : {6845, 7459, 6995, 6846, 6996, 7386, 7274, 6833, 6834, 7427, 7457, 7456, 6998}) {
+    double a = 0.0, b = 0.0;
+    GetParameter(parameter, a);
+    other.GetParameter(parameter, b);
+    if (a != b) return true;
+  }
+  return false;
+}
+
+void EvaGeneralLinkerPlan::LoadLinkSettings() {
+  CEntityDatabase* database = GetDatabase();
+  passesPlan_ = ReadPlanKey(id::MachiningPasses);
+  if (!passesPlan_.IsNull()) {
+    CEntityHolderR<CPlanBase> passes(database, passesPlan_, true);
+    passesCollection_ = passes->GetOutputKeyAt(0);
+  }
+  if (!passesCollection_.IsNull()) {
+    CEntityHolderR<CMachiningPassesCollection> collection(database, passesCollection_, true);
+    adjacencyKey_ = collection->associatedKey1;
+  }
+  link.machiningPasses = passesPlan_;
+
+  // Axially offset passes carry the kind of the first plan of another type under them.
+  CEntityKey kindPlan = passesPlan_;
+  while (!kindPlan.IsNull() && StoredType(database, kindPlan) == kAxiallyOffsetPasses) {
+    passesAxiallyOffset = true;
+    kindPlan = InputOf(database, kindPlan, id::MachiningPassesIn);
+  }
+  passKind = kindPlan.IsNull() ? LinkPassKind::Other : PassKindOfPlanType(StoredType(database, kindPlan));
+  stageOptions_.passesKind = passKind;
+  stageOptions_.FromAxiallyOffsetPasses = passesAxiallyOffset;
+
+  const std::int32_t directionStyle = ReadInt(6768);
+  directionStyleOne_ = directionStyle == 1;
+  directionStyleDownMilling_ = directionStyle == 2 || directionStyle == 3;
+  link.reverseDirection = ReadBool(6763);
+
+  FragRefurbishOptions& refurbish = stageOptions_.refurbish;
+  refurbish.LinkDirectionStyle = directionStyleDownMilling_;
+  refurbish.LinkRFDiscardShortPass = ReadBool(6918);
+  refurbish.LinkRFMinPassLength = ReadReal(6919);
+  refurbish.LinkRFDiscardSmallProfile = ReadBool(6920);
+  refurbish.LinkRFMinProfileDiameter = static_cast<float>(ReadReal(6921));
+  refurbish.LinkDownMilling = ReadBool(6910);
+  refurbish.LinkDMExtendStart = ReadReal(6911);
+  refurbish.LinkDMExtendEnd = ReadReal(6912);
+  refurbish.LinkDMShallowSlope = ReadAngle(6913);
+  refurbish.LinkDMMoveBreaks = ReadReal(6914);
+  refurbish.LinkDMMoveIteration = ReadInt(6915);
+  refurbish.LinkDMMergePercentage = ReadReal(6916) * 0.01;
+  refurbish.LinkRFDiscardSpikes = ReadBool(6922);
+  refurbish.LinkRGEndSpikesOnly = ReadBool(6923);
+  refurbish.LinkRFMaxSpikeAngle = ReadAngle(6924);
+  refurbish.LinkRFMaxSpikeSearchLength = ReadReal(6925);
+
+  FragOrderOptions& order = stageOptions_.order;
+  order.LinkSimpleOrder = ReadBool(6767);
+  order.LinkReverseDirection = link.reverseDirection;
+  if (passKind != LinkPassKind::DrillingCycle) {
+    order.LinkORWholeLevelBeforeNext = ReadBool(6926);
+    order.LinkHeadNorthwards = ReadBool(6805);
+    order.LinkORLimitRangeSameLevel = ReadBool(6927);
+    order.LinkORSameLevelOverlap = ReadReal(6928);
+    order.LinkORSameLevelUseApproach = ReadBool(6929);
+    order.LinkORLimitRangeAdjacentLevel = ReadBool(6930);
+    order.LinkORAdjacentLevelOverlap = ReadReal(6931);
+    order.LinkORMeasureInUV = ReadBool(6932);
+    order.LinkORAccurateClosestPair = ReadBool(6933);
+    order.LinkORLocalNorth = ReadBool(6934);
+    order.LinkORLocalNorthReverseFor = ReadBool(6935);
+    order.LinkORRestrictOverlapForReversed = ReadBool(6936);
+    order.LinkORCoagulateBunches = ReadBool(6937);
+    order.LinkORUsePrerequisiteStack = ReadBool(6938);
+  }
+
+  const std::int32_t retractStyle = ReadInt(6939);
+  link.retractStyleNonZero = retractStyle != 0;
+  link.retractStyleTwo = retractStyle == 2;
+  const std::int32_t trimmingStyle = ReadInt(6940);
+  link.trimmingStyleZero = trimmingStyle == 0;
+  link.trimmingStyleOne = trimmingStyle == 1;
+  link.trimMinOverlapDiff = static_cast<float>(ReadReal(6941));
+  link.maxAllowedTrimming = ReadReal(6942);
+  link.maxStayOnSurface = ReadReal(6943);
+  link.verticalLeadInRadius = ReadReal(6945);
+  link.verticalLeadOutRadius = ReadReal(6946);
+  link.curlOverradius = ReadReal(6947);
+  link.curlDownRadius = ReadReal(6948);
+  // Only the curling retract smooths its corners.
+  link.smoothingRadius = retractStyle == 0 ? ReadReal(6949) : 0.0;
+  link.minSmoothingAngle = ReadAngle(6950);
+  link.clearSurfaceWithin = ReadReal(6951);
+  link.clearSurfaceBy = ReadReal(6952);
+  ReadReal(6953);
+  link.minArcAngle = static_cast<float>(ReadAngle(6954));
+  link.minThinningTolerance = static_cast<float>(ReadReal(6955));
+  link.linkRampHeightOffset = static_cast<float>(ReadReal(6956));
+  link.wanderInitialOffset = ReadReal(6957);
+  link.wanderDistanceRatio = CInterval(ReadReal(6958), ReadReal(6959));
+  link.stepdown = std::max(ReadReal(6873), ReadReal(6874));
+
+  FragEmissionOptions& emission = stageOptions_.emission;
+  emission.LinkMaxStayOnSurface = link.maxStayOnSurface;
+  emission.LinkVerticalLeadInRadius = link.verticalLeadInRadius;
+  emission.LinkVerticalLeadOutRadius = link.verticalLeadOutRadius;
+  emission.LinkRampHeightOffset = link.linkRampHeightOffset;
+  emission.levelStep = link.stepdown;
+
+  const bool profileArea = passKind == LinkPassKind::AreaClearance || passKind == LinkPassKind::HorizontalArea ||
+                           passKind == LinkPassKind::CoreRoughing;
+  if (!profileArea) {
+    link.surfaceRampSmooth = ReadBool(6944);
+    emission.surfaceRamp = ReadInt(6785) == 1;
+    link.surfaceRampMaxDeviation = ReadReal(6784);
+    const double angle = ReadAngle(6735);
+    emission.rampCosine = std::cos(angle);
+    emission.rampRun = link.stepdown / std::tan((1.0 - ReadReal(6783) * 0.01) * angle);
+    emission.rampStep = emission.rampRun / ReadInt(6792);
+  }
+  const bool noHorizontalLeads = passKind == LinkPassKind::AreaClearance || passKind == LinkPassKind::CoreRoughing;
+  link.horizontalLeadInRadius = noHorizontalLeads ? 0.0 : ReadReal(6909);
+  link.horizontalLeadOutRadius = noHorizontalLeads ? 0.0 : ReadReal(6962);
+  link.liftAngle = ReadAngle(6804);
+  link.maxRampAngle = ReadAngle(6734);
+  if (IsAreaKind()) LoadProfileLinkSettings();
+
+  bool trimmed = false;
+  if (!passesPlan_.IsNull()) {
+    const bool retyped = [&] {
+      CEntityHolderR<CPlanBase> passes(database, passesPlan_, true);
+      return passes->GetTypeNumber() != StoredType(database, passesPlan_);
+    }();
+    EvaPlan passes(database, passesPlan_, Depth() + 1);
+    bool enable = false, simultaneous = false;
+    if (passes.GetParameter(6990, enable) && enable) passes.GetParameter(7399, simultaneous);
+    trimmed = enable && simultaneous;
+    useModelBox_ = retyped || trimmed;
+  }
+  passesTrimmedOrRetyped = useModelBox_;
+  fixedAngle_ = std::numbers::pi / 4.0;
+
+  safeZ_ = ReadReal(6755);
+  stageOptions_.LinkStartX = ReadReal(6753);
+  stageOptions_.LinkStartY = ReadReal(6754);
+  tangentFactor_ = passKind == LinkPassKind::DrillingCycle || !profileArea ? ReadReal(7009) : 0.0;
+  orientation_ = ToolOrientation();
+}
+
+void EvaGeneralLinkerPlan::LoadProfileLinkSettings() {
+  stageOptions_.order.LinkByZLevel = ReadBool(6725);
+  link.rampHeightOffset = static_cast<float>(ReadReal(6740));
+  stageOptions_.emission.RampHeightOffset = link.rampHeightOffset;
+  link.helixDiameter = static_cast<float>(ReadReal(6729));
+  link.profileRampStyleZero = ReadInt(6744) == 0;
+  link.dropPerHelixRevolution = static_cast<float>(ReadReal(6761));
+  link.minProfileRampDiameter = static_cast<float>(ReadReal(6731));
+  link.profileRampDropPerStep = static_cast<float>(ReadReal(6777));
+  link.profileRampScanForward = ReadReal(6774);
+  if (passKind == LinkPassKind::Waterline) return;
+  link.excludeFirstLevel = ReadBool(6798);
+  link.profileLinkClearance = static_cast<float>(ReadReal(6787));
+  link.profileLinkRadius = static_cast<float>(ReadReal(6780));
+  stageOptions_.emission.ProfileLinkAdvanceRound = static_cast<float>(ReadReal(7293));
+}
+
+CVector3d EvaGeneralLinkerPlan::OrdererStartPoint() const {
+  return orientation_.InverseRotate(CVector3d{current_.x, current_.y, safeZ_});
+}
+
+void EvaGeneralLinkerPlan::AddInaccessiblePass(const CEntityKey& pass) {
+  AddKeyToOutputCollection(id::InaccessiblePasses, pass);
+}
+
+CVector2d EvaGeneralLinkerPlan::NearestExtensionBoundaryPoint(const CVector2d&) {
+  AbortUnavailable(u"EvaGeneralLinkerPlan::NearestExtensionBoundaryPoint", u"the core roughing extension boundaries");
+}
+
+bool EvaGeneralLinkerPlan::IsNearTrimBoundary(const CVector2d&) {
+  AbortUnavailable(u"EvaGeneralLinkerPlan::IsNearTrimBoundary", u"the core roughing extension boundaries");
+}
+
+CCutterLocation EvaGeneralLinkerPlan::DropPlanCutter(const CCutterLocation& from) const {
+  if (!drops_) AbortUnavailable(u"LinkSettings::DropPlanCutter", u"the link box set");
+  return drops_->DropPlanCutter(from);
+}
+
+CCutterLocation EvaGeneralLinkerPlan::DropLinkCutterOnSurfaces(const CCutterLocation& from) const {
+  if (!drops_) AbortUnavailable(u"LinkSettings::DropLinkCutterOnSurfaces", u"the link box set");
+  return drops_->DropLinkCutterOnSurfaces(from);
+}
+
+// ---- the stages
+
+bool EvaGeneralLinkerPlan::Execute(CPlanProgress* progress) {
+  CProgressScope silent = CProgressScope::ConstructSilent();
+  CProgressScope& run = progress ? static_cast<CProgressScope&>(*progress) : silent;
+  {
+    CProgressScope stage = Stage(run, kSetup, 0.05f);
+    SetupStage(stage);
+  }
+  if (passKind != LinkPassKind::DrillingCycle) {
+    CProgressScope stage = Stage(run, kRefurbish, 0.10f);
+    RefurbishStage(stage);
+  }
+  {
+    CProgressScope stage = Stage(run, kOrder, 0.20f);
+    if (passKind == LinkPassKind::DrillingCycle)
+      OrderDrillingFrags();
+    else
+      OrderStage(stage);
+  }
+  // The link box: over the model when the passes may lie outside their own box, else over the passes.
+  CBox3f box;
+  for (const CEntityKey& frag : frags_) {
+    CEntityHolderR<CToolpathFrag> holder(GetDatabase(), frag, true);
+    box.AddBox(holder->box);
+  }
+  if (useModelBox_ && !frags_.IsEmpty())
+    AbortUnavailable(u"EvaGeneralLinkerPlan: the link box over the machining model", u"the trimmed passes linking");
+  if (!box.IsEmpty()) {
+    const float z = link.minThinningTolerance + static_cast<float>(link.clearSurfaceBy) + 1.0f;
+    const float xy = static_cast<float>(2.0 * std::max({link.verticalLeadInRadius, link.verticalLeadOutRadius,
+                                                        link.horizontalLeadInRadius, link.horizontalLeadOutRadius}) +
+                                        0.1);
+    box.xmin -= xy, box.xmax += xy, box.ymin -= xy, box.ymax += xy, box.zmin -= z, box.zmax += z;
+    bool shaftProfile = false;
+    GetParameter(7327, shaftProfile);
+    const auto& table = clearanceCutter_.profileTable;
+    float margin = table.empty() ? 0.0f : static_cast<float>(table.back().x);
+    if (shaftProfile) margin = std::max(margin, static_cast<float>(ReadReal(7337)));
+    CProgressScope stage = Stage(run, kBuildBoxSet, 0.25f);
+    BuildMachiningBoxSet(box, margin, stage);
+    if (model) drops_.emplace(GetDatabase(), *model, cutter, holderThickness_, link);
+  }
+  {
+    CProgressScope stage = Stage(run, kLink, 0.95f);
+    LinkStage(stage);
+  }
+  bool shaftProfile = false;
+  GetParameter(7327, shaftProfile);
+  if (shaftProfile && !frags_.IsEmpty()) {
+    CProgressScope stage = Stage(run, kShaftProfile, 1.0f);
+    ComputeShaftProfile(stage);
+  }
+  return true;
+}
+
+void EvaGeneralLinkerPlan::SetupStage(CProgressScope& stage) {
+  if (!adjacencyKey_.IsNull())
+    adjacency_.Assign(new EvaFragAdjacency(GetDatabase(), adjacencyKey_, CQuaternion(), Depth() + 1));
+  CollectInitialFrags();
+  if (adjacency_) {
+    if (passKind == LinkPassKind::Waterline && directionStyleOne_) adjacency_->Clear();
+    adjacency_->Build(CollectSourceToolpaths(GetDatabase(), frags_));
+  }
+  stage.SetProgress(1.0f);
+}
+
+void EvaGeneralLinkerPlan::CollectInitialFrags() {
+  CEntityDatabase* database = GetDatabase();
+  EntityList members(false);
+  if (!passesCollection_.IsNull()) {
+    CEntityHolderR<CMachiningPassesCollection> collection(database, passesCollection_, true);
+    for (const CEntityKey& member : collection->members)
+      if (StoredType(database, member) == CToolpathFrag::kTypeNumber) members.Append(member);
+  }
+  frags_ = EntityList(members.IsSorted());
+  const bool reverse = link.reverseDirection;
+  if (passKind == LinkPassKind::Waterline && directionStyleOne_)
+    AbortUnavailable(u"EvaGeneralLinkerPlan::CollectInitialFrags (level walk)", u"the waterline linking");
+  if (IsAreaKind()) {
+    if (!reverse) {
+      frags_ = members;
+      return;
+    }
+    for (auto it = members.Elements().rbegin(); it != members.Elements().rend(); ++it)
+      frags_.Append(CreateReversedFragCopy(database, *it));
+    return;
+  }
+  // One group per pass: consecutive frags of one source toolpath.
+  const auto& keys = members.Elements();
+  std::size_t start = 0;
+  int group = 0;
+  while (start < keys.size()) {
+    CEntityKey source;
+    {
+      CEntityHolderR<CToolpathFrag> frag(database, keys[start], true);
+      source = frag->GetSourceKeyRef();
+    }
+    std::size_t end = start + 1;
+    for (; end < keys.size(); ++end) {
+      CEntityHolderR<CToolpathFrag> frag(database, keys[end], true);
+      if (frag->GetSourceKeyRef() != source) break;
+    }
+    const bool reversed = reverse != (directionStyleOne_ && group % 2 == 1);
+    if (reversed) {
+      for (std::size_t k = end; k-- > start;) frags_.Append(CreateReversedFragCopy(database, keys[k]));
+    } else {
+      for (std::size_t k = start; k < end; ++k) frags_.Append(keys[k]);
+    }
+    start = end;
+    ++group;
+  }
+}
+
+void EvaGeneralLinkerPlan::RefurbishStage(CProgressScope& stage) {
+  FragRefurbisher refurbisher(*this, GetDatabase());
+  refurbisher.Run(frags_);
+  frags_ = refurbisher.Result();
+  stage.SetProgress(1.0f);
+}
+
+void EvaGeneralLinkerPlan::OrderStage(CProgressScope& stage) {
+  current_ = {stageOptions_.LinkStartX, stageOptions_.LinkStartY};
+  if (frags_.IsEmpty()) {
+    linkEntries_.assign(1, FragLinkEntry(FragLinkKind::Retract));
+    stage.SetProgress(1.0f);
+    return;
+  }
+  if (ReadBool(7398)) AbortUnavailable(u"EvaGeneralLinkerPlan::BuildClusters", u"Weave, horizontal stock model");
+  AbortUnavailable(u"FragOrderer::OrderAll", u"the frag orderer");
+}
+
+void EvaGeneralLinkerPlan::OrderDrillingFrags() {
+  if (frags_.IsEmpty()) return;
+  if (!stageOptions_.order.LinkSimpleOrder) {
+    current_ = {stageOptions_.LinkStartX, stageOptions_.LinkStartY};
+    NearestStartOrderer orderer(*this);
+    EntityList ordered(false);
+    orderer.Order(frags_, ordered);
+    frags_ = ordered;
+  }
+  linkEntries_.assign(static_cast<std::size_t>(frags_.GetCount()) + 1, FragLinkEntry(FragLinkKind::Retract));
+}
+
+void EvaGeneralLinkerPlan::LinkStage(CProgressScope& stage) {
+  ReadReal(7338);
+  if (frags_.IsEmpty()) {
+    stage.SetProgress(1.0f);
+    return;
+  }
+  double total = 0.0;
+  for (const CEntityKey& frag : frags_) total += EvaToolpathFrag(GetDatabase(), frag, CQuaternion(), Depth() + 1).GetLength();
+  {
+    CLogFilePtr line(1);
+    line.AppendText(LoadResourceString(kTotalLengthMessage).c_str());
+    line.AppendDouble(total);
+  }
+  AbortUnavailable(u"FragLinker::Run", u"the fragment linker");
+}
+
+void RegisterGeneralLinkerEvaluator() {
+  for (std::int32_t type : MachiningPlanGroups::CataloguePlanTypes())
+    if (MachiningPlanGroups::IsLinkingPlan(type)) RegisterPlanEvaluatorClass<EvaGeneralLinkerPlan>(type);
+}
