@@ -98,6 +98,12 @@ void CLinkMovementBase::Refine(PiecePos first, PiecePos last) {
       PointAtParameter(B.location, e->parameter);
       split = NeedsSplit(A, B);
     }
+    if (split && !HasLevels()) {
+      // Ends so close that their midpoint is one of them cannot be split: with no smallest horizontal step the
+      // halving would otherwise never end.
+      const CVector2d sxy = XY(s->Position()), exy = XY(e->Position()), mid = sxy * 0.5 + exy * 0.5;
+      if (mid == sxy || mid == exy) split = false;
+    }
     if (split) {
       SplitStraight(s, e, evaluate);
       continue;
