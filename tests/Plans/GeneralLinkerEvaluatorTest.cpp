@@ -20,6 +20,7 @@
 #include "Machining/ToolpathMemberServices.h"
 #include "Plans/GeneralLinkerEvaluator.h"
 #include "Plans/PlanProgress.h"
+#include "MillFragFixture.h"
 #include "SurfaceModelStandIn.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
@@ -47,25 +48,7 @@ protected:
 
   // A mill toolpath through the points (closed back to the first one when `closed`), cut into its one frag.
   CEntityKey PolylineFrag(const std::vector<CVector3d>& points, bool closed = false) {
-    MsArray store;
-    GridC polyline(25);
-    for (std::size_t i = 0; i < points.size(); ++i) {
-      store.Append(ToVector3f(points[i]));
-      polyline.Append(GridVal::Make(static_cast<int>(i), 0, 0));
-    }
-    if (closed) polyline.Append(GridVal::Make(0, 0, 0));
-    polyline.closed = closed;
-    const CGridCView view = polyline.View();
-    CEntityKey key;
-    {
-      CEntityHolderW<CTessToolpath> toolpath(&db, key, ToolpathType::Mill);
-      SetToolpathGeometry(*toolpath.get(), store.View(), &view, 1, CEntityKey());
-    }
-    EntityList frags(false);
-    const CTypedDtbObjectPtrR<CTessToolpath> toolpath(&db, key, true);
-    CreateFrags(*toolpath.get(), frags, false, false);
-    EXPECT_EQ(frags.GetCount(), 1);
-    return frags[0];
+    return MillFrag(db, points, closed);
   }
   CEntityKey PassFrag(const Segment& segment) { return PolylineFrag({segment.from, segment.to}); }
 

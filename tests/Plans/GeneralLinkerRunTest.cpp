@@ -17,6 +17,7 @@
 #include "Machining/ToolpathKinds.h"
 #include "Machining/ToolpathMoveIterator.h"
 #include "MachiningBaseFixture.h"
+#include "MillFragFixture.h"
 #include "Plans/GeneralLinkerEvaluator.h"
 
 namespace {
@@ -49,25 +50,13 @@ protected:
 
   // A mill toolpath along y = const from x0 to x1, its points every 2 mm at the ball's drop height.
   CEntityKey PassFrag(double y, double x0, double x1) {
-    MsArray store;
-    GridC polyline(25);
+    std::vector<CVector3d> points;
     const int steps = static_cast<int>(std::lround(std::fabs(x1 - x0) / 2.0));
     for (int i = 0; i <= steps; ++i) {
       const double x = x0 + (x1 - x0) * i / steps;
-      store.Append(CVector3f(static_cast<float>(x), static_cast<float>(y), static_cast<float>(DropHeight(x, y))));
-      polyline.Append(GridVal::Make(i, 0, 0));
+      points.push_back({x, y, DropHeight(x, y)});
     }
-    const CGridCView view = polyline.View();
-    CEntityKey key;
-    {
-      CEntityHolderW<CTessToolpath> toolpath(&db, key, ToolpathType::Mill);
-      SetToolpathGeometry(*toolpath.get(), store.View(), &view, 1, CEntityKey());
-    }
-    EntityList frags(false);
-    const CTypedDtbObjectPtrR<CTessToolpath> toolpath(&db, key, true);
-    CreateFrags(*toolpath.get(), frags, false, false);
-    EXPECT_EQ(frags.GetCount(), 1);
-    return frags[0];
+    return plan_test::MillFrag(db, points);
   }
 
   // A raster passes plan on the bump whose collection holds one pass per y, all cut from x = 10 to 90.
