@@ -95,29 +95,6 @@ protected:
   testing_support::TestDatabase db;
 };
 
-// A mill toolpath through the points (closed back to the first one when `closed`), cut into its one frag.
-inline CEntityKey PolylineFrag(CEntityDatabase* database, const std::vector<CVector3d>& points, bool closed = false) {
-  MsArray store;
-  GridC polyline(25);
-  for (std::size_t i = 0; i < points.size(); ++i) {
-    store.Append(ToVector3f(points[i]));
-    polyline.Append(GridVal::Make(static_cast<int>(i), 0, 0));
-  }
-  if (closed) polyline.Append(GridVal::Make(0, 0, 0));
-  polyline.closed = closed;
-  const CGridCView view = polyline.View();
-  CEntityKey key;
-  {
-    CEntityHolderW<CTessToolpath> toolpath(database, key, ToolpathType::Mill);
-    SetToolpathGeometry(*toolpath.get(), store.View(), &view, 1, CEntityKey());
-  }
-  EntityList frags(false);
-  const CTypedDtbObjectPtrR<CTessToolpath> toolpath(database, key, true);
-  CreateFrags(*toolpath.get(), frags, false, false);
-  EXPECT_EQ(frags.GetCount(), 1);
-  return frags.GetCount() > 0 ? frags[0] : CEntityKey();
-}
-
 inline double Distance(const CVector3d& a, const CVector3d& b) {
   const CVector3d d = a - b;
   return std::sqrt(d.Dot(d));

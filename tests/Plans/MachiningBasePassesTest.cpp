@@ -7,7 +7,7 @@
 #include "MachiningBaseFixture.h"
 #include "Machining/FragCreation.h"
 #include "Machining/ToolBoxFragSets.h"
-#include "tests/Machining/ToolpathTestSupport.h"
+#include "MillFragFixture.h"
 
 namespace machining_base_test {
 namespace {
@@ -227,7 +227,7 @@ protected:
   FinishingToBoundaries() { RegisterToolBoxFragEvaluators(); }
 
   CEntityKey LineFrag(const CVector3d& from, const CVector3d& to) {
-    return toolpath_testing::PolylineFrag(&db, {from, to});
+    return MillFrag(db, {from, to});
   }
 
   // Signed distance to the rectangle's outline: positive inside, negative outside.
