@@ -127,6 +127,8 @@ private:
   bool compressing_ = false;
   int compressionLevel_ = 0;
   std::vector<std::unique_ptr<z_stream_s>> streams_;
+  // Writer: the Adler-32 sum of the record being written, which ends its zlib frame.
+  std::uint32_t recordAdler_ = 1;
   std::unique_ptr<EntityArchiveFileProperties> properties_;
   std::map<std::int32_t, CEntityKey> loaded_;
   // Indexes that loaded records referred to.
