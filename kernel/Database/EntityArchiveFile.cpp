@@ -167,10 +167,9 @@ void EntityArchiveFile::WriteInt32At(std::int64_t position, std::int32_t value) 
 void EntityArchiveFile::WriteCompressed(int flush) {
   z_stream& stream = *streams_.back();
   for (;;) {
-    // Level 0 cuts its stored blocks by the room each call offers, so it always gets the same 1 KiB; every
-    // other level makes the same bytes whatever room it gets, and takes all there is.
+    // Every level but 0 (ArchiveStoredRecord) makes the same bytes whatever room it gets, and takes all there is.
     std::uint8_t* room = output_.Reserve(kBlockBytes);
-    const std::size_t offered = compressionLevel_ == 0 ? kBlockBytes : output_.Room();
+    const std::size_t offered = output_.Room();
     stream.next_out = room;
     stream.avail_out = static_cast<uInt>(offered);
     const int status = deflate(&stream, flush);
@@ -189,6 +188,10 @@ EntityArchive& EntityArchiveFile::WriteBytes(const void* bytes, std::size_t coun
     return *this;
   }
   recordAdler_ = Adler32(recordAdler_, bytes, count);
+  if (compressionLevel_ == 0) {
+    stored_.Write(bytes, count, [this](const void* block, std::size_t length) { WriteBytesToFile(block, length); });
+    return *this;
+  }
   const auto* next = static_cast<const Bytef*>(bytes);
   while (count > 0) {
     const std::size_t piece = std::min(count, kMaxStreamChunk);
@@ -204,16 +207,19 @@ EntityArchive& EntityArchiveFile::WriteBytes(const void* bytes, std::size_t coun
 
 std::int64_t EntityArchiveFile::FinishRecordStream() {
   z_stream& stream = *streams_.back();
-  stream.next_in = nullptr;
-  stream.avail_in = 0;
-  WriteCompressed(Z_FINISH);
+  if (compressionLevel_ == 0) {
+    stored_.Finish([this](const void* block, std::size_t length) { WriteBytesToFile(block, length); });
+  } else {
+    stream.next_in = nullptr;
+    stream.avail_in = 0;
+    WriteCompressed(Z_FINISH);
+    deflateReset(&stream);
+  }
   const unsigned char trailer[4] = {static_cast<unsigned char>(recordAdler_ >> 24),
                                     static_cast<unsigned char>(recordAdler_ >> 16),
                                     static_cast<unsigned char>(recordAdler_ >> 8), static_cast<unsigned char>(recordAdler_)};
   WriteBytesToFile(trailer, sizeof trailer);
-  const auto storedLength = static_cast<std::int64_t>(2 + stream.total_out + sizeof trailer);
-  deflateReset(&stream);
-  return storedLength;
+  return output_.Position() - recordStart_;
 }
 
 bool EntityArchiveFile::WriteHeader() {
@@ -298,8 +304,10 @@ bool EntityArchiveFile::WriteEntityRecord(CEntityKey key, std::int32_t index) {
   try {
     const std::uint16_t header = ZlibHeader(compressionLevel_);
     const unsigned char frame[2] = {static_cast<unsigned char>(header >> 8), static_cast<unsigned char>(header)};
+    recordStart_ = output_.Position();
     WriteBytesToFile(frame, sizeof frame);
     recordAdler_ = 1;
+    stored_.Reset();
     compressing_ = true;
     WriteInt(index).WriteInt(typeNumber);
     entity->Write(*this);
