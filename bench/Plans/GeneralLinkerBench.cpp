@@ -7,11 +7,11 @@
 
 #include <chrono>
 #include <cmath>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <vector>
 
+#include "BenchDatabase.h"
 #include "Database/EntityDatabase.h"
 #include "Database/TessBoundaryCollection.h"
 #include "Database/TessCollection.h"
@@ -37,14 +37,6 @@ constexpr int kPerRow = 10;
 constexpr float kRowStep = 0.5f;
 constexpr float kWidth = 30.0f;
 
-CEntityDatabaseOptions QuietOptions() {
-  CEntityDatabaseOptions options;
-  options.timing.archiverPeriod = std::chrono::hours(1);
-  options.timing.pagerTick = std::chrono::hours(1);
-  options.pageFileFolder = std::filesystem::temp_directory_path().string();
-  return options;
-}
-
 CEntityKey Create(CEntityDatabase& db, std::int32_t type) {
   CEntityKey key;
   if (!db.CreateEntity(type, key)) ThrowAtSourceLocation("bench\\GeneralLinkerBench", __LINE__, 8017);
@@ -54,6 +46,20 @@ CEntityKey Create(CEntityDatabase& db, std::int32_t type) {
 void Set(CEntityDatabase& db, CEntityKey plan, std::int32_t id, const char16_t* text) {
   CEntityHolderW<CPlanBase> p(&db, plan, true);
   p->SetDefaultExpression(id, text);
+}
+
+// A plan of the type whose output is a new collection of the type holding the member.
+CEntityKey PlanWithOutput(CEntityDatabase& db, std::int32_t type, std::int32_t output, std::int32_t collectionType,
+                          CEntityKey member) {
+  CEntityKey collection;
+  {
+    CEntityHolderW<CEntityCollection> c(&db, collection, collectionType);
+    c->Add(member);
+  }
+  const CEntityKey plan = Create(db, type);
+  CEntityHolderW<CPlanBase> p(&db, plan, true);
+  p->AddExistingOutput(output, collection);
+  return plan;
 }
 
 // A flat plate at z = 0 under the rows, as a tessellation plan's output.
@@ -76,15 +82,7 @@ CEntityKey PlateSurfaces(CEntityDatabase& db, float height) {
     }
     s->RecomputeBoxes();
   }
-  CEntityKey collection;
-  {
-    CEntityHolderW<CEntityCollection> c(&db, collection, CollectionType::Surface);
-    c->Add(surface);
-  }
-  const CEntityKey plan = Create(db, 5156);
-  CEntityHolderW<CPlanBase> p(&db, plan, true);
-  p->AddExistingOutput(6810, collection);
-  return plan;
+  return PlanWithOutput(db, 5156, 6810, CollectionType::Surface, surface);
 }
 
 // A bounding-box plan whose boundary is the rectangle around the rows.
@@ -92,16 +90,7 @@ CEntityKey Boundaries(CEntityDatabase& db, float height) {
   CBox3f box;
   box.AddPoint(CVector3f(-5.0f, -5.0f, 0.0f));
   box.AddPoint(CVector3f(kWidth + 5.0f, height + 5.0f, 0.0f));
-  const CEntityKey rectangle = BoundaryFromBox(&db, box, false);
-  CEntityKey collection;
-  {
-    CEntityHolderW<CTessBoundaryCollection> c(&db, collection, CollectionType::Boundary);
-    c->Add(rectangle);
-  }
-  const CEntityKey plan = Create(db, 5157);
-  CEntityHolderW<CPlanBase> p(&db, plan, true);
-  p->AddExistingOutput(6980, collection);
-  return plan;
+  return PlanWithOutput(db, 5157, 6980, CollectionType::Boundary, BoundaryFromBox(&db, box, false));
 }
 
 // Raster rows of ten passes each (one toolpath per row), their adjacency row after row.
