@@ -3,13 +3,12 @@
 // as the surface plan's tessellation, its square outline as the constraint boundaries (walked through their
 // frags' own tool box), and the plan with its passes output and the values a benchmark sets.
 
-#include <chrono>
 #include <cmath>
-#include <filesystem>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "BenchDatabase.h"
 #include "Database/CollectionMemberServices.h"
 #include "Database/EntityDatabase.h"
 #include "Database/EntityFactory.h"
@@ -59,7 +58,7 @@ class TerrainPlans {
 public:
   static constexpr std::int32_t kInputPlanType = 5212;
 
-  TerrainPlans() : database_(Options()) {
+  TerrainPlans() : database_(QuietOptions()) {
     RegisterPlanFramework();
     InstallSystemFunctionNatives();
     RegisterMachiningBaseClasses();
@@ -105,13 +104,6 @@ public:
   CBox3f boundaryBox;
 
 private:
-  static CEntityDatabaseOptions Options() {
-    CEntityDatabaseOptions options;
-    options.timing.archiverPeriod = std::chrono::hours(1);
-    options.timing.pagerTick = std::chrono::hours(1);
-    options.pageFileFolder = std::filesystem::temp_directory_path().string();
-    return options;
-  }
   template <class Change>
   void Edit(const CEntityKey& key, Change change) {
     CEntityBase* entity = database_.AcquireEntity(key, AccessMode::Write, true);
