@@ -28,6 +28,16 @@ struct CGridCView {
   std::int32_t wordCount = 0;
 
   CGridCView() = default;
+  // A copy without words points at none, whatever the source pointer held.
+  CGridCView(const CGridCView& o)
+      : tag(o.tag), first(o.first), count(o.count), closed(o.closed), contiguous(o.contiguous),
+        words(o.wordCount != 0 ? o.words : nullptr), wordCount(o.wordCount) {}
+  CGridCView& operator=(const CGridCView& o) {
+    tag = o.tag, first = o.first, count = o.count, closed = o.closed, contiguous = o.contiguous;
+    words = o.wordCount != 0 ? o.words : nullptr;
+    wordCount = o.wordCount;
+    return *this;
+  }
   template <class Polyline>
   explicit CGridCView(const Polyline& p)
       : tag(p.tag), first(p.first), count(p.count), closed(p.closed), contiguous(p.contiguous),
