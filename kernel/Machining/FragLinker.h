@@ -144,6 +144,9 @@ public:
 
   // The movement every lead and link of a chain start, chain end and pair link is planned in.
   std::unique_ptr<CLinkMovementConnect> LeadMovement(const LinkRecord& record) const;
+  // The movement of the plain surface line and the horizontal leads: the plan's clearances, fixed values for
+  // the rest.
+  std::unique_ptr<CLinkMovementConnect> SurfaceLineMovement(const LinkRecord& record) const;
   // A plan-cutter movement of a blank kind-1 record for height searches from startHeight.
   std::unique_ptr<CLinkMovementConnect> PlanCutterProbe(double startHeight, const LinkLevelSet* levels) const;
 
@@ -183,6 +186,18 @@ public:
                              bool& side);
   bool HorizontalLeadOutCentre(EvaToolpathFrag& frag, double& radius, CVector2d& centre, bool& side,
                                bool& checkNeeded);
+  // The lead-out arc from P around C to T (the tangent point seen from D), shortening the fragment's end by
+  // the trim step while it gouges and trimming is allowed; true when a lead arc was found.
+  bool FitHorizontalLeadArc(EvaToolpathFrag& frag, CVector2d& P, double& z0, double& target, double slope,
+                            CVector2d& C, double r, CVector2d& T, bool side, bool exact, const CVector2d& D,
+                            bool& gouge, double& trim, bool rising);
+  // The lead-in descending on its circle (C, L) from I at height M to W at height z over n whole turns and a
+  // part turn, shortening the fragment's start while it gouges and trimming is allowed.
+  bool FitHorizontalLeadLine(EvaToolpathFrag& frag, CVector2d& W, double& M, double& z, int& n, CVector2d& C,
+                             double L, CVector3d& I, double slope, bool side, const CVector2d& X, bool& gouge,
+                             double& trim, bool rising);
+  // How far one fitting step shortens a fragment: 0 when it may not be trimmed.
+  double HorizontalLeadTrimStep(const EvaToolpathFrag& frag) const;
   // The horizontal lead-out of A and lead-in of B on their lead circles, each closed by a vertical lead arc;
   // true when no lead toolpath was stored for the sides asked for.
   bool BuildLeads(HorizontalLeadRequest& request);

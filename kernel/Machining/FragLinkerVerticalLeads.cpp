@@ -107,16 +107,11 @@ double FragLinker::BuildVerticalLeadIn(EvaToolpathFrag& frag, const LinkRecord& 
 }
 
 void FragLinker::AppendSurfaceLine(ToolpathBuilder& builder, const CVector3d& S, const CVector3d& E) {
-  const LinkParameters& link = evaluator->link;
-  static const CInterval kNoWander(-1.0, -1.0);
-  CLinkMovementConnect m(evaluator, GetLinkToolBoxSet(), &stepCriteria, toolThicknessZ, linkClearance,
-                         MovementRecordOf(LinkRecord(1)), link.clearSurfaceWithin, link.minArcAngle, false, -1.0, 0.01,
-                         0.0, -1.0, 0.0, false, -1.0, &kNoWander, -1.0);
-  m.SetToolpathLevels(this);
-  m.Build(S, E, false);
-  if (m.Begin() == m.End()) return;
-  builder.AddPoint(m.Begin()->Position(), true, 25, true);
-  AppendLinkPieces(builder, m, m.Begin(), m.Last());
+  auto m = SurfaceLineMovement(LinkRecord(1));
+  m->Build(S, E, false);
+  if (m->Begin() == m->End()) return;
+  builder.AddPoint(m->Begin()->Position(), true, 25, true);
+  AppendLinkPieces(builder, *m, m->Begin(), m->Last());
   builder.EndProfile();
 }
 

@@ -33,6 +33,7 @@ struct LinkCase {
   int trimmingStyle;
   bool lowClearance;  // LinkZClearance and LinkSafeZ below the part's top
   bool everyPassAChain = false;  // a Z clearance before every pass, as a tiny MaxCuttingDist asks
+  double horizontalRadius = 0.0;  // HorizontalLeadInRadius and HorizontalLeadOutRadius
 };
 
 const LinkCase kCases[] = {
@@ -43,6 +44,9 @@ const LinkCase kCases[] = {
     {"raster, retract links, low rapid heights", Passes::Raster, 1, 2, true},
     {"raster, one pass per chain", Passes::Raster, 0, 1, false, true},
     {"raster, one pass per chain, low rapid heights", Passes::Raster, 0, 1, true, true},
+    {"raster, horizontal leads, curl links", Passes::Raster, 0, 1, false, false, 3.0},
+    {"raster, horizontal leads, retract links, one pass per chain", Passes::Raster, 1, 1, false, true, 3.0},
+    {"loops, horizontal leads, retract links", Passes::Loops, 1, 0, false, false, 2.0},
     {"loops, curl links, trimming style 2", Passes::Loops, 0, 2, false},
     {"loops, retract links, low rapid heights", Passes::Loops, 1, 1, true},
     {"pencil, curl links, trimming style 1", Passes::Pencil, 0, 1, false},
@@ -112,6 +116,7 @@ LinkParameters Parameters(const LinkCase& c) {
   p.liftAngle = 10.0 * M_PI / 180.0;
   p.maxRampAngle = 10.0 * M_PI / 180.0;
   p.surfaceRampMaxDeviation = 0.1;
+  p.horizontalLeadInRadius = p.horizontalLeadOutRadius = c.horizontalRadius;
   return p;
 }
 
@@ -189,6 +194,7 @@ TEST_F(LinkedPasses, LinkedPassSetsKeepOrderJoinUpAndNeverGouge) {
       std::string types;
       std::vector<int> passesSeen;
       CVector3d previousEnd;
+      int planarArcs = 0;
       std::vector<std::size_t> chainStarts = {0};
       for (const std::size_t end : host.batchEnds) chainStarts.push_back(end);
       auto checkPoint = [&](const CVector3d& q, const std::string& where) {
@@ -235,13 +241,20 @@ TEST_F(LinkedPasses, LinkedPassSetsKeepOrderJoinUpAndNeverGouge) {
           }
         } else {
           std::vector<CVector3d> points;
-          for (const FragMove& m : linker_testing::FragMoves(*frag)) linker_testing::SampleFragMove(m, 0.05, points);
+          for (const FragMove& m : linker_testing::FragMoves(*frag)) {
+            linker_testing::SampleFragMove(m, 0.05, points);
+            if (m.planarArc) ++planarArcs;
+          }
           for (const CVector3d& q : points) {
             if (!checkPoint(q, where)) break;
           }
         }
         previousEnd = f.GetEndPoint();
         if (caseFailed()) break;
+      }
+      // Horizontal leads turn off the passes on their lead circles.
+      if (c.horizontalRadius > 0.0) {
+        EXPECT_GT(planarArcs, 0) << types;
       }
       std::vector<int> expected(static_cast<std::size_t>(frags.GetCount()));
       for (int i = 0; i < frags.GetCount(); ++i) expected[std::size_t(i)] = i;
