@@ -14,6 +14,7 @@
 #include "Plans/EvaBoundariesPlan.h"
 #include "Plans/EvaSurfaceTessellationPlan.h"
 #include "Plans/GeneralLinkerEvaluator.h"
+#include "Plans/GridPassesPlan.h"
 #include "Plans/GridPassesPlanEntities.h"
 #include "SystemFunctions/SystemFunctionNatives.h"
 #include "Tessellation/DrawingCollections.h"
@@ -42,7 +43,7 @@ void RegisterKernelClasses() {
     InstallTessMemberServices();
     InstallToolpathMemberServices();
     RegisterPlanFramework();
-    RegisterGridPassesPlanEntities();
+    RegisterGridPassesPlans();
     RegisterDatabasePlans();
     // The plans that main macros create from their loader plan onwards.
     RegisterDetectTopSurfacesPlan();

@@ -204,9 +204,12 @@ CEntityKey CreateTransformedFrag(CEntityDatabase* database, CEntityKey sourceFra
   }
   database->MarkEntityChanged(toolpathKey);
   const CTypedDtbObjectPtrR<CTessToolpath> toolpath(database, toolpathKey, true);
+  // A copy that returns to its start is closed: like any closed frag it runs once round from its first move.
+  const bool closed = EndsAtStart(*toolpath.get());
+  const CToolpathFragEnd first = GetFirstPosition(*toolpath.get()).end;
+  const CToolpathFragEnd last = closed ? first : GetLastPosition(*toolpath.get()).end;
   return MakeFrag(database, [&](CToolpathFrag& made) {
     made.sourceKey = toolpathKey;
-    made.Fill(*toolpath.get(), 0, true, GetFirstPosition(*toolpath.get()).end, true,
-              GetLastPosition(*toolpath.get()).end, EndsAtStart(*toolpath.get()), false, false);
+    made.Fill(*toolpath.get(), 0, true, first, true, last, closed, false, closed);
   });
 }

@@ -196,4 +196,38 @@ inline std::vector<Triangle> Soup(int count, float size, unsigned seed) {
   return triangles;
 }
 
+// The distance from p to the closed triangle: to its plane when p projects inside, else to the nearest edge.
+inline double DistanceToTriangle(const CVector3d& p, const Triangle& t) {
+  const CVector3d a = D(t.p[0]), b = D(t.p[1]), c = D(t.p[2]);
+  auto segment = [&](const CVector3d& s, const CVector3d& e) {
+    const CVector3d d = e - s;
+    const double dd = d.Dot(d);
+    const double u = dd == 0.0 ? 0.0 : std::clamp((p - s).Dot(d) / dd, 0.0, 1.0);
+    const CVector3d q = s + d * u - p;
+    return std::sqrt(q.Dot(q));
+  };
+  double best = std::min({segment(a, b), segment(b, c), segment(c, a)});
+  const CVector3d u = b - a, v = c - a;
+  const CVector3d n(u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x);
+  const double nn = n.Dot(n);
+  if (nn == 0.0) return best;
+  // Barycentric coordinates of the projection of p, from the areas of the sub-triangles.
+  const CVector3d w = p - a;
+  auto cross = [](const CVector3d& l, const CVector3d& r) {
+    return CVector3d(l.y * r.z - l.z * r.y, l.z * r.x - l.x * r.z, l.x * r.y - l.y * r.x);
+  };
+  const double beta = cross(w, v).Dot(n) / nn, gamma = cross(u, w).Dot(n) / nn;
+  if (beta >= 0.0 && gamma >= 0.0 && beta + gamma <= 1.0) best = std::min(best, std::fabs(w.Dot(n)) / std::sqrt(nn));
+  return best;
+}
+
+// How deep a ball of radius R with its tip at p reaches into the triangles, measured along the surface normal:
+// R less the distance from its centre to the nearest triangle; not positive when the ball is clear.
+inline double BallPenetration(double R, const CVector3d& p, const std::vector<Triangle>& triangles) {
+  const CVector3d centre(p.x, p.y, p.z + R);
+  double nearest = INFINITY;
+  for (const Triangle& t : triangles) nearest = std::min(nearest, DistanceToTriangle(centre, t));
+  return R - nearest;
+}
+
 }  // namespace drop_oracle

@@ -197,3 +197,29 @@ TEST_F(TransformedFrag, AreaToolpathsBecomeMillToolpaths) {
   EXPECT_FALSE(frag->closed);
   EXPECT_EQ(Moves(made).size(), 3u);
 }
+
+TEST_F(TransformedFrag, AClosedFragStaysClosedWithAllItsMoves) {
+  const CEntityKey toolpath = MakeToolpath({{{V(0, 0, 1), V(4, 0, 1), V(4, 4, 1), V(0, 4, 1), V(0, 0, 1)}, true}});
+  const EntityList frags = CutIntoFrags(toolpath);
+  ASSERT_EQ(frags.GetCount(), 1);
+  ASSERT_TRUE(Frag(frags[0])->closed);
+  const CQuaternion quarter(CRotationAngles(0, 0, 3.14159265358979323846 / 2));
+  const CEntityKey made = CreateTransformedFrag(Db(), frags[0], Plane(), 0.01, 0.01, &quarter, nullptr);
+  ASSERT_FALSE(made.IsNull());
+  const auto frag = Frag(made);
+  EXPECT_TRUE(frag->closed);
+  {
+    const CTypedDtbObjectPtrR<CTessToolpath> copy(Db(), frag->sourceKey, true);
+    ASSERT_EQ(copy->polylines.size(), 1u);
+    EXPECT_TRUE(copy->polylines[0].closed);
+    EXPECT_EQ(copy->points.Count(), 4);
+  }
+  const std::vector<std::pair<CVector3d, CVector3d>> expected = {
+      {{0, 0, 1}, {0, 4, 1}}, {{0, 4, 1}, {-4, 4, 1}}, {{-4, 4, 1}, {-4, 0, 1}}, {{-4, 0, 1}, {0, 0, 1}}};
+  const auto moves = Moves(made);
+  ASSERT_EQ(moves.size(), expected.size());
+  for (std::size_t i = 0; i < moves.size(); ++i) {
+    EXPECT_LT(Distance(moves[i].first, expected[i].first), 1e-6);
+    EXPECT_LT(Distance(moves[i].second, expected[i].second), 1e-6);
+  }
+}
