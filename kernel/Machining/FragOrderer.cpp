@@ -44,7 +44,14 @@ void AddKeys(EntityList& out, const EntityList& in) {
     out.MutableElements() = std::move(merged);
     return;
   }
-  for (CEntityKey k : in) out.InsertSorted(k);
+  // Merged as a whole: inserting one by one moves the list's tail for every key.
+  std::vector<CEntityKey> keys(in.begin(), in.end());
+  std::sort(keys.begin(), keys.end());
+  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+  std::vector<CEntityKey> merged;
+  merged.reserve(static_cast<std::size_t>(out.GetCount()) + keys.size());
+  std::set_union(out.begin(), out.end(), keys.begin(), keys.end(), std::back_inserter(merged));
+  out.MutableElements() = std::move(merged);
 }
 
 // Levels ---------------------------------------------------------------------------------------------------
