@@ -167,15 +167,13 @@ void FragOrderer::PrerequisiteClosure(CEntityKey p, EntityList& out, int* levels
   AddKeys(out, found);
   if (Levels.HasLevels()) {
     EntityList x(true);
-    if (Levels.AdvancePast(p, x)) {
-      // Every level from the current one up; a caller that can test levels takes the first one instead.
-      if (levelsFrom) {
-        *levelsFrom = Levels.current;
-      } else {
-        for (std::size_t l = static_cast<std::size_t>(Levels.current) + 1; l < Levels.levels.size(); ++l)
-          AddKeys(x, Levels.levels[l]);
-        AddKeys(out, x);
-      }
+    // Every level from the current one up; a caller that can test levels takes the first one instead.
+    if (levelsFrom) {
+      if (Levels.Advance(p)) *levelsFrom = Levels.current;
+    } else if (Levels.AdvancePast(p, x)) {
+      for (std::size_t l = static_cast<std::size_t>(Levels.current) + 1; l < Levels.levels.size(); ++l)
+        AddKeys(x, Levels.levels[l]);
+      AddKeys(out, x);
     }
   }
   const int kind = options_.passesKind;

@@ -67,7 +67,6 @@ void FragLevels::Build(const std::vector<std::pair<double, CEntityKey>>& heights
     levelOf.emplace(pairs[i].second, static_cast<int>(levels.size()) - 1);
   }
   current = -1;
-  currentKeys.Clear();
 }
 
 int FragLevels::LevelOf(CEntityKey p) const {
@@ -75,16 +74,17 @@ int FragLevels::LevelOf(CEntityKey p) const {
   return it == levelOf.end() ? -1 : it->second;
 }
 
-bool FragLevels::AdvancePast(CEntityKey p, EntityList& out) {
+bool FragLevels::Advance(CEntityKey p) {
   const int level = LevelOf(p);
-  if (current > 0 && level == current - 1) {
-    AddKeys(out, levels[static_cast<std::size_t>(current)]);
-    return true;
-  }
+  if (current > 0 && level == current - 1) return true;
   if (level < 0 || level + 1 >= static_cast<int>(levels.size())) return false;
   current = level + 1;
-  currentKeys = levels[static_cast<std::size_t>(current)];
-  AddKeys(out, currentKeys);
+  return true;
+}
+
+bool FragLevels::AdvancePast(CEntityKey p, EntityList& out) {
+  if (!Advance(p)) return false;
+  AddKeys(out, levels[static_cast<std::size_t>(current)]);
   return true;
 }
 

@@ -37,13 +37,14 @@ public:
   void Build(const std::vector<std::pair<double, CEntityKey>>& heightsAndKeys);
   // True when p waits for the levels above its own; the keys of the level just above p's go to out.
   bool AdvancePast(CEntityKey p, EntityList& out);
+  // As AdvancePast without listing the keys.
+  bool Advance(CEntityKey p);
   bool HasLevels() const { return !levels.empty(); }
   // The level holding p; -1 for none.
   int LevelOf(CEntityKey p) const;
 
   std::vector<EntityList> levels;
   int current = -1;
-  EntityList currentKeys{false};
   std::unordered_map<CEntityKey, int> levelOf;
 };
 
