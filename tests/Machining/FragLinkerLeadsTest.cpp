@@ -250,4 +250,40 @@ TEST_F(LinkerLeads, CoreRoughingExtensionsDropTheirGougingPieces) {
   }
 }
 
+// From one fragment to another the written toolpaths run on from each other: the from-fragment first, its
+// lead-out, the link (a retract, or a curl that stays down), the lead-in ending on the to-fragment's start,
+// all above the part.
+TEST_F(LinkerLeads, LeadOutLinkLeadInJoinsTheFragmentsAboveThePart) {
+  for (const bool retract : {false, true}) {
+    FragLinker& l = Make(link_testing::Hemisphere(), LinkPassKind::Raster, [&](LinkParameters& p) {
+      p.retractStyleNonZero = retract;
+      if (retract) p.smoothingRadius = 0.0;
+    });
+    const CEntityKey a = Frag({{2, 20}, {6, 20}}), b = Frag({{34, 20}, {38, 20}});
+    EntityList ordered(false);
+    ordered.Append(a);
+    ordered.Append(b);
+    l.Run(ordered, nullptr);
+    EntityList result(false);
+    l.BuildLeadOutLinkLeadIn(result, a, Evaluator(a)->Frag().GetEndEnd(), b, Evaluator(b)->Frag().GetStartEnd(), 0.0,
+                             LinkRecord(2), true, progress);
+    ASSERT_GE(result.GetCount(), 3) << retract;
+    EXPECT_EQ(result[0], a);
+    CVector3d end = Evaluator(a)->Frag().GetEndPoint();
+    for (int i = 1; i < result.GetCount(); ++i) {
+      if (result[i].IsNull()) continue;
+      auto frag = Evaluator(result[i]);
+      EXPECT_LT(Distance(frag->Frag().GetStartPoint(), end), 1e-4) << retract << " toolpath " << i;
+      std::vector<CVector3d> points;
+      for (const FragMove& m : linker_testing::FragMoves(*frag)) linker_testing::SampleFragMove(m, 0.05, points);
+      for (const CVector3d& q : points) {
+        ASSERT_GE(q.z, part->PlanHeight(q.x, q.y) - part->Criteria().machTolerance - 0.02 - 1e-4)
+            << retract << " toolpath " << i << " at " << q.x << ", " << q.y;
+      }
+      end = frag->Frag().GetEndPoint();
+    }
+    EXPECT_LT(Distance(end, Evaluator(b)->Frag().GetStartPoint()), 1e-4) << retract;
+  }
+}
+
 }  // namespace
