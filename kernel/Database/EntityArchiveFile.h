@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Database/ArchiveOutputBuffer.h"
+#include "Database/ArchiveStoredRecord.h"
 #include "Database/EntityArchive.h"
 #include "Database/EntityArchiveFileProperties.h"
 #include "Runtime/ArchiveCrc.h"
@@ -127,6 +128,11 @@ private:
   bool compressing_ = false;
   int compressionLevel_ = 0;
   std::vector<std::unique_ptr<z_stream_s>> streams_;
+  // Writer: the Adler-32 sum of the record being written, which ends its zlib frame.
+  std::uint32_t recordAdler_ = 1;
+  std::int64_t recordStart_ = 0;
+  // Writer at level 0: the stored blocks, made without zlib.
+  ArchiveStoredRecord stored_;
   std::unique_ptr<EntityArchiveFileProperties> properties_;
   std::map<std::int32_t, CEntityKey> loaded_;
   // Indexes that loaded records referred to.

@@ -6,11 +6,16 @@
 
 #include "Database/EntityDatabase.h"
 #include "Database/TessBoundaryCollection.h"
+#include "Database/TessCollection.h"
 #include "Machining/EvaToolpathFrag.h"
+#include "Machining/FragAdjacency.h"
 #include "Machining/FragAdjacencyTree.h"
 #include "Machining/FragCreation.h"
+#include "Machining/FragLinker.h"
+#include "Machining/FragOrderer.h"
 #include "Machining/FragPreOrder.h"
 #include "Machining/FragRefurbisher.h"
+#include "Machining/ToolBoxFragSets.h"
 #include "Machining/ToolpathFrag.h"
 #include "Plans/MachiningPlanGroups.h"
 #include "Plans/PlanEvaluatorTable.h"
@@ -28,6 +33,12 @@ constexpr std::int32_t MachiningPassesIn = 7088;
 constexpr std::int32_t SourcePlan = 6841;
 constexpr std::int32_t InaccessiblePasses = 7296;
 constexpr std::int32_t Toolpath = 6960;
+constexpr std::int32_t Surfaces = 6831;
+constexpr std::int32_t Tessellations = 6810;
+constexpr std::int32_t Stepdown = 6874;
+constexpr std::int32_t MaxCuttingDist = 7338;
+constexpr std::int32_t EnableMaxCuttingDist = 7339;
+constexpr std::int32_t ClusterEnablePreOrder = 7398;
 }  // namespace id
 
 constexpr std::int32_t kAxiallyOffsetPasses = 5179;
@@ -41,6 +52,11 @@ constexpr int kBuildBoxSet = 39000;
 constexpr int kLink = 39029;
 constexpr int kShaftProfile = 39035;
 constexpr int kTotalLengthMessage = 39064;
+constexpr int kSpoolFrag = 39030;
+constexpr int kZClearance = 39033;
+constexpr int kClusters = 39043;
+constexpr int kSetUpOrderer = 39060;
+constexpr int kOrderNext = 39063;
 
 CProgressScope Stage(CProgressScope& parent, int text, float end) { return CProgressScope::ConstructStage(parent, text, end); }
 
@@ -80,6 +96,38 @@ EvaGeneralLinkerPlan::EvaGeneralLinkerPlan(CEntityDatabase* database, const CEnt
   clearanceCutter_ = CCutterShape::ConstructOffset(cutter, 0.0, axial, holderThickness_);
   noOffset_ = axial == 0.0;
   toolDiffers = ToolDiffersFromRootPlan(RootPassesPlan(GetDatabase(), passesPlan_));
+  LoadLinkerParameters();
+  // The linker keeps a reference to this holder; the machining box set is built into the same model later.
+  if (model) modelShared_ = std::shared_ptr<EvaBoxSet>(model.get(), [](EvaBoxSet*) {});
+  linker_ = std::make_unique<FragLinker>(this, GetDatabase(), modelShared_, *stepCriteria);
+}
+
+void EvaGeneralLinkerPlan::LoadLinkerParameters() {
+  surfacesPlan_ = ReadPlanKey(id::Surfaces);
+  linker.linkZClearance = ReadReal(6756);
+  linker.linkSafeZ = safeZ_;
+  linker.toolThicknessZ = ReadReal(7456);
+  linker.thinCurveTolerance = ReadReal(6864);
+  linker.thinAngleTolerance = ReadReal(6867);
+  linker.toolARotation = ReadReal(6833);
+  linker.toolBRotation = ReadReal(6834);
+  linker.toolCRotation = ReadReal(7427);
+  linker.linkTrimmingStyle = ReadInt(6940);
+  // Parameters of the profile and later link kinds that not every linking plan declares keep their plain
+  // defaults.
+  GetParameter(7401, linker.profileLinkAllowOvershoot);
+  GetParameter(6801, linker.minProfileDiameter);
+  GetParameter(7402, linker.linkRampDownToPasses);
+  GetParameter(7432, linker.startFromHomePoint);
+  GetParameter(7431, linker.returnToHomePoint);
+  GetParameter(7391, linker.homePoint.x);
+  GetParameter(7392, linker.homePoint.y);
+  GetParameter(7393, linker.homePoint.z);
+  GetParameter(7419, linker.surfaceRampMaxVerticalChange);
+  if (!passesPlan_.IsNull()) {
+    EvaPlan passes(GetDatabase(), passesPlan_, Depth() + 1);
+    passes.GetParameter(id::Stepdown, linker.passesStepdown);
+  }
 }
 
 EvaGeneralLinkerPlan::~EvaGeneralLinkerPlan() = default;
@@ -269,16 +317,30 @@ CVector3d EvaGeneralLinkerPlan::OrdererStartPoint() const {
   return orientation_.InverseRotate(CVector3d{current_.x, current_.y, safeZ_});
 }
 
-void EvaGeneralLinkerPlan::AddInaccessiblePass(const CEntityKey& pass) {
+void EvaGeneralLinkerPlan::AddInaccessiblePass(CEntityKey pass) {
   AddKeyToOutputCollection(id::InaccessiblePasses, pass);
 }
 
-CVector2d EvaGeneralLinkerPlan::NearestExtensionBoundaryPoint(const CVector2d&) {
+CVector2d EvaGeneralLinkerPlan::NearestExtensionBoundaryPoint(const CVector2d&) const {
   AbortUnavailable(u"EvaGeneralLinkerPlan::NearestExtensionBoundaryPoint", u"the core roughing extension boundaries");
 }
 
-bool EvaGeneralLinkerPlan::IsNearTrimBoundary(const CVector2d&) {
+bool EvaGeneralLinkerPlan::IsNearTrimBoundary(const CVector2d&) const {
   AbortUnavailable(u"EvaGeneralLinkerPlan::IsNearTrimBoundary", u"the core roughing extension boundaries");
+}
+
+double EvaGeneralLinkerPlan::SurfacesTopZ(const CRotationAngles& rotation) const {
+  CEntityKey tessellations;
+  if (!surfacesPlan_.IsNull()) {
+    CEntityHolderR<CPlanBase> plan(GetDatabase(), surfacesPlan_, true);
+    tessellations = plan->GetOutputKey(id::Tessellations);
+  }
+  const CTypedDtbObjectPtrR<CTessCollection> surfaces(GetDatabase(), tessellations, true);
+  return surfaces->GetBoxInFrame(rotation.a, rotation.b, rotation.c).zmax;
+}
+
+void EvaGeneralLinkerPlan::TrimPassesToBoundaries(const EntityList& keys, CProgressScope& progress) {
+  EvaMachiningBasePlan::TrimPassesToBoundaries(keys, progress);
 }
 
 CCutterLocation EvaGeneralLinkerPlan::DropPlanCutter(const CCutterLocation& from) const {
@@ -311,8 +373,28 @@ bool EvaGeneralLinkerPlan::Execute(CPlanProgress* progress) {
     else
       OrderStage(stage);
   }
+  BuildLinkBoxSet(run);
+  {
+    CProgressScope stage = Stage(run, kLink, 0.95f);
+    LinkStage(stage);
+  }
+  bool shaftProfile = false;
+  GetParameter(7327, shaftProfile);
+  if (shaftProfile && !frags_.IsEmpty()) {
+    CProgressScope stage = Stage(run, kShaftProfile, 1.0f);
+    ComputeShaftProfile(stage);
+  }
+  return true;
+}
+
+void EvaGeneralLinkerPlan::BuildLinkBoxSet(CProgressScope& run) {
   // The link box: over the model when the passes may lie outside their own box, else over the passes.
   CBox3f box;
+  if (!passesCollection_.IsNull()) {
+    CEntityHolderR<CMachiningPassesCollection> collection(GetDatabase(), passesCollection_, true);
+    if (!collection->Box().IsEmpty()) box.AddBox(collection->Box());
+  }
+  // Refurbished frags may reach past the collection's box.
   for (const CEntityKey& frag : frags_) {
     CEntityHolderR<CToolpathFrag> holder(GetDatabase(), frag, true);
     box.AddBox(holder->box);
@@ -334,17 +416,6 @@ bool EvaGeneralLinkerPlan::Execute(CPlanProgress* progress) {
     BuildMachiningBoxSet(box, margin, stage);
     if (model) drops_.emplace(GetDatabase(), *model, cutter, holderThickness_, link);
   }
-  {
-    CProgressScope stage = Stage(run, kLink, 0.95f);
-    LinkStage(stage);
-  }
-  bool shaftProfile = false;
-  GetParameter(7327, shaftProfile);
-  if (shaftProfile && !frags_.IsEmpty()) {
-    CProgressScope stage = Stage(run, kShaftProfile, 1.0f);
-    ComputeShaftProfile(stage);
-  }
-  return true;
 }
 
 void EvaGeneralLinkerPlan::SetupStage(CProgressScope& stage) {
@@ -414,13 +485,84 @@ void EvaGeneralLinkerPlan::RefurbishStage(CProgressScope& stage) {
 
 void EvaGeneralLinkerPlan::OrderStage(CProgressScope& stage) {
   current_ = {stageOptions_.LinkStartX, stageOptions_.LinkStartY};
+  linkEntries_.clear();
   if (frags_.IsEmpty()) {
     linkEntries_.assign(1, FragLinkEntry(FragLinkKind::Retract));
     stage.SetProgress(1.0f);
     return;
   }
-  if (ReadBool(7398)) AbortUnavailable(u"EvaGeneralLinkerPlan::BuildClusters", u"Weave, horizontal stock model");
-  AbortUnavailable(u"FragOrderer::OrderAll", u"the frag orderer");
+  fragsBoxSet_ = CreateToolBoxFragsOfList(GetDatabase(), frags_);
+  fragsBoxSet_->elementFlag = true;
+  fragsBoxSet_->takeAllMoves = true;
+  fragsBoxSet_->BuildBoxes(GetDatabase(), false, 10.0f, 1.0f);
+
+  std::vector<FragCluster> clusters;
+  {
+    CProgressScope step = Stage(stage, kClusters, 0.1f);
+    clusters = BuildClusters(step);
+  }
+  EntityList ordered(false);
+  int orderedCount = 0;
+  const int n = static_cast<int>(clusters.size());
+  for (int i = 1; i <= n; ++i) {
+    CProgressScope step = Stage(stage, kClusters, 0.1f + 0.9f * static_cast<float>(i) / static_cast<float>(n));
+    if (!OrderClusters(clusters, orderedCount, ordered, step)) break;
+  }
+  frags_ = ordered;
+}
+
+std::vector<FragCluster> EvaGeneralLinkerPlan::BuildClusters(CProgressScope& progress) {
+  std::vector<FragCluster> clusters(1);
+  clusters[0].frags = frags_;
+  if (ReadBool(id::ClusterEnablePreOrder) && !frags_.IsEmpty())
+    AbortUnavailable(u"EvaGeneralLinkerPlan::BuildClusters", u"Weave, horizontal stock model");
+  progress.SetProgress(1.0f);
+  return clusters;
+}
+
+int EvaGeneralLinkerPlan::ChooseNextCluster(const std::vector<FragCluster>& clusters, int orderedCount) const {
+  const int left = static_cast<int>(clusters.size()) - orderedCount;
+  if (left == 1) {
+    for (std::size_t i = 0; i < clusters.size(); ++i)
+      if (!clusters[i].ordered) return static_cast<int>(i);
+  }
+  // Several clusters need the region outlines of the pre-order, which BuildClusters refuses until then.
+  return -1;
+}
+
+bool EvaGeneralLinkerPlan::OrderClusters(std::vector<FragCluster>& clusters, int& orderedCount, EntityList& ordered,
+                                         CProgressScope& progress) {
+  const int chosen = ChooseNextCluster(clusters, orderedCount);
+  if (chosen < 0) return false;
+  FragCluster& cluster = clusters[static_cast<std::size_t>(chosen)];
+  if (!adjacency_) {
+    // Passes without a fragment adjacency cannot be ordered: refused as the missing record it is.
+    const CEntityHolderR<CFragAdjacency> missing(GetDatabase(), adjacencyKey_, true);
+  }
+  std::unique_ptr<FragOrderer> orderer;
+  {
+    CProgressScope step = Stage(progress, kSetUpOrderer, 0.1f);
+    orderer = std::make_unique<FragOrderer>(*this, cluster.frags, *adjacency_, step);
+  }
+  {
+    CProgressScope step = Stage(progress, kOrderNext, 0.9f);
+    orderer->OrderAll(step);
+  }
+  cluster.ordered = true;
+  ++orderedCount;
+  for (const CEntityKey& key : orderer->Output) ordered.Append(key);
+  const std::vector<FragLinkEntry>& entries = orderer->LinkEntries;
+  if (orderedCount == static_cast<int>(clusters.size())) {
+    linkEntries_.insert(linkEntries_.end(), entries.begin(), entries.end());
+    return false;
+  }
+  if (!entries.empty()) linkEntries_.insert(linkEntries_.end(), entries.begin(), entries.end() - 1);
+  if (!orderer->Output.IsEmpty()) {
+    const CTypedDtbObjectPtrR<CToolpathFrag> last(GetDatabase(), orderer->Output[orderer->Output.GetCount() - 1], true);
+    const CVector3d end = last->GetEndPoint();
+    current_ = {end.x, end.y};
+  }
+  return true;
 }
 
 void EvaGeneralLinkerPlan::OrderDrillingFrags() {
@@ -436,19 +578,49 @@ void EvaGeneralLinkerPlan::OrderDrillingFrags() {
 }
 
 void EvaGeneralLinkerPlan::LinkStage(CProgressScope& stage) {
-  ReadReal(7338);
+  const double maxCuttingDist = ReadReal(id::MaxCuttingDist);
+  clearancesBefore_.clear();
   if (frags_.IsEmpty()) {
     stage.SetProgress(1.0f);
     return;
   }
+  std::vector<double> lengths;
+  lengths.reserve(static_cast<std::size_t>(frags_.GetCount()));
   double total = 0.0;
-  for (const CEntityKey& frag : frags_) total += EvaToolpathFrag(GetDatabase(), frag, CQuaternion(), Depth() + 1).GetLength();
+  for (const CEntityKey& frag : frags_) {
+    lengths.push_back(EvaToolpathFrag(GetDatabase(), frag, CQuaternion(), Depth() + 1).GetLength());
+    total += lengths.back();
+  }
   {
     CLogFilePtr line(1);
     line.AppendText(LoadResourceString(kTotalLengthMessage).c_str());
     line.AppendDouble(total);
   }
-  AbortUnavailable(u"FragLinker::Run", u"the fragment linker");
+  // The orderer writes one entry per frag and a closing one; anything else would link frags by wrong entries.
+  if (linkEntries_.size() != lengths.size() + 1) ThrowAtSourceLocation("Plans\\GeneralLinkerEvaluator", __LINE__, 8017);
+
+  linker_->Run(frags_, adjacency_.get());
+  const bool limited = ReadBool(id::EnableMaxCuttingDist);
+  const int n = frags_.GetCount();
+  double lastClearance = 0.0;
+  for (int i = 0; i < n; ++i) {
+    const float before = static_cast<float>(i) / static_cast<float>(n);
+    const double distance =
+        linker_->emittedLength + lengths[static_cast<std::size_t>(i)] + linker_->PendingFragLength() - lastClearance;
+    if (limited && distance > maxCuttingDist) {
+      CProgressScope step = Stage(stage, kZClearance, before);
+      linker_->FinishChain(FragLinkEntry(FragLinkKind::Retract), true, step);
+      lastClearance = linker_->emittedLength;
+      clearancesBefore_.push_back(i);
+    }
+    {
+      CProgressScope step = Stage(stage, kSpoolFrag, before);
+      linker_->AddFrag(frags_[i], linkEntries_[static_cast<std::size_t>(i)], step);
+    }
+    stage.SetProgress(static_cast<float>(i + 1) / static_cast<float>(n));
+  }
+  CProgressScope step = Stage(stage, kZClearance, 1.0f);
+  linker_->FinishChain(linkEntries_.back(), false, step);
 }
 
 void RegisterGeneralLinkerEvaluator() {

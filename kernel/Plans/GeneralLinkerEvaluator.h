@@ -2,9 +2,10 @@
 // The one evaluator of every linking plan: takes the frags of its passes plan, refurbishes them, orders them
 // cluster by cluster, links them with Z clearances after the maximum cutting distance and stores the linked
 // toolpath in the plan's Toolpath collection. The refurbish and order stages read it as their stage host, the
-// link movements as their link settings.
+// frag linker and the link movements as their linker host.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -14,14 +15,22 @@
 #include "Machining/FragLinkEntry.h"
 #include "Machining/FragStageHost.h"
 #include "Machining/LinkSettings.h"
+#include "Machining/LinkerHost.h"
 #include "Plans/MachiningBaseEvaluators.h"
 
 class EvaFragAdjacency;
+class FragLinker;
+
+// The frags of one cluster, machined together; the clusters are ordered one after another.
+struct FragCluster {
+  EntityList frags{false};
+  bool ordered = false;
+};
 
 // The pass kind of a passes plan type (0 waterline ... 13 drilling cycle, -1 any other type).
 int PassKindOfPlanType(std::int32_t planType);
 
-class EvaGeneralLinkerPlan : public EvaMachiningBasePlan, public FragStageHost, public LinkSettings {
+class EvaGeneralLinkerPlan : public EvaMachiningBasePlan, public FragStageHost, public FragLinkerHost {
 public:
   EvaGeneralLinkerPlan(CEntityDatabase* database, const CEntityKey& key, const CPlanRecord* record);
   ~EvaGeneralLinkerPlan() override;
@@ -33,20 +42,34 @@ public:
   void RefurbishStage(CProgressScope& stage);
   void OrderStage(CProgressScope& stage);
   void OrderDrillingFrags();
+  // Builds the machining box set over the passes, widened by the leads and the link cutter, up to 0.25 of `run`.
+  void BuildLinkBoxSet(CProgressScope& run);
   void LinkStage(CProgressScope& parent);
+
+  // The clusters of the frag list; one holding every frag unless the pre-order is asked for.
+  std::vector<FragCluster> BuildClusters(CProgressScope& progress);
+  // The unordered cluster to machine next from the current point; -1 when none qualifies.
+  int ChooseNextCluster(const std::vector<FragCluster>& clusters, int orderedCount) const;
+  // Orders the next cluster into `ordered`; false once the last cluster is done.
+  bool OrderClusters(std::vector<FragCluster>& clusters, int& orderedCount, EntityList& ordered,
+                     CProgressScope& progress);
 
   // (current x, current y, LinkSafeZ) turned back out of the tool orientation.
   CVector3d OrdererStartPoint() const;
+
+  // FragLinkerHost.
+  double SurfacesTopZ(const CRotationAngles& rotation) const override;
+  void TrimPassesToBoundaries(const EntityList& keys, CProgressScope& progress) override;
   // Adds a pass the linker leaves out to the InaccessiblePasses output.
-  void AddInaccessiblePass(const CEntityKey& pass);
-  CVector2d NearestExtensionBoundaryPoint(const CVector2d& point);
-  bool IsNearTrimBoundary(const CVector2d& point);
+  void AddInaccessiblePass(CEntityKey pass) override;
+  CVector2d NearestExtensionBoundaryPoint(const CVector2d& point) const override;
+  bool IsNearTrimBoundary(const CVector2d& point) const override;
 
   // FragStageHost.
   CEntityDatabase* StageDatabase() const override { return GetDatabase(); }
   const FragStageOptions& StageOptions() const override { return stageOptions_; }
   CVector3d CurrentPosition() const override { return OrdererStartPoint(); }
-  EvaToolBoxFrags* FragToolBoxSet() const override { return nullptr; }
+  EvaToolBoxFrags* FragToolBoxSet() const override { return fragsBoxSet_.get(); }
 
   // LinkSettings.
   CEntityDatabase* Database() const override { return GetDatabase(); }
@@ -58,12 +81,16 @@ public:
 
   const EntityList& Frags() const { return frags_; }
   const std::vector<FragLinkEntry>& LinkEntries() const { return linkEntries_; }
+  FragLinker& Linker() { return *linker_; }
+  // The Z clearances the link stage made before frags, by frag index.
+  const std::vector<int>& ClearancesBefore() const { return clearancesBefore_; }
   int PassKind() const { return passKind; }
   CEntityKey PassesCollection() const { return passesCollection_; }
 
 private:
   void LoadLinkSettings();
   void LoadProfileLinkSettings();
+  void LoadLinkerParameters();
   void CollectInitialFrags();
   bool IsAreaKind() const;
   bool ToolDiffersFromRootPlan(const CEntityKey& root);
@@ -73,6 +100,7 @@ private:
   EvaluatorHolder<EvaFragAdjacency> adjacency_;
   std::vector<FragLinkEntry> linkEntries_;
   CEntityKey passesPlan_;
+  CEntityKey surfacesPlan_;
   CEntityKey passesCollection_;
   CEntityKey adjacencyKey_;
   FragStageOptions stageOptions_;
@@ -88,6 +116,11 @@ private:
   CQuaternion orientation_;
   CVector2d current_{0.0, 0.0};
   std::optional<LinkSettingsOnBoxSet> drops_;
+  std::unique_ptr<EvaToolBoxFrags> fragsBoxSet_;
+  // The machining model as the linker holds it; the evaluator's holder owns it.
+  std::shared_ptr<EvaBoxSet> modelShared_;
+  std::unique_ptr<FragLinker> linker_;
+  std::vector<int> clearancesBefore_;
 };
 
 // Registers the linking evaluator for the thirteen linking plan types.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "Database/TessBoundaryCollection.h"
@@ -19,6 +20,7 @@
 #include "Machining/ToolpathMemberServices.h"
 #include "Plans/GeneralLinkerEvaluator.h"
 #include "Plans/PlanProgress.h"
+#include "MillFragFixture.h"
 #include "SurfaceModelStandIn.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
@@ -46,25 +48,7 @@ protected:
 
   // A mill toolpath through the points (closed back to the first one when `closed`), cut into its one frag.
   CEntityKey PolylineFrag(const std::vector<CVector3d>& points, bool closed = false) {
-    MsArray store;
-    GridC polyline(25);
-    for (std::size_t i = 0; i < points.size(); ++i) {
-      store.Append(ToVector3f(points[i]));
-      polyline.Append(GridVal::Make(static_cast<int>(i), 0, 0));
-    }
-    if (closed) polyline.Append(GridVal::Make(0, 0, 0));
-    polyline.closed = closed;
-    const CGridCView view = polyline.View();
-    CEntityKey key;
-    {
-      CEntityHolderW<CTessToolpath> toolpath(&db, key, ToolpathType::Mill);
-      SetToolpathGeometry(*toolpath.get(), store.View(), &view, 1, CEntityKey());
-    }
-    EntityList frags(false);
-    const CTypedDtbObjectPtrR<CTessToolpath> toolpath(&db, key, true);
-    CreateFrags(*toolpath.get(), frags, false, false);
-    EXPECT_EQ(frags.GetCount(), 1);
-    return frags[0];
+    return MillFrag(db, points, closed);
   }
   CEntityKey PassFrag(const Segment& segment) { return PolylineFrag({segment.from, segment.to}); }
 
@@ -193,6 +177,45 @@ TEST_F(GeneralLinkerEvaluatorTest, DrillingFragsGoNearestFirstWithOneEntryMore) 
     EXPECT_EQ(xs, c.xs) << CString(c.simple).ToUtf8();
     ASSERT_EQ(linker.LinkEntries().size(), holes.size() + 1);
     for (const FragLinkEntry& entry : linker.LinkEntries()) EXPECT_EQ(entry.Kind, FragLinkKind::Retract);
+  }
+}
+
+TEST_F(GeneralLinkerEvaluatorTest, OrderedRasterPassesGetOneEntryEachAndAClosingOne) {
+  // Given out of order and all cut in one direction; the pass starting nearest the tool comes first.
+  const std::vector<Segment> lines = {kLines[2], kLines[0], kLines[1]};
+  struct Case {
+    const char16_t* startY;
+    double firstY;
+  };
+  for (const Case& c : {Case{u"0", 0.0}, Case{u"25", 20.0}}) {
+    EvaGeneralLinkerPlan linker(&db, Linking(5163, Passes(5124, lines), {{6768, u"0"}, {6753, u"0"}, {6754, c.startY}}), nullptr);
+    CProgressScope silent = CProgressScope::ConstructSilent();
+    linker.SetupStage(silent);
+    linker.RefurbishStage(silent);
+    EXPECT_EQ(linker.FragToolBoxSet(), nullptr);
+    linker.OrderStage(silent);
+    ASSERT_NE(linker.FragToolBoxSet(), nullptr);
+    EXPECT_TRUE(linker.FragToolBoxSet()->built);
+    const std::vector<Segment> ordered = Ends(linker.Frags());
+    ASSERT_EQ(ordered.size(), lines.size());
+    EXPECT_EQ(ordered.front().from.y, c.firstY);
+    std::vector<double> ys;
+    for (const Segment& s : ordered) ys.push_back(s.from.y);
+    std::sort(ys.begin(), ys.end());
+    EXPECT_EQ(ys, (std::vector<double>{0, 10, 20})) << "every pass once";
+    EXPECT_EQ(linker.LinkEntries().size(), lines.size() + 1);
+  }
+}
+
+TEST_F(GeneralLinkerEvaluatorTest, ClusterPreOrderWaitsForTheWeave) {
+  EvaGeneralLinkerPlan linker(&db, Linking(5163, Passes(5124, kLines), {{7398, u"true"}}), nullptr);
+  CProgressScope silent = CProgressScope::ConstructSilent();
+  linker.SetupStage(silent);
+  try {
+    linker.OrderStage(silent);
+    ADD_FAILURE() << "the pre-order needs the weave";
+  } catch (const CException& e) {
+    EXPECT_GE(e.Text().Find(u"BuildClusters"), 0) << e.Text().ToUtf8();
   }
 }
 

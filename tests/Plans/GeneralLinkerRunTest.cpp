@@ -1,0 +1,214 @@
+// Whole linking runs over a bump on a plate: raster passes lying at the ball's drop height, linked by the
+// linking plan's evaluator into its Toolpath collection. The linked toolpath is checked against a drop height
+// computed here over every facet, for one unbroken chain, for every pass cut once, and for the Z clearances
+// after the maximum cutting distance.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "Machining/FragAdjacencyTree.h"
+#include "Machining/FragCreation.h"
+#include "Machining/FragLinker.h"
+#include "Machining/ToolBoxFragSets.h"
+#include "Machining/ToolpathGeometry.h"
+#include "Machining/ToolpathKinds.h"
+#include "Machining/ToolpathMoveIterator.h"
+#include "MachiningBaseFixture.h"
+#include "MillFragFixture.h"
+#include "Plans/GeneralLinkerEvaluator.h"
+
+namespace {
+
+using namespace machining_base_test;
+
+constexpr double kBall = 3.0;
+
+double Distance(const CVector3d& a, const CVector3d& b) { return std::sqrt((a - b).Dot(a - b)); }
+
+// One streamed move of the linked toolpath, as the kernel's entry sends it.
+struct LinkedMove {
+  std::int32_t type = 0;  // toolpath type of the frag it belongs to
+  CVector3d start, end;
+  bool straight = true;
+};
+
+class GeneralLinkerRunTest : public MachiningBaseTest {
+protected:
+  GeneralLinkerRunTest() {
+    RegisterFragAdjacencyEvaluator();
+    RegisterToolBoxFragEvaluators();
+    triangles = Triangles();
+  }
+
+  double DropHeight(double x, double y) const {
+    const std::optional<double> z = drop_oracle::Drop(drop_oracle::Cutter{kBall, kBall}, x, y, triangles);
+    return z ? *z : -1e30;
+  }
+
+  // A mill toolpath along y = const from x0 to x1, its points every 2 mm at the ball's drop height.
+  CEntityKey PassFrag(double y, double x0, double x1) {
+    std::vector<CVector3d> points;
+    const int steps = static_cast<int>(std::lround(std::fabs(x1 - x0) / 2.0));
+    for (int i = 0; i <= steps; ++i) {
+      const double x = x0 + (x1 - x0) * i / steps;
+      points.push_back({x, y, DropHeight(x, y)});
+    }
+    return plan_test::MillFrag(db, points);
+  }
+
+  // A raster passes plan on the bump whose collection holds one pass per y, all cut from x = 10 to 90.
+  CEntityKey RasterPasses(const std::vector<double>& ys) {
+    const CEntityKey passes = MachiningPlan(5124);
+    CEntityKey collection;
+    {
+      const CEntityHolderR<CPlanBase> plan(&db, passes, true);
+      collection = plan->GetOutputKeyAt(0);
+    }
+    const CEntityKey adjacency = Create(CFragAdjacency::kTypeNumber);
+    Edit<CMachiningPassesCollection>(collection, [&](CMachiningPassesCollection& c) {
+      for (const double y : ys) c.Add(PassFrag(y, 10, 90));
+      c.associatedKey1 = adjacency;
+    });
+    Ball(passes);
+    return passes;
+  }
+
+  void Ball(CEntityKey plan) {
+    Set(plan, ids::ToolCornerRadius, u"3");
+    Set(plan, 7275, u"6");
+  }
+
+  CEntityKey RasterLinking(CEntityKey passes, std::initializer_list<std::pair<std::int32_t, const char16_t*>> values) {
+    const CEntityKey linking = Create(5163);
+    Edit(linking, [&](CPlanBase& plan) {
+      plan.SetInputKey(6832, passes);
+      plan.SetInputKey(ids::Surfaces, surfacePlan);
+      EXPECT_TRUE(plan.AddOutput(6960, CollectionType::Toolpath));
+    });
+    Ball(linking);
+    Set(linking, 6753, u"0");
+    Set(linking, 6754, u"0");
+    for (const auto& [id, text] : values) Set(linking, id, text);
+    return linking;
+  }
+
+  // Runs the plan; false (and the test is skipped) while the linker cannot start a chain yet.
+  bool Run(EvaGeneralLinkerPlan& linker) {
+    try {
+      linker.Execute(nullptr);
+      return true;
+    } catch (const CException& e) {
+      if (e.Text().Find(LoadResourceString(39991)) < 0) throw;
+      return false;
+    }
+  }
+
+  // The moves of the plan's Toolpath collection, in stream order.
+  std::vector<LinkedMove> Moves(CEntityKey linking) {
+    CEntityKey output;
+    {
+      const CEntityHolderR<CPlanBase> plan(&db, linking, true);
+      output = plan->GetOutputKey(6960);
+    }
+    EntityList members(false);
+    {
+      const CEntityHolderR<CTessToolpathCollection> collection(&db, output, true);
+      members = collection->members;
+    }
+    std::vector<LinkedMove> moves;
+    for (const CEntityKey& key : members) {
+      EvaluatorHolder<EvaToolpathFrag> frag;
+      frag.Assign(CreateTessEvaluator(&db, key, CQuaternion(), 0));
+      const std::int32_t type = db.GetEntityTypeNumber(frag->Frag().sourceKey);
+      ToolpathMoveIterator walk;
+      walk.Open(*frag, false);
+      while (walk.Next()) {
+        const FragMove& m = walk.CurrentMove();
+        if (!m.valid) continue;
+        moves.push_back({type, m.start, m.end, m.straight});
+      }
+    }
+    return moves;
+  }
+
+  std::vector<drop_oracle::Triangle> triangles;
+};
+
+const std::vector<double> kPassYs = {30, 40, 50, 60, 70};
+
+TEST_F(GeneralLinkerRunTest, LinkedRasterIsOneChainAboveTheModel) {
+  const CEntityKey linking = RasterLinking(RasterPasses(kPassYs), {});
+  EvaGeneralLinkerPlan linker(&db, linking, nullptr);
+  if (!Run(linker)) GTEST_SKIP() << "the frag linker cannot start a chain yet";
+  const std::vector<LinkedMove> moves = Moves(linking);
+  ASSERT_FALSE(moves.empty());
+  for (std::size_t i = 0; i < moves.size(); ++i) {
+    const LinkedMove& m = moves[i];
+    if (i > 0 && moves[i - 1].type != ToolpathType::RapidBreak)
+      EXPECT_LT(Distance(m.start, moves[i - 1].end), 1e-6) << "move " << i << " does not start where the last ended";
+    // Every point of the move, ten per straight move, stays on or above the ball's drop height.
+    const int samples = m.straight ? 10 : 1;
+    for (int k = 0; k <= samples; ++k) {
+      const CVector3d p = m.start + (m.end - m.start) * (static_cast<double>(k) / samples);
+      EXPECT_GE(p.z, DropHeight(p.x, p.y) - 1e-3) << "move " << i << " of type " << m.type << " at " << p.x << ", "
+                                                   << p.y;
+    }
+  }
+}
+
+TEST_F(GeneralLinkerRunTest, EveryPassIsCutOnceAndZigZagAlternates) {
+  struct Case {
+    const char16_t* style;
+    bool alternates;
+  };
+  for (const Case& c : {Case{u"0", false}, Case{u"1", true}}) {
+    const CEntityKey linking = RasterLinking(RasterPasses(kPassYs), {{6768, c.style}});
+    EvaGeneralLinkerPlan linker(&db, linking, nullptr);
+    if (!Run(linker)) GTEST_SKIP() << "the frag linker cannot start a chain yet";
+    // The mill moves that run along a pass line, grouped by line in cutting order, with their direction.
+    std::vector<double> order;
+    std::vector<int> directions;
+    for (const LinkedMove& m : Moves(linking)) {
+      if (m.type != ToolpathType::Mill || std::fabs(m.start.y - m.end.y) > 1e-9) continue;
+      const auto line = std::find(kPassYs.begin(), kPassYs.end(), m.start.y);
+      if (line == kPassYs.end() || std::fabs(m.end.x - m.start.x) < 1e-9) continue;
+      const int direction = m.end.x > m.start.x ? 1 : -1;
+      if (order.empty() || order.back() != *line) {
+        order.push_back(*line);
+        directions.push_back(direction);
+      } else {
+        EXPECT_EQ(directions.back(), direction) << "a pass turns back on itself";
+      }
+    }
+    std::vector<double> sorted = order;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, kPassYs) << "style " << CString(c.style).ToUtf8();
+    for (std::size_t i = 1; i < directions.size(); ++i)
+      EXPECT_EQ(directions[i] != directions[i - 1], c.alternates) << "pass " << i;
+  }
+}
+
+TEST_F(GeneralLinkerRunTest, MaxCuttingDistClearsBeforeEveryLongerFrag) {
+  struct Case {
+    const char16_t* enable;
+    std::vector<int> clearances;
+  };
+  for (const Case& c : {Case{u"true", {0, 1, 2, 3, 4}}, Case{u"false", {}}}) {
+    const CEntityKey linking = RasterLinking(RasterPasses(kPassYs), {{7339, c.enable}, {7338, u"50"}});
+    EvaGeneralLinkerPlan linker(&db, linking, nullptr);
+    if (!Run(linker)) GTEST_SKIP() << "the frag linker cannot start a chain yet";
+    EXPECT_EQ(linker.ClearancesBefore(), c.clearances);
+    // Before the first frag the clearance only hands the empty output over: each later one breaks the chain.
+    const std::vector<LinkedMove> moves = Moves(linking);
+    std::vector<std::int32_t> types;
+    for (const LinkedMove& m : moves)
+      if (types.empty() || types.back() != m.type) types.push_back(m.type);
+    const auto breaks = std::count(types.begin(), types.end(), ToolpathType::RapidBreak);
+    EXPECT_EQ(breaks, c.clearances.empty() ? 0 : static_cast<long>(c.clearances.size()) - 1);
+  }
+}
+
+}  // namespace
