@@ -81,6 +81,8 @@ public:
   int OpenFailure() const { return openFailure_; }
   int FormatVersion() const { return formatVersion_; }
   const EntityArchiveFileProperties& Properties() const { return *properties_; }
+  // The same properties, for a database that keeps them after the file is closed.
+  std::shared_ptr<EntityArchiveFileProperties> SharedProperties() const { return properties_; }
   const std::map<std::int32_t, CEntityKey>& LoadedKeys() const { return loaded_; }
   const std::map<CEntityKey, std::int32_t>& WrittenIndexes() const { return written_; }
   const CArchiveLoadReport& LoadReport() const { return report_; }
@@ -133,7 +135,7 @@ private:
   std::int64_t recordStart_ = 0;
   // Writer at level 0: the stored blocks, made without zlib.
   ArchiveStoredRecord stored_;
-  std::unique_ptr<EntityArchiveFileProperties> properties_;
+  std::shared_ptr<EntityArchiveFileProperties> properties_;
   std::map<std::int32_t, CEntityKey> loaded_;
   // Indexes that loaded records referred to.
   std::set<std::int32_t> referenced_;
