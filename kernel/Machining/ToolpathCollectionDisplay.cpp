@@ -1,6 +1,5 @@
 #include "Machining/ToolpathCollectionDisplay.h"
 
-#include "Database/EntityAttributesHolder.h"
 #include "Database/TessBoundaryCollection.h"
 #include "Evaluator/TessEvaluatorFactory.h"
 #include "Geometry/VerticalArc.h"
@@ -13,14 +12,6 @@ constexpr float kMarkerHalfSize = 2.0f;
 constexpr int kMarkerColour = 2;
 constexpr int kMarkerShadeType = 4;
 constexpr int kVerticalArcChords = 8;
-
-EntityList AttributeKeys(CEntityDatabase* database, CEntityKey key) {
-  EntityList keys(false);
-  if (database->GetAttributesKey(key).IsNull()) return keys;
-  CEntityAttributesHolderR attributes(database, key, true);
-  if (attributes) keys.Merge(attributes->GetColours());
-  return keys;
-}
 
 // Toolpath frags drawn flat (unset-tool boundaries), spooled flat and walked as segments.
 class ToolpathFragmentDrawing final : public CFragmentDrawing {
@@ -123,7 +114,7 @@ void EvaToolpathCollection::Draw(CGLDrawContext& context, float alpha, bool rend
   context.SetZOffset(zOffset_);
   if (render) {
     if (const EvaToolpathFrag* first = ChildFrag(0))
-      context.AddEntityKeys(AttributeKeys(GetDatabase(), first->GetEntityKey()));
+      context.AddEntityKeys(AttributeColours(GetDatabase(), first->GetEntityKey()));
   } else {
     context.ClearEntityKeys();
     context.PushName(GetEntityKey().Value());

@@ -64,6 +64,22 @@ protected:
   ToolpathBuilder builder;
 };
 
+// Other geometry: one segment in a raw tool box set.
+struct OtherSegment {
+  OtherSegment(const CVector3f& a, const CVector3f& b) {
+    store.Append(a);
+    store.Append(b);
+    polyline.AppendContiguous(GridVal::Make(0, 0));
+    polyline.AppendContiguous(GridVal::Make(1, 0));
+    cursors.emplace_back(polyline.View());
+    set = std::make_unique<ToolBoxSetRaw>(store.View(), cursors, -1.0, true, true, true);
+  }
+  MsArray store;
+  GridC polyline{25};
+  std::vector<CGridCCursor> cursors;
+  std::unique_ptr<ToolBoxSetRaw> set;
+};
+
 // A C-shaped loop whose thinned chord across the mouth crosses the chord of the inner side.
 BuilderProfile CShape() {
   return Profile({{{0, 0}, {10, 0}},
@@ -117,38 +133,21 @@ TEST_F(PipeThinning, ABowTieOfSingleMovesCannotBeCut) {
 TEST_F(PipeThinning, ChordsCrossingOtherGeometryAreCut) {
   // The chord (0,0)-(10,0) stands for moves over (5,5); another polyline crosses the chord only.
   builder.firstSet.push_back(Profile({{{0, 0}, {5, 5}, {10, 0}}, {{10, 0}, {10, -5}}}));
-  MsArray store;
-  store.Append({4, -1, 0});
-  store.Append({6, 1, 0});
-  GridC other(25);
-  other.AppendContiguous(GridVal::Make(0, 0));
-  other.AppendContiguous(GridVal::Make(1, 0));
-  std::vector<CGridCCursor> cursors{CGridCCursor(other.View())};
-  ToolBoxSetRaw set(store.View(), cursors, -1.0, true, true, true);
-  EXPECT_TRUE(builder.PipeThinToolpath(&set));
+  OtherSegment other({4, -1, 0}, {6, 1, 0});
+  EXPECT_TRUE(builder.PipeThinToolpath(&*other.set));
   EXPECT_EQ(Chords(builder.firstSet[0]),
             (std::vector<std::pair<CVector3d, CVector3d>>{
                 {{0, 0, 0}, {5, 5, 0}}, {{5, 5, 0}, {10, 0, 0}}, {{10, 0, 0}, {10, -5, 0}}}));
   EXPECT_TRUE(Lines().empty());
 
   // Nothing of the set near the chords: one pass that marks nothing.
-  MsArray farStore;
-  farStore.Append({50, 50, 0});
-  farStore.Append({60, 50, 0});
-  ToolBoxSetRaw farSet(farStore.View(), cursors, -1.0, true, true, true);
-  EXPECT_FALSE(builder.PipeThinToolpath(&farSet));
+  OtherSegment far({50, 50, 0}, {60, 50, 0});
+  EXPECT_FALSE(builder.PipeThinToolpath(&*far.set));
 }
 
 TEST_F(PipeThinning, AnUncuttableChordAcrossOtherGeometryIsReportedOncePerPass) {
   builder.firstSet.push_back(Profile({{{0, 0}, {10, 0}}, {{10, 0}, {10, 5}}}));
-  MsArray store;
-  store.Append({5, -1, 0});
-  store.Append({5, 1, 0});
-  GridC other(25);
-  other.AppendContiguous(GridVal::Make(0, 0));
-  other.AppendContiguous(GridVal::Make(1, 0));
-  std::vector<CGridCCursor> cursors{CGridCCursor(other.View())};
-  ToolBoxSetRaw set(store.View(), cursors, -1.0, true, true, true);
-  EXPECT_FALSE(builder.PipeThinToolpath(&set));
+  OtherSegment other({5, -1, 0}, {5, 1, 0});
+  EXPECT_FALSE(builder.PipeThinToolpath(&*other.set));
   EXPECT_EQ(Lines(), (std::vector<CString>{Text(u"warning: Failed to remove intersection between different grids.\n")}));
 }

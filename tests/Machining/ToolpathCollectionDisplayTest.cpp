@@ -13,7 +13,7 @@
 #include "Machining/ToolpathMemberServices.h"
 #include "Tessellation/RecordingDrawContext.h"
 #include "Tessellation/TessMemberServices.h"
-#include "ToolpathTestSupport.h"
+#include "ToolpathCollectionFixture.h"
 
 using namespace toolpath_testing;
 
@@ -30,22 +30,8 @@ public:
   std::vector<std::intptr_t> tags;
 };
 
-class CollectionDisplay : public ToolpathTest {
+class CollectionDisplay : public ToolpathCollectionTest {
 protected:
-  void SetUp() override {
-    ToolpathTest::SetUp();
-    RegisterCollectionClasses();
-    InstallTessMemberServices();
-    InstallToolpathMemberServices();
-  }
-  CEntityKey Collection(std::int32_t type, const EntityList& members, const CToolpathToolData& tool = {}) {
-    CEntityKey key;
-    EXPECT_TRUE(Db()->CreateEntity(type, key));
-    CEntityHolderW<CTessBoundaryCollection> collection(Db(), key, true);
-    collection->AddAll(members);
-    collection->toolData = tool;
-    return key;
-  }
   // Two frags: a straight pass at z 1 and an L-shaped one.
   EntityList TwoFrags() {
     EntityList keys(false);
