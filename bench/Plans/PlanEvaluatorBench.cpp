@@ -1,21 +1,12 @@
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-
+#include "BenchDatabase.h"
 #include "Database/EntityDatabase.h"
 #include "Macro/MacroEnvironment.h"
 #include "Plans/CataloguePlan.h"
 #include "Plans/EvaPlan.h"
 
 namespace {
-
-CEntityDatabaseOptions QuietOptions() {
-  CEntityDatabaseOptions options;
-  options.timing.archiverPeriod = std::chrono::hours(1);
-  options.timing.pagerTick = std::chrono::hours(1);
-  options.pageFileFolder = std::filesystem::temp_directory_path().string();
-  return options;
-}
 
 // Building the evaluator of a raster plan: its environment, the compiled catalogue and the bound program.
 void BuildRasterPlanEvaluator(benchmark::State& state) {

@@ -11,6 +11,7 @@
 #include "Database/EntityDatabase.h"
 #include "Database/EntityTypeTable.h"
 #include "Files/MemoryMappedFile.h"
+#include "Runtime/Adler32.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/FileException.h"
 #include "Runtime/LogFilePtr.h"
@@ -34,6 +35,15 @@ constexpr std::int32_t kRetiredArchiveTypes[] = {5050, 5074, 5080, 5082, 5084, 5
                                                  5096, 5110, 5112, 5122, 5126, 5129};
 // Kinds whose loading does not count as a change of the database.
 constexpr std::int32_t kUnmarkedTypes[] = {2, 5058, 5092, 5098, 5099, 5101, 5116};
+
+// The two bytes that open a zlib stream of this level: deflate, a 32 KiB window, zlib's level class, and the
+// check bits that make the pair a multiple of 31.
+std::uint16_t ZlibHeader(int level) {
+  if (level == Z_DEFAULT_COMPRESSION) level = 6;
+  const unsigned levelClass = level < 2 ? 0 : level < 6 ? 1 : level == 6 ? 2 : 3;
+  const unsigned header = (Z_DEFLATED + ((MAX_WBITS - 8) << 4)) << 8 | levelClass << 6;
+  return static_cast<std::uint16_t>(header + 31 - header % 31);
+}
 
 template <std::size_t N>
 bool IsOneOf(const std::int32_t (&values)[N], std::int32_t value) {
@@ -157,10 +167,9 @@ void EntityArchiveFile::WriteInt32At(std::int64_t position, std::int32_t value) 
 void EntityArchiveFile::WriteCompressed(int flush) {
   z_stream& stream = *streams_.back();
   for (;;) {
-    // Level 0 cuts its stored blocks by the room each call offers, so it always gets the same 1 KiB; every
-    // other level makes the same bytes whatever room it gets, and takes all there is.
+    // Every level but 0 (ArchiveStoredRecord) makes the same bytes whatever room it gets, and takes all there is.
     std::uint8_t* room = output_.Reserve(kBlockBytes);
-    const std::size_t offered = compressionLevel_ == 0 ? kBlockBytes : output_.Room();
+    const std::size_t offered = output_.Room();
     stream.next_out = room;
     stream.avail_out = static_cast<uInt>(offered);
     const int status = deflate(&stream, flush);
@@ -178,6 +187,11 @@ EntityArchive& EntityArchiveFile::WriteBytes(const void* bytes, std::size_t coun
     WriteBytesToFile(bytes, count);
     return *this;
   }
+  recordAdler_ = Adler32(recordAdler_, bytes, count);
+  if (compressionLevel_ == 0) {
+    stored_.Write(bytes, count, [this](const void* block, std::size_t length) { WriteBytesToFile(block, length); });
+    return *this;
+  }
   const auto* next = static_cast<const Bytef*>(bytes);
   while (count > 0) {
     const std::size_t piece = std::min(count, kMaxStreamChunk);
@@ -193,12 +207,19 @@ EntityArchive& EntityArchiveFile::WriteBytes(const void* bytes, std::size_t coun
 
 std::int64_t EntityArchiveFile::FinishRecordStream() {
   z_stream& stream = *streams_.back();
-  stream.next_in = nullptr;
-  stream.avail_in = 0;
-  WriteCompressed(Z_FINISH);
-  const auto storedLength = static_cast<std::int64_t>(stream.total_out);
-  deflateReset(&stream);
-  return storedLength;
+  if (compressionLevel_ == 0) {
+    stored_.Finish([this](const void* block, std::size_t length) { WriteBytesToFile(block, length); });
+  } else {
+    stream.next_in = nullptr;
+    stream.avail_in = 0;
+    WriteCompressed(Z_FINISH);
+    deflateReset(&stream);
+  }
+  const unsigned char trailer[4] = {static_cast<unsigned char>(recordAdler_ >> 24),
+                                    static_cast<unsigned char>(recordAdler_ >> 16),
+                                    static_cast<unsigned char>(recordAdler_ >> 8), static_cast<unsigned char>(recordAdler_)};
+  WriteBytesToFile(trailer, sizeof trailer);
+  return output_.Position() - recordStart_;
 }
 
 bool EntityArchiveFile::WriteHeader() {
@@ -226,8 +247,9 @@ bool EntityArchiveFile::WriteHeader() {
   // A file that cannot take even the header fails the open, not a later step.
   output_.Flush();
 
+  // A raw stream: each record's zlib frame is written here, its sum taken by the faster Adler32.
   auto stream = std::make_unique<z_stream>();
-  if (deflateInit(stream.get(), compressionLevel_) != Z_OK) {
+  if (deflateInit2(stream.get(), compressionLevel_, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
     open_ = false;
     return false;
   }
@@ -277,10 +299,16 @@ bool EntityArchiveFile::WriteEntityRecord(CEntityKey key, std::int32_t index) {
   const std::int32_t typeNumber = entity->GetTypeNumber();
   ArchiveDirectoryEntry& entry = properties_->directory[index];
   entry = ArchiveDirectoryEntry{output_.Position(), 0, typeNumber, 0};
-  compressing_ = true;
   checksums_.emplace_back();
   std::int64_t storedLength = 0;
   try {
+    const std::uint16_t header = ZlibHeader(compressionLevel_);
+    const unsigned char frame[2] = {static_cast<unsigned char>(header >> 8), static_cast<unsigned char>(header)};
+    recordStart_ = output_.Position();
+    WriteBytesToFile(frame, sizeof frame);
+    recordAdler_ = 1;
+    stored_.Reset();
+    compressing_ = true;
     WriteInt(index).WriteInt(typeNumber);
     entity->Write(*this);
     if (typeNumber != kAttributesType) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Database/ArchiveOutputBuffer.h"
+#include "Database/ArchiveStoredRecord.h"
 #include "Database/EntityArchive.h"
 #include "Database/EntityArchiveFileProperties.h"
 #include "Runtime/ArchiveCrc.h"
@@ -80,6 +81,8 @@ public:
   int OpenFailure() const { return openFailure_; }
   int FormatVersion() const { return formatVersion_; }
   const EntityArchiveFileProperties& Properties() const { return *properties_; }
+  // The same properties, for a database that keeps them after the file is closed.
+  std::shared_ptr<EntityArchiveFileProperties> SharedProperties() const { return properties_; }
   const std::map<std::int32_t, CEntityKey>& LoadedKeys() const { return loaded_; }
   const std::map<CEntityKey, std::int32_t>& WrittenIndexes() const { return written_; }
   const CArchiveLoadReport& LoadReport() const { return report_; }
@@ -127,7 +130,12 @@ private:
   bool compressing_ = false;
   int compressionLevel_ = 0;
   std::vector<std::unique_ptr<z_stream_s>> streams_;
-  std::unique_ptr<EntityArchiveFileProperties> properties_;
+  // Writer: the Adler-32 sum of the record being written, which ends its zlib frame.
+  std::uint32_t recordAdler_ = 1;
+  std::int64_t recordStart_ = 0;
+  // Writer at level 0: the stored blocks, made without zlib.
+  ArchiveStoredRecord stored_;
+  std::shared_ptr<EntityArchiveFileProperties> properties_;
   std::map<std::int32_t, CEntityKey> loaded_;
   // Indexes that loaded records referred to.
   std::set<std::int32_t> referenced_;

@@ -10,6 +10,7 @@
 #include "Database/EntityAttributesHolder.h"
 #include "Database/EntityFactory.h"
 #include "Database/EntityTypeTable.h"
+#include "Files/InputFileProperties.h"
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/Messages.h"
 #include "Runtime/Paths.h"
@@ -123,6 +124,7 @@ CEntityDatabase::~CEntityDatabase() {
   // The store's threads end on the stop event; the store goes before everything its entities may reach.
   store_.reset();
   adopted_.clear();
+  inputFileProperties_.clear();
   planExecution_.reset();
   pageFile_.reset();
 }
@@ -313,4 +315,15 @@ void CEntityDatabase::AttachPlanExecution(std::unique_ptr<CPlanExecutionService>
 void CEntityDatabase::AdoptObject(std::shared_ptr<void> object) {
   std::lock_guard lock(singletonMutex_);
   adopted_.push_back(std::move(object));
+}
+
+void CEntityDatabase::AddInputFileProperties(std::shared_ptr<CInputFileProperties> properties) {
+  if (!properties) return;
+  std::lock_guard lock(singletonMutex_);
+  inputFileProperties_.push_back(std::move(properties));
+}
+
+std::vector<std::shared_ptr<CInputFileProperties>> CEntityDatabase::InputFileProperties() const {
+  std::lock_guard lock(singletonMutex_);
+  return inputFileProperties_;
 }

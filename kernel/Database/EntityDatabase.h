@@ -22,6 +22,7 @@
 #include "platform/Event.h"
 
 class CEntityAttributes;
+class CInputFileProperties;
 template <class T>
 class CDtbObjectPtrR;
 template <class T>
@@ -114,6 +115,9 @@ public:
   }
   // Keeps an object alive as long as the database.
   void AdoptObject(std::shared_ptr<void> object);
+  // What the loader learned about each file it read, in load order; kept as long as the database.
+  void AddInputFileProperties(std::shared_ptr<CInputFileProperties> properties);
+  std::vector<std::shared_ptr<CInputFileProperties>> InputFileProperties() const;
 
   // Project data: written by the project settings plan, read by macros and copied into archives.
   const CString& ProjectDirectory() const { return projectDirectory_; }
@@ -185,6 +189,7 @@ private:
   std::map<std::int32_t, EntityList> defaultColours_;
   std::unique_ptr<CPlanExecutionService> planExecution_;
   std::vector<std::shared_ptr<void>> adopted_;
+  std::vector<std::shared_ptr<CInputFileProperties>> inputFileProperties_;
   CEntityKey selectionColour_;
   CEntityKey axesColour_;
   CEntityKey backgroundColour_;

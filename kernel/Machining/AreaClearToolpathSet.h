@@ -8,7 +8,8 @@
 
 #include "Database/Lists.h"
 #include "Evaluator/EvaluatorHolder.h"
-#include "Machining/ToolBoxAreaSets.h"
+#include "Machining/AreaClearEvaluator.h"
+#include "Machining/FragAdjacencyTree.h"
 
 struct CAreaClearLevelPair {
   float z = 0.0f;
@@ -18,6 +19,10 @@ struct CAreaClearLevelPair {
 class CAreaClearToolpathSet {
 public:
   CAreaClearToolpathSet() = default;
+  // One evaluator per horizontal-area toolpath key, its box grid built and its corners measured against the
+  // clearance; the level pairs follow the adjacency from each area-clearance or core-roughing level.
+  CAreaClearToolpathSet(CEntityDatabase* database, const EntityList& toolpathKeys, const EvaFragAdjacency& adjacency,
+                        double clearance);
 
   // The evaluator of a toolpath key or of a waterline key (the first toolpath carrying it); null for neither.
   EvaTessToolpathAreaClear* Find(CEntityKey key);

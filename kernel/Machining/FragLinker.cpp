@@ -22,12 +22,6 @@ constexpr int kStageSpoolOther = 39032;
 constexpr int kStageProfile = 39031;
 constexpr int kMessageProfileLinksMissing = 39990;
 
-EvaluatorHolder<EvaToolpathFrag> OpenFrag(CEntityDatabase* database, CEntityKey key) {
-  EvaluatorHolder<EvaToolpathFrag> frag;
-  frag.Assign(CreateTessEvaluator(database, key, CQuaternion(0, 0, 0, 1), 0));
-  return frag;
-}
-
 bool IsAreaKind(std::int32_t kind) {
   return kind == LinkPassKind::AreaClearance || kind == LinkPassKind::HorizontalArea ||
          kind == LinkPassKind::CoreRoughing;
@@ -41,6 +35,12 @@ bool IsKind6Or12(std::int32_t kind) { return kind == LinkPassKind::AreaClearance
 }
 
 }  // namespace
+
+EvaluatorHolder<EvaToolpathFrag> OpenLinkerFrag(CEntityDatabase* database, CEntityKey key) {
+  EvaluatorHolder<EvaToolpathFrag> frag;
+  frag.Assign(CreateTessEvaluator(database, key, CQuaternion(0, 0, 0, 1), 0));
+  return frag;
+}
 
 void SetUpLinkerBuilder(ToolpathBuilder& builder, const ToolpathBuilderParameters& parameters) {
   builder.Setup(parameters, 0, double(0.0003f));
@@ -120,6 +120,7 @@ void FragLinker::Run(const EntityList& orderedKeys, const EvaFragAdjacency* tree
   orderedFrags.Clear();
   for (const CEntityKey key : orderedKeys) orderedFrags.Append(key);
   adjacencyTree = tree;
+  previousChainEnd.reset();
   sourceToolpaths.Clear();
   for (const CEntityKey key : orderedFrags) {
     const CTypedDtbObjectPtrR<CToolpathFrag> frag(database, key, true);
@@ -160,7 +161,7 @@ void FragLinker::AddFrag(const CEntityKey& fragKey, const LinkRecord& record, CP
     previousRecord = record;
     return;
   }
-  EvaluatorHolder<EvaToolpathFrag> frag = OpenFrag(database, fragKey);
+  EvaluatorHolder<EvaToolpathFrag> frag = OpenLinkerFrag(database, fragKey);
   const std::int32_t kind = evaluator->passKind;
   const double minDiameter = evaluator->linker.minProfileDiameter;
   if (IsKind6Or12(kind) && evaluator->link.excludeFirstLevel && fragGroups.size() > 1 && adjacencyTree &&
@@ -234,7 +235,7 @@ void FragLinker::FinishChain(const LinkRecord& record, bool midway, CProgressSco
 
 double FragLinker::PendingFragLength() {
   if (pendingFrag.IsNull()) return 0.0;
-  EvaluatorHolder<EvaToolpathFrag> frag = OpenFrag(database, pendingFrag);
+  EvaluatorHolder<EvaToolpathFrag> frag = OpenLinkerFrag(database, pendingFrag);
   if (database->GetEntityTypeNumber(frag->Frag().sourceKey) == ToolpathType::Rapid) return 0.0;
   return frag->GetLength();
 }

@@ -8,14 +8,18 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
+#include "Database/EntityTypeTable.h"
 #include "Database/Lists.h"
+#include "Evaluator/EvaluatorHolder.h"
 #include "Geometry/Box3f.h"
 #include "Geometry/Coordinates.h"
 #include "Geometry/StepCriteria.h"
 #include "Machining/AreaClearToolpathSet.h"
+#include "Machining/EvaToolpathFrag.h"
 #include "Machining/FragLinkEntry.h"
 #include "Machining/LinkMovementBase.h"
 #include "Machining/LinkerHost.h"
@@ -25,7 +29,6 @@ class CEntityDatabase;
 class CProgressScope;
 class EvaBoxSet;
 class EvaFragAdjacency;
-class EvaToolpathFrag;
 class CLinkMovementConnect;
 
 // A point of a rapid's point chain; the marker of a vertical arc's centre names its turning sense.
@@ -61,6 +64,34 @@ private:
   std::vector<bool> alive_;
   std::unordered_map<CEntityKey, std::vector<std::int32_t>> index_;
   std::int32_t remaining_ = 0;
+};
+
+// What the horizontal lead builder is asked for: either side may be absent.
+struct HorizontalLeadRequest {
+  EntityList* outKeys = nullptr;
+  EntityList* inKeys = nullptr;
+  EvaToolpathFrag* from = nullptr;
+  double* outTrim = nullptr;
+  EvaToolpathFrag* to = nullptr;
+  double* inTrim = nullptr;
+  const LinkRecord* record = nullptr;
+  CVector3d fromEnd;
+  CVector2d fromCentre;
+  double fromRadius = -1.0;
+  bool fromSide = false;
+  double fromEndZ = -1.0;
+  bool fromCheck = false;
+  double rampAngle = 0.0;
+  double liftAngle = -1.0;
+  CVector2d toCentre;
+  CVector3d toStart;
+  double toRadius = -1.0;
+  bool toSide = false;
+  double toStartZ = -1.0;
+  bool toCheck = false;
+  CVector3d outPoint;
+  CVector3d inPoint;
+  CProgressScope* progress = nullptr;
 };
 
 class FragLinker : public LinkToolpathLevels {
@@ -111,6 +142,31 @@ public:
 
   static int RampStepCount(double zFrom, double zTo, float step);
 
+  // The movement every lead and link of a chain start, chain end and pair link is planned in.
+  std::unique_ptr<CLinkMovementConnect> LeadMovement(const LinkRecord& record) const;
+  // The movement of the plain surface line and the horizontal leads: the plan's clearances, fixed values for
+  // the rest.
+  std::unique_ptr<CLinkMovementConnect> SurfaceLineMovement(const LinkRecord& record) const;
+  // A plan-cutter movement of a blank kind-1 record for height searches from startHeight.
+  std::unique_ptr<CLinkMovementConnect> PlanCutterProbe(double startHeight, const LinkLevelSet* levels) const;
+
+  // Vertical leads at a fragment end: a plain vertical arc, or the movement's lead along the fragment with the
+  // moves over the part it trims. They return the trim length (0 when nothing is trimmed).
+  double BuildVerticalLeadOut(EvaToolpathFrag& frag, const LinkRecord& record, ToolpathBuilder& builder,
+                              const CVector3d& start, const CVector3d& centre, CVector3d& end, bool leadFlag,
+                              bool useConnect);
+  double BuildVerticalLeadIn(EvaToolpathFrag& frag, const LinkRecord& record, ToolpathBuilder& builder,
+                             const CVector3d& end, const CVector3d& centre, CVector3d& start, bool leadFlag,
+                             bool useConnect);
+  // A surface-following line from S to E as one profile.
+  void AppendSurfaceLine(ToolpathBuilder& builder, const CVector3d& S, const CVector3d& E);
+  // True when the part reaches into the circle of the vertical arc A around C to B.
+  bool TestVerticalLeadArc(const CVector3d& A, const CVector3d& C, const CVector3d& B);
+  // The lead wrapped onto the stretch of the fragment a lead runs along, from the trim position T to its end
+  // (lead-out) or from its start to T (lead-in), less the extra length a.
+  void AddTrimMoves(ToolpathBuilder& builder, const EvaToolpathFrag& frag, CLinkMovementConnect& movement, double T,
+                    double a, double b, int laps, bool leadIn, double e);
+
   // What the link movements read of the linker.
   double GetToolpathTopZ(std::int32_t sourceKey, float offset) const override;
   const LinkLevelSet* GetLinkToolBoxSet() const override;
@@ -119,6 +175,51 @@ public:
   bool IsCoreRoughingTrimEnd(EvaToolpathFrag& frag, bool atStart) const;
   int CoreRoughingExtensionPath(const CVector2d& P, const CVector2d& D, double r, CVector2d& E, CVector2d& T,
                                 CVector2d& X, bool& side, CVector2d& C) const;
+  // The extension lead-out of A and lead-in of B (either may be null), checked piece by piece for gouging.
+  void BuildCoreRoughingLeads(EvaToolpathFrag* A, EvaToolpathFrag* B, EntityList& outKeys, EntityList& inKeys,
+                              CVector3d& outPoint, CVector3d& inPoint);
+
+  // Horizontal leads.
+  // The centre and side of the lead circle of radius R at the fragment position E; true when a lead on it
+  // must be checked for gouging.
+  bool FindHorizontalLeadArc(EvaToolpathFrag& frag, const CToolpathFragEnd& E, double R, CVector2d& centre,
+                             bool& side);
+  bool HorizontalLeadOutCentre(EvaToolpathFrag& frag, double& radius, CVector2d& centre, bool& side,
+                               bool& checkNeeded);
+  // The lead-out arc from P around C to T (the tangent point seen from D), shortening the fragment's end by
+  // the trim step while it gouges and trimming is allowed; true when a lead arc was found.
+  bool FitHorizontalLeadArc(EvaToolpathFrag& frag, CVector2d& P, double& z0, double& target, double slope,
+                            CVector2d& C, double r, CVector2d& T, bool side, bool exact, const CVector2d& D,
+                            bool& gouge, double& trim, bool rising);
+  // The lead-in descending on its circle (C, L) from I at height M to W at height z over n whole turns and a
+  // part turn, shortening the fragment's start while it gouges and trimming is allowed.
+  bool FitHorizontalLeadLine(EvaToolpathFrag& frag, CVector2d& W, double& M, double& z, int& n, CVector2d& C,
+                             double L, CVector3d& I, double slope, bool side, const CVector2d& X, bool& gouge,
+                             double& trim, bool rising);
+  // How far one fitting step shortens a fragment: 0 when it may not be trimmed.
+  double HorizontalLeadTrimStep(const EvaToolpathFrag& frag) const;
+  // The horizontal lead-out of A and lead-in of B on their lead circles, each closed by a vertical lead arc;
+  // true when no lead toolpath was stored for the sides asked for.
+  bool BuildLeads(HorizontalLeadRequest& request);
+  bool BuildLeadOut(EntityList& outKeys, EvaToolpathFrag& A, const LinkRecord& record, double& outTrim,
+                    double liftAngle, const CVector3d& endPoint, const CVector2d& centre, double radius, bool side,
+                    double endZ, bool check, CVector3d& outPoint, CProgressScope& progress);
+  bool BuildLeadIn(EntityList& inKeys, EvaToolpathFrag& B, const LinkRecord& record, double& inTrim, double rampAngle,
+                   const CVector2d& centre, CVector3d& startPoint, double radius, bool side, double startZ, bool check,
+                   CVector3d& inPoint, CProgressScope& progress);
+  // The ramp angle of a lead-in and the lift angle of a lead-out: the plan's angles on planar fragments, the
+  // fragment's own slope at that end on others.
+  double LeadInRampAngle(const EvaToolpathFrag& frag) const;
+  double LeadOutLiftAngle(const EvaToolpathFrag& frag) const;
+  // The horizontal lead radius at a fragment: area passes lead horizontally only off area toolpaths.
+  double HorizontalLeadRadius(const EvaToolpathFrag& frag, double radius) const;
+  // A lead's trim that cannot be applied to an open fragment: above the allowed trimming or its whole length.
+  bool LeadTrimTooLong(const EvaToolpathFrag& frag, const CEntityKey& curveKey, double trim) const;
+  // A link-movement lead's trim the fragment (or the lead curve it ran along) can take.
+  bool LeadTrimAllowed(const EvaToolpathFrag& frag, const CEntityKey& curveKey, double trim) const;
+  // The ramp down the fragment's own track from the ramp height offset above its start, with the vertical
+  // lead-in onto its top; the lead-in and the ramp go to inKeys, inPoint becomes the lead-in's start.
+  CEntityKey RampDownOnto(EvaToolpathFrag& frag, const LinkRecord& record, CVector3d& inPoint, EntityList& inKeys);
 
   // The machining model's height where no surface lies under the tool.
   float ReferenceHeight() const;
@@ -155,6 +256,8 @@ public:
   ToolpathBuilderParameters thinningParameters;
   FragLinkerHost* evaluator = nullptr;
   EntityList outputKeys{false};
+  // Where the last chain's retract left the tool, until the next chain's approach starts from there.
+  std::optional<CVector3d> previousChainEnd;
   std::int32_t outputBatchLimit = 1000;
   std::int32_t outputCount = 0;
 
@@ -165,6 +268,9 @@ private:
   void HandOver(CProgressScope& progress);
   void EmitRapid(const RapidChain& chain, bool reverse, std::int32_t type, CProgressScope& progress);
 };
+
+// A fragment's evaluator, without rotation; a key that names no fragment fails with the holder's type error.
+EvaluatorHolder<EvaToolpathFrag> OpenLinkerFrag(CEntityDatabase* database, CEntityKey key);
 
 // A fresh builder as the linker sets them up.
 void SetUpLinkerBuilder(ToolpathBuilder& builder, const ToolpathBuilderParameters& parameters);

@@ -225,10 +225,35 @@ void FragLinker::EmitRapid(const RapidChain& chain, bool reverse, std::int32_t t
 }
 
 void FragLinker::EmitApproachRapid(double z, double s, const CVector3d& P, CProgressScope& progress) {
-  EmitRapid(BuildRapidPath(z, s, P, evaluator->linker.startFromHomePoint), false, ToolpathType::Rapid, progress);
+  const bool home = evaluator->linker.startFromHomePoint;
+  RapidChain chain = BuildRapidPath(z, s, P, home);
+  if (!home && previousChainEnd) {
+    // Rapid heights below the part's top rise only over their own lead points: the traverse from where the
+    // last chain left the tool is checked like the home-point traverse, and climbed over where it would hit.
+    const CVector3d from = *previousChainEnd;
+    const CVector3d to = chain.empty() ? P : chain.front().point;
+    const double low = std::min(from.z, to.z);
+    CLinkMovementConnect traverse(evaluator, GetLinkToolBoxSet(), &stepCriteria, 1, linkClearance,
+                                  MovementRecordOf(LinkRecord(1)), low, -1.0, false);
+    traverse.SetToolpathLevels(this);
+    traverse.BuildAtHeights({from.x, from.y}, {to.x, to.y});
+    if (traverse.topHeight > low) {
+      const double T = std::max({traverse.topHeight, from.z, to.z});
+      if (chain.empty()) chain = {{P, 0}};
+      const CVector3d above(to.x, to.y, T);
+      if (!(above == chain.front().point)) chain.insert(chain.begin(), {above, 0});
+      const CVector3d climb(from.x, from.y, T);
+      if (!(climb == chain.front().point)) chain.insert(chain.begin(), {climb, 0});
+      if (!(from == chain.front().point)) chain.insert(chain.begin(), {from, 0});
+    }
+  }
+  previousChainEnd.reset();
+  EmitRapid(chain, false, ToolpathType::Rapid, progress);
 }
 
 void FragLinker::EmitRetractRapid(double z, double s, const CVector3d& P, bool midway, CProgressScope& progress) {
   const bool home = midway ? false : evaluator->linker.returnToHomePoint;
-  EmitRapid(BuildRapidPath(z, s, P, home), true, midway ? ToolpathType::RapidBreak : ToolpathType::Rapid, progress);
+  const RapidChain chain = BuildRapidPath(z, s, P, home);
+  previousChainEnd = chain.empty() ? P : chain.front().point;
+  EmitRapid(chain, true, midway ? ToolpathType::RapidBreak : ToolpathType::Rapid, progress);
 }

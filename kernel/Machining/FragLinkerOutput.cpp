@@ -6,7 +6,10 @@
 #include "Machining/EvaToolpathFrag.h"
 #include "Machining/FragCreation.h"
 #include "Machining/FragLinker.h"
+#include "Machining/HorizontalLeadGeometry.h"
+#include "Machining/LinkMovementConnect.h"
 #include "Machining/ToolpathKinds.h"
+#include "Machining/WrappedLead.h"
 #include "Runtime/ProgressScope.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 
@@ -102,4 +105,30 @@ CEntityKey FragLinker::TrimFrag(CEntityKey key, double d, bool atStart) {
     end = frag->OffsetPosition(end, &distance);
   }
   return CopyToolpathFrag(database, key, start, end, f.reversed, false);
+}
+
+void FragLinker::AddTrimMoves(ToolpathBuilder& builder, const EvaToolpathFrag& frag, CLinkMovementConnect& movement,
+                              double T, double a, double b, int laps, bool leadIn, double e) {
+  const CToolpathFrag& f = frag.Frag();
+  const CToolpathFragEnd start = f.GetStartEnd(), end = f.GetEndEnd();
+  const auto moved = [&](const CToolpathFragEnd& from, double d) {
+    return frag.OffsetPosition(from, &d);
+  };
+  CToolpathFragEnd X, Y;
+  if (!leadIn) {
+    const CToolpathFragEnd base = f.closed ? start : end;
+    X = f.closed ? start : moved(base, T);
+    Y = f.closed ? moved(base, T) : moved(end, -a);
+  } else {
+    const CToolpathFragEnd base = f.closed ? end : start;
+    X = f.closed ? moved(base, T) : moved(start, a);
+    Y = f.closed ? end : moved(base, T);
+  }
+  const CVector3d L = leadIn ? movement.GetLinkEndPoint() : movement.GetLinkStartPoint();
+  const CVector3d P = leadIn ? CVector3d(X.point.x, X.point.y, L.z) : CVector3d(Y.point.x, Y.point.y, L.z);
+  const double R = leadIn ? evaluator->link.verticalLeadInRadius : evaluator->link.verticalLeadOutRadius;
+  const double g = CircleAngleAtOffset(b, R);
+  builder.AddPoint(leadIn ? P : X.point + CVector3d(0.0, 0.0, e), true, 25, true);
+  AddWrappedLead(builder, frag, X, Y, P - CVector3d(0.0, 0.0, e), R, laps, leadIn, b, g, e);
+  builder.EndProfile();
 }

@@ -152,7 +152,9 @@ bool FragOrderer::AllPolylinesCoded(CEntityKey toolpathKey) {
   return codedAnswer_;
 }
 
-void FragOrderer::PrerequisiteClosure(CEntityKey p, EntityList& out) {
+void FragOrderer::PrerequisiteClosure(CEntityKey p, EntityList& out) { PrerequisiteClosure(p, out, nullptr); }
+
+void FragOrderer::PrerequisiteClosure(CEntityKey p, EntityList& out, int* levelsFrom) {
   EntityList found(true);
   EntityList frontier(true, {p});
   for (int round = 0; round < kRoundLimit && !frontier.IsEmpty(); ++round) {
@@ -165,10 +167,14 @@ void FragOrderer::PrerequisiteClosure(CEntityKey p, EntityList& out) {
   AddKeys(out, found);
   if (Levels.HasLevels()) {
     EntityList x(true);
-    if (Levels.AdvancePast(p, x))
+    // Every level from the current one up; a caller that can test levels takes the first one instead.
+    if (levelsFrom) {
+      if (Levels.Advance(p)) *levelsFrom = Levels.current;
+    } else if (Levels.AdvancePast(p, x)) {
       for (std::size_t l = static_cast<std::size_t>(Levels.current) + 1; l < Levels.levels.size(); ++l)
         AddKeys(x, Levels.levels[l]);
-    AddKeys(out, x);
+      AddKeys(out, x);
+    }
   }
   const int kind = options_.passesKind;
   if ((kind == PassesKind::AreaClearance || kind == PassesKind::CoreRoughing) && !tree_.IsDense())
@@ -178,19 +184,39 @@ void FragOrderer::PrerequisiteClosure(CEntityKey p, EntityList& out) {
 CEntityKey FragOrderer::ResolveBlocked(CEntityKey c) {
   if (!IsBlocked(c, false)) return c;
   EntityList prerequisites(true);
-  PrerequisiteClosure(c, prerequisites);
+  // By levels and without the prerequisite stack the nearest free prerequisite comes from the cluster index,
+  // which meets the whole levels above without listing them.
+  const bool indexed = !plainScans_ && Levels.HasLevels() && !order_.LinkORUsePrerequisiteStack;
+  int levelsFrom = -1;
+  PrerequisiteClosure(c, prerequisites, indexed ? &levelsFrom : nullptr);
+  if (indexed) {
+    const int levelCount = static_cast<int>(Levels.levels.size());
+    bool open = false;
+    for (int l = std::max(levelsFrom, 0); levelsFrom >= 0 && l < levelCount && !open; ++l)
+      open = aliveInLevel_[static_cast<std::size_t>(l)] > 0;
+    for (CEntityKey f : prerequisites)
+      if (!open && !IsEmitted(f)) open = true;
+    if (open) {
+      auto isPrerequisite = [&](CEntityKey k) {
+        return (levelsFrom >= 0 && Levels.LevelOf(k) >= levelsFrom) || prerequisites.Contains(k);
+      };
+      const CVector3d from = EndPointOf(c);
+      const CEntityKey choice = clusterIndex_->Nearest(
+          from, [&](CEntityKey k) { return ApproachDistance(from, k); },
+          [&](CEntityKey k) { return isPrerequisite(k) && !IsBlocked(k, false); });
+      if (!choice.IsNull()) return choice;
+      return ForbiddenFrag(c);
+    }
+    // Every prerequisite cut already: list them all as the plain path does.
+    if (levelsFrom >= 0)
+      for (int l = levelsFrom; l < levelCount; ++l) AddKeys(prerequisites, Levels.levels[static_cast<std::size_t>(l)]);
+  }
   EntityList open = NotEmitted(prerequisites);
   if (open.IsEmpty()) open = prerequisites;
   EntityList free(true);
   for (CEntityKey f : open)
     if (!IsBlocked(f, false)) free.Append(f);
-  if (free.IsEmpty()) {
-    CLogFilePtr(kErrorLine, database_).AppendText(u"Output forbidden frag!!");
-    const CVector3d s = StartPointOf(c);
-    CLogFilePtr(kErrorLine, database_).AppendDouble(s.x).AppendDouble(s.y).AppendDouble(s.z);
-    IsBlocked(c, true);
-    return c;
-  }
+  if (free.IsEmpty()) return ForbiddenFrag(c);
   if (order_.LinkORUsePrerequisiteStack) {
     PrerequisiteKeys.push_back(c);
     EntityList group = prerequisites;
@@ -205,4 +231,12 @@ CEntityKey FragOrderer::ResolveBlocked(CEntityKey c) {
     Farthest(EndPointOf(c), free, best, choice);
   // Every free prerequisite cut already: the choice stands.
   return choice.IsNull() ? c : choice;
+}
+
+CEntityKey FragOrderer::ForbiddenFrag(CEntityKey c) {
+  CLogFilePtr(kErrorLine, database_).AppendText(u"Output forbidden frag!!");
+  const CVector3d s = StartPointOf(c);
+  CLogFilePtr(kErrorLine, database_).AppendDouble(s.x).AppendDouble(s.y).AppendDouble(s.z);
+  IsBlocked(c, true);
+  return c;
 }

@@ -44,7 +44,14 @@ void AddKeys(EntityList& out, const EntityList& in) {
     out.MutableElements() = std::move(merged);
     return;
   }
-  for (CEntityKey k : in) out.InsertSorted(k);
+  // Merged as a whole: inserting one by one moves the list's tail for every key.
+  std::vector<CEntityKey> keys(in.begin(), in.end());
+  std::sort(keys.begin(), keys.end());
+  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+  std::vector<CEntityKey> merged;
+  merged.reserve(static_cast<std::size_t>(out.GetCount()) + keys.size());
+  std::set_union(out.begin(), out.end(), keys.begin(), keys.end(), std::back_inserter(merged));
+  out.MutableElements() = std::move(merged);
 }
 
 // Levels ---------------------------------------------------------------------------------------------------
@@ -60,7 +67,6 @@ void FragLevels::Build(const std::vector<std::pair<double, CEntityKey>>& heights
     levelOf.emplace(pairs[i].second, static_cast<int>(levels.size()) - 1);
   }
   current = -1;
-  currentKeys.Clear();
 }
 
 int FragLevels::LevelOf(CEntityKey p) const {
@@ -68,16 +74,17 @@ int FragLevels::LevelOf(CEntityKey p) const {
   return it == levelOf.end() ? -1 : it->second;
 }
 
-bool FragLevels::AdvancePast(CEntityKey p, EntityList& out) {
+bool FragLevels::Advance(CEntityKey p) {
   const int level = LevelOf(p);
-  if (current > 0 && level == current - 1) {
-    AddKeys(out, levels[static_cast<std::size_t>(current)]);
-    return true;
-  }
+  if (current > 0 && level == current - 1) return true;
   if (level < 0 || level + 1 >= static_cast<int>(levels.size())) return false;
   current = level + 1;
-  currentKeys = levels[static_cast<std::size_t>(current)];
-  AddKeys(out, currentKeys);
+  return true;
+}
+
+bool FragLevels::AdvancePast(CEntityKey p, EntityList& out) {
+  if (!Advance(p)) return false;
+  AddKeys(out, levels[static_cast<std::size_t>(current)]);
   return true;
 }
 

@@ -37,13 +37,14 @@ public:
   void Build(const std::vector<std::pair<double, CEntityKey>>& heightsAndKeys);
   // True when p waits for the levels above its own; the keys of the level just above p's go to out.
   bool AdvancePast(CEntityKey p, EntityList& out);
+  // As AdvancePast without listing the keys.
+  bool Advance(CEntityKey p);
   bool HasLevels() const { return !levels.empty(); }
   // The level holding p; -1 for none.
   int LevelOf(CEntityKey p) const;
 
   std::vector<EntityList> levels;
   int current = -1;
-  EntityList currentKeys{false};
   std::unordered_map<CEntityKey, int> levelOf;
 };
 
@@ -97,6 +98,8 @@ public:
   EntityList AreaPrerequisites(CEntityKey p);
   void PrerequisiteClosure(CEntityKey p, EntityList& out);
   CEntityKey ResolveBlocked(CEntityKey c);
+  // Logs a frag cut while it is held back.
+  CEntityKey ForbiddenFrag(CEntityKey c);
   void PairedPolylines(CEntityKey p, bool otherFirst, EntityList& out);
   void PolylineCodeNeighbours(CEntityKey p, std::int32_t code, EntityList& out);
   bool AllPolylinesCoded(CEntityKey toolpathKey);
@@ -172,6 +175,9 @@ private:
   bool SweptApart(CEntityKey a, CEntityKey b) const;
   void MarkEmittedInIndexes(CEntityKey p);
   bool LevelsAboveWait(CEntityKey p) const;
+  // levelsFrom non-null: the whole levels from the current one up are not listed; it gets the first of them
+  // (-1 for none).
+  void PrerequisiteClosure(CEntityKey p, EntityList& out, int* levelsFrom);
   std::vector<EntityList> BuildPolylineGroups(CEntityKey toolpathKey, const EntityList& frags) const;
   bool FragsClose(CEntityKey a, CEntityKey b, double squaredDistance, bool inXY, bool quick);
 

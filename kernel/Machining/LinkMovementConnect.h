@@ -85,6 +85,9 @@ public:
   void InsertLeadArcPieces(PiecePos& guard, const CVector3d& A, const CVector3d& C, const CVector3d& B, int side);
   bool LeadArcClear(PiecePos guard, const CVector3d& A, const CVector3d& C, const CVector3d& B, int side);
   bool IsSingleLeadArc(PiecePos guard, int side);
+  // The arc's foot, centre and top still where they were, the centre still a vertical-arc centre.
+  bool LeadArcUnchanged(PiecePos foot, PiecePos centre, PiecePos top, const CVector3d& footAt,
+                        const CVector3d& centreAt, const CVector3d& topAt) const;
 
   PiecePos GetFirstNode() const { return linkStart; }
   PiecePos GetLastNode() const { return linkEnd; }
@@ -161,7 +164,13 @@ private:
   bool SideClosed(int side) const { return side == 1 ? fromFragClosedAtEnd : toFragClosedAtEnd; }
   bool SideLevel(int side) const { return side == 1 ? fromFragIsLevel : toFragIsLevel; }
   double SideFragLength(int side) const { return side == 1 ? fromFragLength : toFragLength; }
+  // Erases the pieces between the side's link end and the far guard.
   void EraseLeadTrial(int side);
+  void SetSideStatistics(int side, double trim, double lengthError, double extraLength);
+  bool AddVerticalArc(PiecePos& guard, double R, bool atStart);
+  CVector3d FitLead(EvaToolpathFrag& frag, double R, bool noDirect, bool adjust, int side);
+  // How far a lead's far end is raised for the ramp height offset.
+  double RampHeightOffset(EvaToolpathFrag& frag, bool noDirectArc) const;
 };
 
 // The two arcs at the ends of a curl link from A to B, in the vertical plane through A and B: their radii as

@@ -134,13 +134,13 @@ double SignedDistanceToLinearEntity(const CVector2f& point, const CTessLinearBas
 }
 
 CAreaLoopDistance SignedDistanceToLoops(const EvaTessToolpathAreaClear& set, const CVector2d& point) {
-  const double limit = set.margin + 1.0;
+  const double limit = set.tolerance + 1.0;
   auto valueOf = [](const CSignedDistanceVisitor& v) {
     const double d = std::sqrt(v.distanceSquared);
     return v.crossings != 0 ? d : -d;
   };
   const CAreaClearToolpath& toolpath = set.toolpath;
-  if (set.nodes.empty()) {
+  if (set.bridges.empty()) {
     CSignedDistanceVisitor visitor(point, limit, -1.0);
     for (int i = 0; i < static_cast<int>(toolpath.polylines.size()); ++i) {
       const int tag = toolpath.polylines[i].tag;
@@ -151,18 +151,18 @@ CAreaLoopDistance SignedDistanceToLoops(const EvaTessToolpathAreaClear& set, con
     return {0, valueOf(visitor)};
   }
   CAreaLoopDistance best{0, 0.0};
-  for (int k = 0; k < static_cast<int>(set.loops.size()); ++k) {
-    const auto& loop = set.loops[k];
+  for (int k = 0; k < static_cast<int>(set.faces.size()); ++k) {
+    const auto& loop = set.faces[k];
     const int m = static_cast<int>(loop.size());
     double value = -limit;
     if (m > 0) {
       CSignedDistanceVisitor visitor(point, limit, -1.0);
       for (int j = 0; j < m; ++j) {
-        const CAreaLoopRef& previous = loop[j == 0 ? m - 1 : j - 1];
-        const CAreaLoopNode& node = set.nodes[loop[j].node];
-        WalkAreaClearEdge(toolpath, visitor, set.nodes[previous.node], previous.side, node, loop[j].side, k);
-        const CAreaLoopNodeEnd& from = loop[j].side ? node.a : node.b;
-        const CAreaLoopNodeEnd& to = loop[j].side ? node.b : node.a;
+        const CAreaClearFaceStep& previous = loop[j == 0 ? m - 1 : j - 1];
+        const CAreaClearBridge& node = set.bridges[loop[j].bridge];
+        WalkAreaClearEdge(toolpath, visitor, set.bridges[previous.bridge], previous.forward, node, loop[j].forward, k);
+        const CAreaClearBridgeEnd& from = loop[j].forward ? node.a : node.b;
+        const CAreaClearBridgeEnd& to = loop[j].forward ? node.b : node.a;
         visitor.AddSegment(CVector3f(from.x, from.y, 0.0f), CVector3f(to.x, to.y, 0.0f), false, k);
       }
       value = valueOf(visitor);

@@ -78,7 +78,7 @@ struct CAreaLoopDistance {
   int32_t loop = 0;
   double signedDistance = 0.0;
 };
-// The loop in which the point lies deepest (winding rule), limit margin + 1.
+// The loop in which the point lies deepest (winding rule), limit tolerance + 1.
 CAreaLoopDistance SignedDistanceToLoops(const EvaTessToolpathAreaClear& set, const CVector2d& point);
 
 class CExcludingGroupDistanceVisitor : public ToolBoxVisitorDefaults {

@@ -31,20 +31,20 @@ void TraverseToolBoxSet(V& visitor, ToolBoxSet* set, int index, const CQuaternio
   }
   if (const auto* area = dynamic_cast<const EvaTessToolpathAreaClear*>(set)) {
     const CAreaClearToolpath& toolpath = area->toolpath;
-    if (area->nodes.empty()) {
+    if (area->bridges.empty()) {
       if (toolpath.polylines.empty()) return;
       const int n = toolpath.polylines[0].count;
       WalkAreaClearToolpath(toolpath, visitor, 0, n - 1, n - 1, 0);
       return;
     }
-    for (int i = 0; i < static_cast<int>(area->loops.size()); ++i) {
+    for (int i = 0; i < static_cast<int>(area->faces.size()); ++i) {
       if (index != -1 && index != i) continue;
-      const auto& loop = area->loops[i];
+      const auto& loop = area->faces[i];
       const int m = static_cast<int>(loop.size());
       for (int j = 0; j < m; ++j) {
-        const CAreaLoopRef& previous = loop[j == 0 ? m - 1 : j - 1];
-        WalkAreaClearEdge(toolpath, visitor, area->nodes[previous.node], previous.side, area->nodes[loop[j].node],
-                          loop[j].side, i);
+        const CAreaClearFaceStep& previous = loop[j == 0 ? m - 1 : j - 1];
+        WalkAreaClearEdge(toolpath, visitor, area->bridges[previous.bridge], previous.forward, area->bridges[loop[j].bridge],
+                          loop[j].forward, i);
       }
     }
     return;

@@ -186,15 +186,15 @@ void WalkAreaClearToolpath(const CAreaClearToolpath& toolpath, V& visitor, int p
 // One edge of a loop: from the mark where the loop leaves the previous node to the mark where it reaches
 // this node.
 template <ToolBoxVisitor V>
-void WalkAreaClearEdge(const CAreaClearToolpath& toolpath, V& visitor, const CAreaLoopNode& previous,
-                       bool previousSide, const CAreaLoopNode& node, bool side, int loopIndex) {
-  const CAreaLoopNodeEnd& leaving = previousSide ? previous.b : previous.a;
-  const CAreaLoopNodeEnd& other = previousSide ? previous.a : previous.b;
-  const CAreaLoopNodeEnd& reaching = side ? node.a : node.b;
-  const CAreaLoopNodeEnd& nodeLeaving = side ? node.b : node.a;
-  const int k = leaving.polyline;
+void WalkAreaClearEdge(const CAreaClearToolpath& toolpath, V& visitor, const CAreaClearBridge& previous,
+                       bool previousSide, const CAreaClearBridge& node, bool side, int loopIndex) {
+  const CAreaClearBridgeEnd& leaving = previousSide ? previous.b : previous.a;
+  const CAreaClearBridgeEnd& other = previousSide ? previous.a : previous.b;
+  const CAreaClearBridgeEnd& reaching = side ? node.a : node.b;
+  const CAreaClearBridgeEnd& nodeLeaving = side ? node.b : node.a;
+  const int k = leaving.profile;
   const int n = toolpath.polylines[k].count;
-  int p = leaving.position, q = reaching.position;
+  int p = leaving.vertex, q = reaching.vertex;
   if (p == 0) p = n - 1;
   if (q == 0) q = n - 1;
   const size_t marks = static_cast<size_t>(k) < toolpath.marks.size() ? toolpath.marks[k].size() : 0;

@@ -1,5 +1,6 @@
 #include "Machining/ToolpathClasses.h"
 
+#include "Machining/AreaClearEvaluator.h"
 #include "Machining/EvaToolpathFrag.h"
 #include "Machining/FragAdjacency.h"
 #include "Machining/FragAdjacencyTree.h"
@@ -16,4 +17,5 @@ void RegisterToolpathClasses() {
   RegisterFragNatives();
   RegisterFragAdjacencyClass();
   RegisterFragAdjacencyEvaluator();
+  RegisterAreaClearEvaluators();
 }

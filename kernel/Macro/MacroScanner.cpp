@@ -1,6 +1,5 @@
 #include "Macro/MacroScanner.h"
 
-#include <charconv>
 #include <cstdio>
 #include <limits>
 #include <string_view>
@@ -8,6 +7,7 @@
 
 #include "Macro/MacroEnvironment.h"
 #include "Runtime/Messages.h"
+#include "Runtime/NumberText.h"
 
 namespace {
 
@@ -334,13 +334,10 @@ int Macro_scan::ScanNormal(bool& produced) {
         }
       }
       const int result = accept(length, MacroToken::RealLiteral);
-      std::string text = token;
-      for (char& unit : text)
-        if (unit == 'd' || unit == 'D') unit = 'e';
-      if (text == ".") text = "0";
-      if (text.front() == '.') text.insert(text.begin(), '0');
+      // The kernel's number reader: the point as separator whatever the locale, infinity beyond the doubles.
+      const std::u16string text(token.begin(), token.end());
       double number = 0.0;
-      std::from_chars(text.data(), text.data() + text.size(), number);
+      ParseRealPrefix(text, u".", number);
       value_.realValue = number;
       return result;
     }

@@ -39,7 +39,11 @@ std::int32_t TruncateToInt(double value) {
 
 double RoundToDecimals(double x, int n) {
   const double p = PowerOfTen(n);
+  // Places beyond the doubles: every finite value already has them all, and nothing is left of a power of ten
+  // below the smallest double (the steps below would give NaN for both).
+  if (p == 0.0) return 0.0;
   const double y = x * p;
+  if (std::isinf(y) && std::isfinite(x)) return x;
   const double t = std::trunc(y);
   const double f = y - t;
   double rounded = t;

@@ -87,11 +87,14 @@ CString FormatFixedPoint(double value, const FormatSettings& settings) {
 
 CString FormatRealExponent(double value, const FormatSettings& settings) {
   const double magnitude = std::fabs(value);
+  // No digits for an infinity or a NaN, as in the fixed form; their logarithm has no int exponent.
+  if (!std::isfinite(magnitude)) return CString();
   int exponent = 0;
   double mantissa = 0.0;
   if (magnitude > 0.0 && magnitude < 1.0) {
     exponent = static_cast<int>(std::floor(std::log10(magnitude)));
-    mantissa = value * std::pow(10.0, -exponent);
+    // Below the normal doubles the power of ten that lifts the value overflows: lift it in two steps.
+    mantissa = exponent < -308 ? value * 1e16 * std::pow(10.0, -exponent - 16) : value * std::pow(10.0, -exponent);
   } else if (magnitude >= 1.0) {
     exponent = static_cast<int>(std::trunc(std::log10(magnitude)));
     mantissa = value / std::pow(10.0, exponent);

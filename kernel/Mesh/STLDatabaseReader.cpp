@@ -18,11 +18,14 @@ void RegisterSTLDatabaseReader() {
       return false;
     }
   };
-  reader.load = [](CEntityDatabase& database, const CString& path, bool, EntityList& keys, CProgressScope& progress) {
+  reader.load = [](CEntityDatabase& database, const CString& path, bool, EntityList& keys, CProgressScope& progress,
+                   std::shared_ptr<CInputFileProperties>& properties) {
     CSTLFile file(path);
     if (!file.IsSTLFile()) return false;
     file.SetCollectErrors(true);
-    return file.Load(&database, keys, progress);
+    if (!file.Load(&database, keys, progress)) return false;
+    properties = file.TakeProperties();
+    return true;
   };
   RegisterDatabaseFileReader(DatabaseFileType::STL, std::move(reader));
 }

@@ -4,10 +4,12 @@
 // files by extension.
 
 #include <functional>
+#include <memory>
 
 #include "Database/Lists.h"
 #include "Runtime/KString.h"
 
+class CInputFileProperties;
 class CProgressScope;
 
 class CEntityDatabase;
@@ -39,11 +41,12 @@ struct CDatabaseFileReader {
   CString formatName;
   // True when the file at the path is in this format; creates nothing and reports nothing.
   std::function<bool(const CString& path)> recognise;
-  // Reads the whole file into the database and puts the keys of what it created into the list; false when the
-  // file could not be read (the reader's own problems are in the database log). Empty while reading the
-  // format is not supported.
+  // Reads the whole file into the database and puts the keys of what it created into the list, and what it
+  // learned about the file into `properties` (left empty by a format that has none); false when the file
+  // could not be read (the reader's own problems are in the database log). Empty while reading the format is
+  // not supported.
   std::function<bool(CEntityDatabase& database, const CString& path, bool verbose, EntityList& keys,
-                     CProgressScope& progress)>
+                     CProgressScope& progress, std::shared_ptr<CInputFileProperties>& properties)>
       load;
 };
 
@@ -56,6 +59,7 @@ CDatabaseFileReader FindDatabaseFileReader(int fileType);
 // database (the kernel shows no boxes); an empty path logs nothing.
 int DetectDatabaseFileType(CEntityDatabase* database, const CString& path);
 
-// The recognisers this area knows without a reader of its own: IGES, VDA-FS, STL and RAW. Registered once by
-// RegisterDatabasePlans; a reader registered later for the same type replaces them.
+// The recognisers this area knows without a reader of its own: IGES, VDA-FS, STL, RAW, ToolMaker, CL data, DMT,
+// TTR and TRI. Registered once by RegisterDatabasePlans; a reader registered later for the same type replaces
+// them.
 void RegisterInterimRecognisers();

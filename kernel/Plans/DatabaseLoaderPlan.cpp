@@ -4,6 +4,7 @@
 #include "Database/EntityArchiveFile.h"
 #include "Database/EntityCollection.h"
 #include "Database/EntityDatabase.h"
+#include "Files/InputFileProperties.h"
 #include "Files/MemoryMappedFile.h"
 #include "Plans/DatabaseFileType.h"
 #include "Plans/PlanProgress.h"
@@ -75,15 +76,20 @@ bool EvaDatabaseLoaderPlan::LoadArchive() {
   if (otherProduct) reader.WarnIfNewerWriter();
 
   EntityList keys;
-  for (const auto& [index, entry] : reader.Properties().directory) {
+  const auto& directory = reader.Properties().directory;
+  const float entryCount = static_cast<float>(directory.size());
+  std::size_t done = 0;
+  for (const auto& [index, entry] : directory) {
     // The shared attributes load with the first entity that refers to them and are nobody's geometry.
-    if (entry.typeNumber == kAttributesType) continue;
-    const CEntityKey key = reader.LoadEntity(index);
-    if (key.IsNull()) continue;
-    if (keys.IsSorted())
-      keys.InsertSorted(key);
-    else
-      keys.Append(key);
+    if (entry.typeNumber != kAttributesType) {
+      if (const CEntityKey key = reader.LoadEntity(index); !key.IsNull()) {
+        if (keys.IsSorted())
+          keys.InsertSorted(key);
+        else
+          keys.Append(key);
+      }
+    }
+    if (progress_) progress_->SetProgress(static_cast<float>(++done) / entryCount);
   }
 
   // A damaged archive would hand later plans a model with holes in it: the load fails instead, and says why.
@@ -102,6 +108,7 @@ bool EvaDatabaseLoaderPlan::LoadArchive() {
 
   GetDatabase()->RaiseInstanceCounts(reader.Properties().header.planInstanceCounters);
   PublishGeometry(keys);
+  GetDatabase()->AddInputFileProperties(reader.SharedProperties());
   return true;
 }
 
@@ -131,8 +138,10 @@ bool EvaDatabaseLoaderPlan::ReadWithRegisteredReader(int fileType, const CString
   // A run reports the reader's progress on the plan's record; a load outside a run reports nowhere.
   CProgressScope silent = CProgressScope::ConstructSilent();
   CProgressScope& progress = progress_ ? static_cast<CProgressScope&>(*progress_) : silent;
-  if (!reader.load(*GetDatabase(), path, verbose, keys, progress)) return false;
+  std::shared_ptr<CInputFileProperties> properties;
+  if (!reader.load(*GetDatabase(), path, verbose, keys, progress, properties)) return false;
   PublishGeometry(keys);
+  GetDatabase()->AddInputFileProperties(std::move(properties));
   return true;
 }
 

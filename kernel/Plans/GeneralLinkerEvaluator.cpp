@@ -373,8 +373,28 @@ bool EvaGeneralLinkerPlan::Execute(CPlanProgress* progress) {
     else
       OrderStage(stage);
   }
+  BuildLinkBoxSet(run);
+  {
+    CProgressScope stage = Stage(run, kLink, 0.95f);
+    LinkStage(stage);
+  }
+  bool shaftProfile = false;
+  GetParameter(7327, shaftProfile);
+  if (shaftProfile && !frags_.IsEmpty()) {
+    CProgressScope stage = Stage(run, kShaftProfile, 1.0f);
+    ComputeShaftProfile(stage);
+  }
+  return true;
+}
+
+void EvaGeneralLinkerPlan::BuildLinkBoxSet(CProgressScope& run) {
   // The link box: over the model when the passes may lie outside their own box, else over the passes.
   CBox3f box;
+  if (!passesCollection_.IsNull()) {
+    CEntityHolderR<CMachiningPassesCollection> collection(GetDatabase(), passesCollection_, true);
+    if (!collection->Box().IsEmpty()) box.AddBox(collection->Box());
+  }
+  // Refurbished frags may reach past the collection's box.
   for (const CEntityKey& frag : frags_) {
     CEntityHolderR<CToolpathFrag> holder(GetDatabase(), frag, true);
     box.AddBox(holder->box);
@@ -396,17 +416,6 @@ bool EvaGeneralLinkerPlan::Execute(CPlanProgress* progress) {
     BuildMachiningBoxSet(box, margin, stage);
     if (model) drops_.emplace(GetDatabase(), *model, cutter, holderThickness_, link);
   }
-  {
-    CProgressScope stage = Stage(run, kLink, 0.95f);
-    LinkStage(stage);
-  }
-  bool shaftProfile = false;
-  GetParameter(7327, shaftProfile);
-  if (shaftProfile && !frags_.IsEmpty()) {
-    CProgressScope stage = Stage(run, kShaftProfile, 1.0f);
-    ComputeShaftProfile(stage);
-  }
-  return true;
 }
 
 void EvaGeneralLinkerPlan::SetupStage(CProgressScope& stage) {

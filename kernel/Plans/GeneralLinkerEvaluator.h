@@ -42,6 +42,8 @@ public:
   void RefurbishStage(CProgressScope& stage);
   void OrderStage(CProgressScope& stage);
   void OrderDrillingFrags();
+  // Builds the machining box set over the passes, widened by the leads and the link cutter, up to 0.25 of `run`.
+  void BuildLinkBoxSet(CProgressScope& run);
   void LinkStage(CProgressScope& parent);
 
   // The clusters of the frag list; one holding every frag unless the pre-order is asked for.

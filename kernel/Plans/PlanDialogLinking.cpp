@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "Database/EntityDatabase.h"
+#include "Plans/PlanDialogPages.h"
 #include "Runtime/KernelSettings.h"
 
 namespace {
@@ -119,6 +120,17 @@ void CGeneralLinkerDlg::AddPages(std::initializer_list<std::int32_t> tabs, std::
   std::size_t at = 0;
   for (; at < tabs.size(); ++at) AddPage(pages_[at].get());
   for (; at < pages_.size(); ++at) AddExtraPage(pages_[at].get());
+}
+
+std::vector<std::int32_t> CGeneralLinkerDlg::PageTemplates() const {
+  std::vector<std::int32_t> numbers;
+  for (const CPlanBasePage* page : Tabs()) numbers.push_back(page->TemplateNumber());
+  for (const CPlanBasePage* page : ExtraPages()) numbers.push_back(page->TemplateNumber());
+  return numbers;
+}
+
+std::vector<std::int32_t> CGeneralLinkerDlg::PageParameters(std::size_t index) {
+  return ::PageParameters(Evaluator().Plan(), PageTemplates(), index);
 }
 
 bool CGeneralLinkerDlg::AutoSaveAsDefaults() const { return KernelSettings::Get().GetAutoSaveAsDefaults(); }

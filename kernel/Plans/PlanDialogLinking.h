@@ -23,6 +23,10 @@ public:
 
   // By the plan's type: constant stepover, raster, spiral, radial and morphed previews; nothing for others.
   void DrawDirectionPreview(CDrawContext& context, double size);
+  // The template numbers of the tabs, then of the extra pages.
+  std::vector<std::int32_t> PageTemplates() const;
+  // The parameter ids the page at `index` of PageTemplates shows; every declared parameter is on one page.
+  std::vector<std::int32_t> PageParameters(std::size_t index);
 
 protected:
   // The pages of the templates in order, registered as tabs, then those of `extra` as extra pages.

@@ -200,7 +200,9 @@ protected:
     Options().LinkORLimitRangeSameLevel = (seed & 2u) != 0;
     Options().LinkORSameLevelUseApproach = true;
     Options().LinkORAccurateClosestPair = true;
-    Options().LinkORSameLevelOverlap = 3.0;
+    // From seed 9 on the same-level overlap is smaller than the adjacent-level one, so one pair of frags is
+    // asked about at both distances.
+    Options().LinkORSameLevelOverlap = seed > 8 ? 1.0 : 3.0;
     host.options.emission.LinkMaxStayOnSurface = 4.0;
     const int passes = 6;
     for (int k = 0; k < passes; ++k) {
@@ -222,7 +224,7 @@ protected:
 };
 
 TEST_P(RandomClusters, IndexedSearchesGiveThePlainOrderAndEveryFragOnce) {
-  for (unsigned seed = 1; seed <= 8; ++seed) {
+  for (unsigned seed = 1; seed <= 16; ++seed) {
     cluster = EntityList(false);
     toolpaths = EntityList(false);
     pairs.clear();

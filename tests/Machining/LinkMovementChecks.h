@@ -13,10 +13,8 @@
 
 namespace link_testing {
 
-inline CLinkMovementConnect MakeConnect(LinkPart& part, int kind, const LinkParameters& p,
+inline CLinkMovementConnect MakeConnect(LinkPart& part, const LinkMovementRecord& record, const LinkParameters& p,
                                         const CInterval* ratios = nullptr) {
-  LinkMovementRecord record;
-  record.kind = kind;
   const float x = p.minThinningTolerance + static_cast<float>(p.clearSurfaceBy);
   return CLinkMovementConnect(&part.Settings(), nullptr, &part.Criteria(), 0.0f, x, record, p.clearSurfaceWithin,
                               p.minArcAngle, false, 0.0, p.trimMinOverlapDiff, p.smoothingRadius,
@@ -24,15 +22,30 @@ inline CLinkMovementConnect MakeConnect(LinkPart& part, int kind, const LinkPara
                               ratios ? ratios : &p.wanderDistanceRatio, part.Floor());
 }
 
+inline CLinkMovementConnect MakeConnect(LinkPart& part, int kind, const LinkParameters& p,
+                                        const CInterval* ratios = nullptr) {
+  LinkMovementRecord record;
+  record.kind = kind;
+  return MakeConnect(part, record, p, ratios);
+}
+
 struct PathSample {
   CVector3d p;
   std::string what;
 };
 
-// Points along the movement's moves from first to last, every `step` of their length, ends included.
-inline std::vector<PathSample> SampleMoves(CLinkMovementConnect& m, PiecePos first, PiecePos last, double step) {
+// Points along the movement's moves from first to last, every `step` of their length, ends included. Straight
+// moves shorter in plan than `smallestStep` give their ends only: the step limits never split them, so a
+// plunge beside a vertical wall may pass within that distance of it.
+inline std::vector<PathSample> SampleMoves(CLinkMovementConnect& m, PiecePos first, PiecePos last, double step,
+                                           double smallestStep = 0.0) {
   std::vector<PathSample> out;
   auto line = [&](const CVector3d& a, const CVector3d& b, const std::string& what) {
+    if (std::hypot(b.x - a.x, b.y - a.y) < smallestStep) {
+      out.push_back({a, what});
+      out.push_back({b, what});
+      return;
+    }
     const double len = std::sqrt((b - a).Dot(b - a));
     const int n = std::max(1, static_cast<int>(std::ceil(len / step)));
     for (int i = 0; i <= n; ++i) out.push_back({a + (b - a) * (double(i) / n), what});
@@ -91,12 +104,13 @@ inline std::vector<PathSample> SampleMoves(CLinkMovementConnect& m, PiecePos fir
 }
 
 // Every path point at or above its own cutter's height, every move above the plan cutter's within tolerance.
-// The two ends are the given link ends, where the plan's cutter stands whatever their selector says.
+// The two ends and the link's guards are link ends, where the plan's cutter stands whatever their selector says.
 inline void ExpectClear(CLinkMovementConnect& m, LinkPart& part, PiecePos first, PiecePos last, double tolerance,
                         const std::string& what) {
   for (PiecePos p = first;; ++p) {
     if (!p->IsCentre()) {
-      const bool end = p == first || p == last;
+      const bool end = p == first || p == last || (m.startGuardSet && p == m.startGuard) ||
+                       (m.endGuardSet && p == m.endGuard);
       const CCutterShape& cutter = p->selector == 0 || end ? part.Settings().PlanCutter() : part.Settings().LinkCutter();
       const double offset = p->selector == 0 || end ? m.offsetA : m.offsetB;
       const double h = part.Height(cutter, p->Position().x, p->Position().y);
@@ -105,7 +119,7 @@ inline void ExpectClear(CLinkMovementConnect& m, LinkPart& part, PiecePos first,
     }
     if (p == last) break;
   }
-  for (const PathSample& s : SampleMoves(m, first, last, 0.05)) {
+  for (const PathSample& s : SampleMoves(m, first, last, 0.05, part.Criteria().minHorizontalChange)) {
     const double h = part.PlanHeight(s.p.x, s.p.y);
     if (s.p.z < h - tolerance) {
       ADD_FAILURE() << what << ": " << s.what << " at " << s.p.x << ", " << s.p.y << ", " << s.p.z

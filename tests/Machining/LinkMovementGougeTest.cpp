@@ -3,6 +3,7 @@
 #include <random>
 
 #include "LinkMovementChecks.h"
+#include "LinkMovementLeadFixtures.h"
 
 namespace {
 
@@ -56,6 +57,81 @@ TEST_F(LinkFixture, LinksBetweenRandomEndsNeverGougeThePart) {
           // Thinning (curl links only) may drop a run by up to its tolerance below its points.
           const double thinning = shape.shape == Shape::Curl ? double(p.minThinningTolerance) : 0.0;
           ExpectClear(m, part, m.pieces.begin(), m.Last(), part.Criteria().machTolerance + thinning + 1e-6, what);
+          if (HasFailure()) return;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+using link_testing::LeadFixture;
+
+enum class Lead { Out, In, CurlBetween, RetractBetween };
+struct LeadCase {
+  const char* name;
+  Lead lead;
+  bool noDirectArc, adjust;
+};
+const LeadCase kLeads[] = {{"lead-out", Lead::Out, false, false},
+                           {"adjusted lead-out", Lead::Out, false, true},
+                           {"lead-out along the frag", Lead::Out, true, false},
+                           {"lead-in", Lead::In, false, false},
+                           {"adjusted lead-in", Lead::In, false, true},
+                           {"lead-in along the frag", Lead::In, true, false},
+                           {"lead, curl, lead", Lead::CurlBetween, false, true},
+                           {"lead, retract, lead", Lead::RetractBetween, false, true}};
+
+// Passes laid on the part between random ends; every lead off and onto them, and every whole connection
+// between two of them, clears the part.
+TEST_F(LeadFixture, LeadsOffAndOntoRandomPassesNeverGougeThePart) {
+  for (const auto& mesh : link_testing::AllMeshes()) {
+    for (const CutterCase& cutter : kCutters) {
+      LinkParameters p = link_testing::TypicalLinkParameters();
+      LinkPart part(db, mesh.triangles, cutter.radius, cutter.corner, p);
+      std::mt19937 random(4321);
+      std::uniform_real_distribution<double> coordinate(2.0, 38.0);
+      auto pass = [&] {
+        CVector2d a, b;
+        do {
+          a = {coordinate(random), coordinate(random)};
+          b = {coordinate(random), coordinate(random)};
+        } while (std::hypot(b.x - a.x, b.y - a.y) < 6.0);
+        return PassOnPart(part, a, b);
+      };
+      for (int i = 0; i < 8; ++i) {
+        const CEntityKey fromKey = pass(), toKey = pass();
+        EvaToolpathFrag from = FragEvaluator(fromKey), to = FragEvaluator(toKey);
+        for (const LeadCase& lead : kLeads) {
+          const std::string what = mesh.name + " " + cutter.name + " " + lead.name + " " + std::to_string(i);
+          LinkMovementRecord record;
+          record.kind = 1;
+          CLinkMovementConnect m = MakeConnect(part, record, p);
+          double thinning = 0.0;
+          try {
+            switch (lead.lead) {
+              case Lead::Out: m.BuildLeadOut(from, lead.noDirectArc, lead.adjust, 0.0); break;
+              case Lead::In: m.BuildLeadIn(to, lead.noDirectArc, lead.adjust, 0.0); break;
+              case Lead::CurlBetween:
+                m.BuildLeadCurlLead(from, to, false, false, true, true, 0.0, 0.0);
+                thinning = double(p.minThinningTolerance);
+                break;
+              case Lead::RetractBetween:
+                m.BuildLeadRetractLead(from, to, false, false, true, true, false, 0.0, 0.0, 0.0);
+                break;
+            }
+          } catch (const std::exception& e) {
+            ADD_FAILURE() << what << ": " << e.what();
+            for (const CSCutLConnect& q : m.pieces)
+              std::printf("flags %02x  %.6f %.6f %.6f\n", q.flags, q.Position().x, q.Position().y, q.Position().z);
+            return;
+          }
+          ASSERT_EQ(m.pieceCount, static_cast<int>(m.pieces.size())) << what;
+          ASSERT_GE(m.pieceCount, 1) << what;
+          ExpectClear(m, part, m.linkStart, m.linkEnd, part.Criteria().machTolerance + thinning + 1e-6, what);
           if (HasFailure()) return;
         }
       }

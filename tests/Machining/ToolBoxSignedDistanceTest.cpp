@@ -186,8 +186,8 @@ TEST(SignedDistance, LoopsWithoutNodesUseTheWindingRule) {
   EvaTessToolpathAreaClear set(nullptr, CEntityKey(), 0);
   set.toolpath.points = store.View();
   set.toolpath.polylines = {view, view};
-  set.margin = 0.5;
-  // Two windings the same way: nonzero, inside; the limit is the margin plus one.
+  set.tolerance = 0.5;
+  // Two windings the same way: nonzero, inside; the limit is the tolerance plus one.
   const CAreaLoopDistance inside = SignedDistanceToLoops(set, {5, 5});
   EXPECT_EQ(inside.loop, 0);
   EXPECT_NEAR(inside.signedDistance, 1.5, 1e-12);

@@ -181,10 +181,10 @@ struct AreaFixture {
     set->toolpath.polylines = {view, view};
     set->toolpath.marks = {{}, {}};
   }
-  CAreaLoopNode Node(int positionA, int positionB) {
-    CAreaLoopNode node;
-    node.a.position = positionA;
-    node.b.position = positionB;
+  CAreaClearBridge Node(int positionA, int positionB) {
+    CAreaClearBridge node;
+    node.a.vertex = positionA;
+    node.b.vertex = positionB;
     const CVector3f pa = store.Get(GridVal::Index(words[positionA])), pb = store.Get(GridVal::Index(words[positionB]));
     node.a.x = pa.x;
     node.a.y = pa.y;
@@ -207,8 +207,8 @@ TEST(AreaClearWalk, LoopEdgesRunFromTheLastReferenceAndCarryTheLoopIndex) {
   // Nodes a (0,1), b (2,3), c (4,5) on an eight-word hexagon-like polyline; loop 1 = [a, b, c].
   AreaFixture area({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {2, 2, 0}, {1, 2, 0}, {0, 2, 0}, {0, 1, 0}});
   area.set->toolpath.marks[0] = {0, 1, 2, 3, 4, 5};
-  area.set->nodes = {area.Node(1, 2), area.Node(3, 4), area.Node(5, 6)};
-  area.set->loops = {{}, {{0, true}, {1, true}, {2, true}}};
+  area.set->bridges = {area.Node(1, 2), area.Node(3, 4), area.Node(5, 6)};
+  area.set->faces = {{}, {{0, true}, {1, true}, {2, true}}};
   WholeRecorder rec;
   TraverseToolBoxSet(rec, area.set.get(), 1, CQuaternion(), false);
   // (c, a): from 6 round to 1; (a, b): 2 to 3; (b, c): 4 to 5.
@@ -233,10 +233,10 @@ TEST(AreaClearWalk, EqualEndsDecideBetweenEmptyEdgeAndWholeLoop) {
   for (const Case c : {Case{2.0f, 2, 0}, Case{-2.0f, 2, 4}, Case{0.0f, 2, 4}, Case{2.0f, 1, 4}}) {
     AreaFixture area({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
     area.set->toolpath.marks[0].assign(c.marks, 1);
-    CAreaLoopNode previous = area.Node(1, 0);
+    CAreaClearBridge previous = area.Node(1, 0);
     previous.b.x = 2.0f;
     previous.b.y = 0.0f;
-    CAreaLoopNode node = area.Node(1, 2);
+    CAreaClearBridge node = area.Node(1, 2);
     node.b.x = 1.5f;
     node.b.y = c.ry;
     WholeRecorder rec;

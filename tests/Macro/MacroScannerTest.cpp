@@ -3,6 +3,7 @@
 #include <fstream>
 #include <filesystem>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,21 @@ TEST_F(MacroScannerTest, LiteralValues) {
   EXPECT_TRUE(log_.empty()) << Log();
 }
 
+// Real literals go through the kernel's number reader: beyond the doubles they are infinite, not zero.
+TEST_F(MacroScannerTest, RealLiteralsBeyondTheDoublesAreInfiniteOrZero) {
+  Tokens("1.0e999");
+  EXPECT_EQ(last_.realValue, std::numeric_limits<double>::infinity());
+  Tokens("1.0D400");
+  EXPECT_EQ(last_.realValue, std::numeric_limits<double>::infinity());
+  Tokens("1.0e-999");
+  EXPECT_EQ(last_.realValue, 0.0);
+  Tokens("1.7976931348623157e308");
+  EXPECT_EQ(last_.realValue, std::numeric_limits<double>::max());
+  Tokens("0.000e999");
+  EXPECT_EQ(last_.realValue, 0.0);
+  EXPECT_TRUE(log_.empty()) << Log();
+}
+
 TEST_F(MacroScannerTest, BackslashBIsReportedAndStandsForTheLetter) {
   EXPECT_EQ(Tokens(R"("a\bc")"), std::vector<int>{StringLiteral});
   EXPECT_EQ(last_.text.ToUtf8(), "abc");
@@ -158,6 +174,19 @@ TEST_F(MacroFileTest, UnmatchedBytesAreReportedWithTheirSignedValueAndLine) {
   EXPECT_TRUE(CompileFile("a.mco"));
   EXPECT_TRUE(Logged(Path("a.mco") + "(2): error: Ignoring input character -23.")) << Log();
   EXPECT_TRUE(Logged(Path("a.mco") + "(2): error: Ignoring input character 64.")) << Log();
+}
+
+// A UTF-8 mark is read byte for byte like any text: its bytes, NULs and a byte FF are each an ignored input
+// character, reported once, and the file still compiles to the same functions.
+TEST_F(MacroFileTest, Utf8MarkNulAndFFBytesAreIgnoredCharacters) {
+  folder_.Write("utf8.mco", std::string("\xEF\xBB\xBFint f() {\n return\0\0 2; }\n\xFFint g() { return 3; }\n", 51));
+  ASSERT_TRUE(CompileFile("utf8.mco")) << Log();
+  const std::string file = Path("utf8.mco");
+  EXPECT_EQ(Log(), file + "(1): error: Ignoring input character -17.\n" + file + "(1): error: Ignoring input character -69.\n" +
+                       file + "(1): error: Ignoring input character -65.\n" + file + "(2): error: Ignoring input character 0.\n" +
+                       file + "(2): error: Ignoring input character 0.\n" + file + "(3): error: Ignoring input character -1.\n");
+  EXPECT_EQ(Ints(Call("f", CMacroType::Int)), std::vector<int>{2});
+  EXPECT_EQ(Ints(Call("g", CMacroType::Int)), std::vector<int>{3});
 }
 
 TEST_F(MacroFileTest, CrLfAndUtf16CountLinesLikeLf) {

@@ -13,6 +13,23 @@ class MacroNatives : public MacroCases {};
 
 TEST_P(MacroNatives, Compute) { Check(GetParam()); }
 
+// Only "sqrt" guards its domain; beyond the doubles real arithmetic gives infinities, and the formatters give no
+// digits for what is not a finite number.
+INSTANTIATE_TEST_SUITE_P(
+    OutsideTheDoubles, MacroNatives,
+    ::testing::Values(NativeCase{"real", "sqrt(-1.0)", "0"}, NativeCase{"real", "sqrt(0.0 * 1.0e999)", "0"},
+                      NativeCase{"real", "1.0e308 * 10.0", "inf"}, NativeCase{"real", "pow(10.0, 400.0)", "inf"},
+                      NativeCase{"real", "log(0.0)", "-inf"}, NativeCase{"int", "integer(1.0e20)", "2147483647"},
+                      NativeCase{"int", "integer(-1.0e20)", "-2147483648"}, NativeCase{"int", "integer(0.0 * 1.0e999)", "0"},
+                      NativeCase{"real", "round(2.5, 400)", "2.5"}, NativeCase{"real", "round(2.5, -400)", "0"},
+                      NativeCase{"real", "round(1.0e308, 2)", "1e+308"},
+                      NativeCase{"string", "RealToString(1.0e999, 2, false, \".\", false, false)", ""},
+                      NativeCase{"string", "RealToStringE(1.0e999, 2, false, \".\", false, false)", ""},
+                      NativeCase{"string", "RealToStringE(-1.0e999, 2, false, \".\", false, false)", ""},
+                      NativeCase{"string", "RealToStringE(0.0 * 1.0e999, 2, false, \".\", false, false)", ""},
+                      NativeCase{"string", "RealToStringE(2.5e-320, 2, false, \".\", false, false)", "2.50E-320"},
+                      NativeCase{"string", "RealToStringE(-1.5e-310, 1, false, \".\", false, false)", "-1.5E-310"}));
+
 INSTANTIATE_TEST_SUITE_P(
     Arithmetic, MacroNatives,
     ::testing::Values(NativeCase{"int", "abs(-5)", "5"}, NativeCase{"int", "abs(-2147483647 - 1)", "-2147483648"},

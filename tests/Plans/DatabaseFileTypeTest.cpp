@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "Database/ArchiveFixtureBuilder.h"
 #include "DatabasePlanTestSupport.h"
@@ -36,6 +37,65 @@ const char kAsciiSTL[] =
     "solid cube\n facet normal 0 0 1\n  outer loop\n   vertex 0 0 0\n   vertex 1 0 0\n   vertex 0 1 0\n  endloop\n"
     " endfacet\nendsolid cube\n";
 
+template <class T>
+void Append(std::string& bytes, T value) {
+  bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+// A ToolMaker database header of 37 words and a few words of sections behind it.
+std::string ToolMakerFile(std::int32_t version = 9996, std::int32_t units = 1, std::int32_t firstSection = 1) {
+  std::vector<std::int32_t> words(37, 0);
+  words[0] = version;
+  words[1] = 2;
+  words[10] = firstSection;
+  for (int i = 11; i <= 15; ++i) words[static_cast<std::size_t>(i)] = 38 + i;
+  words[18] = units;
+  words[26] = 14;
+  std::string bytes;
+  for (const std::int32_t word : words) Append(bytes, word);
+  for (int i = 0; i < 20; ++i) Append(bytes, std::int32_t{0});
+  return bytes;
+}
+
+// One CL data record of type 2000/1 with two data words, in the given record layout.
+std::string CLDataFile(int layout, bool trailMatches = true) {
+  const std::int16_t fields = 5;
+  const std::uint32_t n = fields;
+  const std::uint32_t lead = layout == 0 ? n * 4 + 0x30004 : layout == 1 ? (n << 26) + 0xa000000 : n * 4 + 2;
+  std::string bytes;
+  Append(bytes, lead);
+  Append(bytes, fields);
+  for (const std::int32_t word : {1, 2000, 1, 7, 9}) Append(bytes, word);
+  if (layout != 0) Append(bytes, trailMatches ? lead : lead + 1);
+  return bytes;
+}
+
+// A DMT header: title, byte-order word, precision, block count and two spare words.
+std::string DMTFile(const std::string& title, bool bigEndian, std::uint16_t order = 1000) {
+  std::string bytes = title;
+  bytes.push_back('\0');
+  const std::uint16_t stored = bigEndian ? static_cast<std::uint16_t>((order >> 8) | (order << 8)) : order;
+  Append(bytes, stored);
+  bytes.append(16, '\0');
+  return bytes;
+}
+
+// A TTR file holding one triangle.
+std::string TTRFile(std::int32_t reserved = 0) {
+  std::string bytes(80, '\0');
+  bytes.replace(0, 9, "ttr model");
+  bytes += "BRTR";
+  Append(bytes, std::int32_t{1});
+  Append(bytes, reserved);
+  Append(bytes, std::int32_t{0});
+  for (const float value : {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f})
+    Append(bytes, value);
+  return bytes;
+}
+
+const char kTRIFile[] =
+    "Two patches\n*2 @1 @2\n1\npatch one\nnothing\n0 0 3 1 0\n";
+
 std::string Archive(bool otherProduct, std::int32_t version) {
   CArchiveFixture fixture;
   if (otherProduct) fixture.identification = CArchiveFixture::OtherProductIdentification();
@@ -53,28 +113,7 @@ struct DetectionCase {
 
 class DatabaseFileTypeTest : public PlanDatabaseTest, public ::testing::WithParamInterface<DetectionCase> {
 protected:
-  DatabaseFileTypeTest() {
-    RegisterDatabasePlans();
-    // Formats whose readers come later have no content test here yet; stand-ins that look for a marker show
-    // where each sits in the probe order.
-    for (const auto& [type, marker] : {std::pair{DatabaseFileType::ToolMaker, "TOOLMAKER-STANDIN"},
-                                       std::pair{DatabaseFileType::CLData, "CLDATA-STANDIN"},
-                                       std::pair{DatabaseFileType::DMT, "DMT-STANDIN"},
-                                       std::pair{DatabaseFileType::TTR, "TTR-STANDIN"},
-                                       std::pair{DatabaseFileType::TRI, "TRI-STANDIN"}}) {
-      CDatabaseFileReader reader;
-      const std::string text = marker;
-      reader.recognise = [text](const CString& path) {
-        return plan_test::ReadWholeFile(path.ToUtf8()).rfind(text, 0) == 0;
-      };
-      RegisterDatabaseFileReader(type, reader);
-    }
-  }
-  ~DatabaseFileTypeTest() override {
-    for (int type : {DatabaseFileType::ToolMaker, DatabaseFileType::CLData, DatabaseFileType::DMT,
-                     DatabaseFileType::TTR, DatabaseFileType::TRI})
-      RegisterDatabaseFileReader(type, {});
-  }
+  DatabaseFileTypeTest() { RegisterDatabasePlans(); }
 };
 
 TEST_P(DatabaseFileTypeTest, DetectsTheFormat) {
@@ -99,13 +138,31 @@ INSTANTIATE_TEST_SUITE_P(
         DetectionCase{"OldOtherProductArchive", "part.pwa", Archive(true, 2), DatabaseFileType::OldOtherProductArchive},
         DetectionCase{"IGES", "part.igs", IGESText(), DatabaseFileType::IGES},
         DetectionCase{"VDA", "part.vda", "HEADER   /      20\nSENDER = 'TEST'\n", DatabaseFileType::VDA},
-        DetectionCase{"ToolMaker", "part.dtb", "TOOLMAKER-STANDIN", DatabaseFileType::ToolMaker},
-        DetectionCase{"CLData", "part.cld", "CLDATA-STANDIN", DatabaseFileType::CLData},
-        DetectionCase{"DMT", "part.dmt", "DMT-STANDIN", DatabaseFileType::DMT},
-        DetectionCase{"TTR", "part.ttr", "TTR-STANDIN", DatabaseFileType::TTR},
+        DetectionCase{"ToolMaker", "part.dtb", ToolMakerFile(), DatabaseFileType::ToolMaker},
+        DetectionCase{"ToolMakerOldVersionInInches", "part.ddb", ToolMakerFile(8996, 25), DatabaseFileType::ToolMaker},
+        DetectionCase{"ToolMakerUnknownVersion", "part.dtb", ToolMakerFile(9997), DatabaseFileType::NotLoadable},
+        DetectionCase{"ToolMakerUnknownUnits", "part.dtb", ToolMakerFile(9996, 2), DatabaseFileType::NotLoadable},
+        DetectionCase{"ToolMakerFirstSectionMoved", "part.dtb", ToolMakerFile(9996, 1, 2), DatabaseFileType::NotLoadable},
+        DetectionCase{"ToolMakerShortHeader", "part.dtb", ToolMakerFile().substr(0, 147), DatabaseFileType::NotLoadable},
+        DetectionCase{"CLDataLayout1", "part.cld", CLDataFile(1), DatabaseFileType::CLData},
+        DetectionCase{"CLDataLayout2", "part.cld", CLDataFile(2), DatabaseFileType::CLData},
+        DetectionCase{"CLDataLayout0", "part.cld", CLDataFile(0), DatabaseFileType::CLData},
+        DetectionCase{"CLDataTrailWordDiffers", "part.cld", CLDataFile(1, false), DatabaseFileType::NotLoadable},
+        DetectionCase{"DMT", "part.dmt", DMTFile("machining triangles", false), DatabaseFileType::DMT},
+        DetectionCase{"DMTBigEndian", "part.dmt", DMTFile("line one\r\nline two", true), DatabaseFileType::DMT},
+        DetectionCase{"DMTLongestTitle", "part.dmt", DMTFile(std::string(81, 'd'), false), DatabaseFileType::DMT},
+        DetectionCase{"DMTTitleTooLong", "part.dmt", DMTFile(std::string(82, 'd'), false), DatabaseFileType::NotLoadable},
+        DetectionCase{"DMTControlCharacterInTitle", "part.dmt", DMTFile("tab\there", false), DatabaseFileType::NotLoadable},
+        DetectionCase{"DMTByteOrderWord", "part.dmt", DMTFile("part", false, 1001), DatabaseFileType::NotLoadable},
+        DetectionCase{"TTR", "part.ttr", TTRFile(), DatabaseFileType::TTR},
+        DetectionCase{"TTRReservedWordSet", "part.ttr", TTRFile(3), DatabaseFileType::NotLoadable},
+        DetectionCase{"TTRHeaderOnly", "part.ttr", TTRFile().substr(0, 120), DatabaseFileType::NotLoadable},
         DetectionCase{"AsciiSTL", "part.stl", kAsciiSTL, DatabaseFileType::STL},
         DetectionCase{"BinarySTL", "part.stl", BinarySTL(), DatabaseFileType::STL},
-        DetectionCase{"TRI", "part.tri", "TRI-STANDIN", DatabaseFileType::TRI},
+        DetectionCase{"TRI", "part.tri", kTRIFile, DatabaseFileType::TRI},
+        DetectionCase{"TRINoSurfaces", "part.tri", "Empty\n*0\n", DatabaseFileType::TRI},
+        DetectionCase{"TRIEntryOutsideCount", "part.tri", "Two patches\n*2 @1 @3\n", DatabaseFileType::NotLoadable},
+        DetectionCase{"TRINegativeCount", "part.tri", "Broken\n*-1\n", DatabaseFileType::NotLoadable},
         DetectionCase{"RAW", "part.raw", "part\n0 0 0 1 0 0 0 1 0\n", DatabaseFileType::RAW},
         DetectionCase{"CatiaV4", "part.model", "opaque", DatabaseFileType::CATIA},
         DetectionCase{"CatiaV4UpperCase", "PART.EXP", "opaque", DatabaseFileType::CATIA},

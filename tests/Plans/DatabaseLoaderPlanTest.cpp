@@ -3,9 +3,14 @@
 #include "Database/ArchiveFixtureBuilder.h"
 #include "Database/EntityArchiveFile.h"
 #include "DatabasePlanTestSupport.h"
+#include "Database/EntityArchiveFileProperties.h"
+#include "Files/InputFileProperties.h"
 #include "Files/MemoryMappedFile.h"
 #include "Plans/DatabaseFileType.h"
+#include "Plans/PlanProgress.h"
 #include "Runtime/Exceptions.h"
+#include "Runtime/ProgressStatus.h"
+#include "Runtime/TimerCategory.h"
 
 namespace {
 
@@ -62,6 +67,49 @@ TEST_F(DatabaseLoaderPlanTest, ArchiveLoadsItsEntitiesIntoGeometry) {
   EXPECT_EQ(other.PlanInstanceCounters()[kBarePlanType], 3);
 }
 
+// Keeps the committed percentages a run reports.
+class RecordingStatus : public CProgressStatus {
+public:
+  bool IsStopRequested() override { return false; }
+  void SetPercent(int percent, bool committed) noexcept override {
+    if (committed) percents.push_back(percent);
+  }
+  std::vector<int> percents;
+};
+
+TEST_F(DatabaseLoaderPlanTest, ArchiveLoadReportsEveryEntryAndKeepsTheFileProperties) {
+  const auto path = WriteArchive("model.kra");
+  std::size_t entries = 0;
+  {
+    CMemoryMappedFile file = CMemoryMappedFile::ConstructForReading(CString::FromUtf8(path.string()));
+    EntityArchiveFile reader(nullptr, &file);
+    ASSERT_TRUE(reader.Open());
+    entries = reader.Properties().directory.size();
+  }
+  ASSERT_GE(entries, 2u);
+
+  TempFolder otherFolder;
+  CEntityDatabase other(QuietOptions(otherFolder));
+  const CEntityKey loader = MakeLoader(other, Quoted(path));
+  RecordingStatus status;
+  static CTimerCategory category{CTimerCategory::kPrimaryNameId};
+  {
+    CPlanProgress progress(&status, category);
+    EvaDatabaseLoaderPlan evaluator(&other, loader);
+    ASSERT_TRUE(evaluator.Run(&progress));
+  }
+  std::vector<int> expected;
+  for (std::size_t i = 0; i < entries; ++i)
+    expected.push_back(static_cast<int>(static_cast<float>(i + 1) / static_cast<float>(entries) * 100.0f));
+  ASSERT_GE(status.percents.size(), expected.size());
+  EXPECT_EQ(std::vector<int>(status.percents.begin(), status.percents.begin() + static_cast<long>(entries)), expected);
+
+  const auto kept = other.InputFileProperties();
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept.front()->Path(), CString::FromUtf8(path.string()));
+  EXPECT_NE(dynamic_cast<const EntityArchiveFileProperties*>(kept.front().get()), nullptr);
+}
+
 TEST_F(DatabaseLoaderPlanTest, DamagedArchiveFailsThePlanAndSaysSo) {
   const auto path = WriteArchive("damaged.kra");
   std::string bytes = ReadWholeFile(path);
@@ -91,6 +139,7 @@ TEST_F(DatabaseLoaderPlanTest, RecognisedFormatsWithoutAReaderFailClearly) {
   const Case cases[] = {{"part.vda", "HEADER   /      20\n", u"VDA-FS"},
                         {"part.stl", "solid a\nfacet normal 0 0 1\nendsolid a\n", u"STL"},
                         {"part.raw", "part\n0 0 0 1 0 0 0 1 0\n", u"RAW"},
+                        {"part.tri", "Empty\n*0\n", u"TRI"},
                         {"part.CATPart", "opaque", u"These"}};
   for (const Case& c : cases) {
     log.Clear();
@@ -157,9 +206,11 @@ TEST_F(DatabaseLoaderPlanTest, RegisteredReaderFillsGeometry) {
   CDatabaseFileReader saved = FindDatabaseFileReader(DatabaseFileType::STL);
   CDatabaseFileReader reader = saved;
   bool verboseSeen = true;
-  reader.load = [&](CEntityDatabase& database, const CString&, bool verbose, EntityList& keys, CProgressScope&) {
+  reader.load = [&](CEntityDatabase& database, const CString& path, bool verbose, EntityList& keys, CProgressScope&,
+                    std::shared_ptr<CInputFileProperties>& properties) {
     verboseSeen = verbose;
     keys.Append(MakeCollection(database, EntityList()));
+    properties = std::make_shared<CInputFileProperties>(path);
     return true;
   };
   RegisterDatabaseFileReader(DatabaseFileType::STL, reader);
@@ -170,6 +221,10 @@ TEST_F(DatabaseLoaderPlanTest, RegisteredReaderFillsGeometry) {
   EXPECT_FALSE(verboseSeen);
   EXPECT_EQ(MembersOf(db, GeometryOf(db, loader)).GetCount(), 1);
   EXPECT_TRUE(ErrorLines().empty());
+  // The database keeps what the reader learned about the file.
+  const auto kept = db.InputFileProperties();
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_TRUE(kept.front()->Path().ToUtf8().ends_with("part.stl"));
 }
 
 }  // namespace

@@ -125,11 +125,10 @@ protected:
       const std::int32_t type = db.GetEntityTypeNumber(frag->Frag().sourceKey);
       ToolpathMoveIterator walk;
       walk.Open(*frag, false);
-      while (walk.Next()) {
+      do {
         const FragMove& m = walk.CurrentMove();
-        if (!m.valid) continue;
-        moves.push_back({type, m.start, m.end, m.straight});
-      }
+        if (m.valid) moves.push_back({type, m.start, m.end, m.straight});
+      } while (walk.Next());
     }
     return moves;
   }
@@ -147,9 +146,12 @@ TEST_F(GeneralLinkerRunTest, LinkedRasterIsOneChainAboveTheModel) {
   ASSERT_FALSE(moves.empty());
   for (std::size_t i = 0; i < moves.size(); ++i) {
     const LinkedMove& m = moves[i];
-    if (i > 0 && moves[i - 1].type != ToolpathType::RapidBreak)
+    if (i > 0 && moves[i - 1].type != ToolpathType::RapidBreak) {
       EXPECT_LT(Distance(m.start, moves[i - 1].end), 1e-6) << "move " << i << " does not start where the last ended";
-    // Every point of the move, ten per straight move, stays on or above the ball's drop height.
+    }
+    // Every point of a linking move, ten per straight move, stays on or above the ball's drop height; the
+    // passes' own chords are the passes plan's.
+    if (m.type == ToolpathType::Mill) continue;
     const int samples = m.straight ? 10 : 1;
     for (int k = 0; k <= samples; ++k) {
       const CVector3d p = m.start + (m.end - m.start) * (static_cast<double>(k) / samples);

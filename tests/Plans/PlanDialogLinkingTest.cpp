@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "Plans/PlanDialogLinking.h"
+#include "Plans/PlanDialogPages.h"
+#include "Templates/TypedDtbObjectPtrR.h"
 #include "PlanTestSupport.h"
 
 namespace {
@@ -146,6 +149,66 @@ TEST_F(PlanDialogLinkingTest, PreviewsFollowTheDirectionSettings) {
     for (const CVector2d& head : context.heads) rightwards.push_back(head.x > 75);
     EXPECT_EQ(rightwards, c.rightwards) << CString(c.style).ToUtf8() << CString(c.reverse).ToUtf8();
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PlanDialogLinkingTest, EveryDeclaredParameterIsOnExactlyOnePage) {
+  for (const std::int32_t type : {5163, 5164, 5165, 5167, 5166, 5152, 5186, 5149, 5217, 5196, 5148, 5223}) {
+    const CEntityKey plan = Linking(type);
+    auto dialog = CreatePlanDialog(&db, plan);
+    auto* linking = dynamic_cast<CGeneralLinkerDlg*>(dialog.get());
+    ASSERT_NE(linking, nullptr) << type;
+    std::vector<std::int32_t> declared;
+    {
+      CEntityHolderR<CPlanBase> p(&db, plan, true);
+      for (const auto& [id, parameter] : p->Parameters()) declared.push_back(id);
+    }
+    std::vector<std::int32_t> shown;
+    const std::size_t pages = linking->PageTemplates().size();
+    for (std::size_t i = 0; i < pages; ++i) {
+      EXPECT_FALSE(PageGroups(linking->PageTemplates()[i]).empty()) << "template " << linking->PageTemplates()[i];
+      const std::vector<std::int32_t> on = linking->PageParameters(i);
+      shown.insert(shown.end(), on.begin(), on.end());
+    }
+    std::sort(shown.begin(), shown.end(), CPlanBase::IdOrder());
+    EXPECT_EQ(shown, declared) << "type " << type;
+  }
+}
+
+TEST_F(PlanDialogLinkingTest, ParametersFallInTheGroupOfTheirNames) {
+  struct Case {
+    const char16_t* name;
+    PlanPageGroup group;
+  };
+  const Case cases[] = {
+      {u"LinkDirectionStyle", PlanPageGroup::Direction}, {u"LinkORSameLevelOverlap", PlanPageGroup::Direction},
+      {u"LinkRFMinPassLength", PlanPageGroup::Refurbish},  {u"LinkVerticalLeadInRadius", PlanPageGroup::Leads},
+      {u"SurfaceRampAngle", PlanPageGroup::SurfaceLinks},  {u"LinkRetractStyle", PlanPageGroup::Retract},
+      {u"LinkSafeZ", PlanPageGroup::Retract},              {u"LinkWanderInitialOffset", PlanPageGroup::Wander},
+      {u"LinkStartX", PlanPageGroup::Start},               {u"ToolCornerRadius", PlanPageGroup::Tool},
+      {u"ShaftProfileEnable", PlanPageGroup::Shaft},       {u"MachStepover", PlanPageGroup::Machining},
+      // A whole-name rule does not claim longer names.
+      {u"LinkSafeZExtra", PlanPageGroup::Other},           {u"Pi", PlanPageGroup::Other},
+  };
+  for (const Case& c : cases) EXPECT_EQ(GroupOfParameter(c.name), c.group) << CString(c.name).ToUtf8();
+}
+
+// The raster dialog's strategy page shows the direction values, not the leads the next page shows.
+TEST_F(PlanDialogLinkingTest, AGroupIsShownByTheFirstPageListingIt) {
+  auto dialog = CreatePlanDialog(&db, Linking(5163));
+  auto& raster = dynamic_cast<CGeneralLinkerDlg&>(*dialog);
+  const auto has = [](const std::vector<std::int32_t>& ids, std::int32_t id) {
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+  };
+  EXPECT_TRUE(has(raster.PageParameters(0), 6768));
+  EXPECT_FALSE(has(raster.PageParameters(0), 6945));
+  EXPECT_TRUE(has(raster.PageParameters(1), 6945));
+  // 7256 lists the wander too, but page 6983 shows it first.
+  EXPECT_FALSE(has(raster.PageParameters(6), 6957));
+  EXPECT_TRUE(has(raster.PageParameters(4), 6957));
 }
 
 }  // namespace

@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Database/ArchiveStoredRecord.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// zlib's level 0 fed as the archive fed it: each write on its own, 1 KiB of room per call, then the finish.
+Bytes ZlibStored(const std::vector<Bytes>& pieces) {
+  z_stream stream{};
+  EXPECT_EQ(deflateInit2(&stream, 0, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  Bytes out;
+  auto run = [&](int flush) {
+    for (;;) {
+      std::uint8_t room[1024];
+      stream.next_out = room;
+      stream.avail_out = sizeof room;
+      const int status = deflate(&stream, flush);
+      out.insert(out.end(), room, room + (sizeof room - stream.avail_out));
+      if (flush == Z_FINISH ? status == Z_STREAM_END : stream.avail_out != 0) break;
+    }
+  };
+  for (const Bytes& piece : pieces) {
+    stream.next_in = const_cast<Bytef*>(piece.data());
+    stream.avail_in = static_cast<uInt>(piece.size());
+    run(Z_NO_FLUSH);
+  }
+  stream.next_in = nullptr;
+  stream.avail_in = 0;
+  run(Z_FINISH);
+  deflateEnd(&stream);
+  return out;
+}
+
+Bytes Stored(ArchiveStoredRecord& writer, const std::vector<Bytes>& pieces) {
+  Bytes out;
+  auto emit = [&](const void* data, std::size_t count) {
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    out.insert(out.end(), bytes, bytes + count);
+  };
+  for (const Bytes& piece : pieces) writer.Write(piece.data(), piece.size(), emit);
+  writer.Finish(emit);
+  return out;
+}
+
+// Pieces of the given sizes filled with counting bytes, so a block cut in the wrong place shows.
+std::vector<Bytes> Pieces(const std::vector<std::size_t>& sizes) {
+  std::vector<Bytes> pieces;
+  std::uint8_t next = 0;
+  for (std::size_t size : sizes) {
+    Bytes piece(size);
+    for (auto& byte : piece) byte = next++;
+    pieces.push_back(std::move(piece));
+  }
+  return pieces;
+}
+
+struct PieceCase {
+  const char* name;
+  std::vector<std::size_t> sizes;
+};
+
+void PrintTo(const PieceCase& c, std::ostream* out) { *out << c.name; }
+
+class StoredRecordCases : public ::testing::TestWithParam<PieceCase> {};
+
+TEST_P(StoredRecordCases, MakeZlibsBytes) {
+  const auto pieces = Pieces(GetParam().sizes);
+  ArchiveStoredRecord writer;
+  EXPECT_EQ(Stored(writer, pieces), ZlibStored(pieces));
+}
+
+std::vector<std::size_t> Repeated(std::size_t size, std::size_t times) { return std::vector<std::size_t>(times, size); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, StoredRecordCases,
+    ::testing::Values(PieceCase{"nothing", {}}, PieceCase{"one word", {4}}, PieceCase{"point cloud", {4, 4, 4, 12000, 4}},
+                      PieceCase{"just below a worthy block", {32767}}, PieceCase{"a worthy block", {32768}},
+                      PieceCase{"words across a worthy block", Repeated(4, 8193)},
+                      PieceCase{"largest block", {65531}}, PieceCase{"full window", {65536}}, PieceCase{"window and one", {65537}},
+                      PieceCase{"one large write", {200000}}, PieceCase{"words past two windows", Repeated(4, 40000)},
+                      PieceCase{"writes that slide the window", {30000, 30000, 30000, 30000, 5, 70000, 1}},
+                      PieceCase{"a word then a large write", {4, 131072, 4}}));
+
+TEST(StoredRecord, RandomWritesAndSuccessiveRecordsMakeZlibsBytes) {
+  std::mt19937 random(3);
+  ArchiveStoredRecord writer;
+  for (int record = 0; record < 60; ++record) {
+    std::vector<std::size_t> sizes;
+    const int count = static_cast<int>(random() % 40);
+    for (int i = 0; i < count; ++i) {
+      const unsigned kind = random() % 4;
+      sizes.push_back(kind == 0 ? random() % 9 : kind == 1 ? random() % 1500 : kind == 2 ? 4 : random() % 70000);
+    }
+    const auto pieces = Pieces(sizes);
+    ASSERT_EQ(Stored(writer, pieces), ZlibStored(pieces)) << "record " << record;
+  }
+}
+
+}  // namespace
