@@ -388,6 +388,30 @@ void ClipToArcSweep(const CSegment2d& segment, CIntervalList& intervals, const C
   }
 }
 
+namespace {
+
+// Where the line of A enters and leaves the circle about an end of a 2D sweep. A line that only touches the
+// circle crosses it at one parameter: the plan-view region keeps that point.
+bool CrossingOfEndCircle(const CSegment2d& A, const CVector2d& centre, double a, double& in, double& out) {
+  const auto [tc, hh] = A.CircleParameters(centre, a);
+  if (hh < 0.0) return false;
+  in = tc - std::sqrt(hh);
+  out = tc + std::sqrt(hh);
+  return true;
+}
+
+// Where the line of A enters and leaves the sphere about an end of a 3D sweep. A line that only touches the
+// sphere does not cross it: the capsule holds no length of it there.
+bool CrossingOfEndSphere(const CSegment3d& A, const CVector3d& centre, double a, double& in, double& out) {
+  const auto [tc, hh] = A.SphereParameters(centre, a);
+  if (!(hh > 0.0)) return false;
+  in = tc - std::sqrt(hh);
+  out = tc + std::sqrt(hh);
+  return true;
+}
+
+}  // namespace
+
 bool IntervalInSegmentSweep(const CSegment2d& query, CInterval& interval, const CSegment2d& sweep, double a,
                             bool flatStart) {
   const CSegment2d& A = query;
@@ -417,17 +441,11 @@ bool IntervalInSegmentSweep(const CSegment2d& query, CInterval& interval, const 
       if (w == 0.0) return false;
       startIn = startOut = S.dir.Dot(S.p0 - A.p0) / w;
     } else {
-      const auto [tc, hh] = A.CircleParameters(S.p0, a);
-      if (hh < 0.0) return false;
-      startIn = tc - std::sqrt(hh);
-      startOut = tc + std::sqrt(hh);
+      if (!CrossingOfEndCircle(A, S.p0, a, startIn, startOut)) return false;
     }
   }
   if (gv >= 1.0 || gu >= 1.0) {
-    const auto [tc, hh] = A.CircleParameters(S.p1, a);
-    if (hh < 0.0) return false;
-    endIn = tc - std::sqrt(hh);
-    endOut = tc + std::sqrt(hh);
+    if (!CrossingOfEndCircle(A, S.p1, a, endIn, endOut)) return false;
   }
   if (gv <= 0.0) v = startIn;
   else if (gv >= 1.0) v = endIn;
@@ -480,17 +498,11 @@ bool IntervalInSegmentSweep(const CSegment3d& query, CInterval& interval, const 
       if (w == 0.0) return false;
       startIn = startOut = -S.dir.Dot(A.p0 - S.p0) / w;
     } else {
-      const auto [tc, hh] = A.SphereParameters(S.p0, a);
-      if (!(hh > 0.0)) return false;
-      startIn = tc - std::sqrt(hh);
-      startOut = tc + std::sqrt(hh);
+      if (!CrossingOfEndSphere(A, S.p0, a, startIn, startOut)) return false;
     }
   }
   if (gv >= 1.0 || gu >= 1.0) {
-    const auto [tc, hh] = A.SphereParameters(S.p1, a);
-    if (!(hh > 0.0)) return false;
-    endIn = tc - std::sqrt(hh);
-    endOut = tc + std::sqrt(hh);
+    if (!CrossingOfEndSphere(A, S.p1, a, endIn, endOut)) return false;
   }
   if (gv <= 0.0) v = startIn;
   else if (gv >= 1.0) v = endIn;

@@ -63,6 +63,21 @@ TEST(IntervalInSegmentSweep, DocumentedCases) {
   EXPECT_DOUBLE_EQ(i.lo, 0.5);
 }
 
+TEST(IntervalInSegmentSweep, TouchingAnEndCountsInPlanButNotInSpace) {
+  CInterval i;
+  // The plan-view sweep keeps the single point where a line touches its end circle; the capsule keeps nothing
+  // where a line touches its end sphere.
+  const CSegment2d flatEnd({0, 0}, {4, 0});
+  ASSERT_TRUE(IntervalInSegmentSweep(CSegment2d({-1, -2}, {-1, 2}), i, flatEnd, 1, false));
+  EXPECT_DOUBLE_EQ(i.lo, 0.5);
+  EXPECT_DOUBLE_EQ(i.hi, 0.5);
+  const CSegment3d spaceEnd({0, 0, 0}, {4, 0, 0});
+  EXPECT_FALSE(IntervalInSegmentSweep(CSegment3d({-1, -2, 0}, {-1, 2, 0}), i, spaceEnd, 1, false));
+  // Just inside, both cross.
+  EXPECT_TRUE(IntervalInSegmentSweep(CSegment2d({-0.999, -2}, {-0.999, 2}), i, flatEnd, 1, false));
+  EXPECT_TRUE(IntervalInSegmentSweep(CSegment3d({-0.999, -2, 0}, {-0.999, 2, 0}), i, spaceEnd, 1, false));
+}
+
 TEST(ArcSweepClipping, WhollyInsideOrOutsideAndEntering) {
   const CSegment2d s({0, 0}, {10, 0});
   CIntervalList out;
