@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 class ArchiveStoredRecord {
 public:
@@ -64,4 +65,25 @@ private:
   // The bytes in the window not yet in a block.
   std::size_t start_ = 0;
   std::size_t end_ = 0;
+};
+
+// Reading the other way: a record that is a zlib stream of stored blocks only is read from where it lies,
+// without zlib. Its blocks are found once, when it is opened; reading then goes by what was found then, so a
+// file changing underneath cannot move a read outside the record.
+class ArchiveStoredReader {
+public:
+  // True when the record is a zlib header, stored blocks whose lengths agree with their complements and lie
+  // inside the record, the last one marked final; anything else is left to zlib, which then says what is wrong.
+  bool Open(const std::uint8_t* record, std::size_t length);
+  // Copies the next `count` bytes of data; false when the data end first.
+  bool Read(void* out, std::size_t count);
+
+private:
+  struct Span {
+    const std::uint8_t* bytes;
+    std::size_t length;
+  };
+  std::vector<Span> spans_;
+  std::size_t span_ = 0;
+  std::size_t offset_ = 0;
 };

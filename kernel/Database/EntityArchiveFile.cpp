@@ -62,7 +62,10 @@ public:
   }
   ~StreamScope() {
     if (pushed_) {
-      inflateEnd(archive_.streams_.back().get());
+      if (archive_.streams_.back())
+        inflateEnd(archive_.streams_.back().get());
+      else
+        archive_.storedReaders_.pop_back();
       archive_.streams_.pop_back();
       archive_.compressing_ = !archive_.streams_.empty();
     }
@@ -74,6 +77,15 @@ public:
   StreamScope& operator=(const StreamScope&) = delete;
 
   void Push(const std::uint8_t* record, std::uint64_t length) {
+    // Stored blocks are read in place; an empty stream slot stands for them.
+    ArchiveStoredReader stored;
+    if (stored.Open(record, static_cast<std::size_t>(length))) {
+      archive_.storedReaders_.push_back(std::move(stored));
+      archive_.streams_.emplace_back();
+      pushed_ = true;
+      archive_.compressing_ = true;
+      return;
+    }
     auto stream = std::make_unique<z_stream>();
     stream->next_in = const_cast<Bytef*>(record);
     stream->avail_in = static_cast<uInt>(length);
@@ -120,6 +132,7 @@ EntityArchiveFile::~EntityArchiveFile() {
     }
   }
   for (auto& stream : streams_) {
+    if (!stream) continue;
     if (IsWriting())
       deflateEnd(stream.get());
     else
@@ -358,6 +371,7 @@ void EntityArchiveFile::Close() {
 // ---- reading ----
 
 bool EntityArchiveFile::InflateInto(void* bytes, std::size_t count) {
+  if (!streams_.back()) return storedReaders_.back().Read(bytes, count);
   z_stream& stream = *streams_.back();
   auto* next = static_cast<Bytef*>(bytes);
   while (count > 0) {

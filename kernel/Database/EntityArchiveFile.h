@@ -135,6 +135,8 @@ private:
   std::int64_t recordStart_ = 0;
   // Writer at level 0: the stored blocks, made without zlib.
   ArchiveStoredRecord stored_;
+  // Reader: one for each stream slot left empty, records of stored blocks read in place.
+  std::vector<ArchiveStoredReader> storedReaders_;
   std::shared_ptr<EntityArchiveFileProperties> properties_;
   std::map<std::int32_t, CEntityKey> loaded_;
   // Indexes that loaded records referred to.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -102,6 +103,70 @@ TEST(StoredRecord, RandomWritesAndSuccessiveRecordsMakeZlibsBytes) {
     const auto pieces = Pieces(sizes);
     ASSERT_EQ(Stored(writer, pieces), ZlibStored(pieces)) << "record " << record;
   }
+}
+
+// A zlib stream of the pieces at `level`, with its header and sum.
+Bytes ZlibFramed(const Bytes& data, int level) {
+  uLongf size = compressBound(static_cast<uLong>(data.size()));
+  Bytes out(size);
+  EXPECT_EQ(compress2(out.data(), &size, data.data(), static_cast<uLong>(data.size()), level), Z_OK);
+  out.resize(size);
+  return out;
+}
+
+Bytes Joined(const std::vector<Bytes>& pieces) {
+  Bytes all;
+  for (const Bytes& piece : pieces) all.insert(all.end(), piece.begin(), piece.end());
+  return all;
+}
+
+TEST(StoredReader, ReadsWhatZlibStoredInPiecesOfAnySize) {
+  const Bytes data = Joined(Pieces({4, 4, 200000, 4}));
+  const Bytes record = ZlibFramed(data, 0);
+  ArchiveStoredReader reader;
+  ASSERT_TRUE(reader.Open(record.data(), record.size()));
+  Bytes back;
+  std::mt19937 random(9);
+  while (back.size() < data.size()) {
+    Bytes piece(std::min<std::size_t>(random() % 70000, data.size() - back.size()));
+    ASSERT_TRUE(reader.Read(piece.data(), piece.size()));
+    back.insert(back.end(), piece.begin(), piece.end());
+  }
+  EXPECT_EQ(back, data);
+  std::uint8_t beyond = 0;
+  EXPECT_FALSE(reader.Read(&beyond, 1));
+}
+
+// Whatever is not plainly stored blocks goes to zlib, which reads it or says what is wrong with it.
+TEST(StoredReader, LeavesEverythingElseToZlib) {
+  const Bytes data = Joined(Pieces({40000}));
+  const Bytes stored = ZlibFramed(data, 0);
+  auto damaged = [&](std::size_t at, std::uint8_t value) {
+    Bytes copy = stored;
+    copy[at] = value;
+    return copy;
+  };
+  const Bytes cases[] = {
+      ZlibFramed(data, 6),                              // compressed blocks
+      Bytes(stored.begin(), stored.end() - 10),         // the final block cut short
+      Bytes(stored.begin(), stored.begin() + 2),        // a header alone
+      damaged(0, 0x68),                                 // a smaller window
+      damaged(1, static_cast<std::uint8_t>(stored[1] | 0x20)),  // a preset dictionary
+      damaged(4, static_cast<std::uint8_t>(stored[4] ^ 1)),     // a length that its complement denies
+      damaged(2, 0x02),                                 // a block type other than stored
+  };
+  ArchiveStoredReader reader;
+  for (const Bytes& record : cases) EXPECT_FALSE(reader.Open(record.data(), record.size()));
+  // Blocks that never say they are the last.
+  Bytes unfinished = stored;
+  unfinished[2] = 0x00;
+  for (std::size_t at = 2; at + 5 <= unfinished.size();) {
+    const std::size_t length = unfinished[at + 1] | std::size_t(unfinished[at + 2]) << 8;
+    unfinished[at] = 0x00;
+    at += 5 + length;
+  }
+  EXPECT_FALSE(reader.Open(unfinished.data(), unfinished.size()));
+  EXPECT_TRUE(reader.Open(stored.data(), stored.size()));
 }
 
 }  // namespace

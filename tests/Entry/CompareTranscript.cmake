@@ -3,7 +3,9 @@ cmake_minimum_required(VERSION 3.25)
 # A first line "// args: ..." in the macro gives kernel-run its options. "@SOURCE_DIR@" in the macro stands for
 # the source tree, so that a macro can name the bundled models; the filled-in copy goes to WORK_DIR.
 # Progress lines (200) say when a poll fell into a run, not what the kernel did: they are left out, except
-# with --stop-on-progress, where the one progress line that got the reply is kept without its percent.
+# with --stop-on-progress, where the one progress line that got the reply is kept without its plan and percent:
+# on a busy machine the macro's own heartbeat (plan 0) can come before the first plan's progress, and either
+# reply must stop the run the same way.
 file(STRINGS ${MACRO} first LIMIT_COUNT 1)
 set(options)
 if(first MATCHES "^// args: (.*)$")
@@ -25,7 +27,7 @@ set(actual "")
 foreach(line IN LISTS lines)
   if(line MATCHES "^200 ([-0-9]+) [-0-9]+ (.*)$")
     if("--stop-on-progress" IN_LIST options)
-      string(APPEND actual "200 ${CMAKE_MATCH_1} * ${CMAKE_MATCH_2}")
+      string(APPEND actual "200 * * ${CMAKE_MATCH_2}")
     endif()
   else()
     string(APPEND actual "${line}")
