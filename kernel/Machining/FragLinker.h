@@ -135,6 +135,13 @@ public:
   CEntityKey LinkByConnect(CEntityKey pendingKey, CEntityKey nextKey, const LinkRecord& record,
                            CProgressScope& progress);
   CEntityKey LinkFragPair(CEntityKey a, CEntityKey b, const LinkRecord& record, bool emitA, CProgressScope& progress);
+  // Lead-out, link and lead-in from one fragment to a position on another, or to a bare point (the top of a
+  // ramp); the keys written, in machining order, go to result (the from-fragment first with includeFrom).
+  void BuildLeadOutLinkLeadIn(EntityList& result, CEntityKey fromKey, const CToolpathFragEnd& fromEnd,
+                              CEntityKey toKey, const CToolpathFragEnd& toPosition, double height,
+                              const LinkRecord& record, bool includeFrom, CProgressScope& progress);
+  void BuildLeadOutAndLinkToPoint(EntityList& result, CEntityKey fromKey, const CVector3d& target,
+                                  const LinkRecord& record, bool includeFrom, CProgressScope& progress);
   // Entries and links of closed profiles; they come with the profile links.
   CEntityKey EnterFirstFrag(CEntityKey fragKey, const LinkRecord& record, CProgressScope& progress);
   CEntityKey LinkToNextFrag(CEntityKey pendingKey, CEntityKey fragKey, const LinkRecord& record,
@@ -147,6 +154,15 @@ public:
   // The movement of the plain surface line and the horizontal leads: the plan's clearances, fixed values for
   // the rest.
   std::unique_ptr<CLinkMovementConnect> SurfaceLineMovement(const LinkRecord& record) const;
+  // The movement of the lead-out, link and lead-in builds.
+  std::unique_ptr<CLinkMovementConnect> LeadLinkLeadMovement(const LinkRecord& record) const;
+  // The horizontal lead-out of a horizontal-area fragment; false when it has none or it wrote nothing.
+  bool HorizontalAreaLeadOut(EvaToolpathFrag& frag, const LinkRecord& record, EntityList& keys, double& trim,
+                             CVector3d& end, CProgressScope& progress);
+  // The moves along the stretch a movement's lead-out ran along (its lead curve or the fragment).
+  void WriteLeadOutAlongFrag(ToolpathBuilder& builder, EvaToolpathFrag& frag, CLinkMovementConnect& m);
+  // A link that stays down: up to `top` over E first, then a curl link to the target, split into toolpaths.
+  void CurlLinkFrom(ToolpathBuilder& builder, CVector3d E, const CVector3d& target, double top, EntityList& keys);
   // A plan-cutter movement of a blank kind-1 record for height searches from startHeight.
   std::unique_ptr<CLinkMovementConnect> PlanCutterProbe(double startHeight, const LinkLevelSet* levels) const;
 

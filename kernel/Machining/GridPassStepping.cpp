@@ -222,13 +222,23 @@ void GridPassStepper::MarkVerticalSteps() {
   }
 }
 
-void GridPassStepper::WritePass(ToolpathBuilder& builder, const GridLineRecord* lineRecord) {
+template <class Nodes>
+void GridPassStepper::Write(ToolpathBuilder& builder, const GridLineRecord* lineRecord, const Nodes& nodes) {
   builder.andFlags = limits_.builderFlag ? 1 : 0;
   if (lineRecord) referenceLine_ = *lineRecord;
-  if (pass_.empty()) return;
+  if (nodes.empty()) return;
   const double dz = limits_.zOffset;
   auto point = [](const CToolPosition& p) { return CVector3d{p.x, p.y, p.z}; };
-  builder.AddPointRaised(point(pass_.front()), dz, IsKept(pass_.front()), kPassProfileCode, false);
-  for (auto n = std::next(pass_.begin()); n != pass_.end(); ++n) builder.AddLineRaised(point(*n), dz, IsKept(*n));
+  builder.AddPointRaised(point(nodes.front()), dz, IsKept(nodes.front()), kPassProfileCode, false);
+  for (auto n = std::next(nodes.begin()); n != nodes.end(); ++n) builder.AddLineRaised(point(*n), dz, IsKept(*n));
   builder.EndProfile();
+}
+
+void GridPassStepper::WritePass(ToolpathBuilder& builder, const GridLineRecord* lineRecord) {
+  Write(builder, lineRecord, pass_);
+}
+
+void GridPassStepper::WritePass(ToolpathBuilder& builder, const GridLineRecord* lineRecord,
+                                std::span<const CToolPosition> nodes) {
+  Write(builder, lineRecord, nodes);
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <list>
+#include <span>
 
 #include "Geometry/Coordinates.h"
 #include "Geometry/CutterContact.h"
@@ -63,6 +64,8 @@ public:
   // Writes the pass as one profile (nothing for an empty pass); the line record is kept as the pass's
   // reference line.
   void WritePass(ToolpathBuilder& builder, const GridLineRecord* lineRecord);
+  // Writes finished nodes of a pass stepped elsewhere, as WritePass writes the pass.
+  void WritePass(ToolpathBuilder& builder, const GridLineRecord* lineRecord, std::span<const CToolPosition> nodes);
   // Moves every node of the pass to the spare list.
   void RecyclePass();
 
@@ -88,6 +91,8 @@ private:
   void MarkTransitions();
   void MarkVerticalSteps();
   bool AlongRasterDirection(Node n) const;
+  template <class Nodes>
+  void Write(ToolpathBuilder& builder, const GridLineRecord* lineRecord, const Nodes& nodes);
 
   const CStepCriteria& criteria_;
   GridPassSurface& surface_;

@@ -137,7 +137,8 @@ bool FragLinker::FitHorizontalLeadLine(EvaToolpathFrag& frag, CVector2d& W, doub
     auto second = PlanCutterProbe(h0, GetLinkToolBoxSet());
     const CVector2d start(I.x, I.y);
     bool gouges = false;
-    if (n > 0 || PassesHalfTurn(start, C, W, side) || SameXY(start, W)) {
+    const bool lastTurnOnly = n > 0 || PassesHalfTurn(start, C, W, side) || SameXY(start, W);
+    if (lastTurnOnly) {
       // The last turn in two halves, each losing half of a turn's drop.
       const double O = (M - z) / (n + 1);
       const CVector2d opposite = C * 2.0 - W;
@@ -155,8 +156,9 @@ bool FragLinker::FitHorizontalLeadLine(EvaToolpathFrag& frag, CVector2d& W, doub
       gouges = first->raised;
     }
     if (!gouges) {
+      // A tested last turn starts at W itself: the lead keeps its own start, where its turns begin.
       const CVector3d p = first->Begin()->Position();
-      I = {p.x, p.y, M};
+      I = lastTurnOnly ? CVector3d(I.x, I.y, M) : CVector3d(p.x, p.y, M);
       gouge = false;
       return true;
     }

@@ -1,8 +1,12 @@
 #include "Plans/GridPassesPlan.h"
 
+#include <memory>
+#include <optional>
+
 #include "Database/EntityDatabase.h"
 #include "Database/TessCollection.h"
 #include "Evaluator/TessEvaluatorFactory.h"
+#include "Machining/DropCutter.h"
 #include "Machining/PassTrim.h"
 #include "Machining/ToolpathMoveIterator.h"
 #include "Plans/GridPassesPlanEntities.h"
@@ -55,13 +59,28 @@ EvaGridPassesPlan::EvaGridPassesPlan(CEntityDatabase* database, const CEntityKey
 
 EvaGridPassesPlan::~EvaGridPassesPlan() = default;
 
-CToolPosition EvaGridPassesPlan::Drop(const CVector2d& point) {
-  const CCutterLocation location(DropCutterAt(point));
+CToolPosition EvaGridPassesPlan::Position(const CDropCutterQuery& drop) {
+  const CCutterLocation location(drop);
   CToolPosition position;
   position.x = location.tip.x, position.y = location.tip.y, position.z = location.tip.z;
   position.contact = location.contact;
   return position;
 }
+
+CToolPosition EvaGridPassesPlan::Drop(const CVector2d& point) { return Position(DropCutterAt(point)); }
+
+// A worker's view of the plan: drops with its own visit marks, and the plan's contact check, which reads
+// only the plan's settled members when it may run on several threads.
+class EvaGridPassesPlan::WorkerSurface : public GridPassSurface {
+public:
+  explicit WorkerSurface(EvaGridPassesPlan& plan) : plan_(plan), stamps_(*plan.model) {}
+  CToolPosition Drop(const CVector2d& point) override { return Position(plan_.DropCutterAt(point, stamps_)); }
+  double Classify(const CToolPosition& position, bool loose) override { return plan_.Classify(position, loose); }
+
+private:
+  EvaGridPassesPlan& plan_;
+  CDropVisitStamps stamps_;
+};
 
 double EvaGridPassesPlan::Classify(const CToolPosition& position, bool loose) {
   CCutterLocation location;
@@ -108,27 +127,51 @@ bool EvaGridPassesPlan::RunMain(CProgressScope& scope) {
     BuildMachiningBoxSet(box, static_cast<float>(margin), build);
   }
   BuildPasses();
-  const bool hasLineRecords = !grid_.records.empty();
   CProgressScope inner = CProgressScope::ConstructStage(scope, stage::Main, 1.0f);
   const std::size_t n = grid_.groups.size();
+  const int threads = SteppingThreads(n);
+  std::optional<GridPassAhead> ahead;
+  if (threads > 1)
+    ahead.emplace(
+        n, threads, *stepCriteria, limits_, [this] { return std::make_unique<WorkerSurface>(*this); },
+        [this](std::size_t k, GridPassStepper& stepper, std::vector<GridPass>& passes) { StepGroup(k, stepper, &passes); });
   for (std::size_t k = 0; k < n; ++k) {
     CProgressScope group =
         CProgressScope::ConstructStage(inner, stage::ZProfileLevel, static_cast<float>(k + 1) / static_cast<float>(n));
     builder.Setup(builderParameters, 0, kMinMoveLength);
-    const std::vector<WorkGridC>& polylines = grid_.groups[k];
-    for (std::size_t j = 0; j < polylines.size(); ++j) {
-      const WorkGridC& polyline = polylines[j];
-      if (polyline.count < 2) continue;
-      for (int i = 1; i < polyline.count; ++i)
-        stepper_.StepAlongSegment(grid_.Vertex(polyline, i - 1), grid_.Vertex(polyline, i), i != 1);
-      stepper_.FinishPass();
-      stepper_.WritePass(builder, hasLineRecords ? &grid_.records[k][j] : nullptr);
-      stepper_.RecyclePass();
+    if (ahead) {
+      for (const GridPass& pass : ahead->Take(k))
+        stepper_.WritePass(builder, grid_.records.empty() ? nullptr : &grid_.records[k][pass.polyline], pass.nodes);
+    } else {
+      StepGroup(k, stepper_, nullptr);
     }
     StoreGroup(k, group);
     group.SetProgress(-1.0f);
   }
+  counters_ = ahead ? ahead->Counters() : GridPassCounters{};
+  counters_.Add(stepper_);
   return true;
+}
+
+void EvaGridPassesPlan::StepGroup(std::size_t k, GridPassStepper& stepper, std::vector<GridPass>* passes) {
+  const std::vector<WorkGridC>& polylines = grid_.groups[k];
+  for (std::size_t j = 0; j < polylines.size(); ++j) {
+    const WorkGridC& polyline = polylines[j];
+    if (polyline.count < 2) continue;
+    for (int i = 1; i < polyline.count; ++i)
+      stepper.StepAlongSegment(grid_.Vertex(polyline, i - 1), grid_.Vertex(polyline, i), i != 1);
+    stepper.FinishPass();
+    if (passes) passes->push_back({j, {stepper.Pass().begin(), stepper.Pass().end()}});
+    else stepper.WritePass(builder, grid_.records.empty() ? nullptr : &grid_.records[k][j]);
+    stepper.RecyclePass();
+  }
+}
+
+int EvaGridPassesPlan::SteppingThreads(std::size_t groups) const {
+  // The contact check of constraint surfaces and rest material drops onto other models and reads parameters
+  // through the plan's cache, neither of which several threads may do at once.
+  if (constraintCheck || restCheck) return 1;
+  return GridPassAheadThreads(steppingThreads_, groups);
 }
 
 void EvaGridPassesPlan::StoreGroup(std::size_t k, CProgressScope& group) {

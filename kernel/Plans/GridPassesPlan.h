@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Machining/GridPassAhead.h"
 #include "Machining/GridPassLayout.h"
 #include "Machining/GridPassStepping.h"
 #include "Plans/MachiningBaseEvaluators.h"
@@ -25,6 +26,11 @@ public:
   // The grid built by BuildPasses, and the stepping of its passes (for measuring runs).
   const GridPassGrid& Grid() const { return grid_; }
   const GridPassStepper& Stepper() const { return stepper_; }
+  // What the steppers of the last run did, on every thread.
+  const GridPassCounters& Counters() const { return counters_; }
+  // Threads that step later groups ahead while earlier ones are stored: 0 for every core, 1 for none. A plan
+  // whose contact check drops onto other models or reads parameters steps on its own thread only.
+  void SetSteppingThreads(int threads) { steppingThreads_ = threads; }
 
 protected:
   virtual void JoinSegmentGaps(GridSegments& segments, const GridLineStore& store, double maxGap);
@@ -44,12 +50,19 @@ protected:
   GridPassGrid grid_;
 
 private:
+  class WorkerSurface;
+  static CToolPosition Position(const CDropCutterQuery& drop);
   CToolPosition Drop(const CVector2d& point) override;
   double Classify(const CToolPosition& position, bool loose) override;
   void StoreGroup(std::size_t group, CProgressScope& stage);
+  // Steps the polylines of a group; each finished pass goes to `passes`, or into the builder without it.
+  void StepGroup(std::size_t group, GridPassStepper& stepper, std::vector<GridPass>* passes);
+  int SteppingThreads(std::size_t groups) const;
 
   GridPassLimits limits_;
   GridPassStepper stepper_;
+  GridPassCounters counters_;
+  int steppingThreads_ = 0;
 };
 
 class EvaLinearPassesPlan : public EvaGridPassesPlan {

@@ -23,6 +23,7 @@
 #include "Plans/MachiningBaseTrimmer.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 
+class CDropVisitStamps;
 class CFragAdjacency;
 class CProgressScope;
 class ToolpathMoveIterator;
@@ -62,6 +63,8 @@ public:
   // Drops of the main cutter onto the machining model, from its floor or from a height; the selected drop
   // uses the second cutter when the main one is not selected.
   CDropCutterQuery DropCutterAt(const CVector2d& point);
+  // The same drop with a worker's own visit marks, so that several threads can drop at once.
+  CDropCutterQuery DropCutterAt(const CVector2d& point, CDropVisitStamps& stamps);
   CDropCutterQuery DropCutterFromHeight(const CVector2d& point, double startHeight);
   CDropCutterQuery DropSelectedCutterFromHeight(const CVector2d& point, double startHeight);
   // How far the main cutter at the location must rise to clear the protected model (0 without one); the

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "Database/EntityDatabase.h"
 #include "Database/TessCollection.h"
@@ -62,12 +63,14 @@ void BuildModelBoxSet(EvaMachLocBasePlan& plan, EvaBoxSet& set, const CBox3f& bo
   set.Build(xRange, yRange, margin, zRange, width, false, stage);
 }
 
+// With `stamps` the set is only read, so that drops on several threads can share it.
 CDropCutterQuery DropOn(EvaBoxSet& set, const CCutterShape& cutter, const CVector2d& point, double start,
-                        bool alwaysFacets, bool smoothing, bool correct) {
+                        bool alwaysFacets, bool smoothing, bool correct, CDropVisitStamps* stamps = nullptr) {
   CDropCutterQuery query(point.x, point.y, start, cutter);
   query.alwaysFacets = alwaysFacets;
   query.smoothing = smoothing;
-  DropCutter(query, set);
+  if (stamps) DropCutterOnBoxSet(query, std::as_const(set), *stamps);
+  else DropCutter(query, set);
   if (correct && cutter.bulgeDepth != 0.0 && query.z > start) query.CorrectCornerContact(false);
   return query;
 }
@@ -128,6 +131,10 @@ void EvaMachLocBasePlan::BuildProtectedSurfacesModel(CProgressScope& progress) {
 
 CDropCutterQuery EvaMachLocBasePlan::DropCutterAt(const CVector2d& point) {
   return DropCutterFromHeight(point, model->floorHeight);
+}
+
+CDropCutterQuery EvaMachLocBasePlan::DropCutterAt(const CVector2d& point, CDropVisitStamps& stamps) {
+  return DropOn(*model, cutter, point, model->floorHeight, false, model->Grid().smoothingFlag, true, &stamps);
 }
 
 CDropCutterQuery EvaMachLocBasePlan::DropCutterFromHeight(const CVector2d& point, double startHeight) {

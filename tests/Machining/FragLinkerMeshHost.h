@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,10 +43,14 @@ public:
     if (!keys.IsEmpty()) batchEnds.push_back(output.size());
   }
   void AddInaccessiblePass(CEntityKey key) override { inaccessible.push_back(key); }
-  CVector2d NearestExtensionBoundaryPoint(const CVector2d& p) const override { return p; }
+  CVector2d NearestExtensionBoundaryPoint(const CVector2d& p) const override {
+    return extensionPoint ? *extensionPoint : p;
+  }
   bool IsNearTrimBoundary(const CVector2d&) const override { return false; }
 
   double surfacesTop = 0.0;
+  // The core roughing extension boundary, one point of it; the query point itself when unset.
+  std::optional<CVector2d> extensionPoint;
   std::vector<CEntityKey> output;
   // Where each non-empty hand-over ended in output: with fewer than 1000 keys a chain, a Z clearance each.
   std::vector<std::size_t> batchEnds;

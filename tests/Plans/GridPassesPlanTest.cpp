@@ -2,12 +2,14 @@
 // mill toolpath per group, numbered in order, with the fragment adjacency the linker reads. (The heights are
 // checked against brute force in the archive test, on a whole kernel run.)
 
+#include <algorithm>
 #include <cmath>
 
 #include "MachiningBaseFixture.h"
 #include "Plans/GridPassesPlan.h"
 #include "Plans/GridPassesPlanEntities.h"
 #include "Plans/PlanProgress.h"
+#include "Runtime/ProgressStatus.h"
 #include "Runtime/TimerCategory.h"
 
 namespace machining_base_test {
@@ -23,6 +25,7 @@ constexpr std::int32_t kRadialFocalPointX = 6889;
 constexpr std::int32_t kRadialFocalPointY = 6890;
 constexpr std::int32_t kRadialFarRad = 6965;
 constexpr std::int32_t kRadialEndAngle = 6892;
+constexpr int kRasterPlanType = 5124;
 
 class GridPassesPlanTest : public MachiningBaseTest {
 protected:
@@ -154,6 +157,82 @@ TEST_F(GridPassesPlanTest, LayoutWithoutGroupsStoresNothing) {
   EXPECT_EQ(eva.outputPasses.GetCount(), 0);
   const CEntityHolderR<CFragAdjacency> adjacency(&db, eva.fragAdjacencyKey, true);
   EXPECT_TRUE(adjacency->pairs.empty());
+}
+
+// The percents a run posts.
+class RecordedProgress : public CProgressStatus {
+public:
+  bool IsStopRequested() override { return false; }
+  void SetPercent(int percent, bool) noexcept override { percents.push_back(percent); }
+  std::vector<int> percents;
+};
+
+// Three lines across the 50 deep boundary: the box set takes the first tenth of the main stage (0 to 0.9 of the
+// run), and the groups the rest in equal thirds, ending at 36, 63 and 90 percent.
+TEST_F(GridPassesPlanTest, ThreeGroupsShareTheMainStageInEqualThirds) {
+  plan = Plan(5124);
+  Set(plan, kMachStepover, u"20");
+  EvaRasterPassesPlan eva(&db, plan, nullptr);
+  RecordedProgress status;
+  std::vector<int> p;
+  {
+    static CTimerCategory category(kRasterPlanType);
+    CPlanProgress progress(&status, category);
+    EXPECT_TRUE(eva.Execute(&progress));
+    p = status.percents;  // before the run's own scope reports its end
+  }
+  ASSERT_EQ(eva.outputPasses.GetCount(), 3);
+  EXPECT_TRUE(std::is_sorted(p.begin(), p.end()));
+  std::vector<int> marks(p.begin(), p.end());
+  marks.erase(std::unique(marks.begin(), marks.end()), marks.end());
+  // From the box set's end on: each group's start, and the end of its storing stage a tenth into it.
+  const std::vector<int> groups(std::find(marks.begin(), marks.end(), 9), marks.end());
+  EXPECT_EQ(groups, (std::vector<int>{9, 11, 36, 38, 63, 65, 90})) << testing::PrintToString(marks);
+}
+
+// Every toolpath of a run as numbers: its value, then per polyline its vertex words and points.
+std::vector<double> Fingerprint(CEntityDatabase& db, const EntityList& toolpaths) {
+  std::vector<double> out;
+  for (int i = 0; i < toolpaths.GetCount(); ++i) {
+    const CEntityHolderR<CTessToolpath> toolpath(&db, toolpaths[i], true);
+    out.push_back(toolpath->toolpathValue);
+    for (const GridC& polyline : toolpath->polylines) {
+      out.push_back(polyline.count);
+      for (int k = 0; k < polyline.count; ++k) {
+        const CGridVal word = polyline.GetVertex(k);
+        const CVector3f q = toolpath->points.Get(GridVal::Index(word));
+        out.insert(out.end(), {double(word), q.x, q.y, q.z});
+      }
+    }
+  }
+  return out;
+}
+
+// Later groups stepped ahead on other threads give the run of one thread: the same toolpaths, numbered and
+// linked in the same order, whatever the number of threads.
+TEST_F(GridPassesPlanTest, SteppingAheadOnThreadsStoresWhatOneThreadStores) {
+  plan = Plan(5124);
+  Set(plan, kMachStepover, u"1.5");
+  Set(plan, kRasterAngle, u"30");
+  std::vector<double> single;
+  PairList singlePairs;
+  for (const int threads : {1, 2, 3, 0}) {
+    SCOPED_TRACE(threads);
+    EvaRasterPassesPlan eva(&db, plan, nullptr);
+    eva.SetSteppingThreads(threads);
+    Run(eva);
+    ASSERT_GT(eva.outputPasses.GetCount(), 20);
+    EXPECT_GT(eva.Counters().refinementDrops, 0);  // the cone's apex and rim are refined
+    std::vector<double> run = Fingerprint(db, eva.outputPasses);
+    const CEntityHolderR<CFragAdjacency> adjacency(&db, eva.fragAdjacencyKey, true);
+    if (threads == 1) {
+      single = std::move(run);
+      singlePairs = adjacency->pairs;
+      continue;
+    }
+    EXPECT_EQ(run, single);
+    EXPECT_EQ(adjacency->pairs, singlePairs);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,150 @@
+// The raster passes plan over a generated 100 x 100 mm surface of about 10^4, 10^5 and 10^6 triangles, with a
+// 6 mm ball-nosed cutter, a stepover of 0.1 mm (about 1,000 passes) and the default tolerances: the plan's run,
+// its box set included, on one thread and on every core. The mesh is written, loaded, tessellated and bounded
+// beforehand. Reports the run's seconds, drops per second, base and refinement drops and the most nodes one
+// pass held. The aim: 10^6 triangles in under 10 s on an 8-core machine.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Database/EntityDatabase.h"
+#include "Entry/KernelEntry.h"
+#include "Plans/GridPassesPlan.h"
+#include "Plans/PlanEditor.h"
+#include "Plans/PlanEvaluatorTable.h"
+#include "Plans/PlanProgress.h"
+#include "Runtime/ThreadDatabase.h"
+#include "Runtime/TimerCategory.h"
+
+namespace {
+
+constexpr double kSize = 100.0;
+
+// A smooth terrain of n x n cells, two triangles each, as a binary STL file.
+void WriteTerrain(const std::filesystem::path& path, int n) {
+  const double cell = kSize / n;
+  auto height = [](double x, double y) {
+    return 5.0 * std::sin(x * 0.08) * std::cos(y * 0.06) + 3.0 * std::exp(-((x - 50) * (x - 50) + (y - 50) * (y - 50)) / 200.0) +
+           10.0;
+  };
+  std::vector<float> h(static_cast<std::size_t>((n + 1) * (n + 1)));
+  for (int i = 0; i <= n; ++i)
+    for (int j = 0; j <= n; ++j) h[static_cast<std::size_t>(i * (n + 1) + j)] = static_cast<float>(height(i * cell, j * cell));
+  std::string bytes(80, '\0');
+  const std::uint32_t count = static_cast<std::uint32_t>(2 * n * n);
+  bytes.append(reinterpret_cast<const char*>(&count), 4);
+  auto vertex = [&](int i, int j, float* out) {
+    out[0] = static_cast<float>(i * cell), out[1] = static_cast<float>(j * cell);
+    out[2] = h[static_cast<std::size_t>(i * (n + 1) + j)];
+  };
+  auto facet = [&](int a[2], int b[2], int c[2]) {
+    float f[12] = {0, 0, 1};
+    vertex(a[0], a[1], f + 3), vertex(b[0], b[1], f + 6), vertex(c[0], c[1], f + 9);
+    bytes.append(reinterpret_cast<const char*>(f), sizeof f);
+    bytes.append(2, '\0');
+  };
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) {
+      int p00[2] = {i, j}, p10[2] = {i + 1, j}, p11[2] = {i + 1, j + 1}, p01[2] = {i, j + 1};
+      facet(p00, p10, p11);
+      facet(p00, p11, p01);
+    }
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+struct Model {
+  std::filesystem::path folder;
+  std::unique_ptr<CEntityDatabase> db;
+  CEntityKey raster;
+
+  explicit Model(int cells) {
+    folder = std::filesystem::temp_directory_path() / ("grid-passes-bench-" + std::to_string(cells));
+    std::filesystem::create_directories(folder);
+    WriteTerrain(folder / "terrain.stl", cells);
+    CEntityDatabaseOptions options;
+    options.timing.archiverPeriod = std::chrono::hours(1);
+    options.timing.pagerTick = std::chrono::hours(1);
+    options.pageFileFolder = folder.string();
+    RegisterKernelClasses();
+    db = std::make_unique<CEntityDatabase>(options);
+    SetThreadDatabase(db.get());
+    const CString stl = u"\"" + CString::FromUtf8((folder / "terrain.stl").string()) + u"\"";
+    const CEntityKey loader = Make(5153, {}, {}, {u"FileName"}, {stl});
+    const CEntityKey top = Make(5155, {u"Entities"}, {loader}, {}, {});
+    const CEntityKey surfaces = Make(5156, {u"Geometry"}, {top}, {}, {});
+    const CEntityKey box = Make(5157, {u"Surfaces"}, {surfaces}, {u"XMin", u"XMax", u"YMin", u"YMax"},
+                                {u"0.0000", u"100.0000", u"0.0000", u"100.0000"});
+    raster = Make(5124, {u"ConstraintBoundaries", u"Surfaces"}, {box, surfaces},
+                  {u"ToolCornerRadius", u"PosZLo", u"PosZHi", u"ContactAngleLo", u"ContactAngleHi", u"RasterAngle",
+                   u"MachStepover", u"PosContactOnly", u"ToolBodyLength", u"ToolFluteLength", u"ToolShankDiameter",
+                   u"ToolCutterDiameter", u"ToolThickness"},
+                  {u"3.0000", u"-1.0000", u"60.0000", u"0.0000", u"90.0000", u"0", u"0.1000", u"false", u"100", u"55",
+                   u"6.0000", u"6.0000", u"0.0000"},
+                  false);
+  }
+  ~Model() {
+    SetThreadDatabase(nullptr);
+    db.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  }
+
+  // A plan made as the macro's CreatePlan makes it, and run at once unless it is the plan to measure.
+  CEntityKey Make(std::int32_t type, std::vector<CString> inputs, std::vector<CEntityKey> keys,
+                  std::vector<CString> parameters, std::vector<CString> texts, bool run = true) {
+    CEntityKey plan;
+    {
+      CPlanEditor editor(db.get(), db->GetSingletonEntity(type));
+      editor.ApplyInputs({std::move(inputs)}, keys);
+      editor.ApplyParameters({std::move(parameters)}, texts);
+      plan = editor.CreatePlan(true);
+    }
+    if (run && !CreatePlanEvaluator(db.get(), plan)->Run(nullptr)) throw std::runtime_error("a set-up plan failed");
+    return plan;
+  }
+};
+
+void RasterPlanRun(benchmark::State& state) {
+  const int cells = static_cast<int>(state.range(0));
+  const int threads = static_cast<int>(state.range(1));
+  Model model(cells);
+  GridPassCounters counters;
+  std::size_t passes = 0;
+  double seconds = 0.0;
+  for (auto _ : state) {
+    EvaRasterPassesPlan evaluator(model.db.get(), model.raster, nullptr);
+    evaluator.SetSteppingThreads(threads);
+    CPlanProgress progress(nullptr, GetRootTimerCategory());
+    const auto start = std::chrono::steady_clock::now();
+    if (!evaluator.Execute(&progress)) state.SkipWithError("the raster plan failed");
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    counters = evaluator.Counters();
+    passes = static_cast<std::size_t>(evaluator.outputPasses.GetCount());
+  }
+  const double runs = static_cast<double>(state.iterations());
+  const double drops = static_cast<double>(counters.baseDrops + counters.refinementDrops);
+  state.counters["triangles"] = 2.0 * cells * cells;
+  state.counters["passes"] = static_cast<double>(passes);
+  state.counters["run_s"] = seconds / runs;
+  state.counters["drops_per_s"] = drops * runs / seconds;
+  state.counters["base_drops"] = static_cast<double>(counters.baseDrops);
+  state.counters["refinement_drops"] = static_cast<double>(counters.refinementDrops);
+  state.counters["peak_pass_nodes"] = static_cast<double>(counters.peakPassNodes);
+}
+
+// Cells per side: 71, 224 and 707 give 10,082, 100,352 and 999,698 triangles; threads 1 and every core (0).
+BENCHMARK(RasterPlanRun)
+    ->ArgsProduct({{71, 224, 707}, {1, 0}})
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
+
+}  // namespace
