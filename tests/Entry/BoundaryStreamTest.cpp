@@ -269,3 +269,12 @@ TEST_F(LinkedToolpathStream, ANonzeroReplyToTheHeaderStopsTheStream) {
 }
 
 }  // namespace
+
+namespace {
+
+// A linking plan whose passes had no frags links to an empty toolpath: the header says so and the stream ends.
+TEST_F(LinkedToolpathStream, AnEmptyToolpathSendsZeroCountsThenTheEnd) {
+  EXPECT_EQ(Stream(Collection({}, 0, 0, 0, CollectionType::Toolpath), false), (Transcript{"300 0 0", "700"}));
+}
+
+}  // namespace

@@ -1,19 +1,24 @@
 cmake_minimum_required(VERSION 3.25)
 # Runs one macro through kernel-run and compares its callback transcript with the expected one.
-# A first line "// args: ..." in the macro gives kernel-run its options. "@SOURCE_DIR@" in the macro stands for
-# the source tree, so that a macro can name the bundled models; the filled-in copy goes to WORK_DIR.
+# A first line "// args: ..." in the macro, or OPTIONS, gives kernel-run its options. "@SOURCE_DIR@" in the macro
+# stands for the source tree and "@MODEL@" for the bundled model, so that a macro (an example's among them) can
+# name it; the filled-in copy goes to WORK_DIR.
 # Progress lines (200) say when a poll fell into a run, not what the kernel did: they are left out, except
 # with --stop-on-progress, where the one progress line that got the reply is kept without its plan and percent:
 # on a busy machine the macro's own heartbeat (plan 0) can come before the first plan's progress, and either
 # reply must stop the run the same way.
 file(STRINGS ${MACRO} first LIMIT_COUNT 1)
 set(options)
+if(DEFINED OPTIONS)
+  separate_arguments(options UNIX_COMMAND "${OPTIONS}")
+endif()
 if(first MATCHES "^// args: (.*)$")
   separate_arguments(options UNIX_COMMAND "${CMAKE_MATCH_1}")
 endif()
 get_filename_component(name ${MACRO} NAME)
 file(READ ${MACRO} text)
 string(REPLACE "@SOURCE_DIR@" "${SOURCE_DIR}" text "${text}")
+string(REPLACE "@MODEL@" "${SOURCE_DIR}/examples/stepped_block.stl" text "${text}")
 file(MAKE_DIRECTORY ${WORK_DIR})
 file(WRITE ${WORK_DIR}/${name} "${text}")
 execute_process(COMMAND ${RUNNER} ${options} ${WORK_DIR}/${name} OUTPUT_VARIABLE actual RESULT_VARIABLE status

@@ -184,6 +184,38 @@ TEST_F(LinkPieces, SmoothingDropsDipsRaisesFixedPointsAndNeverLowers) {
   }
 }
 
+// Two upward arcs joined by a straight: smoothing moves each end of the straight to the tangent from the other,
+// stepping back after every move on the second arc, until the straight is the circles' common tangent.
+TEST_F(LinkPieces, AWalkThatOnlyStepsBackEndsOnTheCommonTangent) {
+  CLinkMovementConnect m = Movement();
+  const double r1 = 2.0, r2 = 4.0;
+  const CVector3d c1(4, 0, 0), c2(10, 0, 0);
+  const CVector3d b(c2.x + r2 * std::cos(5 * M_PI / 6), 0, r2 * std::sin(5 * M_PI / 6));
+  Lay(m, {{{-10, 0, -20}, 8},
+          {{c1.x - r1, 0, 0}, 5},
+          {c1, 1},
+          {{c1.x, 0, r1}, 5},
+          {b, 5},
+          {c2, 1},
+          {{c2.x + r2, 0, 0}, 8}});
+  m.SmoothAll();
+  const PiecePos A = std::next(m.Begin(), 3), B = std::next(A);
+  ASSERT_EQ(m.pieceCount, 7);
+  ASSERT_TRUE(std::next(m.Begin(), 2)->IsArcCentre() && std::next(B)->IsArcCentre());
+  // Both ends still on their circles, and the straight between them as far from each centre as its radius; the
+  // walk stops once every tangent point lies within a thousandth of the piece it moves.
+  const CVector3d a = A->Position(), d = B->Position() - a;
+  const double length = std::sqrt(d.Dot(d));
+  auto lineDistance = [&](const CVector3d& c) { return std::abs((c.x - a.x) * d.z - (c.z - a.z) * d.x) / length; };
+  auto radius = [](const CVector3d& p, const CVector3d& c) { return std::hypot(p.x - c.x, p.z - c.z); };
+  EXPECT_NEAR(radius(a, c1), r1, 1e-3);
+  EXPECT_NEAR(radius(B->Position(), c2), r2, 1e-3);
+  EXPECT_NEAR(lineDistance(c1), r1, 2e-3);
+  EXPECT_NEAR(lineDistance(c2), r2, 2e-3);
+  // The upper tangent: its normal n has n . (c2 - c1) = r1 - r2.
+  EXPECT_NEAR(a.x, c1.x + r1 * (r1 - r2) / (c2.x - c1.x), 2e-3);
+}
+
 TEST_F(LinkPieces, PlainShapesAndMergedArcs) {
   CLinkMovementConnect m = Movement();
   Lay(m, {{{0, 0, 0}, 8}, {{5, 0, 0}, 5}, {{10, 0, 0}, 8}});

@@ -70,7 +70,7 @@ namespace {
 
 using link_testing::LeadFixture;
 
-enum class Lead { Out, In, CurlBetween, RetractBetween };
+enum class Lead { Out, In, CurlBetween, RetractBetween, OutOfRing, IntoRing };
 struct LeadCase {
   const char* name;
   Lead lead;
@@ -83,7 +83,11 @@ const LeadCase kLeads[] = {{"lead-out", Lead::Out, false, false},
                            {"adjusted lead-in", Lead::In, false, true},
                            {"lead-in along the frag", Lead::In, true, false},
                            {"lead, curl, lead", Lead::CurlBetween, false, true},
-                           {"lead, retract, lead", Lead::RetractBetween, false, true}};
+                           {"lead, retract, lead", Lead::RetractBetween, false, true},
+                           {"lead-out of a closed pass", Lead::OutOfRing, false, true},
+                           {"lead-out along a closed pass", Lead::OutOfRing, true, false},
+                           {"lead-in into a closed pass", Lead::IntoRing, false, true},
+                           {"lead-in along a closed pass", Lead::IntoRing, true, false}};
 
 // Passes laid on the part between random ends; every lead off and onto them, and every whole connection
 // between two of them, clears the part.
@@ -104,7 +108,11 @@ TEST_F(LeadFixture, LeadsOffAndOntoRandomPassesNeverGougeThePart) {
       };
       for (int i = 0; i < 8; ++i) {
         const CEntityKey fromKey = pass(), toKey = pass();
-        EvaToolpathFrag from = FragEvaluator(fromKey), to = FragEvaluator(toKey);
+        std::uniform_real_distribution<double> ringRadius(1.5, 8.0);
+        const double rr = ringRadius(random);
+        std::uniform_real_distribution<double> ringCentre(rr + 1.0, 39.0 - rr);
+        const CEntityKey ringKey = RingOnPart(part, {ringCentre(random), ringCentre(random)}, rr);
+        EvaToolpathFrag from = FragEvaluator(fromKey), to = FragEvaluator(toKey), ring = FragEvaluator(ringKey);
         for (const LeadCase& lead : kLeads) {
           const std::string what = mesh.name + " " + cutter.name + " " + lead.name + " " + std::to_string(i);
           LinkMovementRecord record;
@@ -115,6 +123,8 @@ TEST_F(LeadFixture, LeadsOffAndOntoRandomPassesNeverGougeThePart) {
             switch (lead.lead) {
               case Lead::Out: m.BuildLeadOut(from, lead.noDirectArc, lead.adjust, 0.0); break;
               case Lead::In: m.BuildLeadIn(to, lead.noDirectArc, lead.adjust, 0.0); break;
+              case Lead::OutOfRing: m.BuildLeadOut(ring, lead.noDirectArc, lead.adjust, 0.0); break;
+              case Lead::IntoRing: m.BuildLeadIn(ring, lead.noDirectArc, lead.adjust, 0.0); break;
               case Lead::CurlBetween:
                 m.BuildLeadCurlLead(from, to, false, false, true, true, 0.0, 0.0);
                 thinning = double(p.minThinningTolerance);

@@ -47,6 +47,14 @@ protected:
     for (const CVector3d& p : points) vertices.push_back({p, 0, 0});
     return FragOver(vertices, type, closed);
   }
+  // The toolpath stores floats: the height is taken at the stored position and rounded up.
+  static CVector3d OnPart(const LinkPart& part, double x, double y) {
+    const double xf = static_cast<float>(x), yf = static_cast<float>(y);
+    const double z = part.PlanHeight(xf, yf);
+    float zf = static_cast<float>(z);
+    if (double(zf) < z) zf = std::nextafter(zf, HUGE_VALF);
+    return {xf, yf, double(zf)};
+  }
   // A straight pass from a to b on the part, a point every `spacing` at the plan cutter's height.
   CEntityKey PassOnPart(const LinkPart& part, CVector2d a, CVector2d b, double spacing = 0.5) {
     const double length = std::hypot(b.x - a.x, b.y - a.y);
@@ -54,14 +62,19 @@ protected:
     std::vector<CVector3d> points;
     for (int i = 0; i <= n; ++i) {
       const double t = double(i) / n;
-      // The toolpath stores floats: the height is taken at the stored position and rounded up.
-      const double x = static_cast<float>(a.x + (b.x - a.x) * t), y = static_cast<float>(a.y + (b.y - a.y) * t);
-      const double z = part.PlanHeight(x, y);
-      float zf = static_cast<float>(z);
-      if (double(zf) < z) zf = std::nextafter(zf, HUGE_VALF);
-      points.push_back({x, y, double(zf)});
+      points.push_back(OnPart(part, a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t));
     }
     return FragThrough(points);
+  }
+  // A closed pass round a circle on the part, as `n` straight moves.
+  CEntityKey RingOnPart(const LinkPart& part, CVector2d centre, double radius, int n = 40) {
+    std::vector<CVector3d> points;
+    for (int i = 0; i < n; ++i) {
+      const double a = 2.0 * M_PI * i / n;
+      points.push_back(OnPart(part, centre.x + radius * std::cos(a), centre.y + radius * std::sin(a)));
+    }
+    points.push_back(points.front());
+    return FragThrough(points, ToolpathType::Mill, true);
   }
   EvaToolpathFrag FragEvaluator(CEntityKey key) { return EvaToolpathFrag(Db(), key, CQuaternion(), 0); }
 };

@@ -95,17 +95,6 @@ protected:
     return linking;
   }
 
-  // Runs the plan; false (and the test is skipped) while the linker cannot start a chain yet.
-  bool Run(EvaGeneralLinkerPlan& linker) {
-    try {
-      linker.Execute(nullptr);
-      return true;
-    } catch (const CException& e) {
-      if (e.Text().Find(LoadResourceString(39991)) < 0) throw;
-      return false;
-    }
-  }
-
   // The moves of the plan's Toolpath collection, in stream order.
   std::vector<LinkedMove> Moves(CEntityKey linking) {
     CEntityKey output;
@@ -141,7 +130,7 @@ const std::vector<double> kPassYs = {30, 40, 50, 60, 70};
 TEST_F(GeneralLinkerRunTest, LinkedRasterIsOneChainAboveTheModel) {
   const CEntityKey linking = RasterLinking(RasterPasses(kPassYs), {});
   EvaGeneralLinkerPlan linker(&db, linking, nullptr);
-  if (!Run(linker)) GTEST_SKIP() << "the frag linker cannot start a chain yet";
+  ASSERT_TRUE(linker.Execute(nullptr));
   const std::vector<LinkedMove> moves = Moves(linking);
   ASSERT_FALSE(moves.empty());
   for (std::size_t i = 0; i < moves.size(); ++i) {
@@ -169,7 +158,7 @@ TEST_F(GeneralLinkerRunTest, EveryPassIsCutOnceAndZigZagAlternates) {
   for (const Case& c : {Case{u"0", false}, Case{u"1", true}}) {
     const CEntityKey linking = RasterLinking(RasterPasses(kPassYs), {{6768, c.style}});
     EvaGeneralLinkerPlan linker(&db, linking, nullptr);
-    if (!Run(linker)) GTEST_SKIP() << "the frag linker cannot start a chain yet";
+    ASSERT_TRUE(linker.Execute(nullptr));
     // The mill moves that run along a pass line, grouped by line in cutting order, with their direction.
     std::vector<double> order;
     std::vector<int> directions;
@@ -201,7 +190,7 @@ TEST_F(GeneralLinkerRunTest, MaxCuttingDistClearsBeforeEveryLongerFrag) {
   for (const Case& c : {Case{u"true", {0, 1, 2, 3, 4}}, Case{u"false", {}}}) {
     const CEntityKey linking = RasterLinking(RasterPasses(kPassYs), {{7339, c.enable}, {7338, u"50"}});
     EvaGeneralLinkerPlan linker(&db, linking, nullptr);
-    if (!Run(linker)) GTEST_SKIP() << "the frag linker cannot start a chain yet";
+    ASSERT_TRUE(linker.Execute(nullptr));
     EXPECT_EQ(linker.ClearancesBefore(), c.clearances);
     // Before the first frag the clearance only hands the empty output over: each later one breaks the chain.
     const std::vector<LinkedMove> moves = Moves(linking);
