@@ -27,6 +27,10 @@ constexpr int Stippled = 5;
 constexpr int Marked = 6;
 }  // namespace FragDrawMode
 
+constexpr int kStippleFactor = 4;
+constexpr std::uint16_t kStipplePattern = 0xAAAA;
+constexpr int kMarkedSegments = 2;
+
 }  // namespace
 
 int ToolpathDrawClass(std::int32_t sourceType) {
@@ -202,7 +206,15 @@ void EvaToolpathFrag::AppendToGeometry(WorkMsArray& points, WorkGridC& polyline)
   }
 }
 
-void EvaToolpathFrag::DrawGeometry(CGLDrawContext& context, float alpha) { DrawFrag(context, GetDrawType(alpha), false); }
+void EvaToolpathFrag::DrawGeometry(CGLDrawContext& context, float alpha) {
+  DrawFrag(context, GetDrawType(alpha), flattenDrawing_);
+}
+
+void EvaToolpathFrag::DrawWithName(CGLDrawContext& context, float alpha, bool render, bool flatten) {
+  flattenDrawing_ = flatten;
+  DrawSelf(context, alpha, render);
+  flattenDrawing_ = false;
+}
 
 void EvaToolpathFrag::DrawFrag(CGLDrawContext& context, int mode, bool flatten) {
   const int c = ToolpathDrawClass(frag_->sourceType);
@@ -222,6 +234,8 @@ void EvaToolpathFrag::DrawFrag(CGLDrawContext& context, int mode, bool flatten) 
     return;
   }
   if (mode != FragDrawMode::Lines && mode != FragDrawMode::Stippled && mode != FragDrawMode::Marked) return;
+  if (mode == FragDrawMode::Stippled) context.SetLineStipple(true, kStippleFactor, kStipplePattern);
+  if (mode == FragDrawMode::Marked) context.lineStripMode = kMarkedSegments;
   it.OpenBetween(*this, frag_->GetStartEnd(), frag_->GetEndEnd());
   if (flatten) it.SetFixedZ(0.0);
   bool continues = false;
@@ -238,6 +252,8 @@ void EvaToolpathFrag::DrawFrag(CGLDrawContext& context, int mode, bool flatten) 
     continues = true;
   } while (it.Next());
   context.EndPrimitive();
+  if (mode == FragDrawMode::Stippled) context.SetLineStipple(false, kStippleFactor, kStipplePattern);
+  if (mode == FragDrawMode::Marked) context.lineStripMode = 0;
 }
 
 void EvaToolpathFrag::EmitEdgesBetween(CVertexSink& sink, const CToolpathFragEnd& from, const CToolpathFragEnd& to,

@@ -43,6 +43,8 @@ public:
   void AppendToGeometry(WorkMsArray& points, WorkGridC& polyline) const;
 
   void DrawGeometry(CGLDrawContext& context, float alpha) override;
+  // Drawn as by DrawSelf (colours, or the selection name), flattened to z 0 when asked.
+  void DrawWithName(CGLDrawContext& context, float alpha, bool render, bool flatten);
   // Moves between two positions, each tagged with its move's code index (or with `tagBase` + `tagStep` times
   // the code index).
   void EmitEdgesBetween(CVertexSink& sink, const CToolpathFragEnd& from, const CToolpathFragEnd& to, bool flatten,
@@ -64,6 +66,7 @@ private:
   double levelZ_ = 0.0;
   bool storePlanar_ = false;
   bool flatKind_ = false;
+  bool flattenDrawing_ = false;
 };
 
 void RegisterToolpathEvaluators();

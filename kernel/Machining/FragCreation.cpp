@@ -1,5 +1,7 @@
 #include "Machining/FragCreation.h"
 
+#include <algorithm>
+
 #include "Database/EntityDatabase.h"
 #include "Evaluator/EvaluatorHolder.h"
 #include "Evaluator/TessEvaluatorFactory.h"
@@ -113,6 +115,32 @@ void CreateSubpathFrags(const CTessToolpath& toolpath, EntityList& keys, int sub
     firstPass = false;
   }
   if (open) make(pieceStart, previous);
+}
+
+void CreateFragsFromPieces(const CTessToolpath& toolpath, EntityList& keys,
+                           const std::vector<std::vector<PositionSpan>>& pieces, bool reversed) {
+  const int count = static_cast<int>(std::min(pieces.size(), toolpath.polylines.size()));
+  for (int i = 0; i < count; ++i) {
+    const std::vector<PositionSpan>& list = pieces[static_cast<std::size_t>(i)];
+    if (list.empty()) continue;
+    PassPath path(toolpath.points.View(), toolpath.polylines, i);
+    const int wrapping = path.FindWrappingSpan(list);
+    const bool closed = toolpath.polylines[static_cast<std::size_t>(i)].closed;
+    for (int k = 0; k < static_cast<int>(list.size()); ++k) {
+      const PositionSpan& piece = list[static_cast<std::size_t>(k)];
+      CEntityKey made;
+      if (piece.a.Equals(path.StartPosition()) && piece.b.Equals(path.EndPosition())) {
+        made = CreateToolpathFrag(toolpath.GetDatabase(), toolpath, i, false, piece.a, false, piece.b, closed, reversed,
+                                  closed);
+      } else {
+        const CToolpathFragEnd a(piece.a.id, piece.a.point, FragEndKind::Opens);
+        const CToolpathFragEnd b(piece.b.id, piece.b.point, FragEndKind::Closes);
+        made = CreateToolpathFrag(toolpath.GetDatabase(), toolpath, i, false, a, false, b, false, reversed,
+                                  k == wrapping && closed);
+      }
+      keys.Add(made);
+    }
+  }
 }
 
 CEntityKey CreateToolpathFrag(CEntityDatabase* database, const CTessToolpath& toolpath, int subpath, bool snapFirst,

@@ -4,6 +4,7 @@
 // makes new entities and leaves what it reads unchanged.
 
 #include "Database/Lists.h"
+#include "Machining/PassPathView.h"
 #include "Machining/ToolpathFragEnd.h"
 #include "Tessellation/TessBoundary.h"
 
@@ -14,6 +15,11 @@ void CreateFrags(const CTessToolpath& toolpath, EntityList& keys, bool horizonta
 // One maximal run of ordinary moves between break moves per frag; the run over the closing vertex of a
 // closed sub-path is one wrapping frag.
 void CreateSubpathFrags(const CTessToolpath& toolpath, EntityList& keys, int subpath, bool horizontal, bool reversed);
+
+// One frag per kept piece; `pieces` holds one list per sub-path. A piece from the sub-path's start to its end
+// keeps the sub-path's closed flag; the piece running back over the closing vertex of a closed sub-path wraps.
+void CreateFragsFromPieces(const CTessToolpath& toolpath, EntityList& keys,
+                           const std::vector<std::vector<PositionSpan>>& pieces, bool reversed);
 
 CEntityKey CreateToolpathFrag(CEntityDatabase* database, const CTessToolpath& toolpath, int subpath, bool snapFirst,
                               const CToolpathFragEnd& first, bool snapSecond, const CToolpathFragEnd& second,

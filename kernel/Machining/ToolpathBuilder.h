@@ -128,7 +128,17 @@ public:
   void StoreBoundaries(CEntityDatabase* database, EntityList& keys, const CString& name, double minimumDiameter);
 
   // Removes chord crossings within the first profile set and against the box set; true when any cut counted.
-  bool PipeThinToolpath(const ToolBoxSet* boxSet);
+  bool PipeThinToolpath(ToolBoxSet* boxSet);
+  // 0 no crossing; 1 a crossing caused by `entry`; 2 one through a vertex: `entry` is cut there, at `point`.
+  int FindSelfCrossing(BuilderProfile& profile, BuilderProfile::iterator first, BuilderProfile::iterator& entry,
+                       CVector3d& point);
+  // The plan chords (head start to head end) cross.
+  static bool ChordsCross(const BuilderEntry& a, const BuilderEntry& b);
+  struct VertexCut {
+    bool cut = false;
+    bool sideChanged = false;  // the point lies on the other side of the shortened chord
+  };
+  VertexCut CutEntryAtVertexCrossing(BuilderProfile& profile, BuilderProfile::iterator entry, const CVector3d& point);
 
   // State, public as the builder's callers and its thinning read it.
   BuilderProfileSet firstSet;

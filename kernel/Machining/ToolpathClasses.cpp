@@ -6,12 +6,14 @@
 #include "Machining/FragAdjacencyTree.h"
 #include "Machining/FragNatives.h"
 #include "Machining/ToolBoxFragSets.h"
+#include "Machining/ToolpathCollectionDisplay.h"
 #include "Machining/ToolpathKinds.h"
 
 void RegisterToolpathClasses() {
   RegisterToolpathEntityClasses();
   RegisterToolpathEvaluators();
   RegisterToolBoxFragEvaluators();
+  RegisterToolpathCollectionDisplay();
   RegisterFragNatives();
   RegisterFragAdjacencyClass();
   RegisterFragAdjacencyEvaluator();

@@ -105,10 +105,21 @@ public:
   // An empty box is visible; otherwise the box shifted by the z offset is tested against the view.
   bool IsBoxVisible(const CBox3f& box) const;
 
+  // Line stippling of what is drawn next: a repeat factor and a 16-bit pattern.
+  virtual void SetLineStipple(bool on, int factor, std::uint16_t pattern) {
+    stippleOn = on;
+    stippleFactor = factor;
+    stipplePattern = pattern;
+  }
+
   int shadeModel = GLShadeModel::Flat;
   int drawType = DrawType::None;
   int lineStripMode = 0;  // 2: vertices marked
+  bool stippleOn = false;
+  int stippleFactor = 1;
+  std::uint16_t stipplePattern = 0xFFFF;
   float scale = 1.0f;
+  float pixelSize = 1.0f;  // model length of one pixel
   CEntityKey ownColourKey;
   CQuaternion rotation;
   EntityList currentKeys{false};

@@ -21,6 +21,10 @@ float OpenColourAlpha(CEntityDatabase* database, CEntityKey key, ArchiveCrc* crc
   return ColourAlpha(*colour);
 }
 
+bool Contains(const EntityList& list, CEntityKey key) { return list.Contains(key); }
+
+}  // namespace
+
 EntityList AttributeColours(CEntityDatabase* database, CEntityKey key) {
   EntityList keys(false);
   if (database->GetAttributesKey(key).IsNull()) return keys;
@@ -28,10 +32,6 @@ EntityList AttributeColours(CEntityDatabase* database, CEntityKey key) {
   if (attributes) keys.Merge(attributes->GetColours());
   return keys;
 }
-
-bool Contains(const EntityList& list, CEntityKey key) { return list.Contains(key); }
-
-}  // namespace
 
 void EvaTessBase::TakeTypeAndBox() {
   if (Entity()) entityType_ = Entity()->GetTypeNumber();

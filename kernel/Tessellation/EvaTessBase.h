@@ -17,6 +17,9 @@
 
 class CEntityDatabase;
 
+// The colour keys of an entity's attributes; empty when it has none.
+EntityList AttributeColours(CEntityDatabase* database, CEntityKey key);
+
 class EvaTessBase : public EvaBase {
 public:
   // Machining form: geometry only, rotated.

@@ -6,6 +6,7 @@ CDrawRecord& CRecordingDrawContext::Add(CDrawRecord::Kind kind) {
   CDrawRecord& r = records.emplace_back();
   r.kind = kind;
   r.lineStripMode = lineStripMode;
+  r.stipple = stippleOn;
   for (int i = 0; i < currentKeys.GetCount(); ++i) r.keys.push_back(currentKeys[i]);
   return r;
 }

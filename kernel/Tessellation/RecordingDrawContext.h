@@ -20,6 +20,7 @@ struct CDrawRecord {
   int colour = 0;
   std::int32_t name = 0;
   int lineStripMode = 0;
+  bool stipple = false;
   std::vector<CEntityKey> keys;  // the current colour keys when the record was made
 };
 

@@ -223,3 +223,57 @@ TEST_F(TransformedFrag, AClosedFragStaysClosedWithAllItsMoves) {
     EXPECT_LT(Distance(moves[i].second, expected[i].second), 1e-6);
   }
 }
+
+namespace {
+
+struct PiecesCase {
+  const char* name;
+  std::vector<PositionSpan> pieces;
+  // Per frag: closed, wraps, and the number of valid moves of its walk.
+  std::vector<std::array<int, 3>> frags;
+};
+
+std::vector<PiecesCase> PiecesCases() {
+  const auto at = [](int id, double x, double y, int kind = FragEndKind::Interior) {
+    return CToolpathFragEnd(id, {x, y, 0}, kind);
+  };
+  return {
+      {"WholeClosedSubpathStaysClosed", {{at(1, 0, 0, FragEndKind::Opens), at(1, 0, 0, FragEndKind::Closes)}}, {{1, 1, 4}}},
+      {"StretchesInOrder", {{at(1, 1, 0), at(2, 4, 3)}, {at(3, 2, 4), at(4, 0, 1)}}, {{0, 0, 2}, {0, 0, 2}}},
+      {"PieceOverTheSeamWraps", {{at(2, 4, 1), at(3, 1, 4)}, {at(4, 0, 2), at(1, 3, 0)}}, {{0, 0, 2}, {0, 1, 2}}},
+  };
+}
+
+class FragsFromPieces : public ToolpathTest, public ::testing::WithParamInterface<PiecesCase> {};
+
+}  // namespace
+
+TEST_P(FragsFromPieces, MakesOneFragPerPieceWrappingOnlyOverTheSeam) {
+  const PiecesCase& c = GetParam();
+  const CEntityKey toolpath = MakeToolpath({{{V(0, 0), V(4, 0), V(4, 4), V(0, 4), V(0, 0)}, true}});
+  EntityList keys(false);
+  {
+    const CTypedDtbObjectPtrR<CTessToolpath> tp(Db(), toolpath, true);
+    CreateFragsFromPieces(*tp.get(), keys, {c.pieces}, false);
+  }
+  ASSERT_EQ(keys.GetCount(), static_cast<int>(c.frags.size()));
+  for (int i = 0; i < keys.GetCount(); ++i) {
+    SCOPED_TRACE(i);
+    const auto frag = Frag(keys[i]);
+    EXPECT_EQ(frag->closed, c.frags[i][0] != 0);
+    EXPECT_EQ(frag->wraps, c.frags[i][1] != 0);
+    EXPECT_EQ(frag->first.point, c.pieces[i].a.point);
+    EXPECT_EQ(frag->second.point, c.pieces[i].b.point);
+    const auto evaluator = Evaluator(keys[i]);
+    ToolpathMoveIterator it;
+    it.Open(*evaluator, false);
+    int moves = 0;
+    do {
+      if (it.move.valid) ++moves;
+    } while (it.Next());
+    EXPECT_EQ(moves, c.frags[i][2]);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pieces, FragsFromPieces, ::testing::ValuesIn(PiecesCases()),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -217,8 +217,11 @@ protected:
         else
           subpaths.push_back(Line(x, x + 1 + rng() % 5, y, z));
       }
-      AddPass(subpaths, k, f.type, z);
-      if (k > 0) Pair(k - 1, k);
+      // From seed 13 on the passes are numbered with gaps, so the tree is sparse and area frags also wait
+      // for the close frags of every level after theirs.
+      const int number = seed > 12 ? 2 * k : k;
+      AddPass(subpaths, number, f.type, z);
+      if (k > 0) Pair(number - (seed > 12 ? 2 : 1), number);
     }
   }
 };

@@ -17,28 +17,14 @@
 #include "Runtime/Exceptions.h"
 #include "Tessellation/TessMemberServices.h"
 #include "ToolBoxFixtures.h"
-#include "ToolpathTestSupport.h"
+#include "ToolpathCollectionFixture.h"
 
 using namespace toolpath_testing;
 
 namespace {
 
-class ToolBoxFragSetsTest : public ToolpathTest {
+class ToolBoxFragSetsTest : public ToolpathCollectionTest {
 protected:
-  void SetUp() override {
-    ToolpathTest::SetUp();
-    RegisterCollectionClasses();
-    InstallTessMemberServices();
-    InstallToolpathMemberServices();
-  }
-  CEntityKey Collection(std::int32_t type, const EntityList& members, const CToolpathToolData& tool = {}) {
-    CEntityKey key;
-    EXPECT_TRUE(Db()->CreateEntity(type, key));
-    CEntityHolderW<CTessBoundaryCollection> collection(Db(), key, true);
-    collection->AddAll(members);
-    collection->toolData = tool;
-    return key;
-  }
   template <class Fn>
   int MessageOf(Fn run) {
     try {
