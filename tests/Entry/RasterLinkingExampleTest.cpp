@@ -22,7 +22,7 @@
 
 namespace {
 
-const std::filesystem::path kSource = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+const std::filesystem::path kSource = MILLROOK_SOURCE_DIR;
 constexpr double kBall = 3.0;
 // The widest lead the example's linking plan can make: its vertical lead-in radius.
 constexpr double kLead = 3.0;
