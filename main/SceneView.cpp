@@ -280,7 +280,7 @@ void TSceneView::DrawToolpaths() {
   gl_->glPopAttrib();
 }
 
-void TSceneView::DrawBox(const TSceneBox& box) {
+void TSceneView::DrawBox(const TSceneCorners& box) {
   const QVector3D& a = box.Min;
   const QVector3D& b = box.Max;
   const float corners[8][3] = {{a.x(), a.y(), a.z()}, {b.x(), a.y(), a.z()}, {b.x(), b.y(), a.z()},
@@ -302,7 +302,7 @@ void TSceneView::DrawBox(const TSceneBox& box) {
 void TSceneView::DrawBillet() {
   const float hx = static_cast<float>(billetX_ / 2), hy = static_cast<float>(billetY_ / 2),
               hz = static_cast<float>(billetZ_ / 2);
-  TSceneBox box{{-hx, -hy, -hz}, {hx, hy, hz}};
+  TSceneCorners box{{-hx, -hy, -hz}, {hx, hy, hz}};
   DrawBox(box);
   if (billetOpaque_) return;
   // See-through walls last, without depth writes, so that model and toolpaths show through them.

@@ -20,7 +20,7 @@
 class QOpenGLFunctions_2_1;
 class TSceneCanvas;
 
-struct TSceneBox {
+struct TSceneCorners {
   QVector3D Min, Max;
 };
 
@@ -41,7 +41,7 @@ public:
   void SetToolpaths(TToolpathLines lines);
   // Z of the cutting plane in the scene frame and its half extent.
   void SetCuttingPlane(float z, float halfSize);
-  void SetCustomBounds(const TSceneBox& box) {
+  void SetCustomBounds(const TSceneCorners& box) {
     customBounds_ = box;
     Redraw();
   }
@@ -104,7 +104,7 @@ private:
   void DrawModel();
   void DrawToolpaths();
   void DrawCuttingPlane();
-  void DrawBox(const TSceneBox& box);
+  void DrawBox(const TSceneCorners& box);
 
   TSceneCanvas* canvas_ = nullptr;
   QOpenGLFunctions_2_1* gl_ = nullptr;
@@ -117,7 +117,7 @@ private:
   std::vector<float> modelNormals_;
   TToolpathLines toolpaths_;
   float planeZ_ = 0, planeHalf_ = 50;
-  TSceneBox customBounds_;
+  TSceneCorners customBounds_;
   TSceneObjects visible_ = SceneSet(TSceneObject::LoadedModel, TSceneObject::DisplayModel, TSceneObject::TheBillet);
   TSceneColour background_{0, 0, 0, 1};
   TSceneColour billetColour_{1.0f, 0.5f, 0, 1};
