@@ -70,6 +70,33 @@ private slots:
     frame = view.GrabFrame();
     QCOMPARE(Count(frame, QRect(0, 0, w, h), IsRed), 0);
   }
+
+  void DrawsTheModelAndUploadsItOnce() {
+    TSceneView view;
+    view.resize(300, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.Camera().Position = {0, 0, 300};
+    view.Camera().Target = {0, 0, 0};
+    view.Camera().Up = {0, 1, 0};
+    view.SetBackground({0, 0, 0, 1});
+    view.SetModelColour({0, 1, 0, 1});
+    view.SetVisible(SceneSet(TSceneObject::DummyLoadedModel, TSceneObject::LoadedModel));
+    // A square of 40 mm about the origin, facing the camera.
+    const int framesBefore = view.FramesDrawn();
+    view.SetLoadedModel({{-20, -20, 0}, {20, -20, 0}, {20, 20, 0}, {-20, -20, 0}, {20, 20, 0}, {-20, 20, 0}});
+    QTRY_VERIFY(view.FramesDrawn() > framesBefore);
+    const int uploads = view.ModelUploads();
+    for (int i = 0; i < 3; ++i) {
+      view.Redraw();
+      QTest::qWait(30);
+    }
+    const QImage frame = view.GrabFrame();
+    const QRgb centre = frame.pixel(frame.width() / 2, frame.height() / 2);
+    QVERIFY2(qGreen(centre) > 60 && qRed(centre) < 40, qPrintable(QString::number(centre, 16)));
+    QVERIFY(IsBackground(frame.pixel(3, 3)));
+    QCOMPARE(view.ModelUploads(), uploads);
+  }
 };
 
 QTEST_MAIN(SceneViewScreenTest)
