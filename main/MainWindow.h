@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "CalculatingPanel.h"
+#include "CarMode.h"
 #include "MachiningStrategy.h"
 #include "MillrookOptions.h"
 #include "PlanCommands.h"
@@ -20,6 +21,8 @@
 #include "WizardPages.h"
 
 class QAction;
+class QDoubleSpinBox;
+class QTimer;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -111,6 +114,16 @@ public:
   void HideCustomBounds() override;
   void SetPlanControlsEnabled(bool enabled) override;
 
+  // Car mode: the chamber centre edit of the centre page, the arrow's colour, and the plan list loaded when the
+  // machining page is first shown with no plans.
+  QDoubleSpinBox* CarCentreEdit() const { return carCentreEdit_; }
+  TCarArrowColour CentreArrowColour() const { return centreArrowColour_; }
+  void PlaceArrows();
+  void LoadCarPlanList();
+  static constexpr int kEnterMachiningDelayMs = 300;
+
+  // The oriented model's size (X, Y, Z), as the model set-up measures it.
+  std::function<TVector3f()> ModelSize;
   // The bounds rules, the cut model's size and position and the billet, as the model set-up provides them.
   std::function<bool(TPlanBox&)> GetBilletBoundsBox;
   std::function<bool(TPlanBox&)> GetModelBoundsBox;
@@ -125,6 +138,8 @@ private:
   QWidget* BuildPage(TWizardPage page);
   QWidget* BuildLoadPage();
   QWidget* BuildMachiningPage();
+  QWidget* BuildCarCentrePage();
+  void UpdateCarSizeLabels();
   void ApplyNextRule(TNextRule rule);
   void ApplyViewerColours();
   void EnableNext(bool enabled);
@@ -154,6 +169,12 @@ private:
   TCustomBorder* customBorder_ = nullptr;
   QMenu* planPopup_ = nullptr;
   std::vector<QPushButton*> planControls_;
+  QDoubleSpinBox* carCentreEdit_ = nullptr;
+  TCarArrowColour centreArrowColour_ = kCarArrowOrientate;
+  QLabel* carSizeLabels_[3] = {};
+  QLabel* carSizeWarnings_[3] = {};
+  QTimer* enterMachiningTimer_ = nullptr;
+  bool modelChanging_ = false;
   QAction* saveStlAction_ = nullptr;
   QAction* openProjectAction_ = nullptr;
   int pageIndex_ = 0;
