@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -25,6 +26,7 @@
 #include "PlanDialog.h"
 #include "PlanPanel.h"
 #include "SceneToolpaths.h"
+#include "ToolEditor.h"
 
 namespace {
 
@@ -160,7 +162,7 @@ void TMLRK3DProForm::BuildMenus() {
   connect(file->addAction(QStringLiteral("E&xit")), &QAction::triggered, this, &QWidget::close);
 
   QMenu* tooling = menuBar()->addMenu(QStringLiteral("Tooling"));
-  tooling->addAction(QStringLiteral("Edit"))->setEnabled(false);
+  connect(tooling->addAction(QStringLiteral("Edit")), &QAction::triggered, this, [this] { EditToolingClick(); });
 
   QMenu* view = menuBar()->addMenu(QStringLiteral("View"));
   connect(view->addAction(QStringLiteral("Reset")), &QAction::triggered, this, [this] { scene_->ResetView(); });
@@ -201,6 +203,7 @@ QWidget* TMLRK3DProForm::BuildPage(TWizardPage page) {
   if (page == TWizardPage::LoadModel) return BuildLoadPage();
   if (page == TWizardPage::MachiningTab) return BuildMachiningPage();
   if (page == TWizardPage::TorvexCentreTab) return BuildCarCentrePage();
+  if (page == TWizardPage::ToolTab) return BuildToolPage();
   auto* widget = new QWidget;
   const TWizardPageInfo& info = WizardPageInfo(page);
   widget->setObjectName(QString::fromLatin1(info.Name));
@@ -251,6 +254,58 @@ QWidget* TMLRK3DProForm::BuildLoadPage() {
   }
   layout->addStretch();
   return widget;
+}
+
+QWidget* TMLRK3DProForm::BuildToolPage() {
+  auto* widget = new QWidget;
+  widget->setObjectName(QStringLiteral("ToolTab"));
+  auto* layout = new QVBoxLayout(widget);
+  layout->addWidget(new QLabel(QStringLiteral("Tooling")));
+  toolList_ = new QListWidget;
+  toolList_->setObjectName(QStringLiteral("ToolOffsetGrid"));
+  layout->addWidget(toolList_, 1);
+  auto* edit = NamedButton(QStringLiteral("Edit ..."), "EditTooling");
+  layout->addWidget(edit);
+  connect(edit, &QPushButton::clicked, this, [this] { EditToolingClick(); });
+  connect(toolList_, &QListWidget::itemDoubleClicked, this, [this] { EditToolingClick(); });
+  connect(toolList_, &QListWidget::currentRowChanged, this, [this](int row) {
+    if (row >= 0 && row < ToolOffsets.Count()) ToolOffsets.SetCurrentIndex(row + 1);
+  });
+  return widget;
+}
+
+void TMLRK3DProForm::RefreshToolList() {
+  const QSignalBlocker quiet(toolList_);
+  toolList_->clear();
+  for (int n = 1; n <= ToolOffsets.Count(); ++n)
+    toolList_->addItem(ToolListLine(options_.LastUnits, n, ToolOffsets.GetItemData(n)));
+  toolList_->setCurrentRow(ToolOffsets.CurrentIndex() - 1);
+}
+
+void TMLRK3DProForm::EditToolingClick() {
+  const QString file = options_.LastToolFile();
+  if (!CanWriteToFile(file)) {
+    ShowMessage(QStringLiteral("You do not have permission to edit the tooling file:\r") + file +
+                QStringLiteral("\r\rTry running as Administrator."));
+    return;
+  }
+  ToolOffsets.LoadFrom(file, QStringLiteral("TOOLS"), true);
+  ToolLibrary.LoadFrom(file, QStringLiteral("LIBRARY"), false);
+  if (toolList_->currentRow() >= 0 && ToolOffsets.Count() > 0) ToolOffsets.SetCurrentIndex(toolList_->currentRow() + 1);
+  TToolEditor editor(this);
+  editor.ToolOffsets = &ToolOffsets;
+  editor.LibraryOffsets = &ToolLibrary;
+  editor.SetUnits(options_.LastUnits);
+  editor.EnableEditing(true);
+  const int result = ToolEditorHook ? ToolEditorHook(editor) : editor.exec();
+  if (result == QDialog::Accepted) {
+    for (auto [table, section] : {std::pair{&ToolOffsets, "TOOLS"}, std::pair{&ToolLibrary, "LIBRARY"}}) {
+      const TToolSaveResult saved = table->SaveTo(file, QString::fromLatin1(section));
+      if (!saved && !saved.message.isEmpty()) ShowMessage(saved.message);
+    }
+  }
+  RefreshToolList();
+  if (TorvexMode && ActivePage() == TWizardPage::ToolTab) EnableNext(CarToolOK(ToolOffsets));
 }
 
 QWidget* TMLRK3DProForm::BuildCarCentrePage() {
@@ -445,6 +500,12 @@ void TMLRK3DProForm::SortOutTabs() {
       }
       break;
     case TWizardPage::CutPlaneTab: scene_->SetBilletWallsOpaque(true); break;
+    case TWizardPage::ToolTab:
+      if (TorvexMode && ToolOffsets.Count() > 0) ToolOffsets.SetCurrentIndex(1);
+      RefreshToolList();
+      break;
+    case TWizardPage::TorvexModelPosition:
+    case TWizardPage::ModelPosition: computation_->TempModelDirty = true; break;
     case TWizardPage::MachiningTab:
       if (TorvexMode && MachiningList.Count() == 0) {
         enterMachiningTimer_->stop();

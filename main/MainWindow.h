@@ -24,6 +24,7 @@ class QAction;
 class QDoubleSpinBox;
 class QTimer;
 class QLabel;
+class QListWidget;
 class QMenu;
 class QPushButton;
 class QScrollArea;
@@ -31,6 +32,7 @@ class QStackedWidget;
 class TCustomBorder;
 class TMachParamEdit;
 class TPlanListButts;
+class TToolEditor;
 
 // How a file named on the command line is opened.
 enum class TOpenKind { Model, Project, Picture };
@@ -121,6 +123,9 @@ public:
   void PlaceArrows();
   void LoadCarPlanList();
   static constexpr int kEnterMachiningDelayMs = 300;
+  QListWidget* ToolList() const { return toolList_; }
+  // The tool editor, shown modally; tests replace it.
+  std::function<int(TToolEditor&)> ToolEditorHook;
 
   // The oriented model's size (X, Y, Z), as the model set-up measures it.
   std::function<TVector3f()> ModelSize;
@@ -145,6 +150,9 @@ private:
   void EnableNext(bool enabled);
   void ShowWaitPanel();
   void EndWait();
+  QWidget* BuildToolPage();
+  void RefreshToolList();
+  void EditToolingClick();
   void LoadPlansClick();
   void SavePlansClick();
   void AboutClick();
@@ -169,6 +177,7 @@ private:
   TCustomBorder* customBorder_ = nullptr;
   QMenu* planPopup_ = nullptr;
   std::vector<QPushButton*> planControls_;
+  QListWidget* toolList_ = nullptr;  // the tools of the table, the current one selected
   QDoubleSpinBox* carCentreEdit_ = nullptr;
   TCarArrowColour centreArrowColour_ = kCarArrowOrientate;
   QLabel* carSizeLabels_[3] = {};

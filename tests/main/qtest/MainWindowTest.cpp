@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QListWidget>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -17,6 +18,7 @@
 #include "MainWindow.h"
 #include "PlanDialog.h"
 #include "PlanPanel.h"
+#include "ToolEditor.h"
 
 class MainWindowTest : public QObject {
   Q_OBJECT
@@ -203,6 +205,31 @@ private slots:
     window->GotoWizardStep(7);
     QTest::qWait(2 * TMLRK3DProForm::kEnterMachiningDelayMs);
     QCOMPARE(window->MachiningList.Count(), 2);
+  }
+
+  void TheToolingPageListsTheToolsAndInCarModeWantsAQuarterInchBall() {
+    auto window = Window();
+    window->show();
+    window->ModelLoaded = true;
+    window->ToolOffsets.SetCount(2);
+    window->ToolOffsets.GetItemData(1).SetToolType(TCutterTypes::ctEndMill);
+    window->ToolOffsets.GetItemData(1).SetDiameter(6.35);
+    window->GotoWizardStep(7);
+    QCOMPARE(window->ActivePage(), TWizardPage::ToolTab);
+    QCOMPARE(window->ToolList()->count(), 2);
+    QVERIFY(window->ToolList()->item(0)->text().startsWith("T:1 - D:6.350mm - "));
+    QVERIFY(window->NextButt()->isEnabled());
+    window->TorvexMode = true;
+    window->SortOutTabs();
+    QVERIFY(!window->NextButt()->isEnabled());
+    // The editor makes tool 1 a 1/4" ball; Next follows.
+    window->ToolEditorHook = [](TToolEditor& editor) {
+      editor.ToolOffsets->GetItemData(1).SetToolType(TCutterTypes::ctBallNose);
+      editor.ToolOffsets->GetItemData(1).SetDiameter(6.35);
+      return int(QDialog::Accepted);
+    };
+    QTest::mouseClick(window->PlanButton("EditTooling"), Qt::LeftButton);
+    QVERIFY(window->NextButt()->isEnabled());
   }
 
   void CommandLineFilesOpenByTheirExtension() {
