@@ -394,6 +394,15 @@ void AddPolygonTriangles(const std::vector<TAffineVectorList>& triangulation, TF
   }
 }
 
+void InvertLoadedModel(TFreeForm& loaded, bool& currentModelCropped, double modelSizeZ) {
+  MirrorModelZ(loaded);
+  if (currentModelCropped) return;
+  TFreeForm work;
+  CutModelAtZ(true, true, true, static_cast<float>(modelSizeZ / 2 - 0.05), work, loaded);
+  loaded.MeshObjects = std::move(work.MeshObjects);
+  currentModelCropped = true;
+}
+
 void CutModelAtZ(bool keepBelow, bool cap, bool border, float height, TFreeForm& target, const TFreeForm& source) {
   target.MeshObjects.clear();
   TAffineVectorList segments, belowPieces, abovePieces;

@@ -95,6 +95,10 @@ void ReverseContour(TMultiPolygon& polygon, int index);
 std::vector<TAffineVectorList> TriangulateContours(const TMultiPolygon& polygon);
 void AddPolygonTriangles(const std::vector<TAffineVectorList>& triangulation, TFreeForm& target, bool flip);
 
+// The "Invert Model" command: mirrors the loaded model (centred on the origin) in Z and, the first time, trims
+// its new top 0.05 under the former base and closes it with a plate 1 wider than the model on every side.
+void InvertLoadedModel(TFreeForm& loaded, bool& currentModelCropped, double modelSizeZ);
+
 // Fills `target` with the part of `source` below (or above) `height`; with `cap` the cut is closed by a flat
 // cap, with `border` the cap reaches 1 beyond the source's extents on every side.
 void CutModelAtZ(bool keepBelow, bool cap, bool border, float height, TFreeForm& target, const TFreeForm& source);

@@ -42,8 +42,7 @@ TModelLoadResult OpenModelFile(const QString& path, TFreeForm& loaded, TModelPla
     return TModelLoadResult::Missing;
   }
   loaded = TFreeForm{};
-  placement.BitmapMode = false;
-  placement.ModelSizeX = placement.ModelSizeY = placement.ModelSizeZ = 0;
+  placement.ResetModelState();
   QString error;
   std::vector<TMeshObject> meshObjects;
   const bool read = ReadModelFile(path, meshObjects, &error);

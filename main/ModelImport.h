@@ -30,6 +30,7 @@ bool ReadModelFile(const QString& path, std::vector<TMeshObject>& meshObjects, Q
 void CentreModelOnOrigin(TFreeForm& form);
 
 // Loads `path` into `loaded` (its mesh objects replaced, rotations and position reset) and measures it into
-// `placement`. A missing file changes nothing; an unreadable one leaves `loaded` empty.
+// `placement` after resetting its model state. A missing file changes nothing; an unreadable one leaves `loaded`
+// empty. The window then clears the plans and the simulation grid and stores the file as the last one used.
 TModelLoadResult OpenModelFile(const QString& path, TFreeForm& loaded, TModelPlacement& placement,
                                TModelImportHost& host);

@@ -11,6 +11,17 @@ int NormaliseRotationEdit(int degrees) {
   return degrees;
 }
 
+void TModelPlacement::ResetModelState() {
+  XBorderSize = YBorderSize = 0;
+  CurrentScale = 1;
+  Rotation = 0;
+  BitmapMode = false;
+  ModelSizeX = ModelSizeY = ModelSizeZ = 0;
+  ModelPosX = ModelPosY = ModelPosZ = 0;
+  CutModelSizeX = CutModelSizeY = 0;
+  CutModelCentre.X = CutModelCentre.Y = 0;
+}
+
 void TModelPlacement::SetBilletSize(double x, double y, double z) {
   BilletSizeX = x;
   BilletSizeY = y;

@@ -52,6 +52,9 @@ public:
   bool BitmapMode = false;        // the part is a picture relief
   double ReliefDepth = 1.5;
 
+  // What a new load starts from: no borders, 100 %, no turn, no model or cut-model size, position or centre.
+  void ResetModelState();
+
   // Billet size from the three edits.
   void SetBilletSize(double x, double y, double z);
   // The billet becomes the cut-model extent in X and Y, and in Z the same (a model) or 3 mm (a relief).

@@ -198,6 +198,14 @@ QByteArray WriteStl(const TFreeForm& form) {
   return data;
 }
 
+QString ExportStlNameError(const QString& fileName) {
+  const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+  const qsizetype slash = std::max(fileName.lastIndexOf(QLatin1Char('/')), fileName.lastIndexOf(QLatin1Char('\\')));
+  const QString extension = dot > slash ? fileName.mid(dot).toUpper() : QString();
+  if (extension == QLatin1String(".STL")) return {};
+  return QStringLiteral("Filename \"") + fileName + QStringLiteral("\" Invalid.\nMust be ?????????.STL");
+}
+
 bool WriteStlFile(const TFreeForm& form, const QString& path) {
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return false;

@@ -21,3 +21,6 @@ std::optional<TMeshObject> ReadStlFile(const QString& path);
 // Binary STL of every triangle of every mesh object, as stored (untransformed).
 QByteArray WriteStl(const TFreeForm& form);
 bool WriteStlFile(const TFreeForm& form, const QString& path);
+
+// The message for an export name whose extension is not ".STL" in any case; empty when the name will do.
+QString ExportStlNameError(const QString& fileName);

@@ -144,4 +144,21 @@ TEST(MeshTools, InvertingTheLoadedModel) {
   EXPECT_NEAR(FlatArea(cut, 3.95f), 22 * 22, 1e-2);
 }
 
+TEST(MeshTools, InvertModelCutsOnlyTheFirstTime) {
+  TFreeForm model = CuboidForm({-10, -10, -3}, {10, 10, -1});
+  model.MeshObjects.push_back(Cuboid({-3, -3, -1}, {3, 3, 3}));
+  bool cropped = false;
+  InvertLoadedModel(model, cropped, 6);
+  EXPECT_TRUE(cropped);
+  const TExtents first = GetMeshWorldExtents(model);
+  EXPECT_NEAR(first.Max.Z, 2.95f, 1e-6);  // 0.05 under the former base, now the top
+  EXPECT_EQ(first.Max.X, 11);
+  const int triangles = model.TriangleCount();
+  InvertLoadedModel(model, cropped, 6);  // mirrored back, not cut again
+  EXPECT_EQ(model.TriangleCount(), triangles);
+  const TExtents back = GetMeshWorldExtents(model);
+  EXPECT_NEAR(back.Min.Z, -3, 1e-6);
+  EXPECT_NEAR(back.Max.Z, 2.95f, 1e-5);
+}
+
 }  // namespace

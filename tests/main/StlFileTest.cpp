@@ -145,4 +145,15 @@ TEST(StlWrite, UnwritablePathFails) {
   EXPECT_FALSE(WriteStlFile(CuboidForm({0, 0, 0}, {1, 1, 1}), QStringLiteral("/nonexistent/folder/x.stl")));
 }
 
+TEST(StlExport, NameMustEndInStl) {
+  const struct {
+    const char* name;
+    bool accepted;
+  } cases[] = {{"/a/part.stl", true}, {"/a/part.STL", true}, {"part.Stl", true}, {"/a/part.stl.txt", false},
+               {"/a/part", false}, {"/a.stl/part", false}};
+  for (const auto& c : cases) EXPECT_EQ(ExportStlNameError(QString::fromLatin1(c.name)).isEmpty(), c.accepted) << c.name;
+  EXPECT_EQ(ExportStlNameError(QStringLiteral("/a/part.obj")),
+            QStringLiteral("Filename \"/a/part.obj\" Invalid.\nMust be ?????????.STL"));
+}
+
 }  // namespace
