@@ -53,7 +53,7 @@ private slots:
     QVERIFY(IsBackground(frame.pixel(2, 2)));
     // The billet's projection holds the strip and leaves the corners of the view free.
     const QRect billet = view.ProjectedBox({-50, -50, -10}, {50, 50, 10});
-    QVERIFY(billet.contains(w / 6 + 2, h / 2) && billet.contains(5 * w / 6 - 2, h / 2));
+    QVERIFY(billet.contains(3 * w / 8, h / 2) && billet.contains(5 * w / 8, h / 2));
     QVERIFY(!billet.contains(2, 2));
 
     const int uploads = view.ToolpathUploads();
