@@ -53,6 +53,15 @@ private:
     return pages;
   }
 
+  // A loaded model whose machining copy is an empty file: the stand-in kernel does not read it.
+  static void WithAModel(TMLRK3DProForm& window) {
+    window.ModelLoaded = true;
+    window.WriteCutModel = [](const QString& name) {
+      QFile file(name);
+      return file.open(QIODevice::WriteOnly);
+    };
+  }
+
   static QByteArray ReadAll(const QString& name) {
     QFile file(name);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -240,11 +249,7 @@ private slots:
   void TheCncPageWritesTheComputedPlans() {
     auto window = Window();
     window->show();
-    window->ModelLoaded = true;
-    window->WriteCutModel = [](const QString& name) {
-      QFile file(name);
-      return file.open(QIODevice::WriteOnly);
-    };
+    WithAModel(*window);
     window->ChoosePlanHook = [] { return std::optional<TMachiningType>(TMachiningType::mtRaster); };
     window->ParamDialogHook = [](TMachParamEdit& dialog) {
       dialog.OKButt->click();
@@ -282,11 +287,7 @@ private slots:
   void APlanAddedOnTheMachiningPageIsComputedAndGetsItsRow() {
     auto window = Window();
     window->show();
-    window->ModelLoaded = true;
-    window->WriteCutModel = [](const QString& name) {
-      QFile file(name);
-      return file.open(QIODevice::WriteOnly);
-    };
+    WithAModel(*window);
     window->GotoWizardStep(8);
     QVERIFY(!window->NextButt()->isEnabled());
     window->ChoosePlanHook = [] { return std::optional<TMachiningType>(TMachiningType::mtRaster); };
