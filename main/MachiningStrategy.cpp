@@ -1,4 +1,5 @@
 #include "MachiningStrategy.h"
+#include "MainMessages.h"
 
 #include <QFileInfo>
 
@@ -107,8 +108,10 @@ void TMachiningParams::SaveDefaults(IniFile& mainIni) const { Write(mainIni, kDe
 
 void TMachiningData::AddMove(const TVector3f& endV, const TVector3f& centreV, const TVector3f& normalV,
                              TCNCMoveType type, bool) {
-  if (static_cast<std::size_t>(pathCount_) >= path_.size()) path_.resize(path_.empty() ? 500 : path_.size() * 2);
-  path_[static_cast<std::size_t>(pathCount_++)] = {endV, centreV, normalV, type, false};
+  // Room is reserved, not filled: a doubling then neither clears the new half nor touches its pages.
+  if (path_.size() == path_.capacity()) path_.reserve(path_.empty() ? 500 : path_.capacity() * 2);
+  path_.push_back({endV, centreV, normalV, type, false});
+  ++pathCount_;
 }
 
 void TMachiningData::ClearPaths() {
@@ -178,7 +181,7 @@ void TMachiningList::LoadFrom(const QString& fileName) {
 
 FileWriteResult TMachiningList::SaveTo(const QString& fileName) {
   if (!IsDriveWritable(fileName))
-    return {false, QStringLiteral("The plan list was not saved: %1 may not be written").arg(fileName)};
+    return {false, MainMessage(TMainMessage::PlanListNotWritable).arg(fileName)};
   currentFile_ = fileName;
   IniFile ini(fileName);
   ini.EraseSection(QStringLiteral("MachiningList"));

@@ -75,8 +75,8 @@ public:
   TMachiningParams MachiningParams;
 
   int PathCount() const { return pathCount_; }
-  const TPathArray& Path() const { return path_; }
-  std::size_t Capacity() const { return path_.size(); }
+  const TPathArray& Path() const { return path_; }  // PathCount() moves
+  std::size_t Capacity() const { return path_.capacity(); }
   const TCNCMove& Move(int index) const { return path_[static_cast<std::size_t>(index)]; }
 
   // Appends one move; a full array grows to twice its length (500 the first time).

@@ -1,0 +1,31 @@
+#pragma once
+// Every text the program shows or reports, in one table: the kernel's failure messages, file and settings
+// errors, the simulator hand-over. Texts with %1, %2 take QString::arg.
+
+#include <QString>
+
+enum class TMainMessage : int {
+  KernelNotLoaded,          // %1 the loader's error
+  KernelWithoutEntry,       // %1 the library's path
+  PlanCancelled,
+  ToolpathFailedParameters,
+  ToolpathFailedFileAccess,
+  ToolpathFailedBadData,
+  ToolpathFailedInternal,
+  KernelStatusCode,         // appended to a kernel failure message; %1 the plan type or value
+  TempFileNotWritable,      // %1 the temp.stl path
+  FileNotWritten,           // %1 the path, %2 what failed
+  SettingsWithoutFileName,
+  SettingsNotWritable,      // %1 the main INI's path
+  PlanListNotWritable,      // %1 the plan-list file
+  ToolsToMainIni,           // %1 the main INI's path
+  ToolsWhileSimulatorRuns,  // %1 the tool file
+  ToolsNotWritable,         // %1 the tool file
+  SimulatorNotFound,
+  SimulatorNotStarted,      // %1 the executable
+  SimulatorFileMissing,     // %1 the program file
+  Count
+};
+
+// The text of one message; the table holds one for every id.
+const QString& MainMessage(TMainMessage id);
