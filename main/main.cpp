@@ -1,23 +1,35 @@
 // MillrookPRO: binds the kernel from its own folder before any window exists, then creates the settings
-// holders and the tool tables, and saves them again when it closes.
+// holder, the options (the first argument names a file to open) and the main window.
 
 #include <QApplication>
-#include <QMainWindow>
-#include <QMessageBox>
+#include <QSurfaceFormat>
 
 #include <cstdio>
 
 #include "KestrumKernel.h"
+#include "MainWindow.h"
+#include "MillrookOptions.h"
+#include "NetUtils.h"
+#include "SceneView.h"
 
 int main(int argc, char** argv) {
+  QSurfaceFormat::setDefaultFormat(TSceneView::Format());
   QApplication application(argc, argv);
+  application.setApplicationName(QStringLiteral("MillrookPRO"));
+  application.setApplicationDisplayName(QStringLiteral("Millrook PRO"));
+  application.setApplicationVersion(QStringLiteral(MILLROOK_VERSION));
   TKernelLibrary kernel;
   if (!kernel.Load(TKernelLibrary::PathBesideExecutable())) {
     std::fprintf(stderr, "MillrookPRO: %s\n", qPrintable(kernel.Error()));
     return 1;
   }
-  QMainWindow window;
-  window.setWindowTitle(QStringLiteral("Millrook PRO"));
-  window.show();
-  return application.exec();
+  int status = 0;
+  {
+    TNetUtil netUtil;
+    TOptions options(netUtil, application.arguments().mid(1));
+    TMLRK3DProForm window(netUtil, options, kernel.Entry());
+    window.show();
+    status = application.exec();
+  }
+  return status;
 }

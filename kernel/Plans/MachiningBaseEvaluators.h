@@ -74,6 +74,9 @@ public:
   double CheckCutterLocation(const CCutterLocation& location, bool wide);
 
   void BuildProtectedSurfacesModel(CProgressScope& progress);
+  // Stores the outline of the region grown by the offset as boundaries under the name in the collection; the
+  // outline comes from a weave over the region.
+  void StoreWeaveAsBoundaries(ToolBoxSet& region, float offset, const CString& name, const CEntityKey& collection);
   void BuildProtectedBoxSet(const CBox3f& box, float margin, CProgressScope& progress);
   // The conjugate of the tool orientation, under which the plan's surfaces are evaluated.
   CQuaternion SurfaceRotation();

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <utility>
 
+#include "Database/EntityCollection.h"
 #include "Database/EntityDatabase.h"
 #include "Database/TessCollection.h"
 #include "Evaluator/TessEvaluatorFactory.h"
@@ -127,6 +128,12 @@ void EvaMachLocBasePlan::BuildProtectedSurfacesModel(CProgressScope& progress) {
   const double margin = shaftProfile ? std::max(reach, ReadReal(ids::ShaftProfileMaxShaftRadius)) : std::max(reach, 0.0);
   CProgressScope stage = CProgressScope::ConstructStage(progress, kBuildBoxSetStage, 1.0f);
   BuildProtectedBoxSet(box, static_cast<float>(margin), stage);
+}
+
+void EvaMachLocBasePlan::StoreWeaveAsBoundaries(ToolBoxSet&, float, const CString&, const CEntityKey& collection) {
+  // The collection is opened first, so a missing or busy one fails as it will once the weave is here.
+  const CEntityHolderW<CEntityCollection> target(GetDatabase(), collection, true);
+  AbortUnavailable(u"CWeave::ConstructOverBox", u"the weave (Weave, horizontal stock model)");
 }
 
 CDropCutterQuery EvaMachLocBasePlan::DropCutterAt(const CVector2d& point) {

@@ -7,6 +7,7 @@
 #include "MachiningBaseFixture.h"
 #include "Machining/FragCreation.h"
 #include "Machining/ToolBoxFragSets.h"
+#include "Machining/ToolBoxSetRaw.h"
 #include "MillFragFixture.h"
 
 namespace machining_base_test {
@@ -218,6 +219,18 @@ TEST_F(MachiningBasePasses, SurfaceTrimmingIsRefusedByName) {
   CProgressScope silent = CProgressScope::ConstructSilent();
   EXPECT_EQ(FailureText([&] { eva.FinishPasses(passes, nullptr, silent); }),
             FormatResourceString(62240, CString(u"SurfaceTrimmer::TrimPasses"), CString(u"the surface trimming plans")));
+}
+
+// The outline of a region needs the weave: the call names it and leaves the collection as it was.
+TEST_F(MachiningBasePasses, StoringARegionOutlineIsRefusedByName) {
+  TestMachiningPlan eva(&db, plan, nullptr);
+  const CEntityKey target = Collection(CollectionType::Boundary, {});
+  ToolBoxSetRaw region(CMsArrayView(), {}, -1.0, true, false, false);
+  EXPECT_EQ(FailureText([&] { eva.StoreWeaveAsBoundaries(region, 1.0f, CString(u"outline"), target); }),
+            FormatResourceString(62240, CString(u"CWeave::ConstructOverBox"),
+                                 CString(u"the weave (Weave, horizontal stock model)")));
+  const CEntityHolderR<CEntityCollection> after(&db, target, true);
+  EXPECT_EQ(after->members.GetCount(), 0);
 }
 
 // Finishing trims to the trim boundaries through their frags' own tool box: every point of a pass clear of the

@@ -1,0 +1,556 @@
+#include "MainWindow.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "CarMode.h"
+#include "PlanBoundsWindow.h"
+#include "PlanDialog.h"
+#include "PlanPanel.h"
+#include "SceneToolpaths.h"
+
+namespace {
+
+const QString kGoBackQuestion =
+    QStringLiteral("All plans will have to be recalculated if you go back now.\rDo still you wish to return to the "
+                   "previous screen?");
+const QString kPlanFilter = QStringLiteral("Millrook Pro Plans (*.mrp);;All Files (*)");
+
+QPushButton* NamedButton(const QString& caption, const char* name, QWidget* parent = nullptr) {
+  auto* button = new QPushButton(caption, parent);
+  button->setObjectName(QString::fromLatin1(name));
+  return button;
+}
+
+}  // namespace
+
+TOpenKind OpenKindOf(const QString& fileName) {
+  const QString extension = QFileInfo(fileName).suffix().toUpper();
+  if (extension == QStringLiteral("STL") || extension == QStringLiteral("3DS")) return TOpenKind::Model;
+  if (extension == QStringLiteral("MK3")) return TOpenKind::Project;
+  return TOpenKind::Picture;
+}
+
+QString AboutVersionText(int major, int minor, int release, int build, bool specialBuild, bool preRelease) {
+  QString text = QStringLiteral("Ver: %1.%2.%3.%4").arg(major).arg(minor).arg(release).arg(build);
+  if (specialBuild) text += QStringLiteral("a ");
+  if (preRelease) text += QStringLiteral(" Beta");
+  return text;
+}
+
+TMLRK3DProForm::TMLRK3DProForm(TNetUtil& netUtil, TOptions& options, KernelEntryFunction entry, QWidget* parent)
+    : QMainWindow(parent), netUtil_(netUtil), options_(options), entry_(entry) {
+  setObjectName(QStringLiteral("MLRK3DProForm"));
+  setWindowTitle(QStringLiteral("Millrook PRO"));
+  MessageBox = [this](const QString& text) {
+    QString shown = text;
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QMessageBox::information(this, QStringLiteral("Millrook PRO"), shown);
+  };
+  AskYesNo = [this](const QString& text) {
+    QString shown = text;
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return QMessageBox::warning(this, QStringLiteral("Millrook PRO"), shown, QMessageBox::Yes | QMessageBox::No) ==
+           QMessageBox::Yes;
+  };
+
+  ToolOffsets.MainIniPath = ToolLibrary.MainIniPath = netUtil_.get_EXE_INI();
+  ToolOffsets.LoadFrom(options_.LastToolFile(), QStringLiteral("TOOLS"), true);
+  ToolLibrary.LoadFrom(options_.LastToolFile(), QStringLiteral("LIBRARY"), false);
+  MachiningList.SetCurrentIndex(1);
+  computation_ = std::make_unique<TPlanComputation>(entry_, MachiningList, ToolOffsets, *this);
+  computation_->ArcStepSize = options_.ArcStepSize;
+  commands_ = std::make_unique<TPlanCommands>(MachiningList, *computation_, *this);
+  commands_->LocalParams.LoadDefaults(netUtil_.MainIni);
+
+  auto* central = new QWidget(this);
+  auto* column = new QVBoxLayout(central);
+  auto* row = new QHBoxLayout;
+  auto* mainPanel = new QWidget;
+  mainPanel->setObjectName(QStringLiteral("MainPanel"));
+  mainPanel->setFixedWidth(340);
+  auto* mainLayout = new QVBoxLayout(mainPanel);
+  mainPanelWait_ = new QLabel(QStringLiteral("Please Wait . . ."));
+  mainPanelWait_->hide();
+  waitModelPos_ = new QLabel(QStringLiteral("Calculating . . .Please Wait"));
+  waitModelPos_->setObjectName(QStringLiteral("WaitModelPos"));
+  waitModelPos_->hide();
+  pageControl_ = new QStackedWidget;
+  pageControl_->setObjectName(QStringLiteral("PageControl"));
+  for (int p = 0; p < kWizardPageCount; ++p) pageControl_->addWidget(BuildPage(static_cast<TWizardPage>(p)));
+  mainLayout->addWidget(mainPanelWait_);
+  mainLayout->addWidget(pageControl_, 1);
+  mainLayout->addWidget(waitModelPos_);
+  scene_ = new TSceneView;
+  scene_->setObjectName(QStringLiteral("SceneViewer"));
+  scene_->SetBillet(options_.BilletSizeX, options_.BilletSizeY, options_.BilletSizeZ);
+  scene_->OnAfterRender = [this] {
+    EndWait();
+    if (!glShowing_) QTimer::singleShot(0, this, [this] { FirstFrameShown(); });
+  };
+  row->addWidget(mainPanel);
+  row->addWidget(scene_, 1);
+  column->addLayout(row, 1);
+
+  auto* bottom = new QHBoxLayout;
+  prevButt_ = NamedButton(QStringLiteral("< Prev"), "PrevButt");
+  nextButt_ = NamedButton(QStringLiteral("Next >"), "NextButt");
+  title_ = new QLabel(QStringLiteral("File:"));
+  projName_ = new QLabel(QStringLiteral("Plan List:"));
+  bottom->addWidget(prevButt_);
+  bottom->addWidget(nextButt_);
+  bottom->addWidget(title_, 1);
+  bottom->addWidget(projName_, 1);
+  column->addLayout(bottom);
+  setCentralWidget(central);
+  connect(prevButt_, &QPushButton::clicked, this, [this] { PrevButtClick(); });
+  connect(nextButt_, &QPushButton::clicked, this, [this] { NextButtClick(); });
+  planControls_.insert(planControls_.end(), {prevButt_, nextButt_});
+
+  customBorder_ = new TCustomBorder(this);
+  customBorder_->OnChange = [this](const TPlanBox& box) { ShowCustomBounds(box); };
+  customBorder_->OnOK = [this](const TPlanBox& box) { commands_->CustomBoundsOK(box); };
+  customBorder_->OnCancel = [this] {
+    commands_->CustomBoundsCancel();
+    EnableNext(true);
+  };
+
+  BuildMenus();
+  ApplyViewerColours();
+  resize(1100, 720);
+  GotoWizardStep(0);
+
+  // A platform without OpenGL draws no frame; the start-up file is then opened once the window runs.
+  if (!scene_->CanDraw()) QTimer::singleShot(0, this, [this] { FirstFrameShown(); });
+}
+
+TMLRK3DProForm::~TMLRK3DProForm() = default;
+
+void TMLRK3DProForm::BuildMenus() {
+  QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+  file->addAction(QStringLiteral("Restart"))->setEnabled(false);
+  openProjectAction_ = file->addAction(QStringLiteral("&Open Project"));
+  openProjectAction_->setEnabled(false);
+  file->addAction(QStringLiteral("&Save Project"))->setEnabled(false);
+  saveStlAction_ = file->addAction(QStringLiteral("Save S&TL"));
+  saveStlAction_->setEnabled(false);
+  file->addAction(QStringLiteral("&Auto Run"))->setEnabled(false);
+  connect(file->addAction(QStringLiteral("E&xit")), &QAction::triggered, this, &QWidget::close);
+
+  QMenu* tooling = menuBar()->addMenu(QStringLiteral("Tooling"));
+  tooling->addAction(QStringLiteral("Edit"))->setEnabled(false);
+
+  QMenu* view = menuBar()->addMenu(QStringLiteral("View"));
+  connect(view->addAction(QStringLiteral("Reset")), &QAction::triggered, this, [this] { scene_->ResetView(); });
+
+  QMenu* optionsMenu = menuBar()->addMenu(QStringLiteral("&Options"));
+  optionsMenu->addAction(QStringLiteral("&Viewer Colours"))->setEnabled(false);
+  optionsMenu->addAction(QStringLiteral("&Simulation Colours"))->setEnabled(false);
+  QMenu* units = optionsMenu->addMenu(QStringLiteral("&Units"));
+  auto* unitGroup = new QActionGroup(this);
+  QAction* metric = units->addAction(QStringLiteral("&Metric"));
+  QAction* imperial = units->addAction(QStringLiteral("&Imperial"));
+  for (QAction* a : {metric, imperial}) {
+    a->setCheckable(true);
+    unitGroup->addAction(a);
+  }
+  (options_.LastUnits == TUnits::Inch ? imperial : metric)->setChecked(true);
+  connect(metric, &QAction::triggered, this, [this] { options_.LastUnits = TUnits::Metric; });
+  connect(imperial, &QAction::triggered, this, [this] { options_.LastUnits = TUnits::Inch; });
+  const auto toggle = [&](const QString& caption, bool& option) {
+    QAction* action = optionsMenu->addAction(caption);
+    action->setCheckable(true);
+    action->setChecked(option);
+    connect(action, &QAction::toggled, this, [&option](bool on) { option = on; });
+  };
+  toggle(QStringLiteral("Load &boundary stored in plans"), options_.LoadBoundary);
+  toggle(QStringLiteral("&Direct output to Cuttora"), options_.DirectToDoxi);
+  toggle(QStringLiteral("Output Quarrow Directives"), options_.QuarrowDirectives);
+  toggle(QStringLiteral("Rapid Over Previous Cuts"), options_.RapidOver);
+  optionsMenu->addAction(QStringLiteral("Default Image Billet..."))->setEnabled(false);
+
+  QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+  help->addAction(QStringLiteral("&Contents"))->setEnabled(false);
+  help->addMenu(QStringLiteral("Tutorials"));
+  connect(help->addAction(QStringLiteral("&About")), &QAction::triggered, this, [this] { AboutClick(); });
+}
+
+QWidget* TMLRK3DProForm::BuildPage(TWizardPage page) {
+  if (page == TWizardPage::LoadModel) return BuildLoadPage();
+  if (page == TWizardPage::MachiningTab) return BuildMachiningPage();
+  auto* widget = new QWidget;
+  const TWizardPageInfo& info = WizardPageInfo(page);
+  widget->setObjectName(QString::fromLatin1(info.Name));
+  auto* layout = new QVBoxLayout(widget);
+  auto* caption = new QLabel(QString::fromLatin1(info.Caption));
+  caption->setObjectName(QStringLiteral("PageCaption"));
+  layout->addWidget(caption);
+  if (page == TWizardPage::CNCTab) {
+    auto* quit = NamedButton(QStringLiteral("Exit"), "QuitButt");
+    connect(quit, &QPushButton::clicked, this, &QWidget::close);
+    layout->addWidget(quit);
+  }
+  layout->addStretch();
+  return widget;
+}
+
+QWidget* TMLRK3DProForm::BuildLoadPage() {
+  auto* widget = new QWidget;
+  widget->setObjectName(QStringLiteral("LoadModel"));
+  auto* layout = new QVBoxLayout(widget);
+  auto* explanation = new QLabel(QStringLiteral(
+      "Select which type of file you would like to process - 3D STL or 3DS model, 2D Bitmap image for conversion "
+      "into 3D or reopen the last file used.  For simple car manufacture select Car Wizard, then pick the car STL "
+      "model"));
+  explanation->setWordWrap(true);
+  layout->addWidget(explanation);
+  const std::pair<const char*, const char*> buttons[] = {
+      {"3D Model . . .", "Open3DButt"},     {"Image (BMP) . . .", "OpenBMPButt"},
+      {"Open Last . . .", "ReOpen"},        {"Open Project . . .", "LoadProjectButt"},
+      {"Invert Model", "InvertModelButt"},  {"Car Wizard . . .", "OpenTorvexButt"}};
+  for (const auto& [caption, name] : buttons) {
+    QPushButton* button = NamedButton(QString::fromLatin1(caption), name);
+    button->setEnabled(false);  // enabled by the loaders that handle them
+    layout->addWidget(button);
+  }
+  layout->addStretch();
+  return widget;
+}
+
+QWidget* TMLRK3DProForm::BuildMachiningPage() {
+  auto* widget = new QWidget;
+  widget->setObjectName(QStringLiteral("MachiningTab"));
+  auto* layout = new QVBoxLayout(widget);
+  layout->addWidget(new QLabel(QStringLiteral("Machining")));
+  planPanel_ = new TPlanListButts;
+  planScroll_ = new QScrollArea;
+  planScroll_->setObjectName(QStringLiteral("PlanList"));
+  planScroll_->setWidget(planPanel_);
+  planScroll_->setWidgetResizable(true);
+  layout->addWidget(planScroll_, 1);
+  connect(planPanel_, &TPlanListButts::CheckClicked, this, [this](int i) { commands_->CheckButtonClicked(i); });
+  connect(planPanel_, &TPlanListButts::PlanClicked, this, [this](int i) { commands_->PlanButtonClicked(i); });
+  connect(planPanel_, &TPlanListButts::PlanDoubleClicked, this, [this](int i) {
+    commands_->PlanButtonClicked(i);
+    commands_->EditPlan();
+  });
+
+  planPopup_ = new QMenu(this);
+  connect(planPopup_->addAction(QStringLiteral("Add")), &QAction::triggered, this, [this] { commands_->AddPlan(); });
+  connect(planPopup_->addAction(QStringLiteral("View Details")), &QAction::triggered, this,
+          [this] { commands_->ViewPlan(); });
+  connect(planPopup_->addAction(QStringLiteral("Edit")), &QAction::triggered, this, [this] { commands_->EditPlan(); });
+  connect(planPopup_->addAction(QStringLiteral("Delete")), &QAction::triggered, this,
+          [this] { commands_->DeletePlan(); });
+  QMenu* boundary = planPopup_->addMenu(QStringLiteral("Set Boundary"));
+  connect(boundary->addAction(QStringLiteral("Billet")), &QAction::triggered, this,
+          [this] { commands_->BilletBoundsMenu(); });
+  connect(boundary->addAction(QStringLiteral("Model")), &QAction::triggered, this,
+          [this] { commands_->ModelBoundsMenu(); });
+  connect(boundary->addAction(QStringLiteral("Custom")), &QAction::triggered, this,
+          [this] { commands_->CustomBoundsMenu(); });
+  connect(planPopup_->addAction(QStringLiteral("Re Calculate")), &QAction::triggered, this,
+          [this] { commands_->ReCalcPlan(); });
+  connect(planPanel_, &TPlanListButts::PlanMenuRequested, this,
+          [this](int, const QPoint& at) { planPopup_->popup(at); });
+
+  auto* grid = new QGridLayout;
+  const std::tuple<const char*, const char*, std::function<void()>> buttons[] = {
+      {"Add", "AddPlanButt", [this] { commands_->AddPlan(); }},
+      {"Edit", "EditPlanButt", [this] { commands_->EditPlan(); }},
+      {"Delete", "DeletePlanButt", [this] { commands_->DeletePlan(); }},
+      {"Up", "PlanUpButt", [this] { commands_->PlanUp(); }},
+      {"Down", "PlanDownButt", [this] { commands_->PlanDown(); }},
+      {"Calculate", "ReCalcAllButt", [this] { commands_->ReCalcAll(); }},
+      {"Clear", "ClearButt", [this] { commands_->ClearPlans(); }},
+      {"Load", "LoadPlans", [this] { LoadPlansClick(); }},
+      {"Save", "SavePlans", [this] { SavePlansClick(); }}};
+  int n = 0;
+  for (const auto& [caption, name, action] : buttons) {
+    QPushButton* button = NamedButton(QString::fromLatin1(caption), name);
+    connect(button, &QPushButton::clicked, this, action);
+    grid->addWidget(button, n / 3, n % 3);
+    planControls_.push_back(button);
+    ++n;
+  }
+  layout->addLayout(grid);
+  calculatingPanel_ = new TCalculatingPanel;
+  calculatingPanel_->setObjectName(QStringLiteral("CalculatingPanel"));
+  calculatingPanel_->hide();
+  layout->addWidget(calculatingPanel_);
+  return widget;
+}
+
+QPushButton* TMLRK3DProForm::PlanButton(const char* name) const {
+  return findChild<QPushButton*>(QString::fromLatin1(name));
+}
+
+TWizardPage TMLRK3DProForm::ActivePage() const { return static_cast<TWizardPage>(pageControl_->currentIndex()); }
+
+void TMLRK3DProForm::GotoWizardStep(int step) {
+  const TJobKind kind = JobKind();
+  step = std::clamp(step, 0, LastWizardStep(kind));
+  pageControl_->hide();
+  mainPanelWait_->show();
+  pageIndex_ = step;
+  pageControl_->setCurrentIndex(static_cast<int>(WizardPageOfStep(kind, step)));
+  mainPanelWait_->hide();
+  pageControl_->show();
+  SortOutTabs();
+}
+
+void TMLRK3DProForm::NextButtClick() {
+  switch (ActivePage()) {
+    case TWizardPage::ModelSize:
+    case TWizardPage::SetupBMP: ShowWaitPanel(); break;
+    case TWizardPage::ToolTab: Simulated = false; break;
+    default: break;
+  }
+  const int next = NextWizardStep(JobKind(), pageIndex_);
+  if (next != pageIndex_) GotoWizardStep(next);
+}
+
+void TMLRK3DProForm::PrevButtClick() {
+  const TWizardPage page = ActivePage();
+  if (page == TWizardPage::MachiningTab && MachiningList.Count() > 0) {
+    if (!AskYesNo(kGoBackQuestion)) return;
+    commands_->MarkAllPlansForRecalc();
+  }
+  if (page == TWizardPage::ModelBoundary) ShowWaitPanel();
+  const int previous = PrevWizardStep(pageIndex_);
+  if (previous != pageIndex_) GotoWizardStep(previous);
+}
+
+void TMLRK3DProForm::SortOutTabs() {
+  nextButt_->setVisible(true);
+  nextButt_->setEnabled(false);
+  nextButt_->setText(QStringLiteral("Next >"));
+  const TWizardPage page = ActivePage();
+  const TWizardLayout& row = kWizardLayouts[static_cast<std::size_t>(page)];
+  scene_->SetVisible(LayOutScene(scene_->Visible(), page, BitmapMode, TorvexMode, Simulated));
+  if (row.Prev != TPrevRule::Keep) prevButt_->setEnabled(row.Prev == TPrevRule::On);
+  if (const int help = WizardPageInfo(page).HelpContext; help != 0) helpContext_ = help;
+  switch (page) {
+    case TWizardPage::LoadModel: openProjectAction_->setEnabled(true); break;
+    case TWizardPage::Orientate: openProjectAction_->setEnabled(false); break;
+    case TWizardPage::CutPlaneTab: scene_->SetBilletWallsOpaque(true); break;
+    case TWizardPage::MachiningTab:
+      scene_->SetBilletWallsOpaque(false);
+      commands_->ResetLocalBounds();
+      if (QPushButton* edit = PlanButton("EditPlanButt")) edit->setEnabled(MachiningList.Count() > 0);
+      break;
+    default: break;
+  }
+  ApplyNextRule(row.Next);
+}
+
+void TMLRK3DProForm::ApplyNextRule(TNextRule rule) {
+  bool enable = false;
+  switch (rule) {
+    case TNextRule::Off: break;
+    case TNextRule::On: enable = true; break;
+    case TNextRule::WhenModelLoaded: enable = ModelLoaded; break;
+    case TNextRule::CarSizeCheck: enable = true; break;
+    case TNextRule::CarCentreCheck: enable = CarCentreInRange(options_.CarCentre); break;
+    case TNextRule::CarToolCheck: enable = !TorvexMode || CarToolOK(ToolOffsets); break;
+    case TNextRule::WhenPlans: enable = MachiningList.Count() > 0 && !ToolPathsDirty; break;
+    case TNextRule::Hidden: nextButt_->setVisible(false); return;
+  }
+  EnableNext(enable);
+}
+
+void TMLRK3DProForm::EnableNext(bool enabled) {
+  nextButt_->setEnabled(enabled);
+  if (enabled && isVisible()) nextButt_->setFocus();
+}
+
+void TMLRK3DProForm::ShowWaitPanel() {
+  waitModelPos_->show();
+  nextButt_->setEnabled(false);
+  // Without OpenGL no frame follows; the wait then ends when the window next runs its events.
+  if (!scene_->CanDraw()) QTimer::singleShot(0, this, [this] { EndWait(); });
+}
+
+void TMLRK3DProForm::EndWait() {
+  if (waitModelPos_->isHidden()) return;
+  waitModelPos_->hide();
+  nextButt_->setEnabled(true);
+}
+
+void TMLRK3DProForm::FirstFrameShown() {
+  if (glShowing_ || closing_) return;
+  glShowing_ = true;
+  const QString file = options_.OpenWithFile();
+  if (file.isEmpty() || !OpenCommandLineFile) return;
+  OpenCommandLineFile(OpenKindOf(file), file);
+}
+
+void TMLRK3DProForm::ApplyViewerColours() {
+  scene_->SetBackground(SceneColourOf(options_.BackgroundColor));
+  scene_->SetBilletColour(SceneColourOf(options_.BilletColor));
+  scene_->SetModelColour(SceneColourOf(options_.ModelColor));
+}
+
+void TMLRK3DProForm::RefreshPlans() {
+  planPanel_->Rebuild(MachiningList);
+  TToolpathColours colours;
+  colours.Linear = SceneColourOf(options_.LinearColor);
+  colours.Recalc = SceneColourOf(options_.ReCalcColor);
+  colours.Arc = SceneColourOf(options_.ArcColor);
+  colours.Rapid = SceneColourOf(options_.RapidColor);
+  scene_->SetToolpaths(BuildToolpathLines(MachiningList, colours, options_.ArcStepSize));
+  if (ActivePage() == TWizardPage::MachiningTab && !computation_->Calculating()) {
+    if (QPushButton* edit = PlanButton("EditPlanButt")) edit->setEnabled(MachiningList.Count() > 0);
+    EnableNext(MachiningList.Count() > 0 && !ToolPathsDirty);
+  }
+}
+
+void TMLRK3DProForm::ShowMessage(const QString& text) { MessageBox(text); }
+
+void TMLRK3DProForm::StartCalculating() {
+  calculatingPanel_->show();
+  SetPlanControlsEnabled(false);
+  QCoreApplication::processEvents();
+}
+
+void TMLRK3DProForm::StopCalculating() {
+  calculatingPanel_->hide();
+  SetPlanControlsEnabled(true);
+}
+
+void TMLRK3DProForm::ShowProgress(int percent) { calculatingPanel_->ShowProgress(percent); }
+
+void TMLRK3DProForm::KernelFinished() {
+  EnableNext(true);
+  RefreshPlans();
+}
+
+bool TMLRK3DProForm::WriteTempModel(const QString& fileName) {
+  if (WriteCutModel) return WriteCutModel(fileName);
+  ShowMessage(QStringLiteral("There is no model to machine: load a model first."));
+  return false;
+}
+
+void TMLRK3DProForm::AttachPlanButtons(TMachiningData& plan) {
+  const int index = MachiningList.IndexOf(&plan);
+  if (index < 1) return;
+  if (!plan.Buttons) plan.Buttons = TPlanButtons{index, index, QString::number(index)};
+  RefreshPlans();
+}
+
+std::optional<TMachiningType> TMLRK3DProForm::ChoosePlanType() {
+  if (ChoosePlanHook) return ChoosePlanHook();
+  TPlanChooser chooser(this);
+  if (chooser.exec() != QDialog::Accepted) return std::nullopt;
+  return chooser.Chosen();
+}
+
+TParamEditResult TMLRK3DProForm::EditLocalParams(const QString& caption, bool viewOnly, TMachiningType type) {
+  TMachParamEdit dialog(ToolOffsets, commands_->LocalParams, options_.LastUnits, type, viewOnly, caption, this);
+  dialog.OnGetBilletBounds = [this](TPlanBox& box) { return BilletBounds(box); };
+  dialog.OnGetModelBounds = [this](TPlanBox& box) { return ModelBounds(box); };
+  const int result = ParamDialogHook ? ParamDialogHook(dialog) : dialog.exec();
+  if (result == kCustomBoundsResult) return TParamEditResult::Custom;
+  return result == QDialog::Accepted ? TParamEditResult::OK : TParamEditResult::Cancel;
+}
+
+bool TMLRK3DProForm::BilletBounds(TPlanBox& box) { return GetBilletBoundsBox && GetBilletBoundsBox(box); }
+
+bool TMLRK3DProForm::ModelBounds(TPlanBox& box) { return GetModelBoundsBox && GetModelBoundsBox(box); }
+
+TPlanBox TMLRK3DProForm::BaseRasterBox() {
+  return BaseRasterBounds(options_.BilletSizeX, options_.BilletSizeY, CutModelSizeZ ? CutModelSizeZ() : 0,
+                          ModelPosZ ? ModelPosZ() : 0, options_.XBorderSize, options_.YBorderSize);
+}
+
+void TMLRK3DProForm::SelectTool(int tool) {
+  if (ToolOffsets.Count() > 0) ToolOffsets.SetCurrentIndex(tool);
+}
+
+void TMLRK3DProForm::ShowCustomBounds(const TPlanBox& box) {
+  if (customBorder_->isHidden()) {
+    customBorder_->SetBox(box);
+    customBorder_->show();
+  }
+  const QVector3D shift(static_cast<float>(-options_.BilletSizeX / 2), static_cast<float>(-options_.BilletSizeY / 2),
+                        static_cast<float>(options_.BilletSizeZ / 2));
+  scene_->SetCustomBounds({QVector3D(box.Min.X, box.Min.Y, box.Min.Z) + shift,
+                           QVector3D(box.Max.X, box.Max.Y, box.Max.Z) + shift});
+  scene_->SetObjectVisible(TSceneObject::CustomBounds, true);
+}
+
+void TMLRK3DProForm::HideCustomBounds() {
+  customBorder_->hide();
+  scene_->SetObjectVisible(TSceneObject::CustomBounds, false);
+}
+
+void TMLRK3DProForm::SetPlanControlsEnabled(bool enabled) {
+  planScroll_->setEnabled(enabled);
+  for (QPushButton* button : planControls_) {
+    if (enabled && button == nextButt_) continue;
+    button->setEnabled(enabled);
+  }
+  if (enabled)
+    if (QPushButton* edit = PlanButton("EditPlanButt")) edit->setEnabled(MachiningList.Count() > 0);
+}
+
+void TMLRK3DProForm::LoadPlansClick() {
+  const QString file = QFileDialog::getOpenFileName(this, QString(), QString(), kPlanFilter);
+  if (file.isEmpty()) return;
+  projName_->setText(QStringLiteral("Plan List: ") + QFileInfo(file).fileName());
+  projName_->setToolTip(file);
+  commands_->LoadPlanList(file, options_.LoadBoundary);
+}
+
+void TMLRK3DProForm::SavePlansClick() {
+  const QString file = QFileDialog::getSaveFileName(this, QString(), QString(), kPlanFilter);
+  if (file.isEmpty()) return;
+  const FileWriteResult saved = commands_->SavePlans(file);
+  if (!saved) ShowMessage(saved.error);
+}
+
+void TMLRK3DProForm::AboutClick() {
+  QDialog box(this);
+  box.setWindowTitle(QStringLiteral("About Millrook PRO"));
+  auto* layout = new QVBoxLayout(&box);
+  layout->addWidget(new QLabel(QStringLiteral("Millrook PRO")));
+  const QStringList parts = QCoreApplication::applicationVersion().split(QLatin1Char('.'));
+  const auto part = [&](int i) { return i < parts.size() ? parts[i].toInt() : 0; };
+  layout->addWidget(new QLabel(parts.isEmpty() || parts[0].isEmpty()
+                                   ? QStringLiteral("Version_X")
+                                   : AboutVersionText(part(0), part(1), part(2), part(3), false, false)));
+  auto* ok = new QPushButton(QStringLiteral("OK"));
+  connect(ok, &QPushButton::clicked, &box, &QDialog::accept);
+  layout->addWidget(ok);
+  ok->setFocus();
+  box.exec();
+}
+
+void TMLRK3DProForm::closeEvent(QCloseEvent* event) {
+  if (!closing_) {
+    closing_ = true;
+    commands_->LocalParams.SaveDefaults(netUtil_.MainIni);
+    options_.SaveOptions();
+    if (CanWriteToFile(ToolOffsets.CurrentFile())) {
+      ToolOffsets.SaveTo(ToolOffsets.CurrentFile(), QStringLiteral("TOOLS"));
+      ToolLibrary.SaveTo(ToolLibrary.CurrentFile(), QStringLiteral("LIBRARY"));
+    }
+  }
+  event->accept();
+}

@@ -1,0 +1,163 @@
+#pragma once
+// The main window "Millrook PRO": a wizard (a stack of pages whose tabs never show) beside the 3D view, with
+// "< Prev" and "Next >" below. It owns the plan list, the tool tables and the working plan parameters, walks
+// the user through the pages of the job's kind, and carries out the plan commands and computations.
+
+#include <QMainWindow>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "CalculatingPanel.h"
+#include "MachiningStrategy.h"
+#include "MillrookOptions.h"
+#include "PlanCommands.h"
+#include "PlanComputation.h"
+#include "SceneView.h"
+#include "ToolOffsets.h"
+#include "WizardLayout.h"
+#include "WizardPages.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class TCustomBorder;
+class TMachParamEdit;
+class TPlanListButts;
+
+// How a file named on the command line is opened.
+enum class TOpenKind { Model, Project, Picture };
+TOpenKind OpenKindOf(const QString& fileName);
+
+// "Ver: " and the four version parts joined by "."; "a " after a special build, " Beta" for a pre-release.
+QString AboutVersionText(int major, int minor, int release, int build, bool specialBuild, bool preRelease);
+
+class TMLRK3DProForm : public QMainWindow, public TComputationHost, public TPlanCommandHost {
+  Q_OBJECT
+public:
+  // `entry` may be null: the window then works, but every computation reports that there is no kernel.
+  TMLRK3DProForm(TNetUtil& netUtil, TOptions& options, KernelEntryFunction entry, QWidget* parent = nullptr);
+  ~TMLRK3DProForm() override;
+
+  // The wizard.
+  int PageIndex() const { return pageIndex_; }
+  TWizardPage ActivePage() const;
+  TJobKind JobKind() const { return JobKindOf(BitmapMode, TorvexMode); }
+  void GotoWizardStep(int step);
+  void NextButtClick();
+  void PrevButtClick();
+  void SortOutTabs();
+  int HelpContext() const { return helpContext_; }
+
+  bool BitmapMode = false;
+  bool TorvexMode = false;
+  bool ModelLoaded = false;
+  bool Simulated = false;
+  bool ToolPathsDirty = false;
+  bool GLShowing() const { return glShowing_; }
+  // The first frame was drawn, or the platform draws none: opens the command-line file once.
+  void FirstFrameShown();
+
+  // What the window asks and tells the user; tests replace these.
+  std::function<void(const QString&)> MessageBox;
+  std::function<bool(const QString&)> AskYesNo;
+  std::function<std::optional<TMachiningType>()> ChoosePlanHook;
+  std::function<int(TMachParamEdit&)> ParamDialogHook;
+  // Opens a file named on the command line; set by the loaders of models, pictures and projects.
+  std::function<void(TOpenKind, const QString&)> OpenCommandLineFile;
+  // Writes the cut model as binary STL in the billet frame; false (after telling the user) when there is none.
+  std::function<bool(const QString&)> WriteCutModel;
+
+  TMachiningList MachiningList;
+  TToolOffsets ToolOffsets;
+  TToolOffsets ToolLibrary;
+  TPlanCommands& Commands() { return *commands_; }
+  TPlanComputation& Computation() { return *computation_; }
+  TSceneView* SceneViewer() const { return scene_; }
+  TPlanListButts* PlanPanel() const { return planPanel_; }
+  TCustomBorder* CustomBorderWindow() const { return customBorder_; }
+  TCalculatingPanel* CalculatingPanel() const { return calculatingPanel_; }
+  QPushButton* NextButt() const { return nextButt_; }
+  QPushButton* PrevButt() const { return prevButt_; }
+  QPushButton* PlanButton(const char* name) const;
+  QStackedWidget* PageControl() const { return pageControl_; }
+  // Rebuilds the plan rows and the toolpath lines.
+  void RefreshPlans();
+
+  // TComputationHost
+  void ShowMessage(const QString& text) override;
+  void StartCalculating() override;
+  void StopCalculating() override;
+  void ShowProgress(int percent) override;
+  void KernelFinished() override;
+  bool WriteTempModel(const QString& fileName) override;
+  void AttachPlanButtons(TMachiningData& plan) override;
+
+  // TPlanCommandHost
+  std::optional<TMachiningType> ChoosePlanType() override;
+  TParamEditResult EditLocalParams(const QString& caption, bool viewOnly, TMachiningType type) override;
+  void PlansChanged() override { RefreshPlans(); }
+  bool BilletBounds(TPlanBox& box) override;
+  bool ModelBounds(TPlanBox& box) override;
+  TPlanBox BaseRasterBox() override;
+  bool ImageReliefMode() const override { return BitmapMode; }
+  int CurrentTool() const override { return ToolOffsets.CurrentIndex(); }
+  void SelectTool(int tool) override;
+  void ShowCustomBounds(const TPlanBox& box) override;
+  void HideCustomBounds() override;
+  void SetPlanControlsEnabled(bool enabled) override;
+
+  // The bounds rules, the cut model's size and position and the billet, as the model set-up provides them.
+  std::function<bool(TPlanBox&)> GetBilletBoundsBox;
+  std::function<bool(TPlanBox&)> GetModelBoundsBox;
+  std::function<double()> CutModelSizeZ;
+  std::function<double()> ModelPosZ;
+
+protected:
+  void closeEvent(QCloseEvent* event) override;
+
+private:
+  void BuildMenus();
+  QWidget* BuildPage(TWizardPage page);
+  QWidget* BuildLoadPage();
+  QWidget* BuildMachiningPage();
+  void ApplyNextRule(TNextRule rule);
+  void ApplyViewerColours();
+  void EnableNext(bool enabled);
+  void ShowWaitPanel();
+  void EndWait();
+  void LoadPlansClick();
+  void SavePlansClick();
+  void AboutClick();
+
+  TNetUtil& netUtil_;
+  TOptions& options_;
+  KernelEntryFunction entry_;
+  std::unique_ptr<TPlanComputation> computation_;
+  std::unique_ptr<TPlanCommands> commands_;
+
+  QStackedWidget* pageControl_ = nullptr;
+  QLabel* mainPanelWait_ = nullptr;  // "Please Wait . . ." while a page is being laid out
+  QLabel* waitModelPos_ = nullptr;   // "Calculating . . .Please Wait" until the next frame
+  TSceneView* scene_ = nullptr;
+  QPushButton* prevButt_ = nullptr;
+  QPushButton* nextButt_ = nullptr;
+  QLabel* title_ = nullptr;
+  QLabel* projName_ = nullptr;
+  TPlanListButts* planPanel_ = nullptr;
+  QScrollArea* planScroll_ = nullptr;
+  TCalculatingPanel* calculatingPanel_ = nullptr;
+  TCustomBorder* customBorder_ = nullptr;
+  QMenu* planPopup_ = nullptr;
+  std::vector<QPushButton*> planControls_;
+  QAction* saveStlAction_ = nullptr;
+  QAction* openProjectAction_ = nullptr;
+  int pageIndex_ = 0;
+  int helpContext_ = 1000;
+  bool glShowing_ = false;
+  bool closing_ = false;
+};

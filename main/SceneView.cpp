@@ -1,0 +1,332 @@
+#include "SceneView.h"
+
+#include <QMatrix4x4>
+#include <QMouseEvent>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions_2_1>
+#include <QOpenGLWidget>
+#include <QVBoxLayout>
+#include <QOpenGLVersionFunctionsFactory>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+TViewButtons ButtonsOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
+  TViewButtons held;
+  held.Left = buttons & Qt::LeftButton;
+  held.Right = buttons & Qt::RightButton;
+  held.Ctrl = modifiers & Qt::ControlModifier;
+  held.Alt = modifiers & Qt::AltModifier;
+  return held;
+}
+
+}  // namespace
+
+// The OpenGL surface of the view: it draws the view's scene and hands the mouse to the view's interaction.
+class TSceneCanvas : public QOpenGLWidget {
+public:
+  explicit TSceneCanvas(TSceneView& view) : QOpenGLWidget(&view), view_(view) { setFormat(TSceneView::Format()); }
+  ~TSceneCanvas() override {
+    if (!context()) return;
+    makeCurrent();
+    view_.ReleaseGL();
+    doneCurrent();
+  }
+
+protected:
+  void initializeGL() override {
+    view_.InitializeGL(QOpenGLVersionFunctionsFactory::get<QOpenGLFunctions_2_1>(context()));
+  }
+  void paintGL() override { view_.PaintGL(width(), height()); }
+  void mousePressEvent(QMouseEvent* event) override {
+    const QPoint p = event->position().toPoint();
+    view_.interaction_.MouseDown(p.x(), p.y());
+  }
+  void mouseMoveEvent(QMouseEvent* event) override {
+    const QPoint p = event->position().toPoint();
+    if (view_.interaction_.MouseMove(p.x(), p.y(), ButtonsOf(event->buttons(), event->modifiers()))) update();
+  }
+  void mouseReleaseEvent(QMouseEvent*) override { view_.interaction_.MouseUp(); }
+  void leaveEvent(QEvent*) override { view_.interaction_.MouseLeave(); }
+  void wheelEvent(QWheelEvent* event) override {
+    view_.interaction_.Wheel(event->angleDelta().y());
+    event->accept();
+    update();
+  }
+
+private:
+  TSceneView& view_;
+};
+
+TSceneView::TSceneView(QWidget* parent) : QWidget(parent) {
+  setMinimumSize(200, 200);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  if (OpenGLAvailable()) {
+    canvas_ = new TSceneCanvas(*this);
+    layout->addWidget(canvas_);
+  }
+}
+
+TSceneView::~TSceneView() {
+  delete canvas_;
+  canvas_ = nullptr;
+}
+
+bool TSceneView::OpenGLAvailable() {
+  QOpenGLContext context;
+  context.setFormat(Format());
+  if (!context.create()) return false;
+  QOffscreenSurface surface;
+  surface.setFormat(context.format());
+  surface.create();
+  return surface.isValid() && context.makeCurrent(&surface);
+}
+
+void TSceneView::Redraw() {
+  if (canvas_) canvas_->update();
+}
+
+QImage TSceneView::GrabFrame() { return canvas_ && gl_ ? canvas_->grabFramebuffer() : QImage(); }
+
+QSurfaceFormat TSceneView::Format() {
+  QSurfaceFormat format;
+  format.setRenderableType(QSurfaceFormat::OpenGL);
+  format.setVersion(2, 1);
+  format.setProfile(QSurfaceFormat::CompatibilityProfile);
+  format.setDepthBufferSize(24);
+  return format;
+}
+
+void TSceneView::SetBillet(double x, double y, double z) {
+  billetX_ = x;
+  billetY_ = y;
+  billetZ_ = z;
+  Redraw();
+}
+
+void TSceneView::SetModelTriangles(std::vector<TVector3f> vertices) {
+  model_ = std::move(vertices);
+  modelNormals_.assign(model_.size() * 3, 0.0f);
+  for (std::size_t t = 0; t + 2 < model_.size(); t += 3) {
+    const QVector3D a(model_[t].X, model_[t].Y, model_[t].Z), b(model_[t + 1].X, model_[t + 1].Y, model_[t + 1].Z),
+        c(model_[t + 2].X, model_[t + 2].Y, model_[t + 2].Z);
+    const QVector3D n = QVector3D::normal(a, b, c);
+    for (std::size_t k = 0; k < 3; ++k) {
+      modelNormals_[(t + k) * 3] = n.x();
+      modelNormals_[(t + k) * 3 + 1] = n.y();
+      modelNormals_[(t + k) * 3 + 2] = n.z();
+    }
+  }
+  modelChanged_ = true;
+  Redraw();
+}
+
+void TSceneView::SetToolpaths(TToolpathLines lines) {
+  toolpaths_ = std::move(lines);
+  toolpathsChanged_ = true;
+  Redraw();
+}
+
+void TSceneView::SetCuttingPlane(float z, float halfSize) {
+  planeZ_ = z;
+  planeHalf_ = halfSize;
+  Redraw();
+}
+
+void TSceneView::SetVisible(TSceneObjects visible) {
+  if (visible == visible_) return;
+  visible_ = visible;
+  Redraw();
+}
+
+void TSceneView::SetObjectVisible(TSceneObject object, bool visible) {
+  SetVisible(visible ? (visible_ | SceneBit(object)) : (visible_ & ~SceneBit(object)));
+}
+
+float TSceneView::SceneRadius() const {
+  float radius = static_cast<float>(std::sqrt(billetX_ * billetX_ + billetY_ * billetY_ + billetZ_ * billetZ_) / 2);
+  for (const TVector3f& v : model_) radius = std::max(radius, QVector3D(v.X, v.Y, v.Z).length());
+  return radius;
+}
+
+void TSceneView::ResetView() {
+  interaction_.Reset(SceneCentre(), SceneRadius());
+  Redraw();
+}
+
+void TSceneView::InitializeGL(QOpenGLFunctions_2_1* gl) {
+  gl_ = gl;
+  if (gl_ && !gl_->initializeOpenGLFunctions()) gl_ = nullptr;
+  if (!gl_) return;
+  modelBuffer_.create();
+  toolpathBuffer_.create();
+  modelChanged_ = toolpathsChanged_ = true;
+}
+
+void TSceneView::ReleaseGL() {
+  modelBuffer_.destroy();
+  toolpathBuffer_.destroy();
+  gl_ = nullptr;
+}
+
+void TSceneView::UploadBuffers() {
+  if (modelChanged_ && modelBuffer_.isCreated()) {
+    std::vector<float> data;
+    data.reserve(model_.size() * 6);
+    for (std::size_t i = 0; i < model_.size(); ++i)
+      data.insert(data.end(), {model_[i].X, model_[i].Y, model_[i].Z, modelNormals_[i * 3], modelNormals_[i * 3 + 1],
+                               modelNormals_[i * 3 + 2]});
+    modelBuffer_.bind();
+    modelBuffer_.allocate(data.data(), static_cast<int>(data.size() * sizeof(float)));
+    modelBuffer_.release();
+    modelChanged_ = false;
+    ++modelUploads_;
+  }
+  if (toolpathsChanged_ && toolpathBuffer_.isCreated()) {
+    const int points = static_cast<int>(toolpaths_.Points.size() * sizeof(float));
+    const int colours = static_cast<int>(toolpaths_.Colours.size() * sizeof(float));
+    toolpathBuffer_.bind();
+    toolpathBuffer_.allocate(points + colours);
+    if (points > 0) toolpathBuffer_.write(0, toolpaths_.Points.data(), points);
+    if (colours > 0) toolpathBuffer_.write(points, toolpaths_.Colours.data(), colours);
+    toolpathBuffer_.release();
+    toolpathsChanged_ = false;
+    ++toolpathUploads_;
+  }
+}
+
+void TSceneView::PaintGL(int width, int height) {
+  if (!gl_) return;
+  UploadBuffers();
+  gl_->glClearColor(background_[0], background_[1], background_[2], 1.0f);
+  gl_->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  gl_->glEnable(GL_DEPTH_TEST);
+
+  QMatrix4x4 projection;
+  const float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
+  const float distance = camera_.DistanceToTarget();
+  projection.perspective(camera_.FieldOfView, aspect, std::max(0.1f, distance / 1000.0f), distance * 10.0f + 1000.0f);
+  gl_->glMatrixMode(GL_PROJECTION);
+  gl_->glLoadMatrixf(projection.constData());
+  QMatrix4x4 view;
+  view.lookAt(camera_.Position, camera_.Target, camera_.Up);
+  gl_->glMatrixMode(GL_MODELVIEW);
+  gl_->glLoadMatrixf(view.constData());
+
+  const GLfloat lamp[4] = {lamp_.x(), lamp_.y(), lamp_.z(), 1.0f};
+  gl_->glLightfv(GL_LIGHT0, GL_POSITION, lamp);
+  const GLfloat ambient[4] = {0.3f, 0.3f, 0.3f, 1.0f};
+  gl_->glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
+
+  if (ObjectDrawn(TSceneObject::LoadedModel) || ObjectDrawn(TSceneObject::DisplayModel)) DrawModel();
+  if (ObjectDrawn(TSceneObject::CuttingPlane)) DrawCuttingPlane();
+  if (ObjectDrawn(TSceneObject::ToolPathDirect)) DrawToolpaths();
+  if (ObjectDrawn(TSceneObject::CustomBounds)) DrawBox(customBounds_);
+  if (ObjectDrawn(TSceneObject::TheBillet)) DrawBillet();
+
+  ++frames_;
+  if (OnAfterRender) OnAfterRender();
+}
+
+void TSceneView::DrawModel() {
+  if (model_.empty()) return;
+  gl_->glEnable(GL_LIGHTING);
+  gl_->glEnable(GL_LIGHT0);
+  gl_->glEnable(GL_COLOR_MATERIAL);
+  gl_->glEnable(GL_NORMALIZE);
+  gl_->glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
+  gl_->glColor4fv(modelColour_.data());
+  modelBuffer_.bind();
+  gl_->glEnableClientState(GL_VERTEX_ARRAY);
+  gl_->glEnableClientState(GL_NORMAL_ARRAY);
+  gl_->glVertexPointer(3, GL_FLOAT, 6 * sizeof(float), nullptr);
+  gl_->glNormalPointer(GL_FLOAT, 6 * sizeof(float), reinterpret_cast<const void*>(3 * sizeof(float)));
+  gl_->glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(model_.size()));
+  gl_->glDisableClientState(GL_NORMAL_ARRAY);
+  gl_->glDisableClientState(GL_VERTEX_ARRAY);
+  modelBuffer_.release();
+  gl_->glDisable(GL_LIGHTING);
+}
+
+void TSceneView::DrawToolpaths() {
+  if (toolpaths_.Points.empty()) return;
+  gl_->glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT | GL_COLOR_BUFFER_BIT);
+  gl_->glDisable(GL_LIGHTING);
+  gl_->glEnable(GL_LINE_SMOOTH);
+  gl_->glEnable(GL_BLEND);
+  gl_->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  gl_->glPushMatrix();
+  gl_->glTranslatef(static_cast<float>(-billetX_ / 2), static_cast<float>(-billetY_ / 2),
+                    static_cast<float>(billetZ_ / 2));
+  toolpathBuffer_.bind();
+  gl_->glEnableClientState(GL_VERTEX_ARRAY);
+  gl_->glEnableClientState(GL_COLOR_ARRAY);
+  gl_->glVertexPointer(3, GL_FLOAT, 0, nullptr);
+  gl_->glColorPointer(4, GL_FLOAT, 0, reinterpret_cast<const void*>(toolpaths_.Points.size() * sizeof(float)));
+  for (const TSceneStrip& strip : toolpaths_.Strips) {
+    if (strip.Count == 0) continue;
+    gl_->glLineWidth(strip.Width);
+    gl_->glDrawArrays(GL_LINE_STRIP, strip.First, strip.Count);
+  }
+  gl_->glDisableClientState(GL_COLOR_ARRAY);
+  gl_->glDisableClientState(GL_VERTEX_ARRAY);
+  toolpathBuffer_.release();
+  gl_->glPopMatrix();
+  gl_->glPopAttrib();
+}
+
+void TSceneView::DrawBox(const TSceneCorners& box) {
+  const QVector3D& a = box.Min;
+  const QVector3D& b = box.Max;
+  const float corners[8][3] = {{a.x(), a.y(), a.z()}, {b.x(), a.y(), a.z()}, {b.x(), b.y(), a.z()},
+                               {a.x(), b.y(), a.z()}, {a.x(), a.y(), b.z()}, {b.x(), a.y(), b.z()},
+                               {b.x(), b.y(), b.z()}, {a.x(), b.y(), b.z()}};
+  static constexpr int edges[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6},
+                                       {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+  gl_->glDisable(GL_LIGHTING);
+  gl_->glColor4f(1, 1, 1, 1);
+  gl_->glLineWidth(1.0f);
+  gl_->glBegin(GL_LINES);
+  for (const auto& e : edges) {
+    gl_->glVertex3fv(corners[e[0]]);
+    gl_->glVertex3fv(corners[e[1]]);
+  }
+  gl_->glEnd();
+}
+
+void TSceneView::DrawBillet() {
+  const float hx = static_cast<float>(billetX_ / 2), hy = static_cast<float>(billetY_ / 2),
+              hz = static_cast<float>(billetZ_ / 2);
+  TSceneCorners box{{-hx, -hy, -hz}, {hx, hy, hz}};
+  DrawBox(box);
+  if (billetOpaque_) return;
+  // See-through walls last, without depth writes, so that model and toolpaths show through them.
+  gl_->glEnable(GL_BLEND);
+  gl_->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  gl_->glDepthMask(GL_FALSE);
+  gl_->glColor4f(billetColour_[0], billetColour_[1], billetColour_[2], 0.15f);
+  gl_->glBegin(GL_QUADS);
+  const float q[4][2] = {{-hx, -hy}, {hx, -hy}, {hx, hy}, {-hx, hy}};
+  for (const auto& p : q) gl_->glVertex3f(p[0], p[1], -hz);
+  gl_->glEnd();
+  gl_->glDepthMask(GL_TRUE);
+  gl_->glDisable(GL_BLEND);
+}
+
+void TSceneView::DrawCuttingPlane() {
+  gl_->glEnable(GL_BLEND);
+  gl_->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  gl_->glColor4f(0.2f, 0.4f, 1.0f, 0.4f);
+  gl_->glBegin(GL_QUADS);
+  gl_->glVertex3f(-planeHalf_, -planeHalf_, planeZ_);
+  gl_->glVertex3f(planeHalf_, -planeHalf_, planeZ_);
+  gl_->glVertex3f(planeHalf_, planeHalf_, planeZ_);
+  gl_->glVertex3f(-planeHalf_, planeHalf_, planeZ_);
+  gl_->glEnd();
+  gl_->glDisable(GL_BLEND);
+}

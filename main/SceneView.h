@@ -1,0 +1,131 @@
+#pragma once
+// The 3D view: the program's own small scene layer drawn by an OpenGL widget (compatibility profile). The model
+// mesh and the toolpath lines live in vertex buffers that are uploaded again only when their content changed;
+// the billet, the cutting plane and the bounds boxes are a few vertices drawn directly. On a platform without
+// OpenGL the view keeps its scene but draws nothing.
+
+#include <QImage>
+#include <QOpenGLBuffer>
+#include <QSurfaceFormat>
+#include <QVector3D>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+#include "SceneObjects.h"
+#include "SceneToolpaths.h"
+#include "ViewCamera.h"
+
+class QOpenGLFunctions_2_1;
+class TSceneCanvas;
+
+struct TSceneCorners {
+  QVector3D Min, Max;
+};
+
+class TSceneView : public QWidget {
+  Q_OBJECT
+public:
+  explicit TSceneView(QWidget* parent = nullptr);
+  ~TSceneView() override;
+
+  // The surface format every view asks for: OpenGL 2.1, compatibility profile, depth and multisampling.
+  static QSurfaceFormat Format();
+
+  // Billet size in millimetres; the billet is centred on the origin with its top at Z = size Z / 2.
+  void SetBillet(double x, double y, double z);
+  // The model's triangles in the scene frame, three vertices each.
+  void SetModelTriangles(std::vector<TVector3f> vertices);
+  // The toolpaths in the billet frame; drawn shifted to the billet frame's origin in the scene.
+  void SetToolpaths(TToolpathLines lines);
+  // Z of the cutting plane in the scene frame and its half extent.
+  void SetCuttingPlane(float z, float halfSize);
+  void SetCustomBounds(const TSceneCorners& box) {
+    customBounds_ = box;
+    Redraw();
+  }
+  void SetVisible(TSceneObjects visible);
+  TSceneObjects Visible() const { return visible_; }
+  void SetObjectVisible(TSceneObject object, bool visible);
+  bool ObjectDrawn(TSceneObject object) const { return SceneObjectDrawn(visible_, object); }
+
+  void SetBackground(const TSceneColour& colour) {
+    background_ = colour;
+    Redraw();
+  }
+  void SetBilletColour(const TSceneColour& colour) {
+    billetColour_ = colour;
+    Redraw();
+  }
+  void SetModelColour(const TSceneColour& colour) {
+    modelColour_ = colour;
+    Redraw();
+  }
+  // Billet walls drawn see-through (the machining page) or opaque.
+  void SetBilletWallsOpaque(bool opaque) {
+    billetOpaque_ = opaque;
+    Redraw();
+  }
+
+  // The scene's centre and radius for "View" > "Reset".
+  QVector3D SceneCentre() const { return {0, 0, 0}; }
+  float SceneRadius() const;
+  void ResetView();
+
+  TViewCamera& Camera() { return camera_; }
+  TViewInteraction& Interaction() { return interaction_; }
+  QVector3D& Lamp() { return lamp_; }
+
+  // Called after every frame drawn.
+  std::function<void()> OnAfterRender;
+  int FramesDrawn() const { return frames_; }
+  // How often each buffer was uploaded: the model and toolpath buffers follow their content, not the frames.
+  int ModelUploads() const { return modelUploads_; }
+  int ToolpathUploads() const { return toolpathUploads_; }
+  // Whether the view has a drawing surface at all, and whether it has drawn with it.
+  bool CanDraw() const { return canvas_ != nullptr; }
+  bool HasGL() const { return gl_ != nullptr; }
+  // The last frame as drawn; empty without OpenGL.
+  QImage GrabFrame();
+  // Schedules a frame.
+  void Redraw();
+
+  // Whether this platform can make an OpenGL context at all.
+  static bool OpenGLAvailable();
+
+private:
+  friend class TSceneCanvas;
+  void InitializeGL(QOpenGLFunctions_2_1* gl);
+  void ReleaseGL();
+  void PaintGL(int width, int height);
+  void UploadBuffers();
+  void DrawBillet();
+  void DrawModel();
+  void DrawToolpaths();
+  void DrawCuttingPlane();
+  void DrawBox(const TSceneCorners& box);
+
+  TSceneCanvas* canvas_ = nullptr;
+  QOpenGLFunctions_2_1* gl_ = nullptr;
+  TViewCamera camera_;
+  QVector3D lamp_ = TViewInteraction::kLampStart;
+  TViewInteraction interaction_{camera_, lamp_};
+
+  double billetX_ = 100, billetY_ = 100, billetZ_ = 20;
+  std::vector<TVector3f> model_;
+  std::vector<float> modelNormals_;
+  TToolpathLines toolpaths_;
+  float planeZ_ = 0, planeHalf_ = 50;
+  TSceneCorners customBounds_;
+  TSceneObjects visible_ = SceneSet(TSceneObject::LoadedModel, TSceneObject::DisplayModel, TSceneObject::TheBillet);
+  TSceneColour background_{0, 0, 0, 1};
+  TSceneColour billetColour_{1.0f, 0.5f, 0, 1};
+  TSceneColour modelColour_{0.94f, 0.77f, 0.2f, 1};
+  bool billetOpaque_ = true;
+
+  QOpenGLBuffer modelBuffer_{QOpenGLBuffer::VertexBuffer};
+  QOpenGLBuffer toolpathBuffer_{QOpenGLBuffer::VertexBuffer};
+  bool modelChanged_ = true, toolpathsChanged_ = true;
+  int modelUploads_ = 0, toolpathUploads_ = 0, frames_ = 0;
+};

@@ -1,0 +1,355 @@
+#include "PlanCommands.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "KestrumKernel.h"
+#include "support/TestFolders.h"
+
+namespace {
+
+constexpr const char* kComputes = "progress 5124 50\npoint 1 2 -1 0\npoint 4 5 -2 1\nend\n";
+constexpr const char* kFails = "status 5124 101\nstatus 0 104\n";
+
+// The window as the plan commands see it: scripted answers of the chooser and the parameter dialog, fixed
+// billet and model rules, and a record of what was shown.
+class ScriptedWindow : public TComputationHost, public TPlanCommandHost {
+public:
+  // TComputationHost
+  void ShowMessage(const QString& text) override { messages << text; }
+  void StartCalculating() override {}
+  void StopCalculating() override {}
+  void ShowProgress(int) override {}
+  void KernelFinished() override {}
+  bool WriteTempModel(const QString&) override { return true; }
+  void AttachPlanButtons(TMachiningData&) override {}
+  // TPlanCommandHost
+  std::optional<TMachiningType> ChoosePlanType() override { return chosen; }
+  TParamEditResult EditLocalParams(const QString& caption, bool viewOnly, TMachiningType) override {
+    captions << caption + (viewOnly ? " (view)" : "");
+    if (edit && !viewOnly) edit(*params);
+    if (answers.empty()) return TParamEditResult::Cancel;
+    const TParamEditResult answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+  void PlansChanged() override { ++refreshes; }
+  bool BilletBounds(TPlanBox& box) override {
+    box = billet;
+    return true;
+  }
+  bool ModelBounds(TPlanBox& box) override {
+    box = model;
+    return true;
+  }
+  TPlanBox BaseRasterBox() override { return BaseRasterBounds(100, 80, 12, 3, 2, 4); }
+  bool ImageReliefMode() const override { return relief; }
+  int CurrentTool() const override { return 2; }
+  void SelectTool(int tool) override { selectedTool = tool; }
+  void ShowCustomBounds(const TPlanBox& box) override {
+    customShown = true;
+    customBox = box;
+  }
+  void HideCustomBounds() override { customShown = false; }
+  void SetPlanControlsEnabled(bool enabled) override { controlsEnabled = enabled; }
+
+  std::optional<TMachiningType> chosen = TMachiningType::mtRaster;
+  std::deque<TParamEditResult> answers;
+  std::function<void(TMachiningParams&)> edit;
+  TMachiningParams* params = nullptr;
+  TPlanBox billet{{0, 0, -12}, {100, 80, 0}};
+  TPlanBox model{{10, 20, -12}, {60, 70, 0}};
+  bool relief = false, customShown = false, controlsEnabled = true;
+  TPlanBox customBox;
+  int selectedTool = 0, refreshes = 0;
+  QStringList messages, captions;
+};
+
+class PlanCommandsTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(library.Load(MILLROOK_STUB_KERNEL)) << library.Error().toStdString();
+    qputenv("MILLROOK_STUB_RECORD", QFile::encodeName(home.Path("record.txt")));
+    Script({kComputes});
+    tools.SetCount(2);
+    computation = std::make_unique<TPlanComputation>(library.Entry(), list, tools, window);
+    commands = std::make_unique<TPlanCommands>(list, *computation, window);
+    window.params = &commands->LocalParams;
+  }
+  void TearDown() override {
+    qunsetenv("MILLROOK_STUB_SCRIPT");
+    qunsetenv("MILLROOK_STUB_RECORD");
+  }
+  // One stub run per kernel call, in order; the last repeats.
+  void Script(std::initializer_list<const char*> runs) {
+    QByteArray text;
+    for (const char* run : runs) {
+      if (!text.isEmpty()) text += "---\n";
+      text += run;
+    }
+    QFile::remove(home.Path("record.txt"));
+    qputenv("MILLROOK_STUB_SCRIPT", QFile::encodeName(home.Write("script.txt", text)));
+  }
+  // Adds plans of the given types, each computed.
+  void AddPlans(std::initializer_list<TMachiningType> types) {
+    for (TMachiningType type : types) {
+      window.chosen = type;
+      window.answers = {TParamEditResult::OK};
+      commands->AddPlan();
+    }
+  }
+
+  TestHome home;
+  TKernelLibrary library;
+  TMachiningList list;
+  TToolOffsets tools;
+  ScriptedWindow window;
+  std::unique_ptr<TPlanComputation> computation;
+  std::unique_ptr<TPlanCommands> commands;
+};
+
+TEST_F(PlanCommandsTest, AddingComputesTheNewPlanFromTheWorkingParameters) {
+  commands->LocalParams.ToolNum = 2;
+  AddPlans({TMachiningType::mtRaster});
+  ASSERT_EQ(list.Count(), 1);
+  const TMachiningData& plan = list.CurrentData();
+  EXPECT_EQ(plan.MachiningType, TMachiningType::mtRaster);
+  EXPECT_EQ(plan.Status, TStatus::stEnabled);
+  EXPECT_EQ(plan.MachiningParams.Description, "Raster Finishing");
+  EXPECT_EQ(plan.MachiningParams.StepOverPercent, 15);
+  ASSERT_EQ(plan.PathCount(), 3);  // the tool selection, then the two streamed points
+  EXPECT_EQ(plan.Move(0).CNCMovetype, TCNCMoveType::cncSelectTool);
+  EXPECT_EQ(plan.Move(0).EndV.X, 2);
+  EXPECT_EQ(window.selectedTool, 2);
+  EXPECT_EQ(window.captions, QStringList{"Edit parameters for the new plan"});
+}
+
+TEST_F(PlanCommandsTest, CancellingTheChooserOrTheDialogMakesNoPlan) {
+  window.chosen.reset();
+  commands->AddPlan();
+  window.chosen = TMachiningType::mtRaster;
+  window.answers = {TParamEditResult::Cancel};
+  commands->AddPlan();
+  EXPECT_EQ(list.Count(), 0);
+  EXPECT_EQ(window.captions.size(), 1);  // the chooser's cancel never opened the dialog
+}
+
+TEST_F(PlanCommandsTest, ANewPlanThatFailsIsRemoved) {
+  Script({kFails});
+  AddPlans({TMachiningType::mtRaster});
+  EXPECT_EQ(list.Count(), 0);
+}
+
+TEST_F(PlanCommandsTest, StrategyDefaultsOfANewPlan) {
+  struct Case {
+    TMachiningType type;
+    bool relief;
+    double percent;
+    bool contact;
+  };
+  const Case cases[] = {{TMachiningType::mtAreaClear, true, 80, false},
+                        {TMachiningType::mtRasterRoughing, false, 80, false},
+                        {TMachiningType::mtRaster, true, 15, true},
+                        {TMachiningType::mtCombi, false, 15, false},
+                        {TMachiningType::mtBaseRaster, true, 15, false}};
+  for (const Case& c : cases) {
+    window.relief = c.relief;
+    commands->LocalParams.ContactOnly = false;
+    window.chosen = c.type;
+    TMachiningParams seen;
+    window.edit = [&](TMachiningParams& p) { seen = p; };
+    window.answers = {TParamEditResult::Cancel};
+    commands->AddPlan();
+    SCOPED_TRACE(static_cast<int>(c.type));
+    EXPECT_EQ(seen.StepOverPercent, c.percent);
+    EXPECT_EQ(seen.ContactOnly, c.contact);
+    EXPECT_EQ(seen.RestAmount, 0);
+  }
+}
+
+TEST_F(PlanCommandsTest, RecalculatingAllWithOneFailingPlanKeepsEveryPlan) {
+  AddPlans({TMachiningType::mtRaster, TMachiningType::mtWaterLine, TMachiningType::mtSpiral});
+  ASSERT_EQ(list.Count(), 3);
+  Script({kComputes, kFails, kComputes});
+  commands->ReCalcAll();
+  ASSERT_EQ(list.Count(), 3);
+  EXPECT_EQ(list.ItemAt(1)->Status, TStatus::stEnabled);
+  EXPECT_EQ(list.ItemAt(2)->Status, TStatus::stReCalculate);
+  EXPECT_EQ(list.ItemAt(3)->Status, TStatus::stEnabled);
+  EXPECT_EQ(list.ItemAt(2)->MachiningType, TMachiningType::mtWaterLine);
+  EXPECT_EQ(list.ItemAt(3)->PathCount(), 3);
+}
+
+TEST_F(PlanCommandsTest, RecalculatingWithoutPlansSaysSo) {
+  EXPECT_FALSE(commands->ReCalcPlan());
+  EXPECT_EQ(window.messages, QStringList{kNoPlanToRecalculate});
+}
+
+TEST_F(PlanCommandsTest, RecalculatingTakesTheBoundsOfTheRuleAgain) {
+  AddPlans({TMachiningType::mtRaster});
+  TMachiningParams& params = list.CurrentData().MachiningParams;
+  params.BoundaryStyle = TBoundaryStyle::bsModel;
+  window.model = {{5, 6, -7}, {50, 60, 0}};
+  ASSERT_TRUE(commands->ReCalcPlan());
+  EXPECT_EQ(params.BoundsMin, (TVector3f{5, 6, -7}));
+  params.BoundaryStyle = TBoundaryStyle::bsCustom;
+  params.BoundsMin = {1, 1, -1};
+  ASSERT_TRUE(commands->ReCalcPlan());
+  EXPECT_EQ(params.BoundsMin, (TVector3f{1, 1, -1}));
+  EXPECT_EQ(list.CurrentData().PathCount(), 3);  // the old moves were cleared first
+}
+
+TEST_F(PlanCommandsTest, UpOnTheFirstAndDownOnTheLastDoNothing) {
+  AddPlans({TMachiningType::mtRaster, TMachiningType::mtSpiral});
+  list.SetCurrentIndex(1);
+  commands->PlanUp();
+  EXPECT_EQ(list.ItemAt(1)->MachiningType, TMachiningType::mtRaster);
+  list.SetCurrentIndex(2);
+  commands->PlanDown();
+  EXPECT_EQ(list.ItemAt(2)->MachiningType, TMachiningType::mtSpiral);
+  commands->PlanUp();
+  EXPECT_EQ(list.ItemAt(1)->MachiningType, TMachiningType::mtSpiral);
+  EXPECT_EQ(list.CurrentIndex(), 1);  // the current index moves with the plan
+}
+
+TEST_F(PlanCommandsTest, CheckButtonsCycleThePlanState) {
+  AddPlans({TMachiningType::mtRaster});
+  commands->CheckButtonClicked(1);
+  EXPECT_EQ(list.ItemAt(1)->Status, TStatus::stDisabled);
+  commands->CheckButtonClicked(1);
+  EXPECT_EQ(list.ItemAt(1)->Status, TStatus::stEnabled);
+  list.ItemAt(1)->Status = TStatus::stReCalculate;
+  list.ItemAt(1)->ClearPaths();
+  commands->CheckButtonClicked(1);  // recomputes it
+  EXPECT_EQ(list.ItemAt(1)->Status, TStatus::stEnabled);
+  EXPECT_EQ(list.ItemAt(1)->PathCount(), 3);
+}
+
+TEST_F(PlanCommandsTest, EditingMarksThePlanForRecalculationAndViewingChangesNothing) {
+  AddPlans({TMachiningType::mtRaster});
+  window.edit = [](TMachiningParams& p) { p.Feed = 1234; };
+  window.answers = {TParamEditResult::OK};
+  commands->ViewPlan();
+  EXPECT_EQ(list.CurrentData().Status, TStatus::stEnabled);
+  EXPECT_NE(list.CurrentData().MachiningParams.Feed, 1234);
+  window.answers = {TParamEditResult::OK};
+  commands->EditPlan();
+  EXPECT_EQ(list.CurrentData().Status, TStatus::stReCalculate);
+  EXPECT_EQ(list.CurrentData().MachiningParams.Feed, 1234);
+  EXPECT_EQ(list.Count(), 1);
+}
+
+TEST_F(PlanCommandsTest, ABaseRasterPlanLeavesTheWorkingBoundsAndContactAsTheyWere) {
+  const TVector3f min{1, 2, -3}, max{4, 5, 6};
+  for (TParamEditResult answer : {TParamEditResult::OK, TParamEditResult::Cancel}) {
+    commands->LocalParams.BoundsMin = min;
+    commands->LocalParams.BoundsMax = max;
+    commands->LocalParams.ContactOnly = true;
+    TMachiningParams seen;
+    window.edit = [&](TMachiningParams& p) { seen = p; };
+    window.chosen = TMachiningType::mtBaseRaster;
+    window.answers = {answer};
+    commands->AddPlan();
+    EXPECT_EQ(commands->LocalParams.BoundsMin, min);
+    EXPECT_EQ(commands->LocalParams.BoundsMax, max);
+    EXPECT_TRUE(commands->LocalParams.ContactOnly);
+    // The plan itself worked on the cut model's floor: billet 100 x 80 with borders 2 and 4, floor -12 - 3.
+    EXPECT_EQ(seen.BoundsMin, (TVector3f{-2, -4, -15}));
+    EXPECT_EQ(seen.BoundsMax, (TVector3f{102, 84, -14.9f}));
+    EXPECT_FALSE(seen.ContactOnly);
+  }
+  ASSERT_EQ(list.Count(), 1);
+  EXPECT_EQ(list.CurrentData().MachiningParams.BoundsMin, (TVector3f{-2, -4, -15}));
+}
+
+TEST_F(PlanCommandsTest, CustomBoundsOfAnEditedPlanApplyToThatPlanOnly) {
+  AddPlans({TMachiningType::mtRaster, TMachiningType::mtSpiral});
+  list.SetCurrentIndex(1);
+  const TMachiningParams before = list.ItemAt(1)->MachiningParams;
+  window.edit = [](TMachiningParams& p) { p.Feed = 777; };
+  window.answers = {TParamEditResult::Custom};
+  commands->EditPlan();
+  EXPECT_TRUE(window.customShown);
+  EXPECT_FALSE(window.controlsEnabled);
+  commands->CustomBoundsCancel();  // leaves the plan as it was
+  EXPECT_EQ(list.ItemAt(1)->MachiningParams.Feed, before.Feed);
+  EXPECT_EQ(list.ItemAt(1)->Status, TStatus::stEnabled);
+  EXPECT_TRUE(window.controlsEnabled);
+
+  window.answers = {TParamEditResult::Custom};
+  commands->EditPlan();
+  const TPlanBox box{{3, 4, -5}, {30, 40, 0}};
+  commands->CustomBoundsOK(box);
+  ASSERT_EQ(list.Count(), 2);
+  EXPECT_EQ(list.ItemAt(1)->MachiningParams.Feed, 777);
+  EXPECT_EQ(list.ItemAt(1)->MachiningParams.BoundsMin, box.Min);
+  EXPECT_EQ(list.ItemAt(1)->MachiningParams.BoundaryStyle, TBoundaryStyle::bsCustom);
+  EXPECT_EQ(list.ItemAt(1)->Status, TStatus::stReCalculate);
+  EXPECT_NE(list.ItemAt(2)->MachiningParams.BoundsMin, box.Min);
+  EXPECT_FALSE(commands->EditingExistingPlan);
+  EXPECT_FALSE(commands->WaitForBoundsSet);
+}
+
+TEST_F(PlanCommandsTest, CustomBoundsOfANewPlanMakeItWhenConfirmed) {
+  AddPlans({TMachiningType::mtRaster});
+  const TMachiningParams existing = list.ItemAt(1)->MachiningParams;
+  window.chosen = TMachiningType::mtSpiral;
+  window.answers = {TParamEditResult::Custom};
+  commands->AddPlan();
+  EXPECT_EQ(list.Count(), 1);  // waits for the window
+  const TPlanBox box{{3, 4, -5}, {30, 40, 0}};
+  commands->CustomBoundsOK(box);
+  ASSERT_EQ(list.Count(), 2);
+  EXPECT_EQ(list.ItemAt(2)->MachiningType, TMachiningType::mtSpiral);
+  EXPECT_EQ(list.ItemAt(2)->MachiningParams.BoundsMax, box.Max);
+  EXPECT_EQ(list.ItemAt(1)->MachiningParams.BoundsMax, existing.BoundsMax);
+
+  window.answers = {TParamEditResult::Custom};
+  commands->AddPlan();
+  commands->CustomBoundsCancel();
+  EXPECT_EQ(list.Count(), 2);
+}
+
+TEST_F(PlanCommandsTest, RuleBoundsFromThePopupMarkThePlan) {
+  AddPlans({TMachiningType::mtRaster});
+  commands->ModelBoundsMenu();
+  EXPECT_EQ(list.CurrentData().MachiningParams.BoundsMin, window.model.Min);
+  EXPECT_EQ(commands->LocalParams.BoundsMax, window.model.Max);
+  EXPECT_EQ(list.CurrentData().MachiningParams.BoundaryStyle, TBoundaryStyle::bsModel);
+  EXPECT_EQ(list.CurrentData().Status, TStatus::stReCalculate);
+  commands->BilletBoundsMenu();
+  EXPECT_EQ(list.CurrentData().MachiningParams.BoundsMax, window.billet.Max);
+  EXPECT_EQ(commands->LocalParams.BoundaryStyle, TBoundaryStyle::bsBillet);
+}
+
+TEST_F(PlanCommandsTest, ClearingRemovesEveryPlanAndResetsTheWorkingBounds) {
+  AddPlans({TMachiningType::mtRaster, TMachiningType::mtSpiral});
+  commands->LocalParams.BoundaryStyle = TBoundaryStyle::bsModel;
+  commands->ClearPlans();
+  EXPECT_EQ(list.Count(), 0);
+  EXPECT_EQ(commands->LocalParams.ToolNum, 2);
+  EXPECT_EQ(commands->LocalParams.BoundsMin, window.model.Min);
+}
+
+TEST_F(PlanCommandsTest, ALoadedListTakesTheWorkingBoundsUnlessItsOwnAreKept) {
+  AddPlans({TMachiningType::mtRaster, TMachiningType::mtSpiral});
+  // Custom bounds, which the recalculation that follows the load does not replace by a rule.
+  list.ItemAt(1)->MachiningParams.BoundsMin = {11, 12, -13};
+  list.ItemAt(2)->MachiningParams.BoundsMin = {21, 22, -23};
+  for (int i = 1; i <= 2; ++i) list.ItemAt(i)->MachiningParams.BoundaryStyle = TBoundaryStyle::bsCustom;
+  const QString file = home.Path("plans.mrp");
+  ASSERT_TRUE(commands->SavePlans(file));
+  commands->LocalParams.BoundaryStyle = TBoundaryStyle::bsBillet;
+  for (bool keep : {false, true}) {
+    commands->LoadPlanList(file, keep);
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.ItemAt(1)->MachiningParams.BoundsMin, (keep ? TVector3f{11, 12, -13} : window.billet.Min));
+    EXPECT_EQ(list.ItemAt(2)->MachiningParams.BoundsMin, (keep ? TVector3f{21, 22, -23} : window.billet.Min));
+    EXPECT_EQ(list.ItemAt(2)->Status, TStatus::stEnabled);  // every plan was computed
+  }
+}
+
+}  // namespace

@@ -1,0 +1,119 @@
+#include "PlanDialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QSpinBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class PlanDialogTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    tools.SetCount(3);
+    tools.GetItemData(1).SetDiameter(6);
+    tools.GetItemData(2).SetDiameter(10);
+    tools.GetItemData(3).SetDiameter(0);  // a new tool
+    params.ToolNum = 1;
+    params.StepOverPercent = 15;
+  }
+  TToolOffsets tools;
+  TMachiningParams params;
+};
+
+TEST_F(PlanDialogTest, StepOverAndPercentFollowEachOther) {
+  TMachParamEdit dialog(tools, params, TUnits::Metric, TMachiningType::mtRaster, false, "Edit");
+  EXPECT_NEAR(dialog.StepOverVal->value(), 0.9, 1e-9);
+  dialog.StepOverPercent->setValue(50);
+  EXPECT_NEAR(dialog.StepOverVal->value(), 3, 1e-9);
+  dialog.StepOverVal->setValue(1.5);
+  EXPECT_NEAR(dialog.StepOverPercent->value(), 25, 1e-9);
+  dialog.ToolList->setCurrentIndex(1);
+  EXPECT_NEAR(dialog.StepOverVal->value(), 2.5, 1e-9);
+  EXPECT_NEAR(dialog.StepOverPercent->value(), 25, 1e-9);
+}
+
+TEST_F(PlanDialogTest, ATooWithoutDiameterCountsAsAQuarterInch) {
+  params.ToolNum = 3;
+  TMachParamEdit dialog(tools, params, TUnits::Metric, TMachiningType::mtRaster, false, "Edit");
+  dialog.StepOverPercent->setValue(50);
+  EXPECT_NEAR(dialog.StepOverVal->value(), 3.175, 1e-9);
+  dialog.StepOverVal->setValue(1.27);
+  EXPECT_NEAR(dialog.StepOverPercent->value(), 20, 1e-9);
+}
+
+TEST_F(PlanDialogTest, OKStoresTheEditsAndABoundsEditMakesThemCustom) {
+  TMachParamEdit dialog(tools, params, TUnits::Metric, TMachiningType::mtRaster, false, "Edit");
+  EXPECT_EQ(params.BoundaryStyle, TBoundaryStyle::bsBillet);  // filling the edits is not a change
+  dialog.StepOverPercent->setValue(40);
+  dialog.BoundEdits[3]->setValue(77);
+  EXPECT_EQ(params.BoundaryStyle, TBoundaryStyle::bsCustom);
+  dialog.ToolList->setCurrentIndex(1);
+  dialog.OKButt->click();
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(params.ToolNum, 2);
+  EXPECT_NEAR(params.StepOverMM, 4, 1e-9);
+  EXPECT_EQ(params.BoundsMax.X, 77.0f);
+}
+
+TEST_F(PlanDialogTest, TheBilletAndModelButtonsFillTheBounds) {
+  TMachParamEdit dialog(tools, params, TUnits::Metric, TMachiningType::mtRaster, false, "Edit");
+  dialog.OnGetModelBounds = [](TPlanBox& box) {
+    box = {{1, 2, -3}, {4, 5, 0}};
+    return true;
+  };
+  dialog.ModelButt->click();
+  EXPECT_EQ(dialog.BoundEdits[1]->value(), 2);
+  EXPECT_EQ(dialog.BoundEdits[4]->value(), 5);
+}
+
+TEST_F(PlanDialogTest, CustomStoresAndAnswersFour) {
+  TMachParamEdit dialog(tools, params, TUnits::Metric, TMachiningType::mtRaster, false, "Edit");
+  dialog.StepOverPercent->setValue(30);
+  dialog.CustomButt->click();
+  EXPECT_EQ(dialog.result(), kCustomBoundsResult);
+  EXPECT_EQ(params.StepOverPercent, 30);
+  EXPECT_EQ(params.BoundaryStyle, TBoundaryStyle::bsCustom);
+}
+
+TEST_F(PlanDialogTest, AViewChangesNothing) {
+  TMachParamEdit dialog(tools, params, TUnits::Metric, TMachiningType::mtRaster, true, "View");
+  EXPECT_EQ(dialog.windowTitle(), "View - (Read Only)");
+  EXPECT_TRUE(dialog.CancelButt->isHidden());
+  EXPECT_FALSE(dialog.ToolPanel->isEnabled());
+  dialog.StepOverPercent->setValue(90);
+  dialog.OKButt->click();
+  EXPECT_EQ(params.StepOverPercent, 15);
+}
+
+TEST_F(PlanDialogTest, ControlsFollowTheStrategy) {
+  TMachParamEdit waterline(tools, params, TUnits::Metric, TMachiningType::mtWaterLine, false, "");
+  EXPECT_FALSE(waterline.MillingStyle->isHidden());
+  EXPECT_TRUE(waterline.CutDirection->isHidden());
+  EXPECT_TRUE(waterline.StepDownVal->isEnabled());
+  EXPECT_FALSE(waterline.StepOverVal->isEnabled());
+  EXPECT_EQ(waterline.windowTitle(), "Machining Parameters");
+  TMachParamEdit pencil(tools, params, TUnits::Metric, TMachiningType::mtParallelPencil, false, "");
+  EXPECT_TRUE(pencil.NumOffsetsVal->isEnabled());
+  EXPECT_EQ(pencil.NumOffsetsVal->value(), 5);  // no count yet
+  EXPECT_TRUE(pencil.VerticalStepoverCheck->isEnabled());
+  EXPECT_FALSE(pencil.AngleVal->isEnabled());
+}
+
+TEST_F(PlanDialogTest, InchUnitsShowFourDecimals) {
+  params.StepDown = 25.4;
+  TMachParamEdit dialog(tools, params, TUnits::Inch, TMachiningType::mtRaster, false, "");
+  EXPECT_EQ(dialog.UnitLabel->text(), "inch");
+  EXPECT_EQ(dialog.StepDownVal->decimals(), 4);
+  EXPECT_NEAR(dialog.StepDownVal->value(), 1, 1e-9);
+  EXPECT_TRUE(dialog.ToolList->itemText(0).startsWith("T:1 - D:0.2362\" - "));
+  dialog.OKButt->click();
+  EXPECT_NEAR(params.StepDown, 25.4, 1e-9);
+}
+
+}  // namespace

@@ -1,0 +1,370 @@
+// The column grid as a user and its owner form see it: rows and columns, fixed columns, sorting by a header
+// click, the search over sorted columns, row moves that keep a row's cells together, and the selection step.
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QtTest>
+
+#include <memory>
+
+#include "ColumnGrid.h"
+
+namespace {
+
+// A shown grid with named columns and rows filled from a table of texts.
+std::unique_ptr<TKStringGrid> MakeGrid(const QStringList& names, const QList<QStringList>& rows) {
+  auto grid = std::make_unique<TKStringGrid>();
+  grid->resize(400, 300);
+  for (const QString& name : names) {
+    TKGridColumn* column = grid->Columns().Add();
+    column->SetName(name);
+    column->SetCaption(name);
+  }
+  for (const QStringList& row : rows) {
+    grid->AddRow();
+    for (int c = 0; c < row.size(); ++c) grid->SetCells(c, grid->RowCount() - 1, row[c]);
+  }
+  return grid;
+}
+
+QStringList ColumnTexts(const TKStringGrid& grid, int col) {
+  QStringList texts;
+  for (int r = 0; r < grid.RowCount(); ++r) texts << grid.Cells(col, r);
+  return texts;
+}
+
+void ClickHeader(TKStringGrid& grid, int col) {
+  QHeaderView* header = grid.horizontalHeader();
+  const QPoint at(header->sectionViewportPosition(col) + header->sectionSize(col) / 2, header->height() / 2);
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
+QString GridMessage(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const EKGridException& error) {
+    return error.Message();
+  }
+  return QStringLiteral("(nothing raised)");
+}
+
+}  // namespace
+
+class ColumnGridTest : public QObject {
+  Q_OBJECT
+private slots:
+  void NewGridIsEmpty() {
+    TKStringGrid grid;
+    QCOMPARE(grid.RowCount(), 0);
+    QCOMPARE(grid.Row(), -1);
+    QCOMPARE(grid.Col(), -1);
+    QVERIFY(grid.Empty());
+    QCOMPARE(grid.GridRowCount(), 2);
+    QCOMPARE(GridMessage([&] { grid.SetCol(0); }), QStringLiteral("Column list is empty"));
+    grid.Columns().Add();
+    QCOMPARE(grid.Col(), 0);
+    QVERIFY(grid.EmptyRows());
+    grid.AddRow();
+    QCOMPARE(grid.RowCount(), 1);
+    QCOMPARE(grid.Row(), 0);
+    QVERIFY(!grid.Empty());
+    QCOMPARE(grid.ActiveCol(), grid.Columns().Items(0));
+  }
+
+  void DeletingEveryRowEmptiesTheGrid() {
+    auto grid = MakeGrid({"a", "b"}, {{"1", "x"}, {"2", "y"}, {"3", "z"}});
+    grid->SetRowData(1, this);
+    grid->DeleteRows(2, 1);  // a reversed range deletes nothing
+    QCOMPARE(grid->RowCount(), 3);
+    grid->DeleteRow(0);
+    QCOMPARE(ColumnTexts(*grid, 1), (QStringList{"y", "z"}));
+    QCOMPARE(grid->RowData(0), static_cast<void*>(this));
+    QCOMPARE(grid->IndexOfRowData(this), 0);
+    grid->DeleteRows(0, 1);
+    QVERIFY(grid->EmptyRows());
+    QCOMPARE(grid->GridRowCount(), 2);
+    QCOMPARE(grid->Row(), -1);
+    QCOMPARE(GridMessage([&] { grid->Cells(0, 0); }), QStringLiteral("Wrong row index"));
+    QCOMPARE(grid->CellOptions(0, 0), 0u);  // reading options of an empty grid answers the empty set
+    QCOMPARE(GridMessage([&] { grid->RowData(0); }), QStringLiteral("Wrong row index"));
+    grid->SetRow(3);  // ignored without rows
+  }
+
+  void IndexesAreChecked_data() {
+    QTest::addColumn<int>("col");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("column past the end") << 2 << 0 << "Wrong column index";
+    QTest::newRow("negative column") << -1 << 0 << "Wrong column index";
+    QTest::newRow("row past the end") << 0 << 1 << "Wrong row index";
+    QTest::newRow("negative row") << 1 << -1 << "Wrong row index";
+  }
+  void IndexesAreChecked() {
+    QFETCH(int, col);
+    QFETCH(int, row);
+    QFETCH(QString, message);
+    auto grid = MakeGrid({"a", "b"}, {{"1", "2"}});
+    QCOMPARE(GridMessage([&] { grid->Cells(col, row); }), message);
+    QCOMPARE(GridMessage([&] { grid->SetCells(col, row, QStringLiteral("x")); }), message);
+    QCOMPARE(GridMessage([&] { grid->SetCellOptions(col, row, voReadOnly); }), message);
+  }
+
+  void FixedColumnsLeaveOneToScroll_data() {
+    QTest::addColumn<int>("visible");
+    QTest::addColumn<int>("requested");
+    QTest::addColumn<int>("actual");
+    QTest::newRow("three visible, five asked") << 3 << 5 << 2;
+    QTest::newRow("one visible") << 1 << 5 << 0;
+    QTest::newRow("three visible, one asked") << 3 << 1 << 1;
+    QTest::newRow("none visible") << 0 << 2 << 0;
+  }
+  void FixedColumnsLeaveOneToScroll() {
+    QFETCH(int, visible);
+    QFETCH(int, requested);
+    QFETCH(int, actual);
+    TKStringGrid grid;
+    for (int i = 0; i < visible; ++i) grid.Columns().Add();
+    TKGridColumn* hidden = grid.Columns().Add();
+    hidden->SetVisible(false);
+    grid.SetFixedCols(requested);
+    QCOMPARE(grid.FixedCols(), actual);
+    QCOMPARE(grid.RequestedFixedCols(), requested);
+    if (visible > 0) QCOMPARE(grid.Columns().Items(0)->Fixed(), actual > 0);
+    QVERIFY(!hidden->Fixed());
+  }
+
+  void CurrentCellStaysOutOfFixedColumns() {
+    auto grid = MakeGrid({"No", "Description"}, {{"1", "a"}, {"2", "b"}});
+    grid->SetFixedCols(1);
+    grid->show();
+    QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
+    QCOMPARE(grid->Col(), 1);
+    const QRect fixedCell = grid->visualRect(grid->model()->index(1, 0));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, fixedCell.center());
+    QCOMPARE(grid->Row(), 1);
+    QCOMPARE(grid->Col(), 1);
+  }
+
+  void HeaderClicksSortAscendingThenDescending() {
+    auto grid = MakeGrid({"name", "size"}, {{"b", "2"}, {"c", "3"}, {"a", "1"}});
+    grid->Columns().Items(1)->SetSortOrder(TColumnSorting::csAsc);
+    grid->show();
+    QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
+    QList<TKGridColumn*> clicked;
+    grid->OnHeaderClick = [&](TKStringGrid*, TKGridColumn* column) { clicked << column; };
+    const int currentRow = grid->Row();
+    ClickHeader(*grid, 0);
+    QCOMPARE(ColumnTexts(*grid, 0), (QStringList{"a", "b", "c"}));
+    QCOMPARE(grid->Columns().Items(0)->SortOrder(), TColumnSorting::csAsc);
+    QCOMPARE(grid->Columns().Items(1)->SortOrder(), TColumnSorting::csNone);
+    ClickHeader(*grid, 0);
+    QCOMPARE(ColumnTexts(*grid, 0), (QStringList{"c", "b", "a"}));
+    QCOMPARE(ColumnTexts(*grid, 1), (QStringList{"3", "2", "1"}));  // rows move whole
+    QCOMPARE(grid->Columns().Items(0)->SortOrder(), TColumnSorting::csDsc);
+    QCOMPARE(clicked, (QList<TKGridColumn*>{grid->Columns().Items(0), grid->Columns().Items(0)}));
+    QCOMPARE(grid->Row(), currentRow);  // a header press does not move the current cell
+  }
+
+  void HeaderClickWithoutAutoSortOnlyReports() {
+    auto grid = MakeGrid({"name"}, {{"b"}, {"a"}});
+    grid->SetAutoSort(false);
+    grid->show();
+    QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
+    int clicks = 0;
+    grid->OnHeaderClick = [&](TKStringGrid*, TKGridColumn*) { ++clicks; };
+    ClickHeader(*grid, 0);
+    QCOMPARE(clicks, 1);
+    QCOMPARE(grid->Columns().Items(0)->SortOrder(), TColumnSorting::csNone);
+    QCOMPARE(ColumnTexts(*grid, 0), (QStringList{"b", "a"}));
+  }
+
+  void IntegerColumnsSortAsText() {
+    auto grid = MakeGrid({"n"}, {{"9"}, {"10"}, {"100"}, {"2"}});
+    for (int r = 0; r < grid->RowCount(); ++r) grid->SetCellType(0, r, TValueType::vtInteger);
+    grid->Columns().Items(0)->SetSortOrder(TColumnSorting::csAsc);
+    QCOMPARE(ColumnTexts(*grid, 0), (QStringList{"10", "100", "2", "9"}));
+    grid->OnCompareRows = [&](const TKGridColumnList& sorted, int a, int b, int& result) {
+      const int x = sorted.Items(0)->Values(a).toInt(), y = sorted.Items(0)->Values(b).toInt();
+      result = x < y ? -1 : (x > y ? 1 : 0);
+    };
+    grid->Sort();
+    QCOMPARE(ColumnTexts(*grid, 0), (QStringList{"2", "9", "10", "100"}));
+  }
+
+  void SortsByEverySortedColumnLeftToRight() {
+    auto grid = MakeGrid({"group", "name"}, {{"B", "y"}, {"a", "z"}, {"b", "x"}, {"A", "w"}});
+    grid->SetAutoSort(false);
+    grid->Columns().Items(0)->SetSortOrder(TColumnSorting::csAsc);
+    grid->Columns().Items(1)->SetSortOrder(TColumnSorting::csDsc);
+    grid->SetAutoSort(true);  // sorts at once
+    QCOMPARE(ColumnTexts(*grid, 1), (QStringList{"z", "w", "y", "x"}));
+  }
+
+  void BinarySearchOverSortedColumns_data() {
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<bool>("descending");
+    QTest::addColumn<QString>("sought");
+    QTest::addColumn<unsigned>("options");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<int>("found");
+    const QStringList asc = {"aa", "abc", "b"};
+    const QStringList dsc = {"b", "abc", "aa"};
+    QTest::newRow("prefix") << asc << false << "ab" << 0u << 0 << 1;
+    QTest::newRow("prefix, exactly") << asc << false << "ab" << unsigned(soExactly) << 0 << -1;
+    QTest::newRow("whole key, exactly") << asc << false << "abc" << unsigned(soExactly) << 0 << 1;
+    QTest::newRow("any case") << asc << false << "AB" << 0u << 0 << 1;
+    QTest::newRow("case-sensitive") << asc << false << "AB" << unsigned(soCaseSensitive) << 0 << -1;
+    QTest::newRow("last row") << asc << false << "b" << 0u << 0 << 2;
+    QTest::newRow("first row") << asc << false << "aa" << unsigned(soExactly) << 0 << 0;
+    QTest::newRow("not there") << asc << false << "c" << 0u << 0 << -1;
+    QTest::newRow("from the current row on") << asc << false << "aa" << unsigned(soFromCurrent) << 1 << -1;
+    QTest::newRow("descending") << dsc << true << "ab" << 0u << 0 << 1;
+    QTest::newRow("descending up to the current row") << dsc << true << "aa" << unsigned(soFromCurrent) << 1 << -1;
+  }
+  void BinarySearchOverSortedColumns() {
+    QFETCH(QStringList, texts);
+    QFETCH(bool, descending);
+    QFETCH(QString, sought);
+    QFETCH(unsigned, options);
+    QFETCH(int, current);
+    QFETCH(int, found);
+    QList<QStringList> rows;
+    for (const QString& text : texts) rows << QStringList{text};
+    auto grid = MakeGrid({"key"}, rows);
+    grid->Columns().Items(0)->SetSortOrder(descending ? TColumnSorting::csDsc : TColumnSorting::csAsc);
+    QCOMPARE(ColumnTexts(*grid, 0), texts);
+    grid->SetRow(current);
+    QCOMPARE(grid->BinarySearch(sought, options), found);
+  }
+
+  void BinarySearchWithoutSortColumnsOrRows() {
+    auto grid = MakeGrid({"key"}, {{"a"}});
+    QCOMPARE(grid->BinarySearch(QStringLiteral("a"), 0), -1);
+    TKStringGrid empty;
+    empty.Columns().Add()->SetSortOrder(TColumnSorting::csAsc);
+    QCOMPARE(empty.BinarySearch(QStringLiteral("a"), 0), -1);
+  }
+
+  void RowOperationsKeepCellsFlagsAndPointersTogether_data() {
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QStringList>("order");
+    QTest::newRow("exchange 0 and 2") << "exchange" << QStringList{"r2", "r1", "r0"};
+    QTest::newRow("move 0 down to 2") << "down" << QStringList{"r1", "r2", "r0"};
+    QTest::newRow("move 2 up to 0") << "up" << QStringList{"r2", "r0", "r1"};
+  }
+  void RowOperationsKeepCellsFlagsAndPointersTogether() {
+    QFETCH(QString, operation);
+    QFETCH(QStringList, order);
+    auto grid = MakeGrid({"name", "hidden"}, {{"r0", "h0"}, {"r1", "h1"}, {"r2", "h2"}});
+    TKGridColumn* hidden = grid->Columns().Items(1);
+    hidden->SetVisible(false);
+    int tags[3] = {0, 1, 2};
+    for (int r = 0; r < 3; ++r) {
+      grid->SetRowData(r, &tags[r]);
+      grid->SetCellOptions(0, r, r == 2 ? voReadOnly : 0);
+    }
+    QList<std::pair<int, int>> moves;
+    grid->OnRowMoved = [&](TKStringGrid*, int from, int to) { moves << std::pair{from, to}; };
+    if (operation == QLatin1String("exchange")) grid->ExchangeRows(0, 2);
+    else if (operation == QLatin1String("down")) grid->MoveRow(0, 2);
+    else grid->MoveRow(2, 0);
+    QCOMPARE(ColumnTexts(*grid, 0), order);
+    for (int r = 0; r < 3; ++r) {
+      const int original = order[r].mid(1).toInt();
+      QCOMPARE(hidden->Values(r), QStringLiteral("h%1").arg(original));
+      QCOMPARE(grid->RowData(r), static_cast<void*>(&tags[original]));
+      QCOMPARE(grid->CellOptions(0, r), original == 2 ? voReadOnly : 0u);
+    }
+    QCOMPARE(moves.size(), operation == QLatin1String("exchange") ? 0 : 1);
+  }
+
+  void RefusedSelectionKeepsTheCurrentCell() {
+    auto grid = MakeGrid({"a", "b"}, {{"1", "2"}, {"3", "4"}, {"5", "6"}});
+    grid->show();
+    QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
+    QList<QPoint> asked;
+    grid->OnSelectCell = [&](TKStringGrid*, int col, int row, bool& canSelect) {
+      asked << QPoint(col, row);
+      canSelect = row != 2;
+    };
+    grid->SetRow(1);
+    QCOMPARE(grid->Row(), 1);
+    const QRect cell = grid->visualRect(grid->model()->index(2, 1));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    QCOMPARE(grid->Row(), 1);
+    QCOMPARE(grid->Col(), 0);
+    QVERIFY(asked.contains(QPoint(1, 2)));
+  }
+
+  void ActiveColumnFollowsTheCurrentColumn() {
+    auto grid = MakeGrid({"a", "b", "c"}, {{"1", "2", "3"}});
+    QList<std::pair<TKGridColumn*, TKGridColumn*>> changes;
+    grid->OnActiveColChanged = [&](TKStringGrid*, TKGridColumn* from, TKGridColumn* to) { changes << std::pair{from, to}; };
+    grid->SetCol(2);
+    QCOMPARE(grid->ActiveCol(), grid->Columns().Items(2));
+    QCOMPARE(changes.size(), 1);
+    QCOMPARE(changes[0].first, grid->Columns().Items(0));
+    grid->Columns().Items(2)->SetVisible(false);
+    QCOMPARE(grid->VisibleColumns().Count(), 2);
+    QCOMPARE(grid->Col(), 1);
+    QCOMPARE(grid->ActiveCol(), grid->Columns().Items(1));
+    grid->Columns().Delete(1);
+    QCOMPARE(grid->ActiveCol(), grid->Columns().Items(0));
+  }
+
+  void MovingAColumnRenumbersTheVisibleList() {
+    auto grid = MakeGrid({"a", "b", "c"}, {{"1", "2", "3"}});
+    QList<std::pair<int, int>> moves;
+    grid->OnColumnMoved = [&](TKStringGrid*, int from, int to) { moves << std::pair{from, to}; };
+    grid->Columns().Items(2)->SetGridIndex(0);
+    QCOMPARE(grid->Cells(0, 0), QStringLiteral("3"));
+    QCOMPARE(grid->Columns().Items(0)->GridIndex(), 1);
+    grid->SetOptions(grid->Options() | goColMoving);
+    grid->horizontalHeader()->moveSection(0, 2);  // as a drag of the header would
+    QCOMPARE(moves, (QList<std::pair<int, int>>{{0, 2}}));
+    QCOMPARE(grid->Cells(2, 0), QStringLiteral("3"));
+    QCOMPARE(grid->Columns().Items(2)->GridIndex(), 2);
+    QCOMPARE(grid->horizontalHeader()->visualIndex(2), 2);
+  }
+
+  void UserColumnWidthsReachTheColumns() {
+    auto grid = MakeGrid({"a", "b"}, {{"1", "2"}});
+    grid->SetOptions(grid->Options() | goColSizing);
+    grid->horizontalHeader()->resizeSection(1, 90);
+    QCOMPARE(grid->Columns().Items(1)->Width(), 90);
+    grid->Columns().Items(0)->SetWidth(40);
+    QCOMPARE(grid->ColWidths(0), 40);
+  }
+
+  void KeyboardContextMenuReportsTheCurrentCellCorner() {
+    auto grid = MakeGrid({"a", "b"}, {{"1", "2"}, {"3", "4"}});
+    grid->show();
+    QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
+    grid->SetRow(1);
+    grid->SetCol(1);
+    QPoint reported;
+    grid->OnContextPopup = [&](TKStringGrid*, int x, int y) { reported = QPoint(x, y); };
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(-1, -1), QPoint(-1, -1));
+    QApplication::sendEvent(grid.get(), &event);
+    QCOMPARE(reported, grid->mapToGlobal(grid->CellRect(1, 1).topLeft()));
+    QCOMPARE(grid->MouseCoord(grid->CellRect(1, 1).center().x(), grid->CellRect(1, 1).center().y()), QPoint(1, 1));
+    QCOMPARE(grid->MouseCoord(grid->CellRect(0, -1).center().x(), grid->CellRect(0, -1).center().y()), QPoint(0, -1));
+  }
+
+  void CurrentRowIsDrawnInTheActiveRowColour() {
+    auto grid = MakeGrid({"a", "b"}, {{"1", "2"}, {"3", "4"}});
+    grid->SetActiveRowColor(0x00FF00);  // green
+    grid->SetColor(clWhite);
+    grid->show();
+    QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
+    grid->SetRow(0);
+    const QImage image = grid->grab().toImage();
+    const QRect current = grid->CellRect(1, 0);
+    const QRect other = grid->CellRect(1, 1);
+    QCOMPARE(image.pixelColor(current.right() - 4, current.top() + 3), QColor(0, 255, 0));
+    QCOMPARE(image.pixelColor(other.right() - 4, other.top() + 3), QColor(255, 255, 255));
+  }
+};
+
+QTEST_MAIN(ColumnGridTest)
+#include "ColumnGridTest.moc"

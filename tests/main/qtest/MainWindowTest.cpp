@@ -1,0 +1,193 @@
+// The main window on the offscreen platform: it starts on the load page, each kind of job walks its own page
+// sequence with "Next >" and back with "< Prev", leaving the machining page asks first, the command-line file
+// is opened once the window runs, and a plan added from the machining page is computed by the stand-in kernel
+// and gets its row.
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+#include "KestrumKernel.h"
+#include "MainWindow.h"
+#include "PlanDialog.h"
+#include "PlanPanel.h"
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+private:
+  QTemporaryDir home_;
+  TKernelLibrary kernel_;
+  std::unique_ptr<TNetUtil> netUtil_;
+  std::unique_ptr<TOptions> options_;
+
+  std::unique_ptr<TMLRK3DProForm> Window(const QStringList& arguments = {}) {
+    netUtil_ = std::make_unique<TNetUtil>();
+    options_ = std::make_unique<TOptions>(*netUtil_, arguments);
+    auto window = std::make_unique<TMLRK3DProForm>(*netUtil_, *options_, kernel_.Entry());
+    window->MessageBox = [](const QString& text) { qInfo("message: %s", qPrintable(text)); };
+    return window;
+  }
+
+  // Presses "Next >" until it stops moving and returns the physical pages visited.
+  static QList<int> WalkForward(TMLRK3DProForm& window) {
+    QList<int> pages{static_cast<int>(window.ActivePage())};
+    for (int guard = 0; guard < 20; ++guard) {
+      QCoreApplication::processEvents();
+      if (window.NextButt()->isHidden() || !window.NextButt()->isEnabled()) break;
+      QTest::mouseClick(window.NextButt(), Qt::LeftButton);
+      QCoreApplication::processEvents();
+      pages << static_cast<int>(window.ActivePage());
+    }
+    return pages;
+  }
+
+private slots:
+  void initTestCase() {
+    QVERIFY(home_.isValid());
+    qputenv("HOME", QFile::encodeName(home_.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home_.path() + "/config"));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home_.path() + "/data"));
+    qputenv("MILLROOK_STUB_RECORD", QFile::encodeName(home_.path() + "/record.txt"));
+    QFile script(home_.path() + "/script.txt");
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("progress 5124 50\npoint 1 2 -1 0\npoint 4 5 -2 1\npoint 9 5 -2 1\nend\n");
+    script.close();
+    qputenv("MILLROOK_STUB_SCRIPT", QFile::encodeName(script.fileName()));
+    QVERIFY2(kernel_.Load(MILLROOK_STUB_KERNEL), qPrintable(kernel_.Error()));
+  }
+
+  void StartsOnTheLoadPage() {
+    auto window = Window();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QCOMPARE(window->windowTitle(), QStringLiteral("Millrook PRO"));
+    QCOMPARE(window->ActivePage(), TWizardPage::LoadModel);
+    QCOMPARE(window->PageControl()->count(), kWizardPageCount);
+    QVERIFY(!window->NextButt()->isEnabled());  // no model yet
+    QVERIFY(!window->PrevButt()->isEnabled());
+    QCOMPARE(window->HelpContext(), 1001);
+    QTest::mouseClick(window->PrevButt(), Qt::LeftButton);
+    QCOMPARE(window->PageIndex(), 0);
+  }
+
+  void EachKindOfJobWalksItsPages_data() {
+    QTest::addColumn<bool>("picture");
+    QTest::addColumn<bool>("car");
+    QTest::addColumn<QList<int>>("pages");
+    QTest::newRow("3D model") << false << false << QList<int>{0, 1, 3, 4, 5, 8, 9, 10, 11, 12, 13};
+    QTest::newRow("picture") << true << false << QList<int>{0, 4, 5, 6, 8, 9, 10, 11, 12, 13};
+    QTest::newRow("car") << false << true << QList<int>{0, 1, 2, 3, 4, 7, 9, 11, 12, 13};
+  }
+  void EachKindOfJobWalksItsPages() {
+    QFETCH(bool, picture);
+    QFETCH(bool, car);
+    QFETCH(QList<int>, pages);
+    auto window = Window();
+    options_->CarCentre = 25;
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    window->BitmapMode = picture;
+    window->TorvexMode = car;
+    window->ModelLoaded = true;
+    window->MachiningList.SetCount(1);  // the machining page lets the job go on only with a plan
+    window->GotoWizardStep(0);
+    QCOMPARE(WalkForward(*window), pages);
+    QVERIFY(window->NextButt()->isHidden());
+    QCOMPARE(window->HelpContext(), 1012);
+
+    int asked = 0;
+    window->AskYesNo = [&](const QString& text) {
+      ++asked;
+      return text.startsWith("All plans will have to be recalculated");
+    };
+    QList<int> back;
+    while (window->PageIndex() > 0) {
+      QTest::mouseClick(window->PrevButt(), Qt::LeftButton);
+      QCoreApplication::processEvents();
+      back.prepend(static_cast<int>(window->ActivePage()));
+    }
+    back << pages.last();
+    QCOMPARE(back, pages);
+    QCOMPARE(asked, 1);
+    QCOMPARE(window->MachiningList.ItemAt(1)->Status, TStatus::stReCalculate);
+  }
+
+  void AnsweringNoKeepsTheMachiningPage() {
+    auto window = Window();
+    window->show();
+    window->ModelLoaded = true;
+    window->MachiningList.SetCount(1);
+    window->GotoWizardStep(8);
+    QCOMPARE(window->ActivePage(), TWizardPage::MachiningTab);
+    window->AskYesNo = [](const QString&) { return false; };
+    QTest::mouseClick(window->PrevButt(), Qt::LeftButton);
+    QCOMPARE(window->ActivePage(), TWizardPage::MachiningTab);
+    QCOMPARE(window->MachiningList.ItemAt(1)->Status, TStatus::stEnabled);
+  }
+
+  void OpensTheCommandLineFileOnceTheWindowRuns() {
+    const QString file = home_.path() + "/part.StL";
+    QFile stl(file);
+    QVERIFY(stl.open(QIODevice::WriteOnly));
+    stl.close();
+    auto window = Window({file});
+    QList<QPair<TOpenKind, QString>> opened;
+    window->OpenCommandLineFile = [&](TOpenKind kind, const QString& name) { opened << qMakePair(kind, name); };
+    QVERIFY(opened.isEmpty());
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QTRY_COMPARE(opened.size(), 1);
+    QCOMPARE(opened[0].first, TOpenKind::Model);
+    QCOMPARE(opened[0].second, file);
+    QVERIFY(window->GLShowing());
+    window->FirstFrameShown();
+    QCOMPARE(opened.size(), 1);
+  }
+
+  void CommandLineFilesOpenByTheirExtension() {
+    QCOMPARE(OpenKindOf("a/b.STL"), TOpenKind::Model);
+    QCOMPARE(OpenKindOf("b.3ds"), TOpenKind::Model);
+    QCOMPARE(OpenKindOf("b.Mk3"), TOpenKind::Project);
+    QCOMPARE(OpenKindOf("b.bmp"), TOpenKind::Picture);
+    QCOMPARE(OpenKindOf("b.stl.txt"), TOpenKind::Picture);
+    QCOMPARE(AboutVersionText(1, 2, 3, 4, false, true), QStringLiteral("Ver: 1.2.3.4 Beta"));
+  }
+
+  void APlanAddedOnTheMachiningPageIsComputedAndGetsItsRow() {
+    auto window = Window();
+    window->show();
+    window->ModelLoaded = true;
+    window->WriteCutModel = [](const QString& name) {
+      QFile file(name);
+      return file.open(QIODevice::WriteOnly);
+    };
+    window->GotoWizardStep(8);
+    QVERIFY(!window->NextButt()->isEnabled());
+    window->ChoosePlanHook = [] { return std::optional<TMachiningType>(TMachiningType::mtRaster); };
+    window->ParamDialogHook = [](TMachParamEdit& dialog) {
+      dialog.StepOverPercent->setValue(50);
+      dialog.OKButt->click();
+      return dialog.result();
+    };
+    QTest::mouseClick(window->PlanButton("AddPlanButt"), Qt::LeftButton);
+    QCOMPARE(window->MachiningList.Count(), 1);
+    QCOMPARE(window->MachiningList.ItemAt(1)->PathCount(), 4);
+    QCOMPARE(window->MachiningList.ItemAt(1)->MachiningParams.StepOverPercent, 50.0);
+    QVERIFY(window->CalculatingPanel()->isHidden());
+    QCOMPARE(window->PlanPanel()->RowCount(), 1);
+    QCOMPARE(window->PlanPanel()->PlanButton(1)->text(), QStringLiteral("Raster Finishing [T:1]"));
+    QVERIFY(window->NextButt()->isEnabled());
+    QVERIFY(window->PlanButton("EditPlanButt")->isEnabled());
+
+    QTest::mouseClick(window->PlanPanel()->CheckButton(1), Qt::LeftButton);
+    QCOMPARE(window->MachiningList.ItemAt(1)->Status, TStatus::stDisabled);
+    QTRY_COMPARE(TPlanListButts::CheckStatus(window->PlanPanel()->CheckButton(1)), TStatus::stDisabled);
+  }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "MainWindowTest.moc"
