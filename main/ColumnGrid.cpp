@@ -13,6 +13,8 @@
 
 #include <algorithm>
 
+#include "GridCellEdit.h"
+
 QColor ColorToQColor(TColor color, const QPalette& palette) {
   if (color == clNone) return Qt::transparent;
   const auto bits = static_cast<std::uint32_t>(color);
@@ -65,7 +67,9 @@ public:
   }
   Qt::ItemFlags flags(const QModelIndex& index) const override {
     if (!index.isValid()) return Qt::ItemIsDropEnabled;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
+    if (grid_->CanEditCell(index.column(), index.row())) flags |= Qt::ItemIsEditable;
+    return flags;
   }
 
   void BeginReset() { beginResetModel(); }
@@ -189,10 +193,52 @@ private:
   TKStringGrid* grid_;
 };
 
-// Draws the data cells in the grid's colours and lets the owner change them.
+// Draws the data cells in the grid's colours and lets the owner change them; opens the in-place editor.
 class TKGridDelegate : public QStyledItemDelegate {
 public:
   explicit TKGridDelegate(TKStringGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
+    auto* editor = new TKSGInplaceEdit(grid_, parent);
+    editor_ = editor;
+    QObject::connect(editor, &QObject::destroyed, grid_, [this, editor] {
+      if (editor_ == editor) editor_ = nullptr;
+    });
+    return editor;
+  }
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+    auto* edit = static_cast<TKSGInplaceEdit*>(editor);
+    edit->UpdateEditStyle(-1, -1);
+    edit->SetText(grid_->GetEditText(index.column(), index.row()));
+  }
+  void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override {
+    if (index.row() >= grid_->RowCount() || index.column() >= grid_->VisibleColumns().Count()) return;
+    grid_->SetEditText(index.column(), index.row(), static_cast<TKSGInplaceEdit*>(editor)->Text());
+  }
+  void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const override {
+    QRect rect = option.rect;
+    if (static_cast<TKSGInplaceEdit*>(editor)->ListCell()) {
+      // A list cell's editor grows to 100 pixels, upwards from the cell's bottom when it would leave the grid.
+      const int growth = TKSGInplaceEdit::kListEditorHeight - rect.height();
+      rect.setHeight(TKSGInplaceEdit::kListEditorHeight);
+      if (rect.bottom() >= grid_->viewport()->height()) rect.translate(0, -growth);
+    }
+    editor->setGeometry(rect);
+  }
+  TKSGInplaceEdit* Editor() const { return editor_; }
+  // Escape cancels through the grid, so that the owner hears of it.
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+        object == editor_) {
+      grid_->CancelEdit();
+      return true;
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
+  }
+  void Close(TKSGInplaceEdit* editor, bool commit) {
+    if (commit) emit commitData(editor);
+    emit closeEditor(editor, commit ? QAbstractItemDelegate::NoHint : QAbstractItemDelegate::RevertModelCache);
+  }
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     const int col = index.column(), row = index.row();
@@ -289,6 +335,7 @@ public:
 
 private:
   TKStringGrid* grid_;
+  mutable TKSGInplaceEdit* editor_ = nullptr;
 };
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -472,6 +519,12 @@ void TKStringGrid::SetOptions(TKGridOptions options) {
   setSelectionBehavior((options & goRowSelect) ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
   setSelectionMode((options & goRangeSelect) ? QAbstractItemView::ContiguousSelection : QAbstractItemView::SingleSelection);
   setShowGrid(options & (goVertLine | goHorzLine));
+  QAbstractItemView::EditTriggers triggers = QAbstractItemView::NoEditTriggers;
+  if (options & goEditing)
+    triggers = QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+               QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked;
+  if (options & goAlwaysShowEditor) triggers |= QAbstractItemView::CurrentChanged;
+  setEditTriggers(triggers);
   viewport()->update();
 }
 
@@ -739,6 +792,7 @@ void TKStringGrid::currentChanged(const QModelIndex& current, const QModelIndex&
   if (current.isValid()) col_ = current.column();
   header_->viewport()->update();
   viewport()->update();
+  PlaceCellButton();
 }
 
 void TKStringGrid::SelectCurrentCell() {
@@ -782,6 +836,7 @@ void TKStringGrid::ApplyColumnWidths() {
   col_ = col;
   refreshing_ = false;
   RepaintGrid();
+  PlaceCellButton();
 }
 
 void TKStringGrid::SetGridColumnWidth(int col, int width) {
@@ -789,11 +844,13 @@ void TKStringGrid::SetGridColumnWidth(int col, int width) {
   refreshing_ = true;
   setColumnWidth(col, width);
   refreshing_ = false;
+  PlaceCellButton();
 }
 
 void TKStringGrid::SectionResized(int logical, int, int newSize) {
   if (refreshing_ || logical < 0 || logical >= visible_.Count()) return;
   visible_.Items(logical)->StoreWidth(newSize);
+  PlaceCellButton();
 }
 
 void TKStringGrid::SectionMoved(int, int oldVisual, int newVisual) {
@@ -830,6 +887,7 @@ void TKStringGrid::RepaintGrid(bool immediately) {
 void TKStringGrid::RepaintCell(const TKGridColumn* column, int row) {
   if (row < 0 || row >= RowCount() || column->GridIndex() < 0 || column->GridIndex() >= visible_.Count()) return;
   viewport()->update(visualRect(model_->index(row, column->GridIndex())));
+  if (row == Row() && column->GridIndex() == Col()) PlaceCellButton();
 }
 
 void TKStringGrid::ColumnAdded(TKGridColumn* column) {
@@ -854,7 +912,103 @@ void TKStringGrid::scrollContentsBy(int dx, int dy) {
   QTableView::scrollContentsBy(dx, dy);
 }
 
-void TKStringGrid::keyPressEvent(QKeyEvent* event) { QTableView::keyPressEvent(event); }
+void TKStringGrid::resizeEvent(QResizeEvent* event) {
+  QTableView::resizeEvent(event);
+  PlaceCellButton();
+}
+
+bool TKStringGrid::CanEditCell(int col, int row) const {
+  if (!(options_ & goEditing) || Empty() || col < 0 || col >= visible_.Count() || row < 0 || row >= RowCount())
+    return false;
+  if (col < actualFixedCols_ || visible_.Items(col)->ReadOnly()) return false;
+  const TValueOptions options = visible_.Items(col)->ValueOptions(row);
+  if (options & voReadOnly) return false;
+  if (col == Col() && row == Row()) return !CellButtonShown();
+  return !(options & voButton);
+}
+
+bool TKStringGrid::CanEditShow() const { return !Empty() && CanEditCell(Col(), Row()); }
+
+QString TKStringGrid::GetEditText(int col, int row) const {
+  if (Empty()) return {};
+  QString value = Cells(col, row);
+  if (OnGetEditText) OnGetEditText(const_cast<TKStringGrid*>(this), col, row, value);
+  return value;
+}
+
+void TKStringGrid::SetEditText(int col, int row, const QString& value) {
+  if (Empty()) return;
+  SetCells(col, row, value);
+  if (!NoUpdateData && OnSetEditText) OnSetEditText(this, col, row, value);
+}
+
+TKSGInplaceEdit* TKStringGrid::InplaceEditor() const { return delegate_->Editor(); }
+
+void TKStringGrid::CommitEdit() {
+  if (TKSGInplaceEdit* editor = InplaceEditor()) delegate_->Close(editor, true);
+}
+
+void TKStringGrid::CancelEdit() {
+  TKSGInplaceEdit* editor = InplaceEditor();
+  if (!editor || (options_ & goAlwaysShowEditor)) return;
+  const int col = Col(), row = Row();
+  NoUpdateData = true;
+  editor->SetText(Cells(col, row));
+  delegate_->Close(editor, false);
+  if (OnCancelEdit) OnCancelEdit(this, col, row, Cells(col, row));
+  NoUpdateData = false;
+  setFocus();
+}
+
+bool TKStringGrid::CellButtonShown() const { return cellButton_ && !cellButton_->isHidden(); }
+
+void TKStringGrid::PlaceCellButton() {
+  if (Empty() || EditorMode()) {
+    HideCellButton();
+    return;
+  }
+  const TValueOptions options = CellOptions(Col(), Row());
+  if (!(options & voButton) || (options & voReadOnly)) {
+    HideCellButton();
+    return;
+  }
+  if (!cellButton_) {
+    cellButton_ = new QToolButton(viewport());
+    cellButton_->setText(QString(3, QChar(0x00B7)));
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSize(10);
+    cellButton_->setFont(font);
+    cellButton_->setFocusPolicy(Qt::NoFocus);
+    connect(cellButton_, &QToolButton::clicked, this, &TKStringGrid::CellButtonClicked);
+  }
+  const QRect cell = visualRect(model_->index(Row(), Col()));
+  const int height = cell.height() - 2;
+  const int width = height;
+  cellButton_->setGeometry(cell.right() + 1 - width, cell.top() + 1, width, height);
+  cellButton_->setVisible(cell.width() >= width + 3);
+}
+
+void TKStringGrid::CellButtonClicked() {
+  if (OnButtonClick) OnButtonClick(this);
+  if (Empty() || !(CellOptions(Col(), Row()) & voButton)) HideCellButton();
+  viewport()->update();
+}
+
+void TKStringGrid::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && !EditorMode() && !Empty()) {
+    if (event->modifiers() & Qt::ControlModifier) {
+      // Ctrl+Enter makes the cell a list cell and opens its editor.
+      if (!CellButtonShown()) SetCellOptions(Col(), Row(), CellOptions(Col(), Row()) | voList);
+    } else if (CellButtonShown()) {
+      CellButtonClicked();
+      return;
+    }
+    if (CanEditShow()) edit(currentIndex());
+    return;
+  }
+  QTableView::keyPressEvent(event);
+}
 
 void TKStringGrid::contextMenuEvent(QContextMenuEvent* event) {
   if (OnContextPopup) {

@@ -16,6 +16,7 @@
 #include "GridColumn.h"
 
 class TKGridModel;
+class TKSGInplaceEdit;
 class TKGridHeader;
 class TKGridDelegate;
 class QToolButton;
@@ -199,6 +200,20 @@ public:
   TNotifyEvent OnButtonClick;
   TNotifyEvent OnSelChange;
 
+  // Cell editing. NoUpdateData is set while an edit is being cancelled.
+  bool NoUpdateData = false;
+  bool CanEditShow() const;
+  bool CanEditCell(int col, int row) const;
+  QString GetEditText(int col, int row) const;
+  void SetEditText(int col, int row, const QString& value);
+  TKSGInplaceEdit* InplaceEditor() const;
+  bool EditorMode() const { return InplaceEditor() != nullptr; }
+  // Ends the open edit: hands the text to the cell, or with Escape puts the stored text back.
+  void CommitEdit();
+  void CancelEdit();
+  QToolButton* CellButton() const { return cellButton_; }
+  bool CellButtonShown() const;
+
   // What the columns ask of their grid.
   bool Updating() const { return updating_; }
   void SetUpdating(bool updating) { updating_ = updating; }
@@ -223,6 +238,7 @@ protected:
   void contextMenuEvent(QContextMenuEvent* event) override;
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
   void scrollContentsBy(int dx, int dy) override;
+  void resizeEvent(QResizeEvent* event) override;
 
 private:
   friend class TKGridModel;
@@ -241,6 +257,8 @@ private:
   void QuickSort(int low, int high);
   int CompareRows(int row1, int row2) const;
   void HideCellButton();
+  void PlaceCellButton();
+  void CellButtonClicked();
 
   std::unique_ptr<TKGridColumns> columns_;
   TKGridColumnList visible_;

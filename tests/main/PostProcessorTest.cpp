@@ -1,0 +1,327 @@
+#include "PostProcessor.h"
+
+#include <QDir>
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "support/TestFolders.h"
+
+namespace {
+
+const TAxisSet kXYZ = TAxisSet::XYZ();
+
+// A post-processor over a private executable folder and common posts folder, reading definitions the test
+// writes there.
+class PostDefinitions : public ::testing::Test {
+protected:
+  void SetUp() override {
+    QLocale::setDefault(QLocale::c());
+    QDir().mkpath(home.Path("exe"));
+    QDir().mkpath(home.Path("posts"));
+  }
+  std::unique_ptr<TPostProc> Post() {
+    auto post = std::make_unique<TPostProc>(home.Path("exe"), home.Path("posts"));
+    post->OnMessage = [this](const QString& text) { messages << text; };
+    post->Now = [] { return QDateTime(QDate(2026, 12, 15), QTime(14, 3, 5)); };
+    return post;
+  }
+  // A post-processor reading `definition` (a ".ppl" text).
+  std::unique_ptr<TPostProc> Read(const QByteArray& definition) {
+    auto post = Post();
+    EXPECT_TRUE(post->SetPostFile(home.Write("posts/test.ppl", definition)));
+    EXPECT_TRUE(post->DefinitionError().isEmpty()) << post->DefinitionError().toStdString();
+    return post;
+  }
+  // Only the lines written after the set-up of a test.
+  static QStringList Lines(const TPostProc& post, qsizetype from = 0) { return post.CNCProg.mid(from); }
+
+  TestHome home;
+  QStringList messages;
+};
+
+TEST_F(PostDefinitions, ModalPositionsLeaveOutWhatDidNotChange) {
+  auto modal = Read("[AXES]\nMODAL POSITIONS=Y\n");
+  modal->RapidMove(kXYZ, AxisPositionsXYZ(1, 2, 3));
+  modal->RapidMove(kXYZ, AxisPositionsXYZ(1, 2, 3));
+  modal->RapidMove(kXYZ, AxisPositionsXYZ(1, 5, 3));
+  EXPECT_EQ(Lines(*modal), (QStringList{"G0 X1.000 Y2.000 Z3.000", "G0 Y5.000"}));
+  // Without modal positions every known axis is repeated, in axis order, the moved ones with their new values.
+  auto full = Read("[AXES]\nMODAL POSITIONS=N\n");
+  full->RapidMove(TAxisSet{2}, AxisPositionsXYZ(3, 0, 0));
+  full->RapidMove(TAxisSet{0}, AxisPositionsXY(1, 0));
+  full->FeedMove(TAxisSet{1}, AxisPositionsXY(7, 0));
+  EXPECT_EQ(Lines(*full), (QStringList{"G0 Z3.000", "G0 X1.000 Z3.000", "G1 X1.000 Y7.000 Z3.000 F0"}));
+}
+
+TEST_F(PostDefinitions, AShortPositionListRepeatsItsFirstValue) {
+  auto post = Read("[AXES]\nMODAL POSITIONS=Y\n");
+  post->RapidMove(kXYZ, {4});
+  EXPECT_EQ(Lines(*post), QStringList{"G0 X4.000 Y4.000 Z4.000"});
+}
+
+TEST_F(PostDefinitions, APlaceholderThatComesOutEmptyLosesTheTextBeforeIt) {
+  auto post = Read("[HEADER]\nT{FIRSTAXISLETTER}\n{40}Date: {DATE}\nA {BILLET99} B\nS{SAFE} C\n{91}{SHIFT-1}\n"
+                   "{FIRSTAXISLETTER}x\n");
+  post->Header();
+  // The indexed placeholders outside the axes, or without a number, have no value.
+  EXPECT_EQ(Lines(*post), (QStringList{"(Date: 15 Dec 2026", " B", " C", "x"}));
+}
+
+TEST_F(PostDefinitions, PlaceholdersOfTheBuiltInDefinition) {
+  auto post = Post();
+  post->SetBillet(0, 100);
+  post->SetBillet(1, 60.5);
+  post->SetBillet(2, 20);
+  post->SetShift(2, -1.25);
+  post->SetAppName("Millrook PRO");
+  post->SetSourceFile("/models/part.stl");
+  post->Header();
+  EXPECT_EQ(Lines(*post), (QStringList{"(Source File: /models/part.stl", "G21", "G90",
+                                       "(Quarrow Default Post Processor", "(G Code created by - Millrook PRO",
+                                       "(Date: 15 Dec 2026", "(Time: 14:03:05", "[BILLET X100.000 Y60.500 Z20.000",
+                                       "[EDGEMOVE X0.000 Y0.000 Z-1.250", "G91 G28 X0 Y0 Z0 M05"}));
+}
+
+TEST_F(PostDefinitions, ASafePlaceholderMakesTheAxisKnown) {
+  auto post = Read("[AXES]\nMODAL POSITIONS=1\nSAFE2=7.5\n[FOOTER]\nG00 Z{safe2}\n");
+  post->Footer();
+  post->FeedMove(kXYZ, AxisPositionsXYZ(1, 2, 7.5));
+  EXPECT_EQ(Lines(*post), (QStringList{"G00 Z7.500", "G1 X1.000 Y2.000 F0"}));
+}
+
+TEST_F(PostDefinitions, LineNumbersSkipPlaneCodesAndDirectLines) {
+  auto post = Read("[OPTIONS]\nLINE NUMBERS=TRUE\n[ARC MOVES]\nPLANE SWITCHING=YES\nOUTPUT CENTRE=T\n"
+                   "[HEADER]\nG90\nG91\n{LINENUM}X\n");
+  post->Header();
+  post->AddDirectCode("M71");
+  post->RapidMove(kXYZ, AxisPositionsXYZ(0, 0, 0));
+  post->ArcMove(kXYZ, AxisPositionsXYZ(2, 0, 0), AxisPositionsXYZ(1, 0, 0), AxisPositionsXYZ(0, 0, 1));
+  EXPECT_EQ(Lines(*post), (QStringList{"N    10 G90", "N    20 G91", "N    40 N    30X", "M71",
+                                       "N    50 G0 X0.000 Y0.000 Z0.000", "G17",
+                                       "N    60 G3 X2.000 Y0.000 I1.000 J0.000  F0"}));
+}
+
+TEST_F(PostDefinitions, AnIntegerFeedFormatRoundsHalvesToEvenAndWritesAtLeastOne) {
+  auto post = Read("[FORMAT STRINGS]\nFEEDRATE=%d\n");
+  for (const long double feed : {0.3L, 2.5L, 3.5L, 0.0L}) {
+    post->SetFeed(feed);
+    post->FeedMove(kXYZ, AxisPositionsXYZ(feed, 0, 0));
+  }
+  EXPECT_EQ(Lines(*post), (QStringList{"G1 X0.300 Y0.000 Z0.000 F1", "G1 X2.500 Y0.000 Z0.000 F2",
+                                       "G1 X3.500 Y0.000 Z0.000 F4", "G1 X0.000 Y0.000 Z0.000 F1"}));
+}
+
+TEST_F(PostDefinitions, InchModeDividesLengthsAndFeeds) {
+  auto post = Read("[OPTIONS]\nINCH MODE=1\nINCH CODE=G20\n[HEADER]\n{MMINCHCODE}\n");
+  post->Header();
+  post->SetFeed(254);
+  post->FeedMove(kXYZ, AxisPositionsXYZ(25.4L, 0, -2.54L));
+  EXPECT_EQ(Lines(*post), (QStringList{"G20", "G1 X1.000 Y0.000 Z-0.100 F10"}));
+  // An empty code is no code: the name holds no digit, so the placeholder writes "?".
+  auto empty = Read("[OPTIONS]\nMETRIC CODE=\n[HEADER]\n{MMINCHCODE}\n");
+  empty->Header();
+  EXPECT_EQ(Lines(*empty), QStringList{"?"});
+}
+
+TEST_F(PostDefinitions, AToolChangeForgetsThePositionsOnlyWhenItWritesLines) {
+  auto silent = Read("[AXES]\nMODAL POSITIONS=Y\n");
+  silent->RapidMove(kXYZ, AxisPositionsXYZ(1, 2, 3));
+  silent->SetTool(2);
+  silent->RapidMove(kXYZ, AxisPositionsXYZ(1, 2, 4));
+  EXPECT_EQ(Lines(*silent), (QStringList{"G0 X1.000 Y2.000 Z3.000", "G0 Z4.000"}));
+  auto changing = Read("[AXES]\nMODAL POSITIONS=Y\n[TOOL CHANGE]\nM6 T{TOOL}\n");
+  changing->RapidMove(kXYZ, AxisPositionsXYZ(1, 2, 3));
+  changing->SetTool(3);
+  changing->SetTool(3);
+  changing->RapidMove(kXYZ, AxisPositionsXYZ(1, 2, 4));
+  EXPECT_EQ(Lines(*changing), (QStringList{"G0 X1.000 Y2.000 Z3.000", "M6 T0303", "G0 X1.000 Y2.000 Z4.000"}));
+}
+
+TEST_F(PostDefinitions, TheFeedTemplatesFollowTheFeedWordAndTheLastMove) {
+  auto post = Read("[AXES]\nMODAL POSITIONS=Y\n[LINEAR MOVES]\nINITIAL FEED=FIRST {POSITION} F{FEEDRATE}\n"
+                   "INITIAL FEED NO FEED=NOFEED {POSITION}\nFEED=NEXT {POSITION}\n"
+                   "[ARC MOVES]\nOUTPUT CENTRE=Y\n");
+  post->SetFeed(600);
+  post->RapidMove(kXYZ, AxisPositionsXYZ(0, 0, 0));
+  post->FeedMove(kXYZ, AxisPositionsXYZ(1, 0, 0));
+  post->FeedMove(kXYZ, AxisPositionsXYZ(2, 0, 0));
+  post->ArcMove(kXYZ, AxisPositionsXYZ(4, 0, 0), AxisPositionsXYZ(3, 0, 0), AxisPositionsXYZ(0, 0, 1));
+  post->FeedMove(kXYZ, AxisPositionsXYZ(5, 0, 0));
+  post->SetFeed(300);
+  post->FeedMove(kXYZ, AxisPositionsXYZ(6, 0, 0));
+  post->SetFeed(300);
+  post->FeedMove(kXYZ, AxisPositionsXYZ(7, 0, 0));
+  EXPECT_EQ(Lines(*post), (QStringList{"G0 X0.000 Y0.000 Z0.000", "FIRST X1.000 F600", "NEXT X2.000",
+                                       "G17", "G3 X4.000 Y0.000 I1.000 J0.000", "NOFEED X5.000", "FIRST X6.000 F300", "NEXT X7.000"}));
+}
+
+TEST_F(PostDefinitions, ArcsOutsideTheXYPlaneNeedPlaneSwitching) {
+  const QByteArray arcs = "[AXES]\nMODAL POSITIONS=Y\n[ARC MOVES]\nOUTPUT CENTRE=Y\nARC STEP SIZE=0.5\n";
+  auto expanded = Read(arcs);
+  expanded->RapidMove(kXYZ, AxisPositionsXYZ(1, 0, 0));
+  // A half circle of radius 1 in the XZ plane, about (0, 0, 0): length pi, so round(pi / 0.5) = 6 steps.
+  expanded->ArcMove(kXYZ, AxisPositionsXYZ(-1, 0, 0), AxisPositionsXYZ(0, 0, 0), AxisPositionsXYZ(0, -1, 0));
+  const QStringList feeds = Lines(*expanded, 1);
+  ASSERT_EQ(feeds.size(), 6);  // the start repeats nothing under modal positions
+  EXPECT_EQ(feeds.back(), "X-1.000 Z0.000");
+  auto switched = Read(arcs + "PLANE SWITCHING=1\n");
+  switched->RapidMove(kXYZ, AxisPositionsXYZ(1, 0, 0));
+  switched->ArcMove(kXYZ, AxisPositionsXYZ(-1, 0, 0), AxisPositionsXYZ(0, 0, 0), AxisPositionsXYZ(0, -1, 0));
+  switched->ArcMove(kXYZ, AxisPositionsXYZ(1, 0, 0), AxisPositionsXYZ(0, 0, 0), AxisPositionsXYZ(0, -1, 0));
+  switched->ArcMove(kXYZ, AxisPositionsXYZ(3, 0, 0), AxisPositionsXYZ(2, 0, 0), AxisPositionsXYZ(0, 0, 1));
+  EXPECT_EQ(Lines(*switched, 1), (QStringList{"G18", "G2 X-1.000 Z0.000 I-1.000 K0.000  F0",
+                                              "G2 X1.000 Z0.000 I1.000 K0.000", "G17",
+                                              "G3 X3.000 Y0.000 I1.000 J0.000"}));
+}
+
+TEST_F(PostDefinitions, SmallRadiiCentresAndQuadrants) {
+  auto small = Read("[ARC MOVES]\nMIN ARC RADIUS=0.5\nOUTPUT CENTRE=Y\n");
+  small->RapidMove(kXYZ, AxisPositionsXYZ(0, 0, 0));
+  small->ArcMove(kXYZ, AxisPositionsXYZ(0.8L, 0, 0), AxisPositionsXYZ(0.4L, 0, 0), AxisPositionsXYZ(0, 0, 1));
+  EXPECT_EQ(Lines(*small, 1), QStringList{"G1 X0.800 Y0.000 Z0.000 F0"});
+
+  auto radius = Read("[FORMAT STRINGS]\nAXIS0=%1.1f\nAXIS1=%1.2f\n");
+  radius->RapidMove(kXYZ, AxisPositionsXYZ(0, 0, 0));
+  radius->ArcMove(kXYZ, AxisPositionsXYZ(0, 2, 0), AxisPositionsXYZ(0, 1, 0), AxisPositionsXYZ(0, 0, -1));
+  EXPECT_EQ(Lines(*radius, 1), (QStringList{"G17", "G2 X0.0 Y2.00 R1.0  F0"}));
+
+  // Absolute centres are written in the frame of the end point.
+  auto absolute = Read("[ARC MOVES]\nOUTPUT CENTRE=Y\nABSOLUTE CENTRE=Y\nSINGLE QUADRANT ARCS=Y\n");
+  absolute->SetShift(0, 10);
+  absolute->RapidMove(kXYZ, AxisPositionsXYZ(11, 0, 0));
+  absolute->ArcMove(kXYZ, AxisPositionsXYZ(10, 1, 0), AxisPositionsXYZ(10, 0, 0), AxisPositionsXYZ(0, 0, 1));
+  absolute->ArcMove(kXYZ, AxisPositionsXYZ(10, -1, 0), AxisPositionsXYZ(10, 0, 0), AxisPositionsXYZ(0, 0, 1));
+  EXPECT_EQ(Lines(*absolute, 1), (QStringList{"G17", "G3 X0.000 Y1.000 I0.000 J0.000  F0",
+                                              "G3 X-1.000 Y0.000 I0.000 J0.000", "G3 X0.000 Y-1.000 I0.000 J0.000"}));
+}
+
+TEST_F(PostDefinitions, AnArcWithoutAStartIsSkippedWithAMessage) {
+  auto post = Read("");
+  EXPECT_FALSE(post->ArcMove(kXYZ, AxisPositionsXYZ(1, 0, 0), AxisPositionsXYZ(0, 0, 0), AxisPositionsXYZ(0, 0, 1)));
+  EXPECT_TRUE(post->CNCProg.isEmpty());
+  EXPECT_EQ(messages, QStringList{kArcStartUnknownMessage});
+}
+
+TEST_F(PostDefinitions, PercentagesAndUpdateCounts) {
+  auto post = Read("[LINEAR MOVES]\nPLUNGE FEED PERCENTAGE=0\n");
+  EXPECT_EQ(post->PlungePercent(), 50);
+  EXPECT_EQ(Read("[LINEAR MOVES]\nPLUNGE FEED PERCENTAGE=900\n")->PlungePercent(), 200);
+  EXPECT_EQ(Read("")->PlungePercent(), 25);
+  post->SetPlungePercent(500);
+  EXPECT_EQ(post->PlungePercent(), 200);
+  post->SetPlungePercent(0.5L);
+  EXPECT_EQ(post->PlungePercent(), 100);
+  post->SetUpdateEvery(0);
+  EXPECT_EQ(post->UpdateEvery(), 1);
+  std::vector<int> shown;
+  post->ProgressShown = true;
+  post->OnProgress = [&](int lines) { shown.push_back(lines); };
+  post->SetUpdateEvery(2);
+  for (int i = 0; i < 5; ++i) post->AddComment("x");  // comments are off: no lines, no progress
+  for (int i = 0; i < 5; ++i) post->RapidMove(kXYZ, AxisPositionsXYZ(i, 0, 0));
+  EXPECT_EQ(shown, (std::vector<int>{2, 4}));
+}
+
+TEST_F(PostDefinitions, SeparatorsAndLettersOfAFile) {
+  auto post = Read("[AXES]\nNUMBER OF AXES=4\nAXIS SEPERATOR=,\nAXIS LETTER3=  W  \n[ARC MOVES]\nCENTRE LETTER0=P\n"
+                   "[FORMAT STRINGS]\nAXIS2=%1.1f\nAXIS3=%d\n[SCALING]\nAXIS3=10\n");
+  post->RapidMove(TAxisSet{0, 1, 2, 3}, {1, 2, 3, 0.26L});
+  EXPECT_EQ(Lines(*post), QStringList{"G0 X1.000,Y2.000,Z3.0,W3"});
+  EXPECT_EQ(post->FileExtension(), "fnc");
+}
+
+// The values of the built-in definition are its own, whatever file was read before.
+TEST_F(PostDefinitions, TheBuiltInDefinitionKeepsNothingOfAFileReadBefore) {
+  auto post = Read("[AXES]\nAXIS SEPERATOR=;;\n[OPTIONS]\nFILE EXTENSION=tap\n[LINEAR MOVES]\nPLUNGE FEED PERCENTAGE=80\n");
+  EXPECT_EQ(post->FileExtension(), "tap");
+  EXPECT_FALSE(post->SetPostFileIndex(-1));
+  EXPECT_EQ(post->FileExtension(), "");
+  EXPECT_EQ(post->PlungePercent(), 50);
+  post->RapidMove(kXYZ, AxisPositionsXYZ(1, 2, 3));
+  EXPECT_EQ(Lines(*post), QStringList{"G0 X1.000Y2.000Z3.000"});
+}
+
+struct HostileCase {
+  const char* name;
+  const char* definition;
+  const char* error;  // how the definition is refused, or nullptr when it is read and the output fails
+};
+
+class HostileDefinitions : public PostDefinitions, public ::testing::WithParamInterface<HostileCase> {};
+
+// Definitions that cannot work are refused when read, or fail the program at the first line they spoil;
+// nothing is written through them.
+TEST_P(HostileDefinitions, FailCleanly) {
+  const HostileCase& c = GetParam();
+  auto post = Post();
+  const QString file = home.Write("posts/hostile.ppl", c.definition);
+  if (c.error) {
+    EXPECT_FALSE(post->SetPostFile(file));
+    EXPECT_EQ(post->DefinitionError(), QStringLiteral("The post processor file %1 cannot be used: %2").arg(file, c.error));
+    return;
+  }
+  ASSERT_TRUE(post->SetPostFile(file));
+  post->SetFeed(100);
+  EXPECT_THROW(
+      {
+        post->Header();
+        post->SetTool(1);
+        post->RapidMove(kXYZ, AxisPositionsXYZ(1, 2, 3));
+        post->FeedMove(kXYZ, AxisPositionsXYZ(1, 2, 4));
+        post->ArcMove(kXYZ, AxisPositionsXYZ(3, 2, 4), AxisPositionsXYZ(2, 2, 4), AxisPositionsXYZ(0, 0, 1));
+      },
+      TPostFormatError);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HostileDefinitions,
+    ::testing::Values(
+        HostileCase{"Step0", "[ARC MOVES]\nARC STEP SIZE=0\n", "its ARC STEP SIZE must be at least 0.001."},
+        HostileCase{"StepNegative", "[ARC MOVES]\nARC STEP SIZE=-0.2\n", "its ARC STEP SIZE must be at least 0.001."},
+        HostileCase{"StepTiny", "[ARC MOVES]\nARC STEP SIZE=1e-300\n", "its ARC STEP SIZE must be at least 0.001."},
+        HostileCase{"Axes1000", "[AXES]\nNUMBER OF AXES=1000\n", "its NUMBER OF AXES must lie between 3 and 32."},
+        HostileCase{"Axes2", "[AXES]\nNUMBER OF AXES=2\n", "its NUMBER OF AXES must lie between 3 and 32."},
+        HostileCase{"AxesNegative", "[AXES]\nNUMBER OF AXES=-7\n", "its NUMBER OF AXES must lie between 3 and 32."},
+        HostileCase{"SpindleAsInteger", "[FORMAT STRINGS]\nSPINDLE=%d\n[HEADER]\nS{SPINDLERPM}\n", nullptr},
+        HostileCase{"ToolAsFloat", "[FORMAT STRINGS]\nTOOL=%1.2f\n[TOOL CHANGE]\nT{TOOL}\n", nullptr},
+        HostileCase{"LineNumberAsFloat", "[OPTIONS]\nLINE NUMBERS=Y\n[FORMAT STRINGS]\nLINENUMBER=%f\n[HEADER]\nG90\n",
+                    nullptr},
+        HostileCase{"BilletWithIntegerAxis", "[FORMAT STRINGS]\nAXIS0=%d\n[HEADER]\n{BILLET0}\n", nullptr},
+        HostileCase{"SecondArgument", "[FORMAT STRINGS]\nAXIS0=%1.3f%1.3f\n", nullptr},
+        HostileCase{"UnknownType", "[FORMAT STRINGS]\nFEEDRATE=%s\n", nullptr},
+        HostileCase{"HugeWidth", "[FORMAT STRINGS]\nAXIS1=%2000000000.3f\n", nullptr},
+        HostileCase{"IntegerAxisOutOfRange", "[FORMAT STRINGS]\nAXIS2=%d\n[SCALING]\nAXIS2=1e300\n", nullptr}),
+    [](const ::testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
+
+TEST_F(PostDefinitions, TheListPutsTheMakersDefinitionsFirst) {
+  for (const char* name : {"Zeta.ppl", "alpha.ppl", "Quarrow Router.ppl", "Quarrow Floating.ppl"})
+    home.Write(QStringLiteral("exe/") + name, "[OPTIONS]\nCOMMENT=c\n");
+  home.Write("exe/notes.txt", "");
+  home.Write("posts/Quarrow Inch.ppl", "");
+  home.Write("posts/Quarrow (Metric).ppl", "[OPTIONS]\nCOMMENT=Metric mill\n");
+  home.Write("posts/Mach.ppl", "");
+  auto post = Post();
+  EXPECT_EQ(post->PostNamesList, (QStringList{"QUARROW (METRIC) - Metric mill", "QUARROW INCH",
+                                              "Quarrow Floating - c", "Quarrow Router - c", "MACH", "Zeta - c",
+                                              "alpha - c"}));
+  EXPECT_EQ(post->PostFilesList.front(), home.Path("posts/Quarrow (Metric).ppl"));
+  EXPECT_TRUE(post->ScanMessage.isEmpty());
+  // An index outside the list and a missing file select the built-in definition.
+  EXPECT_FALSE(post->SetPostFileIndex(7));
+  EXPECT_FALSE(post->SetPostFile("/nowhere/Gone.ppl"));
+  EXPECT_EQ(post->PostFile(), home.Path("posts/Gone.ppl"));
+  // A bare name is looked for in the common folder.
+  EXPECT_TRUE(post->SetPostFile("Mach.ppl"));
+}
+
+TEST_F(PostDefinitions, WithoutDefinitionsTheScanSaysWhereItLooked) {
+  auto post = Post();
+  EXPECT_TRUE(post->PostNamesList.isEmpty());
+  EXPECT_EQ(post->ScanMessage, "There are no post processor files located in: \r" + home.Path("posts/") +
+                                   "\r\rCheck and retry installation of the software");
+}
+
+}  // namespace

@@ -1,0 +1,204 @@
+// Editing cells of the column grid with the keyboard: plain, list and integer cells, Escape, and the cell
+// button of a cell with a button.
+#include <QApplication>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+#include "ColumnGrid.h"
+#include "GridCellEdit.h"
+
+namespace {
+
+struct EditedGrid {
+  EditedGrid() {
+    grid.resize(420, 240);
+    for (const char* name : {"name", "note"}) {
+      TKGridColumn* column = grid.Columns().Add();
+      column->SetName(QString::fromLatin1(name));
+      column->SetWidth(150);
+    }
+    grid.AddRows(3);
+    for (int r = 0; r < 3; ++r) {
+      grid.SetCells(0, r, QStringLiteral("row %1").arg(r));
+      grid.SetCells(1, r, QStringLiteral("note %1").arg(r));
+    }
+    grid.SetOptions(grid.Options() | goEditing);
+    grid.OnSetEditText = [this](TKStringGrid*, int col, int row, const QString& value) {
+      setTexts << QStringLiteral("%1,%2=%3").arg(col).arg(row).arg(value);
+    };
+    grid.OnCancelEdit = [this](TKStringGrid*, int col, int row, const QString& value) {
+      cancels << QStringLiteral("%1,%2=%3").arg(col).arg(row).arg(value);
+    };
+    grid.OnButtonClick = [this](TKStringGrid*) { ++buttonClicks; };
+    grid.show();
+    grid.setFocus();
+  }
+  TKSGInplaceEdit* Editor() { return grid.InplaceEditor(); }
+
+  TKStringGrid grid;
+  QStringList setTexts, cancels;
+  int buttonClicks = 0;
+};
+
+}  // namespace
+
+class GridCellEditTest : public QObject {
+  Q_OBJECT
+private slots:
+  void TypingOpensTheEditorAndEnterStoresTheText() {
+    EditedGrid g;
+    QVERIFY(QTest::qWaitForWindowExposed(&g.grid));
+    g.grid.SetCol(1);
+    g.grid.SetRow(1);
+    QTest::keyClick(&g.grid, Qt::Key_X);
+    QVERIFY(g.Editor());
+    QTest::keyClicks(g.Editor(), QStringLiteral("yz"));
+    QTest::keyClick(g.Editor(), Qt::Key_Return);
+    QTRY_VERIFY(!g.grid.EditorMode());
+    QCOMPARE(g.grid.Cells(1, 1), QStringLiteral("xyz"));
+    QCOMPARE(g.setTexts, QStringList{"1,1=xyz"});
+  }
+
+  void EscapeRestoresTheStoredText() {
+    EditedGrid g;
+    QVERIFY(QTest::qWaitForWindowExposed(&g.grid));
+    g.grid.SetRow(2);
+    QTest::keyClick(&g.grid, Qt::Key_F2);
+    QVERIFY(g.Editor());
+    QTest::keyClicks(g.Editor(), QStringLiteral("changed"));
+    QTest::keyClick(g.Editor(), Qt::Key_Escape);
+    QTRY_VERIFY(!g.grid.EditorMode());
+    QCOMPARE(g.grid.Cells(0, 2), QStringLiteral("row 2"));
+    QCOMPARE(g.cancels, QStringList{"0,2=row 2"});
+    QVERIFY(g.setTexts.isEmpty());
+    QVERIFY(!g.grid.NoUpdateData);
+  }
+
+  void CtrlEnterMakesAListCell() {
+    EditedGrid g;
+    QVERIFY(QTest::qWaitForWindowExposed(&g.grid));
+    g.grid.SetRow(0);
+    g.grid.SetCol(1);
+    QTest::keyClick(&g.grid, Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(g.grid.CellOptions(1, 0) & voList, voList);
+    QVERIFY(g.Editor());
+    QVERIFY(g.Editor()->ListCell());
+    QTest::keyClick(g.Editor(), Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(g.Editor(), Qt::Key_Return);  // a new line, not the end of the edit
+    QVERIFY(g.grid.EditorMode());
+    QTest::keyClicks(g.Editor(), QStringLiteral("second line"));
+    QTest::keyClick(g.Editor(), Qt::Key_Up);  // the caret moves, the grid's current cell stays
+    QCOMPARE(g.grid.Row(), 0);
+    QVERIFY(g.grid.EditorMode());
+    QCOMPARE(g.Editor()->height(), TKSGInplaceEdit::kListEditorHeight);
+    QTest::keyClick(g.Editor(), Qt::Key_Return, Qt::ControlModifier);
+    QTRY_VERIFY(!g.grid.EditorMode());
+    QCOMPARE(g.grid.Cells(1, 0), QStringLiteral("note 0\r\nsecond line"));
+    QCOMPARE(g.grid.model()->index(0, 1).data().toString(), QStringLiteral("\"note 0\",\"second line\""));
+  }
+
+  void PlainCellUpKeyEndsTheEditAndMovesTheRow() {
+    EditedGrid g;
+    QVERIFY(QTest::qWaitForWindowExposed(&g.grid));
+    g.grid.SetRow(2);
+    QTest::keyClick(&g.grid, Qt::Key_F2);
+    QVERIFY(g.Editor());
+    QTest::keyClick(g.Editor(), Qt::Key_Up);
+    QTRY_VERIFY(!g.grid.EditorMode());
+    QCOMPARE(g.grid.Row(), 1);
+    QCOMPARE(g.setTexts, QStringList{"0,2=row 2"});
+  }
+
+  void IntegerCellsTakeDigitsOnly() {
+    EditedGrid g;
+    QVERIFY(QTest::qWaitForWindowExposed(&g.grid));
+    g.grid.SetCellType(1, 1, TValueType::vtInteger);
+    QCOMPARE(g.grid.Cells(1, 1), QStringLiteral("0"));  // "note 1" has no leading digits
+    g.grid.SetCol(1);
+    g.grid.SetRow(1);
+    QTest::keyClick(&g.grid, Qt::Key_F2);
+    QVERIFY(g.Editor());
+    QVERIFY(g.Editor()->IntegerCell());
+    QTest::keyClicks(g.Editor(), QStringLiteral("4a-2"));
+    QCOMPARE(g.Editor()->Text(), QStringLiteral("42"));
+    QTest::keyClick(g.Editor(), Qt::Key_Return);
+    QTRY_VERIFY(!g.grid.EditorMode());
+    QCOMPARE(g.grid.Cells(1, 1), QStringLiteral("42"));
+  }
+
+  void ReadOnlyCellsAndColumnsDoNotOpen_data() {
+    QTest::addColumn<bool>("readOnlyCell");
+    QTest::addColumn<bool>("readOnlyColumn");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("editable") << false << false << true;
+    QTest::newRow("read-only cell") << true << false << false;
+    QTest::newRow("read-only column") << false << true << false;
+  }
+  void ReadOnlyCellsAndColumnsDoNotOpen() {
+    QFETCH(bool, readOnlyCell);
+    QFETCH(bool, readOnlyColumn);
+    QFETCH(bool, opens);
+    EditedGrid g;
+    QVERIFY(QTest::qWaitForWindowExposed(&g.grid));
+    if (readOnlyCell) g.grid.SetCellOptions(0, 0, voReadOnly);
+    g.grid.Columns().Items(0)->SetReadOnly(readOnlyColumn);
+    g.grid.SetRow(0);
+    QCOMPARE(g.grid.CanEditShow(), opens);
+    QTest::keyClick(&g.grid, Qt::Key_Return);
+    QCOMPARE(g.grid.EditorMode(), opens);
+  }
+
+  void ButtonCellsShowTheButtonInsteadOfTheEditor() {
+    EditedGrid g;
+    QVERIFY(QTest::qWaitForWindowExposed(&g.grid));
+    g.grid.SetCellOptions(1, 1, voButton);
+    g.grid.SetCol(1);
+    g.grid.SetRow(1);
+    QToolButton* button = g.grid.CellButton();
+    QVERIFY(button);
+    QVERIFY(g.grid.CellButtonShown());
+    QCOMPARE(button->text(), QString(3, QChar(0x00B7)));
+    const QRect cell = g.grid.visualRect(g.grid.model()->index(1, 1));
+    QCOMPARE(button->geometry().right(), cell.right());
+    QCOMPARE(button->height(), cell.height() - 2);
+    QVERIFY(!g.grid.CanEditShow());
+    QTest::keyClick(&g.grid, Qt::Key_Return);
+    QCOMPARE(g.buttonClicks, 1);
+    QVERIFY(!g.grid.EditorMode());
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(g.buttonClicks, 2);
+    g.grid.SetRow(0);
+    QVERIFY(!g.grid.CellButtonShown());
+    g.grid.SetCellOptions(1, 1, voButton | voReadOnly);
+    g.grid.SetRow(1);
+    QVERIFY(!g.grid.CellButtonShown());
+  }
+
+  void NarrowCellShowsNoButton() {
+    EditedGrid g;
+    QVERIFY(QTest::qWaitForWindowExposed(&g.grid));
+    g.grid.SetCellOptions(1, 0, voButton);
+    g.grid.Columns().Items(1)->SetWidth(10);
+    g.grid.SetCol(1);
+    g.grid.SetRow(0);
+    QVERIFY(g.grid.CellButton());
+    QVERIFY(!g.grid.CellButtonShown());
+    g.grid.Columns().Items(1)->SetWidth(60);
+    QVERIFY(g.grid.CellButtonShown());
+  }
+
+  void OwnerMayChangeTheTextTheEditorStartsWith() {
+    EditedGrid g;
+    QVERIFY(QTest::qWaitForWindowExposed(&g.grid));
+    g.grid.OnGetEditText = [](TKStringGrid*, int, int, QString& value) { value = QStringLiteral("<") + value + QStringLiteral(">"); };
+    g.grid.SetRow(1);
+    QTest::keyClick(&g.grid, Qt::Key_F2);
+    QVERIFY(g.Editor());
+    QCOMPARE(g.Editor()->Text(), QStringLiteral("<row 1>"));
+  }
+};
+
+QTEST_MAIN(GridCellEditTest)
+#include "GridCellEditTest.moc"

@@ -1,0 +1,190 @@
+// The tool editor over a tool table: what it shows, and adding, deleting, copying from the library, editing
+// and swapping tools by dragging, all in place.
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "ColumnGrid.h"
+#include "GridCellEdit.h"
+#include "SpinSliderEdit.h"
+#include "ToolEditor.h"
+#include "ToolOffsets.h"
+#include "WindowPositions.h"
+
+namespace {
+
+void FillTools(TToolOffsets& tools, const QList<std::tuple<QString, double, TCutterTypes>>& list) {
+  tools.SetCount(static_cast<int>(list.size()));
+  for (int i = 0; i < list.size(); ++i) {
+    TToolData& tool = tools.GetItemData(i + 1);
+    tool.SetDescription(std::get<0>(list[i]));
+    tool.SetDiameter(std::get<1>(list[i]));
+    tool.SetToolType(std::get<2>(list[i]));
+  }
+}
+
+QStringList Column(TKStringGrid* grid, const char* name) {
+  QStringList texts;
+  TKGridColumn* column = grid->Columns().ColumnByName(QString::fromLatin1(name));
+  for (int r = 0; r < grid->RowCount(); ++r) texts << column->Values(r);
+  return texts;
+}
+
+QStringList Descriptions(const TToolOffsets& tools) {
+  QStringList texts;
+  for (int i = 1; i <= tools.Count(); ++i) texts << tools.GetItemData(i).Description();
+  return texts;
+}
+
+}  // namespace
+
+class ToolEditorTest : public QObject {
+  Q_OBJECT
+private:
+  QTemporaryDir settings_;
+  TToolOffsets tools_, library_;
+  std::unique_ptr<TToolEditor> editor_;
+
+private slots:
+  void init() {
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings_.path()));
+    FillTools(tools_, {{"6mm ball", 6, TCutterTypes::ctBallNose},
+                       {"3mm slot", 3, TCutterTypes::ctSlotMill},
+                       {"", 1.5, TCutterTypes::ctEndMill}});
+    tools_.SetCurrentIndex(2);
+    FillTools(library_, {{"lib ball 10", 10, TCutterTypes::ctBallNose}, {"lib slot 8", 8, TCutterTypes::ctSlotMill}});
+    editor_ = std::make_unique<TToolEditor>();
+    editor_->ToolOffsets = &tools_;
+    editor_->LibraryOffsets = &library_;
+    editor_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(editor_.get()));
+  }
+  void cleanup() { editor_.reset(); }
+
+  void ShowsTheTableAndSelectsTheCurrentTool() {
+    TKStringGrid* grid = editor_->Grid();
+    QCOMPARE(grid->RowCount(), 3);
+    QCOMPARE(Column(grid, "ToolNoCol"), (QStringList{"1", "2", "3"}));
+    QCOMPARE(Column(grid, "DescriptionCol"), (QStringList{"6mm ball", "3mm slot", ""}));
+    QCOMPARE(Column(grid, "ActiveCol"), (QStringList{" ", "F", " "}));
+    QCOMPARE(Column(grid, "DiameterCol"), (QStringList{"6.000", "3.000", "1.500"}));
+    QCOMPARE(Column(grid, "TypeCol"), (QStringList{"Ball Nose", "Slot Mill", "End Mill"}));
+    QCOMPARE(grid->VisibleColumns().Count(), 2);
+    QCOMPARE(grid->FixedCols(), 1);
+    QCOMPARE(grid->Row(), 1);
+    QCOMPARE(editor_->ToolNumText()->text(), QStringLiteral("Tool 2"));
+    QCOMPARE(editor_->ToolDescriptionText()->text(), QStringLiteral("3mm slot"));
+    QCOMPARE(editor_->ToolTypeGroup()->currentText(), QStringLiteral("Flat"));
+    QCOMPARE(editor_->DiameterEdit()->text(), QStringLiteral("3.000"));
+    QCOMPARE(editor_->ChooseLibTool()->count(), 2);
+    QCOMPARE(editor_->ChooseLibTool()->currentIndex(), -1);
+    QCOMPARE(editor_->Positions()->GetSectionName(), QStringLiteral("ToolEditor"));
+    grid->SetRow(2);
+    QCOMPARE(editor_->ToolDescriptionText()->text(), QStringLiteral("(No Description)"));
+    QCOMPARE(editor_->ToolTypeGroup()->currentText(), QStringLiteral("Flat"));  // any type other than ball nose
+  }
+
+  void EditingOffShowsReadOnlyCaption_data() {
+    QTest::addColumn<bool>("enable");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("off") << false << "Tool Editor (Red only)";
+    QTest::newRow("on") << true << "Tool Editor";
+  }
+  void EditingOffShowsReadOnlyCaption() {
+    QFETCH(bool, enable);
+    QFETCH(QString, caption);
+    editor_->EnableEditing(enable);
+    QCOMPARE(editor_->windowTitle(), caption);
+    QCOMPARE(editor_->OkButton()->isEnabled(), enable);
+  }
+
+  void AddAppendsADefaultTool() {
+    editor_->AddTool();
+    QCOMPARE(tools_.Count(), 4);
+    QCOMPARE(editor_->Grid()->RowCount(), 4);
+    QCOMPARE(Column(editor_->Grid(), "ToolNoCol").last(), QStringLiteral("4"));
+  }
+
+  void DeleteAsksAndRemovesOnYes_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QStringList>("left");
+    QTest::newRow("yes") << int(QMessageBox::Yes) << QStringList{"6mm ball", ""};
+    QTest::newRow("no") << int(QMessageBox::No) << QStringList{"6mm ball", "3mm slot", ""};
+    QTest::newRow("cancel") << int(QMessageBox::Cancel) << QStringList{"6mm ball", "3mm slot", ""};
+  }
+  void DeleteAsksAndRemovesOnYes() {
+    QFETCH(int, answer);
+    QFETCH(QStringList, left);
+    QString asked;
+    editor_->AskDelete = [&](const QString& question) {
+      asked = question;
+      return static_cast<QMessageBox::StandardButton>(answer);
+    };
+    editor_->DeleteTool();
+    QCOMPARE(asked, QStringLiteral("Delete Tool: 3mm slot ?"));
+    QCOMPARE(Descriptions(tools_), left);
+    QCOMPARE(editor_->Grid()->RowCount(), left.size());
+  }
+
+  void LibraryChoiceCopiesTheStandardTool() {
+    editor_->Grid()->SetRow(0);
+    editor_->ChooseLibTool()->setCurrentIndex(1);
+    emit editor_->ChooseLibTool()->activated(1);
+    QCOMPARE(tools_.GetItemData(1).Description(), QStringLiteral("lib slot 8"));
+    QCOMPARE(tools_.GetItemData(1).Diameter(), 8.0);
+    QCOMPARE(Column(editor_->Grid(), "DescriptionCol").first(), QStringLiteral("lib slot 8"));
+    QCOMPARE(editor_->ChooseLibTool()->currentIndex(), -1);
+    QCOMPARE(library_.GetItemData(2).Description(), QStringLiteral("lib slot 8"));
+  }
+
+  void DropSwapsTheSelectedToolWithTheOneUnderThePointer() {
+    TKStringGrid* grid = editor_->Grid();
+    grid->SetRow(0);
+    QVERIFY(!editor_->CanDropAt(0, 0));  // onto itself
+    QVERIFY(!editor_->CanDropAt(1, 2));  // over the description column
+    QVERIFY(!editor_->CanDropAt(0, 3));  // below the last tool
+    QVERIFY(editor_->CanDropAt(0, 2));
+    editor_->DropOnRow(2);
+    QCOMPARE(Descriptions(tools_), (QStringList{"", "3mm slot", "6mm ball"}));
+    QCOMPARE(tools_.GetItemData(3).Diameter(), 6.0);
+    QCOMPARE(tools_.GetItemData(1).ToolType(), TCutterTypes::ctEndMill);
+  }
+
+  void SidePanelWritesTheSelectedTool() {
+    editor_->Grid()->SetRow(0);
+    editor_->DiameterEdit()->SetValueFloat(12.5);
+    QCOMPARE(tools_.GetItemData(1).Diameter(), 12.5);
+    QCOMPARE(Column(editor_->Grid(), "DiameterCol").first(), QStringLiteral("12.500"));
+    editor_->FluteEdit()->SetValueFloat(20);
+    QCOMPARE(tools_.GetItemData(1).FluteLength(), 20.0);
+    emit editor_->ToolTypeGroup()->activated(1);
+    QCOMPARE(tools_.GetItemData(1).ToolType(), TCutterTypes::ctSlotMill);
+    QCOMPARE(tools_.GetItemData(2).Diameter(), 3.0);  // the others stay
+  }
+
+  void DescriptionIsEditedInTheGrid() {
+    TKStringGrid* grid = editor_->Grid();
+    grid->setFocus();
+    grid->SetRow(2);
+    QCOMPARE(grid->Col(), 1);
+    QTest::keyClick(grid, Qt::Key_F2);
+    QVERIFY(grid->InplaceEditor());
+    grid->InplaceEditor()->SetText(QStringLiteral("2mm drill"));
+    QTest::keyClick(grid->InplaceEditor(), Qt::Key_Return);
+    QTRY_VERIFY(!grid->EditorMode());
+    QCOMPARE(tools_.GetItemData(3).Description(), QStringLiteral("2mm drill"));
+    QCOMPARE(editor_->ToolDescriptionText()->text(), QStringLiteral("2mm drill"));
+  }
+
+  void InchUnitsShowTheDiameterInInches() {
+    editor_->SetUnits(TUnits::Inch);
+    editor_->Grid()->SetRow(0);
+    QCOMPARE(Column(editor_->Grid(), "DiameterCol").first(), FormatLength(TUnits::Inch, 6));
+    QCOMPARE(editor_->DiameterEdit()->text(), QStringLiteral("0.23622"));
+  }
+};
+
+QTEST_MAIN(ToolEditorTest)
+#include "ToolEditorTest.moc"
