@@ -164,9 +164,12 @@ TMachiningData& TMachiningList::GetItemData(int index) const {
 
 void TMachiningList::LoadFrom(const QString& fileName) {
   if (!QFileInfo(fileName).isFile()) return;
-  DestroyAllItems();
   currentFile_ = fileName;
-  const IniFile ini(fileName);
+  LoadFromIni(IniFile(fileName));
+}
+
+void TMachiningList::LoadFromIni(const IniFile& ini) {
+  DestroyAllItems();
   const int count = ini.ReadInteger(QStringLiteral("MachiningList"), QStringLiteral("Count"), 0);
   // A count is believed only as far as the file holds keys and sections that could describe its plans.
   const auto held = ini.ReadSection(QStringLiteral("MachiningList")).size() + ini.Sections().size();
@@ -184,11 +187,15 @@ FileWriteResult TMachiningList::SaveTo(const QString& fileName) {
     return {false, MainMessage(TMainMessage::PlanListNotWritable).arg(fileName)};
   currentFile_ = fileName;
   IniFile ini(fileName);
+  SaveToIni(ini);
+  return ini.UpdateFile();
+}
+
+void TMachiningList::SaveToIni(IniFile& ini) {
   ini.EraseSection(QStringLiteral("MachiningList"));
   ini.WriteInteger(QStringLiteral("MachiningList"), QStringLiteral("Count"), Count());
   for (int n = 1; n <= Count(); ++n)
     ini.WriteInteger(QStringLiteral("MachiningList"), QStringLiteral("Type_%1").arg(n),
                      static_cast<int>(ItemAt(n)->MachiningType));
   for (int n = 1; n <= Count(); ++n) ItemAt(n)->MachiningParams.SaveToINI(ini, QStringLiteral("Params_%1").arg(n));
-  return ini.UpdateFile();
 }

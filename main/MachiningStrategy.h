@@ -108,6 +108,9 @@ public:
 
   // A missing file leaves the list as it is. Every plan loads as stReCalculate without moves.
   void LoadFrom(const QString& fileName);
+  // The same from, and into, an INI held in memory (a project file holds the plan list too).
+  void LoadFromIni(const IniFile& ini);
+  void SaveToIni(IniFile& ini);
   // Writes the list into the file in one step, keeping its other sections; a refused or failed write is
   // reported and leaves the file as it was.
   FileWriteResult SaveTo(const QString& fileName);

@@ -35,6 +35,16 @@ constexpr Entry kTable[] = {
     {TMainMessage::SimulatorNotFound, "Could not find Cuttora application"},
     {TMainMessage::SimulatorNotStarted, "The simulator %1 could not be started"},
     {TMainMessage::SimulatorFileMissing, "The program %1 does not exist: nothing was handed to the simulator"},
+    {TMainMessage::ProjectNotFound, "The project %1 does not exist"},
+    {TMainMessage::ProjectNotRead, "The project %1 could not be read: it holds no plan list"},
+    {TMainMessage::ProjectNotWritten, "The project was not saved: %1: %2"},
+    {TMainMessage::ProjectModelMissing, "The project's model %1 does not exist"},
+    {TMainMessage::ProjectHasNoPlans, "The project %1 holds no machining plans"},
+    {TMainMessage::BatchPlanFailed, "Machining plan %1 (%2) could not be computed"},
+    {TMainMessage::BatchProgramNotWritten, "The program %1 was not written: %2"},
+    {TMainMessage::BatchProgramWritten, "Written %1"},
+    {TMainMessage::BatchModelPlacementMissing,
+     "The model cannot be placed in its billet for the kernel here yet (model import is not available)"},
 };
 
 constexpr bool InOrder() {

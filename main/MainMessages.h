@@ -1,6 +1,6 @@
 #pragma once
 // Every text the program shows or reports, in one table: the kernel's failure messages, file and settings
-// errors, the simulator hand-over. Texts with %1, %2 take QString::arg.
+// errors, the simulator hand-over, projects and the batch run. Texts with %1, %2 take QString::arg.
 
 #include <QString>
 
@@ -24,6 +24,15 @@ enum class TMainMessage : int {
   SimulatorNotFound,
   SimulatorNotStarted,      // %1 the executable
   SimulatorFileMissing,     // %1 the program file
+  ProjectNotFound,          // %1 the project file
+  ProjectNotRead,           // %1 the project file
+  ProjectNotWritten,        // %1 the project file, %2 what failed
+  ProjectModelMissing,      // %1 the model file
+  ProjectHasNoPlans,        // %1 the project file
+  BatchPlanFailed,          // %1 the plan's number, %2 its description
+  BatchProgramNotWritten,   // %1 the program file, %2 what failed
+  BatchProgramWritten,      // %1 the program file
+  BatchModelPlacementMissing,
   Count
 };
 
