@@ -4,6 +4,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDoubleSpinBox>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFileDialog>
@@ -11,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -24,6 +26,7 @@
 #include "PlanDialog.h"
 #include "PlanPanel.h"
 #include "SceneToolpaths.h"
+#include "ToolEditor.h"
 
 namespace {
 
@@ -123,6 +126,11 @@ TMLRK3DProForm::TMLRK3DProForm(TNetUtil& netUtil, TOptions& options, KernelEntry
   connect(nextButt_, &QPushButton::clicked, this, [this] { NextButtClick(); });
   planControls_.insert(planControls_.end(), {prevButt_, nextButt_});
 
+  enterMachiningTimer_ = new QTimer(this);
+  enterMachiningTimer_->setSingleShot(true);
+  enterMachiningTimer_->setInterval(kEnterMachiningDelayMs);
+  connect(enterMachiningTimer_, &QTimer::timeout, this, [this] { LoadCarPlanList(); });
+
   customBorder_ = new TCustomBorder(this);
   customBorder_->OnChange = [this](const TPlanBox& box) { ShowCustomBounds(box); };
   customBorder_->OnOK = [this](const TPlanBox& box) { commands_->CustomBoundsOK(box); };
@@ -154,7 +162,7 @@ void TMLRK3DProForm::BuildMenus() {
   connect(file->addAction(QStringLiteral("E&xit")), &QAction::triggered, this, &QWidget::close);
 
   QMenu* tooling = menuBar()->addMenu(QStringLiteral("Tooling"));
-  tooling->addAction(QStringLiteral("Edit"))->setEnabled(false);
+  connect(tooling->addAction(QStringLiteral("Edit")), &QAction::triggered, this, [this] { EditToolingClick(); });
 
   QMenu* view = menuBar()->addMenu(QStringLiteral("View"));
   connect(view->addAction(QStringLiteral("Reset")), &QAction::triggered, this, [this] { scene_->ResetView(); });
@@ -194,6 +202,8 @@ void TMLRK3DProForm::BuildMenus() {
 QWidget* TMLRK3DProForm::BuildPage(TWizardPage page) {
   if (page == TWizardPage::LoadModel) return BuildLoadPage();
   if (page == TWizardPage::MachiningTab) return BuildMachiningPage();
+  if (page == TWizardPage::TorvexCentreTab) return BuildCarCentrePage();
+  if (page == TWizardPage::ToolTab) return BuildToolPage();
   auto* widget = new QWidget;
   const TWizardPageInfo& info = WizardPageInfo(page);
   widget->setObjectName(QString::fromLatin1(info.Name));
@@ -201,6 +211,19 @@ QWidget* TMLRK3DProForm::BuildPage(TWizardPage page) {
   auto* caption = new QLabel(QString::fromLatin1(info.Caption));
   caption->setObjectName(QStringLiteral("PageCaption"));
   layout->addWidget(caption);
+  if (page == TWizardPage::Orientate) {
+    // The car's measures and warnings, shown in car mode.
+    const char* warnings[3] = {"TorvexLengthWarning", "TorvexHeightWarning", "TorvexWidthWarning"};
+    const QString texts[3] = {kCarLengthWarning, kCarHeightWarning, kCarWidthWarning};
+    for (int i = 0; i < 3; ++i) {
+      carSizeLabels_[i] = new QLabel;
+      carSizeWarnings_[i] = new QLabel(texts[i]);
+      carSizeWarnings_[i]->setObjectName(QString::fromLatin1(warnings[i]));
+      carSizeWarnings_[i]->hide();
+      layout->addWidget(carSizeLabels_[i]);
+      layout->addWidget(carSizeWarnings_[i]);
+    }
+  }
   if (page == TWizardPage::CNCTab) {
     auto* quit = NamedButton(QStringLiteral("Exit"), "QuitButt");
     connect(quit, &QPushButton::clicked, this, &QWidget::close);
@@ -231,6 +254,119 @@ QWidget* TMLRK3DProForm::BuildLoadPage() {
   }
   layout->addStretch();
   return widget;
+}
+
+QWidget* TMLRK3DProForm::BuildToolPage() {
+  auto* widget = new QWidget;
+  widget->setObjectName(QStringLiteral("ToolTab"));
+  auto* layout = new QVBoxLayout(widget);
+  layout->addWidget(new QLabel(QStringLiteral("Tooling")));
+  toolList_ = new QListWidget;
+  toolList_->setObjectName(QStringLiteral("ToolOffsetGrid"));
+  layout->addWidget(toolList_, 1);
+  auto* edit = NamedButton(QStringLiteral("Edit ..."), "EditTooling");
+  layout->addWidget(edit);
+  connect(edit, &QPushButton::clicked, this, [this] { EditToolingClick(); });
+  connect(toolList_, &QListWidget::itemDoubleClicked, this, [this] { EditToolingClick(); });
+  connect(toolList_, &QListWidget::currentRowChanged, this, [this](int row) {
+    if (row >= 0 && row < ToolOffsets.Count()) ToolOffsets.SetCurrentIndex(row + 1);
+  });
+  return widget;
+}
+
+void TMLRK3DProForm::RefreshToolList() {
+  const QSignalBlocker quiet(toolList_);
+  toolList_->clear();
+  for (int n = 1; n <= ToolOffsets.Count(); ++n)
+    toolList_->addItem(ToolListLine(options_.LastUnits, n, ToolOffsets.GetItemData(n)));
+  toolList_->setCurrentRow(ToolOffsets.CurrentIndex() - 1);
+}
+
+void TMLRK3DProForm::EditToolingClick() {
+  const QString file = options_.LastToolFile();
+  if (!CanWriteToFile(file)) {
+    ShowMessage(QStringLiteral("You do not have permission to edit the tooling file:\r") + file +
+                QStringLiteral("\r\rTry running as Administrator."));
+    return;
+  }
+  ToolOffsets.LoadFrom(file, QStringLiteral("TOOLS"), true);
+  ToolLibrary.LoadFrom(file, QStringLiteral("LIBRARY"), false);
+  if (toolList_->currentRow() >= 0 && ToolOffsets.Count() > 0) ToolOffsets.SetCurrentIndex(toolList_->currentRow() + 1);
+  TToolEditor editor(this);
+  editor.ToolOffsets = &ToolOffsets;
+  editor.LibraryOffsets = &ToolLibrary;
+  editor.SetUnits(options_.LastUnits);
+  editor.EnableEditing(true);
+  const int result = ToolEditorHook ? ToolEditorHook(editor) : editor.exec();
+  if (result == QDialog::Accepted) {
+    for (auto [table, section] : {std::pair{&ToolOffsets, "TOOLS"}, std::pair{&ToolLibrary, "LIBRARY"}}) {
+      const TToolSaveResult saved = table->SaveTo(file, QString::fromLatin1(section));
+      if (!saved && !saved.message.isEmpty()) ShowMessage(saved.message);
+    }
+  }
+  RefreshToolList();
+  if (TorvexMode && ActivePage() == TWizardPage::ToolTab) EnableNext(CarToolOK(ToolOffsets));
+}
+
+QWidget* TMLRK3DProForm::BuildCarCentrePage() {
+  auto* widget = new QWidget;
+  widget->setObjectName(QStringLiteral("TorvexCentreTab"));
+  auto* layout = new QVBoxLayout(widget);
+  auto* text = new QLabel(QStringLiteral("Enter the distance from the bottom of the car to the centre of the CO2 chamber"));
+  text->setWordWrap(true);
+  layout->addWidget(text);
+  carCentreEdit_ = new QDoubleSpinBox;
+  carCentreEdit_->setObjectName(QStringLiteral("CarCentreEdit"));
+  carCentreEdit_->setRange(0, 1000);
+  carCentreEdit_->setDecimals(3);
+  layout->addWidget(carCentreEdit_);
+  layout->addWidget(new QLabel(QStringLiteral("Note: Centre height must be between 29 and 21mm")));
+  layout->addStretch();
+  connect(carCentreEdit_, &QDoubleSpinBox::valueChanged, this, [this](double value) {
+    if (modelChanging_) return;
+    options_.CarCentre = value;
+    PlaceArrows();
+  });
+  return widget;
+}
+
+void TMLRK3DProForm::PlaceArrows() {
+  const TWizardPage page = ActivePage();
+  if (page == TWizardPage::Orientate) {
+    centreArrowColour_ = kCarArrowOrientate;
+    return;
+  }
+  const bool inRange = CarCentreInRange(options_.CarCentre);
+  centreArrowColour_ = inRange ? kCarArrowGood : kCarArrowBad;
+  if (page == TWizardPage::TorvexCentreTab) EnableNext(inRange);
+}
+
+void TMLRK3DProForm::UpdateCarSizeLabels() {
+  const TVector3f size = ModelSize ? ModelSize() : TVector3f{};
+  const TCarSizeWarnings warnings = CarSizeWarnings(size.X, size.Y, size.Z);
+  const QString names[3] = {QStringLiteral("Car Length: "), QStringLiteral("Car Height: "),
+                            QStringLiteral("Car Width: ")};
+  const double values[3] = {size.X, size.Y, size.Z};
+  const bool shown[3] = {warnings.Length, warnings.Height, warnings.Width};
+  for (int i = 0; i < 3; ++i) {
+    carSizeLabels_[i]->setText(names[i] + FormatLength(options_.LastUnits, values[i]));
+    carSizeLabels_[i]->setVisible(TorvexMode);
+    carSizeWarnings_[i]->setVisible(TorvexMode && shown[i]);
+  }
+  if (TorvexMode && ActivePage() == TWizardPage::Orientate) EnableNext(!warnings.Any());
+}
+
+void TMLRK3DProForm::LoadCarPlanList() {
+  if (!TorvexMode || MachiningList.Count() > 0) return;
+  const QString path = CarPlanListPath(netUtil_.Get_app_path());
+  if (!QFileInfo(path).isFile()) {
+    ShowMessage(QStringLiteral("Cannot find Torvex car plan list: \r") + path + QStringLiteral("\r") +
+                QStringLiteral("Machining plan(s) will need to be entered manually"));
+    return;
+  }
+  projName_->setText(QStringLiteral("Plan List: ") + QFileInfo(path).fileName());
+  projName_->setToolTip(path);
+  commands_->LoadPlanList(path, options_.LoadBoundary);
 }
 
 QWidget* TMLRK3DProForm::BuildMachiningPage() {
@@ -349,8 +485,32 @@ void TMLRK3DProForm::SortOutTabs() {
   switch (page) {
     case TWizardPage::LoadModel: openProjectAction_->setEnabled(true); break;
     case TWizardPage::Orientate: openProjectAction_->setEnabled(false); break;
+    case TWizardPage::DefineBillet:
+      if (TorvexMode) {
+        options_.BilletSizeX = options_.DefaultTorvexBilletX;
+        options_.BilletSizeY = options_.DefaultTorvexBilletY;
+        options_.BilletSizeZ = options_.DefaultTorvexBilletZ;
+        scene_->SetBillet(options_.BilletSizeX, options_.BilletSizeY, options_.BilletSizeZ);
+      }
+      break;
+    case TWizardPage::ModelBoundary:
+      if (TorvexMode) {
+        options_.XBorderSize = 1;
+        options_.YBorderSize = 7;
+      }
+      break;
     case TWizardPage::CutPlaneTab: scene_->SetBilletWallsOpaque(true); break;
+    case TWizardPage::ToolTab:
+      if (TorvexMode && ToolOffsets.Count() > 0) ToolOffsets.SetCurrentIndex(1);
+      RefreshToolList();
+      break;
+    case TWizardPage::TorvexModelPosition:
+    case TWizardPage::ModelPosition: computation_->TempModelDirty = true; break;
     case TWizardPage::MachiningTab:
+      if (TorvexMode && MachiningList.Count() == 0) {
+        enterMachiningTimer_->stop();
+        enterMachiningTimer_->start();
+      }
       scene_->SetBilletWallsOpaque(false);
       commands_->ResetLocalBounds();
       if (QPushButton* edit = PlanButton("EditPlanButt")) edit->setEnabled(MachiningList.Count() > 0);
@@ -358,6 +518,12 @@ void TMLRK3DProForm::SortOutTabs() {
     default: break;
   }
   ApplyNextRule(row.Next);
+  if (page == TWizardPage::Orientate) {
+    UpdateCarSizeLabels();
+    PlaceArrows();
+  } else if (page == TWizardPage::TorvexCentreTab) {
+    PlaceArrows();
+  }
 }
 
 void TMLRK3DProForm::ApplyNextRule(TNextRule rule) {
@@ -366,7 +532,7 @@ void TMLRK3DProForm::ApplyNextRule(TNextRule rule) {
     case TNextRule::Off: break;
     case TNextRule::On: enable = true; break;
     case TNextRule::WhenModelLoaded: enable = ModelLoaded; break;
-    case TNextRule::CarSizeCheck: enable = true; break;
+    case TNextRule::CarSizeCheck: enable = true; break;  // the car's measures decide after the layout
     case TNextRule::CarCentreCheck: enable = CarCentreInRange(options_.CarCentre); break;
     case TNextRule::CarToolCheck: enable = !TorvexMode || CarToolOK(ToolOffsets); break;
     case TNextRule::WhenPlans: enable = MachiningList.Count() > 0 && !ToolPathsDirty; break;

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "CalculatingPanel.h"
+#include "CarMode.h"
 #include "MachiningStrategy.h"
 #include "MillrookOptions.h"
 #include "PlanCommands.h"
@@ -20,7 +21,10 @@
 #include "WizardPages.h"
 
 class QAction;
+class QDoubleSpinBox;
+class QTimer;
 class QLabel;
+class QListWidget;
 class QMenu;
 class QPushButton;
 class QScrollArea;
@@ -28,6 +32,7 @@ class QStackedWidget;
 class TCustomBorder;
 class TMachParamEdit;
 class TPlanListButts;
+class TToolEditor;
 
 // How a file named on the command line is opened.
 enum class TOpenKind { Model, Project, Picture };
@@ -111,6 +116,19 @@ public:
   void HideCustomBounds() override;
   void SetPlanControlsEnabled(bool enabled) override;
 
+  // Car mode: the chamber centre edit of the centre page, the arrow's colour, and the plan list loaded when the
+  // machining page is first shown with no plans.
+  QDoubleSpinBox* CarCentreEdit() const { return carCentreEdit_; }
+  TCarArrowColour CentreArrowColour() const { return centreArrowColour_; }
+  void PlaceArrows();
+  void LoadCarPlanList();
+  static constexpr int kEnterMachiningDelayMs = 300;
+  QListWidget* ToolList() const { return toolList_; }
+  // The tool editor, shown modally; tests replace it.
+  std::function<int(TToolEditor&)> ToolEditorHook;
+
+  // The oriented model's size (X, Y, Z), as the model set-up measures it.
+  std::function<TVector3f()> ModelSize;
   // The bounds rules, the cut model's size and position and the billet, as the model set-up provides them.
   std::function<bool(TPlanBox&)> GetBilletBoundsBox;
   std::function<bool(TPlanBox&)> GetModelBoundsBox;
@@ -125,11 +143,16 @@ private:
   QWidget* BuildPage(TWizardPage page);
   QWidget* BuildLoadPage();
   QWidget* BuildMachiningPage();
+  QWidget* BuildCarCentrePage();
+  void UpdateCarSizeLabels();
   void ApplyNextRule(TNextRule rule);
   void ApplyViewerColours();
   void EnableNext(bool enabled);
   void ShowWaitPanel();
   void EndWait();
+  QWidget* BuildToolPage();
+  void RefreshToolList();
+  void EditToolingClick();
   void LoadPlansClick();
   void SavePlansClick();
   void AboutClick();
@@ -154,6 +177,13 @@ private:
   TCustomBorder* customBorder_ = nullptr;
   QMenu* planPopup_ = nullptr;
   std::vector<QPushButton*> planControls_;
+  QListWidget* toolList_ = nullptr;  // the tools of the table, the current one selected
+  QDoubleSpinBox* carCentreEdit_ = nullptr;
+  TCarArrowColour centreArrowColour_ = kCarArrowOrientate;
+  QLabel* carSizeLabels_[3] = {};
+  QLabel* carSizeWarnings_[3] = {};
+  QTimer* enterMachiningTimer_ = nullptr;
+  bool modelChanging_ = false;
   QAction* saveStlAction_ = nullptr;
   QAction* openProjectAction_ = nullptr;
   int pageIndex_ = 0;

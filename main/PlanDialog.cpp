@@ -65,6 +65,11 @@ QGroupBox* RadioGroup(const QString& title, const QStringList& items, QButtonGro
 
 }  // namespace
 
+QString ToolListLine(TUnits units, int number, const TToolData& tool) {
+  return QStringLiteral("T:%1 - D:").arg(number) + FormatLength(units, tool.Diameter()) +
+         (units == TUnits::Inch ? QStringLiteral("\" - ") : QStringLiteral("mm - ")) + tool.Description();
+}
+
 double StepOverDiameter(const TToolData& tool) { return 2 * TMacroTool::From(tool).Radius; }
 
 TMachParamEdit::TMachParamEdit(const TToolOffsets& tools, TMachiningParams& params, TUnits units,
@@ -236,11 +241,7 @@ void TMachParamEdit::Fill() {
   for (QDoubleSpinBox* edit : BoundEdits) lengthEdit(edit, 0.0394);
 
   ToolList->clear();
-  for (int n = 1; n <= tools_.Count(); ++n) {
-    const TToolData& tool = tools_.GetItemData(n);
-    ToolList->addItem(QStringLiteral("T:%1 - D:").arg(n) + FormatLength(units_, tool.Diameter()) +
-                      (inch ? QStringLiteral("\" - ") : QStringLiteral("mm - ")) + tool.Description());
-  }
+  for (int n = 1; n <= tools_.Count(); ++n) ToolList->addItem(ToolListLine(units_, n, tools_.GetItemData(n)));
   ToolList->setCurrentIndex(params_.ToolNum - 1);
 
   DescriptionEdit->setText(params_.Description);

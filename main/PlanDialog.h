@@ -30,6 +30,9 @@ inline constexpr int kCustomBoundsResult = 4;
 // the macros written for it.
 double StepOverDiameter(const TToolData& tool);
 
+// "T:" + n + " - D:" + the diameter in display units + "mm - " (or "\" - ") + the tool's description.
+QString ToolListLine(TUnits units, int number, const TToolData& tool);
+
 class TMachParamEdit : public QDialog {
   Q_OBJECT
 public:

@@ -109,20 +109,20 @@ void TSceneView::SetBillet(double x, double y, double z) {
   Redraw();
 }
 
-void TSceneView::SetModelTriangles(std::vector<TVector3f> vertices) {
-  model_ = std::move(vertices);
-  modelNormals_.assign(model_.size() * 3, 0.0f);
-  for (std::size_t t = 0; t + 2 < model_.size(); t += 3) {
-    const QVector3D a(model_[t].X, model_[t].Y, model_[t].Z), b(model_[t + 1].X, model_[t + 1].Y, model_[t + 1].Z),
-        c(model_[t + 2].X, model_[t + 2].Y, model_[t + 2].Z);
-    const QVector3D n = QVector3D::normal(a, b, c);
+void TSceneView::SetMesh(TSceneMesh& mesh, std::vector<TVector3f> vertices) {
+  mesh.Vertices = std::move(vertices);
+  mesh.Normals.assign(mesh.Vertices.size() * 3, 0.0f);
+  const auto& v = mesh.Vertices;
+  for (std::size_t t = 0; t + 2 < v.size(); t += 3) {
+    const QVector3D n = QVector3D::normal(QVector3D(v[t].X, v[t].Y, v[t].Z), QVector3D(v[t + 1].X, v[t + 1].Y, v[t + 1].Z),
+                                          QVector3D(v[t + 2].X, v[t + 2].Y, v[t + 2].Z));
     for (std::size_t k = 0; k < 3; ++k) {
-      modelNormals_[(t + k) * 3] = n.x();
-      modelNormals_[(t + k) * 3 + 1] = n.y();
-      modelNormals_[(t + k) * 3 + 2] = n.z();
+      mesh.Normals[(t + k) * 3] = n.x();
+      mesh.Normals[(t + k) * 3 + 1] = n.y();
+      mesh.Normals[(t + k) * 3 + 2] = n.z();
     }
   }
-  modelChanged_ = true;
+  mesh.Changed = true;
   Redraw();
 }
 
@@ -150,7 +150,8 @@ void TSceneView::SetObjectVisible(TSceneObject object, bool visible) {
 
 float TSceneView::SceneRadius() const {
   float radius = static_cast<float>(std::sqrt(billetX_ * billetX_ + billetY_ * billetY_ + billetZ_ * billetZ_) / 2);
-  for (const TVector3f& v : model_) radius = std::max(radius, QVector3D(v.X, v.Y, v.Z).length());
+  for (const TSceneMesh* mesh : {&loaded_, &display_})
+    for (const TVector3f& v : mesh->Vertices) radius = std::max(radius, QVector3D(v.X, v.Y, v.Z).length());
   return radius;
 }
 
@@ -163,30 +164,36 @@ void TSceneView::InitializeGL(QOpenGLFunctions_2_1* gl) {
   gl_ = gl;
   if (gl_ && !gl_->initializeOpenGLFunctions()) gl_ = nullptr;
   if (!gl_) return;
-  modelBuffer_.create();
+  loaded_.Buffer.create();
+  display_.Buffer.create();
   toolpathBuffer_.create();
-  modelChanged_ = toolpathsChanged_ = true;
+  loaded_.Changed = display_.Changed = toolpathsChanged_ = true;
 }
 
 void TSceneView::ReleaseGL() {
-  modelBuffer_.destroy();
+  loaded_.Buffer.destroy();
+  display_.Buffer.destroy();
   toolpathBuffer_.destroy();
   gl_ = nullptr;
 }
 
+void TSceneView::UploadMesh(TSceneMesh& mesh) {
+  if (!mesh.Changed || !mesh.Buffer.isCreated()) return;
+  std::vector<float> data;
+  data.reserve(mesh.Vertices.size() * 6);
+  for (std::size_t i = 0; i < mesh.Vertices.size(); ++i)
+    data.insert(data.end(), {mesh.Vertices[i].X, mesh.Vertices[i].Y, mesh.Vertices[i].Z, mesh.Normals[i * 3],
+                             mesh.Normals[i * 3 + 1], mesh.Normals[i * 3 + 2]});
+  mesh.Buffer.bind();
+  mesh.Buffer.allocate(data.data(), static_cast<int>(data.size() * sizeof(float)));
+  mesh.Buffer.release();
+  mesh.Changed = false;
+  ++mesh.Uploads;
+}
+
 void TSceneView::UploadBuffers() {
-  if (modelChanged_ && modelBuffer_.isCreated()) {
-    std::vector<float> data;
-    data.reserve(model_.size() * 6);
-    for (std::size_t i = 0; i < model_.size(); ++i)
-      data.insert(data.end(), {model_[i].X, model_[i].Y, model_[i].Z, modelNormals_[i * 3], modelNormals_[i * 3 + 1],
-                               modelNormals_[i * 3 + 2]});
-    modelBuffer_.bind();
-    modelBuffer_.allocate(data.data(), static_cast<int>(data.size() * sizeof(float)));
-    modelBuffer_.release();
-    modelChanged_ = false;
-    ++modelUploads_;
-  }
+  UploadMesh(loaded_);
+  UploadMesh(display_);
   if (toolpathsChanged_ && toolpathBuffer_.isCreated()) {
     const int points = static_cast<int>(toolpaths_.Points.size() * sizeof(float));
     const int colours = static_cast<int>(toolpaths_.Colours.size() * sizeof(float));
@@ -223,7 +230,8 @@ void TSceneView::PaintGL(int width, int height) {
   const GLfloat ambient[4] = {0.3f, 0.3f, 0.3f, 1.0f};
   gl_->glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
 
-  if (ObjectDrawn(TSceneObject::LoadedModel) || ObjectDrawn(TSceneObject::DisplayModel)) DrawModel();
+  if (ObjectDrawn(TSceneObject::LoadedModel)) DrawMesh(loaded_);
+  if (ObjectDrawn(TSceneObject::DisplayModel)) DrawMesh(display_);
   if (ObjectDrawn(TSceneObject::CuttingPlane)) DrawCuttingPlane();
   if (ObjectDrawn(TSceneObject::ToolPathDirect)) DrawToolpaths();
   if (ObjectDrawn(TSceneObject::CustomBounds)) DrawBox(customBounds_);
@@ -233,23 +241,23 @@ void TSceneView::PaintGL(int width, int height) {
   if (OnAfterRender) OnAfterRender();
 }
 
-void TSceneView::DrawModel() {
-  if (model_.empty()) return;
+void TSceneView::DrawMesh(TSceneMesh& mesh) {
+  if (mesh.Vertices.empty()) return;
   gl_->glEnable(GL_LIGHTING);
   gl_->glEnable(GL_LIGHT0);
   gl_->glEnable(GL_COLOR_MATERIAL);
   gl_->glEnable(GL_NORMALIZE);
   gl_->glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
   gl_->glColor4fv(modelColour_.data());
-  modelBuffer_.bind();
+  mesh.Buffer.bind();
   gl_->glEnableClientState(GL_VERTEX_ARRAY);
   gl_->glEnableClientState(GL_NORMAL_ARRAY);
   gl_->glVertexPointer(3, GL_FLOAT, 6 * sizeof(float), nullptr);
   gl_->glNormalPointer(GL_FLOAT, 6 * sizeof(float), reinterpret_cast<const void*>(3 * sizeof(float)));
-  gl_->glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(model_.size()));
+  gl_->glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(mesh.Vertices.size()));
   gl_->glDisableClientState(GL_NORMAL_ARRAY);
   gl_->glDisableClientState(GL_VERTEX_ARRAY);
-  modelBuffer_.release();
+  mesh.Buffer.release();
   gl_->glDisable(GL_LIGHTING);
 }
 

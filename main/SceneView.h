@@ -35,8 +35,9 @@ public:
 
   // Billet size in millimetres; the billet is centred on the origin with its top at Z = size Z / 2.
   void SetBillet(double x, double y, double z);
-  // The model's triangles in the scene frame, three vertices each.
-  void SetModelTriangles(std::vector<TVector3f> vertices);
+  // The loaded model and the cut model's display mesh, triangles in the scene frame, three vertices each.
+  void SetLoadedModel(std::vector<TVector3f> vertices) { SetMesh(loaded_, std::move(vertices)); }
+  void SetDisplayModel(std::vector<TVector3f> vertices) { SetMesh(display_, std::move(vertices)); }
   // The toolpaths in the billet frame; drawn shifted to the billet frame's origin in the scene.
   void SetToolpaths(TToolpathLines lines);
   // Z of the cutting plane in the scene frame and its half extent.
@@ -81,7 +82,7 @@ public:
   std::function<void()> OnAfterRender;
   int FramesDrawn() const { return frames_; }
   // How often each buffer was uploaded: the model and toolpath buffers follow their content, not the frames.
-  int ModelUploads() const { return modelUploads_; }
+  int ModelUploads() const { return loaded_.Uploads + display_.Uploads; }
   int ToolpathUploads() const { return toolpathUploads_; }
   // Whether the view has a drawing surface at all, and whether it has drawn with it.
   bool CanDraw() const { return canvas_ != nullptr; }
@@ -96,12 +97,21 @@ public:
 
 private:
   friend class TSceneCanvas;
+  struct TSceneMesh {
+    std::vector<TVector3f> Vertices;
+    std::vector<float> Normals;
+    QOpenGLBuffer Buffer{QOpenGLBuffer::VertexBuffer};
+    bool Changed = true;
+    int Uploads = 0;
+  };
+  void SetMesh(TSceneMesh& mesh, std::vector<TVector3f> vertices);
+  void UploadMesh(TSceneMesh& mesh);
+  void DrawMesh(TSceneMesh& mesh);
   void InitializeGL(QOpenGLFunctions_2_1* gl);
   void ReleaseGL();
   void PaintGL(int width, int height);
   void UploadBuffers();
   void DrawBillet();
-  void DrawModel();
   void DrawToolpaths();
   void DrawCuttingPlane();
   void DrawBox(const TSceneCorners& box);
@@ -113,8 +123,7 @@ private:
   TViewInteraction interaction_{camera_, lamp_};
 
   double billetX_ = 100, billetY_ = 100, billetZ_ = 20;
-  std::vector<TVector3f> model_;
-  std::vector<float> modelNormals_;
+  TSceneMesh loaded_, display_;
   TToolpathLines toolpaths_;
   float planeZ_ = 0, planeHalf_ = 50;
   TSceneCorners customBounds_;
@@ -124,8 +133,7 @@ private:
   TSceneColour modelColour_{0.94f, 0.77f, 0.2f, 1};
   bool billetOpaque_ = true;
 
-  QOpenGLBuffer modelBuffer_{QOpenGLBuffer::VertexBuffer};
   QOpenGLBuffer toolpathBuffer_{QOpenGLBuffer::VertexBuffer};
-  bool modelChanged_ = true, toolpathsChanged_ = true;
-  int modelUploads_ = 0, toolpathUploads_ = 0, frames_ = 0;
+  bool toolpathsChanged_ = true;
+  int toolpathUploads_ = 0, frames_ = 0;
 };

@@ -17,6 +17,7 @@ class CEntityDatabase;
 class CProgressScope;
 class EvaToolpathFrag;
 class ToolBoxSet;
+class ToolpathSurfaceTrim;
 
 // The thinning record, filled from the plan's thinning parameters.
 struct ToolpathBuilderParameters {
@@ -122,6 +123,10 @@ public:
   // Storing.
   CEntityKey StoreToolpath(CEntityKey& key, CEntityDatabase* database, EntityList& fragKeys, std::int32_t type,
                            CProgressScope* progress, std::int32_t orderValue);
+  // The same, keeping only the stretches the trimmer (when given) leaves clear of the surfaces.
+  CEntityKey StoreTrimmedToolpath(CEntityKey& key, CEntityDatabase* database, EntityList& fragKeys,
+                                  ToolpathSurfaceTrim* trimmer, std::int32_t type, CProgressScope* progress,
+                                  std::int32_t orderValue);
   void FillLinearGeometry(WorkMsArray& store, std::vector<WorkGridC>& first, std::vector<WorkGridC>& second,
                           bool secondUnthinned);
   void ExtractProfiles(WorkMsArray& store, std::vector<WorkGridC>& polylines, bool thin);
@@ -191,5 +196,8 @@ private:
                  const ThinningFlags& flags);
   ThinningFlags Flags() const;
   WorkMsArray NewStore() const;
+  CEntityKey WriteToolpathEntity(CEntityKey& key, CEntityDatabase* database, EntityList& fragKeys,
+                                 ToolpathSurfaceTrim* trimmer, std::int32_t type, CProgressScope* progress,
+                                 std::int32_t orderValue);
   void WriteBoundaryEntities(CEntityDatabase* database, EntityList& keys, const CString& name, double minimumDiameter);
 };

@@ -8,6 +8,7 @@
 #include "Machining/ToolpathBuilder.h"
 #include "Machining/ToolpathGeometry.h"
 #include "Machining/ToolpathKinds.h"
+#include "Machining/ToolpathSurfaceTrim.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/ProgressScope.h"
 #include "Templates/TypedDtbObjectPtrR.h"
@@ -29,6 +30,75 @@ std::vector<CGridCView> ViewsOf(const std::vector<WorkGridC>& polylines) {
   return views;
 }
 
+constexpr int kPrepareLevelStage = 39043;
+constexpr int kTrimBySurfacesStage = 39016;
+constexpr std::int32_t kMainRegionTag = 30;
+constexpr std::int32_t kIslandRegionTag = 31;
+
+using Pieces = std::vector<std::vector<PositionSpan>>;
+
+// Trims the first-set polylines; a polyline that keeps nothing is emptied in place (with its second-set
+// partner in an area store, where the region outlines always stay), so indices stay aligned.
+Pieces TrimAgainstSurfaces(ToolpathSurfaceTrim& trimmer, const WorkMsArray& store, std::vector<WorkGridC>& first,
+                           std::vector<WorkGridC>* second, double levelHeight, CProgressScope& scope,
+                           float stageEnd) {
+  if (trimmer.TrimsPerLevel()) {
+    CProgressScope stage = CProgressScope::ConstructStage(scope, kPrepareLevelStage, 0.1f);
+    trimmer.PrepareLevel(levelHeight, stage);
+  }
+  Pieces pieces;
+  {
+    const WorkMsArray copy(store.View());
+    CProgressScope stage = CProgressScope::ConstructStage(scope, kTrimBySurfacesStage, stageEnd);
+    pieces = trimmer.TrimPolylines(copy.View(), ViewsOf(first), stage);
+  }
+  // A list the trimmer did not give keeps nothing of its polyline.
+  pieces.resize(first.size());
+  for (std::size_t i = first.size(); i-- > 0;) {
+    if (!pieces[i].empty()) continue;
+    const std::int32_t tag = first[i].tag;
+    if (second && (tag == kMainRegionTag || tag == kIslandRegionTag)) continue;
+    first[i] = WorkGridC(0);
+    if (second && i < second->size()) (*second)[i] = WorkGridC((*second)[i].tag);
+  }
+  return pieces;
+}
+
+// Rebuilds an area store with only the points its polylines still use, renumbered in polyline order; a closed
+// polyline gets its closing position back after its last point.
+void CompactAreaStore(WorkMsArray& store, std::vector<WorkGridC>& first, std::vector<WorkGridC>& second) {
+  WorkMsArray compacted;
+  compacted.planar = store.planar, compacted.dirX = store.dirX, compacted.dirY = store.dirY;
+  compacted.offset = store.offset;
+  const std::size_t width = store.planar ? 2 : 3;
+  const auto rebuild = [&](std::vector<WorkGridC>& polylines) {
+    for (WorkGridC& polyline : polylines) {
+      CGridCCursor cursor(polyline.View());
+      WorkGridC rebuilt(polyline.tag);
+      const auto append = [&rebuilt](CGridVal flags, std::int32_t index) {
+        if (rebuilt.count == 0) rebuilt.first = index;
+        if (flags != 0) rebuilt.words.push_back(flags | static_cast<CGridVal>(rebuilt.count));
+        ++rebuilt.count;
+      };
+      for (int i = 0; i < cursor.Count(); ++i) {
+        const CGridVal w = cursor.GetVertex(i);
+        const std::size_t from = static_cast<std::size_t>(GridVal::Index(w)) * width;
+        append(GridVal::Flags(w), compacted.Count());
+        compacted.values.insert(compacted.values.end(), store.values.begin() + static_cast<std::ptrdiff_t>(from),
+                                store.values.begin() + static_cast<std::ptrdiff_t>(from + width));
+      }
+      if (cursor.closed && cursor.Count() > 0) {
+        append(GridVal::Flags(cursor.GetVertex(0)), compacted.Count());
+        rebuilt.closed = true;
+      }
+      polyline = std::move(rebuilt);
+    }
+  };
+  rebuild(first);
+  rebuild(second);
+  store = std::move(compacted);
+}
+
 }  // namespace
 
 WorkMsArray ToolpathBuilder::NewStore() const {
@@ -42,6 +112,20 @@ WorkMsArray ToolpathBuilder::NewStore() const {
 
 CEntityKey ToolpathBuilder::StoreToolpath(CEntityKey& keyOut, CEntityDatabase* database, EntityList& fragKeys,
                                           std::int32_t type, CProgressScope* progress, std::int32_t orderValue) {
+  return WriteToolpathEntity(keyOut, database, fragKeys, nullptr, type, progress, orderValue);
+}
+
+CEntityKey ToolpathBuilder::StoreTrimmedToolpath(CEntityKey& keyOut, CEntityDatabase* database, EntityList& fragKeys,
+                                                 ToolpathSurfaceTrim* trimmer, std::int32_t type,
+                                                 CProgressScope* progress, std::int32_t orderValue) {
+  return WriteToolpathEntity(keyOut, database, fragKeys, trimmer, type, progress, orderValue);
+}
+
+CEntityKey ToolpathBuilder::WriteToolpathEntity(CEntityKey& keyOut, CEntityDatabase* database, EntityList& fragKeys,
+                                                ToolpathSurfaceTrim* trimmer, std::int32_t type,
+                                                CProgressScope* progress, std::int32_t orderValue) {
+  CProgressScope silent = CProgressScope::ConstructSilent();
+  CProgressScope& scope = progress ? *progress : silent;
   const bool area = IsAreaStoreType(type);
   ThinProfiles(firstSet, parameters, false);
   const bool secondInUse = !secondSet.empty();
@@ -58,9 +142,11 @@ CEntityKey ToolpathBuilder::StoreToolpath(CEntityKey& keyOut, CEntityDatabase* d
   if (secondInUse) ConvertProfiles(store, second, secondSet, runs, connectors, true);
 
   CEntityKey key;
+  Pieces pieces;
   if (any) {
-    const std::vector<CGridCView> firstViews = ViewsOf(first);
     if (!area) {
+      if (trimmer) pieces = TrimAgainstSurfaces(*trimmer, store, first, nullptr, planeOffset, scope, 0.2f);
+      const std::vector<CGridCView> firstViews = ViewsOf(first);
       {
         CEntityHolderW<CTessToolpath> toolpath(database, key, type);
         SetToolpathGeometry(*toolpath.get(), store.View(), firstViews.data(), static_cast<int>(firstViews.size()),
@@ -69,14 +155,18 @@ CEntityKey ToolpathBuilder::StoreToolpath(CEntityKey& keyOut, CEntityDatabase* d
       }
       if (type != ToolpathType::Waterline) database->MarkEntityChanged(key);
     } else {
-      const std::vector<CGridCView> secondViews = ViewsOf(second);
       double diameter = 0.0;
       if (specialProfile >= 0 && static_cast<std::size_t>(specialProfile) < second.size()) {
-        diameter = RegionDiameter(store.View(), secondViews[static_cast<std::size_t>(specialProfile)]);
+        diameter = RegionDiameter(store.View(), second[static_cast<std::size_t>(specialProfile)].View());
       } else {
         // Without a region outline for the main profile there is nothing to measure across.
         database->LogLine(LogSeverity::Warning, u"The area toolpath has no main region profile; its profile diameter is 0.");
       }
+      if (trimmer) {
+        pieces = TrimAgainstSurfaces(*trimmer, store, first, &second, planeOffset, scope, 0.1f);
+        CompactAreaStore(store, first, second);
+      }
+      const std::vector<CGridCView> firstViews = ViewsOf(first), secondViews = ViewsOf(second);
       CEntityHolderW<CTessToolpathHorizontalArea> toolpath(database, key, type);
       toolpath->SetRegionGeometry(store.View(), firstViews.data(), static_cast<int>(firstViews.size()),
                                   secondViews.data(), static_cast<int>(secondViews.size()), CEntityKey());
@@ -85,10 +175,11 @@ CEntityKey ToolpathBuilder::StoreToolpath(CEntityKey& keyOut, CEntityDatabase* d
     }
     const CTypedDtbObjectPtrR<CTessToolpath> stored(database, key, true);
     const bool horizontal = planeSet && planeDirection.x == 0.0 && planeDirection.y == 0.0;
-    CreateFrags(*stored.get(), fragKeys, horizontal, false);
+    if (trimmer) CreateFragsFromPieces(*stored.get(), fragKeys, pieces, false);
+    else CreateFrags(*stored.get(), fragKeys, horizontal, false);
   }
   Clear();
-  if (progress) progress->SetProgress(1.0f);
+  scope.SetProgress(1.0f);
   keyOut = key;
   return key;
 }

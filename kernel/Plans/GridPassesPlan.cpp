@@ -175,13 +175,13 @@ int EvaGridPassesPlan::SteppingThreads(std::size_t groups) const {
 }
 
 void EvaGridPassesPlan::StoreGroup(std::size_t k, CProgressScope& group) {
-  if (ReadBool(param::EnableTrimToSurfaces) && ReadBool(param::TrimToSurfaceSimultanious))
-    AbortUnavailable(u"ToolpathBuilder::StoreTrimmedToolpath", u"the trimming of toolpaths to surfaces");
+  const bool trimNow = ReadBool(param::EnableTrimToSurfaces) && ReadBool(param::TrimToSurfaceSimultanious);
   EntityList frags(false);
   CEntityKey key;
   {
     CProgressScope store = CProgressScope::ConstructStage(group, stage::TrimToolpathBySurfaces, 0.1f);
-    builder.StoreToolpath(key, GetDatabase(), frags, kMillToolpathType, &store, outputPasses.GetCount());
+    builder.StoreTrimmedToolpath(key, GetDatabase(), frags, trimNow ? &surfaceTrimmer : nullptr, kMillToolpathType,
+                                 &store, outputPasses.GetCount());
   }
   groupToolpaths.push_back(key);
   // A group that stored nothing is neither an output nor linked; the next one links to the last stored.

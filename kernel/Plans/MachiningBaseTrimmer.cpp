@@ -92,3 +92,13 @@ void SurfaceTrimmer::Setup(EvaMachiningBasePlan& owner, const CCutterShape& surf
   }
   AbortUnavailable(u"CWeave::ConstructOverBox", u"the weave (Weave, horizontal stock model)");
 }
+
+void SurfaceTrimmer::PrepareLevel(double, CProgressScope&) {
+  AbortUnavailable(u"SurfaceTrimmer::PrepareLevel", u"the surface trimming plans");
+}
+
+std::vector<std::vector<PositionSpan>> SurfaceTrimmer::TrimPolylines(const CMsArrayView&,
+                                                                     const std::vector<CGridCView>&,
+                                                                     CProgressScope&) {
+  AbortUnavailable(u"SurfaceTrimmer::TrimPolylines", u"the surface trimming plans");
+}

@@ -6,14 +6,22 @@
 #include "Database/EntityKey.h"
 #include "Geometry/Box3f.h"
 #include "Geometry/CutterShape.h"
+#include "Machining/ToolpathSurfaceTrim.h"
 
 class EvaMachiningBasePlan;
 class CEntityDatabase;
 
-class SurfaceTrimmer {
+class SurfaceTrimmer : public ToolpathSurfaceTrim {
 public:
   // Ends the plan with a message naming what is not available where the set-up needs the weave.
   void Setup(EvaMachiningBasePlan& plan, const CCutterShape& surfaceCutter, const CCutterShape& defragmentCutter);
+
+  // The trimming itself belongs to the trimming plans: both end the plan with a message naming the call.
+  bool TrimsPerLevel() const override { return perLevel; }
+  void PrepareLevel(double height, CProgressScope& stage) override;
+  std::vector<std::vector<PositionSpan>> TrimPolylines(const CMsArrayView& points,
+                                                       const std::vector<CGridCView>& polylines,
+                                                       CProgressScope& stage) override;
 
   EvaMachiningBasePlan* plan = nullptr;
   CEntityDatabase* database = nullptr;

@@ -85,6 +85,20 @@ TEST_F(GridPassesPlanTest, RasterRunStoresOneNumberedToolpathPerLineOnTheModel) 
   EXPECT_NEAR(first->points.Get(0).y, 30.0f, 1e-3);
 }
 
+// Trimming to the surfaces needs the weave resolution, which the grid pass plans do not declare: such a plan
+// stops before it stores anything, naming the parameter, instead of storing untrimmed passes.
+TEST_F(GridPassesPlanTest, TrimmingToSurfacesStopsThePlanBeforeItStores) {
+  plan = Plan(5124);
+  Set(plan, ids::EnableTrimToSurfaces, u"true");
+  Set(plan, ids::TrimToSurfaceSimultanious, u"true");
+  EXPECT_EQ(FailureText([&] {
+              EvaRasterPassesPlan eva(&db, plan, nullptr);
+              CPlanProgress progress(nullptr, GetRootTimerCategory());
+              eva.Execute(&progress);
+            }),
+            FormatResourceString(62241, CString(u"MachWeaveResolution")));
+}
+
 TEST_F(GridPassesPlanTest, RadialRunLinksTheLastGroupToTheFirst) {
   plan = Plan(5143);
   Set(plan, kMachStepover, u"20");

@@ -2,8 +2,10 @@
 // sequence with "Next >" and back with "< Prev", leaving the machining page asks first, the command-line file
 // is opened once the window runs, and a plan added from the machining page is computed by the stand-in kernel
 // and gets its row.
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QListWidget>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -12,9 +14,11 @@
 #include <memory>
 
 #include "KestrumKernel.h"
+#include "CarMode.h"
 #include "MainWindow.h"
 #include "PlanDialog.h"
 #include "PlanPanel.h"
+#include "ToolEditor.h"
 
 class MainWindowTest : public QObject {
   Q_OBJECT
@@ -25,7 +29,11 @@ private:
   std::unique_ptr<TOptions> options_;
 
   std::unique_ptr<TMLRK3DProForm> Window(const QStringList& arguments = {}) {
-    netUtil_ = std::make_unique<TNetUtil>();
+    // The program runs from the test's own folder, where car plan lists are put.
+    TProgramLocation location = TProgramLocation::OfThisProcess();
+    location.executable = home_.path() + "/program/MillrookPRO";
+    QDir().mkpath(home_.path() + "/program");
+    netUtil_ = std::make_unique<TNetUtil>(location);
     options_ = std::make_unique<TOptions>(*netUtil_, arguments);
     auto window = std::make_unique<TMLRK3DProForm>(*netUtil_, *options_, kernel_.Entry());
     window->MessageBox = [](const QString& text) { qInfo("message: %s", qPrintable(text)); };
@@ -146,6 +154,82 @@ private slots:
     QVERIFY(window->GLShowing());
     window->FirstFrameShown();
     QCOMPARE(opened.size(), 1);
+  }
+
+  void TheCarCentrePageAcceptsTwentyOneToTwentyNine() {
+    auto window = Window();
+    window->show();
+    window->TorvexMode = true;
+    window->ModelLoaded = true;
+    options_->CarCentre = 20.99;  // already out of range when the page is entered
+    window->GotoWizardStep(2);
+    QCOMPARE(window->ActivePage(), TWizardPage::TorvexCentreTab);
+    QVERIFY(!window->NextButt()->isEnabled());
+    QCOMPARE(window->CentreArrowColour().R, kCarArrowBad.R);
+    for (double value : {21.0, 29.0, 29.01, 25.0, 20.99}) {
+      window->CarCentreEdit()->setValue(value);
+      QCOMPARE(window->NextButt()->isEnabled(), CarCentreInRange(value));
+      QCOMPARE(options_->CarCentre, value);
+    }
+  }
+
+  void TheCarPlanListLoadsOnceWhenTheMachiningPageIsFirstShown() {
+    QStringList messages;
+    {
+      auto window = Window();
+      window->MessageBox = [&](const QString& text) { messages << text; };
+      window->show();
+      window->TorvexMode = true;
+      window->ModelLoaded = true;
+      window->GotoWizardStep(7);
+      QCOMPARE(window->ActivePage(), TWizardPage::MachiningTab);
+      QTRY_COMPARE(messages.size(), 1);
+      QVERIFY(messages[0].startsWith("Cannot find Torvex car plan list: \r" + home_.path() + "/program/TorvexCarPlan.mrp\r"));
+    }
+    // A list beside the program: its plans are loaded and computed, and showing the page again loads nothing.
+    TMachiningList plans;
+    plans.SetCount(2);
+    QVERIFY(plans.SaveTo(home_.path() + "/program/TorvexCarPlan.mrp"));
+    auto window = Window();
+    window->WriteCutModel = [](const QString& name) {
+      QFile file(name);
+      return file.open(QIODevice::WriteOnly);
+    };
+    window->show();
+    window->TorvexMode = true;
+    window->ModelLoaded = true;
+    window->GotoWizardStep(7);
+    QTRY_COMPARE(window->MachiningList.Count(), 2);
+    QTRY_COMPARE(window->MachiningList.ItemAt(2)->Status, TStatus::stEnabled);
+    window->GotoWizardStep(6);
+    window->GotoWizardStep(7);
+    QTest::qWait(2 * TMLRK3DProForm::kEnterMachiningDelayMs);
+    QCOMPARE(window->MachiningList.Count(), 2);
+  }
+
+  void TheToolingPageListsTheToolsAndInCarModeWantsAQuarterInchBall() {
+    auto window = Window();
+    window->show();
+    window->ModelLoaded = true;
+    window->ToolOffsets.SetCount(2);
+    window->ToolOffsets.GetItemData(1).SetToolType(TCutterTypes::ctEndMill);
+    window->ToolOffsets.GetItemData(1).SetDiameter(6.35);
+    window->GotoWizardStep(7);
+    QCOMPARE(window->ActivePage(), TWizardPage::ToolTab);
+    QCOMPARE(window->ToolList()->count(), 2);
+    QVERIFY(window->ToolList()->item(0)->text().startsWith("T:1 - D:6.350mm - "));
+    QVERIFY(window->NextButt()->isEnabled());
+    window->TorvexMode = true;
+    window->SortOutTabs();
+    QVERIFY(!window->NextButt()->isEnabled());
+    // The editor makes tool 1 a 1/4" ball; Next follows.
+    window->ToolEditorHook = [](TToolEditor& editor) {
+      editor.ToolOffsets->GetItemData(1).SetToolType(TCutterTypes::ctBallNose);
+      editor.ToolOffsets->GetItemData(1).SetDiameter(6.35);
+      return int(QDialog::Accepted);
+    };
+    QTest::mouseClick(window->PlanButton("EditTooling"), Qt::LeftButton);
+    QVERIFY(window->NextButt()->isEnabled());
   }
 
   void CommandLineFilesOpenByTheirExtension() {
