@@ -30,7 +30,7 @@ QColor ColorToQColor(TColor color, const QPalette& palette) {
       default: return palette.color(QPalette::Window);
     }
   }
-  return QColor(static_cast<int>(bits & 0xFFu), static_cast<int>((bits >> 8) & 0xFFu), static_cast<int>((bits >> 16) & 0xFFu));
+  return StoredColourToQColor(color);
 }
 
 namespace {
@@ -298,7 +298,7 @@ public:
     TKCellProperties props{font, clNone, c->Alignment()};
     if (grid_->OnGetCellProps) {
       // The handler sees and may replace the brush as a stored colour.
-      props.Color = static_cast<TColor>((brush.blue() << 16) | (brush.green() << 8) | brush.red());
+      props.Color = QColorToStoredColour(brush);
       grid_->OnGetCellProps(grid_, col, row, props);
       brush = colour(props.Color);
       font = props.Font;

@@ -62,6 +62,16 @@ int LayoutInteger(const QStringList& section, const QString& key) {
 
 }  // namespace
 
+QColor StoredColourToQColor(TColor colour) {
+  const auto bits = static_cast<std::uint32_t>(colour);
+  return QColor(static_cast<int>(bits & 0xFFu), static_cast<int>((bits >> 8) & 0xFFu),
+                static_cast<int>((bits >> 16) & 0xFFu));
+}
+
+TColor QColorToStoredColour(const QColor& colour) {
+  return static_cast<TColor>((colour.blue() << 16) | (colour.green() << 8) | colour.red());
+}
+
 QString EncodeCommaText(const QString& logical) {
   QStringList items;
   qsizetype at = 0;

@@ -3,6 +3,7 @@
 // of its rows, its look, and its place among the visible columns; the collection saves and loads the column
 // layout as an INI-style string list.
 
+#include <QColor>
 #include <QFont>
 #include <QString>
 #include <QStringList>
@@ -32,6 +33,9 @@ inline constexpr TColor clHighlightText = SystemColor(14);
 inline constexpr TColor clBtnFace = SystemColor(15);
 inline constexpr TColor clBtnShadow = SystemColor(16);
 inline constexpr TColor clInfoBk = SystemColor(24);
+// A stored colour that is not a system colour as Qt's colour, and back.
+QColor StoredColourToQColor(TColor colour);
+TColor QColorToStoredColour(const QColor& colour);
 
 // Cell options: bits 0-2 of a cell's flag word; the value type sits in bits 16-31.
 using TValueOptions = std::uint32_t;

@@ -1,8 +1,14 @@
 // Drop-cutter points per second over a terrain of about 15,000 triangles on a 1 mm grid: ball of diameter 6,
-// flat and bull on one core, the elements each drop examines, and a batch over 1, 2, 4 and all cores.
+// flat and bull on one core, the elements each drop examines, a batch over 1, 2, 4 and all cores, and the linking
+// plan's thickened cutter over the ball's model, with and without a facet model of its own.
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -12,6 +18,7 @@
 #include "Database/CollectionRegistration.h"
 #include "Database/EntityDatabase.h"
 #include "Database/TessCollection.h"
+#include "Machining/BoxSetCutterModel.h"
 #include "Machining/DropCutter.h"
 #include "Machining/EvaBoxSet.h"
 #include "Machining/MachiningModel.h"
@@ -112,7 +119,44 @@ void BM_DropCutterRecordsPerDrop(benchmark::State& state) {
 }
 BENCHMARK(BM_DropCutterRecordsPerDrop)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// A batch of the same points on several cores.
+// The linking plan's cutter (the ball thickened by 0.52) over the set built for the ball, on one core: walking
+// every reachable cell's facets (0) against its own facet model (1), whose build time is reported apart.
+void BM_LinkCutterDrops(benchmark::State& state) {
+  const Terrain& terrain = TheTerrain();
+  const CCutterShape plan = CutterOf(0);
+  const CCutterShape link = CCutterShape::ConstructOffset(plan, 0.0, 0.52, 0.0);
+  auto set = terrain.Model(plan);
+  const auto built = std::chrono::steady_clock::now();
+  const CBoxSetCutterModel model(*set, link);
+  state.counters["model_build_ms"] =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - built).count();
+  const bool served = state.range(0) != 0;
+  const std::vector<CDropPoint> points = terrain.Grid();
+  const double start = MachiningFloorHeight(terrain.box, link);
+  for (auto _ : state) {
+    for (const CDropPoint& p : points) {
+      CDropCutterQuery query(p.x, p.y, start, link);
+      query.alwaysFacets = !served;
+      if (served) DropCutterOnBoxSet(query, *set, model);
+      else DropCutter(query, *set);
+      benchmark::DoNotOptimize(query.z);
+    }
+  }
+  state.counters["points_per_s"] =
+      benchmark::Counter(static_cast<double>(points.size()), benchmark::Counter::kIsIterationInvariantRate);
+  state.SetLabel(served ? "own facet model" : "facet walk");
+}
+BENCHMARK(BM_LinkCutterDrops)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+double ProcessCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+// A batch of the same points on several cores. Besides the wall-clock rate, the rate per CPU second the workers
+// got: when it stays level as threads are added the work itself scales, and a wall-clock rate that does not
+// follow means the cores were busy with other work (the machine's load is in the label).
 void BM_DropCutterBatch(benchmark::State& state) {
   const Terrain& terrain = TheTerrain();
   const CCutterShape cutter = CutterOf(0);
@@ -124,10 +168,18 @@ void BM_DropCutterBatch(benchmark::State& state) {
   }
   std::vector<double> heights(points.size());
   const int threads = state.range(0) == 0 ? static_cast<int>(std::thread::hardware_concurrency()) : static_cast<int>(state.range(0));
-  for (auto _ : state) DropCutterBatch(*set, cutter, MachiningFloorHeight(terrain.box, cutter), points, heights, threads);
+  double cpu = 0.0;
+  for (auto _ : state) {
+    const double before = ProcessCpuSeconds();
+    DropCutterBatch(*set, cutter, MachiningFloorHeight(terrain.box, cutter), points, heights, threads);
+    cpu += ProcessCpuSeconds() - before;
+  }
   state.counters["points_per_s"] =
       benchmark::Counter(static_cast<double>(points.size()), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["points_per_cpu_s"] = double(points.size()) * double(state.iterations()) / cpu;
   state.counters["threads"] = threads;
+  double load[1] = {0.0};
+  if (getloadavg(load, 1) == 1) state.SetLabel("load " + std::to_string(load[0]).substr(0, 4));
 }
 BENCHMARK(BM_DropCutterBatch)->Arg(1)->Arg(2)->Arg(4)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 

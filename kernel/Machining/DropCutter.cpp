@@ -4,6 +4,7 @@
 #include <atomic>
 #include <thread>
 
+#include "Machining/BoxSetCutterModel.h"
 #include "Machining/EvaBoxSet.h"
 #include "Tessellation/SurfaceFeeding.h"
 
@@ -41,13 +42,16 @@ struct CDropAllAreasProcessor {
   void OnElementFacet(const CAreaEdgeView& view) { query.DropAtAreaEdge(view, false); }
 };
 
-// The ring walk of one drop. `Stamps` marks the facets and edges already handled in this drop.
+// The ring walk of one drop. `Stamps` marks the facets and edges already handled in this drop. The own cell's
+// moved facets come from `model` when it serves the query's cutter; a model that does not serve it leaves the
+// walk to every reachable cell's plain facets.
 template <class Stamps>
 class CDropWalk {
 public:
-  CDropWalk(CDropCutterQuery& query, const EvaBoxSet& set, Stamps& stamps)
+  CDropWalk(CDropCutterQuery& query, const EvaBoxSet& set, Stamps& stamps, const CBoxSetCutterModel* model = nullptr)
       : q_(query), set_(set), grid_(set.Grid()), stamps_(stamps), bulge_(query.cutter->bulgeDepth),
-        top_(set.Grid().box.zmax) {}
+        top_(set.Grid().box.zmax), model_(model && model->Serves(*query.cutter, query.smoothing) ? model : nullptr),
+        facetWalk_(model ? !model_ : query.alwaysFacets) {}
 
   bool Run() {
     stamps_.Next();
@@ -56,9 +60,10 @@ public:
       c0_ = grid_.ColumnOf(q_.x);
       r0_ = grid_.RowOf(q_.y);
       outside = c0_ < 0 || c0_ >= grid_.columns || r0_ < 0 || r0_ >= grid_.rows;
-      if (!outside && !q_.alwaysFacets) {
+      if (!outside && !facetWalk_) {
         CAreaEdgeView view;
-        for (const CBoxCellEntry& e : set_.CellOffsetFacets(grid_.CellOf(c0_, r0_))) {
+        const std::int64_t cell = grid_.CellOf(c0_, r0_);
+        for (const CBoxCellEntry& e : model_ ? model_->CellOffsetFacets(cell) : set_.CellOffsetFacets(cell)) {
           if (!(Level(0.0) < e.height)) break;
           if (!stamps_.Visit(*e.record)) continue;
           view.Init(*e.record);
@@ -69,7 +74,7 @@ public:
     if (!outside) {
       const bool beyondCorner = q_.cutter->HasProfileBeyondCorner();
       doVertices_ = !q_.smoothing || beyondCorner;
-      doFacets_ = q_.alwaysFacets || beyondCorner;
+      doFacets_ = facetWalk_ || beyondCorner;
       if ((doVertices_ || doFacets_) && !(Level(q_.ReachHeight(0.0)) > top_)) Rings(false);
       if (!(Level(q_.ReachHeight(0.0)) > top_)) {
         stamps_.Next();  // facets and edges are named by the same records
@@ -120,7 +125,7 @@ private:
         if (!(Level(h) < e.height)) break;
         if (!stamps_.Visit(*e.record)) continue;
         view.Init(*e.record);
-        q_.DropAtAreaEdge(view, !q_.alwaysFacets);
+        q_.DropAtAreaEdge(view, !facetWalk_);
       }
     }
   }
@@ -182,6 +187,8 @@ private:
   Stamps& stamps_;
   const double bulge_;
   const double top_;
+  const CBoxSetCutterModel* const model_;
+  const bool facetWalk_;
   std::int32_t c0_ = 0, r0_ = 0;
   bool doVertices_ = false, doFacets_ = false;
   std::uint32_t flags_ = 0;
@@ -198,6 +205,16 @@ bool DropCutterOnBoxSet(CDropCutterQuery& query, EvaBoxSet& set) {
 
 bool DropCutterOnBoxSet(CDropCutterQuery& query, const EvaBoxSet& set, CDropVisitStamps& stamps) {
   return CDropWalk<CDropVisitStamps>(query, set, stamps).Run();
+}
+
+bool DropCutterOnBoxSet(CDropCutterQuery& query, EvaBoxSet& set, const CBoxSetCutterModel& model) {
+  CSetStamps stamps(set);
+  return CDropWalk<CSetStamps>(query, set, stamps, &model).Run();
+}
+
+bool DropCutterOnBoxSet(CDropCutterQuery& query, const EvaBoxSet& set, const CBoxSetCutterModel& model,
+                        CDropVisitStamps& stamps) {
+  return CDropWalk<CDropVisitStamps>(query, set, stamps, &model).Run();
 }
 
 bool DropCutterOnAllAreas(CDropCutterQuery& query, EvaBoxSet& set) {
@@ -241,7 +258,8 @@ bool CDropVisitStamps::Visit(const CAreaEdge& record) {
 }
 
 void DropCutterBatch(const EvaBoxSet& set, const CCutterShape& cutter, double start, std::span<const CDropPoint> points,
-                     std::span<double> heights, int threads, std::vector<bool>* raised) {
+                     std::span<double> heights, int threads, std::vector<bool>* raised,
+                     const CBoxSetCutterModel* model) {
   if (threads <= 0) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   std::vector<char> lifted(points.size(), 0);
   constexpr std::size_t kBlock = 256;
@@ -252,7 +270,7 @@ void DropCutterBatch(const EvaBoxSet& set, const CCutterShape& cutter, double st
       const std::size_t end = std::min(points.size(), first + kBlock);
       for (std::size_t i = first; i < end; ++i) {
         CDropCutterQuery query(points[i].x, points[i].y, start, cutter);
-        DropCutterOnBoxSet(query, set, stamps);
+        CDropWalk<CDropVisitStamps>(query, set, stamps, model).Run();
         heights[i] = query.z;
         lifted[i] = query.z > start;
       }

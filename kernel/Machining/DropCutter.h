@@ -10,6 +10,7 @@
 
 #include "Machining/DropCutterQuery.h"
 
+class CBoxSetCutterModel;
 class EvaBoxSet;
 
 // Flags of the walk: the point outside the grid, a side whose nearest cell lay outside it, a run leaving it.
@@ -46,11 +47,18 @@ private:
 
 // The walk with a worker's own marks: the set's stamps and flag words are only read.
 bool DropCutterOnBoxSet(CDropCutterQuery& query, const EvaBoxSet& set, CDropVisitStamps& stamps);
+// The walk for a cutter other than the set's own: `model`'s moved facets serve the query when the model was built
+// for its cutter, else every reachable cell's facets are walked. The answer equals the facet walk's.
+bool DropCutterOnBoxSet(CDropCutterQuery& query, EvaBoxSet& set, const CBoxSetCutterModel& model);
+bool DropCutterOnBoxSet(CDropCutterQuery& query, const EvaBoxSet& set, const CBoxSetCutterModel& model,
+                        CDropVisitStamps& stamps);
 
 struct CDropPoint {
   double x = 0.0, y = 0.0;
 };
 // Drops `cutter` from `start` at every point, on `threads` workers (0: every core), each with its own marks;
-// the heights equal one thread's. `raised` (when given) tells which points some element lifted.
+// the heights equal one thread's. `raised` (when given) tells which points some element lifted; `model` (when
+// given) serves a cutter other than the set's own.
 void DropCutterBatch(const EvaBoxSet& set, const CCutterShape& cutter, double start, std::span<const CDropPoint> points,
-                     std::span<double> heights, int threads, std::vector<bool>* raised = nullptr);
+                     std::span<double> heights, int threads, std::vector<bool>* raised = nullptr,
+                     const CBoxSetCutterModel* model = nullptr);

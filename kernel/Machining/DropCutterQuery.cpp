@@ -117,8 +117,9 @@ void CDropCutterQuery::DropOnVertex(const CVector3f& p, bool forSmoothing, bool 
     return;
   }
   const bool ball = s.kind == CCutterShape::Ball;
-  const double e = ball ? d2 : Square(std::sqrt(d2) - f);
-  const double root = SafeSqrt(c * c - e);
+  // c^2 - (d - f)^2 as w (2c - w) with w = R - d: f + c may round away from R, which the root magnifies at the rim.
+  const double w = ball ? 0.0 : s.radius - std::sqrt(d2);
+  const double root = ball ? SafeSqrt(c * c - d2) : SafeSqrt(w * (2.0 * c - w));
   const double h = std::max(c - root, 0.0);
   const double k = ball ? -1.0 : f / std::sqrt(d2) - 1.0;
   Raise(P.z - h, P, {ax * k / c, ay * k / c, root / c}, 0, true, false);
@@ -207,19 +208,32 @@ void CDropCutterQuery::DropOnEdge(const CVector3f& p, const CVector3f& q, bool t
           double u = 0.0;
           if (roots.d1 >= 0.0) u = std::max(u, roots.shift + roots.s + std::sqrt(roots.d1));
           if (roots.d2 >= 0.0) u = std::max(u, roots.shift - roots.s + std::sqrt(roots.d2));
-          if ((f + u) * (f + u) >= o) u = std::min(u, c);
-          else u = std::sqrt(o) - f;
-          const double rho = f + u;
+          // w = c - u is the corner's rise left above the contact, rho the contact's plan distance. The edge comes
+          // no nearer than d, so w is at most R - d; near the rim both come from R itself, because f + c may round
+          // away from it and the square roots below magnify that.
+          const double d = std::sqrt(o);
+          const double rim = s.radius - d;
+          double w = rim;
+          double rho = d;
+          if ((f + u) * (f + u) >= o) {
+            u = std::min(u, c);
+            if (c - u < rim) {
+              w = c - u;
+              rho = w == 0.0 ? s.radius : f + u;
+            }
+          }
+          w = std::max(w, 0.0);
           const double M = SafeSqrt((rho * rho - o) / g);
           const double D = t0 + M;
-          const double root = SafeSqrt(c * c - u * u);
+          const double root = SafeSqrt(w * (2.0 * c - w));
           const double k = (1.0 - f / rho) / c;
           const CVector2d r = rel(D);
           raiseAt(D, std::max(c - root, 0.0), {-r.x * k, -r.y * k, root / c}, 0, true, false);
         } else if (nearestInside) {
           if (f * f < o) {
             const double e = std::sqrt(o);
-            const double root = SafeSqrt(c * c - (e - f) * (e - f));
+            const double w = s.radius - e;  // c - (e - f), without the rounding of f
+            const double root = SafeSqrt(w * (2.0 * c - w));
             const double k = (1.0 - f / e) / c;
             raiseAt(t0, std::max(c - root, 0.0), {-m.x * k, -m.y * k, root / c}, 0, true, false);
           } else {

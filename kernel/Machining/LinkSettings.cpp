@@ -1,5 +1,6 @@
 #include "Machining/LinkSettings.h"
 
+#include "Machining/BoxSetCutterModel.h"
 #include "Machining/DropCutter.h"
 #include "Machining/EvaBoxSet.h"
 
@@ -15,9 +16,15 @@ LinkSettingsOnBoxSet::LinkSettingsOnBoxSet(CEntityDatabase* database, EvaBoxSet&
 CCutterLocation LinkSettingsOnBoxSet::Drop(const CCutterShape& cutter, bool modelCutter,
                                            const CCutterLocation& from) const {
   CDropCutterQuery query(from.tip.x, from.tip.y, from.tip.z, cutter);
-  query.alwaysFacets = !modelCutter;
   ++drops;
-  DropCutter(query, *surfaces_);
+  if (modelCutter) {
+    DropCutter(query, *surfaces_);
+  } else {
+    if (!linkModel_ && surfaces_->Built()) linkModel_ = std::make_shared<const CBoxSetCutterModel>(*surfaces_, cutter);
+    query.alwaysFacets = !linkModel_;
+    if (linkModel_) DropCutterOnBoxSet(query, *surfaces_, *linkModel_);
+    else DropCutter(query, *surfaces_);
+  }
   if (query.z > from.tip.z) return CCutterLocation(query);
   return from;
 }

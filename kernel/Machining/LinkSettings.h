@@ -5,6 +5,7 @@
 // evaluator fills and implements it; tests fill it by hand.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "Geometry/CutterShape.h"
@@ -13,6 +14,7 @@
 #include "Templates/EntityKey.h"
 
 class CEntityDatabase;
+class CBoxSetCutterModel;
 class EvaBoxSet;
 class ToolBoxSet;
 
@@ -138,8 +140,8 @@ public:
 class LinkSettingsOnBoxSet : public LinkSettings {
 public:
   // The box set and the database are not owned; the link cutter is made from the plan's cutter, the holder
-  // thickness and the link tolerances of `link`. The box set's model is built for the plan's cutter: the link
-  // cutter's drops walk the facets themselves instead of the model's offset facets.
+  // thickness and the link tolerances of `link`. The box set's model is built for the plan's cutter; the link
+  // cutter's drops are served by a facet model of their own, made on the first drop over the built set.
   LinkSettingsOnBoxSet(CEntityDatabase* database, EvaBoxSet& surfaces, const CCutterShape& planCutter,
                        double holderThickness, const LinkParameters& parameters);
 
@@ -159,6 +161,7 @@ private:
 
   CEntityDatabase* database_;
   EvaBoxSet* surfaces_;
+  mutable std::shared_ptr<const CBoxSetCutterModel> linkModel_;
   CCutterShape planCutter_;
   CCutterShape linkCutter_;
 };

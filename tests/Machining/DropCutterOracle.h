@@ -21,7 +21,9 @@ struct Cutter {
   double Under(double r) const {
     const double q = r - f();
     if (q <= 0.0) return 0.0;
-    return c - std::sqrt(std::max(0.0, c * c - q * q));
+    // c^2 - q^2 as (R - r)(2c - (R - r)): at the rim f = R - c may round away from R, which the root magnifies.
+    const double w = R - r;
+    return c - std::sqrt(std::max(0.0, w * (2.0 * c - w)));
   }
   // d u / d r, infinite at the rim of a cutter with a corner.
   double Slope(double r) const {

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <random>
 #include <tuple>
 
 #include "BoxSetTestSupport.h"
 #include "DropCutterOracle.h"
+#include "Machining/BoxSetCutterModel.h"
 #include "Machining/DropCutter.h"
 #include "Machining/MachiningModel.h"
 
@@ -42,14 +44,42 @@ protected:
   }
 };
 
+// A drop's height against the brute force over every triangle; the start where nothing is in reach.
+::testing::AssertionResult MatchesBruteForce(double z, double start, const drop_oracle::Cutter& oracle,
+                                             const CDropPoint& p, const std::vector<Triangle>& triangles) {
+  const auto expected = drop_oracle::Drop(oracle, p.x, p.y, triangles);
+  const double want = expected ? *expected : start;
+  if (expected ? std::fabs(z - want) <= 1e-9 : z == start) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "at " << p.x << ", " << p.y << " the drop gives " << z << ", the brute force "
+                                       << (expected ? "" : "nothing, start ") << want;
+}
+
 const Kind kKinds[] = {{"ball", 3, 3}, {"flat", 3, 0}, {"bull", 3, 1}};
 
+std::vector<Mesh> Meshes() {
+  return {{"terrain with holes and walls", drop_oracle::Terrain(16, 32, 5, true, true)},
+          {"soup", drop_oracle::Soup(150, 30, 6)}};
+}
+
+// Random points over and around the mesh, points exactly on vertices and edge midpoints, and the grid's limits.
+std::vector<CDropPoint> DropPoints(const std::vector<Triangle>& triangles, const BoxSetGrid& grid) {
+  const CBox3f box = BoxOf(triangles);
+  std::mt19937 random(17);
+  std::uniform_real_distribution<double> x(box.xmin - 5, box.xmax + 5), y(box.ymin - 5, box.ymax + 5);
+  std::vector<CDropPoint> points;
+  for (int i = 0; i < 400; ++i) points.push_back({x(random), y(random)});
+  for (int i = 0; i < 40; ++i) {
+    const Triangle& t = triangles[static_cast<std::size_t>(i * 7) % triangles.size()];
+    points.push_back({t.p[0].x, t.p[0].y});
+    points.push_back({0.5 * (double(t.p[1].x) + t.p[2].x), 0.5 * (double(t.p[1].y) + t.p[2].y)});
+  }
+  points.push_back({grid.xHi, 0.5 * (grid.yLo + grid.yHi)});  // on the upper limit: outside
+  points.push_back({grid.xLo, grid.yLo});                      // on the lower limits: inside
+  return points;
+}
+
 TEST_F(DropCutterWalk, GridWalkSlowPathAndBatchesEqualTheBruteForce) {
-  const Mesh meshes[] = {
-      {"terrain with holes and walls", drop_oracle::Terrain(16, 32, 5, true, true)},
-      {"soup", drop_oracle::Soup(150, 30, 6)},
-  };
-  for (const Mesh& mesh : meshes) {
+  for (const Mesh& mesh : Meshes()) {
     for (const Kind& kind : kKinds) {
       SCOPED_TRACE(std::string(mesh.name) + " " + kind.name);
       const CCutterShape cutter(kind.R, kind.c);
@@ -57,21 +87,8 @@ TEST_F(DropCutterWalk, GridWalkSlowPathAndBatchesEqualTheBruteForce) {
       auto set = ModelOf(mesh.triangles, cutter, true);
       ASSERT_TRUE(set->Built());
       auto unbuilt = ModelOf(mesh.triangles, cutter, false);
-      const CBox3f box = BoxOf(mesh.triangles);
-      const double start = MachiningFloorHeight(box, cutter);
-      std::mt19937 random(17);
-      std::uniform_real_distribution<double> x(box.xmin - 5, box.xmax + 5), y(box.ymin - 5, box.ymax + 5);
-      std::vector<CDropPoint> points;
-      for (int i = 0; i < 400; ++i) points.push_back({x(random), y(random)});
-      // Over vertices and edges exactly, and at the grid's own limits.
-      for (int i = 0; i < 40; ++i) {
-        const Triangle& t = mesh.triangles[static_cast<std::size_t>(i * 7) % mesh.triangles.size()];
-        points.push_back({t.p[0].x, t.p[0].y});
-        points.push_back({0.5 * (double(t.p[1].x) + t.p[2].x), 0.5 * (double(t.p[1].y) + t.p[2].y)});
-      }
-      const BoxSetGrid& grid = set->Grid();
-      points.push_back({grid.xHi, 0.5 * (grid.yLo + grid.yHi)});  // on the upper limit: outside
-      points.push_back({grid.xLo, grid.yLo});                      // on the lower limits: inside
+      const double start = MachiningFloorHeight(BoxOf(mesh.triangles), cutter);
+      const std::vector<CDropPoint> points = DropPoints(mesh.triangles, set->Grid());
       std::vector<double> heights(points.size());
       for (std::size_t i = 0; i < points.size(); ++i) {
         const CDropPoint p = points[i];
@@ -80,12 +97,7 @@ TEST_F(DropCutterWalk, GridWalkSlowPathAndBatchesEqualTheBruteForce) {
         DropCutter(plain, *unbuilt);
         DropCutterOnAllAreas(slow, *set);
         heights[i] = walk.z;
-        const auto expected = drop_oracle::Drop(oracle, p.x, p.y, mesh.triangles);
-        if (!expected) {
-          ASSERT_EQ(walk.z, start) << i << " at " << p.x << ", " << p.y;
-        } else {
-          ASSERT_NEAR(walk.z, *expected, 1e-9) << i << " at " << p.x << ", " << p.y;
-        }
+        ASSERT_TRUE(MatchesBruteForce(walk.z, start, oracle, p, mesh.triangles)) << i;
         ASSERT_EQ(slow.z, walk.z) << i;
         ASSERT_EQ(plain.z, walk.z) << i;
       }
@@ -95,6 +107,116 @@ TEST_F(DropCutterWalk, GridWalkSlowPathAndBatchesEqualTheBruteForce) {
         EXPECT_EQ(batch, heights) << threads << " threads";
       }
     }
+  }
+}
+
+// The linking plan's thickened cutter over a set built for the plan's cutter: served by a facet model of its own,
+// its drops equal the brute force, the walk over every reachable facet and the slow path, on one thread and several.
+TEST_F(DropCutterWalk, SecondCutterModelEqualsTheBruteForceAndTheFacetWalk) {
+  struct Offset {
+    double thickness, radialGrowth;
+  };
+  const Offset offsets[] = {{0.52, 0.0}, {0.3, 0.7}};
+  for (const Mesh& mesh : Meshes()) {
+    for (const Kind& kind : kKinds) {
+      const CCutterShape plan(kind.R, kind.c);
+      auto set = ModelOf(mesh.triangles, plan, true);
+      ASSERT_TRUE(set->Built());
+      const std::vector<CDropPoint> points = DropPoints(mesh.triangles, set->Grid());
+      for (const Offset& offset : offsets) {
+        SCOPED_TRACE(std::string(mesh.name) + " " + kind.name + " thickened by " + std::to_string(offset.thickness) +
+                     ", widened by " + std::to_string(offset.radialGrowth));
+        const CCutterShape link = CCutterShape::ConstructOffset(plan, 0.0, offset.thickness, offset.radialGrowth);
+        const drop_oracle::Cutter oracle{link.radius, link.cornerRadius};
+        const CBoxSetCutterModel model(*set, link);
+        ASSERT_TRUE(model.Built());
+        EXPECT_TRUE(model.Serves(link, false));
+        EXPECT_FALSE(model.Serves(link, true));
+        EXPECT_FALSE(model.Serves(plan, false));
+        const double start = MachiningFloorHeight(BoxOf(mesh.triangles), link);
+        std::vector<double> heights(points.size());
+        for (std::size_t i = 0; i < points.size(); ++i) {
+          const CDropPoint p = points[i];
+          CDropCutterQuery served(p.x, p.y, start, link), walked = served, slow = served;
+          DropCutterOnBoxSet(served, *set, model);
+          walked.alwaysFacets = true;
+          DropCutter(walked, *set);
+          DropCutterOnAllAreas(slow, *set);
+          heights[i] = served.z;
+          ASSERT_TRUE(MatchesBruteForce(served.z, start, oracle, p, mesh.triangles)) << i;
+          ASSERT_EQ(walked.z, served.z) << i;
+          ASSERT_EQ(slow.z, served.z) << i;
+        }
+        for (const int threads : {1, 2, 4}) {
+          std::vector<double> batch(points.size());
+          DropCutterBatch(*set, link, start, points, batch, threads, nullptr, &model);
+          EXPECT_EQ(batch, heights) << threads << " threads";
+        }
+        // The plan's cutter through the link model is not served by it, and still drops exactly.
+        const CDropPoint middle = points[0];
+        CDropCutterQuery own(middle.x, middle.y, start, plan), through = own;
+        DropCutter(own, *set);
+        DropCutterOnBoxSet(through, *set, model);
+        EXPECT_EQ(through.z, own.z);
+      }
+    }
+  }
+}
+
+TEST_F(DropCutterWalk, SecondCutterModelOverAnUnbuiltSetServesNothing) {
+  const std::vector<Triangle> terrain = drop_oracle::Terrain(8, 16, 3, false, false);
+  const CCutterShape ball(3, 3), link = CCutterShape::ConstructOffset(ball, 0.0, 0.5, 0.0);
+  auto unbuilt = ModelOf(terrain, ball, false);
+  const CBoxSetCutterModel model(*unbuilt, link);
+  EXPECT_FALSE(model.Built());
+  EXPECT_FALSE(model.Serves(link, false));
+  const double start = MachiningFloorHeight(BoxOf(terrain), link);
+  CDropCutterQuery query(8, 8, start, link);
+  DropCutterOnBoxSet(query, *unbuilt, model);
+  const auto expected = drop_oracle::Drop(drop_oracle::Cutter{3.5, 3.5}, 8, 8, terrain);
+  ASSERT_TRUE(expected);
+  EXPECT_NEAR(query.z, *expected, 1e-9);
+}
+
+// With smoothing in force an edge record's marks decide what it offers: no mark, the edge in full and its
+// vertices; both marks, only the tabled profile beyond the corner and no vertex, since the smoothed facets on
+// both sides carry the cutting part. Without smoothing the marks mean nothing.
+TEST_F(DropCutterWalk, SmoothingMarksDecideWhatAnEdgeRecordOffers) {
+  // A level ridge at height 2 along y = 0 from x = 0 to 10, its far corners low.
+  const std::vector<Triangle> ridge = {{{{0, 0, 2}, {5, -10, -20}, {10, 0, 2}}}, {{{10, 0, 2}, {5, 10, -20}, {0, 0, 2}}}};
+  // A bull of radius 5 and corner 1 with a conical flank out to radius 6 at height 10.
+  const std::vector<CutterProfileSegment> flank = {{{5, 1}, {6, 10}}};
+  const CCutterShape bull = CCutterShape::ConstructWithProfile(5, 1, flank, 1, 0);
+  auto set = ModelOf(ridge, bull, false);
+  EvaTessArea& area = *set->Area(0);
+  const CAreaEdge* record = nullptr;
+  for (const CAreaEdge& e : area.Edges())
+    if (e.lo->z == 2 && e.hi->z == 2) record = &e;
+  ASSERT_NE(record, nullptr);
+  // Over (5, 3) the ridge passes at plan distance 3, under the flat bottom; both ends lie at sqrt(34), on the flank.
+  constexpr double kStartHeight = -1000.0;
+  const double onFlank = 2.0 - (1.0 + 9.0 * (std::sqrt(34.0) - 5.0));
+  struct Case {
+    const char* name;
+    std::uint32_t marks;
+    bool smoothing, forceTableOnly;
+    double z;
+  };
+  constexpr std::uint32_t kBoth = AreaEdgeFlag::ForwardSmoothed | AreaEdgeFlag::ReverseSmoothed;
+  const Case cases[] = {
+      {"no mark: the edge in full", 0, true, false, 2.0},
+      {"both marks: the flank only, no vertex", kBoth, true, false, kStartHeight},
+      {"both marks without smoothing: the edge in full", kBoth, false, false, 2.0},
+      {"no mark, forced to the flank: the vertices still", 0, true, true, onFlank},
+  };
+  std::uint32_t& word = area.EdgeWord(area.EdgeIndex(record));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    word = (word & ~kBoth) | c.marks;
+    CDropCutterQuery q(5, 3, kStartHeight, bull);
+    q.smoothing = c.smoothing;
+    q.DropOnEdgeRecord(*record, c.forceTableOnly);
+    EXPECT_NEAR(q.z, c.z, 1e-12);
   }
 }
 
