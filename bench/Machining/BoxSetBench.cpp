@@ -65,11 +65,18 @@ double Milliseconds(std::chrono::steady_clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
 }
 
+// This thread's CPU milliseconds: the build's time on a core of its own, whatever the machine's load.
+double ThreadCpuMilliseconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return 1e3 * double(t.tv_sec) + 1e-6 * double(t.tv_nsec);
+}
+
 void BM_BoxSetBuildAndSkipSpans(benchmark::State& state) {
   const Mesh& mesh = MillionTriangles();
   const float width = static_cast<float>(state.range(0)) / 10.0f;
   const float xr[2] = {0, 100}, yr[2] = {0, 100}, zr[2] = {-11, 11};
-  double countMs = 0, buildMs = 0, spansMs = 0;
+  double countMs = 0, buildMs = 0, spansMs = 0, cpuMs = 0;
   std::int64_t vertices = 0, edges = 0, facets = 0, offsets = 0, cells = 0;
   std::uint64_t estimate = 0, allocated = 0;
   for (auto _ : state) {
@@ -87,11 +94,13 @@ void BM_BoxSetBuildAndSkipSpans(benchmark::State& state) {
       estimate = EvaBoxSet::EstimateBytes(counter, true, true);
     }
     const auto t1 = Clock::now();
+    const double cpu1 = ThreadCpuMilliseconds();
     CProgressScope silent = CProgressScope::ConstructSilent();
     set->Build(xr, yr, 1.0f, zr, width, false, silent);
     const auto t2 = Clock::now();
     set->ComputeSkipSpans(10.0f);
     const auto t3 = Clock::now();
+    cpuMs = ThreadCpuMilliseconds() - cpu1;
     if (!set->Built()) state.SkipWithError("no box set was built");
     countMs = Milliseconds(t1 - t0), buildMs = Milliseconds(t2 - t1), spansMs = Milliseconds(t3 - t2);
     cells = set->Grid().cellCount;
@@ -105,6 +114,7 @@ void BM_BoxSetBuildAndSkipSpans(benchmark::State& state) {
   state.counters["fill_sort_ms"] = buildMs - countMs;
   state.counters["spans_ms"] = spansMs;
   state.counters["build_and_spans_ms"] = buildMs + spansMs;
+  state.counters["build_and_spans_cpu_ms"] = cpuMs;
   state.counters["cells"] = static_cast<double>(cells);
   state.counters["vertex_entries"] = static_cast<double>(vertices);
   state.counters["edge_entries"] = static_cast<double>(edges);

@@ -9,7 +9,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -118,14 +120,21 @@ void RasterPlanRun(benchmark::State& state) {
   Model model(cells);
   GridPassCounters counters;
   std::size_t passes = 0;
-  double seconds = 0.0;
+  double seconds = 0.0, cpu = 0.0;
+  const auto processCpu = [] {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+  };
   for (auto _ : state) {
     EvaRasterPassesPlan evaluator(model.db.get(), model.raster, nullptr);
     evaluator.SetSteppingThreads(threads);
     CPlanProgress progress(nullptr, GetRootTimerCategory());
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = processCpu();
     if (!evaluator.Execute(&progress)) state.SkipWithError("the raster plan failed");
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    cpu += processCpu() - cpuStart;
     counters = evaluator.Counters();
     passes = static_cast<std::size_t>(evaluator.outputPasses.GetCount());
   }
@@ -134,6 +143,10 @@ void RasterPlanRun(benchmark::State& state) {
   state.counters["triangles"] = 2.0 * cells * cells;
   state.counters["passes"] = static_cast<double>(passes);
   state.counters["run_s"] = seconds / runs;
+  // The CPU seconds of every thread: on one thread the run's time on a core of its own, whatever the load.
+  state.counters["cpu_s"] = cpu / runs;
+  double load[1] = {0.0};
+  if (getloadavg(load, 1) == 1) state.SetLabel("load " + std::to_string(load[0]).substr(0, 4));
   state.counters["drops_per_s"] = drops * runs / seconds;
   state.counters["base_drops"] = static_cast<double>(counters.baseDrops);
   state.counters["refinement_drops"] = static_cast<double>(counters.refinementDrops);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <limits>
 #include <thread>
 
 #include "Machining/BoxSetCutterModel.h"
@@ -29,6 +31,15 @@ private:
   EvaBoxSet& set_;
 };
 
+double Square(double v) { return v * v; }
+
+// The highest the underside stands above the tip within the cutter's reach: the table's highest point.
+double HighestUnderside(const CCutterShape& cutter) {
+  double h = 0.0;
+  for (const CVector2d& p : cutter.profileTable) h = std::max(h, p.y);
+  return h;
+}
+
 // Every surface offered to the query whole: vertices, triangles and edges, or an area's edge records and facets.
 struct CDropAllAreasProcessor {
   CDropCutterQuery& query;
@@ -50,7 +61,8 @@ class CDropWalk {
 public:
   CDropWalk(CDropCutterQuery& query, const EvaBoxSet& set, Stamps& stamps, const CBoxSetCutterModel* model = nullptr)
       : q_(query), set_(set), grid_(set.Grid()), stamps_(stamps), bulge_(query.cutter->bulgeDepth),
-        top_(set.Grid().box.zmax), model_(model && model->Serves(*query.cutter, query.smoothing) ? model : nullptr),
+        top_(set.Grid().box.zmax), reach2_(Square(query.cutter->profileTable.back().x)),
+        highest_(HighestUnderside(*query.cutter)), model_(model && model->Serves(*query.cutter, query.smoothing) ? model : nullptr),
         facetWalk_(model ? !model_ : query.alwaysFacets) {}
 
   bool Run() {
@@ -89,23 +101,39 @@ private:
   // The height the cutter's lowest point would stand at over a cell whose reach height is h.
   double Level(double h) const { return h + q_.z - bulge_; }
 
-  // Reach height of the cell at offset (dc, dr), from its nearest point; -1 when it cannot be reached.
-  double Reach(std::int32_t dc, std::int32_t dr) const {
+  // A cell's squared plan distance from the axis to its nearest point and, once asked for, the cutter's
+  // underside height there.
+  struct CCellReach {
+    double d2 = 0.0;
+    double h = std::numeric_limits<double>::quiet_NaN();
+  };
+  double Height(CCellReach& r) const {
+    if (std::isnan(r.h)) r.h = q_.cutter->HeightAtRadiusSquared(r.d2);
+    return r.h;
+  }
+
+  // The reach of the cell at offset (dc, dr); false when it cannot be reached, beyond the cutter or with the
+  // cutter's underside there above the grid. The height is only computed when the cutter could stand that high.
+  bool Reach(std::int32_t dc, std::int32_t dr, CCellReach& r) const {
     auto bound = [](const std::vector<double>& b, std::int32_t i) {
       return b[static_cast<std::size_t>(std::clamp<std::int32_t>(i, 0, static_cast<std::int32_t>(b.size()) - 1))];
     };
     const double dx = dc > 0 ? bound(grid_.xBounds, c0_ + dc) - q_.x : dc < 0 ? q_.x - bound(grid_.xBounds, c0_ + dc + 1) : 0.0;
     const double dy = dr > 0 ? bound(grid_.yBounds, r0_ + dr) - q_.y : dr < 0 ? q_.y - bound(grid_.yBounds, r0_ + dr + 1) : 0.0;
-    const double h = q_.ReachHeight(dx * dx + dy * dy);
-    if (h == -1.0 || Level(h) > top_) return -1.0;
-    return h;
+    r = CCellReach{dx * dx + dy * dy};
+    if (r.d2 > reach2_) return false;
+    return !(Level(highest_) > top_) || !(Level(Height(r)) > top_);
   }
 
   bool Inside(std::int32_t c, std::int32_t r) const {
     return c >= 0 && c < grid_.columns && r >= 0 && r < grid_.rows;
   }
 
-  void Visit(std::int64_t cell, double h, bool edges) {
+  void Visit(std::int64_t cell, CCellReach& reach, bool edges) {
+    // Every list of the cell stands at most at its top height (edges only when facet lists are kept): when the
+    // cutter stands there already, no element of the cell raises it.
+    if ((!edges || grid_.facetListFlag) && !(Level(0.0) < double(set_.TopHeight(cell)))) return;
+    const double h = Height(reach);
     if (edges) {
       for (const CBoxCellEntry& e : set_.CellEdges(cell)) {
         if (!(Level(h) < e.height)) break;
@@ -131,13 +159,17 @@ private:
   }
 
   // How far the run goes on from a visited cell: over the cells its skip span says are too low.
-  std::int32_t Step(std::int64_t cell, double h, int direction) const {
-    if (!set_.HasSkipSpans() || !(Level(h) > double(set_.TopHeight(cell)) + set_.SkipMargin())) return 1;
+  std::int32_t Step(std::int64_t cell, CCellReach& reach, int direction) const {
+    if (!set_.HasSkipSpans()) return 1;
+    const double limit = double(set_.TopHeight(cell)) + set_.SkipMargin();
+    // The highest underside first: the height itself is only worked out when the cutter could stand above.
+    if (!(Level(highest_) > limit) || !(Level(Height(reach)) > limit)) return 1;
     return std::max<std::int32_t>(1, set_.SkipSpan(cell)[static_cast<std::size_t>(direction)]);
   }
 
   void Rings(bool edges) {
-    Visit(grid_.CellOf(c0_, r0_), 0.0, edges);
+    CCellReach own{0.0, 0.0};
+    Visit(grid_.CellOf(c0_, r0_), own, edges);
     // +Y row, -Y row, -X column, +X column.
     static constexpr std::int32_t kDc[4] = {0, 0, -1, 1}, kDr[4] = {1, -1, 0, 0};
     static constexpr std::uint32_t kBit[4] = {DropWalkFlag::kPlusY, DropWalkFlag::kMinusY, DropWalkFlag::kMinusX,
@@ -147,8 +179,8 @@ private:
       for (int side = 0; side < 4; ++side) {
         if (!on[side]) continue;
         const std::int32_t dc = kDc[side] * r, dr = kDr[side] * r;
-        const double h = Reach(dc, dr);
-        if (h == -1.0) {
+        CCellReach h;
+        if (!Reach(dc, dr, h)) {
           on[side] = false;
           continue;
         }
@@ -166,8 +198,8 @@ private:
           std::int32_t k = Step(spine, h, direction);
           while (k <= limit) {
             const std::int32_t cdc = row ? sign * k : dc, cdr = row ? dr : sign * k;
-            const double hc = Reach(cdc, cdr);
-            if (hc == -1.0) break;
+            CCellReach hc;
+            if (!Reach(cdc, cdr, hc)) break;
             if (!Inside(c0_ + cdc, r0_ + cdr)) {
               flags_ |= DropWalkFlag::kRunLeft;
               break;
@@ -187,6 +219,8 @@ private:
   Stamps& stamps_;
   const double bulge_;
   const double top_;
+  const double reach2_;   // the squared radius of the cutter's last table point
+  const double highest_;  // the cutter's highest underside within its reach
   const CBoxSetCutterModel* const model_;
   const bool facetWalk_;
   std::int32_t c0_ = 0, r0_ = 0;

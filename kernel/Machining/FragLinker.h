@@ -92,6 +92,31 @@ struct HorizontalLeadRequest {
   CVector3d outPoint;
   CVector3d inPoint;
   CProgressScope* progress = nullptr;
+
+  // The lead-out of A from its end point on the circle (centre, radius, side), lifting at liftAngle.
+  void SetFrom(EvaToolpathFrag& A, const CVector3d& end, const CVector2d& centre, double radius, bool side,
+               double endZ, bool check, double lift) {
+    from = &A;
+    fromEnd = end;
+    fromCentre = centre;
+    fromRadius = radius;
+    fromSide = side;
+    fromEndZ = endZ;
+    fromCheck = check;
+    liftAngle = lift;
+  }
+  // The lead-in of B onto its start point on the circle, descending at rampAngle.
+  void SetTo(EvaToolpathFrag& B, const CVector3d& start, const CVector2d& centre, double radius, bool side,
+             double startZ, bool check, double ramp) {
+    to = &B;
+    toStart = start;
+    toCentre = centre;
+    toRadius = radius;
+    toSide = side;
+    toStartZ = startZ;
+    toCheck = check;
+    rampAngle = ramp;
+  }
 };
 
 class FragLinker : public LinkToolpathLevels {
@@ -174,6 +199,10 @@ public:
   double BuildVerticalLeadIn(EvaToolpathFrag& frag, const LinkRecord& record, ToolpathBuilder& builder,
                              const CVector3d& end, const CVector3d& centre, CVector3d& start, bool leadFlag,
                              bool useConnect);
+  // The plain vertical lead-in onto the fragment's start (or lead-out off its end) as its own toolpath, added to
+  // `keys` (an empty one only when `keepEmpty`, as key 0); `point` becomes the lead's far end.
+  void PlainVerticalLead(bool leadIn, EvaToolpathFrag& frag, const LinkRecord& record, CVector3d& point,
+                         EntityList& keys, bool keepEmpty);
   // A surface-following line from S to E as one profile.
   void AppendSurfaceLine(ToolpathBuilder& builder, const CVector3d& S, const CVector3d& E);
   // True when the part reaches into the circle of the vertical arc A around C to B.

@@ -50,6 +50,19 @@ CEntityKey FragLinker::RampDownOnto(EvaToolpathFrag& frag, const LinkRecord& rec
   return rampKey;
 }
 
+void FragLinker::PlainVerticalLead(bool leadIn, EvaToolpathFrag& frag, const LinkRecord& record, CVector3d& point,
+                                   EntityList& keys, bool keepEmpty) {
+  ToolpathBuilder lead;
+  SetUpLinkerBuilder(lead, plainBuilderParameters);
+  const CVector3d at = leadIn ? frag.Frag().GetStartPoint() : frag.Frag().GetEndPoint();
+  if (leadIn) {
+    BuildVerticalLeadIn(frag, record, lead, at, at, point, false, true);
+  } else {
+    BuildVerticalLeadOut(frag, record, lead, at, at, point, false, true);
+  }
+  if (keepEmpty || HasMoves(lead)) keys.Add(StoreBuilder(lead, leadIn ? ToolpathType::RampDown : ToolpathType::RampUp));
+}
+
 CEntityKey FragLinker::LinkFragPair(CEntityKey a, CEntityKey b, const LinkRecord& record, bool emitA,
                                     CProgressScope& progress) {
   EvaluatorHolder<EvaToolpathFrag> EA = OpenLinkerFrag(database, a);
@@ -103,14 +116,12 @@ CEntityKey FragLinker::LinkFragPair(CEntityKey a, CEntityKey b, const LinkRecord
   if (coreA || coreB) {
     BuildCoreRoughingLeads(coreA ? EA.get() : nullptr, coreB ? EB.get() : nullptr, outKeys, inKeys, outPoint,
                            inPoint);
-    ToolpathBuilder lead;
-    SetUpLinkerBuilder(lead, plainBuilderParameters);
-    if (coreA && !coreB) {
-      BuildVerticalLeadIn(*EB, record, lead, startB, startB, inPoint, false, true);
-      if (HasMoves(lead)) inKeys.Add(StoreBuilder(lead, ToolpathType::RampDown));
-    } else if (coreB && !coreA) {
-      BuildVerticalLeadOut(*EA, record, lead, endA, endA, outPoint, false, true);
-      if (HasMoves(lead)) outKeys.Add(StoreBuilder(lead, ToolpathType::RampUp));
+    if (coreA != coreB) {
+      if (coreA) {
+        PlainVerticalLead(true, *EB, record, inPoint, inKeys, false);
+      } else {
+        PlainVerticalLead(false, *EA, record, outPoint, outKeys, false);
+      }
     }
   } else if (!hOut && !hIn) {
     needLink = true;
@@ -122,37 +133,18 @@ CEntityKey FragLinker::LinkFragPair(CEntityKey a, CEntityKey b, const LinkRecord
     r.inTrim = &inTrim;
     r.record = &record;
     r.progress = &progress;
-    if (hOut) {
-      r.from = EA.get();
-      r.fromEnd = endA;
-      r.fromCentre = cA;
-      r.fromRadius = link.horizontalLeadOutRadius;
-      r.fromSide = sA;
-      r.fromEndZ = endA.z;
-      r.fromCheck = checkOut;
-      r.liftAngle = LeadOutLiftAngle(*EA);
-    }
-    if (hIn) {
-      r.to = EB.get();
-      r.toCentre = cB;
-      r.toStart = startB;
-      r.toRadius = link.horizontalLeadInRadius;
-      r.toSide = sB;
-      r.toStartZ = startB.z;
-      r.toCheck = checkIn;
-      r.rampAngle = LeadInRampAngle(*EB);
-    }
+    if (hOut) r.SetFrom(*EA, endA, cA, link.horizontalLeadOutRadius, sA, endA.z, checkOut, LeadOutLiftAngle(*EA));
+    if (hIn) r.SetTo(*EB, startB, cB, link.horizontalLeadInRadius, sB, startB.z, checkIn, LeadInRampAngle(*EB));
     needLink = BuildLeads(r);
     if (hOut) outPoint = r.outPoint;
     if (hIn) inPoint = r.inPoint;
-    ToolpathBuilder lead;
-    SetUpLinkerBuilder(lead, plainBuilderParameters);
-    if (hOut && !hIn) {
-      BuildVerticalLeadIn(*EB, record, lead, startB, startB, inPoint, false, true);
-      inKeys.Add(StoreBuilder(lead, ToolpathType::RampDown));
-    } else if (hIn && !hOut) {
-      BuildVerticalLeadOut(*EA, record, lead, endA, endA, outPoint, false, true);
-      outKeys.Add(StoreBuilder(lead, ToolpathType::RampUp));
+    // The side without a horizontal lead gets a plain one; its key, 0 for an empty lead, counts as a lead.
+    if (hOut != hIn) {
+      if (hOut) {
+        PlainVerticalLead(true, *EB, record, inPoint, inKeys, true);
+      } else {
+        PlainVerticalLead(false, *EA, record, outPoint, outKeys, true);
+      }
     }
   }
 

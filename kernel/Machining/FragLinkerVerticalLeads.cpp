@@ -116,8 +116,10 @@ void FragLinker::AppendSurfaceLine(ToolpathBuilder& builder, const CVector3d& S,
 }
 
 bool FragLinker::TestVerticalLeadArc(const CVector3d& A, const CVector3d& C, const CVector3d& B) {
-  const CVector3d a = A - C;
-  const double r2 = a.Dot(a);
+  // The arc's radius, the lesser of its two end radii: an arc touching the path at either end (a lead-in's foot
+  // on a level floor) does not reach into it, whichever end the radius is measured at.
+  const CVector3d a = A - C, b = B - C;
+  const double r2 = std::min(a.Dot(a), b.Dot(b));
   const std::int32_t kind = evaluator->passKind;
   const bool withLevels = kind != LinkPassKind::HorizontalArea && kind != LinkPassKind::CoreRoughing;
   auto m = PlanCutterProbe(C.z - 1.1 * std::sqrt(r2), withLevels ? GetLinkToolBoxSet() : nullptr);

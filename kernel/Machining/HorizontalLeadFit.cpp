@@ -21,6 +21,34 @@ bool PassesHalfTurn(const CVector2d& from, const CVector2d& C, const CVector2d& 
   return clockwise ? !(z > 0.0) : z > 0.0;
 }
 
+// Tests a lead at the fragment's end and, where it gouges, trims the fragment by one more step and finds the
+// lead there again, until it clears or the trim has reached its limit. `clear` tests the lead where it stands;
+// `relocate` finds it again after the trim grew (false: no lead circle there); `restore` puts back the lead the
+// fit started from when it gives up on a lead that gouged before. The result says whether a lead was found.
+template <class Clear, class Relocate, class Restore>
+bool TrimUntilClear(double& trim, double step, double maxTrim, bool& gouge, Clear clear, Relocate relocate,
+                    Restore restore) {
+  bool foundBefore = true, gougeBefore = gouge;
+  for (;;) {
+    if (clear()) {
+      gouge = false;
+      return true;
+    }
+    const double grown = trim + step > maxTrim ? trim : trim + step;
+    if (grown == trim) {
+      gouge = gougeBefore;
+      if (gouge) restore();
+      return foundBefore;
+    }
+    trim = grown;
+    if (!relocate()) {
+      gouge = false;
+      return false;
+    }
+    foundBefore = gougeBefore = true;
+  }
+}
+
 }  // namespace
 
 double FragLinker::HorizontalLeadTrimStep(const EvaToolpathFrag& frag) const {
@@ -65,8 +93,7 @@ bool FragLinker::FitHorizontalLeadArc(EvaToolpathFrag& frag, CVector2d& P, doubl
   }
   const CVector2d entryP = P, entryC = C;
   const double entryZ0 = z0, entryTarget = target, entryTrim = trim;
-  bool foundBefore = true, gougeBefore = gouge;
-  for (;;) {
+  const auto clear = [&] {
     auto first = PlanCutterProbe(h0, GetLinkToolBoxSet());
     auto second = PlanCutterProbe(h0, GetLinkToolBoxSet());
     bool gouges = first->HeightAt(T) > target;
@@ -88,33 +115,21 @@ bool FragLinker::FitHorizontalLeadArc(EvaToolpathFrag& frag, CVector2d& P, doubl
         gouges = first->raised;
       }
     }
-    if (!gouges) {
-      first->Begin()->Position().z = z0;
-      const CVector3d last = (split ? second : first)->Last()->Position();
-      T = {last.x, last.y};
-      gouge = false;
-      return true;
-    }
-    const double grown = trim + step > maxTrim ? trim : trim + step;
-    if (grown == trim) {
-      gouge = gougeBefore;
-      if (gouge) {
-        P = entryP;
-        z0 = entryZ0;
-        C = entryC;
-        target = entryTarget;
-        trim = entryTrim;
-        T = P;
-      }
-      return foundBefore;
-    }
-    trim = grown;
-    if (!relocate()) {
-      gouge = false;
-      return false;
-    }
-    foundBefore = gougeBefore = true;
-  }
+    if (gouges) return false;
+    first->Begin()->Position().z = z0;
+    const CVector3d last = (split ? second : first)->Last()->Position();
+    T = {last.x, last.y};
+    return true;
+  };
+  const auto restore = [&] {
+    P = entryP;
+    z0 = entryZ0;
+    C = entryC;
+    target = entryTarget;
+    trim = entryTrim;
+    T = P;
+  };
+  return TrimUntilClear(trim, step, maxTrim, gouge, clear, relocate, restore);
 }
 
 bool FragLinker::FitHorizontalLeadLine(EvaToolpathFrag& frag, CVector2d& W, double& M, double& z, int& n,
@@ -131,8 +146,7 @@ bool FragLinker::FitHorizontalLeadLine(EvaToolpathFrag& frag, CVector2d& W, doub
   const double step = HorizontalLeadTrimStep(frag);
   const CVector2d entryW = W, entryC = C;
   const double entryM = M, entryZ = z;
-  bool foundBefore = true, gougeBefore = gouge;
-  for (;;) {
+  const auto clear = [&] {
     auto first = PlanCutterProbe(h0, GetLinkToolBoxSet());
     auto second = PlanCutterProbe(h0, GetLinkToolBoxSet());
     const CVector2d start(I.x, I.y);
@@ -155,41 +169,33 @@ bool FragLinker::FitHorizontalLeadLine(EvaToolpathFrag& frag, CVector2d& W, doub
       first->BuildArc({start, M}, {C, (M + z) * 0.5}, {W, z}, side);
       gouges = first->raised;
     }
-    if (!gouges) {
-      // A tested last turn starts at W itself: the lead keeps its own start, where its turns begin.
-      const CVector3d p = first->Begin()->Position();
-      I = lastTurnOnly ? CVector3d(I.x, I.y, M) : CVector3d(p.x, p.y, M);
-      gouge = false;
-      return true;
-    }
-    const double grown = trim + step > maxTrim ? trim : trim + step;
-    if (grown == trim) {
-      gouge = gougeBefore;
-      if (gouge) {
-        W = entryW;
-        C = entryC;
-        M = entryM;
-        z = entryZ;
-        I = {W, z};
-        trim = 0.0;
-      }
-      return foundBefore;
-    }
-    trim = grown;
+    if (gouges) return false;
+    // A tested last turn starts at W itself: the lead keeps its own start, where its turns begin.
+    const CVector3d p = first->Begin()->Position();
+    I = lastTurnOnly ? CVector3d(I.x, I.y, M) : CVector3d(p.x, p.y, M);
+    return true;
+  };
+  const auto relocate = [&] {
     double d = trim;
     const CToolpathFragEnd at = frag.OffsetPosition(frag.Frag().GetStartEnd(), &d);
     W = {at.point.x, at.point.y};
     if (rising) z = at.point.z;
-    if (!FindHorizontalLeadArc(frag, at, L, C, side)) {
-      gouge = false;
-      return false;
-    }
+    if (!FindHorizontalLeadArc(frag, at, L, C, side)) return false;
     if (rising) M = z + slope * kHalfPi * L;
     if (slope > 0.0) {
       I = {HelixStartPoint(n, slope, M, C, W, z, L, side), M};
     } else {
       I = {CircleTangentPoint(X, W, C, L, side), M};
     }
-    foundBefore = gougeBefore = true;
-  }
+    return true;
+  };
+  const auto restore = [&] {
+    W = entryW;
+    C = entryC;
+    M = entryM;
+    z = entryZ;
+    I = {W, z};
+    trim = 0.0;
+  };
+  return TrimUntilClear(trim, step, maxTrim, gouge, clear, relocate, restore);
 }

@@ -41,6 +41,21 @@ CVector2d CircleTangent(const CVector2d& P, const CVector2d& C, bool clockwise) 
   return Unit(clockwise ? CVector2d(v.y, -v.x) : CVector2d(-v.y, v.x));
 }
 
+// The unit direction a horizontal lead leaves its circle in at P, or the fragment's own direction there.
+CVector2d LeadDirection(bool onCircle, const CVector2d& P, const CVector2d& C, bool clockwise,
+                        const CVector3d& fragDirection) {
+  return onCircle ? CircleTangent(P, C, clockwise) : Unit({fragDirection.x, fragDirection.y});
+}
+
+// The vertical lead arc of radius R at the foot P of a horizontal lead, rising away from it along the unit
+// direction `away` and tilted by the lead's slope angle: its centre and the far end where it meets the link.
+void VerticalLeadArcAt(const CVector3d& P, const CVector2d& away, double angle, double R, CVector3d& centre,
+                       CVector3d& far) {
+  const double s = std::sin(angle) * R;
+  centre = {CVector2d(P.x, P.y) - away * s, P.z + std::sqrt(std::max(0.0, R * R - s * s))};
+  far = centre + CVector3d(away.x, away.y, 0.0) * R;
+}
+
 }  // namespace
 
 std::unique_ptr<CLinkMovementConnect> FragLinker::SurfaceLineMovement(const LinkRecord& record) const {
@@ -273,38 +288,20 @@ bool FragLinker::BuildLeads(HorizontalLeadRequest& r) {
         }
       }
     }
-    // The directions at the two ends of the horizontal leads.
+    // The directions at the two ends of the horizontal leads, and the vertical lead arcs there: the lead-out's
+    // rises ahead of its exit, the lead-in's comes down from behind its entry.
     if (A) {
-      if (Q > 0.0 && !outArcGouge) {
-        dirOut = CircleTangent(X, U, fromSide);
-      } else {
-        const CVector3d d = A->GetEndDirection();
-        dirOut = Unit({d.x, d.y});
-      }
+      dirOut = LeadDirection(Q > 0.0 && !outArcGouge, X, U, fromSide, A->GetEndDirection());
+      Zout = fromEndZ + HorizontalLeadPathLength(tanA, Y, U, X, fromSide);
+      VerticalLeadArcAt({X, Zout}, dirOut, Zout != fromEndZ ? r.liftAngle : 0.0, Rvo, Cout, outPoint);
     }
     if (B) {
-      if (L > 0.0 && !inArcGouge && !previousInGouge) {
-        dirIn = CircleTangent(XY(I), S, toSide);
-      } else if (rampLead) {
+      if (rampLead && !(L > 0.0 && !inArcGouge && !previousInGouge)) {
         dirIn = Unit(rampDirection);
       } else {
-        const CVector3d d = B->GetStartDirection();
-        dirIn = Unit({d.x, d.y});
+        dirIn = LeadDirection(L > 0.0 && !inArcGouge && !previousInGouge, XY(I), S, toSide, B->GetStartDirection());
       }
-    }
-    // The vertical lead arcs.
-    if (A) {
-      Zout = fromEndZ + HorizontalLeadPathLength(tanA, Y, U, X, fromSide);
-      const double s = Zout != fromEndZ ? std::sin(r.liftAngle) * Rvo : 0.0;
-      const CVector2d c = X - dirOut * s;
-      Cout = {c, Zout + std::sqrt(std::max(0.0, Rvo * Rvo - s * s))};
-      outPoint = Cout + CVector3d(dirOut.x, dirOut.y, 0.0) * Rvo;
-    }
-    if (B) {
-      const double t = std::sin(r.rampAngle) * Rvi;
-      const CVector2d c = XY(I) + dirIn * t;
-      Cin = {c, I.z + std::sqrt(std::max(0.0, Rvi * Rvi - t * t))};
-      inPoint = Cin - CVector3d(dirIn.x, dirIn.y, 0.0) * Rvi;
+      VerticalLeadArcAt(I, dirIn * -1.0, r.rampAngle, Rvi, Cin, inPoint);
     }
     outGouge = A && Rvo > 0.0 && TestVerticalLeadArc({X, Zout}, Cout, outPoint);
     inGouge = !approachFallback && B && Rvi > 0.0 && TestVerticalLeadArc(inPoint, Cin, I);
@@ -392,52 +389,38 @@ bool FragLinker::BuildLeads(HorizontalLeadRequest& r) {
   return A ? outEmpty : inEmpty;
 }
 
+namespace {
+
+// The leads of one side only: the other side's keys and trim go to scratch lists.
+bool OneSidedLeads(FragLinker& linker, HorizontalLeadRequest& r, bool leadOut, EntityList& keys, double& trim,
+                   const LinkRecord& record, CVector3d& point, CProgressScope& progress) {
+  EntityList scratchKeys(false);
+  double scratchTrim = 0.0;
+  r.outKeys = leadOut ? &keys : &scratchKeys;
+  r.inKeys = leadOut ? &scratchKeys : &keys;
+  r.outTrim = leadOut ? &trim : &scratchTrim;
+  r.inTrim = leadOut ? &scratchTrim : &trim;
+  r.record = &record;
+  r.progress = &progress;
+  const bool result = linker.BuildLeads(r);
+  point = leadOut ? r.outPoint : r.inPoint;
+  return result;
+}
+
+}  // namespace
+
 bool FragLinker::BuildLeadOut(EntityList& outKeys, EvaToolpathFrag& A, const LinkRecord& record, double& outTrim,
                               double liftAngle, const CVector3d& endPoint, const CVector2d& centre, double radius,
                               bool side, double endZ, bool check, CVector3d& outPoint, CProgressScope& progress) {
-  EntityList dummyKeys(false);
-  double dummyTrim = 0.0;
   HorizontalLeadRequest r;
-  r.outKeys = &outKeys;
-  r.inKeys = &dummyKeys;
-  r.from = &A;
-  r.outTrim = &outTrim;
-  r.inTrim = &dummyTrim;
-  r.record = &record;
-  r.fromEnd = endPoint;
-  r.fromCentre = centre;
-  r.fromRadius = radius;
-  r.fromSide = side;
-  r.fromEndZ = endZ;
-  r.fromCheck = check;
-  r.liftAngle = liftAngle;
-  r.progress = &progress;
-  const bool result = BuildLeads(r);
-  outPoint = r.outPoint;
-  return result;
+  r.SetFrom(A, endPoint, centre, radius, side, endZ, check, liftAngle);
+  return OneSidedLeads(*this, r, true, outKeys, outTrim, record, outPoint, progress);
 }
 
 bool FragLinker::BuildLeadIn(EntityList& inKeys, EvaToolpathFrag& B, const LinkRecord& record, double& inTrim,
                              double rampAngle, const CVector2d& centre, CVector3d& startPoint, double radius, bool side,
                              double startZ, bool check, CVector3d& inPoint, CProgressScope& progress) {
-  EntityList dummyKeys(false);
-  double dummyTrim = 0.0;
   HorizontalLeadRequest r;
-  r.outKeys = &dummyKeys;
-  r.inKeys = &inKeys;
-  r.to = &B;
-  r.outTrim = &dummyTrim;
-  r.inTrim = &inTrim;
-  r.record = &record;
-  r.toCentre = centre;
-  r.toStart = startPoint;
-  r.toRadius = radius;
-  r.toSide = side;
-  r.toStartZ = startZ;
-  r.toCheck = check;
-  r.rampAngle = rampAngle;
-  r.progress = &progress;
-  const bool result = BuildLeads(r);
-  inPoint = r.inPoint;
-  return result;
+  r.SetTo(B, startPoint, centre, radius, side, startZ, check, rampAngle);
+  return OneSidedLeads(*this, r, false, inKeys, inTrim, record, inPoint, progress);
 }

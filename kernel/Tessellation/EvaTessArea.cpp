@@ -55,6 +55,35 @@ void FeedOwnTriangles(CHalfEdgeCollector& collector, EvaTessArea& area) {
 
 CVector3d D(const CVector3f& v) { return ToVector3d(v); }
 
+// The records in the stable order of their vertex pairs: counted out by the lower vertex, then each vertex's few
+// records put in order of the upper one by insertion. A record whose vertex lies outside the array leaves the
+// whole sort to the library's stable sort.
+void SortByVertexPair(std::vector<HalfEdge>& records, const CVector3f* vertices, std::size_t count) {
+  const auto byPair = [](const HalfEdge& x, const HalfEdge& y) {
+    return x.lo != y.lo ? std::less<>()(x.lo, y.lo) : std::less<>()(x.hi, y.hi);
+  };
+  const auto inside = [&](const CVector3f* v) {
+    return !std::less<>()(v, vertices) && std::less<>()(v, vertices + count);
+  };
+  if (!std::all_of(records.begin(), records.end(), [&](const HalfEdge& r) { return inside(r.lo); })) {
+    std::stable_sort(records.begin(), records.end(), byPair);
+    return;
+  }
+  std::vector<std::size_t> first(count + 1, 0);
+  for (const HalfEdge& r : records) ++first[static_cast<std::size_t>(r.lo - vertices) + 1];
+  for (std::size_t i = 0; i < count; ++i) first[i + 1] += first[i];
+  std::vector<HalfEdge> sorted(records.size());
+  std::vector<std::size_t> next(first.begin(), first.end() - 1);
+  for (const HalfEdge& r : records) sorted[next[static_cast<std::size_t>(r.lo - vertices)]++] = r;
+  for (std::size_t v = 0; v < count; ++v) {
+    const auto begin = sorted.begin() + static_cast<std::ptrdiff_t>(first[v]);
+    const auto end = sorted.begin() + static_cast<std::ptrdiff_t>(first[v + 1]);
+    for (auto i = begin + (begin == end ? 0 : 1); i < end; ++i)
+      for (auto j = i; j != begin && byPair(*j, *(j - 1)); --j) std::iter_swap(j, j - 1);
+  }
+  records.swap(sorted);
+}
+
 CVector3d TriangleNormal(const CVector3f& a, const CVector3f& b, const CVector3f& c) {
   return CrossProduct(D(b) - D(a), D(c) - D(a));
 }
@@ -163,11 +192,12 @@ bool EvaTessArea::TakeVertices(const std::vector<CVector3f>& points) {
 std::size_t EvaTessArea::BuildEdgeTable() {
   if (vertexCount_ == 0) return 0;
   CHalfEdgeCollector collector;
+  // A closed mesh has about two triangles per vertex, three sides each.
+  collector.records.reserve(6 * vertexCount_);
+  collector.ends.reserve(6 * vertexCount_);
   FeedOwnTriangles(collector, *this);
   std::vector<HalfEdge>& records = collector.records;
-  std::stable_sort(records.begin(), records.end(), [](const HalfEdge& x, const HalfEdge& y) {
-    return x.lo != y.lo ? std::less<>()(x.lo, y.lo) : std::less<>()(x.hi, y.hi);
-  });
+  SortByVertexPair(records, vertices_, vertexCount_);
 
   // Each edge keeps the side numbers of its links until the edges exist.
   struct Links {

@@ -57,7 +57,7 @@ protected:
 };
 
 // The part reaches into a vertical lead arc as soon as the path under it comes up to the arc centre's height:
-// the ball of radius 3 stands 2 up the step's wall at x = 17.
+// the ball of radius 3 stands 2 up the step's wall at x = 17. Touching the path is no hit.
 TEST_F(LinkerLeads, VerticalLeadArcIsHitWhereThePathUnderItReachesTheCentre) {
   struct Case {
     const char* name;
@@ -72,6 +72,11 @@ TEST_F(LinkerLeads, VerticalLeadArcIsHitWhereThePathUnderItReachesTheCentre) {
     const CVector3d A(15, 10, 0), C(15, 10, 2), B(c.xB, 10, 2);
     EXPECT_EQ(l.TestVerticalLeadArc(A, C, B), c.hit) << c.name;
   }
+  // A lead-in coming down onto its foot on the floor only touches the path there, also where its radius read
+  // at its top comes out a hair longer than at its foot.
+  const CVector3d top(16.08060461173628, 11.682941969615793, 2), centre(15, 10, 2), foot(15, 10, 0);
+  ASSERT_GT((top - centre).Dot(top - centre), 4.0);
+  EXPECT_FALSE(l.TestVerticalLeadArc(top, centre, foot));
 }
 
 TEST_F(LinkerLeads, PlainVerticalLeadsAreOneArcOfTheirRadius) {
@@ -213,40 +218,56 @@ TEST_F(LinkerLeads, LeadInOfTwoAndAHalfTurnsIsAHelixFromTheOppositePoint) {
 }
 
 // The extension of a core roughing pass end to its boundary: an arc turning back towards a boundary behind
-// the pass, a straight to it, a vertical lead arc; pieces that would gouge are dropped.
+// the pass, a straight to it, a vertical lead arc; pieces that would gouge are dropped, the vertical lead arc
+// too, leaving the extension alone. The lead-in onto a pass that starts there is the same path the other way.
 TEST_F(LinkerLeads, CoreRoughingExtensionsDropTheirGougingPieces) {
   struct Case {
     const char* name;
-    double endX;  // the pass runs along +x at y = 10 and ends here
+    double endX;  // the pass runs along +x at y = 10 and ends here (the lead-in's pass starts here, along -x)
     CVector2d boundary;
-    bool arc, straight;
+    bool arc, straight, vertical;
   };
-  for (const Case& c : std::vector<Case>{{"straight ahead over the plane", 5.0, {8, 10}, false, true},
-                                         {"straight ahead into the wall", 12.0, {26, 10}, false, false},
-                                         {"behind the pass", 5.0, {1, 12}, true, true},
-                                         {"inside the lead circle", 5.0, {4, 10.3}, true, false},
-                                         {"behind, the arc into the wall", 15.5, {11.5, 12}, false, true}}) {
-    FragLinker& l = Make(link_testing::Step(), LinkPassKind::CoreRoughing, [](LinkParameters& p) {
-      p.profileLinkRadius = 2.0f;
-      p.minSmoothingAngle = 30.0 * M_PI / 180.0;
-      p.verticalLeadOutRadius = 1.0;
-    });
-    host->extensionPoint = c.boundary;
-    auto frag = Evaluator(Frag({{c.endX - 4, 10}, {c.endX, 10}}, ToolpathType::CoreRoughing));
-    EntityList out(false), in(false);
-    CVector3d outPoint, inPoint;
-    l.BuildCoreRoughingLeads(frag.get(), nullptr, out, in, outPoint, inPoint);
-    ASSERT_EQ(out.GetCount(), 1) << c.name;
-    int arcs = 0, lines = 0, vertical = 0;
-    for (const FragMove& m : MovesOf(out[0])) {
-      if (m.planarArc) ++arcs;
-      if (m.verticalArc) ++vertical;
-      if (m.straight && m.start.z == m.end.z) ++lines;
+  for (const Case& c : std::vector<Case>{{"straight ahead over the plane", 5.0, {8, 10}, false, true, true},
+                                         {"straight ahead into the wall", 12.0, {26, 10}, false, false, true},
+                                         {"behind the pass", 5.0, {1, 12}, true, true, true},
+                                         {"inside the lead circle", 5.0, {4, 10.3}, true, false, true},
+                                         {"behind, the arc into the wall", 15.5, {11.5, 12}, false, true, true},
+                                         {"the vertical lead arc into the wall", 16.0, {16.9, 10}, false, true, false}}) {
+    for (const bool leadIn : {false, true}) {
+      const std::string what = std::string(c.name) + (leadIn ? ", lead-in" : ", lead-out");
+      FragLinker& l = Make(link_testing::Step(), LinkPassKind::CoreRoughing, [](LinkParameters& p) {
+        p.profileLinkRadius = 2.0f;
+        p.minSmoothingAngle = 30.0 * M_PI / 180.0;
+        p.verticalLeadOutRadius = 1.0;
+        p.verticalLeadInRadius = 1.0;
+      });
+      host->extensionPoint = c.boundary;
+      const CVector2d end(c.endX, 10), back(c.endX - 4, 10);
+      auto frag = Evaluator(leadIn ? Frag({end, back}, ToolpathType::CoreRoughing)
+                                   : Frag({back, end}, ToolpathType::CoreRoughing));
+      EntityList out(false), in(false);
+      CVector3d outPoint, inPoint;
+      l.BuildCoreRoughingLeads(leadIn ? nullptr : frag.get(), leadIn ? frag.get() : nullptr, out, in, outPoint,
+                               inPoint);
+      const EntityList& leads = leadIn ? in : out;
+      ASSERT_EQ(leads.GetCount(), 1) << what;
+      EXPECT_EQ((leadIn ? out : in).GetCount(), 0) << what;
+      int arcs = 0, lines = 0, vertical = 0;
+      const std::vector<FragMove> moves = MovesOf(leads[0]);
+      for (const FragMove& m : moves) {
+        if (m.planarArc) ++arcs;
+        if (m.verticalArc) ++vertical;
+        if (m.straight && m.start.z == m.end.z) ++lines;
+      }
+      EXPECT_EQ(arcs > 0, c.arc) << what;
+      EXPECT_EQ(lines > 0, c.straight) << what;
+      EXPECT_EQ(vertical, c.vertical ? 1 : 0) << what;
+      // The lead-in ends on the pass's start, the lead-out leaves from the pass's end.
+      ASSERT_FALSE(moves.empty()) << what;
+      const CVector3d at = leadIn ? moves.back().end : moves.front().start;
+      EXPECT_LT(Distance(at, leadIn ? frag->Frag().GetStartPoint() : frag->Frag().GetEndPoint()), 1e-9) << what;
+      if (HasFailure()) return;
     }
-    EXPECT_EQ(arcs > 0, c.arc) << c.name;
-    EXPECT_EQ(lines > 0, c.straight) << c.name;
-    EXPECT_EQ(vertical, 1) << c.name;
-    if (HasFailure()) return;
   }
 }
 

@@ -34,18 +34,10 @@ struct PathSample {
   std::string what;
 };
 
-// Points along the movement's moves from first to last, every `step` of their length, ends included. Straight
-// moves shorter in plan than `smallestStep` give their ends only: the step limits never split them, so a
-// plunge beside a vertical wall may pass within that distance of it.
-inline std::vector<PathSample> SampleMoves(CLinkMovementConnect& m, PiecePos first, PiecePos last, double step,
-                                           double smallestStep = 0.0) {
+// Points along the movement's moves from first to last, every `step` of their length, ends included.
+inline std::vector<PathSample> SampleMoves(CLinkMovementConnect& m, PiecePos first, PiecePos last, double step) {
   std::vector<PathSample> out;
   auto line = [&](const CVector3d& a, const CVector3d& b, const std::string& what) {
-    if (std::hypot(b.x - a.x, b.y - a.y) < smallestStep) {
-      out.push_back({a, what});
-      out.push_back({b, what});
-      return;
-    }
     const double len = std::sqrt((b - a).Dot(b - a));
     const int n = std::max(1, static_cast<int>(std::ceil(len / step)));
     for (int i = 0; i <= n; ++i) out.push_back({a + (b - a) * (double(i) / n), what});
@@ -103,7 +95,9 @@ inline std::vector<PathSample> SampleMoves(CLinkMovementConnect& m, PiecePos fir
   return out;
 }
 
-// Every path point at or above its own cutter's height, every move above the plan cutter's within tolerance.
+// Every path point at or above its own cutter's height; every move, short ones too, reaching no deeper into the
+// part than the tolerance (measured along the surface normal: a move on a steep flank or down beside a wall
+// may pass below the drop height by more while the cutter is as close to the part as the step limits allow).
 // The two ends and the link's guards are link ends, where the plan's cutter stands whatever their selector says.
 inline void ExpectClear(CLinkMovementConnect& m, LinkPart& part, PiecePos first, PiecePos last, double tolerance,
                         const std::string& what) {
@@ -119,11 +113,11 @@ inline void ExpectClear(CLinkMovementConnect& m, LinkPart& part, PiecePos first,
     }
     if (p == last) break;
   }
-  for (const PathSample& s : SampleMoves(m, first, last, 0.05, part.Criteria().minHorizontalChange)) {
-    const double h = part.PlanHeight(s.p.x, s.p.y);
-    if (s.p.z < h - tolerance) {
-      ADD_FAILURE() << what << ": " << s.what << " at " << s.p.x << ", " << s.p.y << ", " << s.p.z
-                    << " below the plan cutter's " << h;
+  for (const PathSample& s : SampleMoves(m, first, last, 0.05)) {
+    if (!part.PlanCutterWithin(s.p, tolerance)) {
+      ADD_FAILURE() << what << ": " << s.what << " at " << s.p.x << ", " << s.p.y << ", " << s.p.z << " reaches "
+                    << part.PlanCutterDepth(s.p) << " into the part (the plan cutter's drop height there is "
+                    << part.PlanHeight(s.p.x, s.p.y) << ")";
       // The pieces, to see what the move belongs to.
       for (PiecePos q = first;; ++q) {
         std::printf("flags %02x selector %d  %.6f %.6f %.6f  plan cutter %.6f\n", q->flags, q->selector, q->Position().x,

@@ -138,6 +138,30 @@ public:
     return h ? std::max(*h, floor_) : floor_;
   }
   double PlanHeight(double x, double y) const { return Height(planCutter_, x, y); }
+
+  // Whether the plan's cutter with its tip at q reaches at most `depth` into the part, measured along the
+  // surface normal: the height below the drop overstates the depth on a steep flank by the slope's secant, and
+  // beside a vertical wall it is the whole wall. The cutter shrunk by d all round (radius and corner radius less
+  // d), its tip raised by d, is clear exactly when no point of the part lies more than d inside the cutter. For
+  // a ball or a corner of radius at least d that is the depth along the normal; a sharp rim on a flank of slope
+  // a reads lower by the factor cos a + sin a, at most sqrt 2, so a sharp cutter is shrunk by depth / sqrt 2.
+  bool PlanCutterWithin(const CVector3d& q, double depth) const {
+    if (q.z >= PlanHeight(q.x, q.y) - depth) return true;
+    const double d = planCutter_.cornerRadius >= depth ? depth : depth / std::sqrt(2.0);
+    if (d >= planCutter_.radius) return true;
+    const CCutterShape shrunk(planCutter_.radius - d, std::max(planCutter_.cornerRadius - d, 0.0));
+    return q.z + d >= Height(shrunk, q.x, q.y);
+  }
+  // How deep the plan's cutter with its tip at q reaches into the part by the measure above, to 1e-6.
+  double PlanCutterDepth(const CVector3d& q) const {
+    double lo = 0.0, hi = std::max(PlanHeight(q.x, q.y) - q.z, 0.0);
+    if (PlanCutterWithin(q, lo)) return 0.0;
+    while (hi - lo > 1e-6) {
+      const double mid = (lo + hi) / 2.0;
+      (PlanCutterWithin(q, mid) ? hi : lo) = mid;
+    }
+    return hi;
+  }
   double LinkHeight(double x, double y) const { return Height(settings_->LinkCutter(), x, y); }
 
 private:

@@ -29,6 +29,40 @@ const ShapeCase kShapes[] = {{"connect", Shape::Connect},
                              {"retract", Shape::Retract},
                              {"retract at a given height", Shape::RetractGiven}};
 
+// The gouge measure itself, against closed forms: a ball below its drop height on a plane tilted by a reaches
+// into it by the shortfall s times cos a; a flat cutter, whose rim then reaches s cos a into it, reads as
+// sqrt 2 s / (1 + tan a), never less; beside a vertical wall a cutter reaches as far as it stands in the wall or
+// below the wall's top, whichever is less; a flat cutter's reach into the wall reads as sqrt 2 times that.
+TEST_F(LinkFixture, DepthIntoThePartIsMeasuredAlongTheSurfaceNormal) {
+  struct Case {
+    const char* name;
+    std::vector<link_testing::Triangle> mesh;
+    double radius, corner, x, below;  // `below`: the tip's shortfall under the drop height, or its height (wall)
+    bool wall;
+    double depth;
+  };
+  const double cosA = 2.0 / std::sqrt(5.0);  // the groove's flanks rise 1 in 2
+  const Case cases[] = {
+      {"ball on a flank", link_testing::VGroove(), 3.0, 3.0, 30.0, 0.1, false, 0.1 * cosA},
+      {"ball on a flank, clear", link_testing::VGroove(), 3.0, 3.0, 30.0, -0.1, false, 0.0},
+      {"flat cutter on a flank", link_testing::VGroove(), 2.0, 0.0, 30.0, 0.1, false, std::sqrt(2.0) * 0.1 / 1.5},
+      {"flat cutter 0.02 into a wall", link_testing::Step(), 2.0, 0.0, 18.02, 4.0, true, std::sqrt(2.0) * 0.02},
+      {"flat cutter 0.03 below the wall's top", link_testing::Step(), 2.0, 0.0, 18.5, 4.97, true, 0.03},
+      {"ball 0.02 into a wall", link_testing::Step(), 3.0, 3.0, 17.02, 1.0, true, 0.02},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const LinkParameters p = link_testing::TypicalLinkParameters();
+    LinkPart part(db, c.mesh, c.radius, c.corner, p);
+    const CVector3d q(c.x, 20.0, c.wall ? c.below : part.PlanHeight(c.x, 20.0) - c.below);
+    EXPECT_NEAR(part.PlanCutterDepth(q), c.depth, 1e-5);
+    EXPECT_TRUE(part.PlanCutterWithin(q, c.depth + 1e-5));
+    if (c.depth > 0.0) {
+      EXPECT_FALSE(part.PlanCutterWithin(q, c.depth - 1e-5));
+    }
+  }
+}
+
 // Random link ends on the part; each shape of link between them clears the part everywhere.
 TEST_F(LinkFixture, LinksBetweenRandomEndsNeverGougeThePart) {
   for (const auto& mesh : link_testing::AllMeshes()) {

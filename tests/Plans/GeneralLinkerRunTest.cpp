@@ -150,13 +150,18 @@ TEST_F(GeneralLinkerRunTest, LinkedRasterIsOneChainAboveTheModel) {
   }
 }
 
+// LinkDirectionStyle 1 cuts every second pass the other way; LinkReverseDirection turns the first pass round,
+// and the others with it. The passes were made from x = 10 to 90.
 TEST_F(GeneralLinkerRunTest, EveryPassIsCutOnceAndZigZagAlternates) {
   struct Case {
     const char16_t* style;
+    const char16_t* reverse;
     bool alternates;
   };
-  for (const Case& c : {Case{u"0", false}, Case{u"1", true}}) {
-    const CEntityKey linking = RasterLinking(RasterPasses(kPassYs), {{6768, c.style}});
+  for (const Case& c : {Case{u"0", u"false", false}, Case{u"1", u"false", true}, Case{u"0", u"true", false},
+                        Case{u"1", u"true", true}}) {
+    const bool reverse = CString(c.reverse) == CString(u"true");
+    const CEntityKey linking = RasterLinking(RasterPasses(kPassYs), {{6768, c.style}, {6763, c.reverse}});
     EvaGeneralLinkerPlan linker(&db, linking, nullptr);
     ASSERT_TRUE(linker.Execute(nullptr));
     // The mill moves that run along a pass line, grouped by line in cutting order, with their direction.
@@ -176,9 +181,19 @@ TEST_F(GeneralLinkerRunTest, EveryPassIsCutOnceAndZigZagAlternates) {
     }
     std::vector<double> sorted = order;
     std::sort(sorted.begin(), sorted.end());
-    EXPECT_EQ(sorted, kPassYs) << "style " << CString(c.style).ToUtf8();
+    const std::string what = "style " + CString(c.style).ToUtf8() + ", reverse " + CString(c.reverse).ToUtf8();
+    EXPECT_EQ(sorted, kPassYs) << what;
+    // Each pass line in the direction its place in the passes plan gives it.
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      const std::size_t place = std::size_t(std::find(kPassYs.begin(), kPassYs.end(), order[i]) - kPassYs.begin());
+      const bool turned = reverse != (c.alternates && place % 2 == 1);
+      EXPECT_EQ(directions[i], turned ? -1 : 1) << what << ", the pass at y = " << order[i];
+    }
+    // Unreversed the passes are cut in their order, turning at the end of each. Reversed, the first pass may
+    // start farther from where the tool comes from than the second, which the orderer then takes first.
+    if (reverse) continue;
     for (std::size_t i = 1; i < directions.size(); ++i)
-      EXPECT_EQ(directions[i] != directions[i - 1], c.alternates) << "pass " << i;
+      EXPECT_EQ(directions[i] != directions[i - 1], c.alternates) << what << ", pass " << i;
   }
 }
 
