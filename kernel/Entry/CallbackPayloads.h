@@ -19,14 +19,15 @@ constexpr int BoundaryEnd = 1100;
 constexpr int RapidBreak = 1200;
 }  // namespace CallbackCode
 
-namespace EntryStatus {
-constexpr std::int32_t PlanFailed = 101;
-constexpr std::int32_t MacroRejected = 102;
-constexpr std::int32_t NoMacroPath = 103;
-constexpr std::int32_t PollingStopped = 104;
-constexpr std::int32_t Exception = 105;
-constexpr std::int32_t NoOutput = 106;
-}  // namespace EntryStatus
+// The status word of a status record (code 100).
+enum class EntryStatus : std::int32_t {
+  PlanFailed = 101,
+  MacroRejected = 102,
+  NoMacroPath = 103,
+  PollingStopped = 104,
+  Exception = 105,
+  NoOutput = 106,
+};
 
 #pragma pack(push, 1)
 struct StatusPayload {

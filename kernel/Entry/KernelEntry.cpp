@@ -75,7 +75,7 @@ bool PollPlanProgress(CPlanExecution& execution, KernelCallback callback) {
   CPlanScheduler& scheduler = execution.Scheduler();
   std::lock_guard guard(scheduler.GetLock());
   for (const auto& record : scheduler.GetRecords()) {
-    const std::int32_t state = record->GetState();
+    const PlanRecordState state = record->GetState();
     if (state == PlanRecordState::Executing) {
       ProgressPayload payload{execution.Directory().GetPlanType(record->GetPlanKey()), record->GetProgress(), 0};
       callback(CallbackCode::Progress, &payload);
@@ -107,7 +107,8 @@ void PollAndStream(CEntityDatabase& database, CPlanExecution& execution, CEntity
         SendEntryStatus(callback, execution.Directory().GetPlanType(failed->GetPlanKey()), EntryStatus::PlanFailed);
       } else {
         StreamPlanResults(database, resultPlan,
-                          ResultRoleOfPlanType(execution.Directory().GetPlanType(resultPlan)) == 5, callback);
+                          ResultRoleOfPlanType(execution.Directory().GetPlanType(resultPlan)) == ResultRole::Boundaries,
+                          callback);
       }
       return;
     }
@@ -135,7 +136,7 @@ void RunGuarded(const CString& macroPath, KernelCallback callback, const CEntryO
     return;  // the guard cancels the plans "main" made before it ends the pause
   }
   const bool accepted =
-      ran && result.GetCount() == 1 && ResultRoleOfPlanType(database.GetEntityTypeNumber(result[0])) != 0;
+      ran && result.GetCount() == 1 && ResultRoleOfPlanType(database.GetEntityTypeNumber(result[0])) != ResultRole::Other;
   if (!accepted) {
     SendEntryStatus(callback, 0, EntryStatus::MacroRejected);
     return;  // the guard cancels the plans before it ends the pause
@@ -146,15 +147,17 @@ void RunGuarded(const CString& macroPath, KernelCallback callback, const CEntryO
 
 }  // namespace
 
-void SendEntryStatus(KernelCallback callback, std::int32_t value, std::int32_t status) {
-  StatusPayload payload{value, status};
+void SendEntryStatus(KernelCallback callback, std::int32_t value, EntryStatus status) {
+  StatusPayload payload{value, static_cast<std::int32_t>(status)};
   callback(CallbackCode::Status, &payload);
 }
 
-int ResultRoleOfPlanType(std::int32_t planType) {
-  if (std::find(kBoundaryPlanTypes.begin(), kBoundaryPlanTypes.end(), planType) != kBoundaryPlanTypes.end()) return 5;
-  if (std::find(kLinkingPlanTypes.begin(), kLinkingPlanTypes.end(), planType) != kLinkingPlanTypes.end()) return 7;
-  return 0;
+ResultRole ResultRoleOfPlanType(std::int32_t planType) {
+  if (std::find(kBoundaryPlanTypes.begin(), kBoundaryPlanTypes.end(), planType) != kBoundaryPlanTypes.end())
+    return ResultRole::Boundaries;
+  if (std::find(kLinkingPlanTypes.begin(), kLinkingPlanTypes.end(), planType) != kLinkingPlanTypes.end())
+    return ResultRole::LinkedToolpath;
+  return ResultRole::Other;
 }
 
 std::int32_t MoveClassToFeedType(std::int32_t moveClass) { return (moveClass >= 0 && moveClass <= 3) ? moveClass : 2; }

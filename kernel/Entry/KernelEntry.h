@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Database/EntityDatabase.h"
+#include "Entry/CallbackPayloads.h"
 #include "Runtime/KString.h"
 
 using KernelCallback = void (*)(int code, void* payload);
@@ -24,11 +25,12 @@ struct CEntryOptions {
   int workerCount = 1;
 };
 
-// The role that decides how a returned plan is streamed: 5 boundaries, 7 linked toolpath, 0 any other type.
-int ResultRoleOfPlanType(std::int32_t planType);
+// The role that decides how a returned plan is streamed; a plan of another role is no result.
+enum class ResultRole : int { Other = 0, Boundaries = 5, LinkedToolpath = 7 };
+ResultRole ResultRoleOfPlanType(std::int32_t planType);
 std::int32_t MoveClassToFeedType(std::int32_t moveClass);
 // One status record (code 100).
-void SendEntryStatus(KernelCallback callback, std::int32_t value, std::int32_t status);
+void SendEntryStatus(KernelCallback callback, std::int32_t value, EntryStatus status);
 
 class CPlanExecution;
 // Polls the running plans every poll interval (progress 200, the first unsuppressed failure 101, then 104 after

@@ -76,7 +76,7 @@ CString CPerformanceSummary::FormatLine(const CString& name, const CString& stat
          u"\r\n";
 }
 
-CString CPerformanceSummary::StateText(std::int32_t state) {
+CString CPerformanceSummary::StateText(PlanState state) {
   switch (state) {
     case PlanRecordState::Completed: return u"Completed";
     case PlanRecordState::Failed: return u"Failed";
@@ -100,7 +100,7 @@ CString CPerformanceSummary::MemoryText(std::int64_t bytes) {
   return CString::FromUtf8(text);
 }
 
-void CPerformanceSummary::AddLine(const CString& planName, std::int32_t state, std::int64_t elapsed,
+void CPerformanceSummary::AddLine(const CString& planName, PlanState state, std::int64_t elapsed,
                                   std::int64_t memory) {
   const std::int64_t seconds = RoundedSeconds(elapsed);
   text_ += FormatLine(planName, StateText(state), CString::FromUtf8(std::to_string(seconds)), MemoryText(memory));

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Runtime/KString.h"
+#include "Runtime/PlanRunState.h"
 
 class CPerformanceSummary {
 public:
@@ -26,7 +27,7 @@ public:
   const std::string& GetSystemReportPath() const { return systemReport_; }
 
   // Elapsed in 100-nanosecond units; memory in bytes.
-  void AddLine(const CString& planName, std::int32_t state, std::int64_t elapsed, std::int64_t memory);
+  void AddLine(const CString& planName, PlanState state, std::int64_t elapsed, std::int64_t memory);
   const CString& GetText() const { return text_; }
   std::int64_t GetTotalSeconds() const { return totalSeconds_; }
 
@@ -35,7 +36,7 @@ public:
   bool Write(const std::tm& now);
 
   static CString FormatLine(const CString& name, const CString& state, const CString& time, const CString& memory);
-  static CString StateText(std::int32_t state);
+  static CString StateText(PlanState state);
   static std::int64_t RoundedSeconds(std::int64_t elapsed);
   static CString MemoryText(std::int64_t bytes);
 

@@ -69,9 +69,9 @@ void CPlanExecutioner::RunPlan(CPlanRecord& record) {
   const CThreadHeap* heap = GetThreadHeapIfAny(false);
   record.SetMemory(heap ? heap->GetStatistics().bytesRequested : 0);
   ResetThreadHeap(false);
-  std::int32_t state = PlanRecordState::Failed;
+  PlanRecordState state = PlanRecordState::Failed;
   if (result) {
-    const std::int32_t current = record.GetState();
+    const PlanRecordState current = record.GetState();
     state = (current == PlanRecordState::Executing || current == PlanRecordState::Paused) ? PlanRecordState::Completed
                                                                                             : current;
   }

@@ -6,12 +6,12 @@ namespace {
 constexpr int kPrimaryCategoryName = 38997;
 }
 
-CPlanRecord::CPlanRecord(CEntityKey planKey, std::int32_t state, std::int32_t pendingInputs, bool logging)
+CPlanRecord::CPlanRecord(CEntityKey planKey, PlanRecordState state, std::int32_t pendingInputs, bool logging)
     : planKey_(planKey), state_(state), pending_(pendingInputs), logging_(logging), timerCategory_(kPrimaryCategoryName) {}
 
-std::int32_t CPlanRecord::SetState(std::int32_t state) {
-  const std::int32_t previous = state_.exchange(state, std::memory_order_acq_rel);
-  if ((state & PlanRecordState::FinalMask) != 0 && !timer_.IsStopped()) timer_.Stop();
+PlanRecordState CPlanRecord::SetState(PlanRecordState state) {
+  const PlanRecordState previous = state_.exchange(state, std::memory_order_acq_rel);
+  if (IsFinalState(state) && !timer_.IsStopped()) timer_.Stop();
   return previous;
 }
 

@@ -8,37 +8,29 @@
 #include <cstdint>
 
 #include "Database/EntityKey.h"
+#include "Runtime/PlanRunState.h"
 #include "Runtime/ProgressStatus.h"
 #include "Runtime/ThreadCpuTimer.h"
 #include "Runtime/TimerCategory.h"
 
-namespace PlanRecordState {
-constexpr std::int32_t Blocked = 1;
-constexpr std::int32_t Ready = 2;
-constexpr std::int32_t Executing = 4;
-constexpr std::int32_t Paused = 8;
-constexpr std::int32_t Completed = 16;
-constexpr std::int32_t Failed = 32;
-constexpr std::int32_t Cancelled = 64;
-constexpr std::int32_t PendingMask = 15;
-constexpr std::int32_t FinalMask = 112;
-}  // namespace PlanRecordState
+// A record's state is the state of the plan's run.
+using PlanRecordState = PlanState;
 
 class CPlanRecord : public CProgressStatus {
 public:
   // How long a paused plan sleeps between looks at its state; tests shorten it.
   static constexpr std::chrono::milliseconds kPauseSleep{1000};
 
-  CPlanRecord(CEntityKey planKey, std::int32_t state, std::int32_t pendingInputs, bool logging);
+  CPlanRecord(CEntityKey planKey, PlanRecordState state, std::int32_t pendingInputs, bool logging);
 
   CEntityKey GetPlanKey() const { return planKey_; }
   // Returns the previous state. The final states stop the CPU timer.
-  std::int32_t SetState(std::int32_t state);
+  PlanRecordState SetState(PlanRecordState state);
   // Called by the thread that runs the plan: whoever hands the record out, pauses or resumes it may be another
   // thread, and a paused plan sleeps without spending CPU time, so only the runner's own clock is measured.
   void StartTimer();
-  std::int32_t GetState() const { return state_.load(std::memory_order_acquire); }
-  bool IsPending() const { return (GetState() & PlanRecordState::PendingMask) != 0; }
+  PlanRecordState GetState() const { return state_.load(std::memory_order_acquire); }
+  bool IsPending() const { return IsPendingState(GetState()); }
 
   std::int32_t GetPendingInputs() const { return pending_.load(std::memory_order_acquire); }
   // Returns the count after the decrement.
@@ -69,7 +61,7 @@ public:
 
 private:
   const CEntityKey planKey_;
-  std::atomic<std::int32_t> state_;
+  std::atomic<PlanRecordState> state_;
   std::atomic<std::int32_t> pending_;
   std::atomic<int> progress_{0};
   std::atomic<std::int64_t> memory_{0};

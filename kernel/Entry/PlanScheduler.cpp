@@ -90,7 +90,7 @@ void CPlanScheduler::MarkExecuting(CPlanRecord& record) {
   ++executing_;
 }
 
-void CPlanScheduler::RecordFinished(CPlanRecord& record, std::int32_t state) {
+void CPlanScheduler::RecordFinished(CPlanRecord& record, PlanRecordState state) {
   std::lock_guard guard(lock_);
   --executing_;
   record.SetState(state);
@@ -111,13 +111,13 @@ void CPlanScheduler::RecordFinished(CPlanRecord& record, std::int32_t state) {
   if (summary_.IsArmed() && allDone_) summary_.Write();
 }
 
-void CPlanScheduler::PlanFinished(CEntityKey plan, std::int32_t state, bool& allLetThrough, int& dependants) {
+void CPlanScheduler::PlanFinished(CEntityKey plan, PlanRecordState state, bool& allLetThrough, int& dependants) {
   for (std::size_t i = 0; i < records_.size(); ++i) {
     CPlanRecord& dependant = *records_[i];
     if (dependant.GetState() != PlanRecordState::Blocked) continue;
     if (!std::binary_search(inputsOfRecords_[i].begin(), inputsOfRecords_[i].end(), plan)) continue;
     ++dependants;
-    std::int32_t effective = state;
+    PlanRecordState effective = state;
     if (state == PlanRecordState::Failed &&
         (directory_.IsFailureSuppressed(plan) || directory_.IsFailureSuppressed(dependant.GetPlanKey())))
       effective = PlanRecordState::Completed;
@@ -150,7 +150,7 @@ void CPlanScheduler::CancelAll() {
 
 void CPlanScheduler::SetPaused(bool paused) {
   std::lock_guard guard(lock_);
-  const std::int32_t running = paused_ ? PlanRecordState::Paused : PlanRecordState::Executing;
+  const PlanRecordState running = paused_ ? PlanRecordState::Paused : PlanRecordState::Executing;
   for (const auto& record : records_)
     if (record->GetState() == running)
       record->SetState(paused ? PlanRecordState::Paused : PlanRecordState::Executing);

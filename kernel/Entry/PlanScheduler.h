@@ -32,7 +32,7 @@ public:
   std::shared_ptr<CPlanRecord> GetPlanToProcess();
   // For a one-plan runner made under the lock: executing, and counted.
   void MarkExecuting(CPlanRecord& record);
-  void RecordFinished(CPlanRecord& record, std::int32_t state);
+  void RecordFinished(CPlanRecord& record, PlanRecordState state);
   void CancelAll();
   void SetPaused(bool paused);
   bool IsPaused() const;
@@ -59,7 +59,7 @@ public:
 
 private:
   // Lock held.
-  void PlanFinished(CEntityKey plan, std::int32_t state, bool& allLetThrough, int& dependants);
+  void PlanFinished(CEntityKey plan, PlanRecordState state, bool& allLetThrough, int& dependants);
   void SetWork(bool work);
   void Trace(const CString& text) const;
 

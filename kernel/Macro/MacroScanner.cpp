@@ -247,6 +247,11 @@ int Macro_scan::ScanIncludeName() {
   }
 }
 
+namespace {
+// What a step of the normal scan returns when it consumed input without producing a token.
+constexpr int kScanOn = std::numeric_limits<int>::min();
+}  // namespace
+
 int Macro_scan::ScanNormal(bool& produced) {
   for (;;) {
     if (includeName_) return -1;
@@ -259,162 +264,178 @@ int Macro_scan::ScanNormal(bool& produced) {
       Consume(token);
       continue;
     }
-    const auto accept = [&](std::size_t length, int result) {
-      Unget(std::string_view(token).substr(length));
-      token.resize(length);
-      Consume(token);
-      produced = true;
-      return result;
-    };
-    if (c == '/') {
-      int next;
-      ReadAhead(token, next);
-      if (next == '*') {
-        Consume(token);
-        int previous = 0;
-        for (;;) {
-          const int byte = Get();
-          if (byte == -1) {
-            // An unclosed comment would hide the rest of the source: the compilation fails here.
-            ReportErrorId(Msg::CommentAtEnd);
-            Fail();
-            return MacroToken::End;
-          }
-          if (byte == '\n') ++line_;
-          if (previous == '*' && byte == '/') break;
-          previous = byte;
-        }
-        continue;
-      }
-      if (next == '/') {
-        do ReadAhead(token, next);
-        while (next != -1 && next != '\n');
-        if (next == '\n') {
-          Unget("\n");
-          token.pop_back();
-          Consume(token);
-          continue;
-        }
-      }
-      return accept(1, '/');
-    }
-    if (IsDigit(c) || c == '.') {
-      bool real = c == '.';
-      while (IsDigit(c)) ReadAhead(token, c);
-      if (!real && c == '.') {
-        real = true;
-      }
-      if (!real) {
-        const std::size_t length = token.size() - (c == -1 ? 0 : 1);
-        std::uint64_t number = 0;
-        bool tooLarge = false;
-        for (std::size_t i = 0; i < length; ++i) {
-          number = number * 10 + static_cast<unsigned>(token[i] - '0');
-          if (number > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) tooLarge = true;
-        }
-        const int result = accept(length, MacroToken::IntLiteral);
-        if (tooLarge) {
-          ReportError(FormatResourceString(Msg::IntTooLarge, CString::FromUtf8(token)));
-          Fail();
-          return MacroToken::Overflow;
-        }
-        value_.intValue = static_cast<std::int32_t>(number);
-        return result;
-      }
-      // Fraction digits, then an exponent only when it is complete.
-      ReadAhead(token, c);
-      while (IsDigit(c)) ReadAhead(token, c);
-      std::size_t length = token.size() - (c == -1 ? 0 : 1);
-      if (c == 'e' || c == 'E' || c == 'd' || c == 'D') {
-        ReadAhead(token, c);
-        if (c == '+' || c == '-') ReadAhead(token, c);
-        if (IsDigit(c)) {
-          while (IsDigit(c)) ReadAhead(token, c);
-          length = token.size() - (c == -1 ? 0 : 1);
-        }
-      }
-      const int result = accept(length, MacroToken::RealLiteral);
-      // The kernel's number reader: the point as separator whatever the locale, infinity beyond the doubles.
-      const std::u16string text(token.begin(), token.end());
-      double number = 0.0;
-      ParseRealPrefix(text, u".", number);
-      value_.realValue = number;
-      return result;
-    }
-    if (c == '"') {
-      std::string value;
-      int warnings = 0;
-      if (ScanString(token, value, true, warnings)) {
-        const int result = accept(token.size(), MacroToken::StringLiteral);
-        for (int i = 0; i < warnings; ++i) ReportErrorId(Msg::InvalidEscape);
-        value_.text = CString::FromUtf8(value);
-        return result;
-      }
-      Unget(std::string_view(token).substr(1));
-      Consume("\"");
-      UnmatchedChar('"');
-      continue;
-    }
-    if (c == '[') {
-      int next;
-      do ReadAhead(token, next);
-      while (IsBlank(next));
-      if (const int opener = next == -1 ? 0 : ListOpenerToken(next)) {
-        do ReadAhead(token, next);
-        while (IsBlank(next));
-        if (next == ':') return accept(token.size(), opener);
-      }
-      return accept(1, '[');
-    }
-    if (IsLetter(c)) {
-      while (IsWordByte(c)) ReadAhead(token, c);
-      const std::size_t length = token.size() - (c == -1 ? 0 : 1);
-      const std::string_view word(token.data(), length);
-      const int keyword = KeywordToken(word);
-      if (keyword == kIncludeKeyword) {
-        accept(length, 0);
-        produced = false;
-        includeName_ = true;
-        return -1;
-      }
-      if (keyword == kTrueKeyword || keyword == kFalseKeyword) {
-        value_.boolValue = keyword == kTrueKeyword;
-        return accept(length, MacroToken::BoolLiteral);
-      }
-      if (keyword) return accept(length, keyword);
-      const CString name = CString::FromUtf8(word);
-      const int result = accept(length, MacroToken::Identifier);
-      value_.symbol = ResolveIdentifier(name);
-      return result;
-    }
-    const auto pair = [&](char second, int both, int single) {
-      int next;
-      ReadAhead(token, next);
-      if (next == second) return accept(2, both);
-      return accept(1, single);
-    };
-    switch (c) {
-      case '+': return pair('=', MacroToken::PlusAssign, '+');
-      case '<': return pair('=', MacroToken::LessEqual, '<');
-      case '>': return pair('=', MacroToken::GreaterEqual, '>');
-      case '=': return pair('=', MacroToken::Equal, '=');
-      case '!': return pair('=', MacroToken::NotEqual, '!');
-      case '&': return pair('&', MacroToken::And, MacroToken::Ampersand);
-      case '|': {
-        int next;
-        ReadAhead(token, next);
-        if (next == '|') return accept(2, MacroToken::Or);
-        accept(1, 0);
-        produced = false;
-        UnmatchedChar('|');
-        continue;
-      }
-      default: break;
-    }
-    if (IsSingleCharToken(c)) return accept(1, c);
-    Consume(token);
-    UnmatchedChar(c);
+    int result;
+    if (c == '/') result = ScanSlash(token, produced);
+    else if (IsDigit(c) || c == '.') result = ScanNumber(token, c, produced);
+    else if (c == '"') result = ScanStringLiteral(token, produced);
+    else if (c == '[') result = ScanListOpener(token, produced);
+    else if (IsLetter(c)) result = ScanWord(token, c, produced);
+    else result = ScanOperator(token, c, produced);
+    if (result != kScanOn) return result;
   }
+}
+
+// Keeps the first `length` bytes of what was read ahead as the token and gives the rest back.
+int Macro_scan::Accept(std::string& token, std::size_t length, int result, bool& produced) {
+  Unget(std::string_view(token).substr(length));
+  token.resize(length);
+  Consume(token);
+  produced = true;
+  return result;
+}
+
+int Macro_scan::ScanSlash(std::string& token, bool& produced) {
+  int next;
+  ReadAhead(token, next);
+  if (next == '*') {
+    Consume(token);
+    int previous = 0;
+    for (;;) {
+      const int byte = Get();
+      if (byte == -1) {
+        // An unclosed comment would hide the rest of the source: the compilation fails here.
+        ReportErrorId(Msg::CommentAtEnd);
+        Fail();
+        return MacroToken::End;
+      }
+      if (byte == '\n') ++line_;
+      if (previous == '*' && byte == '/') return kScanOn;
+      previous = byte;
+    }
+  }
+  if (next == '/') {
+    do ReadAhead(token, next);
+    while (next != -1 && next != '\n');
+    if (next == '\n') {
+      Unget("\n");
+      token.pop_back();
+      Consume(token);
+      return kScanOn;
+    }
+  }
+  return Accept(token, 1, '/', produced);
+}
+
+int Macro_scan::ScanNumber(std::string& token, int c, bool& produced) {
+  bool real = c == '.';
+  while (IsDigit(c)) ReadAhead(token, c);
+  if (!real && c == '.') real = true;
+  if (!real) {
+    const std::size_t length = token.size() - (c == -1 ? 0 : 1);
+    std::uint64_t number = 0;
+    bool tooLarge = false;
+    for (std::size_t i = 0; i < length; ++i) {
+      number = number * 10 + static_cast<unsigned>(token[i] - '0');
+      if (number > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) tooLarge = true;
+    }
+    const int result = Accept(token, length, MacroToken::IntLiteral, produced);
+    if (tooLarge) {
+      ReportError(FormatResourceString(Msg::IntTooLarge, CString::FromUtf8(token)));
+      Fail();
+      return MacroToken::Overflow;
+    }
+    value_.intValue = static_cast<std::int32_t>(number);
+    return result;
+  }
+  // Fraction digits, then an exponent only when it is complete.
+  ReadAhead(token, c);
+  while (IsDigit(c)) ReadAhead(token, c);
+  std::size_t length = token.size() - (c == -1 ? 0 : 1);
+  if (c == 'e' || c == 'E' || c == 'd' || c == 'D') {
+    ReadAhead(token, c);
+    if (c == '+' || c == '-') ReadAhead(token, c);
+    if (IsDigit(c)) {
+      while (IsDigit(c)) ReadAhead(token, c);
+      length = token.size() - (c == -1 ? 0 : 1);
+    }
+  }
+  const int result = Accept(token, length, MacroToken::RealLiteral, produced);
+  // The kernel's number reader: the point as separator whatever the locale, infinity beyond the doubles.
+  const std::u16string text(token.begin(), token.end());
+  double number = 0.0;
+  ParseRealPrefix(text, u".", number);
+  value_.realValue = number;
+  return result;
+}
+
+int Macro_scan::ScanStringLiteral(std::string& token, bool& produced) {
+  std::string value;
+  int warnings = 0;
+  if (ScanString(token, value, true, warnings)) {
+    const int result = Accept(token, token.size(), MacroToken::StringLiteral, produced);
+    for (int i = 0; i < warnings; ++i) ReportErrorId(Msg::InvalidEscape);
+    value_.text = CString::FromUtf8(value);
+    return result;
+  }
+  Unget(std::string_view(token).substr(1));
+  Consume("\"");
+  UnmatchedChar('"');
+  return kScanOn;
+}
+
+int Macro_scan::ScanListOpener(std::string& token, bool& produced) {
+  int next;
+  do ReadAhead(token, next);
+  while (IsBlank(next));
+  if (const int opener = next == -1 ? 0 : ListOpenerToken(next)) {
+    do ReadAhead(token, next);
+    while (IsBlank(next));
+    if (next == ':') return Accept(token, token.size(), opener, produced);
+  }
+  return Accept(token, 1, '[', produced);
+}
+
+int Macro_scan::ScanWord(std::string& token, int c, bool& produced) {
+  while (IsWordByte(c)) ReadAhead(token, c);
+  const std::size_t length = token.size() - (c == -1 ? 0 : 1);
+  const std::string_view word(token.data(), length);
+  const int keyword = KeywordToken(word);
+  if (keyword == kIncludeKeyword) {
+    Accept(token, length, 0, produced);
+    produced = false;
+    includeName_ = true;
+    return -1;
+  }
+  if (keyword == kTrueKeyword || keyword == kFalseKeyword) {
+    value_.boolValue = keyword == kTrueKeyword;
+    return Accept(token, length, MacroToken::BoolLiteral, produced);
+  }
+  if (keyword) return Accept(token, length, keyword, produced);
+  const CString name = CString::FromUtf8(word);
+  const int result = Accept(token, length, MacroToken::Identifier, produced);
+  value_.symbol = ResolveIdentifier(name);
+  return result;
+}
+
+int Macro_scan::ScanOperator(std::string& token, int c, bool& produced) {
+  const auto pair = [&](char second, int both, int single) {
+    int next;
+    ReadAhead(token, next);
+    if (next == second) return Accept(token, 2, both, produced);
+    return Accept(token, 1, single, produced);
+  };
+  switch (c) {
+    case '+': return pair('=', MacroToken::PlusAssign, '+');
+    case '<': return pair('=', MacroToken::LessEqual, '<');
+    case '>': return pair('=', MacroToken::GreaterEqual, '>');
+    case '=': return pair('=', MacroToken::Equal, '=');
+    case '!': return pair('=', MacroToken::NotEqual, '!');
+    case '&': return pair('&', MacroToken::And, MacroToken::Ampersand);
+    case '|': {
+      int next;
+      ReadAhead(token, next);
+      if (next == '|') return Accept(token, 2, MacroToken::Or, produced);
+      Accept(token, 1, 0, produced);
+      produced = false;
+      UnmatchedChar('|');
+      return kScanOn;
+    }
+    default: break;
+  }
+  if (IsSingleCharToken(c)) return Accept(token, 1, c, produced);
+  Consume(token);
+  UnmatchedChar(c);
+  return kScanOn;
 }
 
 // ---- CMacroStringScanner

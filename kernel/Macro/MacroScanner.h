@@ -97,7 +97,15 @@ private:
   int Get();
   void Unget(std::string_view bytes);
   void Consume(std::string_view bytes);
+  // The steps of the scan outside an include name: each starts on the token's first byte, read ahead.
   int ScanNormal(bool& produced);
+  int Accept(std::string& token, std::size_t length, int result, bool& produced);
+  int ScanSlash(std::string& token, bool& produced);
+  int ScanNumber(std::string& token, int c, bool& produced);
+  int ScanStringLiteral(std::string& token, bool& produced);
+  int ScanListOpener(std::string& token, bool& produced);
+  int ScanWord(std::string& token, int c, bool& produced);
+  int ScanOperator(std::string& token, int c, bool& produced);
   int ScanIncludeName();
   bool ScanString(std::string& token, std::string& value, bool replaceEscapes, int& escapeWarnings);
   void ReadAhead(std::string& token, int& byte);

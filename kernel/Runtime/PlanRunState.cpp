@@ -1,7 +1,7 @@
 #include "Runtime/PlanRunState.h"
 
-std::int32_t CPlanRunState::SetState(std::int32_t state) {
-  std::int32_t previous;
+PlanState CPlanRunState::SetState(PlanState state) {
+  PlanState previous;
   {
     // Changed under the lock, so a paused run between its check and its wait cannot miss the change.
     const std::lock_guard<std::mutex> hold(lock_);

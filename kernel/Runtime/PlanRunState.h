@@ -11,24 +11,32 @@
 
 #include "Runtime/ProgressStatus.h"
 
-namespace PlanState {
-constexpr std::int32_t Executing = 4;
-constexpr std::int32_t Paused = 8;
-constexpr std::int32_t Completed = 16;
-constexpr std::int32_t Failed = 32;
-constexpr std::int32_t Cancelled = 64;
-}  // namespace PlanState
+// The state of a plan run, one bit each; the values are those the scheduler's records and logs carry.
+enum class PlanState : std::int32_t {
+  Blocked = 1,
+  Ready = 2,
+  Executing = 4,
+  Paused = 8,
+  Completed = 16,
+  Failed = 32,
+  Cancelled = 64,
+};
+
+// Waiting for inputs, ready, running or paused: not yet finished.
+constexpr bool IsPendingState(PlanState state) { return (static_cast<std::int32_t>(state) & 15) != 0; }
+// Completed, failed or cancelled.
+constexpr bool IsFinalState(PlanState state) { return (static_cast<std::int32_t>(state) & 112) != 0; }
 
 class CPlanRunState : public CProgressStatus {
 public:
   // How long a paused run sleeps before it looks at its state again; a state change wakes it at once.
   static constexpr std::chrono::milliseconds kPausePoll{1000};
 
-  explicit CPlanRunState(std::int32_t state = PlanState::Executing) : state_(state) {}
+  explicit CPlanRunState(PlanState state = PlanState::Executing) : state_(state) {}
 
   // Returns the previous state.
-  std::int32_t SetState(std::int32_t state);
-  std::int32_t GetState() const { return state_.load(std::memory_order_acquire); }
+  PlanState SetState(PlanState state);
+  PlanState GetState() const { return state_.load(std::memory_order_acquire); }
 
   bool IsStopRequested() override;
   void SetPercent(int percent, bool committed) noexcept override;
@@ -41,7 +49,7 @@ public:
   void SetPausePoll(std::chrono::milliseconds poll) { pausePollMs_.store(poll.count()); }
 
 private:
-  std::atomic<std::int32_t> state_;
+  std::atomic<PlanState> state_;
   std::atomic<int> shown_{0};
   std::atomic<int> committed_{0};
   std::atomic<std::chrono::milliseconds::rep> pausePollMs_{kPausePoll.count()};

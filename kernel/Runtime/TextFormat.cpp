@@ -110,15 +110,133 @@ void AppendText(std::u16string& out, const Directive& directive, std::u16string_
   if (left) out.append(pad, u' ');
 }
 
+// The argument source of one format: arguments in order, an empty text once they run out.
+class CArgumentCursor {
+public:
+  explicit CArgumentCursor(std::span<const FormatArg> args) : args_(args) {}
+  const FormatArg& Take() { return next_ < args_.size() ? args_[next_++] : missing_; }
+
+private:
+  std::span<const FormatArg> args_;
+  std::size_t next_ = 0;
+  const FormatArg missing_{std::u16string_view()};
+};
+
+// Reads flags, width, precision and length modifiers of the directive at `i` (just after its '%'); `i` ends on
+// the conversion character, or at the end of the format when it has none.
+Directive ParseDirective(std::u16string_view format, std::size_t& i, CArgumentCursor& args) {
+  Directive directive;
+  while (i < format.size() && std::u16string_view(u"-+ #0").find(format[i]) != std::u16string_view::npos)
+    directive.flags += static_cast<char>(format[i++]);
+  if (i < format.size() && format[i] == u'*') {
+    directive.width = static_cast<int>(args.Take().AsSigned());
+    if (directive.width < 0) { directive.flags += '-'; directive.width = -directive.width; }
+    ++i;
+  } else {
+    while (i < format.size() && format[i] >= u'0' && format[i] <= u'9')
+      directive.width = (directive.width < 0 ? 0 : directive.width * 10) + (format[i++] - u'0');
+  }
+  if (i < format.size() && format[i] == u'.') {
+    ++i;
+    directive.precision = 0;
+    if (i < format.size() && format[i] == u'*') {
+      directive.precision = static_cast<int>(args.Take().AsSigned());
+      ++i;
+    } else {
+      while (i < format.size() && format[i] >= u'0' && format[i] <= u'9')
+        directive.precision = directive.precision * 10 + (format[i++] - u'0');
+    }
+  }
+  // Length modifiers: h, hh, l (32-bit on the original platform), ll, I64, I32, L, z, j, t, w.
+  while (i < format.size()) {
+    const std::u16string_view rest = format.substr(i);
+    if (rest.starts_with(u"I64")) { directive.length = Directive::Length::Long64; i += 3; }
+    else if (rest.starts_with(u"I32")) { i += 3; }
+    else if (rest.starts_with(u"ll") || rest[0] == u'j' || rest[0] == u'z' || rest[0] == u't') {
+      directive.length = Directive::Length::Long64;
+      i += rest.starts_with(u"ll") ? 2 : 1;
+    } else if (rest.starts_with(u"hh")) { directive.length = Directive::Length::Char; i += 2; }
+    else if (rest[0] == u'h') { directive.length = Directive::Length::Short; ++i; }
+    else if (rest[0] == u'l' || rest[0] == u'L' || rest[0] == u'w') { ++i; }
+    else break;
+  }
+  if (i < format.size()) directive.conversion = static_cast<char>(format[i]);
+  return directive;
+}
+
+void AppendSigned(std::u16string& out, const Directive& directive, long long value) {
+  switch (directive.length) {
+    case Directive::Length::Long64: AppendPrintf(out, NarrowDirective(directive, "ll", 'd'), value); break;
+    case Directive::Length::Short:
+      AppendPrintf(out, NarrowDirective(directive, "", 'd'), static_cast<int>(static_cast<short>(value)));
+      break;
+    case Directive::Length::Char:
+      AppendPrintf(out, NarrowDirective(directive, "", 'd'), static_cast<int>(static_cast<signed char>(value)));
+      break;
+    default:
+      AppendPrintf(out, NarrowDirective(directive, "", 'd'), static_cast<int>(static_cast<std::int32_t>(value)));
+      break;
+  }
+}
+
+void AppendUnsigned(std::u16string& out, const Directive& directive, unsigned long long value) {
+  const char conversion = directive.conversion;
+  switch (directive.length) {
+    case Directive::Length::Long64: AppendPrintf(out, NarrowDirective(directive, "ll", conversion), value); break;
+    case Directive::Length::Short:
+      AppendPrintf(out, NarrowDirective(directive, "", conversion),
+                   static_cast<unsigned>(static_cast<unsigned short>(value)));
+      break;
+    case Directive::Length::Char:
+      AppendPrintf(out, NarrowDirective(directive, "", conversion),
+                   static_cast<unsigned>(static_cast<unsigned char>(value)));
+      break;
+    default:
+      AppendPrintf(out, NarrowDirective(directive, "", conversion),
+                   static_cast<unsigned>(static_cast<std::uint32_t>(value)));
+      break;
+  }
+}
+
+// Appends one converted argument; false for a conversion character that is not one, which is copied as text.
+bool AppendConversion(std::u16string& out, const Directive& directive, CArgumentCursor& args) {
+  switch (directive.conversion) {
+    case 'd':
+    case 'i': AppendSigned(out, directive, args.Take().AsSigned()); return true;
+    case 'u':
+    case 'x':
+    case 'X':
+    case 'o': AppendUnsigned(out, directive, args.Take().AsUnsigned()); return true;
+    case 'p': AppendPrintf(out, NarrowDirective(directive, "ll", 'X'), args.Take().AsUnsigned()); return true;
+    case 'f':
+    case 'F':
+    case 'e':
+    case 'E':
+    case 'g':
+    case 'G':
+    case 'a':
+    case 'A':
+      AppendPrintf(out, NarrowDirective(directive, "", directive.conversion), args.Take().AsReal());
+      return true;
+    case 'c':
+    case 'C': {
+      const char16_t single = static_cast<char16_t>(args.Take().AsUnsigned());
+      AppendText(out, directive, std::u16string_view(&single, 1));
+      return true;
+    }
+    case 's':
+    case 'S': AppendText(out, directive, args.Take().AsText().str()); return true;
+    case 'n': args.Take(); return true;  // writing through an argument is never done
+    default: return false;
+  }
+}
+
 }  // namespace
 
 CString FormatText(std::u16string_view format, std::span<const FormatArg> args) {
   std::u16string out;
   out.reserve(format.size() + 16);
-  std::size_t next = 0;
-  const FormatArg missing{std::u16string_view()};
-  auto take = [&]() -> const FormatArg& { return next < args.size() ? args[next++] : missing; };
-
+  CArgumentCursor cursor(args);
   for (std::size_t i = 0; i < format.size(); ++i) {
     const char16_t unit = format[i];
     if (unit != u'%') {
@@ -134,97 +252,12 @@ CString FormatText(std::u16string_view format, std::span<const FormatArg> args) 
       out += u'%';
       continue;
     }
-    Directive directive;
-    while (i < format.size() && std::u16string_view(u"-+ #0").find(format[i]) != std::u16string_view::npos)
-      directive.flags += static_cast<char>(format[i++]);
-    if (i < format.size() && format[i] == u'*') {
-      directive.width = static_cast<int>(take().AsSigned());
-      if (directive.width < 0) { directive.flags += '-'; directive.width = -directive.width; }
-      ++i;
-    } else {
-      while (i < format.size() && format[i] >= u'0' && format[i] <= u'9')
-        directive.width = (directive.width < 0 ? 0 : directive.width * 10) + (format[i++] - u'0');
-    }
-    if (i < format.size() && format[i] == u'.') {
-      ++i;
-      directive.precision = 0;
-      if (i < format.size() && format[i] == u'*') {
-        directive.precision = static_cast<int>(take().AsSigned());
-        ++i;
-      } else {
-        while (i < format.size() && format[i] >= u'0' && format[i] <= u'9')
-          directive.precision = directive.precision * 10 + (format[i++] - u'0');
-      }
-    }
-    // Length modifiers: h, hh, l (32-bit on the original platform), ll, I64, I32, L, z, j, t, w.
-    while (i < format.size()) {
-      const std::u16string_view rest = format.substr(i);
-      if (rest.starts_with(u"I64")) { directive.length = Directive::Length::Long64; i += 3; }
-      else if (rest.starts_with(u"I32")) { i += 3; }
-      else if (rest.starts_with(u"ll") || rest[0] == u'j' || rest[0] == u'z' || rest[0] == u't') {
-        directive.length = Directive::Length::Long64;
-        i += rest.starts_with(u"ll") ? 2 : 1;
-      } else if (rest.starts_with(u"hh")) { directive.length = Directive::Length::Char; i += 2; }
-      else if (rest[0] == u'h') { directive.length = Directive::Length::Short; ++i; }
-      else if (rest[0] == u'l' || rest[0] == u'L' || rest[0] == u'w') { ++i; }
-      else break;
-    }
+    const Directive directive = ParseDirective(format, i, cursor);
     if (i >= format.size()) {
       out += format.substr(start);
       break;
     }
-    directive.conversion = static_cast<char>(format[i]);
-    switch (directive.conversion) {
-      case 'd':
-      case 'i': {
-        const long long value = take().AsSigned();
-        if (directive.length == Directive::Length::Long64) AppendPrintf(out, NarrowDirective(directive, "ll", 'd'), value);
-        else if (directive.length == Directive::Length::Short) AppendPrintf(out, NarrowDirective(directive, "", 'd'), static_cast<int>(static_cast<short>(value)));
-        else if (directive.length == Directive::Length::Char) AppendPrintf(out, NarrowDirective(directive, "", 'd'), static_cast<int>(static_cast<signed char>(value)));
-        else AppendPrintf(out, NarrowDirective(directive, "", 'd'), static_cast<int>(static_cast<std::int32_t>(value)));
-        break;
-      }
-      case 'u':
-      case 'x':
-      case 'X':
-      case 'o': {
-        const unsigned long long value = take().AsUnsigned();
-        if (directive.length == Directive::Length::Long64) AppendPrintf(out, NarrowDirective(directive, "ll", directive.conversion), value);
-        else if (directive.length == Directive::Length::Short) AppendPrintf(out, NarrowDirective(directive, "", directive.conversion), static_cast<unsigned>(static_cast<unsigned short>(value)));
-        else if (directive.length == Directive::Length::Char) AppendPrintf(out, NarrowDirective(directive, "", directive.conversion), static_cast<unsigned>(static_cast<unsigned char>(value)));
-        else AppendPrintf(out, NarrowDirective(directive, "", directive.conversion), static_cast<unsigned>(static_cast<std::uint32_t>(value)));
-        break;
-      }
-      case 'p':
-        AppendPrintf(out, NarrowDirective(directive, "ll", 'X'), take().AsUnsigned());
-        break;
-      case 'f':
-      case 'F':
-      case 'e':
-      case 'E':
-      case 'g':
-      case 'G':
-      case 'a':
-      case 'A':
-        AppendPrintf(out, NarrowDirective(directive, "", directive.conversion), take().AsReal());
-        break;
-      case 'c':
-      case 'C': {
-        const char16_t single = static_cast<char16_t>(take().AsUnsigned());
-        AppendText(out, directive, std::u16string_view(&single, 1));
-        break;
-      }
-      case 's':
-      case 'S':
-        AppendText(out, directive, take().AsText().str());
-        break;
-      case 'n':
-        take();  // writing through an argument is never done
-        break;
-      default:
-        out += format.substr(start, i - start + 1);
-        break;
-    }
+    if (!AppendConversion(out, directive, cursor)) out += format.substr(start, i - start + 1);
   }
   return CString(std::move(out));
 }

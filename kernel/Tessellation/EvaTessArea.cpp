@@ -461,56 +461,78 @@ CVector3d EvaTessArea::VertexNormal(const CVector3f* v, const CAreaEdge& e0, dou
   return n;
 }
 
-bool EvaTessArea::SmoothOffset(const CCutterShape& cutter, const CSmoothingParameters& prm) {
-  smoothingCutter_ = cutter;
-  edgeControls_.resize(edges_.size());
-  edgeFlags_.resize(edges_.size(), 0);
-  const std::size_t nv = vertexCount_;
-  const auto index = [&](const CVector3f* v) { return static_cast<std::size_t>(v - vertices_); };
+namespace {
 
-  // Vertex pass: one normal per vertex, from the first edge that has it as an end.
-  std::vector<CVector3d> normals(nv, CVector3d{0, 0, 0});
-  std::vector<char> vertexDone(nv, 0), vertexSmooth(nv, 0);
-  for (const CAreaEdge& edge : edges_) {
+// What the passes of the offset smoothing decide, per vertex and per edge record (triangles are kept at their
+// representative edge).
+struct CSmoothingMarks {
+  std::vector<CVector3d> normals;
+  std::vector<char> vertexSmooth;
+  std::vector<char> triangleSmooth;
+  std::vector<double> triangleArea;
+  std::vector<char> edgeSmooth;
+  bool kinkOrFold = false;
+};
+
+std::size_t VertexIndex(const EvaTessArea& area, const CVector3f* v) {
+  return static_cast<std::size_t>(v - area.Vertices());
+}
+
+// Vertex pass: one normal per vertex, from the first edge that has it as an end.
+void MarkSmoothVertices(const EvaTessArea& area, const CSmoothingParameters& prm, CSmoothingMarks& marks) {
+  const std::size_t nv = area.VertexCount();
+  marks.normals.assign(nv, CVector3d{0, 0, 0});
+  marks.vertexSmooth.assign(nv, 0);
+  std::vector<char> vertexDone(nv, 0);
+  for (const CAreaEdge& edge : area.Edges()) {
     for (const CVector3f* v : {edge.lo, edge.hi}) {
-      const std::size_t i = index(v);
+      const std::size_t i = VertexIndex(area, v);
       if (vertexDone[i]) continue;
       vertexDone[i] = 1;
       double quality = -1.0;
-      const CVector3d n = VertexNormal(v, edge, &quality);
-      normals[i] = n;
+      const CVector3d n = area.VertexNormal(v, edge, &quality);
+      marks.normals[i] = n;
       const double nz = std::fabs(n.z);
-      vertexSmooth[i] = !(n == CVector3d{0, 0, 0} || nz < prm.cosZNormLimit || nz > prm.cosZNormLimitV ||
-                          quality < prm.cosSurroundNormalDeviation * prm.cosSurroundNormalDeviation);
+      marks.vertexSmooth[i] = !(n == CVector3d{0, 0, 0} || nz < prm.cosZNormLimit || nz > prm.cosZNormLimitV ||
+                                quality < prm.cosSurroundNormalDeviation * prm.cosSurroundNormalDeviation);
     }
   }
+}
 
-  // Where the cutter tip lies when it touches the surface at the vertex with that normal.
-  offsetVertices_.resize(nv);
+// Where the cutter tip lies when it touches the surface at each smooth vertex with that vertex's normal.
+void PlaceOffsetVertices(const EvaTessArea& area, const CCutterShape& cutter, const CSmoothingMarks& marks,
+                         std::vector<CVector3f>& offsets) {
+  const std::size_t nv = area.VertexCount();
+  offsets.resize(nv);
   for (std::size_t i = 0; i < nv; ++i) {
-    if (!vertexSmooth[i]) continue;
-    CVector3d n = normals[i];
+    if (!marks.vertexSmooth[i]) continue;
+    CVector3d n = marks.normals[i];
     if (n.z < 0) n = -n;
     CVector3d offset = cutter.ContactOffsetForNormal(n);
     offset.z -= cutter.cornerRadius;
-    offsetVertices_[i] = ToF(D(vertices_[i]) + offset);
+    offsets[i] = ToF(D(area.Vertices()[i]) + offset);
   }
-  const auto offsetOf = [&](const CVector3f* v) { return D(offsetVertices_[index(v)]); };
+}
 
-  // Triangle pass, at representative edges.
-  std::vector<char> triangleSmooth(edges_.size(), 0);
-  std::vector<double> triangleArea(edges_.size(), 0.0);
+// Triangle pass, at representative edges: smooth corners, and for other cutters than balls a flat part whose
+// offset does not spread the corners' horizontal normals too far.
+void MarkSmoothTriangles(const EvaTessArea& area, const CCutterShape& cutter, const CSmoothingParameters& prm,
+                         CSmoothingMarks& marks) {
+  const std::vector<CAreaEdge>& edges = area.Edges();
+  marks.triangleSmooth.assign(edges.size(), 0);
+  marks.triangleArea.assign(edges.size(), 0.0);
+  const auto smoothVertex = [&](const CVector3f* v) { return marks.vertexSmooth[VertexIndex(area, v)] != 0; };
   CAreaEdgeWalker w;
-  for (std::size_t e = 0; e < edges_.size(); ++e) {
-    w.Init(edges_[e]);
+  for (std::size_t e = 0; e < edges.size(); ++e) {
+    w.Init(edges[e]);
     if (!w.second || !w.third || !(w.a < w.c)) continue;
-    triangleArea[e] = std::sqrt(LengthSquared(TriangleNormal(*w.a, *w.b, *w.c)));
-    bool smooth = vertexSmooth[index(w.a)] && vertexSmooth[index(w.b)] && vertexSmooth[index(w.c)];
+    marks.triangleArea[e] = std::sqrt(LengthSquared(TriangleNormal(*w.a, *w.b, *w.c)));
+    bool smooth = smoothVertex(w.a) && smoothVertex(w.b) && smoothVertex(w.c);
     if (smooth && prm.triangleExpandLimit != -1.0 && cutter.kind != CCutterShape::Ball) {
       CVector3d h[3];
       const CVector3f* corners[3] = {w.a, w.b, w.c};
       for (int k = 0; k < 3; ++k) {
-        const CVector3d& n = normals[index(corners[k])];
+        const CVector3d& n = marks.normals[VertexIndex(area, corners[k])];
         const double length = std::hypot(n.x, n.y);
         h[k] = CVector3d{n.x, n.y, 0} / (length == 0.0 ? 1.0 : length);
       }
@@ -518,14 +540,25 @@ bool EvaTessArea::SmoothOffset(const CCutterShape& cutter, const CSmoothingParam
       for (int k = 0; k < 3; ++k) largest = std::max(largest, std::sqrt(LengthSquared(h[k] - h[(k + 1) % 3])));
       if (prm.triangleExpandLimit < largest * cutter.flatRadius) smooth = false;
     }
-    triangleSmooth[e] = smooth;
+    marks.triangleSmooth[e] = smooth;
   }
+}
 
-  // Edge pass.
-  bool kinkOrFold = false;
-  std::vector<char> edgeSmooth(edges_.size(), 0);
-  for (std::size_t e = 0; e < edges_.size(); ++e) {
-    const CAreaEdge& edge = edges_[e];
+// Edge pass: an edge is smooth when its ends and the far corners of its triangles are, the triangles and their
+// offsets face the same way, it is no kink or fold, and its offset midpoint stays near the surface. Smooth
+// edges get their curve control and flag.
+void MarkSmoothEdges(const EvaTessArea& area, const CCutterShape& cutter, const CSmoothingParameters& prm,
+                     const std::vector<CVector3f>& offsets, CSmoothingMarks& marks,
+                     std::vector<CEdgeControl>& edgeControls, std::vector<std::uint32_t>& edgeFlags) {
+  const std::vector<CAreaEdge>& edges = area.Edges();
+  marks.edgeSmooth.assign(edges.size(), 0);
+  const auto index = [&](const CVector3f* v) { return VertexIndex(area, v); };
+  const auto offsetOf = [&](const CVector3f* v) { return D(offsets[index(v)]); };
+  const auto& vertexSmooth = marks.vertexSmooth;
+  const auto& normals = marks.normals;
+  CAreaEdgeWalker w;
+  for (std::size_t e = 0; e < edges.size(); ++e) {
+    const CAreaEdge& edge = edges[e];
     w.InitBothSides(edge);
     const bool hasT1 = w.second != nullptr, hasT2 = w.reverseFirst != nullptr;
     if (!hasT1 && !hasT2) continue;
@@ -534,7 +567,7 @@ bool EvaTessArea::SmoothOffset(const CCutterShape& cutter, const CSmoothingParam
     const CVector3d n1 = hasT1 ? TriangleNormal(*w.a, *w.b, *w.c) : CVector3d{};
     const CVector3d n2 = hasT2 ? TriangleNormal(*w.b, *w.a, *w.d) : CVector3d{};
     const bool down = (hasT1 ? n1.z : n2.z) < 0.0;
-    if (!hasT1 && down) edgeFlags_[e] |= AreaEdgeFlag::FacesDown;
+    if (!hasT1 && down) edgeFlags[e] |= AreaEdgeFlag::FacesDown;
     const auto offsetNormal = [&](const CVector3f* p, const CVector3f* q, const CVector3f* r) {
       return CrossProduct(offsetOf(q) - offsetOf(p), offsetOf(r) - offsetOf(p));
     };
@@ -547,7 +580,7 @@ bool EvaTessArea::SmoothOffset(const CCutterShape& cutter, const CSmoothingParam
       const double dot = n1.Dot(n2);
       if (prm.cosAngThreshold * prm.cosAngThreshold * LengthSquared(n1) * LengthSquared(n2) > dot * dot) {
         smooth = false;
-        kinkOrFold = true;
+        marks.kinkOrFold = true;
       }
     }
     if (smooth) {
@@ -555,9 +588,10 @@ bool EvaTessArea::SmoothOffset(const CCutterShape& cutter, const CSmoothingParam
       for (const CVector3f* v : {w.a, w.b}) {
         const CVector3d& n = normals[index(v)];
         const double dot = along.Dot(n);
-        if (!(prm.cosEdgeAngleThreshold * prm.cosEdgeAngleThreshold * LengthSquared(n) * LengthSquared(along) >= dot * dot)) {
+        if (!(prm.cosEdgeAngleThreshold * prm.cosEdgeAngleThreshold * LengthSquared(n) * LengthSquared(along) >=
+              dot * dot)) {
           smooth = false;
-          kinkOrFold = true;
+          marks.kinkOrFold = true;
           break;
         }
       }
@@ -579,39 +613,50 @@ bool EvaTessArea::SmoothOffset(const CCutterShape& cutter, const CSmoothingParam
       const CCurvedEdgeControl control =
           CurvedEdgeControl(prm.smoothTol, ToVector3f(offsetOf(w.a)), ToVector3f(normals[index(w.a)]),
                             ToVector3f(offsetOf(w.b)), ToVector3f(normals[index(w.b)]));
-      edgeControls_[e] = {static_cast<float>(control.fraction - 0.5), static_cast<float>(control.height)};
-      edgeFlags_[e] |= AreaEdgeFlag::Smoothable;
+      edgeControls[e] = {static_cast<float>(control.fraction - 0.5), static_cast<float>(control.height)};
+      edgeFlags[e] |= AreaEdgeFlag::Smoothable;
     }
-    edgeSmooth[e] = smooth;
+    marks.edgeSmooth[e] = smooth;
   }
+}
 
-  // A triangle is smoothed only with all three of its edges.
-  const auto triangleEdges = [&](std::size_t e, std::size_t out[3]) {
-    w.Init(edges_[e]);
-    out[0] = e;
-    out[1] = EdgeIndex(w.second);
-    out[2] = EdgeIndex(w.third);
-  };
-  for (std::size_t e = 0; e < edges_.size(); ++e) {
+// The three edge records of the triangle represented at edge e.
+void TriangleEdges(const EvaTessArea& area, std::size_t e, std::size_t out[3]) {
+  CAreaEdgeWalker w;
+  w.Init(area.Edges()[e]);
+  out[0] = e;
+  out[1] = area.EdgeIndex(w.second);
+  out[2] = area.EdgeIndex(w.third);
+}
+
+// A triangle is smoothed only with all three of its edges; then up to five rounds drop smoothed triangles with
+// too few smoothed neighbours. Returns how many the last round still dropped.
+std::size_t KnockOutLonelyTriangles(const EvaTessArea& area, CSmoothingMarks& marks) {
+  const std::vector<CAreaEdge>& edges = area.Edges();
+  std::vector<char>& triangleSmooth = marks.triangleSmooth;
+  for (std::size_t e = 0; e < edges.size(); ++e) {
     if (!triangleSmooth[e]) continue;
     std::size_t three[3];
-    triangleEdges(e, three);
-    if (!edgeSmooth[three[0]] || !edgeSmooth[three[1]] || !edgeSmooth[three[2]]) triangleSmooth[e] = 0;
+    TriangleEdges(area, e, three);
+    if (!marks.edgeSmooth[three[0]] || !marks.edgeSmooth[three[1]] || !marks.edgeSmooth[three[2]])
+      triangleSmooth[e] = 0;
   }
-
-  std::vector<int> sides(edges_.size(), 0);
-  for (std::size_t e = 0; e < edges_.size(); ++e) {
-    w.InitBothSides(edges_[e]);
-    if (!w.second || (w.forwardRepresentative && triangleSmooth[EdgeIndex(w.forwardRepresentative)])) ++sides[e];
-    if (!w.reverseFirst || (w.reverseRepresentative && triangleSmooth[EdgeIndex(w.reverseRepresentative)])) ++sides[e];
+  std::vector<int> sides(edges.size(), 0);
+  CAreaEdgeWalker w;
+  for (std::size_t e = 0; e < edges.size(); ++e) {
+    w.InitBothSides(edges[e]);
+    if (!w.second || (w.forwardRepresentative && triangleSmooth[area.EdgeIndex(w.forwardRepresentative)]))
+      ++sides[e];
+    if (!w.reverseFirst || (w.reverseRepresentative && triangleSmooth[area.EdgeIndex(w.reverseRepresentative)]))
+      ++sides[e];
   }
   std::size_t removed = 0;
   for (int scan = 0; scan < 5; ++scan) {
     removed = 0;
-    for (std::size_t e = 0; e < edges_.size(); ++e) {
+    for (std::size_t e = 0; e < edges.size(); ++e) {
       if (!triangleSmooth[e]) continue;
       std::size_t three[3];
-      triangleEdges(e, three);
+      TriangleEdges(area, e, three);
       if (sides[three[0]] + sides[three[1]] + sides[three[2]] > 4) continue;
       triangleSmooth[e] = 0;
       for (std::size_t k : three) --sides[k];
@@ -619,6 +664,21 @@ bool EvaTessArea::SmoothOffset(const CCutterShape& cutter, const CSmoothingParam
     }
     if (removed == 0) break;
   }
+  return removed;
+}
+
+}  // namespace
+
+bool EvaTessArea::SmoothOffset(const CCutterShape& cutter, const CSmoothingParameters& prm) {
+  smoothingCutter_ = cutter;
+  edgeControls_.resize(edges_.size());
+  edgeFlags_.resize(edges_.size(), 0);
+  CSmoothingMarks marks;
+  MarkSmoothVertices(*this, prm, marks);
+  PlaceOffsetVertices(*this, cutter, marks, offsetVertices_);
+  MarkSmoothTriangles(*this, cutter, prm, marks);
+  MarkSmoothEdges(*this, cutter, prm, offsetVertices_, marks, edgeControls_, edgeFlags_);
+  const std::size_t removed = KnockOutLonelyTriangles(*this, marks);
   CEntityDatabase* database = GetDatabase();
   if (removed > 0 && database) {
     CString text(u"Still knocking out lonely triangles after 5 scans ");
@@ -628,10 +688,10 @@ bool EvaTessArea::SmoothOffset(const CCutterShape& cutter, const CSmoothingParam
 
   double total = 0.0, smoothed = 0.0;
   for (std::size_t e = 0; e < edges_.size(); ++e) {
-    total += triangleArea[e];
-    if (triangleSmooth[e]) smoothed += triangleArea[e];
+    total += marks.triangleArea[e];
+    if (marks.triangleSmooth[e]) smoothed += marks.triangleArea[e];
   }
-  if (kinkOrFold || total * prm.minProportionSmoothed >= smoothed) {
+  if (marks.kinkOrFold || total * prm.minProportionSmoothed >= smoothed) {
     if (database) {
       CString text(u"Surface kink or fold encountered:  should not smooth this.  ");
       text += FormatListReal(total == 0.0 ? 0.0 : smoothed / total);
@@ -639,8 +699,9 @@ bool EvaTessArea::SmoothOffset(const CCutterShape& cutter, const CSmoothingParam
     }
     return false;
   }
+  CAreaEdgeWalker w;
   for (std::size_t e = 0; e < edges_.size(); ++e) {
-    if (!triangleSmooth[e]) continue;
+    if (!marks.triangleSmooth[e]) continue;
     w.Init(edges_[e]);
     edgeFlags_[e] |= AreaEdgeFlag::ForwardSmoothed;
     edgeFlags_[EdgeIndex(w.second)] |= w.secondReversed ? AreaEdgeFlag::ReverseSmoothed : AreaEdgeFlag::ForwardSmoothed;

@@ -48,13 +48,13 @@ TEST(DatabasePlanDirectory, RunsTheEvaluatorRegisteredForThePlanType) {
   CDatabasePlanDirectory directory(*database);
   CEntityKey computing;
   ASSERT_TRUE(database->CreateEntity(kComputingPlanType, computing));
-  CPlanRecord computingRecord(computing, 0, 0, false);
+  CPlanRecord computingRecord(computing, PlanRecordState::Executing, 0, false);
   EXPECT_EQ(directory.RunPlan(computing, computingRecord), PlanRunOutcome::Completed);
 
   // A type without an evaluator class of its own gets none: the run fails with "Entity wrong type in evaluator.".
   CEntityKey bare;
   ASSERT_TRUE(database->CreateEntity(kBarePlanType, bare));
-  CPlanRecord bareRecord(bare, 0, 0, false);
+  CPlanRecord bareRecord(bare, PlanRecordState::Executing, 0, false);
   try {
     directory.RunPlan(bare, bareRecord);
     ADD_FAILURE() << "a plan type without an evaluator ran";

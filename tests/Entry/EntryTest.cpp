@@ -50,10 +50,10 @@ TEST(Entry, NullPathGivesOneNoPathStatusAndNullCallbackNothing) {
 }
 
 TEST(Entry, ResultRolesAndFeedTypes) {
-  EXPECT_EQ(ResultRoleOfPlanType(5157), 5);
-  EXPECT_EQ(ResultRoleOfPlanType(5163), 7);
-  EXPECT_EQ(ResultRoleOfPlanType(5150), 0);  // a linking plan of another role
-  EXPECT_EQ(ResultRoleOfPlanType(1), 0);
+  EXPECT_EQ(ResultRoleOfPlanType(5157), ResultRole::Boundaries);
+  EXPECT_EQ(ResultRoleOfPlanType(5163), ResultRole::LinkedToolpath);
+  EXPECT_EQ(ResultRoleOfPlanType(5150), ResultRole::Other);  // a linking plan of another role
+  EXPECT_EQ(ResultRoleOfPlanType(1), ResultRole::Other);
   for (int moveClass : {0, 1, 2, 3}) EXPECT_EQ(MoveClassToFeedType(moveClass), moveClass);
   for (int moveClass : {-1, 4, 100}) EXPECT_EQ(MoveClassToFeedType(moveClass), 2);
 }
@@ -112,7 +112,7 @@ TEST(PerformanceSummaryTest, FileIsUtf16LittleEndianWithoutByteOrderMark) {
   const std::string path = ::testing::TempDir() + "summary.txt";
   CPerformanceSummary summary;
   summary.Arm(path);
-  summary.AddLine(u"Bounding Box 1", 16, 2'000'000, 1572864);
+  summary.AddLine(u"Bounding Box 1", PlanState::Completed, 2'000'000, 1572864);
   std::tm when{};
   when.tm_year = 126;
   when.tm_mon = 11;

@@ -17,7 +17,7 @@
 
 namespace {
 
-using namespace PlanRecordState;
+using enum PlanRecordState;
 
 // Waits without a time limit of its own: a hang is the fault, and the test harness reports it.
 template <class Condition>

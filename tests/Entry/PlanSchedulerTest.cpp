@@ -14,7 +14,7 @@
 
 namespace {
 
-using namespace PlanRecordState;
+using enum PlanRecordState;
 
 PlanRunOutcome Fails(CPlanRecord&) { return PlanRunOutcome::Failed; }
 
@@ -28,7 +28,7 @@ protected:
     plans.Add(key, std::move(plan));
     scheduler.Submit(key);
   }
-  std::int32_t StateOf(CEntityKey key) {
+  PlanRecordState StateOf(CEntityKey key) {
     std::lock_guard guard(scheduler.GetLock());
     return scheduler.FindRecord(key)->GetState();
   }

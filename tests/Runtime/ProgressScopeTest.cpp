@@ -81,9 +81,9 @@ TEST_F(ProgressScopeTest, CancellationThrowsTerminationWithoutChangingThePercent
   EXPECT_THROW(root.SetProgress(-1.0f), CPlanTerminationException);
   EXPECT_EQ(state.GetShownPercent(), 40);
   // Every state but executing ends the run.
-  for (std::int32_t over : {PlanState::Completed, PlanState::Failed, 0}) {
+  for (PlanState over : {PlanState::Completed, PlanState::Failed, PlanState{0}}) {
     state.SetState(over);
-    EXPECT_THROW(root.SetProgress(0.5f), CPlanTerminationException) << over;
+    EXPECT_THROW(root.SetProgress(0.5f), CPlanTerminationException) << static_cast<int>(over);
   }
 }
 
