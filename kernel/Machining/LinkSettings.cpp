@@ -3,6 +3,7 @@
 #include "Machining/BoxSetCutterModel.h"
 #include "Machining/DropCutter.h"
 #include "Machining/EvaBoxSet.h"
+#include "Machining/LinkDropCeiling.h"
 
 LinkSettingsOnBoxSet::LinkSettingsOnBoxSet(CEntityDatabase* database, EvaBoxSet& surfaces,
                                            const CCutterShape& planCutter, double holderThickness,
@@ -13,8 +14,20 @@ LinkSettingsOnBoxSet::LinkSettingsOnBoxSet(CEntityDatabase* database, EvaBoxSet&
   linkCutter_ = CCutterShape::ConstructOffset(planCutter, 0.0, thickening, holderThickness);
 }
 
+LinkDropCeiling* LinkSettingsOnBoxSet::CeilingOf(const CCutterShape& cutter, bool modelCutter) const {
+  if (!dropCeilings || !surfaces_->Built()) return nullptr;
+  std::shared_ptr<LinkDropCeiling>& ceiling = modelCutter ? planCeiling_ : linkCeiling_;
+  if (!ceiling) ceiling = std::make_shared<LinkDropCeiling>(*surfaces_, cutter);
+  return ceiling.get();
+}
+
 CCutterLocation LinkSettingsOnBoxSet::Drop(const CCutterShape& cutter, bool modelCutter,
                                            const CCutterLocation& from) const {
+  if (LinkDropCeiling* ceiling = CeilingOf(cutter, modelCutter);
+      ceiling && ceiling->CannotRaise(from.tip.x, from.tip.y, from.tip.z)) {
+    ++ceilingSkips;
+    return from;
+  }
   CDropCutterQuery query(from.tip.x, from.tip.y, from.tip.z, cutter);
   ++drops;
   if (modelCutter) {
