@@ -29,6 +29,7 @@
 #include "PlanPanel.h"
 #include "SceneToolpaths.h"
 #include "ToolEditor.h"
+#include "WindowPositions.h"
 
 namespace {
 
@@ -179,6 +180,8 @@ TMLRK3DProForm::TMLRK3DProForm(TNetUtil& netUtil, TOptions& options, KernelEntry
   BuildMenus();
   ApplyViewerColours();
   resize(1100, 720);
+  positions_ = new TFormPosSize(this);
+  positions_->Loaded();
   ResetModelState();
   GotoWizardStep(0);
 
