@@ -271,6 +271,7 @@ private:
   void RowSectionMoved(int logical, int oldVisual, int newVisual);
   void RowSectionResized(int logical, int oldSize, int newSize);
   void ApplyLeftCol();
+  void ApplySectionModes();
   void SyncHorizontalBar();
   void SetCurrent(int col, int row);
   void QuickSort(int low, int high);
