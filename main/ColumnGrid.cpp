@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
@@ -1195,13 +1196,16 @@ void TKStringGrid::keyPressEvent(QKeyEvent* event) {
 }
 
 void TKStringGrid::contextMenuEvent(QContextMenuEvent* event) {
-  if (OnContextPopup) {
-    QPoint at = event->globalPos();
-    if (event->reason() == QContextMenuEvent::Keyboard) {
-      const QRect cell = CellRect(std::max(Col(), 0), std::max(Row(), 0));
-      at = mapToGlobal(cell.topLeft());
-    }
-    OnContextPopup(this, at.x(), at.y());
+  QPoint at = event->globalPos();
+  if (event->reason() == QContextMenuEvent::Keyboard) {
+    const QRect cell = CellRect(std::max(Col(), 0), std::max(Row(), 0));
+    at = mapToGlobal(cell.topLeft());
+  }
+  if (OnContextPopup) OnContextPopup(this, at.x(), at.y());
+  if (popupMenu_) {
+    popupMenu_->popup(at);
+    event->accept();
+    return;
   }
   QTableView::contextMenuEvent(event);
 }

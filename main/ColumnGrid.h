@@ -20,6 +20,7 @@ class TKSGInplaceEdit;
 class TKGridHeader;
 class TKGridDelegate;
 class QToolButton;
+class QMenu;
 
 enum TKGridSearchOption : unsigned { soExactly = 1, soCaseSensitive = 2, soFromCurrent = 4 };
 using TKGridSearchOptions = unsigned;
@@ -138,6 +139,9 @@ public:
   int VisibleColCount() const;
   int MaxLeftCol() const;
   // The screen cursor shown while a drag from the grid would copy (a number of the cursor table).
+  // The menu a context-menu request shows after OnContextPopup; the grid does not own it.
+  QMenu* PopupMenu() const { return popupMenu_; }
+  void SetPopupMenu(QMenu* menu) { popupMenu_ = menu; }
   int DragCursor() const { return dragCursor_; }
   void SetDragCursor(int cursor) { dragCursor_ = cursor; }
 
@@ -317,4 +321,5 @@ private:
   TColor headerFontColor_ = clWindowText, activeHeaderFontColor_ = clWhite;
   TColor fixedFontColor_ = clWindowText, activeFixedFontColor_ = clWhite;
   QToolButton* cellButton_ = nullptr;
+  QMenu* popupMenu_ = nullptr;
 };
