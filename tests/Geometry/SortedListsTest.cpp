@@ -195,6 +195,10 @@ TEST(SortedLists, FirstFreeParameter) {
   EXPECT_EQ(FirstFreeParameter(more.data(), 2, intervals.data(), 2, 0, 0.5, 100), 0.0);
   EXPECT_DOUBLE_EQ(FirstFreeParameter(nullptr, 0, intervals.data(), 2, 1.8, 0.5, 100), 3.5);
   EXPECT_EQ(FirstFreeParameter(nullptr, 0, intervals.data(), 2, 1.8, 0.5, 3), 3.0);
+  // A value and an interval end exactly one clearance below the start hold it where it is and settle.
+  const Values below = {4};
+  const Intervals atBelow = {{4, 4}, {9, 9}};
+  EXPECT_EQ(FirstFreeParameter(below.data(), 1, atBelow.data(), 2, 5, 1, 10), 5.0);
 }
 
 TEST(SortedLists, ValueIndexPairOrder) {
