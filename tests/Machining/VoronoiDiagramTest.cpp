@@ -321,3 +321,101 @@ TEST(VoronoiBuild, RandomStarsAgreeWithBruteForce) {
 }
 
 }  // namespace
+
+namespace {
+
+Pocket Chambers() {
+  // Two 20 x 20 chambers joined by a channel 4 wide and 10 long: bottleneck radius 2.
+  return MakePocket({{{0, 0}, {20, 0}, {20, 8}, {30, 8}, {30, 0}, {50, 0}, {50, 20}, {30, 20}, {30, 12}, {20, 12},
+                      {20, 20}, {0, 20}}});
+}
+
+struct RegionCase {
+  const char* name;
+  Pocket (*pocket)();
+  double radius;
+  int regions;
+};
+
+class VoronoiRegionCount : public testing::TestWithParam<RegionCase> {};
+
+TEST_P(VoronoiRegionCount, RegionsAtARadius) {
+  const RegionCase c = GetParam();
+  Built b(c.pocket());
+  ASSERT_TRUE(b.ok);
+  EXPECT_EQ(b.diagram.CountRegions(c.radius), c.regions);
+}
+
+Pocket Square() { return MakePocket({Rectangle(-3, -3, 3, 3)}); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Pockets, VoronoiRegionCount,
+    testing::Values(RegionCase{"SquareBelowHalfWidth", Square, 1.0, 1}, RegionCase{"SquareAbove", Square, 3.5, 0},
+                    RegionCase{"ChannelOpen", Chambers, 1.0, 1}, RegionCase{"ChannelClosed", Chambers, 3.0, 2},
+                    RegionCase{"AboveBothChambers", Chambers, 10.5, 0}),
+    [](const testing::TestParamInfo<RegionCase>& info) { return std::string(info.param.name); });
+
+TEST(VoronoiBuild, ChannelBottleneckLiesOnTheMidLine) {
+  Built b(Chambers());
+  ExpectConsistent(b);
+  bool found = false;
+  for (const VoronoiVertex& v : b.diagram.bottlenecks) {
+    EXPECT_EQ(v.kind, VoronoiKind::kBottleneck);
+    if (std::fabs(v.pos.y - 10.0) < 1e-9 && v.pos.x > 20 && v.pos.x < 30) {
+      found = true;
+      EXPECT_NEAR(v.radius, 2.0, 1e-12);
+    }
+  }
+  EXPECT_TRUE(found);
+}
+
+TEST(VoronoiOffsetRadius, PushedOffCriticalRadiiOnly) {
+  Built b(Square());
+  ASSERT_TRUE(b.ok);
+  EXPECT_EQ(b.diagram.ChooseOffsetRadius(1.0, 0.002, 1.0), 1.0);
+  EXPECT_NEAR(b.diagram.ChooseOffsetRadius(2.999, 0.002, 1.0), 3.002, 1e-12);
+  // Blocked up to the limit: the widest gap's midpoint inside the window, here between r0 and the peak.
+  EXPECT_NEAR(b.diagram.ChooseOffsetRadius(2.9, 0.2, 0.15), 2.95, 1e-12);
+}
+
+TEST(VoronoiPerturbation, MovesOnlyOnePositionParityWithinTheFactor) {
+  const Pocket p = MakePocket({RegularPolygon({0, 0}, 9, 10)});
+  const CGridCView view = p.Views()[0];
+  for (double x : {0.000227, -0.000227}) {
+    for (int i = 0; i < view.count; ++i) {
+      const CVector2d moved = ProfilePoint(p.store, view, i, x);
+      const CVector2d original = ProfilePoint(p.store, view, i, 0.0);
+      const int parity = (i == 0 ? view.count - 1 : i) % 2;
+      const double shift = std::hypot(moved.x - original.x, moved.y - original.y);
+      if ((x > 0) == (parity == 1)) {
+        EXPECT_EQ(shift, 0.0) << i;
+      }
+      EXPECT_LT(shift, std::fabs(x));
+      EXPECT_EQ(moved, ProfilePoint(p.store, view, i, x));
+    }
+  }
+}
+
+// A pocket whose third hole is bridged across another boundary fails every attempt; the retries are repeatable
+// and the last keeps the sign of its negative factor with the magnitude capped by the input's clearance.
+TEST(VoronoiPerturbation, RetriesAreDeterministicAndCappedInMagnitude) {
+  std::mt19937 rng(3);
+  std::vector<Ring> rings{RandomStar(rng, {0, 0}, 13, 20, 50)};
+  const CVector2d centres[] = {{-8, -6}, {7, 6}, {6, -9}};
+  for (int h = 0; h < 3; ++h) rings.push_back(RandomStar(rng, centres[h], 6 + h, 2, 4));
+  const Pocket p = MakePocket(rings);
+  const double cap = MinimumClearance(p.store, p.Views()) / std::sqrt(8.0);
+  VoronoiDiagram first(kVanishing, 1e-4, 1e-4), second(kVanishing, 1e-4, 1e-4);
+  const bool ok1 = first.BuildWithPerturbation(p.store, p.Views(), 10.0);
+  const bool ok2 = second.BuildWithPerturbation(p.store, p.Views(), 10.0);
+  EXPECT_EQ(ok1, ok2);
+  EXPECT_EQ(first.attempts, second.attempts);
+  EXPECT_EQ(first.events, second.events);
+  if (!ok1) {
+    EXPECT_EQ(first.attempts, 7);
+    EXPECT_DOUBLE_EQ(first.perturbation, -cap);
+  }
+  EXPECT_LE(std::fabs(first.perturbation), cap);
+}
+
+}  // namespace
