@@ -4,43 +4,24 @@
 #include <bit>
 #include <cmath>
 
+#include "Geometry/DiamondAngles.h"
 #include "Geometry/GridVal.h"
 
 namespace {
 
-// The counter-clockwise turn from s to v in diamond units, folded into (-2, 2].
-double CounterClockwiseTurn(const CVector2d& s, const CVector2d& v) {
-  const double turn = CVector2d(s.Dot(v), s.x * v.y - s.y * v.x).DiamondAngle();
-  return turn > 2.0 ? turn - 4.0 : turn;
-}
-
 double Cross(const CVector2d& a, const CVector2d& b) { return a.x * b.y - a.y * b.x; }
+
+// Counter-clockwise turns are the clockwise turns of the mirror image.
+CVector2d Mirror(const CVector2d& v) { return {v.x, -v.y}; }
 
 }  // namespace
 
 double DiamondAngleFraction(const CVector2d& s, const CVector2d& e, const CVector2d& v) {
-  const CVector2d frame(s.Dot(e), s.x * e.y - s.y * e.x);
-  if (frame.x == 0.0 && frame.y == 0.0) return -1.0;
-  const double full = CounterClockwiseTurn(s, e);
-  if (full == 0.0) return -1.0;
-  return CounterClockwiseTurn(s, v) / full;
+  return DiamondTurnRatio(Mirror(s), Mirror(e), Mirror(v));
 }
 
 CVector2d TurnByDiamondFraction(const CVector2d& s, const CVector2d& e, double t) {
-  double d = t * CounterClockwiseTurn(s, e);
-  if (d < 0.0) d += 4.0;
-  const int quadrant = static_cast<int>(d);
-  const double f = d - quadrant;
-  CVector2d frame;
-  switch (quadrant) {
-    case 0:
-    case 4: frame = {1.0 - f, f}; break;
-    case 1: frame = {-f, 1.0 - f}; break;
-    case 2: frame = {f - 1.0, -f}; break;
-    case 3: frame = {f, f - 1.0}; break;
-    default: break;
-  }
-  return s * frame.x + PerpLeft(s) * frame.y;
+  return Mirror(DiamondTurnDirection(Mirror(s), Mirror(e), t));
 }
 
 // ---- sites ----

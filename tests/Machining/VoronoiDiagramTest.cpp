@@ -84,6 +84,22 @@ void ExpectEdgesEquidistant(const Built& b, int samples) {
   }
 }
 
+// Loose sites on nodes of their own, for the primitives.
+struct SiteMaker {
+  VoronoiPolygon polygon{GetThreadHeap()};
+  VoronoiSite* Segment(CVector2d p, CVector2d q) {
+    VoronoiSite* s = polygon.AddSite(polygon.AddNode(7, p), polygon.AddNode(7, q));
+    s->SetSegment(p, q);
+    return s;
+  }
+  VoronoiSite* Arc(CVector2d c, double r) {
+    VoronoiSite* s = polygon.AddSite(polygon.AddNode(7, c), polygon.AddNode(7, c));
+    s->SetArc(c, r);
+    return s;
+  }
+  VoronoiSite* Point(CVector2d c) { return Arc(c, 0.0); }
+};
+
 TEST(VoronoiSite, ParamOfSnapsOnlyWithinTheTolerance) {
   VoronoiPolygon polygon(GetThreadHeap());
   BoundaryNode* a = polygon.AddNode(VoronoiKind::kCorner, {0, 0});
@@ -97,17 +113,9 @@ TEST(VoronoiSite, ParamOfSnapsOnlyWithinTheTolerance) {
 }
 
 TEST(VoronoiEdge, BisectorKindsOfSitePairs) {
-  VoronoiPolygon polygon(GetThreadHeap());
-  const auto segment = [&](CVector2d p, CVector2d q) {
-    VoronoiSite* s = polygon.AddSite(polygon.AddNode(7, p), polygon.AddNode(7, q));
-    s->SetSegment(p, q);
-    return s;
-  };
-  const auto arc = [&](CVector2d c, double r) {
-    VoronoiSite* s = polygon.AddSite(polygon.AddNode(7, c), polygon.AddNode(7, c));
-    s->SetArc(c, r);
-    return s;
-  };
+  SiteMaker m;
+  const auto segment = [&](CVector2d p, CVector2d q) { return m.Segment(p, q); };
+  const auto arc = [&](CVector2d c, double r) { return m.Arc(c, r); };
   VoronoiEdge e;
   // Facing parallel lines 2 apart: the mid-line at half width 1.
   e.SetBisector(segment({0, 0}, {1, 0}), segment({1, 2}, {0, 2}), kVanishing);
@@ -131,17 +139,9 @@ TEST(VoronoiEdge, BisectorKindsOfSitePairs) {
 }
 
 TEST(VoronoiSolvers, ClosedFormCircles) {
-  VoronoiPolygon polygon(GetThreadHeap());
-  const auto point = [&](CVector2d c) {
-    VoronoiSite* s = polygon.AddSite(polygon.AddNode(7, c), polygon.AddNode(7, c));
-    s->SetArc(c, 0.0);
-    return s;
-  };
-  const auto segment = [&](CVector2d p, CVector2d q) {
-    VoronoiSite* s = polygon.AddSite(polygon.AddNode(7, p), polygon.AddNode(7, q));
-    s->SetSegment(p, q);
-    return s;
-  };
+  SiteMaker m;
+  const auto point = [&](CVector2d c) { return m.Point(c); };
+  const auto segment = [&](CVector2d p, CVector2d q) { return m.Segment(p, q); };
   VertexCandidates out;
   SolveThreePoints(out, *point({0, 0}), *point({2, 0}), *point({0, 2}));
   ASSERT_EQ(out.count, 1);
@@ -164,14 +164,9 @@ TEST(VoronoiSolvers, ClosedFormCircles) {
 }
 
 TEST(VoronoiFunctions, BottleneckOfTwoPointsAndOfAMidLine) {
-  VoronoiPolygon polygon(GetThreadHeap());
-  const auto point = [&](CVector2d c) {
-    VoronoiSite* s = polygon.AddSite(polygon.AddNode(7, c), polygon.AddNode(7, c));
-    s->SetArc(c, 0.0);
-    return s;
-  };
-  VoronoiSite* p = point({0, 0});
-  VoronoiSite* q = point({6, 0});
+  SiteMaker m;
+  VoronoiSite* p = m.Point({0, 0});
+  VoronoiSite* q = m.Point({6, 0});
   VoronoiVertex top, bottom;
   top.pos = {3, 5}, bottom.pos = {3, -5};
   top.radius = bottom.radius = std::hypot(3.0, 5.0);
@@ -195,11 +190,11 @@ TEST(VoronoiFunctions, BottleneckOfTwoPointsAndOfAMidLine) {
   VoronoiVertex u, w;
   u.pos = {2, 1.1}, u.radius = 1.0, u.siteA = s1, u.paramA = 0.2, u.siteB = s2, u.paramB = 0.8;
   w.pos = {8, 1.1}, w.radius = 1.2, w.siteA = s1, w.paramA = 0.8, w.siteB = s2, w.paramB = 0.2;
-  VoronoiEdge m;
-  m.SetBisector(s1, s2, kVanishing);
-  ASSERT_EQ(m.kind, BisectorKind::kMidLine);
-  m.start = &u, m.end = &w;
-  EXPECT_TRUE(EdgeBottleneck(record, m, 1e-4));
+  VoronoiEdge mid;
+  mid.SetBisector(s1, s2, kVanishing);
+  ASSERT_EQ(mid.kind, BisectorKind::kMidLine);
+  mid.start = &u, mid.end = &w;
+  EXPECT_TRUE(EdgeBottleneck(record, mid, 1e-4));
   EXPECT_DOUBLE_EQ(record.radius, 1.1);
   EXPECT_NEAR(record.pos.x, 5.0, 1e-15);
 }
