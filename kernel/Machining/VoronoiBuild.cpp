@@ -71,11 +71,19 @@ private:
   bool Solve(VoronoiEdge* e1, VoronoiEdge* e2, Candidate& best);
   void Propose(VoronoiSite* b);
   void Kill(VoronoiVertex* v);
+  void Retry() {
+    while (!retry_.empty()) {
+      VoronoiSite* s = retry_.back();
+      retry_.pop_back();
+      if (s->sweepLeft && !s->sweepEvent) Propose(s);
+    }
+  }
 
   VoronoiDiagram& d_;
   EventQueue queue_;
   int64_t sequence_ = 0;
   int64_t active_ = 0;
+  std::vector<VoronoiSite*> retry_;
 };
 
 bool Sweep::Solve(VoronoiEdge* e1, VoronoiEdge* e2, Candidate& best) {
@@ -135,6 +143,8 @@ bool Sweep::Solve(VoronoiEdge* e1, VoronoiEdge* e2, Candidate& best) {
       continue;
     if (!AboveLowerEnd(e1, c.paramA, c.paramB, c.radius) || !AboveLowerEnd(e2, c.paramB, c.paramC, c.radius))
       continue;
+    // A circle that holds some other boundary point is no vertex of the diagram.
+    if (d_.clearanceGrid.Intrudes(c.pos, c.radius, 1e-9 * (1.0 + maxRadius))) continue;
     const double advance = e1->kind == BisectorKind::kRay ? c.radius : c.paramB;
     const double bestAdvance = e1->kind == BisectorKind::kRay ? best.radius : best.paramB;
     if (!any || advance < bestAdvance || (advance == bestAdvance && c.radius < best.radius)) best = c;
@@ -167,8 +177,12 @@ void Sweep::Propose(VoronoiSite* b) {
   for (VoronoiEdge* e : {e1, e2}) {
     if (e->pending && !(Advance(e, &probe) < Advance(e, e->pending))) return;
   }
-  for (VoronoiEdge* e : {e1, e2})
-    if (e->pending) Kill(e->pending);
+  // A neighbour losing its vertex tries again with its edges once this vertex is taken or killed.
+  for (VoronoiEdge* e : {e1, e2}) {
+    if (!e->pending) continue;
+    retry_.push_back(e->pending->siteB);
+    Kill(e->pending);
+  }
   VoronoiVertex* v = d_.NewVertex();
   *v = probe;
   v->pos = c.pos;
@@ -197,6 +211,7 @@ bool Sweep::Run() {
     Propose(node->Outgoing());
     node = node->Outgoing()->EndNode();
   } while (node != d_.startNode);
+  Retry();
   const int64_t eventLimit = 8 * active_ + 64;
   while (true) {
     while (!queue_.empty() && queue_.top().vertex->kind == VoronoiKind::kRemoved) queue_.pop();
@@ -234,8 +249,64 @@ bool Sweep::Run() {
     C->sweepLeft = E;
     Propose(A);
     Propose(C);
+    Retry();
   }
 }
+
+// Sites of the profiles by uniform grid cell, for the bridge search of the holes.
+class LinkGrid {
+public:
+  LinkGrid(VoronoiHeapVector<VoronoiPolygon>& polygons, int count) {
+    bool first = true;
+    double x1 = 0, y1 = 0;
+    size_t sites = 0;
+    for (int i = 0; i < count; ++i)
+      for (const BoundaryNode& n : polygons[i].nodes) {
+        if (first) x0_ = x1 = n.pos.x, y0_ = y1 = n.pos.y, first = false;
+        x0_ = std::min(x0_, n.pos.x), x1 = std::max(x1, n.pos.x);
+        y0_ = std::min(y0_, n.pos.y), y1 = std::max(y1, n.pos.y);
+        ++sites;
+      }
+    const double w = std::max(x1 - x0_, 1e-9), h = std::max(y1 - y0_, 1e-9);
+    cell_ = std::max(std::sqrt(w * h / std::max<size_t>(sites, 1)), std::max(w, h) / 2048.0);
+    if (!(cell_ > 0.0) || !std::isfinite(cell_)) cell_ = 1.0;
+    nx_ = std::clamp(static_cast<int>(w / cell_) + 1, 1, 2048);
+    ny_ = std::clamp(static_cast<int>(h / cell_) + 1, 1, 2048);
+    cells_.resize(static_cast<size_t>(nx_) * ny_);
+  }
+  double Cell() const { return cell_; }
+  void Insert(VoronoiSite* site, int rank) {
+    CVector2d lo = site->isArc ? site->normalOrCentre : site->start->pos;
+    CVector2d hi = site->isArc ? site->normalOrCentre : site->end->pos;
+    if (lo.x > hi.x) std::swap(lo.x, hi.x);
+    if (lo.y > hi.y) std::swap(lo.y, hi.y);
+    int ix0, ix1, iy0, iy1;
+    Range(lo, hi, ix0, ix1, iy0, iy1);
+    for (int iy = iy0; iy <= iy1; ++iy)
+      for (int ix = ix0; ix <= ix1; ++ix) cells_[static_cast<size_t>(iy) * nx_ + ix].push_back({site, rank});
+  }
+  template <class F>
+  void Visit(const CVector2d& centre, double radius, F&& f) const {
+    int ix0, ix1, iy0, iy1;
+    Range(centre - CVector2d(radius, radius), centre + CVector2d(radius, radius), ix0, ix1, iy0, iy1);
+    for (int iy = iy0; iy <= iy1; ++iy)
+      for (int ix = ix0; ix <= ix1; ++ix)
+        for (const auto& [site, rank] : cells_[static_cast<size_t>(iy) * nx_ + ix]) f(site, rank);
+  }
+
+private:
+  void Range(const CVector2d& lo, const CVector2d& hi, int& ix0, int& ix1, int& iy0, int& iy1) const {
+    const auto index = [&](double v, double origin, int n) {
+      const double f = std::floor((v - origin) / cell_);
+      return static_cast<int>(std::clamp(f, 0.0, static_cast<double>(n - 1)));
+    };
+    ix0 = index(lo.x, x0_, nx_), ix1 = index(hi.x, x0_, nx_);
+    iy0 = index(lo.y, y0_, ny_), iy1 = index(hi.y, y0_, ny_);
+  }
+  double x0_ = 0, y0_ = 0, cell_ = 1;
+  int nx_ = 1, ny_ = 1;
+  std::vector<std::vector<std::pair<VoronoiSite*, int>>> cells_;
+};
 
 }  // namespace
 
@@ -313,6 +384,11 @@ bool VoronoiDiagram::BuildAttempt(const CMsArrayView& points, const std::vector<
       polygons[j].BuildFromProfile(points, profiles[j], j != 0, vanishingDistance, x);
     }
     if (profileCount == 0) return false;
+    std::vector<CVector2d> segmentEnds;
+    for (int j = 0; j < profileCount; ++j)
+      for (const VoronoiSite& s : polygons[j].sites)
+        if (!s.isArc) segmentEnds.insert(segmentEnds.end(), {s.start->pos, s.end->pos});
+    clearanceGrid.Build(std::move(segmentEnds));
     bridgeOtherNodes.assign(profileCount, nullptr);
     bridgeHoleNodes.assign(profileCount, nullptr);
     if (profileCount == 1) {
@@ -362,31 +438,42 @@ bool VoronoiDiagram::LinkBoundaries() {
     order.insert(at, i);
   }
   VoronoiPolygon& scratch = Scratch();
+  // Sites by grid cell with the rank of their profile in the order; a hole looks only at earlier ranks.
+  LinkGrid grid(polygons, profileCount);
+  std::vector<int> rank(profileCount);
+  for (size_t k = 0; k < order.size(); ++k) rank[order[k]] = static_cast<int>(k);
+  for (int i = 0; i < profileCount; ++i)
+    for (VoronoiSite& site : polygons[i].sites) grid.Insert(&site, rank[i]);
   for (size_t k = 1; k < order.size(); ++k) {
     VoronoiPolygon& hole = polygons[order[k]];
     const CVector2d O = hole.extremePoint;
     VoronoiSite* hit = nullptr;
-    VoronoiPolygon* hitPolygon = nullptr;
+    int hitRank = -1;
     CVector2d X;
     double bestA = 0.0;
-    for (size_t j = 0; j < k; ++j) {
-      VoronoiPolygon& earlier = polygons[order[j]];
-      VoronoiSite* site = earlier.firstSite;
-      size_t guard = 0;
-      do {
+    // The circles through O centred on the ray grow nested, so the first site met lies in the smallest one
+    // whose box holds a hit no farther than its radius.
+    for (double bound = grid.Cell(); !hit || bestA > bound; bound *= 2.0) {
+      if (bound > 4.0 * (boxPerimeter + grid.Cell())) break;
+      grid.Visit(O + D * bound, bound, [&](VoronoiSite* site, int siteRank) {
+        if (siteRank >= static_cast<int>(k) || !site->start) return;
         CVector2d x;
         double a = 0, param = 0;
         if (site->EquidistantOnRay(O, D, x, a, param) && (!hit || a < bestA)) {
-          hit = site, hitPolygon = &earlier, X = x, bestA = a;
+          hit = site, hitRank = siteRank, X = x, bestA = a;
         }
-        site = site->EndNode()->Outgoing();
-      } while (site != earlier.firstSite && ++guard <= earlier.sites.size() + scratch.sites.size());
+      });
     }
     if (!hit) return false;
-    if (hitPolygon->firstSite == hit) hitPolygon->firstSite = hit->EndNode()->Outgoing();
+    VoronoiPolygon& hitPolygon = polygons[order[hitRank]];
+    if (hitPolygon.firstSite == hit) hitPolygon.firstSite = hit->EndNode()->Outgoing();
     BoundaryNode* other = scratch.SplitSite(hit, X);
+    grid.Insert(other->siteA, hitRank);
+    grid.Insert(other->siteB, hitRank);
     VoronoiSite* after = hole.firstSite->EndNode()->Outgoing();
     BoundaryNode* holeNode = scratch.SplitSite(hole.firstSite, X);
+    grid.Insert(holeNode->siteA, static_cast<int>(k));
+    grid.Insert(holeNode->siteB, static_cast<int>(k));
     hole.firstSite = after;
     BoundaryNode* A = scratch.AddBridgeNode(X, bestA, other, holeNode);
     BoundaryNode* B = scratch.AddBridgeNode(X, bestA, holeNode, other);

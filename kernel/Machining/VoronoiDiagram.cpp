@@ -434,15 +434,22 @@ BoundaryNode* VoronoiPolygon::SplitSite(VoronoiSite* site, const CVector2d& x) {
   node->dir = x == foot ? CVector2d() : UnitVector2d(x - foot);
   BoundaryNode* from = site->start;
   BoundaryNode* to = site->end;
+  // Bridge nodes reached through a redirect hold the site too; they take the half on their side.
+  BoundaryNode* redirectedStart = site->StartNode();
+  BoundaryNode* redirectedEnd = site->EndNode();
   const VoronoiSite geometry = *site;
   site->Detach();
-  for (VoronoiSite* part : {AddSite(from, node), AddSite(node, to)}) {
+  VoronoiSite* first = AddSite(from, node);
+  VoronoiSite* second = AddSite(node, to);
+  for (VoronoiSite* part : {first, second}) {
     part->isArc = geometry.isArc;
     part->normalOrCentre = geometry.normalOrCentre;
     part->offsetOrRadius = geometry.offsetOrRadius;
     part->geometryValid = geometry.geometryValid;
     part->breakMarker = geometry.breakMarker;
   }
+  if (redirectedStart && redirectedStart != from && redirectedStart->siteB == site) redirectedStart->siteB = first;
+  if (redirectedEnd && redirectedEnd != to && redirectedEnd->siteA == site) redirectedEnd->siteA = second;
   site->geometryValid = false;
   return node;
 }

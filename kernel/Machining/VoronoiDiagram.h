@@ -11,6 +11,7 @@
 #include "Geometry/Coordinates.h"
 #include "Geometry/Polyline.h"
 #include "Geometry/PointStore.h"
+#include "Machining/VoronoiClearanceGrid.h"
 #include "Runtime/HeapAllocator.h"
 #include "Runtime/NumericHelpers.h"
 
@@ -229,6 +230,9 @@ public:
   // Figures of the last build: attempts made and events taken from the queue.
   int32_t attempts = 0;
   int64_t events = 0;
+
+  // The attempt's boundary segments: a vertex is taken only when its circle holds no other boundary point.
+  VoronoiClearanceGrid clearanceGrid;
 
   VoronoiPolygon& Scratch() { return polygons.back(); }
   VoronoiEdge* NewEdge();

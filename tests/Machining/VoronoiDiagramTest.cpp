@@ -73,7 +73,6 @@ void ExpectEdgesEquidistant(const Built& b, int samples) {
       continue;
     }
     const double r0 = std::min(e.start->radius, e.end->radius), r1 = std::max(e.start->radius, e.end->radius);
-    if (e.kind == BisectorKind::kConic) continue;  // sampled by radius only where monotone, below
     for (int k = 1; k < samples; ++k) {
       const double r = r0 + (r1 - r0) * k / samples;
       const CVector2d p = e.PointAtRadius(r);
@@ -304,12 +303,16 @@ TEST_P(VoronoiHoles, PocketsWithHolesBuildWithEveryEdgeLinked) {
 
 INSTANTIATE_TEST_SUITE_P(Counts, VoronoiHoles, testing::Values(1, 2, 3));
 
-TEST(VoronoiBuild, RandomStarsAgreeWithBruteForce) {
-  for (int seed = 1; seed <= 20; ++seed) {
+// Star-shaped outlines with reflex corners and 0 to 3 star-shaped holes.
+TEST(VoronoiBuild, RandomStarsWithHolesAgreeWithBruteForce) {
+  for (int seed = 1; seed <= 40; ++seed) {
     std::mt19937 rng(seed);
-    std::vector<Ring> rings{RandomStar(rng, {0, 0}, 12 + seed, 20, 50)};
+    std::vector<Ring> rings{RandomStar(rng, {0, 0}, 10 + seed, 20, 50)};
+    const CVector2d centres[] = {{-8, -6}, {7, 6}, {6, -9}};
+    for (int h = 0; h < seed % 4; ++h) rings.push_back(RandomStar(rng, centres[h], 6 + h, 2, 4));
     const Built b(MakePocket(rings));
     SCOPED_TRACE(seed);
+    EXPECT_EQ(b.diagram.attempts, 1);
     ExpectConsistent(b);
     ExpectEdgesEquidistant(b, 4);
   }
@@ -391,26 +394,32 @@ TEST(VoronoiPerturbation, MovesOnlyOnePositionParityWithinTheFactor) {
   }
 }
 
-// A pocket whose third hole is bridged across another boundary fails every attempt; the retries are repeatable
-// and the last keeps the sign of its negative factor with the magnitude capped by the input's clearance.
+// Deep spikes: a vertex of three neighbouring sites whose circle holds another part of the outline is refused.
+TEST(VoronoiBuild, SpikyStarsAgreeWithBruteForce) {
+  for (int seed = 1; seed <= 20; ++seed) {
+    std::mt19937 rng(100 + seed);
+    const Built b(MakePocket({RandomStar(rng, {0, 0}, 30 + 5 * seed, 10, 60)}));
+    SCOPED_TRACE(seed);
+    ExpectConsistent(b);
+    ExpectEdgesEquidistant(b, 3);
+  }
+}
+
+// A hole outside the outline sees no boundary along the link direction, so every attempt fails; the retries
+// are repeatable and the last keeps the sign of its negative factor with the magnitude capped by the clearance.
 TEST(VoronoiPerturbation, RetriesAreDeterministicAndCappedInMagnitude) {
-  std::mt19937 rng(3);
-  std::vector<Ring> rings{RandomStar(rng, {0, 0}, 13, 20, 50)};
-  const CVector2d centres[] = {{-8, -6}, {7, 6}, {6, -9}};
-  for (int h = 0; h < 3; ++h) rings.push_back(RandomStar(rng, centres[h], 6 + h, 2, 4));
-  const Pocket p = MakePocket(rings);
+  const Pocket p = MakePocket({Rectangle(0, 0, 10, 10), Rectangle(20, 20, 22, 23)});
   const double cap = MinimumClearance(p.store, p.Views()) / std::sqrt(8.0);
   VoronoiDiagram first(kVanishing, 1e-4, 1e-4), second(kVanishing, 1e-4, 1e-4);
   const bool ok1 = first.BuildWithPerturbation(p.store, p.Views(), 10.0);
   const bool ok2 = second.BuildWithPerturbation(p.store, p.Views(), 10.0);
-  EXPECT_EQ(ok1, ok2);
-  EXPECT_EQ(first.attempts, second.attempts);
-  EXPECT_EQ(first.events, second.events);
-  if (!ok1) {
-    EXPECT_EQ(first.attempts, 7);
-    EXPECT_DOUBLE_EQ(first.perturbation, -cap);
-  }
-  EXPECT_LE(std::fabs(first.perturbation), cap);
+  EXPECT_FALSE(ok1);
+  EXPECT_FALSE(ok2);
+  EXPECT_EQ(first.attempts, 7);
+  EXPECT_EQ(second.attempts, 7);
+  EXPECT_GT(cap, 0.0);
+  EXPECT_DOUBLE_EQ(first.perturbation, -cap);
+  EXPECT_DOUBLE_EQ(second.perturbation, -cap);
 }
 
 }  // namespace
