@@ -1,4 +1,5 @@
 #include "AtomicFile.h"
+#include "MainMessages.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -17,7 +18,7 @@ std::function<bool(const QString&)>& WriteFault() {
 }
 
 FileWriteResult Failure(const QString& path, const QString& what) {
-  return {false, QStringLiteral("Could not write %1: %2").arg(path, what)};
+  return {false, MainMessage(TMainMessage::FileNotWritten).arg(path, what)};
 }
 
 QString LastError() { return QString::fromLocal8Bit(std::strerror(errno)); }

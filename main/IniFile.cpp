@@ -1,4 +1,5 @@
 #include "IniFile.h"
+#include "MainMessages.h"
 
 #include <QFile>
 
@@ -87,7 +88,7 @@ QByteArray IniFile::ToBytes() const {
 }
 
 FileWriteResult IniFile::UpdateFile() const {
-  if (fileName_.isEmpty()) return {false, QStringLiteral("Could not write the settings: no file name")};
+  if (fileName_.isEmpty()) return {false, MainMessage(TMainMessage::SettingsWithoutFileName)};
   return WriteFileAtomically(fileName_, ToBytes());
 }
 

@@ -63,7 +63,8 @@ void TKernelRun::Callback(int code, void* payload) {
 void TKernelRun::Push(const Event& event) {
   bool post = false;
   {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    queueTaken_.wait(lock, [this] { return queue_.size() < kMaxQueued; });
     queue_.push_back(event);
     post = !drainPosted_;
     drainPosted_ = true;
@@ -72,19 +73,24 @@ void TKernelRun::Push(const Event& event) {
 }
 
 void TKernelRun::Drain() {
-  // One event at a time, so that a handler that runs a nested event loop (a message box) neither loses nor
-  // reorders the events behind it.
+  // The worker's queue is taken over as a whole, so that the two threads meet once per batch, not per event.
+  // Events are handled one at a time from a member position: a handler that runs a nested event loop (a message
+  // box) re-enters here and goes on from the next event, so none is lost or reordered.
   for (;;) {
-    Event e;
-    {
-      std::lock_guard lock(mutex_);
-      if (queue_.empty()) {
-        drainPosted_ = false;
-        break;
+    if (drainAt_ == draining_.size()) {
+      draining_.clear();
+      drainAt_ = 0;
+      {
+        std::lock_guard lock(mutex_);
+        if (queue_.empty()) {
+          drainPosted_ = false;
+          break;
+        }
+        std::swap(queue_, draining_);
       }
-      e = queue_.front();
-      queue_.pop_front();
+      queueTaken_.notify_one();
     }
+    const Event e = draining_[drainAt_++];
     const auto point = [&](int at) { return TKernelPoint{e.v[at], e.v[at + 1], e.v[at + 2]}; };
     switch (e.code) {
       case KernelCode::Status: sink_->KernelStatus(e.a, e.b); break;

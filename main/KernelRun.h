@@ -8,7 +8,7 @@
 #include <QString>
 
 #include <atomic>
-#include <deque>
+#include <condition_variable>
 #include <mutex>
 #include <vector>
 
@@ -70,8 +70,14 @@ private:
   std::atomic<bool> stop_{false};
   bool running_ = false;
   TKernelEventSink* sink_ = nullptr;
+  // The worker waits while this many events are queued: the two buffers stay small and are reused.
+  static constexpr std::size_t kMaxQueued = 16384;
+
   std::mutex mutex_;
-  std::deque<Event> queue_;
+  std::condition_variable queueTaken_;
+  std::vector<Event> queue_;     // filled by the worker thread
+  std::vector<Event> draining_;  // taken over by the user-interface thread, handled from drainAt_ on
+  std::size_t drainAt_ = 0;
   bool drainPosted_ = false;
   bool returned_ = false;
   QObject* loop_ = nullptr;

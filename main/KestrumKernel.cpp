@@ -1,4 +1,5 @@
 #include "KestrumKernel.h"
+#include "MainMessages.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -12,13 +13,13 @@ bool TKernelLibrary::Load(const QString& path) {
   Free();
   handle_ = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
   if (!handle_) {
-    error_ = QStringLiteral("The kernel library could not be loaded: %1").arg(QString::fromLocal8Bit(::dlerror()));
+    error_ = MainMessage(TMainMessage::KernelNotLoaded).arg(QString::fromLocal8Bit(::dlerror()));
     return false;
   }
   ::dlerror();
   entry_ = reinterpret_cast<KernelEntryFunction>(::dlsym(handle_, "entry"));
   if (!entry_) {
-    error_ = QStringLiteral("The kernel library %1 has no function \"entry\"").arg(path);
+    error_ = MainMessage(TMainMessage::KernelWithoutEntry).arg(path);
     Free();
     return false;
   }

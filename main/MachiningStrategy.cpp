@@ -1,4 +1,5 @@
 #include "MachiningStrategy.h"
+#include "MainMessages.h"
 
 #include <QFileInfo>
 
@@ -107,8 +108,10 @@ void TMachiningParams::SaveDefaults(IniFile& mainIni) const { Write(mainIni, kDe
 
 void TMachiningData::AddMove(const TVector3f& endV, const TVector3f& centreV, const TVector3f& normalV,
                              TCNCMoveType type, bool) {
-  if (static_cast<std::size_t>(pathCount_) >= path_.size()) path_.resize(path_.empty() ? 500 : path_.size() * 2);
-  path_[static_cast<std::size_t>(pathCount_++)] = {endV, centreV, normalV, type, false};
+  // Room is reserved, not filled: a doubling then neither clears the new half nor touches its pages.
+  if (path_.size() == path_.capacity()) path_.reserve(path_.empty() ? 500 : path_.capacity() * 2);
+  path_.push_back({endV, centreV, normalV, type, false});
+  ++pathCount_;
 }
 
 void TMachiningData::ClearPaths() {
@@ -161,9 +164,12 @@ TMachiningData& TMachiningList::GetItemData(int index) const {
 
 void TMachiningList::LoadFrom(const QString& fileName) {
   if (!QFileInfo(fileName).isFile()) return;
-  DestroyAllItems();
   currentFile_ = fileName;
-  const IniFile ini(fileName);
+  LoadFromIni(IniFile(fileName));
+}
+
+void TMachiningList::LoadFromIni(const IniFile& ini) {
+  DestroyAllItems();
   const int count = ini.ReadInteger(QStringLiteral("MachiningList"), QStringLiteral("Count"), 0);
   // A count is believed only as far as the file holds keys and sections that could describe its plans.
   const auto held = ini.ReadSection(QStringLiteral("MachiningList")).size() + ini.Sections().size();
@@ -178,14 +184,18 @@ void TMachiningList::LoadFrom(const QString& fileName) {
 
 FileWriteResult TMachiningList::SaveTo(const QString& fileName) {
   if (!IsDriveWritable(fileName))
-    return {false, QStringLiteral("The plan list was not saved: %1 may not be written").arg(fileName)};
+    return {false, MainMessage(TMainMessage::PlanListNotWritable).arg(fileName)};
   currentFile_ = fileName;
   IniFile ini(fileName);
+  SaveToIni(ini);
+  return ini.UpdateFile();
+}
+
+void TMachiningList::SaveToIni(IniFile& ini) {
   ini.EraseSection(QStringLiteral("MachiningList"));
   ini.WriteInteger(QStringLiteral("MachiningList"), QStringLiteral("Count"), Count());
   for (int n = 1; n <= Count(); ++n)
     ini.WriteInteger(QStringLiteral("MachiningList"), QStringLiteral("Type_%1").arg(n),
                      static_cast<int>(ItemAt(n)->MachiningType));
   for (int n = 1; n <= Count(); ++n) ItemAt(n)->MachiningParams.SaveToINI(ini, QStringLiteral("Params_%1").arg(n));
-  return ini.UpdateFile();
 }

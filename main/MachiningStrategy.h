@@ -75,8 +75,8 @@ public:
   TMachiningParams MachiningParams;
 
   int PathCount() const { return pathCount_; }
-  const TPathArray& Path() const { return path_; }
-  std::size_t Capacity() const { return path_.size(); }
+  const TPathArray& Path() const { return path_; }  // PathCount() moves
+  std::size_t Capacity() const { return path_.capacity(); }
   const TCNCMove& Move(int index) const { return path_[static_cast<std::size_t>(index)]; }
 
   // Appends one move; a full array grows to twice its length (500 the first time).
@@ -108,6 +108,9 @@ public:
 
   // A missing file leaves the list as it is. Every plan loads as stReCalculate without moves.
   void LoadFrom(const QString& fileName);
+  // The same from, and into, an INI held in memory (a project file holds the plan list too).
+  void LoadFromIni(const IniFile& ini);
+  void SaveToIni(IniFile& ini);
   // Writes the list into the file in one step, keeping its other sections; a refused or failed write is
   // reported and leaves the file as it was.
   FileWriteResult SaveTo(const QString& fileName);

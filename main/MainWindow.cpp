@@ -4,6 +4,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QCoreApplication>
 #include <QDialog>
@@ -73,6 +74,7 @@ TMLRK3DProForm::TMLRK3DProForm(TNetUtil& netUtil, TOptions& options, KernelEntry
            QMessageBox::Yes;
   };
 
+  post_ = std::make_unique<TPostProc>();
   ToolOffsets.MainIniPath = ToolLibrary.MainIniPath = netUtil_.get_EXE_INI();
   ToolOffsets.LoadFrom(options_.LastToolFile(), QStringLiteral("TOOLS"), true);
   ToolLibrary.LoadFrom(options_.LastToolFile(), QStringLiteral("LIBRARY"), false);
@@ -204,6 +206,7 @@ QWidget* TMLRK3DProForm::BuildPage(TWizardPage page) {
   if (page == TWizardPage::MachiningTab) return BuildMachiningPage();
   if (page == TWizardPage::TorvexCentreTab) return BuildCarCentrePage();
   if (page == TWizardPage::ToolTab) return BuildToolPage();
+  if (page == TWizardPage::CNCTab) return BuildCncPage();
   auto* widget = new QWidget;
   const TWizardPageInfo& info = WizardPageInfo(page);
   widget->setObjectName(QString::fromLatin1(info.Name));
@@ -223,11 +226,6 @@ QWidget* TMLRK3DProForm::BuildPage(TWizardPage page) {
       layout->addWidget(carSizeLabels_[i]);
       layout->addWidget(carSizeWarnings_[i]);
     }
-  }
-  if (page == TWizardPage::CNCTab) {
-    auto* quit = NamedButton(QStringLiteral("Exit"), "QuitButt");
-    connect(quit, &QPushButton::clicked, this, &QWidget::close);
-    layout->addWidget(quit);
   }
   layout->addStretch();
   return widget;
@@ -254,6 +252,99 @@ QWidget* TMLRK3DProForm::BuildLoadPage() {
   }
   layout->addStretch();
   return widget;
+}
+
+QWidget* TMLRK3DProForm::BuildCncPage() {
+  auto* widget = new QWidget;
+  widget->setObjectName(QStringLiteral("CNCTab"));
+  auto* layout = new QVBoxLayout(widget);
+  layout->addWidget(new QLabel(QStringLiteral("CNC Output")));
+  postCombo_ = new QComboBox;
+  postCombo_->setObjectName(QStringLiteral("PostCombo"));
+  postCombo_->addItems(post_->PostNamesList);
+  postCombo_->setCurrentIndex(options_.LastPostIndex < postCombo_->count() ? options_.LastPostIndex : 0);
+  connect(postCombo_, &QComboBox::currentIndexChanged, this, [this](int index) {
+    if (index >= 0) options_.LastPostIndex = index;
+  });
+  layout->addWidget(postCombo_);
+  auto* datum = new QGridLayout;
+  const char* names[3] = {"XDatumPos", "YDatumPos", "ZDatumPos"};
+  const double values[3] = {options_.DatumPosX, options_.DatumPosY, options_.DatumPosZ};
+  for (int a = 0; a < 3; ++a) {
+    datumEdits_[a] = new QDoubleSpinBox;
+    datumEdits_[a]->setObjectName(QString::fromLatin1(names[a]));
+    datumEdits_[a]->setRange(-10000, 10000);
+    datumEdits_[a]->setDecimals(3);
+    datumEdits_[a]->setValue(values[a]);
+    datum->addWidget(new QLabel(QString(QChar(u'X' + a))), a, 0);
+    datum->addWidget(datumEdits_[a], a, 1);
+  }
+  connect(datumEdits_[0], &QDoubleSpinBox::valueChanged, this, [this](double v) { options_.DatumPosX = v; });
+  connect(datumEdits_[1], &QDoubleSpinBox::valueChanged, this, [this](double v) { options_.DatumPosY = v; });
+  connect(datumEdits_[2], &QDoubleSpinBox::valueChanged, this, [this](double v) { options_.DatumPosZ = v; });
+  layout->addLayout(datum);
+  auto* posted = NamedButton(QStringLiteral("Save CNC File . . ."), "SaveCNCButt");
+  auto* native = NamedButton(QStringLiteral("Save Native File . . ."), "SaveFNCButt");
+  connect(posted, &QPushButton::clicked, this, [this] { SavePostedProgram(); });
+  connect(native, &QPushButton::clicked, this, [this] { SaveNativeProgram(); });
+  layout->addWidget(posted);
+  layout->addWidget(native);
+  auto* quit = NamedButton(QStringLiteral("Exit"), "QuitButt");
+  connect(quit, &QPushButton::clicked, this, &QWidget::close);
+  layout->addWidget(quit);
+  layout->addStretch();
+  return widget;
+}
+
+TNcModelValues TMLRK3DProForm::NcModelValues() const {
+  TNcModelValues values;
+  values.BilletSizeX = options_.BilletSizeX;
+  values.BilletSizeY = options_.BilletSizeY;
+  values.BilletSizeZ = options_.BilletSizeZ;
+  values.BitmapMode = BitmapMode;
+  values.TorvexMode = TorvexMode;
+  values.Units = options_.LastUnits;
+  values.FileName = BitmapMode ? options_.LastBMPUsed() : options_.LastFileUsed();
+  if (FillNcModelValues) FillNcModelValues(values);
+  values.XDatumPos = datumEdits_[0]->value();
+  values.YDatumPos = datumEdits_[1]->value();
+  values.ZDatumPos = datumEdits_[2]->value();
+  return values;
+}
+
+bool TMLRK3DProForm::SavePostedProgram(QString fileName) {
+  const int index = postCombo_->currentIndex();
+  if (fileName.isEmpty()) {
+    const QString extension = QStringLiteral("nc");
+    fileName = QFileDialog::getSaveFileName(
+        this, QString(),
+        ProposedPostedFileName(TorvexMode, options_.LastFileWasBMP, options_.LastFileUsed(), options_.LastBMPUsed(),
+                               extension));
+    if (fileName.isEmpty()) return false;
+  }
+  TNcJob job(MachiningList, ToolOffsets, options_);
+  job.Model = NcModelValues();
+  job.DefaultParams = commands_->LocalParams;
+  TNcOutput output(*post_);
+  TNcResult written = output.WritePostedProgram(job, index, fileName, false);
+  if (written && TorvexMode)
+    written = output.WritePostedProgram(job, index, LeftHandFileName(fileName, QFileInfo(fileName).suffix()), true);
+  if (!written) ShowMessage(written.error);
+  return static_cast<bool>(written);
+}
+
+bool TMLRK3DProForm::SaveNativeProgram(QString fileName) {
+  if (fileName.isEmpty()) {
+    fileName = QFileDialog::getSaveFileName(this, QString(), ProposedNativeFileName(options_.LastFileUsed()),
+                                            QStringLiteral("Quarrow CNC Files (*.fnc);;All Files (*)"));
+    if (fileName.isEmpty()) return false;
+  }
+  TNcJob job(MachiningList, ToolOffsets, options_);
+  job.Model = NcModelValues();
+  job.DefaultParams = commands_->LocalParams;
+  const TNcResult written = TNcOutput::WriteNativeProgram(job, fileName);
+  if (!written) ShowMessage(written.error);
+  return static_cast<bool>(written);
 }
 
 QWidget* TMLRK3DProForm::BuildToolPage() {
@@ -491,6 +582,19 @@ void TMLRK3DProForm::SortOutTabs() {
         options_.BilletSizeY = options_.DefaultTorvexBilletY;
         options_.BilletSizeZ = options_.DefaultTorvexBilletZ;
         scene_->SetBillet(options_.BilletSizeX, options_.BilletSizeY, options_.BilletSizeZ);
+      }
+      break;
+    case TWizardPage::CNCTab:
+      postCombo_->setEnabled(true);
+      for (QDoubleSpinBox* edit : datumEdits_) edit->setEnabled(!TorvexMode);
+      if (TorvexMode) {
+        datumEdits_[0]->setValue(0);
+        datumEdits_[1]->setValue(options_.DefaultTorvexCarCentre);
+        datumEdits_[2]->setValue(-(options_.DefaultTorvexBilletZ / 2));
+        if (const int car = CarPostIndex(post_->PostNamesList); car >= 0) {
+          postCombo_->setCurrentIndex(car);
+          postCombo_->setEnabled(false);
+        }
       }
       break;
     case TWizardPage::ModelBoundary:

@@ -13,6 +13,7 @@
 #include "CarMode.h"
 #include "MachiningStrategy.h"
 #include "MillrookOptions.h"
+#include "NcOutput.h"
 #include "PlanCommands.h"
 #include "PlanComputation.h"
 #include "SceneView.h"
@@ -21,6 +22,7 @@
 #include "WizardPages.h"
 
 class QAction;
+class QComboBox;
 class QDoubleSpinBox;
 class QTimer;
 class QLabel;
@@ -124,6 +126,17 @@ public:
   void LoadCarPlanList();
   static constexpr int kEnterMachiningDelayMs = 300;
   QListWidget* ToolList() const { return toolList_; }
+  // The CNC Output page: the post-processor choice, the datum, and the two writers.
+  QComboBox* PostCombo() const { return postCombo_; }
+  QDoubleSpinBox* DatumEdit(int axis) const { return datumEdits_[axis]; }
+  // The values NC output reads from the billet, the model and the datum.
+  TNcModelValues NcModelValues() const;
+  // Writes the posted program (and its left-hand twin in car mode) or the native program; the file name comes
+  // from a save dialog unless given.
+  bool SavePostedProgram(QString fileName = {});
+  bool SaveNativeProgram(QString fileName = {});
+  // The model's numbers NC output reads, as the model set-up provides them.
+  std::function<void(TNcModelValues&)> FillNcModelValues;
   // The tool editor, shown modally; tests replace it.
   std::function<int(TToolEditor&)> ToolEditorHook;
 
@@ -151,6 +164,7 @@ private:
   void ShowWaitPanel();
   void EndWait();
   QWidget* BuildToolPage();
+  QWidget* BuildCncPage();
   void RefreshToolList();
   void EditToolingClick();
   void LoadPlansClick();
@@ -178,6 +192,9 @@ private:
   QMenu* planPopup_ = nullptr;
   std::vector<QPushButton*> planControls_;
   QListWidget* toolList_ = nullptr;  // the tools of the table, the current one selected
+  std::unique_ptr<TPostProc> post_;
+  QComboBox* postCombo_ = nullptr;
+  QDoubleSpinBox* datumEdits_[3] = {};
   QDoubleSpinBox* carCentreEdit_ = nullptr;
   TCarArrowColour centreArrowColour_ = kCarArrowOrientate;
   QLabel* carSizeLabels_[3] = {};

@@ -203,14 +203,16 @@ QString TOptions::get_EXE_INI() const {
   return user + QStringLiteral("/Quarrow/") + name;
 }
 
-void TOptions::LoadOptions() {
+void TOptions::LoadOptions() { LoadOptionsFrom(netUtil_.MainIni); }
+
+void TOptions::LoadOptionsFrom(const IniFile& ini) {
   const QString defaultPath = defaultPath_, openWithFile = openWithFile_;
   static_cast<TOptionValues&>(*this) = TOptionValues();
   defaultPath_ = defaultPath;
   openWithFile_ = openWithFile;
   const QFileInfo optionsIni(get_EXE_INI());
   gncFile_ = optionsIni.path() + u'/' + optionsIni.completeBaseName() + QStringLiteral(".GNC");
-  for (const OptionKey& key : OptionKeys::All()) key.read(netUtil_.MainIni, *this);
+  for (const OptionKey& key : OptionKeys::All()) key.read(ini, *this);
   lastProjectDir_ = lastProjectFile_.isEmpty() ? defaultPath_ : ExtractFilePath(lastProjectFile_);
   if (lastToolFile_.isEmpty() || !QFileInfo(lastToolFile_).isFile())
     lastToolFile_ = netUtil_.MILLToolingDirectory() + QStringLiteral("AllOffsets.MOF");
@@ -234,9 +236,13 @@ void TOptions::LoadOptions() {
 }
 
 FileWriteResult TOptions::SaveOptions() {
-  for (const OptionKey& key : OptionKeys::All())
-    if (key.written) key.write(netUtil_.MainIni, *this);
+  WriteOptionsTo(netUtil_.MainIni);
   return netUtil_.UpdateMemINI();
+}
+
+void TOptions::WriteOptionsTo(IniFile& ini) const {
+  for (const OptionKey& key : OptionKeys::All())
+    if (key.written) key.write(ini, *this);
 }
 
 void TOptions::SetLastFileUsed(const QString& file) {

@@ -109,9 +109,13 @@ public:
   TOptions& operator=(const TOptions&) = delete;
 
   void LoadOptions();
+  // Every option from `ini` (a project file, say) instead of the main INI; a missing key gives its default.
+  void LoadOptionsFrom(const IniFile& ini);
   // Writes every saved option into the main INI and the INI to its place; a refused or failed write is reported
   // and leaves the file as it was.
   FileWriteResult SaveOptions();
+  // Every saved option into `ini`, in the main INI's sections and keys.
+  void WriteOptionsTo(IniFile& ini) const;
 
   QString get_EXE_INI() const;
   QString get_EXE() const { return netUtil_.ExecutablePath(); }

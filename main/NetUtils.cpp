@@ -1,4 +1,5 @@
 #include "NetUtils.h"
+#include "MainMessages.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -77,7 +78,7 @@ void TNetUtil::SetNotInstalledWithIni(bool notInstalled) {
 
 FileWriteResult TNetUtil::UpdateMemINI() {
   if (!canWriteToIni_)
-    return {false, QStringLiteral("The settings were not saved: %1 may not be written").arg(mainIniPath_)};
+    return {false, MainMessage(TMainMessage::SettingsNotWritable).arg(mainIniPath_)};
   if (!oldStyle_) MainIni.SetFileName(mainIniPath_);
   return MainIni.UpdateFile();
 }

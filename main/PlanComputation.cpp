@@ -5,6 +5,7 @@
 
 #include "CalculatingPanel.h"
 #include "GeneralUtils.h"
+#include "MainMessages.h"
 
 namespace {
 
@@ -16,14 +17,10 @@ TVector3f Single(const TKernelPoint& p) {
 
 QString KernelErrorText(int status) {
   switch (status) {
-    case 101:
-      return QStringLiteral("Could not create toolpath\rCheck all machining parameters are correct\r"
-                            "eg, step-over, step-down, tool size");
-    case 102: return QStringLiteral("Could not create toolpath\rPossibly a file access problem");
-    case 103: return QStringLiteral("Could not create toolpath\rIncorrect data supplied to toolpath generator");
-    case 105:
-      return QStringLiteral("Could not create toolpath\rAn internal error occured\rCheck all machining parameters "
-                            "are correct\reg, step-over, step-down, tool size");
+    case 101: return MainMessage(TMainMessage::ToolpathFailedParameters);
+    case 102: return MainMessage(TMainMessage::ToolpathFailedFileAccess);
+    case 103: return MainMessage(TMainMessage::ToolpathFailedBadData);
+    case 105: return MainMessage(TMainMessage::ToolpathFailedInternal);
     default: return {};
   }
 }
@@ -59,11 +56,10 @@ float TPlanComputation::ClampZ(float z) const {
 bool TPlanComputation::RunPlan(TMachiningData& plan, bool madeForThisRun) {
   plan_ = &plan;
   madeForThisRun_ = madeForThisRun;
+  lastStatus_ = 0;
   const QString stl = OutputPath() + QStringLiteral("temp.stl");
   if (OutputPath().isEmpty() || !CanWriteToFile(stl)) {
-    host_.ShowMessage(QStringLiteral("Millrook PRO cannot create the temporary file: ") + stl +
-                      QStringLiteral(". It needs permission to create this file to perform the cutting calculations. "
-                                     "Please try running this app in administrator mode."));
+    host_.ShowMessage(MainMessage(TMainMessage::TempFileNotWritable).arg(stl));
     DiscardFailedPlan();
     return false;
   }
@@ -189,12 +185,13 @@ void TPlanComputation::RunKernel(const QString& macroFile) {
 }
 
 void TPlanComputation::KernelStatus(int status, int value) {
+  lastStatus_ = status;
   ShowKernelError(status, value);
 }
 
 void TPlanComputation::ShowKernelError(int status, int value) {
   const QString text = KernelErrorText(status);
-  if (!text.isEmpty()) host_.ShowMessage(text + QStringLiteral("\r\rCode: ") + QString::number(value));
+  if (!text.isEmpty()) host_.ShowMessage(text + MainMessage(TMainMessage::KernelStatusCode).arg(value));
   CancelPlan();
 }
 

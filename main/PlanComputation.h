@@ -12,6 +12,7 @@
 
 #include "ArcInterpolator.h"
 #include "KernelRun.h"
+#include "MainMessages.h"
 #include "MachiningStrategy.h"
 #include "MacroWriter.h"
 #include "ToolOffsets.h"
@@ -32,7 +33,7 @@ public:
   virtual void AttachPlanButtons(TMachiningData& plan) = 0;
 };
 
-inline const QString kPlanCancelledMessage = QStringLiteral("Machining Plan cancelled");
+inline const QString& kPlanCancelledMessage = MainMessage(TMainMessage::PlanCancelled);
 
 class TPlanComputation : public TKernelEventSink {
 public:
@@ -44,6 +45,8 @@ public:
   // Any thread; the kernel stops at its next progress message.
   void RequestStop() { run_.RequestStop(); }
   bool Calculating() const { return calculating_; }
+  // The status of the last failure the kernel reported (100), 0 when it reported none.
+  int LastKernelStatus() const { return lastStatus_; }
 
   // The folder of temp.stl and the macros, private to this process, ending in '/'.
   QString OutputPath() const;
@@ -89,6 +92,7 @@ private:
   bool planOK_ = false;
   bool cancelled_ = false;     // the running kernel call has been reported as failed
   bool toolpathEnded_ = false;
+  int lastStatus_ = 0;
   TKernelPoint lastXYZ_;
   TAffineVectorList arcPoints_;
 };

@@ -111,16 +111,20 @@ bool TPostProc::SetPostFileIndex(int index) {
 }
 
 bool TPostProc::LoadPostDefinition() {
-  definitionError_.clear();
   TPostDefinitionFile ini;
-  if (!postFile_.isEmpty() && QFileInfo(postFile_).isFile() && ini.Load(postFile_)) {
-    if (ReadDefinition(ini)) return true;
-    const QString refusal = definitionError_;
-    SetBuiltInDefinition();
-    definitionError_ = refusal;
-    return false;
-  }
+  if (!postFile_.isEmpty() && QFileInfo(postFile_).isFile() && ini.Load(postFile_)) return LoadDefinition(ini);
+  definitionError_.clear();
   SetBuiltInDefinition();
+  return false;
+}
+
+bool TPostProc::LoadDefinition(const TPostDefinitionFile& ini) {
+  definitionError_.clear();
+  if (ReadDefinition(ini)) return true;
+  // A refused definition leaves the built-in one in place, so that the arrays fit three axes again.
+  const QString refusal = definitionError_;
+  SetBuiltInDefinition();
+  definitionError_ = refusal;
   return false;
 }
 

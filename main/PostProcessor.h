@@ -40,6 +40,8 @@ public:
   bool SetPostFile(const QString& path);
   bool SetPostFileIndex(int index);
   bool LoadPostDefinition();
+  // Reads a definition already parsed, as LoadPostDefinition reads its file.
+  bool LoadDefinition(const TPostDefinitionFile& ini);
   const QString& DefinitionError() const { return definitionError_; }
 
   // Job values.

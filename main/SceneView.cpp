@@ -160,6 +160,34 @@ void TSceneView::ResetView() {
   Redraw();
 }
 
+QMatrix4x4 TSceneView::ViewProjection(int width, int height) const {
+  QMatrix4x4 projection;
+  const float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
+  const float distance = camera_.DistanceToTarget();
+  projection.perspective(camera_.FieldOfView, aspect, std::max(0.1f, distance / 1000.0f), distance * 10.0f + 1000.0f);
+  QMatrix4x4 view;
+  view.lookAt(camera_.Position, camera_.Target, camera_.Up);
+  return projection * view;
+}
+
+QRect TSceneView::ProjectedBox(const TVector3f& a, const TVector3f& b) const {
+  const QWidget* surface = canvas_ ? static_cast<const QWidget*>(canvas_) : this;
+  const int w = surface->width(), h = surface->height();
+  const QMatrix4x4 m = ViewProjection(w, h);
+  float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
+  for (int k = 0; k < 8; ++k) {
+    const QVector3D corner(k & 1 ? b.X : a.X, k & 2 ? b.Y : a.Y, k & 4 ? b.Z : a.Z);
+    const QVector3D ndc = m.map(corner);
+    const float x = (ndc.x() + 1) / 2 * static_cast<float>(w), y = (1 - ndc.y()) / 2 * static_cast<float>(h);
+    minX = std::min(minX, x);
+    maxX = std::max(maxX, x);
+    minY = std::min(minY, y);
+    maxY = std::max(maxY, y);
+  }
+  return QRect(QPoint(static_cast<int>(std::floor(minX)), static_cast<int>(std::floor(minY))),
+               QPoint(static_cast<int>(std::ceil(maxX)), static_cast<int>(std::ceil(maxY))));
+}
+
 void TSceneView::InitializeGL(QOpenGLFunctions_2_1* gl) {
   gl_ = gl;
   if (gl_ && !gl_->initializeOpenGLFunctions()) gl_ = nullptr;
@@ -214,16 +242,11 @@ void TSceneView::PaintGL(int width, int height) {
   gl_->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   gl_->glEnable(GL_DEPTH_TEST);
 
-  QMatrix4x4 projection;
-  const float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
-  const float distance = camera_.DistanceToTarget();
-  projection.perspective(camera_.FieldOfView, aspect, std::max(0.1f, distance / 1000.0f), distance * 10.0f + 1000.0f);
+  const QMatrix4x4 projection = ViewProjection(width, height);
   gl_->glMatrixMode(GL_PROJECTION);
   gl_->glLoadMatrixf(projection.constData());
-  QMatrix4x4 view;
-  view.lookAt(camera_.Position, camera_.Target, camera_.Up);
   gl_->glMatrixMode(GL_MODELVIEW);
-  gl_->glLoadMatrixf(view.constData());
+  gl_->glLoadIdentity();
 
   const GLfloat lamp[4] = {lamp_.x(), lamp_.y(), lamp_.z(), 1.0f};
   gl_->glLightfv(GL_LIGHT0, GL_POSITION, lamp);

@@ -5,6 +5,8 @@
 // OpenGL the view keeps its scene but draws nothing.
 
 #include <QImage>
+#include <QMatrix4x4>
+#include <QRect>
 #include <QOpenGLBuffer>
 #include <QSurfaceFormat>
 #include <QVector3D>
@@ -68,6 +70,11 @@ public:
     billetOpaque_ = opaque;
     Redraw();
   }
+
+  // Camera and perspective for a view of `width` x `height` pixels, and the pixel rectangle that the box between
+  // two scene-frame corners covers in the view as it is now.
+  QMatrix4x4 ViewProjection(int width, int height) const;
+  QRect ProjectedBox(const TVector3f& a, const TVector3f& b) const;
 
   // The scene's centre and radius for "View" > "Reset".
   QVector3D SceneCentre() const { return {0, 0, 0}; }

@@ -5,6 +5,8 @@
 #include <QString>
 
 #include <array>
+#include <cstddef>
+#include <utility>
 #include <cstdint>
 #include <vector>
 
@@ -50,5 +52,43 @@ struct TCNCMove {
   bool FirstPass = false;
 };
 
-using TPathArray = std::vector<TCNCMove>;
+// The moves of a plan. Growth goes through realloc, so that a long toolpath's array is extended in place (the
+// system remaps its pages) instead of being copied into fresh memory at every doubling.
+class TPathArray {
+public:
+  TPathArray() = default;
+  TPathArray(const TPathArray& other) { *this = other; }
+  TPathArray(TPathArray&& other) noexcept { swap(other); }
+  TPathArray& operator=(const TPathArray& other);
+  TPathArray& operator=(TPathArray&& other) noexcept {
+    TPathArray(std::move(other)).swap(*this);
+    return *this;
+  }
+  ~TPathArray();
+
+  std::size_t size() const { return size_; }
+  std::size_t capacity() const { return capacity_; }
+  bool empty() const { return size_ == 0; }
+  const TCNCMove* data() const { return data_; }
+  const TCNCMove* begin() const { return data_; }
+  const TCNCMove* end() const { return data_ + size_; }
+  const TCNCMove& operator[](std::size_t i) const { return data_[i]; }
+
+  // Exactly `count` places; never shrinks.
+  void reserve(std::size_t count);
+  void push_back(const TCNCMove& move) {
+    if (size_ == capacity_) reserve(capacity_ == 0 ? 1 : 2 * capacity_);
+    data_[size_++] = move;
+  }
+  void clear() { size_ = 0; }
+  void swap(TPathArray& other) noexcept {
+    std::swap(data_, other.data_);
+    std::swap(size_, other.size_);
+    std::swap(capacity_, other.capacity_);
+  }
+
+private:
+  TCNCMove* data_ = nullptr;
+  std::size_t size_ = 0, capacity_ = 0;
+};
 using TToolArray = std::vector<std::vector<std::int32_t>>;

@@ -1,4 +1,5 @@
 #include "ToolOffsets.h"
+#include "MainMessages.h"
 
 #include <QFileInfo>
 
@@ -175,12 +176,12 @@ void TToolOffsets::LoadFrom(const QString& fileName, const QString& section, boo
 TToolSaveResult TToolOffsets::SaveTo(const QString& fileName, const QString& section) {
   if (!MainIniPath.isEmpty() && fileName == MainIniPath)
     return {TToolSaveOutcome::RefusedMainIni,
-            QStringLiteral("WARNING - Cannot save tool data to the Main INI file: ") + fileName};
+            MainMessage(TMainMessage::ToolsToMainIni).arg(fileName)};
   if (SimulatorRunning && SimulatorRunning())
     return {TToolSaveOutcome::SimulatorRunning,
-            QStringLiteral("The tool table was not saved to %1 while the simulator is running").arg(fileName)};
+            MainMessage(TMainMessage::ToolsWhileSimulatorRuns).arg(fileName)};
   if (!CanWriteToFile(fileName))
-    return {TToolSaveOutcome::NotWritable, QStringLiteral("The tool table was not saved: %1 may not be written").arg(fileName)};
+    return {TToolSaveOutcome::NotWritable, MainMessage(TMainMessage::ToolsNotWritable).arg(fileName)};
   IniFile ini(fileName);
   const QString s = QStringLiteral("MILL_") + section;
   ini.EraseSection(s);

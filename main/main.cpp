@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "BatchRun.h"
 #include "KestrumKernel.h"
 #include "MainWindow.h"
 #include "MillrookOptions.h"
@@ -27,6 +28,10 @@ int main(int argc, char** argv) {
   {
     TNetUtil netUtil;
     TOptions options(netUtil, application.arguments().mid(1));
+    // A project named on the command line runs in batch: no window, and a status that says how it went.
+    const QStringList arguments = application.arguments().mid(1);
+    if (!arguments.isEmpty() && IsBatchProject(arguments.front()))
+      return TBatchRun(kernel.Entry(), options).Run(arguments.front());
     TMLRK3DProForm window(netUtil, options, kernel.Entry());
     window.show();
     status = application.exec();

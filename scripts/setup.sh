@@ -5,18 +5,36 @@ set -euo pipefail
 
 # clang and its sanitizer runtimes build the instrumented fuzz targets (scripts/fuzz-sweep.sh).
 packages=(cmake ninja-build g++ pkg-config ccache zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev libassimp-dev
-  qt6-base-dev libqt6opengl6-dev libgl-dev libgl1-mesa-dri libegl-mesa0 xvfb xauth locales clang libclang-rt-14-dev)
+  qt6-base-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri libegl-mesa0 xvfb xauth locales clang
+  libclang-rt-14-dev libpython3.11 libedit2)
 
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
 done
+as_root=()
+[ "$(id -u)" -ne 0 ] && as_root=(sudo)
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
-  as_root=()
-  [ "$(id -u)" -ne 0 ] && as_root=(sudo)
   "${as_root[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# LinuxCNC's standalone interpreter rs274 checks the NC programs the program writes (a test runs it on them).
+# Installing linuxcnc-uspace pulls in about 140 packages, so the package and the one library it needs beyond
+# these are unpacked into a cache outside the tree instead; the test runs it with LD_LIBRARY_PATH on its
+# library folders, and is skipped only when the packages cannot be had.
+linuxcnc_root=${MILLROOK_CACHE:-$HOME/.cache/millrook}/linuxcnc
+if [ ! -x "$linuxcnc_root/usr/bin/rs274" ]; then
+  downloads=$(mktemp -d)
+  fetch() { (cd "$downloads" && apt-get download -qq linuxcnc-uspace libboost-python1.74.0 >/dev/null 2>&1); }
+  if fetch || { "${as_root[@]}" apt-get update -qq && fetch; }; then
+    mkdir -p "$linuxcnc_root"
+    for deb in "$downloads"/*.deb; do dpkg -x "$deb" "$linuxcnc_root"; done
+  else
+    echo "setup.sh: linuxcnc-uspace could not be downloaded; the rs274 test will be skipped" >&2
+  fi
+  rm -rf "$downloads"
 fi
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

@@ -5,6 +5,7 @@
 
 #include "Geometry/Interpolation.h"
 #include "Geometry/Segment.h"
+#include "Machining/CellRingWalk.h"
 #include "Machining/EvaBoxSet.h"
 #include "Tessellation/EvaTessArea.h"
 #include "Tessellation/SurfaceFeeding.h"
@@ -215,13 +216,7 @@ private:
   }
 
   double CellReach(std::int32_t dc, std::int32_t dr) const {
-    auto bound = [](const std::vector<double>& b, std::int32_t i) {
-      return b[static_cast<std::size_t>(std::clamp<std::int32_t>(i, 0, static_cast<std::int32_t>(b.size()) - 1))];
-    };
-    const double x = p_.axisPosition.x, y = p_.axisPosition.y;
-    const double dx = dc > 0 ? bound(grid_.xBounds, c0_ + dc) - x : dc < 0 ? x - bound(grid_.xBounds, c0_ + dc + 1) : 0.0;
-    const double dy = dr > 0 ? bound(grid_.yBounds, r0_ + dr) - y : dr < 0 ? y - bound(grid_.yBounds, r0_ + dr + 1) : 0.0;
-    return Reach(dx * dx + dy * dy);
+    return Reach(CellRingDistanceSquared(grid_, c0_, r0_, dc, dr, p_.axisPosition.x, p_.axisPosition.y));
   }
 
   void NextStamp() {
@@ -254,43 +249,11 @@ private:
     }
   }
 
-  bool Inside(std::int32_t c, std::int32_t r) const { return c >= 0 && c < grid_.columns && r >= 0 && r < grid_.rows; }
-
   void Rings(bool edges) {
     VisitCell(grid_.CellOf(c0_, r0_), Reach(0.0), edges);
-    static constexpr std::int32_t kDc[4] = {0, 0, -1, 1}, kDr[4] = {1, -1, 0, 0};
-    bool on[4] = {true, true, true, true};
-    for (std::int32_t r = 1; on[0] || on[1] || on[2] || on[3]; ++r) {
-      for (int side = 0; side < 4; ++side) {
-        if (!on[side]) continue;
-        const std::int32_t dc = kDc[side] * r, dr = kDr[side] * r;
-        const double h = CellReach(dc, dr);
-        if (h == -1.0) {
-          on[side] = false;
-          continue;
-        }
-        if (!Inside(c0_ + dc, r0_ + dr)) {
-          flags_ |= 1u << side;
-          on[side] = false;
-          continue;
-        }
-        VisitCell(grid_.CellOf(c0_ + dc, r0_ + dr), h, edges);
-        const bool row = kDc[side] == 0;
-        const std::int32_t limit = row ? r - 1 : r;
-        for (const int sign : {1, -1}) {
-          for (std::int32_t k = 1; k <= limit; ++k) {
-            const std::int32_t cdc = row ? sign * k : dc, cdr = row ? dr : sign * k;
-            const double hc = CellReach(cdc, cdr);
-            if (hc == -1.0) break;
-            if (!Inside(c0_ + cdc, r0_ + cdr)) {
-              flags_ |= 0x100000u;
-              break;
-            }
-            VisitCell(grid_.CellOf(c0_ + cdc, r0_ + cdr), hc, edges);
-          }
-        }
-      }
-    }
+    flags_ |= WalkCellRings(
+        grid_, c0_, r0_, [&](std::int32_t dc, std::int32_t dr) { return CellReach(dc, dr); },
+        [&](std::int64_t cell, double h) { VisitCell(cell, h, edges); });
   }
 
   ShaftProfileDropper& p_;

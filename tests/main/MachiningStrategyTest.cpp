@@ -57,6 +57,23 @@ TEST(MachiningData, TheMoveArrayDoublesWhenFull) {
   EXPECT_EQ(plan.PathCount(), 0);
 }
 
+TEST(MachiningData, ACopiedPlanHoldsItsOwnMoves) {
+  TMachiningData plan;
+  for (int i = 0; i < 700; ++i) plan.AddMove({static_cast<float>(i), 1, 2}, {3, 4, 5}, {0, 0, 1}, TCNCMoveType::cncContourArc);
+  TMachiningData copy = plan;
+  plan.ClearPaths();
+  plan.AddMove({-1, -1, -1}, {}, {}, TCNCMoveType::cncRapid);
+  ASSERT_EQ(copy.PathCount(), 700);
+  EXPECT_EQ(copy.Move(699).EndV, (TVector3f{699, 1, 2}));
+  EXPECT_EQ(copy.Move(0).CentreV, (TVector3f{3, 4, 5}));
+  EXPECT_EQ(copy.Move(0).CNCMovetype, TCNCMoveType::cncContourArc);
+  copy = copy;  // assigning a plan to itself keeps its moves
+  EXPECT_EQ(copy.Move(699).EndV.X, 699);
+  TMachiningData moved = std::move(copy);
+  EXPECT_EQ(moved.PathCount(), 700);
+  EXPECT_EQ(moved.Path().size(), 700u);
+}
+
 class PlanList : public ::testing::Test {
  protected:
   void AddPlans(int count) {

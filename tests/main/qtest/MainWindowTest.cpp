@@ -53,6 +53,20 @@ private:
     return pages;
   }
 
+  // A loaded model whose machining copy is an empty file: the stand-in kernel does not read it.
+  static void WithAModel(TMLRK3DProForm& window) {
+    window.ModelLoaded = true;
+    window.WriteCutModel = [](const QString& name) {
+      QFile file(name);
+      return file.open(QIODevice::WriteOnly);
+    };
+  }
+
+  static QByteArray ReadAll(const QString& name) {
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+
 private slots:
   void initTestCase() {
     QVERIFY(home_.isValid());
@@ -232,6 +246,35 @@ private slots:
     QVERIFY(window->NextButt()->isEnabled());
   }
 
+  void TheCncPageWritesTheComputedPlans() {
+    auto window = Window();
+    window->show();
+    WithAModel(*window);
+    window->ChoosePlanHook = [] { return std::optional<TMachiningType>(TMachiningType::mtRaster); };
+    window->ParamDialogHook = [](TMachParamEdit& dialog) {
+      dialog.OKButt->click();
+      return dialog.result();
+    };
+    window->GotoWizardStep(8);
+    QTest::mouseClick(window->PlanButton("AddPlanButt"), Qt::LeftButton);
+    QCOMPARE(window->MachiningList.Count(), 1);
+    window->GotoWizardStep(10);
+    QCOMPARE(window->ActivePage(), TWizardPage::CNCTab);
+    window->DatumEdit(0)->setValue(1);
+    QCOMPARE(window->NcModelValues().XDatumPos, 1.0);
+    const QString posted = home_.path() + "/part.nc", native = home_.path() + "/part.fnc";
+    QVERIFY(window->SavePostedProgram(posted));
+    QVERIFY(window->SaveNativeProgram(native));
+    QVERIFY(ReadAll(posted).contains("(Datum offset X:1.000"));
+    for (const QString& file : {posted, native}) {
+      QFile written(file);
+      QVERIFY2(written.open(QIODevice::ReadOnly), qPrintable(file));
+      const QByteArray text = written.readAll();
+      // The last streamed point (9, 5, -2) less the datum's X of 1.
+      QVERIFY2(text.contains("X8.000") && text.contains("\r\n"), text.constData());
+    }
+  }
+
   void CommandLineFilesOpenByTheirExtension() {
     QCOMPARE(OpenKindOf("a/b.STL"), TOpenKind::Model);
     QCOMPARE(OpenKindOf("b.3ds"), TOpenKind::Model);
@@ -244,11 +287,7 @@ private slots:
   void APlanAddedOnTheMachiningPageIsComputedAndGetsItsRow() {
     auto window = Window();
     window->show();
-    window->ModelLoaded = true;
-    window->WriteCutModel = [](const QString& name) {
-      QFile file(name);
-      return file.open(QIODevice::WriteOnly);
-    };
+    WithAModel(*window);
     window->GotoWizardStep(8);
     QVERIFY(!window->NextButt()->isEnabled());
     window->ChoosePlanHook = [] { return std::optional<TMachiningType>(TMachiningType::mtRaster); };

@@ -51,6 +51,10 @@ private slots:
     // Nothing red far from it, and the corner of the view is background.
     QCOMPARE(Count(frame, QRect(0, 0, w, h / 4), IsRed), 0);
     QVERIFY(IsBackground(frame.pixel(2, 2)));
+    // The billet's projection holds the strip and leaves the corners of the view free.
+    const QRect billet = view.ProjectedBox({-50, -50, -10}, {50, 50, 10});
+    QVERIFY(billet.contains(3 * w / 8, h / 2) && billet.contains(5 * w / 8, h / 2));
+    QVERIFY(!billet.contains(2, 2));
 
     const int uploads = view.ToolpathUploads();
     const int frames = view.FramesDrawn();

@@ -1,0 +1,97 @@
+// The model side of the desktop program: reading a binary STL (Assimp reading the same bytes beside it, the
+// counter "ratio" its time over ours), rasterising 1,000,000 triangles into the 600,000-point model grid, and
+// simulating 10 m of toolpath with a 6 mm ball at 0.2 mm cells.
+#include <benchmark/benchmark.h>
+
+#include <assimp/Importer.hpp>
+#include <assimp/scene.h>
+
+#include <cmath>
+
+#include "../PeerComparison.h"
+#include "HeightGrid.h"
+#include "MachiningStrategy.h"
+#include "Simulation.h"
+#include "StlFile.h"
+#include "ToolOffsets.h"
+
+namespace {
+
+// A wavy surface of n x n squares over 100 x 60 mm, two triangles each.
+TFreeForm WavySurface(int n) {
+  TFreeForm form;
+  TMeshObject& mesh = form.MeshObjects.emplace_back();
+  const auto at = [n](int i, int j) {
+    const float x = 100.0f * i / n, y = 60.0f * j / n;
+    return TVector3f{x, y, static_cast<float>(-5 + 2 * std::sin(x * 0.3) * std::cos(y * 0.2))};
+  };
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) {
+      AddTriangle(mesh, at(i, j), at(i + 1, j), at(i + 1, j + 1));
+      AddTriangle(mesh, at(i, j), at(i + 1, j + 1), at(i, j + 1));
+    }
+  return form;
+}
+
+void BM_ReadBinaryStl(benchmark::State& state) {
+  const QByteArray data = WriteStl(WavySurface(708));  // 1,002,528 triangles, 50 MB
+  Assimp::Importer importer;
+  CompareWithPeer(
+      state,
+      [&] {
+        std::optional<TMeshObject> mesh = ReadStl(data);
+        benchmark::DoNotOptimize(mesh);
+      },
+      [&] {
+        const aiScene* scene = importer.ReadFileFromMemory(data.constData(), static_cast<std::size_t>(data.size()), 0, "stl");
+        benchmark::DoNotOptimize(scene);
+        importer.FreeScene();
+      });
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * data.size());
+}
+BENCHMARK(BM_ReadBinaryStl)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+void BM_RasteriseMillionTriangles(benchmark::State& state) {
+  const TAffineVectorList triangles = WavySurface(708).Triangles();
+  for (auto _ : state) {
+    THeightGrid grid;
+    grid.Reset(ModelGridAccuracy(0.1, 100, 60), 100, 60, -10);
+    grid.Rasterise(triangles, false);
+    benchmark::DoNotOptimize(grid.Cell(10, 10));
+  }
+  state.counters["triangles"] = static_cast<double>(triangles.size() / 3);
+}
+BENCHMARK(BM_RasteriseMillionTriangles)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SimulateTenMetres(benchmark::State& state) {
+  TToolOffsets tools;
+  tools.SetCount(1);
+  tools.GetItemData(1).SetDiameter(6);
+  tools.GetItemData(1).SetToolType(TCutterTypes::ctBallNose);
+  // A raster over a 200 x 100 billet: 53 lines 190 mm long, 1.7 mm apart, 10.07 m of cutting with the steps between them.
+  TMachiningList plans;
+  plans.SetCount(1);
+  TMachiningData& plan = plans.GetItemData(1);
+  plan.AddMove({1, 0, 0}, {}, {}, TCNCMoveType::cncSelectTool);
+  double length = 0;
+  for (int line = 0; line < 53; ++line) {
+    const float y = 5 + line * 1.7f, z = -1 - static_cast<float>(line % 5) * 0.3f;
+    const float from = line % 2 ? 195.0f : 5.0f, to = line % 2 ? 5.0f : 195.0f;
+    plan.AddMove({from, y, z}, {}, {}, TCNCMoveType::cncContourMove);
+    plan.AddMove({to, y, z}, {}, {}, TCNCMoveType::cncContourMove);
+    length += 190;
+  }
+  TSimulationGrid grid;
+  for (auto _ : state) {
+    grid.Reset(0.2, 200, 100, 20);
+    TSimulationRun run(grid, tools);
+    run.Start(plans, 0.3);
+    while (run.RunSlice() != TSimulationRun::TSlice::Finished) {
+    }
+    benchmark::DoNotOptimize(grid.Cell(100, 100));
+  }
+  state.counters["metres"] = length / 1000;
+}
+BENCHMARK(BM_SimulateTenMetres)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

@@ -1,0 +1,68 @@
+#include "MainMessages.h"
+
+#include <array>
+
+namespace {
+
+struct Entry {
+  TMainMessage id;
+  const char* text;
+};
+
+// In the order of the enumeration; the check below keeps the two in step.
+constexpr Entry kTable[] = {
+    {TMainMessage::KernelNotLoaded, "The kernel library could not be loaded: %1"},
+    {TMainMessage::KernelWithoutEntry, "The kernel library %1 has no function \"entry\""},
+    {TMainMessage::PlanCancelled, "Machining Plan cancelled"},
+    {TMainMessage::ToolpathFailedParameters,
+     "Could not create toolpath\rCheck all machining parameters are correct\reg, step-over, step-down, tool size"},
+    {TMainMessage::ToolpathFailedFileAccess, "Could not create toolpath\rPossibly a file access problem"},
+    {TMainMessage::ToolpathFailedBadData, "Could not create toolpath\rIncorrect data supplied to toolpath generator"},
+    {TMainMessage::ToolpathFailedInternal,
+     "Could not create toolpath\rAn internal error occured\rCheck all machining parameters are correct\reg, "
+     "step-over, step-down, tool size"},
+    {TMainMessage::KernelStatusCode, "\r\rCode: %1"},
+    {TMainMessage::TempFileNotWritable,
+     "Millrook PRO cannot create the temporary file: %1. It needs permission to create this file to perform the "
+     "cutting calculations. Please try running this app in administrator mode."},
+    {TMainMessage::FileNotWritten, "Could not write %1: %2"},
+    {TMainMessage::SettingsWithoutFileName, "Could not write the settings: no file name"},
+    {TMainMessage::SettingsNotWritable, "The settings were not saved: %1 may not be written"},
+    {TMainMessage::PlanListNotWritable, "The plan list was not saved: %1 may not be written"},
+    {TMainMessage::ToolsToMainIni, "WARNING - Cannot save tool data to the Main INI file: %1"},
+    {TMainMessage::ToolsWhileSimulatorRuns, "The tool table was not saved to %1 while the simulator is running"},
+    {TMainMessage::ToolsNotWritable, "The tool table was not saved: %1 may not be written"},
+    {TMainMessage::SimulatorNotFound, "Could not find Cuttora application"},
+    {TMainMessage::SimulatorNotStarted, "The simulator %1 could not be started"},
+    {TMainMessage::SimulatorFileMissing, "The program %1 does not exist: nothing was handed to the simulator"},
+    {TMainMessage::ProjectNotFound, "The project %1 does not exist"},
+    {TMainMessage::ProjectNotRead, "The project %1 could not be read: it holds no plan list"},
+    {TMainMessage::ProjectNotWritten, "The project was not saved: %1: %2"},
+    {TMainMessage::ProjectModelMissing, "The project's model %1 does not exist"},
+    {TMainMessage::ProjectHasNoPlans, "The project %1 holds no machining plans"},
+    {TMainMessage::BatchPlanFailed, "Machining plan %1 (%2) could not be computed"},
+    {TMainMessage::BatchProgramNotWritten, "The program %1 was not written: %2"},
+    {TMainMessage::BatchProgramWritten, "Written %1"},
+    {TMainMessage::BatchModelPlacementMissing,
+     "The model cannot be placed in its billet for the kernel here yet (model import is not available)"},
+};
+
+constexpr bool InOrder() {
+  if (std::size(kTable) != static_cast<std::size_t>(TMainMessage::Count)) return false;
+  for (std::size_t i = 0; i < std::size(kTable); ++i)
+    if (static_cast<std::size_t>(kTable[i].id) != i || kTable[i].text == nullptr || kTable[i].text[0] == '\0')
+      return false;
+  return true;
+}
+static_assert(InOrder(), "every message id has its text, in the order of the enumeration");
+
+}  // namespace
+
+const QString& MainMessage(TMainMessage id) {
+  static const auto texts = [] {
+    std::array<QString, std::size(kTable)> all;
+    for (std::size_t i = 0; i < all.size(); ++i) all[i] = QString::fromUtf8(kTable[i].text);
+    return all;
+  }();
+  return texts[static_cast<std::size_t>(id)];
+}

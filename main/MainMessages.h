@@ -1,0 +1,40 @@
+#pragma once
+// Every text the program shows or reports, in one table: the kernel's failure messages, file and settings
+// errors, the simulator hand-over, projects and the batch run. Texts with %1, %2 take QString::arg.
+
+#include <QString>
+
+enum class TMainMessage : int {
+  KernelNotLoaded,          // %1 the loader's error
+  KernelWithoutEntry,       // %1 the library's path
+  PlanCancelled,
+  ToolpathFailedParameters,
+  ToolpathFailedFileAccess,
+  ToolpathFailedBadData,
+  ToolpathFailedInternal,
+  KernelStatusCode,         // appended to a kernel failure message; %1 the plan type or value
+  TempFileNotWritable,      // %1 the temp.stl path
+  FileNotWritten,           // %1 the path, %2 what failed
+  SettingsWithoutFileName,
+  SettingsNotWritable,      // %1 the main INI's path
+  PlanListNotWritable,      // %1 the plan-list file
+  ToolsToMainIni,           // %1 the main INI's path
+  ToolsWhileSimulatorRuns,  // %1 the tool file
+  ToolsNotWritable,         // %1 the tool file
+  SimulatorNotFound,
+  SimulatorNotStarted,      // %1 the executable
+  SimulatorFileMissing,     // %1 the program file
+  ProjectNotFound,          // %1 the project file
+  ProjectNotRead,           // %1 the project file
+  ProjectNotWritten,        // %1 the project file, %2 what failed
+  ProjectModelMissing,      // %1 the model file
+  ProjectHasNoPlans,        // %1 the project file
+  BatchPlanFailed,          // %1 the plan's number, %2 its description
+  BatchProgramNotWritten,   // %1 the program file, %2 what failed
+  BatchProgramWritten,      // %1 the program file
+  BatchModelPlacementMissing,
+  Count
+};
+
+// The text of one message; the table holds one for every id.
+const QString& MainMessage(TMainMessage id);

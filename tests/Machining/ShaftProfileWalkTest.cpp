@@ -1,0 +1,44 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+#include "BoxSetTestSupport.h"
+#include "DropCutterOracle.h"
+#include "Machining/MachiningModel.h"
+#include "Machining/ShaftProfileDropper.h"
+
+namespace {
+
+class ShaftProfileWalk : public boxset_testing::BoxSetFixture {};
+
+// The ring walk over the grid gives the radii of the every-surface path of an unbuilt set on every slice both hold,
+// with and without an upper clamp, at positions inside the grid and near its border. (The every-surface path
+// also opens slices for geometry beyond the walk's reach.)
+TEST_F(ShaftProfileWalk, GridWalkEqualsTheEverySurfacePath) {
+  const std::vector<drop_oracle::Triangle> triangles = drop_oracle::Terrain(16, 32, 5, true, true);
+  const CEntityKey collection = Collection(
+      {Surface([&](CTriangulatedSurface& s) { boxset_testing::FillTriangles(s, triangles); })});
+  auto built = std::make_unique<EvaBoxSet>(db.get(), collection, CQuaternion(), 0);
+  CProgressScope silent = CProgressScope::ConstructSilent();
+  BuildMachiningModel(*built, CCutterShape(1.5, 0.0), boxset_testing::BoxOf(triangles), silent);
+  ASSERT_TRUE(built->Built());
+  auto unbuilt = Model(collection);
+  std::mt19937 random(3);
+  std::uniform_real_distribution<float> xy(-3, 35), z(-4, 4);
+  for (const double maximum : {ShaftProfileDropper::kNoMaximum, 4.0}) {
+    for (int n = 0; n < 80; ++n) {
+      const CVector3f tip(xy(random), xy(random), z(random));
+      ShaftProfileDropper walked(1.0, 0.5, maximum, 0.1), slow(1.0, 0.5, maximum, 0.1);
+      walked.SetPosition(tip);
+      slow.SetPosition(tip);
+      MeasureShaftProfile(walked, *built);
+      MeasureShaftProfile(slow, *unbuilt);
+      for (int i = 0; i < std::min(walked.SliceCount(), slow.SliceCount()); ++i)
+        ASSERT_EQ(walked.SliceRadius(i), slow.SliceRadius(i)) << n << " " << i;
+    }
+  }
+}
+
+}  // namespace

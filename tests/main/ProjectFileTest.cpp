@@ -1,0 +1,134 @@
+#include "ProjectFile.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+#include "support/TestFolders.h"
+
+namespace {
+
+// A project saved from one set of options and plans, opened into a program started with other settings.
+class ProjectFiles : public ::testing::Test {
+protected:
+  void SetUp() override {
+    netUtil = std::make_unique<TNetUtil>(TProgramLocation{home.Path("bin/MillrookPRO"), home.Path("bin")});
+    options = std::make_unique<TOptions>(*netUtil);
+  }
+  // Options and two plans that differ from the defaults; the model is `model`.
+  void MakeJob(const QString& model, double billetX, TCutPlaneType cutPlane) {
+    options->SetLastFileUsed(model);
+    options->BilletSizeX = billetX;
+    options->BilletSizeZ = 33.5;
+    options->CutPlaneType = cutPlane;
+    options->CutPlaneHeight = -7.25;
+    options->LastUnits = TUnits::Inch;
+    options->DatumPosZ = 2;
+    options->XBorderSize = 4;
+    options->DirectToDoxi = false;
+    plans.DestroyAllItems();
+    plans.SetCount(2);
+    plans.ItemAt(1)->MachiningType = TMachiningType::mtRaster;
+    plans.ItemAt(1)->MachiningParams.SetDefault();
+    plans.ItemAt(1)->MachiningParams.StepOverMM = 0.75;
+    plans.ItemAt(2)->MachiningType = TMachiningType::mtSpiral;
+    plans.ItemAt(2)->MachiningParams.SetDefault();
+    plans.ItemAt(2)->MachiningParams.Description = "spiral, ; and = in it";
+  }
+  TestHome home;
+  std::unique_ptr<TNetUtil> netUtil;
+  std::unique_ptr<TOptions> options;
+  TMachiningList plans;
+};
+
+TEST_F(ProjectFiles, AProjectOpensAsItWasSaved) {
+  MakeJob("/models/part.stl", 120, TCutPlaneType::cpValue);
+  const QString path = home.Path("jobs/part.MK3");
+  QDir().mkpath(home.Path("jobs"));
+  ASSERT_TRUE(WriteProjectFile(path, *options, plans));
+
+  TNetUtil freshUtil(TProgramLocation{home.Path("other/MillrookPRO"), home.Path("other")});
+  TOptions fresh(freshUtil);
+  TMachiningList opened;
+  ASSERT_TRUE(ReadProjectFile(path, fresh, opened));
+  EXPECT_EQ(fresh.LastFileUsed(), "/models/part.stl");
+  EXPECT_EQ(fresh.BilletSizeX, 120);
+  EXPECT_EQ(fresh.BilletSizeZ, 33.5);
+  EXPECT_EQ(fresh.CutPlaneType, TCutPlaneType::cpValue);
+  EXPECT_EQ(fresh.CutPlaneHeight, -7.25);
+  EXPECT_EQ(fresh.LastUnits, TUnits::Inch);
+  EXPECT_EQ(fresh.DatumPosZ, 2);
+  EXPECT_FALSE(fresh.DirectToDoxi);
+  EXPECT_EQ(fresh.XBorderSize, 0);  // the machining border always restarts at 0
+  EXPECT_EQ(fresh.LastProjectFile(), path);
+  EXPECT_EQ(fresh.LastProjectDir(), home.Path("jobs/"));
+  ASSERT_EQ(opened.Count(), 2);
+  EXPECT_EQ(opened.ItemAt(1)->MachiningParams.StepOverMM, 0.75);
+  EXPECT_EQ(opened.ItemAt(2)->MachiningType, TMachiningType::mtSpiral);
+  EXPECT_EQ(opened.ItemAt(2)->MachiningParams.Description, "spiral, ; and = in it");
+  EXPECT_EQ(opened.ItemAt(1)->Status, TStatus::stReCalculate);
+}
+
+TEST_F(ProjectFiles, EachProjectOpensWithItsOwnSettings) {
+  MakeJob("/models/a.stl", 80, TCutPlaneType::cpMiddle);
+  ASSERT_TRUE(WriteProjectFile(home.Path("a.MK3"), *options, plans));
+  MakeJob("/models/b.stl", 150, TCutPlaneType::cpBottom);
+  plans.SetCount(1);
+  ASSERT_TRUE(WriteProjectFile(home.Path("b.MK3"), *options, plans));
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_TRUE(ReadProjectFile(home.Path("a.MK3"), *options, plans));
+    EXPECT_EQ(options->LastFileUsed(), "/models/a.stl");
+    EXPECT_EQ(options->BilletSizeX, 80);
+    EXPECT_EQ(plans.Count(), 2);
+    ASSERT_TRUE(ReadProjectFile(home.Path("b.MK3"), *options, plans));
+    EXPECT_EQ(options->LastFileUsed(), "/models/b.stl");
+    EXPECT_EQ(options->CutPlaneType, TCutPlaneType::cpBottom);
+    EXPECT_EQ(options->LastProjectFile(), home.Path("b.MK3"));
+    EXPECT_EQ(plans.Count(), 1);
+  }
+}
+
+TEST_F(ProjectFiles, WhatIsNoProjectChangesNothing) {
+  MakeJob("/models/kept.stl", 99, TCutPlaneType::cpMiddle);
+  const struct {
+    const char* name;
+    QByteArray bytes;  // empty: no such file
+    const char* error;
+  } cases[] = {
+      {"missing.MK3", {}, "does not exist"},
+      {"settings.MK3", "[BILLET]\r\nBILLETX=5\r\n", "could not be read"},
+      {"empty.MK3", " ", "could not be read"},
+  };
+  for (const auto& c : cases) {
+    const QString path = c.bytes.isEmpty() ? home.Path(c.name) : home.Write(c.name, c.bytes);
+    const TProjectResult result = ReadProjectFile(path, *options, plans);
+    EXPECT_FALSE(result) << c.name;
+    EXPECT_TRUE(result.error.contains(c.error)) << result.error.toStdString();
+    EXPECT_EQ(options->BilletSizeX, 99) << c.name;
+    EXPECT_EQ(plans.Count(), 2) << c.name;
+  }
+}
+
+TEST_F(ProjectFiles, AFailedSaveLeavesTheOldProject) {
+  MakeJob("/models/part.stl", 120, TCutPlaneType::cpValue);
+  const QString path = home.Path("part.MKJ");
+  ASSERT_TRUE(WriteProjectFile(path, *options, plans));
+  const QByteArray before = ReadBytes(path);
+  SetFileWriteFaultForTesting([](const QString&) { return true; });
+  options->BilletSizeX = 1;
+  const TProjectResult failed = WriteProjectFile(path, *options, plans);
+  SetFileWriteFaultForTesting({});
+  EXPECT_FALSE(failed);
+  EXPECT_TRUE(failed.error.startsWith("The project was not saved: " + path));
+  EXPECT_EQ(ReadBytes(path), before);
+}
+
+TEST_F(ProjectFiles, TheSaveDialogProposesTheLastProjectOrTheModelsName) {
+  options->SetLastFileUsed("/models/Gear Box.stl");
+  EXPECT_EQ(ProposedProjectFileName(*options), "/models/Gear Box.MKJ");
+  options->SetLastProjectFile("/jobs/gear.MK3");
+  EXPECT_EQ(ProposedProjectFileName(*options), "/jobs/gear.MK3");
+  EXPECT_EQ(ProjectDialogFolder(*options), "/jobs/");
+}
+
+}  // namespace
