@@ -9,10 +9,6 @@
 
 #include "MeshTools.h"
 
-struct TBox3 {
-  TVector3f Min, Max;
-};
-
 // What the three size edits show after one of them changes, and the scale that follows.
 struct TSizeEdits {
   double X = 0, Y = 0, Z = 0;

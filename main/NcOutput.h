@@ -100,4 +100,3 @@ QString OverwriteQuestion(const QString& fileName);
 QString BatchNativeFileName(const QString& projectFile);
 
 inline const QString kNativeDialogFilter = QStringLiteral("Quarrow CNC Files (*.fnc)|*.fnc|All Files (*.*)|*.*");
-inline const QString kSimulatorNotFoundMessage = QStringLiteral("Could not find Cuttora application");

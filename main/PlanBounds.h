@@ -4,9 +4,7 @@
 
 #include "TarnwickTypes.h"
 
-struct TPlanBox {
-  TVector3f Min, Max;
-};
+using TPlanBox = TBox3;
 
 // Billet frame: the billet's footprint widened by the borders, from the cut model's floor up by 0.1.
 TPlanBox BaseRasterBounds(double billetX, double billetY, double cutModelSizeZ, double modelPosZ, double xBorder,

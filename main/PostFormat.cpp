@@ -93,7 +93,7 @@ TPostFormat::TPostFormat(const QString& text) : text_(text) {
       parsed_ = false;
       break;
     }
-    piece.spec = true;
+    piece.converts = true;
     pieces_.push_back(piece);
     piece = Piece();
     nextArgument = argument + 1;
@@ -121,7 +121,7 @@ void TPostFormat::AppendInteger(QString& out, long long value) const {
   if (!parsed_ || !suitsInteger_) throw TPostFormatError(ErrorText());
   for (const Piece& p : pieces_) {
     out.append(p.literal);
-    if (!p.spec) continue;
+    if (!p.converts) continue;
     const qsizetype start = out.size();
     char digits[24];
     const unsigned long long magnitude =
@@ -139,7 +139,7 @@ void TPostFormat::AppendFloat(QString& out, TAxisValue value) const {
   if (!parsed_ || !suitsFloat_) throw TPostFormatError(ErrorText());
   for (const Piece& p : pieces_) {
     out.append(p.literal);
-    if (!p.spec) continue;
+    if (!p.converts) continue;
     const qsizetype start = out.size();
     AppendFixed(out, value, p.precision < 0 ? 2 : std::min(p.precision, kSignificantDigits));
     Pad(out, start, p.width, p.leftJustify);

@@ -1,5 +1,5 @@
 #pragma once
-// The number formats of post-processor definitions: text with printf-like specifications
+// The number formats of post-processor definitions: text with printf-like conversions
 // "%" [index ":"] ["-"] [width] ["." precision] type, the type "d" (an integer; the precision is the least
 // number of digits) or "f" (fixed point with that many decimals, 2 when none is given), in either case, and
 // "%%" for a percent sign. A format takes one argument, so an index other than 0 cannot be satisfied; a format
@@ -40,8 +40,8 @@ public:
 
 private:
   struct Piece {
-    QString literal;         // text before the specification (or the whole piece when `spec` is false)
-    bool spec = false;
+    QString literal;         // text before the conversion (or the whole piece when `converts` is false)
+    bool converts = false;
     bool leftJustify = false;
     int width = 0;
     int precision = -1;      // -1: none given
@@ -50,7 +50,7 @@ private:
 
   QString text_;
   std::vector<Piece> pieces_;
-  bool parsed_ = true;       // every specification is well formed and names argument 0
+  bool parsed_ = true;       // every conversion is well formed and names argument 0
   bool suitsInteger_ = true;
   bool suitsFloat_ = true;
   bool hasLetterD_ = false;

@@ -15,6 +15,11 @@ struct TVector3f {
   friend bool operator==(const TVector3f&, const TVector3f&) = default;
 };
 
+// An axis-aligned box by its two corners.
+struct TBox3 {
+  TVector3f Min, Max;
+};
+
 enum class TCNCMoveType : std::uint8_t {
   cncZFeed, cncContourMove, cncRoughingMove, cncRapid, cncSelectRoughTool, cncSelectTool, cncSetZPlane,
   cncContourArc

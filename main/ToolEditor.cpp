@@ -21,7 +21,7 @@ namespace {
 const QString kCaption = QStringLiteral("Tool Editor");
 const QString kChooseLibTool = QStringLiteral("Choose standard tool ...");
 
-struct ColumnSpec {
+struct ToolColumn {
   const char* name;
   const char* caption;
   bool visible;
@@ -30,7 +30,7 @@ struct ColumnSpec {
 };
 
 // The tool grid's columns, in order.
-constexpr ColumnSpec kToolColumns[] = {
+constexpr ToolColumn kToolColumns[] = {
     {"ToolNoCol", "No.", true, false, 30},        {"ActiveCol", "Active", false, true, 18},
     {"DescriptionCol", "Description", true, false, 311}, {"ZOffsetCol", "Z Offset", false, true, 23},
     {"DiameterCol", "Diameter", false, true, 18}, {"TypeCol", "Type", false, true, 23},
@@ -68,13 +68,13 @@ TToolEditor::TToolEditor(QWidget* parent)
   setWindowTitle(kCaption);
   setModal(true);
 
-  for (const ColumnSpec& spec : kToolColumns) {
+  for (const ToolColumn& layout : kToolColumns) {
     TKGridColumn* column = grid_->Columns().Add();
-    column->SetName(QString::fromLatin1(spec.name));
-    column->SetCaption(QString::fromLatin1(spec.caption));
-    column->SetReadOnly(spec.readOnly || qstrcmp(spec.name, "DescriptionCol") != 0);
-    column->SetWidth(spec.width);
-    column->SetVisible(spec.visible);
+    column->SetName(QString::fromLatin1(layout.name));
+    column->SetCaption(QString::fromLatin1(layout.caption));
+    column->SetReadOnly(layout.readOnly || qstrcmp(layout.name, "DescriptionCol") != 0);
+    column->SetWidth(layout.width);
+    column->SetVisible(layout.visible);
   }
   grid_->SetFixedCols(1);
   grid_->SetOptions(goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goDrawFocusSelected | goColSizing |

@@ -48,9 +48,8 @@ Pieces TrimAgainstSurfaces(ToolpathSurfaceTrim& trimmer, const WorkMsArray& stor
   }
   Pieces pieces;
   {
-    const WorkMsArray copy(store.View());
     CProgressScope stage = CProgressScope::ConstructStage(scope, kTrimBySurfacesStage, stageEnd);
-    pieces = trimmer.TrimPolylines(copy.View(), ViewsOf(first), stage);
+    pieces = trimmer.TrimPolylines(store.View(), ViewsOf(first), stage);
   }
   // A list the trimmer did not give keeps nothing of its polyline.
   pieces.resize(first.size());

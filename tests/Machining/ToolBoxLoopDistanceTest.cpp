@@ -84,7 +84,9 @@ TEST_F(AreaLoops, TheLoopInWhichThePointLiesDeepestOrNearestOutside) {
     EXPECT_NEAR(got.signedDistance, values[best], 1e-5) << p.x << ", " << p.y;
     bool clear = std::fabs(values[best]) > 1e-4;
     for (int k = 0; k < 4; ++k) clear = clear && (k == best || values[best] - values[k] > 1e-4);
-    if (clear) EXPECT_EQ(got.loop, best) << p.x << ", " << p.y;
+    if (clear) {
+      EXPECT_EQ(got.loop, best) << p.x << ", " << p.y;
+    }
   }
 }
 
