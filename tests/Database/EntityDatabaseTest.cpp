@@ -9,6 +9,8 @@
 #include "Database/ColourDefinition.h"
 #include "Database/DatabaseTestSupport.h"
 #include "Database/EntityAttributesHolder.h"
+#include "Database/EntityPageFile.h"
+#include "Database/EntityStore.h"
 #include "Database/EntityTypeTable.h"
 #include "Database/SourceEntity.h"
 #include "Database/IGESNull.h"
