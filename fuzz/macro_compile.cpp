@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           if (!handle || !handle.function->GetParameters().empty()) return;
           CMacroList result(handle.function->ReturnsValue() ? handle.function->GetReturnType().GetBase() : CMacroType::Int, false);
           try {
-            program.CallFunction(symbol.GetName(), &result);
+            static_cast<void>(program.CallFunction(symbol.GetName(), &result));
           } catch (const CMacroRuntimeException&) {
           }
         });

@@ -14,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CMacroEnvironment environment;
   const int before = environment.GetGlobalCount();
   // Type errors may fail the compile; a syntax error or a second function may not.
-  environment.CompileText(u"int Probe();");
-  environment.CompileText(u"int Probe() { return " + text + u"; }");
+  static_cast<void>(environment.CompileText(u"int Probe();"));
+  static_cast<void>(environment.CompileText(u"int Probe() { return " + text + u"; }"));
   environment.GetGlobals().ForEach([&](const CMacroSymbol& symbol) {
     if (symbol.GetNumber() > before && symbol.GetKind() >= CMacroSymbol::FunctionPrototype && symbol.GetName() != CString(u"Probe"))
       std::abort();

@@ -19,11 +19,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   double whole = 0.0;
   if (ParseRealWhole(text, u".", whole) != (stop == text.size())) std::abort();
   double strict = 0.0;
-  ParseRealStrict(text, strict);
+  // Any answer will do here: the target looks for crashes and undefined behaviour.
+  static_cast<void>(ParseRealStrict(text, strict));
   int integer = 0;
-  ParseIntStrict(text, integer);
+  static_cast<void>(ParseIntStrict(text, integer));
   float millimetres = 0.0f;
-  ParseDistanceField(text, millimetres);
+  static_cast<void>(ParseDistanceField(text, millimetres));
 
   if (std::isfinite(value) && value != 0.0) {
     const int decimals = std::max(0, 16 - static_cast<int>(std::floor(std::log10(std::fabs(value)))));

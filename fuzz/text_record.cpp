@@ -18,9 +18,9 @@ void ReadAll(CTextRecordPtr& record, std::size_t size) {
     std::int32_t integer;
     char character;
     switch (round % 3) {
-      case 0: record.ReadReal(real); break;
-      case 1: record.ReadInteger(integer); break;
-      default: record.ReadChar(character); break;
+      case 0: static_cast<void>(record.ReadReal(real)); break;
+      case 1: static_cast<void>(record.ReadInteger(integer)); break;
+      default: static_cast<void>(record.ReadChar(character)); break;
     }
     if (record.IsDelimiter(record.Current()) || record.Current() == first) record.Next();
   }

@@ -24,12 +24,12 @@ public:
   File& operator=(const File&) = delete;
 
   // False with errno set when the file cannot be opened.
-  bool Open(const std::string& path, Mode mode);
+  [[nodiscard]] bool Open(const std::string& path, Mode mode);
   bool IsOpen() const { return fd_ >= 0; }
   int Descriptor() const { return fd_; }
 
   // False when not every byte could be written.
-  bool Write(const void* data, std::size_t size);
+  [[nodiscard]] bool Write(const void* data, std::size_t size);
   // Bytes read, 0 at the end, -1 on an error.
   std::int64_t Read(void* data, std::size_t size);
   // The new position, -1 on an error.
@@ -37,7 +37,7 @@ public:
   std::int64_t Tell();
   std::int64_t Size() const;
   // Forces the written data to the disk.
-  bool Sync();
+  [[nodiscard]] bool Sync();
   // False when the last writes could not be completed.
   bool Close();
 

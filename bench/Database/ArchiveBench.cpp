@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <stdexcept>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -78,7 +79,7 @@ std::uint64_t WriteArchive(CEntityDatabase& database, CEntityKey root, const std
   CMemoryMappedFile file = CMemoryMappedFile::ConstructForWriting(CString::FromUtf8(path), 0);
   {
     EntityArchiveFile archive(&database, &file, level);
-    archive.Open();
+    if (!archive.Open()) throw std::runtime_error("the archive did not open for writing");
     archive.WriteEntities(root, true);
   }
   return std::filesystem::file_size(path);
@@ -207,7 +208,7 @@ void BM_ArchiveLoad(benchmark::State& state) {
       [&] {
         CMemoryMappedFile file = CMemoryMappedFile::ConstructForReading(CString::FromUtf8(path));
         EntityArchiveFile archive(database.get(), &file);
-        archive.Open();
+        if (!archive.Open()) throw std::runtime_error("the archive did not open");
         archive.LoadAll();
       },
       [&] { peer.Inflate(records); }, 1);

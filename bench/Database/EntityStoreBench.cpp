@@ -86,7 +86,7 @@ void BM_PageOutAndIn(benchmark::State& state) {
   CTypedDtbObjectPtrR<CPayload> entity(&database, key, true);
   EntityPageFile& file = database.PageFile();
   for (auto _ : state) {
-    file.PageOut(*entity);
+    if (!file.PageOut(*entity)) state.SkipWithError("paging out failed");
     auto back = file.PageIn(key);
     benchmark::DoNotOptimize(back.get());
   }

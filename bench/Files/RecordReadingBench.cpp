@@ -25,7 +25,7 @@ void ReadRealsFromText(benchmark::State& state) {
     double sum = 0;
     for (int i = 0; i < 10000; ++i) {
       double value = 0;
-      record.ReadReal(value);
+      if (!record.ReadReal(value)) value = 0;
       sum += value;
       record.Next();
     }

@@ -74,9 +74,9 @@ class ArchiveStoredReader {
 public:
   // True when the record is a zlib header, stored blocks whose lengths agree with their complements and lie
   // inside the record, the last one marked final; anything else is left to zlib, which then says what is wrong.
-  bool Open(const std::uint8_t* record, std::size_t length);
+  [[nodiscard]] bool Open(const std::uint8_t* record, std::size_t length);
   // Copies the next `count` bytes of data; false when the data end first.
-  bool Read(void* out, std::size_t count);
+  [[nodiscard]] bool Read(void* out, std::size_t count);
 
 private:
   struct Span {

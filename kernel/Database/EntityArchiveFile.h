@@ -62,7 +62,7 @@ public:
 
   // Writes or reads the header. False for anything that is not a readable archive; nothing is reported, but
   // the message of an archive error met on the way stays in OpenFailure().
-  bool Open(bool readOtherProduct = false);
+  [[nodiscard]] bool Open(bool readOtherProduct = false);
   // True for an archive of the other product in one of the versions that are recognised but not read.
   bool IsOtherProductArchive();
   // Sets the failed flag and logs a warning when the file comes from a newer writer.
@@ -98,13 +98,14 @@ public:
 private:
   class StreamScope;
 
-  bool WriteHeader();
-  bool ReadHeader();
-  bool ReadOtherProductHeader();
-  bool ReadIdentifiedHeader(const char* identification, std::size_t length, bool otherProduct);
-  bool ReadHeaderBlocks();
+  [[nodiscard]] bool WriteHeader();
+  [[nodiscard]] bool ReadHeader();
+  [[nodiscard]] bool ReadOtherProductHeader();
+  [[nodiscard]] bool ReadIdentifiedHeader(const char* identification, std::size_t length, bool otherProduct);
+  [[nodiscard]] bool ReadHeaderBlocks();
+  // False when the entity is gone by now: its directory entry stays empty.
   bool WriteEntityRecord(CEntityKey key, std::int32_t index);
-  bool ReadEntityData(CEntityKey key, std::int32_t storedType);
+  [[nodiscard]] bool ReadEntityData(CEntityKey key, std::int32_t storedType);
   CEntityKey LoadRecord(std::int32_t index, const ArchiveDirectoryEntry& entry);
   void RecordModified(std::int32_t index);
   // A file that shrank while it was read has handed out zeros for its lost bytes: the archive is too short,
@@ -114,7 +115,7 @@ private:
   void WriteCompressed(int flush);
   // Ends the record's stream and returns its stored length.
   std::int64_t FinishRecordStream();
-  bool InflateInto(void* bytes, std::size_t count);
+  [[nodiscard]] bool InflateInto(void* bytes, std::size_t count);
   void WriteInt32At(std::int64_t position, std::int32_t value);
   std::uint64_t CursorOffset() const { return static_cast<std::uint64_t>(cursor_ - viewStart_); }
 

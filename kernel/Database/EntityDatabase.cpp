@@ -9,42 +9,22 @@
 #include "Database/EntityAttributes.h"
 #include "Database/EntityAttributesHolder.h"
 #include "Database/EntityFactory.h"
-#include "Database/EntityTypeTable.h"
+#include "Database/EntityPageFile.h"
+#include "Database/EntityStore.h"
+#include "Database/TypeAttributeCache.h"
 #include "Files/InputFileProperties.h"
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/Messages.h"
-#include "Runtime/Paths.h"
-#include "Runtime/SystemQueries.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 
 namespace {
 constexpr int kUnknownEntityTypeMessage = 7;
-constexpr int kDefaultColourNameMessage = 72;
 constexpr int kSelectionColourName = 407;
 constexpr int kAxesColourName = 409;
 constexpr int kBackgroundColourName = 412;
 constexpr std::int32_t kAttributesType = 2;
-constexpr std::int32_t kColourDefinitionType = 5100;
 constexpr std::int32_t kSystemColourType = 5101;
-}  // namespace
-
-namespace {
-
-CString WithTrailingSeparator(const CString& folder) {
-  if (folder.IsEmpty() || IsPathSeparator(folder[folder.GetLength() - 1])) return folder;
-  return folder + u'/';
-}
-
-// The last folder name of a folder path that ends in a separator.
-CString LastFolderName(const CString& folder) {
-  int end = folder.GetLength();
-  while (end > 0 && IsPathSeparator(folder[end - 1])) --end;
-  int start = end;
-  while (start > 0 && !IsPathSeparator(folder[start - 1])) --start;
-  return folder.Mid(start, end - start);
-}
-
 }  // namespace
 
 CEntityDatabase::CEntityDatabase(const CEntityDatabaseOptions& options)
@@ -53,69 +33,28 @@ CEntityDatabase::CEntityDatabase(const CEntityDatabaseOptions& options)
                           : std::shared_ptr<const CColourSettings>(&DefaultColourSettings(), [](const CColourSettings*) {})) {
   pageFile_ = std::make_unique<EntityPageFile>(this, options.pageFileFolder);
   store_ = std::make_unique<CEntityStore>(pageFile_.get(), &stopEvent_, options.timing);
-  // Colour entities have no default colours of their own, so making one never recurses into its own type.
-  defaultColours_.try_emplace(kColourDefinitionType, false);
-  defaultColours_.try_emplace(kSystemColourType, false);
+  typeAttributes_ = std::make_unique<CTypeAttributeCache>(*this);
   selectionColour_ = CreateSystemColour(SystemColourKind::Selection, kSelectionColourName);
   axesColour_ = CreateSystemColour(SystemColourKind::Overlay, kAxesColourName);
   backgroundColour_ = CreateSystemColour(SystemColourKind::Background, kBackgroundColourName);
-  const CString executableFolder = GetExecutableDirectory();
-  const CString onDisk = GetLongPathForm(executableFolder);
-  SetProjectDirectory(onDisk.IsEmpty() ? executableFolder : onDisk);
-  projectPrefix_ = LastFolderName(projectDirectory_);
-  projectEngineer_ = GetUserFullName();
-  projectTapeDirectory_ = projectDirectory_;
 }
 
-void CEntityDatabase::SetProjectDirectory(const CString& folder) { projectDirectory_ = WithTrailingSeparator(folder); }
+CEntityKey CEntityDatabase::NewKey() { return store_->NewKey(); }
 
-void CEntityDatabase::SetProjectTapeDirectory(const CString& folder) {
-  projectTapeDirectory_ = WithTrailingSeparator(folder);
+std::int32_t CEntityDatabase::GetEntityTypeNumber(CEntityKey key) const { return store_->GetTypeNumber(key); }
+
+CEntityKey CEntityDatabase::GetAttributesKey(CEntityKey key) const { return store_->GetAttributesKey(key); }
+
+void CEntityDatabase::SetAttributesKey(CEntityKey key, CEntityKey attributesKey) {
+  store_->SetAttributesKey(key, attributesKey);
 }
 
-std::map<std::int32_t, std::int32_t> CEntityDatabase::PlanInstanceCounters() const {
-  std::lock_guard lock(countersMutex_);
-  return submittedCounts_;
-}
+bool CEntityDatabase::IsEntityChanged(CEntityKey key) const { return store_->IsChanged(key); }
 
-void CEntityDatabase::CountSubmittedPlan(std::int32_t planType) {
-  std::lock_guard lock(countersMutex_);
-  ++submittedCounts_[planType];
-}
+void CEntityDatabase::MarkEntityChanged(CEntityKey key) { store_->MarkChanged(key); }
 
-std::int32_t CEntityDatabase::NextPlanInstance(std::int32_t planType) const {
-  std::lock_guard lock(countersMutex_);
-  const auto found = submittedCounts_.find(planType);
-  return found == submittedCounts_.end() ? 1 : found->second + 1;
-}
-
-namespace {
-constexpr std::int32_t kPostProcessorPlanType = 5140;
-}
-
-std::int32_t CEntityDatabase::GetNextTapeNumber() {
-  std::lock_guard lock(countersMutex_);
-  const auto found = submittedCounts_.find(kPostProcessorPlanType);
-  const std::int64_t posted = found == submittedCounts_.end() ? 0 : found->second;
-  const std::int64_t next = std::int64_t{tapeNumberOffset_} + posted + 1;
-  if (next >= 1) return static_cast<std::int32_t>(std::min<std::int64_t>(next, INT32_MAX));
-  tapeNumberOffset_ = static_cast<std::int32_t>(-posted);
-  return 1;
-}
-
-void CEntityDatabase::SetNextTapeNumber(std::int32_t tapeNumber) {
-  std::lock_guard lock(countersMutex_);
-  const auto found = submittedCounts_.find(kPostProcessorPlanType);
-  const std::int64_t posted = found == submittedCounts_.end() ? 0 : found->second;
-  tapeNumberOffset_ = static_cast<std::int32_t>(std::int64_t{tapeNumber} - posted - 1);
-}
-
-void CEntityDatabase::RaiseInstanceCounts(const std::map<std::int32_t, std::int32_t>& counts) {
-  std::lock_guard lock(countersMutex_);
-  for (const auto& [planType, count] : counts) {
-    std::int32_t& current = submittedCounts_[planType];
-    current = std::max(current, count);
-  }
+void CEntityDatabase::GetKeysOfType(EntityList& list, std::int32_t typeNumber) const {
+  store_->GetKeysOfType(list, typeNumber);
 }
 
 CEntityDatabase::~CEntityDatabase() {
@@ -191,70 +130,11 @@ bool CEntityDatabase::RemoveEntities(const EntityList& keys) {
 }
 
 CEntityKey CEntityDatabase::GetTypeAttributes(std::int32_t typeNumber) {
-  {
-    CSpinLockGuard guard(attributesLock_);
-    const auto found = typeAttributes_.find(typeNumber);
-    if (found != typeAttributes_.end()) return found->second;
-  }
-  const EntityList colours = GetDefaultColours(typeNumber);
-  CEntityKey key;
-  if (!InsertNewEntity(kAttributesType, key)) return CEntityKey();
-  {
-    CTypedDtbObjectPtrW<CEntityAttributes> attributes(this, key, true);
-    attributes->SetDescribedType(typeNumber);
-    attributes->SetColours(colours);
-  }
-  MarkEntityChanged(key);
-  CEntityKey entered;
-  bool mine = false;
-  {
-    CSpinLockGuard guard(attributesLock_);
-    // Another thread may have made the type's attributes meanwhile: the first one entered stays.
-    const auto [at, added] = typeAttributes_.try_emplace(typeNumber, key);
-    entered = at->second;
-    mine = added;
-  }
-  if (!mine) store_->RemoveLocked(key);
-  return entered;
+  return typeAttributes_->TypeAttributes(typeNumber);
 }
 
 EntityList CEntityDatabase::GetDefaultColours(std::int32_t typeNumber) {
-  for (;;) {
-    {
-      CSpinLockGuard guard(coloursLock_);
-      const auto found = defaultColours_.find(typeNumber);
-      if (found != defaultColours_.end()) return found->second;
-    }
-    BuildDefaultColours(typeNumber);
-  }
-}
-
-void CEntityDatabase::BuildDefaultColours(std::int32_t typeNumber) {
-  const CString name = FormatResourceString(kDefaultColourNameMessage, GetEntityTypeName(typeNumber));
-  const int count = std::max(colourSettings_->DefaultColourCount(typeNumber), 0);
-  EntityList keys(false);
-  for (int index = 0; index < count; ++index) {
-    CEntityKey key;
-    {
-      CEntityHolderW<CSystemColorDefinition> colour(this, key, kSystemColourType);
-      colour->SetEntityTypeColor(typeNumber, index);
-      CEntityAttributesHolderW attributes(*colour, true);
-      attributes->SetName(name);
-    }
-    MarkEntityChanged(key);
-    keys.Append(key);
-  }
-  EntityList unused(false);
-  {
-    CSpinLockGuard guard(coloursLock_);
-    // The first list entered for the type stays, so every caller sees the same colours.
-    if (!defaultColours_.try_emplace(typeNumber, keys).second) unused = keys;
-  }
-  for (CEntityKey key : unused) {
-    const CEntityKey own = GetAttributesKey(key);
-    store_->RemoveLocked(key);
-    store_->RemoveLocked(own);
-  }
+  return typeAttributes_->DefaultColours(typeNumber);
 }
 
 void CEntityDatabase::ResetAttributeColours(std::int32_t typeNumber, CEntityAttributes& attributes) {

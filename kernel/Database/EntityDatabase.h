@@ -12,17 +12,19 @@
 
 #include "Database/ColourSettings.h"
 #include "Database/EntityBase.h"
-#include "Database/EntityPageFile.h"
-#include "Database/EntityStore.h"
+#include "Database/EntityStoreTiming.h"
 #include "Database/Lists.h"
-#include "Database/SpinLock.h"
+#include "Database/ProjectData.h"
 #include "Runtime/KString.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/ThreadDatabase.h"
 #include "platform/Event.h"
 
 class CEntityAttributes;
+class CEntityStore;
 class CInputFileProperties;
+class CTypeAttributeCache;
+class EntityPageFile;
 template <class T>
 class CDtbObjectPtrR;
 template <class T>
@@ -66,18 +68,18 @@ public:
   // Makes an entity of the type with the requested key when it is free, else a new key (written back), and
   // attaches the type's shared attributes.
   [[nodiscard]] bool CreateEntity(std::int32_t typeNumber, CEntityKey& key) override;
-  bool InsertNewEntity(std::int32_t typeNumber, CEntityKey& key);
+  [[nodiscard]] bool InsertNewEntity(std::int32_t typeNumber, CEntityKey& key);
   bool RemoveEntity(CEntityKey key);
   bool DeleteEntity(CEntityKey key) { return RemoveEntity(key); }
   bool RemoveEntities(const EntityList& keys);
-  CEntityKey NewKey() { return store_->NewKey(); }
+  CEntityKey NewKey();
   // 1 for a key that is not in the store.
-  std::int32_t GetEntityTypeNumber(CEntityKey key) const { return store_->GetTypeNumber(key); }
-  CEntityKey GetAttributesKey(CEntityKey key) const { return store_->GetAttributesKey(key); }
-  void SetAttributesKey(CEntityKey key, CEntityKey attributesKey) { store_->SetAttributesKey(key, attributesKey); }
-  bool IsEntityChanged(CEntityKey key) const { return store_->IsChanged(key); }
-  void MarkEntityChanged(CEntityKey key) { store_->MarkChanged(key); }
-  void GetKeysOfType(EntityList& list, std::int32_t typeNumber) const { store_->GetKeysOfType(list, typeNumber); }
+  std::int32_t GetEntityTypeNumber(CEntityKey key) const;
+  CEntityKey GetAttributesKey(CEntityKey key) const;
+  void SetAttributesKey(CEntityKey key, CEntityKey attributesKey);
+  bool IsEntityChanged(CEntityKey key) const;
+  void MarkEntityChanged(CEntityKey key);
+  void GetKeysOfType(EntityList& list, std::int32_t typeNumber) const;
 
   // The shared attributes entity of a type, made on first use.
   CEntityKey GetTypeAttributes(std::int32_t typeNumber);
@@ -119,51 +121,39 @@ public:
   void AddInputFileProperties(std::shared_ptr<CInputFileProperties> properties);
   std::vector<std::shared_ptr<CInputFileProperties>> InputFileProperties() const;
 
-  // Project data: written by the project settings plan, read by macros and copied into archives.
-  const CString& ProjectDirectory() const { return projectDirectory_; }
+  // Project data: written by the project settings plan, read by macros and copied into archives. The
+  // accessors below forward to it.
+  CProjectData& Project() { return project_; }
+  const CProjectData& Project() const { return project_; }
+  CString ProjectDirectory() const { return project_.Directory(); }
   // Folders get a trailing separator when they have none.
-  void SetProjectDirectory(const CString& folder);
-  const CString& ProjectPrefix() const { return projectPrefix_; }
-  void SetProjectPrefix(const CString& prefix) { projectPrefix_ = prefix; }
-  const CString& ProjectEngineer() const { return projectEngineer_; }
-  void SetProjectEngineer(const CString& engineer) { projectEngineer_ = engineer; }
-  const CString& ProjectTapeDirectory() const { return projectTapeDirectory_; }
-  void SetProjectTapeDirectory(const CString& folder);
-  const CString& ProjectComment() const { return projectComment_; }
-  void SetProjectComment(const CString& comment) { projectComment_ = comment; }
-  double GetSparkGap() const { return sparkGap_; }
-  void SetSparkGap(double gap) { sparkGap_ = gap; }
-  std::int32_t GetTapeNumberOffset() const {
-    std::lock_guard lock(countersMutex_);
-    return tapeNumberOffset_;
+  void SetProjectDirectory(const CString& folder) { project_.SetDirectory(folder); }
+  CString ProjectPrefix() const { return project_.Prefix(); }
+  void SetProjectPrefix(const CString& prefix) { project_.SetPrefix(prefix); }
+  CString ProjectEngineer() const { return project_.Engineer(); }
+  void SetProjectEngineer(const CString& engineer) { project_.SetEngineer(engineer); }
+  CString ProjectTapeDirectory() const { return project_.TapeDirectory(); }
+  void SetProjectTapeDirectory(const CString& folder) { project_.SetTapeDirectory(folder); }
+  CString ProjectComment() const { return project_.Comment(); }
+  void SetProjectComment(const CString& comment) { project_.SetComment(comment); }
+  double GetSparkGap() const { return project_.SparkGap(); }
+  void SetSparkGap(double gap) { project_.SetSparkGap(gap); }
+  std::int32_t GetTapeNumberOffset() const { return project_.TapeNumberOffset(); }
+  void SetTapeNumberOffset(std::int32_t offset) { project_.SetTapeNumberOffset(offset); }
+  void SetPlanPrototype(std::int32_t planType, CEntityKey plan) { project_.SetPlanPrototype(planType, plan); }
+  CEntityKey GetPlanPrototype(std::int32_t planType) const { return project_.PlanPrototype(planType); }
+  CString PlanDefaultsProfileName() const { return project_.PlanDefaultsProfileName(); }
+  void SetPlanDefaultsProfileName(const CString& name) { project_.SetPlanDefaultsProfileName(name); }
+  CString GetDatabaseName() const { return project_.DatabaseName(); }
+  void SetDatabaseName(const CString& name) { project_.SetDatabaseName(name); }
+  std::map<std::int32_t, std::int32_t> PlanInstanceCounters() const { return project_.InstanceCounters(); }
+  void CountSubmittedPlan(std::int32_t planType) { project_.CountSubmittedPlan(planType); }
+  std::int32_t NextPlanInstance(std::int32_t planType) const { return project_.NextPlanInstance(planType); }
+  void RaiseInstanceCounts(const std::map<std::int32_t, std::int32_t>& counts) {
+    project_.RaiseInstanceCounts(counts);
   }
-  void SetTapeNumberOffset(std::int32_t offset) {
-    std::lock_guard lock(countersMutex_);
-    tapeNumberOffset_ = offset;
-  }
-  // The plan whose values new plans of its type start from; the null key when none was recorded.
-  void SetPlanPrototype(std::int32_t planType, CEntityKey plan) {
-    std::lock_guard lock(countersMutex_);
-    planPrototypes_[planType] = plan;
-  }
-  CEntityKey GetPlanPrototype(std::int32_t planType) const {
-    std::lock_guard lock(countersMutex_);
-    const auto found = planPrototypes_.find(planType);
-    return found != planPrototypes_.end() ? found->second : CEntityKey();
-  }
-  const CString& PlanDefaultsProfileName() const { return planDefaultsProfile_; }
-  void SetPlanDefaultsProfileName(const CString& name) { planDefaultsProfile_ = name; }
-  const CString& GetDatabaseName() const { return databaseName_; }
-  void SetDatabaseName(const CString& name) { databaseName_ = name; }
-  // Plans submitted so far, by plan type number.
-  std::map<std::int32_t, std::int32_t> PlanInstanceCounters() const;
-  void CountSubmittedPlan(std::int32_t planType);
-  std::int32_t NextPlanInstance(std::int32_t planType) const;
-  // Each count becomes the larger of its current value and the given one.
-  void RaiseInstanceCounts(const std::map<std::int32_t, std::int32_t>& counts);
-  // Tape numbers follow the post-processor plans submitted, shifted by the offset.
-  std::int32_t GetNextTapeNumber();
-  void SetNextTapeNumber(std::int32_t tapeNumber);
+  std::int32_t GetNextTapeNumber() { return project_.NextTapeNumber(); }
+  void SetNextTapeNumber(std::int32_t tapeNumber) { project_.SetNextTapeNumber(tapeNumber); }
 
   const CColourSettings& ColourSettings() const { return *colourSettings_; }
   platform::Event& StopEvent() { return stopEvent_; }
@@ -172,7 +162,6 @@ public:
 
 private:
   void SetModified() { modified_.store(true, std::memory_order_relaxed); }
-  void BuildDefaultColours(std::int32_t typeNumber);
   CEntityKey CreateSystemColour(std::int32_t kind, int nameId);
 
   // Declaration order is destruction order in reverse: the stop event outlives the page file, which outlives
@@ -183,10 +172,7 @@ private:
   std::unique_ptr<CEntityStore> store_;
   mutable std::mutex singletonMutex_;
   std::map<std::int32_t, CEntityKey> singletons_;
-  CSpinLock attributesLock_;
-  std::map<std::int32_t, CEntityKey> typeAttributes_;
-  CSpinLock coloursLock_;
-  std::map<std::int32_t, EntityList> defaultColours_;
+  std::unique_ptr<CTypeAttributeCache> typeAttributes_;
   std::unique_ptr<CPlanExecutionService> planExecution_;
   std::vector<std::shared_ptr<void>> adopted_;
   std::vector<std::shared_ptr<CInputFileProperties>> inputFileProperties_;
@@ -194,16 +180,5 @@ private:
   CEntityKey axesColour_;
   CEntityKey backgroundColour_;
   std::atomic<bool> modified_{false};
-  CString projectDirectory_;
-  CString projectPrefix_;
-  CString projectEngineer_;
-  CString projectTapeDirectory_;
-  CString projectComment_;
-  CString planDefaultsProfile_;
-  CString databaseName_;
-  double sparkGap_ = 0.0;
-  std::int32_t tapeNumberOffset_ = 0;
-  mutable std::mutex countersMutex_;
-  std::map<std::int32_t, std::int32_t> submittedCounts_;
-  std::map<std::int32_t, CEntityKey> planPrototypes_;
+  CProjectData project_;
 };

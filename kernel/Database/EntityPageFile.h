@@ -24,7 +24,7 @@ public:
   EntityPageFile& operator=(const EntityPageFile&) = delete;
 
   // Appends the entity's record (type number, then what its Write produces). Throws on a file error.
-  bool PageOut(const CEntityBase& entity);
+  [[nodiscard]] bool PageOut(const CEntityBase& entity);
   // A new object rebuilt from the key's newest record, null when the key has none. Throws when the record
   // cannot be read back.
   std::unique_ptr<CEntityBase> PageIn(CEntityKey key);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Database/EntityBase.h"
+#include "Database/EntityStoreTiming.h"
 #include "Database/Lists.h"
 #include "Database/SpinLock.h"
 #include "platform/Event.h"
@@ -38,7 +39,6 @@ constexpr std::int32_t SavedBit = 2;
 constexpr std::int32_t PagedOutBit = 4;
 }  // namespace EntityState
 
-
 struct CEntityStoreAttributes {
   std::int32_t accessCount = 0;  // read accesses held; a write access counts 1
   bool writeLocked = false;
@@ -48,18 +48,6 @@ struct CEntityStoreAttributes {
   CEntityKey attributesKey;
   bool loading = false;     // a thread is reading the entity back from the page file
   bool unloadable = false;  // reading it back failed: every opener gets an error
-};
-
-// Periods of the background threads and of waiting; tests shorten them.
-struct CEntityStoreTiming {
-  std::chrono::milliseconds waitTimeout{2000};
-  std::chrono::milliseconds archiverPeriod{5000};
-  std::chrono::milliseconds pagerTick{10000};
-  // When set, every pager round drops every saved entity unused for this long, whatever the memory load.
-  std::optional<std::chrono::milliseconds> forcedPagingAge;
-  // The archiver's first round runs as its thread starts; tests that drive the queue by hand turn this off so
-  // that a thread started late cannot save their entities first.
-  bool archiveAtStart = true;
 };
 
 class CEntityStore {
@@ -74,9 +62,9 @@ public:
   // Operations that take the store lock themselves.
   CEntityKey NewKey();
   // Enters an empty record for a key that the store does not know; false when it knows it.
-  bool ReserveKey(CEntityKey key);
+  [[nodiscard]] bool ReserveKey(CEntityKey key);
   // Inserts under the entity's own key; false (and the object deleted) when the key already holds an entity.
-  bool InsertLocked(std::unique_ptr<CEntityBase> entity);
+  [[nodiscard]] bool InsertLocked(std::unique_ptr<CEntityBase> entity);
   bool Contains(CEntityKey key) const;
   std::int32_t GetTypeNumber(CEntityKey key) const;
   bool IsChanged(CEntityKey key) const;
@@ -115,13 +103,13 @@ private:
   };
 
   // Slot operations: the caller holds the store lock.
-  bool Insert(CEntityKey key, std::unique_ptr<CEntityBase>& entity);
+  [[nodiscard]] bool Insert(CEntityKey key, std::unique_ptr<CEntityBase>& entity);
   CEntityBase* Acquire(CEntityKey key, AccessMode mode);
   CEntityBase* Peek(CEntityKey key);
   // Returns whether the access given back was a write access.
   bool Release(CEntityKey key);
   // Erases the record when nobody holds the entity; the object moves to `taken`.
-  bool Remove(CEntityKey key, std::unique_ptr<CEntityBase>& taken);
+  [[nodiscard]] bool Remove(CEntityKey key, std::unique_ptr<CEntityBase>& taken);
   Entry* FindRecord(CEntityKey key);
   const Entry* FindRecord(CEntityKey key) const;
   void RemoveFromTypeIndex(std::int32_t typeNumber, CEntityKey key);

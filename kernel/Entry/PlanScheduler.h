@@ -26,7 +26,7 @@ public:
   CPlanScheduler(const CPlanScheduler&) = delete;
   CPlanScheduler& operator=(const CPlanScheduler&) = delete;
 
-  bool Submit(CEntityKey plan);
+  [[nodiscard]] bool Submit(CEntityKey plan);
   // The first ready record, now executing; none while paused or when nothing is ready (the work signal is
   // then reset).
   std::shared_ptr<CPlanRecord> GetPlanToProcess();

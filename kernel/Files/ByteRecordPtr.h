@@ -54,17 +54,17 @@ public:
   // `count` bytes on, with the same rule.
   void Skip(std::uint64_t count);
 
-  bool ReadByte(std::uint8_t& value);
+  [[nodiscard]] bool ReadByte(std::uint8_t& value);
   // Little-endian values, as stored.
   bool ReadInt32(std::int32_t& value);
   bool ReadInt64(std::int64_t& value);
-  bool ReadDouble(double& value);
+  [[nodiscard]] bool ReadDouble(double& value);
   // `count` bytes into `destination`, all from the current piece.
-  bool ReadBytes(void* destination, std::size_t count);
+  [[nodiscard]] bool ReadBytes(void* destination, std::size_t count);
   // A 32-bit count of items of `itemSize` bytes each, accepted only when the rest of the record holds that many:
   // a count taken from a file never sizes anything beyond what the file has. A negative or too large count
   // returns false and moves nothing.
-  bool ReadCount(std::int32_t& count, std::size_t itemSize);
+  [[nodiscard]] bool ReadCount(std::int32_t& count, std::size_t itemSize);
 
   // Null when the record is exhausted or empty.
   const std::uint8_t* Cursor() const { return cursor_; }

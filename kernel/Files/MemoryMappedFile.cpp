@@ -37,14 +37,14 @@ int OpenRetrying(const std::string& path, int flags, mode_t mode = 0) {
 
 CMemoryMappedFile CMemoryMappedFile::ConstructForReading(const CString& path) {
   CMemoryMappedFile file;
-  file.OpenForReading(path);
+  static_cast<void>(file.OpenForReading(path));  // the caller asks IsOpen()
   return file;
 }
 
 CMemoryMappedFile CMemoryMappedFile::ConstructForWriting(const CString& path, std::int64_t length) {
   CMemoryMappedFile file;
   file.writing_ = true;
-  file.OpenForWriting(path, length);
+  static_cast<void>(file.OpenForWriting(path, length));  // the caller asks IsOpen()
   return file;
 }
 

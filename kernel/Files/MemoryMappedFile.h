@@ -30,10 +30,10 @@ public:
   // Opens an existing file and maps all of it. A missing or unreadable file raises CFileException; a file that
   // opens but cannot be mapped (an empty file, a folder, a device, one too large for the address space) is
   // closed again and the result is false. Readers share the file with each other but not with a writer.
-  bool OpenForReading(const CString& path);
+  [[nodiscard]] bool OpenForReading(const CString& path);
   // Opens or creates the file for writing, keeping its contents; a length other than 0 pre-sizes it (cutting a
   // longer old file) and the position goes back to 0. Failure raises CFileException; the result is true.
-  bool OpenForWriting(const CString& path, std::int64_t length);
+  [[nodiscard]] bool OpenForWriting(const CString& path, std::int64_t length);
 
   // Writes all `count` bytes at the file position, or raises CFileException.
   bool Write(const void* bytes, std::size_t count);
@@ -43,7 +43,7 @@ public:
 
   // Closes the file. A written file is first cut at `length`, or at the file position when length is 0, and
   // flushed to the disk. True when everything succeeded (and for a file that was not open).
-  bool CloseAtLength(std::int64_t length);
+  [[nodiscard]] bool CloseAtLength(std::int64_t length);
   bool Close() { return CloseAtLength(0); }
 
   bool IsOpen() const { return open_; }
@@ -66,7 +66,7 @@ public:
 private:
   void Reset();
   // Maps the opened file whole; false when it cannot be mapped.
-  bool MapView(std::uint64_t size);
+  [[nodiscard]] bool MapView(std::uint64_t size);
 
   int handle_ = -1;
   const std::uint8_t* view_ = nullptr;

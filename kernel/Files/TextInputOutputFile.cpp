@@ -5,7 +5,7 @@
 CTextInputOutputFile::CTextInputOutputFile(const CString& path) {
   SetCollectErrors(true);
   SetCollectWarnings(true);
-  OpenForReading(path);
+  static_cast<void>(OpenForReading(path));  // the reader asks IsOpen()
 }
 
 void CTextInputOutputFile::AddPositionedMessageV(int severity, const void* position, int messageId,

@@ -51,15 +51,15 @@ public:
   const char* Position() const;
 
   // The next character of the field; false at the end of the record or at a delimiter.
-  bool ReadChar(char& character);
+  [[nodiscard]] bool ReadChar(char& character);
   // An optionally signed decimal integer; an empty field reads 0. Adds 5034 at the end of the record, 5022
   // for a character that belongs to no number and for a value beyond the 32-bit range, and then returns false
   // with the value read so far.
-  bool ReadInteger(std::int32_t& value);
+  [[nodiscard]] bool ReadInteger(std::int32_t& value);
   // A real number: sign, digits, point, fraction and an exponent after D, E, d or e; an empty field reads 0.
   // Adds 5033 at the end of the record and 5023 for a stray character or a value that is not finite (such a
   // value is never stored: it reads as 0).
-  bool ReadReal(double& value);
+  [[nodiscard]] bool ReadReal(double& value);
 
 protected:
   CTextInputOutputFile* File() const { return file_; }

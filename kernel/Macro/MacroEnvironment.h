@@ -62,8 +62,8 @@ public:
   const std::vector<CMacroGlobalDeclaration>& GetGlobalDeclarations() const { return globalDeclarations_; }
 
   // True when the file and its includes, or the text, parsed without failure.
-  bool CompileFile(const CString& path);
-  bool CompileText(const CString& text);
+  [[nodiscard]] bool CompileFile(const CString& path);
+  [[nodiscard]] bool CompileText(const CString& text);
 
   // Declares the kernel's system functions; true when every one was installed. Their prototype texts are
   // parsed once per process (the first environment pays for it) and every environment then takes its own
@@ -108,4 +108,4 @@ private:
 CString QuoteMacroString(const CString& text);
 
 // Finds a macro file by a name pattern with one "%s" for a language abbreviation; `name` receives the path.
-bool FindMacroFile(const CString& pattern, CString& name, const CString& searchPath);
+[[nodiscard]] bool FindMacroFile(const CString& pattern, CString& name, const CString& searchPath);

@@ -13,7 +13,7 @@ public:
   explicit CMacroFileScanner(int tokenBufferSize) : Macro_scan(tokenBufferSize) {}
 
   // Pushes the file on the include stack; false (with a message) when it is already open or cannot be read.
-  bool Open(const CString& path);
+  [[nodiscard]] bool Open(const CString& path);
   bool OpenInclude(std::string_view quotedName) override;
   void CloseFile();
   bool HasOpenFile() const { return !files_.empty(); }

@@ -7,5 +7,5 @@
 #include "Macro/MacroList.h"
 
 // Replaces the elements of `to` by those of `from`. False, with `to` unchanged, when the kinds differ.
-bool AssignMacroList(CMacroList& to, const MList& from);
-bool AssignDatabaseList(MList& to, const CMacroList& from);
+[[nodiscard]] bool AssignMacroList(CMacroList& to, const MList& from);
+[[nodiscard]] bool AssignDatabaseList(MList& to, const CMacroList& from);

@@ -49,12 +49,14 @@ public:
   // Calls from outside macro code: one list per parameter, in order, of the parameter's element kind, and a
   // result list of the return kind for a function that returns a value. A call whose lists do not match the
   // function's signature is refused (logged, false), as is a call of an unknown function.
-  bool CallFunction(const CString& name, CMacroList* result, std::span<CMacroList* const> arguments);
-  bool CallFunction(const CString& name, CMacroList* result, std::initializer_list<CMacroList*> arguments = {}) {
+  [[nodiscard]] bool CallFunction(const CString& name, CMacroList* result, std::span<CMacroList* const> arguments);
+  [[nodiscard]] bool CallFunction(const CString& name, CMacroList* result,
+                                  std::initializer_list<CMacroList*> arguments = {}) {
     return CallFunction(name, result, std::span<CMacroList* const>(arguments.begin(), arguments.size()));
   }
-  bool CallFunctionHandle(const CMacroFunctionHandle& handle, CMacroList* result, std::span<CMacroList* const> arguments);
-  bool CallLocalisedFunction(const CString& pattern, CMacroList* result, std::span<CMacroList* const> arguments);
+  [[nodiscard]] bool CallFunctionHandle(const CMacroFunctionHandle& handle, CMacroList* result, std::span<CMacroList* const> arguments);
+  [[nodiscard]] bool CallLocalisedFunction(const CString& pattern, CMacroList* result,
+                                           std::span<CMacroList* const> arguments);
   CString GetLocalisedName(const CString& pattern) const;
 
   // Services of the syntax nodes and the native functions.

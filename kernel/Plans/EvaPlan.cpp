@@ -106,8 +106,10 @@ EvaPlan::EvaPlan(CEntityDatabase* database, const CEntityKey& key, int depth)
 }
 
 void EvaPlan::Construct(bool runTime) {
-  environment_.CompileText(runTime ? u"void DDV_Fail(const string& strError) { int msgError = 3; LogFile(msgError, strError); }"
-                                   : u"void DDV_Fail(const string& strError) { int nStyle = 48; MessageBox(strError, nStyle); }");
+  // A fixed text: a failure would be the program's own fault, and the parameters compile without it.
+  static_cast<void>(environment_.CompileText(
+      runTime ? u"void DDV_Fail(const string& strError) { int msgError = 3; LogFile(msgError, strError); }"
+              : u"void DDV_Fail(const string& strError) { int nStyle = 48; MessageBox(strError, nStyle); }"));
   program_ = plan_->CompileParameters(environment_, environment_.GetDatabase());
   ++gCompiledPrograms;
   if (const std::int32_t sourceInput = SourceInputIdOfPlanType(plan_->GetTypeNumber())) {

@@ -7,7 +7,7 @@
 class CFileVersionInfo {
 public:
   // `path` null: the module holding the kernel. False when the file has no version information.
-  bool Load(const CString* path);
+  [[nodiscard]] bool Load(const CString* path);
   // The "ProductVersion" value; empty when nothing is loaded.
   CString GetProductVersion() const;
   void Free();

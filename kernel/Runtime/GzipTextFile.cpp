@@ -16,10 +16,11 @@ void PutLittleEndian32(unsigned char* out, std::uint32_t value) {
 
 }  // namespace
 
-CGzipTextFile::~CGzipTextFile() { Close(); }
+// A file not closed by its owner is closed here; nobody is left to hear of a failure.
+CGzipTextFile::~CGzipTextFile() { static_cast<void>(Close()); }
 
 bool CGzipTextFile::Open(const CString& path, bool compressed, int level) {
-  Close();
+  static_cast<void>(Close());  // the previous file's outcome was its owner's to ask for
   compressed_ = compressed;
   failed_ = false;
   crc_ = 0;

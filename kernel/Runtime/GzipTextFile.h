@@ -16,18 +16,18 @@ public:
   CGzipTextFile& operator=(const CGzipTextFile&) = delete;
 
   // Creates (or empties) the file; false when it cannot be opened or `level` is not a deflate level (-1 to 9).
-  bool Open(const CString& path, bool compressed, int level);
+  [[nodiscard]] bool Open(const CString& path, bool compressed, int level);
   // False once any byte could not be written or compressed; the file is still finished by Close.
-  bool WriteText(const char16_t* text);
-  bool WriteString(const CString& text);
+  [[nodiscard]] bool WriteText(const char16_t* text);
+  [[nodiscard]] bool WriteString(const CString& text);
   // Finishes the stream and closes the file; false when anything written since Open was lost.
-  bool Close();
+  [[nodiscard]] bool Close();
 
   bool IsOpen() const { return file_.IsOpen(); }
 
 private:
-  bool WriteBytes(const char* bytes, std::size_t count);
-  bool Drain(int flushMode);
+  [[nodiscard]] bool WriteBytes(const char* bytes, std::size_t count);
+  [[nodiscard]] bool Drain(int flushMode);
 
   bool compressed_ = false;
   platform::File file_;

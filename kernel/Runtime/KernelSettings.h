@@ -17,8 +17,9 @@ class CKernelSettingsBackend {
 public:
   virtual ~CKernelSettingsBackend() = default;
   virtual std::optional<CString> Read(SettingsRoot root, const CString& section, const CString& name) const = 0;
-  virtual bool Write(SettingsRoot root, const CString& section, const CString& name, const CString& value) = 0;
-  virtual bool DeleteSection(SettingsRoot root, const CString& section) = 0;
+  [[nodiscard]] virtual bool Write(SettingsRoot root, const CString& section, const CString& name,
+                                   const CString& value) = 0;
+  [[nodiscard]] virtual bool DeleteSection(SettingsRoot root, const CString& section) = 0;
   // Whether the section holds anything, and the names of the sections right below it.
   virtual bool HasSection(SettingsRoot root, const CString& section) const = 0;
   virtual std::vector<CString> ListSubsections(SettingsRoot root, const CString& section) const = 0;
@@ -28,8 +29,8 @@ public:
 class CNoSettingsBackend final : public CKernelSettingsBackend {
 public:
   std::optional<CString> Read(SettingsRoot, const CString&, const CString&) const override { return std::nullopt; }
-  bool Write(SettingsRoot, const CString&, const CString&, const CString&) override { return false; }
-  bool DeleteSection(SettingsRoot, const CString&) override { return false; }
+  [[nodiscard]] bool Write(SettingsRoot, const CString&, const CString&, const CString&) override { return false; }
+  [[nodiscard]] bool DeleteSection(SettingsRoot, const CString&) override { return false; }
   bool HasSection(SettingsRoot, const CString&) const override { return false; }
   std::vector<CString> ListSubsections(SettingsRoot, const CString&) const override { return {}; }
 };
@@ -37,8 +38,9 @@ public:
 class CMapSettingsBackend final : public CKernelSettingsBackend {
 public:
   std::optional<CString> Read(SettingsRoot root, const CString& section, const CString& name) const override;
-  bool Write(SettingsRoot root, const CString& section, const CString& name, const CString& value) override;
-  bool DeleteSection(SettingsRoot root, const CString& section) override;
+  [[nodiscard]] bool Write(SettingsRoot root, const CString& section, const CString& name,
+                           const CString& value) override;
+  [[nodiscard]] bool DeleteSection(SettingsRoot root, const CString& section) override;
   bool HasSection(SettingsRoot root, const CString& section) const override;
   std::vector<CString> ListSubsections(SettingsRoot root, const CString& section) const override;
 
@@ -62,9 +64,9 @@ public:
   std::int32_t GetInt(SettingsRoot root, const CString& section, const CString& name, std::int32_t fallback) const;
   bool GetBool(SettingsRoot root, const CString& section, const CString& name, bool fallback) const;
   double GetDouble(SettingsRoot root, const CString& section, const CString& name, double fallback) const;
-  bool WriteString(SettingsRoot root, const CString& section, const CString& name, const CString& value);
-  bool WriteInt(SettingsRoot root, const CString& section, const CString& name, std::int32_t value);
-  bool DeleteSubKey(SettingsRoot root, const CString& section);
+  [[nodiscard]] bool WriteString(SettingsRoot root, const CString& section, const CString& name, const CString& value);
+  [[nodiscard]] bool WriteInt(SettingsRoot root, const CString& section, const CString& name, std::int32_t value);
+  [[nodiscard]] bool DeleteSubKey(SettingsRoot root, const CString& section);
   bool OpenSection(SettingsRoot root, const CString& section) const;
   std::vector<CString> ListSubsections(SettingsRoot root, const CString& section) const;
 

@@ -31,7 +31,8 @@ constexpr int kEnterNumberMessageId = 61713;
 CString FormatDistanceField(float millimetres);
 // Reads a length edit field: a number, optionally followed by a unit name (any case) that selects the unit;
 // without one, the current unit. False (and `millimetres` untouched) when anything else is left over.
-bool ParseDistanceField(std::u16string_view text, float& millimetres);
+[[nodiscard]] bool ParseDistanceField(std::u16string_view text, float& millimetres);
 // Dialog data exchange of a length field: showing writes `fieldText`; reading parses it and, on failure,
 // gives the prompt's message id in `messageId` so the dialog model can show it and keep the focus.
-bool ExchangeDistanceField(bool reading, CString& fieldText, float& millimetres, int* messageId = nullptr);
+[[nodiscard]] bool ExchangeDistanceField(bool reading, CString& fieldText, float& millimetres,
+                                         int* messageId = nullptr);

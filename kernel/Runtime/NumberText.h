@@ -36,11 +36,11 @@ const char16_t* ParseReal(const char16_t* text, std::u16string_view separator, d
 // As ParseReal on a view; returns the count of units read.
 std::size_t ParseRealPrefix(std::u16string_view text, std::u16string_view separator, double& value);
 // True when the number takes the whole text; an empty text reads 0 and counts as whole.
-bool ParseRealWhole(std::u16string_view text, std::u16string_view separator, double& value);
+[[nodiscard]] bool ParseRealWhole(std::u16string_view text, std::u16string_view separator, double& value);
 // With the process separator; white space allowed before and after; at least one digit. `value` is set only
 // on success.
-bool ParseRealStrict(std::u16string_view text, double& value);
+[[nodiscard]] bool ParseRealStrict(std::u16string_view text, double& value);
 // A decimal int with white space before and after; false when it has no digits, other text, or does not fit.
-bool ParseIntStrict(std::u16string_view text, int& value);
+[[nodiscard]] bool ParseIntStrict(std::u16string_view text, int& value);
 // The white space the parsers skip.
 bool IsNumberWhiteSpace(char16_t unit);

@@ -126,7 +126,8 @@ void Native_CalcSplineError(CMacroProgram& program, CMacroList* result) {
       CMacroList argument(CMacroType::Point, false);
       argument.AddPoint(point.x, point.y, point.z);
       CMacroList* arguments[] = {&argument};
-      program.CallFunctionHandle(goTo, nullptr, arguments);
+      // A refused call has logged why; the distance is measured all the same.
+      static_cast<void>(program.CallFunctionHandle(goTo, nullptr, arguments));
     }
   }
   SetResult(result, largest);

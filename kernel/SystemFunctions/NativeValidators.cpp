@@ -45,7 +45,8 @@ void CallFail(CMacroProgram& program, const CString& message) {
   CMacroList text(CMacroType::String, false);
   text.AddString(message);
   CMacroList* arguments[] = {&text};
-  program.CallFunctionHandle(fail, nullptr, arguments);
+  // A refused call has logged why; the validation fails either way.
+  static_cast<void>(program.CallFunctionHandle(fail, nullptr, arguments));
 }
 
 void ReportFailure(CMacroProgram& program, int id, double first, double second = 0.0) {

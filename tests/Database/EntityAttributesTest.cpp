@@ -7,6 +7,7 @@
 #include "Database/EntityAttributes.h"
 #include "Database/EntityAttributesHolder.h"
 #include "Database/EntityPageFile.h"
+#include "Database/EntityStore.h"
 #include "Runtime/Exceptions.h"
 
 namespace {

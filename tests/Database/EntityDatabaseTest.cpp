@@ -9,6 +9,8 @@
 #include "Database/ColourDefinition.h"
 #include "Database/DatabaseTestSupport.h"
 #include "Database/EntityAttributesHolder.h"
+#include "Database/EntityPageFile.h"
+#include "Database/EntityStore.h"
 #include "Database/EntityTypeTable.h"
 #include "Database/SourceEntity.h"
 #include "Database/IGESNull.h"
@@ -356,6 +358,29 @@ TEST(EntityDatabase, ProjectDataAndInstanceCounters) {
   EXPECT_EQ(database->NextPlanInstance(5124), 4);
   database->RaiseInstanceCounts({{5124, 2}, {5157, 5}});
   EXPECT_EQ(database->PlanInstanceCounters(), (std::map<std::int32_t, std::int32_t>{{5124, 3}, {5157, 5}}));
+}
+
+// A plan on a worker thread sets the project folders while a macro reads them: every read sees one whole value.
+TEST(EntityDatabase, ProjectFoldersReadWhileAnotherThreadWritesThem) {
+  TestDatabase database;
+  const CString shortFolder(u"/a/"), longFolder(u"/jobs/a-folder-name-long-enough-to-need-the-heap/");
+  database->SetProjectDirectory(shortFolder);
+  database->SetProjectEngineer(shortFolder);
+  std::atomic<bool> done{false};
+  std::thread writer([&] {
+    for (int i = 0; i < 20000; ++i) {
+      database->SetProjectDirectory(i % 2 ? shortFolder : longFolder);
+      database->SetProjectEngineer(i % 2 ? shortFolder : longFolder);
+    }
+    done = true;
+  });
+  int torn = 0;
+  while (!done) {
+    for (const CString& read : {database->ProjectDirectory(), database->ProjectEngineer()})
+      if (!(read == shortFolder || read == longFolder)) ++torn;
+  }
+  writer.join();
+  EXPECT_EQ(torn, 0);
 }
 
 TEST(EntityDatabase, TapeNumbers) {

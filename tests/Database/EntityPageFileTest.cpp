@@ -7,6 +7,7 @@
 
 #include "Database/DatabaseTestSupport.h"
 #include "Database/EntityPageFile.h"
+#include "Database/EntityStore.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/Messages.h"
@@ -105,7 +106,7 @@ TEST(EntityPageFile, AFileThatCannotBeMadeFailsEveryPageOut) {
   EntityPageFile file(nullptr, "/nonexistent-folder-for-page-files/");
   EXPECT_FALSE(file.IsOpen());
   CSampleEntity entity;
-  EXPECT_ANY_THROW(file.PageOut(entity));
+  EXPECT_ANY_THROW(static_cast<void>(file.PageOut(entity)));
 }
 
 // A record that cannot be read back marks the entity unloadable: the opener and every later one get an error

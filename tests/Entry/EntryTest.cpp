@@ -92,9 +92,9 @@ TEST(KernelSettingsTest, StoredValuesAreReadAndOutOfRangeStylesFallBack) {
   KernelSettings settings(backend);
   EXPECT_TRUE(settings.WriteInt(SettingsRoot::Host, u"6.0\\Options\\Graphics", u"HolesRenderStyle", 2));
   EXPECT_EQ(settings.GetHolesRenderStyle(), 2);
-  settings.WriteInt(SettingsRoot::Host, u"6.0\\Options\\Graphics", u"HolesRenderStyle", 7);
+  EXPECT_TRUE(settings.WriteInt(SettingsRoot::Host, u"6.0\\Options\\Graphics", u"HolesRenderStyle", 7));
   EXPECT_EQ(settings.GetHolesRenderStyle(), 0);
-  settings.WriteString(SettingsRoot::Host, u"6.0\\Settings", u"TemporaryFilesFolder", u"/no/such/folder");
+  EXPECT_TRUE(settings.WriteString(SettingsRoot::Host, u"6.0\\Settings", u"TemporaryFilesFolder", u"/no/such/folder"));
   EXPECT_EQ(settings.GetTemporaryFilesFolder().str().back(), u'/');
   EXPECT_NE(settings.GetTemporaryFilesFolder(), CString(u"/no/such/folder/"));
 }

@@ -22,13 +22,14 @@ TEST(PlanDefaultsTest, ProductionSettingsOpenNoProfileAndListNone) {
 TEST(PlanDefaultsTest, StoredProfilesAreListedSortedAndOpen) {
   auto backend = std::make_shared<CMapSettingsBackend>();
   KernelSettings settings(backend);
-  settings.WriteString(SettingsRoot::Maker, PlanDefaultsSection(u"Zeta\\5157"), u"OffsetDistance", u"2");
-  settings.WriteString(SettingsRoot::Maker, PlanDefaultsSection(u"Alpha\\5157"), u"OffsetDistance", u"1");
-  settings.WriteString(SettingsRoot::Maker, PlanDefaultsSection(u"Alpha\\5156"), u"CurveTolerance", u"0.1");
-  settings.WriteString(SettingsRoot::Maker, PlanDefaultsSection(u"alpha"), u"Note", u"lower case");
+  ASSERT_TRUE(settings.WriteString(SettingsRoot::Maker, PlanDefaultsSection(u"Zeta\\5157"), u"OffsetDistance", u"2"));
+  ASSERT_TRUE(settings.WriteString(SettingsRoot::Maker, PlanDefaultsSection(u"Alpha\\5157"), u"OffsetDistance", u"1"));
+  ASSERT_TRUE(
+      settings.WriteString(SettingsRoot::Maker, PlanDefaultsSection(u"Alpha\\5156"), u"CurveTolerance", u"0.1"));
+  ASSERT_TRUE(settings.WriteString(SettingsRoot::Maker, PlanDefaultsSection(u"alpha"), u"Note", u"lower case"));
   // A value of the plan-defaults section itself is no profile, nor is a profile under the host's key.
-  settings.WriteString(SettingsRoot::Maker, u"6.0\\Settings\\PlanDefaults", u"Version", u"1");
-  settings.WriteString(SettingsRoot::Host, PlanDefaultsSection(u"HostOnly"), u"Note", u"elsewhere");
+  ASSERT_TRUE(settings.WriteString(SettingsRoot::Maker, u"6.0\\Settings\\PlanDefaults", u"Version", u"1"));
+  ASSERT_TRUE(settings.WriteString(SettingsRoot::Host, PlanDefaultsSection(u"HostOnly"), u"Note", u"elsewhere"));
 
   const StringList profiles = ListPlanDefaultsProfiles(settings);
   ASSERT_EQ(profiles.GetCount(), 3);

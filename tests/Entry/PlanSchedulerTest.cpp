@@ -26,7 +26,7 @@ protected:
 
   void Submit(CEntityKey key, ScriptedPlan plan) {
     plans.Add(key, std::move(plan));
-    scheduler.Submit(key);
+    EXPECT_TRUE(scheduler.Submit(key));
   }
   PlanRecordState StateOf(CEntityKey key) {
     std::lock_guard guard(scheduler.GetLock());
@@ -68,8 +68,8 @@ TEST_P(PerDependantSuppression, OnlyTheDependantThatSuppressesRuns) {
   const CEntityKey plain = GetParam().suppressedFirst ? 3 : 2;
   plans.Add(suppressing, {.inputs = {1}, .suppressFail = true});
   plans.Add(plain, {.inputs = {1}});
-  scheduler.Submit(2);
-  scheduler.Submit(3);
+  EXPECT_TRUE(scheduler.Submit(2));
+  EXPECT_TRUE(scheduler.Submit(3));
   EXPECT_EQ(RunAll(), (std::vector<CEntityKey>{1, suppressing}));
   EXPECT_EQ(StateOf(suppressing), Completed);
   EXPECT_EQ(StateOf(plain), Failed);
@@ -180,7 +180,7 @@ TEST_F(SchedulerTest, CancelWhileExecutingKeepsCancelledAndCancelsDependants) {
 }
 
 TEST_F(SchedulerTest, ExceptionDuringSubmissionLeavesTheLockFree) {
-  EXPECT_THROW(scheduler.Submit(42), std::out_of_range);  // not scripted: the plan cannot be read
+  EXPECT_THROW(static_cast<void>(scheduler.Submit(42)), std::out_of_range);  // not scripted: the plan cannot be read
   std::unique_lock guard(scheduler.GetLock(), std::try_to_lock);
   EXPECT_TRUE(guard.owns_lock());
 }
@@ -200,7 +200,7 @@ TEST(SchedulerLog, HandingOutNamesTheTakingThreadById) {
   log.GetLogSink()->AttachReceiver(&collector);
   CPlanScheduler scheduler{plans, &log};
   plans.Add(7, {});
-  scheduler.Submit(7);
+  EXPECT_TRUE(scheduler.Submit(7));
   std::int64_t workerId = 0;
   std::thread worker([&] {
     workerId = platform::CurrentThreadId();

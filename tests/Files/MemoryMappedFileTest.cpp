@@ -68,9 +68,9 @@ TEST(MemoryMappedFile, OpenFailuresRaiseTheFileException) {
     CMemoryMappedFile file;
     try {
       if (row.writing)
-        file.OpenForWriting(PathOf(row.path), 0);
+        static_cast<void>(file.OpenForWriting(PathOf(row.path), 0));
       else
-        file.OpenForReading(PathOf(row.path));
+        static_cast<void>(file.OpenForReading(PathOf(row.path)));
       ADD_FAILURE() << "no exception";
     } catch (const CFileException& failure) {
       EXPECT_EQ(failure.SystemError(), row.systemError);

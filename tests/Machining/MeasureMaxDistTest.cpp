@@ -132,7 +132,7 @@ TEST_F(MeasureMaxDistTest, TypeWithoutToolBoxEndsTheMacro) {
   mx.AddReal(0);
   my.AddReal(0);
   CMacroList result(CMacroType::Real, false);
-  EXPECT_THROW(Program().CallFunction(u"far", &result, {&k, &mx, &my}), CMacroRuntimeException);
+  EXPECT_THROW(static_cast<void>(Program().CallFunction(u"far", &result, {&k, &mx, &my})), CMacroRuntimeException);
   EXPECT_TRUE(Logged("Cannot create an evaluator for unknown entity type 7001.")) << Log();
 }
 

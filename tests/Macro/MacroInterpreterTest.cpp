@@ -216,7 +216,7 @@ TEST_F(MacroTest, OverlongStringsAndExhaustedMemoryAreRunTimeErrors) {
     CMacroProgram program(environment, nullptr, 0);
     CMacroList result(CMacroType::String, false);
     try {
-      program.CallFunction(u"g", &result);
+      static_cast<void>(program.CallFunction(u"g", &result));
       ADD_FAILURE() << "no run-time error";
     } catch (const CMacroRuntimeException& error) {
       EXPECT_EQ(error.Line(), 2);
@@ -243,7 +243,7 @@ TEST_F(MacroTest, RecursionDepthIsBoundedWithALogLine) {
   EXPECT_EQ(Ints(result), std::vector<int>{CMacroProgram::kMaxCallDepth - 1});
   n.Clear();
   n.AddInt(CMacroProgram::kMaxCallDepth);
-  EXPECT_THROW(Program().CallFunction(u"down", &result, {&n}), CMacroRuntimeException);
+  EXPECT_THROW(static_cast<void>(Program().CallFunction(u"down", &result, {&n})), CMacroRuntimeException);
   EXPECT_TRUE(Logged("Macro calls nested deeper than 400 levels.")) << Log();
 }
 

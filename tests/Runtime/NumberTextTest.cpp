@@ -255,7 +255,7 @@ TEST(LengthUnits, DistanceFieldExchange) {
   EXPECT_EQ(field.ToUtf8(), "12.3457");
   EXPECT_EQ(message, 0);
   length = 3.0f;
-  ExchangeDistanceField(false, field, length);
+  EXPECT_TRUE(ExchangeDistanceField(false, field, length));
   EXPECT_EQ(field.ToUtf8(), "3");
 
   field = CString(u"1 inch");

@@ -91,7 +91,7 @@ TEST_F(CollectionsTest, CollectionOfATypeThatIsNoCollectionFails) {
   for (const Case& c : cases) {
     ASSERT_TRUE(Recompile(std::string("entity f() { return CreateCollectionEx([e: ], ") + c.type + "); }", database.get())) << Log();
     CMacroList result(CMacroType::Entity, false);
-    EXPECT_EQ(ArchiveErrorOf([&] { Program().CallFunction(u"f", &result); }), c.error) << c.type;
+    EXPECT_EQ(ArchiveErrorOf([&] { static_cast<void>(Program().CallFunction(u"f", &result)); }), c.error) << c.type;
   }
   EntityList plans;
   database->GetKeysOfType(plans, kPlanType);
@@ -208,7 +208,7 @@ TEST_F(CollectionsTest, BoundaryVertexThatNamesNoPointIsRefused) {
   ASSERT_TRUE(Recompile("entityList f() { return Create2DBoundary([r: 0, 0, 10, 0], [i: 0, 1, 2], true); }", database.get()))
       << Log();
   CMacroList result(CMacroType::Entity, false);
-  EXPECT_THROW(Program().CallFunction(u"f", &result), CMacroRuntimeException);
+  EXPECT_THROW(static_cast<void>(Program().CallFunction(u"f", &result)), CMacroRuntimeException);
   EntityList made;
   database->GetKeysOfType(made, CTessBoundary::kTypeNumber);
   EXPECT_EQ(made.GetCount(), 0);

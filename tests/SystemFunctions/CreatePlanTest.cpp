@@ -186,7 +186,7 @@ TEST_F(CreatePlanTest, RefusedCallsCreateNothing) {
     ASSERT_TRUE(Recompile(std::string("entity f() { entity k; return ") + body + "; }", database_.get()))
         << body << "\n" << Log();
     CMacroList result(CMacroType::Entity, false);
-    EXPECT_THROW(Program().CallFunction(u"f", &result), CMacroRuntimeException) << body;
+    EXPECT_THROW(static_cast<void>(Program().CallFunction(u"f", &result)), CMacroRuntimeException) << body;
     EXPECT_EQ(PlansOfType(kLoaderType), 0) << body;
     EXPECT_TRUE(submitted_.empty()) << body;
   }
@@ -210,7 +210,7 @@ TEST_F(CreatePlanTest, PlanNamingAToolLibraryIsRefused) {
   const char* refused = "CreatePlan(5224, [s: ], [e: ], [s: \"ToolLibraryCatalogue\"], [s: \"\\\"Shop tools\\\"\"], false)";
   ASSERT_TRUE(Recompile(std::string("entity f() { return ") + refused + "; }", database_.get())) << Log();
   CMacroList result(CMacroType::Entity, false);
-  EXPECT_THROW(Program().CallFunction(u"f", &result), CMacroRuntimeException);
+  EXPECT_THROW(static_cast<void>(Program().CallFunction(u"f", &result)), CMacroRuntimeException);
   EXPECT_TRUE(Logged("CreatePlan - the tool library is not available in this version.")) << Log();
   EXPECT_TRUE(submitted_.empty());
   // Only the prototype exists.

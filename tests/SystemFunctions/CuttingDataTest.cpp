@@ -99,7 +99,7 @@ TEST_F(CuttingDataTest, KeysThatAreNoToolpathFail) {
   for (const auto& [key, error] : {std::pair{CEntityKey(), 8018}, std::pair{other, 8026}}) {
     k.Clear();
     k.AddEntity(key.Value());
-    EXPECT_EQ(ArchiveErrorOf([&] { Program().CallFunction(u"i", &result, {&k, &number}); }), error);
+    EXPECT_EQ(ArchiveErrorOf([&] { static_cast<void>(Program().CallFunction(u"i", &result, {&k, &number})); }), error);
   }
 }
 

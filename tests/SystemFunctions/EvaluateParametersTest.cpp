@@ -76,7 +76,7 @@ TEST_F(EvaluateParametersTest, ValueOfAnotherTypeIsTheRunTimeError) {
     ASSERT_TRUE(Recompile(call, database_.get())) << Log();
     CMacroList k(CMacroType::Entity, false), result(environment_->FindFunctionByName(u"f").function->GetReturnType().GetBase(), false);
     k.AddEntity(plan_.Value());
-    EXPECT_THROW(Program().CallFunction(u"f", &result, {&k}), CMacroRuntimeException) << call;
+    EXPECT_THROW(static_cast<void>(Program().CallFunction(u"f", &result, {&k})), CMacroRuntimeException) << call;
   }
 }
 

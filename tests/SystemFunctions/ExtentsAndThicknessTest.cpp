@@ -152,9 +152,11 @@ TEST_F(MeasuringTest, BoundingBoxOfStoredBoxes) {
     CMacroList list = EntityKeys(r.keys);
     CMacroList result(CMacroType::Point, false);
     if (r.error == 0)
-      EXPECT_THROW(Program().CallFunction(u"box", &result, {&list}), CMacroRuntimeException) << r.name;
+      EXPECT_THROW(static_cast<void>(Program().CallFunction(u"box", &result, {&list})), CMacroRuntimeException)
+          << r.name;
     else
-      EXPECT_EQ(ArchiveErrorOf([&] { Program().CallFunction(u"box", &result, {&list}); }), r.error) << r.name;
+      EXPECT_EQ(ArchiveErrorOf([&] { static_cast<void>(Program().CallFunction(u"box", &result, {&list})); }), r.error)
+          << r.name;
   }
 }
 
@@ -217,7 +219,10 @@ TEST_F(OverThicknessTest, PassesInputThatIsNoPlanFails) {
   }
   CMacroList key = EntityKeys({stock}), r = Real(1);
   CMacroList result(CMacroType::Real, false);
-  EXPECT_EQ(ArchiveErrorOf([&] { Program().CallFunction(u"trim", &result, {&key, &r, &r, &r, &r}); }), 8026);
+  EXPECT_EQ(ArchiveErrorOf([&] {
+              static_cast<void>(Program().CallFunction(u"trim", &result, {&key, &r, &r, &r, &r}));
+            }),
+            8026);
 }
 
 }  // namespace

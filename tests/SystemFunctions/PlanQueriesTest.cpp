@@ -63,8 +63,8 @@ TEST_F(PlanQueryTest, NullPlanKeys) {
   CMacroList key(CMacroType::Entity, false), number(CMacroType::Int, false), result(CMacroType::Entity, false);
   key.AddEntity(0);
   number.AddInt(0);
-  EXPECT_ANY_THROW(Program().CallFunction(u"outputOf", &result, {&key, &number}));
-  EXPECT_ANY_THROW(Program().CallFunction(u"inputOf", &result, {&key, &number}));
+  EXPECT_ANY_THROW(static_cast<void>(Program().CallFunction(u"outputOf", &result, {&key, &number})));
+  EXPECT_ANY_THROW(static_cast<void>(Program().CallFunction(u"inputOf", &result, {&key, &number})));
 }
 
 TEST_F(PlanQueryTest, PlanTypeNumberNeedsAPlan) {
@@ -76,7 +76,7 @@ TEST_F(PlanQueryTest, PlanTypeNumberNeedsAPlan) {
   ASSERT_TRUE(database_->CreateEntity(testing_support::kSampleType, other));
   CMacroList notPlan(CMacroType::Entity, false);
   notPlan.AddEntity(other.Value());
-  EXPECT_ANY_THROW(Program().CallFunction(u"type", &result, {&notPlan}));
+  EXPECT_ANY_THROW(static_cast<void>(Program().CallFunction(u"type", &result, {&notPlan})));
 }
 
 // A plan of plans answers for the first plan it collects; only load-toolpaths plans count.
@@ -120,7 +120,7 @@ TEST_F(PlanQueryTest, IsFromLoadToolpathsPlan) {
   // Without an output there is no collection to open.
   CMacroList key(CMacroType::Entity, false), result(CMacroType::Bool, false);
   key.AddEntity(make(kPlanOfPlans).Value());
-  EXPECT_ANY_THROW(Program().CallFunction(u"fromLoad", &result, {&key}));
+  EXPECT_ANY_THROW(static_cast<void>(Program().CallFunction(u"fromLoad", &result, {&key})));
 }
 
 }  // namespace

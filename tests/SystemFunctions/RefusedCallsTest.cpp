@@ -30,7 +30,7 @@ protected:
 TEST_P(RefusedCallTest, EndsTheMacroAndNamesTheFunction) {
   const RefusedCall& c = GetParam();
   ASSERT_TRUE(Recompile(std::string("void f() { entity e; bool b; ") + c.call + "; }", database_.get())) << Log();
-  EXPECT_THROW(Program().CallFunction(u"f", nullptr), CMacroRuntimeException) << c.call;
+  EXPECT_THROW(static_cast<void>(Program().CallFunction(u"f", nullptr)), CMacroRuntimeException) << c.call;
   EXPECT_TRUE(Logged(std::string(c.name) + " - this system function is not available in this version.")) << Log();
   // Nothing was made on the way.
   EntityList made;
@@ -78,7 +78,7 @@ TEST_F(SystemFunctionTest, BoundaryArgumentsAreCheckedBeforeTheRefusal) {
     log_.clear();
     ASSERT_TRUE(Recompile(std::string("entity f() { return ") + call + "; }", database.get())) << Log();
     CMacroList result(CMacroType::Entity, false);
-    EXPECT_THROW(Program().CallFunction(u"f", &result), CMacroRuntimeException) << call;
+    EXPECT_THROW(static_cast<void>(Program().CallFunction(u"f", &result)), CMacroRuntimeException) << call;
     EXPECT_FALSE(Logged("not available")) << call << "\n" << Log();
   }
 }

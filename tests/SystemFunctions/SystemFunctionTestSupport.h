@@ -47,8 +47,8 @@ protected:
   // language's checks cannot make a singlet that holds no value, so this is where the native's own check shows).
   void ExpectCallRefused(const char16_t* name, int resultBase, std::initializer_list<CMacroList*> arguments) {
     CMacroList result(resultBase, false);
-    EXPECT_THROW(Program().CallFunction(name, resultBase == CMacroType::Void ? nullptr : &result, arguments),
-                 CMacroRuntimeException)
+    CMacroList* const resultList = resultBase == CMacroType::Void ? nullptr : &result;
+    EXPECT_THROW(static_cast<void>(Program().CallFunction(name, resultList, arguments)), CMacroRuntimeException)
         << CString(name).ToUtf8();
   }
 

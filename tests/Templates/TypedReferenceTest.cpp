@@ -5,6 +5,7 @@
 
 #include "Database/DatabaseTestSupport.h"
 #include "Database/EntityAttributes.h"
+#include "Database/EntityStore.h"
 #include "Database/IGESNull.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"

@@ -209,7 +209,8 @@ TEST_F(GridSurfaceEvaluatorTest, SmoothShadingNeedsNormals) {
   };
   for (const Case& c : cases) {
     KernelSettings settings(std::make_shared<CMapSettingsBackend>());
-    settings.WriteInt(SettingsRoot::Host, u"6.0\\Options\\Graphics", u"DrawSurfaceNormals", c.setting ? 1 : 0);
+    ASSERT_TRUE(
+        settings.WriteInt(SettingsRoot::Host, u"6.0\\Options\\Graphics", u"DrawSurfaceNormals", c.setting ? 1 : 0));
     SetDrawingSettings(&settings);
     auto eva = Display<EvaTessUntrimmedSurface>(Untrimmed(g, c.normals), c.drawType);
     EXPECT_EQ(eva->GetDrawType(1.0f), c.expectedType);

@@ -107,7 +107,8 @@ int Run(int argc, char** argv) {
       // More arguments than parameters: the call refuses them with its own message.
       const int base = i < parameters.size() ? parameters[i]->GetType().GetBase() : CMacroType::Int;
       values.push_back(std::make_unique<CMacroList>(base, i < parameters.size() && parameters[i]->GetType().IsSorted()));
-      if (i < parameters.size()) program.CallFunction(ArgumentName(i), values.back().get());
+      // A refused reader has logged why; the main call then reports the arguments it cannot take.
+      if (i < parameters.size()) static_cast<void>(program.CallFunction(ArgumentName(i), values.back().get()));
       arguments.push_back(values.back().get());
     }
     const bool returned = program.CallFunction(functionName, result, arguments);
