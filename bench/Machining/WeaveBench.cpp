@@ -102,11 +102,16 @@ CWeave Discs(int discs) {
   return weave;
 }
 
+long long IntervalEnds(const CWeave& weave) {
+  long long ends = 0;
+  for (const CWeaveFibreSet& set : weave.families)
+    for (int i = 0; i < set.count; ++i) ends += 2 * static_cast<long long>(set[i].intervals.size());
+  return ends;
+}
+
 void WeaveRepairAndProfiles(benchmark::State& state) {
   const CWeave filled = Discs(static_cast<int>(state.range(0)));
-  long long ends = 0;
-  for (const CWeaveFibreSet& set : filled.families)
-    for (int i = 0; i < set.count; ++i) ends += 2 * static_cast<long long>(set[i].intervals.size());
+  const long long ends = IntervalEnds(filled);
   size_t profiles = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -126,9 +131,7 @@ BENCHMARK(WeaveRepairAndProfiles)->Arg(600)->Arg(6000)->Unit(benchmark::kMillise
 // The same without writing into a builder: repair, crossing graph, cell resolution and loops.
 void WeaveRepairAndLoops(benchmark::State& state) {
   const CWeave filled = Discs(static_cast<int>(state.range(0)));
-  long long ends = 0;
-  for (const CWeaveFibreSet& set : filled.families)
-    for (int i = 0; i < set.count; ++i) ends += 2 * static_cast<long long>(set[i].intervals.size());
+  const long long ends = IntervalEnds(filled);
   int loops = 0;
   for (auto _ : state) {
     state.PauseTiming();

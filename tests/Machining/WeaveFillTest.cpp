@@ -7,17 +7,13 @@
 
 #include "Machining/ToolBoxSetRaw.h"
 #include "Machining/Weave.h"
+#include "WeaveTestSupport.h"
 #include "ToolBoxFixtures.h"
 
 namespace {
 
-using Spans = std::vector<std::pair<float, float>>;
-
-Spans SpansOf(const CWeaveFibre& fibre) {
-  Spans out;
-  for (const CWeaveInterval& i : fibre.intervals) out.push_back({i.lo, i.hi});
-  return out;
-}
+using weave_testing::Spans;
+using weave_testing::SpansOf;
 
 // Fibres one apart over [lo, hi] in both families, a flat cutter, the box open over everything.
 CWeave UnitWeave(float lo, float hi, const CCutterShape& cutter) {

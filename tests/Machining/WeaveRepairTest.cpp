@@ -9,18 +9,14 @@
 #include "Geometry/AngleConstants.h"
 #include "Machining/ToolpathBuilder.h"
 #include "Machining/Weave.h"
+#include "WeaveTestSupport.h"
 #include "Runtime/Exceptions.h"
 
 namespace {
 
-using Spans = std::vector<std::pair<float, float>>;
+using weave_testing::Spans;
+using weave_testing::SpansOf;
 using Polygon = std::vector<CVector2d>;
-
-Spans SpansOf(const CWeaveFibre& fibre) {
-  Spans out;
-  for (const CWeaveInterval& i : fibre.intervals) out.push_back({i.lo, i.hi});
-  return out;
-}
 
 CWeave Grid(float lo, float hi, float spacing, const CCutterShape& cutter) {
   CWeave weave;
