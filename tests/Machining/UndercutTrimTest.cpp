@@ -211,4 +211,36 @@ TEST(UndercutTrim, ABoundaryWhollyOutsideIsDropped) {
   EXPECT_EQ(r.map, (std::vector<std::pair<int, int>>{{1, -1}, {0, 0}}));
 }
 
+TEST(UndercutTrim, IslandsAndVertexCrossingsKeepTheIntersectionArea) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, Points>> pass, reference;
+    double area;  // of pass region and reference region
+  };
+  const Points outer = {{1, 1}, {19, 1}, {19, 9}, {1, 9}};
+  const Case cases[] = {
+      // The reference's right side has a vertex exactly where the bulge crosses it.
+      {"crossing at a reference vertex",
+       {{30, {{2, 2}, {8, 2}, {8, 5}, {12, 5}, {12, 7}, {8, 7}, {8, 8}, {2, 8}}}},
+       {{30, {{0, 0}, {10, 0}, {10, 5}, {10, 10}, {0, 10}}}},
+       36 + 4},
+      // A pass island reaching into a reference island: what is left is the outer minus both islands.
+      {"island into an island",
+       {{30, outer}, {31, {{9, 2}, {9, 4}, {11, 4}, {11, 2}}}},
+       {{30, {{0, 0}, {20, 0}, {20, 10}, {0, 10}}}, {31, {{8, 3}, {8, 7}, {12, 7}, {12, 3}}}},
+       18 * 8 - 16 - 2},
+  };
+  for (const Case& c : cases) {
+    Side pass(4.0), reference(4.0);
+    for (const auto& [tag, points] : c.pass) pass.Add(tag, points);
+    for (const auto& [tag, points] : c.reference) reference.Add(tag, points);
+    Result r = Trim(pass, reference);
+    ASSERT_EQ(r.outcome, UndercutTrimOutcome::Trimmed) << c.what;
+    // Outer loops add, islands take away.
+    double area = 0.0;
+    for (const GridC& p : r.polylines) area += (p.tag == 30 ? 1 : -1) * Area(PolylinePoints(r.store, p));
+    EXPECT_NEAR(area, c.area, 1e-4) << c.what;
+  }
+}
+
 }  // namespace
