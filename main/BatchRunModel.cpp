@@ -30,7 +30,7 @@ double CutPlaneFromOptions(const TOptionValues& options, double modelSizeZ) {
 
 bool PlaceProjectModel(const TOptions& options, TPlacedModel& placed, QString& error) {
   if (options.LastFileWasBMP) {
-    error = MainMessage(TMainMessage::PictureNotSupported).arg(options.LastBMPUsed());
+    error = MainMessage(TMainMessage::PictureInBatch).arg(options.LastBMPUsed());
     return false;
   }
   TBatchImportHost host;

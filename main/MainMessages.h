@@ -25,9 +25,13 @@ enum class TMainMessage : int {
   SimulatorNotStarted,      // %1 the executable
   SimulatorFileMissing,     // %1 the program file
   NoModelToMachine,
+  GoBackQuestion,
+  ToolingNotWritable,       // %1 the tool file
+  CarPlanListMissing,       // %1 the car plan list
+  NoPlanToRecalculate,
   ExportNameInvalid,        // %1 the chosen file name
   CarToolQuestion,
-  PictureNotSupported,      // %1 the picture file
+  PictureInBatch,           // %1 the picture file
   ProjectModelOutsideBillet,  // %1 the model file
   ProjectNotFound,          // %1 the project file
   ProjectNotRead,           // %1 the project file

@@ -33,9 +33,6 @@
 
 namespace {
 
-const QString kGoBackQuestion =
-    QStringLiteral("All plans will have to be recalculated if you go back now.\rDo still you wish to return to the "
-                   "previous screen?");
 const QString kPlanFilter = QStringLiteral("Millrook Pro Plans (*.mrp);;All Files (*)");
 
 QPushButton* NamedButton(const QString& caption, const char* name, QWidget* parent = nullptr) {
@@ -146,7 +143,7 @@ TMLRK3DProForm::TMLRK3DProForm(TNetUtil& netUtil, TOptions& options, KernelEntry
   OpenCommandLineFile = [this](TOpenKind kind, const QString& file) {
     if (kind == TOpenKind::Model) OpenModelFile(file);
     else if (kind == TOpenKind::Project) OpenProjectFile(file);
-    else ShowMessage(MainMessage(TMainMessage::PictureNotSupported).arg(file));
+    else OpenImageFile(file);
   };
   FillNcModelValues = [this](TNcModelValues& values) {
     values.CutModelSizeX = placement_.CutModelSizeX;
@@ -275,6 +272,7 @@ QWidget* TMLRK3DProForm::BuildPage(TWizardPage page) {
   if (page == TWizardPage::ModelSize) BuildModelSizePage(widget, layout);
   if (page == TWizardPage::ModelPosition) BuildPositionPage(widget, layout);
   if (page == TWizardPage::ModelBoundary) BuildBoundaryPage(widget, layout);
+  if (page == TWizardPage::SetupBMP) BuildSetupBmpPage(widget, layout);
   layout->addStretch();
   return widget;
 }
@@ -425,8 +423,7 @@ void TMLRK3DProForm::RefreshToolList() {
 void TMLRK3DProForm::EditToolingClick() {
   const QString file = options_.LastToolFile();
   if (!CanWriteToFile(file)) {
-    ShowMessage(QStringLiteral("You do not have permission to edit the tooling file:\r") + file +
-                QStringLiteral("\r\rTry running as Administrator."));
+    ShowMessage(MainMessage(TMainMessage::ToolingNotWritable).arg(file));
     return;
   }
   ToolOffsets.LoadFrom(file, QStringLiteral("TOOLS"), true);
@@ -500,8 +497,7 @@ void TMLRK3DProForm::LoadCarPlanList() {
   if (!TorvexMode || MachiningList.Count() > 0) return;
   const QString path = CarPlanListPath(netUtil_.Get_app_path());
   if (!QFileInfo(path).isFile()) {
-    ShowMessage(QStringLiteral("Cannot find Torvex car plan list: \r") + path + QStringLiteral("\r") +
-                QStringLiteral("Machining plan(s) will need to be entered manually"));
+    ShowMessage(MainMessage(TMainMessage::CarPlanListMissing).arg(path));
     return;
   }
   projName_->setText(QStringLiteral("Plan List: ") + QFileInfo(path).fileName());
@@ -606,7 +602,7 @@ void TMLRK3DProForm::NextButtClick() {
 void TMLRK3DProForm::PrevButtClick() {
   const TWizardPage page = ActivePage();
   if (page == TWizardPage::MachiningTab && MachiningList.Count() > 0) {
-    if (!AskYesNo(kGoBackQuestion)) return;
+    if (!AskYesNo(MainMessage(TMainMessage::GoBackQuestion))) return;
     commands_->MarkAllPlansForRecalc();
   }
   if (page == TWizardPage::ModelBoundary) ShowWaitPanel();

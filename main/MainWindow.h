@@ -12,6 +12,7 @@
 #include "CalculatingPanel.h"
 #include "CarMode.h"
 #include "CutModel.h"
+#include "ImageRelief.h"
 #include "MachiningStrategy.h"
 #include "MillrookOptions.h"
 #include "NcOutput.h"
@@ -41,6 +42,7 @@ class TSpinSliderEdit;
 class TBigSlider;
 class TBigSliderXY;
 class TToolEditor;
+class TImageResizer;
 
 // How a file named on the command line is opened.
 enum class TOpenKind { Model, Project, Picture };
@@ -167,6 +169,13 @@ public:
   void ExportStlClick();
   // Clears everything a previous model left: plans, rotations, scale, borders, sizes and positions.
   void ResetModelState();
+  // Pictures (MainWindowPicture.cpp): the picture, adjusted in the image dialog, stands as a plane until the
+  // relief page is left; false (after telling the user) when it is missing, unreadable or the dialog cancelled.
+  void OpenBMPButtClick();
+  bool OpenImageFile(const QString& path);
+  // The image dialog, shown modally; tests replace it.
+  std::function<int(TImageResizer&)> ImageDialogHook;
+  TSpinSliderEdit* ReliefDepthEdit() const { return bmpDepthEdit_; }
   const TModelPlacement& Placement() const { return placement_; }
   const TFreeForm& LoadedForm() const { return loadedModel_; }
   const TFreeForm& DisplayForm() const { return displayModel_; }
@@ -233,6 +242,8 @@ private:
   QWidget* BuildModelSizePage(QWidget* widget, QVBoxLayout* layout);
   QWidget* BuildPositionPage(QWidget* widget, QVBoxLayout* layout);
   QWidget* BuildBoundaryPage(QWidget* widget, QVBoxLayout* layout);
+  QWidget* BuildSetupBmpPage(QWidget* widget, QVBoxLayout* layout);
+  void BuildRelief();
   void ConnectLoadButtons(QWidget* page);
   void ModelPageShown(TWizardPage page);
   void LeavingModelPage(TWizardPage page);
@@ -314,6 +325,9 @@ private:
   TBigSliderXY* xySlider_ = nullptr;
   QLabel* billetSmallerPanel_ = nullptr;
   QTimer* billetChangeTimer_ = nullptr;
+  TSpinSliderEdit* bmpDepthEdit_ = nullptr;
+  TGreyPicture picture_;
+  bool bitmapJustLoaded_ = false;
   QAction* saveStlAction_ = nullptr;
   QAction* openProjectAction_ = nullptr;
   QMenu* helpMenu_ = nullptr;

@@ -75,11 +75,12 @@ void TMLRK3DProForm::ConnectLoadButtons(QWidget* page) {
   connect(button("Open3DButt"), &QPushButton::clicked, this, [this] { Open3DButtClick(); });
   connect(button("ReOpen"), &QPushButton::clicked, this, [this] { ReOpenClick(); });
   connect(button("OpenTorvexButt"), &QPushButton::clicked, this, [this] { OpenTorvexButtClick(); });
+  connect(button("OpenBMPButt"), &QPushButton::clicked, this, [this] { OpenBMPButtClick(); });
   connect(button("LoadProjectButt"), &QPushButton::clicked, this, [this] { OpenProjectClick(); });
   invertModelButt_ = button("InvertModelButt");
   connect(invertModelButt_, &QPushButton::clicked, this, [this] { InvertModelButtClick(); });
-  for (const char* name : {"Open3DButt", "OpenTorvexButt", "LoadProjectButt"}) button(name)->setEnabled(true);
-  button("ReOpen")->setEnabled(!options_.LastFileUsed().isEmpty());
+  for (const char* name : {"Open3DButt", "OpenBMPButt", "OpenTorvexButt", "LoadProjectButt"}) button(name)->setEnabled(true);
+  button("ReOpen")->setEnabled(!options_.LastFileUsed().isEmpty() || !options_.LastBMPUsed().isEmpty());
   invertModelButt_->hide();
 }
 
@@ -93,6 +94,11 @@ void TMLRK3DProForm::Open3DButtClick() {
 }
 
 void TMLRK3DProForm::ReOpenClick() {
+  if (options_.LastFileWasBMP) {
+    TorvexMode = false;
+    OpenImageFile(options_.LastBMPUsed());
+    return;
+  }
   if (options_.LastFileWasTorvex) {
     if (!CarToolOK(ToolOffsets)) return;
     TorvexMode = true;
@@ -613,9 +619,16 @@ void TMLRK3DProForm::ModelPageShown(TWizardPage page) {
       billetChanging_ = false;
       for (TSpinSliderEdit* edit : billetEdits_) edit->setEnabled(!TorvexMode);
       PlanButton("AutoSizeBillet")->setEnabled(!TorvexMode);
-      if (TorvexMode)
+      if (TorvexMode) {
         SetBilletSize(options_.DefaultTorvexBilletX, options_.DefaultTorvexBilletY, options_.DefaultTorvexBilletZ,
                       true);
+      } else if (BitmapMode) {
+        // A new picture takes the default picture billet once; a relief billet is always 3 mm deep.
+        const double x = bitmapJustLoaded_ ? options_.DefaultImageX : placement_.BilletSizeX;
+        const double y = bitmapJustLoaded_ ? options_.DefaultImageY : placement_.BilletSizeY;
+        bitmapJustLoaded_ = false;
+        SetBilletSize(x, y, 3, true);
+      }
       else if (billetEdits_[0]->ValueFloat() < 1)
         AutoSizeBilletClick();
       else
@@ -639,6 +652,10 @@ void TMLRK3DProForm::ModelPageShown(TWizardPage page) {
       CheckModelInBillet();
       break;
     }
+    case TWizardPage::SetupBMP:
+      bmpDepthEdit_->SetMaxValueFloat(placement_.BilletSizeZ);
+      bmpDepthEdit_->SetValueFloat(1.5);
+      break;
     case TWizardPage::TorvexModelPosition:
     case TWizardPage::ModelPosition: SetupPositionSliders(); break;
     case TWizardPage::ModelBoundary:
@@ -660,5 +677,6 @@ void TMLRK3DProForm::ModelPageShown(TWizardPage page) {
 
 void TMLRK3DProForm::LeavingModelPage(TWizardPage page) {
   if (page == TWizardPage::CutPlaneTab && !BitmapMode) BuildTheCutModel();
+  if (page == TWizardPage::SetupBMP) BuildRelief();
   if (page == TWizardPage::ModelBoundary) SortBoundary();
 }

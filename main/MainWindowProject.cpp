@@ -38,8 +38,10 @@ bool TMLRK3DProForm::OpenProjectFile(const QString& path) {
   projName_->setToolTip(path);
   const bool changing = modelChanging_;
   modelChanging_ = true;
+  // The project's billet first: opening the model redraws the billet, which would write the old one back.
+  SetBilletSize(options_.BilletSizeX, options_.BilletSizeY, options_.BilletSizeZ, true);
   TorvexMode = options_.LastFileWasTorvex;
-  if (options_.LastFileWasBMP) ShowMessage(MainMessage(TMainMessage::PictureNotSupported).arg(options_.LastBMPUsed()));
+  if (options_.LastFileWasBMP) OpenImageFile(options_.LastBMPUsed());
   else OpenModelFile(options_.LastFileUsed());
   scaleEdit_->SetValueFloat(options_.Scale);
   carCentreEdit_->setValue(0);
