@@ -17,6 +17,7 @@
 #include "PlanCommands.h"
 #include "PlanComputation.h"
 #include "SceneView.h"
+#include "SimulationPage.h"
 #include "ToolOffsets.h"
 #include "WizardLayout.h"
 #include "WizardPages.h"
@@ -92,6 +93,8 @@ public:
   QPushButton* PrevButt() const { return prevButt_; }
   QPushButton* PlanButton(const char* name) const;
   QStackedWidget* PageControl() const { return pageControl_; }
+  TSimulationPage* SimulationPage() const { return simulationPage_; }
+  TNextFlash* NextFlash() const { return nextFlash_; }
   // Rebuilds the plan rows and the toolpath lines.
   void RefreshPlans();
 
@@ -165,6 +168,7 @@ private:
   void EndWait();
   QWidget* BuildToolPage();
   QWidget* BuildCncPage();
+  QWidget* BuildSimulationPage();
   void RefreshToolList();
   void EditToolingClick();
   void LoadPlansClick();
@@ -183,6 +187,8 @@ private:
   TSceneView* scene_ = nullptr;
   QPushButton* prevButt_ = nullptr;
   QPushButton* nextButt_ = nullptr;
+  TNextFlash* nextFlash_ = nullptr;
+  TSimulationPage* simulationPage_ = nullptr;
   QLabel* title_ = nullptr;
   QLabel* projName_ = nullptr;
   TPlanListButts* planPanel_ = nullptr;
