@@ -3,9 +3,11 @@
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDrag>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 
+#include "ColumnGridCursor.h"
 #include "GridCellEdit.h"
 
 QColor ColorToQColor(TColor color, const QPalette& palette) {
@@ -363,6 +366,8 @@ TKStringGrid::TKStringGrid(QWidget* parent)
   verticalHeader()->setDefaultSectionSize(defaultRowHeight_);
   verticalHeader()->setMinimumSectionSize(1);
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  // Sideways scrolling moves whole columns (see ApplyLeftCol).
+  setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
   setSelectionBehavior(QAbstractItemView::SelectItems);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setWordWrap(false);
@@ -370,7 +375,9 @@ TKStringGrid::TKStringGrid(QWidget* parent)
   connect(header_, &QHeaderView::sectionMoved, this, &TKStringGrid::SectionMoved);
   connect(header_, &QHeaderView::sectionResized, this, &TKStringGrid::SectionResized);
   connect(verticalHeader(), &QHeaderView::sectionMoved, this, &TKStringGrid::RowSectionMoved);
+  connect(verticalHeader(), &QHeaderView::sectionResized, this, &TKStringGrid::RowSectionResized);
   SetOptions(options_);
+  RegisterGridCursors();
 }
 
 TKStringGrid::~TKStringGrid() {
@@ -514,8 +521,10 @@ void TKStringGrid::SetOptions(TKGridOptions options) {
   options_ = options;
   header_->setSectionResizeMode((options & goColSizing) ? QHeaderView::Interactive : QHeaderView::Fixed);
   header_->setSectionsMovable(options & goColMoving);
-  verticalHeader()->setVisible(options & goRowMoving);
+  // Rows are moved and sized at the row header.
+  verticalHeader()->setVisible(options & (goRowMoving | goRowSizing));
   verticalHeader()->setSectionsMovable(options & goRowMoving);
+  verticalHeader()->setSectionResizeMode((options & goRowSizing) ? QHeaderView::Interactive : QHeaderView::Fixed);
   setSelectionBehavior((options & goRowSelect) ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
   setSelectionMode((options & goRangeSelect) ? QAbstractItemView::ContiguousSelection : QAbstractItemView::SingleSelection);
   setShowGrid(options & (goVertLine | goHorzLine));
@@ -540,12 +549,169 @@ void TKStringGrid::SetDefaultLook(bool on) {
 
 void TKStringGrid::SetDefaultRowHeight(int height) {
   defaultRowHeight_ = height;
-  verticalHeader()->setDefaultSectionSize(height);
+  sizingRows_ = true;
+  verticalHeader()->setDefaultSectionSize(height);  // every row takes it
+  sizingRows_ = false;
 }
 
-int TKStringGrid::ColWidths(int col) const { return columnWidth(col); }
+void TKStringGrid::RowSectionResized(int, int, int newSize) {
+  // A row the user sized gives its height to every row.
+  if (sizingRows_ || newSize <= 0 || newSize == defaultRowHeight_) return;
+  SetDefaultRowHeight(newSize);
+}
 
-void TKStringGrid::SetColWidths(int col, int width) { setColumnWidth(col, width); }
+int TKStringGrid::ColWidths(int col) const {
+  // A column scrolled out of sight keeps its width in its column object.
+  if (col >= 0 && col < visible_.Count() && header_->isSectionHidden(col)) return visible_.Items(col)->Width();
+  return columnWidth(col);
+}
+
+int TKStringGrid::VisibleColCount() const {
+  int width = 0;
+  for (int i = 0; i < actualFixedCols_; ++i) width += ColWidths(i);
+  int count = 0;
+  for (int i = leftCol_; i < visible_.Count(); ++i) {
+    width += ColWidths(i);
+    if (width > viewport()->width()) break;
+    ++count;
+  }
+  return count;
+}
+
+int TKStringGrid::MaxLeftCol() const {
+  const int count = visible_.Count();
+  if (count == 0) return 0;
+  int available = viewport()->width();
+  for (int i = 0; i < actualFixedCols_; ++i) available -= ColWidths(i);
+  int left = count - 1;
+  int width = ColWidths(left);
+  while (left > actualFixedCols_ && width + ColWidths(left - 1) <= available) width += ColWidths(--left);
+  return std::max(left, actualFixedCols_);
+}
+
+void TKStringGrid::SetLeftCol(int col) {
+  const int left = std::clamp(col, actualFixedCols_, std::max(actualFixedCols_, MaxLeftCol()));
+  if (left == leftCol_) return;
+  leftCol_ = left;
+  HideCellButton();
+  ApplyLeftCol();
+}
+
+void TKStringGrid::ApplyLeftCol() {
+  leftCol_ = std::clamp(leftCol_, actualFixedCols_, std::max(actualFixedCols_, MaxLeftCol()));
+  // The columns between the fixed ones and LeftCol are hidden, so the fixed columns never scroll.
+  const bool wasRefreshing = refreshing_;
+  refreshing_ = true;
+  for (int i = 0; i < visible_.Count(); ++i) {
+    const bool hide = i >= actualFixedCols_ && i < leftCol_;
+    if (header_->isSectionHidden(i) != hide) header_->setSectionHidden(i, hide);
+  }
+  header_->setOffset(0);
+  refreshing_ = wasRefreshing;
+  SyncHorizontalBar();
+  header_->viewport()->update();
+  viewport()->update();
+}
+
+void TKStringGrid::SyncHorizontalBar() {
+  QScrollBar* bar = horizontalScrollBar();
+  const QSignalBlocker block(bar);
+  bar->setRange(0, std::max(MaxLeftCol() - actualFixedCols_, 0));
+  bar->setPageStep(std::max(VisibleColCount(), 1));
+  bar->setSingleStep(1);
+  bar->setValue(leftCol_ - actualFixedCols_);
+}
+
+void TKStringGrid::updateGeometries() {
+  {
+    // The view would size the bar for pixel columns of its own; the grid's bar counts scrolled columns.
+    const QSignalBlocker block(horizontalScrollBar());
+    QTableView::updateGeometries();
+  }
+  const int left = leftCol_;
+  ApplyLeftCol();
+  if (leftCol_ != left) HideCellButton();
+}
+
+void TKStringGrid::scrollTo(const QModelIndex& index, ScrollHint hint) {
+  if (!index.isValid()) return;
+  const int col = index.column();
+  if (col >= actualFixedCols_) {
+    int left = std::min(leftCol_, col);
+    // Scroll on until the column is shown whole, or stands first when it is wider than the view.
+    const auto fits = [&](int first) {
+      int width = 0;
+      for (int i = 0; i < actualFixedCols_; ++i) width += ColWidths(i);
+      for (int i = first; i <= col; ++i) width += ColWidths(i);
+      return width <= viewport()->width();
+    };
+    while (left < col && !fits(left)) ++left;
+    SetLeftCol(left);
+  }
+  // The rows scroll as the view does; the columns were placed above.
+  QScrollBar* bar = horizontalScrollBar();
+  const QSignalBlocker block(bar);
+  const int value = bar->value();
+  QTableView::scrollTo(index, hint);
+  bar->setValue(value);
+  header_->setOffset(0);
+}
+
+QModelIndex TKStringGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+  const QModelIndex current = currentIndex();
+  if (!current.isValid() || visible_.Count() == 0 || emptyRows_) return QTableView::moveCursor(action, modifiers);
+  // Columns that are scrolled out of sight are still there to move to.
+  const int first = std::min(actualFixedCols_, visible_.Count() - 1), last = visible_.Count() - 1;
+  const int lastRow = RowCount() - 1;
+  const int page = std::max(1, viewport()->height() / std::max(1, defaultRowHeight_));
+  const bool control = modifiers & Qt::ControlModifier;
+  int col = current.column(), row = current.row();
+  switch (action) {
+    case MoveLeft: col = std::max(col - 1, first); break;
+    case MoveRight: col = std::min(col + 1, last); break;
+    case MoveUp: row = std::max(row - 1, 0); break;
+    case MoveDown: row = std::min(row + 1, lastRow); break;
+    case MovePageUp: row = std::max(row - page, 0); break;
+    case MovePageDown: row = std::min(row + page, lastRow); break;
+    case MoveHome:
+      col = first;
+      if (control) row = 0;
+      break;
+    case MoveEnd:
+      col = last;
+      if (control) row = lastRow;
+      break;
+    case MoveNext:
+      if (col < last) ++col;
+      else if (row < lastRow) col = first, ++row;
+      break;
+    case MovePrevious:
+      if (col > first) --col;
+      else if (row > 0) col = last, --row;
+      break;
+  }
+  return model_->index(row, col);
+}
+
+void TKStringGrid::startDrag(Qt::DropActions supportedActions) {
+  QModelIndexList indexes = selectedIndexes();
+  if (indexes.isEmpty() && currentIndex().isValid()) indexes << currentIndex();
+  QMimeData* data = model_->mimeData(indexes);
+  if (!data) return;
+  auto* drag = new QDrag(this);
+  drag->setMimeData(data);
+  // A cursor of the table with a picture of its own replaces the platform's drag cursors.
+  const QCursor cursor = ScreenCursor(dragCursor_);
+  if (!cursor.pixmap().isNull())
+    for (Qt::DropAction action : {Qt::CopyAction, Qt::MoveAction, Qt::LinkAction})
+      drag->setDragCursor(cursor.pixmap(), action);
+  drag->exec(supportedActions, defaultDropAction());
+}
+
+void TKStringGrid::SetColWidths(int col, int width) {
+  if (col >= 0 && col < visible_.Count() && header_->isSectionHidden(col)) visible_.Items(col)->StoreWidth(width);
+  setColumnWidth(col, width);
+}
 
 void TKStringGrid::SetColour(TColor& field, TColor colour) {
   field = colour;
@@ -827,6 +993,7 @@ void TKStringGrid::ApplyColumnWidths() {
   model_->BeginReset();
   model_->EndReset();
   for (int i = 0; i < visible_.Count(); ++i) setColumnWidth(i, visible_.Items(i)->Width());
+  ApplyLeftCol();
   if (row >= 0 && col >= 0) {
     auto* selection = static_cast<TKGridSelectionModel*>(selectionModel());
     selection->restoring_ = true;
@@ -907,9 +1074,15 @@ void TKStringGrid::HideCellButton() {
   if (cellButton_) cellButton_->hide();
 }
 
-void TKStringGrid::scrollContentsBy(int dx, int dy) {
+void TKStringGrid::scrollContentsBy(int, int dy) {
   HideCellButton();
-  QTableView::scrollContentsBy(dx, dy);
+  // The horizontal bar counts scrolled columns; the view's own pixel offset stays 0.
+  const int left = actualFixedCols_ + horizontalScrollBar()->value();
+  if (left != leftCol_) {
+    leftCol_ = left;
+    ApplyLeftCol();
+  }
+  QTableView::scrollContentsBy(0, dy);
 }
 
 void TKStringGrid::resizeEvent(QResizeEvent* event) {

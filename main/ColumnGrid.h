@@ -82,6 +82,8 @@ public:
 
   TKGridColumns& Columns() { return *columns_; }
   const TKGridColumns& Columns() const { return *columns_; }
+  // Copies a whole column collection, as form data would declare it.
+  void SetColumns(const TKGridColumns& source) { columns_->Assign(source); }
   const TKGridColumnList& VisibleColumns() const { return visible_; }
   TKGridColumn* ActiveCol() const { return activeCol_; }
 
@@ -128,6 +130,16 @@ public:
   void SetDefaultColWidth(int width) { defaultColWidth_ = width; }
   int ColWidths(int col) const;
   void SetColWidths(int col, int width);
+  // The first scrolled column shown right of the fixed columns; sideways scrolling moves whole columns and
+  // leaves the fixed columns where they are.
+  int LeftCol() const { return leftCol_; }
+  void SetLeftCol(int col);
+  // The number of scrolled columns shown whole, and the greatest LeftCol that still fills the view.
+  int VisibleColCount() const;
+  int MaxLeftCol() const;
+  // The screen cursor shown while a drag from the grid would copy (a number of the cursor table).
+  int DragCursor() const { return dragCursor_; }
+  void SetDragCursor(int cursor) { dragCursor_ = cursor; }
 
   TColor ActiveHeaderColor() const { return activeHeaderColor_; }
   void SetActiveHeaderColor(TColor c) { SetColour(activeHeaderColor_, c); }
@@ -239,6 +251,10 @@ protected:
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
   void scrollContentsBy(int dx, int dy) override;
   void resizeEvent(QResizeEvent* event) override;
+  void updateGeometries() override;
+  void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+  QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+  void startDrag(Qt::DropActions supportedActions) override;
 
 private:
   friend class TKGridModel;
@@ -253,6 +269,9 @@ private:
   void SectionMoved(int logical, int oldVisual, int newVisual);
   void SectionResized(int logical, int oldSize, int newSize);
   void RowSectionMoved(int logical, int oldVisual, int newVisual);
+  void RowSectionResized(int logical, int oldSize, int newSize);
+  void ApplyLeftCol();
+  void SyncHorizontalBar();
   void SetCurrent(int col, int row);
   void QuickSort(int low, int high);
   int CompareRows(int row1, int row2) const;
@@ -276,6 +295,9 @@ private:
   bool autoSort_ = true;
   bool defaultLook_ = false;
   bool moving_ = false;
+  bool sizingRows_ = false;
+  int leftCol_ = 0;
+  int dragCursor_ = -12;  // the platform's plain drag cursor
   int defaultRowHeight_ = 18;
   int defaultColWidth_ = 64;
   TKGridOptions options_ = goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goRangeSelect;

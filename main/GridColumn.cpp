@@ -305,6 +305,23 @@ bool TKGridColumn::Fixed() const {
   return grid && visible_ && gridIndex_ >= 0 && gridIndex_ < grid->ActualFixedCols();
 }
 
+void TKGridColumn::Assign(const TKGridColumn& source) {
+  SetCaption(source.caption_);
+  SetColor(source.color_);
+  // A font that follows the grid's is not copied: it follows this column's grid instead.
+  if (source.parentFont_) SetParentFont(true);
+  else SetFont(source.font_);
+  if (source.parentHeaderFont_) SetParentHeaderFont(true);
+  else SetHeaderFont(source.headerFont_);
+  SetHeaderColor(source.headerColor_);
+  SetName(source.name_);
+  SetReadOnly(source.readOnly_);
+  SetSortOrder(source.sortOrder_);
+  SetVisible(source.visible_);
+  SetWidth(source.width_);
+  SetAlignment(source.alignment_);
+}
+
 const TKCellEntry& TKGridColumn::Entry(int row) const {
   if (row < 0 || row >= RowCount()) throw EKGridError(kWrongRowIndex);
   return values_[static_cast<std::size_t>(row)];
@@ -426,6 +443,12 @@ void TKGridColumns::Move(int from, int to) {
   std::unique_ptr<TKGridColumn> column = std::move(items_[static_cast<std::size_t>(from)]);
   items_.erase(items_.begin() + from);
   items_.insert(items_.begin() + to, std::move(column));
+}
+
+void TKGridColumns::Assign(const TKGridColumns& source) {
+  if (&source == this) return;
+  Clear();
+  for (int i = 0; i < source.Count(); ++i) Add()->Assign(*source.Items(i));
 }
 
 void TKGridColumns::InsertValueRow(int index) {

@@ -133,6 +133,8 @@ public:
   void* Data() const { return data_; }
   void SetData(void* data) { data_ = data; }
   bool Fixed() const;
+  // Takes the other column's look and settings (not its cells), each through its setter.
+  void Assign(const TKGridColumn& source);
 
   int RowCount() const { return static_cast<int>(values_.size()); }
   QString Values(int row) const;
@@ -204,6 +206,9 @@ public:
   void Delete(int index);
   void Clear();
   void Move(int from, int to);
+  // Replaces every column by a copy of the source's columns, in the source's order; the rows stay, with empty
+  // cells. Assigning a collection to itself changes nothing.
+  void Assign(const TKGridColumns& source);
 
   void InsertValueRow(int index);
   void DeleteValueRow(int index);

@@ -28,6 +28,7 @@
 #include "PlanPanel.h"
 #include "SceneToolpaths.h"
 #include "ToolEditor.h"
+#include "WindowPositions.h"
 
 namespace {
 
@@ -146,6 +147,8 @@ TMLRK3DProForm::TMLRK3DProForm(TNetUtil& netUtil, TOptions& options, KernelEntry
   BuildMenus();
   ApplyViewerColours();
   resize(1100, 720);
+  positions_ = new TFormPosSize(this);
+  positions_->Loaded();
   GotoWizardStep(0);
 
   // A platform without OpenGL draws no frame; the start-up file is then opened once the window runs.

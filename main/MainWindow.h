@@ -33,6 +33,7 @@ class QPushButton;
 class QScrollArea;
 class QStackedWidget;
 class TCustomBorder;
+class TFormPosSize;
 class TMachParamEdit;
 class TPlanListButts;
 class TToolEditor;
@@ -95,6 +96,8 @@ public:
   QStackedWidget* PageControl() const { return pageControl_; }
   TSimulationPage* SimulationPage() const { return simulationPage_; }
   TNextFlash* NextFlash() const { return nextFlash_; }
+  // Remembers where the user left the window: restored once it is built, stored when it is destroyed.
+  TFormPosSize* Positions() const { return positions_; }
   // Rebuilds the plan rows and the toolpath lines.
   void RefreshPlans();
 
@@ -195,6 +198,7 @@ private:
   QScrollArea* planScroll_ = nullptr;
   TCalculatingPanel* calculatingPanel_ = nullptr;
   TCustomBorder* customBorder_ = nullptr;
+  TFormPosSize* positions_ = nullptr;
   QMenu* planPopup_ = nullptr;
   std::vector<QPushButton*> planControls_;
   QListWidget* toolList_ = nullptr;  // the tools of the table, the current one selected

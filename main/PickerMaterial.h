@@ -52,6 +52,7 @@ public:
   QString CustomFileText() const;
   const QString& PictureFolder() const { return pictureFolder_; }
   const TPreviewMaterial& Preview() const { return preview_->Material; }
+  TSpherePreview* PreviewView() const { return preview_; }
   const QImage& DefaultImage() const { return defaultImage_; }
 
 protected:

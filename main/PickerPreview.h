@@ -1,8 +1,11 @@
 #pragma once
-// The material of the pickers' preview sphere, and the small view that draws the lit sphere in it.
+// The material of the pickers' preview sphere, and the small view that shows the lit sphere: a sphere of radius
+// 0.5 facing a camera on its axis, one light at the upper left in front, lit as a fixed-function pipeline lights
+// it (scene ambient, diffuse, specular with the material's shininess), its texture modulating the lit colour.
 
 #include <QColor>
 #include <QImage>
+#include <QVector3D>
 #include <QWidget>
 
 #include "GridColumn.h"
@@ -18,6 +21,15 @@ struct TPreviewMaterial {
   bool Blending = false;          // drawn see-through with the diffuse alpha
   int Shininess = 97;
 };
+
+// Towards the light, in view space (x right, y up, z towards the camera).
+inline const QVector3D kPreviewLightDirection = QVector3D(-1, 1, 2).normalized();
+inline constexpr float kPreviewSceneAmbient = 0.2f;
+inline const QColor kPreviewBackground = QColor(0xC0, 0xC0, 0xC0);
+// The sphere's radius in pixels in a view of the given size.
+int PreviewSphereRadius(QSize size);
+// The preview as drawn: the sphere on the view's background, 2 × 2 samples a pixel.
+QImage RenderSpherePreview(const TPreviewMaterial& material, QSize size);
 
 class TSpherePreview : public QWidget {
   Q_OBJECT

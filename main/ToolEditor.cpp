@@ -8,10 +8,13 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "ColumnGrid.h"
+#include "ColumnGridCursor.h"
 #include "SpinSliderEdit.h"
 #include "ToolOffsets.h"
 #include "WindowPositions.h"
@@ -58,7 +61,8 @@ TToolEditor::TToolEditor(QWidget* parent)
       toolNumText_(new QLabel(QStringLiteral("Tool #"), this)),
       toolDescriptionText_(new QLabel(QStringLiteral("Description"), this)),
       toolType_(new QComboBox(this)),
-      picture_(new QLabel(this)),
+      ballImage_(new QLabel(this)),
+      slotImage_(new QLabel(this)),
       diameter_(ToolDimensionEdit(this)),
       length_(ToolDimensionEdit(this)),
       flute_(ToolDimensionEdit(this)),
@@ -84,6 +88,7 @@ TToolEditor::TToolEditor(QWidget* parent)
   grid_->SetFixedColor(kFixedColour);
   grid_->SetHeaderColor(kHeaderColour);
   grid_->setDragEnabled(true);
+  grid_->SetDragCursor(crDragCopy);
   grid_->setAcceptDrops(true);
   grid_->viewport()->setAcceptDrops(true);
   grid_->setDragDropMode(QAbstractItemView::DragDrop);
@@ -123,7 +128,16 @@ TToolEditor::TToolEditor(QWidget* parent)
   side->addWidget(toolNumText_, 0, 0, 1, 2);
   side->addWidget(toolDescriptionText_, 1, 0, 1, 2);
   side->addWidget(toolType_, 2, 0, 1, 2);
-  side->addWidget(picture_, 3, 0, 1, 2);
+  ballImage_->setObjectName(QStringLiteral("BallImage"));
+  slotImage_->setObjectName(QStringLiteral("SlotImage"));
+  ballImage_->setPixmap(CutterPicture(true));
+  slotImage_->setPixmap(CutterPicture(false));
+  slotImage_->hide();
+  auto* pictures = new QHBoxLayout;
+  pictures->addWidget(ballImage_);
+  pictures->addWidget(slotImage_);
+  pictures->addStretch(1);
+  side->addLayout(pictures, 3, 0, 1, 2);
   side->addWidget(new QLabel(QStringLiteral("Diameter"), this), 4, 0);
   side->addWidget(diameter_, 4, 1);
   side->addWidget(new QLabel(QStringLiteral("Length"), this), 5, 0);
@@ -152,6 +166,41 @@ TToolEditor::TToolEditor(QWidget* parent)
 }
 
 TToolEditor::~TToolEditor() = default;
+
+QPixmap TToolEditor::CutterPicture(bool ball) {
+  constexpr int kWidth = 48, kHeight = 96;
+  constexpr double kLeft = 12, kRight = 36, kShankEnd = 40, kTip = 90;
+  QPixmap picture(kWidth, kHeight);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const double radius = (kRight - kLeft) / 2;
+  // The cutting body ends in a half circle for a ball nose, square for a slot mill.
+  QPainterPath body;
+  body.moveTo(kLeft, kShankEnd);
+  body.lineTo(kRight, kShankEnd);
+  if (ball) {
+    body.lineTo(kRight, kTip - radius);
+    body.arcTo(QRectF(kLeft, kTip - 2 * radius, 2 * radius, 2 * radius), 0, -180);
+  } else {
+    body.lineTo(kRight, kTip);
+    body.lineTo(kLeft, kTip);
+  }
+  body.closeSubpath();
+  QLinearGradient metal(kLeft, 0, kRight, 0);
+  metal.setColorAt(0, QColor(96, 96, 104));
+  metal.setColorAt(0.35, QColor(232, 232, 240));
+  metal.setColorAt(1, QColor(80, 80, 88));
+  painter.setPen(QPen(QColor(40, 40, 48), 1));
+  painter.setBrush(metal);
+  painter.drawRect(QRectF(kLeft + 2, 4, kRight - kLeft - 4, kShankEnd - 4));
+  painter.drawPath(body);
+  // The flutes wind down the body.
+  painter.setClipPath(body);
+  painter.setPen(QPen(QColor(56, 56, 64), 2));
+  for (double y = kShankEnd - 12; y < kTip; y += 10) painter.drawLine(QPointF(kLeft, y), QPointF(kRight, y + 12));
+  return picture;
+}
 
 void TToolEditor::SetUnits(TUnits units) {
   units_ = units;
@@ -210,7 +259,8 @@ void TToolEditor::ShowSelectedTool() {
   toolNumText_->setText(QStringLiteral("Tool ") + QString::number(selected));
   const bool ball = tool.ToolType() == TCutterTypes::ctBallNose;
   toolType_->setCurrentIndex(ball ? 0 : 1);
-  picture_->setText(ball ? QStringLiteral("(ball nose)") : QStringLiteral("(slot mill)"));
+  ballImage_->setVisible(ball);
+  slotImage_->setVisible(!ball);
   showing_ = false;
 }
 

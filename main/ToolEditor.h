@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QString>
 
 #include <functional>
@@ -56,6 +57,11 @@ public:
   QComboBox* ChooseLibTool() const { return chooseLibTool_; }
   QLabel* ToolNumText() const { return toolNumText_; }
   QLabel* ToolDescriptionText() const { return toolDescriptionText_; }
+  // The cutter pictures beside the type choice; the one matching the selected tool is shown.
+  QLabel* BallImage() const { return ballImage_; }
+  QLabel* SlotImage() const { return slotImage_; }
+  // A side view of a cutter: shank, fluted body and a ball or flat end.
+  static QPixmap CutterPicture(bool ball);
   QPushButton* OkButton() const { return ok_; }
   TFormPosSize* Positions() const { return positions_; }
   // The selected tool's number (grid row + 1), 0 without one.
@@ -78,7 +84,8 @@ private:
   QLabel* toolNumText_;
   QLabel* toolDescriptionText_;
   QComboBox* toolType_;
-  QLabel* picture_;
+  QLabel* ballImage_;
+  QLabel* slotImage_;
   TSpinSliderEdit* diameter_;
   TSpinSliderEdit* length_;
   TSpinSliderEdit* flute_;

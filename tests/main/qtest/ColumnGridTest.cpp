@@ -3,11 +3,13 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QtTest>
 
 #include <memory>
 
 #include "ColumnGrid.h"
+#include "ColumnGridCursor.h"
 
 namespace {
 
@@ -37,6 +39,19 @@ void ClickHeader(TKStringGrid& grid, int col) {
   QHeaderView* header = grid.horizontalHeader();
   const QPoint at(header->sectionViewportPosition(col) + header->sectionSize(col) / 2, header->height() / 2);
   QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
+// One fixed column of 40 pixels and six of 80 in a view too narrow for them all.
+std::unique_ptr<TKStringGrid> WideGrid() {
+  auto grid = MakeGrid({"no", "a", "b", "c", "d", "e", "f"}, {{"1", "a1", "b1", "c1", "d1", "e1", "f1"},
+                                                              {"2", "a2", "b2", "c2", "d2", "e2", "f2"}});
+  grid->Columns().Items(0)->SetWidth(40);
+  for (int i = 1; i < 7; ++i) grid->Columns().Items(i)->SetWidth(80);
+  grid->SetFixedCols(1);
+  grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  grid->resize(320, 200);
+  grid->show();
+  return grid;
 }
 
 QString GridMessage(const std::function<void()>& action) {
@@ -349,6 +364,185 @@ private slots:
     QCOMPARE(reported, grid->mapToGlobal(grid->CellRect(1, 1).topLeft()));
     QCOMPARE(grid->MouseCoord(grid->CellRect(1, 1).center().x(), grid->CellRect(1, 1).center().y()), QPoint(1, 1));
     QCOMPARE(grid->MouseCoord(grid->CellRect(0, -1).center().x(), grid->CellRect(0, -1).center().y()), QPoint(0, -1));
+  }
+
+  void ColumnsSetterCopiesTheCollection() {
+    auto source = MakeGrid({"a", "b", "c"}, {});
+    TKGridColumn* a = source->Columns().Items(0);
+    a->SetWidth(50);
+    a->SetColor(clRed);
+    a->SetVisible(false);
+    TKGridColumn* b = source->Columns().Items(1);
+    QFont bold(QStringLiteral("Arial"), 11);
+    bold.setBold(true);
+    b->SetFont(bold);
+    b->SetReadOnly(true);
+    b->SetAlignment(TKAlignment::taRightJustify);
+    b->SetHeaderColor(clGreen);
+    auto grid = MakeGrid({"x", "y"}, {{"1", "2"}, {"3", "4"}});
+    grid->SetColumns(source->Columns());
+    QCOMPARE(grid->Columns().Count(), 3);
+    QStringList names, captions;
+    for (int i = 0; i < 3; ++i) {
+      names << grid->Columns().Items(i)->Name();
+      captions << grid->Columns().Items(i)->Caption();
+      QCOMPARE(grid->Columns().Items(i)->Grid(), grid.get());
+    }
+    QCOMPARE(names, (QStringList{"a", "b", "c"}));
+    QCOMPARE(captions, (QStringList{"a", "b", "c"}));
+    const TKGridColumn* copiedA = grid->Columns().Items(0);
+    QCOMPARE(copiedA->Width(), 50);
+    QCOMPARE(copiedA->Color(), clRed);
+    QVERIFY(!copiedA->Visible());
+    const TKGridColumn* copiedB = grid->Columns().Items(1);
+    QCOMPARE(copiedB->Font(), bold);
+    QVERIFY(!copiedB->ParentFont());
+    QVERIFY(grid->Columns().Items(2)->ParentFont());
+    QVERIFY(copiedB->ReadOnly());
+    QCOMPARE(copiedB->Alignment(), TKAlignment::taRightJustify);
+    QCOMPARE(copiedB->HeaderColor(), clGreen);
+    // The rows stay, their cells start empty, and the hidden column is left out of the visible list.
+    QCOMPARE(grid->RowCount(), 2);
+    QCOMPARE(grid->VisibleColumns().Count(), 2);
+    QCOMPARE(grid->VisibleColumns().Items(0), copiedB);
+    QCOMPARE(ColumnTexts(*grid, 0), (QStringList{"", ""}));
+    // The source is untouched, and a collection given to itself stays as it is.
+    QCOMPARE(source->Columns().Count(), 3);
+    QCOMPARE(source->Columns().Items(0), a);
+    grid->SetColumns(grid->Columns());
+    QCOMPARE(grid->Columns().Count(), 3);
+    QCOMPARE(grid->Columns().Items(1)->Name(), QStringLiteral("b"));
+  }
+
+  void UserSizedRowGivesEveryRowItsHeight() {
+    auto grid = MakeGrid({"a", "b"}, {{"1", "2"}, {"3", "4"}, {"5", "6"}});
+    grid->SetOptions(grid->Options() | goRowSizing);
+    grid->show();
+    QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
+    QHeaderView* rows = grid->verticalHeader();
+    QVERIFY(rows->isVisible());
+    QCOMPARE(rows->sectionResizeMode(0), QHeaderView::Interactive);
+    // Drag the bottom edge of the second row down by 12 pixels, as the user would.
+    const int edge = rows->sectionViewportPosition(1) + rows->sectionSize(1) - 1;
+    const QPoint from(rows->width() / 2, edge);
+    const QPoint to(from.x(), edge + 12);
+    QMouseEvent press(QEvent::MouseButtonPress, from, rows->viewport()->mapToGlobal(from), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(rows->viewport(), &press);
+    QMouseEvent move(QEvent::MouseMove, to, rows->viewport()->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(rows->viewport(), &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, to, rows->viewport()->mapToGlobal(to), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(rows->viewport(), &release);
+    QCOMPARE(grid->DefaultRowHeight(), 18 + 12);
+    for (int r = 0; r < 3; ++r) QCOMPARE(grid->rowHeight(r), 30);
+    grid->AddRow();
+    QCOMPARE(grid->rowHeight(3), 30);
+    grid->SetDefaultRowHeight(20);
+    for (int r = 0; r < 4; ++r) QCOMPARE(grid->rowHeight(r), 20);
+  }
+
+  void RowsCannotBeSizedWithoutTheOption() {
+    auto grid = MakeGrid({"a"}, {{"1"}, {"2"}});
+    QCOMPARE(grid->verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
+    grid->SetOptions(grid->Options() | goRowMoving);
+    QCOMPARE(grid->verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
+  }
+
+  void FixedColumnsStayWhileTheOthersScroll() {
+    auto grid = WideGrid();
+    QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
+    const int view = grid->viewport()->width();
+    // The last columns that fit beside the fixed one, counted independently of the grid.
+    int fitting = 0;
+    for (int width = 0; fitting < 6 && width + 80 <= view - 40; width += 80) ++fitting;
+    QCOMPARE(grid->MaxLeftCol(), 7 - fitting);
+    QCOMPARE(grid->LeftCol(), 1);
+    QCOMPARE(grid->horizontalScrollBar()->maximum(), grid->MaxLeftCol() - 1);
+    const QRect fixedBefore = grid->CellRect(0, 0);
+    grid->horizontalScrollBar()->setValue(2);
+    QCOMPARE(grid->LeftCol(), 3);
+    QCOMPARE(grid->CellRect(0, 0), fixedBefore);
+    QCOMPARE(grid->CellRect(0, -1).left(), grid->horizontalHeader()->x());
+    QVERIFY(grid->CellRect(1, 0).isEmpty());
+    QVERIFY(grid->CellRect(2, 0).isEmpty());
+    QCOMPARE(grid->CellRect(3, 0).left(), grid->CellRect(0, 0).left() + 40);
+    QCOMPARE(grid->MouseCoord(grid->CellRect(3, 0).center().x(), grid->CellRect(3, 0).center().y()), QPoint(3, 0));
+    QCOMPARE(grid->horizontalHeader()->offset(), 0);
+    // Widths survive the hiding of scrolled columns.
+    QCOMPARE(grid->ColWidths(1), 80);
+    QCOMPARE(grid->Columns().Items(1)->Width(), 80);
+    // The fixed column is drawn in the fixed colour at its place.
+    grid->SetFixedColor(0x0000FF);
+    const QImage image = grid->grab().toImage();
+    const QPoint inFixed = grid->CellRect(0, 1).center();
+    QCOMPARE(image.pixelColor(inFixed.x() - 8, inFixed.y()), QColor(255, 0, 0));
+    // Past the end the bar stops at the last place that fills the view.
+    grid->SetLeftCol(99);
+    QCOMPARE(grid->LeftCol(), grid->MaxLeftCol());
+    grid->SetLeftCol(0);
+    QCOMPARE(grid->LeftCol(), 1);
+  }
+
+  void KeysScrollTheCurrentCellIntoView_data() {
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<int>("col");
+    QTest::addColumn<bool>("atMaxLeft");  // else LeftCol equals the current column
+    QTest::newRow("End goes to the last column") << QList<int>{Qt::Key_End} << 6 << true;
+    QTest::newRow("Left from the last") << QList<int>{Qt::Key_End, Qt::Key_Left} << 5 << true;
+    QTest::newRow("Home comes back") << QList<int>{Qt::Key_End, Qt::Key_Home} << 1 << false;
+    QTest::newRow("Left walks back past scrolled columns")
+        << QList<int>{Qt::Key_End, Qt::Key_Left, Qt::Key_Left, Qt::Key_Left, Qt::Key_Left, Qt::Key_Left} << 1 << false;
+    QTest::newRow("Left stops at the fixed column") << QList<int>{Qt::Key_Left, Qt::Key_Left} << 1 << false;
+  }
+  void KeysScrollTheCurrentCellIntoView() {
+    QFETCH(QList<int>, keys);
+    QFETCH(int, col);
+    QFETCH(bool, atMaxLeft);
+    auto grid = WideGrid();
+    QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
+    grid->setFocus();
+    for (int key : keys) QTest::keyClick(grid.get(), static_cast<Qt::Key>(key));
+    QCOMPARE(grid->Col(), col);
+    QCOMPARE(grid->Row(), 0);
+    if (atMaxLeft) QCOMPARE(grid->LeftCol(), grid->MaxLeftCol());
+    else QCOMPARE(grid->LeftCol(), col);
+    const QRect cell = grid->CellRect(col, 0);
+    QVERIFY(!cell.isEmpty());
+    QVERIFY(cell.right() <= grid->viewport()->geometry().right());
+  }
+
+  void ScrollingDownKeepsTheColumnsScrolled() {
+    auto grid = WideGrid();
+    QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
+    grid->setFocus();
+    QTest::keyClick(grid.get(), Qt::Key_End);
+    const int left = grid->LeftCol();
+    QTest::keyClick(grid.get(), Qt::Key_Down);
+    QCOMPARE(grid->Row(), 1);
+    QCOMPARE(grid->Col(), 6);
+    QCOMPARE(grid->LeftCol(), left);
+    // A scrolled-out current cell still moves down, and comes back into view.
+    grid->horizontalScrollBar()->setValue(0);
+    QTest::keyClick(grid.get(), Qt::Key_Up);
+    QCOMPARE(grid->Row(), 0);
+    QCOMPARE(grid->LeftCol(), left);
+  }
+
+  void GridCarriesTheDragCopyCursor() {
+    TKStringGrid grid;
+    QVERIFY(HasScreenCursor(crDragCopy));
+    const QCursor cursor = ScreenCursor(crDragCopy);
+    QCOMPARE(cursor.pixmap().size(), QSize(32, 32));
+    QCOMPARE(cursor.hotSpot(), QPoint(0, 0));
+    const QImage picture = cursor.pixmap().toImage();
+    QCOMPARE(qAlpha(picture.pixel(0, 0)), 255);      // the arrow's tip on the hot spot
+    QCOMPARE(qAlpha(picture.pixel(31, 0)), 0);       // clear around it
+    QVERIFY(qAlpha(picture.pixel(21, 26)) == 255);   // the plus
+    QCOMPARE(ScreenCursor(-9999).shape(), Qt::ArrowCursor);
+    QCOMPARE(ScreenCursor(crHSplit).shape(), Qt::SplitHCursor);
+    QCOMPARE(grid.DragCursor(), crDrag);
   }
 
   void CurrentRowIsDrawnInTheActiveRowColour() {

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "ColumnGrid.h"
+#include "ColumnGridCursor.h"
 #include "GridCellEdit.h"
 #include "SpinSliderEdit.h"
 #include "ToolEditor.h"
@@ -81,9 +82,39 @@ private slots:
     QCOMPARE(editor_->ChooseLibTool()->count(), 2);
     QCOMPARE(editor_->ChooseLibTool()->currentIndex(), -1);
     QCOMPARE(editor_->Positions()->GetSectionName(), QStringLiteral("ToolEditor"));
+    QCOMPARE(grid->DragCursor(), crDragCopy);  // dragging a tool onto another shows the copy cursor
     grid->SetRow(2);
     QCOMPARE(editor_->ToolDescriptionText()->text(), QStringLiteral("(No Description)"));
     QCOMPARE(editor_->ToolTypeGroup()->currentText(), QStringLiteral("Flat"));  // any type other than ball nose
+  }
+
+  void PictureFollowsTheSelectedToolsType_data() {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("ball");
+    QTest::newRow("ball nose") << 0 << true;
+    QTest::newRow("slot mill") << 1 << false;
+    QTest::newRow("end mill shows flat") << 2 << false;
+  }
+  void PictureFollowsTheSelectedToolsType() {
+    QFETCH(int, row);
+    QFETCH(bool, ball);
+    editor_->Grid()->SetRow(row);
+    QCOMPARE(editor_->BallImage()->isVisible(), ball);
+    QCOMPARE(editor_->SlotImage()->isVisible(), !ball);
+    QVERIFY(!editor_->BallImage()->pixmap().isNull());
+  }
+
+  void PicturesDifferAtTheCuttingEnd() {
+    const QImage ball = TToolEditor::CutterPicture(true).toImage();
+    const QImage slot = TToolEditor::CutterPicture(false).toImage();
+    QCOMPARE(ball.size(), slot.size());
+    // Near the bottom corners the flat end has metal where the ball end has curved away.
+    const QPoint corner(13, ball.height() - 8);
+    QCOMPARE(qAlpha(ball.pixel(corner)), 0);
+    QVERIFY(qAlpha(slot.pixel(corner)) > 200);
+    // On the axis at the tip both have metal; the shanks are the same.
+    QVERIFY(qAlpha(ball.pixel(24, ball.height() - 8)) > 200);
+    QCOMPARE(ball.copy(0, 0, ball.width(), 36), slot.copy(0, 0, slot.width(), 36));
   }
 
   void EditingOffShowsReadOnlyCaption_data() {

@@ -1,12 +1,14 @@
 // Window positions: a form opens where it was closed, centred the first time, and the file keeps one section
 // per form.
 #include <QDialog>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
 
 #include "IniFile.h"
+#include "MainWindow.h"
 #include "WindowPositions.h"
 
 class TPlainForm : public QWidget {
@@ -163,6 +165,33 @@ private slots:
       QCOMPARE(QRect(form.pos(), form.size()), QRect(5, 6, 320, 240));
     }
     QCOMPARE(IniFile(file).ReadSection(QStringLiteral("MainForm")), (QStringList{"Top", "Left"}));
+  }
+
+  void MainWindowReopensWhereItWasClosed() {
+    QTemporaryDir home;
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + "/config"));
+    TProgramLocation location = TProgramLocation::OfThisProcess();
+    location.executable = home.path() + "/program/MillrookPRO";
+    QVERIFY(QDir().mkpath(home.path() + "/program"));
+    TNetUtil netUtil(location);
+    TOptions options(netUtil, {});
+    QString file;
+    {
+      TMLRK3DProForm window(netUtil, options, nullptr);
+      QVERIFY(window.Positions());
+      QCOMPARE(window.Positions()->GetSectionName(), QStringLiteral("MLRK3DProForm"));
+      QVERIFY(window.Positions()->CanWriteToIni());
+      file = window.Positions()->FileName();
+      QVERIFY(file.startsWith(home.path()));
+      window.move(12, 34);
+      window.resize(700, 500);
+    }
+    const IniFile ini(file);
+    QCOMPARE(ini.ReadInteger(QStringLiteral("MLRK3DProForm"), QStringLiteral("Width"), 0), 700);
+    QCOMPARE(ini.ReadInteger(QStringLiteral("MLRK3DProForm"), QStringLiteral("Left"), 0), 12);
+    TMLRK3DProForm again(netUtil, options, nullptr);
+    QCOMPARE(QRect(again.pos(), again.size()), QRect(12, 34, 700, 500));
   }
 
   void SetBoundsDoesNotMoveTheForm() {
