@@ -96,8 +96,9 @@ double FirstFreeParameter(const double* values, int count, const CInterval* inte
   auto valuesPass = [&]() {
     bool moved = false;
     for (int i = LowerBound(values, count, p - clearance); i < count && p + clearance > values[i]; ++i) {
-      p = values[i] + clearance;
-      moved = true;
+      // A value exactly one clearance below leaves p where it is: no move, or the passes never settle.
+      if (values[i] + clearance > p) moved = true;
+      p = std::max(p, values[i] + clearance);
       if (p >= limit) return true;
     }
     return moved;
@@ -106,8 +107,8 @@ double FirstFreeParameter(const double* values, int count, const CInterval* inte
     bool moved = false;
     for (int i = LowerBoundByHi(intervals, intervalCount, p - clearance);
          i < intervalCount && p + clearance > intervals[i].lo; ++i) {
-      p = intervals[i].hi + clearance;
-      moved = true;
+      if (intervals[i].hi + clearance > p) moved = true;
+      p = std::max(p, intervals[i].hi + clearance);
       if (p >= limit) return true;
     }
     return moved;

@@ -72,18 +72,16 @@ bool AddInterval(std::vector<CInterval, Allocator>& list, const CInterval& inter
   return true;
 }
 
-// AddInterval on fibre interval records: each end moves together with its two words.
+// AddInterval on fibre interval records: each end moves together with its contact.
 template <class Record, class Allocator>
 bool AddFibreInterval(std::vector<Record, Allocator>& list, const Record& record) {
   auto copyLo = [](Record& to, const Record& from) {
     to.lo = from.lo;
-    to.loWords[0] = from.loWords[0];
-    to.loWords[1] = from.loWords[1];
+    to.loContact = from.loContact;
   };
   auto copyHi = [](Record& to, const Record& from) {
     to.hi = from.hi;
-    to.hiWords[0] = from.hiWords[0];
-    to.hiWords[1] = from.hiWords[1];
+    to.hiContact = from.hiContact;
   };
   const auto byHi = [](const Record& r, float x) { return r.hi < x; };
   const auto first = std::lower_bound(list.begin(), list.end(), record.lo, byHi);

@@ -1,17 +1,24 @@
 #pragma once
-// The horizontal stock model as a tool box: a frag set of level toolpaths with its own tool box set, a
-// rotation and its levels (highest first). The weave and the drop cutter bring it in through the wrappers
-// below; what they do with its levels (the level walks, the scratch weaves) they provide through the
-// model's operations.
+// The horizontal stock model as a tool box: stock that earlier horizontal passes left as terraces. Every frag
+// lies at one height and the frags of one height bound, as closed loops, the stock region at that height; the
+// regions stack up, the highest on top, each lower one holding the ones above it. A dropped cutter rests on the
+// top of the highest region holding it or on a region's edge; with a tilted tool each level is a plane the
+// tool's support points touch. The weave and the drop cutter bring the model in through the wrappers below.
 
+#include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
+#include "Database/Lists.h"
 #include "Geometry/Box3f.h"
 #include "Geometry/CutterShape.h"
 #include "Geometry/Quaternion.h"
+#include "Machining/DropCutterQuery.h"
 #include "Machining/ToolBoxFrags.h"
 #include "Machining/ToolBoxTraversal.h"
+
+class CThreadDatabaseBase;
 
 // What the model reads of the weave it feeds.
 class CHorizStockWeave {
@@ -21,16 +28,24 @@ public:
   virtual double WeaveZLevel() const = 0;
 };
 
-// The drop cutter query as the model's level search sees it.
+// The drop cutter query as the model's level search sees it: the query it raises, when there is one.
 class CHorizStockDrop {
 public:
   virtual ~CHorizStockDrop() = default;
+  virtual CDropCutterQuery* DropQuery() { return nullptr; }
 };
 
 // One level of the model with the cutter radius at its height above the weave.
 struct CLevelRadius {
   float level = 0.0f;
   double radius = 0.0;
+};
+
+// A point of the cutter that can touch a tilted level plane: index 0 the corner's touching point, j > 0 the
+// profile table point j - 1. The smaller key lifts the tool higher on any plane.
+struct CTiltedSupport {
+  double key = 0.0;
+  int index = 0;
 };
 
 class EvaToolBoxHorizStockModel : public EvaToolBoxFrags {
@@ -40,16 +55,79 @@ public:
     zOrder = 1;
   }
 
-  // The weave's part: the levels after a rotated traversal; the levels laid directly into the weave.
-  virtual void WeaveLevels(CHorizStockWeave& weave, bool noGrid) = 0;
-  virtual void AddLevelsToWeave(CHorizStockWeave& weave, std::span<const CLevelRadius> levels) = 0;
-  // The drop cutter's part: the grid cells near the tool, and the level search.
-  virtual void DropOnGrid(CHorizStockDrop& query, bool withVertices) = 0;
-  virtual void DropOnLevels(CHorizStockDrop& query) = 0;
+  // Once the frags are in: the grid value, the tool's rotation and, for a rotation other than the identity,
+  // the frags again in the tool's frame (the set the queries walk). Builds the level tables.
+  void Setup(float gridValue, const CQuaternion& toolRotation, std::unique_ptr<EvaToolBoxFrags> rotated,
+             const CThreadDatabaseBase* log = nullptr);
+  // The model's grid, and with a rotation the rotated set's grid over the rotated box.
+  void BuildBoxes(const CThreadDatabaseBase* log, bool keepPlanarArcs, float width, float margin);
 
-  ToolBoxSet* toolBoxSet = nullptr;  // its own tool box set
+  // Inside the region of level k by the parity of ray crossings with the level's frags, through the grid or
+  // over every move of the level.
+  bool ContainsAtLevel(const CVector2d& point, int level, bool gridMode);
+  // Raises the query onto the highest terrace top it stands on (tilted: onto the level planes).
+  void DropOnTerraces(CDropCutterQuery& query);
+  // Raises the query onto the terrace edges within its reach, through the query set's grid.
+  void DropOnTerraceEdges(CDropCutterQuery& query, bool withVertices);
+  void DropTilted(CDropCutterQuery& query, bool gridMode);
+
+  // The weave's part: the levels after a rotated traversal; the levels laid directly into the weave.
+  virtual void WeaveLevels(CHorizStockWeave& weave, bool noGrid);
+  virtual void AddLevelsToWeave(CHorizStockWeave& weave, std::span<const CLevelRadius> levels);
+  // The drop cutter's part: the grid cells near the tool, and the level search.
+  virtual void DropOnGrid(CHorizStockDrop& query, bool withVertices);
+  virtual void DropOnLevels(CHorizStockDrop& query);
+
+  // The set the queries walk: this model, or the rotated set.
+  ToolBoxSet* toolBoxSet = nullptr;
   CQuaternion rotation;
-  std::vector<double> levels;  // highest first
+  std::unique_ptr<EvaToolBoxFrags> rotatedSet;
+  CVector3d axisX{1, 0, 0}, axisY{0, 1, 0}, axisZ{0, 0, 1};
+  bool flipped = false;
+  CVector3d normal{0, 0, 1};  // axis Z turned upwards
+  double horizontalLength = 0.0;
+  CVector2d downhill{1, 0};
+  CVector2d cornerSupport;  // horizontal offset and height above the tip of the corner's touching point
+  std::vector<CTiltedSupport> supports;
+  std::vector<std::pair<double, int>> levelOrder;  // (minus the frag's height, frag index), sorted
+  std::vector<double> levels;                      // distinct frag heights, highest first
+  std::vector<int> levelStarts;                    // first entry of each level in levelOrder, then the count
+
+private:
+  double FragHeight(int frag) const;
+  void BuildSearchTables();
+  void PrepareTiltedSupports(const CCutterShape& cutter);
+  bool ContainsThroughGrid(const CVector2d& point, int level);
+  // The first element of a cell at exactly this height, or -1.
+  int FindLevelInCell(std::int64_t cell, float height) const;
+
+  std::vector<std::int32_t> nextRow_, previousRow_;  // per cell: the next non-empty row up, the previous down
+  bool searchTablesBuilt_ = false;
+  // The cutter the supports were prepared for.
+  CCutterShape supportCutter_;
+  bool supportsPrepared_ = false;
+};
+
+// Over a list of frag keys: the model with its frags in the model's frame and, for a tilted tool, in the tool's.
+std::unique_ptr<EvaToolBoxHorizStockModel> CreateHorizStockModel(CEntityDatabase* database, const EntityList& keys,
+                                                                 float gridValue, const CQuaternion& rotation);
+
+// The drop query as a visitor of the model's own set: vertices, edges and arcs as chords.
+class CHorizStockDropVisitor : public CHorizStockDrop {
+public:
+  static constexpr ToolBoxArcRule kArcRule = ToolBoxArcRule::Split;
+  CHorizStockDropVisitor(CDropCutterQuery& query_, double chordTolerance_)
+      : query(query_), chordTolerance(chordTolerance_) {}
+  CDropCutterQuery* DropQuery() override { return &query; }
+  bool AcceptsBox(const CBox3f& box, unsigned) const { return query.BoxCanRaise(box); }
+  void AddVertex(const CVector3f& p) { query.DropOnVertex(p, false, false); }
+  void AddSegment(const CVector3f& a, const CVector3f& b, bool, int) { query.DropOnEdge(a, b, false); }
+  void AddArc(bool, const CVector3f&, const CVector3f&, const CVector3f&, bool, int) {}
+  void AddVerticalArc(bool, const CVector3d&, const CVector3d&, const CVector3d&, bool, int) {}
+  double ChordTolerance() const { return chordTolerance; }
+
+  CDropCutterQuery& query;
+  double chordTolerance;
 };
 
 // The model into a weave: rotated, by a traversal of its own set and then its levels; otherwise its levels
@@ -98,6 +176,9 @@ template <class Query>
 void DropCutterOnHorizStockLevels(Query& query, EvaToolBoxHorizStockModel& model) {
   model.DropOnLevels(query);
 }
+
+// One drop onto the model: its edges within reach (through the grid when built) and its terrace tops.
+void DropCutterOnHorizStock(CDropCutterQuery& query, EvaToolBoxHorizStockModel& model, double chordTolerance);
 
 // The weave over any tool box set.
 template <class Weave>

@@ -48,16 +48,16 @@ std::unique_ptr<Set> OfCollection(CEntityDatabase* database, const CEntityKey& k
   return set;
 }
 
-template <class Set>
-void FillFromList(Set& set, CEntityDatabase* database, const EntityList& keys, const CQuaternion& rotation) {
+}  // namespace
+
+void FillToolBoxFragsFromList(EvaToolBoxFrags& set, CEntityDatabase* database, const EntityList& keys,
+                              const CQuaternion& rotation) {
   for (CEntityKey key : keys) {
     auto frag = std::make_unique<ToolpathToolBoxFrag>(FragEvaluator(database, key, rotation, 0));
     set.box.AddBox(frag->Box());
     set.frags.push_back(std::move(frag));
   }
 }
-
-}  // namespace
 
 std::unique_ptr<CToolBoxMoveWalk> ToolpathToolBoxFrag::OpenMoves(bool againstDirection) const {
   return std::make_unique<ToolpathToolBoxWalk>(*evaluator_, againstDirection);
@@ -90,7 +90,7 @@ std::unique_ptr<EvaToolBoxBoundaries> CreateToolBoxBoundariesOfCollection(CEntit
 std::unique_ptr<EvaToolBoxFrags> CreateToolBoxFragsOfList(CEntityDatabase* database, const EntityList& keys,
                                                           const CQuaternion& rotation) {
   auto set = std::make_unique<EvaToolBoxFrags>(nullptr, CEntityKey(), 0);
-  FillFromList(*set, database, keys, rotation);
+  FillToolBoxFragsFromList(*set, database, keys, rotation);
   return set;
 }
 
@@ -98,7 +98,7 @@ std::unique_ptr<EvaToolBoxBoundaries> CreateToolBoxBoundariesOfList(CEntityDatab
                                                                     double offset, const CCutterShape& cutter,
                                                                     bool tagged, bool takeAllMoves) {
   auto set = std::make_unique<EvaToolBoxBoundaries>(nullptr, CEntityKey(), 0);
-  FillFromList(*set, database, keys, CQuaternion());
+  FillToolBoxFragsFromList(*set, database, keys, CQuaternion());
   set->zOffset = offset;
   set->cutter = cutter;
   set->tagged = tagged;

@@ -34,6 +34,9 @@ std::unique_ptr<EvaToolBoxFrags> CreateToolBoxFragsOfCollection(CEntityDatabase*
 std::unique_ptr<EvaToolBoxBoundaries> CreateToolBoxBoundariesOfCollection(CEntityDatabase* database,
                                                                           const CEntityKey& key,
                                                                           const CQuaternion& rotation, int depth);
+// Appends one frag per key, in order; the set's box grows by each frag's box.
+void FillToolBoxFragsFromList(EvaToolBoxFrags& set, CEntityDatabase* database, const EntityList& keys,
+                              const CQuaternion& rotation);
 // Over a list of frag keys; the box grows by each frag's box.
 std::unique_ptr<EvaToolBoxFrags> CreateToolBoxFragsOfList(CEntityDatabase* database, const EntityList& keys,
                                                           const CQuaternion& rotation = CQuaternion());

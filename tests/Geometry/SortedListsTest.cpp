@@ -92,15 +92,15 @@ TEST(SortedLists, AddFibreIntervalMovesEndsWithTheirWords) {
   EXPECT_TRUE(AddFibreInterval(list, added));
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[0].lo, -1);
-  EXPECT_EQ(list[0].loWords[0], 21u);
+  EXPECT_EQ(list[0].loContact.azimuth, 21.0f);
   EXPECT_EQ(list[0].hi, 4);  // the swallowed interval's end, with its words
-  EXPECT_EQ(list[0].hiWords[0], 7u);
-  EXPECT_EQ(list[0].hiWords[1], 8u);
+  EXPECT_EQ(list[0].hiContact.azimuth, 7.0f);
+  EXPECT_EQ(list[0].hiContact.code, 8u);
   EXPECT_FALSE(AddFibreInterval(list, CWeaveInterval{6.5f, 7, {0, 0}, {0, 0}}));
   EXPECT_TRUE(AddFibreInterval(list, CWeaveInterval{6.5f, 9, {0, 0}, {31, 32}}));
   EXPECT_EQ(list[1].hi, 9);
-  EXPECT_EQ(list[1].hiWords[0], 31u);
-  EXPECT_EQ(list[1].loWords[0], 9u);
+  EXPECT_EQ(list[1].hiContact.azimuth, 31.0f);
+  EXPECT_EQ(list[1].loContact.azimuth, 9.0f);
 }
 
 TEST(SortedLists, RangesAndBreaks) {
@@ -195,6 +195,10 @@ TEST(SortedLists, FirstFreeParameter) {
   EXPECT_EQ(FirstFreeParameter(more.data(), 2, intervals.data(), 2, 0, 0.5, 100), 0.0);
   EXPECT_DOUBLE_EQ(FirstFreeParameter(nullptr, 0, intervals.data(), 2, 1.8, 0.5, 100), 3.5);
   EXPECT_EQ(FirstFreeParameter(nullptr, 0, intervals.data(), 2, 1.8, 0.5, 3), 3.0);
+  // A value and an interval end exactly one clearance below the start hold it where it is and settle.
+  const Values below = {4};
+  const Intervals atBelow = {{4, 4}, {9, 9}};
+  EXPECT_EQ(FirstFreeParameter(below.data(), 1, atBelow.data(), 2, 5, 1, 10), 5.0);
 }
 
 TEST(SortedLists, ValueIndexPairOrder) {

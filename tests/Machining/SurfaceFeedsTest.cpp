@@ -8,6 +8,7 @@
 
 #include "Machining/FlatLevelCollector.h"
 #include "Machining/SurfaceFeeds.h"
+#include "Machining/ZLevelScanner.h"
 #include "Runtime/ProgressStatus.h"
 #include "Runtime/TimerCategory.h"
 #include "Tessellation/RawSurfaceClasses.h"
@@ -201,4 +202,22 @@ TEST_F(SurfaceFeedsTest, FlatLevelsAndBandsOfLevelAndAreaMode) {
   FeedFlatLevels(none, empty);
   EXPECT_TRUE(none.Levels().empty());
   EXPECT_FALSE(none.Accept(CBox3f()));
+}
+
+TEST_F(SurfaceFeedsTest, ZLevelScannerSeesTrianglesAndOnlyWithoutTheSwitchPointsAndEdges) {
+  const CVector3f g0{20, 0, 1}, g1{30, 0, 2}, g2{20, 10, 1};  // gentle
+  auto set = Model(Collection({PlateAt(0, 2, 3), Soup({g0, g1, g2}), PlateAt(500, 1, 7)}));
+  CZLevelScanner triangles(-5, 50, -5, 15, {-5, 5}, 0.0, 0.5, 0.2, true, false);
+  FeedZLevelScanner(triangles, *set);
+  // The window ends and the plate inside the window; the plate far away is not fed.
+  EXPECT_EQ(std::vector<double>(triangles.levels.begin(), triangles.levels.end()),
+            (std::vector<double>{-5.5, 3.0, 5.5}));
+  EXPECT_EQ(std::vector<CInterval>(triangles.ranges.begin(), triangles.ranges.end()),
+            (std::vector<CInterval>{{-5.5, -5.5}, {1, 2}, {3, 3}, {5.5, 5.5}}));
+  CZLevelScanner all(-5, 50, -5, 15, {-5, 5}, 0.0, 0.5, 0.2, false, false);
+  FeedZLevelScanner(all, *set);
+  // Every vertex is a level too.
+  EXPECT_EQ(std::vector<double>(all.levels.begin(), all.levels.end()),
+            (std::vector<double>{-5.5, 1.0, 2.0, 3.0, 5.5}));
+  EXPECT_FALSE(all.Accepts(CBox3f()));
 }
