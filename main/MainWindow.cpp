@@ -176,7 +176,8 @@ void TMLRK3DProForm::BuildMenus() {
 
   QMenu* optionsMenu = menuBar()->addMenu(QStringLiteral("&Options"));
   optionsMenu->addAction(QStringLiteral("&Viewer Colours"))->setEnabled(false);
-  optionsMenu->addAction(QStringLiteral("&Simulation Colours"))->setEnabled(false);
+  connect(optionsMenu->addAction(QStringLiteral("&Simulation Colours")), &QAction::triggered, this,
+          [this] { simulationPage_->SelectMaterialClick(options_); });
   QMenu* units = optionsMenu->addMenu(QStringLiteral("&Units"));
   auto* unitGroup = new QActionGroup(this);
   QAction* metric = units->addAction(QStringLiteral("&Metric"));

@@ -12,6 +12,7 @@
 #include "CaptureView.h"
 #include "MachiningStrategy.h"
 #include "MillrookOptions.h"
+#include "PickerMaterial.h"
 #include "SceneView.h"
 #include "ToolOffsets.h"
 
@@ -69,7 +70,7 @@ void TNextFlash::Phase() {
 
 TSimulationPage::TSimulationPage(const TMachiningList& plans, const TToolOffsets& tools, const TOptionValues& options,
                                  TSceneView& scene, QWidget* parent)
-    : QWidget(parent), plans_(plans), options_(options), scene_(scene), run_(grid_, tools),
+    : QWidget(parent), plans_(plans), options_(options), scene_(scene), sceneAlive_(&scene), run_(grid_, tools),
       sliceTimer_(new QTimer(this)) {
   setObjectName(QStringLiteral("SimulationTab"));
   auto* layout = new QVBoxLayout(this);
@@ -123,7 +124,7 @@ TSimulationPage::TSimulationPage(const TMachiningList& plans, const TToolOffsets
 
 TSimulationPage::~TSimulationPage() {
   if (qApp) qApp->removeEventFilter(this);
-  scene_.SetSimulationField(nullptr);
+  if (sceneAlive_) sceneAlive_->SetSimulationField(nullptr);
 }
 
 bool TSimulationPage::eventFilter(QObject*, QEvent* event) {
@@ -155,6 +156,25 @@ void TSimulationPage::ApplySimulationMaterial(bool diffuseMode, int materialColo
   removedColour_ = diffuseMode ? ColourBytes(materialColour) : TSimulationField::TColour{255, 255, 255, 255};
   field_.SetColours(ColourBytes(options_.BilletColor), removedColour_);
   scene_.FieldChanged();
+}
+
+void TSimulationPage::SelectMaterialClick(TOptionValues& options) {
+  TMaterialPicker picker(this);
+  picker.SetCustomTexture(options.CustomTexture);
+  picker.SetMaterialColor(options.MaterialColor);
+  picker.SetMaterialType(options.MaterialType);
+  picker.UseDiffuseColorMode = diffuseMode_;
+  picker.Initialise();
+  picker.OnRefresh = [this, &picker] { ApplySimulationMaterial(picker.UseDiffuseColorMode, picker.MaterialColor()); };
+  if (ShowMaterialPicker)
+    ShowMaterialPicker(picker);
+  else
+    picker.exec();
+  options.CustomTexture = picker.CustomTexture();
+  options.MaterialColor = picker.MaterialColor();
+  options.MaterialType = picker.MaterialType();
+  diffuseMode_ = picker.UseDiffuseColorMode;
+  ApplySimulationMaterial(diffuseMode_, options.MaterialColor);
 }
 
 void TSimulationPage::SetFieldStep(double step) {

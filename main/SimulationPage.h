@@ -4,6 +4,7 @@
 // cut billet (SimGrid) and the tool (ToolTip) where the run has got to.
 
 #include <QFrame>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -15,6 +16,7 @@ class QSlider;
 class QTimer;
 class QToolButton;
 class TMachiningList;
+class TMaterialPicker;
 struct TOptionValues;
 class TSceneView;
 class TToolOffsets;
@@ -63,6 +65,10 @@ public:
   void ResetGrid();
   // The cut cells' colour: the material's colour in diffuse mode, else white.
   void ApplySimulationMaterial(bool diffuseMode, int materialColour);
+  // "Simulation Colours": the material picker, loaded from the options and shown modally; whatever the answer,
+  // its material goes into the options and onto the cut cells.
+  void SelectMaterialClick(TOptionValues& options);
+  std::function<void(TMaterialPicker&)> ShowMaterialPicker;
 
   void GoClick();
   void StopClick();
@@ -97,6 +103,7 @@ private:
   const TMachiningList& plans_;
   const TOptionValues& options_;
   TSceneView& scene_;
+  QPointer<TSceneView> sceneAlive_;  // the view may go first when the window closes
   TSimulationGrid grid_;
   TSimulationRun run_;
   TSimulationField field_;
@@ -108,5 +115,6 @@ private:
   QSlider* speed_;
   TSimulationField::TColour removedColour_{255, 255, 255, 255};
   TVector3f shownToolPoint_;
+  bool diffuseMode_ = false;
   bool staleGrid_ = true;
 };

@@ -15,6 +15,7 @@
 #include "MachiningStrategy.h"
 #include "MainWindow.h"
 #include "MillrookOptions.h"
+#include "PickerMaterial.h"
 #include "SceneView.h"
 #include "SimulationPage.h"
 #include "ToolOffsets.h"
@@ -225,6 +226,25 @@ private slots:
     page_->InvalidateGrid();
     page_->Enter();
     QCOMPARE(Height(page_->Grid(), 30, 5), 0.0);
+  }
+
+  void TheChosenMaterialColoursTheCutCells() {
+    AddRasterPlan(plans_, 1, -2);
+    MakePage();
+    QTest::mouseClick(page_->GoButton(), Qt::LeftButton);
+    QTRY_VERIFY(!page_->Running());
+    const int a = 62, b = 11;  // x = 30, y = 5: cut
+    QCOMPARE(page_->Field().At(a, b).Colour, (TSimulationField::TColour{255, 255, 255, 255}));
+    TOptionValues chosen;
+    page_->ShowMaterialPicker = [](TMaterialPicker& picker) {
+      picker.UseDiffuseColorMode = true;
+      picker.SetMaterialColor(0x00FF8040);  // 0x00BBGGRR
+    };
+    page_->SelectMaterialClick(chosen);
+    QCOMPARE(chosen.MaterialColor, 0x00FF8040);
+    QCOMPARE(page_->Field().At(a, b).Colour, (TSimulationField::TColour{0x40, 0x80, 0xFF, 255}));
+    // The uncut top keeps the billet's colour.
+    QCOMPARE(page_->Field().At(a, 60).Colour, page_->Field().At(30, 60).Colour);
   }
 
   // The window holds its buttons during a run and shows the simulated billet on the CNC Output page afterwards.
