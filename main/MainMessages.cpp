@@ -35,6 +35,11 @@ constexpr Entry kTable[] = {
     {TMainMessage::SimulatorNotFound, "Could not find Cuttora application"},
     {TMainMessage::SimulatorNotStarted, "The simulator %1 could not be started"},
     {TMainMessage::SimulatorFileMissing, "The program %1 does not exist: nothing was handed to the simulator"},
+    {TMainMessage::NoModelToMachine, "There is no model to machine: load a model first."},
+    {TMainMessage::ExportNameInvalid, "Filename \"%1\" Invalid.\nMust be ?????????.STL"},
+    {TMainMessage::CarToolQuestion, "Tool 1 must be defined as a 1/4\" Ball Nosed Cutter\rEdit tooling now ?"},
+    {TMainMessage::PictureNotSupported, "A picture cannot be opened as a relief in this window yet: %1"},
+    {TMainMessage::ProjectModelOutsideBillet, "The project's model %1 does not fit its billet"},
     {TMainMessage::ProjectNotFound, "The project %1 does not exist"},
     {TMainMessage::ProjectNotRead, "The project %1 could not be read: it holds no plan list"},
     {TMainMessage::ProjectNotWritten, "The project was not saved: %1: %2"},
@@ -43,8 +48,6 @@ constexpr Entry kTable[] = {
     {TMainMessage::BatchPlanFailed, "Machining plan %1 (%2) could not be computed"},
     {TMainMessage::BatchProgramNotWritten, "The program %1 was not written: %2"},
     {TMainMessage::BatchProgramWritten, "Written %1"},
-    {TMainMessage::BatchModelPlacementMissing,
-     "The model cannot be placed in its billet for the kernel here yet (model import is not available)"},
 };
 
 constexpr bool InOrder() {

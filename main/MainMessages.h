@@ -24,6 +24,11 @@ enum class TMainMessage : int {
   SimulatorNotFound,
   SimulatorNotStarted,      // %1 the executable
   SimulatorFileMissing,     // %1 the program file
+  NoModelToMachine,
+  ExportNameInvalid,        // %1 the chosen file name
+  CarToolQuestion,
+  PictureNotSupported,      // %1 the picture file
+  ProjectModelOutsideBillet,  // %1 the model file
   ProjectNotFound,          // %1 the project file
   ProjectNotRead,           // %1 the project file
   ProjectNotWritten,        // %1 the project file, %2 what failed
@@ -32,7 +37,6 @@ enum class TMainMessage : int {
   BatchPlanFailed,          // %1 the plan's number, %2 its description
   BatchProgramNotWritten,   // %1 the program file, %2 what failed
   BatchProgramWritten,      // %1 the program file
-  BatchModelPlacementMissing,
   Count
 };
 

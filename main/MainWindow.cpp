@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include "CarMode.h"
+#include "MainMessages.h"
 #include "PlanBoundsWindow.h"
 #include "PlanDialog.h"
 #include "PlanPanel.h"
@@ -144,11 +145,46 @@ TMLRK3DProForm::TMLRK3DProForm(TNetUtil& netUtil, TOptions& options, KernelEntry
     EnableNext(true);
   };
 
+  OpenCommandLineFile = [this](TOpenKind kind, const QString& file) {
+    if (kind == TOpenKind::Model) OpenModelFile(file);
+    else if (kind == TOpenKind::Project) OpenProjectFile(file);
+    else ShowMessage(MainMessage(TMainMessage::PictureNotSupported).arg(file));
+  };
+  FillNcModelValues = [this](TNcModelValues& values) {
+    values.CutModelSizeX = placement_.CutModelSizeX;
+    values.CutModelSizeY = placement_.CutModelSizeY;
+    values.CutModelSizeZ = placement_.CutModelSizeZ;
+    values.ModelPosX = placement_.ModelPosX;
+    values.ModelPosY = placement_.ModelPosY;
+    values.ModelPosZ = placement_.ModelPosZ;
+    values.CutPlane = placement_.CutPlane;
+    values.CurrentScale = placement_.CurrentScale;
+    values.Rotation = placement_.Rotation;
+    values.BMPDepthValue = placement_.ReliefDepth;
+  };
+  ModelSize = [this] {
+    return TVector3f{static_cast<float>(placement_.ModelSizeX), static_cast<float>(placement_.ModelSizeY),
+                     static_cast<float>(placement_.ModelSizeZ)};
+  };
+  GetBilletBoundsBox = [this](TPlanBox& box) {
+    if (!ModelLoaded) return false;
+    box = placement_.BilletBoundsBox();
+    return true;
+  };
+  GetModelBoundsBox = [this](TPlanBox& box) {
+    if (!ModelLoaded) return false;
+    box = placement_.ModelBoundsBox();
+    return true;
+  };
+  CutModelSizeZ = [this] { return placement_.CutModelSizeZ; };
+  ModelPosZ = [this] { return placement_.ModelPosZ; };
+
   BuildMenus();
   ApplyViewerColours();
   resize(1100, 720);
   positions_ = new TFormPosSize(this);
   positions_->Loaded();
+  ResetModelState();
   GotoWizardStep(0);
 
   // A platform without OpenGL draws no frame; the start-up file is then opened once the window runs.
@@ -159,13 +195,15 @@ TMLRK3DProForm::~TMLRK3DProForm() = default;
 
 void TMLRK3DProForm::BuildMenus() {
   QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-  file->addAction(QStringLiteral("Restart"))->setEnabled(false);
+  connect(file->addAction(QStringLiteral("Restart")), &QAction::triggered, this, [this] { RestartClick(); });
   openProjectAction_ = file->addAction(QStringLiteral("&Open Project"));
   openProjectAction_->setEnabled(false);
-  file->addAction(QStringLiteral("&Save Project"))->setEnabled(false);
+  connect(openProjectAction_, &QAction::triggered, this, [this] { OpenProjectClick(); });
+  connect(file->addAction(QStringLiteral("&Save Project")), &QAction::triggered, this, [this] { SaveProjectClick(); });
   saveStlAction_ = file->addAction(QStringLiteral("Save S&TL"));
   saveStlAction_->setEnabled(false);
-  file->addAction(QStringLiteral("&Auto Run"))->setEnabled(false);
+  connect(saveStlAction_, &QAction::triggered, this, [this] { ExportStlClick(); });
+  connect(file->addAction(QStringLiteral("&Auto Run")), &QAction::triggered, this, [this] { AutoRunClick(); });
   connect(file->addAction(QStringLiteral("E&xit")), &QAction::triggered, this, &QWidget::close);
 
   QMenu* tooling = menuBar()->addMenu(QStringLiteral("Tooling"));
@@ -203,8 +241,9 @@ void TMLRK3DProForm::BuildMenus() {
 
   QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
   help->addAction(QStringLiteral("&Contents"))->setEnabled(false);
-  help->addMenu(QStringLiteral("Tutorials"));
-  connect(help->addAction(QStringLiteral("&About")), &QAction::triggered, this, [this] { AboutClick(); });
+  helpMenu_ = help;
+  aboutAction_ = help->addAction(QStringLiteral("&About"));
+  connect(aboutAction_, &QAction::triggered, this, [this] { AboutClick(); });
 }
 
 QWidget* TMLRK3DProForm::BuildPage(TWizardPage page) {
@@ -233,7 +272,13 @@ QWidget* TMLRK3DProForm::BuildPage(TWizardPage page) {
       layout->addWidget(carSizeLabels_[i]);
       layout->addWidget(carSizeWarnings_[i]);
     }
+    BuildOrientatePage(widget, layout);
   }
+  if (page == TWizardPage::CutPlaneTab) BuildCutPlanePage(widget, layout);
+  if (page == TWizardPage::DefineBillet) BuildBilletPage(widget, layout);
+  if (page == TWizardPage::ModelSize) BuildModelSizePage(widget, layout);
+  if (page == TWizardPage::ModelPosition) BuildPositionPage(widget, layout);
+  if (page == TWizardPage::ModelBoundary) BuildBoundaryPage(widget, layout);
   layout->addStretch();
   return widget;
 }
@@ -258,6 +303,7 @@ QWidget* TMLRK3DProForm::BuildLoadPage() {
     layout->addWidget(button);
   }
   layout->addStretch();
+  ConnectLoadButtons(widget);
   return widget;
 }
 
@@ -568,6 +614,7 @@ void TMLRK3DProForm::NextButtClick() {
     case TWizardPage::ToolTab: Simulated = false; break;
     default: break;
   }
+  LeavingModelPage(ActivePage());
   const int next = NextWizardStep(JobKind(), pageIndex_);
   if (next != pageIndex_) GotoWizardStep(next);
 }
@@ -595,14 +642,6 @@ void TMLRK3DProForm::SortOutTabs() {
   switch (page) {
     case TWizardPage::LoadModel: openProjectAction_->setEnabled(true); break;
     case TWizardPage::Orientate: openProjectAction_->setEnabled(false); break;
-    case TWizardPage::DefineBillet:
-      if (TorvexMode) {
-        options_.BilletSizeX = options_.DefaultTorvexBilletX;
-        options_.BilletSizeY = options_.DefaultTorvexBilletY;
-        options_.BilletSizeZ = options_.DefaultTorvexBilletZ;
-        scene_->SetBillet(options_.BilletSizeX, options_.BilletSizeY, options_.BilletSizeZ);
-      }
-      break;
     case TWizardPage::CNCTab:
       postCombo_->setEnabled(true);
       for (QDoubleSpinBox* edit : datumEdits_) edit->setEnabled(!TorvexMode);
@@ -614,12 +653,6 @@ void TMLRK3DProForm::SortOutTabs() {
           postCombo_->setCurrentIndex(car);
           postCombo_->setEnabled(false);
         }
-      }
-      break;
-    case TWizardPage::ModelBoundary:
-      if (TorvexMode) {
-        options_.XBorderSize = 1;
-        options_.YBorderSize = 7;
       }
       break;
     case TWizardPage::CutPlaneTab: scene_->SetBilletWallsOpaque(true); break;
@@ -643,6 +676,7 @@ void TMLRK3DProForm::SortOutTabs() {
     default: break;
   }
   ApplyNextRule(row.Next);
+  ModelPageShown(page);
   if (page == TWizardPage::Orientate) {
     UpdateCarSizeLabels();
     PlaceArrows();
@@ -660,7 +694,7 @@ void TMLRK3DProForm::ApplyNextRule(TNextRule rule) {
     case TNextRule::CarSizeCheck: enable = true; break;  // the car's measures decide after the layout
     case TNextRule::CarCentreCheck: enable = CarCentreInRange(options_.CarCentre); break;
     case TNextRule::CarToolCheck: enable = !TorvexMode || CarToolOK(ToolOffsets); break;
-    case TNextRule::WhenPlans: enable = MachiningList.Count() > 0 && !ToolPathsDirty; break;
+    case TNextRule::WhenPlans: enable = MachiningList.Count() > 0; break;
     case TNextRule::Hidden: nextButt_->setVisible(false); return;
   }
   EnableNext(enable);
@@ -708,7 +742,7 @@ void TMLRK3DProForm::RefreshPlans() {
   scene_->SetToolpaths(BuildToolpathLines(MachiningList, colours, options_.ArcStepSize));
   if (ActivePage() == TWizardPage::MachiningTab && !computation_->Calculating()) {
     if (QPushButton* edit = PlanButton("EditPlanButt")) edit->setEnabled(MachiningList.Count() > 0);
-    EnableNext(MachiningList.Count() > 0 && !ToolPathsDirty);
+    EnableNext(MachiningList.Count() > 0);
   }
 }
 
@@ -730,12 +764,6 @@ void TMLRK3DProForm::ShowProgress(int percent) { calculatingPanel_->ShowProgress
 void TMLRK3DProForm::KernelFinished() {
   EnableNext(true);
   RefreshPlans();
-}
-
-bool TMLRK3DProForm::WriteTempModel(const QString& fileName) {
-  if (WriteCutModel) return WriteCutModel(fileName);
-  ShowMessage(QStringLiteral("There is no model to machine: load a model first."));
-  return false;
 }
 
 void TMLRK3DProForm::AttachPlanButtons(TMachiningData& plan) {
