@@ -136,6 +136,7 @@ void TMLRK3DProForm::ResetModelState() {
   MarkToolPathsDirty();
   BitmapMode = false;
   Simulated = false;
+  if (simulationPage_) simulationPage_->InvalidateGrid();
   updateCPType_ = true;
   commands_->ClearPlans();
   computation_->TempModelDirty = true;
@@ -144,7 +145,7 @@ void TMLRK3DProForm::ResetModelState() {
 
 bool TMLRK3DProForm::OpenModelFile(const QString& path) {
   if (!QFileInfo(path).isFile()) {
-    ShowMessage(QString::fromLatin1(kFileMissingMessage));
+    ShowMessage(MainMessage(TMainMessage::ModelFileMissing));
     return false;
   }
   ResetModelState();

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <memory>
 
+#include "MainMessages.h"
+
 namespace {
 
 constexpr double kDegrees = 3.14159265358979323846 / 180;
@@ -177,12 +179,12 @@ TExtents GetMeshWorldExtents(const TFreeForm& form, const TMessageSink& report) 
   const TMatrix3 m = form.Matrix();
   for (const TMeshObject& mesh : form.MeshObjects) {
     if (mesh.Unsupported) {
-      if (report) report(QString::fromLatin1(kUnsupportedMeshMessage));
+      if (report) report(MainMessage(TMainMessage::MeshNotUnderstood));
       continue;
     }
     // In face-group mode the groups name every vertex, but only a first group of plain triangles is understood.
     if (mesh.FaceGroupMode && (mesh.FaceGroups.empty() || mesh.FaceGroups.front().Mode != TFaceGroup::TMode::Triangles)) {
-      if (report) report(QString::fromLatin1(kUnsupportedMeshMessage));
+      if (report) report(MainMessage(TMainMessage::MeshNotUnderstood));
       continue;
     }
     for (const TVector3f& v : mesh.Vertices) {

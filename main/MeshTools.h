@@ -12,8 +12,6 @@
 #include "ArcInterpolator.h"
 #include "TarnwickTypes.h"
 
-inline constexpr char kUnsupportedMeshMessage[] =
-    "Cannot understand this type of 3D mesh\nResave 3DS or STL file with Triangle Mesh structure";
 
 // Indices into a mesh object's vertices: three per triangle, or a strip in which every index after the second
 // closes a triangle with the two before it (every second one turned round, so that all face the same way).

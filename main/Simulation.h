@@ -13,8 +13,6 @@
 class TMachiningList;
 class TToolOffsets;
 
-inline constexpr char kNothingToSimulateMessage[] =
-    "No machining plans to simulate.\rGo to previous screen to re-calculate or enable your plans.";
 
 // The cell size for a billet: the option, enlarged by the ratio of the cell count to 600000 when larger.
 double SimulationCellSize(double option, double billetX, double billetY);
@@ -110,7 +108,7 @@ public:
 
   TSimulationRun(TSimulationGrid& grid, const TToolOffsets& tools) : grid_(grid), tools_(tools) {}
 
-  // False when no plan is enabled (nothing runs; the window shows kNothingToSimulateMessage).
+  // False when no plan is enabled (nothing runs; the page says there is nothing to simulate).
   bool Start(const TMachiningList& plans, double arcStepSize);
   TSlice RunSlice();
 

@@ -11,6 +11,7 @@
 
 #include "CaptureView.h"
 #include "MachiningStrategy.h"
+#include "MainMessages.h"
 #include "MillrookOptions.h"
 #include "PickerMaterial.h"
 #include "SceneView.h"
@@ -201,7 +202,7 @@ void TSimulationPage::GoClick() {
   if (SetWizardButtonsEnabled) SetWizardButtonsEnabled(false);
   run_.SetTurbo(turboButt_->isChecked());
   if (!run_.Start(plans_, options_.ArcStepSize)) {
-    if (ShowMessage) ShowMessage(QString::fromLatin1(kNothingToSimulateMessage));
+    if (ShowMessage) ShowMessage(MainMessage(TMainMessage::NothingToSimulate));
     EndRun();
     return;
   }

@@ -16,6 +16,8 @@
 #include <sys/mman.h>
 #endif
 
+#include "MainMessages.h"
+
 namespace {
 
 constexpr int kHeaderBytes = 84;
@@ -249,7 +251,7 @@ QString ExportStlNameError(const QString& fileName) {
   const qsizetype slash = std::max(fileName.lastIndexOf(QLatin1Char('/')), fileName.lastIndexOf(QLatin1Char('\\')));
   const QString extension = dot > slash ? fileName.mid(dot).toUpper() : QString();
   if (extension == QLatin1String(".STL")) return {};
-  return QStringLiteral("Filename \"") + fileName + QStringLiteral("\" Invalid.\nMust be ?????????.STL");
+  return MainMessage(TMainMessage::ExportNameInvalid).arg(fileName);
 }
 
 bool WriteStlFile(const TFreeForm& form, const QString& path) {

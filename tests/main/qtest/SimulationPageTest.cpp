@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "KestrumKernel.h"
+#include "MainMessages.h"
 #include "MachiningStrategy.h"
 #include "MainWindow.h"
 #include "MillrookOptions.h"
@@ -108,7 +109,7 @@ private slots:
     AddRasterPlan(plans_, 2, -2, TStatus::stDisabled);
     MakePage();
     QTest::mouseClick(page_->GoButton(), Qt::LeftButton);
-    QCOMPARE(messages_, QStringList{QString::fromLatin1(kNothingToSimulateMessage)});
+    QCOMPARE(messages_, QStringList{MainMessage(TMainMessage::NothingToSimulate)});
     QVERIFY(!page_->Running());
     QCOMPARE(wizardButtons_, (QList<bool>{false, true}));
     QCOMPARE(flashes_, 1);
