@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
@@ -520,6 +521,7 @@ void TKStringGrid::SetFixedCols(int count) {
 void TKStringGrid::SetOptions(TKGridOptions options) {
   options_ = options;
   header_->setSectionResizeMode((options & goColSizing) ? QHeaderView::Interactive : QHeaderView::Fixed);
+  ApplySectionModes();
   header_->setSectionsMovable(options & goColMoving);
   // Rows are moved and sized at the row header.
   verticalHeader()->setVisible(options & (goRowMoving | goRowSizing));
@@ -611,6 +613,13 @@ void TKStringGrid::ApplyLeftCol() {
   SyncHorizontalBar();
   header_->viewport()->update();
   viewport()->update();
+}
+
+void TKStringGrid::ApplySectionModes() {
+  // Fixed columns can always be sized at their header edge; the others only with column sizing on.
+  const auto scrolled = (options_ & goColSizing) ? QHeaderView::Interactive : QHeaderView::Fixed;
+  for (int i = 0; i < visible_.Count() && i < header_->count(); ++i)
+    header_->setSectionResizeMode(i, i < actualFixedCols_ ? QHeaderView::Interactive : scrolled);
 }
 
 void TKStringGrid::SyncHorizontalBar() {
@@ -994,6 +1003,7 @@ void TKStringGrid::ApplyColumnWidths() {
   model_->EndReset();
   for (int i = 0; i < visible_.Count(); ++i) setColumnWidth(i, visible_.Items(i)->Width());
   ApplyLeftCol();
+  ApplySectionModes();
   if (row >= 0 && col >= 0) {
     auto* selection = static_cast<TKGridSelectionModel*>(selectionModel());
     selection->restoring_ = true;
@@ -1040,6 +1050,8 @@ void TKStringGrid::HeaderClicked(int col) {
   }
   if (OnHeaderClick) OnHeaderClick(this, column);
   header_->viewport()->update();
+  // A click on a column cut off at the right moves the view one column on.
+  if (col >= actualFixedCols_ && col >= leftCol_ + VisibleColCount()) SetLeftCol(leftCol_ + 1);
 }
 
 void TKStringGrid::RepaintGrid(bool immediately) {
@@ -1184,13 +1196,16 @@ void TKStringGrid::keyPressEvent(QKeyEvent* event) {
 }
 
 void TKStringGrid::contextMenuEvent(QContextMenuEvent* event) {
-  if (OnContextPopup) {
-    QPoint at = event->globalPos();
-    if (event->reason() == QContextMenuEvent::Keyboard) {
-      const QRect cell = CellRect(std::max(Col(), 0), std::max(Row(), 0));
-      at = mapToGlobal(cell.topLeft());
-    }
-    OnContextPopup(this, at.x(), at.y());
+  QPoint at = event->globalPos();
+  if (event->reason() == QContextMenuEvent::Keyboard) {
+    const QRect cell = CellRect(std::max(Col(), 0), std::max(Row(), 0));
+    at = mapToGlobal(cell.topLeft());
+  }
+  if (OnContextPopup) OnContextPopup(this, at.x(), at.y());
+  if (popupMenu_) {
+    popupMenu_->popup(at);
+    event->accept();
+    return;
   }
   QTableView::contextMenuEvent(event);
 }
