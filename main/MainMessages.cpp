@@ -56,6 +56,14 @@ constexpr Entry kTable[] = {
     {TMainMessage::BatchPlanFailed, "Machining plan %1 (%2) could not be computed"},
     {TMainMessage::BatchProgramNotWritten, "The program %1 was not written: %2"},
     {TMainMessage::BatchProgramWritten, "Written %1"},
+    {TMainMessage::ModelFileMissing, "File does not exist !"},
+    {TMainMessage::ModelNotRead, "Could not read from file:\r%1"},
+    {TMainMessage::ModelInInches, "Model appears to be saved in Imperial units (Inches)\n\rIs this correct ?"},
+    {TMainMessage::ModelTooLarge, "Model is too large to machine\n\rDo you wish to scale down ?"},
+    {TMainMessage::MeshNotUnderstood,
+     "Cannot understand this type of 3D mesh\nResave 3DS or STL file with Triangle Mesh structure"},
+    {TMainMessage::NothingToSimulate,
+     "No machining plans to simulate.\rGo to previous screen to re-calculate or enable your plans."},
 };
 
 constexpr bool InOrder() {

@@ -41,6 +41,13 @@ enum class TMainMessage : int {
   BatchPlanFailed,          // %1 the plan's number, %2 its description
   BatchProgramNotWritten,   // %1 the program file, %2 what failed
   BatchProgramWritten,      // %1 the program file
+  // Loading a model and simulating its plans.
+  ModelFileMissing,
+  ModelNotRead,             // %1 the model file
+  ModelInInches,
+  ModelTooLarge,
+  MeshNotUnderstood,
+  NothingToSimulate,
   Count
 };
 

@@ -95,12 +95,6 @@ TMLRK3DProForm::TMLRK3DProForm(TNetUtil& netUtil, TOptions& options, KernelEntry
   waitModelPos_ = new QLabel(QStringLiteral("Calculating . . .Please Wait"));
   waitModelPos_->setObjectName(QStringLiteral("WaitModelPos"));
   waitModelPos_->hide();
-  pageControl_ = new QStackedWidget;
-  pageControl_->setObjectName(QStringLiteral("PageControl"));
-  for (int p = 0; p < kWizardPageCount; ++p) pageControl_->addWidget(BuildPage(static_cast<TWizardPage>(p)));
-  mainLayout->addWidget(mainPanelWait_);
-  mainLayout->addWidget(pageControl_, 1);
-  mainLayout->addWidget(waitModelPos_);
   scene_ = new TSceneView;
   scene_->setObjectName(QStringLiteral("SceneViewer"));
   scene_->SetBillet(options_.BilletSizeX, options_.BilletSizeY, options_.BilletSizeZ);
@@ -108,6 +102,12 @@ TMLRK3DProForm::TMLRK3DProForm(TNetUtil& netUtil, TOptions& options, KernelEntry
     EndWait();
     if (!glShowing_) QTimer::singleShot(0, this, [this] { FirstFrameShown(); });
   };
+  pageControl_ = new QStackedWidget;
+  pageControl_->setObjectName(QStringLiteral("PageControl"));
+  for (int p = 0; p < kWizardPageCount; ++p) pageControl_->addWidget(BuildPage(static_cast<TWizardPage>(p)));
+  mainLayout->addWidget(mainPanelWait_);
+  mainLayout->addWidget(pageControl_, 1);
+  mainLayout->addWidget(waitModelPos_);
   row->addWidget(mainPanel);
   row->addWidget(scene_, 1);
   column->addLayout(row, 1);
@@ -117,8 +117,10 @@ TMLRK3DProForm::TMLRK3DProForm(TNetUtil& netUtil, TOptions& options, KernelEntry
   nextButt_ = NamedButton(QStringLiteral("Next >"), "NextButt");
   title_ = new QLabel(QStringLiteral("File:"));
   projName_ = new QLabel(QStringLiteral("Plan List:"));
+  nextFlash_ = new TNextFlash;
   bottom->addWidget(prevButt_);
   bottom->addWidget(nextButt_);
+  bottom->addWidget(nextFlash_);
   bottom->addWidget(title_, 1);
   bottom->addWidget(projName_, 1);
   column->addLayout(bottom);
@@ -209,7 +211,8 @@ void TMLRK3DProForm::BuildMenus() {
 
   QMenu* optionsMenu = menuBar()->addMenu(QStringLiteral("&Options"));
   optionsMenu->addAction(QStringLiteral("&Viewer Colours"))->setEnabled(false);
-  optionsMenu->addAction(QStringLiteral("&Simulation Colours"))->setEnabled(false);
+  connect(optionsMenu->addAction(QStringLiteral("&Simulation Colours")), &QAction::triggered, this,
+          [this] { simulationPage_->SelectMaterialClick(options_); });
   QMenu* units = optionsMenu->addMenu(QStringLiteral("&Units"));
   auto* unitGroup = new QActionGroup(this);
   QAction* metric = units->addAction(QStringLiteral("&Metric"));
@@ -246,6 +249,7 @@ QWidget* TMLRK3DProForm::BuildPage(TWizardPage page) {
   if (page == TWizardPage::TorvexCentreTab) return BuildCarCentrePage();
   if (page == TWizardPage::ToolTab) return BuildToolPage();
   if (page == TWizardPage::CNCTab) return BuildCncPage();
+  if (page == TWizardPage::SimulationTab) return BuildSimulationPage();
   auto* widget = new QWidget;
   const TWizardPageInfo& info = WizardPageInfo(page);
   widget->setObjectName(QString::fromLatin1(info.Name));
@@ -299,6 +303,18 @@ QWidget* TMLRK3DProForm::BuildLoadPage() {
   layout->addStretch();
   ConnectLoadButtons(widget);
   return widget;
+}
+
+QWidget* TMLRK3DProForm::BuildSimulationPage() {
+  simulationPage_ = new TSimulationPage(MachiningList, ToolOffsets, options_, *scene_);
+  simulationPage_->SetWizardButtonsEnabled = [this](bool enabled) {
+    prevButt_->setEnabled(enabled);
+    nextButt_->setEnabled(enabled);
+  };
+  simulationPage_->FlashNextButton = [this] { nextFlash_->Flash(); };
+  simulationPage_->ShowMessage = [this](const QString& text) { ShowMessage(text); };
+  simulationPage_->OnSimulated = [this] { Simulated = true; };
+  return simulationPage_;
 }
 
 QWidget* TMLRK3DProForm::BuildCncPage() {
@@ -640,6 +656,7 @@ void TMLRK3DProForm::SortOutTabs() {
       if (TorvexMode && ToolOffsets.Count() > 0) ToolOffsets.SetCurrentIndex(1);
       RefreshToolList();
       break;
+    case TWizardPage::SimulationTab: simulationPage_->Enter(); break;
     case TWizardPage::TorvexModelPosition:
     case TWizardPage::ModelPosition: computation_->TempModelDirty = true; break;
     case TWizardPage::MachiningTab:
@@ -648,6 +665,7 @@ void TMLRK3DProForm::SortOutTabs() {
         enterMachiningTimer_->start();
       }
       scene_->SetBilletWallsOpaque(false);
+      simulationPage_->InvalidateGrid();
       commands_->ResetLocalBounds();
       if (QPushButton* edit = PlanButton("EditPlanButt")) edit->setEnabled(MachiningList.Count() > 0);
       break;

@@ -19,6 +19,7 @@
 #include "PlanCommands.h"
 #include "PlanComputation.h"
 #include "SceneView.h"
+#include "SimulationPage.h"
 #include "ToolOffsets.h"
 #include "WizardLayout.h"
 #include "WizardPages.h"
@@ -100,6 +101,8 @@ public:
   QPushButton* PrevButt() const { return prevButt_; }
   QPushButton* PlanButton(const char* name) const;
   QStackedWidget* PageControl() const { return pageControl_; }
+  TSimulationPage* SimulationPage() const { return simulationPage_; }
+  TNextFlash* NextFlash() const { return nextFlash_; }
   // Remembers where the user left the window: restored once it is built, stored when it is destroyed.
   TFormPosSize* Positions() const { return positions_; }
   // Rebuilds the plan rows and the toolpath lines.
@@ -229,6 +232,7 @@ private:
   void EndWait();
   QWidget* BuildToolPage();
   QWidget* BuildCncPage();
+  QWidget* BuildSimulationPage();
   void RefreshToolList();
   void EditToolingClick();
   void LoadPlansClick();
@@ -286,6 +290,8 @@ private:
   TSceneView* scene_ = nullptr;
   QPushButton* prevButt_ = nullptr;
   QPushButton* nextButt_ = nullptr;
+  TNextFlash* nextFlash_ = nullptr;
+  TSimulationPage* simulationPage_ = nullptr;
   QLabel* title_ = nullptr;
   QLabel* projName_ = nullptr;
   TPlanListButts* planPanel_ = nullptr;

@@ -142,6 +142,7 @@ void TMLRK3DProForm::ResetModelState() {
   MarkToolPathsDirty();
   BitmapMode = false;
   Simulated = false;
+  if (simulationPage_) simulationPage_->InvalidateGrid();
   updateCPType_ = true;
   commands_->ClearPlans();
   computation_->TempModelDirty = true;
@@ -150,7 +151,7 @@ void TMLRK3DProForm::ResetModelState() {
 
 bool TMLRK3DProForm::OpenModelFile(const QString& path) {
   if (!QFileInfo(path).isFile()) {
-    ShowMessage(QString::fromLatin1(kFileMissingMessage));
+    ShowMessage(MainMessage(TMainMessage::ModelFileMissing));
     return false;
   }
   ResetModelState();
