@@ -382,6 +382,22 @@ TKStringGrid::TKStringGrid(QWidget* parent)
 }
 
 TKStringGrid::~TKStringGrid() {
+  // Taking the model away commits an open editor; a dying grid must not call into an owner that may be gone.
+  OnSelectCell = nullptr;
+  OnActiveColChanged = nullptr;
+  OnGetCellProps = nullptr;
+  OnDrawCell = nullptr;
+  OnDrawHeader = nullptr;
+  OnHeaderClick = nullptr;
+  OnCompareRows = nullptr;
+  OnColumnMoved = nullptr;
+  OnRowMoved = nullptr;
+  OnContextPopup = nullptr;
+  OnGetEditText = nullptr;
+  OnSetEditText = nullptr;
+  OnCancelEdit = nullptr;
+  OnButtonClick = nullptr;
+  OnSelChange = nullptr;
   setModel(nullptr);
   delete cellButton_;
   cellButton_ = nullptr;

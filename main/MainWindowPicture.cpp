@@ -37,7 +37,7 @@ void TMLRK3DProForm::OpenBMPButtClick() {
 
 bool TMLRK3DProForm::OpenImageFile(const QString& path) {
   if (!QFileInfo(path).isFile()) {
-    ShowMessage(QString::fromLatin1(kFileMissingMessage));
+    ShowMessage(MainMessage(TMainMessage::ModelFileMissing));
     return false;
   }
   ResetModelState();
