@@ -8,30 +8,6 @@
 
 namespace {
 
-// Lifts v past every critical value and range within the margin, pass after pass, until nothing moves it;
-// limit as soon as it is reached. A value exactly one margin below v no longer counts as moving it.
-double PushUpRadius(const VoronoiHeapVector<double>& critical, const VoronoiHeapVector<CInterval>& ranges,
-                    double v, double margin, double limit) {
-  for (bool moved = true; moved;) {
-    moved = false;
-    for (double x : critical) {
-      if (x - margin < v && v < x + margin) {
-        v = x + margin;
-        moved = true;
-      }
-      if (v >= limit) return limit;
-    }
-    for (const CInterval& r : ranges) {
-      if (r.lo < v + margin && !(r.hi < v - margin) && v < r.hi + margin) {
-        v = r.hi + margin;
-        moved = true;
-      }
-      if (v >= limit) return limit;
-    }
-  }
-  return v;
-}
-
 bool ConstantRadius(const VoronoiEdge* e) {
   return e && (e->kind == BisectorKind::kMidLine || e->kind == BisectorKind::kCircle);
 }
@@ -64,7 +40,10 @@ double VoronoiDiagram::ChooseOffsetRadius(double r0, double b, double c) {
         e.start->radius < e.end->radius)
       range(e.start->radius, e.end->radius);
   }
-  const auto pushUp = [&](double limit) { return PushUpRadius(critical, forbidden, r0, b, limit); };
+  const auto pushUp = [&](double limit) {
+    return FirstFreeParameter(critical.data(), static_cast<int>(critical.size()), forbidden.data(),
+                              static_cast<int>(forbidden.size()), r0, b, limit);
+  };
   double r = pushUp(r0 + c);
   if (r != r0 + c) return r;
   for (double x : critical) AddInterval(forbidden, CInterval{x, x});
