@@ -4,14 +4,29 @@
 
 #include <cstdio>
 
+#include "BatchRunModel.h"
 #include "MainMessages.h"
 #include "ProjectFile.h"
 
 TBatchServices TBatchServices::Default() {
   TBatchServices services;
-  services.WriteModel = [](const TBatchJob&, const QString&, QString& error) {
-    error = MainMessage(TMainMessage::BatchModelPlacementMissing);
-    return false;
+  services.WriteModel = [](const TBatchJob& job, const QString& fileName, QString& error) {
+    TPlacedModel placed;
+    if (!PlaceProjectModel(job.Options, placed, error)) return false;
+    const TModelPlacement& p = placed.Placement;
+    if (!WriteTempModel(p, placed.Display, fileName)) {
+      error = MainMessage(TMainMessage::TempFileNotWritable).arg(fileName);
+      return false;
+    }
+    job.Model.CutModelSizeX = p.CutModelSizeX;
+    job.Model.CutModelSizeY = p.CutModelSizeY;
+    job.Model.CutModelSizeZ = p.CutModelSizeZ;
+    job.Model.ModelPosX = p.ModelPosX;
+    job.Model.ModelPosY = p.ModelPosY;
+    job.Model.ModelPosZ = p.ModelPosZ;
+    job.Model.CutPlane = p.CutPlane;
+    job.Model.CurrentScale = p.CurrentScale;
+    return true;
   };
   services.WriteNativeProgram = [](const TBatchJob& job, const QString& fileName, QString& error) {
     TNcJob nc(job.Plans, job.Tools, job.Options);

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
@@ -381,6 +382,22 @@ TKStringGrid::TKStringGrid(QWidget* parent)
 }
 
 TKStringGrid::~TKStringGrid() {
+  // Taking the model away commits an open editor; a dying grid must not call into an owner that may be gone.
+  OnSelectCell = nullptr;
+  OnActiveColChanged = nullptr;
+  OnGetCellProps = nullptr;
+  OnDrawCell = nullptr;
+  OnDrawHeader = nullptr;
+  OnHeaderClick = nullptr;
+  OnCompareRows = nullptr;
+  OnColumnMoved = nullptr;
+  OnRowMoved = nullptr;
+  OnContextPopup = nullptr;
+  OnGetEditText = nullptr;
+  OnSetEditText = nullptr;
+  OnCancelEdit = nullptr;
+  OnButtonClick = nullptr;
+  OnSelChange = nullptr;
   setModel(nullptr);
   delete cellButton_;
   cellButton_ = nullptr;
@@ -520,6 +537,7 @@ void TKStringGrid::SetFixedCols(int count) {
 void TKStringGrid::SetOptions(TKGridOptions options) {
   options_ = options;
   header_->setSectionResizeMode((options & goColSizing) ? QHeaderView::Interactive : QHeaderView::Fixed);
+  ApplySectionModes();
   header_->setSectionsMovable(options & goColMoving);
   // Rows are moved and sized at the row header.
   verticalHeader()->setVisible(options & (goRowMoving | goRowSizing));
@@ -611,6 +629,13 @@ void TKStringGrid::ApplyLeftCol() {
   SyncHorizontalBar();
   header_->viewport()->update();
   viewport()->update();
+}
+
+void TKStringGrid::ApplySectionModes() {
+  // Fixed columns can always be sized at their header edge; the others only with column sizing on.
+  const auto scrolled = (options_ & goColSizing) ? QHeaderView::Interactive : QHeaderView::Fixed;
+  for (int i = 0; i < visible_.Count() && i < header_->count(); ++i)
+    header_->setSectionResizeMode(i, i < actualFixedCols_ ? QHeaderView::Interactive : scrolled);
 }
 
 void TKStringGrid::SyncHorizontalBar() {
@@ -994,6 +1019,7 @@ void TKStringGrid::ApplyColumnWidths() {
   model_->EndReset();
   for (int i = 0; i < visible_.Count(); ++i) setColumnWidth(i, visible_.Items(i)->Width());
   ApplyLeftCol();
+  ApplySectionModes();
   if (row >= 0 && col >= 0) {
     auto* selection = static_cast<TKGridSelectionModel*>(selectionModel());
     selection->restoring_ = true;
@@ -1040,6 +1066,8 @@ void TKStringGrid::HeaderClicked(int col) {
   }
   if (OnHeaderClick) OnHeaderClick(this, column);
   header_->viewport()->update();
+  // A click on a column cut off at the right moves the view one column on.
+  if (col >= actualFixedCols_ && col >= leftCol_ + VisibleColCount()) SetLeftCol(leftCol_ + 1);
 }
 
 void TKStringGrid::RepaintGrid(bool immediately) {
@@ -1184,13 +1212,16 @@ void TKStringGrid::keyPressEvent(QKeyEvent* event) {
 }
 
 void TKStringGrid::contextMenuEvent(QContextMenuEvent* event) {
-  if (OnContextPopup) {
-    QPoint at = event->globalPos();
-    if (event->reason() == QContextMenuEvent::Keyboard) {
-      const QRect cell = CellRect(std::max(Col(), 0), std::max(Row(), 0));
-      at = mapToGlobal(cell.topLeft());
-    }
-    OnContextPopup(this, at.x(), at.y());
+  QPoint at = event->globalPos();
+  if (event->reason() == QContextMenuEvent::Keyboard) {
+    const QRect cell = CellRect(std::max(Col(), 0), std::max(Row(), 0));
+    at = mapToGlobal(cell.topLeft());
+  }
+  if (OnContextPopup) OnContextPopup(this, at.x(), at.y());
+  if (popupMenu_) {
+    popupMenu_->popup(at);
+    event->accept();
+    return;
   }
   QTableView::contextMenuEvent(event);
 }

@@ -20,6 +20,7 @@ class TKSGInplaceEdit;
 class TKGridHeader;
 class TKGridDelegate;
 class QToolButton;
+class QMenu;
 
 enum TKGridSearchOption : unsigned { soExactly = 1, soCaseSensitive = 2, soFromCurrent = 4 };
 using TKGridSearchOptions = unsigned;
@@ -138,6 +139,9 @@ public:
   int VisibleColCount() const;
   int MaxLeftCol() const;
   // The screen cursor shown while a drag from the grid would copy (a number of the cursor table).
+  // The menu a context-menu request shows after OnContextPopup; the grid does not own it.
+  QMenu* PopupMenu() const { return popupMenu_; }
+  void SetPopupMenu(QMenu* menu) { popupMenu_ = menu; }
   int DragCursor() const { return dragCursor_; }
   void SetDragCursor(int cursor) { dragCursor_ = cursor; }
 
@@ -271,6 +275,7 @@ private:
   void RowSectionMoved(int logical, int oldVisual, int newVisual);
   void RowSectionResized(int logical, int oldSize, int newSize);
   void ApplyLeftCol();
+  void ApplySectionModes();
   void SyncHorizontalBar();
   void SetCurrent(int col, int row);
   void QuickSort(int low, int high);
@@ -316,4 +321,5 @@ private:
   TColor headerFontColor_ = clWindowText, activeHeaderFontColor_ = clWhite;
   TColor fixedFontColor_ = clWindowText, activeFixedFontColor_ = clWhite;
   QToolButton* cellButton_ = nullptr;
+  QMenu* popupMenu_ = nullptr;
 };

@@ -24,6 +24,15 @@ enum class TMainMessage : int {
   SimulatorNotFound,
   SimulatorNotStarted,      // %1 the executable
   SimulatorFileMissing,     // %1 the program file
+  NoModelToMachine,
+  GoBackQuestion,
+  ToolingNotWritable,       // %1 the tool file
+  CarPlanListMissing,       // %1 the car plan list
+  NoPlanToRecalculate,
+  ExportNameInvalid,        // %1 the chosen file name
+  CarToolQuestion,
+  PictureInBatch,           // %1 the picture file
+  ProjectModelOutsideBillet,  // %1 the model file
   ProjectNotFound,          // %1 the project file
   ProjectNotRead,           // %1 the project file
   ProjectNotWritten,        // %1 the project file, %2 what failed
@@ -32,7 +41,13 @@ enum class TMainMessage : int {
   BatchPlanFailed,          // %1 the plan's number, %2 its description
   BatchProgramNotWritten,   // %1 the program file, %2 what failed
   BatchProgramWritten,      // %1 the program file
-  BatchModelPlacementMissing,
+  // Loading a model and simulating its plans.
+  ModelFileMissing,
+  ModelNotRead,             // %1 the model file
+  ModelInInches,
+  ModelTooLarge,
+  MeshNotUnderstood,
+  NothingToSimulate,
   Count
 };
 

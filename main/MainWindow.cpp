@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include "CarMode.h"
+#include "MainMessages.h"
 #include "PlanBoundsWindow.h"
 #include "PlanDialog.h"
 #include "PlanPanel.h"
@@ -32,9 +33,6 @@
 
 namespace {
 
-const QString kGoBackQuestion =
-    QStringLiteral("All plans will have to be recalculated if you go back now.\rDo still you wish to return to the "
-                   "previous screen?");
 const QString kPlanFilter = QStringLiteral("Millrook Pro Plans (*.mrp);;All Files (*)");
 
 QPushButton* NamedButton(const QString& caption, const char* name, QWidget* parent = nullptr) {
@@ -97,12 +95,6 @@ TMLRK3DProForm::TMLRK3DProForm(TNetUtil& netUtil, TOptions& options, KernelEntry
   waitModelPos_ = new QLabel(QStringLiteral("Calculating . . .Please Wait"));
   waitModelPos_->setObjectName(QStringLiteral("WaitModelPos"));
   waitModelPos_->hide();
-  pageControl_ = new QStackedWidget;
-  pageControl_->setObjectName(QStringLiteral("PageControl"));
-  for (int p = 0; p < kWizardPageCount; ++p) pageControl_->addWidget(BuildPage(static_cast<TWizardPage>(p)));
-  mainLayout->addWidget(mainPanelWait_);
-  mainLayout->addWidget(pageControl_, 1);
-  mainLayout->addWidget(waitModelPos_);
   scene_ = new TSceneView;
   scene_->setObjectName(QStringLiteral("SceneViewer"));
   scene_->SetBillet(options_.BilletSizeX, options_.BilletSizeY, options_.BilletSizeZ);
@@ -110,6 +102,12 @@ TMLRK3DProForm::TMLRK3DProForm(TNetUtil& netUtil, TOptions& options, KernelEntry
     EndWait();
     if (!glShowing_) QTimer::singleShot(0, this, [this] { FirstFrameShown(); });
   };
+  pageControl_ = new QStackedWidget;
+  pageControl_->setObjectName(QStringLiteral("PageControl"));
+  for (int p = 0; p < kWizardPageCount; ++p) pageControl_->addWidget(BuildPage(static_cast<TWizardPage>(p)));
+  mainLayout->addWidget(mainPanelWait_);
+  mainLayout->addWidget(pageControl_, 1);
+  mainLayout->addWidget(waitModelPos_);
   row->addWidget(mainPanel);
   row->addWidget(scene_, 1);
   column->addLayout(row, 1);
@@ -119,8 +117,10 @@ TMLRK3DProForm::TMLRK3DProForm(TNetUtil& netUtil, TOptions& options, KernelEntry
   nextButt_ = NamedButton(QStringLiteral("Next >"), "NextButt");
   title_ = new QLabel(QStringLiteral("File:"));
   projName_ = new QLabel(QStringLiteral("Plan List:"));
+  nextFlash_ = new TNextFlash;
   bottom->addWidget(prevButt_);
   bottom->addWidget(nextButt_);
+  bottom->addWidget(nextFlash_);
   bottom->addWidget(title_, 1);
   bottom->addWidget(projName_, 1);
   column->addLayout(bottom);
@@ -142,11 +142,46 @@ TMLRK3DProForm::TMLRK3DProForm(TNetUtil& netUtil, TOptions& options, KernelEntry
     EnableNext(true);
   };
 
+  OpenCommandLineFile = [this](TOpenKind kind, const QString& file) {
+    if (kind == TOpenKind::Model) OpenModelFile(file);
+    else if (kind == TOpenKind::Project) OpenProjectFile(file);
+    else OpenImageFile(file);
+  };
+  FillNcModelValues = [this](TNcModelValues& values) {
+    values.CutModelSizeX = placement_.CutModelSizeX;
+    values.CutModelSizeY = placement_.CutModelSizeY;
+    values.CutModelSizeZ = placement_.CutModelSizeZ;
+    values.ModelPosX = placement_.ModelPosX;
+    values.ModelPosY = placement_.ModelPosY;
+    values.ModelPosZ = placement_.ModelPosZ;
+    values.CutPlane = placement_.CutPlane;
+    values.CurrentScale = placement_.CurrentScale;
+    values.Rotation = placement_.Rotation;
+    values.BMPDepthValue = placement_.ReliefDepth;
+  };
+  ModelSize = [this] {
+    return TVector3f{static_cast<float>(placement_.ModelSizeX), static_cast<float>(placement_.ModelSizeY),
+                     static_cast<float>(placement_.ModelSizeZ)};
+  };
+  GetBilletBoundsBox = [this](TPlanBox& box) {
+    if (!ModelLoaded) return false;
+    box = placement_.BilletBoundsBox();
+    return true;
+  };
+  GetModelBoundsBox = [this](TPlanBox& box) {
+    if (!ModelLoaded) return false;
+    box = placement_.ModelBoundsBox();
+    return true;
+  };
+  CutModelSizeZ = [this] { return placement_.CutModelSizeZ; };
+  ModelPosZ = [this] { return placement_.ModelPosZ; };
+
   BuildMenus();
   ApplyViewerColours();
   resize(1100, 720);
   positions_ = new TFormPosSize(this);
   positions_->Loaded();
+  ResetModelState();
   GotoWizardStep(0);
 
   // A platform without OpenGL draws no frame; the start-up file is then opened once the window runs.
@@ -157,13 +192,15 @@ TMLRK3DProForm::~TMLRK3DProForm() = default;
 
 void TMLRK3DProForm::BuildMenus() {
   QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-  file->addAction(QStringLiteral("Restart"))->setEnabled(false);
+  connect(file->addAction(QStringLiteral("Restart")), &QAction::triggered, this, [this] { RestartClick(); });
   openProjectAction_ = file->addAction(QStringLiteral("&Open Project"));
   openProjectAction_->setEnabled(false);
-  file->addAction(QStringLiteral("&Save Project"))->setEnabled(false);
+  connect(openProjectAction_, &QAction::triggered, this, [this] { OpenProjectClick(); });
+  connect(file->addAction(QStringLiteral("&Save Project")), &QAction::triggered, this, [this] { SaveProjectClick(); });
   saveStlAction_ = file->addAction(QStringLiteral("Save S&TL"));
   saveStlAction_->setEnabled(false);
-  file->addAction(QStringLiteral("&Auto Run"))->setEnabled(false);
+  connect(saveStlAction_, &QAction::triggered, this, [this] { ExportStlClick(); });
+  connect(file->addAction(QStringLiteral("&Auto Run")), &QAction::triggered, this, [this] { AutoRunClick(); });
   connect(file->addAction(QStringLiteral("E&xit")), &QAction::triggered, this, &QWidget::close);
 
   QMenu* tooling = menuBar()->addMenu(QStringLiteral("Tooling"));
@@ -174,7 +211,8 @@ void TMLRK3DProForm::BuildMenus() {
 
   QMenu* optionsMenu = menuBar()->addMenu(QStringLiteral("&Options"));
   optionsMenu->addAction(QStringLiteral("&Viewer Colours"))->setEnabled(false);
-  optionsMenu->addAction(QStringLiteral("&Simulation Colours"))->setEnabled(false);
+  connect(optionsMenu->addAction(QStringLiteral("&Simulation Colours")), &QAction::triggered, this,
+          [this] { simulationPage_->SelectMaterialClick(options_); });
   QMenu* units = optionsMenu->addMenu(QStringLiteral("&Units"));
   auto* unitGroup = new QActionGroup(this);
   QAction* metric = units->addAction(QStringLiteral("&Metric"));
@@ -200,8 +238,9 @@ void TMLRK3DProForm::BuildMenus() {
 
   QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
   help->addAction(QStringLiteral("&Contents"))->setEnabled(false);
-  help->addMenu(QStringLiteral("Tutorials"));
-  connect(help->addAction(QStringLiteral("&About")), &QAction::triggered, this, [this] { AboutClick(); });
+  helpMenu_ = help;
+  aboutAction_ = help->addAction(QStringLiteral("&About"));
+  connect(aboutAction_, &QAction::triggered, this, [this] { AboutClick(); });
 }
 
 QWidget* TMLRK3DProForm::BuildPage(TWizardPage page) {
@@ -210,6 +249,7 @@ QWidget* TMLRK3DProForm::BuildPage(TWizardPage page) {
   if (page == TWizardPage::TorvexCentreTab) return BuildCarCentrePage();
   if (page == TWizardPage::ToolTab) return BuildToolPage();
   if (page == TWizardPage::CNCTab) return BuildCncPage();
+  if (page == TWizardPage::SimulationTab) return BuildSimulationPage();
   auto* widget = new QWidget;
   const TWizardPageInfo& info = WizardPageInfo(page);
   widget->setObjectName(QString::fromLatin1(info.Name));
@@ -229,7 +269,14 @@ QWidget* TMLRK3DProForm::BuildPage(TWizardPage page) {
       layout->addWidget(carSizeLabels_[i]);
       layout->addWidget(carSizeWarnings_[i]);
     }
+    BuildOrientatePage(widget, layout);
   }
+  if (page == TWizardPage::CutPlaneTab) BuildCutPlanePage(widget, layout);
+  if (page == TWizardPage::DefineBillet) BuildBilletPage(widget, layout);
+  if (page == TWizardPage::ModelSize) BuildModelSizePage(widget, layout);
+  if (page == TWizardPage::ModelPosition) BuildPositionPage(widget, layout);
+  if (page == TWizardPage::ModelBoundary) BuildBoundaryPage(widget, layout);
+  if (page == TWizardPage::SetupBMP) BuildSetupBmpPage(widget, layout);
   layout->addStretch();
   return widget;
 }
@@ -254,7 +301,20 @@ QWidget* TMLRK3DProForm::BuildLoadPage() {
     layout->addWidget(button);
   }
   layout->addStretch();
+  ConnectLoadButtons(widget);
   return widget;
+}
+
+QWidget* TMLRK3DProForm::BuildSimulationPage() {
+  simulationPage_ = new TSimulationPage(MachiningList, ToolOffsets, options_, *scene_);
+  simulationPage_->SetWizardButtonsEnabled = [this](bool enabled) {
+    prevButt_->setEnabled(enabled);
+    nextButt_->setEnabled(enabled);
+  };
+  simulationPage_->FlashNextButton = [this] { nextFlash_->Flash(); };
+  simulationPage_->ShowMessage = [this](const QString& text) { ShowMessage(text); };
+  simulationPage_->OnSimulated = [this] { Simulated = true; };
+  return simulationPage_;
 }
 
 QWidget* TMLRK3DProForm::BuildCncPage() {
@@ -379,8 +439,7 @@ void TMLRK3DProForm::RefreshToolList() {
 void TMLRK3DProForm::EditToolingClick() {
   const QString file = options_.LastToolFile();
   if (!CanWriteToFile(file)) {
-    ShowMessage(QStringLiteral("You do not have permission to edit the tooling file:\r") + file +
-                QStringLiteral("\r\rTry running as Administrator."));
+    ShowMessage(MainMessage(TMainMessage::ToolingNotWritable).arg(file));
     return;
   }
   ToolOffsets.LoadFrom(file, QStringLiteral("TOOLS"), true);
@@ -454,8 +513,7 @@ void TMLRK3DProForm::LoadCarPlanList() {
   if (!TorvexMode || MachiningList.Count() > 0) return;
   const QString path = CarPlanListPath(netUtil_.Get_app_path());
   if (!QFileInfo(path).isFile()) {
-    ShowMessage(QStringLiteral("Cannot find Torvex car plan list: \r") + path + QStringLiteral("\r") +
-                QStringLiteral("Machining plan(s) will need to be entered manually"));
+    ShowMessage(MainMessage(TMainMessage::CarPlanListMissing).arg(path));
     return;
   }
   projName_->setText(QStringLiteral("Plan List: ") + QFileInfo(path).fileName());
@@ -552,6 +610,7 @@ void TMLRK3DProForm::NextButtClick() {
     case TWizardPage::ToolTab: Simulated = false; break;
     default: break;
   }
+  LeavingModelPage(ActivePage());
   const int next = NextWizardStep(JobKind(), pageIndex_);
   if (next != pageIndex_) GotoWizardStep(next);
 }
@@ -559,7 +618,7 @@ void TMLRK3DProForm::NextButtClick() {
 void TMLRK3DProForm::PrevButtClick() {
   const TWizardPage page = ActivePage();
   if (page == TWizardPage::MachiningTab && MachiningList.Count() > 0) {
-    if (!AskYesNo(kGoBackQuestion)) return;
+    if (!AskYesNo(MainMessage(TMainMessage::GoBackQuestion))) return;
     commands_->MarkAllPlansForRecalc();
   }
   if (page == TWizardPage::ModelBoundary) ShowWaitPanel();
@@ -579,14 +638,6 @@ void TMLRK3DProForm::SortOutTabs() {
   switch (page) {
     case TWizardPage::LoadModel: openProjectAction_->setEnabled(true); break;
     case TWizardPage::Orientate: openProjectAction_->setEnabled(false); break;
-    case TWizardPage::DefineBillet:
-      if (TorvexMode) {
-        options_.BilletSizeX = options_.DefaultTorvexBilletX;
-        options_.BilletSizeY = options_.DefaultTorvexBilletY;
-        options_.BilletSizeZ = options_.DefaultTorvexBilletZ;
-        scene_->SetBillet(options_.BilletSizeX, options_.BilletSizeY, options_.BilletSizeZ);
-      }
-      break;
     case TWizardPage::CNCTab:
       postCombo_->setEnabled(true);
       for (QDoubleSpinBox* edit : datumEdits_) edit->setEnabled(!TorvexMode);
@@ -600,17 +651,12 @@ void TMLRK3DProForm::SortOutTabs() {
         }
       }
       break;
-    case TWizardPage::ModelBoundary:
-      if (TorvexMode) {
-        options_.XBorderSize = 1;
-        options_.YBorderSize = 7;
-      }
-      break;
     case TWizardPage::CutPlaneTab: scene_->SetBilletWallsOpaque(true); break;
     case TWizardPage::ToolTab:
       if (TorvexMode && ToolOffsets.Count() > 0) ToolOffsets.SetCurrentIndex(1);
       RefreshToolList();
       break;
+    case TWizardPage::SimulationTab: simulationPage_->Enter(); break;
     case TWizardPage::TorvexModelPosition:
     case TWizardPage::ModelPosition: computation_->TempModelDirty = true; break;
     case TWizardPage::MachiningTab:
@@ -619,12 +665,14 @@ void TMLRK3DProForm::SortOutTabs() {
         enterMachiningTimer_->start();
       }
       scene_->SetBilletWallsOpaque(false);
+      simulationPage_->InvalidateGrid();
       commands_->ResetLocalBounds();
       if (QPushButton* edit = PlanButton("EditPlanButt")) edit->setEnabled(MachiningList.Count() > 0);
       break;
     default: break;
   }
   ApplyNextRule(row.Next);
+  ModelPageShown(page);
   if (page == TWizardPage::Orientate) {
     UpdateCarSizeLabels();
     PlaceArrows();
@@ -642,7 +690,7 @@ void TMLRK3DProForm::ApplyNextRule(TNextRule rule) {
     case TNextRule::CarSizeCheck: enable = true; break;  // the car's measures decide after the layout
     case TNextRule::CarCentreCheck: enable = CarCentreInRange(options_.CarCentre); break;
     case TNextRule::CarToolCheck: enable = !TorvexMode || CarToolOK(ToolOffsets); break;
-    case TNextRule::WhenPlans: enable = MachiningList.Count() > 0 && !ToolPathsDirty; break;
+    case TNextRule::WhenPlans: enable = MachiningList.Count() > 0; break;
     case TNextRule::Hidden: nextButt_->setVisible(false); return;
   }
   EnableNext(enable);
@@ -690,7 +738,7 @@ void TMLRK3DProForm::RefreshPlans() {
   scene_->SetToolpaths(BuildToolpathLines(MachiningList, colours, options_.ArcStepSize));
   if (ActivePage() == TWizardPage::MachiningTab && !computation_->Calculating()) {
     if (QPushButton* edit = PlanButton("EditPlanButt")) edit->setEnabled(MachiningList.Count() > 0);
-    EnableNext(MachiningList.Count() > 0 && !ToolPathsDirty);
+    EnableNext(MachiningList.Count() > 0);
   }
 }
 
@@ -712,12 +760,6 @@ void TMLRK3DProForm::ShowProgress(int percent) { calculatingPanel_->ShowProgress
 void TMLRK3DProForm::KernelFinished() {
   EnableNext(true);
   RefreshPlans();
-}
-
-bool TMLRK3DProForm::WriteTempModel(const QString& fileName) {
-  if (WriteCutModel) return WriteCutModel(fileName);
-  ShowMessage(QStringLiteral("There is no model to machine: load a model first."));
-  return false;
 }
 
 void TMLRK3DProForm::AttachPlanButtons(TMachiningData& plan) {

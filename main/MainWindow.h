@@ -11,12 +11,15 @@
 
 #include "CalculatingPanel.h"
 #include "CarMode.h"
+#include "CutModel.h"
+#include "ImageRelief.h"
 #include "MachiningStrategy.h"
 #include "MillrookOptions.h"
 #include "NcOutput.h"
 #include "PlanCommands.h"
 #include "PlanComputation.h"
 #include "SceneView.h"
+#include "SimulationPage.h"
 #include "ToolOffsets.h"
 #include "WizardLayout.h"
 #include "WizardPages.h"
@@ -25,6 +28,7 @@ class QAction;
 class QComboBox;
 class QDoubleSpinBox;
 class QTimer;
+class QVBoxLayout;
 class QLabel;
 class QListWidget;
 class QMenu;
@@ -35,7 +39,11 @@ class TCustomBorder;
 class TFormPosSize;
 class TMachParamEdit;
 class TPlanListButts;
+class TSpinSliderEdit;
+class TBigSlider;
+class TBigSliderXY;
 class TToolEditor;
+class TImageResizer;
 
 // How a file named on the command line is opened.
 enum class TOpenKind { Model, Project, Picture };
@@ -93,6 +101,8 @@ public:
   QPushButton* PrevButt() const { return prevButt_; }
   QPushButton* PlanButton(const char* name) const;
   QStackedWidget* PageControl() const { return pageControl_; }
+  TSimulationPage* SimulationPage() const { return simulationPage_; }
+  TNextFlash* NextFlash() const { return nextFlash_; }
   // Remembers where the user left the window: restored once it is built, stored when it is destroyed.
   TFormPosSize* Positions() const { return positions_; }
   // Rebuilds the plan rows and the toolpath lines.
@@ -151,8 +161,62 @@ public:
   std::function<double()> CutModelSizeZ;
   std::function<double()> ModelPosZ;
 
+  // The model set-up (MainWindowModel.cpp): loading a model, its orientation, the cut plane, the billet, the
+  // cut model's size, turn and position, and the machining border. Lengths in millimetres.
+  // Loads a model file; false (after telling the user) when it is missing or unreadable.
+  bool OpenModelFile(const QString& path);
+  void Open3DButtClick();
+  void ReOpenClick();
+  void OpenTorvexButtClick();
+  void InvertModelButtClick();
+  void ExportStlClick();
+  // Clears everything a previous model left: plans, rotations, scale, borders, sizes and positions.
+  void ResetModelState();
+  // Pictures (MainWindowPicture.cpp): the picture, adjusted in the image dialog, stands as a plane until the
+  // relief page is left; false (after telling the user) when it is missing, unreadable or the dialog cancelled.
+  void OpenBMPButtClick();
+  bool OpenImageFile(const QString& path);
+  // The image dialog, shown modally; tests replace it.
+  std::function<int(TImageResizer&)> ImageDialogHook;
+  TSpinSliderEdit* ReliefDepthEdit() const { return bmpDepthEdit_; }
+  const TModelPlacement& Placement() const { return placement_; }
+  const TFreeForm& LoadedForm() const { return loadedModel_; }
+  const TFreeForm& DisplayForm() const { return displayModel_; }
+  // The billet (and the options' billet) and its walls; with `updateEdits` the three billet edits follow.
+  void SetBilletSize(double x, double y, double z, bool updateEdits);
+  TSpinSliderEdit* RotationEdit(int axis) const { return rotationEdits_[axis]; }
+  TSpinSliderEdit* CutPlaneEdit() const { return cutPlaneEdit_; }
+  TSpinSliderEdit* BilletEdit(int axis) const { return billetEdits_[axis]; }
+  TSpinSliderEdit* ScaleEdit() const { return scaleEdit_; }
+  TSpinSliderEdit* SizeEdit(int axis) const { return sizeEdits_[axis]; }
+  TSpinSliderEdit* SizeRotateEdit() const { return sizeRotateEdit_; }
+  TSpinSliderEdit* BorderEdit(int axis) const { return borderEdits_[axis]; }
+  TBigSlider* ZPosSlider() const { return zSlider_; }
+  TBigSliderXY* XYPosSlider() const { return xySlider_; }
+  QLabel* BilletSmallerPanel() const { return billetSmallerPanel_; }
+  // Projects, the batch output from the window, restarting the wizard and the tutorials (MainWindowProject.cpp).
+  void OpenProjectClick();
+  // Reads the project's options and plans, opens its model and carries the options into the controls; false
+  // (after telling the user) when the project cannot be read.
+  bool OpenProjectFile(const QString& path);
+  void SaveProjectClick();
+  // Saves the project under `path`; false after telling the user why not.
+  bool SaveProjectFile(const QString& path);
+  void ApplyOptionsToControls();
+  void AutoRunClick();
+  void RestartClick();
+  // Rebuilds the Help menu's "Tutorials" submenu from the tutorial files below the program's folder.
+  void BuildTutorialMenu();
+  QMenu* HelpMenu() const { return helpMenu_; }
+  // Opens a tutorial file; tests replace it.
+  std::function<void(const QString&)> OpenTutorialHook;
+  // The file dialogs of the load buttons; tests replace them. Arguments: caption, folder, filter.
+  std::function<QString(const QString&, const QString&, const QString&)> OpenFileDialog;
+  std::function<QString(const QString&, const QString&, const QString&)> SaveFileDialog;
+
 protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
 private:
   void BuildMenus();
@@ -168,11 +232,51 @@ private:
   void EndWait();
   QWidget* BuildToolPage();
   QWidget* BuildCncPage();
+  QWidget* BuildSimulationPage();
   void RefreshToolList();
   void EditToolingClick();
   void LoadPlansClick();
   void SavePlansClick();
   void AboutClick();
+
+  // The model set-up's pages and steps (MainWindowModel.cpp).
+  QWidget* BuildOrientatePage(QWidget* widget, QVBoxLayout* layout);
+  QWidget* BuildCutPlanePage(QWidget* widget, QVBoxLayout* layout);
+  QWidget* BuildBilletPage(QWidget* widget, QVBoxLayout* layout);
+  QWidget* BuildModelSizePage(QWidget* widget, QVBoxLayout* layout);
+  QWidget* BuildPositionPage(QWidget* widget, QVBoxLayout* layout);
+  QWidget* BuildBoundaryPage(QWidget* widget, QVBoxLayout* layout);
+  QWidget* BuildSetupBmpPage(QWidget* widget, QVBoxLayout* layout);
+  void BuildRelief();
+  void ConnectLoadButtons(QWidget* page);
+  void ModelPageShown(TWizardPage page);
+  void LeavingModelPage(TWizardPage page);
+  void RotationEditChange(int axis);
+  void ResetRotationsClick();
+  void UpdateModelBounds();
+  void SizeCuttingPlane();
+  void PlaceCuttingPlane();
+  void SetCutPlane(double height, TCutPlaneType type);
+  void CutPlaneHeightChange();
+  void BuildTheCutModel();
+  void BilletEditChange();
+  void AutoSizeBilletClick();
+  void ScaleChange();
+  void SizeEditChange(int axis);
+  void SizeRotateChange();
+  void FitModelToBillet();
+  void PlaceCutModel();
+  void ResetModelPlacement();
+  void RedrawBillet() { SetBilletSize(placement_.BilletSizeX, placement_.BilletSizeY, placement_.BilletSizeZ, false); }
+  void CheckModelInBillet();
+  void SetupPositionSliders();
+  void SortBoundary();
+  void BorderSizeChange(int axis);
+  void WriteSizeEdits(double x, double y, double z);
+  void MarkToolPathsDirty();
+  void ShowModelsInScene();
+  bool HasMachiningModel() const { return displayModel_.HasVertices(); }
+  QString ChooseFile(const QString& caption, const QString& folder, const QString& filter);
 
   TNetUtil& netUtil_;
   TOptions& options_;
@@ -186,6 +290,8 @@ private:
   TSceneView* scene_ = nullptr;
   QPushButton* prevButt_ = nullptr;
   QPushButton* nextButt_ = nullptr;
+  TNextFlash* nextFlash_ = nullptr;
+  TSimulationPage* simulationPage_ = nullptr;
   QLabel* title_ = nullptr;
   QLabel* projName_ = nullptr;
   TPlanListButts* planPanel_ = nullptr;
@@ -205,8 +311,34 @@ private:
   QLabel* carSizeWarnings_[3] = {};
   QTimer* enterMachiningTimer_ = nullptr;
   bool modelChanging_ = false;
+  // The model set-up's state and its guards against change events feeding back.
+  TFreeForm loadedModel_, displayModel_;
+  TModelPlacement placement_;
+  THeightGrid modelGrid_;
+  bool currentModelCropped_ = false;
+  bool billetChanging_ = false, allowSizeUpdate_ = true, modelEditChanging_ = false, updateCPType_ = true;
+  TSpinSliderEdit* rotationEdits_[3] = {};
+  TSpinSliderEdit* cutPlaneEdit_ = nullptr;
+  TSpinSliderEdit* billetEdits_[3] = {};
+  TSpinSliderEdit* scaleEdit_ = nullptr;
+  TSpinSliderEdit* sizeEdits_[3] = {};
+  TSpinSliderEdit* sizeRotateEdit_ = nullptr;
+  TSpinSliderEdit* borderEdits_[2] = {};
+  QPushButton* billetBoundsButt_ = nullptr;
+  QPushButton* modelBoundsButt_ = nullptr;
+  QPushButton* invertModelButt_ = nullptr;
+  TBigSlider* zSlider_ = nullptr;
+  TBigSliderXY* xySlider_ = nullptr;
+  QLabel* billetSmallerPanel_ = nullptr;
+  QTimer* billetChangeTimer_ = nullptr;
+  TSpinSliderEdit* bmpDepthEdit_ = nullptr;
+  TGreyPicture picture_;
+  bool bitmapJustLoaded_ = false;
   QAction* saveStlAction_ = nullptr;
   QAction* openProjectAction_ = nullptr;
+  QMenu* helpMenu_ = nullptr;
+  QAction* aboutAction_ = nullptr;
+  bool tutorialsBuilt_ = false;
   int pageIndex_ = 0;
   int helpContext_ = 1000;
   bool glShowing_ = false;

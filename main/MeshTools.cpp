@@ -6,6 +6,8 @@
 #include <cmath>
 #include <memory>
 
+#include "MainMessages.h"
+
 namespace {
 
 constexpr double kDegrees = 3.14159265358979323846 / 180;
@@ -94,6 +96,39 @@ TVector3f TFreeForm::Placed(const TVector3f& v) const {
   return {p.X + Position.X, p.Y + Position.Y, p.Z + Position.Z};
 }
 
+int TMeshObject::TriangleCount() const {
+  if (!FaceGroupMode) return static_cast<int>(Vertices.size() / 3);
+  std::size_t count = 0;
+  for (const TFaceGroup& group : FaceGroups)
+    count += group.Mode == TFaceGroup::TMode::Triangles ? group.Indices.size() / 3
+                                                        : (group.Indices.size() >= 3 ? group.Indices.size() - 2 : 0);
+  return static_cast<int>(count);
+}
+
+TAffineVectorList TMeshObject::TriangleVertices() const {
+  if (!FaceGroupMode) return {Vertices.begin(), Vertices.begin() + TriangleCount() * 3};
+  TAffineVectorList triangles;
+  triangles.reserve(static_cast<std::size_t>(TriangleCount()) * 3);
+  const auto vertex = [this](int index) {
+    return index >= 0 && static_cast<std::size_t>(index) < Vertices.size() ? Vertices[static_cast<std::size_t>(index)]
+                                                                            : TVector3f{};
+  };
+  for (const TFaceGroup& group : FaceGroups) {
+    const std::vector<int>& s = group.Indices;
+    if (group.Mode == TFaceGroup::TMode::Triangles) {
+      for (std::size_t k = 0; k + 2 < s.size(); k += 3) triangles.insert(triangles.end(), {vertex(s[k]), vertex(s[k + 1]), vertex(s[k + 2])});
+      continue;
+    }
+    for (std::size_t k = 0; k + 2 < s.size(); ++k) {
+      if (k % 2 == 0)
+        triangles.insert(triangles.end(), {vertex(s[k]), vertex(s[k + 1]), vertex(s[k + 2])});
+      else
+        triangles.insert(triangles.end(), {vertex(s[k + 1]), vertex(s[k]), vertex(s[k + 2])});
+    }
+  }
+  return triangles;
+}
+
 bool TFreeForm::HasVertices() const {
   return std::any_of(MeshObjects.begin(), MeshObjects.end(), [](const TMeshObject& m) { return m.TriangleCount() > 0; });
 }
@@ -107,8 +142,14 @@ int TFreeForm::TriangleCount() const {
 TAffineVectorList TFreeForm::Triangles() const {
   TAffineVectorList triangles;
   triangles.reserve(static_cast<std::size_t>(TriangleCount()) * 3);
-  for (const TMeshObject& mesh : MeshObjects)
-    triangles.insert(triangles.end(), mesh.Vertices.begin(), mesh.Vertices.begin() + mesh.TriangleCount() * 3);
+  for (const TMeshObject& mesh : MeshObjects) {
+    if (!mesh.FaceGroupMode) {
+      triangles.insert(triangles.end(), mesh.Vertices.begin(), mesh.Vertices.begin() + mesh.TriangleCount() * 3);
+      continue;
+    }
+    const TAffineVectorList named = mesh.TriangleVertices();
+    triangles.insert(triangles.end(), named.begin(), named.end());
+  }
   return triangles;
 }
 
@@ -138,7 +179,12 @@ TExtents GetMeshWorldExtents(const TFreeForm& form, const TMessageSink& report) 
   const TMatrix3 m = form.Matrix();
   for (const TMeshObject& mesh : form.MeshObjects) {
     if (mesh.Unsupported) {
-      if (report) report(QString::fromLatin1(kUnsupportedMeshMessage));
+      if (report) report(MainMessage(TMainMessage::MeshNotUnderstood));
+      continue;
+    }
+    // In face-group mode the groups name every vertex, but only a first group of plain triangles is understood.
+    if (mesh.FaceGroupMode && (mesh.FaceGroups.empty() || mesh.FaceGroups.front().Mode != TFaceGroup::TMode::Triangles)) {
+      if (report) report(MainMessage(TMainMessage::MeshNotUnderstood));
       continue;
     }
     for (const TVector3f& v : mesh.Vertices) {
@@ -152,11 +198,13 @@ TExtents GetMeshWorldExtents(const TFreeForm& form, const TMessageSink& report) 
 void MirrorModelZ(TFreeForm& form) {
   const TExtents e = GetMeshWorldExtents(form);
   const float mid = e.Max.Z - (e.Max.Z - e.Min.Z) / 2;
-  for (TMeshObject& mesh : form.MeshObjects)
-    for (int k = 0; k < mesh.TriangleCount() * 3; ++k) {
+  for (TMeshObject& mesh : form.MeshObjects) {
+    const int used = mesh.FaceGroupMode ? static_cast<int>(mesh.Vertices.size()) : mesh.TriangleCount() * 3;
+    for (int k = 0; k < used; ++k) {
       float& z = mesh.Vertices[static_cast<std::size_t>(k)].Z;
       z = mid - (z - mid);
     }
+  }
 }
 
 void TranslateVertices(TFreeForm& form, const TVector3f& offset) {
@@ -408,9 +456,10 @@ void CutModelAtZ(bool keepBelow, bool cap, bool border, float height, TFreeForm&
   TAffineVectorList segments, belowPieces, abovePieces;
   for (const TMeshObject& mesh : source.MeshObjects) {
     TIndexList above, below, crossing;
-    ClassifyTrianglesAtZ(mesh.Vertices, above, below, height, crossing);
-    SliceTrianglesAtZ(crossing, mesh.Vertices, abovePieces, height, segments, belowPieces);
-    BuildMeshFromIndexedTriangles(keepBelow ? below : above, mesh.Vertices, target);
+    const TAffineVectorList vertices = mesh.FaceGroupMode ? mesh.TriangleVertices() : mesh.Vertices;
+    ClassifyTrianglesAtZ(vertices, above, below, height, crossing);
+    SliceTrianglesAtZ(crossing, vertices, abovePieces, height, segments, belowPieces);
+    BuildMeshFromIndexedTriangles(keepBelow ? below : above, vertices, target);
   }
   AddTrianglesToMesh(keepBelow ? belowPieces : abovePieces, target, false);
   if (!cap) return;

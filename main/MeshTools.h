@@ -5,22 +5,35 @@
 #include <QString>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
 #include "ArcInterpolator.h"
 #include "TarnwickTypes.h"
 
-inline constexpr char kUnsupportedMeshMessage[] =
-    "Cannot understand this type of 3D mesh\nResave 3DS or STL file with Triangle Mesh structure";
+
+// Indices into a mesh object's vertices: three per triangle, or a strip in which every index after the second
+// closes a triangle with the two before it (every second one turned round, so that all face the same way).
+struct TFaceGroup {
+  enum class TMode : std::uint8_t { Triangles, Strip };
+  TMode Mode = TMode::Triangles;
+  std::vector<int> Indices;
+  QString MaterialName;
+};
 
 // Vertices 3k, 3k+1, 3k+2 are triangle k (a trailing incomplete triple is ignored); Normals runs beside them.
+// In face-group mode the triangles are those the face groups name instead, and every vertex is used once.
 // A mesh object read from a file whose faces were not triangles keeps no vertices and is marked unsupported.
 struct TMeshObject {
   TAffineVectorList Vertices;
   TAffineVectorList Normals;
+  std::vector<TFaceGroup> FaceGroups;
+  bool FaceGroupMode = false;
   bool Unsupported = false;
-  int TriangleCount() const { return static_cast<int>(Vertices.size() / 3); }
+  int TriangleCount() const;
+  // Every triangle, three vertices each, in either mode.
+  TAffineVectorList TriangleVertices() const;
 };
 
 // A 3 x 3 linear map applied as M * v.
@@ -94,6 +107,11 @@ void ReverseContour(TMultiPolygon& polygon, int index);
 // triples; the contours are taken in the XY plane.
 std::vector<TAffineVectorList> TriangulateContours(const TMultiPolygon& polygon);
 void AddPolygonTriangles(const std::vector<TAffineVectorList>& triangulation, TFreeForm& target, bool flip);
+
+// Merges equal vertices of the form's triangles into one mesh object in face-group mode: per-vertex normals
+// (the area-weighted mean of the faces around each vertex), face group 0 the triangles no strip took, then one
+// strip per face group, material names the group's number modulo 16.
+void WeldLoadedMesh(TFreeForm& form);
 
 // The "Invert Model" command: mirrors the loaded model (centred on the origin) in Z and, the first time, trims
 // its new top 0.05 under the former base and closes it with a plate 1 wider than the model on every side.

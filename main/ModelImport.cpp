@@ -1,5 +1,7 @@
 #include "ModelImport.h"
 
+#include "MainMessages.h"
+
 #include <QFileInfo>
 
 #include <algorithm>
@@ -38,7 +40,7 @@ void Measure(const TFreeForm& loaded, TModelPlacement& placement, TModelImportHo
 TModelLoadResult OpenModelFile(const QString& path, TFreeForm& loaded, TModelPlacement& placement,
                                TModelImportHost& host) {
   if (!QFileInfo(path).isFile()) {
-    host.ShowMessage(QString::fromLatin1(kFileMissingMessage));
+    host.ShowMessage(MainMessage(TMainMessage::ModelFileMissing));
     return TModelLoadResult::Missing;
   }
   loaded = TFreeForm{};
@@ -49,19 +51,19 @@ TModelLoadResult OpenModelFile(const QString& path, TFreeForm& loaded, TModelPla
   if (read) loaded.MeshObjects = std::move(meshObjects);
   if (!read || loaded.MeshObjects.empty() || loaded.MeshObjects.front().Vertices.empty()) {
     loaded.MeshObjects.clear();
-    host.ShowMessage(error.isEmpty() ? QString::fromLatin1(kCouldNotReadMessage) + path : error);
+    host.ShowMessage(error.isEmpty() ? MainMessage(TMainMessage::ModelNotRead).arg(path) : error);
     return TModelLoadResult::Unreadable;
   }
   CentreModelOnOrigin(loaded);
   Measure(loaded, placement, host);
   if (placement.ModelSizeX < 20 && placement.ModelSizeY < 20 && placement.ModelSizeZ < 20 &&
-      host.Confirm(QString::fromLatin1(kImperialQuestion))) {
+      host.Confirm(MainMessage(TMainMessage::ModelInInches))) {
     ScaleVertices(loaded, 25.4f);
     CentreModelOnOrigin(loaded);
     Measure(loaded, placement, host);
   }
   if (placement.ModelSizeX > 1500 || placement.ModelSizeY > 1500 || placement.ModelSizeZ > 1500) {
-    if (host.Confirm(QString::fromLatin1(kScaleDownQuestion))) {
+    if (host.Confirm(MainMessage(TMainMessage::ModelTooLarge))) {
       const double largest = std::max({placement.ModelSizeX, placement.ModelSizeY, placement.ModelSizeZ});
       ScaleVertices(loaded, static_cast<float>(200 / largest));
       Measure(loaded, placement, host);

@@ -7,10 +7,6 @@
 #include "MeshTools.h"
 #include "ModelPlacement.h"
 
-inline constexpr char kFileMissingMessage[] = "File does not exist !";
-inline constexpr char kCouldNotReadMessage[] = "Could not read from file:\r";
-inline constexpr char kImperialQuestion[] = "Model appears to be saved in Imperial units (Inches)\n\rIs this correct ?";
-inline constexpr char kScaleDownQuestion[] = "Model is too large to machine\n\rDo you wish to scale down ?";
 
 // The user's side of a load: messages and Yes/No questions.
 class TModelImportHost {

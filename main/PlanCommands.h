@@ -37,7 +37,7 @@ public:
   virtual void SetPlanControlsEnabled(bool enabled) = 0;
 };
 
-inline const QString kNoPlanToRecalculate = QStringLiteral("No plan to re-calculate !");
+inline const QString& kNoPlanToRecalculate = MainMessage(TMainMessage::NoPlanToRecalculate);
 
 class TPlanCommands {
 public:

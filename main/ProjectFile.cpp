@@ -34,6 +34,13 @@ TProjectResult ReadProjectFile(const QString& path, TOptions& options, TMachinin
   return {};
 }
 
+bool ReadProjectPlans(const QString& path, TMachiningList& plans) {
+  IniFile ini;
+  if (!ini.Load(path) || !ini.SectionExists(kPlanListSection)) return false;
+  plans.LoadFromIni(ini);
+  return true;
+}
+
 QString ProposedProjectFileName(const TOptions& options) {
   if (!options.LastProjectFile().isEmpty()) return options.LastProjectFile();
   const QFileInfo model(options.LastFileUsed());

@@ -21,6 +21,10 @@ TProjectResult WriteProjectFile(const QString& path, const TOptions& options, TM
 // `path`, and the machining border restarts at 0. A missing file, or one without a plan list, changes nothing.
 TProjectResult ReadProjectFile(const QString& path, TOptions& options, TMachiningList& plans);
 
+// Only the plan list of a project (each plan marked for recalculation), for a window that has opened the
+// project's model after reading its options; false when the file holds no plan list.
+bool ReadProjectPlans(const QString& path, TMachiningList& plans);
+
 // The save dialog's proposal: the last project, or else the last model with the extension ".MKJ".
 QString ProposedProjectFileName(const TOptions& options);
 // Where the project dialogs start: the last project's folder, or else the last model's when none is stored.

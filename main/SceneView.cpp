@@ -91,6 +91,15 @@ void TSceneView::Redraw() {
   if (canvas_) canvas_->update();
 }
 
+bool TSceneView::DrawFrameNow() {
+  if (!canvas_ || !gl_) return false;
+  canvas_->makeCurrent();
+  PaintGL(canvas_->width(), canvas_->height());
+  gl_->glFinish();
+  canvas_->doneCurrent();
+  return true;
+}
+
 QImage TSceneView::GrabFrame() { return canvas_ && gl_ ? canvas_->grabFramebuffer() : QImage(); }
 
 QSurfaceFormat TSceneView::Format() {
@@ -196,12 +205,14 @@ void TSceneView::InitializeGL(QOpenGLFunctions_2_1* gl) {
   display_.Buffer.create();
   toolpathBuffer_.create();
   loaded_.Changed = display_.Changed = toolpathsChanged_ = true;
+  InitializeSimulationGL();
 }
 
 void TSceneView::ReleaseGL() {
   loaded_.Buffer.destroy();
   display_.Buffer.destroy();
   toolpathBuffer_.destroy();
+  ReleaseSimulationGL();
   gl_ = nullptr;
 }
 
@@ -258,6 +269,8 @@ void TSceneView::PaintGL(int width, int height) {
   if (ObjectDrawn(TSceneObject::CuttingPlane)) DrawCuttingPlane();
   if (ObjectDrawn(TSceneObject::ToolPathDirect)) DrawToolpaths();
   if (ObjectDrawn(TSceneObject::CustomBounds)) DrawBox(customBounds_);
+  if (ObjectDrawn(TSceneObject::SimGrid)) DrawSimGrid();
+  if (ObjectDrawn(TSceneObject::ToolTip)) DrawSimTool();
   if (ObjectDrawn(TSceneObject::TheBillet)) DrawBillet();
 
   ++frames_;

@@ -17,10 +17,12 @@
 
 #include "SceneObjects.h"
 #include "SceneToolpaths.h"
+#include "Simulation.h"
 #include "ViewCamera.h"
 
 class QOpenGLFunctions_2_1;
 class TSceneCanvas;
+class TSimulationField;
 
 struct TSceneCorners {
   QVector3D Min, Max;
@@ -48,6 +50,14 @@ public:
     customBounds_ = box;
     Redraw();
   }
+  // The simulated billet drawn as the object SimGrid at the billet frame's origin (the field stays the
+  // caller's); call FieldChanged after updating it so that its changed rows are uploaded with the next frame.
+  void SetSimulationField(TSimulationField* field);
+  void FieldChanged() { Redraw(); }
+  // The drawn tool (ToolTip): its sphere's centre in the scene frame and its shape.
+  void SetSimTool(const TVector3f& centre, const TSimToolShape& shape);
+  int FieldUploads() const { return fieldUploads_; }
+  int FieldRowUploads() const { return fieldRowUploads_; }
   void SetVisible(TSceneObjects visible);
   TSceneObjects Visible() const { return visible_; }
   void SetObjectVisible(TSceneObject object, bool visible);
@@ -98,6 +108,8 @@ public:
   QImage GrabFrame();
   // Schedules a frame.
   void Redraw();
+  // Draws a frame at once into the view's surface and waits until OpenGL has finished it; false without OpenGL.
+  bool DrawFrameNow();
 
   // Whether this platform can make an OpenGL context at all.
   static bool OpenGLAvailable();
@@ -122,6 +134,11 @@ private:
   void DrawToolpaths();
   void DrawCuttingPlane();
   void DrawBox(const TSceneCorners& box);
+  void InitializeSimulationGL();
+  void ReleaseSimulationGL();
+  void UploadField();
+  void DrawSimGrid();
+  void DrawSimTool();
 
   TSceneCanvas* canvas_ = nullptr;
   QOpenGLFunctions_2_1* gl_ = nullptr;
@@ -143,4 +160,12 @@ private:
   QOpenGLBuffer toolpathBuffer_{QOpenGLBuffer::VertexBuffer};
   bool toolpathsChanged_ = true;
   int toolpathUploads_ = 0, frames_ = 0;
+
+  TSimulationField* field_ = nullptr;
+  QOpenGLBuffer fieldVertices_{QOpenGLBuffer::VertexBuffer};
+  QOpenGLBuffer fieldIndices_{QOpenGLBuffer::IndexBuffer};
+  bool fieldUploadAll_ = true;
+  int fieldIndexCount_ = 0, fieldUploads_ = 0, fieldRowUploads_ = 0;
+  TVector3f toolCentre_;
+  TSimToolShape toolShape_;
 };

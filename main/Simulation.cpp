@@ -54,6 +54,17 @@ TToolArray BuildToolHeightTable(double radius, bool ballNose, double cellSize) {
   return table;
 }
 
+void TCellRect::Widen(int i0, int j0, int i1, int j1) {
+  if (Empty()) {
+    *this = {i0, j0, i1, j1};
+    return;
+  }
+  MinI = std::min(MinI, i0);
+  MinJ = std::min(MinJ, j0);
+  MaxI = std::max(MaxI, i1);
+  MaxJ = std::max(MaxJ, j1);
+}
+
 void TSimulationGrid::Reset(double cellOption, double billetX, double billetY, double billetZ, double base) {
   billetX_ = billetX;
   billetY_ = billetY;
@@ -66,6 +77,18 @@ void TSimulationGrid::Reset(double cellOption, double billetX, double billetY, d
   const std::int32_t start = HeightUnits(base);
   for (int i = 0; i < countX_; ++i) std::fill_n(cells_.begin() + static_cast<std::ptrdiff_t>(Index(i, 0)), countY_, start);
   if (!table_.empty()) table_ = BuildToolHeightTable(tool_.Radius, tool_.BallNose, accuracy_);
+  changed_ = {};
+}
+
+TCellRect TSimulationGrid::TakeChanged() {
+  TCellRect changed = changed_;
+  changed_ = {};
+  if (changed.Empty()) return changed;
+  changed.MinI = std::max(changed.MinI, 0);
+  changed.MinJ = std::max(changed.MinJ, 0);
+  changed.MaxI = std::min(changed.MaxI, countX_);
+  changed.MaxJ = std::min(changed.MaxJ, countY_);
+  return changed.Empty() ? TCellRect{} : changed;
 }
 
 bool TSimulationGrid::HeightAt(double x, double y, double& z) const {
@@ -103,6 +126,8 @@ void TSimulationGrid::SelectTool(const TSimTool& tool) {
 void TSimulationGrid::StampTool(double x, double y, double z) {
   const std::int32_t ci = RoundHalfEven(x / accuracy_), cj = RoundHalfEven(y / accuracy_), hz = HeightUnits(z);
   const int n = static_cast<int>(table_.size());
+  if (n == 0) return;
+  changed_.Widen(ci - n + 1, cj - n + 1, ci + n - 1, cj + n - 1);
   for (int j = 0; j < n; ++j) {
     const std::vector<std::int32_t>& column = table_[static_cast<std::size_t>(j)];
     // Offsets past the tool's edge are marked negative; cells beyond the grid are skipped.

@@ -13,8 +13,6 @@
 class TMachiningList;
 class TToolOffsets;
 
-inline constexpr char kNothingToSimulateMessage[] =
-    "No machining plans to simulate.\rGo to previous screen to re-calculate or enable your plans.";
 
 // The cell size for a billet: the option, enlarged by the ratio of the cell count to 600000 when larger.
 double SimulationCellSize(double option, double billetX, double billetY);
@@ -35,6 +33,13 @@ TSimToolShape ShapeSimTool(const TSimTool& tool);
 
 // Heights of the tool above its tip at each cell offset [x][y], in 0.0001 mm; -10000 outside the tool.
 TToolArray BuildToolHeightTable(double radius, bool ballNose, double cellSize);
+
+// A rectangle of cells, inclusive; empty while MinI > MaxI.
+struct TCellRect {
+  int MinI = 1, MinJ = 1, MaxI = 0, MaxJ = 0;
+  bool Empty() const { return MinI > MaxI || MinJ > MaxJ; }
+  void Widen(int i0, int j0, int i1, int j1);
+};
 
 class TSimulationGrid {
 public:
@@ -74,6 +79,8 @@ public:
 
   // Lowers the cells under the tool with its tip at (x, y, z), billet frame.
   void StampTool(double x, double y, double z);
+  // The cells a stamp may have lowered since the last call (or since Reset), clipped to the grid.
+  TCellRect TakeChanged();
   // Stamps the tool one cell apart along the move and at both ends; the count of the stamps between them
   // (0: the drawn grid need not be rebuilt).
   int SimulateCut(const TVector3f& from, const TVector3f& to);
@@ -90,6 +97,7 @@ private:
   std::vector<std::int32_t> cells_;
   TSimTool tool_;
   TToolArray table_;
+  TCellRect changed_;
 };
 
 // One simulation run over the enabled plans in list order, moved on by the window's timer one slice at a time;
@@ -100,7 +108,7 @@ public:
 
   TSimulationRun(TSimulationGrid& grid, const TToolOffsets& tools) : grid_(grid), tools_(tools) {}
 
-  // False when no plan is enabled (nothing runs; the window shows kNothingToSimulateMessage).
+  // False when no plan is enabled (nothing runs; the page says there is nothing to simulate).
   bool Start(const TMachiningList& plans, double arcStepSize);
   TSlice RunSlice();
 

@@ -6,10 +6,17 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+#include "MainMessages.h"
 
 namespace {
 
@@ -22,6 +29,31 @@ float FloatAt(const char* p) {
   return value;
 }
 
+// Large lists are filled once from start to end: on Linux they are asked to sit on huge pages, which takes the
+// first touch of fresh memory from one fault per 4 KiB to one per 2 MiB.
+void AdviseHugePages(const void* data, std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr std::uintptr_t kHuge = std::uintptr_t{1} << 21;
+  const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kHuge - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+  (void)data;
+  (void)bytes;
+#endif
+}
+
+// A float whose exponent bits are all set is an infinity or not a number.
+bool AllFinite(const char* p, int floats) {
+  std::uint32_t any = 0;
+  for (int k = 0; k < floats; ++k) {
+    std::uint32_t bits;
+    std::memcpy(&bits, p + 4 * k, sizeof bits);
+    any |= static_cast<std::uint32_t>((bits & 0x7f800000u) == 0x7f800000u);
+  }
+  return any == 0;
+}
+
 std::optional<TMeshObject> ReadBinary(const QByteArray& data) {
   if (data.size() < kHeaderBytes) return std::nullopt;
   std::uint32_t count;
@@ -30,16 +62,24 @@ std::optional<TMeshObject> ReadBinary(const QByteArray& data) {
   if (static_cast<std::uint64_t>(count) * kFacetBytes > static_cast<std::uint64_t>(data.size() - kHeaderBytes))
     return std::nullopt;
   TMeshObject mesh;
-  mesh.Vertices.reserve(std::size_t{count} * 3);
-  mesh.Normals.reserve(std::size_t{count} * 3);
+  const std::size_t n = std::size_t{count} * 3;
+  mesh.Vertices.reserve(n);
+  mesh.Normals.reserve(n);
+  AdviseHugePages(mesh.Vertices.data(), n * sizeof(TVector3f));
+  AdviseHugePages(mesh.Normals.data(), n * sizeof(TVector3f));
   const char* p = data.constData() + kHeaderBytes;
   for (std::uint32_t k = 0; k < count; ++k, p += kFacetBytes) {
+    if (!AllFinite(p + 12, 9)) return std::nullopt;
     const TVector3f a{FloatAt(p + 12), FloatAt(p + 16), FloatAt(p + 20)};
     const TVector3f b{FloatAt(p + 24), FloatAt(p + 28), FloatAt(p + 32)};
     const TVector3f c{FloatAt(p + 36), FloatAt(p + 40), FloatAt(p + 44)};
-    for (const float value : {a.X, a.Y, a.Z, b.X, b.Y, b.Z, c.X, c.Y, c.Z})
-      if (!std::isfinite(value)) return std::nullopt;
-    AddTriangle(mesh, a, b, c);
+    const TVector3f normal = FaceNormal(a, b, c);
+    mesh.Vertices.push_back(a);
+    mesh.Vertices.push_back(b);
+    mesh.Vertices.push_back(c);
+    mesh.Normals.push_back(normal);
+    mesh.Normals.push_back(normal);
+    mesh.Normals.push_back(normal);
   }
   return mesh;
 }
@@ -179,6 +219,14 @@ std::optional<TMeshObject> ReadStl(const QByteArray& data) {
 std::optional<TMeshObject> ReadStlFile(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  // Read in place from the mapped file when it can be mapped; the reader keeps nothing of the bytes.
+  if (file.size() > 0)
+    if (const uchar* mapped = file.map(0, file.size())) {
+      std::optional<TMeshObject> mesh =
+          ReadStl(QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), static_cast<qsizetype>(file.size())));
+      file.unmap(const_cast<uchar*>(mapped));
+      return mesh;
+    }
   return ReadStl(file.readAll());
 }
 
@@ -203,7 +251,7 @@ QString ExportStlNameError(const QString& fileName) {
   const qsizetype slash = std::max(fileName.lastIndexOf(QLatin1Char('/')), fileName.lastIndexOf(QLatin1Char('\\')));
   const QString extension = dot > slash ? fileName.mid(dot).toUpper() : QString();
   if (extension == QLatin1String(".STL")) return {};
-  return QStringLiteral("Filename \"") + fileName + QStringLiteral("\" Invalid.\nMust be ?????????.STL");
+  return MainMessage(TMainMessage::ExportNameInvalid).arg(fileName);
 }
 
 bool WriteStlFile(const TFreeForm& form, const QString& path) {

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
@@ -89,6 +90,9 @@ TToolEditor::TToolEditor(QWidget* parent)
   grid_->SetHeaderColor(kHeaderColour);
   grid_->setDragEnabled(true);
   grid_->SetDragCursor(crDragCopy);
+  popupMenu_ = new QMenu(this);
+  popupMenu_->addAction(QStringLiteral("< Generate Description "));  // listed, with no effect
+  grid_->SetPopupMenu(popupMenu_);
   grid_->setAcceptDrops(true);
   grid_->viewport()->setAcceptDrops(true);
   grid_->setDragDropMode(QAbstractItemView::DragDrop);

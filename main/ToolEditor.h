@@ -14,6 +14,7 @@
 
 class QComboBox;
 class QLabel;
+class QMenu;
 class QPushButton;
 class TKStringGrid;
 class TSpinSliderEdit;
@@ -64,6 +65,7 @@ public:
   static QPixmap CutterPicture(bool ball);
   QPushButton* OkButton() const { return ok_; }
   TFormPosSize* Positions() const { return positions_; }
+  QMenu* PopupMenu() const { return popupMenu_; }
   // The selected tool's number (grid row + 1), 0 without one.
   int SelectedTool() const;
 
@@ -92,5 +94,6 @@ private:
   QComboBox* chooseLibTool_;
   QPushButton* ok_;
   TFormPosSize* positions_ = nullptr;
+  QMenu* popupMenu_ = nullptr;
   bool showing_ = false;  // the side panel is being filled: its change events write nothing back
 };

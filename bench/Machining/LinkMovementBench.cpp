@@ -1,5 +1,6 @@
 // Connect links per second, and cutter drops per link, between the pass ends of a 500-pass raster layout over
-// generated terrains of about 100,000 and 1,000,000 triangles, on one core; and the pieces the refinement lays
+// generated terrains of about 100,000 and 1,000,000 triangles, on one core (drops that walk the cells, and
+// drops the cell tops answer without a walk); and the pieces the refinement lays
 // where a link crosses a vertical wall with no smallest horizontal step.
 
 #include <benchmark/benchmark.h>
@@ -111,6 +112,8 @@ Part& TerrainOf(int triangles) {
 void BM_ConnectLinksBetweenRasterPasses(benchmark::State& state) {
   Part& part = TerrainOf(static_cast<int>(state.range(0)));
   const bool oneWay = state.range(1) != 0;
+  // The third argument 0 makes every drop walk the cells, as before the cell tops answered drops.
+  part.settings->dropCeilings = state.range(2) != 0;
   const double step = kSize / kPasses;
   std::vector<std::pair<CVector3d, CVector3d>> ends;
   for (int j = 0; j + 1 < kPasses; ++j) {
@@ -118,7 +121,7 @@ void BM_ConnectLinksBetweenRasterPasses(benchmark::State& state) {
     const double nextX = oneWay ? 1.0 : x;
     ends.push_back({part.OnSurface(x, j * step), part.OnSurface(nextX, (j + 1) * step)});
   }
-  const int64_t dropsBefore = part.settings->drops;
+  const int64_t dropsBefore = part.settings->drops, skipsBefore = part.settings->ceilingSkips;
   int64_t links = 0;
   for (auto _ : state) {
     for (const auto& [S, E] : ends) {
@@ -130,9 +133,11 @@ void BM_ConnectLinksBetweenRasterPasses(benchmark::State& state) {
   }
   state.counters["links"] = benchmark::Counter(static_cast<double>(links), benchmark::Counter::kIsRate);
   state.counters["drops/link"] = static_cast<double>(part.settings->drops - dropsBefore) / double(links);
+  state.counters["unwalked/link"] = static_cast<double>(part.settings->ceilingSkips - skipsBefore) / double(links);
 }
 BENCHMARK(BM_ConnectLinksBetweenRasterPasses)
-    ->ArgsProduct({{100000, 1000000}, {0, 1}})
+    ->ArgsProduct({{100000, 1000000}, {0, 1}, {1}})
+    ->Args({100000, 1, 0})
     ->Unit(benchmark::kMillisecond);
 
 // Links across the wall, from the low level to the high one, with every horizontal step allowed to split.

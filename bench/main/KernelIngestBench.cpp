@@ -1,7 +1,6 @@
 // Taking a kernel run's toolpath into a plan: 1,000,000 points and 100,000 arcs sent through the callback on
 // the worker thread, copied, handed to the user-interface thread and stored as moves (arcs boxed against the
 // plan's bounds on the way).
-#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 #include <cstdint>
@@ -62,11 +61,3 @@ void IngestToolpath(benchmark::State& state) {
 BENCHMARK(IngestToolpath)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  QCoreApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

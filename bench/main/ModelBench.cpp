@@ -7,6 +7,7 @@
 #include <assimp/scene.h>
 
 #include <cmath>
+#include <ctime>
 
 #include "../PeerComparison.h"
 #include "HeightGrid.h"
@@ -33,14 +34,24 @@ TFreeForm WavySurface(int n) {
   return form;
 }
 
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 void BM_ReadBinaryStl(benchmark::State& state) {
   const QByteArray data = WriteStl(WavySurface(708));  // 1,002,528 triangles, 50 MB
   Assimp::Importer importer;
+  // On a loaded machine the wall time follows the share of a core the reader gets; its CPU time does not.
+  double cpu = 0;
   CompareWithPeer(
       state,
       [&] {
+        const double start = ThreadCpuSeconds();
         std::optional<TMeshObject> mesh = ReadStl(data);
         benchmark::DoNotOptimize(mesh);
+        cpu += ThreadCpuSeconds() - start;
       },
       [&] {
         const aiScene* scene = importer.ReadFileFromMemory(data.constData(), static_cast<std::size_t>(data.size()), 0, "stl");
@@ -48,6 +59,8 @@ void BM_ReadBinaryStl(benchmark::State& state) {
         importer.FreeScene();
       });
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * data.size());
+  state.counters["MB_per_cpu_second"] =
+      cpu > 0 ? static_cast<double>(state.iterations()) * static_cast<double>(data.size()) / 1e6 / cpu : 0.0;
 }
 BENCHMARK(BM_ReadBinaryStl)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 

@@ -72,16 +72,20 @@ bool AddInterval(std::vector<CInterval, Allocator>& list, const CInterval& inter
   return true;
 }
 
-// AddInterval on fibre interval records: each end moves together with its contact.
+// AddInterval on fibre interval records: each end moves together with its contact, cell and loop mark.
 template <class Record, class Allocator>
 bool AddFibreInterval(std::vector<Record, Allocator>& list, const Record& record) {
   auto copyLo = [](Record& to, const Record& from) {
     to.lo = from.lo;
     to.loContact = from.loContact;
+    to.loCell = from.loCell;
+    to.loMark = from.loMark;
   };
   auto copyHi = [](Record& to, const Record& from) {
     to.hi = from.hi;
     to.hiContact = from.hiContact;
+    to.hiCell = from.hiCell;
+    to.hiMark = from.hiMark;
   };
   const auto byHi = [](const Record& r, float x) { return r.hi < x; };
   const auto first = std::lower_bound(list.begin(), list.end(), record.lo, byHi);

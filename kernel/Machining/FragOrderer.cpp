@@ -118,6 +118,9 @@ FragOrderer::FragOrderer(const FragStageHost& linker, const EntityList& cluster,
     facts_.push_back(ReadFacts(keys[i]));
   }
   emitted_.assign(n, 0);
+  // One entry per frag and the closing one: sized once, the large entries are never moved.
+  LinkEntries.reserve(n + 1);
+  Output.MutableElements().reserve(n);
   blockedStamp_.assign(n, 0);
   freeStamp_.assign(n, 0);
   firstBunchOf_.assign(n, -1);

@@ -11,11 +11,13 @@
 #include "Machining/ToolBoxFragSets.h"
 #include "Machining/ToolBoxSignedDistance.h"
 #include "Machining/ToolBoxWalkers.h"
+#include "Machining/Weave.h"
 
 namespace {
 
 constexpr int kWarningLine = LogSeverity::DiagnosticFlag | LogSeverity::Warning;
 constexpr int kUnavailableMessage = 62240;
+constexpr int kAlgorithmFailure = 8004;
 
 [[noreturn]] void AbortWithoutWeave(const char16_t* call) {
   throw CPlanAbortException(FormatResourceString(kUnavailableMessage, CString(call), CString(u"the weave")));
@@ -42,6 +44,26 @@ bool CrossesVerticalRay(const CVector3f& a, const CVector3f& b, const CVector2d&
   const double y = a.y == b.y ? a.y : (1.0 - t) * a.y + t * b.y;
   return up ? y > p.y : y < p.y;
 }
+
+// Where a plan segment a-b crosses the moves of the frags it is given: parameters on a-b.
+class CSegmentCrossings : public ToolBoxVisitorDefaults {
+public:
+  static constexpr ToolBoxArcRule kArcRule = ToolBoxArcRule::Split;
+  CSegmentCrossings(const CVector2d& a_, const CVector2d& b_, double chordTolerance_)
+      : a(a_), b(b_), chordTolerance(chordTolerance_) {}
+  void AddSegment(const CVector3f& p, const CVector3f& q, bool, int) {
+    const CVector2d e = b - a, f(double(q.x) - p.x, double(q.y) - p.y), g(double(p.x) - a.x, double(p.y) - a.y);
+    const double det = e.x * f.y - e.y * f.x;
+    if (det == 0.0) return;
+    const double s = (g.x * f.y - g.y * f.x) / det, u = (g.x * e.y - g.y * e.x) / det;
+    // Half-open on the element so that a vertex on the segment counts once.
+    if (s >= 0.0 && s <= 1.0 && u >= 0.0 && u < 1.0) parameters.push_back(s);
+  }
+  double ChordTolerance() const { return chordTolerance; }
+  CVector2d a, b;
+  double chordTolerance;
+  std::vector<double> parameters;
+};
 
 }  // namespace
 
@@ -192,6 +214,28 @@ bool EvaToolBoxHorizStockModel::ContainsAtLevel(const CVector2d& point, int leve
   return counter.crossings % 2 != 0;
 }
 
+void EvaToolBoxHorizStockModel::LevelCover(std::vector<CInterval>& out, const CVector2d& a, const CVector2d& b,
+                                           int level) {
+  out.clear();
+  CSegmentCrossings crossings(a, b, arcTolerance > 0.0 ? arcTolerance : 0.001);
+  const int fragCount = static_cast<int>(frags.size());
+  for (int e = levelStarts[static_cast<size_t>(level)]; e < levelStarts[static_cast<size_t>(level) + 1]; ++e) {
+    const int f = levelOrder[static_cast<size_t>(e)].second;
+    const CToolBoxFrag& frag = *frags[static_cast<size_t>(f)];
+    WalkFragMoves(frag, crossings, CQuaternion(), fragCount, f, false, 0.0, frag.HasLevel(), frag.Level());
+  }
+  std::vector<double>& s = crossings.parameters;
+  std::sort(s.begin(), s.end());
+  bool inside = ContainsAtLevel(a, level, false);
+  double from = 0.0;
+  for (const double t : s) {
+    if (inside && t > from) out.push_back({from, t});
+    inside = !inside;
+    from = t;
+  }
+  if (inside && from < 1.0) out.push_back({from, 1.0});
+}
+
 void EvaToolBoxHorizStockModel::DropOnTerraces(CDropCutterQuery& query) {
   if (!searchTablesBuilt_) BuildSearchTables();
   if (!rotation.IsIdentity()) {
@@ -325,8 +369,61 @@ void EvaToolBoxHorizStockModel::DropTilted(CDropCutterQuery& query, bool gridMod
   }
 }
 
-void EvaToolBoxHorizStockModel::WeaveLevels(CHorizStockWeave&, bool) {
-  AbortWithoutWeave(u"EvaToolBoxHorizStockModel::FillWeaveTilted");
+void EvaToolBoxHorizStockModel::FillWeaveTilted(CWeave& weave) {
+  const CCutterShape& cutter = weave.cutter;
+  if (!supportsPrepared_ || !(supportCutter_.profileTable == cutter.profileTable) ||
+      supportCutter_.cornerRadius != cutter.cornerRadius || supportCutter_.flatRadius != cutter.flatRadius)
+    PrepareTiltedSupports(cutter);
+  if (supports.empty()) return;
+  const double z0 = weave.zLevel, nz = normal.z, d = horizontalLength;
+  const int count = static_cast<int>(levels.size());
+  std::vector<CInterval> cover;
+  for (int f = 0; f < 2; ++f) {
+    CWeaveFibreSet& family = weave.families[f];
+    const double lo = family.extentLo, hi = family.extentHi;
+    for (int i = 0; i < family.count; ++i) {
+      const double c = family[i].coordinate;
+      const CVector2d p0 = f == 0 ? CVector2d(c, lo) : CVector2d(lo, c);
+      const CVector2d p1 = f == 0 ? CVector2d(c, hi) : CVector2d(hi, c);
+      const double a0 = normal.x * p0.x + normal.y * p0.y, a1 = normal.x * p1.x + normal.y * p1.y;
+      for (int step = 0; step < count; ++step) {
+        const int k = flipped ? count - 1 - step : step;
+        const double plane = flipped ? -levels[static_cast<size_t>(k)] : levels[static_cast<size_t>(k)];
+        bool reached = false;
+        for (const CTiltedSupport& support : supports) {
+          const CVector2d offset =
+              support.index == 0 ? cornerSupport : cutter.profileTable[static_cast<size_t>(support.index) - 1];
+          const double zs = (plane - a0 + d * offset.x) / nz - offset.y;
+          const double ze = (plane - a1 + d * offset.x) / nz - offset.y;
+          if (!(z0 < zs) && !(z0 < ze)) break;
+          reached = true;
+          // The part of the fibre where this support would lift the tip above the weave.
+          double t0 = 0.0, t1 = 1.0;
+          if (!(zs > z0))
+            t0 = (z0 - zs) / (ze - zs);
+          else if (!(ze > z0))
+            t1 = (z0 - zs) / (ze - zs);
+          const CVector2d shift = downhill * offset.x;
+          const CVector2d a = p0 + (p1 - p0) * t0 + shift, b = p0 + (p1 - p0) * t1 + shift;
+          const CVector2d am(axisX.Dot(CVector3d(a.x, a.y, z0)), axisY.Dot(CVector3d(a.x, a.y, z0)));
+          const CVector2d bm(axisX.Dot(CVector3d(b.x, b.y, z0)), axisY.Dot(CVector3d(b.x, b.y, z0)));
+          LevelCover(cover, am, bm, k);
+          for (const CInterval& part : cover) {
+            const double u0 = t0 + part.lo * (t1 - t0), u1 = t0 + part.hi * (t1 - t0);
+            family[i].AddInterval(CWeaveInterval::Plain(static_cast<float>(lo + u0 * (hi - lo)),
+                                                        static_cast<float>(lo + u1 * (hi - lo))));
+          }
+        }
+        if (!reached) break;
+      }
+    }
+  }
+}
+
+void EvaToolBoxHorizStockModel::WeaveLevels(CHorizStockWeave& weave, bool) {
+  auto* target = dynamic_cast<CWeave*>(&weave);
+  if (!target) ThrowAtSourceLocation(__FILE__, __LINE__, kAlgorithmFailure);
+  FillWeaveTilted(*target);
 }
 
 void EvaToolBoxHorizStockModel::AddLevelsToWeave(CHorizStockWeave&, std::span<const CLevelRadius>) {

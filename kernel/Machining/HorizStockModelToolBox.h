@@ -19,6 +19,7 @@
 #include "Machining/ToolBoxTraversal.h"
 
 class CThreadDatabaseBase;
+class CWeave;
 
 // What the model reads of the weave it feeds.
 class CHorizStockWeave {
@@ -70,6 +71,9 @@ public:
   // Raises the query onto the terrace edges within its reach, through the query set's grid.
   void DropOnTerraceEdges(CDropCutterQuery& query, bool withVertices);
   void DropTilted(CDropCutterQuery& query, bool gridMode);
+  // Adds to both fibre families of a weave at its level the positions where a tilted tool would sink below
+  // a terrace top.
+  void FillWeaveTilted(CWeave& weave);
 
   // The weave's part: the levels after a rotated traversal; the levels laid directly into the weave.
   virtual void WeaveLevels(CHorizStockWeave& weave, bool noGrid);
@@ -98,6 +102,8 @@ private:
   void BuildSearchTables();
   void PrepareTiltedSupports(const CCutterShape& cutter);
   bool ContainsThroughGrid(const CVector2d& point, int level);
+  // The parameter ranges of the model-frame segment a-b inside the region of a level.
+  void LevelCover(std::vector<CInterval>& out, const CVector2d& a, const CVector2d& b, int level);
   // The first element of a cell at exactly this height, or -1.
   int FindLevelInCell(std::int64_t cell, float height) const;
 

@@ -169,7 +169,9 @@ bool FragLinker::BuildLeads(HorizontalLeadRequest& r) {
   bool outArcGouge = true, inArcGouge = true;
   bool previousInGouge = false, inGouge = false, outGouge = false;
   bool rampLead = false, approachFallback = false, tangentJoined = false, fromTangent = false;
-  double outTrimLen = 0.0, inTrimLen = 0.0, previousOutTrimLen = -1.0;
+  // The trim before the first round counts as the previous one: a vertical lead-out that gouges with the trim
+  // unchanged from the start is tried six times, the first try and five retries.
+  double outTrimLen = 0.0, inTrimLen = 0.0, previousOutTrimLen = 0.0;
   RampPointList rampPoints;
   CVector2d rampDirection;
   CVector2d dirOut, dirIn;

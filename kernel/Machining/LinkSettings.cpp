@@ -1,8 +1,19 @@
 #include "Machining/LinkSettings.h"
 
+#include <algorithm>
+
 #include "Machining/BoxSetCutterModel.h"
 #include "Machining/DropCutter.h"
 #include "Machining/EvaBoxSet.h"
+#include "Machining/LinkDropCeiling.h"
+
+namespace {
+
+// How far below touching the last contact a walk starts: the contact and the underside height are worked out
+// in other arithmetic than the walk's.
+constexpr double kContactMargin = 1e-7;
+
+}  // namespace
 
 LinkSettingsOnBoxSet::LinkSettingsOnBoxSet(CEntityDatabase* database, EvaBoxSet& surfaces,
                                            const CCutterShape& planCutter, double holderThickness,
@@ -13,19 +24,53 @@ LinkSettingsOnBoxSet::LinkSettingsOnBoxSet(CEntityDatabase* database, EvaBoxSet&
   linkCutter_ = CCutterShape::ConstructOffset(planCutter, 0.0, thickening, holderThickness);
 }
 
+LinkDropCeiling* LinkSettingsOnBoxSet::CeilingOf(const CCutterShape& cutter, bool modelCutter) const {
+  if (!dropCeilings || !surfaces_->Built()) return nullptr;
+  std::shared_ptr<LinkDropCeiling>& ceiling = modelCutter ? planCeiling_ : linkCeiling_;
+  if (!ceiling) ceiling = std::make_shared<LinkDropCeiling>(*surfaces_, cutter);
+  return ceiling.get();
+}
+
 CCutterLocation LinkSettingsOnBoxSet::Drop(const CCutterShape& cutter, bool modelCutter,
                                            const CCutterLocation& from) const {
-  CDropCutterQuery query(from.tip.x, from.tip.y, from.tip.z, cutter);
-  ++drops;
-  if (modelCutter) {
-    DropCutter(query, *surfaces_);
-  } else {
-    if (!linkModel_ && surfaces_->Built()) linkModel_ = std::make_shared<const CBoxSetCutterModel>(*surfaces_, cutter);
-    query.alwaysFacets = !linkModel_;
-    if (linkModel_) DropCutterOnBoxSet(query, *surfaces_, *linkModel_);
-    else DropCutter(query, *surfaces_);
+  LinkDropCeiling* ceiling = CeilingOf(cutter, modelCutter);
+  if (ceiling && ceiling->CannotRaise(from.tip.x, from.tip.y, from.tip.z)) {
+    ++ceilingSkips;
+    return from;
   }
-  if (query.z > from.tip.z) return CCutterLocation(query);
+  if (!modelCutter && !linkModel_ && surfaces_->Built())
+    linkModel_ = std::make_shared<const CBoxSetCutterModel>(*surfaces_, cutter);
+  auto walk = [&](double start) {
+    CDropCutterQuery query(from.tip.x, from.tip.y, start, cutter);
+    ++drops;
+    if (modelCutter) {
+      DropCutter(query, *surfaces_);
+    } else {
+      query.alwaysFacets = !linkModel_;
+      if (linkModel_) DropCutterOnBoxSet(query, *surfaces_, *linkModel_);
+      else DropCutter(query, *surfaces_);
+    }
+    return query;
+  };
+  // The last contact of this cutter lies on the part: where it is in reach, the cutter cannot come to rest
+  // below touching it, so the walk may start there and pass over every cell that cannot raise it higher. The
+  // walk from a start below the resting height finds the same resting height and contact.
+  LastContact& last = modelCutter ? planContact_ : linkContact_;
+  double start = from.tip.z;
+  if (ceiling && ceiling->Usable() && last.set) {
+    const double dx = last.point.x - from.tip.x, dy = last.point.y - from.tip.y, d2 = dx * dx + dy * dy;
+    const double reach = cutter.profileTable.back().x;
+    if (d2 < reach * reach) start = std::max(start, last.point.z - cutter.HeightAtRadiusSquared(d2) - kContactMargin);
+  }
+  CDropCutterQuery query = walk(start);
+  if (start > from.tip.z && !(query.z > start)) {
+    ++warmStartMisses;
+    query = walk(from.tip.z);
+  }
+  if (query.z > from.tip.z) {
+    last = {query.contactPoint, true};
+    return CCutterLocation(query);
+  }
   return from;
 }
 

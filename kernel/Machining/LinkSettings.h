@@ -15,6 +15,7 @@
 
 class CEntityDatabase;
 class CBoxSetCutterModel;
+class LinkDropCeiling;
 class EvaBoxSet;
 class ToolBoxSet;
 
@@ -153,15 +154,28 @@ public:
   double SurfaceRampTangentFactor() const override { return tangentFactor; }
 
   double tangentFactor = 0.0;
-  // Drops made through this object, for measuring.
+  // Drops walked through the set by this object, and drops answered by the ceiling alone, for measuring.
   mutable int64_t drops = 0;
+  mutable int64_t ceilingSkips = 0;
+  // Walks that started from the last contact and found nothing there, so walked again from the drop's height.
+  mutable int64_t warmStartMisses = 0;
+  // Answer a drop that the cell tops show cannot raise the cutter without walking the cells, and start a walk
+  // from the last contact in reach; off, every drop walks from its own height (the answers are the same).
+  bool dropCeilings = true;
 
 private:
   CCutterLocation Drop(const CCutterShape& cutter, bool modelCutter, const CCutterLocation& from) const;
+  LinkDropCeiling* CeilingOf(const CCutterShape& cutter, bool modelCutter) const;
 
   CEntityDatabase* database_;
   EvaBoxSet* surfaces_;
   mutable std::shared_ptr<const CBoxSetCutterModel> linkModel_;
+  mutable std::shared_ptr<LinkDropCeiling> planCeiling_, linkCeiling_;
+  struct LastContact {
+    CVector3d point;
+    bool set = false;
+  };
+  mutable LastContact planContact_, linkContact_;
   CCutterShape planCutter_;
   CCutterShape linkCutter_;
 };

@@ -312,9 +312,3 @@ bool CWeave::AcceptsBox(const CBox3f& b, unsigned) const {
   if (b.IsEmpty()) return true;
   return !(b.xmin > box.xmax || box.xmin > b.xmax || b.ymin > box.ymax || box.ymin > b.ymax);
 }
-
-std::unique_ptr<WeaveContactCalculator> CWeave::NewContactCalculator(const CCutterShape&) const {
-  // The exact fibre contact comes with the contact fills.
-  throw CPlanAbortException(FormatResourceString(62240, CString(u"CWeave::NewContactCalculator"),
-                                                 CString(u"the weave's contact fills")));
-}

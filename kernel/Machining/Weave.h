@@ -24,6 +24,9 @@
 #include "Machining/WeaveProbe.h"
 #include "Runtime/HeapAllocator.h"
 
+struct CFibreContactTool;
+struct CIntervalF;
+
 class ToolBoxSet;
 class ToolpathBuilder;
 class EvaBoxSet;
@@ -64,6 +67,16 @@ public:
   void UpdateStateDistance(float v, CFloatRange extent, float& best, float x, bool wantCovered) const;
 };
 
+// What the contact fills of one fibre family did: fibres within reach of an element, exact contacts computed.
+struct CWeaveFillCounts {
+  int64_t visited = 0;
+  int64_t exact = 0;
+  void Add(const CWeaveFillCounts& o) {
+    visited += o.visited;
+    exact += o.exact;
+  }
+};
+
 class CWeaveFibreSet {
 public:
   CWeaveFibreSet() = default;
@@ -76,6 +89,7 @@ public:
   uint8_t orientation = 0;          // 0: fibres at fixed X along Y; 1: at fixed Y along X
   float extentLo = kEmptyRangeLoF;  // where every fibre starts and ends along its direction
   float extentHi = kEmptyRangeHiF;
+  CWeaveFillCounts counts;
 
   // Evenly spaced fibres over [lo, hi]; raises 8004 for a spacing that is not positive and finite.
   void LayoutFibres(CFloatRange range, float spacing, CFloatRange extent, uint8_t orientationIn);
@@ -99,8 +113,14 @@ public:
                    const CCutterShape& cutter, double zLevel, bool upward);
   void PushTriangle(CFloatRange across, float radius, CFloatRange along, const CVector3f& a, const CVector3f& b,
                     const CVector3f& c, const CCutterShape& cutter, double zLevel);
+  // The same with the cutter's contact bands built beforehand.
+  void PushSegment(CFloatRange across, float radius, CFloatRange along, const CVector3f& p, const CVector3f& q,
+                   const CFibreContactTool& tool, const CCutterShape& cutter, double zLevel, bool upward);
+  void PushTriangle(CFloatRange across, float radius, CFloatRange along, const CVector3f& a, const CVector3f& b,
+                    const CVector3f& c, const CFibreContactTool& tool, const CCutterShape& cutter, double zLevel);
   // Line-query fills: every fibre as a line through the set's cover query.
-  void FillFromLineQuery(ToolBoxSet& set, double offset, int mode, bool invert, const void* extra);
+  // Mode +1: inside or within the offset, 0: inside, -1: inside and clear of it; `zRange` limits the elements.
+  void FillFromLineQuery(ToolBoxSet& set, double offset, int mode, bool invert, const CIntervalF* zRange);
   void FillFromCutterLineQuery(ToolBoxSet& set, std::span<const CLevelRadius> levels);
 
   // The nodes of this family's interval ends strictly inside the crossing family (whose last index is given).
@@ -146,7 +166,7 @@ struct CWeaveNode {
 using CWeaveLoopEntry = std::pair<int32_t, int32_t>;
 using CWeaveLoopGroup = std::vector<CWeaveLoopEntry>;
 
-class CWeave final : public CWeaveProbeSource, public CHorizStockWeave {
+class CWeave final : public CWeaveProbeSource, public CWeaveFeedTarget, public CHorizStockWeave {
 public:
   // The empty weave: no fibres, no cutter, level 0, an empty box.
   CWeave();
@@ -174,13 +194,14 @@ public:
 
   // Contact filling.
   void AddSegment(const CVector3f& p, const CVector3f& q);
-  void AddTriangle(const CVector3f& a, const CVector3f& b, const CVector3f& c);
+  void AddTriangle(const CVector3f& a, const CVector3f& b, const CVector3f& c) override;
+  // direction 1: clockwise (an arc in the vertical plane: its upper half), 0: the other way.
   void OnArc(int direction, const CVector3f& start, const CVector3f& centre, const CVector3f& end);
   void OnArcOtherLayout(int direction, const CVector3d& start, const CVector3d& centre, const CVector3d& end);
   void SetZLevelAndAddSurfaces(double z, EvaSurfaceCollection& surfaces, CProgressScope& progress);
 
   // Line-query filling.
-  void FillFromToolBoxSet(ToolBoxSet& set, float offset, int mode, bool invert, const void* extra);
+  void FillFromToolBoxSet(ToolBoxSet& set, float offset, int mode, bool invert, const CIntervalF* zRange);
   void FillFromToolBoxSetSigned(ToolBoxSet& set, float offset, bool invert);
   void FillFromCutterLineQuery(ToolBoxSet& set, std::span<const CLevelRadius> levels);
 
@@ -204,7 +225,7 @@ public:
   static void AddVertex(const CVector3f&) {}
   void AddSegment(const CVector3f& p, const CVector3f& q, bool, int) { AddSegment(p, q); }
   void AddArc(bool clockwise, const CVector3f& start, const CVector3f& centre, const CVector3f& end, bool, int) {
-    OnArc(clockwise ? -1 : 1, start, centre, end);
+    OnArc(clockwise ? 1 : 0, start, centre, end);
   }
   void AddVerticalArc(bool upper, const CVector3d& start, const CVector3d& centre, const CVector3d& end, bool, int) {
     OnArcOtherLayout(upper ? 1 : 0, start, centre, end);
@@ -216,7 +237,7 @@ public:
   double WeaveZLevel() const override { return zLevel; }
   float FibreCoordinate(int family, int index) const override;
   std::unique_ptr<WeaveContactCalculator> NewContactCalculator(const CCutterShape& shape) const override;
-  const CBox3f& WeaveBox() const { return box; }
+  const CBox3f& WeaveBox() const override { return box; }
 
   CWeaveFibreSet families[2];
   CCutterShape cutter;  // the tool whose contact defines coverage
@@ -225,11 +246,24 @@ public:
   float gapMeasure = 0.0f;
   double chordTolerance = -1.0;  // fed arcs are split into chords within it; <= 0: one chord
   bool upward = false;           // heights of fed segments measured downward from the level
+
+private:
+  // The cutter's contact bands, rebuilt when the cutter changes.
+  const CFibreContactTool& ContactTool() const;
+  mutable std::shared_ptr<const CFibreContactTool> contactTool_;
 };
 
 // The source location the weave's internal failures name: the repair that does not settle, a layout spacing
-// that is not positive and finite, a deviation between different layouts.
+// that is not positive and finite, a deviation between different layouts, a crossing graph whose links do not
+// close into loops.
 inline constexpr const char* kWeaveSourceFile = "Machining\\Weave\\Weave";
 inline constexpr int kWeaveRepairLine = 40;
 inline constexpr int kWeaveLayoutLine = 41;
 inline constexpr int kWeaveDeviationLine = 42;
+inline constexpr int kWeaveLoopLine = 43;
+
+// The stock left at levels (highest first) into a weave: each level at or above the weave's with the cutter's
+// radius at its height, the cover found by the cutter line query on a cache weave that takes the target's set-up
+// whenever its layout differs, united into the target; true when any level was taken.
+bool FeedStockIntoWeave(CWeave& target, CWeave& cache, ToolBoxSet& set, std::span<const double> levels);
+void UniteLevelCover(CWeave& target, CWeave& cache, ToolBoxSet& set, std::span<const CLevelRadius> levels);

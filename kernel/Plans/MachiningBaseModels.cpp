@@ -4,11 +4,14 @@
 
 #include "Database/EntityCollection.h"
 #include "Database/EntityDatabase.h"
+#include "Database/TessBoundaryCollection.h"
 #include "Database/TessCollection.h"
 #include "Evaluator/TessEvaluatorFactory.h"
 #include "Machining/DropCutter.h"
 #include "Machining/ToolBoxDropQuery.h"
 #include "Machining/ToolBoxSignedDistance.h"
+#include "Machining/ToolpathBuilder.h"
+#include "Machining/Weave.h"
 #include "Plans/MachiningBaseEvaluators.h"
 #include "Plans/MachiningBaseIds.h"
 #include "Runtime/LogFilePtr.h"
@@ -130,10 +133,24 @@ void EvaMachLocBasePlan::BuildProtectedSurfacesModel(CProgressScope& progress) {
   BuildProtectedBoxSet(box, static_cast<float>(margin), stage);
 }
 
-void EvaMachLocBasePlan::StoreWeaveAsBoundaries(ToolBoxSet&, float, const CString&, const CEntityKey& collection) {
-  // The collection is opened first, so a missing or busy one fails as it will once the weave is here.
-  const CEntityHolderW<CEntityCollection> target(GetDatabase(), collection, true);
-  AbortUnavailable(u"CWeave::ConstructOverBox", u"the weave (Weave, horizontal stock model)");
+void EvaMachLocBasePlan::StoreWeaveAsBoundaries(ToolBoxSet& region, float offset, const CString& name,
+                                                 const CEntityKey& collection) {
+  CEntityHolderW<CEntityCollection> target(GetDatabase(), collection, true);
+  const double a = ReadAngle(ids::ToolARotation), b = ReadAngle(ids::ToolBRotation), c = ReadAngle(ids::ToolCRotation);
+  if (auto* boundaries = dynamic_cast<CTessBoundaryCollection*>(target.get()))
+    boundaries->toolData = CToolpathToolData::Unset(a, b, c);
+  if (region.box.IsEmpty()) return;
+  // The region at the offset is the free part of an inverted fill; its loops are the outlines.
+  CWeave weave;
+  weave.ConstructOverBox(region, offset, static_cast<float>(ReadReal(ids::MachWeaveResolution)));
+  region.BuildBoxes(GetDatabase(), true, -1.0f, 1.0f);
+  weave.FillFromToolBoxSetSigned(region, offset, true);
+  ToolpathBuilder builder;
+  builder.Setup(builderParameters, 0, static_cast<double>(0.0003f));
+  weave.ToProfiles(builder, 0.0);
+  EntityList keys;
+  builder.StoreBoundaries(GetDatabase(), keys, name, 0.0);
+  target->AddAll(keys);
 }
 
 CDropCutterQuery EvaMachLocBasePlan::DropCutterAt(const CVector2d& point) {

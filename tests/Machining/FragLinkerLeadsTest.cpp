@@ -307,4 +307,48 @@ TEST_F(LinkerLeads, LeadOutLinkLeadInJoinsTheFragmentsAboveThePart) {
   }
 }
 
+// A vertical lead-out arc that rises into a wall however often it is tried, behind a horizontal lead-out arc
+// that clears the floor: the exit point stays, the trim does not change, and the arc is tried six times in
+// all (the first try and five retries) before the lead-out gives up its trim.
+TEST_F(LinkerLeads, GougingVerticalLeadOutIsTriedSixTimes) {
+  class RecordingHost : public MeshLinkerHost {
+  public:
+    using MeshLinkerHost::MeshLinkerHost;
+    CCutterLocation DropPlanCutter(const CCutterLocation& from) const override {
+      asked.push_back(from.tip);
+      return MeshLinkerHost::DropPlanCutter(from);
+    }
+    mutable std::vector<CVector3d> asked;
+  };
+  LinkParameters p = link_testing::TypicalLinkParameters();
+  p.horizontalLeadOutRadius = 2.0;
+  p.verticalLeadOutRadius = 2.0;
+  part = std::make_unique<link_testing::LinkPart>(db, link_testing::Step(), 3.0, 3.0, p);
+  auto recording = std::make_unique<RecordingHost>(*part, p);
+  RecordingHost& drops = *recording;
+  drops.passKind = LinkPassKind::Raster;
+  host = std::move(recording);
+  linker = std::make_unique<FragLinker>(host.get(), Db(), model, part->Criteria());
+  // The pass runs along -y on the floor; its lead circle to the left ends a quarter turn on at (15.5, 8),
+  // heading +x, where the vertical arc rises towards (17.5, 8) and the ball there meets the wall at x = 20.
+  auto frag = Evaluator(Frag({{13.5, 20}, {13.5, 10}}));
+  const CVector3d end = frag->Frag().GetEndPoint();
+  EntityList keys(false);
+  double trim = 1.0;
+  CVector3d outPoint;
+  EXPECT_FALSE(linker->BuildLeadOut(keys, *frag, LinkRecord(2), trim, 0.0, end, {15.5, 10}, 2.0, false, end.z, true,
+                                    outPoint, progress));
+  // Each try drops the plan's cutter at the arc's far end from just below the arc.
+  int tries = 0;
+  for (const CVector3d& q : drops.asked) {
+    if (q.x == 17.5 && q.y == 8.0 && std::abs(q.z - (end.z + 2.0 - 2.2)) < 1e-9) ++tries;
+  }
+  EXPECT_EQ(tries, 6);
+  EXPECT_EQ(trim, 0.0);
+  ASSERT_EQ(keys.GetCount(), 1);
+  const std::vector<FragMove> moves = MovesOf(keys[0]);
+  ASSERT_FALSE(moves.empty());
+  EXPECT_NEAR(Distance(moves.front().start, end), 0.0, 1e-9);
+}
+
 }  // namespace

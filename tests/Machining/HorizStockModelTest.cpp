@@ -9,6 +9,7 @@
 #include <random>
 
 #include "Machining/HorizStockModelToolBox.h"
+#include "Machining/Weave.h"
 #include "Runtime/Exceptions.h"
 #include "ToolBoxFixtures.h"
 
@@ -239,6 +240,54 @@ TEST(HorizStockModel, TheWeavePartWaitsForTheWeave) {
   } weave;
   const CLevelRadius pair{2.0f, 3.0};
   EXPECT_THROW(model->AddLevelsToWeave(weave, std::span(&pair, 1)), CPlanAbortException);
+}
+
+TEST(HorizStockModelTilted, TheWeaveIsCoveredWhereTheToolWouldSinkBelowTheTerrace) {
+  const double level = 5.0;
+  struct Tool {
+    double R, rc;
+  };
+  for (const Tool tool : {Tool{3.0, 3.0}, Tool{3.0, 1.0}}) {
+    for (const CQuaternion& rotation : {CQuaternion(CVector3d(1, 0, 0), 0.3),
+                                        CQuaternion(UnitVector3d(CVector3d(2, -1, 0)), 0.5)}) {
+      auto model = Model({{level, {Square(-300, -300, 300, 300)}}}, rotation);
+      CWeave weave;
+      CBox3f box;
+      box.AddPoint({-30, -30, 0});
+      box.AddPoint({30, 30, 0});
+      weave.ConstructOverRect(box, 0.0f, 1.5f);
+      weave.cutter = CCutterShape(tool.R, tool.rc);
+      weave.zLevel = 1.0;
+      model->WeaveLevels(weave, true);
+      // The tool at tip (x, y, z0) reaches below the terrace top where its lowest point along the model's
+      // vertical does: the corner torus' lowest point.
+      const CVector3d axis = rotation.AxisZ();
+      const double d = std::hypot(axis.x, axis.y), rf = tool.R - tool.rc;
+      auto sinks = [&](double x, double y) {
+        return axis.Dot(CVector3d(x, y, weave.zLevel + tool.rc)) - rf * d - tool.rc < level;
+      };
+      int covered = 0, free = 0;
+      for (int f = 0; f < 2; ++f) {
+        const CWeaveFibreSet& family = weave.families[f];
+        for (int i = 0; i < family.count; ++i) {
+          const CWeaveFibre& fibre = family[i];
+          for (double s = family.extentLo; s <= family.extentHi; s += 0.05) {
+            const double x = f == 0 ? fibre.coordinate : s, y = f == 0 ? s : fibre.coordinate;
+            bool nearEnd = false, inside = false;
+            for (const CWeaveInterval& iv : fibre.intervals) {
+              nearEnd = nearEnd || std::abs(s - iv.lo) < 1e-3 || std::abs(s - iv.hi) < 1e-3;
+              inside = inside || (s >= iv.lo && s <= iv.hi);
+            }
+            if (nearEnd) continue;
+            EXPECT_EQ(inside, sinks(x, y)) << f << " " << i << " at " << s << " R " << tool.R << " rc " << tool.rc;
+            ++(inside ? covered : free);
+          }
+        }
+      }
+      EXPECT_GT(covered, 100);
+      EXPECT_GT(free, 100);
+    }
+  }
 }
 
 }  // namespace

@@ -120,6 +120,7 @@ public:
   }
 
   LinkSettingsOnBoxSet& Settings() { return *settings_; }
+  const EvaBoxSet& Set() const { return *set_; }
   CStepCriteria& Criteria() { return criteria_; }
   double Floor() const { return floor_; }
   const std::vector<Triangle>& Triangles() const { return triangles_; }

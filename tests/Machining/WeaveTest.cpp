@@ -1,4 +1,5 @@
 #include "Machining/Weave.h"
+#include "WeaveTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +13,8 @@
 
 namespace {
 
-using Spans = std::vector<std::pair<float, float>>;
-
-Spans SpansOf(const CWeaveFibre& fibre) {
-  Spans out;
-  for (const CWeaveInterval& i : fibre.intervals) out.push_back({i.lo, i.hi});
-  return out;
-}
+using weave_testing::Spans;
+using weave_testing::SpansOf;
 
 void SetSpans(CWeaveFibre& fibre, const Spans& spans) {
   fibre.intervals.clear();

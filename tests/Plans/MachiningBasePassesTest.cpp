@@ -9,6 +9,7 @@
 #include "Machining/ToolBoxFragSets.h"
 #include "Machining/ToolBoxSetRaw.h"
 #include "MillFragFixture.h"
+#include "tests/Machining/ToolBoxFixtures.h"
 
 namespace machining_base_test {
 namespace {
@@ -221,15 +222,35 @@ TEST_F(MachiningBasePasses, SurfaceTrimmingIsRefusedByName) {
             FormatResourceString(62240, CString(u"SurfaceTrimmer::TrimPasses"), CString(u"the surface trimming plans")));
 }
 
-// The outline of a region needs the weave: the call names it and leaves the collection as it was.
-TEST_F(MachiningBasePasses, StoringARegionOutlineIsRefusedByName) {
-  TestMachiningPlan eva(&db, plan, nullptr);
+// A region's outline at an offset: one boundary around the square grown by the offset, with the plan's tool
+// rotations in the collection; an empty region stores nothing.
+TEST_F(MachiningBasePasses, StoringARegionOutlineWritesTheOffsetBoundary) {
+  // A Z-level plan declares the weave resolution.
+  const CEntityKey zLevel = MachiningPlan(5216);
+  Set(zLevel, ids::MachWeaveResolution, u"0.1");
+  TestMachiningPlan eva(&db, zLevel, nullptr);
+  toolbox_test::RawPaths paths;
+  paths.AddChain({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 0}});
+  auto region = paths.MakeSet(true, true, true);
   const CEntityKey target = Collection(CollectionType::Boundary, {});
-  ToolBoxSetRaw region(CMsArrayView(), {}, -1.0, true, false, false);
-  EXPECT_EQ(FailureText([&] { eva.StoreWeaveAsBoundaries(region, 1.0f, CString(u"outline"), target); }),
-            FormatResourceString(62240, CString(u"CWeave::ConstructOverBox"),
-                                 CString(u"the weave (Weave, horizontal stock model)")));
-  const CEntityHolderR<CEntityCollection> after(&db, target, true);
+  eva.StoreWeaveAsBoundaries(*region, 1.0f, CString(u"outline"), target);
+  EntityList members;
+  {
+    const CEntityHolderR<CEntityCollection> after(&db, target, true);
+    members = after->members;
+  }
+  ASSERT_EQ(members.GetCount(), 1);
+  const CEntityHolderR<CToolpathFrag> frag(&db, members[0], true);
+  const CEntityHolderR<CTessBoundary> boundary(&db, frag->sourceKey, true);
+  EXPECT_NEAR(boundary->box.xmin, -1.0, 0.1);
+  EXPECT_NEAR(boundary->box.xmax, 11.0, 0.1);
+  EXPECT_NEAR(boundary->box.ymin, -1.0, 0.1);
+  EXPECT_NEAR(boundary->box.ymax, 11.0, 0.1);
+
+  ToolBoxSetRaw empty(CMsArrayView(), {}, -1.0, true, false, false);
+  const CEntityKey none = Collection(CollectionType::Boundary, {});
+  eva.StoreWeaveAsBoundaries(empty, 1.0f, CString(u"outline"), none);
+  const CEntityHolderR<CEntityCollection> after(&db, none, true);
   EXPECT_EQ(after->members.GetCount(), 0);
 }
 

@@ -37,7 +37,10 @@ QStringList ColumnTexts(const TKStringGrid& grid, int col) {
 
 void ClickHeader(TKStringGrid& grid, int col) {
   QHeaderView* header = grid.horizontalHeader();
-  const QPoint at(header->sectionViewportPosition(col) + header->sectionSize(col) / 2, header->height() / 2);
+  // The middle of the section, or of its shown part when the view cuts it off.
+  const int left = header->sectionViewportPosition(col);
+  const int right = std::min(left + header->sectionSize(col), header->viewport()->width());
+  const QPoint at((left + right) / 2, header->height() / 2);
   QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
 }
 
@@ -483,6 +486,37 @@ private slots:
     QCOMPARE(grid->LeftCol(), grid->MaxLeftCol());
     grid->SetLeftCol(0);
     QCOMPARE(grid->LeftCol(), 1);
+  }
+
+  void FixedColumnsAreSizedAtTheirHeaderEdgeAlways_data() {
+    QTest::addColumn<bool>("colSizing");
+    QTest::newRow("column sizing off") << false;
+    QTest::newRow("column sizing on") << true;
+  }
+  void FixedColumnsAreSizedAtTheirHeaderEdgeAlways() {
+    QFETCH(bool, colSizing);
+    auto grid = WideGrid();
+    grid->SetOptions(colSizing ? grid->Options() | goColSizing : grid->Options() & ~goColSizing);
+    QHeaderView* header = grid->horizontalHeader();
+    QCOMPARE(header->sectionResizeMode(0), QHeaderView::Interactive);
+    QCOMPARE(header->sectionResizeMode(2), colSizing ? QHeaderView::Interactive : QHeaderView::Fixed);
+    grid->Columns().Items(2)->SetVisible(false);  // rebuilding the columns keeps the rule
+    QCOMPARE(header->sectionResizeMode(0), QHeaderView::Interactive);
+    header->resizeSection(0, 55);
+    QCOMPARE(grid->Columns().Items(0)->Width(), 55);
+  }
+
+  void HeaderClickOnACutOffColumnMovesTheViewOn() {
+    auto grid = WideGrid();
+    QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
+    const int cutOff = grid->LeftCol() + grid->VisibleColCount();
+    QVERIFY(cutOff < grid->VisibleColumns().Count());
+    QVERIFY(!grid->CellRect(cutOff, -1).isEmpty());
+    ClickHeader(*grid, grid->LeftCol());
+    QCOMPARE(grid->LeftCol(), 1);  // a whole column does not move the view
+    ClickHeader(*grid, cutOff);
+    QCOMPARE(grid->LeftCol(), 2);
+    QCOMPARE(grid->Columns().Items(cutOff)->SortOrder(), TColumnSorting::csAsc);
   }
 
   void KeysScrollTheCurrentCellIntoView_data() {

@@ -198,6 +198,20 @@ private slots:
     QVERIFY(g.Editor());
     QCOMPARE(g.Editor()->Text(), QStringLiteral("<row 1>"));
   }
+
+  void ClosingTheGridWithAnOpenEditorCallsNoOwner() {
+    int ownerCalls = 0;
+    {
+      auto grid = std::make_unique<EditedGrid>();
+      QVERIFY(QTest::qWaitForWindowExposed(&grid->grid));
+      grid->grid.OnSetEditText = [&ownerCalls](TKStringGrid*, int, int, const QString&) { ++ownerCalls; };
+      grid->grid.OnSelChange = [&ownerCalls](TKStringGrid*) { ++ownerCalls; };
+      QTest::keyClick(&grid->grid, Qt::Key_X);
+      QVERIFY(grid->Editor());
+      ownerCalls = 0;
+    }
+    QCOMPARE(ownerCalls, 0);
+  }
 };
 
 QTEST_MAIN(GridCellEditTest)

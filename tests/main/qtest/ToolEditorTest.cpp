@@ -1,6 +1,8 @@
 // The tool editor over a tool table: what it shows, and adding, deleting, copying from the library, editing
 // and swapping tools by dragging, all in place.
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -115,6 +117,20 @@ private slots:
     // On the axis at the tip both have metal; the shanks are the same.
     QVERIFY(qAlpha(ball.pixel(24, ball.height() - 8)) > 200);
     QCOMPARE(ball.copy(0, 0, ball.width(), 36), slot.copy(0, 0, slot.width(), 36));
+  }
+
+  void GridMenuOffersGenerateDescriptionWhichChangesNothing() {
+    TKStringGrid* grid = editor_->Grid();
+    grid->SetRow(1);
+    QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(-1, -1), QPoint(-1, -1));
+    QApplication::sendEvent(grid, &request);
+    QMenu* menu = editor_->PopupMenu();
+    QTRY_VERIFY(menu->isVisible());
+    QCOMPARE(menu->actions().size(), 1);
+    QCOMPARE(menu->actions().first()->text(), QStringLiteral("< Generate Description "));
+    menu->actions().first()->trigger();
+    menu->close();
+    QCOMPARE(Descriptions(tools_), (QStringList{"6mm ball", "3mm slot", ""}));
   }
 
   void EditingOffShowsReadOnlyCaption_data() {

@@ -1,0 +1,92 @@
+// The Voronoi diagram of generated pocket outlines: a noisy star and a square outline with about sqrt(n) small
+// square holes, at 10^4, 10^5 and 10^6 sites. Reports the build time per site, the attempts and the events the
+// sweep took, so that the growth from 10^4 to 10^6 sites can be read off.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "Machining/VoronoiDiagram.h"
+#include "tests/Machining/VoronoiFixtures.h"
+
+namespace {
+
+using voronoi_test::Pocket;
+using voronoi_test::Ring;
+
+Pocket NoisyStar(int n) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> noise(-1.0, 1.0);
+  Ring r;
+  for (int i = 0; i < n; ++i) {
+    const double a = (i + 0.3 * noise(rng)) * 6.283185307179586 / n;
+    const double q = 1000.0 * (1.0 + 0.1 * std::sin(7 * a) + 0.002 * noise(rng));
+    r.push_back({q * std::cos(a), q * std::sin(a)});
+  }
+  return voronoi_test::MakePocket({r});
+}
+
+// A square of side 1000 whose sides carry most of the sites, with k x k square holes of four sites each.
+Pocket SquareWithHoles(int n) {
+  const int k = std::max(1, static_cast<int>(std::sqrt(std::sqrt(static_cast<double>(n)))));
+  const int perSide = std::max(2, (n - 4 * k * k) / 4);
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> noise(-1.0, 1.0);
+  Ring outer;
+  const CVector2d corners[4] = {{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}};
+  for (int s = 0; s < 4; ++s) {
+    const CVector2d a = corners[s], b = corners[(s + 1) % 4];
+    const CVector2d inward = PerpLeft(UnitVector2d(b - a));
+    // Each side wavers inwards by up to a third of its point spacing.
+    const double amplitude = 1000.0 / perSide / 6.0;
+    for (int i = 0; i < perSide; ++i) {
+      const double t = double(i) / perSide;
+      outer.push_back(a + (b - a) * t + inward * (i == 0 ? 0.0 : amplitude * (1.0 + noise(rng))));
+    }
+  }
+  std::vector<Ring> rings{outer};
+  const double pitch = 900.0 / k;
+  for (int i = 0; i < k; ++i)
+    for (int j = 0; j < k; ++j) {
+      const double x = 50 + pitch * (i + 0.3), y = 50 + pitch * (j + 0.3);
+      rings.push_back(voronoi_test::Rectangle(x, y, x + pitch * 0.4, y + pitch * 0.35));
+    }
+  return voronoi_test::MakePocket(rings);
+}
+
+template <Pocket (*Make)(int)>
+void BM_VoronoiBuild(benchmark::State& state) {
+  const Pocket pocket = Make(static_cast<int>(state.range(0)));
+  const std::vector<CGridCView> views = pocket.Views();
+  int sites = 0;
+  for (const CGridCView& v : views) sites += v.count - 1;
+  int attempts = 0;
+  long long events = 0;
+  bool built = true;
+  for (auto _ : state) {
+    VoronoiDiagram diagram(1e6, 1e-4, 1e-4);
+    built = diagram.BuildWithPerturbation(pocket.store, views, 0.0003) && built;
+    attempts = diagram.attempts;
+    events = diagram.events;
+    benchmark::DoNotOptimize(diagram.vertices.size());
+  }
+  state.counters["sites"] = sites;
+  state.counters["attempts"] = attempts;
+  state.counters["events"] = static_cast<double>(events);
+  state.counters["built"] = built ? 1 : 0;
+  state.counters["us_per_site"] =
+      benchmark::Counter(sites * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+BENCHMARK_TEMPLATE(BM_VoronoiBuild, NoisyStar)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_VoronoiBuild, SquareWithHoles)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,575 @@
+#include "Machining/UndercutTrim.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "Geometry/GridVal.h"
+#include "Geometry/Segment.h"
+#include "Machining/ReachIntervals.h"
+#include "Machining/ToolBoxDistanceQueries.h"
+#include "Machining/ToolBoxIntervalQueries.h"
+#include "Machining/ToolBoxSetRaw.h"
+#include "Machining/ToolBoxSignedDistance.h"
+#include "Runtime/Exceptions.h"
+#include "Runtime/LogFilePtr.h"
+#include "Runtime/LogSink.h"
+#include "Runtime/Messages.h"
+
+namespace {
+
+constexpr int kOuterTag = 30, kInnerTag = 31;
+constexpr int kInside = -2;
+constexpr int kInformationLine = LogSeverity::DiagnosticFlag | LogSeverity::Information;
+constexpr int kWarningLine = LogSeverity::DiagnosticFlag | LogSeverity::Warning;
+constexpr int kUnavailableMessage = 62240;
+
+bool IsBoundary(const CGridCView& p) { return p.tag == kOuterTag || p.tag == kInnerTag; }
+
+struct GiveUp {};
+
+// One stretch of a move that lies within the allowed undercut of the other side's boundaries.
+struct MeasureData {
+  int position = 0;
+  CInterval range;
+  std::vector<double> crossings;
+  std::vector<int> colorsB;  // the crossed element's tag
+};
+
+struct Region {
+  int first = 0, last = 0;  // piece indices, cyclic
+};
+
+// A point on one side's polyline: the move ending at `id`, the parameter on it and the point.
+struct TrimPosition {
+  int polyline = 0;
+  int id = 0;
+  double t = 0.0;
+  CVector3d point;
+  int Kind() const { return t <= 0.0 ? 0 : (t < 1.0 ? 1 : 2); }
+};
+
+// One side: its own polylines, and the other side's boundaries in a box grid.
+class TrimGrid {
+public:
+  TrimGrid(const CMsArrayView& ownStore, std::span<const CGridCView> own, const CMsArrayView& otherStore,
+           std::span<const CGridCView> other, double maxUndercut_)
+      : store(ownStore), maxUndercut(maxUndercut_), otherCount(static_cast<int>(other.size())) {
+    for (const CGridCView& p : own) lines.emplace_back(p);
+    for (int i = 0; i < otherCount; ++i) {
+      if (other[static_cast<size_t>(i)].tag == kOuterTag) outer = i;
+      otherCursors.push_back(IsBoundary(other[static_cast<size_t>(i)]) ? CGridCCursor(other[static_cast<size_t>(i)])
+                                                                       : CGridCCursor());
+    }
+    for (const CGridCView& p : own)
+      if (IsBoundary(p))
+        for (int j = 0; j < p.count; ++j)
+          if (GridVal::IsPlanarArcCentre(CGridCCursor(p).GetVertex(j)))
+            throw CPlanAbortException(FormatResourceString(kUnavailableMessage, CString(u"Undercut trimming of arc moves"),
+                                                           CString(u"a later version")));
+    boundaries = std::make_unique<ToolBoxSetRaw>(otherStore, otherCursors, -1.0, true, true, false);
+    boundaries->BuildBoxes(nullptr, true, 5.0f, 1.0f);
+    measure.resize(lines.size());
+  }
+
+  int Count(int polyline) { return lines[static_cast<size_t>(polyline)].Count(); }
+  CVector3f Vertex(int polyline, int position) {
+    return store.Get(GridVal::Index(lines[static_cast<size_t>(polyline)].GetVertex(position)));
+  }
+  CVector2d Vertex2d(int polyline, int position) {
+    const CVector3f p = Vertex(polyline, position);
+    return {p.x, p.y};
+  }
+  CVector2d PointAt(int polyline, int position, double t) {
+    const CVector2d a = Vertex2d(polyline, position - 1), b = Vertex2d(polyline, position);
+    return a * (1.0 - t) + b * t;
+  }
+  // The move's end vertex; the closing vertex is vertex 0.
+  int EndVertex(int polyline, int position) { return position == Count(polyline) - 1 ? 0 : position; }
+
+  void Measure(int polyline) {
+    std::vector<MeasureData>& pieces = measure[static_cast<size_t>(polyline)];
+    pieces.clear();
+    if (!IsBoundary(lines[static_cast<size_t>(polyline)])) return;
+    for (int j = 1; j < Count(polyline); ++j) {
+      const CVector2d a = Vertex2d(polyline, j - 1), b = Vertex2d(polyline, j);
+      if (a == b) continue;
+      IntervalList near = MakeIntervalList();
+      HitList hits = MakeHitList();
+      QueryToolBoxSetAlongSegment(&near, &hits, a, b, maxUndercut, boundaries.get(), nullptr);
+      for (const CInterval& range : near) {
+        MeasureData piece;
+        piece.position = j;
+        piece.range = range;
+        for (const CValueIndexPair& hit : hits) {
+          if (hit.value < range.lo || hit.value > range.hi) continue;
+          if (!piece.crossings.empty() && piece.crossings.back() == hit.value && piece.colorsB.back() == hit.index)
+            continue;
+          piece.crossings.push_back(hit.value);
+          piece.colorsB.push_back(hit.index);
+        }
+        pieces.push_back(std::move(piece));
+      }
+    }
+  }
+
+  bool Continues(int polyline, const MeasureData& a, const MeasureData& b) {
+    return a.range.hi == 1.0 && b.range.lo == 0.0 &&
+           Vertex(polyline, EndVertex(polyline, a.position)) == Vertex(polyline, b.position - 1);
+  }
+
+  std::vector<Region> CollectRegions(int polyline) {
+    const std::vector<MeasureData>& pieces = measure[static_cast<size_t>(polyline)];
+    const int n = static_cast<int>(pieces.size());
+    std::vector<Region> regions;
+    if (n == 0) return regions;
+    std::vector<bool> continues(static_cast<size_t>(n));
+    int start = -1;
+    for (int k = 0; k < n; ++k) {
+      continues[static_cast<size_t>(k)] = Continues(polyline, pieces[static_cast<size_t>((k + n - 1) % n)],
+                                                    pieces[static_cast<size_t>(k)]);
+      if (start < 0 && !continues[static_cast<size_t>(k)]) start = k;
+    }
+    if (start < 0) return {{0, n - 1}};
+    for (int step = 0; step < n; ++step) {
+      const int k = (start + step) % n;
+      if (!continues[static_cast<size_t>(k)] || regions.empty())
+        regions.push_back({k, k});
+      else
+        regions.back().last = k;
+    }
+    return regions;
+  }
+  bool ClosedRing(int polyline, const std::vector<Region>& regions) {
+    const std::vector<MeasureData>& pieces = measure[static_cast<size_t>(polyline)];
+    return regions.size() == 1 &&
+           Continues(polyline, pieces[static_cast<size_t>(regions[0].last)], pieces[static_cast<size_t>(regions[0].first)]);
+  }
+  CVector2d RegionStart(int polyline, const Region& r) {
+    const MeasureData& p = measure[static_cast<size_t>(polyline)][static_cast<size_t>(r.first)];
+    return PointAt(polyline, p.position, p.range.lo);
+  }
+  CVector2d RegionEnd(int polyline, const Region& r) {
+    const MeasureData& p = measure[static_cast<size_t>(polyline)][static_cast<size_t>(r.last)];
+    return PointAt(polyline, p.position, p.range.hi);
+  }
+
+  double Signed(const CVector2d& p) { return SignedDistanceToToolBoxSet(p, maxUndercut, boundaries.get()); }
+  // -2 inside the other side's boundaries, else the nearest boundary's polyline, -1 for the outer one.
+  int Colour(const CVector2d& p) {
+    if (Signed(p) > 0.0) return kInside;
+    int tag = -1;
+    DistanceToToolBoxSet2d(p, 1e30, boundaries.get(), 1, -1, &tag);
+    const int polyline = tag < 0 ? -1 : tag % otherCount;
+    return polyline == outer ? -1 : polyline;
+  }
+
+  CMsArrayView store;
+  std::vector<CGridCCursor> lines;
+  double maxUndercut;
+  int otherCount;
+  int outer = -1;
+  std::vector<CGridCCursor> otherCursors;
+  std::unique_ptr<ToolBoxSetRaw> boundaries;
+  std::vector<std::vector<MeasureData>> measure;
+};
+
+struct Pairing {
+  std::vector<Region> esS, esE, inIn, outOut, all;
+};
+
+Pairing PairRegions(TrimGrid& grid, int polyline) {
+  Pairing result;
+  result.all = grid.CollectRegions(polyline);
+  if (result.all.empty() || grid.ClosedRing(polyline, result.all)) return result;
+  struct Coloured {
+    Region region;
+    int startColour, endColour;
+  };
+  std::vector<Coloured> transitions;
+  for (const Region& r : result.all) {
+    const int s = grid.Colour(grid.RegionStart(polyline, r)), e = grid.Colour(grid.RegionEnd(polyline, r));
+    if (s == e)
+      (s == kInside ? result.inIn : result.outOut).push_back(r);
+    else
+      transitions.push_back({r, s, e});
+  }
+  const int n = static_cast<int>(transitions.size());
+  int opener = -1;
+  for (int k = 0; k < n && opener < 0; ++k)
+    if (transitions[static_cast<size_t>(k)].endColour != kInside) opener = k;
+  if (opener < 0) return result;
+  result.esS.push_back(transitions[static_cast<size_t>(opener)].region);
+  for (int step = 1; step < n; ++step) {
+    const Coloured& c = transitions[static_cast<size_t>((opener + step) % n)];
+    if (result.esS.size() == result.esE.size()) {
+      result.esS.push_back(c.region);
+    } else {
+      result.esE.push_back(c.region);
+      if (c.endColour != kInside) result.esS.push_back(c.region);
+    }
+  }
+  if (transitions[static_cast<size_t>(opener)].startColour != kInside)
+    result.esE.push_back(transitions[static_cast<size_t>(opener)].region);
+  return result;
+}
+
+struct TrimState {
+  TrimGrid& c;
+  TrimGrid& b;
+  std::vector<TrimPosition> cPositions, bPositions;  // pair i: cPositions[i] with bPositions[i]
+};
+
+// Stores the pair for a crossing of C move `position` at t with B element `tag`.
+bool PushBackGArrayPoints(TrimState& s, int cPolyline, int position, double t, int tag, bool lenient) {
+  const CVector2d point = s.c.PointAt(cPolyline, position, t);
+  const int bCount = s.c.otherCount;
+  const int bPolyline = tag % bCount, bPosition = tag / bCount;
+  const CVector2d a = s.b.Vertex2d(bPolyline, bPosition - 1), e = s.b.Vertex2d(bPolyline, bPosition);
+  if (a == e) return false;
+  const double u = CSegment2d(a, e).ProjectParameter(point);
+  if (u < 0.0 || u > 1.0) {
+    const CVector2d end = u < 0.0 ? a : e;
+    const CVector2d off = point - end;
+    if (!lenient && std::sqrt(off.Dot(off)) > 0.00001) return false;
+  }
+  s.cPositions.push_back({cPolyline, position, t, {point.x, point.y, 0.0}});
+  s.bPositions.push_back({bPolyline, bPosition, u, {point.x, point.y, s.b.store.offset}});
+  return true;
+}
+
+// The C move of the region nearest to boundary polyline `column`: (position, t, tag).
+std::optional<std::tuple<int, double, int>> FindClosestCrossing(TrimState& s, int cPolyline, const Region& region,
+                                                                 int column) {
+  const auto& pieces = s.c.measure[static_cast<size_t>(cPolyline)];
+  const int from = pieces[static_cast<size_t>(region.first)].position;
+  const int to = pieces[static_cast<size_t>(region.last)].position;
+  const int count = s.c.Count(cPolyline);
+  const int bCount = s.c.otherCount;
+  std::optional<std::tuple<int, double, int>> best;
+  double bestDistance = 0.0, bestOff = 0.0;
+  for (int position = from;; position = position + 1 >= count ? 1 : position + 1) {
+    const CVector2d a = s.c.Vertex2d(cPolyline, position - 1), e = s.c.Vertex2d(cPolyline, position);
+    int tag = -1;
+    const CToolBoxDistance near = TaggedSegmentDistanceToToolBoxSet2d(a, e, 1.0, s.c.boundaries.get(), bCount, column, &tag);
+    if (tag >= 0 && near.t >= 0.0) {
+      const int bPolyline = tag % bCount, bPosition = tag / bCount;
+      const CVector2d ba = s.b.Vertex2d(bPolyline, bPosition - 1), be = s.b.Vertex2d(bPolyline, bPosition);
+      if (!(ba == be)) {
+        const double u = CSegment2d(ba, be).ProjectParameter(a * (1.0 - near.t) + e * near.t);
+        const double off = u < 0.0 ? -u : (u > 1.0 ? u - 1.0 : 0.0);
+        if (!best || near.distance < bestDistance || (near.distance == bestDistance && off <= bestOff)) {
+          best = std::make_tuple(position, near.t, tag);
+          bestDistance = near.distance;
+          bestOff = off;
+          if (bestDistance == 0.0 && bestOff == 0.0) break;
+        }
+      }
+    }
+    if (position == to) break;
+  }
+  return best;
+}
+
+// Exit (backwards over the region) or entry (forwards) crossing of one undercut.
+void FindCrossing(TrimState& s, int cPolyline, const Region& region, int column, bool backwards) {
+  const auto& pieces = s.c.measure[static_cast<size_t>(cPolyline)];
+  const int n = static_cast<int>(pieces.size());
+  const int span = (region.last - region.first + n) % n + 1;
+  const int bCount = s.c.otherCount;
+  for (int step = 0; step < span; ++step) {
+    const int k = backwards ? (region.last - step + n) % n : (region.first + step) % n;
+    const MeasureData& piece = pieces[static_cast<size_t>(k)];
+    const int m = static_cast<int>(piece.crossings.size());
+    for (int i = 0; i < m; ++i) {
+      const int at = backwards ? m - 1 - i : i;
+      if (piece.colorsB[static_cast<size_t>(at)] % bCount != column) continue;
+      if (PushBackGArrayPoints(s, cPolyline, piece.position, piece.crossings[static_cast<size_t>(at)],
+                               piece.colorsB[static_cast<size_t>(at)], false))
+        return;
+    }
+  }
+  const auto closest = FindClosestCrossing(s, cPolyline, region, column);
+  if (!closest || !PushBackGArrayPoints(s, cPolyline, std::get<0>(*closest), std::get<1>(*closest),
+                                        std::get<2>(*closest), true))
+    throw GiveUp();
+}
+
+// Appends one output vertex at height z unless it repeats the last output point.
+class OutputWriter {
+public:
+  OutputWriter(MsArray& store_, double z_) : store(store_), z(z_) {}
+  void Start(int tag) {
+    polyline = GridC(tag);
+    hasLast = false;
+  }
+  void Point(const CVector2d& p, bool always) {
+    const CVector3f q(static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(z));
+    if (!always && hasLast && q == last) return;
+    store.Append(q);
+    polyline.Append(GridVal::Make(store.Count() - 1, 1));
+    last = q;
+    hasLast = true;
+  }
+  GridC Finish() {
+    polyline.closed = true;
+    return std::move(polyline);
+  }
+  MsArray& store;
+  double z;
+  GridC polyline;
+  CVector3f last;
+  bool hasLast = false;
+};
+
+// The vertices of one side between two positions, forward, wrapping from the last vertex to vertex 1.
+void CopyBetweenGArrayPoints(TrimGrid& side, const TrimPosition& from, const TrimPosition& to, OutputWriter& out) {
+  const int count = side.Count(from.polyline);
+  if (from.id == to.id && to.t > from.t) return;
+  int v = from.id;
+  for (int guard = 0; guard < count + 1; ++guard) {
+    out.Point(side.Vertex2d(from.polyline, v), false);
+    v = v + 1 >= count ? 1 : v + 1;
+    if (v == to.id) return;
+  }
+}
+
+// A copy keeps the source's closed flag: an open clearing pass marked closed would end at its start.
+void AppendWholePolyline(TrimGrid& side, int polyline, OutputWriter& out, std::vector<GridC>& polylines) {
+  const CGridCCursor& source = side.lines[static_cast<size_t>(polyline)];
+  out.Start(source.tag);
+  for (int j = 0; j < side.Count(polyline); ++j) out.Point(side.Vertex2d(polyline, j), true);
+  polylines.push_back(out.Finish());
+  polylines.back().closed = source.closed;
+}
+
+}  // namespace
+
+UndercutTrimOutcome TrimWaterlinePassUndercuts(const UndercutTrimContext& context, const CMsArrayView& passStore,
+                                               std::span<const CGridCView> passes, const CMsArrayView& referenceStore,
+                                               std::span<const CGridCView> reference, MsArray& outputStore,
+                                               std::vector<GridC>& outputPolylines, bool areaFlag,
+                                               std::vector<std::pair<int, int>>& sourceMap) {
+  const double z = passStore.offset;
+  const int cCount = static_cast<int>(passes.size());
+  auto fail = [&]() {
+    outputStore.values.clear();
+    outputPolylines.clear();
+    sourceMap.clear();
+    CLogFilePtr(kWarningLine, context.log)
+        .AppendText(u"Undercut trimming failed for the waterline pass at z = ")
+        .AppendFloat(static_cast<float>(z));
+    return UndercutTrimOutcome::Failed;
+  };
+  TrimGrid c(passStore, passes, referenceStore, reference, context.maxUndercut);
+  TrimGrid b(referenceStore, reference, passStore, passes, context.maxUndercut);
+  const CBox3f& cb = c.boundaries->box;
+  const CBox3f& bb = b.boundaries->box;
+  if (cb.count == 0 || bb.count == 0 || cb.xmin > bb.xmax || bb.xmin > cb.xmax || cb.ymin > bb.ymax ||
+      bb.ymin > cb.ymax)
+    return fail();
+  try {
+    std::vector<int> trimType(static_cast<size_t>(cCount), -1);
+    std::vector<Pairing> pairings(static_cast<size_t>(cCount));
+    for (int i = 0; i < cCount; ++i) {
+      c.Measure(i);
+      if (!IsBoundary(passes[static_cast<size_t>(i)])) continue;
+      Pairing& p = pairings[static_cast<size_t>(i)] = PairRegions(c, i);
+      int& type = trimType[static_cast<size_t>(i)];
+      if (p.esS.size() != p.esE.size()) throw GiveUp();
+      if (!p.esS.empty())
+        type = -2;
+      else if (p.all.empty())
+        type = c.Signed(c.Vertex2d(i, 0)) > 0.0 ? -1 : -3;
+      else if (c.ClosedRing(i, p.all))
+        type = -4;
+      else if (!p.inIn.empty() && !p.outOut.empty())
+        throw GiveUp();
+      else if (!p.outOut.empty())
+        type = -3;
+    }
+    if (std::all_of(trimType.begin(), trimType.end(), [](int t) { return t == -1; })) {
+      outputStore = MsArray(passStore);
+      for (int i = 0; i < cCount; ++i) {
+        outputPolylines.emplace_back(passes[static_cast<size_t>(i)]);
+        sourceMap.push_back({i, i});
+      }
+      return UndercutTrimOutcome::Unchanged;
+    }
+    CLogFilePtr(kInformationLine, context.log)
+        .AppendText(u"Trimming undercut(s) from waterline pass at z = ")
+        .AppendFloat(static_cast<float>(z));
+
+    // The crossings of every undercut: exit k, entry k.
+    TrimState state{c, b, {}, {}};
+    for (int i = 0; i < cCount; ++i) {
+      if (trimType[static_cast<size_t>(i)] != -2) continue;
+      const Pairing& p = pairings[static_cast<size_t>(i)];
+      for (size_t k = 0; k < p.esS.size(); ++k) {
+        const int exitColumn = c.Colour(c.RegionEnd(i, p.esS[k]));
+        const int entryColumn = c.Colour(c.RegionStart(i, p.esE[k]));
+        if (exitColumn != entryColumn) throw GiveUp();
+        const int column = exitColumn == -1 ? c.outer : exitColumn;
+        FindCrossing(state, i, p.esS[k], column, true);
+        FindCrossing(state, i, p.esE[k], column, false);
+      }
+    }
+
+    // Loops: exit, along the reference to the next crossing, along the pass to the next exit, ...
+    const int pairs = static_cast<int>(state.cPositions.size());
+    std::vector<int> order(static_cast<size_t>(pairs));
+    for (int i = 0; i < pairs; ++i) order[static_cast<size_t>(i)] = i;
+    std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
+      const TrimPosition& p = state.bPositions[static_cast<size_t>(x)];
+      const TrimPosition& q = state.bPositions[static_cast<size_t>(y)];
+      if (p.polyline != q.polyline) return p.polyline < q.polyline;
+      if (p.id != q.id) return p.id < q.id;
+      if (p.t != q.t) return p.t < q.t;
+      return p.Kind() < q.Kind();
+    });
+    std::vector<int> rank(static_cast<size_t>(pairs));
+    for (int r = 0; r < pairs; ++r) rank[static_cast<size_t>(order[static_cast<size_t>(r)])] = r;
+    auto nextOnB = [&](int r) {
+      const int polyline = state.bPositions[static_cast<size_t>(order[static_cast<size_t>(r)])].polyline;
+      int n = r + 1;
+      if (n >= pairs || state.bPositions[static_cast<size_t>(order[static_cast<size_t>(n)])].polyline != polyline) {
+        n = r;
+        while (n > 0 && state.bPositions[static_cast<size_t>(order[static_cast<size_t>(n - 1)])].polyline == polyline) --n;
+      }
+      return n;
+    };
+    auto nextOnC = [&](int i) {
+      const int polyline = state.cPositions[static_cast<size_t>(i)].polyline;
+      for (int step = 1; step <= pairs; ++step) {
+        const int j = (i + step) % pairs;
+        if (state.cPositions[static_cast<size_t>(j)].polyline == polyline) return j;
+      }
+      return i;
+    };
+    std::vector<std::vector<int>> loops;  // C position indices; each with its own B partner
+    std::vector<bool> usedC(static_cast<size_t>(pairs)), usedB(static_cast<size_t>(pairs));
+    for (int start = 0; start < pairs; start += 2) {
+      if (usedC[static_cast<size_t>(start)]) continue;
+      std::vector<int> loop = {start};
+      usedC[static_cast<size_t>(start)] = usedB[static_cast<size_t>(rank[static_cast<size_t>(start)])] = true;
+      for (;;) {
+        const int r = nextOnB(rank[static_cast<size_t>(loop.back())]);
+        const int partner = order[static_cast<size_t>(r)];
+        if (usedB[static_cast<size_t>(r)] || usedC[static_cast<size_t>(partner)]) throw GiveUp();
+        loop.push_back(partner);
+        usedC[static_cast<size_t>(partner)] = usedB[static_cast<size_t>(r)] = true;
+        const int next = nextOnC(partner);
+        if (usedC[static_cast<size_t>(next)]) break;
+        loop.push_back(next);
+        usedC[static_cast<size_t>(next)] = usedB[static_cast<size_t>(rank[static_cast<size_t>(next)])] = true;
+      }
+      loops.push_back(std::move(loop));
+    }
+    if (std::find(usedC.begin(), usedC.end(), false) != usedC.end()) throw GiveUp();
+
+    // Reference boundaries no pass boundary crosses, where they bound what is left.
+    OutputWriter out(outputStore, z);
+    std::vector<int> map(static_cast<size_t>(cCount), -1);
+    if (std::any_of(trimType.begin(), trimType.end(), [](int t) { return t == -3 || t == -4; })) {
+      const int bCount = static_cast<int>(reference.size());
+      std::vector<bool> crossed(static_cast<size_t>(bCount));
+      for (const TrimPosition& p : state.bPositions) crossed[static_cast<size_t>(p.polyline)] = true;
+      for (int j = 0; j < bCount; ++j) {
+        if (!IsBoundary(reference[static_cast<size_t>(j)]) || crossed[static_cast<size_t>(j)]) continue;
+        // The pass boundary it lies nearest to, by its moves' votes.
+        std::map<int, int> votes;
+        for (int m = 1; m < b.Count(j); ++m) {
+          int tag = -1;
+          TaggedSegmentDistanceToToolBoxSet2d(b.Vertex2d(j, m - 1), b.Vertex2d(j, m), 1000.0 * context.maxUndercut,
+                                              b.boundaries.get(), 1, -1, &tag);
+          if (tag >= 0) ++votes[tag % cCount];
+        }
+        int h = -1, most = 0;
+        for (const auto& [polyline, n] : votes)
+          if (n >= most) h = polyline, most = n;
+        if (h >= 0 && trimType[static_cast<size_t>(h)] == -1) continue;
+        b.Measure(j);
+        const std::vector<Region> regions = b.CollectRegions(j);
+        if (h < 0) {
+          if (!regions.empty()) throw GiveUp();
+          continue;
+        }
+        int& type = trimType[static_cast<size_t>(h)];
+        bool add = false;
+        if (!regions.empty()) {
+          bool crossing = false;
+          for (const Region& r : regions) {
+            const double s = b.Signed(b.RegionStart(j, r)), e = b.Signed(b.RegionEnd(j, r));
+            if ((s > 0.0 && e < 0.0) || (s < 0.0 && e > 0.0) || (s > 0.0 && e > 0.0)) crossing = true;
+          }
+          if (crossing) {
+            if (type == -4) type = -3;
+            add = type == -3;
+          } else if (b.ClosedRing(j, regions)) {
+            add = type == -3;
+          }
+        } else {
+          add = b.Signed(b.Vertex2d(j, 0)) > 0.0 && type == -3;
+        }
+        if (add) {
+          map[static_cast<size_t>(h)] = static_cast<int>(outputPolylines.size());
+          AppendWholePolyline(b, j, out, outputPolylines);
+        }
+      }
+      for (int i = 0; i < cCount; ++i)
+        if (trimType[static_cast<size_t>(i)] == -3 && map[static_cast<size_t>(i)] == -1) map[static_cast<size_t>(i)] = -2;
+    }
+
+    for (int i = 0; i < cCount; ++i)
+      if (map[static_cast<size_t>(i)] != -1) sourceMap.push_back({i, map[static_cast<size_t>(i)] == -2 ? -1 : map[static_cast<size_t>(i)]});
+    for (int i = 0; i < cCount; ++i)
+      if (IsBoundary(passes[static_cast<size_t>(i)]) &&
+          (trimType[static_cast<size_t>(i)] == -1 || trimType[static_cast<size_t>(i)] == -4)) {
+        sourceMap.push_back({i, static_cast<int>(outputPolylines.size())});
+        AppendWholePolyline(c, i, out, outputPolylines);
+      }
+    if (std::find(trimType.begin(), trimType.end(), -2) != trimType.end()) {
+      for (const std::vector<int>& loop : loops) {
+        const int index = static_cast<int>(outputPolylines.size());
+        bool outerLoop = false;
+        std::vector<int> touched;
+        for (const int i : loop) {
+          const int cp = state.cPositions[static_cast<size_t>(i)].polyline;
+          const int bp = state.bPositions[static_cast<size_t>(i)].polyline;
+          outerLoop = outerLoop || passes[static_cast<size_t>(cp)].tag == kOuterTag ||
+                      reference[static_cast<size_t>(bp)].tag == kOuterTag;
+          if (std::find(touched.begin(), touched.end(), cp) == touched.end()) {
+            touched.push_back(cp);
+            sourceMap.push_back({cp, index});
+          }
+        }
+        out.Start(outerLoop ? kOuterTag : kInnerTag);
+        for (size_t k = 0; k < loop.size(); k += 2) {
+          const int p0 = loop[k], p1 = loop[(k + 1) % loop.size()], p2 = loop[(k + 2) % loop.size()];
+          const TrimPosition& b0 = state.bPositions[static_cast<size_t>(p0)];
+          const TrimPosition& b1 = state.bPositions[static_cast<size_t>(p1)];
+          out.Point({b0.point.x, b0.point.y}, false);
+          if (!(b0.polyline == b1.polyline && b0.id == b1.id && b0.t == b1.t)) CopyBetweenGArrayPoints(b, b0, b1, out);
+          const TrimPosition& c1 = state.cPositions[static_cast<size_t>(p1)];
+          out.Point({c1.point.x, c1.point.y}, false);
+          CopyBetweenGArrayPoints(c, c1, state.cPositions[static_cast<size_t>(p2)], out);
+        }
+        const TrimPosition& first = state.cPositions[static_cast<size_t>(loop.front())];
+        out.Point({first.point.x, first.point.y}, true);
+        outputPolylines.push_back(out.Finish());
+      }
+    }
+    if (outputPolylines.empty()) return UndercutTrimOutcome::Trimmed;
+    if (areaFlag)
+      for (int i = 0; i < cCount; ++i)
+        if (!IsBoundary(passes[static_cast<size_t>(i)])) {
+          sourceMap.push_back({i, static_cast<int>(outputPolylines.size())});
+          AppendWholePolyline(c, i, out, outputPolylines);
+        }
+    return UndercutTrimOutcome::Trimmed;
+  } catch (const GiveUp&) {
+    return fail();
+  }
+}

@@ -1,0 +1,725 @@
+// Construction of the Voronoi diagram of a pocket: holes are bridged into one boundary ring, the ring's sites
+// vanish one by one in order of increasing clearance radius (the event sweep), the bridges are removed again,
+// edges are oriented downhill and split at their bottlenecks. A failed attempt is retried on perturbed points.
+
+#include <algorithm>
+#include <cmath>
+#include <queue>
+
+#include "Machining/VoronoiDiagram.h"
+#include "Machining/VoronoiFunctions.h"
+#include "Runtime/Exceptions.h"
+#include "Runtime/LogFilePtr.h"
+
+namespace {
+
+constexpr int kRetries = 6;
+// Factors of the retries; all but the fourth are single-precision values widened.
+const double kPerturbationFactors[kRetries] = {static_cast<float>(0.7568),  static_cast<float>(-0.3524),
+                                               static_cast<float>(0.8972),  -0.35923,
+                                               static_cast<float>(2.3),     static_cast<float>(-1.887665)};
+constexpr double kParamSnap = 1e-6;
+constexpr double kRangeTolerance = 1e-9;
+
+void LogWarning(const char16_t* text, double value) {
+  CLogFilePtr(0x8000002).AppendText(text).AppendDouble(value);
+}
+
+// A candidate vertex of the sweep before it is accepted.
+struct Candidate {
+  CVector2d pos;
+  double radius = -1.0;
+  double paramA = 0, paramB = 0, paramC = 0;
+};
+
+struct QueueEntry {
+  double radius;
+  int64_t sequence;
+  VoronoiVertex* vertex;
+  bool operator>(const QueueEntry& o) const {
+    return radius > o.radius || (radius == o.radius && sequence > o.sequence);
+  }
+};
+
+// Increasing radius, equal radii in insertion order; dead entries stay until they reach the front.
+using EventQueue = std::priority_queue<QueueEntry, std::vector<QueueEntry>, std::greater<QueueEntry>>;
+
+bool SnapParam(double& t) {
+  if (t < 0.0 && t >= -kParamSnap) t = 0.0;
+  if (t > 1.0 && t <= 1.0 + kParamSnap) t = 1.0;
+  return t >= 0.0 && t <= 1.0;
+}
+
+// Whether the vertex with parameters lo (left site) and hi (right site) lies above the edge's lower end.
+bool AboveLowerEnd(const VoronoiEdge* e, double lo, double hi, double radius) {
+  if (e->kind == BisectorKind::kRay) return radius >= e->end->radius - kRangeTolerance;
+  return e->end->ParamOn(e->left) >= lo - kRangeTolerance && e->end->ParamOn(e->right) <= hi + kRangeTolerance;
+}
+
+// Advance of a point along an open edge from its lower end, by the right site's parameter (rays: radius).
+double Advance(const VoronoiEdge* e, const VoronoiVertex* v) {
+  return e->kind == BisectorKind::kRay ? v->radius : v->ParamOn(e->right);
+}
+
+class Sweep {
+public:
+  explicit Sweep(VoronoiDiagram& d) : d_(d) {}
+
+  bool Run();
+
+private:
+  bool Solve(VoronoiEdge* e1, VoronoiEdge* e2, Candidate& best);
+  void Propose(VoronoiSite* b);
+  void Kill(VoronoiVertex* v);
+  void Retry() {
+    while (!retry_.empty()) {
+      VoronoiSite* s = retry_.back();
+      retry_.pop_back();
+      if (s->sweepLeft && !s->sweepEvent) Propose(s);
+    }
+  }
+
+  VoronoiDiagram& d_;
+  EventQueue queue_;
+  int64_t sequence_ = 0;
+  int64_t active_ = 0;
+  std::vector<VoronoiSite*> retry_;
+};
+
+bool Sweep::Solve(VoronoiEdge* e1, VoronoiEdge* e2, Candidate& best) {
+  VoronoiSite* A = e1->left;
+  VoronoiSite* B = e1->right;
+  VoronoiSite* C = e2->right;
+  if (A == C || B != e2->left) return false;
+  if (e1->kind == BisectorKind::kRay && e2->kind == BisectorKind::kRay) return false;
+  const double maxRadius = d_.boxPerimeter;
+  VertexCandidates found;
+  const auto segmentFirst = [&](const VoronoiSite* x, const VoronoiSite* y, const VoronoiSite* z) {
+    if (!y->isArc) SolveThreeSegments(found, *x, *y, *z);
+    else if (!z->isArc) SolveSegmentSegmentArc(found, *x, *z, *y);
+    else SolveSegmentArcArc(found, *x, *y, *z, maxRadius);
+  };
+  if (e1->kind == BisectorKind::kRay) {
+    found = e1->IntersectWithSite(C, maxRadius);
+  } else if (e2->kind == BisectorKind::kRay) {
+    found = e2->IntersectWithSite(A, maxRadius);
+  } else if (e1->kind == BisectorKind::kLine) {
+    found = e1->IntersectWithSite(C, maxRadius);
+  } else if (e2->kind == BisectorKind::kLine) {
+    found = e2->IntersectWithSite(A, maxRadius);
+  } else if (!A->isArc && !C->isArc) {
+    VoronoiEdge ac;
+    ac.SetBisector(C, A, d_.vanishingDistance);
+    if (ac.kind == BisectorKind::kMidLine) SolveParallel(found, *A, *C, *B);
+    else if (ac.kind != BisectorKind::kNone) found = ac.IntersectWithSite(B, maxRadius);
+  } else if (e1->kind == BisectorKind::kMidLine) {
+    SolveParallel(found, *A, *B, *C);
+  } else if (e2->kind == BisectorKind::kMidLine) {
+    SolveParallel(found, *B, *C, *A);
+  } else if (A->isArc && B->isArc && C->isArc) {
+    SolveThreePoints(found, *A, *B, *C);
+  } else if (!A->isArc) {
+    segmentFirst(A, B, C);
+  } else if (!B->isArc) {
+    segmentFirst(B, C, A);
+  } else {
+    segmentFirst(C, A, B);
+  }
+  bool any = false;
+  for (int k = 0; k < found.count; ++k) {
+    Candidate c;
+    c.pos = k == 0 ? found.pos1 : found.pos2;
+    c.radius = k == 0 ? found.radius1 : found.radius2;
+    if (!(c.radius > 0.0 && c.radius <= maxRadius)) continue;
+    c.paramA = e1->kind == BisectorKind::kRay ? 1.0 : A->ParamOf(c.pos);
+    c.paramB = e1->kind == BisectorKind::kRay ? 0.0 : e2->kind == BisectorKind::kRay ? 1.0 : B->ParamOf(c.pos);
+    c.paramC = e2->kind == BisectorKind::kRay ? 0.0 : C->ParamOf(c.pos);
+    if (!SnapParam(c.paramA) || !SnapParam(c.paramB) || !SnapParam(c.paramC)) continue;
+    // Every site must really be at the candidate's radius: rejects roots of the wrong branch.
+    const double tolerance = 1e-7 * std::max(1.0, c.radius);
+    if (std::fabs(A->DistanceTo(c.pos) - c.radius) > tolerance ||
+        std::fabs(B->DistanceTo(c.pos) - c.radius) > tolerance ||
+        std::fabs(C->DistanceTo(c.pos) - c.radius) > tolerance)
+      continue;
+    if (!AboveLowerEnd(e1, c.paramA, c.paramB, c.radius) || !AboveLowerEnd(e2, c.paramB, c.paramC, c.radius))
+      continue;
+    // A circle that holds some other boundary point is no vertex of the diagram.
+    if (d_.clearanceGrid.Intrudes(c.pos, c.radius, 1e-9 * (1.0 + maxRadius))) continue;
+    const double advance = e1->kind == BisectorKind::kRay ? c.radius : c.paramB;
+    const double bestAdvance = e1->kind == BisectorKind::kRay ? best.radius : best.paramB;
+    if (!any || advance < bestAdvance || (advance == bestAdvance && c.radius < best.radius)) best = c;
+    any = true;
+  }
+  return any;
+}
+
+void Sweep::Kill(VoronoiVertex* v) {
+  v->kind = VoronoiKind::kRemoved;
+  if (v->edge[0] && v->edge[0]->pending == v) v->edge[0]->pending = nullptr;
+  if (v->edge[1] && v->edge[1]->pending == v) v->edge[1]->pending = nullptr;
+  if (v->siteB && v->siteB->sweepEvent == v) v->siteB->sweepEvent = nullptr;
+}
+
+// Finds the vertex where site b vanishes between its two open edges and queues it, unless a nearer pending
+// vertex holds one of the edges.
+void Sweep::Propose(VoronoiSite* b) {
+  if (b->sweepEvent) Kill(b->sweepEvent);
+  VoronoiEdge* e1 = b->sweepLeft;
+  VoronoiEdge* e2 = b->sweepRight;
+  if (!e1 || !e2) return;
+  Candidate c;
+  if (!Solve(e1, e2, c)) return;
+  VoronoiVertex probe;
+  probe.siteA = e1->left, probe.paramA = c.paramA;
+  probe.siteB = b, probe.paramB = c.paramB;
+  probe.siteC = e2->right, probe.paramC = c.paramC;
+  probe.radius = c.radius;
+  for (VoronoiEdge* e : {e1, e2}) {
+    if (e->pending && !(Advance(e, &probe) < Advance(e, e->pending))) return;
+  }
+  // A neighbour losing its vertex tries again with its edges once this vertex is taken or killed.
+  for (VoronoiEdge* e : {e1, e2}) {
+    if (!e->pending) continue;
+    retry_.push_back(e->pending->siteB);
+    Kill(e->pending);
+  }
+  VoronoiVertex* v = d_.NewVertex();
+  *v = probe;
+  v->pos = c.pos;
+  v->kind = VoronoiKind::kOrdinary;
+  v->edge[0] = e1;
+  v->edge[1] = e2;
+  v->sequence = sequence_++;
+  e1->pending = e2->pending = v;
+  b->sweepEvent = v;
+  queue_.push({v->radius, v->sequence, v});
+}
+
+bool Sweep::Run() {
+  // Open edges of every site of the ring.
+  BoundaryNode* node = d_.startNode;
+  do {
+    VoronoiSite* out = node->Outgoing();
+    out->sweepLeft = node->edge[0];
+    node->Incoming()->sweepRight = node->edge[0];
+    ++active_;
+    node = out->EndNode();
+  } while (node != d_.startNode && active_ <= static_cast<int64_t>(d_.edges.size()));
+  if (node != d_.startNode) return false;
+  node = d_.startNode;
+  do {
+    Propose(node->Outgoing());
+    node = node->Outgoing()->EndNode();
+  } while (node != d_.startNode);
+  Retry();
+  const int64_t eventLimit = 8 * active_ + 64;
+  while (true) {
+    while (!queue_.empty() && queue_.top().vertex->kind == VoronoiKind::kRemoved) queue_.pop();
+    if (queue_.empty()) return false;
+    if (++d_.events > eventLimit) return false;
+    VoronoiVertex* v = queue_.top().vertex;
+    queue_.pop();
+    VoronoiEdge* e1 = v->edge[0];
+    VoronoiEdge* e2 = v->edge[1];
+    VoronoiSite* A = v->siteA;
+    VoronoiSite* B = v->siteB;
+    VoronoiSite* C = v->siteC;
+    e1->pending = e2->pending = nullptr;
+    e1->start = e2->start = v;
+    B->sweepEvent = nullptr;
+    B->sweepLeft = B->sweepRight = nullptr;
+    --active_;
+    if (active_ == 2) {
+      // The ring has closed: the open edge between C and A ends the diagram at v.
+      VoronoiEdge* last = C->sweepRight;
+      if (!last || last != A->sweepLeft || last->start) return false;
+      last->start = v;
+      v->edge[3] = last;
+      if (A->sweepEvent) Kill(A->sweepEvent);
+      if (C->sweepEvent) Kill(C->sweepEvent);
+      return true;
+    }
+    VoronoiEdge* E = d_.NewEdge();
+    E->SetBisector(A, C, d_.vanishingDistance);
+    if (E->kind == BisectorKind::kNone) return false;
+    E->end = v;
+    E->mark = 0;
+    v->edge[3] = E;
+    A->sweepRight = E;
+    C->sweepLeft = E;
+    Propose(A);
+    Propose(C);
+    Retry();
+  }
+}
+
+// Sites of the profiles by uniform grid cell, for the bridge search of the holes.
+class LinkGrid {
+public:
+  LinkGrid(VoronoiHeapVector<VoronoiPolygon>& polygons, int count) {
+    bool first = true;
+    double x1 = 0, y1 = 0;
+    size_t sites = 0;
+    for (int i = 0; i < count; ++i)
+      for (const BoundaryNode& n : polygons[i].nodes) {
+        if (first) x0_ = x1 = n.pos.x, y0_ = y1 = n.pos.y, first = false;
+        x0_ = std::min(x0_, n.pos.x), x1 = std::max(x1, n.pos.x);
+        y0_ = std::min(y0_, n.pos.y), y1 = std::max(y1, n.pos.y);
+        ++sites;
+      }
+    const double w = std::max(x1 - x0_, 1e-9), h = std::max(y1 - y0_, 1e-9);
+    cell_ = std::max(std::sqrt(w * h / std::max<size_t>(sites, 1)), std::max(w, h) / 2048.0);
+    if (!(cell_ > 0.0) || !std::isfinite(cell_)) cell_ = 1.0;
+    nx_ = std::clamp(static_cast<int>(w / cell_) + 1, 1, 2048);
+    ny_ = std::clamp(static_cast<int>(h / cell_) + 1, 1, 2048);
+    cells_.resize(static_cast<size_t>(nx_) * ny_);
+  }
+  double Cell() const { return cell_; }
+  void Insert(VoronoiSite* site, int rank) {
+    CVector2d lo = site->isArc ? site->normalOrCentre : site->start->pos;
+    CVector2d hi = site->isArc ? site->normalOrCentre : site->end->pos;
+    if (lo.x > hi.x) std::swap(lo.x, hi.x);
+    if (lo.y > hi.y) std::swap(lo.y, hi.y);
+    int ix0, ix1, iy0, iy1;
+    Range(lo, hi, ix0, ix1, iy0, iy1);
+    for (int iy = iy0; iy <= iy1; ++iy)
+      for (int ix = ix0; ix <= ix1; ++ix) cells_[static_cast<size_t>(iy) * nx_ + ix].push_back({site, rank});
+  }
+  template <class F>
+  void Visit(const CVector2d& centre, double radius, F&& f) const {
+    int ix0, ix1, iy0, iy1;
+    Range(centre - CVector2d(radius, radius), centre + CVector2d(radius, radius), ix0, ix1, iy0, iy1);
+    for (int iy = iy0; iy <= iy1; ++iy)
+      for (int ix = ix0; ix <= ix1; ++ix)
+        for (const auto& [site, rank] : cells_[static_cast<size_t>(iy) * nx_ + ix]) f(site, rank);
+  }
+
+private:
+  void Range(const CVector2d& lo, const CVector2d& hi, int& ix0, int& ix1, int& iy0, int& iy1) const {
+    const auto index = [&](double v, double origin, int n) {
+      const double f = std::floor((v - origin) / cell_);
+      return static_cast<int>(std::clamp(f, 0.0, static_cast<double>(n - 1)));
+    };
+    ix0 = index(lo.x, x0_, nx_), ix1 = index(hi.x, x0_, nx_);
+    iy0 = index(lo.y, y0_, ny_), iy1 = index(hi.y, y0_, ny_);
+  }
+  double x0_ = 0, y0_ = 0, cell_ = 1;
+  int nx_ = 1, ny_ = 1;
+  std::vector<std::vector<std::pair<VoronoiSite*, int>>> cells_;
+};
+
+}  // namespace
+
+VoronoiDiagram::VoronoiDiagram(double vanishing, double smallLength, double smallSplit)
+    : polygons(HeapAllocator<VoronoiPolygon>(GetThreadHeap())),
+      bridgeOtherNodes(HeapAllocator<BoundaryNode*>(GetThreadHeap())),
+      bridgeHoleNodes(HeapAllocator<BoundaryNode*>(GetThreadHeap())),
+      vertices(HeapAllocator<VoronoiVertex>(GetThreadHeap())), edges(HeapAllocator<VoronoiEdge>(GetThreadHeap())),
+      vanishingDistance(vanishing), smallBisectorLength(smallLength), smallBisectorSplit(smallSplit),
+      bottlenecks(HeapAllocator<VoronoiVertex>(GetThreadHeap())), heap_(GetThreadHeap()) {}
+
+VoronoiDiagram::~VoronoiDiagram() { Reset(); }
+
+void VoronoiDiagram::Reset() {
+  bottlenecks.clear();
+  edges.clear();
+  vertices.clear();
+  bridgeOtherNodes.clear();
+  bridgeHoleNodes.clear();
+  polygons.clear();
+  profileCount = -1;
+  startNode = nullptr;
+}
+
+VoronoiEdge* VoronoiDiagram::NewEdge() { return &edges.emplace_back(); }
+VoronoiVertex* VoronoiDiagram::NewVertex() { return &vertices.emplace_back(); }
+
+bool VoronoiDiagram::BuildWithPerturbation(const CMsArrayView& points, const std::vector<CGridCView>& profiles,
+                                           double perturbationTolerance) {
+  attempts = 1;
+  events = 0;
+  bool built = BuildAttempt(points, profiles, 0.0);
+  if (!built) {
+    const double cap = MinimumClearance(points, profiles) / std::sqrt(8.0);
+    int failed = 0;
+    for (int i = 0; i < kRetries && !built; ++i) {
+      Reset();
+      double x = perturbationTolerance * kPerturbationFactors[i];
+      // The cap bounds the displacement's magnitude; the sign picks the odd or even positions.
+      if (cap < std::fabs(x)) x = std::copysign(cap, x);
+      ++attempts;
+      built = BuildAttempt(points, profiles, x);
+      if (!built) ++failed;
+    }
+    CLogFilePtr(0x8000002).AppendText(u"Perturb times ").AppendInt(failed);
+    if (!built) return false;
+  }
+  FinishVertices();
+  ClimbSites();
+  return true;
+}
+
+bool VoronoiDiagram::BuildAttempt(const CMsArrayView& points, const std::vector<CGridCView>& profiles,
+                                  double x) {
+  try {
+    perturbation = x;
+    profileCount = static_cast<int32_t>(profiles.size());
+    polygons.clear();
+    polygons.reserve(profileCount + 1);
+    for (int i = 0; i <= profileCount; ++i) polygons.emplace_back(heap_);
+    float minX = 0, minY = 0, maxX = 0, maxY = 0;
+    bool first = true;
+    for (const CGridCView& profile : profiles) {
+      CGridCCursor cursor(profile);
+      for (int k = 0; k < profile.count; ++k) {
+        const CVector3f p = points.Get(GridVal::Index(cursor.GetVertex(k)));
+        if (first) minX = maxX = p.x, minY = maxY = p.y, first = false;
+        minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+      }
+    }
+    boxPerimeter = 2.0 * ((double(maxX) - minX) + (double(maxY) - minY));
+    for (int j = 0; j < profileCount; ++j) {
+      if (profiles[j].count < 4) ThrowAtSourceLocation("voronoi\\VoronoiFunctions", __LINE__, 8008);
+      polygons[j].BuildFromProfile(points, profiles[j], j != 0, vanishingDistance, x);
+    }
+    if (profileCount == 0) return false;
+    std::vector<CVector2d> segmentEnds;
+    for (int j = 0; j < profileCount; ++j)
+      for (const VoronoiSite& s : polygons[j].sites)
+        if (!s.isArc) segmentEnds.insert(segmentEnds.end(), {s.start->pos, s.end->pos});
+    clearanceGrid.Build(std::move(segmentEnds));
+    bridgeOtherNodes.assign(profileCount, nullptr);
+    bridgeHoleNodes.assign(profileCount, nullptr);
+    if (profileCount == 1) {
+      startNode = polygons[0].firstSite->StartNode();
+    } else if (!LinkBoundaries()) {
+      LogWarning(u"Failed link boundaries, perturb: ", x);
+      return false;
+    }
+    BoundaryNode* node = startNode;
+    size_t guard = 0, limit = 0;
+    for (const VoronoiPolygon& polygon : polygons) limit += polygon.nodes.size();
+    do {
+      VoronoiEdge* e = NewEdge();
+      e->SetAtNode(node);
+      node->edge[0] = e;
+      if (!node->Outgoing()) ThrowAtSourceLocation("voronoi\\VoronoiFunctions", __LINE__, 8008);
+      node = node->Outgoing()->EndNode();
+    } while (node != startNode && ++guard <= limit);
+    if (node != startNode) ThrowAtSourceLocation("voronoi\\VoronoiFunctions", __LINE__, 8008);
+    if (!ProcessEvents()) {
+      LogWarning(u"Failed incrementally build, perturb: ", x);
+      return false;
+    }
+    if (profileCount >= 2) RemoveBridges();
+    if (!OrientEdges()) {
+      LogWarning(u"Failed detect bottlenecks, perturb: ", x);
+      return false;
+    }
+    SplitBottlenecks();
+    return true;
+  } catch (const CExceptionSourceLocation&) {
+    LogWarning(u"Failed voron sent exception, perturb: ", x);
+    return false;
+  }
+}
+
+bool VoronoiDiagram::LinkBoundaries() {
+  const CVector2d D = ChooseLinkDirection(polygons, profileCount);
+  for (int i = 0; i < profileCount; ++i) FindExtremeSite(polygons[i], D);
+  std::vector<int> order;
+  for (int i = 0; i < profileCount; ++i) {
+    auto at = std::find_if(order.begin(), order.end(), [&](int k) {
+      return polygons[k].extremeValue < polygons[i].extremeValue;
+    });
+    // The outer boundary stays first.
+    if (i > 0 && at == order.begin()) ++at;
+    order.insert(at, i);
+  }
+  VoronoiPolygon& scratch = Scratch();
+  // Sites by grid cell with the rank of their profile in the order; a hole looks only at earlier ranks.
+  LinkGrid grid(polygons, profileCount);
+  std::vector<int> rank(profileCount);
+  for (size_t k = 0; k < order.size(); ++k) rank[order[k]] = static_cast<int>(k);
+  for (int i = 0; i < profileCount; ++i)
+    for (VoronoiSite& site : polygons[i].sites) grid.Insert(&site, rank[i]);
+  for (size_t k = 1; k < order.size(); ++k) {
+    VoronoiPolygon& hole = polygons[order[k]];
+    const CVector2d O = hole.extremePoint;
+    VoronoiSite* hit = nullptr;
+    int hitRank = -1;
+    CVector2d X;
+    double bestA = 0.0;
+    // The circles through O centred on the ray grow nested, so the first site met lies in the smallest one
+    // whose box holds a hit no farther than its radius.
+    for (double bound = grid.Cell(); !hit || bestA > bound; bound *= 2.0) {
+      if (bound > 4.0 * (boxPerimeter + grid.Cell())) break;
+      grid.Visit(O + D * bound, bound, [&](VoronoiSite* site, int siteRank) {
+        if (siteRank >= static_cast<int>(k) || !site->start) return;
+        CVector2d x;
+        double a = 0, param = 0;
+        if (site->EquidistantOnRay(O, D, x, a, param) && (!hit || a < bestA)) {
+          hit = site, hitRank = siteRank, X = x, bestA = a;
+        }
+      });
+    }
+    if (!hit) return false;
+    VoronoiPolygon& hitPolygon = polygons[order[hitRank]];
+    if (hitPolygon.firstSite == hit) hitPolygon.firstSite = hit->EndNode()->Outgoing();
+    BoundaryNode* other = scratch.SplitSite(hit, X);
+    grid.Insert(other->siteA, hitRank);
+    grid.Insert(other->siteB, hitRank);
+    VoronoiSite* after = hole.firstSite->EndNode()->Outgoing();
+    BoundaryNode* holeNode = scratch.SplitSite(hole.firstSite, X);
+    grid.Insert(holeNode->siteA, static_cast<int>(k));
+    grid.Insert(holeNode->siteB, static_cast<int>(k));
+    hole.firstSite = after;
+    BoundaryNode* A = scratch.AddBridgeNode(X, bestA, other, holeNode);
+    BoundaryNode* B = scratch.AddBridgeNode(X, bestA, holeNode, other);
+    other->redirectEnd = A;
+    other->redirectStart = B;
+    holeNode->redirectStart = A;
+    holeNode->redirectEnd = B;
+    other->kind = holeNode->kind = VoronoiKind::kRedirect;
+    bridgeOtherNodes[order[k]] = other;
+    bridgeHoleNodes[order[k]] = holeNode;
+    startNode = B;
+  }
+  return true;
+}
+
+bool VoronoiDiagram::ProcessEvents() {
+  Sweep sweep(*this);
+  const bool ran = sweep.Run();
+  int unlinked = 0;
+  for (VoronoiEdge& e : edges) {
+    if (e.kind == BisectorKind::kNone) continue;
+    if (!e.start || !e.end) ++unlinked;
+    if (!e.end) CLogFilePtr(0x8000002).AppendText(u"Tail unlinked!!!");
+  }
+  if (!ran || unlinked > 0) {
+    CLogFilePtr(0x8000002).AppendText(u"Un-linked edges were found in voidiagram ").AppendInt(unlinked);
+    return false;
+  }
+  return true;
+}
+
+void VoronoiDiagram::RemoveBridges() {
+  VoronoiPolygon& scratch = Scratch();
+  for (int i = profileCount - 1; i >= 1; --i) {
+    BoundaryNode* O = bridgeOtherNodes[i];
+    BoundaryNode* H = bridgeHoleNodes[i];
+    if (!O || !H) continue;
+    BoundaryNode* A = O->redirectEnd;
+    BoundaryNode* B = O->redirectStart;
+    VoronoiEdge* ea = A->edge[0];
+    VoronoiEdge* eb = B->edge[0];
+    // The two branches through the bridge point become one bisector of the merged sites.
+    VoronoiSite* hitIn = O->siteA;
+    VoronoiSite* hitOut = O->siteB;
+    VoronoiSite* holeIn = H->siteA;
+    VoronoiSite* holeOut = H->siteB;
+    O->kind = H->kind = VoronoiKind::kCorner;
+    O->redirectStart = O->redirectEnd = H->redirectStart = H->redirectEnd = nullptr;
+    VoronoiSite* hitMerged = scratch.MergeAtNode(O);
+    VoronoiSite* holeMerged = scratch.MergeAtNode(H);
+    hitIn->mergedInto = hitOut->mergedInto = hitMerged;
+    holeIn->mergedInto = holeOut->mergedInto = holeMerged;
+    VoronoiVertex* upperA = ea->start;
+    VoronoiVertex* upperB = eb->start;
+    VoronoiEdge* joined = NewEdge();
+    joined->SetBisector(hitMerged, holeMerged, vanishingDistance);
+    joined->mark = 0;
+    joined->start = upperA;
+    joined->end = upperB;
+    upperA->ReplaceEdge(ea, joined);
+    upperB->ReplaceEdge(eb, joined);
+    ea->kind = eb->kind = BisectorKind::kNone;
+    A->kind = B->kind = VoronoiKind::kRemoved;
+  }
+  // One pass over the diagram moves every reference from a merged half to its merged site.
+  const auto follow = [](VoronoiSite*& s) {
+    while (s && s->mergedInto) s = s->mergedInto;
+  };
+  for (VoronoiEdge& e : edges) {
+    if (e.kind == BisectorKind::kNone) continue;
+    follow(e.left);
+    follow(e.right);
+  }
+  // A vertex's parameter on a merged site is measured along the whole site.
+  const auto followWithParam = [&](VoronoiVertex& v, VoronoiSite*& s, double& param) {
+    if (!s || !s->mergedInto) return;
+    follow(s);
+    param = std::clamp(s->ParamOf(v.pos), 0.0, 1.0);
+  };
+  for (VoronoiVertex& v : vertices) {
+    if (v.kind == VoronoiKind::kRemoved) continue;
+    followWithParam(v, v.siteA, v.paramA);
+    followWithParam(v, v.siteB, v.paramB);
+    followWithParam(v, v.siteC, v.paramC);
+    followWithParam(v, v.siteD, v.paramD);
+  }
+  for (VoronoiPolygon& polygon : polygons)
+    for (BoundaryNode& n : polygon.nodes) {
+      if (n.kind == VoronoiKind::kRemoved) continue;
+      follow(n.siteA), follow(n.siteB);
+    }
+}
+
+bool VoronoiDiagram::OrientEdges() {
+  for (VoronoiEdge& e : edges) {
+    if (e.kind == BisectorKind::kNone) continue;
+    if (e.kind == BisectorKind::kMidLine || e.kind == BisectorKind::kConic || e.kind == BisectorKind::kCircle) {
+      VoronoiVertex record;
+      if (EdgeBottleneck(record, e, smallBisectorSplit)) {
+        bottlenecks.push_back(record);
+        e.mark = 1;
+        continue;
+      }
+    }
+    e.mark = 0;
+    const int endKind = e.end->kind;
+    if (endKind != VoronoiKind::kCorner && endKind != VoronoiKind::kJoint && e.end->radius > e.start->radius)
+      e.Reverse();
+  }
+  for (int pass = 1; pass <= 3; ++pass) {
+    int errors = 0, flipped = 0;
+    for (VoronoiVertex& v : vertices) {
+      if (v.kind != VoronoiKind::kOrdinary) continue;
+      int count = CountLeavingEdges(v);
+      if (count >= 2) continue;
+      ++errors;
+      bool any = false;
+      for (int slot : {0, 1, 3}) {
+        if (count >= 2) break;
+        VoronoiEdge* e = v.edge[slot];
+        if (e && MayReverse(*e, &v, smallBisectorLength)) {
+          e->Reverse();
+          any = true;
+          ++count;
+        }
+      }
+      if (any) ++flipped;
+    }
+    if (errors == 0) return true;
+    CLogFilePtr(0x8000002).AppendText(u" iError ").AppendInt(errors).AppendText(u"  Flipped ").AppendInt(flipped)
+        .AppendText(u" on attempt ").AppendInt(pass);
+  }
+  return false;
+}
+
+void VoronoiDiagram::SplitBottlenecks() {
+  VoronoiPolygon& scratch = Scratch();
+  for (VoronoiVertex& V : bottlenecks) {
+    VoronoiEdge* E = V.edge[0];
+    VoronoiSite* L = E->left;
+    VoronoiSite* R = E->right;
+    VoronoiVertex* upper = E->start;
+    VoronoiVertex* lower = E->end;
+    BoundaryNode* lStart = L->StartNode();
+    BoundaryNode* lEnd = L->EndNode();
+    BoundaryNode* rStart = R->StartNode();
+    BoundaryNode* rEnd = R->EndNode();
+    BoundaryNode* nl = scratch.SplitSite(L, V.pos);
+    BoundaryNode* nr = scratch.SplitSite(R, V.pos);
+    nl->kind = nr->kind = VoronoiKind::kJoint;
+    VoronoiSite* b = nl->siteA;
+    VoronoiSite* c = nl->siteB;
+    VoronoiSite* dd = nr->siteA;
+    VoronoiSite* a = nr->siteB;
+    V.siteB = b, V.paramB = 1.0;
+    V.siteC = c, V.paramC = 0.0;
+    V.siteD = dd, V.paramD = 1.0;
+    V.siteA = a, V.paramA = 0.0;
+    VoronoiEdge* rayL = NewEdge();
+    rayL->SetAtNode(nl);
+    rayL->start = &V;
+    rayL->mark = 0;
+    nl->edge[0] = rayL;
+    VoronoiEdge* rayR = NewEdge();
+    rayR->SetAtNode(nr);
+    rayR->start = &V;
+    rayR->mark = 0;
+    nr->edge[0] = rayR;
+    V.edge[1] = rayL;
+    V.edge[3] = rayR;
+    VoronoiEdge* up = NewEdge();
+    up->SetBisector(b, a, vanishingDistance);
+    up->start = upper;
+    up->end = &V;
+    up->mark = 0;
+    upper->ReplaceEdge(E, up);
+    VoronoiEdge* down = NewEdge();
+    down->SetBisector(dd, c, vanishingDistance);
+    down->start = lower;
+    down->end = &V;
+    down->mark = 0;
+    lower->ReplaceEdge(E, down);
+    V.edge[0] = up;
+    V.edge[2] = down;
+    E->kind = BisectorKind::kNone;
+    V.kind = VoronoiKind::kBottleneck;
+    // The halves' faces: every edge from the old ends up to the new pieces.
+    (void)lStart, (void)lEnd, (void)rStart, (void)rEnd;
+    ReassignFaceEdges(lStart, up, b, 0);
+    ReassignFaceEdges(lEnd, down, c, 1);
+    ReassignFaceEdges(rStart, down, dd, 0);
+    ReassignFaceEdges(rEnd, up, a, 1);
+  }
+}
+
+void VoronoiDiagram::FinishVertices() {
+  for (VoronoiVertex& v : vertices) {
+    if (v.kind != VoronoiKind::kOrdinary) continue;
+    VoronoiEdge* s0 = v.edge[0];
+    VoronoiEdge* s1 = v.edge[1];
+    VoronoiEdge* s3 = v.edge[3];
+    if (s1 && s1->end == &v) {
+      v.edge[0] = s1, v.edge[1] = s3, v.edge[3] = s0;
+    } else if (s3 && s3->end == &v) {
+      v.edge[0] = s3, v.edge[1] = s0, v.edge[3] = s1;
+    } else if (!s0 || s0->end != &v) {
+      v.kind = VoronoiKind::kPeak;
+    }
+  }
+  for (VoronoiEdge& e : edges) {
+    if (e.kind != BisectorKind::kConic || !e.start) continue;
+    double a, b;
+    CVector2d q;
+    if (e.left->isArc && e.right->isArc) {
+      const CVector2d c1 = e.left->normalOrCentre, c2 = e.right->normalOrCentre;
+      a = -(c2.y - c1.y), b = c2.x - c1.x;
+      q = c2;
+    } else {
+      const VoronoiSite* seg = e.left->isArc ? e.right : e.left;
+      const VoronoiSite* arc = e.left->isArc ? e.left : e.right;
+      a = -seg->normalOrCentre.y, b = seg->normalOrCentre.x;
+      q = arc->normalOrCentre;
+    }
+    e.branch = a * e.start->pos.x + b * e.start->pos.y > a * q.x + b * q.y;
+  }
+}
+
+void VoronoiDiagram::ClimbSites() {
+  const size_t limit = vertices.size() + bottlenecks.size() + 1;
+  ForEachSite([&](VoronoiSite& site) {
+    if (!site.geometryValid || !site.StartNode()) return;
+    VoronoiEdge* nodeEdge = site.StartNode()->edge[0];
+    if (!nodeEdge) return;
+    VoronoiVertex* v = nodeEdge->start;
+    if (v && v->kind == VoronoiKind::kBottleneck) {
+      VoronoiEdge* next = v->edge[3] == nodeEdge ? v->edge[0] : v->edge[2];
+      if (next) v = next->start;
+    }
+    size_t guard = 0;
+    while (v && v->kind != VoronoiKind::kPeak && v->edge[0] && v->edge[0]->right == &site && v->edge[0]->start &&
+           ++guard <= limit)
+      v = v->edge[0]->start;
+    site.topVertex = v;
+    guard = 0;
+    while (v && v->kind == VoronoiKind::kOrdinary && v->edge[0] && v->edge[0]->start && ++guard <= limit)
+      v = v->edge[0]->start;
+    site.topJunction = v;
+  });
+}

@@ -1,0 +1,408 @@
+#include "Machining/VoronoiFunctions.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Geometry/GridVal.h"
+#include "Runtime/Exceptions.h"
+#include "Runtime/PolynomialRoots.h"
+
+namespace {
+
+constexpr double kTolerance = 2.220446049250313e-15;
+
+double SquaredSegmentDistance3d(const CVector3f& p, const CVector3f& a, const CVector3f& b) {
+  const CVector3d P = ToVector3d(p), A = ToVector3d(a), B = ToVector3d(b);
+  const CVector3d d = B - A;
+  const double dd = d.Dot(d);
+  double t = dd > 0.0 ? (P - A).Dot(d) / dd : 0.0;
+  t = std::clamp(t, 0.0, 1.0);
+  const CVector3d v = P - (A + d * t);
+  return v.Dot(v);
+}
+
+}  // namespace
+
+double MinimumClearance(const CMsArrayView& points, const std::vector<CGridCView>& profiles) {
+  std::vector<int> indices;
+  for (const CGridCView& profile : profiles) {
+    CGridCCursor cursor(profile);
+    for (int k = 0; k + 1 < profile.count; ++k) indices.push_back(GridVal::Index(cursor.GetVertex(k)));
+  }
+  if (indices.size() < 2) return 0.0;
+  std::sort(indices.begin(), indices.end(),
+            [&](int a, int b) { return points.Get(a).x < points.Get(b).x; });
+  const CVector3f first = points.Get(indices[0]), second = points.Get(indices[1]);
+  double best = (ToVector3d(first) - ToVector3d(second)).Dot(ToVector3d(first) - ToVector3d(second));
+  double d = std::sqrt(best);
+  for (const CGridCView& profile : profiles) {
+    CGridCCursor cursor(profile);
+    const int count = profile.count;
+    for (int k = 0; k + 1 < count; ++k) {
+      const CVector3f a = points.Get(GridVal::Index(cursor.GetVertex(k == 0 ? count - 2 : k - 1)));
+      const CVector3f b = points.Get(GridVal::Index(cursor.GetVertex(k)));
+      const double lo = std::min<double>(a.x, b.x) - (d + 0.01);
+      const double hi = std::max<double>(a.x, b.x) + (d + 0.01);
+      auto it = std::partition_point(indices.begin(), indices.end(),
+                                     [&](int i) { return points.Get(i).x < lo; });
+      for (; it != indices.end() && points.Get(*it).x <= hi; ++it) {
+        const CVector3f p = points.Get(*it);
+        if (p == a || p == b) continue;
+        const double s = SquaredSegmentDistance3d(p, a, b);
+        if (s < best) {
+          best = s;
+          d = std::sqrt(best);
+        }
+      }
+    }
+  }
+  return d;
+}
+
+bool EdgeBottleneck(VoronoiVertex& record, VoronoiEdge& edge, double tolerance) {
+  edge.reserved = -1.0;
+  VoronoiVertex* s = edge.start;
+  VoronoiVertex* e = edge.end;
+  if (!s || !e) return false;
+  CVector2d point;
+  double radius = 0.0;
+  const VoronoiSite* l = edge.left;
+  const VoronoiSite* r = edge.right;
+  if (edge.kind == BisectorKind::kMidLine) {
+    radius = s->radius == e->radius ? s->radius : (s->radius + e->radius) / 2.0;
+    point = s->pos == e->pos ? s->pos : (s->pos + e->pos) / 2.0;
+  } else if (edge.kind == BisectorKind::kConic) {
+    if (l->isArc && r->isArc) {
+      const CVector2d d = r->normalOrCentre - l->normalOrCentre;
+      const double len = std::sqrt(d.Dot(d));
+      const double g = len - l->offsetOrRadius - r->offsetOrRadius;
+      if (g < 0.0) return false;
+      radius = g / 2.0;
+      point = len == 0.0 ? l->normalOrCentre : l->normalOrCentre + d * ((l->offsetOrRadius + g / 2.0) / len);
+    } else {
+      const VoronoiSite* arc = l->isArc ? l : r;
+      const VoronoiSite* seg = l->isArc ? r : l;
+      const CVector2d c = arc->normalOrCentre, n = seg->normalOrCentre;
+      const double h = n.Dot(c) - seg->offsetOrRadius;
+      if (h - arc->offsetOrRadius < 0.0) return false;
+      radius = (h - arc->offsetOrRadius) / 2.0;
+      const CVector2d f = c - n * h;
+      point = f == c ? f : f + (c - f) * (radius / h);
+    }
+  } else if (edge.kind == BisectorKind::kCircle) {
+    const CVector2d c = l->normalOrCentre;
+    const CVector2d m = (s->pos + e->pos) / 2.0;
+    const double half = std::fabs(l->offsetOrRadius - r->offsetOrRadius) / 2.0;
+    point = c + UnitVector2d(m - c) * half;
+    radius = half;
+  } else {
+    return false;
+  }
+  record.kind = VoronoiKind::kBottleneckRecord;
+  record.pos = point;
+  record.radius = radius;
+  record.siteA = edge.left;
+  record.paramA = edge.left->ParamOf(point);
+  record.siteB = edge.right;
+  record.paramB = edge.right->ParamOf(point);
+  record.edge[0] = &edge;
+  const double la = std::min(s->ParamOn(l), e->ParamOn(l)), ha = std::max(s->ParamOn(l), e->ParamOn(l));
+  const double lb = std::min(s->ParamOn(r), e->ParamOn(r)), hb = std::max(s->ParamOn(r), e->ParamOn(r));
+  const bool insideA = la <= record.paramA && record.paramA <= ha;
+  const bool insideB = lb <= record.paramB && record.paramB <= hb;
+  bool startJunction = false, endJunction = false;
+  if (edge.kind == BisectorKind::kConic) {
+    for (int end = 0; end < 2; ++end) {
+      const VoronoiVertex* v = end == 0 ? s : e;
+      VoronoiEdge* conic = nullptr;
+      bool ray = false, parallel = false;
+      for (int slot : {3, 0, 1}) ClassifyEdgeKind(conic, ray, parallel, v->edge[slot]);
+      (end == 0 ? startJunction : endJunction) = conic && ray && parallel;
+    }
+  }
+  if (insideA && insideB) {
+    const CVector2d ds = point - s->pos, de = point - e->pos;
+    const double dStart = std::sqrt(ds.Dot(ds)), dEnd = std::sqrt(de.Dot(de));
+    if (dStart >= tolerance && dEnd >= tolerance) return true;
+    if (!startJunction && !endJunction && dStart != 0.0 && dEnd != 0.0 && la < record.paramA &&
+        record.paramA < ha && lb < record.paramB && record.paramB < hb) {
+      if (std::min(std::fabs(record.paramA), std::fabs(1.0 - record.paramA)) >= kTolerance) return true;
+      if (std::min(std::fabs(record.paramB), std::fabs(1.0 - record.paramB)) >= kTolerance) return true;
+    }
+    edge.reserved = radius;
+  }
+  return false;
+}
+
+int CountLeavingEdges(const VoronoiVertex& vertex) {
+  int count = 0;
+  for (int slot : {0, 1, 3}) {
+    const VoronoiEdge* e = vertex.edge[slot];
+    if (e && (e->mark == 1 || e->start == &vertex)) ++count;
+  }
+  return count;
+}
+
+bool MayReverse(const VoronoiEdge& edge, const VoronoiVertex* vertex, double tolerance) {
+  const VoronoiVertex* s = edge.start;
+  if (s == vertex || edge.mark == 1 || !s || !edge.end) return false;
+  if (std::fabs(s->radius - edge.end->radius) > tolerance) return false;
+  return CountLeavingEdges(*s) == 3;
+}
+
+void ClassifyEdgeKind(VoronoiEdge*& conicSlot, bool& rayFlag, bool& parallelFlag, VoronoiEdge* edge) {
+  if (!edge) return;
+  if (edge->kind == BisectorKind::kConic) conicSlot = edge;
+  else if (edge->kind == BisectorKind::kRay) rayFlag = true;
+  else if (edge->kind == BisectorKind::kMidLine || edge->kind == BisectorKind::kCircle) parallelFlag = true;
+}
+
+CVector2d ChooseLinkDirection(VoronoiHeapVector<VoronoiPolygon>& polygons, int count) {
+  std::vector<double> values{0.0, 2.0};
+  const auto add = [&](CVector2d v) {
+    if (v.y <= 0.0) v = -v;
+    values.insert(std::upper_bound(values.begin(), values.end(), v.DiamondAngle()), v.DiamondAngle());
+  };
+  for (int i = 0; i < count; ++i) {
+    VoronoiSite* first = polygons[i].firstSite;
+    if (!first) continue;
+    VoronoiSite* site = first;
+    size_t guard = 0;
+    do {
+      if (!site->isArc) add(site->normalOrCentre);
+      else if (site->offsetOrRadius != 0.0) {
+        add(site->StartNode()->pos - site->normalOrCentre);
+        add(site->EndNode()->pos - site->normalOrCentre);
+      }
+      site = site->EndNode()->Outgoing();
+    } while (site && site != first && ++guard <= polygons[i].sites.size());
+  }
+  double lo = 0.0, hi = 0.0, widest = -1.0;
+  for (size_t k = 0; k + 1 < values.size(); ++k) {
+    if (values[k + 1] - values[k] > widest) {
+      widest = values[k + 1] - values[k];
+      lo = values[k];
+      hi = values[k + 1];
+    }
+  }
+  const double a = lo == hi ? lo : 0.62105767601 * lo + 0.37894232399 * hi;
+  const int q = static_cast<int>(a);
+  const double f = a - q;
+  CVector2d v;
+  switch (q) {
+    case 0: v = {1.0 - f, f}; break;
+    case 1: v = {-f, 1.0 - f}; break;
+    case 2: v = {f - 1.0, -f}; break;
+    case 3: v = {f, f - 1.0}; break;
+    default: break;
+  }
+  double length = std::sqrt(v.Dot(v));
+  if (length == 0.0) length = 1.0;
+  return v / length;
+}
+
+void FindExtremeSite(VoronoiPolygon& polygon, const CVector2d& direction) {
+  VoronoiSite* first = polygon.firstSite;
+  if (!first) return;
+  VoronoiSite* best = nullptr;
+  bool bestIsSegment = false;
+  CVector2d bestPoint;
+  double bestValue = 0.0;
+  VoronoiSite* site = first;
+  size_t guard = 0;
+  do {
+    CVector2d point;
+    double value = 0.0;
+    const bool segment = site->ExtremePoint(direction, point, value);
+    if (!best || value > bestValue || (value == bestValue && bestIsSegment)) {
+      best = site;
+      bestIsSegment = segment;
+      bestPoint = point;
+      bestValue = value;
+    }
+    site = site->EndNode()->Outgoing();
+  } while (site && site != first && ++guard <= polygon.sites.size());
+  polygon.firstSite = best;
+  polygon.extremeSite = best;
+  polygon.extremePoint = bestPoint;
+  polygon.extremeValue = bestValue;
+}
+
+bool ReassignFaceEdges(BoundaryNode* node, VoronoiEdge* stopEdge, VoronoiSite* newSite, int side) {
+  bool atStart = true;
+  VoronoiEdge* q = node->edge[0];
+  size_t guard = 0;
+  while (q && q != stopEdge) {
+    if (++guard > 1000000) ThrowAtSourceLocation("voronoi\\VoronoiFunctions", 881, 8008);
+    if ((side == 1) == atStart) q->left = newSite;
+    else q->right = newSite;
+    VoronoiVertex* r = atStart ? q->start : q->end;
+    if (!r) ThrowAtSourceLocation("voronoi\\VoronoiFunctions", 881, 8008);
+    double param;
+    if (q->kind == BisectorKind::kRay) param = side == 0 ? 0.0 : 1.0;
+    else param = std::clamp(newSite->ParamOf(r->pos), 0.0, 1.0);
+    const bool four = r->kind == VoronoiKind::kBridgeVertex || r->kind == VoronoiKind::kBottleneck;
+    int slot = -1;
+    for (int k = 0; k < 4; ++k)
+      if (r->edge[k] == q) slot = k;
+    int next = -1;
+    const auto set = [&](VoronoiSite*& s, double& p, int n) {
+      s = newSite;
+      p = param;
+      next = n;
+    };
+    if (slot == 3) {
+      if (side == 0) set(r->siteA, r->paramA, 0);
+      else if (four) set(r->siteD, r->paramD, 2);
+      else set(r->siteC, r->paramC, 1);
+    } else if (slot == 0) {
+      if (side == 0) set(r->siteB, r->paramB, 1);
+      else set(r->siteA, r->paramA, 3);
+    } else if (slot == 1) {
+      if (side == 0) set(r->siteC, r->paramC, four ? 2 : 3);
+      else set(r->siteB, r->paramB, 0);
+    } else if (slot == 2 && four) {
+      if (side == 0) set(r->siteD, r->paramD, 3);
+      else set(r->siteC, r->paramC, 1);
+    } else {
+      ThrowAtSourceLocation("voronoi\\VoronoiFunctions", 881, 8008);
+    }
+    VoronoiEdge* nextEdge = r->edge[next];
+    if (!nextEdge) ThrowAtSourceLocation("voronoi\\VoronoiFunctions", 881, 8008);
+    atStart = nextEdge->end == r;
+    q = nextEdge;
+  }
+  return atStart;
+}
+
+void SolveSegmentArcArc(VertexCandidates& out, const VoronoiSite& segment, const VoronoiSite& arc1,
+                        const VoronoiSite& arc2, double maxRadius) {
+  out = VertexCandidates();
+  const CVector2d n = segment.normalOrCentre;
+  const double c = segment.offsetOrRadius;
+  const CVector2d c1 = arc1.normalOrCentre, c2 = arc2.normalOrCentre;
+  const double r1 = arc1.offsetOrRadius, r2 = arc2.offsetOrRadius;
+  if (r1 == 0.0 && r2 == 0.0) {
+    const CVector2d d = c2 - c1;
+    const double S = d.Dot(d), len = std::sqrt(S);
+    const CVector2d m = c1 == c2 ? c1 : (c1 + c2) / 2.0;
+    const double v = d.x * n.y - d.y * n.x, w = n.Dot(m) - c;
+    if (len != 0.0 && std::fabs(v / len) > 0.001) {
+      double t1 = 0, t2 = 0;
+      const int roots = SolveQuadratic(v * v - S, v * w, w * w - S / 4.0, maxRadius / len, false, t1, t2);
+      if (roots == 0) return;
+      out.Add(m + CVector2d(-d.y, d.x) * t1, t1 * v + w);
+      if (roots == 2) out.Add(m + CVector2d(-d.y, d.x) * t2, t2 * v + w);
+      return;
+    }
+  }
+  const double t1 = n.y * c1.x - n.x * c1.y, t2 = n.y * c2.x - n.x * c2.y;
+  const double h1 = n.Dot(c1) - c, h2 = n.Dot(c2) - c;
+  const double m1 = 2.0 * (h1 + r1), m2 = 2.0 * (h2 + r2);
+  if (m1 == 0.0 || m2 == 0.0) return;
+  double x1 = 0, x2 = 0;
+  const int roots = SolveQuadratic(m2 - m1, t2 * m1 - t1 * m2,
+                                   (t1 * t1 - r1 * r1 + h1 * h1) * m2 - (t2 * t2 - r2 * r2 + h2 * h2) * m1,
+                                   maxRadius, false, x1, x2);
+  for (int k = 0; k < roots; ++k) {
+    const double x = k == 0 ? x1 : x2;
+    const double rho = ((x - t1) * (x - t1) - r1 * r1 + h1 * h1) / m1;
+    out.Add(n * (c + rho) + CVector2d(n.y, -n.x) * x, rho);
+  }
+}
+
+void SolveThreePoints(VertexCandidates& out, const VoronoiSite& point1, const VoronoiSite& point2,
+                      const VoronoiSite& point3) {
+  out = VertexCandidates();
+  const CVector2d p3 = point3.normalOrCentre;
+  const CVector2d u = point1.normalOrCentre - p3, v = point2.normalOrCentre - p3;
+  if (u.x * v.y - u.y * v.x == 0.0) return;
+  const double a = u.Dot(v) / u.Dot(u), b = u.Dot(v) / v.Dot(v);
+  if (a == 1.0 && b == 1.0) return;
+  double ku, kv;
+  if (std::fabs(b - 1.0) <= std::fabs(a - 1.0)) {
+    const double s = 2.0 * ((b - 1.0) / (a - 1.0) + b);
+    if (s == 0.0) return;
+    ku = 1.0 / s;
+    kv = 0.5 - ku * b;
+  } else {
+    const double s = 2.0 * ((a - 1.0) / (b - 1.0) + a);
+    if (s == 0.0) return;
+    kv = 1.0 / s;
+    ku = 0.5 - kv * a;
+  }
+  const CVector2d x = p3 + u * ku + v * kv;
+  const CVector2d r = x - p3;
+  out.Add(x, std::sqrt(r.Dot(r)));
+}
+
+void SolveSegmentSegmentArc(VertexCandidates& out, const VoronoiSite& segment1, const VoronoiSite& segment2,
+                            const VoronoiSite& arc) {
+  out = VertexCandidates();
+  const CVector2d n1 = segment1.normalOrCentre, n2 = segment2.normalOrCentre;
+  const double c1 = segment1.offsetOrRadius, c2 = segment2.offsetOrRadius;
+  const CVector2d C = arc.normalOrCentre;
+  const double r = arc.offsetOrRadius;
+  const double dot = n1.Dot(n2), cross = n1.x * n2.y - n1.y * n2.x;
+  if (dot - 1.0 == 0.0) return;
+  const double k = cross / (dot - 1.0), rho0 = (c1 - c2 * dot) / (dot - 1.0);
+  // Centre X = (c2 + rho) n2 + x PerpLeft(n2) with rho = rho0 + k x; |X - C| = rho + r.
+  const CVector2d p0 = n2 * (c2 + rho0) - C, p1 = n2 * k + PerpLeft(n2);
+  const double A = p1.Dot(p1) - k * k, B = p0.Dot(p1) - k * (rho0 + r);
+  const double E = p0.Dot(p0) - (rho0 + r) * (rho0 + r);
+  if (A == 0.0) {
+    if (B == 0.0) return;
+    const double x = -E / (2.0 * B);
+    out.Add(n2 * (c2 + rho0 + k * x) + PerpLeft(n2) * x, rho0 + k * x);
+    return;
+  }
+  const double disc = B * B - A * E;
+  if (disc < 0.0) return;
+  const double root = std::sqrt(disc);
+  for (double x : {(-B - root) / A, (root - B) / A})
+    out.Add(n2 * (c2 + rho0 + k * x) + PerpLeft(n2) * x, rho0 + k * x);
+}
+
+void SolveThreeSegments(VertexCandidates& out, const VoronoiSite& s1, const VoronoiSite& s2,
+                        const VoronoiSite& s3) {
+  out = VertexCandidates();
+  // n_i.X - rho = c_i by Cramer's rule.
+  const CVector2d a = s1.normalOrCentre, b = s2.normalOrCentre, c = s3.normalOrCentre;
+  const double ca = s1.offsetOrRadius, cb = s2.offsetOrRadius, cc = s3.offsetOrRadius;
+  const auto det3 = [](double m00, double m01, double m02, double m10, double m11, double m12, double m20,
+                       double m21, double m22) {
+    return m00 * (m11 * m22 - m12 * m21) - m01 * (m10 * m22 - m12 * m20) + m02 * (m10 * m21 - m11 * m20);
+  };
+  const double det = det3(a.x, a.y, -1, b.x, b.y, -1, c.x, c.y, -1);
+  if (std::fabs(det) < 1e-12) return;
+  const double x = det3(ca, a.y, -1, cb, b.y, -1, cc, c.y, -1) / det;
+  const double y = det3(a.x, ca, -1, b.x, cb, -1, c.x, cc, -1) / det;
+  const double rho = det3(a.x, a.y, ca, b.x, b.y, cb, c.x, c.y, cc) / det;
+  out.Add({x, y}, rho);
+}
+
+void SolveParallel(VertexCandidates& out, const VoronoiSite& a, const VoronoiSite& c, const VoronoiSite& third) {
+  out = VertexCandidates();
+  const CVector2d n = a.normalOrCentre;
+  const double e = (-c.offsetOrRadius - a.offsetOrRadius) / 2.0;
+  if (!(e > 0.0)) return;
+  const CVector2d p = n * (e + a.offsetOrRadius), u = PerpLeft(n);
+  if (!third.isArc) {
+    // n3.(p + s u) - c3 = e
+    const CVector2d n3 = third.normalOrCentre;
+    const double den = n3.Dot(u);
+    if (den == 0.0) return;
+    const double s = (e + third.offsetOrRadius - n3.Dot(p)) / den;
+    out.Add(p + u * s, e);
+    return;
+  }
+  // |p + s u - C| = e + r
+  const CVector2d w = p - third.normalOrCentre;
+  const double rr = e + third.offsetOrRadius;
+  const double B = w.Dot(u), E = w.Dot(w) - rr * rr;
+  const double disc = B * B - E;
+  if (disc < 0.0) return;
+  const double root = std::sqrt(disc);
+  out.Add(p + u * (-B - root), e);
+  out.Add(p + u * (-B + root), e);
+}

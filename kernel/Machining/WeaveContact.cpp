@@ -1,0 +1,409 @@
+#include "Machining/WeaveContact.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+CVector3d Cross(const CVector3d& p, const CVector3d& q) {
+  return {p.y * q.z - p.z * q.y, p.z * q.x - p.x * q.z, p.x * q.y - p.y * q.x};
+}
+double Dot(const CVector3d& p, const CVector3d& q) { return p.x * q.x + p.y * q.y + p.z * q.z; }
+CVector3d Lerp(const CVector3d& a, const CVector3d& b, double s) {
+  return {a.x + s * (b.x - a.x), a.y + s * (b.y - a.y), a.z + s * (b.z - a.z)};
+}
+CVector3d Unit(const CVector3d& v) {
+  const double l = std::sqrt(Dot(v, v));
+  return l > 0.0 ? CVector3d(v.x / l, v.y / l, v.z / l) : CVector3d(0.0, 0.0, 1.0);
+}
+
+constexpr double kGolden = 0.6180339887498949;
+constexpr int kSearchSteps = 90;
+
+// The minimum of a function convex on [lo, hi]: its argument.
+template <class F>
+double GoldenMin(F f, double lo, double hi) {
+  double a = lo, b = hi;
+  double c = b - kGolden * (b - a), d = a + kGolden * (b - a);
+  double fc = f(c), fd = f(d);
+  for (int i = 0; i < kSearchSteps && b - a > 1e-15 * (1.0 + std::fabs(a)); ++i) {
+    if (fc <= fd) {
+      b = d;
+      d = c;
+      fd = fc;
+      c = b - kGolden * (b - a);
+      fc = f(c);
+    } else {
+      a = c;
+      c = d;
+      fc = fd;
+      d = a + kGolden * (b - a);
+      fd = f(d);
+    }
+  }
+  double best = fc <= fd ? c : d;
+  if (f(lo) < f(best)) best = lo;
+  if (f(hi) < f(best)) best = hi;
+  return best;
+}
+
+// Where g changes sign between `out` (g < 0) and `in` (g >= 0): the last point with g >= 0 found.
+template <class G>
+double BisectSign(G g, double out, double in) {
+  for (int i = 0; i < 200; ++i) {
+    const double m = 0.5 * (out + in);
+    if (m == out || m == in) break;
+    if (g(m) >= 0.0) in = m;
+    else out = m;
+  }
+  return in;
+}
+
+}  // namespace
+
+// ---- the tool ----
+
+CFibreContactTool::CFibreContactTool(const CCutterShape& cutter)
+    : kind(cutter.kind), radius(cutter.radius), cornerRadius(cutter.cornerRadius), flatRadius(cutter.flatRadius),
+      table(cutter.profileTable) {
+  if (table.empty() || kind == CCutterShape::Unset) return;
+  const int n = static_cast<int>(table.size());
+  const double h0 = table[0].y;
+  outerRadius = radius;
+  for (const CVector2d& p : table) outerRadius = std::max(outerRadius, p.x);
+  if (kind != CCutterShape::ProfileDefined) {
+    const double rc = cornerRadius;
+    ball = flatRadius <= 0.0;
+    if (rc > 0.0 && h0 > 0.0) {
+      cornerTop = std::min(rc, h0);
+      if (flatRadius > 0.0) rings.push_back({flatRadius, 0.0, 0});  // the rim of the flat bottom
+      if (h0 < rc) {
+        const double q = rc - h0;
+        rings.push_back({flatRadius + std::sqrt(std::max(rc * rc - q * q, 0.0)), h0, 0});
+      }
+    }
+    // Between the corner and the table the tool is a cylinder of its radius.
+    if (h0 > rc) {
+      bands.push_back({rc, h0, radius, radius, false, 0});
+      if (rc > 0.0) rings.push_back({radius, rc, 0});
+    }
+  }
+  for (int k = 1; k < n; ++k)
+    if (table[k].y > table[k - 1].y) bands.push_back({table[k - 1].y, table[k].y, table[k - 1].x, table[k].x, false, k});
+  bands.push_back({table[n - 1].y, table[n - 1].y, table[n - 1].x, table[n - 1].x, true, n});
+  for (int k = 0; k < n; ++k) rings.push_back({table[k].x, table[k].y, k});
+}
+
+bool CFibreContactTool::Matches(const CCutterShape& cutter) const {
+  return kind == cutter.kind && radius == cutter.radius && cornerRadius == cutter.cornerRadius &&
+         flatRadius == cutter.flatRadius && table == cutter.profileTable;
+}
+
+// ---- the accumulator ----
+
+void CFibreContactAccumulator::Reset() {
+  lowX = highX = 0.0;
+  hasLow = hasHigh = false;
+  lowSegment = highSegment = 0;
+  lowSlope = highSlope = false;
+}
+
+void CFibreContactAccumulator::Take(double X, const CVector3d& offset, const CVector3d& normal, int32_t segment,
+                                    bool slope) {
+  if (!hasLow || X < lowX) {
+    hasLow = true;
+    lowX = X;
+    lowOffset = offset;
+    lowNormal = normal;
+    lowSegment = segment;
+    lowSlope = slope;
+  }
+  if (!hasHigh || X > highX) {
+    hasHigh = true;
+    highX = X;
+    highOffset = offset;
+    highNormal = normal;
+    highSegment = segment;
+    highSlope = slope;
+  }
+}
+
+CVector3d CFibreContactAccumulator::TorusNormal(const CVector3d& offset) const {
+  const double l = std::hypot(offset.x, offset.y);
+  const double rf = std::max(tool_.flatRadius, 0.0);
+  if (l <= rf) return {0.0, 0.0, 1.0};
+  const double k = rf / l;
+  return Unit({offset.x * k - offset.x, offset.y * k - offset.y, tool_.cornerRadius - offset.z});
+}
+
+void CFibreContactAccumulator::CornerVertex(const CVector3d& p) {
+  const double z = p.z, y = p.y, rc = tool_.cornerRadius, rf = std::max(tool_.flatRadius, 0.0);
+  if (z < 0.0 || z > tool_.cornerTop || std::fabs(y) > tool_.radius) return;
+  const double rho = z == 0.0 ? rf : rf + std::sqrt(std::max(z * (2.0 * rc - z), 0.0));
+  const double w2 = rho * rho - y * y;
+  if (w2 < 0.0) return;
+  const double w = std::sqrt(w2);
+  const CVector3d low(w, y, z), high(-w, y, z);
+  Take(p.x - w, low, TorusNormal(low), 0, true);
+  Take(p.x + w, high, TorusNormal(high), 0, true);
+}
+
+void CFibreContactAccumulator::VertexFrustum(const CVector3d& p, const CFibreContactTool::Band& band) {
+  const double z = p.z, y = p.y;
+  if (z < band.z0 || (!band.top && z > band.z1)) return;
+  const double dh = band.top ? 1.0 : band.z1 - band.z0;
+  const double dr = band.top ? 0.0 : band.r1 - band.r0;
+  const double c = dr == 0.0 ? band.r0 : band.r0 + dr * (z - band.z0) / dh;
+  if (!(c > 0.0)) return;
+  const double w2 = c * c - y * y;
+  if (w2 < 0.0) return;
+  const double w = std::sqrt(w2);
+  const double B = std::sqrt(dr * dr + dh * dh), s = dh / (c * B);
+  Take(p.x - w, {w, y, z}, {-s * w, -s * y, dr / B}, band.segment, false);
+  Take(p.x + w, {-w, y, z}, {s * w, -s * y, dr / B}, band.segment, false);
+}
+
+void CFibreContactAccumulator::EdgeFrustum(const CVector3d& a, const CVector3d& b,
+                                           const CFibreContactTool::Band& band) {
+  if (!band.top && band.z1 < std::min(a.z, b.z)) return;
+  if (band.z0 > std::max(a.z, b.z)) return;
+  const double dh = band.top ? 1.0 : band.z1 - band.z0;
+  const double dr = band.top ? 0.0 : band.r1 - band.r0;
+  const double m = dr / dh;
+  const double rho0 = band.r0 + m * (a.z - band.z0);
+  const double dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
+  const double A = dx * dx + dy * dy - m * m * dz * dz;
+  const double q = a.y * dy - rho0 * m * dz;
+  const double c0 = a.y * a.y - rho0 * rho0;
+  const double L = m * m * dz * dz - dy * dy;
+  if (A == 0.0 || L == 0.0) return;
+  const double D = (dx * q) * (dx * q) - L * (q * q - A * c0);
+  if (!(D > 0.0)) return;
+  const double root = std::sqrt(D);
+  const double B = std::sqrt(dr * dr + dh * dh);
+  for (const double sign : {-1.0, 1.0}) {
+    const double u0 = (-dx * q + sign * root) / L;
+    const double s = -(u0 * dx + q) / A;
+    if (!(s >= 0.0 && s <= 1.0)) continue;
+    const double z = a.z + s * dz;
+    if (z < band.z0 || (!band.top && z >= band.z1)) continue;
+    const double rho = rho0 + m * s * dz;
+    if (!(rho > 0.0)) continue;
+    const double X = a.x - u0;
+    const CVector3d P = Lerp(a, b, s);
+    const CVector3d offset(P.x - X, P.y, P.z);
+    const double k = dh / (rho * B);
+    Take(X, offset, {-offset.x * k, -offset.y * k, dr / B}, band.segment, false);
+  }
+}
+
+void CFibreContactAccumulator::EdgeRing(const CVector3d& a, const CVector3d& b, double radius, double height,
+                                        int32_t segment) {
+  if ((a.z > height) == (b.z > height)) return;
+  const double t = (height - a.z) / (b.z - a.z);
+  const double px = a.x == b.x ? a.x : a.x + t * (b.x - a.x);
+  const double py = a.y == b.y ? a.y : a.y + t * (b.y - a.y);
+  const double w2 = radius * radius - py * py;
+  if (!(w2 > 0.0)) return;
+  const double w = std::sqrt(w2);
+  const double dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
+  for (const double side : {1.0, -1.0}) {
+    const CVector3d offset(side * w, py, height);
+    const double hx = -offset.x, hy = -offset.y;
+    Take(px - side * w, offset, Unit({hx, hy, -(hx * dx + hy * dy) / dz}), segment, true);
+  }
+}
+
+void CFibreContactAccumulator::FacetRing(const CVector3d& a, const CVector3d& b, const CVector3d& c, double radius,
+                                         double height, int32_t segment) {
+  CVector2d chord[2];
+  int found = 0;
+  const CVector3d* edges[3][2] = {{&a, &b}, {&b, &c}, {&c, &a}};
+  for (int e = 0; e < 3 && found < 2; ++e) {
+    const CVector3d& p = *edges[e][0];
+    const CVector3d& q = *edges[e][1];
+    if ((p.z > height) == (q.z > height)) continue;
+    const double t = (height - p.z) / (q.z - p.z);
+    chord[found++] = CVector2d(p.x + t * (q.x - p.x), p.y + t * (q.y - p.y));
+  }
+  if (found < 2 || chord[1].y == chord[0].y || radius < 0.0) return;
+  const CVector2d C0 = chord[0];
+  const double ex = chord[1].x - C0.x, ey = chord[1].y - C0.y;
+  const double e2 = ex * ex + ey * ey, len = std::sqrt(e2);
+  CVector3d n = Unit(Cross(b - a, c - a));
+  for (const double sign : {-1.0, 1.0}) {
+    const double X = C0.x + (-ex * C0.y + sign * radius * len) / ey;
+    const double t = ((X - C0.x) * ex - C0.y * ey) / e2;
+    if (!(t >= 0.0 && t <= 1.0)) continue;
+    const CVector3d offset(C0.x + t * ex - X, C0.y + t * ey, height);
+    const CVector3d facing = n.x * offset.x > 0.0 ? CVector3d(-n.x, -n.y, -n.z) : n;
+    Take(X, offset, facing, segment, true);
+  }
+}
+
+void CFibreContactAccumulator::SphereEdge(const CVector3d& a, const CVector3d& b) {
+  const double rc = tool_.cornerRadius;
+  const double dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
+  const double D2 = dx * dx + dy * dy + dz * dz;
+  const double Lc = dy * dy + dz * dz;
+  if (D2 == 0.0 || Lc == 0.0) return;
+  const double az = a.z - rc;
+  const double e = a.y * dy + az * dz;
+  const double g = a.y * a.y + az * az;
+  const double disc = (dx * e) * (dx * e) - Lc * (g * D2 - e * e - rc * rc * D2);
+  if (!(disc > 0.0)) return;
+  const double root = std::sqrt(disc);
+  for (const double sign : {-1.0, 1.0}) {
+    const double u = (dx * e + sign * root) / Lc;
+    const double s = -(u * dx + e) / D2;
+    if (!(s >= 0.0 && s <= 1.0)) continue;
+    const CVector3d foot = Lerp(a, b, s);
+    if (foot.z < 0.0 || foot.z > tool_.cornerTop) continue;
+    const double X = a.x - u;
+    Take(X, {foot.x - X, foot.y, foot.z}, Unit({X - foot.x, -foot.y, rc - foot.z}), 0, true);
+  }
+}
+
+void CFibreContactAccumulator::TorusEdge(const CVector3d& a, const CVector3d& b) {
+  const double zt = tool_.cornerTop, rc = tool_.cornerRadius, rf = tool_.flatRadius;
+  const double dz = b.z - a.z;
+  double lo = 0.0, hi = 1.0;
+  if (dz == 0.0) {
+    if (a.z < 0.0 || a.z > zt) return;
+  } else {
+    const double s0 = -a.z / dz, s1 = (zt - a.z) / dz;
+    lo = std::max(lo, std::min(s0, s1));
+    hi = std::min(hi, std::max(s0, s1));
+    if (lo > hi) return;
+  }
+  const auto at = [&](double s) { return Lerp(a, b, s); };
+  const auto rho = [&](double s) {
+    const double z = std::clamp(a.z + s * dz, 0.0, zt);
+    return rf + std::sqrt(std::max(z * (2.0 * rc - z), 0.0));
+  };
+  const auto reach = [&](double s) { return rho(s) - std::fabs(a.y + s * (b.y - a.y)); };
+  const double peak = GoldenMin([&](double s) { return -reach(s); }, lo, hi);
+  if (reach(peak) < 0.0) return;
+  const double sa = reach(lo) >= 0.0 ? lo : BisectSign(reach, lo, peak);
+  const double sb = reach(hi) >= 0.0 ? hi : BisectSign(reach, hi, peak);
+  const auto half = [&](double s) {
+    const double r = rho(s), y = a.y + s * (b.y - a.y);
+    return std::sqrt(std::max(r * r - y * y, 0.0));
+  };
+  const double sLow = GoldenMin([&](double s) { return at(s).x - half(s); }, sa, sb);
+  const double sHigh = GoldenMin([&](double s) { return -(at(s).x + half(s)); }, sa, sb);
+  for (const auto& [s, side] : {std::pair{sLow, 1.0}, std::pair{sHigh, -1.0}}) {
+    const CVector3d P = at(s);
+    const double w = half(s);
+    const CVector3d offset(side * w, P.y, std::clamp(P.z, 0.0, zt));
+    Take(P.x - side * w, offset, TorusNormal(offset), 0, true);
+  }
+}
+
+void CFibreContactAccumulator::CornerEdge(const CVector3d& a, const CVector3d& b) {
+  if (!(tool_.cornerTop > 0.0)) return;
+  if (std::min(a.z, b.z) > tool_.cornerTop || std::max(a.z, b.z) < 0.0) return;
+  if (tool_.ball) SphereEdge(a, b);
+  else TorusEdge(a, b);
+}
+
+void CFibreContactAccumulator::CornerFacet(const CVector3d& a, const CVector3d& b, const CVector3d& c) {
+  const double rc = tool_.cornerRadius, rf = std::max(tool_.flatRadius, 0.0);
+  const CVector3d u = b - a, v = c - a;
+  CVector3d n = Cross(u, v);
+  const double len = std::sqrt(Dot(n, n));
+  if (len == 0.0) return;
+  n = CVector3d(n.x / len, n.y / len, n.z / len);
+  if (n.z < 0.0) n = CVector3d(-n.x, -n.y, -n.z);
+  if (n.z == 0.0 || n.x == 0.0) return;
+  const double nxy = std::hypot(n.x, n.y);
+  const double X = (Dot(n, a) - rc * n.z + rc + rf * nxy) / n.x;
+  const CVector3d P(X - rc * n.x - rf * n.x / nxy, -rc * n.y - rf * n.y / nxy, rc - rc * n.z);
+  if (P.z > tool_.cornerTop) return;
+  // Strictly inside the triangle.
+  const CVector3d w = P - a;
+  const double uu = Dot(u, u), uv = Dot(u, v), vv = Dot(v, v), wu = Dot(w, u), wv = Dot(w, v);
+  const double det = uu * vv - uv * uv;
+  if (det == 0.0) return;
+  const double s = (vv * wu - uv * wv) / det, t = (uu * wv - uv * wu) / det;
+  if (!(s > 0.0 && t > 0.0 && s + t < 1.0)) return;
+  Take(X, {P.x - X, P.y, P.z}, n, 0, true);
+}
+
+bool CFibreContactAccumulator::AddVertex(const CVector3d& p) {
+  if (p.z >= 0.0) {
+    if (tool_.cornerTop > 0.0 && p.z <= tool_.cornerTop) CornerVertex(p);
+    for (const CFibreContactTool::Band& band : tool_.bands) VertexFrustum(p, band);
+  }
+  return hasLow && hasHigh;
+}
+
+void CFibreContactAccumulator::EdgeInterior(const CVector3d& a, const CVector3d& b) {
+  if (std::max(a.z, b.z) < 0.0) return;
+  CornerEdge(a, b);
+  for (const CFibreContactTool::Band& band : tool_.bands) EdgeFrustum(a, b, band);
+  for (const CFibreContactTool::Ring& ring : tool_.rings) EdgeRing(a, b, ring.radius, ring.height, ring.segment);
+}
+
+bool CFibreContactAccumulator::AddEdge(const CVector3d& a, const CVector3d& b) {
+  AddVertex(a);
+  AddVertex(b);
+  EdgeInterior(a, b);
+  return hasLow && hasHigh;
+}
+
+bool CFibreContactAccumulator::AddTriangle(const CVector3d& a, const CVector3d& b, const CVector3d& c) {
+  const double top = std::max({a.z, b.z, c.z});
+  if (top <= 0.0) return false;
+  const double bottom = std::min({a.z, b.z, c.z});
+  AddVertex(a);
+  AddVertex(b);
+  AddVertex(c);
+  EdgeInterior(a, b);
+  EdgeInterior(b, c);
+  EdgeInterior(c, a);
+  if (tool_.cornerTop > 0.0 && bottom <= tool_.cornerTop) CornerFacet(a, b, c);
+  for (const CFibreContactTool::Ring& ring : tool_.rings)
+    if (bottom <= ring.height && ring.height < top) FacetRing(a, b, c, ring.radius, ring.height, ring.segment);
+  return hasLow && hasHigh;
+}
+
+// ---- intervals ----
+
+CWeaveInterval WeaveIntervalFromContact(const CFibreContactAccumulator& acc, float extentLo, float extentHi,
+                                        const CVector2f& along, const CVector2f& across, const CCutterShape& cutter) {
+  const auto world = [&](const CVector3d& v) {
+    return CVector3d(v.x * along.x + v.y * across.x, v.x * along.y + v.y * across.y, v.z);
+  };
+  CWeaveInterval out;
+  out.lo = static_cast<float>(acc.lowX);
+  out.hi = static_cast<float>(acc.highX);
+  if (out.lo >= extentLo) {
+    out.loContact.Encode(world(acc.lowOffset), world(acc.lowNormal), acc.lowSegment, acc.lowSlope, cutter);
+  } else {
+    out.lo = extentLo;
+    out.loContact = {0.0f, CWeaveInterval::kNoContact};
+  }
+  if (out.hi > extentHi) {
+    out.hi = extentHi;
+    out.hiContact = {0.0f, CWeaveInterval::kNoContact};
+  } else {
+    out.hiContact.Encode(world(acc.highOffset), world(acc.highNormal), acc.highSegment, acc.highSlope, cutter);
+  }
+  return out;
+}
+
+bool CFibreContactCalculator::PrepareTriangle(const CVector3d& a, const CVector3d& b, const CVector3d& c) {
+  acc_.Reset();
+  return acc_.AddTriangle(a, b, c);
+}
+
+bool CFibreContactCalculator::PrepareEdge(const CVector3d& a, const CVector3d& b) {
+  acc_.Reset();
+  return acc_.AddEdge(a, b);
+}
+
+CWeaveInterval CFibreContactCalculator::CoveredInterval(float lo, float hi, const CVector2f& across,
+                                                        const CVector2f& along) {
+  return WeaveIntervalFromContact(acc_, lo, hi, along, across, cutter_);
+}

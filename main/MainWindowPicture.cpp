@@ -1,0 +1,80 @@
+// The main window's pictures: a picture file adjusted in the image dialog becomes the part as a flat plane,
+// then, when the relief page is left, a relief mesh whose depth follows the grey levels.
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "ImageAdjust.h"
+#include "MainMessages.h"
+#include "MainWindow.h"
+#include "ModelImport.h"
+#include "SpinSliderEdit.h"
+
+QWidget* TMLRK3DProForm::BuildSetupBmpPage(QWidget* widget, QVBoxLayout* layout) {
+  bmpDepthEdit_ = new TSpinSliderEdit;
+  bmpDepthEdit_->setObjectName(QStringLiteral("BMPDepthValue"));
+  bmpDepthEdit_->SetNumberType(TNumberType::ntFloat);
+  bmpDepthEdit_->SetFormatString(QStringLiteral("0.000"));
+  bmpDepthEdit_->SetIncrement(0.1);
+  bmpDepthEdit_->SetMinValueFloat(0.001);
+  bmpDepthEdit_->SetMaxValueFloat(500);
+  bmpDepthEdit_->SetValueFloat(1.5);
+  layout->addWidget(new QLabel(QStringLiteral("Depth")));
+  layout->addWidget(bmpDepthEdit_);
+  return widget;
+}
+
+void TMLRK3DProForm::OpenBMPButtClick() {
+  const QString file = ChooseFile(QStringLiteral("Choose a Bitmap . . ."), options_.LastBMPDir(),
+                                  QStringLiteral("Pictures (*.bmp *.png *.jpg *.jpeg);;All Files (*)"));
+  if (file.isEmpty()) return;
+  options_.LastFileWasTorvex = false;
+  TorvexMode = false;
+  OpenImageFile(file);
+}
+
+bool TMLRK3DProForm::OpenImageFile(const QString& path) {
+  if (!QFileInfo(path).isFile()) {
+    ShowMessage(MainMessage(TMainMessage::ModelFileMissing));
+    return false;
+  }
+  ResetModelState();
+  BitmapMode = true;
+  ModelLoaded = false;
+  invertModelButt_->hide();
+  title_->setText(QStringLiteral("File: ") + path);
+  title_->setToolTip(path);
+  options_.SetLastBMPUsed(path);
+  options_.LastFileWasBMP = true;
+  options_.LastFileWasTorvex = false;
+  loadedModel_ = TFreeForm{};
+  displayModel_ = TFreeForm{};
+  TImageResizer dialog(this);
+  try {
+    dialog.SetImageFile(path);
+  } catch (const EPictureError& error) {
+    ShowMessage(error.Message());
+    return false;
+  }
+  const int result = ImageDialogHook ? ImageDialogHook(dialog) : dialog.exec();
+  if (result != QDialog::Accepted || dialog.Result().isNull()) return false;
+  picture_ = TGreyPicture::FromImage(dialog.Result());
+  bitmapJustLoaded_ = true;
+  ShowPicturePlane(placement_, picture_.Width, picture_.Height);
+  WriteSizeEdits(picture_.Width, picture_.Height, placement_.CutModelSizeZ);
+  ModelLoaded = true;
+  ShowModelsInScene();
+  scene_->ResetView();
+  if (ActivePage() == TWizardPage::LoadModel) EnableNext(true);
+  return true;
+}
+
+void TMLRK3DProForm::BuildRelief() {
+  placement_.ReliefDepth = bmpDepthEdit_->ValueFloat();
+  CreateRelief(picture_, placement_, displayModel_);
+  computation_->TempModelDirty = true;
+  RedrawBillet();
+  ShowModelsInScene();
+}

@@ -1,0 +1,425 @@
+// The Voronoi diagram of pockets against closed forms and a brute-force clearance over every boundary segment.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "Machining/VoronoiDiagram.h"
+#include "Machining/VoronoiFunctions.h"
+#include "VoronoiFixtures.h"
+
+using namespace voronoi_test;
+
+namespace {
+
+constexpr double kVanishing = 1e6;
+
+struct Built {
+  explicit Built(const Pocket& p) : pocket(p), diagram(kVanishing, 1e-4, 1e-4) {
+    ok = diagram.BuildWithPerturbation(pocket.store, pocket.Views(), 0.0003);
+  }
+  Pocket pocket;
+  VoronoiDiagram diagram;
+  bool ok = false;
+};
+
+double PocketSize(const Pocket& p) {
+  double lo = 1e300, hi = -1e300;
+  for (const Ring& r : p.rings)
+    for (const CVector2d& q : r) lo = std::min({lo, q.x, q.y}), hi = std::max({hi, q.x, q.y});
+  return hi - lo;
+}
+
+std::vector<const VoronoiVertex*> LiveVertices(const VoronoiDiagram& d) {
+  std::vector<const VoronoiVertex*> out;
+  for (const VoronoiVertex& v : d.vertices)
+    if (v.kind != VoronoiKind::kRemoved) out.push_back(&v);
+  for (const VoronoiVertex& v : d.bottlenecks) out.push_back(&v);
+  return out;
+}
+
+// Every live edge has both ends and every vertex radius is the brute-force clearance of its position,
+// attained by each of its own sites.
+void ExpectConsistent(const Built& b) {
+  ASSERT_TRUE(b.ok);
+  const double tol = 1e-9 * PocketSize(b.pocket) + 2e-7;
+  for (const VoronoiEdge& e : b.diagram.edges) {
+    if (e.kind == BisectorKind::kNone) continue;
+    EXPECT_NE(e.start, nullptr);
+    EXPECT_NE(e.end, nullptr);
+  }
+  for (const VoronoiVertex* v : LiveVertices(b.diagram)) {
+    EXPECT_NEAR(v->radius, Clearance(b.pocket, v->pos), tol) << v->pos.x << "," << v->pos.y << " kind " << v->kind;
+    for (const VoronoiSite* s : {v->siteA, v->siteB, v->siteC}) {
+      if (s) {
+        EXPECT_NEAR(s->DistanceTo(v->pos), v->radius, tol);
+      }
+    }
+  }
+}
+
+// Points sampled on an edge are as far from its two sites as the edge's clearance, and no site is nearer.
+void ExpectEdgesEquidistant(const Built& b, int samples) {
+  const double tol = 1e-6 * std::max(1.0, PocketSize(b.pocket));
+  for (const VoronoiEdge& e : b.diagram.edges) {
+    if (e.kind == BisectorKind::kNone || !e.start || !e.end) continue;
+    if (e.kind == BisectorKind::kMidLine || e.kind == BisectorKind::kCircle) {
+      for (int k = 0; k <= samples; ++k) {
+        const CVector2d p = e.end->pos + (e.start->pos - e.end->pos) * (double(k) / samples);
+        EXPECT_NEAR(e.left->DistanceTo(p), e.right->DistanceTo(p), tol);
+        EXPECT_NEAR(Clearance(b.pocket, p), e.left->DistanceTo(p), tol);
+      }
+      continue;
+    }
+    const double r0 = std::min(e.start->radius, e.end->radius), r1 = std::max(e.start->radius, e.end->radius);
+    for (int k = 1; k < samples; ++k) {
+      const double r = r0 + (r1 - r0) * k / samples;
+      const CVector2d p = e.PointAtRadius(r);
+      EXPECT_NEAR(e.left->DistanceTo(p), r, tol);
+      EXPECT_NEAR(e.right->DistanceTo(p), r, tol);
+      EXPECT_NEAR(Clearance(b.pocket, p), r, tol) << "edge kind " << e.kind;
+    }
+  }
+}
+
+// Loose sites on nodes of their own, for the primitives.
+struct SiteMaker {
+  VoronoiPolygon polygon{GetThreadHeap()};
+  VoronoiSite* Segment(CVector2d p, CVector2d q) {
+    VoronoiSite* s = polygon.AddSite(polygon.AddNode(7, p), polygon.AddNode(7, q));
+    s->SetSegment(p, q);
+    return s;
+  }
+  VoronoiSite* Arc(CVector2d c, double r) {
+    VoronoiSite* s = polygon.AddSite(polygon.AddNode(7, c), polygon.AddNode(7, c));
+    s->SetArc(c, r);
+    return s;
+  }
+  VoronoiSite* Point(CVector2d c) { return Arc(c, 0.0); }
+};
+
+TEST(VoronoiSite, ParamOfSnapsOnlyWithinTheTolerance) {
+  VoronoiPolygon polygon(GetThreadHeap());
+  BoundaryNode* a = polygon.AddNode(VoronoiKind::kCorner, {0, 0});
+  BoundaryNode* b = polygon.AddNode(VoronoiKind::kCorner, {1, 0});
+  VoronoiSite* s = polygon.AddSite(a, b);
+  s->SetSegment(a->pos, b->pos);
+  EXPECT_EQ(s->ParamOf({-5e-11, 1}), 0.0);
+  EXPECT_NEAR(s->ParamOf({-2e-10, 1}), -2e-10, 1e-24);
+  EXPECT_EQ(s->ParamOf({1 + 5e-11, 3}), 1.0);
+  EXPECT_EQ(s->normalOrCentre, CVector2d(0, 1));
+}
+
+TEST(VoronoiEdge, BisectorKindsOfSitePairs) {
+  SiteMaker m;
+  const auto segment = [&](CVector2d p, CVector2d q) { return m.Segment(p, q); };
+  const auto arc = [&](CVector2d c, double r) { return m.Arc(c, r); };
+  VoronoiEdge e;
+  // Facing parallel lines 2 apart: the mid-line at half width 1.
+  e.SetBisector(segment({0, 0}, {1, 0}), segment({1, 2}, {0, 2}), kVanishing);
+  EXPECT_EQ(e.kind, BisectorKind::kMidLine);
+  EXPECT_DOUBLE_EQ(std::hypot(e.data[2], e.data[3]), 1.0);
+  EXPECT_DOUBLE_EQ(e.data[1], 1.0);
+  e.SetBisector(segment({0, 0}, {1, 0}), segment({0, 2}, {1, 2}), kVanishing);
+  EXPECT_EQ(e.kind, BisectorKind::kNone);
+  // Lines crossing beyond the vanishing distance count as parallel.
+  e.SetBisector(segment({0, 0}, {1, 0}), segment({1, 2}, {0, 2 + 1e-7}), kVanishing);
+  EXPECT_EQ(e.kind, BisectorKind::kMidLine);
+  e.SetBisector(segment({0, 0}, {1, 0}), segment({1, 1}, {0, 2}), kVanishing);
+  EXPECT_EQ(e.kind, BisectorKind::kLine);
+  e.SetBisector(arc({5, 1}, 3), arc({5, 1}, -1), kVanishing);
+  EXPECT_EQ(e.kind, BisectorKind::kCircle);
+  EXPECT_EQ(e.data[0], 7.0);
+  e.SetBisector(arc({5, 1}, 3), arc({5, 1}, 1), kVanishing);
+  EXPECT_EQ(e.kind, BisectorKind::kNone);
+  e.SetBisector(arc({5, 1}, 0), segment({0, 0}, {1, 0}), kVanishing);
+  EXPECT_EQ(e.kind, BisectorKind::kConic);
+}
+
+TEST(VoronoiSolvers, ClosedFormCircles) {
+  SiteMaker m;
+  const auto point = [&](CVector2d c) { return m.Point(c); };
+  const auto segment = [&](CVector2d p, CVector2d q) { return m.Segment(p, q); };
+  VertexCandidates out;
+  SolveThreePoints(out, *point({0, 0}), *point({2, 0}), *point({0, 2}));
+  ASSERT_EQ(out.count, 1);
+  EXPECT_NEAR(out.pos1.x, 1.0, 1e-15);
+  EXPECT_NEAR(out.pos1.y, 1.0, 1e-15);
+  EXPECT_NEAR(out.radius1, std::sqrt(2.0), 1e-15);
+  SolveThreePoints(out, *point({0, 0}), *point({1, 1}), *point({2, 2}));
+  EXPECT_EQ(out.count, 0);
+  // Facing lines 4 apart: every circle between them has radius 2.
+  SolveSegmentSegmentArc(out, *segment({0, 0}, {1, 0}), *segment({1, 4}, {0, 4}), *point({3, 1}));
+  ASSERT_EQ(out.count, 2);
+  EXPECT_DOUBLE_EQ(out.radius1, 2.0);
+  EXPECT_DOUBLE_EQ(out.radius2, 2.0);
+  for (const CVector2d& c : {out.pos1, out.pos2}) EXPECT_NEAR(std::hypot(c.x - 3, c.y - 1), 2.0, 1e-12);
+  // A segment and two points: the circles through both points touching y = 0.
+  SolveSegmentArcArc(out, *segment({0, 0}, {1, 0}), *point({-1, 2}), *point({1, 2}), 100.0);
+  ASSERT_GE(out.count, 1);
+  const double r = out.count == 2 && std::fabs(out.pos2.x) < std::fabs(out.pos1.x) ? out.radius2 : out.radius1;
+  EXPECT_NEAR(r, 1.25, 1e-12);  // centre (0, 1.25): 1.25^2 = 1 + 0.75^2
+}
+
+TEST(VoronoiFunctions, BottleneckOfTwoPointsAndOfAMidLine) {
+  SiteMaker m;
+  VoronoiSite* p = m.Point({0, 0});
+  VoronoiSite* q = m.Point({6, 0});
+  VoronoiVertex top, bottom;
+  top.pos = {3, 5}, bottom.pos = {3, -5};
+  top.radius = bottom.radius = std::hypot(3.0, 5.0);
+  VoronoiEdge e;
+  e.SetBisector(p, q, kVanishing);
+  e.start = &top, e.end = &bottom;
+  VoronoiVertex record;
+  EdgeBottleneck(record, e, 1e-4);
+  EXPECT_DOUBLE_EQ(record.radius, 3.0);
+  EXPECT_EQ(record.pos, CVector2d(3, 0));
+
+  VoronoiPolygon lines(GetThreadHeap());
+  BoundaryNode* a0 = lines.AddNode(7, {0, 0});
+  BoundaryNode* a1 = lines.AddNode(7, {10, 0});
+  BoundaryNode* b0 = lines.AddNode(7, {10, 2.2});
+  BoundaryNode* b1 = lines.AddNode(7, {0, 2.2});
+  VoronoiSite* s1 = lines.AddSite(a0, a1);
+  s1->SetSegment(a0->pos, a1->pos);
+  VoronoiSite* s2 = lines.AddSite(b0, b1);
+  s2->SetSegment(b0->pos, b1->pos);
+  VoronoiVertex u, w;
+  u.pos = {2, 1.1}, u.radius = 1.0, u.siteA = s1, u.paramA = 0.2, u.siteB = s2, u.paramB = 0.8;
+  w.pos = {8, 1.1}, w.radius = 1.2, w.siteA = s1, w.paramA = 0.8, w.siteB = s2, w.paramB = 0.2;
+  VoronoiEdge mid;
+  mid.SetBisector(s1, s2, kVanishing);
+  ASSERT_EQ(mid.kind, BisectorKind::kMidLine);
+  mid.start = &u, mid.end = &w;
+  EXPECT_TRUE(EdgeBottleneck(record, mid, 1e-4));
+  EXPECT_DOUBLE_EQ(record.radius, 1.1);
+  EXPECT_NEAR(record.pos.x, 5.0, 1e-15);
+}
+
+TEST(VoronoiFunctions, MinimumClearanceOfASquareIsItsSide) {
+  const Pocket p = MakePocket({Rectangle(0, 0, 10, 10)});
+  EXPECT_DOUBLE_EQ(MinimumClearance(p.store, p.Views()), 10.0);
+}
+
+TEST(VoronoiFunctions, LinkDirectionOfARectangle) {
+  const Pocket p = MakePocket({Rectangle(0, 0, 4, 2)});
+  VoronoiHeapVector<VoronoiPolygon> polygons{HeapAllocator<VoronoiPolygon>(GetThreadHeap())};
+  polygons.emplace_back(GetThreadHeap());
+  polygons[0].BuildFromProfile(p.store, p.Views()[0], false, kVanishing, 0.0);
+  const CVector2d v = ChooseLinkDirection(polygons, 1);
+  const double len = std::hypot(0.62105767601, 0.37894232399);
+  EXPECT_NEAR(v.x, 0.62105767601 / len, 1e-12);
+  EXPECT_NEAR(v.y, 0.37894232399 / len, 1e-12);
+}
+
+TEST(VoronoiBuild, SquareHasItsVerticesAtTheCentre) {
+  const Built b(MakePocket({Rectangle(-3, -3, 3, 3)}));
+  ASSERT_TRUE(b.ok);
+  EXPECT_EQ(b.diagram.attempts, 1);
+  int count = 0;
+  for (const VoronoiVertex* v : LiveVertices(b.diagram)) {
+    EXPECT_NEAR(v->pos.x, 0.0, 1e-12);
+    EXPECT_NEAR(v->pos.y, 0.0, 1e-12);
+    EXPECT_NEAR(v->radius, 3.0, 1e-12);
+    ++count;
+  }
+  EXPECT_GE(count, 1);
+  ExpectConsistent(b);
+}
+
+struct RectangleCase {
+  double w, h;
+};
+
+class VoronoiRectangle : public testing::TestWithParam<RectangleCase> {};
+
+// A w x h rectangle (w > h) has one medial segment at radius h/2 from x = h/2 to x = w - h/2.
+TEST_P(VoronoiRectangle, MedialSegmentAtHalfTheHeight) {
+  const RectangleCase c = GetParam();
+  const Built b(MakePocket({Rectangle(0, 0, c.w, c.h)}));
+  ExpectConsistent(b);
+  double lo = 1e300, hi = -1e300;
+  int top = 0;
+  for (const VoronoiVertex* v : LiveVertices(b.diagram)) {
+    EXPECT_NEAR(v->radius, c.h / 2, 1e-9);
+    EXPECT_NEAR(v->pos.y, c.h / 2, 1e-9);
+    lo = std::min(lo, v->pos.x), hi = std::max(hi, v->pos.x);
+    ++top;
+  }
+  EXPECT_NEAR(lo, c.h / 2, 1e-9);
+  EXPECT_NEAR(hi, c.w - c.h / 2, 1e-9);
+  ExpectEdgesEquidistant(b, 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, VoronoiRectangle,
+                         testing::Values(RectangleCase{8, 2}, RectangleCase{100, 10}, RectangleCase{3, 2.5}));
+
+TEST(VoronoiBuild, ReflexCornerOfAnLGetsAPointSite) {
+  // L: 10 x 10 with the upper-right 6 x 6 removed; reflex corner at (4, 4).
+  const Built b(MakePocket({{{0, 0}, {10, 0}, {10, 4}, {4, 4}, {4, 10}, {0, 10}}}));
+  ExpectConsistent(b);
+  int pointSites = 0;
+  for (const VoronoiSite& s : b.diagram.polygons[0].sites) {
+    if (!s.isArc) continue;
+    ++pointSites;
+    EXPECT_EQ(s.normalOrCentre, CVector2d(4, 4));
+    EXPECT_EQ(s.offsetOrRadius, 0.0);
+    EXPECT_EQ(s.start->kind, VoronoiKind::kJoint);
+    EXPECT_EQ(s.end->kind, VoronoiKind::kJoint);
+    EXPECT_EQ(s.start->pos, s.end->pos);
+  }
+  EXPECT_EQ(pointSites, 1);
+  ExpectEdgesEquidistant(b, 8);
+}
+
+TEST(VoronoiBuild, CollinearPointsGiveAPerpendicularRay) {
+  const Built b(MakePocket({{{0, 0}, {5, 0}, {10, 0}, {10, 6}, {0, 6}}}));
+  ExpectConsistent(b);
+  bool found = false;
+  for (const BoundaryNode& n : b.diagram.polygons[0].nodes) {
+    if (n.pos == CVector2d(5, 0) && n.kind == VoronoiKind::kJoint) {
+      found = true;
+      EXPECT_NEAR(n.dir.x, 0.0, 1e-15);
+      EXPECT_NEAR(n.dir.y, 1.0, 1e-15);
+      ASSERT_NE(n.edge[0], nullptr);
+      EXPECT_EQ(n.edge[0]->kind, BisectorKind::kRay);
+    }
+  }
+  EXPECT_TRUE(found);
+}
+
+class VoronoiHoles : public testing::TestWithParam<int> {};
+
+TEST_P(VoronoiHoles, PocketsWithHolesBuildWithEveryEdgeLinked) {
+  std::vector<Ring> rings{Rectangle(0, 0, 40, 20)};
+  const Ring holes[] = {Rectangle(4, 4, 10, 9), Rectangle(16, 10, 22, 15), Rectangle(28, 3, 33, 12)};
+  for (int k = 0; k < GetParam(); ++k) rings.push_back(holes[k]);
+  const Built b(MakePocket(rings));
+  ExpectConsistent(b);
+  ExpectEdgesEquidistant(b, 6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, VoronoiHoles, testing::Values(1, 2, 3));
+
+// Star-shaped outlines with reflex corners and 0 to 3 star-shaped holes.
+TEST(VoronoiBuild, RandomStarsWithHolesAgreeWithBruteForce) {
+  for (int seed = 1; seed <= 40; ++seed) {
+    std::mt19937 rng(seed);
+    std::vector<Ring> rings{RandomStar(rng, {0, 0}, 10 + seed, 20, 50)};
+    const CVector2d centres[] = {{-8, -6}, {7, 6}, {6, -9}};
+    for (int h = 0; h < seed % 4; ++h) rings.push_back(RandomStar(rng, centres[h], 6 + h, 2, 4));
+    const Built b(MakePocket(rings));
+    SCOPED_TRACE(seed);
+    EXPECT_EQ(b.diagram.attempts, 1);
+    ExpectConsistent(b);
+    ExpectEdgesEquidistant(b, 4);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+Pocket Chambers() {
+  // Two 20 x 20 chambers joined by a channel 4 wide and 10 long: bottleneck radius 2.
+  return MakePocket({{{0, 0}, {20, 0}, {20, 8}, {30, 8}, {30, 0}, {50, 0}, {50, 20}, {30, 20}, {30, 12}, {20, 12},
+                      {20, 20}, {0, 20}}});
+}
+
+struct RegionCase {
+  const char* name;
+  Pocket (*pocket)();
+  double radius;
+  int regions;
+};
+
+class VoronoiRegionCount : public testing::TestWithParam<RegionCase> {};
+
+TEST_P(VoronoiRegionCount, RegionsAtARadius) {
+  const RegionCase c = GetParam();
+  Built b(c.pocket());
+  ASSERT_TRUE(b.ok);
+  EXPECT_EQ(b.diagram.CountRegions(c.radius), c.regions);
+}
+
+Pocket Square() { return MakePocket({Rectangle(-3, -3, 3, 3)}); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Pockets, VoronoiRegionCount,
+    testing::Values(RegionCase{"SquareBelowHalfWidth", Square, 1.0, 1}, RegionCase{"SquareAbove", Square, 3.5, 0},
+                    RegionCase{"ChannelOpen", Chambers, 1.0, 1}, RegionCase{"ChannelClosed", Chambers, 3.0, 2},
+                    RegionCase{"AboveBothChambers", Chambers, 10.5, 0}),
+    [](const testing::TestParamInfo<RegionCase>& info) { return std::string(info.param.name); });
+
+TEST(VoronoiBuild, ChannelBottleneckLiesOnTheMidLine) {
+  Built b(Chambers());
+  ExpectConsistent(b);
+  bool found = false;
+  for (const VoronoiVertex& v : b.diagram.bottlenecks) {
+    EXPECT_EQ(v.kind, VoronoiKind::kBottleneck);
+    if (std::fabs(v.pos.y - 10.0) < 1e-9 && v.pos.x > 20 && v.pos.x < 30) {
+      found = true;
+      EXPECT_NEAR(v.radius, 2.0, 1e-12);
+    }
+  }
+  EXPECT_TRUE(found);
+}
+
+TEST(VoronoiOffsetRadius, PushedOffCriticalRadiiOnly) {
+  Built b(Square());
+  ASSERT_TRUE(b.ok);
+  EXPECT_EQ(b.diagram.ChooseOffsetRadius(1.0, 0.002, 1.0), 1.0);
+  EXPECT_NEAR(b.diagram.ChooseOffsetRadius(2.999, 0.002, 1.0), 3.002, 1e-12);
+  // Blocked up to the limit: the widest gap's midpoint inside the window, here between r0 and the peak.
+  EXPECT_NEAR(b.diagram.ChooseOffsetRadius(2.9, 0.2, 0.15), 2.95, 1e-12);
+}
+
+TEST(VoronoiPerturbation, MovesOnlyOnePositionParityWithinTheFactor) {
+  const Pocket p = MakePocket({RegularPolygon({0, 0}, 9, 10)});
+  const CGridCView view = p.Views()[0];
+  for (double x : {0.000227, -0.000227}) {
+    for (int i = 0; i < view.count; ++i) {
+      const CVector2d moved = ProfilePoint(p.store, view, i, x);
+      const CVector2d original = ProfilePoint(p.store, view, i, 0.0);
+      const int parity = (i == 0 ? view.count - 1 : i) % 2;
+      const double shift = std::hypot(moved.x - original.x, moved.y - original.y);
+      if ((x > 0) == (parity == 1)) {
+        EXPECT_EQ(shift, 0.0) << i;
+      }
+      EXPECT_LT(shift, std::fabs(x));
+      EXPECT_EQ(moved, ProfilePoint(p.store, view, i, x));
+    }
+  }
+}
+
+// Deep spikes: a vertex of three neighbouring sites whose circle holds another part of the outline is refused.
+TEST(VoronoiBuild, SpikyStarsAgreeWithBruteForce) {
+  for (int seed = 1; seed <= 20; ++seed) {
+    std::mt19937 rng(100 + seed);
+    const Built b(MakePocket({RandomStar(rng, {0, 0}, 30 + 5 * seed, 10, 60)}));
+    SCOPED_TRACE(seed);
+    ExpectConsistent(b);
+    ExpectEdgesEquidistant(b, 3);
+  }
+}
+
+// A hole outside the outline sees no boundary along the link direction, so every attempt fails; the retries
+// are repeatable and the last keeps the sign of its negative factor with the magnitude capped by the clearance.
+TEST(VoronoiPerturbation, RetriesAreDeterministicAndCappedInMagnitude) {
+  const Pocket p = MakePocket({Rectangle(0, 0, 10, 10), Rectangle(20, 20, 22, 23)});
+  const double cap = MinimumClearance(p.store, p.Views()) / std::sqrt(8.0);
+  VoronoiDiagram first(kVanishing, 1e-4, 1e-4), second(kVanishing, 1e-4, 1e-4);
+  const bool ok1 = first.BuildWithPerturbation(p.store, p.Views(), 10.0);
+  const bool ok2 = second.BuildWithPerturbation(p.store, p.Views(), 10.0);
+  EXPECT_FALSE(ok1);
+  EXPECT_FALSE(ok2);
+  EXPECT_EQ(first.attempts, 7);
+  EXPECT_EQ(second.attempts, 7);
+  EXPECT_GT(cap, 0.0);
+  EXPECT_DOUBLE_EQ(first.perturbation, -cap);
+  EXPECT_DOUBLE_EQ(second.perturbation, -cap);
+}
+
+}  // namespace

@@ -1,0 +1,124 @@
+#pragma once
+// Pockets for the Voronoi tests: polygons written into a point store with closed profiles over it (outer
+// boundary clockwise, holes counter-clockwise, so the pocket lies to the right of each profile), and brute-force
+// clearances computed from the polygons alone.
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "Geometry/GridVal.h"
+#include "Geometry/PointStore.h"
+#include "Geometry/Polyline.h"
+
+namespace voronoi_test {
+
+using Ring = std::vector<CVector2d>;
+
+struct Pocket {
+  MsArray store;
+  std::vector<GridC> profiles;
+  std::vector<Ring> rings;  // the polygons as given, without the closing point
+
+  std::vector<CGridCView> Views() const {
+    std::vector<CGridCView> v;
+    for (const GridC& p : profiles) v.emplace_back(p);
+    return v;
+  }
+};
+
+inline double SignedArea(const Ring& r) {
+  double a = 0.0;
+  for (size_t i = 0; i < r.size(); ++i) {
+    const CVector2d& p = r[i];
+    const CVector2d& q = r[(i + 1) % r.size()];
+    a += p.x * q.y - p.y * q.x;
+  }
+  return a / 2.0;
+}
+
+// Outer ring first. Rings are reoriented as the diagram expects.
+inline Pocket MakePocket(std::vector<Ring> rings) {
+  Pocket pocket;
+  for (size_t k = 0; k < rings.size(); ++k) {
+    Ring r = rings[k];
+    const bool clockwise = SignedArea(r) < 0.0;
+    if ((k == 0) != clockwise) std::reverse(r.begin(), r.end());
+    GridC profile;
+    const int first = pocket.store.Count();
+    for (const CVector2d& p : r)
+      pocket.store.Append(CVector3f(static_cast<float>(p.x), static_cast<float>(p.y), 0.0f));
+    for (size_t i = 0; i < r.size(); ++i) profile.Append(GridVal::Make(first + static_cast<int>(i)));
+    profile.Append(GridVal::Make(first));
+    profile.closed = true;
+    pocket.profiles.push_back(profile);
+    Ring stored;
+    for (size_t i = 0; i < r.size(); ++i) {
+      const CVector2f p = pocket.store.Get2d(first + static_cast<int>(i));
+      stored.push_back(ToVector2d(p));
+    }
+    pocket.rings.push_back(stored);
+  }
+  return pocket;
+}
+
+inline double SegmentDistance(const CVector2d& p, const CVector2d& a, const CVector2d& b) {
+  const CVector2d d = b - a;
+  const double dd = d.Dot(d);
+  const double t = dd > 0.0 ? std::clamp((p - a).Dot(d) / dd, 0.0, 1.0) : 0.0;
+  const CVector2d v = p - (a + d * t);
+  return std::sqrt(v.Dot(v));
+}
+
+// Distance to the nearest boundary, every segment of every ring.
+inline double Clearance(const Pocket& pocket, const CVector2d& p) {
+  double best = 1e300;
+  for (const Ring& r : pocket.rings)
+    for (size_t i = 0; i < r.size(); ++i) best = std::min(best, SegmentDistance(p, r[i], r[(i + 1) % r.size()]));
+  return best;
+}
+
+inline bool InsideRing(const Ring& r, const CVector2d& p) {
+  bool inside = false;
+  for (size_t i = 0, j = r.size() - 1; i < r.size(); j = i++) {
+    if ((r[i].y > p.y) != (r[j].y > p.y) &&
+        p.x < (r[j].x - r[i].x) * (p.y - r[i].y) / (r[j].y - r[i].y) + r[i].x)
+      inside = !inside;
+  }
+  return inside;
+}
+
+inline bool InsidePocket(const Pocket& pocket, const CVector2d& p) {
+  if (!InsideRing(pocket.rings[0], p)) return false;
+  for (size_t k = 1; k < pocket.rings.size(); ++k)
+    if (InsideRing(pocket.rings[k], p)) return false;
+  return true;
+}
+
+inline Ring Rectangle(double x0, double y0, double x1, double y1) {
+  return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+}
+
+// A star-shaped polygon about c: n vertices at random radii in [rMin, rMax], evenly spread angles with jitter.
+inline Ring RandomStar(std::mt19937& rng, CVector2d c, int n, double rMin, double rMax) {
+  std::uniform_real_distribution<double> radius(rMin, rMax), jitter(-0.3, 0.3);
+  Ring r;
+  for (int i = 0; i < n; ++i) {
+    const double a = (i + 0.5 + jitter(rng)) * 6.283185307179586 / n;
+    const double q = radius(rng);
+    r.push_back({c.x + q * std::cos(a), c.y + q * std::sin(a)});
+  }
+  return r;
+}
+
+inline Ring RegularPolygon(CVector2d c, int n, double radius, double phase = 0.0) {
+  Ring r;
+  for (int i = 0; i < n; ++i) {
+    const double a = phase + i * 6.283185307179586 / n;
+    r.push_back({c.x + radius * std::cos(a), c.y + radius * std::sin(a)});
+  }
+  return r;
+}
+
+}  // namespace voronoi_test

@@ -1,0 +1,351 @@
+// The main window's model set-up on the offscreen platform with the stand-in kernel: the load buttons and
+// their messages, the pages' edits (orientation, cut plane, billet, proportional size, fit), the machining
+// model written for the kernel only when there is one, projects saved and opened again, the tutorials menu
+// and the STL export's name check.
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+#include <memory>
+
+#include "ImageAdjust.h"
+#include "KestrumKernel.h"
+#include "MainMessages.h"
+#include "MainWindow.h"
+#include "PlanDialog.h"
+#include "SpinSliderEdit.h"
+#include "StlFile.h"
+
+class MainWindowModelTest : public QObject {
+  Q_OBJECT
+private:
+  QTemporaryDir home_;
+  TKernelLibrary kernel_;
+  std::unique_ptr<TNetUtil> netUtil_;
+  std::unique_ptr<TOptions> options_;
+  QStringList messages_;
+
+  std::unique_ptr<TMLRK3DProForm> Window() {
+    TProgramLocation location = TProgramLocation::OfThisProcess();
+    location.executable = home_.path() + "/program/MillrookPRO";
+    QDir().mkpath(home_.path() + "/program");
+    netUtil_ = std::make_unique<TNetUtil>(location);
+    options_ = std::make_unique<TOptions>(*netUtil_);
+    options_->BilletSizeX = 100;
+    options_->BilletSizeY = 100;
+    options_->BilletSizeZ = 30;
+    auto window = std::make_unique<TMLRK3DProForm>(*netUtil_, *options_, kernel_.Entry());
+    messages_.clear();
+    window->MessageBox = [this](const QString& text) { messages_ << text; };
+    window->AskYesNo = [](const QString&) { return false; };
+    window->ChoosePlanHook = [] { return std::optional<TMachiningType>(TMachiningType::mtRaster); };
+    window->ParamDialogHook = [](TMachParamEdit& dialog) {
+      dialog.OKButt->click();
+      return dialog.result();
+    };
+    window->show();
+    return window;
+  }
+
+  // A box from the origin to `size` as a binary STL file.
+  QString Box(const QString& name, const TVector3f& size) {
+    TFreeForm form;
+    form.MeshObjects.emplace_back();
+    TMeshObject& m = form.MeshObjects.back();
+    const auto p = [&](int i) {
+      return TVector3f{i & 1 ? size.X : 0, i & 2 ? size.Y : 0, i & 4 ? size.Z : 0};
+    };
+    const int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    for (const auto& f : faces) {
+      AddTriangle(m, p(f[0]), p(f[1]), p(f[2]));
+      AddTriangle(m, p(f[0]), p(f[2]), p(f[3]));
+    }
+    const QString file = home_.path() + "/" + name;
+    if (!WriteStlFile(form, file)) return {};
+    return file;
+  }
+
+  // Presses "Next >" until the page `page` is shown.
+  static bool WalkTo(TMLRK3DProForm& window, TWizardPage page) {
+    for (int guard = 0; guard < 20 && window.ActivePage() != page; ++guard) {
+      if (!QTest::qWaitFor([&] { return window.NextButt()->isEnabled(); }, 2000)) return false;
+      QTest::mouseClick(window.NextButt(), Qt::LeftButton);
+    }
+    return window.ActivePage() == page;
+  }
+
+private slots:
+  void initTestCase() {
+    QVERIFY(home_.isValid());
+    qputenv("HOME", QFile::encodeName(home_.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home_.path() + "/config"));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home_.path() + "/data"));
+    qputenv("MILLROOK_STUB_RECORD", QFile::encodeName(home_.path() + "/record.txt"));
+    QFile script(home_.path() + "/script.txt");
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("point 1 2 -1 0\npoint 4 5 -2 1\npoint 9 5 -2 1\nend\n");
+    script.close();
+    qputenv("MILLROOK_STUB_SCRIPT", QFile::encodeName(script.fileName()));
+    QVERIFY2(kernel_.Load(MILLROOK_STUB_KERNEL), qPrintable(kernel_.Error()));
+  }
+
+  void TheModelButtonLoadsOrSaysWhyNot_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("loads");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("bundled model") << QStringLiteral(MILLROOK_EXAMPLES "/stepped_block.stl") << true << QString();
+    QTest::newRow("missing") << QStringLiteral("/nowhere/part.stl") << false << QStringLiteral("File does not exist !");
+    QTest::newRow("unreadable") << QStringLiteral("garbage.stl") << false << QStringLiteral("Could not read from file:\r");
+  }
+  void TheModelButtonLoadsOrSaysWhyNot() {
+    QFETCH(QString, file);
+    QFETCH(bool, loads);
+    QFETCH(QString, message);
+    if (!file.startsWith(u'/')) {
+      QFile garbage(home_.path() + "/" + file);
+      QVERIFY(garbage.open(QIODevice::WriteOnly));
+      garbage.write("solid x\nfacet normal 0 0 1\n");
+      file = garbage.fileName();
+    }
+    auto window = Window();
+    window->OpenFileDialog = [&](const QString&, const QString&, const QString&) { return file; };
+    QTest::mouseClick(window->PlanButton("Open3DButt"), Qt::LeftButton);
+    QCOMPARE(window->ModelLoaded, loads);
+    QCOMPARE(window->NextButt()->isEnabled(), loads);
+    if (loads) {
+      QCOMPARE(messages_, QStringList());
+      QCOMPARE(options_->LastFileUsed(), file);
+      QCOMPARE(window->Placement().ModelSizeZ, 55.0);
+      QVERIFY(window->PlanButton("InvertModelButt")->isVisible());
+    } else {
+      QCOMPARE(messages_.size(), 1);
+      QVERIFY2(messages_[0].startsWith(message), qPrintable(messages_[0]));
+      if (message.startsWith("Could")) QCOMPARE(messages_[0], message + file);
+      QVERIFY(options_->LastFileUsed().isEmpty());
+    }
+  }
+
+  void TheMachiningModelIsWrittenOnlyWhenThereIsOne() {
+    auto window = Window();
+    window->GotoWizardStep(8);
+    QCOMPARE(window->ActivePage(), TWizardPage::MachiningTab);
+    QTest::mouseClick(window->PlanButton("AddPlanButt"), Qt::LeftButton);
+    QVERIFY(messages_.contains(MainMessage(TMainMessage::NoModelToMachine)));
+    QCOMPARE(window->MachiningList.Count(), 0);
+
+    // A 40 x 20 x 10 box, cut at its middle on the way: temp.stl holds the box's upper half moved into the
+    // billet, centred in X and Y, its top at the billet's top.
+    messages_.clear();
+    QVERIFY(window->OpenModelFile(Box("box.stl", {40, 20, 10})));
+    window->GotoWizardStep(0);
+    QVERIFY(WalkTo(*window, TWizardPage::MachiningTab));
+    QCOMPARE(window->Placement().CutModelSizeZ, 5.0);
+    QTest::mouseClick(window->PlanButton("AddPlanButt"), Qt::LeftButton);
+    QVERIFY2(messages_.isEmpty(), qPrintable(messages_.join(" | ")));
+    QCOMPARE(window->MachiningList.Count(), 1);
+    const std::optional<TMeshObject> temp = ReadStlFile(window->Computation().OutputPath() + "temp.stl");
+    QVERIFY(temp.has_value());
+    QCOMPARE(temp->TriangleCount(), 12);
+    TExtents box;
+    for (const TVector3f& v : temp->Vertices) box.Widen(v);
+    QCOMPARE(box.Min.X, 30.f);
+    QCOMPARE(box.Max.X, 70.f);
+    QCOMPARE(box.Min.Y, 40.f);
+    QCOMPARE(box.Max.Y, 60.f);
+    QCOMPARE(box.Max.Z, 0.f);
+    QCOMPARE(box.Min.Z, -10.f);
+    // The plan's default bounds are the model's box in the billet.
+    const TMachiningParams& params = window->MachiningList.ItemAt(1)->MachiningParams;
+    QCOMPARE(params.BoundsMin.X, 30.f);
+    QCOMPARE(params.BoundsMax.Y, 60.f);
+    QCOMPARE(params.BoundsMin.Z, -5.f);
+  }
+
+  void TheOrientationEditsTurnTheModel() {
+    auto window = Window();
+    QVERIFY(window->OpenModelFile(Box("turn.stl", {40, 20, 10})));
+    QVERIFY(WalkTo(*window, TWizardPage::Orientate));
+    TSpinSliderEdit* z = window->RotationEdit(2);
+    z->SetValue(90);
+    QCOMPARE(window->Placement().ModelSizeX, 20.0);
+    QCOMPARE(window->Placement().ModelSizeY, 40.0);
+    QCOMPARE(options_->LastRollAngle, 90.f);
+    z->SetValue(360);
+    QCOMPARE(z->text(), QStringLiteral("0"));
+    QCOMPARE(window->Placement().ModelSizeX, 40.0);
+    window->RotationEdit(0)->SetValue(-90);
+    QCOMPARE(window->RotationEdit(0)->text(), QStringLiteral("270"));
+    QCOMPARE(window->Placement().ModelSizeZ, 20.0);
+    QTest::mouseClick(window->PlanButton("ResetRotations"), Qt::LeftButton);
+    QCOMPARE(window->RotationEdit(0)->text(), QStringLiteral("0"));
+    QCOMPARE(window->Placement().ModelSizeZ, 10.0);
+  }
+
+  void TheSizeEditsKeepTheProportionsAndTheBilletLimitsThem() {
+    auto window = Window();
+    QVERIFY(window->OpenModelFile(Box("size.stl", {40, 20, 10})));
+    QVERIFY(WalkTo(*window, TWizardPage::ModelSize));
+    QCOMPARE(window->SizeEdit(0)->ValueFloat(), 40.0);
+    QCOMPARE(window->SizeEdit(2)->ValueFloat(), 5.0);
+    window->SizeEdit(0)->SetValueFloat(80);
+    QCOMPARE(window->SizeEdit(1)->ValueFloat(), 40.0);
+    QCOMPARE(window->SizeEdit(2)->ValueFloat(), 10.0);
+    QCOMPARE(window->ScaleEdit()->ValueFloat(), 200.0);
+    QCOMPARE(window->Placement().CutModelSizeX, 80.0);
+    QVERIFY(window->BilletSmallerPanel()->isHidden());
+    QVERIFY(window->NextButt()->isEnabled());
+    // 120 mm wide is outside the 100 mm billet: shown, and the job waits until it fits.
+    window->SizeEdit(0)->SetValueFloat(120);
+    QVERIFY(!window->BilletSmallerPanel()->isHidden());
+    QVERIFY(!window->NextButt()->isEnabled());
+    // "Fit to Billet": the X ratio 100 / 40 is the smallest (Z: 30 / 5).
+    QTest::mouseClick(window->PlanButton("AutoSizeModel"), Qt::LeftButton);
+    QCOMPARE(window->ScaleEdit()->ValueFloat(), 250.0);
+    QCOMPARE(window->Placement().CutModelSizeX, 100.0);
+    QVERIFY(window->BilletSmallerPanel()->isHidden());
+    QVERIFY(window->NextButt()->isEnabled());
+    // A billet edit redraws once the typing has paused, and the model size page cuts an oversized model.
+    QVERIFY(QTest::qWaitFor([&] { return window->PrevButt()->isEnabled(); }));
+    QTest::mouseClick(window->PrevButt(), Qt::LeftButton);
+    QCOMPARE(window->ActivePage(), TWizardPage::DefineBillet);
+    window->BilletEdit(0)->SetValueFloat(30);
+    QCOMPARE(window->Placement().BilletSizeX, 100.0);
+    QTRY_COMPARE(window->Placement().BilletSizeX, 30.0);
+    QCOMPARE(options_->BilletSizeX, 30.0);
+    QTest::mouseClick(window->NextButt(), Qt::LeftButton);
+    QCOMPARE(window->ActivePage(), TWizardPage::ModelSize);
+    QCOMPARE(window->SizeEdit(0)->ValueFloat(), 30.0);
+    QCOMPARE(window->SizeEdit(1)->ValueFloat(), 15.0);
+    QVERIFY(window->BilletSmallerPanel()->isHidden());
+  }
+
+  void AProjectOpensAgainAsItWasSaved() {
+    const QString project = home_.path() + "/job.MKJ";
+    {
+      auto window = Window();
+      QVERIFY(window->OpenModelFile(Box("project.stl", {40, 20, 10})));
+      QVERIFY(WalkTo(*window, TWizardPage::DefineBillet));
+      for (int a = 0; a < 3; ++a) window->BilletEdit(a)->SetValueFloat(60 + a);
+      QTRY_COMPARE(window->Placement().BilletSizeZ, 62.0);
+      QVERIFY(WalkTo(*window, TWizardPage::MachiningTab));
+      QTest::mouseClick(window->PlanButton("AddPlanButt"), Qt::LeftButton);
+      QCOMPARE(window->MachiningList.Count(), 1);
+      QVERIFY(window->SaveProjectFile(project));
+    }
+    auto window = Window();
+    QVERIFY(window->OpenProjectFile(project));
+    QCOMPARE(messages_, QStringList());
+    QVERIFY(window->ModelLoaded);
+    QCOMPARE(options_->LastFileUsed(), home_.path() + "/project.stl");
+    QCOMPARE(window->MachiningList.Count(), 1);
+    QCOMPARE(window->MachiningList.ItemAt(1)->Status, TStatus::stReCalculate);
+    QCOMPARE(window->BilletEdit(1)->ValueFloat(), 61.0);
+    QCOMPARE(window->Placement().BilletSizeZ, 62.0);
+    QCOMPARE(window->BorderEdit(0)->ValueFloat(), 0.0);
+    QVERIFY(!window->OpenProjectFile(home_.path() + "/none.MKJ"));
+    QCOMPARE(messages_.size(), 1);
+    QVERIFY(messages_[0].contains("does not exist"));
+  }
+
+  void TheTutorialsMenuListsTheTutorialFiles() {
+    const QString folder = home_.path() + "/program/Tutorials";
+    QDir().mkpath(folder + "/sub");
+    for (const QString& name : {folder + "/Start.pdf", folder + "/sub/Cutting.avi", folder + "/notes.txt"}) {
+      QFile file(name);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    auto window = Window();
+    QStringList opened;
+    window->OpenTutorialHook = [&](const QString& path) { opened << path; };
+    QMenu* tutorials = nullptr;
+    const QList<QAction*> items = window->HelpMenu()->actions();
+    for (int i = 0; i < items.size(); ++i)
+      if (items[i]->menu() && items[i]->text() == QStringLiteral("Tutorials")) {
+        tutorials = items[i]->menu();
+        QCOMPARE(items[i + 1]->text(), QStringLiteral("&About"));
+      }
+    QVERIFY(tutorials);
+    QStringList captions;
+    for (QAction* a : tutorials->actions()) captions << a->text();
+    QCOMPARE(captions, (QStringList{"Start", "Cutting"}));
+    tutorials->actions()[1]->trigger();
+    QCOMPARE(opened, QStringList{folder + "/sub/Cutting.avi"});
+  }
+
+  void APictureBecomesARelief() {
+    // A 3 x 2 picture of greys 50 .. 250, adjusted in the image dialog (here without a change).
+    QImage image(3, 2, QImage::Format_RGB32);
+    const int greys[2][3] = {{50, 100, 150}, {150, 200, 250}};
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 3; ++x) image.setPixel(x, y, qRgb(greys[y][x], greys[y][x], greys[y][x]));
+    const QString file = home_.path() + "/picture.png";
+    QVERIFY(image.save(file));
+    auto window = Window();
+    QSize adjusted;
+    window->ImageDialogHook = [&](TImageResizer& dialog) {
+      dialog.UpdatePreview();
+      adjusted = dialog.Result().size();
+      return int(QDialog::Accepted);
+    };
+    window->OpenFileDialog = [&](const QString&, const QString&, const QString&) { return file; };
+    QTest::mouseClick(window->PlanButton("OpenBMPButt"), Qt::LeftButton);
+    QVERIFY2(messages_.isEmpty(), qPrintable(messages_.join(" | ")));
+    QVERIFY(window->ModelLoaded);
+    QVERIFY(window->BitmapMode);
+    QVERIFY(options_->LastFileWasBMP);
+    QCOMPARE(options_->LastBMPUsed(), file);
+    QVERIFY(!adjusted.isEmpty());
+    // The picture plane: one millimetre per pixel.
+    QCOMPARE(window->Placement().CutModelSizeX, double(adjusted.width()));
+    QVERIFY(WalkTo(*window, TWizardPage::DefineBillet));
+    QCOMPARE(window->Placement().BilletSizeZ, 3.0);  // a relief's billet is 3 mm deep
+    QCOMPARE(window->Placement().BilletSizeX, options_->DefaultImageX);
+    QVERIFY(WalkTo(*window, TWizardPage::SetupBMP));
+    QCOMPARE(window->ReliefDepthEdit()->ValueFloat(), 1.5);
+    window->ReliefDepthEdit()->SetValueFloat(2);
+    QVERIFY(WalkTo(*window, TWizardPage::ModelPosition));
+    // Leaving the relief page built the relief: two triangles per pixel square, 2 mm deep.
+    QCOMPARE(window->DisplayForm().TriangleCount(), (adjusted.width() - 1) * (adjusted.height() - 1) * 2);
+    QCOMPARE(window->Placement().CutModelSizeZ, 2.0);
+    QVERIFY(WalkTo(*window, TWizardPage::MachiningTab));
+    QTest::mouseClick(window->PlanButton("AddPlanButt"), Qt::LeftButton);
+    QVERIFY2(messages_.isEmpty(), qPrintable(messages_.join(" | ")));
+    const std::optional<TMeshObject> temp = ReadStlFile(window->Computation().OutputPath() + "temp.stl");
+    QVERIFY(temp.has_value());
+    TExtents box;
+    for (const TVector3f& v : temp->Vertices) box.Widen(v);
+    // The relief stands on the billet's floor, 0.5 above its bottom, its top below the billet's top.
+    QCOMPARE(window->Placement().ModelPosZ, 0.5);
+    QVERIFY2(std::fabs(box.Max.Z + 0.5f) < 1e-4f && std::fabs(box.Max.Z - box.Min.Z - 2) < 1e-4f,
+             qPrintable(QStringLiteral("%1 .. %2").arg(box.Min.Z).arg(box.Max.Z)));
+  }
+
+  void TheStlExportWantsAnStlName() {
+    auto window = Window();
+    QString chosen = home_.path() + "/out.txt";
+    window->SaveFileDialog = [&](const QString&, const QString&, const QString&) { return chosen; };
+    window->ExportStlClick();
+    QCOMPARE(messages_, QStringList{"Filename \"" + chosen + "\" Invalid.\nMust be ?????????.STL"});
+    QVERIFY(!QFile::exists(chosen));
+    messages_.clear();
+    chosen = home_.path() + "/out.stl";
+    window->ExportStlClick();
+    QCOMPARE(messages_, QStringList{"No 3D model to save !"});
+    messages_.clear();
+    QVERIFY(window->OpenModelFile(Box("export.stl", {40, 20, 10})));
+    QVERIFY(WalkTo(*window, TWizardPage::DefineBillet));  // leaving the cut plane builds the display model
+    window->ExportStlClick();
+    QCOMPARE(messages_, QStringList());
+    const std::optional<TMeshObject> written = ReadStlFile(chosen);
+    QVERIFY(written.has_value());
+    QCOMPARE(written->TriangleCount(), 12);
+  }
+};
+
+QTEST_MAIN(MainWindowModelTest)
+#include "MainWindowModelTest.moc"

@@ -1,0 +1,99 @@
+// The simulated billet on a real display (Xvfb, Mesa's software renderer): the cut shows in the removed colour
+// where it projects, the uncut top in the billet's colour, a later cut reaches the screen through an upload of
+// the changed rows only, and the tool is drawn where the run stands.
+#include <QtTest>
+
+#include "SceneView.h"
+#include "SimulationField.h"
+
+namespace {
+
+bool IsWhitish(QRgb c) { return qRed(c) > 90 && qGreen(c) > 90 && qBlue(c) > 90; }
+bool IsOrange(QRgb c) { return qRed(c) > 90 && qBlue(c) < 40; }
+bool IsBackground(QRgb c) { return qRed(c) < 8 && qGreen(c) < 8 && qBlue(c) < 8; }
+
+int Count(const QImage& image, const QRect& area, bool (*test)(QRgb)) {
+  int n = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) n += test(image.pixel(x, y));
+  return n;
+}
+
+// Where a billet-frame point of a 100 x 100 x 20 billet shows in the view.
+QPoint Pixel(const TSceneView& view, const QImage& frame, float x, float y, float z) {
+  const QRect r = view.ProjectedBox({x - 50, y - 50, z + 10}, {x - 50, y - 50, z + 10});
+  return {std::clamp(r.center().x(), 0, frame.width() - 1), std::clamp(r.center().y(), 0, frame.height() - 1)};
+}
+
+}  // namespace
+
+class SimulationScreenTest : public QObject {
+  Q_OBJECT
+private slots:
+  void DrawsTheCutBilletAndUploadsOnlyChangedRows() {
+    TSceneView view;
+    view.resize(400, 400);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY2(view.CanDraw(), "no OpenGL on this display");
+    view.Camera().Position = {0, 0, 300};
+    view.Camera().Target = {0, 0, 0};
+    view.Camera().Up = {0, 1, 0};
+    view.Lamp() = {0, 0, 300};
+    view.SetBillet(100, 100, 20);
+    view.SetBackground({0, 0, 0, 1});
+    view.SetVisible(SceneSet(TSceneObject::SimGrid));
+
+    TSimulationGrid grid;
+    grid.Reset(0.5, 100, 100, 20);
+    grid.SelectTool({3, true, 25, 25});
+    grid.SimulateCut({10, 50, -2}, {90, 50, -2});  // along X through the middle
+    TSimulationField field;
+    field.SetColours({230, 120, 0, 255}, {255, 255, 255, 255});
+    field.Build(grid, 0);
+    view.SetSimulationField(&field);
+    QTRY_VERIFY(view.FieldUploads() > 0);
+    QImage frame = view.GrabFrame();
+    QVERIFY(!frame.isNull());
+    const QPoint cut = Pixel(view, frame, 50, 50, -2), top = Pixel(view, frame, 50, 20, 0);
+    QVERIFY2(IsWhitish(frame.pixel(cut)), qPrintable(QString::number(frame.pixel(cut), 16)));
+    QVERIFY2(IsOrange(frame.pixel(top)), qPrintable(QString::number(frame.pixel(top), 16)));
+    QVERIFY(IsBackground(frame.pixel(2, 2)));
+    // The cut runs from x = 10 to 90: a band of the removed colour along the middle row, none far above it.
+    const QPoint left = Pixel(view, frame, 15, 50, -2), right = Pixel(view, frame, 85, 50, -2);
+    QVERIFY(Count(frame, QRect(left.x(), cut.y() - 1, right.x() - left.x(), 3), IsWhitish) > (right.x() - left.x()) * 2);
+    const QPoint high = Pixel(view, frame, 50, 80, 0);
+    QCOMPARE(Count(frame, QRect(left.x(), high.y() - 2, right.x() - left.x(), 5), IsWhitish), 0);
+
+    // A second cut across Y: only the changed rows are uploaded, and the new cut shows.
+    const int uploads = view.FieldUploads(), rows = view.FieldRowUploads();
+    grid.SimulateCut({30, 10, -3}, {30, 90, -3});
+    field.Update(grid, grid.TakeChanged());
+    view.FieldChanged();
+    QTRY_COMPARE(view.FieldRowUploads(), rows + 1);
+    QCOMPARE(view.FieldUploads(), uploads);
+    frame = view.GrabFrame();
+    const QPoint across = Pixel(view, frame, 30, 80, -3);
+    QVERIFY2(IsWhitish(frame.pixel(across)), qPrintable(QString::number(frame.pixel(across), 16)));
+    // Frames drawn without changes upload nothing.
+    const int framesBefore = view.FramesDrawn();
+    view.Redraw();
+    QTRY_VERIFY(view.FramesDrawn() > framesBefore);
+    QCOMPARE(view.FieldRowUploads(), rows + 1);
+    QCOMPARE(view.FieldUploads(), uploads);
+
+    // The tool stands over the billet's corner region, grey where the top was orange.
+    const QPoint toolAt = Pixel(view, frame, 80, 20, 0);
+    QVERIFY(IsOrange(frame.pixel(toolAt)));
+    view.SetSimTool(grid.ToolScenePosition({80, 20, 0}), ShapeSimTool({3, true, 25, 25}));
+    view.SetObjectVisible(TSceneObject::ToolTip, true);
+    const int before = view.FramesDrawn();
+    QTRY_VERIFY(view.FramesDrawn() > before);
+    frame = view.GrabFrame();
+    const QRgb tool = frame.pixel(toolAt);
+    QVERIFY2(qBlue(tool) > 60 && !IsOrange(tool), qPrintable(QString::number(tool, 16)));
+  }
+};
+
+QTEST_MAIN(SimulationScreenTest)
+#include "SimulationScreenTest.moc"
