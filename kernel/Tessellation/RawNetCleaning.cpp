@@ -8,7 +8,6 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -75,7 +74,7 @@ private:
 
 // Runs one piece of work split into parts on a fixed set of threads, the calling thread taking part 0, and
 // returns when every part is done. The parts must not throw; stop checks stay on the calling thread, between
-// runs. One thread alone runs everything on the caller.
+// runs. Work of one part runs on the caller as a plain call, so its loops compile as if written in place.
 class CWorkTeam {
 public:
   explicit CWorkTeam(unsigned threads) : parts_(std::max(threads, 1u)) {
@@ -92,36 +91,55 @@ public:
   CWorkTeam(const CWorkTeam&) = delete;
   CWorkTeam& operator=(const CWorkTeam&) = delete;
 
-  unsigned Parts() const { return parts_; }
+  // The parts a job of `count` items is split into: all the team's when each is large enough, else one.
+  unsigned PartsFor(std::size_t count) const { return count / parts_ >= kItemsPerPart ? parts_ : 1; }
 
-  void Run(const std::function<void(unsigned part)>& work) {
-    if (parts_ == 1) return work(0);
+  // Calls work(part) for every part below `parts` (at most the team's).
+  template <class Work>
+  void Run(unsigned parts, Work&& work) {
+    if (parts <= 1) return static_cast<void>(work(0u));
+    using CWork = std::remove_reference_t<Work>;
+    RunOnTeam(parts, [](void* context, unsigned part) { (*static_cast<CWork*>(context))(part); },
+              const_cast<void*>(static_cast<const void*>(&work)));
+  }
+
+private:
+  // Below this many items a part is not worth a thread's hand-over.
+  static constexpr std::size_t kItemsPerPart = std::size_t(1) << 15;
+  using CInvoke = void (*)(void* context, unsigned part);
+
+  void RunOnTeam(unsigned parts, CInvoke invoke, void* context) {
     {
       std::lock_guard lock(mutex_);
-      work_ = &work;
+      invoke_ = invoke;
+      context_ = context;
+      partsUsed_ = parts;
       busy_ = parts_ - 1;
       ++round_;
     }
     started_.notify_all();
-    work(0);
+    invoke(context, 0);
     std::unique_lock lock(mutex_);
     finished_.wait(lock, [this] { return busy_ == 0; });
-    work_ = nullptr;
+    invoke_ = nullptr;
   }
 
-private:
   void Serve(unsigned part) {
     std::uint64_t seen = 0;
     for (;;) {
-      const std::function<void(unsigned)>* work;
+      CInvoke invoke;
+      void* context;
+      unsigned used;
       {
         std::unique_lock lock(mutex_);
         started_.wait(lock, [&] { return closing_ || round_ != seen; });
         if (closing_) return;
         seen = round_;
-        work = work_;
+        invoke = invoke_;
+        context = context_;
+        used = partsUsed_;
       }
-      (*work)(part);
+      if (part < used) invoke(context, part);
       bool last;
       {
         std::lock_guard lock(mutex_);
@@ -135,16 +153,14 @@ private:
   std::vector<std::thread> helpers_;
   std::mutex mutex_;
   std::condition_variable started_, finished_;
-  const std::function<void(unsigned)>* work_ = nullptr;
+  CInvoke invoke_ = nullptr;
+  void* context_ = nullptr;
+  unsigned partsUsed_ = 0;
   unsigned busy_ = 0;
   std::uint64_t round_ = 0;
   bool closing_ = false;
 };
 
-// Least-significant-digit radix sort on 11-bit digits of a key of `Words` 32-bit words (word 0 the most
-// significant), read through `word(item, w)`. Stable and linear in the item count; the digits of every word
-// are counted in one pass first, and a digit that is the same in every item costs no pass. Small digits keep
-// the buckets being filled in the cache, which is what makes each pass cheap. The result is in `items`.
 // Working buffers of a megabyte and more are asked for in transparent huge pages where the system has them:
 // every fresh page costs a fault, and a large one stands for 512 small ones.
 template <class T>
@@ -193,35 +209,33 @@ private:
   Item* items_;
 };
 
-// Below this many items a part, a sort pass or a scan is not worth a thread's hand-over.
-constexpr std::size_t kItemsPerPart = std::size_t(1) << 15;
-
-// The team a job of `count` items is split over: all of it when every part is large enough, else the caller.
-unsigned PartsFor(const CWorkTeam& team, std::size_t count) { return count / team.Parts() >= kItemsPerPart ? team.Parts() : 1; }
-
 // Part `part` of `parts` over `count` items: [first, last).
 std::pair<std::size_t, std::size_t> Range(std::size_t count, unsigned parts, unsigned part) {
   return {count * part / parts, count * (part + 1) / parts};
 }
 
+// Least-significant-digit radix sort on 11-bit digits of a key of `Words` 32-bit words (word 0 the most
+// significant), read through `word(item, w)`, which should be a lambda so the loops read keys in place.
+// Stable and linear in the item count; the digits of every word are counted in one pass first, and a digit
+// that is the same in every item costs no pass. Small digits keep the buckets being filled in the cache,
+// which is what makes each pass cheap. The result is in `items`.
 // Each pass splits the items into the team's parts in their current order: every part counts its digits, the
 // buckets are laid out part after part, and every part moves its items in order, so the result is the one
-// stable order whatever the number of parts.
+// stable order whatever the number of parts. One part counts every digit once: a digit's count over all the
+// items does not depend on their order. Several count each digit again over the items their part holds now.
 template <int Words, class Item, class WordOf>
 void RadixSort(Item* items, std::size_t count, WordOf word, const CStopCheck& stopCheck, CWorkTeam& team) {
   static_assert(std::is_trivially_copyable_v<Item> && std::is_trivially_destructible_v<Item>);
   constexpr int kDigitBits = 11, kDigitsPerWord = 3, kBuckets = 1 << kDigitBits;
   constexpr int kDigits = Words * kDigitsPerWord;
   using CBuckets = std::array<std::uint32_t, kBuckets>;
-  const unsigned parts = PartsFor(team, count);
-  auto range = [&](unsigned part) { return Range(count, parts, part); };
+  const unsigned parts = team.PartsFor(count);
   // Every digit of every part's items, in the order they come in.
   std::vector<std::vector<CBuckets>> partCounts(parts, std::vector<CBuckets>(kDigits));
-  team.Run([&](unsigned part) {
-    if (part >= parts) return;
+  team.Run(parts, [&](unsigned part) {
     auto& counts = partCounts[part];
     for (auto& c : counts) c.fill(0);
-    const auto [first, last] = range(part);
+    const auto [first, last] = Range(count, parts, part);
     for (std::size_t i = first; i < last; ++i)
       for (int w = 0; w < Words; ++w) {
         const std::uint32_t value = word(items[i], w);
@@ -241,32 +255,29 @@ void RadixSort(Item* items, std::size_t count, WordOf word, const CStopCheck& st
     if (digit % kDigitsPerWord != kDigitsPerWord - 1) stopCheck();
     const int w = Words - 1 - digit / kDigitsPerWord;
     const int shift = kDigitBits * (digit % kDigitsPerWord);
-    auto digitOf = [&](const Item& item) { return (word(item, w) >> shift) & (kBuckets - 1); };
+    auto digitOf = [word, w, shift](const Item& item) { return (word(item, w) >> shift) & (kBuckets - 1); };
     const auto d = static_cast<std::size_t>(digit);
     if (count == 0) continue;
     std::uint64_t sameDigit = 0;
     for (unsigned part = 0; part < parts; ++part) sameDigit += partCounts[part][d][digitOf(from[0])];
     if (sameDigit == count) continue;
-    // After the first move the parts hold other items: each counts this digit again.
     if (!countsCurrent)
-      team.Run([&](unsigned part) {
-        if (part >= parts) return;
+      team.Run(parts, [&, digitOf, from](unsigned part) {
         CBuckets& c = partCounts[part][d];
         c.fill(0);
-        const auto [first, last] = range(part);
+        const auto [first, last] = Range(count, parts, part);
         for (std::size_t i = first; i < last; ++i) ++c[digitOf(from[i])];
       });
     std::uint32_t total = 0;
     for (int bucket = 0; bucket < kBuckets; ++bucket)
       for (unsigned part = 0; part < parts; ++part)
         total += std::exchange(partCounts[part][d][static_cast<std::size_t>(bucket)], total);
-    team.Run([&](unsigned part) {
-      if (part >= parts) return;
+    team.Run(parts, [&, digitOf, from, to](unsigned part) {
       CBuckets& c = partCounts[part][d];
-      const auto [first, last] = range(part);
+      const auto [first, last] = Range(count, parts, part);
       for (std::size_t i = first; i < last; ++i) to[c[digitOf(from[i])]++] = from[i];
     });
-    countsCurrent = false;
+    countsCurrent = parts == 1;
     std::swap(from, to);
   }
   if (from != items) std::copy(from, from + count, items);
@@ -319,13 +330,14 @@ private:
   // Each part of the sorted records counts the points that start a run, then numbers its runs on from the
   // parts before it.
   void MergeEqualPoints() {
-    const unsigned parts = PartsFor(team_, recordCount_);
-    team_.Run([&](unsigned part) {
-      if (part >= parts) return;
+    const unsigned parts = team_.PartsFor(recordCount_);
+    team_.Run(parts, [&](unsigned part) {
       const auto [first, last] = Range(recordCount_, parts, part);
       for (std::size_t i = first; i < last; ++i) first_[i].slot = static_cast<std::int32_t>(i);
     });
-    RadixSort<3>(first_, recordCount_, OrderKeyOf, stopCheck_, team_);
+    RadixSort<3>(
+        first_, recordCount_, [](const CRawVertexRecord& record, int w) { return OrderKeyOf(record, w); }, stopCheck_,
+        team_);
     stopCheck_();
     const std::size_t facetCount = recordCount_ / 3;
     triangles_.resize(facetCount);
@@ -335,8 +347,7 @@ private:
              OrderKeyOf(first_[i], 2) != OrderKeyOf(first_[i - 1], 2);
     };
     std::vector<std::size_t> runsBefore(parts + 1, 0);
-    team_.Run([&](unsigned part) {
-      if (part >= parts) return;
+    team_.Run(parts, [&](unsigned part) {
       const auto [first, last] = Range(recordCount_, parts, part);
       std::size_t runs = 0;
       for (std::size_t i = first; i < last; ++i) runs += startsRun(i);
@@ -344,8 +355,7 @@ private:
     });
     for (unsigned part = 0; part < parts; ++part) runsBefore[part + 1] += runsBefore[part];
     vertices_.resize(runsBefore[parts]);
-    team_.Run([&](unsigned part) {
-      if (part >= parts) return;
+    team_.Run(parts, [&](unsigned part) {
       const auto [first, last] = Range(recordCount_, parts, part);
       std::size_t next = runsBefore[part];
       for (std::size_t i = first; i < last; ++i) {
@@ -357,10 +367,9 @@ private:
   }
 
   void MarkDegenerateFacets() {
-    const unsigned parts = PartsFor(team_, triangles_.size());
+    const unsigned parts = team_.PartsFor(triangles_.size());
     std::vector<std::int32_t> degenerate(parts, 0);
-    team_.Run([&](unsigned part) {
-      if (part >= parts) return;
+    team_.Run(parts, [&](unsigned part) {
       const auto [first, last] = Range(triangles_.size(), parts, part);
       for (std::size_t f = first; f < last; ++f) {
         CRawTriangle& t = triangles_[f];
@@ -384,9 +393,8 @@ private:
       std::int32_t facet;
     };
     CLargeVector<CFacetItem> order(triangles_.size());
-    const unsigned parts = PartsFor(team_, order.size());
-    team_.Run([&](unsigned part) {
-      if (part >= parts) return;
+    const unsigned parts = team_.PartsFor(order.size());
+    team_.Run(parts, [&](unsigned part) {
       const auto [first, last] = Range(order.size(), parts, part);
       for (std::size_t f = first; f < last; ++f) order[f] = {triangles_[f].sorted, static_cast<std::int32_t>(f)};
     });
@@ -395,8 +403,7 @@ private:
                  team_);
     // Each facet stands once in the order, so the parts mark different facets.
     std::vector<std::int32_t> duplicate(parts, 0);
-    team_.Run([&](unsigned part) {
-      if (part >= parts) return;
+    team_.Run(parts, [&](unsigned part) {
       const auto [first, last] = Range(order.size(), parts, part);
       for (std::size_t i = std::max<std::size_t>(first, 1); i < last; ++i) {
         if (order[i].sorted != order[i - 1].sorted) continue;
@@ -415,10 +422,9 @@ private:
       std::uint32_t facetAndReversed;
     };
     // The edges of the facets still in play, in facet order: each part counts its facets, then fills its place.
-    const unsigned parts = PartsFor(team_, triangles_.size());
+    const unsigned parts = team_.PartsFor(triangles_.size());
     std::vector<std::size_t> edgesBefore(parts + 1, 0);
-    team_.Run([&](unsigned part) {
-      if (part >= parts) return;
+    team_.Run(parts, [&](unsigned part) {
       const auto [first, last] = Range(triangles_.size(), parts, part);
       std::size_t inPlay = 0;
       for (std::size_t f = first; f < last; ++f) inPlay += triangles_[f].state == kUnvisited;
@@ -426,8 +432,7 @@ private:
     });
     for (unsigned part = 0; part < parts; ++part) edgesBefore[part + 1] += edgesBefore[part];
     CLargeVector<CEdgeItem> edges(edgesBefore[parts]);
-    team_.Run([&](unsigned part) {
-      if (part >= parts) return;
+    team_.Run(parts, [&](unsigned part) {
       const auto [first, last] = Range(triangles_.size(), parts, part);
       CEdgeItem* next = edges.data() + edgesBefore[part];
       for (std::size_t f = first; f < last; ++f) {
