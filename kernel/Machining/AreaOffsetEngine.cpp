@@ -149,7 +149,7 @@ bool CScanCell::HasPieces() const {
   return false;
 }
 
-void CScanCell::CopyFrom(const CScanCell& source, CScanPointList* pool) {
+void CScanCell::CopyScalars(const CScanCell& source) {
   column = source.column;
   row = source.row;
   bottomFlag = source.bottomFlag;
@@ -157,7 +157,11 @@ void CScanCell::CopyFrom(const CScanCell& source, CScanPointList* pool) {
   cornerValue = source.cornerValue;
   cornerComputed = source.cornerComputed;
   xSplitCount = source.xSplitCount;
+}
+
+void CScanCell::CopyFrom(const CScanCell& source, CScanPointList* pool) {
   RecyclePieces(pool);
+  CopyScalars(source);
   topEdge.CopyFrom(source.topEdge, pool);
   rightEdge.CopyFrom(source.rightEdge, pool);
   splitLines.resize(source.splitLines.size());
@@ -168,13 +172,7 @@ void CScanCell::CopyFrom(const CScanCell& source, CScanPointList* pool) {
 }
 
 void CScanCell::TakeFrom(CScanCell& source) {
-  column = source.column;
-  row = source.row;
-  bottomFlag = source.bottomFlag;
-  corner = source.corner;
-  cornerValue = source.cornerValue;
-  cornerComputed = source.cornerComputed;
-  xSplitCount = source.xSplitCount;
+  CopyScalars(source);
   topEdge.splice(topEdge.end(), source.topEdge);
   rightEdge.splice(rightEdge.end(), source.rightEdge);
   splitLines.swap(source.splitLines);

@@ -141,6 +141,7 @@ struct CScanCell {
 
   bool CornerInside() const { return !IsOutside(corner); }
   bool HasPieces() const;
+  void CopyScalars(const CScanCell& source);
   void CopyFrom(const CScanCell& source, CScanPointList* pool);
   void TakeFrom(CScanCell& source);
   void RecyclePieces(CScanPointList* pool);
