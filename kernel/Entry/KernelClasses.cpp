@@ -8,6 +8,7 @@
 #include "Machining/ToolpathClasses.h"
 #include "Machining/ToolpathMemberServices.h"
 #include "Mesh/STLDatabaseReader.h"
+#include "Plans/AxiallyOffsetPassesEvaluator.h"
 #include "Plans/CataloguePlan.h"
 #include "Plans/DatabasePlans.h"
 #include "Plans/DetectTopSurfacesPlan.h"
@@ -52,6 +53,7 @@ void RegisterKernelClasses() {
     RegisterBoundaryPlans();
     RegisterGeneralLinkerEvaluator();
     RegisterSisterToolingEvaluator();
+    RegisterAxiallyOffsetPassesEvaluator();
     RegisterSTLDatabaseReader();
     InstallSlicePlanServices();
     InstallSystemFunctionNatives();

@@ -4,6 +4,7 @@
 #include "Database/EntityArchive.h"
 #include "Database/EntityFactory.h"
 #include "Database/TessBoundaryCollection.h"
+#include "Plans/AxiallyOffsetPassesPlan.h"
 #include "Plans/CatalogueTable.h"
 #include "Plans/LinkingPlanClasses.h"
 #include "Plans/MachiningCatalogue.h"
@@ -166,6 +167,7 @@ void RegisterPlanFramework() {
         RegisterEntityClass(type, [](std::int32_t typeNumber) -> CEntityBase* { return new CCataloguePlan(typeNumber); });
     RegisterLinkingPlanClasses();
     RegisterSisterToolingPlan();
+    RegisterAxiallyOffsetPassesPlan();
     RegisterEntityClass(CMachiningBasePlan::kMachiningPlanType,
                         [](std::int32_t typeNumber) -> CEntityBase* { return new CMachiningBasePlan(typeNumber); });
     RegisterEntityClass(CUVFineFinishingMacroPlan::kTypeNumber,

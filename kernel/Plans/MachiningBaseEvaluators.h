@@ -163,6 +163,8 @@ public:
   // Records that pass `first` precedes pass `second`.
   void AddPassPrecedence(const CEntityKey& first, const CEntityKey& second);
 
+  // When the plan trims to boundaries, the constraint boundaries' evaluator that the trims cut against.
+  void LoadTrimBoundaries();
   // The trims, core-roughing reversal, primary output and shaft marking of the produced passes.
   void TrimPassesToBoundaries(const EntityList& passes, CProgressScope& progress);
   void FinishPasses(const EntityList& passes, EvaToolBoxFrags* trimBoundaries, CProgressScope& progress);

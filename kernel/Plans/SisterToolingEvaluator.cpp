@@ -120,6 +120,7 @@ bool EvaToolpathSisterToolingPlan::Execute(CPlanProgress* progress) {
 
 bool EvaToolpathSisterToolingPlan::MakeSisterToolpath(CProgressScope& progress) {
   CEntityDatabase* database = GetDatabase();
+  LoadTrimBoundaries();
   toolpathPlan_ = ReadPlanKey(id::ToolpathIn);
   CEntityKey toolpath;
   {
