@@ -17,6 +17,7 @@
 #include "Plans/GeneralLinkerEvaluator.h"
 #include "Plans/GridPassesPlan.h"
 #include "Plans/GridPassesPlanEntities.h"
+#include "Plans/PlanarPatchPlan.h"
 #include "Plans/SisterToolingEvaluator.h"
 #include "SystemFunctions/SystemFunctionNatives.h"
 #include "Tessellation/DrawingCollections.h"
@@ -54,6 +55,7 @@ void RegisterKernelClasses() {
     RegisterGeneralLinkerEvaluator();
     RegisterSisterToolingEvaluator();
     RegisterAxiallyOffsetPassesEvaluator();
+    RegisterPlanarPatchPlan();
     RegisterSTLDatabaseReader();
     InstallSlicePlanServices();
     InstallSystemFunctionNatives();

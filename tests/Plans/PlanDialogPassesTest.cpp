@@ -9,6 +9,7 @@
 #include "Plans/GridPassesPlanEntities.h"
 #include "Plans/PlanDialogLinking.h"
 #include "Plans/PlanDialogPasses.h"
+#include "Plans/PlanarPatchPlan.h"
 #include "Runtime/Messages.h"
 #include "PlanTestSupport.h"
 
@@ -19,7 +20,10 @@ using Numbers = std::vector<std::int32_t>;
 
 class PlanDialogPassesTest : public PlanDatabaseTest {
 protected:
-  PlanDialogPassesTest() { RegisterGridPassesPlanEntities(); }
+  PlanDialogPassesTest() {
+    RegisterGridPassesPlanEntities();
+    RegisterPlanarPatchPlan();
+  }
 
   CEntityKey Plan(std::int32_t type, std::initializer_list<std::pair<std::int32_t, const char16_t*>> values = {}) {
     const CEntityKey plan = Create(type);
@@ -49,6 +53,7 @@ TEST_F(PlanDialogPassesTest, PagesByPlanType) {
       {5138, {7249, 7014, 7256}, {}},
       {5171, {7249, 7247, 7256}, {7245, 7246, 6703, 6968}},
       {5135, {7249, 7078, 7256}, {6708, 6703, 6968, 6707}},
+      {5180, {7243}, {}},
       {5207, {7259}, {}},
       {5174, {7249, 7084, 7255, 6714, 7256}, {7254, 6712, 6711, 6710, 6968, 6707}},
       {5173, {7249, 7083, 7240, 6714, 7268, 7256}, {7254, 6712, 6711, 6710, 6968}},
