@@ -8,6 +8,7 @@
 #include "Machining/ToolpathClasses.h"
 #include "Machining/ToolpathMemberServices.h"
 #include "Mesh/STLDatabaseReader.h"
+#include "Plans/AxiallyOffsetPassesEvaluator.h"
 #include "Plans/CataloguePlan.h"
 #include "Plans/DatabasePlans.h"
 #include "Plans/DetectTopSurfacesPlan.h"
@@ -16,6 +17,8 @@
 #include "Plans/GeneralLinkerEvaluator.h"
 #include "Plans/GridPassesPlan.h"
 #include "Plans/GridPassesPlanEntities.h"
+#include "Plans/PlanarPatchPlan.h"
+#include "Plans/SisterToolingEvaluator.h"
 #include "SystemFunctions/SystemFunctionNatives.h"
 #include "Tessellation/DrawingCollections.h"
 #include "Tessellation/EvaTriangulatedSurface.h"
@@ -50,6 +53,9 @@ void RegisterKernelClasses() {
     RegisterTessellationPlans();
     RegisterBoundaryPlans();
     RegisterGeneralLinkerEvaluator();
+    RegisterSisterToolingEvaluator();
+    RegisterAxiallyOffsetPassesEvaluator();
+    RegisterPlanarPatchPlan();
     RegisterSTLDatabaseReader();
     InstallSlicePlanServices();
     InstallSystemFunctionNatives();

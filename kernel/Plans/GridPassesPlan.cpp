@@ -92,15 +92,7 @@ double EvaGridPassesPlan::Classify(const CToolPosition& position, bool loose) {
 
 bool EvaGridPassesPlan::Execute(CPlanProgress* progress) {
   CEntityDatabase* database = GetDatabase();
-  if (ReadBool(param::EnableTrimToBoundaries)) {
-    CEntityKey collection;
-    {
-      const CEntityHolderR<CPlanBase> plan(database, ReadPlanKey(GridPassesIds::ConstraintBoundaries), true);
-      collection = plan->GetOutputKey(param::Boundaries);
-    }
-    trimBoundaries.Assign(CreateTessEvaluator(database, collection, kIdentity, Depth()));
-    trimBoundaries->BuildBoxes(database, true, -1.0f, 1.0f);
-  }
+  LoadTrimBoundaries();
   bool result;
   {
     CProgressScope main = CProgressScope::ConstructStage(*progress, stage::Main, 0.9f);

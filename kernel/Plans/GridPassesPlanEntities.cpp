@@ -56,6 +56,12 @@ CBoundaryPassesPlan::CBoundaryPassesPlan() : CPassesPlanEntity(kTypeNumber) {
   AddRealParameter(ids::BoundaryLinearisationTolerance, QuantityKind::Length, 0.01, u"DDV_MinDistanceEx(%1, 0)");
 }
 
+CMorphedPassesPlan::CMorphedPassesPlan() : CPassesPlanEntity(kTypeNumber) {
+  DeclarePassesPlan(*this, kTypeNumber,
+                    {ids::ConstraintBoundaries, ids::TrimBoundaries, ids::DriveBoundaries, ids::Surfaces,
+                     ids::ProtectedSurfaces});
+}
+
 void RegisterGridPassesPlanEntities() {
   RegisterEntityClass(CRasterPassesPlan::kTypeNumber, [](std::int32_t) -> CEntityBase* { return new CRasterPassesPlan(); });
   RegisterEntityClass(CPlungeRoughingPassesPlan::kTypeNumber,
@@ -64,4 +70,5 @@ void RegisterGridPassesPlanEntities() {
   RegisterEntityClass(CRadialPassesPlan::kTypeNumber, [](std::int32_t) -> CEntityBase* { return new CRadialPassesPlan(); });
   RegisterEntityClass(CBoundaryPassesPlan::kTypeNumber,
                       [](std::int32_t) -> CEntityBase* { return new CBoundaryPassesPlan(); });
+  RegisterEntityClass(CMorphedPassesPlan::kTypeNumber, [](std::int32_t) -> CEntityBase* { return new CMorphedPassesPlan(); });
 }

@@ -1,7 +1,8 @@
 #pragma once
-// The plan entities of the grid pass plans (raster, spiral, radial and boundary passes) and the plunge
-// roughing plan, which is constructed as a raster plan: their inputs, the machining parameter catalogue of
-// their type, a record of class version 1 before the machining plan record, and the machining passes output.
+// The plan entities of the grid pass plans (raster, spiral, radial and boundary passes), the morphed passes
+// plan and the plunge roughing plan, which is constructed as a raster plan: their inputs, the machining
+// parameter catalogue of their type, a record of class version 1 before the machining plan record, and the
+// machining passes output.
 
 #include <cstdint>
 
@@ -13,6 +14,7 @@ constexpr std::int32_t DriveBoundaries = 6803;
 constexpr std::int32_t Surfaces = 6831;
 constexpr std::int32_t ProtectedSurfaces = 7288;
 constexpr std::int32_t MachiningPasses = 6832;
+constexpr std::int32_t TrimBoundaries = 7363;
 // The boundary passes plan's own parameter; the string table holds its name at this id.
 constexpr std::int32_t BoundaryLinearisationTolerance = 64251;
 }  // namespace GridPassesIds
@@ -59,6 +61,13 @@ class CBoundaryPassesPlan : public CPassesPlanEntity {
 public:
   static constexpr std::int32_t kTypeNumber = 5138;
   CBoundaryPassesPlan();
+};
+
+// Passes blended between two drive boundaries across the part.
+class CMorphedPassesPlan : public CPassesPlanEntity {
+public:
+  static constexpr std::int32_t kTypeNumber = 5171;
+  CMorphedPassesPlan();
 };
 
 // Registers the entity classes above (in place of the plain catalogue plans of their types).

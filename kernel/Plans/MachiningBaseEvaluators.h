@@ -163,6 +163,8 @@ public:
   // Records that pass `first` precedes pass `second`.
   void AddPassPrecedence(const CEntityKey& first, const CEntityKey& second);
 
+  // When the plan trims to boundaries, the constraint boundaries' evaluator that the trims cut against.
+  void LoadTrimBoundaries();
   // The trims, core-roughing reversal, primary output and shaft marking of the produced passes.
   void TrimPassesToBoundaries(const EntityList& passes, CProgressScope& progress);
   void FinishPasses(const EntityList& passes, EvaToolBoxFrags* trimBoundaries, CProgressScope& progress);
@@ -199,5 +201,7 @@ TrimCutters BuildTrimCutters(EvaMachiningBasePlan& plan);
 
 // Ends the plan: `call` is not available in this version and comes with `from`.
 [[noreturn]] void AbortUnavailable(const char16_t* call, const char16_t* from);
+// Ends the plan naming a parameter the plan (or the plan it asked) could not answer.
+[[noreturn]] void AbortUnansweredParameter(std::int32_t id);
 // Ends the plan with the message of a string-table id.
 [[noreturn]] void AbortPlan(int messageId);

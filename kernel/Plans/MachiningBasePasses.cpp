@@ -114,6 +114,18 @@ void EvaMachiningBasePlan::AddPassPrecedence(const CEntityKey& first, const CEnt
     fragAdjacency->AddPair(b, a);
 }
 
+void EvaMachiningBasePlan::LoadTrimBoundaries() {
+  if (!ReadBool(ids::EnableTrimToBoundaries)) return;
+  CEntityDatabase* database = GetDatabase();
+  CEntityKey collection;
+  {
+    const CEntityHolderR<CPlanBase> plan(database, ReadPlanKey(ids::ConstraintBoundaries), true);
+    collection = plan->GetOutputKey(ids::Boundaries);
+  }
+  trimBoundaries.Assign(CreateTessEvaluator(database, collection, CQuaternion(0, 0, 0, 1), Depth()));
+  trimBoundaries->BuildBoxes(database, true, -1.0f, 1.0f);
+}
+
 void EvaMachiningBasePlan::TrimPassesToBoundaries(const EntityList& passes, CProgressScope& progress) {
   FinishPasses(passes, ReadBool(ids::EnableTrimToBoundaries) ? trimBoundaries.get() : nullptr, progress);
 }

@@ -1,5 +1,6 @@
 #include "Plans/PlanDialogBase.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Database/EntityDatabase.h"
@@ -24,7 +25,37 @@ void CDrawContext::DrawArrow(const CVector2d& from, const CVector2d& to, double 
 CPlanBaseDlg::CPlanBaseDlg(CEntityDatabase* database, CEntityKey plan, std::int32_t)
     : database_(database), plan_(plan), evaluator_(std::make_unique<EvaPlan>(database, plan)) {}
 
-CPlanBaseDlg::~CPlanBaseDlg() = default;
+CPlanBaseDlg::~CPlanBaseDlg() {
+  // Pages go in the reverse order of their making.
+  while (!pages_.empty()) pages_.pop_back();
+}
+
+void CPlanBaseDlg::AddPages(std::initializer_list<std::int32_t> tabs, std::initializer_list<std::int32_t> extra) {
+  const auto make = [this](std::int32_t number) -> std::unique_ptr<CPlanBasePage> {
+    if (number == CCutterPage::kTemplateNumber) return std::make_unique<CCutterPage>(&Evaluator(), number, 0, 0);
+    return std::make_unique<CPlanBasePage>(&Evaluator(), number, 0);
+  };
+  for (std::int32_t number : tabs) {
+    pages_.push_back(make(number));
+    AddPage(pages_.back().get());
+  }
+  for (std::int32_t number : extra) {
+    pages_.push_back(make(number));
+    AddExtraPage(pages_.back().get());
+  }
+}
+
+void CPlanBaseDlg::RemovePage(const CPlanBasePage* page) {
+  std::erase(tabs_, page);
+  std::erase(extra_, page);
+}
+
+std::vector<std::int32_t> CPlanBaseDlg::PageTemplates() const {
+  std::vector<std::int32_t> numbers;
+  for (const CPlanBasePage* page : tabs_) numbers.push_back(page->TemplateNumber());
+  for (const CPlanBasePage* page : extra_) numbers.push_back(page->TemplateNumber());
+  return numbers;
+}
 
 std::int32_t CPlanBaseDlg::PlanType() const { return database_->GetEntityTypeNumber(plan_); }
 

@@ -4,6 +4,7 @@
 // draws the plan's picture through a drawing context. A window system shows these models; the kernel has none.
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -31,6 +32,7 @@ class CPlanBasePage {
 public:
   CPlanBasePage(EvaPlan* evaluator, std::int32_t templateNumber, std::int32_t captionId)
       : evaluator_(evaluator), templateNumber_(templateNumber), captionId_(captionId) {}
+  virtual ~CPlanBasePage() = default;
   std::int32_t TemplateNumber() const { return templateNumber_; }
   std::int32_t CaptionId() const { return captionId_; }
   EvaPlan* Evaluator() const { return evaluator_; }
@@ -39,6 +41,18 @@ private:
   EvaPlan* evaluator_;
   std::int32_t templateNumber_;
   std::int32_t captionId_;
+};
+
+// The tool page of machining plans, on the cutter template.
+class CCutterPage : public CPlanBasePage {
+public:
+  static constexpr std::int32_t kTemplateNumber = 7249;
+  CCutterPage(EvaPlan* evaluator, std::int32_t templateNumber, std::int32_t captionId, std::int32_t toolKind)
+      : CPlanBasePage(evaluator, templateNumber, captionId), toolKind_(toolKind) {}
+  std::int32_t ToolKind() const { return toolKind_; }
+
+private:
+  std::int32_t toolKind_;
 };
 
 class CPlanBaseDlg {
@@ -53,6 +67,14 @@ public:
   void AddExtraPage(CPlanBasePage* page) { extra_.push_back(page); }
   const std::vector<CPlanBasePage*>& Tabs() const { return tabs_; }
   const std::vector<CPlanBasePage*>& ExtraPages() const { return extra_; }
+  // Takes the page out of both lists.
+  void RemovePage(const CPlanBasePage* page);
+  // The template numbers of the tabs, then of the extra pages.
+  std::vector<std::int32_t> PageTemplates() const;
+
+  // Shows the sheet and returns its result (1 OK, 2 Cancel). Without a window system nobody can change
+  // anything, so the sheet ends as accepted.
+  virtual int DoModal() { return 1; }
 
   virtual void UpdateActivePage() {}
   // The picture of the plan, `size` wide and high; the base draws none.
@@ -67,10 +89,16 @@ public:
   std::int32_t PlanType() const;
   EvaPlan& Evaluator() { return *evaluator_; }
 
+protected:
+  // Pages on the templates in order, owned by the dialog: the tabs, then the extra pages. The cutter template
+  // makes the tool page.
+  void AddPages(std::initializer_list<std::int32_t> tabs, std::initializer_list<std::int32_t> extra);
+
 private:
   CEntityDatabase* database_;
   CEntityKey plan_;
   std::unique_ptr<EvaPlan> evaluator_;
   std::vector<CPlanBasePage*> tabs_;
   std::vector<CPlanBasePage*> extra_;
+  std::vector<std::unique_ptr<CPlanBasePage>> pages_;
 };

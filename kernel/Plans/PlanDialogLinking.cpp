@@ -5,6 +5,7 @@
 
 #include "Database/EntityDatabase.h"
 #include "Plans/PlanDialogPages.h"
+#include "Plans/PlanDialogPasses.h"
 #include "Runtime/KernelSettings.h"
 
 namespace {
@@ -110,24 +111,7 @@ void DrawConstantStepover(CDrawContext& context, const Preview& p) {
 
 CGeneralLinkerDlg::CGeneralLinkerDlg(CEntityDatabase* database, CEntityKey plan) : CPlanBaseDlg(database, plan) {}
 
-CGeneralLinkerDlg::~CGeneralLinkerDlg() {
-  while (!pages_.empty()) pages_.pop_back();
-}
-
-void CGeneralLinkerDlg::AddPages(std::initializer_list<std::int32_t> tabs, std::initializer_list<std::int32_t> extra) {
-  for (std::int32_t number : tabs) pages_.push_back(std::make_unique<CPlanBasePage>(&Evaluator(), number, 0));
-  for (std::int32_t number : extra) pages_.push_back(std::make_unique<CPlanBasePage>(&Evaluator(), number, 0));
-  std::size_t at = 0;
-  for (; at < tabs.size(); ++at) AddPage(pages_[at].get());
-  for (; at < pages_.size(); ++at) AddExtraPage(pages_[at].get());
-}
-
-std::vector<std::int32_t> CGeneralLinkerDlg::PageTemplates() const {
-  std::vector<std::int32_t> numbers;
-  for (const CPlanBasePage* page : Tabs()) numbers.push_back(page->TemplateNumber());
-  for (const CPlanBasePage* page : ExtraPages()) numbers.push_back(page->TemplateNumber());
-  return numbers;
-}
+CGeneralLinkerDlg::~CGeneralLinkerDlg() = default;
 
 std::vector<std::int32_t> CGeneralLinkerDlg::PageParameters(std::size_t index) {
   return ::PageParameters(Evaluator().Plan(), PageTemplates(), index);
@@ -237,6 +221,6 @@ std::unique_ptr<CPlanBaseDlg> CreatePlanDialog(CEntityDatabase* database, CEntit
     case 5148: return std::make_unique<CWaterlineLinkingDlg>(database, plan);
     case 5223: return std::make_unique<CDrillingCycleLinkingDlg>(database, plan);
     case kCommonParametersLinker: return std::make_unique<CPlanBaseDlg>(database, plan);
-    default: return nullptr;
+    default: return CreatePassPlanDialog(database, plan);
   }
 }

@@ -23,19 +23,12 @@ public:
 
   // By the plan's type: constant stepover, raster, spiral, radial and morphed previews; nothing for others.
   void DrawDirectionPreview(CDrawContext& context, double size);
-  // The template numbers of the tabs, then of the extra pages.
-  std::vector<std::int32_t> PageTemplates() const;
   // The parameter ids the page at `index` of PageTemplates shows; every declared parameter is on one page.
   std::vector<std::int32_t> PageParameters(std::size_t index);
 
 protected:
-  // The pages of the templates in order, registered as tabs, then those of `extra` as extra pages.
-  void AddPages(std::initializer_list<std::int32_t> tabs, std::initializer_list<std::int32_t> extra);
   // The kernel setting; tests replace it.
   virtual bool AutoSaveAsDefaults() const;
-
-private:
-  std::vector<std::unique_ptr<CPlanBasePage>> pages_;
 };
 
 class CGridLinkingDlg : public CGeneralLinkerDlg {
@@ -92,6 +85,6 @@ public:
   CDrillingCycleLinkingDlg(CEntityDatabase* database, CEntityKey plan);
 };
 
-// The dialog of a linking plan by its type; a plain plan dialog for the Common Parameters Linker; null for
-// other types.
+// The dialog of a linking or pass plan by its type; a plain plan dialog for the Common Parameters Linker; null
+// for other types.
 std::unique_ptr<CPlanBaseDlg> CreatePlanDialog(CEntityDatabase* database, CEntityKey plan);

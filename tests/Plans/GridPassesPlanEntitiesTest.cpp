@@ -19,6 +19,7 @@ constexpr std::int32_t kRasterAngle = 6872;
 constexpr std::int32_t kSpiralClockwise = 6738;
 constexpr std::int32_t kRadialStartAngle = 6891;
 constexpr std::int32_t kJoinGaps = 6984;
+constexpr std::int32_t kSpiralLinearisationTolerance = 6742;
 
 class GridPassesPlanEntitiesTest : public ::testing::Test {
 protected:
@@ -45,6 +46,9 @@ TEST_F(GridPassesPlanEntitiesTest, EachTypeDeclaresItsInputsAndParameters) {
       {5138,
        {ids::ConstraintBoundaries, ids::DriveBoundaries, ids::Surfaces, ids::ProtectedSurfaces},
        ids::BoundaryLinearisationTolerance},
+      {5171,
+       {ids::ConstraintBoundaries, ids::TrimBoundaries, ids::DriveBoundaries, ids::Surfaces, ids::ProtectedSurfaces},
+       kSpiralLinearisationTolerance},
   };
   for (const Case& c : cases) {
     const std::unique_ptr<CPlanBase> plan = Create(c.type);
@@ -78,7 +82,7 @@ TEST_F(GridPassesPlanEntitiesTest, PlungeRoughingPlanIsARasterPlan) {
 }
 
 TEST_F(GridPassesPlanEntitiesTest, RecordsOfAnotherClassVersionAreRefused) {
-  for (std::int32_t type : {5124, 5144, 5143, 5138, 5145}) {
+  for (std::int32_t type : {5124, 5144, 5143, 5138, 5145, 5171}) {
     const std::unique_ptr<CPlanBase> plan = Create(type);
     PlanMemoryArchive archive;
     plan->Write(archive);

@@ -74,7 +74,8 @@ TEST_F(PlanDialogLinkingTest, PagesByPlanType) {
     EXPECT_EQ(Numbers(dialog->ExtraPages()), c.extra) << c.type;
     EXPECT_EQ(dynamic_cast<CGeneralLinkerDlg*>(dialog.get()) != nullptr, c.type != 5215) << c.type;
   }
-  EXPECT_EQ(CreatePlanDialog(&db, Create(5124)), nullptr);
+  // A plan that is neither a linking nor a pass plan has no dialog.
+  EXPECT_EQ(CreatePlanDialog(&db, Create(kBarePlanType)), nullptr);
 }
 
 class AutoSavingDialog : public CRasterLinkingDlg {
