@@ -89,7 +89,13 @@ void FragLinker::MarkFragLinked(EvaToolpathFrag& frag) {
   const CEntityKey source = f.GetSourceKeyRef();
   const auto it = pendingGroups.find(source);
   if (it == pendingGroups.end()) return;
-  if (it->second.Remove(*f.GetKey())) fullyLinkedSources.Add(source);
+  if (!it->second.Remove(*f.GetKey())) return;
+  fullyLinkedSources.Add(source);
+  if (EvaTessToolpathAreaClear* area = areaClearData.Find(source)) {
+    area->finished = true;
+    for (LinkLevel& level : linkLevels.entries)
+      if (level.region == area) level.fullyLinked = true;
+  }
 }
 
 CEntityKey FragLinker::TrimFrag(CEntityKey key, double d, bool atStart) {

@@ -1,0 +1,254 @@
+// Profile links of pocketing passes, run through the fragment linker over synthetic area-clearance levels:
+// stay-on-surface links checked every 0.01 mm against the pocket's outlines by an independent distance and
+// point-in-polygon test, and closed frags entered by a helix or a profile ramp from above their level, never by
+// a plunge.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FragLinkerMeshHost.h"
+#include "Machining/AreaClearEvaluator.h"
+#include "Machining/FragLinker.h"
+#include "Machining/ToolpathMoveIterator.h"
+#include "PocketFixtures.h"
+#include "Runtime/ProgressScope.h"
+
+using namespace pocket_testing;
+using toolpath_testing::V;
+
+namespace {
+
+constexpr double kMargin = static_cast<double>(0.012f);
+
+// The linking plan of a pocketing pass over no surfaces, unless `material` says the part rises there.
+class PocketHost : public FragLinkerHost {
+public:
+  explicit PocketHost(CEntityDatabase* database) : database_(database), cutter_(3.0, 3.0) {
+    passKind = LinkPassKind::AreaClearance;
+    link.maxStayOnSurface = 500.0;
+    link.profileLinkRadius = 1.0f;
+    link.minArcAngle = 0.01f;
+    link.helixDiameter = 3.0f;
+    link.dropPerHelixRevolution = 1.0f;
+    link.profileRampDropPerStep = 0.5f;
+    link.profileRampScanForward = 2.0;
+    link.minProfileRampDiameter = 0.0f;
+    link.profileLinkClearance = 1.0f;
+    link.rampHeightOffset = 1.0f;
+    link.clearSurfaceWithin = 0.0;
+    linker.linkZClearance = 20.0;
+    linker.linkSafeZ = 20.0;
+    linker.passesStepdown = 5.0;
+  }
+  CEntityDatabase* Database() const override { return database_; }
+  const CCutterShape& PlanCutter() const override { return cutter_; }
+  const CCutterShape& LinkCutter() const override { return cutter_; }
+  CCutterLocation DropPlanCutter(const CCutterLocation& from) const override { return Drop(from); }
+  CCutterLocation DropLinkCutterOnSurfaces(const CCutterLocation& from) const override { return Drop(from); }
+  double SurfaceRampTangentFactor() const override { return 0.0; }
+  double SurfacesTopZ(const CRotationAngles&) const override { return 0.0; }
+  void TrimPassesToBoundaries(const EntityList& keys, CProgressScope&) override {
+    for (const CEntityKey k : keys) output.push_back(k);
+  }
+  void AddInaccessiblePass(CEntityKey key) override { inaccessible.push_back(key); }
+  CVector2d NearestExtensionBoundaryPoint(const CVector2d& p) const override { return p; }
+  bool IsNearTrimBoundary(const CVector2d&) const override { return false; }
+
+  // Where the part stands up to height materialTop.
+  std::function<bool(const CVector2d&)> material;
+  double materialTop = 10.0;
+  std::vector<CEntityKey> output;
+  std::vector<CEntityKey> inaccessible;
+
+private:
+  CCutterLocation Drop(const CCutterLocation& from) const {
+    CCutterLocation out = from;
+    if (material && material(CVector2d(from.tip.x, from.tip.y)) && out.tip.z < materialTop)
+      out.tip.z = materialTop;
+    return out;
+  }
+  CEntityDatabase* database_;
+  CCutterShape cutter_;
+};
+
+struct Written {
+  std::int32_t type = 0;
+  CEntityKey key;
+  std::vector<FragMove> moves;
+};
+
+class ProfileLinks : public PocketTest {
+protected:
+  void SetUp() override {
+    PocketTest::SetUp();
+    RegisterAreaClearEvaluators();
+    host = std::make_unique<PocketHost>(Db());
+  }
+  FragLinker& Make() {
+    criteria = std::make_unique<CStepCriteria>(0.05, 0.01, 1.0, -1.0, -1.0, host->PlanCutter());
+    linker = std::make_unique<FragLinker>(host.get(), Db(), model, *criteria);
+    return *linker;
+  }
+  // Links the frags in order with these records, as the linking plan's run does.
+  std::vector<Written> Link(const EntityList& frags, const std::vector<LinkRecord>& records) {
+    FragLinker& l = Make();
+    l.Run(frags, nullptr);
+    for (int i = 0; i < frags.GetCount(); ++i) l.AddFrag(frags[i], records[static_cast<std::size_t>(i)], progress);
+    l.FinishChain(records.back(), false, progress);
+    std::vector<Written> out;
+    for (const CEntityKey k : host->output) {
+      auto frag = Evaluator(k);
+      out.push_back({Db()->GetEntityTypeNumber(frag->Frag().sourceKey), k, linker_testing::FragMoves(*frag)});
+    }
+    return out;
+  }
+  static LinkRecord Record(int kind, double height = 0.0) {
+    LinkRecord r(kind);
+    r.Height = height;
+    return r;
+  }
+  // Every stay-on-surface link keeps inside the pocket, sampled every 0.01 mm; returns how many there were.
+  int CheckSurfaceLinks(const std::vector<Written>& written, const PocketShape& shape) {
+    int links = 0;
+    for (const Written& w : written) {
+      if (w.type != ToolpathType::Mill) continue;
+      ++links;
+      for (const FragMove& m : w.moves) {
+        std::vector<CVector3d> samples;
+        linker_testing::SampleFragMove(m, 0.01, samples);
+        for (const CVector3d& p : samples) {
+          const double d = PocketClearance(shape, {p.x, p.y});
+          if (d < -kMargin) {
+            ADD_FAILURE() << "link point (" << p.x << ", " << p.y << ") lies " << -d << " outside the pocket";
+            return links;
+          }
+        }
+      }
+    }
+    return links;
+  }
+  // No move comes straight down onto one of the levels; every pass frag is reached from where the toolpath
+  // before it ended.
+  void CheckEntries(const std::vector<Written>& written, const std::vector<double>& levels) {
+    for (const Written& w : written)
+      for (const FragMove& m : w.moves) {
+        const bool vertical = std::hypot(m.end.x - m.start.x, m.end.y - m.start.y) < 1e-9 && m.straight;
+        if (!vertical || !(m.end.z < m.start.z)) continue;
+        for (const double z : levels)
+          EXPECT_GT(std::fabs(m.end.z - z), 1e-6) << "a plunge onto level " << z << " in toolpath type " << w.type;
+      }
+    for (std::size_t i = 1; i < written.size(); ++i) {
+      if (written[i].moves.empty() || written[i - 1].moves.empty()) continue;
+      const CVector3d a = written[i - 1].moves.back().end, b = written[i].moves.front().start;
+      EXPECT_LT(toolpath_testing::Distance(a, b), 1e-3) << "gap before output " << i << " of type " << written[i].type;
+    }
+  }
+  static int CountHelices(const std::vector<Written>& written, double radius) {
+    int helices = 0;
+    for (const Written& w : written) {
+      if (w.type != ToolpathType::RampDown || w.moves.empty()) continue;
+      bool all = true;
+      for (const FragMove& m : w.moves)
+        all = all && m.planarArc && std::fabs(m.radius - radius) < 1e-6 && m.centre.x == w.moves[0].centre.x &&
+              m.centre.y == w.moves[0].centre.y;
+      helices += all ? 1 : 0;
+    }
+    return helices;
+  }
+  static int Count(const std::vector<Written>& written, std::int32_t type) {
+    int n = 0;
+    for (const Written& w : written) n += w.type == type ? 1 : 0;
+    return n;
+  }
+
+  std::unique_ptr<PocketHost> host;
+  std::shared_ptr<EvaBoxSet> model;
+  std::unique_ptr<CStepCriteria> criteria;
+  std::unique_ptr<FragLinker> linker;
+  CProgressScope progress = CProgressScope::ConstructSilent();
+};
+
+Outline Square(double x0, double y0, double x1, double y1, int tag, std::vector<SubpathPair> connections = {}) {
+  // Outer boundaries clockwise, islands counter-clockwise; a middle vertex on the top side carries the bridge.
+  const double xm = (x0 + x1) / 2.0;
+  if (tag == 30) return {{{x0, y0}, {x0, y1}, {xm, y1}, {x1, y1}, {x1, y0}}, {}, 30, std::move(connections)};
+  return {{{x0, y0}, {x1, y0}, {x1, y1}, {xm, y1}, {x0, y1}}, {}, 31, std::move(connections)};
+}
+
+std::vector<CVector2d> Corners(double x0, double y0, double x1, double y1) {
+  return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+}
+
+struct PocketCase {
+  std::string name;
+  std::vector<Outline> outlines;
+  PocketShape shape;
+  CVector2d from, to;  // centres of the two passes
+};
+
+std::vector<PocketCase> PocketCases() {
+  std::vector<PocketCase> cases;
+  {
+    PocketCase c{"square", {Square(0, 0, 100, 100, 30)}, {}, {20, 50}, {80, 50}};
+    c.shape.outers = {Corners(0, 0, 100, 100)};
+    cases.push_back(c);
+  }
+  {
+    // The island is bridged to the outer top side: the link has to pass below it.
+    PocketCase c{"square with an island",
+                 {Square(0, 0, 100, 100, 30, {{1, 2}}), Square(40, 30, 60, 70, 31, {{1, 3}})},
+                 {},
+                 {20, 50},
+                 {80, 50}};
+    c.shape.outers = {Corners(0, 0, 100, 100)};
+    c.shape.islands = {Corners(40, 30, 60, 70)};
+    cases.push_back(c);
+  }
+  {
+    PocketCase c{"square with two islands",
+                 {Outline{{{0, 0}, {0, 100}, {30, 100}, {70, 100}, {100, 100}, {100, 0}}, {}, 30, {{1, 2}, {2, 3}}},
+                  Square(22, 30, 38, 70, 31, {{1, 3}}), Square(62, 30, 78, 70, 31, {{2, 3}})},
+                 {},
+                 {10, 50},
+                 {90, 50}};
+    c.shape.outers = {Corners(0, 0, 100, 100)};
+    c.shape.islands = {Corners(22, 30, 38, 70), Corners(62, 30, 78, 70)};
+    cases.push_back(c);
+  }
+  {
+    // A circle of radius 50 made of four clockwise quarter arcs.
+    PocketCase c{"circle of arcs",
+                 {Outline{{{0, 50}, {50, 50}, {50, 100}, {50, 50}, {100, 50}, {50, 50}, {50, 0}, {50, 50}},
+                          {0, 4, 0, 4, 0, 4, 0, 4},
+                          30,
+                          {}}},
+                 {},
+                 {12, 50},
+                 {88, 50}};
+    c.shape.circular = true;
+    c.shape.circleCentre = {50, 50};
+    c.shape.circleRadius = 50;
+    cases.push_back(c);
+  }
+  return cases;
+}
+
+}  // namespace
+
+TEST_F(ProfileLinks, StayOnSurfaceLinksKeepInsideThePocket) {
+  for (const PocketCase& c : PocketCases()) {
+    SCOPED_TRACE(c.name);
+    host->output.clear();
+    const CEntityKey level = MakeLevel(c.outlines, {SquarePass(c.from.x, c.from.y, 2, 1), SquarePass(c.to.x, c.to.y, 2, -1)}, 0.0f);
+    const EntityList frags = CutIntoFrags(level);
+    ASSERT_EQ(frags.GetCount(), 2);
+    const std::vector<Written> written = Link(frags, {Record(6, 5.0), Record(4, 5.0)});
+    EXPECT_EQ(CheckSurfaceLinks(written, c.shape), 1);
+    CheckEntries(written, {0.0});
+  }
+}
