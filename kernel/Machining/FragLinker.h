@@ -240,6 +240,11 @@ public:
                        CHelixRamp& helix, CEntityKey& rampKey, bool includeFrom, bool bypassSearch,
                        CProgressScope& progress);
   bool AreRelatedAreaToolpaths(CEntityKey a, CEntityKey b) const;
+  // The frag to ramp on for closed frag T: T itself when a helix fits beside its start, else the profile
+  // ramp's frag.
+  CEntityKey ChooseRamp(CEntityKey F, CEntityKey T, CHelixRamp& helix, bool& helixFits);
+  // The surface link from the frag a small profile's ramp ran on to the small profile.
+  void JoinRampFrag(CEntityKey R, CEntityKey T, double height, CProgressScope& progress);
   // The area-clear level of a frag's source toolpath; null when the run has none for it.
   EvaTessToolpathAreaClear* AreaOfFrag(const EvaToolpathFrag& frag);
   // Removes link toolpaths that were written and then not used.

@@ -310,26 +310,30 @@ CEntityKey FragLinker::LinkIntoProfile(CEntityKey F, CEntityKey T, const LinkRec
   return unrelated ? RampIntoProfile(F, T, record, progress) : LinkIntoProfileWithRamp(F, T, record, progress);
 }
 
-CEntityKey FragLinker::RampIntoProfile(CEntityKey F, CEntityKey T, const LinkRecord& record, CProgressScope& progress) {
+CEntityKey FragLinker::ChooseRamp(CEntityKey F, CEntityKey T, CHelixRamp& helix, bool& helixFits) {
   const LinkParameters& link = evaluator->link;
-  CHelixRamp helix;
-  bool helixFits = false;
-  CEntityKey R;
-  if (link.profileRampStyleZero) {
-    R = FindRampFrag(T, F, link.minProfileRampDiameter);
-  } else {
+  helixFits = false;
+  if (!link.profileRampStyleZero) {
     EvaluatorHolder<EvaToolpathFrag> to = OpenLinkerFrag(database, T);
     helixFits = PlaceHelix(AreaOfFrag(*to), T, helix.centre, helix.radius, helix.sense);
-    R = helixFits ? T : FindRampFrag(T, F, link.minProfileRampDiameter);
   }
+  return helixFits ? T : FindRampFrag(T, F, link.minProfileRampDiameter);
+}
+
+void FragLinker::JoinRampFrag(CEntityKey R, CEntityKey T, double height, CProgressScope& progress) {
+  LinkRecord join(4);
+  join.Height = height;
+  LinkIntoProfileOnSurface(R, T, join, true, false, progress);
+}
+
+CEntityKey FragLinker::RampIntoProfile(CEntityKey F, CEntityKey T, const LinkRecord& record, CProgressScope& progress) {
+  CHelixRamp helix;
+  bool helixFits = false;
+  const CEntityKey R = ChooseRamp(F, T, helix, helixFits);
   CEntityKey rampKey;
   LinkToRampStart(F, R, R != T, record, helixFits, helix, rampKey, true, false, progress);
   if (!rampKey.IsNull()) SpoolFrag(rampKey, progress);
-  if (R != T) {
-    LinkRecord join(4);
-    join.Height = record.Height;
-    LinkIntoProfileOnSurface(R, T, join, true, false, progress);
-  }
+  if (R != T) JoinRampFrag(R, T, record.Height, progress);
   return T;
 }
 
@@ -340,13 +344,7 @@ CEntityKey FragLinker::LinkIntoProfileWithRamp(CEntityKey F, CEntityKey T, const
   EvaluatorHolder<EvaToolpathFrag> to = OpenLinkerFrag(database, T);
   CHelixRamp helix;
   bool helixFits = false;
-  CEntityKey R;
-  if (link.profileRampStyleZero) {
-    R = FindRampFrag(T, F, link.minProfileRampDiameter);
-  } else {
-    helixFits = PlaceHelix(AreaOfFrag(*to), T, helix.centre, helix.radius, helix.sense);
-    R = helixFits ? T : FindRampFrag(T, F, link.minProfileRampDiameter);
-  }
+  const CEntityKey R = ChooseRamp(F, T, helix, helixFits);
   EvaluatorHolder<EvaToolpathFrag> ramp = OpenLinkerFrag(database, R);
   const double fromZ = FragLevelZ(*from), rampZ = FragLevelZ(*ramp);
   CProfileRamp steps;
@@ -382,11 +380,7 @@ CEntityKey FragLinker::LinkIntoProfileWithRamp(CEntityKey F, CEntityKey T, const
     LinkToRampStart(F, R, R != T, kind6, helixFits, helix, rampKey, true, false, progress);
   }
   if (!rampKey.IsNull()) SpoolFrag(rampKey, progress);
-  if (R != T) {
-    LinkRecord join(4);
-    join.Height = record.Height;
-    LinkIntoProfileOnSurface(R, T, join, true, false, progress);
-  }
+  if (R != T) JoinRampFrag(R, T, record.Height, progress);
   return T;
 }
 
@@ -453,10 +447,6 @@ CEntityKey FragLinker::EnterFirstFrag(CEntityKey K, const LinkRecord& record, CP
   const CEntityKey rampKey = WriteProfileRamp(*ramp, steps);
   if (rampKey.IsNull() && R == K) return StartChain(K, chainRecord, progress);
   SpoolFrag(StartChain(rampKey.IsNull() ? R : rampKey, chainRecord, progress), progress);
-  if (R != K) {
-    LinkRecord join(4);
-    join.Height = record.Height;
-    LinkIntoProfileOnSurface(R, K, join, true, false, progress);
-  }
+  if (R != K) JoinRampFrag(R, K, record.Height, progress);
   return K;
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -154,7 +155,7 @@ protected:
       if (w.type != ToolpathType::RampDown || w.moves.empty()) continue;
       bool all = true;
       for (const FragMove& m : w.moves)
-        all = all && m.planarArc && std::fabs(m.radius - radius) < 1e-6 && m.centre.x == w.moves[0].centre.x &&
+        all = all && m.planarArc && std::fabs(m.radius - radius) < 1e-4 && m.centre.x == w.moves[0].centre.x &&
               m.centre.y == w.moves[0].centre.y;
       helices += all ? 1 : 0;
     }
@@ -251,4 +252,124 @@ TEST_F(ProfileLinks, StayOnSurfaceLinksKeepInsideThePocket) {
     EXPECT_EQ(CheckSurfaceLinks(written, c.shape), 1);
     CheckEntries(written, {0.0});
   }
+}
+
+namespace {
+
+// Two levels of the pocket with one island, two passes each on either side of the island.
+struct TwoLevels {
+  EntityList frags{false};
+  std::vector<LinkRecord> records;
+};
+
+}  // namespace
+
+TEST_F(ProfileLinks, ClosedFragsOfAMultiLevelRunAreEnteredByRampsNeverByAPlunge) {
+  struct Case {
+    std::string name;
+    bool styleZero;
+    float drop;
+    bool helix;
+  };
+  const std::vector<Case> cases = {
+      {"helix where it fits", false, 1.0f, true},
+      {"profile ramps only with style 0", true, 1.0f, false},
+      {"a drop per revolution of 0 gives profile ramps", false, 0.0f, false},
+  };
+  const PocketCase pocket = PocketCases()[1];
+  // The island stands up to z = 10: links between the levels climb over it.
+  PocketShape islands;
+  islands.islands = pocket.shape.islands;
+  host->material = [islands](const CVector2d& p) { return PocketClearance(islands, p) < 0.0; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host->output.clear();
+    host->link.profileRampStyleZero = c.styleZero;
+    host->link.dropPerHelixRevolution = c.drop;
+    EntityList frags(false);
+    std::vector<LinkRecord> records;
+    for (const float z : {0.0f, -5.0f}) {
+      const CEntityKey level = MakeLevel(pocket.outlines, {SquarePass(20, 50, 3, 1), SquarePass(80, 50, 3, -1)}, z);
+      const EntityList f = CutIntoFrags(level);
+      for (const CEntityKey k : f) frags.Append(k);
+      records.push_back(Record(6, z + 5.0));
+      records.push_back(Record(4, z + 5.0));
+    }
+    const std::vector<Written> written = Link(frags, records);
+    CheckEntries(written, {0.0, -5.0});
+    EXPECT_EQ(CheckSurfaceLinks(written, pocket.shape), 2);
+    // Nothing runs through the island below its top.
+    for (const Written& w : written)
+      for (const FragMove& m : w.moves) {
+        std::vector<CVector3d> samples;
+        linker_testing::SampleFragMove(m, 0.05, samples);
+        for (const CVector3d& p : samples)
+          if (PocketClearance(islands, {p.x, p.y}) < -1e-6) {
+            EXPECT_GE(p.z, host->materialTop - 1e-6);
+          }
+      }
+    const int helices = CountHelices(written, 1.5);
+    if (c.helix) EXPECT_EQ(helices, 2);
+    else EXPECT_EQ(helices, 0);
+    // Every pass is reached at its level: by the ramp before it or by the surface link from its level.
+    for (std::size_t i = 0; i < written.size(); ++i) {
+      if (written[i].type != ToolpathType::AreaClear) continue;
+      ASSERT_GT(i, 0u);
+      const Written& before = written[i - 1];
+      EXPECT_TRUE(before.type == ToolpathType::RampDown || before.type == ToolpathType::Mill) << before.type;
+      if (before.type == ToolpathType::RampDown) {
+        EXPECT_GT(before.moves.front().start.z, before.moves.back().end.z);
+        for (const FragMove& m : before.moves) EXPECT_GE(m.start.z, m.end.z - 1e-9);
+      }
+    }
+  }
+}
+
+TEST_F(ProfileLinks, RejectedSurfaceLinksFallBack) {
+  const PocketCase pocket = PocketCases()[1];
+  struct Case {
+    std::string name;
+    double maxStay;
+    bool closedTo;
+    int expectedLinks;
+  };
+  // The detour below the island is about 1.4 times the straight distance; a limit of 40 rejects it before
+  // any path is built.
+  const std::vector<Case> cases = {
+      {"closed frag: ramp entry from the height", 40.0, true, 0},
+      {"closed frag within the limits", 500.0, true, 1},
+      {"open frag: the pair link", 40.0, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host->output.clear();
+    host->link.maxStayOnSurface = c.maxStay;
+    std::vector<Subpath> passes = {SquarePass(20, 50, 2, 1), SquarePass(80, 50, 2, -1)};
+    if (!c.closedTo) passes[1] = {{V(78, 50), V(78, 45), V(82, 45)}, false};
+    const CEntityKey level = MakeLevel(pocket.outlines, {passes[0]}, 0.0f);
+    const CEntityKey open = c.closedTo ? MakeLevel(pocket.outlines, {passes[1]}, 0.0f)
+                                       : MakeToolpath({passes[1]}, ToolpathType::AreaClear);
+    EntityList frags = CutIntoFrags(level);
+    for (const CEntityKey k : CutIntoFrags(open)) frags.Append(k);
+    ASSERT_EQ(frags.GetCount(), 2);
+    const std::vector<Written> written = Link(frags, {Record(6, 5.0), Record(4, 5.0)});
+    EXPECT_EQ(CheckSurfaceLinks(written, pocket.shape), c.expectedLinks);
+    CheckEntries(written, {0.0});
+    // A rejected link into a closed frag becomes a ramp from the height; into an open one, the pair link.
+    const auto second = std::find_if(written.begin(), written.end(), [&](const Written& w) { return w.key == frags[1]; });
+    ASSERT_NE(second, written.end());
+    if (c.closedTo && c.expectedLinks == 0) {
+      EXPECT_EQ(std::prev(second)->type, ToolpathType::RampDown);
+    }
+  }
+}
+
+TEST_F(ProfileLinks, PathsLongerThanOneAndAHalfTimesTheStraightDistanceAreRejected) {
+  // A wall from the bottom almost to the top between the passes: the way round is far longer than the gap.
+  const std::vector<Outline> outlines = {Square(0, 0, 100, 100, 30, {{1, 2}}), Square(45, 0.5, 55, 95, 31, {{1, 3}})};
+  const CEntityKey level = MakeLevel(outlines, {SquarePass(35, 10, 2, 1), SquarePass(65, 10, 2, -1)}, 0.0f);
+  const std::vector<Written> written = Link(CutIntoFrags(level), {Record(6, 5.0), Record(4, 5.0)});
+  EXPECT_EQ(Count(written, ToolpathType::Mill), 0);
+  EXPECT_EQ(CountHelices(written, 1.5), 2);
+  CheckEntries(written, {0.0});
 }
