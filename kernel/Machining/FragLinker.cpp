@@ -113,7 +113,13 @@ const LinkLevelSet* FragLinker::GetLinkToolBoxSet() const {
 
 void FragLinker::Run(const EntityList& orderedKeys, const EvaFragAdjacency* tree) {
   orderedFrags.Clear();
-  for (const CEntityKey key : orderedKeys) orderedFrags.Append(key);
+  orderedIndex.clear();
+  linkedSet.clear();
+  rampFragEvaluators.clear();
+  for (const CEntityKey key : orderedKeys) {
+    orderedIndex.try_emplace(key, static_cast<std::size_t>(orderedFrags.GetCount()));
+    orderedFrags.Append(key);
+  }
   adjacencyTree = tree;
   previousChainEnd.reset();
   sourceToolpaths.Clear();

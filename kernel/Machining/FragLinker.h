@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "Database/EntityTypeTable.h"
@@ -381,6 +382,20 @@ public:
     CToolpathFragEnd position;
   };
   std::vector<RampCandidate> rampCandidateList;
+  // Where each ordered frag first stands in orderedFrags, and the frags already linked, for the ramp search.
+  std::unordered_map<CEntityKey, std::size_t> orderedIndex;
+  std::unordered_set<CEntityKey> linkedSet;
+  // The ramp search's evaluators of the run's frags, each opened once (its profile diameter is kept with it).
+  std::unordered_map<CEntityKey, EvaluatorHolder<EvaToolpathFrag>> rampFragEvaluators;
+  EvaToolpathFrag& RampFragEvaluator(CEntityKey key);
+  // Time spent routing, simplifying and checking stay-on-surface link paths and searching ramp frags, and the
+  // stay-on-surface links written, for measuring.
+  struct ProfileLinkTimes {
+    double corridorSeconds = 0.0;
+    double rampSearchSeconds = 0.0;
+    std::int64_t surfaceLinks = 0;
+  };
+  ProfileLinkTimes profileLinkTimes;
   bool previousLinked = false;
   ToolpathBuilderParameters plainBuilderParameters;
   ToolpathBuilderParameters thinningParameters;

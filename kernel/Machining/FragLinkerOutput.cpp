@@ -85,6 +85,7 @@ void FragLinker::SpoolFrag(const CEntityKey& key, CProgressScope& progress) {
 void FragLinker::MarkFragLinked(EvaToolpathFrag& frag) {
   const CToolpathFrag& f = frag.Frag();
   linkedFrags.Add(*f.GetKey());
+  linkedSet.insert(*f.GetKey());
   if (!IsAreaPassKind()) return;
   const CEntityKey source = f.GetSourceKeyRef();
   const auto it = pendingGroups.find(source);

@@ -545,7 +545,9 @@ void CLinkCorridor::AppendDetourMoves(CLinkPathNodeList& nodes, double minLength
     const CCorridorChain& floor = chains[static_cast<std::size_t>(route[s].lower)];
     const CCorridorChain& ceiling = chains[static_cast<std::size_t>(route[s].upper)];
     double h = uFrom;
-    for (;;) {
+    // Every round moves h on along the chains; the bound only stops a walk over degenerate pieces.
+    const std::size_t rounds = 2 * (floor.size() + ceiling.size()) + 4;
+    for (std::size_t round = 0; round < rounds; ++round) {
       auto pf = PieceAt(floor, h);
       auto pg = PieceAt(ceiling, h);
       double w = h, d = h;

@@ -1,6 +1,7 @@
 // Profile links of pocketing passes: the stay-on-surface link between two frags of one level, and the choice
 // between it and the ramp entries when the next frag is a closed profile.
 
+#include <chrono>
 #include <cmath>
 
 #include "Machining/AreaClearEvaluator.h"
@@ -144,9 +145,13 @@ bool FragLinker::LinkOnSurface(CProgressScope&, EvaTessToolpathAreaClear* area, 
   for (int attempt = 0; attempt < 2; ++attempt) {
     CLinkPath path(arcs.A, arcs.startCentre, std::fabs(arcs.startRadius), arcs.startSide == (arcs.startRadius > 0.0),
                    arcs.endCentre, std::fabs(arcs.endRadius), endClockwise, arcs.B, *area);
+    const auto started = std::chrono::steady_clock::now();
     (void)path.Route(*area);
     path.Simplify(*area, double(evaluator->link.minArcAngle));
-    if (path.CheckClearance(*area) == -1)
+    const int repaired = path.CheckClearance(*area);
+    profileLinkTimes.corridorSeconds +=
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    if (repaired == -1)
       return LinkOnSurfaceByConnect(builder, *area, record, *fromFrag, from, *toFrag, to, result, arrival,
                                     noLengthLimits, endOnCircle, circleCentre, circleRadius, circleSense);
     if (!noLengthLimits) {
@@ -170,6 +175,7 @@ bool FragLinker::LinkOnSurface(CProgressScope&, EvaTessToolpathAreaClear* area, 
     endClockwise = !endClockwise;
   }
   result.Add(StoreBuilder(builder, ToolpathType::Mill));
+  ++profileLinkTimes.surfaceLinks;
   return true;
 }
 

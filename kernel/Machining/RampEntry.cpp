@@ -2,6 +2,8 @@
 // profile (or along a larger neighbour of a small profile), and the link from the previous frag to the ramp's top.
 
 #include <algorithm>
+#include <chrono>
+#include <unordered_set>
 #include <cmath>
 
 #include "Machining/AreaClearEvaluator.h"
@@ -81,6 +83,12 @@ bool FragLinker::PlaceHelix(EvaTessToolpathAreaClear* area, CEntityKey fragKey, 
 }
 
 CEntityKey FragLinker::FindRampFrag(CEntityKey p, CEntityKey q, float minDiameter) {
+  const auto started = std::chrono::steady_clock::now();
+  struct Clock {
+    std::chrono::steady_clock::time_point start;
+    double& total;
+    ~Clock() { total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); }
+  } clock{started, profileLinkTimes.rampSearchSeconds};
   EvaluatorHolder<EvaToolpathFrag> small = OpenLinkerFrag(database, p);
   const CToolpathFragEnd pStart = small->Frag().GetStartEnd();
   if (!(small->GetProfileDiameter(false) < double(minDiameter))) return p;
@@ -94,31 +102,29 @@ CEntityKey FragLinker::FindRampFrag(CEntityKey p, CEntityKey q, float minDiamete
       rampCandidateList.push_back({p, 0.0, pStart});
       continue;
     }
-    EvaluatorHolder<EvaToolpathFrag> other = OpenLinkerFrag(database, k);
-    const CToolpathFragEnd at = other->FindNearestPosition(pStart.point, true);
+    const CToolpathFragEnd at = RampFragEvaluator(k).FindNearestPosition(pStart.point, true);
     const CVector3d d = at.point - pStart.point;
     rampCandidateList.push_back({k, d.Dot(d), at});
   }
   std::stable_sort(rampCandidateList.begin(), rampCandidateList.end(),
                    [](const RampCandidate& a, const RampCandidate& b) { return a.distance < b.distance; });
   // Everything ordered before the first frag that is neither linked nor of this group has a clear run-up.
+  const std::unordered_set<CEntityKey> group(rampGroupList.begin(), rampGroupList.end());
   std::size_t blocker = 0;
   const auto& ordered = orderedFrags.Elements();
-  while (blocker < ordered.size() &&
-         (linkedFrags.Contains(ordered[blocker]) || rampGroupList.Contains(ordered[blocker])))
+  while (blocker < ordered.size() && (linkedSet.count(ordered[blocker]) != 0 || group.count(ordered[blocker]) != 0))
     ++blocker;
   auto clearRunUp = [&](CEntityKey k) {
-    for (std::size_t i = 0; i < ordered.size() && i <= blocker; ++i)
-      if (ordered[i] == k) return true;
-    return false;
+    const auto it = orderedIndex.find(k);
+    return it != orderedIndex.end() && it->second <= blocker;
   };
   struct Info {
     bool closed;
     double diameter;
   };
   auto info = [&](CEntityKey k) {
-    EvaluatorHolder<EvaToolpathFrag> f = OpenLinkerFrag(database, k);
-    return Info{f->Frag().closed, f->GetProfileDiameter(false)};
+    EvaToolpathFrag& f = RampFragEvaluator(k);
+    return Info{f.Frag().closed, f.GetProfileDiameter(false)};
   };
   const RampCandidate* chosen = nullptr;
   for (const RampCandidate& c : rampCandidateList) {
@@ -142,6 +148,12 @@ CEntityKey FragLinker::FindRampFrag(CEntityKey p, CEntityKey q, float minDiamete
   if (chosen->key == p || chosen->key == q) return chosen->key;
   if (!info(chosen->key).closed || chosen->position.Equals(pStart)) return chosen->key;
   return CreateZeroLengthFrag(database, chosen->key, chosen->position);
+}
+
+EvaToolpathFrag& FragLinker::RampFragEvaluator(CEntityKey key) {
+  auto it = rampFragEvaluators.find(key);
+  if (it == rampFragEvaluators.end()) it = rampFragEvaluators.emplace(key, OpenLinkerFrag(database, key)).first;
+  return *it->second;
 }
 
 CEntityKey FragLinker::WriteHelixRamp(const CHelixRamp& helix, double drop) {

@@ -73,8 +73,8 @@ void WalkSpan(const EvaTessToolpathAreaClear& area, Sink& sink, int edgeV, bool 
   int p = from.vertex == 0 ? count - 1 : from.vertex;
   int q = to.vertex == 0 ? count - 1 : to.vertex;
   if (p == q) {
-    const auto& lists = area.horizontalArea ? area.horizontalArea->pairLists : std::vector<std::vector<SubpathPair>>{};
-    const bool oneEntry = static_cast<std::size_t>(k) < lists.size() && lists[static_cast<std::size_t>(k)].size() == 1;
+    const bool oneEntry = area.horizontalArea && static_cast<std::size_t>(k) < area.horizontalArea->pairLists.size() &&
+                          area.horizontalArea->pairLists[static_cast<std::size_t>(k)].size() == 1;
     if (!oneEntry) {
       const CVector2f P(from.x, from.y);
       const CVector2f Vo = aV ? EdgeStart(V) : EdgeEnd(V);

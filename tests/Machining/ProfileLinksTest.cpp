@@ -174,17 +174,6 @@ protected:
   CProgressScope progress = CProgressScope::ConstructSilent();
 };
 
-Outline Square(double x0, double y0, double x1, double y1, int tag, std::vector<SubpathPair> connections = {}) {
-  // Outer boundaries clockwise, islands counter-clockwise; a middle vertex on the top side carries the bridge.
-  const double xm = (x0 + x1) / 2.0;
-  if (tag == 30) return {{{x0, y0}, {x0, y1}, {xm, y1}, {x1, y1}, {x1, y0}}, {}, 30, std::move(connections)};
-  return {{{x0, y0}, {x1, y0}, {x1, y1}, {xm, y1}, {x0, y1}}, {}, 31, std::move(connections)};
-}
-
-std::vector<CVector2d> Corners(double x0, double y0, double x1, double y1) {
-  return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-}
-
 struct PocketCase {
   std::string name;
   std::vector<Outline> outlines;
@@ -344,11 +333,9 @@ TEST_F(ProfileLinks, RejectedSurfaceLinksFallBack) {
     SCOPED_TRACE(c.name);
     host->output.clear();
     host->link.maxStayOnSurface = c.maxStay;
-    std::vector<Subpath> passes = {SquarePass(20, 50, 2, 1), SquarePass(80, 50, 2, -1)};
-    if (!c.closedTo) passes[1] = {{V(78, 50), V(78, 45), V(82, 45)}, false};
-    const CEntityKey level = MakeLevel(pocket.outlines, {passes[0]}, 0.0f);
-    const CEntityKey open = c.closedTo ? MakeLevel(pocket.outlines, {passes[1]}, 0.0f)
-                                       : MakeToolpath({passes[1]}, ToolpathType::AreaClear);
+    const CEntityKey level = MakeLevel(pocket.outlines, {SquarePass(20, 50, 2, 1)}, 0.0f);
+    const CEntityKey open = c.closedTo ? MakeLevel(pocket.outlines, {SquarePass(80, 50, 2, -1)}, 0.0f)
+                                       : MakeToolpath({{{V(78, 50), V(78, 45), V(82, 45)}, false}}, ToolpathType::AreaClear);
     EntityList frags = CutIntoFrags(level);
     for (const CEntityKey k : CutIntoFrags(open)) frags.Append(k);
     ASSERT_EQ(frags.GetCount(), 2);
@@ -372,4 +359,73 @@ TEST_F(ProfileLinks, PathsLongerThanOneAndAHalfTimesTheStraightDistanceAreReject
   EXPECT_EQ(Count(written, ToolpathType::Mill), 0);
   EXPECT_EQ(CountHelices(written, 1.5), 2);
   CheckEntries(written, {0.0});
+}
+
+TEST_F(ProfileLinks, RunBuildsTheAreaLevelsOfItsToolpaths) {
+  const PocketCase pocket = PocketCases()[0];
+  // Two levels filed under one waterline key (the frags' source key), and a level without region outlines.
+  const CEntityKey waterline = MakeLevel(pocket.outlines, {}, 5.0f);
+  const CEntityKey a = MakeLevel(pocket.outlines, {SquarePass(20, 50, 2, 1)}, 0.0f);
+  const CEntityKey b = MakeLevel(pocket.outlines, {SquarePass(80, 50, 2, -1)}, -5.0f);
+  for (const CEntityKey k : {a, b}) {
+    CTypedDtbObjectPtrW<CTessToolpathHorizontalArea> level(Db(), k, true);
+    level->regionKey = waterline;
+  }
+  EntityList frags = CutIntoFrags(a);
+  for (const CEntityKey k : CutIntoFrags(b)) frags.Append(k);
+  struct Case {
+    std::string name;
+    bool overshoot;
+    std::vector<CEntityKey> keys;
+  };
+  const std::vector<Case> cases = {
+      {"each frag's own toolpath", false, {a, b}},
+      {"the run's source toolpaths with overshoot allowed", true, {waterline}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host->linker.profileLinkAllowOvershoot = c.overshoot;
+    FragLinker& l = Make();
+    l.Run(frags, nullptr);
+    EXPECT_EQ(l.areaClearData.keys.Elements(), c.keys);
+    ASSERT_EQ(l.linkLevels.entries.size(), c.keys.size());
+    for (std::size_t i = 0; i < c.keys.size(); ++i) {
+      EXPECT_EQ(l.linkLevels.entries[i].region, l.areaClearData.evaluators[i].get());
+      EXPECT_LE(l.linkLevels.entries[i].low, l.linkLevels.entries[i].high);
+    }
+    // The frags find their level through their source key.
+    EXPECT_NE(l.AreaOfFrag(*Evaluator(frags[0])), nullptr);
+  }
+  // A toolpath without region outlines makes the run take every source toolpath.
+  const CEntityKey bare = MakeLevel({}, {SquarePass(50, 50, 2, 1)}, 0.0f);
+  host->linker.profileLinkAllowOvershoot = false;
+  FragLinker& l = Make();
+  l.Run(CutIntoFrags(bare), nullptr);
+  EXPECT_EQ(l.areaClearData.keys.Elements(), std::vector<CEntityKey>{bare});
+}
+
+TEST_F(ProfileLinks, ASmallProfileRampsOnItsLargerNeighbour) {
+  // A ring round the pocket and a small square inside it, one level: the small square's ramp runs on the ring
+  // at the ring's point nearest to the square's start, joined to the square on the surface.
+  const PocketCase pocket = PocketCases()[0];
+  host->link.minProfileRampDiameter = 10.0f;
+  host->link.profileRampStyleZero = true;
+  const PassLoop ring = {{5, 5}, {95, 5}, {95, 95}, {5, 95}};
+  const CEntityKey level = MakeLevel(pocket.outlines, {SquarePass(50, 50, 1, 1), ring}, 0.0f);
+  const EntityList frags = CutIntoFrags(level);
+  ASSERT_EQ(frags.GetCount(), 2);
+  EntityList ordered(false);
+  ordered.Append(frags[0]);
+  ordered.Append(frags[1]);
+  const std::vector<Written> written = Link(ordered, {Record(6, 5.0), Record(4, 5.0)});
+  CheckEntries(written, {0.0});
+  // The ramp descends along the ring, not on the small square.
+  const auto ramp = std::find_if(written.begin(), written.end(), [](const Written& w) { return w.type == ToolpathType::RampDown; });
+  ASSERT_NE(ramp, written.end());
+  for (const FragMove& m : ramp->moves) {
+    const double x = m.end.x, y = m.end.y;
+    const bool onRing = std::fabs(x - 5) < 1e-3 || std::fabs(x - 95) < 1e-3 || std::fabs(y - 5) < 1e-3 || std::fabs(y - 95) < 1e-3;
+    EXPECT_TRUE(onRing) << x << ", " << y;
+  }
+  EXPECT_GE(CheckSurfaceLinks(written, pocket.shape), 1);
 }
