@@ -26,7 +26,7 @@ constexpr float kCornerProbeTolerance = 0.012f;
 }  // namespace
 
 CAreaClearToolpathSet::CAreaClearToolpathSet(CEntityDatabase* database, const EntityList& toolpathKeys,
-                                             const EvaFragAdjacency& adjacency, double clearance) {
+                                             const EvaFragAdjacency* adjacency, double clearance) {
   std::vector<float> levels;
   for (int i = 0; i < toolpathKeys.GetCount(); ++i) {
     const CEntityKey key = toolpathKeys[i];
@@ -51,7 +51,7 @@ CAreaClearToolpathSet::CAreaClearToolpathSet(CEntityDatabase* database, const En
     const CEntityKey k = waterlineKeys[i].IsNull() ? keys[i] : waterlineKeys[i];
     const std::int32_t type = database->GetEntityTypeNumber(k);
     if (type != ToolpathType::AreaClear && type != ToolpathType::CoreRoughing) continue;
-    const EntityList after = adjacency.AfterKeys(k);
+    const EntityList after = adjacency ? adjacency->AfterKeys(k) : EntityList(false);
     float nextZ = topZ;
     if (after.GetCount() > 0) {
       const CTypedDtbObjectPtrR<CTessToolpathAreaClear> next(database, after[0], true);

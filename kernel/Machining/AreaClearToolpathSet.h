@@ -22,6 +22,10 @@ public:
   // One evaluator per horizontal-area toolpath key, its box grid built and its corners measured against the
   // clearance; the level pairs follow the adjacency from each area-clearance or core-roughing level.
   CAreaClearToolpathSet(CEntityDatabase* database, const EntityList& toolpathKeys, const EvaFragAdjacency& adjacency,
+                        double clearance)
+      : CAreaClearToolpathSet(database, toolpathKeys, &adjacency, clearance) {}
+  // Without an adjacency every level pairs with the top Z.
+  CAreaClearToolpathSet(CEntityDatabase* database, const EntityList& toolpathKeys, const EvaFragAdjacency* adjacency,
                         double clearance);
 
   // The evaluator of a toolpath key or of a waterline key (the first toolpath carrying it); null for neither.

@@ -8,6 +8,7 @@
 #include "Machining/EvaToolpathFrag.h"
 #include "Machining/FragAdjacencyTree.h"
 #include "Machining/RampSteps.h"
+#include "Machining/StayOnSurfacePath.h"
 #include "Machining/ToolpathKinds.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"
@@ -20,7 +21,6 @@ namespace {
 
 constexpr int kStageSpoolOther = 39032;
 constexpr int kStageProfile = 39031;
-constexpr int kMessageProfileLinksMissing = 39990;
 
 bool IsAreaKind(std::int32_t kind) {
   return kind == LinkPassKind::AreaClearance || kind == LinkPassKind::HorizontalArea ||
@@ -28,11 +28,6 @@ bool IsAreaKind(std::int32_t kind) {
 }
 
 bool IsKind6Or12(std::int32_t kind) { return kind == LinkPassKind::AreaClearance || kind == LinkPassKind::CoreRoughing; }
-
-// Profile links, ramp entries into closed profiles and the stay-on-surface link path are not built yet.
-[[noreturn]] void ThrowProfileLinksMissing(std::int32_t linkKind) {
-  throw CPlanAbortException(FormatResourceString(kMessageProfileLinksMissing, linkKind));
-}
 
 }  // namespace
 
@@ -118,7 +113,13 @@ const LinkLevelSet* FragLinker::GetLinkToolBoxSet() const {
 
 void FragLinker::Run(const EntityList& orderedKeys, const EvaFragAdjacency* tree) {
   orderedFrags.Clear();
-  for (const CEntityKey key : orderedKeys) orderedFrags.Append(key);
+  orderedIndex.clear();
+  linkedSet.clear();
+  rampFragEvaluators.clear();
+  for (const CEntityKey key : orderedKeys) {
+    orderedIndex.try_emplace(key, static_cast<std::size_t>(orderedFrags.GetCount()));
+    orderedFrags.Append(key);
+  }
   adjacencyTree = tree;
   previousChainEnd.reset();
   sourceToolpaths.Clear();
@@ -139,9 +140,50 @@ void FragLinker::Run(const EntityList& orderedKeys, const EvaFragAdjacency* tree
     PendingFragGroup& pending = pendingGroups[source];
     for (const CEntityKey key : group) pending.Add(key);
   }
-  // The levels the links keep clear of are built from the area-clear set of the run's toolpaths once its
-  // builder is there; until then the links of area passes see no levels.
+  // The area-clear levels: every source toolpath with overshoot allowed, otherwise the frags' own toolpaths
+  // until one of them turns out to carry no regions.
+  EntityList levels(true);
+  if (evaluator->linker.profileLinkAllowOvershoot) {
+    levels = sourceToolpaths;
+  } else {
+    for (const CEntityKey key : orderedFrags) {
+      const CTypedDtbObjectPtrR<CToolpathFrag> frag(database, key, true);
+      levels.Add(frag->sourceKey);
+      const CEntityKey greatest = levels[levels.GetCount() - 1];
+      const CTypedDtbObjectPtrR<CTessToolpath> toolpath(database, greatest, true);
+      const auto* area = dynamic_cast<const CTessToolpathHorizontalArea*>(toolpath.get());
+      if (!area || area->regionPolylines.empty()) {
+        levels = sourceToolpaths;
+        break;
+      }
+    }
+  }
+  // Only area toolpaths have levels; passes of other toolpaths link without them.
+  EntityList areaLevels(false);
+  for (const CEntityKey key : levels) {
+    const std::int32_t type = database->GetEntityTypeNumber(key);
+    if (type == ToolpathType::AreaClear || type == ToolpathType::HorizontalArea || type == ToolpathType::CoreRoughing)
+      areaLevels.Append(key);
+  }
+  levels = areaLevels;
   linkLevels.entries.clear();
+  areaClearData = CAreaClearToolpathSet(database, levels, adjacencyTree, double(evaluator->link.profileLinkClearance));
+  // Each level keeps the height range from its own Z up to the Z of the level that follows it.
+  std::size_t pair = 0;
+  for (std::size_t i = 0; i < areaClearData.evaluators.size(); ++i) {
+    EvaTessToolpathAreaClear& area = *areaClearData.evaluators[i];
+    const float z = area.horizontalArea ? static_cast<float>(area.horizontalArea->points.offset) : 0.0f;
+    const CEntityKey k =
+        areaClearData.waterlineKeys[static_cast<int>(i)].IsNull() ? areaClearData.keys[static_cast<int>(i)]
+                                                                   : areaClearData.waterlineKeys[static_cast<int>(i)];
+    const std::int32_t type = database->GetEntityTypeNumber(k);
+    float next = areaClearData.topZ;
+    if ((type == ToolpathType::AreaClear || type == ToolpathType::CoreRoughing) &&
+        pair < areaClearData.levelPairs.size())
+      next = areaClearData.levelPairs[pair++].nextZ;
+    linkLevels.entries.push_back({&area, std::min(z, next), std::max(z, next), false});
+  }
+  linkLevels.topHeight = areaClearData.topZ;
 }
 
 bool FragLinker::SmallSourceProfile(const EvaToolpathFrag& frag) const {
@@ -246,10 +288,4 @@ void FragLinker::GetGroupFrags(CEntityKey fragKey, EntityList& out) {
   if (it != fragGroups.end()) out.Union(it->second);
 }
 
-CEntityKey FragLinker::EnterFirstFrag(CEntityKey, const LinkRecord& record, CProgressScope&) {
-  ThrowProfileLinksMissing(record.Kind);
-}
 
-CEntityKey FragLinker::LinkToNextFrag(CEntityKey, CEntityKey, const LinkRecord& record, CProgressScope&) {
-  ThrowProfileLinksMissing(record.Kind);
-}

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "Database/EntityTypeTable.h"
@@ -23,6 +24,7 @@
 #include "Machining/FragLinkEntry.h"
 #include "Machining/LinkMovementBase.h"
 #include "Machining/LinkerHost.h"
+#include "Machining/RampSteps.h"
 #include "Machining/ToolpathBuilder.h"
 
 class CEntityDatabase;
@@ -119,6 +121,35 @@ struct HorizontalLeadRequest {
   }
 };
 
+// A helical ramp: from (start, startZ) round the circle (centre, radius, sense: true clockwise) down to
+// (end, endZ).
+struct CHelixRamp {
+  CVector2d start, end, centre;
+  double startZ = 0.0, endZ = 0.0, radius = 0.0;
+  bool sense = false;
+};
+
+// A profile ramp: its step positions, the height it starts from and whether its last step ran backwards.
+struct CProfileRamp {
+  std::vector<CRampStep> steps;
+  double top = 0.0;
+  bool reversed = false;
+};
+
+// The two end arcs of a stay-on-surface link and the frags' directions at its ends.
+struct CSurfaceLinkArcs {
+  CVector2d A, B, dA, dB;
+  CVector2d startCentre, endCentre;
+  double startRadius = 0.0, endRadius = 0.0;  // signed: negative puts the centre on the side opposite the flag
+  bool startSide = false, endSide = false;
+};
+
+// The descending approach onto the ramp top Q, tangent to the helix circle (C, r, sense s), that runs L along
+// the circle while it comes down L; returns its start.
+CVector3d AddApproachHelix(ToolpathBuilder& builder, const CVector3d& Q, const CVector2d& C, double r, bool s, double L);
+
+class EvaTessToolpathAreaClear;
+
 class FragLinker : public LinkToolpathLevels {
 public:
   // The evaluator builds its machining box set after constructing the linker: the linker keeps a reference to
@@ -173,6 +204,54 @@ public:
                             CProgressScope& progress);
 
   static int RampStepCount(double zFrom, double zTo, float step);
+
+  // Stay-on-surface links at one level.
+  CSurfaceLinkArcs ChooseSurfaceLinkArcs(EvaToolpathFrag& from, const CToolpathFragEnd& a, EvaToolpathFrag& to,
+                                         const CToolpathFragEnd& b, EvaTessToolpathAreaClear& area, bool givenCircle,
+                                         const CVector2d& circleCentre, double circleRadius, bool circleSense);
+  bool LinkOnSurface(CProgressScope& progress, EvaTessToolpathAreaClear* area, const LinkRecord& record,
+                     CEntityKey fromKey, const CToolpathFragEnd& from, CEntityKey toKey, const CToolpathFragEnd& to,
+                     EntityList& result, CVector2d& arrival, bool noLengthLimits, bool endOnCircle,
+                     const CVector2d& circleCentre, double circleRadius, bool circleSense);
+  bool LinkOnSurfaceByConnect(ToolpathBuilder& builder, EvaTessToolpathAreaClear& area, const LinkRecord& record,
+                              EvaToolpathFrag& from, const CToolpathFragEnd& a, EvaToolpathFrag& to,
+                              const CToolpathFragEnd& b, EntityList& result, CVector2d& arrival, bool noLengthLimits,
+                              bool endOnCircle, const CVector2d& circleCentre, double circleRadius, bool circleSense);
+
+  // Ramp entries into closed frags.
+  bool PlaceHelix(EvaTessToolpathAreaClear* area, CEntityKey fragKey, CVector2d& centre, double& radius, bool& sense);
+  CEntityKey FindRampFrag(CEntityKey p, CEntityKey q, float minDiameter);
+  CEntityKey WriteHelixRamp(const CHelixRamp& helix, double drop);
+  CEntityKey WriteProfileRamp(const EvaToolpathFrag& frag, const CProfileRamp& ramp);
+  void LinkToHelixRamp(CEntityKey fromKey, CEntityKey toKey, const LinkRecord& record, CHelixRamp& helix,
+                       CEntityKey& rampKey, bool includeFrom, CProgressScope& progress);
+  void LinkToProfileRamp(EntityList& result, CEntityKey fromKey, CEntityKey toKey, bool reverse,
+                         const LinkRecord& record, CEntityKey& rampKey, bool includeFrom, CProgressScope& progress);
+  void LinkToRampTop(CEntityKey fromKey, const CVector3d& Q, const CVector2d& C, double r, bool s,
+                     const LinkRecord& record, bool includeFrom, CProgressScope& progress);
+
+  // The profile link branches for a closed next frag.
+  CEntityKey LinkIntoProfileOnSurface(CEntityKey fromKey, CEntityKey toKey, LinkRecord& record, bool bypassSearch,
+                                      bool spoolFrom, CProgressScope& progress);
+  CEntityKey LinkIntoProfile(CEntityKey fromKey, CEntityKey toKey, const LinkRecord& record, CProgressScope& progress);
+  CEntityKey RampIntoProfile(CEntityKey fromKey, CEntityKey toKey, const LinkRecord& record, CProgressScope& progress);
+  CEntityKey LinkIntoProfileWithRamp(CEntityKey fromKey, CEntityKey toKey, const LinkRecord& record,
+                                     CProgressScope& progress);
+  void LinkToRampStart(CEntityKey fromKey, CEntityKey R, bool rampElsewhere, const LinkRecord& record, bool helixFits,
+                       CHelixRamp& helix, CEntityKey& rampKey, bool includeFrom, bool bypassSearch,
+                       CProgressScope& progress);
+  bool AreRelatedAreaToolpaths(CEntityKey a, CEntityKey b) const;
+  // The frag to ramp on for closed frag T: T itself when a helix fits beside its start, else the profile
+  // ramp's frag.
+  CEntityKey ChooseRamp(CEntityKey F, CEntityKey T, CHelixRamp& helix, bool& helixFits);
+  // The surface link from the frag a small profile's ramp ran on to the small profile.
+  void JoinRampFrag(CEntityKey R, CEntityKey T, double height, CProgressScope& progress);
+  // The area-clear level of a frag's source toolpath; null when the run has none for it.
+  EvaTessToolpathAreaClear* AreaOfFrag(const EvaToolpathFrag& frag);
+  // Removes link toolpaths that were written and then not used.
+  void DiscardFrags(const EntityList& keys, CEntityKey keep);
+  // The Z of a frag's level, or of its start for frags of other toolpaths.
+  static double FragLevelZ(const EvaToolpathFrag& frag);
 
   // The movement every lead and link of a chain start, chain end and pair link is planned in.
   std::unique_ptr<CLinkMovementConnect> LeadMovement(const LinkRecord& record) const;
@@ -296,6 +375,27 @@ public:
   EntityList fullyLinkedSources{true};
   const EvaFragAdjacency* adjacencyTree = nullptr;
   EntityList rampGroupList{false};
+  // The ramp fragment search's candidates: frag, squared distance to the small profile's start, position.
+  struct RampCandidate {
+    CEntityKey key;
+    double distance = 0.0;
+    CToolpathFragEnd position;
+  };
+  std::vector<RampCandidate> rampCandidateList;
+  // Where each ordered frag first stands in orderedFrags, and the frags already linked, for the ramp search.
+  std::unordered_map<CEntityKey, std::size_t> orderedIndex;
+  std::unordered_set<CEntityKey> linkedSet;
+  // The ramp search's evaluators of the run's frags, each opened once (its profile diameter is kept with it).
+  std::unordered_map<CEntityKey, EvaluatorHolder<EvaToolpathFrag>> rampFragEvaluators;
+  EvaToolpathFrag& RampFragEvaluator(CEntityKey key);
+  // Time spent routing, simplifying and checking stay-on-surface link paths and searching ramp frags, and the
+  // stay-on-surface links written, for measuring.
+  struct ProfileLinkTimes {
+    double corridorSeconds = 0.0;
+    double rampSearchSeconds = 0.0;
+    std::int64_t surfaceLinks = 0;
+  };
+  ProfileLinkTimes profileLinkTimes;
   bool previousLinked = false;
   ToolpathBuilderParameters plainBuilderParameters;
   ToolpathBuilderParameters thinningParameters;

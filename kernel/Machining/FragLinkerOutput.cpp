@@ -85,11 +85,18 @@ void FragLinker::SpoolFrag(const CEntityKey& key, CProgressScope& progress) {
 void FragLinker::MarkFragLinked(EvaToolpathFrag& frag) {
   const CToolpathFrag& f = frag.Frag();
   linkedFrags.Add(*f.GetKey());
+  linkedSet.insert(*f.GetKey());
   if (!IsAreaPassKind()) return;
   const CEntityKey source = f.GetSourceKeyRef();
   const auto it = pendingGroups.find(source);
   if (it == pendingGroups.end()) return;
-  if (it->second.Remove(*f.GetKey())) fullyLinkedSources.Add(source);
+  if (!it->second.Remove(*f.GetKey())) return;
+  fullyLinkedSources.Add(source);
+  if (EvaTessToolpathAreaClear* area = areaClearData.Find(source)) {
+    area->finished = true;
+    for (LinkLevel& level : linkLevels.entries)
+      if (level.region == area) level.fullyLinked = true;
+  }
 }
 
 CEntityKey FragLinker::TrimFrag(CEntityKey key, double d, bool atStart) {

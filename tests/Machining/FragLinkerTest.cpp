@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "Machining/EvaBoxSet.h"
@@ -219,23 +220,22 @@ TEST_F(Linker, SmallWaterlineProfilesAreSkippedAndReported) {
   EXPECT_TRUE(l.pendingFrag.IsNull());
 }
 
-TEST_F(Linker, ProfileLinkKindsFailWithAClearError) {
-  host->passKind = LinkPassKind::Raster;
-  const EntityList keys = Lines(1);
-  FragLinker& l = Make();
-  l.Run(keys, nullptr);
-  for (const int kind : {5}) {
-    try {
-      l.AddFrag(keys[0], LinkRecord(kind), progress);
-      ADD_FAILURE() << kind;
-    } catch (const CException& e) {
-      EXPECT_NE(std::string(e.what()).find("link kind " + std::to_string(kind)), std::string::npos) << e.what();
-    }
+TEST_F(Linker, RampKindsIntoAnOpenFirstFragmentStartThePlainChain) {
+  // Kind 5 and horizontal areas with a ramp height offset ask for a ramp entry, which an open frag does
+  // not take: its chain starts as any other.
+  for (const bool horizontalArea : {false, true}) {
+    SCOPED_TRACE(horizontalArea);
+    host->output.clear();
+    host->passKind = horizontalArea ? LinkPassKind::HorizontalArea : LinkPassKind::Raster;
+    host->link.rampHeightOffset = horizontalArea ? 1.0f : 0.0f;
+    const EntityList keys = Lines(1);
+    FragLinker& l = Make();
+    l.Run(keys, nullptr);
+    l.AddFrag(keys[0], LinkRecord(horizontalArea ? 1 : 5), progress);
+    EXPECT_EQ(l.pendingFrag, keys[0]);
+    l.FinishChain(LinkRecord(2), false, progress);
+    EXPECT_NE(std::find(host->output.begin(), host->output.end(), keys[0]), host->output.end());
   }
-  // Horizontal areas with a ramp height offset enter every chain by a ramp.
-  host->passKind = LinkPassKind::HorizontalArea;
-  host->link.rampHeightOffset = 1.0f;
-  EXPECT_THROW(Make().AddFrag(keys[0], LinkRecord(1), progress), CPlanAbortException);
 }
 
 TEST_F(Linker, The1001stEmittedKeyTriggersAHandOver) {
