@@ -52,20 +52,17 @@ bool NeedsSubdivision(const CStepCriteria& criteria, const ProbePoint& p, const 
   return criteria.DeviationSquared(d2, 0.0) > criteria.machTolerance * criteria.machTolerance;
 }
 
-bool CZLevelState::KeepInner(const CWeaveNode& node) const {
-  const CZLevel& level = *currentLevel;
-  if (!CWeaveNode::IsContact(node, level)) return false;
-  if (CWeaveNode::ContactAboveSegment(node, level, cutterSegmentLimit, strictFlag)) return false;
-  return !slopeBandOn || (innerLo <= CWeaveNode::ContactNormal(node, level).z &&
-                          CWeaveNode::ContactNormal(node, level).z <= innerHi);
-}
+bool CZLevelState::KeepInner(const CWeaveNode& node) const { return KeepInBand(node, innerLo, innerHi); }
 
-bool CZLevelState::KeepOuter(const CWeaveNode& node) const {
+bool CZLevelState::KeepOuter(const CWeaveNode& node) const { return KeepInBand(node, outerLo, outerHi); }
+
+bool CZLevelState::KeepInBand(const CWeaveNode& node, double lo, double hi) const {
   const CZLevel& level = *currentLevel;
   if (!CWeaveNode::IsContact(node, level)) return false;
   if (CWeaveNode::ContactAboveSegment(node, level, cutterSegmentLimit, strictFlag)) return false;
-  return !slopeBandOn || (outerLo <= CWeaveNode::ContactNormal(node, level).z &&
-                          CWeaveNode::ContactNormal(node, level).z <= outerHi);
+  if (!slopeBandOn) return true;
+  const double z = CWeaveNode::ContactNormal(node, level).z;
+  return lo <= z && z <= hi;
 }
 
 void CZLevelState::ExtractSinglePocket(CProgressScope& progress) {

@@ -139,6 +139,8 @@ public:
   bool ResolveLoopSegment(int32_t a, int32_t b);
   bool KeepInner(const CWeaveNode& node) const;
   bool KeepOuter(const CWeaveNode& node) const;
+  // A tool contact on an allowed cutter segment, with the slope band on within [lo, hi].
+  bool KeepInBand(const CWeaveNode& node, double lo, double hi) const;
 
   // The current pocket's loops in the profile builder into offset profiles, one pocket result per offset
   // region. Mode 0: waterline results; 1: area-clear with record lists; 2: area-clear with record lists and
