@@ -216,6 +216,8 @@ public:
   void ResolveCell(std::vector<CWeaveNode>& nodes, int32_t first, std::vector<CWeaveLinkPair>& bridges,
                    EvaBoxSet* surfaces, std::span<ToolBoxSet* const> toolSets, bool pairNext);
   int32_t CollectLoops(std::vector<CWeaveLoopGroup>& groups, std::vector<CWeaveNode>& nodes);
+  // Every grouped loop, group by group, closed (its first point repeated at the end).
+  std::vector<std::vector<CVector2f>> ProfileLoops();
   void ToProfiles(ToolpathBuilder& builder, double z);
 
   // Gaps and deviation.

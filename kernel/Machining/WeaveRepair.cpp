@@ -475,7 +475,7 @@ int32_t CWeave::CollectLoops(std::vector<CWeaveLoopGroup>& groups, std::vector<C
   return static_cast<int32_t>(loops.size());
 }
 
-void CWeave::ToProfiles(ToolpathBuilder& builder, double z) {
+std::vector<std::vector<CVector2f>> CWeave::ProfileLoops() {
   std::vector<CWeaveNode> nodes;
   std::vector<int32_t> ambiguous;
   BuildCrossingGraph(nodes, ambiguous, true);
@@ -483,18 +483,24 @@ void CWeave::ToProfiles(ToolpathBuilder& builder, double z) {
   for (const int32_t first : ambiguous) ResolveCell(nodes, first, bridges, nullptr, {}, false);
   std::vector<CWeaveLoopGroup> groups;
   CollectLoops(groups, nodes);
-  const auto at = [&](int k) {
-    const CVector2f p = CWeaveNode::Point(nodes[static_cast<size_t>(k)], *this);
-    return CVector3d(p.x, p.y, z);
-  };
+  std::vector<std::vector<CVector2f>> loops;
   for (const CWeaveLoopGroup& group : groups)
     for (const auto& [loop, start] : group) {
-      builder.AddPoint(at(start), true, 13, false);
+      std::vector<CVector2f>& points = loops.emplace_back();
+      points.push_back(CWeaveNode::Point(nodes[static_cast<size_t>(start)], *this));
       int k = start;
       do {
         k = nodes[static_cast<size_t>(k)].next;
-        builder.AddLineTo(at(k), true);
+        points.push_back(CWeaveNode::Point(nodes[static_cast<size_t>(k)], *this));
       } while (k != start);
-      builder.EndProfile();
     }
+  return loops;
+}
+
+void CWeave::ToProfiles(ToolpathBuilder& builder, double z) {
+  for (const std::vector<CVector2f>& loop : ProfileLoops()) {
+    builder.AddPoint(CVector3d(loop[0].x, loop[0].y, z), true, 13, false);
+    for (size_t k = 1; k < loop.size(); ++k) builder.AddLineTo(CVector3d(loop[k].x, loop[k].y, z), true);
+    builder.EndProfile();
+  }
 }

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <set>
 
 #include "Database/EntityDatabase.h"
+#include "Machining/ToolBoxTraversal.h"
+#include "Geometry/Arc2d.h"
 #include "Database/TessBoundaryCollection.h"
 #include "Database/TessCollection.h"
 #include "Machining/EvaToolpathFrag.h"
@@ -17,6 +20,7 @@
 #include "Machining/FragRefurbisher.h"
 #include "Machining/ToolBoxFragSets.h"
 #include "Machining/ToolpathFrag.h"
+#include "Plans/GeneralLinkerClusters.h"
 #include "Plans/MachiningPlanGroups.h"
 #include "Plans/PlanEvaluatorTable.h"
 #include "Plans/PlanProgress.h"
@@ -38,7 +42,13 @@ constexpr std::int32_t Tessellations = 6810;
 constexpr std::int32_t Stepdown = 6874;
 constexpr std::int32_t MaxCuttingDist = 7338;
 constexpr std::int32_t EnableMaxCuttingDist = 7339;
+constexpr std::int32_t ClusterWeaveResolution = 7395;
+constexpr std::int32_t ClusterWeaveOffset = 7397;
 constexpr std::int32_t ClusterEnablePreOrder = 7398;
+constexpr std::int32_t CoreRoughingTrimOffset = 7524;
+constexpr std::int32_t CoreRoughingTrimBoundaries = 7525;
+constexpr std::int32_t CoreRoughingExtensionOffset = 7526;
+constexpr std::int32_t CoreRoughingExtensionBoundaries = 7527;
 }  // namespace id
 
 constexpr std::int32_t kAxiallyOffsetPasses = 5179;
@@ -95,7 +105,8 @@ EvaGeneralLinkerPlan::EvaGeneralLinkerPlan(CEntityDatabase* database, const CEnt
   const double axial = double(link.minThinningTolerance) + link.clearSurfaceBy;
   clearanceCutter_ = CCutterShape::ConstructOffset(cutter, 0.0, axial, holderThickness_);
   noOffset_ = axial == 0.0;
-  toolDiffers = ToolDiffersFromRootPlan(RootPassesPlan(GetDatabase(), passesPlan_));
+  rootPassesPlan_ = RootPassesPlan(GetDatabase(), passesPlan_);
+  toolDiffers = ToolDiffersFromRootPlan(rootPassesPlan_);
   LoadLinkerParameters();
   // The linker keeps a reference to this holder; the machining box set is built into the same model later.
   if (model) modelShared_ = std::shared_ptr<EvaBoxSet>(model.get(), [](EvaBoxSet*) {});
@@ -294,6 +305,7 @@ void EvaGeneralLinkerPlan::LoadLinkSettings() {
   stageOptions_.LinkStartY = ReadReal(6754);
   tangentFactor_ = passKind == LinkPassKind::DrillingCycle || !profileArea ? ReadReal(7009) : 0.0;
   orientation_ = ToolOrientation();
+  toolAngles_ = CRotationAngles{ReadAngle(6833), ReadAngle(6834), ReadAngle(7427)};
 }
 
 void EvaGeneralLinkerPlan::LoadProfileLinkSettings() {
@@ -306,6 +318,7 @@ void EvaGeneralLinkerPlan::LoadProfileLinkSettings() {
   link.minProfileRampDiameter = static_cast<float>(ReadReal(6731));
   link.profileRampDropPerStep = static_cast<float>(ReadReal(6777));
   link.profileRampScanForward = ReadReal(6774);
+  if (passKind == LinkPassKind::CoreRoughing) GetParameter(id::CoreRoughingTrimOffset, trimOffset_);
   if (passKind == LinkPassKind::Waterline) return;
   link.excludeFirstLevel = ReadBool(6798);
   link.profileLinkClearance = static_cast<float>(ReadReal(6787));
@@ -321,12 +334,80 @@ void EvaGeneralLinkerPlan::AddInaccessiblePass(CEntityKey pass) {
   AddKeyToOutputCollection(id::InaccessiblePasses, pass);
 }
 
-CVector2d EvaGeneralLinkerPlan::NearestExtensionBoundaryPoint(const CVector2d&) const {
-  AbortUnavailable(u"EvaGeneralLinkerPlan::NearestExtensionBoundaryPoint", u"the core roughing extension boundaries");
+namespace {
+
+// The nearest point in XY on the elements of a set, arcs taken whole.
+class NearestPointVisitor : public ToolBoxVisitorDefaults {
+public:
+  static constexpr ToolBoxArcRule kArcRule = ToolBoxArcRule::Whole;
+  explicit NearestPointVisitor(const CVector2d& p) : point(p) {}
+  void AddSegment(const CVector3f& a, const CVector3f& b, bool, int) {
+    const CVector2d s(a.x, a.y), e = CVector2d(b.x, b.y) - s;
+    const double length2 = e.Dot(e);
+    const double t = length2 > 0.0 ? std::clamp((point - s).Dot(e) / length2, 0.0, 1.0) : 0.0;
+    Take(s + e * t);
+  }
+  void AddArc(bool clockwise, const CVector3f& start, const CVector3f& centre, const CVector3f& end, bool, int) {
+    const CArc2d arc(CVector2d(start.x, start.y), CVector2d(centre.x, centre.y), CVector2d(end.x, end.y), clockwise);
+    const double f = std::clamp(arc.FractionOf(point), 0.0, 1.0);
+    Take(arc.PointAtFraction(f));
+    Take(arc.start);
+    Take(arc.end);
+  }
+  void AddVerticalArc(bool, const CVector3d& start, const CVector3d&, const CVector3d& end, bool, int) {
+    AddSegment(ToVector3f(start), ToVector3f(end), false, 0);
+  }
+  void Take(const CVector2d& q) {
+    const CVector2d d = q - point;
+    const double d2 = d.Dot(d);
+    if (!found || d2 < best2) found = true, best2 = d2, best = q;
+  }
+  CVector2d point;
+  CVector2d best;
+  double best2 = 0.0;
+  bool found = false;
+};
+
+}  // namespace
+
+ToolBoxSet* EvaGeneralLinkerPlan::BoundarySetOf(std::unique_ptr<EvaToolBoxFrags>& set, const CEntityKey& plan,
+                                                std::int32_t output) const {
+  if (!set) {
+    CEntityKey collection;
+    if (!plan.IsNull()) {
+      const CEntityHolderR<CPlanBase> holder(GetDatabase(), plan, true);
+      collection = holder->GetOutputKey(output);
+    }
+    set = collection.IsNull() ? std::make_unique<EvaToolBoxFrags>(GetDatabase(), CEntityKey(), Depth() + 1)
+                              : CreateToolBoxFragsOfCollection(GetDatabase(), collection, CQuaternion(), Depth() + 1);
+  }
+  return set.get();
 }
 
-bool EvaGeneralLinkerPlan::IsNearTrimBoundary(const CVector2d&) const {
-  AbortUnavailable(u"EvaGeneralLinkerPlan::IsNearTrimBoundary", u"the core roughing extension boundaries");
+CVector2d EvaGeneralLinkerPlan::NearestExtensionBoundaryPoint(const CVector2d& point) const {
+  NearestPointVisitor nearest(point);
+  TraverseToolBoxSet(nearest, BoundarySetOf(extensionBoundaries_, Plan().Key(), id::CoreRoughingExtensionBoundaries),
+                     -1, CQuaternion(), false);
+  // Without boundaries the point itself: no direction to extend in.
+  return nearest.found ? nearest.best : point;
+}
+
+bool EvaGeneralLinkerPlan::IsNearTrimBoundary(const CVector2d& point) const {
+  NearestPointVisitor nearest(point);
+  TraverseToolBoxSet(nearest, BoundarySetOf(trimBoundarySet_, rootPassesPlan_, id::CoreRoughingTrimBoundaries), -1,
+                     CQuaternion(), false);
+  return nearest.found && nearest.best2 < 0.25 * trimOffset_ * trimOffset_;
+}
+
+CBox3f EvaGeneralLinkerPlan::ModelBox() const {
+  CEntityKey tessellations;
+  if (!surfacesPlan_.IsNull()) {
+    CEntityHolderR<CPlanBase> plan(GetDatabase(), surfacesPlan_, true);
+    tessellations = plan->GetOutputKey(id::Tessellations);
+  }
+  const CTypedDtbObjectPtrR<CTessCollection> surfaces(GetDatabase(), tessellations, true);
+  const CRotationAngles angles = toolAngles_;
+  return surfaces->GetBoxInFrame(angles.a, angles.b, angles.c);
 }
 
 double EvaGeneralLinkerPlan::SurfacesTopZ(const CRotationAngles& rotation) const {
@@ -399,8 +480,8 @@ void EvaGeneralLinkerPlan::BuildLinkBoxSet(CProgressScope& run) {
     CEntityHolderR<CToolpathFrag> holder(GetDatabase(), frag, true);
     box.AddBox(holder->box);
   }
-  if (useModelBox_ && !frags_.IsEmpty())
-    AbortUnavailable(u"EvaGeneralLinkerPlan: the link box over the machining model", u"the trimmed passes linking");
+  // Passes trimmed as they were made, or retyped, may run anywhere over the model.
+  if (useModelBox_) box = ModelBox();
   if (!box.IsEmpty()) {
     const float z = link.minThinningTolerance + static_cast<float>(link.clearSurfaceBy) + 1.0f;
     const float xy = static_cast<float>(2.0 * std::max({link.verticalLeadInRadius, link.verticalLeadOutRadius,
@@ -421,6 +502,13 @@ void EvaGeneralLinkerPlan::BuildLinkBoxSet(CProgressScope& run) {
 void EvaGeneralLinkerPlan::SetupStage(CProgressScope& stage) {
   if (!adjacencyKey_.IsNull())
     adjacency_.Assign(new EvaFragAdjacency(GetDatabase(), adjacencyKey_, CQuaternion(), Depth() + 1));
+  if (passKind == LinkPassKind::CoreRoughing) {
+    const CEntityKey extension = Plan().GetOutputKey(id::CoreRoughingExtensionBoundaries);
+    if (!extension.IsNull())
+      StoreWeaveAsBoundaries(*boundaryEvaluator, static_cast<float>(ReadReal(id::CoreRoughingExtensionOffset)),
+                             LoadResourceString(id::CoreRoughingExtensionBoundaries), extension);
+    extensionBoundaries_.reset();
+  }
   CollectInitialFrags();
   if (adjacency_) {
     if (passKind == LinkPassKind::Waterline && directionStyleOne_) adjacency_->Clear();
@@ -439,8 +527,10 @@ void EvaGeneralLinkerPlan::CollectInitialFrags() {
   }
   frags_ = EntityList(members.IsSorted());
   const bool reverse = link.reverseDirection;
-  if (passKind == LinkPassKind::Waterline && directionStyleOne_)
-    AbortUnavailable(u"EvaGeneralLinkerPlan::CollectInitialFrags (level walk)", u"the waterline linking");
+  if (passKind == LinkPassKind::Waterline && directionStyleOne_) {
+    CollectFragsByLevel(members, reverse);
+    return;
+  }
   if (IsAreaKind()) {
     if (!reverse) {
       frags_ = members;
@@ -474,6 +564,40 @@ void EvaGeneralLinkerPlan::CollectInitialFrags() {
     start = end;
     ++group;
   }
+}
+
+void EvaGeneralLinkerPlan::CollectFragsByLevel(const EntityList& members, bool reverse) {
+  CEntityDatabase* database = GetDatabase();
+  // Levels come from the passes' adjacency: without one there is nothing to walk by.
+  if (!adjacency_) const CEntityHolderR<CFragAdjacency> missing(database, adjacencyKey_, true);
+  adjacency_->Build(CollectSourceToolpaths(database, members));
+  std::vector<CEntityKey> sourceOf;
+  sourceOf.reserve(static_cast<std::size_t>(members.GetCount()));
+  for (const CEntityKey& member : members) {
+    const CEntityHolderR<CToolpathFrag> frag(database, member, true);
+    sourceOf.push_back(frag->GetSourceKeyRef());
+  }
+  // The first level: the toolpaths nothing comes before.
+  EntityList level(true);
+  for (const CEntityKey& source : CollectSourceToolpaths(database, members))
+    if (adjacency_->BeforeKeys(source).IsEmpty()) level.Add(source);
+  std::set<CEntityKey> walked;
+  bool reversed = reverse;
+  while (!level.IsEmpty()) {
+    for (const CEntityKey& source : level) walked.insert(source);
+    for (int i = 0; i < members.GetCount(); ++i) {
+      if (!level.Contains(sourceOf[static_cast<std::size_t>(i)])) continue;
+      frags_.Append(reversed ? CreateReversedFragCopy(database, members[i]) : members[i]);
+    }
+    // A ring of levels would walk for ever: each toolpath is taken once.
+    EntityList next(true);
+    for (const CEntityKey& source : level)
+      for (const CEntityKey& after : adjacency_->AfterKeys(source))
+        if (!walked.count(after)) next.Add(after);
+    level = next;
+    reversed = !reversed;
+  }
+  adjacency_->Clear();
 }
 
 void EvaGeneralLinkerPlan::RefurbishStage(CProgressScope& stage) {
@@ -514,10 +638,36 @@ void EvaGeneralLinkerPlan::OrderStage(CProgressScope& stage) {
 std::vector<FragCluster> EvaGeneralLinkerPlan::BuildClusters(CProgressScope& progress) {
   std::vector<FragCluster> clusters(1);
   clusters[0].frags = frags_;
-  if (ReadBool(id::ClusterEnablePreOrder) && !frags_.IsEmpty())
-    AbortUnavailable(u"EvaGeneralLinkerPlan::BuildClusters", u"Weave, horizontal stock model");
-  progress.SetProgress(1.0f);
-  return clusters;
+  regions_ = std::make_unique<FragClusterRegions>();
+  if (!ReadBool(id::ClusterEnablePreOrder) || frags_.IsEmpty()) {
+    progress.SetProgress(1.0f);
+    return clusters;
+  }
+  regions_->Build(*fragsBoxSet_, static_cast<float>(ReadReal(id::ClusterWeaveOffset)),
+                  static_cast<float>(ReadReal(id::ClusterWeaveResolution)));
+  const int regionCount = regions_->RegionCount();
+  if (regionCount <= 1) {
+    progress.SetProgress(1.0f);
+    return clusters;
+  }
+  std::vector<FragCluster> byRegion(static_cast<std::size_t>(regionCount));
+  for (int r = 0; r < regionCount; ++r) byRegion[static_cast<std::size_t>(r)].region = r;
+  const int count = frags_.GetCount();
+  for (int i = 0; i < count; ++i) {
+    CVector3d start;
+    {
+      const CTypedDtbObjectPtrR<CToolpathFrag> frag(GetDatabase(), frags_[i], true);
+      start = frag->GetStartPoint();
+    }
+    int region = regions_->RegionOf({start.x, start.y});
+    // A start outside every region (swept outlines run a little inside the sweep) joins the nearest region.
+    if (region < 0) region = regions_->NearestRegion({start.x, start.y});
+    byRegion[static_cast<std::size_t>(region)].frags.Append(frags_[i]);
+    progress.SetProgress(static_cast<float>(i + 1) / static_cast<float>(count));
+  }
+  // A region no frag starts in has nothing to order, and as the last cluster it would drop the closing entry.
+  std::erase_if(byRegion, [](const FragCluster& c) { return c.frags.IsEmpty(); });
+  return byRegion;
 }
 
 int EvaGeneralLinkerPlan::ChooseNextCluster(const std::vector<FragCluster>& clusters, int orderedCount) const {
@@ -526,8 +676,15 @@ int EvaGeneralLinkerPlan::ChooseNextCluster(const std::vector<FragCluster>& clus
     for (std::size_t i = 0; i < clusters.size(); ++i)
       if (!clusters[i].ordered) return static_cast<int>(i);
   }
-  // Several clusters need the region outlines of the pre-order, which BuildClusters refuses until then.
-  return -1;
+  int best = -1;
+  double bestDistance = 0.0;
+  for (std::size_t i = 0; i < clusters.size(); ++i) {
+    const FragCluster& cluster = clusters[i];
+    if (cluster.ordered || cluster.region < 0 || !regions_) continue;
+    const double d = regions_->DistanceToRegion(cluster.region, current_);
+    if (best < 0 || d < bestDistance) best = static_cast<int>(i), bestDistance = d;
+  }
+  return best;
 }
 
 bool EvaGeneralLinkerPlan::OrderClusters(std::vector<FragCluster>& clusters, int& orderedCount, EntityList& ordered,

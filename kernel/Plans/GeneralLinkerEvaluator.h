@@ -19,12 +19,14 @@
 #include "Plans/MachiningBaseEvaluators.h"
 
 class EvaFragAdjacency;
+class FragClusterRegions;
 class FragLinker;
 
 // The frags of one cluster, machined together; the clusters are ordered one after another.
 struct FragCluster {
   EntityList frags{false};
   bool ordered = false;
+  int region = -1;  // of the pre-order's regions; -1 for the cluster of every frag
 };
 
 // The pass kind of a passes plan type (0 waterline ... 13 drilling cycle, -1 any other type).
@@ -46,9 +48,11 @@ public:
   void BuildLinkBoxSet(CProgressScope& run);
   void LinkStage(CProgressScope& parent);
 
-  // The clusters of the frag list; one holding every frag unless the pre-order is asked for.
+  // The clusters of the frag list: one holding every frag, or with the pre-order one per swept region that a
+  // frag starts in (or lies nearest to).
   std::vector<FragCluster> BuildClusters(CProgressScope& progress);
-  // The unordered cluster to machine next from the current point; -1 when none qualifies.
+  // The unordered cluster to machine next: the last one left, else the one whose region's outlines come
+  // nearest the current point; -1 when none qualifies.
   int ChooseNextCluster(const std::vector<FragCluster>& clusters, int orderedCount) const;
   // Orders the next cluster into `ordered`; false once the last cluster is done.
   bool OrderClusters(std::vector<FragCluster>& clusters, int& orderedCount, EntityList& ordered,
@@ -70,6 +74,8 @@ public:
   const FragStageOptions& StageOptions() const override { return stageOptions_; }
   CVector3d CurrentPosition() const override { return OrdererStartPoint(); }
   EvaToolBoxFrags* FragToolBoxSet() const override { return fragsBoxSet_.get(); }
+  // The pre-order's regions of the last BuildClusters; null before it.
+  const FragClusterRegions* ClusterRegions() const { return regions_.get(); }
 
   // LinkSettings.
   CEntityDatabase* Database() const override { return GetDatabase(); }
@@ -92,6 +98,12 @@ private:
   void LoadProfileLinkSettings();
   void LoadLinkerParameters();
   void CollectInitialFrags();
+  // Waterline frags level by level through the adjacency, every other level reversed.
+  void CollectFragsByLevel(const EntityList& members, bool reverse);
+  // The machining model's box in the tool's frame.
+  CBox3f ModelBox() const;
+  // The tool box over a boundary output of a plan, made on first use (empty without the output).
+  ToolBoxSet* BoundarySetOf(std::unique_ptr<EvaToolBoxFrags>& set, const CEntityKey& plan, std::int32_t output) const;
   bool IsAreaKind() const;
   bool ToolDiffersFromRootPlan(const CEntityKey& root);
   CQuaternion ToolOrientation();
@@ -114,9 +126,14 @@ private:
   double safeZ_ = 0.0;
   double fixedAngle_ = 0.0;
   CQuaternion orientation_;
+  CRotationAngles toolAngles_;
   CVector2d current_{0.0, 0.0};
   std::optional<LinkSettingsOnBoxSet> drops_;
   std::unique_ptr<EvaToolBoxFrags> fragsBoxSet_;
+  std::unique_ptr<FragClusterRegions> regions_;
+  CEntityKey rootPassesPlan_;
+  double trimOffset_ = 0.0;
+  mutable std::unique_ptr<EvaToolBoxFrags> extensionBoundaries_, trimBoundarySet_;
   // The machining model as the linker holds it; the evaluator's holder owns it.
   std::shared_ptr<EvaBoxSet> modelShared_;
   std::unique_ptr<FragLinker> linker_;

@@ -1,10 +1,13 @@
 // The linking evaluator over passes plans whose passes are written straight into their collection: the pass
-// kind it derives, the frags it collects and in which direction, the drilling order and its link entries, and
+// kind it derives, the frags it collects and in which direction (waterline levels through the adjacency), the
+// cluster pre-order, the drilling order and its link entries, the link box, the core roughing boundaries, and
 // a run over passes without frags.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <random>
 #include <vector>
 
 #include "Database/TessBoundaryCollection.h"
@@ -18,6 +21,7 @@
 #include "Machining/ToolpathGeometry.h"
 #include "Machining/ToolpathKinds.h"
 #include "Machining/ToolpathMemberServices.h"
+#include "Plans/GeneralLinkerClusters.h"
 #include "Plans/GeneralLinkerEvaluator.h"
 #include "Plans/PlanProgress.h"
 #include "MillFragFixture.h"
@@ -207,16 +211,240 @@ TEST_F(GeneralLinkerEvaluatorTest, OrderedRasterPassesGetOneEntryEachAndAClosing
   }
 }
 
-TEST_F(GeneralLinkerEvaluatorTest, ClusterPreOrderWaitsForTheWeave) {
-  EvaGeneralLinkerPlan linker(&db, Linking(5163, Passes(5124, kLines), {{7398, u"true"}}), nullptr);
+// Raster lines in two groups far apart, given interleaved: with the pre-order each group is machined whole, the
+// group nearer the start first.
+TEST_F(GeneralLinkerEvaluatorTest, ClusterPreOrderMachinesEachSweptRegionWhole) {
+  const std::vector<Segment> lines = {{{0, 0, 5}, {30, 0, 5}},   {{60, 0, 5}, {90, 0, 5}},
+                                      {{0, 5, 5}, {30, 5, 5}},   {{60, 5, 5}, {90, 5, 5}},
+                                      {{0, 10, 5}, {30, 10, 5}}, {{60, 10, 5}, {90, 10, 5}}};
+  for (const char16_t* startX : {u"0", u"100"}) {
+    EvaGeneralLinkerPlan linker(&db,
+                                Linking(5163, Passes(5124, lines),
+                                        {{7398, u"true"}, {7397, u"3"}, {7395, u"0.5"}, {6768, u"0"},
+                                         {6753, startX}, {6754, u"0"}}),
+                                nullptr);
+    CProgressScope silent = CProgressScope::ConstructSilent();
+    linker.SetupStage(silent);
+    linker.RefurbishStage(silent);
+    linker.OrderStage(silent);
+    const std::vector<Segment> ordered = Ends(linker.Frags());
+    ASSERT_EQ(ordered.size(), lines.size());
+    const bool leftFirst = CString(startX) == CString(u"0");
+    for (std::size_t i = 0; i < ordered.size(); ++i) {
+      const bool left = std::min(ordered[i].from.x, ordered[i].to.x) < 45;
+      EXPECT_EQ(left, (i < 3) == leftFirst) << i << " from " << CString(startX).ToUtf8();
+    }
+    EXPECT_EQ(linker.LinkEntries().size(), lines.size() + 1);
+    const std::vector<FragCluster> clusters = linker.BuildClusters(silent);
+    ASSERT_EQ(clusters.size(), 2u);
+    EXPECT_EQ(clusters[0].frags.GetCount() + clusters[1].frags.GetCount(), 6);
+  }
+}
+
+// Short frags scattered under a coarse weave: many start outside every swept region. Each goes to the region
+// it lies in, or else to the nearest region (brute force over the regions' outlines), and every frag is
+// ordered exactly once.
+TEST_F(GeneralLinkerEvaluatorTest, AFragStartingInNoRegionJoinsTheNearestRegion) {
+  std::mt19937 rng(29);
+  std::uniform_real_distribution<double> x(0, 100), y(0, 60), turn(0, 6.283185307179586);
+  std::vector<Segment> frags;
+  for (int i = 0; i < 40; ++i) {
+    const CVector3d a(x(rng), y(rng), 5);
+    const double t = turn(rng);
+    frags.push_back({a, {a.x + 3 * std::cos(t), a.y + 3 * std::sin(t), 5}});
+  }
+  EvaGeneralLinkerPlan linker(
+      &db, Linking(5163, Passes(5124, frags), {{7398, u"true"}, {7397, u"0.4"}, {7395, u"1.7"}, {6768, u"0"}}),
+      nullptr);
   CProgressScope silent = CProgressScope::ConstructSilent();
   linker.SetupStage(silent);
-  try {
-    linker.OrderStage(silent);
-    ADD_FAILURE() << "the pre-order needs the weave";
-  } catch (const CException& e) {
-    EXPECT_GE(e.Text().Find(u"BuildClusters"), 0) << e.Text().ToUtf8();
+  linker.RefurbishStage(silent);
+  const EntityList given = linker.Frags();
+  linker.OrderStage(silent);
+  std::vector<CEntityKey> ordered(linker.Frags().Elements().begin(), linker.Frags().Elements().end());
+  std::vector<CEntityKey> expected(given.Elements().begin(), given.Elements().end());
+  std::sort(ordered.begin(), ordered.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(ordered, expected) << "every frag once";
+  EXPECT_EQ(linker.LinkEntries().size(), expected.size() + 1);
+
+  const std::vector<FragCluster> clusters = linker.BuildClusters(silent);
+  const FragClusterRegions& regions = *linker.ClusterRegions();
+  ASSERT_GT(regions.RegionCount(), 1);
+  // Brute force: parity containment and segment distance over the outlines as the regions list them.
+  const auto inside = [](const std::vector<CVector2d>& loop, const CVector2d& p) {
+    bool in = false;
+    for (std::size_t i = 1; i < loop.size(); ++i) {
+      const CVector2d &a = loop[i - 1], &b = loop[i];
+      if ((a.y > p.y) != (b.y > p.y) && a.x + (p.y - a.y) / (b.y - a.y) * (b.x - a.x) > p.x) in = !in;
+    }
+    return in;
+  };
+  const auto distance = [](const std::vector<CVector2d>& loop, const CVector2d& p) {
+    double best = 1e300;
+    for (std::size_t i = 1; i < loop.size(); ++i) {
+      const CVector2d a = loop[i - 1], e = loop[i] - a;
+      const double t = std::clamp((p - a).Dot(e) / e.Dot(e), 0.0, 1.0);
+      const CVector2d d = a + e * t - p;
+      best = std::min(best, std::sqrt(d.Dot(d)));
+    }
+    return best;
+  };
+  int outside = 0;
+  for (const FragCluster& cluster : clusters)
+    for (const CEntityKey& key : cluster.frags) {
+      CEntityHolderR<CToolpathFrag> frag(&db, key, true);
+      const CVector2d p(frag->GetStartPoint().x, frag->GetStartPoint().y);
+      int expectedRegion = -1;
+      for (int r = 0; r < regions.RegionCount() && expectedRegion < 0; ++r) {
+        const std::vector<int>& loops = regions.Regions()[static_cast<std::size_t>(r)];
+        bool in = inside(regions.Outlines()[static_cast<std::size_t>(loops[0])].points, p);
+        for (std::size_t h = 1; h < loops.size(); ++h)
+          in = in && !inside(regions.Outlines()[static_cast<std::size_t>(loops[h])].points, p);
+        if (in) expectedRegion = r;
+      }
+      if (expectedRegion < 0) {
+        ++outside;
+        double best = 1e300;
+        for (int r = 0; r < regions.RegionCount(); ++r)
+          for (const int loop : regions.Regions()[static_cast<std::size_t>(r)]) {
+            const double d = distance(regions.Outlines()[static_cast<std::size_t>(loop)].points, p);
+            if (d < best) best = d, expectedRegion = r;
+          }
+      }
+      EXPECT_EQ(cluster.region, expectedRegion);
+    }
+  EXPECT_GT(outside, 0) << "the layout should leave some starts outside every region";
+}
+
+// Waterline passes with LinkDirectionStyle 1 are taken level by level: the passes nothing precedes, then what
+// follows them, each level in collection order and every other level reversed.
+TEST_F(GeneralLinkerEvaluatorTest, WaterlineLevelsAreWalkedThroughTheAdjacency) {
+  // Passes 0 -> 1 -> 2 and a pass 3 that nothing precedes, given in the order 2, 3, 1, 0.
+  const std::vector<Segment> rings = {{{0, 20, 1}, {10, 20, 1}}, {{0, 30, 9}, {10, 30, 9}},
+                                      {{0, 10, 5}, {10, 10, 5}}, {{0, 0, 9}, {10, 0, 9}}};
+  const int passIndex[] = {2, 3, 1, 0};
+  struct Case {
+    const char16_t* reverse;
+    std::vector<Segment> expected;
+  };
+  const Case cases[] = {
+      {u"false", {rings[1], rings[3], Reversed(rings[2]), rings[0]}},
+      {u"true", {Reversed(rings[1]), Reversed(rings[3]), rings[2], Reversed(rings[0])}},
+  };
+  for (const Case& c : cases) {
+    const CEntityKey passes = Passes(5174, rings);
+    CEntityKey collection;
+    {
+      CEntityHolderR<CPlanBase> plan(&db, passes, true);
+      collection = plan->GetOutputKey(6832);
+    }
+    CEntityKey adjacency;
+    EntityList members;
+    {
+      CEntityHolderR<CMachiningPassesCollection> held(&db, collection, true);
+      adjacency = held->associatedKey1;
+      members = held->members;
+    }
+    for (int i = 0; i < members.GetCount(); ++i) {
+      CEntityKey source;
+      {
+        CEntityHolderR<CToolpathFrag> frag(&db, members[i], true);
+        source = frag->GetSourceKeyRef();
+      }
+      Edit<CTessToolpath>(source, [&](CTessToolpath& t) { t.toolpathValue = passIndex[i]; });
+    }
+    Edit<CFragAdjacency>(adjacency, [&](CFragAdjacency& a) {
+      for (int n = 0; n < 4; ++n) a.AddPair(n, -1), a.AddPair(-1, n);
+      a.AddPair(0, 1);
+      a.AddPair(1, 2);
+    });
+    EvaGeneralLinkerPlan linker(&db, Linking(5148, passes, {{6768, u"1"}, {6763, c.reverse}}), nullptr);
+    EXPECT_EQ(linker.PassKind(), 0);
+    CProgressScope silent = CProgressScope::ConstructSilent();
+    linker.SetupStage(silent);
+    EXPECT_TRUE(SameEnds(Ends(linker.Frags()), c.expected)) << CString(c.reverse).ToUtf8();
   }
+}
+
+// Passes trimmed as they were made may lie anywhere over the model: the link box set then spans the model's
+// box (0..100 x 0..60), not only the passes' (y up to 20).
+TEST_F(GeneralLinkerEvaluatorTest, TrimmedPassesAreLinkedOverTheModelsBox) {
+  for (const bool trimmed : {false, true}) {
+    const CEntityKey passes = Passes(5124, kLines);
+    // The model's collection measures its stand-in surface with the stand-in's services.
+    CEntityKey tessellation;
+    {
+      CEntityHolderR<CPlanBase> plan(&db, passes, true);
+      CEntityHolderR<CPlanBase> model(&db, plan->GetInputKey(6831), true);
+      tessellation = model->GetOutputKey(6810);
+    }
+    SetCollectionMemberServices(std::make_shared<CSurfaceBoxes>());
+    Edit<CTessCollection>(tessellation, [](CTessCollection& c) {
+      const CEntityKey surface = c.members[0];
+      c.Remove(surface);
+      c.Add(surface);
+    });
+    InstallToolpathMemberServices();
+    if (trimmed)
+      Edit(passes, [&](CPlanBase& plan) {
+        EXPECT_TRUE(plan.SetDefaultExpression(6990, u"true"));
+        EXPECT_TRUE(plan.SetDefaultExpression(7399, u"true"));
+      });
+    EvaGeneralLinkerPlan linker(&db, Linking(5163, passes), nullptr);
+    CProgressScope silent = CProgressScope::ConstructSilent();
+    linker.SetupStage(silent);
+    linker.RefurbishStage(silent);
+    linker.OrderStage(silent);
+    linker.BuildLinkBoxSet(silent);
+    ASSERT_TRUE(linker.model.get());
+    // Both grow by the same margins: only the box they grow from differs.
+    const BoxSetGrid& grid = linker.model->Grid();
+    EXPECT_NEAR(grid.yHi - grid.yLo, trimmed ? 60.0 + 112.4 : 20.0 + 112.4, 0.01) << grid.yLo << " " << grid.yHi;
+  }
+}
+
+// Core roughing links: the extension boundaries are the machining boundary (0..100 x 0..60) grown by the
+// extension offset, and the nearest point on them is found; a point is near the passes plan's trim boundaries
+// within half the trim offset.
+TEST_F(GeneralLinkerEvaluatorTest, CoreRoughingExtensionAndTrimBoundaries) {
+  const CEntityKey passes = Passes(5216, kLines);
+  const CEntityKey trim = Create(CollectionType::Boundary);
+  const CEntityKey trimRectangle = PolylineFrag({{10, 10, 0}, {90, 10, 0}, {90, 50, 0}, {10, 50, 0}}, true);
+  Edit<CTessBoundaryCollection>(trim, [&](CTessBoundaryCollection& c) { c.Add(trimRectangle); });
+  Edit(passes, [&](CPlanBase& plan) {
+    plan.AddExistingOutput(7525, trim);
+    EXPECT_TRUE(plan.SetDefaultExpression(7524, u"4"));
+    EXPECT_TRUE(plan.SetDefaultExpression(6970, u"0.25"));
+  });
+  const CEntityKey linking = Linking(5217, passes, {{7526, u"5"}});
+  const CEntityKey extension = Create(CollectionType::Boundary);
+  Edit(linking, [&](CPlanBase& plan) { plan.AddExistingOutput(7527, extension); });
+  EvaGeneralLinkerPlan linker(&db, linking, nullptr);
+  EXPECT_EQ(linker.PassKind(), 12);
+  CProgressScope silent = CProgressScope::ConstructSilent();
+  linker.SetupStage(silent);
+  {
+    CEntityHolderR<CTessBoundaryCollection> stored(&db, extension, true);
+    ASSERT_EQ(stored->members.GetCount(), 1);
+  }
+  struct Case {
+    CVector2d point, nearest;
+  };
+  const Case cases[] = {{{50, 20}, {50, -5}}, {{95, 30}, {105, 30}}, {{120, 70}, {100 + 5 * 2 / std::sqrt(5.0), 60 + 5 / std::sqrt(5.0)}}};
+  for (const Case& c : cases) {
+    const CVector2d n = linker.NearestExtensionBoundaryPoint(c.point);
+    // The outline lies within a weave spacing of the grown rectangle; corners are rounded by the offset.
+    EXPECT_NEAR(n.x, c.nearest.x, 1.6) << c.point.x << " " << c.point.y;
+    EXPECT_NEAR(n.y, c.nearest.y, 1.6) << c.point.x << " " << c.point.y;
+  }
+  struct Near {
+    CVector2d point;
+    bool near;
+  };
+  for (const Near& c : {Near{{50, 11.9}, true}, Near{{50, 12.1}, false}, Near{{91.5, 30}, true},
+                        Near{{8.1, 8.1}, false}, Near{{50, 30}, false}})
+    EXPECT_EQ(linker.IsNearTrimBoundary(c.point), c.near) << c.point.x << " " << c.point.y;
 }
 
 TEST_F(GeneralLinkerEvaluatorTest, PassesWithoutFragsLinkToAnEmptyToolpath) {
