@@ -46,4 +46,13 @@ void BM_ArchiveCrcSliced(benchmark::State& state) {
 }
 BENCHMARK(BM_ArchiveCrcSliced)->Arg(4096)->Arg(1 << 20);
 
+// The 128-bit folding, as processors without 512-bit carry-less multiplication run it.
+void BM_ArchiveCrcFolded(benchmark::State& state) {
+  if (!archive_crc::HasCarryLessMultiply()) return state.SkipWithError("no carry-less multiplication here");
+  const auto bytes = SampleBytes(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(archive_crc::UpdateFolded(0, bytes.data(), bytes.size()));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+BENCHMARK(BM_ArchiveCrcFolded)->Arg(4096)->Arg(1 << 20);
+
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "Machining/BoxSetGrid.h"
@@ -22,11 +23,17 @@ inline double CellRingDistanceSquared(const BoxSetGrid& grid, std::int32_t c0, s
   return dx * dx + dy * dy;
 }
 
-// Visits the rings about cell (c0, r0), not that cell itself. `reach`(dc, dr) gives a cell's reach height, -1 when
-// out of reach; `visit`(cell, h) handles a cell in reach. Returns the DropWalkFlag bits of the sides and runs
-// that met the grid's border.
-template <class Reach, class Visit>
-std::uint32_t WalkCellRings(const BoxSetGrid& grid, std::int32_t c0, std::int32_t r0, Reach&& reach, Visit&& visit) {
+// Visits the rings about cell (c0, r0), not that cell itself, as `policy` says for each cell:
+//   bool Reach(dc, dr, Cell& cell)         whether the cell at offset (dc, dr) is in reach, filling `cell`;
+//   void Visit(std::int64_t index, Cell&)  handles a cell in reach inside the grid;
+//   std::int32_t Step(std::int64_t index, Cell&, int direction)
+//                                          how far a run goes on from a visited cell (1 for the next), the
+//                                          direction 0 +X, 1 -X, 2 +Y, 3 -Y;
+// with `typename Policy::Cell` default-constructible. Returns the DropWalkFlag bits of the sides and runs that
+// met the grid's border.
+template <class Policy>
+std::uint32_t WalkCellRings(const BoxSetGrid& grid, std::int32_t c0, std::int32_t r0, Policy& policy) {
+  using Cell = typename Policy::Cell;
   const auto inside = [&](std::int32_t c, std::int32_t r) { return c >= 0 && c < grid.columns && r >= 0 && r < grid.rows; };
   // +Y row, -Y row, -X column, +X column.
   static constexpr std::int32_t kDc[4] = {0, 0, -1, 1}, kDr[4] = {1, -1, 0, 0};
@@ -38,8 +45,8 @@ std::uint32_t WalkCellRings(const BoxSetGrid& grid, std::int32_t c0, std::int32_
     for (int side = 0; side < 4; ++side) {
       if (!on[side]) continue;
       const std::int32_t dc = kDc[side] * r, dr = kDr[side] * r;
-      const double h = reach(dc, dr);
-      if (h == -1.0) {
+      Cell spineCell{};
+      if (!policy.Reach(dc, dr, spineCell)) {
         on[side] = false;
         continue;
       }
@@ -48,22 +55,49 @@ std::uint32_t WalkCellRings(const BoxSetGrid& grid, std::int32_t c0, std::int32_
         on[side] = false;
         continue;
       }
-      visit(grid.CellOf(c0 + dc, r0 + dr), h);
+      const std::int64_t spine = grid.CellOf(c0 + dc, r0 + dr);
+      policy.Visit(spine, spineCell);
       const bool row = kDc[side] == 0;
       const std::int32_t limit = row ? r - 1 : r;
       for (const int sign : {1, -1}) {
-        for (std::int32_t k = 1; k <= limit; ++k) {
+        const int direction = row ? (sign > 0 ? 0 : 1) : (sign > 0 ? 2 : 3);
+        std::int32_t k = policy.Step(spine, spineCell, direction);
+        while (k <= limit) {
           const std::int32_t cdc = row ? sign * k : dc, cdr = row ? dr : sign * k;
-          const double hc = reach(cdc, cdr);
-          if (hc == -1.0) break;
+          Cell runCell{};
+          if (!policy.Reach(cdc, cdr, runCell)) break;
           if (!inside(c0 + cdc, r0 + cdr)) {
             flags |= DropWalkFlag::kRunLeft;
             break;
           }
-          visit(grid.CellOf(c0 + cdc, r0 + cdr), hc);
+          const std::int64_t index = grid.CellOf(c0 + cdc, r0 + cdr);
+          policy.Visit(index, runCell);
+          k += policy.Step(index, runCell, direction);
         }
       }
     }
   }
   return flags;
+}
+
+// A cell that is only its reach height: `reach`(dc, dr) gives it, -1 when out of reach; `visit`(cell, h) handles
+// a cell in reach; every run goes on cell by cell.
+template <class ReachFn, class VisitFn>
+struct CCellHeightPolicy {
+  using Cell = double;
+  ReachFn& reach;
+  VisitFn& visit;
+  bool Reach(std::int32_t dc, std::int32_t dr, double& h) {
+    h = reach(dc, dr);
+    return h != -1.0;
+  }
+  void Visit(std::int64_t cell, double& h) { visit(cell, h); }
+  std::int32_t Step(std::int64_t, double&, int) { return 1; }
+};
+
+// The walk over cells that are only their reach heights.
+template <class ReachFn, class VisitFn>
+std::uint32_t WalkCellRings(const BoxSetGrid& grid, std::int32_t c0, std::int32_t r0, ReachFn&& reach, VisitFn&& visit) {
+  CCellHeightPolicy<std::remove_reference_t<ReachFn>, std::remove_reference_t<VisitFn>> policy{reach, visit};
+  return WalkCellRings(grid, c0, r0, policy);
 }

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "Machining/BoxSetCutterModel.h"
+#include "Machining/CellRingWalk.h"
 #include "Machining/EvaBoxSet.h"
 #include "Tessellation/SurfaceFeeding.h"
 
@@ -125,10 +126,6 @@ private:
     return !(Level(highest_) > top_) || !(Level(Height(r)) > top_);
   }
 
-  bool Inside(std::int32_t c, std::int32_t r) const {
-    return c >= 0 && c < grid_.columns && r >= 0 && r < grid_.rows;
-  }
-
   void Visit(std::int64_t cell, CCellReach& reach, bool edges) {
     // Every list of the cell stands at most at its top height (edges only when facet lists are kept): when the
     // cutter stands there already, no element of the cell raises it.
@@ -167,50 +164,23 @@ private:
     return std::max<std::int32_t>(1, set_.SkipSpan(cell)[static_cast<std::size_t>(direction)]);
   }
 
+  // The walk's view of a cell for the ring walk.
+  struct CRingPolicy {
+    using Cell = CCellReach;
+    CDropWalk& walk;
+    const bool edges;
+    bool Reach(std::int32_t dc, std::int32_t dr, CCellReach& reach) const { return walk.Reach(dc, dr, reach); }
+    void Visit(std::int64_t cell, CCellReach& reach) const { walk.Visit(cell, reach, edges); }
+    std::int32_t Step(std::int64_t cell, CCellReach& reach, int direction) const {
+      return walk.Step(cell, reach, direction);
+    }
+  };
+
   void Rings(bool edges) {
     CCellReach own{0.0, 0.0};
     Visit(grid_.CellOf(c0_, r0_), own, edges);
-    // +Y row, -Y row, -X column, +X column.
-    static constexpr std::int32_t kDc[4] = {0, 0, -1, 1}, kDr[4] = {1, -1, 0, 0};
-    static constexpr std::uint32_t kBit[4] = {DropWalkFlag::kPlusY, DropWalkFlag::kMinusY, DropWalkFlag::kMinusX,
-                                              DropWalkFlag::kPlusX};
-    bool on[4] = {true, true, true, true};
-    for (std::int32_t r = 1; on[0] || on[1] || on[2] || on[3]; ++r) {
-      for (int side = 0; side < 4; ++side) {
-        if (!on[side]) continue;
-        const std::int32_t dc = kDc[side] * r, dr = kDr[side] * r;
-        CCellReach h;
-        if (!Reach(dc, dr, h)) {
-          on[side] = false;
-          continue;
-        }
-        if (!Inside(c0_ + dc, r0_ + dr)) {
-          flags_ |= kBit[side];
-          on[side] = false;
-          continue;
-        }
-        const std::int64_t spine = grid_.CellOf(c0_ + dc, r0_ + dr);
-        Visit(spine, h, edges);
-        const bool row = kDc[side] == 0;
-        const std::int32_t limit = row ? r - 1 : r;
-        for (const int sign : {1, -1}) {
-          const int direction = row ? (sign > 0 ? 0 : 1) : (sign > 0 ? 2 : 3);
-          std::int32_t k = Step(spine, h, direction);
-          while (k <= limit) {
-            const std::int32_t cdc = row ? sign * k : dc, cdr = row ? dr : sign * k;
-            CCellReach hc;
-            if (!Reach(cdc, cdr, hc)) break;
-            if (!Inside(c0_ + cdc, r0_ + cdr)) {
-              flags_ |= DropWalkFlag::kRunLeft;
-              break;
-            }
-            const std::int64_t cell = grid_.CellOf(c0_ + cdc, r0_ + cdr);
-            Visit(cell, hc, edges);
-            k += Step(cell, hc, direction);
-          }
-        }
-      }
-    }
+    CRingPolicy policy{*this, edges};
+    flags_ |= WalkCellRings(grid_, c0_, r0_, policy);
   }
 
   CDropCutterQuery& q_;

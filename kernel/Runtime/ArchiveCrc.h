@@ -30,5 +30,8 @@ std::uint32_t UpdateSliced(std::uint32_t crc, const unsigned char* bytes, std::s
 // Carry-less multiplication folding; only where HasCarryLessMultiply() says so.
 std::uint32_t UpdateFolded(std::uint32_t crc, const unsigned char* bytes, std::size_t count);
 bool HasCarryLessMultiply();
+// The same folding four blocks at a time in 512-bit registers; only where HasWideCarryLessMultiply() says so.
+std::uint32_t UpdateWideFolded(std::uint32_t crc, const unsigned char* bytes, std::size_t count);
+bool HasWideCarryLessMultiply();
 
 }  // namespace archive_crc

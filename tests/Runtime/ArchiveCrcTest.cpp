@@ -70,6 +70,7 @@ std::vector<CrcPath> FastPaths() {
                                    return running.Value();
                                  }}};
   if (archive_crc::HasCarryLessMultiply()) paths.push_back({"folded", archive_crc::UpdateFolded});
+  if (archive_crc::HasWideCarryLessMultiply()) paths.push_back({"wide folded", archive_crc::UpdateWideFolded});
   return paths;
 }
 
