@@ -100,15 +100,6 @@ std::vector<ArcMove> Arcs(const BuilderProfileSet& set) {
   return out;
 }
 
-// Random star-shaped pockets with reflex corners and 0 to 3 holes.
-Pocket Star(int seed) {
-  std::mt19937 rng(seed);
-  std::vector<Ring> rings{RandomStar(rng, {0, 0}, 10 + seed, 20, 50)};
-  const CVector2d centres[] = {{-8, -6}, {7, 6}, {6, -9}};
-  for (int h = 0; h < seed % 4; ++h) rings.push_back(RandomStar(rng, centres[h], 6 + h, 2, 4));
-  return MakePocket(rings);
-}
-
 struct StarCase {
   int seed;
   double radius;
@@ -119,7 +110,7 @@ class OffsetTraceStars : public testing::TestWithParam<StarCase> {};
 // A point lies inside the traced offset exactly when its clearance exceeds the radius, away from the boundary.
 TEST_P(OffsetTraceStars, InsideTheOffsetIffTheClearanceExceedsTheRadius) {
   const StarCase c = GetParam();
-  Traced t(Star(c.seed), c.radius);
+  Traced t(StarWithHoles(c.seed), c.radius);
   ASSERT_TRUE(t.ok);
   ASSERT_GT(t.regions, 0);
   const std::vector<Ring> offsets = Polygons(t.builder.firstSet);
@@ -148,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(Seeds, OffsetTraceStars,
 // rounded by the corner offset tolerance, capped at a largest rounding radius of 2.
 TEST_P(OffsetTraceStars, RoundedCornersNeitherGougeNorLeaveTheTolerance) {
   const StarCase c = GetParam();
-  Traced t(Star(c.seed), c.radius, 0.5, 1.5, 0.3, 2.0, 0.2);
+  Traced t(StarWithHoles(c.seed), c.radius, 0.5, 1.5, 0.3, 2.0, 0.2);
   ASSERT_TRUE(t.ok);
   const std::vector<Ring> rounded = Polygons(t.builder.firstSet);
   ASSERT_EQ(rounded.size(), t.radii.size());
