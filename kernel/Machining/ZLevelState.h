@@ -25,7 +25,7 @@
 class CEntityDatabase;
 class CProgressScope;
 class EvaBoxSet;
-struct ProbePoint;
+class VoronoiDiagram;
 
 // One offset region of a pocket, traced into linear geometry.
 struct ZPocketResult {
@@ -97,7 +97,7 @@ struct CZLevelParameters {
   double PassesJoinGaps = 0.0;
   // Chase.
   double VoronoiPerturbationTolerance = 0.002;
-  double VoronoiParallelVanishingDistanceReciprocal = 1000000.0;
+  double VoronoiParallelVanishingDistanceReciprocal = 1.0 / 1000000.0;
   double VoronoiSmallBisectorLength = 2e-05;
   double VoronoiSmallBisectorSplit = 2e-05;
   double RadPushUp = 0.002;
@@ -139,6 +139,14 @@ public:
   bool ResolveLoopSegment(int32_t a, int32_t b);
   bool KeepInner(const CWeaveNode& node) const;
   bool KeepOuter(const CWeaveNode& node) const;
+
+  // The current pocket's loops in the profile builder into offset profiles, one pocket result per offset
+  // region. Mode 0: waterline results; 1: area-clear with record lists; 2: area-clear with record lists and
+  // smoothing extras; 3: horizontal areas with smoothing extras; 4: horizontal areas with both.
+  void ChaseSinglePocket(int mode, CProgressScope& progress);
+  // One offset region of the diagram traced into the output builder at height z and filled into result.
+  void BuildVoronoiOffsets(ZPocketResult& result, VoronoiDiagram& diagram, int32_t region, double radius, int mode,
+                           double z, CProgressScope& progress);
 
   CZLevel& Level() { return *currentLevel; }
 
@@ -196,3 +204,5 @@ public:
 // The source location the Z-level operations name when their input cannot give a result.
 inline constexpr const char* kZLevelSourceFile = "Machining\\ZLevel\\ZLevel";
 inline constexpr int kZLevelStepdownLine = 10;
+inline constexpr int kZLevelExtractLine = 11;
+inline constexpr int kZLevelChaseLine = 12;
