@@ -1,5 +1,6 @@
-// Arbitrary point lists as pocket profiles: the Voronoi build with its retries, the offset radius choice and the
-// region count must end without a crash or a hang, and whatever they build must hold together.
+// Arbitrary point lists as pocket profiles: the Voronoi build with its retries, the offset radius choice, the
+// region count and each region's offset diagram, levels and traced profiles must end without a crash or a hang,
+// and whatever they build must hold together. An inconsistent diagram may be refused with a kernel error.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -8,7 +9,10 @@
 #include "Geometry/GridVal.h"
 #include "Geometry/PointStore.h"
 #include "Geometry/Polyline.h"
+#include "Machining/OffsetDiagram.h"
+#include "Machining/ToolpathBuilder.h"
 #include "Machining/VoronoiDiagram.h"
+#include "Runtime/Exceptions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t at = 0;
@@ -40,6 +44,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (v.kind != VoronoiKind::kRemoved && !(v.radius >= 0.0 && std::isfinite(v.radius))) std::abort();
   const double r = diagram.ChooseOffsetRadius(1.0, 0.002, 0.5);
   if (!std::isfinite(r)) std::abort();
-  diagram.CountRegions(r);
+  const int regions = diagram.CountRegions(r);
+  ToolpathBuilder builder;
+  builder.Setup(ToolpathBuilderParameters{}, 4, 0.0003);
+  for (int j = 0; j < regions; ++j) {
+    try {
+      OffsetDiagram offsets(2e-5, 2e-4, 0.00022);
+      offsets.Build(diagram, j, r);
+      VoronoiHeapVector<OffsetLevel> levels{HeapAllocator<OffsetLevel>(GetThreadHeap())};
+      offsets.PositionOffsets(levels, 0.5, 1.0, 0.05, 0.1);
+      for (const OffsetLevel& level : levels) {
+        OffsetLinkList links{HeapAllocator<std::pair<int32_t, int32_t>>(GetThreadHeap())};
+        offsets.TraceOffsetLevel(builder, level, 0.001, 2.0, 0.01, 0.01, &links, 31, false);
+      }
+    } catch (const CExceptionSourceLocation&) {
+    }
+  }
   return 0;
 }

@@ -134,6 +134,12 @@ struct OffsetCorner {
 
 using OffsetLinkList = VoronoiHeapVector<std::pair<int32_t, int32_t>>;
 
+// The largest radius on the edge whose rounding circle, of radius (radius - r) + (r2 - r), still reaches p.
+double LimitByTolerance(const OffsetEdge& edge, const CVector2d& p, double r, double r2, double fallback);
+// How far up the edge a rounding centre may go before its tangent points pass the neighbouring corners' points
+// pn (on the left site) and pp (on the right site); -1 when no limit is found.
+double LimitByNeighbours(const OffsetEdge& edge, const CVector2d& pn, const CVector2d& pp, double tolerance);
+
 class OffsetDiagram {
 public:
   OffsetDiagram(double polyEpsilon, double radialPrecision, double avoidBottleneck);

@@ -56,6 +56,7 @@ CVector2d OffsetEdge::PointAtRadius(double w) const {
 double OffsetEdge::RadiusAtDistance(const CVector2d& p, double distance, double lo, double hi,
                                     double tolerance) const {
   if (IsConstantRadius()) return lo;
+  if (!(lo <= hi)) ThrowAtSourceLocation(kEdgeSource, 309, MessageId::UnspecifiedException);
   while (true) {
     const double mid = (lo + hi) / 2.0;
     if (mid == lo || mid == hi) ThrowAtSourceLocation(kEdgeSource, 309, MessageId::UnspecifiedException);

@@ -164,19 +164,11 @@ struct StarCase {
 
 class OffsetDiagramStars : public testing::TestWithParam<StarCase> {};
 
-Pocket Star(int seed) {
-  std::mt19937 rng(seed);
-  std::vector<Ring> rings{RandomStar(rng, {0, 0}, 10 + seed, 20, 50)};
-  const CVector2d centres[] = {{-8, -6}, {7, 6}, {6, -9}};
-  for (int h = 0; h < seed % 4; ++h) rings.push_back(RandomStar(rng, centres[h], 6 + h, 2, 4));
-  return MakePocket(rings);
-}
-
 // Base nodes lie at the shift's clearance; the crossing edges of every loop at a radius give points at that
 // clearance plus the shift, in loop order, and every site of a region is on exactly one of its loops.
 TEST_P(OffsetDiagramStars, PointsAtARadiusHaveThatClearance) {
   const StarCase c = GetParam();
-  Regions r(Star(c.seed), c.shift);
+  Regions r(StarWithHoles(c.seed), c.shift);
   ASSERT_TRUE(r.ok);
   const double tol = 1e-9 * PocketSize(r.pocket) + 1e-8;
   for (const auto& od : r.offsets) {

@@ -299,11 +299,7 @@ INSTANTIATE_TEST_SUITE_P(Counts, VoronoiHoles, testing::Values(1, 2, 3));
 // Star-shaped outlines with reflex corners and 0 to 3 star-shaped holes.
 TEST(VoronoiBuild, RandomStarsWithHolesAgreeWithBruteForce) {
   for (int seed = 1; seed <= 40; ++seed) {
-    std::mt19937 rng(seed);
-    std::vector<Ring> rings{RandomStar(rng, {0, 0}, 10 + seed, 20, 50)};
-    const CVector2d centres[] = {{-8, -6}, {7, 6}, {6, -9}};
-    for (int h = 0; h < seed % 4; ++h) rings.push_back(RandomStar(rng, centres[h], 6 + h, 2, 4));
-    const Built b(MakePocket(rings));
+    const Built b(StarWithHoles(seed));
     SCOPED_TRACE(seed);
     EXPECT_EQ(b.diagram.attempts, 1);
     ExpectConsistent(b);

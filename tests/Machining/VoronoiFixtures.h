@@ -120,6 +120,15 @@ inline Ring RandomStar(std::mt19937& rng, CVector2d c, int n, double rMin, doubl
   return r;
 }
 
+// A random star outline of 10 + seed corners about the origin, with seed % 4 small star holes.
+inline Pocket StarWithHoles(int seed) {
+  std::mt19937 rng(seed);
+  std::vector<Ring> rings{RandomStar(rng, {0, 0}, 10 + seed, 20, 50)};
+  const CVector2d centres[] = {{-8, -6}, {7, 6}, {6, -9}};
+  for (int h = 0; h < seed % 4; ++h) rings.push_back(RandomStar(rng, centres[h], 6 + h, 2, 4));
+  return MakePocket(rings);
+}
+
 inline Ring RegularPolygon(CVector2d c, int n, double radius, double phase = 0.0) {
   Ring r;
   for (int i = 0; i < n; ++i) {
