@@ -200,9 +200,9 @@ COffsetParameters COffsetParameters::ForOffset(double offset, double weaveStep, 
 }
 
 double COffsetParameters::MinStep() const {
-  if (minHorizontalStep > 0.0 || mode) return minHorizontalStep;
-  if (endpointOffsetTolerance > 0.0) return endpointOffsetTolerance;
-  return 1e-5;
+  if (minHorizontalStep > 0.0) return minHorizontalStep;
+  const double tolerance = mode ? endpointTolerance : endpointOffsetTolerance;
+  return tolerance > 0.0 ? tolerance : 1e-5;
 }
 
 // ---- engine ----

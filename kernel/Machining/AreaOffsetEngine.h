@@ -385,6 +385,21 @@ void AppendSplitPiece(CScanPieceList& list, CScanPiece&& piece, std::vector<CSho
 void AppendInsideRuns(CScanPieceList& list, CScanPiece&& piece, CAreaOffsetEngine& engine);
 void AppendOutsideBandParts(CScanPieceList& list, CScanPiece&& piece, const std::vector<CInterval>& bands,
                             CAreaOffsetEngine& engine);
+// Region labels of one list's runs: the label carried out of its end; split lines walk backwards, no carry.
+int32_t LabelRuns(CScanPieceList& list, const std::vector<CScanChain>& chains, int32_t incoming);
+void LabelSplitLineRuns(CScanPieceList& list, const std::vector<CScanChain>& chains, int32_t incoming);
+// Closing the gaps a removed chain leaves on one side running from `start` to `corner`.
+void CloseDeletedGaps(CScanPieceList& list, CScanPieceList::iterator first, CScanPieceList::iterator past,
+                      bool startsInside, const CVector2d& start, const CCutterLocation& corner,
+                      const std::vector<int32_t>& deleted, CAreaOffsetEngine& engine, int direction);
+// Cuts the piece of the list that contains the point's coordinate (y for direction 1, x for 0).
+void CutAt(CScanPieceList& list, const CVector2d& point, CAreaOffsetEngine& engine, int direction);
+// Area detection: bisection until the criterion's changes of state are located, and the covered runs.
+void BisectForAreaDetection(CScanPiece& piece, int direction, double fixed, CAreaOffsetEngine& engine,
+                            const COffsetParameters& params);
+void SplitAtStateChanges(CScanPieceList& list, CScanPiece&& piece, CAreaOffsetEngine& engine);
+void RefineForAreaDetection(CScanPieceList& list, int direction, double fixed, CAreaOffsetEngine& engine,
+                            const COffsetParameters& params);
 // The band intervals of P -> Q: where the segment leaves the region.
 std::vector<CInterval> BandIntervals(const CCutterLocation& p, const CCutterLocation& q,
                                      const COffsetParameters& params, ToolBoxSet* set);

@@ -137,14 +137,26 @@ CLineCrossing CrossingAt(CScanPieceList& side, bool alongX, double c, const CVec
     const CScanPoint made = engine.EvaluatePoint(xy, params, set, false);
     auto cut = it->points.begin();
     while (cut != it->points.end() && Along(cut->location, alongX) < c) ++cut;
-    auto front = side.emplace(it);
-    front->regionLabel = it->regionLabel;
-    front->start = it->start;
-    front->points.splice(front->points.end(), it->points, it->points.begin(), cut);
-    engine.PushPoint(front->points, front->points.end(), made);
-    front->end = CScanPieceEnd();
-    engine.PushPoint(it->points, it->points.begin(), made);
-    it->start = CScanPieceEnd();
+    CScanPiece front, back;
+    front.regionLabel = back.regionLabel = it->regionLabel;
+    front.start = it->start;
+    front.points.splice(front.points.end(), it->points, it->points.begin(), cut);
+    engine.PushPoint(front.points, front.points.end(), made);
+    back.end = it->end;
+    back.points.splice(back.points.end(), it->points);
+    engine.PushPoint(back.points, back.points.begin(), made);
+    const auto at = side.erase(it);
+    if (!IsOutside(made.location)) {
+      side.insert(at, std::move(front));
+      side.insert(at, std::move(back));
+      return {made, false};
+    }
+    // The cut falls where the piece has left the region between its samples: each part keeps its inside runs,
+    // ending really at the cut, and a part without any inside point goes.
+    CScanPieceList parts;
+    AppendInsideRuns(parts, std::move(front), engine);
+    AppendInsideRuns(parts, std::move(back), engine);
+    side.splice(at, parts);
     return {made, false};
   }
   CScanPoint made = engine.EvaluatePoint(xy, params, set, false);
@@ -248,7 +260,8 @@ void BuildLineSegment(CScanPieceList& out, const CLineCrossing& entry, const CLi
   const int direction = alongX ? 0 : 1;
   std::vector<CShortSegment> shorts;
   if (params.mode) {
-    AppendInsideRuns(result, std::move(W), engine);
+    BisectForAreaDetection(W, direction, fixed, engine, params);
+    SplitAtStateChanges(result, std::move(W), engine);
   } else {
     bool refined = false;
     const size_t before = W.points.size();

@@ -186,6 +186,7 @@ struct Pass {
   std::vector<int> regionOf;  // per polyline
   int regions = 0;
   int chains = 0;
+  std::vector<int> listings;  // per chain: how many regions list it
   mutable std::vector<std::vector<CVector2d>> loopCache;
 
   const std::vector<std::vector<CVector2d>>& Loops() const {
@@ -283,6 +284,9 @@ public:
     Pass pass;
     pass.chains = static_cast<int>(chains.size());
     pass.regions = static_cast<int>(regions.size());
+    pass.listings.assign(chains.size(), 0);
+    for (const CScanRegion& r : regions)
+      for (const int32_t c : r) ++pass.listings[static_cast<size_t>(c)];
     for (size_t r = 0; r < regions.size(); ++r) {
       engine.MakePassesFromProfiles(nullptr, nullptr, pass.points, pass.polylines, regions[r], chains);
       pass.regionOf.resize(pass.polylines.size(), static_cast<int>(r));

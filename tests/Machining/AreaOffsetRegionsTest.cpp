@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <numbers>
+
+#include "AreaOffsetTestSupport.h"
+
+using namespace area_offset_test;
+
+namespace {
+
+struct Chained {
+  std::vector<CScanChain> chains;
+  std::vector<CScanRegion> regions;
+};
+
+Chained ChainOnly(CAreaOffsetEngine& engine, const COffsetParameters& params, ToolBoxSet* set) {
+  CProgressScope silent = CProgressScope::ConstructSilent();
+  engine.Reset();
+  engine.BuildOffsetField(params, set, nullptr, silent);
+  Chained c;
+  engine.CollectScanPieces(c.chains);
+  engine.ScanPiecesToProfiles(c.regions, c.chains);
+  return c;
+}
+
+std::vector<CVector2d> RegionPoints(CAreaOffsetEngine& engine, const Chained& c, size_t region) {
+  WorkMsArray points;
+  std::vector<WorkGridC> polylines;
+  engine.MakePassesFromProfiles(nullptr, nullptr, points, polylines, c.regions[region], c.chains);
+  std::vector<CVector2d> out;
+  for (int k = 0; k < points.Count(); ++k) out.push_back({points.Get(k).x, points.Get(k).y});
+  std::sort(out.begin(), out.end(), [](const CVector2d& a, const CVector2d& b) {
+    return a.x < b.x || (a.x == b.x && a.y < b.y);
+  });
+  return out;
+}
+
+// A square with an island off its centre splits into separate regions (four corners, one pinched in two); each region copied into an engine of its own
+// chains there into that region alone, point for point, and the copies offset on independently.
+TEST(AreaOffsetRegions, LabelledRegionsCopyIntoEnginesOfTheirOwn) {
+  const Shape shape = SquareWithIsland({0.13, 0.27}, 10.0, {5.33, 5.21}, 2.0);
+  OffsetRun run(shape, 0.5f, 0.8, 0.002);
+  Pass pass = run.FirstPass();
+  pass = run.Next(pass);
+  std::vector<CGridCCursor> cursors;
+  auto previous = PassSet(pass, cursors, 1.0f);
+  CProgressScope silent = CProgressScope::ConstructSilent();
+  run.engine.AdvanceOffset(run.params, previous.get(), silent);
+  Chained whole = ChainOnly(run.engine, run.params, previous.get());
+  ASSERT_GE(whole.regions.size(), 4u);
+  run.engine.LabelPiecesByRegion(whole.chains);
+  for (size_t r = 0; r < whole.regions.size(); ++r) {
+    SCOPED_TRACE(r);
+    const std::vector<CVector2d> expected = RegionPoints(run.engine, whole, r);
+    CAreaOffsetEngine copy;
+    copy.CopyFrom(run.engine, static_cast<int32_t>(r));
+    Chained alone = ChainOnly(copy, run.params, previous.get());
+    ASSERT_EQ(alone.regions.size(), 1u);
+    ASSERT_EQ(alone.chains.size(), whole.regions[r].size());
+    EXPECT_EQ(RegionPoints(copy, alone, 0), expected);
+    copy.RecycleAllPieces();
+  }
+  // A label no piece carries keeps no piece.
+  run.engine.KeepRegion(99);
+  for (const CScanCellList& row : run.engine.rows)
+    for (const CScanCell& cell : row) EXPECT_FALSE(cell.HasPieces());
+}
+
+// Removing an island's chain closes its crossings: chained again, the region is the outer boundary alone, point
+// for point; removing nothing changes nothing.
+TEST(AreaOffsetRegions, RemovedChainsCloseAsIfNeverFound) {
+  const Shape shape = SquareWithIsland({0.13, 0.27}, 10.0, {5.33, 5.21}, 1.2);
+  for (const bool removeIsland : {false, true}) {
+    SCOPED_TRACE(removeIsland);
+    OffsetRun run(shape, 0.5f, 0.8, 0.002);
+    Chained first = ChainOnly(run.engine, run.first, run.boundarySet.get());
+    ASSERT_EQ(first.chains.size(), 2u);
+    ASSERT_EQ(first.regions.size(), 1u);
+    std::vector<int32_t> island;
+    int32_t outer = -1;
+    for (size_t c = 0; c < first.chains.size(); ++c) {
+      const CVector3d at = first.chains[c].firstPiece->points.front().location.tip;
+      if (std::hypot(at.x - 5.33, at.y - 5.21) < 2.0) island.push_back(static_cast<int32_t>(c));
+      else outer = static_cast<int32_t>(c);
+    }
+    ASSERT_EQ(island.size(), 1u);
+    const std::vector<CVector2d> outerPoints = RegionPoints(run.engine, Chained{first.chains, std::vector<CScanRegion>{CScanRegion{outer}}}, 0);
+    const std::vector<CVector2d> allPoints = RegionPoints(run.engine, first, 0);
+    run.engine.RemoveChains(removeIsland ? island : std::vector<int32_t>{});
+    Chained again = ChainOnly(run.engine, run.first, run.boundarySet.get());
+    ASSERT_EQ(again.regions.size(), 1u);
+    EXPECT_EQ(again.chains.size(), removeIsland ? 1u : 2u);
+    EXPECT_EQ(RegionPoints(run.engine, again, 0), removeIsland ? outerPoints : allPoints);
+  }
+}
+
+// Area detection with a disc as the criterion traces that disc.
+TEST(AreaOffsetDetection, ADiscCriterionGivesThatDisc) {
+  struct DiscPlan : PlanePlan {
+    double AreaStrength(const CCutterLocation& c, int) override {
+      return std::hypot(c.tip.x - 5.13, c.tip.y - 5.27) <= 3.0 ? 1.0 : -1.0;
+    }
+  };
+  DiscPlan plan;
+  CScanPointList pool;
+  toolbox_test::RawPaths paths;
+  Square({0.13, 0.27}, 10.0).AddTo(paths);
+  auto set = paths.MakeSet(true, false, false);
+  set->BuildBoxes(nullptr, true, 1.0f, 0.0f);
+  CAreaOffsetEngine engine;
+  engine.ConstructOverToolBoxSet(&pool, 0.5f, 0.0f, 0.0f, &plan, *set, nullptr);
+  COffsetParameters detect;
+  detect.mode = true;
+  detect.offset = -1.0;
+  detect.endpointTolerance = 0.002;
+  detect.contactNormalChangeSquared = -1.0;
+  detect.maxVerticalStep = 1.0;
+  detect.distanceCap = 2.0;
+  CProgressScope silent = CProgressScope::ConstructSilent();
+  ASSERT_TRUE(engine.BuildCellsFromWeave(detect, silent));
+  Chained c = ChainOnly(engine, detect, set.get());
+  ASSERT_EQ(c.regions.size(), 1u);
+  WorkMsArray points;
+  std::vector<WorkGridC> polylines;
+  engine.MakePassesFromProfiles(nullptr, nullptr, points, polylines, c.regions[0], c.chains);
+  ASSERT_EQ(polylines.size(), 1u);
+  ASSERT_GT(points.Count(), 20);
+  double area = 0.0;
+  const auto& w = polylines[0].words;
+  for (size_t k = 1; k < w.size(); ++k) {
+    const CVector3f a = points.Get(GridVal::Index(w[k - 1])), b = points.Get(GridVal::Index(w[k]));
+    EXPECT_NEAR(std::hypot(b.x - 5.13, b.y - 5.27), 3.0, 0.0021);
+    area += 0.5 * (double(a.x) * b.y - double(a.y) * b.x);
+  }
+  EXPECT_NEAR(std::fabs(area), std::numbers::pi * 9.0, 2 * std::numbers::pi * 3.0 * 0.5 * 0.5 / 12.0);
+  engine.RecycleAllPieces();
+}
+
+}  // namespace
