@@ -18,6 +18,7 @@
 #include "Plans/GridPassesPlanEntities.h"
 #include "SystemFunctions/SystemFunctionNatives.h"
 #include "Tessellation/DrawingCollections.h"
+#include "Tessellation/EvaStockModel.h"
 #include "Tessellation/EvaTriangulatedSurface.h"
 #include "Tessellation/EvaTriangulatedSurfacePCurve.h"
 #include "Tessellation/PolylineWalk.h"
@@ -36,6 +37,7 @@ void RegisterKernelClasses() {
     RegisterTriangulatedSurfaceEvaluators();
     RegisterTriangulatedSurfacePCurveEvaluator();
     RegisterRawSurfaceEvaluators();
+    RegisterStockModelEvaluator();
     RegisterTessCurveEvaluators();
     RegisterDrawingCollectionEvaluators();
     RegisterSurfaceCollectionEvaluators();
