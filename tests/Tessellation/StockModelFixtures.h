@@ -47,6 +47,21 @@ inline std::unique_ptr<CStockModel> MakeGrid(const GridSpec& spec) {
   return owned;
 }
 
+// Hands a built model's contents to an entity that lives elsewhere (a database's).
+inline void MoveModel(CStockModel& to, CStockModel& from) {
+  to.xs = std::move(from.xs);
+  to.ys = std::move(from.ys);
+  to.blockColumns = std::move(from.blockColumns);
+  to.blockRows = std::move(from.blockRows);
+  to.blockBoxes = std::move(from.blockBoxes);
+  to.nodes = std::move(from.nodes);
+  to.complexCells = std::move(from.complexCells);
+  to.complexIndexCount = from.complexIndexCount;
+  to.finished = from.finished;
+  to.toolRotation = from.toolRotation;
+  to.box = from.box;
+}
+
 // The complex cell of node (i, j), made when the node has none.
 inline CStockComplexCell& CellOf(CStockModel& m, int i, int j) {
   CStockNode& n = m.Node(i, j);
