@@ -37,6 +37,20 @@ TBilletWalls ComputeBilletWalls(const TModelPlacement& p, bool defineBilletPage)
   return walls;
 }
 
+TSceneBox CutModelBoundsBox(const TModelPlacement& p) {
+  const TVector3f at = p.DisplayModelPosition();
+  return {{static_cast<float>(p.CutModelSizeX), static_cast<float>(p.CutModelSizeY), static_cast<float>(p.CutModelSizeZ)},
+          {at.X, at.Y, static_cast<float>(p.BilletSizeZ / 2 - p.CutModelSizeZ / 2 - p.ModelPosZ)}};
+}
+
+TSceneBox CutModelBaseBox(const TModelPlacement& p) {
+  const TVector3f at = p.DisplayModelPosition();
+  const double bx = p.BilletBoundsDown ? 0 : p.XBorderSize, by = p.BilletBoundsDown ? 0 : p.YBorderSize;
+  return {{static_cast<float>(p.CutModelSizeX + 2 * bx), static_cast<float>(p.CutModelSizeY + 2 * by),
+           kCutModelBaseThickness},
+          {at.X, at.Y, static_cast<float>(p.BilletSizeZ / 2 - p.CutModelSizeZ - p.ModelPosZ)}};
+}
+
 TDatumRanges DatumRanges(const TModelPlacement& p) {
   return {-150, p.BilletSizeX + 150, -150, p.BilletSizeY + 150, -p.BilletSizeZ, 150};
 }

@@ -17,6 +17,12 @@ struct TBilletWalls {
 // the plans machine the whole billet, its border uncovered.
 TBilletWalls ComputeBilletWalls(const TModelPlacement& placement, bool defineBilletPage);
 
+// The box of the cut model as placed, and the border slab under it: the cut model's box enlarged by the
+// borders on every side unless the plans machine the whole billet.
+TSceneBox CutModelBoundsBox(const TModelPlacement& placement);
+TSceneBox CutModelBaseBox(const TModelPlacement& placement);
+inline constexpr float kCutModelBaseThickness = 1.0f;
+
 struct TDatumRanges {
   double MinX = 0, MaxX = 0, MinY = 0, MaxY = 0, MinZ = 0, MaxZ = 0;
 };

@@ -64,6 +64,7 @@ constexpr Entry kTable[] = {
      "Cannot understand this type of 3D mesh\nResave 3DS or STL file with Triangle Mesh structure"},
     {TMainMessage::NothingToSimulate,
      "No machining plans to simulate.\rGo to previous screen to re-calculate or enable your plans."},
+    {TMainMessage::NoModelToSave, "No 3D model to save !"},
 };
 
 constexpr bool InOrder() {

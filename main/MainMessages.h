@@ -48,6 +48,7 @@ enum class TMainMessage : int {
   ModelTooLarge,
   MeshNotUnderstood,
   NothingToSimulate,
+  NoModelToSave,
   Count
 };
 

@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -18,16 +19,21 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "CarMode.h"
+#include "ImageBilletForm.h"
+#include "LengthSpinBox.h"
 #include "MainMessages.h"
 #include "PlanBoundsWindow.h"
 #include "PlanDialog.h"
 #include "PlanPanel.h"
 #include "SceneToolpaths.h"
+#include "SpinSliderEdit.h"
+#include "TutorialMenu.h"
 #include "ToolEditor.h"
 #include "WindowPositions.h"
 
@@ -104,7 +110,11 @@ TMLRK3DProForm::TMLRK3DProForm(TNetUtil& netUtil, TOptions& options, KernelEntry
   };
   pageControl_ = new QStackedWidget;
   pageControl_->setObjectName(QStringLiteral("PageControl"));
-  for (int p = 0; p < kWizardPageCount; ++p) pageControl_->addWidget(BuildPage(static_cast<TWizardPage>(p)));
+  for (int p = 0; p < kWizardPageCount; ++p) {
+    QWidget* built = BuildPage(static_cast<TWizardPage>(p));
+    AddExplanationPanels(static_cast<TWizardPage>(p), built);
+    pageControl_->addWidget(built);
+  }
   mainLayout->addWidget(mainPanelWait_);
   mainLayout->addWidget(pageControl_, 1);
   mainLayout->addWidget(waitModelPos_);
@@ -121,6 +131,12 @@ TMLRK3DProForm::TMLRK3DProForm(TNetUtil& netUtil, TOptions& options, KernelEntry
   bottom->addWidget(prevButt_);
   bottom->addWidget(nextButt_);
   bottom->addWidget(nextFlash_);
+  const char* sizeNames[6] = {"ModelMaxX", "ModelMaxY", "ModelMaxZ", "BilletXSize", "BilletYSize", "BilletZSize"};
+  for (int i = 0; i < 6; ++i) {
+    sizeLabels_[i] = new QLabel;
+    sizeLabels_[i]->setObjectName(QString::fromLatin1(sizeNames[i]));
+    bottom->addWidget(sizeLabels_[i]);
+  }
   bottom->addWidget(title_, 1);
   bottom->addWidget(projName_, 1);
   column->addLayout(bottom);
@@ -141,6 +157,19 @@ TMLRK3DProForm::TMLRK3DProForm(TNetUtil& netUtil, TOptions& options, KernelEntry
     commands_->CustomBoundsCancel();
     EnableNext(true);
   };
+
+  defaultBilletWin_ = new TImageBilletForm(this);
+  connect(defaultBilletWin_->bOK, &QPushButton::clicked, this, [this] {
+    options_.DefaultImageX = defaultBilletWin_->DefImageXValue->ValueFloat();
+    options_.DefaultImageY = defaultBilletWin_->DefImageYValue->ValueFloat();
+    defaultBilletWin_->hide();
+  });
+  connect(defaultBilletWin_->bCancel, &QPushButton::clicked, defaultBilletWin_, &QWidget::hide);
+  defaultBilletWin_->DefImageXValue->SetValueFloat(options_.DefaultImageX);
+  defaultBilletWin_->DefImageYValue->SetValueFloat(options_.DefaultImageY);
+  // Alt+S saves the displayed model as the view shows it.
+  auto* saveShown = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_S), this);
+  connect(saveShown, &QShortcut::activated, this, [this] { SaveDisplayedModelClick(); });
 
   OpenCommandLineFile = [this](TOpenKind kind, const QString& file) {
     if (kind == TOpenKind::Model) OpenModelFile(file);
@@ -178,6 +207,8 @@ TMLRK3DProForm::TMLRK3DProForm(TNetUtil& netUtil, TOptions& options, KernelEntry
 
   BuildMenus();
   ApplyViewerColours();
+  ShowExplanationPanels(options_.LastFileWasTorvex);
+  ApplyUnits();
   resize(1100, 720);
   positions_ = new TFormPosSize(this);
   positions_->Loaded();
@@ -221,9 +252,11 @@ void TMLRK3DProForm::BuildMenus() {
     a->setCheckable(true);
     unitGroup->addAction(a);
   }
+  metricMenu_ = metric;
+  imperialMenu_ = imperial;
   (options_.LastUnits == TUnits::Inch ? imperial : metric)->setChecked(true);
-  connect(metric, &QAction::triggered, this, [this] { options_.LastUnits = TUnits::Metric; });
-  connect(imperial, &QAction::triggered, this, [this] { options_.LastUnits = TUnits::Inch; });
+  connect(metric, &QAction::triggered, this, [this] { InchRadioClick(TUnits::Metric); });
+  connect(imperial, &QAction::triggered, this, [this] { InchRadioClick(TUnits::Inch); });
   const auto toggle = [&](const QString& caption, bool& option) {
     QAction* action = optionsMenu->addAction(caption);
     action->setCheckable(true);
@@ -234,7 +267,8 @@ void TMLRK3DProForm::BuildMenus() {
   toggle(QStringLiteral("&Direct output to Cuttora"), options_.DirectToDoxi);
   toggle(QStringLiteral("Output Quarrow Directives"), options_.QuarrowDirectives);
   toggle(QStringLiteral("Rapid Over Previous Cuts"), options_.RapidOver);
-  optionsMenu->addAction(QStringLiteral("Default Image Billet..."))->setEnabled(false);
+  connect(optionsMenu->addAction(QStringLiteral("Default Image Billet...")), &QAction::triggered, this,
+          [this] { DefaultImageBilletClick(); });
 
   QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
   help->addAction(QStringLiteral("&Contents"))->setEnabled(false);
@@ -277,6 +311,15 @@ QWidget* TMLRK3DProForm::BuildPage(TWizardPage page) {
   if (page == TWizardPage::ModelPosition) BuildPositionPage(widget, layout);
   if (page == TWizardPage::ModelBoundary) BuildBoundaryPage(widget, layout);
   if (page == TWizardPage::SetupBMP) BuildSetupBmpPage(widget, layout);
+  if (page == TWizardPage::TorvexModelPosition) {
+    for (int i = 0; i < 3; ++i) {
+      carOffsetLabels_[i] = new QLabel;
+      layout->addWidget(carOffsetLabels_[i]);
+    }
+    carOffsetLabels_[0]->setObjectName(QStringLiteral("CarOffsetLeft"));
+    carOffsetLabels_[1]->setObjectName(QStringLiteral("CarOffsetBottom"));
+    carOffsetLabels_[2]->setObjectName(QStringLiteral("CarOffsetTop"));
+  }
   layout->addStretch();
   return widget;
 }
@@ -334,17 +377,15 @@ QWidget* TMLRK3DProForm::BuildCncPage() {
   const char* names[3] = {"XDatumPos", "YDatumPos", "ZDatumPos"};
   const double values[3] = {options_.DatumPosX, options_.DatumPosY, options_.DatumPosZ};
   for (int a = 0; a < 3; ++a) {
-    datumEdits_[a] = new QDoubleSpinBox;
+    datumEdits_[a] = new TLengthSpinBox;
     datumEdits_[a]->setObjectName(QString::fromLatin1(names[a]));
     datumEdits_[a]->setRange(-10000, 10000);
-    datumEdits_[a]->setDecimals(3);
     datumEdits_[a]->setValue(values[a]);
     datum->addWidget(new QLabel(QString(QChar(u'X' + a))), a, 0);
     datum->addWidget(datumEdits_[a], a, 1);
   }
-  connect(datumEdits_[0], &QDoubleSpinBox::valueChanged, this, [this](double v) { options_.DatumPosX = v; });
-  connect(datumEdits_[1], &QDoubleSpinBox::valueChanged, this, [this](double v) { options_.DatumPosY = v; });
-  connect(datumEdits_[2], &QDoubleSpinBox::valueChanged, this, [this](double v) { options_.DatumPosZ = v; });
+  for (int a = 0; a < 3; ++a)
+    connect(datumEdits_[a], &QDoubleSpinBox::valueChanged, this, [this, a](double v) { DatumPosChange(a, v); });
   layout->addLayout(datum);
   auto* posted = NamedButton(QStringLiteral("Save CNC File . . ."), "SaveCNCButt");
   auto* native = NamedButton(QStringLiteral("Save Native File . . ."), "SaveFNCButt");
@@ -468,10 +509,9 @@ QWidget* TMLRK3DProForm::BuildCarCentrePage() {
   auto* text = new QLabel(QStringLiteral("Enter the distance from the bottom of the car to the centre of the CO2 chamber"));
   text->setWordWrap(true);
   layout->addWidget(text);
-  carCentreEdit_ = new QDoubleSpinBox;
+  carCentreEdit_ = new TLengthSpinBox;
   carCentreEdit_->setObjectName(QStringLiteral("CarCentreEdit"));
   carCentreEdit_->setRange(0, 1000);
-  carCentreEdit_->setDecimals(3);
   layout->addWidget(carCentreEdit_);
   layout->addWidget(new QLabel(QStringLiteral("Note: Centre height must be between 29 and 21mm")));
   layout->addStretch();
@@ -605,6 +645,7 @@ void TMLRK3DProForm::GotoWizardStep(int step) {
 
 void TMLRK3DProForm::NextButtClick() {
   switch (ActivePage()) {
+    case TWizardPage::LoadModel: ShowExplanationPanels(options_.LastFileWasTorvex); break;
     case TWizardPage::ModelSize:
     case TWizardPage::SetupBMP: ShowWaitPanel(); break;
     case TWizardPage::ToolTab: Simulated = false; break;
@@ -640,7 +681,7 @@ void TMLRK3DProForm::SortOutTabs() {
     case TWizardPage::Orientate: openProjectAction_->setEnabled(false); break;
     case TWizardPage::CNCTab:
       postCombo_->setEnabled(true);
-      for (QDoubleSpinBox* edit : datumEdits_) edit->setEnabled(!TorvexMode);
+      for (TLengthSpinBox* edit : datumEdits_) edit->setEnabled(!TorvexMode);
       if (TorvexMode) {
         datumEdits_[0]->setValue(0);
         datumEdits_[1]->setValue(options_.DefaultTorvexCarCentre);
@@ -677,8 +718,10 @@ void TMLRK3DProForm::SortOutTabs() {
     UpdateCarSizeLabels();
     PlaceArrows();
   } else if (page == TWizardPage::TorvexCentreTab) {
+    if (ModelSize) torvexCarSize_ = ModelSize();
     PlaceArrows();
   }
+  if (page == TWizardPage::CutPlaneTab) UpdateSizeLabels();
 }
 
 void TMLRK3DProForm::ApplyNextRule(TNextRule rule) {
@@ -868,4 +911,86 @@ void TMLRK3DProForm::closeEvent(QCloseEvent* event) {
     }
   }
   event->accept();
+}
+
+namespace {
+
+struct TExplanation {
+  TWizardPage Page;
+  const char* CarPanel;
+  const char* CarText;
+  const char* NormalPanel;
+  const char* NormalText;
+};
+
+// The pages' explanations; the tooling page has the car's alone.
+constexpr TExplanation kExplanations[] = {
+    {TWizardPage::Orientate, "TorvexOrientPanel",
+     "Turn the car so that its length runs along X, its height along Y and its width along Z.",
+     "NormalOrientatePanel", "Turn the model so that the side to be machined faces up."},
+    {TWizardPage::CutPlaneTab, "TorvexCutplanePanel",
+     "Cut depth has been automatically set to allow the cutter to pass 4mm below the centre of the car",
+     "NormalCutplanePanel", "Set how deep into the model to machine: the part above the cut plane is cut."},
+    {TWizardPage::DefineBillet, "TorvexBilletPanel",
+     "Billet dimensions have been automatically set to the size of the Torvex Model Block", "NormalBilletPanel",
+     "Enter the size of the block of material the part is cut from."},
+    {TWizardPage::ModelBoundary, "TorvexBoundaryPanel",
+     "Boundary has been automatically set to ensure the car is machined correctly and avoids the Torvex fixture",
+     "NormalBoundaryPanel", "Choose whether the plans machine the whole billet or the model with a border."},
+    {TWizardPage::ToolTab, "TorvexToolingPanel", "Tool 1 must be defined as a 1/4\" Ball Nosed Cutter", nullptr,
+     nullptr},
+    {TWizardPage::MachiningTab, "TorvexMachiningPanel", "The car's machining plans are loaded and computed.",
+     "NormalMachiningPanel", "Add machining plans and compute them."},
+    {TWizardPage::SimulationTab, "TorvexSimPanel", "Watch the car being cut from the block.", "NormalSimPanel",
+     "Watch the plans cut the billet."},
+    {TWizardPage::CNCTab, "TorvexPostPanel", "The right-hand and left-hand sides are written as two files.",
+     "NormalPostPanel", "Choose the machine's post-processor and write the NC program."},
+};
+
+QWidget* ExplanationPanel(const char* name, const char* text) {
+  auto* panel = new QFrame;
+  panel->setObjectName(QString::fromLatin1(name));
+  panel->setFrameShape(QFrame::StyledPanel);
+  auto* layout = new QHBoxLayout(panel);
+  auto* label = new QLabel(QString::fromUtf8(text));
+  label->setWordWrap(true);
+  layout->addWidget(label, 1);
+  return panel;
+}
+
+}  // namespace
+
+void TMLRK3DProForm::AddExplanationPanels(TWizardPage page, QWidget* widget) {
+  auto* layout = qobject_cast<QBoxLayout*>(widget->layout());
+  if (!layout) return;
+  for (const TExplanation& e : kExplanations) {
+    if (e.Page != page) continue;
+    QWidget* car = ExplanationPanel(e.CarPanel, e.CarText);
+    auto* help = NamedButton(QStringLiteral("Help"), "btntorvexhelp", car);
+    car->layout()->addWidget(help);
+    connect(help, &QPushButton::clicked, this, [this] { CarHelpClick(); });
+    layout->insertWidget(1, car);
+    carPanels_.push_back(car);
+    if (e.NormalPanel) {
+      QWidget* normal = ExplanationPanel(e.NormalPanel, e.NormalText);
+      layout->insertWidget(1, normal);
+      normalPanels_.push_back(normal);
+    }
+  }
+}
+
+void TMLRK3DProForm::ShowExplanationPanels(bool car) {
+  for (QWidget* panel : carPanels_) panel->setVisible(car);
+  for (QWidget* panel : normalPanels_) panel->setVisible(!car);
+}
+
+void TMLRK3DProForm::CarHelpClick() {
+  const QString path = CarHelpPath(netUtil_.Get_app_path());
+  if (OpenTutorialHook) OpenTutorialHook(path);
+  else OpenTutorial(path);
+}
+
+void TMLRK3DProForm::DefaultImageBilletClick() {
+  defaultBilletWin_->show();
+  defaultBilletWin_->raise();
 }

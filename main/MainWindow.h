@@ -13,6 +13,7 @@
 #include "CarMode.h"
 #include "CutModel.h"
 #include "ImageRelief.h"
+#include "LengthSpinBox.h"
 #include "MachiningStrategy.h"
 #include "MillrookOptions.h"
 #include "NcOutput.h"
@@ -44,10 +45,14 @@ class TBigSlider;
 class TBigSliderXY;
 class TToolEditor;
 class TImageResizer;
+class TImageBilletForm;
 
 // How a file named on the command line is opened.
 enum class TOpenKind { Model, Project, Picture };
 TOpenKind OpenKindOf(const QString& fileName);
+
+// "Inch" or "mm".
+QString UnitName(TUnits units);
 
 // "Ver: " and the four version parts joined by "."; "a " after a special build, " Beta" for a pre-release.
 QString AboutVersionText(int major, int minor, int release, int build, bool specialBuild, bool preRelease);
@@ -133,7 +138,7 @@ public:
 
   // Car mode: the chamber centre edit of the centre page, the arrow's colour, and the plan list loaded when the
   // machining page is first shown with no plans.
-  QDoubleSpinBox* CarCentreEdit() const { return carCentreEdit_; }
+  TLengthSpinBox* CarCentreEdit() const { return carCentreEdit_; }
   TCarArrowColour CentreArrowColour() const { return centreArrowColour_; }
   void PlaceArrows();
   void LoadCarPlanList();
@@ -141,7 +146,7 @@ public:
   QListWidget* ToolList() const { return toolList_; }
   // The CNC Output page: the post-processor choice, the datum, and the two writers.
   QComboBox* PostCombo() const { return postCombo_; }
-  QDoubleSpinBox* DatumEdit(int axis) const { return datumEdits_[axis]; }
+  TLengthSpinBox* DatumEdit(int axis) const { return datumEdits_[axis]; }
   // The values NC output reads from the billet, the model and the datum.
   TNcModelValues NcModelValues() const;
   // Writes the posted program (and its left-hand twin in car mode) or the native program; the file name comes
@@ -194,6 +199,20 @@ public:
   TBigSlider* ZPosSlider() const { return zSlider_; }
   TBigSliderXY* XYPosSlider() const { return xySlider_; }
   QLabel* BilletSmallerPanel() const { return billetSmallerPanel_; }
+  // The car position page's three "Offset from" labels: left, bottom, top.
+  QLabel* CarOffsetLabel(int i) const { return carOffsetLabels_[i]; }
+  // Units: the menu's choice goes to every length edit, the sliders, the tool editor and the labels.
+  void InchRadioClick(TUnits units);
+  void ApplyUnits();
+  QAction* UnitsMenuItem(TUnits units) const { return units == TUnits::Inch ? imperialMenu_ : metricMenu_; }
+  // The status labels of the model's and the billet's sizes: X, Y, Z of the model, then of the billet.
+  void UpdateSizeLabels();
+  QLabel* SizeLabel(int i) const { return sizeLabels_[i]; }
+  // Alt+S: the displayed model as the view shows it, saved as STL under a name the user chooses.
+  void SaveDisplayedModelClick();
+  // "Default Image Billet...": the billet a new picture starts with.
+  void DefaultImageBilletClick();
+  TImageBilletForm* DefaultBilletWin() const { return defaultBilletWin_; }
   // Projects, the batch output from the window, restarting the wizard and the tutorials (MainWindowProject.cpp).
   void OpenProjectClick();
   // Reads the project's options and plans, opens its model and carries the options into the controls; false
@@ -225,6 +244,10 @@ private:
   QWidget* BuildMachiningPage();
   QWidget* BuildCarCentrePage();
   void UpdateCarSizeLabels();
+  // Each page's explanation: the car's panels replace the normal ones for a car job.
+  void AddExplanationPanels(TWizardPage page, QWidget* widget);
+  void ShowExplanationPanels(bool car);
+  void CarHelpClick();
   void ApplyNextRule(TNextRule rule);
   void ApplyViewerColours();
   void EnableNext(bool enabled);
@@ -264,6 +287,7 @@ private:
   void ScaleChange();
   void SizeEditChange(int axis);
   void SizeRotateChange();
+  void SizeEditDblClick(int axis);
   void FitModelToBillet();
   void PlaceCutModel();
   void ResetModelPlacement();
@@ -272,11 +296,17 @@ private:
   void SetupPositionSliders();
   void SortBoundary();
   void BorderSizeChange(int axis);
+  // The datum is given in the billet frame; its symbol stands there in the scene.
+  void UpdateDatum();
+  void DatumPosChange(int axis, double value);
   void WriteSizeEdits(double x, double y, double z);
   void MarkToolPathsDirty();
   void ShowModelsInScene();
   bool HasMachiningModel() const { return displayModel_.HasVertices(); }
   QString ChooseFile(const QString& caption, const QString& folder, const QString& filter);
+  // The STL name the user chooses for the displayed model; empty (after telling the user why) when the dialog
+  // was cancelled, the name is not an STL name or there is no model to save.
+  QString ChooseModelStlFile();
 
   TNetUtil& netUtil_;
   TOptions& options_;
@@ -304,9 +334,16 @@ private:
   QListWidget* toolList_ = nullptr;  // the tools of the table, the current one selected
   std::unique_ptr<TPostProc> post_;
   QComboBox* postCombo_ = nullptr;
-  QDoubleSpinBox* datumEdits_[3] = {};
-  QDoubleSpinBox* carCentreEdit_ = nullptr;
+  TLengthSpinBox* datumEdits_[3] = {};
+  TLengthSpinBox* carCentreEdit_ = nullptr;
+  QLabel* carOffsetLabels_[3] = {};
+  std::vector<QWidget*> carPanels_, normalPanels_;
+  QLabel* sizeLabels_[6] = {};
+  QAction* metricMenu_ = nullptr;
+  QAction* imperialMenu_ = nullptr;
+  TImageBilletForm* defaultBilletWin_ = nullptr;
   TCarArrowColour centreArrowColour_ = kCarArrowOrientate;
+  TVector3f torvexCarSize_;  // the model's size as the centre page took it
   QLabel* carSizeLabels_[3] = {};
   QLabel* carSizeWarnings_[3] = {};
   QTimer* enterMachiningTimer_ = nullptr;

@@ -12,12 +12,15 @@
 
 #include <cmath>
 
+#include "Billet.h"
+#include "LengthSpinBox.h"
 #include "MainMessages.h"
 #include "MainWindow.h"
 #include "ModelImport.h"
 #include "RangeSlider.h"
 #include "SpinSliderEdit.h"
 #include "StlFile.h"
+#include "TarnwickTypes.h"
 
 namespace {
 
@@ -186,22 +189,40 @@ void TMLRK3DProForm::InvertModelButtClick() {
   UpdateModelBounds();
 }
 
-void TMLRK3DProForm::ExportStlClick() {
+QString TMLRK3DProForm::ChooseModelStlFile() {
   const QString file = SaveFileDialog
                            ? SaveFileDialog(QStringLiteral("Export Model as STL"), QString(),
                                             QStringLiteral("STL binary file (*.STL)"))
                            : QFileDialog::getSaveFileName(this, QStringLiteral("Export Model as STL"), QString(),
                                                           QStringLiteral("STL binary file (*.STL)"));
-  if (file.isEmpty()) return;
+  if (file.isEmpty()) return {};
+  // STL is the one format the model is written in.
   if (QFileInfo(file).suffix().toUpper() != QStringLiteral("STL")) {
     ShowMessage(MainMessage(TMainMessage::ExportNameInvalid).arg(file));
-    return;
+    return {};
   }
   if (!HasMachiningModel()) {
-    ShowMessage(QString::fromLatin1(kNoModelToSaveMessage));
-    return;
+    ShowMessage(MainMessage(TMainMessage::NoModelToSave));
+    return {};
   }
+  return file;
+}
+
+void TMLRK3DProForm::ExportStlClick() {
+  const QString file = ChooseModelStlFile();
+  if (file.isEmpty()) return;
   if (!::WriteTempModel(placement_, displayModel_, file))
+    ShowMessage(MainMessage(TMainMessage::FileNotWritten).arg(file, QStringLiteral("STL")));
+}
+
+void TMLRK3DProForm::SaveDisplayedModelClick() {
+  const QString file = ChooseModelStlFile();
+  if (file.isEmpty()) return;
+  // A copy as the view places it: the displayed model itself keeps its own frame.
+  TFreeForm shown = displayModel_;
+  for (TMeshObject& mesh : shown.MeshObjects)
+    for (TVector3f& v : mesh.Vertices) v = placement_.DisplayToScene(v);
+  if (!WriteStlFile(shown, file))
     ShowMessage(MainMessage(TMainMessage::FileNotWritten).arg(file, QStringLiteral("STL")));
 }
 
@@ -268,7 +289,7 @@ void TMLRK3DProForm::UpdateModelBounds() {
   placement_.UpdateModelBounds(loadedModel_);
   MarkToolPathsDirty();
   ShowModelsInScene();
-  if (ActivePage() == TWizardPage::Orientate) UpdateCarSizeLabels();
+  UpdateSizeLabels();
 }
 
 void TMLRK3DProForm::MarkToolPathsDirty() {
@@ -282,6 +303,8 @@ void TMLRK3DProForm::ShowModelsInScene() {
   std::vector<TVector3f> display = displayModel_.Triangles();
   for (TVector3f& v : display) v = placement_.DisplayToScene(v);
   scene_->SetDisplayModel(std::move(display));
+  scene_->SetBilletWalls(ComputeBilletWalls(placement_, ActivePage() == TWizardPage::DefineBillet));
+  scene_->SetCutModelBoxes(CutModelBoundsBox(placement_), CutModelBaseBox(placement_));
   PlaceCuttingPlane();
 }
 
@@ -306,8 +329,9 @@ QWidget* TMLRK3DProForm::BuildCutPlanePage(QWidget* widget, QVBoxLayout* layout)
 }
 
 void TMLRK3DProForm::SizeCuttingPlane() {
-  cutPlaneEdit_->SetMinValueFloat(-placement_.ModelSizeZ);
-  cutPlaneEdit_->SetMaxValueFloat(options_.LastUnits == TUnits::Inch ? -0.005 : -1.0);
+  const TCutPlaneRange range = CutPlaneRange(placement_, options_.LastUnits == TUnits::Inch);
+  cutPlaneEdit_->SetMinValueFloat(range.Minimum);
+  cutPlaneEdit_->SetMaxValueFloat(range.Maximum);
   PlaceCuttingPlane();
 }
 
@@ -385,12 +409,8 @@ void TMLRK3DProForm::SetBilletSize(double x, double y, double z, bool updateEdit
     billetChangeTimer_->stop();
     billetChanging_ = false;
   }
-  // The datum is given in the billet frame; its edits reach 150 beyond the billet.
-  const double limits[3][2] = {{-150, x + 150}, {-150, y + 150}, {-z, 150}};
-  for (int a = 0; a < 3; ++a) {
-    const QSignalBlocker quiet(datumEdits_[a]);
-    datumEdits_[a]->setRange(limits[a][0], limits[a][1]);
-  }
+  UpdateDatum();
+  UpdateSizeLabels();
   ShowModelsInScene();
 }
 
@@ -414,18 +434,21 @@ QWidget* TMLRK3DProForm::BuildModelSizePage(QWidget* widget, QVBoxLayout* layout
   grid->addWidget(new QLabel(QStringLiteral("Scale %")), 0, 0);
   grid->addWidget(scaleEdit_, 0, 1);
   connect(scaleEdit_, &TSpinSliderEdit::OnChange, this, [this] { ScaleChange(); });
+  connect(scaleEdit_, &TSpinSliderEdit::OnDblClick, this, [this] { scaleEdit_->SetValueFloat(100); });
   const char* names[3] = {"SizeXEdit", "SizeYEdit", "SizeZEdit"};
   for (int a = 0; a < 3; ++a) {
     sizeEdits_[a] = NumberEdit(names[a], TNumberType::ntFloat, 1, 3000, 1);
     grid->addWidget(new QLabel(QString(QChar(u'X' + a))), a + 1, 0);
     grid->addWidget(sizeEdits_[a], a + 1, 1);
     connect(sizeEdits_[a], &TSpinSliderEdit::OnChange, this, [this, a] { SizeEditChange(a); });
+    connect(sizeEdits_[a], &TSpinSliderEdit::OnDblClick, this, [this, a] { SizeEditDblClick(a); });
   }
   sizeRotateEdit_ = NumberEdit("SizeRotate", TNumberType::ntInteger, 0, 360, 5);
   sizeRotateEdit_->SetValue(0);
   grid->addWidget(new QLabel(QStringLiteral("Rotate")), 4, 0);
   grid->addWidget(sizeRotateEdit_, 4, 1);
   connect(sizeRotateEdit_, &TSpinSliderEdit::OnChange, this, [this] { SizeRotateChange(); });
+  connect(sizeRotateEdit_, &TSpinSliderEdit::OnDblClick, this, [this] { sizeRotateEdit_->SetValue(0); });
   layout->addLayout(grid);
   auto* fit = PageButton(QStringLiteral("Fit to Billet"), "AutoSizeModel");
   connect(fit, &QPushButton::clicked, this, [this] { FitModelToBillet(); });
@@ -467,6 +490,14 @@ void TMLRK3DProForm::SizeEditChange(int axis) {
   modelEditChanging_ = true;
   scaleEdit_->SetValueFloat(edits.ScalePercent);
   modelEditChanging_ = false;
+}
+
+void TMLRK3DProForm::SizeEditDblClick(int axis) {
+  // The edit's 100 % value; the other edits and the scale follow.
+  const double references[3] = {placement_.OriginalCutSizeX, placement_.OriginalCutSizeY,
+                                std::abs(placement_.OriginalCutPlane)};
+  allowSizeUpdate_ = true;
+  sizeEdits_[axis]->SetValueFloat(references[axis]);
 }
 
 void TMLRK3DProForm::SizeRotateChange() {
@@ -553,6 +584,19 @@ void TMLRK3DProForm::SetupPositionSliders() {
   };
   zSlider_->OnChange = zChanged;
   xySlider_->OnChange = xyChanged;
+  if (TorvexMode) {
+    // The car is placed so that it can be turned about its chamber centre and cut from the other side.
+    zSlider_->SetSliderEnabled(false);
+    xySlider_->SetSliderEnabled(false);
+    zSlider_->SetTopValue(-(options_.DefaultTorvexBilletZ - torvexCarSize_.Z) / 2);
+    xySlider_->SetBottomValueX(0);
+    xySlider_->SetBottomValueY(options_.DefaultTorvexCarCentre - options_.CarCentre);
+    const TUnits units = options_.LastUnits;
+    carOffsetLabels_[0]->setText(QStringLiteral("Offset from left: ") + FormatLength(units, xySlider_->X().BottomValue));
+    carOffsetLabels_[1]->setText(QStringLiteral("Offset from bottom: ") +
+                                 FormatLength(units, xySlider_->Y().BottomValue));
+    carOffsetLabels_[2]->setText(QStringLiteral("Offset from top: ") + FormatLength(units, zSlider_->TopValue()));
+  }
   zChanged(zSlider_);
   xyChanged(xySlider_);
 }

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QSlider>
 #include <QVBoxLayout>
 
 #include "ImageAdjust.h"
@@ -58,8 +59,16 @@ bool TMLRK3DProForm::OpenImageFile(const QString& path) {
     ShowMessage(error.Message());
     return false;
   }
+  // The adjustments of the last picture are where the user left them.
+  QSlider* const bars[5] = {dialog.Quality(), dialog.Gamma(), dialog.Brightness(), dialog.Contrast(),
+                            dialog.Resampler()};
+  int* const stored[5] = {&options_.BMPTrack, &options_.BMPGamma, &options_.BMPBrightness, &options_.BMPContrast,
+                          &options_.BMPSmooth};
+  for (int i = 0; i < 5; ++i) bars[i]->setValue(*stored[i]);
   const int result = ImageDialogHook ? ImageDialogHook(dialog) : dialog.exec();
-  if (result != QDialog::Accepted || dialog.Result().isNull()) return false;
+  if (result != QDialog::Accepted) return false;
+  for (int i = 0; i < 5; ++i) *stored[i] = bars[i]->value();
+  if (dialog.Result().isNull()) return false;
   picture_ = TGreyPicture::FromImage(dialog.Result());
   bitmapJustLoaded_ = true;
   ShowPicturePlane(placement_, picture_.Width, picture_.Height);

@@ -9,6 +9,8 @@
 #include <QStackedWidget>
 
 #include "BatchRun.h"
+#include "ImageBilletForm.h"
+#include "LengthSpinBox.h"
 #include "MainMessages.h"
 #include "MainWindow.h"
 #include "ProjectFile.h"
@@ -73,6 +75,8 @@ void TMLRK3DProForm::ApplyOptionsToControls() {
   updateCPType_ = false;
   const bool changing = modelChanging_;
   modelChanging_ = true;
+  ApplyUnits();
+  bmpDepthEdit_->SetValueFloat(options_.BitmapDepth);
   options_.XBorderSize = options_.YBorderSize = 0;
   for (TSpinSliderEdit* edit : borderEdits_) edit->SetValueFloat(0);
   SetBilletSize(options_.BilletSizeX, options_.BilletSizeY, options_.BilletSizeZ, true);
@@ -83,6 +87,8 @@ void TMLRK3DProForm::ApplyOptionsToControls() {
   }
   const double datum[3] = {options_.DatumPosX, options_.DatumPosY, options_.DatumPosZ};
   for (int a = 0; a < 3; ++a) datumEdits_[a]->setValue(datum[a]);
+  defaultBilletWin_->DefImageXValue->SetValueFloat(options_.DefaultImageX);
+  defaultBilletWin_->DefImageYValue->SetValueFloat(options_.DefaultImageY);
   carCentreEdit_->setMaximum(100);
   carCentreEdit_->setValue(0);
   modelChanging_ = changing;

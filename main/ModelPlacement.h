@@ -99,6 +99,5 @@ public:
 };
 
 // Writes the machining copy of the display model as binary STL; false with nothing written when the display
-// model holds no mesh ("No 3D model to save !") or the file cannot be written.
-inline constexpr char kNoModelToSaveMessage[] = "No 3D model to save !";
+// model holds no mesh or the file cannot be written.
 bool WriteTempModel(const TModelPlacement& placement, const TFreeForm& display, const QString& fileName);

@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "LengthSpinBox.h"
+
 TCustomBorder::TCustomBorder(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("CustomBorder"));
   setWindowTitle(QStringLiteral("Custom Border..."));
@@ -17,10 +19,8 @@ TCustomBorder::TCustomBorder(QWidget* parent) : QDialog(parent) {
   grid->addWidget(new QLabel(QStringLiteral("Maximum")), 0, 2);
   const char* axes[3] = {"X", "Y", "Z"};
   for (int i = 0; i < 6; ++i) {
-    auto* edit = new QDoubleSpinBox;
+    auto* edit = new TLengthSpinBox;
     edit->setRange(-1000, 1000);
-    edit->setSingleStep(1);
-    edit->setDecimals(3);
     Edits[i] = edit;
     connect(edit, &QDoubleSpinBox::valueChanged, this, [this, i] { EditChanged(i + 1); });
   }
@@ -81,4 +81,8 @@ void TCustomBorder::ApplyEdits() {
   }
   setting_ = false;
   if (OnChange) OnChange(box_);
+}
+
+void TCustomBorder::SetUnits(TUnits units) {
+  for (QDoubleSpinBox* edit : Edits) static_cast<TLengthSpinBox*>(edit)->SetUnits(units);
 }

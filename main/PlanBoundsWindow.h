@@ -8,6 +8,7 @@
 
 #include <functional>
 
+#include "GeneralUtils.h"
 #include "PlanBounds.h"
 
 class QDoubleSpinBox;
@@ -23,6 +24,8 @@ public:
   const TPlanBox& Box() const { return box_; }
   // Applies the pending edits now instead of after the change delay.
   void ApplyEdits();
+  // The edits show and read inches or millimetres; they hold millimetres either way.
+  void SetUnits(TUnits units);
 
   std::function<void(const TPlanBox&)> OnChange;
   std::function<void(const TPlanBox&)> OnOK;

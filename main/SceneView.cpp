@@ -15,6 +15,11 @@
 
 namespace {
 
+TSceneCorners CornersOf(const TSceneBox& box) {
+  const QVector3D centre(box.Centre.X, box.Centre.Y, box.Centre.Z), half(box.Size.X / 2, box.Size.Y / 2, box.Size.Z / 2);
+  return {centre - half, centre + half};
+}
+
 TViewButtons ButtonsOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
   TViewButtons held;
   held.Left = buttons & Qt::LeftButton;
@@ -271,7 +276,12 @@ void TSceneView::PaintGL(int width, int height) {
   if (ObjectDrawn(TSceneObject::CustomBounds)) DrawBox(customBounds_);
   if (ObjectDrawn(TSceneObject::SimGrid)) DrawSimGrid();
   if (ObjectDrawn(TSceneObject::ToolTip)) DrawSimTool();
-  if (ObjectDrawn(TSceneObject::TheBillet)) DrawBillet();
+  if (ObjectDrawn(TSceneObject::CutModelBase)) DrawSolidBox(cutModelBase_, modelColour_);
+  if (ObjectDrawn(TSceneObject::CutModelBounds)) DrawBox(CornersOf(cutModelBounds_));
+  if (ObjectDrawn(TSceneObject::DatumSymbol)) DrawDatum();
+  if (ObjectDrawn(TSceneObject::BilletOutline)) DrawBillet();
+  // See-through walls last, so that what stands inside them shows through.
+  if (ObjectDrawn(TSceneObject::TheBillet)) DrawBilletWalls();
 
   ++frames_;
   if (OnAfterRender) OnAfterRender();
@@ -346,20 +356,55 @@ void TSceneView::DrawBox(const TSceneCorners& box) {
 void TSceneView::DrawBillet() {
   const float hx = static_cast<float>(billetX_ / 2), hy = static_cast<float>(billetY_ / 2),
               hz = static_cast<float>(billetZ_ / 2);
-  TSceneCorners box{{-hx, -hy, -hz}, {hx, hy, hz}};
-  DrawBox(box);
-  if (billetOpaque_) return;
-  // See-through walls last, without depth writes, so that model and toolpaths show through them.
-  gl_->glEnable(GL_BLEND);
-  gl_->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  gl_->glDepthMask(GL_FALSE);
-  gl_->glColor4f(billetColour_[0], billetColour_[1], billetColour_[2], 0.15f);
-  gl_->glBegin(GL_QUADS);
-  const float q[4][2] = {{-hx, -hy}, {hx, -hy}, {hx, hy}, {-hx, hy}};
-  for (const auto& p : q) gl_->glVertex3f(p[0], p[1], -hz);
-  gl_->glEnd();
+  DrawBox({{-hx, -hy, -hz}, {hx, hy, hz}});
+}
+
+void TSceneView::DrawBilletWalls() {
+  if (!hasWalls_) return;
+  TSceneColour colour = billetColour_;
+  if (!billetOpaque_) {
+    // Without depth writes, so that the model and the toolpaths behind a wall stay drawn.
+    colour[3] = kSeeThroughWallAlpha;
+    gl_->glEnable(GL_BLEND);
+    gl_->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    gl_->glDepthMask(GL_FALSE);
+  }
+  for (const TSceneBox* wall : {&walls_.Left, &walls_.Right, &walls_.Top, &walls_.Bottom}) DrawSolidBox(*wall, colour);
   gl_->glDepthMask(GL_TRUE);
   gl_->glDisable(GL_BLEND);
+}
+
+void TSceneView::DrawSolidBox(const TSceneBox& box, const TSceneColour& colour) {
+  if (!(box.Size.X > 0) || !(box.Size.Y > 0) || !(box.Size.Z > 0)) return;
+  const TSceneCorners c = CornersOf(box);
+  const QVector3D& a = c.Min;
+  const QVector3D& b = c.Max;
+  gl_->glPushAttrib(GL_ENABLE_BIT | GL_LIGHTING_BIT | GL_CURRENT_BIT);
+  gl_->glEnable(GL_LIGHTING);
+  gl_->glEnable(GL_LIGHT0);
+  gl_->glEnable(GL_COLOR_MATERIAL);
+  gl_->glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
+  gl_->glColor4fv(colour.data());
+  // Each face: its normal, then its corners counter-clockwise seen from outside.
+  const float faces[6][3] = {{-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}};
+  gl_->glBegin(GL_QUADS);
+  for (const auto& n : faces) {
+    gl_->glNormal3f(n[0], n[1], n[2]);
+    const int axis = n[0] != 0 ? 0 : n[1] != 0 ? 1 : 2;
+    const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+    const float fixed = n[axis] < 0 ? a[axis] : b[axis];
+    const float corners[4][2] = {{a[u], a[v]}, {b[u], a[v]}, {b[u], b[v]}, {a[u], b[v]}};
+    for (int k = 0; k < 4; ++k) {
+      const int kk = n[axis] < 0 ? 3 - k : k;
+      float p[3];
+      p[axis] = fixed;
+      p[u] = corners[kk][0];
+      p[v] = corners[kk][1];
+      gl_->glVertex3fv(p);
+    }
+  }
+  gl_->glEnd();
+  gl_->glPopAttrib();
 }
 
 void TSceneView::DrawCuttingPlane() {
@@ -373,4 +418,21 @@ void TSceneView::DrawCuttingPlane() {
   gl_->glVertex3f(-planeHalf_, planeHalf_, planeZ_);
   gl_->glEnd();
   gl_->glDisable(GL_BLEND);
+}
+
+void TSceneView::DrawDatum() {
+  gl_->glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT | GL_CURRENT_BIT);
+  gl_->glDisable(GL_LIGHTING);
+  gl_->glDisable(GL_DEPTH_TEST);  // the datum shows through the billet it usually sits on
+  gl_->glLineWidth(3.0f);
+  gl_->glBegin(GL_LINES);
+  const float l = kDatumAxisLength;
+  const float axes[3][3] = {{l, 0, 0}, {0, l, 0}, {0, 0, l}};
+  for (int a = 0; a < 3; ++a) {
+    gl_->glColor4f(a == 0 ? 1.0f : 0.0f, a == 1 ? 1.0f : 0.0f, a == 2 ? 1.0f : 0.0f, 1.0f);
+    gl_->glVertex3f(datum_.X, datum_.Y, datum_.Z);
+    gl_->glVertex3f(datum_.X + axes[a][0], datum_.Y + axes[a][1], datum_.Z + axes[a][2]);
+  }
+  gl_->glEnd();
+  gl_->glPopAttrib();
 }

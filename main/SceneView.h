@@ -15,6 +15,7 @@
 #include <functional>
 #include <vector>
 
+#include "Billet.h"
 #include "SceneObjects.h"
 #include "SceneToolpaths.h"
 #include "Simulation.h"
@@ -50,6 +51,27 @@ public:
     customBounds_ = box;
     Redraw();
   }
+  // The billet's four walls (TheBillet, solid in the billet colour, see-through on request) around the machining
+  // region; none are drawn until they are set. The outline (BilletOutline) follows the billet size.
+  void SetBilletWalls(const TBilletWalls& walls) {
+    walls_ = walls;
+    hasWalls_ = true;
+    Redraw();
+  }
+  // The cut model's box (CutModelBounds, a wire box) and its border slab (CutModelBase, in the model colour).
+  void SetCutModelBoxes(const TSceneBox& bounds, const TSceneBox& base) {
+    cutModelBounds_ = bounds;
+    cutModelBase_ = base;
+    Redraw();
+  }
+  // The datum (program zero) in the scene frame, drawn as DatumSymbol: three short axes in red, green and blue.
+  void SetDatum(const TVector3f& scenePoint) {
+    datum_ = scenePoint;
+    Redraw();
+  }
+  const TVector3f& Datum() const { return datum_; }
+  static constexpr float kDatumAxisLength = 10.0f;
+  static constexpr float kSeeThroughWallAlpha = 0.3f;
   // The simulated billet drawn as the object SimGrid at the billet frame's origin (the field stays the
   // caller's); call FieldChanged after updating it so that its changed rows are uploaded with the next frame.
   void SetSimulationField(TSimulationField* field);
@@ -131,9 +153,12 @@ private:
   void PaintGL(int width, int height);
   void UploadBuffers();
   void DrawBillet();
+  void DrawBilletWalls();
+  void DrawSolidBox(const TSceneBox& box, const TSceneColour& colour);
   void DrawToolpaths();
   void DrawCuttingPlane();
   void DrawBox(const TSceneCorners& box);
+  void DrawDatum();
   void InitializeSimulationGL();
   void ReleaseSimulationGL();
   void UploadField();
@@ -151,7 +176,12 @@ private:
   TToolpathLines toolpaths_;
   float planeZ_ = 0, planeHalf_ = 50;
   TSceneCorners customBounds_;
-  TSceneObjects visible_ = SceneSet(TSceneObject::LoadedModel, TSceneObject::DisplayModel, TSceneObject::TheBillet);
+  TVector3f datum_;
+  TBilletWalls walls_;
+  bool hasWalls_ = false;
+  TSceneBox cutModelBounds_, cutModelBase_;
+  TSceneObjects visible_ = SceneSet(TSceneObject::LoadedModel, TSceneObject::DisplayModel, TSceneObject::TheBillet,
+                                    TSceneObject::BilletOutline);
   TSceneColour background_{0, 0, 0, 1};
   TSceneColour billetColour_{1.0f, 0.5f, 0, 1};
   TSceneColour modelColour_{0.94f, 0.77f, 0.2f, 1};

@@ -259,6 +259,11 @@ TSpinSliderEdit::TSpinSliderEdit(QWidget* parent) : QLineEdit(parent), button_(n
 
 TSpinSliderEdit::~TSpinSliderEdit() { changeDelayTimer_.stop(); }
 
+void TSpinSliderEdit::mouseDoubleClickEvent(QMouseEvent* event) {
+  QLineEdit::mouseDoubleClickEvent(event);
+  emit OnDblClick();
+}
+
 int TSpinSliderEdit::Value() {
   const QString shown = text();
   if (IsEmptyNumberText(shown)) return 0;

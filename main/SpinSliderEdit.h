@@ -151,9 +151,12 @@ public:
 signals:
   // The text changed: at once, or ChangeDelayTime ms after the last change of a burst.
   void OnChange();
+  // The edit was double-clicked.
+  void OnDblClick();
 
 protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;

@@ -16,12 +16,7 @@
 namespace {
 
 constexpr int kWarningLine = LogSeverity::DiagnosticFlag | LogSeverity::Warning;
-constexpr int kUnavailableMessage = 62240;
 constexpr int kAlgorithmFailure = 8004;
-
-[[noreturn]] void AbortWithoutWeave(const char16_t* call) {
-  throw CPlanAbortException(FormatResourceString(kUnavailableMessage, CString(call), CString(u"the weave")));
-}
 
 // Cells from the middle of a range outwards: offsets 0, +1, -1, +2, -2 ...
 template <class Fn>
@@ -420,14 +415,24 @@ void EvaToolBoxHorizStockModel::FillWeaveTilted(CWeave& weave) {
   }
 }
 
+EvaToolBoxHorizStockModel::EvaToolBoxHorizStockModel(CEntityDatabase* database, const CEntityKey& key, int depth)
+    : EvaToolBoxFrags(database, key, depth) {
+  zOrder = 1;
+}
+
+EvaToolBoxHorizStockModel::~EvaToolBoxHorizStockModel() = default;
+
 void EvaToolBoxHorizStockModel::WeaveLevels(CHorizStockWeave& weave, bool) {
   auto* target = dynamic_cast<CWeave*>(&weave);
   if (!target) ThrowAtSourceLocation(__FILE__, __LINE__, kAlgorithmFailure);
   FillWeaveTilted(*target);
 }
 
-void EvaToolBoxHorizStockModel::AddLevelsToWeave(CHorizStockWeave&, std::span<const CLevelRadius>) {
-  AbortWithoutWeave(u"CWeave::FillFromCutterLineQuery");
+void EvaToolBoxHorizStockModel::AddLevelsToWeave(CHorizStockWeave& weave, std::span<const CLevelRadius> levels) {
+  auto* target = dynamic_cast<CWeave*>(&weave);
+  if (!target) ThrowAtSourceLocation(__FILE__, __LINE__, kAlgorithmFailure);
+  if (!levelWeave_) levelWeave_ = std::make_unique<CWeave>();
+  UniteLevelCover(*target, *levelWeave_, *this, levels);
 }
 
 void EvaToolBoxHorizStockModel::DropOnGrid(CHorizStockDrop& query, bool withVertices) {

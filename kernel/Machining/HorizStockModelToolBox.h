@@ -51,10 +51,8 @@ struct CTiltedSupport {
 
 class EvaToolBoxHorizStockModel : public EvaToolBoxFrags {
 public:
-  EvaToolBoxHorizStockModel(CEntityDatabase* database, const CEntityKey& key, int depth)
-      : EvaToolBoxFrags(database, key, depth) {
-    zOrder = 1;
-  }
+  EvaToolBoxHorizStockModel(CEntityDatabase* database, const CEntityKey& key, int depth);
+  ~EvaToolBoxHorizStockModel() override;
 
   // Once the frags are in: the grid value, the tool's rotation and, for a rotation other than the identity,
   // the frags again in the tool's frame (the set the queries walk). Builds the level tables.
@@ -108,6 +106,8 @@ private:
   int FindLevelInCell(std::int64_t cell, float height) const;
 
   std::vector<std::int32_t> nextRow_, previousRow_;  // per cell: the next non-empty row up, the previous down
+  // The working weave of the level covers: laid out like the asking weave, empty between requests.
+  std::unique_ptr<CWeave> levelWeave_;
   bool searchTablesBuilt_ = false;
   // The cutter the supports were prepared for.
   CCutterShape supportCutter_;

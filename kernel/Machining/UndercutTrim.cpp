@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "Geometry/Arc2d.h"
 #include "Geometry/GridVal.h"
 #include "Geometry/Segment.h"
 #include "Machining/ReachIntervals.h"
@@ -24,7 +25,8 @@ constexpr int kOuterTag = 30, kInnerTag = 31;
 constexpr int kInside = -2;
 constexpr int kInformationLine = LogSeverity::DiagnosticFlag | LogSeverity::Information;
 constexpr int kWarningLine = LogSeverity::DiagnosticFlag | LogSeverity::Warning;
-constexpr int kUnavailableMessage = 62240;
+constexpr int kFragBreakMarker = 4;
+constexpr int kPlainOutputKind = 1;
 
 bool IsBoundary(const CGridCView& p) { return p.tag == kOuterTag || p.tag == kInnerTag; }
 
@@ -42,9 +44,11 @@ struct Region {
   int first = 0, last = 0;  // piece indices, cyclic
 };
 
-// A point on one side's polyline: the move ending at `id`, the parameter on it and the point.
+// A point on one side's polyline: the move (its second word), the vertex `id` that ends it, the parameter on it
+// (a chord fraction on an arc) and the point.
 struct TrimPosition {
   int polyline = 0;
+  int move = 0;
   int id = 0;
   double t = 0.0;
   CVector3d point;
@@ -63,12 +67,6 @@ public:
       otherCursors.push_back(IsBoundary(other[static_cast<size_t>(i)]) ? CGridCCursor(other[static_cast<size_t>(i)])
                                                                        : CGridCCursor());
     }
-    for (const CGridCView& p : own)
-      if (IsBoundary(p))
-        for (int j = 0; j < p.count; ++j)
-          if (GridVal::IsPlanarArcCentre(CGridCCursor(p).GetVertex(j)))
-            throw CPlanAbortException(FormatResourceString(kUnavailableMessage, CString(u"Undercut trimming of arc moves"),
-                                                           CString(u"a later version")));
     boundaries = std::make_unique<ToolBoxSetRaw>(otherStore, otherCursors, -1.0, true, true, false);
     boundaries->BuildBoxes(nullptr, true, 5.0f, 1.0f);
     measure.resize(lines.size());
@@ -82,23 +80,88 @@ public:
     const CVector3f p = Vertex(polyline, position);
     return {p.x, p.y};
   }
+  CGridVal Word(int polyline, int position) { return lines[static_cast<size_t>(polyline)].GetVertex(position); }
+  // A move is addressed by its second word: a segment's end vertex, or the centre word of a planar arc whose
+  // end vertex follows it.
+  bool IsArc(int polyline, int position) {
+    return GridVal::IsPlanarArcCentre(Word(polyline, position)) && position + 1 < Count(polyline);
+  }
+  CArc2d ArcAt(int polyline, int position) {
+    return CArc2d(Vertex2d(polyline, position - 1), Vertex2d(polyline, position), Vertex2d(polyline, position + 1),
+                  GridVal::Kind(Word(polyline, position)) == GridVal::kClockwiseCentre);
+  }
+  // The vertex that ends the move.
+  int MoveEnd(int polyline, int position) { return IsArc(polyline, position) ? position + 1 : position; }
+  // The move after this one; after the last the polyline starts again at 1.
+  int NextMove(int polyline, int position) {
+    const int next = MoveEnd(polyline, position) + 1;
+    return next >= Count(polyline) ? 1 : next;
+  }
   CVector2d PointAt(int polyline, int position, double t) {
+    if (IsArc(polyline, position)) return ArcAt(polyline, position).PointAtChordFraction(t);
     const CVector2d a = Vertex2d(polyline, position - 1), b = Vertex2d(polyline, position);
     return a * (1.0 - t) + b * t;
   }
   // The move's end vertex; the closing vertex is vertex 0.
-  int EndVertex(int polyline, int position) { return position == Count(polyline) - 1 ? 0 : position; }
+  int EndVertex(int polyline, int position) {
+    const int end = MoveEnd(polyline, position);
+    return end == Count(polyline) - 1 ? 0 : end;
+  }
+  // Every move with its position, in order.
+  template <class Fn>
+  void ForEachMove(int polyline, Fn&& fn) {
+    for (int j = 1; j < Count(polyline); j = MoveEnd(polyline, j) + 1) fn(j);
+  }
+  // The parameter on the move of a point on or near it, and how far beyond the move's ends it lies; false for
+  // a move of no length.
+  bool ParameterOf(int polyline, int position, const CVector2d& point, double& t, double& offEnd) {
+    CVector2d a, e;
+    if (IsArc(polyline, position)) {
+      const CArc2d arc = ArcAt(polyline, position);
+      const CInterval chord = arc.chordRange;
+      if (!(chord.hi > chord.lo)) return false;
+      t = (arc.ChordParameterOf(point) - chord.lo) / (chord.hi - chord.lo);
+      a = arc.start, e = arc.end;
+    } else {
+      a = Vertex2d(polyline, position - 1), e = Vertex2d(polyline, position);
+      if (a == e) return false;
+      t = CSegment2d(a, e).ProjectParameter(point);
+    }
+    offEnd = 0.0;
+    if (t < 0.0 || t > 1.0) {
+      const CVector2d off = point - (t < 0.0 ? a : e);
+      offEnd = std::sqrt(off.Dot(off));
+    }
+    return true;
+  }
+  // The nearest element of the other boundaries to one move, among those whose tag leaves `residue` by
+  // `modulus` (-1: any); t is the parameter on the move.
+  CToolBoxDistance NearestToMove(int polyline, int position, double limit, int modulus, int residue, int& tag) {
+    tag = -1;
+    if (IsArc(polyline, position)) {
+      const CArc2d arc = ArcAt(polyline, position);
+      CToolBoxDistance near = ArcDistanceToToolBoxSet(arc, limit, boundaries.get(), modulus, residue, &tag);
+      if (near.t >= 0.0) near.t = arc.ChordFractionAtFraction(near.t);
+      return near;
+    }
+    return TaggedSegmentDistanceToToolBoxSet2d(Vertex2d(polyline, position - 1), Vertex2d(polyline, position), limit,
+                                               boundaries.get(), modulus, residue, &tag);
+  }
 
   void Measure(int polyline) {
     std::vector<MeasureData>& pieces = measure[static_cast<size_t>(polyline)];
     pieces.clear();
     if (!IsBoundary(lines[static_cast<size_t>(polyline)])) return;
-    for (int j = 1; j < Count(polyline); ++j) {
-      const CVector2d a = Vertex2d(polyline, j - 1), b = Vertex2d(polyline, j);
-      if (a == b) continue;
+    ForEachMove(polyline, [&](int j) {
+      const bool arc = IsArc(polyline, j);
+      const CVector2d a = Vertex2d(polyline, j - 1), b = Vertex2d(polyline, arc ? j + 1 : j);
+      if (a == b) return;
       IntervalList near = MakeIntervalList();
       HitList hits = MakeHitList();
-      QueryToolBoxSetAlongSegment(&near, &hits, a, b, maxUndercut, boundaries.get(), nullptr);
+      if (arc)
+        QueryToolBoxSetAlongMove(&near, &hits, ArcAt(polyline, j), maxUndercut, boundaries.get());
+      else
+        QueryToolBoxSetAlongSegment(&near, &hits, a, b, maxUndercut, boundaries.get(), nullptr);
       for (const CInterval& range : near) {
         MeasureData piece;
         piece.position = j;
@@ -112,7 +175,7 @@ public:
         }
         pieces.push_back(std::move(piece));
       }
-    }
+    });
   }
 
   bool Continues(int polyline, const MeasureData& a, const MeasureData& b) {
@@ -227,16 +290,12 @@ bool PushBackGArrayPoints(TrimState& s, int cPolyline, int position, double t, i
   const CVector2d point = s.c.PointAt(cPolyline, position, t);
   const int bCount = s.c.otherCount;
   const int bPolyline = tag % bCount, bPosition = tag / bCount;
-  const CVector2d a = s.b.Vertex2d(bPolyline, bPosition - 1), e = s.b.Vertex2d(bPolyline, bPosition);
-  if (a == e) return false;
-  const double u = CSegment2d(a, e).ProjectParameter(point);
-  if (u < 0.0 || u > 1.0) {
-    const CVector2d end = u < 0.0 ? a : e;
-    const CVector2d off = point - end;
-    if (!lenient && std::sqrt(off.Dot(off)) > 0.00001) return false;
-  }
-  s.cPositions.push_back({cPolyline, position, t, {point.x, point.y, 0.0}});
-  s.bPositions.push_back({bPolyline, bPosition, u, {point.x, point.y, s.b.store.offset}});
+  double u = 0.0, offEnd = 0.0;
+  if (!s.b.ParameterOf(bPolyline, bPosition, point, u, offEnd)) return false;
+  if (!lenient && offEnd > 0.00001) return false;
+  s.cPositions.push_back({cPolyline, position, s.c.MoveEnd(cPolyline, position), t, {point.x, point.y, 0.0}});
+  s.bPositions.push_back(
+      {bPolyline, bPosition, s.b.MoveEnd(bPolyline, bPosition), u, {point.x, point.y, s.b.store.offset}});
   return true;
 }
 
@@ -246,19 +305,17 @@ std::optional<std::tuple<int, double, int>> FindClosestCrossing(TrimState& s, in
   const auto& pieces = s.c.measure[static_cast<size_t>(cPolyline)];
   const int from = pieces[static_cast<size_t>(region.first)].position;
   const int to = pieces[static_cast<size_t>(region.last)].position;
-  const int count = s.c.Count(cPolyline);
   const int bCount = s.c.otherCount;
   std::optional<std::tuple<int, double, int>> best;
   double bestDistance = 0.0, bestOff = 0.0;
-  for (int position = from;; position = position + 1 >= count ? 1 : position + 1) {
-    const CVector2d a = s.c.Vertex2d(cPolyline, position - 1), e = s.c.Vertex2d(cPolyline, position);
+  int steps = 0;
+  for (int position = from;; position = s.c.NextMove(cPolyline, position)) {
     int tag = -1;
-    const CToolBoxDistance near = TaggedSegmentDistanceToToolBoxSet2d(a, e, 1.0, s.c.boundaries.get(), bCount, column, &tag);
+    const CToolBoxDistance near = s.c.NearestToMove(cPolyline, position, 1.0, bCount, column, tag);
     if (tag >= 0 && near.t >= 0.0) {
       const int bPolyline = tag % bCount, bPosition = tag / bCount;
-      const CVector2d ba = s.b.Vertex2d(bPolyline, bPosition - 1), be = s.b.Vertex2d(bPolyline, bPosition);
-      if (!(ba == be)) {
-        const double u = CSegment2d(ba, be).ProjectParameter(a * (1.0 - near.t) + e * near.t);
+      double u = 0.0, offEnd = 0.0;
+      if (s.b.ParameterOf(bPolyline, bPosition, s.c.PointAt(cPolyline, position, near.t), u, offEnd)) {
         const double off = u < 0.0 ? -u : (u > 1.0 ? u - 1.0 : 0.0);
         if (!best || near.distance < bestDistance || (near.distance == bestDistance && off <= bestOff)) {
           best = std::make_tuple(position, near.t, tag);
@@ -268,7 +325,7 @@ std::optional<std::tuple<int, double, int>> FindClosestCrossing(TrimState& s, in
         }
       }
     }
-    if (position == to) break;
+    if (position == to || ++steps > s.c.Count(cPolyline)) break;
   }
   return best;
 }
@@ -297,7 +354,7 @@ void FindCrossing(TrimState& s, int cPolyline, const Region& region, int column,
     throw GiveUp();
 }
 
-// Appends one output vertex at height z unless it repeats the last output point.
+// Appends output words at height z: vertices (unless they repeat the last output point) and arc centres.
 class OutputWriter {
 public:
   OutputWriter(MsArray& store_, double z_) : store(store_), z(z_) {}
@@ -305,13 +362,19 @@ public:
     polyline = GridC(tag);
     hasLast = false;
   }
-  void Point(const CVector2d& p, bool always) {
-    const CVector3f q(static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(z));
+  void Point(const CVector2d& p, bool always, int marker = 0) {
+    const CVector3f q = At(p);
     if (!always && hasLast && q == last) return;
-    store.Append(q);
-    polyline.Append(GridVal::Make(store.Count() - 1, 1));
+    Append(q, kPlainOutputKind, marker);
     last = q;
     hasLast = true;
+  }
+  void Centre(const CVector2d& p, int kind) { Append(At(p), kind, 0); }
+  // Whether a point lies at least the duplicate-point distance from the last output point.
+  bool FarFromLast(const CVector2d& p, double distance) const {
+    if (!hasLast) return true;
+    const CVector2d d = p - CVector2d(last.x, last.y);
+    return std::sqrt(d.Dot(d)) >= distance;
   }
   GridC Finish() {
     polyline.closed = true;
@@ -322,25 +385,62 @@ public:
   GridC polyline;
   CVector3f last;
   bool hasLast = false;
+
+private:
+  CVector3f At(const CVector2d& p) const {
+    return CVector3f(static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(z));
+  }
+  void Append(const CVector3f& q, int kind, int marker) {
+    store.Append(q);
+    polyline.Append(GridVal::Make(store.Count() - 1, kind, marker));
+  }
 };
 
-// The vertices of one side between two positions, forward, wrapping from the last vertex to vertex 1.
-void CopyBetweenGArrayPoints(TrimGrid& side, const TrimPosition& from, const TrimPosition& to, OutputWriter& out) {
-  const int count = side.Count(from.polyline);
-  if (from.id == to.id && to.t > from.t) return;
-  int v = from.id;
-  for (int guard = 0; guard < count + 1; ++guard) {
-    out.Point(side.Vertex2d(from.polyline, v), false);
-    v = v + 1 >= count ? 1 : v + 1;
-    if (v == to.id) return;
+// The words of one side between two positions, forward, wrapping from the last vertex to position 1; once round
+// when both lie on one move and the end is not after the start. An arc is kept only when its end lies the
+// duplicate distance beyond the last output point; an arc holding the end position is left as its centre, the
+// caller's end point closing it.
+void CopyBetweenGArrayPoints(TrimGrid& side, const TrimPosition& from, const TrimPosition& to, OutputWriter& out,
+                             double duplicate) {
+  const int polyline = from.polyline;
+  const int count = side.Count(polyline);
+  const bool lap = from.move == to.move && !(to.t > from.t);
+  int v = side.IsArc(polyline, from.move) ? from.move : from.id;
+  for (int step = 0; step <= 2 * count; ++step) {
+    const bool mayStop = !lap || step > 0;
+    if (mayStop && v == to.id) return;
+    if (side.IsArc(polyline, v)) {
+      const int kind = GridVal::Kind(side.Word(polyline, v));
+      if (mayStop && v == to.move) {
+        if (out.FarFromLast(CVector2d(to.point.x, to.point.y), duplicate)) out.Centre(side.Vertex2d(polyline, v), kind);
+        return;
+      }
+      const CVector2d end = side.Vertex2d(polyline, v + 1);
+      if (out.FarFromLast(end, duplicate)) {
+        out.Centre(side.Vertex2d(polyline, v), kind);
+        out.Point(end, true);
+      }
+      v += 2;
+    } else {
+      out.Point(side.Vertex2d(polyline, v), false);
+      ++v;
+    }
+    if (v >= count) v = 1;
   }
 }
 
-// A copy keeps the source's closed flag: an open clearing pass marked closed would end at its start.
+// A copy keeps the source's closed flag: an open clearing pass marked closed would end at its start. Arc centres
+// keep their kind; plain vertices keep the frag-break marker.
 void AppendWholePolyline(TrimGrid& side, int polyline, OutputWriter& out, std::vector<GridC>& polylines) {
   const CGridCCursor& source = side.lines[static_cast<size_t>(polyline)];
   out.Start(source.tag);
-  for (int j = 0; j < side.Count(polyline); ++j) out.Point(side.Vertex2d(polyline, j), true);
+  for (int j = 0; j < side.Count(polyline); ++j) {
+    const CGridVal w = side.Word(polyline, j);
+    if (GridVal::IsPlanarArcCentre(w))
+      out.Centre(side.Vertex2d(polyline, j), GridVal::Kind(w));
+    else
+      out.Point(side.Vertex2d(polyline, j), true, GridVal::Marker(w) == kFragBreakMarker ? kFragBreakMarker : 0);
+  }
   polylines.push_back(out.Finish());
   polylines.back().closed = source.closed;
 }
@@ -480,12 +580,11 @@ UndercutTrimOutcome TrimWaterlinePassUndercuts(const UndercutTrimContext& contex
         if (!IsBoundary(reference[static_cast<size_t>(j)]) || crossed[static_cast<size_t>(j)]) continue;
         // The pass boundary it lies nearest to, by its moves' votes.
         std::map<int, int> votes;
-        for (int m = 1; m < b.Count(j); ++m) {
+        b.ForEachMove(j, [&](int m) {
           int tag = -1;
-          TaggedSegmentDistanceToToolBoxSet2d(b.Vertex2d(j, m - 1), b.Vertex2d(j, m), 1000.0 * context.maxUndercut,
-                                              b.boundaries.get(), 1, -1, &tag);
+          b.NearestToMove(j, m, 1000.0 * context.maxUndercut, 1, -1, tag);
           if (tag >= 0) ++votes[tag % cCount];
-        }
+        });
         int h = -1, most = 0;
         for (const auto& [polyline, n] : votes)
           if (n >= most) h = polyline, most = n;
@@ -551,10 +650,11 @@ UndercutTrimOutcome TrimWaterlinePassUndercuts(const UndercutTrimContext& contex
           const TrimPosition& b0 = state.bPositions[static_cast<size_t>(p0)];
           const TrimPosition& b1 = state.bPositions[static_cast<size_t>(p1)];
           out.Point({b0.point.x, b0.point.y}, false);
-          if (!(b0.polyline == b1.polyline && b0.id == b1.id && b0.t == b1.t)) CopyBetweenGArrayPoints(b, b0, b1, out);
+          if (!(b0.polyline == b1.polyline && b0.id == b1.id && b0.t == b1.t))
+            CopyBetweenGArrayPoints(b, b0, b1, out, context.duplicateDistance);
           const TrimPosition& c1 = state.cPositions[static_cast<size_t>(p1)];
           out.Point({c1.point.x, c1.point.y}, false);
-          CopyBetweenGArrayPoints(c, c1, state.cPositions[static_cast<size_t>(p2)], out);
+          CopyBetweenGArrayPoints(c, c1, state.cPositions[static_cast<size_t>(p2)], out, context.duplicateDistance);
         }
         const TrimPosition& first = state.cPositions[static_cast<size_t>(loop.front())];
         out.Point({first.point.x, first.point.y}, true);

@@ -100,6 +100,8 @@ public:
   void UniteWith(const CWeaveFibreSet& other);
   void ClearIntervals();
   void Invert(bool markContacts);
+  // Widens the two ranges by the stretches between the first and the last interval of every fibre that has two.
+  void GapExtents(CFloatRange& along, bool& foundAlong, CFloatRange& across, bool& foundAcross) const;
 
   float GetFibreCoordinate(int i) const { return fibres[static_cast<size_t>(i)].coordinate; }
   CFloatRange Extent() const { return {extentLo, extentHi}; }
@@ -166,7 +168,7 @@ struct CWeaveNode {
 using CWeaveLoopEntry = std::pair<int32_t, int32_t>;
 using CWeaveLoopGroup = std::vector<CWeaveLoopEntry>;
 
-class CWeave final : public CWeaveProbeSource, public CWeaveFeedTarget, public CHorizStockWeave {
+class CWeave : public CWeaveProbeSource, public CWeaveFeedTarget, public CHorizStockWeave {
 public:
   // The empty weave: no fibres, no cutter, level 0, an empty box.
   CWeave();
@@ -191,6 +193,8 @@ public:
   void Invert(bool markContacts);
   void Normalise();
   void ReconcileCrossing(int i, int j);
+  // The box around the inner gaps of both families, widened by the margin; untouched when a family has none.
+  void SetBoxAroundGaps(float margin);
 
   // Contact filling.
   void AddSegment(const CVector3f& p, const CVector3f& q);

@@ -170,6 +170,9 @@ public:
   CEntityKey FindPassesSourcePlan(const CEntityKey& plan);
   bool ToolDiffersFromSource(const CEntityKey& plan);
   bool HolderDiffersFromSource(const CEntityKey& plan);
+  // The same against the plan itself, not the start of its chain of pass inputs.
+  bool ToolDiffersFromPlan(const CEntityKey& plan);
+  bool HolderDiffersFromPlan(const CEntityKey& plan);
 
   void BuildMachiningBoxSet(const CBox3f& box, float margin, CProgressScope& progress);
   void ComputeShaftProfile(CProgressScope& progress);

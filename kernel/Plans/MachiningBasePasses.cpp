@@ -234,7 +234,14 @@ constexpr ToolValue kComparedToolValues[] = {
 }  // namespace
 
 bool EvaMachiningBasePlan::ToolDiffersFromSource(const CEntityKey& plan) {
-  const CEntityKey sourceKey = FindPassesSourcePlan(plan);
+  return ToolDiffersFromPlan(FindPassesSourcePlan(plan));
+}
+
+bool EvaMachiningBasePlan::HolderDiffersFromSource(const CEntityKey& plan) {
+  return HolderDiffersFromPlan(FindPassesSourcePlan(plan));
+}
+
+bool EvaMachiningBasePlan::ToolDiffersFromPlan(const CEntityKey& sourceKey) {
   EvaPlan source(GetDatabase(), sourceKey, Depth() + 1);
   for (const ToolValue& value : kComparedToolValues) {
     const double own = value.angle ? ReadAngle(value.id) : ReadReal(value.id);
@@ -247,8 +254,7 @@ bool EvaMachiningBasePlan::ToolDiffersFromSource(const CEntityKey& plan) {
   return false;
 }
 
-bool EvaMachiningBasePlan::HolderDiffersFromSource(const CEntityKey& plan) {
-  const CEntityKey sourceKey = FindPassesSourcePlan(plan);
+bool EvaMachiningBasePlan::HolderDiffersFromPlan(const CEntityKey& sourceKey) {
   EvaPlan source(GetDatabase(), sourceKey, Depth() + 1);
   RealList theirs;
   if (!source.GetListParameter(ids::ToolHolderDefinition, theirs)) return true;

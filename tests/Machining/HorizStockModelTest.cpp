@@ -231,15 +231,57 @@ TEST(HorizStockModelTilted, AnAxisConvergingToHorizontalGivesNoTerraceContact) {
   EXPECT_EQ(query.z, -1000.0);
 }
 
-TEST(HorizStockModel, TheWeavePartWaitsForTheWeave) {
+// Untilted, a fibre position is covered exactly when the tool's tip at the weave's level comes within the
+// cutter's radius at some terrace's height of that terrace's region; weaves of two layouts in turn share the
+// model's working weave.
+TEST(HorizStockModel, TheWeaveIsCoveredWithinTheCuttersReachOfEveryTerrace) {
+  struct Tool {
+    double R, rc;
+  };
+  // The radius of a (radius, corner radius) cutter at height h above its tip.
+  const auto radiusAt = [](const Tool& t, double h) {
+    if (h >= t.rc) return t.R;
+    return t.R - t.rc + std::sqrt(t.rc * t.rc - (t.rc - h) * (t.rc - h));
+  };
   auto model = Model(kNested);
-  struct Weave : CHorizStockWeave {
-    CCutterShape cutter{3.0, 0.0};
-    const CCutterShape& WeaveCutter() const override { return cutter; }
-    double WeaveZLevel() const override { return 0.0; }
-  } weave;
-  const CLevelRadius pair{2.0f, 3.0};
-  EXPECT_THROW(model->AddLevelsToWeave(weave, std::span(&pair, 1)), CPlanAbortException);
+  for (const bool grid : {false, true}) {
+    if (grid) model->BuildBoxes(nullptr, false, 3.0f, 1.0f);
+    for (const Tool tool : {Tool{2.0, 0.0}, Tool{3.0, 3.0}, Tool{2.5, 1.0}})
+      for (const float spacing : {1.25f, 0.8f}) {
+        CWeave weave;
+        CBox3f box;
+        box.AddPoint({-20, -20, 0});
+        box.AddPoint({20, 20, 0});
+        weave.ConstructOverRect(box, 0.0f, spacing);
+        weave.cutter = CCutterShape(tool.R, tool.rc);
+        weave.zLevel = 1.0;
+        WeaveHorizStockModel(weave, *model);
+        int covered = 0, free = 0;
+        for (int f = 0; f < 2; ++f) {
+          const CWeaveFibreSet& family = weave.families[f];
+          for (int i = 0; i < family.count; ++i) {
+            const CWeaveFibre& fibre = family[i];
+            for (double s = family.extentLo; s <= family.extentHi; s += 0.07) {
+              const CVector2d p = f == 0 ? CVector2d(fibre.coordinate, s) : CVector2d(s, fibre.coordinate);
+              bool expected = false, nearEdge = false;
+              for (const Terrace& t : kNested) {
+                const double d = InsideLoops(t.loops, p) ? 0.0 : DistanceToLoops(t.loops, p);
+                const double reach = radiusAt(tool, t.level - weave.zLevel);
+                expected = expected || d <= reach;
+                nearEdge = nearEdge || std::abs(d - reach) < 1e-3;
+              }
+              if (nearEdge) continue;
+              EXPECT_EQ(fibre.CoversPoint(static_cast<float>(s)), expected)
+                  << "family " << f << " fibre " << i << " at " << s << " R " << tool.R << " rc " << tool.rc
+                  << " grid " << grid;
+              ++(expected ? covered : free);
+            }
+          }
+        }
+        EXPECT_GT(covered, 500);
+        EXPECT_GT(free, 500);
+      }
+  }
 }
 
 TEST(HorizStockModelTilted, TheWeaveIsCoveredWhereTheToolWouldSinkBelowTheTerrace) {

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 
-#include "Machining/FlatLevelCollector.h"
 #include "Machining/SurfaceFeeds.h"
 #include "Machining/ZLevelScanner.h"
 #include "Runtime/ProgressStatus.h"
@@ -154,54 +153,44 @@ TEST_F(SurfaceFeedsTest, VRMLFeedWritesTrianglesAndStripBreaksOnly) {
   EXPECT_EQ(soup.calls, "TB");
 }
 
-TEST_F(SurfaceFeedsTest, FlatLevelsAndBandsOfLevelAndAreaMode) {
+TEST_F(SurfaceFeedsTest, ZLevelScannerFeedClipsToItsWindowAndLeavesSteepAndEmptyMembersOut) {
   // A flat plate at z 3, a soup with one gentle and one steep triangle, and a horizontal plate far outside.
   const CVector3f g0{20, 0, 1}, g1{30, 0, 2}, g2{20, 10, 1};  // rises 1 over 10: sine about 0.0995
   const CVector3f s0{40, 0, 0}, s1{41, 0, 10}, s2{40, 1, 0};  // steep
   const CEntityKey key = Collection({PlateAt(0, 2, 3), Soup({g0, g1, g2, s0, s1, s2}), PlateAt(500, 1, 7)});
   auto set = Model(key);
+  const auto levels = [](const CZLevelScanner& s) { return std::vector<double>(s.levels.begin(), s.levels.end()); };
+  const auto ranges = [](const CZLevelScanner& s) { return std::vector<CInterval>(s.ranges.begin(), s.ranges.end()); };
   {
-    CFlatLevelCollector levels(-5, 50, -5, 15, -10, 10, 0.0, 0.2, true);
-    FeedFlatLevels(levels, *set);
-    EXPECT_EQ(levels.Levels(), std::vector<double>{3.0});
-    // The gentle triangle gives its band; the steep one is left out.
-    ASSERT_EQ(levels.Bands().size(), 1u);
-    EXPECT_EQ(levels.Bands()[0].zlo, 1.0);
-    EXPECT_EQ(levels.Bands()[0].zhi, 2.0);
+    CZLevelScanner scanner(-5, 50, -5, 15, {-10, 10}, 0.0, 0.0, 0.2, true, false);
+    FeedZLevelScanner(scanner, *set);
+    EXPECT_EQ(levels(scanner), (std::vector<double>{-10.0, 3.0, 10.0}));
+    // The gentle triangle gives its range and the plate its height; the steep one is left out.
+    EXPECT_EQ(ranges(scanner), (std::vector<CInterval>{{-10, -10}, {1, 2}, {3, 3}, {10, 10}}));
   }
   {
-    // A lower region: the plate at 3 misses it, the band is clipped to its height range.
-    CFlatLevelCollector clipped(-5, 50, -5, 15, 0, 1.5f, 0.0, 0.2, true);
-    FeedFlatLevels(clipped, *set);
-    EXPECT_TRUE(clipped.Levels().empty());
-    ASSERT_EQ(clipped.Bands().size(), 1u);
-    EXPECT_EQ(clipped.Bands()[0].zhi, 1.5);
+    // A lower window: the plate at 3 misses it, the range is clipped to its top.
+    CZLevelScanner clipped(-5, 50, -5, 15, {0, 1.5}, 0.0, 0.0, 0.2, true, false);
+    FeedZLevelScanner(clipped, *set);
+    EXPECT_EQ(levels(clipped), (std::vector<double>{0.0, 1.5}));
+    const std::vector<CInterval> found = ranges(clipped);
+    EXPECT_TRUE(std::any_of(found.begin(), found.end(), [](const CInterval& r) { return r.lo == 1.0 && r.hi == 1.5; }));
   }
   {
-    // Area mode records no level from flat triangles and merges bands with half their normals' lengths.
-    CFlatLevelCollector areas(-5, 50, -5, 15, -10, 10, -1.0, 0.2, true);
-    FeedFlatLevels(areas, *set);
-    EXPECT_TRUE(areas.AreaMode());
-    EXPECT_TRUE(areas.Levels().empty());
-    ASSERT_EQ(areas.Bands().size(), 1u);
+    // Weighted mode weighs the gentle triangle's range by half its normal's length.
+    CZLevelScanner weighted(-5, 50, -5, 15, {-10, 10}, 0.0, -1.0, 0.2, true, false);
+    FeedZLevelScanner(weighted, *set);
+    const std::vector<CInterval> found = ranges(weighted);
+    const auto gentle = std::find(found.begin(), found.end(), CInterval(1, 2));
+    ASSERT_NE(gentle, found.end());
     const CVector3d n = CrossProduct(ToVector3d(g1) - ToVector3d(g0), ToVector3d(g2) - ToVector3d(g0));
-    EXPECT_DOUBLE_EQ(areas.Bands()[0].area, 0.5 * std::sqrt(n.Dot(n)));
-    EXPECT_EQ(areas.Bands()[0].zhi, 2.0);
+    EXPECT_DOUBLE_EQ(weighted.levels[static_cast<size_t>(gentle - found.begin())], 0.5 * std::sqrt(n.Dot(n)));
   }
-  {
-    // With vertices and edges: every vertex in the region is a level, and the gentle edges give bands.
-    CFlatLevelCollector all(-5, 50, -5, 15, -10, 10, 0.0, 0.2, false);
-    FeedFlatLevels(all, *set);
-    EXPECT_EQ(all.Levels(), (std::vector<double>{0.0, 1.0, 2.0, 3.0, 10.0}));
-    // g0-g1 and g1-g2 are gentle; the triangle's band too; none of the steep ones.
-    EXPECT_EQ(all.Bands().size(), 3u);
-  }
-  // Members with empty boxes are not fed at all.
-  CFlatLevelCollector none(-5, 50, -5, 15, -10, 10, 0.0, 0.2, false);
+  // Members with empty boxes are not fed at all: only the window's ends.
+  CZLevelScanner none(-5, 50, -5, 15, {-10, 10}, 0.0, 0.0, 0.2, false, false);
   EvaSurfaceCollection empty(db.get(), Collection({Soup({})}), CQuaternion(), 0);
-  FeedFlatLevels(none, empty);
-  EXPECT_TRUE(none.Levels().empty());
-  EXPECT_FALSE(none.Accept(CBox3f()));
+  FeedZLevelScanner(none, empty);
+  EXPECT_EQ(levels(none), (std::vector<double>{-10.0, 10.0}));
 }
 
 TEST_F(SurfaceFeedsTest, ZLevelScannerSeesTrianglesAndOnlyWithoutTheSwitchPointsAndEdges) {

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 
+#include "Geometry/GridVal.h"
 #include "Machining/UndercutTrim.h"
 
 namespace {
@@ -33,6 +36,27 @@ struct Side {
       p.Append(GridVal::Make(store.Count() - 1));
     }
     p.closed = closed;
+    polylines.push_back(std::move(p));
+  }
+  // A closed boundary from `start` through moves that are straight or arcs about a centre.
+  struct Move {
+    CVector2d end;
+    bool arc = false;
+    CVector2d centre;
+    bool clockwise = false;
+  };
+  void AddMoves(int tag, const CVector2d& start, const std::vector<Move>& moves) {
+    GridC p(tag);
+    auto append = [&](const CVector2d& q, int kind) {
+      store.Append(CVector3f(float(q.x), float(q.y), float(store.offset)));
+      p.Append(GridVal::Make(store.Count() - 1, kind));
+    };
+    append(start, 0);
+    for (const Move& m : moves) {
+      if (m.arc) append(m.centre, m.clockwise ? GridVal::kClockwiseCentre : GridVal::kCounterClockwiseCentre);
+      append(m.end, 0);
+    }
+    p.closed = true;
     polylines.push_back(std::move(p));
   }
   std::span<const CGridCView> Views() {
@@ -66,6 +90,36 @@ Points PolylinePoints(const MsArray& store, const GridC& p) {
   for (int i = 0; i < p.count; ++i) {
     const CVector3f q = store.Get(GridVal::Index(cursor.GetVertex(i)));
     out.push_back({q.x, q.y});
+  }
+  return out;
+}
+// The outline with every arc move laid out in fine chords, for areas and containment.
+Points DensePoints(const MsArray& store, const GridC& p) {
+  Points out;
+  CGridCCursor cursor(p);
+  auto at = [&](int i) {
+    const CVector3f q = store.Get(GridVal::Index(cursor.GetVertex(i)));
+    return CVector2d(q.x, q.y);
+  };
+  for (int i = 0; i < p.count; ++i) {
+    const CGridVal w = cursor.GetVertex(i);
+    if (!GridVal::IsPlanarArcCentre(w) || out.empty() || i + 1 >= p.count) {
+      out.push_back(at(i));
+      continue;
+    }
+    const CVector2d c = at(i), a = out.back(), b = at(i + 1);
+    const double r = std::hypot(a.x - c.x, a.y - c.y);
+    double from = std::atan2(a.y - c.y, a.x - c.x), sweep = std::atan2(b.y - c.y, b.x - c.x) - from;
+    const bool clockwise = GridVal::Kind(w) == GridVal::kClockwiseCentre;
+    if (clockwise && sweep >= 0) sweep -= 2 * std::numbers::pi;
+    if (!clockwise && sweep <= 0) sweep += 2 * std::numbers::pi;
+    constexpr int kChords = 2000;
+    for (int k = 1; k < kChords; ++k) {
+      const double t = from + sweep * k / kChords;
+      out.push_back({c.x + r * std::cos(t), c.y + r * std::sin(t)});
+    }
+    out.push_back(b);
+    ++i;
   }
   return out;
 }
@@ -240,6 +294,69 @@ TEST(UndercutTrim, IslandsAndVertexCrossingsKeepTheIntersectionArea) {
     double area = 0.0;
     for (const GridC& p : r.polylines) area += (p.tag == 30 ? 1 : -1) * Area(PolylinePoints(r.store, p));
     EXPECT_NEAR(area, c.area, 1e-4) << c.what;
+  }
+}
+
+// Arc moves on either side: a pass disc of four arcs bulging out of the reference square (with an arc island
+// inside that comes back with its centre words), and a pass square bulging out of a reference disc of arcs,
+// each with both sides running one way round. The result's area, arcs laid out in fine chords, equals the
+// closed-form or sampled intersection.
+TEST(UndercutTrim, ArcMovesAreTrimmedOnTheirArcs) {
+  using Move = Side::Move;
+  const auto circle = [](const CVector2d& c, double r, bool clockwise) {
+    const double s = clockwise ? -1.0 : 1.0;
+    return std::vector<Move>{{{c.x, c.y + s * r}, true, c, clockwise},
+                             {{c.x - r, c.y}, true, c, clockwise},
+                             {{c.x, c.y - s * r}, true, c, clockwise},
+                             {{c.x + r, c.y}, true, c, clockwise}};
+  };
+  const auto oriented = [](Points points, bool clockwise) {
+    if (clockwise) std::reverse(points.begin() + 1, points.end());
+    return points;
+  };
+  for (const bool clockwise : {false, true}) {
+    Side pass(2.0), reference(2.0);
+    pass.AddMoves(30, {12, 5}, circle({8, 5}, 4, clockwise));
+    pass.AddMoves(31, {7, 5}, circle({6, 5}, 1, !clockwise));
+    reference.Add(30, oriented(kReference, clockwise));
+    Result r = Trim(pass, reference);
+    ASSERT_EQ(r.outcome, UndercutTrimOutcome::Trimmed) << clockwise;
+    ASSERT_EQ(r.polylines.size(), 2u) << clockwise;
+    // The island first, word by word an arc circle again; then the trimmed outer loop.
+    const GridC& island = r.polylines[0];
+    EXPECT_EQ(island.tag, 31);
+    ASSERT_EQ(island.count, 9);
+    CGridCCursor words(island);
+    for (int i = 1; i < 9; i += 2) {
+      EXPECT_TRUE(GridVal::IsPlanarArcCentre(words.GetVertex(i)));
+      EXPECT_EQ(r.store.Get(GridVal::Index(words.GetVertex(i))), CVector3f(6, 5, 2));
+    }
+    const GridC& outer = r.polylines[1];
+    EXPECT_EQ(outer.tag, 30);
+    const Points trimmed = DensePoints(r.store, outer);
+    const double segment = 16.0 * std::acos(0.5) - 2.0 * std::sqrt(12.0);
+    EXPECT_NEAR(Area(trimmed), 16.0 * std::numbers::pi - segment, 1e-3) << clockwise;
+    for (const CVector2d& p : trimmed) {
+      EXPECT_LE(p.x, 10 + 1e-5) << clockwise;
+      EXPECT_GE(p.x, 4 - 1e-5) << clockwise;
+    }
+  }
+  for (const bool clockwise : {false, true}) {
+    Side pass(1.0), reference(1.0);
+    const Points square = {{2, 2}, {12, 2}, {12, 8}, {2, 8}};
+    pass.Add(30, oriented(square, clockwise));
+    reference.AddMoves(30, {10, 5}, circle({5, 5}, 5, clockwise));
+    Result r = Trim(pass, reference);
+    ASSERT_EQ(r.outcome, UndercutTrimOutcome::Trimmed) << clockwise;
+    ASSERT_EQ(r.polylines.size(), 1u);
+    const Points trimmed = DensePoints(r.store, r.polylines[0]);
+    double expected = 0.0;
+    constexpr double kStep = 0.01;
+    for (double x = 2 + kStep / 2; x < 12; x += kStep)
+      for (double y = 2 + kStep / 2; y < 8; y += kStep)
+        if (std::hypot(x - 5, y - 5) <= 5) expected += kStep * kStep;
+    EXPECT_NEAR(Area(trimmed), expected, 0.05) << clockwise;
+    for (const CVector2d& p : trimmed) EXPECT_LE(std::hypot(p.x - 5, p.y - 5), 5 + 1e-4) << clockwise;
   }
 }
 

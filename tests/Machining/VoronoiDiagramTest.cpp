@@ -24,13 +24,6 @@ struct Built {
   bool ok = false;
 };
 
-double PocketSize(const Pocket& p) {
-  double lo = 1e300, hi = -1e300;
-  for (const Ring& r : p.rings)
-    for (const CVector2d& q : r) lo = std::min({lo, q.x, q.y}), hi = std::max({hi, q.x, q.y});
-  return hi - lo;
-}
-
 std::vector<const VoronoiVertex*> LiveVertices(const VoronoiDiagram& d) {
   std::vector<const VoronoiVertex*> out;
   for (const VoronoiVertex& v : d.vertices)

@@ -63,6 +63,14 @@ inline Pocket MakePocket(std::vector<Ring> rings) {
   return pocket;
 }
 
+// The larger extent of the pocket's box, the scale of its tolerances.
+inline double PocketSize(const Pocket& p) {
+  double lo = 1e300, hi = -1e300;
+  for (const Ring& r : p.rings)
+    for (const CVector2d& q : r) lo = std::min({lo, q.x, q.y}), hi = std::max({hi, q.x, q.y});
+  return hi - lo;
+}
+
 inline double SegmentDistance(const CVector2d& p, const CVector2d& a, const CVector2d& b) {
   const CVector2d d = b - a;
   const double dd = d.Dot(d);

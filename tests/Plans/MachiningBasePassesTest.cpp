@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Machining/Weave.h"
+
 #include "MachiningBaseFixture.h"
 #include "Machining/FragCreation.h"
 #include "Machining/ToolBoxFragSets.h"
@@ -353,6 +355,99 @@ TEST_F(FinishingToBoundaries, KeepsExactlyTheKeptSideOfEveryPass) {
         const double side = Inside(rectangle, end.x, end.y);
         EXPECT_TRUE(insideKept ? side >= -1e-6 : side <= 1e-6) << end.x << ", " << end.y;
       }
+  }
+}
+
+// Fibre positions of a weave covered exactly inside a rectangle (closed form), a spacing away from its sides.
+void ExpectCoversRectangle(const CWeave& weave, const CBox3f& r, float spacing) {
+  int inside = 0, outside = 0;
+  for (int f = 0; f < 2; ++f) {
+    const CWeaveFibreSet& family = weave.families[f];
+    ASSERT_GT(family.count, 4);
+    EXPECT_NEAR(family.GetFibreCoordinate(1) - family.GetFibreCoordinate(0), spacing, spacing * 0.05);
+    for (int i = 0; i < family.count; ++i) {
+      const float c = family.GetFibreCoordinate(i);
+      for (float s = family.extentLo; s <= family.extentHi; s += spacing * 0.37f) {
+        const float x = f == 0 ? c : s, y = f == 0 ? s : c;
+        const float edge = std::min({std::abs(x - r.xmin), std::abs(x - r.xmax), std::abs(y - r.ymin),
+                                     std::abs(y - r.ymax)});
+        if (edge < 1e-3f) continue;
+        const bool expected = x > r.xmin && x < r.xmax && y > r.ymin && y < r.ymax;
+        EXPECT_EQ(family[i].CoversPoint(s), expected) << f << " " << i << " at " << s;
+        ++(expected ? inside : outside);
+      }
+    }
+  }
+  EXPECT_GT(inside, 100);
+  EXPECT_GT(outside, 10);
+}
+
+// The surface trimmer of a plan trimming its own passes: the weave covers the machining boundary, the drops
+// start above the plan's top, the ball and its box follow from the resolution and the corner.
+TEST_F(MachiningBasePasses, TheSurfaceTrimmerCoversTheMachiningBoundary) {
+  const CEntityKey zLevel = MachiningPlan(5216);
+  Set(zLevel, ids::MachWeaveResolution, u"2");
+  Set(zLevel, ids::EnableTrimToSurfaces, u"true");
+  Set(zLevel, ids::PosZHi, u"30");
+  TestMachiningPlan eva(&db, zLevel, nullptr);
+  const SurfaceTrimmer& trimmer = eva.surfaceTrimmer;
+  ExpectCoversRectangle(trimmer.weave, eva.boundaryEvaluator->box, 2.0f);
+  // The weave reaches the defragment cutter's flat radius and one spacing beyond the boundary's box.
+  const float reach = static_cast<float>(trimmer.defragmentCutter.flatRadius) + 2.0f;
+  EXPECT_NEAR(trimmer.weave.families[0].spreadLo, eva.boundaryEvaluator->box.xmin - reach, 1e-3);
+  EXPECT_EQ(trimmer.ceilingF, static_cast<float>(30.0 + trimmer.surfaceCutter.radius + 10.0));
+  EXPECT_EQ(trimmer.ceiling, static_cast<double>(trimmer.ceilingF));
+  EXPECT_FALSE(trimmer.holderCollision);
+  const double e = trimmer.ballRadius;
+  EXPECT_EQ(trimmer.ballCutter.radius, e);
+  EXPECT_EQ(trimmer.ballCutter.cornerRadius, e);
+  EXPECT_EQ(trimmer.box.xmin, trimmer.weave.families[0].spreadLo - static_cast<float>(e));
+  EXPECT_EQ(trimmer.box.ymax, trimmer.weave.families[1].spreadHi + static_cast<float>(e));
+  EXPECT_EQ(trimmer.box.zmin, trimmer.ceilingF);
+  EXPECT_EQ(trimmer.box.zmax, trimmer.ceilingF);
+}
+
+// An edit plan trims the passes it is given: the weave covers their box grown by the surface cutter's radius
+// plus 1, the model's floor drops 10 below them, and the tool comparison is with the plan that made them.
+TEST_F(MachiningBasePasses, AnEditPlansTrimmerCoversItsInputPasses) {
+  const CEntityKey raster = MachiningPlan(5124);
+  CBox3f passBox;
+  passBox.AddPoint(CVector3f(20, 30, 2));
+  passBox.AddPoint(CVector3f(40, 45, 6));
+  CEntityKey rasterPasses;
+  {
+    const CEntityHolderR<CPlanBase> p(&db, raster, true);
+    rasterPasses = p->GetOutputKeyAt(0);
+  }
+  Edit<CEntityCollection>(rasterPasses, [&](CEntityCollection& c) { c.Add(BoundaryFromBox(&db, passBox, false)); });
+  struct Case {
+    const char16_t* corner;  // of the edit plan's tool; null: the raster plan's
+    bool differs;
+  };
+  for (const Case c : {Case{nullptr, false}, Case{u"0.5", true}}) {
+    const CEntityKey edit = MachiningPlan(5151);
+    Edit(edit, [&](CPlanBase& p) { p.SetInputKey(ids::MachiningPassesIn, raster); });
+    Set(edit, ids::EnableTrimToSurfaces, u"true");
+    Set(edit, ids::MachWeaveResolution, u"1.5");
+    if (c.corner) Set(edit, ids::ToolCornerRadius, c.corner);
+    TestMachiningPlan eva(&db, edit, nullptr);
+    const SurfaceTrimmer& trimmer = eva.surfaceTrimmer;
+    CBox3f passes;
+    {
+      const CEntityHolderR<CTessBoundaryCollection> collection(&db, rasterPasses, true);
+      passes = collection->Box();
+    }
+    const float grow = static_cast<float>(trimmer.surfaceCutter.radius + 1.0);
+    CBox3f grown = passes;
+    grown.xmin -= grow, grown.xmax += grow, grown.ymin -= grow, grown.ymax += grow;
+    EXPECT_EQ(trimmer.inputBox.xmin, grown.xmin);
+    EXPECT_EQ(trimmer.inputBox.ymax, grown.ymax);
+    ExpectCoversRectangle(trimmer.weave, grown, 1.5f);
+    EXPECT_EQ(trimmer.ceilingF, static_cast<float>(trimmer.surfaceCutter.radius + passes.zmax + 10.0));
+    EXPECT_DOUBLE_EQ(eva.model->floorHeight, passes.zmin - 10.0);
+    EXPECT_EQ(trimmer.toolDiffers, c.differs);
+    // The passes' tool data carry no shaft profile: no holder check.
+    EXPECT_FALSE(trimmer.holderCollision);
   }
 }
 

@@ -198,3 +198,37 @@ TEST(CutPlaneRange, MetricAndInch) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CutModelBoxes, TheBoundsBoxHoldsTheDisplayedModelAndTheBaseSitsUnderIt) {
+  // A display mesh of 20 x 10 x 6 about its own XY centre, with its top at Z 6, turned and placed in the billet.
+  TModelPlacement p = WithCutModel(20, 10, 6);
+  p.ModelSizeZ = 12;  // the whole model; the mesh's local Z runs from -6 (cut) to +6 (top)
+  p.SetBilletSize(100, 80, 30);
+  p.ModelPosX = 10;
+  p.ModelPosY = 20;
+  p.ModelPosZ = 2;
+  p.XBorderSize = 3;
+  p.YBorderSize = 4;
+  TExtents shown;
+  for (int corner = 0; corner < 8; ++corner)
+    shown.Widen(p.DisplayToScene({corner & 1 ? 10.f : -10.f, corner & 2 ? 5.f : -5.f, corner & 4 ? 6.f : 0.f}));
+  const TSceneBox bounds = CutModelBoundsBox(p);
+  for (int a = 0; a < 3; ++a) {
+    const float lo[3] = {shown.Min.X, shown.Min.Y, shown.Min.Z}, hi[3] = {shown.Max.X, shown.Max.Y, shown.Max.Z};
+    const float centre[3] = {bounds.Centre.X, bounds.Centre.Y, bounds.Centre.Z};
+    const float size[3] = {bounds.Size.X, bounds.Size.Y, bounds.Size.Z};
+    EXPECT_NEAR(centre[a] - size[a] / 2, lo[a], 1e-4) << a;
+    EXPECT_NEAR(centre[a] + size[a] / 2, hi[a], 1e-4) << a;
+  }
+  const TSceneBox base = CutModelBaseBox(p);
+  EXPECT_FLOAT_EQ(base.Centre.Z, shown.Min.Z);
+  EXPECT_FLOAT_EQ(base.Size.X, 26);
+  EXPECT_FLOAT_EQ(base.Size.Y, 18);
+  // Machining the whole billet leaves no border around the model.
+  p.BilletBoundsDown = true;
+  EXPECT_FLOAT_EQ(CutModelBaseBox(p).Size.X, 20);
+}
+
+}  // namespace

@@ -20,79 +20,31 @@
 #include "PlanDialog.h"
 #include "SpinSliderEdit.h"
 #include "StlFile.h"
+#include "WindowFixture.h"
 
 class MainWindowModelTest : public QObject {
   Q_OBJECT
 private:
-  QTemporaryDir home_;
-  TKernelLibrary kernel_;
-  std::unique_ptr<TNetUtil> netUtil_;
-  std::unique_ptr<TOptions> options_;
+  TWindowFixture fixture_;
+  QTemporaryDir& home_ = fixture_.home;
+  std::unique_ptr<TOptions>& options_ = fixture_.options;
   QStringList messages_;
 
   std::unique_ptr<TMLRK3DProForm> Window() {
-    TProgramLocation location = TProgramLocation::OfThisProcess();
-    location.executable = home_.path() + "/program/MillrookPRO";
-    QDir().mkpath(home_.path() + "/program");
-    netUtil_ = std::make_unique<TNetUtil>(location);
-    options_ = std::make_unique<TOptions>(*netUtil_);
-    options_->BilletSizeX = 100;
-    options_->BilletSizeY = 100;
-    options_->BilletSizeZ = 30;
-    auto window = std::make_unique<TMLRK3DProForm>(*netUtil_, *options_, kernel_.Entry());
-    messages_.clear();
-    window->MessageBox = [this](const QString& text) { messages_ << text; };
-    window->AskYesNo = [](const QString&) { return false; };
+    auto window = fixture_.RecordingWindow(messages_);
     window->ChoosePlanHook = [] { return std::optional<TMachiningType>(TMachiningType::mtRaster); };
     window->ParamDialogHook = [](TMachParamEdit& dialog) {
       dialog.OKButt->click();
       return dialog.result();
     };
-    window->show();
     return window;
   }
 
-  // A box from the origin to `size` as a binary STL file.
-  QString Box(const QString& name, const TVector3f& size) {
-    TFreeForm form;
-    form.MeshObjects.emplace_back();
-    TMeshObject& m = form.MeshObjects.back();
-    const auto p = [&](int i) {
-      return TVector3f{i & 1 ? size.X : 0, i & 2 ? size.Y : 0, i & 4 ? size.Z : 0};
-    };
-    const int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-    for (const auto& f : faces) {
-      AddTriangle(m, p(f[0]), p(f[1]), p(f[2]));
-      AddTriangle(m, p(f[0]), p(f[2]), p(f[3]));
-    }
-    const QString file = home_.path() + "/" + name;
-    if (!WriteStlFile(form, file)) return {};
-    return file;
-  }
-
-  // Presses "Next >" until the page `page` is shown.
-  static bool WalkTo(TMLRK3DProForm& window, TWizardPage page) {
-    for (int guard = 0; guard < 20 && window.ActivePage() != page; ++guard) {
-      if (!QTest::qWaitFor([&] { return window.NextButt()->isEnabled(); }, 2000)) return false;
-      QTest::mouseClick(window.NextButt(), Qt::LeftButton);
-    }
-    return window.ActivePage() == page;
-  }
+  QString Box(const QString& name, const TVector3f& size) { return fixture_.Box(name, size); }
+  static bool WalkTo(TMLRK3DProForm& window, TWizardPage page) { return TWindowFixture::WalkTo(window, page); }
 
 private slots:
-  void initTestCase() {
-    QVERIFY(home_.isValid());
-    qputenv("HOME", QFile::encodeName(home_.path()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home_.path() + "/config"));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home_.path() + "/data"));
-    qputenv("MILLROOK_STUB_RECORD", QFile::encodeName(home_.path() + "/record.txt"));
-    QFile script(home_.path() + "/script.txt");
-    QVERIFY(script.open(QIODevice::WriteOnly));
-    script.write("point 1 2 -1 0\npoint 4 5 -2 1\npoint 9 5 -2 1\nend\n");
-    script.close();
-    qputenv("MILLROOK_STUB_SCRIPT", QFile::encodeName(script.fileName()));
-    QVERIFY2(kernel_.Load(MILLROOK_STUB_KERNEL), qPrintable(kernel_.Error()));
-  }
+  void initTestCase() { QVERIFY(fixture_.SetUp("point 1 2 -1 0\npoint 4 5 -2 1\npoint 9 5 -2 1\nend\n")); }
 
   void TheModelButtonLoadsOrSaysWhyNot_data() {
     QTest::addColumn<QString>("file");

@@ -19,23 +19,18 @@
 #include "PlanDialog.h"
 #include "PlanPanel.h"
 #include "ToolEditor.h"
+#include "WindowFixture.h"
 
 class MainWindowTest : public QObject {
   Q_OBJECT
 private:
-  QTemporaryDir home_;
-  TKernelLibrary kernel_;
-  std::unique_ptr<TNetUtil> netUtil_;
-  std::unique_ptr<TOptions> options_;
+  TWindowFixture fixture_;
+  QTemporaryDir& home_ = fixture_.home;
+  std::unique_ptr<TOptions>& options_ = fixture_.options;
 
+  // The program runs from the fixture's own folder, where car plan lists are put.
   std::unique_ptr<TMLRK3DProForm> Window(const QStringList& arguments = {}) {
-    // The program runs from the test's own folder, where car plan lists are put.
-    TProgramLocation location = TProgramLocation::OfThisProcess();
-    location.executable = home_.path() + "/program/MillrookPRO";
-    QDir().mkpath(home_.path() + "/program");
-    netUtil_ = std::make_unique<TNetUtil>(location);
-    options_ = std::make_unique<TOptions>(*netUtil_, arguments);
-    auto window = std::make_unique<TMLRK3DProForm>(*netUtil_, *options_, kernel_.Entry());
+    auto window = fixture_.Window(arguments);
     window->MessageBox = [](const QString& text) { qInfo("message: %s", qPrintable(text)); };
     return window;
   }
@@ -69,17 +64,7 @@ private:
 
 private slots:
   void initTestCase() {
-    QVERIFY(home_.isValid());
-    qputenv("HOME", QFile::encodeName(home_.path()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home_.path() + "/config"));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home_.path() + "/data"));
-    qputenv("MILLROOK_STUB_RECORD", QFile::encodeName(home_.path() + "/record.txt"));
-    QFile script(home_.path() + "/script.txt");
-    QVERIFY(script.open(QIODevice::WriteOnly));
-    script.write("progress 5124 50\npoint 1 2 -1 0\npoint 4 5 -2 1\npoint 9 5 -2 1\nend\n");
-    script.close();
-    qputenv("MILLROOK_STUB_SCRIPT", QFile::encodeName(script.fileName()));
-    QVERIFY2(kernel_.Load(MILLROOK_STUB_KERNEL), qPrintable(kernel_.Error()));
+    QVERIFY(fixture_.SetUp("progress 5124 50\npoint 1 2 -1 0\npoint 4 5 -2 1\npoint 9 5 -2 1\nend\n"));
   }
 
   void StartsOnTheLoadPage() {

@@ -23,6 +23,7 @@
 #include "PlanDialog.h"
 #include "SpinSliderEdit.h"
 #include "StlFile.h"
+#include "TopDownView.h"
 
 namespace {
 
@@ -116,15 +117,6 @@ std::vector<Move> ReadMoves(const QString& fileName) {
 }
 
 bool IsToolpathColour(QRgb c) { return qBlue(c) > 150 && qGreen(c) > 150 && qRed(c) < 90; }
-bool IsBackground(QRgb c) { return qRed(c) < 8 && qGreen(c) < 8 && qBlue(c) < 8; }
-
-int Count(const QImage& image, const QRect& area, bool (*test)(QRgb)) {
-  int n = 0;
-  const QRect inside = area.intersected(image.rect());
-  for (int y = inside.top(); y <= inside.bottom(); ++y)
-    for (int x = inside.left(); x <= inside.right(); ++x) n += test(image.pixel(x, y));
-  return n;
-}
 
 }  // namespace
 

@@ -3,19 +3,11 @@
 #include <QtTest>
 
 #include "SceneView.h"
+#include "TopDownView.h"
 
 namespace {
 
 bool IsRed(QRgb c) { return qRed(c) > 120 && qGreen(c) < 60 && qBlue(c) < 60; }
-bool IsBackground(QRgb c) { return qRed(c) < 8 && qGreen(c) < 8 && qBlue(c) < 8; }
-
-// Pixels of `image` in the rectangle that pass `test`.
-int Count(const QImage& image, const QRect& area, bool (*test)(QRgb)) {
-  int n = 0;
-  for (int y = area.top(); y <= area.bottom(); ++y)
-    for (int x = area.left(); x <= area.right(); ++x) n += test(image.pixel(x, y));
-  return n;
-}
 
 }  // namespace
 
@@ -24,16 +16,9 @@ class SceneViewScreenTest : public QObject {
 private slots:
   void DrawsTheToolpathsWhereTheyProjectAndUploadsOnlyChanges() {
     TSceneView view;
-    view.resize(400, 400);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
-    QVERIFY2(view.CanDraw(), "no OpenGL on this display");
     // Looking straight down on a 100 x 100 x 20 billet.
-    view.Camera().Position = {0, 0, 300};
-    view.Camera().Target = {0, 0, 0};
-    view.Camera().Up = {0, 1, 0};
+    QVERIFY2(ShowTopDown(view, {400, 400}), "no OpenGL on this display");
     view.SetBillet(100, 100, 20);
-    view.SetBackground({0, 0, 0, 1});
     view.SetVisible(SceneSet(TSceneObject::SolidBillet, TSceneObject::TheBillet, TSceneObject::ToolPathDirect));
 
     // One strip along the billet's middle in X (billet frame y = 50, z = 0: the scene's X axis at the top).
@@ -77,13 +62,7 @@ private slots:
 
   void DrawsTheModelAndUploadsItOnce() {
     TSceneView view;
-    view.resize(300, 300);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
-    view.Camera().Position = {0, 0, 300};
-    view.Camera().Target = {0, 0, 0};
-    view.Camera().Up = {0, 1, 0};
-    view.SetBackground({0, 0, 0, 1});
+    QVERIFY2(ShowTopDown(view, {300, 300}), "no OpenGL on this display");
     view.SetModelColour({0, 1, 0, 1});
     view.SetVisible(SceneSet(TSceneObject::DummyLoadedModel, TSceneObject::LoadedModel));
     // A square of 40 mm about the origin, facing the camera.

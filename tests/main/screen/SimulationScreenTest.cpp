@@ -5,19 +5,12 @@
 
 #include "SceneView.h"
 #include "SimulationField.h"
+#include "TopDownView.h"
 
 namespace {
 
 bool IsWhitish(QRgb c) { return qRed(c) > 90 && qGreen(c) > 90 && qBlue(c) > 90; }
 bool IsOrange(QRgb c) { return qRed(c) > 90 && qBlue(c) < 40; }
-bool IsBackground(QRgb c) { return qRed(c) < 8 && qGreen(c) < 8 && qBlue(c) < 8; }
-
-int Count(const QImage& image, const QRect& area, bool (*test)(QRgb)) {
-  int n = 0;
-  for (int y = area.top(); y <= area.bottom(); ++y)
-    for (int x = area.left(); x <= area.right(); ++x) n += test(image.pixel(x, y));
-  return n;
-}
 
 // Where a billet-frame point of a 100 x 100 x 20 billet shows in the view.
 QPoint Pixel(const TSceneView& view, const QImage& frame, float x, float y, float z) {
@@ -32,16 +25,9 @@ class SimulationScreenTest : public QObject {
 private slots:
   void DrawsTheCutBilletAndUploadsOnlyChangedRows() {
     TSceneView view;
-    view.resize(400, 400);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
-    QVERIFY2(view.CanDraw(), "no OpenGL on this display");
-    view.Camera().Position = {0, 0, 300};
-    view.Camera().Target = {0, 0, 0};
-    view.Camera().Up = {0, 1, 0};
+    QVERIFY2(ShowTopDown(view, {400, 400}), "no OpenGL on this display");
     view.Lamp() = {0, 0, 300};
     view.SetBillet(100, 100, 20);
-    view.SetBackground({0, 0, 0, 1});
     view.SetVisible(SceneSet(TSceneObject::SimGrid));
 
     TSimulationGrid grid;

@@ -1,0 +1,22 @@
+#pragma once
+// The pocket extraction's refinement points and subdivision test.
+
+#include "Geometry/Coordinates.h"
+#include "Geometry/StepCriteria.h"
+
+// A point of a loop segment's refinement: where the boundary lies, the contact's normal there ((0, 0, 1)
+// without a contact), whether the contact lies on a cutter segment above the limit, and its parameter along the
+// segment.
+struct ProbePoint {
+  CVector3d pos;
+  CVector3f normal{0.0f, 0.0f, 1.0f};
+  bool aboveSegment = false;
+  float param = 0.0f;
+};
+
+// Whether the stretch from p to q needs a point between them: long enough, and the slope band, the contact
+// normals or the machining tolerance asks for one.
+bool NeedsSubdivision(const CStepCriteria& criteria, const ProbePoint& p, const ProbePoint& q, bool checkBand,
+                      const double band[2]);
+// A contact's segment index and slope flag against the segment limit (-1: no limit, every contact counts).
+bool ContactSegmentAbove(int segment, bool slope, int limit, bool strict);
