@@ -28,6 +28,7 @@ public:
     text = CString(s);
     return *this;
   }
+  std::int64_t BytesLeft() const override { return static_cast<std::int64_t>(size_ - at_); }
   EntityArchive& ReadBytes(void* bytes, std::size_t count) override {
     if (size_ - at_ < count) ThrowArchiveException(MessageId::ArchiveTooShort);
     std::memcpy(bytes, data_ + at_, count);

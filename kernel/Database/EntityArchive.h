@@ -35,6 +35,8 @@ public:
   virtual EntityArchive& ReadEntityReference(CEntityKey& key) = 0;
   virtual EntityArchive& WriteBytes(const void* bytes, std::size_t count) = 0;
   virtual EntityArchive& ReadBytes(void* bytes, std::size_t count) = 0;
+  // The bytes a reader can still take, or -1 when the archive cannot tell (a compressed stream).
+  virtual std::int64_t BytesLeft() const { return -1; }
 
   bool IsVersion4_0() const;
 

@@ -94,6 +94,9 @@ public:
   EntityArchive& ReadEntityReference(CEntityKey& key) override;
   EntityArchive& WriteBytes(const void* bytes, std::size_t count) override;
   EntityArchive& ReadBytes(void* bytes, std::size_t count) override;
+  std::int64_t BytesLeft() const override {
+    return !compressing_ && viewStart_ && !IsWriting() ? static_cast<std::int64_t>(readLimit_ - cursor_) : -1;
+  }
 
 private:
   class StreamScope;

@@ -67,6 +67,7 @@ public:
   EntityArchive& WriteBytes(const void* bytes, std::size_t count) override;
   // A read past the end of the record throws the "too short" archive error.
   EntityArchive& ReadBytes(void* bytes, std::size_t count) override;
+  std::int64_t BytesLeft() const override { return static_cast<std::int64_t>(Remaining()); }
 
   const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
   std::size_t Remaining() const { return bytes_.size() - position_; }

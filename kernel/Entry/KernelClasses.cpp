@@ -21,6 +21,7 @@
 #include "Plans/SisterToolingEvaluator.h"
 #include "SystemFunctions/SystemFunctionNatives.h"
 #include "Tessellation/DrawingCollections.h"
+#include "Tessellation/EvaStockModel.h"
 #include "Tessellation/EvaTriangulatedSurface.h"
 #include "Tessellation/EvaTriangulatedSurfacePCurve.h"
 #include "Tessellation/PolylineWalk.h"
@@ -39,6 +40,7 @@ void RegisterKernelClasses() {
     RegisterTriangulatedSurfaceEvaluators();
     RegisterTriangulatedSurfacePCurveEvaluator();
     RegisterRawSurfaceEvaluators();
+    RegisterStockModelEvaluator();
     RegisterTessCurveEvaluators();
     RegisterDrawingCollectionEvaluators();
     RegisterSurfaceCollectionEvaluators();

@@ -12,6 +12,7 @@
 namespace {
 std::atomic<SystemMessageHook> messageHook{nullptr};
 std::atomic<MemoryBudgetFunction> budgetFunction{nullptr};
+std::atomic<PageFileBytesFunction> pageFileFunction{nullptr};
 }
 
 CString GetUserFullName() { return CString::FromUtf8(platform::UserFullName()); }
@@ -56,7 +57,14 @@ CMemoryStatus GetMemoryStatusEx() {
   return status;
 }
 
-std::uint64_t GetAvailablePageFileBytes() { return GetMemoryStatusEx().availablePageFile; }
+std::uint64_t GetAvailablePageFileBytes() {
+  if (const PageFileBytesFunction function = pageFileFunction.load(std::memory_order_acquire)) return function();
+  return GetMemoryStatusEx().availablePageFile;
+}
+
+PageFileBytesFunction SetAvailablePageFileFunction(PageFileBytesFunction function) {
+  return pageFileFunction.exchange(function, std::memory_order_acq_rel);
+}
 
 std::uint64_t MemoryBudgetOf(const CMemoryStatus& status) {
   return std::min(status.totalPhysical / 2, (status.availablePageFile / 4) * 3);

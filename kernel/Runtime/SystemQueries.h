@@ -34,7 +34,11 @@ struct CMemoryStatus {
   std::uint64_t availableExtendedVirtual = 0;
 };
 CMemoryStatus GetMemoryStatusEx();
+// The free page file, or what the installed function says (tests give the stock drawing a figure of their
+// choice); null puts the system's figure back. Returns the previous function.
 std::uint64_t GetAvailablePageFileBytes();
+using PageFileBytesFunction = std::uint64_t (*)();
+PageFileBytesFunction SetAvailablePageFileFunction(PageFileBytesFunction function);
 
 // The smaller of half the physical memory and three quarters of the available page file.
 std::uint64_t MemoryBudgetOf(const CMemoryStatus& status);

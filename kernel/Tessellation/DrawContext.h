@@ -120,6 +120,7 @@ public:
   std::uint16_t stipplePattern = 0xFFFF;
   float scale = 1.0f;
   float pixelSize = 1.0f;  // model length of one pixel
+  int paletteSize = 0;     // colours in the context's colour list
   CEntityKey ownColourKey;
   CQuaternion rotation;
   EntityList currentKeys{false};

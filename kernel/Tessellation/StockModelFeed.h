@@ -9,39 +9,40 @@
 
 #include "Geometry/Box3f.h"
 #include "Geometry/Quaternion.h"
+#include "Tessellation/StockModelRecords.h"
 
-struct CStockNodeRecord {
-  float x = 0.0f, y = 0.0f;
-  std::uint8_t bytes[4] = {0, 0, 0, 0};  // the fourth: colour index in bits 0-5, diagonal choice in bit 6
-  std::int32_t pieceCell = 0;            // the node's cell in the piece tables
-  int Colour() const { return bytes[3] & 0x3F; }
-  bool OtherDiagonal() const { return (bytes[3] & 0x40) != 0; }
-};
+// The polygon records of a cut cell are the cell polygon's vertices (their table index selects the stock
+// vertex).
+using CStockPolygonRecord = CStockCellVertex;
 
-struct CStockPolygonRecord {
-  CVector3f point;
-  std::uint8_t colour = 0;  // bits 0-5
-  std::int32_t vertex = 0;  // into the stock's vertex array
-  std::int32_t next = 0;    // the next record of the ring
-  int Colour() const { return colour & 0x3F; }
+// A triangle a cell keeps outside its code stream, in the stock evaluator's frame: the tool id of its colour
+// and whether it is a wall face.
+struct CStockExplicitTriangle {
+  CStockCellVertex v[3];
+  std::uint8_t tool = 0;
+  std::uint8_t wall = 0;
+  std::uint8_t insertFace = 0;  // a face of a zero-height wall: fed whatever its vertices' tools
 };
 
 // The four corners of a cell (lower left, lower right, upper left, upper right) and whether each side (left,
 // right, bottom, top) carries cut points.
 struct CStockCellNeighbourhood {
-  const CStockNodeRecord* corners[4] = {nullptr, nullptr, nullptr, nullptr};
+  int col = 0, row = 0;
+  const CStockNode* corners[4] = {nullptr, nullptr, nullptr, nullptr};
   bool sideCut[4] = {false, false, false, false};
   bool AnyCut() const { return sideCut[0] || sideCut[1] || sideCut[2] || sideCut[3]; }
 };
 
-// Pieces built for a cell when the stock keeps no piece lists: records with their own points.
+// Pieces built for a cell when the stock keeps no piece lists: records with their own points, in the stock
+// evaluator's frame; a cell whose triangles the words cannot carry has them all in `triangles`.
 struct CStockCellPieces {
   std::vector<CStockPolygonRecord> polygon;
   std::vector<std::uint16_t> words;
   std::vector<CStockPolygonRecord> cuts;
+  std::vector<CStockExplicitTriangle> triangles;
 };
 
-inline constexpr int kEmptyStockColour = 63;
+inline constexpr int kEmptyStockColour = kStockUncutToolId;
 
 class CStockModelFeedSource {
 public:
@@ -53,7 +54,7 @@ public:
   virtual const std::vector<std::int32_t>& BlockBoundsX() const = 0;
   virtual const std::vector<std::int32_t>& BlockBoundsY() const = 0;
   virtual const CBox3f& BlockBox(int kx, int ky) const = 0;
-  virtual const CStockNodeRecord& Node(int i, int j) const = 0;
+  virtual const CStockNode& Node(int i, int j) const = 0;
   // The stock's vertex array and the vertex of node (i, j) in it.
   virtual const CVector3f* StockVertices() const = 0;
   virtual std::int32_t NodeVertex(int i, int j) const = 0;
@@ -67,6 +68,8 @@ public:
   virtual std::span<const std::uint16_t> CellPieceWords(int col, int row) const = 0;
   virtual const std::vector<CStockPolygonRecord>& CutRecords() const = 0;
   virtual int CellCutStart(int col, int row) const = 0;
+  // The stored triangles of a cell that keeps them outside its words; empty for the others.
+  virtual std::span<const CStockExplicitTriangle> CellExplicitTriangles(int col, int row) const = 0;
 
   virtual CStockCellNeighbourhood GetStockCellNeighbourhood(int col, int row) const = 0;
   virtual std::vector<CStockPolygonRecord> BuildStockCellPolygon(const CStockCellNeighbourhood& cell,

@@ -417,16 +417,16 @@ void VisitStockTriangle(P& p, const CStockPolygonRecord& a, const CStockPolygonR
                         int colour, const CVector3f* vertices) {
   if constexpr (HasTriangle<P>) {
     if (vertices)
-      p.OnTriangle(vertices[a.vertex], vertices[b.vertex], vertices[c.vertex], SurfaceKind::kTriangleIndependent, colour);
+      p.OnTriangle(vertices[a.tableIndex], vertices[b.tableIndex], vertices[c.tableIndex], SurfaceKind::kTriangleIndependent, colour);
     else
-      p.OnTriangle(a.point, b.point, c.point, SurfaceKind::kTriangleIndependent, colour);
+      p.OnTriangle(a.position, b.position, c.position, SurfaceKind::kTriangleIndependent, colour);
   }
 }
 
 template <class P>
 void VisitStockEdge(P& p, const CStockPolygonRecord& a, const CStockPolygonRecord& b, const CVector3f* vertices) {
   if constexpr (HasEdge<P>)
-    if (vertices) p.OnEdge(vertices[a.vertex], vertices[b.vertex], false, 0);
+    if (vertices) p.OnEdge(vertices[a.tableIndex], vertices[b.tableIndex], false, 0);
 }
 
 }  // namespace feeding
@@ -444,7 +444,7 @@ void FeedStockCell(P& p, const CStockModelFeedSource& stock, int col, int row, b
   const CVector3f* v = stock.StockVertices();
   const int ll = stock.NodeVertex(col - 1, row - 1), lr = stock.NodeVertex(col, row - 1),
             ul = stock.NodeVertex(col - 1, row), ur = stock.NodeVertex(col, row);
-  const CStockNodeRecord& record = stock.Node(col, row);
+  const CStockNode& record = stock.Node(col, row);
   if (!cell.AnyCut()) {
     const int colour = record.Colour();
     if (colour == kEmptyStockColour) return;
@@ -521,12 +521,21 @@ void FeedStockCell(P& p, const CStockModelFeedSource& stock, int col, int row, b
   }
   const auto empty = [](const CStockPolygonRecord& r) { return r.Colour() == kEmptyStockColour; };
   const std::size_t ring = polygon.size();
+  const std::span<const CStockExplicitTriangle> kept =
+      stored ? stock.CellExplicitTriangles(col, row) : std::span<const CStockExplicitTriangle>(built.triangles);
   if (vertices) {
     if constexpr (HasVertex<P>) {
+      // Vertices a kept triangle list added inside the cell.
+      for (const CStockExplicitTriangle& t : kept)
+        for (const CStockPolygonRecord& r : t.v)
+          if (r.sideCode == 0) p.OnVertex(r.position, r.Colour());
       int k = stored ? stock.CellCutStart(col, row) : 0;
       for (std::size_t w = 0; stored && w + 1 < words.size(); ++w)
         if (words[w] >= 0xE000) {
-          for (int c : {k, k + 1}) p.OnVertex(v[(*cuts)[static_cast<std::size_t>(c)].vertex], (*cuts)[static_cast<std::size_t>(c)].Colour());
+          for (int c : {k, k + 1}) {
+            const CStockPolygonRecord& cut = (*cuts)[static_cast<std::size_t>(c)];
+            p.OnVertex(stored ? v[cut.tableIndex] : cut.position, cut.Colour());
+          }
           k += 2;
           ++w;
         }
@@ -534,7 +543,7 @@ void FeedStockCell(P& p, const CStockModelFeedSource& stock, int col, int row, b
         for (std::size_t i = 0; i < ring; ++i) {
           const CStockPolygonRecord& r = polygon[i];
           if (!empty(r) || !empty(polygon[(i + ring - 1) % ring]) || !empty(polygon[(i + 1) % ring]))
-            p.OnVertex(source ? v[r.vertex] : r.point, r.Colour());
+            p.OnVertex(source ? v[r.tableIndex] : r.position, r.Colour());
         }
     }
   }
@@ -575,6 +584,10 @@ void FeedStockCell(P& p, const CStockModelFeedSource& stock, int col, int row, b
     }
     q.next = n1.next;  // the middle record is clipped off
   }
+  if (triangles)
+    for (const CStockExplicitTriangle& t : kept)
+      if (t.insertFace || !empty(t.v[0]) || !empty(t.v[1]) || !empty(t.v[2]))
+        VisitStockTriangle(p, t.v[0], t.v[1], t.v[2], t.tool, nullptr);
   if (edges && !innerEven)
     for (std::size_t i = 0; i < ring; ++i) {
       const CStockPolygonRecord &r = outline[i], &s = outline[(i + 1) % ring];

@@ -3,6 +3,7 @@
 #include "Database/MeasureVectorRange.h"
 #include "Evaluator/TessEvaluatorFactory.h"
 #include "Tessellation/EvaTessBase.h"
+#include "Tessellation/StockModel.h"
 #include "Tessellation/TessBase.h"
 
 namespace {
@@ -31,6 +32,13 @@ void CTessMemberServices::MeasureMember(CEntityDatabase& database, CEntityKey me
   evaluator.Assign(CreateTessEvaluator(&database, member, CQuaternion(), 0));
   MeasureSink sink(measures);
   evaluator->SpoolVertices(sink);
+}
+
+bool CTessMemberServices::GetStockModelAngles(const CEntityBase& member, CRotationAngles& angles) const {
+  const auto* stock = dynamic_cast<const CStockModel*>(&member);
+  if (!stock) return false;
+  angles = stock->toolRotation;
+  return true;
 }
 
 void InstallTessMemberServices() { SetCollectionMemberServices(std::make_shared<const CTessMemberServices>()); }

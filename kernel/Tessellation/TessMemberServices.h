@@ -11,6 +11,8 @@ public:
   // The member's points as its evaluator spools them, unrotated; a member without one raises 8015.
   void MeasureMember(CEntityDatabase& database, CEntityKey member,
                      std::span<CMeasureVectorRange* const> measures) const override;
+  // A stock model's tool rotation.
+  bool GetStockModelAngles(const CEntityBase& member, CRotationAngles& angles) const override;
 };
 
 // Installs the answers above for every collection.

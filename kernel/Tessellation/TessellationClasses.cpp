@@ -2,6 +2,7 @@
 
 #include "Database/EntityFactory.h"
 #include "Tessellation/TessBoundary.h"
+#include "Tessellation/StockModel.h"
 #include "Tessellation/TessCurves.h"
 #include "Tessellation/TessGridSurface.h"
 #include "Tessellation/TriangulatedSurface.h"
@@ -25,4 +26,5 @@ void RegisterTessellationEntityClasses() {
   RegisterEntityClass(TriangulatedSurfaceType::Untrimmed, &Make<CUntrimmedTriangulatedSurface>);
   RegisterEntityClass(TriangulatedSurfaceType::PCurve, &Make<CTriangulatedSurfacePCurve>);
   RegisterTessGridSurfaceClasses();
+  RegisterStockModelClass();
 }

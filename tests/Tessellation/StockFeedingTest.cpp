@@ -15,6 +15,7 @@ namespace {
 class SmallStock : public CStockModelFeedSource {
 public:
   SmallStock(int nx, int ny) : nx_(nx), ny_(ny), nodes_(static_cast<std::size_t>(nx * ny)) {
+    for (CStockNode& n : nodes_) n.flags = 0;
     for (int j = 0; j < ny; ++j)
       for (int i = 0; i < nx; ++i) vertices_.push_back({float(i), float(j), float((i * 7 + j * 3) % 5)});
     bx_ = {0, nx - 1};
@@ -22,7 +23,7 @@ public:
     block_.AddPoint({0, 0, 0});
     block_.AddPoint({float(nx - 1), float(ny - 1), 5});
   }
-  void SetColour(int i, int j, int colour) { nodes_[static_cast<std::size_t>(i + j * nx_)].bytes[3] = std::uint8_t(colour); }
+  void SetColour(int i, int j, int colour) { nodes_[static_cast<std::size_t>(i + j * nx_)].flags = std::uint8_t(colour); }
   void Cut(int col, int row) { cut_.insert({col, row}); }
 
   int NodeColumns() const override { return nx_; }
@@ -30,7 +31,7 @@ public:
   const std::vector<std::int32_t>& BlockBoundsX() const override { return bx_; }
   const std::vector<std::int32_t>& BlockBoundsY() const override { return by_; }
   const CBox3f& BlockBox(int, int) const override { return block_; }
-  const CStockNodeRecord& Node(int i, int j) const override { return nodes_[static_cast<std::size_t>(i + j * nx_)]; }
+  const CStockNode& Node(int i, int j) const override { return nodes_[static_cast<std::size_t>(i + j * nx_)]; }
   const CVector3f* StockVertices() const override { return vertices_.data(); }
   std::int32_t NodeVertex(int i, int j) const override { return i + j * nx_; }
   const float* CellZRange(int, int) const override { return nullptr; }
@@ -42,6 +43,7 @@ public:
   std::span<const std::uint16_t> CellPieceWords(int, int) const override { return words_; }
   const std::vector<CStockPolygonRecord>& CutRecords() const override { return cuts_; }
   int CellCutStart(int, int) const override { return 0; }
+  std::span<const CStockExplicitTriangle> CellExplicitTriangles(int, int) const override { return {}; }
   CStockCellNeighbourhood GetStockCellNeighbourhood(int col, int row) const override {
     CStockCellNeighbourhood n;
     n.corners[0] = &Node(col - 1, row - 1), n.corners[1] = &Node(col, row - 1);
@@ -52,10 +54,15 @@ public:
   std::vector<CStockPolygonRecord> BuildStockCellPolygon(const CStockCellNeighbourhood& n, std::uint8_t) const override {
     ++polygonsBuilt;
     std::vector<CStockPolygonRecord> ring;
-    const CStockNodeRecord* order[4] = {n.corners[0], n.corners[1], n.corners[3], n.corners[2]};
+    const CStockNode* order[4] = {n.corners[0], n.corners[1], n.corners[3], n.corners[2]};
     for (int k = 0; k < 4; ++k) {
       const auto index = static_cast<std::int32_t>(order[k] - nodes_.data());
-      ring.push_back({vertices_[static_cast<std::size_t>(index)], order[k]->bytes[3], index, (k + 1) % 4});
+      CStockPolygonRecord r;
+      r.position = vertices_[static_cast<std::size_t>(index)];
+      r.flags = order[k]->flags;
+      r.tableIndex = index;
+      r.next = (k + 1) % 4;
+      ring.push_back(r);
     }
     return ring;
   }
@@ -69,7 +76,7 @@ public:
 
 private:
   int nx_, ny_;
-  std::vector<CStockNodeRecord> nodes_;
+  std::vector<CStockNode> nodes_;
   std::vector<CVector3f> vertices_;
   std::vector<std::int32_t> bx_, by_;
   CBox3f block_;

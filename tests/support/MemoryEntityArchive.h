@@ -22,6 +22,7 @@ public:
   EntityArchive& ReadString(CString& text) override;
   EntityArchive& WriteBytes(const void* bytes, std::size_t count) override;
   EntityArchive& ReadBytes(void* bytes, std::size_t count) override;
+  std::int64_t BytesLeft() const override { return static_cast<std::int64_t>(Left()); }
 
   // Turns to reading from the first byte.
   void Rewind();
