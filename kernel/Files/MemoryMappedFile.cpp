@@ -13,6 +13,9 @@
 
 namespace {
 
+// Views up to this size are read in whole when they are mapped; larger ones page in as they are read.
+constexpr std::size_t kPopulatedViewBytes = std::size_t(64) << 20;
+
 // Files are opened without naming them in the exception; callers that know the user's name for it add it.
 [[noreturn]] void ThrowFileException(int systemError) { throw CFileException(systemError, CString()); }
 
@@ -99,7 +102,10 @@ bool CMemoryMappedFile::OpenForReading(const CString& path) {
 
 bool CMemoryMappedFile::MapView(std::uint64_t size) {
   const auto bytes = static_cast<std::size_t>(size);
-  void* mapped = mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE, handle_, 0);
+  // A file of moderate size is mapped with its pages in place at once: one call instead of a fault per page,
+  // which on a virtual machine is most of the cost of reading it.
+  const int populate = bytes <= kPopulatedViewBytes ? MAP_POPULATE : 0;
+  void* mapped = mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE | populate, handle_, 0);
   if (mapped == MAP_FAILED) return false;
   view_ = static_cast<const std::uint8_t*>(mapped);
   size_ = size;

@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <type_traits>
 #include <utility>
 
@@ -69,10 +72,95 @@ private:
   const std::atomic<bool>* abandon_;
 };
 
-// Least-significant-digit radix sort on 11-bit digits of a key of `Words` 32-bit words (word 0 the most
-// significant), read through `word(item, w)`. Stable and linear in the item count; the digits of every word
-// are counted in one pass first, and a digit that is the same in every item costs no pass. Small digits keep
-// the buckets being filled in the cache, which is what makes each pass cheap. The result is in `items`.
+// Runs one piece of work split into parts on a fixed set of threads, the calling thread taking part 0, and
+// returns when every part is done. The parts must not throw; stop checks stay on the calling thread, between
+// runs. Work of one part runs on the caller as a plain call, so its loops compile as if written in place.
+class CWorkTeam {
+public:
+  explicit CWorkTeam(unsigned threads) : parts_(std::max(threads, 1u)) {
+    for (unsigned part = 1; part < parts_; ++part) helpers_.emplace_back([this, part] { Serve(part); });
+  }
+  ~CWorkTeam() {
+    {
+      std::lock_guard lock(mutex_);
+      closing_ = true;
+    }
+    started_.notify_all();
+    for (std::thread& helper : helpers_) helper.join();
+  }
+  CWorkTeam(const CWorkTeam&) = delete;
+  CWorkTeam& operator=(const CWorkTeam&) = delete;
+
+  // The parts a job of `count` items is split into: all the team's when each is large enough, else one.
+  unsigned PartsFor(std::size_t count) const { return count / parts_ >= kItemsPerPart ? parts_ : 1; }
+
+  // Calls work(part) for every part below `parts` (at most the team's).
+  template <class Work>
+  void Run(unsigned parts, Work&& work) {
+    if (parts <= 1) return static_cast<void>(work(0u));
+    using CWork = std::remove_reference_t<Work>;
+    RunOnTeam(parts, [](void* context, unsigned part) { (*static_cast<CWork*>(context))(part); },
+              const_cast<void*>(static_cast<const void*>(&work)));
+  }
+
+private:
+  // Below this many items a part is not worth a thread's hand-over.
+  static constexpr std::size_t kItemsPerPart = std::size_t(1) << 15;
+  using CInvoke = void (*)(void* context, unsigned part);
+
+  void RunOnTeam(unsigned parts, CInvoke invoke, void* context) {
+    {
+      std::lock_guard lock(mutex_);
+      invoke_ = invoke;
+      context_ = context;
+      partsUsed_ = parts;
+      busy_ = parts_ - 1;
+      ++round_;
+    }
+    started_.notify_all();
+    invoke(context, 0);
+    std::unique_lock lock(mutex_);
+    finished_.wait(lock, [this] { return busy_ == 0; });
+    invoke_ = nullptr;
+  }
+
+  void Serve(unsigned part) {
+    std::uint64_t seen = 0;
+    for (;;) {
+      CInvoke invoke;
+      void* context;
+      unsigned used;
+      {
+        std::unique_lock lock(mutex_);
+        started_.wait(lock, [&] { return closing_ || round_ != seen; });
+        if (closing_) return;
+        seen = round_;
+        invoke = invoke_;
+        context = context_;
+        used = partsUsed_;
+      }
+      if (part < used) invoke(context, part);
+      bool last;
+      {
+        std::lock_guard lock(mutex_);
+        last = --busy_ == 0;
+      }
+      if (last) finished_.notify_one();
+    }
+  }
+
+  unsigned parts_;
+  std::vector<std::thread> helpers_;
+  std::mutex mutex_;
+  std::condition_variable started_, finished_;
+  CInvoke invoke_ = nullptr;
+  void* context_ = nullptr;
+  unsigned partsUsed_ = 0;
+  unsigned busy_ = 0;
+  std::uint64_t round_ = 0;
+  bool closing_ = false;
+};
+
 // Working buffers of a megabyte and more are asked for in transparent huge pages where the system has them:
 // every fresh page costs a fault, and a large one stands for 512 small ones.
 template <class T>
@@ -121,36 +209,75 @@ private:
   Item* items_;
 };
 
+// Part `part` of `parts` over `count` items: [first, last).
+std::pair<std::size_t, std::size_t> Range(std::size_t count, unsigned parts, unsigned part) {
+  return {count * part / parts, count * (part + 1) / parts};
+}
+
+// Least-significant-digit radix sort on 11-bit digits of a key of `Words` 32-bit words (word 0 the most
+// significant), read through `word(item, w)`, which should be a lambda so the loops read keys in place.
+// Stable and linear in the item count; the digits of every word are counted in one pass first, and a digit
+// that is the same in every item costs no pass. Small digits keep the buckets being filled in the cache,
+// which is what makes each pass cheap. The result is in `items`.
+// Each pass splits the items into the team's parts in their current order: every part counts its digits, the
+// buckets are laid out part after part, and every part moves its items in order, so the result is the one
+// stable order whatever the number of parts. One part counts every digit once: a digit's count over all the
+// items does not depend on their order. Several count each digit again over the items their part holds now.
 template <int Words, class Item, class WordOf>
-void RadixSort(Item* items, std::size_t count, WordOf word, const CStopCheck& stopCheck) {
+void RadixSort(Item* items, std::size_t count, WordOf word, const CStopCheck& stopCheck, CWorkTeam& team) {
   static_assert(std::is_trivially_copyable_v<Item> && std::is_trivially_destructible_v<Item>);
   constexpr int kDigitBits = 11, kDigitsPerWord = 3, kBuckets = 1 << kDigitBits;
   constexpr int kDigits = Words * kDigitsPerWord;
-  std::vector<std::array<std::uint32_t, kBuckets>> counts(kDigits);
-  for (auto& c : counts) c.fill(0);
-  for (std::size_t i = 0; i < count; ++i)
-    for (int w = 0; w < Words; ++w) {
-      const std::uint32_t value = word(items[i], w);
-      // Digit d of the key counts from the least significant end.
-      const int base = (Words - 1 - w) * kDigitsPerWord;
-      ++counts[base][value & 0x7FF];
-      ++counts[base + 1][(value >> 11) & 0x7FF];
-      ++counts[base + 2][value >> 22];
-    }
+  using CBuckets = std::array<std::uint32_t, kBuckets>;
+  const unsigned parts = team.PartsFor(count);
+  // Every digit of every part's items, in the order they come in.
+  std::vector<std::vector<CBuckets>> partCounts(parts, std::vector<CBuckets>(kDigits));
+  team.Run(parts, [&](unsigned part) {
+    auto& counts = partCounts[part];
+    for (auto& c : counts) c.fill(0);
+    const auto [first, last] = Range(count, parts, part);
+    for (std::size_t i = first; i < last; ++i)
+      for (int w = 0; w < Words; ++w) {
+        const std::uint32_t value = word(items[i], w);
+        // Digit d of the key counts from the least significant end.
+        const int base = (Words - 1 - w) * kDigitsPerWord;
+        ++counts[base][value & 0x7FF];
+        ++counts[base + 1][(value >> 11) & 0x7FF];
+        ++counts[base + 2][value >> 22];
+      }
+  });
   const CScratch<Item> scratch(count);
   Item* from = items;
   Item* to = scratch.data();
+  bool countsCurrent = true;
   for (int digit = 0; digit < kDigits; ++digit) {
     // Twice per key word: a pass is cheap, and a check dear.
     if (digit % kDigitsPerWord != kDigitsPerWord - 1) stopCheck();
-    auto& c = counts[static_cast<std::size_t>(digit)];
     const int w = Words - 1 - digit / kDigitsPerWord;
     const int shift = kDigitBits * (digit % kDigitsPerWord);
-    auto digitOf = [&](const Item& item) { return (word(item, w) >> shift) & (kBuckets - 1); };
-    if (count == 0 || c[digitOf(from[0])] == count) continue;
+    auto digitOf = [word, w, shift](const Item& item) { return (word(item, w) >> shift) & (kBuckets - 1); };
+    const auto d = static_cast<std::size_t>(digit);
+    if (count == 0) continue;
+    std::uint64_t sameDigit = 0;
+    for (unsigned part = 0; part < parts; ++part) sameDigit += partCounts[part][d][digitOf(from[0])];
+    if (sameDigit == count) continue;
+    if (!countsCurrent)
+      team.Run(parts, [&, digitOf, from](unsigned part) {
+        CBuckets& c = partCounts[part][d];
+        c.fill(0);
+        const auto [first, last] = Range(count, parts, part);
+        for (std::size_t i = first; i < last; ++i) ++c[digitOf(from[i])];
+      });
     std::uint32_t total = 0;
-    for (std::uint32_t& n : c) total += std::exchange(n, total);
-    for (std::size_t i = 0; i < count; ++i) to[c[digitOf(from[i])]++] = from[i];
+    for (int bucket = 0; bucket < kBuckets; ++bucket)
+      for (unsigned part = 0; part < parts; ++part)
+        total += std::exchange(partCounts[part][d][static_cast<std::size_t>(bucket)], total);
+    team.Run(parts, [&, digitOf, from, to](unsigned part) {
+      CBuckets& c = partCounts[part][d];
+      const auto [first, last] = Range(count, parts, part);
+      for (std::size_t i = first; i < last; ++i) to[c[digitOf(from[i])]++] = from[i];
+    });
+    countsCurrent = parts == 1;
     std::swap(from, to);
   }
   if (from != items) std::copy(from, from + count, items);
@@ -172,13 +299,14 @@ std::uint32_t OrderKeyOf(const CRawVertexRecord& record, int w) {
 class CRawNetCleaner {
 public:
   CRawNetCleaner(std::vector<CVector3f>& vertices, CTessStrip& strip, CRawVertexRecord* first,
-                 CRawVertexRecord* end, const CStopCheck& stopCheck, bool warnAtOnce)
+                 CRawVertexRecord* end, const CStopCheck& stopCheck, bool warnAtOnce, unsigned threads)
       : vertices_(vertices),
         strip_(strip),
         first_(first),
         recordCount_(static_cast<std::size_t>(end - first)),
         stopCheck_(stopCheck),
-        warnAtOnce_(warnAtOnce) {
+        warnAtOnce_(warnAtOnce),
+        team_(threads) {
     counts_.triangles = static_cast<std::int32_t>(recordCount_ / 3);
   }
 
@@ -199,33 +327,63 @@ public:
 private:
   // Records sorted by (x, y, z), each keeping its position in its slot; each run of equal points is one
   // output vertex, in ascending order.
+  // Each part of the sorted records counts the points that start a run, then numbers its runs on from the
+  // parts before it.
   void MergeEqualPoints() {
-    for (std::size_t i = 0; i < recordCount_; ++i) first_[i].slot = static_cast<std::int32_t>(i);
-    RadixSort<3>(first_, recordCount_, OrderKeyOf, stopCheck_);
+    const unsigned parts = team_.PartsFor(recordCount_);
+    team_.Run(parts, [&](unsigned part) {
+      const auto [first, last] = Range(recordCount_, parts, part);
+      for (std::size_t i = first; i < last; ++i) first_[i].slot = static_cast<std::int32_t>(i);
+    });
+    RadixSort<3>(
+        first_, recordCount_, [](const CRawVertexRecord& record, int w) { return OrderKeyOf(record, w); }, stopCheck_,
+        team_);
     stopCheck_();
     const std::size_t facetCount = recordCount_ / 3;
     triangles_.resize(facetCount);
-    for (std::size_t i = 0; i < recordCount_; ++i) {
-      const bool samePoint = i > 0 && OrderKeyOf(first_[i], 0) == OrderKeyOf(first_[i - 1], 0) &&
-                             OrderKeyOf(first_[i], 1) == OrderKeyOf(first_[i - 1], 1) &&
-                             OrderKeyOf(first_[i], 2) == OrderKeyOf(first_[i - 1], 2);
-      if (!samePoint) vertices_.push_back(first_[i].point);
-      const auto slot = static_cast<std::size_t>(first_[i].slot);
-      if (slot / 3 < facetCount) triangles_[slot / 3].v[slot % 3] = static_cast<std::int32_t>(vertices_.size() - 1);
-    }
+    auto startsRun = [&](std::size_t i) {
+      return i == 0 || OrderKeyOf(first_[i], 0) != OrderKeyOf(first_[i - 1], 0) ||
+             OrderKeyOf(first_[i], 1) != OrderKeyOf(first_[i - 1], 1) ||
+             OrderKeyOf(first_[i], 2) != OrderKeyOf(first_[i - 1], 2);
+    };
+    std::vector<std::size_t> runsBefore(parts + 1, 0);
+    team_.Run(parts, [&](unsigned part) {
+      const auto [first, last] = Range(recordCount_, parts, part);
+      std::size_t runs = 0;
+      for (std::size_t i = first; i < last; ++i) runs += startsRun(i);
+      runsBefore[part + 1] = runs;
+    });
+    for (unsigned part = 0; part < parts; ++part) runsBefore[part + 1] += runsBefore[part];
+    vertices_.resize(runsBefore[parts]);
+    team_.Run(parts, [&](unsigned part) {
+      const auto [first, last] = Range(recordCount_, parts, part);
+      std::size_t next = runsBefore[part];
+      for (std::size_t i = first; i < last; ++i) {
+        if (startsRun(i)) vertices_[next++] = first_[i].point;
+        const auto slot = static_cast<std::size_t>(first_[i].slot);
+        if (slot / 3 < facetCount) triangles_[slot / 3].v[slot % 3] = static_cast<std::int32_t>(next - 1);
+      }
+    });
   }
 
   void MarkDegenerateFacets() {
-    for (CRawTriangle& t : triangles_) {
-      t.sorted = t.v;
-      std::sort(t.sorted.begin(), t.sorted.end());
-      if (t.v[0] == t.v[1] || t.v[0] == t.v[2] || t.v[1] == t.v[2]) {
-        t.state = kDegenerate;
-        ++counts_.degenerate;
-      } else {
-        t.state = kUnvisited;
+    const unsigned parts = team_.PartsFor(triangles_.size());
+    std::vector<std::int32_t> degenerate(parts, 0);
+    team_.Run(parts, [&](unsigned part) {
+      const auto [first, last] = Range(triangles_.size(), parts, part);
+      for (std::size_t f = first; f < last; ++f) {
+        CRawTriangle& t = triangles_[f];
+        t.sorted = t.v;
+        std::sort(t.sorted.begin(), t.sorted.end());
+        if (t.v[0] == t.v[1] || t.v[0] == t.v[2] || t.v[1] == t.v[2]) {
+          t.state = kDegenerate;
+          ++degenerate[part];
+        } else {
+          t.state = kUnvisited;
+        }
       }
-    }
+    });
+    for (std::int32_t n : degenerate) counts_.degenerate += n;
   }
 
   // Of the facets with one vertex set, the first in facet order stays.
@@ -235,14 +393,25 @@ private:
       std::int32_t facet;
     };
     CLargeVector<CFacetItem> order(triangles_.size());
-    for (std::size_t f = 0; f < triangles_.size(); ++f) order[f] = {triangles_[f].sorted, static_cast<std::int32_t>(f)};
+    const unsigned parts = team_.PartsFor(order.size());
+    team_.Run(parts, [&](unsigned part) {
+      const auto [first, last] = Range(order.size(), parts, part);
+      for (std::size_t f = first; f < last; ++f) order[f] = {triangles_[f].sorted, static_cast<std::int32_t>(f)};
+    });
     RadixSort<3>(order.data(), order.size(),
-                 [](const CFacetItem& item, int w) { return static_cast<std::uint32_t>(item.sorted[w]); }, stopCheck_);
-    for (std::size_t i = 1; i < order.size(); ++i) {
-      if (order[i].sorted != order[i - 1].sorted) continue;
-      triangles_[static_cast<std::size_t>(order[i].facet)].state = kDuplicate;
-      ++counts_.duplicate;
-    }
+                 [](const CFacetItem& item, int w) { return static_cast<std::uint32_t>(item.sorted[w]); }, stopCheck_,
+                 team_);
+    // Each facet stands once in the order, so the parts mark different facets.
+    std::vector<std::int32_t> duplicate(parts, 0);
+    team_.Run(parts, [&](unsigned part) {
+      const auto [first, last] = Range(order.size(), parts, part);
+      for (std::size_t i = std::max<std::size_t>(first, 1); i < last; ++i) {
+        if (order[i].sorted != order[i - 1].sorted) continue;
+        triangles_[static_cast<std::size_t>(order[i].facet)].state = kDuplicate;
+        ++duplicate[part];
+      }
+    });
+    for (std::int32_t n : duplicate) counts_.duplicate += n;
   }
 
   // Facets that share an edge become neighbours; a third or later facet on an edge is kept apart.
@@ -252,18 +421,31 @@ private:
       std::uint32_t lo, hi;
       std::uint32_t facetAndReversed;
     };
-    CLargeVector<CEdgeItem> edges;
-    edges.reserve(3 * triangles_.size());
-    for (std::size_t f = 0; f < triangles_.size(); ++f) {
-      const CRawTriangle& t = triangles_[f];
-      if (t.state != kUnvisited) continue;
-      for (std::size_t k = 0; k < 3; ++k) {
-        const auto a = static_cast<std::uint32_t>(t.v[k]), b = static_cast<std::uint32_t>(t.v[(k + 1) % 3]);
-        edges.push_back({std::min(a, b), std::max(a, b), static_cast<std::uint32_t>(f) << 1 | (a > b ? 1u : 0u)});
+    // The edges of the facets still in play, in facet order: each part counts its facets, then fills its place.
+    const unsigned parts = team_.PartsFor(triangles_.size());
+    std::vector<std::size_t> edgesBefore(parts + 1, 0);
+    team_.Run(parts, [&](unsigned part) {
+      const auto [first, last] = Range(triangles_.size(), parts, part);
+      std::size_t inPlay = 0;
+      for (std::size_t f = first; f < last; ++f) inPlay += triangles_[f].state == kUnvisited;
+      edgesBefore[part + 1] = 3 * inPlay;
+    });
+    for (unsigned part = 0; part < parts; ++part) edgesBefore[part + 1] += edgesBefore[part];
+    CLargeVector<CEdgeItem> edges(edgesBefore[parts]);
+    team_.Run(parts, [&](unsigned part) {
+      const auto [first, last] = Range(triangles_.size(), parts, part);
+      CEdgeItem* next = edges.data() + edgesBefore[part];
+      for (std::size_t f = first; f < last; ++f) {
+        const CRawTriangle& t = triangles_[f];
+        if (t.state != kUnvisited) continue;
+        for (std::size_t k = 0; k < 3; ++k) {
+          const auto a = static_cast<std::uint32_t>(t.v[k]), b = static_cast<std::uint32_t>(t.v[(k + 1) % 3]);
+          *next++ = {std::min(a, b), std::max(a, b), static_cast<std::uint32_t>(f) << 1 | (a > b ? 1u : 0u)};
+        }
       }
-    }
+    });
     RadixSort<2>(edges.data(), edges.size(), [](const CEdgeItem& e, int w) { return w == 0 ? e.lo : e.hi; },
-                 stopCheck_);
+                 stopCheck_, team_);
     auto facetOf = [](const CEdgeItem& e) { return static_cast<std::int32_t>(e.facetAndReversed >> 1); };
     auto reversed = [](const CEdgeItem& e) { return (e.facetAndReversed & 1u) != 0; };
     auto samePair = [](const CEdgeItem& a, const CEdgeItem& b) { return a.lo == b.lo && a.hi == b.hi; };
@@ -346,6 +528,7 @@ private:
   std::size_t recordCount_;
   const CStopCheck& stopCheck_;
   bool warnAtOnce_;
+  CWorkTeam team_;
   CRawCleaningCounts counts_;
   CLargeVector<CRawTriangle> triangles_;
 };
@@ -371,18 +554,18 @@ void WriteCleaningLines(const CRawCleaningCounts& counts, std::size_t recordCoun
 }  // namespace
 
 CRawCleaningCounts CleanRawTriangles(std::vector<CVector3f>& vertices, CTessStrip& strip, CRawVertexRecord* first,
-                                     CRawVertexRecord* end, CProgressScope* progress) {
+                                     CRawVertexRecord* end, CProgressScope* progress, unsigned threads) {
   const CStopCheck stopCheck(progress, nullptr);
-  const CRawCleaningCounts counts = CRawNetCleaner(vertices, strip, first, end, stopCheck, true).Run();
+  const CRawCleaningCounts counts = CRawNetCleaner(vertices, strip, first, end, stopCheck, true, threads).Run();
   WriteCleaningLines(counts, static_cast<std::size_t>(end - first), vertices.size(), strip.words.size());
   return counts;
 }
 
 CRawCleaningCounts CleanRawTrianglesQuietly(std::vector<CVector3f>& vertices, CTessStrip& strip,
                                             CRawVertexRecord* first, CRawVertexRecord* end,
-                                            const std::atomic<bool>& abandon) {
+                                            const std::atomic<bool>& abandon, unsigned threads) {
   const CStopCheck stopCheck(nullptr, &abandon);
-  return CRawNetCleaner(vertices, strip, first, end, stopCheck, false).Run();
+  return CRawNetCleaner(vertices, strip, first, end, stopCheck, false, threads).Run();
 }
 
 void ReportRawCleaning(const CRawCleaningCounts& counts, std::size_t recordCount, std::size_t vertexCount,

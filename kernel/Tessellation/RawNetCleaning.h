@@ -26,16 +26,17 @@ struct CRawCleaningCounts {
 // `vertices` and `strip` come in empty. The records (a multiple of three) are reordered and their slots
 // overwritten. Writes two information lines, and a warning per extra facet on an edge, to the calling
 // thread's log. With a progress scope, the run's stop request is checked between sort passes and once per
-// block of facets; a stop raises the plan-termination exception and leaves the outputs half-filled.
+// block of facets; a stop raises the plan-termination exception and leaves the outputs half-filled. With more
+// than one thread the sorts and scans of a large soup are shared out; the result is the same to the byte.
 CRawCleaningCounts CleanRawTriangles(std::vector<CVector3f>& vertices, CTessStrip& strip, CRawVertexRecord* first,
-                                     CRawVertexRecord* end, CProgressScope* progress = nullptr);
+                                     CRawVertexRecord* end, CProgressScope* progress = nullptr, unsigned threads = 1);
 
 // The same cleaning for a helper thread: it writes nothing to any log (ReportRawCleaning does that later, on
 // the thread whose log it is) and, where CleanRawTriangles would check for a stop, raises
 // CRawCleaningAbandoned once `abandon` is set.
 CRawCleaningCounts CleanRawTrianglesQuietly(std::vector<CVector3f>& vertices, CTessStrip& strip,
                                             CRawVertexRecord* first, CRawVertexRecord* end,
-                                            const std::atomic<bool>& abandon);
+                                            const std::atomic<bool>& abandon, unsigned threads = 1);
 struct CRawCleaningAbandoned {};
 
 // The lines CleanRawTriangles writes, in its order, for a cleaning of `recordCount` records that gave the

@@ -79,8 +79,13 @@ struct CCleanedChunk {
 // takes them in chunk order. Destruction stops the helpers and waits for them.
 class CParallelCleaning {
 public:
-  CParallelCleaning(CRawVertexRecord* records, std::size_t total, std::size_t chunk, unsigned threads)
-      : records_(records), total_(total), chunk_(chunk), chunks_((total + chunk - 1) / chunk) {
+  CParallelCleaning(CRawVertexRecord* records, std::size_t total, std::size_t chunk, unsigned threads,
+                    unsigned threadsPerChunk)
+      : records_(records),
+        total_(total),
+        chunk_(chunk),
+        threadsPerChunk_(threadsPerChunk),
+        chunks_((total + chunk - 1) / chunk) {
     for (unsigned t = 0; t < threads; ++t) workers_.emplace_back([this] { Work(); });
   }
   ~CParallelCleaning() {
@@ -114,7 +119,8 @@ private:
       CCleanedChunk cleaned;
       try {
         cleaned.counts =
-            CleanRawTrianglesQuietly(cleaned.vertices, cleaned.strip, records_ + start, records_ + stop, abandon_);
+            CleanRawTrianglesQuietly(cleaned.vertices, cleaned.strip, records_ + start, records_ + stop, abandon_,
+                                     threadsPerChunk_);
       } catch (const CRawCleaningAbandoned&) {
         return;
       } catch (...) {
@@ -132,6 +138,7 @@ private:
   CRawVertexRecord* records_;
   std::size_t total_;
   std::size_t chunk_;
+  unsigned threadsPerChunk_;
   std::vector<CCleanedChunk> chunks_;
   std::atomic<std::size_t> next_{0};
   std::atomic<bool> abandon_{false};
@@ -140,12 +147,19 @@ private:
   std::vector<std::thread> workers_;
 };
 
-unsigned CleaningThreadsFor(std::size_t total, std::size_t chunk) {
-  const std::size_t chunks = (total + chunk - 1) / chunk;
-  if (chunks < 2 || total / 3 < kMinParallelFacets) return 1;
+// Runs cleaned at once, and the threads each of them shares its own work among.
+struct CCleaningThreads {
+  unsigned runs = 1;
+  unsigned perRun = 1;
+};
+
+CCleaningThreads CleaningThreadsFor(std::size_t total, std::size_t chunk) {
+  if (total / 3 < kMinParallelFacets) return {};
   const int chosen = cleaningThreads.load();
   const unsigned threads = chosen > 0 ? static_cast<unsigned>(chosen) : std::max(1u, std::thread::hardware_concurrency());
-  return static_cast<unsigned>(std::min<std::size_t>(threads, chunks));
+  const std::size_t chunks = (total + chunk - 1) / chunk;
+  const auto runs = static_cast<unsigned>(std::min<std::size_t>(threads, chunks));
+  return {runs, std::max(1u, threads / runs)};
 }
 
 void AddRawSurface(CEntityDatabase* database, EntityList& made, std::int32_t typeNumber, CCleanedChunk& cleaned,
@@ -174,11 +188,11 @@ void BuildRawSurfaces(CEntityDatabase* database, EntityList& keys, std::int32_t 
   const std::size_t total = records.size() - records.size() % 3;
   const std::size_t chunk =
       facetsPerEntity > 0 ? static_cast<std::size_t>(facetsPerEntity) * 3 : std::max<std::size_t>(total, 1);
-  const unsigned threads = CleaningThreadsFor(total, chunk);
+  const CCleaningThreads threads = CleaningThreadsFor(total, chunk);
   EntityList made(false);
   try {
     std::optional<CParallelCleaning> parallel;
-    if (threads > 1) parallel.emplace(records.data(), total, chunk, threads);
+    if (threads.runs > 1) parallel.emplace(records.data(), total, chunk, threads.runs, threads.perRun);
     for (std::size_t start = 0, index = 0; start < total; start += chunk, ++index) {
       if (progress) progress->SetProgress(-1.0f);
       const std::size_t stop = std::min(start + chunk, total);
@@ -188,7 +202,8 @@ void BuildRawSurfaces(CEntityDatabase* database, EntityList& keys, std::int32_t 
         ReportRawCleaning(cleaned.counts, stop - start, cleaned.vertices.size(), cleaned.strip.words.size());
       } else {
         cleaned.counts =
-            CleanRawTriangles(cleaned.vertices, cleaned.strip, records.data() + start, records.data() + stop, progress);
+            CleanRawTriangles(cleaned.vertices, cleaned.strip, records.data() + start, records.data() + stop, progress,
+                              threads.perRun);
       }
       AddRawSurface(database, made, typeNumber, cleaned, name, coloured, packedColour);
     }

@@ -25,9 +25,10 @@ void BuildRawSurfaces(CEntityDatabase* database, EntityList& keys, std::int32_t 
                       std::vector<CRawVertexRecord>& records, const CString& name, std::int32_t facetsPerEntity,
                       bool coloured, std::uint32_t packedColour, CProgressScope* progress = nullptr);
 
-// How many threads clean the runs of one soup, 0 (the default) for every core. Soups of one run or of fewer
-// than 100,000 facets are cleaned on the calling thread. The entities, their order, their bytes and the log
-// lines are the same whatever the number.
+// How many threads clean one soup, 0 (the default) for every core: its runs are cleaned side by side, and the
+// threads left over share out each run's own sorts and scans. Soups of fewer than 100,000 facets are cleaned
+// on the calling thread. The entities, their order, their bytes and the log lines are the same whatever the
+// number.
 void SetRawCleaningThreads(int threads);
 
 // Takes surfaces made by BuildRawSurfaces out of the database with the attributes of their own and, when they

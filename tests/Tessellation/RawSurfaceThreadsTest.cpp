@@ -1,5 +1,6 @@
-// Cleaning the runs of a soup on several threads gives exactly what one thread gives: the same entities in
-// the same order, the same vertices, strips and colours, and the same log lines in the same order.
+// Cleaning the runs of a soup on several threads, or one run's sorts and scans shared among threads, gives
+// exactly what one thread gives: the same entities in the same order, the same vertices, strips and colours,
+// and the same log lines in the same order.
 
 #include <gtest/gtest.h>
 
@@ -71,7 +72,7 @@ protected:
   }
   void TearDown() override { SetRawCleaningThreads(0); }
 
-  static BuildOutcome Build(int threads, std::vector<CRawVertexRecord> records, CProgressScope* progress = nullptr) {
+  static BuildOutcome Build(int threads, std::vector<CRawVertexRecord> records, int facetsPerRun = kFacetsPerRun) {
     SetRawCleaningThreads(threads);
     TestDatabase db;
     CLogLineCollector log;
@@ -81,8 +82,7 @@ protected:
     threadDatabase.SetLogSink(std::move(sink));
     CThreadDatabaseScope scope(&threadDatabase);
     EntityList keys(false);
-    BuildRawSurfaces(db.get(), keys, RawSurfaceType::Raw, records, u"mesh", kFacetsPerRun, true, 0xFF00F800u,
-                     progress);
+    BuildRawSurfaces(db.get(), keys, RawSurfaceType::Raw, records, u"mesh", facetsPerRun, true, 0xFF00F800u);
     BuildOutcome outcome;
     outcome.keys = keys.Elements();
     for (CEntityKey key : outcome.keys) {
@@ -109,19 +109,27 @@ TEST_F(RawSurfaceThreadsTest, EightThreadsGiveWhatOneGives) {
   ASSERT_GT(soup.size() / 3, 3u * kFacetsPerRun);
   const BuildOutcome one = Build(1, soup);
   ASSERT_EQ(one.keys.size(), (soup.size() / 3 + kFacetsPerRun - 1) / kFacetsPerRun);
-  for (int threads : {8, 3}) {
-    SCOPED_TRACE(threads);
-    const BuildOutcome many = Build(threads, soup);
-    EXPECT_EQ(many.keys, one.keys);
-    ASSERT_EQ(many.surfaces.size(), one.surfaces.size());
-    for (std::size_t s = 0; s < one.surfaces.size(); ++s) {
+  // Four runs side by side, two threads each on eight; and one run whose own work the threads share.
+  const struct {
+    int threads;
+    int facetsPerRun;
+  } cases[] = {{8, kFacetsPerRun}, {3, kFacetsPerRun}, {8, 0}, {3, 0}};
+  const BuildOutcome oneRun = Build(1, soup, 0);
+  ASSERT_EQ(oneRun.keys.size(), 1u);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.threads << " threads, " << c.facetsPerRun << " facets a run");
+    const BuildOutcome& expected = c.facetsPerRun == 0 ? oneRun : one;
+    const BuildOutcome many = Build(c.threads, soup, c.facetsPerRun);
+    EXPECT_EQ(many.keys, expected.keys);
+    ASSERT_EQ(many.surfaces.size(), expected.surfaces.size());
+    for (std::size_t s = 0; s < expected.surfaces.size(); ++s) {
       SCOPED_TRACE(s);
-      EXPECT_TRUE(SameBytes(many.surfaces[s].vertices, one.surfaces[s].vertices));
-      EXPECT_EQ(many.surfaces[s].strips, one.surfaces[s].strips);
-      EXPECT_EQ(many.surfaces[s].name, one.surfaces[s].name);
-      EXPECT_EQ(many.surfaces[s].colourNumber, one.surfaces[s].colourNumber);
+      EXPECT_TRUE(SameBytes(many.surfaces[s].vertices, expected.surfaces[s].vertices));
+      EXPECT_EQ(many.surfaces[s].strips, expected.surfaces[s].strips);
+      EXPECT_EQ(many.surfaces[s].name, expected.surfaces[s].name);
+      EXPECT_EQ(many.surfaces[s].colourNumber, expected.surfaces[s].colourNumber);
     }
-    EXPECT_EQ(many.lines, one.lines);
+    EXPECT_EQ(many.lines, expected.lines);
   }
   // The soup really met every kind of facet, and the log said so.
   ASSERT_FALSE(one.lines.empty());
