@@ -16,9 +16,6 @@ inline constexpr double kCarMaxLength = 212.001;
 inline constexpr double kCarMaxHeight = 50.001;
 inline constexpr double kCarMaxWidth = 65.001;
 
-inline const QString kCarLengthWarning = QStringLiteral("Length must be less than 212mm");
-inline const QString kCarHeightWarning = QStringLiteral("Height must be less than 50mm");
-inline const QString kCarWidthWarning = QStringLiteral("Width must be less than 65mm");
 inline const QString kCarPostName = QStringLiteral("Quarrow (Metric) - Milling");
 
 // The oriented car: X its length, Y its height, Z its width.

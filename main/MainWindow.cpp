@@ -5,9 +5,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
@@ -28,18 +28,19 @@
 #include "ImageBilletForm.h"
 #include "LengthSpinBox.h"
 #include "MainMessages.h"
+#include "PickerColours.h"
 #include "PlanBoundsWindow.h"
 #include "PlanDialog.h"
 #include "PlanPanel.h"
 #include "SceneToolpaths.h"
 #include "SpinSliderEdit.h"
-#include "TutorialMenu.h"
 #include "ToolEditor.h"
+#include "TutorialMenu.h"
 #include "WindowPositions.h"
 
 namespace {
 
-const QString kPlanFilter = QStringLiteral("Millrook Pro Plans (*.mrp);;All Files (*)");
+const QString kPlanFilter = MainCaption(TMainCaption::PlanFilter);
 
 QPushButton* NamedButton(const QString& caption, const char* name, QWidget* parent = nullptr) {
   auto* button = new QPushButton(caption, parent);
@@ -66,17 +67,17 @@ QString AboutVersionText(int major, int minor, int release, int build, bool spec
 TMLRK3DProForm::TMLRK3DProForm(TNetUtil& netUtil, TOptions& options, KernelEntryFunction entry, QWidget* parent)
     : QMainWindow(parent), netUtil_(netUtil), options_(options), entry_(entry) {
   setObjectName(QStringLiteral("MLRK3DProForm"));
-  setWindowTitle(QStringLiteral("Millrook PRO"));
+  setWindowTitle(MainCaption(TMainCaption::ProgramTitle));
   MessageBox = [this](const QString& text) {
     QString shown = text;
     shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QMessageBox::information(this, QStringLiteral("Millrook PRO"), shown);
+    QMessageBox::information(this, MainCaption(TMainCaption::ProgramTitle), shown);
   };
   AskYesNo = [this](const QString& text) {
     QString shown = text;
     shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return QMessageBox::warning(this, QStringLiteral("Millrook PRO"), shown, QMessageBox::Yes | QMessageBox::No) ==
-           QMessageBox::Yes;
+    return QMessageBox::warning(this, MainCaption(TMainCaption::ProgramTitle), shown,
+                                QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
   };
 
   post_ = std::make_unique<TPostProc>();
@@ -96,9 +97,9 @@ TMLRK3DProForm::TMLRK3DProForm(TNetUtil& netUtil, TOptions& options, KernelEntry
   mainPanel->setObjectName(QStringLiteral("MainPanel"));
   mainPanel->setFixedWidth(340);
   auto* mainLayout = new QVBoxLayout(mainPanel);
-  mainPanelWait_ = new QLabel(QStringLiteral("Please Wait . . ."));
+  mainPanelWait_ = new QLabel(MainCaption(TMainCaption::PleaseWait));
   mainPanelWait_->hide();
-  waitModelPos_ = new QLabel(QStringLiteral("Calculating . . .Please Wait"));
+  waitModelPos_ = new QLabel(MainCaption(TMainCaption::CalculatingWait));
   waitModelPos_->setObjectName(QStringLiteral("WaitModelPos"));
   waitModelPos_->hide();
   scene_ = new TSceneView;
@@ -123,10 +124,10 @@ TMLRK3DProForm::TMLRK3DProForm(TNetUtil& netUtil, TOptions& options, KernelEntry
   column->addLayout(row, 1);
 
   auto* bottom = new QHBoxLayout;
-  prevButt_ = NamedButton(QStringLiteral("< Prev"), "PrevButt");
-  nextButt_ = NamedButton(QStringLiteral("Next >"), "NextButt");
-  title_ = new QLabel(QStringLiteral("File:"));
-  projName_ = new QLabel(QStringLiteral("Plan List:"));
+  prevButt_ = NamedButton(MainCaption(TMainCaption::PrevButton), "PrevButt");
+  nextButt_ = NamedButton(MainCaption(TMainCaption::NextButton), "NextButt");
+  title_ = new QLabel(MainCaption(TMainCaption::FileLabel));
+  projName_ = new QLabel(MainCaption(TMainCaption::PlanListLabel));
   nextFlash_ = new TNextFlash;
   bottom->addWidget(prevButt_);
   bottom->addWidget(nextButt_);
@@ -205,6 +206,17 @@ TMLRK3DProForm::TMLRK3DProForm(TNetUtil& netUtil, TOptions& options, KernelEntry
   CutModelSizeZ = [this] { return placement_.CutModelSizeZ; };
   ModelPosZ = [this] { return placement_.ModelPosZ; };
 
+  // The colour picker starts from the options' colours.
+  mainPicker_ = new TMainPicker(this);
+  const std::pair<TMainPicker::TSwatch, int> swatches[] = {
+      {TMainPicker::Model, options_.ModelColor},   {TMainPicker::Linear, options_.LinearColor},
+      {TMainPicker::Recalc, options_.ReCalcColor}, {TMainPicker::Arc, options_.ArcColor},
+      {TMainPicker::Rapid, options_.RapidColor},   {TMainPicker::Background, options_.BackgroundColor},
+      {TMainPicker::Billet, options_.BilletColor}};
+  for (const auto& [swatch, colour] : swatches) mainPicker_->SetSwatchColour(swatch, colour);
+  mainPicker_->SetMaterialType(options_.ModelMaterialType);
+  mainPicker_->Initialise();
+  mainPicker_->OnRefresh = [this] { RefreshColors(); };
   BuildMenus();
   ApplyViewerColours();
   ShowExplanationPanels(options_.LastFileWasTorvex);
@@ -222,32 +234,38 @@ TMLRK3DProForm::TMLRK3DProForm(TNetUtil& netUtil, TOptions& options, KernelEntry
 TMLRK3DProForm::~TMLRK3DProForm() = default;
 
 void TMLRK3DProForm::BuildMenus() {
-  QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-  connect(file->addAction(QStringLiteral("Restart")), &QAction::triggered, this, [this] { RestartClick(); });
-  openProjectAction_ = file->addAction(QStringLiteral("&Open Project"));
+  QMenu* file = menuBar()->addMenu(MainCaption(TMainCaption::FileMenu));
+  connect(file->addAction(MainCaption(TMainCaption::RestartItem)), &QAction::triggered, this,
+          [this] { RestartClick(); });
+  openProjectAction_ = file->addAction(MainCaption(TMainCaption::OpenProjectItem));
   openProjectAction_->setEnabled(false);
   connect(openProjectAction_, &QAction::triggered, this, [this] { OpenProjectClick(); });
-  connect(file->addAction(QStringLiteral("&Save Project")), &QAction::triggered, this, [this] { SaveProjectClick(); });
-  saveStlAction_ = file->addAction(QStringLiteral("Save S&TL"));
+  connect(file->addAction(MainCaption(TMainCaption::SaveProjectItem)), &QAction::triggered, this,
+          [this] { SaveProjectClick(); });
+  saveStlAction_ = file->addAction(MainCaption(TMainCaption::SaveStlItem));
   saveStlAction_->setEnabled(false);
   connect(saveStlAction_, &QAction::triggered, this, [this] { ExportStlClick(); });
-  connect(file->addAction(QStringLiteral("&Auto Run")), &QAction::triggered, this, [this] { AutoRunClick(); });
-  connect(file->addAction(QStringLiteral("E&xit")), &QAction::triggered, this, &QWidget::close);
+  connect(file->addAction(MainCaption(TMainCaption::AutoRunItem)), &QAction::triggered, this,
+          [this] { AutoRunClick(); });
+  connect(file->addAction(MainCaption(TMainCaption::ExitItem)), &QAction::triggered, this, &QWidget::close);
 
-  QMenu* tooling = menuBar()->addMenu(QStringLiteral("Tooling"));
-  connect(tooling->addAction(QStringLiteral("Edit")), &QAction::triggered, this, [this] { EditToolingClick(); });
+  QMenu* tooling = menuBar()->addMenu(MainCaption(TMainCaption::ToolingMenu));
+  connect(tooling->addAction(MainCaption(TMainCaption::EditItem)), &QAction::triggered, this,
+          [this] { EditToolingClick(); });
 
-  QMenu* view = menuBar()->addMenu(QStringLiteral("View"));
-  connect(view->addAction(QStringLiteral("Reset")), &QAction::triggered, this, [this] { scene_->ResetView(); });
+  QMenu* view = menuBar()->addMenu(MainCaption(TMainCaption::ViewMenu));
+  connect(view->addAction(MainCaption(TMainCaption::ResetItem)), &QAction::triggered, this,
+          [this] { scene_->ResetView(); });
 
-  QMenu* optionsMenu = menuBar()->addMenu(QStringLiteral("&Options"));
-  optionsMenu->addAction(QStringLiteral("&Viewer Colours"))->setEnabled(false);
-  connect(optionsMenu->addAction(QStringLiteral("&Simulation Colours")), &QAction::triggered, this,
+  QMenu* optionsMenu = menuBar()->addMenu(MainCaption(TMainCaption::OptionsMenu));
+  connect(optionsMenu->addAction(MainCaption(TMainCaption::ViewerColoursItem)), &QAction::triggered, this,
+          [this] { ViewcolorsettingsClick(); });
+  connect(optionsMenu->addAction(MainCaption(TMainCaption::SimulationColoursItem)), &QAction::triggered, this,
           [this] { simulationPage_->SelectMaterialClick(options_); });
-  QMenu* units = optionsMenu->addMenu(QStringLiteral("&Units"));
+  QMenu* units = optionsMenu->addMenu(MainCaption(TMainCaption::UnitsMenu));
   auto* unitGroup = new QActionGroup(this);
-  QAction* metric = units->addAction(QStringLiteral("&Metric"));
-  QAction* imperial = units->addAction(QStringLiteral("&Imperial"));
+  QAction* metric = units->addAction(MainCaption(TMainCaption::MetricItem));
+  QAction* imperial = units->addAction(MainCaption(TMainCaption::ImperialItem));
   for (QAction* a : {metric, imperial}) {
     a->setCheckable(true);
     unitGroup->addAction(a);
@@ -263,17 +281,17 @@ void TMLRK3DProForm::BuildMenus() {
     action->setChecked(option);
     connect(action, &QAction::toggled, this, [&option](bool on) { option = on; });
   };
-  toggle(QStringLiteral("Load &boundary stored in plans"), options_.LoadBoundary);
-  toggle(QStringLiteral("&Direct output to Cuttora"), options_.DirectToDoxi);
-  toggle(QStringLiteral("Output Quarrow Directives"), options_.QuarrowDirectives);
-  toggle(QStringLiteral("Rapid Over Previous Cuts"), options_.RapidOver);
-  connect(optionsMenu->addAction(QStringLiteral("Default Image Billet...")), &QAction::triggered, this,
+  toggle(MainCaption(TMainCaption::LoadBoundaryItem), options_.LoadBoundary);
+  toggle(MainCaption(TMainCaption::DirectToDoxiItem), options_.DirectToDoxi);
+  toggle(MainCaption(TMainCaption::QuarrowDirectivesItem), options_.QuarrowDirectives);
+  toggle(MainCaption(TMainCaption::RapidOverItem), options_.RapidOver);
+  connect(optionsMenu->addAction(MainCaption(TMainCaption::DefaultImageBilletItem)), &QAction::triggered, this,
           [this] { DefaultImageBilletClick(); });
 
-  QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
-  help->addAction(QStringLiteral("&Contents"))->setEnabled(false);
+  QMenu* help = menuBar()->addMenu(MainCaption(TMainCaption::HelpMenu));
+  help->addAction(MainCaption(TMainCaption::ContentsItem))->setEnabled(false);
   helpMenu_ = help;
-  aboutAction_ = help->addAction(QStringLiteral("&About"));
+  aboutAction_ = help->addAction(MainCaption(TMainCaption::AboutItem));
   connect(aboutAction_, &QAction::triggered, this, [this] { AboutClick(); });
 }
 
@@ -294,7 +312,8 @@ QWidget* TMLRK3DProForm::BuildPage(TWizardPage page) {
   if (page == TWizardPage::Orientate) {
     // The car's measures and warnings, shown in car mode.
     const char* warnings[3] = {"TorvexLengthWarning", "TorvexHeightWarning", "TorvexWidthWarning"};
-    const QString texts[3] = {kCarLengthWarning, kCarHeightWarning, kCarWidthWarning};
+    const QString texts[3] = {MainCaption(TMainCaption::CarLengthWarning), MainCaption(TMainCaption::CarHeightWarning),
+                              MainCaption(TMainCaption::CarWidthWarning)};
     for (int i = 0; i < 3; ++i) {
       carSizeLabels_[i] = new QLabel;
       carSizeWarnings_[i] = new QLabel(texts[i]);
@@ -328,18 +347,18 @@ QWidget* TMLRK3DProForm::BuildLoadPage() {
   auto* widget = new QWidget;
   widget->setObjectName(QStringLiteral("LoadModel"));
   auto* layout = new QVBoxLayout(widget);
-  auto* explanation = new QLabel(QStringLiteral(
-      "Select which type of file you would like to process - 3D STL or 3DS model, 2D Bitmap image for conversion "
-      "into 3D or reopen the last file used.  For simple car manufacture select Car Wizard, then pick the car STL "
-      "model"));
+  auto* explanation = new QLabel(MainCaption(TMainCaption::LoadExplanation));
   explanation->setWordWrap(true);
   layout->addWidget(explanation);
-  const std::pair<const char*, const char*> buttons[] = {
-      {"3D Model . . .", "Open3DButt"},     {"Image (BMP) . . .", "OpenBMPButt"},
-      {"Open Last . . .", "ReOpen"},        {"Open Project . . .", "LoadProjectButt"},
-      {"Invert Model", "InvertModelButt"},  {"Car Wizard . . .", "OpenTorvexButt"}};
+  using C = TMainCaption;
+  const std::pair<TMainCaption, const char*> buttons[] = {{C::Open3DButton, "Open3DButt"},
+                                                          {C::OpenBMPButton, "OpenBMPButt"},
+                                                          {C::ReOpenButton, "ReOpen"},
+                                                          {C::LoadProjectButton, "LoadProjectButt"},
+                                                          {C::InvertModelButton, "InvertModelButt"},
+                                                          {C::OpenTorvexButton, "OpenTorvexButt"}};
   for (const auto& [caption, name] : buttons) {
-    QPushButton* button = NamedButton(QString::fromLatin1(caption), name);
+    QPushButton* button = NamedButton(MainCaption(caption), name);
     button->setEnabled(false);  // enabled by the loaders that handle them
     layout->addWidget(button);
   }
@@ -357,6 +376,7 @@ QWidget* TMLRK3DProForm::BuildSimulationPage() {
   simulationPage_->FlashNextButton = [this] { nextFlash_->Flash(); };
   simulationPage_->ShowMessage = [this](const QString& text) { ShowMessage(text); };
   simulationPage_->OnSimulated = [this] { Simulated = true; };
+  simulationPage_->LoadMaterial(options_);
   return simulationPage_;
 }
 
@@ -364,7 +384,7 @@ QWidget* TMLRK3DProForm::BuildCncPage() {
   auto* widget = new QWidget;
   widget->setObjectName(QStringLiteral("CNCTab"));
   auto* layout = new QVBoxLayout(widget);
-  layout->addWidget(new QLabel(QStringLiteral("CNC Output")));
+  layout->addWidget(new QLabel(MainCaption(TMainCaption::CncCaption)));
   postCombo_ = new QComboBox;
   postCombo_->setObjectName(QStringLiteral("PostCombo"));
   postCombo_->addItems(post_->PostNamesList);
@@ -387,13 +407,13 @@ QWidget* TMLRK3DProForm::BuildCncPage() {
   for (int a = 0; a < 3; ++a)
     connect(datumEdits_[a], &QDoubleSpinBox::valueChanged, this, [this, a](double v) { DatumPosChange(a, v); });
   layout->addLayout(datum);
-  auto* posted = NamedButton(QStringLiteral("Save CNC File . . ."), "SaveCNCButt");
-  auto* native = NamedButton(QStringLiteral("Save Native File . . ."), "SaveFNCButt");
+  auto* posted = NamedButton(MainCaption(TMainCaption::SaveCncButton), "SaveCNCButt");
+  auto* native = NamedButton(MainCaption(TMainCaption::SaveNativeButton), "SaveFNCButt");
   connect(posted, &QPushButton::clicked, this, [this] { SavePostedProgram(); });
   connect(native, &QPushButton::clicked, this, [this] { SaveNativeProgram(); });
   layout->addWidget(posted);
   layout->addWidget(native);
-  auto* quit = NamedButton(QStringLiteral("Exit"), "QuitButt");
+  auto* quit = NamedButton(MainCaption(TMainCaption::QuitButton), "QuitButt");
   connect(quit, &QPushButton::clicked, this, &QWidget::close);
   layout->addWidget(quit);
   layout->addStretch();
@@ -440,7 +460,7 @@ bool TMLRK3DProForm::SavePostedProgram(QString fileName) {
 bool TMLRK3DProForm::SaveNativeProgram(QString fileName) {
   if (fileName.isEmpty()) {
     fileName = QFileDialog::getSaveFileName(this, QString(), ProposedNativeFileName(options_.LastFileUsed()),
-                                            QStringLiteral("Quarrow CNC Files (*.fnc);;All Files (*)"));
+                                            MainCaption(TMainCaption::NativeFilter));
     if (fileName.isEmpty()) return false;
   }
   TNcJob job(MachiningList, ToolOffsets, options_);
@@ -455,11 +475,11 @@ QWidget* TMLRK3DProForm::BuildToolPage() {
   auto* widget = new QWidget;
   widget->setObjectName(QStringLiteral("ToolTab"));
   auto* layout = new QVBoxLayout(widget);
-  layout->addWidget(new QLabel(QStringLiteral("Tooling")));
+  layout->addWidget(new QLabel(MainCaption(TMainCaption::ToolingCaption)));
   toolList_ = new QListWidget;
   toolList_->setObjectName(QStringLiteral("ToolOffsetGrid"));
   layout->addWidget(toolList_, 1);
-  auto* edit = NamedButton(QStringLiteral("Edit ..."), "EditTooling");
+  auto* edit = NamedButton(MainCaption(TMainCaption::EditToolingButton), "EditTooling");
   layout->addWidget(edit);
   connect(edit, &QPushButton::clicked, this, [this] { EditToolingClick(); });
   connect(toolList_, &QListWidget::itemDoubleClicked, this, [this] { EditToolingClick(); });
@@ -506,14 +526,14 @@ QWidget* TMLRK3DProForm::BuildCarCentrePage() {
   auto* widget = new QWidget;
   widget->setObjectName(QStringLiteral("TorvexCentreTab"));
   auto* layout = new QVBoxLayout(widget);
-  auto* text = new QLabel(QStringLiteral("Enter the distance from the bottom of the car to the centre of the CO2 chamber"));
+  auto* text = new QLabel(MainCaption(TMainCaption::CarCentreExplanation));
   text->setWordWrap(true);
   layout->addWidget(text);
   carCentreEdit_ = new TLengthSpinBox;
   carCentreEdit_->setObjectName(QStringLiteral("CarCentreEdit"));
   carCentreEdit_->setRange(0, 1000);
   layout->addWidget(carCentreEdit_);
-  layout->addWidget(new QLabel(QStringLiteral("Note: Centre height must be between 29 and 21mm")));
+  layout->addWidget(new QLabel(MainCaption(TMainCaption::CarCentreNote)));
   layout->addStretch();
   connect(carCentreEdit_, &QDoubleSpinBox::valueChanged, this, [this](double value) {
     if (modelChanging_) return;
@@ -537,8 +557,8 @@ void TMLRK3DProForm::PlaceArrows() {
 void TMLRK3DProForm::UpdateCarSizeLabels() {
   const TVector3f size = ModelSize ? ModelSize() : TVector3f{};
   const TCarSizeWarnings warnings = CarSizeWarnings(size.X, size.Y, size.Z);
-  const QString names[3] = {QStringLiteral("Car Length: "), QStringLiteral("Car Height: "),
-                            QStringLiteral("Car Width: ")};
+  const QString names[3] = {MainCaption(TMainCaption::CarLength), MainCaption(TMainCaption::CarHeight),
+                            MainCaption(TMainCaption::CarWidth)};
   const double values[3] = {size.X, size.Y, size.Z};
   const bool shown[3] = {warnings.Length, warnings.Height, warnings.Width};
   for (int i = 0; i < 3; ++i) {
@@ -556,7 +576,7 @@ void TMLRK3DProForm::LoadCarPlanList() {
     ShowMessage(MainMessage(TMainMessage::CarPlanListMissing).arg(path));
     return;
   }
-  projName_->setText(QStringLiteral("Plan List: ") + QFileInfo(path).fileName());
+  projName_->setText(MainCaption(TMainCaption::PlanListPrefix) + QFileInfo(path).fileName());
   projName_->setToolTip(path);
   commands_->LoadPlanList(path, options_.LoadBoundary);
 }
@@ -565,7 +585,7 @@ QWidget* TMLRK3DProForm::BuildMachiningPage() {
   auto* widget = new QWidget;
   widget->setObjectName(QStringLiteral("MachiningTab"));
   auto* layout = new QVBoxLayout(widget);
-  layout->addWidget(new QLabel(QStringLiteral("Machining")));
+  layout->addWidget(new QLabel(MainCaption(TMainCaption::MachiningCaption)));
   planPanel_ = new TPlanListButts;
   planScroll_ = new QScrollArea;
   planScroll_->setObjectName(QStringLiteral("PlanList"));
@@ -580,38 +600,41 @@ QWidget* TMLRK3DProForm::BuildMachiningPage() {
   });
 
   planPopup_ = new QMenu(this);
-  connect(planPopup_->addAction(QStringLiteral("Add")), &QAction::triggered, this, [this] { commands_->AddPlan(); });
-  connect(planPopup_->addAction(QStringLiteral("View Details")), &QAction::triggered, this,
+  connect(planPopup_->addAction(MainCaption(TMainCaption::AddButton)), &QAction::triggered, this,
+          [this] { commands_->AddPlan(); });
+  connect(planPopup_->addAction(MainCaption(TMainCaption::ViewDetailsItem)), &QAction::triggered, this,
           [this] { commands_->ViewPlan(); });
-  connect(planPopup_->addAction(QStringLiteral("Edit")), &QAction::triggered, this, [this] { commands_->EditPlan(); });
-  connect(planPopup_->addAction(QStringLiteral("Delete")), &QAction::triggered, this,
+  connect(planPopup_->addAction(MainCaption(TMainCaption::EditButton)), &QAction::triggered, this,
+          [this] { commands_->EditPlan(); });
+  connect(planPopup_->addAction(MainCaption(TMainCaption::DeleteButton)), &QAction::triggered, this,
           [this] { commands_->DeletePlan(); });
-  QMenu* boundary = planPopup_->addMenu(QStringLiteral("Set Boundary"));
-  connect(boundary->addAction(QStringLiteral("Billet")), &QAction::triggered, this,
+  QMenu* boundary = planPopup_->addMenu(MainCaption(TMainCaption::SetBoundaryItem));
+  connect(boundary->addAction(MainCaption(TMainCaption::BilletItem)), &QAction::triggered, this,
           [this] { commands_->BilletBoundsMenu(); });
-  connect(boundary->addAction(QStringLiteral("Model")), &QAction::triggered, this,
+  connect(boundary->addAction(MainCaption(TMainCaption::ModelItem)), &QAction::triggered, this,
           [this] { commands_->ModelBoundsMenu(); });
-  connect(boundary->addAction(QStringLiteral("Custom")), &QAction::triggered, this,
+  connect(boundary->addAction(MainCaption(TMainCaption::CustomItem)), &QAction::triggered, this,
           [this] { commands_->CustomBoundsMenu(); });
-  connect(planPopup_->addAction(QStringLiteral("Re Calculate")), &QAction::triggered, this,
+  connect(planPopup_->addAction(MainCaption(TMainCaption::ReCalculateItem)), &QAction::triggered, this,
           [this] { commands_->ReCalcPlan(); });
   connect(planPanel_, &TPlanListButts::PlanMenuRequested, this,
           [this](int, const QPoint& at) { planPopup_->popup(at); });
 
   auto* grid = new QGridLayout;
-  const std::tuple<const char*, const char*, std::function<void()>> buttons[] = {
-      {"Add", "AddPlanButt", [this] { commands_->AddPlan(); }},
-      {"Edit", "EditPlanButt", [this] { commands_->EditPlan(); }},
-      {"Delete", "DeletePlanButt", [this] { commands_->DeletePlan(); }},
-      {"Up", "PlanUpButt", [this] { commands_->PlanUp(); }},
-      {"Down", "PlanDownButt", [this] { commands_->PlanDown(); }},
-      {"Calculate", "ReCalcAllButt", [this] { commands_->ReCalcAll(); }},
-      {"Clear", "ClearButt", [this] { commands_->ClearPlans(); }},
-      {"Load", "LoadPlans", [this] { LoadPlansClick(); }},
-      {"Save", "SavePlans", [this] { SavePlansClick(); }}};
+  using C = TMainCaption;
+  const std::tuple<TMainCaption, const char*, std::function<void()>> buttons[] = {
+      {C::AddButton, "AddPlanButt", [this] { commands_->AddPlan(); }},
+      {C::EditButton, "EditPlanButt", [this] { commands_->EditPlan(); }},
+      {C::DeleteButton, "DeletePlanButt", [this] { commands_->DeletePlan(); }},
+      {C::UpButton, "PlanUpButt", [this] { commands_->PlanUp(); }},
+      {C::DownButton, "PlanDownButt", [this] { commands_->PlanDown(); }},
+      {C::CalculateButton, "ReCalcAllButt", [this] { commands_->ReCalcAll(); }},
+      {C::ClearButton, "ClearButt", [this] { commands_->ClearPlans(); }},
+      {C::LoadButton, "LoadPlans", [this] { LoadPlansClick(); }},
+      {C::SaveButton, "SavePlans", [this] { SavePlansClick(); }}};
   int n = 0;
   for (const auto& [caption, name, action] : buttons) {
-    QPushButton* button = NamedButton(QString::fromLatin1(caption), name);
+    QPushButton* button = NamedButton(MainCaption(caption), name);
     connect(button, &QPushButton::clicked, this, action);
     grid->addWidget(button, n / 3, n % 3);
     planControls_.push_back(button);
@@ -670,7 +693,7 @@ void TMLRK3DProForm::PrevButtClick() {
 void TMLRK3DProForm::SortOutTabs() {
   nextButt_->setVisible(true);
   nextButt_->setEnabled(false);
-  nextButt_->setText(QStringLiteral("Next >"));
+  nextButt_->setText(MainCaption(TMainCaption::NextButton));
   const TWizardPage page = ActivePage();
   const TWizardLayout& row = kWizardLayouts[static_cast<std::size_t>(page)];
   scene_->SetVisible(LayOutScene(scene_->Visible(), page, BitmapMode, TorvexMode, Simulated));
@@ -765,10 +788,46 @@ void TMLRK3DProForm::FirstFrameShown() {
   OpenCommandLineFile(OpenKindOf(file), file);
 }
 
+TSceneColour TMLRK3DProForm::ModelSceneColour() const {
+  const QColor diffuse = mainPicker_->Preview().Diffuse;
+  return {static_cast<float>(diffuse.redF()), static_cast<float>(diffuse.greenF()), static_cast<float>(diffuse.blueF()),
+          static_cast<float>(diffuse.alphaF())};
+}
+
 void TMLRK3DProForm::ApplyViewerColours() {
   scene_->SetBackground(SceneColourOf(options_.BackgroundColor));
   scene_->SetBilletColour(SceneColourOf(options_.BilletColor));
-  scene_->SetModelColour(SceneColourOf(options_.ModelColor));
+  scene_->SetModelColour(ModelSceneColour());
+}
+
+void TMLRK3DProForm::TakeViewerColours() {
+  const TMainPicker& p = *mainPicker_;
+  options_.ModelColor = p.SwatchColour(TMainPicker::Model);
+  options_.ModelMaterialType = p.MaterialType();
+  options_.LinearColor = p.SwatchColour(TMainPicker::Linear);
+  options_.ReCalcColor = p.SwatchColour(TMainPicker::Recalc);
+  options_.ArcColor = p.SwatchColour(TMainPicker::Arc);
+  options_.RapidColor = p.SwatchColour(TMainPicker::Rapid);
+  options_.BilletColor = p.SwatchColour(TMainPicker::Billet);
+  options_.BackgroundColor = p.SwatchColour(TMainPicker::Background);
+}
+
+void TMLRK3DProForm::ViewcolorsettingsClick() {
+  if (ViewerColoursHook)
+    ViewerColoursHook(*mainPicker_);
+  else
+    mainPicker_->exec();
+  // A cancelled dialog still leaves the colours it shows.
+  TakeViewerColours();
+  ApplyViewerColours();
+  RefreshPlans();
+}
+
+void TMLRK3DProForm::RefreshColors() {
+  TakeViewerColours();
+  ApplyViewerColours();
+  simulationPage_->LoadMaterial(options_);
+  RefreshPlans();
 }
 
 void TMLRK3DProForm::RefreshPlans() {
@@ -871,7 +930,7 @@ void TMLRK3DProForm::SetPlanControlsEnabled(bool enabled) {
 void TMLRK3DProForm::LoadPlansClick() {
   const QString file = QFileDialog::getOpenFileName(this, QString(), QString(), kPlanFilter);
   if (file.isEmpty()) return;
-  projName_->setText(QStringLiteral("Plan List: ") + QFileInfo(file).fileName());
+  projName_->setText(MainCaption(TMainCaption::PlanListPrefix) + QFileInfo(file).fileName());
   projName_->setToolTip(file);
   commands_->LoadPlanList(file, options_.LoadBoundary);
 }
@@ -885,15 +944,15 @@ void TMLRK3DProForm::SavePlansClick() {
 
 void TMLRK3DProForm::AboutClick() {
   QDialog box(this);
-  box.setWindowTitle(QStringLiteral("About Millrook PRO"));
+  box.setWindowTitle(MainCaption(TMainCaption::AboutCaption));
   auto* layout = new QVBoxLayout(&box);
-  layout->addWidget(new QLabel(QStringLiteral("Millrook PRO")));
+  layout->addWidget(new QLabel(MainCaption(TMainCaption::ProgramTitle)));
   const QStringList parts = QCoreApplication::applicationVersion().split(QLatin1Char('.'));
   const auto part = [&](int i) { return i < parts.size() ? parts[i].toInt() : 0; };
   layout->addWidget(new QLabel(parts.isEmpty() || parts[0].isEmpty()
-                                   ? QStringLiteral("Version_X")
+                                   ? MainCaption(TMainCaption::VersionUnknown)
                                    : AboutVersionText(part(0), part(1), part(2), part(3), false, false)));
-  auto* ok = new QPushButton(QStringLiteral("OK"));
+  auto* ok = new QPushButton(MainCaption(TMainCaption::OKButton));
   connect(ok, &QPushButton::clicked, &box, &QDialog::accept);
   layout->addWidget(ok);
   ok->setFocus();
@@ -918,41 +977,35 @@ namespace {
 struct TExplanation {
   TWizardPage Page;
   const char* CarPanel;
-  const char* CarText;
-  const char* NormalPanel;
-  const char* NormalText;
+  TMainCaption CarText;
+  const char* NormalPanel;  // none on the tooling page
+  TMainCaption NormalText;
 };
 
-// The pages' explanations; the tooling page has the car's alone.
 constexpr TExplanation kExplanations[] = {
-    {TWizardPage::Orientate, "TorvexOrientPanel",
-     "Turn the car so that its length runs along X, its height along Y and its width along Z.",
-     "NormalOrientatePanel", "Turn the model so that the side to be machined faces up."},
-    {TWizardPage::CutPlaneTab, "TorvexCutplanePanel",
-     "Cut depth has been automatically set to allow the cutter to pass 4mm below the centre of the car",
-     "NormalCutplanePanel", "Set how deep into the model to machine: the part above the cut plane is cut."},
-    {TWizardPage::DefineBillet, "TorvexBilletPanel",
-     "Billet dimensions have been automatically set to the size of the Torvex Model Block", "NormalBilletPanel",
-     "Enter the size of the block of material the part is cut from."},
-    {TWizardPage::ModelBoundary, "TorvexBoundaryPanel",
-     "Boundary has been automatically set to ensure the car is machined correctly and avoids the Torvex fixture",
-     "NormalBoundaryPanel", "Choose whether the plans machine the whole billet or the model with a border."},
-    {TWizardPage::ToolTab, "TorvexToolingPanel", "Tool 1 must be defined as a 1/4\" Ball Nosed Cutter", nullptr,
-     nullptr},
-    {TWizardPage::MachiningTab, "TorvexMachiningPanel", "The car's machining plans are loaded and computed.",
-     "NormalMachiningPanel", "Add machining plans and compute them."},
-    {TWizardPage::SimulationTab, "TorvexSimPanel", "Watch the car being cut from the block.", "NormalSimPanel",
-     "Watch the plans cut the billet."},
-    {TWizardPage::CNCTab, "TorvexPostPanel", "The right-hand and left-hand sides are written as two files.",
-     "NormalPostPanel", "Choose the machine's post-processor and write the NC program."},
+    {TWizardPage::Orientate, "TorvexOrientPanel", TMainCaption::CarOrientText, "NormalOrientatePanel",
+     TMainCaption::NormalOrientText},
+    {TWizardPage::CutPlaneTab, "TorvexCutplanePanel", TMainCaption::CarCutPlaneText, "NormalCutplanePanel",
+     TMainCaption::NormalCutPlaneText},
+    {TWizardPage::DefineBillet, "TorvexBilletPanel", TMainCaption::CarBilletText, "NormalBilletPanel",
+     TMainCaption::NormalBilletText},
+    {TWizardPage::ModelBoundary, "TorvexBoundaryPanel", TMainCaption::CarBoundaryText, "NormalBoundaryPanel",
+     TMainCaption::NormalBoundaryText},
+    {TWizardPage::ToolTab, "TorvexToolingPanel", TMainCaption::CarToolingText, nullptr, TMainCaption::Count},
+    {TWizardPage::MachiningTab, "TorvexMachiningPanel", TMainCaption::CarMachiningText, "NormalMachiningPanel",
+     TMainCaption::NormalMachiningText},
+    {TWizardPage::SimulationTab, "TorvexSimPanel", TMainCaption::CarSimulationText, "NormalSimPanel",
+     TMainCaption::NormalSimulationText},
+    {TWizardPage::CNCTab, "TorvexPostPanel", TMainCaption::CarPostText, "NormalPostPanel",
+     TMainCaption::NormalPostText},
 };
 
-QWidget* ExplanationPanel(const char* name, const char* text) {
+QWidget* ExplanationPanel(const char* name, TMainCaption text) {
   auto* panel = new QFrame;
   panel->setObjectName(QString::fromLatin1(name));
   panel->setFrameShape(QFrame::StyledPanel);
   auto* layout = new QHBoxLayout(panel);
-  auto* label = new QLabel(QString::fromUtf8(text));
+  auto* label = new QLabel(MainCaption(text));
   label->setWordWrap(true);
   layout->addWidget(label, 1);
   return panel;
@@ -966,7 +1019,7 @@ void TMLRK3DProForm::AddExplanationPanels(TWizardPage page, QWidget* widget) {
   for (const TExplanation& e : kExplanations) {
     if (e.Page != page) continue;
     QWidget* car = ExplanationPanel(e.CarPanel, e.CarText);
-    auto* help = NamedButton(QStringLiteral("Help"), "btntorvexhelp", car);
+    auto* help = NamedButton(MainCaption(TMainCaption::HelpButton), "btntorvexhelp", car);
     car->layout()->addWidget(help);
     connect(help, &QPushButton::clicked, this, [this] { CarHelpClick(); });
     layout->insertWidget(1, car);

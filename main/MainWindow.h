@@ -46,6 +46,7 @@ class TBigSliderXY;
 class TToolEditor;
 class TImageResizer;
 class TImageBilletForm;
+class TMainPicker;
 
 // How a file named on the command line is opened.
 enum class TOpenKind { Model, Project, Picture };
@@ -210,6 +211,12 @@ public:
   QLabel* SizeLabel(int i) const { return sizeLabels_[i]; }
   // Alt+S: the displayed model as the view shows it, saved as STL under a name the user chooses.
   void SaveDisplayedModelClick();
+  // "&Viewer Colours": the colour picker shown modally; whatever the answer, its colours go into the options
+  // and the view. RefreshColors does the same while the user edits, without the dialog.
+  void ViewcolorsettingsClick();
+  void RefreshColors();
+  TMainPicker* MainPicker() const { return mainPicker_; }
+  std::function<int(TMainPicker&)> ViewerColoursHook;
   // "Default Image Billet...": the billet a new picture starts with.
   void DefaultImageBilletClick();
   TImageBilletForm* DefaultBilletWin() const { return defaultBilletWin_; }
@@ -250,6 +257,9 @@ private:
   void CarHelpClick();
   void ApplyNextRule(TNextRule rule);
   void ApplyViewerColours();
+  void TakeViewerColours();
+  // The model's colour as the colour picker's material has it.
+  TSceneColour ModelSceneColour() const;
   void EnableNext(bool enabled);
   void ShowWaitPanel();
   void EndWait();
@@ -342,6 +352,7 @@ private:
   QAction* metricMenu_ = nullptr;
   QAction* imperialMenu_ = nullptr;
   TImageBilletForm* defaultBilletWin_ = nullptr;
+  TMainPicker* mainPicker_ = nullptr;
   TCarArrowColour centreArrowColour_ = kCarArrowOrientate;
   TVector3f torvexCarSize_;  // the model's size as the centre page took it
   QLabel* carSizeLabels_[3] = {};

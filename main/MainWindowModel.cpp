@@ -88,8 +88,7 @@ void TMLRK3DProForm::ConnectLoadButtons(QWidget* page) {
 }
 
 void TMLRK3DProForm::Open3DButtClick() {
-  const QString file = ChooseFile(QString(), options_.LastOpenDirectory(),
-                                  QStringLiteral("STL files (*.stl);;3DS files (*.3ds);;All Files (*)"));
+  const QString file = ChooseFile(QString(), options_.LastOpenDirectory(), MainCaption(TMainCaption::ModelFilter));
   if (file.isEmpty()) return;
   options_.LastFileWasTorvex = false;
   TorvexMode = false;
@@ -119,8 +118,7 @@ void TMLRK3DProForm::OpenTorvexButtClick() {
     EditToolingClick();
     if (!CarToolOK(ToolOffsets)) return;
   }
-  const QString file = ChooseFile(QString(), options_.LastOpenDirectory(),
-                                  QStringLiteral("STL files (*.stl);;3DS files (*.3ds);;All Files (*)"));
+  const QString file = ChooseFile(QString(), options_.LastOpenDirectory(), MainCaption(TMainCaption::ModelFilter));
   if (file.isEmpty()) return;
   options_.LastFileWasTorvex = true;
   TorvexMode = true;
@@ -170,7 +168,7 @@ bool TMLRK3DProForm::OpenModelFile(const QString& path) {
     if (ActivePage() == TWizardPage::LoadModel) EnableNext(false);
     return false;
   }
-  title_->setText(QStringLiteral("File: ") + QFileInfo(path).fileName());
+  title_->setText(MainCaption(TMainCaption::FilePrefix) + QFileInfo(path).fileName());
   title_->setToolTip(path);
   options_.SetLastFileUsed(path);
   options_.LastFileWasBMP = false;
@@ -191,10 +189,10 @@ void TMLRK3DProForm::InvertModelButtClick() {
 
 QString TMLRK3DProForm::ChooseModelStlFile() {
   const QString file = SaveFileDialog
-                           ? SaveFileDialog(QStringLiteral("Export Model as STL"), QString(),
-                                            QStringLiteral("STL binary file (*.STL)"))
-                           : QFileDialog::getSaveFileName(this, QStringLiteral("Export Model as STL"), QString(),
-                                                          QStringLiteral("STL binary file (*.STL)"));
+                           ? SaveFileDialog(MainCaption(TMainCaption::StlExportTitle), QString(),
+                                            MainCaption(TMainCaption::StlExportFilter))
+                           : QFileDialog::getSaveFileName(this, MainCaption(TMainCaption::StlExportTitle), QString(),
+                                                          MainCaption(TMainCaption::StlExportFilter));
   if (file.isEmpty()) return {};
   // STL is the one format the model is written in.
   if (QFileInfo(file).suffix().toUpper() != QStringLiteral("STL")) {
@@ -250,7 +248,7 @@ QWidget* TMLRK3DProForm::BuildOrientatePage(QWidget* widget, QVBoxLayout* layout
     connect(rotationEdits_[a], &TSpinSliderEdit::OnChange, this, [this, a] { RotationEditChange(a); });
   }
   layout->addLayout(grid);
-  auto* reset = PageButton(QStringLiteral("Reset"), "ResetRotations");
+  auto* reset = PageButton(MainCaption(TMainCaption::ResetButton), "ResetRotations");
   connect(reset, &QPushButton::clicked, this, [this] { ResetRotationsClick(); });
   layout->addWidget(reset);
   return widget;
@@ -315,8 +313,8 @@ QWidget* TMLRK3DProForm::BuildCutPlanePage(QWidget* widget, QVBoxLayout* layout)
   cutPlaneEdit_->SetValueFloat(-1);
   layout->addWidget(cutPlaneEdit_);
   connect(cutPlaneEdit_, &TSpinSliderEdit::OnChange, this, [this] { CutPlaneHeightChange(); });
-  auto* centre = PageButton(QStringLiteral("Centre"), "CentraliseButt");
-  auto* bottom = PageButton(QStringLiteral("Bottom"), "BottomButt");
+  auto* centre = PageButton(MainCaption(TMainCaption::CentreButton), "CentraliseButt");
+  auto* bottom = PageButton(MainCaption(TMainCaption::BottomButton), "BottomButt");
   connect(centre, &QPushButton::clicked, this,
           [this] { SetCutPlane(-placement_.ModelSizeZ / 2, TCutPlaneType::cpMiddle); });
   connect(bottom, &QPushButton::clicked, this, [this] {
@@ -390,7 +388,7 @@ QWidget* TMLRK3DProForm::BuildBilletPage(QWidget* widget, QVBoxLayout* layout) {
   }
   placement_.SetBilletSize(values[0], values[1], values[2]);
   layout->addLayout(grid);
-  auto* autosize = PageButton(QStringLiteral("Autosize Billet"), "AutoSizeBillet");
+  auto* autosize = PageButton(MainCaption(TMainCaption::AutoSizeBilletButton), "AutoSizeBillet");
   connect(autosize, &QPushButton::clicked, this, [this] { AutoSizeBilletClick(); });
   layout->addWidget(autosize);
   return widget;
@@ -431,7 +429,7 @@ QWidget* TMLRK3DProForm::BuildModelSizePage(QWidget* widget, QVBoxLayout* layout
   auto* grid = new QGridLayout;
   scaleEdit_ = NumberEdit("Scale", TNumberType::ntFloat, 1, 3000, 5);
   scaleEdit_->SetValueFloat(100);
-  grid->addWidget(new QLabel(QStringLiteral("Scale %")), 0, 0);
+  grid->addWidget(new QLabel(MainCaption(TMainCaption::ScaleLabel)), 0, 0);
   grid->addWidget(scaleEdit_, 0, 1);
   connect(scaleEdit_, &TSpinSliderEdit::OnChange, this, [this] { ScaleChange(); });
   connect(scaleEdit_, &TSpinSliderEdit::OnDblClick, this, [this] { scaleEdit_->SetValueFloat(100); });
@@ -445,15 +443,15 @@ QWidget* TMLRK3DProForm::BuildModelSizePage(QWidget* widget, QVBoxLayout* layout
   }
   sizeRotateEdit_ = NumberEdit("SizeRotate", TNumberType::ntInteger, 0, 360, 5);
   sizeRotateEdit_->SetValue(0);
-  grid->addWidget(new QLabel(QStringLiteral("Rotate")), 4, 0);
+  grid->addWidget(new QLabel(MainCaption(TMainCaption::RotateLabel)), 4, 0);
   grid->addWidget(sizeRotateEdit_, 4, 1);
   connect(sizeRotateEdit_, &TSpinSliderEdit::OnChange, this, [this] { SizeRotateChange(); });
   connect(sizeRotateEdit_, &TSpinSliderEdit::OnDblClick, this, [this] { sizeRotateEdit_->SetValue(0); });
   layout->addLayout(grid);
-  auto* fit = PageButton(QStringLiteral("Fit to Billet"), "AutoSizeModel");
+  auto* fit = PageButton(MainCaption(TMainCaption::FitToBilletButton), "AutoSizeModel");
   connect(fit, &QPushButton::clicked, this, [this] { FitModelToBillet(); });
   layout->addWidget(fit);
-  billetSmallerPanel_ = new QLabel(QStringLiteral("Model is outside the Billet"));
+  billetSmallerPanel_ = new QLabel(MainCaption(TMainCaption::ModelOutsideBillet));
   billetSmallerPanel_->setObjectName(QStringLiteral("BilletSmallerPanel"));
   billetSmallerPanel_->hide();
   layout->addWidget(billetSmallerPanel_);
@@ -532,7 +530,7 @@ void TMLRK3DProForm::ResetModelPlacement() {
 void TMLRK3DProForm::CheckModelInBillet() {
   if (static_cast<int>(ActivePage()) < static_cast<int>(TWizardPage::ModelSize)) return;
   const bool inside = placement_.ModelInBillet();
-  scene_->SetModelColour(inside ? SceneColourOf(options_.ModelColor) : TSceneColour{1, 0, 0, 1});
+  scene_->SetModelColour(inside ? ModelSceneColour() : TSceneColour{1, 0, 0, 1});
   billetSmallerPanel_->setVisible(!inside);
   EnableNext(inside);
 }
@@ -592,10 +590,11 @@ void TMLRK3DProForm::SetupPositionSliders() {
     xySlider_->SetBottomValueX(0);
     xySlider_->SetBottomValueY(options_.DefaultTorvexCarCentre - options_.CarCentre);
     const TUnits units = options_.LastUnits;
-    carOffsetLabels_[0]->setText(QStringLiteral("Offset from left: ") + FormatLength(units, xySlider_->X().BottomValue));
-    carOffsetLabels_[1]->setText(QStringLiteral("Offset from bottom: ") +
+    carOffsetLabels_[0]->setText(MainCaption(TMainCaption::OffsetFromLeft) +
+                                 FormatLength(units, xySlider_->X().BottomValue));
+    carOffsetLabels_[1]->setText(MainCaption(TMainCaption::OffsetFromBottom) +
                                  FormatLength(units, xySlider_->Y().BottomValue));
-    carOffsetLabels_[2]->setText(QStringLiteral("Offset from top: ") + FormatLength(units, zSlider_->TopValue()));
+    carOffsetLabels_[2]->setText(MainCaption(TMainCaption::OffsetFromTop) + FormatLength(units, zSlider_->TopValue()));
   }
   zChanged(zSlider_);
   xyChanged(xySlider_);
@@ -604,8 +603,8 @@ void TMLRK3DProForm::SetupPositionSliders() {
 // ---- Machining border ----
 
 QWidget* TMLRK3DProForm::BuildBoundaryPage(QWidget* widget, QVBoxLayout* layout) {
-  billetBoundsButt_ = PageButton(QStringLiteral("Billet"), "BilletBoundsButt");
-  modelBoundsButt_ = PageButton(QStringLiteral("Model"), "ModelBoundsButt");
+  billetBoundsButt_ = PageButton(MainCaption(TMainCaption::BilletBoundsButton), "BilletBoundsButt");
+  modelBoundsButt_ = PageButton(MainCaption(TMainCaption::ModelBoundsButton), "ModelBoundsButt");
   for (QPushButton* button : {billetBoundsButt_, modelBoundsButt_}) {
     button->setCheckable(true);
     button->setAutoExclusive(true);

@@ -22,14 +22,14 @@ QWidget* TMLRK3DProForm::BuildSetupBmpPage(QWidget* widget, QVBoxLayout* layout)
   bmpDepthEdit_->SetMinValueFloat(0.001);
   bmpDepthEdit_->SetMaxValueFloat(500);
   bmpDepthEdit_->SetValueFloat(1.5);
-  layout->addWidget(new QLabel(QStringLiteral("Depth")));
+  layout->addWidget(new QLabel(MainCaption(TMainCaption::DepthLabel)));
   layout->addWidget(bmpDepthEdit_);
   return widget;
 }
 
 void TMLRK3DProForm::OpenBMPButtClick() {
-  const QString file = ChooseFile(QStringLiteral("Choose a Bitmap . . ."), options_.LastBMPDir(),
-                                  QStringLiteral("Pictures (*.bmp *.png *.jpg *.jpeg);;All Files (*)"));
+  const QString file = ChooseFile(MainCaption(TMainCaption::PictureTitle), options_.LastBMPDir(),
+                                  MainCaption(TMainCaption::PictureFilter));
   if (file.isEmpty()) return;
   options_.LastFileWasTorvex = false;
   TorvexMode = false;
@@ -45,7 +45,7 @@ bool TMLRK3DProForm::OpenImageFile(const QString& path) {
   BitmapMode = true;
   ModelLoaded = false;
   invertModelButt_->hide();
-  title_->setText(QStringLiteral("File: ") + path);
+  title_->setText(MainCaption(TMainCaption::FilePrefix) + path);
   title_->setToolTip(path);
   options_.SetLastBMPUsed(path);
   options_.LastFileWasBMP = true;

@@ -19,8 +19,8 @@
 
 namespace {
 
-const QString kOpenProjectFilter = QStringLiteral("Millrook Pro Plans (*.mrp);;All Files (*)");
-const QString kSaveProjectFilter = QStringLiteral("Millrook Pro Project (*.mkj);;All Files (*)");
+const QString kOpenProjectFilter = MainCaption(TMainCaption::PlanFilter);
+const QString kSaveProjectFilter = MainCaption(TMainCaption::ProjectFilter);
 
 }  // namespace
 
@@ -36,7 +36,7 @@ bool TMLRK3DProForm::OpenProjectFile(const QString& path) {
     ShowMessage(read.error);
     return false;
   }
-  projName_->setText(QStringLiteral("Plan List: ") + QFileInfo(path).fileName());
+  projName_->setText(MainCaption(TMainCaption::PlanListPrefix) + QFileInfo(path).fileName());
   projName_->setToolTip(path);
   const bool changing = modelChanging_;
   modelChanging_ = true;

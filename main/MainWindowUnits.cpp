@@ -6,6 +6,7 @@
 #include "Billet.h"
 #include "CarMode.h"
 #include "LengthSpinBox.h"
+#include "MainMessages.h"
 #include "MainWindow.h"
 #include "PlanBoundsWindow.h"
 #include "RangeSlider.h"
@@ -24,7 +25,9 @@ void ShowIn(TSpinSliderEdit* edit, bool inch, double metricStep, double inchStep
 
 }  // namespace
 
-QString UnitName(TUnits units) { return units == TUnits::Inch ? QStringLiteral("Inch") : QStringLiteral("mm"); }
+QString UnitName(TUnits units) {
+  return units == TUnits::Inch ? MainCaption(TMainCaption::InchUnit) : MainCaption(TMainCaption::MetricUnit);
+}
 
 void TMLRK3DProForm::InchRadioClick(TUnits units) {
   options_.LastUnits = units;
@@ -44,8 +47,8 @@ void TMLRK3DProForm::ApplyUnits() {
   for (TLengthSpinBox* edit : datumEdits_) edit->SetUnits(units);
   carCentreEdit_->SetUnits(units);
   customBorder_->SetUnits(units);
-  const QString starts[3] = {QStringLiteral("Length must be less than "), QStringLiteral("Height must be less than "),
-                             QStringLiteral("Width must be less than ")};
+  const QString starts[3] = {MainCaption(TMainCaption::CarLengthLimit), MainCaption(TMainCaption::CarHeightLimit),
+                             MainCaption(TMainCaption::CarWidthLimit)};
   const double limits[3] = {options_.DefaultTorvexBilletX, options_.DefaultTorvexBilletY,
                             options_.DefaultTorvexBilletZ};
   for (int i = 0; i < 3; ++i)
@@ -63,8 +66,9 @@ void TMLRK3DProForm::UpdateSizeLabels() {
   const double modelZ = cut ? std::abs(placement_.CutPlane) : placement_.ModelSizeZ;
   const double values[6] = {placement_.ModelSizeX, placement_.ModelSizeY, modelZ,
                             placement_.BilletSizeX, placement_.BilletSizeY, placement_.BilletSizeZ};
-  const QString names[6] = {QStringLiteral("X:"),  QStringLiteral("Y:"),  QStringLiteral("Z:"),
-                            QStringLiteral("X: "), QStringLiteral("Y: "), QStringLiteral("Z: ")};
+  const QString names[6] = {MainCaption(TMainCaption::ModelX),  MainCaption(TMainCaption::ModelY),
+                            MainCaption(TMainCaption::ModelZ),  MainCaption(TMainCaption::BilletX),
+                            MainCaption(TMainCaption::BilletY), MainCaption(TMainCaption::BilletZ)};
   for (int i = 0; i < 6; ++i) sizeLabels_[i]->setText(names[i] + FormatLength(units, values[i]));
   UpdateCarSizeLabels();
 }

@@ -4,12 +4,13 @@
 #include <QMouseEvent>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions_2_1>
+#include <QOpenGLTexture>
+#include <QOpenGLVersionFunctionsFactory>
 #include <QOpenGLWidget>
 #include <QVBoxLayout>
-#include <QOpenGLVersionFunctionsFactory>
 #include <QWheelEvent>
-
 #include <algorithm>
 #include <cmath>
 
@@ -106,6 +107,26 @@ bool TSceneView::DrawFrameNow() {
 }
 
 QImage TSceneView::GrabFrame() { return canvas_ && gl_ ? canvas_->grabFramebuffer() : QImage(); }
+
+QSize TSceneView::ViewSize() const { return canvas_ ? canvas_->size() : size(); }
+
+QImage TSceneView::RenderImage(QSize size) {
+  if (!canvas_ || !gl_ || size.isEmpty()) return {};
+  canvas_->makeCurrent();
+  QImage picture;
+  {
+    QOpenGLFramebufferObject target(size, QOpenGLFramebufferObject::CombinedDepthStencil);
+    if (target.isValid() && target.bind()) {
+      gl_->glViewport(0, 0, size.width(), size.height());
+      PaintScene(size.width(), size.height());
+      gl_->glFinish();
+      picture = target.toImage();
+      target.release();
+    }
+  }
+  canvas_->doneCurrent();
+  return picture;
+}
 
 QSurfaceFormat TSceneView::Format() {
   QSurfaceFormat format;
@@ -253,6 +274,12 @@ void TSceneView::UploadBuffers() {
 
 void TSceneView::PaintGL(int width, int height) {
   if (!gl_) return;
+  PaintScene(width, height);
+  ++frames_;
+  if (OnAfterRender) OnAfterRender();
+}
+
+void TSceneView::PaintScene(int width, int height) {
   UploadBuffers();
   gl_->glClearColor(background_[0], background_[1], background_[2], 1.0f);
   gl_->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -282,9 +309,6 @@ void TSceneView::PaintGL(int width, int height) {
   if (ObjectDrawn(TSceneObject::BilletOutline)) DrawBillet();
   // See-through walls last, so that what stands inside them shows through.
   if (ObjectDrawn(TSceneObject::TheBillet)) DrawBilletWalls();
-
-  ++frames_;
-  if (OnAfterRender) OnAfterRender();
 }
 
 void TSceneView::DrawMesh(TSceneMesh& mesh) {
@@ -295,6 +319,11 @@ void TSceneView::DrawMesh(TSceneMesh& mesh) {
   gl_->glEnable(GL_NORMALIZE);
   gl_->glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
   gl_->glColor4fv(modelColour_.data());
+  const bool seeThrough = modelColour_[3] < 1.0f;
+  if (seeThrough) {
+    gl_->glEnable(GL_BLEND);
+    gl_->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  }
   mesh.Buffer.bind();
   gl_->glEnableClientState(GL_VERTEX_ARRAY);
   gl_->glEnableClientState(GL_NORMAL_ARRAY);
@@ -304,6 +333,7 @@ void TSceneView::DrawMesh(TSceneMesh& mesh) {
   gl_->glDisableClientState(GL_NORMAL_ARRAY);
   gl_->glDisableClientState(GL_VERTEX_ARRAY);
   mesh.Buffer.release();
+  if (seeThrough) gl_->glDisable(GL_BLEND);
   gl_->glDisable(GL_LIGHTING);
 }
 

@@ -6,13 +6,13 @@
 
 #include <QImage>
 #include <QMatrix4x4>
-#include <QRect>
 #include <QOpenGLBuffer>
+#include <QRect>
 #include <QSurfaceFormat>
 #include <QVector3D>
 #include <QWidget>
-
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "Billet.h"
@@ -22,6 +22,7 @@
 #include "ViewCamera.h"
 
 class QOpenGLFunctions_2_1;
+class QOpenGLTexture;
 class TSceneCanvas;
 class TSimulationField;
 
@@ -76,6 +77,10 @@ public:
   // caller's); call FieldChanged after updating it so that its changed rows are uploaded with the next frame.
   void SetSimulationField(TSimulationField* field);
   void FieldChanged() { Redraw(); }
+  // The simulated billet's material picture, modulating the field's colours; a null picture draws the colours
+  // alone.
+  void SetSimulationTexture(const QImage& picture);
+  const QImage& SimulationTexture() const { return simTexture_; }
   // The drawn tool (ToolTip): its sphere's centre in the scene frame and its shape.
   void SetSimTool(const TVector3f& centre, const TSimToolShape& shape);
   int FieldUploads() const { return fieldUploads_; }
@@ -97,6 +102,9 @@ public:
     modelColour_ = colour;
     Redraw();
   }
+  const TSceneColour& Background() const { return background_; }
+  const TSceneColour& BilletColour() const { return billetColour_; }
+  const TSceneColour& ModelColour() const { return modelColour_; }
   // Billet walls drawn see-through (the machining page) or opaque.
   void SetBilletWallsOpaque(bool opaque) {
     billetOpaque_ = opaque;
@@ -128,6 +136,11 @@ public:
   bool HasGL() const { return gl_ != nullptr; }
   // The last frame as drawn; empty without OpenGL.
   QImage GrabFrame();
+  // The view drawn afresh into a picture of `size` pixels (the same camera and field of view, so a larger
+  // picture shows the same scene in more detail); empty without OpenGL.
+  QImage RenderImage(QSize size);
+  // The view's size in pixels.
+  QSize ViewSize() const;
   // Schedules a frame.
   void Redraw();
   // Draws a frame at once into the view's surface and waits until OpenGL has finished it; false without OpenGL.
@@ -151,6 +164,7 @@ private:
   void InitializeGL(QOpenGLFunctions_2_1* gl);
   void ReleaseGL();
   void PaintGL(int width, int height);
+  void PaintScene(int width, int height);
   void UploadBuffers();
   void DrawBillet();
   void DrawBilletWalls();
@@ -198,4 +212,7 @@ private:
   int fieldIndexCount_ = 0, fieldUploads_ = 0, fieldRowUploads_ = 0;
   TVector3f toolCentre_;
   TSimToolShape toolShape_;
+  QImage simTexture_;
+  std::unique_ptr<QOpenGLTexture> glTexture_;
+  bool simTextureChanged_ = true;
 };

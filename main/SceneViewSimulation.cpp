@@ -1,6 +1,6 @@
 // The simulation's objects of the 3D view: the simulated billet's height field and the tool above it.
 #include <QOpenGLFunctions_2_1>
-
+#include <QOpenGLTexture>
 #include <cmath>
 #include <numbers>
 
@@ -10,6 +10,12 @@
 void TSceneView::SetSimulationField(TSimulationField* field) {
   field_ = field;
   fieldUploadAll_ = true;
+  Redraw();
+}
+
+void TSceneView::SetSimulationTexture(const QImage& picture) {
+  simTexture_ = picture;
+  simTextureChanged_ = true;
   Redraw();
 }
 
@@ -29,6 +35,8 @@ void TSceneView::ReleaseSimulationGL() {
   fieldVertices_.destroy();
   fieldIndices_.destroy();
   fieldIndexCount_ = 0;
+  glTexture_.reset();
+  simTextureChanged_ = true;
 }
 
 void TSceneView::UploadField() {
@@ -63,7 +71,16 @@ void TSceneView::UploadField() {
 void TSceneView::DrawSimGrid() {
   UploadField();
   if (!field_ || fieldIndexCount_ == 0) return;
-  gl_->glPushAttrib(GL_ENABLE_BIT | GL_LIGHTING_BIT);
+  if (simTextureChanged_) {
+    glTexture_.reset();
+    if (!simTexture_.isNull()) {
+      glTexture_ = std::make_unique<QOpenGLTexture>(simTexture_.mirrored(), QOpenGLTexture::DontGenerateMipMaps);
+      glTexture_->setWrapMode(QOpenGLTexture::Repeat);
+      glTexture_->setMinMagFilters(QOpenGLTexture::Linear, QOpenGLTexture::Linear);
+    }
+    simTextureChanged_ = false;
+  }
+  gl_->glPushAttrib(GL_ENABLE_BIT | GL_LIGHTING_BIT | GL_TEXTURE_BIT);
   gl_->glEnable(GL_LIGHTING);
   gl_->glEnable(GL_LIGHT0);
   gl_->glEnable(GL_COLOR_MATERIAL);
@@ -81,7 +98,19 @@ void TSceneView::DrawSimGrid() {
   gl_->glNormalPointer(GL_FLOAT, sizeof(TFieldVertex), reinterpret_cast<const void*>(offsetof(TFieldVertex, NX)));
   gl_->glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(TFieldVertex),
                       reinterpret_cast<const void*>(offsetof(TFieldVertex, Colour)));
+  if (glTexture_) {
+    // The picture modulates the lit colours: the billet's colour where uncut, the cut colour where cut.
+    gl_->glEnable(GL_TEXTURE_2D);
+    glTexture_->bind();
+    gl_->glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    gl_->glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    gl_->glTexCoordPointer(2, GL_FLOAT, sizeof(TFieldVertex), reinterpret_cast<const void*>(offsetof(TFieldVertex, S)));
+  }
   gl_->glDrawElements(GL_TRIANGLES, fieldIndexCount_, GL_UNSIGNED_INT, nullptr);
+  if (glTexture_) {
+    gl_->glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glTexture_->release();
+  }
   gl_->glDisableClientState(GL_COLOR_ARRAY);
   gl_->glDisableClientState(GL_NORMAL_ARRAY);
   gl_->glDisableClientState(GL_VERTEX_ARRAY);

@@ -97,6 +97,8 @@ void TSimulationField::SampleRows(const TSimulationGrid& grid, int firstRow, int
       v.X = static_cast<float>(x);
       v.Y = static_cast<float>(y);
       v.Z = static_cast<float>(sample.Z);
+      v.S = static_cast<float>(x / kTextureRepeat);
+      v.T = static_cast<float>(y / kTextureRepeat);
       removed_[k] = sample.Removed;
       v.Colour = sample.Removed ? removedColour_ : billet_;
     }

@@ -13,8 +13,10 @@ struct TFieldVertex {
   float X = 0, Y = 0, Z = 0;
   float NX = 0, NY = 0, NZ = 1;
   std::array<std::uint8_t, 4> Colour{};
+  float S = 0, T = 0;  // texture coordinates: a texture repeats every kTextureRepeat mm of the billet
 };
-static_assert(sizeof(TFieldVertex) == 28, "vertices are uploaded as they are laid out");
+static_assert(sizeof(TFieldVertex) == 36, "vertices are uploaded as they are laid out");
+inline constexpr double kTextureRepeat = 100.0;
 
 class TSimulationField {
 public:

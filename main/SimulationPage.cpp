@@ -2,18 +2,22 @@
 
 #include <QApplication>
 #include <QGridLayout>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScreen>
 #include <QSlider>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "CaptureView.h"
 #include "MachiningStrategy.h"
 #include "MainMessages.h"
 #include "MillrookOptions.h"
 #include "PickerMaterial.h"
+#include "PickerPreview.h"
 #include "SceneView.h"
 #include "ToolOffsets.h"
 
@@ -116,6 +120,12 @@ TSimulationPage::TSimulationPage(const TMachiningList& plans, const TToolOffsets
     TBMPOutputForm form(this);
     form.SetPicture(picture);
     form.setWindowTitle(caption);
+    // The picture's own size when the screen holds it, else half the screen.
+    const QSize screen = form.screen()->availableGeometry().size();
+    if (picture.width() < screen.width() && picture.height() < screen.height())
+      form.resize(picture.size());
+    else
+      form.resize(screen / 2);
     form.exec();
   };
   run_.SetTurbo(true);
@@ -153,20 +163,39 @@ void TSimulationPage::ResetGrid() {
   scene_.FieldChanged();
 }
 
-void TSimulationPage::ApplySimulationMaterial(bool diffuseMode, int materialColour) {
-  removedColour_ = diffuseMode ? ColourBytes(materialColour) : TSimulationField::TColour{255, 255, 255, 255};
+void TSimulationPage::ApplySimulationMaterial(bool diffuseMode, int materialColour, const QImage& picture) {
+  const TSimulationField::TColour white{255, 255, 255, 255};
+  removedColour_ = diffuseMode && picture.isNull() ? ColourBytes(materialColour) : white;
   field_.SetColours(ColourBytes(options_.BilletColor), removedColour_);
+  scene_.SetSimulationTexture(picture);
   scene_.FieldChanged();
 }
 
-void TSimulationPage::SelectMaterialClick(TOptionValues& options) {
-  TMaterialPicker picker(this);
+void TSimulationPage::PreparePicker(TMaterialPicker& picker, const TOptionValues& options) const {
+  picker.SetTextureDirectory(options.TextureDirectory);
   picker.SetCustomTexture(options.CustomTexture);
   picker.SetMaterialColor(options.MaterialColor);
   picker.SetMaterialType(options.MaterialType);
   picker.UseDiffuseColorMode = diffuseMode_;
   picker.Initialise();
-  picker.OnRefresh = [this, &picker] { ApplySimulationMaterial(picker.UseDiffuseColorMode, picker.MaterialColor()); };
+}
+
+void TSimulationPage::TakeMaterial(const TMaterialPicker& picker) {
+  diffuseMode_ = picker.UseDiffuseColorMode;
+  const TPreviewMaterial& material = picker.Preview();
+  ApplySimulationMaterial(diffuseMode_, picker.MaterialColor(), material.TextureEnabled ? material.Texture : QImage());
+}
+
+void TSimulationPage::LoadMaterial(const TOptionValues& options) {
+  TMaterialPicker picker(this);
+  PreparePicker(picker, options);
+  TakeMaterial(picker);
+}
+
+void TSimulationPage::SelectMaterialClick(TOptionValues& options) {
+  TMaterialPicker picker(this);
+  PreparePicker(picker, options);
+  picker.OnRefresh = [this, &picker] { TakeMaterial(picker); };
   if (ShowMaterialPicker)
     ShowMaterialPicker(picker);
   else
@@ -174,8 +203,7 @@ void TSimulationPage::SelectMaterialClick(TOptionValues& options) {
   options.CustomTexture = picker.CustomTexture();
   options.MaterialColor = picker.MaterialColor();
   options.MaterialType = picker.MaterialType();
-  diffuseMode_ = picker.UseDiffuseColorMode;
-  ApplySimulationMaterial(diffuseMode_, options.MaterialColor);
+  TakeMaterial(picker);
 }
 
 void TSimulationPage::SetFieldStep(double step) {
@@ -238,10 +266,24 @@ void TSimulationPage::SpeedChange(int position) {
 
 void TSimulationPage::TurboClick() { run_.SetTurbo(turboButt_->isChecked()); }
 
-void TSimulationPage::SnapShotClick() {
-  const QImage frame = scene_.GrabFrame();
-  if (frame.isNull() || !ShowCapture) return;
-  ShowCapture(frame, QString::fromLatin1(kSimulationCaptureCaption));
+void TSimulationPage::SnapShotClick() { CaptureView(1.0); }
+
+QImage TSimulationPage::CapturedView(double scale) {
+  const QSize view = scene_.ViewSize();
+  const auto side = [scale](int pixels) { return static_cast<int>(std::nearbyint(pixels * scale)); };
+  QImage picture = scene_.RenderImage({side(view.width()), side(view.height())});
+  if (picture.isNull()) return picture;
+  picture = picture.convertToFormat(QImage::Format_RGB888);
+  const int dotsPerMetre = static_cast<int>(std::lround(std::nearbyint(scale * 96) / 0.0254));
+  picture.setDotsPerMeterX(dotsPerMetre);
+  picture.setDotsPerMeterY(dotsPerMetre);
+  return picture;
+}
+
+void TSimulationPage::CaptureView(double scale) {
+  const QImage picture = CapturedView(scale);
+  if (picture.isNull() || !ShowCapture) return;
+  ShowCapture(picture, QString::fromLatin1(kSimulationCaptureCaption));
 }
 
 void TSimulationPage::ShowProgress() {

@@ -63,10 +63,13 @@ public:
   void InvalidateGrid() { staleGrid_ = true; }
   // A fresh billet top at the options' cell size and billet, drawn at full detail.
   void ResetGrid();
-  // The cut cells' colour: the material's colour in diffuse mode, else white.
-  void ApplySimulationMaterial(bool diffuseMode, int materialColour);
+  // The cut cells' colour: the material's colour in diffuse mode (white under a picture, which shows its own
+  // colours), else white; the picture, when there is one, covers the whole simulated billet.
+  void ApplySimulationMaterial(bool diffuseMode, int materialColour, const QImage& picture = {});
+  // The material of the options as the picker makes it, without showing the picker (the window's start).
+  void LoadMaterial(const TOptionValues& options);
   // "Simulation Colours": the material picker, loaded from the options and shown modally; whatever the answer,
-  // its material goes into the options and onto the cut cells.
+  // its material goes into the options and onto the billet.
   void SelectMaterialClick(TOptionValues& options);
   std::function<void(TMaterialPicker&)> ShowMaterialPicker;
 
@@ -76,6 +79,11 @@ public:
   void SpeedChange(int position);
   void TurboClick();
   void SnapShotClick();
+  // The view drawn into a picture `scale` times its size (each side rounded, halves to even) at `scale` x 96
+  // dots per inch, shown in the capture viewer.
+  void CaptureView(double scale);
+  // The picture CaptureView shows; empty without OpenGL.
+  QImage CapturedView(double scale);
   // The capture viewer, shown modally; tests replace it.
   std::function<void(const QImage&, const QString&)> ShowCapture;
 
@@ -99,6 +107,8 @@ private:
   void EndRun();
   void ShowProgress();
   void SetFieldStep(double step);
+  void PreparePicker(TMaterialPicker& picker, const TOptionValues& options) const;
+  void TakeMaterial(const TMaterialPicker& picker);
 
   const TMachiningList& plans_;
   const TOptionValues& options_;

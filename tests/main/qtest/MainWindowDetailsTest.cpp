@@ -7,13 +7,13 @@
 #include <QLineEdit>
 #include <QSlider>
 #include <QtTest>
-
 #include <cmath>
 
 #include "CarMode.h"
 #include "ImageAdjust.h"
 #include "ImageBilletForm.h"
 #include "MainWindow.h"
+#include "PickerColours.h"
 #include "PlanBoundsWindow.h"
 #include "RangeSlider.h"
 #include "SpinSliderEdit.h"
@@ -282,6 +282,34 @@ private slots:
     QTest::mouseClick(window->findChild<QWidget*>("TorvexOrientPanel")->findChild<QPushButton*>("btntorvexhelp"),
                       Qt::LeftButton);
     QCOMPARE(opened, QStringList{CarHelpPath(fixture_.netUtil->Get_app_path())});
+  }
+
+  void TheViewerColoursApplyWhateverTheDialogAnswers() {
+    auto window = Window();
+    QAction* item = MenuAction(*window, QStringLiteral("&Viewer Colours"));
+    QVERIFY(item && item->isEnabled());
+    TSceneColour shownWhileEditing{};
+    window->ViewerColoursHook = [&](TMainPicker& picker) {
+      picker.SetSwatchColour(TMainPicker::Background, 0x00FF00);  // 0x00BBGGRR
+      picker.SetSwatchColour(TMainPicker::Linear, 0x0000FF);
+      picker.SetSwatchColour(TMainPicker::Model, 0xFF0000);
+      picker.SetSwatchColour(TMainPicker::Billet, 0x808080);
+      picker.Initialise();
+      if (picker.OnRefresh) picker.OnRefresh();  // "&Apply": the view follows at once
+      shownWhileEditing = window->SceneViewer()->Background();
+      return int(QDialog::Rejected);
+    };
+    item->trigger();
+    QCOMPARE(shownWhileEditing, (TSceneColour{0, 1, 0, 1}));
+    const TOptions& options = *fixture_.options;
+    QCOMPARE(options.BackgroundColor, 0x00FF00);
+    QCOMPARE(options.LinearColor, 0x0000FF);
+    QCOMPARE(options.ModelColor, 0xFF0000);
+    QCOMPARE(options.BilletColor, 0x808080);
+    QCOMPARE(window->SceneViewer()->Background(), (TSceneColour{0, 1, 0, 1}));
+    QCOMPARE(window->SceneViewer()->ModelColour(), (TSceneColour{0, 0, 1, 1}));
+    const TSceneColour billet = window->SceneViewer()->BilletColour();
+    QVERIFY(std::fabs(billet[0] - 128 / 255.f) < 1e-6f && billet[3] == 1);
   }
 
   void TheDatumSymbolStandsAtTheDatumInTheBilletFrame() {

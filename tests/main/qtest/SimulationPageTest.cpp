@@ -248,6 +248,43 @@ private slots:
     QCOMPARE(page_->Field().At(a, 60).Colour, page_->Field().At(30, 60).Colour);
   }
 
+  void ABuiltInOrCustomPictureCoversTheBillet() {
+    QTemporaryDir textures;
+    QImage wood(4, 4, QImage::Format_RGB32);
+    wood.fill(qRgb(150, 90, 40));
+    QVERIFY(wood.save(textures.path() + "/Wood.jpg"));
+    AddRasterPlan(plans_, 1, -2);
+    MakePage();
+    QVERIFY(scene_->SimulationTexture().isNull());
+    QTest::mouseClick(page_->GoButton(), Qt::LeftButton);
+    QTRY_VERIFY(!page_->Running());
+    TOptionValues chosen;
+    chosen.TextureDirectory = textures.path() + "/";
+    const auto pick = [&](TMatType type) {
+      page_->ShowMaterialPicker = [type](TMaterialPicker& picker) {
+        picker.MaterialButtonClicked(static_cast<int>(type));
+      };
+      page_->SelectMaterialClick(chosen);
+    };
+    pick(TMatType::mtWood);
+    QCOMPARE(chosen.MaterialType, TMatType::mtWood);
+    QCOMPARE(scene_->SimulationTexture().size(), QSize(4, 4));
+    QCOMPARE(qRed(scene_->SimulationTexture().pixel(1, 1)), qRed(QImage(textures.path() + "/Wood.jpg").pixel(1, 1)));
+    // Under a picture the cut cells are white, even in the diffuse mode that would colour them, so that the
+    // picture shows its own colours.
+    QVERIFY(page_->Field().At(62, 11).Colour == (TSimulationField::TColour{255, 255, 255, 255}));
+    // A missing built-in picture shows the stand-in picture; a plain gloss colour shows none.
+    pick(TMatType::mtMarble);
+    TMaterialPicker reference;
+    QCOMPARE(scene_->SimulationTexture(), reference.DefaultImage());
+    pick(TMatType::mtPlastic);
+    QVERIFY(scene_->SimulationTexture().isNull());
+    // The window's start takes the stored material without showing the picker.
+    chosen.MaterialType = TMatType::mtWood;
+    page_->LoadMaterial(chosen);
+    QCOMPARE(scene_->SimulationTexture().size(), QSize(4, 4));
+  }
+
   // The window holds its buttons during a run and shows the simulated billet on the CNC Output page afterwards.
   void TheWindowShowsTheSimulatedBilletAfterARun() {
     QTemporaryDir home;
