@@ -24,7 +24,10 @@ void RunLoop(benchmark::State& state, const char16_t* body) {
   CMacroProgram program(environment, nullptr, 0);
   CMacroList result(CMacroType::Int, false);
   for (auto _ : state) {
-    program.CallFunction(u"loop", &result);
+    if (!program.CallFunction(u"loop", &result)) {
+      state.SkipWithError("the loop fails");
+      return;
+    }
     benchmark::DoNotOptimize(result.GetInt(0));
   }
   state.SetItemsProcessed(state.iterations() * kCallsPerLoop);

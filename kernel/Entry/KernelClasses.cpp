@@ -16,6 +16,7 @@
 #include "Plans/GeneralLinkerEvaluator.h"
 #include "Plans/GridPassesPlan.h"
 #include "Plans/GridPassesPlanEntities.h"
+#include "Plans/SisterToolingEvaluator.h"
 #include "SystemFunctions/SystemFunctionNatives.h"
 #include "Tessellation/DrawingCollections.h"
 #include "Tessellation/EvaTriangulatedSurface.h"
@@ -50,6 +51,7 @@ void RegisterKernelClasses() {
     RegisterTessellationPlans();
     RegisterBoundaryPlans();
     RegisterGeneralLinkerEvaluator();
+    RegisterSisterToolingEvaluator();
     RegisterSTLDatabaseReader();
     InstallSlicePlanServices();
     InstallSystemFunctionNatives();

@@ -10,6 +10,7 @@
 #include "Plans/MachiningPlanGroups.h"
 #include "Plans/PlanNatives.h"
 #include "Plans/PlanOfPlans.h"
+#include "Plans/SisterToolingPlan.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"
 
@@ -28,10 +29,6 @@ constexpr std::int32_t kLinkClampSurfaces = 7354;
 constexpr std::int32_t kToolpathIn = 6966;
 constexpr std::int32_t kDrillingPlansIn = 7547;
 constexpr std::int32_t kToolpath = 6960;
-constexpr std::int32_t kNumberSisterTools = 7342;
-constexpr std::int32_t kIndexSisterTool = 7343;
-constexpr std::int32_t kSearchLeadOutDistance = 7345;
-constexpr std::int32_t kLinkRampHeightOffset = 6956;
 constexpr std::int32_t kDrillingCycleType = 7548;
 constexpr std::int32_t kDrillingDepth = 7542;
 
@@ -74,22 +71,10 @@ void DeclareInheritedModel(CPlanBase& plan, std::int32_t toolSource) {
   }
 }
 
-void DeclareSisterToolingParameters(CPlanBase& plan) {
-  AddEntityExpression(plan, kSurfaces, u"EvaluateE( EvaluateE(ekToolpathIn,6832), 6831)");
-  AddEntityExpression(plan, kConstraintBoundaries, u"EvaluateE( EvaluateE(ekToolpathIn,6832), 6977)");
-  plan.AddIntParameter(kNumberSisterTools, 1, u"DDV_MinInt(%1, 1)");
-  plan.AddIntParameter(kIndexSisterTool, 1, u"DDV_MinMaxInt(%1, 1, NumberSisterTools())");
-  plan.AddRealParameter(kSearchLeadOutDistance, QuantityKind::Length, 1000.0, u"DDV_MinDistance(%1, 0.)");
-  plan.AddRealExpressionParameter(kLinkRampHeightOffset, QuantityKind::Length, u"EvaluateR(ekToolpathIn, 6956)",
-                                  u"DDV_MinDistance(%1, 0)");
-  AddEntityExpression(plan, kMachiningPasses, u"EvaluateE(ekToolpathIn, 6832)");
-}
-
 }  // namespace
 
 CCataloguePlan::CCataloguePlan(std::int32_t planType) : CMachiningBasePlan(planType) {
   for (std::int32_t input : CatalogueInputsOf(planType)) AddInput(input, PlanLinkKind::Dependency);
-  if (planType == 5207) DeclareSisterToolingParameters(*this);
   const std::int32_t toolSource = ToolSourceOf(*this, planType);
   if (toolSource != 0) DeclareInheritedModel(*this, toolSource);
   // Stand-ins for what the drilling classes declare, so that their labels compile.
@@ -180,6 +165,7 @@ void RegisterPlanFramework() {
       if (!MachiningPlanGroups::IsLinkingPlan(type))
         RegisterEntityClass(type, [](std::int32_t typeNumber) -> CEntityBase* { return new CCataloguePlan(typeNumber); });
     RegisterLinkingPlanClasses();
+    RegisterSisterToolingPlan();
     RegisterEntityClass(CMachiningBasePlan::kMachiningPlanType,
                         [](std::int32_t typeNumber) -> CEntityBase* { return new CMachiningBasePlan(typeNumber); });
     RegisterEntityClass(CUVFineFinishingMacroPlan::kTypeNumber,

@@ -17,11 +17,11 @@ constexpr int kNoBoundariesMessage = 8032;
 constexpr int kUnavailableMessage = 62240;
 constexpr int kUnansweredParameterMessage = 62241;
 
-[[noreturn]] void AbortUnanswered(std::int32_t id) {
+}  // namespace
+
+void AbortUnansweredParameter(std::int32_t id) {
   throw CPlanAbortException(FormatResourceString(kUnansweredParameterMessage, LoadResourceString(id)));
 }
-
-}  // namespace
 
 void AbortUnavailable(const char16_t* call, const char16_t* from) {
   throw CPlanAbortException(FormatResourceString(kUnavailableMessage, CString(call), CString(from)));
@@ -70,19 +70,19 @@ CEntityKey EvaMachBoundaryBasePlan::GetBoundariesKey(CEntityDatabase* database, 
 
 bool EvaMachBoundaryBasePlan::ReadBool(std::int32_t id) {
   bool value = false;
-  if (!GetParameter(id, value)) AbortUnanswered(id);
+  if (!GetParameter(id, value)) AbortUnansweredParameter(id);
   return value;
 }
 
 std::int32_t EvaMachBoundaryBasePlan::ReadInt(std::int32_t id) {
   std::int32_t value = 0;
-  if (!GetParameter(id, value)) AbortUnanswered(id);
+  if (!GetParameter(id, value)) AbortUnansweredParameter(id);
   return value;
 }
 
 double EvaMachBoundaryBasePlan::ReadReal(std::int32_t id) {
   double value = 0.0;
-  if (!GetParameter(id, value)) AbortUnanswered(id);
+  if (!GetParameter(id, value)) AbortUnansweredParameter(id);
   return value;
 }
 
@@ -90,14 +90,14 @@ double EvaMachBoundaryBasePlan::ReadAngle(std::int32_t id) { return DegreesToRad
 
 RealList EvaMachBoundaryBasePlan::ReadRealList(std::int32_t id) {
   RealList value;
-  if (!GetListParameter(id, value)) AbortUnanswered(id);
+  if (!GetListParameter(id, value)) AbortUnansweredParameter(id);
   return value;
 }
 
 CEntityKey EvaMachBoundaryBasePlan::ReadPlanKey(std::int32_t id) {
   if (HasParameter(id)) {
     CEntityKey key;
-    if (!GetParameter(id, key)) AbortUnanswered(id);
+    if (!GetParameter(id, key)) AbortUnansweredParameter(id);
     return key;
   }
   return Plan().HasInput(id) ? Plan().GetInputKey(id) : CEntityKey();

@@ -199,5 +199,7 @@ TrimCutters BuildTrimCutters(EvaMachiningBasePlan& plan);
 
 // Ends the plan: `call` is not available in this version and comes with `from`.
 [[noreturn]] void AbortUnavailable(const char16_t* call, const char16_t* from);
+// Ends the plan naming a parameter the plan (or the plan it asked) could not answer.
+[[noreturn]] void AbortUnansweredParameter(std::int32_t id);
 // Ends the plan with the message of a string-table id.
 [[noreturn]] void AbortPlan(int messageId);

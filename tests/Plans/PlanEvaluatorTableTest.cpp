@@ -23,9 +23,12 @@ protected:
 TEST_F(PlanEvaluatorTable, TypesWithoutAClassAreLoggedAndRefused) {
   constexpr std::int32_t kUnclassedType = 7391;
   RegisterEntityClass(kUnclassedType, [](std::int32_t t) -> CEntityBase* { return new CBarePlan(t); });
-  if (!HasRegisteredEntityClass(5145))
-    RegisterEntityClass(5145, [](std::int32_t t) -> CEntityBase* { return new CBarePlan(t); });
-  for (const std::int32_t type : {5145, kUnclassedType}) {
+  // A catalogue plan type that no class serves (the grid linking plan); a type other tests may give a class,
+  // such as one stored under another type's number, would make the outcome depend on the test order.
+  constexpr std::int32_t kClasslessPlanType = 5147;
+  if (!HasRegisteredEntityClass(kClasslessPlanType))
+    RegisterEntityClass(kClasslessPlanType, [](std::int32_t t) -> CEntityBase* { return new CBarePlan(t); });
+  for (const std::int32_t type : {kClasslessPlanType, kUnclassedType}) {
     SCOPED_TRACE(type);
     const CEntityKey plan = Create(type);
     std::unique_ptr<EvaPlan> made = CreatePlanEvaluator(&db, plan);
