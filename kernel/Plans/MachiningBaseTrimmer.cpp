@@ -64,10 +64,12 @@ double HolderClearanceHeight(const CCutterShape& holder, const RealList& shaftPr
   constexpr double kBelowEverything = -1e30;
   CDropCutterQuery query(0.0, 0.0, kBelowEverything, holder);
   // The tool is round: the outline on one side of the axis is the whole of it.
-  for (size_t i = 0; i + 3 < values.size(); i += 2) {
-    const CVector3f a(static_cast<float>(values[i] / 2.0), 0.0f, static_cast<float>(values[i + 1] + bodyLength));
-    const CVector3f b(static_cast<float>(values[i + 2] / 2.0), 0.0f, static_cast<float>(values[i + 3] + bodyLength));
-    query.DropOnEdge(a, b, false);
+  const auto at = [&](size_t i) {
+    return CVector3f(static_cast<float>(values[i] / 2.0), 0.0f, static_cast<float>(values[i + 1] + bodyLength));
+  };
+  for (size_t i = 0; i + 1 < values.size(); i += 2) {
+    query.DropOnVertex(at(i), false, false);
+    if (i + 3 < values.size()) query.DropOnEdge(at(i), at(i + 2), false);
   }
   if (query.z == kBelowEverything) return 0.0;
   const double h = query.z;
@@ -165,8 +167,8 @@ void SurfaceTrimmer::Setup(EvaMachiningBasePlan& owner, const CCutterShape& surf
       EvaPlan sourceEvaluator(database, source, owner.Depth() + 1);
       const bool sourceHasHolder = sourceEvaluator.GetListParameter(ids::ToolHolderDefinition, sourceHolder) &&
                                    !sourceHolder.IsEmpty();
-      const std::int32_t bodyState =
-          input.fluteBodyState.IsEmpty() ? 0 : static_cast<std::int32_t>(input.fluteBodyState.Elements().front());
+      // The stored record carries the flute-body state in its shank-step word.
+      const std::int32_t bodyState = input.shankStep;
       std::vector<CutterProfileSegment> profile;
       std::int32_t count = 0;
       BuildCutterProfile(profile, count, input.shaftRadius, input.cornerRadius, input.taperAngle, input.fluteLength,

@@ -451,5 +451,33 @@ TEST_F(MachiningBasePasses, AnEditPlansTrimmerCoversItsInputPasses) {
   }
 }
 
+// The holder as a flat cutter dropped at the axis onto the shaft profile's outline (diameter, height pairs
+// lifted by the body length): it rests on the outline's highest point within its radius.
+TEST(HolderClearanceHeight, RestsOnTheShaftOutlineWithinItsRadius) {
+  struct Case {
+    const char* what;
+    std::vector<double> shaft;  // diameter, height, ...
+    std::vector<double> holder;
+    double expected;
+  };
+  constexpr double L = 30.0, o = 0.5, t = 0.25;
+  const Case cases[] = {
+      {"no holder definition", {4, 0, 4, 10}, {}, 0.0},
+      // A vertical outline at radius 2, from L to L + 10: the flat holder rests on its top.
+      {"shaft within reach", {4, 0, 4, 10}, {1, 2}, (L + 10) + L + o + t},
+      // Sloping from radius 1 at L to radius 3 at L + 4: the top end is within the radius 5.
+      {"sloping shaft", {2, 0, 6, 4}, {1, 2}, (L + 4) + L + o + t},
+      // Beyond the holder's radius the outline is out of reach.
+      {"shaft beyond reach", {12, 0, 12, 10}, {1, 2}, 0.0},
+  };
+  const CCutterShape holder(5.0, 0.0);
+  for (const Case& c : cases) {
+    RealList shaft, definition;
+    for (const double v : c.shaft) shaft.Append(v);
+    for (const double v : c.holder) definition.Append(v);
+    EXPECT_DOUBLE_EQ(HolderClearanceHeight(holder, shaft, L, o, t, definition), c.expected) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace machining_base_test
