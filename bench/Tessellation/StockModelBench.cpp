@@ -23,12 +23,12 @@ using namespace stock_testing;
 // n x n nodes one unit apart in draw blocks of 64; every 200th x edge carries a wall between two tools, which
 // splits the cells above and below it.
 void Fill(CStockModel& m, int n) {
-  GridSpec spec;
-  spec.nx = spec.ny = n;
-  spec.blockSize = 64;
-  spec.height = [](float x, float y) { return 3.0f * std::sin(x * 0.01f) * std::cos(y * 0.013f); };
-  spec.tool = [](int i, int) { return 1 + (i / 97) % 3; };
-  auto built = MakeGrid(spec);
+  GridShape shape;
+  shape.nx = shape.ny = n;
+  shape.blockSize = 64;
+  shape.height = [](float x, float y) { return 3.0f * std::sin(x * 0.01f) * std::cos(y * 0.013f); };
+  shape.tool = [](int i, int) { return 1 + (i / 97) % 3; };
+  auto built = MakeGrid(shape);
   for (int j = 1; j + 1 < n; ++j)
     for (int i = 1; i < n; ++i) {
       if ((i * 7 + j * 13) % 200 != 0) continue;

@@ -173,7 +173,7 @@ void EvaToolpathSisterToolingPlan::BuildSection(const SisterSection& section, co
   const std::int32_t n = frags.GetCount();
   const auto frag = [&](std::int32_t i) { return frags[i]; };
 
-  EvaPlan input(database, toolpathPlan_, Depth() + 1);
+  EvaPlan& input = InputPlan();
   const double safeZ = ReadOf<double>(input, id::LinkSafeZ);
   const double zClearance = ReadOf<double>(input, id::LinkZClearance);
   const CEntityKey surfacesPlan = ReadOf<CEntityKey>(input, id::Surfaces);
@@ -219,6 +219,11 @@ void EvaToolpathSisterToolingPlan::BuildSection(const SisterSection& section, co
   TrimPassesToBoundaries(list, silent);
 }
 
+EvaPlan& EvaToolpathSisterToolingPlan::InputPlan() {
+  if (!inputPlan_) inputPlan_ = std::make_unique<EvaPlan>(GetDatabase(), toolpathPlan_, Depth() + 1);
+  return *inputPlan_;
+}
+
 void EvaToolpathSisterToolingPlan::SetUpBuilder(ToolpathBuilder& builder) const {
   builder.Setup(ToolpathBuilderParameters(), 0, kMinMoveLength);
 }
@@ -240,8 +245,7 @@ EntityList EvaToolpathSisterToolingPlan::MakeApproach(const CVector3d& to, doubl
   const CRotationAngles angles(ReadAngle(id::ToolARotation), ReadAngle(id::ToolBRotation), ReadAngle(id::ToolCRotation));
   bool started = false;
   if (angles.a != 0.0 || angles.b != 0.0) {
-    EvaPlan input(GetDatabase(), toolpathPlan_, Depth() + 1);
-    const double radius = ReadOf<double>(input, id::LinkCurlOverradius);
+    const double radius = ReadOf<double>(InputPlan(), id::LinkCurlOverradius);
     const TiltCurl curl = CurlAt(above, angles, radius, safeZ);
     if (curl.rise > 0.0) {
       builder.AddPoint(curl.end + curl.axis * curl.rise, true, kProfileCode, false);
@@ -270,7 +274,7 @@ EntityList EvaToolpathSisterToolingPlan::MakeRetract(const CVector3d& from, doub
     builder.AddLineTo(above, true);
     started = true;
   }
-  EvaPlan input(GetDatabase(), toolpathPlan_, Depth() + 1);
+  EvaPlan& input = InputPlan();
   const CRotationAngles angles(DegreesToRadians(ReadOf<double>(input, id::ToolARotation)),
                                DegreesToRadians(ReadOf<double>(input, id::ToolBRotation)),
                                DegreesToRadians(ReadOf<double>(input, id::ToolCRotation)));

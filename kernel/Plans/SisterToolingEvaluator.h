@@ -3,6 +3,7 @@
 // writes the chosen section with the moves that take a fresh tool into it and out of it.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "Plans/MachiningBaseEvaluators.h"
@@ -32,9 +33,12 @@ private:
                     double heightOffset, bool afterDownwardArc);
   EntityList StoreBuilder(ToolpathBuilder& builder, std::int32_t toolpathType);
   void SetUpBuilder(ToolpathBuilder& builder) const;
+  // The divided plan's evaluator, made once for the parameters the section's moves read from it.
+  EvaPlan& InputPlan();
 
   int strategyKind_ = -1;
   CEntityKey toolpathPlan_;
+  std::unique_ptr<EvaPlan> inputPlan_;
 };
 
 void RegisterSisterToolingEvaluator();

@@ -62,11 +62,11 @@ protected:
 
 // A grid of random cells with samples, walls and tools, every cell's samples on its own edges.
 std::unique_ptr<CStockModel> RandomStock(std::mt19937& random, int nx, int ny, int blockSize) {
-  GridSpec spec;
-  spec.nx = nx, spec.ny = ny, spec.blockSize = blockSize;
-  spec.height = [](float x, float y) { return std::sin(x) + 0.5f * std::cos(y); };
-  spec.tool = [](int i, int j) { return (i / 3 + j / 2) % 4 == 3 ? kStockUncutToolId : 1 + (i + j) % 2; };
-  auto m = MakeGrid(spec);
+  GridShape shape;
+  shape.nx = nx, shape.ny = ny, shape.blockSize = blockSize;
+  shape.height = [](float x, float y) { return std::sin(x) + 0.5f * std::cos(y); };
+  shape.tool = [](int i, int j) { return (i / 3 + j / 2) % 4 == 3 ? kStockUncutToolId : 1 + (i + j) % 2; };
+  auto m = MakeGrid(shape);
   std::uniform_real_distribution<float> unit(0.0f, 1.0f);
   for (int j = 1; j < ny; ++j)
     for (int i = 1; i < nx; ++i) {
@@ -103,9 +103,9 @@ struct TriangleSum {
 }  // namespace
 
 TEST_F(EvaStockModelTest, VertexTableGridAndStamps) {
-  GridSpec spec;
-  spec.nx = 11, spec.ny = 6;
-  auto model = MakeGrid(spec);
+  GridShape shape;
+  shape.nx = 11, shape.ny = 6;
+  auto model = MakeGrid(shape);
   CellOf(*model, 3, 2).xEdge = {Sample(0.5f, 7.0f, 1)};
   CellOf(*model, 3, 2).yEdge = {Sample(0.25f, 8.0f, 1), Sample(0.75f, 9.0f, 1)};
   Finish(*model);
@@ -144,7 +144,7 @@ TEST_F(EvaStockModelTest, VertexTableGridAndStamps) {
   EXPECT_EQ(stock.CurrentStamp(), 1u);
   EXPECT_EQ(stock.CellHeightTable()[7].stamp, 0u);
   // A finer grid: the tolerance follows the cell diagonal.
-  GridSpec fine = spec;
+  GridShape fine = shape;
   fine.step = 0.1f;
   auto fineModel = MakeGrid(fine);
   Finish(*fineModel);
@@ -223,9 +223,9 @@ TEST_F(EvaStockModelTest, ExportAndFeedingAreTheSameWithAndWithoutTheAcceleratio
 }
 
 TEST_F(EvaStockModelTest, ExportSparesInnerEvenSplitCellsBoundaries) {
-  GridSpec spec;
-  spec.nx = 6, spec.ny = 6;
-  auto model = MakeGrid(spec);
+  GridShape shape;
+  shape.nx = 6, shape.ny = 6;
+  auto model = MakeGrid(shape);
   // A sample on the x edge of node (3, 2): the top of cell (3, 2) and the bottom of cell (3, 3).
   CellOf(*model, 3, 2).xEdge = {Sample(0.5f, 0.0f, 1)};
   Finish(*model);
@@ -262,9 +262,9 @@ TEST_F(EvaStockModelTest, DetailDecidesBetweenFineCoarseAndVeryCoarseBlocks) {
   // nodes (14 triangles each); very coarse one span of one tool as two.
   for (const Case& c : {Case{1.0f, 0.3f, 1.0f, 128}, Case{0.4f, 0.3f, 1.0f, 56}, Case{0.1f, 0.3f, 1.0f, 2},
                         Case{0.4f, 0.4f, 2.0f, 56}, Case{1.0f, 0.3f, 2.0f, 128}}) {
-    GridSpec spec;
-    spec.nx = 9, spec.ny = 9, spec.step = c.step;
-    auto model = MakeGrid(spec);
+    GridShape shape;
+    shape.nx = 9, shape.ny = 9, shape.step = c.step;
+    auto model = MakeGrid(shape);
     Finish(*model);
     auto holder = Display(Store(std::move(model)));
     CRecordingDrawContext context;
@@ -278,10 +278,10 @@ TEST_F(EvaStockModelTest, DetailDecidesBetweenFineCoarseAndVeryCoarseBlocks) {
 }
 
 TEST_F(EvaStockModelTest, FineDrawingSkipsUncutStockAndDrawsWallsFlat) {
-  GridSpec spec;
-  spec.nx = 4, spec.ny = 3;
-  spec.tool = [](int i, int j) { return i == 0 && j == 0 ? kStockUncutToolId : (i == 3 && j == 2 ? 0 : 1); };
-  auto model = MakeGrid(spec);
+  GridShape shape;
+  shape.nx = 4, shape.ny = 3;
+  shape.tool = [](int i, int j) { return i == 0 && j == 0 ? kStockUncutToolId : (i == 3 && j == 2 ? 0 : 1); };
+  auto model = MakeGrid(shape);
   // Walls on the top and left sides of cell (1, 2), both on the grid's border: only that cell is split.
   CellOf(*model, 1, 2).xEdge = {Sample(0.5f, 1.0f, 1, true, false), Sample(0.5f, -1.0f, 1, false, true)};
   CellOf(*model, 0, 2).yEdge = {Sample(0.5f, 1.0f, 1, true, false), Sample(0.5f, -1.0f, 1, false, true)};

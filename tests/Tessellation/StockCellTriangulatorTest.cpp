@@ -72,10 +72,10 @@ void ExpectTiling(const std::vector<Tri>& triangles, float x0, float x1, float y
 
 // One cell over nodes (0, 0) .. (1, 1) of a 2 x 2 grid with unit spacing.
 std::unique_ptr<CStockModel> OneCell(int tool = 1) {
-  GridSpec spec;
-  spec.nx = 2, spec.ny = 2;
-  spec.tool = [tool](int, int) { return tool; };
-  return MakeGrid(spec);
+  GridShape shape;
+  shape.nx = 2, shape.ny = 2;
+  shape.tool = [tool](int, int) { return tool; };
+  return MakeGrid(shape);
 }
 
 CStockGridCell CellView(const CStockModel& m) {
@@ -314,9 +314,9 @@ TEST(StockCellTriangulation, CodesReplayOnAFreshBoundaryAsTheTrianglesWereMade) 
 }
 
 TEST(StockSpanBoundary, BlocksWalkEveryNodeAndSimplifyingKeepsCornersAndWalls) {
-  GridSpec spec;
-  spec.nx = 4, spec.ny = 3;
-  const auto mOwned = MakeGrid(spec);
+  GridShape shape;
+  shape.nx = 4, shape.ny = 3;
+  const auto mOwned = MakeGrid(shape);
   CStockModel& m = *mOwned;
   CellOf(m, 2, 2).xEdge = {Sample(0.5f, 1.0f, 1, true, false), Sample(0.5f, 2.0f, 4, false, true)};
   CStockGridCell span;

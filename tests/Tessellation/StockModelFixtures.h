@@ -10,7 +10,7 @@
 
 namespace stock_testing {
 
-struct GridSpec {
+struct GridShape {
   int nx = 4, ny = 3;
   float step = 1.0f;
   int blockSize = 0;  // node columns and rows per draw block; 0 = one block
@@ -26,23 +26,23 @@ inline std::vector<std::int32_t> BlockBounds(int nodes, int size) {
   return bounds;
 }
 
-inline std::unique_ptr<CStockModel> MakeGrid(const GridSpec& spec) {
+inline std::unique_ptr<CStockModel> MakeGrid(const GridShape& shape) {
   auto owned = std::make_unique<CStockModel>();
   CStockModel& m = *owned;
-  for (int i = 0; i < spec.nx; ++i) m.xs.push_back(static_cast<float>(i) * spec.step);
-  for (int j = 0; j < spec.ny; ++j) m.ys.push_back(static_cast<float>(j) * spec.step);
-  m.blockColumns = BlockBounds(spec.nx, spec.blockSize);
-  m.blockRows = BlockBounds(spec.ny, spec.blockSize);
+  for (int i = 0; i < shape.nx; ++i) m.xs.push_back(static_cast<float>(i) * shape.step);
+  for (int j = 0; j < shape.ny; ++j) m.ys.push_back(static_cast<float>(j) * shape.step);
+  m.blockColumns = BlockBounds(shape.nx, shape.blockSize);
+  m.blockRows = BlockBounds(shape.ny, shape.blockSize);
   m.blockBoxes.resize(m.blockColumns.size() >= 2 && m.blockRows.size() >= 2
                           ? (m.blockColumns.size() - 1) * (m.blockRows.size() - 1)
                           : 0);
-  m.nodes.resize(static_cast<std::size_t>(spec.nx * spec.ny));
-  for (int j = 0; j < spec.ny; ++j)
-    for (int i = 0; i < spec.nx; ++i) {
+  m.nodes.resize(static_cast<std::size_t>(shape.nx * shape.ny));
+  for (int j = 0; j < shape.ny; ++j)
+    for (int i = 0; i < shape.nx; ++i) {
       CStockNode& n = m.Node(i, j);
-      n.z = spec.height(m.xs[static_cast<std::size_t>(i)], m.ys[static_cast<std::size_t>(j)]);
+      n.z = shape.height(m.xs[static_cast<std::size_t>(i)], m.ys[static_cast<std::size_t>(j)]);
       n.z2 = n.z - 1.0f;
-      n.flags = static_cast<std::uint8_t>(spec.tool(i, j));
+      n.flags = static_cast<std::uint8_t>(shape.tool(i, j));
     }
   return owned;
 }

@@ -20,11 +20,11 @@ using namespace stock_testing;
 namespace {
 
 std::unique_ptr<CStockModel> SampleModel() {
-  GridSpec spec;
-  spec.nx = 5, spec.ny = 4, spec.blockSize = 2;
-  spec.height = [](float x, float y) { return 0.25f * x - 0.5f * y; };
-  spec.tool = [](int i, int j) { return (i + j) % 3 == 0 ? kStockUncutToolId : (i + 2 * j) % 5; };
-  auto mOwned = MakeGrid(spec);
+  GridShape shape;
+  shape.nx = 5, shape.ny = 4, shape.blockSize = 2;
+  shape.height = [](float x, float y) { return 0.25f * x - 0.5f * y; };
+  shape.tool = [](int i, int j) { return (i + j) % 3 == 0 ? kStockUncutToolId : (i + 2 * j) % 5; };
+  auto mOwned = MakeGrid(shape);
   CStockModel& m = *mOwned;
   CellOf(m, 2, 1).xEdge = {Sample(0.25f, 3.0f, 2, true), Sample(0.75f, 1.0f, 4, false, true)};
   CellOf(m, 3, 2).yEdge = {Sample(0.5f, -2.0f, 7)};

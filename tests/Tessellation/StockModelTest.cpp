@@ -32,10 +32,10 @@ int DiagonalBit(const CStockModel& m, int i, int j) { return m.Node(i, j).OtherD
 TEST(StockModelDiagonals, EachCellIsSplitAlongTheStraightDirectionOfAValley) {
   // z = (x - s y)^2 is straight along (s, 1): the diagonal that runs that way lies on the surface.
   for (const int s : {1, -1}) {
-    GridSpec spec;
-    spec.nx = 6, spec.ny = 5;
-    spec.height = [s](float x, float y) { return (x - s * y) * (x - s * y) * 0.1f; };
-    const auto mOwned = MakeGrid(spec);
+    GridShape shape;
+    shape.nx = 6, shape.ny = 5;
+    shape.height = [s](float x, float y) { return (x - s * y) * (x - s * y) * 0.1f; };
+    const auto mOwned = MakeGrid(shape);
   CStockModel& m = *mOwned;
     SetNormals(m, [s](double x, double y) { return CVector3d{0.2 * (x - s * y), -0.2 * s * (x - s * y), 0}; });
     Finish(m);
@@ -47,10 +47,10 @@ TEST(StockModelDiagonals, EachCellIsSplitAlongTheStraightDirectionOfAValley) {
 TEST(StockModelDiagonals, FloodingStopsAtSplitCells) {
   // Columns 3 and 4 are split by samples on the column line x = 3; to the right a valley that wants bit 1, to
   // the left a plane that prefers neither and so takes the bit 0 of its own seed.
-  GridSpec spec;
-  spec.nx = 8, spec.ny = 5;
-  spec.height = [](float x, float y) { return x >= 3.0f ? (x + y) * (x + y) * 0.05f : 0.0f; };
-  const auto mOwned = MakeGrid(spec);
+  GridShape shape;
+  shape.nx = 8, shape.ny = 5;
+  shape.height = [](float x, float y) { return x >= 3.0f ? (x + y) * (x + y) * 0.05f : 0.0f; };
+  const auto mOwned = MakeGrid(shape);
   CStockModel& m = *mOwned;
   SetNormals(m, [](double x, double y) { return x >= 3.0 ? CVector3d{0.1 * (x + y), 0.1 * (x + y), 0} : CVector3d{}; });
   for (int j = 1; j < 5; ++j) CellOf(m, 3, j).yEdge = {Sample(0.5f, 0.0f, 1)};
@@ -64,7 +64,7 @@ TEST(StockModelDiagonals, FloodingStopsAtSplitCells) {
 }
 
 TEST(StockModelDiagonals, DegenerateGridsAndCancellation) {
-  GridSpec row;
+  GridShape row;
   row.nx = 5, row.ny = 1;
   const auto singleOwned = MakeGrid(row);
   CStockModel& single = *singleOwned;
@@ -73,7 +73,7 @@ TEST(StockModelDiagonals, DegenerateGridsAndCancellation) {
   single.ChooseDiagonals(silent);
   EXPECT_EQ(DiagonalBit(single, 2, 0), 1);  // no cells: nothing changes
   // Every cell split: every bit ends 0.
-  GridSpec all;
+  GridShape all;
   all.nx = 4, all.ny = 4;
   const auto splitOwned = MakeGrid(all);
   CStockModel& split = *splitOwned;
@@ -101,10 +101,10 @@ TEST(StockModelDiagonals, DeviationComparesTheTwoDiagonalMidpoints) {
 }
 
 TEST(StockModelBlocks, EachBlockBoxHoldsItsNodesAndTheSamplesOnItsInnerEdges) {
-  GridSpec spec;
-  spec.nx = 7, spec.ny = 7, spec.blockSize = 3;
-  spec.height = [](float x, float y) { return x * 0.5f + y * 0.25f; };
-  const auto mOwned = MakeGrid(spec);
+  GridShape shape;
+  shape.nx = 7, shape.ny = 7, shape.blockSize = 3;
+  shape.height = [](float x, float y) { return x * 0.5f + y * 0.25f; };
+  const auto mOwned = MakeGrid(shape);
   CStockModel& m = *mOwned;
   // On the y edge of node (2, 3): node row 3 is the first row of block row 2, so only block row 1 holds it.
   CellOf(m, 2, 3).yEdge = {Sample(0.5f, 40.0f, 2)};
@@ -125,7 +125,7 @@ TEST(StockModelBlocks, EachBlockBoxHoldsItsNodesAndTheSamplesOnItsInnerEdges) {
       all.AddBox(expected);
     }
   EXPECT_EQ(m.box, all);
-  const auto flatOwned = MakeGrid(GridSpec{.nx = 4, .ny = 1});
+  const auto flatOwned = MakeGrid(GridShape{.nx = 4, .ny = 1});
   CStockModel& flat = *flatOwned;
   flat.box.AddPoint({1, 1, 1});
   flat.ComputeBlockBoxes();
@@ -133,9 +133,9 @@ TEST(StockModelBlocks, EachBlockBoxHoldsItsNodesAndTheSamplesOnItsInnerEdges) {
 }
 
 TEST(StockGridCellView, EdgeFlagsComeFromTheCornersSamplesAndSpansForceThem) {
-  GridSpec spec;
-  spec.nx = 4, spec.ny = 4;
-  const auto mOwned = MakeGrid(spec);
+  GridShape shape;
+  shape.nx = 4, shape.ny = 4;
+  const auto mOwned = MakeGrid(shape);
   CStockModel& m = *mOwned;
   CellOf(m, 2, 2).xEdge = {Sample(0.5f, 0, 1)};  // top of cell (2, 2), bottom of cell (2, 3)
   CellOf(m, 1, 2).yEdge = {Sample(0.5f, 0, 1)};  // left of cell (2, 2), right of cell (1, 2)
