@@ -214,6 +214,11 @@ public:
   std::optional<CStepCriteria> stepCriteria;
 };
 
+// The boundary loops of the weave into the builder at height z, each vertex flagged where its crossing has a
+// tool contact: any contact without a second builder, else one lower than `limit` above the tool tip; the
+// second builder takes every vertex with the flag inverted.
+void WriteWeaveLoops(CWeave& weave, ToolpathBuilder& first, ToolpathBuilder* second, double limit, double z);
+
 // The source location the Z-level operations name when their input cannot give a result.
 inline constexpr const char* kZLevelSourceFile = "Machining\\ZLevel\\ZLevel";
 inline constexpr int kZLevelStepdownLine = 10;

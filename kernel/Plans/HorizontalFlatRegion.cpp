@@ -18,7 +18,6 @@ constexpr int kExtractSinglePocket = 39007;
 }  // namespace stage
 
 constexpr double kMinMoveLength = 0.0003;
-constexpr std::int32_t kLoopProfileCode = 13;
 constexpr int kBreakMarker = 4;
 // The level builders write their loops this far above the weave's level.
 constexpr double kBuilderLift = 10.0;
@@ -50,40 +49,7 @@ void WeaveToEdgeBuilders(CWeave& weave, ToolpathBuilder& tip, ToolpathBuilder* w
                          const ToolpathBuilderParameters& parameters, double limit, double z) {
   SetUpLevelBuilder(tip, parameters, z);
   if (wall) SetUpLevelBuilder(*wall, parameters, z);
-  std::vector<CWeaveNode> nodes;
-  std::vector<int32_t> crossings;
-  weave.BuildCrossingGraph(nodes, crossings, true);
-  std::vector<CWeaveLinkPair> links;
-  for (const int32_t first : crossings) weave.ResolveCell(nodes, first, links, nullptr, {}, false);
-  std::vector<CWeaveLoopGroup> groups;
-  weave.CollectLoops(groups, nodes);
-
-  const auto marked = [&](int32_t k) {
-    const CWeaveNode& n = nodes[static_cast<size_t>(k)];
-    if (!CWeaveNode::IsContact(n, weave)) return false;
-    return wall == nullptr || CWeaveNode::ContactOffset(n, weave).z < limit;
-  };
-  const auto point = [&](int32_t k) {
-    const CVector2f q = CWeaveNode::Point(nodes[static_cast<size_t>(k)], weave);
-    return CVector2d(q.x, q.y);
-  };
-  for (const CWeaveLoopGroup& group : groups)
-    for (const auto& [loop, start] : group) {
-      const CVector2d p = point(start);
-      const bool m = marked(start);
-      tip.AddPoint(CVector3d(p.x, p.y, z), m, kLoopProfileCode, false);
-      if (wall) wall->AddPoint(CVector3d(p.x, p.y, z), !m, kLoopProfileCode, false);
-      int32_t k = start;
-      do {
-        k = nodes[static_cast<size_t>(k)].next;
-        const CVector2d q = point(k);
-        const bool mk = marked(k);
-        tip.AddLineToXY(q, mk, 0);
-        if (wall) wall->AddLineToXY(q, !mk, 0);
-      } while (k != start);
-      tip.EndProfile();
-      if (wall) wall->EndProfile();
-    }
+  WriteWeaveLoops(weave, tip, wall, limit, z);
 }
 
 void SweepPolylineIntoWeave(CWeave& weave, const CMsArrayView& store, const CGridCView& polyline) {
