@@ -61,20 +61,20 @@ bool FragOrderer::FragsClose(CEntityKey a, CEntityKey b, double squaredDistance,
 
 bool FragOrderer::AreClose(CEntityKey a, CEntityKey b, double distance, bool inXY, bool accurate, bool useCache) {
   const std::uint64_t pair = PairKey(a, b);
-  if (useCache && closeYes_.count(pair)) {
+  if (useCache && closeYes_.Contains(pair)) {
     ++statistics_.closenessCacheHits;
     return true;
   }
-  if (closeNo_.count(pair) || (!plainScans_ && SweptApart(a, b))) {
+  if (closeNo_.Contains(pair) || (!plainScans_ && SweptApart(a, b))) {
     ++statistics_.closenessCacheHits;
     return false;
   }
   const bool quick = (IsAreaFrag(a) || IsAreaFrag(b)) ? (Facts(a).closed && Facts(b).closed) : !accurate;
   if (FragsClose(a, b, distance * distance, inXY, quick)) {
-    if (useCache) closeYes_.insert(pair);
+    if (useCache) closeYes_.Insert(pair);
     return true;
   }
-  closeNo_.insert(pair);
+  closeNo_.Insert(pair);
   return false;
 }
 

@@ -9,7 +9,6 @@
 #include <map>
 #include <memory>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -19,6 +18,7 @@
 #include "Geometry/Coordinates.h"
 #include "Machining/EvaToolpathFrag.h"
 #include "Machining/FragLinkEntry.h"
+#include "Machining/FragOrderPairSet.h"
 #include "Machining/FragStageHost.h"
 
 class CEntityDatabase;
@@ -209,8 +209,8 @@ private:
   bool nearbySwept_ = false;
   std::unordered_map<CEntityKey, std::vector<int>> nearbyGroupsOf_;
   // The closeness caches, by unordered pair.
-  std::unordered_set<std::uint64_t> closeYes_;
-  std::unordered_set<std::uint64_t> closeNo_;
+  FragOrderPairSet closeYes_;
+  FragOrderPairSet closeNo_;
   std::unordered_map<CEntityKey, EntityList> levelBunchOf_;
   std::unordered_map<CEntityKey, int> bunchBuiltFor_;
 
