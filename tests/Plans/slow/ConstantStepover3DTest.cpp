@@ -26,8 +26,9 @@ TEST_F(ConstantStepoverTest, RingLimitOf3DBoundaryPlans) {
     EXPECT_EQ(rings.size(), c.rings);
     EXPECT_EQ(LoggedCount(u"First offset failed."), 0);
     ASSERT_FALSE(rings.empty());
-    // The first ring lies the tolerance inside the boundary, whose arcs are chords within the arc tolerance.
-    for (const CVector3f& p : rings[0].points) EXPECT_NEAR(std::hypot(p.x - 50.0, p.y - 50.0), 4.0 - 0.1, 0.005);
+    // The first ring lies the tolerance inside the boundary, whose arcs the ring's tool box reads as chords
+    // within the arc tolerance (0.005), give or take the endpoint tolerance (0.002).
+    for (const CVector3f& p : rings[0].points) EXPECT_NEAR(std::hypot(p.x - 50.0, p.y - 50.0), 4.0 - 0.1, 0.007);
   }
 }
 
