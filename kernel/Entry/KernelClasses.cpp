@@ -15,6 +15,7 @@
 #include "Plans/DetectTopSurfacesPlan.h"
 #include "Plans/EvaBoundariesPlan.h"
 #include "Plans/EvaSurfaceTessellationPlan.h"
+#include "Plans/EvaZProfilePlan.h"
 #include "Plans/GeneralLinkerEvaluator.h"
 #include "Plans/GridPassesPlan.h"
 #include "Plans/GridPassesPlanEntities.h"
@@ -50,6 +51,7 @@ void RegisterKernelClasses() {
     InstallToolpathMemberServices();
     RegisterPlanFramework();
     RegisterGridPassesPlans();
+    RegisterZProfilePlans();
     RegisterDatabasePlans();
     // The plans that main macros create from their loader plan onwards.
     RegisterDetectTopSurfacesPlan();
