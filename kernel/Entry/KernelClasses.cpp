@@ -14,6 +14,7 @@
 #include "Plans/DetectTopSurfacesPlan.h"
 #include "Plans/EvaBoundariesPlan.h"
 #include "Plans/EvaSurfaceTessellationPlan.h"
+#include "Plans/EvaZProfilePlan.h"
 #include "Plans/GeneralLinkerEvaluator.h"
 #include "Plans/GridPassesPlan.h"
 #include "Plans/GridPassesPlanEntities.h"
@@ -49,6 +50,7 @@ void RegisterKernelClasses() {
     InstallToolpathMemberServices();
     RegisterPlanFramework();
     RegisterGridPassesPlans();
+    RegisterZProfilePlans();
     RegisterDatabasePlans();
     // The plans that main macros create from their loader plan onwards.
     RegisterDetectTopSurfacesPlan();

@@ -353,7 +353,9 @@ void CDropCutterQuery::DropOnEdgeRecord(const CAreaEdge& record, bool forceTable
   const EvaTessArea& area = *record.area;
   const uint32_t F = area.EdgeFlags()[area.EdgeIndex(&record)];
   const uint32_t marks = F & (AreaEdgeFlag::ForwardSmoothed | AreaEdgeFlag::ReverseSmoothed);
-  if (forceTableOnly || !smoothing || marks == 0) {
+  constexpr uint32_t kBoth = AreaEdgeFlag::ForwardSmoothed | AreaEdgeFlag::ReverseSmoothed;
+  // One mark is decided by the smoothed positions; without them the record is the plain mesh's edge.
+  if (forceTableOnly || !smoothing || marks == 0 || (marks != kBoth && area.OffsetVertices().empty())) {
     DropOnEdge(*record.lo, *record.hi, forceTableOnly);
     if (smoothing) {
       DropOnVertex(*record.lo, true, false);
@@ -361,7 +363,7 @@ void CDropCutterQuery::DropOnEdgeRecord(const CAreaEdge& record, bool forceTable
     }
     return;
   }
-  if (marks == (AreaEdgeFlag::ForwardSmoothed | AreaEdgeFlag::ReverseSmoothed)) {
+  if (marks == kBoth) {
     DropOnEdge(*record.lo, *record.hi, true);  // smoothed facets on both sides cover the cutting part
     return;
   }
@@ -384,11 +386,12 @@ void CDropCutterQuery::DropAtAreaEdge(const CAreaEdgeWalker& view, bool skipShov
   const EvaTessArea& area = *view.edge->area;
   const auto& flags = area.EdgeFlags();
   const uint32_t F = flags[area.EdgeIndex(view.edge)];
-  if (!smoothing || !(F & AreaEdgeFlag::ForwardSmoothed)) {
+  // Without smoothed positions there is no patch to stand on: the facet is the plain mesh's.
+  if (!smoothing || !(F & AreaEdgeFlag::ForwardSmoothed) || area.OffsetVertices().empty()) {
     DropOnFacet(va, vb, vc, skipShove);
     return;
   }
-  if (skipShove || area.OffsetVertices().empty()) {
+  if (skipShove) {
     DropOnFacet(va, vb, vc, true);
     return;
   }

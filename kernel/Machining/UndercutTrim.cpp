@@ -4,240 +4,120 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <limits>
 #include <optional>
 
-#include "Geometry/Arc2d.h"
-#include "Geometry/GridVal.h"
-#include "Geometry/Segment.h"
-#include "Machining/ReachIntervals.h"
-#include "Machining/ToolBoxDistanceQueries.h"
-#include "Machining/ToolBoxIntervalQueries.h"
-#include "Machining/ToolBoxSetRaw.h"
-#include "Machining/ToolBoxSignedDistance.h"
+#include "Geometry/Rect2d.h"
+#include "Machining/ToolBoxTraversal.h"
+#include "Machining/UndercutTrimGrid.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/Messages.h"
 
+using namespace undercut;
+
+namespace undercut {
+
+bool PushBackGArrayPoints(TrimState& s, int cPolyline, int position, double t, int tag, bool lenient) {
+  const CVector2d point = s.c.PointAt(cPolyline, position, t);
+  const int bCount = s.c.otherCount;
+  const int bPolyline = tag % bCount, bPosition = tag / bCount;
+  double u = 0.0, offEnd = 0.0;
+  if (!s.b.ParameterOf(bPolyline, bPosition, point, u, offEnd)) return false;
+  if (!lenient && offEnd > 0.00001) return false;
+  s.cPositions.push_back({cPolyline, position, s.c.MoveEnd(cPolyline, position), t, {point.x, point.y, 0.0}});
+  s.bPositions.push_back(
+      {bPolyline, bPosition, s.b.MoveEnd(bPolyline, bPosition), u, {point.x, point.y, s.b.store.offset}});
+  return true;
+}
+
+
 namespace {
 
-constexpr int kOuterTag = 30, kInnerTag = 31;
-constexpr int kInside = -2;
+// The near intervals of a-b against the elements of one polyline of the set (tags: polyline + count × position).
+class PolylineAlongSegmentVisitor : public CAlongSegmentVisitor {
+public:
+  PolylineAlongSegmentVisitor(IntervalList* intervals_, const CVector2d& a, const CVector2d& b, double distance_,
+                              int count_, int polyline_)
+      : CAlongSegmentVisitor(intervals_, nullptr, a, b, distance_, nullptr), count(count_), polyline(polyline_) {}
+  void AddSegment(const CVector3f& p0, const CVector3f& p1, bool continuesPrevious, int tag) {
+    if (TagResidue(tag, count) == polyline) CAlongSegmentVisitor::AddSegment(p0, p1, continuesPrevious, tag);
+  }
+  void AddArc(bool clockwise, const CVector3f& start, const CVector3f& centre, const CVector3f& end,
+              bool continuesPrevious, int tag) {
+    if (TagResidue(tag, count) == polyline)
+      CAlongSegmentVisitor::AddArc(clockwise, start, centre, end, continuesPrevious, tag);
+  }
+  int count, polyline;
+};
+
+// The XY box of one polyline over its vertices and the extremes of its planar arcs.
+CRect2d PolylineBox(TrimGrid& side, int polyline) {
+  constexpr double kFar = std::numeric_limits<double>::infinity();
+  CRect2d box{kFar, -kFar, kFar, -kFar};
+  const auto add = [&](double xmin, double xmax, double ymin, double ymax) {
+    box.xmin = std::min(box.xmin, xmin), box.xmax = std::max(box.xmax, xmax);
+    box.ymin = std::min(box.ymin, ymin), box.ymax = std::max(box.ymax, ymax);
+  };
+  for (int j = 0; j < side.Count(polyline); ++j) {
+    if (side.IsArc(polyline, j)) {
+      const CRect2d r = side.ArcAt(polyline, j).Bounds();
+      add(r.xmin, r.xmax, r.ymin, r.ymax);
+    } else if (!GridVal::IsPlanarArcCentre(side.Word(polyline, j)) &&
+               !GridVal::IsVerticalArcCentre(side.Word(polyline, j))) {
+      const CVector2d p = side.Vertex2d(polyline, j);
+      add(p.x, p.x, p.y, p.y);
+    }
+  }
+  return box;
+}
+
+// The stretches of a-b (line parameters) inside one polyline of `set`: the gaps between consecutive near
+// intervals whose two ends both lie inside it.
+std::vector<CInterval> InsideStretches(const CVector2d& a, const CVector2d& b, double distance, ToolBoxSet* set,
+                                       int count, int polyline) {
+  IntervalList near = MakeIntervalList();
+  PolylineAlongSegmentVisitor visitor(&near, a, b, distance, count, polyline);
+  TraverseToolBoxCells(visitor, set, -1);
+  std::vector<CInterval> inside;
+  const auto in = [&](double t) {
+    return GroupSignedDistanceToToolBoxSet(a * (1.0 - t) + b * t, 1.0, set, count, polyline) > 0.0;
+  };
+  for (size_t k = 1; k < near.size(); ++k)
+    if (in(near[k - 1].hi) && in(near[k].lo)) inside.push_back(CInterval(near[k - 1].hi, near[k].lo));
+  return inside;
+}
+
+}  // namespace
+
+bool ShareInteriorPoint(TrimGrid& c, int cPolyline, TrimGrid& b, int bPolyline) {
+  const CRect2d cb = PolylineBox(c, cPolyline), bb = PolylineBox(b, bPolyline);
+  if (cb.xmin > bb.xmax || bb.xmin > cb.xmax || cb.ymin > bb.ymax || bb.ymin > cb.ymax) return false;
+  const double xmin = std::max(cb.xmin, bb.xmin), xmax = std::min(cb.xmax, bb.xmax);
+  const double y = (std::max(cb.ymin, bb.ymin) + std::min(cb.ymax, bb.ymax)) / 2.0;
+  const CVector2d from(xmin, y), to(xmax, y);
+  // The C polyline lies in grid B's set of the other side's boundaries, the B polyline in grid C's.
+  const std::vector<CInterval> inSegsC =
+      InsideStretches(from, to, c.maxUndercut, b.boundaries.get(), b.otherCount, cPolyline);
+  const std::vector<CInterval> inSegsB =
+      InsideStretches(from, to, c.maxUndercut, c.boundaries.get(), c.otherCount, bPolyline);
+  for (const CInterval& p : inSegsC)
+    for (const CInterval& q : inSegsB)
+      if (p.lo <= q.hi && q.lo <= p.hi) return true;
+  return false;
+}
+
+}  // namespace undercut
+
+namespace {
+
 constexpr int kInformationLine = LogSeverity::DiagnosticFlag | LogSeverity::Information;
 constexpr int kWarningLine = LogSeverity::DiagnosticFlag | LogSeverity::Warning;
 constexpr int kFragBreakMarker = 4;
 constexpr int kPlainOutputKind = 1;
 
-bool IsBoundary(const CGridCView& p) { return p.tag == kOuterTag || p.tag == kInnerTag; }
-
 struct GiveUp {};
-
-// One stretch of a move that lies within the allowed undercut of the other side's boundaries.
-struct MeasureData {
-  int position = 0;
-  CInterval range;
-  std::vector<double> crossings;
-  std::vector<int> colorsB;  // the crossed element's tag
-};
-
-struct Region {
-  int first = 0, last = 0;  // piece indices, cyclic
-};
-
-// A point on one side's polyline: the move (its second word), the vertex `id` that ends it, the parameter on it
-// (a chord fraction on an arc) and the point.
-struct TrimPosition {
-  int polyline = 0;
-  int move = 0;
-  int id = 0;
-  double t = 0.0;
-  CVector3d point;
-  int Kind() const { return t <= 0.0 ? 0 : (t < 1.0 ? 1 : 2); }
-};
-
-// One side: its own polylines, and the other side's boundaries in a box grid.
-class TrimGrid {
-public:
-  TrimGrid(const CMsArrayView& ownStore, std::span<const CGridCView> own, const CMsArrayView& otherStore,
-           std::span<const CGridCView> other, double maxUndercut_)
-      : store(ownStore), maxUndercut(maxUndercut_), otherCount(static_cast<int>(other.size())) {
-    for (const CGridCView& p : own) lines.emplace_back(p);
-    for (int i = 0; i < otherCount; ++i) {
-      if (other[static_cast<size_t>(i)].tag == kOuterTag) outer = i;
-      otherCursors.push_back(IsBoundary(other[static_cast<size_t>(i)]) ? CGridCCursor(other[static_cast<size_t>(i)])
-                                                                       : CGridCCursor());
-    }
-    boundaries = std::make_unique<ToolBoxSetRaw>(otherStore, otherCursors, -1.0, true, true, false);
-    boundaries->BuildBoxes(nullptr, true, 5.0f, 1.0f);
-    measure.resize(lines.size());
-  }
-
-  int Count(int polyline) { return lines[static_cast<size_t>(polyline)].Count(); }
-  CVector3f Vertex(int polyline, int position) {
-    return store.Get(GridVal::Index(lines[static_cast<size_t>(polyline)].GetVertex(position)));
-  }
-  CVector2d Vertex2d(int polyline, int position) {
-    const CVector3f p = Vertex(polyline, position);
-    return {p.x, p.y};
-  }
-  CGridVal Word(int polyline, int position) { return lines[static_cast<size_t>(polyline)].GetVertex(position); }
-  // A move is addressed by its second word: a segment's end vertex, or the centre word of a planar arc whose
-  // end vertex follows it.
-  bool IsArc(int polyline, int position) {
-    return GridVal::IsPlanarArcCentre(Word(polyline, position)) && position + 1 < Count(polyline);
-  }
-  CArc2d ArcAt(int polyline, int position) {
-    return CArc2d(Vertex2d(polyline, position - 1), Vertex2d(polyline, position), Vertex2d(polyline, position + 1),
-                  GridVal::Kind(Word(polyline, position)) == GridVal::kClockwiseCentre);
-  }
-  // The vertex that ends the move.
-  int MoveEnd(int polyline, int position) { return IsArc(polyline, position) ? position + 1 : position; }
-  // The move after this one; after the last the polyline starts again at 1.
-  int NextMove(int polyline, int position) {
-    const int next = MoveEnd(polyline, position) + 1;
-    return next >= Count(polyline) ? 1 : next;
-  }
-  CVector2d PointAt(int polyline, int position, double t) {
-    if (IsArc(polyline, position)) return ArcAt(polyline, position).PointAtChordFraction(t);
-    const CVector2d a = Vertex2d(polyline, position - 1), b = Vertex2d(polyline, position);
-    return a * (1.0 - t) + b * t;
-  }
-  // The move's end vertex; the closing vertex is vertex 0.
-  int EndVertex(int polyline, int position) {
-    const int end = MoveEnd(polyline, position);
-    return end == Count(polyline) - 1 ? 0 : end;
-  }
-  // Every move with its position, in order.
-  template <class Fn>
-  void ForEachMove(int polyline, Fn&& fn) {
-    for (int j = 1; j < Count(polyline); j = MoveEnd(polyline, j) + 1) fn(j);
-  }
-  // The parameter on the move of a point on or near it, and how far beyond the move's ends it lies; false for
-  // a move of no length.
-  bool ParameterOf(int polyline, int position, const CVector2d& point, double& t, double& offEnd) {
-    CVector2d a, e;
-    if (IsArc(polyline, position)) {
-      const CArc2d arc = ArcAt(polyline, position);
-      const CInterval chord = arc.chordRange;
-      if (!(chord.hi > chord.lo)) return false;
-      t = (arc.ChordParameterOf(point) - chord.lo) / (chord.hi - chord.lo);
-      a = arc.start, e = arc.end;
-    } else {
-      a = Vertex2d(polyline, position - 1), e = Vertex2d(polyline, position);
-      if (a == e) return false;
-      t = CSegment2d(a, e).ProjectParameter(point);
-    }
-    offEnd = 0.0;
-    if (t < 0.0 || t > 1.0) {
-      const CVector2d off = point - (t < 0.0 ? a : e);
-      offEnd = std::sqrt(off.Dot(off));
-    }
-    return true;
-  }
-  // The nearest element of the other boundaries to one move, among those whose tag leaves `residue` by
-  // `modulus` (-1: any); t is the parameter on the move.
-  CToolBoxDistance NearestToMove(int polyline, int position, double limit, int modulus, int residue, int& tag) {
-    tag = -1;
-    if (IsArc(polyline, position)) {
-      const CArc2d arc = ArcAt(polyline, position);
-      CToolBoxDistance near = ArcDistanceToToolBoxSet(arc, limit, boundaries.get(), modulus, residue, &tag);
-      if (near.t >= 0.0) near.t = arc.ChordFractionAtFraction(near.t);
-      return near;
-    }
-    return TaggedSegmentDistanceToToolBoxSet2d(Vertex2d(polyline, position - 1), Vertex2d(polyline, position), limit,
-                                               boundaries.get(), modulus, residue, &tag);
-  }
-
-  void Measure(int polyline) {
-    std::vector<MeasureData>& pieces = measure[static_cast<size_t>(polyline)];
-    pieces.clear();
-    if (!IsBoundary(lines[static_cast<size_t>(polyline)])) return;
-    ForEachMove(polyline, [&](int j) {
-      const bool arc = IsArc(polyline, j);
-      const CVector2d a = Vertex2d(polyline, j - 1), b = Vertex2d(polyline, arc ? j + 1 : j);
-      if (a == b) return;
-      IntervalList near = MakeIntervalList();
-      HitList hits = MakeHitList();
-      if (arc)
-        QueryToolBoxSetAlongMove(&near, &hits, ArcAt(polyline, j), maxUndercut, boundaries.get());
-      else
-        QueryToolBoxSetAlongSegment(&near, &hits, a, b, maxUndercut, boundaries.get(), nullptr);
-      for (const CInterval& range : near) {
-        MeasureData piece;
-        piece.position = j;
-        piece.range = range;
-        for (const CValueIndexPair& hit : hits) {
-          if (hit.value < range.lo || hit.value > range.hi) continue;
-          if (!piece.crossings.empty() && piece.crossings.back() == hit.value && piece.colorsB.back() == hit.index)
-            continue;
-          piece.crossings.push_back(hit.value);
-          piece.colorsB.push_back(hit.index);
-        }
-        pieces.push_back(std::move(piece));
-      }
-    });
-  }
-
-  bool Continues(int polyline, const MeasureData& a, const MeasureData& b) {
-    return a.range.hi == 1.0 && b.range.lo == 0.0 &&
-           Vertex(polyline, EndVertex(polyline, a.position)) == Vertex(polyline, b.position - 1);
-  }
-
-  std::vector<Region> CollectRegions(int polyline) {
-    const std::vector<MeasureData>& pieces = measure[static_cast<size_t>(polyline)];
-    const int n = static_cast<int>(pieces.size());
-    std::vector<Region> regions;
-    if (n == 0) return regions;
-    std::vector<bool> continues(static_cast<size_t>(n));
-    int start = -1;
-    for (int k = 0; k < n; ++k) {
-      continues[static_cast<size_t>(k)] = Continues(polyline, pieces[static_cast<size_t>((k + n - 1) % n)],
-                                                    pieces[static_cast<size_t>(k)]);
-      if (start < 0 && !continues[static_cast<size_t>(k)]) start = k;
-    }
-    if (start < 0) return {{0, n - 1}};
-    for (int step = 0; step < n; ++step) {
-      const int k = (start + step) % n;
-      if (!continues[static_cast<size_t>(k)] || regions.empty())
-        regions.push_back({k, k});
-      else
-        regions.back().last = k;
-    }
-    return regions;
-  }
-  bool ClosedRing(int polyline, const std::vector<Region>& regions) {
-    const std::vector<MeasureData>& pieces = measure[static_cast<size_t>(polyline)];
-    return regions.size() == 1 &&
-           Continues(polyline, pieces[static_cast<size_t>(regions[0].last)], pieces[static_cast<size_t>(regions[0].first)]);
-  }
-  CVector2d RegionStart(int polyline, const Region& r) {
-    const MeasureData& p = measure[static_cast<size_t>(polyline)][static_cast<size_t>(r.first)];
-    return PointAt(polyline, p.position, p.range.lo);
-  }
-  CVector2d RegionEnd(int polyline, const Region& r) {
-    const MeasureData& p = measure[static_cast<size_t>(polyline)][static_cast<size_t>(r.last)];
-    return PointAt(polyline, p.position, p.range.hi);
-  }
-
-  double Signed(const CVector2d& p) { return SignedDistanceToToolBoxSet(p, maxUndercut, boundaries.get()); }
-  // -2 inside the other side's boundaries, else the nearest boundary's polyline, -1 for the outer one.
-  int Colour(const CVector2d& p) {
-    if (Signed(p) > 0.0) return kInside;
-    int tag = -1;
-    DistanceToToolBoxSet2d(p, 1e30, boundaries.get(), 1, -1, &tag);
-    const int polyline = tag < 0 ? -1 : tag % otherCount;
-    return polyline == outer ? -1 : polyline;
-  }
-
-  CMsArrayView store;
-  std::vector<CGridCCursor> lines;
-  double maxUndercut;
-  int otherCount;
-  int outer = -1;
-  std::vector<CGridCCursor> otherCursors;
-  std::unique_ptr<ToolBoxSetRaw> boundaries;
-  std::vector<std::vector<MeasureData>> measure;
-};
 
 struct Pairing {
   std::vector<Region> esS, esE, inIn, outOut, all;
@@ -279,26 +159,6 @@ Pairing PairRegions(TrimGrid& grid, int polyline) {
   return result;
 }
 
-struct TrimState {
-  TrimGrid& c;
-  TrimGrid& b;
-  std::vector<TrimPosition> cPositions, bPositions;  // pair i: cPositions[i] with bPositions[i]
-};
-
-// Stores the pair for a crossing of C move `position` at t with B element `tag`.
-bool PushBackGArrayPoints(TrimState& s, int cPolyline, int position, double t, int tag, bool lenient) {
-  const CVector2d point = s.c.PointAt(cPolyline, position, t);
-  const int bCount = s.c.otherCount;
-  const int bPolyline = tag % bCount, bPosition = tag / bCount;
-  double u = 0.0, offEnd = 0.0;
-  if (!s.b.ParameterOf(bPolyline, bPosition, point, u, offEnd)) return false;
-  if (!lenient && offEnd > 0.00001) return false;
-  s.cPositions.push_back({cPolyline, position, s.c.MoveEnd(cPolyline, position), t, {point.x, point.y, 0.0}});
-  s.bPositions.push_back(
-      {bPolyline, bPosition, s.b.MoveEnd(bPolyline, bPosition), u, {point.x, point.y, s.b.store.offset}});
-  return true;
-}
-
 // The C move of the region nearest to boundary polyline `column`: (position, t, tag).
 std::optional<std::tuple<int, double, int>> FindClosestCrossing(TrimState& s, int cPolyline, const Region& region,
                                                                  int column) {
@@ -328,6 +188,37 @@ std::optional<std::tuple<int, double, int>> FindClosestCrossing(TrimState& s, in
     if (position == to || ++steps > s.c.Count(cPolyline)) break;
   }
   return best;
+}
+
+// The regions of a reference boundary by the sides of the pass boundaries their ends lie on, walked from the
+// first region round to the first that leaves (once round when none does): a leaving region counts while the
+// leaving and entering lists are equally long, an entering one while they are not.
+struct SortedRegions {
+  std::vector<Region> inOut, outIn, inIn, outOut;
+};
+
+SortedRegions ClassifyRegions(TrimGrid& grid, int polyline, const std::vector<Region>& regions) {
+  SortedRegions sorted;
+  const int n = static_cast<int>(regions.size());
+  int firstLeaving = -1;
+  for (int step = 0; step < 2 * n; ++step) {
+    const int k = step % n;
+    if (firstLeaving < 0 ? step == n : (k == firstLeaving && step > firstLeaving)) break;
+    const Region& r = regions[static_cast<size_t>(k)];
+    const double s = grid.Signed(grid.RegionStart(polyline, r)), e = grid.Signed(grid.RegionEnd(polyline, r));
+    const bool balanced = sorted.inOut.size() == sorted.outIn.size();
+    if (balanced && s > 0.0 && e < 0.0) {
+      sorted.inOut.push_back(r);
+      if (firstLeaving < 0) firstLeaving = k;
+    } else if (!balanced && s < 0.0 && e > 0.0) {
+      sorted.outIn.push_back(r);
+    } else if (s > 0.0 && e > 0.0) {
+      sorted.inIn.push_back(r);
+    } else if (s < 0.0 && e < 0.0) {
+      sorted.outOut.push_back(r);
+    }
+  }
+  return sorted;
 }
 
 // Exit (backwards over the region) or entry (forwards) crossing of one undercut.
@@ -598,16 +489,14 @@ UndercutTrimOutcome TrimWaterlinePassUndercuts(const UndercutTrimContext& contex
         int& type = trimType[static_cast<size_t>(h)];
         bool add = false;
         if (!regions.empty()) {
-          bool crossing = false;
-          for (const Region& r : regions) {
-            const double s = b.Signed(b.RegionStart(j, r)), e = b.Signed(b.RegionEnd(j, r));
-            if ((s > 0.0 && e < 0.0) || (s < 0.0 && e > 0.0) || (s > 0.0 && e > 0.0)) crossing = true;
-          }
-          if (crossing) {
+          const SortedRegions sorted = ClassifyRegions(b, j, regions);
+          if (!sorted.inOut.empty() || !sorted.outIn.empty() || !sorted.inIn.empty()) {
             if (type == -4) type = -3;
             add = type == -3;
           } else if (b.ClosedRing(j, regions)) {
             add = type == -3;
+          } else if (type == -3 && ShareInteriorPoint(c, h, b, j)) {
+            type = -4;
           }
         } else {
           add = b.Signed(b.Vertex2d(j, 0)) > 0.0 && type == -3;

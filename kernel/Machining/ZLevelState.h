@@ -50,6 +50,14 @@ public:
   CZLevel() = default;
   // A level over the weave, its tool tip at the weave's level and its height `thickness` above.
   CZLevel(const CWeave& weave, double thickness);
+  // A region of the plan's boundaries: fibres at the resolution over the set's box widened by the margin, the
+  // weave's level at the start height and the level itself the thickness above it, a copy of the cutter.
+  CZLevel(const ToolBoxSet& set, float margin, float resolution, double startHeight, double axialThickness,
+          const CCutterShape& cutter);
+
+  // Empties what a level's pocket split and chase fill: the crossing graph and its companions, the pockets and
+  // their profiles. The carried results, the flags and the heights stay.
+  void ResetLevel();
 
   // Crossing graph, cell resolution (probing the surfaces and tool sets when given), loop groups, and fresh
   // pocket state for every group.

@@ -208,6 +208,10 @@ TEST_F(DropCutterWalk, SmoothingMarksDecideWhatAnEdgeRecordOffers) {
       {"both marks: the flank only, no vertex", kBoth, true, false, kStartHeight},
       {"both marks without smoothing: the edge in full", kBoth, false, false, 2.0},
       {"no mark, forced to the flank: the vertices still", 0, true, true, onFlank},
+      // This area was never smoothed: a mark names no smoothed surface, so the plain edge stands.
+      {"own side's mark without smoothed positions: the edge in full", AreaEdgeFlag::ForwardSmoothed, true, false, 2.0},
+      {"other side's mark without smoothed positions: the edge in full", AreaEdgeFlag::ReverseSmoothed, true, false,
+       2.0},
   };
   std::uint32_t& word = area.EdgeWord(area.EdgeIndex(record));
   for (const Case& c : cases) {
@@ -217,6 +221,64 @@ TEST_F(DropCutterWalk, SmoothingMarksDecideWhatAnEdgeRecordOffers) {
     q.smoothing = c.smoothing;
     q.DropOnEdgeRecord(*record, c.forceTableOnly);
     EXPECT_NEAR(q.z, c.z, 1e-12);
+  }
+}
+
+// A facet marked smoothed on an area without smoothed positions has no patch to stand on: it is dropped as the
+// plain facet, cutting part included, not with the profile beyond the corner alone.
+TEST_F(DropCutterWalk, MarkedFacetWithoutSmoothedPositionsIsThePlainFacet) {
+  // A gentle roof: over each facet's centre the cutter rests on the facet's inside.
+  const std::vector<Triangle> ridge = {{{{0, 0, 2}, {20, -20, -2}, {40, 0, 2}}}, {{{40, 0, 2}, {20, 20, -2}, {0, 0, 2}}}};
+  const std::vector<CutterProfileSegment> flank = {{{5, 1}, {6, 10}}};
+  const CCutterShape bull = CCutterShape::ConstructWithProfile(5, 1, flank, 1, 0);
+  auto set = ModelOf(ridge, bull, false);
+  EvaTessArea& area = *set->Area(0);
+  for (std::size_t e = 0; e < area.Edges().size(); ++e) {
+    CAreaEdgeWalker view;
+    view.Init(area.Edges()[e]);
+    if (!view.c) continue;
+    const CVector3d centre = (drop_oracle::D(*view.a) + drop_oracle::D(*view.b) + drop_oracle::D(*view.c)) / 3.0;
+    std::uint32_t& word = area.EdgeWord(e);
+    const std::uint32_t plainWord = word & ~(AreaEdgeFlag::ForwardSmoothed | AreaEdgeFlag::ReverseSmoothed);
+    auto drop = [&](std::uint32_t w, bool tableOnly) {
+      word = w;
+      CDropCutterQuery q(centre.x, centre.y, -1000.0, bull);
+      q.smoothing = true;
+      if (tableOnly) q.DropOnFacet(*view.a, *view.b, *view.c, true);
+      else q.DropAtAreaEdge(view, false);
+      return q.z;
+    };
+    const double plain = drop(plainWord, false);
+    ASSERT_LT(drop(plainWord, true), plain);  // the case tells the cutting part from the flank
+    EXPECT_EQ(drop(plainWord | AreaEdgeFlag::ForwardSmoothed, false), plain) << e;
+    word = plainWord;
+  }
+}
+
+// One-sided smoothing marks on an area that holds no smoothed positions (words written by hand, as a damaged or
+// partly built model would carry) leave the plain mesh: with smoothing in force the slow path still equals the
+// brute force.
+TEST_F(DropCutterWalk, OneSidedMarksWithoutSmoothedPositionsLeaveThePlainMesh) {
+  constexpr std::uint32_t kMarks[] = {AreaEdgeFlag::ForwardSmoothed, AreaEdgeFlag::ReverseSmoothed};
+  for (const Mesh& mesh : Meshes()) {
+    for (const Kind& kind : kKinds) {
+      SCOPED_TRACE(std::string(mesh.name) + " " + kind.name);
+      const CCutterShape cutter(kind.R, kind.c);
+      auto set = ModelOf(mesh.triangles, cutter, false);
+      std::mt19937 random(5);
+      for (int a = 0; a < set->AreaCount(); ++a) {
+        EvaTessArea& area = *set->Area(a);
+        ASSERT_TRUE(area.OffsetVertices().empty());
+        for (std::size_t e = 0; e < area.Edges().size(); ++e) area.EdgeWord(e) |= kMarks[random() % 2];
+      }
+      const double start = MachiningFloorHeight(BoxOf(mesh.triangles), cutter);
+      for (const CDropPoint& p : DropPoints(mesh.triangles, set->Grid())) {
+        CDropCutterQuery q(p.x, p.y, start, cutter);
+        q.smoothing = true;
+        DropCutterOnAllAreas(q, *set);
+        ASSERT_TRUE(MatchesBruteForce(q.z, start, drop_oracle::Cutter{kind.R, kind.c}, p, mesh.triangles));
+      }
+    }
   }
 }
 

@@ -242,3 +242,99 @@ TEST(LinkCorridor, DetoursFollowTheOutlineWhereItCrossesTheLink) {
   box.AppendDetourMoves(none, 0.012);
   EXPECT_TRUE(none.empty());
 }
+
+TEST(LinkCorridor, ADeadEndBelowAnIslandSendsTheRouteAboveIt) {
+  struct Case {
+    std::string name;
+    Polygon outline;  // one cell: the boundary with the island tied to its floor by a cell edge at x = 5
+    bool found;
+  };
+  const std::vector<Case> cases = {
+      {"island ahead of A",
+       {{15, 5}, {15, -5}, {5, -5}, {5, -1}, {6, -1}, {6, 1}, {4, 1}, {4, -1}, {5, -1}, {5, -5}, {-5, -5}, {-5, 5}},
+       true},
+      // A lies below the island, whose left tip is 2 behind it: going round above would start behind the link.
+      {"island reaching back behind A",
+       {{15, 5}, {15, -5}, {5, -5}, {5, 0.5}, {6, 0.5}, {6, 2}, {-2, 2}, {-2, 0.5}, {5, 0.5}, {5, -5}, {-5, -5}, {-5, 5}},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CLinkCorridor corridor(kA, kB, 0.012);
+    AddPolygon(corridor, c.outline, 0);
+    ASSERT_EQ(corridor.FindRoute(), c.found);
+    if (!c.found) continue;
+    // The lower branch was tried and given up: the route runs over the island's top (y = 1) under the
+    // boundary's top (y = 5).
+    ASSERT_EQ(corridor.route.size(), 3u);
+    const CCorridorRouteStep& over = corridor.route[1];
+    EXPECT_DOUBLE_EQ(ChainVAt(corridor.chains[static_cast<std::size_t>(over.lower)], 0.5), 0.1);
+    EXPECT_DOUBLE_EQ(ChainVAt(corridor.chains[static_cast<std::size_t>(over.upper)], 0.5), 0.5);
+    EXPECT_EQ(corridor.route.back().Pair(), corridor.LocateChannel({1.0, 0.0}));
+  }
+}
+
+namespace {
+
+// The chains of one outline, lower one first, told apart by their v at u.
+std::pair<int, int> ChainsOfOutline(const CLinkCorridor& corridor, int profile, double u) {
+  std::vector<int> found;
+  for (std::size_t k = 0; k < corridor.chains.size(); ++k)
+    if (corridor.chains[k].front().lowRef.profile == profile) found.push_back(static_cast<int>(k));
+  EXPECT_EQ(found.size(), 2u);
+  if (found.size() != 2) return {-1, -1};
+  const double v0 = ChainVAt(corridor.chains[static_cast<std::size_t>(found[0])], u);
+  const double v1 = ChainVAt(corridor.chains[static_cast<std::size_t>(found[1])], u);
+  return v0 < v1 ? std::make_pair(found[0], found[1]) : std::make_pair(found[1], found[0]);
+}
+
+// A counter-clockwise diamond about (cx, cy) with half width 1 and half height h, walked from corner `first`
+// (0 left tip, 1 bottom, 2 right tip, 3 top).
+Polygon Diamond(double cx, double cy, double h, int first) {
+  const Polygon corners = {{cx - 1, cy}, {cx, cy - h}, {cx + 1, cy}, {cx, cy + h}};
+  Polygon out;
+  for (int i = 0; i < 4; ++i) out.push_back(corners[static_cast<std::size_t>((first + i) % 4)]);
+  return out;
+}
+
+}  // namespace
+
+TEST(LinkCorridor, JunctionsTiedWithTheTipOfAnotherOutlineFindTheirEnclosingChains) {
+  // Island 1's right tip (4, 0.5) and island 2's left tip lie at the same u: there the two chains of the other
+  // island tie in v, and each tip must be enclosed by the chain on its own side of the other island's tip.
+  struct Case {
+    double tip2;  // y of island 2's left tip
+    int first1, first2;
+  };
+  std::vector<Case> cases;
+  for (const double y : {0.2, 0.8})
+    for (int first = 0; first < 4; ++first) cases.push_back({y, first, (first + 1) % 4});
+  for (const Case& c : cases) {
+    SCOPED_TRACE("tip at y " + std::to_string(c.tip2) + ", walks from corners " + std::to_string(c.first1) + " and " +
+                 std::to_string(c.first2));
+    CLinkCorridor corridor(kA, kB, 0.012);
+    AddPolygon(corridor, Box(-5, -5, 15, 5, true), 0);
+    AddPolygon(corridor, Diamond(3, 0.5, 1, c.first1), 1);
+    AddPolygon(corridor, Diamond(5, c.tip2, 1, c.first2), 2);
+    ASSERT_TRUE(corridor.BuildChannels());
+    const auto boundary = ChainsOfOutline(corridor, 0, 0.4);
+    const auto island1 = ChainsOfOutline(corridor, 1, 0.35);
+    const auto island2 = ChainsOfOutline(corridor, 2, 0.45);
+    const bool below = c.tip2 < 0.5;
+    int checked = 0;
+    for (const CCorridorJunction& j : corridor.junctions) {
+      if (!j.between || std::fabs(j.u - 0.4) > 1e-12) continue;
+      ++checked;
+      const CChainPair enclosing(j.enclosingLower, j.enclosingUpper);
+      if (j.leftEnd) {
+        // Island 2's left tip, below or above island 1's right tip.
+        EXPECT_EQ(CChainPair(j.lower, j.upper), island2);
+        EXPECT_EQ(enclosing, below ? CChainPair(boundary.first, island1.first) : CChainPair(island1.second, boundary.second));
+      } else {
+        EXPECT_EQ(CChainPair(j.lower, j.upper), island1);
+        EXPECT_EQ(enclosing, below ? CChainPair(island2.second, boundary.second) : CChainPair(boundary.first, island2.first));
+      }
+    }
+    EXPECT_EQ(checked, 2);
+  }
+}

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "FragLinkerMeshHost.h"
+#include "LinkerTestSupport.h"
 #include "Machining/AreaClearEvaluator.h"
 #include "Machining/FragLinker.h"
 #include "Machining/ToolpathMoveIterator.h"
@@ -428,4 +429,104 @@ TEST_F(ProfileLinks, ASmallProfileRampsOnItsLargerNeighbour) {
     EXPECT_TRUE(onRing) << x << ", " << y;
   }
   EXPECT_GE(CheckSurfaceLinks(written, pocket.shape), 1);
+}
+
+TEST_F(ProfileLinks, APathThatLeavesTheAreaIsReplacedByAConnectLinkUnlessThePartIsInTheWay) {
+  // The first pass overshoots the level's region: its start lies 1 outside it, so no surface path can start
+  // there and the clearance test refuses the path; the link is then planned as a connect link at the level.
+  const PocketCase pocket = PocketCases()[1];
+  PocketShape islands;
+  islands.islands = pocket.shape.islands;
+  struct Case {
+    std::string name;
+    bool islandStandsUp;  // else the model has nothing under the region's island at this level
+    int surfaceLinks;
+  };
+  const std::vector<Case> cases = {
+      {"a straight connect link at the level", false, 1},
+      {"the connect link would climb over the island: a ramp from the height", true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host->output.clear();
+    host->material = nullptr;
+    if (c.islandStandsUp) host->material = [islands](const CVector2d& p) { return PocketClearance(islands, p) < 0.0; };
+    const CEntityKey level = MakeLevel(pocket.outlines, {SquarePass(-3, 50, 2, 1), SquarePass(80, 50, 2, -1)}, 0.0f);
+    const EntityList frags = CutIntoFrags(level);
+    ASSERT_EQ(frags.GetCount(), 2);
+    const std::vector<Written> written = Link(frags, {Record(6, 5.0), Record(4, 5.0)});
+    CheckEntries(written, {0.0});
+    EXPECT_EQ(Count(written, ToolpathType::Mill), c.surfaceLinks);
+    for (const Written& w : written) {
+      bool crossesIsland = false;
+      for (const FragMove& m : w.moves) {
+        std::vector<CVector3d> samples;
+        linker_testing::SampleFragMove(m, 0.05, samples);
+        for (const CVector3d& p : samples) {
+          const bool inIsland = PocketClearance(islands, {p.x, p.y}) < -1.0;
+          crossesIsland = crossesIsland || inIsland;
+          if (w.type == ToolpathType::Mill) {
+            EXPECT_EQ(p.z, 0.0);
+          }
+          if (c.islandStandsUp && inIsland) {
+            EXPECT_GE(p.z, host->materialTop - 1e-6);
+          }
+        }
+      }
+      // The routed path would have gone round the island; the connect link runs straight across it.
+      if (w.type == ToolpathType::Mill) {
+        EXPECT_TRUE(crossesIsland);
+      }
+    }
+    const auto second = std::find_if(written.begin(), written.end(), [&](const Written& w) { return w.key == frags[1]; });
+    ASSERT_NE(second, written.end());
+    ASSERT_NE(second, written.begin());
+    EXPECT_EQ(std::prev(second)->type, c.islandStandsUp ? ToolpathType::RampDown : ToolpathType::Mill);
+  }
+}
+
+TEST(ApproachHelix, DescendsAlongAVerticalQuarterCircleOnTheHelixCircleToTheRampTop) {
+  struct Case {
+    std::string name;
+    double r, L;
+    bool clockwise;
+  };
+  const std::vector<Case> cases = {
+      {"less than a turn", 1.5, 2.0, false},
+      {"less than a turn, clockwise", 1.5, 2.0, true},
+      {"two whole turns", 1.0, 4.0 * 3.141592653589793, false},
+      {"a turn and a part, clockwise", 1.0, 10.0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CVector2d C(10, 7);
+    const CVector3d Q(10 + c.r, 7, -3);
+    ToolpathBuilder builder;
+    SetUpLinkerBuilder(builder, ToolpathBuilderParameters());
+    const CVector3d E = AddApproachHelix(builder, Q, C, c.r, c.clockwise, c.L);
+    const auto moves = linker_testing::WrittenMoves(builder);
+    ASSERT_FALSE(moves.empty());
+    EXPECT_EQ(moves.front().start, E);
+    EXPECT_DOUBLE_EQ(E.z, Q.z + c.L);
+    // Walk the written points round the circle: the arc length s run so far gives the height of the
+    // quarter circle of radius L that starts vertical at E and ends level at Q.
+    double s = 0.0;
+    CVector3d previous = E;
+    for (const auto& m : moves) {
+      const CVector3d p = m.end;
+      EXPECT_NEAR(std::hypot(p.x - C.x, p.y - C.y), c.r, 1e-9);
+      const CVector2d a(previous.x - C.x, previous.y - C.y), b(p.x - C.x, p.y - C.y);
+      const double turn = std::atan2(a.x * b.y - a.y * b.x, a.Dot(b));
+      if (c.clockwise) EXPECT_LE(turn, 1e-12);
+      else EXPECT_GE(turn, -1e-12);
+      s += std::fabs(turn) * c.r;
+      const double d = std::min(c.L, std::fabs(c.L - s));
+      EXPECT_NEAR(p.z, Q.z + c.L - std::sqrt(c.L * c.L - d * d), 1e-9) << "at s " << s;
+      previous = p;
+    }
+    EXPECT_NEAR(s, c.L, 1e-9);
+    EXPECT_NEAR(previous.x, Q.x, 1e-9);
+    EXPECT_NEAR(previous.y, Q.y, 1e-9);
+    EXPECT_NEAR(previous.z, Q.z, 1e-12);
+  }
 }

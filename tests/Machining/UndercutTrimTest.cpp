@@ -10,6 +10,7 @@
 
 #include "Geometry/GridVal.h"
 #include "Machining/UndercutTrim.h"
+#include "Machining/UndercutTrimGrid.h"
 
 namespace {
 
@@ -357,6 +358,139 @@ TEST(UndercutTrim, ArcMovesAreTrimmedOnTheirArcs) {
         if (std::hypot(x - 5, y - 5) <= 5) expected += kStep * kStep;
     EXPECT_NEAR(Area(trimmed), expected, 0.05) << clockwise;
     for (const CVector2d& p : trimmed) EXPECT_LE(std::hypot(p.x - 5, p.y - 5), 5 + 1e-4) << clockwise;
+  }
+}
+
+// A pass island lying inside a larger reference island, its sides within the allowed undercut of the island's
+// sides but outside the reference region: the island is dropped and the reference island takes its place, the
+// outer boundary staying as it is.
+TEST(UndercutTrim, AnIslandInsideALargerReferenceIslandIsReplacedByIt) {
+  Side pass(2.0), reference(2.0);
+  pass.Add(30, {{1, 1}, {29, 1}, {29, 9}, {1, 9}});
+  pass.Add(31, {{10, 2}, {20, 2}, {20, 8}, {10, 8}});
+  const Points island = {{9.995, 1.5}, {20.005, 1.5}, {20.005, 8.5}, {9.995, 8.5}};
+  reference.Add(30, {{0, 0}, {30, 0}, {30, 10}, {0, 10}});
+  reference.Add(31, island);
+  Result r = Trim(pass, reference);
+  ASSERT_EQ(r.outcome, UndercutTrimOutcome::Trimmed);
+  ASSERT_EQ(r.polylines.size(), 2u);
+  EXPECT_EQ(r.polylines[0].tag, 31);
+  Points expected;
+  for (const CVector2d& p : island) expected.push_back({float(p.x), float(p.y)});
+  expected.push_back(expected[0]);
+  EXPECT_EQ(PolylinePoints(r.store, r.polylines[0]), expected);
+  EXPECT_EQ(r.polylines[1].tag, 30);
+  EXPECT_EQ(PolylinePoints(r.store, r.polylines[1]), PolylinePoints(pass.store, pass.polylines[0]));
+  EXPECT_EQ(r.map, (std::vector<std::pair<int, int>>{{1, 0}, {0, 1}}));
+}
+
+// Several reference polylines tagged 30: the last is the outer boundary, the others count as boundaries of
+// their own. A bulge out of one outer region is trimmed to it; a boundary leaving one region and entering
+// another cannot be closed along one reference boundary and fails.
+TEST(UndercutTrim, OnlyTheLastOuterReferenceBoundaryIsTheOuterOne) {
+  struct Case {
+    const char* what;
+    Points pass;
+    UndercutTrimOutcome outcome;
+    double area;
+  };
+  const Points left = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+  const Points right = {{20, 0}, {30, 0}, {30, 10}, {20, 10}};
+  const Case cases[] = {
+      {"bulge out of the last", {{22, 2}, {28, 2}, {28, 4}, {32, 4}, {32, 6}, {28, 6}, {28, 8}, {22, 8}},
+       UndercutTrimOutcome::Trimmed, 36 + 4},
+      {"bulge out of the first", {{2, 2}, {8, 2}, {8, 4}, {12, 4}, {12, 6}, {8, 6}, {8, 8}, {2, 8}},
+       UndercutTrimOutcome::Trimmed, 36 + 4},
+      {"from one region into the other", {{5, 4}, {25, 4}, {25, 6}, {5, 6}}, UndercutTrimOutcome::Failed, 0},
+  };
+  for (const Case& c : cases) {
+    for (const bool swapped : {false, true}) {
+      Side pass(1.0), reference(1.0);
+      pass.Add(30, c.pass);
+      reference.Add(30, swapped ? right : left);
+      reference.Add(30, swapped ? left : right);
+      Result r = Trim(pass, reference);
+      ASSERT_EQ(r.outcome, c.outcome) << c.what << swapped;
+      if (c.outcome == UndercutTrimOutcome::Failed) {
+        EXPECT_TRUE(r.polylines.empty()) << c.what;
+        continue;
+      }
+      ASSERT_EQ(r.polylines.size(), 1u) << c.what << swapped;
+      EXPECT_EQ(r.polylines[0].tag, 30);
+      EXPECT_NEAR(Area(PolylinePoints(r.store, r.polylines[0])), c.area, 1e-4) << c.what << swapped;
+    }
+  }
+}
+
+// One pair per crossing: a C point beyond the end of its reference move by more than 0.00001 is refused in
+// strict mode and kept, with its parameter beyond the move, in lenient mode; a reference move of no length is
+// refused in both.
+TEST(UndercutTrimCrossingPairs, StrictModeRefusesPointsBeyondTheReferenceMove) {
+  struct Case {
+    const char* what;
+    double beyond;  // how far the C point lies past the end of the B move
+    int bPolyline;
+    bool strict, lenient;
+  };
+  const Case cases[] = {
+      {"on the move", 0.0, 0, true, true},
+      {"0.000005 beyond", 0.000005, 0, true, true},
+      {"0.00002 beyond", 0.00002, 0, false, true},
+      {"a move of no length", 0.0, 1, false, false},
+  };
+  for (const Case& c : cases) {
+    Side pass(1.0), reference(1.0);
+    const double y = 10.0 + c.beyond;
+    pass.Add(30, {{5, y}, {15, y}}, false);
+    reference.Add(30, kReference);
+    reference.Add(31, {{10, 10}, {10, 10}}, false);
+    for (const bool lenient : {false, true}) {
+      undercut::TrimGrid gc(pass.store.View(), pass.Views(), reference.store.View(), reference.Views(), 0.01);
+      undercut::TrimGrid gb(reference.store.View(), reference.Views(), pass.store.View(), pass.Views(), 0.01);
+      undercut::TrimState state{gc, gb, {}, {}};
+      // The B move ending at (10, 10): position 2 of the square, position 1 of the point pair.
+      const int position = c.bPolyline == 0 ? 2 : 1;
+      const int tag = c.bPolyline + 2 * position;
+      const bool stored = undercut::PushBackGArrayPoints(state, 0, 1, 0.5, tag, lenient);
+      EXPECT_EQ(stored, lenient ? c.lenient : c.strict) << c.what << lenient;
+      if (!stored) {
+        EXPECT_TRUE(state.cPositions.empty());
+        continue;
+      }
+      ASSERT_EQ(state.bPositions.size(), 1u);
+      EXPECT_EQ(state.bPositions[0].polyline, c.bPolyline);
+      EXPECT_EQ(state.bPositions[0].id, position);
+      // The float store holds y = 10 + beyond to about 1e-6.
+      EXPECT_NEAR(state.bPositions[0].t, 1.0 + c.beyond / 10.0, 2e-7) << c.what;
+      EXPECT_NEAR(state.cPositions[0].point.x, 10.0, 1e-12);
+    }
+  }
+}
+
+// Interior points in common, found on the line across the middle of the two polylines' common box: each
+// polyline's inside stretches lie between its near intervals on that line.
+TEST(UndercutTrimCrossingPairs, ShareInteriorPointComparesInsideStretchesOnTheMiddleLine) {
+  struct Case {
+    const char* what;
+    Points c, b;
+    bool shared;
+  };
+  const Points u = {{0, 0}, {10, 0}, {10, 10}, {7, 10}, {7, 3}, {3, 3}, {3, 10}, {0, 10}};
+  const Case cases[] = {
+      {"overlapping bands", {{0, 0}, {10, 0}, {10, 6}, {0, 6}}, {{0, 4}, {10, 4}, {10, 10}, {0, 10}}, true},
+      {"a band across a U", u, {{0, 5}, {10, 5}, {10, 8}, {0, 8}}, true},
+      {"a bar in the U's notch", u, {{4, 4}, {6, 4}, {6, 9}, {4, 9}}, false},
+      {"disjoint boxes", {{0, 0}, {10, 0}, {10, 4}, {0, 4}}, {{0, 5}, {10, 5}, {10, 10}, {0, 10}}, false},
+  };
+  for (const Case& k : cases) {
+    for (const bool exchanged : {false, true}) {
+      Side pass(1.0), reference(1.0);
+      pass.Add(30, exchanged ? k.b : k.c);
+      reference.Add(30, exchanged ? k.c : k.b);
+      undercut::TrimGrid gc(pass.store.View(), pass.Views(), reference.store.View(), reference.Views(), 0.01);
+      undercut::TrimGrid gb(reference.store.View(), reference.Views(), pass.store.View(), pass.Views(), 0.01);
+      EXPECT_EQ(undercut::ShareInteriorPoint(gc, 0, gb, 0), k.shared) << k.what << exchanged;
+    }
   }
 }
 

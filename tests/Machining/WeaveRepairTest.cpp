@@ -38,6 +38,15 @@ void FillRegion(CWeave& weave, Inside chord) {
   }
 }
 
+// The chord of the disc of radius 3 about (5, 5) on a fibre at coordinate c.
+bool DiscOfRadius3(int, float c, float& lo, float& hi) {
+  const float w2 = 9.0f - (c - 5) * (c - 5);
+  if (w2 <= 0) return false;
+  lo = 5 - std::sqrt(w2);
+  hi = 5 + std::sqrt(w2);
+  return true;
+}
+
 std::vector<Polygon> Profiles(CWeave& weave) {
   ToolpathBuilder builder;
   builder.Setup(ToolpathBuilderParameters(), 0, 0.0003);
@@ -155,6 +164,29 @@ TEST(WeaveRepair, BorderEndsAreMarkedAndMakeNoNode) {
   }
 }
 
+// A layout with two X fibres out of order never lets the families agree: the repair is bounded, raising 8004
+// after its eleventh pass (the premise checked pass by pass on a copy: the tenth pass still changes it).
+TEST(WeaveRepair, ARepairStillChangingInItsTenthPassRaises8004) {
+  CWeave weave = Grid(0, 10, 1, CCutterShape(1, 0));
+  FillRegion(weave, DiscOfRadius3);
+  CWeaveFibreSet& f0 = weave.families[0];
+  std::swap(f0[4].coordinate, f0[7].coordinate);
+  CWeave copy = weave;
+  std::vector<bool> settled;
+  for (int i = 0; i < 10; ++i)
+    settled.push_back(i % 2 == 0 ? CWeave::RepairPass(copy.families[0], copy.families[1], false)
+                                 : CWeave::RepairPass(copy.families[1], copy.families[0], false));
+  ASSERT_FALSE(settled[9]);
+  try {
+    weave.Repair(false);
+    ADD_FAILURE() << "the repair settled";
+  } catch (const CExceptionSourceLocation& e) {
+    EXPECT_EQ(e.MessageId(), 8004);
+    EXPECT_EQ(e.SourceFile(), CString(u"Machining\\Weave\\Weave"));
+    EXPECT_EQ(e.Line(), 40);
+  }
+}
+
 // Inverted fills of a rectangle and a disc under a flat cutter: one closed profile each, enclosing the
 // Minkowski sum of the section and the cutter's disc.
 TEST(WeaveProfiles, InvertedFillsGiveTheMinkowskiSum) {
@@ -211,13 +243,7 @@ TEST(WeaveProfiles, InvertedFillsGiveTheMinkowskiSum) {
 TEST(WeaveProfiles, OnlyRegionsEnclosedByCoverageAreWritten) {
   // A covered disc inside a free border writes nothing; inverted, its boundary is one profile.
   CWeave weave = Grid(0, 10, 0.5f, CCutterShape(1, 0));
-  FillRegion(weave, [](int, float c, float& lo, float& hi) {
-    const float w2 = 9.0f - (c - 5) * (c - 5);
-    if (w2 <= 0) return false;
-    lo = 5 - std::sqrt(w2);
-    hi = 5 + std::sqrt(w2);
-    return true;
-  });
+  FillRegion(weave, DiscOfRadius3);
   CWeave inverted = weave;
   EXPECT_TRUE(Profiles(weave).empty());
   inverted.Invert(false);
