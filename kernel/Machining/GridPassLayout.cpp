@@ -102,8 +102,8 @@ void SegmentsToPolylines(const GridSegments& segments, const GridLineStore& stor
   }
 }
 
-void JoinSegmentGaps(GridSegments& segments, const GridLineStore& store, double maxGap) {
-  for (std::size_t i = 0; i < segments.size(); ++i) {
+void JoinSegmentGaps(GridSegments& segments, const GridLineStore& store, double maxGap, std::size_t firstLine) {
+  for (std::size_t i = firstLine; i < segments.size(); ++i) {
     std::vector<GridSegment>& line = segments[i];
     std::size_t j = 1;
     while (j < line.size()) {

@@ -57,8 +57,9 @@ struct GridPassGrid {
 // a segment becomes a group.
 void SegmentsToPolylines(const GridSegments& segments, const GridLineStore& store, GridPassGrid& grid);
 
-// Joins segments of one line whose gap along it is at most maxGap, or whose ends are equal.
-void JoinSegmentGaps(GridSegments& segments, const GridLineStore& store, double maxGap);
+// Joins segments of one line whose gap along it is at most maxGap, or whose ends are equal; lines from
+// firstLine on.
+void JoinSegmentGaps(GridSegments& segments, const GridLineStore& store, double maxGap, std::size_t firstLine = 0);
 
 // Grows the pieces of two-vertex lines by the extension at both ends, never beyond the ends of their line;
 // two pieces closer than twice the extension along their line become one.

@@ -10,6 +10,7 @@
 #include "Machining/PassTrim.h"
 #include "Machining/ToolpathMoveIterator.h"
 #include "Plans/GridPassesPlanEntities.h"
+#include "Plans/MorphedPassesEvaluator.h"
 #include "Plans/PlanEvaluatorTable.h"
 #include "Plans/PlanProgress.h"
 #include "Runtime/ProgressScope.h"
@@ -236,4 +237,5 @@ void RegisterGridPassesPlans() {
   RegisterPlanEvaluatorClass<EvaRadialPassesPlan>(CRadialPassesPlan::kTypeNumber);
   RegisterPlanEvaluatorClass<EvaSpiralPassesPlan>(CSpiralPassesPlan::kTypeNumber);
   RegisterPlanEvaluatorClass<EvaBoundaryPassesPlan>(CBoundaryPassesPlan::kTypeNumber);
+  RegisterMorphedPassesEvaluator();
 }
