@@ -12,33 +12,11 @@
 
 #include "Plans/MorphedPassesMorph.h"
 #include "Plans/MorphedPassesSeam.h"
-#include "Tessellation/TessBoundary.h"
+#include "tests/Plans/MorphDriveFixture.h"
 
 namespace {
 
-struct Drives {
-  std::vector<std::unique_ptr<CTessBoundary>> entities;
-
-  void Add(const std::vector<CVector2d>& points, bool perpendicular, bool closed) {
-    MsArray store;
-    GridC polyline;
-    for (std::size_t i = 0; i < points.size(); ++i) {
-      store.Append(CVector3f{static_cast<float>(points[i].x), static_cast<float>(points[i].y), 0.0f});
-      polyline.Append(GridVal::Make(static_cast<int>(i)));
-    }
-    if (closed) polyline.Append(GridVal::Make(0));
-    auto entity = std::make_unique<CTessBoundary>();
-    const CGridCView view = polyline.View();
-    entity->SetGeometry(store.View(), &view, 1);
-    entity->perpendicular = perpendicular;
-    entities.push_back(std::move(entity));
-  }
-  std::vector<MorphBoundary> Boundaries() const {
-    std::vector<MorphBoundary> out;
-    for (const auto& e : entities) out.push_back(ReadMorphBoundary(*e));
-    return out;
-  }
-};
+using morph_test::Drives;
 
 std::vector<CVector2d> Polygon(double r, int n, double turn) {
   std::vector<CVector2d> points;
@@ -51,8 +29,7 @@ std::vector<CVector2d> Polygon(double r, int n, double turn) {
 
 Drives Rings(int n) {
   Drives d;
-  d.Add(Polygon(10, n, 0.0), false, true);
-  d.Add(Polygon(20, n, 0.5), false, true);
+  d.Ring(Polygon(10, n, 0.0), morph_test::kParallel).Ring(Polygon(20, n, 0.5), morph_test::kParallel);
   return d;
 }
 
@@ -86,9 +63,9 @@ Drives PatchChain() {
     bottom.push_back(wave(0.5 * i, 0.0));
     top.push_back(wave(0.5 * i, 10.0));
   }
-  d.Add(bottom, false, false);
-  d.Add(top, false, false);
-  for (int k = 0; k <= 20; ++k) d.Add({bottom[static_cast<std::size_t>(20 * k)], top[static_cast<std::size_t>(20 * k)]}, true, false);
+  d.Open(bottom, morph_test::kParallel).Open(top, morph_test::kParallel);
+  for (int k = 0; k <= 20; ++k)
+    d.Open({bottom[static_cast<std::size_t>(20 * k)], top[static_cast<std::size_t>(20 * k)]}, morph_test::kPerpendicular);
   return d;
 }
 
