@@ -29,7 +29,17 @@ class VoronoiDiagram;
 
 // One offset region of a pocket, traced into linear geometry.
 struct ZPocketResult {
-  int32_t status = 0;
+  // Stores a toolpath entity of `entityType` from the given pieces, numbered and with the peak as its reference
+  // point; 0 when there are no passes. In clearance mode the regions go beside the passes (with the region
+  // entries when the result has them) and the index pairs become the toolpath's polyline pairs.
+  CEntityKey StoreToolpath(CEntityDatabase* database, int32_t number, const CMsArrayView& store,
+                           const std::vector<WorkGridC>& passes, const std::vector<WorkGridC>& regions,
+                           const std::vector<std::pair<int32_t, int32_t>>& indexPairs, bool clearance) const;
+  // The first geometry stored under the counter's number, marked changed; the counter advances even when
+  // nothing was stored.
+  CEntityKey StoreNumberedToolpath(CEntityDatabase* database, int32_t& counter, bool clearance) const;
+
+  int32_t status = 0;  // the key of the toolpath stored from the result, 0 for none
   EntityList keys1, keys2, keys3;  // the entities made from the result later
   WorkMsArray geometry;
   std::vector<WorkGridC> codes, secondCodes;
@@ -39,7 +49,8 @@ struct ZPocketResult {
   std::vector<std::vector<std::pair<int32_t, int32_t>>> recordLinks;
   std::vector<std::pair<int32_t, int32_t>> nesting;  // (record, linked record), ascending
   int32_t entityType = 0;
-  std::vector<int32_t> reserved;
+  // The index map of the second geometry: (first-geometry polyline, second-geometry polyline).
+  std::vector<std::pair<int32_t, int32_t>> reserved;
   float peakX = 0.0f, peakY = 0.0f;
   bool hasRecordLinks = false;
 };
@@ -210,6 +221,11 @@ public:
   bool WeaveSubdivision = false;
   std::optional<CStepCriteria> stepCriteria;
 };
+
+// The boundary loops of the weave into the builder at height z, each vertex flagged where its crossing has a
+// tool contact: any contact without a second builder, else one lower than `limit` above the tool tip; the
+// second builder takes every vertex with the flag inverted.
+void WriteWeaveLoops(CWeave& weave, ToolpathBuilder& first, ToolpathBuilder* second, double limit, double z);
 
 // The source location the Z-level operations name when their input cannot give a result.
 inline constexpr const char* kZLevelSourceFile = "Machining\\ZLevel\\ZLevel";

@@ -317,26 +317,39 @@ bool CZLevelState::AddStockShaftSet(double lim, CProgressScope& progress) {
 
 void CZLevelState::WriteScratchLoops(bool, double, double z) {
   // Only the single-builder form is asked for here, and no loop is left out.
+  WriteWeaveLoops(scratchWeave, profileBuilder, nullptr, 0.0, z);
+}
+
+void WriteWeaveLoops(CWeave& weave, ToolpathBuilder& first, ToolpathBuilder* second, double limit, double z) {
   std::vector<CWeaveNode> loopNodes;
   std::vector<int32_t> crossings;
-  scratchWeave.BuildCrossingGraph(loopNodes, crossings, true);
+  weave.BuildCrossingGraph(loopNodes, crossings, true);
   std::vector<CWeaveLinkPair> links;
-  for (const int32_t first : crossings) scratchWeave.ResolveCell(loopNodes, first, links, nullptr, {}, false);
+  for (const int32_t entry : crossings) weave.ResolveCell(loopNodes, entry, links, nullptr, {}, false);
   std::vector<CWeaveLoopGroup> loopGroups;
-  scratchWeave.CollectLoops(loopGroups, loopNodes);
+  weave.CollectLoops(loopGroups, loopNodes);
   const auto at = [&](int32_t k) {
-    const CVector2f q = CWeaveNode::Point(loopNodes[static_cast<size_t>(k)], scratchWeave);
+    const CVector2f q = CWeaveNode::Point(loopNodes[static_cast<size_t>(k)], weave);
     return CVector3d(q.x, q.y, z);
   };
-  const auto contact = [&](int32_t k) { return CWeaveNode::IsContact(loopNodes[static_cast<size_t>(k)], scratchWeave); };
+  const auto marked = [&](int32_t k) {
+    const CWeaveNode& n = loopNodes[static_cast<size_t>(k)];
+    if (!CWeaveNode::IsContact(n, weave)) return false;
+    return second == nullptr || CWeaveNode::ContactOffset(n, weave).z < limit;
+  };
   for (const CWeaveLoopGroup& group : loopGroups)
     for (const auto& [loop, start] : group) {
-      profileBuilder.AddPoint(at(start), contact(start), 13, false);
+      const bool m = marked(start);
+      first.AddPoint(at(start), m, 13, false);
+      if (second) second->AddPoint(at(start), !m, 13, false);
       int32_t k = start;
       do {
         k = loopNodes[static_cast<size_t>(k)].next;
-        profileBuilder.AddLineTo(at(k), contact(k));
+        const bool mk = marked(k);
+        first.AddLineTo(at(k), mk);
+        if (second) second->AddLineTo(at(k), !mk);
       } while (k != start);
-      profileBuilder.EndProfile();
+      first.EndProfile();
+      if (second) second->EndProfile();
     }
 }
