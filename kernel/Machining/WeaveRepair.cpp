@@ -71,10 +71,20 @@ bool CWeave::RepairPass(CWeaveFibreSet& self, const CWeaveFibreSet& other, bool 
   std::vector<float> reach(static_cast<size_t>(selfCount));
   float top = -std::numeric_limits<float>::infinity();
   for (int m = 0; m < selfCount; ++m) reach[static_cast<size_t>(m)] = top = std::max(top, self[m].coordinate);
+  // The bucket from the fibre the spacing points to, walked to the first fibre at or past the position (any
+  // layout walks right, an even one in a step or two).
+  const double first = selfCount > 0 ? reach.front() : 0.0, span = selfCount > 1 ? reach.back() - first : 0.0;
+  const double perUnit = span > 0.0 ? (selfCount - 1) / span : 0.0;
   const auto bucketOf = [&](float position, bool start) {
-    const auto at = start ? std::lower_bound(reach.begin(), reach.end(), position)
-                          : std::upper_bound(reach.begin(), reach.end(), position);
-    return static_cast<int>(at - reach.begin());
+    const auto before = [&](int m) {
+      const float r = reach[static_cast<size_t>(m)];
+      return start ? r < position : r <= position;
+    };
+    const double guess = (position - first) * perUnit;
+    int m = guess > 0.0 ? (guess < selfCount ? static_cast<int>(guess) : selfCount) : 0;
+    while (m > 0 && !before(m - 1)) --m;
+    while (m < selfCount && before(m)) ++m;
+    return m;
   };
   std::vector<int32_t> firstEvent(static_cast<size_t>(selfCount) + 2, 0);
   size_t total = 0;

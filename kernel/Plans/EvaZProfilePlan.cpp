@@ -185,7 +185,8 @@ bool EvaZProfilePlan::SetUp(bool keepReferenceWeaves, CProgressScope& progress) 
   const double startHeight = static_cast<double>(static_cast<float>(top)) + 1.0;
 
   const CCutterShape weaveCutter = CCutterShape::ConstructOffset(cutter, 0.0, 0.0, -flatRadiusOffset);
-  stack.cutter = weaveCutter;
+  // The stock left by earlier levels is measured with the tool the passes are made for.
+  stack.cutter = cutter;
   // A boundary offset exactly by the weave cutter would put the region's edge on the fibres' tool contacts.
   if (stack.parameters.PosContactOnly && weaveCutter.radius == static_cast<double>(r)) r *= 1.1f;
 

@@ -470,9 +470,18 @@ std::vector<double> NormalisedLengths(const std::vector<CGridVal>& words, const 
 }
 
 std::size_t WordAtNormalisedLength(const std::vector<double>& parameters, double t) {
-  std::size_t i = 1;
-  while (i < parameters.size() && (parameters[i] == -1.0 || parameters[i] < t)) ++i;
-  return i < parameters.size() ? i : parameters.size() - 1;
+  const std::size_t n = parameters.size();
+  if (n < 2) return n == 0 ? 0 : n - 1;
+  // An arc centre (-1) is measured by the end of its arc, which keeps the values ascending for the search.
+  const auto key = [&](std::size_t i) { return parameters[i] != -1.0 || i + 1 >= n ? parameters[i] : parameters[i + 1]; };
+  std::size_t lo = 1, hi = n;
+  while (lo < hi) {
+    const std::size_t mid = lo + (hi - lo) / 2;
+    if (key(mid) < t) lo = mid + 1;
+    else hi = mid;
+  }
+  if (lo >= n) return n - 1;
+  return parameters[lo] == -1.0 && lo + 1 < n ? lo + 1 : lo;
 }
 
 CVector2d PointAtNormalisedLength(const std::vector<CGridVal>& words, const std::vector<double>& params,

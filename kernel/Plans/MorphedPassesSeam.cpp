@@ -53,21 +53,32 @@ RingDirections DirectionsAt(const MorphBoundary& ring, int i, int prev, int next
 std::vector<MorphScoredSeam> ScoreSeamCandidates(const MorphBoundary& first, const MorphBoundary& second) {
   std::vector<MorphScoredSeam> scored;
   if (first.Count() < 3 || second.Count() < 3) return scored;
+  // The second ring's positions with their directions, worked out once for every position of the first.
+  struct Position {
+    int at;
+    CVector2d point;
+    RingDirections directions;
+  };
+  std::vector<Position> seconds;
+  for (int j = 0; j < second.Count(); ++j) {
+    if (second.IsCentre(j)) continue;
+    int pj = 0, nj = 0;
+    if (!Neighbours(second, j, pj, nj)) break;
+    seconds.push_back({j, second.PointD(j), DirectionsAt(second, j, pj, nj)});
+  }
+  scored.reserve(static_cast<std::size_t>(first.Count()) * seconds.size());
   for (int i = 0; i < first.Count(); ++i) {
     if (first.IsCentre(i)) continue;
     int pi = 0, ni = 0;
     if (!Neighbours(first, i, pi, ni)) return {};
     const RingDirections at1 = DirectionsAt(first, i, pi, ni);
     const CVector2d p1 = first.PointD(i);
-    for (int j = 0; j < second.Count(); ++j) {
-      if (second.IsCentre(j)) continue;
-      int pj = 0, nj = 0;
-      if (!Neighbours(second, j, pj, nj)) break;
-      const RingDirections at2 = DirectionsAt(second, j, pj, nj);
-      const CVector2d c = UnitVector2d(second.PointD(j) - p1);
+    for (const Position& to : seconds) {
+      const RingDirections& at2 = to.directions;
+      const CVector2d c = UnitVector2d(to.point - p1);
       MorphSeamCandidate candidate;
       candidate.first = i;
-      candidate.second = j;
+      candidate.second = to.at;
       candidate.angle1 = Angle(c, at1.backward);
       candidate.angle2 = Angle(c, at1.forward);
       candidate.angle3 = Angle(-c, at2.backward);

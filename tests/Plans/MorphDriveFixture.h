@@ -3,6 +3,7 @@
 // polylines, closed polygons and circles of two half arcs, each "parallel" or "perpendicular".
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>

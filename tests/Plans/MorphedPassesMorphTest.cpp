@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <set>
 #include <vector>
 
@@ -266,6 +267,43 @@ TEST_F(MorphSeamTest, SeamBetweenNestedSquaresHalvesBothCorners) {
   EXPECT_NEAR(std::fabs(p.y), 5.0, 1e-6);
   EXPECT_NEAR(q.x / 9.0, p.x / 5.0, 1e-6);
   EXPECT_NEAR(q.y / 9.0, p.y / 5.0, 1e-6);
+}
+
+// A pair whose slid samples all run along both rings says nothing of the seam and ranks last. Ring 1 runs out
+// and back along y = 0, ring 2 as well but for a spike over its lengths 0.07 to 0.09, which the samples slid
+// from word 0 (at 0.01, 0.03, 0.06, 0.10, ...) miss and those from word 1 (at 0.07) reach at once.
+TEST_F(MorphSeamTest, PairWhoseSamplesAllRunAlongTheRingsRanksLast) {
+  const double length = 19.8 / 0.98, a = 0.07 * length, h = std::sqrt(std::pow(0.01 * length, 2) - 0.01);
+  Drives d;
+  d.Ring({{0, 0}, {10, 0}}, kParallel)
+      .Ring({{20, 0}, {20 + a, 0}, {20 + a + 0.1, h}, {20 + a + 0.2, 0}, {30, 0}}, kParallel);
+  const std::vector<MorphBoundary> b = d.Boundaries();
+  const MorphCurveView view(b[1]);
+  EXPECT_NEAR(view.ParameterOf(1), 0.07, 1e-6);
+  EXPECT_NEAR(view.ParameterOf(3), 0.09, 1e-6);
+  EXPECT_EQ(ChooseSeam(b[0], b[1], {{0, 0}, {0, 1}}), (std::pair<int, int>{0, 1}));
+  EXPECT_EQ(ChooseSeam(b[0], b[1], {{0, 1}, {0, 0}}), (std::pair<int, int>{0, 1}));
+}
+
+TEST(MorphCurveTest, PointsAtLengthsFollowLinesAndArcs) {
+  // A half circle of radius 1 from (1, 0) anticlockwise to (-1, 0), then a line of length pi to (-1, -pi).
+  const std::vector<CVector2d> points{{1, 0}, {0, 0}, {-1, 0}, {-1, -std::numbers::pi}};
+  const std::vector<CGridVal> words{GridVal::Make(0), GridVal::Make(1, GridVal::kCounterClockwiseCentre),
+                                    GridVal::Make(2), GridVal::Make(3)};
+  double length = 0.0;
+  const std::vector<double> params = NormalisedLengths(words, points, length);
+  EXPECT_NEAR(length, 2 * std::numbers::pi, 1e-12);
+  EXPECT_EQ(params, (std::vector<double>{0.0, -1.0, 0.5, 1.0}));
+  struct Case {
+    double t;
+    CVector2d expected;
+  };
+  for (const Case& c : {Case{0.0, {1, 0}}, Case{0.25, {0, 1}}, Case{0.5, {-1, 0}}, Case{0.75, {-1, -std::numbers::pi / 2}},
+                        Case{1.0, {-1, -std::numbers::pi}}}) {
+    const CVector2d p = PointAtNormalisedLength(words, params, points, c.t);
+    EXPECT_NEAR(p.x, c.expected.x, 1e-12) << c.t;
+    EXPECT_NEAR(p.y, c.expected.y, 1e-12) << c.t;
+  }
 }
 
 }  // namespace

@@ -160,6 +160,7 @@ TEST_F(MorphedPassesPlanTest, NestedRingsGiveRingPasses) {
   Run(eva);
   ASSERT_EQ(eva.DriveBoundaryKeys().size(), 3u);
   ASSERT_EQ(eva.Graph().patches.size(), 1u);
+  for (int side = 0; side < 4; ++side) EXPECT_TRUE(eva.Graph().patches[0].HasSide(side)) << side;
   EXPECT_GE(eva.outputPasses.GetCount(), 3);
   // Every pass is a closed ring: it ends where it starts.
   for (int k = 0; k < eva.outputPasses.GetCount(); ++k) {

@@ -43,6 +43,47 @@ inline std::vector<drop_oracle::Triangle> BlockTriangles(const Step& s) {
   return out;
 }
 
+// A block over the rectangle from `bottom` to `top` with rectangular pockets (side by side, sharing their y
+// range) sunk to their own `top`.
+inline std::vector<drop_oracle::Triangle> PocketedBlockTriangles(const std::vector<Step>& pockets, double x0, double y0,
+                                                                 double x1, double y1, double bottom, double top) {
+  std::vector<drop_oracle::Triangle> out;
+  const auto quad = [&](CVector3f a, CVector3f b, CVector3f c, CVector3f d) {
+    out.push_back({{a, b, c}});
+    out.push_back({{a, c, d}});
+  };
+  const auto flat = [&](double ax, double ay, double bx, double by, double z) {
+    const float fz = float(z);
+    quad({float(ax), float(ay), fz}, {float(bx), float(ay), fz}, {float(bx), float(by), fz}, {float(ax), float(by), fz});
+  };
+  const auto wall = [&](double ax, double ay, double bx, double by, double z0, double z1) {
+    quad({float(ax), float(ay), float(z0)}, {float(bx), float(by), float(z0)}, {float(bx), float(by), float(z1)},
+         {float(ax), float(ay), float(z1)});
+  };
+  // The top, cut into strips around pockets that share their y range.
+  const double py0 = pockets.front().y0, py1 = pockets.front().y1;
+  flat(x0, y0, x1, py0, top);
+  flat(x0, py1, x1, y1, top);
+  double at = x0;
+  for (const Step& p : pockets) {
+    flat(at, py0, p.x0, py1, top);
+    at = p.x1;
+  }
+  flat(at, py0, x1, py1, top);
+  for (const Step& p : pockets) {
+    flat(p.x0, p.y0, p.x1, p.y1, p.top);
+    wall(p.x0, p.y0, p.x1, p.y0, p.top, top);
+    wall(p.x1, p.y0, p.x1, p.y1, p.top, top);
+    wall(p.x1, p.y1, p.x0, p.y1, p.top, top);
+    wall(p.x0, p.y1, p.x0, p.y0, p.top, top);
+  }
+  wall(x0, y0, x1, y0, bottom, top);
+  wall(x1, y0, x1, y1, bottom, top);
+  wall(x1, y1, x0, y1, bottom, top);
+  wall(x0, y1, x0, y0, bottom, top);
+  return out;
+}
+
 class ZProfileTest : public MachiningBaseTest {
 protected:
   static constexpr std::int32_t kToolCutterDiameter = 7275;
@@ -51,12 +92,17 @@ protected:
   static constexpr std::int32_t kAdaptiveStepdown = 7096;
 
   ZProfileTest() {
-    RegisterZProfilePlanEntities();
+    RegisterZProfilePlans();
     std::vector<drop_oracle::Triangle> triangles;
     for (const Step& s : steps) {
       const auto block = BlockTriangles(s);
       triangles.insert(triangles.end(), block.begin(), block.end());
     }
+    UseModel(triangles);
+  }
+
+  // The surface plan's tessellation becomes these triangles.
+  void UseModel(const std::vector<drop_oracle::Triangle>& triangles) {
     CEntityKey key;
     {
       CEntityHolderW<CTriangulatedSurface> s(&db, key, TriangulatedSurfaceType::Plain);
