@@ -108,28 +108,8 @@ void CFibreContactAccumulator::Reset() {
   lowSlope = highSlope = false;
 }
 
-void CFibreContactAccumulator::Take(double X, const CVector3d& offset, const CVector3d& normal, int32_t segment,
-                                    bool slope) {
-  if (!hasLow || X < lowX) {
-    hasLow = true;
-    lowX = X;
-    lowOffset = offset;
-    lowNormal = normal;
-    lowSegment = segment;
-    lowSlope = slope;
-  }
-  if (!hasHigh || X > highX) {
-    hasHigh = true;
-    highX = X;
-    highOffset = offset;
-    highNormal = normal;
-    highSegment = segment;
-    highSlope = slope;
-  }
-}
-
 CVector3d CFibreContactAccumulator::TorusNormal(const CVector3d& offset) const {
-  const double l = std::hypot(offset.x, offset.y);
+  const double l = std::sqrt(offset.x * offset.x + offset.y * offset.y);
   const double rf = std::max(tool_.flatRadius, 0.0);
   if (l <= rf) return {0.0, 0.0, 1.0};
   const double k = rf / l;
@@ -144,8 +124,8 @@ void CFibreContactAccumulator::CornerVertex(const CVector3d& p) {
   if (w2 < 0.0) return;
   const double w = std::sqrt(w2);
   const CVector3d low(w, y, z), high(-w, y, z);
-  Take(p.x - w, low, TorusNormal(low), 0, true);
-  Take(p.x + w, high, TorusNormal(high), 0, true);
+  Take(p.x - w, low, [&] { return TorusNormal(low); }, 0, true);
+  Take(p.x + w, high, [&] { return TorusNormal(high); }, 0, true);
 }
 
 void CFibreContactAccumulator::VertexFrustum(const CVector3d& p, const CFibreContactTool::Band& band) {
@@ -159,8 +139,8 @@ void CFibreContactAccumulator::VertexFrustum(const CVector3d& p, const CFibreCon
   if (w2 < 0.0) return;
   const double w = std::sqrt(w2);
   const double B = std::sqrt(dr * dr + dh * dh), s = dh / (c * B);
-  Take(p.x - w, {w, y, z}, {-s * w, -s * y, dr / B}, band.segment, false);
-  Take(p.x + w, {-w, y, z}, {s * w, -s * y, dr / B}, band.segment, false);
+  Take(p.x - w, {w, y, z}, [&] { return CVector3d(-s * w, -s * y, dr / B); }, band.segment, false);
+  Take(p.x + w, {-w, y, z}, [&] { return CVector3d(s * w, -s * y, dr / B); }, band.segment, false);
 }
 
 void CFibreContactAccumulator::EdgeFrustum(const CVector3d& a, const CVector3d& b,
@@ -193,7 +173,7 @@ void CFibreContactAccumulator::EdgeFrustum(const CVector3d& a, const CVector3d& 
     const CVector3d P = Lerp(a, b, s);
     const CVector3d offset(P.x - X, P.y, P.z);
     const double k = dh / (rho * B);
-    Take(X, offset, {-offset.x * k, -offset.y * k, dr / B}, band.segment, false);
+    Take(X, offset, [&] { return CVector3d(-offset.x * k, -offset.y * k, dr / B); }, band.segment, false);
   }
 }
 
@@ -210,7 +190,7 @@ void CFibreContactAccumulator::EdgeRing(const CVector3d& a, const CVector3d& b, 
   for (const double side : {1.0, -1.0}) {
     const CVector3d offset(side * w, py, height);
     const double hx = -offset.x, hy = -offset.y;
-    Take(px - side * w, offset, Unit({hx, hy, -(hx * dx + hy * dy) / dz}), segment, true);
+    Take(px - side * w, offset, [&] { return Unit({hx, hy, -(hx * dx + hy * dy) / dz}); }, segment, true);
   }
 }
 
@@ -237,7 +217,7 @@ void CFibreContactAccumulator::FacetRing(const CVector3d& a, const CVector3d& b,
     if (!(t >= 0.0 && t <= 1.0)) continue;
     const CVector3d offset(C0.x + t * ex - X, C0.y + t * ey, height);
     const CVector3d facing = n.x * offset.x > 0.0 ? CVector3d(-n.x, -n.y, -n.z) : n;
-    Take(X, offset, facing, segment, true);
+    Take(X, offset, [&] { return facing; }, segment, true);
   }
 }
 
@@ -260,7 +240,7 @@ void CFibreContactAccumulator::SphereEdge(const CVector3d& a, const CVector3d& b
     const CVector3d foot = Lerp(a, b, s);
     if (foot.z < 0.0 || foot.z > tool_.cornerTop) continue;
     const double X = a.x - u;
-    Take(X, {foot.x - X, foot.y, foot.z}, Unit({X - foot.x, -foot.y, rc - foot.z}), 0, true);
+    Take(X, {foot.x - X, foot.y, foot.z}, [&] { return Unit({X - foot.x, -foot.y, rc - foot.z}); }, 0, true);
   }
 }
 
@@ -296,7 +276,7 @@ void CFibreContactAccumulator::TorusEdge(const CVector3d& a, const CVector3d& b)
     const CVector3d P = at(s);
     const double w = half(s);
     const CVector3d offset(side * w, P.y, std::clamp(P.z, 0.0, zt));
-    Take(P.x - side * w, offset, TorusNormal(offset), 0, true);
+    Take(P.x - side * w, offset, [&] { return TorusNormal(offset); }, 0, true);
   }
 }
 
@@ -316,7 +296,7 @@ void CFibreContactAccumulator::CornerFacet(const CVector3d& a, const CVector3d& 
   n = CVector3d(n.x / len, n.y / len, n.z / len);
   if (n.z < 0.0) n = CVector3d(-n.x, -n.y, -n.z);
   if (n.z == 0.0 || n.x == 0.0) return;
-  const double nxy = std::hypot(n.x, n.y);
+  const double nxy = std::sqrt(n.x * n.x + n.y * n.y);
   const double X = (Dot(n, a) - rc * n.z + rc + rf * nxy) / n.x;
   const CVector3d P(X - rc * n.x - rf * n.x / nxy, -rc * n.y - rf * n.y / nxy, rc - rc * n.z);
   if (P.z > tool_.cornerTop) return;
@@ -327,7 +307,7 @@ void CFibreContactAccumulator::CornerFacet(const CVector3d& a, const CVector3d& 
   if (det == 0.0) return;
   const double s = (vv * wu - uv * wv) / det, t = (uu * wv - uv * wu) / det;
   if (!(s > 0.0 && t > 0.0 && s + t < 1.0)) return;
-  Take(X, {P.x - X, P.y, P.z}, n, 0, true);
+  Take(X, {P.x - X, P.y, P.z}, [&] { return n; }, 0, true);
 }
 
 bool CFibreContactAccumulator::AddVertex(const CVector3d& p) {

@@ -63,7 +63,29 @@ public:
   bool lowSlope = false, highSlope = false;
 
 private:
-  void Take(double X, const CVector3d& offset, const CVector3d& normal, int32_t segment, bool slope);
+  // A candidate contact at X; its normal is worked out only when X is a new extreme.
+  template <class Normal>
+  void Take(double X, const CVector3d& offset, Normal&& normal, int32_t segment, bool slope) {
+    const bool low = !hasLow || X < lowX, high = !hasHigh || X > highX;
+    if (!low && !high) return;
+    const CVector3d n = normal();
+    if (low) {
+      hasLow = true;
+      lowX = X;
+      lowOffset = offset;
+      lowNormal = n;
+      lowSegment = segment;
+      lowSlope = slope;
+    }
+    if (high) {
+      hasHigh = true;
+      highX = X;
+      highOffset = offset;
+      highNormal = n;
+      highSegment = segment;
+      highSlope = slope;
+    }
+  }
   void EdgeInterior(const CVector3d& a, const CVector3d& b);
   void CornerVertex(const CVector3d& p);
   void CornerEdge(const CVector3d& a, const CVector3d& b);

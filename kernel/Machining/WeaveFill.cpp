@@ -49,6 +49,10 @@ void ForFibresInReach(CWeaveFibreSet& set, CFloatRange across, float radius, CFl
 
 void Unite(CWeaveFibreSet& set, CWeaveFibre& fibre, const FibreFrame& frame, const CFibreContactAccumulator& acc,
            const CCutterShape& cutter) {
+  // An interval the fibre already covers would change nothing: its contacts are not encoded.
+  const float lo = std::max(static_cast<float>(acc.lowX), set.extentLo);
+  const float hi = std::min(static_cast<float>(acc.highX), set.extentHi);
+  if (lo < hi && fibre.CoversRange(lo, hi)) return;
   const CWeaveInterval interval =
       WeaveIntervalFromContact(acc, set.extentLo, set.extentHi, frame.Along(), frame.Across(), cutter);
   if (interval.lo < interval.hi) fibre.AddInterval(interval);

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
-#include <tuple>
+#include <limits>
 
 #include "Machining/ToolBoxTraversal.h"
 #include "Machining/ToolpathBuilder.h"
@@ -15,15 +15,6 @@
 #include "Runtime/LogFilePtr.h"
 
 namespace {
-
-struct CoverEvent {
-  float position;
-  int flag;  // 0 start, 1 end
-  int fibre;
-  bool operator<(const CoverEvent& o) const {
-    return std::tie(position, flag, fibre) < std::tie(o.position, o.flag, o.fibre);
-  }
-};
 
 CWeaveInterval Merged(const CWeaveInterval& a, const CWeaveInterval& b) {
   CWeaveInterval m = a;
@@ -72,27 +63,49 @@ void LogAddedPoint(float at, float fibre, int orientation) {
 }  // namespace
 
 bool CWeave::RepairPass(CWeaveFibreSet& self, const CWeaveFibreSet& other, bool mergeAcrossCells) {
-  std::vector<CoverEvent> events;
+  // The sweep over the self fibres consumes the other family's interval ends in order of position: a start at p
+  // at the first fibre whose coordinate, or any before it, reaches p, an end at the first that passes it. Each
+  // end is placed in the bucket of that fibre (one counting sort instead of sorting the ends); a fibre's own
+  // ends keep their order within a bucket, so each crossing flag ends as the sorted sweep would leave it.
+  const int selfCount = std::max(self.count, 0);
+  std::vector<float> reach(static_cast<size_t>(selfCount));
+  float top = -std::numeric_limits<float>::infinity();
+  for (int m = 0; m < selfCount; ++m) reach[static_cast<size_t>(m)] = top = std::max(top, self[m].coordinate);
+  const auto bucketOf = [&](float position, bool start) {
+    const auto at = start ? std::lower_bound(reach.begin(), reach.end(), position)
+                          : std::upper_bound(reach.begin(), reach.end(), position);
+    return static_cast<int>(at - reach.begin());
+  };
+  std::vector<int32_t> firstEvent(static_cast<size_t>(selfCount) + 2, 0);
   size_t total = 0;
   for (int j = 0; j < other.count; ++j) total += other[j].intervals.size();
-  events.reserve(2 * total);
+  std::vector<int32_t> bucket(2 * total);
+  size_t e = 0;
   for (int j = 0; j < other.count; ++j)
     for (const CWeaveInterval& i : other[j].intervals) {
-      events.push_back({i.lo, 0, j});
-      events.push_back({i.hi, 1, j});
+      bucket[e++] = bucketOf(i.lo, true);
+      bucket[e++] = bucketOf(i.hi, false);
     }
-  std::sort(events.begin(), events.end());
+  for (const int32_t b : bucket) ++firstEvent[static_cast<size_t>(b) + 1];
+  for (size_t b = 1; b < firstEvent.size(); ++b) firstEvent[b] += firstEvent[b - 1];
+  std::vector<int32_t> events(2 * total);  // 2 × fibre + (0 start, 1 end)
+  {
+    std::vector<int32_t> fill(firstEvent.begin(), firstEvent.end() - 1);
+    e = 0;
+    for (int j = 0; j < other.count; ++j)
+      for (size_t k = 0; k < other[j].intervals.size(); ++k) {
+        events[static_cast<size_t>(fill[static_cast<size_t>(bucket[e++])]++)] = 2 * j;
+        events[static_cast<size_t>(fill[static_cast<size_t>(bucket[e++])]++)] = 2 * j + 1;
+      }
+  }
+  bucket = {};
   CoverFlags inside(other.count);
-  size_t next = 0;
   bool changed = false;
   for (int m = 0; m < self.count; ++m) {
     CWeaveFibre& fibre = self[m];
     const float u = fibre.coordinate;
-    while (next < events.size() &&
-           (events[next].position < u || (events[next].position == u && events[next].flag == 0))) {
-      inside.Set(events[next].fibre, events[next].flag == 0);
-      ++next;
-    }
+    for (int32_t k = firstEvent[static_cast<size_t>(m)]; k < firstEvent[static_cast<size_t>(m) + 1]; ++k)
+      inside.Set(events[static_cast<size_t>(k)] >> 1, (events[static_cast<size_t>(k)] & 1) == 0);
     auto& list = fibre.intervals;
     for (CWeaveInterval& i : list) {
       int first = 0, last = -1;
@@ -261,13 +274,6 @@ void CWeaveFibreSet::CollectNodes(std::vector<CWeaveNode>& nodes, int32_t crossi
   }
 }
 
-namespace {
-
-uint64_t PackedKey(const CWeaveNode::Key& k) {
-  return (uint64_t(uint32_t(k.column)) << 32) | uint32_t(k.row);
-}
-
-}  // namespace
 
 void CWeave::BuildCrossingGraph(std::vector<CWeaveNode>& nodes, std::vector<int32_t>& ambiguous,
                                 bool mergeAcrossCells) {
@@ -279,23 +285,52 @@ void CWeave::BuildCrossingGraph(std::vector<CWeaveNode>& nodes, std::vector<int3
   nodes.reserve(ends);
   families[0].CollectNodes(nodes, families[1].count - 1);
   families[1].CollectNodes(nodes, families[0].count - 1);
-  // Sorted by out key, compared as one packed word (columns and rows are never negative).
-  std::vector<std::pair<uint64_t, CWeaveNode>> keyed;
-  keyed.reserve(nodes.size());
-  for (const CWeaveNode& n : nodes) keyed.push_back({PackedKey(CWeaveNode::OutKey(n)), n});
-  std::sort(keyed.begin(), keyed.end(),
-            [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<uint64_t> keys(keyed.size());
-  for (size_t k = 0; k < keyed.size(); ++k) {
-    keys[k] = keyed[k].first;
-    nodes[k] = keyed[k].second;
-  }
-  keyed = {};
+  // Sorted by out key: counted into columns, then each column's nodes sorted by row (equal keys keep their
+  // collection order); each in key is then searched for within its own column only.
   const int count = static_cast<int>(nodes.size());
+  std::vector<int32_t> columnOf(static_cast<size_t>(count));
+  int maxColumn = 0;
+  for (int k = 0; k < count; ++k) {
+    const CWeaveNode::Key key = CWeaveNode::OutKey(nodes[static_cast<size_t>(k)]);
+    if (key.column < 0 || key.row < 0)
+      ThrowAtSourceLocation(kWeaveSourceFile, kWeaveLoopLine, MessageId::GenericAlgorithmFailure);
+    columnOf[static_cast<size_t>(k)] = key.column;
+    maxColumn = std::max(maxColumn, key.column);
+  }
+  std::vector<int32_t> columnStart(static_cast<size_t>(maxColumn) + 2, 0);
+  for (const int32_t c : columnOf) ++columnStart[static_cast<size_t>(c) + 1];
+  for (size_t c = 1; c < columnStart.size(); ++c) columnStart[c] += columnStart[c - 1];
+  std::vector<std::pair<int32_t, int32_t>> order(static_cast<size_t>(count));  // (row, collected index)
+  {
+    std::vector<int32_t> fill(columnStart.begin(), columnStart.end() - 1);
+    for (int k = 0; k < count; ++k)
+      order[static_cast<size_t>(fill[static_cast<size_t>(columnOf[static_cast<size_t>(k)])]++)] = {
+          CWeaveNode::OutKey(nodes[static_cast<size_t>(k)]).row, k};
+  }
+  columnOf = {};
+  for (size_t c = 0; c + 1 < columnStart.size(); ++c)
+    std::sort(order.begin() + columnStart[c], order.begin() + columnStart[c + 1]);
+  std::vector<int32_t> rows(static_cast<size_t>(count));
+  {
+    std::vector<CWeaveNode> sorted(static_cast<size_t>(count));
+    for (int k = 0; k < count; ++k) {
+      sorted[static_cast<size_t>(k)] = nodes[static_cast<size_t>(order[static_cast<size_t>(k)].second)];
+      rows[static_cast<size_t>(k)] = order[static_cast<size_t>(k)].first;
+    }
+    nodes.swap(sorted);
+  }
+  order = {};
+  // The first node whose out key is not below the key (the end when there is none).
+  const auto lowerBound = [&](const CWeaveNode::Key& key) {
+    if (key.column > maxColumn) return count;
+    if (key.column < 0) return 0;
+    const auto from = rows.begin() + columnStart[static_cast<size_t>(key.column)];
+    const auto to = rows.begin() + columnStart[static_cast<size_t>(key.column) + 1];
+    return static_cast<int>(std::lower_bound(from, to, key.row) - rows.begin());
+  };
   for (int f = 0; f < count; ++f) {
-    const uint64_t in = PackedKey(CWeaveNode::InKey(nodes[static_cast<size_t>(f)]));
-    const auto at = std::lower_bound(keys.begin(), keys.end(), in);
-    int i = at == keys.end() ? count - 1 : static_cast<int>(at - keys.begin());
+    const int at = lowerBound(CWeaveNode::InKey(nodes[static_cast<size_t>(f)]));
+    int i = at == count ? count - 1 : at;
     if (nodes[static_cast<size_t>(i)].next == -1) {
       nodes[static_cast<size_t>(i)].next = f;
     } else if (i + 1 < count && nodes[static_cast<size_t>(i) + 1].next == -1) {

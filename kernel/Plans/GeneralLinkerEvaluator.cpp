@@ -10,6 +10,7 @@
 #include "Geometry/Arc2d.h"
 #include "Database/TessBoundaryCollection.h"
 #include "Database/TessCollection.h"
+#include "Evaluator/TessEvaluatorFactory.h"
 #include "Machining/EvaToolpathFrag.h"
 #include "Machining/FragAdjacency.h"
 #include "Machining/FragAdjacencyTree.h"
@@ -38,6 +39,7 @@ constexpr std::int32_t SourcePlan = 6841;
 constexpr std::int32_t InaccessiblePasses = 7296;
 constexpr std::int32_t Toolpath = 6960;
 constexpr std::int32_t Surfaces = 6831;
+constexpr std::int32_t ProtectedSurfaces = 7288;
 constexpr std::int32_t Tessellations = 6810;
 constexpr std::int32_t Stepdown = 6874;
 constexpr std::int32_t MaxCuttingDist = 7338;
@@ -493,10 +495,42 @@ void EvaGeneralLinkerPlan::BuildLinkBoxSet(CProgressScope& run) {
     const auto& table = clearanceCutter_.profileTable;
     float margin = table.empty() ? 0.0f : static_cast<float>(table.back().x);
     if (shaftProfile) margin = std::max(margin, static_cast<float>(ReadReal(7337)));
-    CProgressScope stage = Stage(run, kBuildBoxSet, 0.25f);
-    BuildMachiningBoxSet(box, margin, stage);
+    {
+      CProgressScope stage = Stage(run, kBuildBoxSet, 0.25f);
+      BuildMachiningBoxSet(box, margin, stage);
+    }
     if (model) drops_.emplace(GetDatabase(), *model, cutter, holderThickness_, link);
+    if (OpenProtectedSurfaces()) {
+      CProgressScope stage = Stage(run, kBuildBoxSet, 0.30f);
+      BuildProtectedBoxSet(box, margin, stage);
+    }
+  } else {
+    (void)OpenProtectedSurfaces();
   }
+}
+
+bool EvaGeneralLinkerPlan::OpenProtectedSurfaces() {
+  CEntityKey protectedPlan, surfacesPlan;
+  // A protected-surfaces value that cannot be worked out counts as none.
+  if (!HasParameter(id::ProtectedSurfaces) || !GetParameter(id::ProtectedSurfaces, protectedPlan)) return false;
+  if (protectedPlan.IsNull()) return false;
+  if (HasParameter(id::Surfaces)) GetParameter(id::Surfaces, surfacesPlan);
+  else if (Plan().HasInput(id::Surfaces)) surfacesPlan = Plan().GetInputKey(id::Surfaces);
+  if (protectedPlan == surfacesPlan) return false;
+  CEntityKey tessellations;
+  {
+    const CEntityHolderR<CPlanBase> plan(GetDatabase(), protectedPlan, true);
+    tessellations = plan->GetOutputKey(id::Tessellations);
+  }
+  if (tessellations.IsNull()) return false;
+  protectedModel.Assign(CreateTessEvaluator(GetDatabase(), tessellations, SurfaceRotation(), Depth()));
+  protectedModel->cutterRadius = clearanceCutter_.radius;
+  protectedModel->cornerRadius = clearanceCutter_.cornerRadius;
+  protectedModel->Grid().cutter = CCutterShape(clearanceCutter_.radius, clearanceCutter_.cornerRadius);
+  protectedModel->Grid().facetListFlag = true;
+  protectedModel->Grid().smoothingFlag = false;
+  if (model) protectedModel->floorHeight = model->floorHeight;
+  return true;
 }
 
 void EvaGeneralLinkerPlan::SetupStage(CProgressScope& stage) {

@@ -46,6 +46,9 @@ public:
   void OrderDrillingFrags();
   // Builds the machining box set over the passes, widened by the leads and the link cutter, up to 0.25 of `run`.
   void BuildLinkBoxSet(CProgressScope& run);
+  // Takes protected surfaces other than the machined ones as the protected-surface box set, with the clearance
+  // cutter; false when there are none.
+  bool OpenProtectedSurfaces();
   void LinkStage(CProgressScope& parent);
 
   // The clusters of the frag list: one holding every frag, or with the pre-order one per swept region that a

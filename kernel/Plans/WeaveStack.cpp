@@ -135,9 +135,9 @@ void EvaZProfilePlan::SpawnPutBackWeaveStack(CProgressScope& progress) {
       levels.erase(current);
       keep = false;
     } else if (!alive) {
-      CLogFilePtr(LogSeverity::Information).AppendText(u"Removing over offset pocket");
       levels.erase(current);
       keep = false;
+      CLogFilePtr(LogSeverity::Information).AppendText(u"Removing over offset pocket");
     }
   }
   if (keep) E.ResetLevel();

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "Machining/FragAdjacencyTree.h"
@@ -218,3 +219,40 @@ TEST_F(GeneralLinkerRunTest, MaxCuttingDistClearsBeforeEveryLongerFrag) {
 }
 
 }  // namespace
+
+// Protected surfaces other than the machined model (the linking plan's clamp surfaces) get a box set of their
+// own over the link box; the model's own surfaces, or none, give none.
+TEST_F(GeneralLinkerRunTest, ProtectedSurfacesOtherThanTheModelGetABoxSetOfTheirOwn) {
+  CEntityKey clamp;
+  {
+    CEntityHolderW<CTriangulatedSurface> s(&db, clamp, TriangulatedSurfaceType::Plain);
+    tess_testing::FillPlate(*s, 4, kSize);
+    for (CVector3f& p : s->points) p.z = 20.0f;
+    s->RecomputeBoxes();
+  }
+  const CEntityKey clampPlan = PlanWithOutput(kSurfacePlanType, ids::Tessellations, Collection(CollectionType::Surface, {clamp}));
+  struct Case {
+    std::string name;
+    CEntityKey clamps;
+    bool own;
+  };
+  const std::vector<Case> cases = {
+      {"no protected surfaces", CEntityKey(), false},
+      {"the model's own surfaces", surfacePlan, false},
+      {"clamp surfaces", clampPlan, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CEntityKey linking = RasterLinking(RasterPasses(kPassYs), {});
+    if (!c.clamps.IsNull()) Edit(linking, [&](CPlanBase& plan) { EXPECT_TRUE(plan.SetInputKey(7354, c.clamps)); });
+    EvaGeneralLinkerPlan linker(&db, linking, nullptr);
+    ASSERT_TRUE(linker.Execute(nullptr));
+    EXPECT_EQ(static_cast<bool>(linker.protectedModel), c.own);
+    if (!c.own) continue;
+    EXPECT_TRUE(linker.protectedModel->Built());
+    // The clamp plate at z = 20 lifts a cutter standing on the bump's plate by 20.
+    CCutterLocation at;
+    at.tip = {70.0, 30.0, 0.0};
+    EXPECT_NEAR(linker.LiftOverProtectedSurfaces(at), 20.0, 1e-6);
+  }
+}
