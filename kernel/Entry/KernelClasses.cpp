@@ -10,6 +10,7 @@
 #include "Mesh/STLDatabaseReader.h"
 #include "Plans/AxiallyOffsetPassesEvaluator.h"
 #include "Plans/CataloguePlan.h"
+#include "Plans/ConstantStepoverEvaluator.h"
 #include "Plans/DatabasePlans.h"
 #include "Plans/DetectTopSurfacesPlan.h"
 #include "Plans/EvaBoundariesPlan.h"
@@ -59,6 +60,7 @@ void RegisterKernelClasses() {
     RegisterGeneralLinkerEvaluator();
     RegisterSisterToolingEvaluator();
     RegisterAxiallyOffsetPassesEvaluator();
+    RegisterConstantStepoverPasses();
     RegisterPlanarPatchPlan();
     RegisterSTLDatabaseReader();
     InstallSlicePlanServices();

@@ -6,6 +6,7 @@
 #include "Database/TessBoundaryCollection.h"
 #include "Plans/AxiallyOffsetPassesPlan.h"
 #include "Plans/CatalogueTable.h"
+#include "Plans/ConstantStepoverPlans.h"
 #include "Plans/LinkingPlanClasses.h"
 #include "Plans/MachiningCatalogue.h"
 #include "Plans/MachiningPlanGroups.h"
@@ -168,6 +169,7 @@ void RegisterPlanFramework() {
     RegisterLinkingPlanClasses();
     RegisterSisterToolingPlan();
     RegisterAxiallyOffsetPassesPlan();
+    RegisterConstantStepoverPlans();
     RegisterEntityClass(CMachiningBasePlan::kMachiningPlanType,
                         [](std::int32_t typeNumber) -> CEntityBase* { return new CMachiningBasePlan(typeNumber); });
     RegisterEntityClass(CUVFineFinishingMacroPlan::kTypeNumber,

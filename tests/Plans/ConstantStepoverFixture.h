@@ -1,0 +1,143 @@
+#pragma once
+// Constant-stepover plans over a flat plate: boundary plans made of real boundary frags (a circle, polygons),
+// the boundaries read through the kernel's own boundary tool boxes, and the rings read back from the plan's
+// output with the passes that precede each one.
+
+#include <cmath>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "Geometry/GridVal.h"
+#include "Machining/FragAdjacencyTree.h"
+#include "Machining/ToolBoxFragSets.h"
+#include "MachiningBaseFixture.h"
+#include "Plans/ConstantStepoverEvaluator.h"
+#include "Plans/ConstantStepoverPlans.h"
+#include "Plans/PlanProgress.h"
+#include "Runtime/TimerCategory.h"
+
+namespace constant_stepover_test {
+
+using namespace machining_base_test;
+namespace csids = ConstantStepoverIds;
+
+constexpr std::int32_t kStepoverHorizontal = 7085;
+constexpr std::int32_t kStepoverVertical = 7086;
+constexpr std::int32_t kStepover2D = 7128;
+constexpr std::int32_t kLimitOffsets = 6727;
+constexpr std::int32_t kNumberOfOffsets = 7087;
+constexpr std::int32_t k3DTolerance = 7089;
+constexpr std::int32_t kWeaveResolution = 6970;
+constexpr std::int32_t kToolCutterDiameter = 7275;
+constexpr std::int32_t kToolCornerRadius = 6845;
+
+// One stored ring pass: its order value, its points and the order values of the passes before it.
+struct Ring {
+  std::int32_t order = -1;
+  std::vector<CVector3f> points;
+  std::set<std::int32_t> before;
+
+  CVector2d Centroid() const {
+    CVector2d c(0, 0);
+    for (const CVector3f& p : points) c = c + CVector2d(p.x, p.y);
+    return points.empty() ? c : c * (1.0 / static_cast<double>(points.size()));
+  }
+};
+
+class ConstantStepoverTest : public MachiningBaseTest {
+protected:
+  ConstantStepoverTest() {
+    RegisterConstantStepoverPlans();
+    // The rings are measured from the boundaries themselves, not from the base fixture's box stand-ins.
+    RegisterToolBoxFragEvaluators();
+    RegisterFragAdjacencyEvaluator();
+    Edit<CTriangulatedSurface>(surface, [](CTriangulatedSurface& s) {
+      for (CVector3f& p : s.points) p.z = 0.0f;
+      s.RecomputeBoxes();
+    });
+  }
+
+  CEntityKey BoundaryPlan(const std::vector<CEntityKey>& frags) {
+    CEntityKey key;
+    {
+      CEntityHolderW<CEntityCollection> c(&db, key, CollectionType::Boundary);
+      for (const CEntityKey& f : frags) c->Add(f);
+    }
+    return PlanWithOutput(kBarePlanType, ids::Boundaries, key);
+  }
+  CEntityKey Circle(double cx, double cy, double r) {
+    CBox3f box;
+    box.AddPoint(CVector3f(static_cast<float>(cx - r), static_cast<float>(cy - r), 0));
+    box.AddPoint(CVector3f(static_cast<float>(cx + r), static_cast<float>(cy + r), 0));
+    return BoundaryFromBox(&db, box, true);
+  }
+  CEntityKey Polygon(const std::vector<CVector2d>& corners) {
+    MsArray store;
+    store.planar = true;
+    GridC polyline(2);
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+      store.Append(CVector3f(static_cast<float>(corners[i].x), static_cast<float>(corners[i].y), 0.0f));
+      polyline.AppendContiguous(GridVal::Make(static_cast<int>(i)));
+    }
+    polyline.AppendContiguous(static_cast<CGridVal>(polyline.first));
+    polyline.closed = true;
+    return CreateBoundaryFrag(&db, store.View(), polyline.View());
+  }
+
+  // A plan of the type driven by the drive plan, constrained by the constraint plan (the drive plan when
+  // none), with a 6 mm flat cutter and a fine weave.
+  CEntityKey Plan(std::int32_t type, CEntityKey drive, CEntityKey constraint = {}) {
+    const CEntityKey plan = Create(type);
+    Edit(plan, [&](CPlanBase& p) {
+      if (p.HasInput(ids::Surfaces)) p.SetInputKey(ids::Surfaces, surfacePlan);
+      p.SetInputKey(csids::ConstraintBoundaries, constraint.IsNull() ? drive : constraint);
+      if (p.HasInput(csids::DriveBoundaries)) p.SetInputKey(csids::DriveBoundaries, drive);
+      EXPECT_TRUE(p.AddOutput(ids::MachiningPasses, CollectionType::MachiningPasses, true));
+    });
+    for (std::int32_t id : {ids::EnableTrimToSurfaces, ids::ShaftProfileEnable}) Set(plan, id, u"false");
+    Set(plan, kToolCutterDiameter, u"6");
+    Set(plan, kToolCornerRadius, u"0");
+    Set(plan, kWeaveResolution, u"0.25");
+    return plan;
+  }
+
+  template <class Evaluator>
+  std::vector<Ring> Run(CEntityKey plan) {
+    std::vector<Ring> rings;
+    {
+      Evaluator eva(&db, plan, nullptr);
+      CPlanProgress progress(nullptr, GetRootTimerCategory());
+      EXPECT_TRUE(eva.Execute(&progress));
+      for (const CEntityKey& key : eva.outputPasses) {
+        const CEntityHolderR<CTessToolpath> toolpath(&db, key, true);
+        Ring ring;
+        ring.order = toolpath->toolpathValue;
+        for (int i = 0; i < toolpath->points.Count(); ++i) ring.points.push_back(toolpath->points.Get(i));
+        rings.push_back(ring);
+      }
+      const CEntityHolderR<CFragAdjacency> adjacency(&db, eva.fragAdjacencyKey, true);
+      for (const auto& [later, earlier] : adjacency->pairs)
+        if (later >= 0 && earlier >= 0)
+          for (Ring& r : rings)
+            if (r.order == later) r.before.insert(earlier);
+    }
+    return rings;
+  }
+
+  // How many log lines hold the text.
+  int LoggedCount(const CString& text) const {
+    int n = 0;
+    for (const auto& line : log.Lines())
+      if (line.text.Find(text) >= 0) ++n;
+    return n;
+  }
+  std::vector<CString> LinesWith(const CString& text) const {
+    std::vector<CString> out;
+    for (const auto& line : log.Lines())
+      if (line.text.Find(text) >= 0) out.push_back(line.text);
+    return out;
+  }
+};
+
+}  // namespace constant_stepover_test

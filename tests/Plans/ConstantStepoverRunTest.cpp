@@ -1,0 +1,206 @@
+// The constant-stepover evaluators over a flat plate: rings of a circle against their closed form, the ring
+// limits, a boundary that splits into three pockets, the 3D first offsets and their retries, and rings grown
+// from another plan's passes.
+
+#include <algorithm>
+#include <cmath>
+
+#include "ConstantStepoverFixture.h"
+#include "MillFragFixture.h"
+
+namespace constant_stepover_test {
+namespace {
+
+// Over a flat plate ring k of a circular boundary of radius R lies k stepovers inside it: every stored point
+// at R - k s from the centre, each ring within the engine's tolerance of the one it was offset from (so
+// within k + 1 tolerances of the closed form), and preceded by that ring and nothing else.
+TEST_F(ConstantStepoverTest, RingsOfACircleLieWholeStepoversInside) {
+  const double R = 20.0, s = 1.0;
+  const CEntityKey boundaries = BoundaryPlan({Circle(50, 50, R)});
+  const CEntityKey plan = Plan(5132, boundaries);
+  const std::vector<Ring> rings = Run<EvaConstantStepoverPassesFrom2DBoundariesPlan>(plan);
+  ASSERT_GE(rings.size(), static_cast<std::size_t>(R / s) - 1);
+  for (std::size_t k = 0; k < rings.size(); ++k) {
+    SCOPED_TRACE(k);
+    const Ring& ring = rings[k];
+    EXPECT_EQ(ring.order, static_cast<std::int32_t>(k));
+    ASSERT_FALSE(ring.points.empty());
+    double worst = 0.0;
+    for (const CVector3f& p : ring.points) {
+      worst = std::max(worst, std::fabs(std::hypot(p.x - 50.0, p.y - 50.0) - (R - k * s)));
+      EXPECT_NEAR(p.z, 0.0, 1e-4);
+    }
+    EXPECT_LE(worst, (k + 1) * 0.002);
+    if (k == 0)
+      EXPECT_TRUE(ring.before.empty());
+    else
+      EXPECT_EQ(ring.before, std::set<std::int32_t>{static_cast<std::int32_t>(k - 1)});
+  }
+  // The last ring is the smallest one that fits.
+  EXPECT_LE(R - (rings.size() - 1) * s, 2.0 * s);
+}
+
+// With the ring limit on, a 2D front makes its start ring and N rings; with N 0 the weight stays 1 and the
+// front ends after the first ring it stores. Off, the number of rings is not limited.
+TEST_F(ConstantStepoverTest, RingLimitOfTheBoundaryPlans) {
+  struct Case {
+    const char16_t* limit;
+    const char16_t* count;
+    std::size_t rings2D;
+  };
+  const Case cases[] = {
+      {u"true", u"0", 1}, {u"true", u"1", 2}, {u"true", u"2", 3}, {u"true", u"4", 5},
+  };
+  const CEntityKey boundaries = BoundaryPlan({Circle(50, 50, 10.0)});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "limit " << CString(c.limit).ToUtf8() << " count " << CString(c.count).ToUtf8());
+    const CEntityKey flat = Plan(5132, boundaries);
+    Set(flat, kLimitOffsets, c.limit);
+    Set(flat, kNumberOfOffsets, c.count);
+    EXPECT_EQ(Run<EvaConstantStepoverPassesFrom2DBoundariesPlan>(flat).size(), c.rings2D);
+  }
+  const CEntityKey unlimited = Plan(5132, boundaries);
+  EXPECT_GE(Run<EvaConstantStepoverPassesFrom2DBoundariesPlan>(unlimited).size(), 9u);
+}
+
+// Three 10 mm squares joined by corridors narrower than two stepovers: the first ring inside the boundary
+// parts into three pockets, the front goes on in the first and spawns one front for each of the others, and
+// every later ring follows the ring of its own pocket.
+TEST_F(ConstantStepoverTest, ABoundaryPartingIntoThreePocketsLeavesThreeFronts) {
+  const double y0 = 30.0, y1 = 40.0, c0 = 34.4, c1 = 35.6;
+  const CEntityKey boundaries = BoundaryPlan({Polygon({{10, y0}, {20, y0}, {20, c0}, {30, c0}, {30, y0}, {40, y0},
+                                                       {40, c0}, {50, c0}, {50, y0}, {60, y0}, {60, y1}, {50, y1},
+                                                       {50, c1}, {40, c1}, {40, y1}, {30, y1}, {30, c1}, {20, c1},
+                                                       {20, y1}, {10, y1}})});
+  const CEntityKey plan = Plan(5132, boundaries);
+  const std::vector<Ring> rings = Run<EvaConstantStepoverPassesFrom2DBoundariesPlan>(plan);
+  EXPECT_EQ(LoggedCount(u"Possible spawning offset pockets: 3"), 1);
+  const auto pocketOf = [](const Ring& r) { return static_cast<int>((r.Centroid().x - 10.0) / 20.0); };
+  ASSERT_GE(rings.size(), 4u);
+  // The outline, then one ring per pocket offset from it.
+  std::map<std::int32_t, const Ring*> byOrder;
+  for (const Ring& r : rings) byOrder[r.order] = &r;
+  std::set<int> firstPockets;
+  for (const Ring& r : rings) {
+    if (r.order == 0) continue;
+    const std::int32_t from = *r.before.begin();
+    ASSERT_EQ(r.before.size(), 1u);
+    if (from == 0) {
+      firstPockets.insert(pocketOf(r));
+      continue;
+    }
+    // A ring inside a pocket follows the ring before it in the same pocket.
+    EXPECT_EQ(pocketOf(*byOrder.at(from)), pocketOf(r)) << r.order;
+  }
+  EXPECT_EQ(firstPockets, (std::set<int>{0, 1, 2}));
+  // Every pocket runs its rings down to the centre: 5 mm half-width at 1 mm gives four or five each.
+  for (int pocket = 0; pocket < 3; ++pocket) {
+    const auto n = std::count_if(rings.begin(), rings.end(), [&](const Ring& r) { return r.order > 0 && pocketOf(r) == pocket; });
+    EXPECT_GE(n, 4) << pocket;
+    EXPECT_LE(n, 5) << pocket;
+  }
+}
+
+// Rings grown from another plan's closed pass: the input pass is written out first, and the area left parts
+// into the inside and the outside of the pass, each running by default five rings, every ring following the
+// one before it on its side.
+TEST_F(ConstantStepoverTest, PassesPlanGrowsItsRingsFromTheInputPasses) {
+  const CEntityKey region = BoundaryPlan({Polygon({{20, 20}, {80, 20}, {80, 80}, {20, 80}})});
+  const CEntityKey input = MachiningPlan(5124);
+  {
+    const CEntityHolderR<CPlanBase> p(&db, input, true);
+    const CEntityKey collection = p->GetOutputKey(ids::MachiningPasses);
+    Edit<CMachiningPassesCollection>(collection, [&](CMachiningPassesCollection& c) {
+      c.Add(plan_test::MillFrag(db, {{40, 40, 0}, {60, 40, 0}, {60, 60, 0}, {40, 60, 0}}, true));
+    });
+  }
+  const CEntityKey plan = Create(5133);
+  Edit(plan, [&](CPlanBase& p) {
+    p.SetInputKey(csids::ConstraintBoundaries, region);
+    p.SetInputKey(csids::MachiningPassesIn, input);
+    EXPECT_TRUE(p.AddOutput(ids::MachiningPasses, CollectionType::MachiningPasses, true));
+  });
+  for (std::int32_t id : {ids::EnableTrimToSurfaces, ids::ShaftProfileEnable}) Set(plan, id, u"false");
+  Set(plan, kWeaveResolution, u"0.25");
+  const std::vector<Ring> rings = Run<EvaConstantStepoverPassesFromPassesPlan>(plan);
+  ASSERT_EQ(rings.size(), 11u);
+  EXPECT_TRUE(rings[0].before.empty());
+  const auto inside = [](const Ring& r) {
+    const CVector2d c = r.Centroid();
+    return std::fabs(c.x - 50.0) < 1.0 && std::fabs(c.y - 50.0) < 1.0 &&
+           std::all_of(r.points.begin(), r.points.end(), [](const CVector3f& p) {
+             return std::fabs(p.x - 50.0) < 10.0 && std::fabs(p.y - 50.0) < 10.0;
+           });
+  };
+  std::map<std::int32_t, const Ring*> byOrder;
+  for (const Ring& r : rings) byOrder[r.order] = &r;
+  int insideRings = 0;
+  for (const Ring& r : rings) {
+    if (r.order == 0) continue;
+    ASSERT_EQ(r.before.size(), 1u) << r.order;
+    const std::int32_t from = *r.before.begin();
+    if (from != 0) {
+      EXPECT_EQ(inside(*byOrder.at(from)), inside(r)) << r.order;
+    }
+    insideRings += inside(r) ? 1 : 0;
+  }
+  EXPECT_EQ(insideRings, 5);
+}
+
+// The ratio of the ring records: 0 for 2D stepovers, else horizontal over vertical.
+TEST_F(ConstantStepoverTest, RingRecordRatioFollowsTheStepovers) {
+  struct Case {
+    const char16_t* flat;
+    const char16_t* vertical;
+    double ratio;
+  };
+  const CEntityKey boundaries = BoundaryPlan({Circle(50, 50, 10.0)});
+  for (const Case& c : {Case{u"true", u"1", 0.0}, Case{u"false", u"1", 1.0}, Case{u"false", u"0.5", 2.0}}) {
+    const CEntityKey plan = Plan(5132, boundaries);
+    Set(plan, kStepover2D, c.flat);
+    Set(plan, kStepoverVertical, c.vertical);
+    EvaConstantStepoverPassesFrom2DBoundariesPlan eva(&db, plan, nullptr);
+    EXPECT_EQ(eva.stepoverStep.params.zScale, c.ratio);
+  }
+}
+
+// Outputs: a boundary plan without drive boundaries is driven by its constraint boundaries, and so its
+// trimming to boundaries defaults to off; the passes plan adds a boundary collection.
+TEST_F(ConstantStepoverTest, CreatingOutputsFillsMissingDriveBoundaries) {
+  EvaPlan helper(&db, Create(kBarePlanType));
+  const CEntityKey boundaries = BoundaryPlan({Circle(50, 50, 10.0)});
+  for (const std::int32_t type : {5132, 5189}) {
+    const CEntityKey plan = Create(type);
+    Edit(plan, [&](CPlanBase& p) {
+      p.SetInputKey(csids::ConstraintBoundaries, boundaries);
+      ASSERT_TRUE(p.CreateOutputs(helper));
+      EXPECT_EQ(p.GetInputKey(csids::DriveBoundaries), boundaries) << type;
+      ASSERT_EQ(p.Outputs().size(), 1u);
+      EXPECT_EQ(db.GetEntityTypeNumber(p.GetOutputKey(csids::MachiningPasses)), CollectionType::MachiningPasses);
+    });
+    bool trim = true;
+    EvaPlan eva(&db, plan);
+    ASSERT_TRUE(eva.GetParameter(ids::EnableTrimToBoundaries, trim));
+    EXPECT_FALSE(trim) << type;
+  }
+  const CEntityKey passes = Create(5133);
+  Edit(passes, [&](CPlanBase& p) {
+    ASSERT_TRUE(p.CreateOutputs(helper));
+    ASSERT_EQ(p.Outputs().size(), 2u);
+    EXPECT_EQ(db.GetEntityTypeNumber(p.GetOutputKey(csids::Boundaries)), CollectionType::Boundary);
+  });
+}
+
+// Several drive boundaries need their nesting into regions, which this kernel does not have yet: the plan
+// ends naming it rather than guess the regions.
+TEST_F(ConstantStepoverTest, SeveralDriveBoundariesEndThePlanNamingTheNesting) {
+  const CEntityKey plan = Plan(5132, BoundaryPlan({Circle(30, 50, 10.0), Circle(70, 50, 10.0)}));
+  const CString text = FailureText([&] {
+    EvaConstantStepoverPassesFrom2DBoundariesPlan eva(&db, plan, nullptr);
+    eva.Execute(nullptr);
+  });
+  EXPECT_GE(text.Find(u"GroupBoundariesIntoRegions"), 0) << text.ToUtf8();
+}
+
+}  // namespace
+}  // namespace constant_stepover_test
