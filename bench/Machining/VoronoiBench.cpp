@@ -91,10 +91,22 @@ BENCHMARK_TEMPLATE(BM_VoronoiBuild, SquareWithHoles)
     ->Arg(1000000)
     ->Unit(benchmark::kMillisecond);
 
-// One offset level of the noisy star's largest region: the region flattened into an offset diagram (reported
+// A seven-lobed star without noise: at the tracing radius its one region holds every site.
+Pocket SmoothStar(int n) {
+  Ring r;
+  for (int i = 0; i < n; ++i) {
+    const double a = i * 6.283185307179586 / n;
+    const double q = 1000.0 * (1.0 + 0.1 * std::sin(7 * a));
+    r.push_back({q * std::cos(a), q * std::sin(a)});
+  }
+  return voronoi_test::MakePocket({r});
+}
+
+// One offset level of the largest region of an outline: the region flattened into an offset diagram (reported
 // as flatten_ms), then one smoothed level traced into a toolpath builder (the timed part).
+template <Pocket (*Make)(int)>
 void BM_OffsetLevelTrace(benchmark::State& state) {
-  const Pocket pocket = NoisyStar(static_cast<int>(state.range(0)));
+  const Pocket pocket = Make(static_cast<int>(state.range(0)));
   const std::vector<CGridCView> views = pocket.Views();
   VoronoiDiagram diagram(1e6, 2e-5, 2e-5);
   constexpr double kShift = 2.0;
@@ -137,7 +149,8 @@ void BM_OffsetLevelTrace(benchmark::State& state) {
   state.counters["flatten_ms"] = 1000.0 * flattenSeconds / static_cast<double>(state.iterations());
 }
 
-BENCHMARK(BM_OffsetLevelTrace)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_OffsetLevelTrace, NoisyStar)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_OffsetLevelTrace, SmoothStar)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -19,9 +19,6 @@ const double kPerturbationFactors[kRetries] = {static_cast<float>(0.7568),  stat
                                                static_cast<float>(0.8972),  -0.35923,
                                                static_cast<float>(2.3),     static_cast<float>(-1.887665)};
 constexpr double kParamSnap = 1e-6;
-// Relative to the outline's box perimeter, as the clearance test: how far a vertex's foot point may lie beyond
-// the end of its site (far below the precision of single-precision input points).
-constexpr double kFootReach = 1e-9;
 constexpr double kRangeTolerance = 1e-9;
 
 void LogWarning(const char16_t* text, double value) {
@@ -47,26 +44,10 @@ struct QueueEntry {
 // Increasing radius, equal radii in insertion order; dead entries stay until they reach the front.
 using EventQueue = std::priority_queue<QueueEntry, std::vector<QueueEntry>, std::greater<QueueEntry>>;
 
-bool SnapParam(double& t, double slack) {
-  if (t < 0.0 && t >= -slack) t = 0.0;
-  if (t > 1.0 && t <= 1.0 + slack) t = 1.0;
+bool SnapParam(double& t) {
+  if (t < 0.0 && t >= -kParamSnap) t = 0.0;
+  if (t > 1.0 && t <= 1.0 + kParamSnap) t = 1.0;
   return t >= 0.0 && t <= 1.0;
-}
-
-// How far a foot point may lie beyond a site's end and still count as on it, as a parameter: kParamSnap, or a
-// distance of `reach` along the site (a point site measured on the circle of the given radius), whichever is
-// more. A short side or the narrow fan of a sharp tip would otherwise refuse vertices that rounding moved by
-// far less than the points' own precision.
-double ParamSlack(const VoronoiSite* site, double radius, double reach) {
-  double extent = 0.0;
-  if (!site->isArc) {
-    const CVector2d d = site->EndNode()->pos - site->StartNode()->pos;
-    extent = std::sqrt(d.Dot(d));
-  } else if (site->IsPoint()) {
-    const CVector2d s = site->StartNode()->dir, e = site->EndNode()->dir;
-    extent = radius * std::fabs(std::atan2(s.x * e.y - s.y * e.x, s.Dot(e)));
-  }
-  return extent > 0.0 ? std::max(kParamSnap, reach / extent) : kParamSnap;
 }
 
 // Whether the vertex with parameters lo (left site) and hi (right site) lies above the edge's lower end.
@@ -153,10 +134,7 @@ bool Sweep::Solve(VoronoiEdge* e1, VoronoiEdge* e2, Candidate& best) {
     c.paramA = e1->kind == BisectorKind::kRay ? 1.0 : A->ParamOf(c.pos);
     c.paramB = e1->kind == BisectorKind::kRay ? 0.0 : e2->kind == BisectorKind::kRay ? 1.0 : B->ParamOf(c.pos);
     c.paramC = e2->kind == BisectorKind::kRay ? 0.0 : C->ParamOf(c.pos);
-    const double reach = kFootReach * (1.0 + maxRadius);
-    if (!SnapParam(c.paramA, ParamSlack(A, c.radius, reach)) || !SnapParam(c.paramB, ParamSlack(B, c.radius, reach)) ||
-        !SnapParam(c.paramC, ParamSlack(C, c.radius, reach)))
-      continue;
+    if (!SnapParam(c.paramA) || !SnapParam(c.paramB) || !SnapParam(c.paramC)) continue;
     // Every site must really be at the candidate's radius: rejects roots of the wrong branch.
     const double tolerance = 1e-7 * std::max(1.0, c.radius);
     if (std::fabs(A->DistanceTo(c.pos) - c.radius) > tolerance ||

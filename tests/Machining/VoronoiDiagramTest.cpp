@@ -281,6 +281,14 @@ TEST(VoronoiBuild, AnOutlineOfTwoDistinctPointsFails) {
   EXPECT_EQ(b.diagram.attempts, 7);
 }
 
+// The corners of a regular 1000-gon rounded to single precision move its sides' bisectors apart, so the vertices
+// near the centre spread; each is still the centre of an empty circle touching its own sites.
+TEST(VoronoiBuild, ThousandGonOfFloatCornersAgreesWithBruteForce) {
+  const Built b(MakePocket({RegularPolygon({0, 0}, 1000, 50.0)}));
+  ExpectConsistent(b);
+  ExpectEdgesEquidistant(b, 2);
+}
+
 struct RectangleCase {
   double w, h;
 };
