@@ -14,6 +14,7 @@ constexpr double kFractionHigh = static_cast<double>(0.93f);
 constexpr double kFractionSnap = static_cast<double>(0.021f);
 constexpr double kRootSlack = static_cast<double>(-0.01f);
 constexpr double kEquationSlack = static_cast<double>(0.002f);
+constexpr double kNegligibleLeverage = 1e-12;
 
 CVector3d Widen(const CVector3f& p) { return {p.x, p.y, p.z}; }
 
@@ -128,8 +129,11 @@ CVector2d CurvedTriangleInverse(const CVector2d& q, const CVector2d& p0, const C
   };
   auto tryRoot = [&](double l) {
     const double k = C * l;
+    // m from Eq1 divides by C l: with l at rounding level (a point on the side l = 0) that is noise over noise,
+    // which may land near Eq2's other root and pass its check; Eq2 alone then gives m.
+    const bool fromEq1 = std::fabs(k) > kNegligibleLeverage;
     double m1 = 0.0;
-    if (k != 0.0) {
+    if (fromEq1) {
       m1 = -(A * l * l + B * l + D) / k;
       if (std::fabs(m1 * (E * m1 + G * l + F) + H) <= kEquationSlack) {
         consider(l, m1);
@@ -140,7 +144,7 @@ CVector2d CurvedTriangleInverse(const CVector2d& q, const CVector2d& p0, const C
     const int count = SolveQuadratic(E, (G * l + F) / 2.0, H, 2.0, false, x1, x2);
     if (count >= 1) consider(l, x1);
     if (count == 2) consider(l, x2);
-    if (count < 2 && k != 0.0) consider(l, m1);
+    if (count < 2 && fromEq1) consider(l, m1);
   };
   const CRootPair list[2] = {pairs.first, pairs.second};
   for (int p = 0; p < 2; ++p) {

@@ -59,6 +59,49 @@ TEST(CurvedTriangle, InverseOfTheSurfacePointGivesItsParameters) {
   EXPECT_DOUBLE_EQ(flat.y, -0.1);
 }
 
+// Points on the patch's sides, where one parameter is 0 and the elimination has a double root there, invert to
+// their parameters too: the smoothing patch of a drop must not be refused on its own edges.
+TEST(CurvedTriangle, InverseOfAPointOnASideGivesItsParameters) {
+  std::mt19937 random(9);
+  std::uniform_real_distribution<float> unit(0, 1), offset(-0.15f, 0.15f), height(-1, 1);
+  struct Side {
+    const char* name;
+    double l0, m0, dl, dm;  // (l, m) = (l0, m0) + t (dl, dm)
+  };
+  const Side sides[] = {{"l = 0", 0, 0, 0, 1}, {"m = 0", 0, 0, 1, 0}, {"l + m = 1", 1, 0, -1, 1}};
+  for (const Side& side : sides) {
+    SCOPED_TRACE(side.name);
+    for (int trial = 0; trial < 300; ++trial) {
+      const CVector3f p0(0, 0, height(random)), p1(10, unit(random), height(random)),
+          p2(unit(random) * 3, 9, height(random));
+      const float a = offset(random), b = offset(random), g = offset(random);
+      CVector3f j, m, q;
+      CurvedTriangleControls(p0, p1, p2, a, height(random), b, height(random), g, height(random), j, m, q);
+      const double t = 0.05 + 0.9 * unit(random);
+      const double l = side.l0 + t * side.dl, mm = side.m0 + t * side.dm;
+      const CVector3d s = QuadraticTrianglePoint(l, mm, p0, p1, p2, j, m, q);
+      const CVector2d back = CurvedTriangleInverse({s.x, s.y}, {p0.x, p0.y}, {p1.x, p1.y}, {p2.x, p2.y}, a, b, g);
+      EXPECT_NEAR(back.x, l, 3e-3) << trial;
+      EXPECT_NEAR(back.y, mm, 3e-3) << trial;
+    }
+  }
+  // A smoothed sphere's patch and a point on its side P2-P0 whose flat weight of P1 is rounding noise: the
+  // parameters found must put the surface over the point.
+  const CVector3f p0(3.5019967555999756f, 26.829689025878906f, 0), p1(4.2635455131530762f, 32.643218994140625f, 0),
+      p2(-0.033725075423717499f, 32.920455932617188f, 0);
+  const float a = 0.13432128727436066f, b = 0.0958218052983284f, g = -0.13074879348278046f;
+  const CVector2d point(2.52967325206846, 28.504649925231934);
+  const CVector2d back = CurvedTriangleInverse(point, {p0.x, p0.y}, {p1.x, p1.y}, {p2.x, p2.y}, a, b, g);
+  EXPECT_NEAR(back.x, 0.0, 1e-9);
+  EXPECT_GT(back.y, 0.0);
+  EXPECT_LT(back.y, 1.0);
+  CVector3f j, m, q;
+  CurvedTriangleControls(p0, p1, p2, a, 0, b, 0, g, 0, j, m, q);
+  const CVector3d s = QuadraticTrianglePoint(back.x, back.y, p0, p1, p2, j, m, q);
+  EXPECT_NEAR(s.x, point.x, 1e-5);
+  EXPECT_NEAR(s.y, point.y, 1e-5);
+}
+
 TEST(CurvedTriangle, ValueNormalAndFacets) {
   EXPECT_DOUBLE_EQ(QuadraticTriangleValue(0, 0, 1, 2, 3, 4, 5, 6), 1);
   EXPECT_DOUBLE_EQ(QuadraticTriangleValue(0.5, 0, 1, 2, 3, 4, 5, 6), 0.25 + 0.5 + 2 * 0.25 * 4);

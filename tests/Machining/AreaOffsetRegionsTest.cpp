@@ -94,6 +94,40 @@ TEST(AreaOffsetRegions, RemovedChainsCloseAsIfNeverFound) {
   }
 }
 
+// An island whose chain is removed before offsetting is not wrapped by any later pass: every offset is the square's
+// alone, one loop at the stepover from the pass before, enclosing the square's closed-form area, whether or not it
+// runs over the island.
+TEST(AreaOffsetRegions, AnIslandRemovedBeforeOffsettingIsNotWrapped) {
+  const double side = 10.0, stepover = 0.8;
+  const float step = 0.5f;
+  const Shape shape = SquareWithIsland({0.13, 0.27}, side, {5.33, 5.21}, 1.2);
+  OffsetRun run(shape, step, stepover, 0.002);
+  Chained first = ChainOnly(run.engine, run.first, run.boundarySet.get());
+  ASSERT_EQ(first.chains.size(), 2u);
+  std::vector<int32_t> island;
+  for (size_t c = 0; c < first.chains.size(); ++c) {
+    const CVector3d at = first.chains[c].firstPiece->points.front().location.tip;
+    if (std::hypot(at.x - 5.33, at.y - 5.21) < 2.0) island.push_back(static_cast<int32_t>(c));
+  }
+  ASSERT_EQ(island.size(), 1u);
+  run.engine.RemoveChains(island);
+  Pass pass = run.FirstPass();
+  ASSERT_EQ(pass.chains, 1);
+  const double cellArea = double(step) * step;
+  for (int k = 1; k <= 5; ++k) {
+    SCOPED_TRACE(k);
+    Pass next = run.Next(pass);
+    ASSERT_EQ(next.chains, 1);
+    ASSERT_EQ(next.regions, 1);
+    for (const auto& loop : next.Loops())
+      for (const CVector2d& p : loop) EXPECT_NEAR(pass.Distance(p), stepover, 0.002) << p.x << ", " << p.y;
+    const double inner = side - 2 * k * stepover;
+    EXPECT_LE(std::fabs(next.Area()), inner * inner + 1e-6);
+    EXPECT_GE(std::fabs(next.Area()), inner * inner - 4 * cellArea);
+    pass = std::move(next);
+  }
+}
+
 // Area detection with a disc as the criterion traces that disc.
 TEST(AreaOffsetDetection, ADiscCriterionGivesThatDisc) {
   struct DiscPlan : PlanePlan {

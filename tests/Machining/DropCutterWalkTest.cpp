@@ -10,6 +10,9 @@
 #include "Machining/BoxSetCutterModel.h"
 #include "Machining/DropCutter.h"
 #include "Machining/MachiningModel.h"
+#include "Runtime/LogLineCollector.h"
+#include "Runtime/LogSink.h"
+#include "Runtime/ThreadDatabase.h"
 
 namespace {
 
@@ -282,6 +285,48 @@ TEST_F(DropCutterWalk, OneSidedMarksWithoutSmoothedPositionsLeaveThePlainMesh) {
   }
 }
 
+// A record bordering one smoothed facet offers, with the axis on that facet's side (in the smoothed positions),
+// only the profile beyond the corner; on the other side its edge in full and both its vertices. Both kinds of mark
+// occur on a smoothed cap's records; the side is read here from where the facet's third corner lies.
+TEST_F(DropCutterWalk, OneMarkLeavesTheCuttingPartToTheSmoothedSide) {
+  const CEntityKey cap = Surface([](CTriangulatedSurface& s) { tess_testing::FillSphere(s, 50, 48, 24, 10); });
+  auto set = Model(Collection({cap}));
+  EvaTessArea& area = *set->Area(0);
+  ASSERT_TRUE(area.SmoothOffset(CCutterShape(4.0, 4.0), CSmoothingParameters::DrawingDefaults()));
+  const std::vector<CutterProfileSegment> flank = {{{4, 4}, {6, 12}}};
+  const CCutterShape cutter = CCutterShape::ConstructWithProfile(4, 4, flank, 1, 0);
+  const auto smoothed = [&](const CVector3f* v) {
+    return drop_oracle::D(area.OffsetVertices()[static_cast<std::size_t>(v - area.Vertices())]);
+  };
+  int forward = 0, reverse = 0;
+  for (std::size_t e = 0; e < area.Edges().size(); ++e) {
+    const std::uint32_t marks = area.EdgeFlags()[e] & (AreaEdgeFlag::ForwardSmoothed | AreaEdgeFlag::ReverseSmoothed);
+    if (marks != AreaEdgeFlag::ForwardSmoothed && marks != AreaEdgeFlag::ReverseSmoothed) continue;
+    const CAreaEdge& record = area.Edges()[e];
+    CAreaEdgeWalker w;
+    w.InitBothSides(record);
+    const CVector3f* third = marks == AreaEdgeFlag::ForwardSmoothed ? w.c : w.d;
+    ASSERT_NE(third, nullptr) << e;
+    const CVector3d mid = (smoothed(record.lo) + smoothed(record.hi)) * 0.5;
+    const CVector3d toward = smoothed(third) - mid;
+    for (const double side : {0.2, -0.2}) {
+      const double x = mid.x + side * toward.x, y = mid.y + side * toward.y;
+      CDropCutterQuery got(x, y, -1000.0, cutter), tabled = got, full = got;
+      got.smoothing = tabled.smoothing = full.smoothing = true;
+      got.DropOnEdgeRecord(record, false);
+      tabled.DropOnEdge(*record.lo, *record.hi, true);
+      full.DropOnEdge(*record.lo, *record.hi, false);
+      full.DropOnVertex(*record.lo, true, false);
+      full.DropOnVertex(*record.hi, true, false);
+      if (!(tabled.z < full.z)) continue;  // only where the flank alone stands lower tells the two apart
+      EXPECT_EQ(got.z, side > 0 ? tabled.z : full.z) << e << (side > 0 ? " on the smoothed side" : " on the other side");
+      ++(marks == AreaEdgeFlag::ForwardSmoothed ? forward : reverse);
+    }
+  }
+  EXPECT_GT(forward, 20);
+  EXPECT_GE(reverse, 1);  // the cap's edge table stores few records with the smoothed facet on the far side
+}
+
 TEST_F(DropCutterWalk, ResultSaysWhenTheReachCrossedTheBorder) {
   const std::vector<Triangle> terrain = drop_oracle::Terrain(8, 16, 3, false, false);
   const CCutterShape ball(3, 3);
@@ -329,6 +374,44 @@ TEST_F(DropCutterWalk, StampWrapFindsEveryElementAgain) {
   CDropCutterQuery worker(7.3, 8.1, start, bull);
   DropCutterOnBoxSet(worker, *set, stamps);
   EXPECT_EQ(worker.z, before.z);
+}
+
+
+// Over a smoothed cap every point of every smoothed facet, its sides included, stands on the facet's patch: no
+// shove is refused (each refusal logs "Bad shove quadric at x, y" and drops the facet in full instead).
+TEST_F(DropCutterWalk, ShovesOverASmoothedCapAreNeverRefused) {
+  const CEntityKey cap = Surface([](CTriangulatedSurface& s) { tess_testing::FillSphere(s, 50, 48, 24, 10); });
+  auto set = Model(Collection({cap}));
+  EvaTessArea& area = *set->Area(0);
+  ASSERT_TRUE(area.SmoothOffset(CCutterShape(4.0, 4.0), CSmoothingParameters::DrawingDefaults()));
+  db->SetLogSink(std::make_unique<CLogSink>(CString(u"test")));
+  CLogLineCollector log;
+  db->GetLogSink()->AttachReceiver(&log);
+  CThreadDatabaseScope scope(db.get());
+  const CCutterShape ball(4.0, 4.0);
+  const auto smoothed = [&](const CVector3f* v) {
+    return drop_oracle::D(area.OffsetVertices()[static_cast<std::size_t>(v - area.Vertices())]);
+  };
+  constexpr int kSteps = 40;
+  int facets = 0;
+  for (std::size_t e = 0; e < area.Edges().size(); ++e) {
+    if (!(area.EdgeFlags()[e] & AreaEdgeFlag::ForwardSmoothed)) continue;
+    CAreaEdgeWalker view;
+    view.Init(area.Edges()[e]);
+    if (!view.c) continue;
+    ++facets;
+    for (int i = 0; i <= kSteps; ++i)
+      for (int j = 0; i + j <= kSteps; ++j) {
+        const double u = double(i) / kSteps, v = double(j) / kSteps;
+        const CVector3d p = smoothed(view.a) * (1 - u - v) + smoothed(view.b) * u + smoothed(view.c) * v;
+        CDropCutterQuery q(p.x, p.y, -1000.0, ball);
+        q.smoothing = true;
+        q.DropAtAreaEdge(view, false);
+      }
+  }
+  db->GetLogSink()->DetachReceiver();
+  EXPECT_GT(facets, 500);
+  for (const CLogLineCollector::Line& line : log.Lines()) ADD_FAILURE() << line.text.ToUtf8();
 }
 
 }  // namespace
