@@ -5,16 +5,18 @@
 #include <memory>
 
 #include "Plans/CataloguePlan.h"
+#include "Plans/HorizontalAreaPasses.h"
 #include "Plans/ZProfilePlan.h"
 #include "EntityRecordRoundTrip.h"
 
 namespace {
 
 std::unique_ptr<CPlanBase> Make(std::uint8_t choice) {
-  switch (choice % 3) {
+  switch (choice % 4) {
     case 0: return std::make_unique<CWaterlinePassesPlan>();
     case 1: return std::make_unique<CAreaClearancePassesPlan>();
-    default: return std::make_unique<CCoreRoughingPassesPlan>();
+    case 2: return std::make_unique<CCoreRoughingPassesPlan>();
+    default: return std::make_unique<CHorizontalAreaPassesPlan>();
   }
 }
 

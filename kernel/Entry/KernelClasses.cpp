@@ -17,6 +17,7 @@
 #include "Plans/EvaSurfaceTessellationPlan.h"
 #include "Plans/EvaZProfilePlan.h"
 #include "Plans/GeneralLinkerEvaluator.h"
+#include "Plans/HorizontalAreaPasses.h"
 #include "Plans/GridPassesPlan.h"
 #include "Plans/GridPassesPlanEntities.h"
 #include "Plans/PlanarPatchPlan.h"
@@ -52,6 +53,7 @@ void RegisterKernelClasses() {
     RegisterPlanFramework();
     RegisterGridPassesPlans();
     RegisterZProfilePlans();
+    RegisterHorizontalAreaPassesPlan();
     RegisterDatabasePlans();
     // The plans that main macros create from their loader plan onwards.
     RegisterDetectTopSurfacesPlan();

@@ -34,6 +34,16 @@ public:
   void ChaseSinglePocket(int mode, CProgressScope& progress);
   // Stores the level's offset profiles as toolpaths, nested in those of the level above.
   void TrimAtAdjacentLevel(int mode, CProgressScope& progress);
+  // The carried profile whose outlines best enclose the reference point of a record of a pocket; -1 without
+  // carried profiles.
+  int FindParentProfile(int pocket, int record);
+  // Trims a record's passes (or its second geometry) against the surfaces: one piece list per polyline into
+  // `pieces`, polylines left with nothing emptied in the record.
+  void TrimProfileToSurfaces(ZPocketResult& record, bool second, std::vector<std::vector<PositionSpan>>& pieces,
+                             CProgressScope& progress);
+  // The record stored trimmed against each toolpath the carried profiles list, paired with it.
+  void StoreTrimmedAgainstCarried(ZPocketResult& record, bool simultaneous,
+                                  std::vector<std::pair<CEntityKey, CEntityKey>>& pairs, CProgressScope& progress);
   // Splits the current entry into one entry per pocket, or puts it back for its next level; clears the current
   // entry.
   void SpawnPutBackWeaveStack(CProgressScope& progress);
