@@ -1,0 +1,151 @@
+// The constant-stepover plan from 2D boundaries over a flat plate: a 100 x 100 mm square pocket at a stepover
+// of 1 mm with a 0.25 mm weave, on one thread. Reports the run's seconds, rings per second, the rings made,
+// the point pool's size when the run ends (its peak: the pool only grows) and how often the progress went back.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+
+#include "BenchDatabase.h"
+#include "Database/CollectionMemberServices.h"
+#include "Database/EntityFactory.h"
+#include "Database/TessBoundaryCollection.h"
+#include "Machining/FragAdjacencyTree.h"
+#include "Machining/ToolBoxFragSets.h"
+#include "Plans/CataloguePlan.h"
+#include "Plans/ConstantStepoverEvaluator.h"
+#include "Plans/ConstantStepoverPlans.h"
+#include "Plans/MachiningBaseIds.h"
+#include "Plans/PlanProgress.h"
+#include "Runtime/ProgressStatus.h"
+#include "Runtime/ThreadDatabase.h"
+#include "Runtime/TimerCategory.h"
+#include "SystemFunctions/SystemFunctionNatives.h"
+#include "Templates/TypedDtbObjectPtrW.h"
+#include "Tessellation/TessBoundary.h"
+#include "Tessellation/TriangulatedSurface.h"
+#include "tests/Plans/MachiningBaseRegistration.h"
+#include "tests/Tessellation/MeshFixtures.h"
+
+namespace {
+
+namespace ids = machining_ids;
+
+class CHolderPlan : public CPlanBase {
+public:
+  explicit CHolderPlan(std::int32_t type) : CPlanBase(type) {}
+};
+constexpr std::int32_t kHolderPlanType = 5212;
+
+// Counts the shown percent going back.
+class ProgressWatch : public CProgressStatus {
+public:
+  bool IsStopRequested() override { return false; }
+  void SetPercent(int percent, bool) noexcept override {
+    if (percent < last) ++backwards;
+    last = percent;
+  }
+  int last = 0;
+  int backwards = 0;
+};
+
+class PocketPlans {
+public:
+  PocketPlans() : database_(QuietOptions()) {
+    RegisterPlanFramework();
+    InstallSystemFunctionNatives();
+    RegisterMachiningBaseClasses();
+    RegisterToolBoxFragEvaluators();
+    RegisterFragAdjacencyEvaluator();
+    RegisterEntityClass(kHolderPlanType, [](std::int32_t t) -> CEntityBase* { return new CHolderPlan(t); });
+    SetThreadDatabase(&database_);
+    CEntityKey surface;
+    {
+      CEntityHolderW<CTriangulatedSurface> s(&database_, surface, TriangulatedSurfaceType::Plain);
+      tess_testing::FillPlate(*s, 24, 120.0f);
+      s->RecomputeBoxes();
+    }
+    surfacePlan_ = Holder(ids::Tessellations, Collection(CollectionType::Surface, surface));
+    CBox3f box;
+    box.AddPoint(CVector3f(10, 10, 0));
+    box.AddPoint(CVector3f(110, 110, 0));
+    boundaryPlan_ = Holder(ids::Boundaries, Collection(CollectionType::Boundary, BoundaryFromBox(&database_, box, false)));
+  }
+  ~PocketPlans() {
+    SetThreadDatabase(nullptr);
+    SetCollectionMemberServices(nullptr);
+  }
+
+  CEntityKey Plan() {
+    CEntityKey plan;
+    if (!database_.CreateEntity(CConstantStepoverPassesFrom2DBoundariesPlan::kTypeNumber, plan)) std::abort();
+    Edit(plan, [&](CPlanBase& p) {
+      p.SetInputKey(ids::Surfaces, surfacePlan_);
+      p.SetInputKey(ConstantStepoverIds::DriveBoundaries, boundaryPlan_);
+      p.SetInputKey(ids::ConstraintBoundaries, boundaryPlan_);
+      p.AddOutput(ids::MachiningPasses, CollectionType::MachiningPasses, true);
+      for (const auto& [id, text] : {std::pair<std::int32_t, const char16_t*>{ids::EnableTrimToSurfaces, u"false"},
+                                     {ids::ShaftProfileEnable, u"false"},
+                                     {7275, u"6"},
+                                     {6845, u"0"},
+                                     {7085, u"1"},
+                                     {ids::MachWeaveResolution, u"0.25"}})
+        p.SetDefaultExpression(id, text);
+    });
+    return plan;
+  }
+  CEntityDatabase* Database() { return &database_; }
+
+private:
+  template <class Change>
+  void Edit(const CEntityKey& key, Change change) {
+    CEntityBase* entity = database_.AcquireEntity(key, AccessMode::Write, true);
+    change(*dynamic_cast<CPlanBase*>(entity));
+    database_.ReleaseEntity(key);
+  }
+  CEntityKey Collection(std::int32_t type, const CEntityKey& member) {
+    CEntityKey key;
+    CEntityHolderW<CEntityCollection> c(&database_, key, type);
+    c->Add(member);
+    return key;
+  }
+  CEntityKey Holder(std::int32_t output, const CEntityKey& key) {
+    CEntityKey plan;
+    if (!database_.CreateEntity(kHolderPlanType, plan)) std::abort();
+    Edit(plan, [&](CPlanBase& p) { p.AddExistingOutput(output, key); });
+    return plan;
+  }
+
+  CEntityDatabase database_;
+  CEntityKey surfacePlan_, boundaryPlan_;
+};
+
+void ConstantStepoverPocket(benchmark::State& state) {
+  PocketPlans plans;
+  double seconds = 0.0, rings = 0.0, pool = 0.0, backwards = 0.0;
+  for (auto _ : state) {
+    const CEntityKey plan = plans.Plan();
+    ProgressWatch watch;
+    const auto start = std::chrono::steady_clock::now();
+    {
+      EvaConstantStepoverPassesFrom2DBoundariesPlan eva(plans.Database(), plan, nullptr);
+      CPlanProgress progress(&watch, GetRootTimerCategory());
+      eva.Execute(&progress);
+      rings += eva.outputPasses.GetCount();
+      pool += static_cast<double>(eva.sbspsList.size());
+    }
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    backwards += watch.backwards;
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["seconds"] = seconds / n;
+  state.counters["rings"] = rings / n;
+  state.counters["rings_per_s"] = rings / seconds;
+  state.counters["pool_points"] = pool / n;
+  state.counters["progress_back"] = backwards / n;
+}
+BENCHMARK(ConstantStepoverPocket)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace
