@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "BoxSetTestSupport.h"
@@ -11,20 +12,26 @@
 
 namespace {
 
-class ShaftProfileWalk : public boxset_testing::BoxSetFixture {};
+class ShaftProfileWalk : public boxset_testing::BoxSetFixture {
+protected:
+  // A terrain with holes and walls as a built machining model and as an unbuilt set of the same surfaces.
+  std::pair<std::unique_ptr<EvaBoxSet>, std::unique_ptr<EvaBoxSet>> Sets(unsigned seed) {
+    const std::vector<drop_oracle::Triangle> triangles = drop_oracle::Terrain(16, 32, seed, true, true);
+    const CEntityKey collection = Collection(
+        {Surface([&](CTriangulatedSurface& s) { boxset_testing::FillTriangles(s, triangles); })});
+    auto built = std::make_unique<EvaBoxSet>(db.get(), collection, CQuaternion(), 0);
+    CProgressScope silent = CProgressScope::ConstructSilent();
+    BuildMachiningModel(*built, CCutterShape(1.5, 0.0), boxset_testing::BoxOf(triangles), silent);
+    return {std::move(built), Model(collection)};
+  }
+};
 
 // The ring walk over the grid gives the radii of the every-surface path of an unbuilt set on every slice both hold,
 // with and without an upper clamp, at positions inside the grid and near its border. (The every-surface path
 // also opens slices for geometry beyond the walk's reach.)
 TEST_F(ShaftProfileWalk, GridWalkEqualsTheEverySurfacePath) {
-  const std::vector<drop_oracle::Triangle> triangles = drop_oracle::Terrain(16, 32, 5, true, true);
-  const CEntityKey collection = Collection(
-      {Surface([&](CTriangulatedSurface& s) { boxset_testing::FillTriangles(s, triangles); })});
-  auto built = std::make_unique<EvaBoxSet>(db.get(), collection, CQuaternion(), 0);
-  CProgressScope silent = CProgressScope::ConstructSilent();
-  BuildMachiningModel(*built, CCutterShape(1.5, 0.0), boxset_testing::BoxOf(triangles), silent);
+  auto [built, unbuilt] = Sets(5);
   ASSERT_TRUE(built->Built());
-  auto unbuilt = Model(collection);
   std::mt19937 random(3);
   std::uniform_real_distribution<float> xy(-3, 35), z(-4, 4);
   for (const double maximum : {ShaftProfileDropper::kNoMaximum, 4.0}) {
@@ -45,14 +52,8 @@ TEST_F(ShaftProfileWalk, GridWalkEqualsTheEverySurfacePath) {
 // clamp is set; with one, the every-surface path may hold more slices above (geometry it offers beyond the clamp's
 // reach), each of them at the clamp itself, so it narrows nothing the walk left wider.
 TEST_F(ShaftProfileWalk, EverySliceEqualsTheEverySurfacePath) {
-  const std::vector<drop_oracle::Triangle> triangles = drop_oracle::Terrain(16, 32, 6, true, true);
-  const CEntityKey collection = Collection(
-      {Surface([&](CTriangulatedSurface& s) { boxset_testing::FillTriangles(s, triangles); })});
-  auto built = std::make_unique<EvaBoxSet>(db.get(), collection, CQuaternion(), 0);
-  CProgressScope silent = CProgressScope::ConstructSilent();
-  BuildMachiningModel(*built, CCutterShape(1.5, 0.0), boxset_testing::BoxOf(triangles), silent);
+  auto [built, unbuilt] = Sets(6);
   ASSERT_TRUE(built->Built());
-  auto unbuilt = Model(collection);
   std::mt19937 random(11);
   std::uniform_real_distribution<float> xy(-3, 35), z(-4, 4);
   for (const double maximum : {ShaftProfileDropper::kNoMaximum, 4.0}) {
