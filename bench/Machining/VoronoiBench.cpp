@@ -1,13 +1,17 @@
 // The Voronoi diagram of generated pocket outlines: a noisy star and a square outline with about sqrt(n) small
 // square holes, at 10^4, 10^5 and 10^6 sites. Reports the build time per site, the attempts and the events the
-// sweep took, so that the growth from 10^4 to 10^6 sites can be read off.
+// sweep took, so that the growth from 10^4 to 10^6 sites can be read off; and the tracing of one offset level.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <random>
 #include <vector>
 
+#include "Machining/OffsetDiagram.h"
+#include "Machining/ToolpathBuilder.h"
 #include "Machining/VoronoiDiagram.h"
 #include "tests/Machining/VoronoiFixtures.h"
 
@@ -86,6 +90,54 @@ BENCHMARK_TEMPLATE(BM_VoronoiBuild, SquareWithHoles)
     ->Arg(100000)
     ->Arg(1000000)
     ->Unit(benchmark::kMillisecond);
+
+// One offset level of the noisy star's largest region: the region flattened into an offset diagram (reported
+// as flatten_ms), then one smoothed level traced into a toolpath builder (the timed part).
+void BM_OffsetLevelTrace(benchmark::State& state) {
+  const Pocket pocket = NoisyStar(static_cast<int>(state.range(0)));
+  const std::vector<CGridCView> views = pocket.Views();
+  VoronoiDiagram diagram(1e6, 2e-5, 2e-5);
+  constexpr double kShift = 2.0;
+  const int regions = diagram.BuildWithPerturbation(pocket.store, views, 0.002) ? diagram.CountRegions(kShift) : 0;
+  if (regions < 1) {
+    state.SkipWithError("the outline did not build");
+    return;
+  }
+  std::vector<int> count(static_cast<size_t>(regions), 0);
+  diagram.ForEachSite([&](const VoronoiSite& s) {
+    if (s.regionId >= 0 && s.regionId < regions) ++count[static_cast<size_t>(s.regionId)];
+  });
+  const int region = static_cast<int>(std::max_element(count.begin(), count.end()) - count.begin());
+  double flattenSeconds = 0.0;
+  size_t sites = 0, profilePoints = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const auto start = std::chrono::steady_clock::now();
+    auto offsets = std::make_unique<OffsetDiagram>(2e-5, 2e-4, 0.00022);
+    offsets->Build(diagram, region, kShift);
+    flattenSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    OffsetLevel level;
+    level.from = offsets->loopRoots[0];
+    level.to = level.from->parent1;
+    level.radius = std::min(1.0, 0.5 * level.to->radius);
+    level.smoothRadius = level.radius + 0.2;
+    ToolpathBuilder builder;
+    builder.Setup(ToolpathBuilderParameters{}, 4, 0.0003);
+    state.ResumeTiming();
+    offsets->TraceOffsetLevel(builder, level, 0.001, 5.0, 0.01, 0.01, nullptr, 31, true);
+    state.PauseTiming();
+    sites = offsets->sites.size();
+    profilePoints = 0;
+    for (const auto& profile : builder.firstSet) profilePoints += profile.size();
+    offsets.reset();
+    state.ResumeTiming();
+  }
+  state.counters["region_sites"] = static_cast<double>(sites);
+  state.counters["profile_points"] = static_cast<double>(profilePoints);
+  state.counters["flatten_ms"] = 1000.0 * flattenSeconds / static_cast<double>(state.iterations());
+}
+
+BENCHMARK(BM_OffsetLevelTrace)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -19,6 +19,9 @@ const double kPerturbationFactors[kRetries] = {static_cast<float>(0.7568),  stat
                                                static_cast<float>(0.8972),  -0.35923,
                                                static_cast<float>(2.3),     static_cast<float>(-1.887665)};
 constexpr double kParamSnap = 1e-6;
+// Relative to the outline's box perimeter, as the clearance test: how far a vertex's foot point may lie beyond
+// the end of its site (far below the precision of single-precision input points).
+constexpr double kFootReach = 1e-9;
 constexpr double kRangeTolerance = 1e-9;
 
 void LogWarning(const char16_t* text, double value) {
@@ -44,10 +47,26 @@ struct QueueEntry {
 // Increasing radius, equal radii in insertion order; dead entries stay until they reach the front.
 using EventQueue = std::priority_queue<QueueEntry, std::vector<QueueEntry>, std::greater<QueueEntry>>;
 
-bool SnapParam(double& t) {
-  if (t < 0.0 && t >= -kParamSnap) t = 0.0;
-  if (t > 1.0 && t <= 1.0 + kParamSnap) t = 1.0;
+bool SnapParam(double& t, double slack) {
+  if (t < 0.0 && t >= -slack) t = 0.0;
+  if (t > 1.0 && t <= 1.0 + slack) t = 1.0;
   return t >= 0.0 && t <= 1.0;
+}
+
+// How far a foot point may lie beyond a site's end and still count as on it, as a parameter: kParamSnap, or a
+// distance of `reach` along the site (a point site measured on the circle of the given radius), whichever is
+// more. A short side or the narrow fan of a sharp tip would otherwise refuse vertices that rounding moved by
+// far less than the points' own precision.
+double ParamSlack(const VoronoiSite* site, double radius, double reach) {
+  double extent = 0.0;
+  if (!site->isArc) {
+    const CVector2d d = site->EndNode()->pos - site->StartNode()->pos;
+    extent = std::sqrt(d.Dot(d));
+  } else if (site->IsPoint()) {
+    const CVector2d s = site->StartNode()->dir, e = site->EndNode()->dir;
+    extent = radius * std::fabs(std::atan2(s.x * e.y - s.y * e.x, s.Dot(e)));
+  }
+  return extent > 0.0 ? std::max(kParamSnap, reach / extent) : kParamSnap;
 }
 
 // Whether the vertex with parameters lo (left site) and hi (right site) lies above the edge's lower end.
@@ -134,7 +153,10 @@ bool Sweep::Solve(VoronoiEdge* e1, VoronoiEdge* e2, Candidate& best) {
     c.paramA = e1->kind == BisectorKind::kRay ? 1.0 : A->ParamOf(c.pos);
     c.paramB = e1->kind == BisectorKind::kRay ? 0.0 : e2->kind == BisectorKind::kRay ? 1.0 : B->ParamOf(c.pos);
     c.paramC = e2->kind == BisectorKind::kRay ? 0.0 : C->ParamOf(c.pos);
-    if (!SnapParam(c.paramA) || !SnapParam(c.paramB) || !SnapParam(c.paramC)) continue;
+    const double reach = kFootReach * (1.0 + maxRadius);
+    if (!SnapParam(c.paramA, ParamSlack(A, c.radius, reach)) || !SnapParam(c.paramB, ParamSlack(B, c.radius, reach)) ||
+        !SnapParam(c.paramC, ParamSlack(C, c.radius, reach)))
+      continue;
     // Every site must really be at the candidate's radius: rejects roots of the wrong branch.
     const double tolerance = 1e-7 * std::max(1.0, c.radius);
     if (std::fabs(A->DistanceTo(c.pos) - c.radius) > tolerance ||
@@ -144,7 +166,7 @@ bool Sweep::Solve(VoronoiEdge* e1, VoronoiEdge* e2, Candidate& best) {
     if (!AboveLowerEnd(e1, c.paramA, c.paramB, c.radius) || !AboveLowerEnd(e2, c.paramB, c.paramC, c.radius))
       continue;
     // A circle that holds some other boundary point is no vertex of the diagram.
-    if (d_.clearanceGrid.Intrudes(c.pos, c.radius, 1e-9 * (1.0 + maxRadius))) continue;
+    if (d_.clearanceTree.Intrudes(c.pos, c.radius, 1e-9 * (1.0 + maxRadius))) continue;
     const double advance = e1->kind == BisectorKind::kRay ? c.radius : c.paramB;
     const double bestAdvance = e1->kind == BisectorKind::kRay ? best.radius : best.paramB;
     if (!any || advance < bestAdvance || (advance == bestAdvance && c.radius < best.radius)) best = c;
@@ -388,7 +410,7 @@ bool VoronoiDiagram::BuildAttempt(const CMsArrayView& points, const std::vector<
     for (int j = 0; j < profileCount; ++j)
       for (const VoronoiSite& s : polygons[j].sites)
         if (!s.isArc) segmentEnds.insert(segmentEnds.end(), {s.start->pos, s.end->pos});
-    clearanceGrid.Build(std::move(segmentEnds));
+    clearanceTree.Build(std::move(segmentEnds));
     bridgeOtherNodes.assign(profileCount, nullptr);
     bridgeHoleNodes.assign(profileCount, nullptr);
     if (profileCount == 1) {
@@ -703,6 +725,8 @@ void VoronoiDiagram::FinishVertices() {
 
 void VoronoiDiagram::ClimbSites() {
   const size_t limit = vertices.size() + bottlenecks.size() + 1;
+  std::vector<VoronoiVertex*> path;
+  for (VoronoiVertex& v : vertices) v.climbEnd = nullptr;
   ForEachSite([&](VoronoiSite& site) {
     if (!site.geometryValid || !site.StartNode()) return;
     VoronoiEdge* nodeEdge = site.StartNode()->edge[0];
@@ -717,9 +741,18 @@ void VoronoiDiagram::ClimbSites() {
            ++guard <= limit)
       v = v->edge[0]->start;
     site.topVertex = v;
+    // Every vertex passed learns where the climb ends, so that stretches shared by many sites are walked once.
+    path.clear();
     guard = 0;
-    while (v && v->kind == VoronoiKind::kOrdinary && v->edge[0] && v->edge[0]->start && ++guard <= limit)
+    while (v && v->kind == VoronoiKind::kOrdinary && v->edge[0] && v->edge[0]->start && ++guard <= limit) {
+      if (v->climbEnd) {
+        v = v->climbEnd;
+        break;
+      }
+      path.push_back(v);
       v = v->edge[0]->start;
+    }
+    for (VoronoiVertex* passed : path) passed->climbEnd = v;
     site.topJunction = v;
   });
 }

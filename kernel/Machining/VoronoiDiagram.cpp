@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <vector>
 
 #include "Geometry/DiamondAngles.h"
 #include "Geometry/GridVal.h"
+#include "Runtime/Exceptions.h"
 
 namespace {
 
@@ -387,21 +389,42 @@ void VoronoiPolygon::BuildFromProfile(const CMsArrayView& points, const CGridCVi
   const auto marker4 = [&](int position) {
     return GridVal::Marker(cursor.GetVertex(position % count)) == 4;
   };
-  BoundaryNode* lastNode = nullptr;  // node of position count - 1
+  // A word repeating the point before it would make a side of no length, whose bisectors no vertex solves: the
+  // corners are the distinct points from position count - 1 down to 1, the ring closing on the first. A corner
+  // carries the break of any word it stands for.
+  struct Corner {
+    CVector2d at;
+    bool breakAfter;  // the word the side leaving this corner starts from has marker code 4
+    bool breakHere;   // the corner's own last word has marker code 4
+  };
+  std::vector<Corner> corners;
+  for (int position = count - 1; position >= 1; --position) {
+    const CVector2d at = ProfilePoint(points, profile, position, perturbation);
+    if (!corners.empty() && at == corners.back().at) {
+      corners.back().breakAfter = corners.back().breakAfter || marker4(position);
+      corners.back().breakHere = marker4(position);
+      continue;
+    }
+    corners.push_back({at, marker4(position), marker4(position)});
+  }
+  while (corners.size() > 1 && corners.back().at == corners.front().at) {
+    corners.front().breakAfter = corners.front().breakAfter || corners.back().breakAfter;
+    corners.pop_back();
+  }
+  const int m = static_cast<int>(corners.size());
+  if (m < 3) ThrowAtSourceLocation("voronoi\\VoronoiFunctions", __LINE__, 8008);
+  BoundaryNode* firstNode = nullptr;
   BoundaryNode* h = nullptr;
-  for (int position = count - 1; position >= 0; --position) {
-    BoundaryNode* p = position == 0 ? lastNode
-                                    : AddNode(VoronoiKind::kCorner,
-                                              ProfilePoint(points, profile, position, perturbation));
-    if (position == count - 1) lastNode = p;
+  for (int j = 0; j <= m; ++j) {
+    BoundaryNode* p = j == m ? firstNode : AddNode(VoronoiKind::kCorner, corners[j].at);
+    if (j == 0) firstNode = p;
     if (h) {
-      const int nextPosition = position == 0 ? count - 2 : position - 1;
-      const CVector2d q = ProfilePoint(points, profile, nextPosition, perturbation);
+      const CVector2d q = corners[(j + 1) % m].at;
       const CVector2d u = p->pos - h->pos, v = q - p->pos;
       double divisor = std::sqrt(u.Dot(u)) * std::sqrt(v.Dot(v));
       if (divisor == 0.0) divisor = 1.0;
       const double s = Cross(u, v) / divisor;
-      const bool breakMarker = marker4(position + 1);
+      const bool breakMarker = corners[j - 1].breakAfter;
       VoronoiSite* site = nullptr;
       if (s < -s0) {
         BoundaryNode* p2 = AddNode(VoronoiKind::kJoint, p->pos);
@@ -412,7 +435,7 @@ void VoronoiPolygon::BuildFromProfile(const CMsArrayView& points, const CGridCVi
         site->breakMarker = breakMarker;
         VoronoiSite* point = AddSite(p2, p);
         point->SetArc(p->pos, 0.0);
-        point->breakMarker = breakMarker && marker4(position);
+        point->breakMarker = breakMarker && (j == m ? marker4(0) : corners[j].breakHere);
         firstSite = point;
       } else {
         if (std::fabs(s) <= s0 && u.Dot(v) >= 0.0)

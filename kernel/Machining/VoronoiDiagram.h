@@ -11,7 +11,7 @@
 #include "Geometry/Coordinates.h"
 #include "Geometry/Polyline.h"
 #include "Geometry/PointStore.h"
-#include "Machining/VoronoiClearanceGrid.h"
+#include "Machining/VoronoiClearanceTree.h"
 #include "Runtime/HeapAllocator.h"
 #include "Runtime/NumericHelpers.h"
 
@@ -112,6 +112,8 @@ struct VoronoiVertex {
   int32_t regionId = -1;
   // Sequence number of the vertex's queue entry; equal radii leave the queue in insertion order.
   int64_t sequence = 0;
+  // Where the climb from here through ordinary vertices ends, once a site's climb has passed here.
+  VoronoiVertex* climbEnd = nullptr;
 
   double ParamOn(const VoronoiSite* site) const;
   void ReplaceEdge(VoronoiEdge* old, VoronoiEdge* replacement);
@@ -232,7 +234,7 @@ public:
   int64_t events = 0;
 
   // The attempt's boundary segments: a vertex is taken only when its circle holds no other boundary point.
-  VoronoiClearanceGrid clearanceGrid;
+  VoronoiClearanceTree clearanceTree;
 
   VoronoiPolygon& Scratch() { return polygons.back(); }
   VoronoiEdge* NewEdge();

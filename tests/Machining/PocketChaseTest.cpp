@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
+#include "Runtime/Exceptions.h"
 #include "Runtime/ProgressScope.h"
 #include "ZLevelTestSupport.h"
 
@@ -75,6 +78,82 @@ TEST_F(PocketChase, ARadiusBeyondThePocketLeavesItEmpty) {
   EXPECT_TRUE(First().pocketEmpty[0]);
   EXPECT_FALSE(First().pocketFailed[0]);
   EXPECT_TRUE(First().pocketResults[0].empty());
+}
+
+struct ModeCase {
+  int mode;
+  int32_t entityType;
+  bool recordLists;
+  bool spacedLevels;  // the levels inwards are placed (and nested) only with the smoothing extras
+};
+
+class PocketChaseModes : public PocketChase, public testing::WithParamInterface<ModeCase> {};
+
+// Two chambers joined by a waist between two reflex corners 4 apart; the offset at 0.5 crosses the waist's
+// bottleneck rays.
+TEST_P(PocketChaseModes, ResultsFollowTheModeTable) {
+  const ModeCase c = GetParam();
+  Loop({{0, 0}, {0, 20}, {20, 20}, {25, 12}, {30, 20}, {50, 20}, {50, 0}, {30, 0}, {25, 8}, {20, 0}});
+  state->requestedOffsetRadius = 0.5;
+  state->parameters.MinOffset = 1.5;
+  state->parameters.RadExtra = 1.0;
+  for (int k = 0; k < 100; ++k) state->profileCodes.push_back(1000 + k);
+  Chase(c.mode);
+  ASSERT_FALSE(First().pocketEmpty[0]);
+  ASSERT_FALSE(First().pocketFailed[0]);
+  ASSERT_EQ(First().pocketResults[0].size(), 1u);
+  const ZPocketResult& r = First().pocketResults[0][0];
+  EXPECT_EQ(r.entityType, c.entityType);
+  EXPECT_EQ(r.hasRecordLinks, c.recordLists);
+  EXPECT_GT(r.geometry.Count(), 0);
+  // One closed profile per record: the first tagged 30; later ones 32 when nested inside another, else 31.
+  ASSERT_FALSE(r.codes.empty());
+  EXPECT_EQ(r.codes[0].tag, 30);
+  const size_t records = r.codes.size();
+  for (size_t k = 1; k < records; ++k) EXPECT_EQ(r.codes[k].tag, c.spacedLevels ? 32 : 31) << k;
+  if (c.spacedLevels) {
+    EXPECT_GT(records, 3u);
+    ASSERT_FALSE(r.nesting.empty());
+    EXPECT_TRUE(std::is_sorted(r.nesting.begin(), r.nesting.end()));
+    for (const auto& [record, linked] : r.nesting) {
+      EXPECT_LT(linked, record);
+      EXPECT_LT(static_cast<size_t>(record), records);
+    }
+  } else {
+    EXPECT_EQ(records, 1u);
+    EXPECT_TRUE(r.nesting.empty());
+  }
+  if (!c.recordLists) {
+    EXPECT_TRUE(r.recordLinks.empty());
+    return;
+  }
+  // The first record passes both rays of every bottleneck (the waist's, and the chambers' mid-lines); nested
+  // records keep empty lists. The pairs take the plan's profile codes in running order.
+  ASSERT_EQ(r.recordLinks.size(), records);
+  const auto& pairs = r.recordLinks[0];
+  ASSERT_GE(pairs.size(), 2u);
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    EXPECT_EQ(std::count_if(pairs.begin(), pairs.end(), [&](const auto& q) { return q.first == pairs[i].first; }), 2)
+        << pairs[i].first;
+    EXPECT_EQ(pairs[i].second, 1000 + static_cast<int32_t>(i));
+  }
+  for (size_t k = 1; k < records; ++k) EXPECT_TRUE(r.recordLinks[k].empty()) << k;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, PocketChaseModes,
+                         testing::Values(ModeCase{0, 5115, false, false}, ModeCase{1, 5113, true, false},
+                                         ModeCase{2, 5113, true, true}, ModeCase{3, 5114, false, true},
+                                         ModeCase{4, 5114, true, true}),
+                         [](const testing::TestParamInfo<ModeCase>& info) {
+                           return "Mode" + std::to_string(info.param.mode);
+                         });
+
+// Too few profile codes for the pairs is an inconsistent plan state, not a silent truncation.
+TEST_F(PocketChase, PairsBeyondThePlanProfileCodesFail) {
+  Loop({{0, 0}, {0, 20}, {20, 20}, {25, 12}, {30, 20}, {50, 20}, {50, 0}, {30, 0}, {25, 8}, {20, 0}});
+  state->requestedOffsetRadius = 0.5;
+  state->profileCodes = {7};
+  EXPECT_THROW(Chase(1), CExceptionSourceLocation);
 }
 
 }  // namespace

@@ -222,6 +222,65 @@ TEST(VoronoiBuild, SquareHasItsVerticesAtTheCentre) {
   ExpectConsistent(b);
 }
 
+struct RepeatCase {
+  const char* name;
+  Ring ring;
+};
+
+class VoronoiRepeatedPoints : public testing::TestWithParam<RepeatCase> {};
+
+// A word repeating the point before it adds no side: the square builds at once with its vertices at the centre.
+TEST_P(VoronoiRepeatedPoints, AddNoSide) {
+  const Built b(MakePocket({GetParam().ring}));
+  ASSERT_TRUE(b.ok);
+  EXPECT_EQ(b.diagram.attempts, 1);
+  ExpectConsistent(b);
+  for (const VoronoiVertex* v : LiveVertices(b.diagram)) {
+    EXPECT_NEAR(v->pos.x, 0.0, 1e-12);
+    EXPECT_NEAR(v->pos.y, 0.0, 1e-12);
+    EXPECT_NEAR(v->radius, 3.0, 1e-12);
+  }
+  int sides = 0;
+  for (const VoronoiSite& s : b.diagram.polygons[0].sites) sides += s.start != nullptr;
+  EXPECT_EQ(sides, 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Squares, VoronoiRepeatedPoints,
+    testing::Values(RepeatCase{"DoubledCorner", {{-3, -3}, {3, -3}, {3, -3}, {3, 3}, {-3, 3}}},
+                    RepeatCase{"DoubledFirstPoint", {{-3, -3}, {-3, -3}, {3, -3}, {3, 3}, {-3, 3}}},
+                    RepeatCase{"ClosingPointRepeated", {{-3, -3}, {3, -3}, {3, 3}, {-3, 3}, {-3, -3}}},
+                    RepeatCase{"TripledCorner", {{-3, -3}, {3, -3}, {3, 3}, {3, 3}, {3, 3}, {-3, 3}}}),
+    [](const testing::TestParamInfo<RepeatCase>& info) { return std::string(info.param.name); });
+
+// Doubled corners on random outlines and holes, reflex corners among them.
+TEST(VoronoiBuild, DoubledCornersOfRandomStarsAgreeWithBruteForce) {
+  for (int seed = 1; seed <= 12; ++seed) {
+    Pocket source = StarWithHoles(seed);
+    std::vector<Ring> rings;
+    for (const Ring& r : source.rings) {
+      Ring doubled;
+      for (size_t i = 0; i < r.size(); ++i) {
+        doubled.push_back(r[i]);
+        if (i % 3 == static_cast<size_t>(seed) % 3) doubled.push_back(r[i]);
+      }
+      rings.push_back(doubled);
+    }
+    const Built b(MakePocket(rings));
+    SCOPED_TRACE(seed);
+    EXPECT_EQ(b.diagram.attempts, 1);
+    ExpectConsistent(b);
+    ExpectEdgesEquidistant(b, 4);
+  }
+}
+
+// Fewer than three distinct corners enclose nothing: every attempt fails, nothing crashes.
+TEST(VoronoiBuild, AnOutlineOfTwoDistinctPointsFails) {
+  const Built b(MakePocket({{{0, 0}, {4, 0}, {4, 0}, {0, 0}}}));
+  EXPECT_FALSE(b.ok);
+  EXPECT_EQ(b.diagram.attempts, 7);
+}
+
 struct RectangleCase {
   double w, h;
 };
