@@ -11,6 +11,7 @@
 #include "Plans/PlanBase.h"
 #include "Plans/PlanEvaluatorTable.h"
 #include "Plans/ZProfilePlan.h"
+#include "Plans/ZProfileStages.h"
 #include "Runtime/Messages.h"
 #include "Runtime/ProgressScope.h"
 #include "Templates/TypedDtbObjectPtrW.h"
@@ -65,20 +66,7 @@ constexpr std::int32_t CoreRoughingTrimOffset = 7524;
 constexpr std::int32_t DebugOutputs[] = {7135, 7136, 7137, 7138};
 }  // namespace zids
 
-namespace stage {
-constexpr int BuildBoxSet = 39000;
-constexpr int Main = 39001;
-constexpr int ZProfileLevel = 39004;
-constexpr int HackWeave = 39005;
-constexpr int SinglePocket = 39006;
-constexpr int ExtractSinglePocket = 39007;
-constexpr int ChasesSinglePocket = 39008;
-constexpr int TrimConcAtAdjLevel = 39010;
-constexpr int SpawnPutBackWeaveStack = 39011;
-constexpr int Finalise = 39034;
-constexpr int ShaftProfile = 39035;
-constexpr int SetUp = 39072;
-}  // namespace stage
+namespace stage = zprofile_stage;
 
 constexpr std::int32_t kHorizontalAreaPasses = 5178;
 

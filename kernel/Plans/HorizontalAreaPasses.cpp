@@ -10,6 +10,7 @@
 #include "Plans/MachiningBaseIds.h"
 #include "Plans/PlanEvaluatorTable.h"
 #include "Plans/PlanProgress.h"
+#include "Plans/ZProfileStages.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/LogSink.h"
@@ -32,17 +33,7 @@ constexpr std::int32_t HorizontalWallEdgeOffsetOut = 7281;
 constexpr std::int32_t HorizontalTipEdgeOffsetIn = 7282;
 }  // namespace hids
 
-namespace stage {
-constexpr int ZProfileLevel = 39004;
-constexpr int HackWeave = 39005;
-constexpr int SinglePocket = 39006;
-constexpr int ExtractSinglePocket = 39007;
-constexpr int ChasesSinglePocket = 39008;
-constexpr int TrimConcAtAdjLevel = 39010;
-constexpr int SpawnPutBackWeaveStack = 39011;
-constexpr int Finalise = 39034;
-constexpr int SetUp = 39072;
-}  // namespace stage
+namespace stage = zprofile_stage;
 
 constexpr const char* kSourceFile = "plans\\EvaHorizontalAreaClearancePlan";
 constexpr int kNoPassRecordLine = 496;
