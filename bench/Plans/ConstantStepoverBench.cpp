@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "BenchDatabase.h"
+#include "BenchPlanInputs.h"
 #include "Database/CollectionMemberServices.h"
 #include "Database/EntityFactory.h"
 #include "Database/TessBoundaryCollection.h"
@@ -32,12 +33,9 @@
 namespace {
 
 namespace ids = machining_ids;
-
-class CHolderPlan : public CPlanBase {
-public:
-  explicit CHolderPlan(std::int32_t type) : CPlanBase(type) {}
-};
-constexpr std::int32_t kHolderPlanType = 5212;
+using bench_plans::CollectionOf;
+using bench_plans::EditPlan;
+using bench_plans::InputPlanHolding;
 
 // Counts the shown percent going back.
 class ProgressWatch : public CProgressStatus {
@@ -59,7 +57,7 @@ public:
     RegisterMachiningBaseClasses();
     RegisterToolBoxFragEvaluators();
     RegisterFragAdjacencyEvaluator();
-    RegisterEntityClass(kHolderPlanType, [](std::int32_t t) -> CEntityBase* { return new CHolderPlan(t); });
+    bench_plans::RegisterInputPlanClass();
     SetThreadDatabase(&database_);
     CEntityKey surface;
     {
@@ -67,11 +65,13 @@ public:
       tess_testing::FillPlate(*s, 24, 120.0f);
       s->RecomputeBoxes();
     }
-    surfacePlan_ = Holder(ids::Tessellations, Collection(CollectionType::Surface, surface));
+    surfacePlan_ =
+        InputPlanHolding(database_, ids::Tessellations, CollectionOf(database_, CollectionType::Surface, surface));
     CBox3f box;
     box.AddPoint(CVector3f(10, 10, 0));
     box.AddPoint(CVector3f(110, 110, 0));
-    boundaryPlan_ = Holder(ids::Boundaries, Collection(CollectionType::Boundary, BoundaryFromBox(&database_, box, false)));
+    const CEntityKey boundary = BoundaryFromBox(&database_, box, false);
+    boundaryPlan_ = InputPlanHolding(database_, ids::Boundaries, CollectionOf(database_, CollectionType::Boundary, boundary));
   }
   ~PocketPlans() {
     SetThreadDatabase(nullptr);
@@ -81,7 +81,7 @@ public:
   CEntityKey Plan() {
     CEntityKey plan;
     if (!database_.CreateEntity(CConstantStepoverPassesFrom2DBoundariesPlan::kTypeNumber, plan)) std::abort();
-    Edit(plan, [&](CPlanBase& p) {
+    EditPlan(database_, plan, [&](CPlanBase& p) {
       p.SetInputKey(ids::Surfaces, surfacePlan_);
       p.SetInputKey(ConstantStepoverIds::DriveBoundaries, boundaryPlan_);
       p.SetInputKey(ids::ConstraintBoundaries, boundaryPlan_);
@@ -99,25 +99,6 @@ public:
   CEntityDatabase* Database() { return &database_; }
 
 private:
-  template <class Change>
-  void Edit(const CEntityKey& key, Change change) {
-    CEntityBase* entity = database_.AcquireEntity(key, AccessMode::Write, true);
-    change(*dynamic_cast<CPlanBase*>(entity));
-    database_.ReleaseEntity(key);
-  }
-  CEntityKey Collection(std::int32_t type, const CEntityKey& member) {
-    CEntityKey key;
-    CEntityHolderW<CEntityCollection> c(&database_, key, type);
-    c->Add(member);
-    return key;
-  }
-  CEntityKey Holder(std::int32_t output, const CEntityKey& key) {
-    CEntityKey plan;
-    if (!database_.CreateEntity(kHolderPlanType, plan)) std::abort();
-    Edit(plan, [&](CPlanBase& p) { p.AddExistingOutput(output, key); });
-    return plan;
-  }
-
   CEntityDatabase database_;
   CEntityKey surfacePlan_, boundaryPlan_;
 };

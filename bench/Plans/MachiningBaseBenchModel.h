@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "BenchDatabase.h"
+#include "BenchPlanInputs.h"
 #include "Database/CollectionMemberServices.h"
 #include "Database/EntityDatabase.h"
 #include "Database/EntityFactory.h"
@@ -31,6 +32,9 @@
 namespace machining_base_bench {
 
 namespace ids = machining_ids;
+using bench_plans::CollectionOf;
+using bench_plans::EditPlan;
+using bench_plans::InputPlanHolding;
 
 using ParameterValues = std::vector<std::pair<std::int32_t, const char16_t*>>;
 
@@ -48,22 +52,14 @@ public:
   bool Execute(CPlanProgress*) override { return true; }
 };
 
-// The input plans: they only hold an output.
-class CInputPlan : public CPlanBase {
-public:
-  explicit CInputPlan(std::int32_t type) : CPlanBase(type) {}
-};
-
 class TerrainPlans {
 public:
-  static constexpr std::int32_t kInputPlanType = 5212;
-
   TerrainPlans() : database_(QuietOptions()) {
     RegisterPlanFramework();
     InstallSystemFunctionNatives();
     RegisterMachiningBaseClasses();
     RegisterToolBoxFragEvaluators();
-    RegisterEntityClass(kInputPlanType, [](std::int32_t t) -> CEntityBase* { return new CInputPlan(t); });
+    bench_plans::RegisterInputPlanClass();
     SetThreadDatabase(&database_);
 
     CEntityKey surface;
@@ -73,12 +69,12 @@ public:
       for (CVector3f& p : s->points) p.z = TerrainHeight(p.x, p.y);
       s->RecomputeBoxes();
     }
-    tessellations = Collection(CollectionType::Surface, surface);
-    surfacePlan = InputPlan(ids::Tessellations, tessellations);
+    tessellations = CollectionOf(database_, CollectionType::Surface, surface);
+    surfacePlan = InputPlanHolding(database_, ids::Tessellations, tessellations);
     boundaryBox.AddPoint(CVector3f(0, 0, 0));
     boundaryBox.AddPoint(CVector3f(kSide, kSide, 0));
-    constraintPlan =
-        InputPlan(ids::Boundaries, Collection(CollectionType::Boundary, BoundaryFromBox(&database_, boundaryBox, false)));
+    const CEntityKey boundary = BoundaryFromBox(&database_, boundaryBox, false);
+    constraintPlan = InputPlanHolding(database_, ids::Boundaries, CollectionOf(database_, CollectionType::Boundary, boundary));
   }
   ~TerrainPlans() {
     SetThreadDatabase(nullptr);
@@ -89,7 +85,7 @@ public:
   CEntityKey MachiningPlan(std::int32_t type, const ParameterValues& values) {
     CEntityKey plan;
     if (!database_.CreateEntity(type, plan)) return plan;
-    Edit(plan, [&](CPlanBase& p) {
+    EditPlan(database_, plan, [&](CPlanBase& p) {
       p.SetInputKey(ids::Surfaces, surfacePlan);
       p.SetInputKey(ids::ConstraintBoundaries, constraintPlan);
       p.AddOutput(ids::MachiningPasses, CollectionType::MachiningPasses);
@@ -104,25 +100,6 @@ public:
   CBox3f boundaryBox;
 
 private:
-  template <class Change>
-  void Edit(const CEntityKey& key, Change change) {
-    CEntityBase* entity = database_.AcquireEntity(key, AccessMode::Write, true);
-    change(*dynamic_cast<CPlanBase*>(entity));
-    database_.ReleaseEntity(key);
-  }
-  CEntityKey Collection(std::int32_t type, const CEntityKey& member) {
-    CEntityKey key;
-    CEntityHolderW<CEntityCollection> c(&database_, key, type);
-    c->Add(member);
-    return key;
-  }
-  CEntityKey InputPlan(std::int32_t output, const CEntityKey& key) {
-    CEntityKey plan;
-    if (!database_.CreateEntity(kInputPlanType, plan)) return plan;
-    Edit(plan, [&](CPlanBase& p) { p.AddExistingOutput(output, key); });
-    return plan;
-  }
-
   CEntityDatabase database_;
 };
 
