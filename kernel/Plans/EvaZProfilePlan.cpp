@@ -257,6 +257,21 @@ void EvaZProfilePlan::ChaseSinglePocket(int mode, CProgressScope& progress) {
   stack.ChaseSinglePocket(mode, progress);
 }
 
+void EvaZProfilePlan::ChasePockets(int mode, CProgressScope& progress) {
+  const int n = static_cast<int>(stack.currentLevel->groups.size());
+  for (int i = 0; i < n; ++i) {
+    stack.currentPocket = i;
+    CProgressScope single =
+        CProgressScope::ConstructStage(progress, stage::SinglePocket, static_cast<float>(i) / static_cast<float>(n));
+    {
+      CProgressScope extract = CProgressScope::ConstructStage(single, stage::ExtractSinglePocket, 0.1f);
+      ExtractSinglePocket(extract);
+    }
+    CProgressScope chase = CProgressScope::ConstructStage(single, stage::ChasesSinglePocket, 1.0f);
+    ChaseSinglePocket(mode, chase);
+  }
+}
+
 bool EvaZProfilePlan::RunLevels(CProgressScope& progress) {
   {
     CProgressScope setUp = CProgressScope::ConstructStage(progress, stage::SetUp, 0.1f);
@@ -273,18 +288,7 @@ bool EvaZProfilePlan::RunLevels(CProgressScope& progress) {
       CProgressScope level = CProgressScope::ConstructStage(main, stage::ZProfileLevel, 1.0f - rest);
       {
         CProgressScope pockets = CProgressScope::ConstructStage(level, stage::ZProfileLevel, 0.8f);
-        const int n = static_cast<int>(stack.currentLevel->groups.size());
-        for (int i = 0; i < n; ++i) {
-          stack.currentPocket = i;
-          CProgressScope single = CProgressScope::ConstructStage(pockets, stage::SinglePocket,
-                                                                 static_cast<float>(i) / static_cast<float>(n));
-          {
-            CProgressScope extract = CProgressScope::ConstructStage(single, stage::ExtractSinglePocket, 0.1f);
-            ExtractSinglePocket(extract);
-          }
-          CProgressScope chase = CProgressScope::ConstructStage(single, stage::ChasesSinglePocket, 1.0f);
-          ChaseSinglePocket(clearance ? 2 : 0, chase);
-        }
+        ChasePockets(clearance ? 2 : 0, pockets);
       }
       {
         CProgressScope trim = CProgressScope::ConstructStage(level, stage::TrimConcAtAdjLevel, 0.9f);

@@ -32,6 +32,8 @@ public:
   float PlanStepdowns(CProgressScope& progress);
   void ExtractSinglePocket(CProgressScope& progress);
   void ChaseSinglePocket(int mode, CProgressScope& progress);
+  // Extracts and chases every pocket of the current level in the chase mode.
+  void ChasePockets(int mode, CProgressScope& progress);
   // Stores the level's offset profiles as toolpaths, nested in those of the level above.
   void TrimAtAdjacentLevel(int mode, CProgressScope& progress);
   // The carried profile whose outlines best enclose the reference point of a record of a pocket; -1 without

@@ -103,21 +103,6 @@ void EvaHorizontalAreaClearancePlan::AttachRegionToPass(const ZPocketResult& reg
   CreateFrags(*stored.get(), unused, true, true);
 }
 
-void EvaHorizontalAreaClearancePlan::ChasePockets(int mode, CProgressScope& progress) {
-  const int n = static_cast<int>(stack.currentLevel->groups.size());
-  for (int i = 0; i < n; ++i) {
-    stack.currentPocket = i;
-    CProgressScope single =
-        CProgressScope::ConstructStage(progress, stage::SinglePocket, static_cast<float>(i) / static_cast<float>(n));
-    {
-      CProgressScope extract = CProgressScope::ConstructStage(single, stage::ExtractSinglePocket, 0.1f);
-      ExtractSinglePocket(extract);
-    }
-    CProgressScope chase = CProgressScope::ConstructStage(single, stage::ChasesSinglePocket, 1.0f);
-    ChaseSinglePocket(mode, chase);
-  }
-}
-
 void EvaHorizontalAreaClearancePlan::MatchRegionsToPasses(std::vector<ZPocketResult>& regions) {
   CEntityDatabase* database = GetDatabase();
   WeaveStackEntry& entry = *stack.currentLevel;

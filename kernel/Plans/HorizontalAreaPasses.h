@@ -35,9 +35,6 @@ public:
 
   // Attaches every stored region to the pass record whose outlines hold its reference point most deeply.
   void MatchRegionsToPasses(std::vector<ZPocketResult>& regions);
-
-private:
-  void ChasePockets(int mode, CProgressScope& progress);
 };
 
 // The plan entity and its evaluator.
