@@ -203,6 +203,81 @@ TEST_F(MorphPassesTest, ASharedParallelSideIsOneLastPassThatTheNextChainFollows)
   EXPECT_NE(std::find(before.begin(), before.end(), lower.lastPasses.front()), before.end());
 }
 
+// A patch whose side 3 meets two patches chains with neither: three chains, the two on the right after the
+// one on the left.
+TEST_F(MorphPassesTest, APatchMeetingTwoPatchesAcrossASideChainsWithNeither) {
+  Drives d;
+  d.Open({{0, 0}, {10, 0}, {20, 0}}, kParallel)
+      .Open({{0, 4}, {10, 4}, {20, 4}}, kParallel)
+      .Open({{10, 2}, {20, 2}}, kParallel)
+      .Open({{0, 0}, {0, 4}}, kPerpendicular)
+      .Open({{10, 0}, {10, 2}, {10, 4}}, kPerpendicular)
+      .Open({{20, 0}, {20, 2}, {20, 4}}, kPerpendicular);
+  Laid laid;
+  MorphPassSettings settings;
+  settings.stepover = 1;
+  Lay(d, settings, laid);
+  ASSERT_EQ(laid.graph.patches.size(), 3u);
+  ASSERT_EQ(laid.chains.size(), 3u);
+  // The left patch is the one whose side 3 has two edges.
+  int left = -1;
+  for (std::size_t c = 0; c < 3; ++c)
+    if (laid.graph.patches[static_cast<std::size_t>(laid.chains[c].patches.front())].sideEdges[3].size() == 2)
+      left = static_cast<int>(c);
+  ASSERT_GE(left, 0);
+  const MorphChain& chain = laid.chains[static_cast<std::size_t>(left)];
+  EXPECT_EQ(chain.patches.size(), 1u);
+  EXPECT_EQ(chain.afterEnd.size(), 2u);
+  for (const MorphChain& c : laid.chains) EXPECT_GE(c.firstInteriorPass, 0);
+}
+
+// A patch whose parallel sides both have length 0 (two perpendicular curves from A to B): the step along a
+// pass divides the longest segment by 0.1, so each interior pass is the chord from side 2 to side 3 in steps
+// of a fifth, and the shortest chord of 1 ends no step early.
+TEST(MorphZeroParallelSidesTest, PassesStepAcrossAtTheLongestSegmentOverATenth) {
+  MorphGraph graph;
+  MorphPatch patch;
+  const CVector2d a{0, 0}, b{10, 0};
+  patch.points = {a, {5, -3}, b, {5, 3}};
+  patch.sides[2] = {GridVal::Make(0), GridVal::Make(1), GridVal::Make(2)};
+  patch.sides[3] = {GridVal::Make(0), GridVal::Make(3), GridVal::Make(2)};
+  for (int side : {2, 3})
+    patch.sideParameters[side] = NormalisedLengths(patch.sides[side], patch.points, patch.sideLengths[side]);
+  patch.c0 = patch.c2 = a;
+  patch.c1 = patch.c3 = b;
+  graph.patches.push_back(patch);
+  MorphPassSettings settings;
+  settings.stepover = 3;
+  settings.longestSegment = 0.02;
+  std::vector<MorphChain> chains = BuildChains(graph, settings);
+  ASSERT_EQ(chains.size(), 1u);
+  GridLineStore store;
+  std::vector<MorphPassRecord> records;
+  const std::vector<MorphBoundary> noBoundaries;
+  MorphPassMaker maker(graph, noBoundaries, store, [](GridLineStore&) { return true; }, records);
+  maker.GeneratePasses(chains, 0);
+  // Sides of length 2 sqrt(34) at stepover 3: four intervals, three interior passes and no side passes.
+  ASSERT_EQ(records.size(), 3u);
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(records[static_cast<std::size_t>(k)].kind, 2);
+    const double v = 0.25 * (k + 1);
+    // Side 2 at v runs through (5, -3) at its middle, side 3 through (5, 3).
+    const double x = 10 * v, y = 6 * std::min(v, 1 - v);
+    // The parameter sums its steps, so the last one may be a rounding sliver: points that close count once.
+    std::vector<CVector3d> points;
+    for (int i = 0; i < store.VertexCount(k); ++i) {
+      const CVector3d p = store.Vertex(k, i);
+      if (points.empty() || std::hypot(p.x - points.back().x, p.y - points.back().y) > 1e-6) points.push_back(p);
+    }
+    ASSERT_EQ(points.size(), 6u);
+    for (std::size_t i = 0; i < 6; ++i) {
+      EXPECT_NEAR(points[i].x, x, 1e-5) << i;
+      EXPECT_NEAR(points[i].y, -y + 2 * y * static_cast<double>(i) / 5.0, 1e-5) << i;
+    }
+  }
+}
+
 // Components whose chains wait on each other in a cycle still order every chain.
 TEST(MorphComponentTest, ACycleOfPredecessorsStillOrdersEveryChain) {
   std::vector<MorphChain> chains(3);

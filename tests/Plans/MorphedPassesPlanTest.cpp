@@ -50,19 +50,24 @@ protected:
   }
 
   CEntityKey Plan(const std::vector<DriveShape>& drives, const CString& stepover) {
+    CEntityKey collection;
+    {
+      CEntityHolderW<CEntityCollection> c(&db, collection, CollectionType::Boundary);
+      for (const DriveShape& shape : drives) c->Add(DriveFrag(shape));
+    }
+    const CEntityKey plan = PlanWithoutDrives(stepover);
+    const CEntityKey drivePlan = PlanWithOutput(kBarePlanType, ids::Boundaries, collection);
+    Edit(plan, [&](CPlanBase& p) { p.SetInputKey(GridPassesIds::DriveBoundaries, drivePlan); });
+    return plan;
+  }
+
+  CEntityKey PlanWithoutDrives(const CString& stepover) {
     const CEntityKey plan = MachiningPlan(CMorphedPassesPlan::kTypeNumber);
     for (std::int32_t id : {ids::EnableTrimToSurfaces, ids::EnableTrimToBoundaries, ids::ShaftProfileEnable})
       Set(plan, id, u"false");
     Set(plan, kToolCutterDiameter, u"6");
     Set(plan, kToolCornerRadius, u"3");
     Set(plan, kMachStepover, stepover);
-    CEntityKey collection;
-    {
-      CEntityHolderW<CEntityCollection> c(&db, collection, CollectionType::Boundary);
-      for (const DriveShape& shape : drives) c->Add(DriveFrag(shape));
-    }
-    const CEntityKey drivePlan = PlanWithOutput(kBarePlanType, ids::Boundaries, collection);
-    Edit(plan, [&](CPlanBase& p) { p.SetInputKey(GridPassesIds::DriveBoundaries, drivePlan); });
     return plan;
   }
 
@@ -184,6 +189,41 @@ TEST_F(MorphedPassesPlanTest, NonPositiveStepoverFailsThePlan) {
                 eva.Execute(&progress);
               }).Find(LoadResourceString(8017).str()) >= 0,
               true);
+  }
+}
+
+// Drive boundaries the evaluator cannot read end the plan with the typed holders' messages: no drive
+// boundaries plan, a drive plan without its boundaries output, a collection member that is not a frag.
+TEST_F(MorphedPassesPlanTest, DriveBoundariesThatCannotBeReadFailThePlan) {
+  const DriveShape low{{{15, 25}, {85, 25}}, false, false};
+  const auto drivenBy = [&](CEntityKey drivePlan) {
+    const CEntityKey plan = PlanWithoutDrives(u"5");
+    Edit(plan, [&](CPlanBase& p) { p.SetInputKey(GridPassesIds::DriveBoundaries, drivePlan); });
+    return plan;
+  };
+  CEntityKey boundary;
+  {
+    const CEntityHolderR<CToolpathFrag> frag(&db, DriveFrag(low), true);
+    boundary = frag->sourceKey;
+  }
+  struct Case {
+    const char* name;
+    CEntityKey plan;
+    int message;
+  };
+  for (const Case& c : {Case{"no drive plan", PlanWithoutDrives(u"5"), 8018},
+                        Case{"no boundaries output", drivenBy(Create(kBarePlanType)), 8018},
+                        Case{"a boundary, not a frag",
+                             drivenBy(PlanWithOutput(kBarePlanType, ids::Boundaries,
+                                                     Collection(CollectionType::Boundary, {boundary}))),
+                             8026}}) {
+    SCOPED_TRACE(c.name);
+    const CString text = FailureText([&] {
+      EvaMorphedPassesPlan eva(&db, c.plan, nullptr);
+      CPlanProgress progress(nullptr, GetRootTimerCategory());
+      eva.Execute(&progress);
+    });
+    EXPECT_GE(text.Find(LoadResourceString(c.message).str()), 0) << text.ToUtf8();
   }
 }
 
