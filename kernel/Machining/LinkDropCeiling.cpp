@@ -14,6 +14,13 @@ constexpr std::int32_t kMaxSplit = 4;
 // A ceiling this close to the tip is not trusted: the drop compares in other arithmetic.
 constexpr double kMargin = 1e-9;
 
+// Rounded up, so that the stored float never lies below the bound.
+float RoundedUp(double ceiling) {
+  float up = static_cast<float>(ceiling);
+  if (double(up) < ceiling) up = std::nextafter(up, std::numeric_limits<float>::infinity());
+  return up;
+}
+
 }  // namespace
 
 LinkDropCeiling::LinkDropCeiling(const EvaBoxSet& set, const CCutterShape& cutter) : set_(set), cutter_(cutter) {
@@ -28,6 +35,44 @@ LinkDropCeiling::LinkDropCeiling(const EvaBoxSet& set, const CCutterShape& cutte
   split_ = kMaxSplit;
   while (split_ > 1 && grid.cellCount * split_ * split_ > kMaxSubCells) --split_;
   ceiling_.assign(static_cast<std::size_t>(grid.cellCount * split_ * split_), std::numeric_limits<float>::quiet_NaN());
+  BuildReachTables();
+}
+
+void LinkDropCeiling::BuildReachTables() {
+  const BoxSetGrid& grid = set_.Grid();
+  const std::vector<double>& xb = grid.xBounds;
+  const std::vector<double>& yb = grid.yBounds;
+  const double w = (xb.back() - xb.front()) / grid.columns, h = (yb.back() - yb.front()) / grid.rows;
+  double scale = 1.0;
+  for (const double b : {xb.front(), xb.back(), yb.front(), yb.back()}) scale = std::max(scale, 1.0 + std::abs(b));
+  const double even = 1e-10 * scale;
+  const auto uneven = [&](const std::vector<double>& b, double size) {
+    for (std::size_t i = 0; i + 1 < b.size(); ++i)
+      if (std::abs((b[i + 1] - b[i]) - size) > even) return true;
+    return false;
+  };
+  if (!(w > 0.0) || !(h > 0.0) || uneven(xb, w) || uneven(yb, h)) return;
+  // Covers the bounds' rounding, the sub-cell widening and the distances' own rounding.
+  const double slack = 1e-7 * scale;
+  const std::int32_t kx = static_cast<std::int32_t>(std::ceil(reach_ / w)) + 1;
+  const std::int32_t ky = static_cast<std::int32_t>(std::ceil(reach_ / h)) + 1;
+  reachBySubCell_.resize(static_cast<std::size_t>(split_ * split_));
+  for (std::int32_t sy = 0; sy < split_; ++sy) {
+    for (std::int32_t sx = 0; sx < split_; ++sx) {
+      std::vector<ReachEntry>& entries = reachBySubCell_[static_cast<std::size_t>(sy * split_ + sx)];
+      const double x0 = sx * w / split_, x1 = (sx + 1) * w / split_;
+      const double y0 = sy * h / split_, y1 = (sy + 1) * h / split_;
+      for (std::int32_t dr = -ky; dr <= ky; ++dr) {
+        const double dy = std::max({dr * h - y1, y0 - (dr + 1) * h, 0.0});
+        for (std::int32_t dc = -kx; dc <= kx; ++dc) {
+          const double dx = std::max({dc * w - x1, x0 - (dc + 1) * w, 0.0});
+          const double d = std::max(std::sqrt(dx * dx + dy * dy) - slack, 0.0);
+          if (d > reach_) continue;
+          entries.push_back({dc, dr, LowestUndersideFrom(d)});
+        }
+      }
+    }
+  }
 }
 
 double LinkDropCeiling::LowestUndersideFrom(double d) const {
@@ -43,6 +88,15 @@ float LinkDropCeiling::Ceiling(std::int32_t column, std::int32_t row, std::int32
       static_cast<std::size_t>((grid.CellOf(column, row) * split_ + sy) * split_ + sx);
   float& stored = ceiling_[index];
   if (!std::isnan(stored)) return stored;
+  double ceiling = -std::numeric_limits<double>::infinity();
+  if (!reachBySubCell_.empty()) {
+    for (const ReachEntry& e : reachBySubCell_[static_cast<std::size_t>(sy * split_ + sx)]) {
+      const std::int32_t c = column + e.dc, r = row + e.dr;
+      if (c < 0 || c >= grid.columns || r < 0 || r >= grid.rows) continue;
+      ceiling = std::max(ceiling, double(set_.TopHeight(grid.CellOf(c, r))) - e.underside);
+    }
+    return stored = RoundedUp(ceiling);
+  }
   const double cw = (grid.xBounds[column + 1] - grid.xBounds[column]) / split_;
   const double ch = (grid.yBounds[row + 1] - grid.yBounds[row]) / split_;
   // Widened a hair, so that a position rounded into the sub-cell from outside still lies within it.
@@ -53,7 +107,6 @@ float LinkDropCeiling::Ceiling(std::int32_t column, std::int32_t row, std::int32
   const double y1 = (sy + 1 == split_ ? grid.yBounds[row + 1] : grid.yBounds[row] + (sy + 1) * ch) + widen;
   const CCellRange columns = grid.ColumnsOfInterval(x0 - reach_, x1 + reach_);
   const CCellRange rows = grid.RowsOfInterval(y0 - reach_, y1 + reach_);
-  double ceiling = -std::numeric_limits<double>::infinity();
   for (std::int32_t r = rows.first; r < rows.first + rows.count; ++r) {
     const double dy = std::max({grid.yBounds[r] - y1, y0 - grid.yBounds[r + 1], 0.0});
     for (std::int32_t c = columns.first; c < columns.first + columns.count; ++c) {
@@ -65,11 +118,7 @@ float LinkDropCeiling::Ceiling(std::int32_t column, std::int32_t row, std::int32
       ceiling = std::max(ceiling, top - LowestUndersideFrom(std::sqrt(d2)));
     }
   }
-  // Rounded up, so that the stored float never lies below the bound.
-  float up = static_cast<float>(ceiling);
-  if (double(up) < ceiling) up = std::nextafter(up, std::numeric_limits<float>::infinity());
-  stored = up;
-  return up;
+  return stored = RoundedUp(ceiling);
 }
 
 bool LinkDropCeiling::CannotRaise(double x, double y, double z) {

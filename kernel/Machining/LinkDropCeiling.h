@@ -25,7 +25,17 @@ public:
   bool Usable() const { return usable_; }
 
 private:
+  // A cell in reach of a sub-cell, as its offset from the sub-cell's own cell, with the cutter's lowest underside
+  // height over it.
+  struct ReachEntry {
+    std::int32_t dc, dr;
+    double underside;
+  };
+
   float Ceiling(std::int32_t column, std::int32_t row, std::int32_t sx, std::int32_t sy);
+  // Where every cell of the grid has one size, the cells in reach of each sub-cell position, worked out once:
+  // the distances a hair short, so that the bound stays at or above the one measured cell by cell.
+  void BuildReachTables();
   // The cutter's underside height at plan distance d from the axis, never above the height at any larger
   // distance within reach.
   double LowestUndersideFrom(double d) const;
@@ -36,4 +46,5 @@ private:
   double reach_ = 0.0;
   std::int32_t split_ = 1;      // sub-cells per cell along each axis
   std::vector<float> ceiling_;  // per sub-cell; NaN until asked
+  std::vector<std::vector<ReachEntry>> reachBySubCell_;  // split_ x split_ lists; empty for an uneven grid
 };
