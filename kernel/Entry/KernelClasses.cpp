@@ -20,6 +20,7 @@
 #include "Plans/HorizontalAreaPasses.h"
 #include "Plans/GridPassesPlan.h"
 #include "Plans/GridPassesPlanEntities.h"
+#include "Plans/FilletSurfacesPlan.h"
 #include "Plans/PlanarPatchPlan.h"
 #include "Plans/SisterToolingEvaluator.h"
 #include "SystemFunctions/SystemFunctionNatives.h"
@@ -64,6 +65,7 @@ void RegisterKernelClasses() {
     RegisterAxiallyOffsetPassesEvaluator();
     RegisterConstantStepoverPasses();
     RegisterPlanarPatchPlan();
+    RegisterFilletSurfacesPlan();
     RegisterSTLDatabaseReader();
     InstallSlicePlanServices();
     InstallSystemFunctionNatives();
