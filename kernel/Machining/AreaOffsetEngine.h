@@ -288,6 +288,9 @@ public:
 
   // Cells and side pieces from the weave's covered intervals.
   void SetUp(bool kind4Ends);
+  // Before an advance: the row fibres cover only the band within reach + 2 steps of the set (the previous
+  // ring), so cells are made near the front only and the region's deep interior is never stored.
+  void CoverRowsNear(ToolBoxSet& set, double reach, double chordTolerance);
   int32_t Reset();
 
   // Offset advance.

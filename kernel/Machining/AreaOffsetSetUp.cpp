@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Machining/AreaOffsetEngine.h"
+#include "Machining/HorizStockModelToolBox.h"
 
 void CAreaOffsetEngine::SetUp(bool kind4Ends) {
   areaDetectMode = false;
@@ -112,4 +113,14 @@ void CAreaOffsetEngine::SetUp(bool kind4Ends) {
   storeRow(*previous, n - 1);
   for (CScanCell& c : bufferA) c.RecyclePieces(pointPool);
   for (CScanCell& c : bufferB) c.RecyclePieces(pointPool);
+}
+
+void CAreaOffsetEngine::CoverRowsNear(ToolBoxSet& set, double reach, double chordTolerance) {
+  weave.cutter = CCutterShape(reach + 2.0 * step, 0.0);
+  weave.families[1].ClearIntervals();
+  weave.zLevel = set.box.zmin - 10.0;
+  weave.box.zmin = static_cast<float>(set.box.zmin - 10.0);
+  weave.box.zmax = static_cast<float>(set.box.zmax + 10.0);
+  weave.chordTolerance = chordTolerance;
+  WeaveToolBoxSet(weave, &set, -1);
 }

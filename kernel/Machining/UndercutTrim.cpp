@@ -73,8 +73,9 @@ CRect2d PolylineBox(TrimGrid& side, int polyline) {
   return box;
 }
 
-// The stretches of a-b (line parameters) inside one polyline of `set`: the gaps between consecutive near
-// intervals whose two ends both lie inside it.
+// The stretches of a-b (line parameters) inside one polyline of `set`: the stretches clear of its near
+// intervals whose two ends both lie inside it. The stretches before the first and after the last near interval
+// count too, or a polyline lying wholly inside the other would share nothing with it.
 std::vector<CInterval> InsideStretches(const CVector2d& a, const CVector2d& b, double distance, ToolBoxSet* set,
                                        int count, int polyline) {
   IntervalList near = MakeIntervalList();
@@ -84,8 +85,16 @@ std::vector<CInterval> InsideStretches(const CVector2d& a, const CVector2d& b, d
   const auto in = [&](double t) {
     return GroupSignedDistanceToToolBoxSet(a * (1.0 - t) + b * t, 1.0, set, count, polyline) > 0.0;
   };
-  for (size_t k = 1; k < near.size(); ++k)
-    if (in(near[k - 1].hi) && in(near[k].lo)) inside.push_back(CInterval(near[k - 1].hi, near[k].lo));
+  const auto take = [&](double lo, double hi) {
+    if (in(lo) && in(hi)) inside.push_back(CInterval(lo, hi));
+  };
+  if (near.empty()) {
+    take(0.0, 1.0);
+    return inside;
+  }
+  if (near.front().lo > 0.0) take(0.0, near.front().lo);
+  for (size_t k = 1; k < near.size(); ++k) take(near[k - 1].hi, near[k].lo);
+  if (near.back().hi < 1.0) take(near.back().hi, 1.0);
   return inside;
 }
 

@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "Database/EntityDatabase.h"
-#include "Machining/HorizStockModelToolBox.h"
 #include "Machining/ToolBoxSetRaw.h"
 #include "Machining/ToolBoxSignedDistance.h"
 #include "Plans/ConstantStepoverEvaluator.h"
@@ -71,15 +70,7 @@ EvaConstantStepoverPassesPlan::StepResult EvaConstantStepoverPassesPlan::StepFro
     set = ringSet.get();
   }
 
-  // The weave's rows cover the band the ring can reach from it.
-  CWeave& weave = engine.weave;
-  weave.cutter = CCutterShape((stepping ? step.params.offset : 0.0) + 2.0 * engine.step, 0.0);
-  weave.families[1].ClearIntervals();
-  weave.zLevel = set->box.zmin - 10.0;
-  weave.box.zmin = static_cast<float>(set->box.zmin - 10.0);
-  weave.box.zmax = static_cast<float>(set->box.zmax + 10.0);
-  weave.chordTolerance = arcTolerance;
-  WeaveToolBoxSet(weave, set, -1);
+  engine.CoverRowsNear(*set, stepping ? step.params.offset : 0.0, arcTolerance);
 
   if (stepping) {
     float width = weaveStep > 1.0 ? static_cast<float>(weaveStep) : 1.0f;

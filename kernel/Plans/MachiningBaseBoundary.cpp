@@ -56,6 +56,8 @@ CEntityKey EvaMachBoundaryBasePlan::GetBoundariesKey(CEntityDatabase* database, 
   // Core roughing clears around the part as well: the XY extent tripled about its centre.
   const CEntityHolderR<CTessBoundaryCollection> source(database, collection, true);
   const CBox3f box = source->Box();
+  // Without boundaries there is no extent to triple: the collection is refused as for any other plan.
+  if (box.IsEmpty()) return collection;
   const float w = box.xmax - box.xmin, h = box.ymax - box.ymin;
   CBox3f grown;
   grown.AddPoint(CVector3f(box.xmin - w, box.ymin - h, box.zmin));

@@ -31,6 +31,7 @@ CProgressScope::CProgressScope(CProgressScope& parent, int stageNameId, float en
     if (status_) {
       current_ = from_;
       Post(true);
+      status_->StageOpened(parent, *this, stageNameId);
     }
   }
 }

@@ -2,6 +2,8 @@
 // What a progress scope needs of the run it reports to. The plan record of the kernel-entry layer implements
 // it; CPlanRunState is the ready-made implementation it can hold.
 
+class CProgressScope;
+
 class CProgressStatus {
 public:
   virtual ~CProgressStatus() = default;
@@ -9,4 +11,7 @@ public:
   virtual bool IsStopRequested() = 0;
   // The shown percent always takes the value, the committed percent only when `committed`.
   virtual void SetPercent(int percent, bool committed) noexcept = 0;
+  // A stage was opened inside `parent`, its range already set: lets a caller follow the stages of a run.
+  virtual void StageOpened(const CProgressScope& /*parent*/, const CProgressScope& /*stage*/,
+                           int /*stageNameId*/) noexcept {}
 };

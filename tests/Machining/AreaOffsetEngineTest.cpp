@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <string>
 
 #include "AreaOffsetTestSupport.h"
 #include "Runtime/Exceptions.h"
@@ -109,6 +110,63 @@ TEST(AreaOffsetPlane, RegionsMatchTheSampledDistanceField) {
       EXPECT_LE(mismatch, std::max(next.Perimeter(), 1.0) * kStep);
       pass = std::move(next);
       ASSERT_LT(k, 20);
+    }
+  }
+}
+
+// Banding the rows to the reach of the previous pass, as the plan does, stores only the cells near the front and
+// changes no offset: every pass, of shapes that shrink, split into regions and wrap an island, equals point for
+// point the pass of an engine that fills the whole interior; no stored cell lies beyond the band.
+TEST(AreaOffsetPlane, BandedRowsStoreOnlyTheFrontAndChangeNoOffset) {
+  const CVector2d at{0.13, 0.27};
+  // Two squares joined by a neck narrower than two stepovers: the region splits after a few offsets.
+  const Shape dumbbell{"dumbbell",
+                       {Polygon({{0.13, 0.27}, {6.13, 0.27}, {6.13, 2.27}, {8.13, 2.27}, {8.13, 0.27}, {14.13, 0.27},
+                                 {14.13, 6.27}, {8.13, 6.27}, {8.13, 3.77}, {6.13, 3.77}, {6.13, 6.27}, {0.13, 6.27}})},
+                       0.0, 0.0};
+  const Shape shapes[] = {Disc({10.13, 10.27}, 10.0), LShape(at, 10.0, 4.0), Slot({2.13, 3.27}, 8.0, 2.5),
+                          SquareWithIsland(at, 10.0, {5.33, 5.21}, 2.0), dumbbell};
+  const auto same = [](const Pass& a, const Pass& b) {
+    if (a.points.Count() != b.points.Count() || a.polylines.size() != b.polylines.size() || a.regionOf != b.regionOf)
+      return false;
+    for (int k = 0; k < a.points.Count(); ++k)
+      if (!(a.points.Get(k) == b.points.Get(k))) return false;
+    for (size_t k = 0; k < a.polylines.size(); ++k)
+      if (a.polylines[k].words != b.polylines[k].words) return false;
+    return true;
+  };
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.name);
+    OffsetRun banded(shape, kStep, kStepover, kTolerance);
+    OffsetRun whole(shape, kStep, kStepover, kTolerance);
+    whole.bandRows = false;
+    Pass a = banded.FirstPass(), b = whole.FirstPass();
+    ASSERT_TRUE(same(a, b));
+    int split = 0;
+    size_t wholeMost = 0, bandedMost = 0;
+    for (int k = 1; !a.polylines.empty(); ++k) {
+      SCOPED_TRACE(k);
+      ASSERT_LT(k, 40);
+      Pass nextA = banded.Next(a), nextB = whole.Next(b);
+      ASSERT_TRUE(same(nextA, nextB));
+      split = std::max(split, nextA.regions);
+      wholeMost = std::max(wholeMost, whole.engine.StoredCellCount());
+      bandedMost = std::max(bandedMost, banded.engine.StoredCellCount());
+      const double reach = kStepover + 3.0 * kStep;
+      for (size_t i = 0; i < banded.engine.rows.size(); ++i)
+        for (const CScanCell& cell : banded.engine.rows[i])
+          if (!cell.HasPieces() && cell.CornerInside()) {
+            EXPECT_LE(a.Distance({banded.engine.ColumnX(cell.column), banded.engine.RowY(static_cast<int>(i))}), reach)
+                << cell.column << ", " << i;
+          }
+      a = std::move(nextA);
+      b = std::move(nextB);
+    }
+    if (std::string(shape.name) == "dumbbell") {
+      EXPECT_GE(split, 2);
+    }
+    if (std::string(shape.name) == "disc") {
+      EXPECT_LT(2 * bandedMost, wholeMost);
     }
   }
 }

@@ -43,9 +43,7 @@ TEST(AreaOffsetRegions, LabelledRegionsCopyIntoEnginesOfTheirOwn) {
   Pass pass = run.FirstPass();
   pass = run.Next(pass);
   std::vector<CGridCCursor> cursors;
-  auto previous = PassSet(pass, cursors, 1.0f);
-  CProgressScope silent = CProgressScope::ConstructSilent();
-  run.engine.AdvanceOffset(run.params, previous.get(), silent);
+  auto previous = run.AdvanceFrom(pass, cursors);
   Chained whole = ChainOnly(run.engine, run.params, previous.get());
   ASSERT_GE(whole.regions.size(), 4u);
   run.engine.LabelPiecesByRegion(whole.chains);

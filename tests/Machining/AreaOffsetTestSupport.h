@@ -237,12 +237,13 @@ struct Pass {
 };
 
 // A tool box set over a pass's polylines, gridded.
-inline std::unique_ptr<ToolBoxSetRaw> PassSet(const Pass& pass, std::vector<CGridCCursor>& cursors, float width) {
+inline std::unique_ptr<ToolBoxSetRaw> PassSet(const Pass& pass, std::vector<CGridCCursor>& cursors, float width,
+                                              bool build = true) {
   cursors.clear();
   for (const WorkGridC& p : pass.polylines) cursors.emplace_back(p);
   auto set = std::make_unique<ToolBoxSetRaw>(pass.points.View(), std::span<CGridCCursor>(cursors), -1.0, true, false,
                                              false);
-  set->BuildBoxes(nullptr, true, width, 0.0f);
+  if (build) set->BuildBoxes(nullptr, true, width, 0.0f);
   return set;
 }
 
@@ -268,10 +269,20 @@ public:
   // The next offset from the pass given.
   Pass Next(const Pass& previous) {
     std::vector<CGridCCursor> cursors;
-    auto set = PassSet(previous, cursors, width);
+    auto set = AdvanceFrom(previous, cursors);
+    return Chain(params, set.get());
+  }
+  // The advance alone; the set over the pass is returned for the stages after it. The rows are banded before
+  // the set is gridded, since a gridded set over raw polylines no longer walks them.
+  std::unique_ptr<ToolBoxSetRaw> AdvanceFrom(const Pass& previous, std::vector<CGridCCursor>& cursors) {
+    auto set = PassSet(previous, cursors, width, !bandRows);
+    if (bandRows) {
+      engine.CoverRowsNear(*set, params.offset, engine.weave.chordTolerance);
+      set->BuildBoxes(nullptr, true, width, 0.0f);
+    }
     CProgressScope silent = CProgressScope::ConstructSilent();
     engine.AdvanceOffset(params, set.get(), silent);
-    return Chain(params, set.get());
+    return set;
   }
   Pass Chain(const COffsetParameters& p, ToolBoxSet* set) {
     CProgressScope silent = CProgressScope::ConstructSilent();
@@ -303,6 +314,8 @@ public:
   COffsetParameters params;
   COffsetParameters first;
   float width = 0.5f;
+  // As the constant-stepover plan does: before each advance the rows cover only the band the ring can reach.
+  bool bandRows = true;
 };
 
 }  // namespace area_offset_test

@@ -481,6 +481,11 @@ TEST(UndercutTrimCrossingPairs, ShareInteriorPointComparesInsideStretchesOnTheMi
       {"a band across a U", u, {{0, 5}, {10, 5}, {10, 8}, {0, 8}}, true},
       {"a bar in the U's notch", u, {{4, 4}, {6, 4}, {6, 9}, {4, 9}}, false},
       {"disjoint boxes", {{0, 0}, {10, 0}, {10, 4}, {0, 4}}, {{0, 5}, {10, 5}, {10, 10}, {0, 10}}, false},
+      // The outer polyline has no near interval on the line, or only one at an end of it.
+      {"a square wholly inside another", {{0, 0}, {20, 0}, {20, 20}, {0, 20}}, {{5, 5}, {15, 5}, {15, 15}, {5, 15}},
+       true},
+      {"a bar along the inside of one side", {{0, 0}, {20, 0}, {20, 20}, {0, 20}},
+       {{0.005, 5}, {10, 5}, {10, 15}, {0.005, 15}}, true},
   };
   for (const Case& k : cases) {
     for (const bool exchanged : {false, true}) {

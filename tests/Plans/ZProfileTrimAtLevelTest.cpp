@@ -187,6 +187,40 @@ TEST_F(ZProfileTrimAtLevel, UndercutPathPairsWithTheCarriedToolpath) {
   EXPECT_EQ(r.keys3.GetCount(), 1);
 }
 
+// With the stock-shaft check the level put back carries a tool box over the toolpaths its profiles stored: the
+// linked keys, which the undercut path fills although it leaves the record's own key at 0.
+TEST_F(ZProfileTrimAtLevel, StockShaftBoxListsTheStoredToolpaths) {
+  Set(plan, 7360, u"true");  // CheckAreaClearanceStockShaft
+  for (const bool undercuts : {false, true}) {
+    SCOPED_TRACE(undercuts ? "undercut path" : "plain path");
+    Set(plan, 7125, undercuts ? u"true" : u"false");
+    EvaWaterlinePassesPlan eva(&db, plan, nullptr);
+    WeaveStackEntry& entry = EntryUnderTwoParents(eva);
+    entry.groups.resize(2);
+    entry.pocketEmpty = {false, false};
+    entry.pocketResults = {{Profile(70, 40, 5, 9)}, {Profile(28, 45, 5, 9)}};
+    entry.pocketFailed = {false, false};
+    const int before = eva.outputPasses.GetCount();
+    Trim(eva, 0);
+    std::vector<std::int32_t> stored;
+    for (int i = before; i < eva.outputPasses.GetCount(); ++i) stored.push_back(eva.outputPasses[i].Value());
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(entry.pocketResults[0][0].status == 0, undercuts);
+    CProgressScope silent = CProgressScope::ConstructSilent();
+    eva.SpawnPutBackWeaveStack(silent);
+    ASSERT_EQ(eva.stack.levelSets.size(), 1u);
+    const EvaToolBoxTotalProfileArea& box = *eva.stack.levelSets[0].get();
+    std::vector<std::int32_t> listed;
+    for (int k = 0; k < box.keys.GetCount(); ++k)
+      if (!box.keys[k].IsNull()) listed.push_back(box.keys[k].Value());
+    std::sort(listed.begin(), listed.end());
+    std::sort(stored.begin(), stored.end());
+    EXPECT_EQ(listed, stored);
+    EXPECT_EQ(box.entries.size(), 2u);
+    EXPECT_EQ(box.height, entry.z);
+  }
+}
+
 // Two separate outlines make two toolpaths; in clearance mode each takes every pass inside either outline.
 TEST_F(ZProfileTrimAtLevel, GroupedStoreSplitsSeparateOutlines) {
   ZPocketResult r = Profile(20, 20, 5, 3, ToolpathType::AreaClear);
