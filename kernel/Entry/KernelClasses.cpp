@@ -21,6 +21,7 @@
 #include "Plans/GridPassesPlan.h"
 #include "Plans/GridPassesPlanEntities.h"
 #include "Plans/FilletSurfacesPlan.h"
+#include "Plans/PencilPassesPlan.h"
 #include "Plans/PlanarPatchPlan.h"
 #include "Plans/SisterToolingEvaluator.h"
 #include "SystemFunctions/SystemFunctionNatives.h"
@@ -66,6 +67,7 @@ void RegisterKernelClasses() {
     RegisterConstantStepoverPasses();
     RegisterPlanarPatchPlan();
     RegisterFilletSurfacesPlan();
+    RegisterPencilPassesPlan();
     RegisterSTLDatabaseReader();
     InstallSlicePlanServices();
     InstallSystemFunctionNatives();

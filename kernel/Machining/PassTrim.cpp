@@ -19,6 +19,9 @@ namespace {
 
 // Kept stretches inside one arc move shorter than this are rounding, not cutting.
 constexpr double kArcStretchSquared = static_cast<double>(0.0003f) * static_cast<double>(0.0003f);
+// A band of no thickness would find no zones (the reach queries give nothing for a reach of 0), and a zone's
+// start, where its side is tested, would lie on the boundary itself: the narrowest band stands in for it.
+constexpr double kNarrowestBand = 1e-6;
 
 EvaluatorHolder<EvaToolpathFrag> OpenFragEvaluator(CEntityDatabase* database, CEntityKey key) {
   EvaluatorHolder<EvaToolpathFrag> evaluator;
@@ -140,6 +143,7 @@ CQuaternion PassToBoundaryRotation(const CRotationAngles& passAngles, const CRot
 void FindBoundaryZones(ToolpathMoveIterator& it, double thickness, double joinGaps, ToolBoxSet* boundaries,
                        const CQuaternion& rotation, TrimZoneList& zones, const PassTrimOptions& options) {
   zones.clear();
+  thickness = std::max(thickness, kNarrowestBand);
   const bool closedLoop = IsClosedLoop(it);
   bool firstValidMove = true, anyInterval = false, mergeOverClose = false;
   IntervalList intervals = MakeIntervalList();

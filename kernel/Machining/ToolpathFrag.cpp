@@ -172,10 +172,9 @@ void CToolpathFrag::ComputeBox() {
     ThrowAtSourceLocation("Machining\\ToolpathFrag", __LINE__, MessageId::BadInputData);
   const GridC& polyline = toolpath->polylines[static_cast<std::size_t>(subpathIndex)];
   ToolpathMoveIterator it;
-  CGridCView view = polyline.View();
-  // The frag's own flag decides whether it runs over the closing vertex.
-  view.closed = wraps;
-  it.OpenOnGeometry(toolpath->points.View(), view, subpathIndex, first, second, false);
+  // The frag's own flag decides whether it runs over the closing vertex; the polyline stays closed, so its
+  // last vertex is still read as its first.
+  it.OpenOnGeometry(toolpath->points.View(), polyline.View(), subpathIndex, first, second, false, wraps);
   bool firstMove = true;
   do {
     const FragMove& m = it.move;

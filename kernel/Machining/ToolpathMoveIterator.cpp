@@ -148,13 +148,19 @@ void ToolpathMoveIterator::OpenOnFrag(CEntityDatabase* database, const CToolpath
 
 void ToolpathMoveIterator::OpenOnGeometry(const CMsArrayView& points, const CGridCView& polyline, int subpath,
                                           const CToolpathFragEnd& a, const CToolpathFragEnd& b, bool reversed) {
+  OpenOnGeometry(points, polyline, subpath, a, b, reversed, polyline.closed);
+}
+
+void ToolpathMoveIterator::OpenOnGeometry(const CMsArrayView& points, const CGridCView& polyline, int subpath,
+                                          const CToolpathFragEnd& a, const CToolpathFragEnd& b, bool reversed,
+                                          bool mayWrap) {
   toolpath_.Release();
   evaluator_ = nullptr;
   closedFrag_ = false;
   subpathIndex_ = subpath;
   points_ = points;
   polyline_ = CGridCCursor(polyline);
-  Begin(a, b, reversed, polyline.closed);
+  Begin(a, b, reversed, mayWrap);
 }
 
 void ToolpathMoveIterator::Begin(const CToolpathFragEnd& start, const CToolpathFragEnd& end, bool reversed,

@@ -33,6 +33,9 @@ public:
   // On geometry in hand, without database access; wrapping is allowed when the polyline is closed.
   void OpenOnGeometry(const CMsArrayView& points, const CGridCView& polyline, int subpath, const CToolpathFragEnd& a,
                       const CToolpathFragEnd& b, bool reversed);
+  // The same with wrapping allowed or not on its own: a closed polyline stays closed, its last vertex the first.
+  void OpenOnGeometry(const CMsArrayView& points, const CGridCView& polyline, int subpath, const CToolpathFragEnd& a,
+                      const CToolpathFragEnd& b, bool reversed, bool mayWrap);
 
   bool HasMore() const;
   bool Next() override;

@@ -224,6 +224,56 @@ TEST_F(TransformedFrag, AClosedFragStaysClosedWithAllItsMoves) {
   }
 }
 
+// A closed sub-path stored compactly, as the builder stores rings: its last vertex is implied as its first,
+// with no store point of its own. Copies of stretches of it, within the closing move, ending in it and wrapping
+// over it, walk their own moves and keep a box of exactly those points.
+TEST_F(TransformedFrag, CopiesOfACompactClosedSubpathReadItsClosingVertexAsTheFirst) {
+  MsArray store;
+  GridC polyline(25);
+  for (const CVector3f& p : {CVector3f(0, 0, 0), CVector3f(4, 0, 0), CVector3f(4, 4, 0), CVector3f(0, 4, 0)}) {
+    store.Append(p);
+    polyline.AppendContiguous(GridVal::Make(store.Count() - 1));
+  }
+  polyline.AppendContiguous(GridVal::Make(store.Count()));
+  polyline.closed = true;
+  CEntityKey toolpath;
+  {
+    CEntityHolderW<CTessToolpath> t(Db(), toolpath, ToolpathType::Mill);
+    const CGridCView view = polyline.View();
+    SetToolpathGeometry(*t.get(), store.View(), &view, 1, CEntityKey());
+  }
+  const EntityList frags = CutIntoFrags(toolpath);
+  ASSERT_EQ(frags.GetCount(), 1);
+  struct Case {
+    const char* name;
+    CToolpathFragEnd a, b;
+    std::vector<CVector3d> points;  // walked in order
+  };
+  const auto at = [](int id, double x, double y) { return CToolpathFragEnd(id, {x, y, 0}, FragEndKind::Unset); };
+  const Case cases[] = {
+      {"within the closing move", at(4, 0, 3), at(4, 0, 1), {{0, 3, 0}, {0, 1, 0}}},
+      {"ending in the closing move", at(2, 4, 2), at(4, 0, 2), {{4, 2, 0}, {4, 4, 0}, {0, 4, 0}, {0, 2, 0}}},
+      {"wrapping over the closing vertex", at(4, 0, 2), at(1, 2, 0), {{0, 2, 0}, {0, 0, 0}, {2, 0, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CEntityKey copy = CopyToolpathFrag(Db(), frags[0], c.a, c.b, false, true);
+    const auto moves = Moves(copy);
+    ASSERT_EQ(moves.size() + 1, c.points.size());
+    CBox3f expected;
+    for (std::size_t i = 0; i < moves.size(); ++i) {
+      EXPECT_LT(Distance(moves[i].first, c.points[i]), 1e-6) << i;
+      EXPECT_LT(Distance(moves[i].second, c.points[i + 1]), 1e-6) << i;
+    }
+    for (const CVector3d& p : c.points) expected.AddPoint(ToVector3f(p));
+    const CBox3f box = Frag(copy)->box;
+    EXPECT_EQ(box.xmin, expected.xmin);
+    EXPECT_EQ(box.xmax, expected.xmax);
+    EXPECT_EQ(box.ymin, expected.ymin);
+    EXPECT_EQ(box.ymax, expected.ymax);
+  }
+}
+
 namespace {
 
 struct PiecesCase {

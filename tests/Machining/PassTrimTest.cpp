@@ -415,3 +415,40 @@ TEST_F(BoundaryTrimDetails, ZTrimOfAKeyThatIsNoFragIsRefused) {
     EXPECT_EQ(e.MessageId(), MessageId::EntityWrongTypeInEvaluator);
   }
 }
+
+// A band of no thickness cuts exactly at the crossings; before, it found no zones and kept or dropped every
+// crossing pass whole by the side of its start.
+TEST_F(BoundaryTrimDetails, ABandOfNoThicknessCutsAtTheCrossings) {
+  const Subpath across{{V(-5, 5), V(27, 5)}};
+  const struct {
+    const char* name;
+    Subpath pass;
+    bool keepExterior;
+    bool keptWhole;
+    std::vector<Stretch> kept;
+  } cases[] = {
+      {"across", across, false, false, {{{0, 5, 0}, {10, 5, 0}}, {{12, 5, 0}, {22, 5, 0}}}},
+      {"across, exterior", across, true, false,
+       {{{-5, 5, 0}, {0, 5, 0}}, {{10, 5, 0}, {12, 5, 0}}, {{22, 5, 0}, {27, 5, 0}}}},
+      {"inside out", {{V(5, 5), V(5, 15)}}, false, false, {{{5, 5, 0}, {5, 10, 0}}}},
+      {"outside in", {{V(5, -4), V(5, 3)}}, false, false, {{{5, 0, 0}, {5, 3, 0}}}},
+      {"inside", {{V(2, 2), V(8, 2), V(8, 8)}}, false, true, {}},
+  };
+  AddSquare(0, 0, 10, 10);
+  AddSquare(12, 0, 22, 10);
+  for (const bool withGrid : {false, true}) {
+    ToolBoxSet* boundarySet = Set(withGrid);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.name << (withGrid ? " grid" : ""));
+      const CEntityKey frag = OneFrag(c.pass);
+      const EntityList out = TrimFragsToBoundaries(Db(), EntityList(false, {frag}), 0.0, 0.0, c.keepExterior,
+                                                   boundarySet, {}, {}, PassTrimOptions{});
+      if (c.keptWhole) {
+        ASSERT_EQ(out.GetCount(), 1);
+        EXPECT_EQ(out[0], frag);
+        continue;
+      }
+      ExpectStretches(Stretches(out), c.kept, 1e-5);
+    }
+  }
+}

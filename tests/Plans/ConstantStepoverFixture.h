@@ -10,6 +10,7 @@
 
 #include "Geometry/GridVal.h"
 #include "Machining/FragAdjacencyTree.h"
+#include "Machining/ToolpathMoveIterator.h"
 #include "Machining/ToolBoxFragSets.h"
 #include "MachiningBaseFixture.h"
 #include "Plans/ConstantStepoverEvaluator.h"
@@ -123,6 +124,48 @@ protected:
             if (r.order == later) r.before.insert(earlier);
     }
     return rings;
+  }
+
+  // Every point the frags of the plan's passes output run through: each move's ends, and arcs sampled every
+  // few degrees, read move by move from the frags (not from the toolpaths they cut).
+  std::vector<std::vector<CVector3d>> OutputFragPoints(CEntityKey plan) {
+    CEntityKey output;
+    {
+      const CEntityHolderR<CPlanBase> p(&db, plan, true);
+      output = p->GetOutputKey(ids::MachiningPasses);
+    }
+    EntityList members(false);
+    {
+      const CEntityHolderR<CMachiningPassesCollection> c(&db, output, true);
+      members = c->members;
+    }
+    std::vector<std::vector<CVector3d>> out;
+    for (const CEntityKey& key : members) {
+      EvaluatorHolder<EvaToolpathFrag> frag;
+      frag.Assign(CreateTessEvaluator(&db, key, CQuaternion(0, 0, 0, 1), 0));
+      ToolpathMoveIterator walk;
+      walk.Open(*frag, false);
+      std::vector<CVector3d> points;
+      do {
+        const FragMove& m = walk.move;
+        if (!m.valid) continue;
+        points.push_back(m.start);
+        if (m.planarArc) {
+          const double a0 = std::atan2(m.start.y - m.centre.y, m.start.x - m.centre.x);
+          double a1 = std::atan2(m.end.y - m.centre.y, m.end.x - m.centre.x);
+          if (m.clockwise && a1 > a0) a1 -= 2.0 * M_PI;
+          if (!m.clockwise && a1 < a0) a1 += 2.0 * M_PI;
+          const int steps = std::max(2, static_cast<int>(std::fabs(a1 - a0) / 0.05));
+          for (int i = 1; i < steps; ++i) {
+            const double a = a0 + (a1 - a0) * i / steps;
+            points.emplace_back(m.centre.x + m.radius * std::cos(a), m.centre.y + m.radius * std::sin(a), m.start.z);
+          }
+        }
+        points.push_back(m.end);
+      } while (walk.Next());
+      out.push_back(std::move(points));
+    }
+    return out;
   }
 
   // How many log lines hold the text.

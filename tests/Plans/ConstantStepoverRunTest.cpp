@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "ConstantStepoverFixture.h"
 #include "MillFragFixture.h"
@@ -145,6 +146,55 @@ TEST_F(ConstantStepoverTest, PassesPlanGrowsItsRingsFromTheInputPasses) {
     insideRings += inside(r) ? 1 : 0;
   }
   EXPECT_EQ(insideRings, 5);
+}
+
+// Drive boundaries other than the constraint boundaries: the rings are grown from the drive square and trimmed
+// to the constraint region (a square across its side, a square inside it, a circle, a square with a square
+// hole). Every point of every stored frag lies inside the constraint region and on a ring of the drive square
+// (a whole number of stepovers inside it), and the kept pieces reach the region's edge.
+TEST_F(ConstantStepoverTest, RingsTrimmedToOtherConstraintBoundariesStayInsideThem) {
+  const double d0 = 20.0, d1 = 80.0;
+  const auto square = [](double lo, double hi) {
+    return [lo, hi](const CVector3d& p) { return std::min({p.x - lo, hi - p.x, p.y - lo, hi - p.y}); };
+  };
+  struct Case {
+    const char* name;
+    std::function<std::vector<CEntityKey>()> boundaries;
+    // Signed distance to the constraint region's edge, positive inside.
+    std::function<double(const CVector3d&)> inside;
+  };
+  const auto squareFrag = [&](double lo, double hi) { return Polygon({{lo, lo}, {hi, lo}, {hi, hi}, {lo, hi}}); };
+  const Case cases[] = {
+      {"across a side", [&] { return std::vector<CEntityKey>{squareFrag(45, 95)}; }, square(45, 95)},
+      {"inside", [&] { return std::vector<CEntityKey>{squareFrag(45, 75)}; }, square(45, 75)},
+      {"circle", [&] { return std::vector<CEntityKey>{Circle(50, 50, 15)}; },
+       [](const CVector3d& p) { return 15.0 - std::hypot(p.x - 50.0, p.y - 50.0); }},
+      {"square with a hole", [&] { return std::vector<CEntityKey>{squareFrag(30, 70), squareFrag(45, 55)}; },
+       [&](const CVector3d& p) { return std::min(square(30, 70)(p), -square(45, 55)(p)); }},
+  };
+  const CEntityKey drive = BoundaryPlan({squareFrag(d0, d1)});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CEntityKey plan = Plan(5132, drive, BoundaryPlan(c.boundaries()));
+    Run<EvaConstantStepoverPassesFrom2DBoundariesPlan>(plan);
+    const auto frags = OutputFragPoints(plan);
+    ASSERT_FALSE(frags.empty());
+    constexpr double kTol = 2e-3;
+    double nearestEdge = 1e9;
+    for (std::size_t f = 0; f < frags.size(); ++f) {
+      SCOPED_TRACE(f);
+      ASSERT_FALSE(frags[f].empty());
+      for (const CVector3d& p : frags[f]) {
+        const double in = c.inside(p);
+        ASSERT_GE(in, -kTol) << p.x << "," << p.y;
+        nearestEdge = std::min(nearestEdge, in);
+        const double ring = square(d0, d1)(p);
+        ASSERT_GE(ring, -kTol) << p.x << "," << p.y;
+        EXPECT_NEAR(ring, std::round(ring), 0.01) << p.x << "," << p.y;
+      }
+    }
+    EXPECT_LT(nearestEdge, 0.05);
+  }
 }
 
 // The ratio of the ring records: 0 for 2D stepovers, else horizontal over vertical.
