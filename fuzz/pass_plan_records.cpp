@@ -1,4 +1,4 @@
-// Reads arbitrary bytes as the archive record of one grid or constant-stepover pass plan entity (chosen by the first byte): every
+// Reads arbitrary bytes as the archive record of one grid, constant-stepover or fillet surfaces plan entity (chosen by the first byte): every
 // reader must refuse what it cannot use with a kernel exception, and whatever it reads must write out and read
 // back to the same bytes.
 #include <cstdint>
@@ -6,13 +6,14 @@
 
 #include "Plans/CataloguePlan.h"
 #include "Plans/ConstantStepoverPlans.h"
+#include "Plans/FilletSurfacesPlan.h"
 #include "Plans/GridPassesPlanEntities.h"
 #include "EntityRecordRoundTrip.h"
 
 namespace {
 
 std::unique_ptr<CPlanBase> Make(std::uint8_t choice) {
-  switch (choice % 8) {
+  switch (choice % 9) {
     case 0: return std::make_unique<CRasterPassesPlan>();
     case 1: return std::make_unique<CSpiralPassesPlan>();
     case 2: return std::make_unique<CRadialPassesPlan>();
@@ -20,6 +21,7 @@ std::unique_ptr<CPlanBase> Make(std::uint8_t choice) {
     case 4: return std::make_unique<CConstantStepoverPassesFromPassesPlan>();
     case 5: return std::make_unique<CConstantStepoverPassesFrom2DBoundariesPlan>();
     case 6: return std::make_unique<CConstantStepoverPassesFrom3DBoundariesPlan>();
+    case 7: return std::make_unique<CFilletSurfacesPlan>();
     default: return std::make_unique<CPlungeRoughingPassesPlan>();
   }
 }

@@ -20,6 +20,7 @@
 #include "Plans/HorizontalAreaPasses.h"
 #include "Plans/GridPassesPlan.h"
 #include "Plans/GridPassesPlanEntities.h"
+#include "Plans/FilletSurfacesPlan.h"
 #include "Plans/PencilPassesPlan.h"
 #include "Plans/PlanarPatchPlan.h"
 #include "Plans/SisterToolingEvaluator.h"
@@ -65,6 +66,7 @@ void RegisterKernelClasses() {
     RegisterAxiallyOffsetPassesEvaluator();
     RegisterConstantStepoverPasses();
     RegisterPlanarPatchPlan();
+    RegisterFilletSurfacesPlan();
     RegisterPencilPassesPlan();
     RegisterSTLDatabaseReader();
     InstallSlicePlanServices();

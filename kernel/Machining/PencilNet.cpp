@@ -53,7 +53,7 @@ void CPencilNet::AddChainToBuilder(ToolpathBuilder&, CPencilChain&, float, int, 
   NetUnavailable(u"CPencilNet::AddChainToBuilder");
 }
 
-void CPencilNet::CreateFilletSurfaces(EntityList&, CEntityDatabase*, ToolBoxSet&, int, double,
+void CPencilNet::CreateFilletSurfaces(EntityList&, CEntityDatabase*, EvaBoxSet&, int, double, double,
                                       const CPencilStepCriteria*, double, const CQuaternion&, double, double,
                                       ToolBoxSet&) {
   NetUnavailable(u"CPencilNet::CreateFilletSurfaces");

@@ -116,12 +116,13 @@ public:
   virtual void AddChainToBuilder(ToolpathBuilder& builder, CPencilChain& chain, float dz, int criteriaFlag,
                                  int noChecks);
   // Builds the fillet surfaces along the chains of a run net and appends their keys to `surfaces`.
-  // `boundaries`: the plan's machining boundary set; `passes`: a box set over the toolpaths stored from this
-  // net's chains; `criteria` may be null.
-  virtual void CreateFilletSurfaces(EntityList& surfaces, CEntityDatabase* database, ToolBoxSet& boundaries,
-                                    int facetCount, double interiorEpsilon, const CPencilStepCriteria* criteria,
-                                    double thinTolerance, const CQuaternion& rotation, double thickness,
-                                    double flatBulgeFactor, ToolBoxSet& passes);
+  // `model`: the plan's machining model of the part surfaces; `maxVerticalStep` tells a climb along a path;
+  // `passes`: a box set over the toolpaths stored from this net's chains; `criteria` may be null.
+  virtual void CreateFilletSurfaces(EntityList& surfaces, CEntityDatabase* database, EvaBoxSet& model,
+                                    int facetCount, double maxVerticalStep, double interiorEpsilon,
+                                    const CPencilStepCriteria* criteria, double thinTolerance,
+                                    const CQuaternion& rotation, double thickness, double flatBulgeFactor,
+                                    ToolBoxSet& passes);
 
 protected:
   CPencilChainList chains_{ThreadHeapAllocator<CPencilChain>()};

@@ -78,6 +78,10 @@ public:
   // outline comes from a weave over the region.
   void StoreWeaveAsBoundaries(ToolBoxSet& region, float offset, const CString& name, const CEntityKey& collection);
   void BuildProtectedBoxSet(const CBox3f& box, float margin, CProgressScope& progress);
+  // The machining model's box set over the box grown by the margin.
+  void BuildMachiningBoxSet(const CBox3f& box, float margin, CProgressScope& progress);
+  // The plan's step limits for the main cutter (read in the order the catalogue evaluates them).
+  CStepCriteria ReadStepCriteria();
   // The conjugate of the tool orientation, under which the plan's surfaces are evaluated.
   CQuaternion SurfaceRotation();
 
@@ -176,7 +180,6 @@ public:
   bool ToolDiffersFromPlan(const CEntityKey& plan);
   bool HolderDiffersFromPlan(const CEntityKey& plan);
 
-  void BuildMachiningBoxSet(const CBox3f& box, float margin, CProgressScope& progress);
   void ComputeShaftProfile(CProgressScope& progress);
 
   std::optional<CStepCriteria> stepCriteria;

@@ -107,6 +107,15 @@ double EvaMachLocBasePlan::GetThicknessZ() {
   return Plan().GetStoredType() == types::FilletSurfaces ? 0.0 : ReadReal(ids::ToolThicknessZ);
 }
 
+CStepCriteria EvaMachLocBasePlan::ReadStepCriteria() {
+  const double vertical = ReadReal(ids::StepMaxVerticalChange);
+  const double chord = ReadReal(ids::StepContactPointChordChange);
+  const double maxHorizontal = ReadReal(ids::MaxHorizontalStepChange);
+  const double tolerance = ReadReal(ids::StepMachTolerance);
+  const double minHorizontal = ReadReal(ids::StepMinHorizontalChange);
+  return CStepCriteria(minHorizontal, tolerance, maxHorizontal, chord, vertical, cutter);
+}
+
 CQuaternion EvaMachLocBasePlan::SurfaceRotation() {
   CRotationAngles angles;
   angles.c = ReadAngle(ids::ToolCRotation);

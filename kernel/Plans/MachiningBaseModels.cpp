@@ -81,7 +81,7 @@ CDropCutterQuery DropOn(EvaBoxSet& set, const CCutterShape& cutter, const CVecto
 
 }  // namespace
 
-void EvaMachiningBasePlan::BuildMachiningBoxSet(const CBox3f& box, float margin, CProgressScope& progress) {
+void EvaMachLocBasePlan::BuildMachiningBoxSet(const CBox3f& box, float margin, CProgressScope& progress) {
   const float total = static_cast<float>(2.0 * ReadReal(ids::SurfaceBoxWidth) + margin + 0.1);
   BuildModelBoxSet(*this, *model, box, total, kBuildFacetsStage, kFitMemoryStage, progress);
   model->ComputeSkipSpans(kSkipMargin);

@@ -73,12 +73,7 @@ EvaMachiningBasePlan::EvaMachiningBasePlan(CEntityDatabase* database, const CEnt
   GetParameter(ids::ShaftProfileEnable, shaftProfile);
   if (shaftProfile) SetUpShaftGrid(role == EntityRole::LinkingPlan);
 
-  const double vertical = ReadReal(ids::StepMaxVerticalChange);
-  const double chord = ReadReal(ids::StepContactPointChordChange);
-  const double maxHorizontal = ReadReal(ids::MaxHorizontalStepChange);
-  const double tolerance = ReadReal(ids::StepMachTolerance);
-  const double minHorizontal = ReadReal(ids::StepMinHorizontalChange);
-  stepCriteria.emplace(minHorizontal, tolerance, maxHorizontal, chord, vertical, cutter);
+  stepCriteria.emplace(ReadStepCriteria());
 
   bool trimToSurfaces = false;
   GetParameter(ids::EnableTrimToSurfaces, trimToSurfaces);

@@ -1,0 +1,320 @@
+// The fillet surfaces plan over the evaluator-base fixture (a cone on a plate, the rectangle (10, 20) -
+// (90, 70) as the constraint boundaries): its entity, record and Tessellations output; a run through a net of
+// known chains (the net set up and run with the plan's values, one mill toolpath per chain in a passes
+// collection that is no output, the surfaces the net builds along them in Tessellations); and the net of
+// this version, which ends the plan naming itself.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "Database/EntityFactory.h"
+#include "Database/TessCollection.h"
+#include "MachiningBaseFixture.h"
+#include "Machining/ToolBoxFrags.h"
+#include "Machining/ToolpathFrag.h"
+#include "Machining/ToolBoxSet.h"
+#include "Machining/ToolpathBuilder.h"
+#include "MemoryArchive.h"
+#include "Plans/FilletSurfacesPlan.h"
+#include "Plans/PlanEvaluatorTable.h"
+#include "Plans/PlanProgress.h"
+#include "Runtime/Exceptions.h"
+#include "Runtime/Messages.h"
+#include "Runtime/TimerCategory.h"
+
+namespace machining_base_test {
+namespace {
+
+constexpr std::int32_t kToolCornerRadius = 6845;
+constexpr std::int32_t kToolCutterDiameter = 7275;
+constexpr std::int32_t kFilletType = CFilletSurfacesPlan::kTypeNumber;
+
+// What the plan handed the net.
+struct NetCalls {
+  std::optional<float> cellSize, offset;
+  EvaMachLocBasePlan* plan = nullptr;
+  double overthickness = 99.0, minHorizontalStep = 99.0;
+  float runFrom = -1.0f, runTo = -1.0f;
+  std::optional<CPencilStepCriteria> criteria;
+  const CStepCriteria* machiningCriteria = nullptr;
+  std::vector<float> chainDz;
+  bool filleted = false;
+  int facetCount = 0;
+  double maxVerticalStep = 0.0, interiorEpsilon = 0.0, thinTolerance = 0.0, thickness = -1.0, bulge = 0.0;
+  const EvaBoxSet* model = nullptr;
+  CBox3f passesBox;
+  std::size_t passFrags = 0;
+};
+
+// A net whose chains are given as polylines; each chain is written as one profile through its points, and
+// one triangle per chain stands for the fillet surface along it.
+class ChainNet : public CPencilNet {
+public:
+  ChainNet(CEntityDatabase* database, std::vector<std::vector<CVector3f>> shapes, NetCalls& calls)
+      : database_(database), shapes_(std::move(shapes)), calls_(calls) {}
+
+  void Build(float cellSize, float offset, EvaMachLocBasePlan* plan, double overthickness,
+             double minHorizontalStep) override {
+    calls_.cellSize = cellSize, calls_.offset = offset, calls_.plan = plan;
+    calls_.overthickness = overthickness, calls_.minHorizontalStep = minHorizontalStep;
+  }
+
+  bool Run(const CPencilStepCriteria& criteria, const CStepCriteria* machiningCriteria,
+           CProgressScope& progress) override {
+    calls_.runFrom = progress.From(), calls_.runTo = progress.To();
+    calls_.criteria.emplace(criteria);
+    calls_.machiningCriteria = machiningCriteria;
+    for (const std::vector<CVector3f>& shape : shapes_) {
+      CPencilChain& chain = chains_.emplace_back();
+      for (const CVector3f& p : shape) {
+        CPencilPoint& point = points_.emplace_back();
+        point.x = p.x, point.y = p.y, point.z = p.z;
+        chain.links.push_back({&point, &point, false, nullptr});
+      }
+    }
+    return true;
+  }
+
+  void AddChainToBuilder(ToolpathBuilder& builder, CPencilChain& chain, float dz, int, int) override {
+    calls_.chainDz.push_back(dz);
+    bool first = true;
+    for (const CPencilChainLink& link : chain.links) {
+      const CVector3d p(link.a->x, link.a->y, link.a->z + dz);
+      if (first) builder.AddPoint(p, true, 0, false);
+      else builder.AddLineTo(p, true);
+      first = false;
+    }
+    builder.EndProfile();
+  }
+
+  void CreateFilletSurfaces(EntityList& surfaces, CEntityDatabase* database, EvaBoxSet& model, int facetCount,
+                            double maxVerticalStep, double interiorEpsilon, const CPencilStepCriteria*,
+                            double thinTolerance, const CQuaternion&, double thickness, double flatBulgeFactor,
+                            ToolBoxSet& passes) override {
+    EXPECT_EQ(database, database_);
+    calls_.filleted = true;
+    calls_.model = &model;
+    calls_.facetCount = facetCount, calls_.maxVerticalStep = maxVerticalStep;
+    calls_.interiorEpsilon = interiorEpsilon, calls_.thinTolerance = thinTolerance;
+    calls_.thickness = thickness, calls_.bulge = flatBulgeFactor;
+    calls_.passesBox = passes.box;
+    calls_.passFrags = dynamic_cast<EvaToolBoxFrags&>(passes).frags.size();
+    for (std::size_t i = 0; i < chains_.size(); ++i) {
+      CEntityKey key;
+      CEntityHolderW<CTriangulatedSurface> s(database, key, TriangulatedSurfaceType::Plain);
+      tess_testing::FillPlate(*s, 1, 1.0f);
+      surfaces.Add(key);
+    }
+  }
+
+private:
+  CEntityDatabase* database_;
+  std::vector<std::vector<CVector3f>> shapes_;
+  std::deque<CPencilPoint> points_;
+  NetCalls& calls_;
+};
+
+class FilletSurfacesPlanTest : public MachiningBaseTest {
+protected:
+  FilletSurfacesPlanTest() { RegisterFilletSurfacesPlan(); }
+
+  // A 6 mm ball.
+  CEntityKey Plan() {
+    const CEntityKey plan = MachiningPlan(kFilletType, ids::Tessellations, CollectionType::Surface);
+    Set(plan, kToolCutterDiameter, u"6");
+    Set(plan, kToolCornerRadius, u"3");
+    return plan;
+  }
+
+  CEntityKey Tessellations(CEntityKey plan) {
+    const CEntityHolderR<CPlanBase> p(&db, plan, true);
+    return p->GetOutputKey(ids::Tessellations);
+  }
+
+  // A timed run, so that its stages take their ranges.
+  void Run(EvaFilletSurfacesPlan& eva) {
+    static CTimerCategory category(kFilletType);
+    CPlanProgress progress(nullptr, category);
+    EXPECT_TRUE(eva.Execute(&progress));
+  }
+
+  NetCalls calls;
+};
+
+TEST_F(FilletSurfacesPlanTest, DeclaresItsInputsRecordAndOutput) {
+  const std::unique_ptr<CPlanBase> plan(dynamic_cast<CPlanBase*>(CreateEntityObject(kFilletType)));
+  ASSERT_TRUE(dynamic_cast<CFilletSurfacesPlan*>(plan.get()));
+  ASSERT_EQ(plan->Inputs().size(), 2u);
+  EXPECT_EQ(plan->Inputs()[0].id, ids::ConstraintBoundaries);
+  EXPECT_EQ(plan->Inputs()[1].id, ids::Surfaces);
+  for (std::int32_t id : {6749, 7287, 6759, 6751, 6752, 7318, 7319, 6878, 6830})
+    EXPECT_TRUE(plan->HasParameter(id)) << id;
+
+  // Class version 1 before the machining plan's record; another version is refused.
+  plan->SetDefaultExpression(6830, u"12");
+  PlanMemoryArchive archive;
+  plan->Write(archive);
+  std::int32_t version = 0;
+  std::memcpy(&version, archive.data.data(), 4);
+  EXPECT_EQ(version, 1);
+  archive.StartReading();
+  CFilletSurfacesPlan read;
+  read.Read(archive);
+  EXPECT_EQ(read.FindParameter(6830).defaultExpression, CString(u"12"));
+  version = 2;
+  std::memcpy(archive.data.data(), &version, 4);
+  archive.StartReading();
+  try {
+    read.Read(archive);
+    ADD_FAILURE() << "a version 2 record was read";
+  } catch (const CEntityArchiveException& e) {
+    EXPECT_EQ(e.MessageId(), MessageId::ArchiveNewerVersion);
+  }
+
+  EvaPlan helper(&db, Create(kBarePlanType));
+  const CEntityKey key = Create(kFilletType);
+  Edit(key, [&](CPlanBase& p) {
+    ASSERT_TRUE(p.CreateOutputs(helper));
+    ASSERT_EQ(p.Outputs().size(), 1u);
+    EXPECT_EQ(p.Outputs()[0].id, ids::Tessellations);
+    EXPECT_EQ(db.GetEntityTypeNumber(p.GetOutputKey(ids::Tessellations)), CollectionType::Surface);
+  });
+}
+
+// A part without concave corners: the net is set up and run with the plan's values, finds no chain, the
+// passes collection stays empty, "pencil chains 0" is logged and nothing is added to Tessellations.
+TEST_F(FilletSurfacesPlanTest, ANetWithoutChainsMakesNoSurface) {
+  const CEntityKey plan = Plan();
+  EvaFilletSurfacesPlan eva(&db, plan, nullptr, std::make_unique<ChainNet>(&db, std::vector<std::vector<CVector3f>>{}, calls));
+  Run(eva);
+
+  // PencilBigCellResolution is 7 x PencilCellResolution, min(2.5, 2 x shaft radius 3).
+  ASSERT_TRUE(calls.cellSize.has_value());
+  EXPECT_FLOAT_EQ(*calls.cellSize, 17.5f);
+  EXPECT_EQ(*calls.offset, 0.0f);
+  EXPECT_EQ(calls.plan, &eva);
+  EXPECT_EQ(calls.overthickness, 0.0);
+  EXPECT_EQ(calls.minHorizontalStep, -1.0);
+  // The net runs in the main stage, which follows the set-up at 0.1, up to 0.9 of it.
+  EXPECT_FLOAT_EQ(calls.runFrom, 0.1f);
+  EXPECT_FLOAT_EQ(calls.runTo, 0.1f + 0.9f * 0.9f);
+  ASSERT_TRUE(calls.criteria.has_value());
+  EXPECT_EQ(calls.criteria->machTolerance, -1.0);
+  EXPECT_EQ(calls.criteria->maxHorizontalChange, 2.5);
+  EXPECT_EQ(calls.criteria->maxVerticalChange, 2.0);
+  EXPECT_EQ(calls.criteria->cosFlatAngle, -1.0);
+  EXPECT_EQ(&calls.criteria->Cutter(), &eva.secondCutter);
+  EXPECT_EQ(calls.machiningCriteria, &*eva.stepCriteria);
+  EXPECT_EQ(eva.secondCutter.radius, 3.0);
+
+  const CEntityKey passes = eva.PassesCollection();
+  ASSERT_FALSE(passes.IsNull());
+  EXPECT_EQ(db.GetEntityTypeNumber(passes), CollectionType::MachiningPasses);
+  {
+    const CEntityHolderR<CMachiningPassesCollection> collection(&db, passes, true);
+    EXPECT_TRUE(collection->members.IsEmpty());
+    // The tool record of the plan's cutter, without axial thickness.
+    EXPECT_EQ(collection->toolData.cornerRadius, 3.0);
+    EXPECT_EQ(collection->toolData.cutterDiameter, 6.0);
+    EXPECT_EQ(collection->toolData.shaftRadius, 3.0);
+    EXPECT_EQ(collection->toolData.thicknessZ, 0.0);
+  }
+  EXPECT_TRUE(calls.filleted);
+  EXPECT_EQ(calls.passFrags, 0u);
+  const CEntityHolderR<CEntityCollection> output(&db, Tessellations(plan), true);
+  EXPECT_TRUE(output->members.IsEmpty());
+  bool logged = false;
+  for (const auto& line : log.Lines()) logged |= line.text.Find(u"pencil chains 0") >= 0;
+  EXPECT_TRUE(logged);
+}
+
+// Two chains: one mill toolpath each, through the chain's points, in the passes collection (no output of the
+// plan); the net's fillet surfaces get the plan's fillet values and the box set over those toolpaths, and
+// what they make is the plan's Tessellations.
+TEST_F(FilletSurfacesPlanTest, EachChainBecomesAToolpathAndItsSurfacesTheOutput) {
+  const std::vector<std::vector<CVector3f>> shapes{{{20, 30, 1}, {40, 30, 1}, {40, 50, 2}},
+                                                   {{60, 40, 0.5f}, {80, 40, 0.5f}}};
+  const CEntityKey plan = Plan();
+  EvaFilletSurfacesPlan eva(&db, plan, nullptr, std::make_unique<ChainNet>(&db, shapes, calls));
+  Run(eva);
+
+  EXPECT_EQ(calls.chainDz, (std::vector<float>{0.0f, 0.0f}));
+  EntityList frags;
+  {
+    const CEntityHolderR<CMachiningPassesCollection> collection(&db, eva.PassesCollection(), true);
+    frags = collection->members;
+  }
+  ASSERT_EQ(frags.GetCount(), 2);
+  CEntityKey toolpaths[2];
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    const CEntityHolderR<CToolpathFrag> frag(&db, frags[i], true);
+    toolpaths[i] = frag->sourceKey;
+    const CEntityHolderR<CTessToolpath> toolpath(&db, frag->sourceKey, true);
+    EXPECT_EQ(toolpath->GetTypeNumber(), 5076);
+    EXPECT_EQ(toolpath->toolpathValue, 1000);
+  }
+  EXPECT_NE(toolpaths[0], toolpaths[1]);
+  // Each toolpath holds the points of one chain.
+  for (const CEntityKey& key : toolpaths) {
+    const CEntityHolderR<CTessToolpath> toolpath(&db, key, true);
+    std::vector<CVector3f> points;
+    for (int i = 0; i < toolpath->points.Count(); ++i) points.push_back(toolpath->points.Get(i));
+    bool matched = false;
+    for (const std::vector<CVector3f>& shape : shapes) {
+      bool all = true;
+      for (const CVector3f& p : shape) {
+        bool found = false;
+        for (const CVector3f& q : points) found |= std::hypot(p.x - q.x, p.y - q.y) < 1e-4 && std::fabs(p.z - q.z) < 1e-4;
+        all &= found;
+      }
+      matched |= all;
+    }
+    EXPECT_TRUE(matched);
+  }
+
+  ASSERT_TRUE(calls.filleted);
+  EXPECT_EQ(calls.model, &*eva.model);
+  EXPECT_EQ(calls.facetCount, 20);
+  EXPECT_EQ(calls.maxVerticalStep, 2.0);
+  EXPECT_EQ(calls.interiorEpsilon, 0.1);
+  EXPECT_EQ(calls.thinTolerance, 0.01);
+  EXPECT_EQ(calls.thickness, 0.0);
+  EXPECT_EQ(calls.bulge, 0.01);
+  EXPECT_EQ(calls.passFrags, 2u);
+  EXPECT_NEAR(calls.passesBox.xmin, 20.0f, 1e-4);
+  EXPECT_NEAR(calls.passesBox.xmax, 80.0f, 1e-4);
+  EXPECT_NEAR(calls.passesBox.zmax, 2.0f, 1e-4);
+
+  const CEntityHolderR<CEntityCollection> output(&db, Tessellations(plan), true);
+  EXPECT_EQ(output->members.GetCount(), 2);
+  {
+    const CEntityHolderR<CPlanBase> p(&db, plan, true);
+    for (const CPlanLink& link : p->Outputs()) EXPECT_NE(link.key, eva.PassesCollection());
+  }
+  bool logged = false;
+  for (const auto& line : log.Lines()) logged |= line.text.Find(u"pencil chains 2") >= 0;
+  EXPECT_TRUE(logged);
+}
+
+// The plan evaluator of the type is this plan's, and the net this version has ends it naming the net.
+TEST_F(FilletSurfacesPlanTest, ThisVersionsNetEndsThePlanNamingIt) {
+  const CEntityKey plan = Plan();
+  const std::unique_ptr<EvaPlan> eva = CreatePlanEvaluator(&db, plan, nullptr);
+  ASSERT_TRUE(dynamic_cast<EvaFilletSurfacesPlan*>(eva.get()));
+  const CString text = FailureText([&] {
+    CPlanProgress progress(nullptr, GetRootTimerCategory());
+    eva->Execute(&progress);
+  });
+  EXPECT_EQ(text, FormatResourceString(62240, CString(u"CPencilNet::Build"), CString(u"the pencil net")));
+  const CEntityHolderR<CEntityCollection> output(&db, Tessellations(plan), true);
+  EXPECT_TRUE(output->members.IsEmpty());
+}
+
+}  // namespace
+}  // namespace machining_base_test
