@@ -104,11 +104,13 @@ protected:
   }
 
   template <class Evaluator>
-  std::vector<Ring> Run(CEntityKey plan) {
+  std::vector<Ring> Run(CEntityKey plan, CProgressStatus* status = nullptr) {
     std::vector<Ring> rings;
     {
       Evaluator eva(&db, plan, nullptr);
-      CPlanProgress progress(nullptr, GetRootTimerCategory());
+      // Progress is reported only below a category of its own.
+      CTimerCategory category(CTimerCategory::kPrimaryNameId);
+      CPlanProgress progress(status, status ? category : GetRootTimerCategory());
       EXPECT_TRUE(eva.Execute(&progress));
       for (const CEntityKey& key : eva.outputPasses) {
         const CEntityHolderR<CTessToolpath> toolpath(&db, key, true);
