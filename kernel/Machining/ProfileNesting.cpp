@@ -11,6 +11,7 @@
 #include "Machining/ToolBoxIntervalQueries.h"
 #include "Machining/ToolBoxSetRaw.h"
 #include "Machining/ToolBoxSignedDistance.h"
+#include "Machining/ToolpathFrag.h"
 #include "Runtime/Exceptions.h"
 
 namespace {
@@ -201,20 +202,7 @@ void NestProfiles(ToolBoxSet* set, ProfileNestingInput& in, const CMsArrayView* 
 
 void ExtendBoxByFragMoves(const CToolBoxFrag& frag, CBox3f& box) {
   const auto walk = frag.OpenMoves(false);
-  bool first = true;
-  do {
-    const FragMove& m = walk->CurrentMove();
-    if (!m.valid) continue;
-    if (m.planarArc) {
-      box.AddArc(m.clockwise, ToVector3f(m.start), ToVector3f(m.centre), ToVector3f(m.end), !first);
-    } else if (m.verticalArc) {
-      box.AddVerticalArc(m.verticalDirection, m.start, m.centre, m.end, !first);
-    } else {
-      if (first) box.AddPoint(ToVector3f(m.start));
-      box.AddPoint(ToVector3f(m.end));
-    }
-    first = false;
-  } while (walk->Next());
+  ExtendBoxByMoves(*walk, box);
 }
 
 bool IsLoopPartition(const ProfileRegions& regions, int profileCount) {

@@ -108,22 +108,7 @@ TEST_F(ConstantStepoverTest, ABoundaryPartingIntoThreePocketsLeavesThreeFronts) 
 // one before it on its side.
 TEST_F(ConstantStepoverTest, PassesPlanGrowsItsRingsFromTheInputPasses) {
   const CEntityKey region = BoundaryPlan({Polygon({{20, 20}, {80, 20}, {80, 80}, {20, 80}})});
-  const CEntityKey input = MachiningPlan(5124);
-  {
-    const CEntityHolderR<CPlanBase> p(&db, input, true);
-    const CEntityKey collection = p->GetOutputKey(ids::MachiningPasses);
-    Edit<CMachiningPassesCollection>(collection, [&](CMachiningPassesCollection& c) {
-      c.Add(plan_test::MillFrag(db, {{40, 40, 0}, {60, 40, 0}, {60, 60, 0}, {40, 60, 0}}, true));
-    });
-  }
-  const CEntityKey plan = Create(5133);
-  Edit(plan, [&](CPlanBase& p) {
-    p.SetInputKey(csids::ConstraintBoundaries, region);
-    p.SetInputKey(csids::MachiningPassesIn, input);
-    EXPECT_TRUE(p.AddOutput(ids::MachiningPasses, CollectionType::MachiningPasses, true));
-  });
-  for (std::int32_t id : {ids::EnableTrimToSurfaces, ids::ShaftProfileEnable}) Set(plan, id, u"false");
-  Set(plan, kWeaveResolution, u"0.25");
+  const CEntityKey plan = PassesPlan(region, {{40, 40, 0}, {60, 40, 0}, {60, 60, 0}, {40, 60, 0}});
   const std::vector<Ring> rings = Run<EvaConstantStepoverPassesFromPassesPlan>(plan);
   ASSERT_EQ(rings.size(), 11u);
   EXPECT_TRUE(rings[0].before.empty());
@@ -317,22 +302,7 @@ TEST_F(ConstantStepoverTest, PassesPlanTrimsEachRingToItsRegion) {
   const auto inB = [](const CVector3d& p) { return p.x >= 60 - 2e-3 && p.x <= 90 + 2e-3 && p.y >= 10 - 2e-3 && p.y <= 40 + 2e-3; };
   const CEntityKey regions = BoundaryPlan({Polygon({{10, 10}, {40, 10}, {40, 40}, {10, 40}}),
                                            Polygon({{60, 10}, {90, 10}, {90, 40}, {60, 40}})});
-  const CEntityKey input = MachiningPlan(5124);
-  {
-    const CEntityHolderR<CPlanBase> p(&db, input, true);
-    const CEntityKey collection = p->GetOutputKey(ids::MachiningPasses);
-    Edit<CMachiningPassesCollection>(collection, [&](CMachiningPassesCollection& c) {
-      c.Add(plan_test::MillFrag(db, {{20, 20, 0}, {80, 20, 0}, {80, 30, 0}, {20, 30, 0}}, true));
-    });
-  }
-  const CEntityKey plan = Create(5133);
-  Edit(plan, [&](CPlanBase& p) {
-    p.SetInputKey(csids::ConstraintBoundaries, regions);
-    p.SetInputKey(csids::MachiningPassesIn, input);
-    EXPECT_TRUE(p.AddOutput(ids::MachiningPasses, CollectionType::MachiningPasses, true));
-  });
-  for (std::int32_t id : {ids::EnableTrimToSurfaces, ids::ShaftProfileEnable}) Set(plan, id, u"false");
-  Set(plan, kWeaveResolution, u"0.25");
+  const CEntityKey plan = PassesPlan(regions, {{20, 20, 0}, {80, 20, 0}, {80, 30, 0}, {20, 30, 0}});
   Run<EvaConstantStepoverPassesFromPassesPlan>(plan);
   const auto frags = OutputFragPoints(plan);
   int a = 0, b = 0;
