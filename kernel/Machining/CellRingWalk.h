@@ -13,8 +13,9 @@
 
 // The squared distance from (x, y) to cell (c0 + dc, r0 + dr) of the rings about cell (c0, r0): to its nearer
 // bounds, 0 along an axis it shares with the centre cell; bounds beyond the grid are clamped to its edge.
-inline double CellRingDistanceSquared(const BoxSetGrid& grid, std::int32_t c0, std::int32_t r0, std::int32_t dc,
-                                      std::int32_t dr, double x, double y) {
+template <class Grid>
+double CellRingDistanceSquared(const Grid& grid, std::int32_t c0, std::int32_t r0, std::int32_t dc, std::int32_t dr,
+                               double x, double y) {
   const auto bound = [](const std::vector<double>& b, std::int32_t i) {
     return b[static_cast<std::size_t>(std::clamp<std::int32_t>(i, 0, static_cast<std::int32_t>(b.size()) - 1))];
   };
@@ -31,10 +32,12 @@ inline double CellRingDistanceSquared(const BoxSetGrid& grid, std::int32_t c0, s
 //                                          direction 0 +X, 1 -X, 2 +Y, 3 -Y;
 // with `typename Policy::Cell` default-constructible. Returns the DropWalkFlag bits of the sides and runs that
 // met the grid's border.
-template <class Policy>
-std::uint32_t WalkCellRings(const BoxSetGrid& grid, std::int32_t c0, std::int32_t r0, Policy& policy) {
+// Any grid with `columns`, `rows` and its bounds serves; cells are numbered column + row * columns.
+template <class Grid, class Policy>
+std::uint32_t WalkCellRings(const Grid& grid, std::int32_t c0, std::int32_t r0, Policy& policy) {
   using Cell = typename Policy::Cell;
   const auto inside = [&](std::int32_t c, std::int32_t r) { return c >= 0 && c < grid.columns && r >= 0 && r < grid.rows; };
+  const auto cellOf = [&](std::int32_t c, std::int32_t r) { return c + static_cast<std::int64_t>(r) * grid.columns; };
   // +Y row, -Y row, -X column, +X column.
   static constexpr std::int32_t kDc[4] = {0, 0, -1, 1}, kDr[4] = {1, -1, 0, 0};
   static constexpr std::uint32_t kSide[4] = {DropWalkFlag::kPlusY, DropWalkFlag::kMinusY, DropWalkFlag::kMinusX,
@@ -55,7 +58,7 @@ std::uint32_t WalkCellRings(const BoxSetGrid& grid, std::int32_t c0, std::int32_
         on[side] = false;
         continue;
       }
-      const std::int64_t spine = grid.CellOf(c0 + dc, r0 + dr);
+      const std::int64_t spine = cellOf(c0 + dc, r0 + dr);
       policy.Visit(spine, spineCell);
       const bool row = kDc[side] == 0;
       const std::int32_t limit = row ? r - 1 : r;
@@ -70,7 +73,7 @@ std::uint32_t WalkCellRings(const BoxSetGrid& grid, std::int32_t c0, std::int32_
             flags |= DropWalkFlag::kRunLeft;
             break;
           }
-          const std::int64_t index = grid.CellOf(c0 + cdc, r0 + cdr);
+          const std::int64_t index = cellOf(c0 + cdc, r0 + cdr);
           policy.Visit(index, runCell);
           k += policy.Step(index, runCell, direction);
         }

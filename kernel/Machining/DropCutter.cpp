@@ -9,6 +9,7 @@
 #include "Machining/BoxSetCutterModel.h"
 #include "Machining/CellRingWalk.h"
 #include "Machining/EvaBoxSet.h"
+#include "Tessellation/EvaStockModel.h"
 #include "Tessellation/SurfaceFeeding.h"
 
 namespace {
@@ -20,6 +21,11 @@ class CSetStamps {
 public:
   explicit CSetStamps(EvaBoxSet& set) : set_(set) {}
   void Next() { set_.NextQueryStamp(); }
+  void NextStock(EvaStockModel& stock) { stock.NextCellStamp(); }
+  void MarkStockCell(EvaStockModel& stock, std::int64_t cell) {
+    auto& heights = stock.CellHeightTable();
+    if (static_cast<std::size_t>(cell) < heights.size()) heights[static_cast<std::size_t>(cell)].stamp = stock.CurrentStamp();
+  }
   bool Visit(const CAreaEdge& record) {
     std::uint32_t& word = record.area->EdgeWord(record.area->EdgeIndex(&record));
     const std::uint32_t stamp = static_cast<std::uint32_t>(set_.QueryStamp());
@@ -94,6 +100,7 @@ public:
         Rings(true);
       }
     }
+    StockPass();
     if (outside || flags_ != 0) DropCutterOnAllAreas(q_, const_cast<EvaBoxSet&>(set_));
     return flags_ != 0;
   }
@@ -176,6 +183,55 @@ private:
     }
   };
 
+  // The stock models' own grids, walked after the surfaces in rings about the cell under the axis: a cell the
+  // cutter can reach and whose top it stands below is dropped on. Leaving a stock grid sets no flag; a point
+  // beyond one, or a stock turned by angles of its own (its grid is not the plan's), sends the drop to every
+  // surface and ends the pass.
+  struct CStockRingPolicy {
+    using Cell = double;
+    CDropWalk& walk;
+    EvaStockModel& stock;
+    std::int32_t c0, r0;
+    bool Reach(std::int32_t dc, std::int32_t dr, double& h) const {
+      const CStockGridDescription& g = stock.Grid();
+      h = walk.q_.ReachHeight(CellRingDistanceSquared(g, c0, r0, dc, dr, walk.q_.x, walk.q_.y));
+      return h != -1.0 && !(walk.Level(h) > double(g.box.zmax));
+    }
+    void Visit(std::int64_t cell, double& h) const { walk.VisitStockCell(stock, cell, h); }
+    std::int32_t Step(std::int64_t, double&, int) const { return 1; }
+  };
+
+  void VisitStockCell(EvaStockModel& stock, std::int64_t cell, double h) {
+    const CStockGridDescription& g = stock.Grid();
+    const auto& heights = stock.CellHeightTable();
+    const bool known = static_cast<std::size_t>(cell) < heights.size();
+    if (!known || !(Level(h) > double(heights[static_cast<std::size_t>(cell)].zmax))) {
+      const int col = static_cast<int>(cell % g.columns), row = static_cast<int>(cell / g.columns);
+      DropCutterOnStockCell(q_, stock, col + 1, row + 1);
+    }
+    stamps_.MarkStockCell(stock, cell);
+  }
+
+  void StockPass() {
+    for (EvaTessArea* area : set_.SpooledAreas()) {
+      auto* stock = dynamic_cast<EvaStockModel*>(area);
+      if (!stock) continue;
+      stamps_.NextStock(*stock);
+      const CStockGridDescription& g = stock->Grid();
+      const double xr[2] = {g.xLo, g.xHi}, yr[2] = {g.yLo, g.yHi};
+      const std::int32_t c0 = g.columns > 0 ? FindGridCell(g.xBounds.data(), xr, g.columns, q_.x) : -1;
+      const std::int32_t r0 = g.rows > 0 ? FindGridCell(g.yBounds.data(), yr, g.rows, q_.y) : -1;
+      if (!stock->StockRotation().IsIdentity() || c0 < 0 || c0 >= g.columns || r0 < 0 || r0 >= g.rows) {
+        flags_ |= DropWalkFlag::kOutside;
+        return;
+      }
+      double own = q_.ReachHeight(0.0);
+      VisitStockCell(*stock, c0 + static_cast<std::int64_t>(r0) * g.columns, own);
+      CStockRingPolicy policy{*this, *stock, c0, r0};
+      WalkCellRings(g, c0, r0, policy);
+    }
+  }
+
   void Rings(bool edges) {
     CCellReach own{0.0, 0.0};
     Visit(grid_.CellOf(c0_, r0_), own, edges);
@@ -219,6 +275,11 @@ bool DropCutterOnBoxSet(CDropCutterQuery& query, EvaBoxSet& set, const CBoxSetCu
 bool DropCutterOnBoxSet(CDropCutterQuery& query, const EvaBoxSet& set, const CBoxSetCutterModel& model,
                         CDropVisitStamps& stamps) {
   return CDropWalk<CDropVisitStamps>(query, set, stamps, &model).Run();
+}
+
+void DropCutterOnStockCell(CDropCutterQuery& query, const EvaStockModel& stock, int col, int row) {
+  CDropAllAreasProcessor processor{query};
+  FeedStockCell(processor, stock, col, row, false);
 }
 
 bool DropCutterOnAllAreas(CDropCutterQuery& query, EvaBoxSet& set) {

@@ -26,10 +26,18 @@ bool DropCutterOnBoxSet(CDropCutterQuery& query, EvaBoxSet& set);
 // Offers every surface of the set whose box can raise the query; true when any did.
 bool DropCutterOnAllAreas(CDropCutterQuery& query, EvaBoxSet& set);
 
+class EvaStockModel;
+// Drops the query on the triangles, edges and corners of one cell of the stock's node grid, columns and rows
+// counted from 1.
+void DropCutterOnStockCell(CDropCutterQuery& query, const EvaStockModel& stock, int col, int row);
+
 // The visit marks of one worker: its own stamp per edge record of every area of a set, so several drops over
 // one set can run at once. Built for one set, used on one thread.
 class CDropVisitStamps {
 public:
+  // Stock cells are met once per ring walk anyway; a worker does not write the stock's shared stamps.
+  void NextStock(EvaStockModel&) {}
+  void MarkStockCell(EvaStockModel&, std::int64_t) {}
   explicit CDropVisitStamps(const EvaBoxSet& set);
   void Next();
   // True the first time a record is asked about since the last Next.

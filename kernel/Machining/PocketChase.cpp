@@ -206,10 +206,14 @@ void CZLevelState::BuildVoronoiOffsets(ZPocketResult& result, VoronoiDiagram& di
   result.hasRecordLinks = links;
 
   if (links) {
+    // A traced pair names its bottleneck; its second member becomes the vertex position, in the record's region
+    // polyline, of the marker the tracing wrote for it, so that each bottleneck's two ends can be bridged.
+    profileCodes.clear();
     size_t running = 0;
+    for (const auto& [tag, position] : outputBuilder.secondSetMarkers) profileCodes.push_back(position);
     for (auto& pairs : result.recordLinks)
       for (auto& pair : pairs) {
-        if (running >= profileCodes.size())
+        if (running >= profileCodes.size() || outputBuilder.secondSetMarkers[running].first != pair.first)
           ThrowAtSourceLocation(kZLevelSourceFile, kZLevelChaseLine, MessageId::GenericAlgorithmFailure);
         pair.second = profileCodes[running++];
       }

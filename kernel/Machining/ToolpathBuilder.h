@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <list>
+#include <utility>
 #include <vector>
 
 #include "Database/Lists.h"
@@ -173,6 +174,9 @@ public:
   std::int32_t classChanges = 0;
   std::int32_t markerCount = 0;
   std::int32_t arc3DCount = 0;
+  // Every point marker the last second-set conversion met, in profile order: (its tag, the vertex position in
+  // its second-set polyline where it stands). Clear leaves it, so it outlives the storing that filled it.
+  std::vector<std::pair<std::int32_t, std::int32_t>> secondSetMarkers;
 
   // Cut primitives shared by thinning and pipe-thinning.
   bool FindSplit(BuilderEntry& entry, const ToolpathBuilderParameters& record, const ThinningFlags& flags,

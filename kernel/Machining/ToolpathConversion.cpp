@@ -65,6 +65,7 @@ std::vector<CGridVal> WriteMove(ProfileWriter& w, const ToolpathMove& h) {
 
 bool ToolpathBuilder::ConvertProfiles(WorkMsArray& store, std::vector<WorkGridC>& polylines, BuilderProfileSet& set,
                                       RunLists& runs, ConnectorLists& connectors, bool second) {
+  if (second) secondSetMarkers.clear();
   if (set.empty()) return false;
   bool any = false;
   for (std::size_t i = 0; i < set.size(); ++i) {
@@ -166,6 +167,8 @@ bool ToolpathBuilder::ConvertProfile(WorkGridC& polyline, WorkMsArray& store, Bu
     const ToolpathMove& h = e.head;
     measure(e);
     if (h.kind == MoveKind::Point) {
+      // The marker stands at the vertex written last: the end of the move it follows.
+      secondSetMarkers.emplace_back(h.markerTag, polyline.count - 1);
       appendRun();
       continue;
     }

@@ -45,7 +45,7 @@ struct ZPocketResult {
   std::vector<WorkGridC> codes, secondCodes;
   WorkMsArray secondGeometry;
   std::vector<WorkGridC> secondGeometryCodes;
-  // Per traced record its (link, profile code) pairs.
+  // Per traced record its (bottleneck, vertex position in the record's region polyline) pairs.
   std::vector<std::vector<std::pair<int32_t, int32_t>>> recordLinks;
   std::vector<std::pair<int32_t, int32_t>> nesting;  // (record, linked record), ascending
   int32_t entityType = 0;
@@ -209,6 +209,7 @@ public:
   double ProfileSmoothingMinDeviation = 0.0;
   double ProfileSmoothingMinRadius = 0.0;
   double ProfileSmoothingMinArcChordLength = 0.0;
+  // Of the region traced last, per bottleneck marker in profile order its vertex position in the region polyline.
   std::vector<int32_t> profileCodes;
   int32_t currentPocket = 0;
   double levelNominalZ = 0.0;

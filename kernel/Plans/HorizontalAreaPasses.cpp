@@ -164,8 +164,10 @@ bool EvaHorizontalAreaClearancePlan::Execute(CPlanProgress* progress) {
                 .Value();
         regions.push_back(record);
       }
+    // The passes, and the levels below, take the whole region free at the level's height (kept in the reference
+    // weave before the flat was cut out of it): flats lower down lie outside this level's flat.
     entry.ResetLevel();
-    stack.prevWeave.CopyCoverage(entry);
+    entry.CopyCoverage(stack.prevWeave);
     {
       CProgressScope extract = CProgressScope::ConstructStage(level, stage::ExtractSinglePocket, 0.85f);
       std::vector<ToolBoxSet*> sets;

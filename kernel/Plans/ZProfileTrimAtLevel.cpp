@@ -339,7 +339,12 @@ void EvaZProfilePlan::StoreTrimmedAgainstCarried(ZPocketResult& record, bool sim
       context.log = database;
       context.maxUndercut = ReadReal(zids::ProfileMaxUndercut);
       context.duplicateDistance = kUndercutMinLength;
+      // The trimmer writes in its result store's form: the plane of the record's own store.
       MsArray trimmedStore;
+      trimmedStore.planar = record.geometry.planar;
+      trimmedStore.dirX = record.geometry.dirX;
+      trimmedStore.dirY = record.geometry.dirY;
+      trimmedStore.offset = record.geometry.offset;
       std::vector<GridC> trimmedPolylines;
       std::vector<std::pair<int, int>> map;
       UndercutTrimOutcome outcome;

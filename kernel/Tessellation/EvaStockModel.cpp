@@ -357,11 +357,22 @@ CStockCellNeighbourhood EvaStockModel::GetStockCellNeighbourhood(int col, int ro
   return n;
 }
 
+namespace {
+
+// The feed's cell queries run on several threads at once (a batch of drops): each borrows its own thread's
+// scratch list, never the evaluator's.
+CStockVertexList& FeedScratch() {
+  thread_local CStockVertexList scratch;
+  return scratch;
+}
+
+}  // namespace
+
 std::vector<CStockPolygonRecord> EvaStockModel::BuildStockCellPolygon(const CStockCellNeighbourhood& n,
                                                                       std::uint8_t) const {
   CStockGridCell cell;
   cell.Set(n.col - 1, n.col, n.row - 1, n.row, *model_);
-  CStockVertexList polygon(&cellScratch_);
+  CStockVertexList polygon(&FeedScratch());
   polygon.BuildCellBoundary(cell, *model_, &nodeFirstVertex_);
   return polygon.Storage();
 }
@@ -369,7 +380,7 @@ std::vector<CStockPolygonRecord> EvaStockModel::BuildStockCellPolygon(const CSto
 CStockCellPieces EvaStockModel::BuildStockCellPieces(const CStockCellNeighbourhood& n, std::uint8_t) const {
   CStockGridCell cell;
   cell.Set(n.col - 1, n.col, n.row - 1, n.row, *model_);
-  CStockCellTriangulator t(&cellScratch_);
+  CStockCellTriangulator t(&FeedScratch());
   t.BuildFromCell(cell, *model_, &nodeFirstVertex_);
   CStockCellPieces pieces;
   if (t.HasExplicitTriangles()) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,22 @@
 namespace {
 
 using zlevel_testing::ZLevelFixture;
+
+// Two chambers joined by a waist between two reflex corners 4 apart, clockwise.
+const std::vector<CVector2d> kWaist = {{0, 0},  {0, 20}, {20, 20}, {25, 12}, {30, 20},
+                                       {50, 20}, {50, 0}, {30, 0},  {25, 8},  {20, 0}};
+
+// Distance from (x, y) to the closed loop's sides.
+double DistanceToLoop(const std::vector<CVector2d>& loop, double x, double y) {
+  double best = 1e300;
+  for (size_t i = 0; i < loop.size(); ++i) {
+    const CVector2d a = loop[i], b = loop[(i + 1) % loop.size()];
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double t = std::clamp(((x - a.x) * dx + (y - a.y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+    best = std::min(best, std::hypot(x - (a.x + t * dx), y - (a.y + t * dy)));
+  }
+  return best;
+}
 
 // A level with one pocket whose loops the tests write into the profile builder themselves.
 class PocketChase : public ZLevelFixture {
@@ -93,11 +110,11 @@ class PocketChaseModes : public PocketChase, public testing::WithParamInterface<
 // bottleneck rays.
 TEST_P(PocketChaseModes, ResultsFollowTheModeTable) {
   const ModeCase c = GetParam();
-  Loop({{0, 0}, {0, 20}, {20, 20}, {25, 12}, {30, 20}, {50, 20}, {50, 0}, {30, 0}, {25, 8}, {20, 0}});
+  Loop(kWaist);
   state->requestedOffsetRadius = 0.5;
   state->parameters.MinOffset = 1.5;
   state->parameters.RadExtra = 1.0;
-  for (int k = 0; k < 100; ++k) state->profileCodes.push_back(1000 + k);
+  for (int k = 0; k < 100; ++k) state->profileCodes.push_back(1000 + k);  // stale codes of an earlier region
   Chase(c.mode);
   ASSERT_FALSE(First().pocketEmpty[0]);
   ASSERT_FALSE(First().pocketFailed[0]);
@@ -128,14 +145,28 @@ TEST_P(PocketChaseModes, ResultsFollowTheModeTable) {
     return;
   }
   // The first record passes both rays of every bottleneck (the waist's, and the chambers' mid-lines); nested
-  // records keep empty lists. The pairs take the plan's profile codes in running order.
+  // records keep empty lists. Each pair names a vertex of the record's region polyline, in tracing order, that
+  // lies on the offset: the two ends of a bottleneck's bridge.
   ASSERT_EQ(r.recordLinks.size(), records);
+  ASSERT_EQ(r.secondCodes.size(), records);
   const auto& pairs = r.recordLinks[0];
   ASSERT_GE(pairs.size(), 2u);
+  CGridCCursor region(r.secondCodes[0]);
   for (size_t i = 0; i < pairs.size(); ++i) {
-    EXPECT_EQ(std::count_if(pairs.begin(), pairs.end(), [&](const auto& q) { return q.first == pairs[i].first; }), 2)
-        << pairs[i].first;
-    EXPECT_EQ(pairs[i].second, 1000 + static_cast<int32_t>(i));
+    SCOPED_TRACE(testing::Message() << "pair " << i << " bottleneck " << pairs[i].first);
+    EXPECT_EQ(std::count_if(pairs.begin(), pairs.end(), [&](const auto& q) { return q.first == pairs[i].first; }), 2);
+    ASSERT_GE(pairs[i].second, 0);
+    ASSERT_LT(pairs[i].second, region.Count());
+    if (i > 0) {
+      EXPECT_GE(pairs[i].second, pairs[i - 1].second);
+    }
+    for (size_t j = 0; j < i; ++j) {
+      if (pairs[j].first == pairs[i].first) {
+        EXPECT_NE(pairs[j].second, pairs[i].second);
+      }
+    }
+    const CVector3f p = r.geometry.Get(GridVal::Index(region.GetVertex(pairs[i].second)));
+    EXPECT_NEAR(DistanceToLoop(kWaist, p.x, p.y), 0.5, 1e-3) << p.x << ", " << p.y;
   }
   for (size_t k = 1; k < records; ++k) EXPECT_TRUE(r.recordLinks[k].empty()) << k;
 }
@@ -148,12 +179,21 @@ INSTANTIATE_TEST_SUITE_P(Modes, PocketChaseModes,
                            return "Mode" + std::to_string(info.param.mode);
                          });
 
-// Too few profile codes for the pairs is an inconsistent plan state, not a silent truncation.
-TEST_F(PocketChase, PairsBeyondThePlanProfileCodesFail) {
-  Loop({{0, 0}, {0, 20}, {20, 20}, {25, 12}, {30, 20}, {50, 20}, {50, 0}, {30, 0}, {25, 8}, {20, 0}});
+// The pairs take the marker positions of the region just traced, never codes left from an earlier one: the
+// chase used to stop with a generic failure when the plan's code list was shorter than the pairs.
+TEST_F(PocketChase, PairsTakeThePositionsOfTheirOwnRegion) {
+  Loop(kWaist);
   state->requestedOffsetRadius = 0.5;
   state->profileCodes = {7};
-  EXPECT_THROW(Chase(1), CExceptionSourceLocation);
+  ASSERT_NO_THROW(Chase(1));
+  ASSERT_EQ(First().pocketResults[0].size(), 1u);
+  const ZPocketResult& r = First().pocketResults[0][0];
+  ASSERT_FALSE(r.recordLinks.empty());
+  std::vector<int32_t> positions;
+  for (const auto& pairs : r.recordLinks)
+    for (const auto& pair : pairs) positions.push_back(pair.second);
+  EXPECT_EQ(positions, state->profileCodes);
+  EXPECT_GE(positions.size(), 2u);
 }
 
 }  // namespace

@@ -36,6 +36,11 @@ public:
       if (stages[static_cast<std::size_t>(i)].parent == parent) out.push_back(i);
     return out;
   }
+  std::vector<int> Ids(const std::vector<int>& stages) const {
+    std::vector<int> out;
+    for (int i : stages) out.push_back((*this)[i].id);
+    return out;
+  }
   const Stage& operator[](int i) const { return stages[static_cast<std::size_t>(i)]; }
 
   std::vector<Stage> stages;

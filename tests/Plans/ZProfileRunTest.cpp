@@ -98,6 +98,41 @@ bool RegionHolds(const StoredRegion& outer, const StoredRegion& inner) {
   return true;
 }
 
+// The stage's range, within float rounding.
+constexpr float kEps = 2e-6f;
+void ExpectRange(const plan_test::StageRecorder& status, int i, float from, float to) {
+  EXPECT_NEAR(status[i].from, from, kEps) << "stage " << status[i].id << " #" << i;
+  EXPECT_NEAR(status[i].to, to, kEps) << "stage " << status[i].id << " #" << i;
+}
+
+// The stages opened in `parent` are these, in order, each running from where the one before ended to its end
+// fraction of the parent's range; their indices.
+std::vector<int> ExpectStages(const plan_test::StageRecorder& status, int parent,
+                              const std::vector<std::pair<int, float>>& expected) {
+  const std::vector<int> children = status.Children(parent);
+  std::vector<int> ids;
+  for (const auto& e : expected) ids.push_back(e.first);
+  EXPECT_EQ(status.Ids(children), ids) << "in stage #" << parent;
+  if (children.size() != expected.size()) return children;
+  const float from = parent < 0 ? 0.0f : status[parent].from, to = parent < 0 ? 1.0f : status[parent].to;
+  float at = from;
+  for (std::size_t k = 0; k < children.size(); ++k) {
+    const float end = from * (1.0f - expected[k].second) + expected[k].second * to;
+    ExpectRange(status, children[k], at, end);
+    at = end;
+  }
+  return children;
+}
+
+// The pocket stages of a chase stage: the i-th of n ends at i/n, its extraction at a tenth of it.
+void ExpectPocketStages(const plan_test::StageRecorder& status, int chase) {
+  const std::size_t n = status.Children(chase).size();
+  std::vector<std::pair<int, float>> pockets;
+  for (std::size_t i = 0; i < n; ++i) pockets.emplace_back(stage::SinglePocket, float(i) / float(n));
+  for (const int pocket : ExpectStages(status, chase, pockets))
+    ExpectStages(status, pocket, {{stage::ExtractSinglePocket, 0.1f}, {stage::ChasesSinglePocket, 1.0f}});
+}
+
 class ZProfileRunTest : public ZProfileTest {
 protected:
   // Runs the plan's own evaluator (from the evaluator table) with the status; the evaluator stays for reading.
@@ -123,7 +158,8 @@ protected:
 };
 
 TEST_F(ZProfileRunTest, StoppedRunLeavesTheAdjacencyUnmarked) {
-  for (const std::int32_t type : {5174, 5173, 5216})
+  RegisterHorizontalAreaPassesPlan();
+  for (const std::int32_t type : {5174, 5173, 5216, 5178})
   for (int stopAt : {0, 2}) {
     SCOPED_TRACE(testing::Message() << type << " stopped at check " << stopAt);
     const CEntityKey plan = ZPlan(type);
@@ -158,16 +194,8 @@ TEST_F(ZProfileRunTest, LevelStagesTakeTheirSharesOfTheRun) {
   UseModel(TwoPocketBlock());
   plan_test::StageRecorder status;
   ASSERT_TRUE(Run(ZPlan(5174), status));
-  constexpr float kEps = 2e-6f;
-  const auto range = [&](int i, float from, float to) {
-    EXPECT_NEAR(status[i].from, from, kEps) << "stage " << status[i].id << " #" << i;
-    EXPECT_NEAR(status[i].to, to, kEps) << "stage " << status[i].id << " #" << i;
-  };
-  const auto ids = [&](const std::vector<int>& stages) {
-    std::vector<int> out;
-    for (int i : stages) out.push_back(status[i].id);
-    return out;
-  };
+  const auto range = [&](int i, float from, float to) { ExpectRange(status, i, from, to); };
+  const auto ids = [&](const std::vector<int>& stages) { return status.Ids(stages); };
   const std::vector<int> top = status.Children(-1);
   ASSERT_EQ(ids(top), (std::vector<int>{stage::SetUp, stage::Main, stage::Finalise}));
   range(top[0], 0.0f, 0.1f);
@@ -277,6 +305,171 @@ TEST_F(ZProfileRunTest, WaterlineToolpathsArePairedWithTheEnclosingToolpathAbove
     EXPECT_EQ(pairs, expected);
     EXPECT_TRUE(db.IsEntityChanged(adjacency));
   }
+}
+
+// A horizontal area run on the stepped block machines both flats: the top at 20 and the ledge at 10 round the
+// upper step. Each level stores its pass toolpaths over the region free at its height and region toolpaths over
+// its flat, each region numbered as and parented by a pass of its level; no vertex of either brings the tool
+// into a step rising above its level, every region vertex keeps the tool on its flat, and the ledge's pass is
+// paired with the top's.
+TEST_F(ZProfileRunTest, HorizontalAreasMachineTheFlatOfEveryLevel) {
+  RegisterHorizontalAreaPassesPlan();
+  plan_test::StageRecorder status;
+  ASSERT_TRUE(Run(ZPlan(5178), status));
+  constexpr double kRadius = 3.0, kTolerance = 0.02;
+  const Step& lower = steps[0];
+  const Step& upper = steps[1];
+
+  const std::vector<StoredRegion> passes = StoredRegions();
+  std::vector<double> heights;
+  for (std::size_t i = 0; i < passes.size(); ++i) {
+    EXPECT_EQ(passes[i].type, 5113);
+    EXPECT_EQ(passes[i].number, static_cast<std::int32_t>(i));
+    EXPECT_TRUE(passes[i].oneHeight);
+    if (heights.empty() || heights.back() != passes[i].z) heights.push_back(passes[i].z);
+  }
+  ASSERT_EQ(heights.size(), 2u);
+  EXPECT_NEAR(heights[0], 20.0, 0.01);
+  EXPECT_NEAR(heights[1], 10.0, 0.01);
+
+  const auto clearOfSteps = [&](const StoredRegion& r, double slack) {
+    for (const auto* rings : {&r.outlines, &r.islands})
+      for (const auto& ring : *rings)
+        for (const CVector2d& p : ring)
+          if (ClearanceAt(p.x, p.y, r.z) < slack) return testing::AssertionFailure() << p.x << ", " << p.y << " at " << r.z;
+    return testing::AssertionSuccess();
+  };
+  for (const StoredRegion& r : passes) EXPECT_TRUE(clearOfSteps(r, kRadius - kTolerance));
+
+  // The region toolpaths, by the level of the pass they belong to.
+  EntityList regionKeys;
+  db.GetKeysOfType(regionKeys, 5114);
+  std::map<double, int> regionsAt;
+  std::map<double, CBox3f> reach;
+  for (int i = 0; i < regionKeys.GetCount(); ++i) {
+    const StoredRegion r = ReadRegion(db, regionKeys[i]);
+    CEntityKey parent;
+    {
+      const CEntityHolderR<CTessToolpathHorizontalArea> stored(&db, regionKeys[i], true);
+      parent = stored->regionKey;
+    }
+    const auto pass = std::find(zprofile->outputPasses.begin(), zprofile->outputPasses.end(), parent);
+    ASSERT_NE(pass, zprofile->outputPasses.end()) << "region " << i;
+    const StoredRegion& owner = passes[static_cast<std::size_t>(pass - zprofile->outputPasses.begin())];
+    EXPECT_EQ(r.number, owner.number);
+    EXPECT_EQ(r.z, owner.z);
+    ++regionsAt[owner.z];
+    const Step& flat = owner.z > 15.0 ? upper : lower;
+    for (const auto* rings : {&r.outlines, &r.islands})
+      for (const auto& ring : *rings)
+        for (const CVector2d& p : ring) {
+          EXPECT_LT(DistanceToStep(flat, p.x, p.y), kRadius) << p.x << ", " << p.y << " at " << r.z;
+          reach[owner.z].AddPoint(CVector3f(float(p.x), float(p.y), 0));
+        }
+    EXPECT_TRUE(clearOfSteps(r, kRadius - kTolerance));
+  }
+  ASSERT_EQ(regionsAt.size(), 2u);
+  // The ledge is machined on every side of the upper step.
+  const CBox3f& ledge = reach[heights[1]];
+  EXPECT_LT(ledge.xmin, upper.x0);
+  EXPECT_GT(ledge.xmax, upper.x1);
+  EXPECT_LT(ledge.ymin, upper.y0);
+  EXPECT_GT(ledge.ymax, upper.y1);
+
+  // Each pass of the ledge is paired with the pass of the top whose region holds it.
+  const CEntityHolderR<CFragAdjacency> stored(&db, adjacency, true);
+  for (const StoredRegion& r : passes) {
+    if (r.z != heights[1]) continue;
+    std::vector<std::int32_t> holders;
+    for (const StoredRegion& above : passes)
+      if (above.z == heights[0] && RegionHolds(above, r)) holders.push_back(above.number);
+    ASSERT_EQ(holders.size(), 1u) << r.number;
+    EXPECT_NE(std::find(stored->pairs.begin(), stored->pairs.end(), CFragAdjacency::PassPair(r.number, holders[0])),
+              stored->pairs.end());
+  }
+  EXPECT_TRUE(db.IsEntityChanged(adjacency));
+}
+
+// The horizontal run gives its set-up the first tenth, each level a stage ending at half the run (so every level
+// after the first has no width) and the finish the rest. Inside a level: the flat to 0.3, the region chase to
+// 0.8, the pocket loops again to 0.85, the pass chase to 0.9, storing to 0.95 and spawning to the end.
+TEST_F(ZProfileRunTest, HorizontalStagesTakeTheirSharesOfTheRun) {
+  RegisterHorizontalAreaPassesPlan();
+  plan_test::StageRecorder status;
+  ASSERT_TRUE(Run(ZPlan(5178), status));
+  const std::vector<int> top = ExpectStages(status, -1,
+      {{stage::SetUp, 0.1f}, {stage::ZProfileLevel, 0.5f}, {stage::ZProfileLevel, 0.5f}, {stage::Finalise, 1.0f}});
+  ASSERT_EQ(top.size(), 4u);
+  ExpectRange(status, top[2], 0.5f, 0.5f);
+  ExpectStages(status, top[0], {{stage::BuildBoxSet, 1.0f}});
+  for (const int level : {top[1], top[2]}) {
+    const std::vector<int> parts = ExpectStages(status, level,
+        {{stage::HackWeave, 0.3f}, {stage::ZProfileLevel, 0.8f}, {stage::ExtractSinglePocket, 0.85f},
+         {stage::ZProfileLevel, 0.9f}, {stage::TrimConcAtAdjLevel, 0.95f}, {stage::SpawnPutBackWeaveStack, 1.0f}});
+    ASSERT_EQ(parts.size(), 6u);
+    ExpectStages(status, parts[0], {{stage::HackWeave, 0.9f}, {stage::HackWeave, 0.95f}, {stage::ExtractSinglePocket, 1.0f}});
+    ExpectPocketStages(status, parts[1]);
+    ExpectPocketStages(status, parts[3]);
+    EXPECT_EQ(status.Children(parts[1]).size(), 1u);
+  }
+  EXPECT_TRUE(status.Children(top[3]).empty());
+}
+
+// With adaptive stepdown the two-pocket block's region splits at the upper pocket floor (6) into the ring
+// round the block and the two pockets, and each part goes on to the next level (4) on its own: the deeper
+// pocket's floor is machined there, inside that pocket, under that pocket's pass of the level above.
+TEST_F(ZProfileRunTest, HorizontalRegionsSpawnedAtALevelGoOnInTheirPockets) {
+  RegisterHorizontalAreaPassesPlan();
+  UseModel(TwoPocketBlock());
+  const CEntityKey plan = ZPlan(5178);
+  Set(plan, kAdaptiveStepdown, u"true");
+  plan_test::StageRecorder status;
+  ASSERT_TRUE(Run(plan, status));
+  bool spawned = false;
+  for (const auto& line : log.Lines()) spawned |= line.text.Find(u"Spawning weave into 3 parts") >= 0;
+  EXPECT_TRUE(spawned);
+  constexpr double kRadius = 3.0, kTolerance = 0.02;
+  const Step pockets[] = {{30, 35, 45, 55, 4}, {55, 35, 70, 55, 6}};
+  const std::vector<StoredRegion> passes = StoredRegions();
+  // The pocket a region lies in, by every vertex keeping the tool inside its walls; -1 for none.
+  const auto pocketOf = [&](const StoredRegion& r) {
+    for (int k = 0; k < 2; ++k) {
+      const Step& s = pockets[k];
+      bool inside = true;
+      for (const auto* rings : {&r.outlines, &r.islands})
+        for (const auto& ring : *rings)
+          for (const CVector2d& p : ring)
+            inside = inside && p.x >= s.x0 + kRadius - kTolerance && p.x <= s.x1 - kRadius + kTolerance &&
+                     p.y >= s.y0 + kRadius - kTolerance && p.y <= s.y1 - kRadius + kTolerance;
+      if (inside) return k;
+    }
+    return -1;
+  };
+  // Flats: the top at 10, the floor of the shallow pocket at 6 and of the deep one at 4, each inside its pocket.
+  EntityList regionKeys;
+  db.GetKeysOfType(regionKeys, 5114);
+  std::map<double, std::vector<int>> flats;
+  for (int i = 0; i < regionKeys.GetCount(); ++i) {
+    const StoredRegion r = ReadRegion(db, regionKeys[i]);
+    flats[std::round(r.z)].push_back(pocketOf(r));
+  }
+  EXPECT_EQ(flats, (std::map<double, std::vector<int>>{{4.0, {0}}, {6.0, {1}}, {10.0, {-1}}}));
+  // The deep pocket's pass at 4 is paired with its own pass at 6.
+  const CEntityHolderR<CFragAdjacency> stored(&db, adjacency, true);
+  int deep = 0;
+  for (const StoredRegion& r : passes) {
+    if (std::round(r.z) != 4.0 || pocketOf(r) != 0) continue;
+    ++deep;
+    std::vector<std::int32_t> holders;
+    for (const StoredRegion& above : passes)
+      if (std::round(above.z) == 6.0 && RegionHolds(above, r)) holders.push_back(above.number);
+    ASSERT_EQ(holders.size(), 1u);
+    const StoredRegion& parent = passes[static_cast<std::size_t>(holders[0])];
+    EXPECT_EQ(pocketOf(parent), 0);
+    EXPECT_NE(std::find(stored->pairs.begin(), stored->pairs.end(), CFragAdjacency::PassPair(r.number, parent.number)),
+              stored->pairs.end());
+  }
+  EXPECT_EQ(deep, 1);
 }
 
 }  // namespace
