@@ -54,7 +54,10 @@ public:
 
 class TerrainPlans {
 public:
-  TerrainPlans() : database_(QuietOptions()) {
+  TerrainPlans() : TerrainPlans(FillTerrain, CVector3f(0, 0, 0), CVector3f(kSide, kSide, 0)) {}
+  // Another model: the surface `fill` makes, inside the rectangle from `low` to `high`.
+  TerrainPlans(void (*fill)(CTriangulatedSurface&), const CVector3f& low, const CVector3f& high)
+      : database_(QuietOptions()) {
     RegisterPlanFramework();
     InstallSystemFunctionNatives();
     RegisterMachiningBaseClasses();
@@ -65,14 +68,12 @@ public:
     CEntityKey surface;
     {
       CEntityHolderW<CTriangulatedSurface> s(&database_, surface, TriangulatedSurfaceType::Plain);
-      tess_testing::FillPlate(*s, kCells, kSide);
-      for (CVector3f& p : s->points) p.z = TerrainHeight(p.x, p.y);
-      s->RecomputeBoxes();
+      fill(*s);
     }
     tessellations = CollectionOf(database_, CollectionType::Surface, surface);
     surfacePlan = InputPlanHolding(database_, ids::Tessellations, tessellations);
-    boundaryBox.AddPoint(CVector3f(0, 0, 0));
-    boundaryBox.AddPoint(CVector3f(kSide, kSide, 0));
+    boundaryBox.AddPoint(low);
+    boundaryBox.AddPoint(high);
     const CEntityKey boundary = BoundaryFromBox(&database_, boundaryBox, false);
     constraintPlan = InputPlanHolding(database_, ids::Boundaries, CollectionOf(database_, CollectionType::Boundary, boundary));
   }
@@ -100,6 +101,12 @@ public:
   CBox3f boundaryBox;
 
 private:
+  static void FillTerrain(CTriangulatedSurface& s) {
+    tess_testing::FillPlate(s, kCells, kSide);
+    for (CVector3f& p : s.points) p.z = TerrainHeight(p.x, p.y);
+    s.RecomputeBoxes();
+  }
+
   CEntityDatabase database_;
 };
 

@@ -222,6 +222,10 @@ int OffsetDiagram::Build(VoronoiDiagram& diagram, int32_t regionId, double shift
 
 void OffsetDiagram::LinkSiteClimbs() {
   const size_t limit = NodeCount() + 1;
+  // Where the climb from an ordinary node ends, once some site's climb has passed it: the chains of ordinary
+  // nodes up a long medial axis are shared by many sites and walked once.
+  std::vector<OffsetNode*> topOf(ordinaryNodes.size(), nullptr);
+  std::vector<OffsetNode*> path;
   for (OffsetSite& p : sites) {
     OffsetEdge* e = p.startNode->upper1;
     OffsetNode* n = e->upper;
@@ -235,10 +239,17 @@ void OffsetDiagram::LinkSiteClimbs() {
     }
     p.climbNode = n;
     steps = 0;
+    path.clear();
     while (n->IsOrdinary()) {
+      if (OffsetNode* top = topOf[static_cast<size_t>(n->index)]) {
+        n = top;
+        break;
+      }
+      path.push_back(n);
       n = n->upper1->upper;
       if (++steps > limit) Inconsistent(__LINE__);
     }
+    for (OffsetNode* passed : path) topOf[static_cast<size_t>(passed->index)] = n;
     p.topNode = n;
   }
 }

@@ -174,8 +174,11 @@ void Sweep::Propose(VoronoiSite* b) {
   probe.siteB = b, probe.paramB = c.paramB;
   probe.siteC = e2->right, probe.paramC = c.paramC;
   probe.radius = c.radius;
+  // Of two vertices at one advance along an edge (parameters snapped to a site's end) the nearer comes first.
   for (VoronoiEdge* e : {e1, e2}) {
-    if (e->pending && !(Advance(e, &probe) < Advance(e, e->pending))) return;
+    if (!e->pending) continue;
+    const double ahead = Advance(e, &probe), held = Advance(e, e->pending);
+    if (!(ahead < held || (ahead == held && probe.radius < e->pending->radius))) return;
   }
   // A neighbour losing its vertex tries again with its edges once this vertex is taken or killed.
   for (VoronoiEdge* e : {e1, e2}) {

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
-constexpr int32_t kLeafSize = 4;
+constexpr int32_t kLeafSize = 8;
 constexpr int kMaxDepth = 128;
 
 double SquaredSegmentDistance(const CVector2d& p, const CVector2d& a, const CVector2d& b) {
@@ -14,6 +15,16 @@ double SquaredSegmentDistance(const CVector2d& p, const CVector2d& a, const CVec
   const double t = dd > 0.0 ? std::clamp((p - a).Dot(d) / dd, 0.0, 1.0) : 0.0;
   const CVector2d v = p - (a + d * t);
   return v.Dot(v);
+}
+
+float Down(double v) {
+  const float f = static_cast<float>(v);
+  return static_cast<double>(f) > v ? std::nextafter(f, -std::numeric_limits<float>::infinity()) : f;
+}
+
+float Up(double v) {
+  const float f = static_cast<float>(v);
+  return static_cast<double>(f) < v ? std::nextafter(f, std::numeric_limits<float>::infinity()) : f;
 }
 
 double SquaredBoxDistance(const CVector2d& p, double x0, double y0, double x1, double y1) {
@@ -43,19 +54,19 @@ void VoronoiClearanceTree::Build(std::vector<CVector2d> segmentEnds) {
     const Range r = pending.back();
     pending.pop_back();
     Node& node = nodes_[static_cast<size_t>(r.node)];
-    node.x0 = node.y0 = 1e300;
-    node.x1 = node.y1 = -1e300;
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
     double cx0 = 1e300, cy0 = 1e300, cx1 = -1e300, cy1 = -1e300;
     for (int32_t k = r.lo; k < r.hi; ++k) {
       const int32_t s = order[static_cast<size_t>(k)];
       for (const CVector2d& p : {segmentEnds[2 * s], segmentEnds[2 * s + 1]}) {
-        node.x0 = std::min(node.x0, p.x), node.x1 = std::max(node.x1, p.x);
-        node.y0 = std::min(node.y0, p.y), node.y1 = std::max(node.y1, p.y);
+        x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
       }
       const CVector2d m = mid(s);
       cx0 = std::min(cx0, m.x), cx1 = std::max(cx1, m.x);
       cy0 = std::min(cy0, m.y), cy1 = std::max(cy1, m.y);
     }
+    node.x0 = Down(x0), node.y0 = Down(y0), node.x1 = Up(x1), node.y1 = Up(y1);
     if (r.hi - r.lo <= kLeafSize) {
       node.first = r.lo;
       node.count = r.hi - r.lo;

@@ -16,8 +16,10 @@ public:
   bool Intrudes(const CVector2d& centre, double radius, double tolerance) const;
 
 private:
+  // Boxes rounded outwards to single precision: half the size keeps more of the tree in cache, and a box that
+  // only grows never hides a segment.
   struct Node {
-    double x0, y0, x1, y1;
+    float x0, y0, x1, y1;
     int32_t first;  // leaf: first segment; inner node: first of its two children
     int32_t count;  // segments of a leaf; 0 for an inner node
   };

@@ -1,6 +1,7 @@
 #include "Machining/WeaveContact.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace {
@@ -103,9 +104,43 @@ bool CFibreContactTool::Matches(const CCutterShape& cutter) const {
 
 void CFibreContactAccumulator::Reset() {
   lowX = highX = 0.0;
-  hasLow = hasHigh = false;
+  hasLow = hasHigh = pending_ = false;
   lowSegment = highSegment = 0;
   lowSlope = highSlope = false;
+}
+
+CVector3d CFibreContactAccumulator::Normal(const NormalRule& rule, const CVector3d& offset) const {
+  const CVector3d& v = rule.v;
+  switch (rule.kind) {
+    case NormalRule::Torus:
+      return TorusNormal(offset);
+    case NormalRule::Sphere:
+      return Unit({-offset.x, -offset.y, tool_.cornerRadius - offset.z});
+    case NormalRule::Cone: {
+      // v: the band's height and radius change, the cone's radius at the contact.
+      const double dh = v.x, rho = v.y, dr = v.z;
+      const double B = std::sqrt(dr * dr + dh * dh), k = dh / (rho * B);
+      return {-(offset.x * k), -(offset.y * k), dr / B};
+    }
+    case NormalRule::EdgeRing: {
+      const double hx = -offset.x, hy = -offset.y;
+      return Unit({hx, hy, -(hx * v.x + hy * v.y) / v.z});
+    }
+    case NormalRule::FacetRing: {
+      const CVector3d n = Unit(v);
+      return n.x * offset.x > 0.0 ? CVector3d(-n.x, -n.y, -n.z) : n;
+    }
+    case NormalRule::Fixed:
+      break;
+  }
+  return v;
+}
+
+void CFibreContactAccumulator::SettleNormals() {
+  if (!pending_) return;
+  pending_ = false;
+  if (hasLow) lowNormal = Normal(lowRule_, lowOffset);
+  if (hasHigh) highNormal = Normal(highRule_, highOffset);
 }
 
 CVector3d CFibreContactAccumulator::TorusNormal(const CVector3d& offset) const {
@@ -124,8 +159,8 @@ void CFibreContactAccumulator::CornerVertex(const CVector3d& p) {
   if (w2 < 0.0) return;
   const double w = std::sqrt(w2);
   const CVector3d low(w, y, z), high(-w, y, z);
-  Take(p.x - w, low, [&] { return TorusNormal(low); }, 0, true);
-  Take(p.x + w, high, [&] { return TorusNormal(high); }, 0, true);
+  Take(p.x - w, low, {NormalRule::Torus, {}}, 0, true);
+  Take(p.x + w, high, {NormalRule::Torus, {}}, 0, true);
 }
 
 void CFibreContactAccumulator::VertexFrustum(const CVector3d& p, const CFibreContactTool::Band& band) {
@@ -138,9 +173,9 @@ void CFibreContactAccumulator::VertexFrustum(const CVector3d& p, const CFibreCon
   const double w2 = c * c - y * y;
   if (w2 < 0.0) return;
   const double w = std::sqrt(w2);
-  const double B = std::sqrt(dr * dr + dh * dh), s = dh / (c * B);
-  Take(p.x - w, {w, y, z}, [&] { return CVector3d(-s * w, -s * y, dr / B); }, band.segment, false);
-  Take(p.x + w, {-w, y, z}, [&] { return CVector3d(s * w, -s * y, dr / B); }, band.segment, false);
+  const NormalRule cone{NormalRule::Cone, {dh, c, dr}};
+  Take(p.x - w, {w, y, z}, cone, band.segment, false);
+  Take(p.x + w, {-w, y, z}, cone, band.segment, false);
 }
 
 void CFibreContactAccumulator::EdgeFrustum(const CVector3d& a, const CVector3d& b,
@@ -160,7 +195,6 @@ void CFibreContactAccumulator::EdgeFrustum(const CVector3d& a, const CVector3d& 
   const double D = (dx * q) * (dx * q) - L * (q * q - A * c0);
   if (!(D > 0.0)) return;
   const double root = std::sqrt(D);
-  const double B = std::sqrt(dr * dr + dh * dh);
   for (const double sign : {-1.0, 1.0}) {
     const double u0 = (-dx * q + sign * root) / L;
     const double s = -(u0 * dx + q) / A;
@@ -172,8 +206,7 @@ void CFibreContactAccumulator::EdgeFrustum(const CVector3d& a, const CVector3d& 
     const double X = a.x - u0;
     const CVector3d P = Lerp(a, b, s);
     const CVector3d offset(P.x - X, P.y, P.z);
-    const double k = dh / (rho * B);
-    Take(X, offset, [&] { return CVector3d(-offset.x * k, -offset.y * k, dr / B); }, band.segment, false);
+    Take(X, offset, {NormalRule::Cone, {dh, rho, dr}}, band.segment, false);
   }
 }
 
@@ -187,11 +220,8 @@ void CFibreContactAccumulator::EdgeRing(const CVector3d& a, const CVector3d& b, 
   if (!(w2 > 0.0)) return;
   const double w = std::sqrt(w2);
   const double dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
-  for (const double side : {1.0, -1.0}) {
-    const CVector3d offset(side * w, py, height);
-    const double hx = -offset.x, hy = -offset.y;
-    Take(px - side * w, offset, [&] { return Unit({hx, hy, -(hx * dx + hy * dy) / dz}); }, segment, true);
-  }
+  const NormalRule rule{NormalRule::EdgeRing, {dx, dy, dz}};
+  for (const double side : {1.0, -1.0}) Take(px - side * w, CVector3d(side * w, py, height), rule, segment, true);
 }
 
 void CFibreContactAccumulator::FacetRing(const CVector3d& a, const CVector3d& b, const CVector3d& c, double radius,
@@ -210,14 +240,12 @@ void CFibreContactAccumulator::FacetRing(const CVector3d& a, const CVector3d& b,
   const CVector2d C0 = chord[0];
   const double ex = chord[1].x - C0.x, ey = chord[1].y - C0.y;
   const double e2 = ex * ex + ey * ey, len = std::sqrt(e2);
-  CVector3d n = Unit(Cross(b - a, c - a));
+  const NormalRule rule{NormalRule::FacetRing, Cross(b - a, c - a)};
   for (const double sign : {-1.0, 1.0}) {
     const double X = C0.x + (-ex * C0.y + sign * radius * len) / ey;
     const double t = ((X - C0.x) * ex - C0.y * ey) / e2;
     if (!(t >= 0.0 && t <= 1.0)) continue;
-    const CVector3d offset(C0.x + t * ex - X, C0.y + t * ey, height);
-    const CVector3d facing = n.x * offset.x > 0.0 ? CVector3d(-n.x, -n.y, -n.z) : n;
-    Take(X, offset, [&] { return facing; }, segment, true);
+    Take(X, CVector3d(C0.x + t * ex - X, C0.y + t * ey, height), rule, segment, true);
   }
 }
 
@@ -240,7 +268,7 @@ void CFibreContactAccumulator::SphereEdge(const CVector3d& a, const CVector3d& b
     const CVector3d foot = Lerp(a, b, s);
     if (foot.z < 0.0 || foot.z > tool_.cornerTop) continue;
     const double X = a.x - u;
-    Take(X, {foot.x - X, foot.y, foot.z}, [&] { return Unit({X - foot.x, -foot.y, rc - foot.z}); }, 0, true);
+    Take(X, {foot.x - X, foot.y, foot.z}, {NormalRule::Sphere, {}}, 0, true);
   }
 }
 
@@ -276,7 +304,7 @@ void CFibreContactAccumulator::TorusEdge(const CVector3d& a, const CVector3d& b)
     const CVector3d P = at(s);
     const double w = half(s);
     const CVector3d offset(side * w, P.y, std::clamp(P.z, 0.0, zt));
-    Take(P.x - side * w, offset, [&] { return TorusNormal(offset); }, 0, true);
+    Take(P.x - side * w, offset, {NormalRule::Torus, {}}, 0, true);
   }
 }
 
@@ -290,31 +318,55 @@ void CFibreContactAccumulator::CornerEdge(const CVector3d& a, const CVector3d& b
 void CFibreContactAccumulator::CornerFacet(const CVector3d& a, const CVector3d& b, const CVector3d& c) {
   const double rc = tool_.cornerRadius, rf = std::max(tool_.flatRadius, 0.0);
   const CVector3d u = b - a, v = c - a;
-  CVector3d n = Cross(u, v);
-  const double len = std::sqrt(Dot(n, n));
-  if (len == 0.0) return;
-  n = CVector3d(n.x / len, n.y / len, n.z / len);
-  if (n.z < 0.0) n = CVector3d(-n.x, -n.y, -n.z);
-  if (n.z == 0.0 || n.x == 0.0) return;
-  const double nxy = std::sqrt(n.x * n.x + n.y * n.y);
-  const double X = (Dot(n, a) - rc * n.z + rc + rf * nxy) / n.x;
-  const CVector3d P(X - rc * n.x - rf * n.x / nxy, -rc * n.y - rf * n.y / nxy, rc - rc * n.z);
-  if (P.z > tool_.cornerTop) return;
+  // The neighbouring fibres of one facet see the same edge vectors: what follows from them alone is kept.
+  FacetTerms& f = facet_;
+  const std::array<uint64_t, 6> key = {std::bit_cast<uint64_t>(u.x), std::bit_cast<uint64_t>(u.y),
+                                       std::bit_cast<uint64_t>(u.z), std::bit_cast<uint64_t>(v.x),
+                                       std::bit_cast<uint64_t>(v.y), std::bit_cast<uint64_t>(v.z)};
+  if (!f.known || f.key != key) {
+    f.known = true;
+    f.key = key;
+    f.usable = false;
+    CVector3d n = Cross(u, v);
+    const double len = std::sqrt(Dot(n, n));
+    if (len == 0.0) return;
+    n = CVector3d(n.x / len, n.y / len, n.z / len);
+    if (n.z < 0.0) n = CVector3d(-n.x, -n.y, -n.z);
+    if (n.z == 0.0 || n.x == 0.0) return;
+    const double nxy = std::sqrt(n.x * n.x + n.y * n.y);
+    f.n = n;
+    f.rcNz = rc * n.z;
+    f.rfNxy = rf * nxy;
+    f.rcNx = rc * n.x;
+    f.rfNx = rf * n.x / nxy;
+    f.py = -rc * n.y - rf * n.y / nxy;
+    f.pz = rc - rc * n.z;
+    if (f.pz > tool_.cornerTop) return;
+    f.uu = Dot(u, u), f.uv = Dot(u, v), f.vv = Dot(v, v);
+    f.det = f.uu * f.vv - f.uv * f.uv;
+    f.usable = f.det != 0.0;
+  }
+  if (!f.usable) return;
+  const CVector3d& n = f.n;
+  const double X = (Dot(n, a) - f.rcNz + rc + f.rfNxy) / n.x;
+  const CVector3d P(X - f.rcNx - f.rfNx, f.py, f.pz);
   // Strictly inside the triangle.
   const CVector3d w = P - a;
-  const double uu = Dot(u, u), uv = Dot(u, v), vv = Dot(v, v), wu = Dot(w, u), wv = Dot(w, v);
-  const double det = uu * vv - uv * uv;
-  if (det == 0.0) return;
-  const double s = (vv * wu - uv * wv) / det, t = (uu * wv - uv * wu) / det;
+  const double wu = Dot(w, u), wv = Dot(w, v);
+  const double s = (f.vv * wu - f.uv * wv) / f.det, t = (f.uu * wv - f.uv * wu) / f.det;
   if (!(s > 0.0 && t > 0.0 && s + t < 1.0)) return;
-  Take(X, {P.x - X, P.y, P.z}, [&] { return n; }, 0, true);
+  Take(X, {P.x - X, P.y, P.z}, {NormalRule::Fixed, n}, 0, true);
+}
+
+void CFibreContactAccumulator::Vertex(const CVector3d& p) {
+  if (p.z < 0.0) return;
+  if (tool_.cornerTop > 0.0 && p.z <= tool_.cornerTop) CornerVertex(p);
+  for (const CFibreContactTool::Band& band : tool_.bands) VertexFrustum(p, band);
 }
 
 bool CFibreContactAccumulator::AddVertex(const CVector3d& p) {
-  if (p.z >= 0.0) {
-    if (tool_.cornerTop > 0.0 && p.z <= tool_.cornerTop) CornerVertex(p);
-    for (const CFibreContactTool::Band& band : tool_.bands) VertexFrustum(p, band);
-  }
+  Vertex(p);
+  SettleNormals();
   return hasLow && hasHigh;
 }
 
@@ -326,9 +378,10 @@ void CFibreContactAccumulator::EdgeInterior(const CVector3d& a, const CVector3d&
 }
 
 bool CFibreContactAccumulator::AddEdge(const CVector3d& a, const CVector3d& b) {
-  AddVertex(a);
-  AddVertex(b);
+  Vertex(a);
+  Vertex(b);
   EdgeInterior(a, b);
+  SettleNormals();
   return hasLow && hasHigh;
 }
 
@@ -336,15 +389,16 @@ bool CFibreContactAccumulator::AddTriangle(const CVector3d& a, const CVector3d& 
   const double top = std::max({a.z, b.z, c.z});
   if (top <= 0.0) return false;
   const double bottom = std::min({a.z, b.z, c.z});
-  AddVertex(a);
-  AddVertex(b);
-  AddVertex(c);
+  Vertex(a);
+  Vertex(b);
+  Vertex(c);
   EdgeInterior(a, b);
   EdgeInterior(b, c);
   EdgeInterior(c, a);
   if (tool_.cornerTop > 0.0 && bottom <= tool_.cornerTop) CornerFacet(a, b, c);
   for (const CFibreContactTool::Ring& ring : tool_.rings)
     if (bottom <= ring.height && ring.height < top) FacetRing(a, b, c, ring.radius, ring.height, ring.segment);
+  SettleNormals();
   return hasLow && hasHigh;
 }
 

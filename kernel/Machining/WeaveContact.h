@@ -9,6 +9,7 @@
 // candidate a primitive offers is a position at which the tool really touches the element, so the extremes over
 // all candidates are the extremes of the contact.
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -63,17 +64,22 @@ public:
   bool lowSlope = false, highSlope = false;
 
 private:
-  // A candidate contact at X; its normal is worked out only when X is a new extreme.
-  template <class Normal>
-  void Take(double X, const CVector3d& offset, Normal&& normal, int32_t segment, bool slope) {
+  // How the surface normal at a contact follows from its offset; it is worked out only for the final ends.
+  struct NormalRule {
+    enum Kind : int8_t { Torus, Sphere, Cone, EdgeRing, FacetRing, Fixed };
+    Kind kind = Fixed;
+    // Cone: (band height change, radius at the contact, band radius change); EdgeRing: the edge's direction;
+    // FacetRing: the facet's cross product; Fixed: the normal.
+    CVector3d v;
+  };
+  // A candidate contact at X.
+  void Take(double X, const CVector3d& offset, const NormalRule& rule, int32_t segment, bool slope) {
     const bool low = !hasLow || X < lowX, high = !hasHigh || X > highX;
-    if (!low && !high) return;
-    const CVector3d n = normal();
     if (low) {
       hasLow = true;
       lowX = X;
       lowOffset = offset;
-      lowNormal = n;
+      lowRule_ = rule;
       lowSegment = segment;
       lowSlope = slope;
     }
@@ -81,11 +87,16 @@ private:
       hasHigh = true;
       highX = X;
       highOffset = offset;
-      highNormal = n;
+      highRule_ = rule;
       highSegment = segment;
       highSlope = slope;
     }
+    pending_ = pending_ || low || high;
   }
+  CVector3d Normal(const NormalRule& rule, const CVector3d& offset) const;
+  // Works out the normals of the ends taken since the last call.
+  void SettleNormals();
+  void Vertex(const CVector3d& p);
   void EdgeInterior(const CVector3d& a, const CVector3d& b);
   void CornerVertex(const CVector3d& p);
   void CornerEdge(const CVector3d& a, const CVector3d& b);
@@ -99,7 +110,19 @@ private:
                  int32_t segment);
   CVector3d TorusNormal(const CVector3d& offset) const;
 
+  // What a facet's corner contact takes from its two edge vectors alone, with the vectors it came from.
+  struct FacetTerms {
+    bool known = false, usable = false;
+    std::array<uint64_t, 6> key{};
+    CVector3d n;
+    double rcNz = 0.0, rfNxy = 0.0, rcNx = 0.0, rfNx = 0.0, py = 0.0, pz = 0.0;
+    double uu = 0.0, uv = 0.0, vv = 0.0, det = 0.0;
+  };
+
   const CFibreContactTool& tool_;
+  FacetTerms facet_;
+  NormalRule lowRule_, highRule_;
+  bool pending_ = false;
 };
 
 // The interval of an accumulator's ends along a fibre: clipped to the extent (a clipped end carries no contact),

@@ -79,8 +79,9 @@ void CWeaveFibreSet::PushSegment(CFloatRange across, float radius, CFloatRange a
   const double zp = upward ? zLevel - top : double(p.z) - zLevel;
   const double zq = upward ? zLevel - top : double(q.z) - zLevel;
   if (!(zp > 0.0 || zq > 0.0 || (upward && cutter.kind != CCutterShape::Ball))) return;
+  CFibreContactAccumulator acc(tool);
   ForFibresInReach(*this, across, radius, along, [&](CWeaveFibre& fibre, const FibreFrame& frame) {
-    CFibreContactAccumulator acc(tool);
+    acc.Reset();
     if (!acc.AddEdge(frame.Local(p, zp), frame.Local(q, zq))) return;
     Unite(*this, fibre, frame, acc, cutter);
   });
@@ -94,8 +95,9 @@ void CWeaveFibreSet::PushTriangle(CFloatRange across, float radius, CFloatRange 
 void CWeaveFibreSet::PushTriangle(CFloatRange across, float radius, CFloatRange along, const CVector3f& a,
                                   const CVector3f& b, const CVector3f& c, const CFibreContactTool& tool,
                                   const CCutterShape& cutter, double zLevel) {
+  CFibreContactAccumulator acc(tool);
   ForFibresInReach(*this, across, radius, along, [&](CWeaveFibre& fibre, const FibreFrame& frame) {
-    CFibreContactAccumulator acc(tool);
+    acc.Reset();
     if (!acc.AddTriangle(frame.Local(a, a.z - zLevel), frame.Local(b, b.z - zLevel), frame.Local(c, c.z - zLevel)))
       return;
     Unite(*this, fibre, frame, acc, cutter);

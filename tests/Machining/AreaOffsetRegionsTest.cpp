@@ -168,4 +168,68 @@ TEST(AreaOffsetDetection, ADiscCriterionGivesThatDisc) {
   engine.RecycleAllPieces();
 }
 
+// Offsetting a detected area grows it: the covered side of the cells (where the criterion fails) is what the offset
+// removes, so pass k of a detected disc of radius 3 lies at the stepover outside pass k - 1 (brute force over its
+// segments), every point at radius 3 + k x stepover, one loop enclosing the closed-form area.
+TEST(AreaOffsetDetection, OffsettingADetectedDiscGrowsItByTheStepover) {
+  struct DiscPlan : PlanePlan {
+    double AreaStrength(const CCutterLocation& c, int) override {
+      return std::hypot(c.tip.x - 5.13, c.tip.y - 5.27) <= 3.0 ? 1.0 : -1.0;
+    }
+  };
+  const double stepover = 0.8, tolerance = 0.002;
+  const float step = 0.5f;
+  DiscPlan plan;
+  CScanPointList pool;
+  toolbox_test::RawPaths paths;
+  Square({0.13, 0.27}, 10.0).AddTo(paths);
+  auto set = paths.MakeSet(true, false, false);
+  set->BuildBoxes(nullptr, true, 1.0f, 0.0f);
+  CAreaOffsetEngine engine;
+  engine.ConstructOverToolBoxSet(&pool, step, 0.0f, 0.0f, &plan, *set, nullptr);
+  COffsetParameters detect;
+  detect.mode = true;
+  detect.offset = -1.0;
+  detect.endpointTolerance = tolerance;
+  detect.contactNormalChangeSquared = -1.0;
+  detect.maxVerticalStep = 1.0;
+  detect.distanceCap = 2.0;
+  CProgressScope silent = CProgressScope::ConstructSilent();
+  ASSERT_TRUE(engine.BuildCellsFromWeave(detect, silent));
+  const auto passOf = [&](const Chained& c) {
+    Pass pass;
+    for (const CScanRegion& r : c.regions)
+      engine.MakePassesFromProfiles(nullptr, nullptr, pass.points, pass.polylines, r, c.chains);
+    return pass;
+  };
+  Pass pass = passOf(ChainOnly(engine, detect, set.get()));
+  ASSERT_EQ(pass.Loops().size(), 1u);
+  const COffsetParameters offset = COffsetParameters::ForOffset(stepover, step, tolerance, 0.0, 1.0);
+  for (int k = 1; k <= 2; ++k) {
+    SCOPED_TRACE(k);
+    std::vector<CGridCCursor> cursors;
+    auto previous = PassSet(pass, cursors, 1.0f);
+    engine.AdvanceOffset(offset, previous.get(), silent);
+    const Chained c = ChainOnly(engine, offset, previous.get());
+    ASSERT_EQ(c.regions.size(), 1u);
+    Pass next = passOf(c);
+    ASSERT_EQ(next.Loops().size(), 1u);
+    const double radius = 3.0 + k * stepover;
+    // The detected disc's chords across cells of diagonal d lie up to d^2 / (8 r) inside its circle; each offset
+    // carries that in and may add its tolerance.
+    const double cellDiagonal2 = 2.0 * double(step) * step;
+    const double sagitta = cellDiagonal2 / (8.0 * 3.0);
+    for (const CVector2d& p : next.Loops()[0]) {
+      EXPECT_NEAR(pass.Distance(p), stepover, tolerance) << p.x << ", " << p.y;
+      const double r = std::hypot(p.x - 5.13, p.y - 5.27);
+      EXPECT_LE(r, radius + k * tolerance) << p.x << ", " << p.y;
+      EXPECT_GE(r, radius - sagitta - k * tolerance) << p.x << ", " << p.y;
+    }
+    EXPECT_NEAR(std::fabs(next.Area()), std::numbers::pi * radius * radius,
+                2 * std::numbers::pi * radius * cellDiagonal2 / (8.0 * radius) + 1e-6);
+    pass = std::move(next);
+  }
+  engine.RecycleAllPieces();
+}
+
 }  // namespace

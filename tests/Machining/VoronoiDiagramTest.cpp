@@ -289,6 +289,24 @@ TEST(VoronoiBuild, ThousandGonOfFloatCornersAgreesWithBruteForce) {
   ExpectEdgesEquidistant(b, 2);
 }
 
+// A stretch of a finely noisy outline whose narrow slot ends between two reflex corners: the circle where one
+// slot wall vanishes touches the far corner within 1e-11, so two vertices fall on one place of the same open
+// edge at equal advance. The nearer one must be taken, or the wall never vanishes and the sweep runs dry.
+TEST(VoronoiBuild, SlotEndingBetweenTwoReflexCornersBuildsAtOnce) {
+  const Ring stretch{{976.677246, 382.531342}, {978.074707, 383.058716}, {976.641541, 382.477814},
+                     {976.943665, 382.562561}, {979.037292, 383.358551}, {976.635986, 382.40509},
+                     {978.045898, 382.924438}, {978.218872, 382.979675}, {979.505981, 383.45636},
+                     {976.972839, 382.442291}, {977.204407, 382.506195}, {977.718018, 382.679077},
+                     {977.269409, 382.486053}, {977.171082, 382.424011}, {977.616638, 382.577759},
+                     {976.719971, 382.194},      {977.763672, 382.587708}, {980.109253, 383.479675},
+                     {979.363831, 383.167542}, {979.939697, 383.358978}, {978.170105, 382.652344},
+                     {948.819971, 371.394}};
+  const Built b(MakePocket({stretch}));
+  EXPECT_EQ(b.diagram.attempts, 1);
+  ExpectConsistent(b);
+  ExpectEdgesEquidistant(b, 4);
+}
+
 struct RectangleCase {
   double w, h;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <random>
 #include <string>
@@ -142,5 +143,44 @@ TEST(FibreContact, IntervalsClipToTheExtentWithoutContact) {
 // Random edges and triangles in a fibre's frame for every cutter kind, taper included; each contact interval's
 // ends equal the ends found by bisecting the overlap of the cutter solid with the element.
 TEST(FibreContact, EndsMatchBisectionOfTheSolidOverlap) { EXPECT_GT(fibre_oracle::CheckAgainstBisection(20261215, 16), 40); }
+
+// One accumulator reset between fibres, as the fills use it, answers bit for bit as a fresh one per fibre: a
+// facet swept over neighbouring fibres (the same edge vectors), then facets and edges with nothing in common.
+TEST(FibreContact, AReusedAccumulatorAnswersAsAFreshOne) {
+  std::mt19937 random(20261216);
+  std::uniform_real_distribution<double> along(-4, 4), across(-4.5, 4.5), height(-1.5, 7), step(0.05, 0.6);
+  int both = 0;
+  for (const fibre_oracle::CutterCase& c : fibre_oracle::Cutters()) {
+    SCOPED_TRACE(c.name);
+    const CFibreContactTool tool(c.cutter);
+    CFibreContactAccumulator reused(tool);
+    for (int trial = 0; trial < 60; ++trial) {
+      std::array<CVector3d, 3> p;
+      for (CVector3d& q : p) q = {along(random), across(random), height(random)};
+      const bool edge = trial % 5 == 4;
+      const int fibres = trial % 3 == 0 ? 1 : 8;
+      const double shift = step(random);
+      for (int f = 0; f < fibres; ++f) {
+        CFibreContactAccumulator fresh(tool);
+        reused.Reset();
+        const bool a = edge ? fresh.AddEdge(p[0], p[1]) : fresh.AddTriangle(p[0], p[1], p[2]);
+        const bool b = edge ? reused.AddEdge(p[0], p[1]) : reused.AddTriangle(p[0], p[1], p[2]);
+        ASSERT_EQ(a, b) << trial << " fibre " << f;
+        for (CVector3d& q : p) q.y -= shift;
+        if (!a) continue;
+        ++both;
+        EXPECT_EQ(fresh.lowX, reused.lowX);
+        EXPECT_EQ(fresh.highX, reused.highX);
+        EXPECT_TRUE(fresh.lowOffset == reused.lowOffset && fresh.highOffset == reused.highOffset) << trial;
+        EXPECT_TRUE(fresh.lowNormal == reused.lowNormal && fresh.highNormal == reused.highNormal) << trial;
+        EXPECT_EQ(fresh.lowSegment, reused.lowSegment);
+        EXPECT_EQ(fresh.highSegment, reused.highSegment);
+        EXPECT_EQ(fresh.lowSlope, reused.lowSlope);
+        EXPECT_EQ(fresh.highSlope, reused.highSlope);
+      }
+    }
+  }
+  EXPECT_GT(both, 500);
+}
 
 }  // namespace

@@ -3,6 +3,10 @@
 #include <cmath>
 #include <vector>
 
+#include "Machining/ToolBoxFragSets.h"
+#include "Machining/ToolpathBuilder.h"
+#include "Machining/ToolpathClasses.h"
+#include "Machining/ToolpathKinds.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/ProgressScope.h"
 #include "ZLevelTestSupport.h"
@@ -303,6 +307,124 @@ TEST_F(ZStepdown, StockShaftWithASingleLevelSetBuildsNothing) {
   EXPECT_FALSE(state->AddStockShaftSet(10, silent));
   EXPECT_EQ(state->shaftLevel, 20);
   EXPECT_TRUE(state->shaftSets.empty());
+}
+
+// Put-back sets over several cut levels. Each level set is a mill toolpath of one closed square at its level's
+// height; the set built keeps clear of what the used levels cut: each used square widened by the ball's radius
+// at its depth below the top of the band, plus the negative thickness. Brute force: every loop point lies on
+// the border of that union, so loops surround exactly the used squares.
+class ZStockPutBack : public ZStepdown {
+public:
+  static constexpr double kBall = 2.0;
+  static constexpr double kNegativeThickness = 0.25;
+
+protected:
+  struct Square {
+    double cx, cy, half;
+    double Distance(const CVector2d& p) const {
+      const double dx = std::max(std::fabs(p.x - cx) - half, 0.0), dy = std::max(std::fabs(p.y - cy) - half, 0.0);
+      return std::hypot(dx, dy);
+    }
+  };
+
+  void SetUp() override {
+    ZStepdown::SetUp();
+    RegisterToolpathClasses();
+    MakeState(Block(40, 41, 40, 41, 1), CCutterShape(kBall, kBall), 50, 1);
+    state->stockShaftMode = true;
+    state->shaftBase = 3;
+    state->shaftLevel = 20;
+    state->parameters.AreaClearStockNegativeThickness = kNegativeThickness;
+    state->profileBuilder.Setup(ToolpathBuilderParameters{}, 0, 1e-6);
+    // The plan's own set: the machining window, whose outside counts as stock.
+    window_ = MakeSet({0, 0, 45}, 0);
+    state->toolBoxSet = window_.get();
+  }
+
+  std::unique_ptr<EvaToolBoxTotalProfileArea> MakeSet(const Square& s, double z) {
+    ToolpathBuilder builder;
+    builder.Setup(ToolpathBuilderParameters{}, 0, 1e-6);
+    const CVector3d corners[4] = {{s.cx - s.half, s.cy - s.half, z}, {s.cx + s.half, s.cy - s.half, z},
+                                  {s.cx + s.half, s.cy + s.half, z}, {s.cx - s.half, s.cy + s.half, z}};
+    builder.AddPoint(corners[0], true, 25, false);
+    for (int k = 1; k <= 4; ++k) builder.AddLine(corners[k % 4], true, 0);
+    builder.EndProfile();
+    EntityList frags(false);
+    CEntityKey key;
+    builder.StoreToolpath(key, db.get(), frags, ToolpathType::Mill, nullptr, 0);
+    EntityList keys(false);
+    keys.Add(key);
+    auto set = CreateToolBoxTotalProfileArea(db.get(), keys, z, false);
+    set->BuildBoxes(db.get(), true, -1.0f, 1.0f);
+    return set;
+  }
+
+  void AddLevel(const Square& s, double z) {
+    state->levelSets.emplace_back();
+    state->levelSets.back().Assign(MakeSet(s, z).release());
+  }
+
+  // The loop points of the put-back set built last, with the heights of its frags.
+  std::vector<CVector2d> LoopPoints(std::vector<double>& heights) {
+    std::vector<CVector2d> points;
+    auto* set = dynamic_cast<EvaToolBoxFrags*>(state->shaftSets.back().get());
+    EXPECT_NE(set, nullptr);
+    if (!set) return points;
+    for (const auto& frag : set->frags) {
+      const auto* f = dynamic_cast<const ToolpathToolBoxFrag*>(frag.get());
+      if (!f) continue;
+      WorkMsArray store;
+      WorkGridC polyline;
+      f->Evaluator().AppendToGeometry(store, polyline);
+      for (int k = 0; k < store.Count(); ++k) {
+        const CVector3f q = store.Get(k);
+        points.push_back({q.x, q.y});
+        heights.push_back(q.z);
+      }
+    }
+    return points;
+  }
+
+  std::unique_ptr<EvaToolBoxTotalProfileArea> window_;
+};
+
+// The ball's radius at height h above its tip: sqrt(R^2 - (R - h)^2) up to the equator, R above it.
+double BallRadiusAt(double h) {
+  const double R = ZStockPutBack::kBall;
+  return h >= R ? R : std::sqrt(R * R - (R - h) * (R - h));
+}
+
+TEST_F(ZStockPutBack, PairsWithinTheBandWidenTheirLowerLevelWhileTheWideningGrows) {
+  // lim 7, top 10. Pairs: (11, 8.5) has a level above the band; (8.5, 9) depth 1 widens the 9 square; (9, 7.5)
+  // depth 2.5 widens more, so the 7.5 square joins; (7.5, 9.5) depth 0.5 widens less and is passed over;
+  // (9.5, 12) leaves the band.
+  const Square aboveBand{0, 25, 4}, afterAbove{0, -25, 4}, mid{0, 0, 6}, low{22, 0, 3}, passed{-25, 0, 4},
+      high{25, 25, 4};
+  AddLevel(aboveBand, 11);
+  AddLevel(afterAbove, 8.5);
+  AddLevel(mid, 9);
+  AddLevel(low, 7.5);
+  AddLevel(passed, 9.5);
+  AddLevel(high, 12);
+  CProgressScope silent = CProgressScope::ConstructSilent();
+  ASSERT_TRUE(state->AddStockShaftSet(7, silent));
+  EXPECT_EQ(state->shaftLevel, 7);
+  ASSERT_EQ(state->shaftSets.size(), 1u);
+  std::vector<double> heights;
+  const std::vector<CVector2d> points = LoopPoints(heights);
+  ASSERT_FALSE(points.empty());
+  for (const double z : heights) EXPECT_NEAR(z, 7 + 3 - kNegativeThickness, 1e-5);
+  const double oMid = BallRadiusAt(1.0) + kNegativeThickness, oLow = BallRadiusAt(2.5) + kNegativeThickness;
+  int nearMid = 0, nearLow = 0;
+  for (const CVector2d& p : points) {
+    const double fMid = mid.Distance(p) - oMid, fLow = low.Distance(p) - oLow;
+    // On the border of the union of the two widened squares: on one border and inside neither.
+    EXPECT_LT(std::fabs(std::min(fMid, fLow)), 2e-3) << p.x << ", " << p.y;
+    nearMid += std::fabs(fMid) < 2e-3;
+    nearLow += std::fabs(fLow) < 2e-3;
+  }
+  EXPECT_GT(nearMid, 40);
+  EXPECT_GT(nearLow, 20);
 }
 
 // The box around the inner gaps: the stretches between the first and the last interval of fibres with two.

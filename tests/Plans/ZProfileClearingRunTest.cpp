@@ -8,7 +8,9 @@
 #include <set>
 #include <vector>
 
+#include "Machining/EvaToolpathFrag.h"
 #include "Machining/FragAdjacency.h"
+#include "Machining/ToolpathMoveIterator.h"
 #include "Machining/ToolpathFrag.h"
 #include "Plans/PlanEvaluatorTable.h"
 #include "Plans/PlanProgress.h"
@@ -76,6 +78,7 @@ protected:
     bool result = false;
     std::vector<CFragAdjacency::PassPair> pairs;
     EntityList passes;
+    double resolution = 0.0;  // of the run's weaves
   };
 
   Run Execute(const CEntityKey& plan) {
@@ -87,6 +90,7 @@ protected:
     run.result = zprofile->RunLevels(silent);
     run.pairs = zprofile->fragAdjacency->pairs;
     run.passes = zprofile->outputPasses;
+    run.resolution = zprofile->stack.parameters.MachWeaveResolution;
     return run;
   }
 
@@ -226,6 +230,54 @@ TEST_F(ZProfileClearingRun, TwoPocketsAreClearedLevelUnderLevel) {
       if (s.z < top && (s.refX > 50.0f) == right) lowest = std::min(lowest, s.z);
     EXPECT_NEAR(lowest, 5.0, 0.01) << (right ? "right" : "left");
   }
+}
+
+// Core roughing clears the same pockets inside its own trim boundaries (the constraint rectangle grown by its
+// trim offset, stored in its second output): every pass it hands on lies inside them and keeps the tool out of
+// the block.
+TEST_F(ZProfileClearingRun, CoreRoughingClearsInsideItsTrimBoundaries) {
+  const CEntityKey plan = ZPlan(5216);
+  Set(plan, kAdaptiveStepdown, u"true");
+  Set(plan, ids::EnableTrimToBoundaries, u"true");
+  Set(plan, 7524, u"2");  // CoreRoughingTrimOffset
+  CEntityKey trimOutput, passesOutput;
+  Edit(plan, [&](CPlanBase& p) {
+    ASSERT_TRUE(p.AddOutput(ZProfileIds::CoreRoughingTrimBoundaries, CollectionType::Boundary));
+    trimOutput = p.GetOutputKey(ZProfileIds::CoreRoughingTrimBoundaries);
+    passesOutput = p.GetOutputKey(ids::MachiningPasses);
+  });
+  const Run run = Execute(plan);
+  ASSERT_TRUE(run.result);
+  // Its region is wider than the block, so the ring round the block is a pocket of its own.
+  EXPECT_GE(LinesHolding(u"Spawning weave into 3 parts"), 1u);
+  {
+    const CEntityHolderR<CTessBoundaryCollection> trim(&db, trimOutput, true);
+    EXPECT_EQ(trim->members.GetCount(), 1);
+  }
+  const CEntityHolderR<CTessBoundaryCollection> passes(&db, passesOutput, true);
+  ASSERT_GT(passes->members.GetCount(), 0);
+  const Step rectangle{boundaryBox.xmin, boundaryBox.ymin, boundaryBox.xmax, boundaryBox.ymax, 0};
+  const drop_oracle::Cutter narrower{3.0 - 0.02, 0.0};
+  std::set<bool> sides;
+  for (int k = 0; k < passes->members.GetCount(); ++k) {
+    SCOPED_TRACE(testing::Message() << "frag " << k);
+    EvaluatorHolder<EvaToolpathFrag> frag;
+    frag.Assign(CreateTessEvaluator(&db, passes->members[k], CQuaternion(0, 0, 0, 1), 0));
+    ToolpathMoveIterator walk;
+    walk.Open(*frag, false);
+    do {
+      if (!walk.move.valid) continue;
+      for (const CVector3d& p : {walk.move.start, walk.move.end}) {
+        // The trim boundaries are traced on the weave: within its resolution of the offset rectangle.
+        EXPECT_LE(DistanceToStep(rectangle, p.x, p.y), 2.0 + run.resolution) << p.x << ", " << p.y;
+        const auto drop = drop_oracle::Drop(narrower, p.x, p.y, triangles);
+        ASSERT_TRUE(drop.has_value());
+        EXPECT_LE(*drop, p.z + 1e-4) << p.x << ", " << p.y << ", " << p.z;
+        if (p.z < 19.0) sides.insert(p.x > 50.0);
+      }
+    } while (walk.Next());
+  }
+  EXPECT_EQ(sides.size(), 2u);
 }
 
 }  // namespace
