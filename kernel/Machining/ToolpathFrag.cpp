@@ -166,6 +166,23 @@ void CToolpathFrag::Fill(const CTessToolpath& toolpath, std::int32_t subpath, bo
   if (!sourceKey.IsNull()) ComputeBox();
 }
 
+void ExtendBoxByMoves(CToolpathMoveSource& moves, CBox3f& box) {
+  bool first = true;
+  do {
+    const FragMove& m = moves.CurrentMove();
+    if (!m.valid) continue;
+    if (m.planarArc) {
+      box.AddArc(m.clockwise, ToVector3f(m.start), ToVector3f(m.centre), ToVector3f(m.end), !first);
+    } else if (m.verticalArc) {
+      box.AddVerticalArc(m.verticalDirection, m.start, m.centre, m.end, !first);
+    } else {
+      if (first) box.AddPoint(ToVector3f(m.start));
+      box.AddPoint(ToVector3f(m.end));
+    }
+    first = false;
+  } while (moves.Next());
+}
+
 void CToolpathFrag::ComputeBox() {
   const CTypedDtbObjectPtrR<CTessToolpath> toolpath(GetDatabase(), sourceKey, true);
   if (subpathIndex < 0 || static_cast<std::size_t>(subpathIndex) >= toolpath->polylines.size())
@@ -175,20 +192,7 @@ void CToolpathFrag::ComputeBox() {
   // The frag's own flag decides whether it runs over the closing vertex; the polyline stays closed, so its
   // last vertex is still read as its first.
   it.OpenOnGeometry(toolpath->points.View(), polyline.View(), subpathIndex, first, second, false, wraps);
-  bool firstMove = true;
-  do {
-    const FragMove& m = it.move;
-    if (!m.valid) continue;
-    if (m.planarArc) {
-      box.AddArc(m.clockwise, ToVector3f(m.start), ToVector3f(m.centre), ToVector3f(m.end), !firstMove);
-    } else if (m.verticalArc) {
-      box.AddVerticalArc(m.verticalDirection, m.start, m.centre, m.end, !firstMove);
-    } else {
-      if (firstMove) box.AddPoint(ToVector3f(m.start));
-      box.AddPoint(ToVector3f(m.end));
-    }
-    firstMove = false;
-  } while (it.Next());
+  ExtendBoxByMoves(it, box);
 }
 
 bool IsNotAfterOnFrag(const CToolpathFrag& frag, const CTessToolpath& toolpath, const CToolpathFragEnd& a,

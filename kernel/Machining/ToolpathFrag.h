@@ -8,7 +8,13 @@
 #include "Machining/ToolpathFragEnd.h"
 #include "Tessellation/TessBase.h"
 
+class CBox3f;
 class CTessToolpath;
+class CToolpathMoveSource;
+
+// Extends the box by every valid move the walk has still to give, from its current one on: lines by their
+// ends, arcs by their extremes.
+void ExtendBoxByMoves(CToolpathMoveSource& moves, CBox3f& box);
 
 // The class of a toolpath type's moves: 0 rapid, 1 and 3 the ramps, 2 cutting, -1 none.
 std::int32_t MoveClassOfToolpathType(std::int32_t type);

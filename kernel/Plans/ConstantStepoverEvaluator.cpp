@@ -9,6 +9,7 @@
 #include "Geometry/GridVal.h"
 #include "Evaluator/TessEvaluatorFactory.h"
 #include "Machining/EvaToolpathFrag.h"
+#include "Machining/ProfileNesting.h"
 #include "Machining/ToolBoxFragSets.h"
 #include "Plans/ConstantStepoverPlans.h"
 #include "Plans/MachiningBaseIds.h"
@@ -195,11 +196,12 @@ void EvaConstantStepoverPassesPlan::SetUp(CProgressScope& progress) {
   drive.Assign(CreateTessEvaluator(database, collection, kIdentity, Depth()));
   drive->tagged = true;
   drive->BuildBoxes(database, true, 10.0f, 1.0f);
-  regions.clear();
-  const int n = driveBoundaryKeys.GetCount();
-  // One boundary is one region; several need the nesting of profiles into regions.
-  if (n > 1) AbortUnavailable(u"GroupBoundariesIntoRegions", u"the nesting of profiles into regions");
-  if (n == 1) regions.push_back({0});
+  NestToolBoxProfiles(regions, drive.get());
+  // Boundaries the nesting cannot split are one region, in their collection's order.
+  if (regions.empty() && driveBoundaryKeys.GetCount() > 0) {
+    regions.emplace_back();
+    for (int i = 0; i < driveBoundaryKeys.GetCount(); ++i) regions.back().push_back(i);
+  }
 
   bool shaftProfile = false;
   GetParameter(ids::ShaftProfileEnable, shaftProfile);

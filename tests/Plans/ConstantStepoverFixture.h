@@ -13,6 +13,7 @@
 #include "Machining/ToolpathMoveIterator.h"
 #include "Machining/ToolBoxFragSets.h"
 #include "MachiningBaseFixture.h"
+#include "MillFragFixture.h"
 #include "Plans/ConstantStepoverEvaluator.h"
 #include "Plans/ConstantStepoverPlans.h"
 #include "Plans/PlanProgress.h"
@@ -103,12 +104,34 @@ protected:
     return plan;
   }
 
+  // A passes plan growing rings from one closed input pass through the points, constrained by the plan.
+  CEntityKey PassesPlan(CEntityKey constraint, const std::vector<CVector3d>& pass) {
+    const CEntityKey input = MachiningPlan(5124);
+    {
+      const CEntityHolderR<CPlanBase> p(&db, input, true);
+      const CEntityKey collection = p->GetOutputKey(ids::MachiningPasses);
+      Edit<CMachiningPassesCollection>(collection,
+                                       [&](CMachiningPassesCollection& c) { c.Add(plan_test::MillFrag(db, pass, true)); });
+    }
+    const CEntityKey plan = Create(5133);
+    Edit(plan, [&](CPlanBase& p) {
+      p.SetInputKey(csids::ConstraintBoundaries, constraint);
+      p.SetInputKey(csids::MachiningPassesIn, input);
+      EXPECT_TRUE(p.AddOutput(ids::MachiningPasses, CollectionType::MachiningPasses, true));
+    });
+    for (std::int32_t id : {ids::EnableTrimToSurfaces, ids::ShaftProfileEnable}) Set(plan, id, u"false");
+    Set(plan, kWeaveResolution, u"0.25");
+    return plan;
+  }
+
   template <class Evaluator>
-  std::vector<Ring> Run(CEntityKey plan) {
+  std::vector<Ring> Run(CEntityKey plan, CProgressStatus* status = nullptr) {
     std::vector<Ring> rings;
     {
       Evaluator eva(&db, plan, nullptr);
-      CPlanProgress progress(nullptr, GetRootTimerCategory());
+      // Progress is reported only below a category of its own.
+      CTimerCategory category(CTimerCategory::kPrimaryNameId);
+      CPlanProgress progress(status, status ? category : GetRootTimerCategory());
       EXPECT_TRUE(eva.Execute(&progress));
       for (const CEntityKey& key : eva.outputPasses) {
         const CEntityHolderR<CTessToolpath> toolpath(&db, key, true);

@@ -8,6 +8,7 @@
 
 #include "ConstantStepoverFixture.h"
 #include "MillFragFixture.h"
+#include "StageRecorder.h"
 
 namespace constant_stepover_test {
 namespace {
@@ -107,22 +108,7 @@ TEST_F(ConstantStepoverTest, ABoundaryPartingIntoThreePocketsLeavesThreeFronts) 
 // one before it on its side.
 TEST_F(ConstantStepoverTest, PassesPlanGrowsItsRingsFromTheInputPasses) {
   const CEntityKey region = BoundaryPlan({Polygon({{20, 20}, {80, 20}, {80, 80}, {20, 80}})});
-  const CEntityKey input = MachiningPlan(5124);
-  {
-    const CEntityHolderR<CPlanBase> p(&db, input, true);
-    const CEntityKey collection = p->GetOutputKey(ids::MachiningPasses);
-    Edit<CMachiningPassesCollection>(collection, [&](CMachiningPassesCollection& c) {
-      c.Add(plan_test::MillFrag(db, {{40, 40, 0}, {60, 40, 0}, {60, 60, 0}, {40, 60, 0}}, true));
-    });
-  }
-  const CEntityKey plan = Create(5133);
-  Edit(plan, [&](CPlanBase& p) {
-    p.SetInputKey(csids::ConstraintBoundaries, region);
-    p.SetInputKey(csids::MachiningPassesIn, input);
-    EXPECT_TRUE(p.AddOutput(ids::MachiningPasses, CollectionType::MachiningPasses, true));
-  });
-  for (std::int32_t id : {ids::EnableTrimToSurfaces, ids::ShaftProfileEnable}) Set(plan, id, u"false");
-  Set(plan, kWeaveResolution, u"0.25");
+  const CEntityKey plan = PassesPlan(region, {{40, 40, 0}, {60, 40, 0}, {60, 60, 0}, {40, 60, 0}});
   const std::vector<Ring> rings = Run<EvaConstantStepoverPassesFromPassesPlan>(plan);
   ASSERT_EQ(rings.size(), 11u);
   EXPECT_TRUE(rings[0].before.empty());
@@ -241,15 +227,114 @@ TEST_F(ConstantStepoverTest, CreatingOutputsFillsMissingDriveBoundaries) {
   });
 }
 
-// Several drive boundaries need their nesting into regions, which this kernel does not have yet: the plan
-// ends naming it rather than guess the regions.
-TEST_F(ConstantStepoverTest, SeveralDriveBoundariesEndThePlanNamingTheNesting) {
-  const CEntityKey plan = Plan(5132, BoundaryPlan({Circle(30, 50, 10.0), Circle(70, 50, 10.0)}));
-  const CString text = FailureText([&] {
-    EvaConstantStepoverPassesFrom2DBoundariesPlan eva(&db, plan, nullptr);
-    eva.Execute(nullptr);
-  });
-  EXPECT_GE(text.Find(u"GroupBoundariesIntoRegions"), 0) << text.ToUtf8();
+// Several drive boundaries are nested into regions: two circles apart are two regions, each grown from its own
+// circle; a circle round a smaller one is one region whose rings come in from the outer circle and out from
+// the inner one. Every ring point lies inside its region a whole number of stepovers from the region's edge,
+// and every ring follows a ring of its own region.
+TEST_F(ConstantStepoverTest, SeveralDriveBoundariesAreNestedIntoRegions) {
+  struct Disc {
+    double cx, cy, r;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Disc> discs;
+    std::size_t fewestRings;
+  };
+  const Case cases[] = {
+      {"two circles apart", {{30, 50, 10}, {70, 50, 10}}, 16},
+      {"a circle round a smaller one", {{50, 50, 20}, {50, 50, 6}}, 6},
+      {"a ring and a circle apart", {{35, 50, 15}, {35, 50, 5}, {75, 50, 8}}, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<CEntityKey> frags;
+    for (const Disc& d : c.discs) frags.push_back(Circle(d.cx, d.cy, d.r));
+    const CEntityKey plan = Plan(5132, BoundaryPlan(frags));
+    const std::vector<Ring> rings = Run<EvaConstantStepoverPassesFrom2DBoundariesPlan>(plan);
+    ASSERT_GE(rings.size(), c.fewestRings);
+    // In the region of the outermost circle holding the point when strictly inside an odd number of circles or
+    // on one of them; -1 elsewhere.
+    const auto regionOf = [&](const CVector3f& p) {
+      int strictly = 0, outer = -1;
+      bool onEdge = false;
+      for (std::size_t i = 0; i < c.discs.size(); ++i) {
+        const Disc& d = c.discs[i];
+        const double r = std::hypot(p.x - d.cx, p.y - d.cy);
+        if (r < d.r - 0.01) ++strictly;
+        if (std::fabs(r - d.r) <= 0.01) onEdge = true;
+        if (r < d.r + 0.01 && (outer < 0 || d.r > c.discs[static_cast<std::size_t>(outer)].r)) outer = static_cast<int>(i);
+      }
+      return strictly % 2 == 1 || onEdge ? outer : -1;
+    };
+    std::map<std::int32_t, int> ringRegion;
+    for (const Ring& ring : rings) {
+      SCOPED_TRACE(ring.order);
+      ASSERT_FALSE(ring.points.empty());
+      const int region = regionOf(ring.points.front());
+      ASSERT_GE(region, 0);
+      ringRegion[ring.order] = region;
+      for (const CVector3f& p : ring.points) {
+        EXPECT_EQ(regionOf(p), region) << p.x << "," << p.y;
+        double edge = 1e9;
+        for (const Disc& d : c.discs) edge = std::min(edge, std::fabs(std::hypot(p.x - d.cx, p.y - d.cy) - d.r));
+        EXPECT_NEAR(edge, std::round(edge), 0.03) << p.x << "," << p.y;
+      }
+    }
+    std::set<int> started;
+    for (const Ring& ring : rings) {
+      if (ring.before.empty()) {
+        EXPECT_TRUE(started.insert(ringRegion[ring.order]).second) << "one start ring per region";
+        continue;
+      }
+      for (const std::int32_t from : ring.before) EXPECT_EQ(ringRegion[from], ringRegion[ring.order]) << ring.order;
+    }
+    std::set<int> outers;
+    for (const auto& [order, region] : ringRegion) outers.insert(region);
+    EXPECT_EQ(started, outers);
+  }
+}
+
+// The passes plan trims each ring to its own region: an input pass reaching across two constraint squares is
+// written once for each region, and the stored frags of it and of every ring grown from it lie inside the
+// region they were made for, in both regions.
+TEST_F(ConstantStepoverTest, PassesPlanTrimsEachRingToItsRegion) {
+  const auto inA = [](const CVector3d& p) { return p.x >= 10 - 2e-3 && p.x <= 40 + 2e-3 && p.y >= 10 - 2e-3 && p.y <= 40 + 2e-3; };
+  const auto inB = [](const CVector3d& p) { return p.x >= 60 - 2e-3 && p.x <= 90 + 2e-3 && p.y >= 10 - 2e-3 && p.y <= 40 + 2e-3; };
+  const CEntityKey regions = BoundaryPlan({Polygon({{10, 10}, {40, 10}, {40, 40}, {10, 40}}),
+                                           Polygon({{60, 10}, {90, 10}, {90, 40}, {60, 40}})});
+  const CEntityKey plan = PassesPlan(regions, {{20, 20, 0}, {80, 20, 0}, {80, 30, 0}, {20, 30, 0}});
+  Run<EvaConstantStepoverPassesFromPassesPlan>(plan);
+  const auto frags = OutputFragPoints(plan);
+  int a = 0, b = 0;
+  for (const auto& frag : frags) {
+    ASSERT_FALSE(frag.empty());
+    const bool first = inA(frag.front());
+    for (const CVector3d& p : frag) ASSERT_TRUE(first ? inA(p) : inB(p)) << p.x << "," << p.y;
+    (first ? a : b) += 1;
+  }
+  EXPECT_GE(a, 2);
+  EXPECT_GE(b, 2);
+}
+
+// The run's stages end at the plan's fractions; without the shaft profile there is no fourth stage and the
+// progress ends at nine tenths.
+TEST_F(ConstantStepoverTest, WithoutTheShaftProfileTheRunEndsAtNineTenths) {
+  const CEntityKey boundaries = BoundaryPlan({Circle(50, 50, 5.0)});
+  plan_test::StageRecorder status;
+  Run<EvaConstantStepoverPassesFrom2DBoundariesPlan>(Plan(5132, boundaries), &status);
+  const std::vector<int> top = status.Children(-1);
+  ASSERT_EQ(top.size(), 3u);
+  const int ids[] = {39000, 39023, 39024};
+  const float ends[] = {0.05f, 0.1f, 0.9f};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(status[top[i]].id, ids[i]);
+    EXPECT_FLOAT_EQ(status[top[i]].to, ends[i]);
+  }
+  // The run's own reports stop at 90 and never go back; closing the run's scope reports the rest.
+  ASSERT_GE(status.percents.size(), 2u);
+  EXPECT_EQ(status.percents.back(), 100);
+  EXPECT_EQ(*std::max_element(status.percents.begin(), status.percents.end() - 1), 90);
+  EXPECT_TRUE(std::is_sorted(status.percents.begin(), status.percents.end()));
 }
 
 }  // namespace
