@@ -12,6 +12,7 @@
 #include "Machining/ToolBoxSet.h"
 #include "Machining/ToolpathBuilder.h"
 #include "Plans/MachiningBaseIds.h"
+#include "Plans/PencilPlanIds.h"
 #include "Plans/PlanEvaluatorTable.h"
 #include "Plans/PlanProgress.h"
 #include "Runtime/Exceptions.h"
@@ -24,11 +25,7 @@ namespace {
 namespace ids = machining_ids;
 
 namespace param {
-constexpr std::int32_t PencilBigCellResolution = 6749;
-constexpr std::int32_t PencilCellResolution = 7287;
-constexpr std::int32_t PencilBiTangentMaxVerticalStepforward = 6759;
-constexpr std::int32_t PencilBiTangentMaxContactPointChordChange = 6751;
-constexpr std::int32_t PencilBiTangentMinHorizontalChange = 6752;
+using namespace pencil_ids;
 constexpr std::int32_t FlatBulgeFac = 7318;
 constexpr std::int32_t FilletThinTol = 7319;
 constexpr std::int32_t FilletEpsilonInterior = 6878;

@@ -6,6 +6,7 @@
 #include "Database/EntityFactory.h"
 #include "Database/TessCollection.h"
 #include "Plans/MachiningBaseIds.h"
+#include "Plans/PencilPlanIds.h"
 #include "Plans/PlanEvaluatorTable.h"
 #include "Plans/PlanProgress.h"
 #include "Runtime/LogFilePtr.h"
@@ -15,16 +16,7 @@ namespace {
 
 namespace ids = machining_ids;
 
-namespace param {
-constexpr std::int32_t PencilCellResolution = 7287;
-constexpr std::int32_t PencilBigCellResolution = 6749;
-constexpr std::int32_t PencilBiTangentMaxContactPointChordChange = 6751;
-constexpr std::int32_t PencilBiTangentMaxContactPointChordChangeThreshold = 6789;
-constexpr std::int32_t PencilBiTangentMinHorizontalChange = 6752;
-constexpr std::int32_t PencilBiTangentMaxVerticalStepforward = 6759;
-constexpr std::int32_t PencilOverthickness = 6790;
-constexpr std::int32_t MinFragLength = 6791;
-}  // namespace param
+namespace param = pencil_ids;
 
 namespace stage {
 constexpr int BuildBoxSet = 39000;
