@@ -54,6 +54,10 @@ protected:
   EvaluatorHolder<EvaTessBase> Display(CEntityKey key) {
     return tess_testing::DisplayEvaluator(&db, key, DrawType::Smooth, DrawType::Smooth);
   }
+  // The model's vertex export and its feeding, with or without the draw acceleration.
+  struct Consumed;
+  Consumed ExportAndFeed(const CEntityKey& key, bool accelerated);
+
   static EvaStockModel& Stock(EvaluatorHolder<EvaTessBase>& holder) {
     auto* stock = dynamic_cast<EvaStockModel*>(holder.get());
     EXPECT_NE(stock, nullptr);
@@ -102,6 +106,25 @@ struct TriangleSum {
 };
 
 }  // namespace
+
+struct EvaStockModelTest::Consumed {
+  std::vector<VertexRecord> exported;
+  TriangleSum fed;
+};
+
+EvaStockModelTest::Consumed EvaStockModelTest::ExportAndFeed(const CEntityKey& key, bool accelerated) {
+  PageFile page(accelerated ? plentyOfPageFile : justTooLittlePageFile);
+  auto holder = Machining(key);
+  EvaStockModel& stock = Stock(holder);
+  EXPECT_EQ(stock.HasDrawAcceleration(), accelerated);
+  stock.Prepare();
+  Consumed run;
+  Collect collect;
+  stock.ExportVertices(collect);
+  run.exported = collect.got;
+  FeedStockModel(run.fed, stock, false);
+  return run;
+}
 
 TEST_F(EvaStockModelTest, VertexTableGridAndStamps) {
   GridShape shape;
@@ -207,15 +230,9 @@ TEST_F(EvaStockModelTest, ExportAndFeedingAreTheSameWithAndWithoutTheAcceleratio
   std::vector<VertexRecord> exported[2];
   TriangleSum fed[2];
   for (int accelerated = 0; accelerated < 2; ++accelerated) {
-    PageFile page(accelerated ? plentyOfPageFile : justTooLittlePageFile);
-    auto holder = Machining(key);
-    EvaStockModel& stock = Stock(holder);
-    ASSERT_EQ(stock.HasDrawAcceleration(), accelerated == 1);
-    stock.Prepare();
-    Collect c;
-    stock.ExportVertices(c);
-    exported[accelerated] = c.got;
-    FeedStockModel(fed[accelerated], stock, false);
+    const Consumed run = ExportAndFeed(key, accelerated == 1);
+    exported[accelerated] = run.exported;
+    fed[accelerated] = run.fed;
   }
   EXPECT_FALSE(exported[0].empty());
   EXPECT_EQ(exported[0], exported[1]);
@@ -243,18 +260,10 @@ TEST_F(EvaStockModelTest, CellsKeptWholeReachEveryConsumer) {
     const CEntityKey key = Store(std::move(model));
     std::vector<VertexRecord> exported[2];
     for (int accelerated = 0; accelerated < 2; ++accelerated) {
-      PageFile page(accelerated ? plentyOfPageFile : justTooLittlePageFile);
-      auto holder = Machining(key);
-      EvaStockModel& stock = Stock(holder);
-      ASSERT_EQ(stock.HasDrawAcceleration(), accelerated == 1);
-      stock.Prepare();
-      Collect collect;
-      stock.ExportVertices(collect);
-      exported[accelerated] = collect.got;
-      TriangleSum fed;
-      FeedStockModel(fed, stock, false);
-      EXPECT_EQ(fed.count, made.count) << accelerated;
-      EXPECT_NEAR(fed.area, made.area, 1e-6) << accelerated;
+      const Consumed run = ExportAndFeed(key, accelerated == 1);
+      exported[accelerated] = run.exported;
+      EXPECT_EQ(run.fed.count, made.count) << accelerated;
+      EXPECT_NEAR(run.fed.area, made.area, 1e-6) << accelerated;
     }
     EXPECT_FALSE(exported[0].empty());
     EXPECT_EQ(exported[0], exported[1]);
