@@ -158,10 +158,12 @@ void ClassifyEdgeKind(VoronoiEdge*& conicSlot, bool& rayFlag, bool& parallelFlag
 }
 
 CVector2d ChooseLinkDirection(VoronoiHeapVector<VoronoiPolygon>& polygons, int count) {
+  // Sorted once when every direction is in: inserting each at its place is quadratic in the sites.
   std::vector<double> values{0.0, 2.0};
   const auto add = [&](CVector2d v) {
     if (v.y <= 0.0) v = -v;
-    values.insert(std::upper_bound(values.begin(), values.end(), v.DiamondAngle()), v.DiamondAngle());
+    const double angle = v.DiamondAngle();
+    if (!std::isnan(angle)) values.push_back(angle);
   };
   for (int i = 0; i < count; ++i) {
     VoronoiSite* first = polygons[i].firstSite;
@@ -177,6 +179,7 @@ CVector2d ChooseLinkDirection(VoronoiHeapVector<VoronoiPolygon>& polygons, int c
       site = site->EndNode()->Outgoing();
     } while (site && site != first && ++guard <= polygons[i].sites.size());
   }
+  std::sort(values.begin(), values.end());
   double lo = 0.0, hi = 0.0, widest = -1.0;
   for (size_t k = 0; k + 1 < values.size(); ++k) {
     if (values[k + 1] - values[k] > widest) {
