@@ -54,7 +54,7 @@ void ToolpathBuilder::Setup(const ToolpathBuilderParameters& parameters_, std::i
 }
 
 void ToolpathBuilder::RecycleProfile(BuilderProfile& profile) {
-  for (BuilderEntry& entry : profile) spareMoves.splice(spareMoves.end(), entry.moves);
+  for (BuilderEntry& entry : profile) entry.moves.ReleaseInto(spareMoves);
   spareEntries.splice(spareEntries.end(), profile);
 }
 
@@ -93,8 +93,6 @@ void ToolpathBuilder::AppendEntry(BuilderProfile& profile, std::int32_t kind, st
   BuilderEntry& entry = profile.back();
   entry.head = ToolpathMove();
   entry.head = ToolpathMove(kind, direction, 0);
-  entry.length = entry.spare = -1.0;
-  entry.lineDeviation = entry.arcDeviation = entry.directionAgreement = entry.unused1 = entry.unused2 = EntryPeak();
 }
 
 BuilderProfile::iterator ToolpathBuilder::InsertEntryAfter(BuilderProfile& profile, BuilderProfile::iterator entry) {
@@ -121,6 +119,13 @@ std::int32_t ToolpathBuilder::MoveDirection(bool flag) const {
 void ToolpathBuilder::AppendMove(BuilderProfileSet& set, const ToolpathMove& move) {
   BuilderProfile& profile = set.back();
   BuilderEntry& entry = profile.back();
+  if (parameters.thinningMode == 0 && entry.moves.empty()) {
+    // The entry's one move is its head: the list shares it instead of holding a copy.
+    entry.head = move;
+    entry.moves.ShareHead(entry.head);
+    AppendEntry(profile, MoveKind::Pending, 1);
+    return;
+  }
   if (spareMoves.empty()) {
     entry.moves.push_back(move);
   } else {
@@ -311,10 +316,11 @@ void ToolpathBuilder::AppendArc3DMove(const CVector3d& end, const CVector3d& cen
 
 void ToolpathBuilder::Summarise(BuilderEntry& entry, std::int32_t summaryClass) {
   if (entry.moves.empty()) return;
-  if (entry.moves.size() == 1) {
-    entry.head = entry.moves.front();
+  const BuilderMoveList& moves = entry.moves;
+  if (moves.size() == 1) {
+    entry.head = moves.front();
   } else {
-    entry.head = ToolpathMove::MakeLine(entry.moves.front().StartPoint(), entry.moves.back().EndPoint(),
+    entry.head = ToolpathMove::MakeLine(moves.front().StartPoint(), moves.back().EndPoint(),
                                         currentFlag ? 1 : -1, summaryClass, computeLengths);
   }
 }
@@ -365,7 +371,8 @@ void ToolpathBuilder::EndProfile() {
   if (last.Kind() == MoveKind::Point) {
     auto it = std::prev(profile.end());
     while (it != profile.begin() && it->Kind() == MoveKind::Point) --it;
-    const bool meets = !it->moves.empty() && it->moves.back().EndPoint() == last.head.StartPoint();
+    const BuilderMoveList& moves = it->moves;
+    const bool meets = !moves.empty() && moves.back().EndPoint() == last.head.StartPoint();
     if (!meets) endMarker(true);
   } else if (parameters.thinningMode != 0) {
     if (!(last.head.StartPoint() == last.head.EndPoint())) endMarker(true);

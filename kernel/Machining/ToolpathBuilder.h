@@ -11,6 +11,7 @@
 #include "Database/Lists.h"
 #include "Geometry/PointStore.h"
 #include "Geometry/Polyline.h"
+#include "Machining/ToolpathBuilderMoves.h"
 #include "Machining/ToolpathMove.h"
 #include "Runtime/KString.h"
 
@@ -37,20 +38,10 @@ struct SplitPosition {
   double fraction = 0.0;
 };
 
-struct EntryPeak {
-  double value = 0.0;
-  std::list<ToolpathMove>::iterator move;
-  double fraction = 0.0;
-};
-
 // One element of a profile: a head move standing for the raw moves of its run.
 struct BuilderEntry {
   ToolpathMove head;
-  double length = -1.0;
-  double spare = -1.0;
-  EntryPeak lineDeviation, arcDeviation, directionAgreement;
-  EntryPeak unused1, unused2;
-  std::list<ToolpathMove> moves;
+  BuilderMoveList moves;
 
   std::int32_t Kind() const { return head.kind; }
   // The class of the last move whose class is not 0, else the first move's; 0 for markers.

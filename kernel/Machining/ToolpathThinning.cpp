@@ -9,7 +9,18 @@
 
 namespace {
 
-using MoveIt = std::list<ToolpathMove>::iterator;
+using MoveIt = BuilderMoveList::iterator;
+
+// The largest deviation of an entry's moves from its head and the move where it is found.
+struct EntryPeak {
+  double value = 0.0;
+  MoveIt move;
+  double fraction = 0.0;
+};
+
+struct EntryPeaks {
+  EntryPeak lineDeviation, arcDeviation, directionAgreement;
+};
 
 const double kHalvedSweep = 170.0 * kPi / 180.0;
 constexpr double kLengthSnap = 0.0001;
@@ -63,26 +74,28 @@ bool PositionAtLength(BuilderEntry& entry, double s, double snap, SplitPosition&
   return false;
 }
 
-void MeasureDeviation(BuilderEntry& entry) {
+EntryPeaks MeasureDeviation(BuilderEntry& entry) {
   const MoveIt first = entry.moves.begin();
-  entry.lineDeviation = {0.0, first, 0.0};
-  entry.arcDeviation = {0.0, first, 0.0};
-  entry.directionAgreement = {1.0, first, 0.0};
-  if (entry.moves.size() < 2) return;
+  EntryPeaks peaks;
+  peaks.lineDeviation = {0.0, first, 0.0};
+  peaks.arcDeviation = {0.0, first, 0.0};
+  peaks.directionAgreement = {1.0, first, 0.0};
+  if (entry.moves.size() < 2) return peaks;
   const ToolpathMove& head = entry.head;
   const bool line = head.kind == MoveKind::Line, arc = head.kind == MoveKind::ArcXY;
-  if (!line && !arc) return;
-  EntryPeak& deviation = line ? entry.lineDeviation : entry.arcDeviation;
+  if (!line && !arc) return peaks;
+  EntryPeak& deviation = line ? peaks.lineDeviation : peaks.arcDeviation;
   const CVector3d p0 = head.StartPoint(), p1 = head.EndPoint();
   double worst = 0.0, agreement = 1.0;
   for (MoveIt m = entry.moves.begin(); m != entry.moves.end(); ++m) {
     const MoveDeviation d = line ? m->MaxDeviationFromSegment(p0, p1) : m->MaxDeviationFromArc(head.arc);
     if (d.value > worst) worst = d.value, deviation = {0.0, m, d.parameter};
     const MoveDeviation a = line ? m->EndAlignmentWithSegment(p0, p1) : m->EndAlignmentWithArc(head.arc);
-    if (a.value < agreement) agreement = a.value, entry.directionAgreement = {0.0, m, a.parameter};
+    if (a.value < agreement) agreement = a.value, peaks.directionAgreement = {0.0, m, a.parameter};
   }
   deviation.value = std::sqrt(worst);
-  entry.directionAgreement.value = std::sqrt(agreement);
+  peaks.directionAgreement.value = std::sqrt(agreement);
+  return peaks;
 }
 
 // The move where a straight run starts or ends; the entry's end when there is none.
@@ -264,8 +277,12 @@ void ToolpathBuilder::SplitEntriesAtReversals(BuilderProfile& profile) {
 
 bool ToolpathBuilder::FindSplit(BuilderEntry& entry, const ToolpathBuilderParameters& record,
                                 const ThinningFlags& flags, SplitPosition& position) {
-  std::list<ToolpathMove>& moves = entry.moves;
+  BuilderMoveList& moves = entry.moves;
   if (moves.empty()) return false;
+  // A lone move is looked at before any mutable access: a list sharing its head keeps sharing it.
+  if (record.thinningMode == 0 && moves.size() == 1) return false;
+  if (record.thinningMode != 0 && moves.size() == 1)
+    return IsLongArcHead(entry) && PositionAtLength(entry, entry.Length() / 2.0, 0.0, position);
   const MoveIt first = moves.begin();
   const auto at = [&](MoveIt m, double fraction) {
     position = {m, fraction};
@@ -276,8 +293,7 @@ bool ToolpathBuilder::FindSplit(BuilderEntry& entry, const ToolpathBuilderParame
       if (test(*m)) return at(m, afterWhenFirst && m == first ? 1.0 : 0.0);
     return false;
   };
-  if (record.thinningMode == 0) return moves.size() > 1 && at(std::next(first), 0.0);
-  if (moves.size() == 1) return IsLongArcHead(entry) && PositionAtLength(entry, entry.Length() / 2.0, 0.0, position);
+  if (record.thinningMode == 0) return at(std::next(first), 0.0);
   if (flags.direction && firstWhere([&](const ToolpathMove& m) { return m.direction != first->direction; }, false))
     return true;
   if (flags.moveClass && firstWhere([&](const ToolpathMove& m) { return m.moveClass != first->moveClass; }, false))
@@ -291,14 +307,14 @@ bool ToolpathBuilder::FindSplit(BuilderEntry& entry, const ToolpathBuilderParame
   if (maximum > 0.0 && entry.head.kind != MoveKind::ArcXY && entry.Length() > maximum - maximum * kLengthSnap &&
       PositionAtLength(entry, maximum, maximum * kLengthSnap, position))
     return true;
-  MeasureDeviation(entry);
+  const EntryPeaks peaks = MeasureDeviation(entry);
   const EntryPeak* peak = nullptr;
-  if (entry.lineDeviation.value > record.curveTolerance) {
-    peak = &entry.lineDeviation;
-  } else if (entry.arcDeviation.value > record.curveTolerance) {
-    peak = &entry.arcDeviation;
-  } else if (std::fabs(record.cosAngleTolerance) > entry.directionAgreement.value) {
-    peak = &entry.directionAgreement;
+  if (peaks.lineDeviation.value > record.curveTolerance) {
+    peak = &peaks.lineDeviation;
+  } else if (peaks.arcDeviation.value > record.curveTolerance) {
+    peak = &peaks.arcDeviation;
+  } else if (std::fabs(record.cosAngleTolerance) > peaks.directionAgreement.value) {
+    peak = &peaks.directionAgreement;
   }
   if (peak) {
     double fraction = peak->fraction;
@@ -318,7 +334,7 @@ bool ToolpathBuilder::FindSplit(BuilderEntry& entry, const ToolpathBuilderParame
 }
 
 bool ToolpathBuilder::CutEntryAt(BuilderProfile& profile, BuilderProfile::iterator entry, SplitPosition position) {
-  std::list<ToolpathMove>& moves = entry->moves;
+  BuilderMoveList& moves = entry->moves;
   MoveIt m = position.move;
   if (m == moves.end()) return false;
   if (position.fraction > 0.0 && position.fraction < 1.0) {
