@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <numbers>
+#include <utility>
 
 #include "AreaOffsetTestSupport.h"
 
@@ -126,31 +127,56 @@ TEST(AreaOffsetRegions, AnIslandRemovedBeforeOffsettingIsNotWrapped) {
   }
 }
 
-// Area detection with a disc as the criterion traces that disc.
-TEST(AreaOffsetDetection, ADiscCriterionGivesThatDisc) {
-  struct DiscPlan : PlanePlan {
-    double AreaStrength(const CCutterLocation& c, int) override {
-      return std::hypot(c.tip.x - 5.13, c.tip.y - 5.27) <= 3.0 ? 1.0 : -1.0;
-    }
-  };
+// The disc of radius 3 about (5.13, 5.27) as the area criterion, detected over the 10 x 10 square at (0.13, 0.27)
+// with a weave of step 0.5, widened by extraMargin.
+struct DiscPlan : PlanePlan {
+  double AreaStrength(const CCutterLocation& c, int) override {
+    return std::hypot(c.tip.x - 5.13, c.tip.y - 5.27) <= 3.0 ? 1.0 : -1.0;
+  }
+};
+
+struct DetectedDisc {
+  static constexpr float kStep = 0.5f;
+  static constexpr double kTolerance = 0.002;
+
+  explicit DetectedDisc(float extraMargin = 0.0f) {
+    Square({0.13, 0.27}, 10.0).AddTo(paths);
+    set = paths.MakeSet(true, false, false);
+    set->BuildBoxes(nullptr, true, 1.0f, 0.0f);
+    engine.ConstructOverToolBoxSet(&pool, kStep, 0.0f, extraMargin, &plan, *set, nullptr);
+    detect.mode = true;
+    detect.offset = -1.0;
+    detect.endpointTolerance = kTolerance;
+    detect.contactNormalChangeSquared = -1.0;
+    detect.maxVerticalStep = 1.0;
+    detect.distanceCap = 2.0;
+    CProgressScope silent = CProgressScope::ConstructSilent();
+    built = engine.BuildCellsFromWeave(detect, silent);
+  }
+  ~DetectedDisc() { engine.RecycleAllPieces(); }
+
+  Pass PassOf(const Chained& c) {
+    Pass pass;
+    for (const CScanRegion& r : c.regions)
+      engine.MakePassesFromProfiles(nullptr, nullptr, pass.points, pass.polylines, r, c.chains);
+    return pass;
+  }
+
   DiscPlan plan;
   CScanPointList pool;
   toolbox_test::RawPaths paths;
-  Square({0.13, 0.27}, 10.0).AddTo(paths);
-  auto set = paths.MakeSet(true, false, false);
-  set->BuildBoxes(nullptr, true, 1.0f, 0.0f);
+  decltype(std::declval<toolbox_test::RawPaths&>().MakeSet(true, false, false)) set;
   CAreaOffsetEngine engine;
-  engine.ConstructOverToolBoxSet(&pool, 0.5f, 0.0f, 0.0f, &plan, *set, nullptr);
   COffsetParameters detect;
-  detect.mode = true;
-  detect.offset = -1.0;
-  detect.endpointTolerance = 0.002;
-  detect.contactNormalChangeSquared = -1.0;
-  detect.maxVerticalStep = 1.0;
-  detect.distanceCap = 2.0;
-  CProgressScope silent = CProgressScope::ConstructSilent();
-  ASSERT_TRUE(engine.BuildCellsFromWeave(detect, silent));
-  Chained c = ChainOnly(engine, detect, set.get());
+  bool built = false;
+};
+
+// Area detection with a disc as the criterion traces that disc.
+TEST(AreaOffsetDetection, ADiscCriterionGivesThatDisc) {
+  DetectedDisc d;
+  ASSERT_TRUE(d.built);
+  CAreaOffsetEngine& engine = d.engine;
+  Chained c = ChainOnly(engine, d.detect, d.set.get());
   ASSERT_EQ(c.regions.size(), 1u);
   WorkMsArray points;
   std::vector<WorkGridC> polylines;
@@ -165,44 +191,19 @@ TEST(AreaOffsetDetection, ADiscCriterionGivesThatDisc) {
     area += 0.5 * (double(a.x) * b.y - double(a.y) * b.x);
   }
   EXPECT_NEAR(std::fabs(area), std::numbers::pi * 9.0, 2 * std::numbers::pi * 3.0 * 0.5 * 0.5 / 12.0);
-  engine.RecycleAllPieces();
 }
 
 // Offsetting a detected area grows it: the covered side of the cells (where the criterion fails) is what the offset
 // removes, so pass k of a detected disc of radius 3 lies at the stepover outside pass k - 1 (brute force over its
 // segments), every point at radius 3 + k x stepover, one loop enclosing the closed-form area.
 TEST(AreaOffsetDetection, OffsettingADetectedDiscGrowsItByTheStepover) {
-  struct DiscPlan : PlanePlan {
-    double AreaStrength(const CCutterLocation& c, int) override {
-      return std::hypot(c.tip.x - 5.13, c.tip.y - 5.27) <= 3.0 ? 1.0 : -1.0;
-    }
-  };
-  const double stepover = 0.8, tolerance = 0.002;
-  const float step = 0.5f;
-  DiscPlan plan;
-  CScanPointList pool;
-  toolbox_test::RawPaths paths;
-  Square({0.13, 0.27}, 10.0).AddTo(paths);
-  auto set = paths.MakeSet(true, false, false);
-  set->BuildBoxes(nullptr, true, 1.0f, 0.0f);
-  CAreaOffsetEngine engine;
-  engine.ConstructOverToolBoxSet(&pool, step, 0.0f, 0.0f, &plan, *set, nullptr);
-  COffsetParameters detect;
-  detect.mode = true;
-  detect.offset = -1.0;
-  detect.endpointTolerance = tolerance;
-  detect.contactNormalChangeSquared = -1.0;
-  detect.maxVerticalStep = 1.0;
-  detect.distanceCap = 2.0;
+  const double stepover = 0.8, tolerance = DetectedDisc::kTolerance;
+  const float step = DetectedDisc::kStep;
+  DetectedDisc d;
+  ASSERT_TRUE(d.built);
+  CAreaOffsetEngine& engine = d.engine;
   CProgressScope silent = CProgressScope::ConstructSilent();
-  ASSERT_TRUE(engine.BuildCellsFromWeave(detect, silent));
-  const auto passOf = [&](const Chained& c) {
-    Pass pass;
-    for (const CScanRegion& r : c.regions)
-      engine.MakePassesFromProfiles(nullptr, nullptr, pass.points, pass.polylines, r, c.chains);
-    return pass;
-  };
-  Pass pass = passOf(ChainOnly(engine, detect, set.get()));
+  Pass pass = d.PassOf(ChainOnly(engine, d.detect, d.set.get()));
   ASSERT_EQ(pass.Loops().size(), 1u);
   const COffsetParameters offset = COffsetParameters::ForOffset(stepover, step, tolerance, 0.0, 1.0);
   for (int k = 1; k <= 2; ++k) {
@@ -212,7 +213,7 @@ TEST(AreaOffsetDetection, OffsettingADetectedDiscGrowsItByTheStepover) {
     engine.AdvanceOffset(offset, previous.get(), silent);
     const Chained c = ChainOnly(engine, offset, previous.get());
     ASSERT_EQ(c.regions.size(), 1u);
-    Pass next = passOf(c);
+    Pass next = d.PassOf(c);
     ASSERT_EQ(next.Loops().size(), 1u);
     const double radius = 3.0 + k * stepover;
     // The detected disc's chords across cells of diagonal d lie up to d^2 / (8 r) inside its circle; each offset
@@ -229,7 +230,6 @@ TEST(AreaOffsetDetection, OffsettingADetectedDiscGrowsItByTheStepover) {
                 2 * std::numbers::pi * radius * cellDiagonal2 / (8.0 * radius) + 1e-6);
     pass = std::move(next);
   }
-  engine.RecycleAllPieces();
 }
 
 // A detected disc grown past the square it was detected in, offset as the detection plan does: before each advance
@@ -238,42 +238,18 @@ TEST(AreaOffsetDetection, OffsettingADetectedDiscGrowsItByTheStepover) {
 // sides the region left is its four corners, every pass point at the stepover from the pass before or on the
 // square's border (brute force).
 TEST(AreaOffsetDetection, BandsOfAGrowingAreaStayInsideTheCoverItWasDetectedIn) {
-  struct DiscPlan : PlanePlan {
-    double AreaStrength(const CCutterLocation& c, int) override {
-      return std::hypot(c.tip.x - 5.13, c.tip.y - 5.27) <= 3.0 ? 1.0 : -1.0;
-    }
-  };
-  const double stepover = 0.8, tolerance = 0.002;
-  const float step = 0.5f;
+  const double stepover = 0.8, tolerance = DetectedDisc::kTolerance;
+  const float step = DetectedDisc::kStep;
   const int offsets = 3;
   const Shape square = Square({0.13, 0.27}, 10.0);
   std::vector<Pass> runs[2];
   for (int banded = 0; banded < 2; ++banded) {
     SCOPED_TRACE(banded);
-    DiscPlan plan;
-    CScanPointList pool;
-    toolbox_test::RawPaths paths;
-    square.AddTo(paths);
-    auto set = paths.MakeSet(true, false, false);
-    set->BuildBoxes(nullptr, true, 1.0f, 0.0f);
-    CAreaOffsetEngine engine;
-    engine.ConstructOverToolBoxSet(&pool, step, 0.0f, static_cast<float>(offsets * stepover), &plan, *set, nullptr);
-    COffsetParameters detect;
-    detect.mode = true;
-    detect.offset = -1.0;
-    detect.endpointTolerance = tolerance;
-    detect.contactNormalChangeSquared = -1.0;
-    detect.maxVerticalStep = 1.0;
-    detect.distanceCap = 2.0;
+    DetectedDisc d(static_cast<float>(offsets * stepover));
+    ASSERT_TRUE(d.built);
+    CAreaOffsetEngine& engine = d.engine;
     CProgressScope silent = CProgressScope::ConstructSilent();
-    ASSERT_TRUE(engine.BuildCellsFromWeave(detect, silent));
-    const auto passOf = [&](const Chained& c) {
-      Pass pass;
-      for (const CScanRegion& r : c.regions)
-        engine.MakePassesFromProfiles(nullptr, nullptr, pass.points, pass.polylines, r, c.chains);
-      return pass;
-    };
-    runs[banded].push_back(passOf(ChainOnly(engine, detect, set.get())));
+    runs[banded].push_back(d.PassOf(ChainOnly(engine, d.detect, d.set.get())));
     const COffsetParameters offset = COffsetParameters::ForOffset(stepover, step, tolerance, 0.0, 1.0);
     for (int k = 1; k <= offsets; ++k) {
       SCOPED_TRACE(k);
@@ -284,9 +260,8 @@ TEST(AreaOffsetDetection, BandsOfAGrowingAreaStayInsideTheCoverItWasDetectedIn) 
         previous->BuildBoxes(nullptr, true, 1.0f, 0.0f);
       }
       engine.AdvanceOffset(offset, previous.get(), silent);
-      runs[banded].push_back(passOf(ChainOnly(engine, offset, previous.get())));
+      runs[banded].push_back(d.PassOf(ChainOnly(engine, offset, previous.get())));
     }
-    engine.RecycleAllPieces();
   }
   ASSERT_EQ(runs[0].size(), runs[1].size());
   for (size_t k = 0; k < runs[0].size(); ++k) {
