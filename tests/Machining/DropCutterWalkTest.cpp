@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <map>
+#include <optional>
 #include <random>
+#include <string>
 #include <tuple>
 
 #include "BoxSetTestSupport.h"
@@ -412,6 +415,74 @@ TEST_F(DropCutterWalk, ShovesOverASmoothedCapAreNeverRefused) {
   db->GetLogSink()->DetachReceiver();
   EXPECT_GT(facets, 500);
   for (const CLogLineCollector::Line& line : log.Lines()) ADD_FAILURE() << line.text.ToUtf8();
+}
+
+// A patch its parameters cannot be found on is refused: the line "Bad shove quadric at x, y" is logged and the
+// facet is dropped in full, so the cutter stands no lower than on the plain facet. No smoothing run writes such
+// a control (its shifts stay within the edge): the test writes one into the facet's first record by hand.
+TEST_F(DropCutterWalk, ARefusedShoveIsLoggedAndDropsTheFacetInFull) {
+  const CEntityKey cap = Surface([](CTriangulatedSurface& s) { tess_testing::FillSphere(s, 50, 48, 24, 10); });
+  auto set = Model(Collection({cap}));
+  EvaTessArea& area = *set->Area(0);
+  const CCutterShape ball(4.0, 4.0);
+  ASSERT_TRUE(area.SmoothOffset(ball, CSmoothingParameters::DrawingDefaults()));
+  db->SetLogSink(std::make_unique<CLogSink>(CString(u"test")));
+  CLogLineCollector log;
+  db->GetLogSink()->AttachReceiver(&log);
+  CThreadDatabaseScope scope(db.get());
+
+  CAreaEdgeWalker view;
+  std::size_t record = 0;
+  for (; record < area.Edges().size(); ++record) {
+    if (!(area.EdgeFlags()[record] & AreaEdgeFlag::ForwardSmoothed)) continue;
+    view.Init(area.Edges()[record]);
+    if (view.c) break;
+  }
+  ASSERT_LT(record, area.Edges().size());
+  const auto smoothed = [&](const CVector3f* v) {
+    return drop_oracle::D(area.OffsetVertices()[static_cast<std::size_t>(v - area.Vertices())]);
+  };
+  const CVector3d middle = (smoothed(view.a) + smoothed(view.b) + smoothed(view.c)) * (1.0 / 3.0);
+  const drop_oracle::Triangle plain{{*view.a, *view.b, *view.c}};
+  const std::optional<double> full = drop_oracle::InsideDrop({4.0, 4.0}, middle.x, middle.y, plain);
+  ASSERT_TRUE(full);
+
+  auto& controls = const_cast<std::vector<CEdgeControl>&>(area.EdgeControls());
+  const CEdgeControl own = controls[record];
+  struct Case {
+    const char* name;
+    float shift;
+    bool refused;
+  };
+  const Case cases[] = {{"the smoothing's own control", own.t, false},
+                        {"a shift that is not a number", std::numeric_limits<float>::quiet_NaN(), true},
+                        {"an infinite shift", std::numeric_limits<float>::infinity(), true},
+                        {"an infinite shift backwards", -std::numeric_limits<float>::infinity(), true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    controls[record].t = c.shift;
+    log.Clear();
+    CDropCutterQuery q(middle.x, middle.y, -1000.0, ball);
+    q.smoothing = true;
+    q.DropAtAreaEdge(view, false);
+    const std::vector<CLogLineCollector::Line> lines = log.Lines();
+    ASSERT_TRUE(std::isfinite(q.z));
+    if (!c.refused) {
+      EXPECT_TRUE(lines.empty());
+      continue;
+    }
+    ASSERT_EQ(lines.size(), 1u);
+    const std::string text = lines[0].text.ToUtf8();
+    const std::string lead = "warning: Bad shove quadric at ";
+    ASSERT_EQ(text.compare(0, lead.size(), lead), 0) << text;
+    const std::size_t comma = text.find(", ", lead.size());
+    ASSERT_NE(comma, std::string::npos) << text;
+    EXPECT_NEAR(std::stod(text.substr(lead.size(), comma - lead.size())), middle.x, 1e-9) << text;
+    EXPECT_NEAR(std::stod(text.substr(comma + 2)), middle.y, 1e-9) << text;
+    EXPECT_NEAR(q.z, *full, 1e-9);
+  }
+  controls[record] = own;
+  db->GetLogSink()->DetachReceiver();
 }
 
 }  // namespace
