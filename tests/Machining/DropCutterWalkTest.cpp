@@ -12,6 +12,7 @@
 #include "DropCutterOracle.h"
 #include "Machining/BoxSetCutterModel.h"
 #include "Machining/DropCutter.h"
+#include "Machining/DropReachTable.h"
 #include "Machining/MachiningModel.h"
 #include "Runtime/LogLineCollector.h"
 #include "Runtime/LogSink.h"
@@ -164,6 +165,54 @@ TEST_F(DropCutterWalk, SecondCutterModelEqualsTheBruteForceAndTheFacetWalk) {
         DropCutter(own, *set);
         DropCutterOnBoxSet(through, *set, model);
         EXPECT_EQ(through.z, own.z);
+      }
+    }
+  }
+}
+
+// A walk through the reach table passes over cells, never reorders them: from every start, below the part, a hair
+// below, at and above the resting height, it rests where the ring walk rests with the same contact, for the set's
+// own cutter and for a thickened cutter served by its model; where the reach crosses the grid's edge it falls
+// back to the ring walk.
+TEST_F(DropCutterWalk, ReachTableWalkRestsWithTheRingWalksContact) {
+  for (const Mesh& mesh : Meshes()) {
+    for (const Kind& kind : kKinds) {
+      const CCutterShape plan(kind.R, kind.c);
+      const CCutterShape link = CCutterShape::ConstructOffset(plan, 0.0, 0.52, 0.0);
+      auto set = ModelOf(mesh.triangles, plan, true);
+      ASSERT_TRUE(set->Built());
+      const CBoxSetCutterModel model(*set, link);
+      const std::vector<CDropPoint> points = DropPoints(mesh.triangles, set->Grid());
+      for (const bool thickened : {false, true}) {
+        SCOPED_TRACE(std::string(mesh.name) + " " + kind.name + (thickened ? " thickened" : ""));
+        const CCutterShape& cutter = thickened ? link : plan;
+        const CBoxSetCutterModel* served = thickened ? &model : nullptr;
+        const CDropReachTable table(*set, cutter);
+        ASSERT_TRUE(table.Usable());
+        const double floor = MachiningFloorHeight(BoxOf(mesh.triangles), cutter);
+        int covered = 0;
+        for (std::size_t i = 0; i < points.size(); ++i) {
+          const CDropPoint p = points[i];
+          const BoxSetGrid& grid = set->Grid();
+          covered += table.Covers(grid.ColumnOf(p.x), grid.RowOf(p.y));
+          CDropCutterQuery rest(p.x, p.y, floor, cutter);
+          if (served) DropCutterOnBoxSet(rest, *set, *served);
+          else DropCutter(rest, *set);
+          for (const double start : {floor, rest.z - 0.3, rest.z - 1e-9, rest.z, rest.z + 1e-9}) {
+            CDropCutterQuery ring(p.x, p.y, start, cutter), fast = ring;
+            if (served) DropCutterOnBoxSet(ring, *set, *served);
+            else DropCutter(ring, *set);
+            DropCutterOnBoxSet(fast, *set, table, served);
+            const std::string at = std::to_string(i) + " from " + std::to_string(start - rest.z);
+            ASSERT_EQ(fast.z, ring.z) << at;
+            ASSERT_EQ(fast.contactPoint, ring.contactPoint) << at;
+            ASSERT_EQ(fast.contactNormal, ring.contactNormal) << at;
+            ASSERT_EQ(fast.profileSegment, ring.profileSegment) << at;
+            ASSERT_EQ(fast.onCornerArc, ring.onCornerArc) << at;
+          }
+        }
+        EXPECT_GT(covered, static_cast<int>(points.size()) / 3) << "the table served too few drops to tell";
+        EXPECT_LT(covered, static_cast<int>(points.size())) << "no drop fell back to the ring walk";
       }
     }
   }
