@@ -245,21 +245,37 @@ private:
     flags_ |= WalkCellRings(grid_, c0_, r0_, policy);
   }
 
-  // The rings through the reach table: a cell is passed over when Visit would offer nothing there at the current
-  // height, judged from the lowest underside over the cell (the height only rises); the rest are reached and
-  // visited as the ring walk does, in its order.
+  // The rings through the reach table: a cell is passed over when Visit would offer nothing there at the height
+  // reached so far, judged from the lowest underside over the cell (the height only rises); the rest are reached
+  // and visited as the ring walk does, in its order. The cells are sifted a block at a time without branching.
   void TableRings(bool edges) {
-    constexpr float kNone = -std::numeric_limits<float>::infinity();
+    const float CDropReachTable::Heads::*head = edges ? &CDropReachTable::Heads::edge
+                                                : !doFacets_ ? &CDropReachTable::Heads::vertex
+                                                : !doVertices_ ? &CDropReachTable::Heads::facet
+                                                               : &CDropReachTable::Heads::vertexOrFacet;
     const bool topBounds = !edges || grid_.facetListFlag;
-    for (const CDropReachTable::Offset& o : table_->Offsets()) {
-      const std::int64_t cell = grid_.CellOf(c0_ + o.dc, r0_ + o.dr);
-      const CDropReachTable::Heads& heads = table_->HeadsOf(cell);
-      if (topBounds && !(Level(0.0) < double(heads.top))) continue;
-      const float head = edges ? heads.edge : std::max(doVertices_ ? heads.vertex : kNone, doFacets_ ? heads.facet : kNone);
-      if (!(Level(o.underside) < double(head))) continue;
-      CCellReach reach;
-      if (!Reach(o.dc, o.dr, reach)) continue;
-      Visit(cell, reach, edges);
+    const std::vector<CDropReachTable::Offset>& offsets = table_->Offsets();
+    const std::int64_t own = grid_.CellOf(c0_, r0_);
+    constexpr std::size_t kBlock = 64;
+    std::uint32_t kept[kBlock];
+    for (std::size_t first = 0; first < offsets.size(); first += kBlock) {
+      const std::size_t end = std::min(offsets.size(), first + kBlock);
+      const double z = q_.z;
+      const double level0 = Level(0.0);
+      std::size_t n = 0;
+      for (std::size_t i = first; i < end; ++i) {
+        const CDropReachTable::Offset& o = offsets[i];
+        const CDropReachTable::Heads& heads = table_->HeadsOf(own + o.cellStep);
+        const bool high = (!topBounds || level0 < double(heads.top)) & (o.underside + z - bulge_ < double(heads.*head));
+        kept[n] = static_cast<std::uint32_t>(i);
+        n += high;
+      }
+      for (std::size_t k = 0; k < n; ++k) {
+        const CDropReachTable::Offset& o = offsets[kept[k]];
+        CCellReach reach;
+        if (!Reach(o.dc, o.dr, reach)) continue;
+        Visit(own + o.cellStep, reach, edges);
+      }
     }
   }
 

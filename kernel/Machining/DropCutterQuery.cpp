@@ -143,6 +143,14 @@ void CDropCutterQuery::DropOnEdge(const CVector3f& p, const CVector3f& q, bool t
   const bool nearestInside = 0.0 <= t0 && t0 <= 1.0;
   const double segmentD2 = nearestInside ? o : t0 < 0.0 ? a.Dot(a) : aB.Dot(aB);
   int32_t i = StartIndex(s.LowerIndexAtRadiusSquared(segmentD2), tableOnly);
+  if (s.kind == CCutterShape::Ball && s.bulgeDepth == 0.0) {
+    // No contact lifts a ball above the edge's top less the ball's underside at the edge's nearest point (every
+    // tabled piece stands at least the corner radius high): most edges a walk offers lie too low for that. The
+    // margin covers the rounding of the closed forms below.
+    const double c = s.cornerRadius;
+    const double rise = B.z - z + 1e-9 * (1.0 + std::abs(B.z) + std::abs(z));
+    if (!(rise > 0.0) || (rise < c && segmentD2 >= rise * (2.0 * c - rise))) return;
+  }
 
   auto zE = [&](double D) { return A.z == B.z ? A.z : A.z * (1.0 - D) + B.z * D; };
   auto rel = [&](double D) { return m + CVector2d(E.x, E.y) * (D - t0); };

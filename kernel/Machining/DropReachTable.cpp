@@ -79,7 +79,7 @@ CDropReachTable::CDropReachTable(const EvaBoxSet& set, const CCutterShape& cutte
   WalkCellRings(CUnboundedGrid{2 * k + 1, 2 * k + 1}, k, k, recorder);
   for (const COffsetRecorder::Cell& c : recorder.cells) {
     const double underside = LowestUndersideFrom(cutter, c.d);
-    offsets_.push_back({c.dc, c.dr, underside - 1e-9 * (1.0 + std::abs(underside))});
+    offsets_.push_back({c.dc, c.dr, underside - 1e-9 * (1.0 + std::abs(underside)), grid.CellOf(c.dc, c.dr)});
     spanX_ = std::max(spanX_, std::abs(c.dc));
     spanY_ = std::max(spanY_, std::abs(c.dr));
   }
@@ -88,9 +88,9 @@ CDropReachTable::CDropReachTable(const EvaBoxSet& set, const CCutterShape& cutte
   heads_.resize(static_cast<std::size_t>(grid.cellCount));
   for (std::int64_t cell = 0; cell < grid.cellCount; ++cell) {
     const auto vertices = set.CellVertices(cell);
-    heads_[static_cast<std::size_t>(cell)] = {
-        set.TopHeight(cell),
-        vertices.empty() ? -std::numeric_limits<float>::infinity() : vertices.front()->z,
-        HeadOr(set.CellFacets(cell)), HeadOr(set.CellEdges(cell))};
+    const float vertex = vertices.empty() ? -std::numeric_limits<float>::infinity() : vertices.front()->z;
+    const float facet = HeadOr(set.CellFacets(cell));
+    heads_[static_cast<std::size_t>(cell)] = {set.TopHeight(cell), vertex, facet, HeadOr(set.CellEdges(cell)),
+                                              std::max(vertex, facet)};
   }
 }

@@ -27,10 +27,11 @@ public:
   struct Offset {
     std::int32_t dc, dr;
     double underside;
+    std::int64_t cellStep;  // dc + dr * columns
   };
-  // The highest entry of a cell's lists; -infinity for an empty list.
+  // The highest entry of a cell's lists, and of its vertex and facet lists together; -infinity for an empty list.
   struct Heads {
-    float top, vertex, facet, edge;
+    float top, vertex, facet, edge, vertexOrFacet;
   };
 
   // The set must stay built and unchanged, and the cutter alive and unchanged, while the table is used; it serves

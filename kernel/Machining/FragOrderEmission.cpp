@@ -26,7 +26,6 @@ void FragOrderer::MarkEmittedInIndexes(CEntityKey p) {
 
 void FragOrderer::Emit(CEntityKey p) {
   MarkEmittedInIndexes(p);
-  Emitted[p] = true;
   const FragFacts& fp = Facts(p);
   const int kind = options_.passesKind;
   const bool first = LastEmitted.IsNull();

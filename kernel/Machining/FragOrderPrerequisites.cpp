@@ -87,7 +87,9 @@ void FragOrderer::GatherPrerequisites(CEntityKey p, EntityList& out) {
   } else if (order_.LinkORWholeLevelBeforeNext) {
     NeighbourLevelFrags(!HeadNorthwards, p, l);
   } else {
-    l = OverlapBehind[{p, !HeadNorthwards}];
+    for (CEntityKey f : BehindOf(p))
+      if (!IsEmitted(f)) out.Add(f);
+    return;
   }
   for (CEntityKey f : l)
     if (!IsEmitted(f)) out.Add(f);

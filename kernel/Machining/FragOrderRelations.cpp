@@ -124,18 +124,25 @@ void FragOrderer::BuildOverlapMaps(CProgressScope& progress) {
   }
 }
 
+const EntityList* FragOrderer::NearbyListOf(CEntityKey p) {
+  const int i = nearbyOf_.empty() ? -1 : IndexOf(p);
+  if (i >= 0) return nearbyOf_[static_cast<std::size_t>(i)];
+  const CEntityKey source = Facts(p).source;
+  const auto it = NearbyCacheMap.find(source);
+  if (it == NearbyCacheMap.end()) return nullptr;
+  const auto& keys = SourceFrags[source].Elements();
+  const auto at = std::lower_bound(keys.begin(), keys.end(), p);
+  if (at == keys.end() || *at != p) return nullptr;
+  const std::size_t k = static_cast<std::size_t>(at - keys.begin());
+  return k < it->second.size() ? &it->second[k] : nullptr;
+}
+
 void FragOrderer::SameLevelNeighbours(CEntityKey p, EntityList& out) {
   const CEntityKey source = Facts(p).source;
   if (NearbyReady) {
-    const auto it = NearbyCacheMap.find(source);
-    if (it == NearbyCacheMap.end()) return;
-    const EntityList& frags = SourceFrags[source];
-    const auto& keys = frags.Elements();
-    const auto at = std::lower_bound(keys.begin(), keys.end(), p);
-    if (at == keys.end() || *at != p) return;
-    const std::size_t k = static_cast<std::size_t>(at - keys.begin());
-    if (k >= it->second.size()) return;
-    const EntityList& list = it->second[k];
+    const EntityList* found = NearbyListOf(p);
+    if (!found) return;
+    const EntityList& list = *found;
     EntityList rest(false);
     rest.MutableElements().assign(list.begin() + (list.IsEmpty() ? 0 : 1), list.end());
     AddKeys(out, rest);
@@ -199,8 +206,8 @@ const EntityList& FragOrderer::BunchOf(CEntityKey seed) {
         NeighbourLevelFrags(HeadNorthwards, f, next);
         NeighbourLevelFrags(!HeadNorthwards, f, next);
       } else {
-        AddKeys(next, OverlapAhead[{f, HeadNorthwards}]);
-        AddKeys(next, OverlapBehind[{f, !HeadNorthwards}]);
+        AddKeys(next, AheadOf(f));
+        AddKeys(next, BehindOf(f));
       }
     }
     next.Subtract(result);

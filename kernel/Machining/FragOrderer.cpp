@@ -142,9 +142,11 @@ FragOrderer::FragOrderer(const FragStageHost& linker, const EntityList& cluster,
     if (!order_.LinkORWholeLevelBeforeNext) {
       CProgressScope stage = CProgressScope::ConstructStage(progress, kNearbyStage, 0.3f);
       BuildOverlapMaps(stage);
+      aheadOf_.reserve(n);
+      behindOf_.reserve(n);
       for (CEntityKey k : ClusterFrags) {
-        OverlapAhead.try_emplace({k, HeadNorthwards}, false);
-        OverlapBehind.try_emplace({k, !HeadNorthwards}, false);
+        aheadOf_.push_back(&OverlapAhead.try_emplace({k, HeadNorthwards}, false).first->second);
+        behindOf_.push_back(&OverlapBehind.try_emplace({k, !HeadNorthwards}, false).first->second);
       }
     }
   }
@@ -208,6 +210,16 @@ FragOrderer::FragFacts FragOrderer::ReadFacts(const CToolpathFrag& frag) {
 int FragOrderer::IndexOf(CEntityKey key) const {
   const auto it = indexOf_.find(key);
   return it == indexOf_.end() ? -1 : it->second;
+}
+
+EntityList& FragOrderer::AheadOf(CEntityKey p) {
+  const int i = aheadOf_.empty() ? -1 : IndexOf(p);
+  return i >= 0 ? *aheadOf_[static_cast<std::size_t>(i)] : OverlapAhead[{p, HeadNorthwards}];
+}
+
+EntityList& FragOrderer::BehindOf(CEntityKey p) {
+  const int i = behindOf_.empty() ? -1 : IndexOf(p);
+  return i >= 0 ? *behindOf_[static_cast<std::size_t>(i)] : OverlapBehind[{p, !HeadNorthwards}];
 }
 
 const FragOrderer::FragFacts& FragOrderer::Facts(CEntityKey key) const {
@@ -385,7 +397,7 @@ EntityList FragOrderer::Continuations(CEntityKey p) {
       r = united;
     }
   } else {
-    AddKeys(r, OverlapAhead[{p, HeadNorthwards}]);
+    AddKeys(r, AheadOf(p));
     SameLevelNeighbours(p, r);
   }
   return NotEmitted(r);

@@ -122,7 +122,6 @@ public:
   // State, in the order the stage keeps it.
   std::map<CEntityKey, EntityList> SourceFrags;
   std::map<CEntityKey, EntityList> LevelFrags;
-  std::map<CEntityKey, bool> Emitted;
   EntityList InitialFrags{false};
   // Keyed by the frag and the heading flag of the map (HeadNorthwards ahead, its negation behind).
   std::map<std::pair<CEntityKey, bool>, EntityList> OverlapAhead;
@@ -158,6 +157,12 @@ private:
   };
 
   int IndexOf(CEntityKey key) const;
+  // The overlap lists of a frag ahead (HeadNorthwards) and behind (its negation); a cluster frag's through
+  // its index once the maps are built.
+  EntityList& AheadOf(CEntityKey p);
+  EntityList& BehindOf(CEntityKey p);
+  // The nearby list of a cluster frag (itself first), or null when the caches hold none for it.
+  const EntityList* NearbyListOf(CEntityKey p);
   const FragFacts& Facts(CEntityKey key) const;
   static FragFacts ReadFacts(const CToolpathFrag& frag);
   bool IsAreaFrag(CEntityKey key) const;
@@ -202,6 +207,9 @@ private:
   std::vector<int> blockedStamp_;
   std::vector<int> freeStamp_;
   std::vector<int> firstBunchOf_;
+  std::vector<EntityList*> aheadOf_;
+  std::vector<EntityList*> behindOf_;
+  std::vector<const EntityList*> nearbyOf_;
 
   std::unique_ptr<FragNearestIndex> clusterIndex_;
   std::unique_ptr<FragNearestIndex> initialIndex_;

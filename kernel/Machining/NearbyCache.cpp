@@ -103,4 +103,9 @@ void FragOrderer::MakeMapNearbyCaches(CProgressScope& progress) {
     progress.SetProgress(done / static_cast<float>(sources));
   }
   NearbyReady = true;
+  // The caches are complete: each cluster frag's list is looked up once here instead of at every query.
+  std::vector<const EntityList*> lists;
+  lists.reserve(static_cast<std::size_t>(ClusterFrags.GetCount()));
+  for (CEntityKey k : ClusterFrags) lists.push_back(NearbyListOf(k));
+  nearbyOf_ = std::move(lists);
 }

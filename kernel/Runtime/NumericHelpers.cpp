@@ -24,8 +24,6 @@ double RoundToDecimals(double x, int n) {
   return whole / scale;
 }
 
-double SafeSqrt(double x) { return x < 0.0 ? 0.0 : std::sqrt(x); }
-
 double SafeAsin(double x) { return std::asin(std::clamp(x, -1.0, 1.0)); }
 
 double SafeAcos(double x) { return std::acos(std::clamp(x, -1.0, 1.0)); }

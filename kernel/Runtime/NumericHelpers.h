@@ -1,6 +1,7 @@
 #pragma once
 // Small numeric helpers shared by every subsystem.
 
+#include <cmath>
 #include <cstdint>
 
 inline constexpr double kPi = 3.14159265358979323846;  // equals acos(-1)
@@ -14,8 +15,8 @@ inline constexpr double kTwoPow52OverTen = 450359962737049.6;
 double Pow10(int n);
 // Rounded to n decimals; an exact half goes toward zero (2.5 gives 2, -2.5 gives -2).
 double RoundToDecimals(double x, int n);
-// 0 for a negative argument.
-double SafeSqrt(double x);
+// 0 for a negative argument; inline, since the drop cutter's closed forms call it in their innermost loops.
+inline double SafeSqrt(double x) { return x < 0.0 ? 0.0 : std::sqrt(x); }
 // The argument is clamped to [-1, 1] first, so rounding noise just outside the range does not give NaN.
 double SafeAsin(double x);
 double SafeAcos(double x);

@@ -165,6 +165,60 @@ TEST(DropCutterQuery, EdgeAndFacetOrderDoNotMatter) {
   }
 }
 
+// An edge that lifts the cutter from far below lifts it to the same rest and contact from any start below that
+// rest, however close, and leaves a start at or above it alone: nothing the edge can lift is passed over as too low.
+TEST(DropCutterQuery, EdgeLiftsToItsRestFromEveryStartBelowIt) {
+  const std::vector<CutterProfileSegment> flank = {{{3, 3}, {4, 6}}};
+  struct Case {
+    const char* name;
+    CCutterShape cutter;
+    bool tableOnly;
+  };
+  const Case cases[] = {{"ball", CCutterShape(3, 3), false},
+                        {"ball with a flank", CCutterShape::ConstructWithProfile(3, 3, flank, 1, 0), false},
+                        {"flank only", CCutterShape::ConstructWithProfile(3, 3, flank, 1, 0), true},
+                        {"bull", CCutterShape(3, 1), false},
+                        {"flat", CCutterShape(3, 0), false}};
+  const double belows[] = {1e-14, 1e-12, 1e-9, 1e-6, 1e-3, 0.1, 2.0};
+  std::mt19937 random(4099);
+  std::uniform_real_distribution<float> coordinate(-4.5f, 4.5f), unit(0, 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int lifted = 0;
+    for (int trial = 0; trial < 2000; ++trial) {
+      CVector3f p(coordinate(random), coordinate(random), coordinate(random));
+      CVector3f q(coordinate(random), coordinate(random), coordinate(random));
+      if (unit(random) < 0.2f) q.z = p.z;  // level
+      if (unit(random) < 0.2f) {
+        // Grazing the rim: the edge's nearest plan point a hair inside or outside the reach.
+        const double a = unit(random) * 6.3, r = c.cutter.profileTable.back().x * (1.0 + (unit(random) - 0.5) * 1e-6);
+        const CVector2d n(std::cos(a), std::sin(a));
+        p = CVector3f(float(r * n.x - 5 * n.y), float(r * n.y + 5 * n.x), p.z);
+        q = CVector3f(float(r * n.x + 5 * n.y), float(r * n.y - 5 * n.x), q.z);
+      }
+      CDropCutterQuery rest = QueryAt(0, 0, c.cutter);
+      rest.DropOnEdge(p, q, c.tableOnly);
+      if (rest.z == kStart) continue;
+      ++lifted;
+      for (const double below : belows) {
+        CDropCutterQuery from = QueryAt(0, 0, c.cutter, rest.z - below);
+        if (!(from.z < rest.z)) continue;
+        from.DropOnEdge(p, q, c.tableOnly);
+        ASSERT_EQ(from.z, rest.z) << trial << " from " << below << " below";
+        ASSERT_EQ(from.contactPoint, rest.contactPoint) << trial;
+        ASSERT_EQ(from.contactNormal, rest.contactNormal) << trial;
+        ASSERT_EQ(from.profileSegment, rest.profileSegment) << trial;
+      }
+      for (const double above : {0.0, 1e-12}) {
+        CDropCutterQuery from = QueryAt(0, 0, c.cutter, rest.z + above);
+        from.DropOnEdge(p, q, c.tableOnly);
+        ASSERT_EQ(from.z, rest.z + above) << trial;
+      }
+    }
+    EXPECT_GT(lifted, 500);
+  }
+}
+
 TEST(DropCutterQuery, LevelFacets) {
   const CCutterShape bull(5, 1);
   CDropCutterQuery over = QueryAt(1, 1, bull);
