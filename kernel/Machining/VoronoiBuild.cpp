@@ -125,7 +125,10 @@ bool Sweep::Solve(VoronoiEdge* e1, VoronoiEdge* e2, Candidate& best) {
   } else {
     segmentFirst(C, A, B);
   }
-  bool any = false;
+  // Candidates passing the local checks, then the best of them whose circle is empty: the clearance query is the
+  // costly check, so it is asked in order of preference and only until one passes.
+  Candidate kept[2];
+  int keptCount = 0;
   for (int k = 0; k < found.count; ++k) {
     Candidate c;
     c.pos = k == 0 ? found.pos1 : found.pos2;
@@ -143,14 +146,20 @@ bool Sweep::Solve(VoronoiEdge* e1, VoronoiEdge* e2, Candidate& best) {
       continue;
     if (!AboveLowerEnd(e1, c.paramA, c.paramB, c.radius) || !AboveLowerEnd(e2, c.paramB, c.paramC, c.radius))
       continue;
-    // A circle that holds some other boundary point is no vertex of the diagram.
-    if (d_.clearanceTree.Intrudes(c.pos, c.radius, 1e-9 * (1.0 + maxRadius))) continue;
-    const double advance = e1->kind == BisectorKind::kRay ? c.radius : c.paramB;
-    const double bestAdvance = e1->kind == BisectorKind::kRay ? best.radius : best.paramB;
-    if (!any || advance < bestAdvance || (advance == bestAdvance && c.radius < best.radius)) best = c;
-    any = true;
+    kept[keptCount++] = c;
   }
-  return any;
+  // The nearer advance along the edge comes first; on a tie the smaller radius, then the first found.
+  const auto advance = [&](const Candidate& c) { return e1->kind == BisectorKind::kRay ? c.radius : c.paramB; };
+  if (keptCount == 2 && (advance(kept[1]) < advance(kept[0]) ||
+                         (advance(kept[1]) == advance(kept[0]) && kept[1].radius < kept[0].radius)))
+    std::swap(kept[0], kept[1]);
+  for (int k = 0; k < keptCount; ++k) {
+    // A circle that holds some other boundary point is no vertex of the diagram.
+    if (d_.clearanceTree.Intrudes(kept[k].pos, kept[k].radius, 1e-9 * (1.0 + maxRadius))) continue;
+    best = kept[k];
+    return true;
+  }
+  return false;
 }
 
 void Sweep::Kill(VoronoiVertex* v) {
@@ -208,6 +217,10 @@ bool Sweep::Run() {
     node = out->EndNode();
   } while (node != d_.startNode && active_ <= static_cast<int64_t>(d_.edges.size()));
   if (node != d_.startNode) return false;
+  // A site holds at most one live vertex at a time: room for one entry per site spares most of the regrowth.
+  std::vector<QueueEntry> storage;
+  storage.reserve(static_cast<size_t>(active_) + 64);
+  queue_ = EventQueue(std::greater<QueueEntry>(), std::move(storage));
   node = d_.startNode;
   do {
     Propose(node->Outgoing());
@@ -387,6 +400,9 @@ bool VoronoiDiagram::BuildAttempt(const CMsArrayView& points, const std::vector<
     }
     if (profileCount == 0) return false;
     std::vector<CVector2d> segmentEnds;
+    size_t siteCount = 0;
+    for (int j = 0; j < profileCount; ++j) siteCount += polygons[j].sites.size();
+    segmentEnds.reserve(2 * siteCount);
     for (int j = 0; j < profileCount; ++j)
       for (const VoronoiSite& s : polygons[j].sites)
         if (!s.isArc) segmentEnds.insert(segmentEnds.end(), {s.start->pos, s.end->pos});
