@@ -206,7 +206,9 @@ void BM_ArchiveLoad(benchmark::State& state) {
         database = std::make_unique<CEntityDatabase>(QuietOptions());
       },
       [&] {
-        CMemoryMappedFile file = CMemoryMappedFile::ConstructForReading(CString::FromUtf8(path));
+        // As the database loader opens an archive.
+        CMemoryMappedFile file =
+            CMemoryMappedFile::ConstructForReading(CString::FromUtf8(path), CMemoryMappedFile::ReadPattern::Pieces);
         EntityArchiveFile archive(database.get(), &file);
         if (!archive.Open()) throw std::runtime_error("the archive did not open");
         archive.LoadAll();

@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <sys/resource.h>
 #include <vector>
 
 #include "Database/EntityDatabase.h"
@@ -124,6 +125,8 @@ void RefurbishAndOrder(benchmark::State& state, Scenario scenario) {
   tree->Build(c.toolpaths);
   FragOrderStatistics statistics;
   std::int64_t ordered = 0;
+  rusage before{}, after{};
+  getrusage(RUSAGE_SELF, &before);
   for (auto _ : state) {
     FragRefurbisher refurbisher(host, database.get());
     refurbisher.Run(c.frags);
@@ -134,6 +137,8 @@ void RefurbishAndOrder(benchmark::State& state, Scenario scenario) {
     statistics = orderer.Statistics();
     benchmark::DoNotOptimize(ordered);
   }
+  getrusage(RUSAGE_SELF, &after);
+  state.counters["page_faults"] = static_cast<double>(after.ru_minflt - before.ru_minflt);
   state.SetItemsProcessed(state.iterations() * n);
   state.counters["frags"] = static_cast<double>(c.frags.GetCount());
   state.counters["ordered"] = static_cast<double>(ordered);

@@ -29,6 +29,8 @@ constexpr std::size_t kStringChunkUnits = 4096;
 constexpr std::size_t kMaxStreamChunk = 1u << 30;
 constexpr int kMessageNewerWriter = 43;
 constexpr std::size_t kMaxLoggedUnits = 255;
+// Records up to this size are read into memory of the reader's own (see RecordBytes); larger ones in place.
+constexpr std::uint64_t kMaxCopiedRecord = 4u << 20;
 
 // Kinds no longer made: their records load as nothing, without a message.
 constexpr std::int32_t kRetiredArchiveTypes[] = {5050, 5074, 5080, 5082, 5084, 5086,
@@ -548,8 +550,23 @@ void EntityArchiveFile::WarnIfNewerWriter() {
   }
 }
 
+bool EntityArchiveFile::FileLostBytes() const { return recordCutShort_ || (file_ && file_->LostBytes()); }
+
 void EntityArchiveFile::ThrowIfFileLostBytes() const {
-  if (file_ && file_->LostBytes()) ThrowArchiveException(MessageId::ArchiveTooShort);
+  if (FileLostBytes()) ThrowArchiveException(MessageId::ArchiveTooShort);
+}
+
+const std::uint8_t* EntityArchiveFile::RecordBytes(std::uint64_t offset, std::uint64_t length) {
+  if (length > kMaxCopiedRecord) return viewStart_ + offset;
+  const auto depth = static_cast<std::size_t>(loadDepth_);
+  if (recordCopies_.size() < depth) recordCopies_.resize(depth);
+  std::vector<std::uint8_t>& copy = recordCopies_[depth - 1];
+  if (copy.size() < length) copy.resize(static_cast<std::size_t>(length));
+  if (!file_->ReadAt(offset, copy.data(), static_cast<std::size_t>(length))) {
+    recordCutShort_ = true;
+    ThrowIfFileLostBytes();
+  }
+  return copy.data();
 }
 
 void EntityArchiveFile::RecordModified(std::int32_t index) {
@@ -580,7 +597,7 @@ CEntityKey EntityArchiveFile::LoadRecord(std::int32_t index, const ArchiveDirect
   const auto offset = static_cast<std::uint64_t>(entry.offset);
   const auto length = static_cast<std::uint64_t>(entry.length);
   if (!file_->Holds(offset, length) || length > UINT32_MAX) ThrowArchiveException(MessageId::ArchiveTooShort);
-  const std::uint8_t* record = viewStart_ + offset;
+  const std::uint8_t* record = RecordBytes(offset, length);
   const std::uint32_t checksum = ArchiveCrc::Of(record, length);
   ThrowIfFileLostBytes();
   if (checksum != entry.checksum) {
@@ -610,7 +627,7 @@ CEntityKey EntityArchiveFile::LoadRecord(std::int32_t index, const ArchiveDirect
   }
   const bool inserted = loaded_.emplace(index, key).second;
   const bool entityRead = !inserted || ReadEntityData(key, typeNumber);
-  if (file_->LostBytes()) {
+  if (FileLostBytes()) {
     database->DeleteEntity(key);
     loaded_[index] = CEntityKey();
     ThrowIfFileLostBytes();

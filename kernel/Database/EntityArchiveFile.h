@@ -53,7 +53,7 @@ struct CArchiveLoadReport {
 class EntityArchiveFile : public EntityArchive {
 public:
   // A reader over a file opened and mapped for reading; the database may be null for a file that is only
-  // inspected.
+  // inspected. Records are copied out of the file (ReadAt), so a loader opens it with ReadPattern::Pieces.
   EntityArchiveFile(CEntityDatabase* database, CMemoryMappedFile* file);
   // A writer over a file opened for writing; any level zlib accepts.
   EntityArchiveFile(CEntityDatabase* database, CMemoryMappedFile* file, int compressionLevel,
@@ -114,6 +114,10 @@ private:
   // A file that shrank while it was read has handed out zeros for its lost bytes: the archive is too short,
   // whatever those zeros seemed to say.
   void ThrowIfFileLostBytes() const;
+  bool FileLostBytes() const;
+  // The stored bytes of the record being opened at this nesting depth: a copy in memory reused record after
+  // record, or the view itself for a record too large to copy.
+  const std::uint8_t* RecordBytes(std::uint64_t offset, std::uint64_t length);
   void WriteBytesToFile(const void* bytes, std::size_t count);
   void WriteCompressed(int flush);
   // Ends the record's stream and returns its stored length.
@@ -153,6 +157,9 @@ private:
   CArchiveWriterOptions options_;
   int openFailure_ = 0;
   int loadDepth_ = 0;
+  // Reader: one copy buffer per nesting depth, and whether a copy found the file ending before its record.
+  std::vector<std::vector<std::uint8_t>> recordCopies_;
+  bool recordCutShort_ = false;
   CArchiveLoadReport report_;
 };
 

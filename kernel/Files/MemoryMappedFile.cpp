@@ -38,9 +38,9 @@ int OpenRetrying(const std::string& path, int flags, mode_t mode = 0) {
 
 }  // namespace
 
-CMemoryMappedFile CMemoryMappedFile::ConstructForReading(const CString& path) {
+CMemoryMappedFile CMemoryMappedFile::ConstructForReading(const CString& path, ReadPattern pattern) {
   CMemoryMappedFile file;
-  static_cast<void>(file.OpenForReading(path));  // the caller asks IsOpen()
+  static_cast<void>(file.OpenForReading(path, pattern));  // the caller asks IsOpen()
   return file;
 }
 
@@ -74,7 +74,7 @@ CMemoryMappedFile& CMemoryMappedFile::operator=(CMemoryMappedFile&& other) noexc
   return *this;
 }
 
-bool CMemoryMappedFile::OpenForReading(const CString& path) {
+bool CMemoryMappedFile::OpenForReading(const CString& path, ReadPattern pattern) {
   Close();
   // Non-blocking, so that a named pipe cannot stall the open; it is refused below as unmappable.
   handle_ = OpenRetrying(NativePath(path), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -91,7 +91,7 @@ bool CMemoryMappedFile::OpenForReading(const CString& path) {
   struct stat status {};
   if (fstat(handle_, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0 &&
       static_cast<std::uint64_t>(status.st_size) <= std::numeric_limits<std::size_t>::max()) {
-    if (MapView(static_cast<std::uint64_t>(status.st_size))) {
+    if (MapView(static_cast<std::uint64_t>(status.st_size), pattern)) {
       open_ = true;
       path_ = path;
     }
@@ -100,18 +100,19 @@ bool CMemoryMappedFile::OpenForReading(const CString& path) {
   return open_;
 }
 
-bool CMemoryMappedFile::MapView(std::uint64_t size) {
+bool CMemoryMappedFile::MapView(std::uint64_t size, ReadPattern pattern) {
   const auto bytes = static_cast<std::size_t>(size);
   // A file of moderate size is mapped with its pages in place at once: one call instead of a fault per page,
   // which on a virtual machine is most of the cost of reading it.
-  const int populate = bytes <= kPopulatedViewBytes ? MAP_POPULATE : 0;
+  const bool whole = pattern == ReadPattern::Whole;
+  const int populate = whole && bytes <= kPopulatedViewBytes ? MAP_POPULATE : 0;
   void* mapped = mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE | populate, handle_, 0);
   if (mapped == MAP_FAILED) return false;
   view_ = static_cast<const std::uint8_t*>(mapped);
   size_ = size;
   viewSlot_ = RegisterMappedView(mapped, bytes);
   if (viewSlot_ >= 0) {
-    madvise(mapped, bytes, MADV_SEQUENTIAL);
+    if (whole) madvise(mapped, bytes, MADV_SEQUENTIAL);
     return true;
   }
   // No slot to keep the view readable should the file shrink: the file is read into memory of its own.
@@ -168,6 +169,20 @@ bool CMemoryMappedFile::Write(const void* bytes, std::size_t count) {
     // A short write is only a pause (a signal, a full pipe); the rest follows, and a real failure reports errno.
     next += written;
     count -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+bool CMemoryMappedFile::ReadAt(std::uint64_t offset, void* bytes, std::size_t count) const {
+  if (!open_ || writing_ || !Holds(offset, count)) return false;
+  auto* next = static_cast<std::uint8_t*>(bytes);
+  while (count > 0) {
+    const ssize_t got = ::pread(handle_, next, count, static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    next += got;
+    offset += static_cast<std::uint64_t>(got);
+    count -= static_cast<std::size_t>(got);
   }
   return true;
 }

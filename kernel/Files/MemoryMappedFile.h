@@ -12,12 +12,15 @@
 class CMemoryMappedFile {
 public:
   enum class SeekOrigin { FromStart, FromCurrent, FromEnd };
+  // How a reader goes through the file: over the whole view, whose pages are then put in place when it is
+  // mapped; or in pieces it mostly copies out with ReadAt, where pages come in only as the view is touched.
+  enum class ReadPattern { Whole, Pieces };
 
   // A closed file.
   CMemoryMappedFile() = default;
   // A closed file that then opens `path` for reading; whether that worked shows in IsOpen(). A file that
   // cannot be opened raises CFileException.
-  static CMemoryMappedFile ConstructForReading(const CString& path);
+  static CMemoryMappedFile ConstructForReading(const CString& path, ReadPattern pattern = ReadPattern::Whole);
   // A file opened for writing (see OpenForWriting).
   static CMemoryMappedFile ConstructForWriting(const CString& path, std::int64_t length);
 
@@ -30,7 +33,7 @@ public:
   // Opens an existing file and maps all of it. A missing or unreadable file raises CFileException; a file that
   // opens but cannot be mapped (an empty file, a folder, a device, one too large for the address space) is
   // closed again and the result is false. Readers share the file with each other but not with a writer.
-  [[nodiscard]] bool OpenForReading(const CString& path);
+  [[nodiscard]] bool OpenForReading(const CString& path, ReadPattern pattern = ReadPattern::Whole);
   // Opens or creates the file for writing, keeping its contents; a length other than 0 pre-sizes it (cutting a
   // longer old file) and the position goes back to 0. Failure raises CFileException; the result is true.
   [[nodiscard]] bool OpenForWriting(const CString& path, std::int64_t length);
@@ -62,11 +65,15 @@ public:
   // Whether the file shrank while it was mapped: the vanished bytes read as zeros, so what was read from them
   // is not the file's, and the reader reports its read error instead of the result.
   bool LostBytes() const { return MappedViewLostPages(viewSlot_); }
+  // Copies `count` bytes from `offset` with the read call instead of through the view: on a virtual machine the
+  // first touch of freshly mapped pages costs several times a copy into memory the reader already uses. False
+  // when the file now ends before them.
+  [[nodiscard]] bool ReadAt(std::uint64_t offset, void* bytes, std::size_t count) const;
 
 private:
   void Reset();
   // Maps the opened file whole; false when it cannot be mapped.
-  [[nodiscard]] bool MapView(std::uint64_t size);
+  [[nodiscard]] bool MapView(std::uint64_t size, ReadPattern pattern);
 
   int handle_ = -1;
   const std::uint8_t* view_ = nullptr;

@@ -72,6 +72,21 @@ bool AddInterval(std::vector<CInterval, Allocator>& list, const CInterval& inter
   return true;
 }
 
+// The first record with hi >= x in records sorted by hi (end when none): the same as std::lower_bound, with the
+// last two records looked at first, as lists grown in order mostly change at their end.
+template <class Iterator, class T>
+Iterator FirstIntervalEndingAtOrAfter(Iterator begin, Iterator end, T x) {
+  if (begin == end || (end - 1)->hi < x) return end;
+  const Iterator back = end - 1;
+  if (back == begin || (back - 1)->hi < x) return back;
+  return std::lower_bound(begin, back - 1, x, [](const auto& r, T v) { return r.hi < v; });
+}
+
+template <class Record, class Allocator, class T>
+auto FirstIntervalEndingAtOrAfter(const std::vector<Record, Allocator>& list, T x) {
+  return FirstIntervalEndingAtOrAfter(list.begin(), list.end(), x);
+}
+
 // AddInterval on fibre interval records: each end moves together with its contact, cell and loop mark.
 template <class Record, class Allocator>
 bool AddFibreInterval(std::vector<Record, Allocator>& list, const Record& record) {
@@ -87,8 +102,7 @@ bool AddFibreInterval(std::vector<Record, Allocator>& list, const Record& record
     to.hiCell = from.hiCell;
     to.hiMark = from.hiMark;
   };
-  const auto byHi = [](const Record& r, float x) { return r.hi < x; };
-  const auto first = std::lower_bound(list.begin(), list.end(), record.lo, byHi);
+  const auto first = FirstIntervalEndingAtOrAfter(list.begin(), list.end(), record.lo);
   const size_t c = static_cast<size_t>(first - list.begin());
   if (c == list.size() || record.hi < list[c].lo) {
     list.insert(list.begin() + c, record);

@@ -8,6 +8,7 @@
 
 #include "Machining/BoxSetCutterModel.h"
 #include "Machining/CellRingWalk.h"
+#include "Machining/DropReachTable.h"
 #include "Machining/EvaBoxSet.h"
 #include "Tessellation/EvaStockModel.h"
 #include "Tessellation/SurfaceFeeding.h"
@@ -66,8 +67,9 @@ struct CDropAllAreasProcessor {
 template <class Stamps>
 class CDropWalk {
 public:
-  CDropWalk(CDropCutterQuery& query, const EvaBoxSet& set, Stamps& stamps, const CBoxSetCutterModel* model = nullptr)
-      : q_(query), set_(set), grid_(set.Grid()), stamps_(stamps), bulge_(query.cutter->bulgeDepth),
+  CDropWalk(CDropCutterQuery& query, const EvaBoxSet& set, Stamps& stamps, const CBoxSetCutterModel* model = nullptr,
+            const CDropReachTable* table = nullptr)
+      : q_(query), set_(set), grid_(set.Grid()), stamps_(stamps), table_(table), bulge_(query.cutter->bulgeDepth),
         top_(set.Grid().box.zmax), reach2_(Square(query.cutter->profileTable.back().x)),
         highest_(HighestUnderside(*query.cutter)), model_(model && model->Serves(*query.cutter, query.smoothing) ? model : nullptr),
         facetWalk_(model ? !model_ : query.alwaysFacets) {}
@@ -235,14 +237,37 @@ private:
   void Rings(bool edges) {
     CCellReach own{0.0, 0.0};
     Visit(grid_.CellOf(c0_, r0_), own, edges);
+    if (table_ && table_->Covers(c0_, r0_)) {
+      TableRings(edges);
+      return;
+    }
     CRingPolicy policy{*this, edges};
     flags_ |= WalkCellRings(grid_, c0_, r0_, policy);
+  }
+
+  // The rings through the reach table: a cell is passed over when Visit would offer nothing there at the current
+  // height, judged from the lowest underside over the cell (the height only rises); the rest are reached and
+  // visited as the ring walk does, in its order.
+  void TableRings(bool edges) {
+    constexpr float kNone = -std::numeric_limits<float>::infinity();
+    const bool topBounds = !edges || grid_.facetListFlag;
+    for (const CDropReachTable::Offset& o : table_->Offsets()) {
+      const std::int64_t cell = grid_.CellOf(c0_ + o.dc, r0_ + o.dr);
+      const CDropReachTable::Heads& heads = table_->HeadsOf(cell);
+      if (topBounds && !(Level(0.0) < double(heads.top))) continue;
+      const float head = edges ? heads.edge : std::max(doVertices_ ? heads.vertex : kNone, doFacets_ ? heads.facet : kNone);
+      if (!(Level(o.underside) < double(head))) continue;
+      CCellReach reach;
+      if (!Reach(o.dc, o.dr, reach)) continue;
+      Visit(cell, reach, edges);
+    }
   }
 
   CDropCutterQuery& q_;
   const EvaBoxSet& set_;
   const BoxSetGrid& grid_;
   Stamps& stamps_;
+  const CDropReachTable* const table_;
   const double bulge_;
   const double top_;
   const double reach2_;   // the squared radius of the cutter's last table point
@@ -261,6 +286,12 @@ bool DropCutter(CDropCutterQuery& query, EvaBoxSet& set) { return DropCutterOnBo
 bool DropCutterOnBoxSet(CDropCutterQuery& query, EvaBoxSet& set) {
   CSetStamps stamps(set);
   return CDropWalk<CSetStamps>(query, set, stamps).Run();
+}
+
+bool DropCutterOnBoxSet(CDropCutterQuery& query, EvaBoxSet& set, const CDropReachTable& table,
+                        const CBoxSetCutterModel* model) {
+  CSetStamps stamps(set);
+  return CDropWalk<CSetStamps>(query, set, stamps, model, table.Cutter() == query.cutter ? &table : nullptr).Run();
 }
 
 bool DropCutterOnBoxSet(CDropCutterQuery& query, const EvaBoxSet& set, CDropVisitStamps& stamps) {

@@ -60,6 +60,11 @@ bool DropCutterOnBoxSet(CDropCutterQuery& query, const EvaBoxSet& set, CDropVisi
 bool DropCutterOnBoxSet(CDropCutterQuery& query, EvaBoxSet& set, const CBoxSetCutterModel& model);
 bool DropCutterOnBoxSet(CDropCutterQuery& query, const EvaBoxSet& set, const CBoxSetCutterModel& model,
                         CDropVisitStamps& stamps);
+class CDropReachTable;
+// The walk through a reach table built over this set for the query's cutter object (any other cutter walks the rings),
+// with `model` as above when given; the answer equals the ring walk's.
+bool DropCutterOnBoxSet(CDropCutterQuery& query, EvaBoxSet& set, const CDropReachTable& table,
+                        const CBoxSetCutterModel* model);
 
 struct CDropPoint {
   double x = 0.0, y = 0.0;

@@ -429,8 +429,9 @@ bool CDropCutterQuery::ShoveOnQuadric(const CVector3f& v0, const CVector3f& v1, 
                                       float height0, float shift1, float height1, float shift2, float height2) {
   const CVector2d lm = CurvedTriangleInverse({x, y}, {v0.x, v0.y}, {v1.x, v1.y}, {v2.x, v2.y}, shift0, shift1, shift2);
   const double u = lm.x, v = lm.y;
-  if (u == -1.0 || u < -kShoveMargin || u > 1.0 + kShoveMargin || v < -kShoveMargin || v > 1.0 + kShoveMargin)
-    return false;
+  // Parameters that are not numbers lie in no range: the patch is refused rather than taken.
+  const auto within = [](double t) { return t >= -kShoveMargin && t <= 1.0 + kShoveMargin; };
+  if (u == -1.0 || !within(u) || !within(v)) return false;
   const double H = QuadraticTriangleValue(u, v, v0.z, v1.z, v2.z, height0, height1, height2);
   if (H <= z) return true;
   z = H;

@@ -67,8 +67,10 @@ public:
   explicit FragNearestIndex(std::vector<Item> items) : items_(std::move(items)) {
     alive_.assign(items_.size(), 1);
     leafOf_.assign(items_.size(), -1);
-    for (std::size_t i = 0; i < items_.size(); ++i) positionOf_[items_[i].key] = static_cast<int>(i);
     if (!items_.empty()) Split(0, static_cast<int>(items_.size()), -1);
+    // Positions are final once the leaves are cut; a repeated key keeps its last position.
+    positionOf_.reserve(items_.size());
+    for (std::size_t i = 0; i < items_.size(); ++i) positionOf_[items_[i].key] = static_cast<int>(i);
   }
 
   std::size_t AliveCount() const { return nodes_.empty() ? 0 : static_cast<std::size_t>(nodes_[0].alive); }
@@ -85,6 +87,13 @@ public:
   // The filter is asked only of items that would improve the answer.
   template <class Distance, class Accept>
   CEntityKey Nearest(const CVector3d& p, Distance distance, Accept accept) const {
+    return Nearest(p, distance, accept, [](CEntityKey) { return true; });
+  }
+
+  // As above among the items that `eligible`, a cheap test without side effects, passes: the others are
+  // skipped before their distance is measured.
+  template <class Distance, class Accept, class Eligible>
+  CEntityKey Nearest(const CVector3d& p, Distance distance, Accept accept, Eligible eligible) const {
     CEntityKey bestKey;
     double best = 0.0;
     bool found = false;
@@ -103,6 +112,7 @@ public:
           if (!alive_[static_cast<std::size_t>(i)]) continue;
           const Item& item = items_[static_cast<std::size_t>(i)];
           if (found && item.box.LowerBound(p) > best) continue;
+          if (!eligible(item.key)) continue;
           const double d = distance(item.key);
           if (found && (d > best || (d == best && !(item.key < bestKey)))) continue;
           if (!accept(item.key)) continue;
@@ -169,7 +179,6 @@ private:
     auto centre = [axis](const Item& it) { return it.box.lo[axis] + it.box.hi[axis]; };
     std::nth_element(items_.begin() + begin, items_.begin() + mid, items_.begin() + end,
                      [&](const Item& a, const Item& b) { return centre(a) < centre(b); });
-    for (int i = begin; i < end; ++i) positionOf_[items_[static_cast<std::size_t>(i)].key] = i;
     nodes_[static_cast<std::size_t>(n)] = node;
     const int left = Split(begin, mid, n);
     const int right = Split(mid, end, n);

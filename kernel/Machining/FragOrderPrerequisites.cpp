@@ -203,7 +203,7 @@ CEntityKey FragOrderer::ResolveBlocked(CEntityKey c) {
       const CVector3d from = EndPointOf(c);
       const CEntityKey choice = clusterIndex_->Nearest(
           from, [&](CEntityKey k) { return ApproachDistance(from, k); },
-          [&](CEntityKey k) { return isPrerequisite(k) && !IsBlocked(k, false); });
+          [&](CEntityKey k) { return !IsBlocked(k, false); }, isPrerequisite);
       if (!choice.IsNull()) return choice;
       return ForbiddenFrag(c);
     }

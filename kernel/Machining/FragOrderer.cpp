@@ -13,6 +13,7 @@
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/ProgressScope.h"
+#include "Templates/TypedDtbObjectPtrR.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ FragOrderer::FragOrderer(const FragStageHost& linker, const EntityList& cluster,
   for (std::size_t i = 0; i < n; ++i) {
     evaluators_.emplace_back(NewFragEvaluator(database_, keys[i]));
     indexOf_.emplace(keys[i], static_cast<int>(i));
-    facts_.push_back(ReadFacts(keys[i]));
+    facts_.push_back(ReadFacts(evaluators_.back()->Frag()));
   }
   emitted_.assign(n, 0);
   // One entry per frag and the closing one: sized once, the large entries are never moved.
@@ -190,10 +191,8 @@ FragOrderer::FragOrderer(const FragStageHost& linker, const EntityList& cluster,
 
 FragOrderer::~FragOrderer() = default;
 
-FragOrderer::FragFacts FragOrderer::ReadFacts(CEntityKey key) const {
+FragOrderer::FragFacts FragOrderer::ReadFacts(const CToolpathFrag& frag) {
   FragFacts f;
-  EvaluatorHolder<EvaToolpathFrag> holder = GetEvaluator(key);
-  const CToolpathFrag& frag = holder->Frag();
   f.source = frag.sourceKey;
   f.level = frag.GetSourceKeyRef();
   f.sourceType = frag.sourceType;
@@ -215,7 +214,11 @@ const FragOrderer::FragFacts& FragOrderer::Facts(CEntityKey key) const {
   const int i = IndexOf(key);
   if (i >= 0) return facts_[static_cast<std::size_t>(i)];
   auto it = extraFacts_.find(key);
-  if (it == extraFacts_.end()) it = extraFacts_.emplace(key, ReadFacts(key)).first;
+  if (it == extraFacts_.end()) {
+    // A frag made by emission: its record is read once, without an evaluator of its own.
+    const CTypedDtbObjectPtrR<CToolpathFrag> frag(database_, key, true);
+    it = extraFacts_.emplace(key, ReadFacts(*frag.get())).first;
+  }
   return it->second;
 }
 

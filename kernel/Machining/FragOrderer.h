@@ -159,7 +159,7 @@ private:
 
   int IndexOf(CEntityKey key) const;
   const FragFacts& Facts(CEntityKey key) const;
-  FragFacts ReadFacts(CEntityKey key) const;
+  static FragFacts ReadFacts(const CToolpathFrag& frag);
   bool IsAreaFrag(CEntityKey key) const;
   bool IsAreaClearFrag(CEntityKey key) const;
   bool EffectiveReversal(CEntityKey p) const;
@@ -192,7 +192,7 @@ private:
 
   std::vector<EvaluatorHolder<EvaToolpathFrag>> evaluators_;
   std::vector<FragFacts> facts_;
-  mutable std::map<CEntityKey, FragFacts> extraFacts_;
+  mutable std::unordered_map<CEntityKey, FragFacts> extraFacts_;
   std::unordered_map<CEntityKey, int> indexOf_;
   std::vector<char> emitted_;
   std::vector<std::int64_t> aliveInLevel_;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Machining/DropReachTable.h"
 #include "Machining/EvaBoxSet.h"
 
 namespace {
@@ -39,19 +40,8 @@ LinkDropCeiling::LinkDropCeiling(const EvaBoxSet& set, const CCutterShape& cutte
 }
 
 void LinkDropCeiling::BuildReachTables() {
-  const BoxSetGrid& grid = set_.Grid();
-  const std::vector<double>& xb = grid.xBounds;
-  const std::vector<double>& yb = grid.yBounds;
-  const double w = (xb.back() - xb.front()) / grid.columns, h = (yb.back() - yb.front()) / grid.rows;
-  double scale = 1.0;
-  for (const double b : {xb.front(), xb.back(), yb.front(), yb.back()}) scale = std::max(scale, 1.0 + std::abs(b));
-  const double even = 1e-10 * scale;
-  const auto uneven = [&](const std::vector<double>& b, double size) {
-    for (std::size_t i = 0; i + 1 < b.size(); ++i)
-      if (std::abs((b[i + 1] - b[i]) - size) > even) return true;
-    return false;
-  };
-  if (!(w > 0.0) || !(h > 0.0) || uneven(xb, w) || uneven(yb, h)) return;
+  double w = 0.0, h = 0.0, scale = 1.0;
+  if (!EvenCellSize(set_.Grid(), w, h, scale)) return;
   // Covers the bounds' rounding, the sub-cell widening and the distances' own rounding.
   const double slack = 1e-7 * scale;
   const std::int32_t kx = static_cast<std::int32_t>(std::ceil(reach_ / w)) + 1;
@@ -68,18 +58,11 @@ void LinkDropCeiling::BuildReachTables() {
           const double dx = std::max({dc * w - x1, x0 - (dc + 1) * w, 0.0});
           const double d = std::max(std::sqrt(dx * dx + dy * dy) - slack, 0.0);
           if (d > reach_) continue;
-          entries.push_back({dc, dr, LowestUndersideFrom(d)});
+          entries.push_back({dc, dr, LowestUndersideFrom(cutter_, d)});
         }
       }
     }
   }
-}
-
-double LinkDropCeiling::LowestUndersideFrom(double d) const {
-  double h = cutter_.HeightAtRadiusSquared(d * d);
-  for (const CVector2d& p : cutter_.profileTable)
-    if (p.x >= d) h = std::min(h, p.y);
-  return h;
 }
 
 float LinkDropCeiling::Ceiling(std::int32_t column, std::int32_t row, std::int32_t sx, std::int32_t sy) {
@@ -115,7 +98,7 @@ float LinkDropCeiling::Ceiling(std::int32_t column, std::int32_t row, std::int32
       if (d2 > reach_ * reach_) continue;
       const double top = set_.TopHeight(grid.CellOf(c, r));
       if (top <= ceiling) continue;
-      ceiling = std::max(ceiling, top - LowestUndersideFrom(std::sqrt(d2)));
+      ceiling = std::max(ceiling, top - LowestUndersideFrom(cutter_, std::sqrt(d2)));
     }
   }
   return stored = RoundedUp(ceiling);

@@ -36,9 +36,6 @@ private:
   // Where every cell of the grid has one size, the cells in reach of each sub-cell position, worked out once:
   // the distances a hair short, so that the bound stays at or above the one measured cell by cell.
   void BuildReachTables();
-  // The cutter's underside height at plan distance d from the axis, never above the height at any larger
-  // distance within reach.
-  double LowestUndersideFrom(double d) const;
 
   const EvaBoxSet& set_;
   CCutterShape cutter_;

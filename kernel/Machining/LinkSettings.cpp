@@ -4,6 +4,7 @@
 
 #include "Machining/BoxSetCutterModel.h"
 #include "Machining/DropCutter.h"
+#include "Machining/DropReachTable.h"
 #include "Machining/EvaBoxSet.h"
 #include "Machining/LinkDropCeiling.h"
 
@@ -40,16 +41,16 @@ CCutterLocation LinkSettingsOnBoxSet::Drop(const CCutterShape& cutter, bool mode
   }
   if (!modelCutter && !linkModel_ && surfaces_->Built())
     linkModel_ = std::make_shared<const CBoxSetCutterModel>(*surfaces_, cutter);
+  std::shared_ptr<const CDropReachTable>& table = modelCutter ? planTable_ : linkTable_;
+  if (ceiling && !table) table = std::make_shared<const CDropReachTable>(*surfaces_, cutter);
   auto walk = [&](double start) {
     CDropCutterQuery query(from.tip.x, from.tip.y, start, cutter);
     ++drops;
-    if (modelCutter) {
-      DropCutter(query, *surfaces_);
-    } else {
-      query.alwaysFacets = !linkModel_;
-      if (linkModel_) DropCutterOnBoxSet(query, *surfaces_, *linkModel_);
-      else DropCutter(query, *surfaces_);
-    }
+    const CBoxSetCutterModel* model = modelCutter ? nullptr : linkModel_.get();
+    if (!modelCutter) query.alwaysFacets = !linkModel_;
+    if (ceiling) DropCutterOnBoxSet(query, *surfaces_, *table, model);
+    else if (model) DropCutterOnBoxSet(query, *surfaces_, *model);
+    else DropCutter(query, *surfaces_);
     return query;
   };
   // The last contact of this cutter lies on the part: where it is in reach, the cutter cannot come to rest

@@ -15,6 +15,7 @@
 
 class CEntityDatabase;
 class CBoxSetCutterModel;
+class CDropReachTable;
 class LinkDropCeiling;
 class EvaBoxSet;
 class ToolBoxSet;
@@ -159,8 +160,9 @@ public:
   mutable int64_t ceilingSkips = 0;
   // Walks that started from the last contact and found nothing there, so walked again from the drop's height.
   mutable int64_t warmStartMisses = 0;
-  // Answer a drop that the cell tops show cannot raise the cutter without walking the cells, and start a walk
-  // from the last contact in reach; off, every drop walks from its own height (the answers are the same).
+  // Answer a drop that the cell tops show cannot raise the cutter without walking the cells, start a walk from
+  // the last contact in reach and walk only the cells whose lists stand high enough; off, every drop walks every
+  // cell in reach from its own height (the answers are the same).
   bool dropCeilings = true;
 
 private:
@@ -171,6 +173,7 @@ private:
   EvaBoxSet* surfaces_;
   mutable std::shared_ptr<const CBoxSetCutterModel> linkModel_;
   mutable std::shared_ptr<LinkDropCeiling> planCeiling_, linkCeiling_;
+  mutable std::shared_ptr<const CDropReachTable> planTable_, linkTable_;
   struct LastContact {
     CVector3d point;
     bool set = false;

@@ -34,14 +34,12 @@ constexpr double kMaxFibres = double(1 << 28);
 bool CWeaveFibre::AddInterval(const CWeaveInterval& interval) { return AddFibreInterval(intervals, interval); }
 
 bool CWeaveFibre::CoversPoint(float c) const {
-  const auto it = std::lower_bound(intervals.begin(), intervals.end(), c,
-                                   [](const CWeaveInterval& i, float x) { return i.hi < x; });
+  const auto it = FirstIntervalEndingAtOrAfter(intervals, c);
   return it != intervals.end() && it->lo <= c;
 }
 
 bool CWeaveFibre::CoversRange(float a, float b) const {
-  const auto it = std::lower_bound(intervals.begin(), intervals.end(), b,
-                                   [](const CWeaveInterval& i, float x) { return i.hi < x; });
+  const auto it = FirstIntervalEndingAtOrAfter(intervals, b);
   return it != intervals.end() && it->lo <= a;
 }
 

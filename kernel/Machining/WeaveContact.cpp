@@ -93,6 +93,7 @@ CFibreContactTool::CFibreContactTool(const CCutterShape& cutter)
     if (table[k].y > table[k - 1].y) bands.push_back({table[k - 1].y, table[k].y, table[k - 1].x, table[k].x, false, k});
   bands.push_back({table[n - 1].y, table[n - 1].y, table[n - 1].x, table[n - 1].x, true, n});
   for (int k = 0; k < n; ++k) rings.push_back({table[k].x, table[k].y, k});
+  bandFloor = bands.front().z0;
 }
 
 bool CFibreContactTool::Matches(const CCutterShape& cutter) const {
@@ -323,7 +324,9 @@ void CFibreContactAccumulator::CornerFacet(const CVector3d& a, const CVector3d& 
   const std::array<uint64_t, 6> key = {std::bit_cast<uint64_t>(u.x), std::bit_cast<uint64_t>(u.y),
                                        std::bit_cast<uint64_t>(u.z), std::bit_cast<uint64_t>(v.x),
                                        std::bit_cast<uint64_t>(v.y), std::bit_cast<uint64_t>(v.z)};
-  if (!f.known || f.key != key) {
+  const bool same = f.known && ((f.key[0] ^ key[0]) | (f.key[1] ^ key[1]) | (f.key[2] ^ key[2]) |
+                                (f.key[3] ^ key[3]) | (f.key[4] ^ key[4]) | (f.key[5] ^ key[5])) == 0;
+  if (!same) {
     f.known = true;
     f.key = key;
     f.usable = false;
@@ -361,6 +364,8 @@ void CFibreContactAccumulator::CornerFacet(const CVector3d& a, const CVector3d& 
 void CFibreContactAccumulator::Vertex(const CVector3d& p) {
   if (p.z < 0.0) return;
   if (tool_.cornerTop > 0.0 && p.z <= tool_.cornerTop) CornerVertex(p);
+  // The bands ascend: below the first nothing touches.
+  if (p.z < tool_.bandFloor) return;
   for (const CFibreContactTool::Band& band : tool_.bands) VertexFrustum(p, band);
 }
 
@@ -373,19 +378,31 @@ bool CFibreContactAccumulator::AddVertex(const CVector3d& p) {
 void CFibreContactAccumulator::EdgeInterior(const CVector3d& a, const CVector3d& b) {
   if (std::max(a.z, b.z) < 0.0) return;
   CornerEdge(a, b);
-  for (const CFibreContactTool::Band& band : tool_.bands) EdgeFrustum(a, b, band);
+  if (!(tool_.bandFloor > std::max(a.z, b.z)))
+    for (const CFibreContactTool::Band& band : tool_.bands) EdgeFrustum(a, b, band);
   for (const CFibreContactTool::Ring& ring : tool_.rings) EdgeRing(a, b, ring.radius, ring.height, ring.segment);
 }
 
-bool CFibreContactAccumulator::AddEdge(const CVector3d& a, const CVector3d& b) {
+bool CFibreContactAccumulator::GatherEdge(const CVector3d& a, const CVector3d& b) {
   Vertex(a);
   Vertex(b);
   EdgeInterior(a, b);
+  return hasLow && hasHigh;
+}
+
+bool CFibreContactAccumulator::AddEdge(const CVector3d& a, const CVector3d& b) {
+  GatherEdge(a, b);
   SettleNormals();
   return hasLow && hasHigh;
 }
 
 bool CFibreContactAccumulator::AddTriangle(const CVector3d& a, const CVector3d& b, const CVector3d& c) {
+  GatherTriangle(a, b, c);
+  SettleNormals();
+  return hasLow && hasHigh;
+}
+
+bool CFibreContactAccumulator::GatherTriangle(const CVector3d& a, const CVector3d& b, const CVector3d& c) {
   const double top = std::max({a.z, b.z, c.z});
   if (top <= 0.0) return false;
   const double bottom = std::min({a.z, b.z, c.z});
@@ -398,14 +415,14 @@ bool CFibreContactAccumulator::AddTriangle(const CVector3d& a, const CVector3d& 
   if (tool_.cornerTop > 0.0 && bottom <= tool_.cornerTop) CornerFacet(a, b, c);
   for (const CFibreContactTool::Ring& ring : tool_.rings)
     if (bottom <= ring.height && ring.height < top) FacetRing(a, b, c, ring.radius, ring.height, ring.segment);
-  SettleNormals();
   return hasLow && hasHigh;
 }
 
 // ---- intervals ----
 
 CWeaveInterval WeaveIntervalFromContact(const CFibreContactAccumulator& acc, float extentLo, float extentHi,
-                                        const CVector2f& along, const CVector2f& across, const CCutterShape& cutter) {
+                                        const CVector2f& along, const CVector2f& across, const CCutterShape& cutter,
+                                        bool encodeLo, bool encodeHi) {
   const auto world = [&](const CVector3d& v) {
     return CVector3d(v.x * along.x + v.y * across.x, v.x * along.y + v.y * across.y, v.z);
   };
@@ -413,7 +430,8 @@ CWeaveInterval WeaveIntervalFromContact(const CFibreContactAccumulator& acc, flo
   out.lo = static_cast<float>(acc.lowX);
   out.hi = static_cast<float>(acc.highX);
   if (out.lo >= extentLo) {
-    out.loContact.Encode(world(acc.lowOffset), world(acc.lowNormal), acc.lowSegment, acc.lowSlope, cutter);
+    if (encodeLo)
+      out.loContact.Encode(world(acc.lowOffset), world(acc.EndNormal(false)), acc.lowSegment, acc.lowSlope, cutter);
   } else {
     out.lo = extentLo;
     out.loContact = {0.0f, CWeaveInterval::kNoContact};
@@ -421,8 +439,8 @@ CWeaveInterval WeaveIntervalFromContact(const CFibreContactAccumulator& acc, flo
   if (out.hi > extentHi) {
     out.hi = extentHi;
     out.hiContact = {0.0f, CWeaveInterval::kNoContact};
-  } else {
-    out.hiContact.Encode(world(acc.highOffset), world(acc.highNormal), acc.highSegment, acc.highSlope, cutter);
+  } else if (encodeHi) {
+    out.hiContact.Encode(world(acc.highOffset), world(acc.EndNormal(true)), acc.highSegment, acc.highSlope, cutter);
   }
   return out;
 }

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "Geometry/Coordinates.h"
@@ -40,6 +41,7 @@ struct CFibreContactTool {
   double cornerTop = 0.0;  // the corner reaches up to here; 0 when the tool has no corner band
   bool ball = false;       // the corner is a sphere (no flat)
   std::vector<Band> bands;  // ascending
+  double bandFloor = std::numeric_limits<double>::infinity();  // the lowest band's bottom
   std::vector<Ring> rings;
   double outerRadius = 0.0;  // the widest radius anywhere
   std::vector<CVector2d> table;
@@ -53,6 +55,12 @@ public:
   bool AddTriangle(const CVector3d& a, const CVector3d& b, const CVector3d& c);
   bool AddEdge(const CVector3d& a, const CVector3d& b);
   bool AddVertex(const CVector3d& p);
+  // The same without working out the ends' normals (EndNormal gives them): for fills that encode only the ends
+  // that extend a fibre's cover.
+  bool GatherTriangle(const CVector3d& a, const CVector3d& b, const CVector3d& c);
+  bool GatherEdge(const CVector3d& a, const CVector3d& b);
+  // The surface normal at the low or the high end, as the Add calls leave it in lowNormal and highNormal.
+  CVector3d EndNormal(bool high) const { return high ? Normal(highRule_, highOffset) : Normal(lowRule_, lowOffset); }
   // Back to the state of a fresh accumulator.
   void Reset();
 
@@ -126,9 +134,11 @@ private:
 };
 
 // The interval of an accumulator's ends along a fibre: clipped to the extent (a clipped end carries no contact),
-// the contacts encoded in world axes (a local (x, y, z) is x·along + y·across at height z).
+// the contacts encoded in world axes (a local (x, y, z) is x·along + y·across at height z). An end not asked
+// for is left without its contact (a union that keeps the contact already there never reads it).
 CWeaveInterval WeaveIntervalFromContact(const CFibreContactAccumulator& acc, float extentLo, float extentHi,
-                                        const CVector2f& along, const CVector2f& across, const CCutterShape& cutter);
+                                        const CVector2f& along, const CVector2f& across, const CCutterShape& cutter,
+                                        bool encodeLo = true, bool encodeHi = true);
 
 // The weave's contact routine as the probe reaches it.
 class CFibreContactCalculator final : public WeaveContactCalculator {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Geometry/Arc2d.h"
+#include "Geometry/SortedLists.h"
 #include "Geometry/VerticalArc.h"
 #include "Machining/ReachIntervals.h"
 #include "Machining/ToolBoxIntervalQueries.h"
@@ -49,12 +50,18 @@ void ForFibresInReach(CWeaveFibreSet& set, CFloatRange across, float radius, CFl
 
 void Unite(CWeaveFibreSet& set, CWeaveFibre& fibre, const FibreFrame& frame, const CFibreContactAccumulator& acc,
            const CCutterShape& cutter) {
-  // An interval the fibre already covers would change nothing: its contacts are not encoded.
   const float lo = std::max(static_cast<float>(acc.lowX), set.extentLo);
   const float hi = std::min(static_cast<float>(acc.highX), set.extentHi);
-  if (lo < hi && fibre.CoversRange(lo, hi)) return;
-  const CWeaveInterval interval =
-      WeaveIntervalFromContact(acc, set.extentLo, set.extentHi, frame.Along(), frame.Across(), cutter);
+  // An end inside an existing interval is absorbed by the union with the contact already there: only the ends
+  // outside the cover are encoded, and an interval the fibre already covers changes nothing.
+  const auto& list = fibre.intervals;
+  const auto first = FirstIntervalEndingAtOrAfter(list, lo);
+  const auto last = FirstIntervalEndingAtOrAfter(first, list.end(), hi);
+  const bool loInside = first != list.end() && first->lo <= lo;
+  const bool hiInside = last != list.end() && last->lo <= hi;
+  if (lo < hi && hiInside && last->lo <= lo) return;
+  const CWeaveInterval interval = WeaveIntervalFromContact(acc, set.extentLo, set.extentHi, frame.Along(),
+                                                           frame.Across(), cutter, !loInside, !hiInside);
   if (interval.lo < interval.hi) fibre.AddInterval(interval);
 }
 
@@ -82,7 +89,7 @@ void CWeaveFibreSet::PushSegment(CFloatRange across, float radius, CFloatRange a
   CFibreContactAccumulator acc(tool);
   ForFibresInReach(*this, across, radius, along, [&](CWeaveFibre& fibre, const FibreFrame& frame) {
     acc.Reset();
-    if (!acc.AddEdge(frame.Local(p, zp), frame.Local(q, zq))) return;
+    if (!acc.GatherEdge(frame.Local(p, zp), frame.Local(q, zq))) return;
     Unite(*this, fibre, frame, acc, cutter);
   });
 }
@@ -98,7 +105,8 @@ void CWeaveFibreSet::PushTriangle(CFloatRange across, float radius, CFloatRange 
   CFibreContactAccumulator acc(tool);
   ForFibresInReach(*this, across, radius, along, [&](CWeaveFibre& fibre, const FibreFrame& frame) {
     acc.Reset();
-    if (!acc.AddTriangle(frame.Local(a, a.z - zLevel), frame.Local(b, b.z - zLevel), frame.Local(c, c.z - zLevel)))
+    if (!acc.GatherTriangle(frame.Local(a, a.z - zLevel), frame.Local(b, b.z - zLevel),
+                            frame.Local(c, c.z - zLevel)))
       return;
     Unite(*this, fibre, frame, acc, cutter);
   });

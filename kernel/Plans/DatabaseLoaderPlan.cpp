@@ -69,7 +69,7 @@ bool EvaDatabaseLoaderPlan::Execute(CPlanProgress* progress) {
 bool EvaDatabaseLoaderPlan::LoadArchive() {
   const CString path = GetStringParameter(CDatabaseLoaderPlan::kFileName);
   const bool otherProduct = DetectDatabaseFileType(GetDatabase(), path) == DatabaseFileType::OtherProductArchive;
-  CMemoryMappedFile file = CMemoryMappedFile::ConstructForReading(path);
+  CMemoryMappedFile file = CMemoryMappedFile::ConstructForReading(path, CMemoryMappedFile::ReadPattern::Pieces);
   if (!file.IsOpen()) return false;
   EntityArchiveFile reader(GetDatabase(), &file);
   if (!reader.Open(otherProduct)) return false;

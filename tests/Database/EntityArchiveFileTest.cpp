@@ -50,9 +50,10 @@ struct LoadOutcome {
 };
 
 LoadOutcome LoadArchive(CEntityDatabase* database, const std::filesystem::path& path, bool otherProduct = false,
-                        const std::function<void(EntityArchiveFile&)>& beforeLoad = {}) {
+                        const std::function<void(EntityArchiveFile&)>& beforeLoad = {},
+                        CMemoryMappedFile::ReadPattern pattern = CMemoryMappedFile::ReadPattern::Whole) {
   LoadOutcome outcome;
-  CMemoryMappedFile file = CMemoryMappedFile::ConstructForReading(CString::FromUtf8(path.string()));
+  CMemoryMappedFile file = CMemoryMappedFile::ConstructForReading(CString::FromUtf8(path.string()), pattern);
   EntityArchiveFile archive(database, &file);
   outcome.opened = archive.Open(otherProduct);
   outcome.openFailure = archive.OpenFailure();
@@ -264,6 +265,44 @@ TEST_P(ArchiveRoundTripTest, LoadsEveryEntityAndWritesTheSameBytesAgain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, ArchiveRoundTripTest, ::testing::Values(0, 6, 9));
+
+// Records are read from a copy of their own up to a size and in place beyond it; a large record referenced
+// from a small one, beside another small one, loads the same either way and however the file was opened.
+TEST_F(EntityArchiveFileTest, RecordsTooLargeToCopyLoadInPlaceBesideCopiedOnes) {
+  std::vector<CVector3f> many;
+  std::uint32_t noise = 12345;
+  for (int i = 0; i < 600000; ++i) {
+    noise = noise * 1664525u + 1013904223u;
+    many.push_back({static_cast<float>(noise % 100003), static_cast<float>(i), static_cast<float>(noise >> 7)});
+  }
+  const std::vector<CVector3f> few = {{1, 2, 3}, {4, 5, 6}};
+  const CEntityKey large = MakePoints(*database, many);
+  const CEntityKey small = MakePoints(*database, few);
+  const CEntityKey collection = MakeEntity<CEntityCollection>(*database, 5106, [&](CEntityCollection& c) {
+    c.AddAll(EntityList(false, {small, large, small}));
+  });
+  const std::pair<CEntityKey, const std::vector<CVector3f>*> expected[] = {{large, &many}, {small, &few}};
+  for (const int level : {0, 1}) {
+    const auto path = folder / ("large" + std::to_string(level) + ".kra");
+    const std::map<CEntityKey, std::int32_t> written = WriteArchive(*database, {collection}, path, level);
+    ASSERT_GT(std::filesystem::file_size(path), 4u << 20);
+    for (const auto pattern : {CMemoryMappedFile::ReadPattern::Whole, CMemoryMappedFile::ReadPattern::Pieces}) {
+      SCOPED_TRACE(testing::Message() << "level " << level << (pattern == CMemoryMappedFile::ReadPattern::Whole ? " whole" : " pieces"));
+      auto loaded = FreshDatabase();
+      const LoadOutcome outcome = LoadArchive(loaded.get(), path, false, {}, pattern);
+      ASSERT_TRUE(outcome.opened);
+      EXPECT_EQ(outcome.loadError, 0);
+      EXPECT_FALSE(outcome.report.IsDamaged());
+      for (const auto& [key, points] : expected) {
+        CDtbObjectPtrR<CEntityBase> copy = loaded->OpenForRead(outcome.keys.at(written.at(key)), true);
+        ASSERT_TRUE(copy);
+        const auto& read = dynamic_cast<const CPointsEntity&>(*copy).points;
+        ASSERT_EQ(read.size(), points->size());
+        EXPECT_EQ(std::memcmp(read.data(), points->data(), read.size() * sizeof(CVector3f)), 0);
+      }
+    }
+  }
+}
 
 TEST_F(EntityArchiveFileTest, EntityDeletedBeforeWritingLoadsAsNull) {
   const CEntityKey gone = MakePoints(*database, {{1, 1, 1}});

@@ -252,6 +252,50 @@ TEST(MemoryMappedFile, AFileCutShortUnderItsReaderLosesBytesInsteadOfFaulting) {
   }
 }
 
+// Copies through the read call see the file as it is now: a piece past a new end is refused, not zero-filled.
+TEST(MemoryMappedFile, ReadAtCopiesWhatTheFileHoldsNow) {
+  TempFolder folder;
+  std::string bytes(10000, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 31 % 251);
+  struct Case {
+    const char* name;
+    CMemoryMappedFile::ReadPattern pattern;
+    off_t cutTo;  // -1: the file stays whole
+    std::uint64_t offset;
+    std::size_t count;
+    bool read;
+  };
+  const Case cases[] = {
+      {"the whole file", CMemoryMappedFile::ReadPattern::Whole, -1, 0, 10000, true},
+      {"a piece in the middle, mapped in pieces", CMemoryMappedFile::ReadPattern::Pieces, -1, 4093, 5000, true},
+      {"the last byte", CMemoryMappedFile::ReadPattern::Pieces, -1, 9999, 1, true},
+      {"nothing at the end", CMemoryMappedFile::ReadPattern::Pieces, -1, 10000, 0, true},
+      {"one byte past the end", CMemoryMappedFile::ReadPattern::Pieces, -1, 9999, 2, false},
+      {"an offset past the end", CMemoryMappedFile::ReadPattern::Whole, -1, 10001, 0, false},
+      {"before a cut", CMemoryMappedFile::ReadPattern::Pieces, 6000, 1000, 5000, true},
+      {"across a cut", CMemoryMappedFile::ReadPattern::Pieces, 6000, 5000, 2000, false},
+      {"after the file was emptied", CMemoryMappedFile::ReadPattern::Whole, 0, 0, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto path = folder.Write("pieces.bin", bytes);
+    CMemoryMappedFile file = CMemoryMappedFile::ConstructForReading(PathOf(path), c.pattern);
+    ASSERT_TRUE(file.IsOpen());
+    EXPECT_EQ(std::memcmp(file.View(), bytes.data(), 16), 0);
+    if (c.cutTo >= 0) {
+      ASSERT_EQ(truncate(path.c_str(), c.cutTo), 0);
+    }
+    std::string copy(c.count, '?');
+    EXPECT_EQ(file.ReadAt(c.offset, copy.data(), c.count), c.read);
+    if (c.read) {
+      EXPECT_EQ(copy, bytes.substr(c.offset, c.count));
+    }
+  }
+  CMemoryMappedFile closed;
+  char byte = 0;
+  EXPECT_FALSE(closed.ReadAt(0, &byte, 1));
+}
+
 TEST(MemoryMappedFile, ManyMappedFilesAtOnceStayReadableWhenTheyShrink) {
   TempFolder folder;
   const long page = sysconf(_SC_PAGESIZE);

@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <map>
+#include <optional>
 #include <random>
+#include <string>
 #include <tuple>
 
 #include "BoxSetTestSupport.h"
 #include "DropCutterOracle.h"
 #include "Machining/BoxSetCutterModel.h"
 #include "Machining/DropCutter.h"
+#include "Machining/DropReachTable.h"
 #include "Machining/MachiningModel.h"
 #include "Runtime/LogLineCollector.h"
 #include "Runtime/LogSink.h"
@@ -161,6 +165,54 @@ TEST_F(DropCutterWalk, SecondCutterModelEqualsTheBruteForceAndTheFacetWalk) {
         DropCutter(own, *set);
         DropCutterOnBoxSet(through, *set, model);
         EXPECT_EQ(through.z, own.z);
+      }
+    }
+  }
+}
+
+// A walk through the reach table passes over cells, never reorders them: from every start, below the part, a hair
+// below, at and above the resting height, it rests where the ring walk rests with the same contact, for the set's
+// own cutter and for a thickened cutter served by its model; where the reach crosses the grid's edge it falls
+// back to the ring walk.
+TEST_F(DropCutterWalk, ReachTableWalkRestsWithTheRingWalksContact) {
+  for (const Mesh& mesh : Meshes()) {
+    for (const Kind& kind : kKinds) {
+      const CCutterShape plan(kind.R, kind.c);
+      const CCutterShape link = CCutterShape::ConstructOffset(plan, 0.0, 0.52, 0.0);
+      auto set = ModelOf(mesh.triangles, plan, true);
+      ASSERT_TRUE(set->Built());
+      const CBoxSetCutterModel model(*set, link);
+      const std::vector<CDropPoint> points = DropPoints(mesh.triangles, set->Grid());
+      for (const bool thickened : {false, true}) {
+        SCOPED_TRACE(std::string(mesh.name) + " " + kind.name + (thickened ? " thickened" : ""));
+        const CCutterShape& cutter = thickened ? link : plan;
+        const CBoxSetCutterModel* served = thickened ? &model : nullptr;
+        const CDropReachTable table(*set, cutter);
+        ASSERT_TRUE(table.Usable());
+        const double floor = MachiningFloorHeight(BoxOf(mesh.triangles), cutter);
+        int covered = 0;
+        for (std::size_t i = 0; i < points.size(); ++i) {
+          const CDropPoint p = points[i];
+          const BoxSetGrid& grid = set->Grid();
+          covered += table.Covers(grid.ColumnOf(p.x), grid.RowOf(p.y));
+          CDropCutterQuery rest(p.x, p.y, floor, cutter);
+          if (served) DropCutterOnBoxSet(rest, *set, *served);
+          else DropCutter(rest, *set);
+          for (const double start : {floor, rest.z - 0.3, rest.z - 1e-9, rest.z, rest.z + 1e-9}) {
+            CDropCutterQuery ring(p.x, p.y, start, cutter), fast = ring;
+            if (served) DropCutterOnBoxSet(ring, *set, *served);
+            else DropCutter(ring, *set);
+            DropCutterOnBoxSet(fast, *set, table, served);
+            const std::string at = std::to_string(i) + " from " + std::to_string(start - rest.z);
+            ASSERT_EQ(fast.z, ring.z) << at;
+            ASSERT_EQ(fast.contactPoint, ring.contactPoint) << at;
+            ASSERT_EQ(fast.contactNormal, ring.contactNormal) << at;
+            ASSERT_EQ(fast.profileSegment, ring.profileSegment) << at;
+            ASSERT_EQ(fast.onCornerArc, ring.onCornerArc) << at;
+          }
+        }
+        EXPECT_GT(covered, static_cast<int>(points.size()) / 3) << "the table served too few drops to tell";
+        EXPECT_LT(covered, static_cast<int>(points.size())) << "no drop fell back to the ring walk";
       }
     }
   }
@@ -412,6 +464,74 @@ TEST_F(DropCutterWalk, ShovesOverASmoothedCapAreNeverRefused) {
   db->GetLogSink()->DetachReceiver();
   EXPECT_GT(facets, 500);
   for (const CLogLineCollector::Line& line : log.Lines()) ADD_FAILURE() << line.text.ToUtf8();
+}
+
+// A patch its parameters cannot be found on is refused: the line "Bad shove quadric at x, y" is logged and the
+// facet is dropped in full, so the cutter stands no lower than on the plain facet. No smoothing run writes such
+// a control (its shifts stay within the edge): the test writes one into the facet's first record by hand.
+TEST_F(DropCutterWalk, ARefusedShoveIsLoggedAndDropsTheFacetInFull) {
+  const CEntityKey cap = Surface([](CTriangulatedSurface& s) { tess_testing::FillSphere(s, 50, 48, 24, 10); });
+  auto set = Model(Collection({cap}));
+  EvaTessArea& area = *set->Area(0);
+  const CCutterShape ball(4.0, 4.0);
+  ASSERT_TRUE(area.SmoothOffset(ball, CSmoothingParameters::DrawingDefaults()));
+  db->SetLogSink(std::make_unique<CLogSink>(CString(u"test")));
+  CLogLineCollector log;
+  db->GetLogSink()->AttachReceiver(&log);
+  CThreadDatabaseScope scope(db.get());
+
+  CAreaEdgeWalker view;
+  std::size_t record = 0;
+  for (; record < area.Edges().size(); ++record) {
+    if (!(area.EdgeFlags()[record] & AreaEdgeFlag::ForwardSmoothed)) continue;
+    view.Init(area.Edges()[record]);
+    if (view.c) break;
+  }
+  ASSERT_LT(record, area.Edges().size());
+  const auto smoothed = [&](const CVector3f* v) {
+    return drop_oracle::D(area.OffsetVertices()[static_cast<std::size_t>(v - area.Vertices())]);
+  };
+  const CVector3d middle = (smoothed(view.a) + smoothed(view.b) + smoothed(view.c)) * (1.0 / 3.0);
+  const drop_oracle::Triangle plain{{*view.a, *view.b, *view.c}};
+  const std::optional<double> full = drop_oracle::InsideDrop({4.0, 4.0}, middle.x, middle.y, plain);
+  ASSERT_TRUE(full);
+
+  auto& controls = const_cast<std::vector<CEdgeControl>&>(area.EdgeControls());
+  const CEdgeControl own = controls[record];
+  struct Case {
+    const char* name;
+    float shift;
+    bool refused;
+  };
+  const Case cases[] = {{"the smoothing's own control", own.t, false},
+                        {"a shift that is not a number", std::numeric_limits<float>::quiet_NaN(), true},
+                        {"an infinite shift", std::numeric_limits<float>::infinity(), true},
+                        {"an infinite shift backwards", -std::numeric_limits<float>::infinity(), true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    controls[record].t = c.shift;
+    log.Clear();
+    CDropCutterQuery q(middle.x, middle.y, -1000.0, ball);
+    q.smoothing = true;
+    q.DropAtAreaEdge(view, false);
+    const std::vector<CLogLineCollector::Line> lines = log.Lines();
+    ASSERT_TRUE(std::isfinite(q.z));
+    if (!c.refused) {
+      EXPECT_TRUE(lines.empty());
+      continue;
+    }
+    ASSERT_EQ(lines.size(), 1u);
+    const std::string text = lines[0].text.ToUtf8();
+    const std::string lead = "warning: Bad shove quadric at ";
+    ASSERT_EQ(text.compare(0, lead.size(), lead), 0) << text;
+    const std::size_t comma = text.find(", ", lead.size());
+    ASSERT_NE(comma, std::string::npos) << text;
+    EXPECT_NEAR(std::stod(text.substr(lead.size(), comma - lead.size())), middle.x, 1e-9) << text;
+    EXPECT_NEAR(std::stod(text.substr(comma + 2)), middle.y, 1e-9) << text;
+    EXPECT_NEAR(q.z, *full, 1e-9);
+  }
+  controls[record] = own;
+  db->GetLogSink()->DetachReceiver();
 }
 
 }  // namespace

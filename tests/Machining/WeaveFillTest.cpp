@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <random>
 #include <vector>
 
+#include "FibreContactOracle.h"
 #include "Machining/ToolBoxSetRaw.h"
+#include "Machining/WeaveContact.h"
 #include "Machining/Weave.h"
 #include "WeaveTestSupport.h"
 #include "ToolBoxFixtures.h"
@@ -121,6 +124,104 @@ TEST(WeaveFill, TerrainMatchesTheDiscTestAtSamplePoints) {
     }
   }
   EXPECT_GT(checked, 5000);
+}
+
+// What a contact fill must leave: every element on every fibre through a fresh accumulator, its interval united
+// as it stands. The fills' rejects and shortcuts may only skip work that changes nothing.
+struct FullFill {
+  CWeave& weave;
+  void Element(const std::vector<CVector3f>& points) {
+    for (CWeaveFibreSet& set : weave.families) {
+      const CVector2f along = set.orientation == 0 ? CVector2f(0, 1) : CVector2f(1, 0);
+      const CVector2f across = set.orientation == 0 ? CVector2f(1, 0) : CVector2f(0, 1);
+      const CFibreContactTool tool(weave.cutter);
+      for (int i = 0; i < set.count; ++i) {
+        const double c = set[i].coordinate;
+        std::vector<CVector3d> local;
+        for (const CVector3f& p : points)
+          local.push_back(set.orientation == 0 ? CVector3d(p.y, double(p.x) - c, p.z - weave.zLevel)
+                                               : CVector3d(p.x, double(p.y) - c, p.z - weave.zLevel));
+        CFibreContactAccumulator acc(tool);
+        const bool both = local.size() == 3 ? acc.AddTriangle(local[0], local[1], local[2])
+                                            : acc.AddEdge(local[0], local[1]);
+        if (!both) continue;
+        const CWeaveInterval interval =
+            WeaveIntervalFromContact(acc, set.extentLo, set.extentHi, along, across, weave.cutter);
+        if (interval.lo < interval.hi) set[i].AddInterval(interval);
+      }
+    }
+  }
+};
+
+void ExpectSameFibres(const CWeave& fast, const CWeave& full) {
+  for (int family = 0; family < 2; ++family)
+    for (int i = 0; i < fast.families[family].count; ++i) {
+      const auto& a = fast.families[family][i].intervals;
+      const auto& b = full.families[family][i].intervals;
+      ASSERT_EQ(a.size(), b.size()) << family << " " << i;
+      for (size_t k = 0; k < a.size(); ++k) {
+        EXPECT_TRUE(a[k].lo == b[k].lo && a[k].hi == b[k].hi) << family << " " << i << " " << k;
+        EXPECT_TRUE(a[k].loContact.code == b[k].loContact.code && a[k].hiContact.code == b[k].hiContact.code &&
+                    std::bit_cast<uint32_t>(a[k].loContact.azimuth) == std::bit_cast<uint32_t>(b[k].loContact.azimuth) &&
+                    std::bit_cast<uint32_t>(a[k].hiContact.azimuth) == std::bit_cast<uint32_t>(b[k].hiContact.azimuth))
+            << family << " " << i << " " << k;
+      }
+    }
+}
+
+// Contact fills equal the full contact of every element on every fibre, bit for bit, for every cutter kind:
+// a terrain fed in mesh order and shuffled (so that either end of a new interval may extend the cover), with
+// vertices on fibres and level with the tip and profile heights, and loose segments.
+TEST(WeaveFill, FillsEqualTheFullContactOnEveryFibre) {
+  std::mt19937 random(20261216);
+  std::uniform_real_distribution<float> jitter(-0.4f, 0.4f), height(-1.0f, 8.0f), spot(-2.0f, 22.0f);
+  const int n = 8;
+  std::vector<CVector3f> grid;
+  for (int j = 0; j <= n; ++j)
+    for (int i = 0; i <= n; ++i) {
+      const bool onFibres = (i + j) % 4 == 0;  // on a crossing of two fibres
+      const float x = i * 2.5f + (onFibres ? 0.0f : jitter(random)), y = j * 2.5f + (onFibres ? 0.0f : jitter(random));
+      const float z = (i * j) % 5 == 1 ? 0.0f : ((i + 2 * j) % 7 == 2 ? 1.0f : height(random));
+      grid.push_back({x, y, z});
+    }
+  std::vector<std::vector<CVector3f>> mesh;
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) {
+      const CVector3f a = grid[j * (n + 1) + i], b = grid[j * (n + 1) + i + 1], c = grid[(j + 1) * (n + 1) + i + 1],
+                      d = grid[(j + 1) * (n + 1) + i];
+      mesh.push_back({a, b, c});
+      mesh.push_back({a, c, d});
+    }
+  std::vector<std::vector<CVector3f>> shuffled = mesh;
+  std::shuffle(shuffled.begin(), shuffled.end(), random);
+  std::vector<std::vector<CVector3f>> loose;
+  for (int k = 0; k < 60; ++k) {
+    const CVector3f p(spot(random), spot(random), height(random));
+    const CVector3f q = k % 3 == 0 ? CVector3f(p.x, p.y + 3 * jitter(random), p.z + 4 * jitter(random))
+                                   : CVector3f(spot(random), spot(random), height(random));
+    loose.push_back({p, q});
+    if (k % 2 == 0) loose.push_back({p, q, CVector3f(spot(random), spot(random), k % 4 == 0 ? p.z : height(random))});
+  }
+  for (const fibre_oracle::CutterCase& c : fibre_oracle::Cutters()) {
+    SCOPED_TRACE(c.name);
+    for (const auto* scene : {&mesh, &shuffled, &loose}) {
+      CWeave fast = UnitWeave(-5, 25, c.cutter);
+      fast.families[0].LayoutFibres({-5, 25}, 0.25f, {-5, 25}, 0);
+      fast.families[1].LayoutFibres({-5, 25}, 0.25f, {-5, 25}, 1);
+      fast.zLevel = 0.0;
+      CWeave full = fast;
+      FullFill filler{full};
+      for (const std::vector<CVector3f>& e : *scene) {
+        if (e.size() == 3) fast.AddTriangle(e[0], e[1], e[2]);
+        else fast.AddSegment(e[0], e[1]);
+        // The fills skip elements whose top is not above the level.
+        const float top = std::max({e[0].z, e[1].z, e.size() == 3 ? e[2].z : e[1].z});
+        if (top > 0.0f) filler.Element(e);
+      }
+      ExpectSameFibres(fast, full);
+      if (HasFailure()) return;
+    }
+  }
 }
 
 TEST(WeaveFill, ElementsAtTheLevelAndBelow) {

@@ -12,6 +12,7 @@
 #include "Runtime/SystemQueries.h"
 #include "StockModelFixtures.h"
 #include "Tessellation/EvaStockModel.h"
+#include "Tessellation/StockCellTriangulator.h"
 #include "Tessellation/RecordingDrawContext.h"
 #include "Tessellation/SurfaceFeeding.h"
 #include "Tessellation/TessellationClasses.h"
@@ -53,6 +54,10 @@ protected:
   EvaluatorHolder<EvaTessBase> Display(CEntityKey key) {
     return tess_testing::DisplayEvaluator(&db, key, DrawType::Smooth, DrawType::Smooth);
   }
+  // The model's vertex export and its feeding, with or without the draw acceleration.
+  struct Consumed;
+  Consumed ExportAndFeed(const CEntityKey& key, bool accelerated);
+
   static EvaStockModel& Stock(EvaluatorHolder<EvaTessBase>& holder) {
     auto* stock = dynamic_cast<EvaStockModel*>(holder.get());
     EXPECT_NE(stock, nullptr);
@@ -101,6 +106,25 @@ struct TriangleSum {
 };
 
 }  // namespace
+
+struct EvaStockModelTest::Consumed {
+  std::vector<VertexRecord> exported;
+  TriangleSum fed;
+};
+
+EvaStockModelTest::Consumed EvaStockModelTest::ExportAndFeed(const CEntityKey& key, bool accelerated) {
+  PageFile page(accelerated ? plentyOfPageFile : justTooLittlePageFile);
+  auto holder = Machining(key);
+  EvaStockModel& stock = Stock(holder);
+  EXPECT_EQ(stock.HasDrawAcceleration(), accelerated);
+  stock.Prepare();
+  Consumed run;
+  Collect collect;
+  stock.ExportVertices(collect);
+  run.exported = collect.got;
+  FeedStockModel(run.fed, stock, false);
+  return run;
+}
 
 TEST_F(EvaStockModelTest, VertexTableGridAndStamps) {
   GridShape shape;
@@ -206,20 +230,44 @@ TEST_F(EvaStockModelTest, ExportAndFeedingAreTheSameWithAndWithoutTheAcceleratio
   std::vector<VertexRecord> exported[2];
   TriangleSum fed[2];
   for (int accelerated = 0; accelerated < 2; ++accelerated) {
-    PageFile page(accelerated ? plentyOfPageFile : justTooLittlePageFile);
-    auto holder = Machining(key);
-    EvaStockModel& stock = Stock(holder);
-    ASSERT_EQ(stock.HasDrawAcceleration(), accelerated == 1);
-    stock.Prepare();
-    Collect c;
-    stock.ExportVertices(c);
-    exported[accelerated] = c.got;
-    FeedStockModel(fed[accelerated], stock, false);
+    const Consumed run = ExportAndFeed(key, accelerated == 1);
+    exported[accelerated] = run.exported;
+    fed[accelerated] = run.fed;
   }
   EXPECT_FALSE(exported[0].empty());
   EXPECT_EQ(exported[0], exported[1]);
   EXPECT_EQ(fed[0].count, fed[1].count);
   EXPECT_NEAR(fed[0].area, fed[1].area, 1e-6);
+}
+
+// A cell whose triangles the code stream cannot carry is kept whole: export and feeding give every one of its
+// triangles, the same with and without the acceleration, as the triangulator made them.
+TEST_F(EvaStockModelTest, CellsKeptWholeReachEveryConsumer) {
+  for (const UnpairedWallCell& c : UnpairedWallCells()) {
+    SCOPED_TRACE(c.name);
+    auto model = MakeUnpairedWallCell(c);
+    Finish(*model);
+    CStockGridCell cell;
+    cell.Set(0, 1, 0, 1, *model);
+    CStockCellTriangulator t;
+    t.BuildFromCell(cell, *model, nullptr);
+    ASSERT_TRUE(t.HasExplicitTriangles());
+    TriangleSum made;
+    ForEachStockCellTriangle(t, [&](const CStockCellVertex& a, const CStockCellVertex& b, const CStockCellVertex& v,
+                                    int, bool, bool insertFace) {
+      if (insertFace || a.IsCut() || b.IsCut() || v.IsCut()) made.OnTriangle(a.position, b.position, v.position, 0, 0);
+    });
+    const CEntityKey key = Store(std::move(model));
+    std::vector<VertexRecord> exported[2];
+    for (int accelerated = 0; accelerated < 2; ++accelerated) {
+      const Consumed run = ExportAndFeed(key, accelerated == 1);
+      exported[accelerated] = run.exported;
+      EXPECT_EQ(run.fed.count, made.count) << accelerated;
+      EXPECT_NEAR(run.fed.area, made.area, 1e-6) << accelerated;
+    }
+    EXPECT_FALSE(exported[0].empty());
+    EXPECT_EQ(exported[0], exported[1]);
+  }
 }
 
 TEST_F(EvaStockModelTest, ExportSparesInnerEvenSplitCellsBoundaries) {

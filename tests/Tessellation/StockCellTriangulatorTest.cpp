@@ -341,3 +341,28 @@ TEST(StockSpanBoundary, BlocksWalkEveryNodeAndSimplifyingKeepsCornersAndWalls) {
   std::mt19937 random(3);
   ExpectTiling(TrianglesOf(t), 0, 3, 0, 2, random, "span");
 }
+
+// Walls that do not pair up make the zero-height wall inserts re-point triangles that no ear order of the code
+// stream reaches again: the cell keeps all its triangles in an explicit list, and they still tile the cell.
+TEST(StockCellTriangulation, UnpairedWallsKeepEveryTriangle) {
+  std::mt19937 random(4);
+  for (const UnpairedWallCell& c : UnpairedWallCells()) {
+    SCOPED_TRACE(c.name);
+    auto m = MakeUnpairedWallCell(c);
+    CStockCellTriangulator t;
+    t.BuildFromCell(CellView(*m), *m, nullptr);
+    ASSERT_FALSE(t.WallVertices().empty());
+    ASSERT_LT(t.Vertices().size(), kStockCodedVertexLimit);
+    ASSERT_TRUE(t.HasExplicitTriangles());
+    EXPECT_TRUE(t.Codes().empty());
+    // Every vertex the triangles use stays, relinked in order.
+    const int n = static_cast<int>(t.Vertices().size());
+    EXPECT_GT(n, t.BoundarySize());
+    for (int k = 0; k < n; ++k) EXPECT_EQ(t.Vertices().at(k).next, (k + 1) % n);
+    const std::vector<Tri> triangles = TrianglesOf(t);
+    int insertFaces = 0;
+    for (const Tri& tri : triangles) insertFaces += tri.insertFace ? 1 : 0;
+    EXPECT_EQ(static_cast<std::size_t>(insertFaces), t.WallVertices().size());  // two faces per wall insert
+    ExpectTiling(triangles, 0, 1, 0, 1, random, c.name);
+  }
+}

@@ -84,6 +84,50 @@ inline CStockEdgeSample Sample(float t, float z, int tool, bool wallAfter = fals
   return s;
 }
 
+// One cell over nodes (0, 0) .. (1, 1) whose wall flags do not pair up, as a damaged or hand-edited record can
+// carry them: samples walled on both sides, and walls leading into samples that have none.
+struct UnpairedWallCell {
+  const char* name;
+  int tools[4];  // nodes (0, 0), (1, 0), (0, 1), (1, 1)
+  float heights[4];
+  std::vector<CStockEdgeSample> top, bottom, left;
+};
+
+inline std::unique_ptr<CStockModel> MakeUnpairedWallCell(const UnpairedWallCell& c) {
+  GridShape shape;
+  shape.nx = 2, shape.ny = 2;
+  auto m = MakeGrid(shape);
+  const int at[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+  for (int k = 0; k < 4; ++k) {
+    CStockNode& n = m->Node(at[k][0], at[k][1]);
+    n.flags = static_cast<std::uint8_t>(c.tools[k]);
+    n.z = c.heights[k];
+    n.z2 = n.z - 1.0f;
+  }
+  if (!c.top.empty()) CellOf(*m, 1, 1).xEdge = c.top;
+  if (!c.bottom.empty()) CellOf(*m, 1, 0).xEdge = c.bottom;
+  if (!c.left.empty()) CellOf(*m, 0, 1).yEdge = c.left;
+  return m;
+}
+
+inline const std::vector<UnpairedWallCell>& UnpairedWallCells() {
+  static const std::vector<UnpairedWallCell> cells = {
+      {"walled bottom sample",
+       {kStockUncutToolId, 1, 1, 1},
+       {1.0f, 0.0f, 1.0f, 0.0f},
+       {},
+       {Sample(0.625f, 0.5f, 3, true, true)},
+       {Sample(0.375f, 0.0f, 1, true, false), Sample(0.625f, 0.25f, 2, true, false)}},
+      {"walled top samples",
+       {2, 1, kStockUncutToolId, 1},
+       {0.0f, 0.5f, 0.5f, 1.0f},
+       {Sample(0.125f, 1.0f, 1, true, true), Sample(0.5f, 0.5f, 2, true, false), Sample(0.625f, 0.75f, 3, true, false)},
+       {},
+       {Sample(0.375f, 0.75f, 3, true, false)}},
+  };
+  return cells;
+}
+
 // Gives every split cell's upper-right node a complex index, as the plan does, then finishes the model.
 inline void Finish(CStockModel& m) {
   for (int j = 1; j < m.NodeRows(); ++j)
