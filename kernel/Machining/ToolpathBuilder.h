@@ -34,7 +34,7 @@ struct ToolpathBuilderParameters {
 
 // Where a run of moves is cut: before the move (0), after it (1) or inside it.
 struct SplitPosition {
-  std::list<ToolpathMove>::iterator move;
+  BuilderMoveList::iterator move;
   double fraction = 0.0;
 };
 
@@ -51,7 +51,7 @@ struct BuilderEntry {
   double Length();
 };
 
-using BuilderProfile = std::list<BuilderEntry>;
+using BuilderProfile = std::list<BuilderEntry, BuilderNodeAllocator<BuilderEntry>>;
 using BuilderProfileSet = std::vector<BuilderProfile>;
 
 // The flags the thinning derives from the builder's counters.
@@ -139,8 +139,8 @@ public:
 
   // State, public as the builder's callers and its thinning read it.
   BuilderProfileSet firstSet;
-  std::list<BuilderEntry> spareEntries;
-  std::list<ToolpathMove> spareMoves;
+  BuilderProfile spareEntries;
+  BuilderMoveList::List spareMoves;
   BuilderProfileSet secondSet;
   double minMoveLength = 0.0;
   ToolpathBuilderParameters parameters;
@@ -185,7 +185,7 @@ private:
   void RecycleProfile(BuilderProfile& profile);
   void Summarise(BuilderEntry& entry, std::int32_t summaryClass);
   void EndSetProfile(BuilderProfileSet& set, bool first);
-  void MoveTailTo(BuilderProfile& profile, BuilderProfile::iterator entry, std::list<ToolpathMove>::iterator from);
+  void MoveTailTo(BuilderProfile& profile, BuilderProfile::iterator entry, BuilderMoveList::iterator from);
   void SplitEntriesAtReversals(BuilderProfile& profile);
   void ThinEntry(BuilderProfile& profile, BuilderProfile::iterator entry, const ToolpathBuilderParameters& record,
                  const ThinningFlags& flags);

@@ -8,11 +8,12 @@
 #include <iterator>
 #include <list>
 
+#include "Machining/ToolpathBuilderNodes.h"
 #include "Machining/ToolpathMove.h"
 
 class BuilderMoveList {
 public:
-  using List = std::list<ToolpathMove>;
+  using List = std::list<ToolpathMove, BuilderNodeAllocator<ToolpathMove>>;
   using value_type = ToolpathMove;
   using size_type = std::size_t;
   using difference_type = std::ptrdiff_t;
