@@ -102,6 +102,8 @@ void RefineForAreaDetection(CScanPieceList& list, int direction, double fixed, C
 
 bool CAreaOffsetEngine::BuildCellsFromWeave(const COffsetParameters& params, CProgressScope& progress) {
   areaDetectMode = true;
+  detectedRowCover.CopyLayout(weave.families[1]);
+  detectedRowCover.CopyIntervals(weave.families[1]);
   const int n = RowCount(), m = ColumnCount();
   for (CScanCellList& r : rows)
     for (CScanCell& c : r) c.RecyclePieces(pointPool);

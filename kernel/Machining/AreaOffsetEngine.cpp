@@ -221,6 +221,7 @@ void CAreaOffsetEngine::ConstructEmpty(CAreaOffsetEngine& engine) {
   engine.runContext = nullptr;
   engine.pointPool = nullptr;
   engine.areaDetectMode = false;
+  engine.detectedRowCover = CWeaveFibreSet();
   engine.rows.clear();
   engine.passPoints = WorkMsArray();
   engine.passPolylines.clear();
@@ -240,6 +241,7 @@ void CAreaOffsetEngine::ConstructOverToolBoxSet(CScanPointList* pool, float step
   plan = planIn;
   pointPool = pool;
   areaDetectMode = false;
+  detectedRowCover = CWeaveFibreSet();
   rows.clear();
   offsetCount = 0;
   cellCount = 0;

@@ -289,7 +289,8 @@ public:
   // Cells and side pieces from the weave's covered intervals.
   void SetUp(bool kind4Ends);
   // Before an advance: the row fibres cover only the band within reach + 2 steps of the set (the previous
-  // ring), so cells are made near the front only and the region's deep interior is never stored.
+  // ring), so cells are made near the front only and the region's deep interior is never stored. After area
+  // detection the band keeps within the rows' cover the area was detected in.
   void CoverRowsNear(ToolBoxSet& set, double reach, double chordTolerance);
   int32_t Reset();
 
@@ -353,6 +354,8 @@ public:
   void* runContext = nullptr;
   CScanPointList* pointPool = nullptr;
   bool areaDetectMode = false;
+  // Area detection: the row fibres' cover the area was detected in, which the bands before each advance keep to.
+  CWeaveFibreSet detectedRowCover;
   std::vector<CScanCellList> rows;
   WorkMsArray passPoints;
   std::vector<WorkGridC> passPolylines;

@@ -133,6 +133,7 @@ void CAreaOffsetEngine::CopyFrom(CAreaOffsetEngine& source, int32_t label) {
     runContext = source.runContext;
     toolpathKeys = source.toolpathKeys;
     areaDetectMode = source.areaDetectMode;
+    detectedRowCover = source.detectedRowCover;
     weave = source.weave;
     for (CScanCellList& row : rows)
       for (CScanCell& cell : row) cell.RecyclePieces(pointPool);

@@ -6,6 +6,30 @@
 #include "Machining/AreaOffsetEngine.h"
 #include "Machining/HorizStockModelToolBox.h"
 
+namespace {
+
+// Each fibre's intervals cut to the parts the other set's fibre covers too; a cut end takes the cover's contact.
+void KeepWithin(CWeaveFibreSet& band, const CWeaveFibreSet& cover) {
+  for (int i = 0; i < cover.count; ++i) {
+    auto& intervals = band.fibres[static_cast<size_t>(i)].intervals;
+    const auto& within = cover.fibres[static_cast<size_t>(i)].intervals;
+    WeaveVector<CWeaveInterval> kept(intervals.get_allocator());
+    size_t c = 0;
+    for (const CWeaveInterval& b : intervals) {
+      while (c < within.size() && within[c].hi < b.lo) ++c;
+      for (size_t k = c; k < within.size() && within[k].lo <= b.hi; ++k) {
+        CWeaveInterval both = b;
+        if (within[k].lo > b.lo) both.lo = within[k].lo, both.loContact = within[k].loContact;
+        if (within[k].hi < b.hi) both.hi = within[k].hi, both.hiContact = within[k].hiContact;
+        kept.push_back(both);
+      }
+    }
+    intervals.swap(kept);
+  }
+}
+
+}  // namespace
+
 void CAreaOffsetEngine::SetUp(bool kind4Ends) {
   areaDetectMode = false;
   const int n = RowCount(), m = ColumnCount();
@@ -123,4 +147,6 @@ void CAreaOffsetEngine::CoverRowsNear(ToolBoxSet& set, double reach, double chor
   weave.box.zmax = static_cast<float>(set.box.zmax + 10.0);
   weave.chordTolerance = chordTolerance;
   WeaveToolBoxSet(weave, &set, -1);
+  // A detected area grows outwards: its band stops where the cover it was detected in ends.
+  if (areaDetectMode && detectedRowCover.count == weave.families[1].count) KeepWithin(weave.families[1], detectedRowCover);
 }

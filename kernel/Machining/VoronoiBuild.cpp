@@ -192,10 +192,9 @@ void Sweep::Propose(VoronoiSite* b) {
   v->kind = VoronoiKind::kOrdinary;
   v->edge[0] = e1;
   v->edge[1] = e2;
-  v->sequence = sequence_++;
   e1->pending = e2->pending = v;
   b->sweepEvent = v;
-  queue_.push({v->radius, v->sequence, v});
+  queue_.push({v->radius, sequence_++, v});
 }
 
 bool Sweep::Run() {
@@ -317,9 +316,9 @@ VoronoiDiagram::VoronoiDiagram(double vanishing, double smallLength, double smal
     : polygons(HeapAllocator<VoronoiPolygon>(GetThreadHeap())),
       bridgeOtherNodes(HeapAllocator<BoundaryNode*>(GetThreadHeap())),
       bridgeHoleNodes(HeapAllocator<BoundaryNode*>(GetThreadHeap())),
-      vertices(HeapAllocator<VoronoiVertex>(GetThreadHeap())), edges(HeapAllocator<VoronoiEdge>(GetThreadHeap())),
-      vanishingDistance(vanishing), smallBisectorLength(smallLength), smallBisectorSplit(smallSplit),
-      bottlenecks(HeapAllocator<VoronoiVertex>(GetThreadHeap())), heap_(GetThreadHeap()) {}
+      vertices(GetThreadHeap()), edges(GetThreadHeap()), vanishingDistance(vanishing),
+      smallBisectorLength(smallLength), smallBisectorSplit(smallSplit), bottlenecks(GetThreadHeap()),
+      heap_(GetThreadHeap()) {}
 
 VoronoiDiagram::~VoronoiDiagram() { Reset(); }
 

@@ -5,7 +5,12 @@
 // pointers that stay valid while the diagram lives.
 
 #include <cstdint>
-#include <list>
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
+#include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "Geometry/Coordinates.h"
@@ -16,9 +21,102 @@
 #include "Runtime/NumericHelpers.h"
 
 template <class T>
-using VoronoiHeapList = std::list<T, HeapAllocator<T>>;
-template <class T>
 using VoronoiHeapVector = std::vector<T, HeapAllocator<T>>;
+
+// An append-only store of diagram objects on a thread heap: elements keep their address until the store is
+// cleared and are visited in the order they were added. Blocks grow from a few elements to a few thousand, so a
+// small pocket's diagram stays small and a large one is one pass over long runs of memory.
+template <class T>
+class VoronoiStore {
+  static_assert(std::is_trivially_destructible_v<T>, "a store is cleared without running destructors");
+  struct Block {
+    T* data;
+    uint32_t size;
+    uint32_t capacity;
+  };
+
+public:
+  explicit VoronoiStore(CThreadHeap* heap) : blocks_(HeapAllocator<Block>(heap)) {}
+  VoronoiStore(VoronoiStore&& other) noexcept : blocks_(std::move(other.blocks_)), size_(other.size_) {
+    other.blocks_.clear();
+    other.size_ = 0;
+  }
+  VoronoiStore(const VoronoiStore&) = delete;
+  VoronoiStore& operator=(const VoronoiStore&) = delete;
+  VoronoiStore& operator=(VoronoiStore&&) = delete;
+  ~VoronoiStore() { clear(); }
+
+  template <class... Args>
+  T& emplace_back(Args&&... args) {
+    if (blocks_.empty() || blocks_.back().size == blocks_.back().capacity) AddBlock();
+    Block& block = blocks_.back();
+    T* element = ::new (static_cast<void*>(block.data + block.size)) T(std::forward<Args>(args)...);
+    ++block.size;
+    ++size_;
+    return *element;
+  }
+  T& push_back(const T& value) { return emplace_back(value); }
+  T& back() { return blocks_.back().data[blocks_.back().size - 1]; }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  void clear() {
+    HeapAllocator<T> allocator(blocks_.get_allocator().Heap());
+    for (const Block& block : blocks_) allocator.Deallocate(block.data, block.capacity);
+    blocks_.clear();
+    size_ = 0;
+  }
+
+  template <class V, class B>
+  class Iterator {
+  public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = std::remove_const_t<V>;
+    using difference_type = std::ptrdiff_t;
+    using pointer = V*;
+    using reference = V&;
+    Iterator() = default;
+    explicit Iterator(B* block) : block_(block) {}
+    V& operator*() const { return block_->data[index_]; }
+    V* operator->() const { return block_->data + index_; }
+    Iterator& operator++() {
+      // A block is added with its first element, so none is empty.
+      if (++index_ == block_->size) ++block_, index_ = 0;
+      return *this;
+    }
+    Iterator operator++(int) {
+      Iterator before = *this;
+      ++*this;
+      return before;
+    }
+    bool operator==(const Iterator& o) const { return block_ == o.block_ && index_ == o.index_; }
+
+  private:
+    B* block_ = nullptr;
+    uint32_t index_ = 0;
+  };
+  using iterator = Iterator<T, Block>;
+  using const_iterator = Iterator<const T, const Block>;
+
+  iterator begin() { return iterator(blocks_.data()); }
+  iterator end() { return iterator(blocks_.data() + blocks_.size()); }
+  const_iterator begin() const { return const_iterator(blocks_.data()); }
+  const_iterator end() const { return const_iterator(blocks_.data() + blocks_.size()); }
+
+private:
+  static constexpr uint32_t kFirstBlock = 16;
+  static constexpr uint32_t kLargestBlock = 8192;
+
+  void AddBlock() {
+    const size_t shift = std::min<size_t>(blocks_.size(), 9);
+    const uint32_t capacity = std::min<uint32_t>(kFirstBlock << shift, kLargestBlock);
+    HeapAllocator<T> allocator(blocks_.get_allocator().Heap());
+    T* data = allocator.Allocate(capacity);
+    blocks_.push_back({data, 0, capacity});
+  }
+
+  VoronoiHeapVector<Block> blocks_;
+  size_t size_ = 0;
+};
 
 struct BoundaryNode;
 struct VoronoiEdge;
@@ -55,25 +153,26 @@ constexpr int kCircle = 5;
 }  // namespace BisectorKind
 
 struct VoronoiSite {
+  // Pointers and doubles first, the small fields together at the end: no padding between them.
   BoundaryNode* start = nullptr;
   BoundaryNode* end = nullptr;
-  bool geometryValid = false;
-  bool isArc = false;
   CVector2d normalOrCentre;   // segment: unit normal n; arc: centre C
   double offsetOrRadius = 0;  // segment: n.p = c on the line; arc: signed radius (0 for a point)
-  int32_t xoiIndex = -1;
   VoronoiVertex* topVertex = nullptr;
   VoronoiVertex* topJunction = nullptr;
   VoronoiEdge* crossingEdgeAsRight = nullptr;
   VoronoiEdge* crossingEdgeAsLeft = nullptr;
-  int32_t regionId = -1;
-  bool breakMarker = false;
   // Sweep state: the open edges on either side of the site and its pending vanishing vertex; the site that
   // replaces a split half once the halves are merged again.
   VoronoiEdge* sweepLeft = nullptr;
   VoronoiEdge* sweepRight = nullptr;
   VoronoiVertex* sweepEvent = nullptr;
   VoronoiSite* mergedInto = nullptr;
+  int32_t xoiIndex = -1;
+  int32_t regionId = -1;
+  bool geometryValid = false;
+  bool isArc = false;
+  bool breakMarker = false;
 
   BoundaryNode* StartNode() const;
   BoundaryNode* EndNode() const;
@@ -98,7 +197,6 @@ struct VoronoiSite {
 struct VoronoiVertex {
   CVector2d pos;
   double radius = -1.0;
-  int32_t kind = VoronoiKind::kRemoved;
   VoronoiSite* siteA = nullptr;
   double paramA = 0;
   VoronoiSite* siteB = nullptr;
@@ -108,12 +206,11 @@ struct VoronoiVertex {
   VoronoiSite* siteD = nullptr;
   double paramD = 0;
   VoronoiEdge* edge[4] = {nullptr, nullptr, nullptr, nullptr};
-  int32_t xoiIndex = -1;
-  int32_t regionId = -1;
-  // Sequence number of the vertex's queue entry; equal radii leave the queue in insertion order.
-  int64_t sequence = 0;
   // Where the climb from here through ordinary vertices ends, once a site's climb has passed here.
   VoronoiVertex* climbEnd = nullptr;
+  int32_t kind = VoronoiKind::kRemoved;
+  int32_t xoiIndex = -1;
+  int32_t regionId = -1;
 
   double ParamOn(const VoronoiSite* site) const;
   void ReplaceEdge(VoronoiEdge* old, VoronoiEdge* replacement);
@@ -148,18 +245,18 @@ struct VertexCandidates {
 };
 
 struct VoronoiEdge {
-  int32_t kind = BisectorKind::kNone;
   double data[4] = {0, 0, 0, 0};
   VoronoiSite* left = nullptr;
   VoronoiSite* right = nullptr;
   VoronoiVertex* start = nullptr;  // upper end once oriented; null while open
   VoronoiVertex* end = nullptr;    // lower end
-  int32_t mark = -1;
-  double reserved = -1.0;
-  int32_t regionId = -1;
-  bool branch = false;
   // The pending vertex at the edge's open upper end during the sweep.
   VoronoiVertex* pending = nullptr;
+  double reserved = -1.0;
+  int32_t kind = BisectorKind::kNone;
+  int32_t mark = -1;
+  int32_t regionId = -1;
+  bool branch = false;
 
   CVector2d P() const { return {data[0], data[1]}; }
   CVector2d D() const { return {data[2], data[3]}; }
@@ -175,10 +272,9 @@ struct VoronoiEdge {
 };
 
 struct VoronoiPolygon {
-  explicit VoronoiPolygon(CThreadHeap* heap) : nodes(HeapAllocator<BoundaryNode>(heap)),
-                                               sites(HeapAllocator<VoronoiSite>(heap)) {}
-  VoronoiHeapList<BoundaryNode> nodes;
-  VoronoiHeapList<VoronoiSite> sites;
+  explicit VoronoiPolygon(CThreadHeap* heap) : nodes(heap), sites(heap) {}
+  VoronoiStore<BoundaryNode> nodes;
+  VoronoiStore<VoronoiSite> sites;
   int32_t isHole = 0;
   VoronoiSite* firstSite = nullptr;
   VoronoiSite* extremeSite = nullptr;
@@ -220,14 +316,14 @@ public:
   VoronoiHeapVector<BoundaryNode*> bridgeOtherNodes;
   VoronoiHeapVector<BoundaryNode*> bridgeHoleNodes;
   BoundaryNode* startNode = nullptr;
-  VoronoiHeapList<VoronoiVertex> vertices;
-  VoronoiHeapList<VoronoiEdge> edges;
+  VoronoiStore<VoronoiVertex> vertices;
+  VoronoiStore<VoronoiEdge> edges;
   double boxPerimeter = 0;
   double vanishingDistance;
   double smallBisectorLength;
   double smallBisectorSplit;
   double perturbation = 0;
-  VoronoiHeapList<VoronoiVertex> bottlenecks;
+  VoronoiStore<VoronoiVertex> bottlenecks;
 
   // Figures of the last build: attempts made and events taken from the queue.
   int32_t attempts = 0;

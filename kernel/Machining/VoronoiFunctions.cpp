@@ -23,6 +23,78 @@ double SquaredSegmentDistance3d(const CVector3f& p, const CVector3f& a, const CV
 
 }  // namespace
 
+namespace {
+
+// The profile vertices in a tree of boxes (halved at the median of the longer side), so that the vertices near a
+// segment are found without scanning a whole strip of the pocket: a densely sampled straight wall puts every one
+// of its vertices into one strip.
+class ClearancePoints {
+public:
+  explicit ClearancePoints(const CMsArrayView& points, const std::vector<int>& indices) {
+    points_.reserve(indices.size());
+    for (int i : indices) points_.push_back(points.Get(i));
+    nodes_.reserve(2 * (points_.size() / kLeaf) + 2);
+    nodes_.push_back({});
+    Build(0, 0, static_cast<int32_t>(points_.size()));
+  }
+
+  // Calls f(p) for every vertex whose box is within the window [x0, x1] x [y0, y1] the callback keeps up to date.
+  template <class Window, class F>
+  void Visit(Window&& window, F&& f) const {
+    int32_t stack[2 * kMaxDepth];
+    int top = 0;
+    stack[top++] = 0;
+    while (top > 0) {
+      const Node& node = nodes_[static_cast<size_t>(stack[--top])];
+      double x0, y0, x1, y1;
+      window(x0, y0, x1, y1);
+      if (node.x1 < x0 || node.x0 > x1 || node.y1 < y0 || node.y0 > y1) continue;
+      if (node.count > 0) {
+        for (int32_t k = node.first; k < node.first + node.count; ++k) f(points_[static_cast<size_t>(k)]);
+        continue;
+      }
+      stack[top++] = node.first;
+      stack[top++] = node.first + 1;
+    }
+  }
+
+private:
+  static constexpr int32_t kLeaf = 8;
+  static constexpr int kMaxDepth = 64;
+  struct Node {
+    double x0, y0, x1, y1;
+    int32_t first;  // leaf: first vertex; inner node: first of its two children
+    int32_t count;  // vertices of a leaf; 0 for an inner node
+  };
+
+  void Build(int32_t slot, int32_t lo, int32_t hi) {
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    for (int32_t k = lo; k < hi; ++k) {
+      const CVector3f& p = points_[static_cast<size_t>(k)];
+      x0 = std::min<double>(x0, p.x), x1 = std::max<double>(x1, p.x);
+      y0 = std::min<double>(y0, p.y), y1 = std::max<double>(y1, p.y);
+    }
+    nodes_[static_cast<size_t>(slot)] = {x0, y0, x1, y1, lo, hi - lo};
+    if (hi - lo <= kLeaf) return;
+    const bool alongX = x1 - x0 >= y1 - y0;
+    const int32_t half = lo + (hi - lo) / 2;
+    std::nth_element(points_.begin() + lo, points_.begin() + half, points_.begin() + hi,
+                     [&](const CVector3f& a, const CVector3f& b) { return alongX ? a.x < b.x : a.y < b.y; });
+    const int32_t child = static_cast<int32_t>(nodes_.size());
+    nodes_[static_cast<size_t>(slot)].first = child;
+    nodes_[static_cast<size_t>(slot)].count = 0;
+    nodes_.push_back({});
+    nodes_.push_back({});
+    Build(child, lo, half);
+    Build(child + 1, half, hi);
+  }
+
+  std::vector<CVector3f> points_;
+  std::vector<Node> nodes_;
+};
+
+}  // namespace
+
 double MinimumClearance(const CMsArrayView& points, const std::vector<CGridCView>& profiles) {
   std::vector<int> indices;
   for (const CGridCView& profile : profiles) {
@@ -35,25 +107,26 @@ double MinimumClearance(const CMsArrayView& points, const std::vector<CGridCView
   const CVector3f first = points.Get(indices[0]), second = points.Get(indices[1]);
   double best = (ToVector3d(first) - ToVector3d(second)).Dot(ToVector3d(first) - ToVector3d(second));
   double d = std::sqrt(best);
+  const ClearancePoints tree(points, indices);
   for (const CGridCView& profile : profiles) {
     CGridCCursor cursor(profile);
     const int count = profile.count;
     for (int k = 0; k + 1 < count; ++k) {
       const CVector3f a = points.Get(GridVal::Index(cursor.GetVertex(k == 0 ? count - 2 : k - 1)));
       const CVector3f b = points.Get(GridVal::Index(cursor.GetVertex(k)));
-      const double lo = std::min<double>(a.x, b.x) - (d + 0.01);
-      const double hi = std::max<double>(a.x, b.x) + (d + 0.01);
-      auto it = std::partition_point(indices.begin(), indices.end(),
-                                     [&](int i) { return points.Get(i).x < lo; });
-      for (; it != indices.end() && points.Get(*it).x <= hi; ++it) {
-        const CVector3f p = points.Get(*it);
-        if (p == a || p == b) continue;
+      // Only vertices within d of the segment can come nearer; the margin keeps rounding out of the question.
+      const auto window = [&](double& x0, double& y0, double& x1, double& y1) {
+        x0 = std::min<double>(a.x, b.x) - (d + 0.01), x1 = std::max<double>(a.x, b.x) + (d + 0.01);
+        y0 = std::min<double>(a.y, b.y) - (d + 0.01), y1 = std::max<double>(a.y, b.y) + (d + 0.01);
+      };
+      tree.Visit(window, [&](const CVector3f& p) {
+        if (p == a || p == b) return;
         const double s = SquaredSegmentDistance3d(p, a, b);
         if (s < best) {
           best = s;
           d = std::sqrt(best);
         }
-      }
+      });
     }
   }
   return d;
@@ -158,10 +231,12 @@ void ClassifyEdgeKind(VoronoiEdge*& conicSlot, bool& rayFlag, bool& parallelFlag
 }
 
 CVector2d ChooseLinkDirection(VoronoiHeapVector<VoronoiPolygon>& polygons, int count) {
+  // Sorted once when every direction is in: inserting each at its place is quadratic in the sites.
   std::vector<double> values{0.0, 2.0};
   const auto add = [&](CVector2d v) {
     if (v.y <= 0.0) v = -v;
-    values.insert(std::upper_bound(values.begin(), values.end(), v.DiamondAngle()), v.DiamondAngle());
+    const double angle = v.DiamondAngle();
+    if (!std::isnan(angle)) values.push_back(angle);
   };
   for (int i = 0; i < count; ++i) {
     VoronoiSite* first = polygons[i].firstSite;
@@ -177,6 +252,7 @@ CVector2d ChooseLinkDirection(VoronoiHeapVector<VoronoiPolygon>& polygons, int c
       site = site->EndNode()->Outgoing();
     } while (site && site != first && ++guard <= polygons[i].sites.size());
   }
+  std::sort(values.begin(), values.end());
   double lo = 0.0, hi = 0.0, widest = -1.0;
   for (size_t k = 0; k + 1 < values.size(); ++k) {
     if (values[k + 1] - values[k] > widest) {

@@ -198,13 +198,14 @@ void CFibreContactAccumulator::EdgeFrustum(const CVector3d& a, const CVector3d& 
   const double root = std::sqrt(D);
   for (const double sign : {-1.0, 1.0}) {
     const double u0 = (-dx * q + sign * root) / L;
+    const double X = a.x - u0;
+    if (!Extends(X)) continue;
     const double s = -(u0 * dx + q) / A;
     if (!(s >= 0.0 && s <= 1.0)) continue;
     const double z = a.z + s * dz;
     if (z < band.z0 || (!band.top && z >= band.z1)) continue;
     const double rho = rho0 + m * s * dz;
     if (!(rho > 0.0)) continue;
-    const double X = a.x - u0;
     const CVector3d P = Lerp(a, b, s);
     const CVector3d offset(P.x - X, P.y, P.z);
     Take(X, offset, {NormalRule::Cone, {dh, rho, dr}}, band.segment, false);
@@ -244,6 +245,7 @@ void CFibreContactAccumulator::FacetRing(const CVector3d& a, const CVector3d& b,
   const NormalRule rule{NormalRule::FacetRing, Cross(b - a, c - a)};
   for (const double sign : {-1.0, 1.0}) {
     const double X = C0.x + (-ex * C0.y + sign * radius * len) / ey;
+    if (!Extends(X)) continue;
     const double t = ((X - C0.x) * ex - C0.y * ey) / e2;
     if (!(t >= 0.0 && t <= 1.0)) continue;
     Take(X, CVector3d(C0.x + t * ex - X, C0.y + t * ey, height), rule, segment, true);
@@ -264,11 +266,12 @@ void CFibreContactAccumulator::SphereEdge(const CVector3d& a, const CVector3d& b
   const double root = std::sqrt(disc);
   for (const double sign : {-1.0, 1.0}) {
     const double u = (dx * e + sign * root) / Lc;
+    const double X = a.x - u;
+    if (!Extends(X)) continue;
     const double s = -(u * dx + e) / D2;
     if (!(s >= 0.0 && s <= 1.0)) continue;
     const CVector3d foot = Lerp(a, b, s);
     if (foot.z < 0.0 || foot.z > tool_.cornerTop) continue;
-    const double X = a.x - u;
     Take(X, {foot.x - X, foot.y, foot.z}, {NormalRule::Sphere, {}}, 0, true);
   }
 }
@@ -352,6 +355,7 @@ void CFibreContactAccumulator::CornerFacet(const CVector3d& a, const CVector3d& 
   if (!f.usable) return;
   const CVector3d& n = f.n;
   const double X = (Dot(n, a) - f.rcNz + rc + f.rfNxy) / n.x;
+  if (!Extends(X)) return;
   const CVector3d P(X - f.rcNx - f.rfNx, f.py, f.pz);
   // Strictly inside the triangle.
   const CVector3d w = P - a;
@@ -383,7 +387,7 @@ void CFibreContactAccumulator::EdgeInterior(const CVector3d& a, const CVector3d&
   for (const CFibreContactTool::Ring& ring : tool_.rings) EdgeRing(a, b, ring.radius, ring.height, ring.segment);
 }
 
-bool CFibreContactAccumulator::GatherEdge(const CVector3d& a, const CVector3d& b) {
+[[gnu::flatten]] bool CFibreContactAccumulator::GatherEdge(const CVector3d& a, const CVector3d& b) {
   Vertex(a);
   Vertex(b);
   EdgeInterior(a, b);
@@ -402,7 +406,7 @@ bool CFibreContactAccumulator::AddTriangle(const CVector3d& a, const CVector3d& 
   return hasLow && hasHigh;
 }
 
-bool CFibreContactAccumulator::GatherTriangle(const CVector3d& a, const CVector3d& b, const CVector3d& c) {
+[[gnu::flatten]] bool CFibreContactAccumulator::GatherTriangle(const CVector3d& a, const CVector3d& b, const CVector3d& c) {
   const double top = std::max({a.z, b.z, c.z});
   if (top <= 0.0) return false;
   const double bottom = std::min({a.z, b.z, c.z});

@@ -80,6 +80,8 @@ private:
     // FacetRing: the facet's cross product; Fixed: the normal.
     CVector3d v;
   };
+  // True when a candidate at X would become an end: the work that only serves Take is skipped otherwise.
+  bool Extends(double X) const { return !hasLow || !hasHigh || X < lowX || X > highX; }
   // A candidate contact at X.
   void Take(double X, const CVector3d& offset, const NormalRule& rule, int32_t segment, bool slope) {
     const bool low = !hasLow || X < lowX, high = !hasHigh || X > highX;

@@ -232,4 +232,83 @@ TEST(AreaOffsetDetection, OffsettingADetectedDiscGrowsItByTheStepover) {
   engine.RecycleAllPieces();
 }
 
+// A detected disc grown past the square it was detected in, offset as the detection plan does: before each advance
+// the rows cover only the band the pass can reach (its weave widened by the offsets to come). The band stays
+// inside the square, so the passes are the unbanded ones point for point; once the disc reaches past the square's
+// sides the region left is its four corners, every pass point at the stepover from the pass before or on the
+// square's border (brute force).
+TEST(AreaOffsetDetection, BandsOfAGrowingAreaStayInsideTheCoverItWasDetectedIn) {
+  struct DiscPlan : PlanePlan {
+    double AreaStrength(const CCutterLocation& c, int) override {
+      return std::hypot(c.tip.x - 5.13, c.tip.y - 5.27) <= 3.0 ? 1.0 : -1.0;
+    }
+  };
+  const double stepover = 0.8, tolerance = 0.002;
+  const float step = 0.5f;
+  const int offsets = 3;
+  const Shape square = Square({0.13, 0.27}, 10.0);
+  std::vector<Pass> runs[2];
+  for (int banded = 0; banded < 2; ++banded) {
+    SCOPED_TRACE(banded);
+    DiscPlan plan;
+    CScanPointList pool;
+    toolbox_test::RawPaths paths;
+    square.AddTo(paths);
+    auto set = paths.MakeSet(true, false, false);
+    set->BuildBoxes(nullptr, true, 1.0f, 0.0f);
+    CAreaOffsetEngine engine;
+    engine.ConstructOverToolBoxSet(&pool, step, 0.0f, static_cast<float>(offsets * stepover), &plan, *set, nullptr);
+    COffsetParameters detect;
+    detect.mode = true;
+    detect.offset = -1.0;
+    detect.endpointTolerance = tolerance;
+    detect.contactNormalChangeSquared = -1.0;
+    detect.maxVerticalStep = 1.0;
+    detect.distanceCap = 2.0;
+    CProgressScope silent = CProgressScope::ConstructSilent();
+    ASSERT_TRUE(engine.BuildCellsFromWeave(detect, silent));
+    const auto passOf = [&](const Chained& c) {
+      Pass pass;
+      for (const CScanRegion& r : c.regions)
+        engine.MakePassesFromProfiles(nullptr, nullptr, pass.points, pass.polylines, r, c.chains);
+      return pass;
+    };
+    runs[banded].push_back(passOf(ChainOnly(engine, detect, set.get())));
+    const COffsetParameters offset = COffsetParameters::ForOffset(stepover, step, tolerance, 0.0, 1.0);
+    for (int k = 1; k <= offsets; ++k) {
+      SCOPED_TRACE(k);
+      std::vector<CGridCCursor> cursors;
+      auto previous = PassSet(runs[banded].back(), cursors, 1.0f, !banded);
+      if (banded) {
+        engine.CoverRowsNear(*previous, offset.offset, engine.weave.chordTolerance);
+        previous->BuildBoxes(nullptr, true, 1.0f, 0.0f);
+      }
+      engine.AdvanceOffset(offset, previous.get(), silent);
+      runs[banded].push_back(passOf(ChainOnly(engine, offset, previous.get())));
+    }
+    engine.RecycleAllPieces();
+  }
+  ASSERT_EQ(runs[0].size(), runs[1].size());
+  for (size_t k = 0; k < runs[0].size(); ++k) {
+    SCOPED_TRACE(k);
+    const auto &plain = runs[0][k].Loops(), &banded = runs[1][k].Loops();
+    ASSERT_EQ(plain.size(), banded.size());
+    for (size_t l = 0; l < plain.size(); ++l) {
+      ASSERT_EQ(plain[l].size(), banded[l].size());
+      for (size_t q = 0; q < plain[l].size(); ++q) {
+        EXPECT_NEAR(plain[l][q].x, banded[l][q].x, 1e-6);
+        EXPECT_NEAR(plain[l][q].y, banded[l][q].y, 1e-6);
+      }
+    }
+  }
+  const Pass& corners = runs[1].back();
+  EXPECT_EQ(corners.Loops().size(), 4u);
+  for (const auto& loop : corners.Loops())
+    for (const CVector2d& p : loop) {
+      const bool onBorder = square.Distance(p) <= step;
+      EXPECT_TRUE(onBorder || std::fabs(runs[1][offsets - 1].Distance(p) - stepover) <= tolerance) << p.x << ", " << p.y;
+      EXPECT_TRUE(square.Inside(p) || square.Distance(p) <= tolerance) << p.x << ", " << p.y;
+    }
+}
+
 }  // namespace

@@ -196,6 +196,38 @@ TEST(VoronoiFunctions, MinimumClearanceOfASquareIsItsSide) {
   EXPECT_DOUBLE_EQ(MinimumClearance(p.store, p.Views()), 10.0);
 }
 
+// Every vertex against every segment it is not an end of, on random pockets with holes and on walls sampled so
+// densely that a strip along one axis holds a whole side.
+TEST(VoronoiFunctions, MinimumClearanceMatchesEveryVertexAgainstEverySegment) {
+  std::vector<Pocket> pockets;
+  for (int seed = 0; seed < 16; ++seed) pockets.push_back(StarWithHoles(seed));
+  const auto denseSquare = [](int perSide, double holeGap) {
+    Ring outer;
+    for (int s = 0; s < 4; ++s)
+      for (int i = 0; i < perSide; ++i) {
+        const double t = 100.0 * i / perSide;
+        const CVector2d side[4] = {{t, 0}, {100, t}, {100 - t, 100}, {0, 100 - t}};
+        outer.push_back(side[s]);
+      }
+    return MakePocket({outer, Rectangle(20, holeGap, 40, 30), Rectangle(holeGap, 50, 30, 70)});
+  };
+  pockets.push_back(denseSquare(500, 0.125));
+  pockets.push_back(denseSquare(40, 0.5));
+  for (size_t k = 0; k < pockets.size(); ++k) {
+    const Pocket& p = pockets[k];
+    double best = 1e300;
+    for (const Ring& r : p.rings)
+      for (const Ring& q : p.rings)
+        for (const CVector2d& v : r)
+          for (size_t i = 0; i < q.size(); ++i) {
+            const CVector2d a = q[i], b = q[(i + 1) % q.size()];
+            if (v == a || v == b) continue;
+            best = std::min(best, SegmentDistance(v, a, b));
+          }
+    EXPECT_NEAR(MinimumClearance(p.store, p.Views()), best, 1e-12 * PocketSize(p)) << "pocket " << k;
+  }
+}
+
 TEST(VoronoiFunctions, LinkDirectionOfARectangle) {
   const Pocket p = MakePocket({Rectangle(0, 0, 4, 2)});
   VoronoiHeapVector<VoronoiPolygon> polygons{HeapAllocator<VoronoiPolygon>(GetThreadHeap())};
