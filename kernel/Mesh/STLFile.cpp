@@ -9,6 +9,7 @@
 #include "Mesh/MeshRecordPtr.h"
 #include "Runtime/Messages.h"
 #include "Runtime/ProgressScope.h"
+#include "Runtime/SystemMemory.h"
 #include "Tessellation/RawSurfaceBuilder.h"
 
 namespace {
@@ -36,6 +37,11 @@ std::uint16_t LittleEndian16(const std::uint8_t* p) {
 // An all-ones exponent is an infinity or a NaN. Tested on the bits, so no floating-point operation (and no
 // trap) is involved.
 bool IsFiniteBits(std::uint32_t bits) { return (bits & 0x7F800000u) != 0x7F800000u; }
+
+// A soup is filled once, front to back, in memory fresh from the system.
+void PreferHugePages(const std::vector<CRawVertex>& soup) {
+  PreferHugePages(soup.data(), soup.capacity() * sizeof(CRawVertex));
+}
 
 float FloatFromBits(std::uint32_t bits) {
   float value;
@@ -178,12 +184,14 @@ bool CSTLFile::ReadBinaryFacets(std::uint32_t n, const std::uint8_t* firstFacet,
   // Each soup is reserved at its final size, so filling never reallocates.
   std::vector<std::int32_t> groupOf(65536, -1);
   plain_.reserve(static_cast<std::size_t>(perWord[0]) * 3);
+  PreferHugePages(plain_);
   for (std::uint32_t word = 1; word < 65536; ++word) {
     if (perWord[word] == 0) continue;
     groupOf[word] = static_cast<std::int32_t>(groups_.size());
     CSTLColourGroup& group = groups_.emplace_back();
     group.attribute = static_cast<std::uint16_t>(word);
     group.soup.reserve(static_cast<std::size_t>(perWord[word]) * 3);
+    PreferHugePages(group.soup);
   }
 
   for (std::uint32_t i = 0; i < n; ++i) {

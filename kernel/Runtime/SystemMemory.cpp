@@ -1,5 +1,9 @@
 #include "Runtime/SystemMemory.h"
 
+#include <sys/mman.h>
+
+#include <cstdint>
+
 #include <atomic>
 #include <cstdlib>
 
@@ -30,4 +34,12 @@ void FreeSystemMemory(void* block) noexcept { std::free(block); }
 
 SystemAllocateFunction SetSystemAllocateFunction(SystemAllocateFunction allocate) {
   return g_allocate.exchange(allocate, std::memory_order_acq_rel);
+}
+
+void PreferHugePages(const void* data, std::size_t bytes) noexcept {
+  constexpr std::uintptr_t kHugePage = std::uintptr_t(2) << 20;
+  const auto start = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
+  const std::uintptr_t last = (start + bytes) & ~(kHugePage - 1);
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }

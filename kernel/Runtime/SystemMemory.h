@@ -21,3 +21,9 @@ void FreeSystemMemory(void* block) noexcept;
 // system refuse memory.
 using SystemAllocateFunction = void* (*)(std::size_t);
 SystemAllocateFunction SetSystemAllocateFunction(SystemAllocateFunction allocate);
+
+// Asks for transparent huge pages over the whole 2 MiB pages inside [data, data + bytes), for memory that is
+// about to be filled for the first time: each fresh small page costs a fault, and on a virtual machine those
+// faults are most of the cost of a filling pass. Memory already touched and systems without them are left as
+// they are.
+void PreferHugePages(const void* data, std::size_t bytes) noexcept;

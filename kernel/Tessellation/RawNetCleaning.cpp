@@ -18,6 +18,7 @@
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/ProgressScope.h"
+#include "Runtime/SystemMemory.h"
 
 namespace {
 
@@ -354,6 +355,9 @@ private:
       runsBefore[part + 1] = runs;
     });
     for (unsigned part = 0; part < parts; ++part) runsBefore[part + 1] += runsBefore[part];
+    // The merged points go into fresh memory the entity keeps.
+    vertices_.reserve(runsBefore[parts]);
+    PreferHugePages(vertices_.data(), vertices_.capacity() * sizeof(CVector3f));
     vertices_.resize(runsBefore[parts]);
     team_.Run(parts, [&](unsigned part) {
       const auto [first, last] = Range(recordCount_, parts, part);
