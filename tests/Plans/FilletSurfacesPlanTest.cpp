@@ -20,6 +20,7 @@
 #include "Machining/ToolBoxSet.h"
 #include "Machining/ToolpathBuilder.h"
 #include "MemoryArchive.h"
+#include "PencilChainShapes.h"
 #include "Plans/FilletSurfacesPlan.h"
 #include "Plans/PlanEvaluatorTable.h"
 #include "Plans/PlanProgress.h"
@@ -69,14 +70,7 @@ public:
     calls_.runFrom = progress.From(), calls_.runTo = progress.To();
     calls_.criteria.emplace(criteria);
     calls_.machiningCriteria = machiningCriteria;
-    for (const std::vector<CVector3f>& shape : shapes_) {
-      CPencilChain& chain = chains_.emplace_back();
-      for (const CVector3f& p : shape) {
-        CPencilPoint& point = points_.emplace_back();
-        point.x = p.x, point.y = p.y, point.z = p.z;
-        chain.links.push_back({&point, &point, false, nullptr});
-      }
-    }
+    AppendPencilChains(shapes_, chains_, points_);
     return true;
   }
 

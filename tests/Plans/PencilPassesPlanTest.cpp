@@ -12,6 +12,7 @@
 #include "Machining/ToolBoxFragSets.h"
 #include "MachiningBaseFixture.h"
 #include "MemoryArchive.h"
+#include "PencilChainShapes.h"
 #include "Plans/PencilPassesPlan.h"
 #include "Plans/PlanParameter.h"
 #include "Plans/PlanProgress.h"
@@ -53,14 +54,7 @@ public:
   bool Run(const CPencilStepCriteria& k, const CStepCriteria* machining, CProgressScope&) override {
     criteria = &k;
     machiningCriteria = machining;
-    for (const std::vector<CVector3f>& tips : chainTips) {
-      CPencilChain& chain = chains_.emplace_back();
-      for (const CVector3f& t : tips) {
-        CPencilPoint& p = points_.emplace_back();
-        p.x = t.x, p.y = t.y, p.z = t.z;
-        chain.links.push_back({&p, &p, false, nullptr});
-      }
-    }
+    AppendPencilChains(chainTips, chains_, points_);
     return true;
   }
   void SplitChainIntoPasses(CPencilChain& chain, CPencilChainList& passes, double maxVerticalStep,
