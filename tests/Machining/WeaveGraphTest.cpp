@@ -1,6 +1,7 @@
-// The repair and the crossing graph against a plain rendering of the same steps: passes through the public
-// single-pass call (each with storage of its own), nodes collected family by family and put in out-key order by
-// one stable sort of the whole list. Weaves, nodes, ambiguous cells and loops must come out identical.
+// The repair, the crossing graph and the profiles against a plain rendering of the same steps: passes through
+// the public single-pass call (each with storage of its own), nodes collected family by family and put in
+// out-key order by one stable sort of the whole list, loops gathered point by point and then written into a
+// builder. Weaves, nodes, ambiguous cells, loops and profiles must come out identical.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "Machining/ToolpathBuilder.h"
 #include "Machining/Weave.h"
 #include "Runtime/Exceptions.h"
 
@@ -73,6 +75,23 @@ void ExpectSameNodes(const std::vector<CWeaveNode>& a, const std::vector<CWeaveN
                 x.interval == y.interval && x.cell == y.cell && x.next == y.next && x.bridge == y.bridge &&
                 x.keepFlag == y.keepFlag)
         << "node " << k;
+  }
+}
+
+void ExpectSameProfiles(const ToolpathBuilder& a, const ToolpathBuilder& b) {
+  EXPECT_EQ(a.profileCodes, b.profileCodes);
+  ASSERT_EQ(a.firstSet.size(), b.firstSet.size());
+  for (size_t p = 0; p < a.firstSet.size(); ++p) {
+    ASSERT_EQ(a.firstSet[p].size(), b.firstSet[p].size()) << "profile " << p;
+    auto y = b.firstSet[p].begin();
+    for (const BuilderEntry& x : a.firstSet[p]) {
+      const ToolpathMove &m = x.head, &n = y->head;
+      ASSERT_TRUE(m.kind == n.kind && m.direction == n.direction && m.moveClass == n.moveClass &&
+                  m.pointCount == n.pointCount && m.points == n.points && m.markerTag == n.markerTag &&
+                  m.squaredLength == n.squaredLength && x.moves.size() == y->moves.size())
+          << "profile " << p;
+      ++y;
+    }
   }
 }
 
@@ -155,6 +174,32 @@ TEST(WeaveGraph, RepairAndGraphMatchThePlainStepsOnRandomFills) {
     EXPECT_EQ(fastGroups, plainGroups);
     ExpectSameNodes(fastNodes, plainNodes);
     ExpectSameWeave(fast, plain);
+    // The profiles (which merge across cells): every loop's points gathered first, then written closed, group
+    // by group.
+    if (!merge) continue;
+    std::vector<std::vector<CVector2f>> loops;
+    for (const CWeaveLoopGroup& group : plainGroups)
+      for (const auto& [loop, start] : group) {
+        std::vector<CVector2f>& points = loops.emplace_back();
+        points.push_back(CWeaveNode::Point(plainNodes[static_cast<size_t>(start)], plain));
+        for (int k = plainNodes[static_cast<size_t>(start)].next;; k = plainNodes[static_cast<size_t>(k)].next) {
+          points.push_back(CWeaveNode::Point(plainNodes[static_cast<size_t>(k)], plain));
+          if (k == start) break;
+        }
+      }
+    ToolpathBuilder written, gathered;
+    written.Setup(ToolpathBuilderParameters(), 0, 0.0003);
+    gathered.Setup(ToolpathBuilderParameters(), 0, 0.0003);
+    CWeave profiled = filled;
+    profiled.ToProfiles(written, 1.5);
+    for (const std::vector<CVector2f>& loop : loops) {
+      gathered.AddPoint(CVector3d(loop[0].x, loop[0].y, 1.5), true, 13, false);
+      for (size_t k = 1; k < loop.size(); ++k) gathered.AddLineTo(CVector3d(loop[k].x, loop[k].y, 1.5), true);
+      gathered.EndProfile();
+    }
+    ExpectSameProfiles(written, gathered);
+    CWeave listed = filled;
+    EXPECT_EQ(listed.ProfileLoops(), loops);
   }
   // The fills reach the cases that matter: cells crossed more than once, fibres the repair changes.
   EXPECT_GT(ambiguousSeen, 10);
