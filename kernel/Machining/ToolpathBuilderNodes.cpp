@@ -47,6 +47,9 @@ void CBuilderNodePool::TakeBlock() {
     block = kept_;
     kept_ = block->next;
     --keptCount_;
+  } else if (lazyCount_ > 0) {
+    // Whatever the system left of its contents, every byte carved from it is written before it is read.
+    block = static_cast<Block*>(lazy_[--lazyCount_]);
   } else {
     block = static_cast<Block*>(MapBlock());
   }
@@ -88,6 +91,8 @@ void CBuilderNodePool::Idle() noexcept {
       used_->next = kept_;
       kept_ = used_;
       ++keptCount_;
+    } else if (lazyCount_ < kLazyBlocks && madvise(used_, kBlockBytes, MADV_FREE) == 0) {
+      lazy_[lazyCount_++] = used_;
     } else {
       munmap(used_, kBlockBytes);
     }
@@ -100,7 +105,7 @@ void CBuilderNodePool::Idle() noexcept {
 
 CBuilderNodePool::Statistics CBuilderNodePool::GetStatistics() {
   std::lock_guard<std::mutex> lock(mutex_);
-  return {live_, usedCount_ + keptCount_};
+  return {live_, usedCount_ + keptCount_, lazyCount_};
 }
 
 CBuilderNodePool* CBuilderNodePool::Share(CBuilderNodePool* pool) {
@@ -116,6 +121,7 @@ CBuilderNodePool::Statistics CBuilderNodePool::SharedStatistics() {
     const Statistics s = pool->GetStatistics();
     total.liveNodes += s.liveNodes;
     total.blocks += s.blocks;
+    total.lazyBlocks += s.lazyBlocks;
   }
   return total;
 }

@@ -2,7 +2,9 @@
 // Where the list nodes of the builders' profiles live. A large profile holds a node per point, and on this
 // system the first touch of fresh memory costs far more than building the node, so nodes come from 2 MB
 // blocks backed by huge pages (one fault per block instead of one per 4 KB page), and a pool whose last node
-// is freed keeps a bounded number of its blocks, already touched, for the next builder.
+// is freed keeps a bounded number of its blocks, already touched, for the next builder. Blocks beyond those are
+// handed back lazily: the system takes their memory only when it needs it, and until then the next large
+// builder reuses them without touching fresh memory.
 
 #include <cstddef>
 #include <memory>
@@ -14,6 +16,8 @@ class CBuilderNodePool {
 public:
   // Blocks an idle pool keeps for reuse; the others go back to the system.
   static constexpr std::size_t kKeptBlocks = 16;
+  // Blocks an idle pool hands back lazily (the system may reclaim them at any time) and reuses while it has not.
+  static constexpr std::size_t kLazyBlocks = 256;
   static constexpr std::size_t kBlockBytes = std::size_t(2) << 20;
 
   CBuilderNodePool(std::size_t nodeBytes, std::size_t alignment);
@@ -26,7 +30,8 @@ public:
 
   struct Statistics {
     std::size_t liveNodes = 0;
-    std::size_t blocks = 0;  // in use and kept
+    std::size_t blocks = 0;      // in use and kept
+    std::size_t lazyBlocks = 0;  // handed back lazily, waiting for reuse
   };
   Statistics GetStatistics();
   // Summed over the shared pools of every node size.
@@ -60,6 +65,9 @@ private:
   Block* kept_ = nullptr;  // touched blocks waiting for reuse
   std::size_t usedCount_ = 0;
   std::size_t keptCount_ = 0;
+  // Lazily handed-back blocks; held apart from them, as the system may clear their contents.
+  void* lazy_[kLazyBlocks] = {};
+  std::size_t lazyCount_ = 0;
   char* cursor_ = nullptr;
   char* end_ = nullptr;
   std::size_t live_ = 0;

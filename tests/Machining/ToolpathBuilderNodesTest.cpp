@@ -1,6 +1,7 @@
 // The pool the builder's list nodes come from: distinct aligned nodes that keep what is written to them, reuse
-// of freed nodes, a bounded number of blocks kept once the last node is freed, and builders on several threads
-// sharing the pools, their lists spliced between builders and freed on another thread.
+// of freed nodes, a bounded number of blocks kept once the last node is freed (the rest handed back lazily and
+// reused), and builders on several threads sharing the pools, their lists spliced between builders and freed on
+// another thread.
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,21 @@ TEST(BuilderNodePool, AnIdlePoolKeepsABoundedNumberOfBlocks) {
   EXPECT_GE(pool.GetStatistics().blocks, blocks);
   for (void* n : nodes) pool.Free(n);
   EXPECT_EQ(pool.GetStatistics().blocks, CBuilderNodePool::kKeptBlocks);
+  // The blocks beyond those are handed back lazily and taken again, before any fresh block, by the next use;
+  // the nodes carved from them are distinct and keep what is written to them.
+  EXPECT_EQ(pool.GetStatistics().lazyBlocks, 3u);
+  std::vector<Node*> again;
+  for (std::size_t i = 0; i < perBlock * blocks; ++i) {
+    Node* n = static_cast<Node*>(pool.Allocate());
+    std::fill(std::begin(n->values), std::end(n->values), double(i));
+    again.push_back(n);
+  }
+  EXPECT_EQ(pool.GetStatistics().blocks, blocks);
+  EXPECT_EQ(pool.GetStatistics().lazyBlocks, 0u);
+  EXPECT_EQ(std::set<Node*>(again.begin(), again.end()).size(), again.size());
+  for (std::size_t i = 0; i < again.size(); ++i) ASSERT_EQ(again[i]->values[0] + again[i]->values[12], 2.0 * i) << i;
+  for (Node* n : again) pool.Free(n);
+  EXPECT_EQ(pool.GetStatistics().lazyBlocks, 3u);
 }
 
 // Profiles of `points` lines, one per builder, built on their own threads.
