@@ -5,12 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <type_traits>
 #include <utility>
 
@@ -19,6 +16,7 @@
 #include "Runtime/LogSink.h"
 #include "Runtime/ProgressScope.h"
 #include "Runtime/SystemMemory.h"
+#include "Tessellation/WorkTeam.h"
 
 namespace {
 
@@ -73,95 +71,6 @@ private:
   const std::atomic<bool>* abandon_;
 };
 
-// Runs one piece of work split into parts on a fixed set of threads, the calling thread taking part 0, and
-// returns when every part is done. The parts must not throw; stop checks stay on the calling thread, between
-// runs. Work of one part runs on the caller as a plain call, so its loops compile as if written in place.
-class CWorkTeam {
-public:
-  explicit CWorkTeam(unsigned threads) : parts_(std::max(threads, 1u)) {
-    for (unsigned part = 1; part < parts_; ++part) helpers_.emplace_back([this, part] { Serve(part); });
-  }
-  ~CWorkTeam() {
-    {
-      std::lock_guard lock(mutex_);
-      closing_ = true;
-    }
-    started_.notify_all();
-    for (std::thread& helper : helpers_) helper.join();
-  }
-  CWorkTeam(const CWorkTeam&) = delete;
-  CWorkTeam& operator=(const CWorkTeam&) = delete;
-
-  // The parts a job of `count` items is split into: all the team's when each is large enough, else one.
-  unsigned PartsFor(std::size_t count) const { return count / parts_ >= kItemsPerPart ? parts_ : 1; }
-
-  // Calls work(part) for every part below `parts` (at most the team's).
-  template <class Work>
-  void Run(unsigned parts, Work&& work) {
-    if (parts <= 1) return static_cast<void>(work(0u));
-    using CWork = std::remove_reference_t<Work>;
-    RunOnTeam(parts, [](void* context, unsigned part) { (*static_cast<CWork*>(context))(part); },
-              const_cast<void*>(static_cast<const void*>(&work)));
-  }
-
-private:
-  // Below this many items a part is not worth a thread's hand-over.
-  static constexpr std::size_t kItemsPerPart = std::size_t(1) << 15;
-  using CInvoke = void (*)(void* context, unsigned part);
-
-  void RunOnTeam(unsigned parts, CInvoke invoke, void* context) {
-    {
-      std::lock_guard lock(mutex_);
-      invoke_ = invoke;
-      context_ = context;
-      partsUsed_ = parts;
-      busy_ = parts_ - 1;
-      ++round_;
-    }
-    started_.notify_all();
-    invoke(context, 0);
-    std::unique_lock lock(mutex_);
-    finished_.wait(lock, [this] { return busy_ == 0; });
-    invoke_ = nullptr;
-  }
-
-  void Serve(unsigned part) {
-    std::uint64_t seen = 0;
-    for (;;) {
-      CInvoke invoke;
-      void* context;
-      unsigned used;
-      {
-        std::unique_lock lock(mutex_);
-        started_.wait(lock, [&] { return closing_ || round_ != seen; });
-        if (closing_) return;
-        seen = round_;
-        invoke = invoke_;
-        context = context_;
-        used = partsUsed_;
-      }
-      if (part < used) invoke(context, part);
-      bool last;
-      {
-        std::lock_guard lock(mutex_);
-        last = --busy_ == 0;
-      }
-      if (last) finished_.notify_one();
-    }
-  }
-
-  unsigned parts_;
-  std::vector<std::thread> helpers_;
-  std::mutex mutex_;
-  std::condition_variable started_, finished_;
-  CInvoke invoke_ = nullptr;
-  void* context_ = nullptr;
-  unsigned partsUsed_ = 0;
-  unsigned busy_ = 0;
-  std::uint64_t round_ = 0;
-  bool closing_ = false;
-};
-
 // Working buffers of a megabyte and more are asked for in transparent huge pages where the system has them:
 // every fresh page costs a fault, and a large one stands for 512 small ones.
 template <class T>
@@ -210,11 +119,6 @@ private:
   Item* items_;
 };
 
-// Part `part` of `parts` over `count` items: [first, last).
-std::pair<std::size_t, std::size_t> Range(std::size_t count, unsigned parts, unsigned part) {
-  return {count * part / parts, count * (part + 1) / parts};
-}
-
 // Least-significant-digit radix sort on 11-bit digits of a key of `Words` 32-bit words (word 0 the most
 // significant), read through `word(item, w)`, which should be a lambda so the loops read keys in place.
 // Stable and linear in the item count; the digits of every word are counted in one pass first, and a digit
@@ -236,7 +140,7 @@ void RadixSort(Item* items, std::size_t count, WordOf word, const CStopCheck& st
   team.Run(parts, [&](unsigned part) {
     auto& counts = partCounts[part];
     for (auto& c : counts) c.fill(0);
-    const auto [first, last] = Range(count, parts, part);
+    const auto [first, last] = PartRange(count, parts, part);
     for (std::size_t i = first; i < last; ++i)
       for (int w = 0; w < Words; ++w) {
         const std::uint32_t value = word(items[i], w);
@@ -266,7 +170,7 @@ void RadixSort(Item* items, std::size_t count, WordOf word, const CStopCheck& st
       team.Run(parts, [&, digitOf, from](unsigned part) {
         CBuckets& c = partCounts[part][d];
         c.fill(0);
-        const auto [first, last] = Range(count, parts, part);
+        const auto [first, last] = PartRange(count, parts, part);
         for (std::size_t i = first; i < last; ++i) ++c[digitOf(from[i])];
       });
     std::uint32_t total = 0;
@@ -275,7 +179,7 @@ void RadixSort(Item* items, std::size_t count, WordOf word, const CStopCheck& st
         total += std::exchange(partCounts[part][d][static_cast<std::size_t>(bucket)], total);
     team.Run(parts, [&, digitOf, from, to](unsigned part) {
       CBuckets& c = partCounts[part][d];
-      const auto [first, last] = Range(count, parts, part);
+      const auto [first, last] = PartRange(count, parts, part);
       for (std::size_t i = first; i < last; ++i) to[c[digitOf(from[i])]++] = from[i];
     });
     countsCurrent = parts == 1;
@@ -333,7 +237,7 @@ private:
   void MergeEqualPoints() {
     const unsigned parts = team_.PartsFor(recordCount_);
     team_.Run(parts, [&](unsigned part) {
-      const auto [first, last] = Range(recordCount_, parts, part);
+      const auto [first, last] = PartRange(recordCount_, parts, part);
       for (std::size_t i = first; i < last; ++i) first_[i].slot = static_cast<std::int32_t>(i);
     });
     RadixSort<3>(
@@ -349,7 +253,7 @@ private:
     };
     std::vector<std::size_t> runsBefore(parts + 1, 0);
     team_.Run(parts, [&](unsigned part) {
-      const auto [first, last] = Range(recordCount_, parts, part);
+      const auto [first, last] = PartRange(recordCount_, parts, part);
       std::size_t runs = 0;
       for (std::size_t i = first; i < last; ++i) runs += startsRun(i);
       runsBefore[part + 1] = runs;
@@ -360,7 +264,7 @@ private:
     PreferHugePages(vertices_.data(), vertices_.capacity() * sizeof(CVector3f));
     vertices_.resize(runsBefore[parts]);
     team_.Run(parts, [&](unsigned part) {
-      const auto [first, last] = Range(recordCount_, parts, part);
+      const auto [first, last] = PartRange(recordCount_, parts, part);
       std::size_t next = runsBefore[part];
       for (std::size_t i = first; i < last; ++i) {
         if (startsRun(i)) vertices_[next++] = first_[i].point;
@@ -374,7 +278,7 @@ private:
     const unsigned parts = team_.PartsFor(triangles_.size());
     std::vector<std::int32_t> degenerate(parts, 0);
     team_.Run(parts, [&](unsigned part) {
-      const auto [first, last] = Range(triangles_.size(), parts, part);
+      const auto [first, last] = PartRange(triangles_.size(), parts, part);
       for (std::size_t f = first; f < last; ++f) {
         CRawTriangle& t = triangles_[f];
         t.sorted = t.v;
@@ -399,7 +303,7 @@ private:
     CLargeVector<CFacetItem> order(triangles_.size());
     const unsigned parts = team_.PartsFor(order.size());
     team_.Run(parts, [&](unsigned part) {
-      const auto [first, last] = Range(order.size(), parts, part);
+      const auto [first, last] = PartRange(order.size(), parts, part);
       for (std::size_t f = first; f < last; ++f) order[f] = {triangles_[f].sorted, static_cast<std::int32_t>(f)};
     });
     RadixSort<3>(order.data(), order.size(),
@@ -408,7 +312,7 @@ private:
     // Each facet stands once in the order, so the parts mark different facets.
     std::vector<std::int32_t> duplicate(parts, 0);
     team_.Run(parts, [&](unsigned part) {
-      const auto [first, last] = Range(order.size(), parts, part);
+      const auto [first, last] = PartRange(order.size(), parts, part);
       for (std::size_t i = std::max<std::size_t>(first, 1); i < last; ++i) {
         if (order[i].sorted != order[i - 1].sorted) continue;
         triangles_[static_cast<std::size_t>(order[i].facet)].state = kDuplicate;
@@ -429,7 +333,7 @@ private:
     const unsigned parts = team_.PartsFor(triangles_.size());
     std::vector<std::size_t> edgesBefore(parts + 1, 0);
     team_.Run(parts, [&](unsigned part) {
-      const auto [first, last] = Range(triangles_.size(), parts, part);
+      const auto [first, last] = PartRange(triangles_.size(), parts, part);
       std::size_t inPlay = 0;
       for (std::size_t f = first; f < last; ++f) inPlay += triangles_[f].state == kUnvisited;
       edgesBefore[part + 1] = 3 * inPlay;
@@ -437,7 +341,7 @@ private:
     for (unsigned part = 0; part < parts; ++part) edgesBefore[part + 1] += edgesBefore[part];
     CLargeVector<CEdgeItem> edges(edgesBefore[parts]);
     team_.Run(parts, [&](unsigned part) {
-      const auto [first, last] = Range(triangles_.size(), parts, part);
+      const auto [first, last] = PartRange(triangles_.size(), parts, part);
       CEdgeItem* next = edges.data() + edgesBefore[part];
       for (std::size_t f = first; f < last; ++f) {
         const CRawTriangle& t = triangles_[f];

@@ -3,7 +3,11 @@
 // vertex words over it. A surface without strips is an unindexed soup: vertices 3k, 3k+1, 3k+2 are triangle k.
 
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <span>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "Geometry/Coordinates.h"
@@ -22,6 +26,24 @@ struct CRawVertexRecord {
   std::int32_t slot = 0;
 };
 using CRawVertex = CRawVertexRecord;
+
+// Leaves the items a vector grows by unwritten, for a reader that sizes its soup first and then fills it on
+// several threads: writing each record once before it is filled would be a pass of its own, on one thread.
+template <class T>
+struct CUnwrittenAllocator : std::allocator<T> {
+  CUnwrittenAllocator() = default;
+  template <class U>
+  CUnwrittenAllocator(const CUnwrittenAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U*) noexcept {
+    static_assert(std::is_trivially_copyable_v<U> && std::is_trivially_destructible_v<U>);
+  }
+  template <class U, class... Arguments>
+  void construct(U* item, Arguments&&... arguments) {
+    ::new (static_cast<void*>(item)) U(std::forward<Arguments>(arguments)...);
+  }
+};
+using CRawVertexSoup = std::vector<CRawVertexRecord, CUnwrittenAllocator<CRawVertexRecord>>;
 
 class CTessRawSurface : public CTessAreaBase {
 public:
