@@ -322,13 +322,15 @@ private:
     for (std::int32_t n : duplicate) counts_.duplicate += n;
   }
 
+  // An edge as (lo, hi), with its number among the edges in play (3 x the facet's rank among the facets in
+  // play + the edge's corner) and in the low bit whether the facet runs it from hi to lo.
+  struct CEdgeItem {
+    std::uint32_t lo, hi;
+    std::uint32_t edgeAndReversed;
+  };
+
   // Facets that share an edge become neighbours; a third or later facet on an edge is kept apart.
   void LinkNeighbours() {
-    // An edge as (lo, hi) with its facet, and in the low bit whether the facet runs it from hi to lo.
-    struct CEdgeItem {
-      std::uint32_t lo, hi;
-      std::uint32_t facetAndReversed;
-    };
     // The edges of the facets still in play, in facet order: each part counts its facets, then fills its place.
     const unsigned parts = team_.PartsFor(triangles_.size());
     std::vector<std::size_t> edgesBefore(parts + 1, 0);
@@ -340,22 +342,36 @@ private:
     });
     for (unsigned part = 0; part < parts; ++part) edgesBefore[part + 1] += edgesBefore[part];
     CLargeVector<CEdgeItem> edges(edgesBefore[parts]);
+    CLargeVector<std::int32_t> inPlay(edgesBefore[parts] / 3);
     team_.Run(parts, [&](unsigned part) {
       const auto [first, last] = PartRange(triangles_.size(), parts, part);
       CEdgeItem* next = edges.data() + edgesBefore[part];
+      auto rank = static_cast<std::uint32_t>(edgesBefore[part] / 3);
       for (std::size_t f = first; f < last; ++f) {
         const CRawTriangle& t = triangles_[f];
         if (t.state != kUnvisited) continue;
-        for (std::size_t k = 0; k < 3; ++k) {
+        inPlay[rank] = static_cast<std::int32_t>(f);
+        for (std::uint32_t k = 0; k < 3; ++k) {
           const auto a = static_cast<std::uint32_t>(t.v[k]), b = static_cast<std::uint32_t>(t.v[(k + 1) % 3]);
-          *next++ = {std::min(a, b), std::max(a, b), static_cast<std::uint32_t>(f) << 1 | (a > b ? 1u : 0u)};
+          *next++ = {std::min(a, b), std::max(a, b), (3 * rank + k) << 1 | (a > b ? 1u : 0u)};
         }
+        ++rank;
       }
     });
     RadixSort<2>(edges.data(), edges.size(), [](const CEdgeItem& e, int w) { return w == 0 ? e.lo : e.hi; },
                  stopCheck_, team_);
-    auto facetOf = [](const CEdgeItem& e) { return static_cast<std::int32_t>(e.facetAndReversed >> 1); };
-    auto reversed = [](const CEdgeItem& e) { return (e.facetAndReversed & 1u) != 0; };
+    const unsigned scanParts = team_.PartsFor(edges.size());
+    if (scanParts > 1) LinkInParts(edges, inPlay, scanParts);
+    else LinkInOrder(edges, inPlay);
+    if (warnAtOnce_)
+      for (std::int32_t i = 0; i < counts_.nonManifoldEdges; ++i)
+        CLogFilePtr(LogSeverity::Warning).AppendText(kNonManifoldWarning);
+  }
+
+  // Walks the sorted edges once: the first two facets on an edge are linked, later ones kept apart.
+  void LinkInOrder(const CLargeVector<CEdgeItem>& edges, const CLargeVector<std::int32_t>& inPlay) {
+    auto facetOf = [&](const CEdgeItem& e) { return inPlay[(e.edgeAndReversed >> 1) / 3]; };
+    auto reversed = [](const CEdgeItem& e) { return (e.edgeAndReversed & 1u) != 0; };
     auto samePair = [](const CEdgeItem& a, const CEdgeItem& b) { return a.lo == b.lo && a.hi == b.hi; };
     for (std::size_t i = 0; i + 1 < edges.size();) {
       if (!samePair(edges[i + 1], edges[i])) {
@@ -369,10 +385,65 @@ private:
       for (; j < edges.size() && samePair(edges[j], edges[i]); ++j) {
         triangles_[static_cast<std::size_t>(facetOf(edges[j]))].state = kNonManifold;
         ++counts_.nonManifoldEdges;
-        if (warnAtOnce_) CLogFilePtr(LogSeverity::Warning).AppendText(kNonManifoldWarning);
       }
       i = j;
     }
+  }
+
+  // The same links on several threads. First each part takes the edges of whole pairs and notes, for every
+  // edge, its place in the sorted list and what it met there; then each part takes whole facets and links each
+  // in the order its edges stand in the list, which is the order the walk above links it in.
+  void LinkInParts(const CLargeVector<CEdgeItem>& edges, const CLargeVector<std::int32_t>& inPlay, unsigned parts) {
+    struct CMeeting {
+      std::uint32_t place;
+      std::int32_t partner;  // -1: none
+      std::uint32_t sameOrExtra;  // bit 0: runs the edge the way its partner does; bit 1: third or later
+    };
+    const CScratch<CMeeting> meetings(edges.size());
+    auto samePair = [](const CEdgeItem& a, const CEdgeItem& b) { return a.lo == b.lo && a.hi == b.hi; };
+    // A part's bounds are moved on to the start of the next pair, so no pair is split.
+    auto pairStart = [&](std::size_t i) {
+      while (i > 0 && i < edges.size() && samePair(edges[i], edges[i - 1])) ++i;
+      return i;
+    };
+    std::vector<std::int32_t> extra(parts, 0);
+    team_.Run(parts, [&](unsigned part) {
+      const auto [first, last] = PartRange(edges.size(), parts, part);
+      const std::size_t end = pairStart(last);
+      CMeeting* meeting = meetings.data();
+      auto edgeOf = [](const CEdgeItem& e) { return e.edgeAndReversed >> 1; };
+      for (std::size_t i = pairStart(first); i < end;) {
+        std::size_t j = i + 1;
+        while (j < end && samePair(edges[j], edges[i])) ++j;
+        const std::uint32_t a = edgeOf(edges[i]);
+        if (j == i + 1) {
+          meeting[a] = {static_cast<std::uint32_t>(i), -1, 0};
+        } else {
+          const std::uint32_t b = edgeOf(edges[i + 1]);
+          const std::uint32_t same = (edges[i].edgeAndReversed & 1u) == (edges[i + 1].edgeAndReversed & 1u);
+          meeting[a] = {static_cast<std::uint32_t>(i), inPlay[b / 3], same};
+          meeting[b] = {static_cast<std::uint32_t>(i + 1), inPlay[a / 3], same};
+          for (std::size_t k = i + 2; k < j; ++k) meeting[edgeOf(edges[k])] = {static_cast<std::uint32_t>(k), -1, 2};
+          extra[part] += static_cast<std::int32_t>(j - i - 2);
+        }
+        i = j;
+      }
+    });
+    const unsigned facetParts = team_.PartsFor(inPlay.size());
+    team_.Run(facetParts, [&](unsigned part) {
+      const auto [first, last] = PartRange(inPlay.size(), facetParts, part);
+      for (std::size_t r = first; r < last; ++r) {
+        const CMeeting* own = meetings.data() + 3 * r;
+        std::array<const CMeeting*, 3> byPlace{own, own + 1, own + 2};
+        std::sort(byPlace.begin(), byPlace.end(), [](const CMeeting* x, const CMeeting* y) { return x->place < y->place; });
+        CRawTriangle& t = triangles_[static_cast<std::size_t>(inPlay[r])];
+        for (const CMeeting* m : byPlace) {
+          if (m->partner >= 0) t.Link(m->partner, (m->sameOrExtra & 1u) != 0);
+          if (m->sameOrExtra & 2u) t.state = kNonManifold;
+        }
+      }
+    });
+    for (std::int32_t n : extra) counts_.nonManifoldEdges += n;
   }
 
   // Depth-first over each connected sheet: a facet follows the neighbours decided before it.

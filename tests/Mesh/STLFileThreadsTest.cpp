@@ -30,7 +30,8 @@ namespace {
 constexpr int kFacets = 600001;
 
 // A height field of two facets a cell in row order, with the facets the cleaning treats apart: facets listed
-// against their neighbours, degenerate ones, a third facet on a diagonal, and repeats of a facet read 700
+// against their neighbours, degenerate ones, a third facet on a diagonal, twisted bands that no orientation
+// fits, and repeats of a facet read 700
 // facets before, so that some repeats fall into the next entity. Two attribute words are sprinkled through
 // it, so that every block of the file feeds three soups.
 std::vector<Facet> MixedFacets() {
@@ -55,6 +56,18 @@ std::vector<Facet> MixedFacets() {
     add(a, c, d);
     if (cell % 313 == 7) add(a, a, d);
     if (cell % 401 == 9) add(a, c, {i + 0.5f, float(j), 4.0f});
+    if (cell % 509 == 11) {
+      // A twisted band of five quads on points of its own: no orientation fits it, and which facet is kept
+      // apart depends on the order its neighbours are linked in.
+      auto p = [&](int k) { return std::array<float, 3>{i + 0.125f * float(k), float(j), 100.0f}; };
+      auto q = [&](int k) { return std::array<float, 3>{i + 0.125f * float(k), j + 0.5f, 100.0f}; };
+      for (int k = 0; k < 4; ++k) {
+        add(p(k), p(k + 1), q(k + 1));
+        add(p(k), q(k + 1), q(k));
+      }
+      add(p(4), q(0), p(0));
+      add(p(4), p(0), q(4));
+    }
   }
   facets.resize(kFacets);
   return facets;

@@ -30,7 +30,8 @@ namespace {
 constexpr int kFacetsPerRun = 40000;
 
 // A height field of two facets a cell, with every kind of facet the cleaning treats apart sprinkled in: facets
-// listed against their neighbours, repeated facets, degenerate ones and extra facets on one edge.
+// listed against their neighbours, repeated facets, degenerate ones, extra facets on one edge and bands that
+// no orientation fits.
 std::vector<CRawVertexRecord> MixedSoup(int cells) {
   std::vector<CRawVertexRecord> records;
   auto add = [&](CVector3f a, CVector3f b, CVector3f c) {
@@ -47,6 +48,18 @@ std::vector<CRawVertexRecord> MixedSoup(int cells) {
     if (cell % 211 == 3) add(a, b, c);                        // repeated
     if (cell % 313 == 7) add(a, a, d);                        // degenerate
     if (cell % 401 == 9) add(a, c, {i + 0.5f, j, 4.0f});      // a third facet on the diagonal
+    if (cell % 509 == 11) {
+      // A twisted band of five quads on points of its own: no orientation fits it, and which facet is kept
+      // apart depends on the order its neighbours are linked in.
+      auto p = [&](int k) { return CVector3f{i + 0.125f * static_cast<float>(k), j, 100.0f}; };
+      auto q = [&](int k) { return CVector3f{i + 0.125f * static_cast<float>(k), j + 0.5f, 100.0f}; };
+      for (int k = 0; k < 4; ++k) {
+        add(p(k), p(k + 1), q(k + 1));
+        add(p(k), q(k + 1), q(k));
+      }
+      add(p(4), q(0), p(0));
+      add(p(4), p(0), q(4));
+    }
   }
   return records;
 }
