@@ -61,6 +61,8 @@ public:
   // Each strip's box over the vertices of its closed triangles, and the entity box over the strips (over all
   // vertices when there is no strip).
   void UpdateBoxes();
+  // The entity box alone, over the strips' boxes as they stand (over all vertices when there is no strip).
+  void UpdateEntityBox();
 
   std::vector<CVector3f> vertices;
   std::vector<CTessStrip> strips;
@@ -76,6 +78,9 @@ public:
   void Write(EntityArchive& archive) const override;
   void Read(EntityArchive& archive) override;
 };
+
+// The box of the vertices a strip visits; a word that points past the vertices adds nothing.
+CBox3f StripBox(const CTessStrip& strip, std::span<const CVector3f> vertices);
 
 // The raw record alone (the STL record wraps it).
 void WriteTessRawSurface(EntityArchive& archive, const CTessRawSurface& entity);

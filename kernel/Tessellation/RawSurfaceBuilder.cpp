@@ -121,6 +121,8 @@ private:
         cleaned.counts =
             CleanRawTrianglesQuietly(cleaned.vertices, cleaned.strip, records_ + start, records_ + stop, abandon_,
                                      threadsPerChunk_);
+        // The box too is worked out here, beside the other runs, not on the thread that takes the runs in turn.
+        cleaned.strip.box = StripBox(cleaned.strip, cleaned.vertices);
       } catch (const CRawCleaningAbandoned&) {
         return;
       } catch (...) {
@@ -169,7 +171,7 @@ void AddRawSurface(CEntityDatabase* database, EntityList& made, std::int32_t typ
     made.Append(key);
     surface->vertices = std::move(cleaned.vertices);
     surface->strips.push_back(std::move(cleaned.strip));
-    surface->UpdateBoxes();
+    surface->UpdateEntityBox();
     CEntityAttributesHolderW attributes(*surface, true);
     attributes->SetName(name);
     if (coloured) attributes->SetColourAt(0, CreateCustomColourDefinition(database, packedColour));
@@ -209,6 +211,7 @@ void BuildRawSurfaces(CEntityDatabase* database, EntityList& keys, std::int32_t 
         cleaned.counts =
             CleanRawTriangles(cleaned.vertices, cleaned.strip, records.data() + start, records.data() + stop, progress,
                               threads.perRun);
+        cleaned.strip.box = StripBox(cleaned.strip, cleaned.vertices);
       }
       AddRawSurface(database, made, typeNumber, cleaned, name, coloured, packedColour);
     }

@@ -76,6 +76,8 @@ std::vector<Facet> MixedFacets() {
 struct SurfaceContents {
   std::vector<CVector3f> vertices;
   std::vector<std::vector<std::uint32_t>> strips;
+  // The entity's box, then each strip's.
+  std::vector<CBox3f> boxes;
   std::string name;
   std::uint32_t colour = 0;
 };
@@ -89,8 +91,9 @@ struct LoadOutcome {
   std::int32_t facetCount = 0;
 };
 
-bool SameBytes(const std::vector<CVector3f>& a, const std::vector<CVector3f>& b) {
-  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(CVector3f)) == 0);
+template <class T>
+bool SameBytes(const std::vector<T>& a, const std::vector<T>& b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
 }
 
 class STLFileThreadsTest : public ::testing::Test {
@@ -123,6 +126,8 @@ protected:
       SurfaceContents& contents = outcome.surfaces.emplace_back();
       contents.vertices = surface->vertices;
       for (const CTessStrip& strip : surface->strips) contents.strips.push_back(strip.words);
+      contents.boxes.push_back(surface->box);
+      for (const CTessStrip& strip : surface->strips) contents.boxes.push_back(strip.box);
       CEntityAttributesHolderR attributes(*surface, true);
       contents.name = attributes->GetName().ToUtf8();
       if (CEntityKey colourKey = attributes->GetColourAt(0); !colourKey.IsNull()) {
@@ -143,6 +148,7 @@ protected:
     for (std::size_t s = 0; s < one.surfaces.size(); ++s) {
       SCOPED_TRACE(s);
       EXPECT_TRUE(SameBytes(many.surfaces[s].vertices, one.surfaces[s].vertices));
+      EXPECT_TRUE(SameBytes(many.surfaces[s].boxes, one.surfaces[s].boxes));
       EXPECT_EQ(many.surfaces[s].strips, one.surfaces[s].strips);
       EXPECT_EQ(many.surfaces[s].name, one.surfaces[s].name);
       EXPECT_EQ(many.surfaces[s].colour, one.surfaces[s].colour);

@@ -67,6 +67,8 @@ std::vector<CRawVertexRecord> MixedSoup(int cells) {
 struct SurfaceContents {
   std::vector<CVector3f> vertices;
   std::vector<std::vector<std::uint32_t>> strips;
+  // The entity's box, then each strip's.
+  std::vector<CBox3f> boxes;
   std::string name;
   std::int32_t colourNumber = 0;
 };
@@ -103,6 +105,8 @@ protected:
       SurfaceContents& contents = outcome.surfaces.emplace_back();
       contents.vertices = surface->vertices;
       for (const CTessStrip& strip : surface->strips) contents.strips.push_back(strip.words);
+      contents.boxes.push_back(surface->box);
+      for (const CTessStrip& strip : surface->strips) contents.boxes.push_back(strip.box);
       CEntityAttributesHolderR attributes(*surface, true);
       contents.name = attributes->GetName().ToUtf8();
       CEntityAttributesHolderR colour(db.get(), attributes->GetColourAt(0), true);
@@ -113,8 +117,9 @@ protected:
   }
 };
 
-bool SameBytes(const std::vector<CVector3f>& a, const std::vector<CVector3f>& b) {
-  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(CVector3f)) == 0);
+template <class T>
+bool SameBytes(const std::vector<T>& a, const std::vector<T>& b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
 }
 
 TEST_F(RawSurfaceThreadsTest, EightThreadsGiveWhatOneGives) {
@@ -138,6 +143,7 @@ TEST_F(RawSurfaceThreadsTest, EightThreadsGiveWhatOneGives) {
     for (std::size_t s = 0; s < expected.surfaces.size(); ++s) {
       SCOPED_TRACE(s);
       EXPECT_TRUE(SameBytes(many.surfaces[s].vertices, expected.surfaces[s].vertices));
+      EXPECT_TRUE(SameBytes(many.surfaces[s].boxes, expected.surfaces[s].boxes));
       EXPECT_EQ(many.surfaces[s].strips, expected.surfaces[s].strips);
       EXPECT_EQ(many.surfaces[s].name, expected.surfaces[s].name);
       EXPECT_EQ(many.surfaces[s].colourNumber, expected.surfaces[s].colourNumber);
