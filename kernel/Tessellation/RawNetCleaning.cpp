@@ -105,18 +105,37 @@ struct CLargePageAllocator {
 template <class T>
 using CLargeVector = std::vector<T, CLargePageAllocator<T>>;
 
-// Room for `count` items that is never filled in first: every pass writes each item before it reads it.
-template <class Item>
-struct CScratch {
-  explicit CScratch(std::size_t count) : count_(count), items_(CLargePageAllocator<Item>().allocate(count)) {}
-  ~CScratch() { CLargePageAllocator<Item>().deallocate(items_, count_); }
-  CScratch(const CScratch&) = delete;
-  CScratch& operator=(const CScratch&) = delete;
-  Item* data() const { return items_; }
+// The room the sorts of one cleaning move their items through, taken afresh only when a sort needs more than
+// it holds: the sorts follow one another, and every fresh page costs a fault. Never filled in first: every
+// pass writes each item before it reads it.
+class CSortRoom {
+public:
+  CSortRoom() = default;
+  ~CSortRoom() { Release(); }
+  CSortRoom(const CSortRoom&) = delete;
+  CSortRoom& operator=(const CSortRoom&) = delete;
+
+  template <class Item>
+  Item* For(std::size_t count) {
+    static_assert(alignof(Item) <= alignof(std::max_align_t));
+    const std::size_t bytes = std::max<std::size_t>(count * sizeof(Item), 1);
+    if (bytes > bytes_) {
+      Release();
+      room_ = CLargePageAllocator<std::max_align_t>().allocate(Units(bytes));
+      bytes_ = Units(bytes) * sizeof(std::max_align_t);
+    }
+    return reinterpret_cast<Item*>(room_);
+  }
 
 private:
-  std::size_t count_;
-  Item* items_;
+  static std::size_t Units(std::size_t bytes) { return (bytes + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t); }
+  void Release() {
+    if (room_) CLargePageAllocator<std::max_align_t>().deallocate(room_, bytes_ / sizeof(std::max_align_t));
+    room_ = nullptr;
+    bytes_ = 0;
+  }
+  std::max_align_t* room_ = nullptr;
+  std::size_t bytes_ = 0;
 };
 
 // Least-significant-digit radix sort on 11-bit digits of a key of `Words` 32-bit words (word 0 the most
@@ -129,7 +148,8 @@ private:
 // stable order whatever the number of parts. One part counts every digit once: a digit's count over all the
 // items does not depend on their order. Several count each digit again over the items their part holds now.
 template <int Words, class Item, class WordOf>
-void RadixSort(Item* items, std::size_t count, WordOf word, const CStopCheck& stopCheck, CWorkTeam& team) {
+void RadixSort(Item* items, std::size_t count, WordOf word, const CStopCheck& stopCheck, CWorkTeam& team,
+               CSortRoom& room) {
   static_assert(std::is_trivially_copyable_v<Item> && std::is_trivially_destructible_v<Item>);
   constexpr int kDigitBits = 11, kDigitsPerWord = 3, kBuckets = 1 << kDigitBits;
   constexpr int kDigits = Words * kDigitsPerWord;
@@ -151,9 +171,8 @@ void RadixSort(Item* items, std::size_t count, WordOf word, const CStopCheck& st
         ++counts[base + 2][value >> 22];
       }
   });
-  const CScratch<Item> scratch(count);
   Item* from = items;
-  Item* to = scratch.data();
+  Item* to = room.For<Item>(count);
   bool countsCurrent = true;
   for (int digit = 0; digit < kDigits; ++digit) {
     // Twice per key word: a pass is cheap, and a check dear.
@@ -185,7 +204,11 @@ void RadixSort(Item* items, std::size_t count, WordOf word, const CStopCheck& st
     countsCurrent = parts == 1;
     std::swap(from, to);
   }
-  if (from != items) std::copy(from, from + count, items);
+  if (from != items)
+    team.Run(parts, [&](unsigned part) {
+      const auto [first, last] = PartRange(count, parts, part);
+      std::copy(from + first, from + last, items + first);
+    });
 }
 
 // A total order on floats that agrees with < on numbers, puts -0 with +0 and gives NaNs a place, so sorting
@@ -242,7 +265,7 @@ private:
     });
     RadixSort<3>(
         first_, recordCount_, [](const CRawVertexRecord& record, int w) { return OrderKeyOf(record, w); }, stopCheck_,
-        team_);
+        team_, sortRoom_);
     stopCheck_();
     const std::size_t facetCount = recordCount_ / 3;
     triangles_.resize(facetCount);
@@ -308,7 +331,7 @@ private:
     });
     RadixSort<3>(order.data(), order.size(),
                  [](const CFacetItem& item, int w) { return static_cast<std::uint32_t>(item.sorted[w]); }, stopCheck_,
-                 team_);
+                 team_, sortRoom_);
     // Each facet stands once in the order, so the parts mark different facets.
     std::vector<std::int32_t> duplicate(parts, 0);
     team_.Run(parts, [&](unsigned part) {
@@ -359,7 +382,7 @@ private:
       }
     });
     RadixSort<2>(edges.data(), edges.size(), [](const CEdgeItem& e, int w) { return w == 0 ? e.lo : e.hi; },
-                 stopCheck_, team_);
+                 stopCheck_, team_, sortRoom_);
     const unsigned scanParts = team_.PartsFor(edges.size());
     if (scanParts > 1) LinkInParts(edges, inPlay, scanParts);
     else LinkInOrder(edges, inPlay);
@@ -399,7 +422,8 @@ private:
       std::int32_t partner;  // -1: none
       std::uint32_t sameOrExtra;  // bit 0: runs the edge the way its partner does; bit 1: third or later
     };
-    const CScratch<CMeeting> meetings(edges.size());
+    // The edges are sorted by now, so the sort room is free.
+    CMeeting* const meetings = sortRoom_.For<CMeeting>(edges.size());
     auto samePair = [](const CEdgeItem& a, const CEdgeItem& b) { return a.lo == b.lo && a.hi == b.hi; };
     // A part's bounds are moved on to the start of the next pair, so no pair is split.
     auto pairStart = [&](std::size_t i) {
@@ -410,7 +434,7 @@ private:
     team_.Run(parts, [&](unsigned part) {
       const auto [first, last] = PartRange(edges.size(), parts, part);
       const std::size_t end = pairStart(last);
-      CMeeting* meeting = meetings.data();
+      CMeeting* meeting = meetings;
       auto edgeOf = [](const CEdgeItem& e) { return e.edgeAndReversed >> 1; };
       for (std::size_t i = pairStart(first); i < end;) {
         std::size_t j = i + 1;
@@ -433,7 +457,7 @@ private:
     team_.Run(facetParts, [&](unsigned part) {
       const auto [first, last] = PartRange(inPlay.size(), facetParts, part);
       for (std::size_t r = first; r < last; ++r) {
-        const CMeeting* own = meetings.data() + 3 * r;
+        const CMeeting* own = meetings + 3 * r;
         std::array<const CMeeting*, 3> byPlace{own, own + 1, own + 2};
         std::sort(byPlace.begin(), byPlace.end(), [](const CMeeting* x, const CMeeting* y) { return x->place < y->place; });
         CRawTriangle& t = triangles_[static_cast<std::size_t>(inPlay[r])];
@@ -508,6 +532,7 @@ private:
   const CStopCheck& stopCheck_;
   bool warnAtOnce_;
   CWorkTeam team_;
+  CSortRoom sortRoom_;
   CRawCleaningCounts counts_;
   CLargeVector<CRawTriangle> triangles_;
 };
