@@ -99,6 +99,7 @@ void VoronoiClearanceTree::Build(std::vector<CVector2d> segmentEnds) {
     int32_t node, lo, hi;
   };
   std::vector<Range> pending{{0, 0, count}};
+  std::vector<int32_t> kept;  // the order of the first split tried, while the second is measured
   while (!pending.empty()) {
     const Range r = pending.back();
     pending.pop_back();
@@ -134,10 +135,11 @@ void VoronoiClearanceTree::Build(std::vector<CVector2d> segmentEnds) {
     splitAlong(f.v);
     const double acrossV =
         ExtentIn(f, segmentEnds, order, r.lo, half).Area() + ExtentIn(f, segmentEnds, order, half, r.hi).Area();
+    kept.assign(order.begin() + r.lo, order.begin() + r.hi);
     splitAlong(f.u);
     const double acrossU =
         ExtentIn(f, segmentEnds, order, r.lo, half).Area() + ExtentIn(f, segmentEnds, order, half, r.hi).Area();
-    if (acrossV < acrossU) splitAlong(f.v);
+    if (acrossV < acrossU) std::copy(kept.begin(), kept.end(), order.begin() + r.lo);
     const int32_t child = static_cast<int32_t>(nodes_.size());
     node.first = child;
     node.count = 0;
