@@ -1,6 +1,7 @@
 // The weave: filling a generated terrain at one level (triangles/s, exact contacts/s and the share of fibre
 // visits rejected before any exact contact, at 10^3 and 10^4 fibres per family, 10^5 and 10^6 triangles), and the
-// repair with closed profiles over 10^5 and 10^6 interval ends, on one core.
+// repair with closed profiles over about 1.2 x 10^5, 8.2 x 10^5 and 10^6 interval ends (600, 6000 and 7510
+// discs; the ends counter gives each point's exact count), on one core.
 
 #include <benchmark/benchmark.h>
 
@@ -126,7 +127,7 @@ void WeaveRepairAndProfiles(benchmark::State& state) {
   state.counters["profiles"] = double(profiles);
   state.counters["ends/s"] = benchmark::Counter(double(ends) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(WeaveRepairAndProfiles)->Arg(600)->Arg(6000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(WeaveRepairAndProfiles)->Arg(600)->Arg(6000)->Arg(7510)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // The same without writing into a builder: repair, crossing graph, cell resolution and loops.
 void WeaveRepairAndLoops(benchmark::State& state) {
@@ -149,6 +150,6 @@ void WeaveRepairAndLoops(benchmark::State& state) {
   state.counters["loops"] = double(loops);
   state.counters["ends/s"] = benchmark::Counter(double(ends) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(WeaveRepairAndLoops)->Arg(600)->Arg(6000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(WeaveRepairAndLoops)->Arg(600)->Arg(6000)->Arg(7510)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

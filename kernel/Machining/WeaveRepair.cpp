@@ -60,20 +60,33 @@ void LogAddedPoint(float at, float fibre, int orientation) {
       .AppendInt(orientation);
 }
 
-}  // namespace
+// The vectors a repair's passes fill, kept from pass to pass so that each pass neither takes fresh memory nor
+// clears what it overwrites anyway.
+struct RepairScratch {
+  std::vector<float> reach;
+  std::vector<int32_t> firstEvent, bucket, events;
 
-bool CWeave::RepairPass(CWeaveFibreSet& self, const CWeaveFibreSet& other, bool mergeAcrossCells) {
+  // v holds at least n elements; the first n are to be overwritten.
+  template <class T>
+  static void AtLeast(std::vector<T>& v, size_t n) {
+    if (v.size() < n) v.resize(n);
+  }
+};
+
+bool RepairPassWith(CWeaveFibreSet& self, const CWeaveFibreSet& other, bool mergeAcrossCells, RepairScratch& scratch) {
   // The sweep over the self fibres consumes the other family's interval ends in order of position: a start at p
   // at the first fibre whose coordinate, or any before it, reaches p, an end at the first that passes it. Each
   // end is placed in the bucket of that fibre (one counting sort instead of sorting the ends); a fibre's own
   // ends keep their order within a bucket, so each crossing flag ends as the sorted sweep would leave it.
   const int selfCount = std::max(self.count, 0);
-  std::vector<float> reach(static_cast<size_t>(selfCount));
+  std::vector<float>& reach = scratch.reach;
+  RepairScratch::AtLeast(reach, static_cast<size_t>(selfCount));
   float top = -std::numeric_limits<float>::infinity();
   for (int m = 0; m < selfCount; ++m) reach[static_cast<size_t>(m)] = top = std::max(top, self[m].coordinate);
   // The bucket from the fibre the spacing points to, walked to the first fibre at or past the position (any
   // layout walks right, an even one in a step or two).
-  const double first = selfCount > 0 ? reach.front() : 0.0, span = selfCount > 1 ? reach.back() - first : 0.0;
+  const double first = selfCount > 0 ? reach[0] : 0.0;
+  const double span = selfCount > 1 ? reach[static_cast<size_t>(selfCount) - 1] - first : 0.0;
   const double perUnit = span > 0.0 ? (selfCount - 1) / span : 0.0;
   const auto bucketOf = [&](float position, bool start) {
     const auto before = [&](int m) {
@@ -86,19 +99,22 @@ bool CWeave::RepairPass(CWeaveFibreSet& self, const CWeaveFibreSet& other, bool 
     while (m < selfCount && before(m)) ++m;
     return m;
   };
-  std::vector<int32_t> firstEvent(static_cast<size_t>(selfCount) + 2, 0);
+  std::vector<int32_t>& firstEvent = scratch.firstEvent;
+  firstEvent.assign(static_cast<size_t>(selfCount) + 2, 0);
   size_t total = 0;
   for (int j = 0; j < other.count; ++j) total += other[j].intervals.size();
-  std::vector<int32_t> bucket(2 * total);
+  std::vector<int32_t>& bucket = scratch.bucket;
+  RepairScratch::AtLeast(bucket, 2 * total);
   size_t e = 0;
   for (int j = 0; j < other.count; ++j)
     for (const CWeaveInterval& i : other[j].intervals) {
       bucket[e++] = bucketOf(i.lo, true);
       bucket[e++] = bucketOf(i.hi, false);
     }
-  for (const int32_t b : bucket) ++firstEvent[static_cast<size_t>(b) + 1];
+  for (size_t k = 0; k < 2 * total; ++k) ++firstEvent[static_cast<size_t>(bucket[k]) + 1];
   for (size_t b = 1; b < firstEvent.size(); ++b) firstEvent[b] += firstEvent[b - 1];
-  std::vector<int32_t> events(2 * total);  // 2 × fibre + (0 start, 1 end)
+  std::vector<int32_t>& events = scratch.events;  // 2 × fibre + (0 start, 1 end)
+  RepairScratch::AtLeast(events, 2 * total);
   {
     std::vector<int32_t> fill(firstEvent.begin(), firstEvent.end() - 1);
     e = 0;
@@ -108,7 +124,6 @@ bool CWeave::RepairPass(CWeaveFibreSet& self, const CWeaveFibreSet& other, bool 
         events[static_cast<size_t>(fill[static_cast<size_t>(bucket[e++])]++)] = 2 * j + 1;
       }
   }
-  bucket = {};
   CoverFlags inside(other.count);
   bool changed = false;
   for (int m = 0; m < self.count; ++m) {
@@ -199,11 +214,19 @@ bool CWeave::RepairPass(CWeaveFibreSet& self, const CWeaveFibreSet& other, bool 
   return !changed;
 }
 
+}  // namespace
+
+bool CWeave::RepairPass(CWeaveFibreSet& self, const CWeaveFibreSet& other, bool mergeAcrossCells) {
+  RepairScratch scratch;
+  return RepairPassWith(self, other, mergeAcrossCells, scratch);
+}
+
 void CWeave::Repair(bool mergeAcrossCells) {
+  RepairScratch scratch;
   int lastChange = -1;
   for (int i = 0;; ++i) {
-    const bool settled = i % 2 == 0 ? RepairPass(families[0], families[1], mergeAcrossCells)
-                                    : RepairPass(families[1], families[0], mergeAcrossCells);
+    const bool settled = i % 2 == 0 ? RepairPassWith(families[0], families[1], mergeAcrossCells, scratch)
+                                    : RepairPassWith(families[1], families[0], mergeAcrossCells, scratch);
     if (!settled) lastChange = i;
     if (i == 10) ThrowAtSourceLocation(kWeaveSourceFile, kWeaveRepairLine, MessageId::GenericAlgorithmFailure);
     if (i >= lastChange + 2) return;
@@ -273,63 +296,77 @@ bool CWeaveNode::ContactAboveSegment(const CWeaveNode& n, const CWeave& weave, i
   return false;
 }
 
-void CWeaveFibreSet::CollectNodes(std::vector<CWeaveNode>& nodes, int32_t crossingLast) const {
-  for (int i = 0; i < count; ++i) {
-    const auto& list = (*this)[i].intervals;
+namespace {
+
+// Calls visit with the node of every interval end of the family that lies strictly inside the crossing family
+// (whose last index is given), fibre by fibre, interval by interval, lo before hi.
+template <class Visit>
+void ForEachNode(const CWeaveFibreSet& set, int32_t crossingLast, Visit&& visit) {
+  for (int i = 0; i < set.count; ++i) {
+    const auto& list = set[i].intervals;
     for (int j = 0; j < static_cast<int>(list.size()); ++j) {
       const CWeaveInterval& x = list[static_cast<size_t>(j)];
-      if (x.loCell != 0) nodes.push_back({orientation == 0, false, i, j, x.loCell, -1, -1, false});
-      if (x.hiCell != crossingLast + 1) nodes.push_back({orientation == 0, true, i, j, x.hiCell, -1, -1, false});
+      if (x.loCell != 0) visit(CWeaveNode{set.orientation == 0, false, i, j, x.loCell, -1, -1, false});
+      if (x.hiCell != crossingLast + 1) visit(CWeaveNode{set.orientation == 0, true, i, j, x.hiCell, -1, -1, false});
     }
   }
 }
 
+}  // namespace
+
+void CWeaveFibreSet::CollectNodes(std::vector<CWeaveNode>& nodes, int32_t crossingLast) const {
+  ForEachNode(*this, crossingLast, [&](const CWeaveNode& n) { nodes.push_back(n); });
+}
 
 void CWeave::BuildCrossingGraph(std::vector<CWeaveNode>& nodes, std::vector<int32_t>& ambiguous,
                                 bool mergeAcrossCells) {
   Repair(mergeAcrossCells);
   nodes.clear();
-  size_t ends = 0;
-  for (const CWeaveFibreSet& set : families)
-    for (int i = 0; i < set.count; ++i) ends += 2 * set[i].intervals.size();
-  nodes.reserve(ends);
-  families[0].CollectNodes(nodes, families[1].count - 1);
-  families[1].CollectNodes(nodes, families[0].count - 1);
-  // Sorted by out key: counted into columns, then each column's nodes sorted by row (equal keys keep their
-  // collection order); each in key is then searched for within its own column only.
-  const int count = static_cast<int>(nodes.size());
-  std::vector<int32_t> columnOf(static_cast<size_t>(count));
+  // Sorted by out key as they are collected: each node goes straight to its column's part of the vector
+  // (collection order kept), then each column is ordered by row, equal rows in collection order. Each in key is
+  // then searched for within its own column only. The nodes are written once, into their places.
+  const auto bothFamilies = [&](auto&& visit) {
+    ForEachNode(families[0], families[1].count - 1, visit);
+    ForEachNode(families[1], families[0].count - 1, visit);
+  };
+  std::vector<int32_t> columnStart(2, 0);
   int maxColumn = 0;
-  for (int k = 0; k < count; ++k) {
-    const CWeaveNode::Key key = CWeaveNode::OutKey(nodes[static_cast<size_t>(k)]);
+  bothFamilies([&](const CWeaveNode& n) {
+    const CWeaveNode::Key key = CWeaveNode::OutKey(n);
     if (key.column < 0 || key.row < 0)
       ThrowAtSourceLocation(kWeaveSourceFile, kWeaveLoopLine, MessageId::GenericAlgorithmFailure);
-    columnOf[static_cast<size_t>(k)] = key.column;
-    maxColumn = std::max(maxColumn, key.column);
-  }
-  std::vector<int32_t> columnStart(static_cast<size_t>(maxColumn) + 2, 0);
-  for (const int32_t c : columnOf) ++columnStart[static_cast<size_t>(c) + 1];
+    if (key.column > maxColumn) {
+      maxColumn = key.column;
+      columnStart.resize(static_cast<size_t>(maxColumn) + 2, 0);
+    }
+    ++columnStart[static_cast<size_t>(key.column) + 1];
+  });
   for (size_t c = 1; c < columnStart.size(); ++c) columnStart[c] += columnStart[c - 1];
-  std::vector<std::pair<int32_t, int32_t>> order(static_cast<size_t>(count));  // (row, collected index)
+  const int count = columnStart.back();
+  nodes.resize(static_cast<size_t>(count));
   {
     std::vector<int32_t> fill(columnStart.begin(), columnStart.end() - 1);
-    for (int k = 0; k < count; ++k)
-      order[static_cast<size_t>(fill[static_cast<size_t>(columnOf[static_cast<size_t>(k)])]++)] = {
-          CWeaveNode::OutKey(nodes[static_cast<size_t>(k)]).row, k};
+    bothFamilies([&](const CWeaveNode& n) {
+      nodes[static_cast<size_t>(fill[static_cast<size_t>(CWeaveNode::OutKey(n).column)]++)] = n;
+    });
   }
-  columnOf = {};
-  for (size_t c = 0; c + 1 < columnStart.size(); ++c)
-    std::sort(order.begin() + columnStart[c], order.begin() + columnStart[c + 1]);
   std::vector<int32_t> rows(static_cast<size_t>(count));
   {
-    std::vector<CWeaveNode> sorted(static_cast<size_t>(count));
-    for (int k = 0; k < count; ++k) {
-      sorted[static_cast<size_t>(k)] = nodes[static_cast<size_t>(order[static_cast<size_t>(k)].second)];
-      rows[static_cast<size_t>(k)] = order[static_cast<size_t>(k)].first;
+    std::vector<std::pair<int32_t, int32_t>> order;  // (row, place within the column)
+    std::vector<CWeaveNode> column;
+    for (size_t c = 0; c + 1 < columnStart.size(); ++c) {
+      const int32_t from = columnStart[c], to = columnStart[c + 1];
+      order.clear();
+      for (int32_t k = from; k < to; ++k) order.push_back({CWeaveNode::OutKey(nodes[static_cast<size_t>(k)]).row, k - from});
+      if (!std::is_sorted(order.begin(), order.end())) {
+        std::sort(order.begin(), order.end());
+        column.assign(nodes.begin() + from, nodes.begin() + to);
+        for (int32_t k = from; k < to; ++k)
+          nodes[static_cast<size_t>(k)] = column[static_cast<size_t>(order[static_cast<size_t>(k - from)].second)];
+      }
+      for (int32_t k = from; k < to; ++k) rows[static_cast<size_t>(k)] = order[static_cast<size_t>(k - from)].first;
     }
-    nodes.swap(sorted);
   }
-  order = {};
   // The first node whose out key is not below the key (the end when there is none).
   const auto lowerBound = [&](const CWeaveNode::Key& key) {
     if (key.column > maxColumn) return count;
