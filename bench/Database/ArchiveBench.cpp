@@ -3,8 +3,11 @@
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <fcntl.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <stdexcept>
 #include <filesystem>
@@ -52,9 +55,44 @@ CEntityDatabaseOptions QuietOptions() {
   return options;
 }
 
-std::string TempPath() {
+std::string TempFolder() {
   const char* folder = std::getenv("TMPDIR");
-  return std::string(folder && *folder ? folder : "/tmp") + "/archive_bench_" + std::to_string(getpid()) + ".kra";
+  return folder && *folder ? folder : "/tmp";
+}
+
+std::string PathIn(const std::string& folder) {
+  return folder + "/archive_bench_" + std::to_string(getpid()) + ".kra";
+}
+
+std::string TempPath() { return PathIn(TempFolder()); }
+
+// A folder whose files live in memory (tmpfs), where closing a written file costs no device time; the temporary
+// folder when there is none.
+std::string MemoryFolder() {
+  struct statfs status {};
+  constexpr long kTmpfsMagic = 0x01021994;
+  if (statfs("/dev/shm", &status) == 0 && status.f_type == kTmpfsMagic && access("/dev/shm", W_OK) == 0)
+    return "/dev/shm";
+  return TempFolder();
+}
+
+// The time the device takes to flush `bytes` freshly written to a file in `folder`, as closing an archive does.
+double FlushSeconds(const std::string& folder, std::uint64_t bytes) {
+  const std::string path = folder + "/archive_bench_flush_" + std::to_string(getpid());
+  const int handle = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (handle < 0) std::abort();
+  const std::vector<char> block(1 << 16, 'x');
+  for (std::uint64_t left = bytes; left > 0;) {
+    const std::size_t piece = left < block.size() ? static_cast<std::size_t>(left) : block.size();
+    if (::write(handle, block.data(), piece) != static_cast<ssize_t>(piece)) std::abort();
+    left -= piece;
+  }
+  const auto start = std::chrono::steady_clock::now();
+  fsync(handle);
+  const auto end = std::chrono::steady_clock::now();
+  ::close(handle);
+  std::filesystem::remove(path);
+  return std::chrono::duration<double>(end - start).count();
 }
 
 // A collection of `count` clouds of 3000 coordinates each, like a model's tessellations.
@@ -170,20 +208,45 @@ constexpr int kClouds = 200;
 constexpr std::uint64_t kEntityBytes = kClouds * (3000ull * 4 + 16);
 
 // Writing the archive file against zlib compressing the same records in memory. Closing a written file flushes
-// it to the disk, so on a disk-backed TMPDIR the device's own time is part of the figure.
+// it, which on a disk is the device's time rather than the archive's work; so that the ratio compares the two
+// codes, the file is written into a memory filesystem where there is one (the label names the folder).
 void BM_ArchiveWrite(benchmark::State& state) {
   const int level = static_cast<int>(state.range(0));
   CEntityDatabase database(QuietOptions());
   const CEntityKey root = FillDatabase(database, kClouds);
   const auto records = RecordsOf(database, root);
   CZlibRecords peer(level);
-  const std::string path = TempPath();
+  const std::string folder = MemoryFolder();
+  const std::string path = PathIn(folder);
   CompareWithPeer(
       state, [&] { WriteArchive(database, root, path, level); }, [&] { peer.Deflate(records); });
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kEntityBytes));
+  state.SetLabel(folder);
   std::filesystem::remove(path);
 }
 BENCHMARK(BM_ArchiveWrite)->Arg(0)->Arg(6)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// The same write into TMPDIR (or /tmp), usually on a disk, as an archiver writes beside the user's files;
+// "flush_ms" is what flushing a file of the archive's size alone takes there, measured beside each write.
+void BM_ArchiveWriteToDisk(benchmark::State& state) {
+  const int level = static_cast<int>(state.range(0));
+  CEntityDatabase database(QuietOptions());
+  const CEntityKey root = FillDatabase(database, kClouds);
+  const auto records = RecordsOf(database, root);
+  CZlibRecords peer(level);
+  const std::string folder = TempFolder();
+  const std::string path = PathIn(folder);
+  const std::uint64_t archiveBytes = WriteArchive(database, root, path, level);
+  double flushSeconds = 0;
+  CompareWithPeer(
+      state, [&] { flushSeconds += FlushSeconds(folder, archiveBytes); },
+      [&] { WriteArchive(database, root, path, level); }, [&] { peer.Deflate(records); }, 1);
+  state.counters["flush_ms"] = state.iterations() ? 1e3 * flushSeconds / static_cast<double>(state.iterations()) : 0;
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kEntityBytes));
+  state.SetLabel(folder);
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_ArchiveWriteToDisk)->Arg(0)->Arg(6)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // Loading every entity of the archive into a fresh database against zlib decompressing the same records.
 void BM_ArchiveLoad(benchmark::State& state) {

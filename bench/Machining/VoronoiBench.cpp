@@ -1,6 +1,7 @@
-// The Voronoi diagram of generated pocket outlines: a noisy star and a square outline with about sqrt(n) small
-// square holes, at 10^4, 10^5 and 10^6 sites. Reports the build time per site, the attempts and the events the
-// sweep took, so that the growth from 10^4 to 10^6 sites can be read off; and the tracing of one offset level.
+// The Voronoi diagram of generated pocket outlines: a noisy star (with a fixed noise, and with a noise that scales
+// with the point spacing) and a square outline with about sqrt(n) small square holes, at 10^4, 10^5 and 10^6
+// sites. Reports the build time per site, the attempts and the events the sweep took, so that the growth from
+// 10^4 to 10^6 sites can be read off; and the tracing of one offset level.
 
 #include <benchmark/benchmark.h>
 
@@ -27,6 +28,22 @@ Pocket NoisyStar(int n) {
   for (int i = 0; i < n; ++i) {
     const double a = (i + 0.3 * noise(rng)) * 6.283185307179586 / n;
     const double q = 1000.0 * (1.0 + 0.1 * std::sin(7 * a) + 0.002 * noise(rng));
+    r.push_back({q * std::cos(a), q * std::sin(a)});
+  }
+  return voronoi_test::MakePocket({r});
+}
+
+// The noisy star with its radial noise shrinking in step with the point spacing (+-2 at 10^4 sites, as the fixed
+// star there): the outline keeps one shape at every n. With a fixed noise the star turns into a comb of ever longer
+// and thinner teeth as n grows, so its time per site also measures the change of shape.
+Pocket NoisyStarScaledNoise(int n) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> noise(-1.0, 1.0);
+  const double amplitude = 0.002 * 1e4 / n;
+  Ring r;
+  for (int i = 0; i < n; ++i) {
+    const double a = (i + 0.3 * noise(rng)) * 6.283185307179586 / n;
+    const double q = 1000.0 * (1.0 + 0.1 * std::sin(7 * a) + amplitude * noise(rng));
     r.push_back({q * std::cos(a), q * std::sin(a)});
   }
   return voronoi_test::MakePocket({r});
@@ -85,6 +102,11 @@ void BM_VoronoiBuild(benchmark::State& state) {
 }
 
 BENCHMARK_TEMPLATE(BM_VoronoiBuild, NoisyStar)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_VoronoiBuild, NoisyStarScaledNoise)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_VoronoiBuild, SquareWithHoles)
     ->Arg(10000)
     ->Arg(100000)

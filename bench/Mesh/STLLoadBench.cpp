@@ -3,6 +3,7 @@
 // Where Assimp is installed, its import with vertex welding runs on the same file beside the one-core load.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <time.h>
 #include <unistd.h>
 
 #include "Database/EntityDatabase.h"
@@ -106,18 +108,31 @@ void CountFacets(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(kFacets) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// The processor time of every thread of the program, in seconds.
+double ProcessSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+// "cpu ns/facet" is the processor time of all threads of the load itself per facet.
 void LoadFile(benchmark::State& state, const std::string& path, int threads) {
   RegisterRawSurfaceClasses();
+  double loadSeconds = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto database = std::make_unique<CEntityDatabase>(QuietOptions());
     state.ResumeTiming();
+    const double start = ProcessSeconds();
     LoadInto(*database, path, threads, state);
+    loadSeconds += ProcessSeconds() - start;
     state.PauseTiming();
     database.reset();
     state.ResumeTiming();
   }
   CountFacets(state);
+  state.counters["cpu ns/facet"] =
+      1e9 * loadSeconds / (static_cast<double>(kFacets) * static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1)));
 }
 
 // Written once on first use and removed when the program ends.
@@ -178,6 +193,6 @@ BENCHMARK(BM_LoadBinarySTLVsAssimp)->Unit(benchmark::kMillisecond)->UseManualTim
 
 }  // namespace
 
-BENCHMARK(BM_LoadBinarySTL)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadBinarySTL)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadBinarySTLAllCoresVsOne)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_LoadASCIISTL)->Unit(benchmark::kMillisecond)->UseRealTime();

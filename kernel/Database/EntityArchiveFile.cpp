@@ -31,6 +31,12 @@ constexpr int kMessageNewerWriter = 43;
 constexpr std::size_t kMaxLoggedUnits = 255;
 // Records up to this size are read into memory of the reader's own (see RecordBytes); larger ones in place.
 constexpr std::uint64_t kMaxCopiedRecord = 4u << 20;
+// How far a record read reaches ahead: from the first record it doubles while records follow each other, and
+// starts again after a jump, so that scattered small records are not read with large stretches around them.
+constexpr std::size_t kFirstReadAhead = 16u << 10;
+constexpr std::size_t kLongestReadAhead = 256u << 10;
+// Every fixed field before the properties record of either archive kind.
+constexpr std::uint64_t kHeadBytes = 64;
 
 // Kinds no longer made: their records load as nothing, without a message.
 constexpr std::int32_t kRetiredArchiveTypes[] = {5050, 5074, 5080, 5082, 5084, 5086,
@@ -110,11 +116,7 @@ EntityArchiveFile::EntityArchiveFile(CEntityDatabase* database, CMemoryMappedFil
     : EntityArchive(database, false),
       file_(file),
       properties_(std::make_unique<EntityArchiveFileProperties>(file ? file->Path() : CString())) {
-  if (file_ && file_->View()) {
-    viewStart_ = file_->View();
-    cursor_ = viewStart_;
-    readLimit_ = viewStart_ + file_->Size();
-  }
+  if (file_ && file_->View()) viewStart_ = file_->View();
 }
 
 EntityArchiveFile::EntityArchiveFile(CEntityDatabase* database, CMemoryMappedFile* file, int compressionLevel,
@@ -161,10 +163,7 @@ bool EntityArchiveFile::Open(bool readOtherProduct) {
   }
   if (!result) {
     open_ = false;
-    if (!IsWriting() && viewStart_) {
-      cursor_ = viewStart_;
-      readLimit_ = viewStart_ + file_->Size();
-    }
+    if (!IsWriting() && viewStart_) PlainReadsFromStart();
   }
   return result;
 }
@@ -366,7 +365,8 @@ void EntityArchiveFile::Close() {
     WriteInt32At(placeholderPosition_ + 4, static_cast<std::int32_t>(end - directoryPosition - 4));
     output_.Finish();
   }
-  viewStart_ = cursor_ = readLimit_ = nullptr;
+  viewStart_ = plainStart_ = cursor_ = readLimit_ = nullptr;
+  plainOffset_ = 0;
   if (file_) file_->Close();
 }
 
@@ -446,8 +446,7 @@ bool EntityArchiveFile::ReadIdentifiedHeader(const char* identification, std::si
   if (!viewStart_ || file_->Size() < length) return false;
   loaded_[0] = CEntityKey();
   open_ = true;
-  cursor_ = viewStart_;
-  readLimit_ = viewStart_ + file_->Size();
+  CopyForPlainReads(headCopy_, 0, std::min(file_->Size(), kHeadBytes));
   std::vector<char> stored(length);
   ReadBytes(stored.data(), length);
   if (std::memcmp(stored.data(), identification, length) != 0) {
@@ -491,25 +490,24 @@ bool EntityArchiveFile::ReadHeaderBlocks() {
   if (static_cast<std::uint64_t>(directoryPosition) < CursorOffset() + static_cast<std::uint64_t>(propertiesLength))
     ThrowArchiveException(MessageId::ArchiveCorrupt);
 
+  const std::uint64_t propertiesOffset = CursorOffset();
+  CopyForPlainReads(propertiesCopy_, propertiesOffset, static_cast<std::uint64_t>(propertiesLength));
   if (ArchiveCrc::Of(cursor_, static_cast<std::uint64_t>(propertiesLength)) != propertiesChecksum) {
     openFailure_ = MessageId::ArchiveModified;
     return false;
   }
-  readLimit_ = cursor_ + propertiesLength;
   ReadArchiveHeaderRecord(*this, properties_->header);
-  readLimit_ = viewStart_ + file_->Size();
 
   const std::uint8_t* kept = cursor_;
-  cursor_ = viewStart_ + directoryPosition;
+  CopyForPlainReads(directoryCopy_, static_cast<std::uint64_t>(directoryPosition),
+                    4 + static_cast<std::uint64_t>(directoryLength));
   const std::uint32_t directoryChecksum = static_cast<std::uint32_t>(ReadInt());
   const bool agreed = ArchiveCrc::Of(cursor_, static_cast<std::uint64_t>(directoryLength)) == directoryChecksum;
-  if (agreed) {
-    readLimit_ = cursor_ + directoryLength;
-    ReadArchiveDirectory(*this, properties_->directory, directoryLength);
-    readLimit_ = viewStart_ + file_->Size();
-  } else {
-    openFailure_ = MessageId::ArchiveModified;
-  }
+  if (agreed) ReadArchiveDirectory(*this, properties_->directory, directoryLength);
+  else openFailure_ = MessageId::ArchiveModified;
+  plainStart_ = propertiesCopy_.data();
+  plainOffset_ = propertiesOffset;
+  readLimit_ = plainStart_ + propertiesLength;
   cursor_ = kept;
   ThrowIfFileLostBytes();
   return agreed;
@@ -519,9 +517,8 @@ bool EntityArchiveFile::IsOtherProductArchive() {
   if (!file_ || !file_->IsOpen() || !viewStart_ || file_->Size() < sizeof kOtherProductArchiveIdentification)
     return false;
   open_ = true;
-  cursor_ = viewStart_;
-  readLimit_ = viewStart_ + file_->Size();
   try {
+    CopyForPlainReads(headCopy_, 0, std::min(file_->Size(), kHeadBytes));
     char stored[sizeof kOtherProductArchiveIdentification];
     ReadBytes(stored, sizeof stored);
     if (std::memcmp(stored, kOtherProductArchiveIdentification, sizeof stored) != 0) return false;
@@ -556,17 +553,44 @@ void EntityArchiveFile::ThrowIfFileLostBytes() const {
   if (FileLostBytes()) ThrowArchiveException(MessageId::ArchiveTooShort);
 }
 
-const std::uint8_t* EntityArchiveFile::RecordBytes(std::uint64_t offset, std::uint64_t length) {
-  if (length > kMaxCopiedRecord) return viewStart_ + offset;
-  const auto depth = static_cast<std::size_t>(loadDepth_);
-  if (recordCopies_.size() < depth) recordCopies_.resize(depth);
-  std::vector<std::uint8_t>& copy = recordCopies_[depth - 1];
-  if (copy.size() < length) copy.resize(static_cast<std::size_t>(length));
-  if (!file_->ReadAt(offset, copy.data(), static_cast<std::size_t>(length))) {
+void EntityArchiveFile::CopyForPlainReads(std::vector<std::uint8_t>& copy, std::uint64_t offset, std::uint64_t count) {
+  const auto bytes = static_cast<std::size_t>(count);
+  if (copy.size() < bytes) copy.resize(bytes);
+  plainStart_ = cursor_ = copy.data();
+  plainOffset_ = offset;
+  const std::size_t got = file_->ReadUpTo(offset, copy.data(), bytes);
+  readLimit_ = cursor_ + got;
+  if (got < bytes) {
     recordCutShort_ = true;
     ThrowIfFileLostBytes();
   }
-  return copy.data();
+}
+
+void EntityArchiveFile::PlainReadsFromStart() {
+  plainStart_ = cursor_ = readLimit_ = headCopy_.data();
+  plainOffset_ = 0;
+  if (!headCopy_.empty()) readLimit_ += std::min(file_->Size(), kHeadBytes);
+}
+
+const std::uint8_t* EntityArchiveFile::RecordBytes(std::uint64_t offset, std::uint64_t length) {
+  if (length > kMaxCopiedRecord) return viewStart_ + offset;
+  const auto depth = static_cast<std::size_t>(loadDepth_);
+  if (recordWindows_.size() < depth) recordWindows_.resize(depth);
+  RecordWindow& window = recordWindows_[depth - 1];
+  const bool follows = offset >= window.offset && offset - window.offset <= window.filled;
+  if (follows && length <= window.filled - (offset - window.offset)) return window.bytes.data() + (offset - window.offset);
+  window.reach = !follows || window.reach == 0 ? kFirstReadAhead : std::min(2 * window.reach, kLongestReadAhead);
+  const auto wanted = static_cast<std::size_t>(
+      std::min(std::max<std::uint64_t>(length, window.reach), file_->Size() - offset));
+  if (window.bytes.size() < wanted) window.bytes.resize(wanted);
+  window.offset = offset;
+  window.filled = file_->ReadUpTo(offset, window.bytes.data(), wanted);
+  if (window.filled < length) {
+    window.filled = 0;
+    recordCutShort_ = true;
+    ThrowIfFileLostBytes();
+  }
+  return window.bytes.data();
 }
 
 void EntityArchiveFile::RecordModified(std::int32_t index) {

@@ -53,7 +53,7 @@ struct CArchiveLoadReport {
 class EntityArchiveFile : public EntityArchive {
 public:
   // A reader over a file opened and mapped for reading; the database may be null for a file that is only
-  // inspected. Records are copied out of the file (ReadAt), so a loader opens it with ReadPattern::Pieces.
+  // inspected. Everything is copied out of the file (ReadUpTo), so a loader opens it with ReadPattern::Pieces.
   EntityArchiveFile(CEntityDatabase* database, CMemoryMappedFile* file);
   // A writer over a file opened for writing; any level zlib accepts.
   EntityArchiveFile(CEntityDatabase* database, CMemoryMappedFile* file, int compressionLevel,
@@ -115,23 +115,36 @@ private:
   // whatever those zeros seemed to say.
   void ThrowIfFileLostBytes() const;
   bool FileLostBytes() const;
-  // The stored bytes of the record being opened at this nesting depth: a copy in memory reused record after
-  // record, or the view itself for a record too large to copy.
+  // The stored bytes of the record being opened at this nesting depth: in a copy of the file read ahead and
+  // reused record after record, or the view itself for a record too large to copy.
   const std::uint8_t* RecordBytes(std::uint64_t offset, std::uint64_t length);
+  // Points the plain reads at a copy of `count` bytes from `offset`, which the caller has checked lie inside the
+  // file; a file now shorter raises 8009.
+  void CopyForPlainReads(std::vector<std::uint8_t>& copy, std::uint64_t offset, std::uint64_t count);
+  // Plain reads over the copy of the file's first bytes, from its start.
+  void PlainReadsFromStart();
   void WriteBytesToFile(const void* bytes, std::size_t count);
   void WriteCompressed(int flush);
   // Ends the record's stream and returns its stored length.
   std::int64_t FinishRecordStream();
   [[nodiscard]] bool InflateInto(void* bytes, std::size_t count);
   void WriteInt32At(std::int64_t position, std::int32_t value);
-  std::uint64_t CursorOffset() const { return static_cast<std::uint64_t>(cursor_ - viewStart_); }
+  std::uint64_t CursorOffset() const { return plainOffset_ + static_cast<std::uint64_t>(cursor_ - plainStart_); }
 
   bool open_ = false;
   CMemoryMappedFile* file_;
   const std::uint8_t* viewStart_ = nullptr;
+  // Reader: plain reads go over copies of the file's bytes (the first bytes, the properties, the directory),
+  // never through the view: on a virtual machine putting the view's pages in place costs more than reading.
+  // plainStart_ is the copy's first byte, which lies at plainOffset_ in the file.
+  const std::uint8_t* plainStart_ = nullptr;
+  std::uint64_t plainOffset_ = 0;
   const std::uint8_t* cursor_ = nullptr;
   // Plain reads stop here: the end of the block being read, never past the file.
   const std::uint8_t* readLimit_ = nullptr;
+  std::vector<std::uint8_t> headCopy_;
+  std::vector<std::uint8_t> propertiesCopy_;
+  std::vector<std::uint8_t> directoryCopy_;
   std::int64_t placeholderPosition_ = 0;
   // Writer: everything written passes through it.
   ArchiveOutputBuffer output_;
@@ -157,8 +170,16 @@ private:
   CArchiveWriterOptions options_;
   int openFailure_ = 0;
   int loadDepth_ = 0;
-  // Reader: one copy buffer per nesting depth, and whether a copy found the file ending before its record.
-  std::vector<std::vector<std::uint8_t>> recordCopies_;
+  // Reader: per nesting depth, the bytes of the file read ahead from `offset` (records mostly lie in the order
+  // they load in), and how far the next read ahead reaches.
+  struct RecordWindow {
+    std::vector<std::uint8_t> bytes;
+    std::uint64_t offset = 0;
+    std::size_t filled = 0;
+    std::size_t reach = 0;
+  };
+  std::vector<RecordWindow> recordWindows_;
+  // Whether a copy found the file ending before its record.
   bool recordCutShort_ = false;
   CArchiveLoadReport report_;
 };

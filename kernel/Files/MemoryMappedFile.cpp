@@ -174,17 +174,21 @@ bool CMemoryMappedFile::Write(const void* bytes, std::size_t count) {
 }
 
 bool CMemoryMappedFile::ReadAt(std::uint64_t offset, void* bytes, std::size_t count) const {
-  if (!open_ || writing_ || !Holds(offset, count)) return false;
+  return open_ && !writing_ && Holds(offset, count) && ReadUpTo(offset, bytes, count) == count;
+}
+
+std::size_t CMemoryMappedFile::ReadUpTo(std::uint64_t offset, void* bytes, std::size_t count) const {
+  if (!open_ || writing_ || offset >= size_) return 0;
+  if (count > size_ - offset) count = static_cast<std::size_t>(size_ - offset);
   auto* next = static_cast<std::uint8_t*>(bytes);
-  while (count > 0) {
-    const ssize_t got = ::pread(handle_, next, count, static_cast<off_t>(offset));
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t got = ::pread(handle_, next + done, count - done, static_cast<off_t>(offset + done));
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    next += got;
-    offset += static_cast<std::uint64_t>(got);
-    count -= static_cast<std::size_t>(got);
+    if (got <= 0) break;
+    done += static_cast<std::size_t>(got);
   }
-  return true;
+  return done;
 }
 
 std::int64_t CMemoryMappedFile::GetPosition() const {

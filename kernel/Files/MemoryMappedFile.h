@@ -69,6 +69,9 @@ public:
   // first touch of freshly mapped pages costs several times a copy into memory the reader already uses. False
   // when the file now ends before them.
   [[nodiscard]] bool ReadAt(std::uint64_t offset, void* bytes, std::size_t count) const;
+  // Copies as much of the `count` bytes from `offset` as the file still holds, never past its size when it was
+  // opened; the number copied (0 for a closed file).
+  [[nodiscard]] std::size_t ReadUpTo(std::uint64_t offset, void* bytes, std::size_t count) const;
 
 private:
   void Reset();

@@ -41,7 +41,10 @@ void CAreaOffsetEngine::AdvanceOffset(const COffsetParameters& params, ToolBoxSe
 }
 
 void CAreaOffsetEngine::ExtendRow(CScanCellList& row, int i, CScanCellList* below, CProgressScope& progress) {
-  bool inside = areaDetectMode;
+  // Every row starts outside, a detected area's rows too: detection stores every cell whose corner lies in the
+  // region, so a position left of a row's first cell was taken by an offset (its cell pruned) and must not be
+  // made again as inside.
+  bool inside = false;
   const int m = ColumnCount();
   const float y = RowY(i);
   const auto& I = weave.families[1][i].intervals;

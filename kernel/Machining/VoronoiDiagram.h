@@ -1,8 +1,8 @@
 #pragma once
 // The Voronoi diagram (medial axis) of a pocket's boundaries: boundary sites (segments and arcs, a point being an
 // arc of radius 0), the boundary nodes between them, diagram vertices with their clearance radius and the
-// bisector edges. Everything lives in the diagram's lists on the building thread's heap and is addressed by plain
-// pointers that stay valid while the diagram lives.
+// bisector edges. Everything lives in the diagram's stores and is addressed by plain pointers that stay valid
+// while the diagram lives.
 
 #include <cstdint>
 #include <algorithm>
@@ -16,6 +16,7 @@
 #include "Geometry/Coordinates.h"
 #include "Geometry/Polyline.h"
 #include "Geometry/PointStore.h"
+#include "Machining/VoronoiBlockCache.h"
 #include "Machining/VoronoiClearanceTree.h"
 #include "Runtime/HeapAllocator.h"
 #include "Runtime/NumericHelpers.h"
@@ -23,12 +24,14 @@
 template <class T>
 using VoronoiHeapVector = std::vector<T, HeapAllocator<T>>;
 
-// An append-only store of diagram objects on a thread heap: elements keep their address until the store is
-// cleared and are visited in the order they were added. Blocks grow from a few elements to a few thousand, so a
-// small pocket's diagram stays small and a large one is one pass over long runs of memory.
+// An append-only store of diagram objects: elements keep their address until the store is cleared and are
+// visited in the order they were added. Blocks grow from one page to one huge page, so a small pocket's diagram
+// stays small and a large one is one pass over long runs of memory; they come from the thread's block cache and
+// go back to it on clear, so the next diagram finds them touched.
 template <class T>
 class VoronoiStore {
   static_assert(std::is_trivially_destructible_v<T>, "a store is cleared without running destructors");
+  static_assert(alignof(T) <= 16 && sizeof(T) <= VoronoiBlockCache::kSmallestBlockBytes);
   struct Block {
     T* data;
     uint32_t size;
@@ -60,8 +63,7 @@ public:
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
   void clear() {
-    HeapAllocator<T> allocator(blocks_.get_allocator().Heap());
-    for (const Block& block : blocks_) allocator.Deallocate(block.data, block.capacity);
+    for (size_t i = 0; i < blocks_.size(); ++i) VoronoiBlockCache::Give(blocks_[i].data, SizeClassOf(i));
     blocks_.clear();
     size_ = 0;
   }
@@ -103,14 +105,16 @@ public:
   const_iterator end() const { return const_iterator(blocks_.data() + blocks_.size()); }
 
 private:
-  static constexpr uint32_t kFirstBlock = 16;
-  static constexpr uint32_t kLargestBlock = 8192;
+  static int SizeClassOf(size_t blockIndex) {
+    return static_cast<int>(std::min<size_t>(blockIndex, VoronoiBlockCache::kSizeClasses - 1));
+  }
 
   void AddBlock() {
-    const size_t shift = std::min<size_t>(blocks_.size(), 9);
-    const uint32_t capacity = std::min<uint32_t>(kFirstBlock << shift, kLargestBlock);
-    HeapAllocator<T> allocator(blocks_.get_allocator().Heap());
-    T* data = allocator.Allocate(capacity);
+    // Room first, so that a block once taken always reaches the list and goes back on clear.
+    if (blocks_.size() == blocks_.capacity()) blocks_.reserve(std::max<size_t>(16, 2 * blocks_.capacity()));
+    const int sizeClass = SizeClassOf(blocks_.size());
+    T* data = static_cast<T*>(VoronoiBlockCache::Take(sizeClass));
+    const auto capacity = static_cast<uint32_t>(VoronoiBlockCache::ClassBytes(sizeClass) / sizeof(T));
     blocks_.push_back({data, 0, capacity});
   }
 
@@ -252,7 +256,6 @@ struct VoronoiEdge {
   VoronoiVertex* end = nullptr;    // lower end
   // The pending vertex at the edge's open upper end during the sweep.
   VoronoiVertex* pending = nullptr;
-  double reserved = -1.0;
   int32_t kind = BisectorKind::kNone;
   int32_t mark = -1;
   int32_t regionId = -1;

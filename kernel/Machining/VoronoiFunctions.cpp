@@ -133,7 +133,6 @@ double MinimumClearance(const CMsArrayView& points, const std::vector<CGridCView
 }
 
 bool EdgeBottleneck(VoronoiVertex& record, VoronoiEdge& edge, double tolerance) {
-  edge.reserved = -1.0;
   VoronoiVertex* s = edge.start;
   VoronoiVertex* e = edge.end;
   if (!s || !e) return false;
@@ -202,7 +201,6 @@ bool EdgeBottleneck(VoronoiVertex& record, VoronoiEdge& edge, double tolerance) 
       if (std::min(std::fabs(record.paramA), std::fabs(1.0 - record.paramA)) >= kTolerance) return true;
       if (std::min(std::fabs(record.paramB), std::fabs(1.0 - record.paramB)) >= kTolerance) return true;
     }
-    edge.reserved = radius;
   }
   return false;
 }

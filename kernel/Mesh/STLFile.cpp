@@ -1,6 +1,7 @@
 #include "Mesh/STLFile.h"
 
 #include <cfloat>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -11,6 +12,7 @@
 #include "Runtime/ProgressScope.h"
 #include "Runtime/SystemMemory.h"
 #include "Tessellation/RawSurfaceBuilder.h"
+#include "Tessellation/WorkTeam.h"
 
 namespace {
 
@@ -39,7 +41,7 @@ std::uint16_t LittleEndian16(const std::uint8_t* p) {
 bool IsFiniteBits(std::uint32_t bits) { return (bits & 0x7F800000u) != 0x7F800000u; }
 
 // A soup is filled once, front to back, in memory fresh from the system.
-void PreferHugePages(const std::vector<CRawVertex>& soup) {
+void PreferHugePages(const CRawVertexSoup& soup) {
   PreferHugePages(soup.data(), soup.capacity() * sizeof(CRawVertex));
 }
 
@@ -139,14 +141,14 @@ bool CSTLFile::Load(CEntityDatabase* database, EntityList& keys, CProgressScope&
   } catch (...) {
     RemoveRawSurfaces(database, plainMade, false);
     RemoveRawSurfaces(database, colouredMade, true);
-    std::vector<CRawVertex>().swap(plain_);
+    CRawVertexSoup().swap(plain_);
     std::vector<CSTLColourGroup>().swap(groups_);
     throw;
   }
   keys.Merge(plainMade);
   keys.Merge(colouredMade);
   // The soups live only as long as it takes to make the entities.
-  std::vector<CRawVertex>().swap(plain_);
+  CRawVertexSoup().swap(plain_);
   std::vector<CSTLColourGroup>().swap(groups_);
   return true;
 }
@@ -166,50 +168,129 @@ bool CSTLFile::ReadBinary(CProgressScope& progress) {
 
 bool CSTLFile::ReadBinaryFacets(std::uint32_t n, const std::uint8_t* firstFacet, CProgressScope& progress) {
   const float total = 2.0f * static_cast<float>(n);
+  // The threads share out each pass in blocks of facets, a round of blocks at a time; between rounds the
+  // calling thread posts, in order, every progress point the round passed, so the run sees the points (and may
+  // stop at them) as if the facets had been read one by one.
+  CWorkTeam team(RawSoupThreads(n));
+  const unsigned parts = team.Size();
+  auto postPoints = [&](std::uint32_t from, std::uint32_t to, std::uint32_t before) {
+    for (std::uint32_t i = from; i < to; ++i)
+      if ((i + 1) % kFacetsPerReport == 0 || i + 1 == n)
+        progress.SetProgress((static_cast<float>(before) + static_cast<float>(i + 1)) / total);
+  };
+  auto inRounds = [&](std::uint32_t blockFacets, auto&& readBlock, auto&& afterRound) {
+    const std::uint32_t blocks = (n - 1) / blockFacets + 1;
+    for (std::uint32_t first = 0; first < blocks; first += parts) {
+      const std::uint32_t count = std::min(parts, blocks - first);
+      team.Run(count, [&](unsigned part) {
+        const std::uint32_t block = first + part;
+        readBlock(block, block * blockFacets, std::min(n, (block + 1) * blockFacets));
+      });
+      if (!afterRound(first, first + count, first * blockFacets, std::min(n, (first + count) * blockFacets)))
+        return false;
+    }
+    return true;
+  };
+  auto wordAt = [firstFacet](std::uint32_t i) {
+    return LittleEndian16(firstFacet + STLLimits::kFacetBytes * i + kAttributeOffset);
+  };
 
   // Every byte of the file is read once: another program may rewrite the file while it loads, and no
   // decision may rest on a value that could read differently the second time. The attribute words are kept
   // from the first pass, which counts them; the second reads the corners and checks the very bits it keeps.
-  std::vector<std::uint16_t> words(n);
-  // Facets per attribute word: a table over every word keeps the counting pass free of searches and yields
-  // the words in ascending order.
-  std::vector<std::uint32_t> perWord(65536, 0);
-  for (std::uint32_t i = 0; i < n; ++i) {
-    const std::uint16_t word = LittleEndian16(firstFacet + STLLimits::kFacetBytes * i + kAttributeOffset);
-    words[i] = word;
-    ++perWord[word];
-    if ((i + 1) % kFacetsPerReport == 0 || i + 1 == n) progress.SetProgress(static_cast<float>(i + 1) / total);
-  }
+  // Facets per attribute word, a table per thread over every word: the counting pass stays free of searches
+  // and yields the words in ascending order.
+  std::vector<std::uint16_t, CUnwrittenAllocator<std::uint16_t>> words(n);
+  constexpr std::uint32_t kCountingBlock = 4 * kFacetsPerReport;
+  std::vector<std::vector<std::uint32_t>> partCounts(parts);
+  team.Run(parts, [&](unsigned part) { partCounts[part].assign(65536, 0); });
+  inRounds(
+      kCountingBlock,
+      [&](std::uint32_t block, std::uint32_t begin, std::uint32_t end) {
+        std::vector<std::uint32_t>& counts = partCounts[block % parts];
+        for (std::uint32_t i = begin; i < end; ++i) ++counts[words[i] = wordAt(i)];
+      },
+      [&](std::uint32_t, std::uint32_t, std::uint32_t begin, std::uint32_t end) {
+        postPoints(begin, end, 0);
+        return true;
+      });
+  std::vector<std::uint32_t>& perWord = partCounts[0];
+  for (unsigned part = 1; part < parts; ++part)
+    for (std::size_t word = 0; word < 65536; ++word) perWord[word] += partCounts[part][word];
 
-  // Each soup is reserved at its final size, so filling never reallocates.
-  std::vector<std::int32_t> groupOf(65536, -1);
+  // Each soup is sized at once and never reallocates: soup 0 is the plain one, soup g > 0 group g - 1.
+  std::vector<std::uint32_t> soupOf(65536, 0);
+  std::vector<CRawVertex*> soupStart(1);
   plain_.reserve(static_cast<std::size_t>(perWord[0]) * 3);
   PreferHugePages(plain_);
+  plain_.resize(static_cast<std::size_t>(perWord[0]) * 3);
+  soupStart[0] = plain_.data();
   for (std::uint32_t word = 1; word < 65536; ++word) {
     if (perWord[word] == 0) continue;
-    groupOf[word] = static_cast<std::int32_t>(groups_.size());
+    soupOf[word] = static_cast<std::uint32_t>(soupStart.size());
     CSTLColourGroup& group = groups_.emplace_back();
     group.attribute = static_cast<std::uint16_t>(word);
     group.soup.reserve(static_cast<std::size_t>(perWord[word]) * 3);
     PreferHugePages(group.soup);
+    group.soup.resize(static_cast<std::size_t>(perWord[word]) * 3);
+    soupStart.push_back(group.soup.data());
   }
+  partCounts.clear();
 
-  for (std::uint32_t i = 0; i < n; ++i) {
-    const std::uint8_t* facet = firstFacet + STLLimits::kFacetBytes * i;
-    const std::uint16_t word = words[i];
-    std::vector<CRawVertex>& soup = word == 0 ? plain_ : groups_[static_cast<std::size_t>(groupOf[word])].soup;
-    for (std::size_t corner = 0; corner < 3; ++corner) {
-      const std::uint8_t* p = facet + kCoordinateOffset + 12 * corner;
-      const std::uint32_t bits[3] = {LittleEndian32(p), LittleEndian32(p + 4), LittleEndian32(p + 8)};
-      if (!IsFiniteBits(bits[0]) || !IsFiniteBits(bits[1]) || !IsFiniteBits(bits[2])) return false;
-      CRawVertex& v = soup.emplace_back();
-      v.point = {FloatFromBits(bits[0]), FloatFromBits(bits[1]), FloatFromBits(bits[2])};
-      v.slot = static_cast<std::int32_t>(3 * i + corner);
+  // Where each block's facets go: the facets of every soup before the block, block by block. The blocks are
+  // made larger for files of many words, so that this table stays small.
+  const std::size_t soups = soupStart.size();
+  constexpr std::size_t kMaxPlaces = std::size_t(1) << 22;
+  const auto blockFacets = static_cast<std::uint32_t>(
+      std::max<std::size_t>(kCountingBlock, (std::size_t(n) * soups + kMaxPlaces - 1) / kMaxPlaces));
+  const std::uint32_t blocks = (n - 1) / blockFacets + 1;
+  std::vector<std::uint32_t> places(std::size_t(blocks + 1) * soups, 0);
+  team.Run(team.PartsFor(n), [&](unsigned part) {
+    const auto [firstBlock, endBlock] = PartRange(blocks, team.PartsFor(n), part);
+    for (std::size_t block = firstBlock; block < endBlock; ++block) {
+      std::uint32_t* counts = places.data() + (block + 1) * soups;
+      const auto end = static_cast<std::uint32_t>(std::min<std::size_t>(n, (block + 1) * blockFacets));
+      for (auto i = static_cast<std::uint32_t>(block * blockFacets); i < end; ++i) counts[soupOf[words[i]]] += 3;
     }
-    if ((i + 1) % kFacetsPerReport == 0 || i + 1 == n)
-      progress.SetProgress((static_cast<float>(n) + static_cast<float>(i + 1)) / total);
-  }
-  return true;
+  });
+  for (std::size_t block = 1; block <= blocks; ++block)
+    for (std::size_t soup = 0; soup < soups; ++soup) places[block * soups + soup] += places[(block - 1) * soups + soup];
+
+  // The first facet of each block with a corner that is not finite, or the block's end.
+  std::vector<std::uint32_t> firstBad(blocks);
+  return inRounds(
+      blockFacets,
+      [&](std::uint32_t block, std::uint32_t begin, std::uint32_t end) {
+        std::vector<std::uint32_t> next(places.begin() + std::ptrdiff_t(block * soups),
+                                        places.begin() + std::ptrdiff_t((block + 1) * soups));
+        firstBad[block] = end;
+        for (std::uint32_t i = begin; i < end; ++i) {
+          const std::uint8_t* facet = firstFacet + STLLimits::kFacetBytes * i;
+          const std::uint32_t soup = soupOf[words[i]];
+          std::uint32_t bits[9];
+          for (std::size_t k = 0; k < 9; ++k) bits[k] = LittleEndian32(facet + kCoordinateOffset + 4 * k);
+          bool finite = true;
+          for (std::uint32_t b : bits) finite = finite && IsFiniteBits(b);
+          if (!finite) {
+            firstBad[block] = i;
+            return;
+          }
+          CRawVertex* v = soupStart[soup] + next[soup];
+          next[soup] += 3;
+          for (std::size_t corner = 0; corner < 3; ++corner) {
+            v[corner].point = {FloatFromBits(bits[3 * corner]), FloatFromBits(bits[3 * corner + 1]),
+                               FloatFromBits(bits[3 * corner + 2])};
+            v[corner].slot = static_cast<std::int32_t>(3 * i + corner);
+          }
+        }
+      },
+      [&](std::uint32_t firstBlock, std::uint32_t endBlock, std::uint32_t begin, std::uint32_t end) {
+        std::uint32_t good = end;
+        for (std::uint32_t block = firstBlock; block < endBlock && good == end; ++block)
+          if (firstBad[block] < std::min(n, (block + 1) * blockFacets)) good = firstBad[block];
+        postPoints(begin, good, n);
+        return good == end;
+      });
 }
 
 bool CSTLFile::ReadASCII(CSTLRecordPtr& cursor, CProgressScope& progress) {

@@ -20,7 +20,7 @@ class CSTLRecordPtr;
 // The facets of one non-zero attribute word, in file order.
 struct CSTLColourGroup {
   std::uint16_t attribute = 0;
-  std::vector<CRawVertex> soup;
+  CRawVertexSoup soup;
 };
 
 namespace STLLimits {
@@ -56,13 +56,13 @@ public:
   // The packed colour of an attribute word: red bits 0-4, green 5-9, blue 10-14, each times 8, opaque.
   static std::uint32_t AttributeColour(std::uint16_t attribute);
 
-  const std::vector<CRawVertex>& PlainSoup() const { return plain_; }
+  const CRawVertexSoup& PlainSoup() const { return plain_; }
   const std::vector<CSTLColourGroup>& ColourGroups() const { return groups_; }
 
 private:
   bool ReadCoordinate(CSTLRecordPtr& cursor, float& value);
 
-  std::vector<CRawVertex> plain_;
+  CRawVertexSoup plain_;
   std::vector<CSTLColourGroup> groups_;
   std::unique_ptr<STLFileProperties> properties_;
   // Whether the last facet that failed had begun (its "facet" matched): such a facet is malformed, not the

@@ -5,12 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <type_traits>
 #include <utility>
 
@@ -19,6 +16,7 @@
 #include "Runtime/LogSink.h"
 #include "Runtime/ProgressScope.h"
 #include "Runtime/SystemMemory.h"
+#include "Tessellation/WorkTeam.h"
 
 namespace {
 
@@ -73,95 +71,6 @@ private:
   const std::atomic<bool>* abandon_;
 };
 
-// Runs one piece of work split into parts on a fixed set of threads, the calling thread taking part 0, and
-// returns when every part is done. The parts must not throw; stop checks stay on the calling thread, between
-// runs. Work of one part runs on the caller as a plain call, so its loops compile as if written in place.
-class CWorkTeam {
-public:
-  explicit CWorkTeam(unsigned threads) : parts_(std::max(threads, 1u)) {
-    for (unsigned part = 1; part < parts_; ++part) helpers_.emplace_back([this, part] { Serve(part); });
-  }
-  ~CWorkTeam() {
-    {
-      std::lock_guard lock(mutex_);
-      closing_ = true;
-    }
-    started_.notify_all();
-    for (std::thread& helper : helpers_) helper.join();
-  }
-  CWorkTeam(const CWorkTeam&) = delete;
-  CWorkTeam& operator=(const CWorkTeam&) = delete;
-
-  // The parts a job of `count` items is split into: all the team's when each is large enough, else one.
-  unsigned PartsFor(std::size_t count) const { return count / parts_ >= kItemsPerPart ? parts_ : 1; }
-
-  // Calls work(part) for every part below `parts` (at most the team's).
-  template <class Work>
-  void Run(unsigned parts, Work&& work) {
-    if (parts <= 1) return static_cast<void>(work(0u));
-    using CWork = std::remove_reference_t<Work>;
-    RunOnTeam(parts, [](void* context, unsigned part) { (*static_cast<CWork*>(context))(part); },
-              const_cast<void*>(static_cast<const void*>(&work)));
-  }
-
-private:
-  // Below this many items a part is not worth a thread's hand-over.
-  static constexpr std::size_t kItemsPerPart = std::size_t(1) << 15;
-  using CInvoke = void (*)(void* context, unsigned part);
-
-  void RunOnTeam(unsigned parts, CInvoke invoke, void* context) {
-    {
-      std::lock_guard lock(mutex_);
-      invoke_ = invoke;
-      context_ = context;
-      partsUsed_ = parts;
-      busy_ = parts_ - 1;
-      ++round_;
-    }
-    started_.notify_all();
-    invoke(context, 0);
-    std::unique_lock lock(mutex_);
-    finished_.wait(lock, [this] { return busy_ == 0; });
-    invoke_ = nullptr;
-  }
-
-  void Serve(unsigned part) {
-    std::uint64_t seen = 0;
-    for (;;) {
-      CInvoke invoke;
-      void* context;
-      unsigned used;
-      {
-        std::unique_lock lock(mutex_);
-        started_.wait(lock, [&] { return closing_ || round_ != seen; });
-        if (closing_) return;
-        seen = round_;
-        invoke = invoke_;
-        context = context_;
-        used = partsUsed_;
-      }
-      if (part < used) invoke(context, part);
-      bool last;
-      {
-        std::lock_guard lock(mutex_);
-        last = --busy_ == 0;
-      }
-      if (last) finished_.notify_one();
-    }
-  }
-
-  unsigned parts_;
-  std::vector<std::thread> helpers_;
-  std::mutex mutex_;
-  std::condition_variable started_, finished_;
-  CInvoke invoke_ = nullptr;
-  void* context_ = nullptr;
-  unsigned partsUsed_ = 0;
-  unsigned busy_ = 0;
-  std::uint64_t round_ = 0;
-  bool closing_ = false;
-};
-
 // Working buffers of a megabyte and more are asked for in transparent huge pages where the system has them:
 // every fresh page costs a fault, and a large one stands for 512 small ones.
 template <class T>
@@ -196,24 +105,38 @@ struct CLargePageAllocator {
 template <class T>
 using CLargeVector = std::vector<T, CLargePageAllocator<T>>;
 
-// Room for `count` items that is never filled in first: every pass writes each item before it reads it.
-template <class Item>
-struct CScratch {
-  explicit CScratch(std::size_t count) : count_(count), items_(CLargePageAllocator<Item>().allocate(count)) {}
-  ~CScratch() { CLargePageAllocator<Item>().deallocate(items_, count_); }
-  CScratch(const CScratch&) = delete;
-  CScratch& operator=(const CScratch&) = delete;
-  Item* data() const { return items_; }
+// The room the sorts of one cleaning move their items through, taken afresh only when a sort needs more than
+// it holds: the sorts follow one another, and every fresh page costs a fault. Never filled in first: every
+// pass writes each item before it reads it.
+class CSortRoom {
+public:
+  CSortRoom() = default;
+  ~CSortRoom() { Release(); }
+  CSortRoom(const CSortRoom&) = delete;
+  CSortRoom& operator=(const CSortRoom&) = delete;
+
+  template <class Item>
+  Item* For(std::size_t count) {
+    static_assert(alignof(Item) <= alignof(std::max_align_t));
+    const std::size_t bytes = std::max<std::size_t>(count * sizeof(Item), 1);
+    if (bytes > bytes_) {
+      Release();
+      room_ = CLargePageAllocator<std::max_align_t>().allocate(Units(bytes));
+      bytes_ = Units(bytes) * sizeof(std::max_align_t);
+    }
+    return reinterpret_cast<Item*>(room_);
+  }
 
 private:
-  std::size_t count_;
-  Item* items_;
+  static std::size_t Units(std::size_t bytes) { return (bytes + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t); }
+  void Release() {
+    if (room_) CLargePageAllocator<std::max_align_t>().deallocate(room_, bytes_ / sizeof(std::max_align_t));
+    room_ = nullptr;
+    bytes_ = 0;
+  }
+  std::max_align_t* room_ = nullptr;
+  std::size_t bytes_ = 0;
 };
-
-// Part `part` of `parts` over `count` items: [first, last).
-std::pair<std::size_t, std::size_t> Range(std::size_t count, unsigned parts, unsigned part) {
-  return {count * part / parts, count * (part + 1) / parts};
-}
 
 // Least-significant-digit radix sort on 11-bit digits of a key of `Words` 32-bit words (word 0 the most
 // significant), read through `word(item, w)`, which should be a lambda so the loops read keys in place.
@@ -225,7 +148,8 @@ std::pair<std::size_t, std::size_t> Range(std::size_t count, unsigned parts, uns
 // stable order whatever the number of parts. One part counts every digit once: a digit's count over all the
 // items does not depend on their order. Several count each digit again over the items their part holds now.
 template <int Words, class Item, class WordOf>
-void RadixSort(Item* items, std::size_t count, WordOf word, const CStopCheck& stopCheck, CWorkTeam& team) {
+void RadixSort(Item* items, std::size_t count, WordOf word, const CStopCheck& stopCheck, CWorkTeam& team,
+               CSortRoom& room) {
   static_assert(std::is_trivially_copyable_v<Item> && std::is_trivially_destructible_v<Item>);
   constexpr int kDigitBits = 11, kDigitsPerWord = 3, kBuckets = 1 << kDigitBits;
   constexpr int kDigits = Words * kDigitsPerWord;
@@ -236,7 +160,7 @@ void RadixSort(Item* items, std::size_t count, WordOf word, const CStopCheck& st
   team.Run(parts, [&](unsigned part) {
     auto& counts = partCounts[part];
     for (auto& c : counts) c.fill(0);
-    const auto [first, last] = Range(count, parts, part);
+    const auto [first, last] = PartRange(count, parts, part);
     for (std::size_t i = first; i < last; ++i)
       for (int w = 0; w < Words; ++w) {
         const std::uint32_t value = word(items[i], w);
@@ -247,9 +171,8 @@ void RadixSort(Item* items, std::size_t count, WordOf word, const CStopCheck& st
         ++counts[base + 2][value >> 22];
       }
   });
-  const CScratch<Item> scratch(count);
   Item* from = items;
-  Item* to = scratch.data();
+  Item* to = room.For<Item>(count);
   bool countsCurrent = true;
   for (int digit = 0; digit < kDigits; ++digit) {
     // Twice per key word: a pass is cheap, and a check dear.
@@ -266,7 +189,7 @@ void RadixSort(Item* items, std::size_t count, WordOf word, const CStopCheck& st
       team.Run(parts, [&, digitOf, from](unsigned part) {
         CBuckets& c = partCounts[part][d];
         c.fill(0);
-        const auto [first, last] = Range(count, parts, part);
+        const auto [first, last] = PartRange(count, parts, part);
         for (std::size_t i = first; i < last; ++i) ++c[digitOf(from[i])];
       });
     std::uint32_t total = 0;
@@ -275,13 +198,17 @@ void RadixSort(Item* items, std::size_t count, WordOf word, const CStopCheck& st
         total += std::exchange(partCounts[part][d][static_cast<std::size_t>(bucket)], total);
     team.Run(parts, [&, digitOf, from, to](unsigned part) {
       CBuckets& c = partCounts[part][d];
-      const auto [first, last] = Range(count, parts, part);
+      const auto [first, last] = PartRange(count, parts, part);
       for (std::size_t i = first; i < last; ++i) to[c[digitOf(from[i])]++] = from[i];
     });
     countsCurrent = parts == 1;
     std::swap(from, to);
   }
-  if (from != items) std::copy(from, from + count, items);
+  if (from != items)
+    team.Run(parts, [&](unsigned part) {
+      const auto [first, last] = PartRange(count, parts, part);
+      std::copy(from + first, from + last, items + first);
+    });
 }
 
 // A total order on floats that agrees with < on numbers, puts -0 with +0 and gives NaNs a place, so sorting
@@ -333,12 +260,12 @@ private:
   void MergeEqualPoints() {
     const unsigned parts = team_.PartsFor(recordCount_);
     team_.Run(parts, [&](unsigned part) {
-      const auto [first, last] = Range(recordCount_, parts, part);
+      const auto [first, last] = PartRange(recordCount_, parts, part);
       for (std::size_t i = first; i < last; ++i) first_[i].slot = static_cast<std::int32_t>(i);
     });
     RadixSort<3>(
         first_, recordCount_, [](const CRawVertexRecord& record, int w) { return OrderKeyOf(record, w); }, stopCheck_,
-        team_);
+        team_, sortRoom_);
     stopCheck_();
     const std::size_t facetCount = recordCount_ / 3;
     triangles_.resize(facetCount);
@@ -349,7 +276,7 @@ private:
     };
     std::vector<std::size_t> runsBefore(parts + 1, 0);
     team_.Run(parts, [&](unsigned part) {
-      const auto [first, last] = Range(recordCount_, parts, part);
+      const auto [first, last] = PartRange(recordCount_, parts, part);
       std::size_t runs = 0;
       for (std::size_t i = first; i < last; ++i) runs += startsRun(i);
       runsBefore[part + 1] = runs;
@@ -360,7 +287,7 @@ private:
     PreferHugePages(vertices_.data(), vertices_.capacity() * sizeof(CVector3f));
     vertices_.resize(runsBefore[parts]);
     team_.Run(parts, [&](unsigned part) {
-      const auto [first, last] = Range(recordCount_, parts, part);
+      const auto [first, last] = PartRange(recordCount_, parts, part);
       std::size_t next = runsBefore[part];
       for (std::size_t i = first; i < last; ++i) {
         if (startsRun(i)) vertices_[next++] = first_[i].point;
@@ -374,7 +301,7 @@ private:
     const unsigned parts = team_.PartsFor(triangles_.size());
     std::vector<std::int32_t> degenerate(parts, 0);
     team_.Run(parts, [&](unsigned part) {
-      const auto [first, last] = Range(triangles_.size(), parts, part);
+      const auto [first, last] = PartRange(triangles_.size(), parts, part);
       for (std::size_t f = first; f < last; ++f) {
         CRawTriangle& t = triangles_[f];
         t.sorted = t.v;
@@ -399,16 +326,16 @@ private:
     CLargeVector<CFacetItem> order(triangles_.size());
     const unsigned parts = team_.PartsFor(order.size());
     team_.Run(parts, [&](unsigned part) {
-      const auto [first, last] = Range(order.size(), parts, part);
+      const auto [first, last] = PartRange(order.size(), parts, part);
       for (std::size_t f = first; f < last; ++f) order[f] = {triangles_[f].sorted, static_cast<std::int32_t>(f)};
     });
     RadixSort<3>(order.data(), order.size(),
                  [](const CFacetItem& item, int w) { return static_cast<std::uint32_t>(item.sorted[w]); }, stopCheck_,
-                 team_);
+                 team_, sortRoom_);
     // Each facet stands once in the order, so the parts mark different facets.
     std::vector<std::int32_t> duplicate(parts, 0);
     team_.Run(parts, [&](unsigned part) {
-      const auto [first, last] = Range(order.size(), parts, part);
+      const auto [first, last] = PartRange(order.size(), parts, part);
       for (std::size_t i = std::max<std::size_t>(first, 1); i < last; ++i) {
         if (order[i].sorted != order[i - 1].sorted) continue;
         triangles_[static_cast<std::size_t>(order[i].facet)].state = kDuplicate;
@@ -418,40 +345,56 @@ private:
     for (std::int32_t n : duplicate) counts_.duplicate += n;
   }
 
+  // An edge as (lo, hi), with its number among the edges in play (3 x the facet's rank among the facets in
+  // play + the edge's corner) and in the low bit whether the facet runs it from hi to lo.
+  struct CEdgeItem {
+    std::uint32_t lo, hi;
+    std::uint32_t edgeAndReversed;
+  };
+
   // Facets that share an edge become neighbours; a third or later facet on an edge is kept apart.
   void LinkNeighbours() {
-    // An edge as (lo, hi) with its facet, and in the low bit whether the facet runs it from hi to lo.
-    struct CEdgeItem {
-      std::uint32_t lo, hi;
-      std::uint32_t facetAndReversed;
-    };
     // The edges of the facets still in play, in facet order: each part counts its facets, then fills its place.
     const unsigned parts = team_.PartsFor(triangles_.size());
     std::vector<std::size_t> edgesBefore(parts + 1, 0);
     team_.Run(parts, [&](unsigned part) {
-      const auto [first, last] = Range(triangles_.size(), parts, part);
+      const auto [first, last] = PartRange(triangles_.size(), parts, part);
       std::size_t inPlay = 0;
       for (std::size_t f = first; f < last; ++f) inPlay += triangles_[f].state == kUnvisited;
       edgesBefore[part + 1] = 3 * inPlay;
     });
     for (unsigned part = 0; part < parts; ++part) edgesBefore[part + 1] += edgesBefore[part];
     CLargeVector<CEdgeItem> edges(edgesBefore[parts]);
+    CLargeVector<std::int32_t> inPlay(edgesBefore[parts] / 3);
     team_.Run(parts, [&](unsigned part) {
-      const auto [first, last] = Range(triangles_.size(), parts, part);
+      const auto [first, last] = PartRange(triangles_.size(), parts, part);
       CEdgeItem* next = edges.data() + edgesBefore[part];
+      auto rank = static_cast<std::uint32_t>(edgesBefore[part] / 3);
       for (std::size_t f = first; f < last; ++f) {
         const CRawTriangle& t = triangles_[f];
         if (t.state != kUnvisited) continue;
-        for (std::size_t k = 0; k < 3; ++k) {
+        inPlay[rank] = static_cast<std::int32_t>(f);
+        for (std::uint32_t k = 0; k < 3; ++k) {
           const auto a = static_cast<std::uint32_t>(t.v[k]), b = static_cast<std::uint32_t>(t.v[(k + 1) % 3]);
-          *next++ = {std::min(a, b), std::max(a, b), static_cast<std::uint32_t>(f) << 1 | (a > b ? 1u : 0u)};
+          *next++ = {std::min(a, b), std::max(a, b), (3 * rank + k) << 1 | (a > b ? 1u : 0u)};
         }
+        ++rank;
       }
     });
     RadixSort<2>(edges.data(), edges.size(), [](const CEdgeItem& e, int w) { return w == 0 ? e.lo : e.hi; },
-                 stopCheck_, team_);
-    auto facetOf = [](const CEdgeItem& e) { return static_cast<std::int32_t>(e.facetAndReversed >> 1); };
-    auto reversed = [](const CEdgeItem& e) { return (e.facetAndReversed & 1u) != 0; };
+                 stopCheck_, team_, sortRoom_);
+    const unsigned scanParts = team_.PartsFor(edges.size());
+    if (scanParts > 1) LinkInParts(edges, inPlay, scanParts);
+    else LinkInOrder(edges, inPlay);
+    if (warnAtOnce_)
+      for (std::int32_t i = 0; i < counts_.nonManifoldEdges; ++i)
+        CLogFilePtr(LogSeverity::Warning).AppendText(kNonManifoldWarning);
+  }
+
+  // Walks the sorted edges once: the first two facets on an edge are linked, later ones kept apart.
+  void LinkInOrder(const CLargeVector<CEdgeItem>& edges, const CLargeVector<std::int32_t>& inPlay) {
+    auto facetOf = [&](const CEdgeItem& e) { return inPlay[(e.edgeAndReversed >> 1) / 3]; };
+    auto reversed = [](const CEdgeItem& e) { return (e.edgeAndReversed & 1u) != 0; };
     auto samePair = [](const CEdgeItem& a, const CEdgeItem& b) { return a.lo == b.lo && a.hi == b.hi; };
     for (std::size_t i = 0; i + 1 < edges.size();) {
       if (!samePair(edges[i + 1], edges[i])) {
@@ -465,10 +408,66 @@ private:
       for (; j < edges.size() && samePair(edges[j], edges[i]); ++j) {
         triangles_[static_cast<std::size_t>(facetOf(edges[j]))].state = kNonManifold;
         ++counts_.nonManifoldEdges;
-        if (warnAtOnce_) CLogFilePtr(LogSeverity::Warning).AppendText(kNonManifoldWarning);
       }
       i = j;
     }
+  }
+
+  // The same links on several threads. First each part takes the edges of whole pairs and notes, for every
+  // edge, its place in the sorted list and what it met there; then each part takes whole facets and links each
+  // in the order its edges stand in the list, which is the order the walk above links it in.
+  void LinkInParts(const CLargeVector<CEdgeItem>& edges, const CLargeVector<std::int32_t>& inPlay, unsigned parts) {
+    struct CMeeting {
+      std::uint32_t place;
+      std::int32_t partner;  // -1: none
+      std::uint32_t sameOrExtra;  // bit 0: runs the edge the way its partner does; bit 1: third or later
+    };
+    // The edges are sorted by now, so the sort room is free.
+    CMeeting* const meetings = sortRoom_.For<CMeeting>(edges.size());
+    auto samePair = [](const CEdgeItem& a, const CEdgeItem& b) { return a.lo == b.lo && a.hi == b.hi; };
+    // A part's bounds are moved on to the start of the next pair, so no pair is split.
+    auto pairStart = [&](std::size_t i) {
+      while (i > 0 && i < edges.size() && samePair(edges[i], edges[i - 1])) ++i;
+      return i;
+    };
+    std::vector<std::int32_t> extra(parts, 0);
+    team_.Run(parts, [&](unsigned part) {
+      const auto [first, last] = PartRange(edges.size(), parts, part);
+      const std::size_t end = pairStart(last);
+      CMeeting* meeting = meetings;
+      auto edgeOf = [](const CEdgeItem& e) { return e.edgeAndReversed >> 1; };
+      for (std::size_t i = pairStart(first); i < end;) {
+        std::size_t j = i + 1;
+        while (j < end && samePair(edges[j], edges[i])) ++j;
+        const std::uint32_t a = edgeOf(edges[i]);
+        if (j == i + 1) {
+          meeting[a] = {static_cast<std::uint32_t>(i), -1, 0};
+        } else {
+          const std::uint32_t b = edgeOf(edges[i + 1]);
+          const std::uint32_t same = (edges[i].edgeAndReversed & 1u) == (edges[i + 1].edgeAndReversed & 1u);
+          meeting[a] = {static_cast<std::uint32_t>(i), inPlay[b / 3], same};
+          meeting[b] = {static_cast<std::uint32_t>(i + 1), inPlay[a / 3], same};
+          for (std::size_t k = i + 2; k < j; ++k) meeting[edgeOf(edges[k])] = {static_cast<std::uint32_t>(k), -1, 2};
+          extra[part] += static_cast<std::int32_t>(j - i - 2);
+        }
+        i = j;
+      }
+    });
+    const unsigned facetParts = team_.PartsFor(inPlay.size());
+    team_.Run(facetParts, [&](unsigned part) {
+      const auto [first, last] = PartRange(inPlay.size(), facetParts, part);
+      for (std::size_t r = first; r < last; ++r) {
+        const CMeeting* own = meetings + 3 * r;
+        std::array<const CMeeting*, 3> byPlace{own, own + 1, own + 2};
+        std::sort(byPlace.begin(), byPlace.end(), [](const CMeeting* x, const CMeeting* y) { return x->place < y->place; });
+        CRawTriangle& t = triangles_[static_cast<std::size_t>(inPlay[r])];
+        for (const CMeeting* m : byPlace) {
+          if (m->partner >= 0) t.Link(m->partner, (m->sameOrExtra & 1u) != 0);
+          if (m->sameOrExtra & 2u) t.state = kNonManifold;
+        }
+      }
+    });
+    for (std::int32_t n : extra) counts_.nonManifoldEdges += n;
   }
 
   // Depth-first over each connected sheet: a facet follows the neighbours decided before it.
@@ -533,6 +532,7 @@ private:
   const CStopCheck& stopCheck_;
   bool warnAtOnce_;
   CWorkTeam team_;
+  CSortRoom sortRoom_;
   CRawCleaningCounts counts_;
   CLargeVector<CRawTriangle> triangles_;
 };

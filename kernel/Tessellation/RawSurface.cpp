@@ -67,20 +67,27 @@ void CTessStereoLithographySurface::Read(EntityArchive& archive) {
   ReadTessRawSurface(archive, *this);
 }
 
+CBox3f StripBox(const CTessStrip& strip, std::span<const CVector3f> vertices) {
+  CBox3f box;
+  ForEachStripVisit(strip, [&](int i) {
+    // Words read from outside may point past the vertices; such a vertex adds nothing.
+    if (static_cast<std::size_t>(i) < vertices.size()) box.AddPoint(vertices[static_cast<std::size_t>(i)]);
+  });
+  return box;
+}
+
 void CTessRawSurface::UpdateBoxes() {
+  for (CTessStrip& strip : strips) strip.box = StripBox(strip, vertices);
+  UpdateEntityBox();
+}
+
+void CTessRawSurface::UpdateEntityBox() {
   box = CBox3f();
   if (strips.empty()) {
     for (const CVector3f& p : vertices) box.AddPoint(p);
     return;
   }
-  for (CTessStrip& strip : strips) {
-    strip.box = CBox3f();
-    ForEachStripVisit(strip, [&](int i) {
-      // Words read from outside may point past the vertices; such a vertex adds nothing.
-      if (static_cast<std::size_t>(i) < vertices.size()) strip.box.AddPoint(vertices[static_cast<std::size_t>(i)]);
-    });
-    box.AddBox(strip.box);
-  }
+  for (const CTessStrip& strip : strips) box.AddBox(strip.box);
 }
 
 void CTessRawSurface::AssignMesh(std::span<const CVector3f> points, const CTessStrip& strip) {

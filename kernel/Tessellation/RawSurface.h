@@ -3,7 +3,11 @@
 // vertex words over it. A surface without strips is an unindexed soup: vertices 3k, 3k+1, 3k+2 are triangle k.
 
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <span>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "Geometry/Coordinates.h"
@@ -23,6 +27,24 @@ struct CRawVertexRecord {
 };
 using CRawVertex = CRawVertexRecord;
 
+// Leaves the items a vector grows by unwritten, for a reader that sizes its soup first and then fills it on
+// several threads: writing each record once before it is filled would be a pass of its own, on one thread.
+template <class T>
+struct CUnwrittenAllocator : std::allocator<T> {
+  CUnwrittenAllocator() = default;
+  template <class U>
+  CUnwrittenAllocator(const CUnwrittenAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U*) noexcept {
+    static_assert(std::is_trivially_copyable_v<U> && std::is_trivially_destructible_v<U>);
+  }
+  template <class U, class... Arguments>
+  void construct(U* item, Arguments&&... arguments) {
+    ::new (static_cast<void*>(item)) U(std::forward<Arguments>(arguments)...);
+  }
+};
+using CRawVertexSoup = std::vector<CRawVertexRecord, CUnwrittenAllocator<CRawVertexRecord>>;
+
 class CTessRawSurface : public CTessAreaBase {
 public:
   CTessRawSurface() : CTessAreaBase(RawSurfaceType::Raw) {}
@@ -39,6 +61,8 @@ public:
   // Each strip's box over the vertices of its closed triangles, and the entity box over the strips (over all
   // vertices when there is no strip).
   void UpdateBoxes();
+  // The entity box alone, over the strips' boxes as they stand (over all vertices when there is no strip).
+  void UpdateEntityBox();
 
   std::vector<CVector3f> vertices;
   std::vector<CTessStrip> strips;
@@ -54,6 +78,9 @@ public:
   void Write(EntityArchive& archive) const override;
   void Read(EntityArchive& archive) override;
 };
+
+// The box of the vertices a strip visits; a word that points past the vertices adds nothing.
+CBox3f StripBox(const CTessStrip& strip, std::span<const CVector3f> vertices);
 
 // The raw record alone (the STL record wraps it).
 void WriteTessRawSurface(EntityArchive& archive, const CTessRawSurface& entity);

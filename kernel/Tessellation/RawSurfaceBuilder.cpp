@@ -121,6 +121,8 @@ private:
         cleaned.counts =
             CleanRawTrianglesQuietly(cleaned.vertices, cleaned.strip, records_ + start, records_ + stop, abandon_,
                                      threadsPerChunk_);
+        // The box too is worked out here, beside the other runs, not on the thread that takes the runs in turn.
+        cleaned.strip.box = StripBox(cleaned.strip, cleaned.vertices);
       } catch (const CRawCleaningAbandoned&) {
         return;
       } catch (...) {
@@ -154,9 +156,8 @@ struct CCleaningThreads {
 };
 
 CCleaningThreads CleaningThreadsFor(std::size_t total, std::size_t chunk) {
-  if (total / 3 < kMinParallelFacets) return {};
-  const int chosen = cleaningThreads.load();
-  const unsigned threads = chosen > 0 ? static_cast<unsigned>(chosen) : std::max(1u, std::thread::hardware_concurrency());
+  const unsigned threads = RawSoupThreads(total / 3);
+  if (threads <= 1) return {};
   const std::size_t chunks = (total + chunk - 1) / chunk;
   const auto runs = static_cast<unsigned>(std::min<std::size_t>(threads, chunks));
   return {runs, std::max(1u, threads / runs)};
@@ -170,7 +171,7 @@ void AddRawSurface(CEntityDatabase* database, EntityList& made, std::int32_t typ
     made.Append(key);
     surface->vertices = std::move(cleaned.vertices);
     surface->strips.push_back(std::move(cleaned.strip));
-    surface->UpdateBoxes();
+    surface->UpdateEntityBox();
     CEntityAttributesHolderW attributes(*surface, true);
     attributes->SetName(name);
     if (coloured) attributes->SetColourAt(0, CreateCustomColourDefinition(database, packedColour));
@@ -182,8 +183,14 @@ void AddRawSurface(CEntityDatabase* database, EntityList& made, std::int32_t typ
 
 void SetRawCleaningThreads(int threads) { cleaningThreads.store(std::max(threads, 0)); }
 
+unsigned RawSoupThreads(std::size_t facets) {
+  if (facets < kMinParallelFacets) return 1;
+  const int chosen = cleaningThreads.load();
+  return chosen > 0 ? static_cast<unsigned>(chosen) : std::max(1u, std::thread::hardware_concurrency());
+}
+
 void BuildRawSurfaces(CEntityDatabase* database, EntityList& keys, std::int32_t typeNumber,
-                      std::vector<CRawVertexRecord>& records, const CString& name, std::int32_t facetsPerEntity,
+                      std::span<CRawVertexRecord> records, const CString& name, std::int32_t facetsPerEntity,
                       bool coloured, std::uint32_t packedColour, CProgressScope* progress) {
   const std::size_t total = records.size() - records.size() % 3;
   const std::size_t chunk =
@@ -204,6 +211,7 @@ void BuildRawSurfaces(CEntityDatabase* database, EntityList& keys, std::int32_t 
         cleaned.counts =
             CleanRawTriangles(cleaned.vertices, cleaned.strip, records.data() + start, records.data() + stop, progress,
                               threads.perRun);
+        cleaned.strip.box = StripBox(cleaned.strip, cleaned.vertices);
       }
       AddRawSurface(database, made, typeNumber, cleaned, name, coloured, packedColour);
     }

@@ -2,7 +2,9 @@
 // Makes raw surface entities from a reader's vertex soup: the soup is cut into runs of at most a given number
 // of facets, each run cleaned into an indexed net and stored as one named (and optionally coloured) entity.
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "Database/EntityKey.h"
@@ -22,14 +24,16 @@ constexpr std::int32_t kRawSurfaceFacetsPerEntity = 512000;
 // cleaned. Any failure, a stop included, takes the entities this call made out of the database and the list
 // again before it leaves, so the caller never sees part of a mesh.
 void BuildRawSurfaces(CEntityDatabase* database, EntityList& keys, std::int32_t typeNumber,
-                      std::vector<CRawVertexRecord>& records, const CString& name, std::int32_t facetsPerEntity,
+                      std::span<CRawVertexRecord> records, const CString& name, std::int32_t facetsPerEntity,
                       bool coloured, std::uint32_t packedColour, CProgressScope* progress = nullptr);
 
-// How many threads clean one soup, 0 (the default) for every core: its runs are cleaned side by side, and the
-// threads left over share out each run's own sorts and scans. Soups of fewer than 100,000 facets are cleaned
-// on the calling thread. The entities, their order, their bytes and the log lines are the same whatever the
-// number.
+// How many threads read and clean one soup, 0 (the default) for every core: its runs are cleaned side by
+// side, and the threads left over share out each run's own sorts and scans. Soups of fewer than 100,000
+// facets are read and cleaned on the calling thread. The entities, their order, their bytes and the log lines
+// are the same whatever the number.
 void SetRawCleaningThreads(int threads);
+// The threads a reader shares the reading of a soup of `facets` facets among, by the setting above.
+unsigned RawSoupThreads(std::size_t facets);
 
 // Takes surfaces made by BuildRawSurfaces out of the database with the attributes of their own and, when they
 // were made coloured, the colour definitions made for them.

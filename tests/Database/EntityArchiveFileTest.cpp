@@ -304,6 +304,66 @@ TEST_F(EntityArchiveFileTest, RecordsTooLargeToCopyLoadInPlaceBesideCopiedOnes) 
   }
 }
 
+// Records are read ahead in stretches that grow while records follow each other, one stretch per nesting depth.
+// Records of every size around the stretch lengths, at three depths, some reached out of file order through
+// attributes of their own, load with exactly the points they were written with.
+TEST_F(EntityArchiveFileTest, RecordsReadAheadLoadExactlyAtEveryDepthAndSize) {
+  // Points per record: a record holds 12 bytes a point and about 40 more.
+  const int sizes[] = {1, 1300, 1362, 1363, 1364, 2, 2730, 5460, 10920, 21840, 21841, 5, 43000, 3, 700, 90000, 1, 1};
+  std::map<CEntityKey, std::vector<CVector3f>> expected;
+  std::uint32_t noise = 777;
+  auto makePoints = [&](int count) {
+    std::vector<CVector3f> points;
+    for (int i = 0; i < count; ++i) {
+      noise = noise * 1664525u + 1013904223u;
+      points.push_back({static_cast<float>(noise % 9973), static_cast<float>(i), static_cast<float>(noise >> 9)});
+    }
+    const CEntityKey key = MakePoints(*database, points);
+    expected[key] = std::move(points);
+    return key;
+  };
+  std::vector<CEntityKey> outer, inner;
+  for (std::size_t i = 0; i < std::size(sizes); ++i) {
+    const CEntityKey key = makePoints(sizes[i]);
+    (i % 2 ? outer : inner).push_back(key);
+    if (i % 5 == 0) {
+      // Its own attributes are written after every record of its depth, and load in the middle of them.
+      CEntityKey attributes;
+      ASSERT_TRUE(database->CreateEntity(2, attributes));
+      database->SetAttributesKey(key, attributes);
+    }
+  }
+  const CEntityKey nested = MakeEntity<CEntityCollection>(*database, 5106, [&](CEntityCollection& c) {
+    for (CEntityKey key : inner) c.Add(key);
+  });
+  outer.insert(outer.begin() + 3, nested);
+  const CEntityKey root = MakeEntity<CEntityCollection>(*database, 5106, [&](CEntityCollection& c) {
+    for (CEntityKey key : outer) c.Add(key);
+  });
+  for (const int level : {0, 6}) {
+    const auto path = folder / ("ahead" + std::to_string(level) + ".kra");
+    const std::map<CEntityKey, std::int32_t> written = WriteArchive(*database, {root}, path, level);
+    for (const auto pattern : {CMemoryMappedFile::ReadPattern::Whole, CMemoryMappedFile::ReadPattern::Pieces}) {
+      SCOPED_TRACE(testing::Message() << "level " << level << (pattern == CMemoryMappedFile::ReadPattern::Whole ? " whole" : " pieces"));
+      auto loaded = FreshDatabase();
+      const LoadOutcome outcome = LoadArchive(loaded.get(), path, false, {}, pattern);
+      ASSERT_TRUE(outcome.opened);
+      EXPECT_EQ(outcome.loadError, 0);
+      EXPECT_FALSE(outcome.report.IsDamaged());
+      for (const auto& [key, points] : expected) {
+        CDtbObjectPtrR<CEntityBase> copy = loaded->OpenForRead(outcome.keys.at(written.at(key)), true);
+        ASSERT_TRUE(copy);
+        const auto& read = dynamic_cast<const CPointsEntity&>(*copy).points;
+        ASSERT_EQ(read.size(), points.size());
+        EXPECT_EQ(std::memcmp(read.data(), points.data(), read.size() * sizeof(CVector3f)), 0);
+        const bool ownAttributes = database->GetAttributesKey(key) != database->GetTypeAttributes(kPointsType);
+        EXPECT_EQ(loaded->GetAttributesKey(outcome.keys.at(written.at(key))) != loaded->GetTypeAttributes(kPointsType),
+                  ownAttributes);
+      }
+    }
+  }
+}
+
 TEST_F(EntityArchiveFileTest, EntityDeletedBeforeWritingLoadsAsNull) {
   const CEntityKey gone = MakePoints(*database, {{1, 1, 1}});
   const CEntityKey collection = MakeEntity<CEntityCollection>(*database, 5106, [&](CEntityCollection& c) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -252,7 +253,8 @@ TEST(MemoryMappedFile, AFileCutShortUnderItsReaderLosesBytesInsteadOfFaulting) {
   }
 }
 
-// Copies through the read call see the file as it is now: a piece past a new end is refused, not zero-filled.
+// Copies through the read call see the file as it is now: a piece past a new end is refused, not zero-filled;
+// the copy of what is left stops there.
 TEST(MemoryMappedFile, ReadAtCopiesWhatTheFileHoldsNow) {
   TempFolder folder;
   std::string bytes(10000, '\0');
@@ -264,17 +266,18 @@ TEST(MemoryMappedFile, ReadAtCopiesWhatTheFileHoldsNow) {
     std::uint64_t offset;
     std::size_t count;
     bool read;
+    std::size_t copiedUpTo;  // what ReadUpTo copies of the same piece
   };
   const Case cases[] = {
-      {"the whole file", CMemoryMappedFile::ReadPattern::Whole, -1, 0, 10000, true},
-      {"a piece in the middle, mapped in pieces", CMemoryMappedFile::ReadPattern::Pieces, -1, 4093, 5000, true},
-      {"the last byte", CMemoryMappedFile::ReadPattern::Pieces, -1, 9999, 1, true},
-      {"nothing at the end", CMemoryMappedFile::ReadPattern::Pieces, -1, 10000, 0, true},
-      {"one byte past the end", CMemoryMappedFile::ReadPattern::Pieces, -1, 9999, 2, false},
-      {"an offset past the end", CMemoryMappedFile::ReadPattern::Whole, -1, 10001, 0, false},
-      {"before a cut", CMemoryMappedFile::ReadPattern::Pieces, 6000, 1000, 5000, true},
-      {"across a cut", CMemoryMappedFile::ReadPattern::Pieces, 6000, 5000, 2000, false},
-      {"after the file was emptied", CMemoryMappedFile::ReadPattern::Whole, 0, 0, 1, false},
+      {"the whole file", CMemoryMappedFile::ReadPattern::Whole, -1, 0, 10000, true, 10000},
+      {"a piece in the middle, mapped in pieces", CMemoryMappedFile::ReadPattern::Pieces, -1, 4093, 5000, true, 5000},
+      {"the last byte", CMemoryMappedFile::ReadPattern::Pieces, -1, 9999, 1, true, 1},
+      {"nothing at the end", CMemoryMappedFile::ReadPattern::Pieces, -1, 10000, 0, true, 0},
+      {"one byte past the end", CMemoryMappedFile::ReadPattern::Pieces, -1, 9999, 2, false, 1},
+      {"an offset past the end", CMemoryMappedFile::ReadPattern::Whole, -1, 10001, 0, false, 0},
+      {"before a cut", CMemoryMappedFile::ReadPattern::Pieces, 6000, 1000, 5000, true, 5000},
+      {"across a cut", CMemoryMappedFile::ReadPattern::Pieces, 6000, 5000, 2000, false, 1000},
+      {"after the file was emptied", CMemoryMappedFile::ReadPattern::Whole, 0, 0, 1, false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -290,10 +293,15 @@ TEST(MemoryMappedFile, ReadAtCopiesWhatTheFileHoldsNow) {
     if (c.read) {
       EXPECT_EQ(copy, bytes.substr(c.offset, c.count));
     }
+    std::string upTo(c.count, '?');
+    ASSERT_EQ(file.ReadUpTo(c.offset, upTo.data(), c.count), c.copiedUpTo);
+    EXPECT_EQ(upTo.substr(0, c.copiedUpTo), bytes.substr(std::min<std::size_t>(c.offset, bytes.size()), c.copiedUpTo));
+    EXPECT_EQ(upTo.substr(c.copiedUpTo), std::string(c.count - c.copiedUpTo, '?'));
   }
   CMemoryMappedFile closed;
   char byte = 0;
   EXPECT_FALSE(closed.ReadAt(0, &byte, 1));
+  EXPECT_EQ(closed.ReadUpTo(0, &byte, 1), 0u);
 }
 
 TEST(MemoryMappedFile, ManyMappedFilesAtOnceStayReadableWhenTheyShrink) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <numbers>
+#include <random>
 #include <utility>
 
 #include "AreaOffsetTestSupport.h"
@@ -13,6 +15,7 @@ struct Chained {
   std::vector<CScanChain> chains;
   std::vector<CScanRegion> regions;
 };
+
 
 Chained ChainOnly(CAreaOffsetEngine& engine, const COffsetParameters& params, ToolBoxSet* set) {
   CProgressScope silent = CProgressScope::ConstructSilent();
@@ -127,20 +130,20 @@ TEST(AreaOffsetRegions, AnIslandRemovedBeforeOffsettingIsNotWrapped) {
   }
 }
 
-// The disc of radius 3 about (5.13, 5.27) as the area criterion, detected over the 10 x 10 square at (0.13, 0.27)
-// with a weave of step 0.5, widened by extraMargin.
-struct DiscPlan : PlanePlan {
-  double AreaStrength(const CCutterLocation& c, int) override {
-    return std::hypot(c.tip.x - 5.13, c.tip.y - 5.27) <= 3.0 ? 1.0 : -1.0;
-  }
+// A stand-in plan whose area criterion accepts the contacts in `detected`.
+struct CriterionPlan : PlanePlan {
+  double AreaStrength(const CCutterLocation& c, int) override { return detected({c.tip.x, c.tip.y}) ? 1.0 : -1.0; }
+  std::function<bool(const CVector2d&)> detected;
 };
 
-struct DetectedDisc {
+// The area a criterion detects over a cover region, with a weave of step 0.5 widened by extraMargin.
+struct DetectedArea {
   static constexpr float kStep = 0.5f;
   static constexpr double kTolerance = 0.002;
 
-  explicit DetectedDisc(float extraMargin = 0.0f) {
-    Square({0.13, 0.27}, 10.0).AddTo(paths);
+  DetectedArea(const Shape& cover, std::function<bool(const CVector2d&)> detected, float extraMargin) {
+    plan.detected = std::move(detected);
+    cover.AddTo(paths);
     set = paths.MakeSet(true, false, false);
     set->BuildBoxes(nullptr, true, 1.0f, 0.0f);
     engine.ConstructOverToolBoxSet(&pool, kStep, 0.0f, extraMargin, &plan, *set, nullptr);
@@ -153,16 +156,20 @@ struct DetectedDisc {
     CProgressScope silent = CProgressScope::ConstructSilent();
     built = engine.BuildCellsFromWeave(detect, silent);
   }
-  ~DetectedDisc() { engine.RecycleAllPieces(); }
+  ~DetectedArea() { engine.RecycleAllPieces(); }
 
-  Pass PassOf(const Chained& c) {
+  // The passes of every region; `offsetFree` tells whether any of them has a move free of set-up ends.
+  Pass PassOf(const Chained& c, bool* offsetFree = nullptr) {
     Pass pass;
-    for (const CScanRegion& r : c.regions)
-      engine.MakePassesFromProfiles(nullptr, nullptr, pass.points, pass.polylines, r, c.chains);
+    if (offsetFree) *offsetFree = false;
+    for (const CScanRegion& r : c.regions) {
+      const double size = engine.MakePassesFromProfiles(nullptr, nullptr, pass.points, pass.polylines, r, c.chains);
+      if (offsetFree && size != -1.0) *offsetFree = true;
+    }
     return pass;
   }
 
-  DiscPlan plan;
+  CriterionPlan plan;
   CScanPointList pool;
   toolbox_test::RawPaths paths;
   decltype(std::declval<toolbox_test::RawPaths&>().MakeSet(true, false, false)) set;
@@ -170,6 +177,70 @@ struct DetectedDisc {
   COffsetParameters detect;
   bool built = false;
 };
+
+// The disc of radius 3 about (5.13, 5.27) detected over the 10 x 10 square at (0.13, 0.27).
+struct DetectedDisc : DetectedArea {
+  explicit DetectedDisc(float extraMargin = 0.0f)
+      : DetectedArea(Square({0.13, 0.27}, 10.0),
+                     [](const CVector2d& p) { return std::hypot(p.x - 5.13, p.y - 5.27) <= 3.0; }, extraMargin) {}
+};
+
+// The detected area and its offsets, as the detection plan makes them, until nothing is left (at most `most`
+// offsets, stepover 0.8). Banded: before each advance the rows cover only the band the pass can reach. Without
+// takeAllMoves a pass's moves through set-up ends (along the cover's border) do not count in the next one's
+// distance, and a pass made of such moves alone is the last: nothing offsets it. Every offset's links must close
+// into cycles.
+void OffsetUntilDone(DetectedArea& d, bool banded, bool takeAllMoves, int most, std::vector<Pass>& passes) {
+  CAreaOffsetEngine& engine = d.engine;
+  CProgressScope silent = CProgressScope::ConstructSilent();
+  bool offsetFree = true;
+  passes.push_back(d.PassOf(ChainOnly(engine, d.detect, d.set.get()), &offsetFree));
+  const COffsetParameters offset = COffsetParameters::ForOffset(0.8, DetectedArea::kStep, DetectedArea::kTolerance,
+                                                                0.0, 1.0);
+  for (int k = 1; !passes.back().polylines.empty() && (takeAllMoves || offsetFree); ++k) {
+    SCOPED_TRACE(k);
+    ASSERT_LE(k, most);
+    std::vector<CGridCCursor> cursors;
+    auto previous = PassSet(passes.back(), cursors, 1.0f, !banded, takeAllMoves);
+    if (banded) {
+      engine.CoverRowsNear(*previous, offset.offset, engine.weave.chordTolerance);
+      previous->BuildBoxes(nullptr, true, 1.0f, 0.0f);
+    }
+    engine.AdvanceOffset(offset, previous.get(), silent);
+    Chained c;
+    ASSERT_NO_THROW(c = ChainOnly(engine, offset, previous.get()));
+    passes.push_back(d.PassOf(c, &offsetFree));
+  }
+}
+
+// The banded passes are the unbanded ones point for point; every point of a pass after the first lies inside the
+// cover, at the stepover from the pass before (the moves that count in its distance) or on the cover's border
+// (brute force).
+void ExpectBandedSameAndAtStepover(const std::vector<Pass> (&runs)[2], const Shape& cover, bool takeAllMoves) {
+  ASSERT_EQ(runs[0].size(), runs[1].size());
+  for (size_t k = 0; k < runs[0].size(); ++k) {
+    SCOPED_TRACE(k);
+    const auto &plain = runs[0][k].Loops(), &banded = runs[1][k].Loops();
+    ASSERT_EQ(plain.size(), banded.size());
+    for (size_t l = 0; l < plain.size(); ++l) {
+      ASSERT_EQ(plain[l].size(), banded[l].size());
+      for (size_t q = 0; q < plain[l].size(); ++q) {
+        EXPECT_NEAR(plain[l][q].x, banded[l][q].x, 1e-6);
+        EXPECT_NEAR(plain[l][q].y, banded[l][q].y, 1e-6);
+      }
+    }
+    if (k == 0) continue;
+    for (const auto& loop : banded)
+      for (const CVector2d& p : loop) {
+        const double border = cover.Distance(p);
+        const Pass& before = runs[1][k - 1];
+        const double distance = takeAllMoves ? before.Distance(p) : before.DistanceOutsideBreaks(p);
+        EXPECT_TRUE(border <= DetectedArea::kStep || std::fabs(distance - 0.8) <= DetectedArea::kTolerance)
+            << p.x << ", " << p.y;
+        EXPECT_TRUE(cover.Inside(p) || border <= DetectedArea::kTolerance) << p.x << ", " << p.y;
+      }
+  }
+}
 
 // Area detection with a disc as the criterion traces that disc.
 TEST(AreaOffsetDetection, ADiscCriterionGivesThatDisc) {
@@ -232,58 +303,94 @@ TEST(AreaOffsetDetection, OffsettingADetectedDiscGrowsItByTheStepover) {
   }
 }
 
-// A detected disc grown past the square it was detected in, offset as the detection plan does: before each advance
-// the rows cover only the band the pass can reach (its weave widened by the offsets to come). The band stays
-// inside the square, so the passes are the unbanded ones point for point; once the disc reaches past the square's
-// sides the region left is its four corners, every pass point at the stepover from the pass before or on the
-// square's border (brute force).
+// A detected disc grown past the square it was detected in, offset as the detection plan does until nothing is
+// left, its weave widened by the offsets to come. The band stays inside the square, so every pass is the unbanded
+// one point for point, each at the stepover from the pass before or on the square's border. Once the disc reaches
+// past the square's sides (3rd offset, radius 5.4) the region left is its four corners; each pass counts whole in
+// the next one's distance, its stretches along the border too, so the 4th offset leaves nothing: a corner moved
+// in by the stepover from both sides lies 4.2 sqrt 2 < 6.2 from the centre.
 TEST(AreaOffsetDetection, BandsOfAGrowingAreaStayInsideTheCoverItWasDetectedIn) {
-  const double stepover = 0.8, tolerance = DetectedDisc::kTolerance;
-  const float step = DetectedDisc::kStep;
-  const int offsets = 3;
-  const Shape square = Square({0.13, 0.27}, 10.0);
+  const int most = 8;
   std::vector<Pass> runs[2];
   for (int banded = 0; banded < 2; ++banded) {
     SCOPED_TRACE(banded);
-    DetectedDisc d(static_cast<float>(offsets * stepover));
+    DetectedDisc d(static_cast<float>(most * 0.8));
     ASSERT_TRUE(d.built);
-    CAreaOffsetEngine& engine = d.engine;
-    CProgressScope silent = CProgressScope::ConstructSilent();
-    runs[banded].push_back(d.PassOf(ChainOnly(engine, d.detect, d.set.get())));
-    const COffsetParameters offset = COffsetParameters::ForOffset(stepover, step, tolerance, 0.0, 1.0);
-    for (int k = 1; k <= offsets; ++k) {
-      SCOPED_TRACE(k);
-      std::vector<CGridCCursor> cursors;
-      auto previous = PassSet(runs[banded].back(), cursors, 1.0f, !banded);
-      if (banded) {
-        engine.CoverRowsNear(*previous, offset.offset, engine.weave.chordTolerance);
-        previous->BuildBoxes(nullptr, true, 1.0f, 0.0f);
-      }
-      engine.AdvanceOffset(offset, previous.get(), silent);
-      runs[banded].push_back(d.PassOf(ChainOnly(engine, offset, previous.get())));
-    }
+    ASSERT_NO_FATAL_FAILURE(OffsetUntilDone(d, banded != 0, true, most, runs[banded]));
   }
-  ASSERT_EQ(runs[0].size(), runs[1].size());
-  for (size_t k = 0; k < runs[0].size(); ++k) {
-    SCOPED_TRACE(k);
-    const auto &plain = runs[0][k].Loops(), &banded = runs[1][k].Loops();
-    ASSERT_EQ(plain.size(), banded.size());
-    for (size_t l = 0; l < plain.size(); ++l) {
-      ASSERT_EQ(plain[l].size(), banded[l].size());
-      for (size_t q = 0; q < plain[l].size(); ++q) {
-        EXPECT_NEAR(plain[l][q].x, banded[l][q].x, 1e-6);
-        EXPECT_NEAR(plain[l][q].y, banded[l][q].y, 1e-6);
-      }
-    }
+  ASSERT_NO_FATAL_FAILURE(ExpectBandedSameAndAtStepover(runs, Square({0.13, 0.27}, 10.0), true));
+  ASSERT_EQ(runs[1].size(), 5u);
+  EXPECT_EQ(runs[1][2].Loops().size(), 1u);
+  EXPECT_EQ(runs[1][3].Loops().size(), 4u);
+  EXPECT_TRUE(runs[1].back().polylines.empty());
+}
+
+// The same disc when the passes' moves along the square's border do not count in the next distance: the corners
+// then shrink from the disc alone, four loops at the 3rd and 4th offsets (radius 5.4, 6.2); at the 5th (radius 7.0)
+// what is left of them, 0.07 deep (the corners lie 5 sqrt 2 from the centre), is not found by cells 0.5 wide.
+TEST(AreaOffsetDetection, CornersLeftByAGrowingAreaShrinkFromItAlone) {
+  const int most = 8;
+  std::vector<Pass> runs[2];
+  for (int banded = 0; banded < 2; ++banded) {
+    SCOPED_TRACE(banded);
+    DetectedDisc d(static_cast<float>(most * 0.8));
+    ASSERT_TRUE(d.built);
+    ASSERT_NO_FATAL_FAILURE(OffsetUntilDone(d, banded != 0, false, most, runs[banded]));
   }
-  const Pass& corners = runs[1].back();
-  EXPECT_EQ(corners.Loops().size(), 4u);
-  for (const auto& loop : corners.Loops())
-    for (const CVector2d& p : loop) {
-      const bool onBorder = square.Distance(p) <= step;
-      EXPECT_TRUE(onBorder || std::fabs(runs[1][offsets - 1].Distance(p) - stepover) <= tolerance) << p.x << ", " << p.y;
-      EXPECT_TRUE(square.Inside(p) || square.Distance(p) <= tolerance) << p.x << ", " << p.y;
+  ASSERT_NO_FATAL_FAILURE(ExpectBandedSameAndAtStepover(runs, Square({0.13, 0.27}, 10.0), false));
+  ASSERT_EQ(runs[1].size(), 6u);
+  EXPECT_EQ(runs[1][2].Loops().size(), 1u);
+  EXPECT_EQ(runs[1][3].Loops().size(), 4u);
+  EXPECT_EQ(runs[1][4].Loops().size(), 4u);
+  EXPECT_TRUE(runs[1].back().polylines.empty());
+}
+
+// Random detected areas over random star-shaped covers: discs that grow into each other and past the cover, and
+// rings whose undetected middles shrink. Offset until nothing is left, banded and not: the links close into
+// cycles at every offset and every pass point lies at the stepover from the pass before or on the cover's border.
+TEST(AreaOffsetDetection, RandomDetectedAreasChainIntoCyclesAtEveryOffset) {
+  std::mt19937 rng(3636);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  const int most = 16;
+  for (int trial = 0; trial < 20; ++trial) {
+    SCOPED_TRACE(trial);
+    const bool takeAllMoves = trial % 2 == 0;
+    const CVector2d centre{10.37, 10.21};
+    std::vector<CVector2d> outline;
+    const int n = 7 + trial % 5;
+    for (int k = 0; k < n; ++k) {
+      const double a = 2 * std::numbers::pi * (k + 0.3 * unit(rng)) / n, r = 6.0 + 3.0 * unit(rng);
+      outline.push_back({centre.x + r * std::cos(a), centre.y + r * std::sin(a)});
     }
+    const Shape cover("random", {Polygon(outline)}, 0.0, 0.0);
+    struct Ring {
+      CVector2d c;
+      double inner, outer;
+    };
+    std::vector<Ring> rings;
+    for (int k = 0; k < 1 + trial % 3; ++k) {
+      const double a = 2 * std::numbers::pi * unit(rng), at = 4.0 * unit(rng);
+      const double outer = 1.0 + 2.0 * unit(rng);
+      const double inner = k == 1 || trial % 4 == 3 ? outer - 0.6 - 0.4 * unit(rng) : 0.0;
+      rings.push_back({{centre.x + at * std::cos(a), centre.y + at * std::sin(a)}, inner, outer});
+    }
+    const auto detected = [rings](const CVector2d& p) {
+      for (const Ring& r : rings) {
+        const double d = std::hypot(p.x - r.c.x, p.y - r.c.y);
+        if (d <= r.outer && d >= r.inner) return true;
+      }
+      return false;
+    };
+    std::vector<Pass> runs[2];
+    for (int banded = 0; banded < 2; ++banded) {
+      SCOPED_TRACE(banded);
+      DetectedArea d(cover, detected, static_cast<float>(most * 0.8));
+      ASSERT_TRUE(d.built);
+      ASSERT_NO_FATAL_FAILURE(OffsetUntilDone(d, banded != 0, takeAllMoves, most, runs[banded]));
+    }
+    ASSERT_NO_FATAL_FAILURE(ExpectBandedSameAndAtStepover(runs, cover, takeAllMoves));
+    EXPECT_GE(runs[1].size(), 3u);
+  }
 }
 
 }  // namespace

@@ -208,6 +208,17 @@ struct Pass {
       for (size_t k = 0; k < l.size(); ++k) best = std::min(best, SegmentDistance(p, l[k], l[(k + 1) % l.size()]));
     return best;
   }
+  // The distance to the moves that do not end on a break marker.
+  double DistanceOutsideBreaks(const CVector2d& p) const {
+    double best = 1e300;
+    for (const WorkGridC& l : polylines)
+      for (size_t k = 1; k < l.words.size(); ++k) {
+        if (GridVal::Marker(l.words[k]) == 4) continue;
+        const CVector3f a = points.Get(GridVal::Index(l.words[k - 1])), b = points.Get(GridVal::Index(l.words[k]));
+        best = std::min(best, SegmentDistance(p, {a.x, a.y}, {b.x, b.y}));
+      }
+    return best;
+  }
   bool Inside(const CVector2d& p) const {
     bool in = false;
     for (const auto& l : Loops())
@@ -236,13 +247,14 @@ struct Pass {
   }
 };
 
-// A tool box set over a pass's polylines, gridded.
+// A tool box set over a pass's polylines, gridded; without takeAllMoves the moves that end on a break marker
+// (those through set-up ends) are left out.
 inline std::unique_ptr<ToolBoxSetRaw> PassSet(const Pass& pass, std::vector<CGridCCursor>& cursors, float width,
-                                              bool build = true) {
+                                              bool build = true, bool takeAllMoves = true) {
   cursors.clear();
   for (const WorkGridC& p : pass.polylines) cursors.emplace_back(p);
-  auto set = std::make_unique<ToolBoxSetRaw>(pass.points.View(), std::span<CGridCCursor>(cursors), -1.0, true, false,
-                                             false);
+  auto set = std::make_unique<ToolBoxSetRaw>(pass.points.View(), std::span<CGridCCursor>(cursors), -1.0, takeAllMoves,
+                                             false, false);
   if (build) set->BuildBoxes(nullptr, true, width, 0.0f);
   return set;
 }

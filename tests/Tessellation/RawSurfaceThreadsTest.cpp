@@ -30,7 +30,8 @@ namespace {
 constexpr int kFacetsPerRun = 40000;
 
 // A height field of two facets a cell, with every kind of facet the cleaning treats apart sprinkled in: facets
-// listed against their neighbours, repeated facets, degenerate ones and extra facets on one edge.
+// listed against their neighbours, repeated facets, degenerate ones, extra facets on one edge and bands that
+// no orientation fits.
 std::vector<CRawVertexRecord> MixedSoup(int cells) {
   std::vector<CRawVertexRecord> records;
   auto add = [&](CVector3f a, CVector3f b, CVector3f c) {
@@ -47,6 +48,18 @@ std::vector<CRawVertexRecord> MixedSoup(int cells) {
     if (cell % 211 == 3) add(a, b, c);                        // repeated
     if (cell % 313 == 7) add(a, a, d);                        // degenerate
     if (cell % 401 == 9) add(a, c, {i + 0.5f, j, 4.0f});      // a third facet on the diagonal
+    if (cell % 509 == 11) {
+      // A twisted band of five quads on points of its own: no orientation fits it, and which facet is kept
+      // apart depends on the order its neighbours are linked in.
+      auto p = [&](int k) { return CVector3f{i + 0.125f * static_cast<float>(k), j, 100.0f}; };
+      auto q = [&](int k) { return CVector3f{i + 0.125f * static_cast<float>(k), j + 0.5f, 100.0f}; };
+      for (int k = 0; k < 4; ++k) {
+        add(p(k), p(k + 1), q(k + 1));
+        add(p(k), q(k + 1), q(k));
+      }
+      add(p(4), q(0), p(0));
+      add(p(4), p(0), q(4));
+    }
   }
   return records;
 }
@@ -54,6 +67,8 @@ std::vector<CRawVertexRecord> MixedSoup(int cells) {
 struct SurfaceContents {
   std::vector<CVector3f> vertices;
   std::vector<std::vector<std::uint32_t>> strips;
+  // The entity's box, then each strip's.
+  std::vector<CBox3f> boxes;
   std::string name;
   std::int32_t colourNumber = 0;
 };
@@ -90,6 +105,8 @@ protected:
       SurfaceContents& contents = outcome.surfaces.emplace_back();
       contents.vertices = surface->vertices;
       for (const CTessStrip& strip : surface->strips) contents.strips.push_back(strip.words);
+      contents.boxes.push_back(surface->box);
+      for (const CTessStrip& strip : surface->strips) contents.boxes.push_back(strip.box);
       CEntityAttributesHolderR attributes(*surface, true);
       contents.name = attributes->GetName().ToUtf8();
       CEntityAttributesHolderR colour(db.get(), attributes->GetColourAt(0), true);
@@ -100,8 +117,9 @@ protected:
   }
 };
 
-bool SameBytes(const std::vector<CVector3f>& a, const std::vector<CVector3f>& b) {
-  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(CVector3f)) == 0);
+template <class T>
+bool SameBytes(const std::vector<T>& a, const std::vector<T>& b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
 }
 
 TEST_F(RawSurfaceThreadsTest, EightThreadsGiveWhatOneGives) {
@@ -125,6 +143,7 @@ TEST_F(RawSurfaceThreadsTest, EightThreadsGiveWhatOneGives) {
     for (std::size_t s = 0; s < expected.surfaces.size(); ++s) {
       SCOPED_TRACE(s);
       EXPECT_TRUE(SameBytes(many.surfaces[s].vertices, expected.surfaces[s].vertices));
+      EXPECT_TRUE(SameBytes(many.surfaces[s].boxes, expected.surfaces[s].boxes));
       EXPECT_EQ(many.surfaces[s].strips, expected.surfaces[s].strips);
       EXPECT_EQ(many.surfaces[s].name, expected.surfaces[s].name);
       EXPECT_EQ(many.surfaces[s].colourNumber, expected.surfaces[s].colourNumber);

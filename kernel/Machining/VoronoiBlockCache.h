@@ -1,0 +1,37 @@
+#pragma once
+// Where the blocks of the Voronoi diagram's stores come from. A diagram is built and thrown away for every pocket,
+// and on this system the first touch of a fresh page costs more than filling it, so each thread keeps a bounded
+// number of touched blocks of the sizes the stores ask for and hands them to the next store. The largest blocks
+// are 2 MiB on a 2 MiB boundary and ask for a huge page: one fault each instead of 512.
+
+#include <cstddef>
+#include <cstdint>
+
+class VoronoiBlockCache {
+public:
+  // Block sizes double from one page to one huge page.
+  static constexpr std::size_t kSmallestBlockBytes = 4096;
+  static constexpr int kSizeClasses = 10;
+  static constexpr std::size_t kLargestBlockBytes = kSmallestBlockBytes << (kSizeClasses - 1);
+  static_assert(kLargestBlockBytes == std::size_t(2) << 20);
+  // What an idle thread keeps, in bytes; beyond it blocks go back to the system.
+  static constexpr std::size_t kKeptBytes = std::size_t(32) << 20;
+
+  static constexpr std::size_t ClassBytes(int sizeClass) { return kSmallestBlockBytes << sizeClass; }
+
+  // A block of ClassBytes(sizeClass) bytes, 16-byte aligned (the largest class on a 2 MiB boundary): a kept one
+  // of the calling thread when there is one. Follows the kernel's out-of-memory rules.
+  static void* Take(int sizeClass);
+  // Keeps the block for the calling thread's next Take, or frees it past the bound or once the thread's cache
+  // has gone at thread exit. Any thread may give back a block another thread took.
+  static void Give(void* block, int sizeClass) noexcept;
+
+  struct Statistics {
+    std::size_t keptBlocks = 0;
+    std::size_t keptBytes = 0;
+  };
+  // The calling thread's kept blocks.
+  static Statistics ThreadStatistics() noexcept;
+  // Blocks of every thread obtained from the system and not yet freed, kept ones included.
+  static std::int64_t SystemBlocks() noexcept;
+};

@@ -1,0 +1,147 @@
+// The clearance tree of the Voronoi build against testing every segment, on random pockets and on dense combs of
+// long slanted teeth, at radii within a few rounding steps of the nearest segment's distance.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+#include "Machining/VoronoiClearanceTree.h"
+#include "VoronoiFixtures.h"
+
+using namespace voronoi_test;
+
+namespace {
+
+double SquaredSegmentDistance(const CVector2d& p, const CVector2d& a, const CVector2d& b) {
+  const CVector2d d = b - a;
+  const double dd = d.Dot(d);
+  const double t = dd > 0.0 ? std::clamp((p - a).Dot(d) / dd, 0.0, 1.0) : 0.0;
+  const CVector2d v = p - (a + d * t);
+  return v.Dot(v);
+}
+
+// Testing every segment: some segment nearer than radius - tolerance, from the least squared distance of all.
+bool BruteIntrudes(double nearest, double radius, double tolerance) {
+  const double r = radius - tolerance;
+  return r > 0.0 && nearest < r * r;
+}
+
+std::vector<CVector2d> SegmentsOf(const std::vector<Ring>& rings) {
+  std::vector<CVector2d> ends;
+  for (const Ring& r : rings)
+    for (size_t i = 0; i < r.size(); ++i) ends.insert(ends.end(), {r[i], r[(i + 1) % r.size()]});
+  return ends;
+}
+
+// A star of radius `size` whose n points carry a radial noise of `noise`: with noise far above the point spacing
+// the outline is a comb of long thin teeth at every slant.
+std::vector<CVector2d> Comb(int n, double size, double noise, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  Ring r;
+  for (int i = 0; i < n; ++i) {
+    const double a = (i + 0.3 * u(rng)) * 6.283185307179586 / n;
+    const double q = size * (1.0 + 0.1 * std::sin(7 * a)) + noise * u(rng);
+    r.push_back({q * std::cos(a), q * std::sin(a)});
+  }
+  return SegmentsOf({r});
+}
+
+// A square wall of n points per side, each wavering inwards by a third of the spacing.
+std::vector<CVector2d> DenseWall(int n, double size, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  Ring r;
+  const CVector2d corners[4] = {{0, 0}, {size, 0}, {size, size}, {0, size}};
+  for (int s = 0; s < 4; ++s)
+    for (int i = 0; i < n; ++i) {
+      const CVector2d a = corners[s], b = corners[(s + 1) % 4];
+      r.push_back(a + (b - a) * (double(i) / n) + PerpLeft(UnitVector2d(b - a)) * (size / n / 3.0 * u(rng)));
+    }
+  return SegmentsOf({r});
+}
+
+struct Case {
+  const char* name;
+  std::vector<CVector2d> ends;
+};
+
+std::vector<Case> Cases() {
+  std::vector<Case> cases;
+  for (int seed = 0; seed < 16; ++seed) cases.push_back({"star with holes", SegmentsOf(StarWithHoles(seed).rings)});
+  cases.push_back({"comb", Comb(20000, 1000.0, 100.0, 7)});
+  cases.push_back({"fine comb", Comb(4000, 1.0, 0.05, 8)});
+  cases.push_back({"dense wall", DenseWall(5000, 1000.0, 9)});
+  return cases;
+}
+
+// Query centres: anywhere in the box, and just off the segments, where many teeth come near.
+std::vector<CVector2d> Centres(const std::vector<CVector2d>& ends, std::mt19937& rng, int count) {
+  double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+  for (const CVector2d& p : ends) x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y),
+                                  y1 = std::max(y1, p.y);
+  std::uniform_real_distribution<double> ux(x0, x1), uy(y0, y1), t(0.0, 1.0);
+  std::uniform_int_distribution<size_t> pick(0, ends.size() / 2 - 1);
+  const double offset = 1e-3 * std::max(x1 - x0, y1 - y0);
+  std::vector<CVector2d> out;
+  for (int k = 0; k < count; ++k) {
+    if (k % 2 == 0) {
+      out.push_back({ux(rng), uy(rng)});
+    } else {
+      const size_t s = pick(rng);
+      const CVector2d a = ends[2 * s], b = ends[2 * s + 1];
+      out.push_back(a + (b - a) * t(rng) + CVector2d(offset * (t(rng) - 0.5), offset * (t(rng) - 0.5)));
+    }
+  }
+  return out;
+}
+
+TEST(VoronoiClearanceTree, AgreesWithEverySegmentAtRadiiAroundTheNearestDistance) {
+  std::mt19937 rng(5);
+  for (const Case& c : Cases()) {
+    VoronoiClearanceTree tree;
+    tree.Build(c.ends);
+    double size = 0.0;
+    for (const CVector2d& p : c.ends) size = std::max({size, std::fabs(p.x), std::fabs(p.y)});
+    int mismatches = 0;
+    for (const CVector2d& centre : Centres(c.ends, rng, 400)) {
+      double nearest = 1e300;
+      for (size_t k = 0; k < c.ends.size(); k += 2)
+        nearest = std::min(nearest, SquaredSegmentDistance(centre, c.ends[k], c.ends[k + 1]));
+      const double d = std::sqrt(nearest);
+      std::vector<double> radii{0.5 * d, 2.0 * d, d * (1.0 - 1e-12), d * (1.0 + 1e-12), 0.0};
+      double below = d, above = d;
+      for (int step = 0; step < 4; ++step) {
+        below = std::nextafter(below, 0.0), above = std::nextafter(above, 1e300);
+        radii.push_back(below), radii.push_back(above);
+      }
+      radii.push_back(d);
+      for (const double radius : radii)
+        for (const double tolerance : {0.0, 1e-9 * (1.0 + size)})
+          if (tree.Intrudes(centre, radius + tolerance, tolerance) !=
+              BruteIntrudes(nearest, radius + tolerance, tolerance))
+            ++mismatches;
+    }
+    EXPECT_EQ(mismatches, 0) << c.name;
+  }
+}
+
+TEST(VoronoiClearanceTree, EmptyAndDegenerateSets) {
+  VoronoiClearanceTree tree;
+  tree.Build({});
+  EXPECT_FALSE(tree.Intrudes({0, 0}, 10.0, 0.0));
+  // One segment of zero length, and a set of coincident segments: a point and its distance.
+  tree.Build({{1, 1}, {1, 1}});
+  EXPECT_TRUE(tree.Intrudes({1, 2}, 1.0 + 1e-12, 0.0));
+  EXPECT_FALSE(tree.Intrudes({1, 2}, 1.0, 0.0));
+  EXPECT_FALSE(tree.Intrudes({1, 1}, 1.0, 1.0));
+  std::vector<CVector2d> same;
+  for (int k = 0; k < 40; ++k) same.insert(same.end(), {{0, 0}, {3, 4}});
+  tree.Build(same);
+  EXPECT_TRUE(tree.Intrudes({-4, 3}, 5.0 + 1e-12, 0.0));
+  EXPECT_FALSE(tree.Intrudes({-4, 3}, 5.0 - 1e-12, 0.0));
+}
+
+}  // namespace
