@@ -21,17 +21,7 @@ namespace {
 using voronoi_test::Pocket;
 using voronoi_test::Ring;
 
-Pocket NoisyStar(int n) {
-  std::mt19937 rng(7);
-  std::uniform_real_distribution<double> noise(-1.0, 1.0);
-  Ring r;
-  for (int i = 0; i < n; ++i) {
-    const double a = (i + 0.3 * noise(rng)) * 6.283185307179586 / n;
-    const double q = 1000.0 * (1.0 + 0.1 * std::sin(7 * a) + 0.002 * noise(rng));
-    r.push_back({q * std::cos(a), q * std::sin(a)});
-  }
-  return voronoi_test::MakePocket({r});
-}
+using voronoi_test::NoisyStar;
 
 // The noisy star with its radial noise shrinking in step with the point spacing (+-2 at 10^4 sites, as the fixed
 // star there): the outline keeps one shape at every n. With a fixed noise the star turns into a comb of ever longer

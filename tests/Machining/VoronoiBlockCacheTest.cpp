@@ -95,19 +95,6 @@ private:
   std::string text_;
 };
 
-// A bench-like noisy star: enough sites for every block size of the stores.
-Pocket NoisyStar(int n) {
-  std::mt19937 rng(7);
-  std::uniform_real_distribution<double> noise(-1.0, 1.0);
-  Ring r;
-  for (int i = 0; i < n; ++i) {
-    const double a = (i + 0.3 * noise(rng)) * 6.283185307179586 / n;
-    const double q = 1000.0 * (1.0 + 0.1 * std::sin(7 * a) + 0.002 * noise(rng));
-    r.push_back({q * std::cos(a), q * std::sin(a)});
-  }
-  return MakePocket({r});
-}
-
 std::vector<Pocket> Shapes() {
   std::vector<Pocket> shapes;
   for (int seed : {3, 6, 11, 17}) shapes.push_back(StarWithHoles(seed));

@@ -14,14 +14,6 @@ using namespace voronoi_test;
 
 namespace {
 
-double SquaredSegmentDistance(const CVector2d& p, const CVector2d& a, const CVector2d& b) {
-  const CVector2d d = b - a;
-  const double dd = d.Dot(d);
-  const double t = dd > 0.0 ? std::clamp((p - a).Dot(d) / dd, 0.0, 1.0) : 0.0;
-  const CVector2d v = p - (a + d * t);
-  return v.Dot(v);
-}
-
 // Testing every segment: some segment nearer than radius - tolerance, from the least squared distance of all.
 bool BruteIntrudes(double nearest, double radius, double tolerance) {
   const double r = radius - tolerance;

@@ -71,12 +71,16 @@ inline double PocketSize(const Pocket& p) {
   return hi - lo;
 }
 
-inline double SegmentDistance(const CVector2d& p, const CVector2d& a, const CVector2d& b) {
+inline double SquaredSegmentDistance(const CVector2d& p, const CVector2d& a, const CVector2d& b) {
   const CVector2d d = b - a;
   const double dd = d.Dot(d);
   const double t = dd > 0.0 ? std::clamp((p - a).Dot(d) / dd, 0.0, 1.0) : 0.0;
   const CVector2d v = p - (a + d * t);
-  return std::sqrt(v.Dot(v));
+  return v.Dot(v);
+}
+
+inline double SegmentDistance(const CVector2d& p, const CVector2d& a, const CVector2d& b) {
+  return std::sqrt(SquaredSegmentDistance(p, a, b));
 }
 
 // Distance to the nearest boundary, every segment of every ring.
@@ -136,6 +140,20 @@ inline Ring RegularPolygon(CVector2d c, int n, double radius, double phase = 0.0
     r.push_back({c.x + radius * std::cos(a), c.y + radius * std::sin(a)});
   }
   return r;
+}
+
+// A star of n sites about a wavy circle of radius 1000, each jittered by a third of its spacing in angle and by
+// +-2 in radius: the generated outline of the build's benchmark.
+inline Pocket NoisyStar(int n) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> noise(-1.0, 1.0);
+  Ring r;
+  for (int i = 0; i < n; ++i) {
+    const double a = (i + 0.3 * noise(rng)) * 6.283185307179586 / n;
+    const double q = 1000.0 * (1.0 + 0.1 * std::sin(7 * a) + 0.002 * noise(rng));
+    r.push_back({q * std::cos(a), q * std::sin(a)});
+  }
+  return MakePocket({r});
 }
 
 }  // namespace voronoi_test

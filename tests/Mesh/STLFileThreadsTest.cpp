@@ -16,6 +16,7 @@
 #include "Runtime/ProgressScope.h"
 #include "Runtime/ThreadDatabase.h"
 #include "STLBytes.h"
+#include "tests/Tessellation/SurfaceContents.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Tessellation/RawSurface.h"
 #include "Tessellation/RawSurfaceBuilder.h"
@@ -23,6 +24,7 @@
 
 using namespace stl_testing;
 using testing_support::TestDatabase;
+using namespace raw_surface_test;
 
 namespace {
 
@@ -73,15 +75,6 @@ std::vector<Facet> MixedFacets() {
   return facets;
 }
 
-struct SurfaceContents {
-  std::vector<CVector3f> vertices;
-  std::vector<std::vector<std::uint32_t>> strips;
-  // The entity's box, then each strip's.
-  std::vector<CBox3f> boxes;
-  std::string name;
-  std::uint32_t colour = 0;
-};
-
 struct LoadOutcome {
   bool loaded = false;
   std::vector<CEntityKey> keys;
@@ -90,11 +83,6 @@ struct LoadOutcome {
   std::vector<std::string> errors;
   std::int32_t facetCount = 0;
 };
-
-template <class T>
-bool SameBytes(const std::vector<T>& a, const std::vector<T>& b) {
-  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
-}
 
 class STLFileThreadsTest : public ::testing::Test {
 protected:
@@ -121,20 +109,7 @@ protected:
     outcome.facetCount = file.Properties()->facetCount;
     for (const auto& message : file.Messages()) outcome.errors.push_back(message->Text().ToUtf8());
     outcome.keys = keys.Elements();
-    for (CEntityKey key : outcome.keys) {
-      CTypedDtbObjectPtrR<CTessStereoLithographySurface> surface(db.get(), key, true);
-      SurfaceContents& contents = outcome.surfaces.emplace_back();
-      contents.vertices = surface->vertices;
-      for (const CTessStrip& strip : surface->strips) contents.strips.push_back(strip.words);
-      contents.boxes.push_back(surface->box);
-      for (const CTessStrip& strip : surface->strips) contents.boxes.push_back(strip.box);
-      CEntityAttributesHolderR attributes(*surface, true);
-      contents.name = attributes->GetName().ToUtf8();
-      if (CEntityKey colourKey = attributes->GetColourAt(0); !colourKey.IsNull()) {
-        CEntityAttributesHolderR colour(db.get(), colourKey, true);
-        contents.colour = static_cast<std::uint32_t>(colour->GetNumber());
-      }
-    }
+    for (CEntityKey key : outcome.keys) outcome.surfaces.push_back(ReadSurfaceContents<CTessStereoLithographySurface>(db.get(), key));
     for (const auto& line : log.Lines()) outcome.lines.push_back(line.text.ToUtf8());
     return outcome;
   }
@@ -144,15 +119,7 @@ protected:
     EXPECT_EQ(many.keys, one.keys);
     EXPECT_EQ(many.facetCount, one.facetCount);
     EXPECT_EQ(many.errors, one.errors);
-    ASSERT_EQ(many.surfaces.size(), one.surfaces.size());
-    for (std::size_t s = 0; s < one.surfaces.size(); ++s) {
-      SCOPED_TRACE(s);
-      EXPECT_TRUE(SameBytes(many.surfaces[s].vertices, one.surfaces[s].vertices));
-      EXPECT_TRUE(SameBytes(many.surfaces[s].boxes, one.surfaces[s].boxes));
-      EXPECT_EQ(many.surfaces[s].strips, one.surfaces[s].strips);
-      EXPECT_EQ(many.surfaces[s].name, one.surfaces[s].name);
-      EXPECT_EQ(many.surfaces[s].colour, one.surfaces[s].colour);
-    }
+    ExpectSameSurfaces(many.surfaces, one.surfaces);
     EXPECT_EQ(many.lines, one.lines);
   }
 

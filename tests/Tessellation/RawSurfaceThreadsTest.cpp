@@ -14,6 +14,7 @@
 #include "Runtime/ProgressScope.h"
 #include "Runtime/ProgressStatus.h"
 #include "StopAtCheck.h"
+#include "SurfaceContents.h"
 #include "Runtime/ThreadDatabase.h"
 #include "Runtime/TimerCategory.h"
 #include "Templates/TypedDtbObjectPtrR.h"
@@ -24,6 +25,7 @@
 #include "Tessellation/TessellationClasses.h"
 
 using testing_support::TestDatabase;
+using namespace raw_surface_test;
 
 namespace {
 
@@ -64,15 +66,6 @@ std::vector<CRawVertexRecord> MixedSoup(int cells) {
   return records;
 }
 
-struct SurfaceContents {
-  std::vector<CVector3f> vertices;
-  std::vector<std::vector<std::uint32_t>> strips;
-  // The entity's box, then each strip's.
-  std::vector<CBox3f> boxes;
-  std::string name;
-  std::int32_t colourNumber = 0;
-};
-
 struct BuildOutcome {
   std::vector<CEntityKey> keys;
   std::vector<SurfaceContents> surfaces;
@@ -100,27 +93,11 @@ protected:
     BuildRawSurfaces(db.get(), keys, RawSurfaceType::Raw, records, u"mesh", facetsPerRun, true, 0xFF00F800u);
     BuildOutcome outcome;
     outcome.keys = keys.Elements();
-    for (CEntityKey key : outcome.keys) {
-      CTypedDtbObjectPtrR<CTessRawSurface> surface(db.get(), key, true);
-      SurfaceContents& contents = outcome.surfaces.emplace_back();
-      contents.vertices = surface->vertices;
-      for (const CTessStrip& strip : surface->strips) contents.strips.push_back(strip.words);
-      contents.boxes.push_back(surface->box);
-      for (const CTessStrip& strip : surface->strips) contents.boxes.push_back(strip.box);
-      CEntityAttributesHolderR attributes(*surface, true);
-      contents.name = attributes->GetName().ToUtf8();
-      CEntityAttributesHolderR colour(db.get(), attributes->GetColourAt(0), true);
-      contents.colourNumber = colour->GetNumber();
-    }
+    for (CEntityKey key : outcome.keys) outcome.surfaces.push_back(ReadSurfaceContents(db.get(), key));
     for (const auto& line : log.Lines()) outcome.lines.push_back(line.text.ToUtf8());
     return outcome;
   }
 };
-
-template <class T>
-bool SameBytes(const std::vector<T>& a, const std::vector<T>& b) {
-  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
-}
 
 TEST_F(RawSurfaceThreadsTest, EightThreadsGiveWhatOneGives) {
   const std::vector<CRawVertexRecord> soup = MixedSoup(75000);
@@ -139,15 +116,7 @@ TEST_F(RawSurfaceThreadsTest, EightThreadsGiveWhatOneGives) {
     const BuildOutcome& expected = c.facetsPerRun == 0 ? oneRun : one;
     const BuildOutcome many = Build(c.threads, soup, c.facetsPerRun);
     EXPECT_EQ(many.keys, expected.keys);
-    ASSERT_EQ(many.surfaces.size(), expected.surfaces.size());
-    for (std::size_t s = 0; s < expected.surfaces.size(); ++s) {
-      SCOPED_TRACE(s);
-      EXPECT_TRUE(SameBytes(many.surfaces[s].vertices, expected.surfaces[s].vertices));
-      EXPECT_TRUE(SameBytes(many.surfaces[s].boxes, expected.surfaces[s].boxes));
-      EXPECT_EQ(many.surfaces[s].strips, expected.surfaces[s].strips);
-      EXPECT_EQ(many.surfaces[s].name, expected.surfaces[s].name);
-      EXPECT_EQ(many.surfaces[s].colourNumber, expected.surfaces[s].colourNumber);
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectSameSurfaces(many.surfaces, expected.surfaces));
     EXPECT_EQ(many.lines, expected.lines);
   }
   // The soup really met every kind of facet, and the log said so.
