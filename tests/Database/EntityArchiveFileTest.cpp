@@ -94,6 +94,31 @@ std::vector<std::uint8_t> RecordOf(CEntityDatabase& database, CEntityKey key,
 class EntityArchiveFileTest : public CollectionTestBase, public ::testing::Test {
 protected:
   std::unique_ptr<CEntityDatabase> FreshDatabase() { return std::make_unique<CEntityDatabase>(QuietOptions(folder)); }
+
+  // Loads the archive through both ways of opening its file; every point entity in `expected` comes back with
+  // exactly its points, and `alsoCheck` (original key, loaded database, loaded key) looks at more of it.
+  void ExpectPointsLoadBothWays(
+      const std::filesystem::path& path, const std::map<CEntityKey, std::int32_t>& written,
+      const std::map<CEntityKey, const std::vector<CVector3f>*>& expected,
+      const std::function<void(CEntityKey, CEntityDatabase&, CEntityKey)>& alsoCheck = {}) {
+    for (const auto pattern : {CMemoryMappedFile::ReadPattern::Whole, CMemoryMappedFile::ReadPattern::Pieces}) {
+      SCOPED_TRACE(pattern == CMemoryMappedFile::ReadPattern::Whole ? "whole" : "pieces");
+      auto loaded = FreshDatabase();
+      const LoadOutcome outcome = LoadArchive(loaded.get(), path, false, {}, pattern);
+      ASSERT_TRUE(outcome.opened);
+      EXPECT_EQ(outcome.loadError, 0);
+      EXPECT_FALSE(outcome.report.IsDamaged());
+      for (const auto& [key, points] : expected) {
+        const CEntityKey copyKey = outcome.keys.at(written.at(key));
+        CDtbObjectPtrR<CEntityBase> copy = loaded->OpenForRead(copyKey, true);
+        ASSERT_TRUE(copy);
+        const auto& read = dynamic_cast<const CPointsEntity&>(*copy).points;
+        ASSERT_EQ(read.size(), points->size());
+        EXPECT_EQ(std::memcmp(read.data(), points->data(), read.size() * sizeof(CVector3f)), 0);
+        if (alsoCheck) alsoCheck(key, *loaded, copyKey);
+      }
+    }
+  }
 };
 
 TEST_F(EntityArchiveFileTest, EmptyArchiveHasTheFixedLayout) {
@@ -281,26 +306,13 @@ TEST_F(EntityArchiveFileTest, RecordsTooLargeToCopyLoadInPlaceBesideCopiedOnes) 
   const CEntityKey collection = MakeEntity<CEntityCollection>(*database, 5106, [&](CEntityCollection& c) {
     c.AddAll(EntityList(false, {small, large, small}));
   });
-  const std::pair<CEntityKey, const std::vector<CVector3f>*> expected[] = {{large, &many}, {small, &few}};
+  const std::map<CEntityKey, const std::vector<CVector3f>*> expected = {{large, &many}, {small, &few}};
   for (const int level : {0, 1}) {
+    SCOPED_TRACE(testing::Message() << "level " << level);
     const auto path = folder / ("large" + std::to_string(level) + ".kra");
     const std::map<CEntityKey, std::int32_t> written = WriteArchive(*database, {collection}, path, level);
     ASSERT_GT(std::filesystem::file_size(path), 4u << 20);
-    for (const auto pattern : {CMemoryMappedFile::ReadPattern::Whole, CMemoryMappedFile::ReadPattern::Pieces}) {
-      SCOPED_TRACE(testing::Message() << "level " << level << (pattern == CMemoryMappedFile::ReadPattern::Whole ? " whole" : " pieces"));
-      auto loaded = FreshDatabase();
-      const LoadOutcome outcome = LoadArchive(loaded.get(), path, false, {}, pattern);
-      ASSERT_TRUE(outcome.opened);
-      EXPECT_EQ(outcome.loadError, 0);
-      EXPECT_FALSE(outcome.report.IsDamaged());
-      for (const auto& [key, points] : expected) {
-        CDtbObjectPtrR<CEntityBase> copy = loaded->OpenForRead(outcome.keys.at(written.at(key)), true);
-        ASSERT_TRUE(copy);
-        const auto& read = dynamic_cast<const CPointsEntity&>(*copy).points;
-        ASSERT_EQ(read.size(), points->size());
-        EXPECT_EQ(std::memcmp(read.data(), points->data(), read.size() * sizeof(CVector3f)), 0);
-      }
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectPointsLoadBothWays(path, written, expected));
   }
 }
 
@@ -340,27 +352,17 @@ TEST_F(EntityArchiveFileTest, RecordsReadAheadLoadExactlyAtEveryDepthAndSize) {
   const CEntityKey root = MakeEntity<CEntityCollection>(*database, 5106, [&](CEntityCollection& c) {
     for (CEntityKey key : outer) c.Add(key);
   });
+  std::map<CEntityKey, const std::vector<CVector3f>*> expectedPoints;
+  for (const auto& [key, points] : expected) expectedPoints[key] = &points;
   for (const int level : {0, 6}) {
+    SCOPED_TRACE(testing::Message() << "level " << level);
     const auto path = folder / ("ahead" + std::to_string(level) + ".kra");
     const std::map<CEntityKey, std::int32_t> written = WriteArchive(*database, {root}, path, level);
-    for (const auto pattern : {CMemoryMappedFile::ReadPattern::Whole, CMemoryMappedFile::ReadPattern::Pieces}) {
-      SCOPED_TRACE(testing::Message() << "level " << level << (pattern == CMemoryMappedFile::ReadPattern::Whole ? " whole" : " pieces"));
-      auto loaded = FreshDatabase();
-      const LoadOutcome outcome = LoadArchive(loaded.get(), path, false, {}, pattern);
-      ASSERT_TRUE(outcome.opened);
-      EXPECT_EQ(outcome.loadError, 0);
-      EXPECT_FALSE(outcome.report.IsDamaged());
-      for (const auto& [key, points] : expected) {
-        CDtbObjectPtrR<CEntityBase> copy = loaded->OpenForRead(outcome.keys.at(written.at(key)), true);
-        ASSERT_TRUE(copy);
-        const auto& read = dynamic_cast<const CPointsEntity&>(*copy).points;
-        ASSERT_EQ(read.size(), points.size());
-        EXPECT_EQ(std::memcmp(read.data(), points.data(), read.size() * sizeof(CVector3f)), 0);
-        const bool ownAttributes = database->GetAttributesKey(key) != database->GetTypeAttributes(kPointsType);
-        EXPECT_EQ(loaded->GetAttributesKey(outcome.keys.at(written.at(key))) != loaded->GetTypeAttributes(kPointsType),
-                  ownAttributes);
-      }
-    }
+    const auto sameAttributeKind = [&](CEntityKey key, CEntityDatabase& loaded, CEntityKey copy) {
+      const bool ownAttributes = database->GetAttributesKey(key) != database->GetTypeAttributes(kPointsType);
+      EXPECT_EQ(loaded.GetAttributesKey(copy) != loaded.GetTypeAttributes(kPointsType), ownAttributes);
+    };
+    ASSERT_NO_FATAL_FAILURE(ExpectPointsLoadBothWays(path, written, expectedPoints, sameAttributeKind));
   }
 }
 
