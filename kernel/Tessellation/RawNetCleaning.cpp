@@ -249,6 +249,7 @@ public:
     OrientSheets();
     stopCheck_();
     EmitTriangles();
+    strip_.box = StripBox(strip_, vertices_, team_);
     return counts_;
   }
 
