@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <queue>
 
 #include "Machining/VoronoiDiagram.h"
+#include "Machining/VoronoiEventQueue.h"
 #include "Machining/VoronoiFunctions.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/LogFilePtr.h"
@@ -32,17 +32,15 @@ struct Candidate {
   double paramA = 0, paramB = 0, paramC = 0;
 };
 
-struct QueueEntry {
-  double radius;
-  int64_t sequence;
-  VoronoiVertex* vertex;
-  bool operator>(const QueueEntry& o) const {
-    return radius > o.radius || (radius == o.radius && sequence > o.sequence);
-  }
-};
-
-// Increasing radius, equal radii in insertion order; dead entries stay until they reach the front.
-using EventQueue = std::priority_queue<QueueEntry, std::vector<QueueEntry>, std::greater<QueueEntry>>;
+// Asks for every cache line of an object ahead of its use. Events come in radius order from all over the ring, so
+// on a large diagram nearly every object an event reads is cold; asked for one event ahead, they arrive while the
+// event before is worked out.
+template <class T>
+void Prefetch(const T* object) {
+  const char* bytes = reinterpret_cast<const char*>(object);
+  for (size_t offset = 0; offset < sizeof(T); offset += 64) __builtin_prefetch(bytes + offset);
+  __builtin_prefetch(bytes + sizeof(T) - 1);
+}
 
 bool SnapParam(double& t) {
   if (t < 0.0 && t >= -kParamSnap) t = 0.0;
@@ -80,8 +78,7 @@ private:
   }
 
   VoronoiDiagram& d_;
-  EventQueue queue_;
-  int64_t sequence_ = 0;
+  VoronoiEventQueue<VoronoiVertex> queue_;
   int64_t active_ = 0;
   std::vector<VoronoiSite*> retry_;
 };
@@ -203,7 +200,7 @@ void Sweep::Propose(VoronoiSite* b) {
   v->edge[1] = e2;
   e1->pending = e2->pending = v;
   b->sweepEvent = v;
-  queue_.push({v->radius, sequence_++, v});
+  queue_.Push(v->radius, v);
 }
 
 bool Sweep::Run() {
@@ -217,10 +214,8 @@ bool Sweep::Run() {
     node = out->EndNode();
   } while (node != d_.startNode && active_ <= static_cast<int64_t>(d_.edges.size()));
   if (node != d_.startNode) return false;
-  // A site holds at most one live vertex at a time: room for one entry per site spares most of the regrowth.
-  std::vector<QueueEntry> storage;
-  storage.reserve(static_cast<size_t>(active_) + 64);
-  queue_ = EventQueue(std::greater<QueueEntry>(), std::move(storage));
+  // A site holds at most one live vertex at a time: room for one entry per site spares the regrowth.
+  queue_.Reserve(static_cast<size_t>(active_) + 64);
   node = d_.startNode;
   do {
     Propose(node->Outgoing());
@@ -229,11 +224,15 @@ bool Sweep::Run() {
   Retry();
   const int64_t eventLimit = 8 * active_ + 64;
   while (true) {
-    while (!queue_.empty() && queue_.top().vertex->kind == VoronoiKind::kRemoved) queue_.pop();
-    if (queue_.empty()) return false;
+    while (!queue_.Empty() && queue_.Top()->kind == VoronoiKind::kRemoved) queue_.Pop();
+    if (queue_.Empty()) return false;
     if (++d_.events > eventLimit) return false;
-    VoronoiVertex* v = queue_.top().vertex;
-    queue_.pop();
+    VoronoiVertex* v = queue_.Top();
+    queue_.Pop();
+    if (!queue_.Empty()) {
+      Prefetch(queue_.Top());
+      if (VoronoiVertex* second = queue_.Second()) Prefetch(second);
+    }
     VoronoiEdge* e1 = v->edge[0];
     VoronoiEdge* e2 = v->edge[1];
     VoronoiSite* A = v->siteA;

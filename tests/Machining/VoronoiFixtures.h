@@ -156,4 +156,48 @@ inline Pocket NoisyStar(int n) {
   return MakePocket({r});
 }
 
+// The noisy star with its radial noise shrinking in step with the point spacing (+-2 at 10^4 sites, as the fixed
+// star there): the outline keeps one shape at every n. With a fixed noise the star turns into a comb of ever longer
+// and thinner teeth as n grows, so its time per site also measures the change of shape.
+inline Pocket NoisyStarScaledNoise(int n) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> noise(-1.0, 1.0);
+  const double amplitude = 0.002 * 1e4 / n;
+  Ring r;
+  for (int i = 0; i < n; ++i) {
+    const double a = (i + 0.3 * noise(rng)) * 6.283185307179586 / n;
+    const double q = 1000.0 * (1.0 + 0.1 * std::sin(7 * a) + amplitude * noise(rng));
+    r.push_back({q * std::cos(a), q * std::sin(a)});
+  }
+  return MakePocket({r});
+}
+
+// A square of side 1000 whose sides carry most of the sites, with k x k square holes of four sites each.
+inline Pocket SquareWithHoles(int n) {
+  const int k = std::max(1, static_cast<int>(std::sqrt(std::sqrt(static_cast<double>(n)))));
+  const int perSide = std::max(2, (n - 4 * k * k) / 4);
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> noise(-1.0, 1.0);
+  Ring outer;
+  const CVector2d corners[4] = {{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}};
+  for (int s = 0; s < 4; ++s) {
+    const CVector2d a = corners[s], b = corners[(s + 1) % 4];
+    const CVector2d inward = PerpLeft(UnitVector2d(b - a));
+    // Each side wavers inwards by up to a third of its point spacing.
+    const double amplitude = 1000.0 / perSide / 6.0;
+    for (int i = 0; i < perSide; ++i) {
+      const double t = double(i) / perSide;
+      outer.push_back(a + (b - a) * t + inward * (i == 0 ? 0.0 : amplitude * (1.0 + noise(rng))));
+    }
+  }
+  std::vector<Ring> rings{outer};
+  const double pitch = 900.0 / k;
+  for (int i = 0; i < k; ++i)
+    for (int j = 0; j < k; ++j) {
+      const double x = 50 + pitch * (i + 0.3), y = 50 + pitch * (j + 0.3);
+      rings.push_back(Rectangle(x, y, x + pitch * 0.4, y + pitch * 0.35));
+    }
+  return MakePocket(rings);
+}
+
 }  // namespace voronoi_test
