@@ -17,7 +17,6 @@
 #include "Machining/VoronoiDiagram.h"
 #include "tests/Machining/VoronoiFixtures.h"
 
-extern long long g_probeNodes, g_probeSegs;
 namespace {
 
 using voronoi_test::Pocket;
@@ -93,11 +92,8 @@ void BM_VoronoiClearanceQuery(benchmark::State& state) {
     ++builds;
     state.ResumeTiming();
     intruding = 0;
-    g_probeNodes = g_probeSegs = 0;
     for (const auto& [centre, radius] : circles) intruding += tree.Intrudes(centre, radius, tolerance) ? 1 : 0;
   }
-  state.counters["nodes"] = double(g_probeNodes) / circles.size();
-  state.counters["segs"] = double(g_probeSegs) / circles.size();
   state.counters["queries"] = static_cast<double>(circles.size());
   state.counters["intruding"] = static_cast<double>(intruding);
   state.counters["build_ms"] = 1000.0 * buildSeconds / builds;

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <cstdlib>
+
+#include <emmintrin.h>
 
 #include "Runtime/SystemMemory.h"
 
@@ -11,8 +12,8 @@ namespace {
 
 using Segment = VoronoiClearanceTree::Segment;
 
-static const int32_t kLeafSize = getenv("VLEAF") ? atoi(getenv("VLEAF")) : 8;
-static const int kBlockLevels = getenv("VBLOCK") ? atoi(getenv("VBLOCK")) : 3;
+constexpr int32_t kLeafSize = 8;
+constexpr int kBlockLevels = 3;
 constexpr int kMaxDepth = 128;
 // Padding of every box, as a part of the largest coordinate: far above the rounding of a distance (about
 // 1e-16 of it), far below any spacing of boundary points the diagram can resolve.
@@ -95,8 +96,45 @@ Fit FitBox(const Segment* s, int32_t n, double pad) {
 
 inline void Prefetch(const void* p) { __builtin_prefetch(p, 0, 3); }
 
+// Two doubles from two adjacent floats.
+inline __m128d LoadTwo(const float* f) {
+  return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(f))));
+}
+
+// BoxDistance of both boxes of a pair, one in each lane: the same operations in the same order.
+inline __m128d BoxDistances(const float* cx, const float* cy, const float* ux, const float* uy, const float* hu,
+                            const float* hv, __m128d px, __m128d py) {
+  const __m128d zero = _mm_setzero_pd(), sign = _mm_set1_pd(-0.0);
+  const __m128d dx = _mm_sub_pd(px, LoadTwo(cx)), dy = _mm_sub_pd(py, LoadTwo(cy));
+  const __m128d u = LoadTwo(ux), v = LoadTwo(uy);
+  const __m128d a = _mm_sub_pd(_mm_andnot_pd(sign, _mm_add_pd(_mm_mul_pd(dx, u), _mm_mul_pd(dy, v))), LoadTwo(hu));
+  const __m128d b = _mm_sub_pd(_mm_andnot_pd(sign, _mm_sub_pd(_mm_mul_pd(dy, u), _mm_mul_pd(dx, v))), LoadTwo(hv));
+  // max(x, 0) gives 0 for a NaN x, as x > 0 ? x : 0 does.
+  const __m128d da = _mm_max_pd(a, zero), db = _mm_max_pd(b, zero);
+  return _mm_add_pd(_mm_mul_pd(da, da), _mm_mul_pd(db, db));
+}
+
+// Whether SquaredSegmentDistance(p, a, b) < r2 for either of two segments, one in each lane: the same
+// operations in the same order, so each lane's distance is that one bit for bit.
+inline bool EitherNearer(const Segment& s0, const Segment& s1, __m128d px, __m128d py, __m128d r2) {
+  const __m128d a0 = _mm_loadu_pd(&s0.a.x), a1 = _mm_loadu_pd(&s1.a.x);
+  const __m128d b0 = _mm_loadu_pd(&s0.b.x), b1 = _mm_loadu_pd(&s1.b.x);
+  const __m128d ax = _mm_unpacklo_pd(a0, a1), ay = _mm_unpackhi_pd(a0, a1);
+  const __m128d bx = _mm_unpacklo_pd(b0, b1), by = _mm_unpackhi_pd(b0, b1);
+  const __m128d dx = _mm_sub_pd(bx, ax), dy = _mm_sub_pd(by, ay);
+  const __m128d dd = _mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy));
+  const __m128d q = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(px, ax), dx), _mm_mul_pd(_mm_sub_pd(py, ay), dy));
+  // std::clamp(q / dd, 0, 1) is max(0, min(1, q / dd)) with these operand orders, a NaN kept; 0 where dd > 0
+  // fails.
+  const __m128d t = _mm_and_pd(_mm_cmpgt_pd(dd, _mm_setzero_pd()),
+                               _mm_max_pd(_mm_setzero_pd(), _mm_min_pd(_mm_set1_pd(1.0), _mm_div_pd(q, dd))));
+  const __m128d vx = _mm_sub_pd(px, _mm_add_pd(ax, _mm_mul_pd(dx, t)));
+  const __m128d vy = _mm_sub_pd(py, _mm_add_pd(ay, _mm_mul_pd(dy, t)));
+  const __m128d d2 = _mm_add_pd(_mm_mul_pd(vx, vx), _mm_mul_pd(vy, vy));
+  return _mm_movemask_pd(_mm_cmplt_pd(d2, r2)) != 0;
+}
+
 }  // namespace
-long long g_probeNodes = 0, g_probeSegs = 0;
 
 void VoronoiClearanceTree::Build(std::vector<CVector2d> segmentEnds) {
   const int32_t count = static_cast<int32_t>(segmentEnds.size() / 2);
@@ -177,12 +215,10 @@ bool VoronoiClearanceTree::Intrudes(const CVector2d& c, double radius, double to
   if (BoxDistance(b.cx, b.cy, b.ux, b.uy, b.hu, b.hv, c) >= reach) return false;
   const Segment* const segments = segments_.data();
   const Pair* const pairs = pairs_.data();
+  const __m128d px = _mm_set1_pd(c.x), py = _mm_set1_pd(c.y), r2x = _mm_set1_pd(r2);
   // The lines a node to be visited reads: its segments, its children's pair, or its whole block when it heads
   // one.
-  static const int kPf = getenv("VPF") ? atoi(getenv("VPF")) : 2;
   const auto fetch = [&](const Link& l) {
-    if (kPf == 0) return;
-    if (kPf == 1 && l.count > 0) return;
     if (l.count == 0) return Prefetch(pairs + l.first);
     if (l.count < 0) {
       for (int32_t k = 0; k < -l.count; ++k) Prefetch(pairs + l.first + k);
@@ -198,17 +234,18 @@ bool VoronoiClearanceTree::Intrudes(const CVector2d& c, double radius, double to
   while (top > 0) {
     const Link l = stack[--top];
     if (l.count > 0) {
-      g_probeSegs += l.count;
-      for (const Segment* g = segments + l.first; g != segments + l.first + l.count; ++g)
-        if (SquaredSegmentDistance(c, g->a, g->b) < r2) return true;
+      const Segment* g = segments + l.first;
+      const Segment* const end = g + l.count;
+      for (; g + 1 < end; g += 2)
+        if (EitherNearer(g[0], g[1], px, py, r2x)) return true;
+      if (g != end && SquaredSegmentDistance(c, g->a, g->b) < r2) return true;
       continue;
     }
     // A median split keeps the depth near log2 n, far below the stack's room.
     if (top + 2 > kMaxDepth) return true;
     const Pair& p = pairs[l.first];
-    g_probeNodes += 2;
-    const double d0 = BoxDistance(p.cx[0], p.cy[0], p.ux[0], p.uy[0], p.hu[0], p.hv[0], c);
-    const double d1 = BoxDistance(p.cx[1], p.cy[1], p.ux[1], p.uy[1], p.hu[1], p.hv[1], c);
+    const __m128d d = BoxDistances(p.cx, p.cy, p.ux, p.uy, p.hu, p.hv, px, py);
+    const double d0 = _mm_cvtsd_f64(d), d1 = _mm_cvtsd_f64(_mm_unpackhi_pd(d, d));
     // The nearer child is searched first: an intruding segment is met sooner.
     const int near = d1 < d0 ? 1 : 0;
     const double dNear = near ? d1 : d0, dFar = near ? d0 : d1;

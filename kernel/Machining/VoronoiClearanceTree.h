@@ -7,9 +7,10 @@
 // fills its axis-aligned boxes with empty space, so that every small circle near it met dozens of them.
 //
 // At a million segments the tree no longer fits in the nearer caches, so its layout is chosen for the misses:
-// the two children of a node share one 64-byte line, a node's first child's pair follows its own (a descent
-// along first children reads consecutive lines), the pairs to be read next are fetched ahead, and the arrays sit
-// on huge pages where the system has them.
+// the two children of a node share one 64-byte line, the pairs of three levels of a subtree lie together and are
+// fetched at once when a query enters them, a leaf's segments are fetched as soon as the leaf is found in reach,
+// and the arrays sit on huge pages where the system has them. The two boxes of a pair, and the segments of a
+// leaf two at a time, are measured side by side in vector registers, each lane with the scalar operations.
 
 #include <cstdint>
 #include <vector>
