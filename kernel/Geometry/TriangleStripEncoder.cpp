@@ -1,9 +1,32 @@
 #include "Geometry/TriangleStripEncoder.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
 constexpr std::uint32_t kIndexMask = 0x00FFFFFFu;
+// Room made before the pending words when a primitive first grows at the front.
+constexpr std::size_t kLeastFrontRoom = 16;
+}  // namespace
+
+void TriangleStripEncoder::PendingWords::Assign(std::initializer_list<std::uint32_t> items) {
+  words_.resize(first_);
+  words_.insert(words_.end(), items);
+}
+
+void TriangleStripEncoder::PendingWords::PushFront(std::uint32_t x) {
+  if (first_ == 0) {
+    // Room in proportion to the words, so that a primitive growing at the front costs a constant per word.
+    const std::size_t room = std::max(kLeastFrontRoom, size());
+    words_.insert(words_.begin(), room, 0u);
+    first_ = room;
+  }
+  words_[--first_] = x;
+}
+
+void TriangleStripEncoder::PendingWords::InsertSecond(std::uint32_t x) {
+  PushFront((*this)[0]);
+  words_[first_ + 1] = x;
 }
 
 TriangleStripEncoder::TriangleStripEncoder(std::vector<std::uint32_t>* output, bool allowReversed)
@@ -30,17 +53,17 @@ bool TriangleStripEncoder::TryExtend(std::uint32_t t0, std::uint32_t t1, std::ui
   auto& p = pending_;
   switch (state_) {
     case 0:
-      p = {t0, t1, t2};
+      p.Assign({t0, t1, t2});
       state_ = 1;
       return true;
     case 1:
       if (c == p[0] && b == p[1]) {
-        InsertAt(1, x);
+        p.InsertSecond(x);
       } else if (c == p[1] && b == p[2]) {
-        p = {p[1], p[2], p[0]};
-        InsertAt(1, x);
+        p.Assign({p[1], p[2], p[0]});
+        p.InsertSecond(x);
       } else if (c == p[2] && b == p[0]) {
-        p.push_back(x);
+        p.PushBack(x);
       } else {
         return false;
       }
@@ -48,15 +71,15 @@ bool TriangleStripEncoder::TryExtend(std::uint32_t t0, std::uint32_t t1, std::ui
       return true;
     case 2:
       if (c == p[0] && b == p[1]) {
-        InsertAt(1, x);
+        p.InsertSecond(x);
       } else if (c == p[1] && b == p[2]) {
-        p = {p[2], p[3], p[0], p[1]};
-        p.push_back(x);
+        p.Assign({p[2], p[3], p[0], p[1]});
+        p.PushBack(x);
       } else if (c == p[2] && b == p[3]) {
-        p = {p[2], p[3], p[0], p[1]};
-        InsertAt(1, x);
+        p.Assign({p[2], p[3], p[0], p[1]});
+        p.InsertSecond(x);
       } else if (c == p[3] && b == p[0]) {
-        p.push_back(x);
+        p.PushBack(x);
       } else {
         return false;
       }
@@ -64,17 +87,17 @@ bool TriangleStripEncoder::TryExtend(std::uint32_t t0, std::uint32_t t1, std::ui
       return true;
     case 3:
       if (c == p[0] && b == p[1]) {
-        InsertAt(1, x);
+        p.InsertSecond(x);
         state_ = 4;
       } else if (c == p[1] && b == p[2]) {
-        p = {x, p[1], p[2], p[0], p[3], p[4]};
+        p.Assign({x, p[1], p[2], p[0], p[3], p[4]});
         reversed_ = !reversed_;
         state_ = 5;
       } else if (c == p[3] && b == p[4]) {
-        p = {p[1], p[2], p[0], p[3], p[4], x};
+        p.Assign({p[1], p[2], p[0], p[3], p[4], x});
         state_ = 5;
       } else if (c == p[4] && b == p[0]) {
-        p.push_back(x);
+        p.PushBack(x);
         state_ = 4;
       } else {
         return false;
@@ -82,23 +105,23 @@ bool TriangleStripEncoder::TryExtend(std::uint32_t t0, std::uint32_t t1, std::ui
       return true;
     case 4:
       if (c == p[0] && b == p[1]) {
-        InsertAt(1, x);
+        p.InsertSecond(x);
       } else if (c == p.back() && b == p[0]) {
-        p.push_back(x);
+        p.PushBack(x);
       } else {
         return false;
       }
       return true;
     case 5: {
       if (c == p[0] && b == p[1]) {
-        InsertAt(0, x);
+        p.PushFront(x);
         reversed_ = !reversed_;
         return true;
       }
       const std::size_t n = p.size();
       const bool endFits = n % 2 == 0 ? (c == p[n - 1] && b == p[n - 2]) : (c == p[n - 2] && b == p[n - 1]);
       if (!endFits) return false;
-      p.push_back(x);
+      p.PushBack(x);
       return true;
     }
     default:
@@ -132,13 +155,25 @@ void TriangleStripEncoder::Flush() {
         out.push_back(p[n - 1] | TriangleCode::kStrip);
         for (std::size_t i = n - 1; i-- > 0;) out.push_back(p[i]);
       }
-      reversed_ = false;
       break;
     default:
       break;
   }
-  pending_.clear();
+  pending_.Clear();
   state_ = 0;
+  reversed_ = false;
+}
+
+void JoinTriangleStripPieces(std::vector<std::uint32_t>* output, const std::vector<TriangleStripPiece>& pieces) {
+  std::size_t total = output->size();
+  for (std::size_t k = 0, from = 0; k < pieces.size(); from = pieces[k].nextWords, k = pieces[k].next)
+    total += pieces[k].joinWords - from;
+  output->reserve(total);
+  for (std::size_t k = 0, from = 0; k < pieces.size(); from = pieces[k].nextWords, k = pieces[k].next) {
+    const auto& words = pieces[k].words;
+    output->insert(output->end(), words.begin() + static_cast<std::ptrdiff_t>(from),
+                   words.begin() + static_cast<std::ptrdiff_t>(pieces[k].joinWords));
+  }
 }
 
 bool DecodeTriangles(const std::vector<std::uint32_t>& words, std::vector<std::array<std::uint32_t, 3>>& triangles) {

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <queue>
 
 #include "Machining/VoronoiDiagram.h"
+#include "Machining/VoronoiEventQueue.h"
 #include "Machining/VoronoiFunctions.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/LogFilePtr.h"
@@ -32,17 +32,22 @@ struct Candidate {
   double paramA = 0, paramB = 0, paramC = 0;
 };
 
-struct QueueEntry {
-  double radius;
-  int64_t sequence;
-  VoronoiVertex* vertex;
-  bool operator>(const QueueEntry& o) const {
-    return radius > o.radius || (radius == o.radius && sequence > o.sequence);
-  }
-};
+// Asks for every cache line of an object ahead of its use. Events come in radius order from all over the ring, so
+// on a large diagram nearly every object an event reads is cold; asked for one event ahead, they arrive while the
+// event before is worked out. Inlined by force: a separate function that only reads memory counts as one without
+// effect, and its calls are dropped.
+template <class T>
+[[gnu::always_inline]] inline void Prefetch(const T* object) {
+  const char* bytes = reinterpret_cast<const char*>(object);
+  for (size_t offset = 0; offset < sizeof(T); offset += 64) __builtin_prefetch(bytes + offset);
+  __builtin_prefetch(bytes + sizeof(T) - 1);
+}
 
-// Increasing radius, equal radii in insertion order; dead entries stay until they reach the front.
-using EventQueue = std::priority_queue<QueueEntry, std::vector<QueueEntry>, std::greater<QueueEntry>>;
+// A site's end points, which its parameter and distance read.
+[[gnu::always_inline]] inline void PrefetchEnds(const VoronoiSite* s) {
+  if (s->start) __builtin_prefetch(&s->start->pos);
+  if (s->end) __builtin_prefetch(&s->end->pos);
+}
 
 bool SnapParam(double& t) {
   if (t < 0.0 && t >= -kParamSnap) t = 0.0;
@@ -71,6 +76,13 @@ private:
   bool Solve(VoronoiEdge* e1, VoronoiEdge* e2, Candidate& best);
   void Propose(VoronoiSite* b);
   void Kill(VoronoiVertex* v);
+  // What the event at v reads, in the order the addresses become known, each step once the one before has had
+  // time to arrive: its sites and edges; the open edges beyond its outer sites and those sites' nodes; the
+  // sites beyond those edges and the vertices on them; the nodes of those sites.
+  [[gnu::always_inline]] static void PrefetchSitesAndEdges(const VoronoiVertex* v);
+  [[gnu::always_inline]] static void PrefetchOuterEdgesAndNodes(const VoronoiVertex* v);
+  [[gnu::always_inline]] static void PrefetchOuterSitesAndVertices(const VoronoiVertex* v);
+  [[gnu::always_inline]] static void PrefetchOuterNodes(const VoronoiVertex* v);
   void Retry() {
     while (!retry_.empty()) {
       VoronoiSite* s = retry_.back();
@@ -80,8 +92,7 @@ private:
   }
 
   VoronoiDiagram& d_;
-  EventQueue queue_;
-  int64_t sequence_ = 0;
+  VoronoiEventQueue<VoronoiVertex> queue_;
   int64_t active_ = 0;
   std::vector<VoronoiSite*> retry_;
 };
@@ -162,6 +173,32 @@ bool Sweep::Solve(VoronoiEdge* e1, VoronoiEdge* e2, Candidate& best) {
   return false;
 }
 
+inline void Sweep::PrefetchSitesAndEdges(const VoronoiVertex* v) {
+  Prefetch(v->siteA), Prefetch(v->siteB), Prefetch(v->siteC);
+  Prefetch(v->edge[0]), Prefetch(v->edge[1]);
+}
+
+inline void Sweep::PrefetchOuterEdgesAndNodes(const VoronoiVertex* v) {
+  const VoronoiSite* A = v->siteA;
+  const VoronoiSite* C = v->siteC;
+  if (A->sweepLeft) Prefetch(A->sweepLeft);
+  if (C->sweepRight) Prefetch(C->sweepRight);
+  PrefetchEnds(A), PrefetchEnds(C);
+}
+
+inline void Sweep::PrefetchOuterSitesAndVertices(const VoronoiVertex* v) {
+  for (const VoronoiEdge* e : {v->siteA->sweepLeft, v->siteC->sweepRight}) {
+    if (!e) continue;
+    Prefetch(e->left), Prefetch(e->right), Prefetch(e->end);
+    if (e->pending) Prefetch(e->pending);
+  }
+}
+
+inline void Sweep::PrefetchOuterNodes(const VoronoiVertex* v) {
+  if (const VoronoiEdge* e = v->siteA->sweepLeft) PrefetchEnds(e->left);
+  if (const VoronoiEdge* e = v->siteC->sweepRight) PrefetchEnds(e->right);
+}
+
 void Sweep::Kill(VoronoiVertex* v) {
   v->kind = VoronoiKind::kRemoved;
   if (v->edge[0] && v->edge[0]->pending == v) v->edge[0]->pending = nullptr;
@@ -203,7 +240,7 @@ void Sweep::Propose(VoronoiSite* b) {
   v->edge[1] = e2;
   e1->pending = e2->pending = v;
   b->sweepEvent = v;
-  queue_.push({v->radius, sequence_++, v});
+  queue_.Push(v->radius, v);
 }
 
 bool Sweep::Run() {
@@ -217,10 +254,8 @@ bool Sweep::Run() {
     node = out->EndNode();
   } while (node != d_.startNode && active_ <= static_cast<int64_t>(d_.edges.size()));
   if (node != d_.startNode) return false;
-  // A site holds at most one live vertex at a time: room for one entry per site spares most of the regrowth.
-  std::vector<QueueEntry> storage;
-  storage.reserve(static_cast<size_t>(active_) + 64);
-  queue_ = EventQueue(std::greater<QueueEntry>(), std::move(storage));
+  // A site holds at most one live vertex at a time: room for one entry per site spares the regrowth.
+  queue_.Reserve(static_cast<size_t>(active_) + 64);
   node = d_.startNode;
   do {
     Propose(node->Outgoing());
@@ -229,11 +264,18 @@ bool Sweep::Run() {
   Retry();
   const int64_t eventLimit = 8 * active_ + 64;
   while (true) {
-    while (!queue_.empty() && queue_.top().vertex->kind == VoronoiKind::kRemoved) queue_.pop();
-    if (queue_.empty()) return false;
+    while (!queue_.Empty() && queue_.Top()->kind == VoronoiKind::kRemoved) queue_.Pop();
+    if (queue_.Empty()) return false;
     if (++d_.events > eventLimit) return false;
-    VoronoiVertex* v = queue_.top().vertex;
-    queue_.pop();
+    VoronoiVertex* v = queue_.Top();
+    queue_.Pop();
+    PrefetchOuterNodes(v);
+    // The next event is most likely the one now at the top, the one after it the second.
+    const VoronoiVertex* next = queue_.Empty() ? nullptr : queue_.Top();
+    if (next) {
+      PrefetchSitesAndEdges(next);
+      if (const VoronoiVertex* second = queue_.Second()) Prefetch(second);
+    }
     VoronoiEdge* e1 = v->edge[0];
     VoronoiEdge* e2 = v->edge[1];
     VoronoiSite* A = v->siteA;
@@ -263,8 +305,10 @@ bool Sweep::Run() {
     A->sweepRight = E;
     C->sweepLeft = E;
     Propose(A);
+    if (next) PrefetchOuterEdgesAndNodes(next);
     Propose(C);
     Retry();
+    if (next) PrefetchOuterSitesAndVertices(next);
   }
 }
 

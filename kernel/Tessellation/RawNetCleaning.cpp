@@ -249,6 +249,7 @@ public:
     OrientSheets();
     stopCheck_();
     EmitTriangles();
+    strip_.box = StripBox(strip_, vertices_, team_);
     return counts_;
   }
 
@@ -503,15 +504,23 @@ private:
     }
   }
 
-  // Oriented facets on the shared vertices, then the facets kept apart on copies of their own.
+  // Oriented facets on the shared vertices, encoded in pieces side by side into the list one encoder would
+  // write, then the facets kept apart on copies of their own.
   void EmitTriangles() {
+    auto orientedAt = [this](std::size_t f, std::uint32_t& a, std::uint32_t& b, std::uint32_t& c, bool& independent) {
+      const CRawTriangle& t = triangles_[f];
+      if (t.state != kKept && t.state != kFlipped) return false;
+      a = static_cast<std::uint32_t>(t.v[0]);
+      b = static_cast<std::uint32_t>(t.v[t.state == kKept ? 1 : 2]);
+      c = static_cast<std::uint32_t>(t.v[t.state == kKept ? 2 : 1]);
+      independent = false;
+      return true;
+    };
+    EncodeTrianglesInPieces(&strip_.words, true, triangles_.size(), team_.PartsFor(triangles_.size()), orientedAt,
+                            [this](unsigned pieces, auto&& work) { team_.Run(pieces, work); });
+    // A facet kept apart has corners of its own, so it never joins the primitive before it: a fresh encoder
+    // writes what the one above would have.
     TriangleStripEncoder encoder(&strip_.words, true);
-    for (const CRawTriangle& t : triangles_) {
-      const auto a = static_cast<std::uint32_t>(t.v[0]), b = static_cast<std::uint32_t>(t.v[1]),
-                 c = static_cast<std::uint32_t>(t.v[2]);
-      if (t.state == kKept) encoder.AddTriangle(a, b, c);
-      else if (t.state == kFlipped) encoder.AddTriangle(a, c, b);
-    }
     for (const CRawTriangle& t : triangles_) {
       if (t.state != kConflicting && t.state != kNonManifold) continue;
       const auto e = static_cast<std::uint32_t>(vertices_.size());

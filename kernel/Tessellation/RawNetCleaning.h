@@ -23,7 +23,7 @@ struct CRawCleaningCounts {
   std::int32_t nonManifoldEdges = 0;
 };
 
-// `vertices` and `strip` come in empty. The records (a multiple of three) are reordered and their slots
+// `vertices` and `strip` come in empty; the strip goes out with its box. The records (a multiple of three) are reordered and their slots
 // overwritten. Writes two information lines, and a warning per extra facet on an edge, to the calling
 // thread's log. With a progress scope, the run's stop request is checked between sort passes and once per
 // block of facets; a stop raises the plan-termination exception and leaves the outputs half-filled. With more

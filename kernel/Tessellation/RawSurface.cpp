@@ -6,6 +6,7 @@
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Tessellation/TessArchive.h"
 #include "Tessellation/WorkPlane.h"
+#include "Tessellation/WorkTeam.h"
 
 namespace {
 constexpr std::int32_t kRawVersion = 2;
@@ -67,12 +68,47 @@ void CTessStereoLithographySurface::Read(EntityArchive& archive) {
   ReadTessRawSurface(archive, *this);
 }
 
-CBox3f StripBox(const CTessStrip& strip, std::span<const CVector3f> vertices) {
+namespace {
+
+// The box of the visits of words [first, last), which start a primitive (or the strip).
+CBox3f WordsBox(const std::vector<std::uint32_t>& words, std::size_t first, std::size_t last,
+                std::span<const CVector3f> vertices) {
   CBox3f box;
-  ForEachStripVisit(strip, [&](int i) {
-    // Words read from outside may point past the vertices; such a vertex adds nothing.
-    if (static_cast<std::size_t>(i) < vertices.size()) box.AddPoint(vertices[static_cast<std::size_t>(i)]);
+  CStripWalk walk;
+  for (std::size_t w = first; w < last; ++w) {
+    const CStripWalk::Step step = walk.Next(words[w]);
+    for (int k = 0; k < step.visitCount; ++k) {
+      const auto i = static_cast<std::size_t>(step.visits[k]);
+      // Words read from outside may point past the vertices; such a vertex adds nothing.
+      if (i < vertices.size()) box.AddPoint(vertices[i]);
+    }
+  }
+  return box;
+}
+
+}  // namespace
+
+CBox3f StripBox(const CTessStrip& strip, std::span<const CVector3f> vertices) {
+  return WordsBox(strip.words, 0, strip.words.size(), vertices);
+}
+
+// Each part starts at a primitive's first word, so its walk visits what the whole walk visits there. A box keeps
+// the first of equal lowest (and highest) values it meets, and joining boxes in order keeps the earlier one's,
+// so the joined bounds are the whole walk's to the bit, signed zeros included.
+CBox3f StripBox(const CTessStrip& strip, std::span<const CVector3f> vertices, CWorkTeam& team) {
+  const std::vector<std::uint32_t>& words = strip.words;
+  const unsigned parts = team.PartsFor(words.size());
+  auto partStart = [&](unsigned part) {
+    std::size_t w = PartRange(words.size(), parts, part).first;
+    while (w > 0 && w < words.size() && StripWord::Kind(words[w]) == 0) ++w;
+    return w;
+  };
+  std::vector<CBox3f> boxes(parts);
+  team.Run(parts, [&](unsigned part) {
+    boxes[part] = WordsBox(words, partStart(part), part + 1 < parts ? partStart(part + 1) : words.size(), vertices);
   });
+  CBox3f box;
+  for (const CBox3f& partBox : boxes) box.AddBox(partBox);
   return box;
 }
 

@@ -45,6 +45,8 @@ struct CUnwrittenAllocator : std::allocator<T> {
 };
 using CRawVertexSoup = std::vector<CRawVertexRecord, CUnwrittenAllocator<CRawVertexRecord>>;
 
+class CWorkTeam;
+
 class CTessRawSurface : public CTessAreaBase {
 public:
   CTessRawSurface() : CTessAreaBase(RawSurfaceType::Raw) {}
@@ -81,6 +83,8 @@ public:
 
 // The box of the vertices a strip visits; a word that points past the vertices adds nothing.
 CBox3f StripBox(const CTessStrip& strip, std::span<const CVector3f> vertices);
+// The same box, bounds and count, with the words shared among the team's threads.
+CBox3f StripBox(const CTessStrip& strip, std::span<const CVector3f> vertices, CWorkTeam& team);
 
 // The raw record alone (the STL record wraps it).
 void WriteTessRawSurface(EntityArchive& archive, const CTessRawSurface& entity);

@@ -118,11 +118,10 @@ private:
       const std::size_t start = index * chunk_, stop = std::min(start + chunk_, total_);
       CCleanedChunk cleaned;
       try {
+        // The box too is worked out here, beside the other runs, not on the thread that takes the runs in turn.
         cleaned.counts =
             CleanRawTrianglesQuietly(cleaned.vertices, cleaned.strip, records_ + start, records_ + stop, abandon_,
                                      threadsPerChunk_);
-        // The box too is worked out here, beside the other runs, not on the thread that takes the runs in turn.
-        cleaned.strip.box = StripBox(cleaned.strip, cleaned.vertices);
       } catch (const CRawCleaningAbandoned&) {
         return;
       } catch (...) {
@@ -211,7 +210,6 @@ void BuildRawSurfaces(CEntityDatabase* database, EntityList& keys, std::int32_t 
         cleaned.counts =
             CleanRawTriangles(cleaned.vertices, cleaned.strip, records.data() + start, records.data() + stop, progress,
                               threads.perRun);
-        cleaned.strip.box = StripBox(cleaned.strip, cleaned.vertices);
       }
       AddRawSurface(database, made, typeNumber, cleaned, name, coloured, packedColour);
     }

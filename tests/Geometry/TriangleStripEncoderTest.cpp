@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "Geometry/TriangleStripEncoder.h"
@@ -126,6 +127,174 @@ TEST(TriangleStripEncoder, DecoderRejectsCutShortLists) {
   EXPECT_FALSE(DecodeTriangles({1 | TriangleCode::kTriangle, 2}, decoded));
   EXPECT_FALSE(DecodeTriangles({1 | TriangleCode::kStrip, 2}, decoded));
   EXPECT_FALSE(DecodeTriangles({5, 6, 7}, decoded));
+}
+
+// Lists encoded in pieces against one encoder. Items hold a triangle, a triangle to be written on its own, or
+// nothing; the lists have long strips and fans, growing at either end, that cross piece borders.
+struct Item {
+  Triangle t{};
+  enum Kind { kNone, kJoined, kAlone } kind = kJoined;
+};
+
+std::vector<std::uint32_t> EncodeOneByOne(const std::vector<Item>& items, bool allowReversed) {
+  std::vector<std::uint32_t> out = {7};  // words already there stay in front
+  TriangleStripEncoder enc(&out, allowReversed);
+  for (const Item& item : items)
+    if (item.kind != Item::kNone) enc.AddTriangle(item.t[0], item.t[1], item.t[2], item.kind == Item::kAlone);
+  enc.Flush();
+  return out;
+}
+
+std::vector<std::uint32_t> EncodeInPieces(const std::vector<Item>& items, bool allowReversed, unsigned pieces) {
+  std::vector<std::uint32_t> out = {7};
+  auto at = [&](std::size_t i, std::uint32_t& a, std::uint32_t& b, std::uint32_t& c, bool& alone) {
+    const Item& item = items[i];
+    a = item.t[0];
+    b = item.t[1];
+    c = item.t[2];
+    alone = item.kind == Item::kAlone;
+    return item.kind != Item::kNone;
+  };
+  auto onThreads = [](unsigned n, auto&& work) {
+    std::vector<std::thread> threads;
+    for (unsigned k = 0; k < n; ++k) threads.emplace_back([&work, k] { work(k); });
+    for (std::thread& t : threads) t.join();
+  };
+  EncodeTrianglesInPieces(&out, allowReversed, items.size(), pieces, at, onThreads);
+  return out;
+}
+
+// Runs of triangles that one primitive takes whole: strips and fans in their order or backwards (growing at
+// the front), of lengths up to several pieces, each on vertices of its own, turned at random.
+void AddRun(std::vector<Item>& items, std::mt19937& rng, std::uint32_t& next, std::size_t length) {
+  const std::uint32_t v = next;
+  std::vector<Triangle> run;
+  const unsigned kind = rng() % 3;
+  for (std::uint32_t k = 0; k < length; ++k) {
+    if (kind == 0) run.push_back(k % 2 == 0 ? Triangle{v + k, v + k + 1, v + k + 2} : Triangle{v + k + 1, v + k, v + k + 2});
+    else run.push_back({v, v + k + 1, v + k + 2});  // a fan around v
+  }
+  next += static_cast<std::uint32_t>(length) + 2;
+  if (rng() % 2) std::reverse(run.begin(), run.end());
+  for (Triangle t : run) {
+    for (unsigned r = rng() % 3; r > 0; --r) t = {t[1], t[2], t[0]};
+    items.push_back({t, Item::kJoined});
+  }
+}
+
+// A height field in row order, as exporters write one: each row one strip.
+std::vector<Item> Terrain(std::mt19937& rng, int columns, int rows) {
+  std::vector<Item> items;
+  for (int j = 0; j < rows; ++j)
+    for (int i = 0; i < columns; ++i) {
+      const auto a = static_cast<std::uint32_t>(j * (columns + 1) + i), b = a + 1,
+                 d = a + static_cast<std::uint32_t>(columns + 1), c = d + 1;
+      if (rng() % 16 == 0) {
+        items.push_back({{a, b, d}});
+        items.push_back({{b, c, d}});
+      } else {
+        items.push_back({{a, b, c}});
+        items.push_back({{a, c, d}});
+      }
+    }
+  return items;
+}
+
+std::vector<Item> MixedList(std::mt19937& rng, std::size_t count) {
+  std::vector<Item> items;
+  std::uint32_t next = 0;
+  while (items.size() < count) {
+    switch (rng() % 8) {
+      case 0:
+        items.push_back({{next, next + 1, next + 2}, Item::kAlone});
+        next += 3;
+        break;
+      case 1:
+        items.push_back({{}, Item::kNone});
+        break;
+      case 2: {
+        // Triangles on a small shared grid, in any order and turned either way: strips, fans and breaks of
+        // every shape, some joined only when reversed triangles may join.
+        const std::uint32_t n = 4;
+        const std::uint32_t base = next;
+        for (int k = 0; k < 6; ++k) {
+          const std::uint32_t a = base + rng() % (n * n), b = a + 1, c = a + n, d = c + 1;
+          Triangle t = rng() % 2 ? Triangle{a, b, d} : Triangle{a, d, c};
+          if (rng() % 4 == 0) std::swap(t[0], t[1]);
+          items.push_back({t, Item::kJoined});
+        }
+        next += (n + 1) * (n + 1);
+        break;
+      }
+      default:
+        AddRun(items, rng, next, 1 + rng() % (count / 3));
+    }
+  }
+  return items;
+}
+
+TEST(TriangleStripEncoderPieces, EveryPieceCountWritesWhatOneEncoderWrites) {
+  struct ListCase {
+    const char* name;
+    std::vector<Item> (*make)(std::mt19937&);
+  };
+  const ListCase cases[] = {
+      {"terrain", [](std::mt19937& rng) { return Terrain(rng, 40, 30); }},
+      {"short mixed list", [](std::mt19937& rng) { return MixedList(rng, 60); }},
+      {"long mixed list", [](std::mt19937& rng) { return MixedList(rng, 3000); }},
+      {"one long strip or fan",
+       [](std::mt19937& rng) {
+         std::vector<Item> items;
+         std::uint32_t next = 0;
+         AddRun(items, rng, next, 500);
+         return items;
+       }},
+      {"random edge walks",
+       [](std::mt19937& rng) {
+         std::vector<Item> items;
+         for (std::uint32_t v = 0; v < 3000; v += 16) {
+           std::vector<Triangle> walk = {{v, v + 1, v + 2}};
+           for (std::uint32_t next = v + 3; next < v + 16; ++next) {
+             const Triangle base = walk[rng() % walk.size()];
+             const unsigned e = rng() % 3;
+             Triangle t = {base[(e + 1) % 3], base[e], next};
+             for (unsigned r = rng() % 3; r > 0; --r) t = {t[1], t[2], t[0]};
+             walk.push_back(t);
+           }
+           for (const Triangle& t : walk) items.push_back({t, Item::kJoined});
+         }
+         return items;
+       }},
+      {"shuffled grid",
+       [](std::mt19937& rng) {
+         std::vector<Item> items = Terrain(rng, 20, 20);
+         std::shuffle(items.begin(), items.end(), rng);
+         for (Item& item : items)
+           if (rng() % 5 == 0) std::swap(item.t[0], item.t[1]);
+         return items;
+       }},
+  };
+  for (const ListCase& c : cases)
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+      std::mt19937 rng(seed);
+      const std::vector<Item> items = c.make(rng);
+      for (bool allowReversed : {false, true}) {
+        const std::vector<std::uint32_t> expected = EncodeOneByOne(items, allowReversed);
+        for (unsigned pieces = 1; pieces <= 8; ++pieces)
+          ASSERT_EQ(EncodeInPieces(items, allowReversed, pieces), expected)
+              << c.name << ", seed " << seed << ", reversed " << allowReversed << ", " << pieces << " pieces";
+      }
+    }
+}
+
+TEST(TriangleStripEncoderPieces, MorePiecesThanItemsAndNoItems) {
+  std::mt19937 rng(3);
+  const std::vector<Item> items = MixedList(rng, 5);
+  for (std::size_t n = 0; n <= items.size(); ++n) {
+    const std::vector<Item> head(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(n));
+    for (unsigned pieces = 1; pieces <= 8; ++pieces)
+      EXPECT_EQ(EncodeInPieces(head, true, pieces), EncodeOneByOne(head, true)) << n << " items, " << pieces;
+  }
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
 #include <limits>
+#include <random>
 
 #include "Database/ColourDefinition.h"
 #include "Database/DatabaseTestSupport.h"
@@ -20,6 +23,7 @@
 #include "Tessellation/RawSurfaceClasses.h"
 #include "Tessellation/TessellationClasses.h"
 #include "Tessellation/WorkPlane.h"
+#include "Tessellation/WorkTeam.h"
 #include "TessTestSupport.h"
 
 using namespace tess_testing;
@@ -57,6 +61,43 @@ TEST(RawSurfaceBoxes, StripBoxesCoverOnlyTheVerticesOfClosedTriangles) {
     surface.AssignMesh(p, Strip(c.words));
     EXPECT_EQ(surface.strips[0].box, c.expected);
     EXPECT_EQ(surface.box, c.expected);
+  }
+}
+
+// The bounds and count of a box bit for bit: -0 and +0 compare equal.
+std::array<std::uint32_t, 7> BoxBits(const CBox3f& b) {
+  return {static_cast<std::uint32_t>(b.count), std::bit_cast<std::uint32_t>(b.xmin), std::bit_cast<std::uint32_t>(b.xmax),
+          std::bit_cast<std::uint32_t>(b.ymin), std::bit_cast<std::uint32_t>(b.ymax), std::bit_cast<std::uint32_t>(b.zmin),
+          std::bit_cast<std::uint32_t>(b.zmax)};
+}
+
+// Worked out on a team's threads, a strip's box is the one-thread box to the bit. Fans (whose third word is
+// visited first) and strips are cut by part borders, words point past the vertices, the words before the first
+// primitive's are no primitive's, and the lowest x and highest y are zeros of either sign, so which one is met
+// first decides the bound's sign.
+TEST(RawSurfaceBoxes, ATeamWorksOutTheOneThreadBox) {
+  for (unsigned seed = 1; seed <= 3; ++seed) {
+    std::mt19937 rng(seed);
+    std::vector<CVector3f> points(1000);
+    const float xs[] = {-0.0f, 0.0f, 0.25f}, ys[] = {-0.0f, 0.0f, -0.5f};
+    for (CVector3f& p : points)
+      p = {xs[rng() % 3], ys[rng() % 3], static_cast<float>(rng() % 100)};
+    auto vertex = [&] { return static_cast<std::uint32_t>(rng() % (points.size() + 20)); };
+    CTessStrip strip;
+    strip.words = {vertex(), vertex()};
+    while (strip.words.size() < 300000) {
+      const int kind = 1 + static_cast<int>(rng() % 4);
+      const std::size_t length = kind == StripWord::kTriangles || kind == StripWord::kSecondClassTriangles
+                                     ? 3 * (1 + rng() % 3)
+                                     : 3 + rng() % 40;
+      strip.words.push_back(StripWord::Make(static_cast<int>(vertex()), kind));
+      for (std::size_t k = 1; k < length; ++k) strip.words.push_back(vertex());
+    }
+    const CBox3f one = StripBox(strip, points);
+    for (unsigned threads = 1; threads <= 8; ++threads) {
+      CWorkTeam team(threads);
+      EXPECT_EQ(BoxBits(StripBox(strip, points, team)), BoxBits(one)) << "seed " << seed << ", " << threads << " threads";
+    }
   }
 }
 

@@ -1,0 +1,112 @@
+#pragma once
+// The sweep's queue of pending vertices: increasing radius, equal radii in the order they were pushed. A heap of
+// eight children per node whose radii lie apart from the rest, each group of eight on one cache line: a pop on a
+// large diagram reads one line per level, about a third of the levels of a binary heap.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+#include "Runtime/SystemMemory.h"
+
+template <class T>
+class VoronoiEventQueue {
+public:
+  VoronoiEventQueue() = default;
+  VoronoiEventQueue(const VoronoiEventQueue&) = delete;
+  VoronoiEventQueue& operator=(const VoronoiEventQueue&) = delete;
+
+  // Room for n entries at once; memory is only touched as entries arrive.
+  void Reserve(size_t n) {
+    if (n > capacity_) Grow(n);
+  }
+  bool Empty() const { return size_ == 0; }
+  size_t Size() const { return size_; }
+  T* Top() const { return items_[0].value; }
+  // The entry that follows the top unless a nearer one is pushed first; null when there is none.
+  T* Second() const {
+    if (size_ < 2) return nullptr;
+    const size_t last = std::min<size_t>(size_, kArity + 1);
+    size_t best = 1;
+    for (size_t c = 2; c < last; ++c)
+      if (Before(c, best)) best = c;
+    return items_[best].value;
+  }
+
+  void Push(double radius, T* value) {
+    if (size_ == capacity_) Grow(std::max<size_t>(64, 2 * capacity_));
+    const Item item{sequence_++, value};
+    size_t hole = size_++;
+    while (hole > 0) {
+      const size_t parent = (hole - 1) / kArity;
+      if (!(radius < keys_[parent] || (radius == keys_[parent] && item.sequence < items_[parent].sequence))) break;
+      keys_[hole] = keys_[parent];
+      items_[hole] = items_[parent];
+      hole = parent;
+    }
+    keys_[hole] = radius;
+    items_[hole] = item;
+  }
+
+  void Pop() {
+    if (--size_ == 0) return;
+    const double radius = keys_[size_];
+    const Item item = items_[size_];
+    size_t hole = 0;
+    for (;;) {
+      const size_t first = kArity * hole + 1;
+      if (first >= size_) break;
+      const size_t last = std::min(first + kArity, size_);
+      size_t best = first;
+      for (size_t c = first + 1; c < last; ++c)
+        if (Before(c, best)) best = c;
+      if (!(keys_[best] < radius || (keys_[best] == radius && items_[best].sequence < item.sequence))) break;
+      keys_[hole] = keys_[best];
+      items_[hole] = items_[best];
+      hole = best;
+    }
+    keys_[hole] = radius;
+    items_[hole] = item;
+  }
+
+private:
+  static constexpr size_t kArity = 8;
+  static constexpr size_t kLine = 64;
+  struct Item {
+    int64_t sequence;
+    T* value;
+  };
+  struct Free {
+    void operator()(void* p) const noexcept { FreeSystemMemory(p); }
+  };
+
+  bool Before(size_t a, size_t b) const {
+    return keys_[a] < keys_[b] || (keys_[a] == keys_[b] && items_[a].sequence < items_[b].sequence);
+  }
+
+  void Grow(size_t capacity) {
+    // The children of node i start at 8i + 1: key 1 on a line boundary puts every group on one line.
+    std::unique_ptr<void, Free> keyBlock(AllocateSystemMemory((capacity + kArity) * sizeof(double) + kLine));
+    std::unique_ptr<void, Free> itemBlock(AllocateSystemMemory(capacity * sizeof(Item)));
+    const auto base = reinterpret_cast<std::uintptr_t>(keyBlock.get()) + kLine;
+    double* keys = reinterpret_cast<double*>((base & ~(kLine - 1)) - sizeof(double));
+    Item* items = static_cast<Item*>(itemBlock.get());
+    std::copy(keys_, keys_ + size_, keys);
+    std::copy(items_, items_ + size_, items);
+    keyBlock_ = std::move(keyBlock);
+    itemBlock_ = std::move(itemBlock);
+    keys_ = keys;
+    items_ = items;
+    capacity_ = capacity;
+  }
+
+  std::unique_ptr<void, Free> keyBlock_;
+  std::unique_ptr<void, Free> itemBlock_;
+  double* keys_ = nullptr;
+  Item* items_ = nullptr;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+  int64_t sequence_ = 0;
+};

@@ -1,0 +1,88 @@
+// The sweep's event queue gives entries in the order of a binary heap over (radius, push order): increasing radius,
+// equal radii in the order they were pushed, however pushes and pops interleave.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <ostream>
+#include <queue>
+#include <random>
+#include <vector>
+
+#include "Machining/VoronoiEventQueue.h"
+
+namespace {
+
+struct Reference {
+  double radius;
+  int64_t sequence;
+  int* value;
+  bool operator>(const Reference& o) const {
+    return radius > o.radius || (radius == o.radius && sequence > o.sequence);
+  }
+};
+
+struct Case {
+  const char* name;
+  int distinctRadii;  // radii drawn from this many values: few values give many ties
+  int maxBurst;       // pushes before each pop: from 0 to this many
+  int operations;
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class VoronoiEventQueueOrder : public testing::TestWithParam<Case> {};
+
+TEST_P(VoronoiEventQueueOrder, PopsAsTheBinaryHeapOfRadiusAndPushOrder) {
+  const Case& c = GetParam();
+  std::mt19937 rng(5);
+  std::uniform_int_distribution<int> radius(0, c.distinctRadii - 1);
+  std::uniform_int_distribution<int> burst(0, c.maxBurst);
+  std::vector<int> values(static_cast<size_t>(c.operations) * (c.maxBurst + 1));
+  VoronoiEventQueue<int> queue;
+  queue.Reserve(16);  // grows while filled
+  std::priority_queue<Reference, std::vector<Reference>, std::greater<Reference>> reference;
+  int64_t sequence = 0;
+  size_t used = 0;
+  double last = 0.0;
+  for (int op = 0; op < c.operations; ++op) {
+    for (int k = burst(rng); k > 0; --k) {
+      // Mostly at or beyond the last radius taken, as the sweep's vertices come; a few below it.
+      const double r = last + (radius(rng) - c.distinctRadii / 8) * 0.25;
+      int* value = &values[used++];
+      queue.Push(r, value);
+      reference.push({r, sequence++, value});
+    }
+    ASSERT_EQ(queue.Empty(), reference.empty());
+    ASSERT_EQ(queue.Size(), reference.size());
+    if (reference.empty()) continue;
+    if (reference.size() >= 2) {
+      Reference top = reference.top();
+      reference.pop();
+      EXPECT_EQ(queue.Second(), reference.top().value);
+      reference.push(top);
+    } else {
+      EXPECT_EQ(queue.Second(), nullptr);
+    }
+    ASSERT_EQ(queue.Top(), reference.top().value) << "operation " << op;
+    last = reference.top().radius;
+    queue.Pop();
+    reference.pop();
+  }
+  while (!reference.empty()) {
+    ASSERT_EQ(queue.Top(), reference.top().value);
+    queue.Pop();
+    reference.pop();
+  }
+  EXPECT_TRUE(queue.Empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, VoronoiEventQueueOrder,
+                         testing::Values(Case{"DistinctRadii", 1 << 30, 3, 20000},
+                                         Case{"ManyTies", 3, 3, 20000},
+                                         Case{"AllTied", 1, 3, 5000},
+                                         Case{"DrainedOften", 16, 2, 20000}),
+                         [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+}  // namespace
