@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "Machining/VoronoiDiagram.h"
 #include "Machining/VoronoiEventQueue.h"
@@ -590,6 +591,8 @@ bool VoronoiDiagram::ProcessEvents() {
 
 void VoronoiDiagram::RemoveBridges() {
   VoronoiPolygon& scratch = Scratch();
+  // The addresses of the halves given a merged site: a reference outside them needs no read of its site.
+  uintptr_t mergedLo = UINTPTR_MAX, mergedHi = 0;
   for (int i = profileCount - 1; i >= 1; --i) {
     BoundaryNode* O = bridgeOtherNodes[i];
     BoundaryNode* H = bridgeHoleNodes[i];
@@ -609,6 +612,10 @@ void VoronoiDiagram::RemoveBridges() {
     VoronoiSite* holeMerged = scratch.MergeAtNode(H);
     hitIn->mergedInto = hitOut->mergedInto = hitMerged;
     holeIn->mergedInto = holeOut->mergedInto = holeMerged;
+    for (const VoronoiSite* half : {hitIn, hitOut, holeIn, holeOut}) {
+      mergedLo = std::min(mergedLo, reinterpret_cast<uintptr_t>(half));
+      mergedHi = std::max(mergedHi, reinterpret_cast<uintptr_t>(half));
+    }
     VoronoiVertex* upperA = ea->start;
     VoronoiVertex* upperB = eb->start;
     VoronoiEdge* joined = NewEdge();
@@ -622,8 +629,12 @@ void VoronoiDiagram::RemoveBridges() {
     A->kind = B->kind = VoronoiKind::kRemoved;
   }
   // One pass over the diagram moves every reference from a merged half to its merged site.
-  const auto follow = [](VoronoiSite*& s) {
-    while (s && s->mergedInto) s = s->mergedInto;
+  const auto mayBeMerged = [&](const VoronoiSite* s) {
+    const auto at = reinterpret_cast<uintptr_t>(s);
+    return at >= mergedLo && at <= mergedHi && s->mergedInto;
+  };
+  const auto follow = [&](VoronoiSite*& s) {
+    while (s && mayBeMerged(s)) s = s->mergedInto;
   };
   for (VoronoiEdge& e : edges) {
     if (e.kind == BisectorKind::kNone) continue;
@@ -632,7 +643,7 @@ void VoronoiDiagram::RemoveBridges() {
   }
   // A vertex's parameter on a merged site is measured along the whole site.
   const auto followWithParam = [&](VoronoiVertex& v, VoronoiSite*& s, double& param) {
-    if (!s || !s->mergedInto) return;
+    if (!s || !mayBeMerged(s)) return;
     follow(s);
     param = std::clamp(s->ParamOf(v.pos), 0.0, 1.0);
   };
