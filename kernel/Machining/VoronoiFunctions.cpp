@@ -174,14 +174,21 @@ bool EdgeBottleneck(VoronoiVertex& record, VoronoiEdge& edge, double tolerance) 
   record.pos = point;
   record.radius = radius;
   record.siteA = edge.left;
-  record.paramA = edge.left->ParamOf(point);
   record.siteB = edge.right;
-  record.paramB = edge.right->ParamOf(point);
   record.edge[0] = &edge;
   const double la = std::min(s->ParamOn(l), e->ParamOn(l)), ha = std::max(s->ParamOn(l), e->ParamOn(l));
   const double lb = std::min(s->ParamOn(r), e->ParamOn(r)), hb = std::max(s->ParamOn(r), e->ParamOn(r));
-  const bool insideA = la <= record.paramA && record.paramA <= ha;
-  const bool insideB = lb <= record.paramB && record.paramB <= hb;
+  // The point must lie within the edge's range on both sites. Most edges fail on the first site asked, so the
+  // other parameter is found only when needed, and a segment (the cheaper) is asked before an arc.
+  const auto insideA = [&] {
+    record.paramA = l->ParamOf(point);
+    return la <= record.paramA && record.paramA <= ha;
+  };
+  const auto insideB = [&] {
+    record.paramB = r->ParamOf(point);
+    return lb <= record.paramB && record.paramB <= hb;
+  };
+  if (l->isArc && !r->isArc ? !insideB() || !insideA() : !insideA() || !insideB()) return false;
   // A conic end where a conic, a ray and a parallel bisector meet; asked only for a point near an end, as the
   // three edges of each end lie elsewhere in memory.
   const auto junction = [&](const VoronoiVertex* v) {
@@ -191,15 +198,13 @@ bool EdgeBottleneck(VoronoiVertex& record, VoronoiEdge& edge, double tolerance) 
     for (int slot : {3, 0, 1}) ClassifyEdgeKind(conic, ray, parallel, v->edge[slot]);
     return conic && ray && parallel;
   };
-  if (insideA && insideB) {
-    const CVector2d ds = point - s->pos, de = point - e->pos;
-    const double dStart = std::sqrt(ds.Dot(ds)), dEnd = std::sqrt(de.Dot(de));
-    if (dStart >= tolerance && dEnd >= tolerance) return true;
-    if (dStart != 0.0 && dEnd != 0.0 && la < record.paramA && record.paramA < ha && lb < record.paramB &&
-        record.paramB < hb && !junction(s) && !junction(e)) {
-      if (std::min(std::fabs(record.paramA), std::fabs(1.0 - record.paramA)) >= kTolerance) return true;
-      if (std::min(std::fabs(record.paramB), std::fabs(1.0 - record.paramB)) >= kTolerance) return true;
-    }
+  const CVector2d ds = point - s->pos, de = point - e->pos;
+  const double dStart = std::sqrt(ds.Dot(ds)), dEnd = std::sqrt(de.Dot(de));
+  if (dStart >= tolerance && dEnd >= tolerance) return true;
+  if (dStart != 0.0 && dEnd != 0.0 && la < record.paramA && record.paramA < ha && lb < record.paramB &&
+      record.paramB < hb && !junction(s) && !junction(e)) {
+    if (std::min(std::fabs(record.paramA), std::fabs(1.0 - record.paramA)) >= kTolerance) return true;
+    if (std::min(std::fabs(record.paramB), std::fabs(1.0 - record.paramB)) >= kTolerance) return true;
   }
   return false;
 }

@@ -10,6 +10,7 @@
 // The smallest distance between a profile vertex and a segment of any profile it is not an end of.
 double MinimumClearance(const CMsArrayView& points, const std::vector<CGridCView>& profiles);
 
+// True when the edge has a bottleneck, then written to record; on false the record's parameters may be unset.
 bool EdgeBottleneck(VoronoiVertex& record, VoronoiEdge& edge, double tolerance);
 int CountLeavingEdges(const VoronoiVertex& vertex);
 bool MayReverse(const VoronoiEdge& edge, const VoronoiVertex* vertex, double tolerance);

@@ -236,6 +236,54 @@ TEST(VoronoiFunctions, BottleneckNearAConicEndAtAJunctionIsNone) {
   }
 }
 
+// A conic's bottleneck (5, 1) counts only when it lies within the edge's range on both of its sites, whichever
+// side the point and the segment are on.
+TEST(VoronoiFunctions, BottleneckOutsideTheEdgeOnEitherSiteIsNone) {
+  SiteMaker m;
+  VoronoiSite* point = m.Point({5, 2});
+  point->StartNode()->dir = {-1, -1};
+  point->EndNode()->dir = {1, -1};
+  VoronoiSite* segment = m.Segment({0, 0}, {10, 0});
+  const double onPoint = point->ParamOf({5, 1}), onSegment = 0.5;
+  struct Case {
+    const char* name;
+    bool pointLeft;
+    double pointShift, segmentShift;  // moves both ends' ranges past the bottleneck's parameter
+    bool bottleneck;
+  };
+  const Case cases[] = {
+      {"point left, inside both", true, 0.0, 0.0, true},
+      {"point left, outside on the point", true, 0.2, 0.0, false},
+      {"point left, outside on the segment", true, 0.0, 0.2, false},
+      {"segment left, inside both", false, 0.0, 0.0, true},
+      {"segment left, outside on the point", false, 0.2, 0.0, false},
+      {"segment left, outside on the segment", false, 0.0, 0.2, false},
+  };
+  for (const Case& c : cases) {
+    VoronoiVertex start, end;
+    start.pos = {3, 1.5}, start.radius = 1.5;
+    end.pos = {7, 1.5}, end.radius = 1.5;
+    VoronoiVertex* ends[2] = {&start, &end};
+    for (int k = 0; k < 2; ++k) {
+      const double side = k == 0 ? -0.1 : 0.1;
+      VoronoiVertex* v = ends[k];
+      v->siteA = point, v->paramA = onPoint + side + c.pointShift;
+      v->siteB = segment, v->paramB = onSegment + side + c.segmentShift;
+    }
+    VoronoiEdge conic;
+    conic.kind = BisectorKind::kConic;
+    conic.left = c.pointLeft ? point : segment;
+    conic.right = c.pointLeft ? segment : point;
+    conic.start = &start, conic.end = &end;
+    VoronoiVertex record;
+    EXPECT_EQ(EdgeBottleneck(record, conic, 1e-4), c.bottleneck) << c.name;
+    if (!c.bottleneck) continue;
+    EXPECT_DOUBLE_EQ(record.radius, 1.0) << c.name;
+    EXPECT_EQ(record.paramA, c.pointLeft ? onPoint : onSegment) << c.name;
+    EXPECT_EQ(record.paramB, c.pointLeft ? onSegment : onPoint) << c.name;
+  }
+}
+
 TEST(VoronoiFunctions, MinimumClearanceOfASquareIsItsSide) {
   const Pocket p = MakePocket({Rectangle(0, 0, 10, 10)});
   EXPECT_DOUBLE_EQ(MinimumClearance(p.store, p.Views()), 10.0);
