@@ -312,6 +312,27 @@ bool Sweep::Run() {
   }
 }
 
+// The passes after the sweep visit a store in order but reach, through each object's pointers, objects all over a
+// large diagram. WalkAhead calls each stage's warm-up that stage's distance ahead of the visit, so that what the
+// visit reads is on its way from memory; a nearer stage may read what a farther one fetched. A warm-up only reads
+// and prefetches; the visit must not add to the store walked.
+void Warm(const void* p) { __builtin_prefetch(p); }
+
+template <int Far, int Mid, int Near, class Store, class FarWarm, class MidWarm, class NearWarm, class Visit>
+void WalkAhead(Store& store, FarWarm&& far, MidWarm&& mid, NearWarm&& near, Visit&& visit) {
+  static_assert(Far > Mid && Mid > Near && Near > 0);
+  const auto n = static_cast<int64_t>(store.size());
+  auto farIt = store.begin(), midIt = farIt, nearIt = farIt, it = farIt;
+  for (int64_t i = -Far; i < n; ++i) {
+    if (i + Far < n) far(*farIt), ++farIt;
+    if (i + Mid >= 0 && i + Mid < n) mid(*midIt), ++midIt;
+    if (i + Near >= 0 && i + Near < n) near(*nearIt), ++nearIt;
+    if (i >= 0) visit(*it), ++it;
+  }
+}
+
+constexpr auto kNoWarm = [](const auto&) {};
+
 // Sites of the profiles by uniform grid cell, for the bridge search of the holes.
 class LinkGrid {
 public:
@@ -629,6 +650,17 @@ void VoronoiDiagram::RemoveBridges() {
     }
 }
 
+namespace {
+
+// The edges of a vertex's slots 0, 1 and 3: their start and mark.
+void WarmVertexEdges(const VoronoiVertex& v) {
+  if (v.kind != VoronoiKind::kOrdinary) return;
+  for (int slot : {0, 1, 3})
+    if (v.edge[slot]) Warm(&v.edge[slot]->start), Warm(&v.edge[slot]->mark);
+}
+
+}  // namespace
+
 bool VoronoiDiagram::OrientEdges() {
   for (VoronoiEdge& e : edges) {
     if (e.kind == BisectorKind::kNone) continue;
@@ -647,10 +679,10 @@ bool VoronoiDiagram::OrientEdges() {
   }
   for (int pass = 1; pass <= 3; ++pass) {
     int errors = 0, flipped = 0;
-    for (VoronoiVertex& v : vertices) {
-      if (v.kind != VoronoiKind::kOrdinary) continue;
+    WalkAhead<16, 8, 1>(vertices, kNoWarm, WarmVertexEdges, kNoWarm, [&](VoronoiVertex& v) {
+      if (v.kind != VoronoiKind::kOrdinary) return;
       int count = CountLeavingEdges(v);
-      if (count >= 2) continue;
+      if (count >= 2) return;
       ++errors;
       bool any = false;
       for (int slot : {0, 1, 3}) {
@@ -663,7 +695,7 @@ bool VoronoiDiagram::OrientEdges() {
         }
       }
       if (any) ++flipped;
-    }
+    });
     if (errors == 0) return true;
     CLogFilePtr(0x8000002).AppendText(u" iError ").AppendInt(errors).AppendText(u"  Flipped ").AppendInt(flipped)
         .AppendText(u" on attempt ").AppendInt(pass);
@@ -767,7 +799,23 @@ void VoronoiDiagram::ClimbSites() {
   const size_t limit = vertices.size() + bottlenecks.size() + 1;
   std::vector<VoronoiVertex*> path;
   for (VoronoiVertex& v : vertices) v.climbEnd = nullptr;
-  ForEachSite([&](VoronoiSite& site) {
+  // Ahead of the climb: the site's start node, the upper vertex of the node's edge and that vertex's slot-0 edge.
+  const auto warmNode = [](const VoronoiSite& site) {
+    if (!site.geometryValid || !site.start) return;
+    Warm(&site.start->edge[0]);
+    Warm(&site.start->kind);
+  };
+  const auto warmVertex = [](const VoronoiSite& site) {
+    if (!site.geometryValid || !site.StartNode() || !site.StartNode()->edge[0]) return;
+    const VoronoiVertex* v = site.StartNode()->edge[0]->start;
+    if (v) Warm(&v->edge[0]), Warm(&v->kind);
+  };
+  const auto warmEdge = [](const VoronoiSite& site) {
+    if (!site.geometryValid || !site.StartNode() || !site.StartNode()->edge[0]) return;
+    const VoronoiVertex* v = site.StartNode()->edge[0]->start;
+    if (v && v->edge[0]) Warm(&v->edge[0]->right), Warm(&v->edge[0]->start);
+  };
+  const auto climb = [&](VoronoiSite& site) {
     if (!site.geometryValid || !site.StartNode()) return;
     VoronoiEdge* nodeEdge = site.StartNode()->edge[0];
     if (!nodeEdge) return;
@@ -794,5 +842,7 @@ void VoronoiDiagram::ClimbSites() {
     }
     for (VoronoiVertex* passed : path) passed->climbEnd = v;
     site.topJunction = v;
-  });
+  };
+  for (VoronoiPolygon& polygon : polygons)
+    WalkAhead<24, 12, 6>(polygon.sites, warmNode, warmVertex, warmEdge, climb);
 }
