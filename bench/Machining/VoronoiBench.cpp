@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Machining/OffsetDiagram.h"
+#include "Machining/VoronoiClearanceTree.h"
 #include "Machining/ToolpathBuilder.h"
 #include "Machining/VoronoiDiagram.h"
 #include "tests/Machining/VoronoiFixtures.h"
@@ -56,6 +57,57 @@ BENCHMARK_TEMPLATE(BM_VoronoiBuild, NoisyStarScaledNoise)
     ->Arg(1000000)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_VoronoiBuild, SquareWithHoles)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
+
+// The clearance tree alone, on the segments of an outline: its build, and the query of every vertex circle
+// of the diagram in store order (the order the sweep asked them, the circles it kept), with the build's
+// tolerance. Reports the tree's build time beside the time per query.
+template <Pocket (*Make)(int)>
+void BM_VoronoiClearanceQuery(benchmark::State& state) {
+  const Pocket pocket = Make(static_cast<int>(state.range(0)));
+  VoronoiDiagram diagram(1e6, 1e-4, 1e-4);
+  if (!diagram.BuildWithPerturbation(pocket.store, pocket.Views(), 0.0003)) {
+    state.SkipWithError("the outline did not build");
+    return;
+  }
+  std::vector<CVector2d> ends;
+  for (const Ring& r : pocket.rings)
+    for (size_t i = 0; i < r.size(); ++i) ends.insert(ends.end(), {r[i], r[(i + 1) % r.size()]});
+  std::vector<std::pair<CVector2d, double>> circles;
+  for (const VoronoiVertex& v : diagram.vertices)
+    if (v.radius > 0.0) circles.push_back({v.pos, v.radius});
+  const double tolerance = 1e-9 * (1.0 + diagram.boxPerimeter);
+  VoronoiClearanceTree tree;
+  double buildSeconds = 0.0;
+  int builds = 0;
+  long long intruding = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const auto start = std::chrono::steady_clock::now();
+    tree.Build(ends);
+    buildSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ++builds;
+    state.ResumeTiming();
+    intruding = 0;
+    for (const auto& [centre, radius] : circles) intruding += tree.Intrudes(centre, radius, tolerance) ? 1 : 0;
+  }
+  state.counters["queries"] = static_cast<double>(circles.size());
+  state.counters["intruding"] = static_cast<double>(intruding);
+  state.counters["build_ms"] = 1000.0 * buildSeconds / builds;
+  state.counters["ns_per_query"] = benchmark::Counter(static_cast<double>(circles.size()) * 1e-9,
+                                                      benchmark::Counter::kIsIterationInvariantRate |
+                                                          benchmark::Counter::kInvert);
+}
+
+BENCHMARK_TEMPLATE(BM_VoronoiClearanceQuery, NoisyStar)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_VoronoiClearanceQuery, SquareWithHoles)
     ->Arg(10000)
     ->Arg(100000)
     ->Arg(1000000)

@@ -4,9 +4,16 @@
 #include <cmath>
 #include <limits>
 
+#include <emmintrin.h>
+
+#include "Runtime/SystemMemory.h"
+
 namespace {
 
+using Segment = VoronoiClearanceTree::Segment;
+
 constexpr int32_t kLeafSize = 8;
+constexpr int kBlockLevels = 3;
 constexpr int kMaxDepth = 128;
 // Padding of every box, as a part of the largest coordinate: far above the rounding of a distance (about
 // 1e-16 of it), far below any spacing of boundary points the diagram can resolve.
@@ -27,157 +34,223 @@ float Up(double v) {
   return static_cast<double>(f) < v ? std::nextafter(f, std::numeric_limits<float>::infinity()) : f;
 }
 
-struct Frame {
-  CVector2d u, v;
-};
-
-// The main axis of a set of points, rounded to single precision; its perpendicular is exact.
-Frame MainAxis(const std::vector<CVector2d>& ends, const std::vector<int32_t>& order, int32_t lo, int32_t hi) {
-  double mx = 0, my = 0;
-  const double n = 2.0 * (hi - lo);
-  for (int32_t k = lo; k < hi; ++k)
-    for (int e = 0; e < 2; ++e) mx += ends[2 * order[k] + e].x, my += ends[2 * order[k] + e].y;
-  mx /= n, my /= n;
-  double sxx = 0, syy = 0, sxy = 0;
-  for (int32_t k = lo; k < hi; ++k)
-    for (int e = 0; e < 2; ++e) {
-      const double dx = ends[2 * order[k] + e].x - mx, dy = ends[2 * order[k] + e].y - my;
-      sxx += dx * dx, syy += dy * dy, sxy += dx * dy;
-    }
-  const double angle = 0.5 * std::atan2(2.0 * sxy, sxx - syy);
-  const float ux = std::isfinite(angle) ? static_cast<float>(std::cos(angle)) : 1.0f;
-  const float uy = std::isfinite(angle) ? static_cast<float>(std::sin(angle)) : 0.0f;
-  return {{ux, uy}, {-uy, ux}};
-}
-
-struct Extent {
-  double u0 = std::numeric_limits<double>::infinity(), u1 = -std::numeric_limits<double>::infinity();
-  double v0 = std::numeric_limits<double>::infinity(), v1 = -std::numeric_limits<double>::infinity();
-  void Add(double u, double v) {
-    u0 = std::min(u0, u), u1 = std::max(u1, u);
-    v0 = std::min(v0, v), v1 = std::max(v1, v);
-  }
-  double Area() const { return (u1 - u0) * (v1 - v0); }
-};
-
-Extent ExtentIn(const Frame& f, const std::vector<CVector2d>& ends, const std::vector<int32_t>& order, int32_t lo,
-                int32_t hi) {
-  Extent x;
-  for (int32_t k = lo; k < hi; ++k)
-    for (int e = 0; e < 2; ++e) {
-      const CVector2d& p = ends[2 * order[k] + e];
-      x.Add(p.Dot(f.u), p.Dot(f.v));
-    }
-  return x;
-}
-
-}  // namespace
-
-double VoronoiClearanceTree::NodeDistance(const Node& node, const CVector2d& p) const {
-  const double dx = p.x - node.cx, dy = p.y - node.cy;
-  const double a = std::fabs(dx * node.ux + dy * node.uy) - node.hu;
-  const double b = std::fabs(dy * node.ux - dx * node.uy) - node.hv;
+// The squared distance from p to a box (zero inside), up to the frame's common scale.
+inline double BoxDistance(float cx, float cy, float ux, float uy, float hu, float hv, const CVector2d& p) {
+  const double dx = p.x - cx, dy = p.y - cy;
+  const double a = std::fabs(dx * ux + dy * uy) - hu;
+  const double b = std::fabs(dy * ux - dx * uy) - hv;
   const double da = a > 0.0 ? a : 0.0, db = b > 0.0 ? b : 0.0;
   return da * da + db * db;
 }
 
+struct Fit {
+  float cx, cy, ux, uy, hu, hv;
+  bool cutAlongU;  // the halves are taken by the midpoints' order along the first axis
+};
+
+// The box of a range of segments: its first axis the main axis of their ends, rounded to single precision (the
+// perpendicular is then exact); the centre rounded too and the half extents measured from it, padded and
+// rounded outwards. Two passes over the range.
+Fit FitBox(const Segment* s, int32_t n, double pad) {
+  // Sums about the first end, which keeps the moments from cancelling far from the origin.
+  const CVector2d o = s[0].a;
+  double sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
+  for (int32_t k = 0; k < n; ++k)
+    for (const CVector2d& e : {s[k].a, s[k].b}) {
+      const double dx = e.x - o.x, dy = e.y - o.y;
+      sx += dx, sy += dy, sxx += dx * dx, syy += dy * dy, sxy += dx * dy;
+    }
+  const double m = 2.0 * n, mx = sx / m, my = sy / m;
+  const double angle = 0.5 * std::atan2(2.0 * (sxy / m - mx * my), (sxx / m - mx * mx) - (syy / m - my * my));
+  Fit f;
+  f.ux = std::isfinite(angle) ? static_cast<float>(std::cos(angle)) : 1.0f;
+  f.uy = std::isfinite(angle) ? static_cast<float>(std::sin(angle)) : 0.0f;
+  const CVector2d u(f.ux, f.uy), v(-f.uy, f.ux);
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  double u0 = kInf, u1 = -kInf, v0 = kInf, v1 = -kInf;
+  // For the choice of cut: the spread of the midpoints along each axis and the segments' mean length there.
+  double mu0 = kInf, mu1 = -kInf, mv0 = kInf, mv1 = -kInf, lu = 0, lv = 0;
+  for (int32_t k = 0; k < n; ++k) {
+    const double au = s[k].a.Dot(u), av = s[k].a.Dot(v), bu = s[k].b.Dot(u), bv = s[k].b.Dot(v);
+    u0 = std::min({u0, au, bu}), u1 = std::max({u1, au, bu});
+    v0 = std::min({v0, av, bv}), v1 = std::max({v1, av, bv});
+    mu0 = std::min(mu0, au + bu), mu1 = std::max(mu1, au + bu);
+    mv0 = std::min(mv0, av + bv), mv1 = std::max(mv1, av + bv);
+    lu += std::fabs(bu - au), lv += std::fabs(bv - av);
+  }
+  const CVector2d centre = u * (0.5 * (u0 + u1)) + v * (0.5 * (v0 + v1));
+  f.cx = static_cast<float>(centre.x), f.cy = static_cast<float>(centre.y);
+  // Measured from the rounded centre; the rounding of the projections is far inside the padding.
+  const CVector2d c(f.cx, f.cy);
+  const double cu = c.Dot(u), cv = c.Dot(v);
+  f.hu = Up(std::max(u1 - cu, cu - u0) + pad);
+  f.hv = Up(std::max(v1 - cv, cv - v0) + pad);
+  // Each half of a cut spans half the midpoints' spread along the cut axis plus a segment at either side, and
+  // the whole width across it: the cut whose halves cover less is taken, so that a comb of long teeth is cut
+  // between its teeth rather than across them.
+  lu /= n, lv /= n;
+  const double spreadU = mu1 - mu0, spreadV = mv1 - mv0;
+  f.cutAlongU = (spreadU + 4.0 * lu) * (spreadV + 2.0 * lv) < (spreadV + 4.0 * lv) * (spreadU + 2.0 * lu);
+  return f;
+}
+
+inline void Prefetch(const void* p) { __builtin_prefetch(p, 0, 3); }
+
+// Two doubles from two adjacent floats.
+inline __m128d LoadTwo(const float* f) {
+  return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(f))));
+}
+
+// BoxDistance of both boxes of a pair, one in each lane: the same operations in the same order.
+inline __m128d BoxDistances(const float* cx, const float* cy, const float* ux, const float* uy, const float* hu,
+                            const float* hv, __m128d px, __m128d py) {
+  const __m128d zero = _mm_setzero_pd(), sign = _mm_set1_pd(-0.0);
+  const __m128d dx = _mm_sub_pd(px, LoadTwo(cx)), dy = _mm_sub_pd(py, LoadTwo(cy));
+  const __m128d u = LoadTwo(ux), v = LoadTwo(uy);
+  const __m128d a = _mm_sub_pd(_mm_andnot_pd(sign, _mm_add_pd(_mm_mul_pd(dx, u), _mm_mul_pd(dy, v))), LoadTwo(hu));
+  const __m128d b = _mm_sub_pd(_mm_andnot_pd(sign, _mm_sub_pd(_mm_mul_pd(dy, u), _mm_mul_pd(dx, v))), LoadTwo(hv));
+  // max(x, 0) gives 0 for a NaN x, as x > 0 ? x : 0 does.
+  const __m128d da = _mm_max_pd(a, zero), db = _mm_max_pd(b, zero);
+  return _mm_add_pd(_mm_mul_pd(da, da), _mm_mul_pd(db, db));
+}
+
+// Whether SquaredSegmentDistance(p, a, b) < r2 for either of two segments, one in each lane: the same
+// operations in the same order, so each lane's distance is that one bit for bit.
+inline bool EitherNearer(const Segment& s0, const Segment& s1, __m128d px, __m128d py, __m128d r2) {
+  const __m128d a0 = _mm_loadu_pd(&s0.a.x), a1 = _mm_loadu_pd(&s1.a.x);
+  const __m128d b0 = _mm_loadu_pd(&s0.b.x), b1 = _mm_loadu_pd(&s1.b.x);
+  const __m128d ax = _mm_unpacklo_pd(a0, a1), ay = _mm_unpackhi_pd(a0, a1);
+  const __m128d bx = _mm_unpacklo_pd(b0, b1), by = _mm_unpackhi_pd(b0, b1);
+  const __m128d dx = _mm_sub_pd(bx, ax), dy = _mm_sub_pd(by, ay);
+  const __m128d dd = _mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy));
+  const __m128d q = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(px, ax), dx), _mm_mul_pd(_mm_sub_pd(py, ay), dy));
+  // std::clamp(q / dd, 0, 1) is max(0, min(1, q / dd)) with these operand orders, a NaN kept; 0 where dd > 0
+  // fails.
+  const __m128d t = _mm_and_pd(_mm_cmpgt_pd(dd, _mm_setzero_pd()),
+                               _mm_max_pd(_mm_setzero_pd(), _mm_min_pd(_mm_set1_pd(1.0), _mm_div_pd(q, dd))));
+  const __m128d vx = _mm_sub_pd(px, _mm_add_pd(ax, _mm_mul_pd(dx, t)));
+  const __m128d vy = _mm_sub_pd(py, _mm_add_pd(ay, _mm_mul_pd(dy, t)));
+  const __m128d d2 = _mm_add_pd(_mm_mul_pd(vx, vx), _mm_mul_pd(vy, vy));
+  return _mm_movemask_pd(_mm_cmplt_pd(d2, r2)) != 0;
+}
+
+}  // namespace
+
 void VoronoiClearanceTree::Build(std::vector<CVector2d> segmentEnds) {
   const int32_t count = static_cast<int32_t>(segmentEnds.size() / 2);
-  ends_.clear();
-  nodes_.clear();
+  segments_.clear();
+  pairs_.clear();
+  root_ = {0, 0};
   if (count == 0) return;
   double largest = 0.0;
   for (const CVector2d& p : segmentEnds) largest = std::max({largest, std::fabs(p.x), std::fabs(p.y)});
   const double pad = kPadding * (1.0 + largest);
-  std::vector<int32_t> order(static_cast<size_t>(count));
-  for (int32_t i = 0; i < count; ++i) order[static_cast<size_t>(i)] = i;
-  const auto mid = [&](int32_t s) { return (segmentEnds[2 * s] + segmentEnds[2 * s + 1]) * 0.5; };
-  nodes_.reserve(static_cast<size_t>(2 * (count / kLeafSize) + 2));
-  nodes_.push_back({});
-  // (node, lo, hi) ranges of `order` still to place; children are made side by side.
+  segments_.reserve(static_cast<size_t>(count));
+  PreferHugePages(segments_.data(), segments_.capacity() * sizeof(Segment));
+  for (int32_t i = 0; i < count; ++i) segments_.push_back({segmentEnds[2 * i], segmentEnds[2 * i + 1]});
+  // Every leaf holds more than kLeafSize / 2 segments, so there are fewer inner nodes than that many leaves.
+  pairs_.reserve(static_cast<size_t>(count / (kLeafSize / 2) + 1));
+  PreferHugePages(pairs_.data(), pairs_.capacity() * sizeof(Pair));
+  // The tree is laid out in blocks of kBlockLevels levels: the pairs of a block's nodes are placed together,
+  // level by level, so that a query entering a block fetches its lines at once rather than one level at a time.
+  // A range of segments still to place, with where its node goes (pair -1: the root) and its level in the block.
   struct Range {
-    int32_t node, lo, hi;
+    int32_t lo, hi, pair, side, level;
   };
-  std::vector<Range> pending{{0, 0, count}};
-  std::vector<int32_t> kept;  // the order of the first split tried, while the second is measured
-  while (!pending.empty()) {
-    const Range r = pending.back();
-    pending.pop_back();
-    const Frame f = MainAxis(segmentEnds, order, r.lo, r.hi);
-    const Extent x = ExtentIn(f, segmentEnds, order, r.lo, r.hi);
-    // The centre rounded to single precision, then the half extents measured from it.
-    const CVector2d centre = f.u * (0.5 * (x.u0 + x.u1)) + f.v * (0.5 * (x.v0 + x.v1));
-    Node node;
-    node.cx = static_cast<float>(centre.x), node.cy = static_cast<float>(centre.y);
-    node.ux = static_cast<float>(f.u.x), node.uy = static_cast<float>(f.u.y);
-    const CVector2d c(node.cx, node.cy);
-    double hu = 0.0, hv = 0.0;
-    for (int32_t k = r.lo; k < r.hi; ++k)
-      for (int e = 0; e < 2; ++e) {
-        const CVector2d d = segmentEnds[2 * order[k] + e] - c;
-        hu = std::max(hu, std::fabs(d.Dot(f.u)));
-        hv = std::max(hv, std::fabs(d.Dot(f.v)));
+  std::vector<Range> heads{{0, count, -1, 0, 0}};
+  std::vector<Range> block;
+  Segment* const s = segments_.data();
+  while (!heads.empty()) {
+    block.assign(1, heads.back());
+    heads.pop_back();
+    const int32_t firstPair = static_cast<int32_t>(pairs_.size());
+    Link* headLink = nullptr;
+    for (size_t next = 0; next < block.size(); ++next) {
+      const Range r = block[next];
+      const int32_t n = r.hi - r.lo;
+      const Fit f = FitBox(s + r.lo, n, pad);
+      Link link{r.lo, n};
+      if (n > kLeafSize) {
+        const int32_t half = r.lo + n / 2;
+        const CVector2d axis = f.cutAlongU ? CVector2d(f.ux, f.uy) : CVector2d(-f.uy, f.ux);
+        std::nth_element(s + r.lo, s + half, s + r.hi, [&](const Segment& x, const Segment& y) {
+          return (x.a + x.b).Dot(axis) < (y.a + y.b).Dot(axis);
+        });
+        link = {static_cast<int32_t>(pairs_.size()), 0};
+        pairs_.emplace_back();
+        for (const Range child : {Range{r.lo, half, link.first, 0, r.level + 1}, Range{half, r.hi, link.first, 1,
+                                                                                       r.level + 1}}) {
+          if (child.level < kBlockLevels) {
+            block.push_back(child);
+          } else {
+            heads.push_back(child);
+            heads.back().level = 0;
+          }
+        }
       }
-    node.hu = Up(hu + pad), node.hv = Up(hv + pad);
-    if (r.hi - r.lo <= kLeafSize) {
-      node.first = r.lo;
-      node.count = r.hi - r.lo;
-      nodes_[static_cast<size_t>(r.node)] = node;
-      continue;
+      Link* target = &root_;
+      if (r.pair < 0) {
+        rootBox_ = {f.cx, f.cy, f.ux, f.uy, f.hu, f.hv};
+      } else {
+        Pair& p = pairs_[static_cast<size_t>(r.pair)];
+        const int k = r.side;
+        p.cx[k] = f.cx, p.cy[k] = f.cy, p.ux[k] = f.ux, p.uy[k] = f.uy, p.hu[k] = f.hu, p.hv[k] = f.hv;
+        target = &p.link[k];
+      }
+      *target = link;
+      if (next == 0) headLink = target;
     }
-    // Halves by the median of the segment midpoints along one of the axes: the one whose halves cover less,
-    // so that a comb of long teeth is cut between its teeth rather than across them.
-    const int32_t half = r.lo + (r.hi - r.lo) / 2;
-    const auto splitAlong = [&](const CVector2d& axis) {
-      std::nth_element(order.begin() + r.lo, order.begin() + half, order.begin() + r.hi,
-                       [&](int32_t a, int32_t b) { return mid(a).Dot(axis) < mid(b).Dot(axis); });
-    };
-    splitAlong(f.v);
-    const double acrossV =
-        ExtentIn(f, segmentEnds, order, r.lo, half).Area() + ExtentIn(f, segmentEnds, order, half, r.hi).Area();
-    kept.assign(order.begin() + r.lo, order.begin() + r.hi);
-    splitAlong(f.u);
-    const double acrossU =
-        ExtentIn(f, segmentEnds, order, r.lo, half).Area() + ExtentIn(f, segmentEnds, order, half, r.hi).Area();
-    if (acrossV < acrossU) std::copy(kept.begin(), kept.end(), order.begin() + r.lo);
-    const int32_t child = static_cast<int32_t>(nodes_.size());
-    node.first = child;
-    node.count = 0;
-    nodes_[static_cast<size_t>(r.node)] = node;
-    nodes_.push_back({});
-    nodes_.push_back({});
-    pending.push_back({child, r.lo, half});
-    pending.push_back({child + 1, half, r.hi});
+    // A block's head carries the number of its pairs, negated, so that a query can fetch them all.
+    if (headLink->count == 0) headLink->count = firstPair - static_cast<int32_t>(pairs_.size());
   }
-  ends_.reserve(2 * static_cast<size_t>(count));
-  for (const int32_t s : order) ends_.insert(ends_.end(), {segmentEnds[2 * s], segmentEnds[2 * s + 1]});
 }
 
 bool VoronoiClearanceTree::Intrudes(const CVector2d& c, double radius, double tolerance) const {
-  if (nodes_.empty()) return false;
+  if (segments_.empty()) return false;
   const double r = radius - tolerance;
   if (!(r > 0.0)) return false;
   const double r2 = r * r;
   const double reach = r2 * kScaleMargin;
-  int32_t stack[kMaxDepth];
+  const Box& b = rootBox_;
+  if (BoxDistance(b.cx, b.cy, b.ux, b.uy, b.hu, b.hv, c) >= reach) return false;
+  const Segment* const segments = segments_.data();
+  const Pair* const pairs = pairs_.data();
+  const __m128d px = _mm_set1_pd(c.x), py = _mm_set1_pd(c.y), r2x = _mm_set1_pd(r2);
+  // The lines a node to be visited reads: its segments, its children's pair, or its whole block when it heads
+  // one.
+  const auto fetch = [&](const Link& l) {
+    if (l.count == 0) return Prefetch(pairs + l.first);
+    if (l.count < 0) {
+      for (int32_t k = 0; k < -l.count; ++k) Prefetch(pairs + l.first + k);
+      return;
+    }
+    for (int32_t k = 0; k < l.count; k += 2) Prefetch(segments + l.first + k);
+    Prefetch(segments + l.first + l.count - 1);
+  };
+  Link stack[kMaxDepth];
   int top = 0;
-  if (!(NodeDistance(nodes_[0], c) >= reach)) stack[top++] = 0;
+  fetch(root_);
+  stack[top++] = root_;
   while (top > 0) {
-    const Node& node = nodes_[static_cast<size_t>(stack[--top])];
-    if (node.count > 0) {
-      for (int32_t k = node.first; k < node.first + node.count; ++k)
-        if (SquaredSegmentDistance(c, ends_[2 * k], ends_[2 * k + 1]) < r2) return true;
+    const Link l = stack[--top];
+    if (l.count > 0) {
+      const Segment* g = segments + l.first;
+      const Segment* const end = g + l.count;
+      for (; g + 1 < end; g += 2)
+        if (EitherNearer(g[0], g[1], px, py, r2x)) return true;
+      if (g != end && SquaredSegmentDistance(c, g->a, g->b) < r2) return true;
       continue;
     }
     // A median split keeps the depth near log2 n, far below the stack's room.
     if (top + 2 > kMaxDepth) return true;
+    const Pair& p = pairs[l.first];
+    const __m128d d = BoxDistances(p.cx, p.cy, p.ux, p.uy, p.hu, p.hv, px, py);
+    const double d0 = _mm_cvtsd_f64(d), d1 = _mm_cvtsd_f64(_mm_unpackhi_pd(d, d));
     // The nearer child is searched first: an intruding segment is met sooner.
-    const double d0 = NodeDistance(nodes_[static_cast<size_t>(node.first)], c);
-    const double d1 = NodeDistance(nodes_[static_cast<size_t>(node.first) + 1], c);
-    const bool nearFirst = !(d1 < d0);
-    const double dFar = nearFirst ? d1 : d0, dNear = nearFirst ? d0 : d1;
-    if (!(dFar >= reach)) stack[top++] = node.first + (nearFirst ? 1 : 0);
-    if (!(dNear >= reach)) stack[top++] = node.first + (nearFirst ? 0 : 1);
+    const int near = d1 < d0 ? 1 : 0;
+    const double dNear = near ? d1 : d0, dFar = near ? d0 : d1;
+    if (!(dFar >= reach)) fetch(p.link[1 - near]), stack[top++] = p.link[1 - near];
+    if (!(dNear >= reach)) fetch(p.link[near]), stack[top++] = p.link[near];
   }
   return false;
 }

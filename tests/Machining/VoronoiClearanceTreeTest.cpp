@@ -55,6 +55,18 @@ std::vector<CVector2d> DenseWall(int n, double size, unsigned seed) {
   return SegmentsOf({r});
 }
 
+// The segments moved by an offset: far from the origin the distances lose most of their digits to cancellation.
+std::vector<CVector2d> Shifted(std::vector<CVector2d> ends, CVector2d offset) {
+  for (CVector2d& p : ends) p = p + offset;
+  return ends;
+}
+
+// Every other segment of a set shrunk to a point at its start: zero-length segments beside real ones in a leaf.
+std::vector<CVector2d> WithPoints(std::vector<CVector2d> ends) {
+  for (size_t k = 0; k < ends.size(); k += 4) ends[k + 1] = ends[k];
+  return ends;
+}
+
 struct Case {
   const char* name;
   std::vector<CVector2d> ends;
@@ -66,20 +78,26 @@ std::vector<Case> Cases() {
   cases.push_back({"comb", Comb(20000, 1000.0, 100.0, 7)});
   cases.push_back({"fine comb", Comb(4000, 1.0, 0.05, 8)});
   cases.push_back({"dense wall", DenseWall(5000, 1000.0, 9)});
+  cases.push_back({"comb far from the origin", Shifted(Comb(6000, 10.0, 1.0, 10), {2.5e5, -7.5e5})});
+  cases.push_back({"comb with points", WithPoints(Comb(3001, 100.0, 10.0, 11))});
+  // Small sets: a single leaf with an odd and an even count, and one just above a leaf.
+  for (const int n : {3, 4, 9}) cases.push_back({"small comb", Comb(n, 10.0, 1.0, 12 + n)});
   return cases;
 }
 
-// Query centres: anywhere in the box, and just off the segments, where many teeth come near.
-std::vector<CVector2d> Centres(const std::vector<CVector2d>& ends, std::mt19937& rng, int count) {
+// Query centres: anywhere in the box, and just off the segments, where many teeth come near; with `nearness`
+// given, all of them that close to a segment, where a box's rounding would decide a query without its padding.
+std::vector<CVector2d> Centres(const std::vector<CVector2d>& ends, std::mt19937& rng, int count,
+                               double nearness = 0.0) {
   double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
   for (const CVector2d& p : ends) x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y),
                                   y1 = std::max(y1, p.y);
   std::uniform_real_distribution<double> ux(x0, x1), uy(y0, y1), t(0.0, 1.0);
   std::uniform_int_distribution<size_t> pick(0, ends.size() / 2 - 1);
-  const double offset = 1e-3 * std::max(x1 - x0, y1 - y0);
+  const double offset = (nearness > 0.0 ? nearness : 1e-3) * std::max(x1 - x0, y1 - y0);
   std::vector<CVector2d> out;
   for (int k = 0; k < count; ++k) {
-    if (k % 2 == 0) {
+    if (k % 2 == 0 && nearness == 0.0) {
       out.push_back({ux(rng), uy(rng)});
     } else {
       const size_t s = pick(rng);
@@ -98,7 +116,10 @@ TEST(VoronoiClearanceTree, AgreesWithEverySegmentAtRadiiAroundTheNearestDistance
     double size = 0.0;
     for (const CVector2d& p : c.ends) size = std::max({size, std::fabs(p.x), std::fabs(p.y)});
     int mismatches = 0;
-    for (const CVector2d& centre : Centres(c.ends, rng, 400)) {
+    std::vector<CVector2d> centres = Centres(c.ends, rng, 400);
+    std::mt19937 nearRng(static_cast<unsigned>(c.ends.size()));
+    for (const CVector2d& p : Centres(c.ends, nearRng, 100, 1e-12)) centres.push_back(p);
+    for (const CVector2d& centre : centres) {
       double nearest = 1e300;
       for (size_t k = 0; k < c.ends.size(); k += 2)
         nearest = std::min(nearest, SquaredSegmentDistance(centre, c.ends[k], c.ends[k + 1]));
