@@ -76,9 +76,9 @@ private:
   bool Solve(VoronoiEdge* e1, VoronoiEdge* e2, Candidate& best);
   void Propose(VoronoiSite* b);
   void Kill(VoronoiVertex* v);
-  // What the event at v reads, in the order the addresses become known, each step once the one before has had
-  // time to arrive: its sites and edges; the open edges beyond its outer sites and those sites' nodes; the
-  // sites beyond those edges and the vertices on them; the nodes of those sites.
+  // What the event at v reads, in the order the addresses become known: its sites and edges; the open edges
+  // beyond its outer sites and those sites' nodes; the sites beyond those edges and the vertices on them; the
+  // nodes of those sites.
   [[gnu::always_inline]] static void PrefetchSitesAndEdges(const VoronoiVertex* v);
   [[gnu::always_inline]] static void PrefetchOuterEdgesAndNodes(const VoronoiVertex* v);
   [[gnu::always_inline]] static void PrefetchOuterSitesAndVertices(const VoronoiVertex* v);
@@ -269,13 +269,13 @@ bool Sweep::Run() {
     if (++d_.events > eventLimit) return false;
     VoronoiVertex* v = queue_.Top();
     queue_.Pop();
-    PrefetchOuterNodes(v);
-    // The next event is most likely the one now at the top, the one after it the second.
+    // The next event is most likely the one now at the top, the one after it the second. Each step of their
+    // chains is asked for once the step before has had half an event's work to arrive.
     const VoronoiVertex* next = queue_.Empty() ? nullptr : queue_.Top();
-    if (next) {
-      PrefetchSitesAndEdges(next);
-      if (const VoronoiVertex* second = queue_.Second()) Prefetch(second);
-    }
+    const VoronoiVertex* second = queue_.Second();
+    if (second) Prefetch(second);
+    if (next) PrefetchOuterEdgesAndNodes(next);
+    PrefetchOuterNodes(v);
     VoronoiEdge* e1 = v->edge[0];
     VoronoiEdge* e2 = v->edge[1];
     VoronoiSite* A = v->siteA;
@@ -305,12 +305,33 @@ bool Sweep::Run() {
     A->sweepRight = E;
     C->sweepLeft = E;
     Propose(A);
-    if (next) PrefetchOuterEdgesAndNodes(next);
+    if (second) PrefetchSitesAndEdges(second);
+    if (next) PrefetchOuterSitesAndVertices(next);
     Propose(C);
     Retry();
-    if (next) PrefetchOuterSitesAndVertices(next);
   }
 }
+
+// The passes after the sweep visit a store in order but reach, through each object's pointers, objects all over a
+// large diagram. WalkAhead calls each stage's warm-up that stage's distance ahead of the visit, so that what the
+// visit reads is on its way from memory; a nearer stage may read what a farther one fetched. A warm-up only reads
+// and prefetches; the visit must not add to the store walked.
+void Warm(const void* p) { __builtin_prefetch(p); }
+
+template <int Far, int Mid, int Near, class Store, class FarWarm, class MidWarm, class NearWarm, class Visit>
+void WalkAhead(Store& store, FarWarm&& far, MidWarm&& mid, NearWarm&& near, Visit&& visit) {
+  static_assert(Far > Mid && Mid > Near && Near > 0);
+  const auto n = static_cast<int64_t>(store.size());
+  auto farIt = store.begin(), midIt = farIt, nearIt = farIt, it = farIt;
+  for (int64_t i = -Far; i < n; ++i) {
+    if (i + Far < n) far(*farIt), ++farIt;
+    if (i + Mid >= 0 && i + Mid < n) mid(*midIt), ++midIt;
+    if (i + Near >= 0 && i + Near < n) near(*nearIt), ++nearIt;
+    if (i >= 0) visit(*it), ++it;
+  }
+}
+
+constexpr auto kNoWarm = [](const auto&) {};
 
 // Sites of the profiles by uniform grid cell, for the bridge search of the holes.
 class LinkGrid {
@@ -629,6 +650,17 @@ void VoronoiDiagram::RemoveBridges() {
     }
 }
 
+namespace {
+
+// The edges of a vertex's slots 0, 1 and 3: their start and mark.
+void WarmVertexEdges(const VoronoiVertex& v) {
+  if (v.kind != VoronoiKind::kOrdinary) return;
+  for (int slot : {0, 1, 3})
+    if (v.edge[slot]) Warm(&v.edge[slot]->start), Warm(&v.edge[slot]->mark);
+}
+
+}  // namespace
+
 bool VoronoiDiagram::OrientEdges() {
   for (VoronoiEdge& e : edges) {
     if (e.kind == BisectorKind::kNone) continue;
@@ -647,10 +679,10 @@ bool VoronoiDiagram::OrientEdges() {
   }
   for (int pass = 1; pass <= 3; ++pass) {
     int errors = 0, flipped = 0;
-    for (VoronoiVertex& v : vertices) {
-      if (v.kind != VoronoiKind::kOrdinary) continue;
+    WalkAhead<16, 8, 1>(vertices, kNoWarm, WarmVertexEdges, kNoWarm, [&](VoronoiVertex& v) {
+      if (v.kind != VoronoiKind::kOrdinary) return;
       int count = CountLeavingEdges(v);
-      if (count >= 2) continue;
+      if (count >= 2) return;
       ++errors;
       bool any = false;
       for (int slot : {0, 1, 3}) {
@@ -663,7 +695,7 @@ bool VoronoiDiagram::OrientEdges() {
         }
       }
       if (any) ++flipped;
-    }
+    });
     if (errors == 0) return true;
     CLogFilePtr(0x8000002).AppendText(u" iError ").AppendInt(errors).AppendText(u"  Flipped ").AppendInt(flipped)
         .AppendText(u" on attempt ").AppendInt(pass);
@@ -767,7 +799,23 @@ void VoronoiDiagram::ClimbSites() {
   const size_t limit = vertices.size() + bottlenecks.size() + 1;
   std::vector<VoronoiVertex*> path;
   for (VoronoiVertex& v : vertices) v.climbEnd = nullptr;
-  ForEachSite([&](VoronoiSite& site) {
+  // Ahead of the climb: the site's start node, the upper vertex of the node's edge and that vertex's slot-0 edge.
+  const auto warmNode = [](const VoronoiSite& site) {
+    if (!site.geometryValid || !site.start) return;
+    Warm(&site.start->edge[0]);
+    Warm(&site.start->kind);
+  };
+  const auto warmVertex = [](const VoronoiSite& site) {
+    if (!site.geometryValid || !site.StartNode() || !site.StartNode()->edge[0]) return;
+    const VoronoiVertex* v = site.StartNode()->edge[0]->start;
+    if (v) Warm(&v->edge[0]), Warm(&v->kind);
+  };
+  const auto warmEdge = [](const VoronoiSite& site) {
+    if (!site.geometryValid || !site.StartNode() || !site.StartNode()->edge[0]) return;
+    const VoronoiVertex* v = site.StartNode()->edge[0]->start;
+    if (v && v->edge[0]) Warm(&v->edge[0]->right), Warm(&v->edge[0]->start);
+  };
+  const auto climb = [&](VoronoiSite& site) {
     if (!site.geometryValid || !site.StartNode()) return;
     VoronoiEdge* nodeEdge = site.StartNode()->edge[0];
     if (!nodeEdge) return;
@@ -794,5 +842,7 @@ void VoronoiDiagram::ClimbSites() {
     }
     for (VoronoiVertex* passed : path) passed->climbEnd = v;
     site.topJunction = v;
-  });
+  };
+  for (VoronoiPolygon& polygon : polygons)
+    WalkAhead<24, 12, 6>(polygon.sites, warmNode, warmVertex, warmEdge, climb);
 }

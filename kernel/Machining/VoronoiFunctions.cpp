@@ -182,22 +182,21 @@ bool EdgeBottleneck(VoronoiVertex& record, VoronoiEdge& edge, double tolerance) 
   const double lb = std::min(s->ParamOn(r), e->ParamOn(r)), hb = std::max(s->ParamOn(r), e->ParamOn(r));
   const bool insideA = la <= record.paramA && record.paramA <= ha;
   const bool insideB = lb <= record.paramB && record.paramB <= hb;
-  bool startJunction = false, endJunction = false;
-  if (edge.kind == BisectorKind::kConic) {
-    for (int end = 0; end < 2; ++end) {
-      const VoronoiVertex* v = end == 0 ? s : e;
-      VoronoiEdge* conic = nullptr;
-      bool ray = false, parallel = false;
-      for (int slot : {3, 0, 1}) ClassifyEdgeKind(conic, ray, parallel, v->edge[slot]);
-      (end == 0 ? startJunction : endJunction) = conic && ray && parallel;
-    }
-  }
+  // A conic end where a conic, a ray and a parallel bisector meet; asked only for a point near an end, as the
+  // three edges of each end lie elsewhere in memory.
+  const auto junction = [&](const VoronoiVertex* v) {
+    if (edge.kind != BisectorKind::kConic) return false;
+    VoronoiEdge* conic = nullptr;
+    bool ray = false, parallel = false;
+    for (int slot : {3, 0, 1}) ClassifyEdgeKind(conic, ray, parallel, v->edge[slot]);
+    return conic && ray && parallel;
+  };
   if (insideA && insideB) {
     const CVector2d ds = point - s->pos, de = point - e->pos;
     const double dStart = std::sqrt(ds.Dot(ds)), dEnd = std::sqrt(de.Dot(de));
     if (dStart >= tolerance && dEnd >= tolerance) return true;
-    if (!startJunction && !endJunction && dStart != 0.0 && dEnd != 0.0 && la < record.paramA &&
-        record.paramA < ha && lb < record.paramB && record.paramB < hb) {
+    if (dStart != 0.0 && dEnd != 0.0 && la < record.paramA && record.paramA < ha && lb < record.paramB &&
+        record.paramB < hb && !junction(s) && !junction(e)) {
       if (std::min(std::fabs(record.paramA), std::fabs(1.0 - record.paramA)) >= kTolerance) return true;
       if (std::min(std::fabs(record.paramB), std::fabs(1.0 - record.paramB)) >= kTolerance) return true;
     }

@@ -191,6 +191,51 @@ TEST(VoronoiFunctions, BottleneckOfTwoPointsAndOfAMidLine) {
   EXPECT_NEAR(record.pos.x, 5.0, 1e-15);
 }
 
+// A conic's bottleneck within the tolerance of an end but strictly inside the edge counts, unless either end is a
+// junction of a conic, a ray and a parallel bisector.
+TEST(VoronoiFunctions, BottleneckNearAConicEndAtAJunctionIsNone) {
+  SiteMaker m;
+  VoronoiSite* point = m.Point({5, 2});
+  point->StartNode()->dir = {-1, -1};
+  point->EndNode()->dir = {1, -1};
+  VoronoiSite* segment = m.Segment({0, 0}, {10, 0});
+  // The bottleneck is (5, 1), radius 1; the start lies 5e-5 from it, inside the 1e-4 tolerance.
+  const double at = point->ParamOf({5, 1});
+  ASSERT_GT(at, 0.1);
+  ASSERT_LT(at, 0.9);
+  VoronoiVertex start, end;
+  start.pos = {5, 1 + 5e-5}, start.radius = 1.0;
+  start.siteA = point, start.paramA = at - 0.1, start.siteB = segment, start.paramB = 0.4;
+  end.pos = {8, 2.5}, end.radius = 2.5;
+  end.siteA = point, end.paramA = at + 0.1, end.siteB = segment, end.paramB = 0.6;
+  VoronoiEdge conic, ray, midLine, line;
+  conic.kind = BisectorKind::kConic, conic.left = point, conic.right = segment;
+  conic.start = &start, conic.end = &end;
+  ray.kind = BisectorKind::kRay, midLine.kind = BisectorKind::kMidLine, line.kind = BisectorKind::kLine;
+  struct Case {
+    const char* name;
+    VoronoiVertex* junction;
+    VoronoiEdge* parallel;
+    bool bottleneck;
+  };
+  const Case cases[] = {
+      {"no junction", nullptr, nullptr, true},
+      {"junction at the start", &start, &midLine, false},
+      {"junction at the end", &end, &midLine, false},
+      {"conic and ray without a parallel bisector", &start, &line, true},
+  };
+  for (const Case& c : cases) {
+    // The conic leaves the start by slot 3 and reaches the end by slot 0; the junction's other edges fill two more.
+    start.edge[0] = start.edge[1] = end.edge[1] = end.edge[3] = nullptr;
+    start.edge[3] = end.edge[0] = &conic;
+    if (c.junction == &start) start.edge[0] = &ray, start.edge[1] = c.parallel;
+    if (c.junction == &end) end.edge[1] = &ray, end.edge[3] = c.parallel;
+    VoronoiVertex record;
+    EXPECT_EQ(EdgeBottleneck(record, conic, 1e-4), c.bottleneck) << c.name;
+    EXPECT_DOUBLE_EQ(record.radius, 1.0) << c.name;
+  }
+}
+
 TEST(VoronoiFunctions, MinimumClearanceOfASquareIsItsSide) {
   const Pocket p = MakePocket({Rectangle(0, 0, 10, 10)});
   EXPECT_DOUBLE_EQ(MinimumClearance(p.store, p.Views()), 10.0);
