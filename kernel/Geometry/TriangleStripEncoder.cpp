@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "Runtime/SystemMemory.h"
+
 namespace {
 constexpr std::uint32_t kIndexMask = 0x00FFFFFFu;
 // Room made before the pending words when a primitive first grows at the front.
@@ -169,6 +171,7 @@ void JoinTriangleStripPieces(std::vector<std::uint32_t>* output, const std::vect
   for (std::size_t k = 0, from = 0; k < pieces.size(); from = pieces[k].nextWords, k = pieces[k].next)
     total += pieces[k].joinWords - from;
   output->reserve(total);
+  PreferHugePages(output->data() + output->size(), (output->capacity() - output->size()) * sizeof(std::uint32_t));
   for (std::size_t k = 0, from = 0; k < pieces.size(); from = pieces[k].nextWords, k = pieces[k].next) {
     const auto& words = pieces[k].words;
     output->insert(output->end(), words.begin() + static_cast<std::ptrdiff_t>(from),

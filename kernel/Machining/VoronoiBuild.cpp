@@ -77,9 +77,9 @@ private:
   bool Solve(VoronoiEdge* e1, VoronoiEdge* e2, Candidate& best);
   void Propose(VoronoiSite* b);
   void Kill(VoronoiVertex* v);
-  // What the event at v reads, in the order the addresses become known, each step once the one before has had
-  // time to arrive: its sites and edges; the open edges beyond its outer sites and those sites' nodes; the
-  // sites beyond those edges and the vertices on them; the nodes of those sites.
+  // What the event at v reads, in the order the addresses become known: its sites and edges; the open edges
+  // beyond its outer sites and those sites' nodes; the sites beyond those edges and the vertices on them; the
+  // nodes of those sites.
   [[gnu::always_inline]] static void PrefetchSitesAndEdges(const VoronoiVertex* v);
   [[gnu::always_inline]] static void PrefetchOuterEdgesAndNodes(const VoronoiVertex* v);
   [[gnu::always_inline]] static void PrefetchOuterSitesAndVertices(const VoronoiVertex* v);
@@ -270,13 +270,13 @@ bool Sweep::Run() {
     if (++d_.events > eventLimit) return false;
     VoronoiVertex* v = queue_.Top();
     queue_.Pop();
-    PrefetchOuterNodes(v);
-    // The next event is most likely the one now at the top, the one after it the second.
+    // The next event is most likely the one now at the top, the one after it the second. Each step of their
+    // chains is asked for once the step before has had half an event's work to arrive.
     const VoronoiVertex* next = queue_.Empty() ? nullptr : queue_.Top();
-    if (next) {
-      PrefetchSitesAndEdges(next);
-      if (const VoronoiVertex* second = queue_.Second()) Prefetch(second);
-    }
+    const VoronoiVertex* second = queue_.Second();
+    if (second) Prefetch(second);
+    if (next) PrefetchOuterEdgesAndNodes(next);
+    PrefetchOuterNodes(v);
     VoronoiEdge* e1 = v->edge[0];
     VoronoiEdge* e2 = v->edge[1];
     VoronoiSite* A = v->siteA;
@@ -306,10 +306,10 @@ bool Sweep::Run() {
     A->sweepRight = E;
     C->sweepLeft = E;
     Propose(A);
-    if (next) PrefetchOuterEdgesAndNodes(next);
+    if (second) PrefetchSitesAndEdges(second);
+    if (next) PrefetchOuterSitesAndVertices(next);
     Propose(C);
     Retry();
-    if (next) PrefetchOuterSitesAndVertices(next);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include <emmintrin.h>
@@ -14,6 +15,7 @@ using Segment = VoronoiClearanceTree::Segment;
 
 constexpr int32_t kLeafSize = 8;
 constexpr int kBlockLevels = 3;
+static_assert(kLeafSize < (1 << 4) && kLeafSize - 1 <= 31 - 4, "a leaf's count and break bits fit its link");
 constexpr int kMaxDepth = 128;
 // Padding of every box, as a part of the largest coordinate: far above the rounding of a distance (about
 // 1e-16 of it), far below any spacing of boundary points the diagram can resolve.
@@ -116,9 +118,10 @@ inline __m128d BoxDistances(const float* cx, const float* cy, const float* ux, c
 
 // Whether SquaredSegmentDistance(p, a, b) < r2 for either of two segments, one in each lane: the same
 // operations in the same order, so each lane's distance is that one bit for bit.
-inline bool EitherNearer(const Segment& s0, const Segment& s1, __m128d px, __m128d py, __m128d r2) {
-  const __m128d a0 = _mm_loadu_pd(&s0.a.x), a1 = _mm_loadu_pd(&s1.a.x);
-  const __m128d b0 = _mm_loadu_pd(&s0.b.x), b1 = _mm_loadu_pd(&s1.b.x);
+// The segments run from s0[0] to s0[1] and from s1[0] to s1[1].
+inline bool EitherNearer(const CVector2d* s0, const CVector2d* s1, __m128d px, __m128d py, __m128d r2) {
+  const __m128d a0 = _mm_loadu_pd(&s0[0].x), a1 = _mm_loadu_pd(&s1[0].x);
+  const __m128d b0 = _mm_loadu_pd(&s0[1].x), b1 = _mm_loadu_pd(&s1[1].x);
   const __m128d ax = _mm_unpacklo_pd(a0, a1), ay = _mm_unpackhi_pd(a0, a1);
   const __m128d bx = _mm_unpacklo_pd(b0, b1), by = _mm_unpackhi_pd(b0, b1);
   const __m128d dx = _mm_sub_pd(bx, ax), dy = _mm_sub_pd(by, ay);
@@ -138,16 +141,20 @@ inline bool EitherNearer(const Segment& s0, const Segment& s1, __m128d px, __m12
 
 void VoronoiClearanceTree::Build(std::vector<CVector2d> segmentEnds) {
   const int32_t count = static_cast<int32_t>(segmentEnds.size() / 2);
-  segments_.clear();
+  points_.clear();
   pairs_.clear();
   root_ = {0, 0};
   if (count == 0) return;
   double largest = 0.0;
   for (const CVector2d& p : segmentEnds) largest = std::max({largest, std::fabs(p.x), std::fabs(p.y)});
   const double pad = kPadding * (1.0 + largest);
-  segments_.reserve(static_cast<size_t>(count));
-  PreferHugePages(segments_.data(), segments_.capacity() * sizeof(Segment));
-  for (int32_t i = 0; i < count; ++i) segments_.push_back({segmentEnds[2 * i], segmentEnds[2 * i + 1]});
+  std::vector<Segment> segments;
+  segments.reserve(static_cast<size_t>(count));
+  PreferHugePages(segments.data(), segments.capacity() * sizeof(Segment));
+  for (int32_t i = 0; i < count; ++i) segments.push_back({segmentEnds[2 * i], segmentEnds[2 * i + 1]});
+  // A leaf's segments as chains of points: at most two points a segment.
+  points_.reserve(2 * static_cast<size_t>(count));
+  PreferHugePages(points_.data(), points_.capacity() * sizeof(CVector2d));
   // Every leaf holds more than kLeafSize / 2 segments, so there are fewer inner nodes than that many leaves.
   pairs_.reserve(static_cast<size_t>(count / (kLeafSize / 2) + 1));
   PreferHugePages(pairs_.data(), pairs_.capacity() * sizeof(Pair));
@@ -159,7 +166,7 @@ void VoronoiClearanceTree::Build(std::vector<CVector2d> segmentEnds) {
   };
   std::vector<Range> heads{{0, count, -1, 0, 0}};
   std::vector<Range> block;
-  Segment* const s = segments_.data();
+  Segment* const s = segments.data();
   while (!heads.empty()) {
     block.assign(1, heads.back());
     heads.pop_back();
@@ -169,8 +176,10 @@ void VoronoiClearanceTree::Build(std::vector<CVector2d> segmentEnds) {
       const Range r = block[next];
       const int32_t n = r.hi - r.lo;
       const Fit f = FitBox(s + r.lo, n, pad);
-      Link link{r.lo, n};
-      if (n > kLeafSize) {
+      Link link;
+      if (n <= kLeafSize) {
+        link = StoreLeaf(s + r.lo, n);
+      } else {
         const int32_t half = r.lo + n / 2;
         const CVector2d axis = f.cutAlongU ? CVector2d(f.ux, f.uy) : CVector2d(-f.uy, f.ux);
         std::nth_element(s + r.lo, s + half, s + r.hi, [&](const Segment& x, const Segment& y) {
@@ -205,15 +214,57 @@ void VoronoiClearanceTree::Build(std::vector<CVector2d> segmentEnds) {
   }
 }
 
+VoronoiClearanceTree::Link VoronoiClearanceTree::StoreLeaf(const Segment* s, int32_t n) {
+  // The segments in chains, each following one that ends where it starts (the same bits, so that a chained
+  // segment's ends are exactly its own).
+  const auto joins = [](const CVector2d& end, const CVector2d& start) {
+    return std::memcmp(&end, &start, sizeof(CVector2d)) == 0;
+  };
+  bool used[kLeafSize] = {};
+  int32_t order[kLeafSize];
+  int32_t placed = 0;
+  while (placed < n) {
+    // A chain starts at a segment no other unplaced one leads into, or, around a closed chain, at the first.
+    int32_t i = -1;
+    for (int32_t k = 0; k < n && i < 0; ++k) {
+      if (used[k]) continue;
+      bool led = false;
+      for (int32_t j = 0; j < n && !led; ++j) led = j != k && !used[j] && joins(s[j].b, s[k].a);
+      if (!led) i = k;
+    }
+    for (int32_t k = 0; k < n && i < 0; ++k)
+      if (!used[k]) i = k;
+    while (i >= 0) {
+      used[i] = true;
+      order[placed++] = i;
+      const int32_t from = i;
+      i = -1;
+      for (int32_t j = 0; j < n && i < 0; ++j)
+        if (!used[j] && joins(s[from].b, s[j].a)) i = j;
+    }
+  }
+  const int32_t first = static_cast<int32_t>(points_.size());
+  int32_t breaks = 0;
+  for (int32_t k = 0; k < n; ++k) {
+    const Segment& g = s[order[k]];
+    if (k == 0 || !joins(s[order[k - 1]].b, g.a)) {
+      if (k > 0) breaks |= 1 << (k - 1);
+      points_.push_back(g.a);
+    }
+    points_.push_back(g.b);
+  }
+  return {first, n | breaks << kCountBits};
+}
+
 bool VoronoiClearanceTree::Intrudes(const CVector2d& c, double radius, double tolerance) const {
-  if (segments_.empty()) return false;
+  if (points_.empty()) return false;
   const double r = radius - tolerance;
   if (!(r > 0.0)) return false;
   const double r2 = r * r;
   const double reach = r2 * kScaleMargin;
   const Box& b = rootBox_;
   if (BoxDistance(b.cx, b.cy, b.ux, b.uy, b.hu, b.hv, c) >= reach) return false;
-  const Segment* const segments = segments_.data();
+  const CVector2d* const points = points_.data();
   const Pair* const pairs = pairs_.data();
   const __m128d px = _mm_set1_pd(c.x), py = _mm_set1_pd(c.y), r2x = _mm_set1_pd(r2);
   // The lines a node to be visited reads: its segments, its children's pair, or its whole block when it heads
@@ -224,8 +275,9 @@ bool VoronoiClearanceTree::Intrudes(const CVector2d& c, double radius, double to
       for (int32_t k = 0; k < -l.count; ++k) Prefetch(pairs + l.first + k);
       return;
     }
-    for (int32_t k = 0; k < l.count; k += 2) Prefetch(segments + l.first + k);
-    Prefetch(segments + l.first + l.count - 1);
+    const int32_t last = l.first + LeafPoints(l) - 1;
+    for (int32_t k = l.first; k < last; k += 4) Prefetch(points + k);
+    Prefetch(points + last);
   };
   Link stack[kMaxDepth];
   int top = 0;
@@ -234,11 +286,17 @@ bool VoronoiClearanceTree::Intrudes(const CVector2d& c, double radius, double to
   while (top > 0) {
     const Link l = stack[--top];
     if (l.count > 0) {
-      const Segment* g = segments + l.first;
-      const Segment* const end = g + l.count;
-      for (; g + 1 < end; g += 2)
-        if (EitherNearer(g[0], g[1], px, py, r2x)) return true;
-      if (g != end && SquaredSegmentDistance(c, g->a, g->b) < r2) return true;
+      // Each segment starts at the previous one's end unless its break bit says it starts one point further.
+      const CVector2d* q = points + l.first;
+      int32_t n = l.count & kCountMask, breaks = l.count >> kCountBits;
+      for (; n >= 2; n -= 2) {
+        const CVector2d* const a0 = q;
+        const CVector2d* const a1 = q + 1 + (breaks & 1);
+        q = a1 + 1 + (breaks >> 1 & 1);
+        breaks >>= 2;
+        if (EitherNearer(a0, a1, px, py, r2x)) return true;
+      }
+      if (n == 1 && SquaredSegmentDistance(c, q[0], q[1]) < r2) return true;
       continue;
     }
     // A median split keeps the depth near log2 n, far below the stack's room.

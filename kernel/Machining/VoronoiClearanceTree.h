@@ -8,7 +8,7 @@
 //
 // At a million segments the tree no longer fits in the nearer caches, so its layout is chosen for the misses:
 // the two children of a node share one 64-byte line, the pairs of three levels of a subtree lie together and are
-// fetched at once when a query enters them, a leaf's segments are fetched as soon as the leaf is found in reach,
+// fetched at once when a query enters them, a leaf's segments (kept as chains of points) are fetched as soon as the leaf is found in reach,
 // and the arrays sit on huge pages where the system has them. The two boxes of a pair, and the segments of a
 // leaf two at a time, are measured side by side in vector registers, each lane with the scalar operations.
 
@@ -38,16 +38,27 @@ private:
   };
   // Where a node's contents are: a leaf's segments, or an inner node's pair of children.
   struct Link {
-    int32_t first;  // leaf: first segment; inner node: its children's pair
-    int32_t count;  // segments of a leaf; 0 for an inner node, minus the pairs of its block for a block's head
+    int32_t first;  // leaf: first point; inner node: its children's pair
+    // Leaf: its segments in the low kCountBits bits, above them bit k set where segment k + 1 does not start at
+    // segment k's end. Inner node: 0, or minus the pairs of its block for a block's head.
+    int32_t count;
   };
+  static constexpr int kCountBits = 4;
+  static constexpr int32_t kCountMask = (1 << kCountBits) - 1;
+  static int32_t LeafPoints(const Link& leaf) {
+    return (leaf.count & kCountMask) + 1 + __builtin_popcount(static_cast<uint32_t>(leaf.count) >> kCountBits);
+  }
   // The two children of one node, side by side in one cache line.
   struct alignas(64) Pair {
     float cx[2], cy[2], ux[2], uy[2], hu[2], hv[2];
     Link link[2];
   };
 
-  std::vector<Segment> segments_;  // in leaf order
+  Link StoreLeaf(const Segment* segments, int32_t count);
+
+  // The leaves' segments as chains of points, a leaf's chains one after the other: a chained segment runs from
+  // the previous one's end, so a leaf of one chain reads n + 1 points instead of 2n.
+  std::vector<CVector2d> points_;
   std::vector<Pair> pairs_;
   Box rootBox_{};
   Link root_{0, 0};

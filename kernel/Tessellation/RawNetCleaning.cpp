@@ -472,36 +472,50 @@ private:
   }
 
   // Depth-first over each connected sheet: a facet follows the neighbours decided before it.
+  // The walk reads neighbours' states far more often than anything else, so it keeps them a byte per facet, in
+  // the sort room (free by now, and already in memory), and writes them back at the end.
   void OrientSheets() {
+    const std::size_t facetCount = triangles_.size();
+    std::int8_t* const states = sortRoom_.For<std::int8_t>(facetCount);
+    const unsigned parts = team_.PartsFor(facetCount);
+    team_.Run(parts, [&](unsigned part) {
+      const auto [first, last] = PartRange(facetCount, parts, part);
+      for (std::size_t f = first; f < last; ++f) states[f] = static_cast<std::int8_t>(triangles_[f].state);
+    });
     std::vector<std::int32_t> stack;
     auto pushUnvisitedNeighbours = [&](const CRawTriangle& t) {
       for (std::int32_t n : t.neighbour)
-        if (n >= 0 && triangles_[static_cast<std::size_t>(n)].state == kUnvisited) stack.push_back(n);
+        if (n >= 0 && states[static_cast<std::size_t>(n)] == kUnvisited) stack.push_back(n);
     };
     // One sheet may hold every facet, so the checks count the facets taken from the stack, not the seeds.
     std::size_t taken = 0;
-    for (CRawTriangle& seed : triangles_) {
-      if (seed.state != kUnvisited) continue;
-      seed.state = kKept;
-      pushUnvisitedNeighbours(seed);
+    for (std::size_t seed = 0; seed < facetCount; ++seed) {
+      if (states[seed] != kUnvisited) continue;
+      states[seed] = kKept;
+      pushUnvisitedNeighbours(triangles_[seed]);
       while (!stack.empty()) {
-        CRawTriangle& t = triangles_[static_cast<std::size_t>(stack.back())];
+        const auto f = static_cast<std::size_t>(stack.back());
         stack.pop_back();
         stopCheck_.AtBlockStart(++taken);
-        if (t.state != kUnvisited) continue;
+        if (states[f] != kUnvisited) continue;
+        const CRawTriangle& t = triangles_[f];
         bool keep = false, flip = false;
         for (int k = 0; k < 3; ++k) {
           const std::int32_t n = t.neighbour[static_cast<std::size_t>(k)];
           if (n < 0) continue;
-          const std::int32_t state = triangles_[static_cast<std::size_t>(n)].state;
+          const std::int32_t state = states[static_cast<std::size_t>(n)];
           const bool same = t.sameDirection[static_cast<std::size_t>(k)];
           if (state == kKept) (same ? flip : keep) = true;
           else if (state == kFlipped) (same ? keep : flip) = true;
         }
-        t.state = keep && !flip ? kKept : flip && !keep ? kFlipped : kConflicting;
+        states[f] = static_cast<std::int8_t>(keep && !flip ? kKept : flip && !keep ? kFlipped : kConflicting);
         pushUnvisitedNeighbours(t);
       }
     }
+    team_.Run(parts, [&](unsigned part) {
+      const auto [first, last] = PartRange(facetCount, parts, part);
+      for (std::size_t f = first; f < last; ++f) triangles_[f].state = states[f];
+    });
   }
 
   // Oriented facets on the shared vertices, encoded in pieces side by side into the list one encoder would

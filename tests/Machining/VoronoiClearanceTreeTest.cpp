@@ -67,6 +67,20 @@ std::vector<CVector2d> WithPoints(std::vector<CVector2d> ends) {
   return ends;
 }
 
+// The segments of a set in a random order, every third one reversed: chains of segments broken everywhere.
+std::vector<CVector2d> Shuffled(std::vector<CVector2d> ends, unsigned seed) {
+  std::vector<size_t> order(ends.size() / 2);
+  for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+  std::shuffle(order.begin(), order.end(), std::mt19937(seed));
+  std::vector<CVector2d> out;
+  for (size_t k = 0; k < order.size(); ++k) {
+    const CVector2d a = ends[2 * order[k]], b = ends[2 * order[k] + 1];
+    if (k % 3 == 0) out.insert(out.end(), {b, a});
+    else out.insert(out.end(), {a, b});
+  }
+  return out;
+}
+
 struct Case {
   const char* name;
   std::vector<CVector2d> ends;
@@ -80,6 +94,7 @@ std::vector<Case> Cases() {
   cases.push_back({"dense wall", DenseWall(5000, 1000.0, 9)});
   cases.push_back({"comb far from the origin", Shifted(Comb(6000, 10.0, 1.0, 10), {2.5e5, -7.5e5})});
   cases.push_back({"comb with points", WithPoints(Comb(3001, 100.0, 10.0, 11))});
+  cases.push_back({"shuffled comb", Shuffled(Comb(3000, 100.0, 10.0, 15), 16)});
   // Small sets: a single leaf with an odd and an even count, and one just above a leaf.
   for (const int n : {3, 4, 9}) cases.push_back({"small comb", Comb(n, 10.0, 1.0, 12 + n)});
   return cases;

@@ -73,6 +73,19 @@ TEST_F(RawNetCleaningTest, NeighbourListingTheSharedEdgeTheSameWayIsFlipped) {
   EXPECT_EQ(counts.triangles, 2);
 }
 
+// The third facet's one neighbour is the flipped second, listed the way the third is: it is flipped as well.
+TEST_F(RawNetCleaningTest, AFacetFollowsAFlippedNeighbour) {
+  AddFacet({0, 0, 0}, {1, 0, 0}, {0, 1, 0});
+  AddFacet({0, 0, 0}, {1, 0, 0}, {1, 1, 0});
+  AddFacet({1, 1, 0}, {1, 0, 0}, {2, 0, 0});
+  const CRawCleaningCounts counts = Clean();
+  // (0,0,0) 0, (0,1,0) 1, (1,0,0) 2, (1,1,0) 3, (2,0,0) 4.
+  ASSERT_EQ(vertices.size(), 5u);
+  std::sort(triangles.begin(), triangles.end());
+  EXPECT_EQ(triangles, (std::vector<Triangle>{{0, 2, 1}, {0, 3, 2}, {2, 3, 4}}));
+  EXPECT_EQ(counts.exceptional, 0);
+}
+
 TEST_F(RawNetCleaningTest, RepeatedAndDegenerateFacetsAreDropped) {
   for (int i = 0; i < 3; ++i) AddFacet({0, 0, 0}, {1, 0, 0}, {0, 1, 0});
   AddFacet({5, 5, 5}, {5, 5, 5}, {5, 5, 5});
