@@ -11,6 +11,7 @@
 #include "Machining/VoronoiFunctions.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/LogFilePtr.h"
+#include "Runtime/Prefetch.h"
 
 namespace {
 
@@ -33,21 +34,11 @@ struct Candidate {
   double paramA = 0, paramB = 0, paramC = 0;
 };
 
-// Asks for every cache line of an object ahead of its use. Events come in radius order from all over the ring, so
-// on a large diagram nearly every object an event reads is cold; asked for one event ahead, they arrive while the
-// event before is worked out. Inlined by force: a separate function that only reads memory counts as one without
-// effect, and its calls are dropped.
-template <class T>
-[[gnu::always_inline]] inline void Prefetch(const T* object) {
-  const char* bytes = reinterpret_cast<const char*>(object);
-  for (size_t offset = 0; offset < sizeof(T); offset += 64) __builtin_prefetch(bytes + offset);
-  __builtin_prefetch(bytes + sizeof(T) - 1);
-}
-
-// A site's end points, which its parameter and distance read.
+// Events come in radius order from all over the ring, so on a large diagram nearly every object an event reads is
+// cold: the sweep asks for them one event ahead. A site's end points, which its parameter and distance read.
 [[gnu::always_inline]] inline void PrefetchEnds(const VoronoiSite* s) {
-  if (s->start) __builtin_prefetch(&s->start->pos);
-  if (s->end) __builtin_prefetch(&s->end->pos);
+  if (s->start) PrefetchLine(&s->start->pos);
+  if (s->end) PrefetchLine(&s->end->pos);
 }
 
 bool SnapParam(double& t) {
@@ -175,23 +166,23 @@ bool Sweep::Solve(VoronoiEdge* e1, VoronoiEdge* e2, Candidate& best) {
 }
 
 inline void Sweep::PrefetchSitesAndEdges(const VoronoiVertex* v) {
-  Prefetch(v->siteA), Prefetch(v->siteB), Prefetch(v->siteC);
-  Prefetch(v->edge[0]), Prefetch(v->edge[1]);
+  PrefetchObject(v->siteA), PrefetchObject(v->siteB), PrefetchObject(v->siteC);
+  PrefetchObject(v->edge[0]), PrefetchObject(v->edge[1]);
 }
 
 inline void Sweep::PrefetchOuterEdgesAndNodes(const VoronoiVertex* v) {
   const VoronoiSite* A = v->siteA;
   const VoronoiSite* C = v->siteC;
-  if (A->sweepLeft) Prefetch(A->sweepLeft);
-  if (C->sweepRight) Prefetch(C->sweepRight);
+  if (A->sweepLeft) PrefetchObject(A->sweepLeft);
+  if (C->sweepRight) PrefetchObject(C->sweepRight);
   PrefetchEnds(A), PrefetchEnds(C);
 }
 
 inline void Sweep::PrefetchOuterSitesAndVertices(const VoronoiVertex* v) {
   for (const VoronoiEdge* e : {v->siteA->sweepLeft, v->siteC->sweepRight}) {
     if (!e) continue;
-    Prefetch(e->left), Prefetch(e->right), Prefetch(e->end);
-    if (e->pending) Prefetch(e->pending);
+    PrefetchObject(e->left), PrefetchObject(e->right), PrefetchObject(e->end);
+    if (e->pending) PrefetchObject(e->pending);
   }
 }
 
@@ -274,7 +265,7 @@ bool Sweep::Run() {
     // chains is asked for once the step before has had half an event's work to arrive.
     const VoronoiVertex* next = queue_.Empty() ? nullptr : queue_.Top();
     const VoronoiVertex* second = queue_.Second();
-    if (second) Prefetch(second);
+    if (second) PrefetchObject(second);
     if (next) PrefetchOuterEdgesAndNodes(next);
     PrefetchOuterNodes(v);
     VoronoiEdge* e1 = v->edge[0];
@@ -317,7 +308,6 @@ bool Sweep::Run() {
 // large diagram. WalkAhead calls each stage's warm-up that stage's distance ahead of the visit, so that what the
 // visit reads is on its way from memory; a nearer stage may read what a farther one fetched. A warm-up only reads
 // and prefetches; the visit must not add to the store walked.
-void Warm(const void* p) { __builtin_prefetch(p); }
 
 template <int Far, int Mid, int Near, class Store, class FarWarm, class MidWarm, class NearWarm, class Visit>
 void WalkAhead(Store& store, FarWarm&& far, MidWarm&& mid, NearWarm&& near, Visit&& visit) {
@@ -667,7 +657,7 @@ namespace {
 void WarmVertexEdges(const VoronoiVertex& v) {
   if (v.kind != VoronoiKind::kOrdinary) return;
   for (int slot : {0, 1, 3})
-    if (v.edge[slot]) Warm(&v.edge[slot]->start), Warm(&v.edge[slot]->mark);
+    if (v.edge[slot]) PrefetchLine(&v.edge[slot]->start), PrefetchLine(&v.edge[slot]->mark);
 }
 
 }  // namespace
@@ -813,18 +803,18 @@ void VoronoiDiagram::ClimbSites() {
   // Ahead of the climb: the site's start node, the upper vertex of the node's edge and that vertex's slot-0 edge.
   const auto warmNode = [](const VoronoiSite& site) {
     if (!site.geometryValid || !site.start) return;
-    Warm(&site.start->edge[0]);
-    Warm(&site.start->kind);
+    PrefetchLine(&site.start->edge[0]);
+    PrefetchLine(&site.start->kind);
   };
   const auto warmVertex = [](const VoronoiSite& site) {
     if (!site.geometryValid || !site.StartNode() || !site.StartNode()->edge[0]) return;
     const VoronoiVertex* v = site.StartNode()->edge[0]->start;
-    if (v) Warm(&v->edge[0]), Warm(&v->kind);
+    if (v) PrefetchLine(&v->edge[0]), PrefetchLine(&v->kind);
   };
   const auto warmEdge = [](const VoronoiSite& site) {
     if (!site.geometryValid || !site.StartNode() || !site.StartNode()->edge[0]) return;
     const VoronoiVertex* v = site.StartNode()->edge[0]->start;
-    if (v && v->edge[0]) Warm(&v->edge[0]->right), Warm(&v->edge[0]->start);
+    if (v && v->edge[0]) PrefetchLine(&v->edge[0]->right), PrefetchLine(&v->edge[0]->start);
   };
   const auto climb = [&](VoronoiSite& site) {
     if (!site.geometryValid || !site.StartNode()) return;

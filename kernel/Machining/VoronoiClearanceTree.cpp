@@ -7,6 +7,7 @@
 
 #include <emmintrin.h>
 
+#include "Runtime/Prefetch.h"
 #include "Runtime/SystemMemory.h"
 
 namespace {
@@ -95,8 +96,6 @@ Fit FitBox(const Segment* s, int32_t n, double pad) {
   f.cutAlongU = (spreadU + 4.0 * lu) * (spreadV + 2.0 * lv) < (spreadV + 4.0 * lv) * (spreadU + 2.0 * lu);
   return f;
 }
-
-inline void Prefetch(const void* p) { __builtin_prefetch(p, 0, 3); }
 
 // Two doubles from two adjacent floats.
 inline __m128d LoadTwo(const float* f) {
@@ -270,14 +269,14 @@ bool VoronoiClearanceTree::Intrudes(const CVector2d& c, double radius, double to
   // The lines a node to be visited reads: its segments, its children's pair, or its whole block when it heads
   // one.
   const auto fetch = [&](const Link& l) {
-    if (l.count == 0) return Prefetch(pairs + l.first);
+    if (l.count == 0) return PrefetchLine(pairs + l.first);
     if (l.count < 0) {
-      for (int32_t k = 0; k < -l.count; ++k) Prefetch(pairs + l.first + k);
+      for (int32_t k = 0; k < -l.count; ++k) PrefetchLine(pairs + l.first + k);
       return;
     }
     const int32_t last = l.first + LeafPoints(l) - 1;
-    for (int32_t k = l.first; k < last; k += 4) Prefetch(points + k);
-    Prefetch(points + last);
+    for (int32_t k = l.first; k < last; k += 4) PrefetchLine(points + k);
+    PrefetchLine(points + last);
   };
   Link stack[kMaxDepth];
   int top = 0;
