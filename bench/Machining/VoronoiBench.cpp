@@ -73,9 +73,9 @@ void BM_VoronoiClearanceQuery(benchmark::State& state) {
     state.SkipWithError("the outline did not build");
     return;
   }
-  std::vector<CVector2d> ends;
+  std::vector<VoronoiClearanceTree::Segment> segments;
   for (const Ring& r : pocket.rings)
-    for (size_t i = 0; i < r.size(); ++i) ends.insert(ends.end(), {r[i], r[(i + 1) % r.size()]});
+    for (size_t i = 0; i < r.size(); ++i) segments.push_back({r[i], r[(i + 1) % r.size()]});
   std::vector<std::pair<CVector2d, double>> circles;
   for (const VoronoiVertex& v : diagram.vertices)
     if (v.radius > 0.0) circles.push_back({v.pos, v.radius});
@@ -87,7 +87,7 @@ void BM_VoronoiClearanceQuery(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     const auto start = std::chrono::steady_clock::now();
-    tree.Build(ends);
+    tree.Build(segments);
     buildSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ++builds;
     state.ResumeTiming();

@@ -12,6 +12,7 @@
 #include "Runtime/Exceptions.h"
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/Prefetch.h"
+#include "Runtime/SystemMemory.h"
 
 namespace {
 
@@ -455,14 +456,15 @@ bool VoronoiDiagram::BuildAttempt(const CMsArrayView& points, const std::vector<
       polygons[j].BuildFromProfile(points, profiles[j], j != 0, vanishingDistance, x);
     }
     if (profileCount == 0) return false;
-    std::vector<CVector2d> segmentEnds;
+    std::vector<VoronoiClearanceTree::Segment> segments;
     size_t siteCount = 0;
     for (int j = 0; j < profileCount; ++j) siteCount += polygons[j].sites.size();
-    segmentEnds.reserve(2 * siteCount);
+    segments.reserve(siteCount);
+    PreferHugePages(segments.data(), segments.capacity() * sizeof(VoronoiClearanceTree::Segment));
     for (int j = 0; j < profileCount; ++j)
       for (const VoronoiSite& s : polygons[j].sites)
-        if (!s.isArc) segmentEnds.insert(segmentEnds.end(), {s.start->pos, s.end->pos});
-    clearanceTree.Build(std::move(segmentEnds));
+        if (!s.isArc) segments.push_back({s.start->pos, s.end->pos});
+    clearanceTree.Build(std::move(segments));
     bridgeOtherNodes.assign(profileCount, nullptr);
     bridgeHoleNodes.assign(profileCount, nullptr);
     if (profileCount == 1) {

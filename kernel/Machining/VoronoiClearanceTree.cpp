@@ -138,19 +138,16 @@ inline bool EitherNearer(const CVector2d* s0, const CVector2d* s1, __m128d px, _
 
 }  // namespace
 
-void VoronoiClearanceTree::Build(std::vector<CVector2d> segmentEnds) {
-  const int32_t count = static_cast<int32_t>(segmentEnds.size() / 2);
+void VoronoiClearanceTree::Build(std::vector<Segment> segments) {
+  const int32_t count = static_cast<int32_t>(segments.size());
   points_.clear();
   pairs_.clear();
   root_ = {0, 0};
   if (count == 0) return;
   double largest = 0.0;
-  for (const CVector2d& p : segmentEnds) largest = std::max({largest, std::fabs(p.x), std::fabs(p.y)});
+  for (const Segment& g : segments)
+    for (const CVector2d& p : {g.a, g.b}) largest = std::max({largest, std::fabs(p.x), std::fabs(p.y)});
   const double pad = kPadding * (1.0 + largest);
-  std::vector<Segment> segments;
-  segments.reserve(static_cast<size_t>(count));
-  PreferHugePages(segments.data(), segments.capacity() * sizeof(Segment));
-  for (int32_t i = 0; i < count; ++i) segments.push_back({segmentEnds[2 * i], segmentEnds[2 * i + 1]});
   // A leaf's segments as chains of points: at most two points a segment.
   points_.reserve(2 * static_cast<size_t>(count));
   PreferHugePages(points_.data(), points_.capacity() * sizeof(CVector2d));

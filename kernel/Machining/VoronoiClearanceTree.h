@@ -19,14 +19,15 @@
 
 class VoronoiClearanceTree {
 public:
-  void Build(std::vector<CVector2d> segmentEnds);  // pairs (a, b)
-  // True when some segment comes nearer to the centre than radius - tolerance: the same answer as testing every
-  // segment, the boxes being padded well beyond the rounding of the distances.
-  bool Intrudes(const CVector2d& centre, double radius, double tolerance) const;
-
   struct Segment {
     CVector2d a, b;
   };
+
+  // Reorders the segments in place while the tree is built.
+  void Build(std::vector<Segment> segments);
+  // True when some segment comes nearer to the centre than radius - tolerance: the same answer as testing every
+  // segment, the boxes being padded well beyond the rounding of the distances.
+  bool Intrudes(const CVector2d& centre, double radius, double tolerance) const;
 
 private:
   // Single-precision boxes keep more of the tree in cache. The second axis is the first turned a quarter, so

@@ -20,6 +20,12 @@ bool BruteIntrudes(double nearest, double radius, double tolerance) {
   return r > 0.0 && nearest < r * r;
 }
 
+std::vector<VoronoiClearanceTree::Segment> ToSegments(const std::vector<CVector2d>& ends) {
+  std::vector<VoronoiClearanceTree::Segment> segments;
+  for (size_t k = 0; k + 1 < ends.size(); k += 2) segments.push_back({ends[k], ends[k + 1]});
+  return segments;
+}
+
 std::vector<CVector2d> SegmentsOf(const std::vector<Ring>& rings) {
   std::vector<CVector2d> ends;
   for (const Ring& r : rings)
@@ -127,7 +133,7 @@ TEST(VoronoiClearanceTree, AgreesWithEverySegmentAtRadiiAroundTheNearestDistance
   std::mt19937 rng(5);
   for (const Case& c : Cases()) {
     VoronoiClearanceTree tree;
-    tree.Build(c.ends);
+    tree.Build(ToSegments(c.ends));
     double size = 0.0;
     for (const CVector2d& p : c.ends) size = std::max({size, std::fabs(p.x), std::fabs(p.y)});
     int mismatches = 0;
@@ -161,13 +167,13 @@ TEST(VoronoiClearanceTree, EmptyAndDegenerateSets) {
   tree.Build({});
   EXPECT_FALSE(tree.Intrudes({0, 0}, 10.0, 0.0));
   // One segment of zero length, and a set of coincident segments: a point and its distance.
-  tree.Build({{1, 1}, {1, 1}});
+  tree.Build({{{1, 1}, {1, 1}}});
   EXPECT_TRUE(tree.Intrudes({1, 2}, 1.0 + 1e-12, 0.0));
   EXPECT_FALSE(tree.Intrudes({1, 2}, 1.0, 0.0));
   EXPECT_FALSE(tree.Intrudes({1, 1}, 1.0, 1.0));
   std::vector<CVector2d> same;
   for (int k = 0; k < 40; ++k) same.insert(same.end(), {{0, 0}, {3, 4}});
-  tree.Build(same);
+  tree.Build(ToSegments(same));
   EXPECT_TRUE(tree.Intrudes({-4, 3}, 5.0 + 1e-12, 0.0));
   EXPECT_FALSE(tree.Intrudes({-4, 3}, 5.0 - 1e-12, 0.0));
 }
