@@ -92,6 +92,17 @@ struct SiteMaker {
   VoronoiSite* Point(CVector2d c) { return Arc(c, 0.0); }
 };
 
+// A corner point (5, 2) opening downwards over the segment y = 0 from x = 0 to 10: their conic's bottleneck is
+// (5, 1), radius 1.
+struct PointOverSegment : SiteMaker {
+  VoronoiSite* point = Point({5, 2});
+  VoronoiSite* segment = Segment({0, 0}, {10, 0});
+  PointOverSegment() {
+    point->StartNode()->dir = {-1, -1};
+    point->EndNode()->dir = {1, -1};
+  }
+};
+
 TEST(VoronoiSite, ParamOfSnapsOnlyWithinTheTolerance) {
   VoronoiPolygon polygon(GetThreadHeap());
   BoundaryNode* a = polygon.AddNode(VoronoiKind::kCorner, {0, 0});
@@ -194,11 +205,9 @@ TEST(VoronoiFunctions, BottleneckOfTwoPointsAndOfAMidLine) {
 // A conic's bottleneck within the tolerance of an end but strictly inside the edge counts, unless either end is a
 // junction of a conic, a ray and a parallel bisector.
 TEST(VoronoiFunctions, BottleneckNearAConicEndAtAJunctionIsNone) {
-  SiteMaker m;
-  VoronoiSite* point = m.Point({5, 2});
-  point->StartNode()->dir = {-1, -1};
-  point->EndNode()->dir = {1, -1};
-  VoronoiSite* segment = m.Segment({0, 0}, {10, 0});
+  PointOverSegment m;
+  VoronoiSite* point = m.point;
+  VoronoiSite* segment = m.segment;
   // The bottleneck is (5, 1), radius 1; the start lies 5e-5 from it, inside the 1e-4 tolerance.
   const double at = point->ParamOf({5, 1});
   ASSERT_GT(at, 0.1);
@@ -239,11 +248,9 @@ TEST(VoronoiFunctions, BottleneckNearAConicEndAtAJunctionIsNone) {
 // A conic's bottleneck (5, 1) counts only when it lies within the edge's range on both of its sites, whichever
 // side the point and the segment are on.
 TEST(VoronoiFunctions, BottleneckOutsideTheEdgeOnEitherSiteIsNone) {
-  SiteMaker m;
-  VoronoiSite* point = m.Point({5, 2});
-  point->StartNode()->dir = {-1, -1};
-  point->EndNode()->dir = {1, -1};
-  VoronoiSite* segment = m.Segment({0, 0}, {10, 0});
+  PointOverSegment m;
+  VoronoiSite* point = m.point;
+  VoronoiSite* segment = m.segment;
   const double onPoint = point->ParamOf({5, 1}), onSegment = 0.5;
   struct Case {
     const char* name;
