@@ -41,7 +41,7 @@ public:
     size_t hole = size_++;
     while (hole > 0) {
       const size_t parent = (hole - 1) / kArity;
-      if (!(radius < keys_[parent] || (radius == keys_[parent] && item.sequence < items_[parent].sequence))) break;
+      if (!Earlier(radius, item.sequence, keys_[parent], items_[parent].sequence)) break;
       keys_[hole] = keys_[parent];
       items_[hole] = items_[parent];
       hole = parent;
@@ -62,7 +62,7 @@ public:
       size_t best = first;
       for (size_t c = first + 1; c < last; ++c)
         if (Before(c, best)) best = c;
-      if (!(keys_[best] < radius || (keys_[best] == radius && items_[best].sequence < item.sequence))) break;
+      if (!Earlier(keys_[best], items_[best].sequence, radius, item.sequence)) break;
       keys_[hole] = keys_[best];
       items_[hole] = items_[best];
       hole = best;
@@ -82,9 +82,11 @@ private:
     void operator()(void* p) const noexcept { FreeSystemMemory(p); }
   };
 
-  bool Before(size_t a, size_t b) const {
-    return keys_[a] < keys_[b] || (keys_[a] == keys_[b] && items_[a].sequence < items_[b].sequence);
+  // The queue's order: increasing radius, equal radii in push order.
+  static bool Earlier(double radiusA, int64_t sequenceA, double radiusB, int64_t sequenceB) {
+    return radiusA < radiusB || (radiusA == radiusB && sequenceA < sequenceB);
   }
+  bool Before(size_t a, size_t b) const { return Earlier(keys_[a], items_[a].sequence, keys_[b], items_[b].sequence); }
 
   void Grow(size_t capacity) {
     // The children of node i start at 8i + 1: key 1 on a line boundary puts every group on one line.
