@@ -8,9 +8,10 @@
 //
 // At a million segments the tree no longer fits in the nearer caches, so its layout is chosen for the misses:
 // the two children of a node share one 64-byte line, the pairs of three levels of a subtree lie together and are
-// fetched at once when a query enters them, a leaf's segments (kept as chains of points) are fetched as soon as the leaf is found in reach,
-// and the arrays sit on huge pages where the system has them. The two boxes of a pair, and the segments of a
-// leaf two at a time, are measured side by side in vector registers, each lane with the scalar operations.
+// fetched at once when a query enters them, a leaf's segments (kept as chains of points) are fetched as soon as
+// the leaf is found in reach, and the arrays sit on huge pages where the system has them. The two boxes of a pair,
+// and the segments of a leaf two at a time, are measured side by side in vector registers, each lane with the
+// scalar operations.
 
 #include <cstdint>
 #include <vector>
