@@ -412,6 +412,8 @@ bool VoronoiDiagram::BuildWithPerturbation(const CMsArrayView& points, const std
   events = 0;
   bool built = BuildAttempt(points, profiles, 0.0);
   if (!built) {
+    // The retries fill the pages the failed attempts touched.
+    VoronoiBlockCache::Retention retention;
     const double cap = MinimumClearance(points, profiles) / std::sqrt(8.0);
     int failed = 0;
     for (int i = 0; i < kRetries && !built; ++i) {
