@@ -59,6 +59,14 @@ double Advance(const VoronoiEdge* e, const VoronoiVertex* v) {
   return e->kind == BisectorKind::kRay ? v->radius : v->ParamOn(e->right);
 }
 
+// Where a site may vanish: its open edges and the candidates that passed the local checks, the preferred first.
+struct Proposal {
+  VoronoiEdge* e1 = nullptr;
+  VoronoiEdge* e2 = nullptr;
+  int count = 0;
+  Candidate kept[2];
+};
+
 class Sweep {
 public:
   explicit Sweep(VoronoiDiagram& d) : d_(d) {}
@@ -66,8 +74,20 @@ public:
   bool Run();
 
 private:
-  bool Solve(VoronoiEdge* e1, VoronoiEdge* e2, Candidate& best);
-  void Propose(VoronoiSite* b);
+  // The candidates depend only on the edges' geometry and their sites, not on the pending vertices, so that the
+  // proposals of an event's two sites can be found before either is placed.
+  Proposal Solve(VoronoiSite* b) const;
+  // Of a proposal's candidates, the first whose circle no other boundary point enters; count when none.
+  int FirstEmpty(const Proposal& p) const;
+  void FirstEmptyOfBoth(const Proposal& a, const Proposal& c, int& firstA, int& firstC) const;
+  void Place(VoronoiSite* b, const Proposal& p, int chosen);
+  // Finds the vertex where site b vanishes between its two open edges and queues it, unless a nearer pending
+  // vertex holds one of the edges.
+  void Propose(VoronoiSite* b) {
+    const Proposal p = Solve(b);
+    Place(b, p, FirstEmpty(p));
+  }
+  double ClearanceTolerance() const { return 1e-9 * (1.0 + d_.boxPerimeter); }
   void Kill(VoronoiVertex* v);
   // What the event at v reads, in the order the addresses become known: its sites and edges; the open edges
   // beyond its outer sites and those sites' nodes; the sites beyond those edges and the vertices on them; the
@@ -90,12 +110,16 @@ private:
   std::vector<VoronoiSite*> retry_;
 };
 
-bool Sweep::Solve(VoronoiEdge* e1, VoronoiEdge* e2, Candidate& best) {
+Proposal Sweep::Solve(VoronoiSite* b) const {
+  Proposal p;
+  VoronoiEdge* const e1 = p.e1 = b->sweepLeft;
+  VoronoiEdge* const e2 = p.e2 = b->sweepRight;
+  if (!e1 || !e2) return p;
   VoronoiSite* A = e1->left;
   VoronoiSite* B = e1->right;
   VoronoiSite* C = e2->right;
-  if (A == C || B != e2->left) return false;
-  if (e1->kind == BisectorKind::kRay && e2->kind == BisectorKind::kRay) return false;
+  if (A == C || B != e2->left) return p;
+  if (e1->kind == BisectorKind::kRay && e2->kind == BisectorKind::kRay) return p;
   const double maxRadius = d_.boxPerimeter;
   VertexCandidates found;
   const auto segmentFirst = [&](const VoronoiSite* x, const VoronoiSite* y, const VoronoiSite* z) {
@@ -129,10 +153,10 @@ bool Sweep::Solve(VoronoiEdge* e1, VoronoiEdge* e2, Candidate& best) {
   } else {
     segmentFirst(C, A, B);
   }
-  // Candidates passing the local checks, then the best of them whose circle is empty: the clearance query is the
-  // costly check, so it is asked in order of preference and only until one passes.
-  Candidate kept[2];
-  int keptCount = 0;
+  // Candidates passing the local checks, in order of preference: the clearance query is the costly check, so it
+  // is asked in that order and only until one passes.
+  Candidate* const kept = p.kept;
+  int& keptCount = p.count;
   for (int k = 0; k < found.count; ++k) {
     Candidate c;
     c.pos = k == 0 ? found.pos1 : found.pos2;
@@ -157,13 +181,21 @@ bool Sweep::Solve(VoronoiEdge* e1, VoronoiEdge* e2, Candidate& best) {
   if (keptCount == 2 && (advance(kept[1]) < advance(kept[0]) ||
                          (advance(kept[1]) == advance(kept[0]) && kept[1].radius < kept[0].radius)))
     std::swap(kept[0], kept[1]);
-  for (int k = 0; k < keptCount; ++k) {
-    // A circle that holds some other boundary point is no vertex of the diagram.
-    if (d_.clearanceTree.Intrudes(kept[k].pos, kept[k].radius, 1e-9 * (1.0 + maxRadius))) continue;
-    best = kept[k];
-    return true;
-  }
-  return false;
+  return p;
+}
+
+// A circle that holds some other boundary point is no vertex of the diagram.
+int Sweep::FirstEmpty(const Proposal& p) const {
+  int k = 0;
+  while (k < p.count && d_.clearanceTree.Intrudes(p.kept[k].pos, p.kept[k].radius, ClearanceTolerance())) ++k;
+  return k;
+}
+
+void Sweep::FirstEmptyOfBoth(const Proposal& a, const Proposal& c, int& firstA, int& firstC) const {
+  VoronoiClearanceTree::Circle circlesA[2], circlesC[2];
+  for (int k = 0; k < a.count; ++k) circlesA[k] = {a.kept[k].pos, a.kept[k].radius};
+  for (int k = 0; k < c.count; ++k) circlesC[k] = {c.kept[k].pos, c.kept[k].radius};
+  d_.clearanceTree.FirstEmptyOfBoth(circlesA, a.count, circlesC, c.count, ClearanceTolerance(), firstA, firstC);
 }
 
 inline void Sweep::PrefetchSitesAndEdges(const VoronoiVertex* v) {
@@ -199,15 +231,13 @@ void Sweep::Kill(VoronoiVertex* v) {
   if (v->siteB && v->siteB->sweepEvent == v) v->siteB->sweepEvent = nullptr;
 }
 
-// Finds the vertex where site b vanishes between its two open edges and queues it, unless a nearer pending
-// vertex holds one of the edges.
-void Sweep::Propose(VoronoiSite* b) {
+// Queues the chosen candidate of site b's proposal (none when chosen is its count) in place of b's vertex.
+void Sweep::Place(VoronoiSite* b, const Proposal& p, int chosen) {
   if (b->sweepEvent) Kill(b->sweepEvent);
-  VoronoiEdge* e1 = b->sweepLeft;
-  VoronoiEdge* e2 = b->sweepRight;
-  if (!e1 || !e2) return;
-  Candidate c;
-  if (!Solve(e1, e2, c)) return;
+  if (chosen >= p.count) return;
+  VoronoiEdge* const e1 = p.e1;
+  VoronoiEdge* const e2 = p.e2;
+  const Candidate& c = p.kept[chosen];
   VoronoiVertex probe;
   probe.siteA = e1->left, probe.paramA = c.paramA;
   probe.siteB = b, probe.paramB = c.paramB;
@@ -297,10 +327,15 @@ bool Sweep::Run() {
     v->edge[3] = E;
     A->sweepRight = E;
     C->sweepLeft = E;
-    Propose(A);
+    // Propose(A), then Propose(C): their clearance queries, the costly part, walked side by side.
+    const Proposal proposalA = Solve(A);
+    const Proposal proposalC = Solve(C);
+    int firstA, firstC;
+    FirstEmptyOfBoth(proposalA, proposalC, firstA, firstC);
     if (second) PrefetchSitesAndEdges(second);
     if (next) PrefetchOuterSitesAndVertices(next);
-    Propose(C);
+    Place(A, proposalA, firstA);
+    Place(C, proposalC, firstC);
     Retry();
   }
 }
