@@ -360,7 +360,9 @@ void WalkAhead(Store& store, FarWarm&& far, MidWarm&& mid, NearWarm&& near, Visi
 
 constexpr auto kNoWarm = [](const auto&) {};
 
-// Sites of the profiles by uniform grid cell, for the bridge search of the holes.
+// Sites of the profiles by uniform grid cell, for the bridge search of the holes. A cell's sites are a chain
+// through one array in the order they came: a list per cell would be a million small allocations and a zeroed
+// array of list heads on a large pocket.
 class LinkGrid {
 public:
   LinkGrid(VoronoiHeapVector<VoronoiPolygon>& polygons, int count) {
@@ -379,7 +381,8 @@ public:
     if (!(cell_ > 0.0) || !std::isfinite(cell_)) cell_ = 1.0;
     nx_ = std::clamp(static_cast<int>(w / cell_) + 1, 1, 2048);
     ny_ = std::clamp(static_cast<int>(h / cell_) + 1, 1, 2048);
-    cells_.resize(static_cast<size_t>(nx_) * ny_);
+    cells_.assign(static_cast<size_t>(nx_) * ny_, Chain{});
+    entries_.reserve(2 * sites);
   }
   double Cell() const { return cell_; }
   void Insert(VoronoiSite* site, int rank) {
@@ -390,7 +393,13 @@ public:
     int ix0, ix1, iy0, iy1;
     Range(lo, hi, ix0, ix1, iy0, iy1);
     for (int iy = iy0; iy <= iy1; ++iy)
-      for (int ix = ix0; ix <= ix1; ++ix) cells_[static_cast<size_t>(iy) * nx_ + ix].push_back({site, rank});
+      for (int ix = ix0; ix <= ix1; ++ix) {
+        Chain& chain = cells_[static_cast<size_t>(iy) * nx_ + ix];
+        const auto at = static_cast<int32_t>(entries_.size());
+        entries_.push_back({site, rank, -1});
+        (chain.first < 0 ? chain.first : entries_[static_cast<size_t>(chain.last)].next) = at;
+        chain.last = at;
+      }
   }
   template <class F>
   void Visit(const CVector2d& centre, double radius, F&& f) const {
@@ -398,7 +407,11 @@ public:
     Range(centre - CVector2d(radius, radius), centre + CVector2d(radius, radius), ix0, ix1, iy0, iy1);
     for (int iy = iy0; iy <= iy1; ++iy)
       for (int ix = ix0; ix <= ix1; ++ix)
-        for (const auto& [site, rank] : cells_[static_cast<size_t>(iy) * nx_ + ix]) f(site, rank);
+        for (int32_t k = cells_[static_cast<size_t>(iy) * nx_ + ix].first; k >= 0;) {
+          const Entry& entry = entries_[static_cast<size_t>(k)];
+          f(entry.site, entry.rank);
+          k = entry.next;
+        }
   }
 
 private:
@@ -412,7 +425,16 @@ private:
   }
   double x0_ = 0, y0_ = 0, cell_ = 1;
   int nx_ = 1, ny_ = 1;
-  std::vector<std::vector<std::pair<VoronoiSite*, int>>> cells_;
+  struct Entry {
+    VoronoiSite* site;
+    int32_t rank;
+    int32_t next;  // the cell's next entry, -1 at its end
+  };
+  struct Chain {
+    int32_t first = -1, last = -1;
+  };
+  std::vector<Chain> cells_;
+  std::vector<Entry> entries_;
 };
 
 }  // namespace
