@@ -59,6 +59,14 @@ double Advance(const VoronoiEdge* e, const VoronoiVertex* v) {
   return e->kind == BisectorKind::kRay ? v->radius : v->ParamOn(e->right);
 }
 
+// Where a site may vanish: its open edges and the candidates that passed the local checks, the preferred first.
+struct Proposal {
+  VoronoiEdge* e1 = nullptr;
+  VoronoiEdge* e2 = nullptr;
+  int count = 0;
+  Candidate kept[2];
+};
+
 class Sweep {
 public:
   explicit Sweep(VoronoiDiagram& d) : d_(d) {}
@@ -66,8 +74,20 @@ public:
   bool Run();
 
 private:
-  bool Solve(VoronoiEdge* e1, VoronoiEdge* e2, Candidate& best);
-  void Propose(VoronoiSite* b);
+  // The candidates depend only on the edges' geometry and their sites, not on the pending vertices, so that the
+  // proposals of an event's two sites can be found before either is placed.
+  Proposal Solve(VoronoiSite* b) const;
+  // Of a proposal's candidates, the first whose circle no other boundary point enters; count when none.
+  int FirstEmpty(const Proposal& p) const;
+  void FirstEmptyOfBoth(const Proposal& a, const Proposal& c, int& firstA, int& firstC) const;
+  void Place(VoronoiSite* b, const Proposal& p, int chosen);
+  // Finds the vertex where site b vanishes between its two open edges and queues it, unless a nearer pending
+  // vertex holds one of the edges.
+  void Propose(VoronoiSite* b) {
+    const Proposal p = Solve(b);
+    Place(b, p, FirstEmpty(p));
+  }
+  double ClearanceTolerance() const { return 1e-9 * (1.0 + d_.boxPerimeter); }
   void Kill(VoronoiVertex* v);
   // What the event at v reads, in the order the addresses become known: its sites and edges; the open edges
   // beyond its outer sites and those sites' nodes; the sites beyond those edges and the vertices on them; the
@@ -90,12 +110,16 @@ private:
   std::vector<VoronoiSite*> retry_;
 };
 
-bool Sweep::Solve(VoronoiEdge* e1, VoronoiEdge* e2, Candidate& best) {
+Proposal Sweep::Solve(VoronoiSite* b) const {
+  Proposal p;
+  VoronoiEdge* const e1 = p.e1 = b->sweepLeft;
+  VoronoiEdge* const e2 = p.e2 = b->sweepRight;
+  if (!e1 || !e2) return p;
   VoronoiSite* A = e1->left;
   VoronoiSite* B = e1->right;
   VoronoiSite* C = e2->right;
-  if (A == C || B != e2->left) return false;
-  if (e1->kind == BisectorKind::kRay && e2->kind == BisectorKind::kRay) return false;
+  if (A == C || B != e2->left) return p;
+  if (e1->kind == BisectorKind::kRay && e2->kind == BisectorKind::kRay) return p;
   const double maxRadius = d_.boxPerimeter;
   VertexCandidates found;
   const auto segmentFirst = [&](const VoronoiSite* x, const VoronoiSite* y, const VoronoiSite* z) {
@@ -129,10 +153,10 @@ bool Sweep::Solve(VoronoiEdge* e1, VoronoiEdge* e2, Candidate& best) {
   } else {
     segmentFirst(C, A, B);
   }
-  // Candidates passing the local checks, then the best of them whose circle is empty: the clearance query is the
-  // costly check, so it is asked in order of preference and only until one passes.
-  Candidate kept[2];
-  int keptCount = 0;
+  // Candidates passing the local checks, in order of preference: the clearance query is the costly check, so it
+  // is asked in that order and only until one passes.
+  Candidate* const kept = p.kept;
+  int& keptCount = p.count;
   for (int k = 0; k < found.count; ++k) {
     Candidate c;
     c.pos = k == 0 ? found.pos1 : found.pos2;
@@ -157,13 +181,21 @@ bool Sweep::Solve(VoronoiEdge* e1, VoronoiEdge* e2, Candidate& best) {
   if (keptCount == 2 && (advance(kept[1]) < advance(kept[0]) ||
                          (advance(kept[1]) == advance(kept[0]) && kept[1].radius < kept[0].radius)))
     std::swap(kept[0], kept[1]);
-  for (int k = 0; k < keptCount; ++k) {
-    // A circle that holds some other boundary point is no vertex of the diagram.
-    if (d_.clearanceTree.Intrudes(kept[k].pos, kept[k].radius, 1e-9 * (1.0 + maxRadius))) continue;
-    best = kept[k];
-    return true;
-  }
-  return false;
+  return p;
+}
+
+// A circle that holds some other boundary point is no vertex of the diagram.
+int Sweep::FirstEmpty(const Proposal& p) const {
+  int k = 0;
+  while (k < p.count && d_.clearanceTree.Intrudes(p.kept[k].pos, p.kept[k].radius, ClearanceTolerance())) ++k;
+  return k;
+}
+
+void Sweep::FirstEmptyOfBoth(const Proposal& a, const Proposal& c, int& firstA, int& firstC) const {
+  VoronoiClearanceTree::Circle circlesA[2], circlesC[2];
+  for (int k = 0; k < a.count; ++k) circlesA[k] = {a.kept[k].pos, a.kept[k].radius};
+  for (int k = 0; k < c.count; ++k) circlesC[k] = {c.kept[k].pos, c.kept[k].radius};
+  d_.clearanceTree.FirstEmptyOfBoth(circlesA, a.count, circlesC, c.count, ClearanceTolerance(), firstA, firstC);
 }
 
 inline void Sweep::PrefetchSitesAndEdges(const VoronoiVertex* v) {
@@ -199,15 +231,13 @@ void Sweep::Kill(VoronoiVertex* v) {
   if (v->siteB && v->siteB->sweepEvent == v) v->siteB->sweepEvent = nullptr;
 }
 
-// Finds the vertex where site b vanishes between its two open edges and queues it, unless a nearer pending
-// vertex holds one of the edges.
-void Sweep::Propose(VoronoiSite* b) {
+// Queues the chosen candidate of site b's proposal (none when chosen is its count) in place of b's vertex.
+void Sweep::Place(VoronoiSite* b, const Proposal& p, int chosen) {
   if (b->sweepEvent) Kill(b->sweepEvent);
-  VoronoiEdge* e1 = b->sweepLeft;
-  VoronoiEdge* e2 = b->sweepRight;
-  if (!e1 || !e2) return;
-  Candidate c;
-  if (!Solve(e1, e2, c)) return;
+  if (chosen >= p.count) return;
+  VoronoiEdge* const e1 = p.e1;
+  VoronoiEdge* const e2 = p.e2;
+  const Candidate& c = p.kept[chosen];
   VoronoiVertex probe;
   probe.siteA = e1->left, probe.paramA = c.paramA;
   probe.siteB = b, probe.paramB = c.paramB;
@@ -297,10 +327,15 @@ bool Sweep::Run() {
     v->edge[3] = E;
     A->sweepRight = E;
     C->sweepLeft = E;
-    Propose(A);
+    // Propose(A), then Propose(C): their clearance queries, the costly part, walked side by side.
+    const Proposal proposalA = Solve(A);
+    const Proposal proposalC = Solve(C);
+    int firstA, firstC;
+    FirstEmptyOfBoth(proposalA, proposalC, firstA, firstC);
     if (second) PrefetchSitesAndEdges(second);
     if (next) PrefetchOuterSitesAndVertices(next);
-    Propose(C);
+    Place(A, proposalA, firstA);
+    Place(C, proposalC, firstC);
     Retry();
   }
 }
@@ -412,6 +447,8 @@ bool VoronoiDiagram::BuildWithPerturbation(const CMsArrayView& points, const std
   events = 0;
   bool built = BuildAttempt(points, profiles, 0.0);
   if (!built) {
+    // The retries fill the pages the failed attempts touched.
+    VoronoiBlockCache::Retention retention;
     const double cap = MinimumClearance(points, profiles) / std::sqrt(8.0);
     int failed = 0;
     for (int i = 0; i < kRetries && !built; ++i) {
@@ -662,24 +699,48 @@ void WarmVertexEdges(const VoronoiVertex& v) {
     if (v.edge[slot]) PrefetchLine(&v.edge[slot]->start), PrefetchLine(&v.edge[slot]->mark);
 }
 
+bool MayHaveBottleneck(const VoronoiEdge& e) {
+  return e.kind == BisectorKind::kMidLine || e.kind == BisectorKind::kConic || e.kind == BisectorKind::kCircle;
+}
+
+// Ahead of an edge's orientation: its two ends' radius and kind; for an edge that may have a bottleneck the ends
+// whole, its sites and then the sites' end nodes, which their parameters read.
+void WarmEdgeEnds(const VoronoiEdge& e) {
+  if (e.kind == BisectorKind::kNone) return;
+  if (!MayHaveBottleneck(e)) {
+    PrefetchLine(&e.start->radius), PrefetchLine(&e.end->radius), PrefetchLine(&e.end->kind);
+    return;
+  }
+  PrefetchObject(e.start), PrefetchObject(e.end), PrefetchObject(e.left), PrefetchObject(e.right);
+}
+
+void WarmEdgeSiteNodes(const VoronoiEdge& e) {
+  if (!MayHaveBottleneck(e)) return;
+  for (const VoronoiSite* s : {e.left, e.right}) {
+    if (!s->start || !s->end) continue;
+    if (s->isArc) PrefetchLine(&s->start->dir), PrefetchLine(&s->end->dir);
+    else PrefetchLine(&s->start->pos), PrefetchLine(&s->end->pos);
+  }
+}
+
 }  // namespace
 
 bool VoronoiDiagram::OrientEdges() {
-  for (VoronoiEdge& e : edges) {
-    if (e.kind == BisectorKind::kNone) continue;
-    if (e.kind == BisectorKind::kMidLine || e.kind == BisectorKind::kConic || e.kind == BisectorKind::kCircle) {
+  WalkAhead<16, 8, 1>(edges, WarmEdgeEnds, WarmEdgeSiteNodes, kNoWarm, [&](VoronoiEdge& e) {
+    if (e.kind == BisectorKind::kNone) return;
+    if (MayHaveBottleneck(e)) {
       VoronoiVertex record;
       if (EdgeBottleneck(record, e, smallBisectorSplit)) {
         bottlenecks.push_back(record);
         e.mark = 1;
-        continue;
+        return;
       }
     }
     e.mark = 0;
     const int endKind = e.end->kind;
     if (endKind != VoronoiKind::kCorner && endKind != VoronoiKind::kJoint && e.end->radius > e.start->radius)
       e.Reverse();
-  }
+  });
   for (int pass = 1; pass <= 3; ++pass) {
     int errors = 0, flipped = 0;
     WalkAhead<16, 8, 1>(vertices, kNoWarm, WarmVertexEdges, kNoWarm, [&](VoronoiVertex& v) {
@@ -767,8 +828,19 @@ void VoronoiDiagram::SplitBottlenecks() {
 }
 
 void VoronoiDiagram::FinishVertices() {
-  for (VoronoiVertex& v : vertices) {
-    if (v.kind != VoronoiKind::kOrdinary) continue;
+  // Ahead of a vertex: the lower ends of its edges; ahead of a conic: its sites and upper end.
+  const auto warmEdgeEnds = [](const VoronoiVertex& v) {
+    if (v.kind != VoronoiKind::kOrdinary) return;
+    for (int slot : {0, 1, 3})
+      if (v.edge[slot]) PrefetchLine(&v.edge[slot]->end);
+  };
+  const auto warmConic = [](const VoronoiEdge& e) {
+    if (e.kind != BisectorKind::kConic || !e.start) return;
+    PrefetchLine(&e.start->pos);
+    for (const VoronoiSite* s : {e.left, e.right}) PrefetchLine(&s->normalOrCentre), PrefetchLine(&s->isArc);
+  };
+  WalkAhead<16, 8, 1>(vertices, warmEdgeEnds, kNoWarm, kNoWarm, [](VoronoiVertex& v) {
+    if (v.kind != VoronoiKind::kOrdinary) return;
     VoronoiEdge* s0 = v.edge[0];
     VoronoiEdge* s1 = v.edge[1];
     VoronoiEdge* s3 = v.edge[3];
@@ -779,9 +851,9 @@ void VoronoiDiagram::FinishVertices() {
     } else if (!s0 || s0->end != &v) {
       v.kind = VoronoiKind::kPeak;
     }
-  }
-  for (VoronoiEdge& e : edges) {
-    if (e.kind != BisectorKind::kConic || !e.start) continue;
+  });
+  WalkAhead<16, 8, 1>(edges, warmConic, kNoWarm, kNoWarm, [](VoronoiEdge& e) {
+    if (e.kind != BisectorKind::kConic || !e.start) return;
     double a, b;
     CVector2d q;
     if (e.left->isArc && e.right->isArc) {
@@ -795,7 +867,7 @@ void VoronoiDiagram::FinishVertices() {
       q = arc->normalOrCentre;
     }
     e.branch = a * e.start->pos.x + b * e.start->pos.y > a * q.x + b * q.y;
-  }
+  });
 }
 
 void VoronoiDiagram::ClimbSites() {

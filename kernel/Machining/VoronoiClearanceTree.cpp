@@ -17,7 +17,6 @@ using Segment = VoronoiClearanceTree::Segment;
 constexpr int32_t kLeafSize = 8;
 constexpr int kBlockLevels = 3;
 static_assert(kLeafSize < (1 << 4) && kLeafSize - 1 <= 31 - 4, "a leaf's count and break bits fit its link");
-constexpr int kMaxDepth = 128;
 // Padding of every box, as a part of the largest coordinate: far above the rounding of a distance (about
 // 1e-16 of it), far below any spacing of boundary points the diagram can resolve.
 constexpr double kPadding = 1e-9;
@@ -252,59 +251,105 @@ VoronoiClearanceTree::Link VoronoiClearanceTree::StoreLeaf(const Segment* s, int
   return {first, n | breaks << kCountBits};
 }
 
-bool VoronoiClearanceTree::Intrudes(const CVector2d& c, double radius, double tolerance) const {
-  if (points_.empty()) return false;
-  const double r = radius - tolerance;
-  if (!(r > 0.0)) return false;
-  const double r2 = r * r;
-  const double reach = r2 * kScaleMargin;
-  const Box& b = rootBox_;
-  if (BoxDistance(b.cx, b.cy, b.ux, b.uy, b.hu, b.hv, c) >= reach) return false;
-  const CVector2d* const points = points_.data();
-  const Pair* const pairs = pairs_.data();
-  const __m128d px = _mm_set1_pd(c.x), py = _mm_set1_pd(c.y), r2x = _mm_set1_pd(r2);
-  // The lines a node to be visited reads: its segments, its children's pair, or its whole block when it heads
-  // one.
-  const auto fetch = [&](const Link& l) {
-    if (l.count == 0) return PrefetchLine(pairs + l.first);
-    if (l.count < 0) {
-      for (int32_t k = 0; k < -l.count; ++k) PrefetchLine(pairs + l.first + k);
-      return;
-    }
-    const int32_t last = l.first + LeafPoints(l) - 1;
-    for (int32_t k = l.first; k < last; k += 4) PrefetchLine(points + k);
-    PrefetchLine(points + last);
-  };
+struct VoronoiClearanceTree::Walk {
+  CVector2d c;
+  double r2, reach;
+  __m128d px, py, r2x;
+  int top;
   Link stack[kMaxDepth];
-  int top = 0;
-  fetch(root_);
-  stack[top++] = root_;
-  while (top > 0) {
-    const Link l = stack[--top];
-    if (l.count > 0) {
-      // Each segment starts at the previous one's end unless its break bit says it starts one point further.
-      const CVector2d* q = points + l.first;
-      int32_t n = l.count & kCountMask, breaks = l.count >> kCountBits;
-      for (; n >= 2; n -= 2) {
-        const CVector2d* const a0 = q;
-        const CVector2d* const a1 = q + 1 + (breaks & 1);
-        q = a1 + 1 + (breaks >> 1 & 1);
-        breaks >>= 2;
-        if (EitherNearer(a0, a1, px, py, r2x)) return true;
-      }
-      if (n == 1 && SquaredSegmentDistance(c, q[0], q[1]) < r2) return true;
-      continue;
-    }
-    // A median split keeps the depth near log2 n, far below the stack's room.
-    if (top + 2 > kMaxDepth) return true;
-    const Pair& p = pairs[l.first];
-    const __m128d d = BoxDistances(p.cx, p.cy, p.ux, p.uy, p.hu, p.hv, px, py);
-    const double d0 = _mm_cvtsd_f64(d), d1 = _mm_cvtsd_f64(_mm_unpackhi_pd(d, d));
-    // The nearer child is searched first: an intruding segment is met sooner.
-    const int near = d1 < d0 ? 1 : 0;
-    const double dNear = near ? d1 : d0, dFar = near ? d0 : d1;
-    if (!(dFar >= reach)) fetch(p.link[1 - near]), stack[top++] = p.link[1 - near];
-    if (!(dNear >= reach)) fetch(p.link[near]), stack[top++] = p.link[near];
+};
+
+[[gnu::always_inline]] inline void VoronoiClearanceTree::Fetch(const Link& l) const {
+  if (l.count == 0) return PrefetchLine(pairs_.data() + l.first);
+  if (l.count < 0) {
+    for (int32_t k = 0; k < -l.count; ++k) PrefetchLine(pairs_.data() + l.first + k);
+    return;
   }
-  return false;
+  const CVector2d* const points = points_.data();
+  const int32_t last = l.first + LeafPoints(l) - 1;
+  for (int32_t k = l.first; k < last; k += 4) PrefetchLine(points + k);
+  PrefetchLine(points + last);
+}
+
+[[gnu::always_inline]] inline VoronoiClearanceTree::Step VoronoiClearanceTree::Start(Walk& w, const CVector2d& c,
+                                                                                   double radius,
+                                                                                   double tolerance) const {
+  if (points_.empty()) return Step::kEmpty;
+  const double r = radius - tolerance;
+  if (!(r > 0.0)) return Step::kEmpty;
+  w.c = c;
+  w.r2 = r * r;
+  w.reach = w.r2 * kScaleMargin;
+  const Box& b = rootBox_;
+  if (BoxDistance(b.cx, b.cy, b.ux, b.uy, b.hu, b.hv, c) >= w.reach) return Step::kEmpty;
+  w.px = _mm_set1_pd(c.x), w.py = _mm_set1_pd(c.y), w.r2x = _mm_set1_pd(w.r2);
+  Fetch(root_);
+  w.stack[0] = root_;
+  w.top = 1;
+  return Step::kGoing;
+}
+
+[[gnu::always_inline]] inline VoronoiClearanceTree::Step VoronoiClearanceTree::Advance(Walk& w) const {
+  const Link l = w.stack[--w.top];
+  if (l.count > 0) {
+    // Each segment starts at the previous one's end unless its break bit says it starts one point further.
+    const CVector2d* q = points_.data() + l.first;
+    int32_t n = l.count & kCountMask, breaks = l.count >> kCountBits;
+    for (; n >= 2; n -= 2) {
+      const CVector2d* const a0 = q;
+      const CVector2d* const a1 = q + 1 + (breaks & 1);
+      q = a1 + 1 + (breaks >> 1 & 1);
+      breaks >>= 2;
+      if (EitherNearer(a0, a1, w.px, w.py, w.r2x)) return Step::kIntrudes;
+    }
+    if (n == 1 && SquaredSegmentDistance(w.c, q[0], q[1]) < w.r2) return Step::kIntrudes;
+    return w.top > 0 ? Step::kGoing : Step::kEmpty;
+  }
+  // A median split keeps the depth near log2 n, far below the stack's room.
+  if (w.top + 2 > kMaxDepth) return Step::kIntrudes;
+  const Pair& p = pairs_[static_cast<size_t>(l.first)];
+  const __m128d d = BoxDistances(p.cx, p.cy, p.ux, p.uy, p.hu, p.hv, w.px, w.py);
+  const double d0 = _mm_cvtsd_f64(d), d1 = _mm_cvtsd_f64(_mm_unpackhi_pd(d, d));
+  // The nearer child is searched first: an intruding segment is met sooner.
+  const int near = d1 < d0 ? 1 : 0;
+  const double dNear = near ? d1 : d0, dFar = near ? d0 : d1;
+  if (!(dFar >= w.reach)) Fetch(p.link[1 - near]), w.stack[w.top++] = p.link[1 - near];
+  if (!(dNear >= w.reach)) Fetch(p.link[near]), w.stack[w.top++] = p.link[near];
+  return w.top > 0 ? Step::kGoing : Step::kEmpty;
+}
+
+bool VoronoiClearanceTree::Intrudes(const CVector2d& c, double radius, double tolerance) const {
+  Walk w;
+  Step s = Start(w, c, radius, tolerance);
+  while (s == Step::kGoing) s = Advance(w);
+  return s == Step::kIntrudes;
+}
+
+void VoronoiClearanceTree::FirstEmptyOfBoth(const Circle* a, int countA, const Circle* b, int countB,
+                                            double tolerance, int& firstA, int& firstB) const {
+  // Starts the walk of circle k of a list, passing over those decided at once; false once the list is decided.
+  const auto begin = [&](Walk& w, const Circle* list, int count, int& k) {
+    for (; k < count; ++k) {
+      const Step s = Start(w, list[k].centre, list[k].radius, tolerance);
+      if (s == Step::kGoing) return true;
+      if (s == Step::kEmpty) return false;
+    }
+    return false;
+  };
+  // After a step: an intruded circle hands the walk to the next one of its list.
+  const auto next = [&](Step s, Walk& w, const Circle* list, int count, int& k) {
+    if (s != Step::kIntrudes) return s == Step::kGoing;
+    return begin(w, list, count, ++k);
+  };
+  Walk wa, wb;
+  firstA = 0, firstB = 0;
+  bool goingA = begin(wa, a, countA, firstA), goingB = begin(wb, b, countB, firstB);
+  while (goingA && goingB) {
+    const Step sa = Advance(wa);
+    const Step sb = Advance(wb);
+    goingA = next(sa, wa, a, countA, firstA);
+    goingB = next(sb, wb, b, countB, firstB);
+  }
+  while (goingA) goingA = next(Advance(wa), wa, a, countA, firstA);
+  while (goingB) goingB = next(Advance(wb), wb, b, countB, firstB);
 }

@@ -24,11 +24,21 @@ public:
     CVector2d a, b;
   };
 
+  struct Circle {
+    CVector2d centre;
+    double radius;
+  };
+
   // Reorders the segments in place while the tree is built.
   void Build(std::vector<Segment> segments);
   // True when some segment comes nearer to the centre than radius - tolerance: the same answer as testing every
   // segment, the boxes being padded well beyond the rounding of the distances.
   bool Intrudes(const CVector2d& centre, double radius, double tolerance) const;
+  // For each of two lists of circles, the index of the first one no segment intrudes (its count when there is
+  // none), with the answers of Intrudes. The two lists' walks go side by side, one node of each in turn, so
+  // that on a tree far beyond the caches the misses of one overlap those of the other.
+  void FirstEmptyOfBoth(const Circle* a, int countA, const Circle* b, int countB, double tolerance, int& firstA,
+                        int& firstB) const;
 
 private:
   // Single-precision boxes keep more of the tree in cache. The second axis is the first turned a quarter, so
@@ -55,6 +65,17 @@ private:
     float cx[2], cy[2], ux[2], uy[2], hu[2], hv[2];
     Link link[2];
   };
+
+  static constexpr int kMaxDepth = 128;
+  // One query under way: its circle and the nodes still to visit.
+  struct Walk;
+  enum class Step { kGoing, kIntrudes, kEmpty };
+  Step Start(Walk& w, const CVector2d& centre, double radius, double tolerance) const;
+  // Visits the next node of the walk.
+  Step Advance(Walk& w) const;
+  // Asks for the lines a node to be visited reads: its segments, its children's pair, or its whole block when
+  // it heads one.
+  void Fetch(const Link& l) const;
 
   Link StoreLeaf(const Segment* segments, int32_t count);
 

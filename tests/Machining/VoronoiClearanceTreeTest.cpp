@@ -162,10 +162,54 @@ TEST(VoronoiClearanceTree, AgreesWithEverySegmentAtRadiiAroundTheNearestDistance
   }
 }
 
+// Two lists of up to two circles walked side by side give the first empty circle of each that Intrudes gives,
+// for every pair of lengths, so that a list that ends or moves on to its second circle leaves the other's walk as
+// it was.
+TEST(VoronoiClearanceTree, WalkingTwoListsSideBySideFindsWhatSingleQueriesFind) {
+  std::mt19937 rng(21);
+  for (const Case& c : Cases()) {
+    VoronoiClearanceTree tree;
+    tree.Build(ToSegments(c.ends));
+    double size = 0.0;
+    for (const CVector2d& p : c.ends) size = std::max({size, std::fabs(p.x), std::fabs(p.y)});
+    const double tolerance = 1e-9 * (1.0 + size);
+    // Circles around the nearest distance: half of them hold a segment, half are empty.
+    std::vector<VoronoiClearanceTree::Circle> circles;
+    std::uniform_real_distribution<double> scale(0.5, 1.5);
+    for (const CVector2d& centre : Centres(c.ends, rng, 240)) {
+      double nearest = 1e300;
+      for (size_t k = 0; k < c.ends.size(); k += 2)
+        nearest = std::min(nearest, SquaredSegmentDistance(centre, c.ends[k], c.ends[k + 1]));
+      circles.push_back({centre, std::sqrt(nearest) * scale(rng) + tolerance});
+    }
+    const auto firstEmpty = [&](const VoronoiClearanceTree::Circle* list, int count) {
+      int k = 0;
+      while (k < count && tree.Intrudes(list[k].centre, list[k].radius, tolerance)) ++k;
+      return k;
+    };
+    int mismatches = 0;
+    for (size_t k = 0; k + 4 <= circles.size(); k += 4)
+      for (int countA = 0; countA <= 2; ++countA)
+        for (int countB = 0; countB <= 2; ++countB) {
+          const VoronoiClearanceTree::Circle* a = &circles[k];
+          const VoronoiClearanceTree::Circle* b = &circles[k + 2];
+          int firstA = -1, firstB = -1;
+          tree.FirstEmptyOfBoth(a, countA, b, countB, tolerance, firstA, firstB);
+          if (firstA != firstEmpty(a, countA) || firstB != firstEmpty(b, countB)) ++mismatches;
+        }
+    EXPECT_EQ(mismatches, 0) << c.name;
+  }
+}
+
 TEST(VoronoiClearanceTree, EmptyAndDegenerateSets) {
   VoronoiClearanceTree tree;
   tree.Build({});
   EXPECT_FALSE(tree.Intrudes({0, 0}, 10.0, 0.0));
+  const VoronoiClearanceTree::Circle circle{{0, 0}, 10.0};
+  int firstA = -1, firstB = -1;
+  tree.FirstEmptyOfBoth(&circle, 1, &circle, 0, 0.0, firstA, firstB);
+  EXPECT_EQ(firstA, 0);
+  EXPECT_EQ(firstB, 0);
   // One segment of zero length, and a set of coincident segments: a point and its distance.
   tree.Build({{{1, 1}, {1, 1}}});
   EXPECT_TRUE(tree.Intrudes({1, 2}, 1.0 + 1e-12, 0.0));
