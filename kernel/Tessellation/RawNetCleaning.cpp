@@ -97,6 +97,17 @@ struct CLargePageAllocator {
     if (count * sizeof(T) < kLargeBytes) return std::allocator<T>().deallocate(items, count);
     munmap(items, MappedLength(count));
   }
+  // Items made without a value are default-initialised, so plain ones are left unwritten: every buffer here
+  // is filled in full, on the team's threads, before it is read, and writing it first on one thread would
+  // cost a pass of its own.
+  template <class U>
+  void construct(U* item) {
+    ::new (static_cast<void*>(item)) U;
+  }
+  template <class U, class... Arguments>
+  void construct(U* item, Arguments&&... arguments) {
+    ::new (static_cast<void*>(item)) U(std::forward<Arguments>(arguments)...);
+  }
   template <class U>
   bool operator==(const CLargePageAllocator<U>&) const {
     return true;
