@@ -1,7 +1,8 @@
 #include "Machining/VoronoiBlockCache.h"
 
+#include <sys/mman.h>
+
 #include <atomic>
-#include <cstring>
 
 #include "Runtime/SystemMemory.h"
 
@@ -29,15 +30,29 @@ constexpr std::size_t kHugePage = VoronoiBlockCache::kLargestBlockBytes;
 
 std::atomic<std::int64_t> g_systemBlocks{0};
 
-// A largest block sits on a huge-page boundary inside an allocation of twice its size; the allocation's start
-// is kept in the word before it.
+void* MapTwoHugePages() {
+  void* raw = mmap(nullptr, 2 * kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return raw == MAP_FAILED ? nullptr : raw;
+}
+
+// A largest block is a mapping of its own on a huge-page boundary. From the heap it would often be memory the
+// heap once handed out in small pages, where no huge page comes, or memory it has just given back, faulted in
+// again page by page.
 void* AllocateHugeBlock() {
-  char* raw = static_cast<char*>(AllocateSystemMemory(2 * kHugePage + 16));
-  const auto start = reinterpret_cast<std::uintptr_t>(raw) + 16;
-  char* block = reinterpret_cast<char*>((start + kHugePage - 1) & ~(kHugePage - 1));
-  std::memcpy(block - sizeof(char*), &raw, sizeof(char*));
-  PreferHugePages(block, kHugePage);
-  return block;
+  void* raw = MapTwoHugePages();
+  if (!raw) {
+    // The kernel's out-of-memory rules: the new handler's chance to make room, or the exception.
+    FreeSystemMemory(AllocateSystemMemory(2 * kHugePage));
+    raw = MapTwoHugePages();
+    if (!raw) ThrowBadAllocation();
+  }
+  const auto start = reinterpret_cast<std::uintptr_t>(raw);
+  const std::uintptr_t block = (start + kHugePage - 1) & ~(kHugePage - 1);
+  if (block > start) munmap(raw, block - start);
+  if (block + kHugePage < start + 2 * kHugePage)
+    munmap(reinterpret_cast<void*>(block + kHugePage), start + kHugePage - block);
+  PreferHugePages(reinterpret_cast<void*>(block), kHugePage);
+  return reinterpret_cast<void*>(block);
 }
 
 void* AllocateBlock(int sizeClass) {
@@ -49,13 +64,8 @@ void* AllocateBlock(int sizeClass) {
 
 void FreeBlock(void* block, int sizeClass) noexcept {
   g_systemBlocks.fetch_sub(1, std::memory_order_relaxed);
-  if (sizeClass != kLargest) {
-    FreeSystemMemory(block);
-    return;
-  }
-  char* raw;
-  std::memcpy(&raw, static_cast<char*>(block) - sizeof(char*), sizeof(char*));
-  FreeSystemMemory(raw);
+  if (sizeClass == kLargest) munmap(block, kHugePage);
+  else FreeSystemMemory(block);
 }
 
 struct KeptBlock {
@@ -81,7 +91,7 @@ public:
 
   bool Push(void* block, int sizeClass) noexcept {
     const std::size_t bytes = VoronoiBlockCache::ClassBytes(sizeClass);
-    if (statistics_.keptBytes + bytes > VoronoiBlockCache::kKeptBytes) return false;
+    if (retentions_ == 0 && statistics_.keptBytes + bytes > VoronoiBlockCache::kKeptBytes) return false;
     KeptBlock* kept = static_cast<KeptBlock*>(block);
     kept->next = heads_[sizeClass];
     heads_[sizeClass] = kept;
@@ -93,7 +103,15 @@ public:
 
   const VoronoiBlockCache::Statistics& Statistics() const noexcept { return statistics_; }
 
+  void Retain() noexcept { ++retentions_; }
+  void Release() noexcept {
+    if (--retentions_ > 0) return;
+    for (int c = VoronoiBlockCache::kSizeClasses - 1; c >= 0; --c)
+      while (statistics_.keptBytes > VoronoiBlockCache::kKeptBytes && heads_[c]) FreeBlock(Pop(c), c);
+  }
+
 private:
+  int retentions_ = 0;
   KeptBlock* heads_[VoronoiBlockCache::kSizeClasses] = {};
   VoronoiBlockCache::Statistics statistics_;
 };
@@ -124,6 +142,14 @@ void VoronoiBlockCache::Give(void* block, int sizeClass) noexcept {
   if (!block) return;
   ThreadBlocks* cache = ThreadCache();
   if (!cache || !cache->Push(block, sizeClass)) FreeBlock(block, sizeClass);
+}
+
+VoronoiBlockCache::Retention::Retention() noexcept {
+  if (ThreadBlocks* cache = ThreadCache()) cache->Retain();
+}
+
+VoronoiBlockCache::Retention::~Retention() {
+  if (ThreadBlocks* cache = ThreadCache()) cache->Release();
 }
 
 VoronoiBlockCache::Statistics VoronoiBlockCache::ThreadStatistics() noexcept {

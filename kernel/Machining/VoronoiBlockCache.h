@@ -26,6 +26,17 @@ public:
   // has gone at thread exit. Any thread may give back a block another thread took.
   static void Give(void* block, int sizeClass) noexcept;
 
+  // While a retention lives on a thread, the thread keeps every block given back, past the bound; when the last
+  // one ends, what lies beyond the bound goes back to the system, the largest blocks first. A build retried on
+  // the same outline holds one, so that the next attempt fills the pages the failed one touched, not fresh ones.
+  class Retention {
+  public:
+    Retention() noexcept;
+    ~Retention();
+    Retention(const Retention&) = delete;
+    Retention& operator=(const Retention&) = delete;
+  };
+
   struct Statistics {
     std::size_t keptBlocks = 0;
     std::size_t keptBytes = 0;

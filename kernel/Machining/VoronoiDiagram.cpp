@@ -379,76 +379,131 @@ CVector2d ProfilePoint(const CMsArrayView& points, const CGridCView& profile, in
   return p + UnitVector2d(n) * (std::fabs(x) * f);
 }
 
-void VoronoiPolygon::BuildFromProfile(const CMsArrayView& points, const CGridCView& profile, bool hole,
-                                      double vanishingDistance, double perturbation) {
-  isHole = hole ? 1 : 0;
-  firstSite = nullptr;
-  const double s0 = 1.0 / vanishingDistance;
-  const int count = profile.count;
-  CGridCCursor cursor(profile);
-  const auto marker4 = [&](int position) {
-    return GridVal::Marker(cursor.GetVertex(position % count)) == 4;
-  };
-  // A word repeating the point before it would make a side of no length, whose bisectors no vertex solves: the
-  // corners are the distinct points from position count - 1 down to 1, the ring closing on the first. A corner
-  // carries the break of any word it stands for.
+namespace {
+
+// The corners of a profile in the order the ring is built: the distinct points from position count - 1 down to 1,
+// a repeated word (which would make a side of no length, whose bisectors no vertex solves) folded into the corner
+// before it and the run at the end that repeats the first corner folded into the first. A corner carries the
+// break of any word it stands for. Read one at a time, as a large profile's corners would be tens of megabytes
+// of fresh memory.
+class ProfileCorners {
+public:
   struct Corner {
     CVector2d at;
     bool breakAfter;  // the word the side leaving this corner starts from has marker code 4
     bool breakHere;   // the corner's own last word has marker code 4
   };
-  std::vector<Corner> corners;
-  for (int position = count - 1; position >= 1; --position) {
-    const CVector2d at = ProfilePoint(points, profile, position, perturbation);
-    if (!corners.empty() && at == corners.back().at) {
-      corners.back().breakAfter = corners.back().breakAfter || marker4(position);
-      corners.back().breakHere = marker4(position);
-      continue;
+
+  ProfileCorners(const CMsArrayView& points, const CGridCView& profile, double perturbation)
+      : points_(points), profile_(profile), cursor_(profile), perturbation_(perturbation),
+        count_(profile.count), position_(profile.count - 1) {
+    if (position_ < last_) {
+      firstTaken_ = true;
+      return;
     }
-    corners.push_back({at, marker4(position), marker4(position)});
+    Read(first_);
+    for (; last_ <= position_ && Point(last_) == first_.at; ++last_)
+      first_.breakAfter = first_.breakAfter || Marker4(last_);
   }
-  while (corners.size() > 1 && corners.back().at == corners.front().at) {
-    corners.front().breakAfter = corners.front().breakAfter || corners.back().breakAfter;
-    corners.pop_back();
+
+  // The next corner; false past the last.
+  bool Next(Corner& corner) {
+    if (!firstTaken_) {
+      corner = first_;
+      firstTaken_ = true;
+      return true;
+    }
+    if (position_ < last_) return false;
+    Read(corner);
+    return true;
   }
-  const int m = static_cast<int>(corners.size());
-  if (m < 3) ThrowAtSourceLocation("voronoi\\VoronoiFunctions", __LINE__, 8008);
-  BoundaryNode* firstNode = nullptr;
-  BoundaryNode* h = nullptr;
-  for (int j = 0; j <= m; ++j) {
-    BoundaryNode* p = j == m ? firstNode : AddNode(VoronoiKind::kCorner, corners[j].at);
-    if (j == 0) firstNode = p;
-    if (h) {
-      const CVector2d q = corners[(j + 1) % m].at;
-      const CVector2d u = p->pos - h->pos, v = q - p->pos;
-      double divisor = std::sqrt(u.Dot(u)) * std::sqrt(v.Dot(v));
-      if (divisor == 0.0) divisor = 1.0;
-      const double s = Cross(u, v) / divisor;
-      const bool breakMarker = corners[j - 1].breakAfter;
-      VoronoiSite* site = nullptr;
-      if (s < -s0) {
-        BoundaryNode* p2 = AddNode(VoronoiKind::kJoint, p->pos);
-        p2->dir = UnitVector2d(PerpLeft(u));
-        p->SetDirection(VoronoiKind::kJoint, UnitVector2d(PerpLeft(v)));
-        site = AddSite(h, p2);
-        site->SetSegment(h->pos, p2->pos);
-        site->breakMarker = breakMarker;
-        VoronoiSite* point = AddSite(p2, p);
-        point->SetArc(p->pos, 0.0);
-        point->breakMarker = breakMarker && (j == m ? marker4(0) : corners[j].breakHere);
-        firstSite = point;
-      } else {
-        if (std::fabs(s) <= s0 && u.Dot(v) >= 0.0)
-          p->SetDirection(VoronoiKind::kJoint,
-                          UnitVector2d(UnitVector2d(PerpLeft(u)) + UnitVector2d(PerpLeft(v))));
-        site = AddSite(h, p);
-        site->SetSegment(h->pos, p->pos);
-        site->breakMarker = breakMarker;
-        firstSite = site;
+
+  bool Marker4(int position) { return GridVal::Marker(cursor_.GetVertex(position % count_)) == 4; }
+
+private:
+  CVector2d Point(int position) const { return ProfilePoint(points_, profile_, position, perturbation_); }
+
+  // The corner of the words from position_ down while they repeat its point.
+  void Read(Corner& corner) {
+    corner.at = peeked_ ? peek_ : Point(position_);
+    corner.breakAfter = corner.breakHere = Marker4(position_);
+    peeked_ = false;
+    while (--position_ >= last_) {
+      peek_ = Point(position_);
+      if (!(peek_ == corner.at)) {
+        peeked_ = true;
+        return;
       }
+      corner.breakAfter = corner.breakAfter || Marker4(position_);
+      corner.breakHere = Marker4(position_);
     }
-    h = p;
   }
+
+  const CMsArrayView& points_;
+  const CGridCView& profile_;
+  CGridCCursor cursor_;
+  double perturbation_;
+  int count_;
+  int position_;  // the next word to read
+  int last_ = 1;  // the lowest word not folded into the first corner
+  Corner first_{};
+  bool firstTaken_ = false;
+  CVector2d peek_;  // the point of word position_, once read
+  bool peeked_ = false;
+};
+
+}  // namespace
+
+void VoronoiPolygon::BuildFromProfile(const CMsArrayView& points, const CGridCView& profile, bool hole,
+                                      double vanishingDistance, double perturbation) {
+  isHole = hole ? 1 : 0;
+  firstSite = nullptr;
+  const double s0 = 1.0 / vanishingDistance;
+  ProfileCorners corners(points, profile, perturbation);
+  using Corner = ProfileCorners::Corner;
+  Corner first, second, ahead;
+  if (!corners.Next(first) || !corners.Next(second) || !corners.Next(ahead))
+    ThrowAtSourceLocation("voronoi\\VoronoiFunctions", __LINE__, 8008);
+  // The side from h to the new corner p, turning towards q there; a reflex turn puts a point site at p.
+  const auto addSide = [&](BoundaryNode* h, BoundaryNode* p, const CVector2d& q, bool breakMarker, bool breakAtP) {
+    const CVector2d u = p->pos - h->pos, v = q - p->pos;
+    double divisor = std::sqrt(u.Dot(u)) * std::sqrt(v.Dot(v));
+    if (divisor == 0.0) divisor = 1.0;
+    const double s = Cross(u, v) / divisor;
+    if (s < -s0) {
+      BoundaryNode* p2 = AddNode(VoronoiKind::kJoint, p->pos);
+      p2->dir = UnitVector2d(PerpLeft(u));
+      p->SetDirection(VoronoiKind::kJoint, UnitVector2d(PerpLeft(v)));
+      VoronoiSite* site = AddSite(h, p2);
+      site->SetSegment(h->pos, p2->pos);
+      site->breakMarker = breakMarker;
+      VoronoiSite* point = AddSite(p2, p);
+      point->SetArc(p->pos, 0.0);
+      point->breakMarker = breakMarker && breakAtP;
+      firstSite = point;
+      return;
+    }
+    if (std::fabs(s) <= s0 && u.Dot(v) >= 0.0)
+      p->SetDirection(VoronoiKind::kJoint, UnitVector2d(UnitVector2d(PerpLeft(u)) + UnitVector2d(PerpLeft(v))));
+    VoronoiSite* site = AddSite(h, p);
+    site->SetSegment(h->pos, p->pos);
+    site->breakMarker = breakMarker;
+    firstSite = site;
+  };
+  BoundaryNode* firstNode = AddNode(VoronoiKind::kCorner, first.at);
+  BoundaryNode* h = firstNode;
+  Corner before = first, here = second;
+  for (bool closing = false;;) {
+    BoundaryNode* p = AddNode(VoronoiKind::kCorner, here.at);
+    addSide(h, p, ahead.at, before.breakAfter, here.breakHere);
+    h = p;
+    before = here;
+    here = ahead;
+    if (closing) break;
+    if (!corners.Next(ahead)) ahead = first, closing = true;
+  }
+  // The ring closes on the first corner, whose own break is that of word 0.
+  addSide(h, firstNode, second.at, before.breakAfter, corners.Marker4(0));
 }
 
 BoundaryNode* VoronoiPolygon::SplitSite(VoronoiSite* site, const CVector2d& x) {

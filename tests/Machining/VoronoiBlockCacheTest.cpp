@@ -113,6 +113,43 @@ TEST(VoronoiBlockCache, BlocksAreAlignedWritableAndKeptUpToTheBound) {
   }).join();
 }
 
+// A retried build keeps the blocks of its failed attempts for the next one: while a retention lives every block
+// given back is kept, past the bound; when the last (outermost) one ends, the largest blocks beyond the bound
+// go back to the system and the smaller ones stay.
+TEST(VoronoiBlockCache, RetentionKeepsEveryBlockUntilTheLastOneEnds) {
+  std::thread([] {
+    constexpr int kLargest = VoronoiBlockCache::kSizeClasses - 1;
+    const int64_t start = VoronoiBlockCache::SystemBlocks();
+    const int overBound = static_cast<int>(VoronoiBlockCache::kKeptBytes / VoronoiBlockCache::kLargestBlockBytes) + 4;
+    {
+      VoronoiBlockCache::Retention outer;
+      {
+        VoronoiBlockCache::Retention inner;
+        std::vector<void*> blocks;
+        for (int i = 0; i < overBound; ++i) blocks.push_back(VoronoiBlockCache::Take(kLargest));
+        for (int i = 0; i < 8; ++i) blocks.push_back(VoronoiBlockCache::Take(0));
+        for (size_t i = 0; i < blocks.size(); ++i) VoronoiBlockCache::Give(blocks[i], i < size_t(overBound) ? kLargest : 0);
+      }
+      EXPECT_EQ(VoronoiBlockCache::ThreadStatistics().keptBlocks, size_t(overBound) + 8);
+      // The next attempt takes the very blocks the last one gave back.
+      EXPECT_EQ(VoronoiBlockCache::SystemBlocks() - start, overBound + 8);
+      std::vector<void*> again;
+      for (int i = 0; i < overBound; ++i) again.push_back(VoronoiBlockCache::Take(kLargest));
+      EXPECT_EQ(VoronoiBlockCache::SystemBlocks() - start, overBound + 8);
+      for (void* b : again) VoronoiBlockCache::Give(b, kLargest);
+    }
+    const VoronoiBlockCache::Statistics s = VoronoiBlockCache::ThreadStatistics();
+    EXPECT_LE(s.keptBytes, VoronoiBlockCache::kKeptBytes);
+    EXPECT_GT(s.keptBytes + VoronoiBlockCache::kLargestBlockBytes, VoronoiBlockCache::kKeptBytes);
+    EXPECT_EQ(VoronoiBlockCache::SystemBlocks() - start, static_cast<int64_t>(s.keptBlocks));
+    // The small blocks are among the kept.
+    std::vector<void*> small;
+    for (int i = 0; i < 8; ++i) small.push_back(VoronoiBlockCache::Take(0));
+    EXPECT_EQ(VoronoiBlockCache::SystemBlocks() - start, static_cast<int64_t>(s.keptBlocks));
+    for (void* b : small) VoronoiBlockCache::Give(b, 0);
+  }).join();
+}
+
 TEST(VoronoiBlockCache, BlocksGoBackToTheSystemWhenTheirThreadEnds) {
   const int64_t start = VoronoiBlockCache::SystemBlocks();
   std::vector<void*> handedOver;

@@ -406,6 +406,91 @@ TEST(VoronoiBuild, DoubledCornersOfRandomStarsAgreeWithBruteForce) {
   }
 }
 
+// A profile's words, each a point with its marker code; the closing word repeats the first.
+struct ProfileWord {
+  CVector2d at;
+  int marker;
+};
+
+// The corners of a ring of words read the plain way, all at once: the distinct points from the last word down
+// to word 1, a repeated word folded into the corner before it (its break into the corner's), then a last corner
+// repeating the first folded into the first.
+struct PlainCorner {
+  CVector2d at;
+  bool breakAfter, breakHere;
+};
+std::vector<PlainCorner> PlainCorners(const std::vector<ProfileWord>& words) {
+  std::vector<PlainCorner> corners;
+  const auto word = [&](size_t position) { return words[position % words.size()]; };
+  for (size_t position = words.size(); position >= 1; --position) {
+    const ProfileWord w = word(position);
+    if (!corners.empty() && w.at == corners.back().at) {
+      corners.back().breakAfter = corners.back().breakAfter || w.marker == 4;
+      corners.back().breakHere = w.marker == 4;
+      continue;
+    }
+    corners.push_back({w.at, w.marker == 4, w.marker == 4});
+  }
+  if (corners.size() > 1 && corners.back().at == corners.front().at) {
+    corners.front().breakAfter = corners.front().breakAfter || corners.back().breakAfter;
+    corners.pop_back();
+  }
+  return corners;
+}
+
+// Repeated words add no corner and hand their breaks on, also the words after the first that repeat its point:
+// every side runs between consecutive plain corners with the break of the corner it leaves, and the point site of
+// a reflex corner breaks where the side into it does and the corner's own last word does.
+TEST(VoronoiPolygon, RepeatedWordsFoldIntoTheirCornerWithTheirBreaks) {
+  std::mt19937 random(17);
+  for (int ring = 0; ring < 300; ++ring) {
+    SCOPED_TRACE(ring);
+    std::vector<ProfileWord> words;
+    const int corners = 3 + static_cast<int>(random() % 8);
+    for (int k = 0; k < corners; ++k) {
+      const CVector2d at(static_cast<double>(random() % 41), static_cast<double>(random() % 41));
+      if (!words.empty() && at == words.back().at) continue;
+      for (int copies = 1 + static_cast<int>(random() % 3); copies > 0; --copies)
+        words.push_back({at, random() % 3 == 0 ? 4 : 0});
+    }
+    // Some rings end on words repeating the first point.
+    for (int extra = static_cast<int>(random() % 3); extra > 0 && ring % 2 == 0; --extra)
+      words.push_back({words.front().at, random() % 2 == 0 ? 4 : 0});
+    const std::vector<PlainCorner> plain = PlainCorners(words);
+    if (plain.size() < 3) continue;
+    MsArray store;
+    GridC profile;
+    for (size_t i = 0; i <= words.size(); ++i) {
+      const ProfileWord& w = words[i % words.size()];
+      store.Append(CVector3f(static_cast<float>(w.at.x), static_cast<float>(w.at.y), 0.0f));
+      profile.Append(GridVal::Make(static_cast<int>(i), 0, w.marker));
+    }
+    profile.closed = true;
+    VoronoiPolygon polygon(GetThreadHeap());
+    polygon.BuildFromProfile(store, CGridCView(profile), false, kVanishing, 0.0);
+    const size_t m = plain.size();
+    size_t j = 1;
+    std::vector<const VoronoiSite*> sites;
+    for (const VoronoiSite& site : polygon.sites) sites.push_back(&site);
+    for (size_t k = 0; k < sites.size(); ++k, ++j) {
+      ASSERT_LE(j, m);
+      const PlainCorner& from = plain[j - 1];
+      const PlainCorner& to = plain[j % m];
+      ASSERT_FALSE(sites[k]->isArc);
+      EXPECT_EQ(sites[k]->start->pos, from.at);
+      EXPECT_EQ(sites[k]->end->pos, to.at);
+      EXPECT_EQ(sites[k]->breakMarker, from.breakAfter) << "side into corner " << j;
+      if (k + 1 < sites.size() && sites[k + 1]->isArc) {
+        const VoronoiSite* point = sites[++k];
+        EXPECT_EQ(point->normalOrCentre, to.at);
+        const bool breakHere = j == m ? words[0].marker == 4 : to.breakHere;
+        EXPECT_EQ(point->breakMarker, from.breakAfter && breakHere) << "point site at corner " << j;
+      }
+    }
+    EXPECT_EQ(j, m + 1);
+  }
+}
+
 // Fewer than three distinct corners enclose nothing: every attempt fails, nothing crashes.
 TEST(VoronoiBuild, AnOutlineOfTwoDistinctPointsFails) {
   const Built b(MakePocket({{{0, 0}, {4, 0}, {4, 0}, {0, 0}}}));
