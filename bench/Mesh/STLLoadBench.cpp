@@ -155,10 +155,15 @@ void BM_LoadASCIISTL(benchmark::State& state) {
   LoadFile(state, file.path, 1);
 }
 
-// Every core against one: "ratio" is the speed-up.
+// Every core against one: "ratio" is the speed-up. Each side loads once untimed first, so that neither is
+// timed on the process's first touch of the memory a load takes: the side that went first paid it alone.
 void BM_LoadBinarySTLAllCoresVsOne(benchmark::State& state) {
   RegisterRawSurfaceClasses();
   BinaryFile();
+  for (int threads : {0, 1}) {
+    CEntityDatabase warmUp(QuietOptions());
+    LoadInto(warmUp, BinaryFile(), threads, state);
+  }
   std::unique_ptr<CEntityDatabase> ours, one;
   CompareWithPeer(
       state,

@@ -16,6 +16,7 @@
 #include "Runtime/LogSink.h"
 #include "Runtime/ProgressScope.h"
 #include "Runtime/SystemMemory.h"
+#include "Tessellation/RadixSort.h"
 #include "Tessellation/WorkTeam.h"
 
 namespace {
@@ -96,6 +97,17 @@ struct CLargePageAllocator {
     if (count * sizeof(T) < kLargeBytes) return std::allocator<T>().deallocate(items, count);
     munmap(items, MappedLength(count));
   }
+  // Items made without a value are default-initialised, so plain ones are left unwritten: every buffer here
+  // is filled in full, on the team's threads, before it is read, and writing it first on one thread would
+  // cost a pass of its own.
+  template <class U>
+  void construct(U* item) {
+    ::new (static_cast<void*>(item)) U;
+  }
+  template <class U, class... Arguments>
+  void construct(U* item, Arguments&&... arguments) {
+    ::new (static_cast<void*>(item)) U(std::forward<Arguments>(arguments)...);
+  }
   template <class U>
   bool operator==(const CLargePageAllocator<U>&) const {
     return true;
@@ -137,79 +149,6 @@ private:
   std::max_align_t* room_ = nullptr;
   std::size_t bytes_ = 0;
 };
-
-// Least-significant-digit radix sort on 11-bit digits of a key of `Words` 32-bit words (word 0 the most
-// significant), read through `word(item, w)`, which should be a lambda so the loops read keys in place.
-// Stable and linear in the item count; the digits of every word are counted in one pass first, and a digit
-// that is the same in every item costs no pass. Small digits keep the buckets being filled in the cache,
-// which is what makes each pass cheap. The result is in `items`.
-// Each pass splits the items into the team's parts in their current order: every part counts its digits, the
-// buckets are laid out part after part, and every part moves its items in order, so the result is the one
-// stable order whatever the number of parts. One part counts every digit once: a digit's count over all the
-// items does not depend on their order. Several count each digit again over the items their part holds now.
-template <int Words, class Item, class WordOf>
-void RadixSort(Item* items, std::size_t count, WordOf word, const CStopCheck& stopCheck, CWorkTeam& team,
-               CSortRoom& room) {
-  static_assert(std::is_trivially_copyable_v<Item> && std::is_trivially_destructible_v<Item>);
-  constexpr int kDigitBits = 11, kDigitsPerWord = 3, kBuckets = 1 << kDigitBits;
-  constexpr int kDigits = Words * kDigitsPerWord;
-  using CBuckets = std::array<std::uint32_t, kBuckets>;
-  const unsigned parts = team.PartsFor(count);
-  // Every digit of every part's items, in the order they come in.
-  std::vector<std::vector<CBuckets>> partCounts(parts, std::vector<CBuckets>(kDigits));
-  team.Run(parts, [&](unsigned part) {
-    auto& counts = partCounts[part];
-    for (auto& c : counts) c.fill(0);
-    const auto [first, last] = PartRange(count, parts, part);
-    for (std::size_t i = first; i < last; ++i)
-      for (int w = 0; w < Words; ++w) {
-        const std::uint32_t value = word(items[i], w);
-        // Digit d of the key counts from the least significant end.
-        const int base = (Words - 1 - w) * kDigitsPerWord;
-        ++counts[base][value & 0x7FF];
-        ++counts[base + 1][(value >> 11) & 0x7FF];
-        ++counts[base + 2][value >> 22];
-      }
-  });
-  Item* from = items;
-  Item* to = room.For<Item>(count);
-  bool countsCurrent = true;
-  for (int digit = 0; digit < kDigits; ++digit) {
-    // Twice per key word: a pass is cheap, and a check dear.
-    if (digit % kDigitsPerWord != kDigitsPerWord - 1) stopCheck();
-    const int w = Words - 1 - digit / kDigitsPerWord;
-    const int shift = kDigitBits * (digit % kDigitsPerWord);
-    auto digitOf = [word, w, shift](const Item& item) { return (word(item, w) >> shift) & (kBuckets - 1); };
-    const auto d = static_cast<std::size_t>(digit);
-    if (count == 0) continue;
-    std::uint64_t sameDigit = 0;
-    for (unsigned part = 0; part < parts; ++part) sameDigit += partCounts[part][d][digitOf(from[0])];
-    if (sameDigit == count) continue;
-    if (!countsCurrent)
-      team.Run(parts, [&, digitOf, from](unsigned part) {
-        CBuckets& c = partCounts[part][d];
-        c.fill(0);
-        const auto [first, last] = PartRange(count, parts, part);
-        for (std::size_t i = first; i < last; ++i) ++c[digitOf(from[i])];
-      });
-    std::uint32_t total = 0;
-    for (int bucket = 0; bucket < kBuckets; ++bucket)
-      for (unsigned part = 0; part < parts; ++part)
-        total += std::exchange(partCounts[part][d][static_cast<std::size_t>(bucket)], total);
-    team.Run(parts, [&, digitOf, from, to](unsigned part) {
-      CBuckets& c = partCounts[part][d];
-      const auto [first, last] = PartRange(count, parts, part);
-      for (std::size_t i = first; i < last; ++i) to[c[digitOf(from[i])]++] = from[i];
-    });
-    countsCurrent = parts == 1;
-    std::swap(from, to);
-  }
-  if (from != items)
-    team.Run(parts, [&](unsigned part) {
-      const auto [first, last] = PartRange(count, parts, part);
-      std::copy(from + first, from + last, items + first);
-    });
-}
 
 // A total order on floats that agrees with < on numbers, puts -0 with +0 and gives NaNs a place, so sorting
 // can never meet an inconsistent comparison.
@@ -266,7 +205,7 @@ private:
     });
     RadixSort<3>(
         first_, recordCount_, [](const CRawVertexRecord& record, int w) { return OrderKeyOf(record, w); }, stopCheck_,
-        team_, sortRoom_);
+        team_, sortRoom_.For<CRawVertexRecord>(recordCount_));
     stopCheck_();
     const std::size_t facetCount = recordCount_ / 3;
     triangles_.resize(facetCount);
@@ -332,7 +271,7 @@ private:
     });
     RadixSort<3>(order.data(), order.size(),
                  [](const CFacetItem& item, int w) { return static_cast<std::uint32_t>(item.sorted[w]); }, stopCheck_,
-                 team_, sortRoom_);
+                 team_, sortRoom_.For<CFacetItem>(order.size()));
     // Each facet stands once in the order, so the parts mark different facets.
     std::vector<std::int32_t> duplicate(parts, 0);
     team_.Run(parts, [&](unsigned part) {
@@ -383,7 +322,7 @@ private:
       }
     });
     RadixSort<2>(edges.data(), edges.size(), [](const CEdgeItem& e, int w) { return w == 0 ? e.lo : e.hi; },
-                 stopCheck_, team_, sortRoom_);
+                 stopCheck_, team_, sortRoom_.For<CEdgeItem>(edges.size()));
     const unsigned scanParts = team_.PartsFor(edges.size());
     if (scanParts > 1) LinkInParts(edges, inPlay, scanParts);
     else LinkInOrder(edges, inPlay);

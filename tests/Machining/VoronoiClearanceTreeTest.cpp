@@ -129,21 +129,33 @@ std::vector<CVector2d> Centres(const std::vector<CVector2d>& ends, std::mt19937&
   return out;
 }
 
+// The largest coordinate of a set, which the build's tolerance scales with.
+double Largest(const std::vector<CVector2d>& ends) {
+  double size = 0.0;
+  for (const CVector2d& p : ends) size = std::max({size, std::fabs(p.x), std::fabs(p.y)});
+  return size;
+}
+
+// The least squared distance from p to any segment of a set.
+double NearestSquared(const CVector2d& p, const std::vector<CVector2d>& ends) {
+  double nearest = 1e300;
+  for (size_t k = 0; k < ends.size(); k += 2)
+    nearest = std::min(nearest, SquaredSegmentDistance(p, ends[k], ends[k + 1]));
+  return nearest;
+}
+
 TEST(VoronoiClearanceTree, AgreesWithEverySegmentAtRadiiAroundTheNearestDistance) {
   std::mt19937 rng(5);
   for (const Case& c : Cases()) {
     VoronoiClearanceTree tree;
     tree.Build(ToSegments(c.ends));
-    double size = 0.0;
-    for (const CVector2d& p : c.ends) size = std::max({size, std::fabs(p.x), std::fabs(p.y)});
+    const double size = Largest(c.ends);
     int mismatches = 0;
     std::vector<CVector2d> centres = Centres(c.ends, rng, 400);
     std::mt19937 nearRng(static_cast<unsigned>(c.ends.size()));
     for (const CVector2d& p : Centres(c.ends, nearRng, 100, 1e-12)) centres.push_back(p);
     for (const CVector2d& centre : centres) {
-      double nearest = 1e300;
-      for (size_t k = 0; k < c.ends.size(); k += 2)
-        nearest = std::min(nearest, SquaredSegmentDistance(centre, c.ends[k], c.ends[k + 1]));
+      const double nearest = NearestSquared(centre, c.ends);
       const double d = std::sqrt(nearest);
       std::vector<double> radii{0.5 * d, 2.0 * d, d * (1.0 - 1e-12), d * (1.0 + 1e-12), 0.0};
       double below = d, above = d;
@@ -170,17 +182,12 @@ TEST(VoronoiClearanceTree, WalkingTwoListsSideBySideFindsWhatSingleQueriesFind) 
   for (const Case& c : Cases()) {
     VoronoiClearanceTree tree;
     tree.Build(ToSegments(c.ends));
-    double size = 0.0;
-    for (const CVector2d& p : c.ends) size = std::max({size, std::fabs(p.x), std::fabs(p.y)});
-    const double tolerance = 1e-9 * (1.0 + size);
+    const double tolerance = 1e-9 * (1.0 + Largest(c.ends));
     // Circles around the nearest distance: half of them hold a segment, half are empty.
     std::vector<VoronoiClearanceTree::Circle> circles;
     std::uniform_real_distribution<double> scale(0.5, 1.5);
     for (const CVector2d& centre : Centres(c.ends, rng, 240)) {
-      double nearest = 1e300;
-      for (size_t k = 0; k < c.ends.size(); k += 2)
-        nearest = std::min(nearest, SquaredSegmentDistance(centre, c.ends[k], c.ends[k + 1]));
-      circles.push_back({centre, std::sqrt(nearest) * scale(rng) + tolerance});
+      circles.push_back({centre, std::sqrt(NearestSquared(centre, c.ends)) * scale(rng) + tolerance});
     }
     const auto firstEmpty = [&](const VoronoiClearanceTree::Circle* list, int count) {
       int k = 0;
