@@ -721,48 +721,24 @@ void WarmVertexEdges(const VoronoiVertex& v) {
     if (v.edge[slot]) PrefetchLine(&v.edge[slot]->start), PrefetchLine(&v.edge[slot]->mark);
 }
 
-bool MayHaveBottleneck(const VoronoiEdge& e) {
-  return e.kind == BisectorKind::kMidLine || e.kind == BisectorKind::kConic || e.kind == BisectorKind::kCircle;
-}
-
-// Ahead of an edge's orientation: its two ends' radius and kind; for an edge that may have a bottleneck the ends
-// whole, its sites and then the sites' end nodes, which their parameters read.
-void WarmEdgeEnds(const VoronoiEdge& e) {
-  if (e.kind == BisectorKind::kNone) return;
-  if (!MayHaveBottleneck(e)) {
-    PrefetchLine(&e.start->radius), PrefetchLine(&e.end->radius), PrefetchLine(&e.end->kind);
-    return;
-  }
-  PrefetchObject(e.start), PrefetchObject(e.end), PrefetchObject(e.left), PrefetchObject(e.right);
-}
-
-void WarmEdgeSiteNodes(const VoronoiEdge& e) {
-  if (!MayHaveBottleneck(e)) return;
-  for (const VoronoiSite* s : {e.left, e.right}) {
-    if (!s->start || !s->end) continue;
-    if (s->isArc) PrefetchLine(&s->start->dir), PrefetchLine(&s->end->dir);
-    else PrefetchLine(&s->start->pos), PrefetchLine(&s->end->pos);
-  }
-}
-
 }  // namespace
 
 bool VoronoiDiagram::OrientEdges() {
-  WalkAhead<16, 8, 1>(edges, WarmEdgeEnds, WarmEdgeSiteNodes, kNoWarm, [&](VoronoiEdge& e) {
-    if (e.kind == BisectorKind::kNone) return;
-    if (MayHaveBottleneck(e)) {
+  for (VoronoiEdge& e : edges) {
+    if (e.kind == BisectorKind::kNone) continue;
+    if (e.kind == BisectorKind::kMidLine || e.kind == BisectorKind::kConic || e.kind == BisectorKind::kCircle) {
       VoronoiVertex record;
       if (EdgeBottleneck(record, e, smallBisectorSplit)) {
         bottlenecks.push_back(record);
         e.mark = 1;
-        return;
+        continue;
       }
     }
     e.mark = 0;
     const int endKind = e.end->kind;
     if (endKind != VoronoiKind::kCorner && endKind != VoronoiKind::kJoint && e.end->radius > e.start->radius)
       e.Reverse();
-  });
+  }
   for (int pass = 1; pass <= 3; ++pass) {
     int errors = 0, flipped = 0;
     WalkAhead<16, 8, 1>(vertices, kNoWarm, WarmVertexEdges, kNoWarm, [&](VoronoiVertex& v) {
@@ -850,19 +826,8 @@ void VoronoiDiagram::SplitBottlenecks() {
 }
 
 void VoronoiDiagram::FinishVertices() {
-  // Ahead of a vertex: the lower ends of its edges; ahead of a conic: its sites and upper end.
-  const auto warmEdgeEnds = [](const VoronoiVertex& v) {
-    if (v.kind != VoronoiKind::kOrdinary) return;
-    for (int slot : {0, 1, 3})
-      if (v.edge[slot]) PrefetchLine(&v.edge[slot]->end);
-  };
-  const auto warmConic = [](const VoronoiEdge& e) {
-    if (e.kind != BisectorKind::kConic || !e.start) return;
-    PrefetchLine(&e.start->pos);
-    for (const VoronoiSite* s : {e.left, e.right}) PrefetchLine(&s->normalOrCentre), PrefetchLine(&s->isArc);
-  };
-  WalkAhead<16, 8, 1>(vertices, warmEdgeEnds, kNoWarm, kNoWarm, [](VoronoiVertex& v) {
-    if (v.kind != VoronoiKind::kOrdinary) return;
+  for (VoronoiVertex& v : vertices) {
+    if (v.kind != VoronoiKind::kOrdinary) continue;
     VoronoiEdge* s0 = v.edge[0];
     VoronoiEdge* s1 = v.edge[1];
     VoronoiEdge* s3 = v.edge[3];
@@ -873,9 +838,9 @@ void VoronoiDiagram::FinishVertices() {
     } else if (!s0 || s0->end != &v) {
       v.kind = VoronoiKind::kPeak;
     }
-  });
-  WalkAhead<16, 8, 1>(edges, warmConic, kNoWarm, kNoWarm, [](VoronoiEdge& e) {
-    if (e.kind != BisectorKind::kConic || !e.start) return;
+  }
+  for (VoronoiEdge& e : edges) {
+    if (e.kind != BisectorKind::kConic || !e.start) continue;
     double a, b;
     CVector2d q;
     if (e.left->isArc && e.right->isArc) {
@@ -889,7 +854,7 @@ void VoronoiDiagram::FinishVertices() {
       q = arc->normalOrCentre;
     }
     e.branch = a * e.start->pos.x + b * e.start->pos.y > a * q.x + b * q.y;
-  });
+  }
 }
 
 void VoronoiDiagram::ClimbSites() {
