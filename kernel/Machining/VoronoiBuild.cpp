@@ -735,8 +735,8 @@ bool VoronoiDiagram::OrientEdges() {
       }
     }
     e.mark = 0;
-    const int endKind = e.end->kind;
-    if (endKind != VoronoiKind::kCorner && endKind != VoronoiKind::kJoint && e.end->radius > e.start->radius)
+    // The radii first: an end's kind lies on another line of it, read only for the few edges that climb.
+    if (e.end->radius > e.start->radius && e.end->kind != VoronoiKind::kCorner && e.end->kind != VoronoiKind::kJoint)
       e.Reverse();
   }
   for (int pass = 1; pass <= 3; ++pass) {
@@ -860,7 +860,8 @@ void VoronoiDiagram::FinishVertices() {
 void VoronoiDiagram::ClimbSites() {
   const size_t limit = vertices.size() + bottlenecks.size() + 1;
   std::vector<VoronoiVertex*> path;
-  for (VoronoiVertex& v : vertices) v.climbEnd = nullptr;
+  // No pass clears the vertices' climb ends first: the attempt made them null, and one a former climb left is
+  // still where that climb ends.
   // Ahead of the climb: the site's start node, the upper vertex of the node's edge and that vertex's slot-0 edge.
   const auto warmNode = [](const VoronoiSite& site) {
     if (!site.geometryValid || !site.start) return;
