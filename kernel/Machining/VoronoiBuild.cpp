@@ -492,6 +492,7 @@ bool VoronoiDiagram::BuildWithPerturbation(const CMsArrayView& points, const std
 
 bool VoronoiDiagram::BuildAttempt(const CMsArrayView& points, const std::vector<CGridCView>& profiles,
                                   double x) {
+  const VoronoiBlockCache::Retention retention;
   try {
     perturbation = x;
     profileCount = static_cast<int32_t>(profiles.size());
@@ -515,15 +516,20 @@ bool VoronoiDiagram::BuildAttempt(const CMsArrayView& points, const std::vector<
       polygons[j].BuildFromProfile(points, profiles[j], j != 0, vanishingDistance, x);
     }
     if (profileCount == 0) return false;
-    std::vector<VoronoiClearanceTree::Segment> segments;
-    size_t siteCount = 0;
-    for (int j = 0; j < profileCount; ++j) siteCount += polygons[j].sites.size();
-    segments.reserve(siteCount);
-    PreferHugePages(segments.data(), segments.capacity() * sizeof(VoronoiClearanceTree::Segment));
-    for (int j = 0; j < profileCount; ++j)
-      for (const VoronoiSite& s : polygons[j].sites)
-        if (!s.isArc) segments.push_back({s.start->pos, s.end->pos});
-    clearanceTree.Build(std::move(segments));
+    {
+      // The segments' room goes back to the block cache once the tree is built; the retention keeps it there
+      // for the vertices and edges the sweep adds.
+      using Segment = VoronoiClearanceTree::Segment;
+      size_t siteCount = 0;
+      for (int j = 0; j < profileCount; ++j) siteCount += polygons[j].sites.size();
+      const VoronoiBlockCache::Room room(siteCount * sizeof(Segment));
+      auto* const segments = static_cast<Segment*>(room.Data());
+      int32_t count = 0;
+      for (int j = 0; j < profileCount; ++j)
+        for (const VoronoiSite& s : polygons[j].sites)
+          if (!s.isArc) ::new (static_cast<void*>(segments + count++)) Segment{s.start->pos, s.end->pos};
+      clearanceTree.Build(segments, count);
+    }
     bridgeOtherNodes.assign(profileCount, nullptr);
     bridgeHoleNodes.assign(profileCount, nullptr);
     if (profileCount == 1) {
