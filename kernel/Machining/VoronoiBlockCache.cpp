@@ -30,34 +30,37 @@ constexpr std::size_t kHugePage = VoronoiBlockCache::kLargestBlockBytes;
 
 std::atomic<std::int64_t> g_systemBlocks{0};
 
-void* MapTwoHugePages() {
-  void* raw = mmap(nullptr, 2 * kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+void* MapHugePages(std::size_t count) {
+  void* raw = mmap(nullptr, count * kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   return raw == MAP_FAILED ? nullptr : raw;
 }
 
-// A largest block is a mapping of its own on a huge-page boundary. From the heap it would often be memory the
-// heap once handed out in small pages, where no huge page comes, or memory it has just given back, faulted in
-// again page by page.
-void* AllocateHugeBlock() {
-  void* raw = MapTwoHugePages();
+// Largest blocks side by side on a huge-page boundary, each of which can be unmapped alone. From the heap they
+// would often be memory the heap once handed out in small pages, where no huge page comes, or memory it has
+// just given back, faulted in again page by page.
+void* AllocateHugeBlocks(std::size_t count) {
+  // One more page than asked, for the alignment.
+  void* raw = MapHugePages(count + 1);
   if (!raw) {
     // The kernel's out-of-memory rules: the new handler's chance to make room, or the exception.
-    FreeSystemMemory(AllocateSystemMemory(2 * kHugePage));
-    raw = MapTwoHugePages();
+    FreeSystemMemory(AllocateSystemMemory((count + 1) * kHugePage));
+    raw = MapHugePages(count + 1);
     if (!raw) ThrowBadAllocation();
   }
   const auto start = reinterpret_cast<std::uintptr_t>(raw);
-  const std::uintptr_t block = (start + kHugePage - 1) & ~(kHugePage - 1);
-  if (block > start) munmap(raw, block - start);
-  if (block + kHugePage < start + 2 * kHugePage)
-    munmap(reinterpret_cast<void*>(block + kHugePage), start + kHugePage - block);
-  PreferHugePages(reinterpret_cast<void*>(block), kHugePage);
-  return reinterpret_cast<void*>(block);
+  const std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
+  const std::uintptr_t end = first + count * kHugePage;
+  if (first > start) munmap(raw, first - start);
+  if (end < start + (count + 1) * kHugePage)
+    munmap(reinterpret_cast<void*>(end), start + (count + 1) * kHugePage - end);
+  PreferHugePages(reinterpret_cast<void*>(first), count * kHugePage);
+  g_systemBlocks.fetch_add(static_cast<std::int64_t>(count), std::memory_order_relaxed);
+  return reinterpret_cast<void*>(first);
 }
 
 void* AllocateBlock(int sizeClass) {
-  void* block = sizeClass == kLargest ? AllocateHugeBlock()
-                                      : AllocateSystemMemory(VoronoiBlockCache::ClassBytes(sizeClass));
+  if (sizeClass == kLargest) return AllocateHugeBlocks(1);
+  void* block = AllocateSystemMemory(VoronoiBlockCache::ClassBytes(sizeClass));
   g_systemBlocks.fetch_add(1, std::memory_order_relaxed);
   return block;
 }
@@ -150,6 +153,16 @@ VoronoiBlockCache::Retention::Retention() noexcept {
 
 VoronoiBlockCache::Retention::~Retention() {
   if (ThreadBlocks* cache = ThreadCache()) cache->Release();
+}
+
+VoronoiBlockCache::Room::Room(std::size_t bytes)
+    : data_(nullptr), blocks_(bytes < kLeastRoomBytes ? 0 : (bytes + kHugePage - 1) / kHugePage) {
+  data_ = blocks_ == 0 ? AllocateSystemMemory(bytes == 0 ? 1 : bytes) : AllocateHugeBlocks(blocks_);
+}
+
+VoronoiBlockCache::Room::~Room() {
+  if (blocks_ == 0) FreeSystemMemory(data_);
+  for (std::size_t i = 0; i < blocks_; ++i) Give(static_cast<char*>(data_) + i * kHugePage, kLargest);
 }
 
 VoronoiBlockCache::Statistics VoronoiBlockCache::ThreadStatistics() noexcept {

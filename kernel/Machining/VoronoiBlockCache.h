@@ -37,6 +37,26 @@ public:
     Retention& operator=(const Retention&) = delete;
   };
 
+  // Room for a large buffer that lives through only part of a build (the clearance tree's segments): largest
+  // blocks side by side, given back one by one when the room ends, so that under a retention the stores grow
+  // into its touched pages instead of fresh ones. Below kLeastRoomBytes the room comes from the heap and leaves
+  // the cache alone: there the cache's bound holds the whole diagram, and a fresh block would only add to it.
+  class Room {
+  public:
+    explicit Room(std::size_t bytes);
+    ~Room();
+    Room(const Room&) = delete;
+    Room& operator=(const Room&) = delete;
+    void* Data() const { return data_; }
+    // The largest blocks it is made of; 0 for room from the heap.
+    std::size_t Blocks() const { return blocks_; }
+
+  private:
+    void* data_;
+    std::size_t blocks_;
+  };
+  static constexpr std::size_t kLeastRoomBytes = 2 * kLargestBlockBytes;
+
   struct Statistics {
     std::size_t keptBlocks = 0;
     std::size_t keptBytes = 0;

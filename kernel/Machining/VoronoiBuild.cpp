@@ -491,6 +491,7 @@ bool VoronoiDiagram::BuildWithPerturbation(const CMsArrayView& points, const std
 
 bool VoronoiDiagram::BuildAttempt(const CMsArrayView& points, const std::vector<CGridCView>& profiles,
                                   double x) {
+  const VoronoiBlockCache::Retention retention;
   try {
     perturbation = x;
     profileCount = static_cast<int32_t>(profiles.size());
@@ -514,15 +515,20 @@ bool VoronoiDiagram::BuildAttempt(const CMsArrayView& points, const std::vector<
       polygons[j].BuildFromProfile(points, profiles[j], j != 0, vanishingDistance, x);
     }
     if (profileCount == 0) return false;
-    std::vector<VoronoiClearanceTree::Segment> segments;
-    size_t siteCount = 0;
-    for (int j = 0; j < profileCount; ++j) siteCount += polygons[j].sites.size();
-    segments.reserve(siteCount);
-    PreferHugePages(segments.data(), segments.capacity() * sizeof(VoronoiClearanceTree::Segment));
-    for (int j = 0; j < profileCount; ++j)
-      for (const VoronoiSite& s : polygons[j].sites)
-        if (!s.isArc) segments.push_back({s.start->pos, s.end->pos});
-    clearanceTree.Build(std::move(segments));
+    {
+      // The segments' room goes back to the block cache once the tree is built; the retention keeps it there
+      // for the vertices and edges the sweep adds.
+      using Segment = VoronoiClearanceTree::Segment;
+      size_t siteCount = 0;
+      for (int j = 0; j < profileCount; ++j) siteCount += polygons[j].sites.size();
+      const VoronoiBlockCache::Room room(siteCount * sizeof(Segment));
+      auto* const segments = static_cast<Segment*>(room.Data());
+      int32_t count = 0;
+      for (int j = 0; j < profileCount; ++j)
+        for (const VoronoiSite& s : polygons[j].sites)
+          if (!s.isArc) ::new (static_cast<void*>(segments + count++)) Segment{s.start->pos, s.end->pos};
+      clearanceTree.Build(segments, count);
+    }
     bridgeOtherNodes.assign(profileCount, nullptr);
     bridgeHoleNodes.assign(profileCount, nullptr);
     if (profileCount == 1) {
@@ -734,8 +740,8 @@ bool VoronoiDiagram::OrientEdges() {
       }
     }
     e.mark = 0;
-    const int endKind = e.end->kind;
-    if (endKind != VoronoiKind::kCorner && endKind != VoronoiKind::kJoint && e.end->radius > e.start->radius)
+    // The radii first: an end's kind lies on another line of it, read only for the few edges that climb.
+    if (e.end->radius > e.start->radius && e.end->kind != VoronoiKind::kCorner && e.end->kind != VoronoiKind::kJoint)
       e.Reverse();
   }
   for (int pass = 1; pass <= 3; ++pass) {
@@ -859,7 +865,8 @@ void VoronoiDiagram::FinishVertices() {
 void VoronoiDiagram::ClimbSites() {
   const size_t limit = vertices.size() + bottlenecks.size() + 1;
   std::vector<VoronoiVertex*> path;
-  for (VoronoiVertex& v : vertices) v.climbEnd = nullptr;
+  // No pass clears the vertices' climb ends first: the attempt made them null, and one a former climb left is
+  // still where that climb ends.
   // Ahead of the climb: the site's start node, the upper vertex of the node's edge and that vertex's slot-0 edge.
   const auto warmNode = [](const VoronoiSite& site) {
     if (!site.geometryValid || !site.start) return;

@@ -138,14 +138,17 @@ inline bool EitherNearer(const CVector2d* s0, const CVector2d* s1, __m128d px, _
 }  // namespace
 
 void VoronoiClearanceTree::Build(std::vector<Segment> segments) {
-  const int32_t count = static_cast<int32_t>(segments.size());
+  Build(segments.data(), static_cast<int32_t>(segments.size()));
+}
+
+void VoronoiClearanceTree::Build(Segment* const s, const int32_t count) {
   points_.clear();
   pairs_.clear();
   root_ = {0, 0};
   if (count == 0) return;
   double largest = 0.0;
-  for (const Segment& g : segments)
-    for (const CVector2d& p : {g.a, g.b}) largest = std::max({largest, std::fabs(p.x), std::fabs(p.y)});
+  for (int32_t k = 0; k < count; ++k)
+    for (const CVector2d& p : {s[k].a, s[k].b}) largest = std::max({largest, std::fabs(p.x), std::fabs(p.y)});
   const double pad = kPadding * (1.0 + largest);
   // A leaf's segments as chains of points: at most two points a segment.
   points_.reserve(2 * static_cast<size_t>(count));
@@ -161,7 +164,6 @@ void VoronoiClearanceTree::Build(std::vector<Segment> segments) {
   };
   std::vector<Range> heads{{0, count, -1, 0, 0}};
   std::vector<Range> block;
-  Segment* const s = segments.data();
   while (!heads.empty()) {
     block.assign(1, heads.back());
     heads.pop_back();

@@ -31,6 +31,7 @@ public:
 
   // Reorders the segments in place while the tree is built.
   void Build(std::vector<Segment> segments);
+  void Build(Segment* segments, int32_t count);
   // True when some segment comes nearer to the centre than radius - tolerance: the same answer as testing every
   // segment, the boxes being padded well beyond the rounding of the distances.
   bool Intrudes(const CVector2d& centre, double radius, double tolerance) const;

@@ -150,6 +150,51 @@ TEST(VoronoiBlockCache, RetentionKeepsEveryBlockUntilTheLastOneEnds) {
   }).join();
 }
 
+// A build's large transient buffer: whole largest blocks side by side, which the stores after it take one by one
+// under a retention, and which beyond the bound go back to the system; a small one leaves the cache alone.
+TEST(VoronoiBlockCache, ARoomsBlocksGoBackOneByOne) {
+  std::thread([] {
+    constexpr int kLargest = VoronoiBlockCache::kSizeClasses - 1;
+    constexpr std::size_t kBlock = VoronoiBlockCache::kLargestBlockBytes;
+    const int64_t start = VoronoiBlockCache::SystemBlocks();
+    {
+      VoronoiBlockCache::Retention retention;
+      char* data = nullptr;
+      {
+        const std::size_t bytes = VoronoiBlockCache::kLeastRoomBytes + 3 * kBlock + 1;
+        const VoronoiBlockCache::Room room(bytes);
+        EXPECT_EQ(room.Blocks(), 6u);
+        data = static_cast<char*>(room.Data());
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(data) % kBlock, 0u);
+        std::memset(data, 7, bytes);
+        EXPECT_EQ(VoronoiBlockCache::SystemBlocks() - start, 6);
+      }
+      EXPECT_EQ(VoronoiBlockCache::ThreadStatistics().keptBlocks, 6u);
+      // The next largest blocks taken are the room's own.
+      std::set<char*> taken;
+      for (int i = 0; i < 6; ++i) taken.insert(static_cast<char*>(VoronoiBlockCache::Take(kLargest)));
+      std::set<char*> room;
+      for (int i = 0; i < 6; ++i) room.insert(data + i * kBlock);
+      EXPECT_EQ(taken, room);
+      EXPECT_EQ(VoronoiBlockCache::SystemBlocks() - start, 6);
+      for (char* b : taken) VoronoiBlockCache::Give(b, kLargest);
+    }
+    // Without a retention the blocks beyond the bound are freed.
+    const int overBound = static_cast<int>(VoronoiBlockCache::kKeptBytes / kBlock) + 3;
+    { const VoronoiBlockCache::Room room(overBound * kBlock); }
+    VoronoiBlockCache::Statistics s = VoronoiBlockCache::ThreadStatistics();
+    EXPECT_LE(s.keptBytes, VoronoiBlockCache::kKeptBytes);
+    EXPECT_EQ(VoronoiBlockCache::SystemBlocks() - start, static_cast<int64_t>(s.keptBlocks));
+    {
+      const VoronoiBlockCache::Room small(VoronoiBlockCache::kLeastRoomBytes - 1);
+      EXPECT_EQ(small.Blocks(), 0u);
+      std::memset(small.Data(), 7, VoronoiBlockCache::kLeastRoomBytes - 1);
+    }
+    EXPECT_EQ(VoronoiBlockCache::ThreadStatistics().keptBlocks, s.keptBlocks);
+    EXPECT_EQ(VoronoiBlockCache::SystemBlocks() - start, static_cast<int64_t>(s.keptBlocks));
+  }).join();
+}
+
 TEST(VoronoiBlockCache, BlocksGoBackToTheSystemWhenTheirThreadEnds) {
   const int64_t start = VoronoiBlockCache::SystemBlocks();
   std::vector<void*> handedOver;
