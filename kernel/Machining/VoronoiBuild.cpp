@@ -292,13 +292,13 @@ bool Sweep::Run() {
     if (++d_.events > eventLimit) return false;
     VoronoiVertex* v = queue_.Top();
     queue_.Pop();
-    // The next event is most likely the one now at the top, the one after it the second. Each step of their
-    // chains is asked for once the step before has had half an event's work to arrive.
-    const VoronoiVertex* next = queue_.Empty() ? nullptr : queue_.Top();
-    const VoronoiVertex* second = queue_.Second();
-    if (second) PrefetchObject(second);
-    if (next) PrefetchOuterEdgesAndNodes(next);
-    PrefetchOuterNodes(v);
+    // The next events are most likely the ones now at the front of the queue. Each step of their chains is asked
+    // for an event after the step before, the last half an event before the event is taken.
+    if (const VoronoiVertex* x = queue_.Ahead(3)) PrefetchObject(x);
+    if (const VoronoiVertex* x = queue_.Ahead(2)) PrefetchSitesAndEdges(x);
+    if (const VoronoiVertex* x = queue_.Ahead(1)) PrefetchOuterEdgesAndNodes(x);
+    const VoronoiVertex* next = queue_.Ahead(0);
+    if (next) PrefetchOuterSitesAndVertices(next);
     VoronoiEdge* e1 = v->edge[0];
     VoronoiEdge* e2 = v->edge[1];
     VoronoiSite* A = v->siteA;
@@ -332,8 +332,7 @@ bool Sweep::Run() {
     const Proposal proposalC = Solve(C);
     int firstA, firstC;
     FirstEmptyOfBoth(proposalA, proposalC, firstA, firstC);
-    if (second) PrefetchSitesAndEdges(second);
-    if (next) PrefetchOuterSitesAndVertices(next);
+    if (next) PrefetchOuterNodes(next);
     Place(A, proposalA, firstA);
     Place(C, proposalC, firstC);
     Retry();

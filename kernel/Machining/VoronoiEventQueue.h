@@ -2,6 +2,10 @@
 // The sweep's queue of pending vertices: increasing radius, equal radii in the order they were pushed. A heap of
 // eight children per node whose radii lie apart from the rest, each group of eight on one cache line: a pop on a
 // large diagram reads one line per level, about a third of the levels of a binary heap.
+//
+// The first few entries in order are held apart, sorted, in front of the heap, so that the sweep knows its next
+// events several events ahead and can ask for what they read. A push nearer than the last of them takes its
+// place and sends that one to the heap with its push order; a pop refills them from the heap's top.
 
 #include <algorithm>
 #include <cstddef>
@@ -22,22 +26,51 @@ public:
   void Reserve(size_t n) {
     if (n > capacity_) Grow(n);
   }
-  bool Empty() const { return size_ == 0; }
-  size_t Size() const { return size_; }
-  T* Top() const { return items_[0].value; }
-  // The entry that follows the top unless a nearer one is pushed first; null when there is none.
-  T* Second() const {
-    if (size_ < 2) return nullptr;
-    const size_t last = std::min<size_t>(size_, kArity + 1);
-    size_t best = 1;
-    for (size_t c = 2; c < last; ++c)
-      if (Before(c, best)) best = c;
-    return items_[best].value;
-  }
+  // The queue's next entries are held apart from the heap: the entry k places after the top (0: the top) unless
+  // nearer ones are pushed first, for k below kAhead; null beyond.
+  static constexpr size_t kAhead = 4;
+
+  bool Empty() const { return frontSize_ == 0; }
+  size_t Size() const { return frontSize_ + size_; }
+  T* Top() const { return front_[0].item.value; }
+  T* Ahead(size_t k) const { return k < frontSize_ ? front_[k].item.value : nullptr; }
 
   void Push(double radius, T* value) {
+    const Entry entry{radius, {sequence_++, value}};
+    if (frontSize_ == kAhead) {
+      // Pushed last, the entry follows every one of equal radius.
+      if (!(radius < front_[kAhead - 1].radius)) return HeapPush(entry);
+      HeapPush(front_[--frontSize_]);
+    }
+    size_t k = frontSize_++;
+    for (; k > 0 && radius < front_[k - 1].radius; --k) front_[k] = front_[k - 1];
+    front_[k] = entry;
+  }
+
+  void Pop() {
+    std::copy(front_ + 1, front_ + frontSize_, front_);
+    --frontSize_;
+    if (size_ == 0) return;
+    front_[frontSize_++] = {keys_[0], items_[0]};
+    HeapPop();
+  }
+
+private:
+  static constexpr size_t kArity = 8;
+  static constexpr size_t kLine = 64;
+  struct Item {
+    int64_t sequence;
+    T* value;
+  };
+  struct Entry {
+    double radius;
+    Item item;
+  };
+
+  void HeapPush(const Entry& entry) {
     if (size_ == capacity_) Grow(std::max<size_t>(64, 2 * capacity_));
-    const Item item{sequence_++, value};
+    const double radius = entry.radius;
+    const Item item = entry.item;
     size_t hole = size_++;
     while (hole > 0) {
       const size_t parent = (hole - 1) / kArity;
@@ -50,7 +83,7 @@ public:
     items_[hole] = item;
   }
 
-  void Pop() {
+  void HeapPop() {
     if (--size_ == 0) return;
     const double radius = keys_[size_];
     const Item item = items_[size_];
@@ -71,13 +104,6 @@ public:
     items_[hole] = item;
   }
 
-private:
-  static constexpr size_t kArity = 8;
-  static constexpr size_t kLine = 64;
-  struct Item {
-    int64_t sequence;
-    T* value;
-  };
   struct Free {
     void operator()(void* p) const noexcept { FreeSystemMemory(p); }
   };
@@ -108,7 +134,9 @@ private:
   std::unique_ptr<void, Free> itemBlock_;
   double* keys_ = nullptr;
   Item* items_ = nullptr;
-  size_t size_ = 0;
+  Entry front_[kAhead];
+  size_t frontSize_ = 0;
+  size_t size_ = 0;  // entries in the heap
   size_t capacity_ = 0;
   int64_t sequence_ = 0;
 };

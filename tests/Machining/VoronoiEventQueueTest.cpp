@@ -57,14 +57,14 @@ TEST_P(VoronoiEventQueueOrder, PopsAsTheBinaryHeapOfRadiusAndPushOrder) {
     ASSERT_EQ(queue.Empty(), reference.empty());
     ASSERT_EQ(queue.Size(), reference.size());
     if (reference.empty()) continue;
-    if (reference.size() >= 2) {
-      Reference top = reference.top();
-      reference.pop();
-      EXPECT_EQ(queue.Second(), reference.top().value);
-      reference.push(top);
-    } else {
-      EXPECT_EQ(queue.Second(), nullptr);
+    // The entries ahead are the reference's next ones in order, null past them.
+    std::vector<Reference> taken;
+    for (size_t k = 0; k <= VoronoiEventQueue<int>::kAhead; ++k) {
+      int* const expected = k < VoronoiEventQueue<int>::kAhead && !reference.empty() ? reference.top().value : nullptr;
+      EXPECT_EQ(queue.Ahead(k), expected) << "operation " << op << ", " << k << " ahead";
+      if (!reference.empty()) taken.push_back(reference.top()), reference.pop();
     }
+    for (const Reference& r : taken) reference.push(r);
     ASSERT_EQ(queue.Top(), reference.top().value) << "operation " << op;
     last = reference.top().radius;
     queue.Pop();
