@@ -444,7 +444,7 @@ VoronoiDiagram::VoronoiDiagram(double vanishing, double smallLength, double smal
       bridgeHoleNodes(HeapAllocator<BoundaryNode*>(GetThreadHeap())),
       vertices(GetThreadHeap()), edges(GetThreadHeap()), vanishingDistance(vanishing),
       smallBisectorLength(smallLength), smallBisectorSplit(smallSplit), bottlenecks(GetThreadHeap()),
-      finishTurns(HeapAllocator<uint8_t>(GetThreadHeap())), heap_(GetThreadHeap()) {}
+      heap_(GetThreadHeap()) {}
 
 VoronoiDiagram::~VoronoiDiagram() { Reset(); }
 
@@ -454,7 +454,6 @@ void VoronoiDiagram::Reset() {
   vertices.clear();
   bridgeOtherNodes.clear();
   bridgeHoleNodes.clear();
-  finishTurns.clear();
   polygons.clear();
   profileCount = -1;
   startNode = nullptr;
@@ -727,37 +726,6 @@ void WarmVertexEdges(const VoronoiVertex& v) {
     if (v.edge[slot]) PrefetchLine(&v.edge[slot]->start), PrefetchLine(&v.edge[slot]->mark);
 }
 
-// How an ordinary vertex is finished: its edges turned so that slot 0 holds the one ending at it, or, with none
-// ending there, the vertex made a peak. kAfterSplit: not known until the bottlenecks are split, which may give
-// the vertex a new edge.
-enum FinishTurn : uint8_t { kKeep, kFromSlot1, kFromSlot3, kPeak, kAfterSplit };
-
-FinishTurn TurnOf(const VoronoiVertex& v) {
-  const VoronoiEdge* s0 = v.edge[0];
-  const VoronoiEdge* s1 = v.edge[1];
-  const VoronoiEdge* s3 = v.edge[3];
-  if (s1 && s1->end == &v) return kFromSlot1;
-  if (s3 && s3->end == &v) return kFromSlot3;
-  if (!s0 || s0->end != &v) return kPeak;
-  return kKeep;
-}
-
-// The turn as the orientation pass sees it: an end of an edge with a bottleneck is left until after the split.
-FinishTurn TurnBeforeSplit(const VoronoiVertex& v) {
-  for (int slot : {0, 1, 3})
-    if (v.edge[slot] && v.edge[slot]->mark == 1) return kAfterSplit;
-  return TurnOf(v);
-}
-
-void Finish(VoronoiVertex& v, FinishTurn turn) {
-  VoronoiEdge* s0 = v.edge[0];
-  VoronoiEdge* s1 = v.edge[1];
-  VoronoiEdge* s3 = v.edge[3];
-  if (turn == kFromSlot1) v.edge[0] = s1, v.edge[1] = s3, v.edge[3] = s0;
-  else if (turn == kFromSlot3) v.edge[0] = s3, v.edge[1] = s0, v.edge[3] = s1;
-  else if (turn == kPeak) v.kind = VoronoiKind::kPeak;
-}
-
 }  // namespace
 
 bool VoronoiDiagram::OrientEdges() {
@@ -776,15 +744,11 @@ bool VoronoiDiagram::OrientEdges() {
     if (e.end->radius > e.start->radius && e.end->kind != VoronoiKind::kCorner && e.end->kind != VoronoiKind::kJoint)
       e.Reverse();
   }
-  // A pass without errors changes nothing, so the turns it notes are the final ones.
-  finishTurns.reserve(vertices.size());
   for (int pass = 1; pass <= 3; ++pass) {
     int errors = 0, flipped = 0;
-    finishTurns.clear();
     WalkAhead<16, 8, 1>(vertices, kNoWarm, WarmVertexEdges, kNoWarm, [&](VoronoiVertex& v) {
-      if (v.kind != VoronoiKind::kOrdinary) return finishTurns.push_back(kKeep);
+      if (v.kind != VoronoiKind::kOrdinary) return;
       int count = CountLeavingEdges(v);
-      finishTurns.push_back(count >= 2 ? TurnBeforeSplit(v) : kAfterSplit);
       if (count >= 2) return;
       ++errors;
       bool any = false;
@@ -867,15 +831,19 @@ void VoronoiDiagram::SplitBottlenecks() {
 }
 
 void VoronoiDiagram::FinishVertices() {
-  const bool noted = finishTurns.size() == vertices.size();
-  size_t k = 0;
   for (VoronoiVertex& v : vertices) {
-    const auto turn = noted ? static_cast<FinishTurn>(finishTurns[k++]) : kAfterSplit;
     if (v.kind != VoronoiKind::kOrdinary) continue;
-    Finish(v, turn == kAfterSplit ? TurnOf(v) : turn);
+    VoronoiEdge* s0 = v.edge[0];
+    VoronoiEdge* s1 = v.edge[1];
+    VoronoiEdge* s3 = v.edge[3];
+    if (s1 && s1->end == &v) {
+      v.edge[0] = s1, v.edge[1] = s3, v.edge[3] = s0;
+    } else if (s3 && s3->end == &v) {
+      v.edge[0] = s3, v.edge[1] = s0, v.edge[3] = s1;
+    } else if (!s0 || s0->end != &v) {
+      v.kind = VoronoiKind::kPeak;
+    }
   }
-  // Finished once: a second call reads the edges.
-  finishTurns.clear();
   for (VoronoiEdge& e : edges) {
     if (e.kind != BisectorKind::kConic || !e.start) continue;
     double a, b;

@@ -334,9 +334,6 @@ public:
 
   // The attempt's boundary segments: a vertex is taken only when its circle holds no other boundary point.
   VoronoiClearanceTree clearanceTree;
-  // How FinishVertices turns each vertex, in store order, as the orientation's last pass found it while it read
-  // the vertex's edges anyway; empty when FinishVertices is to read them itself.
-  VoronoiHeapVector<uint8_t> finishTurns;
 
   VoronoiPolygon& Scratch() { return polygons.back(); }
   VoronoiEdge* NewEdge();

@@ -4,11 +4,9 @@
 
 #include <cmath>
 #include <random>
-#include <vector>
 
 #include "Machining/VoronoiDiagram.h"
 #include "Machining/VoronoiFunctions.h"
-#include "VoronoiDiagramDump.h"
 #include "VoronoiFixtures.h"
 
 using namespace voronoi_test;
@@ -716,28 +714,3 @@ TEST(VoronoiPerturbation, RetriesAreDeterministicAndCappedInMagnitude) {
 }
 
 }  // namespace
-
-// The orientation's last pass notes how each vertex is to be finished while it reads the vertex's edges; the
-// diagram finished from those notes is the one finished by reading the edges again, bottleneck ends included.
-TEST(VoronoiBuild, FinishingFromTheOrientationsNotesGivesTheDiagramOfReadingTheEdges) {
-  std::vector<Pocket> pockets;
-  for (int seed = 1; seed <= 40; ++seed) pockets.push_back(StarWithHoles(seed));
-  pockets.push_back(NoisyStar(3000));
-  pockets.push_back(SquareWithHoles(3000));
-  size_t bottlenecks = 0, built = 0;
-  for (size_t i = 0; i < pockets.size(); ++i) {
-    SCOPED_TRACE(i);
-    VoronoiDiagram noted(1e6, 1e-4, 1e-4), read(1e6, 1e-4, 1e-4);
-    const std::vector<CGridCView> views = pockets[i].Views();
-    if (!noted.BuildAttempt(pockets[i].store, views, 0.0)) continue;
-    ASSERT_TRUE(read.BuildAttempt(pockets[i].store, views, 0.0));
-    EXPECT_EQ(noted.finishTurns.size(), noted.vertices.size());
-    read.finishTurns.clear();
-    for (VoronoiDiagram* d : {&noted, &read}) d->FinishVertices(), d->ClimbSites();
-    EXPECT_EQ(DiagramDump(noted).Text(), DiagramDump(read).Text());
-    bottlenecks += noted.bottlenecks.size();
-    ++built;
-  }
-  EXPECT_GT(built, pockets.size() / 2);
-  EXPECT_GT(bottlenecks, 0u);
-}
