@@ -199,24 +199,27 @@ void Sweep::FirstEmptyOfBoth(const Proposal& a, const Proposal& c, int& firstA, 
 }
 
 inline void Sweep::PrefetchSitesAndEdges(const VoronoiVertex* v) {
-  PrefetchObject(v->siteA), PrefetchObject(v->siteB), PrefetchObject(v->siteC);
-  PrefetchObject(v->edge[0]), PrefetchObject(v->edge[1]);
+  PrefetchFront(v->siteA, kSiteSweepBytes), PrefetchFront(v->siteB, kSiteSweepBytes);
+  PrefetchFront(v->siteC, kSiteSweepBytes);
+  PrefetchFront(v->edge[0], kEdgeSweepBytes), PrefetchFront(v->edge[1], kEdgeSweepBytes);
 }
 
 inline void Sweep::PrefetchOuterEdgesAndNodes(const VoronoiVertex* v) {
   const VoronoiSite* A = v->siteA;
   const VoronoiSite* C = v->siteC;
-  if (A->sweepLeft) PrefetchObject(A->sweepLeft);
-  if (C->sweepRight) PrefetchObject(C->sweepRight);
+  if (A->sweepLeft) PrefetchFront(A->sweepLeft, kEdgeSweepBytes);
+  if (C->sweepRight) PrefetchFront(C->sweepRight, kEdgeSweepBytes);
   PrefetchEnds(A), PrefetchEnds(C);
 }
 
+// The outer edges' inner sites are A and C themselves, asked for an event before.
 inline void Sweep::PrefetchOuterSitesAndVertices(const VoronoiVertex* v) {
-  for (const VoronoiEdge* e : {v->siteA->sweepLeft, v->siteC->sweepRight}) {
-    if (!e) continue;
-    PrefetchObject(e->left), PrefetchObject(e->right), PrefetchObject(e->end);
-    if (e->pending) PrefetchObject(e->pending);
-  }
+  const auto prefetch = [](const VoronoiEdge* e, const VoronoiSite* outer) {
+    PrefetchFront(outer, kSiteSweepBytes), PrefetchFront(e->end, kVertexParamBytes);
+    if (e->pending) PrefetchFront(e->pending, kVertexSweepBytes);
+  };
+  if (const VoronoiEdge* e = v->siteA->sweepLeft) prefetch(e, e->left);
+  if (const VoronoiEdge* e = v->siteC->sweepRight) prefetch(e, e->right);
 }
 
 inline void Sweep::PrefetchOuterNodes(const VoronoiVertex* v) {
@@ -294,7 +297,7 @@ bool Sweep::Run() {
     queue_.Pop();
     // The next events are most likely the ones now at the front of the queue. Each step of their chains is asked
     // for an event after the step before, the last half an event before the event is taken.
-    if (const VoronoiVertex* x = queue_.Ahead(3)) PrefetchObject(x);
+    if (const VoronoiVertex* x = queue_.Ahead(3)) PrefetchFront(x, kVertexSweepBytes);
     if (const VoronoiVertex* x = queue_.Ahead(2)) PrefetchSitesAndEdges(x);
     if (const VoronoiVertex* x = queue_.Ahead(1)) PrefetchOuterEdgesAndNodes(x);
     const VoronoiVertex* next = queue_.Ahead(0);

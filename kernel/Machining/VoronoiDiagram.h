@@ -157,26 +157,27 @@ constexpr int kCircle = 5;
 }  // namespace BisectorKind
 
 struct VoronoiSite {
-  // Pointers and doubles first, the small fields together at the end: no padding between them.
+  // What the sweep reads first, together at the front (kSweepBytes): an event asks only for those lines. Pointers
+  // and doubles before the small fields: no padding between them.
   BoundaryNode* start = nullptr;
   BoundaryNode* end = nullptr;
   CVector2d normalOrCentre;   // segment: unit normal n; arc: centre C
   double offsetOrRadius = 0;  // segment: n.p = c on the line; arc: signed radius (0 for a point)
+  // Sweep state: the open edges on either side of the site and its pending vanishing vertex.
+  VoronoiEdge* sweepLeft = nullptr;
+  VoronoiEdge* sweepRight = nullptr;
+  VoronoiVertex* sweepEvent = nullptr;
+  bool isArc = false;
+  bool geometryValid = false;
+  bool breakMarker = false;
+  int32_t xoiIndex = -1;
+  int32_t regionId = -1;
   VoronoiVertex* topVertex = nullptr;
   VoronoiVertex* topJunction = nullptr;
   VoronoiEdge* crossingEdgeAsRight = nullptr;
   VoronoiEdge* crossingEdgeAsLeft = nullptr;
-  // Sweep state: the open edges on either side of the site and its pending vanishing vertex; the site that
-  // replaces a split half once the halves are merged again.
-  VoronoiEdge* sweepLeft = nullptr;
-  VoronoiEdge* sweepRight = nullptr;
-  VoronoiVertex* sweepEvent = nullptr;
+  // The site that replaces a split half once the halves are merged again.
   VoronoiSite* mergedInto = nullptr;
-  int32_t xoiIndex = -1;
-  int32_t regionId = -1;
-  bool geometryValid = false;
-  bool isArc = false;
-  bool breakMarker = false;
 
   BoundaryNode* StartNode() const;
   BoundaryNode* EndNode() const;
@@ -198,8 +199,14 @@ struct VoronoiSite {
   CVector2d NormalAt(const CVector2d& p) const;
 };
 
+// The front of a site that the sweep reads. Objects lie one after another in their stores, not on line
+// boundaries, so a site's front spans two lines where the whole site spans up to three.
+inline constexpr std::size_t kSiteSweepBytes = offsetof(VoronoiSite, isArc) + sizeof(bool);
+static_assert(sizeof(VoronoiSite) == 120, "a larger site costs fresh memory on every large pocket");
+
 struct VoronoiVertex {
-  CVector2d pos;
+  // What the sweep reads of a vertex first, together at the front (kSweepBytes); a boundary node's position,
+  // read by its sites' parameters, lies on a line of its own.
   double radius = -1.0;
   VoronoiSite* siteA = nullptr;
   double paramA = 0;
@@ -207,18 +214,26 @@ struct VoronoiVertex {
   double paramB = 0;
   VoronoiSite* siteC = nullptr;
   double paramC = 0;
-  VoronoiSite* siteD = nullptr;
-  double paramD = 0;
   VoronoiEdge* edge[4] = {nullptr, nullptr, nullptr, nullptr};
-  // Where the climb from here through ordinary vertices ends, once a site's climb has passed here.
-  VoronoiVertex* climbEnd = nullptr;
   int32_t kind = VoronoiKind::kRemoved;
   int32_t xoiIndex = -1;
+  // Where the climb from here through ordinary vertices ends, once a site's climb has passed here. Beside the
+  // kind and the edges, which the climb reads with it.
+  VoronoiVertex* climbEnd = nullptr;
   int32_t regionId = -1;
+  CVector2d pos;
+  VoronoiSite* siteD = nullptr;
+  double paramD = 0;
 
   double ParamOn(const VoronoiSite* site) const;
   void ReplaceEdge(VoronoiEdge* old, VoronoiEdge* replacement);
 };
+
+// The front of a vertex that the sweep reads: an event's own vertex and a pending one up to the kind; an edge's
+// lower end only its radius and parameters.
+inline constexpr std::size_t kVertexSweepBytes = offsetof(VoronoiVertex, kind) + sizeof(int32_t);
+inline constexpr std::size_t kVertexParamBytes = offsetof(VoronoiVertex, edge);
+static_assert(sizeof(VoronoiVertex) == 144, "a larger vertex costs fresh memory on every large pocket");
 
 struct BoundaryNode : VoronoiVertex {
   BoundaryNode* redirectStart = nullptr;
@@ -233,6 +248,7 @@ struct BoundaryNode : VoronoiVertex {
   VoronoiSite* Incoming() const { return siteA; }
   VoronoiSite* Outgoing() const { return siteB; }
 };
+static_assert(sizeof(BoundaryNode) == 176, "a larger node costs fresh memory on every large pocket");
 
 struct VertexCandidates {
   CVector2d pos1;
@@ -273,6 +289,10 @@ struct VoronoiEdge {
   bool InRange(double lo, double hi, const VoronoiVertex* vertex) const;
   bool ClearsVertex(bool& flag, const VoronoiEdge* other, bool useRight) const;
 };
+
+// The front of an edge that the sweep reads: all but its region and branch.
+inline constexpr std::size_t kEdgeSweepBytes = offsetof(VoronoiEdge, kind) + sizeof(int32_t);
+static_assert(sizeof(VoronoiEdge) == 88, "a larger edge costs fresh memory on every large pocket");
 
 struct VoronoiPolygon {
   explicit VoronoiPolygon(CThreadHeap* heap) : nodes(heap), sites(heap) {}

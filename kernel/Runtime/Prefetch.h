@@ -4,14 +4,16 @@
 // without effect, and its calls are dropped.
 
 #include <cstddef>
+#include <cstdint>
 
 // The cache line holding p.
 [[gnu::always_inline]] inline void PrefetchLine(const void* p) { __builtin_prefetch(p); }
 
-// Every cache line of an object.
+// Every cache line holding one of the first `bytes` bytes of an object, each asked for once: the lines in flight,
+// not how early they are asked for, limit a walk over cold memory.
 template <class T>
-[[gnu::always_inline]] inline void PrefetchObject(const T* object) {
-  const char* bytes = reinterpret_cast<const char*>(object);
-  for (std::size_t offset = 0; offset < sizeof(T); offset += 64) __builtin_prefetch(bytes + offset);
-  __builtin_prefetch(bytes + sizeof(T) - 1);
+[[gnu::always_inline]] inline void PrefetchFront(const T* object, std::size_t bytes) {
+  const auto first = reinterpret_cast<std::uintptr_t>(object) & ~std::uintptr_t{63};
+  const auto last = (reinterpret_cast<std::uintptr_t>(object) + bytes - 1) & ~std::uintptr_t{63};
+  for (std::uintptr_t line = first; line <= last; line += 64) __builtin_prefetch(reinterpret_cast<const void*>(line));
 }
