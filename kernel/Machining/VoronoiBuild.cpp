@@ -199,27 +199,29 @@ void Sweep::FirstEmptyOfBoth(const Proposal& a, const Proposal& c, int& firstA, 
 }
 
 inline void Sweep::PrefetchSitesAndEdges(const VoronoiVertex* v) {
-  PrefetchFront(v->siteA, kSiteSweepBytes), PrefetchFront(v->siteB, kSiteSweepBytes);
-  PrefetchFront(v->siteC, kSiteSweepBytes);
-  PrefetchFront(v->edge[0], kEdgeSweepBytes), PrefetchFront(v->edge[1], kEdgeSweepBytes);
+  PrefetchFront<kSiteSweepBytes>(v->siteA), PrefetchFront<kSiteSweepBytes>(v->siteB);
+  PrefetchFront<kSiteSweepBytes>(v->siteC);
+  PrefetchFront<kEdgeSweepBytes>(v->edge[0]), PrefetchFront<kEdgeSweepBytes>(v->edge[1]);
 }
 
 inline void Sweep::PrefetchOuterEdgesAndNodes(const VoronoiVertex* v) {
   const VoronoiSite* A = v->siteA;
   const VoronoiSite* C = v->siteC;
-  if (A->sweepLeft) PrefetchFront(A->sweepLeft, kEdgeSweepBytes);
-  if (C->sweepRight) PrefetchFront(C->sweepRight, kEdgeSweepBytes);
+  if (A->sweepLeft) PrefetchFront<kEdgeSweepBytes>(A->sweepLeft);
+  if (C->sweepRight) PrefetchFront<kEdgeSweepBytes>(C->sweepRight);
   PrefetchEnds(A), PrefetchEnds(C);
 }
 
 // The outer edges' inner sites are A and C themselves, asked for an event before.
 inline void Sweep::PrefetchOuterSitesAndVertices(const VoronoiVertex* v) {
-  const auto prefetch = [](const VoronoiEdge* e, const VoronoiSite* outer) {
-    PrefetchFront(outer, kSiteSweepBytes), PrefetchFront(e->end, kVertexParamBytes);
-    if (e->pending) PrefetchFront(e->pending, kVertexSweepBytes);
-  };
-  if (const VoronoiEdge* e = v->siteA->sweepLeft) prefetch(e, e->left);
-  if (const VoronoiEdge* e = v->siteC->sweepRight) prefetch(e, e->right);
+  const VoronoiEdge* const beyondA = v->siteA->sweepLeft;
+  const VoronoiEdge* const beyondC = v->siteC->sweepRight;
+  for (const VoronoiEdge* e : {beyondA, beyondC}) {
+    if (!e) continue;
+    PrefetchFront<kSiteSweepBytes>(e == beyondA ? e->left : e->right);
+    PrefetchFront<kVertexParamBytes>(e->end);
+    if (e->pending) PrefetchFront<kVertexSweepBytes>(e->pending);
+  }
 }
 
 inline void Sweep::PrefetchOuterNodes(const VoronoiVertex* v) {
@@ -297,7 +299,7 @@ bool Sweep::Run() {
     queue_.Pop();
     // The next events are most likely the ones now at the front of the queue. Each step of their chains is asked
     // for an event after the step before, the last half an event before the event is taken.
-    if (const VoronoiVertex* x = queue_.Ahead(3)) PrefetchFront(x, kVertexSweepBytes);
+    if (const VoronoiVertex* x = queue_.Ahead(3)) PrefetchFront<kVertexSweepBytes>(x);
     if (const VoronoiVertex* x = queue_.Ahead(2)) PrefetchSitesAndEdges(x);
     if (const VoronoiVertex* x = queue_.Ahead(1)) PrefetchOuterEdgesAndNodes(x);
     const VoronoiVertex* next = queue_.Ahead(0);

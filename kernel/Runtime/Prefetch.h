@@ -4,16 +4,16 @@
 // without effect, and its calls are dropped.
 
 #include <cstddef>
-#include <cstdint>
 
 // The cache line holding p.
 [[gnu::always_inline]] inline void PrefetchLine(const void* p) { __builtin_prefetch(p); }
 
-// Every cache line holding one of the first `bytes` bytes of an object, each asked for once: the lines in flight,
-// not how early they are asked for, limit a walk over cold memory.
-template <class T>
-[[gnu::always_inline]] inline void PrefetchFront(const T* object, std::size_t bytes) {
-  const auto first = reinterpret_cast<std::uintptr_t>(object) & ~std::uintptr_t{63};
-  const auto last = (reinterpret_cast<std::uintptr_t>(object) + bytes - 1) & ~std::uintptr_t{63};
-  for (std::uintptr_t line = first; line <= last; line += 64) __builtin_prefetch(reinterpret_cast<const void*>(line));
+// Every cache line holding one of the first Bytes bytes of an object. Fixed offsets, no loop over the lines the
+// object happens to span: where the last line is also the one before, it is asked for twice, which costs less than
+// a mispredicted branch.
+template <std::size_t Bytes, class T>
+[[gnu::always_inline]] inline void PrefetchFront(const T* object) {
+  const char* bytes = reinterpret_cast<const char*>(object);
+  for (std::size_t offset = 0; offset < Bytes; offset += 64) __builtin_prefetch(bytes + offset);
+  __builtin_prefetch(bytes + Bytes - 1);
 }
