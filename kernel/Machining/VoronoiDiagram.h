@@ -157,8 +157,7 @@ constexpr int kCircle = 5;
 }  // namespace BisectorKind
 
 struct VoronoiSite {
-  // What the sweep reads first, together at the front (kSweepBytes): an event asks only for those lines. Pointers
-  // and doubles before the small fields: no padding between them.
+  // What the sweep reads, together at the front (kSiteSweepBytes): an event asks only for those lines.
   BoundaryNode* start = nullptr;
   BoundaryNode* end = nullptr;
   CVector2d normalOrCentre;   // segment: unit normal n; arc: centre C
@@ -205,7 +204,7 @@ inline constexpr std::size_t kSiteSweepBytes = offsetof(VoronoiSite, isArc) + si
 static_assert(sizeof(VoronoiSite) == 120, "a larger site costs fresh memory on every large pocket");
 
 struct VoronoiVertex {
-  // What the sweep reads of a vertex first, together at the front (kSweepBytes); a boundary node's position,
+  // What the sweep reads of a vertex, together at the front (kVertexSweepBytes); a boundary node's position,
   // read by its sites' parameters, lies on a line of its own.
   double radius = -1.0;
   VoronoiSite* siteA = nullptr;
