@@ -2,6 +2,10 @@
 // with the point spacing) and a square outline with about sqrt(n) small square holes, at 10^4, 10^5 and 10^6
 // sites. Reports the build time per site, the attempts and the events the sweep took, so that the growth from
 // 10^4 to 10^6 sites can be read off; and the tracing of one offset level.
+//
+// A build's time is that of a build after one other of the same size, as a long run of pockets sees it: the
+// first build in a process also touches its memory for the first time, which the first_us_per_site counter
+// shows.
 
 #include <benchmark/benchmark.h>
 
@@ -35,6 +39,12 @@ void BM_VoronoiBuild(benchmark::State& state) {
   int attempts = 0;
   long long events = 0;
   bool built = true;
+  const auto firstStart = std::chrono::steady_clock::now();
+  {
+    VoronoiDiagram diagram(1e6, 1e-4, 1e-4);
+    built = diagram.BuildWithPerturbation(pocket.store, views, 0.0003);
+  }
+  const double firstSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - firstStart).count();
   for (auto _ : state) {
     VoronoiDiagram diagram(1e6, 1e-4, 1e-4);
     built = diagram.BuildWithPerturbation(pocket.store, views, 0.0003) && built;
@@ -46,6 +56,7 @@ void BM_VoronoiBuild(benchmark::State& state) {
   state.counters["attempts"] = attempts;
   state.counters["events"] = static_cast<double>(events);
   state.counters["built"] = built ? 1 : 0;
+  state.counters["first_us_per_site"] = firstSeconds * 1e6 / sites;
   state.counters["us_per_site"] =
       benchmark::Counter(sites * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }

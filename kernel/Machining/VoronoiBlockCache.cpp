@@ -75,6 +75,17 @@ struct KeptBlock {
   KeptBlock* next;
 };
 
+// A released block's pages may be taken by the system at any time, so its list lies outside it: a write into
+// the block would also tell the system to keep them.
+bool ReleaseToSystem(void* block) noexcept {
+#ifdef MADV_FREE
+  return madvise(block, kHugePage, MADV_FREE) == 0;
+#else
+  (void)block;
+  return false;
+#endif
+}
+
 class ThreadBlocks {
 public:
   ~ThreadBlocks() {
@@ -84,6 +95,11 @@ public:
 
   void* Pop(int sizeClass) noexcept {
     KeptBlock* block = heads_[sizeClass];
+    if (!block && sizeClass == kLargest && statistics_.releasedBlocks > 0) {
+      void* released = released_[--statistics_.releasedBlocks];
+      BLOCK_UNPOISON(released, kHugePage);
+      return released;
+    }
     if (!block) return nullptr;
     BLOCK_UNPOISON(block, VoronoiBlockCache::ClassBytes(sizeClass));
     heads_[sizeClass] = block->next;
@@ -94,7 +110,7 @@ public:
 
   bool Push(void* block, int sizeClass) noexcept {
     const std::size_t bytes = VoronoiBlockCache::ClassBytes(sizeClass);
-    if (retentions_ == 0 && statistics_.keptBytes + bytes > VoronoiBlockCache::kKeptBytes) return false;
+    if (retentions_ == 0 && statistics_.keptBytes + bytes > VoronoiBlockCache::kKeptBytes) return Release(block, sizeClass);
     KeptBlock* kept = static_cast<KeptBlock*>(block);
     kept->next = heads_[sizeClass];
     heads_[sizeClass] = kept;
@@ -107,14 +123,27 @@ public:
   const VoronoiBlockCache::Statistics& Statistics() const noexcept { return statistics_; }
 
   void Retain() noexcept { ++retentions_; }
-  void Release() noexcept {
+  void EndRetention() noexcept {
     if (--retentions_ > 0) return;
     for (int c = VoronoiBlockCache::kSizeClasses - 1; c >= 0; --c)
-      while (statistics_.keptBytes > VoronoiBlockCache::kKeptBytes && heads_[c]) FreeBlock(Pop(c), c);
+      while (statistics_.keptBytes > VoronoiBlockCache::kKeptBytes && heads_[c]) {
+        void* block = Pop(c);
+        if (!Release(block, c)) FreeBlock(block, c);
+      }
   }
 
 private:
+  // A largest block beyond the bound, released while there is room in the list; false for a block to free.
+  bool Release(void* block, int sizeClass) noexcept {
+    if (sizeClass != kLargest || statistics_.releasedBlocks == VoronoiBlockCache::kReleasedBlocks) return false;
+    if (!ReleaseToSystem(block)) return false;
+    BLOCK_POISON(block, kHugePage);
+    released_[statistics_.releasedBlocks++] = block;
+    return true;
+  }
+
   int retentions_ = 0;
+  void* released_[VoronoiBlockCache::kReleasedBlocks] = {};
   KeptBlock* heads_[VoronoiBlockCache::kSizeClasses] = {};
   VoronoiBlockCache::Statistics statistics_;
 };
@@ -152,7 +181,7 @@ VoronoiBlockCache::Retention::Retention() noexcept {
 }
 
 VoronoiBlockCache::Retention::~Retention() {
-  if (ThreadBlocks* cache = ThreadCache()) cache->Release();
+  if (ThreadBlocks* cache = ThreadCache()) cache->EndRetention();
 }
 
 VoronoiBlockCache::Room::Room(std::size_t bytes)

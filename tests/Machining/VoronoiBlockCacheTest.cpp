@@ -1,6 +1,6 @@
 // The blocks of the Voronoi stores: a diagram built on blocks another diagram has used is the diagram built on
 // fresh ones, on several threads at once; the thread cache keeps touched blocks up to its bound and gives them
-// back to the system when its thread ends.
+// back to the system when its thread ends; largest blocks beyond the bound are released and taken again.
 
 #include <gtest/gtest.h>
 
@@ -98,7 +98,7 @@ TEST(VoronoiBlockCache, BlocksAreAlignedWritableAndKeptUpToTheBound) {
     }
     EXPECT_EQ(VoronoiBlockCache::SystemBlocks() - start, VoronoiBlockCache::kSizeClasses);
 
-    // More largest blocks than the bound holds: the cache keeps what fits and frees the rest.
+    // More largest blocks than the bound holds: the cache keeps what fits and releases the rest.
     constexpr int kLargest = VoronoiBlockCache::kSizeClasses - 1;
     const std::size_t kept = VoronoiBlockCache::ThreadStatistics().keptBytes;
     const int fit = static_cast<int>((VoronoiBlockCache::kKeptBytes - kept) / VoronoiBlockCache::kLargestBlockBytes);
@@ -109,13 +109,15 @@ TEST(VoronoiBlockCache, BlocksAreAlignedWritableAndKeptUpToTheBound) {
     const VoronoiBlockCache::Statistics s = VoronoiBlockCache::ThreadStatistics();
     EXPECT_LE(s.keptBytes, VoronoiBlockCache::kKeptBytes);
     EXPECT_EQ(s.keptBytes, kept + fit * VoronoiBlockCache::kLargestBlockBytes);
-    EXPECT_EQ(VoronoiBlockCache::SystemBlocks() - start, static_cast<int64_t>(s.keptBlocks));
+    // The largest block kept above was the first taken again.
+    EXPECT_EQ(s.releasedBlocks, blocks.size() - fit - 1);
+    EXPECT_EQ(VoronoiBlockCache::SystemBlocks() - start, static_cast<int64_t>(s.keptBlocks + s.releasedBlocks));
   }).join();
 }
 
 // A retried build keeps the blocks of its failed attempts for the next one: while a retention lives every block
 // given back is kept, past the bound; when the last (outermost) one ends, the largest blocks beyond the bound
-// go back to the system and the smaller ones stay.
+// are released and the smaller ones stay.
 TEST(VoronoiBlockCache, RetentionKeepsEveryBlockUntilTheLastOneEnds) {
   std::thread([] {
     constexpr int kLargest = VoronoiBlockCache::kSizeClasses - 1;
@@ -141,17 +143,18 @@ TEST(VoronoiBlockCache, RetentionKeepsEveryBlockUntilTheLastOneEnds) {
     const VoronoiBlockCache::Statistics s = VoronoiBlockCache::ThreadStatistics();
     EXPECT_LE(s.keptBytes, VoronoiBlockCache::kKeptBytes);
     EXPECT_GT(s.keptBytes + VoronoiBlockCache::kLargestBlockBytes, VoronoiBlockCache::kKeptBytes);
-    EXPECT_EQ(VoronoiBlockCache::SystemBlocks() - start, static_cast<int64_t>(s.keptBlocks));
+    EXPECT_EQ(s.keptBlocks + s.releasedBlocks, size_t(overBound) + 8);
+    EXPECT_EQ(VoronoiBlockCache::SystemBlocks() - start, overBound + 8);
     // The small blocks are among the kept.
     std::vector<void*> small;
     for (int i = 0; i < 8; ++i) small.push_back(VoronoiBlockCache::Take(0));
-    EXPECT_EQ(VoronoiBlockCache::SystemBlocks() - start, static_cast<int64_t>(s.keptBlocks));
+    EXPECT_EQ(VoronoiBlockCache::SystemBlocks() - start, overBound + 8);
     for (void* b : small) VoronoiBlockCache::Give(b, 0);
   }).join();
 }
 
 // A build's large transient buffer: whole largest blocks side by side, which the stores after it take one by one
-// under a retention, and which beyond the bound go back to the system; a small one leaves the cache alone.
+// under a retention, and which beyond the bound are released; a small one leaves the cache alone.
 TEST(VoronoiBlockCache, ARoomsBlocksGoBackOneByOne) {
   std::thread([] {
     constexpr int kLargest = VoronoiBlockCache::kSizeClasses - 1;
@@ -179,20 +182,62 @@ TEST(VoronoiBlockCache, ARoomsBlocksGoBackOneByOne) {
       EXPECT_EQ(VoronoiBlockCache::SystemBlocks() - start, 6);
       for (char* b : taken) VoronoiBlockCache::Give(b, kLargest);
     }
-    // Without a retention the blocks beyond the bound are freed.
+    // Without a retention the blocks beyond the bound are released.
     const int overBound = static_cast<int>(VoronoiBlockCache::kKeptBytes / kBlock) + 3;
+    const std::size_t keptBefore = VoronoiBlockCache::ThreadStatistics().keptBlocks;
     { const VoronoiBlockCache::Room room(overBound * kBlock); }
     VoronoiBlockCache::Statistics s = VoronoiBlockCache::ThreadStatistics();
     EXPECT_LE(s.keptBytes, VoronoiBlockCache::kKeptBytes);
-    EXPECT_EQ(VoronoiBlockCache::SystemBlocks() - start, static_cast<int64_t>(s.keptBlocks));
+    EXPECT_GT(s.releasedBlocks, 0u);
+    EXPECT_EQ(s.keptBlocks + s.releasedBlocks, keptBefore + overBound);
+    EXPECT_EQ(VoronoiBlockCache::SystemBlocks() - start, static_cast<int64_t>(s.keptBlocks + s.releasedBlocks));
     {
       const VoronoiBlockCache::Room small(VoronoiBlockCache::kLeastRoomBytes - 1);
       EXPECT_EQ(small.Blocks(), 0u);
       std::memset(small.Data(), 7, VoronoiBlockCache::kLeastRoomBytes - 1);
     }
     EXPECT_EQ(VoronoiBlockCache::ThreadStatistics().keptBlocks, s.keptBlocks);
-    EXPECT_EQ(VoronoiBlockCache::SystemBlocks() - start, static_cast<int64_t>(s.keptBlocks));
+    EXPECT_EQ(VoronoiBlockCache::SystemBlocks() - start, static_cast<int64_t>(s.keptBlocks + s.releasedBlocks));
   }).join();
+}
+
+// Largest blocks beyond the bound are released up to the list's room and unmapped past it; the next takes find
+// the kept ones first, then the released ones, with no new block from the system; the thread's end unmaps them.
+TEST(VoronoiBlockCache, LargestBlocksBeyondTheBoundAreReleasedAndTakenAgain) {
+  const int64_t start = VoronoiBlockCache::SystemBlocks();
+  std::thread([start] {
+    constexpr int kLargest = VoronoiBlockCache::kSizeClasses - 1;
+    const size_t fit = VoronoiBlockCache::kKeptBytes / VoronoiBlockCache::kLargestBlockBytes;
+    const size_t held = fit + VoronoiBlockCache::kReleasedBlocks;
+    std::vector<char*> blocks;
+    for (size_t i = 0; i < held + 3; ++i) {
+      blocks.push_back(static_cast<char*>(VoronoiBlockCache::Take(kLargest)));
+      blocks.back()[i % VoronoiBlockCache::kLargestBlockBytes] = 1;
+    }
+    for (char* b : blocks) VoronoiBlockCache::Give(b, kLargest);
+    VoronoiBlockCache::Statistics s = VoronoiBlockCache::ThreadStatistics();
+    EXPECT_EQ(s.keptBlocks, fit);
+    EXPECT_EQ(s.releasedBlocks, VoronoiBlockCache::kReleasedBlocks);
+    EXPECT_EQ(VoronoiBlockCache::SystemBlocks() - start, static_cast<int64_t>(held));
+
+    const std::set<char*> given(blocks.begin(), blocks.end());
+    std::vector<char*> again;
+    for (size_t i = 0; i < held; ++i) {
+      again.push_back(static_cast<char*>(VoronoiBlockCache::Take(kLargest)));
+      EXPECT_EQ(given.count(again.back()), 1u) << i;
+      // A released block is as writable as a kept one.
+      again.back()[VoronoiBlockCache::kLargestBlockBytes - 1] = 2;
+      if (i + 1 == fit) {
+        EXPECT_EQ(VoronoiBlockCache::ThreadStatistics().keptBlocks, 0u);
+        EXPECT_EQ(VoronoiBlockCache::ThreadStatistics().releasedBlocks, VoronoiBlockCache::kReleasedBlocks);
+      }
+    }
+    EXPECT_EQ(std::set<char*>(again.begin(), again.end()).size(), held);
+    EXPECT_EQ(VoronoiBlockCache::ThreadStatistics().releasedBlocks, 0u);
+    EXPECT_EQ(VoronoiBlockCache::SystemBlocks() - start, static_cast<int64_t>(held));
+    for (char* b : again) VoronoiBlockCache::Give(b, kLargest);
+  }).join();
+  EXPECT_EQ(VoronoiBlockCache::SystemBlocks(), start);
 }
 
 TEST(VoronoiBlockCache, BlocksGoBackToTheSystemWhenTheirThreadEnds) {
