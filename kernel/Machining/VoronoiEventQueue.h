@@ -6,19 +6,32 @@
 // The first few entries in order are held apart, sorted, in front of the heap, so that the sweep knows its next
 // events several events ahead and can ask for what they read. A push nearer than the last of them takes its
 // place and sends that one to the heap with its push order; a pop refills them from the heap's top.
+//
+// The heap holds only the entries below a limit, so that it stays within the nearer caches on a large diagram:
+// the others wait unordered in buckets of radius ranges above it, each push an append, and the nearest bucket
+// is poured into the heap once the heap runs empty. A heap grown past its split size is cut at radii sampled
+// from it into a smaller heap and buckets. Every entry keeps its push order, so the order is the one heap's.
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <memory>
+#include <vector>
 
 #include "Runtime/SystemMemory.h"
 
 template <class T>
 class VoronoiEventQueue {
 public:
-  VoronoiEventQueue() = default;
+  // Heaps of up to a few thousand entries lie in the nearer caches. A split aims at buckets of a sixteenth of
+  // the split size.
+  static constexpr size_t kSplitSize = 8192;
+  static constexpr size_t kLeastSplitSize = 32;
+  explicit VoronoiEventQueue(size_t splitSize = kSplitSize)
+      : splitSize_(std::max(splitSize, kLeastSplitSize)), splitAt_(splitSize_) {}
   VoronoiEventQueue(const VoronoiEventQueue&) = delete;
   VoronoiEventQueue& operator=(const VoronoiEventQueue&) = delete;
 
@@ -31,7 +44,7 @@ public:
   static constexpr size_t kAhead = 4;
 
   bool Empty() const { return frontSize_ == 0; }
-  size_t Size() const { return frontSize_ + size_; }
+  size_t Size() const { return frontSize_ + size_ + waiting_; }
   T* Top() const { return front_[0].item.value; }
   T* Ahead(size_t k) const { return k < frontSize_ ? front_[k].item.value : nullptr; }
 
@@ -39,8 +52,8 @@ public:
     const Entry entry{radius, {sequence_++, value}};
     if (frontSize_ == kAhead) {
       // Pushed last, the entry follows every one of equal radius.
-      if (!(radius < front_[kAhead - 1].radius)) return HeapPush(entry);
-      HeapPush(front_[--frontSize_]);
+      if (!(radius < front_[kAhead - 1].radius)) return Place(entry);
+      Place(front_[--frontSize_]);
     }
     size_t k = frontSize_++;
     for (; k > 0 && radius < front_[k - 1].radius; --k) front_[k] = front_[k - 1];
@@ -50,7 +63,7 @@ public:
   void Pop() {
     std::copy(front_ + 1, front_ + frontSize_, front_);
     --frontSize_;
-    if (size_ == 0) return;
+    if (size_ == 0 && !Pour()) return;
     front_[frontSize_++] = {keys_[0], items_[0]};
     HeapPop();
   }
@@ -66,6 +79,88 @@ private:
     double radius;
     Item item;
   };
+  // The entries from its lower end up to the next bucket's, unordered.
+  struct Bucket {
+    double lower;
+    std::vector<Entry> entries;
+  };
+
+  // An entry leaving the front: into the heap below the limit, else into its bucket.
+  void Place(const Entry& entry) {
+    if (entry.radius < limit_ || buckets_.empty()) {
+      HeapPush(entry);
+      if (size_ > splitAt_) Split();
+      return;
+    }
+    BucketFor(entry.radius).entries.push_back(entry);
+    ++waiting_;
+  }
+
+  // The bucket whose range holds radius, at or above the limit: the one with the highest lower end not above it.
+  Bucket& BucketFor(double radius) {
+    // Lower ends decrease along the list.
+    const auto at = std::partition_point(lowers_.begin(), lowers_.end(), [radius](double l) { return l > radius; });
+    return buckets_[static_cast<size_t>(at - lowers_.begin())];
+  }
+
+  // Pours the nearest bucket into the empty heap; false when no entry waits.
+  bool Pour() {
+    while (!buckets_.empty()) {
+      std::vector<Entry> entries = std::move(buckets_.back().entries);
+      buckets_.pop_back();
+      lowers_.pop_back();
+      limit_ = lowers_.empty() ? kNoLimit : lowers_.back();
+      waiting_ -= entries.size();
+      if (entries.empty()) continue;
+      if (entries.size() > capacity_) Grow(std::max(entries.size(), 2 * capacity_));
+      for (const Entry& e : entries) keys_[size_] = e.radius, items_[size_] = e.item, ++size_;
+      Heapify();
+      if (size_ > splitAt_) Split();
+      if (size_ > 0) return true;
+    }
+    return false;
+  }
+
+  // Cuts the heap at radii sampled from it: the entries below the first cut stay, the others go to new buckets
+  // between the heap and the nearest old one.
+  void Split() {
+    constexpr size_t kSamples = 4096;
+    const size_t step = std::max<size_t>(1, size_ / kSamples);
+    std::vector<double> sample;
+    sample.reserve(size_ / step + 1);
+    for (size_t i = 0; i < size_; i += step)
+      if (!std::isnan(keys_[i])) sample.push_back(keys_[i]);
+    std::sort(sample.begin(), sample.end());
+    const size_t cuts = size_ / (splitSize_ / 16) - 1;
+    std::vector<double> lowers;
+    for (size_t k = cuts; k >= 1 && !sample.empty(); --k) {
+      const double cut = sample[k * sample.size() / (cuts + 1)];
+      if (cut > sample.front() && (lowers.empty() || cut < lowers.back())) lowers.push_back(cut);
+    }
+    if (lowers.empty()) {
+      // Radii all alike: the heap stays whole until it doubles.
+      splitAt_ = 2 * size_;
+      return;
+    }
+    for (double lower : lowers) {
+      buckets_.push_back({lower, {}});
+      buckets_.back().entries.reserve(2 * size_ / (lowers.size() + 1));
+      lowers_.push_back(lower);
+    }
+    limit_ = lowers.back();
+    size_t kept = 0;
+    for (size_t i = 0; i < size_; ++i) {
+      if (keys_[i] < limit_) {
+        keys_[kept] = keys_[i], items_[kept] = items_[i], ++kept;
+      } else {
+        BucketFor(keys_[i]).entries.push_back({keys_[i], items_[i]});
+        ++waiting_;
+      }
+    }
+    size_ = kept;
+    Heapify();
+    splitAt_ = splitSize_;
+  }
 
   void HeapPush(const Entry& entry) {
     if (size_ == capacity_) Grow(std::max<size_t>(64, 2 * capacity_));
@@ -85,9 +180,16 @@ private:
 
   void HeapPop() {
     if (--size_ == 0) return;
-    const double radius = keys_[size_];
-    const Item item = items_[size_];
-    size_t hole = 0;
+    SiftDown(0, keys_[size_], items_[size_]);
+  }
+
+  void Heapify() {
+    if (size_ < 2) return;
+    for (size_t i = (size_ - 2) / kArity + 1; i-- > 0;) SiftDown(i, keys_[i], items_[i]);
+  }
+
+  // Places the entry at the hole or below it, moving nearer children up.
+  void SiftDown(size_t hole, const double radius, const Item item) {
     for (;;) {
       const size_t first = kArity * hole + 1;
       if (first >= size_) break;
@@ -139,4 +241,13 @@ private:
   size_t size_ = 0;  // entries in the heap
   size_t capacity_ = 0;
   int64_t sequence_ = 0;
+  static constexpr double kNoLimit = std::numeric_limits<double>::infinity();
+  // The heap holds the entries below the limit, the nearest bucket's lower end.
+  double limit_ = kNoLimit;
+  // The buckets farthest first, and their lower ends.
+  std::vector<Bucket> buckets_;
+  std::vector<double> lowers_;
+  size_t waiting_ = 0;  // entries in the buckets
+  size_t splitSize_;
+  size_t splitAt_;
 };

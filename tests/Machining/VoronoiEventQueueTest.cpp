@@ -1,5 +1,6 @@
 // The sweep's event queue gives entries in the order of a binary heap over (radius, push order): increasing radius,
-// equal radii in the order they were pushed, however pushes and pops interleave.
+// equal radii in the order they were pushed, however pushes and pops interleave, and however often its heap is
+// split into buckets and the buckets poured back.
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,7 @@ struct Case {
   int distinctRadii;  // radii drawn from this many values: few values give many ties
   int maxBurst;       // pushes before each pop: from 0 to this many
   int operations;
+  size_t splitSize = VoronoiEventQueue<int>::kSplitSize;
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -40,7 +42,7 @@ TEST_P(VoronoiEventQueueOrder, PopsAsTheBinaryHeapOfRadiusAndPushOrder) {
   std::uniform_int_distribution<int> radius(0, c.distinctRadii - 1);
   std::uniform_int_distribution<int> burst(0, c.maxBurst);
   std::vector<int> values(static_cast<size_t>(c.operations) * (c.maxBurst + 1));
-  VoronoiEventQueue<int> queue;
+  VoronoiEventQueue<int> queue(c.splitSize);
   queue.Reserve(16);  // grows while filled
   std::priority_queue<Reference, std::vector<Reference>, std::greater<Reference>> reference;
   int64_t sequence = 0;
@@ -82,7 +84,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, VoronoiEventQueueOrder,
                          testing::Values(Case{"DistinctRadii", 1 << 30, 3, 20000},
                                          Case{"ManyTies", 3, 3, 20000},
                                          Case{"AllTied", 1, 3, 5000},
-                                         Case{"DrainedOften", 16, 2, 20000}),
+                                         Case{"DrainedOften", 16, 2, 20000},
+                                         // A small heap: split and poured many times over.
+                                         Case{"DistinctRadiiSplit", 1 << 30, 3, 20000, 32},
+                                         Case{"GrowingSplit", 1 << 30, 8, 20000, 64},
+                                         Case{"ManyTiesSplit", 3, 3, 20000, 32},
+                                         Case{"AllTiedSplit", 1, 3, 5000, 32},
+                                         Case{"DrainedOftenSplit", 16, 2, 20000, 32}),
                          [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
 
 }  // namespace
