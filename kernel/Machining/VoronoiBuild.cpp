@@ -48,6 +48,15 @@ bool SnapParam(double& t) {
   return t >= 0.0 && t <= 1.0;
 }
 
+// A parameter up to kParamSnap short of the edge's lower end, on the same site, takes the lower end's value: the
+// vertex where two sites of nearly one line meet would otherwise fall a rounding below the end it grows from.
+void SnapToLowerEnd(const VoronoiEdge* e, double& lo, double& hi) {
+  if (e->kind == BisectorKind::kRay) return;
+  const double endLo = e->end->ParamOn(e->left), endHi = e->end->ParamOn(e->right);
+  if (lo > endLo && lo <= endLo + kParamSnap) lo = endLo;
+  if (hi < endHi && hi >= endHi - kParamSnap) hi = endHi;
+}
+
 // Whether the vertex with parameters lo (left site) and hi (right site) lies above the edge's lower end.
 bool AboveLowerEnd(const VoronoiEdge* e, double lo, double hi, double radius) {
   if (e->kind == BisectorKind::kRay) return radius >= e->end->radius - kRangeTolerance;
@@ -172,6 +181,8 @@ Proposal Sweep::Solve(VoronoiSite* b) const {
         std::fabs(B->DistanceTo(c.pos) - c.radius) > tolerance ||
         std::fabs(C->DistanceTo(c.pos) - c.radius) > tolerance)
       continue;
+    SnapToLowerEnd(e1, c.paramA, c.paramB);
+    SnapToLowerEnd(e2, c.paramB, c.paramC);
     if (!AboveLowerEnd(e1, c.paramA, c.paramB, c.radius) || !AboveLowerEnd(e2, c.paramB, c.paramC, c.radius))
       continue;
     kept[keptCount++] = c;
