@@ -110,7 +110,8 @@ public:
 
   bool Push(void* block, int sizeClass) noexcept {
     const std::size_t bytes = VoronoiBlockCache::ClassBytes(sizeClass);
-    if (retentions_ == 0 && statistics_.keptBytes + bytes > VoronoiBlockCache::kKeptBytes) return Release(block, sizeClass);
+    if (retentions_ == 0 && statistics_.keptBytes + bytes > VoronoiBlockCache::kKeptBytes)
+      return Release(block, sizeClass);
     KeptBlock* kept = static_cast<KeptBlock*>(block);
     kept->next = heads_[sizeClass];
     heads_[sizeClass] = kept;

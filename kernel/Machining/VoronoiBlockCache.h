@@ -37,8 +37,8 @@ public:
 
   // While a retention lives on a thread, the thread keeps every block given back, past the bound; when the last
   // one ends, what lies beyond the bound goes back to the system (released or freed), the largest blocks first.
-  // A build retried on
-  // the same outline holds one, so that the next attempt fills the pages the failed one touched, not fresh ones.
+  // A build retried on the same outline holds one, so that the next attempt fills the pages the failed one
+  // touched, not fresh ones.
   class Retention {
   public:
     Retention() noexcept;
