@@ -607,9 +607,9 @@ bool VoronoiDiagram::LinkBoundaries() {
     int hitRank = -1;
     CVector2d X;
     double bestA = 0.0;
-    // The circles through O centred on the ray grow nested, so the first site met lies in the smallest one
-    // whose box holds a hit no farther than its radius.
-    for (double bound = grid.Cell(); !hit || bestA > bound; bound *= 2.0) {
+    // The circles through O centred on the ray grow nested, and a site hit at distance a along the ray touches
+    // the one of radius a: the nearest hit is known once a circle no smaller than it has been searched.
+    for (double bound = grid.Cell();; bound *= 2.0) {
       if (bound > 4.0 * (boxPerimeter + grid.Cell())) break;
       grid.Visit(O + D * bound, bound, [&](VoronoiSite* site, int siteRank) {
         if (siteRank >= static_cast<int>(k) || !site->start) return;
@@ -619,6 +619,7 @@ bool VoronoiDiagram::LinkBoundaries() {
           hit = site, hitRank = siteRank, X = x, bestA = a;
         }
       });
+      if (hit && bestA <= bound) break;
     }
     if (!hit) return false;
     VoronoiPolygon& hitPolygon = polygons[order[hitRank]];

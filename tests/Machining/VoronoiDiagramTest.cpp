@@ -609,6 +609,22 @@ TEST(VoronoiBuild, RandomStarsWithHolesAgreeWithBruteForce) {
   }
 }
 
+// Holes whose link ray passes a nearer site just outside the first circle searched: the link went to a farther
+// site, and its bridge crossed the outline. Each builds at its first attempt.
+TEST(VoronoiBuild, HolesLinkToTheNearestSiteAlongTheirRay) {
+  for (int seed : {43, 70, 75, 83, 86, 89, 106, 121}) {
+    const Built b(StarWithHoles(seed));
+    SCOPED_TRACE(seed);
+    EXPECT_EQ(b.diagram.attempts, 1);
+    ExpectConsistent(b);
+    ExpectEdgesEquidistant(b, 4);
+  }
+  // A grid of 10 x 10 rectangular holes: every link of a hole in a row passes the corner of the row above.
+  const Built grid(SquareWithHoles(10026));
+  EXPECT_EQ(grid.diagram.attempts, 1);
+  ExpectConsistent(grid);
+}
+
 }  // namespace
 
 namespace {
