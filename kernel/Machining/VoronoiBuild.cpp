@@ -36,10 +36,16 @@ struct Candidate {
 };
 
 // Events come in radius order from all over the ring, so on a large diagram nearly every object an event reads is
-// cold: the sweep asks for them one event ahead. A site's end points, which its parameter and distance read.
+// cold: the sweep asks for them one event ahead. A site's end points, which its parameter and distance read; for
+// a point site the directions of its nodes, from which its parameter is measured.
+[[gnu::always_inline]] inline void PrefetchNode(const BoundaryNode* n, bool point) {
+  PrefetchLine(&n->pos);
+  if (point) PrefetchLine(reinterpret_cast<const char*>(&n->dir + 1) - 1);
+}
 [[gnu::always_inline]] inline void PrefetchEnds(const VoronoiSite* s) {
-  if (s->start) PrefetchLine(&s->start->pos);
-  if (s->end) PrefetchLine(&s->end->pos);
+  const bool point = s->isArc;
+  if (s->start) PrefetchNode(s->start, point);
+  if (s->end) PrefetchNode(s->end, point);
 }
 
 bool SnapParam(double& t) {
