@@ -43,7 +43,7 @@ struct Candidate {
   if (point) PrefetchLine(reinterpret_cast<const char*>(&n->dir + 1) - 1);
 }
 [[gnu::always_inline]] inline void PrefetchEnds(const VoronoiSite* s) {
-  const bool point = s->isArc;
+  const bool point = s->IsPoint();
   if (s->start) PrefetchNode(s->start, point);
   if (s->end) PrefetchNode(s->end, point);
 }
