@@ -172,21 +172,34 @@ Proposal Sweep::Solve(VoronoiSite* b) const {
   // is asked in that order and only until one passes.
   Candidate* const kept = p.kept;
   int& keptCount = p.count;
-  for (int k = 0; k < found.count; ++k) {
-    Candidate c;
-    c.pos = k == 0 ? found.pos1 : found.pos2;
-    c.radius = k == 0 ? found.radius1 : found.radius2;
-    if (!(c.radius > 0.0 && c.radius <= maxRadius)) continue;
+  enum class Verdict { kRejected, kImprecise, kTaken };
+  const auto measure = [&](Candidate& c) {
+    if (!(c.radius > 0.0 && c.radius <= maxRadius)) return Verdict::kRejected;
     c.paramA = e1->kind == BisectorKind::kRay ? 1.0 : A->ParamOf(c.pos);
     c.paramB = e1->kind == BisectorKind::kRay ? 0.0 : e2->kind == BisectorKind::kRay ? 1.0 : B->ParamOf(c.pos);
     c.paramC = e2->kind == BisectorKind::kRay ? 0.0 : C->ParamOf(c.pos);
-    if (!SnapParam(c.paramA) || !SnapParam(c.paramB) || !SnapParam(c.paramC)) continue;
-    // Every site must really be at the candidate's radius: rejects roots of the wrong branch.
+    if (!SnapParam(c.paramA) || !SnapParam(c.paramB) || !SnapParam(c.paramC)) return Verdict::kRejected;
+    // Every site must really be at the candidate's radius.
     const double tolerance = 1e-7 * std::max(1.0, c.radius);
     if (std::fabs(A->DistanceTo(c.pos) - c.radius) > tolerance ||
         std::fabs(B->DistanceTo(c.pos) - c.radius) > tolerance ||
         std::fabs(C->DistanceTo(c.pos) - c.radius) > tolerance)
-      continue;
+      return Verdict::kImprecise;
+    return Verdict::kTaken;
+  };
+  for (int k = 0; k < found.count; ++k) {
+    Candidate c;
+    c.pos = k == 0 ? found.pos1 : found.pos2;
+    c.radius = k == 0 ? found.radius1 : found.radius2;
+    Verdict verdict = measure(c);
+    // A root the closed form found only roughly is refined rather than lost: losing a vertex can leave the
+    // sweep with a front that never closes.
+    if (verdict == Verdict::kImprecise) {
+      Candidate refined = c;
+      if (PolishTangentCircle(refined.pos, refined.radius, *A, *B, *C) && measure(refined) == Verdict::kTaken)
+        c = refined, verdict = Verdict::kTaken;
+    }
+    if (verdict != Verdict::kTaken) continue;
     SnapToLowerEnd(e1, c.paramA, c.paramB);
     SnapToLowerEnd(e2, c.paramB, c.paramC);
     if (!AboveLowerEnd(e1, c.paramA, c.paramB, c.radius) || !AboveLowerEnd(e2, c.paramB, c.paramC, c.radius))

@@ -389,6 +389,49 @@ void SolveSegmentArcArc(VertexCandidates& out, const VoronoiSite& segment, const
   }
 }
 
+bool PolishTangentCircle(CVector2d& centre, double& radius, const VoronoiSite& a, const VoronoiSite& b,
+                         const VoronoiSite& c) {
+  constexpr int kSteps = 3;
+  const VoronoiSite* const sites[3] = {&a, &b, &c};
+  // The side of each site the centre lies on, fixed at the start.
+  double side[3];
+  for (int k = 0; k < 3; ++k) {
+    const VoronoiSite& s = *sites[k];
+    const CVector2d v = centre - s.normalOrCentre;
+    const double d = s.isArc ? std::sqrt(v.Dot(v)) - s.offsetOrRadius : s.normalOrCentre.Dot(centre) - s.offsetOrRadius;
+    side[k] = d < 0.0 ? -1.0 : 1.0;
+  }
+  for (int step = 0; step < kSteps; ++step) {
+    // Each site's distance less the radius, and the distance's gradient.
+    CVector2d g[3];
+    double f[3];
+    for (int k = 0; k < 3; ++k) {
+      const VoronoiSite& s = *sites[k];
+      if (s.isArc) {
+        const CVector2d v = centre - s.normalOrCentre;
+        const double length = std::sqrt(v.Dot(v));
+        if (!(length > 0.0)) return false;
+        g[k] = v * (side[k] / length);
+        f[k] = side[k] * (length - s.offsetOrRadius) - radius;
+      } else {
+        g[k] = s.normalOrCentre * side[k];
+        f[k] = side[k] * (s.normalOrCentre.Dot(centre) - s.offsetOrRadius) - radius;
+      }
+    }
+    // g_k . dX - dr = -f_k: the differences of the rows give dX, the first row then dr.
+    const CVector2d u = g[0] - g[1], w = g[0] - g[2];
+    const double det = u.x * w.y - u.y * w.x;
+    if (!(std::fabs(det) > 0.0)) return false;
+    const double p = f[1] - f[0], q = f[2] - f[0];
+    const CVector2d dx((p * w.y - q * u.y) / det, (q * u.x - p * w.x) / det);
+    const double dr = g[0].Dot(dx) + f[0];
+    if (!std::isfinite(dx.x) || !std::isfinite(dx.y) || !std::isfinite(dr)) return false;
+    centre = centre + dx;
+    radius += dr;
+  }
+  return true;
+}
+
 void SolveThreePoints(VertexCandidates& out, const VoronoiSite& point1, const VoronoiSite& point2,
                       const VoronoiSite& point3) {
   out = VertexCandidates();

@@ -33,3 +33,8 @@ void SolveThreeSegments(VertexCandidates& out, const VoronoiSite& s1, const Voro
                         const VoronoiSite& s3);
 // Circles on the mid-line of the two facing parallel segments a and c that touch the third site.
 void SolveParallel(VertexCandidates& out, const VoronoiSite& a, const VoronoiSite& c, const VoronoiSite& third);
+// Newton steps towards the circle tangent to three sites from a nearby centre and radius: each site's distance, on
+// the side the centre lies, made equal to the radius. The closed forms lose digits where two sites are nearly
+// parallel lines far longer than the gap between them. False when a step cannot be solved.
+bool PolishTangentCircle(CVector2d& centre, double& radius, const VoronoiSite& a, const VoronoiSite& b,
+                         const VoronoiSite& c);

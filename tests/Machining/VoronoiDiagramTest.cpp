@@ -166,6 +166,29 @@ TEST(VoronoiSolvers, ClosedFormCircles) {
   EXPECT_NEAR(r, 1.25, 1e-12);  // centre (0, 1.25): 1.25^2 = 1 + 0.75^2
 }
 
+// A gap between a long floor and a roof rising by 0.03 over 30, closed by a corner point: from a centre and radius
+// off by about a hundredth, the steps meet all three sites to the last digits.
+TEST(VoronoiSolvers, PolishMeetsThreeSitesFromARoughStart) {
+  SiteMaker m;
+  const VoronoiSite* floor = m.Segment({0, 0}, {30, 0});
+  const VoronoiSite* roof = m.Segment({30, 1.03}, {0, 1});
+  const VoronoiSite* corner = m.Point({10.5, 0.5});
+  CVector2d centre(10.0001, 0.49998);
+  double radius = 0.50003;
+  ASSERT_GT(std::fabs(roof->DistanceTo(centre) - radius), 1e-5);
+  ASSERT_TRUE(PolishTangentCircle(centre, radius, *floor, *roof, *corner));
+  for (const VoronoiSite* s : {floor, roof, corner}) EXPECT_NEAR(s->DistanceTo(centre), radius, 1e-13);
+  EXPECT_NEAR(radius, 0.505, 0.002);
+}
+
+TEST(VoronoiSolvers, PolishRefusesThreeParallelLines) {
+  SiteMaker m;
+  CVector2d centre(5, 1);
+  double radius = 1;
+  EXPECT_FALSE(PolishTangentCircle(centre, radius, *m.Segment({0, 0}, {10, 0}), *m.Segment({10, 2}, {0, 2}),
+                                   *m.Segment({0, 4}, {10, 4})));
+}
+
 TEST(VoronoiFunctions, BottleneckOfTwoPointsAndOfAMidLine) {
   SiteMaker m;
   VoronoiSite* p = m.Point({0, 0});
@@ -623,6 +646,19 @@ TEST(VoronoiBuild, HolesLinkToTheNearestSiteAlongTheirRay) {
   const Built grid(SquareWithHoles(10026));
   EXPECT_EQ(grid.diagram.attempts, 1);
   ExpectConsistent(grid);
+}
+
+// Stars of hundreds of corners at random radii from 20 to 50: teeth dozens of times longer than the gaps between
+// them. The closed forms give the vertex deep in a gap only to a few parts in 10^7; unrefined it was lost, the
+// sweep's front never closed, and these built only perturbed, or not at all (214, 508).
+TEST(VoronoiBuild, DeepNarrowGapsBuildAtTheFirstAttempt) {
+  for (int seed : {113, 146, 214, 351, 404, 508}) {
+    const Built b(StarWithHoles(seed));
+    SCOPED_TRACE(seed);
+    EXPECT_EQ(b.diagram.attempts, 1);
+    ExpectConsistent(b);
+    ExpectEdgesEquidistant(b, 4);
+  }
 }
 
 }  // namespace
