@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "Geometry/GridVal.h"
 #include "Runtime/Exceptions.h"
@@ -393,30 +394,33 @@ bool PolishTangentCircle(CVector2d& centre, double& radius, const VoronoiSite& a
                          const VoronoiSite& c) {
   constexpr int kSteps = 3;
   const VoronoiSite* const sites[3] = {&a, &b, &c};
+  // A site's distance from the centre with its sign by the side of the site's line or circle, and its gradient;
+  // NaN at an arc's centre.
+  const auto signedDistance = [&](const VoronoiSite& s, CVector2d& gradient) {
+    if (!s.isArc) {
+      gradient = s.normalOrCentre;
+      return s.normalOrCentre.Dot(centre) - s.offsetOrRadius;
+    }
+    const CVector2d v = centre - s.normalOrCentre;
+    const double length = std::sqrt(v.Dot(v));
+    if (!(length > 0.0)) return std::numeric_limits<double>::quiet_NaN();
+    gradient = v / length;
+    return length - s.offsetOrRadius;
+  };
   // The side of each site the centre lies on, fixed at the start.
   double side[3];
   for (int k = 0; k < 3; ++k) {
-    const VoronoiSite& s = *sites[k];
-    const CVector2d v = centre - s.normalOrCentre;
-    const double d = s.isArc ? std::sqrt(v.Dot(v)) - s.offsetOrRadius : s.normalOrCentre.Dot(centre) - s.offsetOrRadius;
-    side[k] = d < 0.0 ? -1.0 : 1.0;
+    CVector2d unused;
+    side[k] = signedDistance(*sites[k], unused) < 0.0 ? -1.0 : 1.0;
   }
   for (int step = 0; step < kSteps; ++step) {
     // Each site's distance less the radius, and the distance's gradient.
     CVector2d g[3];
     double f[3];
     for (int k = 0; k < 3; ++k) {
-      const VoronoiSite& s = *sites[k];
-      if (s.isArc) {
-        const CVector2d v = centre - s.normalOrCentre;
-        const double length = std::sqrt(v.Dot(v));
-        if (!(length > 0.0)) return false;
-        g[k] = v * (side[k] / length);
-        f[k] = side[k] * (length - s.offsetOrRadius) - radius;
-      } else {
-        g[k] = s.normalOrCentre * side[k];
-        f[k] = side[k] * (s.normalOrCentre.Dot(centre) - s.offsetOrRadius) - radius;
-      }
+      f[k] = side[k] * signedDistance(*sites[k], g[k]) - radius;
+      if (!std::isfinite(f[k])) return false;
+      g[k] = g[k] * side[k];
     }
     // g_k . dX - dr = -f_k: the differences of the rows give dX, the first row then dr.
     const CVector2d u = g[0] - g[1], w = g[0] - g[2];
