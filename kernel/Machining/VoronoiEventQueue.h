@@ -79,9 +79,8 @@ private:
     double radius;
     Item item;
   };
-  // The entries from its lower end up to the next bucket's, unordered.
+  // The entries from its lower end (in lowers_) up to the next bucket's, unordered.
   struct Bucket {
-    double lower;
     std::vector<Entry> entries;
   };
 
@@ -143,7 +142,7 @@ private:
       return;
     }
     for (double lower : lowers) {
-      buckets_.push_back({lower, {}});
+      buckets_.emplace_back();
       buckets_.back().entries.reserve(2 * size_ / (lowers.size() + 1));
       lowers_.push_back(lower);
     }
