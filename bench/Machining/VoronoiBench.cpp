@@ -5,7 +5,7 @@
 //
 // A build's time is that of a build after one other of the same size, as a long run of pockets sees it: the
 // first build in a process also touches its memory for the first time, which the first_us_per_site counter
-// shows.
+// shows. The page faults and system time of the timed builds tell how much fresh memory they still take.
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +14,8 @@
 #include <cmath>
 #include <random>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include "Machining/OffsetDiagram.h"
 #include "Machining/VoronoiClearanceTree.h"
@@ -45,6 +47,8 @@ void BM_VoronoiBuild(benchmark::State& state) {
     built = diagram.BuildWithPerturbation(pocket.store, views, 0.0003);
   }
   const double firstSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - firstStart).count();
+  rusage before{};
+  getrusage(RUSAGE_SELF, &before);
   for (auto _ : state) {
     VoronoiDiagram diagram(1e6, 1e-4, 1e-4);
     built = diagram.BuildWithPerturbation(pocket.store, views, 0.0003) && built;
@@ -52,6 +56,13 @@ void BM_VoronoiBuild(benchmark::State& state) {
     events = diagram.events;
     benchmark::DoNotOptimize(diagram.vertices.size());
   }
+  rusage after{};
+  getrusage(RUSAGE_SELF, &after);
+  const auto builds = static_cast<double>(state.iterations());
+  const double systemSeconds = static_cast<double>(after.ru_stime.tv_sec - before.ru_stime.tv_sec) +
+                               1e-6 * static_cast<double>(after.ru_stime.tv_usec - before.ru_stime.tv_usec);
+  state.counters["faults"] = static_cast<double>(after.ru_minflt - before.ru_minflt) / builds;
+  state.counters["system_ms"] = 1e3 * systemSeconds / builds;
   state.counters["sites"] = sites;
   state.counters["attempts"] = attempts;
   state.counters["events"] = static_cast<double>(events);

@@ -11,6 +11,10 @@
 // the others wait unordered in buckets of radius ranges above it, each push an append, and the nearest bucket
 // is poured into the heap once the heap runs empty. A heap grown past its split size is cut at radii sampled
 // from it into a smaller heap and buckets. Every entry keeps its push order, so the order is the one heap's.
+//
+// A bucket's entries lie in blocks of the thread's block cache: on a large diagram the far buckets hold most of
+// the sites' first vertices, and as growing arrays they were copied at every doubling into memory the system had
+// to clear first, on every pocket.
 
 #include <algorithm>
 #include <cmath>
@@ -21,7 +25,9 @@
 #include <memory>
 #include <vector>
 
+#include "Machining/VoronoiStore.h"
 #include "Runtime/SystemMemory.h"
+#include "Runtime/ThreadHeap.h"
 
 template <class T>
 class VoronoiEventQueue {
@@ -31,7 +37,7 @@ public:
   static constexpr size_t kSplitSize = 8192;
   static constexpr size_t kLeastSplitSize = 32;
   explicit VoronoiEventQueue(size_t splitSize = kSplitSize)
-      : splitSize_(std::max(splitSize, kLeastSplitSize)), splitAt_(splitSize_) {}
+      : splitSize_(std::max(splitSize, kLeastSplitSize)), splitAt_(splitSize_), heap_(GetThreadHeap()) {}
   VoronoiEventQueue(const VoronoiEventQueue&) = delete;
   VoronoiEventQueue& operator=(const VoronoiEventQueue&) = delete;
 
@@ -81,7 +87,8 @@ private:
   };
   // The entries from its lower end (in lowers_) up to the next bucket's, unordered.
   struct Bucket {
-    std::vector<Entry> entries;
+    explicit Bucket(CThreadHeap* heap) : entries(heap) {}
+    VoronoiStore<Entry> entries;
   };
 
   // An entry leaving the front: into the heap below the limit, else into its bucket.
@@ -105,7 +112,7 @@ private:
   // Pours the nearest bucket into the empty heap; false when no entry waits.
   bool Pour() {
     while (!buckets_.empty()) {
-      std::vector<Entry> entries = std::move(buckets_.back().entries);
+      const VoronoiStore<Entry> entries(std::move(buckets_.back().entries));
       buckets_.pop_back();
       lowers_.pop_back();
       limit_ = lowers_.empty() ? kNoLimit : lowers_.back();
@@ -142,8 +149,7 @@ private:
       return;
     }
     for (double lower : lowers) {
-      buckets_.emplace_back();
-      buckets_.back().entries.reserve(2 * size_ / (lowers.size() + 1));
+      buckets_.emplace_back(heap_);
       lowers_.push_back(lower);
     }
     limit_ = lowers.back();
@@ -249,4 +255,5 @@ private:
   size_t waiting_ = 0;  // entries in the buckets
   size_t splitSize_;
   size_t splitAt_;
+  CThreadHeap* heap_;
 };
