@@ -83,6 +83,8 @@ struct Proposal {
 };
 
 class Sweep {
+  using Hint = VoronoiClearanceTree::Hint;
+
 public:
   explicit Sweep(VoronoiDiagram& d) : d_(d) {}
 
@@ -93,14 +95,18 @@ private:
   // proposals of an event's two sites can be found before either is placed.
   Proposal Solve(VoronoiSite* b) const;
   // Of a proposal's candidates, the first whose circle no other boundary point enters; count when none.
-  int FirstEmpty(const Proposal& p) const;
-  void FirstEmptyOfBoth(const Proposal& a, const Proposal& c, int& firstA, int& firstC) const;
-  void Place(VoronoiSite* b, const Proposal& p, int chosen);
+  int FirstEmpty(const Proposal& p, Hint& hint) const;
+  void FirstEmptyOfBoth(const Proposal& a, const Proposal& c, int& firstA, int& firstC, Hint& hintA,
+                        Hint& hintC) const;
+  // hint: where the chosen candidate's clearance query first reached a leaf.
+  void Place(VoronoiSite* b, const Proposal& p, int chosen, Hint hint);
   // Finds the vertex where site b vanishes between its two open edges and queues it, unless a nearer pending
   // vertex holds one of the edges.
   void Propose(VoronoiSite* b) {
     const Proposal p = Solve(b);
-    Place(b, p, FirstEmpty(p));
+    Hint hint;
+    const int chosen = FirstEmpty(p, hint);
+    Place(b, p, chosen, hint);
   }
   double ClearanceTolerance() const { return 1e-9 * (1.0 + d_.boxPerimeter); }
   void Kill(VoronoiVertex* v);
@@ -215,17 +221,21 @@ Proposal Sweep::Solve(VoronoiSite* b) const {
 }
 
 // A circle that holds some other boundary point is no vertex of the diagram.
-int Sweep::FirstEmpty(const Proposal& p) const {
+int Sweep::FirstEmpty(const Proposal& p, Hint& hint) const {
   int k = 0;
-  while (k < p.count && d_.clearanceTree.Intrudes(p.kept[k].pos, p.kept[k].radius, ClearanceTolerance())) ++k;
+  hint = VoronoiClearanceTree::kNoHint;
+  while (k < p.count && d_.clearanceTree.Intrudes(p.kept[k].pos, p.kept[k].radius, ClearanceTolerance(), &hint))
+    ++k;
   return k;
 }
 
-void Sweep::FirstEmptyOfBoth(const Proposal& a, const Proposal& c, int& firstA, int& firstC) const {
+void Sweep::FirstEmptyOfBoth(const Proposal& a, const Proposal& c, int& firstA, int& firstC, Hint& hintA,
+                             Hint& hintC) const {
   VoronoiClearanceTree::Circle circlesA[2], circlesC[2];
   for (int k = 0; k < a.count; ++k) circlesA[k] = {a.kept[k].pos, a.kept[k].radius};
   for (int k = 0; k < c.count; ++k) circlesC[k] = {c.kept[k].pos, c.kept[k].radius};
-  d_.clearanceTree.FirstEmptyOfBoth(circlesA, a.count, circlesC, c.count, ClearanceTolerance(), firstA, firstC);
+  d_.clearanceTree.FirstEmptyOfBoth(circlesA, a.count, circlesC, c.count, ClearanceTolerance(), firstA, firstC,
+                                    &hintA, &hintC);
 }
 
 inline void Sweep::PrefetchSitesAndEdges(const VoronoiVertex* v) {
@@ -267,7 +277,7 @@ void Sweep::Kill(VoronoiVertex* v) {
 }
 
 // Queues the chosen candidate of site b's proposal (none when chosen is its count) in place of b's vertex.
-void Sweep::Place(VoronoiSite* b, const Proposal& p, int chosen) {
+void Sweep::Place(VoronoiSite* b, const Proposal& p, int chosen, Hint hint) {
   if (b->sweepEvent) Kill(b->sweepEvent);
   if (chosen >= p.count) return;
   VoronoiEdge* const e1 = p.e1;
@@ -294,6 +304,7 @@ void Sweep::Place(VoronoiSite* b, const Proposal& p, int chosen) {
   *v = probe;
   v->pos = c.pos;
   v->kind = VoronoiKind::kOrdinary;
+  v->clearanceHint = hint;
   v->edge[0] = e1;
   v->edge[1] = e2;
   e1->pending = e2->pending = v;
@@ -330,8 +341,14 @@ bool Sweep::Run() {
     // The next events are most likely the ones now at the front of the queue. Each step of their chains is asked
     // for an event after the step before, the last half an event before the event is taken.
     if (const VoronoiVertex* x = queue_.Ahead(3)) PrefetchFront<kVertexSweepBytes>(x);
-    if (const VoronoiVertex* x = queue_.Ahead(2)) PrefetchSitesAndEdges(x);
-    if (const VoronoiVertex* x = queue_.Ahead(1)) PrefetchOuterEdgesAndNodes(x);
+    if (const VoronoiVertex* x = queue_.Ahead(2)) {
+      PrefetchSitesAndEdges(x);
+      d_.clearanceTree.PrefetchHintPath(x->clearanceHint);
+    }
+    if (const VoronoiVertex* x = queue_.Ahead(1)) {
+      PrefetchOuterEdgesAndNodes(x);
+      d_.clearanceTree.PrefetchHintLeaf(x->clearanceHint);
+    }
     const VoronoiVertex* next = queue_.Ahead(0);
     if (next) PrefetchOuterSitesAndVertices(next);
     VoronoiEdge* e1 = v->edge[0];
@@ -366,10 +383,11 @@ bool Sweep::Run() {
     const Proposal proposalA = Solve(A);
     const Proposal proposalC = Solve(C);
     int firstA, firstC;
-    FirstEmptyOfBoth(proposalA, proposalC, firstA, firstC);
+    Hint hintA, hintC;
+    FirstEmptyOfBoth(proposalA, proposalC, firstA, firstC, hintA, hintC);
     if (next) PrefetchOuterNodes(next);
-    Place(A, proposalA, firstA);
-    Place(C, proposalC, firstC);
+    Place(A, proposalA, firstA, hintA);
+    Place(C, proposalC, firstC, hintC);
     Retry();
   }
 }

@@ -144,6 +144,7 @@ void VoronoiClearanceTree::Build(std::vector<Segment> segments) {
 void VoronoiClearanceTree::Build(Segment* const s, const int32_t count) {
   points_.clear();
   pairs_.clear();
+  parents_.clear();
   root_ = {0, 0};
   if (count == 0) return;
   double largest = 0.0;
@@ -155,6 +156,7 @@ void VoronoiClearanceTree::Build(Segment* const s, const int32_t count) {
   PreferHugePages(points_.data(), points_.capacity() * sizeof(CVector2d));
   // Every leaf holds more than kLeafSize / 2 segments, so there are fewer inner nodes than that many leaves.
   pairs_.reserve(static_cast<size_t>(count / (kLeafSize / 2) + 1));
+  parents_.reserve(pairs_.capacity());
   PreferHugePages(pairs_.data(), pairs_.capacity() * sizeof(Pair));
   // The tree is laid out in blocks of kBlockLevels levels: the pairs of a block's nodes are placed together,
   // level by level, so that a query entering a block fetches its lines at once rather than one level at a time.
@@ -184,6 +186,7 @@ void VoronoiClearanceTree::Build(Segment* const s, const int32_t count) {
         });
         link = {static_cast<int32_t>(pairs_.size()), 0};
         pairs_.emplace_back();
+        parents_.push_back(r.pair);
         for (const Range child : {Range{r.lo, half, link.first, 0, r.level + 1}, Range{half, r.hi, link.first, 1,
                                                                                        r.level + 1}}) {
           if (child.level < kBlockLevels) {
@@ -257,6 +260,7 @@ struct VoronoiClearanceTree::Walk {
   CVector2d c;
   double r2, reach;
   __m128d px, py, r2x;
+  Hint hint;
   int top;
   Link stack[kMaxDepth];
 };
@@ -276,6 +280,7 @@ struct VoronoiClearanceTree::Walk {
 [[gnu::always_inline]] inline VoronoiClearanceTree::Step VoronoiClearanceTree::Start(Walk& w, const CVector2d& c,
                                                                                    double radius,
                                                                                    double tolerance) const {
+  w.hint = kNoHint;
   if (points_.empty()) return Step::kEmpty;
   const double r = radius - tolerance;
   if (!(r > 0.0)) return Step::kEmpty;
@@ -316,19 +321,25 @@ struct VoronoiClearanceTree::Walk {
   const int near = d1 < d0 ? 1 : 0;
   const double dNear = near ? d1 : d0, dFar = near ? d0 : d1;
   if (!(dFar >= w.reach)) Fetch(p.link[1 - near]), w.stack[w.top++] = p.link[1 - near];
-  if (!(dNear >= w.reach)) Fetch(p.link[near]), w.stack[w.top++] = p.link[near];
+  if (!(dNear >= w.reach)) {
+    Fetch(p.link[near]), w.stack[w.top++] = p.link[near];
+    // The nearer child is visited next: the walk's first leaf.
+    if (w.hint < 0 && p.link[near].count > 0) w.hint = 2 * l.first + near;
+  }
   return w.top > 0 ? Step::kGoing : Step::kEmpty;
 }
 
-bool VoronoiClearanceTree::Intrudes(const CVector2d& c, double radius, double tolerance) const {
+bool VoronoiClearanceTree::Intrudes(const CVector2d& c, double radius, double tolerance, Hint* hint) const {
   Walk w;
   Step s = Start(w, c, radius, tolerance);
   while (s == Step::kGoing) s = Advance(w);
+  if (hint) *hint = w.hint;
   return s == Step::kIntrudes;
 }
 
 void VoronoiClearanceTree::FirstEmptyOfBoth(const Circle* a, int countA, const Circle* b, int countB,
-                                            double tolerance, int& firstA, int& firstB) const {
+                                            double tolerance, int& firstA, int& firstB, Hint* hintA,
+                                            Hint* hintB) const {
   // Starts the walk of circle k of a list, passing over those decided at once; false once the list is decided.
   const auto begin = [&](Walk& w, const Circle* list, int count, int& k) {
     for (; k < count; ++k) {
@@ -354,4 +365,7 @@ void VoronoiClearanceTree::FirstEmptyOfBoth(const Circle* a, int countA, const C
   }
   while (goingA) goingA = next(Advance(wa), wa, a, countA, firstA);
   while (goingB) goingB = next(Advance(wb), wb, b, countB, firstB);
+  // The last walk of a list is that of its first empty circle, when it has one.
+  if (hintA) *hintA = countA > 0 ? wa.hint : kNoHint;
+  if (hintB) *hintB = countB > 0 ? wb.hint : kNoHint;
 }

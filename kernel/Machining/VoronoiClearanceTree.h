@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Geometry/Coordinates.h"
+#include "Runtime/Prefetch.h"
 
 class VoronoiClearanceTree {
 public:
@@ -29,17 +30,29 @@ public:
     double radius;
   };
 
+  // Where a query first reached a leaf: the leaf's place in its parent's pair. A later query near the same circle
+  // walks down to the same leaf, so its path can be asked for ahead of that query.
+  using Hint = int32_t;
+  static constexpr Hint kNoHint = -1;
+
   // Reorders the segments in place while the tree is built.
   void Build(std::vector<Segment> segments);
   void Build(Segment* segments, int32_t count);
   // True when some segment comes nearer to the centre than radius - tolerance: the same answer as testing every
   // segment, the boxes being padded well beyond the rounding of the distances.
-  bool Intrudes(const CVector2d& centre, double radius, double tolerance) const;
+  bool Intrudes(const CVector2d& centre, double radius, double tolerance, Hint* hint = nullptr) const;
   // For each of two lists of circles, the index of the first one no segment intrudes (its count when there is
   // none), with the answers of Intrudes. The two lists' walks go side by side, one node of each in turn, so
   // that on a tree far beyond the caches the misses of one overlap those of the other.
   void FirstEmptyOfBoth(const Circle* a, int countA, const Circle* b, int countB, double tolerance, int& firstA,
-                        int& firstB) const;
+                        int& firstB, Hint* hintA = nullptr, Hint* hintB = nullptr) const;
+
+  // Asking ahead for what a query near a hint reads, in two steps an event or so apart: first the pairs on the
+  // path from the hinted leaf up towards the root (kHintLevels of them), then, once its pair has come, the leaf's
+  // segments.
+  static constexpr int kHintLevels = 6;
+  void PrefetchHintPath(Hint hint) const;
+  void PrefetchHintLeaf(Hint hint) const;
 
 private:
   // Single-precision boxes keep more of the tree in cache. The second axis is the first turned a quarter, so
@@ -84,6 +97,26 @@ private:
   // the previous one's end, so a leaf of one chain reads n + 1 points instead of 2n.
   std::vector<CVector2d> points_;
   std::vector<Pair> pairs_;
+  // The pair holding each pair's node (-1 for the root's children): a path's pairs, known without reading them.
+  std::vector<int32_t> parents_;
   Box rootBox_{};
   Link root_{0, 0};
 };
+
+[[gnu::always_inline]] inline void VoronoiClearanceTree::PrefetchHintPath(Hint hint) const {
+  if (hint < 0) return;
+  int32_t pair = hint >> 1;
+  for (int level = 0; level < kHintLevels && pair >= 0; ++level) {
+    PrefetchLine(pairs_.data() + pair);
+    pair = parents_[static_cast<size_t>(pair)];
+  }
+}
+
+[[gnu::always_inline]] inline void VoronoiClearanceTree::PrefetchHintLeaf(Hint hint) const {
+  if (hint < 0) return;
+  const Link& leaf = pairs_[static_cast<size_t>(hint >> 1)].link[hint & 1];
+  const CVector2d* const points = points_.data() + leaf.first;
+  const int32_t last = LeafPoints(leaf) - 1;
+  for (int32_t k = 0; k < last; k += 4) PrefetchLine(points + k);
+  PrefetchLine(points + last);
+}

@@ -111,11 +111,14 @@ struct VoronoiVertex {
   double paramC = 0;
   VoronoiEdge* edge[4] = {nullptr, nullptr, nullptr, nullptr};
   int32_t kind = VoronoiKind::kRemoved;
-  int32_t xoiIndex = -1;
+  // Where the sweep's clearance query of this vertex's circle first reached a leaf of the tree: the next queries,
+  // those of the event at this vertex, are asked near it.
+  VoronoiClearanceTree::Hint clearanceHint = VoronoiClearanceTree::kNoHint;
   // Where the climb from here through ordinary vertices ends, once a site's climb has passed here. Beside the
   // kind and the edges, which the climb reads with it.
   VoronoiVertex* climbEnd = nullptr;
   int32_t regionId = -1;
+  int32_t xoiIndex = -1;
   CVector2d pos;
   VoronoiSite* siteD = nullptr;
   double paramD = 0;
@@ -124,9 +127,10 @@ struct VoronoiVertex {
   void ReplaceEdge(VoronoiEdge* old, VoronoiEdge* replacement);
 };
 
-// The front of a vertex that the sweep reads: an event's own vertex and a pending one up to the kind; an edge's
-// lower end only its radius and parameters.
-inline constexpr std::size_t kVertexSweepBytes = offsetof(VoronoiVertex, kind) + sizeof(int32_t);
+// The front of a vertex that the sweep reads: an event's own vertex and a pending one up to its clearance hint; an
+// edge's lower end only its radius and parameters.
+inline constexpr std::size_t kVertexSweepBytes =
+    offsetof(VoronoiVertex, clearanceHint) + sizeof(VoronoiClearanceTree::Hint);
 inline constexpr std::size_t kVertexParamBytes = offsetof(VoronoiVertex, edge);
 static_assert(sizeof(VoronoiVertex) == 144, "a larger vertex costs fresh memory on every large pocket");
 
