@@ -109,7 +109,9 @@ private:
     return buckets_[static_cast<size_t>(at - lowers_.begin())];
   }
 
-  // Pours the nearest bucket into the empty heap; false when no entry waits.
+  // Pours the nearest bucket into the empty heap; false when no entry waits. A bucket larger than the heap may
+  // grow is cut on its way, so that the heap never holds more than about its split size and stays in the pages
+  // it has touched.
   bool Pour() {
     while (!buckets_.empty()) {
       const VoronoiStore<Entry> entries(std::move(buckets_.back().entries));
@@ -118,10 +120,14 @@ private:
       limit_ = lowers_.empty() ? kNoLimit : lowers_.back();
       waiting_ -= entries.size();
       if (entries.empty()) continue;
-      if (entries.size() > capacity_) Grow(std::max(entries.size(), 2 * capacity_));
-      for (const Entry& e : entries) keys_[size_] = e.radius, items_[size_] = e.item, ++size_;
+      const auto forEach = [&entries](auto&& f) {
+        for (const Entry& e : entries) f(e);
+      };
+      if (entries.size() <= splitAt_ || !Cut(entries.size(), forEach)) {
+        for (const Entry& e : entries) Append(e);
+        if (size_ > splitAt_) splitAt_ = 2 * size_;
+      }
       Heapify();
-      if (size_ > splitAt_) Split();
       if (size_ > 0) return true;
     }
     return false;
@@ -130,41 +136,65 @@ private:
   // Cuts the heap at radii sampled from it: the entries below the first cut stay, the others go to new buckets
   // between the heap and the nearest old one.
   void Split() {
+    const size_t count = size_;
+    size_ = 0;
+    // The entries kept are written back in place, never ahead of the one read.
+    const auto forEach = [this, count](auto&& f) {
+      for (size_t i = 0; i < count; ++i) f(Entry{keys_[i], {items_[i]}});
+    };
+    if (!Cut(count, forEach)) {
+      // Radii all alike: the heap stays whole until it doubles.
+      size_ = count;
+      splitAt_ = 2 * size_;
+      return;
+    }
+    Heapify();
+  }
+
+  // Cuts count entries, visited in a fixed order by forEach, at radii sampled from them: those below the first
+  // cut are appended to the heap, unordered, and the others go to new buckets between the heap and the nearest
+  // old one. False, with nothing moved, when their radii are all alike.
+  template <class ForEach>
+  bool Cut(size_t count, const ForEach& forEach) {
     constexpr size_t kSamples = 4096;
-    const size_t step = std::max<size_t>(1, size_ / kSamples);
+    const size_t step = std::max<size_t>(1, count / kSamples);
     std::vector<double> sample;
-    sample.reserve(size_ / step + 1);
-    for (size_t i = 0; i < size_; i += step)
-      if (!std::isnan(keys_[i])) sample.push_back(keys_[i]);
+    sample.reserve(count / step + 1);
+    size_t at = 0;
+    forEach([&](const Entry& e) {
+      if (at++ % step == 0 && !std::isnan(e.radius)) sample.push_back(e.radius);
+    });
     std::sort(sample.begin(), sample.end());
-    const size_t cuts = size_ / (splitSize_ / 16) - 1;
+    const size_t cuts = count / (splitSize_ / 16) - 1;
     std::vector<double> lowers;
     for (size_t k = cuts; k >= 1 && !sample.empty(); --k) {
       const double cut = sample[k * sample.size() / (cuts + 1)];
       if (cut > sample.front() && (lowers.empty() || cut < lowers.back())) lowers.push_back(cut);
     }
-    if (lowers.empty()) {
-      // Radii all alike: the heap stays whole until it doubles.
-      splitAt_ = 2 * size_;
-      return;
-    }
+    if (lowers.empty()) return false;
     for (double lower : lowers) {
       buckets_.emplace_back(heap_);
       lowers_.push_back(lower);
     }
     limit_ = lowers.back();
-    size_t kept = 0;
-    for (size_t i = 0; i < size_; ++i) {
-      if (keys_[i] < limit_) {
-        keys_[kept] = keys_[i], items_[kept] = items_[i], ++kept;
+    forEach([&](const Entry& e) {
+      if (e.radius < limit_) {
+        Append(e);
       } else {
-        BucketFor(keys_[i]).entries.push_back({keys_[i], items_[i]});
+        BucketFor(e.radius).entries.push_back(e);
         ++waiting_;
       }
-    }
-    size_ = kept;
-    Heapify();
+    });
     splitAt_ = splitSize_;
+    return true;
+  }
+
+  // An entry at the heap's end, out of order until the heap is made again.
+  void Append(const Entry& e) {
+    if (size_ == capacity_) Grow(std::max<size_t>(64, 2 * capacity_));
+    keys_[size_] = e.radius;
+    items_[size_] = e.item;
+    ++size_;
   }
 
   void HeapPush(const Entry& entry) {

@@ -90,7 +90,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, VoronoiEventQueueOrder,
                                          Case{"GrowingSplit", 1 << 30, 8, 20000, 64},
                                          Case{"ManyTiesSplit", 3, 3, 20000, 32},
                                          Case{"AllTiedSplit", 1, 3, 5000, 32},
-                                         Case{"DrainedOftenSplit", 16, 2, 20000, 32}),
+                                         Case{"DrainedOftenSplit", 16, 2, 20000, 32},
+                                         // Far buckets many times the split size, cut as they are poured.
+                                         Case{"LargeBurstsSplit", 1 << 30, 400, 3000, 32},
+                                         Case{"LargeBurstsOfTiesSplit", 2, 400, 3000, 32}),
                          [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
 
 }  // namespace
