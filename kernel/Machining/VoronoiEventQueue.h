@@ -109,9 +109,9 @@ private:
     return buckets_[static_cast<size_t>(at - lowers_.begin())];
   }
 
-  // Pours the nearest bucket into the empty heap; false when no entry waits. A bucket larger than the heap may
-  // grow is cut on its way, so that the heap never holds more than about its split size and stays in the pages
-  // it has touched.
+  // Pours the nearest bucket into the empty heap; false when no entry waits. A bucket larger than the split size
+  // is cut on its way in, so that the heap holds about its split size at most and stays in the pages it has
+  // touched.
   bool Pour() {
     while (!buckets_.empty()) {
       const VoronoiStore<Entry> entries(std::move(buckets_.back().entries));
@@ -140,7 +140,7 @@ private:
     size_ = 0;
     // The entries kept are written back in place, never ahead of the one read.
     const auto forEach = [this, count](auto&& f) {
-      for (size_t i = 0; i < count; ++i) f(Entry{keys_[i], {items_[i]}});
+      for (size_t i = 0; i < count; ++i) f(Entry{keys_[i], items_[i]});
     };
     if (!Cut(count, forEach)) {
       // Radii all alike: the heap stays whole until it doubles.
