@@ -17,8 +17,11 @@ TEST(VoronoiLargeSquareSlow, BuildsAtTheFirstAttemptWithTheBruteForceClearances)
   VoronoiDiagram diagram(1e6, 1e-4, 1e-4);
   ASSERT_TRUE(diagram.BuildWithPerturbation(pocket.store, pocket.Views(), 0.0003));
   EXPECT_EQ(diagram.attempts, 1);
-  for (const VoronoiEdge& e : diagram.edges)
-    if (e.kind != BisectorKind::kNone) ASSERT_TRUE(e.start && e.end);
+  for (const VoronoiEdge& e : diagram.edges) {
+    if (e.kind != BisectorKind::kNone) {
+      ASSERT_TRUE(e.start && e.end);
+    }
+  }
   std::vector<const VoronoiVertex*> live;
   for (const VoronoiVertex& v : diagram.vertices)
     if (v.kind != VoronoiKind::kRemoved) live.push_back(&v);
@@ -32,7 +35,10 @@ TEST(VoronoiLargeSquareSlow, BuildsAtTheFirstAttemptWithTheBruteForceClearances)
   const double tol = 1e-9 * PocketSize(pocket) + 2e-7;
   for (const VoronoiVertex* v : checked) {
     ASSERT_NEAR(v->radius, Clearance(pocket, v->pos), tol) << v->pos.x << "," << v->pos.y;
-    for (const VoronoiSite* s : {v->siteA, v->siteB, v->siteC})
-      if (s) ASSERT_NEAR(s->DistanceTo(v->pos), v->radius, tol) << v->pos.x << "," << v->pos.y;
+    for (const VoronoiSite* s : {v->siteA, v->siteB, v->siteC}) {
+      if (s) {
+        ASSERT_NEAR(s->DistanceTo(v->pos), v->radius, tol) << v->pos.x << "," << v->pos.y;
+      }
+    }
   }
 }
