@@ -323,8 +323,9 @@ bool Sweep::Run() {
     node = out->EndNode();
   } while (node != d_.startNode && active_ <= static_cast<int64_t>(d_.edges.size()));
   if (node != d_.startNode) return false;
-  // A site holds at most one live vertex at a time: room for one entry per site spares the regrowth.
-  queue_.Reserve(static_cast<size_t>(active_) + 64);
+  // The heap holds about its split size at most, the farther entries waiting in buckets: room for that spares
+  // the regrowth.
+  queue_.Reserve(std::min(static_cast<size_t>(active_), VoronoiEventQueue<VoronoiVertex>::kSplitSize) + 64);
   node = d_.startNode;
   do {
     Propose(node->Outgoing());

@@ -271,10 +271,7 @@ struct VoronoiClearanceTree::Walk {
     for (int32_t k = 0; k < -l.count; ++k) PrefetchLine(pairs_.data() + l.first + k);
     return;
   }
-  const CVector2d* const points = points_.data();
-  const int32_t last = l.first + LeafPoints(l) - 1;
-  for (int32_t k = l.first; k < last; k += 4) PrefetchLine(points + k);
-  PrefetchLine(points + last);
+  FetchLeaf(l);
 }
 
 [[gnu::always_inline]] inline VoronoiClearanceTree::Step VoronoiClearanceTree::Start(Walk& w, const CVector2d& c,

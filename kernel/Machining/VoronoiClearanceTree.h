@@ -30,8 +30,8 @@ public:
     double radius;
   };
 
-  // Where a query first reached a leaf: the leaf's place in its parent's pair. A later query near the same circle
-  // walks down to the same leaf, so its path can be asked for ahead of that query.
+  // Where a query first reached a leaf: twice the index of the pair holding the leaf, plus its side in the pair.
+  // A later query near the same circle walks down to the same leaf, so its path can be asked for ahead of it.
   using Hint = int32_t;
   static constexpr Hint kNoHint = -1;
 
@@ -90,6 +90,8 @@ private:
   // Asks for the lines a node to be visited reads: its segments, its children's pair, or its whole block when
   // it heads one.
   void Fetch(const Link& l) const;
+  // Asks for the lines of a leaf's segments.
+  void FetchLeaf(const Link& leaf) const;
 
   Link StoreLeaf(const Segment* segments, int32_t count);
 
@@ -112,11 +114,13 @@ private:
   }
 }
 
-[[gnu::always_inline]] inline void VoronoiClearanceTree::PrefetchHintLeaf(Hint hint) const {
-  if (hint < 0) return;
-  const Link& leaf = pairs_[static_cast<size_t>(hint >> 1)].link[hint & 1];
-  const CVector2d* const points = points_.data() + leaf.first;
-  const int32_t last = LeafPoints(leaf) - 1;
-  for (int32_t k = 0; k < last; k += 4) PrefetchLine(points + k);
+[[gnu::always_inline]] inline void VoronoiClearanceTree::FetchLeaf(const Link& leaf) const {
+  const CVector2d* const points = points_.data();
+  const int32_t last = leaf.first + LeafPoints(leaf) - 1;
+  for (int32_t k = leaf.first; k < last; k += 4) PrefetchLine(points + k);
   PrefetchLine(points + last);
+}
+
+[[gnu::always_inline]] inline void VoronoiClearanceTree::PrefetchHintLeaf(Hint hint) const {
+  if (hint >= 0) FetchLeaf(pairs_[static_cast<size_t>(hint >> 1)].link[hint & 1]);
 }
