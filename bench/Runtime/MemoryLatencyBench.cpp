@@ -1,7 +1,8 @@
 // What one memory access costs when nothing can be fetched ahead: a chase through a random cycle of cache lines
-// over 1 MiB to 1 GiB on huge pages. The builds whose time per item grows with their size (the Voronoi diagram
-// of a million sites is about 1 GiB) are bound by this curve, so it tells how much of that growth the machine
-// itself sets.
+// over 1 MiB to 1 GiB on huge pages, and over 1 GiB in runs that stay in one region of 4 KiB or 2 MiB, which
+// tells the size of the pages the machine really translates in. The builds whose time per item grows with their
+// size (the Voronoi diagram of a million sites is about 1 GiB) are bound by these curves, so they tell how much
+// of that growth the machine itself sets.
 
 #include <benchmark/benchmark.h>
 
@@ -49,5 +50,51 @@ void BM_RandomAccessLatency(benchmark::State& state) {
                                                            benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_RandomAccessLatency)->RangeMultiplier(4)->Range(1, 1024)->Unit(benchmark::kMillisecond);
+
+// The same chase over 1 GiB, but sixteen accesses in turn stay within one region (4 KiB, 2 MiB, or the whole
+// GiB) before it moves to another: none of them finds its line in a cache, but all after the first find their
+// page's translation cached if the machine translates in pages of the region's size. An access within a 2 MiB
+// region as slow as one anywhere tells that huge pages give no help with translation here (a virtual machine
+// whose host maps its memory in 4 KiB pages).
+void BM_GroupedAccessLatency(benchmark::State& state) {
+  constexpr size_t kBytes = size_t(1) << 30;
+  constexpr size_t kHugePage = size_t(2) << 20;
+  constexpr size_t kGroup = 16;
+  constexpr size_t kSteps = size_t(1) << 20;
+  const size_t regionBytes = static_cast<size_t>(state.range(0)) << 10;
+  const size_t regions = kBytes / regionBytes, linesPerRegion = regionBytes / sizeof(Line);
+  std::unique_ptr<void, FreeBlock> block(AllocateSystemMemory(kBytes + kHugePage));
+  const auto base = (reinterpret_cast<uintptr_t>(block.get()) + kHugePage - 1) & ~(kHugePage - 1);
+  Line* const line = reinterpret_cast<Line*>(base);
+  PreferHugePages(line, kBytes);
+  // Groups visit the regions in a random order, again and again, each time at random lines not visited yet
+  // (a region gives out at most a quarter of its lines), so that the chase is one cycle.
+  std::mt19937_64 random(20261217);
+  std::vector<uint32_t> regionOrder(regions);
+  std::iota(regionOrder.begin(), regionOrder.end(), 0u);
+  for (size_t i = regions - 1; i > 0; --i) std::swap(regionOrder[i], regionOrder[random() % (i + 1)]);
+  std::vector<bool> visited(kBytes / sizeof(Line));
+  std::vector<uint32_t> order;
+  order.reserve(kSteps);
+  while (order.size() < kSteps) {
+    const size_t first = regionOrder[(order.size() / kGroup) % regions] * linesPerRegion;
+    for (size_t k = 0; k < kGroup; ++k) {
+      size_t at = first + random() % linesPerRegion;
+      while (visited[at]) at = first + random() % linesPerRegion;
+      visited[at] = true;
+      order.push_back(static_cast<uint32_t>(at));
+    }
+  }
+  for (size_t i = 0; i < kSteps; ++i) line[order[i]].next = order[(i + 1) % kSteps];
+  uint32_t at = order[0];
+  for (auto _ : state) {
+    for (size_t k = 0; k < kSteps; ++k) at = line[at].next;
+    benchmark::DoNotOptimize(at);
+  }
+  state.counters["ns_per_access"] = benchmark::Counter(static_cast<double>(kSteps) * 1e-9,
+                                                       benchmark::Counter::kIsIterationInvariantRate |
+                                                           benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_GroupedAccessLatency)->Arg(4)->Arg(2048)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
