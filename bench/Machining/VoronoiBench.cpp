@@ -5,7 +5,10 @@
 //
 // A build's time is that of a build after one other of the same size, as a long run of pockets sees it: the
 // first build in a process also touches its memory for the first time, which the first_us_per_site counter
-// shows. The page faults and system time of the timed builds tell how much fresh memory they still take.
+// shows. The page faults and system time of the timed builds tell how much fresh memory they still take. At 10^5
+// and 10^6 sites, per_site_over_10k is the growth of the time per site over a build of 10^4 sites of the same
+// outline taken just before each build, the median of the pairs, which the aim bounds by 2: on a machine whose
+// load varies, builds of both sizes taken minutes apart tell more of the load than of the growth.
 
 #include <benchmark/benchmark.h>
 
@@ -32,12 +35,35 @@ using voronoi_test::NoisyStar;
 using voronoi_test::NoisyStarScaledNoise;
 using voronoi_test::SquareWithHoles;
 
+constexpr int kSmallSites = 10000;
+
+int SiteCount(const std::vector<CGridCView>& views) {
+  int sites = 0;
+  for (const CGridCView& v : views) sites += v.count - 1;
+  return sites;
+}
+
+// The seconds of one build of the pocket's diagram.
+double TimeBuild(const Pocket& pocket, const std::vector<CGridCView>& views) {
+  const auto start = std::chrono::steady_clock::now();
+  VoronoiDiagram diagram(1e6, 1e-4, 1e-4);
+  benchmark::DoNotOptimize(diagram.BuildWithPerturbation(pocket.store, views, 0.0003));
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 template <Pocket (*Make)(int)>
 void BM_VoronoiBuild(benchmark::State& state) {
   const Pocket pocket = Make(static_cast<int>(state.range(0)));
   const std::vector<CGridCView> views = pocket.Views();
-  int sites = 0;
-  for (const CGridCView& v : views) sites += v.count - 1;
+  const int sites = SiteCount(views);
+  // Above 10^4 sites each build is paired with one of 10^4 sites of the same outline taken just before it (after
+  // one other, as the 10^4 benchmark times it), so that the growth of the time per site is read off builds that
+  // met the same load of the machine.
+  const bool paired = state.range(0) > kSmallSites;
+  const Pocket small = paired ? Make(kSmallSites) : Pocket{};
+  const std::vector<CGridCView> smallViews = small.Views();
+  const int smallSites = SiteCount(smallViews);
+  std::vector<double> growth;
   int attempts = 0;
   long long events = 0;
   bool built = true;
@@ -50,17 +76,28 @@ void BM_VoronoiBuild(benchmark::State& state) {
   rusage before{};
   getrusage(RUSAGE_SELF, &before);
   for (auto _ : state) {
+    double smallSeconds = 0.0;
+    if (paired) {
+      state.PauseTiming();
+      TimeBuild(small, smallViews);
+      smallSeconds = TimeBuild(small, smallViews);
+      state.ResumeTiming();
+    }
+    const auto start = std::chrono::steady_clock::now();
     VoronoiDiagram diagram(1e6, 1e-4, 1e-4);
     built = diagram.BuildWithPerturbation(pocket.store, views, 0.0003) && built;
     attempts = diagram.attempts;
     events = diagram.events;
     benchmark::DoNotOptimize(diagram.vertices.size());
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (paired && smallSeconds > 0.0) growth.push_back((seconds / sites) / (smallSeconds / smallSites));
   }
   rusage after{};
   getrusage(RUSAGE_SELF, &after);
   const auto builds = static_cast<double>(state.iterations());
   const double systemSeconds = static_cast<double>(after.ru_stime.tv_sec - before.ru_stime.tv_sec) +
                                1e-6 * static_cast<double>(after.ru_stime.tv_usec - before.ru_stime.tv_usec);
+  // The paired builds of 10^4 sites are in these figures too, at about one hundredth of a million's.
   state.counters["faults"] = static_cast<double>(after.ru_minflt - before.ru_minflt) / builds;
   state.counters["system_ms"] = 1e3 * systemSeconds / builds;
   state.counters["sites"] = sites;
@@ -70,6 +107,12 @@ void BM_VoronoiBuild(benchmark::State& state) {
   state.counters["first_us_per_site"] = firstSeconds * 1e6 / sites;
   state.counters["us_per_site"] =
       benchmark::Counter(sites * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  if (!growth.empty()) {
+    // The median of the pairs: the time per site over that of the 10^4-site build before it.
+    std::sort(growth.begin(), growth.end());
+    const size_t m = growth.size() / 2;
+    state.counters["per_site_over_10k"] = growth.size() % 2 ? growth[m] : 0.5 * (growth[m - 1] + growth[m]);
+  }
 }
 
 BENCHMARK_TEMPLATE(BM_VoronoiBuild, NoisyStar)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
