@@ -25,20 +25,26 @@ struct FreeBlock {
   void operator()(void* p) const noexcept { FreeSystemMemory(p); }
 };
 
-void BM_RandomAccessLatency(benchmark::State& state) {
-  const size_t lines = (static_cast<size_t>(state.range(0)) << 20) / sizeof(Line);
-  // 2 MiB of slack puts the lines on a huge-page boundary.
-  constexpr size_t kHugePage = size_t(2) << 20;
-  std::unique_ptr<void, FreeBlock> block(AllocateSystemMemory(lines * sizeof(Line) + kHugePage));
-  const auto base = (reinterpret_cast<uintptr_t>(block.get()) + kHugePage - 1) & ~(kHugePage - 1);
-  Line* const line = reinterpret_cast<Line*>(base);
-  PreferHugePages(line, lines * sizeof(Line));
-  // One cycle through every line in a random order (a shuffled permutation, each line leading to the next).
-  std::vector<uint32_t> order(lines);
-  std::iota(order.begin(), order.end(), 0u);
-  std::mt19937_64 random(20261216);
-  for (size_t i = lines - 1; i > 0; --i) std::swap(order[i], order[random() % (i + 1)]);
-  for (size_t i = 0; i < lines; ++i) line[order[i]].next = order[(i + 1) % lines];
+// Lines on huge pages where the system has them: 2 MiB of slack puts them on a huge-page boundary.
+class HugePageLines {
+public:
+  explicit HugePageLines(size_t count) : block_(AllocateSystemMemory(count * sizeof(Line) + kHugePage)) {
+    const auto base = (reinterpret_cast<uintptr_t>(block_.get()) + kHugePage - 1) & ~(kHugePage - 1);
+    lines_ = reinterpret_cast<Line*>(base);
+    PreferHugePages(lines_, count * sizeof(Line));
+  }
+  Line* Get() const { return lines_; }
+
+private:
+  static constexpr size_t kHugePage = size_t(2) << 20;
+  std::unique_ptr<void, FreeBlock> block_;
+  Line* lines_ = nullptr;
+};
+
+// Links the lines in the given order into one cycle, follows it, and reports the time per step.
+void Chase(benchmark::State& state, Line* line, const std::vector<uint32_t>& order) {
+  const size_t n = order.size();
+  for (size_t i = 0; i < n; ++i) line[order[i]].next = order[(i + 1) % n];
   constexpr int kSteps = 1 << 20;
   uint32_t at = order[0];
   for (auto _ : state) {
@@ -49,6 +55,17 @@ void BM_RandomAccessLatency(benchmark::State& state) {
                                                        benchmark::Counter::kIsIterationInvariantRate |
                                                            benchmark::Counter::kInvert);
 }
+
+void BM_RandomAccessLatency(benchmark::State& state) {
+  const size_t lines = (static_cast<size_t>(state.range(0)) << 20) / sizeof(Line);
+  const HugePageLines block(lines);
+  // One cycle through every line in a random order (a shuffled permutation, each line leading to the next).
+  std::vector<uint32_t> order(lines);
+  std::iota(order.begin(), order.end(), 0u);
+  std::mt19937_64 random(20261216);
+  for (size_t i = lines - 1; i > 0; --i) std::swap(order[i], order[random() % (i + 1)]);
+  Chase(state, block.Get(), order);
+}
 BENCHMARK(BM_RandomAccessLatency)->RangeMultiplier(4)->Range(1, 1024)->Unit(benchmark::kMillisecond);
 
 // The same chase over 1 GiB, but sixteen accesses in turn stay within one region (4 KiB, 2 MiB, or the whole
@@ -58,15 +75,11 @@ BENCHMARK(BM_RandomAccessLatency)->RangeMultiplier(4)->Range(1, 1024)->Unit(benc
 // whose host maps its memory in 4 KiB pages).
 void BM_GroupedAccessLatency(benchmark::State& state) {
   constexpr size_t kBytes = size_t(1) << 30;
-  constexpr size_t kHugePage = size_t(2) << 20;
   constexpr size_t kGroup = 16;
   constexpr size_t kSteps = size_t(1) << 20;
   const size_t regionBytes = static_cast<size_t>(state.range(0)) << 10;
   const size_t regions = kBytes / regionBytes, linesPerRegion = regionBytes / sizeof(Line);
-  std::unique_ptr<void, FreeBlock> block(AllocateSystemMemory(kBytes + kHugePage));
-  const auto base = (reinterpret_cast<uintptr_t>(block.get()) + kHugePage - 1) & ~(kHugePage - 1);
-  Line* const line = reinterpret_cast<Line*>(base);
-  PreferHugePages(line, kBytes);
+  const HugePageLines block(kBytes / sizeof(Line));
   // Groups visit the regions in a random order, again and again, each time at random lines not visited yet
   // (a region gives out at most a quarter of its lines), so that the chase is one cycle.
   std::mt19937_64 random(20261217);
@@ -85,15 +98,7 @@ void BM_GroupedAccessLatency(benchmark::State& state) {
       order.push_back(static_cast<uint32_t>(at));
     }
   }
-  for (size_t i = 0; i < kSteps; ++i) line[order[i]].next = order[(i + 1) % kSteps];
-  uint32_t at = order[0];
-  for (auto _ : state) {
-    for (size_t k = 0; k < kSteps; ++k) at = line[at].next;
-    benchmark::DoNotOptimize(at);
-  }
-  state.counters["ns_per_access"] = benchmark::Counter(static_cast<double>(kSteps) * 1e-9,
-                                                       benchmark::Counter::kIsIterationInvariantRate |
-                                                           benchmark::Counter::kInvert);
+  Chase(state, block.Get(), order);
 }
 BENCHMARK(BM_GroupedAccessLatency)->Arg(4)->Arg(2048)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
