@@ -16,7 +16,7 @@ void CompareWithPeer(benchmark::State& state, Setup&& setup, Ours&& ours, Peer&&
   double oursSeconds = 0, peerSeconds = 0;
   bool oursFirst = true;
   // The seconds of `batch` runs of one side.
-  const auto time = [batch](auto&& work) {
+  const auto timeBatch = [batch](auto&& work) {
     const auto start = Clock::now();
     for (int i = 0; i < batch; ++i) work();
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -25,11 +25,11 @@ void CompareWithPeer(benchmark::State& state, Setup&& setup, Ours&& ours, Peer&&
     setup();
     double oursTime = 0, peerTime = 0;
     if (oursFirst) {
-      oursTime = time(ours);
-      peerTime = time(peer);
+      oursTime = timeBatch(ours);
+      peerTime = timeBatch(peer);
     } else {
-      peerTime = time(peer);
-      oursTime = time(ours);
+      peerTime = timeBatch(peer);
+      oursTime = timeBatch(ours);
     }
     oursFirst = !oursFirst;
     oursSeconds += oursTime;
