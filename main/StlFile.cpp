@@ -22,6 +22,8 @@ namespace {
 
 constexpr int kHeaderBytes = 84;
 constexpr int kFacetBytes = 50;
+// A control character that only a binary file holds.
+constexpr char kBinaryMark = '\x1a';
 
 float FloatAt(const char* p) {
   float value;
@@ -243,6 +245,9 @@ QByteArray WriteStl(const TFreeForm& form) {
     const float values[12] = {n.X, n.Y, n.Z, v[0].X, v[0].Y, v[0].Z, v[1].X, v[1].Y, v[1].Z, v[2].X, v[2].Y, v[2].Z};
     std::memcpy(p, values, sizeof values);
   }
+  // Facets whose bytes all look like text (flat ones at coordinates such as 0 and 10) would be read back as a text
+  // file and refused: the header's last byte then marks the file binary.
+  if (count > 0 && !IsBinaryStl(data)) data[79] = kBinaryMark;
   return data;
 }
 

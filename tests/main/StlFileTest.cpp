@@ -141,6 +141,20 @@ TEST(StlWrite, BinaryHeaderRecordsAndReadBack) {
     EXPECT_EQ(back->Normals[k], FaceNormal(expected[k], expected[k + 1], expected[k + 2]));
 }
 
+TEST(StlWrite, FacetsThatLookLikeTextStillReadBackAsBinary) {
+  // A flat facet at 0 and 10: its bytes (and its zero normal's) are all ones a text file may hold.
+  TFreeForm form;
+  form.MeshObjects.emplace_back();
+  AddTriangle(form.MeshObjects.back(), {0, 0, 0}, {10, 0, 0}, {10, 0, 0});
+  const QByteArray data = WriteStl(form);
+  ASSERT_EQ(data.size(), 84 + 50);
+  EXPECT_EQ(data.mid(18, 61), QByteArray(61, '\0'));
+  EXPECT_TRUE(IsBinaryStl(data));
+  const std::optional<TMeshObject> back = ReadStl(data);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->Vertices, form.MeshObjects.back().Vertices);
+}
+
 TEST(StlWrite, UnwritablePathFails) {
   EXPECT_FALSE(WriteStlFile(CuboidForm({0, 0, 0}, {1, 1, 1}), QStringLiteral("/nonexistent/folder/x.stl")));
 }
