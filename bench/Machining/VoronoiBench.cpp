@@ -43,11 +43,13 @@ int SiteCount(const std::vector<CGridCView>& views) {
   return sites;
 }
 
-// The seconds of one build of the pocket's diagram.
-double TimeBuild(const Pocket& pocket, const std::vector<CGridCView>& views) {
+// The seconds of one build of the pocket's diagram; whether it was built, where asked.
+double TimeBuild(const Pocket& pocket, const std::vector<CGridCView>& views, bool* built = nullptr) {
   const auto start = std::chrono::steady_clock::now();
   VoronoiDiagram diagram(1e6, 1e-4, 1e-4);
-  benchmark::DoNotOptimize(diagram.BuildWithPerturbation(pocket.store, views, 0.0003));
+  const bool ok = diagram.BuildWithPerturbation(pocket.store, views, 0.0003);
+  benchmark::DoNotOptimize(ok);
+  if (built) *built = ok;
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -67,12 +69,7 @@ void BM_VoronoiBuild(benchmark::State& state) {
   int attempts = 0;
   long long events = 0;
   bool built = true;
-  const auto firstStart = std::chrono::steady_clock::now();
-  {
-    VoronoiDiagram diagram(1e6, 1e-4, 1e-4);
-    built = diagram.BuildWithPerturbation(pocket.store, views, 0.0003);
-  }
-  const double firstSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - firstStart).count();
+  const double firstSeconds = TimeBuild(pocket, views, &built);
   rusage before{};
   getrusage(RUSAGE_SELF, &before);
   for (auto _ : state) {

@@ -325,11 +325,11 @@ void CPlanBase::ReadRecord(EntityArchive& archive, std::set<std::int32_t>* merge
         if (mergedIds) mergedIds->insert(id);
       }
     } else if (HasOutput(id)) {
-      if (!IsSingleMacroExpression(parameter.validationExpression) || !IsSingleMacroExpression(parameter.enabledExpression))
-        continue;
       // The plan writes each parameter under its own id: one stored under another is a damaged record, and kept
       // it would be written back under its own id and lost at the next read.
       if (parameter.id != id) continue;
+      if (!IsSingleMacroExpression(parameter.validationExpression) || !IsSingleMacroExpression(parameter.enabledExpression))
+        continue;
       parameters_.emplace(id, std::move(parameter));
       if (mergedIds) mergedIds->insert(id);
     }
