@@ -1,7 +1,8 @@
 // The Voronoi diagram of generated pocket outlines: a noisy star (with a fixed noise, and with a noise that scales
 // with the point spacing) and a square outline with about sqrt(n) small square holes, at 10^4, 10^5 and 10^6
-// sites. Reports the build time per site, the attempts and the events the sweep took, so that the growth from
-// 10^4 to 10^6 sites can be read off; and the tracing of one offset level.
+// sites. Reports the build time per site, the attempts and the events the sweep took, the clearance queries an
+// event asked and the tree nodes a query visited, so that the growth from 10^4 to 10^6 sites can be read off,
+// in time and in work; and the tracing of one offset level.
 //
 // A build's time is that of a build after one other of the same size, as a long run of pockets sees it: the
 // first build in a process also touches its memory for the first time, which the first_us_per_site counter
@@ -68,6 +69,7 @@ void BM_VoronoiBuild(benchmark::State& state) {
   std::vector<double> growth;
   int attempts = 0;
   long long events = 0;
+  VoronoiClearanceTree::Work work;
   bool built = true;
   const double firstSeconds = TimeBuild(pocket, views, &built);
   rusage before{};
@@ -85,6 +87,7 @@ void BM_VoronoiBuild(benchmark::State& state) {
     built = diagram.BuildWithPerturbation(pocket.store, views, 0.0003) && built;
     attempts = diagram.attempts;
     events = diagram.events;
+    work = diagram.clearanceWork;
     benchmark::DoNotOptimize(diagram.vertices.size());
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (paired && smallSeconds > 0.0) growth.push_back((seconds / sites) / (smallSeconds / smallSites));
@@ -100,6 +103,9 @@ void BM_VoronoiBuild(benchmark::State& state) {
   state.counters["sites"] = sites;
   state.counters["attempts"] = attempts;
   state.counters["events"] = static_cast<double>(events);
+  state.counters["queries_per_event"] = static_cast<double>(work.queries) / static_cast<double>(std::max(events, 1LL));
+  state.counters["nodes_per_query"] =
+      static_cast<double>(work.nodes) / static_cast<double>(std::max<int64_t>(work.queries, 1));
   state.counters["built"] = built ? 1 : 0;
   state.counters["first_us_per_site"] = firstSeconds * 1e6 / sites;
   state.counters["us_per_site"] =

@@ -224,7 +224,8 @@ Proposal Sweep::Solve(VoronoiSite* b) const {
 int Sweep::FirstEmpty(const Proposal& p, Hint& hint) const {
   int k = 0;
   hint = VoronoiClearanceTree::kNoHint;
-  while (k < p.count && d_.clearanceTree.Intrudes(p.kept[k].pos, p.kept[k].radius, ClearanceTolerance(), &hint))
+  while (k < p.count && d_.clearanceTree.Intrudes(p.kept[k].pos, p.kept[k].radius, ClearanceTolerance(), &hint,
+                                                   &d_.clearanceWork))
     ++k;
   return k;
 }
@@ -235,7 +236,7 @@ void Sweep::FirstEmptyOfBoth(const Proposal& a, const Proposal& c, int& firstA, 
   for (int k = 0; k < a.count; ++k) circlesA[k] = {a.kept[k].pos, a.kept[k].radius};
   for (int k = 0; k < c.count; ++k) circlesC[k] = {c.kept[k].pos, c.kept[k].radius};
   d_.clearanceTree.FirstEmptyOfBoth(circlesA, a.count, circlesC, c.count, ClearanceTolerance(), firstA, firstC,
-                                    &hintA, &hintC);
+                                    &hintA, &hintC, &d_.clearanceWork);
 }
 
 inline void Sweep::PrefetchSitesAndEdges(const VoronoiVertex* v) {
@@ -520,6 +521,7 @@ bool VoronoiDiagram::BuildWithPerturbation(const CMsArrayView& points, const std
                                            double perturbationTolerance) {
   attempts = 1;
   events = 0;
+  clearanceWork = {};
   bool built = BuildAttempt(points, profiles, 0.0);
   if (!built) {
     // The retries fill the pages the failed attempts touched.

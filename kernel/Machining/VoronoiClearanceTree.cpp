@@ -326,20 +326,25 @@ struct VoronoiClearanceTree::Walk {
   return w.top > 0 ? Step::kGoing : Step::kEmpty;
 }
 
-bool VoronoiClearanceTree::Intrudes(const CVector2d& c, double radius, double tolerance, Hint* hint) const {
+bool VoronoiClearanceTree::Intrudes(const CVector2d& c, double radius, double tolerance, Hint* hint,
+                                    Work* work) const {
   Walk w;
   Step s = Start(w, c, radius, tolerance);
-  while (s == Step::kGoing) s = Advance(w);
+  int64_t nodes = 0;
+  for (; s == Step::kGoing; ++nodes) s = Advance(w);
   if (hint) *hint = w.hint;
+  if (work) ++work->queries, work->nodes += nodes;
   return s == Step::kIntrudes;
 }
 
 void VoronoiClearanceTree::FirstEmptyOfBoth(const Circle* a, int countA, const Circle* b, int countB,
                                             double tolerance, int& firstA, int& firstB, Hint* hintA,
-                                            Hint* hintB) const {
+                                            Hint* hintB, Work* work) const {
+  int64_t queries = 0, nodes = 0;
   // Starts the walk of circle k of a list, passing over those decided at once; false once the list is decided.
   const auto begin = [&](Walk& w, const Circle* list, int count, int& k) {
     for (; k < count; ++k) {
+      ++queries;
       const Step s = Start(w, list[k].centre, list[k].radius, tolerance);
       if (s == Step::kGoing) return true;
       if (s == Step::kEmpty) return false;
@@ -357,11 +362,13 @@ void VoronoiClearanceTree::FirstEmptyOfBoth(const Circle* a, int countA, const C
   while (goingA && goingB) {
     const Step sa = Advance(wa);
     const Step sb = Advance(wb);
+    nodes += 2;
     goingA = next(sa, wa, a, countA, firstA);
     goingB = next(sb, wb, b, countB, firstB);
   }
-  while (goingA) goingA = next(Advance(wa), wa, a, countA, firstA);
-  while (goingB) goingB = next(Advance(wb), wb, b, countB, firstB);
+  for (; goingA; ++nodes) goingA = next(Advance(wa), wa, a, countA, firstA);
+  for (; goingB; ++nodes) goingB = next(Advance(wb), wb, b, countB, firstB);
+  if (work) work->queries += queries, work->nodes += nodes;
   // The last walk of a list is that of its first empty circle, when it has one.
   if (hintA) *hintA = countA > 0 ? wa.hint : kNoHint;
   if (hintB) *hintB = countB > 0 ? wb.hint : kNoHint;

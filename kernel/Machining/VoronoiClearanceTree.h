@@ -35,17 +35,24 @@ public:
   using Hint = int32_t;
   static constexpr Hint kNoHint = -1;
 
+  // The work of queries: how many were asked and the nodes (inner nodes and leaves) their walks visited.
+  struct Work {
+    int64_t queries = 0;
+    int64_t nodes = 0;
+  };
+
   // Reorders the segments in place while the tree is built.
   void Build(std::vector<Segment> segments);
   void Build(Segment* segments, int32_t count);
   // True when some segment comes nearer to the centre than radius - tolerance: the same answer as testing every
   // segment, the boxes being padded well beyond the rounding of the distances.
-  bool Intrudes(const CVector2d& centre, double radius, double tolerance, Hint* hint = nullptr) const;
+  bool Intrudes(const CVector2d& centre, double radius, double tolerance, Hint* hint = nullptr,
+                Work* work = nullptr) const;
   // For each of two lists of circles, the index of the first one no segment intrudes (its count when there is
   // none), with the answers of Intrudes. The two lists' walks go side by side, one node of each in turn, so
   // that on a tree far beyond the caches the misses of one overlap those of the other.
   void FirstEmptyOfBoth(const Circle* a, int countA, const Circle* b, int countB, double tolerance, int& firstA,
-                        int& firstB, Hint* hintA = nullptr, Hint* hintB = nullptr) const;
+                        int& firstB, Hint* hintA = nullptr, Hint* hintB = nullptr, Work* work = nullptr) const;
 
   // Asking ahead for what a query near a hint reads, in two steps an event or so apart: first the pairs on the
   // path from the hinted leaf up towards the root (kHintLevels of them), then, once its pair has come, the leaf's

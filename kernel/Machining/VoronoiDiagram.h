@@ -247,9 +247,11 @@ public:
   double perturbation = 0;
   VoronoiStore<VoronoiVertex> bottlenecks;
 
-  // Figures of the last build: attempts made and events taken from the queue.
+  // Figures of the last build: attempts made, events taken from the queue, and the clearance queries the sweeps
+  // asked with the tree nodes their walks visited.
   int32_t attempts = 0;
   int64_t events = 0;
+  VoronoiClearanceTree::Work clearanceWork;
 
   // The attempt's boundary segments: a vertex is taken only when its circle holds no other boundary point.
   VoronoiClearanceTree clearanceTree;

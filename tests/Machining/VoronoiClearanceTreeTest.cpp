@@ -189,9 +189,12 @@ TEST(VoronoiClearanceTree, WalkingTwoListsSideBySideFindsWhatSingleQueriesFind) 
     for (const CVector2d& centre : Centres(c.ends, rng, 240)) {
       circles.push_back({centre, std::sqrt(NearestSquared(centre, c.ends)) * scale(rng) + tolerance});
     }
+    // The walks side by side must also do the work of the single queries: the same circles asked, the same
+    // nodes visited.
+    VoronoiClearanceTree::Work single, both;
     const auto firstEmpty = [&](const VoronoiClearanceTree::Circle* list, int count) {
       int k = 0;
-      while (k < count && tree.Intrudes(list[k].centre, list[k].radius, tolerance)) ++k;
+      while (k < count && tree.Intrudes(list[k].centre, list[k].radius, tolerance, nullptr, &single)) ++k;
       return k;
     };
     int mismatches = 0;
@@ -201,10 +204,14 @@ TEST(VoronoiClearanceTree, WalkingTwoListsSideBySideFindsWhatSingleQueriesFind) 
           const VoronoiClearanceTree::Circle* a = &circles[k];
           const VoronoiClearanceTree::Circle* b = &circles[k + 2];
           int firstA = -1, firstB = -1;
-          tree.FirstEmptyOfBoth(a, countA, b, countB, tolerance, firstA, firstB);
-          if (firstA != firstEmpty(a, countA) || firstB != firstEmpty(b, countB)) ++mismatches;
+          tree.FirstEmptyOfBoth(a, countA, b, countB, tolerance, firstA, firstB, nullptr, nullptr, &both);
+          const int singleA = firstEmpty(a, countA), singleB = firstEmpty(b, countB);
+          if (firstA != singleA || firstB != singleB) ++mismatches;
         }
     EXPECT_EQ(mismatches, 0) << c.name;
+    EXPECT_EQ(both.queries, single.queries) << c.name;
+    EXPECT_EQ(both.nodes, single.nodes) << c.name;
+    EXPECT_GT(single.nodes, 0) << c.name;
   }
 }
 
