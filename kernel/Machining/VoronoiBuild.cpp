@@ -879,7 +879,6 @@ void VoronoiDiagram::SplitBottlenecks() {
     E->kind = BisectorKind::kNone;
     V.kind = VoronoiKind::kBottleneck;
     // The halves' faces: every edge from the old ends up to the new pieces.
-    (void)lStart, (void)lEnd, (void)rStart, (void)rEnd;
     ReassignFaceEdges(lStart, up, b, 0);
     ReassignFaceEdges(lEnd, down, c, 1);
     ReassignFaceEdges(rStart, down, dd, 0);

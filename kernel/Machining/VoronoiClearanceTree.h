@@ -79,7 +79,15 @@ private:
   static constexpr int kCountBits = 4;
   static constexpr int32_t kCountMask = (1 << kCountBits) - 1;
   static int32_t LeafPoints(const Link& leaf) {
-    return (leaf.count & kCountMask) + 1 + __builtin_popcount(static_cast<uint32_t>(leaf.count) >> kCountBits);
+    return (leaf.count & kCountMask) + 1 + CountBits(static_cast<uint32_t>(leaf.count) >> kCountBits);
+  }
+  // The set bits of a break mask, counted in place: without a population count instruction in the target the
+  // builtin is a library call on every leaf a query reads.
+  static int32_t CountBits(uint32_t x) {
+    x = x - ((x >> 1) & 0x55555555u);
+    x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
+    x = (x + (x >> 4)) & 0x0f0f0f0fu;
+    return static_cast<int32_t>((x * 0x01010101u) >> 24);
   }
   // The two children of one node, side by side in one cache line.
   struct alignas(64) Pair {
