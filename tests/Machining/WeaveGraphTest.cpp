@@ -58,8 +58,9 @@ void ExpectSameWeave(const CWeave& a, const CWeave& b) {
       const CWeaveFibre& x = a.families[f][i];
       const CWeaveFibre& y = b.families[f][i];
       ASSERT_EQ(x.intervals.size(), y.intervals.size()) << f << " " << i;
-      // Intervals are 4-byte fields without padding: compared bit for bit.
-      EXPECT_EQ(std::memcmp(x.intervals.data(), y.intervals.data(), x.intervals.size() * sizeof(CWeaveInterval)), 0)
+      // Intervals are 4-byte fields without padding: compared bit for bit (an empty fibre may have no storage).
+      EXPECT_TRUE(x.intervals.empty() ||
+                  std::memcmp(x.intervals.data(), y.intervals.data(), x.intervals.size() * sizeof(CWeaveInterval)) == 0)
           << f << " " << i;
       EXPECT_EQ(x.firstLoMark, y.firstLoMark);
       EXPECT_EQ(x.lastHiMark, y.lastHiMark);
