@@ -25,21 +25,38 @@ void* MapBlock() {
   return block;
 }
 
-std::mutex& SharedPoolsMutex() {
-  static std::mutex* const mutex = new std::mutex;
-  return *mutex;
-}
-
-std::vector<CBuilderNodePool*>& SharedPools() {
-  static std::vector<CBuilderNodePool*>* const pools = new std::vector<CBuilderNodePool*>;
-  return *pools;
-}
+// The shared pools. Constant-initialised, so that it is there before any code of the library runs; destroyed
+// when the library is unloaded or the program ends, after every static object constructed later.
+struct SharedPoolRegistry {
+  constexpr SharedPoolRegistry() = default;
+  ~SharedPoolRegistry() {
+    std::lock_guard<std::mutex> lock(mutex);
+    std::erase_if(pools, [](CBuilderNodePool* pool) {
+      if (pool->GetStatistics().liveNodes > 0) return false;
+      delete pool;
+      return true;
+    });
+  }
+  std::mutex mutex;
+  std::vector<CBuilderNodePool*> pools;
+};
+constinit SharedPoolRegistry sharedPools;
 
 }  // namespace
 
 CBuilderNodePool::CBuilderNodePool(std::size_t nodeBytes, std::size_t alignment)
     : nodeBytes_(RoundUp(std::max(nodeBytes, sizeof(FreeNode)), std::max(alignment, alignof(FreeNode)))),
       headerBytes_(RoundUp(sizeof(Block), std::max(alignment, alignof(FreeNode)))) {}
+
+CBuilderNodePool::~CBuilderNodePool() {
+  for (Block* block : {used_, kept_})
+    while (block) {
+      Block* next = block->next;
+      munmap(block, kBlockBytes);
+      block = next;
+    }
+  for (std::size_t k = 0; k < lazyCount_; ++k) munmap(lazy_[k], kBlockBytes);
+}
 
 void CBuilderNodePool::TakeBlock() {
   Block* block;
@@ -109,15 +126,15 @@ CBuilderNodePool::Statistics CBuilderNodePool::GetStatistics() {
 }
 
 CBuilderNodePool* CBuilderNodePool::Share(CBuilderNodePool* pool) {
-  std::lock_guard<std::mutex> lock(SharedPoolsMutex());
-  SharedPools().push_back(pool);
+  std::lock_guard<std::mutex> lock(sharedPools.mutex);
+  sharedPools.pools.push_back(pool);
   return pool;
 }
 
 CBuilderNodePool::Statistics CBuilderNodePool::SharedStatistics() {
-  std::lock_guard<std::mutex> lock(SharedPoolsMutex());
+  std::lock_guard<std::mutex> lock(sharedPools.mutex);
   Statistics total;
-  for (CBuilderNodePool* pool : SharedPools()) {
+  for (CBuilderNodePool* pool : sharedPools.pools) {
     const Statistics s = pool->GetStatistics();
     total.liveNodes += s.liveNodes;
     total.blocks += s.blocks;

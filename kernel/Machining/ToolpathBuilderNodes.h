@@ -23,6 +23,8 @@ public:
   CBuilderNodePool(std::size_t nodeBytes, std::size_t alignment);
   CBuilderNodePool(const CBuilderNodePool&) = delete;
   CBuilderNodePool& operator=(const CBuilderNodePool&) = delete;
+  // Gives every block back to the system: a pool is destroyed only once no node of it is live.
+  ~CBuilderNodePool();
 
   // Throws std::bad_alloc when the system has no memory left.
   void* Allocate();
@@ -37,8 +39,9 @@ public:
   // Summed over the shared pools of every node size.
   static Statistics SharedStatistics();
 
-  // The pool of nodes of this size and alignment, shared by every builder and thread; it lives as long as the
-  // program.
+  // The pool of nodes of this size and alignment, shared by every builder and thread. It lives until the library
+  // is unloaded or the program ends; then, if no node of it is live, it gives its blocks back (a host that unloads
+  // the kernel keeps none of them), and otherwise it stays for whatever still holds its nodes.
   template <std::size_t Bytes, std::size_t Alignment>
   static CBuilderNodePool& Of() {
     static CBuilderNodePool* const pool = Share(new CBuilderNodePool(Bytes, Alignment));

@@ -1,7 +1,7 @@
 // The pool the builder's list nodes come from: distinct aligned nodes that keep what is written to them, reuse
 // of freed nodes, a bounded number of blocks kept once the last node is freed (the rest handed back lazily and
-// reused), and builders on several threads sharing the pools, their lists spliced between builders and freed on
-// another thread.
+// reused), every block given back when the pool goes, and builders on several threads sharing the pools, their
+// lists spliced between builders and freed on another thread.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,9 @@
 #include <set>
 #include <thread>
 #include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "Machining/ToolpathBuilder.h"
 #include "Machining/ToolpathBuilderNodes.h"
@@ -78,6 +81,29 @@ TEST(BuilderNodePool, AnIdlePoolKeepsABoundedNumberOfBlocks) {
   for (std::size_t i = 0; i < again.size(); ++i) ASSERT_EQ(again[i]->values[0] + again[i]->values[12], 2.0 * i) << i;
   for (Node* n : again) pool.Free(n);
   EXPECT_EQ(pool.GetStatistics().lazyBlocks, 3u);
+}
+
+// Whether the page holding p is mapped: mincore refuses an address outside every mapping.
+bool Mapped(const void* p) {
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  unsigned char resident = 0;
+  return mincore(reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(p) / page * page), 1, &resident) == 0;
+}
+
+TEST(BuilderNodePool, ADestroyedPoolGivesItsKeptAndLazyBlocksBack) {
+  const std::size_t perBlock = CBuilderNodePool::kBlockBytes / sizeof(Node) - 1;
+  const std::size_t blocks = CBuilderNodePool::kKeptBlocks + 3;
+  std::vector<void*> firstOfBlock;
+  {
+    CBuilderNodePool pool(sizeof(Node), alignof(Node));
+    std::vector<void*> nodes;
+    for (std::size_t i = 0; i < perBlock * blocks; ++i) nodes.push_back(pool.Allocate());
+    for (std::size_t b = 0; b < blocks; ++b) firstOfBlock.push_back(nodes[b * perBlock]);
+    for (void* n : nodes) pool.Free(n);
+    ASSERT_EQ(pool.GetStatistics().lazyBlocks, 3u);
+    for (const void* n : firstOfBlock) ASSERT_TRUE(Mapped(n));
+  }
+  for (const void* n : firstOfBlock) EXPECT_FALSE(Mapped(n)) << n;
 }
 
 // Profiles of `points` lines, one per builder, built on their own threads.
