@@ -7,8 +7,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "Plans/DatabaseFileType.h"
-#include "Plans/DatabasePlans.h"
+#include "Plans/Database/DatabaseFileType.h"
+#include "Plans/Database/DatabasePlans.h"
 
 namespace {
 

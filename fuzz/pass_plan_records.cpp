@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "Plans/CataloguePlan.h"
-#include "Plans/ConstantStepoverPlans.h"
-#include "Plans/FilletSurfacesPlan.h"
-#include "Plans/GridPassesPlanEntities.h"
+#include "Plans/Passes/ConstantStepoverPlans.h"
+#include "Plans/Passes/FilletSurfacesPlan.h"
+#include "Plans/Passes/GridPassesPlanEntities.h"
 #include "EntityRecordRoundTrip.h"
 
 namespace {

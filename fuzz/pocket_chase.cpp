@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "Machining/ZLevelState.h"
+#include "Machining/AreaOffset/ZLevelState.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/ProgressScope.h"
 

@@ -9,9 +9,9 @@
 #include "Geometry/GridVal.h"
 #include "Geometry/PointStore.h"
 #include "Geometry/Polyline.h"
-#include "Machining/OffsetDiagram.h"
-#include "Machining/ToolpathBuilder.h"
-#include "Machining/VoronoiDiagram.h"
+#include "Machining/Voronoi/OffsetDiagram.h"
+#include "Machining/Toolpaths/ToolpathBuilder.h"
+#include "Machining/Voronoi/VoronoiDiagram.h"
 #include "Runtime/Exceptions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

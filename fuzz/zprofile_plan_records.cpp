@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "Plans/CataloguePlan.h"
-#include "Plans/HorizontalAreaPasses.h"
-#include "Plans/ZProfilePlan.h"
+#include "Plans/ZLevel/HorizontalAreaPasses.h"
+#include "Plans/ZLevel/ZProfilePlan.h"
 #include "EntityRecordRoundTrip.h"
 
 namespace {

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "Database/EntityDatabase.h"
-#include "Machining/FragCreation.h"
-#include "Machining/FragPreOrder.h"
-#include "Machining/FragRefurbisher.h"
+#include "Machining/Toolpaths/FragCreation.h"
+#include "Machining/Ordering/FragPreOrder.h"
+#include "Machining/Ordering/FragRefurbisher.h"
 #include "Machining/ToolpathClasses.h"
-#include "Machining/ToolpathGeometry.h"
-#include "Machining/ToolpathKinds.h"
+#include "Machining/Toolpaths/ToolpathGeometry.h"
+#include "Machining/Toolpaths/ToolpathKinds.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Tessellation/TessellationClasses.h"

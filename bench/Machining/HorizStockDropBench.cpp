@@ -8,7 +8,7 @@
 #include <memory>
 #include <random>
 
-#include "Machining/HorizStockModelToolBox.h"
+#include "Machining/Weave/HorizStockModelToolBox.h"
 #include "tests/Machining/ToolBoxFixtures.h"
 
 namespace {

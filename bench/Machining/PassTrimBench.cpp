@@ -10,9 +10,9 @@
 #include "Geometry/GridVal.h"
 #include "Geometry/PointStore.h"
 #include "Geometry/Polyline.h"
-#include "Machining/PassTrim.h"
-#include "Machining/ToolBoxSetRaw.h"
-#include "Machining/ToolpathMoveIterator.h"
+#include "Machining/Passes/PassTrim.h"
+#include "Machining/CutterQueries/ToolBoxSetRaw.h"
+#include "Machining/Toolpaths/ToolpathMoveIterator.h"
 
 namespace {
 

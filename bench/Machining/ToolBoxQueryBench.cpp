@@ -7,11 +7,11 @@
 #include <memory>
 #include <random>
 
-#include "Machining/ToolBoxDistanceQueries.h"
-#include "Machining/ToolBoxDropQuery.h"
-#include "Machining/ToolBoxIntervalQueries.h"
-#include "Machining/ToolBoxSignedDistance.h"
-#include "Machining/ToolBoxTraversal.h"
+#include "Machining/CutterQueries/ToolBoxDistanceQueries.h"
+#include "Machining/CutterQueries/ToolBoxDropQuery.h"
+#include "Machining/CutterQueries/ToolBoxIntervalQueries.h"
+#include "Machining/CutterQueries/ToolBoxSignedDistance.h"
+#include "Machining/CutterQueries/ToolBoxTraversal.h"
 #include "tests/Machining/ToolBoxFixtures.h"
 
 namespace {

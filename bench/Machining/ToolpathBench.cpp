@@ -8,11 +8,11 @@
 #include "Database/EntityDatabase.h"
 #include "Evaluator/EvaluatorHolder.h"
 #include "Evaluator/TessEvaluatorFactory.h"
-#include "Machining/EvaToolpathFrag.h"
-#include "Machining/ToolpathBuilder.h"
+#include "Machining/Toolpaths/EvaToolpathFrag.h"
+#include "Machining/Toolpaths/ToolpathBuilder.h"
 #include "Machining/ToolpathClasses.h"
-#include "Machining/ToolpathKinds.h"
-#include "Machining/ToolpathMoveIterator.h"
+#include "Machining/Toolpaths/ToolpathKinds.h"
+#include "Machining/Toolpaths/ToolpathMoveIterator.h"
 #include "Tessellation/TessellationClasses.h"
 
 namespace {

@@ -21,10 +21,10 @@
 
 #include <sys/resource.h>
 
-#include "Machining/OffsetDiagram.h"
-#include "Machining/VoronoiClearanceTree.h"
-#include "Machining/ToolpathBuilder.h"
-#include "Machining/VoronoiDiagram.h"
+#include "Machining/Voronoi/OffsetDiagram.h"
+#include "Machining/Voronoi/VoronoiClearanceTree.h"
+#include "Machining/Toolpaths/ToolpathBuilder.h"
+#include "Machining/Voronoi/VoronoiDiagram.h"
 #include "tests/Machining/VoronoiFixtures.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <random>
 #include <vector>
 
-#include "Machining/ToolpathBuilder.h"
-#include "Machining/Weave.h"
+#include "Machining/Toolpaths/ToolpathBuilder.h"
+#include "Machining/Weave/Weave.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "Database/EntityCollection.h"
 #include "Database/EntityDatabase.h"
 #include "Database/EntityFactory.h"
-#include "Plans/PlanBase.h"
+#include "Plans/Framework/PlanBase.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 
 namespace bench_plans {

@@ -19,10 +19,10 @@
 
 #include "Database/EntityDatabase.h"
 #include "Entry/KernelEntry.h"
-#include "Plans/GridPassesPlan.h"
-#include "Plans/PlanEditor.h"
-#include "Plans/PlanEvaluatorTable.h"
-#include "Plans/PlanProgress.h"
+#include "Plans/Passes/GridPassesPlan.h"
+#include "Plans/Framework/PlanEditor.h"
+#include "Plans/Framework/PlanEvaluatorTable.h"
+#include "Plans/Framework/PlanProgress.h"
 #include "Runtime/ThreadDatabase.h"
 #include "Runtime/TimerCategory.h"
 

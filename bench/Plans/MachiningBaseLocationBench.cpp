@@ -9,7 +9,7 @@
 
 #include "Evaluator/TessEvaluatorFactory.h"
 #include "MachiningBaseBenchModel.h"
-#include "Machining/ToolBoxSetRaw.h"
+#include "Machining/CutterQueries/ToolBoxSetRaw.h"
 #include "Runtime/ProgressScope.h"
 #include "tests/Machining/ToolBoxFixtures.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "MachiningBaseBenchModel.h"
-#include "Plans/MachiningBaseEvaluators.h"
+#include "Plans/MachiningBase/MachiningBaseEvaluators.h"
 #include "Runtime/ProgressScope.h"
 
 namespace {

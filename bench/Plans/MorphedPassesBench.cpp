@@ -10,8 +10,8 @@
 #include <numbers>
 #include <vector>
 
-#include "Plans/MorphedPassesMorph.h"
-#include "Plans/MorphedPassesSeam.h"
+#include "Plans/Passes/MorphedPassesMorph.h"
+#include "Plans/Passes/MorphedPassesSeam.h"
 #include "tests/Plans/MorphDriveFixture.h"
 
 namespace {

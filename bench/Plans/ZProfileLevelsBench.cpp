@@ -17,8 +17,8 @@
 #include <cmath>
 
 #include "MachiningBaseBenchModel.h"
-#include "Machining/UndercutTrim.h"
-#include "Plans/EvaZProfilePlan.h"
+#include "Machining/Passes/UndercutTrim.h"
+#include "Plans/ZLevel/EvaZProfilePlan.h"
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/ProgressScope.h"
 #include "Runtime/ThreadDatabase.h"

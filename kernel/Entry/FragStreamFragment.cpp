@@ -1,7 +1,7 @@
 #include "Entry/FragStreamFragment.h"
 
 #include "Geometry/VerticalArc.h"
-#include "Machining/ToolpathKinds.h"
+#include "Machining/Toolpaths/ToolpathKinds.h"
 
 namespace {
 CStreamPoint ToPoint(const CVector3d& v) { return {v.x, v.y, v.z}; }

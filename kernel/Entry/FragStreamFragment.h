@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "Entry/ResultStream.h"
-#include "Machining/EvaToolpathFrag.h"
-#include "Machining/ToolpathMoveIterator.h"
+#include "Machining/Toolpaths/EvaToolpathFrag.h"
+#include "Machining/Toolpaths/ToolpathMoveIterator.h"
 
 class CFragStreamFragment final : public CStreamFragment {
 public:

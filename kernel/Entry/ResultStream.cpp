@@ -10,8 +10,8 @@
 #include "Evaluator/EvaluatorHolder.h"
 #include "Evaluator/TessEvaluatorFactory.h"
 #include "Geometry/HelicalArc.h"
-#include "Machining/ToolpathMoveCounts.h"
-#include "Plans/PlanBase.h"
+#include "Machining/Toolpaths/ToolpathMoveCounts.h"
+#include "Plans/Framework/PlanBase.h"
 #include "Runtime/Exceptions.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 

@@ -2,8 +2,8 @@
 
 #include "Database/EntityDatabase.h"
 #include "Entry/PlanExecution.h"
-#include "Plans/DetectTopSurfacesPlan.h"
-#include "Plans/EvaBoundariesPlan.h"
+#include "Plans/Database/DetectTopSurfacesPlan.h"
+#include "Plans/Database/EvaBoundariesPlan.h"
 #include "Tessellation/RawSurface.h"
 #include "Tessellation/TessBoundary.h"
 #include "Tessellation/TriangulatedSurface.h"

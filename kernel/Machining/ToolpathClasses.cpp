@@ -1,13 +1,13 @@
 #include "Machining/ToolpathClasses.h"
 
-#include "Machining/AreaClearEvaluator.h"
-#include "Machining/EvaToolpathFrag.h"
-#include "Machining/FragAdjacency.h"
-#include "Machining/FragAdjacencyTree.h"
-#include "Machining/FragNatives.h"
-#include "Machining/ToolBoxFragSets.h"
-#include "Machining/ToolpathCollectionDisplay.h"
-#include "Machining/ToolpathKinds.h"
+#include "Machining/CutterQueries/AreaClearEvaluator.h"
+#include "Machining/Toolpaths/EvaToolpathFrag.h"
+#include "Machining/Toolpaths/FragAdjacency.h"
+#include "Machining/Toolpaths/FragAdjacencyTree.h"
+#include "Machining/Toolpaths/FragNatives.h"
+#include "Machining/CutterQueries/ToolBoxFragSets.h"
+#include "Machining/Toolpaths/ToolpathCollectionDisplay.h"
+#include "Machining/Toolpaths/ToolpathKinds.h"
 
 void RegisterToolpathClasses() {
   RegisterToolpathEntityClasses();

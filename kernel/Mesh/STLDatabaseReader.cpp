@@ -1,7 +1,7 @@
 #include "Mesh/STLDatabaseReader.h"
 
 #include "Mesh/STLFile.h"
-#include "Plans/DatabaseFileType.h"
+#include "Plans/Database/DatabaseFileType.h"
 #include "Runtime/FileException.h"
 #include "Runtime/ProgressScope.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Plans/MachiningBasePlan.h"
+#include "Plans/MachiningBase/MachiningBasePlan.h"
 
 class CCataloguePlan : public CMachiningBasePlan {
 public:

@@ -6,7 +6,7 @@
 #include "Database/EntityDatabase.h"
 #include "Database/EntityTypeTable.h"
 #include "Macro/MacroLog.h"
-#include "Plans/PlanEditor.h"
+#include "Plans/Framework/PlanEditor.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/KernelSettings.h"
 #include "Runtime/Messages.h"

@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "Machining/AreaClearToolpathSet.h"
-#include "Machining/FragAdjacency.h"
-#include "Machining/FragAdjacencyTree.h"
+#include "Machining/CutterQueries/AreaClearToolpathSet.h"
+#include "Machining/Toolpaths/FragAdjacency.h"
+#include "Machining/Toolpaths/FragAdjacencyTree.h"
 #include "Runtime/Messages.h"
 #include "ToolpathTestSupport.h"
 

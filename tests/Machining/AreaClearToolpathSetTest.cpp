@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Machining/AreaClearToolpathSet.h"
-#include "Machining/FragLinkEntry.h"
+#include "Machining/CutterQueries/AreaClearToolpathSet.h"
+#include "Machining/Ordering/FragLinkEntry.h"
 #include "ToolpathTestSupport.h"
 
 namespace {

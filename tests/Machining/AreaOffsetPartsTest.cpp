@@ -4,7 +4,7 @@
 #include <random>
 
 #include "AreaOffsetTestSupport.h"
-#include "Machining/ToolpathBuilder.h"
+#include "Machining/Toolpaths/ToolpathBuilder.h"
 #include "Runtime/Exceptions.h"
 
 using namespace area_offset_test;

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "Geometry/GridVal.h"
-#include "Machining/AreaOffsetEngine.h"
-#include "Machining/ToolBoxSetRaw.h"
+#include "Machining/AreaOffset/AreaOffsetEngine.h"
+#include "Machining/CutterQueries/ToolBoxSetRaw.h"
 #include "Runtime/ProgressScope.h"
 #include "ToolBoxFixtures.h"
 

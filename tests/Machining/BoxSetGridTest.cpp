@@ -8,7 +8,7 @@
 #include <limits>
 #include <random>
 
-#include "Machining/BoxSetGrid.h"
+#include "Machining/BoxSets/BoxSetGrid.h"
 #include "Runtime/Exceptions.h"
 
 namespace {

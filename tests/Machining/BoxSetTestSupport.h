@@ -16,7 +16,7 @@
 #include "Database/CollectionRegistration.h"
 #include "Database/DatabaseTestSupport.h"
 #include "Database/TessCollection.h"
-#include "Machining/EvaBoxSet.h"
+#include "Machining/BoxSets/EvaBoxSet.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Tessellation/EvaTriangulatedSurface.h"
 #include "Tessellation/TessellationClasses.h"

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "Machining/CutterDisplayModel.h"
+#include "Machining/Toolpaths/CutterDisplayModel.h"
 #include "Tessellation/RecordingDrawContext.h"
 
 namespace {

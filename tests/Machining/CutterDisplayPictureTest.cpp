@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "Geometry/AngleConstants.h"
-#include "Machining/CutterDisplayModel.h"
-#include "Machining/CutterDisplayPicture.h"
+#include "Machining/Toolpaths/CutterDisplayModel.h"
+#include "Machining/Toolpaths/CutterDisplayPicture.h"
 #include "Tessellation/RecordingDrawContext.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "Machining/CutterProfile.h"
+#include "Machining/Toolpaths/CutterProfile.h"
 
 #include <cmath>
 #include <vector>

@@ -7,7 +7,7 @@
 #include "Database/CollectionRegistration.h"
 #include "Database/DatabaseTestSupport.h"
 #include "Database/TessCollection.h"
-#include "Machining/EvaDrawSurfaceCollection.h"
+#include "Machining/BoxSets/EvaDrawSurfaceCollection.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Tessellation/EvaTriangulatedSurface.h"
 #include "Tessellation/RecordingDrawContext.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "DropCutterOracle.h"
-#include "Machining/DropCutterQuery.h"
+#include "Machining/CutterQueries/DropCutterQuery.h"
 
 namespace {
 

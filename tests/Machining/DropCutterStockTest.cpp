@@ -9,9 +9,9 @@
 
 #include "BoxSetTestSupport.h"
 #include "DropCutterOracle.h"
-#include "Machining/DropCutter.h"
-#include "Machining/EvaBoxSet.h"
-#include "Machining/MachiningModel.h"
+#include "Machining/CutterQueries/DropCutter.h"
+#include "Machining/BoxSets/EvaBoxSet.h"
+#include "Machining/BoxSets/MachiningModel.h"
 #include "Tessellation/EvaStockModel.h"
 #include "Tessellation/SurfaceFeeding.h"
 #include "tests/Tessellation/StockModelFixtures.h"

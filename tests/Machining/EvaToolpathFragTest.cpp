@@ -7,7 +7,7 @@
 #include <random>
 
 #include "Geometry/AngleConstants.h"
-#include "Machining/ToolpathMoveIterator.h"
+#include "Machining/Toolpaths/ToolpathMoveIterator.h"
 #include "ToolpathTestSupport.h"
 
 using namespace toolpath_testing;

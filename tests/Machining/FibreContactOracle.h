@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Geometry/CutterShape.h"
-#include "Machining/WeaveContact.h"
+#include "Machining/Weave/WeaveContact.h"
 
 namespace fibre_oracle {
 

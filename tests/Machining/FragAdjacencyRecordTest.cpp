@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Database/EntityFactory.h"
-#include "Machining/FragAdjacency.h"
+#include "Machining/Toolpaths/FragAdjacency.h"
 #include "Machining/ToolpathClasses.h"
 #include "Runtime/Exceptions.h"
 #include "Tessellation/TessellationClasses.h"

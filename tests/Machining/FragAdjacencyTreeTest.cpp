@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "Machining/FragAdjacency.h"
-#include "Machining/FragAdjacencyTree.h"
+#include "Machining/Toolpaths/FragAdjacency.h"
+#include "Machining/Toolpaths/FragAdjacencyTree.h"
 #include "ToolpathTestSupport.h"
 
 using namespace toolpath_testing;

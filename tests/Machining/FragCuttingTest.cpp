@@ -6,7 +6,7 @@
 #include <map>
 #include <random>
 
-#include "Machining/ToolpathMoveIterator.h"
+#include "Machining/Toolpaths/ToolpathMoveIterator.h"
 #include "Tessellation/WorkPlane.h"
 #include "ToolpathTestSupport.h"
 

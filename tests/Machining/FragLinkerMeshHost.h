@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "LinkMovementFixtures.h"
-#include "Machining/FragLinker.h"
-#include "Machining/ToolpathMoveIterator.h"
+#include "Machining/Linking/FragLinker.h"
+#include "Machining/Toolpaths/ToolpathMoveIterator.h"
 #include "ToolpathTestSupport.h"
 
 namespace linker_testing {

@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <memory>
 
-#include "Machining/EvaBoxSet.h"
-#include "Machining/FragLinker.h"
-#include "Machining/LinkMovementConnect.h"
+#include "Machining/BoxSets/EvaBoxSet.h"
+#include "Machining/Linking/FragLinker.h"
+#include "Machining/Linking/LinkMovementConnect.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/NumericHelpers.h"
 #include "Runtime/ProgressScope.h"

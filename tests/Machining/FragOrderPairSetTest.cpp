@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Machining/FragOrderPairSet.h"
+#include "Machining/Ordering/FragOrderPairSet.h"
 
 TEST(FragOrderPairSet, HoldsWhatASetHolds) {
   struct Case {

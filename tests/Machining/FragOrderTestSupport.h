@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "Machining/FragAdjacency.h"
-#include "Machining/FragAdjacencyTree.h"
-#include "Machining/FragOrderer.h"
+#include "Machining/Toolpaths/FragAdjacency.h"
+#include "Machining/Toolpaths/FragAdjacencyTree.h"
+#include "Machining/Ordering/FragOrderer.h"
 #include "Runtime/ProgressScope.h"
 #include "ToolpathTestSupport.h"
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <random>
 
-#include "Machining/FragPreOrder.h"
+#include "Machining/Ordering/FragPreOrder.h"
 #include "ToolpathTestSupport.h"
 
 using namespace toolpath_testing;

@@ -5,8 +5,8 @@
 #include <ostream>
 #include <vector>
 
-#include "Machining/FragRefurbisher.h"
-#include "Machining/ToolpathMoveIterator.h"
+#include "Machining/Ordering/FragRefurbisher.h"
+#include "Machining/Toolpaths/ToolpathMoveIterator.h"
 #include "ToolpathTestSupport.h"
 
 inline void PrintTo(const CVector3d& p, std::ostream* os) { *os << "(" << p.x << ", " << p.y << ", " << p.z << ")"; }

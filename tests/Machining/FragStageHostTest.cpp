@@ -5,7 +5,7 @@
 #include <cmath>
 #include <utility>
 
-#include "Machining/FragStageHost.h"
+#include "Machining/Ordering/FragStageHost.h"
 
 TEST(FragStageHost, PassesKindOfEveryPlanType) {
   const struct {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "Machining/GridPassAhead.h"
+#include "Machining/Passes/GridPassAhead.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "Machining/GridPassLayout.h"
+#include "Machining/Passes/GridPassLayout.h"
 #include "Runtime/NumericHelpers.h"
 
 namespace {

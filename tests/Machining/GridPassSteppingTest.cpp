@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "DropCutterOracle.h"
-#include "Machining/GridPassStepping.h"
-#include "Machining/ToolpathBuilder.h"
+#include "Machining/Passes/GridPassStepping.h"
+#include "Machining/Toolpaths/ToolpathBuilder.h"
 #include "Runtime/Exceptions.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <cmath>
 #include <random>
 
-#include "Machining/HorizStockModelToolBox.h"
-#include "Machining/Weave.h"
+#include "Machining/Weave/HorizStockModelToolBox.h"
+#include "Machining/Weave/Weave.h"
 #include "Runtime/Exceptions.h"
 #include "ToolBoxFixtures.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Machining/HorizStockModelToolBox.h"
+#include "Machining/Weave/HorizStockModelToolBox.h"
 #include "Runtime/NumericHelpers.h"
 #include "ToolBoxFixtures.h"
 

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "LinkerTestSupport.h"
-#include "Machining/HorizontalLeadGeometry.h"
+#include "Machining/Linking/HorizontalLeadGeometry.h"
 #include "Runtime/NumericHelpers.h"
 #include "ToolpathTestSupport.h"
 

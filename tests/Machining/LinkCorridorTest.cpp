@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Machining/LinkCorridor.h"
+#include "Machining/Linking/LinkCorridor.h"
 
 namespace {
 

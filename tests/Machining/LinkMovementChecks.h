@@ -9,7 +9,7 @@
 #include <string>
 
 #include "LinkMovementFixtures.h"
-#include "Machining/LinkMovementConnect.h"
+#include "Machining/Linking/LinkMovementConnect.h"
 
 namespace link_testing {
 

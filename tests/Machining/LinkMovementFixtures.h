@@ -16,8 +16,8 @@
 #include "BoxSetTestSupport.h"
 #include "DropCutterOracle.h"
 #include "Geometry/StepCriteria.h"
-#include "Machining/LinkSettings.h"
-#include "Machining/MachiningModel.h"
+#include "Machining/Linking/LinkSettings.h"
+#include "Machining/BoxSets/MachiningModel.h"
 
 namespace link_testing {
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "LinkMovementChecks.h"
-#include "Machining/EvaBoxSet.h"
-#include "Machining/LinkDropCeiling.h"
+#include "Machining/BoxSets/EvaBoxSet.h"
+#include "Machining/Linking/LinkDropCeiling.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "Machining/ToolpathBuilder.h"
+#include "Machining/Toolpaths/ToolpathBuilder.h"
 
 namespace linker_testing {
 

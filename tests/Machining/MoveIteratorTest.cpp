@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Machining/ToolpathMoveCounts.h"
-#include "Machining/ToolpathMoveIterator.h"
+#include "Machining/Toolpaths/ToolpathMoveCounts.h"
+#include "Machining/Toolpaths/ToolpathMoveIterator.h"
 #include "Runtime/Exceptions.h"
 #include "ToolpathTestSupport.h"
 

@@ -8,7 +8,7 @@
 #include <random>
 #include <set>
 
-#include "Machining/OffsetDiagram.h"
+#include "Machining/Voronoi/OffsetDiagram.h"
 #include "Runtime/Exceptions.h"
 #include "VoronoiFixtures.h"
 

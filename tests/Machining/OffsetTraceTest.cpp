@@ -7,8 +7,8 @@
 #include <memory>
 #include <random>
 
-#include "Machining/OffsetDiagram.h"
-#include "Machining/ToolpathBuilder.h"
+#include "Machining/Voronoi/OffsetDiagram.h"
+#include "Machining/Toolpaths/ToolpathBuilder.h"
 #include "VoronoiFixtures.h"
 
 using namespace voronoi_test;

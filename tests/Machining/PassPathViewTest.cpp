@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Machining/PassPathView.h"
-#include "Machining/ToolpathMoveIterator.h"
+#include "Machining/Toolpaths/PassPathView.h"
+#include "Machining/Toolpaths/ToolpathMoveIterator.h"
 #include "Runtime/Exceptions.h"
 #include "ToolpathTestSupport.h"
 

@@ -8,8 +8,8 @@
 #include <cmath>
 #include <random>
 
-#include "Machining/PassTrim.h"
-#include "Machining/ToolpathMoveIterator.h"
+#include "Machining/Passes/PassTrim.h"
+#include "Machining/Toolpaths/ToolpathMoveIterator.h"
 #include "Runtime/Exceptions.h"
 #include "ToolBoxFixtures.h"
 #include "ToolpathTestSupport.h"

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <functional>
 
-#include "Machining/PencilNet.h"
-#include "Machining/ToolpathBuilder.h"
+#include "Machining/Passes/PencilNet.h"
+#include "Machining/Toolpaths/ToolpathBuilder.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"
 #include "Runtime/ProgressScope.h"

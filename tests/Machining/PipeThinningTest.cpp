@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "Machining/ToolBoxSetRaw.h"
-#include "Machining/ToolpathBuilder.h"
+#include "Machining/CutterQueries/ToolBoxSetRaw.h"
+#include "Machining/Toolpaths/ToolpathBuilder.h"
 #include "Runtime/LogLineCollector.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/ThreadDatabase.h"

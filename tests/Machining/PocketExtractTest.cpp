@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
-#include "Machining/CutterLineQuery.h"
-#include "Machining/PocketExtract.h"
+#include "Machining/Weave/CutterLineQuery.h"
+#include "Machining/AreaOffset/PocketExtract.h"
 #include "Runtime/ProgressScope.h"
 #include "ZLevelTestSupport.h"
 

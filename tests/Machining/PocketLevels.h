@@ -9,8 +9,8 @@
 #include "Database/EntityDatabase.h"
 #include "Geometry/Coordinates.h"
 #include "Machining/ToolpathClasses.h"
-#include "Machining/ToolpathGeometry.h"
-#include "Machining/ToolpathKinds.h"
+#include "Machining/Toolpaths/ToolpathGeometry.h"
+#include "Machining/Toolpaths/ToolpathKinds.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 
 namespace pocket_testing {

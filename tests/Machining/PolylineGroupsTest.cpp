@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "FragOrderTestSupport.h"
-#include "Machining/PolylineGroups.h"
+#include "Machining/Ordering/PolylineGroups.h"
 
 using namespace frag_order_testing;
 

@@ -14,9 +14,9 @@
 
 #include "FragLinkerMeshHost.h"
 #include "LinkerTestSupport.h"
-#include "Machining/AreaClearEvaluator.h"
-#include "Machining/FragLinker.h"
-#include "Machining/ToolpathMoveIterator.h"
+#include "Machining/CutterQueries/AreaClearEvaluator.h"
+#include "Machining/Linking/FragLinker.h"
+#include "Machining/Toolpaths/ToolpathMoveIterator.h"
 #include "PocketFixtures.h"
 #include "Runtime/ProgressScope.h"
 

@@ -10,8 +10,8 @@
 #include <random>
 #include <variant>
 
-#include "Machining/ProfileNesting.h"
-#include "Machining/ToolBoxFrags.h"
+#include "Machining/AreaOffset/ProfileNesting.h"
+#include "Machining/CutterQueries/ToolBoxFrags.h"
 #include "ToolBoxFixtures.h"
 
 using namespace toolbox_test;

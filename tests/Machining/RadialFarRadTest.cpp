@@ -7,9 +7,9 @@
 
 #include "Database/CollectionMemberServices.h"
 #include "Database/TessCollection.h"
-#include "Machining/ToolBoxEvaluators.h"
+#include "Machining/CutterQueries/ToolBoxEvaluators.h"
 #include "SystemFunctions/MachiningNatives.h"
-#include "Plans/EvaPlan.h"
+#include "Plans/Framework/EvaPlan.h"
 #include "Plans/PlanTestSupport.h"
 #include "ToolBoxFixtures.h"
 

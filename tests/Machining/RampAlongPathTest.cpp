@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "LinkerTestSupport.h"
-#include "Machining/RampAlongPath.h"
+#include "Machining/Linking/RampAlongPath.h"
 #include "Runtime/NumericHelpers.h"
 #include "ToolpathTestSupport.h"
 

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "LinkerTestSupport.h"
-#include "Machining/RampSteps.h"
+#include "Machining/Linking/RampSteps.h"
 #include "ToolpathTestSupport.h"
 
 using namespace toolpath_testing;

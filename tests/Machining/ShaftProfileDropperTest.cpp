@@ -2,7 +2,7 @@
 // within the clamps, accumulated over tool positions. Vertices are checked against the closed form: slice 0 keeps
 // the minimum radius, slice i >= 1 the least clamped distance of the vertices standing in slice i or higher.
 
-#include "Machining/ShaftProfileDropper.h"
+#include "Machining/CutterQueries/ShaftProfileDropper.h"
 
 #include <algorithm>
 #include <cmath>

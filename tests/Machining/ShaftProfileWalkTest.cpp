@@ -7,8 +7,8 @@
 
 #include "BoxSetTestSupport.h"
 #include "DropCutterOracle.h"
-#include "Machining/MachiningModel.h"
-#include "Machining/ShaftProfileDropper.h"
+#include "Machining/BoxSets/MachiningModel.h"
+#include "Machining/CutterQueries/ShaftProfileDropper.h"
 
 namespace {
 

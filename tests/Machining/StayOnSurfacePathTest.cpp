@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "LinkerTestSupport.h"
-#include "Machining/AreaClearEvaluator.h"
-#include "Machining/AreaClearToolpathSet.h"
-#include "Machining/FragLinker.h"
-#include "Machining/StayOnSurfacePath.h"
+#include "Machining/CutterQueries/AreaClearEvaluator.h"
+#include "Machining/CutterQueries/AreaClearToolpathSet.h"
+#include "Machining/Linking/FragLinker.h"
+#include "Machining/Linking/StayOnSurfacePath.h"
 #include "PocketFixtures.h"
 
 using namespace pocket_testing;

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 
-#include "Machining/SurfaceFeeds.h"
-#include "Machining/ZLevelScanner.h"
+#include "Machining/BoxSets/SurfaceFeeds.h"
+#include "Machining/AreaOffset/ZLevelScanner.h"
 #include "Runtime/ProgressStatus.h"
 #include "Runtime/TimerCategory.h"
 #include "Tessellation/RawSurfaceClasses.h"

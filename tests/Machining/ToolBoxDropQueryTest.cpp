@@ -4,8 +4,8 @@
 #include <random>
 
 #include "BruteForceElements.h"
-#include "Machining/ToolBoxDropQuery.h"
-#include "Machining/ToolBoxTraversal.h"
+#include "Machining/CutterQueries/ToolBoxDropQuery.h"
+#include "Machining/CutterQueries/ToolBoxTraversal.h"
 
 using namespace toolbox_test;
 

@@ -10,9 +10,9 @@
 #include "Geometry/GridVal.h"
 #include "Geometry/PointStore.h"
 #include "Geometry/Polyline.h"
-#include "Machining/ToolBoxFrags.h"
-#include "Machining/ToolBoxSetRaw.h"
-#include "Machining/ToolBoxVisitor.h"
+#include "Machining/CutterQueries/ToolBoxFrags.h"
+#include "Machining/CutterQueries/ToolBoxSetRaw.h"
+#include "Machining/CutterQueries/ToolBoxVisitor.h"
 
 namespace toolbox_test {
 

@@ -7,7 +7,7 @@
 #include <random>
 
 #include "BruteForceElements.h"
-#include "Machining/ToolBoxSignedDistance.h"
+#include "Machining/CutterQueries/ToolBoxSignedDistance.h"
 
 using namespace toolbox_test;
 

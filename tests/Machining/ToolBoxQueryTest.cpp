@@ -3,9 +3,9 @@
 #include <random>
 
 #include "BruteForceElements.h"
-#include "Machining/ToolBoxDistanceQueries.h"
-#include "Machining/ToolBoxIntervalQueries.h"
-#include "Machining/ToolBoxSignedDistance.h"
+#include "Machining/CutterQueries/ToolBoxDistanceQueries.h"
+#include "Machining/CutterQueries/ToolBoxIntervalQueries.h"
+#include "Machining/CutterQueries/ToolBoxSignedDistance.h"
 
 using namespace toolbox_test;
 

@@ -6,7 +6,7 @@
 #include <random>
 
 #include "BruteForceElements.h"
-#include "Machining/ToolBoxIntervalQueries.h"
+#include "Machining/CutterQueries/ToolBoxIntervalQueries.h"
 
 using namespace toolbox_test;
 

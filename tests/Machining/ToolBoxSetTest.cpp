@@ -5,11 +5,11 @@
 #include <set>
 #include <tuple>
 
-#include "Machining/ToolBoxGridVisitors.h"
-#include "Machining/ToolBoxTraversal.h"
+#include "Machining/CutterQueries/ToolBoxGridVisitors.h"
+#include "Machining/CutterQueries/ToolBoxTraversal.h"
 #include "Runtime/SystemQueries.h"
 #include "support/MacroHarness.h"
-#include "Machining/ToolBoxFrags.h"
+#include "Machining/CutterQueries/ToolBoxFrags.h"
 #include "Runtime/NumericHelpers.h"
 #include "ToolBoxFixtures.h"
 

@@ -3,8 +3,8 @@
 #include <random>
 
 #include "BruteForceElements.h"
-#include "Machining/ToolBoxIntervalQueries.h"
-#include "Machining/ToolBoxSignedDistance.h"
+#include "Machining/CutterQueries/ToolBoxIntervalQueries.h"
+#include "Machining/CutterQueries/ToolBoxSignedDistance.h"
 
 using namespace toolbox_test;
 

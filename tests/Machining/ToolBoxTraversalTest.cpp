@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Machining/ToolBoxTraversal.h"
+#include "Machining/CutterQueries/ToolBoxTraversal.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/NumericHelpers.h"
 #include "ToolBoxFixtures.h"

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "Geometry/AngleConstants.h"
-#include "Machining/ToolpathBuilder.h"
+#include "Machining/Toolpaths/ToolpathBuilder.h"
 
 namespace {
 

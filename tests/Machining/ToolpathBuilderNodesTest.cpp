@@ -15,8 +15,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "Machining/ToolpathBuilder.h"
-#include "Machining/ToolpathBuilderNodes.h"
+#include "Machining/Toolpaths/ToolpathBuilder.h"
+#include "Machining/Toolpaths/ToolpathBuilderNodes.h"
 
 namespace {
 

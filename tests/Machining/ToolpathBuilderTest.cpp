@@ -8,8 +8,8 @@
 #include <random>
 
 #include "Geometry/AngleConstants.h"
-#include "Machining/ToolpathBuilder.h"
-#include "Machining/ToolpathMoveIterator.h"
+#include "Machining/Toolpaths/ToolpathBuilder.h"
+#include "Machining/Toolpaths/ToolpathMoveIterator.h"
 #include "Runtime/Exceptions.h"
 #include "ToolpathTestSupport.h"
 

@@ -3,7 +3,7 @@
 
 #include "Database/CollectionRegistration.h"
 #include "Database/TessBoundaryCollection.h"
-#include "Machining/ToolpathMemberServices.h"
+#include "Machining/Toolpaths/ToolpathMemberServices.h"
 #include "Tessellation/TessMemberServices.h"
 #include "ToolpathTestSupport.h"
 

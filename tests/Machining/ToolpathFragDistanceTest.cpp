@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <random>
 
-#include "Machining/ToolBoxFragSets.h"
-#include "Machining/ToolpathFragDistance.h"
-#include "Machining/ToolpathMoveIterator.h"
+#include "Machining/CutterQueries/ToolBoxFragSets.h"
+#include "Machining/CutterQueries/ToolpathFragDistance.h"
+#include "Machining/Toolpaths/ToolpathMoveIterator.h"
 #include "ToolpathTestSupport.h"
 
 using namespace toolpath_testing;

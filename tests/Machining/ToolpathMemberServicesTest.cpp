@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "Database/CollectionMemberServices.h"
-#include "Machining/ToolpathMemberServices.h"
-#include "Machining/ToolpathMoveIterator.h"
+#include "Machining/Toolpaths/ToolpathMemberServices.h"
+#include "Machining/Toolpaths/ToolpathMoveIterator.h"
 #include "ToolpathTestSupport.h"
 
 using namespace toolpath_testing;

@@ -6,9 +6,9 @@
 
 #include <optional>
 
-#include "Machining/PassPathView.h"
-#include "Machining/ToolpathBuilder.h"
-#include "Machining/ToolpathSurfaceTrim.h"
+#include "Machining/Toolpaths/PassPathView.h"
+#include "Machining/Toolpaths/ToolpathBuilder.h"
+#include "Machining/Toolpaths/ToolpathSurfaceTrim.h"
 #include "Runtime/ProgressScope.h"
 #include "ToolpathTestSupport.h"
 

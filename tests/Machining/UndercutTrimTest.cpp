@@ -9,8 +9,8 @@
 #include <numbers>
 
 #include "Geometry/GridVal.h"
-#include "Machining/UndercutTrim.h"
-#include "Machining/UndercutTrimGrid.h"
+#include "Machining/Passes/UndercutTrim.h"
+#include "Machining/Passes/UndercutTrimGrid.h"
 
 namespace {
 

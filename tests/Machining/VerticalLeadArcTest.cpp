@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "LinkMovementChecks.h"
-#include "Machining/VerticalLeadArc.h"
+#include "Machining/Linking/VerticalLeadArc.h"
 
 namespace {
 

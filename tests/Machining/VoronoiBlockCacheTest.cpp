@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "Machining/VoronoiBlockCache.h"
-#include "Machining/VoronoiDiagram.h"
+#include "Machining/Voronoi/VoronoiBlockCache.h"
+#include "Machining/Voronoi/VoronoiDiagram.h"
 #include "VoronoiDiagramDump.h"
 #include "VoronoiFixtures.h"
 

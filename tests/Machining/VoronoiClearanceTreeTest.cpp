@@ -7,7 +7,7 @@
 #include <cmath>
 #include <random>
 
-#include "Machining/VoronoiClearanceTree.h"
+#include "Machining/Voronoi/VoronoiClearanceTree.h"
 #include "VoronoiFixtures.h"
 
 using namespace voronoi_test;

@@ -7,7 +7,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "Machining/VoronoiDiagram.h"
+#include "Machining/Voronoi/VoronoiDiagram.h"
 
 namespace voronoi_test {
 

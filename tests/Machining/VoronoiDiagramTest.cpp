@@ -5,8 +5,8 @@
 #include <cmath>
 #include <random>
 
-#include "Machining/VoronoiDiagram.h"
-#include "Machining/VoronoiFunctions.h"
+#include "Machining/Voronoi/VoronoiDiagram.h"
+#include "Machining/Voronoi/VoronoiFunctions.h"
 #include "VoronoiFixtures.h"
 
 using namespace voronoi_test;

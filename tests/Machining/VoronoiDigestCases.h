@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "Machining/VoronoiDiagram.h"
+#include "Machining/Voronoi/VoronoiDiagram.h"
 #include "VoronoiDiagramDump.h"
 #include "VoronoiFixtures.h"
 

@@ -11,7 +11,7 @@
 #include <random>
 #include <vector>
 
-#include "Machining/VoronoiEventQueue.h"
+#include "Machining/Voronoi/VoronoiEventQueue.h"
 
 namespace {
 

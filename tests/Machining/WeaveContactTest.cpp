@@ -1,4 +1,4 @@
-#include "Machining/WeaveContact.h"
+#include "Machining/Weave/WeaveContact.h"
 
 #include <gtest/gtest.h>
 

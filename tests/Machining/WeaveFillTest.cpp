@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "FibreContactOracle.h"
-#include "Machining/ToolBoxSetRaw.h"
-#include "Machining/WeaveContact.h"
-#include "Machining/Weave.h"
+#include "Machining/CutterQueries/ToolBoxSetRaw.h"
+#include "Machining/Weave/WeaveContact.h"
+#include "Machining/Weave/Weave.h"
 #include "WeaveTestSupport.h"
 #include "ToolBoxFixtures.h"
 

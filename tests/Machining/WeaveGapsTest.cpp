@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "Machining/Weave.h"
+#include "Machining/Weave/Weave.h"
 #include "Runtime/Exceptions.h"
 
 namespace {

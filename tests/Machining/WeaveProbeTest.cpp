@@ -1,4 +1,4 @@
-#include "Machining/WeaveProbe.h"
+#include "Machining/Weave/WeaveProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "BoxSetTestSupport.h"
 #include "DropCutterOracle.h"
-#include "Machining/MachiningModel.h"
+#include "Machining/BoxSets/MachiningModel.h"
 
 namespace {
 

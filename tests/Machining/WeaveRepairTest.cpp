@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "Geometry/AngleConstants.h"
-#include "Machining/ToolpathBuilder.h"
-#include "Machining/Weave.h"
+#include "Machining/Toolpaths/ToolpathBuilder.h"
+#include "Machining/Weave/Weave.h"
 #include "WeaveTestSupport.h"
 #include "Runtime/Exceptions.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "BoxSetTestSupport.h"
-#include "Machining/Weave.h"
+#include "Machining/Weave/Weave.h"
 
 namespace {
 

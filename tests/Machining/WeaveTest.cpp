@@ -1,4 +1,4 @@
-#include "Machining/Weave.h"
+#include "Machining/Weave/Weave.h"
 #include "WeaveTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "Machining/Weave.h"
+#include "Machining/Weave/Weave.h"
 
 namespace weave_testing {
 

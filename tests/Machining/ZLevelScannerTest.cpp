@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "Machining/ZLevelScanner.h"
+#include "Machining/AreaOffset/ZLevelScanner.h"
 
 namespace {
 

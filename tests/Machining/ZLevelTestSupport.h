@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "BoxSetTestSupport.h"
-#include "Machining/ZLevelState.h"
+#include "Machining/AreaOffset/ZLevelState.h"
 #include "Runtime/LogLineCollector.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/ThreadDatabase.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "Machining/ZLevelState.h"
+#include "Machining/AreaOffset/ZLevelState.h"
 #include "ToolpathTestSupport.h"
 
 namespace {

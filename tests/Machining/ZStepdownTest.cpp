@@ -3,10 +3,10 @@
 #include <cmath>
 #include <vector>
 
-#include "Machining/ToolBoxFragSets.h"
-#include "Machining/ToolpathBuilder.h"
+#include "Machining/CutterQueries/ToolBoxFragSets.h"
+#include "Machining/Toolpaths/ToolpathBuilder.h"
 #include "Machining/ToolpathClasses.h"
-#include "Machining/ToolpathKinds.h"
+#include "Machining/Toolpaths/ToolpathKinds.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/ProgressScope.h"
 #include "ZLevelTestSupport.h"

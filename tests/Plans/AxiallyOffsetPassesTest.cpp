@@ -11,15 +11,15 @@
 
 #include "Database/EntityAttributesHolder.h"
 #include "Database/EntityFactory.h"
-#include "Machining/FragAdjacency.h"
-#include "Machining/FragAdjacencyTree.h"
-#include "Machining/ToolpathKinds.h"
-#include "Machining/ToolpathOffsetCopy.h"
+#include "Machining/Toolpaths/FragAdjacency.h"
+#include "Machining/Toolpaths/FragAdjacencyTree.h"
+#include "Machining/Toolpaths/ToolpathKinds.h"
+#include "Machining/Toolpaths/ToolpathOffsetCopy.h"
 #include "MachiningBaseFixture.h"
 #include "MemoryArchive.h"
 #include "MillFragFixture.h"
-#include "Plans/AxiallyOffsetPassesEvaluator.h"
-#include "Plans/AxiallyOffsetPassesPlan.h"
+#include "Plans/Passes/AxiallyOffsetPassesEvaluator.h"
+#include "Plans/Passes/AxiallyOffsetPassesPlan.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include "Database/TessBoundaryCollection.h"
 #include "MemoryArchive.h"
 #include "PlanTestSupport.h"
-#include "Plans/BoundariesPlan.h"
-#include "Plans/EvaBoundariesPlan.h"
-#include "Plans/PlanEvaluatorTable.h"
+#include "Plans/Database/BoundariesPlan.h"
+#include "Plans/Database/EvaBoundariesPlan.h"
+#include "Plans/Framework/PlanEvaluatorTable.h"
 #include "Runtime/Exceptions.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 

@@ -8,9 +8,9 @@
 #include <stdexcept>
 
 #include "Plans/CataloguePlan.h"
-#include "Plans/MachiningBasePlan.h"
-#include "Plans/CatalogueTable.h"
-#include "Plans/MachiningPlanGroups.h"
+#include "Plans/MachiningBase/MachiningBasePlan.h"
+#include "Plans/MachiningBase/CatalogueTable.h"
+#include "Plans/Framework/MachiningPlanGroups.h"
 #include "PlanTestSupport.h"
 
 namespace {

@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "Geometry/GridVal.h"
-#include "Machining/FragAdjacencyTree.h"
-#include "Machining/ToolpathMoveIterator.h"
-#include "Machining/ToolBoxFragSets.h"
+#include "Machining/Toolpaths/FragAdjacencyTree.h"
+#include "Machining/Toolpaths/ToolpathMoveIterator.h"
+#include "Machining/CutterQueries/ToolBoxFragSets.h"
 #include "MachiningBaseFixture.h"
 #include "MillFragFixture.h"
-#include "Plans/ConstantStepoverEvaluator.h"
-#include "Plans/ConstantStepoverPlans.h"
-#include "Plans/PlanProgress.h"
+#include "Plans/Passes/ConstantStepoverEvaluator.h"
+#include "Plans/Passes/ConstantStepoverPlans.h"
+#include "Plans/Framework/PlanProgress.h"
 #include "Runtime/TimerCategory.h"
 
 namespace constant_stepover_test {

@@ -9,7 +9,7 @@
 #include "Database/EntityFactory.h"
 #include "MemoryArchive.h"
 #include "Plans/CataloguePlan.h"
-#include "Plans/ConstantStepoverPlans.h"
+#include "Plans/Passes/ConstantStepoverPlans.h"
 #include "Runtime/Exceptions.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "Database/ArchiveFixtureBuilder.h"
 #include "DatabasePlanTestSupport.h"
-#include "Plans/DatabaseFileType.h"
+#include "Plans/Database/DatabaseFileType.h"
 
 namespace {
 

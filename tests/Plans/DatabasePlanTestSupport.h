@@ -9,9 +9,9 @@
 #include "Database/CollectionRegistration.h"
 #include "Database/EntityCollection.h"
 #include "PlanTestSupport.h"
-#include "Plans/DatabaseArchiverPlan.h"
-#include "Plans/DatabaseLoaderPlan.h"
-#include "Plans/DatabasePlans.h"
+#include "Plans/Database/DatabaseArchiverPlan.h"
+#include "Plans/Database/DatabaseLoaderPlan.h"
+#include "Plans/Database/DatabasePlans.h"
 
 namespace plan_test {
 

@@ -6,8 +6,8 @@
 #include "Database/EntityAttributesHolder.h"
 #include "Database/EntityCollection.h"
 #include "PlanTestSupport.h"
-#include "Plans/DetectTopSurfacesPlan.h"
-#include "Plans/PlanEvaluatorTable.h"
+#include "Plans/Database/DetectTopSurfacesPlan.h"
+#include "Plans/Framework/PlanEvaluatorTable.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 
 namespace {

@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "Machining/FragAdjacencyTree.h"
-#include "Machining/FragCreation.h"
-#include "Machining/FragLinker.h"
-#include "Machining/ToolBoxFragSets.h"
-#include "Machining/ToolpathGeometry.h"
-#include "Machining/ToolpathKinds.h"
-#include "Machining/ToolpathMoveIterator.h"
+#include "Machining/Toolpaths/FragAdjacencyTree.h"
+#include "Machining/Toolpaths/FragCreation.h"
+#include "Machining/Linking/FragLinker.h"
+#include "Machining/CutterQueries/ToolBoxFragSets.h"
+#include "Machining/Toolpaths/ToolpathGeometry.h"
+#include "Machining/Toolpaths/ToolpathKinds.h"
+#include "Machining/Toolpaths/ToolpathMoveIterator.h"
 #include "MachiningBaseFixture.h"
 #include "MillFragFixture.h"
-#include "Plans/GeneralLinkerEvaluator.h"
+#include "Plans/Linking/GeneralLinkerEvaluator.h"
 
 namespace {
 

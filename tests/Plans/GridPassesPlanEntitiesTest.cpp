@@ -9,7 +9,7 @@
 #include "Database/EntityFactory.h"
 #include "MemoryArchive.h"
 #include "Plans/CataloguePlan.h"
-#include "Plans/GridPassesPlanEntities.h"
+#include "Plans/Passes/GridPassesPlanEntities.h"
 #include "Runtime/Exceptions.h"
 
 namespace {

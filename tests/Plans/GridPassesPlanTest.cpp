@@ -6,9 +6,9 @@
 #include <cmath>
 
 #include "MachiningBaseFixture.h"
-#include "Plans/GridPassesPlan.h"
-#include "Plans/GridPassesPlanEntities.h"
-#include "Plans/PlanProgress.h"
+#include "Plans/Passes/GridPassesPlan.h"
+#include "Plans/Passes/GridPassesPlanEntities.h"
+#include "Plans/Framework/PlanProgress.h"
 #include "Runtime/ProgressStatus.h"
 #include "Runtime/TimerCategory.h"
 

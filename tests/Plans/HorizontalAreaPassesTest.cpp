@@ -7,7 +7,7 @@
 
 #include "MachiningBaseFixture.h"
 #include "MemoryArchive.h"
-#include "Plans/HorizontalAreaPasses.h"
+#include "Plans/ZLevel/HorizontalAreaPasses.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/ProgressScope.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "Plans/HorizontalFlatRegion.h"
+#include "Plans/ZLevel/HorizontalFlatRegion.h"
 #include "Runtime/ProgressScope.h"
 #include "tests/Machining/ZLevelTestSupport.h"
 

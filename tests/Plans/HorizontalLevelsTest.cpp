@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "Plans/HorizontalLevels.h"
+#include "Plans/ZLevel/HorizontalLevels.h"
 #include "tests/Machining/ZLevelTestSupport.h"
 
 namespace {

@@ -8,9 +8,9 @@
 
 #include "Database/EntityFactory.h"
 #include "MemoryArchive.h"
-#include "Plans/GeneralLinkerPlan.h"
-#include "Plans/LinkingGridPlans.h"
-#include "Plans/MachiningPlanGroups.h"
+#include "Plans/Linking/GeneralLinkerPlan.h"
+#include "Plans/Linking/LinkingGridPlans.h"
+#include "Plans/Framework/MachiningPlanGroups.h"
 #include "PlanTestSupport.h"
 #include "Runtime/Exceptions.h"
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "Database/EntityFactory.h"
-#include "Plans/GeneralLinkerPlan.h"
-#include "Plans/LinkingGridPlans.h"
-#include "Plans/LinkingPlanClasses.h"
+#include "Plans/Linking/GeneralLinkerPlan.h"
+#include "Plans/Linking/LinkingGridPlans.h"
+#include "Plans/Linking/LinkingPlanClasses.h"
 #include "PlanTestSupport.h"
 
 namespace {

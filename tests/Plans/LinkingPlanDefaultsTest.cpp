@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Plans/EvaPlan.h"
+#include "Plans/Framework/EvaPlan.h"
 #include "SurfaceModelStandIn.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "MachiningBaseFixture.h"
-#include "Machining/ToolBoxSetRaw.h"
+#include "Machining/CutterQueries/ToolBoxSetRaw.h"
 #include "Runtime/NumericHelpers.h"
 
 namespace machining_base_test {

@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Machining/Weave.h"
+#include "Machining/Weave/Weave.h"
 
 #include "MachiningBaseFixture.h"
-#include "Machining/FragCreation.h"
-#include "Machining/ToolBoxFragSets.h"
-#include "Machining/ToolBoxSetRaw.h"
+#include "Machining/Toolpaths/FragCreation.h"
+#include "Machining/CutterQueries/ToolBoxFragSets.h"
+#include "Machining/CutterQueries/ToolBoxSetRaw.h"
 #include "MillFragFixture.h"
 #include "tests/Machining/ToolBoxFixtures.h"
 

@@ -3,10 +3,10 @@
 // machining-base tests and benchmarks.
 
 #include "Database/CollectionRegistration.h"
-#include "Machining/EvaBoxSet.h"
-#include "Machining/FragAdjacency.h"
+#include "Machining/BoxSets/EvaBoxSet.h"
+#include "Machining/Toolpaths/FragAdjacency.h"
 #include "Machining/ToolpathClasses.h"
-#include "Machining/ToolpathMemberServices.h"
+#include "Machining/Toolpaths/ToolpathMemberServices.h"
 #include "Tessellation/EvaTriangulatedSurface.h"
 #include "Tessellation/TessellationClasses.h"
 

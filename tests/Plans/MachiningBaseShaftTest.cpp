@@ -4,8 +4,8 @@
 #include <random>
 
 #include "MachiningBaseFixture.h"
-#include "Machining/CutterProfile.h"
-#include "Machining/FragCreation.h"
+#include "Machining/Toolpaths/CutterProfile.h"
+#include "Machining/Toolpaths/FragCreation.h"
 #include "Runtime/SystemQueries.h"
 
 namespace machining_base_test {

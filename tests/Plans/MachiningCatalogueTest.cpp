@@ -7,9 +7,9 @@
 
 #include "Macro/SystemFunctions.h"
 #include "Plans/CataloguePlan.h"
-#include "Plans/EvaPlan.h"
-#include "Plans/MachiningBasePlan.h"
-#include "Plans/MachiningPlanGroups.h"
+#include "Plans/Framework/EvaPlan.h"
+#include "Plans/MachiningBase/MachiningBasePlan.h"
+#include "Plans/Framework/MachiningPlanGroups.h"
 #include "PlanTestSupport.h"
 
 namespace {

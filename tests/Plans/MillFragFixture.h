@@ -7,9 +7,9 @@
 
 #include "Database/EntityDatabase.h"
 #include "Geometry/GridVal.h"
-#include "Machining/FragCreation.h"
-#include "Machining/ToolpathGeometry.h"
-#include "Machining/ToolpathKinds.h"
+#include "Machining/Toolpaths/FragCreation.h"
+#include "Machining/Toolpaths/ToolpathGeometry.h"
+#include "Machining/Toolpaths/ToolpathKinds.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 

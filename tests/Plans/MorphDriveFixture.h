@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Geometry/GridVal.h"
-#include "Plans/MorphedPassesGraph.h"
+#include "Plans/Passes/MorphedPassesGraph.h"
 #include "Tessellation/TessBoundary.h"
 
 namespace morph_test {

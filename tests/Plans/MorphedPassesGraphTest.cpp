@@ -8,7 +8,7 @@
 
 #include "MorphDriveFixture.h"
 #include "PlanTestSupport.h"
-#include "Plans/MorphedPassesGraph.h"
+#include "Plans/Passes/MorphedPassesGraph.h"
 
 namespace morph_test {
 namespace {

@@ -12,8 +12,8 @@
 
 #include "MorphDriveFixture.h"
 #include "PlanTestSupport.h"
-#include "Plans/MorphedPassesMorph.h"
-#include "Plans/MorphedPassesSeam.h"
+#include "Plans/Passes/MorphedPassesMorph.h"
+#include "Plans/Passes/MorphedPassesSeam.h"
 
 namespace morph_test {
 namespace {

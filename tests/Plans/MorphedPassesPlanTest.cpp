@@ -6,9 +6,9 @@
 #include <cmath>
 
 #include "MachiningBaseFixture.h"
-#include "Plans/GridPassesPlanEntities.h"
-#include "Plans/MorphedPassesEvaluator.h"
-#include "Plans/PlanProgress.h"
+#include "Plans/Passes/GridPassesPlanEntities.h"
+#include "Plans/Passes/MorphedPassesEvaluator.h"
+#include "Plans/Framework/PlanProgress.h"
 #include "Runtime/TimerCategory.h"
 
 namespace machining_base_test {

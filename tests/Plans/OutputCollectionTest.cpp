@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "Database/EntityCollection.h"
-#include "Plans/EvaPlan.h"
+#include "Plans/Framework/EvaPlan.h"
 #include "PlanTestSupport.h"
 #include "Runtime/Exceptions.h"
 #include "Templates/TypedDtbObjectPtrR.h"

@@ -9,13 +9,13 @@
 #include <optional>
 
 #include "Database/EntityFactory.h"
-#include "Machining/ToolBoxFragSets.h"
+#include "Machining/CutterQueries/ToolBoxFragSets.h"
 #include "MachiningBaseFixture.h"
 #include "MemoryArchive.h"
 #include "PencilChainShapes.h"
-#include "Plans/PencilPassesPlan.h"
-#include "Plans/PlanParameter.h"
-#include "Plans/PlanProgress.h"
+#include "Plans/Passes/PencilPassesPlan.h"
+#include "Plans/Framework/PlanParameter.h"
+#include "Plans/Framework/PlanProgress.h"
 #include "Runtime/ProgressScope.h"
 #include "Runtime/TimerCategory.h"
 

@@ -4,7 +4,7 @@
 
 #include "MemoryArchive.h"
 #include "Plans/CataloguePlan.h"
-#include "Plans/MachiningBasePlan.h"
+#include "Plans/MachiningBase/MachiningBasePlan.h"
 #include "PlanTestSupport.h"
 #include "Runtime/Exceptions.h"
 

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "Macro/MacroSingleExpression.h"
-#include "Plans/MachiningBasePlan.h"
-#include "Plans/PlanBase.h"
-#include "Plans/PlanKind.h"
-#include "Plans/PlanTypeTable.h"
+#include "Plans/MachiningBase/MachiningBasePlan.h"
+#include "Plans/Framework/PlanBase.h"
+#include "Plans/Framework/PlanKind.h"
+#include "Plans/Framework/PlanTypeTable.h"
 #include "PlanTestSupport.h"
 
 namespace {

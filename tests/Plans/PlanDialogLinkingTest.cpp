@@ -7,8 +7,8 @@
 #include <cmath>
 #include <vector>
 
-#include "Plans/PlanDialogLinking.h"
-#include "Plans/PlanDialogPages.h"
+#include "Plans/Dialogs/PlanDialogLinking.h"
+#include "Plans/Dialogs/PlanDialogPages.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "PlanTestSupport.h"
 

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "Plans/GridPassesPlanEntities.h"
-#include "Plans/PlanDialogLinking.h"
-#include "Plans/PlanDialogPasses.h"
-#include "Plans/PlanarPatchPlan.h"
+#include "Plans/Passes/GridPassesPlanEntities.h"
+#include "Plans/Dialogs/PlanDialogLinking.h"
+#include "Plans/Dialogs/PlanDialogPasses.h"
+#include "Plans/Passes/PlanarPatchPlan.h"
 #include "Runtime/Messages.h"
 #include "PlanTestSupport.h"
 

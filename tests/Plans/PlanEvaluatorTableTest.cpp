@@ -3,9 +3,9 @@
 // computation and drawing forms of one collection type are different classes.
 
 #include "Database/IGESNull.h"
-#include "Machining/EvaDrawSurfaceCollection.h"
+#include "Machining/BoxSets/EvaDrawSurfaceCollection.h"
 #include "MachiningBaseFixture.h"
-#include "Plans/PlanEvaluatorTable.h"
+#include "Plans/Framework/PlanEvaluatorTable.h"
 #include "Tessellation/DrawingCollections.h"
 
 namespace machining_base_test {

@@ -6,8 +6,8 @@
 
 #include "Database/EntityAttributes.h"
 #include "Database/EntityAttributesHolder.h"
-#include "Plans/EvaPlan.h"
-#include "Plans/PlanKind.h"
+#include "Plans/Framework/EvaPlan.h"
+#include "Plans/Framework/PlanKind.h"
 #include "PlanTestSupport.h"
 #include "Runtime/Exceptions.h"
 

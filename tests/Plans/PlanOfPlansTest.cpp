@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "MemoryArchive.h"
-#include "Plans/PlanOfPlans.h"
+#include "Plans/Framework/PlanOfPlans.h"
 #include "PlanTestSupport.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "Database/EntityFactory.h"
 #include "MachiningBaseFixture.h"
 #include "MemoryArchive.h"
-#include "Plans/PlanarPatchPlan.h"
+#include "Plans/Passes/PlanarPatchPlan.h"
 #include "Runtime/Exceptions.h"
 
 namespace {

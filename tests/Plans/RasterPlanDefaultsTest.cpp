@@ -8,7 +8,7 @@
 
 #include "Database/CollectionMemberServices.h"
 #include "Database/TessCollection.h"
-#include "Plans/EvaPlan.h"
+#include "Plans/Framework/EvaPlan.h"
 #include "PlanTestSupport.h"
 #include "SurfaceModelStandIn.h"
 #include "Templates/TypedDtbObjectPtrW.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Plans/SisterSections.h"
+#include "Plans/Passes/SisterSections.h"
 
 namespace {
 

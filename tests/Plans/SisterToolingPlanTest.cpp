@@ -11,15 +11,15 @@
 #include <vector>
 
 #include "Database/EntityFactory.h"
-#include "Machining/EvaToolpathFrag.h"
-#include "Machining/ToolpathBuilder.h"
-#include "Machining/ToolpathFrag.h"
-#include "Machining/ToolpathKinds.h"
-#include "Machining/ToolpathMoveIterator.h"
+#include "Machining/Toolpaths/EvaToolpathFrag.h"
+#include "Machining/Toolpaths/ToolpathBuilder.h"
+#include "Machining/Toolpaths/ToolpathFrag.h"
+#include "Machining/Toolpaths/ToolpathKinds.h"
+#include "Machining/Toolpaths/ToolpathMoveIterator.h"
 #include "MachiningBaseFixture.h"
 #include "MemoryArchive.h"
-#include "Plans/SisterToolingEvaluator.h"
-#include "Plans/SisterToolingPlan.h"
+#include "Plans/Passes/SisterToolingEvaluator.h"
+#include "Plans/Passes/SisterToolingPlan.h"
 #include "Runtime/Exceptions.h"
 
 namespace {

@@ -8,12 +8,12 @@
 #include <set>
 #include <vector>
 
-#include "Machining/EvaToolpathFrag.h"
-#include "Machining/FragAdjacency.h"
-#include "Machining/ToolpathMoveIterator.h"
-#include "Machining/ToolpathFrag.h"
-#include "Plans/PlanEvaluatorTable.h"
-#include "Plans/PlanProgress.h"
+#include "Machining/Toolpaths/EvaToolpathFrag.h"
+#include "Machining/Toolpaths/FragAdjacency.h"
+#include "Machining/Toolpaths/ToolpathMoveIterator.h"
+#include "Machining/Toolpaths/ToolpathFrag.h"
+#include "Plans/Framework/PlanEvaluatorTable.h"
+#include "Plans/Framework/PlanProgress.h"
 #include "Runtime/ProgressScope.h"
 #include "Runtime/TimerCategory.h"
 #include "ZProfileFixture.h"

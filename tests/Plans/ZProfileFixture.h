@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "MachiningBaseFixture.h"
-#include "Plans/EvaZProfilePlan.h"
-#include "Plans/ZProfilePlan.h"
+#include "Plans/ZLevel/EvaZProfilePlan.h"
+#include "Plans/ZLevel/ZProfilePlan.h"
 #include "tests/Machining/BoxSetTestSupport.h"
 
 namespace machining_base_test {

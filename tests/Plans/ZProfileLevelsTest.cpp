@@ -6,7 +6,7 @@
 #include <cmath>
 #include <functional>
 
-#include "Machining/ToolpathFrag.h"
+#include "Machining/Toolpaths/ToolpathFrag.h"
 #include "ZProfileFixture.h"
 
 namespace machining_base_test {

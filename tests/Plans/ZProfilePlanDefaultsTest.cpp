@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "MachiningBaseFixture.h"
-#include "Plans/ZProfilePlan.h"
+#include "Plans/ZLevel/ZProfilePlan.h"
 
 namespace machining_base_test {
 namespace {

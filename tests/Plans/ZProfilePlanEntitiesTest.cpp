@@ -10,7 +10,7 @@
 #include "Database/EntityFactory.h"
 #include "MemoryArchive.h"
 #include "Plans/CataloguePlan.h"
-#include "Plans/ZProfilePlan.h"
+#include "Plans/ZLevel/ZProfilePlan.h"
 #include "Runtime/Exceptions.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <map>
 #include <vector>
 
-#include "Plans/HorizontalAreaPasses.h"
-#include "Plans/PlanEvaluatorTable.h"
-#include "Plans/PlanProgress.h"
-#include "Plans/ZProfileStages.h"
+#include "Plans/ZLevel/HorizontalAreaPasses.h"
+#include "Plans/Framework/PlanEvaluatorTable.h"
+#include "Plans/Framework/PlanProgress.h"
+#include "Plans/ZLevel/ZProfileStages.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/TimerCategory.h"
 #include "StageRecorder.h"

@@ -6,10 +6,10 @@
 #include <cmath>
 
 #include "MachiningBaseFixture.h"
-#include "Machining/ToolpathFrag.h"
-#include "Plans/EvaZProfilePlan.h"
-#include "Plans/ZProfilePlan.h"
-#include "Plans/ZProfileTrimAtLevel.h"
+#include "Machining/Toolpaths/ToolpathFrag.h"
+#include "Plans/ZLevel/EvaZProfilePlan.h"
+#include "Plans/ZLevel/ZProfilePlan.h"
+#include "Plans/ZLevel/ZProfileTrimAtLevel.h"
 #include "Runtime/ProgressScope.h"
 
 namespace machining_base_test {

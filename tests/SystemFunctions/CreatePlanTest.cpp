@@ -5,13 +5,13 @@
 
 #include "Database/CollectionRegistration.h"
 #include "Database/DatabaseTestSupport.h"
-#include "Plans/BoundariesPlan.h"
+#include "Plans/Database/BoundariesPlan.h"
 #include "Plans/CataloguePlan.h"
-#include "Plans/DatabaseLoaderPlan.h"
-#include "Plans/DatabasePlans.h"
-#include "Plans/DetectTopSurfacesPlan.h"
-#include "Plans/EvaBoundariesPlan.h"
-#include "Plans/EvaPlan.h"
+#include "Plans/Database/DatabaseLoaderPlan.h"
+#include "Plans/Database/DatabasePlans.h"
+#include "Plans/Database/DetectTopSurfacesPlan.h"
+#include "Plans/Database/EvaBoundariesPlan.h"
+#include "Plans/Framework/EvaPlan.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 
 namespace {

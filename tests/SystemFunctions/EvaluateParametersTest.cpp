@@ -5,8 +5,8 @@
 
 #include "Database/DatabaseTestSupport.h"
 #include "Database/EntityFactory.h"
-#include "Plans/PlanBase.h"
-#include "Plans/PlanParameter.h"
+#include "Plans/Framework/PlanBase.h"
+#include "Plans/Framework/PlanParameter.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 
 namespace {

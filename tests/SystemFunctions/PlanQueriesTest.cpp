@@ -5,7 +5,7 @@
 #include "Database/EntityCollection.h"
 #include "Database/EntityFactory.h"
 #include "Database/TessCollection.h"
-#include "Plans/PlanBase.h"
+#include "Plans/Framework/PlanBase.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 
 namespace {

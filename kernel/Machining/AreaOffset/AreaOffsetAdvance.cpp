@@ -1,0 +1,166 @@
+// One offset step: the region shrinks by the offset measured from the previous pass. A wavefront of five row
+// stages: extend a row with the cells its interior needs, evaluate its points, promote ends that fell outside,
+// split its pieces where they leave the region, remove the cells that carry nothing.
+
+#include <iterator>
+
+#include "Machining/AreaOffset/AreaOffsetEngine.h"
+#include "Runtime/ProgressScope.h"
+
+namespace {
+
+void Evaluate(CScanPoint& p, float value) {
+  p.value = value;
+  if (value < 0.0f) MarkOutside(p.location);
+}
+
+CScanCell* CellAtColumn(CScanCellList* list, CScanCellList::iterator& cursor, int column) {
+  if (!list) return nullptr;
+  while (cursor != list->end() && cursor->column < column) ++cursor;
+  return cursor != list->end() && cursor->column == column ? &*cursor : nullptr;
+}
+
+}  // namespace
+
+void CAreaOffsetEngine::AdvanceOffset(const COffsetParameters& params, ToolBoxSet* set, CProgressScope& progress) {
+  const int n = static_cast<int>(rows.size());
+  const auto valid = [&](int r) { return r >= 0 && r <= n - 1; };
+  const auto row = [&](int r) { return &rows[static_cast<size_t>(r)]; };
+  const auto rowOrNone = [&](int r) { return valid(r) ? row(r) : nullptr; };
+  const bool distanceMode = params.offset != -1.0;
+  for (int b = 0; b <= n + 3; ++b) {
+    if (valid(b)) ExtendRow(*row(b), b, rowOrNone(b - 1), progress);
+    if (valid(b - 1)) EvaluateRow(*row(b - 1), b - 1, rowOrNone(b - 2), params, set, progress);
+    if (distanceMode) {
+      if (valid(b - 2)) PromoteOutsideEndsOfRow(*row(b - 2));
+      if (valid(b - 3)) SplitRow(*row(b - 3), b - 3, rowOrNone(b - 4), params, set, progress);
+      if (valid(b - 4)) PruneRow(*row(b - 4), b - 4, rowOrNone(b - 5));
+    }
+    progress.SetProgress(static_cast<float>(static_cast<double>(b) / static_cast<double>(n + 4)));
+  }
+}
+
+void CAreaOffsetEngine::ExtendRow(CScanCellList& row, int i, CScanCellList* below, CProgressScope& progress) {
+  // Every row starts outside, a detected area's rows too: detection stores every cell whose corner lies in the
+  // region, so a position left of a row's first cell was taken by an offset (its cell pruned) and must not be
+  // made again as inside.
+  bool inside = false;
+  const int m = ColumnCount();
+  const float y = RowY(i);
+  const auto& I = weave.families[1][i].intervals;
+  size_t k = 0;
+  auto cursor = row.begin();
+  CScanCellList::iterator belowCursor = below ? below->begin() : row.end();
+  for (int j = 0; j < m; ++j) {
+    progress.SetProgress(-1.0f);
+    while (cursor != row.end() && cursor->column < j) ++cursor;
+    const float x = ColumnX(j);
+    const bool exists = cursor != row.end() && cursor->column == j;
+    while (k < I.size() && x > I[k].hi) ++k;
+    const bool covered = k < I.size() && x >= I[k].lo;
+    if (exists) {
+      inside = cursor->CornerInside();
+    } else if (inside && covered) {
+      cursor = row.emplace(cursor);
+      cursor->column = j;
+      cursor->row = i;
+      if (plan) {
+        cursor->corner = plan->DropCutterAt(CVector2d(x, y));
+        ++dropCount;
+        cursor->cornerComputed = true;
+      }
+    }
+    if (!(inside && covered)) continue;
+    CScanCell& cell = *cursor;
+    EnsureCornerContact(cell.corner, cell.cornerComputed, CVector2d(x, y));
+    CScanCell* left = nullptr;
+    if (cursor != row.begin() && std::prev(cursor)->column == j - 1) left = &*std::prev(cursor);
+    CScanCell* down = CellAtColumn(below, belowCursor, j);
+    const auto twoPoint = [&](CScanPieceList& list, const CScanCell& from) {
+      list.emplace_back();
+      CScanPiece& piece = list.back();
+      PushPoint(piece.points, piece.points.end(), {from.corner, from.cornerValue});
+      PushPoint(piece.points, piece.points.end(), {cell.corner, cell.cornerValue});
+      piece.start.kind = IsOutside(from.corner) ? 1 : 0;
+      piece.end.kind = IsOutside(cell.corner) ? 1 : 0;
+      piece.regionLabel = -1;
+    };
+    if (!cell.cornerComputed) continue;
+    if (cell.topEdge.empty() && left && left->cornerComputed && left->CornerInside()) twoPoint(cell.topEdge, *left);
+    if (cell.rightEdge.empty() && down && down->cornerComputed && down->CornerInside()) twoPoint(cell.rightEdge, *down);
+  }
+}
+
+void CAreaOffsetEngine::EvaluateRow(CScanCellList& row, int, CScanCellList*, const COffsetParameters& params,
+                                    ToolBoxSet* set, CProgressScope& progress) {
+  // Every point gets its value; a point at the position just evaluated (a piece's end and the next piece's
+  // start, a corner and the piece ending there) takes that value instead of a second query.
+  CVector3d lastTip;
+  float lastValue = 0.0f;
+  bool haveLast = false;
+  const auto value = [&](const CCutterLocation& c) {
+    if (haveLast && c.tip == lastTip) return lastValue;
+    lastTip = c.tip;
+    lastValue = FieldValue(c, params, set);
+    haveLast = true;
+    return lastValue;
+  };
+  const auto evaluateList = [&](CScanPieceList& list) {
+    for (CScanPiece& p : list)
+      for (CScanPoint& q : p.points) Evaluate(q, value(q.location));
+  };
+  for (CScanCell& cell : row) {
+    progress.SetProgress(-1.0f);
+    if (cell.cornerComputed) {
+      const float v = value(cell.corner);
+      cell.cornerValue = v;
+      if (v < 0.0f) MarkOutside(cell.corner);
+    }
+    evaluateList(cell.rightEdge);
+    evaluateList(cell.topEdge);
+    for (CSplitLine& l : cell.splitLines) evaluateList(l.pieces);
+  }
+}
+
+void CAreaOffsetEngine::PromoteOutsideEndsOfRow(CScanCellList& row) {
+  for (CScanCell& cell : row) {
+    cell.topEdge.PromoteOutsideEnds();
+    cell.rightEdge.PromoteOutsideEnds();
+    for (CSplitLine& l : cell.splitLines) l.pieces.PromoteOutsideEnds();
+  }
+}
+
+void CAreaOffsetEngine::SplitRow(CScanCellList& row, int i, CScanCellList*, const COffsetParameters& params,
+                                 ToolBoxSet* set, CProgressScope& progress) {
+  for (CScanCell& cell : row) {
+    progress.SetProgress(-1.0f);
+    SplitAtOffset(cell.topEdge, 0, RowY(i), *this, params, set);
+    SplitAtOffset(cell.rightEdge, 1, ColumnX(cell.column), *this, params, set);
+    for (size_t k = 0; k < cell.splitLines.size(); ++k) {
+      const bool constantX = static_cast<int>(k) < cell.xSplitCount;
+      SplitAtOffset(cell.splitLines[k].pieces, constantX ? 1 : 0, cell.splitLines[k].coordinate, *this, params, set);
+    }
+  }
+}
+
+void CAreaOffsetEngine::PruneRow(CScanCellList& row, int, CScanCellList* below) {
+  CScanCellList::iterator belowCursor = below ? below->begin() : row.end();
+  const CScanCell* left = nullptr;
+  bool leftHadRight = false;
+  for (auto it = row.begin(); it != row.end();) {
+    CScanCell& cell = *it;
+    const bool leftAdjacent = left && left->column == cell.column - 1;
+    const CScanCell* down = CellAtColumn(below, belowCursor, cell.column);
+    const bool removable = (!cell.CornerInside() || !cell.cornerComputed) && !cell.HasPieces() &&
+                           !(down && !down->topEdge.empty()) && !(leftAdjacent && leftHadRight);
+    if (removable) {
+      cell.RecyclePieces(pointPool);
+      it = row.erase(it);
+      left = nullptr;
+      continue;
+    }
+    left = &cell;
+    leftHadRight = !cell.rightEdge.empty();
+    ++it;
+  }
+}

@@ -1,0 +1,349 @@
+#include "Machining/BoxSets/EvaBoxSet.h"
+
+#include <algorithm>
+#include <limits>
+#include <numeric>
+
+#include "Database/EntityDatabase.h"
+#include "Database/TessCollection.h"
+#include "Evaluator/TessEvaluatorFactory.h"
+#include "Machining/BoxSets/BoxSetFeeder.h"
+#include "Runtime/Exceptions.h"
+#include "Runtime/LogFilePtr.h"
+#include "Runtime/LogSink.h"
+#include "Runtime/Messages.h"
+#include "Runtime/NumericHelpers.h"
+#include "Runtime/SystemQueries.h"
+#include "Runtime/ThreadHeap.h"
+#include "platform/MemoryAdvice.h"
+
+namespace {
+
+constexpr int kSpoolStageId = 39048;  // "Build boxset spool tess w/o boxes"
+constexpr int kSortStageId = 39049;   // "Build boxset sort boxes"
+constexpr int kAttempts = 10;
+constexpr double kMaxCells = 3.2e7;
+constexpr std::uint32_t kStampMask = 0x0FFFFFFFu;
+
+// Both passes of a build: each member that is empty or meets the grid's box; an area with an edge table gives its
+// vertices, then its records and facets; a stock model without rotation waits in `spooled` when one is given.
+template <class Sink>
+void FeedBoxSetCollection(CBoxSetFeeder<Sink>& feeder, EvaBoxSet& set, CProgressScope& progress,
+                          std::vector<EvaTessArea*>* spooled) {
+  ForEachFedMember(
+      set, &progress, [&](const CBox3f& box) { return feeder.Accept(box); },
+      [&](EvaTessArea& area) {
+        if (!area.Edges().empty()) {
+          FeedSurface(feeder, &area, true);
+          FeedEdgeTable(feeder, area, true, true);
+          return;
+        }
+        if (spooled && area.GetEntityType() == SurfaceKind::kStockModel && area.Rotation().IsIdentity()) {
+          spooled->push_back(&area);
+          return;
+        }
+        FeedSurface(feeder, &area, false);
+      });
+}
+
+float FloorOr(float floor, const std::span<const CVector3f* const> vertices) {
+  return vertices.empty() ? floor : vertices.front()->z;
+}
+
+// The cell storage of a fill: entry `value` appended to the cell's range, never past the counted room.
+template <class Entries, class Ranges, class T>
+void Append(Entries& entries, Ranges& ranges, std::int64_t cell, const T& value) {
+  CCellSpan& span = ranges[static_cast<std::size_t>(cell)];
+  const std::size_t room = static_cast<std::size_t>(cell) + 1 < ranges.size()
+                               ? ranges[static_cast<std::size_t>(cell) + 1].first
+                               : entries.size();
+  // The count pass and the fill make the same decisions; a fault there must not overwrite the next cell.
+  if (span.end >= room) ThrowAtSourceLocation("machining\\EvaBoxSet", __LINE__, MessageId::GenericAlgorithmFailure);
+  entries[span.end++] = value;
+}
+
+template <class Ranges>
+void LayOut(Ranges& ranges, const std::vector<std::uint32_t>& counts) {
+  ranges.resize(counts.size());
+  std::uint32_t start = 0;
+  for (std::size_t i = 0; i < counts.size(); ++i) {
+    ranges[i] = {start, start};
+    start += counts[i];
+  }
+}
+
+template <class Ranges>
+void CheckFilled(const Ranges& ranges, const std::vector<std::uint32_t>& counts) {
+  for (std::size_t i = 0; i < counts.size(); ++i)
+    if (ranges[i].Size() != counts[i])
+      ThrowAtSourceLocation("machining\\EvaBoxSet", __LINE__, MessageId::GenericAlgorithmFailure);
+}
+
+// A flat entry array of n entries; large ones ask for huge pages before they are first touched, which spares the
+// fill most of its page faults.
+template <class V>
+void SizeOnHugePages(V& v, std::size_t n) {
+  v.clear();
+  v.shrink_to_fit();
+  v.reserve(n);
+  platform::AdviseHugePages(v.data(), n * sizeof(typename V::value_type));
+  v.resize(n);
+}
+
+constexpr auto Highest = [](const CBoxCellEntry& a, const CBoxCellEntry& b) { return a.height > b.height; };
+
+}  // namespace
+
+CBoxSetCounter::CBoxSetCounter(BoxSetGrid& grid_, const float xRange[2], const float yRange[2], float width,
+                               const float zRange[2])
+    : grid(&grid_) {
+  grid_.Init(xRange, yRange, width, zRange, false);
+  const auto cells = static_cast<std::size_t>(grid_.cellCount);
+  vertexCounts.assign(cells, 0);
+  if (grid_.facetListFlag) facetCounts.assign(cells, 0);
+  if (grid_.cutter.kind != 0) offsetFacetCounts.assign(cells, 0);
+  edgeCounts.assign(cells, 0);
+}
+
+EvaBoxSet::EvaBoxSet(CEntityDatabase* database, const CEntityKey& key, const CQuaternion& rotation, int depth)
+    : EvaSurfaceCollection(database, key, rotation, depth) {}
+
+EvaBoxSet::EvaBoxSet(CEntityDatabase* database, const CEntityKey& key, int drawType, int transparentDrawType,
+                     int depth, bool releaseEntity)
+    : EvaSurfaceCollection(database, key, drawType, transparentDrawType, depth, releaseEntity) {}
+
+EvaBoxSet::~EvaBoxSet() = default;
+
+std::uint64_t EvaBoxSet::EstimateBytes(const CBoxSetCounter& counter, bool facetLists, bool offsetFacetLists) {
+  const auto cells = static_cast<std::uint64_t>(counter.grid->cellCount);
+  const std::uint64_t rangeVectors = 2 + (facetLists ? 1 : 0) + (offsetFacetLists ? 1 : 0);
+  return sizeof(const CVector3f*) * static_cast<std::uint64_t>(counter.vertexEntries) +
+         sizeof(CBoxCellEntry) * static_cast<std::uint64_t>(counter.facetEntries + counter.offsetFacetEntries +
+                                                           counter.edgeEntries) +
+         cells * (rangeVectors * sizeof(CCellSpan) + sizeof(float));
+}
+
+std::uint64_t EvaBoxSet::AllocatedBytes() const {
+  return vertexEntries_.capacity() * sizeof(const CVector3f*) +
+         (facetEntries_.capacity() + offsetFacetEntries_.capacity() + edgeEntries_.capacity()) * sizeof(CBoxCellEntry) +
+         (vertexRanges_.capacity() + facetRanges_.capacity() + offsetFacetRanges_.capacity() + edgeRanges_.capacity()) *
+             sizeof(CCellSpan) +
+         topHeights_.capacity() * sizeof(float);
+}
+
+void EvaBoxSet::Build(const float xRange[2], const float yRange[2], float margin, const float zRange[2],
+                      float width, bool keepStockInCells, CProgressScope& progress) {
+  const float ex[2] = {xRange[0] - margin, xRange[1] + margin};
+  const float ey[2] = {yRange[0] - margin, yRange[1] + margin};
+  const double w = double(ex[1]) - ex[0], h = double(ey[1]) - ey[0];
+  const double area = w * h;
+  if (area > double(width) * width * kMaxCells) width = static_cast<float>(SafeSqrt(area * 3.125e-8));
+  const std::uint64_t limit = GetMemoryBudget();
+  const CThreadDatabaseBase* log = GetDatabase();
+
+  if (!built_) {
+    // The cells keep vertex addresses: an area must hold its rotated vertices itself, not have them made per use.
+    for (int i = 0; i < GetChildCount(); ++i)
+      if (auto* a = dynamic_cast<EvaTessArea*>(Child(i)); a && !a->Rotation().IsIdentity() && a->RotatedVertices().empty())
+        a->Prepare();
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+      std::vector<EvaTessArea*> spooled;
+      CBoxSetCounter counter(grid_, ex, ey, width, zRange);
+      CountBoxSetEntries(*this, counter, keepStockInCells ? nullptr : &spooled);
+      CLogFilePtr(LogSeverity::Information, log).AppendText(u"Box width is ").AppendFloat(width);
+      const std::uint64_t need = EstimateBytes(counter, grid_.facetListFlag, grid_.cutter.kind != 0);
+      // Cell ranges are 32-bit offsets into each entry array.
+      constexpr std::int64_t kMaxEntries = std::numeric_limits<std::uint32_t>::max();
+      const bool fits = need <= limit && counter.vertexEntries <= kMaxEntries && counter.edgeEntries <= kMaxEntries &&
+                        counter.facetEntries <= kMaxEntries && counter.offsetFacetEntries <= kMaxEntries;
+      if (!fits) {
+        CLogFilePtr(LogSeverity::Information, log)
+            .AppendText(u"Box memory requirement too large ")
+            .AppendFloat(static_cast<float>(double(need) * 1e-6))
+            .AppendText(u" MB");
+        CLogFilePtr(LogSeverity::Information, log)
+            .AppendText(u"Maximum Box memory available: ")
+            .AppendFloat(static_cast<float>(double(limit) * 1e-6))
+            .AppendText(u" MB");
+      } else {
+        CLogFilePtr(LogSeverity::Information, log)
+            .AppendText(u"Box memory to be used ")
+            .AppendFloat(static_cast<float>(double(need) * 1e-6))
+            .AppendText(u" MB");
+        CLogFilePtr(LogSeverity::Information, log)
+            .AppendText(u"Edge count ")
+            .AppendLong(counter.edgeEntries)
+            .AppendText(u" Triangle count ")
+            .AppendLong(counter.facetEntries + counter.offsetFacetEntries);
+        CLogFilePtr(LogSeverity::Information, log)
+            .AppendText(u"total Edge count ")
+            .AppendLong(counter.totalEdges)
+            .AppendText(u" total Triangle count ")
+            .AppendLong(counter.totalFacets);
+        Fill(counter, keepStockInCells ? nullptr : &spooled, progress);
+      }
+      width *= 2.5f;
+      if (width > std::max(w, h) || built_) break;
+    }
+    if (!built_) CLogFilePtr(LogSeverity::Warning, log).AppendText(u"No box set was created ");
+  }
+  // A companion stock-model tool box would be told to build here with this width; collections have none yet.
+}
+
+void EvaBoxSet::Fill(const CBoxSetCounter& counter, std::vector<EvaTessArea*>* spooled, CProgressScope& progress) {
+  const bool facets = grid_.facetListFlag, offsets = grid_.cutter.kind != 0;
+  SizeOnHugePages(vertexEntries_, static_cast<std::size_t>(counter.vertexEntries));
+  SizeOnHugePages(facetEntries_, facets ? static_cast<std::size_t>(counter.facetEntries) : 0);
+  SizeOnHugePages(offsetFacetEntries_, offsets ? static_cast<std::size_t>(counter.offsetFacetEntries) : 0);
+  SizeOnHugePages(edgeEntries_, static_cast<std::size_t>(counter.edgeEntries));
+  LayOut(vertexRanges_, counter.vertexCounts);
+  LayOut(facetRanges_, counter.facetCounts);
+  LayOut(offsetFacetRanges_, counter.offsetFacetCounts);
+  LayOut(edgeRanges_, counter.edgeCounts);
+  if (spooled) spooled->clear();
+  {
+    CProgressScope stage = CProgressScope::ConstructStage(progress, kSpoolStageId, 0.8f);
+    CBoxSetFeeder<EvaBoxSet> feeder(*this, grid_);
+    FeedBoxSetCollection(feeder, *this, stage, spooled);
+  }
+  if (spooled) spooledAreas_ = *spooled;
+  CheckFilled(vertexRanges_, counter.vertexCounts);
+  CheckFilled(facetRanges_, counter.facetCounts);
+  CheckFilled(offsetFacetRanges_, counter.offsetFacetCounts);
+  CheckFilled(edgeRanges_, counter.edgeCounts);
+  const auto cells = static_cast<std::size_t>(grid_.cellCount);
+  topHeights_.assign(cells, 0.0f);
+  skipMargin_ = 0.0f;
+  {
+    CProgressScope stage = CProgressScope::ConstructStage(progress, kSortStageId, 1.0f);
+    const bool reports = !stage.IsSilent();
+    for (std::size_t i = 0; i < cells; ++i) {
+      if (reports) stage.SetProgress(static_cast<float>(i) / static_cast<float>(cells));
+      SortCell(i);
+    }
+  }
+  built_ = true;
+}
+
+void EvaBoxSet::SortCell(std::size_t cell) {
+  CCellSpan& vertices = vertexRanges_[cell];
+  const auto first = vertexEntries_.begin() + vertices.first, last = vertexEntries_.begin() + vertices.end;
+  std::sort(first, last, [](const CVector3f* a, const CVector3f* b) {
+    return a->z != b->z ? a->z > b->z : std::less<>()(a, b);
+  });
+  const auto kept = std::unique(first, last);
+  std::fill(kept, last, nullptr);
+  vertices.end = static_cast<std::uint32_t>(kept - vertexEntries_.begin());
+  const auto sortRange = [](auto& entries, const CCellSpan& span) {
+    std::sort(entries.begin() + span.first, entries.begin() + span.end, Highest);
+  };
+  if (!facetRanges_.empty()) sortRange(facetEntries_, facetRanges_[cell]);
+  if (!offsetFacetRanges_.empty()) sortRange(offsetFacetEntries_, offsetFacetRanges_[cell]);
+  sortRange(edgeEntries_, edgeRanges_[cell]);
+  float top = FloorOr(floorHeight, CellVertices(static_cast<std::int64_t>(cell)));
+  if (grid_.facetListFlag) {
+    const CCellSpan& f = facetRanges_[cell];
+    if (f.Size() && facetEntries_[f.first].height > top) top = facetEntries_[f.first].height;
+    const CCellSpan& e = edgeRanges_[cell];
+    if (e.Size() && edgeEntries_[e.first].height > top) top = edgeEntries_[e.first].height;
+  }
+  topHeights_[cell] = top;
+}
+
+void EvaBoxSet::AddVertex(const CVector3f& v, std::int64_t cell) { Append(vertexEntries_, vertexRanges_, cell, &v); }
+
+void EvaBoxSet::AddEdge(const CAreaEdge* record, std::int64_t cell, float height) {
+  Append(edgeEntries_, edgeRanges_, cell, CBoxCellEntry{record, height});
+}
+
+void EvaBoxSet::AddFacet(const CAreaEdge* record, std::int64_t cell, float height, bool isFacet) {
+  if (isFacet)
+    Append(facetEntries_, facetRanges_, cell, CBoxCellEntry{record, height});
+  else
+    Append(offsetFacetEntries_, offsetFacetRanges_, cell, CBoxCellEntry{record, height});
+}
+
+namespace {
+template <class Entries, class Ranges>
+auto CellSpan(const Entries& entries, const Ranges& ranges, std::int64_t cell) {
+  using Entry = typename Entries::value_type;
+  if (ranges.empty()) return std::span<const Entry>();
+  const CCellSpan& s = ranges[static_cast<std::size_t>(cell)];
+  return std::span<const Entry>(entries.data() + s.first, s.Size());
+}
+}  // namespace
+
+std::span<const CVector3f* const> EvaBoxSet::CellVertices(std::int64_t cell) const {
+  return CellSpan(vertexEntries_, vertexRanges_, cell);
+}
+std::span<const CBoxCellEntry> EvaBoxSet::CellFacets(std::int64_t cell) const {
+  return CellSpan(facetEntries_, facetRanges_, cell);
+}
+std::span<const CBoxCellEntry> EvaBoxSet::CellOffsetFacets(std::int64_t cell) const {
+  return CellSpan(offsetFacetEntries_, offsetFacetRanges_, cell);
+}
+std::span<const CBoxCellEntry> EvaBoxSet::CellEdges(std::int64_t cell) const {
+  return CellSpan(edgeEntries_, edgeRanges_, cell);
+}
+
+void EvaBoxSet::ComputeSkipSpans(float margin) {
+  if (!built_) return;
+  skipMargin_ = margin;
+  const auto cells = static_cast<std::size_t>(grid_.cellCount);
+  if (skipSpans_.empty()) skipSpans_.resize(cells);
+  std::fill(skipSpans_.begin(), skipSpans_.end(), std::array<std::int32_t, 4>{0, 0, 0, 0});
+  std::vector<std::int32_t> order;
+  // One line of n cells; cell(k) is its k-th cell's number, fwd and back the span slots.
+  const auto line = [&](std::int32_t n, auto cell, int fwdSlot, int backSlot) {
+    order.resize(static_cast<std::size_t>(n));
+    std::iota(order.begin(), order.end(), 0);
+    // Lowest first; of equal heights the later cell first.
+    std::sort(order.begin(), order.end(), [&](std::int32_t a, std::int32_t b) {
+      const float ta = topHeights_[cell(a)], tb = topHeights_[cell(b)];
+      return ta != tb ? ta < tb : a > b;
+    });
+    const auto top = [&](std::int32_t k) { return topHeights_[cell(k)]; };
+    const auto span = [&](std::int32_t k, int slot) -> std::int32_t& { return skipSpans_[cell(k)][slot]; };
+    for (const std::int32_t k : order) {
+      const double limit = double(top(k)) + margin;
+      std::int32_t fwd = 1, back = 1;
+      if (k + 1 < n) {
+        fwd = span(k + 1, fwdSlot) + 1;
+        back = std::max(span(k + 1, backSlot) - 1, 1);
+      }
+      if (k - 1 >= 0) {
+        fwd = std::max(fwd, span(k - 1, fwdSlot) - 1);
+        back = std::max(back, span(k - 1, backSlot) + 1);
+      }
+      while (k + fwd < n && top(k + fwd) <= limit) ++fwd;
+      while (k - back >= 0 && top(k - back) <= limit) ++back;
+      span(k, fwdSlot) = fwd;
+      span(k, backSlot) = back;
+    }
+  };
+  const std::int32_t nx = grid_.columns, ny = grid_.rows;
+  for (std::int32_t r = 0; r < ny; ++r)
+    line(nx, [&](std::int32_t k) { return static_cast<std::size_t>(grid_.CellOf(k, r)); }, 0, 1);
+  for (std::int32_t c = 0; c < nx; ++c)
+    line(ny, [&](std::int32_t k) { return static_cast<std::size_t>(grid_.CellOf(c, k)); }, 2, 3);
+}
+
+void EvaBoxSet::NextQueryStamp() {
+  ++queryStamp_;
+  if ((static_cast<std::uint32_t>(queryStamp_) & ~kStampMask) == 0) return;
+  queryStamp_ = 1;
+  for (int i = 0; i < AreaCount(); ++i) Area(i)->ClearEdgeStamps();
+}
+
+void CountBoxSetEntries(EvaBoxSet& set, CBoxSetCounter& counter, std::vector<EvaTessArea*>* spooled) {
+  CBoxSetFeeder<CBoxSetCounter> feeder(counter, *counter.grid);
+  CProgressScope silent = CProgressScope::ConstructSilent();
+  FeedBoxSetCollection(feeder, set, silent, spooled);
+}
+
+void RegisterBoxSetEvaluator() {
+  RegisterTessEvaluator(CollectionType::Surface,
+                        [](CEntityDatabase* db, const CEntityKey& key, const CQuaternion& rotation, int depth) -> EvaBase* {
+                          return new EvaBoxSet(db, key, rotation, depth);
+                        });
+}

@@ -1,0 +1,421 @@
+#pragma once
+// The third stage of the toolpath linker: it takes the ordered fragments one by one with their link records,
+// starts each chain with an approach rapid and a lead-in, joins each fragment to the next with the link its
+// record asks for, ends each chain with a lead-out and a retract, and hands the keys of everything it writes to
+// the plan's output in machining order. The linking plan's evaluator owns it and drives it.
+
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "Database/EntityTypeTable.h"
+#include "Database/Lists.h"
+#include "Evaluator/EvaluatorHolder.h"
+#include "Geometry/Box3f.h"
+#include "Geometry/Coordinates.h"
+#include "Geometry/StepCriteria.h"
+#include "Machining/CutterQueries/AreaClearToolpathSet.h"
+#include "Machining/Toolpaths/EvaToolpathFrag.h"
+#include "Machining/Ordering/FragLinkEntry.h"
+#include "Machining/Linking/LinkMovementBase.h"
+#include "Machining/Linking/LinkerHost.h"
+#include "Machining/Linking/RampSteps.h"
+#include "Machining/Toolpaths/ToolpathBuilder.h"
+
+class CEntityDatabase;
+class CProgressScope;
+class EvaBoxSet;
+class EvaFragAdjacency;
+class CLinkMovementConnect;
+
+// A point of a rapid's point chain; the marker of a vertical arc's centre names its turning sense.
+struct RapidChainPoint {
+  CVector3d point;
+  std::uint32_t marker = 0;  // 0, or 0x6000000 / 0x7000000 for the centre of a vertical arc
+};
+using RapidChain = std::vector<RapidChainPoint>;
+inline constexpr std::uint32_t kChainArcCentre = 0x6000000;
+inline constexpr std::uint32_t kChainArcCentreOther = 0x7000000;
+
+// Writes the chain from its first point to its last (or the other way) as one profile, vertical arcs around
+// their centre points; the caller ends the profile.
+void AddPointChainToBuilder(ToolpathBuilder& builder, const RapidChain& chain, bool reverse);
+
+// The movement's record of a link record.
+LinkMovementRecord MovementRecordOf(const LinkRecord& record);
+// Writes the pieces after `first` up to `last` as lines and arcs; the builder stands at first's point. A
+// vertical arc of 135 degrees or more is written as two arcs through the point above or below its centre.
+void AppendLinkPieces(ToolpathBuilder& builder, CLinkMovementBase& movement, PiecePos first, PiecePos last);
+
+// The fragments of one source toolpath still to be linked, in ordered sequence, found by key through an index.
+class PendingFragGroup {
+public:
+  void Add(CEntityKey key);
+  // Removes every occurrence; true when the group is empty afterwards.
+  bool Remove(CEntityKey key);
+  bool IsEmpty() const { return remaining_ == 0; }
+  EntityList Keys() const;
+
+private:
+  std::vector<CEntityKey> keys_;
+  std::vector<bool> alive_;
+  std::unordered_map<CEntityKey, std::vector<std::int32_t>> index_;
+  std::int32_t remaining_ = 0;
+};
+
+// What the horizontal lead builder is asked for: either side may be absent.
+struct HorizontalLeadRequest {
+  EntityList* outKeys = nullptr;
+  EntityList* inKeys = nullptr;
+  EvaToolpathFrag* from = nullptr;
+  double* outTrim = nullptr;
+  EvaToolpathFrag* to = nullptr;
+  double* inTrim = nullptr;
+  const LinkRecord* record = nullptr;
+  CVector3d fromEnd;
+  CVector2d fromCentre;
+  double fromRadius = -1.0;
+  bool fromSide = false;
+  double fromEndZ = -1.0;
+  bool fromCheck = false;
+  double rampAngle = 0.0;
+  double liftAngle = -1.0;
+  CVector2d toCentre;
+  CVector3d toStart;
+  double toRadius = -1.0;
+  bool toSide = false;
+  double toStartZ = -1.0;
+  bool toCheck = false;
+  CVector3d outPoint;
+  CVector3d inPoint;
+  CProgressScope* progress = nullptr;
+
+  // The lead-out of A from its end point on the circle (centre, radius, side), lifting at liftAngle.
+  void SetFrom(EvaToolpathFrag& A, const CVector3d& end, const CVector2d& centre, double radius, bool side,
+               double endZ, bool check, double lift) {
+    from = &A;
+    fromEnd = end;
+    fromCentre = centre;
+    fromRadius = radius;
+    fromSide = side;
+    fromEndZ = endZ;
+    fromCheck = check;
+    liftAngle = lift;
+  }
+  // The lead-in of B onto its start point on the circle, descending at rampAngle.
+  void SetTo(EvaToolpathFrag& B, const CVector3d& start, const CVector2d& centre, double radius, bool side,
+             double startZ, bool check, double ramp) {
+    to = &B;
+    toStart = start;
+    toCentre = centre;
+    toRadius = radius;
+    toSide = side;
+    toStartZ = startZ;
+    toCheck = check;
+    rampAngle = ramp;
+  }
+};
+
+// A helical ramp: from (start, startZ) round the circle (centre, radius, sense: true clockwise) down to
+// (end, endZ).
+struct CHelixRamp {
+  CVector2d start, end, centre;
+  double startZ = 0.0, endZ = 0.0, radius = 0.0;
+  bool sense = false;
+};
+
+// A profile ramp: its step positions, the height it starts from and whether its last step ran backwards.
+struct CProfileRamp {
+  std::vector<CRampStep> steps;
+  double top = 0.0;
+  bool reversed = false;
+};
+
+// The two end arcs of a stay-on-surface link and the frags' directions at its ends.
+struct CSurfaceLinkArcs {
+  CVector2d A, B, dA, dB;
+  CVector2d startCentre, endCentre;
+  double startRadius = 0.0, endRadius = 0.0;  // signed: negative puts the centre on the side opposite the flag
+  bool startSide = false, endSide = false;
+};
+
+// The descending approach onto the ramp top Q, tangent to the helix circle (C, r, sense s), that runs L along
+// the circle while it comes down L; returns its start.
+CVector3d AddApproachHelix(ToolpathBuilder& builder, const CVector3d& Q, const CVector2d& C, double r, bool s, double L);
+
+class EvaTessToolpathAreaClear;
+
+class FragLinker : public LinkToolpathLevels {
+public:
+  // The evaluator builds its machining box set after constructing the linker: the linker keeps a reference to
+  // the evaluator's member, never a copy.
+  FragLinker(FragLinkerHost* evaluator, CEntityDatabase* database, const std::shared_ptr<EvaBoxSet>& machiningModel,
+             const CStepCriteria& stepCriteria);
+  FragLinker(const FragLinker&) = delete;
+  FragLinker& operator=(const FragLinker&) = delete;
+
+  // The driver.
+  void Run(const EntityList& orderedKeys, const EvaFragAdjacency* adjacencyTree);
+  void AddFrag(const CEntityKey& fragKey, const LinkRecord& record, CProgressScope& progress);
+  void FinishChain(const LinkRecord& record, bool midway, CProgressScope& progress);
+  double PendingFragLength();
+  void GetGroupFrags(CEntityKey fragKey, EntityList& out);
+  void ComputeSafeZ();
+
+  // Output.
+  CEntityKey StoreBuilder(ToolpathBuilder& builder, std::int32_t type);
+  void SpoolFrag(const CEntityKey& key, CProgressScope& progress);
+  void MarkFragLinked(EvaToolpathFrag& frag);
+  // A copy of the fragment with its start moved forward (atStart) or its end moved back by |d|; the fragment
+  // itself when it is closed.
+  CEntityKey TrimFrag(CEntityKey key, double d, bool atStart);
+  // Cuts a link into ramp-up, rapid and ramp-down toolpaths by the cutter its pieces were planned with; a last
+  // run planned with the plan's cutter stays in the builder.
+  void StoreLinkMovement(ToolpathBuilder& builder, CLinkMovementConnect& movement, EntityList& keys);
+  void StoreRetractLink(EntityList& keys, const CVector3d& P, const CVector3d& Q);
+
+  // The rapids of a chain: the approach down to a lead's start and the retract up from a lead's end.
+  RapidChain BuildRapidPath(double z, double s, const CVector3d& P, bool useHome);
+  void EmitApproachRapid(double z, double s, const CVector3d& P, CProgressScope& progress);
+  void EmitRetractRapid(double z, double s, const CVector3d& P, bool midway, CProgressScope& progress);
+
+  // The chain start and end, and the links between fragments.
+  CEntityKey StartChain(CEntityKey fragKey, const LinkRecord& record, CProgressScope& progress);
+  CEntityKey EndChain(CEntityKey pendingKey, const LinkRecord& record, bool midway, CProgressScope& progress);
+  CEntityKey LinkNext(CEntityKey pendingKey, CEntityKey fragKey, const LinkRecord& record, CProgressScope& progress);
+  CEntityKey LinkByConnect(CEntityKey pendingKey, CEntityKey nextKey, const LinkRecord& record,
+                           CProgressScope& progress);
+  CEntityKey LinkFragPair(CEntityKey a, CEntityKey b, const LinkRecord& record, bool emitA, CProgressScope& progress);
+  // Lead-out, link and lead-in from one fragment to a position on another, or to a bare point (the top of a
+  // ramp); the keys written, in machining order, go to result (the from-fragment first with includeFrom).
+  void BuildLeadOutLinkLeadIn(EntityList& result, CEntityKey fromKey, const CToolpathFragEnd& fromEnd,
+                              CEntityKey toKey, const CToolpathFragEnd& toPosition, double height,
+                              const LinkRecord& record, bool includeFrom, CProgressScope& progress);
+  void BuildLeadOutAndLinkToPoint(EntityList& result, CEntityKey fromKey, const CVector3d& target,
+                                  const LinkRecord& record, bool includeFrom, CProgressScope& progress);
+  // Entries and links of closed profiles; they come with the profile links.
+  CEntityKey EnterFirstFrag(CEntityKey fragKey, const LinkRecord& record, CProgressScope& progress);
+  CEntityKey LinkToNextFrag(CEntityKey pendingKey, CEntityKey fragKey, const LinkRecord& record,
+                            CProgressScope& progress);
+
+  static int RampStepCount(double zFrom, double zTo, float step);
+
+  // Stay-on-surface links at one level.
+  CSurfaceLinkArcs ChooseSurfaceLinkArcs(EvaToolpathFrag& from, const CToolpathFragEnd& a, EvaToolpathFrag& to,
+                                         const CToolpathFragEnd& b, EvaTessToolpathAreaClear& area, bool givenCircle,
+                                         const CVector2d& circleCentre, double circleRadius, bool circleSense);
+  bool LinkOnSurface(CProgressScope& progress, EvaTessToolpathAreaClear* area, const LinkRecord& record,
+                     CEntityKey fromKey, const CToolpathFragEnd& from, CEntityKey toKey, const CToolpathFragEnd& to,
+                     EntityList& result, CVector2d& arrival, bool noLengthLimits, bool endOnCircle,
+                     const CVector2d& circleCentre, double circleRadius, bool circleSense);
+  bool LinkOnSurfaceByConnect(ToolpathBuilder& builder, EvaTessToolpathAreaClear& area, const LinkRecord& record,
+                              EvaToolpathFrag& from, const CToolpathFragEnd& a, EvaToolpathFrag& to,
+                              const CToolpathFragEnd& b, EntityList& result, CVector2d& arrival, bool noLengthLimits,
+                              bool endOnCircle, const CVector2d& circleCentre, double circleRadius, bool circleSense);
+
+  // Ramp entries into closed frags.
+  bool PlaceHelix(EvaTessToolpathAreaClear* area, CEntityKey fragKey, CVector2d& centre, double& radius, bool& sense);
+  CEntityKey FindRampFrag(CEntityKey p, CEntityKey q, float minDiameter);
+  CEntityKey WriteHelixRamp(const CHelixRamp& helix, double drop);
+  CEntityKey WriteProfileRamp(const EvaToolpathFrag& frag, const CProfileRamp& ramp);
+  void LinkToHelixRamp(CEntityKey fromKey, CEntityKey toKey, const LinkRecord& record, CHelixRamp& helix,
+                       CEntityKey& rampKey, bool includeFrom, CProgressScope& progress);
+  void LinkToProfileRamp(EntityList& result, CEntityKey fromKey, CEntityKey toKey, bool reverse,
+                         const LinkRecord& record, CEntityKey& rampKey, bool includeFrom, CProgressScope& progress);
+  void LinkToRampTop(CEntityKey fromKey, const CVector3d& Q, const CVector2d& C, double r, bool s,
+                     const LinkRecord& record, bool includeFrom, CProgressScope& progress);
+
+  // The profile link branches for a closed next frag.
+  CEntityKey LinkIntoProfileOnSurface(CEntityKey fromKey, CEntityKey toKey, LinkRecord& record, bool bypassSearch,
+                                      bool spoolFrom, CProgressScope& progress);
+  CEntityKey LinkIntoProfile(CEntityKey fromKey, CEntityKey toKey, const LinkRecord& record, CProgressScope& progress);
+  CEntityKey RampIntoProfile(CEntityKey fromKey, CEntityKey toKey, const LinkRecord& record, CProgressScope& progress);
+  CEntityKey LinkIntoProfileWithRamp(CEntityKey fromKey, CEntityKey toKey, const LinkRecord& record,
+                                     CProgressScope& progress);
+  void LinkToRampStart(CEntityKey fromKey, CEntityKey R, bool rampElsewhere, const LinkRecord& record, bool helixFits,
+                       CHelixRamp& helix, CEntityKey& rampKey, bool includeFrom, bool bypassSearch,
+                       CProgressScope& progress);
+  bool AreRelatedAreaToolpaths(CEntityKey a, CEntityKey b) const;
+  // The frag to ramp on for closed frag T: T itself when a helix fits beside its start, else the profile
+  // ramp's frag.
+  CEntityKey ChooseRamp(CEntityKey F, CEntityKey T, CHelixRamp& helix, bool& helixFits);
+  // The surface link from the frag a small profile's ramp ran on to the small profile.
+  void JoinRampFrag(CEntityKey R, CEntityKey T, double height, CProgressScope& progress);
+  // The area-clear level of a frag's source toolpath; null when the run has none for it.
+  EvaTessToolpathAreaClear* AreaOfFrag(const EvaToolpathFrag& frag);
+  // Removes link toolpaths that were written and then not used.
+  void DiscardFrags(const EntityList& keys, CEntityKey keep);
+  // The Z of a frag's level, or of its start for frags of other toolpaths.
+  static double FragLevelZ(const EvaToolpathFrag& frag);
+
+  // The movement every lead and link of a chain start, chain end and pair link is planned in.
+  std::unique_ptr<CLinkMovementConnect> LeadMovement(const LinkRecord& record) const;
+  // The movement of the plain surface line and the horizontal leads: the plan's clearances, fixed values for
+  // the rest.
+  std::unique_ptr<CLinkMovementConnect> SurfaceLineMovement(const LinkRecord& record) const;
+  // The movement of the lead-out, link and lead-in builds.
+  std::unique_ptr<CLinkMovementConnect> LeadLinkLeadMovement(const LinkRecord& record) const;
+  // The horizontal lead-out of a horizontal-area fragment; false when it has none or it wrote nothing.
+  bool HorizontalAreaLeadOut(EvaToolpathFrag& frag, const LinkRecord& record, EntityList& keys, double& trim,
+                             CVector3d& end, CProgressScope& progress);
+  // The moves along the stretch a movement's lead-out ran along (its lead curve or the fragment).
+  void WriteLeadOutAlongFrag(ToolpathBuilder& builder, EvaToolpathFrag& frag, CLinkMovementConnect& m);
+  // A link that stays down: up to `top` over E first, then a curl link to the target, split into toolpaths.
+  void CurlLinkFrom(ToolpathBuilder& builder, CVector3d E, const CVector3d& target, double top, EntityList& keys);
+  // A plan-cutter movement of a blank kind-1 record for height searches from startHeight.
+  std::unique_ptr<CLinkMovementConnect> PlanCutterProbe(double startHeight, const LinkLevelSet* levels) const;
+
+  // Vertical leads at a fragment end: a plain vertical arc, or the movement's lead along the fragment with the
+  // moves over the part it trims. They return the trim length (0 when nothing is trimmed).
+  double BuildVerticalLeadOut(EvaToolpathFrag& frag, const LinkRecord& record, ToolpathBuilder& builder,
+                              const CVector3d& start, const CVector3d& centre, CVector3d& end, bool leadFlag,
+                              bool useConnect);
+  double BuildVerticalLeadIn(EvaToolpathFrag& frag, const LinkRecord& record, ToolpathBuilder& builder,
+                             const CVector3d& end, const CVector3d& centre, CVector3d& start, bool leadFlag,
+                             bool useConnect);
+  // The plain vertical lead-in onto the fragment's start (or lead-out off its end) as its own toolpath, added to
+  // `keys` (an empty one only when `keepEmpty`, as key 0); `point` becomes the lead's far end.
+  void PlainVerticalLead(bool leadIn, EvaToolpathFrag& frag, const LinkRecord& record, CVector3d& point,
+                         EntityList& keys, bool keepEmpty);
+  // A surface-following line from S to E as one profile.
+  void AppendSurfaceLine(ToolpathBuilder& builder, const CVector3d& S, const CVector3d& E);
+  // True when the part reaches into the circle of the vertical arc A around C to B.
+  bool TestVerticalLeadArc(const CVector3d& A, const CVector3d& C, const CVector3d& B);
+  // The lead wrapped onto the stretch of the fragment a lead runs along, from the trim position T to its end
+  // (lead-out) or from its start to T (lead-in), less the extra length a.
+  void AddTrimMoves(ToolpathBuilder& builder, const EvaToolpathFrag& frag, CLinkMovementConnect& movement, double T,
+                    double a, double b, int laps, bool leadIn, double e);
+
+  // What the link movements read of the linker.
+  double GetToolpathTopZ(std::int32_t sourceKey, float offset) const override;
+  const LinkLevelSet* GetLinkToolBoxSet() const override;
+
+  // Core roughing ends.
+  bool IsCoreRoughingTrimEnd(EvaToolpathFrag& frag, bool atStart) const;
+  int CoreRoughingExtensionPath(const CVector2d& P, const CVector2d& D, double r, CVector2d& E, CVector2d& T,
+                                CVector2d& X, bool& side, CVector2d& C) const;
+  // The extension lead-out of A and lead-in of B (either may be null), checked piece by piece for gouging.
+  void BuildCoreRoughingLeads(EvaToolpathFrag* A, EvaToolpathFrag* B, EntityList& outKeys, EntityList& inKeys,
+                              CVector3d& outPoint, CVector3d& inPoint);
+
+  // Horizontal leads.
+  // The centre and side of the lead circle of radius R at the fragment position E; true when a lead on it
+  // must be checked for gouging.
+  bool FindHorizontalLeadArc(EvaToolpathFrag& frag, const CToolpathFragEnd& E, double R, CVector2d& centre,
+                             bool& side);
+  bool HorizontalLeadOutCentre(EvaToolpathFrag& frag, double& radius, CVector2d& centre, bool& side,
+                               bool& checkNeeded);
+  // The lead-out arc from P around C to T (the tangent point seen from D), shortening the fragment's end by
+  // the trim step while it gouges and trimming is allowed; true when a lead arc was found.
+  bool FitHorizontalLeadArc(EvaToolpathFrag& frag, CVector2d& P, double& z0, double& target, double slope,
+                            CVector2d& C, double r, CVector2d& T, bool side, bool exact, const CVector2d& D,
+                            bool& gouge, double& trim, bool rising);
+  // The lead-in descending on its circle (C, L) from I at height M to W at height z over n whole turns and a
+  // part turn, shortening the fragment's start while it gouges and trimming is allowed.
+  bool FitHorizontalLeadLine(EvaToolpathFrag& frag, CVector2d& W, double& M, double& z, int& n, CVector2d& C,
+                             double L, CVector3d& I, double slope, bool side, const CVector2d& X, bool& gouge,
+                             double& trim, bool rising);
+  // How far one fitting step shortens a fragment: 0 when it may not be trimmed.
+  double HorizontalLeadTrimStep(const EvaToolpathFrag& frag) const;
+  // The horizontal lead-out of A and lead-in of B on their lead circles, each closed by a vertical lead arc;
+  // true when no lead toolpath was stored for the sides asked for.
+  bool BuildLeads(HorizontalLeadRequest& request);
+  bool BuildLeadOut(EntityList& outKeys, EvaToolpathFrag& A, const LinkRecord& record, double& outTrim,
+                    double liftAngle, const CVector3d& endPoint, const CVector2d& centre, double radius, bool side,
+                    double endZ, bool check, CVector3d& outPoint, CProgressScope& progress);
+  bool BuildLeadIn(EntityList& inKeys, EvaToolpathFrag& B, const LinkRecord& record, double& inTrim, double rampAngle,
+                   const CVector2d& centre, CVector3d& startPoint, double radius, bool side, double startZ, bool check,
+                   CVector3d& inPoint, CProgressScope& progress);
+  // The ramp angle of a lead-in and the lift angle of a lead-out: the plan's angles on planar fragments, the
+  // fragment's own slope at that end on others.
+  double LeadInRampAngle(const EvaToolpathFrag& frag) const;
+  double LeadOutLiftAngle(const EvaToolpathFrag& frag) const;
+  // The horizontal lead radius at a fragment: area passes lead horizontally only off area toolpaths.
+  double HorizontalLeadRadius(const EvaToolpathFrag& frag, double radius) const;
+  // A lead's trim that cannot be applied to an open fragment: above the allowed trimming or its whole length.
+  bool LeadTrimTooLong(const EvaToolpathFrag& frag, const CEntityKey& curveKey, double trim) const;
+  // A link-movement lead's trim the fragment (or the lead curve it ran along) can take.
+  bool LeadTrimAllowed(const EvaToolpathFrag& frag, const CEntityKey& curveKey, double trim) const;
+  // The ramp down the fragment's own track from the ramp height offset above its start, with the vertical
+  // lead-in onto its top; the lead-in and the ramp go to inKeys, inPoint becomes the lead-in's start.
+  CEntityKey RampDownOnto(EvaToolpathFrag& frag, const LinkRecord& record, CVector3d& inPoint, EntityList& inKeys);
+
+  // The machining model's height where no surface lies under the tool.
+  float ReferenceHeight() const;
+  bool IsAreaPassKind() const;
+  std::int32_t PassKind() const { return evaluator->passKind; }
+
+  // State, read by every operation of the linker and by its tests.
+  const std::shared_ptr<EvaBoxSet>* machiningModel = nullptr;
+  CBox3f sourceBox;
+  std::map<CEntityKey, EntityList> fragGroups;
+  std::map<CEntityKey, PendingFragGroup> pendingGroups;
+  float toolThicknessZ = 0.0f;
+  float linkClearance = 0.0f;
+  float profileLinkClearance = 0.0f;
+  CStepCriteria stepCriteria;
+  CEntityKey pendingFrag;
+  CEntityKey currentLevel;
+  LinkRecord previousRecord{0};
+  double emittedLength = 0.0;
+  CEntityDatabase* database = nullptr;
+  double safeZ = 0.0;
+  float rampStartOffset = 0.0f;
+  EntityList orderedFrags{false};
+  EntityList sourceToolpaths{true};
+  EntityList linkedFrags{false};
+  CAreaClearToolpathSet areaClearData;
+  LinkLevelSet linkLevels;
+  // Source toolpaths whose last fragment has been linked.
+  EntityList fullyLinkedSources{true};
+  const EvaFragAdjacency* adjacencyTree = nullptr;
+  EntityList rampGroupList{false};
+  // The ramp fragment search's candidates: frag, squared distance to the small profile's start, position.
+  struct RampCandidate {
+    CEntityKey key;
+    double distance = 0.0;
+    CToolpathFragEnd position;
+  };
+  std::vector<RampCandidate> rampCandidateList;
+  // Where each ordered frag first stands in orderedFrags, and the frags already linked, for the ramp search.
+  std::unordered_map<CEntityKey, std::size_t> orderedIndex;
+  std::unordered_set<CEntityKey> linkedSet;
+  // The ramp search's evaluators of the run's frags, each opened once (its profile diameter is kept with it).
+  std::unordered_map<CEntityKey, EvaluatorHolder<EvaToolpathFrag>> rampFragEvaluators;
+  EvaToolpathFrag& RampFragEvaluator(CEntityKey key);
+  // Time spent routing, simplifying and checking stay-on-surface link paths and searching ramp frags, and the
+  // stay-on-surface links written, for measuring.
+  struct ProfileLinkTimes {
+    double corridorSeconds = 0.0;
+    double rampSearchSeconds = 0.0;
+    std::int64_t surfaceLinks = 0;
+  };
+  ProfileLinkTimes profileLinkTimes;
+  bool previousLinked = false;
+  ToolpathBuilderParameters plainBuilderParameters;
+  ToolpathBuilderParameters thinningParameters;
+  FragLinkerHost* evaluator = nullptr;
+  EntityList outputKeys{false};
+  // Where the last chain's retract left the tool, until the next chain's approach starts from there.
+  std::optional<CVector3d> previousChainEnd;
+  std::int32_t outputBatchLimit = 1000;
+  std::int32_t outputCount = 0;
+
+private:
+  // Skips a fragment (it counts as handled); reported to "InaccessiblePasses" when asked.
+  void SkipFrag(EvaToolpathFrag& frag, const LinkRecord& record, bool report);
+  bool SmallSourceProfile(const EvaToolpathFrag& frag) const;
+  void HandOver(CProgressScope& progress);
+  void EmitRapid(const RapidChain& chain, bool reverse, std::int32_t type, CProgressScope& progress);
+};
+
+// A fragment's evaluator, without rotation; a key that names no fragment fails with the holder's type error.
+EvaluatorHolder<EvaToolpathFrag> OpenLinkerFrag(CEntityDatabase* database, CEntityKey key);
+
+// A fresh builder as the linker sets them up.
+void SetUpLinkerBuilder(ToolpathBuilder& builder, const ToolpathBuilderParameters& parameters);

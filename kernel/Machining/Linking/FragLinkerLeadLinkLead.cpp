@@ -1,0 +1,173 @@
+// The linker's standard way from one fragment to another when the tool does not stay on the surface: a
+// lead-out from the end of the from-fragment, a link across (a retract, or a curl that stays down), and a
+// lead-in to a position on the to-fragment or to a bare point such as the top of a ramp.
+
+#include "Machining/Toolpaths/FragCreation.h"
+#include "Machining/Linking/FragLinker.h"
+#include "Machining/Linking/LinkMovementConnect.h"
+#include "Machining/Toolpaths/ToolpathFrag.h"
+#include "Machining/Toolpaths/ToolpathKinds.h"
+
+namespace {
+
+bool HasLead(CLinkMovementConnect& m) { return m.linkResult > 0.0 && m.Begin() != m.End(); }
+
+void WriteLead(ToolpathBuilder& builder, CLinkMovementConnect& m) {
+  builder.AddPoint(m.linkStart->Position(), true, 25, true);
+  AppendLinkPieces(builder, m, m.linkStart, m.linkEnd);
+  builder.EndProfile();
+}
+
+}  // namespace
+
+std::unique_ptr<CLinkMovementConnect> FragLinker::LeadLinkLeadMovement(const LinkRecord& record) const {
+  const LinkParameters& link = evaluator->link;
+  auto m = std::make_unique<CLinkMovementConnect>(
+      evaluator, GetLinkToolBoxSet(), &stepCriteria, toolThicknessZ, linkClearance, MovementRecordOf(record),
+      link.clearSurfaceWithin, link.minArcAngle, false, 0.0, double(link.trimMinOverlapDiff), link.smoothingRadius,
+      link.minSmoothingAngle, double(link.minThinningTolerance), false, link.wanderInitialOffset,
+      &link.wanderDistanceRatio, -1.0);
+  m->SetToolpathLevels(this);
+  return m;
+}
+
+bool FragLinker::HorizontalAreaLeadOut(EvaToolpathFrag& frag, const LinkRecord& record, EntityList& keys,
+                                       double& trim, CVector3d& end, CProgressScope& progress) {
+  if (evaluator->passKind != LinkPassKind::HorizontalArea ||
+      database->GetEntityTypeNumber(frag.Frag().sourceKey) != ToolpathType::HorizontalArea)
+    return false;
+  double radius = 0.0;
+  CVector2d centre;
+  bool side = false, check = false;
+  if (!HorizontalLeadOutCentre(frag, radius, centre, side, check)) return false;
+  const CVector3d e = frag.Frag().GetEndPoint();
+  const bool nothing = BuildLeadOut(keys, frag, record, trim, evaluator->link.liftAngle, e, centre, radius, side, e.z,
+                                    check, end, progress);
+  return !nothing;
+}
+
+void FragLinker::WriteLeadOutAlongFrag(ToolpathBuilder& builder, EvaToolpathFrag& frag, CLinkMovementConnect& m) {
+  const CLinkMovementConnect::LeadStatistics s = m.GetLeadStatistics();
+  if (!s.leadOutCurveKey.IsNull()) {
+    EvaluatorHolder<EvaToolpathFrag> curve = OpenLinkerFrag(database, s.leadOutCurveKey);
+    AddTrimMoves(builder, *curve, m, s.leadOutTrim, s.leadOutExtraLength, s.leadOutLengthError, s.leadOutLaps, false,
+                 0.0);
+  } else if (s.leadOutTrim != 0.0) {
+    AddTrimMoves(builder, frag, m, s.leadOutTrim, s.leadOutExtraLength, s.leadOutLengthError, s.leadOutLaps, false,
+                 0.0);
+  }
+}
+
+// Stays down: up to the top of the from-fragment's toolpath first, then a curl to the end.
+void FragLinker::CurlLinkFrom(ToolpathBuilder& builder, CVector3d E, const CVector3d& target, double top,
+                              EntityList& keys) {
+  if (top > E.z) {
+    builder.AddPoint(E, true, 25, true);
+    E.z = top;
+    builder.AddLineTo(E, true);
+    builder.EndProfile();
+  }
+  auto C = LeadLinkLeadMovement(LinkRecord(2));
+  C->BuildCurl(E, target);
+  StoreLinkMovement(builder, *C, keys);
+}
+
+void FragLinker::BuildLeadOutLinkLeadIn(EntityList& result, CEntityKey fromKey, const CToolpathFragEnd&,
+                                        CEntityKey toKey, const CToolpathFragEnd& toPosition, double height,
+                                        const LinkRecord& record, bool includeFrom, CProgressScope& progress) {
+  const LinkParameters& link = evaluator->link;
+  ToolpathBuilder builder;
+  SetUpLinkerBuilder(builder, plainBuilderParameters);
+  EvaluatorHolder<EvaToolpathFrag> from = OpenLinkerFrag(database, fromKey);
+  auto L = LeadLinkLeadMovement(record);
+  auto I = LeadLinkLeadMovement(record);
+
+  EntityList H(false);
+  double trim = 0.0;
+  CVector3d E = from->Frag().GetEndPoint();
+  if (HorizontalAreaLeadOut(*from, record, H, trim, E, progress)) {
+    if (trim != 0.0) {
+      fromKey = TrimFrag(fromKey, -trim, false);
+      from = OpenLinkerFrag(database, fromKey);
+    }
+  } else {
+    const bool flag = evaluator->linker.linkTrimmingStyle == 2 && from->Frag().closed;
+    E = L->BuildLeadOut(*from, flag, false, 0.0);
+    WriteLeadOutAlongFrag(builder, *from, *L);
+    if (HasLead(*L)) {
+      WriteLead(builder, *L);
+      E = L->linkEnd->Position();
+    }
+  }
+  if (includeFrom) result.Add(fromKey);
+  if (builder.firstSet.empty()) {
+    for (const CEntityKey key : H) result.Add(key);
+  } else {
+    result.Add(StoreBuilder(builder, ToolpathType::RampUp));
+  }
+
+  EvaluatorHolder<EvaToolpathFrag> to = OpenLinkerFrag(database, toKey);
+  if (!toPosition.Equals(to->Frag().GetStartEnd()))
+    to = OpenLinkerFrag(database, CreateZeroLengthFrag(database, toKey, toPosition));
+  CVector3d S = I->BuildLeadIn(*to, evaluator->linker.linkTrimmingStyle == 2, false, height);
+  if (HasLead(*I)) S = I->linkStart->Position();
+
+  if (link.retractStyleNonZero) {
+    StoreRetractLink(result, E, S);
+  } else {
+    const double top = evaluator->passKind == LinkPassKind::HorizontalArea
+                           ? double(link.linkRampHeightOffset) + from->LevelZ()
+                           : GetToolpathTopZ(from->Frag().GetSourceKeyRef().Value(), 0.0f);
+    CurlLinkFrom(builder, E, S, top, result);
+  }
+  if (HasLead(*I)) WriteLead(builder, *I);
+  const CLinkMovementConnect::LeadStatistics s = I->GetLeadStatistics();
+  if (!s.leadInCurveKey.IsNull()) {
+    EvaluatorHolder<EvaToolpathFrag> curve = OpenLinkerFrag(database, s.leadInCurveKey);
+    AddTrimMoves(builder, *curve, *I, s.leadInTrim, s.leadInExtraLength, s.leadInLengthError, s.leadInLaps, true,
+                 height);
+  } else if (s.leadInTrim != 0.0) {
+    AddTrimMoves(builder, *to, *I, s.leadInTrim, s.leadInExtraLength, s.leadInLengthError, s.leadInLaps, true, height);
+  }
+  result.Add(StoreBuilder(builder, ToolpathType::RampDown));
+}
+
+void FragLinker::BuildLeadOutAndLinkToPoint(EntityList& result, CEntityKey fromKey, const CVector3d& target,
+                                            const LinkRecord& record, bool includeFrom, CProgressScope& progress) {
+  const LinkParameters& link = evaluator->link;
+  ToolpathBuilder builder;
+  SetUpLinkerBuilder(builder, plainBuilderParameters);
+  LinkRecord kind2 = record;
+  kind2.Kind = 2;
+  auto M = LeadLinkLeadMovement(kind2);
+  EvaluatorHolder<EvaToolpathFrag> from = OpenLinkerFrag(database, fromKey);
+  EntityList H(false);
+  double trim = 0.0;
+  CVector3d E = from->Frag().GetEndPoint();
+  if (!HorizontalAreaLeadOut(*from, record, H, trim, E, progress)) {
+    const bool closed = from->Frag().closed;
+    E = M->BuildLeadOut(*from, closed, closed, 0.0);
+    WriteLeadOutAlongFrag(builder, *from, *M);
+    if (HasLead(*M)) {
+      WriteLead(builder, *M);
+      E = M->linkEnd->Position();
+    }
+    if (!builder.firstSet.empty()) H.Add(StoreBuilder(builder, ToolpathType::RampUp));
+  }
+  if (includeFrom) result.Add(fromKey);
+  for (const CEntityKey key : H) result.Add(key);
+  if (link.retractStyleNonZero) {
+    StoreRetractLink(result, E, target);
+    return;
+  }
+  double top;
+  if (evaluator->passKind != LinkPassKind::HorizontalArea) {
+    top = GetToolpathTopZ(from->Frag().GetSourceKeyRef().Value(), 0.0f);
+  } else if (database->GetEntityTypeNumber(from->Frag().sourceKey) == ToolpathType::HorizontalArea) {
+    top = double(link.linkRampHeightOffset) + from->LevelZ();
+  } else {
+    top = double(link.linkRampHeightOffset) + from->Frag().GetEndPoint().z;
+  }
+  CurlLinkFrom(builder, E, target, top, result);
+  result.Add(StoreBuilder(builder, ToolpathType::RampDown));
+}

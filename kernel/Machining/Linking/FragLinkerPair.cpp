@@ -1,0 +1,239 @@
+// The general link between two fragments: the leads each side gets (core roughing extensions, horizontal
+// leads, or the leads of the link movement itself), the link between them, the trimming of both fragments
+// where a lead runs along them, and the emission in machining order.
+
+#include <cmath>
+
+#include "Machining/Linking/FragLinker.h"
+#include "Machining/Linking/LinkMovementConnect.h"
+#include "Machining/Linking/RampSteps.h"
+#include "Machining/Toolpaths/ToolpathFrag.h"
+#include "Machining/Toolpaths/ToolpathKinds.h"
+
+namespace {
+
+bool HasMoves(const ToolpathBuilder& builder) { return !builder.firstSet.empty(); }
+
+}  // namespace
+
+bool FragLinker::LeadTrimAllowed(const EvaToolpathFrag& frag, const CEntityKey& curveKey, double trim) const {
+  const double limit = evaluator->link.maxAllowedTrimming;
+  if (!curveKey.IsNull()) {
+    EvaluatorHolder<EvaToolpathFrag> curve = OpenLinkerFrag(database, curveKey);
+    return std::fabs(trim) <= limit && curve->GetLengthXY() > std::fabs(trim);
+  }
+  return frag.Frag().closed || (std::fabs(trim) <= limit && frag.GetLengthXY() > std::fabs(trim));
+}
+
+CEntityKey FragLinker::RampDownOnto(EvaToolpathFrag& frag, const LinkRecord& record, CVector3d& inPoint,
+                                    EntityList& inKeys) {
+  const LinkParameters& link = evaluator->link;
+  const CVector3d start = frag.Frag().GetStartPoint();
+  const double h = double(link.linkRampHeightOffset);
+  const int n = RampStepCount(start.z + h, start.z, link.profileRampDropPerStep);
+  std::vector<CRampStep> steps;
+  const bool reversed = BuildRampSteps(frag, n, link.profileRampScanForward, steps, false);
+  const CVector3d top = steps.empty() ? start : steps.front().position.point + CVector3d(0.0, 0.0, h);
+  ToolpathBuilder ramp;
+  SetUpLinkerBuilder(ramp, plainBuilderParameters);
+  AddRampDownMoves(ramp, frag, steps, top.z, reversed);
+  CEntityKey rampKey = StoreBuilder(ramp, ToolpathType::RampDown);
+  inPoint = top;
+  if (rampKey.IsNull()) return rampKey;
+  EvaluatorHolder<EvaToolpathFrag> rampFrag = OpenLinkerFrag(database, rampKey);
+  ToolpathBuilder lead;
+  SetUpLinkerBuilder(lead, plainBuilderParameters);
+  const double trim = BuildVerticalLeadIn(*rampFrag, record, lead, top, top, inPoint, true, true);
+  if (trim != 0.0) rampKey = TrimFrag(rampKey, trim, true);
+  inKeys.Add(StoreBuilder(lead, ToolpathType::RampDown));
+  inKeys.Add(rampKey);
+  return rampKey;
+}
+
+void FragLinker::PlainVerticalLead(bool leadIn, EvaToolpathFrag& frag, const LinkRecord& record, CVector3d& point,
+                                   EntityList& keys, bool keepEmpty) {
+  ToolpathBuilder lead;
+  SetUpLinkerBuilder(lead, plainBuilderParameters);
+  const CVector3d at = leadIn ? frag.Frag().GetStartPoint() : frag.Frag().GetEndPoint();
+  if (leadIn) {
+    BuildVerticalLeadIn(frag, record, lead, at, at, point, false, true);
+  } else {
+    BuildVerticalLeadOut(frag, record, lead, at, at, point, false, true);
+  }
+  if (keepEmpty || HasMoves(lead)) keys.Add(StoreBuilder(lead, leadIn ? ToolpathType::RampDown : ToolpathType::RampUp));
+}
+
+CEntityKey FragLinker::LinkFragPair(CEntityKey a, CEntityKey b, const LinkRecord& record, bool emitA,
+                                    CProgressScope& progress) {
+  EvaluatorHolder<EvaToolpathFrag> EA = OpenLinkerFrag(database, a);
+  EvaluatorHolder<EvaToolpathFrag> EB = OpenLinkerFrag(database, b);
+  const CToolpathFrag& fa = EA->Frag();
+  const CToolpathFrag& fb = EB->Frag();
+  const CVector3d endA = fa.GetEndPoint(), startB = fb.GetStartPoint();
+  if (endA == startB) {
+    if (emitA) SpoolFrag(a, progress);
+    return b;
+  }
+  const LinkParameters& link = evaluator->link;
+  const LinkerParameters& own = evaluator->linker;
+  const std::int32_t kind = evaluator->passKind;
+  const bool area = IsAreaPassKind();
+  const bool coreA = IsCoreRoughingTrimEnd(*EA, false), coreB = IsCoreRoughingTrimEnd(*EB, true);
+  std::unique_ptr<CLinkMovementConnect> M = LeadMovement(record);
+
+  bool trimOut = link.maxAllowedTrimming > 0.0 && !link.trimmingStyleZero;
+  bool trimIn = trimOut;
+  if (fa.closed || area) trimOut = false;
+  if (fb.closed || area) trimIn = false;
+  const bool style2 = own.linkTrimmingStyle == 2;
+  bool style2Out = style2 && emitA;
+  bool style2In = style2;
+
+  // Which sides lead horizontally.
+  bool hOut = false, hIn = false;
+  CVector2d cA(endA.x, endA.y), cB(startB.x, startB.y);
+  bool sA = false, sB = false, checkOut = false, checkIn = false;
+  if (!coreA && !coreB) {
+    const bool areaRule = kind == LinkPassKind::Waterline || area;
+    const auto eligible = [&](const EvaToolpathFrag& F) {
+      return !areaRule || (IsAreaToolpathType(database->GetEntityTypeNumber(F.Frag().sourceKey)) && F.GetLength() > 0.0);
+    };
+    if (eligible(*EA) && link.horizontalLeadOutRadius > 0.0) {
+      checkOut = FindHorizontalLeadArc(*EA, fa.GetEndEnd(), link.horizontalLeadOutRadius, cA, sA);
+      hOut = true;
+    }
+    if (eligible(*EB) && link.horizontalLeadInRadius > 0.0) {
+      checkIn = FindHorizontalLeadArc(*EB, fb.GetStartEnd(), link.horizontalLeadInRadius, cB, sB);
+      hIn = true;
+    }
+  }
+
+  // The leads.
+  EntityList outKeys(false), inKeys(false);
+  double outTrim = 0.0, inTrim = 0.0;
+  CVector3d outPoint = endA, inPoint = startB;
+  bool needLink = false;
+  if (coreA || coreB) {
+    BuildCoreRoughingLeads(coreA ? EA.get() : nullptr, coreB ? EB.get() : nullptr, outKeys, inKeys, outPoint,
+                           inPoint);
+    if (coreA != coreB) {
+      if (coreA) {
+        PlainVerticalLead(true, *EB, record, inPoint, inKeys, false);
+      } else {
+        PlainVerticalLead(false, *EA, record, outPoint, outKeys, false);
+      }
+    }
+  } else if (!hOut && !hIn) {
+    needLink = true;
+  } else {
+    HorizontalLeadRequest r;
+    r.outKeys = &outKeys;
+    r.inKeys = &inKeys;
+    r.outTrim = &outTrim;
+    r.inTrim = &inTrim;
+    r.record = &record;
+    r.progress = &progress;
+    if (hOut) r.SetFrom(*EA, endA, cA, link.horizontalLeadOutRadius, sA, endA.z, checkOut, LeadOutLiftAngle(*EA));
+    if (hIn) r.SetTo(*EB, startB, cB, link.horizontalLeadInRadius, sB, startB.z, checkIn, LeadInRampAngle(*EB));
+    needLink = BuildLeads(r);
+    if (hOut) outPoint = r.outPoint;
+    if (hIn) inPoint = r.inPoint;
+    // The side without a horizontal lead gets a plain one; its key, 0 for an empty lead, counts as a lead.
+    if (hOut != hIn) {
+      if (hOut) {
+        PlainVerticalLead(true, *EB, record, inPoint, inKeys, true);
+      } else {
+        PlainVerticalLead(false, *EA, record, outPoint, outKeys, true);
+      }
+    }
+  }
+
+  // The link.
+  if (own.linkRampDownToPasses) {
+    ToolpathBuilder lead;
+    SetUpLinkerBuilder(lead, plainBuilderParameters);
+    outTrim = BuildVerticalLeadOut(*EA, record, lead, endA, endA, outPoint, true, true);
+    outKeys.Add(StoreBuilder(lead, ToolpathType::RampUp));
+    RampDownOnto(*EB, record, inPoint, inKeys);
+    needLink = false;
+  } else {
+    const auto buildLink = [&] {
+      if (link.retractStyleNonZero) {
+        M->BuildLeadRetractLead(*EA, *EB, style2Out, style2In, trimOut, trimIn, link.retractStyleTwo, safeZ, 0.0, 0.0);
+      } else {
+        M->BuildLeadCurlLead(*EA, *EB, style2Out, style2In, trimOut, trimIn, 0.0, 0.0);
+      }
+    };
+    if (needLink) {
+      buildLink();
+    } else if (!(outPoint == inPoint)) {
+      if (link.retractStyleNonZero) {
+        M->BuildRetract(outPoint, inPoint, link.retractStyleTwo, safeZ);
+      } else {
+        M->BuildCurl(outPoint, inPoint);
+      }
+    }
+    if (needLink) {
+      CLinkMovementConnect::LeadStatistics s = M->GetLeadStatistics();
+      const bool allowOut = LeadTrimAllowed(*EA, s.leadOutCurveKey, s.leadOutTrim);
+      const bool allowIn = LeadTrimAllowed(*EB, s.leadInCurveKey, s.leadInTrim);
+      if (!allowOut || !allowIn) {
+        // A trim the fragments cannot take: the link is built again without it.
+        M = LeadMovement(record);
+        style2Out = style2 && allowOut && emitA;
+        style2In = style2 && allowIn;
+        trimOut = allowOut && !fa.closed && !area;
+        trimIn = allowIn && !fb.closed && !area;
+        buildLink();
+      }
+    }
+  }
+
+  CEntityKey result = b;
+  ToolpathBuilder LB;
+  SetUpLinkerBuilder(LB, plainBuilderParameters);
+  CLinkMovementConnect::LeadStatistics s;
+  if (needLink) {
+    s = M->GetLeadStatistics();
+    if (s.leadOutTrim != 0.0) {
+      if (!s.leadOutCurveKey.IsNull()) {
+        if (emitA) SpoolFrag(a, progress);
+        EvaluatorHolder<EvaToolpathFrag> curve = OpenLinkerFrag(database, s.leadOutCurveKey);
+        AddTrimMoves(LB, *curve, *M, s.leadOutTrim, s.leadOutExtraLength, s.leadOutLengthError, 0, false, 0.0);
+      } else {
+        const CEntityKey trimmed = TrimFrag(a, s.leadOutTrim, false);
+        if (trimmed != a || emitA) SpoolFrag(trimmed, progress);
+        AddTrimMoves(LB, *EA, *M, s.leadOutTrim, s.leadOutExtraLength, s.leadOutLengthError, s.leadOutLaps, false,
+                     0.0);
+      }
+    } else if (emitA) {
+      SpoolFrag(a, progress);
+    }
+  } else {
+    if (emitA) SpoolFrag(outTrim != 0.0 ? TrimFrag(a, outTrim, false) : a, progress);
+    if (inTrim != 0.0) result = TrimFrag(b, inTrim, true);
+  }
+
+  if (outKeys.IsEmpty()) {
+    if (link.retractStyleNonZero && HasMoves(LB)) SpoolFrag(StoreBuilder(LB, ToolpathType::RampUp), progress);
+  } else {
+    for (const CEntityKey key : outKeys) SpoolFrag(key, progress);
+  }
+
+  if (M->Begin() != M->End() && M->linkResult != 0.0) {
+    EntityList linkKeys(false);
+    StoreLinkMovement(LB, *M, linkKeys);
+    for (const CEntityKey key : linkKeys) SpoolFrag(key, progress);
+    if (!s.leadInCurveKey.IsNull()) {
+      EvaluatorHolder<EvaToolpathFrag> curve = OpenLinkerFrag(database, s.leadInCurveKey);
+      AddTrimMoves(LB, *curve, *M, s.leadInTrim, s.leadInExtraLength, s.leadInLengthError, s.leadInLaps, true, 0.0);
+    } else if (s.leadInTrim != 0.0) {
+      result = TrimFrag(b, s.leadInTrim, true);
+      AddTrimMoves(LB, *EB, *M, s.leadInTrim, s.leadInExtraLength, s.leadInLengthError, s.leadInLaps, true, 0.0);
+    }
+    if (HasMoves(LB)) SpoolFrag(StoreBuilder(LB, ToolpathType::RampDown), progress);
+  }
+
+  for (const CEntityKey key : inKeys) SpoolFrag(key, progress);
+  return result;
+}

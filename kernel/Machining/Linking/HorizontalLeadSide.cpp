@@ -1,0 +1,57 @@
+// The side of a fragment end on which its horizontal lead circle lies.
+
+#include <cmath>
+
+#include "Machining/Linking/FragLinker.h"
+#include "Machining/Linking/HorizontalLeadGeometry.h"
+#include "Machining/Linking/LinkMovementConnect.h"
+#include "Machining/Toolpaths/ToolpathFrag.h"
+#include "Templates/TypedDtbObjectPtrR.h"
+#include "Tessellation/TessBoundary.h"
+
+bool FragLinker::FindHorizontalLeadArc(EvaToolpathFrag& frag, const CToolpathFragEnd& E, double R, CVector2d& centre,
+                                       bool& side) {
+  const CToolpathFrag& f = frag.Frag();
+  const CVector3d D = frag.GetDirectionAt(E, E.Equals(f.GetStartEnd()));
+  const CVector2d P(E.point.x, E.point.y);
+  if (frag.IsFlatKind()) {
+    const CTypedDtbObjectPtrR<CTessToolpath> source(database, f.GetSourceKeyRef(), true);
+    const bool found = OffsetToClearSide(*source.get(), 0.0012f, P, {D.x, D.y}, R, centre, side);
+    return !(found && !evaluator->toolDiffers && !evaluator->passesTrimmedOrRetyped);
+  }
+  double l = std::sqrt(D.x * D.x + D.y * D.y);
+  if (l == 0.0) l = 1.0;
+  const CVector2d u(D.x / l, D.y / l);
+  const CVector2d CL = P + CVector2d(-u.y, u.x) * R, CR = P + CVector2d(u.y, -u.x) * R;
+  auto left = PlanCutterProbe(double(ReferenceHeight()), GetLinkToolBoxSet());
+  auto right = PlanCutterProbe(double(ReferenceHeight()), GetLinkToolBoxSet());
+  left->BuildAtHeights(P, CL);
+  right->BuildAtHeights(P, CR);
+  if (!left->raised) {
+    centre = CL;
+    side = false;
+  } else if (!right->raised) {
+    centre = CR;
+    side = true;
+  } else if (left->topHeight < right->topHeight) {
+    centre = CL;
+    side = false;
+  } else {
+    centre = CR;
+    side = true;
+  }
+  return true;
+}
+
+bool FragLinker::HorizontalLeadOutCentre(EvaToolpathFrag& frag, double& radius, CVector2d& centre, bool& side,
+                                         bool& checkNeeded) {
+  radius = evaluator->link.horizontalLeadOutRadius;
+  if (radius > 0.0) {
+    checkNeeded = FindHorizontalLeadArc(frag, frag.Frag().GetEndEnd(), radius, centre, side);
+  } else {
+    const CVector3d e = frag.Frag().GetEndPoint();
+    centre = {e.x, e.y};
+    checkNeeded = false;
+  }
+  return radius > 0.0;
+}

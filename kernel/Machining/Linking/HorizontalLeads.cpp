@@ -1,0 +1,428 @@
+// The horizontal leads of a link: a lead-out that turns off a fragment's track on its lead circle while it
+// lifts, a lead-in that reaches the next fragment on its circle while it descends (as a helix when the height
+// needs more than a turn), each closed by a vertical lead arc; two planar fragments whose circles allow it are
+// joined directly along the circles' common tangent.
+
+#include <algorithm>
+#include <cmath>
+
+#include "Machining/Linking/FragLinker.h"
+#include "Machining/Linking/HorizontalLeadGeometry.h"
+#include "Machining/Linking/LinkMovementConnect.h"
+#include "Machining/Linking/RampAlongPath.h"
+#include "Machining/Toolpaths/ToolpathFrag.h"
+#include "Machining/Toolpaths/ToolpathKinds.h"
+#include "Templates/TypedDtbObjectPtrR.h"
+#include "Tessellation/TessBoundary.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kTwoPi = 2.0 * kPi;
+// More fitting rounds than this mean the leads cannot settle; the last round's leads are used.
+constexpr int kMaxFitRounds = 1000;
+
+bool SameXY(const CVector2d& a, const CVector2d& b) { return a.x == b.x && a.y == b.y; }
+CVector2d XY(const CVector3d& v) { return {v.x, v.y}; }
+CVector2d Unit(const CVector2d& v) {
+  const double l = std::sqrt(v.Dot(v));
+  return l == 0.0 ? v : v / l;
+}
+double SquaredLength(const CVector2d& v) { return v.Dot(v); }
+double Distance(const CVector2d& a, const CVector2d& b) { return std::sqrt(SquaredLength(a - b)); }
+double WrappedAngle(const CVector2d& v) {
+  double a = std::atan2(v.y, v.x);
+  if (a < 0.0) a += kTwoPi;
+  return a;
+}
+// The unit tangent of the circle around C at P in the turning sense.
+CVector2d CircleTangent(const CVector2d& P, const CVector2d& C, bool clockwise) {
+  const CVector2d v = P - C;
+  return Unit(clockwise ? CVector2d(v.y, -v.x) : CVector2d(-v.y, v.x));
+}
+
+// The unit direction a horizontal lead leaves its circle in at P, or the fragment's own direction there.
+CVector2d LeadDirection(bool onCircle, const CVector2d& P, const CVector2d& C, bool clockwise,
+                        const CVector3d& fragDirection) {
+  return onCircle ? CircleTangent(P, C, clockwise) : Unit({fragDirection.x, fragDirection.y});
+}
+
+// The vertical lead arc of radius R at the foot P of a horizontal lead, rising away from it along the unit
+// direction `away` and tilted by the lead's slope angle: its centre and the far end where it meets the link.
+void VerticalLeadArcAt(const CVector3d& P, const CVector2d& away, double angle, double R, CVector3d& centre,
+                       CVector3d& far) {
+  const double s = std::sin(angle) * R;
+  centre = {CVector2d(P.x, P.y) - away * s, P.z + std::sqrt(std::max(0.0, R * R - s * s))};
+  far = centre + CVector3d(away.x, away.y, 0.0) * R;
+}
+
+}  // namespace
+
+std::unique_ptr<CLinkMovementConnect> FragLinker::SurfaceLineMovement(const LinkRecord& record) const {
+  static const CInterval kNoWander(-1.0, -1.0);
+  const LinkParameters& link = evaluator->link;
+  auto m = std::make_unique<CLinkMovementConnect>(evaluator, GetLinkToolBoxSet(), &stepCriteria, toolThicknessZ,
+                                                  linkClearance, MovementRecordOf(record), link.clearSurfaceWithin,
+                                                  link.minArcAngle, false, -1.0, 0.01, 0.0, -1.0, 0.0, false, -1.0,
+                                                  &kNoWander, -1.0);
+  m->SetToolpathLevels(this);
+  return m;
+}
+
+bool FragLinker::BuildLeads(HorizontalLeadRequest& r) {
+  const LinkParameters& link = evaluator->link;
+  const std::int32_t kind = evaluator->passKind;
+  const bool kind612 = kind == LinkPassKind::AreaClearance || kind == LinkPassKind::CoreRoughing;
+  EvaToolpathFrag* A = r.from;
+  EvaToolpathFrag* B = r.to;
+  const int outCountBefore = r.outKeys->GetCount(), inCountBefore = r.inKeys->GetCount();
+  ToolpathBuilder outBuilder, inBuilder;
+  SetUpLinkerBuilder(outBuilder, plainBuilderParameters);
+  SetUpLinkerBuilder(inBuilder, plainBuilderParameters);
+  std::unique_ptr<CLinkMovementConnect> K = SurfaceLineMovement(*r.record);
+
+  const bool planar = A ? A->IsFlatKind() : (B ? B->IsFlatKind() : false);
+  CVector2d Y = XY(r.fromEnd), U = r.fromCentre, W = XY(r.toStart), S = r.toCentre;
+  const double Q = r.fromRadius;
+  double L = r.toRadius;
+  double fromEndZ = r.fromEndZ, toStartZ = r.toStartZ;
+  bool fromCheck = r.fromCheck, toCheck = r.toCheck;
+  const bool fromSide = r.fromSide, toSide = r.toSide;
+  const double Rvo = link.verticalLeadOutRadius, Rvi = link.verticalLeadInRadius;
+
+  // The lead-in's top and where it starts.
+  const double tanB = std::tan(r.rampAngle);
+  double M = toStartZ;
+  CVector3d I;
+  if (B) {
+    if (!B->IsFlatKind()) {
+      M = L * tanB * kPi / 2.0 + toStartZ;
+    } else if (r.rampAngle != 0.0 && L != 0.0) {
+      M = GetToolpathTopZ(B->Frag().GetSourceKeyRef().Value(), rampStartOffset);
+    }
+    I = {W, M};
+  } else if (A) {
+    const CVector3d d = A->GetEndDirection();
+    const double l = std::sqrt(d.Dot(d));
+    I = r.fromEnd + (l == 0.0 ? d : d / l) * (1.1 * Q);
+  }
+  const bool circlesClose = A && B && planar && (Q + L) * (Q + L) >= SquaredLength(S - U);
+  const double tanA = std::tan(r.liftAngle);
+  const bool exactTouch = (Q + L) * (Q + L) == SquaredLength(S - U) && Q != 0.0 && L != 0.0;
+
+  CVector2d X = Y;
+  int n = 0;
+  if (B && r.rampAngle > 0.0 && L > 0.0) {
+    CVector2d H = HelixStartPoint(n, tanB, M, S, W, toStartZ, L, toSide);
+    if (circlesClose && n == 0) {
+      H = CircleTangentPoint(Y, W, S, L, toSide);
+      X = Y;
+    } else if (A) {
+      X = CircleTangentPoint(H, Y, U, Q, fromSide);
+    }
+    I = {H, M};
+  } else if (A) {
+    if (B) {
+      const bool sides[4][2] = {{fromSide, toSide}, {!fromSide, !toSide}, {fromSide, !toSide}, {!fromSide, toSide}};
+      double bestA = -1.0, bestB = -1.0;
+      bool taken = false;
+      for (int i = 0; i < 4; ++i) {
+        CVector2d pa, pb;
+        if (!CircleTangentOrClosestPoints(pa, pb, U, Q, sides[i][0], S, L, sides[i][1], exactTouch)) continue;
+        if (i == 0) {
+          X = pa;
+          I = {pb, M};
+          taken = true;
+          break;
+        }
+        const double da = Distance(pa, Y), db = Distance(pb, W);
+        if (da > bestA && db > bestB) {
+          bestA = da;
+          bestB = db;
+          X = pa;
+          I = {pb, M};
+          taken = true;
+        }
+      }
+      if (!taken) {
+        X = Y;
+        I = {W, M};
+      }
+    } else {
+      const CVector2d v = Y - U;
+      X = U + (fromSide ? CVector2d(v.y, -v.x) : CVector2d(-v.y, v.x));
+    }
+  }
+
+  double Zout = fromEndZ;
+  double a0 = 0.0, angleStep = 0.0;
+  if (A) {
+    if (!A->IsFlatKind()) Zout = fromEndZ + HorizontalLeadPathLength(tanA, Y, U, X, fromSide);
+    if (Q > 0.0) {
+      a0 = WrappedAngle(Y - U);
+      angleStep = std::abs(WrappedAngle(X - U) - a0) / 6.0;
+    }
+  }
+
+  // The fitting loop.
+  int retries = 0;
+  bool outArcGouge = true, inArcGouge = true;
+  bool previousInGouge = false, inGouge = false, outGouge = false;
+  bool rampLead = false, approachFallback = false, tangentJoined = false, fromTangent = false;
+  // The trim before the first round counts as the previous one: a vertical lead-out that gouges with the trim
+  // unchanged from the start is tried six times, the first try and five retries.
+  double outTrimLen = 0.0, inTrimLen = 0.0, previousOutTrimLen = 0.0;
+  RampPointList rampPoints;
+  CVector2d rampDirection;
+  CVector2d dirOut, dirIn;
+  CVector3d Cout, Cin, outPoint = r.fromEnd, inPoint = I;
+  for (int round = 0; round < kMaxFitRounds; ++round) {
+    if (A && fromCheck) {
+      fromCheck = FitHorizontalLeadArc(*A, Y, fromEndZ, Zout, tanA, U, Q, X, fromSide, circlesClose, XY(I),
+                                       outArcGouge, outTrimLen, !A->IsFlatKind());
+    } else {
+      outArcGouge = false;
+    }
+    if (B && r.rampAngle > 0.0 && !rampPoints.empty()) {
+      rampLead = true;
+      inArcGouge = true;
+    } else {
+      rampLead = false;
+      if (B && toCheck) {
+        toCheck = FitHorizontalLeadLine(*B, W, M, toStartZ, n, S, L, I, tanB, toSide, X, inArcGouge, inTrimLen,
+                                        !B->IsFlatKind());
+      } else {
+        inArcGouge = false;
+      }
+    }
+    if (B && (inArcGouge || previousInGouge)) {
+      if (!kind612 || inArcGouge) {
+        bool ramped = false;
+        if (B->IsFlatKind() && !evaluator->toolDiffers && tanB > 0.0 && rampPoints.empty()) {
+          const CToolpathFrag& fb = B->Frag();
+          const CTypedDtbObjectPtrR<CTessToolpath> source(database, fb.sourceKey, true);
+          const int subpath = fb.GetSubpathIndex();
+          if (subpath >= 0 && subpath < static_cast<int>(source->polylines.size())) {
+            CGridCCursor codes(source->polylines[std::size_t(subpath)]);
+            CRampEnd top;
+            ramped = BuildRampAlongPath(top, rampPoints, source->points.View(), codes, fb.GetStartEnd(), M, tanB,
+                                        fb.reversed);
+            if (ramped) {
+              I = top.point;
+              rampDirection = top.direction;
+              rampLead = true;
+            }
+          }
+        } else if (!rampPoints.empty()) {
+          ramped = true;
+          rampLead = true;
+        }
+        if (!ramped) {
+          // The lead-in gives up its arc and comes straight down onto the fragment's start.
+          W = XY(B->Frag().GetStartPoint());
+          I = {W, toStartZ};
+          L = 0.0;
+        }
+        inTrimLen = 0.0;
+      } else {
+        approachFallback = true;
+      }
+    } else if (A && B && !outArcGouge && !link.retractStyleTwo) {
+      // The direct tangent link between the two circles.
+      CVector2d TA = Y, TB = W;
+      fromTangent = false;
+      if (planar && CircleTangentOrClosestPoints(TA, TB, U, Q, fromSide, S, L, toSide, exactTouch)) {
+        fromTangent = true;
+      } else {
+        TA = Y;
+        TB = W;
+      }
+      bool attempt = true;
+      if (!SameXY(TA, TB)) {
+        K->Build({TA, fromEndZ}, {TB, M}, false);
+        if (K->raised) {
+          K = SurfaceLineMovement(*r.record);
+          attempt = false;
+        }
+      }
+      if (attempt && L != 0.0) {
+        CVector2d Yc = Y, Uc = U, Xc = TA, Wc = W, Sc = S;
+        double zc = fromEndZ, Zc = Zout, trimOc = outTrimLen, Mc = M, zic = toStartZ, trimIc = inTrimLen;
+        int nc = n;
+        CVector3d Ic(TB, M);
+        bool gougeOc = true, gougeIc = false;
+        FitHorizontalLeadArc(*A, Yc, zc, Zc, tanA, Uc, Q, Xc, fromSide, false, TB, gougeOc, trimOc,
+                             !A->IsFlatKind());
+        if (toCheck) {
+          gougeIc = true;
+          FitHorizontalLeadLine(*B, Wc, Mc, zic, nc, Sc, L, Ic, tanB, toSide, TA, gougeIc, trimIc, !B->IsFlatKind());
+        }
+        bool take = !gougeOc && !gougeIc && trimIc == inTrimLen && trimOc <= outTrimLen;
+        if (take) {
+          if (!SameXY(TA, TB)) {
+            K = SurfaceLineMovement(*r.record);
+            K->Build({TA, fromEndZ}, {TB, M}, true);
+            if (K->raised) {
+              K = SurfaceLineMovement(*r.record);
+              take = false;
+            }
+          } else {
+            take = round == 0;
+          }
+        }
+        if (take) {
+          X = TA;
+          Y = Yc;
+          fromEndZ = zc;
+          Zout = Zc;
+          U = Uc;
+          W = Wc;
+          S = Sc;
+          M = Mc;
+          toStartZ = zic;
+          n = nc;
+          outTrimLen = trimOc;
+          inTrimLen = trimIc;
+          I = {TB, M};
+          outPoint = inPoint = I;
+          tangentJoined = true;
+          break;
+        }
+      }
+    }
+    // The directions at the two ends of the horizontal leads, and the vertical lead arcs there: the lead-out's
+    // rises ahead of its exit, the lead-in's comes down from behind its entry.
+    if (A) {
+      dirOut = LeadDirection(Q > 0.0 && !outArcGouge, X, U, fromSide, A->GetEndDirection());
+      Zout = fromEndZ + HorizontalLeadPathLength(tanA, Y, U, X, fromSide);
+      VerticalLeadArcAt({X, Zout}, dirOut, Zout != fromEndZ ? r.liftAngle : 0.0, Rvo, Cout, outPoint);
+    }
+    if (B) {
+      if (rampLead && !(L > 0.0 && !inArcGouge && !previousInGouge)) {
+        dirIn = Unit(rampDirection);
+      } else {
+        dirIn = LeadDirection(L > 0.0 && !inArcGouge && !previousInGouge, XY(I), S, toSide, B->GetStartDirection());
+      }
+      VerticalLeadArcAt(I, dirIn * -1.0, r.rampAngle, Rvi, Cin, inPoint);
+    }
+    outGouge = A && Rvo > 0.0 && TestVerticalLeadArc({X, Zout}, Cout, outPoint);
+    inGouge = !approachFallback && B && Rvi > 0.0 && TestVerticalLeadArc(inPoint, Cin, I);
+    if (inGouge && previousInGouge) break;
+    if (!outGouge) {
+      if (!inGouge) break;
+      previousInGouge = inGouge;
+      continue;
+    }
+    if (!inGouge && outTrimLen == previousOutTrimLen) {
+      if (++retries == 6) {
+        outTrimLen = 0.0;
+        break;
+      }
+    }
+    // The exit point steps back toward the fragment's end.
+    const double oldAngle = WrappedAngle(X - U);
+    double newAngle = oldAngle + (fromSide ? angleStep : -angleStep);
+    if (newAngle >= kTwoPi) newAngle -= kTwoPi;
+    if (newAngle < 0.0) newAngle += kTwoPi;
+    if ((oldAngle - a0 < 0.0) != (newAngle - a0 < 0.0)) {
+      outTrimLen = 0.0;
+      outPoint = CVector3d(X + dirOut * Rvo, Zout + Rvo);
+      break;
+    }
+    if (SameXY(X, Y)) fromCheck = true;
+    if (outArcGouge) X = U + CVector2d(std::cos(newAngle), std::sin(newAngle)) * Q;
+    previousOutTrimLen = outTrimLen;
+    previousInGouge = inGouge;
+  }
+  if (outArcGouge || outGouge) outTrimLen = 0.0;
+
+  // The lead-out.
+  if (A && !tangentJoined) {
+    if (Q > 0.0 && !outArcGouge && !outGouge && !SameXY(X, Y))
+      AddHorizontalLeadArc(outBuilder, {Y, fromEndZ}, {X, Zout}, U, Q, fromSide);
+    if (Rvo > 0.0) {
+      const double len =
+          BuildVerticalLeadOut(*A, *r.record, outBuilder, {X, Zout}, Cout, outPoint, false, outArcGouge || outGouge);
+      if (len != 0.0) outTrimLen = std::abs(len);
+    }
+  }
+  // The lead-in.
+  if (B) {
+    if (!tangentJoined && Rvi > 0.0 && !approachFallback) {
+      const double len = BuildVerticalLeadIn(*B, *r.record, inBuilder, I, Cin, inPoint, false, inGouge);
+      if (len != 0.0) inTrimLen = std::abs(len);
+    }
+    const auto straight = [&](EntityList& keys) {
+      if (K->Begin() == K->End()) {
+        AppendSurfaceLine(inBuilder, {X, Zout}, I);
+      } else {
+        StoreLinkMovement(inBuilder, *K, keys);
+      }
+    };
+    if (!rampLead) {
+      if (tangentJoined && !SameXY(X, XY(I))) {
+        if (fromTangent && !SameXY(X, Y)) AddHorizontalLeadArc(inBuilder, {Y, fromEndZ}, {X, Zout}, U, Q, fromSide);
+        straight(*r.inKeys);
+      }
+      if (L > 0.0) {
+        if (n < 1) {
+          AddHorizontalLeadArc(inBuilder, I, {W, toStartZ}, S, L, toSide);
+        } else {
+          inBuilder.AddHelix(XY(I), M, W, toStartZ, S, L, toSide, (M - toStartZ) / n, true);
+        }
+      }
+    } else if (!inGouge && r.rampAngle > 0.0) {
+      if (tangentJoined) {
+        EntityList keys(false);
+        straight(keys);
+        for (const CEntityKey key : keys) SpoolFrag(key, *r.progress);
+      }
+      if (!rampPoints.empty()) AddRampPoints(inBuilder, rampPoints);
+    }
+  }
+  if (!outBuilder.firstSet.empty()) r.outKeys->Add(StoreBuilder(outBuilder, ToolpathType::RampUp));
+  if (!inBuilder.firstSet.empty()) r.inKeys->Add(StoreBuilder(inBuilder, ToolpathType::RampDown));
+  if (r.outTrim) *r.outTrim = -outTrimLen;
+  if (r.inTrim) *r.inTrim = inTrimLen;
+  r.outPoint = outPoint;
+  r.inPoint = inPoint;
+  const bool outEmpty = r.outKeys->GetCount() == outCountBefore, inEmpty = r.inKeys->GetCount() == inCountBefore;
+  if (A && B) return outEmpty && inEmpty;
+  return A ? outEmpty : inEmpty;
+}
+
+namespace {
+
+// The leads of one side only: the other side's keys and trim go to scratch lists.
+bool OneSidedLeads(FragLinker& linker, HorizontalLeadRequest& r, bool leadOut, EntityList& keys, double& trim,
+                   const LinkRecord& record, CVector3d& point, CProgressScope& progress) {
+  EntityList scratchKeys(false);
+  double scratchTrim = 0.0;
+  r.outKeys = leadOut ? &keys : &scratchKeys;
+  r.inKeys = leadOut ? &scratchKeys : &keys;
+  r.outTrim = leadOut ? &trim : &scratchTrim;
+  r.inTrim = leadOut ? &scratchTrim : &trim;
+  r.record = &record;
+  r.progress = &progress;
+  const bool result = linker.BuildLeads(r);
+  point = leadOut ? r.outPoint : r.inPoint;
+  return result;
+}
+
+}  // namespace
+
+bool FragLinker::BuildLeadOut(EntityList& outKeys, EvaToolpathFrag& A, const LinkRecord& record, double& outTrim,
+                              double liftAngle, const CVector3d& endPoint, const CVector2d& centre, double radius,
+                              bool side, double endZ, bool check, CVector3d& outPoint, CProgressScope& progress) {
+  HorizontalLeadRequest r;
+  r.SetFrom(A, endPoint, centre, radius, side, endZ, check, liftAngle);
+  return OneSidedLeads(*this, r, true, outKeys, outTrim, record, outPoint, progress);
+}
+
+bool FragLinker::BuildLeadIn(EntityList& inKeys, EvaToolpathFrag& B, const LinkRecord& record, double& inTrim,
+                             double rampAngle, const CVector2d& centre, CVector3d& startPoint, double radius, bool side,
+                             double startZ, bool check, CVector3d& inPoint, CProgressScope& progress) {
+  HorizontalLeadRequest r;
+  r.SetTo(B, startPoint, centre, radius, side, startZ, check, rampAngle);
+  return OneSidedLeads(*this, r, false, inKeys, inTrim, record, inPoint, progress);
+}

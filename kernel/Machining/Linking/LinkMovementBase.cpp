@@ -1,0 +1,311 @@
+#include "Machining/Linking/LinkMovementBase.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Machining/CutterQueries/DropCutter.h"
+#include "Machining/BoxSets/EvaBoxSet.h"
+#include "Machining/CutterQueries/ToolBoxIntervalQueries.h"
+#include "Machining/CutterQueries/ToolBoxSignedDistance.h"
+#include "Runtime/NumericHelpers.h"
+
+CVector3d ArcMidPoint(const CVector3d& a, const CVector3d& c, const CVector3d& b, double radius, bool upward) {
+  if (radius == -1.0) radius = std::sqrt((a - c).Dot(a - c));
+  if (!(a == b)) {
+    const CVector3d m = (a + b) / 2.0;
+    const CVector3d d = m - c;
+    const double len = std::sqrt(d.Dot(d));
+    if (len >= 1e-4) return c + d * (radius / len);
+  }
+  return {c.x, c.y, upward ? c.z + radius : c.z - radius};
+}
+
+CLinkMovementBase::CLinkMovementBase(const LinkSettings* linker_, const LinkLevelSet* levels_,
+                                     const CStepCriteria* stepCriteria_, int32_t selectorA_, float offsetA_,
+                                     int32_t selectorB_, float offsetB_, const LinkMovementRecord& linkInfo_,
+                                     double startHeight_, bool evaluateNewPieces_, double wanderInitialOffset_,
+                                     double chordTolerance_, double auxHeight_, bool heightFromNeighbours_,
+                                     bool chordTestEnabled_, double minArcCosine_)
+    : pieces(ThreadHeapAllocator<CSCutLConnect>()),
+      minArcCosine(minArcCosine_),
+      stepCriteria(stepCriteria_),
+      spareNodes(ThreadHeapAllocator<CSCutLConnect>()),
+      chordTestEnabled(chordTestEnabled_),
+      linker(linker_),
+      auxHeight(auxHeight_),
+      levels(levels_),
+      linkInfo(linkInfo_),
+      cutterA(selectorA_ == 0 ? &linker_->PlanCutter() : &linker_->LinkCutter()),
+      cutterB(selectorB_ == 0 ? &linker_->PlanCutter() : &linker_->LinkCutter()),
+      selectorA(selectorA_),
+      selectorB(selectorB_),
+      offsetA(offsetA_),
+      offsetB(offsetB_),
+      heightFromNeighbours(heightFromNeighbours_),
+      startHeight(startHeight_),
+      evaluateNewPieces(evaluateNewPieces_),
+      wanderInitialOffset(wanderInitialOffset_),
+      chordTolerance(chordTolerance_),
+      crossings(ThreadHeapAllocator<LinkCrossing>()) {
+  linkStart = linkEnd = pieces.end();
+}
+
+bool CLinkMovementBase::CanRemovePiece(PiecePos) { return false; }
+void CLinkMovementBase::PointAtParameter(CCutterLocation&, double) {}
+bool CLinkMovementBase::IsNearEnd(const CVector2d&) { return false; }
+void CLinkMovementBase::SetPieceFrom(PiecePos, const CSCutLConnect&, int) {}
+void CLinkMovementBase::SetPieceKind(PiecePos, int) {}
+void CLinkMovementBase::EvaluatePiece(const CVector3d&, CSCutLConnect&, int32_t, float, PiecePos, PiecePos) {}
+
+CSCutLConnect CLinkMovementBase::PieceAt(const CVector3d& p) {
+  CSCutLConnect piece;
+  piece.location.tip = p;
+  return piece;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// List primitives
+
+PiecePos CLinkMovementBase::InsertPiece(PiecePos before, const CSCutLConnect& piece, int kind, int32_t selector) {
+  PiecePos node;
+  if (!spareNodes.empty()) {
+    node = std::prev(spareNodes.end());
+    pieces.splice(before, spareNodes, node);
+    *node = piece;
+  } else {
+    node = pieces.insert(before, piece);
+  }
+  ++pieceCount;
+  if (kind != PieceKind::Keep) {
+    SetPieceKind(node, kind);
+    node->selector = selector;
+  }
+  return node;
+}
+
+void CLinkMovementBase::PushFront(const CSCutLConnect& piece, int kind, int32_t selector) {
+  const PiecePos p = InsertPiece(pieces.begin(), piece, PieceKind::Keep, selector);
+  SetPieceKind(p, kind);
+  p->selector = selector;
+  p->parameter = 0.0f;
+}
+
+void CLinkMovementBase::PushBack(const CSCutLConnect& piece, int kind, int32_t selector) {
+  const PiecePos p = InsertPiece(pieces.end(), piece, PieceKind::Keep, selector);
+  SetPieceKind(p, kind);
+  p->selector = selector;
+  p->parameter = 1.0f;
+}
+
+PiecePos CLinkMovementBase::ErasePieces(PiecePos first, PiecePos last) {
+  const auto n = std::distance(first, last);
+  spareNodes.splice(spareNodes.end(), pieces, first, last);
+  pieceCount -= static_cast<int32_t>(n);
+  return last;
+}
+
+void CLinkMovementBase::ClearPieces() {
+  ErasePieces(pieces.begin(), pieces.end());
+  linkStart = linkEnd = pieces.end();
+}
+
+PiecePos CLinkMovementBase::SkipPending(PiecePos p) {
+  while (p != pieces.end() && p->IsPending()) {
+    ++p;
+    if (p != pieces.end() && p->IsCentre()) ++p;
+  }
+  return p;
+}
+
+PiecePos CLinkMovementBase::NextPoint(PiecePos p, bool skipPending) {
+  if (p == pieces.end()) return p;
+  ++p;
+  if (p != pieces.end() && p->IsCentre()) ++p;
+  return skipPending ? SkipPending(p) : p;
+}
+
+PiecePos CLinkMovementBase::SkipPendingBackward(PiecePos p) {
+  while (p != pieces.begin() && p != pieces.end() && p->IsPending()) {
+    --p;
+    if (p != pieces.begin() && p->IsCentre()) --p;
+  }
+  return p;
+}
+
+PiecePos CLinkMovementBase::PreviousPoint(PiecePos p, bool skipPending) {
+  if (p == pieces.begin()) return p;
+  --p;
+  if (p != pieces.begin() && p->IsCentre()) --p;
+  return skipPending ? SkipPendingBackward(p) : p;
+}
+
+void CLinkMovementBase::StartWindow(PiecePos p0, PiecePos& p1, PiecePos& p2) {
+  p1 = NextPoint(p0, false);
+  p2 = NextPoint(p1, false);
+}
+
+void CLinkMovementBase::AdvanceWindow(PiecePos& p0, PiecePos& p1, PiecePos& p2, bool skipPending) {
+  p0 = NextPoint(p0, skipPending);
+  p1 = NextPoint(p1, skipPending);
+  p2 = NextPoint(p2, skipPending);
+}
+
+PiecePos CLinkMovementBase::FindNextCentre(PiecePos p) {
+  if (p == pieces.end()) return p;
+  for (++p; p != pieces.end(); ++p)
+    if (p->IsCentre()) return p;
+  return p;
+}
+
+bool CLinkMovementBase::IsArcBetween(PiecePos a, PiecePos b) {
+  if (a == pieces.end()) return false;
+  const PiecePos c = std::next(a);
+  return c != pieces.end() && c->IsCentre() && c != b && std::next(c) == b;
+}
+
+bool CLinkMovementBase::NextIsArcCentre(PiecePos p) {
+  if (p == pieces.end()) return false;
+  const PiecePos n = std::next(p);
+  return n != pieces.end() && n->IsArcCentre();
+}
+
+bool CLinkMovementBase::NextIsArcTangent(PiecePos p) {
+  if (p == pieces.end()) return false;
+  const PiecePos n = std::next(p);
+  return n != pieces.end() && n->Has(PieceFlag::ArcTangent);
+}
+
+bool CLinkMovementBase::PreviousIsArcTangent(PiecePos p) {
+  if (p == pieces.begin()) return false;
+  return std::prev(p)->Has(PieceFlag::ArcTangent);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Heights and the split test
+
+bool CLinkMovementBase::SecondSetHasContent(int which) const {
+  return linker->SecondBoxSet() != nullptr && linker->SecondBoxSetCount(which) != 0;
+}
+
+bool CLinkMovementBase::LevelMode() const {
+  if (!levels) return false;
+  const int32_t kind = linker->passKind;
+  return kind == LinkPassKind::AreaClearance || kind == LinkPassKind::CoreRoughing ||
+         (kind == LinkPassKind::HorizontalArea && linker->passesAxiallyOffset);
+}
+
+CCutterLocation CLinkMovementBase::DropLinkCutter(const CCutterLocation& location) {
+  CCutterLocation r = linker->DropLinkCutterOnSurfaces(location);
+  if (SecondSetHasContent(0)) {
+    CDropCutterQuery query(r.tip.x, r.tip.y, r.tip.z, linker->LinkCutter());
+    DropCutter(query, *linker->SecondBoxSet());
+    if (query.z > r.tip.z) return CCutterLocation(query);
+  }
+  return r;
+}
+
+void CLinkMovementBase::ComputeHeight(CSCutLConnect& piece, int32_t selector) {
+  auto dropBySelector = [&] {
+    const CCutterLocation r = selector == 0 ? linker->DropPlanCutter(piece.location) : DropLinkCutter(piece.location);
+    if (r.tip.z > piece.location.tip.z) piece.location = r;
+  };
+  if (!LevelMode()) {
+    dropBySelector();
+    return;
+  }
+  double tolerance = selector != 0 ? cutterB->radius - cutterA->radius : 0.0;
+  if (!(tolerance > 1e-4)) tolerance = 1e-4;
+  double h = 0.0;
+  if (FindLevel(piece.Position(), tolerance, selector != 0, h)) {
+    if (selector == 1 && SecondSetHasContent(0)) h = std::max(h, DropLinkCutter(piece.location).tip.z);
+    if (h > piece.Position().z) piece.Position().z = h;
+    return;
+  }
+  dropBySelector();
+  if (double(levels->topHeight) > piece.Position().z) piece.Position().z = levels->topHeight;
+}
+
+bool CLinkMovementBase::FindLevel(const CVector3d& point, double tolerance, bool wantHigh, double& height) {
+  const bool allLevels = SecondSetHasContent(0) || SecondSetHasContent(1);
+  bool found = false;
+  float lowest = 0.0f, highest = 0.0f;
+  for (const LinkLevel& level : levels->entries) {
+    if (!(allLevels || level.fullyLinked)) continue;
+    if (static_cast<float>(point.z) > level.high) continue;
+    const CBox3f& box = level.region->box;
+    if (point.x < box.xmin || point.x > box.xmax || point.y < box.ymin || point.y > box.ymax) continue;
+    if (!(SignedDistanceToToolBoxSet({point.x, point.y}, tolerance, level.region) > 0.0)) continue;
+    if (!found || level.high < highest) highest = level.high;
+    if (!found || level.low < lowest) lowest = level.low;
+    found = true;
+  }
+  if (found) {
+    height = wantHigh ? highest : lowest;
+    return true;
+  }
+  height = levels->entries.empty() ? 0.0 : double(levels->entries.front().low);
+  return false;
+}
+
+namespace {
+
+CToolPosition ToolPositionOf(const CSCutLConnect& piece) {
+  return {piece.Position().x, piece.Position().y, piece.Position().z, piece.location.contact};
+}
+
+double PlanDistanceSquared(const CVector3d& a, const CVector3d& b) {
+  const double dx = a.x - b.x, dy = a.y - b.y;
+  return dx * dx + dy * dy;
+}
+
+}  // namespace
+
+bool CLinkMovementBase::NeedsSplit(const CSCutLConnect& a, const CSCutLConnect& b) {
+  const double d2 = PlanDistanceSquared(a.Position(), b.Position());
+  if (d2 == 0.0) return false;
+  if (!HasLevels()) return stepCriteria->Exceeded(ToolPositionOf(a), ToolPositionOf(b));
+  crossings.clear();
+  double ignored = 0.0;
+  const bool inA = FindLevel(a.Position(), 0.01, true, ignored);
+  const bool inB = FindLevel(b.Position(), 0.01, true, ignored);
+  if ((!inA && !inB) || SecondSetHasContent(0)) return stepCriteria->Exceeded(ToolPositionOf(a), ToolPositionOf(b));
+  if (d2 < minPlanarLength * minPlanarLength) return false;
+  const double zLow = std::min(a.Position().z, b.Position().z);
+  const CVector2d pa(a.Position().x, a.Position().y), pb(b.Position().x, b.Position().y);
+  for (const LinkLevel& level : levels->entries) {
+    if (!(level.low >= levels->topHeight || level.high >= levels->topHeight || zLow <= double(level.high) + 0.001))
+      continue;
+    // The region boundary crossings of the segment.
+    IntervalList near = MakeIntervalList();
+    HitList hits = MakeHitList();
+    QueryToolBoxSetAlongSegment(&near, &hits, pa, pb, 0.01, level.region, nullptr);
+    for (const CValueIndexPair& hit : hits) {
+      if (hit.value >= 1e-7 && hit.value <= 0.9999999) crossings.push_back({hit.value, level.low, level.high});
+    }
+  }
+  std::sort(crossings.begin(), crossings.end(), [](const LinkCrossing& x, const LinkCrossing& y) {
+    if (x.t != y.t) return x.t < y.t;
+    if (x.low != y.low) return x.low < y.low;
+    return x.high < y.high;
+  });
+  if (!crossings.empty()) return true;
+  return inA != inB;
+}
+
+PiecePos CLinkMovementBase::HighestPiece(PiecePos first, PiecePos last, bool stopAtArc) {
+  const PiecePos stop = AfterLast(last);
+  PiecePos best = first;
+  for (PiecePos p = first; p != stop && p != pieces.end(); ++p) {
+    if (p->IsArcCentre()) {
+      if (stopAtArc) {
+        const PiecePos before = p == pieces.begin() ? p : std::prev(p);
+        const PiecePos after = std::next(p);
+        if (after != pieces.end() && after->Position().z > before->Position().z) return after;
+        return before;
+      }
+      continue;
+    }
+    if (p->Position().z > best->Position().z) best = p;
+  }
+  return best;
+}

@@ -1,0 +1,210 @@
+#pragma once
+// A link movement: one candidate path of the cutter between two frag ends, held as a list of cutter-location
+// pieces in path order, some of them the centres of vertical or horizontal arcs between their neighbours.
+// The base owns the list and the cutters the path is tested with; it lays new pieces at the heights the part
+// needs, refines the path until every move passes the step limits, and simplifies and smooths it. Nodes come
+// from the calling thread's heap and are reused, never freed, while the movement lives.
+
+#include <cstdint>
+#include <list>
+#include <vector>
+
+#include "Geometry/Coordinates.h"
+#include "Geometry/StepCriteria.h"
+#include "Machining/CutterQueries/DropCutterQuery.h"
+#include "Machining/Linking/LinkSettings.h"
+#include "Runtime/HeapAllocator.h"
+#include "Templates/EntityKey.h"
+
+// Flag masks of a piece.
+namespace PieceFlag {
+constexpr uint8_t ArcCentre = 0x02;      // centre of a vertical arc from the previous piece to the next
+constexpr uint8_t ArcUpward = 0x04;      // that arc bulges upwards
+constexpr uint8_t TurnCentre = 0x08;     // centre of a horizontal arc from the previous piece to the next
+constexpr uint8_t TurnClockwise = 0x10;  // that arc turns clockwise seen from above
+constexpr uint8_t ArcTangent = 0x20;     // joined tangentially to the neighbouring vertical arc
+constexpr uint8_t Fixed = 0x40;          // must stay
+constexpr uint8_t Pending = 0x80;        // not raised: may be removed or re-planned
+}  // namespace PieceFlag
+
+// Piece kinds handed to SetPieceKind.
+namespace PieceKind {
+constexpr int Keep = 0;
+constexpr int ArcUp = 1;
+constexpr int ArcDown = 2;
+constexpr int TurnClockwise = 3;
+constexpr int TurnAnticlockwise = 4;
+constexpr int Point = 5;
+constexpr int Pending = 6;
+constexpr int Tangent = 7;
+constexpr int Fixed = 8;
+constexpr int PendingKeepFixed = 9;
+}  // namespace PieceKind
+
+struct CSCutLConnect {
+  CCutterLocation location;
+  uint8_t flags = 0;
+  int32_t selector = 2;
+  float parameter = 0.0f;  // along the link: 0 at the first piece, 1 at the last, -1 none
+  bool wandered = false;
+  CVector3d wanderOffset;
+
+  CVector3d& Position() { return location.tip; }
+  const CVector3d& Position() const { return location.tip; }
+  bool Has(uint8_t mask) const { return (flags & mask) != 0; }
+  bool IsArcCentre() const { return Has(PieceFlag::ArcCentre); }
+  bool IsTurnCentre() const { return Has(PieceFlag::TurnCentre); }
+  bool IsCentre() const { return Has(PieceFlag::ArcCentre | PieceFlag::TurnCentre); }
+  bool IsPending() const { return Has(PieceFlag::Pending); }
+  bool IsFixed() const { return Has(PieceFlag::Fixed); }
+};
+
+using PieceList = std::list<CSCutLConnect, HeapAllocator<CSCutLConnect>>;
+using PiecePos = PieceList::iterator;
+
+// What a movement reads of the link record of the frag it leads into.
+struct LinkMovementRecord {
+  int32_t kind = 1;
+  CEntityKey keys[4];  // the two guide frags, the from-frag and the to-frag
+  CEntityKey levelBefore;
+  CEntityKey levelAfter;
+};
+
+// A crossing of a level's region boundary along a segment.
+struct LinkCrossing {
+  double t = 0.0;
+  double low = 0.0;
+  double high = 0.0;
+};
+
+// The midpoint of the arc from a around c to b of the given radius (-1: |a - c|), over the centre when the
+// chord passes through it.
+CVector3d ArcMidPoint(const CVector3d& a, const CVector3d& c, const CVector3d& b, double radius, bool upward);
+
+class CLinkMovementBase {
+public:
+  CLinkMovementBase(const LinkSettings* linker, const LinkLevelSet* levels, const CStepCriteria* stepCriteria,
+                    int32_t selectorA, float offsetA, int32_t selectorB, float offsetB,
+                    const LinkMovementRecord& linkInfo, double startHeight, bool evaluateNewPieces,
+                    double wanderInitialOffset, double chordTolerance, double auxHeight, bool heightFromNeighbours,
+                    bool chordTestEnabled, double minArcCosine);
+  CLinkMovementBase(const CLinkMovementBase&) = delete;
+  CLinkMovementBase& operator=(const CLinkMovementBase&) = delete;
+  virtual ~CLinkMovementBase() = default;
+
+  // The six operations a concrete movement gives meaning to.
+  virtual bool CanRemovePiece(PiecePos p);
+  virtual void PointAtParameter(CCutterLocation& out, double t);
+  virtual bool IsNearEnd(const CVector2d& q);
+  virtual void SetPieceFrom(PiecePos p, const CSCutLConnect& source, int kind);
+  virtual void SetPieceKind(PiecePos p, int kind);
+  virtual void EvaluatePiece(const CVector3d& target, CSCutLConnect& piece, int32_t selector, float offset,
+                             PiecePos previous, PiecePos next);
+
+  // List primitives; all keep pieceCount.
+  PiecePos InsertPiece(PiecePos before, const CSCutLConnect& piece, int kind, int32_t selector);
+  void PushFront(const CSCutLConnect& piece, int kind, int32_t selector);
+  void PushBack(const CSCutLConnect& piece, int kind, int32_t selector);
+  PiecePos ErasePieces(PiecePos first, PiecePos last);
+  PiecePos ErasePiece(PiecePos p) { return ErasePieces(p, std::next(p)); }
+  // Moves every piece to the spare nodes.
+  void ClearPieces();
+  PiecePos NextPoint(PiecePos p, bool skipPending);
+  PiecePos SkipPending(PiecePos p);
+  PiecePos SkipPendingBackward(PiecePos p);
+  PiecePos PreviousPoint(PiecePos p, bool skipPending);
+  void StartWindow(PiecePos p0, PiecePos& p1, PiecePos& p2);
+  void AdvanceWindow(PiecePos& p0, PiecePos& p1, PiecePos& p2, bool skipPending);
+  PiecePos FindNextCentre(PiecePos p);
+  bool IsArcBetween(PiecePos a, PiecePos b);
+  bool NextIsArcCentre(PiecePos p);
+  bool NextIsArcTangent(PiecePos p);
+  bool PreviousIsArcTangent(PiecePos p);
+  PiecePos Begin() { return pieces.begin(); }
+  PiecePos End() { return pieces.end(); }
+  PiecePos Last() { return std::prev(pieces.end()); }
+  // The piece after last for a walk up to last: the list's end when last is the end.
+  PiecePos AfterLast(PiecePos last) { return last == pieces.end() ? last : std::next(last); }
+
+  // Heights and the split test.
+  bool LevelMode() const;
+  void ComputeHeight(CSCutLConnect& piece, int32_t selector);
+  CCutterLocation DropLinkCutter(const CCutterLocation& location);
+  bool FindLevel(const CVector3d& point, double tolerance, bool wantHigh, double& height);
+  bool NeedsSplit(const CSCutLConnect& a, const CSCutLConnect& b);
+  PiecePos HighestPiece(PiecePos first, PiecePos last, bool stopAtArc);
+
+  // Refinement.
+  void Refine(PiecePos first, PiecePos last);
+  void SplitStraight(PiecePos s, PiecePos e, bool evaluate);
+  void SplitTurn(PiecePos s, PiecePos c, PiecePos n);
+  void LiftVerticalArc(PiecePos s, PiecePos c, PiecePos n);
+
+  // Simplification and the arc check.
+  void RemoveRedundantPieces(PiecePos first, PiecePos last);
+  void RemoveMiddle(PiecePos listFirst, PiecePos& p0, PiecePos& p1, PiecePos& p2);
+  void RemovePendingPieces(PiecePos first, PiecePos last);
+  void CheckArcs(PiecePos first, PiecePos last);
+  void RemoveShortArcs(PiecePos first, PiecePos last);
+
+  // Smoothing of the height profile.
+  void SmoothAll();
+  void Smooth(PiecePos first, PiecePos last);
+  bool CornerIsClear(PiecePos A, PiecePos B, PiecePos C, CVector3d& T, double& f);
+  void RelaxCorner(PiecePos listFirst, PiecePos& A, PiecePos& B, PiecePos& C);
+  void AdjustArcCorner(PiecePos listFirst, PiecePos& A, PiecePos& B, PiecePos& C, const CVector3d& T, double f,
+                       int& stepBacks, int& frontMoves, bool arcBeforeB);
+  void ReplaceArcByCorner(PiecePos P, PiecePos c, PiecePos& Q);
+  void ApplyPending(PiecePos first, PiecePos last);
+  void InterpolateHeights(PiecePos a, PiecePos b);
+  double PathLength(PiecePos a, PiecePos b, bool planar);
+  bool IsPlainShape(PiecePos first, PiecePos last);
+  void MergeArcs(PiecePos first, PiecePos last);
+  void RemoveBetweenArcs(PiecePos listFirst, PiecePos& A, PiecePos& B, PiecePos& C);
+
+  double OffsetOf(int32_t selector) const { return selector == selectorA ? offsetA : offsetB; }
+  // The selector a new piece gets at p: the plan's cutter near the ends and outside link kind 2.
+  int32_t EndRuleSelector(const CVector2d& p);
+  // A fresh piece at a point: no flags, selector 2, parameter 0.
+  static CSCutLConnect PieceAt(const CVector3d& p);
+
+  PieceList pieces;
+  PiecePos linkStart;
+  PiecePos linkEnd;
+  int32_t pieceCount = 0;
+  double topHeight = 0.0;
+  double maxRaise = 0.0;
+  double minPlanarLength = 1e-4;
+  double minArcCosine;
+  const CStepCriteria* stepCriteria;
+  PieceList spareNodes;
+  bool chordTestEnabled;
+  const LinkSettings* linker;
+  double auxHeight;
+  const LinkLevelSet* levels;
+  LinkMovementRecord linkInfo;
+  const CCutterShape* cutterA;
+  const CCutterShape* cutterB;
+  int32_t selectorA;
+  int32_t selectorB;
+  float offsetA;
+  float offsetB;
+  bool heightFromNeighbours;
+  double startHeight;
+  bool evaluateNewPieces;
+  double wanderInitialOffset;
+  double linkResult = 0.0;
+  bool raised = false;
+  double chordTolerance;
+  std::vector<LinkCrossing, HeapAllocator<LinkCrossing>> crossings;
+
+protected:
+  // A new piece at (p, planned - offset) raised by the part; maxRaise takes the raise. Returns the piece with
+  // its z still without the offset.
+  CSCutLConnect DropNewPiece(const CVector2d& p, double planned, int32_t selector);
+  void RaiseTop(const CSCutLConnect& piece) {
+    if (piece.Position().z > topHeight) topHeight = piece.Position().z;
+  }
+  bool HasLevels() const { return levels && !levels->entries.empty(); }
+  bool SecondSetHasContent(int which) const;
+};

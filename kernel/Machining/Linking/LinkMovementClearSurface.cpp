@@ -1,0 +1,149 @@
+// The cutter zones of a link between its guards: the plan's cutter within the clear-surface distance of either
+// end, the link cutter (which clears the surface) in the middle, with a piece at each zone boundary.
+
+#include <algorithm>
+#include <vector>
+
+#include "Machining/Linking/LinkMovementConnect.h"
+#include "Machining/Linking/LinkMovementGeometry.h"
+#include "Runtime/NumericHelpers.h"
+
+using namespace linkgeo;
+
+void CLinkMovementConnect::ClearSurfaceWithin() {
+  const double M = clearSurfaceWithin;
+  if (M == 0.0 || !startGuardSet || !endGuardSet) return;
+  const CVector3d A = startGuard->Position(), B = endGuard->Position();
+  const double L = DistanceXY(A, B);
+  if (!(L * 0.5 > M)) return;
+  int32_t c = startGuard->selector;
+  CVector3d R = A;
+  double acc = 0.0;
+  int k = 0;
+  PiecePos previous = startGuard;
+  PiecePos current = std::next(startGuard);
+  const PiecePos stop = std::next(endGuard);
+  // Pieces that change to the link cutter here are raised to its height: the link cutter's part of the link
+  // keeps its clearance from its first piece on.
+  std::vector<PiecePos> changed;
+  auto assign = [&](PiecePos q, int32_t selector) {
+    if (q->selector != selector) changed.push_back(q);
+    q->selector = selector;
+  };
+  auto setFrom = [&](PiecePos from, PiecePos until, bool forwards) {
+    for (PiecePos q = from; q != until && q != pieces.end();) {
+      assign(q, selectorA);
+      if (!forwards) {
+        if (q == pieces.begin()) break;
+        --q;
+      } else {
+        ++q;
+      }
+    }
+  };
+  while (current != stop && current != pieces.end()) {
+    PiecePos centre = pieces.end();
+    if (current->IsArcCentre()) {
+      centre = current;
+      current = std::next(current);
+      if (current == pieces.end()) break;
+    }
+    const CVector3d P = current->Position();
+    const double s = DistanceXY(R, P);
+    const bool boundary = (k == 0 && acc + s > M) || (k == 1 && !(L - (acc + s) > M));
+    if (!boundary) {
+      assign(current, c);
+      acc += s;
+      R = P;
+      previous = current;
+      current = std::next(current);
+      continue;
+    }
+    const double u = acc + s;
+    double t;
+    if (c == selectorA) {
+      t = s == 0.0 ? 0.0 : 1.0 - (u - M) / s;
+      c = selectorB;
+    } else {
+      t = s == 0.0 ? 0.0 : 1.0 - (M - (L - u)) / s;
+      c = selectorA;
+    }
+    t = std::clamp(t, 0.0, 1.0);
+    CVector3d X;
+    if (centre == pieces.end()) {
+      if (t > 0.0 && t < 1.0) {
+        X = Lerp(R, P, t);
+        const PiecePos x = InsertPiece(current, PieceAt(X), PieceKind::Fixed, c);
+        x->flags |= current->flags & PieceFlag::ArcTangent;
+        changed.push_back(x);
+      } else if (t == 0.0) {
+        X = R;
+        PiecePos before = std::prev(current);
+        if (before->IsCentre() && before != pieces.begin()) --before;
+        assign(before, c);
+      } else {
+        X = P;
+        assign(current, c);
+      }
+    } else {
+      const CVector3d C = centre->Position();
+      const PiecePos arcStart = std::prev(centre);
+      if (t == 0.0 || t == 1.0) {
+        X = t == 0.0 ? R : P;
+      } else {
+        const CVector2d xy = Lerp(XY(R), XY(P), t);
+        const double r2 = (R - C).Dot(R - C);
+        X = {xy, C.z + SafeSqrt(r2 - (xy - XY(C)).Dot(xy - XY(C)))};
+        const double c1 = (R - C).Dot(X - C) / r2, c2 = (P - C).Dot(X - C) / r2;
+        if (c1 < minArcCosine && c2 < minArcCosine) {
+          const PiecePos x = InsertPiece(current, PieceAt(X), PieceKind::Fixed, c);
+          x->flags |= current->flags & PieceFlag::ArcTangent;
+          current = InsertPiece(current, *centre, PieceKind::ArcUp, c);
+        } else if (!(c1 < minArcCosine)) {
+          assign(current, c);
+          assign(centre, c);
+          assign(arcStart, c);
+          X = R;
+          current = arcStart;
+        } else {
+          assign(current, c);
+          X = P;
+        }
+      }
+    }
+    ++k;
+    acc += DistanceXY(R, X);
+    R = X;
+    if (k == 1) {
+      setFrom(previous, linkStart, false);
+    } else {
+      setFrom(current, linkEnd, true);
+    }
+  }
+  for (const PiecePos q : changed) {
+    if (q->selector != selectorB || q->IsCentre() || q == linkStart || q == linkEnd) continue;
+    if (NextIsArcCentre(q) || (q != pieces.begin() && std::prev(q)->IsArcCentre())) continue;
+    const double offset = OffsetOf(selectorB);
+    q->Position().z -= offset;
+    ComputeHeight(*q, selectorB);
+    q->Position().z += offset;
+  }
+}
+
+PiecePos CLinkMovementConnect::NextSelectorRun(PiecePos p) {
+  const PiecePos stop = std::next(linkEnd);
+  const int32_t a = p->selector;
+  auto step = [&](PiecePos q) {
+    ++q;
+    if (q != stop && q != pieces.end() && q->IsArcCentre()) ++q;
+    return q;
+  };
+  for (PiecePos n = step(p); n != stop && n != pieces.end(); n = step(n)) {
+    if (n->selector == a) continue;
+    if (a != selectorB) return n;
+    PiecePos q = n;
+    while (q != stop && q != pieces.end() && q->selector == selectorA) q = step(q);
+    if (q == stop || q == pieces.end()) return n;
+  }
+  return linkEnd;
+}

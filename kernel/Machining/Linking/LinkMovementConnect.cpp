@@ -1,0 +1,390 @@
+#include "Machining/Linking/LinkMovementConnect.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Geometry/Arc2d.h"
+#include "Geometry/Segment.h"
+#include "Geometry/VerticalArc.h"
+#include "Machining/Toolpaths/EvaToolpathFrag.h"
+#include "Machining/Linking/LinkMovementGeometry.h"
+
+using namespace linkgeo;
+
+namespace {
+
+constexpr double kEmptyRatioLo = static_cast<double>(99999.99f);
+constexpr double kEmptyRatioHi = static_cast<double>(-8.88888e28f);
+
+}  // namespace
+
+CLinkMovementConnect::CLinkMovementConnect(const LinkSettings* linker_, const LinkLevelSet* levels_,
+                                           const CStepCriteria* stepCriteria_, float planOffset, float linkOffset,
+                                           const LinkMovementRecord& record, double clearSurfaceWithin_,
+                                           float minArcAngle_, bool guideBlend, double chordTolerance_,
+                                           double trimOverlapDiff, double smoothingRadius_,
+                                           double minSmoothingAngle_, double thinningTolerance_, bool wander,
+                                           double wanderOffset, const CInterval* wanderRatios, double dropFloor)
+    : CLinkMovementBase(linker_, levels_, stepCriteria_, 0, planOffset, 1, linkOffset, record, 9999.0, wander,
+                        wanderOffset, chordTolerance_, dropFloor, true, guideBlend, std::cos(double(minArcAngle_))),
+      controlPolygon(ThreadHeapAllocator<CVector3d>()),
+      wanderRatioLo(wanderRatios ? wanderRatios->lo : 0.0),
+      wanderRatioHi(wanderRatios ? wanderRatios->hi : 0.0),
+      clearSurfaceWithin(clearSurfaceWithin_),
+      thinningTolerance(thinningTolerance_),
+      minArcAngle(minArcAngle_),
+      trimMinOverlapDiff(trimOverlapDiff),
+      smoothingRadius(smoothingRadius_),
+      minSmoothingAngle(minSmoothingAngle_),
+      leadRadiusFactor(2.5f) {
+  startGuard = endGuard = pieces.end();
+  if (linkInfo.kind == 3) SetUpTangentGuide();
+}
+
+CLinkMovementConnect::CLinkMovementConnect(const LinkSettings* linker_, const LinkLevelSet* levels_,
+                                           const CStepCriteria* stepCriteria_, int32_t selector, float offset,
+                                           const LinkMovementRecord& record, double startHeight_,
+                                           double auxHeight_, bool heightFromNeighbours_)
+    : CLinkMovementBase(linker_, levels_, stepCriteria_, selector, offset, selector, offset, record, startHeight_,
+                        false, -1.0, -1.0, auxHeight_, heightFromNeighbours_, false, -1.0),
+      controlPolygon(ThreadHeapAllocator<CVector3d>()),
+      wanderRatioLo(kEmptyRatioLo),
+      wanderRatioHi(kEmptyRatioHi),
+      minArcAngle(-1.0f) {
+  startGuard = endGuard = pieces.end();
+  if (linkInfo.kind == 3) SetUpTangentGuide();
+}
+
+CLinkMovementConnect::~CLinkMovementConnect() = default;
+
+void CLinkMovementConnect::SetUpTangentGuide() {
+  CEntityDatabase* db = linker->Database();
+  if (!linkInfo.keys[0].IsNull())
+    startGuide = std::make_shared<EvaToolpathFrag>(db, linkInfo.keys[0], CQuaternion(), 0);
+  if (!linkInfo.keys[1].IsNull())
+    endGuide = std::make_shared<EvaToolpathFrag>(db, linkInfo.keys[1], CQuaternion(), 0);
+  EvaToolpathFrag from(db, linkInfo.keys[2], CQuaternion(), 0);
+  EvaToolpathFrag to(db, linkInfo.keys[3], CQuaternion(), 0);
+  fromFragClosed = from.Frag().closed;
+  toFragClosed = to.Frag().closed;
+  heightFromNeighbours = fromFragClosed && toFragClosed;
+  const double f = linker->SurfaceRampTangentFactor();
+  const CVector3d P0 = from.Frag().GetEndPoint();
+  const CVector3d P3 = to.Frag().GetStartPoint();
+  const CVector3d P1 = P0 + UnitOr1(from.GetEndDirection()) * f;
+  const CVector3d P2 = P3 - UnitOr1(to.GetStartDirection()) * f;
+  controlPolygon.assign({P0, P1, P2, P3});
+}
+
+namespace {
+
+CVector3d EvaluateBezier(std::vector<CVector3d> points, double t) {
+  if (points.empty()) return {};
+  if (t == 0.0) return points.front();
+  if (t == 1.0) return points.back();
+  for (std::size_t n = points.size(); n > 1; --n)
+    for (std::size_t i = 0; i + 1 < n; ++i) points[i] = points[i] * (1.0 - t) + points[i + 1] * t;
+  return points.front();
+}
+
+}  // namespace
+
+void CLinkMovementConnect::PointAtParameter(CCutterLocation& out, double t) {
+  const bool guide0 = !linkInfo.keys[0].IsNull(), guide1 = !linkInfo.keys[1].IsNull();
+  if (!guide0 && !guide1 && !fromFragClosed && !toFragClosed) {
+    out.tip = EvaluateBezier({controlPolygon.begin(), controlPolygon.end()}, t);
+    return;
+  }
+  auto guidePoint = [t](const std::shared_ptr<EvaToolpathFrag>& guide, const CVector3d& fallback) {
+    if (!guide) return fallback;
+    return guide->PositionAtFraction(t).point;
+  };
+  const CVector3d S = guide0 ? guidePoint(startGuide, startPoint) : startPoint;
+  const CVector3d E = guide1 ? guidePoint(endGuide, endPoint) : endPoint;
+  if (chordTestEnabled) t = 3.0 * t * t - 2.0 * t * t * t;
+  out.tip = S == E ? S : S * (1.0 - t) + E * t;
+}
+
+bool CLinkMovementConnect::CanRemovePiece(PiecePos p) {
+  if (p == linkStart || p == linkEnd) return false;
+  if (startGuardSet && p == startGuard) return false;
+  if (endGuardSet && p == endGuard) return false;
+  return true;
+}
+
+bool CLinkMovementConnect::IsNearEnd(const CVector2d& q) {
+  auto near = [&](PiecePos g) {
+    return g != pieces.end() && Length(q - XY(g->Position())) < clearSurfaceWithin;
+  };
+  return near(startGuard) || near(endGuard);
+}
+
+void CLinkMovementConnect::SetPieceFrom(PiecePos p, const CSCutLConnect& source, int kind) {
+  p->Position() = source.Position();
+  p->selector = source.selector;
+  SetPieceKind(p, kind);
+}
+
+void CLinkMovementConnect::SetPieceKind(PiecePos p, int kind) {
+  uint8_t& f = p->flags;
+  const bool wasFixed = (f & PieceFlag::Fixed) != 0;
+  if (f & PieceFlag::ArcCentre) f &= static_cast<uint8_t>(~PieceFlag::ArcUpward);
+  if (f & PieceFlag::TurnCentre) f &= static_cast<uint8_t>(~PieceFlag::TurnClockwise);
+  f &= static_cast<uint8_t>(~(PieceFlag::ArcCentre | PieceFlag::Pending | PieceFlag::ArcTangent |
+                              PieceFlag::TurnCentre | PieceFlag::Fixed));
+  switch (kind) {
+    case PieceKind::ArcUp: f |= PieceFlag::ArcCentre | PieceFlag::ArcUpward; break;
+    case PieceKind::ArcDown: f |= PieceFlag::ArcCentre; break;
+    case PieceKind::TurnClockwise: f |= PieceFlag::TurnCentre | PieceFlag::TurnClockwise; break;
+    case PieceKind::TurnAnticlockwise: f |= PieceFlag::TurnCentre; break;
+    case PieceKind::Pending: f |= PieceFlag::Pending; break;
+    case PieceKind::Tangent: f |= PieceFlag::ArcTangent; break;
+    case PieceKind::Fixed: f |= PieceFlag::Fixed; break;
+    case PieceKind::PendingKeepFixed: f |= (wasFixed ? PieceFlag::Fixed : 0) | PieceFlag::Pending; break;
+    default: break;
+  }
+}
+
+void CLinkMovementConnect::EvaluatePiece(const CVector3d& T, CSCutLConnect& piece, int32_t selector, float offset,
+                                         PiecePos previous, PiecePos next) {
+  CSCutLConnect C = piece;
+  if (C.Position() == T) return;
+  CVector2d d;
+  if (previous->wandered && next->wandered) {
+    d = UnitOr1(XY(previous->wanderOffset) + XY(next->wanderOffset));
+  } else {
+    const double t = piece.parameter;
+    CCutterLocation gMinus, gPlus;
+    PointAtParameter(gMinus, std::max(t - 0.001, 0.0));
+    PointAtParameter(gPlus, t + 0.001 >= 1.0 ? 1.0 : t + 0.001);
+    d = UnitOr1(PerpLeft(XY(gPlus.tip) - XY(gMinus.tip)));
+    if (d.x == 0.0 && d.y == 0.0) d = UnitOr1(PerpLeft(XY(previous->Position()) - XY(next->Position())));
+  }
+  const double D = std::min(T.z, auxHeight);
+  const double h = offset;
+  auto sidePiece = [&](const CVector2d& xy) {
+    CSCutLConnect s = PieceAt({xy, D});
+    ComputeHeight(s, selector);
+    maxRaise = std::max(maxRaise, std::abs(s.Position().z - D));
+    s.Position().z += h;
+    return s;
+  };
+  CSCutLConnect W = sidePiece(XY(C.Position()) + d * wanderInitialOffset);
+  CSCutLConnect V = sidePiece(XY(C.Position()) - d * wanderInitialOffset);
+  if (W.Position().z > C.Position().z && V.Position().z > C.Position().z) return;
+  const double e = h >= 0.0 ? 0.0 : -h;
+  for (int i = 0; i < 200 && Distance(W.Position(), V.Position()) - e > stepCriteria->minHorizontalChange; ++i) {
+    const double dW = CSegment3d(C.Position(), W.Position()).Closest(T).distanceSquared;
+    const double dV = CSegment3d(C.Position(), V.Position()).Closest(T).distanceSquared;
+    if (dV > dW) V = C;
+    else W = C;
+    const double z = W.Position().z != V.Position().z ? (W.Position().z + V.Position().z) / 2.0 : W.Position().z;
+    C = PieceAt({(XY(W.Position()) + XY(V.Position())) * 0.5, z});
+    ComputeHeight(C, selector);
+    maxRaise = std::max(maxRaise, std::abs(C.Position().z - z));
+  }
+  const CVector3d R = W.Position().z >= V.Position().z ? V.Position() : W.Position();
+  const CVector3d before = piece.Position();
+  piece.wandered = !(R.x == before.x && R.y == before.y);
+  if (!piece.wandered) return;
+  piece.wanderOffset = R - before;
+  piece.Position() = R;
+}
+
+CLinkMovementConnect::LeadStatistics CLinkMovementConnect::GetLeadStatistics() const {
+  LeadStatistics s;
+  s.leadOutTrim = leadOutTrim;
+  s.leadInTrim = leadInTrim;
+  s.leadOutLengthError = leadOutLengthError;
+  s.leadInLengthError = leadInLengthError;
+  s.leadOutExtraLength = leadOutExtraLength;
+  s.leadInExtraLength = leadInExtraLength;
+  s.leadOutLaps = leadOutLaps;
+  s.leadInLaps = leadInLaps;
+  s.leadOutCurveKey = leadOutCurveKey;
+  s.leadInCurveKey = leadInCurveKey;
+  return s;
+}
+
+void CLinkMovementConnect::ClearLeadStatistics() {
+  leadOutTrim = leadInTrim = 0.0;
+  leadOutLengthError = leadInLengthError = 0.0;
+  leadOutExtraLength = leadInExtraLength = 0.0;
+  leadOutLaps = leadInLaps = 0;
+  leadOutCurveKey = leadInCurveKey = CEntityKey();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Links between two points
+
+double CLinkMovementConnect::HeightAt(const CVector2d& p) {
+  const double z0 = startHeight - offsetA;
+  CSCutLConnect piece = PieceAt({p, z0});
+  ComputeHeight(piece, selectorA);
+  maxRaise = std::max(maxRaise, std::abs(piece.Position().z - z0));
+  return piece.Position().z + offsetA;
+}
+
+void CLinkMovementConnect::BuildAtHeights(const CVector2d& P, const CVector2d& Q) {
+  const double hP = HeightAt(P), hQ = HeightAt(Q);
+  topHeight = std::max(hP, hQ);
+  if (hP > startHeight || hQ > startHeight) raised = true;
+  Build({P, hP}, {Q, hQ}, false);
+}
+
+void CLinkMovementConnect::BeginLink(const CVector3d& S, const CVector3d& E) {
+  startPoint = S;
+  endPoint = E;
+  PushFront(PieceAt(S), PieceKind::Fixed, selectorA);
+  PushBack(PieceAt(E), PieceKind::Fixed, selectorA);
+  linkStart = startGuard = pieces.begin();
+  linkEnd = endGuard = Last();
+  startGuardSet = endGuardSet = true;
+}
+
+void CLinkMovementConnect::Build(const CVector3d& S, const CVector3d& E, bool final) {
+  BeginLink(S, E);
+  const PiecePos first = linkStart, last = linkEnd;
+  topHeight = HighestPiece(first, last, false)->Position().z;
+  if (clearSurfaceWithin == 0.0 && offsetB > offsetA) {
+    auto raisedEnd = [&](const CVector3d& at) {
+      CSCutLConnect r = PieceAt(at);
+      ComputeHeight(r, selectorB);
+      maxRaise = std::max(maxRaise, std::abs(r.Position().z - at.z));
+      r.Position().z += offsetB;
+      return r;
+    };
+    const CSCutLConnect R1 = raisedEnd(first->Position()), R2 = raisedEnd(last->Position());
+    InsertPiece(last, R1, PieceKind::Fixed, selectorB)->parameter = 0.1f;
+    InsertPiece(last, R2, PieceKind::Fixed, selectorB)->parameter = 0.9f;
+    topHeight = std::max({topHeight, R1.Position().z, R2.Position().z});
+  }
+  Refine(first, last);
+  if (linkInfo.kind == 3) WanderTest(first, last);
+  RemovePendingPieces(first, last);
+  if (heightFromNeighbours && !IsPlainShape(pieces.begin(), Last())) SmoothAll();
+  if (final && smoothingRadius > 0.0 && RoundCorners(pieces.begin(), Last(), smoothingRadius) > 0) {
+    MergeArcs(pieces.begin(), Last());
+    SmoothAll();
+  }
+  RemoveRedundantPieces(first, last);
+  if (linkInfo.kind == 3) {
+    if (first->wandered) first->Position() = S;
+    if (last->wandered) last->Position() = E;
+  }
+  if (final && linkInfo.kind == 2) ClearSurfaceWithin();
+  linkResult = LinkLength(first, last);
+  if (final) CheckArcs(first, last);
+}
+
+void CLinkMovementConnect::WanderTest(PiecePos first, PiecePos last) {
+  const PiecePos stop = std::next(last);
+  auto before = [](const CSCutLConnect& p) { return p.wandered ? p.Position() - p.wanderOffset : p.Position(); };
+  double devBefore = 0.0, devAfter = 0.0;
+  int n = 0;
+  for (PiecePos p = first; p != stop; ++p) {
+    CCutterLocation g;
+    PointAtParameter(g, p->parameter);
+    devBefore += Distance(g.tip, before(*p));
+    devAfter += Distance(g.tip, p->Position());
+    ++n;
+  }
+  if (n > 0) {
+    devBefore /= n;
+    devAfter /= n;
+  }
+  double cornerBefore = -2.0, cornerAfter = -2.0;
+  {
+    PiecePos A = first, B, C;
+    StartWindow(A, B, C);
+    while (C != stop && C != pieces.end()) {
+      auto cosine = [](const CVector3d& a, const CVector3d& m, const CVector3d& b) {
+        return UnitOr1(a - m).Dot(UnitOr1(b - m));
+      };
+      cornerBefore = std::max(cornerBefore, cosine(before(*A), before(*B), before(*C)));
+      cornerAfter = std::max(cornerAfter, cosine(A->Position(), B->Position(), C->Position()));
+      AdvanceWindow(A, B, C, false);
+    }
+  }
+  bool examine = devBefore == 0.0 || devAfter == 0.0;
+  if (!examine) {
+    const double ratio = devBefore / devAfter;
+    examine = ratio < wanderRatioLo || (ratio < wanderRatioHi && cornerBefore < cornerAfter);
+  }
+  if (!examine) return;
+  const CVector3d C0 = first->Position(), C1 = last->Position();
+  const CSegment3d chord(C0, C1);
+  auto raiseToChord = [&](CVector3d p) {
+    const double t = std::clamp(chord.ProjectParameter(p), 0.0, 1.0);
+    const double z = Lerp(C0, C1, t).z;
+    if (z > p.z) p.z = z;
+    return p;
+  };
+  double lengthBefore = 0.0, lengthAfter = 0.0;
+  CVector3d pb = raiseToChord(before(*first)), pa = raiseToChord(C0);
+  for (PiecePos p = std::next(first); p != stop; ++p) {
+    const CVector3d qb = raiseToChord(before(*p)), qa = raiseToChord(p->Position());
+    lengthBefore += Distance(pb, qb);
+    lengthAfter += Distance(pa, qa);
+    pb = qb;
+    pa = qa;
+  }
+  if (lengthBefore < lengthAfter) {
+    for (PiecePos p = first; p != stop; ++p) {
+      if (!p->wandered) continue;
+      p->Position() = p->Position() - p->wanderOffset;
+      p->wandered = false;
+      p->wanderOffset = {};
+    }
+  }
+}
+
+void CLinkMovementConnect::BuildArc(const CVector3d& S, const CVector3d& M, const CVector3d& E, bool clockwise) {
+  startPoint = S;
+  endPoint = E;
+  PushFront(PieceAt(S), PieceKind::Fixed, selectorA);
+  PushBack(PieceAt(M), clockwise ? PieceKind::TurnClockwise : PieceKind::TurnAnticlockwise, selectorA);
+  PushBack(PieceAt(E), PieceKind::Fixed, selectorA);
+  linkStart = startGuard = pieces.begin();
+  linkEnd = endGuard = Last();
+  startGuardSet = endGuardSet = true;
+  Refine(linkStart, linkEnd);
+  RemoveRedundantPieces(linkStart, linkEnd);
+  linkResult = LinkLength(linkStart, linkEnd);
+}
+
+double CLinkMovementConnect::LinkLength(PiecePos first, PiecePos last) {
+  if (first == last) return 0.0;
+  double sum = 0.0;
+  CVector3d running = first->Position();
+  PiecePos p = std::next(first);
+  const PiecePos stop = std::next(last);
+  while (p != stop && p != pieces.end()) {
+    if (p->IsArcCentre() || p->IsTurnCentre()) {
+      const PiecePos n = std::next(p);
+      if (n == pieces.end()) break;
+      const CVector3d c = p->Position(), next = n->Position();
+      if (p->IsArcCentre()) {
+        const CVector3d u = running - c, w = next - c;
+        if (u.z != 0.0 || w.z != 0.0) {
+          const CVerticalArc arc(running, c, next, p->Has(PieceFlag::ArcUpward));
+          sum += std::abs(arc.endAngle - arc.startAngle) * arc.radius;
+        } else if (u.Dot(w) < 0.0) {
+          sum += M_PI * Length(u);
+        }
+      } else {
+        const CArc2d arc(XY(running), XY(c), XY(next), p->Has(PieceFlag::TurnClockwise));
+        const double L = arc.Length(), dz = next.z - running.z;
+        sum += std::sqrt(dz * dz + L * L);
+      }
+      running = next;
+      p = std::next(n);
+      if (n == last) break;
+      continue;
+    }
+    sum += Distance(running, p->Position());
+    running = p->Position();
+    ++p;
+  }
+  return sum;
+}

@@ -1,0 +1,50 @@
+#pragma once
+// What the fragment linker reads of the linking plan beyond the link settings the movements share: the
+// parameters it reads itself, the passes plan's step, the surfaces' top under the tool rotation, the core
+// roughing boundaries of the passes plan, the report of skipped fragments and the plan's output step. The
+// linking plan's evaluator implements it; tests fill it by hand.
+
+#include <cstdint>
+
+#include "Database/Lists.h"
+#include "Geometry/Coordinates.h"
+#include "Geometry/Quaternion.h"
+#include "Machining/Linking/LinkSettings.h"
+
+class CProgressScope;
+
+// The parameters the linker reads by name, as the plan holds them (angles in degrees here: the linker
+// converts them itself).
+struct LinkerParameters {
+  double linkZClearance = 0.0;
+  double linkSafeZ = 0.0;
+  double toolThicknessZ = 0.0;
+  double thinCurveTolerance = 0.0;
+  double thinAngleTolerance = 0.0;  // degrees
+  double toolARotation = 0.0, toolBRotation = 0.0, toolCRotation = 0.0;  // degrees
+  bool profileLinkAllowOvershoot = false;
+  double minProfileDiameter = 0.0;
+  std::int32_t linkTrimmingStyle = 0;  // the plain value of LinkTrimmingStyle
+  bool linkRampDownToPasses = false;
+  bool startFromHomePoint = false;  // LnkStartFromHomePoint
+  bool returnToHomePoint = false;   // LinkReturnToHomePoint
+  CVector3d homePoint;              // LinkHomePointX, LinkHomePointY, LinkHomePointZ
+  double surfaceRampMaxVerticalChange = 0.0;
+  double passesStepdown = 0.0;  // Stepdown of the passes plan
+};
+
+class FragLinkerHost : public LinkSettings {
+public:
+  LinkerParameters linker;
+
+  // The top (zmax) of the Surfaces plan's "Tessellations" box under the tool rotation (radians).
+  virtual double SurfacesTopZ(const CRotationAngles& rotation) const = 0;
+  // Hands emitted fragment keys to the plan's output, trimmed to its boundaries when it asks for that.
+  virtual void TrimPassesToBoundaries(const EntityList& keys, CProgressScope& progress) = 0;
+  // Adds a skipped fragment to the plan's "InaccessiblePasses" output.
+  virtual void AddInaccessiblePass(CEntityKey fragKey) = 0;
+  // The nearest point of the passes plan's core roughing extension boundaries.
+  virtual CVector2d NearestExtensionBoundaryPoint(const CVector2d& p) const = 0;
+  // Within half the core roughing trim offset of a trim boundary.
+  virtual bool IsNearTrimBoundary(const CVector2d& p) const = 0;
+};

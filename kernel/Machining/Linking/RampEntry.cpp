@@ -1,0 +1,232 @@
+// Ramp entries into closed frags: a helix beside the profile's start where it fits, otherwise a ramp along the
+// profile (or along a larger neighbour of a small profile), and the link from the previous frag to the ramp's top.
+
+#include <algorithm>
+#include <chrono>
+#include <unordered_set>
+#include <cmath>
+
+#include "Machining/CutterQueries/AreaClearEvaluator.h"
+#include "Machining/Toolpaths/EvaToolpathFrag.h"
+#include "Machining/Toolpaths/FragCreation.h"
+#include "Machining/Linking/FragLinker.h"
+#include "Machining/CutterQueries/ToolBoxSignedDistance.h"
+#include "Machining/Toolpaths/ToolpathFrag.h"
+#include "Machining/Toolpaths/ToolpathKinds.h"
+#include "Runtime/ProgressScope.h"
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+constexpr double kHalfPi = 1.5707963267948966;
+
+CVector2d Plan(const CVector3d& p) { return {p.x, p.y}; }
+
+CVector2d UnitXY(const CVector3d& d) {
+  double l = std::sqrt(d.x * d.x + d.y * d.y);
+  if (l == 0.0) l = 1.0;
+  return {d.x / l, d.y / l};
+}
+
+// w turned a quarter in the sense of motion (clockwise when s).
+CVector2d QuarterOn(const CVector2d& w, bool s) { return s ? CVector2d(w.y, -w.x) : CVector2d(-w.y, w.x); }
+
+}  // namespace
+
+CVector3d AddApproachHelix(ToolpathBuilder& builder, const CVector3d& Q, const CVector2d& C, double r, bool s, double L) {
+  const CVector2d v = Plan(Q) - C;
+  const double a = L / r;
+  const int n = static_cast<int>(a / kTwoPi);
+  const double g = a - kTwoPi * n;
+  const CVector2d h = s ? CVector2d(-v.y, v.x) : CVector2d(v.y, -v.x);
+  const CVector2d w = v * std::cos(g) + h * std::sin(g);
+  const CVector3d W = MakeVector3d(C + w, Q.z);
+  const CVector3d E(W.x, W.y, Q.z + L);
+  builder.AddPoint(E, true, 25, true);
+  const CVector3d centre = MakeVector3d(C, Q.z);
+  CVector3d current = E, next = E, circleCentre = E;
+  double run = 0.0, angle = kHalfPi;
+  auto arc = [&](const CVector3d& from, const CVector3d& to) {
+    builder.AddRollingArc(from, to, centre, r, s, current, next, circleCentre, L, 0, true, run, angle);
+  };
+  for (int turn = 0; turn < n; ++turn) {
+    CVector2d q = w;
+    CVector3d from = W;
+    for (int k = 0; k < 4; ++k) {
+      q = QuarterOn(q, s);
+      const CVector3d to = k == 3 ? W : MakeVector3d(C + q, Q.z);
+      arc(from, to);
+      from = to;
+    }
+  }
+  if (!(Plan(W) == Plan(Q))) arc(W, Q);
+  builder.EndProfile();
+  return E;
+}
+
+bool FragLinker::PlaceHelix(EvaTessToolpathAreaClear* area, CEntityKey fragKey, CVector2d& centre, double& radius,
+                            bool& sense) {
+  const LinkParameters& link = evaluator->link;
+  radius = double(link.helixDiameter) * 0.5;
+  sense = link.reverseDirection;
+  // A helix of no width or no drop per turn would be a plunge or never come down: the profile ramp is used.
+  if (!area || !(radius > 0.0) || !(link.dropPerHelixRevolution > 0.0f)) return false;
+  EvaluatorHolder<EvaToolpathFrag> frag = OpenLinkerFrag(database, fragKey);
+  const CVector2d S = Plan(frag->Frag().GetStartPoint());
+  const CVector2d T = UnitXY(frag->GetStartDirection());
+  const CVector2d N = sense ? CVector2d(T.y, -T.x) : CVector2d(-T.y, T.x);
+  const double accept = radius - double(0.0012f);
+  centre = S + N * radius;
+  if (SignedDistanceToToolBoxSet(centre, radius + 1.0, area) >= accept) return true;
+  centre = S - N * radius;
+  return SignedDistanceToToolBoxSet(centre, radius + 1.0, area) >= accept;
+}
+
+CEntityKey FragLinker::FindRampFrag(CEntityKey p, CEntityKey q, float minDiameter) {
+  const auto started = std::chrono::steady_clock::now();
+  struct Clock {
+    std::chrono::steady_clock::time_point start;
+    double& total;
+    ~Clock() { total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); }
+  } clock{started, profileLinkTimes.rampSearchSeconds};
+  EvaluatorHolder<EvaToolpathFrag> small = OpenLinkerFrag(database, p);
+  const CToolpathFragEnd pStart = small->Frag().GetStartEnd();
+  if (!(small->GetProfileDiameter(false) < double(minDiameter))) return p;
+  if (rampGroupList.IsEmpty() || !rampGroupList.Contains(p)) {
+    rampGroupList.Clear();
+    GetGroupFrags(p, rampGroupList);
+  }
+  rampCandidateList.clear();
+  for (const CEntityKey k : rampGroupList) {
+    if (k == p) {
+      rampCandidateList.push_back({p, 0.0, pStart});
+      continue;
+    }
+    const CToolpathFragEnd at = RampFragEvaluator(k).FindNearestPosition(pStart.point, true);
+    const CVector3d d = at.point - pStart.point;
+    rampCandidateList.push_back({k, d.Dot(d), at});
+  }
+  std::stable_sort(rampCandidateList.begin(), rampCandidateList.end(),
+                   [](const RampCandidate& a, const RampCandidate& b) { return a.distance < b.distance; });
+  // Everything ordered before the first frag that is neither linked nor of this group has a clear run-up.
+  const std::unordered_set<CEntityKey> group(rampGroupList.begin(), rampGroupList.end());
+  std::size_t blocker = 0;
+  const auto& ordered = orderedFrags.Elements();
+  while (blocker < ordered.size() && (linkedSet.count(ordered[blocker]) != 0 || group.count(ordered[blocker]) != 0))
+    ++blocker;
+  auto clearRunUp = [&](CEntityKey k) {
+    const auto it = orderedIndex.find(k);
+    return it != orderedIndex.end() && it->second <= blocker;
+  };
+  struct Info {
+    bool closed;
+    double diameter;
+  };
+  auto info = [&](CEntityKey k) {
+    EvaToolpathFrag& f = RampFragEvaluator(k);
+    return Info{f.Frag().closed, f.GetProfileDiameter(false)};
+  };
+  const RampCandidate* chosen = nullptr;
+  for (const RampCandidate& c : rampCandidateList) {
+    const Info i = info(c.key);
+    if (i.closed && !(i.diameter < double(minDiameter)) && clearRunUp(c.key)) {
+      chosen = &c;
+      break;
+    }
+  }
+  if (!chosen) {
+    for (const RampCandidate& c : rampCandidateList) {
+      if (c.key == q) continue;
+      if (!(info(c.key).diameter < double(minDiameter)) && clearRunUp(c.key)) {
+        chosen = &c;
+        break;
+      }
+    }
+  }
+  // Nothing qualifies: the small profile carries its own ramp.
+  if (!chosen) return p;
+  if (chosen->key == p || chosen->key == q) return chosen->key;
+  if (!info(chosen->key).closed || chosen->position.Equals(pStart)) return chosen->key;
+  return CreateZeroLengthFrag(database, chosen->key, chosen->position);
+}
+
+EvaToolpathFrag& FragLinker::RampFragEvaluator(CEntityKey key) {
+  auto it = rampFragEvaluators.find(key);
+  if (it == rampFragEvaluators.end()) it = rampFragEvaluators.emplace(key, OpenLinkerFrag(database, key)).first;
+  return *it->second;
+}
+
+CEntityKey FragLinker::WriteHelixRamp(const CHelixRamp& helix, double drop) {
+  if (!(drop > 0.0)) return CEntityKey();
+  ToolpathBuilder builder;
+  SetUpLinkerBuilder(builder, plainBuilderParameters);
+  builder.AddHelix(helix.start, helix.startZ, helix.end, helix.endZ, helix.centre, helix.radius, helix.sense, drop,
+                   false);
+  return StoreBuilder(builder, ToolpathType::RampDown);
+}
+
+CEntityKey FragLinker::WriteProfileRamp(const EvaToolpathFrag& frag, const CProfileRamp& ramp) {
+  if (ramp.steps.empty()) return CEntityKey();
+  ToolpathBuilder builder;
+  SetUpLinkerBuilder(builder, plainBuilderParameters);
+  AddRampDownMoves(builder, frag, ramp.steps, ramp.top, ramp.reversed);
+  return StoreBuilder(builder, ToolpathType::RampDown);
+}
+
+void FragLinker::LinkToHelixRamp(CEntityKey fromKey, CEntityKey toKey, const LinkRecord& record, CHelixRamp& helix,
+                                 CEntityKey& rampKey, bool includeFrom, CProgressScope& progress) {
+  EvaluatorHolder<EvaToolpathFrag> to = OpenLinkerFrag(database, toKey);
+  const CVector2d S = Plan(to->Frag().GetStartPoint());
+  LinkToRampTop(fromKey, MakeVector3d(S, record.Height), helix.centre, helix.radius, helix.sense, record, includeFrom,
+                progress);
+  helix.start = helix.end = S;
+  helix.startZ = record.Height;
+  helix.endZ = FragLevelZ(*to);
+  rampKey = WriteHelixRamp(helix, double(evaluator->link.dropPerHelixRevolution));
+}
+
+void FragLinker::LinkToProfileRamp(EntityList& result, CEntityKey fromKey, CEntityKey toKey, bool reverse,
+                                   const LinkRecord& record, CEntityKey& rampKey, bool includeFrom,
+                                   CProgressScope& progress) {
+  const LinkParameters& link = evaluator->link;
+  EvaluatorHolder<EvaToolpathFrag> from = OpenLinkerFrag(database, fromKey);
+  EvaluatorHolder<EvaToolpathFrag> to = OpenLinkerFrag(database, toKey);
+  CProfileRamp ramp;
+  ramp.top = record.Height;
+  const double level = FragLevelZ(*to);
+  const double h = ramp.top - level;
+  const int n = RampStepCount(ramp.top, level, link.profileRampDropPerStep);
+  ramp.reversed = BuildRampSteps(*to, n, link.profileRampScanForward, ramp.steps, reverse);
+  const CToolpathFragEnd R0 = ramp.steps.empty() ? to->Frag().GetStartEnd() : ramp.steps.front().position;
+  if (to->Frag().closed) {
+    BuildLeadOutLinkLeadIn(result, fromKey, from->Frag().GetEndEnd(), toKey, R0, h, record, includeFrom, progress);
+  } else {
+    BuildLeadOutAndLinkToPoint(result, fromKey, CVector3d(R0.point.x, R0.point.y, R0.point.z + h), record, includeFrom,
+                               progress);
+  }
+  rampKey = WriteProfileRamp(*to, ramp);
+}
+
+void FragLinker::LinkToRampTop(CEntityKey fromKey, const CVector3d& Q, const CVector2d& C, double r, bool s,
+                               const LinkRecord& record, bool includeFrom, CProgressScope& progress) {
+  const double L = evaluator->link.verticalLeadInRadius;
+  EntityList keys(false);
+  if (L != 0.0) {
+    ToolpathBuilder builder;
+    SetUpLinkerBuilder(builder, plainBuilderParameters);
+    const CVector3d E = AddApproachHelix(builder, Q, C, r, s, L);
+    const CEntityKey A = StoreBuilder(builder, ToolpathType::RampDown);
+    if (evaluator->link.retractStyleNonZero) {
+      LinkRecord pair = record;
+      pair.Kind = 2;
+      SpoolFrag(LinkFragPair(fromKey, A, pair, includeFrom, progress), progress);
+      return;
+    }
+    BuildLeadOutAndLinkToPoint(keys, fromKey, E, record, includeFrom, progress);
+    for (const CEntityKey k : keys) SpoolFrag(k, progress);
+    SpoolFrag(A, progress);
+    return;
+  }
+  BuildLeadOutAndLinkToPoint(keys, fromKey, Q, record, includeFrom, progress);
+  for (const CEntityKey k : keys) SpoolFrag(k, progress);
+}

@@ -1,0 +1,39 @@
+// The retract link: straight up at the start to a safe height, across at that height, straight down at the
+// end, all on the link cutter. Without a given height the height is the top of a link-cutter link 1.0 above
+// the two ends.
+
+#include <algorithm>
+
+#include "Machining/Linking/LinkMovementConnect.h"
+#include "Machining/Linking/LinkMovementGeometry.h"
+
+using namespace linkgeo;
+
+void CLinkMovementConnect::BuildRetract(const CVector3d& S, const CVector3d& E, bool useGivenHeight, double height) {
+  BeginLink(S, E);
+  RetractLink(useGivenHeight, height);
+  linkResult = LinkLength(linkStart, linkEnd);
+  CheckArcs(linkStart, linkEnd);
+}
+
+void CLinkMovementConnect::RetractLink(bool useGivenHeight, double height) {
+  const CVector3d S = startPoint, E = endPoint;
+  double H = height;
+  if (!useGivenHeight) {
+    LinkMovementRecord blank;
+    blank.kind = 1;
+    CLinkMovementConnect probe(linker, levels, stepCriteria, 1, offsetB, blank, 0.0, auxHeight, true);
+    probe.Build({S.x, S.y, S.z + 1.0}, {E.x, E.y, E.z + 1.0}, false);
+    H = probe.topHeight;
+    // The probe keeps its two ends where they were put: the link cutter's own height over each end counts too.
+    for (const CVector3d& end : {S, E}) {
+      CSCutLConnect piece = PieceAt({XY(end), end.z + 1.0 - offsetB});
+      ComputeHeight(piece, selectorB);
+      H = std::max(H, piece.Position().z + offsetB);
+    }
+  }
+  linkStart->selector = selectorB;
+  if (S.z < H) InsertPiece(linkEnd, PieceAt({XY(S), H}), PieceKind::Point, selectorB);
+  if (E.z < H) InsertPiece(linkEnd, PieceAt({XY(E), H}), PieceKind::Point, selectorB);
+  linkEnd->selector = selectorB;
+}

@@ -1,0 +1,183 @@
+// The end of the cutting-direction stage: steep pieces of opposite sense across a shallow gap are chained
+// into one piece with a break in the gap, the breaks are pulled toward the line through the breaks of the
+// neighbouring frags, and every live piece is emitted as frags cut at its breaks, lengthened at both ends and
+// reversed when its slope class is the one cut the other way.
+
+#include <algorithm>
+#include <cmath>
+
+#include "Machining/Ordering/FragRefurbisher.h"
+#include "Machining/Toolpaths/ToolpathFrag.h"
+#include "Machining/Toolpaths/ToolpathMoveIterator.h"
+
+namespace {
+
+bool IsSteep(std::int32_t kind) { return kind == PieceKind::Rising || kind == PieceKind::Falling; }
+
+double Dot(const CVector3d& a, const CVector3d& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+struct LineGapParameters {
+  double s;
+  double t;
+};
+
+// The closest points of the line P + s (N - P) and the gap G1 + t (G2 - G1).
+LineGapParameters ClosestParameters(const CVector3d& p, const CVector3d& n, const CVector3d& g1, const CVector3d& g2) {
+  const CVector3d u = n - p, v = g2 - g1, w = p - g1;
+  const double a = Dot(u, u), b = Dot(u, v), c = Dot(v, v), d = Dot(u, w), e = Dot(v, w);
+  const double denominator = a * c - b * b;
+  if (c == 0.0) return {a == 0.0 ? 0.5 : -d / a, 0.5};
+  if (a == 0.0) return {0.5, e / c};
+  if (std::fabs(denominator) > 1e-8 || (denominator != 0.0 && b == 0.0) ||
+      (denominator != 0.0 && b * b / (a * c) < 0.9))
+    return {(b * e - c * d) / denominator, (a * e - b * d) / denominator};
+  if (denominator == 0.0 && b == 0.0) return {0.5, 0.5};
+  // Nearly parallel: the middle of the overlap of the gap's projection with the line's stretch.
+  const double q1 = Dot(g1 - p, v) / b, q2 = Dot(g2 - p, v) / b;
+  const double lo = std::min(q1, q2), hi = std::max(q1, q2);
+  double s;
+  if (hi < 0.0) {
+    s = hi;
+  } else if (lo > 1.0) {
+    s = lo;
+  } else {
+    s = 0.5 * (std::max(lo, 0.0) + std::min(hi, 1.0));
+  }
+  return {s, (s - q1) / (q2 - q1)};
+}
+
+std::vector<int> PiecesWithBreaks(const std::vector<DirectionPiece>& pieces) {
+  std::vector<int> indices;
+  for (std::size_t i = 0; i < pieces.size(); ++i)
+    if (pieces[i].hasBreaks == 1 && !pieces[i].breaks.empty()) indices.push_back(static_cast<int>(i));
+  return indices;
+}
+
+}  // namespace
+
+void FragRefurbisher::ChainSteepPieces(const EntityList& frags) {
+  for (int i = 0; i < frags.GetCount(); ++i) {
+    std::vector<DirectionPiece>& pieces = pieces_.at(static_cast<std::size_t>(i));
+    const int n = static_cast<int>(pieces.size());
+    EvaluatorHolder<EvaToolpathFrag> evaluator;
+    for (int x = 0; x < n; ++x) {
+      if (pieces[static_cast<std::size_t>(x)].kind == PieceKind::Deleted) continue;
+      int y = x + 1;
+      while (y < n && !IsSteep(pieces[static_cast<std::size_t>(y)].kind)) ++y;
+      bool gap = false;
+      for (int j = x + 1; j < y && y < n; ++j) gap = gap || pieces[static_cast<std::size_t>(j)].kind != PieceKind::Deleted;
+      DirectionPiece& px = pieces[static_cast<std::size_t>(x)];
+      if (y == n || !gap) {
+        px.hasBreaks = 0;
+        continue;
+      }
+      if (!evaluator) evaluator = EvaluatorOf(frags[i]);
+      DirectionPiece& py = pieces[static_cast<std::size_t>(y)];
+      DirectionBreak at;
+      at.gapStart = px.end;
+      at.gapEnd = py.start;
+      double half = evaluator->LengthBetween(at.gapStart, at.gapEnd) * 0.5;
+      at.at = evaluator->OffsetPosition(at.gapStart, &half);
+      // The head of the chain: x itself, or the piece that absorbed it.
+      int head = x;
+      if (px.kind == PieceKind::Absorbed) {
+        head = x - 1;
+        while (head > 0 && pieces[static_cast<std::size_t>(head)].kind == PieceKind::Deleted) --head;
+        px.breaks.clear();
+      } else {
+        px.hasBreaks = 1;
+      }
+      DirectionPiece& ph = pieces[static_cast<std::size_t>(head)];
+      ph.breaks.push_back(at);
+      ph.end = py.end;
+      for (int j = head + 1; j < y; ++j) {
+        pieces[static_cast<std::size_t>(j)].kind = PieceKind::Deleted;
+        pieces[static_cast<std::size_t>(j)].hasBreaks = 0;
+      }
+      py.kind = PieceKind::Absorbed;
+      py.hasBreaks = 1;
+      if (head == x) py.start = ph.start;
+      py.breaks.push_back(ph.breaks.back());
+    }
+  }
+}
+
+void FragRefurbisher::MoveBreaks(const EntityList& frags) {
+  if (!(options_.LinkDMMoveBreaks < kNoBreakMoving)) return;
+  const int count = frags.GetCount();
+  double smallest = kNoBreakMoving;
+  for (int r = 1; r < options_.LinkDMMoveIteration; ++r) {
+    double largest = 0.0;
+    for (int i = 1; i + 1 < count; ++i) {
+      const std::vector<int> before = PiecesWithBreaks(pieces_.at(static_cast<std::size_t>(i - 1)));
+      const std::vector<int> own = PiecesWithBreaks(pieces_.at(static_cast<std::size_t>(i)));
+      const std::vector<int> after = PiecesWithBreaks(pieces_.at(static_cast<std::size_t>(i + 1)));
+      if (before.size() != own.size() || after.size() != own.size()) continue;
+      EvaluatorHolder<EvaToolpathFrag> evaluator;
+      for (std::size_t k = 0; k < own.size(); ++k) {
+        const CVector3d p = pieces_[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(before[k])].breaks[0].at.point;
+        const CVector3d q = pieces_[static_cast<std::size_t>(i + 1)][static_cast<std::size_t>(after[k])].breaks[0].at.point;
+        DirectionBreak& moved = pieces_[static_cast<std::size_t>(i)][static_cast<std::size_t>(own[k])].breaks[0];
+        const LineGapParameters c = ClosestParameters(p, q, moved.gapStart.point, moved.gapEnd.point);
+        if (!(c.s >= 0.0 && c.s <= 1.0 && c.t >= 0.0 && c.t <= 1.0)) continue;
+        const CVector3d target = p == q ? p : p + (q - p) * c.s;
+        if (!evaluator) evaluator = EvaluatorOf(frags[i]);
+        ToolpathMoveIterator it;
+        it.OpenBetween(*evaluator, moved.gapStart, moved.gapEnd);
+        do {
+          if (!it.move.valid) continue;
+          const CVector3d along = it.move.end - it.move.start;
+          const double ratio = Dot(target - it.move.start, along) / Dot(along, along);
+          if (!(ratio >= 0.0 && ratio <= 1.0)) continue;
+          const CVector3d onMove = it.move.start + along * ratio;
+          const CVector3d shift = onMove - moved.at.point;
+          largest = std::max(largest, std::sqrt(Dot(shift, shift)));
+          moved.at = it.PositionOfPoint(onMove);
+          break;
+        } while (it.Next());
+      }
+    }
+    smallest = std::min(smallest, largest);
+    if (!(smallest > options_.LinkDMMoveBreaks)) break;
+  }
+}
+
+void FragRefurbisher::ExtendPiece(EvaToolpathFrag& evaluator, CToolpathFragEnd& start, CToolpathFragEnd& end) const {
+  if (start.Equals(end)) return;
+  const CToolpathFrag& frag = evaluator.Frag();
+  if (!start.Equals(frag.GetStartEnd())) {
+    double distance = -options_.LinkDMExtendStart;
+    start = evaluator.OffsetPosition(start, &distance);
+  }
+  if (!end.Equals(frag.GetEndEnd())) {
+    double distance = options_.LinkDMExtendEnd;
+    end = evaluator.OffsetPosition(end, &distance);
+  }
+}
+
+void FragRefurbisher::EmitDirectionPieces(const EntityList& frags, EntityList& next) {
+  const std::int32_t reversal = options_.LinkDownMilling ? PieceKind::Rising : PieceKind::Falling;
+  for (int i = 0; i < frags.GetCount(); ++i) {
+    const std::vector<DirectionPiece>& pieces = pieces_.at(static_cast<std::size_t>(i));
+    EvaluatorHolder<EvaToolpathFrag> evaluator = EvaluatorOf(frags[i]);
+    bool emitted = false;
+    for (const DirectionPiece& piece : pieces) {
+      if (piece.kind == PieceKind::Deleted || piece.kind == PieceKind::Absorbed) continue;
+      emitted = true;
+      CToolpathFragEnd from = piece.start;
+      std::int32_t kind = piece.kind;
+      bool wraps = piece.wraps != 0;
+      for (std::size_t b = 0; b <= piece.breaks.size(); ++b) {
+        const CToolpathFragEnd to = b < piece.breaks.size() ? piece.breaks[b].at : piece.end;
+        CToolpathFragEnd start = from, end = to;
+        ExtendPiece(*evaluator, start, end);
+        EmitPiece(*evaluator, start, end, kind == reversal, next, wraps);
+        // The next part starts at the unextended break, cut the other way up.
+        from = to;
+        kind = kind == PieceKind::Rising ? PieceKind::Falling : PieceKind::Rising;
+        wraps = false;
+      }
+    }
+    if (!emitted) next.Add(frags[i]);
+  }
+}

@@ -1,0 +1,225 @@
+// What may follow what: the closeness test with its caches, the overlaps between frags of neighbouring
+// levels, the same-level neighbours, level bunches and bunches.
+
+#include <algorithm>
+
+#include "Machining/Toolpaths/FragAdjacencyTree.h"
+#include "Machining/Ordering/FragOrderCloseness.h"
+#include "Machining/Ordering/FragOrderIndex.h"
+#include "Machining/Ordering/FragOrderer.h"
+#include "Machining/Toolpaths/ToolpathKinds.h"
+#include "Runtime/ProgressScope.h"
+
+namespace {
+
+std::uint64_t PairKey(CEntityKey a, CEntityKey b) {
+  const auto lo = static_cast<std::uint32_t>(std::min(a, b).Value());
+  const auto hi = static_cast<std::uint32_t>(std::max(a, b).Value());
+  return (static_cast<std::uint64_t>(lo) << 32) | hi;
+}
+
+constexpr int kRoundLimit = 100000;
+
+}  // namespace
+
+bool FragOrderer::EffectiveReversal(CEntityKey p) const {
+  bool r = Facts(p).reversed;
+  if (order_.LinkReverseDirection) r = !r;
+  if (options_.passesKind == PassesKind::ConstantStepover) r = !r;
+  return r;
+}
+
+bool FragOrderer::Heading(CEntityKey p) const {
+  if (order_.LinkORLocalNorth && EffectiveReversal(p) == order_.LinkORLocalNorthReverseFor) return !HeadNorthwards;
+  return HeadNorthwards;
+}
+
+bool FragOrderer::SweptApart(CEntityKey a, CEntityKey b) const {
+  if (!nearbySwept_) return false;
+  const FragFacts& fa = Facts(a);
+  const FragFacts& fb = Facts(b);
+  if (fa.source != fb.source) return false;
+  const auto ga = nearbyGroupsOf_.find(a), gb = nearbyGroupsOf_.find(b);
+  if (ga == nearbyGroupsOf_.end() || gb == nearbyGroupsOf_.end()) return false;
+  bool shared = false;
+  for (int g : ga->second)
+    if (std::find(gb->second.begin(), gb->second.end(), g) != gb->second.end()) shared = true;
+  if (!shared) return false;
+  const double d = order_.LinkORSameLevelOverlap;
+  return d * d == 0.0 ||
+         BoxGapSquared(FragIndexBox::OfBox(fa.box), FragIndexBox::OfBox(fb.box), order_.LinkORMeasureInUV) > d * d;
+}
+
+bool FragOrderer::FragsClose(CEntityKey a, CEntityKey b, double squaredDistance, bool inXY, bool quick) {
+  ++statistics_.closenessTests;
+  FragClosenessCounts counts;
+  const bool r = FragsWithinDistance(toolBoxSet_, *GetEvaluator(a), *GetEvaluator(b), squaredDistance, inXY, quick,
+                                     &counts);
+  statistics_.accurateSearches += counts.accurateSearches;
+  return r;
+}
+
+bool FragOrderer::AreClose(CEntityKey a, CEntityKey b, double distance, bool inXY, bool accurate, bool useCache) {
+  const std::uint64_t pair = PairKey(a, b);
+  if (useCache && closeYes_.Contains(pair)) {
+    ++statistics_.closenessCacheHits;
+    return true;
+  }
+  if (closeNo_.Contains(pair) || (!plainScans_ && SweptApart(a, b))) {
+    ++statistics_.closenessCacheHits;
+    return false;
+  }
+  const bool quick = (IsAreaFrag(a) || IsAreaFrag(b)) ? (Facts(a).closed && Facts(b).closed) : !accurate;
+  if (FragsClose(a, b, distance * distance, inXY, quick)) {
+    if (useCache) closeYes_.Insert(pair);
+    return true;
+  }
+  closeNo_.Insert(pair);
+  return false;
+}
+
+bool FragOrderer::AdjacentLevelOverlap(CEntityKey a, CEntityKey b) {
+  if (!order_.LinkORLimitRangeAdjacentLevel) return true;
+  return AreClose(a, b, order_.LinkORAdjacentLevelOverlap, order_.LinkORMeasureInUV, order_.LinkORAccurateClosestPair,
+                  true);
+}
+
+void FragOrderer::FragsOfLevels(const EntityList& levelKeys, EntityList& out) const {
+  for (CEntityKey level : levelKeys) {
+    const auto it = LevelFrags.find(level);
+    if (it != LevelFrags.end() && !it->second.IsEmpty()) AddKeys(out, it->second);
+  }
+}
+
+void FragOrderer::NeighbourLevelFrags(bool before, CEntityKey p, EntityList& out) const {
+  const CEntityKey level = Facts(p).level;
+  FragsOfLevels(before ? tree_.BeforeList(level) : tree_.AfterList(level), out);
+}
+
+void FragOrderer::BuildOverlapMaps(CProgressScope& progress) {
+  const int n = ClusterFrags.GetCount();
+  for (int i = 0; i < n; ++i) {
+    const CEntityKey p = ClusterFrags[i];
+    EntityList w(false);
+    NeighbourLevelFrags(Heading(p), p, w);
+    EntityList& ahead = OverlapAhead.try_emplace({p, HeadNorthwards}, false).first->second;
+    OverlapBehind.try_emplace({p, !HeadNorthwards}, false);
+    for (CEntityKey f : w) {
+      if (!AdjacentLevelOverlap(p, f)) continue;
+      ahead.Append(f);
+      OverlapBehind.try_emplace({f, !HeadNorthwards}, false).first->second.Add(p);
+    }
+    progress.SetProgress(static_cast<float>(i + 1) / static_cast<float>(n));
+  }
+  if (!order_.LinkORRestrictOverlapForReversed) return;
+  for (CEntityKey p : ClusterFrags) {
+    const bool reversed = Facts(p).reversed;
+    for (EntityList* entry : {&OverlapAhead[{p, HeadNorthwards}], &OverlapBehind[{p, !HeadNorthwards}]}) {
+      EntityList same(entry->IsSorted());
+      for (CEntityKey f : *entry)
+        if (Facts(f).reversed == reversed) same.Append(f);
+      if (same.IsEmpty() && order_.LinkORCoagulateBunches) continue;
+      *entry = same;
+    }
+  }
+}
+
+const EntityList* FragOrderer::NearbyListOf(CEntityKey p) {
+  const int i = nearbyOf_.empty() ? -1 : IndexOf(p);
+  if (i >= 0) return nearbyOf_[static_cast<std::size_t>(i)];
+  const CEntityKey source = Facts(p).source;
+  const auto it = NearbyCacheMap.find(source);
+  if (it == NearbyCacheMap.end()) return nullptr;
+  const auto& keys = SourceFrags[source].Elements();
+  const auto at = std::lower_bound(keys.begin(), keys.end(), p);
+  if (at == keys.end() || *at != p) return nullptr;
+  const std::size_t k = static_cast<std::size_t>(at - keys.begin());
+  return k < it->second.size() ? &it->second[k] : nullptr;
+}
+
+void FragOrderer::SameLevelNeighbours(CEntityKey p, EntityList& out) {
+  const CEntityKey source = Facts(p).source;
+  if (NearbyReady) {
+    const EntityList* found = NearbyListOf(p);
+    if (!found) return;
+    const EntityList& list = *found;
+    EntityList rest(false);
+    rest.MutableElements().assign(list.begin() + (list.IsEmpty() ? 0 : 1), list.end());
+    AddKeys(out, rest);
+    return;
+  }
+  const EntityList& s = SourceFrags[source];
+  if (!order_.LinkORLimitRangeSameLevel) {
+    AddKeys(out, s);
+    return;
+  }
+  EntityList near(false);
+  if (order_.LinkORSameLevelUseApproach) {
+    for (CEntityKey f : s)
+      if (f != p && AreClose(p, f, order_.LinkORSameLevelOverlap, order_.LinkORMeasureInUV,
+                             order_.LinkORAccurateClosestPair, true))
+        near.Append(f);
+  } else {
+    const CVector3d end = EndPointOf(p);
+    for (CEntityKey f : s)
+      if (f != p && ApproachDistance(end, f) <= order_.LinkORSameLevelOverlap) near.Append(f);
+  }
+  AddKeys(out, near);
+}
+
+void FragOrderer::LevelBunch(CEntityKey p, EntityList& out) {
+  auto memo = levelBunchOf_.find(p);
+  if (memo == levelBunchOf_.end()) {
+    EntityList found(true);
+    if (!NearbyReady && !order_.LinkORLimitRangeSameLevel) {
+      // Every frag of the source neighbours every other, so the first round reaches them all.
+      found.Assign(SourceFrags[Facts(p).source]);
+    } else {
+      EntityList frontier(true, {p});
+      for (int round = 0; round < kRoundLimit && !frontier.IsEmpty(); ++round) {
+        EntityList next(true);
+        for (CEntityKey f : frontier) SameLevelNeighbours(f, next);
+        next.Subtract(found);
+        AddKeys(found, next);
+        frontier = next;
+      }
+    }
+    if (found.IsEmpty()) found.InsertSorted(p);
+    memo = levelBunchOf_.emplace(p, std::move(found)).first;
+  }
+  AddKeys(out, memo->second);
+}
+
+const EntityList& FragOrderer::BunchOf(CEntityKey seed) {
+  const int i = IndexOf(seed);
+  if (i >= 0 && firstBunchOf_[static_cast<std::size_t>(i)] >= 0)
+    return Bunches[static_cast<std::size_t>(firstBunchOf_[static_cast<std::size_t>(i)])];
+  // A seed its own bunch does not reach back to gets the same bunch built again: keep the first one.
+  const auto built = bunchBuiltFor_.find(seed);
+  if (built != bunchBuiltFor_.end()) return Bunches[static_cast<std::size_t>(built->second)];
+  EntityList result(true);
+  EntityList frontier(true, {seed});
+  while (!frontier.IsEmpty()) {
+    EntityList next(true);
+    for (CEntityKey f : frontier) {
+      if (order_.LinkORWholeLevelBeforeNext) {
+        NeighbourLevelFrags(HeadNorthwards, f, next);
+        NeighbourLevelFrags(!HeadNorthwards, f, next);
+      } else {
+        AddKeys(next, AheadOf(f));
+        AddKeys(next, BehindOf(f));
+      }
+    }
+    next.Subtract(result);
+    AddKeys(result, next);
+    frontier = next;
+  }
+  const int index = static_cast<int>(Bunches.size());
+  for (CEntityKey f : result) {
+    const int j = IndexOf(f);
+    if (j >= 0 && firstBunchOf_[static_cast<std::size_t>(j)] < 0) firstBunchOf_[static_cast<std::size_t>(j)] = index;
+  }
+  bunchBuiltFor_.emplace(seed, index);
+  Bunches.push_back(std::move(result));
+  return Bunches.back();
+}

@@ -1,0 +1,114 @@
+#include "Machining/Passes/GridPassAhead.h"
+
+#include <algorithm>
+
+#include "Runtime/ThreadDatabase.h"
+
+namespace {
+// Groups a worker may run ahead of the plan, per worker.
+constexpr std::size_t kGroupsAheadPerWorker = 4;
+}  // namespace
+
+void GridPassCounters::Add(const GridPassStepper& stepper) {
+  baseDrops += stepper.BaseDrops();
+  refinementDrops += stepper.RefinementDrops();
+  peakPassNodes = std::max(peakPassNodes, stepper.PeakPassNodes());
+}
+
+int GridPassAheadThreads(int requested, std::size_t groups) {
+  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const int threads = requested > 0 ? requested : cores;
+  return static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(threads), std::max<std::size_t>(groups, 1)));
+}
+
+GridPassAhead::GridPassAhead(std::size_t groups, int threads, const CStepCriteria& criteria,
+                             const GridPassLimits& limits, const MakeSurface& makeSurface, StepGroup stepGroup)
+    : stepGroup_(std::move(stepGroup)), window_(kGroupsAheadPerWorker * static_cast<std::size_t>(std::max(threads, 1))),
+      slots_(groups) {
+  for (int i = 0; i < threads; ++i) {
+    auto worker = std::make_unique<Worker>();
+    worker->surface = makeSurface();
+    worker->stepper = std::make_unique<GridPassStepper>(criteria, *worker->surface, limits);
+    workers_.push_back(std::move(worker));
+  }
+  CThreadDatabaseBase* database = GetThreadDatabase();
+  try {
+    for (const std::unique_ptr<Worker>& worker : workers_)
+      threads_.emplace_back([this, database, w = worker.get()] {
+        const CThreadDatabaseScope scope(database);
+        Work(*w);
+      });
+  } catch (...) {
+    Stop();
+    throw;
+  }
+}
+
+GridPassAhead::~GridPassAhead() { Stop(); }
+
+void GridPassAhead::Stop() {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+  }
+  room_.notify_all();
+  for (std::thread& thread : threads_)
+    if (thread.joinable()) thread.join();
+}
+
+void GridPassAhead::Work(Worker& worker) {
+  for (;;) {
+    std::size_t group;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      room_.wait(lock, [&] { return stop_ || next_ >= slots_.size() || next_ < taken_ + window_; });
+      if (stop_ || next_ >= slots_.size()) return;
+      group = next_++;
+    }
+    std::vector<GridPass> passes;
+    std::exception_ptr failure;
+    try {
+      stepGroup_(group, *worker.stepper, passes);
+    } catch (...) {
+      failure = std::current_exception();
+      worker.stepper->RecyclePass();
+    }
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      Slot& slot = slots_[group];
+      slot.passes = std::move(passes);
+      slot.failure = failure;
+      slot.ready = true;
+    }
+    stepped_.notify_all();
+  }
+}
+
+std::vector<GridPass> GridPassAhead::Take(std::size_t group) {
+  std::vector<GridPass> passes;
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    Slot& slot = slots_.at(group);
+    stepped_.wait(lock, [&] { return slot.ready; });
+    if (slot.failure) std::rethrow_exception(slot.failure);
+    passes = std::move(slot.passes);
+    slot.passes.clear();
+    taken_ = std::max(taken_, group + 1);
+  }
+  room_.notify_all();
+  return passes;
+}
+
+GridPassCounters GridPassAhead::Counters() {
+  {
+    // Every group is taken, so the workers find no more and end.
+    const std::lock_guard<std::mutex> lock(mutex_);
+    taken_ = slots_.size();
+  }
+  room_.notify_all();
+  for (std::thread& thread : threads_)
+    if (thread.joinable()) thread.join();
+  GridPassCounters counters;
+  for (const std::unique_ptr<Worker>& worker : workers_) counters.Add(*worker->stepper);
+  return counters;
+}

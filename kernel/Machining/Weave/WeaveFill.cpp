@@ -1,0 +1,294 @@
+// Filling a weave: contact fills push segments, arcs and triangles into the fibres near them with the exact
+// tool contact along each fibre; line-query fills hand every fibre to a cover query of a tool box set.
+
+#include <algorithm>
+#include <cmath>
+
+#include "Geometry/Arc2d.h"
+#include "Geometry/SortedLists.h"
+#include "Geometry/VerticalArc.h"
+#include "Machining/CutterQueries/ReachIntervals.h"
+#include "Machining/CutterQueries/ToolBoxIntervalQueries.h"
+#include "Machining/CutterQueries/ToolBoxSet.h"
+#include "Machining/Weave/Weave.h"
+#include "Machining/Weave/WeaveContact.h"
+
+namespace {
+
+// The fibre's own frame: along its direction, across from it, height above the level.
+struct FibreFrame {
+  uint8_t orientation;
+  float coordinate;
+  CVector3d Local(const CVector3f& p, double z) const {
+    return orientation == 0 ? CVector3d(p.y, double(p.x) - coordinate, z) : CVector3d(p.x, double(p.y) - coordinate, z);
+  }
+  CVector2f Along() const { return orientation == 0 ? CVector2f(0, 1) : CVector2f(1, 0); }
+  CVector2f Across() const { return orientation == 0 ? CVector2f(1, 0) : CVector2f(0, 1); }
+};
+
+// The fibres within reach of an element whose coarse candidate is not already covered, each handed to `push`
+// with its index and frame.
+template <class Push>
+void ForFibresInReach(CWeaveFibreSet& set, CFloatRange across, float radius, CFloatRange along, Push push) {
+  const float grow = radius + 0.003f;
+  int first = 0, last = 0;
+  if (!set.FibreRange({across.lo - grow, across.hi + grow}, first, last)) return;
+  const double r2 = double(radius) * radius;
+  set.counts.visited += last - first + 1;
+  for (int i = first; i <= last; ++i) {
+    CWeaveFibre& fibre = set[i];
+    const float e = fibre.coordinate;
+    const double d = e < across.lo ? double(across.lo) - e : (e > across.hi ? double(e) - across.hi : 0.0);
+    const double t = r2 - d * d;
+    if (t < 0.0) continue;
+    const float w = static_cast<float>(std::sqrt(t));
+    if (fibre.CoversRange(along.lo - w, along.hi + w)) continue;
+    ++set.counts.exact;
+    push(fibre, FibreFrame{set.orientation, e});
+  }
+}
+
+void Unite(CWeaveFibreSet& set, CWeaveFibre& fibre, const FibreFrame& frame, const CFibreContactAccumulator& acc,
+           const CCutterShape& cutter) {
+  const float lo = std::max(static_cast<float>(acc.lowX), set.extentLo);
+  const float hi = std::min(static_cast<float>(acc.highX), set.extentHi);
+  // An end inside an existing interval is absorbed by the union with the contact already there: only the ends
+  // outside the cover are encoded, and an interval the fibre already covers changes nothing.
+  const auto& list = fibre.intervals;
+  const auto first = FirstIntervalEndingAtOrAfter(list, lo);
+  const auto last = FirstIntervalEndingAtOrAfter(first, list.end(), hi);
+  const bool loInside = first != list.end() && first->lo <= lo;
+  const bool hiInside = last != list.end() && last->lo <= hi;
+  if (lo < hi && hiInside && last->lo <= lo) return;
+  const CWeaveInterval interval = WeaveIntervalFromContact(acc, set.extentLo, set.extentHi, frame.Along(),
+                                                           frame.Across(), cutter, !loInside, !hiInside);
+  if (interval.lo < interval.hi) fibre.AddInterval(interval);
+}
+
+}  // namespace
+
+// ---- contact fills ----
+
+const CFibreContactTool& CWeave::ContactTool() const {
+  if (!contactTool_ || !contactTool_->Matches(cutter)) contactTool_ = std::make_shared<CFibreContactTool>(cutter);
+  return *contactTool_;
+}
+
+void CWeaveFibreSet::PushSegment(CFloatRange across, float radius, CFloatRange along, const CVector3f& p,
+                                 const CVector3f& q, const CCutterShape& cutter, double zLevel, bool upward) {
+  PushSegment(across, radius, along, p, q, CFibreContactTool(cutter), cutter, zLevel, upward);
+}
+
+void CWeaveFibreSet::PushSegment(CFloatRange across, float radius, CFloatRange along, const CVector3f& p,
+                                 const CVector3f& q, const CFibreContactTool& tool, const CCutterShape& cutter,
+                                 double zLevel, bool upward) {
+  const double top = std::max(p.z, q.z);
+  const double zp = upward ? zLevel - top : double(p.z) - zLevel;
+  const double zq = upward ? zLevel - top : double(q.z) - zLevel;
+  if (!(zp > 0.0 || zq > 0.0 || (upward && cutter.kind != CCutterShape::Ball))) return;
+  CFibreContactAccumulator acc(tool);
+  ForFibresInReach(*this, across, radius, along, [&](CWeaveFibre& fibre, const FibreFrame& frame) {
+    acc.Reset();
+    if (!acc.GatherEdge(frame.Local(p, zp), frame.Local(q, zq))) return;
+    Unite(*this, fibre, frame, acc, cutter);
+  });
+}
+
+void CWeaveFibreSet::PushTriangle(CFloatRange across, float radius, CFloatRange along, const CVector3f& a,
+                                  const CVector3f& b, const CVector3f& c, const CCutterShape& cutter, double zLevel) {
+  PushTriangle(across, radius, along, a, b, c, CFibreContactTool(cutter), cutter, zLevel);
+}
+
+void CWeaveFibreSet::PushTriangle(CFloatRange across, float radius, CFloatRange along, const CVector3f& a,
+                                  const CVector3f& b, const CVector3f& c, const CFibreContactTool& tool,
+                                  const CCutterShape& cutter, double zLevel) {
+  CFibreContactAccumulator acc(tool);
+  ForFibresInReach(*this, across, radius, along, [&](CWeaveFibre& fibre, const FibreFrame& frame) {
+    acc.Reset();
+    if (!acc.GatherTriangle(frame.Local(a, a.z - zLevel), frame.Local(b, b.z - zLevel),
+                            frame.Local(c, c.z - zLevel)))
+      return;
+    Unite(*this, fibre, frame, acc, cutter);
+  });
+}
+
+void CWeave::AddSegment(const CVector3f& p, const CVector3f& q) {
+  const CBox3f B(p, q);
+  if (B.xmin > box.xmax || box.xmin > B.xmax || B.ymin > box.ymax || box.ymin > B.ymax) return;
+  const double h = upward ? zLevel - B.zmax : B.zmax - zLevel;
+  if (h < 0.0) return;
+  const float r = static_cast<float>(cutter.RadiusAtHeight(h));
+  const CFibreContactTool& tool = ContactTool();
+  families[0].PushSegment({B.xmin, B.xmax}, r, {B.ymin, B.ymax}, p, q, tool, cutter, zLevel, upward);
+  families[1].PushSegment({B.ymin, B.ymax}, r, {B.xmin, B.xmax}, p, q, tool, cutter, zLevel, upward);
+}
+
+void CWeave::AddTriangle(const CVector3f& a, const CVector3f& b, const CVector3f& c) {
+  const CBox3f B(a, b, c);
+  if (B.xmin > box.xmax || box.xmin > B.xmax || B.ymin > box.ymax || box.ymin > B.ymax) return;
+  const double h = B.zmax - zLevel;
+  if (!(h > 0.0)) return;
+  const float r = static_cast<float>(cutter.RadiusAtHeight(h));
+  const CFibreContactTool& tool = ContactTool();
+  families[0].PushTriangle({B.xmin, B.xmax}, r, {B.ymin, B.ymax}, a, b, c, tool, cutter, zLevel);
+  families[1].PushTriangle({B.ymin, B.ymax}, r, {B.xmin, B.xmax}, a, b, c, tool, cutter, zLevel);
+}
+
+void CWeave::OnArc(int direction, const CVector3f& start, const CVector3f& centre, const CVector3f& end) {
+  const CArc2d arc(CVector2d(start.x, start.y), CVector2d(centre.x, centre.y), CVector2d(end.x, end.y), direction != 0);
+  const int n = chordTolerance > 0.0 ? std::max(arc.SegmentCount(chordTolerance), 1) : 1;
+  const double zs = start.z, ze = end.z;
+  CVector3f previous = start;
+  for (int i = 1; i < n; ++i) {
+    const double t = double(i) / n;
+    const CVector2d p = arc.PointAtFraction(t);
+    const double z = zs == ze ? zs : zs * (1.0 - t) + ze * t;
+    const CVector3f point(float(p.x), float(p.y), float(z));
+    AddSegment(previous, point);
+    previous = point;
+  }
+  AddSegment(previous, end);
+}
+
+void CWeave::OnArcOtherLayout(int direction, const CVector3d& start, const CVector3d& centre, const CVector3d& end) {
+  const CVerticalArc arc(start, centre, end, direction != 0);
+  const double turn = arc.endAngle - arc.startAngle;
+  const int n = chordTolerance > 0.0 ? std::max(ArcSegmentCount(arc.radius, std::fabs(turn), chordTolerance), 1) : 1;
+  const auto toFloat = [](const CVector3d& p) { return CVector3f(float(p.x), float(p.y), float(p.z)); };
+  CVector3f previous = toFloat(start);
+  for (int i = 1; i < n; ++i) {
+    const CVector3f point = toFloat(arc.PointAtAngle(arc.startAngle + turn * i / n));
+    AddSegment(previous, point);
+    previous = point;
+  }
+  AddSegment(previous, toFloat(end));
+}
+
+void CWeave::SetZLevelAndAddSurfaces(double z, EvaSurfaceCollection& surfaces, CProgressScope& progress) {
+  zLevel = z;
+  FeedWeaveCollection(*this, surfaces, progress);
+}
+
+// ---- line-query fills ----
+
+namespace {
+
+// Parameters along a fibre to positions on it.
+float AlongFibre(const CWeaveFibreSet& set, double t) {
+  if (set.extentLo == set.extentHi) return set.extentLo;
+  return static_cast<float>(set.extentLo * (1.0 - t) + set.extentHi * t);
+}
+
+void FibreLine(const CWeaveFibreSet& set, int i, CVector2d& a, CVector2d& b) {
+  const double c = set[i].coordinate;
+  if (set.orientation == 0) {
+    a = CVector2d(c, set.extentLo);
+    b = CVector2d(c, set.extentHi);
+  } else {
+    a = CVector2d(set.extentLo, c);
+    b = CVector2d(set.extentHi, c);
+  }
+}
+
+// The ranges found along a fibre as intervals clipped to the set's range along it.
+void AppendCovered(CWeaveFibreSet& set, CWeaveFibre& fibre, const IntervalList& ranges, CFloatRange clip) {
+  for (const CInterval& r : ranges) {
+    const float lo = AlongFibre(set, r.lo), hi = AlongFibre(set, r.hi);
+    if (!(lo < hi) || !(lo < clip.hi && hi > clip.lo)) continue;
+    fibre.intervals.push_back(CWeaveInterval::Plain(std::max(lo, clip.lo), std::min(hi, clip.hi)));
+  }
+}
+
+CFloatRange ClipRange(const CWeaveFibreSet& set, const ToolBoxSet& toolSet, double widen) {
+  const float w = static_cast<float>(widen);
+  return set.orientation == 0 ? CFloatRange{toolSet.box.ymin - w, toolSet.box.ymax + w}
+                              : CFloatRange{toolSet.box.xmin - w, toolSet.box.xmax + w};
+}
+
+}  // namespace
+
+void CWeaveFibreSet::FillFromLineQuery(ToolBoxSet& set, double offset, int mode, bool invert, const CIntervalF* extra) {
+  const CFloatRange clip = ClipRange(*this, set, mode == 1 ? offset : 0.0);
+  IntervalList ranges = MakeIntervalList();
+  for (int i = 0; i < count; ++i) {
+    CVector2d a, b;
+    FibreLine(*this, i, a, b);
+    ranges.clear();
+    QueryToolBoxSetAlongRay(&ranges, a, b, offset, mode, &set, extra);
+    CWeaveFibre& fibre = (*this)[i];
+    if (!invert) {
+      AppendCovered(*this, fibre, ranges, clip);
+      continue;
+    }
+    if (ranges.empty()) {
+      fibre.intervals.push_back(CWeaveInterval::Plain(extentLo, extentHi));
+      continue;
+    }
+    if (ranges.front().lo != 0.0) fibre.intervals.push_back(CWeaveInterval::Plain(extentLo, AlongFibre(*this, ranges.front().lo)));
+    for (size_t k = 1; k < ranges.size(); ++k)
+      fibre.intervals.push_back(
+          CWeaveInterval::Plain(AlongFibre(*this, ranges[k - 1].hi), AlongFibre(*this, ranges[k].lo)));
+    if (ranges.back().hi != 1.0) fibre.intervals.push_back(CWeaveInterval::Plain(AlongFibre(*this, ranges.back().hi), extentHi));
+  }
+}
+
+void CWeaveFibreSet::FillFromCutterLineQuery(ToolBoxSet& set, std::span<const CLevelRadius> levels) {
+  if (levels.empty()) return;
+  const CFloatRange clip = ClipRange(*this, set, levels.front().radius);
+  LevelTable table;
+  for (const CLevelRadius& l : levels) table.push_back({l.level, l.radius});
+  IntervalList ranges = MakeIntervalList();
+  for (int i = 0; i < count; ++i) {
+    CVector2d a, b;
+    FibreLine(*this, i, a, b);
+    ranges.clear();
+    QueryToolBoxSetAlongRayByLevel(&ranges, a, b, &set, table);
+    AppendCovered(*this, (*this)[i], ranges, clip);
+  }
+}
+
+void CWeave::FillFromToolBoxSet(ToolBoxSet& set, float offset, int mode, bool invert, const CIntervalF* extra) {
+  for (CWeaveFibreSet& family : families) family.FillFromLineQuery(set, offset, mode, invert, extra);
+  Normalise();
+}
+
+void CWeave::FillFromToolBoxSetSigned(ToolBoxSet& set, float offset, bool invert) {
+  const int mode = offset > 0.0f ? 1 : (offset == 0.0f ? 0 : -1);
+  for (CWeaveFibreSet& family : families) family.FillFromLineQuery(set, std::fabs(offset), mode, invert, nullptr);
+  Normalise();
+}
+
+void CWeave::FillFromCutterLineQuery(ToolBoxSet& set, std::span<const CLevelRadius> levels) {
+  for (CWeaveFibreSet& family : families) family.FillFromCutterLineQuery(set, levels);
+  Normalise();
+}
+
+// ---- what probes read ----
+
+std::unique_ptr<WeaveContactCalculator> CWeave::NewContactCalculator(const CCutterShape& shape) const {
+  return std::make_unique<CFibreContactCalculator>(shape);
+}
+
+// ---- stock ----
+
+void UniteLevelCover(CWeave& target, CWeave& cache, ToolBoxSet& set, std::span<const CLevelRadius> levels) {
+  if (levels.empty()) return;
+  // A cache laid out for another weave would unite its fibres onto the wrong ones.
+  if (!cache.SameLayout(target)) cache.CopySetup(target);
+  cache.ClearIntervals();
+  cache.FillFromCutterLineQuery(set, levels);
+  target.UniteWith(cache);
+  cache.ClearIntervals();
+}
+
+bool FeedStockIntoWeave(CWeave& target, CWeave& cache, ToolBoxSet& set, std::span<const double> levels) {
+  std::vector<CLevelRadius> records;
+  for (const double level : levels) {
+    if (level < target.zLevel) break;
+    const double radius = target.cutter.RadiusAtHeight(level - target.zLevel);
+    if (!records.empty() && records.back().radius == radius) records.pop_back();
+    records.push_back({static_cast<float>(level), radius});
+  }
+  UniteLevelCover(target, cache, set, records);
+  return !records.empty();
+}

@@ -1,0 +1,359 @@
+#include "Plans/Framework/EvaPlan.h"
+
+#include <algorithm>
+#include <atomic>
+#include <typeinfo>
+#include <utility>
+
+#include "Database/EntityCollection.h"
+#include "Database/EntityDatabase.h"
+#include "Macro/MacroListBridge.h"
+#include "Plans/Framework/MachiningPlanGroups.h"
+#include "Runtime/Exceptions.h"
+#include "Runtime/LengthUnits.h"
+#include "Runtime/LogFilePtr.h"
+#include "Runtime/Messages.h"
+#include "Runtime/NumberText.h"
+#include "Templates/TypedDtbObjectPtrR.h"
+
+namespace {
+
+constexpr int kErrorSeverity = 3;
+constexpr int kUnknownValue = 106;
+constexpr int kValidationFailed = 6883;
+
+std::atomic<long long> gCompiledPrograms{0};
+
+// The (plan, parameter) questions being answered on this thread, outermost first. Asking one of them again
+// before it is answered can only go round a reference cycle.
+struct ActiveQuestion {
+  CEntityKey plan;
+  std::int32_t id;
+};
+thread_local std::vector<ActiveQuestion> tActiveQuestions;
+// The evaluators whose macro functions run on this thread, innermost last: the system functions that read
+// other plans keep their evaluators with the innermost one.
+thread_local std::vector<EvaPlan*> tRunningEvaluators;
+
+class RunningEvaluatorScope {
+public:
+  explicit RunningEvaluatorScope(EvaPlan* evaluator) { tRunningEvaluators.push_back(evaluator); }
+  ~RunningEvaluatorScope() { tRunningEvaluators.pop_back(); }
+  RunningEvaluatorScope(const RunningEvaluatorScope&) = delete;
+  RunningEvaluatorScope& operator=(const RunningEvaluatorScope&) = delete;
+};
+
+class QuestionGuard {
+public:
+  QuestionGuard(CEntityKey plan, std::int32_t id) {
+    for (const ActiveQuestion& active : tActiveQuestions)
+      if (active.plan == plan && active.id == id) ThrowAtSourceLocation("Plans\\EvaPlan", 60, MessageId::BadInputData);
+    tActiveQuestions.push_back({plan, id});
+  }
+  ~QuestionGuard() { tActiveQuestions.pop_back(); }
+  QuestionGuard(const QuestionGuard&) = delete;
+  QuestionGuard& operator=(const QuestionGuard&) = delete;
+};
+
+const CPlanBase* AsPlan(const CEntityBase* entity) {
+  const auto* plan = dynamic_cast<const CPlanBase*>(entity);
+  if (!plan) throw std::bad_cast();
+  return plan;
+}
+
+template <class T>
+constexpr int ElementBase() {
+  if constexpr (std::is_same_v<T, bool>) return CMacroType::Bool;
+  else if constexpr (std::is_same_v<T, std::int32_t>) return CMacroType::Int;
+  else if constexpr (std::is_same_v<T, double>) return CMacroType::Real;
+  else return CMacroType::Entity;
+}
+
+template <class T>
+T FirstElement(const CMacroList& list) {
+  if constexpr (std::is_same_v<T, bool>) return list.GetBool(0);
+  else if constexpr (std::is_same_v<T, std::int32_t>) return list.GetInt(0);
+  else if constexpr (std::is_same_v<T, double>) return list.GetReal(0);
+  else return CEntityKey(list.GetEntity(0));
+}
+
+CString FormatDisplayReal(double value, bool length) {
+  const int places = GetDisplayDecimalPlaces();
+  return length ? FormatDistance(value, places, false, GetDecimalSeparator().str(), true, false)
+                : FormatReal(value, places, false, GetDecimalSeparator().str(), true, false);
+}
+
+}  // namespace
+
+std::int32_t SourceInputIdOfPlanType(std::int32_t planType) {
+  switch (planType) {
+    case 5134: case 5158: case 5208: case 5210: case 5212: return 6841;
+    case 5142: case 5151: case 5179: case 5209: return 7088;
+    case 5197: case 5206: case 5198: case 5199: case 5200: return 6806;
+    case 5207: return 6966;
+    default: return 0;
+  }
+}
+
+EvaPlan::EvaPlan(CEntityDatabase* database, const CEntityKey& key, const CPlanRecord*, int depth)
+    : EvaBase(database, key, depth), plan_(AsPlan(Entity())), environment_(database), depth_(depth) {
+  Construct(true);
+}
+
+EvaPlan::EvaPlan(CEntityDatabase* database, const CEntityKey& key, int depth)
+    : EvaBase(database, key, depth), plan_(AsPlan(Entity())), environment_(database), depth_(depth) {
+  Construct(false);
+}
+
+void EvaPlan::Construct(bool runTime) {
+  // A fixed text: a failure would be the program's own fault, and the parameters compile without it.
+  static_cast<void>(environment_.CompileText(
+      runTime ? u"void DDV_Fail(const string& strError) { int msgError = 3; LogFile(msgError, strError); }"
+              : u"void DDV_Fail(const string& strError) { int nStyle = 48; MessageBox(strError, nStyle); }"));
+  program_ = plan_->CompileParameters(environment_, environment_.GetDatabase());
+  ++gCompiledPrograms;
+  if (const std::int32_t sourceInput = SourceInputIdOfPlanType(plan_->GetTypeNumber())) {
+    const CEntityKey source = plan_->GetInputKey(sourceInput);
+    if (!source.IsNull()) sources_.push_back({source, EvaluatorHolder<EvaPlan>()});
+  } else if (MachiningPlanGroups::IsLinkingPlan(plan_->GetTypeNumber())) {
+    // A linking plan asks its input plans in turn.
+    for (const CPlanLink& input : plan_->Inputs())
+      if (!input.key.IsNull()) sources_.push_back({input.key, EvaluatorHolder<EvaPlan>()});
+  }
+}
+
+EvaPlan::~EvaPlan() {
+  cache_.clear();
+  sources_.clear();
+  program_.reset();
+}
+
+bool EvaPlan::Execute(CPlanProgress*) { return false; }
+
+EvaPlan* EvaPlan::Current() { return tRunningEvaluators.empty() ? nullptr : tRunningEvaluators.back(); }
+
+long long EvaPlan::CompiledPrograms() { return gCompiledPrograms.load(); }
+
+bool EvaPlan::EvaluateParameter(std::int32_t id, CMacroList& result) {
+  const QuestionGuard guard(plan_->Key(), id);
+  const RunningEvaluatorScope running(this);
+  if (plan_->HasParameter(id)) return program_->CallFunction(plan_->FindParameter(id).Name(), &result);
+  for (SourceEntry& source : sources_) {
+    if (!source.evaluator) source.evaluator.Assign(new EvaPlan(GetDatabase(), source.key, depth_ + 1));
+    if (source.evaluator->EvaluateParameter(id, result)) return true;
+  }
+  return false;
+}
+
+bool EvaPlan::EvaluateBoolFunction(const CString& name, bool& result) {
+  const RunningEvaluatorScope running(this);
+  CMacroList list(CMacroType::Bool, false);
+  if (!program_->CallFunction(name, &list) || list.IsEmpty()) return false;
+  result = list.GetBool(0);
+  return true;
+}
+
+template <class T>
+bool EvaPlan::FindCachedValue(std::int32_t id, T& value) const {
+  const auto found = cache_.find(id);
+  if (found == cache_.end()) return false;
+  value = std::any_cast<T>(found->second);
+  return true;
+}
+
+template <class T>
+bool EvaPlan::EvaluateSinglet(std::int32_t id, T& value) {
+  CMacroList list(ElementBase<T>(), false);
+  if (!EvaluateParameter(id, list) || list.IsEmpty() || list.GetBase() != ElementBase<T>()) return false;
+  value = FirstElement<T>(list);
+  return true;
+}
+
+template <class T>
+bool EvaPlan::CacheValue(std::int32_t id, const T& value) {
+  cache_.emplace(id, std::any(value));
+  return true;
+}
+
+template <class T>
+bool EvaPlan::GetParameter(std::int32_t id, T& value) {
+  if (FindCachedValue(id, value)) return true;
+  if (!EvaluateSinglet(id, value)) return false;
+  return CacheValue(id, value);
+}
+
+bool EvaPlan::FindCachedString(std::int32_t id, CString& value) const {
+  const auto found = cache_.find(id);
+  if (found == cache_.end()) return false;
+  value = std::any_cast<CString>(found->second);
+  return true;
+}
+
+bool EvaPlan::GetParameter(std::int32_t id, CString& value) {
+  if (FindCachedString(id, value)) return true;
+  CMacroList list(CMacroType::String, false);
+  if (!EvaluateParameter(id, list) || list.IsEmpty() || list.GetBase() != CMacroType::String) return false;
+  value = list.GetString(0);
+  cache_.emplace(id, std::any(value));
+  return true;
+}
+
+CString EvaPlan::GetStringParameter(std::int32_t id) {
+  CString value;
+  return GetParameter(id, value) ? value : CString();
+}
+
+template <class L>
+bool EvaPlan::FindCachedList(std::int32_t id, L& list) const {
+  const auto found = cache_.find(id);
+  if (found == cache_.end()) return false;
+  list = std::any_cast<const L&>(found->second);
+  return true;
+}
+
+template <class L>
+bool EvaPlan::CacheList(std::int32_t id, const L& list) {
+  cache_.emplace(id, std::any(list));
+  return true;
+}
+
+template <class L>
+bool EvaPlan::GetListParameter(std::int32_t id, L& list) {
+  if (FindCachedList(id, list)) return true;
+  CMacroList values(list.GetKind(), false);
+  if (!EvaluateParameter(id, values) || !AssignDatabaseList(list, values)) return false;
+  return CacheList(id, list);
+}
+
+bool EvaPlan::OverrideParameter(std::int32_t id, const CString& expression) {
+  cache_.clear();
+  if (!plan_->HasParameter(id)) return false;
+  return plan_->FindParameter(id).Recompile(environment_, expression);
+}
+
+EntityList EvaPlan::GetInputPlanOutputMembers(std::int32_t inputId, std::int32_t outputId) {
+  CEntityDatabase* database = GetDatabase();
+  CEntityKey input;
+  GetParameter(inputId, input);
+  CEntityHolderR<CPlanBase> inputPlan(database, input, true);
+  CEntityHolderR<CEntityCollection> collection(database, inputPlan->GetOutputKey(outputId), true);
+  return collection->members;
+}
+
+bool EvaPlan::AddKeyToVariable(std::int32_t id, CEntityKey key) {
+  CMacroList* variable = program_->FindGlobal(FormatEntityVariableName(id));
+  if (!variable) return false;
+  variable->AddEntity(key.Value());
+  cache_.clear();
+  return true;
+}
+
+bool EvaPlan::Validate() {
+  for (const auto& [id, parameter] : plan_->Parameters()) {
+    bool valid = false;
+    if (EvaluateBoolFunction(parameter.Name() + u"_Validate", valid) && valid) continue;
+    CString value;
+    if (!GetParameterValueText(id, value)) value = LoadResourceString(kUnknownValue);
+    CLogFilePtr(kErrorSeverity, GetDatabase())
+        .AppendString(FormatResourceString(kValidationFailed, parameter.Name(), id, parameter.defaultExpression,
+                                           parameter.validationExpression, value));
+    return false;
+  }
+  return true;
+}
+
+bool EvaPlan::Run(CPlanProgress* progress) {
+  const bool result = Execute(progress);
+  const std::int32_t type = plan_->GetTypeNumber();
+  if (type != 5160 && type != 5218 && type != 5221)
+    for (const CPlanLink& output : plan_->Outputs()) GetDatabase()->MarkEntityChanged(output.key);
+  return result;
+}
+
+bool EvaPlan::GetParameterValueText(std::int32_t id, CString& text) {
+  if (!plan_->HasParameter(id)) return false;
+  const CPlanParameter& parameter = plan_->FindParameter(id);
+  const bool singlet = parameter.type.IsSinglet();
+  switch (parameter.type.GetBase()) {
+    case CMacroType::Bool:
+      if (singlet) {
+        bool value = false;
+        if (!GetParameter(id, value)) return false;
+        text = value ? u"true" : u"false";
+      } else {
+        BoolList list;
+        if (!GetListParameter(id, list)) return false;
+        text = list.ToString();
+      }
+      return true;
+    case CMacroType::Int:
+      if (singlet) {
+        std::int32_t value = 0;
+        if (!GetParameter(id, value)) return false;
+        text = IntToString(value);
+      } else {
+        IntList list;
+        if (!GetListParameter(id, list)) return false;
+        text = list.ToString();
+      }
+      return true;
+    case CMacroType::Real: {
+      const bool length = parameter.quantityKind == QuantityKind::Length;
+      if (singlet) {
+        double value = 0;
+        if (!GetParameter(id, value)) return false;
+        text = FormatDisplayReal(value, length);
+      } else {
+        RealList list;
+        if (!GetListParameter(id, list)) return false;
+        text = u"[r: ";
+        for (int i = 0; i < list.GetCount(); ++i) text += (i ? u", " : u"") + FormatDisplayReal(list[i], length);
+        text += u"]";
+      }
+      return true;
+    }
+    case CMacroType::String:
+      if (singlet) {
+        CString value;
+        if (!GetParameter(id, value)) return false;
+        text = value;
+      } else {
+        StringList list;
+        if (!GetListParameter(id, list)) return false;
+        text = list.ToString();
+      }
+      return true;
+    case CMacroType::Point: {
+      PointList list;
+      if (!GetListParameter(id, list)) return false;
+      text = list.ToString();
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+template bool EvaPlan::GetParameter<bool>(std::int32_t, bool&);
+template bool EvaPlan::GetParameter<std::int32_t>(std::int32_t, std::int32_t&);
+template bool EvaPlan::GetParameter<double>(std::int32_t, double&);
+template bool EvaPlan::GetParameter<CEntityKey>(std::int32_t, CEntityKey&);
+template bool EvaPlan::FindCachedValue<bool>(std::int32_t, bool&) const;
+template bool EvaPlan::FindCachedValue<std::int32_t>(std::int32_t, std::int32_t&) const;
+template bool EvaPlan::FindCachedValue<double>(std::int32_t, double&) const;
+template bool EvaPlan::FindCachedValue<CEntityKey>(std::int32_t, CEntityKey&) const;
+template bool EvaPlan::CacheValue<bool>(std::int32_t, const bool&);
+template bool EvaPlan::CacheValue<std::int32_t>(std::int32_t, const std::int32_t&);
+template bool EvaPlan::CacheValue<double>(std::int32_t, const double&);
+template bool EvaPlan::CacheValue<CEntityKey>(std::int32_t, const CEntityKey&);
+template bool EvaPlan::EvaluateSinglet<bool>(std::int32_t, bool&);
+template bool EvaPlan::EvaluateSinglet<std::int32_t>(std::int32_t, std::int32_t&);
+template bool EvaPlan::EvaluateSinglet<double>(std::int32_t, double&);
+template bool EvaPlan::EvaluateSinglet<CEntityKey>(std::int32_t, CEntityKey&);
+template bool EvaPlan::GetListParameter<BoolList>(std::int32_t, BoolList&);
+template bool EvaPlan::GetListParameter<IntList>(std::int32_t, IntList&);
+template bool EvaPlan::GetListParameter<RealList>(std::int32_t, RealList&);
+template bool EvaPlan::GetListParameter<StringList>(std::int32_t, StringList&);
+template bool EvaPlan::GetListParameter<PointList>(std::int32_t, PointList&);
+template bool EvaPlan::FindCachedList<RealList>(std::int32_t, RealList&) const;
+template bool EvaPlan::CacheList<RealList>(std::int32_t, const RealList&);

@@ -1,0 +1,82 @@
+#include "Plans/Framework/PlanEditor.h"
+
+#include <algorithm>
+#include <string>
+
+#include "Database/EntityDatabase.h"
+#include "Runtime/Exceptions.h"
+#include "Runtime/Messages.h"
+#include "Templates/TypedDtbObjectPtrW.h"
+
+namespace {
+constexpr std::int32_t kPlanInstance = 7300;
+}
+
+int CPlanEditorNames::Find(const CString& name) const {
+  if (sorted) {
+    const auto found = std::lower_bound(names.begin(), names.end(), name);
+    return found != names.end() && *found == name ? static_cast<int>(found - names.begin()) : -1;
+  }
+  const auto found = std::find(names.begin(), names.end(), name);
+  return found != names.end() ? static_cast<int>(found - names.begin()) : -1;
+}
+
+CPlanEditor::CPlanEditor(CEntityDatabase* database, CEntityKey prototype)
+    : database_(database), evaluator_(database, prototype) {
+  const std::int32_t type = database->GetEntityTypeNumber(prototype);
+  SetParameterText(kPlanInstance, CString::FromUtf8(std::to_string(database->NextPlanInstance(type))));
+}
+
+std::vector<std::int32_t> CPlanEditor::ApplyInputs(const CPlanEditorNames& names, const std::vector<CEntityKey>& keys) {
+  std::vector<std::int32_t> set;
+  for (const CPlanLink& link : evaluator_.Plan().Inputs()) {
+    const int position = names.Find(LoadResourceString(link.id));
+    if (position < 0 || static_cast<std::size_t>(position) >= keys.size()) continue;
+    if (SetInputKey(link.id, keys[static_cast<std::size_t>(position)])) set.push_back(link.id);
+  }
+  return set;
+}
+
+std::vector<std::int32_t> CPlanEditor::ApplyParameters(const CPlanEditorNames& names, const std::vector<CString>& texts) {
+  std::vector<std::int32_t> set;
+  for (const auto& [id, parameter] : evaluator_.Plan().Parameters()) {
+    const int position = names.Find(parameter.Name());
+    if (position < 0 || static_cast<std::size_t>(position) >= texts.size()) continue;
+    SetParameterText(id, texts[static_cast<std::size_t>(position)]);
+    set.push_back(id);
+  }
+  return set;
+}
+
+bool CPlanEditor::SetInputKey(std::int32_t id, CEntityKey key) {
+  CMacroList* variable = evaluator_.Program().FindGlobal(FormatEntityVariableName(id));
+  if (!variable) return false;
+  // The variable holds the one key of the input; the evaluator's cache goes with the old one.
+  variable->Clear();
+  return evaluator_.AddKeyToVariable(id, key);
+}
+
+bool CPlanEditor::SetParameterText(std::int32_t id, const CString& text) {
+  if (!evaluator_.HasParameter(id)) return false;
+  // The text is stored even when it does not compile: the plan's run reports it, as for any stored text.
+  editedTexts_[id] = text;
+  evaluator_.OverrideParameter(id, text);
+  return true;
+}
+
+CEntityKey CPlanEditor::CreatePlan(bool createOutputs) {
+  const CPlanBase& prototype = evaluator_.Plan();
+  CEntityKey key;
+  if (!database_->CreateEntity(database_->GetEntityTypeNumber(prototype.Key()), key))
+    ThrowAtSourceLocation(__FILE__, __LINE__, MessageId::FailedToCreateEntity);
+  {
+    CEntityHolderW<CPlanBase> plan(database_, key, true);
+    plan->CopyParametersFrom(prototype);
+    for (const auto& [id, text] : editedTexts_) plan->SetDefaultExpression(id, text);
+    plan->UpdateInputKeysFromEvaluator(evaluator_);
+    if (createOutputs) plan->CreateOutputs(evaluator_);
+    plan->ApplyDefaultLabel(evaluator_);
+  }
+  database_->MarkEntityChanged(key);
+  return key;
+}

@@ -1,0 +1,45 @@
+#pragma once
+// The plan editor without a window: it holds an evaluator on a prototype plan, takes input keys and parameter
+// texts by name without touching the prototype, and stores the edited state as a new plan of the same type.
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "Plans/Framework/EvaPlan.h"
+#include "Runtime/KString.h"
+
+// Names to look up: a sorted list is searched by halving, any other from the front; either way the first equal
+// name wins and names compare exactly.
+struct CPlanEditorNames {
+  std::vector<CString> names;
+  bool sorted = false;
+  // The position of `name`, or -1.
+  int Find(const CString& name) const;
+};
+
+class CPlanEditor {
+public:
+  // The parameter PlanInstance starts as the number the next submitted plan of the type gets.
+  CPlanEditor(CEntityDatabase* database, CEntityKey prototype);
+
+  // Each declared input, in declaration order, whose name is given takes the key at the name's position.
+  // Returns the ids set.
+  std::vector<std::int32_t> ApplyInputs(const CPlanEditorNames& names, const std::vector<CEntityKey>& keys);
+  // Each declared parameter, in id order, whose name is given takes the text at the name's position as its
+  // expression. Returns the ids set.
+  std::vector<std::int32_t> ApplyParameters(const CPlanEditorNames& names, const std::vector<CString>& texts);
+  bool SetInputKey(std::int32_t id, CEntityKey key);
+  bool SetParameterText(std::int32_t id, const CString& text);
+
+  // Stores the edited plan as a new entity (8007 when it cannot be made), its outputs made when asked, its
+  // default label given and marked changed. Returns its key.
+  CEntityKey CreatePlan(bool createOutputs);
+
+  EvaPlan& Evaluator() { return evaluator_; }
+
+private:
+  CEntityDatabase* database_;
+  EvaPlan evaluator_;
+  std::map<std::int32_t, CString> editedTexts_;
+};

@@ -1,0 +1,51 @@
+#include "Plans/Framework/PlanEvaluatorTable.h"
+
+#include <map>
+#include <mutex>
+
+#include "Database/EntityDatabase.h"
+#include "Plans/Framework/EvaPlan.h"
+#include "Runtime/Messages.h"
+
+namespace {
+
+constexpr int kUnknownEvaluatorTypeMessage = 9;
+
+struct Table {
+  std::mutex mutex;
+  std::map<std::int32_t, PlanEvaluatorMaker> makers;
+};
+
+Table& Makers() {
+  static Table table;
+  return table;
+}
+
+}  // namespace
+
+void RegisterPlanEvaluator(std::int32_t planType, PlanEvaluatorMaker maker) {
+  Table& table = Makers();
+  const std::lock_guard lock(table.mutex);
+  table.makers[planType] = std::move(maker);
+}
+
+bool HasRegisteredPlanEvaluator(std::int32_t planType) {
+  Table& table = Makers();
+  const std::lock_guard lock(table.mutex);
+  return table.makers.count(planType) != 0;
+}
+
+std::unique_ptr<EvaPlan> CreatePlanEvaluator(CEntityDatabase* database, const CEntityKey& key,
+                                             const CPlanRecord* record) {
+  const std::int32_t type = database->GetEntityTypeNumber(key);
+  PlanEvaluatorMaker maker;
+  {
+    Table& table = Makers();
+    const std::lock_guard lock(table.mutex);
+    const auto found = table.makers.find(type);
+    if (found != table.makers.end()) maker = found->second;
+  }
+  if (maker) return std::unique_ptr<EvaPlan>(maker(database, key, record));
+  database->LogLine(LogSeverity::Error, FormatResourceString(kUnknownEvaluatorTypeMessage, type));
+  return nullptr;
+}

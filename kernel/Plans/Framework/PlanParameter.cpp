@@ -1,0 +1,83 @@
+#include "Plans/Framework/PlanParameter.h"
+
+#include "Database/EntityArchive.h"
+#include "Macro/MacroEnvironment.h"
+#include "Macro/MacroSingleExpression.h"
+#include "Runtime/Exceptions.h"
+#include "Runtime/Messages.h"
+#include "Runtime/NumberText.h"
+
+namespace {
+constexpr std::int32_t kParameterRecordVersion = 1;
+constexpr int kSyntaxError = 4001;
+}
+
+CString CPlanParameter::Name() const { return LoadResourceString(id); }
+
+CString ReturningFunctionSource(CMacroEnvironment& environment, const CString& heading, const CString& expression) {
+  // Text that closes the function and goes on ("2; } bool Other() { return true") must never be compiled.
+  if (!IsSingleMacroExpression(expression)) {
+    environment.LogErrorId(kSyntaxError, environment.InternSourceName(u"MacroStringScanner"), 1);
+    return CString();
+  }
+  return heading + u" { return " + expression + u"; }";
+}
+
+bool CPlanParameter::Recompile(CMacroEnvironment& environment, const CString& expression) const {
+  const CString name = Name();
+  const CString type = this->type.GetSourceText();
+  environment.RemoveFunction(name);
+  if (!environment.CompileText(type + u" " + name + u"();")) return false;
+  const CString source = ReturningFunctionSource(environment, type + u" " + name + u"()", expression);
+  return !source.IsEmpty() && environment.CompileText(source);
+}
+
+void CPlanParameter::Write(EntityArchive& archive) const {
+  archive.WriteInt(kParameterRecordVersion).WriteInt(id);
+  type.Write(archive);
+  archive.WriteString(defaultExpression).WriteString(validationExpression).WriteString(enabledExpression);
+  archive.WriteInt(quantityKind);
+}
+
+void CPlanParameter::Read(EntityArchive& archive) {
+  if (archive.ReadInt() != kParameterRecordVersion) ThrowArchiveException(MessageId::ArchiveNewerVersion);
+  archive.ReadInt(id);
+  type.Read(archive);
+  archive.ReadString(defaultExpression).ReadString(validationExpression).ReadString(enabledExpression);
+  archive.ReadInt(quantityKind);
+}
+
+void CPlanLink::Write(EntityArchive& archive) const {
+  archive.WriteInt(id).WriteInt(linkKind).WriteEntityReference(key).WriteBool(flag);
+}
+
+void CPlanLink::Read(EntityArchive& archive) {
+  archive.ReadInt(id).ReadInt(linkKind).ReadEntityReference(key).ReadBool(flag);
+}
+
+CString FormatParameterCall(std::int32_t id) { return LoadResourceString(id) + u"()"; }
+
+CString FormatEntityVariableName(std::int32_t id) { return u"ek" + LoadResourceString(id); }
+
+CString FormatRealConstant(double value) { return FormatReal(value, 15, false, u".", true, false); }
+
+CString SubstituteValidationFormat(const CString& format, const CString& call) {
+  const std::u16string& text = format.str();
+  std::u16string result;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == u'%' && i + 1 < text.size()) {
+      if (text[i + 1] == u'1' && (i + 2 >= text.size() || text[i + 2] < u'0' || text[i + 2] > u'9')) {
+        result += call.str();
+        ++i;
+        continue;
+      }
+      if (text[i + 1] == u'%') {
+        result += u'%';
+        ++i;
+        continue;
+      }
+    }
+    result += text[i];
+  }
+  return CString(std::move(result));
+}

@@ -1,0 +1,820 @@
+#include "Plans/Linking/GeneralLinkerEvaluator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <set>
+
+#include "Database/EntityDatabase.h"
+#include "Machining/CutterQueries/ToolBoxTraversal.h"
+#include "Geometry/Arc2d.h"
+#include "Database/TessBoundaryCollection.h"
+#include "Database/TessCollection.h"
+#include "Evaluator/TessEvaluatorFactory.h"
+#include "Machining/Toolpaths/EvaToolpathFrag.h"
+#include "Machining/Toolpaths/FragAdjacency.h"
+#include "Machining/Toolpaths/FragAdjacencyTree.h"
+#include "Machining/Toolpaths/FragCreation.h"
+#include "Machining/Linking/FragLinker.h"
+#include "Machining/Ordering/FragOrderer.h"
+#include "Machining/Ordering/FragPreOrder.h"
+#include "Machining/Ordering/FragRefurbisher.h"
+#include "Machining/CutterQueries/ToolBoxFragSets.h"
+#include "Machining/Toolpaths/ToolpathFrag.h"
+#include "Plans/Linking/GeneralLinkerClusters.h"
+#include "Plans/Framework/MachiningPlanGroups.h"
+#include "Plans/Framework/PlanEvaluatorTable.h"
+#include "Plans/Framework/PlanProgress.h"
+#include "Runtime/LogFilePtr.h"
+#include "Runtime/Messages.h"
+#include "Templates/TypedDtbObjectPtrR.h"
+
+namespace {
+
+namespace id {
+constexpr std::int32_t MachiningPasses = 6832;
+constexpr std::int32_t MachiningPassesOutput = 6832;
+constexpr std::int32_t MachiningPassesIn = 7088;
+constexpr std::int32_t SourcePlan = 6841;
+constexpr std::int32_t InaccessiblePasses = 7296;
+constexpr std::int32_t Toolpath = 6960;
+constexpr std::int32_t Surfaces = 6831;
+constexpr std::int32_t ProtectedSurfaces = 7288;
+constexpr std::int32_t Tessellations = 6810;
+constexpr std::int32_t Stepdown = 6874;
+constexpr std::int32_t MaxCuttingDist = 7338;
+constexpr std::int32_t EnableMaxCuttingDist = 7339;
+constexpr std::int32_t ClusterWeaveResolution = 7395;
+constexpr std::int32_t ClusterWeaveOffset = 7397;
+constexpr std::int32_t ClusterEnablePreOrder = 7398;
+constexpr std::int32_t CoreRoughingTrimOffset = 7524;
+constexpr std::int32_t CoreRoughingTrimBoundaries = 7525;
+constexpr std::int32_t CoreRoughingExtensionOffset = 7526;
+constexpr std::int32_t CoreRoughingExtensionBoundaries = 7527;
+}  // namespace id
+
+constexpr std::int32_t kAxiallyOffsetPasses = 5179;
+constexpr std::int32_t kMetaPlan = 5158;
+
+// Stage texts.
+constexpr int kSetup = 39026;
+constexpr int kRefurbish = 39027;
+constexpr int kOrder = 39028;
+constexpr int kBuildBoxSet = 39000;
+constexpr int kLink = 39029;
+constexpr int kShaftProfile = 39035;
+constexpr int kTotalLengthMessage = 39064;
+constexpr int kSpoolFrag = 39030;
+constexpr int kZClearance = 39033;
+constexpr int kClusters = 39043;
+constexpr int kSetUpOrderer = 39060;
+constexpr int kOrderNext = 39063;
+
+CProgressScope Stage(CProgressScope& parent, int text, float end) { return CProgressScope::ConstructStage(parent, text, end); }
+
+std::int32_t StoredType(CEntityDatabase* database, const CEntityKey& key) { return database->GetEntityTypeNumber(key); }
+
+CEntityKey InputOf(CEntityDatabase* database, const CEntityKey& plan, std::int32_t input) {
+  CEntityHolderR<CPlanBase> holder(database, plan, true);
+  return holder->HasInput(input) ? holder->GetInputKey(input) : CEntityKey();
+}
+
+// Meta plans are looked through along their source plans; every plan reached with a passes input hands on to
+// it. The result is the last plan taken through a passes input.
+CEntityKey RootPassesPlan(CEntityDatabase* database, CEntityKey plan) {
+  for (int guard = 0; guard < 1000 && !plan.IsNull(); ++guard) {
+    CEntityKey reached = plan;
+    while (StoredType(database, reached) == kMetaPlan) {
+      const CEntityKey source = InputOf(database, reached, id::SourcePlan);
+      if (source.IsNull()) break;
+      reached = source;
+    }
+    const CEntityKey next = InputOf(database, reached, id::MachiningPassesIn);
+    if (next.IsNull()) return plan;
+    plan = next;
+  }
+  return plan;
+}
+
+}  // namespace
+
+int PassKindOfPlanType(std::int32_t planType) { return StrategyKindOfPlanType(planType); }
+
+EvaGeneralLinkerPlan::EvaGeneralLinkerPlan(CEntityDatabase* database, const CEntityKey& key, const CPlanRecord* record)
+    : EvaMachiningBasePlan(database, key, record) {
+  LoadLinkSettings();
+  holderThickness_ = ReadReal(6998);
+  const double axial = double(link.minThinningTolerance) + link.clearSurfaceBy;
+  clearanceCutter_ = CCutterShape::ConstructOffset(cutter, 0.0, axial, holderThickness_);
+  noOffset_ = axial == 0.0;
+  rootPassesPlan_ = RootPassesPlan(GetDatabase(), passesPlan_);
+  toolDiffers = ToolDiffersFromRootPlan(rootPassesPlan_);
+  LoadLinkerParameters();
+  // The linker keeps a reference to this holder; the machining box set is built into the same model later.
+  if (model) modelShared_ = std::shared_ptr<EvaBoxSet>(model.get(), [](EvaBoxSet*) {});
+  linker_ = std::make_unique<FragLinker>(this, GetDatabase(), modelShared_, *stepCriteria);
+}
+
+void EvaGeneralLinkerPlan::LoadLinkerParameters() {
+  surfacesPlan_ = ReadPlanKey(id::Surfaces);
+  linker.linkZClearance = ReadReal(6756);
+  linker.linkSafeZ = safeZ_;
+  linker.toolThicknessZ = ReadReal(7456);
+  linker.thinCurveTolerance = ReadReal(6864);
+  linker.thinAngleTolerance = ReadReal(6867);
+  linker.toolARotation = ReadReal(6833);
+  linker.toolBRotation = ReadReal(6834);
+  linker.toolCRotation = ReadReal(7427);
+  linker.linkTrimmingStyle = ReadInt(6940);
+  // Parameters of the profile and later link kinds that not every linking plan declares keep their plain
+  // defaults.
+  GetParameter(7401, linker.profileLinkAllowOvershoot);
+  GetParameter(6801, linker.minProfileDiameter);
+  GetParameter(7402, linker.linkRampDownToPasses);
+  GetParameter(7432, linker.startFromHomePoint);
+  GetParameter(7431, linker.returnToHomePoint);
+  GetParameter(7391, linker.homePoint.x);
+  GetParameter(7392, linker.homePoint.y);
+  GetParameter(7393, linker.homePoint.z);
+  GetParameter(7419, linker.surfaceRampMaxVerticalChange);
+  if (!passesPlan_.IsNull()) {
+    EvaPlan passes(GetDatabase(), passesPlan_, Depth() + 1);
+    passes.GetParameter(id::Stepdown, linker.passesStepdown);
+  }
+}
+
+EvaGeneralLinkerPlan::~EvaGeneralLinkerPlan() = default;
+
+CQuaternion EvaGeneralLinkerPlan::ToolOrientation() {
+  return CQuaternion(CRotationAngles{ReadAngle(6833), ReadAngle(6834), ReadAngle(7427)});
+}
+
+bool EvaGeneralLinkerPlan::IsAreaKind() const {
+  return passKind == LinkPassKind::Waterline || passKind == LinkPassKind::AreaClearance ||
+         passKind == LinkPassKind::HorizontalArea || passKind == LinkPassKind::CoreRoughing;
+}
+
+bool EvaGeneralLinkerPlan::ToolDiffersFromRootPlan(const CEntityKey& root) {
+  if (root.IsNull()) return false;
+  EvaPlan other(GetDatabase(), root, Depth() + 1);
+  RealList mine, theirs;
+  GetListParameter(6968, mine);
+  other.GetListParameter(6968, theirs);
+  if (mine.Elements() != theirs.Elements()) return true;
+  for (std::int32_t parameter : {6845, 7459, 6995, 6846, 6996, 7386, 7274, 6833, 6834, 7427, 7457, 7456, 6998}) {
+    double a = 0.0, b = 0.0;
+    GetParameter(parameter, a);
+    other.GetParameter(parameter, b);
+    if (a != b) return true;
+  }
+  return false;
+}
+
+void EvaGeneralLinkerPlan::LoadLinkSettings() {
+  CEntityDatabase* database = GetDatabase();
+  passesPlan_ = ReadPlanKey(id::MachiningPasses);
+  if (!passesPlan_.IsNull()) {
+    CEntityHolderR<CPlanBase> passes(database, passesPlan_, true);
+    passesCollection_ = passes->GetOutputKeyAt(0);
+  }
+  if (!passesCollection_.IsNull()) {
+    CEntityHolderR<CMachiningPassesCollection> collection(database, passesCollection_, true);
+    adjacencyKey_ = collection->associatedKey1;
+  }
+  link.machiningPasses = passesPlan_;
+
+  // Axially offset passes carry the kind of the first plan of another type under them.
+  CEntityKey kindPlan = passesPlan_;
+  while (!kindPlan.IsNull() && StoredType(database, kindPlan) == kAxiallyOffsetPasses) {
+    passesAxiallyOffset = true;
+    kindPlan = InputOf(database, kindPlan, id::MachiningPassesIn);
+  }
+  passKind = kindPlan.IsNull() ? LinkPassKind::Other : PassKindOfPlanType(StoredType(database, kindPlan));
+  stageOptions_.passesKind = passKind;
+  stageOptions_.FromAxiallyOffsetPasses = passesAxiallyOffset;
+
+  const std::int32_t directionStyle = ReadInt(6768);
+  directionStyleOne_ = directionStyle == 1;
+  directionStyleDownMilling_ = directionStyle == 2 || directionStyle == 3;
+  link.reverseDirection = ReadBool(6763);
+
+  FragRefurbishOptions& refurbish = stageOptions_.refurbish;
+  refurbish.LinkDirectionStyle = directionStyleDownMilling_;
+  refurbish.LinkRFDiscardShortPass = ReadBool(6918);
+  refurbish.LinkRFMinPassLength = ReadReal(6919);
+  refurbish.LinkRFDiscardSmallProfile = ReadBool(6920);
+  refurbish.LinkRFMinProfileDiameter = static_cast<float>(ReadReal(6921));
+  refurbish.LinkDownMilling = ReadBool(6910);
+  refurbish.LinkDMExtendStart = ReadReal(6911);
+  refurbish.LinkDMExtendEnd = ReadReal(6912);
+  refurbish.LinkDMShallowSlope = ReadAngle(6913);
+  refurbish.LinkDMMoveBreaks = ReadReal(6914);
+  refurbish.LinkDMMoveIteration = ReadInt(6915);
+  refurbish.LinkDMMergePercentage = ReadReal(6916) * 0.01;
+  refurbish.LinkRFDiscardSpikes = ReadBool(6922);
+  refurbish.LinkRGEndSpikesOnly = ReadBool(6923);
+  refurbish.LinkRFMaxSpikeAngle = ReadAngle(6924);
+  refurbish.LinkRFMaxSpikeSearchLength = ReadReal(6925);
+
+  FragOrderOptions& order = stageOptions_.order;
+  order.LinkSimpleOrder = ReadBool(6767);
+  order.LinkReverseDirection = link.reverseDirection;
+  if (passKind != LinkPassKind::DrillingCycle) {
+    order.LinkORWholeLevelBeforeNext = ReadBool(6926);
+    order.LinkHeadNorthwards = ReadBool(6805);
+    order.LinkORLimitRangeSameLevel = ReadBool(6927);
+    order.LinkORSameLevelOverlap = ReadReal(6928);
+    order.LinkORSameLevelUseApproach = ReadBool(6929);
+    order.LinkORLimitRangeAdjacentLevel = ReadBool(6930);
+    order.LinkORAdjacentLevelOverlap = ReadReal(6931);
+    order.LinkORMeasureInUV = ReadBool(6932);
+    order.LinkORAccurateClosestPair = ReadBool(6933);
+    order.LinkORLocalNorth = ReadBool(6934);
+    order.LinkORLocalNorthReverseFor = ReadBool(6935);
+    order.LinkORRestrictOverlapForReversed = ReadBool(6936);
+    order.LinkORCoagulateBunches = ReadBool(6937);
+    order.LinkORUsePrerequisiteStack = ReadBool(6938);
+  }
+
+  const std::int32_t retractStyle = ReadInt(6939);
+  link.retractStyleNonZero = retractStyle != 0;
+  link.retractStyleTwo = retractStyle == 2;
+  const std::int32_t trimmingStyle = ReadInt(6940);
+  link.trimmingStyleZero = trimmingStyle == 0;
+  link.trimmingStyleOne = trimmingStyle == 1;
+  link.trimMinOverlapDiff = static_cast<float>(ReadReal(6941));
+  link.maxAllowedTrimming = ReadReal(6942);
+  link.maxStayOnSurface = ReadReal(6943);
+  link.verticalLeadInRadius = ReadReal(6945);
+  link.verticalLeadOutRadius = ReadReal(6946);
+  link.curlOverradius = ReadReal(6947);
+  link.curlDownRadius = ReadReal(6948);
+  // Only the curling retract smooths its corners.
+  link.smoothingRadius = retractStyle == 0 ? ReadReal(6949) : 0.0;
+  link.minSmoothingAngle = ReadAngle(6950);
+  link.clearSurfaceWithin = ReadReal(6951);
+  link.clearSurfaceBy = ReadReal(6952);
+  ReadReal(6953);
+  link.minArcAngle = static_cast<float>(ReadAngle(6954));
+  link.minThinningTolerance = static_cast<float>(ReadReal(6955));
+  link.linkRampHeightOffset = static_cast<float>(ReadReal(6956));
+  link.wanderInitialOffset = ReadReal(6957);
+  link.wanderDistanceRatio = CInterval(ReadReal(6958), ReadReal(6959));
+  link.stepdown = std::max(ReadReal(6873), ReadReal(6874));
+
+  FragEmissionOptions& emission = stageOptions_.emission;
+  emission.LinkMaxStayOnSurface = link.maxStayOnSurface;
+  emission.LinkVerticalLeadInRadius = link.verticalLeadInRadius;
+  emission.LinkVerticalLeadOutRadius = link.verticalLeadOutRadius;
+  emission.LinkRampHeightOffset = link.linkRampHeightOffset;
+  emission.levelStep = link.stepdown;
+
+  const bool profileArea = passKind == LinkPassKind::AreaClearance || passKind == LinkPassKind::HorizontalArea ||
+                           passKind == LinkPassKind::CoreRoughing;
+  if (!profileArea) {
+    link.surfaceRampSmooth = ReadBool(6944);
+    emission.surfaceRamp = ReadInt(6785) == 1;
+    link.surfaceRampMaxDeviation = ReadReal(6784);
+    const double angle = ReadAngle(6735);
+    emission.rampCosine = std::cos(angle);
+    emission.rampRun = link.stepdown / std::tan((1.0 - ReadReal(6783) * 0.01) * angle);
+    emission.rampStep = emission.rampRun / ReadInt(6792);
+  }
+  const bool noHorizontalLeads = passKind == LinkPassKind::AreaClearance || passKind == LinkPassKind::CoreRoughing;
+  link.horizontalLeadInRadius = noHorizontalLeads ? 0.0 : ReadReal(6909);
+  link.horizontalLeadOutRadius = noHorizontalLeads ? 0.0 : ReadReal(6962);
+  link.liftAngle = ReadAngle(6804);
+  link.maxRampAngle = ReadAngle(6734);
+  if (IsAreaKind()) LoadProfileLinkSettings();
+
+  bool trimmed = false;
+  if (!passesPlan_.IsNull()) {
+    const bool retyped = [&] {
+      CEntityHolderR<CPlanBase> passes(database, passesPlan_, true);
+      return passes->GetTypeNumber() != StoredType(database, passesPlan_);
+    }();
+    EvaPlan passes(database, passesPlan_, Depth() + 1);
+    bool enable = false, simultaneous = false;
+    if (passes.GetParameter(6990, enable) && enable) passes.GetParameter(7399, simultaneous);
+    trimmed = enable && simultaneous;
+    useModelBox_ = retyped || trimmed;
+  }
+  passesTrimmedOrRetyped = useModelBox_;
+  fixedAngle_ = std::numbers::pi / 4.0;
+
+  safeZ_ = ReadReal(6755);
+  stageOptions_.LinkStartX = ReadReal(6753);
+  stageOptions_.LinkStartY = ReadReal(6754);
+  tangentFactor_ = passKind == LinkPassKind::DrillingCycle || !profileArea ? ReadReal(7009) : 0.0;
+  orientation_ = ToolOrientation();
+  toolAngles_ = CRotationAngles{ReadAngle(6833), ReadAngle(6834), ReadAngle(7427)};
+}
+
+void EvaGeneralLinkerPlan::LoadProfileLinkSettings() {
+  stageOptions_.order.LinkByZLevel = ReadBool(6725);
+  link.rampHeightOffset = static_cast<float>(ReadReal(6740));
+  stageOptions_.emission.RampHeightOffset = link.rampHeightOffset;
+  link.helixDiameter = static_cast<float>(ReadReal(6729));
+  link.profileRampStyleZero = ReadInt(6744) == 0;
+  link.dropPerHelixRevolution = static_cast<float>(ReadReal(6761));
+  link.minProfileRampDiameter = static_cast<float>(ReadReal(6731));
+  link.profileRampDropPerStep = static_cast<float>(ReadReal(6777));
+  link.profileRampScanForward = ReadReal(6774);
+  if (passKind == LinkPassKind::CoreRoughing) GetParameter(id::CoreRoughingTrimOffset, trimOffset_);
+  if (passKind == LinkPassKind::Waterline) return;
+  link.excludeFirstLevel = ReadBool(6798);
+  link.profileLinkClearance = static_cast<float>(ReadReal(6787));
+  link.profileLinkRadius = static_cast<float>(ReadReal(6780));
+  stageOptions_.emission.ProfileLinkAdvanceRound = static_cast<float>(ReadReal(7293));
+}
+
+CVector3d EvaGeneralLinkerPlan::OrdererStartPoint() const {
+  return orientation_.InverseRotate(CVector3d{current_.x, current_.y, safeZ_});
+}
+
+void EvaGeneralLinkerPlan::AddInaccessiblePass(CEntityKey pass) {
+  AddKeyToOutputCollection(id::InaccessiblePasses, pass);
+}
+
+namespace {
+
+// The nearest point in XY on the elements of a set, arcs taken whole.
+class NearestPointVisitor : public ToolBoxVisitorDefaults {
+public:
+  static constexpr ToolBoxArcRule kArcRule = ToolBoxArcRule::Whole;
+  explicit NearestPointVisitor(const CVector2d& p) : point(p) {}
+  void AddSegment(const CVector3f& a, const CVector3f& b, bool, int) {
+    const CVector2d s(a.x, a.y), e = CVector2d(b.x, b.y) - s;
+    const double length2 = e.Dot(e);
+    const double t = length2 > 0.0 ? std::clamp((point - s).Dot(e) / length2, 0.0, 1.0) : 0.0;
+    Take(s + e * t);
+  }
+  void AddArc(bool clockwise, const CVector3f& start, const CVector3f& centre, const CVector3f& end, bool, int) {
+    const CArc2d arc(CVector2d(start.x, start.y), CVector2d(centre.x, centre.y), CVector2d(end.x, end.y), clockwise);
+    const double f = std::clamp(arc.FractionOf(point), 0.0, 1.0);
+    Take(arc.PointAtFraction(f));
+    Take(arc.start);
+    Take(arc.end);
+  }
+  void AddVerticalArc(bool, const CVector3d& start, const CVector3d&, const CVector3d& end, bool, int) {
+    AddSegment(ToVector3f(start), ToVector3f(end), false, 0);
+  }
+  void Take(const CVector2d& q) {
+    const CVector2d d = q - point;
+    const double d2 = d.Dot(d);
+    if (!found || d2 < best2) found = true, best2 = d2, best = q;
+  }
+  CVector2d point;
+  CVector2d best;
+  double best2 = 0.0;
+  bool found = false;
+};
+
+}  // namespace
+
+ToolBoxSet* EvaGeneralLinkerPlan::BoundarySetOf(std::unique_ptr<EvaToolBoxFrags>& set, const CEntityKey& plan,
+                                                std::int32_t output) const {
+  if (!set) {
+    CEntityKey collection;
+    if (!plan.IsNull()) {
+      const CEntityHolderR<CPlanBase> holder(GetDatabase(), plan, true);
+      collection = holder->GetOutputKey(output);
+    }
+    set = collection.IsNull() ? std::make_unique<EvaToolBoxFrags>(GetDatabase(), CEntityKey(), Depth() + 1)
+                              : CreateToolBoxFragsOfCollection(GetDatabase(), collection, CQuaternion(), Depth() + 1);
+  }
+  return set.get();
+}
+
+CVector2d EvaGeneralLinkerPlan::NearestExtensionBoundaryPoint(const CVector2d& point) const {
+  NearestPointVisitor nearest(point);
+  TraverseToolBoxSet(nearest, BoundarySetOf(extensionBoundaries_, Plan().Key(), id::CoreRoughingExtensionBoundaries),
+                     -1, CQuaternion(), false);
+  // Without boundaries the point itself: no direction to extend in.
+  return nearest.found ? nearest.best : point;
+}
+
+bool EvaGeneralLinkerPlan::IsNearTrimBoundary(const CVector2d& point) const {
+  NearestPointVisitor nearest(point);
+  TraverseToolBoxSet(nearest, BoundarySetOf(trimBoundarySet_, rootPassesPlan_, id::CoreRoughingTrimBoundaries), -1,
+                     CQuaternion(), false);
+  return nearest.found && nearest.best2 < 0.25 * trimOffset_ * trimOffset_;
+}
+
+CBox3f EvaGeneralLinkerPlan::ModelBox() const {
+  CEntityKey tessellations;
+  if (!surfacesPlan_.IsNull()) {
+    CEntityHolderR<CPlanBase> plan(GetDatabase(), surfacesPlan_, true);
+    tessellations = plan->GetOutputKey(id::Tessellations);
+  }
+  const CTypedDtbObjectPtrR<CTessCollection> surfaces(GetDatabase(), tessellations, true);
+  const CRotationAngles angles = toolAngles_;
+  return surfaces->GetBoxInFrame(angles.a, angles.b, angles.c);
+}
+
+double EvaGeneralLinkerPlan::SurfacesTopZ(const CRotationAngles& rotation) const {
+  CEntityKey tessellations;
+  if (!surfacesPlan_.IsNull()) {
+    CEntityHolderR<CPlanBase> plan(GetDatabase(), surfacesPlan_, true);
+    tessellations = plan->GetOutputKey(id::Tessellations);
+  }
+  const CTypedDtbObjectPtrR<CTessCollection> surfaces(GetDatabase(), tessellations, true);
+  return surfaces->GetBoxInFrame(rotation.a, rotation.b, rotation.c).zmax;
+}
+
+void EvaGeneralLinkerPlan::TrimPassesToBoundaries(const EntityList& keys, CProgressScope& progress) {
+  EvaMachiningBasePlan::TrimPassesToBoundaries(keys, progress);
+}
+
+CCutterLocation EvaGeneralLinkerPlan::DropPlanCutter(const CCutterLocation& from) const {
+  if (!drops_) AbortUnavailable(u"LinkSettings::DropPlanCutter", u"the link box set");
+  return drops_->DropPlanCutter(from);
+}
+
+CCutterLocation EvaGeneralLinkerPlan::DropLinkCutterOnSurfaces(const CCutterLocation& from) const {
+  if (!drops_) AbortUnavailable(u"LinkSettings::DropLinkCutterOnSurfaces", u"the link box set");
+  return drops_->DropLinkCutterOnSurfaces(from);
+}
+
+// ---- the stages
+
+bool EvaGeneralLinkerPlan::Execute(CPlanProgress* progress) {
+  CProgressScope silent = CProgressScope::ConstructSilent();
+  CProgressScope& run = progress ? static_cast<CProgressScope&>(*progress) : silent;
+  {
+    CProgressScope stage = Stage(run, kSetup, 0.05f);
+    SetupStage(stage);
+  }
+  if (passKind != LinkPassKind::DrillingCycle) {
+    CProgressScope stage = Stage(run, kRefurbish, 0.10f);
+    RefurbishStage(stage);
+  }
+  {
+    CProgressScope stage = Stage(run, kOrder, 0.20f);
+    if (passKind == LinkPassKind::DrillingCycle)
+      OrderDrillingFrags();
+    else
+      OrderStage(stage);
+  }
+  BuildLinkBoxSet(run);
+  {
+    CProgressScope stage = Stage(run, kLink, 0.95f);
+    LinkStage(stage);
+  }
+  bool shaftProfile = false;
+  GetParameter(7327, shaftProfile);
+  if (shaftProfile && !frags_.IsEmpty()) {
+    CProgressScope stage = Stage(run, kShaftProfile, 1.0f);
+    ComputeShaftProfile(stage);
+  }
+  return true;
+}
+
+void EvaGeneralLinkerPlan::BuildLinkBoxSet(CProgressScope& run) {
+  // The link box: over the model when the passes may lie outside their own box, else over the passes.
+  CBox3f box;
+  if (!passesCollection_.IsNull()) {
+    CEntityHolderR<CMachiningPassesCollection> collection(GetDatabase(), passesCollection_, true);
+    if (!collection->Box().IsEmpty()) box.AddBox(collection->Box());
+  }
+  // Refurbished frags may reach past the collection's box.
+  for (const CEntityKey& frag : frags_) {
+    CEntityHolderR<CToolpathFrag> holder(GetDatabase(), frag, true);
+    box.AddBox(holder->box);
+  }
+  // Passes trimmed as they were made, or retyped, may run anywhere over the model.
+  if (useModelBox_) box = ModelBox();
+  if (!box.IsEmpty()) {
+    const float z = link.minThinningTolerance + static_cast<float>(link.clearSurfaceBy) + 1.0f;
+    const float xy = static_cast<float>(2.0 * std::max({link.verticalLeadInRadius, link.verticalLeadOutRadius,
+                                                        link.horizontalLeadInRadius, link.horizontalLeadOutRadius}) +
+                                        0.1);
+    box.xmin -= xy, box.xmax += xy, box.ymin -= xy, box.ymax += xy, box.zmin -= z, box.zmax += z;
+    bool shaftProfile = false;
+    GetParameter(7327, shaftProfile);
+    const auto& table = clearanceCutter_.profileTable;
+    float margin = table.empty() ? 0.0f : static_cast<float>(table.back().x);
+    if (shaftProfile) margin = std::max(margin, static_cast<float>(ReadReal(7337)));
+    {
+      CProgressScope stage = Stage(run, kBuildBoxSet, 0.25f);
+      BuildMachiningBoxSet(box, margin, stage);
+    }
+    if (model) drops_.emplace(GetDatabase(), *model, cutter, holderThickness_, link);
+    if (OpenProtectedSurfaces()) {
+      CProgressScope stage = Stage(run, kBuildBoxSet, 0.30f);
+      BuildProtectedBoxSet(box, margin, stage);
+    }
+  } else {
+    (void)OpenProtectedSurfaces();
+  }
+}
+
+bool EvaGeneralLinkerPlan::OpenProtectedSurfaces() {
+  CEntityKey protectedPlan, surfacesPlan;
+  // A protected-surfaces value that cannot be worked out counts as none.
+  if (!HasParameter(id::ProtectedSurfaces) || !GetParameter(id::ProtectedSurfaces, protectedPlan)) return false;
+  if (protectedPlan.IsNull()) return false;
+  if (HasParameter(id::Surfaces)) GetParameter(id::Surfaces, surfacesPlan);
+  else if (Plan().HasInput(id::Surfaces)) surfacesPlan = Plan().GetInputKey(id::Surfaces);
+  if (protectedPlan == surfacesPlan) return false;
+  CEntityKey tessellations;
+  {
+    const CEntityHolderR<CPlanBase> plan(GetDatabase(), protectedPlan, true);
+    tessellations = plan->GetOutputKey(id::Tessellations);
+  }
+  if (tessellations.IsNull()) return false;
+  protectedModel.Assign(CreateTessEvaluator(GetDatabase(), tessellations, SurfaceRotation(), Depth()));
+  protectedModel->cutterRadius = clearanceCutter_.radius;
+  protectedModel->cornerRadius = clearanceCutter_.cornerRadius;
+  protectedModel->Grid().cutter = CCutterShape(clearanceCutter_.radius, clearanceCutter_.cornerRadius);
+  protectedModel->Grid().facetListFlag = true;
+  protectedModel->Grid().smoothingFlag = false;
+  if (model) protectedModel->floorHeight = model->floorHeight;
+  return true;
+}
+
+void EvaGeneralLinkerPlan::SetupStage(CProgressScope& stage) {
+  if (!adjacencyKey_.IsNull())
+    adjacency_.Assign(new EvaFragAdjacency(GetDatabase(), adjacencyKey_, CQuaternion(), Depth() + 1));
+  if (passKind == LinkPassKind::CoreRoughing) {
+    const CEntityKey extension = Plan().GetOutputKey(id::CoreRoughingExtensionBoundaries);
+    if (!extension.IsNull())
+      StoreWeaveAsBoundaries(*boundaryEvaluator, static_cast<float>(ReadReal(id::CoreRoughingExtensionOffset)),
+                             LoadResourceString(id::CoreRoughingExtensionBoundaries), extension);
+    extensionBoundaries_.reset();
+  }
+  CollectInitialFrags();
+  if (adjacency_) {
+    if (passKind == LinkPassKind::Waterline && directionStyleOne_) adjacency_->Clear();
+    adjacency_->Build(CollectSourceToolpaths(GetDatabase(), frags_));
+  }
+  stage.SetProgress(1.0f);
+}
+
+void EvaGeneralLinkerPlan::CollectInitialFrags() {
+  CEntityDatabase* database = GetDatabase();
+  EntityList members(false);
+  if (!passesCollection_.IsNull()) {
+    CEntityHolderR<CMachiningPassesCollection> collection(database, passesCollection_, true);
+    for (const CEntityKey& member : collection->members)
+      if (StoredType(database, member) == CToolpathFrag::kTypeNumber) members.Append(member);
+  }
+  frags_ = EntityList(members.IsSorted());
+  const bool reverse = link.reverseDirection;
+  if (passKind == LinkPassKind::Waterline && directionStyleOne_) {
+    CollectFragsByLevel(members, reverse);
+    return;
+  }
+  if (IsAreaKind()) {
+    if (!reverse) {
+      frags_ = members;
+      return;
+    }
+    for (auto it = members.Elements().rbegin(); it != members.Elements().rend(); ++it)
+      frags_.Append(CreateReversedFragCopy(database, *it));
+    return;
+  }
+  // One group per pass: consecutive frags of one source toolpath.
+  const auto& keys = members.Elements();
+  std::size_t start = 0;
+  int group = 0;
+  while (start < keys.size()) {
+    CEntityKey source;
+    {
+      CEntityHolderR<CToolpathFrag> frag(database, keys[start], true);
+      source = frag->GetSourceKeyRef();
+    }
+    std::size_t end = start + 1;
+    for (; end < keys.size(); ++end) {
+      CEntityHolderR<CToolpathFrag> frag(database, keys[end], true);
+      if (frag->GetSourceKeyRef() != source) break;
+    }
+    const bool reversed = reverse != (directionStyleOne_ && group % 2 == 1);
+    if (reversed) {
+      for (std::size_t k = end; k-- > start;) frags_.Append(CreateReversedFragCopy(database, keys[k]));
+    } else {
+      for (std::size_t k = start; k < end; ++k) frags_.Append(keys[k]);
+    }
+    start = end;
+    ++group;
+  }
+}
+
+void EvaGeneralLinkerPlan::CollectFragsByLevel(const EntityList& members, bool reverse) {
+  CEntityDatabase* database = GetDatabase();
+  // Levels come from the passes' adjacency: without one there is nothing to walk by.
+  if (!adjacency_) const CEntityHolderR<CFragAdjacency> missing(database, adjacencyKey_, true);
+  adjacency_->Build(CollectSourceToolpaths(database, members));
+  std::vector<CEntityKey> sourceOf;
+  sourceOf.reserve(static_cast<std::size_t>(members.GetCount()));
+  for (const CEntityKey& member : members) {
+    const CEntityHolderR<CToolpathFrag> frag(database, member, true);
+    sourceOf.push_back(frag->GetSourceKeyRef());
+  }
+  // The first level: the toolpaths nothing comes before.
+  EntityList level(true);
+  for (const CEntityKey& source : CollectSourceToolpaths(database, members))
+    if (adjacency_->BeforeKeys(source).IsEmpty()) level.Add(source);
+  std::set<CEntityKey> walked;
+  bool reversed = reverse;
+  while (!level.IsEmpty()) {
+    for (const CEntityKey& source : level) walked.insert(source);
+    for (int i = 0; i < members.GetCount(); ++i) {
+      if (!level.Contains(sourceOf[static_cast<std::size_t>(i)])) continue;
+      frags_.Append(reversed ? CreateReversedFragCopy(database, members[i]) : members[i]);
+    }
+    // A ring of levels would walk for ever: each toolpath is taken once.
+    EntityList next(true);
+    for (const CEntityKey& source : level)
+      for (const CEntityKey& after : adjacency_->AfterKeys(source))
+        if (!walked.count(after)) next.Add(after);
+    level = next;
+    reversed = !reversed;
+  }
+  adjacency_->Clear();
+}
+
+void EvaGeneralLinkerPlan::RefurbishStage(CProgressScope& stage) {
+  FragRefurbisher refurbisher(*this, GetDatabase());
+  refurbisher.Run(frags_);
+  frags_ = refurbisher.Result();
+  stage.SetProgress(1.0f);
+}
+
+void EvaGeneralLinkerPlan::OrderStage(CProgressScope& stage) {
+  current_ = {stageOptions_.LinkStartX, stageOptions_.LinkStartY};
+  linkEntries_.clear();
+  if (frags_.IsEmpty()) {
+    linkEntries_.assign(1, FragLinkEntry(FragLinkKind::Retract));
+    stage.SetProgress(1.0f);
+    return;
+  }
+  fragsBoxSet_ = CreateToolBoxFragsOfList(GetDatabase(), frags_);
+  fragsBoxSet_->elementFlag = true;
+  fragsBoxSet_->takeAllMoves = true;
+  fragsBoxSet_->BuildBoxes(GetDatabase(), false, 10.0f, 1.0f);
+
+  std::vector<FragCluster> clusters;
+  {
+    CProgressScope step = Stage(stage, kClusters, 0.1f);
+    clusters = BuildClusters(step);
+  }
+  EntityList ordered(false);
+  int orderedCount = 0;
+  const int n = static_cast<int>(clusters.size());
+  for (int i = 1; i <= n; ++i) {
+    CProgressScope step = Stage(stage, kClusters, 0.1f + 0.9f * static_cast<float>(i) / static_cast<float>(n));
+    if (!OrderClusters(clusters, orderedCount, ordered, step)) break;
+  }
+  frags_ = ordered;
+}
+
+std::vector<FragCluster> EvaGeneralLinkerPlan::BuildClusters(CProgressScope& progress) {
+  std::vector<FragCluster> clusters(1);
+  clusters[0].frags = frags_;
+  regions_ = std::make_unique<FragClusterRegions>();
+  if (!ReadBool(id::ClusterEnablePreOrder) || frags_.IsEmpty()) {
+    progress.SetProgress(1.0f);
+    return clusters;
+  }
+  regions_->Build(*fragsBoxSet_, static_cast<float>(ReadReal(id::ClusterWeaveOffset)),
+                  static_cast<float>(ReadReal(id::ClusterWeaveResolution)));
+  const int regionCount = regions_->RegionCount();
+  if (regionCount <= 1) {
+    progress.SetProgress(1.0f);
+    return clusters;
+  }
+  std::vector<FragCluster> byRegion(static_cast<std::size_t>(regionCount));
+  for (int r = 0; r < regionCount; ++r) byRegion[static_cast<std::size_t>(r)].region = r;
+  const int count = frags_.GetCount();
+  for (int i = 0; i < count; ++i) {
+    CVector3d start;
+    {
+      const CTypedDtbObjectPtrR<CToolpathFrag> frag(GetDatabase(), frags_[i], true);
+      start = frag->GetStartPoint();
+    }
+    int region = regions_->RegionOf({start.x, start.y});
+    // A start outside every region (swept outlines run a little inside the sweep) joins the nearest region.
+    if (region < 0) region = regions_->NearestRegion({start.x, start.y});
+    byRegion[static_cast<std::size_t>(region)].frags.Append(frags_[i]);
+    progress.SetProgress(static_cast<float>(i + 1) / static_cast<float>(count));
+  }
+  // A region no frag starts in has nothing to order, and as the last cluster it would drop the closing entry.
+  std::erase_if(byRegion, [](const FragCluster& c) { return c.frags.IsEmpty(); });
+  return byRegion;
+}
+
+int EvaGeneralLinkerPlan::ChooseNextCluster(const std::vector<FragCluster>& clusters, int orderedCount) const {
+  const int left = static_cast<int>(clusters.size()) - orderedCount;
+  if (left == 1) {
+    for (std::size_t i = 0; i < clusters.size(); ++i)
+      if (!clusters[i].ordered) return static_cast<int>(i);
+  }
+  int best = -1;
+  double bestDistance = 0.0;
+  for (std::size_t i = 0; i < clusters.size(); ++i) {
+    const FragCluster& cluster = clusters[i];
+    if (cluster.ordered || cluster.region < 0 || !regions_) continue;
+    const double d = regions_->DistanceToRegion(cluster.region, current_);
+    if (best < 0 || d < bestDistance) best = static_cast<int>(i), bestDistance = d;
+  }
+  return best;
+}
+
+bool EvaGeneralLinkerPlan::OrderClusters(std::vector<FragCluster>& clusters, int& orderedCount, EntityList& ordered,
+                                         CProgressScope& progress) {
+  const int chosen = ChooseNextCluster(clusters, orderedCount);
+  if (chosen < 0) return false;
+  FragCluster& cluster = clusters[static_cast<std::size_t>(chosen)];
+  if (!adjacency_) {
+    // Passes without a fragment adjacency cannot be ordered: refused as the missing record it is.
+    const CEntityHolderR<CFragAdjacency> missing(GetDatabase(), adjacencyKey_, true);
+  }
+  std::unique_ptr<FragOrderer> orderer;
+  {
+    CProgressScope step = Stage(progress, kSetUpOrderer, 0.1f);
+    orderer = std::make_unique<FragOrderer>(*this, cluster.frags, *adjacency_, step);
+  }
+  {
+    CProgressScope step = Stage(progress, kOrderNext, 0.9f);
+    orderer->OrderAll(step);
+  }
+  cluster.ordered = true;
+  ++orderedCount;
+  for (const CEntityKey& key : orderer->Output) ordered.Append(key);
+  const std::vector<FragLinkEntry>& entries = orderer->LinkEntries;
+  if (orderedCount == static_cast<int>(clusters.size())) {
+    linkEntries_.insert(linkEntries_.end(), entries.begin(), entries.end());
+    return false;
+  }
+  if (!entries.empty()) linkEntries_.insert(linkEntries_.end(), entries.begin(), entries.end() - 1);
+  if (!orderer->Output.IsEmpty()) {
+    const CTypedDtbObjectPtrR<CToolpathFrag> last(GetDatabase(), orderer->Output[orderer->Output.GetCount() - 1], true);
+    const CVector3d end = last->GetEndPoint();
+    current_ = {end.x, end.y};
+  }
+  return true;
+}
+
+void EvaGeneralLinkerPlan::OrderDrillingFrags() {
+  if (frags_.IsEmpty()) return;
+  if (!stageOptions_.order.LinkSimpleOrder) {
+    current_ = {stageOptions_.LinkStartX, stageOptions_.LinkStartY};
+    NearestStartOrderer orderer(*this);
+    EntityList ordered(false);
+    orderer.Order(frags_, ordered);
+    frags_ = ordered;
+  }
+  linkEntries_.assign(static_cast<std::size_t>(frags_.GetCount()) + 1, FragLinkEntry(FragLinkKind::Retract));
+}
+
+void EvaGeneralLinkerPlan::LinkStage(CProgressScope& stage) {
+  const double maxCuttingDist = ReadReal(id::MaxCuttingDist);
+  clearancesBefore_.clear();
+  if (frags_.IsEmpty()) {
+    stage.SetProgress(1.0f);
+    return;
+  }
+  std::vector<double> lengths;
+  lengths.reserve(static_cast<std::size_t>(frags_.GetCount()));
+  double total = 0.0;
+  for (const CEntityKey& frag : frags_) {
+    lengths.push_back(EvaToolpathFrag(GetDatabase(), frag, CQuaternion(), Depth() + 1).GetLength());
+    total += lengths.back();
+  }
+  {
+    CLogFilePtr line(1);
+    line.AppendText(LoadResourceString(kTotalLengthMessage).c_str());
+    line.AppendDouble(total);
+  }
+  // The orderer writes one entry per frag and a closing one; anything else would link frags by wrong entries.
+  if (linkEntries_.size() != lengths.size() + 1) ThrowAtSourceLocation("Plans\\GeneralLinkerEvaluator", __LINE__, 8017);
+
+  linker_->Run(frags_, adjacency_.get());
+  const bool limited = ReadBool(id::EnableMaxCuttingDist);
+  const int n = frags_.GetCount();
+  double lastClearance = 0.0;
+  for (int i = 0; i < n; ++i) {
+    const float before = static_cast<float>(i) / static_cast<float>(n);
+    const double distance =
+        linker_->emittedLength + lengths[static_cast<std::size_t>(i)] + linker_->PendingFragLength() - lastClearance;
+    if (limited && distance > maxCuttingDist) {
+      CProgressScope step = Stage(stage, kZClearance, before);
+      linker_->FinishChain(FragLinkEntry(FragLinkKind::Retract), true, step);
+      lastClearance = linker_->emittedLength;
+      clearancesBefore_.push_back(i);
+    }
+    {
+      CProgressScope step = Stage(stage, kSpoolFrag, before);
+      linker_->AddFrag(frags_[i], linkEntries_[static_cast<std::size_t>(i)], step);
+    }
+    stage.SetProgress(static_cast<float>(i + 1) / static_cast<float>(n));
+  }
+  CProgressScope step = Stage(stage, kZClearance, 1.0f);
+  linker_->FinishChain(linkEntries_.back(), false, step);
+}
+
+void RegisterGeneralLinkerEvaluator() {
+  for (std::int32_t type : MachiningPlanGroups::CataloguePlanTypes())
+    if (MachiningPlanGroups::IsLinkingPlan(type)) RegisterPlanEvaluatorClass<EvaGeneralLinkerPlan>(type);
+}

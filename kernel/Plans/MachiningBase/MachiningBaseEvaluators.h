@@ -1,0 +1,210 @@
+#pragma once
+// The three bases every plan evaluator that works with a cutter computes through: the machining boundary;
+// the cutter, the surface model and the rules that accept a cutter location; and the pass output with its
+// step limits, shaft-profile grid and trimming. The constructors read the plan's parameters and build all of
+// it before the derived evaluator's Execute runs; they throw rather than leave an unusable evaluator.
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "Database/Lists.h"
+#include "Geometry/CutterShape.h"
+#include "Geometry/Interval.h"
+#include "Geometry/Quaternion.h"
+#include "Geometry/StepCriteria.h"
+#include "Machining/BoxSets/BoxSetGrid.h"
+#include "Machining/CutterQueries/DropCutterQuery.h"
+#include "Machining/BoxSets/EvaBoxSet.h"
+#include "Machining/CutterQueries/ShaftProfileDropper.h"
+#include "Machining/CutterQueries/ToolBoxFrags.h"
+#include "Machining/Toolpaths/ToolpathBuilder.h"
+#include "Plans/Framework/EvaPlan.h"
+#include "Plans/MachiningBase/MachiningBaseTrimmer.h"
+#include "Templates/TypedDtbObjectPtrW.h"
+
+class CDropVisitStamps;
+class CFragAdjacency;
+class CProgressScope;
+class ToolpathMoveIterator;
+
+class EvaMachBoundaryBasePlan : public EvaPlan {
+public:
+  EvaMachBoundaryBasePlan(CEntityDatabase* database, const CEntityKey& key, const CPlanRecord* record);
+  ~EvaMachBoundaryBasePlan() override;
+  bool Execute(CPlanProgress* progress) override = 0;
+
+  // The boundary collection the plan machines within; for core roughing a new collection holding the
+  // rectangle three times as wide and deep as the constraint boundaries' box.
+  CEntityKey GetBoundariesKey(CEntityDatabase* database, const CEntityKey& plan);
+
+  // Parameter reads that end the plan, naming the parameter, when the plan cannot answer them.
+  bool ReadBool(std::int32_t id);
+  std::int32_t ReadInt(std::int32_t id);
+  double ReadReal(std::int32_t id);
+  // An angle parameter (degrees) in radians.
+  double ReadAngle(std::int32_t id);
+  RealList ReadRealList(std::int32_t id);
+  // A plan named by a parameter or, where the plan type takes it as an input, by that input; null for none.
+  CEntityKey ReadPlanKey(std::int32_t id);
+
+  EvaluatorHolder<EvaToolBoxBoundaries> boundaries;
+  EvaToolBoxBoundaries* boundaryEvaluator = nullptr;
+  EvaluatorHolder<EvaToolBoxFrags> trimBoundaries;
+};
+
+class EvaMachLocBasePlan : public EvaMachBoundaryBasePlan {
+public:
+  EvaMachLocBasePlan(CEntityDatabase* database, const CEntityKey& key, const CPlanRecord* record);
+  ~EvaMachLocBasePlan() override;
+
+  double GetThicknessZ();
+
+  // Drops of the main cutter onto the machining model, from its floor or from a height; the selected drop
+  // uses the second cutter when the main one is not selected.
+  CDropCutterQuery DropCutterAt(const CVector2d& point);
+  // The same drop with a worker's own visit marks, so that several threads can drop at once.
+  CDropCutterQuery DropCutterAt(const CVector2d& point, CDropVisitStamps& stamps);
+  CDropCutterQuery DropCutterFromHeight(const CVector2d& point, double startHeight);
+  CDropCutterQuery DropSelectedCutterFromHeight(const CVector2d& point, double startHeight);
+  // How far the main cutter at the location must rise to clear the protected model (0 without one); the
+  // contact is re-encoded when it rises.
+  double LiftOverProtectedSurfaces(CCutterLocation& location);
+  // -1 when the location is rejected, else 0 or a non-negative measure (boundary distance, rest depth).
+  double CheckCutterLocation(const CCutterLocation& location, bool wide);
+
+  void BuildProtectedSurfacesModel(CProgressScope& progress);
+  // Stores the outline of the region grown by the offset as boundaries under the name in the collection; the
+  // outline comes from a weave over the region.
+  void StoreWeaveAsBoundaries(ToolBoxSet& region, float offset, const CString& name, const CEntityKey& collection);
+  void BuildProtectedBoxSet(const CBox3f& box, float margin, CProgressScope& progress);
+  // The machining model's box set over the box grown by the margin.
+  void BuildMachiningBoxSet(const CBox3f& box, float margin, CProgressScope& progress);
+  // The plan's step limits for the main cutter (read in the order the catalogue evaluates them).
+  CStepCriteria ReadStepCriteria();
+  // The conjugate of the tool orientation, under which the plan's surfaces are evaluated.
+  CQuaternion SurfaceRotation();
+
+  double cornerRadius = 0.0;
+  double shaftRadius = 0.0;
+  double thicknessZ = 0.0;
+  CCutterShape cutter;
+  bool mainCutterForSelectedDrops = true;
+  CCutterShape secondCutter;
+  CCutterShape thirdCutter;
+  EvaluatorHolder<EvaBoxSet> model;
+  ToolpathBuilderParameters builderParameters;
+  ToolpathBuilder builder;
+  bool builderOption = true;
+  CInterval contactRange{kEmptyRangeLo, kEmptyRangeHi};
+  CInterval wideContactRange{kEmptyRangeLo, kEmptyRangeHi};
+  std::int32_t rasterStepoverMode = 0;
+  double stepoverLimit = 0.0;
+  double secondStepoverLimit = 0.0;
+  double rasterCosine = 0.0;
+  double rasterSine = 0.0;
+  CInterval zRange{kEmptyRangeLo, kEmptyRangeHi};
+  CInterval wideZRange{kEmptyRangeLo, kEmptyRangeHi};
+  // -1 off; else 1 for a cutter with a profile, 0 without.
+  std::int32_t contactOnlyRule = -1;
+  bool profileKind2 = false;
+  bool restCheck = false;
+  bool constraintCheck = false;
+  std::vector<EvaluatorHolder<ToolBoxSet>> referenceToolBoxes;
+  CCutterShape fourthCutter;
+  EvaluatorHolder<EvaBoxSet> protectedModel;
+  SurfaceTrimmer surfaceTrimmer;
+
+private:
+  void BuildBuilderParameters();
+  void BuildMainCutter(bool linking, double flute);
+  void SetRanges(std::int32_t planType);
+  void SetRasterStepover(std::int32_t planType);
+  void WriteToolData();
+};
+
+// Builds the main cutter of a plan from its values: the corner radius raised to minus the thickness, the
+// flute and body at least that tall, offset by the thickness and the holder clearance.
+CCutterShape BuildMainCutterShape(double cornerRadius, double thicknessZ, double fluteLength, double shaftRadius,
+                                  double taperAngle, double shankDiameter, std::int32_t fluteBodyState,
+                                  double bodyLength, const RealList& holder, double holderThickness);
+
+// One cell of the shaft grid: the lowest pass point found in it.
+struct ShaftGridCell {
+  bool marked = false;
+  float x = 0.0f, y = 0.0f, z = 0.0f;
+};
+
+struct ShaftGrid {
+  BoxSetGrid grid;
+  std::vector<ShaftGridCell> cells;
+  double chordTolerance = 0.0;
+};
+
+// Rasterises pass segments into the shaft grid, keeping in each cell the lowest point inside it.
+class ShaftGridMarker {
+public:
+  ShaftGridMarker(ShaftGrid* marked, const ShaftGrid* settings) : marked_(marked), settings_(settings) {}
+  void AddSegment(CVector3f a, CVector3f b);
+  double ChordTolerance() const { return settings_->chordTolerance; }
+
+private:
+  ShaftGrid* marked_;
+  const ShaftGrid* settings_;
+};
+
+// Walks the moves of one pass into the grid, arcs as chords of the grid's chord tolerance.
+void MarkPassInShaftGrid(ToolpathMoveIterator& moves, ShaftGridMarker& marker, const CQuaternion& rotation,
+                         double zOffset);
+
+class EvaMachiningBasePlan : public EvaMachLocBasePlan {
+public:
+  EvaMachiningBasePlan(CEntityDatabase* database, const CEntityKey& key, const CPlanRecord* record);
+  ~EvaMachiningBasePlan() override;
+
+  // Records a produced pass in the output list and in the fragment adjacency.
+  void AddPass(const CEntityKey& pass);
+  // Records that pass `first` precedes pass `second`.
+  void AddPassPrecedence(const CEntityKey& first, const CEntityKey& second);
+
+  // When the plan trims to boundaries, the constraint boundaries' evaluator that the trims cut against.
+  void LoadTrimBoundaries();
+  // The trims, core-roughing reversal, primary output and shaft marking of the produced passes.
+  void TrimPassesToBoundaries(const EntityList& passes, CProgressScope& progress);
+  void FinishPasses(const EntityList& passes, EvaToolBoxFrags* trimBoundaries, CProgressScope& progress);
+  // The plan whose passes the chain of pass inputs starts from.
+  CEntityKey FindPassesSourcePlan(const CEntityKey& plan);
+  bool ToolDiffersFromSource(const CEntityKey& plan);
+  bool HolderDiffersFromSource(const CEntityKey& plan);
+  // The same against the plan itself, not the start of its chain of pass inputs.
+  bool ToolDiffersFromPlan(const CEntityKey& plan);
+  bool HolderDiffersFromPlan(const CEntityKey& plan);
+
+  void ComputeShaftProfile(CProgressScope& progress);
+
+  std::optional<CStepCriteria> stepCriteria;
+  ShaftGrid shaftGrid;
+  ShaftGridMarker shaftGridMarker{&shaftGrid, &shaftGrid};
+  std::optional<ShaftProfileDropper> shaftDropper;
+  CEntityHolderW<CFragAdjacency> fragAdjacency;
+  CEntityKey fragAdjacencyKey;
+  EntityList outputPasses;
+
+private:
+  void SetUpShaftGrid(bool linking);
+  void SetUpSurfaceTrimming();
+};
+
+// The surface cutter and the defragment cutter of the surface trimming, from the plan's values.
+struct TrimCutters {
+  CCutterShape surface;
+  CCutterShape defragment;
+};
+TrimCutters BuildTrimCutters(EvaMachiningBasePlan& plan);
+
+// Ends the plan: `call` is not available in this version and comes with `from`.
+[[noreturn]] void AbortUnavailable(const char16_t* call, const char16_t* from);
+// Ends the plan naming a parameter the plan (or the plan it asked) could not answer.
+[[noreturn]] void AbortUnansweredParameter(std::int32_t id);
+// Ends the plan with the message of a string-table id.
+[[noreturn]] void AbortPlan(int messageId);

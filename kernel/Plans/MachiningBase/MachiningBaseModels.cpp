@@ -1,0 +1,245 @@
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "Database/EntityCollection.h"
+#include "Database/EntityDatabase.h"
+#include "Database/TessBoundaryCollection.h"
+#include "Database/TessCollection.h"
+#include "Evaluator/TessEvaluatorFactory.h"
+#include "Machining/CutterQueries/DropCutter.h"
+#include "Machining/CutterQueries/ToolBoxDropQuery.h"
+#include "Machining/CutterQueries/ToolBoxSignedDistance.h"
+#include "Machining/Toolpaths/ToolpathBuilder.h"
+#include "Machining/Weave/Weave.h"
+#include "Plans/MachiningBase/MachiningBaseEvaluators.h"
+#include "Plans/MachiningBase/MachiningBaseIds.h"
+#include "Runtime/LogFilePtr.h"
+#include "Runtime/NumericHelpers.h"
+#include "Runtime/ProgressScope.h"
+#include "Templates/TypedDtbObjectPtrR.h"
+
+namespace ids = machining_ids;
+namespace types = machining_plan_types;
+
+namespace {
+
+constexpr int kBuildBoxSetStage = 39000;
+constexpr int kBuildFacetsStage = 39045;
+constexpr int kSmoothNormalsStage = 39046;
+constexpr int kFitMemoryStage = 39047;
+constexpr float kSkipMargin = 10.0f;
+constexpr double kDefaultChordTolerance = 0.01;
+
+bool HasSurfaces(const EvaluatorHolder<EvaBoxSet>& set) { return set && set->AreaCount() > 0; }
+
+// The box set of a model over the box's plan extent, its facets first and, when asked, smoothed normals.
+void BuildModelBoxSet(EvaMachLocBasePlan& plan, EvaBoxSet& set, const CBox3f& box, float margin, int firstStage,
+                      int lastStage, CProgressScope& progress) {
+  set.Prepare();
+  std::size_t facetBytes = 0;
+  {
+    CProgressScope stage = CProgressScope::ConstructStage(progress, firstStage, 0.3f);
+    facetBytes = set.BuildEdgeTables(false, stage);
+  }
+  if (set.Grid().smoothingFlag) {
+    CProgressScope stage = CProgressScope::ConstructStage(progress, kSmoothNormalsStage, 0.5f);
+    CSmoothingParameters smoothing;
+    smoothing.minProportionSmoothed = plan.ReadReal(ids::PosSmoothMinProportionSmoothed);
+    smoothing.triangleExpandLimit = plan.ReadReal(ids::PosSmoothTriangleExpandLimit);
+    smoothing.flatSmoothTol = plan.ReadReal(ids::PosFlatSmoothTol);
+    smoothing.smoothTol = plan.ReadReal(ids::PosSmoothTol);
+    smoothing.cosSurroundNormalDeviation = std::cos(plan.ReadAngle(ids::PosSmoothSurroundNormalDeviation));
+    smoothing.cosEdgeAngleThreshold = std::cos(plan.ReadAngle(ids::PosSmoothEdgeAngleThreshold));
+    smoothing.cosAngThreshold = std::cos(plan.ReadAngle(ids::PosSmoothAngThreshold));
+    smoothing.cosZNormLimitV = std::cos(plan.ReadAngle(ids::PosSmoothZNormLimitV));
+    smoothing.cosZNormLimit = std::cos(plan.ReadAngle(ids::PosSmoothZNormLimit));
+    set.SmoothAreas(set.Grid().cutter, smoothing, stage);
+  }
+  CLogFilePtr(LogSeverity::Information | LogSeverity::DiagnosticFlag, plan.GetDatabase())
+      .AppendText(u"efak memory ")
+      .AppendDouble(double(facetBytes) * 1e-6);
+  const float floor = set.floorHeight;
+  const float zRange[2] = {floor - 1.0f, std::max(floor, set.AreaBox().zmax) + 1.0f};
+  const float xRange[2] = {box.xmin, box.xmax}, yRange[2] = {box.ymin, box.ymax};
+  CProgressScope stage = CProgressScope::ConstructStage(progress, lastStage, 1.0f);
+  const float width = static_cast<float>(plan.ReadReal(ids::SurfaceBoxWidth));
+  set.Build(xRange, yRange, margin, zRange, width, false, stage);
+}
+
+// With `stamps` the set is only read, so that drops on several threads can share it.
+CDropCutterQuery DropOn(EvaBoxSet& set, const CCutterShape& cutter, const CVector2d& point, double start,
+                        bool alwaysFacets, bool smoothing, bool correct, CDropVisitStamps* stamps = nullptr) {
+  CDropCutterQuery query(point.x, point.y, start, cutter);
+  query.alwaysFacets = alwaysFacets;
+  query.smoothing = smoothing;
+  if (stamps) DropCutterOnBoxSet(query, std::as_const(set), *stamps);
+  else DropCutter(query, set);
+  if (correct && cutter.bulgeDepth != 0.0 && query.z > start) query.CorrectCornerContact(false);
+  return query;
+}
+
+}  // namespace
+
+void EvaMachLocBasePlan::BuildMachiningBoxSet(const CBox3f& box, float margin, CProgressScope& progress) {
+  const float total = static_cast<float>(2.0 * ReadReal(ids::SurfaceBoxWidth) + margin + 0.1);
+  BuildModelBoxSet(*this, *model, box, total, kBuildFacetsStage, kFitMemoryStage, progress);
+  model->ComputeSkipSpans(kSkipMargin);
+}
+
+void EvaMachLocBasePlan::BuildProtectedBoxSet(const CBox3f& box, float margin, CProgressScope& progress) {
+  if (!HasSurfaces(protectedModel)) return;
+  BuildModelBoxSet(*this, *protectedModel, box, static_cast<float>(margin + 0.1), kBuildBoxSetStage, kBuildBoxSetStage,
+                   progress);
+}
+
+void EvaMachLocBasePlan::BuildProtectedSurfacesModel(CProgressScope& progress) {
+  const CEntityKey protectedPlan = ReadPlanKey(ids::ProtectedSurfaces);
+  CEntityKey tessellations;
+  if (!protectedPlan.IsNull()) {
+    const CEntityHolderR<CPlanBase> plan(GetDatabase(), protectedPlan, true);
+    tessellations = plan->GetOutputKey(ids::Tessellations);
+  }
+  if (tessellations.IsNull()) return;
+  CBox3f box;
+  {
+    const CEntityHolderR<CEntityBase> entity(GetDatabase(), tessellations, true);
+    if (const auto* geometry = dynamic_cast<const CTessCollection*>(entity.get())) box = geometry->Box();
+  }
+  const bool keepExterior = ReadBool(ids::SurfaceTrimKeepExterior);
+  surfaceTrimmer.perLevel = ReadBool(ids::TrimToSurfacePerZLevel) && !keepExterior;
+  const std::int32_t type = Plan().GetStoredType();
+  if (surfaceTrimmer.perLevel && (type == types::EditPassesToSurfaces || type == types::EditPassesToToolholder))
+    AbortUnavailable(u"SurfaceTrimmer::SetInputPasses", u"the surface trimming plans");
+
+  const float grow = static_cast<float>((keepExterior ? ReadReal(ids::ToolThicknessZ) : 0.0) +
+                                        ReadReal(ids::OverThickness) + ReadReal(ids::ToolShaftRadius) +
+                                        ReadReal(ids::DefragmentThickness) + 1.0);
+  box.xmin -= grow, box.xmax += grow, box.ymin -= grow, box.ymax += grow, box.zmin -= grow, box.zmax += grow;
+
+  protectedModel.Assign(CreateTessEvaluator(GetDatabase(), tessellations, SurfaceRotation(), Depth()));
+  protectedModel->cutterRadius = cutter.radius;
+  protectedModel->cornerRadius = cutter.cornerRadius;
+  protectedModel->Grid().facetListFlag = true;
+  protectedModel->Grid().cutter = CCutterShape(cutter.radius, cutter.cornerRadius);
+  protectedModel->Grid().smoothingFlag = false;
+  protectedModel->floorHeight = model->floorHeight;
+
+  const double reach = cutter.profileTable.empty() ? 0.0 : cutter.profileTable.back().x;
+  bool shaftProfile = false;
+  GetParameter(ids::ShaftProfileEnable, shaftProfile);
+  const double margin = shaftProfile ? std::max(reach, ReadReal(ids::ShaftProfileMaxShaftRadius)) : std::max(reach, 0.0);
+  CProgressScope stage = CProgressScope::ConstructStage(progress, kBuildBoxSetStage, 1.0f);
+  BuildProtectedBoxSet(box, static_cast<float>(margin), stage);
+}
+
+void EvaMachLocBasePlan::StoreWeaveAsBoundaries(ToolBoxSet& region, float offset, const CString& name,
+                                                 const CEntityKey& collection) {
+  CEntityHolderW<CEntityCollection> target(GetDatabase(), collection, true);
+  const double a = ReadAngle(ids::ToolARotation), b = ReadAngle(ids::ToolBRotation), c = ReadAngle(ids::ToolCRotation);
+  if (auto* boundaries = dynamic_cast<CTessBoundaryCollection*>(target.get()))
+    boundaries->toolData = CToolpathToolData::Unset(a, b, c);
+  if (region.box.IsEmpty()) return;
+  // The region at the offset is the free part of an inverted fill; its loops are the outlines.
+  CWeave weave;
+  weave.ConstructOverBox(region, offset, static_cast<float>(ReadReal(ids::MachWeaveResolution)));
+  region.BuildBoxes(GetDatabase(), true, -1.0f, 1.0f);
+  weave.FillFromToolBoxSetSigned(region, offset, true);
+  ToolpathBuilder builder;
+  builder.Setup(builderParameters, 0, static_cast<double>(0.0003f));
+  weave.ToProfiles(builder, 0.0);
+  EntityList keys;
+  builder.StoreBoundaries(GetDatabase(), keys, name, 0.0);
+  target->AddAll(keys);
+}
+
+CDropCutterQuery EvaMachLocBasePlan::DropCutterAt(const CVector2d& point) {
+  return DropCutterFromHeight(point, model->floorHeight);
+}
+
+CDropCutterQuery EvaMachLocBasePlan::DropCutterAt(const CVector2d& point, CDropVisitStamps& stamps) {
+  return DropOn(*model, cutter, point, model->floorHeight, false, model->Grid().smoothingFlag, true, &stamps);
+}
+
+CDropCutterQuery EvaMachLocBasePlan::DropCutterFromHeight(const CVector2d& point, double startHeight) {
+  return DropOn(*model, cutter, point, startHeight, false, model->Grid().smoothingFlag, true);
+}
+
+CDropCutterQuery EvaMachLocBasePlan::DropSelectedCutterFromHeight(const CVector2d& point, double startHeight) {
+  if (mainCutterForSelectedDrops) return DropCutterFromHeight(point, startHeight);
+  return DropOn(*model, secondCutter, point, startHeight, true, false, false);
+}
+
+double EvaMachLocBasePlan::LiftOverProtectedSurfaces(CCutterLocation& location) {
+  if (!HasSurfaces(protectedModel)) return 0.0;
+  const CDropCutterQuery query = DropOn(*protectedModel, cutter, CVector2d(location.tip.x, location.tip.y),
+                                        location.tip.z, false, false, true);
+  const double lift = query.z - location.tip.z;
+  if (lift > 0.0) location.contact = CCutterLocation(query).contact;
+  return lift;
+}
+
+double EvaMachLocBasePlan::CheckCutterLocation(const CCutterLocation& location, bool wide) {
+  constexpr double kReject = -1.0;
+  const double zt = thicknessZ + location.tip.z;
+  if (!(wide ? wideZRange : zRange).Contains(zt)) return kReject;
+  const CVector3f n = location.contact.Normal(cutter);
+  if (!(wide ? wideContactRange : contactRange).Contains(n.z)) return kReject;
+  if (rasterStepoverMode == 1) {
+    const double along = n.y * rasterSine + n.x * rasterCosine;
+    if (std::sqrt(double(n.z) * n.z + along * along) < stepoverLimit) return kReject;
+  } else if (rasterStepoverMode == 2) {
+    const double across = n.x * rasterSine - n.y * rasterCosine;
+    if (SafeSqrt(double(n.z) * n.z + across * across) > stepoverLimit) return kReject;
+  }
+  if (contactOnlyRule != -1) {
+    const int segment = location.contact.Segment();
+    if (segment != 0) {
+      if (contactOnlyRule != 1 || segment != 1) return kReject;
+      if (!profileKind2 && location.contact.Slope()) return kReject;
+    }
+  }
+  if (constraintCheck) {
+    const double zc = location.tip.z - ReadReal(ids::ConstraintSurfaceThickness);
+    if (HasSurfaces(protectedModel)) {
+      const CDropCutterQuery query =
+          DropOn(*protectedModel, secondCutter, CVector2d(location.tip.x, location.tip.y), zc, false, false, true);
+      if (query.z != zc) return kReject;
+    }
+    if (!ReadBool(ids::BoundaryOffsetContactEnable)) return 0.0;
+    const CVector3d c = location.tip + location.contact.Offset(cutter);
+    const double d = ReadReal(ids::BoundaryOffsetContact);
+    const double distance = SignedDistanceToToolBoxSet(CVector2d(c.x, c.y), d + 1.0, boundaryEvaluator) - d;
+    return distance < 0.0 ? kReject : distance;
+  }
+  if (!restCheck) return 0.0;
+
+  const double start = std::fabs(thicknessZ) + model->AreaBox().zmax + 1.0;
+  const CVector3d c = location.tip + location.contact.Offset(cutter);
+  const auto referenceHeight = [&](ToolBoxSet& set, double from) {
+    const CCutterShape shape = set.QueryCutterShape();
+    CToolBoxDropQuery query(CVector2d(c.x, c.y), from, &shape,
+                            set.arcTolerance > 0.0 ? set.arcTolerance : kDefaultChordTolerance);
+    QueryToolBoxSetNearTool(query, set);
+    return query.bestHeight;
+  };
+  double h = start;
+  if (fourthCutter.kind != CCutterShape::Unset) {
+    const CVector3d q = c - location.contact.Offset(fourthCutter);
+    const double from = q.z + ReadReal(ids::ReferenceOverOffsetInZ);
+    const CDropCutterQuery query = DropOn(*model, thirdCutter, CVector2d(q.x, q.y), from, true, false, true);
+    if (query.z != from) return kReject;
+    if (!referenceToolBoxes.empty()) {
+      h = referenceHeight(*referenceToolBoxes.front(), start);
+      if (h < c.z) return kReject;
+    }
+  } else {
+    for (EvaluatorHolder<ToolBoxSet>& set : referenceToolBoxes) {
+      h = referenceHeight(*set, h);
+      if (h < c.z) return kReject;
+    }
+  }
+  const double depth = h - c.z;
+  if (zt + depth > zRange.hi) return std::max(zRange.hi - zt, 0.0);
+  return depth;
+}

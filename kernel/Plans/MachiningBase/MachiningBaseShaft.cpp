@@ -1,0 +1,210 @@
+#include <algorithm>
+#include <cmath>
+
+#include "Database/EntityTypeTable.h"
+#include "Database/TessBoundaryCollection.h"
+#include "Geometry/Arc2d.h"
+#include "Machining/Toolpaths/ToolpathMoveIterator.h"
+#include "Plans/MachiningBase/MachiningBaseEvaluators.h"
+#include "Plans/MachiningBase/MachiningBaseIds.h"
+#include "Runtime/Exceptions.h"
+#include "Runtime/ProgressScope.h"
+#include "Runtime/SystemQueries.h"
+#include "Templates/TypedDtbObjectPtrW.h"
+
+namespace ids = machining_ids;
+namespace types = machining_plan_types;
+
+namespace {
+
+constexpr int kShortOfMemoryMessage = 46;
+// Single-precision constants of the grid: 0.3 of the tolerance per chord, cells 1 / 1.4 of it wide.
+constexpr double kChordFactor = 0.30000001192092896;
+constexpr double kCellFactor = 0.7142857264499277;
+constexpr std::uint64_t kBytesPerShaftCell = 13;
+
+std::int32_t Clip(std::int32_t i, std::int32_t n) { return std::clamp<std::int32_t>(i, 0, n - 1); }
+
+// The parameters of a-b inside [lo, hi] along one coordinate, within [0, 1].
+void ParameterSpan(double a, double b, double lo, double hi, double& t0, double& t1) {
+  if (a == b) {
+    t0 = 0.0, t1 = 1.0;
+    return;
+  }
+  double u = (lo - a) / (b - a), v = (hi - a) / (b - a);
+  if (u > v) std::swap(u, v);
+  t0 = std::clamp(u, 0.0, 1.0);
+  t1 = std::clamp(v, 0.0, 1.0);
+}
+
+CVector3f ToFloat(const CVector3d& p) {
+  return CVector3f(static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z));
+}
+
+}  // namespace
+
+void EvaMachiningBasePlan::SetUpShaftGrid(bool linking) {
+  const double tolerance = ReadReal(ids::ShaftProfileTolerance);
+  // The dropper took its values leniently; with a shaft profile they are needed.
+  ReadReal(ids::ToolThicknessXY), ReadReal(ids::ShaftProfileMaxShaftRadius), ReadReal(ids::ShaftProfileSliceHeight),
+      ReadReal(ids::ShaftProfileMinShaftRadius);
+  shaftGrid.chordTolerance = tolerance * kChordFactor;
+
+  float extension = 0.0f;
+  if (HasParameter(ids::PassesExtension)) {
+    extension = static_cast<float>(ReadReal(ids::PassesExtension));
+  } else if (linking) {
+    const double lead = std::max(ReadReal(ids::LinkVerticalLeadInRadius), ReadReal(ids::LinkVerticalLeadOutRadius));
+    if (Plan().GetStoredType() == types::CoreRoughingLinking)
+      extension = static_cast<float>(ReadReal(ids::CoreRoughingExtensionOffset) + lead);
+    else
+      extension = static_cast<float>(
+          2.0 * std::max(ReadReal(ids::HorizontalLeadOutRadius), ReadReal(ids::HorizontalLeadInRadius)) + lead);
+  }
+  const CBox3f& modelBox = model->AreaBox();
+  const float zRange[2] = {modelBox.zmin - 1.0f, modelBox.zmax + 1.0f};
+  extension += 1.0f;
+  const CBox3f& boundaryBox = boundaryEvaluator->box;
+  const float xRange[2] = {boundaryBox.xmin - extension, boundaryBox.xmax + extension};
+  const float yRange[2] = {boundaryBox.ymin - extension, boundaryBox.ymax + extension};
+  const float cell = static_cast<float>(tolerance * kCellFactor);
+  shaftGrid.grid.Init(xRange, yRange, cell, zRange, false);
+
+  const auto cells = static_cast<std::uint64_t>(shaftGrid.grid.cellCount);
+  if (GetMemoryBudget() / kBytesPerShaftCell < cells) AbortPlan(kShortOfMemoryMessage);
+  shaftGrid.cells.assign(static_cast<std::size_t>(cells), ShaftGridCell{});
+}
+
+void ShaftGridMarker::AddSegment(CVector3f a, CVector3f b) {
+  const auto lower = [](const CVector3f& p, const CVector3f& q) {
+    if (p.z != q.z) return p.z < q.z;
+    if (p.y != q.y) return p.y < q.y;
+    return p.x < q.x;
+  };
+  if (lower(b, a)) std::swap(a, b);
+  const BoxSetGrid& grid = settings_->grid;
+  if (grid.columns <= 0 || grid.rows <= 0) return;
+  const double xr[2] = {grid.xLo, grid.xHi}, yr[2] = {grid.yLo, grid.yHi};
+  const std::int32_t ca = Clip(FindGridCell(grid.xBounds.data(), xr, grid.columns, a.x), grid.columns);
+  const std::int32_t cb = Clip(FindGridCell(grid.xBounds.data(), xr, grid.columns, b.x), grid.columns);
+  const bool samePlan = a.x == b.x && a.y == b.y;
+  for (std::int32_t c = std::min(ca, cb); c <= std::max(ca, cb); ++c) {
+    double t0, t1;
+    ParameterSpan(a.x, b.x, grid.xBounds[static_cast<std::size_t>(c)], grid.xBounds[static_cast<std::size_t>(c) + 1],
+                  t0, t1);
+    const double y0 = a.y + t0 * (double(b.y) - a.y), y1 = a.y + t1 * (double(b.y) - a.y);
+    const std::int32_t r0 = Clip(FindGridCell(grid.yBounds.data(), yr, grid.rows, y0), grid.rows);
+    const std::int32_t r1 = Clip(FindGridCell(grid.yBounds.data(), yr, grid.rows, y1), grid.rows);
+    for (std::int32_t r = std::min(r0, r1); r <= std::max(r0, r1); ++r) {
+      double u0, u1;
+      ParameterSpan(a.y, b.y, grid.yBounds[static_cast<std::size_t>(r)], grid.yBounds[static_cast<std::size_t>(r) + 1],
+                    u0, u1);
+      const double t = std::max(t0, u0);
+      const float z = a.z == b.z ? a.z : static_cast<float>(a.z + t * (double(b.z) - a.z));
+      const float x = samePlan ? a.x : static_cast<float>(a.x + t * (double(b.x) - a.x));
+      const float y = samePlan ? a.y : static_cast<float>(a.y + t * (double(b.y) - a.y));
+      ShaftGridCell& cell = marked_->cells[static_cast<std::size_t>(grid.CellOf(c, r))];
+      if (!cell.marked || cell.z > z) cell = ShaftGridCell{true, x, y, z};
+    }
+  }
+}
+
+void MarkPassInShaftGrid(ToolpathMoveIterator& moves, ShaftGridMarker& marker, const CQuaternion& rotation,
+                         double zOffset) {
+  const auto place = [&](CVector3d p) {
+    if (!rotation.IsIdentity()) p = rotation.Rotate(p);
+    if (zOffset != 0.0) p.z += zOffset;
+    return ToFloat(p);
+  };
+  const double tolerance = marker.ChordTolerance();
+  do {
+    const FragMove& m = moves.move;
+    if (!m.valid) continue;
+    if (m.planarArc) {
+      // Circular and helical arcs alike: chords along the plan arc, the height rising evenly.
+      const CArc2d arc(CVector2d(m.start.x, m.start.y), CVector2d(m.centre.x, m.centre.y),
+                       CVector2d(m.end.x, m.end.y), m.clockwise);
+      const int n = std::max(1, arc.SegmentCount(tolerance));
+      CVector3d previous = m.start;
+      for (int i = 1; i <= n; ++i) {
+        const double f = double(i) / n;
+        const CVector2d q = i == n ? CVector2d(m.end.x, m.end.y) : arc.PointAtFraction(f);
+        const CVector3d next(q.x, q.y, i == n ? m.end.z : m.start.z + f * (m.end.z - m.start.z));
+        marker.AddSegment(place(previous), place(next));
+        previous = next;
+      }
+    } else if (m.verticalArc) {
+      // A vertical arc turns about its centre in the plane of its ends: chords by the angle between them.
+      const CVector3d u = m.start - m.centre, w = m.end - m.centre;
+      const double r = std::sqrt(u.Dot(u));
+      const double sweep = std::acos(std::clamp(u.Dot(w) / std::max(r * std::sqrt(w.Dot(w)), 1e-300), -1.0, 1.0));
+      const int n = std::max(1, ArcSegmentCount(r, sweep, tolerance));
+      CVector3d previous = m.start;
+      for (int i = 1; i <= n; ++i) {
+        const double f = double(i) / n;
+        CVector3d next = m.end;
+        if (i < n && std::sin(sweep) != 0.0) {
+          const double s0 = std::sin((1.0 - f) * sweep) / std::sin(sweep), s1 = std::sin(f * sweep) / std::sin(sweep);
+          next = m.centre + u * s0 + w * s1;
+        }
+        marker.AddSegment(place(previous), place(next));
+        previous = next;
+      }
+    } else {
+      marker.AddSegment(place(m.start), place(m.end));
+    }
+  } while (moves.Next());
+}
+
+void EvaMachiningBasePlan::ComputeShaftProfile(CProgressScope& progress) {
+  model->ComputeSkipSpans(10.0f);
+  const BoxSetGrid& grid = shaftGrid.grid;
+  struct Order {
+    float key;
+    std::int64_t cell;
+  };
+  std::vector<Order> order;
+  for (std::int32_t j = 0; j < grid.rows; ++j) {
+    for (std::int32_t i = 0; i < grid.columns; ++i) {
+      const ShaftGridCell& cell = shaftGrid.cells[static_cast<std::size_t>(grid.CellOf(i, j))];
+      if (!cell.marked) continue;
+      float highest = cell.z;
+      for (std::int32_t r = std::max(j - 1, 0); r <= std::min(j + 1, grid.rows - 1); ++r)
+        for (std::int32_t c = std::max(i - 1, 0); c <= std::min(i + 1, grid.columns - 1); ++c) {
+          const ShaftGridCell& near = shaftGrid.cells[static_cast<std::size_t>(grid.CellOf(c, r))];
+          if (near.marked) highest = std::max(highest, near.z);
+        }
+      order.push_back({cell.z - highest, grid.CellOf(i, j)});
+    }
+  }
+  // Cells far below a neighbour first: they narrow the profile most.
+  std::sort(order.begin(), order.end(),
+            [](const Order& a, const Order& b) { return a.key != b.key ? a.key < b.key : a.cell < b.cell; });
+  for (std::size_t n = 0; n < order.size(); ++n) {
+    const ShaftGridCell& cell = shaftGrid.cells[static_cast<std::size_t>(order[n].cell)];
+    shaftDropper->SetPosition(CVector3f(cell.x, cell.y, cell.z));
+    MeasureShaftProfile(*shaftDropper, *model);
+    progress.SetProgress(static_cast<float>(double(n + 1) / double(order.size())));
+  }
+
+  RealList profile;
+  profile.Append(2.0 * ReadReal(ids::ToolShaftRadius));
+  profile.Append(0.0);
+  const bool linking = GetEntityTypeRole(Plan().GetStoredType()) == EntityRole::LinkingPlan;
+  const double widening = linking ? ReadReal(ids::ToolThicknessZ) - ReadReal(ids::LinkerToolThickness) : 0.0;
+  const double body = ReadReal(ids::ToolBodyLength);
+  const double clearance = 2.0 * (ReadReal(ids::ToolHolderThickness) + ReadReal(ids::ShaftProfileTolerance));
+  for (const CVector2d& point : shaftDropper->shaft.profileTable) {
+    const double d = point.y - body;
+    if (d <= 0.0) continue;
+    const double w = std::max(2.0 * point.x - clearance, 2.0 * point.x + widening);
+    std::vector<double>& values = profile.MutableElements();
+    if (values.size() == 2 && w > values[0]) values[0] = w;
+    profile.Append(w);
+    profile.Append(d);
+  }
+  const CEntityKey output = Plan().GetOutputKeyAt(0);
+  if (output.IsNull()) return;
+  CEntityHolderW<CTessBoundaryCollection> collection(GetDatabase(), output, true);
+  collection->toolData.SetShaftProfile(profile);
+}

@@ -1,0 +1,71 @@
+#include "Plans/MachiningBase/MachiningCatalogue.h"
+
+#include "Database/EntityTypeTable.h"
+#include "Plans/MachiningBase/MachiningBasePlan.h"
+#include "Plans/Framework/MachiningPlanGroups.h"
+#include "Runtime/Messages.h"
+
+namespace {
+
+constexpr std::int32_t kMachiningPassesIn = 7088;
+constexpr std::int32_t kMachiningPasses = 6832;
+constexpr std::int32_t kDriveBoundaries = 6803;
+constexpr std::int32_t kToolpathIn = 6966;
+constexpr int kLinkingRole = 7;
+
+
+}  // namespace
+
+std::int32_t ToolSourceOf(const CPlanBase& plan, std::int32_t planType) {
+  switch (planType) {
+    case 5133: case 5179: case 5142: case 5151: case 5209: return kMachiningPassesIn;
+    case 5189: return kDriveBoundaries;
+    case 5207: return kToolpathIn;
+    default: break;
+  }
+  if (GetEntityTypeRole(planType) == kLinkingRole || MachiningPlanGroups::IsLinkingPlan(planType)) return kMachiningPasses;
+  if (planType == 5134 && !plan.Inputs().empty()) return plan.GetInputIdAt(0);
+  return 0;
+}
+
+void DeclareStockCatalogue(CPlanBase& plan, std::int32_t planType) {
+  using QuantityKind::Angle;
+  using QuantityKind::Length;
+  const auto Real = [&plan](std::int32_t id, std::int32_t kind, const CString& expression, const CString& validation,
+                            const CString& enabled = u"true", std::int32_t option = 0) {
+    plan.AddRealExpressionParameter(id, kind, expression, validation, enabled, option);
+  };
+  Real(6833, Angle, u"EvaluateA(ConstraintBoundaries(), 6833)", u"DDV_MinMaxReal(%1, -360, 360)");
+  Real(6834, Angle, u"EvaluateA(ConstraintBoundaries(), 6834)", u"DDV_MinMaxReal(%1, -360, 360)");
+  Real(7427, Angle, u"EvaluateA(ConstraintBoundaries(), 7427)", u"DDV_MinMaxReal(%1, -360, 360)");
+  const auto zPosition = [](const char16_t* index) {
+    return CString(
+               u"(IsNullKey(GetPlanOutputByIndex(MachiningPassesIn(), 0)) || IsCollectionEmpty(GetPlanOutputByIndex("
+               u"MachiningPassesIn(), 0))) ? 0.0 : GetZPosition(GetSinglet(GetExtentsEx((IsParameter(GetSinglet("
+               u"GetCollectionMembers(GetPlanOutputByIndex(MachiningPassesIn(), 0)), 0), 7445) ? GetPlanOutput(GetSinglet("
+               u"GetCollectionMembers(GetPlanOutputByIndex(MachiningPassesIn(), 0)), 0), 6960) : GetPlanOutput(EvaluateE("
+               u"GetSinglet(GetCollectionMembers(GetPlanOutputByIndex(MachiningPassesIn(), 0)), 0), 6831), 6810)), "
+               u"ToolARotation(), ToolBRotation(), ToolCRotation()), ") +
+           index + u"))";
+  };
+  Real(6855, Length, zPosition(u"0"), u"DDV_MaxDistance(%1, PosZHi())", u"true", 1);
+  Real(6856, Length, zPosition(u"1"), u"DDV_MinDistance(%1, PosZLo())", u"true", 1);
+  Real(7284, Length, u"0.001", u"DDV_MinDistanceEx(%1, 0)");
+  Real(6970, Length, u"1", u"DDV_MinDistanceEx(%1, 0)");
+  Real(7090, Length, u"-1", u"((%1 == -1.0) || (%1 > 0.0))");
+  Real(6813, Length, u"0", u"DDV_MinDistance(%1, 0)");
+  if (planType == 5141) {
+    plan.AddBoolParameter(6881, false);
+    Real(7320, Length, u"0.005", u"DDV_MinDistanceEx(%1, 0)");
+    Real(7321, Length, u"2", u"DDV_MinDistanceEx(%1, 0)");
+    Real(7322, Length, u"0.4", u"DDV_MinDistanceEx(%1, 0)");
+    Real(7323, Length, u"20", u"DDV_MinDistanceEx(%1, 0)");
+    Real(7324, Angle, u"30", u"DDV_MinDistanceEx(%1, 0)");
+  } else {
+    Real(7394, Length, u"0.1", u"DDV_MinDistanceEx(%1, 0)");
+    Real(7380, Length, u"1.4", u"DDV_MinDistance(%1, StockModelMinZStep())");
+    Real(6864, Length, u"0.002", u"DDV_MinDistance(%1, 0)");
+    Real(6866, Length, u"0.0005", u"DDV_MinDistanceEx(%1, 0)");
+    Real(6867, Angle, u"45", u"DDV_MinMaxReal(%1, 0, 180)");
+  }
+}

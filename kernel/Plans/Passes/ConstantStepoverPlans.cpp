@@ -1,0 +1,89 @@
+#include "Plans/Passes/ConstantStepoverPlans.h"
+
+#include "Database/EntityArchive.h"
+#include "Database/EntityFactory.h"
+#include "Database/TessBoundaryCollection.h"
+#include "Plans/Framework/PlanParameter.h"
+#include "Runtime/Exceptions.h"
+#include "Runtime/Messages.h"
+
+namespace ids = ConstantStepoverIds;
+
+CConstantStepoverPassesFromPassesPlan::CConstantStepoverPassesFromPassesPlan() : CMachiningBasePlan(kTypeNumber) {
+  for (const std::int32_t input : {ids::ConstraintBoundaries, ids::MachiningPassesIn, ids::ProtectedSurfaces, ids::WppDriver})
+    AddInput(input, PlanLinkKind::Dependency);
+  // The surfaces are those of the plan that made the input passes.
+  AddExpressionParameter(ids::Surfaces, CMacroType::Entity, QuantityKind::None,
+                         u"EvaluateE(" + FormatParameterCall(ids::MachiningPassesIn) + u", " + IntToString(ids::Surfaces) +
+                             u")");
+  DeclareParameters(kTypeNumber);
+}
+
+void CConstantStepoverPassesFromPassesPlan::Write(EntityArchive& archive) const {
+  WriteEntityKey(archive, CEntityKey(kClassVersion));
+  CMachiningBasePlan::Write(archive);
+}
+
+void CConstantStepoverPassesFromPassesPlan::Read(EntityArchive& archive) {
+  CEntityKey version;
+  ReadEntityKey(archive, version);
+  if (version.Value() != kClassVersion) ThrowArchiveException(MessageId::ArchiveNewerVersion);
+  CMachiningBasePlan::Read(archive);
+}
+
+bool CConstantStepoverPassesFromPassesPlan::CreateOutputs(EvaPlan& evaluator) {
+  return CMachiningBasePlan::CreateOutputs(evaluator) &&
+         AddOutput(ids::MachiningPasses, CollectionType::MachiningPasses, true) &&
+         AddOutput(ids::Boundaries, CollectionType::Boundary, true);
+}
+
+CConstantStepoverPassesFromBoundariesPlan::CConstantStepoverPassesFromBoundariesPlan(std::int32_t planType)
+    : CMachiningBasePlan(planType) {
+  AddInput(ids::DriveBoundaries, PlanLinkKind::Dependency);
+  AddInput(ids::ConstraintBoundaries, PlanLinkKind::Dependency);
+  AddInput(ids::Surfaces, PlanLinkKind::Dependency);
+  AddInput(ids::ProtectedSurfaces, PlanLinkKind::Dependency);
+  if (planType == CConstantStepoverPassesFrom2DBoundariesPlan::kTypeNumber)
+    AddInput(ids::MachiningPassesIn, PlanLinkKind::Dependency);
+  DeclareParameters(planType);
+}
+
+void CConstantStepoverPassesFromBoundariesPlan::Write(EntityArchive& archive) const {
+  WriteEntityKey(archive, CEntityKey(kClassVersion));
+  CMachiningBasePlan::Write(archive);
+}
+
+void CConstantStepoverPassesFromBoundariesPlan::Read(EntityArchive& archive) {
+  CEntityKey version;
+  ReadEntityKey(archive, version);
+  if (version.Value() != 1 && version.Value() != kClassVersion) ThrowArchiveException(MessageId::ArchiveNewerVersion);
+  CMachiningBasePlan::Read(archive);
+  // Version 1 plans had no drive boundaries of their own.
+  if (version.Value() == 1) SetInputKey(ids::DriveBoundaries, GetInputKey(ids::ConstraintBoundaries));
+}
+
+void CConstantStepoverPassesFromBoundariesPlan::DriveByConstraintBoundaries() {
+  if (GetInputKey(ids::DriveBoundaries).IsNull())
+    SetInputKey(ids::DriveBoundaries, GetInputKey(ids::ConstraintBoundaries));
+}
+
+bool CConstantStepoverPassesFromBoundariesPlan::CreateOutputs(EvaPlan& evaluator) {
+  DriveByConstraintBoundaries();
+  return CMachiningBasePlan::CreateOutputs(evaluator) &&
+         AddOutput(ids::MachiningPasses, CollectionType::MachiningPasses, true);
+}
+
+CConstantStepoverPassesFrom2DBoundariesPlan::CConstantStepoverPassesFrom2DBoundariesPlan()
+    : CConstantStepoverPassesFromBoundariesPlan(kTypeNumber) {}
+
+CConstantStepoverPassesFrom3DBoundariesPlan::CConstantStepoverPassesFrom3DBoundariesPlan()
+    : CConstantStepoverPassesFromBoundariesPlan(kTypeNumber) {}
+
+void RegisterConstantStepoverPlans() {
+  RegisterEntityClass(CConstantStepoverPassesFromPassesPlan::kTypeNumber,
+                      [](std::int32_t) -> CEntityBase* { return new CConstantStepoverPassesFromPassesPlan(); });
+  RegisterEntityClass(CConstantStepoverPassesFrom2DBoundariesPlan::kTypeNumber,
+                      [](std::int32_t) -> CEntityBase* { return new CConstantStepoverPassesFrom2DBoundariesPlan(); });
+  RegisterEntityClass(CConstantStepoverPassesFrom3DBoundariesPlan::kTypeNumber,
+                      [](std::int32_t) -> CEntityBase* { return new CConstantStepoverPassesFrom3DBoundariesPlan(); });
+}

@@ -1,0 +1,187 @@
+#include "Plans/Passes/FilletSurfacesPlan.h"
+
+#include <algorithm>
+
+#include "Database/EntityArchive.h"
+#include "Database/EntityFactory.h"
+#include "Database/TessBoundaryCollection.h"
+#include "Database/TessCollection.h"
+#include "Evaluator/TessEvaluatorFactory.h"
+#include "Geometry/Interval.h"
+#include "Machining/BoxSets/EvaBoxSet.h"
+#include "Machining/CutterQueries/ToolBoxSet.h"
+#include "Machining/Toolpaths/ToolpathBuilder.h"
+#include "Plans/MachiningBase/MachiningBaseIds.h"
+#include "Plans/Passes/PencilPlanIds.h"
+#include "Plans/Framework/PlanEvaluatorTable.h"
+#include "Plans/Framework/PlanProgress.h"
+#include "Runtime/Exceptions.h"
+#include "Runtime/LogFilePtr.h"
+#include "Runtime/ProgressScope.h"
+#include "Templates/TypedDtbObjectPtrW.h"
+
+namespace {
+
+namespace ids = machining_ids;
+
+namespace param {
+using namespace pencil_ids;
+constexpr std::int32_t FlatBulgeFac = 7318;
+constexpr std::int32_t FilletThinTol = 7319;
+constexpr std::int32_t FilletEpsilonInterior = 6878;
+constexpr std::int32_t FilletNumberOfFacets = 6830;
+}  // namespace param
+
+namespace stage {
+constexpr int BuildBoxSet = 39000;
+constexpr int Main = 39001;
+}  // namespace stage
+
+// The chains' toolpaths are told apart from the passes of pass plans by their order value.
+constexpr std::int32_t kChainToolpathValue = 1000;
+constexpr double kMinMoveLength = static_cast<double>(0.0003f);
+constexpr double kFragRangeAllowance = static_cast<double>(0.1f);
+const CQuaternion kIdentity(0, 0, 0, 1);
+
+}  // namespace
+
+CFilletSurfacesPlan::CFilletSurfacesPlan() : CMachiningBasePlan(kTypeNumber) {
+  AddInput(ids::ConstraintBoundaries, PlanLinkKind::Dependency, CEntityKey(), true);
+  AddInput(ids::Surfaces, PlanLinkKind::Dependency, CEntityKey(), true);
+  DeclareParameters(kTypeNumber);
+}
+
+void CFilletSurfacesPlan::Write(EntityArchive& archive) const {
+  archive.WriteInt(kClassVersion);
+  CMachiningBasePlan::Write(archive);
+}
+
+void CFilletSurfacesPlan::Read(EntityArchive& archive) {
+  if (archive.ReadInt() != kClassVersion) ThrowArchiveException(MessageId::ArchiveNewerVersion);
+  CMachiningBasePlan::Read(archive);
+}
+
+bool CFilletSurfacesPlan::CreateOutputs(EvaPlan& evaluator) {
+  const bool base = CMachiningBasePlan::CreateOutputs(evaluator);
+  return AddOutput(ids::Tessellations, CollectionType::Surface, true) && base;
+}
+
+EvaFilletSurfacesPlan::EvaFilletSurfacesPlan(CEntityDatabase* database, const CEntityKey& key,
+                                             const CPlanRecord* record)
+    : EvaFilletSurfacesPlan(database, key, record, std::make_unique<CPencilNet>()) {}
+
+EvaFilletSurfacesPlan::EvaFilletSurfacesPlan(CEntityDatabase* database, const CEntityKey& key,
+                                             const CPlanRecord* record, std::unique_ptr<CPencilNet> net)
+    : EvaMachLocBasePlan(database, key, record), net_(std::move(net)) {}
+
+EvaFilletSurfacesPlan::~EvaFilletSurfacesPlan() = default;
+
+bool EvaFilletSurfacesPlan::Execute(CPlanProgress* progress) {
+  {
+    CProgressScope setUp = CProgressScope::ConstructStage(*progress, stage::BuildBoxSet, 0.1f);
+    SetUp(setUp);
+  }
+  CProgressScope main = CProgressScope::ConstructStage(*progress, stage::Main, 1.0f);
+  MakeFilletSurfaces(main);
+  return true;
+}
+
+bool EvaFilletSurfacesPlan::SetUp(CProgressScope& progress) {
+  stepCriteria.emplace(ReadStepCriteria());
+
+  // The net drops the plan's cutter with its flat bottom bulged.
+  mainCutterForSelectedDrops = true;
+  secondCutter = cutter;
+  secondCutter.SetFlatBulge(ReadReal(param::FlatBulgeFac));
+
+  const double cell = ReadReal(param::PencilBigCellResolution);
+  net_->Build(static_cast<float>(cell), 0.0f, this, 0.0, -1.0);
+
+  const double outermost = cutter.profileTable.empty() ? cutter.radius : cutter.profileTable.back().x;
+  const float margin = static_cast<float>(2.0 * cell + outermost);
+  {
+    CProgressScope build = CProgressScope::ConstructStage(progress, stage::BuildBoxSet, 0.8f);
+    BuildMachiningBoxSet(model->AreaBox(), margin, build);
+  }
+
+  const double pencilVertical = ReadReal(param::PencilBiTangentMaxVerticalStepforward);
+  const double pencilChord = ReadReal(param::PencilBiTangentMaxContactPointChordChange);
+  const double pencilStep = ReadReal(param::PencilCellResolution);
+  const double pencilMinHorizontal = ReadReal(param::PencilBiTangentMinHorizontalChange);
+  pencilCriteria.emplace(pencilMinHorizontal, -1.0, pencilStep, pencilChord, pencilVertical, secondCutter, -1.0, -1.0);
+  // The net judges its steps on the contact alone, whatever the cutter's profile.
+  pencilCriteria->profileFlag = true;
+  pencilCriteria->reserved = 1;
+  return true;
+}
+
+bool EvaFilletSurfacesPlan::MakeFilletSurfaces(CProgressScope& progress) {
+  CEntityDatabase* database = GetDatabase();
+  {
+    CProgressScope run = CProgressScope::ConstructStage(progress, stage::Main, 0.9f);
+    net_->Run(*pencilCriteria, &*stepCriteria, run);
+  }
+
+  const double r = cutter.cornerRadius, radius = cutter.radius;
+  const CToolpathToolData tool(r, 2.0 * radius, ReadAngle(ids::ToolTaperAngle), radius, ReadReal(ids::ToolFluteLength),
+                               2.0 * radius, ReadInt(ids::FluteBodyState), r, ReadAngle(ids::ToolARotation),
+                               ReadAngle(ids::ToolBRotation), ReadAngle(ids::ToolCRotation), RealList(),
+                               ReadReal(ids::ToolThicknessXY), 0.0, 0.0);
+  passesCollection_ = CEntityKey();
+  {
+    CEntityHolderW<CMachiningPassesCollection> collection(database, passesCollection_, CollectionType::MachiningPasses);
+    collection->toolData = tool;
+    const float dz = static_cast<float>(GetThicknessZ());
+    for (CPencilChain& chain : net_->Chains()) {
+      builder.Setup(builderParameters, 0, kMinMoveLength);
+      net_->AddChainToBuilder(builder, chain, dz, 0, 1);
+      EntityList frags(false);
+      CEntityKey toolpath;
+      CProgressScope silent = CProgressScope::ConstructSilent();
+      builder.StoreToolpath(toolpath, database, frags, ToolpathType::Mill, &silent, kChainToolpathValue);
+      builder.Clear();
+      collection->AddAll(frags);
+    }
+  }
+  database->MarkEntityChanged(passesCollection_);
+
+  EvaluatorHolder<ToolBoxSet> passes;
+  passes.Assign(CreateTessEvaluator(database, passesCollection_, kIdentity, Depth()));
+  const float v = static_cast<float>(radius + passes->cutter.radius + kFragRangeAllowance);
+  const CBox3f& extent = model->Grid().box;
+  const CBox3f& surfaces = model->AreaBox();
+  const float x[2] = {extent.xmin - v, extent.xmax + v};
+  const float y[2] = {extent.ymin - v, extent.ymax + v};
+  float z[2] = {surfaces.zmin - 10.0f, surfaces.zmax + 10.0f};
+  if (!passes->box.IsEmpty()) {
+    z[0] = std::min(z[0], passes->box.zmin - 10.0f);
+    z[1] = std::max(z[1], passes->box.zmax + 10.0f);
+  }
+  passes->BuildGrid(database, x, y, z, 10.0f, false, kIdentity);
+
+  const int chains = static_cast<int>(net_->Chains().size());
+  CLogFilePtr(LogSeverity::Information | LogSeverity::DiagnosticFlag, database)
+      .AppendText(u"pencil chains ")
+      .AppendInt(chains);
+
+  const double bulge = ReadReal(param::FlatBulgeFac);
+  CRotationAngles angles;
+  angles.c = ReadAngle(ids::ToolCRotation);
+  angles.b = ReadAngle(ids::ToolBRotation);
+  angles.a = ReadAngle(ids::ToolARotation);
+  const double thin = ReadReal(param::FilletThinTol);
+  const double interior = ReadReal(param::FilletEpsilonInterior);
+  const double vertical = ReadReal(param::PencilBiTangentMaxVerticalStepforward);
+  const std::int32_t facets = ReadInt(param::FilletNumberOfFacets);
+  EntityList surfacesMade(false);
+  net_->CreateFilletSurfaces(surfacesMade, database, *model, facets, vertical, interior, nullptr, thin,
+                             CQuaternion(angles), 0.0, bulge, *passes);
+  AddListToPrimaryOutput(surfacesMade);
+  return true;
+}
+
+void RegisterFilletSurfacesPlan() {
+  RegisterEntityClass(CFilletSurfacesPlan::kTypeNumber,
+                      [](std::int32_t) -> CEntityBase* { return new CFilletSurfacesPlan(); });
+  RegisterPlanEvaluatorClass<EvaFilletSurfacesPlan>(CFilletSurfacesPlan::kTypeNumber);
+}

@@ -1,0 +1,74 @@
+#include "Plans/Passes/GridPassesPlanEntities.h"
+
+#include <initializer_list>
+
+#include "Database/EntityArchive.h"
+#include "Database/EntityFactory.h"
+#include "Database/TessBoundaryCollection.h"
+#include "Runtime/Exceptions.h"
+
+namespace {
+
+namespace ids = GridPassesIds;
+
+void DeclarePassesPlan(CPassesPlanEntity& plan, std::int32_t planType, std::initializer_list<std::int32_t> inputs) {
+  for (std::int32_t input : inputs) plan.AddInput(input, PlanLinkKind::Dependency, CEntityKey(), true);
+  plan.DeclareParameters(planType);
+}
+
+}  // namespace
+
+void CPassesPlanEntity::Write(EntityArchive& archive) const {
+  archive.WriteInt(kClassVersion);
+  CMachiningBasePlan::Write(archive);
+}
+
+void CPassesPlanEntity::Read(EntityArchive& archive) {
+  if (archive.ReadInt() != kClassVersion) ThrowArchiveException(MessageId::ArchiveNewerVersion);
+  CMachiningBasePlan::Read(archive);
+}
+
+bool CPassesPlanEntity::CreateOutputs(EvaPlan& evaluator) {
+  const bool base = CMachiningBasePlan::CreateOutputs(evaluator);
+  return AddOutput(ids::MachiningPasses, CollectionType::MachiningPasses, true) && base;
+}
+
+CRasterPassesPlan::CRasterPassesPlan() : CPassesPlanEntity(kTypeNumber) {
+  DeclarePassesPlan(*this, kTypeNumber, {ids::ConstraintBoundaries, ids::Surfaces, ids::ProtectedSurfaces});
+}
+
+CPlungeRoughingPassesPlan::CPlungeRoughingPassesPlan() : CPassesPlanEntity(CRasterPassesPlan::kTypeNumber) {
+  DeclarePassesPlan(*this, CRasterPassesPlan::kTypeNumber,
+                    {ids::ConstraintBoundaries, ids::Surfaces, ids::ProtectedSurfaces});
+}
+
+CSpiralPassesPlan::CSpiralPassesPlan() : CPassesPlanEntity(kTypeNumber) {
+  DeclarePassesPlan(*this, kTypeNumber, {ids::ConstraintBoundaries, ids::Surfaces, ids::ProtectedSurfaces});
+}
+
+CRadialPassesPlan::CRadialPassesPlan() : CPassesPlanEntity(kTypeNumber) {
+  DeclarePassesPlan(*this, kTypeNumber, {ids::ConstraintBoundaries, ids::Surfaces, ids::ProtectedSurfaces});
+}
+
+CBoundaryPassesPlan::CBoundaryPassesPlan() : CPassesPlanEntity(kTypeNumber) {
+  DeclarePassesPlan(*this, kTypeNumber,
+                    {ids::ConstraintBoundaries, ids::DriveBoundaries, ids::Surfaces, ids::ProtectedSurfaces});
+  AddRealParameter(ids::BoundaryLinearisationTolerance, QuantityKind::Length, 0.01, u"DDV_MinDistanceEx(%1, 0)");
+}
+
+CMorphedPassesPlan::CMorphedPassesPlan() : CPassesPlanEntity(kTypeNumber) {
+  DeclarePassesPlan(*this, kTypeNumber,
+                    {ids::ConstraintBoundaries, ids::TrimBoundaries, ids::DriveBoundaries, ids::Surfaces,
+                     ids::ProtectedSurfaces});
+}
+
+void RegisterGridPassesPlanEntities() {
+  RegisterEntityClass(CRasterPassesPlan::kTypeNumber, [](std::int32_t) -> CEntityBase* { return new CRasterPassesPlan(); });
+  RegisterEntityClass(CPlungeRoughingPassesPlan::kTypeNumber,
+                      [](std::int32_t) -> CEntityBase* { return new CPlungeRoughingPassesPlan(); });
+  RegisterEntityClass(CSpiralPassesPlan::kTypeNumber, [](std::int32_t) -> CEntityBase* { return new CSpiralPassesPlan(); });
+  RegisterEntityClass(CRadialPassesPlan::kTypeNumber, [](std::int32_t) -> CEntityBase* { return new CRadialPassesPlan(); });
+  RegisterEntityClass(CBoundaryPassesPlan::kTypeNumber,
+                      [](std::int32_t) -> CEntityBase* { return new CBoundaryPassesPlan(); });
+  RegisterEntityClass(CMorphedPassesPlan::kTypeNumber, [](std::int32_t) -> CEntityBase* { return new CMorphedPassesPlan(); });
+}

@@ -1,0 +1,74 @@
+#pragma once
+// The plan entities of the grid pass plans (raster, spiral, radial and boundary passes), the morphed passes
+// plan and the plunge roughing plan, which is constructed as a raster plan: their inputs, the machining
+// parameter catalogue of their type, a record of class version 1 before the machining plan record, and the
+// machining passes output.
+
+#include <cstdint>
+
+#include "Plans/MachiningBase/MachiningBasePlan.h"
+
+namespace GridPassesIds {
+constexpr std::int32_t ConstraintBoundaries = 6977;
+constexpr std::int32_t DriveBoundaries = 6803;
+constexpr std::int32_t Surfaces = 6831;
+constexpr std::int32_t ProtectedSurfaces = 7288;
+constexpr std::int32_t MachiningPasses = 6832;
+constexpr std::int32_t TrimBoundaries = 7363;
+// The boundary passes plan's own parameter; the string table holds its name at this id.
+constexpr std::int32_t BoundaryLinearisationTolerance = 64251;
+}  // namespace GridPassesIds
+
+// The record and output that every passes plan entity shares.
+class CPassesPlanEntity : public CMachiningBasePlan {
+public:
+  static constexpr std::int32_t kClassVersion = 1;
+
+  using CMachiningBasePlan::CMachiningBasePlan;
+  void Write(EntityArchive& archive) const override;
+  // A class version other than 1 is refused with message 8012.
+  void Read(EntityArchive& archive) override;
+  // The machining passes collection "MachiningPasses".
+  bool CreateOutputs(EvaPlan& evaluator) override;
+};
+
+class CRasterPassesPlan : public CPassesPlanEntity {
+public:
+  static constexpr std::int32_t kTypeNumber = 5124;
+  CRasterPassesPlan();
+};
+
+// Created for type 5145; reports, and is stored as, a raster passes plan.
+class CPlungeRoughingPassesPlan : public CPassesPlanEntity {
+public:
+  static constexpr std::int32_t kTypeNumber = 5145;
+  CPlungeRoughingPassesPlan();
+};
+
+class CSpiralPassesPlan : public CPassesPlanEntity {
+public:
+  static constexpr std::int32_t kTypeNumber = 5144;
+  CSpiralPassesPlan();
+};
+
+class CRadialPassesPlan : public CPassesPlanEntity {
+public:
+  static constexpr std::int32_t kTypeNumber = 5143;
+  CRadialPassesPlan();
+};
+
+class CBoundaryPassesPlan : public CPassesPlanEntity {
+public:
+  static constexpr std::int32_t kTypeNumber = 5138;
+  CBoundaryPassesPlan();
+};
+
+// Passes blended between two drive boundaries across the part.
+class CMorphedPassesPlan : public CPassesPlanEntity {
+public:
+  static constexpr std::int32_t kTypeNumber = 5171;
+  CMorphedPassesPlan();
+};
+
+// Registers the entity classes above (in place of the plain catalogue plans of their types).
+void RegisterGridPassesPlanEntities();

@@ -1,0 +1,137 @@
+#include "Plans/Passes/PencilPassesPlan.h"
+
+#include <algorithm>
+
+#include "Database/EntityDatabase.h"
+#include "Database/EntityFactory.h"
+#include "Database/TessCollection.h"
+#include "Plans/MachiningBase/MachiningBaseIds.h"
+#include "Plans/Passes/PencilPlanIds.h"
+#include "Plans/Framework/PlanEvaluatorTable.h"
+#include "Plans/Framework/PlanProgress.h"
+#include "Runtime/LogFilePtr.h"
+#include "Runtime/ProgressScope.h"
+
+namespace {
+
+namespace ids = machining_ids;
+
+namespace param = pencil_ids;
+
+namespace stage {
+constexpr int BuildBoxSet = 39000;
+constexpr int Main = 39001;
+constexpr int PencilInitialCorners = 39020;
+constexpr int ShaftProfile = 39035;
+}  // namespace stage
+
+constexpr std::int32_t kMillToolpathType = 5076;
+// The builder's shortest move, a single-precision constant widened.
+constexpr double kMinMoveLength = static_cast<double>(0.0003f);
+
+}  // namespace
+
+CPencilPassesPlan::CPencilPassesPlan() : CPassesPlanEntity(kTypeNumber) {
+  for (std::int32_t input : {GridPassesIds::ConstraintBoundaries, GridPassesIds::Surfaces, GridPassesIds::ProtectedSurfaces})
+    AddInput(input, PlanLinkKind::Dependency, CEntityKey(), true);
+  DeclareParameters(kTypeNumber);
+}
+
+EvaPencilPassesPlan::EvaPencilPassesPlan(CEntityDatabase* database, const CEntityKey& key, const CPlanRecord* record)
+    : EvaPencilPassesPlan(database, key, record, std::make_unique<CPencilNet>()) {}
+
+EvaPencilPassesPlan::EvaPencilPassesPlan(CEntityDatabase* database, const CEntityKey& key, const CPlanRecord* record,
+                                         std::unique_ptr<CPencilNet> net)
+    : EvaMachiningBasePlan(database, key, record), net_(std::move(net)) {}
+
+EvaPencilPassesPlan::~EvaPencilPassesPlan() = default;
+
+bool EvaPencilPassesPlan::Execute(CPlanProgress* progress) {
+  {
+    CProgressScope build = CProgressScope::ConstructStage(*progress, stage::BuildBoxSet, 0.1f);
+    BuildPencilNet(build);
+  }
+  {
+    CProgressScope main = CProgressScope::ConstructStage(*progress, stage::Main, 0.9f);
+    net_->Run(*pencilCriteria, &*stepCriteria, main);
+  }
+  CLogFilePtr(LogSeverity::Information | LogSeverity::DiagnosticFlag)
+      .AppendText(u"pencil chains ")
+      .AppendInt(static_cast<int>(net_->Chains().size()));
+  {
+    CProgressScope corners = CProgressScope::ConstructStage(*progress, stage::PencilInitialCorners, 0.9f);
+    MakePassesFromChains(corners);
+  }
+  if (ReadBool(ids::ShaftProfileEnable)) {
+    CProgressScope shaft = CProgressScope::ConstructStage(*progress, stage::ShaftProfile, 1.0f);
+    ComputeShaftProfile(shaft);
+  }
+  const CEntityKey adjacency = fragAdjacencyKey;
+  fragAdjacency.Release();
+  if (!adjacency.IsNull()) GetDatabase()->MarkEntityChanged(adjacency);
+  return true;
+}
+
+bool EvaPencilPassesPlan::BuildPencilNet(CProgressScope& progress) {
+  const double overthickness = ReadReal(param::PencilOverthickness);
+  zeroOverthickness = overthickness == 0.0;
+  pencilCutter = zeroOverthickness ? cutter : CCutterShape::ConstructOffset(cutter, 0.0, overthickness, 0.0);
+  const double minHorizontal = zeroOverthickness ? -1.0 : ReadReal(ids::StepMinHorizontalChange);
+
+  const double cellSize = ReadReal(param::PencilBigCellResolution);
+  net_->Build(static_cast<float>(cellSize), 0.0f, this, overthickness, minHorizontal);
+
+  double margin = 2.0 * cellSize + (cutter.profileTable.empty() ? 0.0 : cutter.profileTable.back().x);
+  margin = std::max(margin, ReadBool(ids::ShaftProfileEnable) ? ReadReal(ids::ShaftProfileMaxShaftRadius) : 0.0);
+  {
+    CProgressScope build = CProgressScope::ConstructStage(progress, stage::BuildBoxSet, 0.8f);
+    CBox3f box = boundaryEvaluator->box;
+    if (box.IsEmpty())
+      if (const auto* collection = dynamic_cast<const CTessCollection*>(boundaryEvaluator->Entity()))
+        box = collection->Box();
+    BuildMachiningBoxSet(box, static_cast<float>(margin), build);
+    boundaryEvaluator->BuildBoxes(GetDatabase(), true, -1.0f, 1.0f);
+  }
+  LoadTrimBoundaries();
+
+  const double maxVertical = ReadReal(param::PencilBiTangentMaxVerticalStepforward);
+  const double chord = ReadReal(param::PencilBiTangentMaxContactPointChordChange);
+  const double maxHorizontal = ReadReal(param::PencilCellResolution);
+  const double minHorizontalChange = ReadReal(param::PencilBiTangentMinHorizontalChange);
+  pencilCriteria.emplace(minHorizontalChange, -1.0, maxHorizontal, chord, maxVertical, pencilCutter, -1.0, -1.0);
+  return true;
+}
+
+bool EvaPencilPassesPlan::MakePassesFromChains(CProgressScope& progress) {
+  CEntityDatabase* database = GetDatabase();
+  for (CPencilChain& chain : net_->Chains()) {
+    const double minLength = ReadReal(param::MinFragLength);
+    const double chordThreshold = ReadReal(param::PencilBiTangentMaxContactPointChordChangeThreshold);
+    const double maxVertical = ReadReal(param::PencilBiTangentMaxVerticalStepforward);
+    CPencilChainList passes{ThreadHeapAllocator<CPencilChain>()};
+    net_->SplitChainIntoPasses(chain, passes, maxVertical, chordThreshold, minLength,
+                               cutter.kind == CCutterShape::Flat, !zeroOverthickness, *model);
+    for (CPencilChain& pass : passes) {
+      builder.Setup(builderParameters, 0, kMinMoveLength);
+      builder.andFlags = 1;
+      net_->WritePass(builder, pass, static_cast<float>(GetThicknessZ()), *model, false);
+      const bool trimNow = ReadBool(ids::EnableTrimToSurfaces) && ReadBool(ids::TrimToSurfaceSimultanious);
+      CEntityKey key;
+      EntityList frags(false);
+      CProgressScope silent = CProgressScope::ConstructSilent();
+      builder.StoreTrimmedToolpath(key, database, frags, trimNow ? &surfaceTrimmer : nullptr, kMillToolpathType,
+                                   &silent, outputPasses.GetCount());
+      // A pass the builder made nothing of is neither an output nor numbered.
+      if (key.IsNull()) continue;
+      AddPass(key);
+      TrimPassesToBoundaries(frags, progress);
+    }
+    progress.SetProgress(-1.0f);
+  }
+  return true;
+}
+
+void RegisterPencilPassesPlan() {
+  RegisterEntityClass(CPencilPassesPlan::kTypeNumber, [](std::int32_t) -> CEntityBase* { return new CPencilPassesPlan(); });
+  RegisterPlanEvaluatorClass<EvaPencilPassesPlan>(CPencilPassesPlan::kTypeNumber);
+}

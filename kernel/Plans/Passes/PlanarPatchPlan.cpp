@@ -1,0 +1,59 @@
+#include "Plans/Passes/PlanarPatchPlan.h"
+
+#include "Database/EntityArchive.h"
+#include "Database/EntityCollection.h"
+#include "Database/EntityFactory.h"
+#include "Database/TessCollection.h"
+#include "Plans/MachiningBase/MachiningBaseEvaluators.h"
+#include "Plans/Framework/PlanEvaluatorTable.h"
+#include "Runtime/Exceptions.h"
+#include "Templates/TypedDtbObjectPtrR.h"
+
+namespace {
+
+constexpr std::int32_t kConstraintBoundaries = 6977;
+constexpr std::int32_t kBoundaries = 6980;
+constexpr std::int32_t kGeometry = 6806;
+constexpr std::int32_t kArcLinearisationTolerance = 6987;
+constexpr std::int32_t kPlanarPatchZHeight = 7244;
+constexpr const char16_t* kRotationRange = u"DDV_MinMaxReal(%1, -360, 360)";
+
+}  // namespace
+
+CPlanarPatchPlan::CPlanarPatchPlan() : CPlanBase(kTypeNumber) {
+  AddInput(kConstraintBoundaries, PlanLinkKind::Dependency);
+  // The orientation defaults to the boundary plan's.
+  AddRealExpressionParameter(6833, QuantityKind::Angle, u"EvaluateA(ekConstraintBoundaries, 6833)", kRotationRange);
+  AddRealExpressionParameter(6834, QuantityKind::Angle, u"EvaluateA(ekConstraintBoundaries, 6834)", kRotationRange);
+  AddRealExpressionParameter(7427, QuantityKind::Angle, u"EvaluateA(ekConstraintBoundaries, 7427)", kRotationRange);
+  AddRealParameter(kPlanarPatchZHeight, QuantityKind::Length, 0.0);
+  AddRealParameter(kArcLinearisationTolerance, QuantityKind::Length, 0.02, u"DDV_MinDistanceEx(%1, 0)");
+}
+
+void CPlanarPatchPlan::Write(EntityArchive& archive) const {
+  archive.WriteInt(kClassVersion);
+  CPlanBase::Write(archive);
+}
+
+void CPlanarPatchPlan::Read(EntityArchive& archive) {
+  if (archive.ReadInt() != kClassVersion) ThrowArchiveException(MessageId::ArchiveNewerVersion);
+  CPlanBase::Read(archive);
+}
+
+bool CPlanarPatchPlan::CreateOutputs(EvaPlan& evaluator) {
+  const bool base = CPlanBase::CreateOutputs(evaluator);
+  return AddOutput(kGeometry, CollectionType::Entity) && base;
+}
+
+bool EvaPlanarPatchPlan::Execute(CPlanProgress*) {
+  CEntityDatabase* database = GetDatabase();
+  const CEntityHolderR<CPlanBase> boundaryPlan(database, Plan().GetInputKey(kConstraintBoundaries), true);
+  const CEntityHolderR<CTessCollection> boundaries(database, boundaryPlan->GetOutputKey(kBoundaries), true);
+  if (boundaries->members.IsEmpty()) return true;
+  AbortUnavailable(u"CreatePlanarPatches", u"the planar patch builder");
+}
+
+void RegisterPlanarPatchPlan() {
+  RegisterEntityClass(CPlanarPatchPlan::kTypeNumber, [](std::int32_t) -> CEntityBase* { return new CPlanarPatchPlan(); });
+  RegisterPlanEvaluatorClass<EvaPlanarPatchPlan>(CPlanarPatchPlan::kTypeNumber);
+}

@@ -1,0 +1,32 @@
+#pragma once
+// The planar patch plan: the boundaries of a boundary plan made into flat trimmed surfaces at a height and in
+// a tool orientation, collected in its Geometry output. It is no machining plan: no tool, no model.
+
+#include <cstdint>
+
+#include "Plans/Framework/EvaPlan.h"
+#include "Plans/Framework/PlanBase.h"
+
+class CPlanarPatchPlan : public CPlanBase {
+public:
+  static constexpr std::int32_t kTypeNumber = 5180;
+  static constexpr std::int32_t kClassVersion = 1;
+
+  CPlanarPatchPlan();
+  void Write(EntityArchive& archive) const override;
+  // A class version other than 1 is refused with message 8012.
+  void Read(EntityArchive& archive) override;
+  // The entity collection "Geometry".
+  bool CreateOutputs(EvaPlan& evaluator) override;
+};
+
+class EvaPlanarPatchPlan : public EvaPlan {
+public:
+  EvaPlanarPatchPlan(CEntityDatabase* database, const CEntityKey& key, const CPlanRecord* record)
+      : EvaPlan(database, key, record) {}
+  // Nothing is made from an empty boundary collection; otherwise the patches come from the planar patch
+  // builder, which this version does not have: the plan ends naming it.
+  bool Execute(CPlanProgress* progress) override;
+};
+
+void RegisterPlanarPatchPlan();

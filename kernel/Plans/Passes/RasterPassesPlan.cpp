@@ -1,0 +1,28 @@
+#include "Database/MeasureVectorRange.h"
+#include "Plans/Passes/GridPassesPlan.h"
+
+namespace {
+constexpr std::int32_t kRasterAngle = 6872;
+constexpr std::int32_t kMachStepover = 6873;
+constexpr std::int32_t kPassesExtension = 6871;
+}  // namespace
+
+void EvaRasterPassesPlan::LayOutLines(GridLineStore& store) {
+  const double angle = ReadAngle(kRasterAngle);
+  const RasterDirections dir = RasterDirectionsOf(angle);
+  CMeasureVectorRange along(CVector3f(float(dir.v.x), float(dir.v.y), 0.0f));
+  CMeasureVectorRange across(CVector3f(float(dir.u.x), float(dir.u.y), 0.0f));
+  for (const auto& frag : boundaryEvaluator->frags) {
+    const auto walk = frag->OpenMoves(false);
+    do {
+      const FragMove& move = walk->CurrentMove();
+      for (const CVector3d& p : {move.start, move.end}) {
+        const CVector3f q(float(p.x), float(p.y), float(p.z));
+        along.AddPoint(q);
+        across.AddPoint(q);
+      }
+    } while (walk->Next());
+  }
+  LayOutRasterLines(store, angle, ReadReal(kMachStepover), ReadReal(kPassesExtension), along.Minimum(),
+                    along.Maximum(), across.Minimum(), across.Maximum());
+}
