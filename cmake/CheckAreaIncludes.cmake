@@ -3,7 +3,8 @@
 #         -P CheckAreaIncludes.cmake
 # The area may declare only areas below it, and each of its files may include only its own area and the areas
 # it declares directly: leaning on an area that a declared one happens to pull in is an error too, so that the
-# DEPENDS line stays the true list of what the area uses. FILES names a file holding the area's source and
+# DEPENDS line stays the true list of what the area uses; for the same reason a declared area that none of its
+# files includes is an error. FILES names a file holding the area's source and
 # header paths, one per line. On success the STAMP file is written; on failure every fault is listed.
 
 cmake_minimum_required(VERSION 3.25)
@@ -49,6 +50,7 @@ function(area_of_include path out)
 endfunction()
 
 file(STRINGS "${FILES}" sources)
+set(included_areas "")
 foreach(source IN LISTS sources)
   if(NOT EXISTS "${source}")
     continue()  # removed since the last configure; the glob picks that up on the next one
@@ -60,10 +62,17 @@ foreach(source IN LISTS sources)
     if(included_area STREQUAL "" OR included_area STREQUAL AREA)
       continue()
     endif()
+    list(APPEND included_areas "${included_area}")
     if(NOT included_area IN_LIST DEPENDS)
       list(APPEND faults "${source} includes \"${included}\", but area ${AREA} does not declare ${included_area}")
     endif()
   endforeach()
+endforeach()
+
+foreach(dep IN LISTS DEPENDS)
+  if(dep IN_LIST AREAS AND NOT dep STREQUAL AREA AND NOT dep IN_LIST included_areas)
+    list(APPEND faults "area ${AREA} declares ${dep}, but none of its files includes it")
+  endif()
 endforeach()
 
 if(faults)

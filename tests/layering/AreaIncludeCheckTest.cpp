@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -11,8 +12,12 @@
 
 namespace {
 
-const char* const kAreas =
-    "Runtime;Files;Geometry;Templates;Database;Evaluator;Macro;Tessellation;Machining;Machining/Weave;Plans;Entry";
+// The build's own list of kernel areas, so that the cases below check the order the build enforces.
+std::string KernelAreas() {
+  std::string areas = MILLROOK_KERNEL_AREA_LIST;
+  std::replace(areas.begin(), areas.end(), ',', ';');
+  return areas;
+}
 
 struct CheckOutcome {
   int exitCode = -1;
@@ -28,7 +33,7 @@ CheckOutcome RunCheck(const TempFolder& folder, const std::string& area, const s
   const std::filesystem::path list = folder.Write("files.txt", listed);
   const std::filesystem::path stamp = folder / "layering.stamp";
   const std::string command = std::string("'") + MILLROOK_CMAKE_COMMAND + "' '-DAREA=" + area + "' '-DDEPENDS=" +
-                              depends + "' '-DAREAS=" + kAreas + "' '-DFILES=" + list.string() + "' '-DSTAMP=" +
+                              depends + "' '-DAREAS=" + KernelAreas() + "' '-DFILES=" + list.string() + "' '-DSTAMP=" +
                               stamp.string() + "' -P '" + MILLROOK_AREA_CHECK_SCRIPT + "' 2>&1";
   CheckOutcome outcome;
   FILE* pipe = popen(command.c_str(), "r");
@@ -93,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {"does not declare Runtime"}},
         LayeringCase{"IncludeInACommentIsNotAnInclude",
                      "Database",
-                     "Runtime",
+                     "",
                      {{"Store.cpp", "// #include \"Plans/PlanBase.h\"\n/* #include \"Entry/Entry.h\" */\n"}},
                      true,
                      {}},
@@ -103,19 +108,39 @@ INSTANTIATE_TEST_SUITE_P(
                      {{"Store.cpp", "#include \"Runtime/KString.h\"\n"}},
                      false,
                      {"declares Plans, which sits above it"}},
-        // A nested area is an area of its own: the outer one may not reach up into it.
-        LayeringCase{"OuterAreaIncludingItsNestedArea",
+        // A nested area is an area of its own: the outer one reaches into it only by declaring it.
+        LayeringCase{"OuterAreaIncludingAnUndeclaredNestedArea",
                      "Machining",
-                     "Runtime",
-                     {{"Grid.cpp", "#include \"Machining/Grid.h\"\n#include \"Machining/Weave/Weave.h\"\n"}},
+                     "Machining/Toolpaths",
+                     {{"Classes.cpp", "#include \"Machining/Toolpaths/ToolpathFrag.h\"\n"
+                                      "#include \"Machining/Weave/Weave.h\"\n"}},
                      false,
                      {"\"Machining/Weave/Weave.h\"", "does not declare Machining/Weave"}},
-        LayeringCase{"NestedAreaIncludingItsOuterArea",
+        LayeringCase{"NestedAreaIncludingALowerSibling",
                      "Machining/Weave",
-                     "Machining",
-                     {{"Weave.cpp", "#include \"Machining/Weave/Weave.h\"\n#include \"Machining/Grid.h\"\n"}},
+                     "Machining/BoxSets",
+                     {{"Weave.cpp", "#include \"Machining/Weave/Weave.h\"\n#include \"Machining/BoxSets/EvaBoxSet.h\"\n"}},
                      true,
                      {}},
+        // The folder that ties its sub-areas together sits above them.
+        LayeringCase{"NestedAreaDeclaringItsOuterArea",
+                     "Machining/Weave",
+                     "Machining",
+                     {{"Weave.cpp", "#include \"Machining/ToolpathClasses.h\"\n"}},
+                     false,
+                     {"declares Machining, which sits above it"}},
+        LayeringCase{"NestedAreaIncludingAHigherSibling",
+                     "Machining/Toolpaths",
+                     "Machining/Linking",
+                     {{"Frag.cpp", "#include \"Machining/Linking/FragLinker.h\"\n"}},
+                     false,
+                     {"declares Machining/Linking, which sits above it"}},
+        LayeringCase{"DeclaredAreaNeverIncluded",
+                     "Plans",
+                     "Runtime;Database",
+                     {{"Plan.cpp", "#include \"Runtime/KString.h\"\n"}},
+                     false,
+                     {"declares Database, but none of its files includes it"}},
         LayeringCase{"AreaNotInTheList",
                      "Tooling",
                      "Runtime",
