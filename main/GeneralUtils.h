@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "TarnwickTypes.h"
+#include "Vector3f.h"
 
 enum class TUnits : std::uint8_t { Metric, Inch };
 

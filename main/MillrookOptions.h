@@ -7,8 +7,7 @@
 
 #include "GeneralUtils.h"
 #include "NetUtils.h"
-#include "TarnwickTypes.h"
-#include "data_types.h"
+#include "OptionEnumerations.h"
 
 // The option values with their defaults.
 struct TOptionValues {

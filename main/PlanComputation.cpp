@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 
-#include "CalculatingPanel.h"
+#include "EscapeKeyFilter.h"
 #include "GeneralUtils.h"
 #include "MainMessages.h"
 

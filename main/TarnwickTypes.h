@@ -1,5 +1,5 @@
 #pragma once
-// The enumerations of moves, strategies, plan states and cuts, with the ordinals the files store, and the move
+// The enumerations of moves, strategies and plan states, with the ordinals the files store, and the move
 // record of a computed toolpath.
 
 #include <QString>
@@ -10,15 +10,8 @@
 #include <cstdint>
 #include <vector>
 
-struct TVector3f {
-  float X = 0, Y = 0, Z = 0;
-  friend bool operator==(const TVector3f&, const TVector3f&) = default;
-};
-
-// An axis-aligned box by its two corners.
-struct TBox3 {
-  TVector3f Min, Max;
-};
+#include "OptionEnumerations.h"
+#include "Vector3f.h"
 
 enum class TCNCMoveType : std::uint8_t {
   cncZFeed, cncContourMove, cncRoughingMove, cncRapid, cncSelectRoughTool, cncSelectTool, cncSetZPlane,
@@ -32,8 +25,6 @@ enum class TMachiningType : std::uint8_t {
 inline constexpr int kMachiningTypeCount = 12;
 
 enum class TStatus : std::uint8_t { stEnabled, stDisabled, stReCalculate };
-enum class TCutType : std::uint8_t { ctXOnly, ctYOnly, ctXthenY, ctYthenX };
-enum class TCutPlaneType : std::uint8_t { cpMiddle, cpBottom, cpValue };
 
 inline const std::array<QString, kMachiningTypeCount> TMachiningTypeNames = {
     QStringLiteral("Area Clearance (Z Level Roughing)"),

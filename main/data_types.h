@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "OptionEnumerations.h"
+
 enum class TCutterTypes : std::uint8_t {
   ctSlotMill, ctEndMill, ctBallNose, ctSlabMill, ctDrill, ctCentreDrill, ctTapered, ctDove, ctTee, ctEngrave,
   ctUnknown
@@ -17,5 +19,3 @@ inline const std::array<QString, kCutterTypeCount> TCutterTypeNames = {
     QStringLiteral("Slab Mill"), QStringLiteral("Drill"),        QStringLiteral("Centre Drill"),
     QStringLiteral("VCutter"),   QStringLiteral("Dove Tail"),    QStringLiteral("T Slot"),
     QStringLiteral("Engraving"), QStringLiteral("UnDefined")};
-
-enum class TMatType : std::uint8_t { mtWood, mtFoam, mtMarble, mtMetal, mtCustom, mtPlastic, mtNormal };
