@@ -1,6 +1,6 @@
-# Checks one kernel area's layering; run as a script:
+# Checks one kernel area's layering, or one main folder's; run as a script:
 #   cmake -DAREA=<area> -DDEPENDS=<areas> -DAREAS=<all areas, lowest first> -DFILES=<list file> [-DSTAMP=<file>]
-#         -P CheckAreaIncludes.cmake
+#         [-DLAYER=Kernel|Main] -P CheckAreaIncludes.cmake
 # The area may declare only areas below it, and each of its files may include only its own area and the areas
 # it declares directly: leaning on an area that a declared one happens to pull in is an error too, so that the
 # DEPENDS line stays the true list of what the area uses; for the same reason a declared area that none of its
@@ -15,10 +15,15 @@ foreach(required AREA AREAS FILES)
   endif()
 endforeach()
 
+if(NOT DEFINED LAYER)
+  set(LAYER Kernel)
+endif()
+string(TOLOWER "${LAYER}" layer_name)
+
 list(FIND AREAS "${AREA}" own_index)
 set(faults "")
 if(own_index LESS 0)
-  list(APPEND faults "area ${AREA} is not in the list of kernel areas")
+  list(APPEND faults "area ${AREA} is not in the list of ${layer_name} areas")
 endif()
 
 foreach(dep IN LISTS DEPENDS)
@@ -77,7 +82,7 @@ endforeach()
 
 if(faults)
   list(JOIN faults "\n  " text)
-  message(FATAL_ERROR "Kernel layering broken:\n  ${text}")
+  message(FATAL_ERROR "${LAYER} layering broken:\n  ${text}")
 endif()
 if(DEFINED STAMP)
   file(WRITE "${STAMP}" "")

@@ -161,3 +161,39 @@ macro(millrook_add_area_folders base)
     endif()
   endforeach()
 endmacro()
+
+# The desktop program's folders in dependency order, under the same rule as the kernel areas: a folder declares
+# and includes only folders before it, and every folder it includes is on its DEPENDS line.
+set(MILLROOK_MAIN_FOLDERS base model geometry nc compute simulation view controls forms window program)
+
+# millrook_main_folder(<folder> [DEPENDS <folders>...] [LIBS <libraries>...])
+# Makes the static library main_<folder> from the *.cpp and *.h files of main/<folder>; its includes read
+# "<folder>/X.h" from main/.
+function(millrook_main_folder folder)
+  cmake_parse_arguments(ARG "" "" "DEPENDS;LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  millrook_check_main_includes(${folder} "${ARG_DEPENDS}" ${sources})
+  add_library(main_${folder} STATIC ${sources} ${CMAKE_CURRENT_BINARY_DIR}/layering.stamp)
+  # The moc step follows the globbed list too: without this, a header added to a built tree is never moc'ed.
+  set_target_properties(main_${folder} PROPERTIES AUTOMOC ON AUTOGEN_TARGET_DEPENDS "${sources}")
+  target_include_directories(main_${folder} PUBLIC ${PROJECT_SOURCE_DIR}/main)
+  set(deps "")
+  foreach(dep IN LISTS ARG_DEPENDS)
+    list(APPEND deps main_${dep})
+  endforeach()
+  target_link_libraries(main_${folder} PUBLIC ${deps} ${ARG_LIBS})
+endfunction()
+
+# Runs the layering check of one main folder whenever one of its files changes; a fault stops the build.
+function(millrook_check_main_includes folder depends)
+  set(list_file ${CMAKE_CURRENT_BINARY_DIR}/layering-files.txt)
+  list(JOIN ARGN "\n" listed)
+  file(CONFIGURE OUTPUT ${list_file} CONTENT "${listed}\n" @ONLY)
+  add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/layering.stamp
+    COMMAND ${CMAKE_COMMAND} "-DAREA=${folder}" "-DDEPENDS=${depends}" "-DAREAS=${MILLROOK_MAIN_FOLDERS}"
+            -DLAYER=Main -DFILES=${list_file} -DSTAMP=${CMAKE_CURRENT_BINARY_DIR}/layering.stamp
+            -P ${MILLROOK_AREA_CHECK_SCRIPT}
+    DEPENDS ${ARGN} ${list_file} ${MILLROOK_AREA_CHECK_SCRIPT}
+    COMMENT "Checking the includes of main folder ${folder}"
+    VERBATIM)
+endfunction()

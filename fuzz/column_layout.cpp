@@ -7,7 +7,7 @@
 
 #include <QStringList>
 
-#include "GridColumn.h"
+#include "controls/GridColumn.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "IniFile.h"
-#include "MachiningStrategy.h"
+#include "base/IniFile.h"
+#include "model/MachiningStrategy.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   IniFile ini;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "StlFile.h"
+#include "geometry/StlFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::optional<TMeshObject> mesh =

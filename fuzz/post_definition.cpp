@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "PostProcessor.h"
+#include "nc/PostProcessor.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static QTemporaryDir folder;

@@ -6,12 +6,12 @@
 
 #include <cstdio>
 
-#include "BatchRun.h"
-#include "KestrumKernel.h"
-#include "MainWindow.h"
-#include "MillrookOptions.h"
-#include "NetUtils.h"
-#include "SceneView.h"
+#include "base/MillrookOptions.h"
+#include "base/NetUtils.h"
+#include "compute/BatchRun.h"
+#include "compute/KernelLibrary.h"
+#include "view/SceneView.h"
+#include "window/MainWindow.h"
 
 int main(int argc, char** argv) {
   QSurfaceFormat::setDefaultFormat(TSceneView::Format());

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "PlanComputation.h"
+#include "compute/PlanComputation.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <ctime>
 
 #include "../PeerComparison.h"
-#include "HeightGrid.h"
-#include "MachiningStrategy.h"
-#include "Simulation.h"
-#include "StlFile.h"
-#include "ToolOffsets.h"
+#include "geometry/HeightGrid.h"
+#include "geometry/StlFile.h"
+#include "model/MachiningStrategy.h"
+#include "model/ToolOffsets.h"
+#include "simulation/Simulation.h"
 
 namespace {
 

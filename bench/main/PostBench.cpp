@@ -5,7 +5,7 @@
 
 #include <QTemporaryDir>
 
-#include "NcOutput.h"
+#include "nc/NcOutput.h"
 
 namespace {
 

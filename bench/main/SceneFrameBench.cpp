@@ -7,10 +7,10 @@
 
 #include <cmath>
 
-#include "MachiningStrategy.h"
-#include "SceneToolpaths.h"
-#include "SceneView.h"
-#include "SimulationField.h"
+#include "model/MachiningStrategy.h"
+#include "simulation/SimulationField.h"
+#include "view/SceneToolpaths.h"
+#include "view/SceneView.h"
 
 namespace {
 

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -12,12 +11,17 @@
 
 namespace {
 
-// The build's own list of kernel areas, so that the cases below check the order the build enforces.
-std::string KernelAreas() {
-  std::string areas = MILLROOK_KERNEL_AREA_LIST;
-  std::replace(areas.begin(), areas.end(), ',', ';');
-  return areas;
+// The build's lists travel with commas (a semicolon would split the definition); the checker takes semicolons.
+std::string FromCommas(std::string list) {
+  for (char& c : list)
+    if (c == ',') c = ';';
+  return list;
 }
+
+// The kernel's areas and the desktop program's folders as the build lists them, lowest first, so that the cases
+// below check the order the build enforces.
+std::string KernelAreas() { return FromCommas(MILLROOK_KERNEL_AREA_LIST); }
+std::string MainFolders() { return FromCommas(MILLROOK_MAIN_FOLDERS); }
 
 struct CheckOutcome {
   int exitCode = -1;
@@ -26,15 +30,16 @@ struct CheckOutcome {
 };
 
 // Writes the files of one area into a private folder and runs the checker script on them.
-CheckOutcome RunCheck(const TempFolder& folder, const std::string& area, const std::string& depends,
+CheckOutcome RunCheck(const TempFolder& folder, const std::string& areas, const std::string& layer,
+                      const std::string& area, const std::string& depends,
                       const std::map<std::string, std::string>& files) {
   std::string listed;
   for (const auto& [name, text] : files) listed += folder.Write(name, text).string() + "\n";
   const std::filesystem::path list = folder.Write("files.txt", listed);
   const std::filesystem::path stamp = folder / "layering.stamp";
   const std::string command = std::string("'") + MILLROOK_CMAKE_COMMAND + "' '-DAREA=" + area + "' '-DDEPENDS=" +
-                              depends + "' '-DAREAS=" + KernelAreas() + "' '-DFILES=" + list.string() + "' '-DSTAMP=" +
-                              stamp.string() + "' -P '" + MILLROOK_AREA_CHECK_SCRIPT + "' 2>&1";
+                              depends + "' '-DAREAS=" + areas + "' '-DLAYER=" + layer + "' '-DFILES=" + list.string() +
+                              "' '-DSTAMP=" + stamp.string() + "' -P '" + MILLROOK_AREA_CHECK_SCRIPT + "' 2>&1";
   CheckOutcome outcome;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return outcome;
@@ -54,6 +59,9 @@ struct LayeringCase {
   bool passes;
   // Each must appear in the report of a failing check.
   std::vector<std::string> reported;
+  // The kernel's areas unless a case names the desktop program's folders.
+  std::string areas = KernelAreas();
+  const char* layer = "Kernel";
 };
 
 class AreaIncludeCheck : public ::testing::TestWithParam<LayeringCase> {};
@@ -61,7 +69,7 @@ class AreaIncludeCheck : public ::testing::TestWithParam<LayeringCase> {};
 TEST_P(AreaIncludeCheck, PassesOnlyWhenEveryIncludedAreaIsDeclaredAndBelow) {
   const LayeringCase& c = GetParam();
   TempFolder folder;
-  const CheckOutcome outcome = RunCheck(folder, c.area, c.depends, c.files);
+  const CheckOutcome outcome = RunCheck(folder, c.areas, c.layer, c.area, c.depends, c.files);
   if (c.passes) {
     EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
     EXPECT_TRUE(outcome.stampWritten);
@@ -146,7 +154,44 @@ INSTANTIATE_TEST_SUITE_P(
                      "Runtime",
                      {{"Tool.cpp", "#include \"Runtime/KString.h\"\n"}},
                      false,
-                     {"area Tooling is not in the list"}}),
+                     {"area Tooling is not in the list"}},
+        // The desktop program's folders, in the order the build checks them.
+        LayeringCase{"MainFolderIncludingDeclaredLowerFolders",
+                     "compute",
+                     "base;nc",
+                     {{"PlanComputation.cpp", "#include \"compute/PlanComputation.h\"\n#include \"base/IniFile.h\"\n"
+                                              "#include \"nc/NcOutput.h\"\n#include <QDir>\n"}},
+                     true,
+                     {},
+                     MainFolders(),
+                     "Main"},
+        LayeringCase{"MainFolderIncludingAWidgetFolder",
+                     "compute",
+                     "base;model",
+                     {{"PlanComputation.cpp",
+                       "#include \"base/IniFile.h\"\n#include \"controls/CalculatingPanel.h\"\n"}},
+                     false,
+                     {"Main layering broken", "PlanComputation.cpp", "\"controls/CalculatingPanel.h\"",
+                      "does not declare controls"},
+                     MainFolders(),
+                     "Main"},
+        LayeringCase{"MainFolderDeclaringAFolderAbove",
+                     "model",
+                     "base;compute",
+                     {{"PlanCommands.cpp", "#include \"compute/PlanComputation.h\"\n"}},
+                     false,
+                     {"declares compute, which sits above it"},
+                     MainFolders(),
+                     "Main"},
+        // A kernel include in a main file names no main folder, so the main check leaves it to the kernel's.
+        LayeringCase{"MainFolderNamesNoKernelArea",
+                     "base",
+                     "",
+                     {{"IniFile.cpp", "#include \"base/IniFile.h\"\n#include \"Runtime/KString.h\"\n"}},
+                     true,
+                     {},
+                     MainFolders(),
+                     "Main"}),
     [](const ::testing::TestParamInfo<LayeringCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "ArcInterpolator.h"
+#include "geometry/ArcInterpolator.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -1,13 +1,13 @@
 // The batch run's model: the project's model placed in its billet from the options alone. temp.stl must hold
 // the model's own triangles moved by the placement the options name, computed here from the model's box.
-#include "BatchRunModel.h"
+#include "compute/BatchRunModel.h"
 
 #include <QFile>
 
 #include <gtest/gtest.h>
 
-#include "BatchRun.h"
-#include "StlFile.h"
+#include "compute/BatchRun.h"
+#include "geometry/StlFile.h"
 #include "support/ModelFixtures.h"
 #include "support/TestFolders.h"
 

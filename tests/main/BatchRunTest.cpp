@@ -1,4 +1,4 @@
-#include "BatchRun.h"
+#include "compute/BatchRun.h"
 
 #include <QDir>
 #include <QFile>
@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ProjectFile.h"
+#include "model/ProjectFile.h"
 #include "support/TestFolders.h"
 
 namespace {

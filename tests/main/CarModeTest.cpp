@@ -1,4 +1,4 @@
-#include "CarMode.h"
+#include "model/CarMode.h"
 
 #include <gtest/gtest.h>
 

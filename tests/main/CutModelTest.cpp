@@ -1,9 +1,9 @@
-#include "CutModel.h"
+#include "geometry/CutModel.h"
 
 #include <gtest/gtest.h>
 
-#include "ModelImport.h"
-#include "StlFile.h"
+#include "geometry/ModelImport.h"
+#include "geometry/StlFile.h"
 #include "support/ModelFixtures.h"
 #include "support/TestFolders.h"
 

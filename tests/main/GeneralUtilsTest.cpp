@@ -1,4 +1,4 @@
-#include "GeneralUtils.h"
+#include "base/GeneralUtils.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "QuarrowList.h"
+#include "model/OwningList.h"
 #include "support/TestFolders.h"
 
 namespace {

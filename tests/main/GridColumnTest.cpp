@@ -4,8 +4,8 @@
 
 #include <QStringList>
 
-#include "ColumnGrid.h"
-#include "GridColumn.h"
+#include "controls/ColumnGrid.h"
+#include "controls/GridColumn.h"
 
 namespace {
 

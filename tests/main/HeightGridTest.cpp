@@ -1,4 +1,4 @@
-#include "HeightGrid.h"
+#include "geometry/HeightGrid.h"
 
 #include <gtest/gtest.h>
 

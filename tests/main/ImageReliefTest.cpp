@@ -1,4 +1,4 @@
-#include "ImageRelief.h"
+#include "geometry/ImageRelief.h"
 
 #include <gtest/gtest.h>
 

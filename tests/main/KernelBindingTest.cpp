@@ -1,4 +1,4 @@
-#include "KestrumKernel.h"
+#include "compute/KernelLibrary.h"
 
 #include <QDir>
 #include <QFile>
@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "KernelRun.h"
-#include "MacroWriter.h"
+#include "compute/KernelRun.h"
+#include "compute/MacroWriter.h"
 #include "support/TestFolders.h"
 
 namespace {

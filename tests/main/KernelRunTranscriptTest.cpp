@@ -10,8 +10,8 @@
 
 #include <cmath>
 
-#include "KestrumKernel.h"
-#include "PlanComputation.h"
+#include "compute/KernelLibrary.h"
+#include "compute/PlanComputation.h"
 #include "support/TestFolders.h"
 
 namespace {

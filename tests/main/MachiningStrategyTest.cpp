@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "MachiningStrategy.h"
+#include "model/MachiningStrategy.h"
 #include "support/Goldens.h"
 #include "support/TestFolders.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "MacroWriter.h"
+#include "compute/MacroWriter.h"
 #include "support/Goldens.h"
 #include "support/TestFolders.h"
 

@@ -1,4 +1,4 @@
-#include "MeshTools.h"
+#include "geometry/MeshTools.h"
 
 #include <gtest/gtest.h>
 

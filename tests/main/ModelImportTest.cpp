@@ -1,10 +1,10 @@
-#include "ModelImport.h"
+#include "geometry/ModelImport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "StlFile.h"
+#include "geometry/StlFile.h"
 #include "support/ModelFixtures.h"
 #include "support/TestFolders.h"
 

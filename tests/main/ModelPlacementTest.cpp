@@ -1,8 +1,8 @@
-#include "ModelPlacement.h"
+#include "geometry/ModelPlacement.h"
 
 #include <gtest/gtest.h>
 
-#include "Billet.h"
+#include "geometry/Billet.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "NcOutput.h"
+#include "nc/NcOutput.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "NativeProgram.h"
+#include "nc/NativeProgram.h"
 #include "support/Goldens.h"
 #include "support/TestFolders.h"
 

@@ -13,9 +13,9 @@
 #include <cmath>
 #include <optional>
 
-#include "KestrumKernel.h"
-#include "NcOutput.h"
-#include "PlanComputation.h"
+#include "compute/KernelLibrary.h"
+#include "compute/PlanComputation.h"
+#include "nc/NcOutput.h"
 #include "support/TestFolders.h"
 
 namespace {

@@ -1,8 +1,8 @@
-#include "NumberText.h"
+#include "base/NumberText.h"
 
 #include <gtest/gtest.h>
 
-#include "GeneralUtils.h"
+#include "base/GeneralUtils.h"
 
 namespace {
 

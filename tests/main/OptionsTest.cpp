@@ -5,9 +5,9 @@
 #include <QFileInfo>
 #include <clocale>
 
-#include "MillrookOptions.h"
-#include "NetUtils.h"
-#include "SpecialFolders.h"
+#include "base/MillrookOptions.h"
+#include "base/NetUtils.h"
+#include "base/SpecialFolders.h"
 #include "support/Goldens.h"
 #include "support/TestFolders.h"
 

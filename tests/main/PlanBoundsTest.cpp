@@ -1,4 +1,4 @@
-#include "PlanBounds.h"
+#include "model/PlanBounds.h"
 
 #include <gtest/gtest.h>
 

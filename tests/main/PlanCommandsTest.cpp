@@ -1,4 +1,4 @@
-#include "PlanCommands.h"
+#include "compute/PlanCommands.h"
 
 #include <QFile>
 
@@ -6,7 +6,7 @@
 
 #include <deque>
 
-#include "KestrumKernel.h"
+#include "compute/KernelLibrary.h"
 #include "support/TestFolders.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "PlanComputation.h"
+#include "compute/PlanComputation.h"
 
 #include <QFile>
 #include <QDir>
@@ -9,7 +9,7 @@
 
 #include <functional>
 
-#include "KestrumKernel.h"
+#include "compute/KernelLibrary.h"
 #include "support/TestFolders.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "PlanDialog.h"
+#include "forms/PlanDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "PostFormat.h"
+#include "nc/PostFormat.h"
 
 #include <gtest/gtest.h>
 

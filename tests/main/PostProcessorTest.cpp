@@ -1,4 +1,4 @@
-#include "PostProcessor.h"
+#include "nc/PostProcessor.h"
 
 #include <QDir>
 #include <QLocale>

@@ -1,4 +1,4 @@
-#include "ProjectFile.h"
+#include "model/ProjectFile.h"
 
 #include <QDir>
 

@@ -1,4 +1,4 @@
-#include "SceneToolpaths.h"
+#include "view/SceneToolpaths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "SimulationField.h"
+#include "simulation/SimulationField.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "Simulation.h"
+#include "simulation/Simulation.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "HeightGrid.h"
-#include "MachiningStrategy.h"
-#include "ToolOffsets.h"
+#include "geometry/HeightGrid.h"
+#include "model/MachiningStrategy.h"
+#include "model/ToolOffsets.h"
 
 namespace {
 

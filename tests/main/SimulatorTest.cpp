@@ -1,4 +1,4 @@
-#include "Simulator.h"
+#include "nc/Simulator.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "StlFile.h"
+#include "geometry/StlFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "IniFile.h"
-#include "ToolOffsets.h"
+#include "base/IniFile.h"
+#include "model/ToolOffsets.h"
 #include "support/Goldens.h"
 #include "support/TestFolders.h"
 

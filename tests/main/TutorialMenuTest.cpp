@@ -1,4 +1,4 @@
-#include "TutorialMenu.h"
+#include "controls/TutorialMenu.h"
 
 #include <QDir>
 #include <QFile>

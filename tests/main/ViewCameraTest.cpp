@@ -1,4 +1,4 @@
-#include "ViewCamera.h"
+#include "view/ViewCamera.h"
 
 #include <gtest/gtest.h>
 

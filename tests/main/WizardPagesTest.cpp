@@ -1,5 +1,5 @@
-#include "WizardLayout.h"
-#include "WizardPages.h"
+#include "window/WizardLayout.h"
+#include "window/WizardPages.h"
 
 #include <gtest/gtest.h>
 

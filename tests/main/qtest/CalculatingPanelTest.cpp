@@ -4,7 +4,7 @@
 #include <QTemporaryDir>
 
 #include "CalculatingWindow.h"
-#include "KestrumKernel.h"
+#include "compute/KernelLibrary.h"
 
 class CalculatingPanelTest : public QObject {
   Q_OBJECT

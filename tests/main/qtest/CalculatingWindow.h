@@ -7,8 +7,8 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "CalculatingPanel.h"
-#include "PlanComputation.h"
+#include "compute/PlanComputation.h"
+#include "controls/CalculatingPanel.h"
 
 class PanelHost : public TComputationHost {
 public:

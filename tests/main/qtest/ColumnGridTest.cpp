@@ -8,8 +8,8 @@
 
 #include <memory>
 
-#include "ColumnGrid.h"
-#include "ColumnGridCursor.h"
+#include "controls/ColumnGrid.h"
+#include "controls/ColumnGridCursor.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "ColumnGrid.h"
-#include "GridCellEdit.h"
+#include "controls/ColumnGrid.h"
+#include "controls/GridCellEdit.h"
 
 namespace {
 

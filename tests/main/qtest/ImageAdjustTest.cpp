@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-#include "ImageAdjust.h"
+#include "forms/ImageAdjust.h"
 
 namespace {
 

@@ -9,15 +9,15 @@
 #include <QtTest>
 #include <cmath>
 
-#include "CarMode.h"
-#include "ImageAdjust.h"
-#include "ImageBilletForm.h"
-#include "MainWindow.h"
-#include "PickerColours.h"
-#include "PlanBoundsWindow.h"
-#include "RangeSlider.h"
-#include "SpinSliderEdit.h"
 #include "WindowFixture.h"
+#include "controls/RangeSlider.h"
+#include "controls/SpinSliderEdit.h"
+#include "forms/ImageAdjust.h"
+#include "forms/ImageBilletForm.h"
+#include "forms/PickerColours.h"
+#include "forms/PlanBoundsWindow.h"
+#include "model/CarMode.h"
+#include "window/MainWindow.h"
 
 namespace {
 

@@ -13,14 +13,14 @@
 #include <cmath>
 #include <memory>
 
-#include "ImageAdjust.h"
-#include "KestrumKernel.h"
-#include "MainMessages.h"
-#include "MainWindow.h"
-#include "PlanDialog.h"
-#include "SpinSliderEdit.h"
-#include "StlFile.h"
 #include "WindowFixture.h"
+#include "base/MainMessages.h"
+#include "compute/KernelLibrary.h"
+#include "controls/SpinSliderEdit.h"
+#include "forms/ImageAdjust.h"
+#include "forms/PlanDialog.h"
+#include "geometry/StlFile.h"
+#include "window/MainWindow.h"
 
 class MainWindowModelTest : public QObject {
   Q_OBJECT

@@ -13,13 +13,13 @@
 
 #include <memory>
 
-#include "KestrumKernel.h"
-#include "CarMode.h"
-#include "MainWindow.h"
-#include "PlanDialog.h"
-#include "PlanPanel.h"
-#include "ToolEditor.h"
 #include "WindowFixture.h"
+#include "compute/KernelLibrary.h"
+#include "forms/PlanDialog.h"
+#include "forms/PlanPanel.h"
+#include "forms/ToolEditor.h"
+#include "model/CarMode.h"
+#include "window/MainWindow.h"
 
 class MainWindowTest : public QObject {
   Q_OBJECT

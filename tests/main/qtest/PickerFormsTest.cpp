@@ -7,11 +7,11 @@
 #include <QToolButton>
 #include <QtTest>
 
-#include "CaptureView.h"
-#include "MillrookOptions.h"
-#include "PickerColours.h"
-#include "PickerMaterial.h"
-#include "PickerPreview.h"
+#include "base/MillrookOptions.h"
+#include "controls/PickerPreview.h"
+#include "forms/CaptureView.h"
+#include "forms/PickerColours.h"
+#include "forms/PickerMaterial.h"
 
 #include <cmath>
 

@@ -6,7 +6,7 @@
 #include <QElapsedTimer>
 
 #include "CalculatingWindow.h"
-#include "KestrumKernel.h"
+#include "compute/KernelLibrary.h"
 
 class PlanComputationEscTest : public QObject {
   Q_OBJECT

@@ -5,8 +5,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "PostProcessor.h"
-#include "PostProgressWindow.h"
+#include "forms/PostProgressWindow.h"
+#include "nc/PostProcessor.h"
 
 class PostProgressWindowTest : public QObject {
   Q_OBJECT

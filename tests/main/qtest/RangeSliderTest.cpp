@@ -6,8 +6,8 @@
 #include <QToolButton>
 #include <QtTest>
 
-#include "RangeSlider.h"
-#include "SpinSliderEdit.h"
+#include "controls/RangeSlider.h"
+#include "controls/SpinSliderEdit.h"
 
 namespace {
 

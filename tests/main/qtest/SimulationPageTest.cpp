@@ -11,15 +11,15 @@
 
 #include <memory>
 
-#include "KestrumKernel.h"
-#include "MainMessages.h"
-#include "MachiningStrategy.h"
-#include "MainWindow.h"
-#include "MillrookOptions.h"
-#include "PickerMaterial.h"
-#include "SceneView.h"
-#include "SimulationPage.h"
-#include "ToolOffsets.h"
+#include "base/MainMessages.h"
+#include "base/MillrookOptions.h"
+#include "compute/KernelLibrary.h"
+#include "forms/PickerMaterial.h"
+#include "forms/SimulationPage.h"
+#include "model/MachiningStrategy.h"
+#include "model/ToolOffsets.h"
+#include "view/SceneView.h"
+#include "window/MainWindow.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "SpinSliderEdit.h"
+#include "controls/SpinSliderEdit.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <thread>
 
-#include "ThreadTimer.h"
+#include "base/ThreadTimer.h"
 
 class ThreadTimerTest : public QObject {
   Q_OBJECT

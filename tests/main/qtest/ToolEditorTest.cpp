@@ -8,13 +8,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "ColumnGrid.h"
-#include "ColumnGridCursor.h"
-#include "GridCellEdit.h"
-#include "SpinSliderEdit.h"
-#include "ToolEditor.h"
-#include "ToolOffsets.h"
-#include "WindowPositions.h"
+#include "controls/ColumnGrid.h"
+#include "controls/ColumnGridCursor.h"
+#include "controls/GridCellEdit.h"
+#include "controls/SpinSliderEdit.h"
+#include "controls/WindowPositions.h"
+#include "forms/ToolEditor.h"
+#include "model/ToolOffsets.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <functional>
 #include <memory>
 
-#include "KestrumKernel.h"
-#include "MainWindow.h"
-#include "StlFile.h"
+#include "compute/KernelLibrary.h"
+#include "geometry/StlFile.h"
+#include "window/MainWindow.h"
 
 class TWindowFixture {
 public:

@@ -7,9 +7,9 @@
 
 #include <memory>
 
-#include "IniFile.h"
-#include "MainWindow.h"
-#include "WindowPositions.h"
+#include "base/IniFile.h"
+#include "controls/WindowPositions.h"
+#include "window/MainWindow.h"
 
 class TPlainForm : public QWidget {
   Q_OBJECT

@@ -17,13 +17,13 @@
 #include <memory>
 #include <vector>
 
-#include "CalculatingPanel.h"
-#include "KestrumKernel.h"
-#include "MainWindow.h"
-#include "PlanDialog.h"
-#include "SpinSliderEdit.h"
-#include "StlFile.h"
 #include "TopDownView.h"
+#include "compute/KernelLibrary.h"
+#include "controls/CalculatingPanel.h"
+#include "controls/SpinSliderEdit.h"
+#include "forms/PlanDialog.h"
+#include "geometry/StlFile.h"
+#include "window/MainWindow.h"
 
 namespace {
 

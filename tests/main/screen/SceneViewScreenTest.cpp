@@ -2,8 +2,8 @@
 // drawn where they project, and the vertex buffers are uploaded again only when their content changes.
 #include <QtTest>
 
-#include "SceneView.h"
 #include "TopDownView.h"
+#include "view/SceneView.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 // the changed rows only, and the tool is drawn where the run stands.
 #include <QtTest>
 
-#include "MachiningStrategy.h"
-#include "MillrookOptions.h"
-#include "SceneView.h"
-#include "SimulationField.h"
-#include "SimulationPage.h"
-#include "ToolOffsets.h"
 #include "TopDownView.h"
+#include "base/MillrookOptions.h"
+#include "forms/SimulationPage.h"
+#include "model/MachiningStrategy.h"
+#include "model/ToolOffsets.h"
+#include "simulation/SimulationField.h"
+#include "view/SceneView.h"
 
 namespace {
 

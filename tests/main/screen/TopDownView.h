@@ -4,7 +4,7 @@
 #include <QImage>
 #include <QtTest>
 
-#include "SceneView.h"
+#include "view/SceneView.h"
 
 // Shows `view` at `size` pixels looking down the Z axis with Y up; false when the display gives no OpenGL.
 inline bool ShowTopDown(TSceneView& view, QSize size) {

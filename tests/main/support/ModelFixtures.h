@@ -3,7 +3,7 @@
 
 #include <QByteArray>
 
-#include "MeshTools.h"
+#include "geometry/MeshTools.h"
 
 // The 12 triangles of the box from `min` to `max`, each face wound outwards.
 TMeshObject Cuboid(const TVector3f& min, const TVector3f& max);

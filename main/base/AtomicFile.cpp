@@ -1,0 +1,73 @@
+#include "base/AtomicFile.h"
+#include "base/MainMessages.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::function<bool(const QString&)>& WriteFault() {
+  static std::function<bool(const QString&)> fault;
+  return fault;
+}
+
+FileWriteResult Failure(const QString& path, const QString& what) {
+  return {false, MainMessage(TMainMessage::FileNotWritten).arg(path, what)};
+}
+
+QString LastError() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+}  // namespace
+
+void SetFileWriteFaultForTesting(std::function<bool(const QString&)> fails) { WriteFault() = std::move(fails); }
+
+FileWriteResult WriteFileAtomically(const QString& path, const QByteArray& bytes) {
+  const QFileInfo target(path);
+  const QByteArray folder = QFile::encodeName(target.absolutePath());
+  QByteArray pattern = QFile::encodeName(target.absoluteFilePath()) + ".XXXXXX";
+  const int fd = ::mkstemp(pattern.data());
+  if (fd < 0) return Failure(path, LastError());
+  struct stat old {};
+  const mode_t mode = ::stat(QFile::encodeName(path).constData(), &old) == 0 ? (old.st_mode & 07777) : [] {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return static_cast<mode_t>(0666 & ~mask);
+  }();
+  bool written = ::fchmod(fd, mode) == 0;
+  for (qsizetype done = 0; written && done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<std::size_t>(bytes.size() - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) written = false;
+    else done += n;
+  }
+  written = written && ::fsync(fd) == 0;
+  QString error = written ? QString() : LastError();
+  if (::close(fd) != 0 && written) {
+    written = false;
+    error = LastError();
+  }
+  if (written && WriteFault() && WriteFault()(path)) {
+    written = false;
+    error = QStringLiteral("simulated failure");
+  }
+  if (written && ::rename(pattern.constData(), QFile::encodeName(path).constData()) != 0) {
+    written = false;
+    error = LastError();
+  }
+  if (!written) {
+    ::unlink(pattern.constData());
+    return Failure(path, error);
+  }
+  const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return {};
+}

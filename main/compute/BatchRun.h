@@ -1,0 +1,72 @@
+#pragma once
+// The batch run of a project named on the command line (`MillrookPRO X.MK3`): it opens the project, computes
+// every plan through the kernel, writes the native program X.fnc beside X, and on any failure says why on
+// standard error and ends with a nonzero status. No window is shown.
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+#include "base/MillrookOptions.h"
+#include "compute/KernelLibrary.h"
+#include "compute/PlanComputation.h"
+#include "model/MachiningStrategy.h"
+#include "model/ToolOffsets.h"
+#include "nc/NcOutput.h"
+
+// What the batch run hands the writers: the project's options, plans and tools, and the billet and model values
+// of the native program (the billet, datum, units and files from the options; the model writer adds the placed
+// model's size, position and cut plane).
+struct TBatchJob {
+  const TOptions& Options;
+  const TMachiningList& Plans;
+  const TToolOffsets& Tools;
+  TNcModelValues& Model;
+};
+
+struct TBatchServices {
+  // Writes the project's model, placed in its billet, as the kernel's temp.stl; false with the reason.
+  std::function<bool(const TBatchJob& job, const QString& fileName, QString& error)> WriteModel;
+  // Writes the native program of the computed plans; false with the reason.
+  std::function<bool(const TBatchJob& job, const QString& fileName, QString& error)> WriteNativeProgram;
+  // The program's own services.
+  static TBatchServices Default();
+};
+
+// The native program's billet and model values that the options hold.
+TNcModelValues BatchModelValues(const TOptions& options);
+
+// X.MK3 -> X.fnc in the same folder.
+QString BatchProgramFileName(const QString& projectFile);
+// The command line names a project for the batch run (its extension is ".MK3", in any case).
+bool IsBatchProject(const QString& argument);
+
+class TBatchRun : public TComputationHost {
+public:
+  TBatchRun(KernelEntryFunction entry, TOptions& options, TBatchServices services = TBatchServices::Default());
+
+  // 0 when the program was written, 1 when anything failed; every message is also printed on standard error.
+  int Run(const QString& projectFile);
+
+  QStringList Messages;
+  TMachiningList Plans;
+  TToolOffsets Tools;
+  TNcModelValues Model;
+
+  // TComputationHost
+  void ShowMessage(const QString& text) override;
+  void StartCalculating() override {}
+  void StopCalculating() override {}
+  void ShowProgress(int) override {}
+  void KernelFinished() override {}
+  bool WriteTempModel(const QString& fileName) override;
+  void AttachPlanButtons(TMachiningData&) override {}
+
+private:
+  int Fail(const QString& text);
+
+  KernelEntryFunction entry_;
+  TOptions& options_;
+  TBatchServices services_;
+};

@@ -1,0 +1,64 @@
+#include "compute/BatchRunModel.h"
+
+#include <algorithm>
+
+#include "base/MainMessages.h"
+#include "geometry/ModelImport.h"
+
+namespace {
+
+// A batch run asks nothing: every question is answered No and the first message is the reason of a failure.
+class TBatchImportHost : public TModelImportHost {
+public:
+  void ShowMessage(const QString& text) override {
+    if (first.isEmpty()) first = text;
+  }
+  bool Confirm(const QString&) override { return false; }
+  QString first;
+};
+
+}  // namespace
+
+double CutPlaneFromOptions(const TOptionValues& options, double modelSizeZ) {
+  switch (options.CutPlaneType) {
+    case TCutPlaneType::cpMiddle: return -modelSizeZ / 2;
+    case TCutPlaneType::cpBottom: return -modelSizeZ;
+    case TCutPlaneType::cpValue: break;
+  }
+  return std::max(options.CutPlaneHeight, -modelSizeZ);
+}
+
+bool PlaceProjectModel(const TOptions& options, TPlacedModel& placed, QString& error) {
+  if (options.LastFileWasBMP) {
+    error = MainMessage(TMainMessage::PictureInBatch).arg(options.LastBMPUsed());
+    return false;
+  }
+  TBatchImportHost host;
+  TModelPlacement& p = placed.Placement;
+  if (OpenModelFile(options.LastFileUsed(), placed.Loaded, p, host) != TModelLoadResult::Loaded) {
+    error = host.first.replace(u'\r', u' ').trimmed();
+    return false;
+  }
+  placed.Loaded.PitchAngle = options.LastPitchAngle;
+  placed.Loaded.TurnAngle = options.LastTurnAngle;
+  placed.Loaded.RollAngle = options.LastRollAngle;
+  p.UpdateModelBounds(placed.Loaded);
+  p.CutPlane = p.OriginalCutPlane = CutPlaneFromOptions(options, p.ModelSizeZ);
+  p.SetBilletSize(options.BilletSizeX, options.BilletSizeY, options.BilletSizeZ);
+  BuildCutModel(placed.Loaded, options.Accuracy(), options.AccurateModelGrid, p, placed.Grid, placed.Display);
+  p.SetScalePercent(options.Scale);
+  p.XBorderSize = options.XBorderSize;
+  p.YBorderSize = options.YBorderSize;
+  p.PlaceCutModel();
+  // The position pad: 0 top left .. 8 bottom right, 4 the middle.
+  const int pad = std::clamp(options.ModelPos, 0, 8);
+  const double roomX = p.BilletSizeX - p.CutModelSizeX, roomY = p.BilletSizeY - p.CutModelSizeY;
+  p.ModelPosX = roomX * (pad % 3) / 2;
+  p.ModelPosY = roomY * (2 - pad / 3) / 2;
+  p.ModelPosZ = std::max(options.ModelZPos, 0.0);
+  if (!p.ModelInBillet() || p.ModelPosZ + p.CutModelSizeZ > p.BilletSizeZ + 0.01) {
+    error = MainMessage(TMainMessage::ProjectModelOutsideBillet).arg(options.LastFileUsed());
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,277 @@
+#include "compute/PlanCommands.h"
+
+TPlanCommands::TPlanCommands(TMachiningList& list, TPlanComputation& computation, TPlanCommandHost& host)
+    : list_(list), computation_(computation), host_(host) {
+  LocalParams.SetDefault();
+}
+
+void TPlanCommands::AddPlan() {
+  EditingExistingPlan = false;
+  const std::optional<TMachiningType> chosen = host_.ChoosePlanType();
+  if (!chosen) return;
+  const TMachiningType type = *chosen;
+  CurrentPlan = type;
+  LocalParams.Description = TMachiningTypeNames[static_cast<std::size_t>(type)];
+  LocalParams.RestAmount = 0;
+  if (type == TMachiningType::mtBaseRaster) {
+    last_.Saved = true;
+    last_.Min = LocalParams.BoundsMin;
+    last_.Max = LocalParams.BoundsMax;
+    last_.Contact = LocalParams.ContactOnly;
+    LocalParams.ContactOnly = false;
+    const TPlanBox box = host_.BaseRasterBox();
+    LocalParams.BoundsMin = box.Min;
+    LocalParams.BoundsMax = box.Max;
+  }
+  const int ordinal = static_cast<int>(type);
+  if (ordinal <= 2) {
+    LocalParams.StepOverPercent = 80;
+    LocalParams.ContactOnly = false;
+  } else {
+    LocalParams.StepOverPercent = 15;
+    if (ordinal <= 10 && host_.ImageReliefMode()) LocalParams.ContactOnly = true;
+  }
+  switch (host_.EditLocalParams(QStringLiteral("Edit parameters for the new plan"), false, type)) {
+    case TParamEditResult::OK:
+      host_.SelectTool(LocalParams.ToolNum);
+      CreatePlan(type);
+      RestoreBaseRasterSetUp();
+      break;
+    case TParamEditResult::Custom:
+      host_.SelectTool(LocalParams.ToolNum);
+      WaitForBoundsSet = true;
+      CustomBoundsMenu();  // the plan is made when the custom bounds are confirmed
+      break;
+    case TParamEditResult::Cancel: RestoreBaseRasterSetUp(); break;
+  }
+}
+
+void TPlanCommands::RestoreBaseRasterSetUp() {
+  if (!last_.Saved) return;
+  LocalParams.BoundsMin = last_.Min;
+  LocalParams.BoundsMax = last_.Max;
+  LocalParams.ContactOnly = last_.Contact;
+  last_.Saved = false;
+}
+
+void TPlanCommands::CreatePlan(TMachiningType type) {
+  list_.SetCount(list_.Count() + 1);
+  list_.SetCurrentIndex(list_.Count());
+  TMachiningData& plan = list_.CurrentData();
+  plan.MachiningType = type;
+  plan.Status = TStatus::stEnabled;
+  plan.AddMove({static_cast<float>(LocalParams.ToolNum), 0, 0}, {}, {}, TCNCMoveType::cncSelectTool);
+  plan.MachiningParams = LocalParams;
+  RunCurrent(true);
+  host_.PlansChanged();
+}
+
+bool TPlanCommands::RunCurrent(bool madeForThisRun) {
+  return computation_.RunPlan(list_.CurrentData(), madeForThisRun);
+}
+
+void TPlanCommands::ViewPlan() { EditExisting(QStringLiteral("View parameters for this plan"), true); }
+
+void TPlanCommands::EditPlan() { EditExisting(QStringLiteral("Edit parameters for this plan"), false); }
+
+void TPlanCommands::EditExisting(const QString& caption, bool viewOnly) {
+  if (list_.Count() == 0) return;
+  EditingExistingPlan = true;
+  const TMachiningData& plan = list_.CurrentData();
+  LocalParams = plan.MachiningParams;
+  CurrentPlan = plan.MachiningType;
+  const TParamEditResult result = host_.EditLocalParams(caption, viewOnly, CurrentPlan);
+  if (viewOnly) return;
+  if (result == TParamEditResult::OK) {
+    host_.SelectTool(LocalParams.ToolNum);
+    ApplyEditedPlan();
+  } else if (result == TParamEditResult::Custom) {
+    host_.SelectTool(LocalParams.ToolNum);
+    WaitForBoundsSet = true;
+    CustomBoundsMenu();  // the edit is applied when the custom bounds are confirmed
+  }
+}
+
+void TPlanCommands::ApplyEditedPlan() {
+  if (list_.Count() == 0) return;
+  TMachiningData& plan = list_.CurrentData();
+  plan.Status = TStatus::stReCalculate;
+  plan.MachiningParams = LocalParams;
+  host_.PlansChanged();
+}
+
+void TPlanCommands::DeletePlan() {
+  if (list_.Count() == 0) return;
+  list_.DestroyItem(list_.CurrentIndex());
+  list_.SetCurrentIndex(list_.CurrentIndex());
+  host_.PlansChanged();
+}
+
+bool TPlanCommands::ReCalcPlan() {
+  if (list_.Count() == 0) {
+    host_.ShowMessage(kNoPlanToRecalculate);
+    return false;
+  }
+  TMachiningData& plan = list_.CurrentData();
+  TPlanBox box;
+  if (BoundsByRule(plan.MachiningParams.BoundaryStyle, box)) {
+    plan.MachiningParams.BoundsMin = box.Min;
+    plan.MachiningParams.BoundsMax = box.Max;
+  }
+  LocalParams = plan.MachiningParams;
+  plan.ClearPaths();
+  host_.PlansChanged();
+  plan.AddMove({static_cast<float>(plan.MachiningParams.ToolNum), 0, 0}, {}, {}, TCNCMoveType::cncSelectTool);
+  // A plan that fails again stays in the list, marked for recalculation.
+  const bool computed = RunCurrent(false);
+  host_.PlansChanged();
+  return computed;
+}
+
+void TPlanCommands::ReCalcAll() {
+  // The count is read again each time: nothing may address a plan past the end of the list.
+  for (int i = 1; i <= list_.Count(); ++i) {
+    list_.SetCurrentIndex(i);
+    LocalParams = list_.CurrentData().MachiningParams;
+    ReCalcPlan();
+  }
+}
+
+void TPlanCommands::ClearPlans() {
+  list_.DestroyAllItems();
+  list_.SetCurrentIndex(1);
+  host_.PlansChanged();
+  ResetLocalBounds();
+}
+
+void TPlanCommands::ResetLocalBounds() {
+  LocalParams.ToolNum = host_.CurrentTool();
+  TPlanBox box;
+  if (BoundsByRule(LocalParams.BoundaryStyle, box)) {
+    LocalParams.BoundsMin = box.Min;
+    LocalParams.BoundsMax = box.Max;
+  }
+}
+
+bool TPlanCommands::BoundsByRule(TBoundaryStyle style, TPlanBox& box) {
+  switch (style) {
+    case TBoundaryStyle::bsBillet: return host_.BilletBounds(box);
+    case TBoundaryStyle::bsModel: return host_.ModelBounds(box);
+    case TBoundaryStyle::bsCustom: break;
+  }
+  return false;
+}
+
+void TPlanCommands::PlanUp() {
+  const int i = list_.CurrentIndex();
+  if (i < 2 || i > list_.Count()) return;
+  list_.ItemAt(i)->SwapFrom(*list_.ItemAt(i - 1));
+  list_.SetCurrentIndex(i - 1);
+  host_.PlansChanged();
+}
+
+void TPlanCommands::PlanDown() {
+  const int i = list_.CurrentIndex();
+  if (i < 1 || i >= list_.Count()) return;
+  list_.ItemAt(i)->SwapFrom(*list_.ItemAt(i + 1));
+  list_.SetCurrentIndex(i + 1);
+  host_.PlansChanged();
+}
+
+void TPlanCommands::MarkAllPlansForRecalc() {
+  for (int i = 1; i <= list_.Count(); ++i) list_.ItemAt(i)->Status = TStatus::stReCalculate;
+  host_.PlansChanged();
+}
+
+void TPlanCommands::CheckButtonClicked(int index) {
+  if (index < 1 || index > list_.Count()) return;
+  list_.SetCurrentIndex(index);
+  TMachiningData& plan = list_.CurrentData();
+  CurrentPlan = plan.MachiningType;
+  switch (plan.Status) {
+    case TStatus::stEnabled: plan.Status = TStatus::stDisabled; break;
+    case TStatus::stDisabled: plan.Status = TStatus::stEnabled; break;
+    case TStatus::stReCalculate: ReCalcPlan(); break;
+  }
+  host_.PlansChanged();
+}
+
+void TPlanCommands::PlanButtonClicked(int index) {
+  if (index < 1 || index > list_.Count()) return;
+  list_.SetCurrentIndex(index);
+  CurrentPlan = list_.CurrentData().MachiningType;
+  host_.PlansChanged();
+}
+
+void TPlanCommands::LoadPlanList(const QString& fileName, bool loadBoundary) {
+  list_.LoadFrom(fileName);
+  for (int n = 1; n <= list_.Count(); ++n) {
+    list_.SetCurrentIndex(n);
+    if (loadBoundary) continue;
+    ResetLocalBounds();
+    list_.CurrentData().MachiningParams.BoundsMin = LocalParams.BoundsMin;
+    list_.CurrentData().MachiningParams.BoundsMax = LocalParams.BoundsMax;
+  }
+  host_.PlansChanged();
+  ReCalcAll();
+}
+
+void TPlanCommands::RuleBoundsMenu(TBoundaryStyle style) {
+  if (list_.Count() == 0) return;
+  TPlanBox box;
+  if (!BoundsByRule(style, box)) return;
+  TMachiningData& plan = list_.CurrentData();
+  plan.MachiningParams.BoundsMin = LocalParams.BoundsMin = box.Min;
+  plan.MachiningParams.BoundsMax = LocalParams.BoundsMax = box.Max;
+  plan.MachiningParams.BoundaryStyle = LocalParams.BoundaryStyle = style;
+  plan.Status = TStatus::stReCalculate;
+  host_.PlansChanged();
+}
+
+void TPlanCommands::CustomBoundsMenu() {
+  TPlanBox box;
+  if (WaitForBoundsSet) {
+    // The dialog's values, not yet the plan's: a cancelled window must leave the plan as it was.
+    box = {LocalParams.BoundsMin, LocalParams.BoundsMax};
+  } else {
+    if (list_.Count() == 0) return;
+    const TMachiningParams& params = list_.CurrentData().MachiningParams;
+    box = {params.BoundsMin, params.BoundsMax};
+  }
+  host_.ShowCustomBounds(box);
+  host_.SetPlanControlsEnabled(false);
+}
+
+void TPlanCommands::CustomBoundsOK(const TPlanBox& box) {
+  host_.HideCustomBounds();
+  host_.SetPlanControlsEnabled(true);
+  if (!WaitForBoundsSet) {
+    if (list_.Count() > 0) {
+      TMachiningData& plan = list_.CurrentData();
+      plan.MachiningParams.BoundsMin = box.Min;
+      plan.MachiningParams.BoundsMax = box.Max;
+      plan.MachiningParams.BoundaryStyle = TBoundaryStyle::bsCustom;
+      plan.Status = TStatus::stReCalculate;
+      host_.PlansChanged();
+    }
+  } else {
+    LocalParams.BoundsMin = box.Min;
+    LocalParams.BoundsMax = box.Max;
+    LocalParams.BoundaryStyle = TBoundaryStyle::bsCustom;
+    if (EditingExistingPlan)
+      ApplyEditedPlan();
+    else
+      CreatePlan(CurrentPlan);
+    RestoreBaseRasterSetUp();
+  }
+  EditingExistingPlan = false;
+  WaitForBoundsSet = false;
+}
+
+void TPlanCommands::CustomBoundsCancel() {
+  host_.HideCustomBounds();
+  host_.SetPlanControlsEnabled(true);
+  if (WaitForBoundsSet) RestoreBaseRasterSetUp();
+  EditingExistingPlan = false;
+  WaitForBoundsSet = false;
+}

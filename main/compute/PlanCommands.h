@@ -1,0 +1,99 @@
+#pragma once
+// The commands of the plan list: add, view, edit, delete, move up and down, enable and disable, recalculate
+// one or all, clear, load and save, and the three ways of setting a plan's bounds. The window supplies the
+// dialogs, the billet geometry and the display through TPlanCommandHost; the commands own the rules.
+
+#include <QString>
+
+#include <optional>
+
+#include "compute/PlanComputation.h"
+#include "model/MachiningStrategy.h"
+#include "model/PlanBounds.h"
+
+enum class TParamEditResult { Cancel, OK, Custom };
+
+class TPlanCommandHost {
+public:
+  virtual ~TPlanCommandHost() = default;
+  // The plan-type chooser; nothing when it was closed without a choice.
+  virtual std::optional<TMachiningType> ChoosePlanType() = 0;
+  // The parameter dialog on the commands' working parameters, for plans of `type`.
+  virtual TParamEditResult EditLocalParams(const QString& caption, bool viewOnly, TMachiningType type) = 0;
+  virtual void ShowMessage(const QString& text) = 0;
+  // Rebuild the plan rows and the toolpath display.
+  virtual void PlansChanged() = 0;
+  // The billet and model rules; false when there is nothing to take them from.
+  virtual bool BilletBounds(TPlanBox& box) = 0;
+  virtual bool ModelBounds(TPlanBox& box) = 0;
+  // Billet X, Y, cut-model Z size and model Z position for a Base Raster plan.
+  virtual TPlanBox BaseRasterBox() = 0;
+  virtual bool ImageReliefMode() const = 0;
+  virtual int CurrentTool() const = 0;
+  virtual void SelectTool(int tool) = 0;
+  // The custom-bounds window, opened on `box`; the window answers through CustomBoundsOK / CustomBoundsCancel.
+  virtual void ShowCustomBounds(const TPlanBox& box) = 0;
+  virtual void HideCustomBounds() = 0;
+  virtual void SetPlanControlsEnabled(bool enabled) = 0;
+};
+
+inline const QString& kNoPlanToRecalculate = MainMessage(TMainMessage::NoPlanToRecalculate);
+
+class TPlanCommands {
+public:
+  TPlanCommands(TMachiningList& list, TPlanComputation& computation, TPlanCommandHost& host);
+
+  // The working parameters new plans are made from and the dialog edits.
+  TMachiningParams LocalParams;
+  bool EditingExistingPlan = false;
+  bool WaitForBoundsSet = false;
+  TMachiningType CurrentPlan = TMachiningType::mtRaster;
+
+  void AddPlan();
+  void ViewPlan();
+  void EditPlan();
+  void DeletePlan();
+  // Recalculates the current plan; true when it computed.
+  bool ReCalcPlan();
+  void ReCalcAll();
+  void ClearPlans();
+  void PlanUp();
+  void PlanDown();
+  void MarkAllPlansForRecalc();
+  // A row's check button: a disabled plan is enabled, an enabled one disabled, one marked for recalculation is
+  // recomputed.
+  void CheckButtonClicked(int index);
+  void PlanButtonClicked(int index);
+  // Loads a plan list and computes every plan; `loadBoundary` keeps the bounds stored in the file.
+  void LoadPlanList(const QString& fileName, bool loadBoundary);
+  FileWriteResult SavePlans(const QString& fileName) { return list_.SaveTo(fileName); }
+
+  void BilletBoundsMenu() { RuleBoundsMenu(TBoundaryStyle::bsBillet); }
+  void ModelBoundsMenu() { RuleBoundsMenu(TBoundaryStyle::bsModel); }
+  void CustomBoundsMenu();
+  void CustomBoundsOK(const TPlanBox& box);
+  void CustomBoundsCancel();
+
+  // The working parameters' tool := the table's current tool; bounds by the rule of their style (custom stay).
+  void ResetLocalBounds();
+  // A plan's bounds by the rule of its style; false for custom bounds or when the rule has nothing to work on.
+  bool BoundsByRule(TBoundaryStyle style, TPlanBox& box);
+
+private:
+  void CreatePlan(TMachiningType type);
+  void ApplyEditedPlan();
+  void EditExisting(const QString& caption, bool viewOnly);
+  bool RunCurrent(bool madeForThisRun);
+  void RuleBoundsMenu(TBoundaryStyle style);
+  void RestoreBaseRasterSetUp();
+
+  TMachiningList& list_;
+  TPlanComputation& computation_;
+  TPlanCommandHost& host_;
+  // A Base Raster plan being set up works on its own bounds and contact flag; these are the user's.
+  struct {
+    bool Saved = false;
+    TVector3f Min, Max;
+    bool Contact = false;
+  } last_;
+};

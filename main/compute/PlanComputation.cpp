@@ -1,0 +1,263 @@
+#include "compute/PlanComputation.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include "base/GeneralUtils.h"
+#include "base/MainMessages.h"
+#include "compute/EscapeKeyFilter.h"
+
+namespace {
+
+constexpr double kAlongAxis = 0.9999;
+
+TVector3f Single(const TKernelPoint& p) {
+  return {static_cast<float>(p.X), static_cast<float>(p.Y), static_cast<float>(p.Z)};
+}
+
+QString KernelErrorText(int status) {
+  switch (status) {
+    case 101: return MainMessage(TMainMessage::ToolpathFailedParameters);
+    case 102: return MainMessage(TMainMessage::ToolpathFailedFileAccess);
+    case 103: return MainMessage(TMainMessage::ToolpathFailedBadData);
+    case 105: return MainMessage(TMainMessage::ToolpathFailedInternal);
+    default: return {};
+  }
+}
+
+}  // namespace
+
+TPlanComputation::TPlanComputation(KernelEntryFunction entry, TMachiningList& list, TToolOffsets& tools,
+                                   TComputationHost& host)
+    : run_(entry), list_(list), tools_(tools), host_(host),
+      outputFolder_(std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/MillrookPRO-XXXXXX"))) {}
+
+QString TPlanComputation::OutputPath() const {
+  return outputFolder_->isValid() ? CleanedPath(outputFolder_->path(), true) : QString();
+}
+
+float TPlanComputation::ClampX(float x) const {
+  if (!BitmapMode || !plan_) return x;
+  const TMachiningParams& p = plan_->MachiningParams;
+  return x < p.BoundsMin.X ? p.BoundsMin.X : (x > p.BoundsMax.X ? p.BoundsMax.X : x);
+}
+
+float TPlanComputation::ClampY(float y) const {
+  if (!BitmapMode || !plan_) return y;
+  const TMachiningParams& p = plan_->MachiningParams;
+  return y < p.BoundsMin.Y ? p.BoundsMin.Y : (y > p.BoundsMax.Y ? p.BoundsMax.Y : y);
+}
+
+float TPlanComputation::ClampZ(float z) const {
+  if (!plan_) return z;
+  return z < plan_->MachiningParams.BoundsMin.Z ? plan_->MachiningParams.BoundsMin.Z : z;
+}
+
+bool TPlanComputation::RunPlan(TMachiningData& plan, bool madeForThisRun) {
+  plan_ = &plan;
+  madeForThisRun_ = madeForThisRun;
+  lastStatus_ = 0;
+  const QString stl = OutputPath() + QStringLiteral("temp.stl");
+  if (OutputPath().isEmpty() || !CanWriteToFile(stl)) {
+    host_.ShowMessage(MainMessage(TMainMessage::TempFileNotWritable).arg(stl));
+    DiscardFailedPlan();
+    return false;
+  }
+  if (TempModelDirty) {
+    if (!host_.WriteTempModel(stl)) {
+      DiscardFailedPlan();
+      return false;
+    }
+    TempModelDirty = false;
+  }
+  const TMacroTool tool =
+      tools_.Count() > 0 ? TMacroTool::From(tools_.GetItemData(plan.MachiningParams.ToolNum)) : TMacroTool{};
+  bool ready = false;
+  switch (plan.MachiningType) {
+    case TMachiningType::mtRasterRoughing: ready = RasterRoughingMacros(tool, stl); break;
+    case TMachiningType::mtCombi: ready = CombiMacros(tool, stl); break;
+    default: {
+      TMacroWriter writer(Today);
+      writer.BuildMacro(plan.MachiningType, plan.MachiningParams, tool, stl);
+      ready = SaveMacro(writer, TMacroWriter::MacroFileName(plan.MachiningType));
+      break;
+    }
+  }
+  if (!ready) {
+    DiscardFailedPlan();
+    return false;
+  }
+  planOK_ = true;
+  RunKernel(macroName_);
+  if (planOK_ && plan_) {
+    plan_->Status = TStatus::stEnabled;
+    host_.AttachPlanButtons(*plan_);
+  }
+  return planOK_;
+}
+
+bool TPlanComputation::SaveMacro(TMacroWriter& writer, const QString& fileName) {
+  macroName_ = OutputPath() + fileName;
+  const TMacroSaveResult saved = writer.SaveMacroFile(macroName_);
+  if (!saved && !saved.message.isEmpty()) host_.ShowMessage(saved.message);
+  return static_cast<bool>(saved);
+}
+
+bool TPlanComputation::RasterRoughingMacros(const TMacroTool& tool, const QString& stl) {
+  const TMachiningParams& p = plan_->MachiningParams;
+  double zLo = -p.StepDown;
+  double zHi = p.BoundsMax.Z;
+  if (zHi < zLo) zHi = zLo + 0.001;
+  planOK_ = true;
+  const double floor = static_cast<double>(p.BoundsMin.Z) + p.RestAmount;
+  for (int level = 0;; ++level) {
+    // A step-down that does not step down would never reach the floor: the floor is then the only level.
+    const bool last = floor >= zLo || p.StepDown <= 0;
+    if (last) zLo = floor;
+    TMacroWriter writer(Today);
+    writer.RasterMacro(p, tool, stl, zLo, zHi);
+    if (!SaveMacro(writer, TMacroWriter::MacroFileName(TMachiningType::mtRasterRoughing, level))) return false;
+    zHi = zLo;
+    if (last) return planOK_;
+    RunKernel(macroName_);
+    if (!planOK_ || !plan_) return false;
+    zLo -= p.StepDown;
+  }
+}
+
+bool TPlanComputation::CombiMacros(const TMacroTool& tool, const QString& stl) {
+  TMachiningParams& p = plan_->MachiningParams;
+  const TMachiningParams saved = p;
+  const auto restore = [&] {
+    if (!plan_) return;
+    TMachiningParams& q = plan_->MachiningParams;
+    q.AngleLo = saved.AngleLo;
+    q.AngleHi = saved.AngleHi;
+    q.MachiningStyle = saved.MachiningStyle;
+    q.StepDown = saved.StepDown;
+    q.AdaptiveStepdown = saved.AdaptiveStepdown;
+  };
+  p.AngleLo = 0;
+  p.AngleHi = 46;
+  TMacroWriter raster(Today);
+  raster.RasterMacro(p, tool, stl, static_cast<double>(p.BoundsMin.Z) + p.RestAmount, p.BoundsMax.Z);
+  if (!SaveMacro(raster, TMacroWriter::MacroFileName(TMachiningType::mtCombi, 1))) {
+    restore();
+    return false;
+  }
+  planOK_ = true;
+  RunKernel(macroName_);
+  if (!planOK_ || !plan_) {
+    restore();
+    return false;
+  }
+  TMachiningParams& q = plan_->MachiningParams;
+  q.AngleLo = 44;
+  q.AngleHi = 90;
+  q.MachiningStyle = q.MachiningDirection == TMachDir::mdOneWay ? TMachStyle::msConventional : TMachStyle::msBiDir;
+  q.StepDown = q.StepOverMM;
+  q.AdaptiveStepdown = true;
+  TMacroWriter waterline(Today);
+  waterline.WaterLineMacro(q, tool, stl);
+  const bool written = SaveMacro(waterline, TMacroWriter::MacroFileName(TMachiningType::mtCombi, 2));
+  restore();
+  return written;
+}
+
+void TPlanComputation::RunKernel(const QString& macroFile) {
+  host_.ShowProgress(0);
+  calculating_ = true;
+  cancelled_ = false;
+  toolpathEnded_ = false;
+  TEscapeKeyFilter escape([this] { RequestStop(); });
+  host_.StartCalculating();
+  QCoreApplication::processEvents();
+  run_.Run(macroFile, *this);
+  // The run is over when `entry` has returned; one that did not end its toolpath has failed.
+  if (cancelled_) return;
+  if (!toolpathEnded_) {
+    CancelPlan();
+    return;
+  }
+  calculating_ = false;
+  host_.StopCalculating();
+  host_.KernelFinished();
+}
+
+void TPlanComputation::KernelStatus(int status, int value) {
+  lastStatus_ = status;
+  ShowKernelError(status, value);
+}
+
+void TPlanComputation::ShowKernelError(int status, int value) {
+  const QString text = KernelErrorText(status);
+  if (!text.isEmpty()) host_.ShowMessage(text + MainMessage(TMainMessage::KernelStatusCode).arg(value));
+  CancelPlan();
+}
+
+void TPlanComputation::CancelPlan() {
+  host_.ShowMessage(kPlanCancelledMessage);
+  DiscardFailedPlan();
+  cancelled_ = true;
+  if (calculating_) {
+    calculating_ = false;
+    host_.StopCalculating();
+  }
+  planOK_ = false;
+}
+
+void TPlanComputation::DiscardFailedPlan() {
+  if (!plan_) return;
+  if (madeForThisRun_) {
+    const int index = list_.IndexOf(plan_);
+    if (index > 0) list_.DestroyItem(index);
+    plan_ = nullptr;
+  } else {
+    plan_->Status = TStatus::stReCalculate;
+  }
+}
+
+void TPlanComputation::KernelProgress(int percent) { host_.ShowProgress(percent); }
+
+void TPlanComputation::KernelLine(int kind, const TKernelPoint& point) {
+  if (plan_ && kind >= 0 && kind <= 3) {
+    const TVector3f target{ClampX(static_cast<float>(point.X)), ClampY(static_cast<float>(point.Y)),
+                           ClampZ(static_cast<float>(point.Z))};
+    plan_->AddMove(target, {}, {}, kind == 0 ? TCNCMoveType::cncRapid : TCNCMoveType::cncContourMove);
+  }
+  lastXYZ_ = point;
+}
+
+void TPlanComputation::KernelArc(int kind, const TKernelPoint& start, const TKernelPoint& end,
+                                 const TKernelPoint& centre, const TKernelPoint& normal) {
+  lastXYZ_ = end;
+  if (!plan_ || kind < 1 || kind > 3) return;
+  const auto clamped = [&](const TVector3f& p) { return TVector3f{ClampX(p.X), ClampY(p.Y), ClampZ(p.Z)}; };
+  const auto contour = [&](const TVector3f& p) { plan_->AddMove(clamped(p), {}, {}, TCNCMoveType::cncContourMove); };
+  const TVector3f s = Single(start), e = Single(end), c = Single(centre), n = Single(normal);
+  const bool near = [&] {
+    const double dx = std::fabs(start.X - end.X), dy = std::fabs(start.Y - end.Y), dz = std::fabs(start.Z - end.Z);
+    if (std::fabs(normal.Z) > kAlongAxis) return dx < 0.003 && dy < 0.003;
+    if (std::fabs(normal.X) > kAlongAxis) return dy < 0.003 && dz < 0.003;
+    if (std::fabs(normal.Y) > kAlongAxis) return dx < 0.003 && dz < 0.003;
+    return false;
+  }();
+  contour(s);
+  if (near) {
+    contour(e);
+    return;
+  }
+  TVector3f min, max;
+  GetArcBounds(s, e, c, n, min, max);
+  const TMachiningParams& p = plan_->MachiningParams;
+  const bool outside = p.BoundsMin.X > min.X || !(p.BoundsMax.X >= max.X) || p.BoundsMin.Y > min.Y ||
+                       !(p.BoundsMax.Y >= max.Y) || p.BoundsMin.Z > min.Z;
+  if (!outside) {
+    plan_->AddMove(e, c, n, TCNCMoveType::cncContourArc);
+    return;
+  }
+  // An arc that leaves the plan's bounds follows its own curve as clamped line moves; its chord would cut into
+  // a convex corner.
+  InterpolateArc(s, e, c, &arcPoints_, ArcStepSize, n);
+  for (std::size_t i = 1; i < arcPoints_.size(); ++i) contour(arcPoints_[i]);
+}

@@ -1,0 +1,98 @@
+#pragma once
+// The computation of one plan through the kernel: the temporary model and macro files in a folder of this
+// process, the kernel runs (one per Z slab for raster roughing, two for the raster-and-waterline combination),
+// progress, the Esc stop, the kernel's failure messages and the moves it streams back.
+
+#include <QDate>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+
+#include "base/MainMessages.h"
+#include "compute/KernelRun.h"
+#include "compute/MacroWriter.h"
+#include "geometry/ArcInterpolator.h"
+#include "model/MachiningStrategy.h"
+#include "model/ToolOffsets.h"
+
+// What the window does for a computation.
+class TComputationHost {
+public:
+  virtual ~TComputationHost() = default;
+  virtual void ShowMessage(const QString& text) = 0;
+  // Shows the calculating panel and disables the plan controls; StopCalculating undoes both.
+  virtual void StartCalculating() = 0;
+  virtual void StopCalculating() = 0;
+  virtual void ShowProgress(int percent) = 0;
+  // Enables "Next" and refreshes the toolpath display.
+  virtual void KernelFinished() = 0;
+  // Writes the model as a binary STL file; false (after telling the user) when there is none to write.
+  virtual bool WriteTempModel(const QString& fileName) = 0;
+  virtual void AttachPlanButtons(TMachiningData& plan) = 0;
+};
+
+inline const QString& kPlanCancelledMessage = MainMessage(TMainMessage::PlanCancelled);
+
+class TPlanComputation : public TKernelEventSink {
+public:
+  TPlanComputation(KernelEntryFunction entry, TMachiningList& list, TToolOffsets& tools, TComputationHost& host);
+
+  // Computes `plan`, a plan of the list. A plan made for this computation is removed from the list when the
+  // computation fails; a plan that existed before stays, marked for recalculation. True when it computed.
+  bool RunPlan(TMachiningData& plan, bool madeForThisRun);
+  // Any thread; the kernel stops at its next progress message.
+  void RequestStop() { run_.RequestStop(); }
+  bool Calculating() const { return calculating_; }
+  // The status of the last failure the kernel reported (100), 0 when it reported none.
+  int LastKernelStatus() const { return lastStatus_; }
+
+  // The folder of temp.stl and the macros, private to this process, ending in '/'.
+  QString OutputPath() const;
+  const QString& MacroName() const { return macroName_; }
+
+  bool TempModelDirty = true;
+  bool BitmapMode = false;
+  double ArcStepSize = 0.3;
+  std::function<QDate()> Today = [] { return QDate::currentDate(); };
+
+  // The event handlers of a run; public for the tests and benchmarks that feed them.
+  void KernelStatus(int status, int value) override;
+  void KernelProgress(int percent) override;
+  void KernelLine(int kind, const TKernelPoint& point) override;
+  void KernelArc(int kind, const TKernelPoint& start, const TKernelPoint& end, const TKernelPoint& centre,
+                 const TKernelPoint& normal) override;
+  void KernelToolpathEnd() override { toolpathEnded_ = true; }
+  // Directs the moves of events fed by hand into `plan`.
+  void SetPlanUnderComputation(TMachiningData* plan) { plan_ = plan; }
+
+  float ClampX(float x) const;
+  float ClampY(float y) const;
+  float ClampZ(float z) const;
+
+private:
+  bool SaveMacro(TMacroWriter& writer, const QString& fileName);
+  void RunKernel(const QString& macroFile);
+  void ShowKernelError(int status, int value);
+  void CancelPlan();
+  void DiscardFailedPlan();
+  bool RasterRoughingMacros(const TMacroTool& tool, const QString& stl);
+  bool CombiMacros(const TMacroTool& tool, const QString& stl);
+
+  TKernelRun run_;
+  TMachiningList& list_;
+  TToolOffsets& tools_;
+  TComputationHost& host_;
+  std::unique_ptr<QTemporaryDir> outputFolder_;
+  QString macroName_;
+  TMachiningData* plan_ = nullptr;  // the plan under computation; null once it has been removed
+  bool madeForThisRun_ = false;
+  bool calculating_ = false;
+  bool planOK_ = false;
+  bool cancelled_ = false;     // the running kernel call has been reported as failed
+  bool toolpathEnded_ = false;
+  int lastStatus_ = 0;
+  TKernelPoint lastXYZ_;
+  TAffineVectorList arcPoints_;
+};

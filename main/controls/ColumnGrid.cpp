@@ -1,0 +1,1227 @@
+#include "controls/ColumnGrid.h"
+
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDrag>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QToolButton>
+
+#include <algorithm>
+
+#include "controls/ColumnGridCursor.h"
+#include "controls/GridCellEdit.h"
+
+QColor ColorToQColor(TColor color, const QPalette& palette) {
+  if (color == clNone) return Qt::transparent;
+  const auto bits = static_cast<std::uint32_t>(color);
+  if ((bits & 0xFF000000u) == 0xFF000000u) {
+    switch (bits & 0xFFu) {
+      case 5: return palette.color(QPalette::Base);
+      case 8: return palette.color(QPalette::Text);
+      case 13: return palette.color(QPalette::Highlight);
+      case 14: return palette.color(QPalette::HighlightedText);
+      case 15: return palette.color(QPalette::Button);
+      case 16: return palette.color(QPalette::Dark);
+      case 24: return palette.color(QPalette::ToolTipBase);
+      default: return palette.color(QPalette::Window);
+    }
+  }
+  return StoredColourToQColor(color);
+}
+
+namespace {
+
+QFont GridFont(bool bold) {
+  QFont font(QStringLiteral("MS Sans Serif"));
+  font.setPointSize(8);
+  font.setBold(bold);
+  return font;
+}
+
+}  // namespace
+
+// The visible columns and data rows as Qt's view sees them.
+class TKGridModel : public QAbstractTableModel {
+public:
+  explicit TKGridModel(TKStringGrid* grid) : QAbstractTableModel(grid), grid_(grid) {}
+
+  int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : grid_->RowCount(); }
+  int columnCount(const QModelIndex& parent) const override {
+    return parent.isValid() ? 0 : grid_->VisibleColumns().Count();
+  }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (!index.isValid() || index.row() >= grid_->RowCount() || index.column() >= columnCount({})) return {};
+    const TKGridColumn* column = grid_->VisibleColumns().Items(index.column());
+    if (role == Qt::DisplayRole)
+      return (column->ValueOptions(index.row()) & voList) ? column->StoredText(index.row()) : column->Values(index.row());
+    if (role == Qt::EditRole) return column->Values(index.row());
+    return {};
+  }
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section >= columnCount({})) return {};
+    return grid_->VisibleColumns().Items(section)->Caption();
+  }
+  Qt::ItemFlags flags(const QModelIndex& index) const override {
+    if (!index.isValid()) return Qt::ItemIsDropEnabled;
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
+    if (grid_->CanEditCell(index.column(), index.row())) flags |= Qt::ItemIsEditable;
+    return flags;
+  }
+
+  void BeginReset() { beginResetModel(); }
+  void EndReset() { endResetModel(); }
+  void BeginInsert(int first, int last) { beginInsertRows({}, first, last); }
+  void EndInsert() { endInsertRows(); }
+  void BeginRemove(int first, int last) { beginRemoveRows({}, first, last); }
+  void EndRemove() { endRemoveRows(); }
+
+private:
+  TKStringGrid* grid_;
+};
+
+// Refuses a current cell that the selection step refuses, and keeps the current cell out of fixed columns.
+class TKGridSelectionModel : public QItemSelectionModel {
+public:
+  TKGridSelectionModel(QAbstractItemModel* model, TKStringGrid* grid) : QItemSelectionModel(model, grid), grid_(grid) {}
+
+  void setCurrentIndex(const QModelIndex& index, QItemSelectionModel::SelectionFlags command) override {
+    refused_ = false;
+    QModelIndex target = index;
+    if (target.isValid() && !restoring_) {
+      int col = target.column();
+      if (col < grid_->ActualFixedCols()) col = std::max(grid_->ActualFixedCols(), grid_->Col());
+      col = std::min(col, grid_->VisibleColumns().Count() - 1);
+      target = model()->index(target.row(), col);
+      if (!grid_->SelectStep(col, target.row())) {
+        refused_ = true;
+        return;
+      }
+    }
+    QItemSelectionModel::setCurrentIndex(target, command);
+  }
+  void select(const QItemSelection& selection, QItemSelectionModel::SelectionFlags command) override {
+    if (refused_) return;
+    QItemSelectionModel::select(selection, command);
+  }
+  void select(const QModelIndex& index, QItemSelectionModel::SelectionFlags command) override {
+    if (refused_) return;
+    QItemSelectionModel::select(index, command);
+  }
+
+  bool restoring_ = false;
+
+private:
+  TKStringGrid* grid_;
+  bool refused_ = false;
+};
+
+// Captions with the grid's header colours and a sort arrow on every sorted column.
+class TKGridHeader : public QHeaderView {
+public:
+  explicit TKGridHeader(TKStringGrid* grid) : QHeaderView(Qt::Horizontal, grid), grid_(grid) {}
+
+protected:
+  void paintSection(QPainter* painter, const QRect& rect, int logical) const override {
+    if (logical < 0 || logical >= grid_->VisibleColumns().Count()) return;
+    const TKGridColumn* column = grid_->VisibleColumns().Items(logical);
+    const QPalette& palette = grid_->palette();
+    const QColor prepared = palette.color(QPalette::Button);
+    const QColor preparedText = palette.color(QPalette::ButtonText);
+    const bool look = grid_->DefaultLook();
+    const TColor headerColour = column->HeaderColor() == clNone ? grid_->HeaderColor() : column->HeaderColor();
+    QColor header = look ? prepared : ColorToQColor(headerColour == clNone ? column->Color() : headerColour, palette);
+    if (!look && headerColour == clNone && column->Color() == clNone) header = ColorToQColor(grid_->Color(), palette);
+    const QColor headerText =
+        (look || grid_->HeaderFontColor() == clNone) ? preparedText : ColorToQColor(grid_->HeaderFontColor(), palette);
+    QColor brush = header;
+    QColor text = headerText;
+    QFont font = column->HeaderFont();
+    if (logical == grid_->Col()) {
+      brush = (look || grid_->ActiveHeaderColor() == clNone) ? header : ColorToQColor(grid_->ActiveHeaderColor(), palette);
+      text = (look || grid_->ActiveHeaderFontColor() == clNone) ? headerText
+                                                               : ColorToQColor(grid_->ActiveHeaderFontColor(), palette);
+      font = grid_->ActiveHeaderFont();
+    }
+    painter->save();
+    painter->fillRect(rect, brush);
+    painter->setPen(palette.color(QPalette::Mid));
+    painter->drawLine(rect.topRight(), rect.bottomRight());
+    painter->drawLine(rect.bottomLeft(), rect.bottomRight());
+    painter->setFont(font);
+    painter->setPen(text);
+    const QFontMetrics metrics(font);
+    const int w = metrics.horizontalAdvance(column->Caption());
+    const int y = rect.top() + (rect.height() - metrics.height()) / 2;
+    int x = rect.left() + 3;
+    if (column->Alignment() == TKAlignment::taRightJustify) x = rect.right() + 1 - w - 3;
+    else if (column->Alignment() == TKAlignment::taCenter) x = rect.left() + (rect.width() - w) / 2;
+    painter->setClipRect(rect);
+    painter->drawText(QPoint(x, y + metrics.ascent()), column->Caption());
+    if (column->SortOrder() != TColumnSorting::csNone) DrawSortArrow(painter, rect, brush, column->SortOrder());
+    painter->restore();
+    if (grid_->OnDrawHeader) {
+      unsigned state = gdFixed;
+      if (logical == grid_->Col()) state |= gdFocused;
+      grid_->OnDrawHeader(grid_, logical, rect, state);
+    }
+  }
+
+private:
+  static void DrawSortArrow(QPainter* painter, const QRect& rect, const QColor& brush, TColumnSorting order) {
+    const int right = rect.right() + 1;
+    const int x0 = right - 20, y0 = rect.top() + 10;
+    painter->fillRect(QRect(QPoint(right - 23, rect.top() + 2), QPoint(right - 2, rect.bottom() - 2)), brush);
+    painter->setBrush(QColor(0xC0, 0xC0, 0xC0));
+    painter->setPen(Qt::black);
+    if (order == TColumnSorting::csAsc) {
+      const QPoint points[] = {{x0, y0}, {x0, y0 - 1}, {x0 + 4, y0 - 5}, {x0 + 8, y0 - 1}, {x0 + 8, y0}};
+      painter->drawPolygon(points, 5);
+      painter->setPen(Qt::white);
+      painter->drawLine(x0, y0 - 1, x0 + 4, y0 - 5);
+    } else {
+      const QPoint points[] = {{x0, y0 - 5}, {x0 + 8, y0 - 5}, {x0 + 8, y0 - 4}, {x0 + 4, y0}, {x0, y0 - 4}};
+      painter->drawPolygon(points, 5);
+      painter->setPen(Qt::white);
+      painter->drawLine(x0, y0 - 4, x0 + 4, y0);
+    }
+  }
+
+  TKStringGrid* grid_;
+};
+
+// Draws the data cells in the grid's colours and lets the owner change them; opens the in-place editor.
+class TKGridDelegate : public QStyledItemDelegate {
+public:
+  explicit TKGridDelegate(TKStringGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
+    auto* editor = new TKSGInplaceEdit(grid_, parent);
+    editor_ = editor;
+    QObject::connect(editor, &QObject::destroyed, grid_, [this, editor] {
+      if (editor_ == editor) editor_ = nullptr;
+    });
+    return editor;
+  }
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+    auto* edit = static_cast<TKSGInplaceEdit*>(editor);
+    edit->UpdateEditStyle(-1, -1);
+    edit->SetText(grid_->GetEditText(index.column(), index.row()));
+  }
+  void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override {
+    if (index.row() >= grid_->RowCount() || index.column() >= grid_->VisibleColumns().Count()) return;
+    grid_->SetEditText(index.column(), index.row(), static_cast<TKSGInplaceEdit*>(editor)->Text());
+  }
+  void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const override {
+    QRect rect = option.rect;
+    if (static_cast<TKSGInplaceEdit*>(editor)->ListCell()) {
+      // A list cell's editor grows to 100 pixels, upwards from the cell's bottom when it would leave the grid.
+      const int growth = TKSGInplaceEdit::kListEditorHeight - rect.height();
+      rect.setHeight(TKSGInplaceEdit::kListEditorHeight);
+      if (rect.bottom() >= grid_->viewport()->height()) rect.translate(0, -growth);
+    }
+    editor->setGeometry(rect);
+  }
+  TKSGInplaceEdit* Editor() const { return editor_; }
+  // Escape cancels through the grid, so that the owner hears of it.
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+        object == editor_) {
+      grid_->CancelEdit();
+      return true;
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
+  }
+  void Close(TKSGInplaceEdit* editor, bool commit) {
+    if (commit) emit commitData(editor);
+    emit closeEditor(editor, commit ? QAbstractItemDelegate::NoHint : QAbstractItemDelegate::RevertModelCache);
+  }
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const int col = index.column(), row = index.row();
+    if (col < 0 || col >= grid_->VisibleColumns().Count()) return;
+    const TKGridColumn* c = grid_->VisibleColumns().Items(col);
+    const QPalette& palette = grid_->palette();
+    const bool look = grid_->DefaultLook();
+    const bool selected = option.state & QStyle::State_Selected;
+    const bool focused = option.state & QStyle::State_HasFocus;
+    const QColor preparedBrush = selected ? palette.color(QPalette::Highlight) : palette.color(QPalette::Base);
+    const QColor preparedFont = selected ? palette.color(QPalette::HighlightedText) : palette.color(QPalette::Text);
+    const auto colour = [&](TColor value) { return ColorToQColor(value, palette); };
+
+    const QColor cellColour = colour(c->Color() == clNone ? grid_->Color() : c->Color());
+    const QColor cellFont = colour(grid_->FontColor());
+    const QColor fixedFont =
+        (grid_->FixedFontColor() == clNone || look) ? preparedFont : colour(grid_->FixedFontColor());
+    const QColor activeFixedFont =
+        (grid_->ActiveFixedFontColor() == clNone || look) ? fixedFont : colour(grid_->ActiveFixedFontColor());
+    const QColor activeRowFont = look ? preparedFont
+                                      : (grid_->ActiveRowFontColor() == clNone ? cellFont : colour(grid_->ActiveRowFontColor()));
+    const QColor selectedFont = look ? preparedFont
+                                     : (grid_->SelectedFontColor() == clNone ? cellFont : colour(grid_->SelectedFontColor()));
+    const QColor fixedColour = look ? preparedBrush : (grid_->FixedColor() == clNone ? cellColour : colour(grid_->FixedColor()));
+    const QColor activeFixedColour =
+        (grid_->ActiveFixedColor() == clNone || look) ? fixedColour : colour(grid_->ActiveFixedColor());
+    const QColor activeColColour =
+        (grid_->ActiveColColor() == clNone || look) ? cellColour : colour(grid_->ActiveColColor());
+    const bool rowSelect = grid_->Options() & goRowSelect;
+    const QColor activeRowColour =
+        look ? (rowSelect ? preparedBrush : cellColour)
+             : (grid_->ActiveRowColor() == clNone ? cellColour : colour(grid_->ActiveRowColor()));
+    const QColor selectedColour =
+        look ? preparedBrush : (grid_->SelectedColor() == clNone ? cellColour : colour(grid_->SelectedColor()));
+
+    const bool currentRow = row == grid_->Row();
+    QColor brush;
+    QColor text;
+    QFont font;
+    if (col < grid_->ActualFixedCols()) {
+      brush = currentRow ? activeFixedColour : fixedColour;
+      text = currentRow ? activeFixedFont : fixedFont;
+      font = currentRow ? grid_->ActiveFixedFont() : grid_->FixedFont();
+    } else {
+      font = c->Font();
+      brush = col == grid_->Col() ? activeColColour : cellColour;
+      text = cellFont;
+      if (currentRow) {
+        brush = rowSelect ? selectedColour : activeRowColour;
+        text = rowSelect ? selectedFont : activeRowFont;
+      } else if ((selected && !focused) || ((selected || focused) && (grid_->Options() & goDrawFocusSelected))) {
+        brush = selectedColour;
+        text = selectedFont;
+      }
+    }
+
+    TKCellProperties props{font, clNone, c->Alignment()};
+    if (grid_->OnGetCellProps) {
+      // The handler sees and may replace the brush as a stored colour.
+      props.Color = QColorToStoredColour(brush);
+      grid_->OnGetCellProps(grid_, col, row, props);
+      brush = colour(props.Color);
+      font = props.Font;
+    }
+    const QString shown = grid_->EmptyRows() ? QString() : index.data(Qt::DisplayRole).toString();
+    const QRect& rect = option.rect;
+    painter->save();
+    painter->fillRect(rect, brush);
+    painter->setClipRect(rect);
+    painter->setFont(font);
+    painter->setPen(text);
+    const QFontMetrics metrics(font);
+    const int w = metrics.horizontalAdvance(shown);
+    const int y = rect.top() + (rect.height() - metrics.height()) / 2;
+    int x = rect.left() + 3;
+    if (props.Alignment == TKAlignment::taRightJustify) x = rect.right() + 1 - w - 3;
+    else if (props.Alignment == TKAlignment::taCenter) x = rect.left() + (rect.width() - w) / 2;
+    painter->drawText(QPoint(x, y + metrics.ascent()), shown);
+    if (focused) {
+      QStyleOptionFocusRect focus;
+      focus.rect = rect.adjusted(1, 1, -1, -1);
+      focus.state = QStyle::State_KeyboardFocusChange;
+      grid_->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, grid_);
+    }
+    painter->restore();
+    if (grid_->OnDrawCell) {
+      unsigned state = 0;
+      if (selected) state |= gdSelected;
+      if (focused) state |= gdFocused;
+      if (col < grid_->ActualFixedCols()) state |= gdFixed;
+      grid_->OnDrawCell(grid_, col, row, rect, state);
+    }
+  }
+
+private:
+  TKStringGrid* grid_;
+  mutable TKSGInplaceEdit* editor_ = nullptr;
+};
+
+// ---------------------------------------------------------------------------------------------------------------
+
+TKStringGrid::TKStringGrid(QWidget* parent)
+    : QTableView(parent),
+      columns_(std::make_unique<TKGridColumns>(this)),
+      model_(new TKGridModel(this)),
+      header_(new TKGridHeader(this)),
+      delegate_(new TKGridDelegate(this)),
+      headerFont_(GridFont(true)),
+      activeHeaderFont_(GridFont(true)),
+      fixedFont_(GridFont(false)),
+      activeFixedFont_(GridFont(false)) {
+  setHorizontalHeader(header_);
+  setModel(model_);
+  setSelectionModel(new TKGridSelectionModel(model_, this));
+  setItemDelegate(delegate_);
+  // A header press neither selects the column nor moves the current cell.
+  QObject::disconnect(header_, &QHeaderView::sectionPressed, this, nullptr);
+  QObject::disconnect(header_, &QHeaderView::sectionEntered, this, nullptr);
+  header_->setSectionsClickable(true);
+  header_->setHighlightSections(false);
+  verticalHeader()->hide();
+  verticalHeader()->setDefaultSectionSize(defaultRowHeight_);
+  verticalHeader()->setMinimumSectionSize(1);
+  verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  // Sideways scrolling moves whole columns (see ApplyLeftCol).
+  setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
+  setSelectionBehavior(QAbstractItemView::SelectItems);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setWordWrap(false);
+  connect(header_, &QHeaderView::sectionClicked, this, &TKStringGrid::HeaderClicked);
+  connect(header_, &QHeaderView::sectionMoved, this, &TKStringGrid::SectionMoved);
+  connect(header_, &QHeaderView::sectionResized, this, &TKStringGrid::SectionResized);
+  connect(verticalHeader(), &QHeaderView::sectionMoved, this, &TKStringGrid::RowSectionMoved);
+  connect(verticalHeader(), &QHeaderView::sectionResized, this, &TKStringGrid::RowSectionResized);
+  SetOptions(options_);
+  RegisterGridCursors();
+}
+
+TKStringGrid::~TKStringGrid() {
+  // Taking the model away commits an open editor; a dying grid must not call into an owner that may be gone.
+  OnSelectCell = nullptr;
+  OnActiveColChanged = nullptr;
+  OnGetCellProps = nullptr;
+  OnDrawCell = nullptr;
+  OnDrawHeader = nullptr;
+  OnHeaderClick = nullptr;
+  OnCompareRows = nullptr;
+  OnColumnMoved = nullptr;
+  OnRowMoved = nullptr;
+  OnContextPopup = nullptr;
+  OnGetEditText = nullptr;
+  OnSetEditText = nullptr;
+  OnCancelEdit = nullptr;
+  OnButtonClick = nullptr;
+  OnSelChange = nullptr;
+  setModel(nullptr);
+  delete cellButton_;
+  cellButton_ = nullptr;
+  columns_.reset();
+}
+
+void TKStringGrid::CheckCell(int col, int row) const {
+  if (col < 0 || col >= visible_.Count()) throw EKGridError(kWrongColumnIndex);
+  if (row < 0 || row >= RowCount()) throw EKGridError(kWrongRowIndex);
+}
+
+QString TKStringGrid::Cells(int col, int row) const {
+  CheckCell(col, row);
+  return visible_.Items(col)->Values(row);
+}
+
+void TKStringGrid::SetCells(int col, int row, const QString& value) {
+  CheckCell(col, row);
+  visible_.Items(col)->SetValue(row, value);
+}
+
+TValueOptions TKStringGrid::CellOptions(int col, int row) const {
+  if (Empty()) return 0;
+  CheckCell(col, row);
+  return visible_.Items(col)->ValueOptions(row);
+}
+
+void TKStringGrid::SetCellOptions(int col, int row, TValueOptions options) {
+  CheckCell(col, row);
+  visible_.Items(col)->SetValueOptions(row, options);
+}
+
+TValueType TKStringGrid::CellType(int col, int row) const {
+  if (Empty()) return TValueType::vtString;
+  CheckCell(col, row);
+  return visible_.Items(col)->ValueType(row);
+}
+
+void TKStringGrid::SetCellType(int col, int row, TValueType type) {
+  CheckCell(col, row);
+  visible_.Items(col)->SetValueType(row, type);
+}
+
+void* TKStringGrid::RowData(int row) const {
+  if (row < 0 || row >= RowCount()) throw EKGridError(kWrongRowIndex);
+  return rowData_[static_cast<std::size_t>(row)];
+}
+
+void TKStringGrid::SetRowData(int row, void* data) {
+  if (row < 0 || row >= RowCount()) throw EKGridError(kWrongRowIndex);
+  rowData_[static_cast<std::size_t>(row)] = data;
+}
+
+int TKStringGrid::IndexOfRowData(const void* item) const {
+  for (int i = 0; i < RowCount(); ++i)
+    if (rowData_[static_cast<std::size_t>(i)] == item) return i;
+  return -1;
+}
+
+bool TKStringGrid::MultilineCell() const {
+  if (Empty()) return false;
+  return (visible_.Items(Col())->ValueOptions(Row()) & voList) != 0;
+}
+
+void TKStringGrid::SetRowCount(int count) {
+  count = std::max(count, 0);
+  if (count > RowCount()) AddRows(count - RowCount());
+  else if (count < RowCount()) DeleteRows(count, RowCount() - 1);
+}
+
+int TKStringGrid::Row() const {
+  if (emptyRows_) return -1;
+  const QModelIndex current = currentIndex();
+  return current.isValid() ? current.row() : 0;
+}
+
+void TKStringGrid::SetRow(int row) {
+  if (emptyRows_) return;
+  if (row < 0 || row >= RowCount()) throw EKGridError(kWrongRowIndex);
+  SetCurrent(Col(), row);
+}
+
+int TKStringGrid::Col() const {
+  if (visible_.Count() == 0) return -1;
+  return std::clamp(col_, std::min(actualFixedCols_, visible_.Count() - 1), visible_.Count() - 1);
+}
+
+void TKStringGrid::SetCol(int col) {
+  if (visible_.Count() == 0) throw EKGridError(kColumnListIsEmpty);
+  if (col < 0 || col >= visible_.Count()) throw EKGridError(kWrongColumnIndex);
+  if (emptyRows_) {
+    if (SelectStep(col, -1)) col_ = col;
+    return;
+  }
+  SetCurrent(col, Row());
+}
+
+void TKStringGrid::SetCurrent(int col, int row) {
+  selectionModel()->setCurrentIndex(model_->index(row, col), QItemSelectionModel::ClearAndSelect);
+}
+
+int TKStringGrid::TopRow() const {
+  if (emptyRows_) return 0;
+  return std::max(rowAt(0), 0);
+}
+
+void TKStringGrid::SetTopRow(int row) { verticalScrollBar()->setValue(row); }
+
+TKGridRect TKStringGrid::Selection() const {
+  TKGridRect rect{Col(), Row(), Col(), Row()};
+  const QItemSelection selection = selectionModel()->selection();
+  if (selection.isEmpty()) return rect;
+  rect = {INT_MAX, INT_MAX, -1, -1};
+  for (const QItemSelectionRange& range : selection) {
+    rect.Left = std::min(rect.Left, range.left());
+    rect.Top = std::min(rect.Top, range.top());
+    rect.Right = std::max(rect.Right, range.right());
+    rect.Bottom = std::max(rect.Bottom, range.bottom());
+  }
+  return rect;
+}
+
+void TKStringGrid::SetSelection(const TKGridRect& rect) {
+  if (Empty()) return;
+  CheckCell(rect.Left, rect.Top);
+  CheckCell(rect.Right, rect.Bottom);
+  SetCurrent(rect.Left, rect.Top);
+  selectionModel()->select(QItemSelection(model_->index(rect.Top, rect.Left), model_->index(rect.Bottom, rect.Right)),
+                           QItemSelectionModel::ClearAndSelect);
+}
+
+void TKStringGrid::SetFixedCols(int count) {
+  requestedFixedCols_ = std::max(count, 0);
+  RebuildVisibleColumns();
+}
+
+void TKStringGrid::SetOptions(TKGridOptions options) {
+  options_ = options;
+  header_->setSectionResizeMode((options & goColSizing) ? QHeaderView::Interactive : QHeaderView::Fixed);
+  ApplySectionModes();
+  header_->setSectionsMovable(options & goColMoving);
+  // Rows are moved and sized at the row header.
+  verticalHeader()->setVisible(options & (goRowMoving | goRowSizing));
+  verticalHeader()->setSectionsMovable(options & goRowMoving);
+  verticalHeader()->setSectionResizeMode((options & goRowSizing) ? QHeaderView::Interactive : QHeaderView::Fixed);
+  setSelectionBehavior((options & goRowSelect) ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+  setSelectionMode((options & goRangeSelect) ? QAbstractItemView::ContiguousSelection : QAbstractItemView::SingleSelection);
+  setShowGrid(options & (goVertLine | goHorzLine));
+  QAbstractItemView::EditTriggers triggers = QAbstractItemView::NoEditTriggers;
+  if (options & goEditing)
+    triggers = QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+               QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked;
+  if (options & goAlwaysShowEditor) triggers |= QAbstractItemView::CurrentChanged;
+  setEditTriggers(triggers);
+  viewport()->update();
+}
+
+void TKStringGrid::SetAutoSort(bool on) {
+  autoSort_ = on;
+  if (on) Sort();
+}
+
+void TKStringGrid::SetDefaultLook(bool on) {
+  defaultLook_ = on;
+  RepaintGrid();
+}
+
+void TKStringGrid::SetDefaultRowHeight(int height) {
+  defaultRowHeight_ = height;
+  sizingRows_ = true;
+  verticalHeader()->setDefaultSectionSize(height);  // every row takes it
+  sizingRows_ = false;
+}
+
+void TKStringGrid::RowSectionResized(int, int, int newSize) {
+  // A row the user sized gives its height to every row.
+  if (sizingRows_ || newSize <= 0 || newSize == defaultRowHeight_) return;
+  SetDefaultRowHeight(newSize);
+}
+
+int TKStringGrid::ColWidths(int col) const {
+  // A column scrolled out of sight keeps its width in its column object.
+  if (col >= 0 && col < visible_.Count() && header_->isSectionHidden(col)) return visible_.Items(col)->Width();
+  return columnWidth(col);
+}
+
+int TKStringGrid::VisibleColCount() const {
+  int width = 0;
+  for (int i = 0; i < actualFixedCols_; ++i) width += ColWidths(i);
+  int count = 0;
+  for (int i = leftCol_; i < visible_.Count(); ++i) {
+    width += ColWidths(i);
+    if (width > viewport()->width()) break;
+    ++count;
+  }
+  return count;
+}
+
+int TKStringGrid::MaxLeftCol() const {
+  const int count = visible_.Count();
+  if (count == 0) return 0;
+  int available = viewport()->width();
+  for (int i = 0; i < actualFixedCols_; ++i) available -= ColWidths(i);
+  int left = count - 1;
+  int width = ColWidths(left);
+  while (left > actualFixedCols_ && width + ColWidths(left - 1) <= available) width += ColWidths(--left);
+  return std::max(left, actualFixedCols_);
+}
+
+void TKStringGrid::SetLeftCol(int col) {
+  const int left = std::clamp(col, actualFixedCols_, std::max(actualFixedCols_, MaxLeftCol()));
+  if (left == leftCol_) return;
+  leftCol_ = left;
+  HideCellButton();
+  ApplyLeftCol();
+}
+
+void TKStringGrid::ApplyLeftCol() {
+  leftCol_ = std::clamp(leftCol_, actualFixedCols_, std::max(actualFixedCols_, MaxLeftCol()));
+  // The columns between the fixed ones and LeftCol are hidden, so the fixed columns never scroll.
+  const bool wasRefreshing = refreshing_;
+  refreshing_ = true;
+  for (int i = 0; i < visible_.Count(); ++i) {
+    const bool hide = i >= actualFixedCols_ && i < leftCol_;
+    if (header_->isSectionHidden(i) != hide) header_->setSectionHidden(i, hide);
+  }
+  header_->setOffset(0);
+  refreshing_ = wasRefreshing;
+  SyncHorizontalBar();
+  header_->viewport()->update();
+  viewport()->update();
+}
+
+void TKStringGrid::ApplySectionModes() {
+  // Fixed columns can always be sized at their header edge; the others only with column sizing on.
+  const auto scrolled = (options_ & goColSizing) ? QHeaderView::Interactive : QHeaderView::Fixed;
+  for (int i = 0; i < visible_.Count() && i < header_->count(); ++i)
+    header_->setSectionResizeMode(i, i < actualFixedCols_ ? QHeaderView::Interactive : scrolled);
+}
+
+void TKStringGrid::SyncHorizontalBar() {
+  QScrollBar* bar = horizontalScrollBar();
+  const QSignalBlocker block(bar);
+  bar->setRange(0, std::max(MaxLeftCol() - actualFixedCols_, 0));
+  bar->setPageStep(std::max(VisibleColCount(), 1));
+  bar->setSingleStep(1);
+  bar->setValue(leftCol_ - actualFixedCols_);
+}
+
+void TKStringGrid::updateGeometries() {
+  {
+    // The view would size the bar for pixel columns of its own; the grid's bar counts scrolled columns.
+    const QSignalBlocker block(horizontalScrollBar());
+    QTableView::updateGeometries();
+  }
+  const int left = leftCol_;
+  ApplyLeftCol();
+  if (leftCol_ != left) HideCellButton();
+}
+
+void TKStringGrid::scrollTo(const QModelIndex& index, ScrollHint hint) {
+  if (!index.isValid()) return;
+  const int col = index.column();
+  if (col >= actualFixedCols_) {
+    int left = std::min(leftCol_, col);
+    // Scroll on until the column is shown whole, or stands first when it is wider than the view.
+    const auto fits = [&](int first) {
+      int width = 0;
+      for (int i = 0; i < actualFixedCols_; ++i) width += ColWidths(i);
+      for (int i = first; i <= col; ++i) width += ColWidths(i);
+      return width <= viewport()->width();
+    };
+    while (left < col && !fits(left)) ++left;
+    SetLeftCol(left);
+  }
+  // The rows scroll as the view does; the columns were placed above.
+  QScrollBar* bar = horizontalScrollBar();
+  const QSignalBlocker block(bar);
+  const int value = bar->value();
+  QTableView::scrollTo(index, hint);
+  bar->setValue(value);
+  header_->setOffset(0);
+}
+
+QModelIndex TKStringGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+  const QModelIndex current = currentIndex();
+  if (!current.isValid() || visible_.Count() == 0 || emptyRows_) return QTableView::moveCursor(action, modifiers);
+  // Columns that are scrolled out of sight are still there to move to.
+  const int first = std::min(actualFixedCols_, visible_.Count() - 1), last = visible_.Count() - 1;
+  const int lastRow = RowCount() - 1;
+  const int page = std::max(1, viewport()->height() / std::max(1, defaultRowHeight_));
+  const bool control = modifiers & Qt::ControlModifier;
+  int col = current.column(), row = current.row();
+  switch (action) {
+    case MoveLeft: col = std::max(col - 1, first); break;
+    case MoveRight: col = std::min(col + 1, last); break;
+    case MoveUp: row = std::max(row - 1, 0); break;
+    case MoveDown: row = std::min(row + 1, lastRow); break;
+    case MovePageUp: row = std::max(row - page, 0); break;
+    case MovePageDown: row = std::min(row + page, lastRow); break;
+    case MoveHome:
+      col = first;
+      if (control) row = 0;
+      break;
+    case MoveEnd:
+      col = last;
+      if (control) row = lastRow;
+      break;
+    case MoveNext:
+      if (col < last) ++col;
+      else if (row < lastRow) col = first, ++row;
+      break;
+    case MovePrevious:
+      if (col > first) --col;
+      else if (row > 0) col = last, --row;
+      break;
+  }
+  return model_->index(row, col);
+}
+
+void TKStringGrid::startDrag(Qt::DropActions supportedActions) {
+  QModelIndexList indexes = selectedIndexes();
+  if (indexes.isEmpty() && currentIndex().isValid()) indexes << currentIndex();
+  QMimeData* data = model_->mimeData(indexes);
+  if (!data) return;
+  auto* drag = new QDrag(this);
+  drag->setMimeData(data);
+  // A cursor of the table with a picture of its own replaces the platform's drag cursors.
+  const QCursor cursor = ScreenCursor(dragCursor_);
+  if (!cursor.pixmap().isNull())
+    for (Qt::DropAction action : {Qt::CopyAction, Qt::MoveAction, Qt::LinkAction})
+      drag->setDragCursor(cursor.pixmap(), action);
+  drag->exec(supportedActions, defaultDropAction());
+}
+
+void TKStringGrid::SetColWidths(int col, int width) {
+  if (col >= 0 && col < visible_.Count() && header_->isSectionHidden(col)) visible_.Items(col)->StoreWidth(width);
+  setColumnWidth(col, width);
+}
+
+void TKStringGrid::SetColour(TColor& field, TColor colour) {
+  field = colour;
+  RepaintGrid();
+}
+
+void TKStringGrid::SetFontAndColour(QFont& fontField, TColor& colourField, const QFont& font, TColor colour) {
+  fontField = font;
+  colourField = colour;
+  RepaintGrid();
+}
+
+void TKStringGrid::SetActiveColColor(TColor c) {
+  activeColColor_ = c;
+  viewport()->update();  // only the current column is drawn in it
+}
+
+void TKStringGrid::SetActiveRowFontColor(TColor c) {
+  activeRowFontColor_ = c;
+  viewport()->update();
+}
+
+void TKStringGrid::SetHeaderFont(const QFont& font, TColor colour) { SetFontAndColour(headerFont_, headerFontColor_, font, colour); }
+
+void TKStringGrid::SetActiveHeaderFont(const QFont& font, TColor colour) { SetFontAndColour(activeHeaderFont_, activeHeaderFontColor_, font, colour); }
+
+void TKStringGrid::SetFixedFont(const QFont& font, TColor colour) { SetFontAndColour(fixedFont_, fixedFontColor_, font, colour); }
+
+void TKStringGrid::SetActiveFixedFont(const QFont& font, TColor colour) { SetFontAndColour(activeFixedFont_, activeFixedFontColor_, font, colour); }
+
+QRect TKStringGrid::CellRect(int col, int row) const {
+  if (col < 0 || col >= visible_.Count()) return {};
+  if (row < 0) {
+    const QRect section(header_->sectionViewportPosition(col), 0, header_->sectionSize(col), header_->height());
+    return section.translated(header_->pos());
+  }
+  if (row >= RowCount()) return {};
+  return visualRect(model_->index(row, col)).translated(viewport()->pos());
+}
+
+QPoint TKStringGrid::MouseCoord(int x, int y) const {
+  const QPoint inViewport = QPoint(x, y) - viewport()->pos();
+  if (y >= header_->pos().y() && y < header_->pos().y() + header_->height()) {
+    const int col = header_->logicalIndexAt(x - header_->pos().x());
+    return col < 0 ? QPoint(-1, -1) : QPoint(col, -1);
+  }
+  const QModelIndex index = indexAt(inViewport);
+  return index.isValid() ? QPoint(index.column(), index.row()) : QPoint(-1, -1);
+}
+
+void TKStringGrid::InsertRow(int index) {
+  if (index < 0 || index > RowCount()) throw EKGridError(kWrongRowIndex);
+  const bool wasEmpty = emptyRows_;
+  model_->BeginInsert(index, index);
+  columns_->InsertValueRow(index);
+  rowData_.insert(rowData_.begin() + index, nullptr);
+  emptyRows_ = false;
+  model_->EndInsert();
+  if (wasEmpty) SelectCurrentCell();
+  viewport()->update();
+}
+
+void TKStringGrid::AddRows(int count) {
+  for (int i = 0; i < count; ++i) InsertRow(RowCount());
+}
+
+void TKStringGrid::DeleteRows(int first, int last) {
+  if (last < first) return;
+  if (first < 0 || last >= RowCount()) throw EKGridError(kWrongRowIndex);
+  HideCellButton();
+  model_->BeginRemove(first, last);
+  for (int i = first; i <= last; ++i) {
+    columns_->DeleteValueRow(first);
+    rowData_.erase(rowData_.begin() + first);
+  }
+  if (rowData_.empty()) emptyRows_ = true;
+  model_->EndRemove();
+  viewport()->update();
+}
+
+void TKStringGrid::DeleteSelectedRows() {
+  if (emptyRows_) return;
+  const TKGridRect selection = Selection();
+  DeleteRows(selection.Top, selection.Bottom);
+}
+
+void TKStringGrid::ClearAll() {
+  HideCellButton();
+  model_->BeginReset();
+  columns_->ClearValues();
+  rowData_.clear();
+  emptyRows_ = true;
+  model_->EndReset();
+}
+
+void TKStringGrid::ExchangeRows(int row1, int row2) {
+  if (row1 < 0 || row1 >= RowCount() || row2 < 0 || row2 >= RowCount()) throw EKGridError(kWrongRowIndex);
+  for (int i = 0; i < columns_->Count(); ++i) {
+    auto& entries = columns_->Items(i)->Entries();
+    std::swap(entries[static_cast<std::size_t>(row1)], entries[static_cast<std::size_t>(row2)]);
+  }
+  std::swap(rowData_[static_cast<std::size_t>(row1)], rowData_[static_cast<std::size_t>(row2)]);
+  viewport()->update();
+}
+
+void TKStringGrid::MoveRow(int from, int to) {
+  if (from == to) return;
+  if (from < 0 || from >= RowCount() || to < 0 || to >= RowCount()) throw EKGridError(kWrongRowIndex);
+  // The row ends at data row `to` either way.
+  const int insertAt = from > to ? to : to + 1;
+  for (int i = 0; i < columns_->Count(); ++i) {
+    auto& entries = columns_->Items(i)->Entries();
+    const TKCellEntry moved = entries[static_cast<std::size_t>(from)];
+    entries.insert(entries.begin() + insertAt, moved);
+    entries.erase(entries.begin() + (insertAt < from ? from + 1 : from));
+  }
+  void* data = rowData_[static_cast<std::size_t>(from)];
+  rowData_.insert(rowData_.begin() + insertAt, data);
+  rowData_.erase(rowData_.begin() + (insertAt < from ? from + 1 : from));
+  if (OnRowMoved) OnRowMoved(this, from, insertAt);
+  viewport()->update();
+}
+
+void TKStringGrid::RowSectionMoved(int, int oldVisual, int newVisual) {
+  if (moving_) return;
+  moving_ = true;
+  verticalHeader()->moveSection(newVisual, oldVisual);  // the data move instead of the section
+  moving_ = false;
+  MoveRow(oldVisual, newVisual);
+}
+
+int TKStringGrid::CompareRows(int row1, int row2) const {
+  int result = 0;
+  TKGridColumnList sorted;
+  for (int i = 0; i < visible_.Count(); ++i)
+    if (visible_.Items(i)->SortOrder() != TColumnSorting::csNone) sorted.AddByGridIndex(visible_.Items(i));
+  for (int i = 0; i < sorted.Count() && result == 0; ++i) {
+    const TKGridColumn* column = sorted.Items(i);
+    result = CompareTextFolded(column->Values(row1), column->Values(row2));
+    if (column->SortOrder() == TColumnSorting::csDsc) result = -result;
+  }
+  if (OnCompareRows && sorted.Count() > 0) OnCompareRows(sorted, row1, row2, result);
+  return result;
+}
+
+void TKStringGrid::QuickSort(int low, int high) {
+  int i = low;
+  do {
+    i = low;
+    int j = high;
+    int pivot = (low + high) / 2;
+    do {
+      while (CompareRows(i, pivot) < 0) ++i;
+      while (CompareRows(j, pivot) > 0) --j;
+      if (i <= j) {
+        if (i != j) ExchangeRows(i, j);
+        if (pivot == i) pivot = j;
+        else if (pivot == j) pivot = i;
+        ++i;
+        --j;
+      }
+    } while (i <= j);
+    if (low < j) QuickSort(low, j);
+    low = i;
+  } while (i < high);
+}
+
+void TKStringGrid::Sort() {
+  if (RowCount() > 1) {
+    bool anySorted = false;
+    for (int i = 0; i < visible_.Count(); ++i) anySorted |= visible_.Items(i)->SortOrder() != TColumnSorting::csNone;
+    if (anySorted || OnCompareRows) QuickSort(0, RowCount() - 1);
+  }
+  RepaintGrid();
+}
+
+int TKStringGrid::BinarySearch(const QString& text, TKGridSearchOptions options) const {
+  std::vector<const TKGridColumn*> keys;
+  for (int i = 0; i < visible_.Count(); ++i)
+    if (visible_.Items(i)->SortOrder() != TColumnSorting::csNone) keys.push_back(visible_.Items(i));
+  if (keys.empty() || RowCount() == 0) return -1;
+  const bool descending = keys.front()->SortOrder() == TColumnSorting::csDsc;
+  const bool caseSensitive = options & soCaseSensitive;
+  const auto keyOf = [&](int row) {
+    QString key;
+    for (const TKGridColumn* column : keys) key += column->Values(row);
+    return key;
+  };
+  const auto compare = [&](const QString& key) {
+    return caseSensitive ? QString::compare(text, key, Qt::CaseSensitive) : CompareTextFolded(text, key);
+  };
+  const auto matches = [&](int row) {
+    const QString key = keyOf(row);
+    if (options & soExactly) return compare(key) == 0;
+    if (caseSensitive) return key.startsWith(text);
+    return key.toLower().startsWith(text.toLower());
+  };
+  int first = 0, last = RowCount() - 1;
+  if (options & soFromCurrent) {
+    if (descending) last = std::max(Row(), 0);
+    else first = std::max(Row(), 0);
+  }
+  const std::function<int(int, int)> search = [&](int a, int b) -> int {
+    if (a == b) return matches(a) ? a : -1;
+    const int m = (a + b) / 2;
+    const int c = compare(keyOf(m));
+    if (descending ? c < 0 : c > 0) {
+      if (a != m) return search(m, b);
+      const int firstTry = descending ? b : a, secondTry = descending ? a : b;
+      const int found = search(firstTry, firstTry);
+      return found != -1 ? found : search(secondTry, secondTry);
+    }
+    return search(a, m);
+  };
+  return search(first, last);
+}
+
+void TKStringGrid::ActiveColChanged(TKGridColumn* oldCol, TKGridColumn* newCol) {
+  RepaintGrid();
+  if (OnActiveColChanged) OnActiveColChanged(this, oldCol, newCol);
+}
+
+bool TKStringGrid::SelectStep(int col, int row) {
+  if (visible_.Count() == 0) {
+    activeCol_ = nullptr;
+    return false;
+  }
+  if (!emptyRows_) {
+    bool canSelect = true;
+    if (OnSelectCell) OnSelectCell(this, col, row, canSelect);
+    if (!canSelect) return false;
+    viewport()->update();
+    HideCellButton();
+  }
+  if (activeCol_ && activeCol_->GridIndex() == col) return true;
+  TKGridColumn* old = activeCol_;
+  activeCol_ = visible_.Items(col);
+  ActiveColChanged(old, activeCol_);
+  return true;
+}
+
+void TKStringGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+  QTableView::currentChanged(current, previous);
+  if (current.isValid()) col_ = current.column();
+  header_->viewport()->update();
+  viewport()->update();
+  PlaceCellButton();
+}
+
+void TKStringGrid::SelectCurrentCell() {
+  if (visible_.Count() == 0) {
+    activeCol_ = nullptr;
+    return;
+  }
+  if (emptyRows_) SelectStep(Col(), -1);
+  else SetCurrent(Col(), Row());
+}
+
+void TKStringGrid::RebuildVisibleColumns() {
+  const int remembered = col_;
+  visible_.Clear();
+  for (int i = 0; i < columns_->Count(); ++i)
+    if (columns_->Items(i)->Visible()) visible_.AddByGridIndex(columns_->Items(i));
+  visible_.Renumber();
+  ApplyFixedLimit();
+  col_ = Col();
+  if (col_ != remembered && col_ >= 0) SelectStep(col_, emptyRows_ ? -1 : Row());
+  ApplyColumnWidths();
+}
+
+void TKStringGrid::ApplyFixedLimit() {
+  actualFixedCols_ = visible_.Count() == 0 ? 0 : std::min(requestedFixedCols_, visible_.Count() - 1);
+}
+
+void TKStringGrid::ApplyColumnWidths() {
+  refreshing_ = true;
+  const int row = emptyRows_ ? -1 : Row();
+  const int col = Col();
+  model_->BeginReset();
+  model_->EndReset();
+  for (int i = 0; i < visible_.Count(); ++i) setColumnWidth(i, visible_.Items(i)->Width());
+  ApplyLeftCol();
+  ApplySectionModes();
+  if (row >= 0 && col >= 0) {
+    auto* selection = static_cast<TKGridSelectionModel*>(selectionModel());
+    selection->restoring_ = true;
+    selection->setCurrentIndex(model_->index(row, col), QItemSelectionModel::ClearAndSelect);
+    selection->restoring_ = false;
+  }
+  col_ = col;
+  refreshing_ = false;
+  RepaintGrid();
+  PlaceCellButton();
+}
+
+void TKStringGrid::SetGridColumnWidth(int col, int width) {
+  if (col < 0 || col >= visible_.Count()) return;
+  refreshing_ = true;
+  setColumnWidth(col, width);
+  refreshing_ = false;
+  PlaceCellButton();
+}
+
+void TKStringGrid::SectionResized(int logical, int, int newSize) {
+  if (refreshing_ || logical < 0 || logical >= visible_.Count()) return;
+  visible_.Items(logical)->StoreWidth(newSize);
+  PlaceCellButton();
+}
+
+void TKStringGrid::SectionMoved(int, int oldVisual, int newVisual) {
+  if (moving_) return;
+  moving_ = true;
+  header_->moveSection(newVisual, oldVisual);  // the visible list moves instead of the section
+  moving_ = false;
+  visible_.Move(oldVisual, newVisual);
+  if (OnColumnMoved) OnColumnMoved(this, oldVisual, newVisual);
+  ApplyColumnWidths();
+}
+
+void TKStringGrid::HeaderClicked(int col) {
+  if (col < 0 || col >= visible_.Count()) return;
+  TKGridColumn* column = visible_.Items(col);
+  if (autoSort_) {
+    const TColumnSorting old = column->SortOrder();
+    for (int i = 0; i < columns_->Count(); ++i) columns_->Items(i)->SetSortOrder(TColumnSorting::csNone);
+    column->SetSortOrder(old == TColumnSorting::csAsc ? TColumnSorting::csDsc : TColumnSorting::csAsc);
+  }
+  if (OnHeaderClick) OnHeaderClick(this, column);
+  header_->viewport()->update();
+  // A click on a column cut off at the right moves the view one column on.
+  if (col >= actualFixedCols_ && col >= leftCol_ + VisibleColCount()) SetLeftCol(leftCol_ + 1);
+}
+
+void TKStringGrid::RepaintGrid(bool immediately) {
+  header_->viewport()->update();
+  viewport()->update();
+  if (immediately) {
+    header_->viewport()->repaint();
+    viewport()->repaint();
+  }
+}
+
+void TKStringGrid::RepaintCell(const TKGridColumn* column, int row) {
+  if (row < 0 || row >= RowCount() || column->GridIndex() < 0 || column->GridIndex() >= visible_.Count()) return;
+  viewport()->update(visualRect(model_->index(row, column->GridIndex())));
+  if (row == Row() && column->GridIndex() == Col()) PlaceCellButton();
+}
+
+void TKStringGrid::ColumnAdded(TKGridColumn* column) {
+  visible_.AddByGridIndex(column);
+  if (column->GridIndex() == 0) ActiveColChanged(nullptr, column);
+  ApplyFixedLimit();
+  ApplyColumnWidths();
+}
+
+void TKStringGrid::ColumnRemoved(TKGridColumn* column) {
+  if (activeCol_ == column) activeCol_ = nullptr;
+  RebuildVisibleColumns();
+  SelectCurrentCell();
+}
+
+void TKStringGrid::HideCellButton() {
+  if (cellButton_) cellButton_->hide();
+}
+
+void TKStringGrid::scrollContentsBy(int, int dy) {
+  HideCellButton();
+  // The horizontal bar counts scrolled columns; the view's own pixel offset stays 0.
+  const int left = actualFixedCols_ + horizontalScrollBar()->value();
+  if (left != leftCol_) {
+    leftCol_ = left;
+    ApplyLeftCol();
+  }
+  QTableView::scrollContentsBy(0, dy);
+}
+
+void TKStringGrid::resizeEvent(QResizeEvent* event) {
+  QTableView::resizeEvent(event);
+  PlaceCellButton();
+}
+
+bool TKStringGrid::CanEditCell(int col, int row) const {
+  if (!(options_ & goEditing) || Empty() || col < 0 || col >= visible_.Count() || row < 0 || row >= RowCount())
+    return false;
+  if (col < actualFixedCols_ || visible_.Items(col)->ReadOnly()) return false;
+  const TValueOptions options = visible_.Items(col)->ValueOptions(row);
+  if (options & voReadOnly) return false;
+  if (col == Col() && row == Row()) return !CellButtonShown();
+  return !(options & voButton);
+}
+
+bool TKStringGrid::CanEditShow() const { return !Empty() && CanEditCell(Col(), Row()); }
+
+QString TKStringGrid::GetEditText(int col, int row) const {
+  if (Empty()) return {};
+  QString value = Cells(col, row);
+  if (OnGetEditText) OnGetEditText(const_cast<TKStringGrid*>(this), col, row, value);
+  return value;
+}
+
+void TKStringGrid::SetEditText(int col, int row, const QString& value) {
+  if (Empty()) return;
+  SetCells(col, row, value);
+  if (!NoUpdateData && OnSetEditText) OnSetEditText(this, col, row, value);
+}
+
+TKSGInplaceEdit* TKStringGrid::InplaceEditor() const { return delegate_->Editor(); }
+
+void TKStringGrid::CommitEdit() {
+  if (TKSGInplaceEdit* editor = InplaceEditor()) delegate_->Close(editor, true);
+}
+
+void TKStringGrid::CancelEdit() {
+  TKSGInplaceEdit* editor = InplaceEditor();
+  if (!editor || (options_ & goAlwaysShowEditor)) return;
+  const int col = Col(), row = Row();
+  NoUpdateData = true;
+  editor->SetText(Cells(col, row));
+  delegate_->Close(editor, false);
+  if (OnCancelEdit) OnCancelEdit(this, col, row, Cells(col, row));
+  NoUpdateData = false;
+  setFocus();
+}
+
+bool TKStringGrid::CellButtonShown() const { return cellButton_ && !cellButton_->isHidden(); }
+
+void TKStringGrid::PlaceCellButton() {
+  if (Empty() || EditorMode()) {
+    HideCellButton();
+    return;
+  }
+  const TValueOptions options = CellOptions(Col(), Row());
+  if (!(options & voButton) || (options & voReadOnly)) {
+    HideCellButton();
+    return;
+  }
+  if (!cellButton_) {
+    cellButton_ = new QToolButton(viewport());
+    cellButton_->setText(QString(3, QChar(0x00B7)));
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSize(10);
+    cellButton_->setFont(font);
+    cellButton_->setFocusPolicy(Qt::NoFocus);
+    connect(cellButton_, &QToolButton::clicked, this, &TKStringGrid::CellButtonClicked);
+  }
+  const QRect cell = visualRect(model_->index(Row(), Col()));
+  const int height = cell.height() - 2;
+  const int width = height;
+  cellButton_->setGeometry(cell.right() + 1 - width, cell.top() + 1, width, height);
+  cellButton_->setVisible(cell.width() >= width + 3);
+}
+
+void TKStringGrid::CellButtonClicked() {
+  if (OnButtonClick) OnButtonClick(this);
+  if (Empty() || !(CellOptions(Col(), Row()) & voButton)) HideCellButton();
+  viewport()->update();
+}
+
+void TKStringGrid::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && !EditorMode() && !Empty()) {
+    if (event->modifiers() & Qt::ControlModifier) {
+      // Ctrl+Enter makes the cell a list cell and opens its editor.
+      if (!CellButtonShown()) SetCellOptions(Col(), Row(), CellOptions(Col(), Row()) | voList);
+    } else if (CellButtonShown()) {
+      CellButtonClicked();
+      return;
+    }
+    if (CanEditShow()) edit(currentIndex());
+    return;
+  }
+  QTableView::keyPressEvent(event);
+}
+
+void TKStringGrid::contextMenuEvent(QContextMenuEvent* event) {
+  QPoint at = event->globalPos();
+  if (event->reason() == QContextMenuEvent::Keyboard) {
+    const QRect cell = CellRect(std::max(Col(), 0), std::max(Row(), 0));
+    at = mapToGlobal(cell.topLeft());
+  }
+  if (OnContextPopup) OnContextPopup(this, at.x(), at.y());
+  if (popupMenu_) {
+    popupMenu_->popup(at);
+    event->accept();
+    return;
+  }
+  QTableView::contextMenuEvent(event);
+}

@@ -1,0 +1,325 @@
+#pragma once
+// The grid for lists of records: a table view whose columns are named, typed column objects, with a header row
+// of captions and sort arrows, per-cell options, one user pointer per row, sorting by a header click, a search
+// over the sorted columns, and colours for the current row, column and header. Row indexes are data rows; column
+// indexes count the visible columns.
+
+#include <QFont>
+#include <QRect>
+#include <QString>
+#include <QTableView>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "controls/GridColumn.h"
+
+class TKGridModel;
+class TKSGInplaceEdit;
+class TKGridHeader;
+class TKGridDelegate;
+class QToolButton;
+class QMenu;
+
+enum TKGridSearchOption : unsigned { soExactly = 1, soCaseSensitive = 2, soFromCurrent = 4 };
+using TKGridSearchOptions = unsigned;
+
+enum TKGridOption : unsigned {
+  goFixedVertLine = 1 << 0,
+  goFixedHorzLine = 1 << 1,
+  goVertLine = 1 << 2,
+  goHorzLine = 1 << 3,
+  goRangeSelect = 1 << 4,
+  goDrawFocusSelected = 1 << 5,
+  goRowSizing = 1 << 6,
+  goColSizing = 1 << 7,
+  goRowMoving = 1 << 8,
+  goColMoving = 1 << 9,
+  goEditing = 1 << 10,
+  goTabs = 1 << 11,
+  goRowSelect = 1 << 12,
+  goAlwaysShowEditor = 1 << 13,
+  goThumbTracking = 1 << 14,
+};
+using TKGridOptions = unsigned;
+
+// The selected block, in visible columns and data rows.
+struct TKGridRect {
+  int Left = 0, Top = 0, Right = 0, Bottom = 0;
+  friend bool operator==(const TKGridRect&, const TKGridRect&) = default;
+};
+
+struct TKCellProperties {
+  QFont Font;
+  TColor Color = clNone;
+  TKAlignment Alignment = TKAlignment::taLeftJustify;
+};
+
+// What the drawing knows of a cell besides its place.
+enum TKGridDrawState : unsigned { gdSelected = 1, gdFocused = 2, gdFixed = 4 };
+
+// A colour of the system palette or a stored 0x00BBGGRR value as Qt draws it.
+QColor ColorToQColor(TColor color, const QPalette& palette);
+
+class TKStringGrid : public QTableView {
+  Q_OBJECT
+public:
+  using TSelectCellEvent = std::function<void(TKStringGrid* sender, int col, int row, bool& canSelect)>;
+  using TActiveColChangedEvent = std::function<void(TKStringGrid* sender, TKGridColumn* oldCol, TKGridColumn* newCol)>;
+  using TGetCellPropsEvent = std::function<void(TKStringGrid* sender, int col, int row, TKCellProperties& props)>;
+  using TDrawCellEvent = std::function<void(TKStringGrid* sender, int col, int row, const QRect& rect, unsigned state)>;
+  using TDrawHeaderEvent = std::function<void(TKStringGrid* sender, int col, const QRect& rect, unsigned state)>;
+  using THeaderClickEvent = std::function<void(TKStringGrid* sender, TKGridColumn* column)>;
+  using TCompareRowsEvent = std::function<void(const TKGridColumnList& sorted, int row1, int row2, int& result)>;
+  using TMovedEvent = std::function<void(TKStringGrid* sender, int from, int to)>;
+  using TContextPopupEvent = std::function<void(TKStringGrid* sender, int x, int y)>;
+  using TGetEditTextEvent = std::function<void(TKStringGrid* sender, int col, int row, QString& value)>;
+  using TSetEditTextEvent = std::function<void(TKStringGrid* sender, int col, int row, const QString& value)>;
+  using TNotifyEvent = std::function<void(TKStringGrid* sender)>;
+
+  explicit TKStringGrid(QWidget* parent = nullptr);
+  ~TKStringGrid() override;
+
+  TKGridColumns& Columns() { return *columns_; }
+  const TKGridColumns& Columns() const { return *columns_; }
+  // Copies a whole column collection, as form data would declare it.
+  void SetColumns(const TKGridColumns& source) { columns_->Assign(source); }
+  const TKGridColumnList& VisibleColumns() const { return visible_; }
+  TKGridColumn* ActiveCol() const { return activeCol_; }
+
+  QString Cells(int col, int row) const;
+  void SetCells(int col, int row, const QString& value);
+  TValueOptions CellOptions(int col, int row) const;
+  void SetCellOptions(int col, int row, TValueOptions options);
+  TValueType CellType(int col, int row) const;
+  void SetCellType(int col, int row, TValueType type);
+  void* RowData(int row) const;
+  void SetRowData(int row, void* data);
+  int IndexOfRowData(const void* item) const;
+
+  int RowCount() const { return emptyRows_ ? 0 : static_cast<int>(rowData_.size()); }
+  void SetRowCount(int count);
+  int Row() const;
+  void SetRow(int row);
+  int Col() const;
+  void SetCol(int col);
+  int TopRow() const;
+  void SetTopRow(int row);
+  TKGridRect Selection() const;
+  void SetSelection(const TKGridRect& rect);
+  int FixedCols() const { return ActualFixedCols(); }
+  void SetFixedCols(int count);
+  int RequestedFixedCols() const { return requestedFixedCols_; }
+  int ActualFixedCols() const { return actualFixedCols_; }
+  bool EmptyRows() const { return emptyRows_; }
+  bool EmptyCols() const { return visible_.Count() == 0; }
+  bool Empty() const { return EmptyRows() || EmptyCols(); }
+  bool MultilineCell() const;
+  // The base grid's own row count: the header and the data rows, or the header and one blank row.
+  int GridRowCount() const { return emptyRows_ ? 2 : RowCount() + 1; }
+
+  TKGridOptions Options() const { return options_; }
+  void SetOptions(TKGridOptions options);
+  bool AutoSort() const { return autoSort_; }
+  void SetAutoSort(bool on);
+  bool DefaultLook() const { return defaultLook_; }
+  void SetDefaultLook(bool on);
+  int DefaultRowHeight() const { return defaultRowHeight_; }
+  void SetDefaultRowHeight(int height);
+  int DefaultColWidth() const { return defaultColWidth_; }
+  void SetDefaultColWidth(int width) { defaultColWidth_ = width; }
+  int ColWidths(int col) const;
+  void SetColWidths(int col, int width);
+  // The first scrolled column shown right of the fixed columns; sideways scrolling moves whole columns and
+  // leaves the fixed columns where they are.
+  int LeftCol() const { return leftCol_; }
+  void SetLeftCol(int col);
+  // The number of scrolled columns shown whole, and the greatest LeftCol that still fills the view.
+  int VisibleColCount() const;
+  int MaxLeftCol() const;
+  // The screen cursor shown while a drag from the grid would copy (a number of the cursor table).
+  // The menu a context-menu request shows after OnContextPopup; the grid does not own it.
+  QMenu* PopupMenu() const { return popupMenu_; }
+  void SetPopupMenu(QMenu* menu) { popupMenu_ = menu; }
+  int DragCursor() const { return dragCursor_; }
+  void SetDragCursor(int cursor) { dragCursor_ = cursor; }
+
+  TColor ActiveHeaderColor() const { return activeHeaderColor_; }
+  void SetActiveHeaderColor(TColor c) { SetColour(activeHeaderColor_, c); }
+  TColor ActiveFixedColor() const { return activeFixedColor_; }
+  void SetActiveFixedColor(TColor c) { SetColour(activeFixedColor_, c); }
+  TColor ActiveColColor() const { return activeColColor_; }
+  void SetActiveColColor(TColor c);
+  TColor ActiveRowColor() const { return activeRowColor_; }
+  void SetActiveRowColor(TColor c) { SetColour(activeRowColor_, c); }
+  TColor ActiveRowFontColor() const { return activeRowFontColor_; }
+  void SetActiveRowFontColor(TColor c);
+  TColor HeaderColor() const { return headerColor_; }
+  void SetHeaderColor(TColor c) { SetColour(headerColor_, c); }
+  TColor FixedColor() const { return fixedColor_; }
+  void SetFixedColor(TColor c) { SetColour(fixedColor_, c); }
+  TColor SelectedColor() const { return selectedColor_; }
+  void SetSelectedColor(TColor c) { SetColour(selectedColor_, c); }
+  TColor SelectedFontColor() const { return selectedFontColor_; }
+  void SetSelectedFontColor(TColor c) { SetColour(selectedFontColor_, c); }
+  TColor Color() const { return color_; }
+  void SetColor(TColor c) { SetColour(color_, c); }
+  // Fonts carry their colour beside them, as the grid draws them.
+  const QFont& HeaderFont() const { return headerFont_; }
+  void SetHeaderFont(const QFont& font, TColor colour);
+  TColor HeaderFontColor() const { return headerFontColor_; }
+  const QFont& ActiveHeaderFont() const { return activeHeaderFont_; }
+  void SetActiveHeaderFont(const QFont& font, TColor colour);
+  TColor ActiveHeaderFontColor() const { return activeHeaderFontColor_; }
+  const QFont& FixedFont() const { return fixedFont_; }
+  void SetFixedFont(const QFont& font, TColor colour);
+  TColor FixedFontColor() const { return fixedFontColor_; }
+  const QFont& ActiveFixedFont() const { return activeFixedFont_; }
+  void SetActiveFixedFont(const QFont& font, TColor colour);
+  TColor ActiveFixedFontColor() const { return activeFixedFontColor_; }
+  TColor FontColor() const { return fontColor_; }
+  void SetFontColor(TColor c) { SetColour(fontColor_, c); }
+
+  // The on-screen rectangle of data cell (col, row), row −1 being the header; and the cell under a point
+  // (row −1 for the header, {-1, -1} outside the cells).
+  QRect CellRect(int col, int row) const;
+  QPoint MouseCoord(int x, int y) const;
+
+  void InsertRow(int index);
+  void AddRows(int count);
+  void AddRow() { AddRows(1); }
+  void DeleteRows(int first, int last);
+  void DeleteRow(int index) { DeleteRows(index, index); }
+  void DeleteSelectedRows();
+  void ClearAll();
+  void ExchangeRows(int row1, int row2);
+  void MoveRow(int from, int to);
+  void Sort();
+  int BinarySearch(const QString& text, TKGridSearchOptions options) const;
+
+  virtual void ActiveColChanged(TKGridColumn* oldCol, TKGridColumn* newCol);
+
+  TSelectCellEvent OnSelectCell;
+  TActiveColChangedEvent OnActiveColChanged;
+  TGetCellPropsEvent OnGetCellProps;
+  TDrawCellEvent OnDrawCell;
+  TDrawHeaderEvent OnDrawHeader;
+  THeaderClickEvent OnHeaderClick;
+  TCompareRowsEvent OnCompareRows;
+  TMovedEvent OnColumnMoved;
+  TMovedEvent OnRowMoved;
+  TContextPopupEvent OnContextPopup;
+  TGetEditTextEvent OnGetEditText;
+  TSetEditTextEvent OnSetEditText;
+  TSetEditTextEvent OnCancelEdit;
+  TNotifyEvent OnButtonClick;
+  TNotifyEvent OnSelChange;
+
+  // Cell editing. NoUpdateData is set while an edit is being cancelled.
+  bool NoUpdateData = false;
+  bool CanEditShow() const;
+  bool CanEditCell(int col, int row) const;
+  QString GetEditText(int col, int row) const;
+  void SetEditText(int col, int row, const QString& value);
+  TKSGInplaceEdit* InplaceEditor() const;
+  bool EditorMode() const { return InplaceEditor() != nullptr; }
+  // Ends the open edit: hands the text to the cell, or with Escape puts the stored text back.
+  void CommitEdit();
+  void CancelEdit();
+  QToolButton* CellButton() const { return cellButton_; }
+  bool CellButtonShown() const;
+
+  // What the columns ask of their grid.
+  bool Updating() const { return updating_; }
+  void SetUpdating(bool updating) { updating_ = updating; }
+  TKGridColumnList& VisibleColumnList() { return visible_; }
+  void RebuildVisibleColumns();
+  void ApplyColumnWidths();
+  void ApplyFixedLimit();
+  void SetGridColumnWidth(int col, int width);
+  void ForgetActiveCol() { activeCol_ = nullptr; }
+  void SelectCurrentCell();
+  void RepaintGrid(bool immediately = false);
+  void RepaintCell(const TKGridColumn* column, int row);
+  void ColumnAdded(TKGridColumn* column);
+  void ColumnRemoved(TKGridColumn* column);
+
+  // The selection step for visible column `col` and data row `row`: asks OnSelectCell, follows the active
+  // column; false when refused.
+  bool SelectStep(int col, int row);
+
+protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+  void scrollContentsBy(int dx, int dy) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void updateGeometries() override;
+  void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+  QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+  void startDrag(Qt::DropActions supportedActions) override;
+
+private:
+  friend class TKGridModel;
+  friend class TKGridHeader;
+  friend class TKGridDelegate;
+  friend class TKGridSelectionModel;
+
+  void SetColour(TColor& field, TColor colour);
+  void SetFontAndColour(QFont& fontField, TColor& colourField, const QFont& font, TColor colour);
+  void CheckCell(int col, int row) const;
+  void HeaderClicked(int col);
+  void SectionMoved(int logical, int oldVisual, int newVisual);
+  void SectionResized(int logical, int oldSize, int newSize);
+  void RowSectionMoved(int logical, int oldVisual, int newVisual);
+  void RowSectionResized(int logical, int oldSize, int newSize);
+  void ApplyLeftCol();
+  void ApplySectionModes();
+  void SyncHorizontalBar();
+  void SetCurrent(int col, int row);
+  void QuickSort(int low, int high);
+  int CompareRows(int row1, int row2) const;
+  void HideCellButton();
+  void PlaceCellButton();
+  void CellButtonClicked();
+
+  std::unique_ptr<TKGridColumns> columns_;
+  TKGridColumnList visible_;
+  TKGridModel* model_;
+  TKGridHeader* header_;
+  TKGridDelegate* delegate_;
+  std::vector<void*> rowData_;
+  bool emptyRows_ = true;
+  TKGridColumn* activeCol_ = nullptr;
+  int col_ = -1;  // the current visible column, kept while the grid has no rows
+  int requestedFixedCols_ = 0;
+  int actualFixedCols_ = 0;
+  bool updating_ = false;
+  bool refreshing_ = false;
+  bool autoSort_ = true;
+  bool defaultLook_ = false;
+  bool moving_ = false;
+  bool sizingRows_ = false;
+  int leftCol_ = 0;
+  int dragCursor_ = -12;  // the platform's plain drag cursor
+  int defaultRowHeight_ = 18;
+  int defaultColWidth_ = 64;
+  TKGridOptions options_ = goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goRangeSelect;
+  TColor color_ = clWindow;
+  TColor fontColor_ = clWindowText;
+  TColor activeHeaderColor_ = clGray;
+  TColor activeFixedColor_ = clGray;
+  TColor activeColColor_ = clNone;
+  TColor activeRowColor_ = clInfoBk;
+  TColor activeRowFontColor_ = clNone;
+  TColor headerColor_ = clBtnFace;
+  TColor fixedColor_ = clBtnFace;
+  TColor selectedColor_ = clHighlight;
+  TColor selectedFontColor_ = clHighlightText;
+  QFont headerFont_, activeHeaderFont_, fixedFont_, activeFixedFont_;
+  TColor headerFontColor_ = clWindowText, activeHeaderFontColor_ = clWhite;
+  TColor fixedFontColor_ = clWindowText, activeFixedFontColor_ = clWhite;
+  QToolButton* cellButton_ = nullptr;
+  QMenu* popupMenu_ = nullptr;
+};

@@ -1,0 +1,335 @@
+#include "forms/PlanDialog.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+#include "compute/MacroWriter.h"
+
+namespace {
+
+// The plan types (bits by ordinal) for which each control is enabled.
+constexpr unsigned Types(std::initializer_list<int> ordinals) {
+  unsigned bits = 0;
+  for (int o : ordinals) bits |= 1u << o;
+  return bits;
+}
+constexpr unsigned kStepOverTypes = Types({2, 3, 4, 5, 7, 9, 10, 11});
+constexpr unsigned kStepDownTypes = Types({0, 2, 8});
+constexpr unsigned kAdaptiveTypes = Types({0, 8});
+constexpr unsigned kAngleTypes = Types({2, 3, 10, 11});
+constexpr unsigned kRestTypes = 0xFFFu & ~Types({6});
+constexpr unsigned kContactTypes = Types({2, 3, 4, 5, 7, 8, 9, 10});
+constexpr unsigned kOffsetsTypes = Types({7});
+constexpr unsigned kVerticalTypes = Types({4, 7});
+
+QDoubleSpinBox* RealEdit(double min, double max, double step) {
+  auto* edit = new QDoubleSpinBox;
+  edit->setDecimals(3);
+  edit->setRange(min, max);
+  edit->setSingleStep(step);
+  return edit;
+}
+
+QSpinBox* IntegerEdit(int min, int max, int step) {
+  auto* edit = new QSpinBox;
+  edit->setRange(min, max);
+  edit->setSingleStep(step);
+  return edit;
+}
+
+QGroupBox* RadioGroup(const QString& title, const QStringList& items, QButtonGroup*& group, QWidget* owner) {
+  auto* box = new QGroupBox(title);
+  auto* layout = new QVBoxLayout(box);
+  group = new QButtonGroup(owner);
+  for (int i = 0; i < items.size(); ++i) {
+    auto* button = new QRadioButton(items[i]);
+    group->addButton(button, i);
+    layout->addWidget(button);
+  }
+  return box;
+}
+
+}  // namespace
+
+QString ToolListLine(TUnits units, int number, const TToolData& tool) {
+  return QStringLiteral("T:%1 - D:").arg(number) + FormatLength(units, tool.Diameter()) +
+         (units == TUnits::Inch ? QStringLiteral("\" - ") : QStringLiteral("mm - ")) + tool.Description();
+}
+
+double StepOverDiameter(const TToolData& tool) { return 2 * TMacroTool::From(tool).Radius; }
+
+TMachParamEdit::TMachParamEdit(const TToolOffsets& tools, TMachiningParams& params, TUnits units,
+                               TMachiningType type, bool viewOnly, const QString& caption, QWidget* parent)
+    : QDialog(parent), tools_(tools), params_(params), units_(units), type_(type) {
+  setObjectName(QStringLiteral("MachParamEdit"));
+  auto* top = new QVBoxLayout(this);
+  auto* header = new QFormLayout;
+  DescriptionEdit = new QLineEdit;
+  header->addRow(QStringLiteral("Description:"), DescriptionEdit);
+  top->addLayout(header);
+
+  ToolPanel = new QGroupBox(QStringLiteral(" Tool Data"));
+  auto* toolForm = new QFormLayout(ToolPanel);
+  ToolList = new QComboBox;
+  toolForm->addRow(QStringLiteral("Tool:"), ToolList);
+  StepOverVal = RealEdit(0.1, 100, 0.1);
+  UnitLabel = new QLabel(QStringLiteral("mm"));
+  auto* stepRow = new QHBoxLayout;
+  stepRow->addWidget(StepOverVal);
+  stepRow->addWidget(UnitLabel);
+  StepOverPercent = RealEdit(0.1, 1000, 1);
+  stepRow->addWidget(StepOverPercent);
+  stepRow->addWidget(new QLabel(QStringLiteral("%")));
+  toolForm->addRow(QStringLiteral("Step Over:"), stepRow);
+  VerticalStepoverCheck = new QCheckBox(QStringLiteral("Create vertical step overs"));
+  toolForm->addRow(VerticalStepoverCheck);
+  StepDownVal = RealEdit(0.1, 100, 0.1);
+  toolForm->addRow(QStringLiteral("Step Down:"), StepDownVal);
+  AdaptiveCheck = new QCheckBox(QStringLiteral("Adaptive Stepdown"));
+  toolForm->addRow(AdaptiveCheck);
+  FeedVal = RealEdit(0, 25000, 100);
+  toolForm->addRow(QStringLiteral("Feedrate:"), FeedVal);
+  SpeedVal = IntegerEdit(1000, 25000, 100);
+  toolForm->addRow(QStringLiteral("Spindle Speed:"), SpeedVal);
+  top->addWidget(ToolPanel);
+
+  GeneralPanel = new QGroupBox(QStringLiteral(" General Machining"));
+  auto* general = new QFormLayout(GeneralPanel);
+  SafeHeightVal = RealEdit(0.1, 500, 0.1);
+  general->addRow(QStringLiteral("Safe Height:"), SafeHeightVal);
+  AngleVal = IntegerEdit(0, 360, 1);
+  general->addRow(QStringLiteral("Raster Angle:"), AngleVal);
+  RestAmountVal = RealEdit(-1, 1, 0.1);
+  general->addRow(QStringLiteral("Finishing Amount:"), RestAmountVal);
+  RampInVal = RealEdit(0.1, 50, 0.1);
+  general->addRow(QStringLiteral("Ramp In Radius:"), RampInVal);
+  ContactCheck = new QCheckBox(QStringLiteral("Use contact area only"));
+  general->addRow(ContactCheck);
+  NumOffsetsVal = IntegerEdit(1, 100, 1);
+  general->addRow(QStringLiteral("Parallel pencil count:"), NumOffsetsVal);
+  CutDirection = RadioGroup(QStringLiteral("Cut Direction"),
+                            {QStringLiteral("One Way"), QStringLiteral("Bi-Directional"), QStringLiteral("Down Mill"),
+                             QStringLiteral("Up Mill")},
+                            directionGroup_, this);
+  MillingStyle = RadioGroup(QStringLiteral("Milling Style"),
+                            {QStringLiteral("Climb Milling"), QStringLiteral("Conventional"),
+                             QStringLiteral("Bi-Directional")},
+                            styleGroup_, this);
+  general->addRow(CutDirection);
+  general->addRow(MillingStyle);
+  top->addWidget(GeneralPanel);
+
+  BoundaryPanel = new QGroupBox(QStringLiteral(" Machining Boundary"));
+  auto* bounds = new QGridLayout(BoundaryPanel);
+  bounds->addWidget(new QLabel(QStringLiteral("Minimum")), 0, 1);
+  bounds->addWidget(new QLabel(QStringLiteral("Maximum")), 0, 2);
+  const char* axes[3] = {"X", "Y", "Z"};
+  for (int a = 0; a < 3; ++a) {
+    bounds->addWidget(new QLabel(QString::fromLatin1(axes[a])), a + 1, 0);
+    BoundEdits[a] = RealEdit(-1000, 1000, 1);
+    BoundEdits[a + 3] = RealEdit(-3000, 3000, 1);
+    bounds->addWidget(BoundEdits[a], a + 1, 1);
+    bounds->addWidget(BoundEdits[a + 3], a + 1, 2);
+  }
+  auto* ruleRow = new QHBoxLayout;
+  ruleRow->addWidget(new QLabel(QStringLiteral("Set Boundary to .....")));
+  BilletButt = new QPushButton(QStringLiteral("Billet"));
+  ModelButt = new QPushButton(QStringLiteral("Model"));
+  CustomButt = new QPushButton(QStringLiteral("Custom . . ."));
+  ruleRow->addWidget(BilletButt);
+  ruleRow->addWidget(ModelButt);
+  ruleRow->addWidget(CustomButt);
+  bounds->addLayout(ruleRow, 4, 0, 1, 3);
+  top->addWidget(BoundaryPanel);
+
+  auto* buttons = new QHBoxLayout;
+  OKButt = new QPushButton(QStringLiteral("OK"));
+  CancelButt = new QPushButton(QStringLiteral("Cancel"));
+  OKButt->setDefault(true);
+  buttons->addStretch();
+  buttons->addWidget(OKButt);
+  buttons->addWidget(CancelButt);
+  top->addLayout(buttons);
+
+  Fill();
+
+  connect(StepOverPercent, &QDoubleSpinBox::valueChanged, this, [this] { PercentChanged(); });
+  connect(StepOverVal, &QDoubleSpinBox::valueChanged, this, [this] { StepOverChanged(); });
+  connect(ToolList, &QComboBox::currentIndexChanged, this, [this] { ToolChanged(); });
+  for (QDoubleSpinBox* edit : BoundEdits) connect(edit, &QDoubleSpinBox::valueChanged, this, [this] { BoundEdited(); });
+  connect(BilletButt, &QPushButton::clicked, this, [this] {
+    TPlanBox box;
+    if (OnGetBilletBounds && OnGetBilletBounds(box)) FillBounds(box);
+  });
+  connect(ModelButt, &QPushButton::clicked, this, [this] {
+    TPlanBox box;
+    if (OnGetModelBounds && OnGetModelBounds(box)) FillBounds(box);
+  });
+  connect(OKButt, &QPushButton::clicked, this, [this] {
+    StoreParams();
+    accept();
+  });
+  connect(CancelButt, &QPushButton::clicked, this, &QDialog::reject);
+  connect(CustomButt, &QPushButton::clicked, this, [this] {
+    StoreParams();
+    params_.BoundaryStyle = TBoundaryStyle::bsCustom;
+    done(kCustomBoundsResult);
+  });
+
+  QString title = caption.isEmpty() ? QStringLiteral("Machining Parameters") : caption;
+  if (viewOnly) {
+    DescriptionEdit->setReadOnly(true);
+    ToolPanel->setEnabled(false);
+    GeneralPanel->setEnabled(false);
+    BoundaryPanel->setEnabled(false);
+    CancelButt->hide();
+    title += QStringLiteral(" - (Read Only)");
+    // OK only closes: a view changes nothing.
+    disconnect(OKButt, &QPushButton::clicked, nullptr, nullptr);
+    connect(OKButt, &QPushButton::clicked, this, &QDialog::accept);
+  }
+  setWindowTitle(title);
+}
+
+void TMachParamEdit::Fill() {
+  formLoading_ = true;
+  const unsigned bit = 1u << static_cast<unsigned>(type_);
+  StepOverVal->setEnabled(kStepOverTypes & bit);
+  StepOverPercent->setEnabled(kStepOverTypes & bit);
+  CutDirection->setEnabled(kStepOverTypes & bit);
+  StepDownVal->setEnabled(kStepDownTypes & bit);
+  AdaptiveCheck->setEnabled(kAdaptiveTypes & bit);
+  AngleVal->setEnabled(kAngleTypes & bit);
+  RestAmountVal->setEnabled(kRestTypes & bit);
+  ContactCheck->setEnabled(kContactTypes & bit);
+  NumOffsetsVal->setEnabled(kOffsetsTypes & bit);
+  VerticalStepoverCheck->setEnabled(kVerticalTypes & bit);
+  const bool waterline = type_ == TMachiningType::mtWaterLine;
+  MillingStyle->setVisible(waterline);
+  CutDirection->setVisible(!waterline);
+
+  const bool inch = units_ == TUnits::Inch;
+  const double unit = inch ? 25.4 : 1.0;
+  UnitLabel->setText(inch ? QStringLiteral("inch") : QStringLiteral("mm"));
+  const auto lengthEdit = [&](QDoubleSpinBox* edit, double step) {
+    edit->setDecimals(inch ? 4 : 3);
+    if (inch) {
+      edit->setRange(edit->minimum() / unit, edit->maximum() / unit);
+      edit->setSingleStep(step);
+    }
+  };
+  lengthEdit(StepOverVal, 0.0039);
+  lengthEdit(StepDownVal, 0.0039);
+  lengthEdit(SafeHeightVal, 0.0394);
+  lengthEdit(RampInVal, 0.00394);
+  lengthEdit(RestAmountVal, 0.00394);
+  lengthEdit(FeedVal, 3.937);
+  for (QDoubleSpinBox* edit : BoundEdits) lengthEdit(edit, 0.0394);
+
+  ToolList->clear();
+  for (int n = 1; n <= tools_.Count(); ++n) ToolList->addItem(ToolListLine(units_, n, tools_.GetItemData(n)));
+  ToolList->setCurrentIndex(params_.ToolNum - 1);
+
+  DescriptionEdit->setText(params_.Description);
+  StepOverPercent->setValue(params_.StepOverPercent);
+  StepDownVal->setValue(params_.StepDown / unit);
+  FeedVal->setValue(params_.Feed / unit);
+  SpeedVal->setValue(params_.Speed);
+  SafeHeightVal->setValue(params_.SafeHeight / unit);
+  AngleVal->setValue(params_.Angle);
+  RestAmountVal->setValue(params_.RestAmount / unit);
+  RampInVal->setValue(params_.RampInRadius / unit);
+  AdaptiveCheck->setChecked(params_.AdaptiveStepdown);
+  ContactCheck->setChecked(params_.ContactOnly);
+  VerticalStepoverCheck->setChecked(params_.VerticalStepover);
+  NumOffsetsVal->setMaximum(100);
+  NumOffsetsVal->setValue(params_.NumOffsets > 0 ? params_.NumOffsets : 5);
+  if (QAbstractButton* b = directionGroup_->button(static_cast<int>(params_.MachiningDirection))) b->setChecked(true);
+  if (QAbstractButton* b = styleGroup_->button(static_cast<int>(params_.MachiningStyle))) b->setChecked(true);
+  FillBounds({params_.BoundsMin, params_.BoundsMax});
+  StepOverVal->setValue(params_.StepOverPercent / 100 * SelectedDiameter() / unit);
+  changingStepOver_ = false;
+  formLoading_ = false;
+}
+
+double TMachParamEdit::SelectedDiameter() const {
+  if (tools_.Count() == 0) return 6.35;
+  return StepOverDiameter(tools_.GetItemData(ToolList->currentIndex() + 1));
+}
+
+void TMachParamEdit::PercentChanged() {
+  if (changingPercent_) return;
+  changingStepOver_ = true;
+  const double unit = units_ == TUnits::Inch ? 25.4 : 1.0;
+  StepOverVal->setValue(StepOverPercent->value() / 100 * SelectedDiameter() / unit);
+  changingStepOver_ = false;
+}
+
+void TMachParamEdit::StepOverChanged() {
+  if (changingStepOver_) return;
+  changingPercent_ = true;
+  const double unit = units_ == TUnits::Inch ? 25.4 : 1.0;
+  StepOverPercent->setValue(StepOverVal->value() * unit / SelectedDiameter() * 100);
+  changingPercent_ = false;
+}
+
+void TMachParamEdit::ToolChanged() {
+  if (formLoading_) return;
+  PercentChanged();
+}
+
+void TMachParamEdit::BoundEdited() {
+  if (!formLoading_) params_.BoundaryStyle = TBoundaryStyle::bsCustom;
+}
+
+void TMachParamEdit::FillBounds(const TPlanBox& box) {
+  const double unit = units_ == TUnits::Inch ? 25.4 : 1.0;
+  const float values[6] = {box.Min.X, box.Min.Y, box.Min.Z, box.Max.X, box.Max.Y, box.Max.Z};
+  const bool wasLoading = formLoading_;
+  formLoading_ = true;
+  for (int i = 0; i < 6; ++i) BoundEdits[i]->setValue(values[i] / unit);
+  formLoading_ = wasLoading;
+}
+
+int TMachParamEdit::CheckedIndex(const QButtonGroup* group) const {
+  const int id = group->checkedId();
+  return id < 0 ? 0 : id;
+}
+
+void TMachParamEdit::StoreParams() {
+  const double unit = units_ == TUnits::Inch ? 25.4 : 1.0;
+  params_.ToolNum = ToolList->currentIndex() + 1;
+  params_.StepOverMM = StepOverVal->value() * unit;
+  params_.StepOverPercent = StepOverPercent->value();
+  params_.StepDown = StepDownVal->value() * unit;
+  params_.SafeHeight = SafeHeightVal->value() * unit;
+  params_.RampInRadius = RampInVal->value() * unit;
+  params_.RestAmount = RestAmountVal->value() * unit;
+  params_.Feed = FeedVal->value() * unit;
+  params_.AdaptiveStepdown = AdaptiveCheck->isChecked();
+  params_.ContactOnly = ContactCheck->isChecked();
+  params_.VerticalStepover = VerticalStepoverCheck->isChecked();
+  params_.MachiningDirection = static_cast<TMachDir>(CheckedIndex(directionGroup_));
+  params_.MachiningStyle = static_cast<TMachStyle>(CheckedIndex(styleGroup_));
+  const auto at = [&](int i) { return static_cast<float>(BoundEdits[i]->value() * unit); };
+  params_.BoundsMin = {at(0), at(1), at(2)};
+  params_.BoundsMax = {at(3), at(4), at(5)};
+  params_.Description = DescriptionEdit->text();
+  params_.Angle = AngleVal->value();
+  params_.Speed = SpeedVal->value();
+  params_.NumOffsets = NumOffsetsVal->value();
+}

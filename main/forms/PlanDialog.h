@@ -1,0 +1,95 @@
+#pragma once
+// The modal parameter dialog of a plan ("Machining Parameters"): tool, step-over in millimetres and in percent
+// of the tool's diameter (each follows the other), step-down, feed, speed, heights, angles, directions and the
+// six bounds, with buttons that fill the bounds by the billet or the model rule.
+
+#include <QDialog>
+
+#include <functional>
+
+#include "base/GeneralUtils.h"
+#include "model/MachiningStrategy.h"
+#include "model/PlanBounds.h"
+#include "model/ToolOffsets.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+
+// The dialog's result for "Custom . . .", beside Accepted and Rejected.
+inline constexpr int kCustomBoundsResult = 4;
+
+// The diameter step-over percentages are taken of: a tool without a positive diameter counts as 6.35 mm, as in
+// the macros written for it.
+double StepOverDiameter(const TToolData& tool);
+
+// "T:" + n + " - D:" + the diameter in display units + "mm - " (or "\" - ") + the tool's description.
+QString ToolListLine(TUnits units, int number, const TToolData& tool);
+
+class TMachParamEdit : public QDialog {
+  Q_OBJECT
+public:
+  TMachParamEdit(const TToolOffsets& tools, TMachiningParams& params, TUnits units, TMachiningType type,
+                 bool viewOnly, const QString& caption, QWidget* parent = nullptr);
+
+  std::function<bool(TPlanBox&)> OnGetBilletBounds;
+  std::function<bool(TPlanBox&)> OnGetModelBounds;
+
+  // Writes the edits into the parameters (OK and "Custom . . .").
+  void StoreParams();
+
+  QLineEdit* DescriptionEdit;
+  QComboBox* ToolList;
+  QDoubleSpinBox* StepOverVal;
+  QDoubleSpinBox* StepOverPercent;
+  QLabel* UnitLabel;
+  QCheckBox* VerticalStepoverCheck;
+  QDoubleSpinBox* StepDownVal;
+  QCheckBox* AdaptiveCheck;
+  QDoubleSpinBox* FeedVal;
+  QSpinBox* SpeedVal;
+  QDoubleSpinBox* SafeHeightVal;
+  QSpinBox* AngleVal;
+  QDoubleSpinBox* RestAmountVal;
+  QDoubleSpinBox* RampInVal;
+  QCheckBox* ContactCheck;
+  QSpinBox* NumOffsetsVal;
+  QGroupBox* CutDirection;
+  QGroupBox* MillingStyle;
+  QDoubleSpinBox* BoundEdits[6];  // X, Y, Z minimum, then X, Y, Z maximum
+  QPushButton* BilletButt;
+  QPushButton* ModelButt;
+  QPushButton* CustomButt;
+  QPushButton* OKButt;
+  QPushButton* CancelButt;
+  QGroupBox* ToolPanel;
+  QGroupBox* GeneralPanel;
+  QGroupBox* BoundaryPanel;
+
+private:
+  void Fill();
+  void PercentChanged();
+  void StepOverChanged();
+  void ToolChanged();
+  void BoundEdited();
+  void FillBounds(const TPlanBox& box);
+  double SelectedDiameter() const;
+  int CheckedIndex(const QButtonGroup* group) const;
+
+  const TToolOffsets& tools_;
+  TMachiningParams& params_;
+  TUnits units_;
+  TMachiningType type_;
+  QButtonGroup* directionGroup_;
+  QButtonGroup* styleGroup_;
+  bool changingPercent_ = false;
+  bool changingStepOver_ = true;
+  bool formLoading_ = false;
+};

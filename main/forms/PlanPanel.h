@@ -1,0 +1,85 @@
+#pragma once
+// The plan panel: the chooser of a new plan's strategy, and the plan rows of the machining page (a numbered
+// check button showing the plan's state, and a plan button with its description and tool).
+
+#include <QDialog>
+#include <QPushButton>
+#include <QWidget>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+#include "model/MachiningStrategy.h"
+
+class QVBoxLayout;
+
+struct TPlanTypeButton {
+  const char* Name;
+  const char* Caption;
+  int HelpContext;
+};
+
+// By TMachiningType ordinal.
+inline constexpr std::array<TPlanTypeButton, kMachiningTypeCount> kPlanTypeButtons = {{
+    {"RoughButt", "Area Clearance", 2000},
+    {"HorizontalButt", "Horizontal Area Clear", 2001},
+    {"RasterRoughButt", "Raster Roughing", 2002},
+    {"RasterButt", "Raster Finishing", 2004},
+    {"CornerButt", "Corner Offset Passes", 2003},
+    {"ConstantButt", "Constant Stepover", 2005},
+    {"PencilButt", "Pencil Milling", 2006},
+    {"ParallelButt", "Parallel Pencil Milling", 2007},
+    {"WaterlineButt", "Waterline Milling", 2008},
+    {"SpiralButt", "Spiral Milling Passes", 2009},
+    {"CombiButt", "Raster + Waterline", 2010},
+    {"BaseRasterButt", "Base Raster", 2011},
+}};
+
+// "Choose a machining plan . . .": a click on a strategy chooses it and closes the dialog with OK.
+class TPlanChooser : public QDialog {
+  Q_OBJECT
+public:
+  explicit TPlanChooser(QWidget* parent = nullptr);
+  std::optional<TMachiningType> Chosen() const { return chosen_; }
+  QPushButton* TypeButton(TMachiningType type) const { return buttons_[static_cast<std::size_t>(type)]; }
+
+private:
+  std::array<QPushButton*, kMachiningTypeCount> buttons_{};
+  std::optional<TMachiningType> chosen_;
+};
+
+// The caption of a plan's button: its description and tool.
+QString PlanButtonCaption(const TMachiningData& plan);
+
+class TPlanListButts : public QWidget {
+  Q_OBJECT
+public:
+  explicit TPlanListButts(QWidget* parent = nullptr);
+
+  // Rebuilds one row per plan; the current plan's button is pressed.
+  void Rebuild(const TMachiningList& plans);
+  int RowCount() const { return static_cast<int>(rows_.size()); }
+  // 1-based; null beyond the rows.
+  QPushButton* CheckButton(int index) const;
+  QPushButton* PlanButton(int index) const;
+  // The state a check button shows, kept with the button.
+  static TStatus CheckStatus(const QPushButton* button);
+
+signals:
+  void CheckClicked(int index);
+  void PlanClicked(int index);
+  void PlanDoubleClicked(int index);
+  void PlanMenuRequested(int index, const QPoint& globalPosition);
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  struct Row {
+    QPushButton* Check;
+    QPushButton* Plan;
+  };
+  QVBoxLayout* layout_;
+  std::vector<Row> rows_;
+};

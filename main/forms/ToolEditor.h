@@ -1,0 +1,99 @@
+#pragma once
+// The tool editor: the modal form through which the user changes the machine's tool table in place, copying
+// standard tools from the tool library. The main window also fills its own tool grid through UpdateToolTables.
+
+#include <QDialog>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QString>
+
+#include <functional>
+
+#include "base/GeneralUtils.h"
+#include "controls/GridColumn.h"
+
+class QComboBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class TKStringGrid;
+class TSpinSliderEdit;
+class TToolOffsets;
+class TFormPosSize;
+
+class TToolEditor : public QDialog {
+  Q_OBJECT
+public:
+  static constexpr TColor kCurrentRowColour = 11794687;
+  static constexpr TColor kFixedColour = 13612943;
+  static constexpr TColor kHeaderColour = 13882323;
+  static constexpr TColor kCurrentToolColour = 12639424;
+
+  explicit TToolEditor(QWidget* parent = nullptr);
+  ~TToolEditor() override;
+
+  TToolOffsets* ToolOffsets = nullptr;     // the table edited in place
+  TToolOffsets* LibraryOffsets = nullptr;  // the standard tools to copy from
+
+  TUnits Units() const { return units_; }
+  void SetUnits(TUnits units);
+  void EnableEditing(bool enable);
+  // Fills a tool grid with the table's tools, one row per tool; columns are found by name.
+  void UpdateToolTables(TKStringGrid* grid, TToolOffsets* tools) const;
+
+  // Dragging a tool onto another: accepted over the first column and a row other than the selected tool's.
+  bool CanDropAt(int col, int row) const;
+  void DropOnRow(int row);
+  void CopyLibraryTool(int libraryIndex);
+  void AddTool();
+  void DeleteTool();
+  // Asks whether to delete; the default shows the question box.
+  std::function<QMessageBox::StandardButton(const QString& question)> AskDelete;
+
+  TKStringGrid* Grid() const { return grid_; }
+  TSpinSliderEdit* DiameterEdit() const { return diameter_; }
+  TSpinSliderEdit* LengthEdit() const { return length_; }
+  TSpinSliderEdit* FluteEdit() const { return flute_; }
+  QComboBox* ToolTypeGroup() const { return toolType_; }
+  QComboBox* ChooseLibTool() const { return chooseLibTool_; }
+  QLabel* ToolNumText() const { return toolNumText_; }
+  QLabel* ToolDescriptionText() const { return toolDescriptionText_; }
+  // The cutter pictures beside the type choice; the one matching the selected tool is shown.
+  QLabel* BallImage() const { return ballImage_; }
+  QLabel* SlotImage() const { return slotImage_; }
+  // A side view of a cutter: shank, fluted body and a ball or flat end.
+  static QPixmap CutterPicture(bool ball);
+  QPushButton* OkButton() const { return ok_; }
+  TFormPosSize* Positions() const { return positions_; }
+  QMenu* PopupMenu() const { return popupMenu_; }
+  // The selected tool's number (grid row + 1), 0 without one.
+  int SelectedTool() const;
+
+protected:
+  void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  void Refresh();
+  void ShowSelectedTool();
+  void EditChanged(TSpinSliderEdit* edit);
+  void TypeChosen(int index);
+  void FitDescriptionColumn();
+
+  TUnits units_ = TUnits::Metric;
+  TKStringGrid* grid_;
+  QLabel* toolNumText_;
+  QLabel* toolDescriptionText_;
+  QComboBox* toolType_;
+  QLabel* ballImage_;
+  QLabel* slotImage_;
+  TSpinSliderEdit* diameter_;
+  TSpinSliderEdit* length_;
+  TSpinSliderEdit* flute_;
+  QComboBox* chooseLibTool_;
+  QPushButton* ok_;
+  TFormPosSize* positions_ = nullptr;
+  QMenu* popupMenu_ = nullptr;
+  bool showing_ = false;  // the side panel is being filled: its change events write nothing back
+};

@@ -1,0 +1,47 @@
+#include "geometry/Model3ds.h"
+
+#include <assimp/Importer.hpp>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+
+namespace {
+
+void AddNode(const aiScene& scene, const aiNode& node, const aiMatrix4x4& parent, std::vector<TMeshObject>& out,
+             bool root = false) {
+  // Assimp turns a 3DS scene to Y up at its root node; the program keeps the file's own Z up.
+  const aiMatrix4x4 transform = root ? parent : parent * node.mTransformation;
+  for (unsigned k = 0; k < node.mNumMeshes; ++k) {
+    const aiMesh& mesh = *scene.mMeshes[node.mMeshes[k]];
+    TMeshObject& object = out.emplace_back();
+    if (mesh.mPrimitiveTypes != aiPrimitiveType_TRIANGLE) {
+      object.Unsupported = true;
+      continue;
+    }
+    object.Vertices.reserve(std::size_t{mesh.mNumFaces} * 3);
+    object.Normals.reserve(std::size_t{mesh.mNumFaces} * 3);
+    for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
+      const aiFace& face = mesh.mFaces[f];
+      TVector3f v[3];
+      for (unsigned m = 0; m < 3; ++m) {
+        const aiVector3D p = transform * mesh.mVertices[face.mIndices[m]];
+        v[m] = {p.x, p.y, p.z};
+      }
+      AddTriangle(object, v[0], v[1], v[2]);
+    }
+  }
+  for (unsigned c = 0; c < node.mNumChildren; ++c) AddNode(scene, *node.mChildren[c], transform, out);
+}
+
+}  // namespace
+
+bool Read3dsFile(const QString& path, std::vector<TMeshObject>& meshObjects, QString* error) {
+  Assimp::Importer importer;
+  // Faces are kept as stored: a polygon mesh is reported, not triangulated behind the user's back.
+  const aiScene* scene = importer.ReadFile(path.toStdString(), aiProcess_SortByPType);
+  if (scene == nullptr || scene->mRootNode == nullptr) {
+    if (error) *error = QString::fromUtf8(importer.GetErrorString());
+    return false;
+  }
+  AddNode(*scene, *scene->mRootNode, aiMatrix4x4(), meshObjects, true);
+  return true;
+}

@@ -1,0 +1,37 @@
+#include "model/CarMode.h"
+
+namespace {
+
+QString WithSeparator(const QString& folder) {
+  return folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\')) || folder.isEmpty()
+             ? folder
+             : folder + QLatin1Char('/');
+}
+
+}  // namespace
+
+TCarSizeWarnings CarSizeWarnings(double sizeX, double sizeY, double sizeZ) {
+  return {sizeX > kCarMaxLength, sizeY > kCarMaxHeight, sizeZ > kCarMaxWidth};
+}
+
+bool CarCentreInRange(double centre) { return centre >= 21 && centre <= 29; }
+
+bool CarToolOK(const TToolOffsets& tools) {
+  if (tools.Count() < 1) return false;
+  const TToolData& tool = tools.GetItemData(1);
+  return tool.ToolType() == TCutterTypes::ctBallNose && tool.Diameter() > 6.34 && tool.Diameter() < 6.36;
+}
+
+int CarPostIndex(const QStringList& posts) {
+  for (int i = 0; i < posts.size(); ++i)
+    if (posts[i].compare(kCarPostName, Qt::CaseInsensitive) == 0) return i;
+  return -1;
+}
+
+QString CarPlanListPath(const QString& programFolder) {
+  return WithSeparator(programFolder) + QStringLiteral("TorvexCarPlan.mrp");
+}
+
+QString CarHelpPath(const QString& programFolder) {
+  return WithSeparator(programFolder) + QStringLiteral("Tutorials/Millrook Pro Car Wizard.pdf");
+}

@@ -1,0 +1,53 @@
+#include "model/ProjectFile.h"
+
+#include <QFileInfo>
+
+#include "base/MainMessages.h"
+
+namespace {
+
+const QString kPlanListSection = QStringLiteral("MachiningList");
+
+}  // namespace
+
+TProjectResult WriteProjectFile(const QString& path, const TOptions& options, TMachiningList& plans) {
+  IniFile ini;
+  ini.SetFileName(path);
+  options.WriteOptionsTo(ini);
+  plans.SaveToIni(ini);
+  const FileWriteResult written = ini.UpdateFile();
+  if (!written) return {false, MainMessage(TMainMessage::ProjectNotWritten).arg(path, written.error)};
+  return {};
+}
+
+TProjectResult ReadProjectFile(const QString& path, TOptions& options, TMachiningList& plans) {
+  if (!QFileInfo(path).isFile()) return {false, MainMessage(TMainMessage::ProjectNotFound).arg(path)};
+  IniFile ini;
+  if (!ini.Load(path) || !ini.SectionExists(kPlanListSection))
+    return {false, MainMessage(TMainMessage::ProjectNotRead).arg(path)};
+  options.LoadOptionsFrom(ini);
+  // The project just opened names the batch output, not the project the file was saved from.
+  options.SetLastProjectFile(QFileInfo(path).absoluteFilePath());
+  options.XBorderSize = 0;
+  options.YBorderSize = 0;
+  plans.LoadFromIni(ini);
+  return {};
+}
+
+bool ReadProjectPlans(const QString& path, TMachiningList& plans) {
+  IniFile ini;
+  if (!ini.Load(path) || !ini.SectionExists(kPlanListSection)) return false;
+  plans.LoadFromIni(ini);
+  return true;
+}
+
+QString ProposedProjectFileName(const TOptions& options) {
+  if (!options.LastProjectFile().isEmpty()) return options.LastProjectFile();
+  const QFileInfo model(options.LastFileUsed());
+  if (options.LastFileUsed().isEmpty()) return {};
+  return ExtractFilePath(options.LastFileUsed()) + model.completeBaseName() + QStringLiteral(".MKJ");
+}
+
+QString ProjectDialogFolder(const TOptions& options) {
+  return options.LastProjectDir().isEmpty() ? options.LastOpenDirectory() : options.LastProjectDir();
+}

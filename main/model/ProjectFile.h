@@ -1,0 +1,31 @@
+#pragma once
+// Project files (".MK3" for the batch run, ".MKJ" as saved): the program's options and the plan list in one
+// INI file, so that a job opens again, or runs in batch, as it was saved. The options lie in the sections and
+// keys of the main INI, the plans as in a plan-list file.
+
+#include <QString>
+
+#include "base/MillrookOptions.h"
+#include "model/MachiningStrategy.h"
+
+struct TProjectResult {
+  bool ok = true;
+  QString error;  // for the user, when not ok
+  explicit operator bool() const { return ok; }
+};
+
+// Writes every saved option and the plan list into `path` in one step; a failed write leaves the old file.
+TProjectResult WriteProjectFile(const QString& path, const TOptions& options, TMachiningList& plans);
+
+// Reads the options and the plans (each marked for recalculation) back. Afterwards LastProjectFile names
+// `path`, and the machining border restarts at 0. A missing file, or one without a plan list, changes nothing.
+TProjectResult ReadProjectFile(const QString& path, TOptions& options, TMachiningList& plans);
+
+// Only the plan list of a project (each plan marked for recalculation), for a window that has opened the
+// project's model after reading its options; false when the file holds no plan list.
+bool ReadProjectPlans(const QString& path, TMachiningList& plans);
+
+// The save dialog's proposal: the last project, or else the last model with the extension ".MKJ".
+QString ProposedProjectFileName(const TOptions& options);
+// Where the project dialogs start: the last project's folder, or else the last model's when none is stored.
+QString ProjectDialogFolder(const TOptions& options);

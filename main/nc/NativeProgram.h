@@ -1,0 +1,43 @@
+#pragma once
+// The native program (".fnc"): the maker's own G-code dialect, written without a definition file, with an
+// optional block of directives ("(" comments and "[" lines) for its simulator. Every axis word is the
+// billet-frame coordinate minus the datum.
+
+#include <QString>
+#include <QStringList>
+
+#include "geometry/ArcInterpolator.h"
+#include "nc/NcOutput.h"
+
+class TNativeProgram {
+public:
+  explicit TNativeProgram(const TNcJob& job) : job_(job) {}
+
+  // The whole program for the file `fileName` (named in a directive).
+  QStringList Build(const QString& fileName);
+
+private:
+  QString L(double millimetres) const { return FormatLength(job_.Model.Units, millimetres); }
+  QString X(float x) const { return L(x - job_.Model.XDatumPos); }
+  QString Y(float y) const { return L(y - job_.Model.YDatumPos); }
+  QString Z(float z) const { return L(z - job_.Model.ZDatumPos); }
+  void AddProgramLine(const QString& line) { lines_.append(line); }
+  void AddDirectiveLine(const QString& line) {
+    if (job_.Options.QuarrowDirectives) lines_.append(line);
+  }
+  void RapidLineFNC(const TVector3f& end);
+  void WriteFNCMoves(const TMachiningData& plan);
+  void WriteFNCToolChange(const TMachiningData& plan, int index);
+  void WriteFNCArc(const TCNCMove& move);
+
+  const TNcJob& job_;
+  QStringList lines_;
+  TVector3f last_{99999, 99999, 99999};
+  int currentTool_ = 0;
+  double activeFeed_ = 0;
+  bool feedPending_ = true;
+  bool lastFirstPass_ = false;
+  TCNCMoveType lastKind_ = TCNCMoveType::cncSelectTool;
+  int lastPlane_ = 17;
+  TAffineVectorList arcPoints_;
+};

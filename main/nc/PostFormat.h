@@ -1,0 +1,61 @@
+#pragma once
+// The number formats of post-processor definitions: text with printf-like conversions
+// "%" [index ":"] ["-"] [width] ["." precision] type, the type "d" (an integer; the precision is the least
+// number of digits) or "f" (fixed point with that many decimals, 2 when none is given), in either case, and
+// "%%" for a percent sign. A format takes one argument, so an index other than 0 cannot be satisfied; a format
+// that cannot be parsed, or whose type does not suit the argument, fails with TPostFormatError.
+
+#include <QString>
+
+#include <stdexcept>
+#include <vector>
+
+#include "nc/PostTypes.h"
+
+class TPostFormatError : public std::runtime_error {
+public:
+  explicit TPostFormatError(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
+  const QString& Message() const { return message_; }
+
+private:
+  QString message_;
+};
+
+class TPostFormat {
+public:
+  TPostFormat() = default;
+  explicit TPostFormat(const QString& text);
+
+  const QString& Text() const { return text_; }
+  // The format asks for an integer where the definition's rule tests for a "D" anywhere in its text.
+  bool HasLetterD() const { return hasLetterD_; }
+
+  QString Integer(long long value) const;
+  QString Float(TAxisValue value) const;
+  void AppendInteger(QString& out, long long value) const;
+  void AppendFloat(QString& out, TAxisValue value) const;
+
+  // The platform's formatting error for this format.
+  QString ErrorText() const;
+
+private:
+  struct Piece {
+    QString literal;         // text before the conversion (or the whole piece when `converts` is false)
+    bool converts = false;
+    bool leftJustify = false;
+    int width = 0;
+    int precision = -1;      // -1: none given
+    bool integerType = false;
+  };
+
+  QString text_;
+  std::vector<Piece> pieces_;
+  bool parsed_ = true;       // every conversion is well formed and names argument 0
+  bool suitsInteger_ = true;
+  bool suitsFloat_ = true;
+  bool hasLetterD_ = false;
+};
+
+// Fixed-point text of `value` with `decimals` decimals as the platform's formatter writes it: the value is
+// taken to 18 significant digits and rounded half away from zero; a result of zero carries no sign.
+void AppendFixed(QString& out, TAxisValue value, int decimals);

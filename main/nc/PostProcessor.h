@@ -1,0 +1,178 @@
+#pragma once
+// The post-processor: lists the definition files (".ppl"), reads one of them or falls back to the built-in
+// definition, and turns rapids, feeds and arcs into the lines of an NC program for that control, keeping the
+// modal state of the program (last written axis values, feed word, last move template, arc plane, tool, line
+// number). It has no window: a progress window or any other caller watches it through OnProgress.
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+#include "geometry/ArcInterpolator.h"
+#include "nc/PostDefinitionFile.h"
+#include "nc/PostFormat.h"
+#include "nc/PostTypes.h"
+
+inline const QString kArcStartUnknownMessage = QStringLiteral("Error posting arc move - start point not defined");
+
+class TPostProc {
+public:
+  // Lists the definitions in `executableFolder` and in `commonPostsFolder` (the shared "Quarrow/Posts" folder)
+  // and sets the built-in definition.
+  TPostProc(const QString& executableFolder, const QString& commonPostsFolder);
+  // The running program's folder and the common application-data posts folder.
+  TPostProc();
+
+  // Definition lists, built once; ScanMessage holds the error text when no definition was found.
+  QStringList PostFilesList;
+  QStringList PostNamesList;
+  QString ScanMessage;
+  void ScanPostFiles();
+  const QString& CommonPostsFolder() const { return commonPostsFolder_; }
+
+  // Selecting a definition reads it afresh and starts a new program. True when a file was read; false when the
+  // built-in definition is in use, because none was selected or found, or because the file was refused
+  // (DefinitionError then says why and no program may be written through it).
+  const QString& PostFile() const { return postFile_; }
+  bool SetPostFile(const QString& path);
+  bool SetPostFileIndex(int index);
+  bool LoadPostDefinition();
+  // Reads a definition already parsed, as LoadPostDefinition reads its file.
+  bool LoadDefinition(const TPostDefinitionFile& ini);
+  const QString& DefinitionError() const { return definitionError_; }
+
+  // Job values.
+  int NumAxes() const { return numAxes_; }
+  TAxisValue Billet(int axis) const { return AxisValue(billet_, axis); }
+  void SetBillet(int axis, TAxisValue value) { SetAxisValue(billet_, axis, value); }
+  TAxisValue Shift(int axis) const { return AxisValue(shift_, axis); }
+  void SetShift(int axis, TAxisValue value) { SetAxisValue(shift_, axis, value); }
+  TAxisValue Safe(int axis) const { return AxisValue(safe_, axis); }
+  void SetSafe(int axis, TAxisValue value) { SetAxisValue(safe_, axis, value); }
+  int Tool() const { return currentTool_; }
+  void SetTool(int tool);  // another tool writes the tool change
+  TAxisValue Speed() const { return speed_; }
+  void SetSpeed(TAxisValue speed) { speed_ = speed; }
+  TAxisValue Feed() const { return feed_; }
+  void SetFeed(TAxisValue feed);
+  TAxisValue PlungePercent() const { return plungePercent_; }
+  void SetPlungePercent(TAxisValue percent);
+  const QString& AppName() const { return appName_; }
+  void SetAppName(const QString& name) { appName_ = name; }
+  const QString& SourceFile() const { return sourceFile_; }
+  void SetSourceFile(const QString& file) { sourceFile_ = file; }
+  const QString& FileExtension() const { return fileExtension_; }
+  int UpdateEvery() const { return updateEvery_; }
+  void SetUpdateEvery(int lines);
+  bool InchMode() const { return inchMode_; }
+  void SetInchMode(bool inch) { inchMode_ = inch; }
+
+  // Output; each appends to CNCProg. A format that does not suit its value throws TPostFormatError.
+  QStringList CNCProg;
+  void Header() { OutputTemplates(header_); }
+  void Footer() { OutputTemplates(footer_); }
+  void OutputToolChange() { OutputTemplates(toolChange_); }
+  void AddComment(const QString& text);
+  void AddDirectCode(const QString& text) { CNCProg.append(text); }
+  // Positions holds one value per axis of the set in ascending axis order; a short list repeats its first value.
+  void RapidMove(const TAxisSet& axes, const TAxisPositions& positions);
+  void FeedMove(const TAxisSet& axes, const TAxisPositions& positions);
+  // An arc from the current position; false (after the message) when the start is not known.
+  bool ArcMove(const TAxisSet& axes, const TAxisPositions& endPos, const TAxisPositions& centrePos,
+               const TAxisPositions& normal);
+
+  // Template expansion and the formatters, as the output uses them.
+  QString ExpandLine(const QString& lineTemplate);
+  QString FormatAxisValue(int axis, TAxisValue value) const;
+  QString FormatPlainAxisValue(int axis, TAxisValue value) const;
+  QString FormatFeed(TAxisValue feed) const;
+
+  std::vector<TPostFormat> AxisFormat;
+
+  // Progress: while ProgressShown, every UpdateEvery lines OnProgress gets the number of program lines.
+  bool ProgressShown = false;
+  std::function<void(int lines)> OnProgress;
+  // Messages for the user (the arc error); without a handler they are dropped.
+  std::function<void(const QString& text)> OnMessage;
+  // The clock of the DATE and TIME placeholders.
+  std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
+
+  static constexpr TAxisValue kUnknownPosition = 9e9L;
+
+private:
+  void ResetOutput();
+  void SizeAxisArrays();
+  void SetBuiltInDefinition();
+  bool ReadDefinition(const TPostDefinitionFile& ini);
+  QString GetPlaceholderValue(const QString& name);
+  void OutputLine(QString line);
+  void OutputTemplates(const QStringList& lines);
+  void OutputArc(const TVector3f& start, const TVector3f& end, const TVector3f& centre, const TVector3f& normal);
+  void OutputPlaneCode(int plane);
+  void BuildPositionString(const TAxisSet& axes, const TAxisPositions& positions);
+  void WriteMoveLine(const QString& move, const QString& firstMove, const QString& firstMoveNoFeed);
+  void ChopSeparator(QString& text) const;
+  void AppendAxisValue(QString& out, int axis, TAxisValue value) const;
+  int PlaceholderAxis(const QString& name) const;
+  static TAxisValue AxisValue(const std::vector<TAxisValue>& values, int axis);
+  static void SetAxisValue(std::vector<TAxisValue>& values, int axis, TAxisValue value);
+
+  QString executableFolder_, commonPostsFolder_;
+  QString postFile_;
+  QString definitionError_;
+
+  // Definition.
+  int numAxes_ = 3;
+  bool modalPositions_ = true;
+  QString axisSeparator_;
+  bool inchMode_ = false;
+  QString inchCode_ = QStringLiteral("G20"), metricCode_ = QStringLiteral("G21");
+  bool useLineNumbers_ = false;
+  int lineNumberStart_ = 10, lineNumberStep_ = 10;
+  QString lineNumberChar_ = QStringLiteral("N");
+  bool addComments_ = true;
+  QString commentChar_ = QStringLiteral("(");
+  QStringList header_, footer_, toolChange_;
+  TPostFormat toolFormat_, spindleFormat_, feedFormat_, lineNumberFormat_;
+  std::vector<TAxisValue> scaleFactor_;
+  TAxisValue spindleScale_ = 1, feedScale_ = 1;
+  std::vector<QString> axesLetters_, centreLetters_;
+  std::vector<TAxisValue> safe_;
+  QString rapidString_, firstFeedString_, firstFeedStringNoFeed_, feedString_;
+  TAxisValue plungePercent_ = 50;
+  bool expandArcs_ = false;
+  double arcStepSize_ = 0.2;
+  bool planeSwitching_ = true;
+  QString plane01Code_, plane02Code_, plane12Code_;
+  bool outputCentre_ = true, absoluteCentre_ = false, singleQuadArcs_ = false;
+  QString radiusLetter_;
+  QString cwMove_, ccwMove_, firstCWMove_, firstCWMoveNoFeed_, firstCCWMove_, firstCCWMoveNoFeed_;
+  double minArcRadius_ = 0.1;
+  QString fileExtension_;
+
+  // Job.
+  std::vector<TAxisValue> billet_, shift_;
+  int currentTool_ = 0;
+  TAxisValue speed_ = 0, feed_ = 0;
+  QString appName_ = QStringLiteral("UNKNOWN");
+  QString sourceFile_;
+  int updateEvery_ = 1;
+
+  // Output state.
+  int currentLineNumber_ = 10;
+  std::vector<TAxisValue> lastPositions_;
+  TAxisSet whichAxes_;
+  QString positionString_, centreString_;
+  bool feedRateBeenSet_ = false;
+  QString lastMoveCode_;
+  int lastPlane_ = 0;
+  int updateCounter_ = 1;
+  TAffineVectorList arcPointList_;
+};
+
+// The default letters of axis n: from "X" for the axes and from "I" for arc centres, wrapping from Z to A.
+QString DefaultAxisLetter(int axis);
+QString DefaultCentreLetter(int axis);

@@ -1,0 +1,1049 @@
+#include "window/MainWindow.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "base/MainMessages.h"
+#include "controls/LengthSpinBox.h"
+#include "controls/SpinSliderEdit.h"
+#include "controls/TutorialMenu.h"
+#include "controls/WindowPositions.h"
+#include "forms/ImageBilletForm.h"
+#include "forms/PickerColours.h"
+#include "forms/PlanBoundsWindow.h"
+#include "forms/PlanDialog.h"
+#include "forms/PlanPanel.h"
+#include "forms/ToolEditor.h"
+#include "model/CarMode.h"
+#include "view/SceneToolpaths.h"
+
+namespace {
+
+const QString kPlanFilter = MainCaption(TMainCaption::PlanFilter);
+
+QPushButton* NamedButton(const QString& caption, const char* name, QWidget* parent = nullptr) {
+  auto* button = new QPushButton(caption, parent);
+  button->setObjectName(QString::fromLatin1(name));
+  return button;
+}
+
+}  // namespace
+
+TOpenKind OpenKindOf(const QString& fileName) {
+  const QString extension = QFileInfo(fileName).suffix().toUpper();
+  if (extension == QStringLiteral("STL") || extension == QStringLiteral("3DS")) return TOpenKind::Model;
+  if (extension == QStringLiteral("MK3")) return TOpenKind::Project;
+  return TOpenKind::Picture;
+}
+
+QString AboutVersionText(int major, int minor, int release, int build, bool specialBuild, bool preRelease) {
+  QString text = QStringLiteral("Ver: %1.%2.%3.%4").arg(major).arg(minor).arg(release).arg(build);
+  if (specialBuild) text += QStringLiteral("a ");
+  if (preRelease) text += QStringLiteral(" Beta");
+  return text;
+}
+
+TMLRK3DProForm::TMLRK3DProForm(TNetUtil& netUtil, TOptions& options, KernelEntryFunction entry, QWidget* parent)
+    : QMainWindow(parent), netUtil_(netUtil), options_(options), entry_(entry) {
+  setObjectName(QStringLiteral("MLRK3DProForm"));
+  setWindowTitle(MainCaption(TMainCaption::ProgramTitle));
+  MessageBox = [this](const QString& text) {
+    QString shown = text;
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QMessageBox::information(this, MainCaption(TMainCaption::ProgramTitle), shown);
+  };
+  AskYesNo = [this](const QString& text) {
+    QString shown = text;
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return QMessageBox::warning(this, MainCaption(TMainCaption::ProgramTitle), shown,
+                                QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+  };
+
+  post_ = std::make_unique<TPostProc>();
+  ToolOffsets.MainIniPath = ToolLibrary.MainIniPath = netUtil_.get_EXE_INI();
+  ToolOffsets.LoadFrom(options_.LastToolFile(), QStringLiteral("TOOLS"), true);
+  ToolLibrary.LoadFrom(options_.LastToolFile(), QStringLiteral("LIBRARY"), false);
+  MachiningList.SetCurrentIndex(1);
+  computation_ = std::make_unique<TPlanComputation>(entry_, MachiningList, ToolOffsets, *this);
+  computation_->ArcStepSize = options_.ArcStepSize;
+  commands_ = std::make_unique<TPlanCommands>(MachiningList, *computation_, *this);
+  commands_->LocalParams.LoadDefaults(netUtil_.MainIni);
+
+  auto* central = new QWidget(this);
+  auto* column = new QVBoxLayout(central);
+  auto* row = new QHBoxLayout;
+  auto* mainPanel = new QWidget;
+  mainPanel->setObjectName(QStringLiteral("MainPanel"));
+  mainPanel->setFixedWidth(340);
+  auto* mainLayout = new QVBoxLayout(mainPanel);
+  mainPanelWait_ = new QLabel(MainCaption(TMainCaption::PleaseWait));
+  mainPanelWait_->hide();
+  waitModelPos_ = new QLabel(MainCaption(TMainCaption::CalculatingWait));
+  waitModelPos_->setObjectName(QStringLiteral("WaitModelPos"));
+  waitModelPos_->hide();
+  scene_ = new TSceneView;
+  scene_->setObjectName(QStringLiteral("SceneViewer"));
+  scene_->SetBillet(options_.BilletSizeX, options_.BilletSizeY, options_.BilletSizeZ);
+  scene_->OnAfterRender = [this] {
+    EndWait();
+    if (!glShowing_) QTimer::singleShot(0, this, [this] { FirstFrameShown(); });
+  };
+  pageControl_ = new QStackedWidget;
+  pageControl_->setObjectName(QStringLiteral("PageControl"));
+  for (int p = 0; p < kWizardPageCount; ++p) {
+    QWidget* built = BuildPage(static_cast<TWizardPage>(p));
+    AddExplanationPanels(static_cast<TWizardPage>(p), built);
+    pageControl_->addWidget(built);
+  }
+  mainLayout->addWidget(mainPanelWait_);
+  mainLayout->addWidget(pageControl_, 1);
+  mainLayout->addWidget(waitModelPos_);
+  row->addWidget(mainPanel);
+  row->addWidget(scene_, 1);
+  column->addLayout(row, 1);
+
+  auto* bottom = new QHBoxLayout;
+  prevButt_ = NamedButton(MainCaption(TMainCaption::PrevButton), "PrevButt");
+  nextButt_ = NamedButton(MainCaption(TMainCaption::NextButton), "NextButt");
+  title_ = new QLabel(MainCaption(TMainCaption::FileLabel));
+  projName_ = new QLabel(MainCaption(TMainCaption::PlanListLabel));
+  nextFlash_ = new TNextFlash;
+  bottom->addWidget(prevButt_);
+  bottom->addWidget(nextButt_);
+  bottom->addWidget(nextFlash_);
+  const char* sizeNames[6] = {"ModelMaxX", "ModelMaxY", "ModelMaxZ", "BilletXSize", "BilletYSize", "BilletZSize"};
+  for (int i = 0; i < 6; ++i) {
+    sizeLabels_[i] = new QLabel;
+    sizeLabels_[i]->setObjectName(QString::fromLatin1(sizeNames[i]));
+    bottom->addWidget(sizeLabels_[i]);
+  }
+  bottom->addWidget(title_, 1);
+  bottom->addWidget(projName_, 1);
+  column->addLayout(bottom);
+  setCentralWidget(central);
+  connect(prevButt_, &QPushButton::clicked, this, [this] { PrevButtClick(); });
+  connect(nextButt_, &QPushButton::clicked, this, [this] { NextButtClick(); });
+  planControls_.insert(planControls_.end(), {prevButt_, nextButt_});
+
+  enterMachiningTimer_ = new QTimer(this);
+  enterMachiningTimer_->setSingleShot(true);
+  enterMachiningTimer_->setInterval(kEnterMachiningDelayMs);
+  connect(enterMachiningTimer_, &QTimer::timeout, this, [this] { LoadCarPlanList(); });
+
+  customBorder_ = new TCustomBorder(this);
+  customBorder_->OnChange = [this](const TPlanBox& box) { ShowCustomBounds(box); };
+  customBorder_->OnOK = [this](const TPlanBox& box) { commands_->CustomBoundsOK(box); };
+  customBorder_->OnCancel = [this] {
+    commands_->CustomBoundsCancel();
+    EnableNext(true);
+  };
+
+  defaultBilletWin_ = new TImageBilletForm(this);
+  connect(defaultBilletWin_->bOK, &QPushButton::clicked, this, [this] {
+    options_.DefaultImageX = defaultBilletWin_->DefImageXValue->ValueFloat();
+    options_.DefaultImageY = defaultBilletWin_->DefImageYValue->ValueFloat();
+    defaultBilletWin_->hide();
+  });
+  connect(defaultBilletWin_->bCancel, &QPushButton::clicked, defaultBilletWin_, &QWidget::hide);
+  defaultBilletWin_->DefImageXValue->SetValueFloat(options_.DefaultImageX);
+  defaultBilletWin_->DefImageYValue->SetValueFloat(options_.DefaultImageY);
+  // Alt+S saves the displayed model as the view shows it.
+  auto* saveShown = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_S), this);
+  connect(saveShown, &QShortcut::activated, this, [this] { SaveDisplayedModelClick(); });
+
+  OpenCommandLineFile = [this](TOpenKind kind, const QString& file) {
+    if (kind == TOpenKind::Model) OpenModelFile(file);
+    else if (kind == TOpenKind::Project) OpenProjectFile(file);
+    else OpenImageFile(file);
+  };
+  FillNcModelValues = [this](TNcModelValues& values) {
+    values.CutModelSizeX = placement_.CutModelSizeX;
+    values.CutModelSizeY = placement_.CutModelSizeY;
+    values.CutModelSizeZ = placement_.CutModelSizeZ;
+    values.ModelPosX = placement_.ModelPosX;
+    values.ModelPosY = placement_.ModelPosY;
+    values.ModelPosZ = placement_.ModelPosZ;
+    values.CutPlane = placement_.CutPlane;
+    values.CurrentScale = placement_.CurrentScale;
+    values.Rotation = placement_.Rotation;
+    values.BMPDepthValue = placement_.ReliefDepth;
+  };
+  ModelSize = [this] {
+    return TVector3f{static_cast<float>(placement_.ModelSizeX), static_cast<float>(placement_.ModelSizeY),
+                     static_cast<float>(placement_.ModelSizeZ)};
+  };
+  GetBilletBoundsBox = [this](TPlanBox& box) {
+    if (!ModelLoaded) return false;
+    box = placement_.BilletBoundsBox();
+    return true;
+  };
+  GetModelBoundsBox = [this](TPlanBox& box) {
+    if (!ModelLoaded) return false;
+    box = placement_.ModelBoundsBox();
+    return true;
+  };
+  CutModelSizeZ = [this] { return placement_.CutModelSizeZ; };
+  ModelPosZ = [this] { return placement_.ModelPosZ; };
+
+  // The colour picker starts from the options' colours.
+  mainPicker_ = new TMainPicker(this);
+  const std::pair<TMainPicker::TSwatch, int> swatches[] = {
+      {TMainPicker::Model, options_.ModelColor},   {TMainPicker::Linear, options_.LinearColor},
+      {TMainPicker::Recalc, options_.ReCalcColor}, {TMainPicker::Arc, options_.ArcColor},
+      {TMainPicker::Rapid, options_.RapidColor},   {TMainPicker::Background, options_.BackgroundColor},
+      {TMainPicker::Billet, options_.BilletColor}};
+  for (const auto& [swatch, colour] : swatches) mainPicker_->SetSwatchColour(swatch, colour);
+  mainPicker_->SetMaterialType(options_.ModelMaterialType);
+  mainPicker_->Initialise();
+  mainPicker_->OnRefresh = [this] { RefreshColors(); };
+  BuildMenus();
+  ApplyViewerColours();
+  ShowExplanationPanels(options_.LastFileWasTorvex);
+  ApplyUnits();
+  resize(1100, 720);
+  positions_ = new TFormPosSize(this);
+  positions_->Loaded();
+  ResetModelState();
+  GotoWizardStep(0);
+
+  // A platform without OpenGL draws no frame; the start-up file is then opened once the window runs.
+  if (!scene_->CanDraw()) QTimer::singleShot(0, this, [this] { FirstFrameShown(); });
+}
+
+TMLRK3DProForm::~TMLRK3DProForm() = default;
+
+void TMLRK3DProForm::BuildMenus() {
+  QMenu* file = menuBar()->addMenu(MainCaption(TMainCaption::FileMenu));
+  connect(file->addAction(MainCaption(TMainCaption::RestartItem)), &QAction::triggered, this,
+          [this] { RestartClick(); });
+  openProjectAction_ = file->addAction(MainCaption(TMainCaption::OpenProjectItem));
+  openProjectAction_->setEnabled(false);
+  connect(openProjectAction_, &QAction::triggered, this, [this] { OpenProjectClick(); });
+  connect(file->addAction(MainCaption(TMainCaption::SaveProjectItem)), &QAction::triggered, this,
+          [this] { SaveProjectClick(); });
+  saveStlAction_ = file->addAction(MainCaption(TMainCaption::SaveStlItem));
+  saveStlAction_->setEnabled(false);
+  connect(saveStlAction_, &QAction::triggered, this, [this] { ExportStlClick(); });
+  connect(file->addAction(MainCaption(TMainCaption::AutoRunItem)), &QAction::triggered, this,
+          [this] { AutoRunClick(); });
+  connect(file->addAction(MainCaption(TMainCaption::ExitItem)), &QAction::triggered, this, &QWidget::close);
+
+  QMenu* tooling = menuBar()->addMenu(MainCaption(TMainCaption::ToolingMenu));
+  connect(tooling->addAction(MainCaption(TMainCaption::EditItem)), &QAction::triggered, this,
+          [this] { EditToolingClick(); });
+
+  QMenu* view = menuBar()->addMenu(MainCaption(TMainCaption::ViewMenu));
+  connect(view->addAction(MainCaption(TMainCaption::ResetItem)), &QAction::triggered, this,
+          [this] { scene_->ResetView(); });
+
+  QMenu* optionsMenu = menuBar()->addMenu(MainCaption(TMainCaption::OptionsMenu));
+  connect(optionsMenu->addAction(MainCaption(TMainCaption::ViewerColoursItem)), &QAction::triggered, this,
+          [this] { ViewcolorsettingsClick(); });
+  connect(optionsMenu->addAction(MainCaption(TMainCaption::SimulationColoursItem)), &QAction::triggered, this,
+          [this] { simulationPage_->SelectMaterialClick(options_); });
+  QMenu* units = optionsMenu->addMenu(MainCaption(TMainCaption::UnitsMenu));
+  auto* unitGroup = new QActionGroup(this);
+  QAction* metric = units->addAction(MainCaption(TMainCaption::MetricItem));
+  QAction* imperial = units->addAction(MainCaption(TMainCaption::ImperialItem));
+  for (QAction* a : {metric, imperial}) {
+    a->setCheckable(true);
+    unitGroup->addAction(a);
+  }
+  metricMenu_ = metric;
+  imperialMenu_ = imperial;
+  (options_.LastUnits == TUnits::Inch ? imperial : metric)->setChecked(true);
+  connect(metric, &QAction::triggered, this, [this] { InchRadioClick(TUnits::Metric); });
+  connect(imperial, &QAction::triggered, this, [this] { InchRadioClick(TUnits::Inch); });
+  const auto toggle = [&](const QString& caption, bool& option) {
+    QAction* action = optionsMenu->addAction(caption);
+    action->setCheckable(true);
+    action->setChecked(option);
+    connect(action, &QAction::toggled, this, [&option](bool on) { option = on; });
+  };
+  toggle(MainCaption(TMainCaption::LoadBoundaryItem), options_.LoadBoundary);
+  toggle(MainCaption(TMainCaption::DirectToDoxiItem), options_.DirectToDoxi);
+  toggle(MainCaption(TMainCaption::QuarrowDirectivesItem), options_.QuarrowDirectives);
+  toggle(MainCaption(TMainCaption::RapidOverItem), options_.RapidOver);
+  connect(optionsMenu->addAction(MainCaption(TMainCaption::DefaultImageBilletItem)), &QAction::triggered, this,
+          [this] { DefaultImageBilletClick(); });
+
+  QMenu* help = menuBar()->addMenu(MainCaption(TMainCaption::HelpMenu));
+  help->addAction(MainCaption(TMainCaption::ContentsItem))->setEnabled(false);
+  helpMenu_ = help;
+  aboutAction_ = help->addAction(MainCaption(TMainCaption::AboutItem));
+  connect(aboutAction_, &QAction::triggered, this, [this] { AboutClick(); });
+}
+
+QWidget* TMLRK3DProForm::BuildPage(TWizardPage page) {
+  if (page == TWizardPage::LoadModel) return BuildLoadPage();
+  if (page == TWizardPage::MachiningTab) return BuildMachiningPage();
+  if (page == TWizardPage::TorvexCentreTab) return BuildCarCentrePage();
+  if (page == TWizardPage::ToolTab) return BuildToolPage();
+  if (page == TWizardPage::CNCTab) return BuildCncPage();
+  if (page == TWizardPage::SimulationTab) return BuildSimulationPage();
+  auto* widget = new QWidget;
+  const TWizardPageInfo& info = WizardPageInfo(page);
+  widget->setObjectName(QString::fromLatin1(info.Name));
+  auto* layout = new QVBoxLayout(widget);
+  auto* caption = new QLabel(QString::fromLatin1(info.Caption));
+  caption->setObjectName(QStringLiteral("PageCaption"));
+  layout->addWidget(caption);
+  if (page == TWizardPage::Orientate) {
+    // The car's measures and warnings, shown in car mode.
+    const char* warnings[3] = {"TorvexLengthWarning", "TorvexHeightWarning", "TorvexWidthWarning"};
+    const QString texts[3] = {MainCaption(TMainCaption::CarLengthWarning), MainCaption(TMainCaption::CarHeightWarning),
+                              MainCaption(TMainCaption::CarWidthWarning)};
+    for (int i = 0; i < 3; ++i) {
+      carSizeLabels_[i] = new QLabel;
+      carSizeWarnings_[i] = new QLabel(texts[i]);
+      carSizeWarnings_[i]->setObjectName(QString::fromLatin1(warnings[i]));
+      carSizeWarnings_[i]->hide();
+      layout->addWidget(carSizeLabels_[i]);
+      layout->addWidget(carSizeWarnings_[i]);
+    }
+    BuildOrientatePage(widget, layout);
+  }
+  if (page == TWizardPage::CutPlaneTab) BuildCutPlanePage(widget, layout);
+  if (page == TWizardPage::DefineBillet) BuildBilletPage(widget, layout);
+  if (page == TWizardPage::ModelSize) BuildModelSizePage(widget, layout);
+  if (page == TWizardPage::ModelPosition) BuildPositionPage(widget, layout);
+  if (page == TWizardPage::ModelBoundary) BuildBoundaryPage(widget, layout);
+  if (page == TWizardPage::SetupBMP) BuildSetupBmpPage(widget, layout);
+  if (page == TWizardPage::TorvexModelPosition) {
+    for (int i = 0; i < 3; ++i) {
+      carOffsetLabels_[i] = new QLabel;
+      layout->addWidget(carOffsetLabels_[i]);
+    }
+    carOffsetLabels_[0]->setObjectName(QStringLiteral("CarOffsetLeft"));
+    carOffsetLabels_[1]->setObjectName(QStringLiteral("CarOffsetBottom"));
+    carOffsetLabels_[2]->setObjectName(QStringLiteral("CarOffsetTop"));
+  }
+  layout->addStretch();
+  return widget;
+}
+
+QWidget* TMLRK3DProForm::BuildLoadPage() {
+  auto* widget = new QWidget;
+  widget->setObjectName(QStringLiteral("LoadModel"));
+  auto* layout = new QVBoxLayout(widget);
+  auto* explanation = new QLabel(MainCaption(TMainCaption::LoadExplanation));
+  explanation->setWordWrap(true);
+  layout->addWidget(explanation);
+  using C = TMainCaption;
+  const std::pair<TMainCaption, const char*> buttons[] = {{C::Open3DButton, "Open3DButt"},
+                                                          {C::OpenBMPButton, "OpenBMPButt"},
+                                                          {C::ReOpenButton, "ReOpen"},
+                                                          {C::LoadProjectButton, "LoadProjectButt"},
+                                                          {C::InvertModelButton, "InvertModelButt"},
+                                                          {C::OpenTorvexButton, "OpenTorvexButt"}};
+  for (const auto& [caption, name] : buttons) {
+    QPushButton* button = NamedButton(MainCaption(caption), name);
+    button->setEnabled(false);  // enabled by the loaders that handle them
+    layout->addWidget(button);
+  }
+  layout->addStretch();
+  ConnectLoadButtons(widget);
+  return widget;
+}
+
+QWidget* TMLRK3DProForm::BuildSimulationPage() {
+  simulationPage_ = new TSimulationPage(MachiningList, ToolOffsets, options_, *scene_);
+  simulationPage_->SetWizardButtonsEnabled = [this](bool enabled) {
+    prevButt_->setEnabled(enabled);
+    nextButt_->setEnabled(enabled);
+  };
+  simulationPage_->FlashNextButton = [this] { nextFlash_->Flash(); };
+  simulationPage_->ShowMessage = [this](const QString& text) { ShowMessage(text); };
+  simulationPage_->OnSimulated = [this] { Simulated = true; };
+  simulationPage_->LoadMaterial(options_);
+  return simulationPage_;
+}
+
+QWidget* TMLRK3DProForm::BuildCncPage() {
+  auto* widget = new QWidget;
+  widget->setObjectName(QStringLiteral("CNCTab"));
+  auto* layout = new QVBoxLayout(widget);
+  layout->addWidget(new QLabel(MainCaption(TMainCaption::CncCaption)));
+  postCombo_ = new QComboBox;
+  postCombo_->setObjectName(QStringLiteral("PostCombo"));
+  postCombo_->addItems(post_->PostNamesList);
+  postCombo_->setCurrentIndex(options_.LastPostIndex < postCombo_->count() ? options_.LastPostIndex : 0);
+  connect(postCombo_, &QComboBox::currentIndexChanged, this, [this](int index) {
+    if (index >= 0) options_.LastPostIndex = index;
+  });
+  layout->addWidget(postCombo_);
+  auto* datum = new QGridLayout;
+  const char* names[3] = {"XDatumPos", "YDatumPos", "ZDatumPos"};
+  const double values[3] = {options_.DatumPosX, options_.DatumPosY, options_.DatumPosZ};
+  for (int a = 0; a < 3; ++a) {
+    datumEdits_[a] = new TLengthSpinBox;
+    datumEdits_[a]->setObjectName(QString::fromLatin1(names[a]));
+    datumEdits_[a]->setRange(-10000, 10000);
+    datumEdits_[a]->setValue(values[a]);
+    datum->addWidget(new QLabel(QString(QChar(u'X' + a))), a, 0);
+    datum->addWidget(datumEdits_[a], a, 1);
+  }
+  for (int a = 0; a < 3; ++a)
+    connect(datumEdits_[a], &QDoubleSpinBox::valueChanged, this, [this, a](double v) { DatumPosChange(a, v); });
+  layout->addLayout(datum);
+  auto* posted = NamedButton(MainCaption(TMainCaption::SaveCncButton), "SaveCNCButt");
+  auto* native = NamedButton(MainCaption(TMainCaption::SaveNativeButton), "SaveFNCButt");
+  connect(posted, &QPushButton::clicked, this, [this] { SavePostedProgram(); });
+  connect(native, &QPushButton::clicked, this, [this] { SaveNativeProgram(); });
+  layout->addWidget(posted);
+  layout->addWidget(native);
+  auto* quit = NamedButton(MainCaption(TMainCaption::QuitButton), "QuitButt");
+  connect(quit, &QPushButton::clicked, this, &QWidget::close);
+  layout->addWidget(quit);
+  layout->addStretch();
+  return widget;
+}
+
+TNcModelValues TMLRK3DProForm::NcModelValues() const {
+  TNcModelValues values;
+  values.BilletSizeX = options_.BilletSizeX;
+  values.BilletSizeY = options_.BilletSizeY;
+  values.BilletSizeZ = options_.BilletSizeZ;
+  values.BitmapMode = BitmapMode;
+  values.TorvexMode = TorvexMode;
+  values.Units = options_.LastUnits;
+  values.FileName = BitmapMode ? options_.LastBMPUsed() : options_.LastFileUsed();
+  if (FillNcModelValues) FillNcModelValues(values);
+  values.XDatumPos = datumEdits_[0]->value();
+  values.YDatumPos = datumEdits_[1]->value();
+  values.ZDatumPos = datumEdits_[2]->value();
+  return values;
+}
+
+bool TMLRK3DProForm::SavePostedProgram(QString fileName) {
+  const int index = postCombo_->currentIndex();
+  if (fileName.isEmpty()) {
+    const QString extension = QStringLiteral("nc");
+    fileName = QFileDialog::getSaveFileName(
+        this, QString(),
+        ProposedPostedFileName(TorvexMode, options_.LastFileWasBMP, options_.LastFileUsed(), options_.LastBMPUsed(),
+                               extension));
+    if (fileName.isEmpty()) return false;
+  }
+  TNcJob job(MachiningList, ToolOffsets, options_);
+  job.Model = NcModelValues();
+  job.DefaultParams = commands_->LocalParams;
+  TNcOutput output(*post_);
+  TNcResult written = output.WritePostedProgram(job, index, fileName, false);
+  if (written && TorvexMode)
+    written = output.WritePostedProgram(job, index, LeftHandFileName(fileName, QFileInfo(fileName).suffix()), true);
+  if (!written) ShowMessage(written.error);
+  return static_cast<bool>(written);
+}
+
+bool TMLRK3DProForm::SaveNativeProgram(QString fileName) {
+  if (fileName.isEmpty()) {
+    fileName = QFileDialog::getSaveFileName(this, QString(), ProposedNativeFileName(options_.LastFileUsed()),
+                                            MainCaption(TMainCaption::NativeFilter));
+    if (fileName.isEmpty()) return false;
+  }
+  TNcJob job(MachiningList, ToolOffsets, options_);
+  job.Model = NcModelValues();
+  job.DefaultParams = commands_->LocalParams;
+  const TNcResult written = TNcOutput::WriteNativeProgram(job, fileName);
+  if (!written) ShowMessage(written.error);
+  return static_cast<bool>(written);
+}
+
+QWidget* TMLRK3DProForm::BuildToolPage() {
+  auto* widget = new QWidget;
+  widget->setObjectName(QStringLiteral("ToolTab"));
+  auto* layout = new QVBoxLayout(widget);
+  layout->addWidget(new QLabel(MainCaption(TMainCaption::ToolingCaption)));
+  toolList_ = new QListWidget;
+  toolList_->setObjectName(QStringLiteral("ToolOffsetGrid"));
+  layout->addWidget(toolList_, 1);
+  auto* edit = NamedButton(MainCaption(TMainCaption::EditToolingButton), "EditTooling");
+  layout->addWidget(edit);
+  connect(edit, &QPushButton::clicked, this, [this] { EditToolingClick(); });
+  connect(toolList_, &QListWidget::itemDoubleClicked, this, [this] { EditToolingClick(); });
+  connect(toolList_, &QListWidget::currentRowChanged, this, [this](int row) {
+    if (row >= 0 && row < ToolOffsets.Count()) ToolOffsets.SetCurrentIndex(row + 1);
+  });
+  return widget;
+}
+
+void TMLRK3DProForm::RefreshToolList() {
+  const QSignalBlocker quiet(toolList_);
+  toolList_->clear();
+  for (int n = 1; n <= ToolOffsets.Count(); ++n)
+    toolList_->addItem(ToolListLine(options_.LastUnits, n, ToolOffsets.GetItemData(n)));
+  toolList_->setCurrentRow(ToolOffsets.CurrentIndex() - 1);
+}
+
+void TMLRK3DProForm::EditToolingClick() {
+  const QString file = options_.LastToolFile();
+  if (!CanWriteToFile(file)) {
+    ShowMessage(MainMessage(TMainMessage::ToolingNotWritable).arg(file));
+    return;
+  }
+  ToolOffsets.LoadFrom(file, QStringLiteral("TOOLS"), true);
+  ToolLibrary.LoadFrom(file, QStringLiteral("LIBRARY"), false);
+  if (toolList_->currentRow() >= 0 && ToolOffsets.Count() > 0) ToolOffsets.SetCurrentIndex(toolList_->currentRow() + 1);
+  TToolEditor editor(this);
+  editor.ToolOffsets = &ToolOffsets;
+  editor.LibraryOffsets = &ToolLibrary;
+  editor.SetUnits(options_.LastUnits);
+  editor.EnableEditing(true);
+  const int result = ToolEditorHook ? ToolEditorHook(editor) : editor.exec();
+  if (result == QDialog::Accepted) {
+    for (auto [table, section] : {std::pair{&ToolOffsets, "TOOLS"}, std::pair{&ToolLibrary, "LIBRARY"}}) {
+      const TToolSaveResult saved = table->SaveTo(file, QString::fromLatin1(section));
+      if (!saved && !saved.message.isEmpty()) ShowMessage(saved.message);
+    }
+  }
+  RefreshToolList();
+  if (TorvexMode && ActivePage() == TWizardPage::ToolTab) EnableNext(CarToolOK(ToolOffsets));
+}
+
+QWidget* TMLRK3DProForm::BuildCarCentrePage() {
+  auto* widget = new QWidget;
+  widget->setObjectName(QStringLiteral("TorvexCentreTab"));
+  auto* layout = new QVBoxLayout(widget);
+  auto* text = new QLabel(MainCaption(TMainCaption::CarCentreExplanation));
+  text->setWordWrap(true);
+  layout->addWidget(text);
+  carCentreEdit_ = new TLengthSpinBox;
+  carCentreEdit_->setObjectName(QStringLiteral("CarCentreEdit"));
+  carCentreEdit_->setRange(0, 1000);
+  layout->addWidget(carCentreEdit_);
+  layout->addWidget(new QLabel(MainCaption(TMainCaption::CarCentreNote)));
+  layout->addStretch();
+  connect(carCentreEdit_, &QDoubleSpinBox::valueChanged, this, [this](double value) {
+    if (modelChanging_) return;
+    options_.CarCentre = value;
+    PlaceArrows();
+  });
+  return widget;
+}
+
+void TMLRK3DProForm::PlaceArrows() {
+  const TWizardPage page = ActivePage();
+  if (page == TWizardPage::Orientate) {
+    centreArrowColour_ = kCarArrowOrientate;
+    return;
+  }
+  const bool inRange = CarCentreInRange(options_.CarCentre);
+  centreArrowColour_ = inRange ? kCarArrowGood : kCarArrowBad;
+  if (page == TWizardPage::TorvexCentreTab) EnableNext(inRange);
+}
+
+void TMLRK3DProForm::UpdateCarSizeLabels() {
+  const TVector3f size = ModelSize ? ModelSize() : TVector3f{};
+  const TCarSizeWarnings warnings = CarSizeWarnings(size.X, size.Y, size.Z);
+  const QString names[3] = {MainCaption(TMainCaption::CarLength), MainCaption(TMainCaption::CarHeight),
+                            MainCaption(TMainCaption::CarWidth)};
+  const double values[3] = {size.X, size.Y, size.Z};
+  const bool shown[3] = {warnings.Length, warnings.Height, warnings.Width};
+  for (int i = 0; i < 3; ++i) {
+    carSizeLabels_[i]->setText(names[i] + FormatLength(options_.LastUnits, values[i]));
+    carSizeLabels_[i]->setVisible(TorvexMode);
+    carSizeWarnings_[i]->setVisible(TorvexMode && shown[i]);
+  }
+  if (TorvexMode && ActivePage() == TWizardPage::Orientate) EnableNext(!warnings.Any());
+}
+
+void TMLRK3DProForm::LoadCarPlanList() {
+  if (!TorvexMode || MachiningList.Count() > 0) return;
+  const QString path = CarPlanListPath(netUtil_.Get_app_path());
+  if (!QFileInfo(path).isFile()) {
+    ShowMessage(MainMessage(TMainMessage::CarPlanListMissing).arg(path));
+    return;
+  }
+  projName_->setText(MainCaption(TMainCaption::PlanListPrefix) + QFileInfo(path).fileName());
+  projName_->setToolTip(path);
+  commands_->LoadPlanList(path, options_.LoadBoundary);
+}
+
+QWidget* TMLRK3DProForm::BuildMachiningPage() {
+  auto* widget = new QWidget;
+  widget->setObjectName(QStringLiteral("MachiningTab"));
+  auto* layout = new QVBoxLayout(widget);
+  layout->addWidget(new QLabel(MainCaption(TMainCaption::MachiningCaption)));
+  planPanel_ = new TPlanListButts;
+  planScroll_ = new QScrollArea;
+  planScroll_->setObjectName(QStringLiteral("PlanList"));
+  planScroll_->setWidget(planPanel_);
+  planScroll_->setWidgetResizable(true);
+  layout->addWidget(planScroll_, 1);
+  connect(planPanel_, &TPlanListButts::CheckClicked, this, [this](int i) { commands_->CheckButtonClicked(i); });
+  connect(planPanel_, &TPlanListButts::PlanClicked, this, [this](int i) { commands_->PlanButtonClicked(i); });
+  connect(planPanel_, &TPlanListButts::PlanDoubleClicked, this, [this](int i) {
+    commands_->PlanButtonClicked(i);
+    commands_->EditPlan();
+  });
+
+  planPopup_ = new QMenu(this);
+  connect(planPopup_->addAction(MainCaption(TMainCaption::AddButton)), &QAction::triggered, this,
+          [this] { commands_->AddPlan(); });
+  connect(planPopup_->addAction(MainCaption(TMainCaption::ViewDetailsItem)), &QAction::triggered, this,
+          [this] { commands_->ViewPlan(); });
+  connect(planPopup_->addAction(MainCaption(TMainCaption::EditButton)), &QAction::triggered, this,
+          [this] { commands_->EditPlan(); });
+  connect(planPopup_->addAction(MainCaption(TMainCaption::DeleteButton)), &QAction::triggered, this,
+          [this] { commands_->DeletePlan(); });
+  QMenu* boundary = planPopup_->addMenu(MainCaption(TMainCaption::SetBoundaryItem));
+  connect(boundary->addAction(MainCaption(TMainCaption::BilletItem)), &QAction::triggered, this,
+          [this] { commands_->BilletBoundsMenu(); });
+  connect(boundary->addAction(MainCaption(TMainCaption::ModelItem)), &QAction::triggered, this,
+          [this] { commands_->ModelBoundsMenu(); });
+  connect(boundary->addAction(MainCaption(TMainCaption::CustomItem)), &QAction::triggered, this,
+          [this] { commands_->CustomBoundsMenu(); });
+  connect(planPopup_->addAction(MainCaption(TMainCaption::ReCalculateItem)), &QAction::triggered, this,
+          [this] { commands_->ReCalcPlan(); });
+  connect(planPanel_, &TPlanListButts::PlanMenuRequested, this,
+          [this](int, const QPoint& at) { planPopup_->popup(at); });
+
+  auto* grid = new QGridLayout;
+  using C = TMainCaption;
+  const std::tuple<TMainCaption, const char*, std::function<void()>> buttons[] = {
+      {C::AddButton, "AddPlanButt", [this] { commands_->AddPlan(); }},
+      {C::EditButton, "EditPlanButt", [this] { commands_->EditPlan(); }},
+      {C::DeleteButton, "DeletePlanButt", [this] { commands_->DeletePlan(); }},
+      {C::UpButton, "PlanUpButt", [this] { commands_->PlanUp(); }},
+      {C::DownButton, "PlanDownButt", [this] { commands_->PlanDown(); }},
+      {C::CalculateButton, "ReCalcAllButt", [this] { commands_->ReCalcAll(); }},
+      {C::ClearButton, "ClearButt", [this] { commands_->ClearPlans(); }},
+      {C::LoadButton, "LoadPlans", [this] { LoadPlansClick(); }},
+      {C::SaveButton, "SavePlans", [this] { SavePlansClick(); }}};
+  int n = 0;
+  for (const auto& [caption, name, action] : buttons) {
+    QPushButton* button = NamedButton(MainCaption(caption), name);
+    connect(button, &QPushButton::clicked, this, action);
+    grid->addWidget(button, n / 3, n % 3);
+    planControls_.push_back(button);
+    ++n;
+  }
+  layout->addLayout(grid);
+  calculatingPanel_ = new TCalculatingPanel;
+  calculatingPanel_->setObjectName(QStringLiteral("CalculatingPanel"));
+  calculatingPanel_->hide();
+  layout->addWidget(calculatingPanel_);
+  return widget;
+}
+
+QPushButton* TMLRK3DProForm::PlanButton(const char* name) const {
+  return findChild<QPushButton*>(QString::fromLatin1(name));
+}
+
+TWizardPage TMLRK3DProForm::ActivePage() const { return static_cast<TWizardPage>(pageControl_->currentIndex()); }
+
+void TMLRK3DProForm::GotoWizardStep(int step) {
+  const TJobKind kind = JobKind();
+  step = std::clamp(step, 0, LastWizardStep(kind));
+  pageControl_->hide();
+  mainPanelWait_->show();
+  pageIndex_ = step;
+  pageControl_->setCurrentIndex(static_cast<int>(WizardPageOfStep(kind, step)));
+  mainPanelWait_->hide();
+  pageControl_->show();
+  SortOutTabs();
+}
+
+void TMLRK3DProForm::NextButtClick() {
+  switch (ActivePage()) {
+    case TWizardPage::LoadModel: ShowExplanationPanels(options_.LastFileWasTorvex); break;
+    case TWizardPage::ModelSize:
+    case TWizardPage::SetupBMP: ShowWaitPanel(); break;
+    case TWizardPage::ToolTab: Simulated = false; break;
+    default: break;
+  }
+  LeavingModelPage(ActivePage());
+  const int next = NextWizardStep(JobKind(), pageIndex_);
+  if (next != pageIndex_) GotoWizardStep(next);
+}
+
+void TMLRK3DProForm::PrevButtClick() {
+  const TWizardPage page = ActivePage();
+  if (page == TWizardPage::MachiningTab && MachiningList.Count() > 0) {
+    if (!AskYesNo(MainMessage(TMainMessage::GoBackQuestion))) return;
+    commands_->MarkAllPlansForRecalc();
+  }
+  if (page == TWizardPage::ModelBoundary) ShowWaitPanel();
+  const int previous = PrevWizardStep(pageIndex_);
+  if (previous != pageIndex_) GotoWizardStep(previous);
+}
+
+void TMLRK3DProForm::SortOutTabs() {
+  nextButt_->setVisible(true);
+  nextButt_->setEnabled(false);
+  nextButt_->setText(MainCaption(TMainCaption::NextButton));
+  const TWizardPage page = ActivePage();
+  const TWizardLayout& row = kWizardLayouts[static_cast<std::size_t>(page)];
+  scene_->SetVisible(LayOutScene(scene_->Visible(), page, BitmapMode, TorvexMode, Simulated));
+  if (row.Prev != TPrevRule::Keep) prevButt_->setEnabled(row.Prev == TPrevRule::On);
+  if (const int help = WizardPageInfo(page).HelpContext; help != 0) helpContext_ = help;
+  switch (page) {
+    case TWizardPage::LoadModel: openProjectAction_->setEnabled(true); break;
+    case TWizardPage::Orientate: openProjectAction_->setEnabled(false); break;
+    case TWizardPage::CNCTab:
+      postCombo_->setEnabled(true);
+      for (TLengthSpinBox* edit : datumEdits_) edit->setEnabled(!TorvexMode);
+      if (TorvexMode) {
+        datumEdits_[0]->setValue(0);
+        datumEdits_[1]->setValue(options_.DefaultTorvexCarCentre);
+        datumEdits_[2]->setValue(-(options_.DefaultTorvexBilletZ / 2));
+        if (const int car = CarPostIndex(post_->PostNamesList); car >= 0) {
+          postCombo_->setCurrentIndex(car);
+          postCombo_->setEnabled(false);
+        }
+      }
+      break;
+    case TWizardPage::CutPlaneTab: scene_->SetBilletWallsOpaque(true); break;
+    case TWizardPage::ToolTab:
+      if (TorvexMode && ToolOffsets.Count() > 0) ToolOffsets.SetCurrentIndex(1);
+      RefreshToolList();
+      break;
+    case TWizardPage::SimulationTab: simulationPage_->Enter(); break;
+    case TWizardPage::TorvexModelPosition:
+    case TWizardPage::ModelPosition: computation_->TempModelDirty = true; break;
+    case TWizardPage::MachiningTab:
+      if (TorvexMode && MachiningList.Count() == 0) {
+        enterMachiningTimer_->stop();
+        enterMachiningTimer_->start();
+      }
+      scene_->SetBilletWallsOpaque(false);
+      simulationPage_->InvalidateGrid();
+      commands_->ResetLocalBounds();
+      if (QPushButton* edit = PlanButton("EditPlanButt")) edit->setEnabled(MachiningList.Count() > 0);
+      break;
+    default: break;
+  }
+  ApplyNextRule(row.Next);
+  ModelPageShown(page);
+  if (page == TWizardPage::Orientate) {
+    UpdateCarSizeLabels();
+    PlaceArrows();
+  } else if (page == TWizardPage::TorvexCentreTab) {
+    if (ModelSize) torvexCarSize_ = ModelSize();
+    PlaceArrows();
+  }
+  if (page == TWizardPage::CutPlaneTab) UpdateSizeLabels();
+}
+
+void TMLRK3DProForm::ApplyNextRule(TNextRule rule) {
+  bool enable = false;
+  switch (rule) {
+    case TNextRule::Off: break;
+    case TNextRule::On: enable = true; break;
+    case TNextRule::WhenModelLoaded: enable = ModelLoaded; break;
+    case TNextRule::CarSizeCheck: enable = true; break;  // the car's measures decide after the layout
+    case TNextRule::CarCentreCheck: enable = CarCentreInRange(options_.CarCentre); break;
+    case TNextRule::CarToolCheck: enable = !TorvexMode || CarToolOK(ToolOffsets); break;
+    case TNextRule::WhenPlans: enable = MachiningList.Count() > 0; break;
+    case TNextRule::Hidden: nextButt_->setVisible(false); return;
+  }
+  EnableNext(enable);
+}
+
+void TMLRK3DProForm::EnableNext(bool enabled) {
+  nextButt_->setEnabled(enabled);
+  if (enabled && isVisible()) nextButt_->setFocus();
+}
+
+void TMLRK3DProForm::ShowWaitPanel() {
+  waitModelPos_->show();
+  nextButt_->setEnabled(false);
+  // Without OpenGL no frame follows; the wait then ends when the window next runs its events.
+  if (!scene_->CanDraw()) QTimer::singleShot(0, this, [this] { EndWait(); });
+}
+
+void TMLRK3DProForm::EndWait() {
+  if (waitModelPos_->isHidden()) return;
+  waitModelPos_->hide();
+  nextButt_->setEnabled(true);
+}
+
+void TMLRK3DProForm::FirstFrameShown() {
+  if (glShowing_ || closing_) return;
+  glShowing_ = true;
+  const QString file = options_.OpenWithFile();
+  if (file.isEmpty() || !OpenCommandLineFile) return;
+  OpenCommandLineFile(OpenKindOf(file), file);
+}
+
+TSceneColour TMLRK3DProForm::ModelSceneColour() const {
+  const QColor diffuse = mainPicker_->Preview().Diffuse;
+  return {static_cast<float>(diffuse.redF()), static_cast<float>(diffuse.greenF()), static_cast<float>(diffuse.blueF()),
+          static_cast<float>(diffuse.alphaF())};
+}
+
+void TMLRK3DProForm::ApplyViewerColours() {
+  scene_->SetBackground(SceneColourOf(options_.BackgroundColor));
+  scene_->SetBilletColour(SceneColourOf(options_.BilletColor));
+  scene_->SetModelColour(ModelSceneColour());
+}
+
+void TMLRK3DProForm::TakeViewerColours() {
+  const TMainPicker& p = *mainPicker_;
+  options_.ModelColor = p.SwatchColour(TMainPicker::Model);
+  options_.ModelMaterialType = p.MaterialType();
+  options_.LinearColor = p.SwatchColour(TMainPicker::Linear);
+  options_.ReCalcColor = p.SwatchColour(TMainPicker::Recalc);
+  options_.ArcColor = p.SwatchColour(TMainPicker::Arc);
+  options_.RapidColor = p.SwatchColour(TMainPicker::Rapid);
+  options_.BilletColor = p.SwatchColour(TMainPicker::Billet);
+  options_.BackgroundColor = p.SwatchColour(TMainPicker::Background);
+}
+
+void TMLRK3DProForm::ViewcolorsettingsClick() {
+  if (ViewerColoursHook)
+    ViewerColoursHook(*mainPicker_);
+  else
+    mainPicker_->exec();
+  // A cancelled dialog still leaves the colours it shows.
+  TakeViewerColours();
+  ApplyViewerColours();
+  RefreshPlans();
+}
+
+void TMLRK3DProForm::RefreshColors() {
+  TakeViewerColours();
+  ApplyViewerColours();
+  simulationPage_->LoadMaterial(options_);
+  RefreshPlans();
+}
+
+void TMLRK3DProForm::RefreshPlans() {
+  planPanel_->Rebuild(MachiningList);
+  TToolpathColours colours;
+  colours.Linear = SceneColourOf(options_.LinearColor);
+  colours.Recalc = SceneColourOf(options_.ReCalcColor);
+  colours.Arc = SceneColourOf(options_.ArcColor);
+  colours.Rapid = SceneColourOf(options_.RapidColor);
+  scene_->SetToolpaths(BuildToolpathLines(MachiningList, colours, options_.ArcStepSize));
+  if (ActivePage() == TWizardPage::MachiningTab && !computation_->Calculating()) {
+    if (QPushButton* edit = PlanButton("EditPlanButt")) edit->setEnabled(MachiningList.Count() > 0);
+    EnableNext(MachiningList.Count() > 0);
+  }
+}
+
+void TMLRK3DProForm::ShowMessage(const QString& text) { MessageBox(text); }
+
+void TMLRK3DProForm::StartCalculating() {
+  calculatingPanel_->show();
+  SetPlanControlsEnabled(false);
+  QCoreApplication::processEvents();
+}
+
+void TMLRK3DProForm::StopCalculating() {
+  calculatingPanel_->hide();
+  SetPlanControlsEnabled(true);
+}
+
+void TMLRK3DProForm::ShowProgress(int percent) { calculatingPanel_->ShowProgress(percent); }
+
+void TMLRK3DProForm::KernelFinished() {
+  EnableNext(true);
+  RefreshPlans();
+}
+
+void TMLRK3DProForm::AttachPlanButtons(TMachiningData& plan) {
+  const int index = MachiningList.IndexOf(&plan);
+  if (index < 1) return;
+  if (!plan.Buttons) plan.Buttons = TPlanButtons{index, index, QString::number(index)};
+  RefreshPlans();
+}
+
+std::optional<TMachiningType> TMLRK3DProForm::ChoosePlanType() {
+  if (ChoosePlanHook) return ChoosePlanHook();
+  TPlanChooser chooser(this);
+  if (chooser.exec() != QDialog::Accepted) return std::nullopt;
+  return chooser.Chosen();
+}
+
+TParamEditResult TMLRK3DProForm::EditLocalParams(const QString& caption, bool viewOnly, TMachiningType type) {
+  TMachParamEdit dialog(ToolOffsets, commands_->LocalParams, options_.LastUnits, type, viewOnly, caption, this);
+  dialog.OnGetBilletBounds = [this](TPlanBox& box) { return BilletBounds(box); };
+  dialog.OnGetModelBounds = [this](TPlanBox& box) { return ModelBounds(box); };
+  const int result = ParamDialogHook ? ParamDialogHook(dialog) : dialog.exec();
+  if (result == kCustomBoundsResult) return TParamEditResult::Custom;
+  return result == QDialog::Accepted ? TParamEditResult::OK : TParamEditResult::Cancel;
+}
+
+bool TMLRK3DProForm::BilletBounds(TPlanBox& box) { return GetBilletBoundsBox && GetBilletBoundsBox(box); }
+
+bool TMLRK3DProForm::ModelBounds(TPlanBox& box) { return GetModelBoundsBox && GetModelBoundsBox(box); }
+
+TPlanBox TMLRK3DProForm::BaseRasterBox() {
+  return BaseRasterBounds(options_.BilletSizeX, options_.BilletSizeY, CutModelSizeZ ? CutModelSizeZ() : 0,
+                          ModelPosZ ? ModelPosZ() : 0, options_.XBorderSize, options_.YBorderSize);
+}
+
+void TMLRK3DProForm::SelectTool(int tool) {
+  if (ToolOffsets.Count() > 0) ToolOffsets.SetCurrentIndex(tool);
+}
+
+void TMLRK3DProForm::ShowCustomBounds(const TPlanBox& box) {
+  if (customBorder_->isHidden()) {
+    customBorder_->SetBox(box);
+    customBorder_->show();
+  }
+  const QVector3D shift(static_cast<float>(-options_.BilletSizeX / 2), static_cast<float>(-options_.BilletSizeY / 2),
+                        static_cast<float>(options_.BilletSizeZ / 2));
+  scene_->SetCustomBounds({QVector3D(box.Min.X, box.Min.Y, box.Min.Z) + shift,
+                           QVector3D(box.Max.X, box.Max.Y, box.Max.Z) + shift});
+  scene_->SetObjectVisible(TSceneObject::CustomBounds, true);
+}
+
+void TMLRK3DProForm::HideCustomBounds() {
+  customBorder_->hide();
+  scene_->SetObjectVisible(TSceneObject::CustomBounds, false);
+}
+
+void TMLRK3DProForm::SetPlanControlsEnabled(bool enabled) {
+  planScroll_->setEnabled(enabled);
+  for (QPushButton* button : planControls_) {
+    if (enabled && button == nextButt_) continue;
+    button->setEnabled(enabled);
+  }
+  if (enabled)
+    if (QPushButton* edit = PlanButton("EditPlanButt")) edit->setEnabled(MachiningList.Count() > 0);
+}
+
+void TMLRK3DProForm::LoadPlansClick() {
+  const QString file = QFileDialog::getOpenFileName(this, QString(), QString(), kPlanFilter);
+  if (file.isEmpty()) return;
+  projName_->setText(MainCaption(TMainCaption::PlanListPrefix) + QFileInfo(file).fileName());
+  projName_->setToolTip(file);
+  commands_->LoadPlanList(file, options_.LoadBoundary);
+}
+
+void TMLRK3DProForm::SavePlansClick() {
+  const QString file = QFileDialog::getSaveFileName(this, QString(), QString(), kPlanFilter);
+  if (file.isEmpty()) return;
+  const FileWriteResult saved = commands_->SavePlans(file);
+  if (!saved) ShowMessage(saved.error);
+}
+
+void TMLRK3DProForm::AboutClick() {
+  QDialog box(this);
+  box.setWindowTitle(MainCaption(TMainCaption::AboutCaption));
+  auto* layout = new QVBoxLayout(&box);
+  layout->addWidget(new QLabel(MainCaption(TMainCaption::ProgramTitle)));
+  const QStringList parts = QCoreApplication::applicationVersion().split(QLatin1Char('.'));
+  const auto part = [&](int i) { return i < parts.size() ? parts[i].toInt() : 0; };
+  layout->addWidget(new QLabel(parts.isEmpty() || parts[0].isEmpty()
+                                   ? MainCaption(TMainCaption::VersionUnknown)
+                                   : AboutVersionText(part(0), part(1), part(2), part(3), false, false)));
+  auto* ok = new QPushButton(MainCaption(TMainCaption::OKButton));
+  connect(ok, &QPushButton::clicked, &box, &QDialog::accept);
+  layout->addWidget(ok);
+  ok->setFocus();
+  box.exec();
+}
+
+void TMLRK3DProForm::closeEvent(QCloseEvent* event) {
+  if (!closing_) {
+    closing_ = true;
+    commands_->LocalParams.SaveDefaults(netUtil_.MainIni);
+    options_.SaveOptions();
+    if (CanWriteToFile(ToolOffsets.CurrentFile())) {
+      ToolOffsets.SaveTo(ToolOffsets.CurrentFile(), QStringLiteral("TOOLS"));
+      ToolLibrary.SaveTo(ToolLibrary.CurrentFile(), QStringLiteral("LIBRARY"));
+    }
+  }
+  event->accept();
+}
+
+namespace {
+
+struct TExplanation {
+  TWizardPage Page;
+  const char* CarPanel;
+  TMainCaption CarText;
+  const char* NormalPanel;  // none on the tooling page
+  TMainCaption NormalText;
+};
+
+constexpr TExplanation kExplanations[] = {
+    {TWizardPage::Orientate, "TorvexOrientPanel", TMainCaption::CarOrientText, "NormalOrientatePanel",
+     TMainCaption::NormalOrientText},
+    {TWizardPage::CutPlaneTab, "TorvexCutplanePanel", TMainCaption::CarCutPlaneText, "NormalCutplanePanel",
+     TMainCaption::NormalCutPlaneText},
+    {TWizardPage::DefineBillet, "TorvexBilletPanel", TMainCaption::CarBilletText, "NormalBilletPanel",
+     TMainCaption::NormalBilletText},
+    {TWizardPage::ModelBoundary, "TorvexBoundaryPanel", TMainCaption::CarBoundaryText, "NormalBoundaryPanel",
+     TMainCaption::NormalBoundaryText},
+    {TWizardPage::ToolTab, "TorvexToolingPanel", TMainCaption::CarToolingText, nullptr, TMainCaption::Count},
+    {TWizardPage::MachiningTab, "TorvexMachiningPanel", TMainCaption::CarMachiningText, "NormalMachiningPanel",
+     TMainCaption::NormalMachiningText},
+    {TWizardPage::SimulationTab, "TorvexSimPanel", TMainCaption::CarSimulationText, "NormalSimPanel",
+     TMainCaption::NormalSimulationText},
+    {TWizardPage::CNCTab, "TorvexPostPanel", TMainCaption::CarPostText, "NormalPostPanel",
+     TMainCaption::NormalPostText},
+};
+
+QWidget* ExplanationPanel(const char* name, TMainCaption text) {
+  auto* panel = new QFrame;
+  panel->setObjectName(QString::fromLatin1(name));
+  panel->setFrameShape(QFrame::StyledPanel);
+  auto* layout = new QHBoxLayout(panel);
+  auto* label = new QLabel(MainCaption(text));
+  label->setWordWrap(true);
+  layout->addWidget(label, 1);
+  return panel;
+}
+
+}  // namespace
+
+void TMLRK3DProForm::AddExplanationPanels(TWizardPage page, QWidget* widget) {
+  auto* layout = qobject_cast<QBoxLayout*>(widget->layout());
+  if (!layout) return;
+  for (const TExplanation& e : kExplanations) {
+    if (e.Page != page) continue;
+    QWidget* car = ExplanationPanel(e.CarPanel, e.CarText);
+    auto* help = NamedButton(MainCaption(TMainCaption::HelpButton), "btntorvexhelp", car);
+    car->layout()->addWidget(help);
+    connect(help, &QPushButton::clicked, this, [this] { CarHelpClick(); });
+    layout->insertWidget(1, car);
+    carPanels_.push_back(car);
+    if (e.NormalPanel) {
+      QWidget* normal = ExplanationPanel(e.NormalPanel, e.NormalText);
+      layout->insertWidget(1, normal);
+      normalPanels_.push_back(normal);
+    }
+  }
+}
+
+void TMLRK3DProForm::ShowExplanationPanels(bool car) {
+  for (QWidget* panel : carPanels_) panel->setVisible(car);
+  for (QWidget* panel : normalPanels_) panel->setVisible(!car);
+}
+
+void TMLRK3DProForm::CarHelpClick() {
+  const QString path = CarHelpPath(netUtil_.Get_app_path());
+  if (OpenTutorialHook) OpenTutorialHook(path);
+  else OpenTutorial(path);
+}
+
+void TMLRK3DProForm::DefaultImageBilletClick() {
+  defaultBilletWin_->show();
+  defaultBilletWin_->raise();
+}

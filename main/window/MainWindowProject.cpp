@@ -1,0 +1,126 @@
+// The main window's projects, its batch output, restarting the wizard and the Help menu's tutorials.
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QStackedWidget>
+
+#include "base/MainMessages.h"
+#include "compute/BatchRun.h"
+#include "controls/LengthSpinBox.h"
+#include "controls/SpinSliderEdit.h"
+#include "controls/TutorialMenu.h"
+#include "forms/ImageBilletForm.h"
+#include "model/ProjectFile.h"
+#include "window/MainWindow.h"
+
+namespace {
+
+const QString kOpenProjectFilter = MainCaption(TMainCaption::PlanFilter);
+const QString kSaveProjectFilter = MainCaption(TMainCaption::ProjectFilter);
+
+}  // namespace
+
+void TMLRK3DProForm::OpenProjectClick() {
+  const QString file = ChooseFile(QString(), ProjectDialogFolder(options_), kOpenProjectFilter);
+  if (!file.isEmpty()) OpenProjectFile(file);
+}
+
+bool TMLRK3DProForm::OpenProjectFile(const QString& path) {
+  TMachiningList scratch;
+  const TProjectResult read = ReadProjectFile(path, options_, scratch);
+  if (!read) {
+    ShowMessage(read.error);
+    return false;
+  }
+  projName_->setText(MainCaption(TMainCaption::PlanListPrefix) + QFileInfo(path).fileName());
+  projName_->setToolTip(path);
+  const bool changing = modelChanging_;
+  modelChanging_ = true;
+  // The project's billet first: opening the model redraws the billet, which would write the old one back.
+  SetBilletSize(options_.BilletSizeX, options_.BilletSizeY, options_.BilletSizeZ, true);
+  TorvexMode = options_.LastFileWasTorvex;
+  if (options_.LastFileWasBMP) OpenImageFile(options_.LastBMPUsed());
+  else OpenModelFile(options_.LastFileUsed());
+  scaleEdit_->SetValueFloat(options_.Scale);
+  carCentreEdit_->setValue(0);
+  modelChanging_ = changing;
+  ApplyOptionsToControls();
+  // Opening the model cleared the plan list; the project's plans come back, to be computed again.
+  ReadProjectPlans(path, MachiningList);
+  MachiningList.SetCurrentIndex(1);
+  RefreshPlans();
+  return true;
+}
+
+void TMLRK3DProForm::SaveProjectClick() {
+  const QString proposed = ProposedProjectFileName(options_);
+  const QString start = proposed.isEmpty() ? ProjectDialogFolder(options_) : proposed;
+  const QString file = SaveFileDialog ? SaveFileDialog(QString(), start, kSaveProjectFilter)
+                                      : QFileDialog::getSaveFileName(this, QString(), start, kSaveProjectFilter);
+  if (!file.isEmpty()) SaveProjectFile(file);
+}
+
+bool TMLRK3DProForm::SaveProjectFile(const QString& path) {
+  options_.SetLastProjectFile(QFileInfo(path).absoluteFilePath());
+  const TProjectResult written = WriteProjectFile(path, options_, MachiningList);
+  if (!written) ShowMessage(written.error);
+  return static_cast<bool>(written);
+}
+
+void TMLRK3DProForm::ApplyOptionsToControls() {
+  updateCPType_ = false;
+  const bool changing = modelChanging_;
+  modelChanging_ = true;
+  ApplyUnits();
+  bmpDepthEdit_->SetValueFloat(options_.BitmapDepth);
+  options_.XBorderSize = options_.YBorderSize = 0;
+  for (TSpinSliderEdit* edit : borderEdits_) edit->SetValueFloat(0);
+  SetBilletSize(options_.BilletSizeX, options_.BilletSizeY, options_.BilletSizeZ, true);
+  if (options_.CutPlaneType == TCutPlaneType::cpValue) {
+    cutPlaneEdit_->SetMinValueFloat(options_.CutPlaneHeight);
+    cutPlaneEdit_->SetValueFloat(options_.CutPlaneHeight);
+    updateCPType_ = true;
+  }
+  const double datum[3] = {options_.DatumPosX, options_.DatumPosY, options_.DatumPosZ};
+  for (int a = 0; a < 3; ++a) datumEdits_[a]->setValue(datum[a]);
+  defaultBilletWin_->DefImageXValue->SetValueFloat(options_.DefaultImageX);
+  defaultBilletWin_->DefImageYValue->SetValueFloat(options_.DefaultImageY);
+  carCentreEdit_->setMaximum(100);
+  carCentreEdit_->setValue(0);
+  modelChanging_ = changing;
+  updateCPType_ = true;
+}
+
+void TMLRK3DProForm::AutoRunClick() {
+  if (options_.LastProjectFile().isEmpty()) {
+    ShowMessage(MainMessage(TMainMessage::ProjectNotFound).arg(QString()));
+    return;
+  }
+  commands_->ReCalcAll();
+  SaveNativeProgram(BatchProgramFileName(options_.LastProjectFile()));
+}
+
+void TMLRK3DProForm::RestartClick() {
+  GotoWizardStep(0);
+  pageControl_->show();
+  nextButt_->show();
+}
+
+void TMLRK3DProForm::BuildTutorialMenu() {
+  const QStringList files = TutorialFiles(TutorialFolder(netUtil_.Get_app_path()));
+  ::BuildTutorialMenu(*helpMenu_, aboutAction_, files, [this](const QString& path) {
+    if (OpenTutorialHook) OpenTutorialHook(path);
+    else OpenTutorial(path);
+  });
+}
+
+void TMLRK3DProForm::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (tutorialsBuilt_) return;
+  tutorialsBuilt_ = true;
+  BuildTutorialMenu();
+}
