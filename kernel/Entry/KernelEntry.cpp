@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "Database/Lists.h"
-#include "Entry/CallbackPayloads.h"
+#include "abi/EntryAbi.h"
 #include "Runtime/KernelSettings.h"
 #include "Entry/PlanDefaults.h"
 #include "Entry/PlanExecution.h"
@@ -185,7 +185,7 @@ CEntryOptions EntryOptionsFromEnvironment(const char* pollIntervalText) {
   return options;
 }
 
-extern "C" void entry(const char16_t* macroPath, void (*callback)(int code, void* payload)) {
+void entry(const EntryChar16* macroPath, EntryCallback callback) {
   if (!callback) return;
   if (!macroPath) {
     SendEntryStatus(callback, 0, EntryStatus::NoMacroPath);

@@ -10,10 +10,11 @@
 #include <string>
 
 #include "Database/EntityDatabase.h"
-#include "Entry/CallbackPayloads.h"
+#include "abi/EntryAbi.h"
 #include "Runtime/KString.h"
 
-using KernelCallback = void (*)(int code, void* payload);
+// `entry` itself, its callback codes and payloads are the ABI header's.
+using KernelCallback = EntryCallback;
 
 struct CEntryOptions {
   std::chrono::milliseconds pollInterval{2000};
@@ -47,6 +48,3 @@ void RunEntryCommand(const CString& macroPath, KernelCallback callback, const CE
 
 // Makes the kernel's entity classes, evaluators and system functions known; idempotent.
 void RegisterKernelClasses();
-
-extern "C" __attribute__((visibility("default"))) void entry(const char16_t* macroPath,
-                                                             void (*callback)(int code, void* payload));

@@ -6,7 +6,7 @@
 #include "Database/EntityDatabase.h"
 #include "Database/TessBoundaryCollection.h"
 #include "Entry/FragStreamFragment.h"
-#include "Entry/CallbackPayloads.h"
+#include "abi/EntryAbi.h"
 #include "Evaluator/EvaluatorHolder.h"
 #include "Evaluator/TessEvaluatorFactory.h"
 #include "Geometry/HelicalArc.h"

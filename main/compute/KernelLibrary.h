@@ -4,8 +4,10 @@
 
 #include <QString>
 
-using KernelCallbackFunction = void (*)(int code, void* payload);
-using KernelEntryFunction = void (*)(const char16_t* macroPath, KernelCallbackFunction callback);
+#include "abi/EntryAbi.h"
+
+using KernelCallbackFunction = EntryCallback;
+using KernelEntryFunction = EntryFunction;
 
 class TKernelLibrary {
 public:

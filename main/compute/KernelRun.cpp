@@ -6,15 +6,18 @@
 #include <cstring>
 #include <thread>
 
+#include "abi/EntryAbi.h"
+
 namespace {
 
 // The run whose `entry` call is on this worker thread; the kernel calls back on the thread that called it.
 thread_local TKernelRun* currentRun = nullptr;
 
-template <class T>
-T Read(const unsigned char* bytes, std::size_t offset) {
-  T value;
-  std::memcpy(&value, bytes + offset, sizeof value);
+// One record as the kernel laid it out.
+template <class Payload>
+Payload Read(const void* payload) {
+  Payload value;
+  std::memcpy(&value, payload, sizeof value);
   return value;
 }
 
@@ -23,38 +26,46 @@ T Read(const unsigned char* bytes, std::size_t offset) {
 void TKernelRun::Callback(int code, void* payload) {
   TKernelRun* run = currentRun;
   if (!run) return;
-  const auto* bytes = static_cast<unsigned char*>(payload);
   Event event{code, 0, 0, {}};
   switch (code) {
-    case KernelCode::Status:
-      if (!bytes) return;
-      event.a = Read<std::int32_t>(bytes, 4);
-      event.b = Read<std::int32_t>(bytes, 0);
-      break;
-    case KernelCode::Progress: {
-      if (!bytes) return;
-      event.a = Read<std::int32_t>(bytes, 4);
-      const std::int16_t reply = run->stop_.load() ? 1 : 0;
-      std::memcpy(static_cast<unsigned char*>(payload) + 8, &reply, sizeof reply);
+    case CallbackCode::Status: {
+      if (!payload) return;
+      const auto status = Read<StatusPayload>(payload);
+      event.a = status.status;
+      event.b = status.value;
       break;
     }
-    case KernelCode::Point:
-      if (!bytes) return;
-      for (int i = 0; i < 3; ++i) event.v[i] = Read<double>(bytes, 8 * static_cast<std::size_t>(i));
-      event.a = Read<std::uint8_t>(bytes, 24);
+    case CallbackCode::Progress: {
+      if (!payload) return;
+      auto progress = Read<ProgressPayload>(payload);
+      event.a = progress.percent;
+      progress.reply = run->stop_.load() ? 1 : 0;
+      std::memcpy(payload, &progress, sizeof progress);
       break;
-    case KernelCode::Arc:
-      if (!bytes) return;
-      // centre at 0, normal at 32, start at 56, end at 80; the radius at 24 is not used.
+    }
+    case CallbackCode::Point: {
+      if (!payload) return;
+      const auto point = Read<PointPayload>(payload);
+      event.v[0] = point.x;
+      event.v[1] = point.y;
+      event.v[2] = point.z;
+      event.a = point.feedType;
+      break;
+    }
+    case CallbackCode::Arc: {
+      if (!payload) return;
+      // The radius is not used: the centre and the ends say it.
+      const auto arc = Read<ArcPayload>(payload);
       for (int i = 0; i < 3; ++i) {
-        event.v[i] = Read<double>(bytes, 8 * static_cast<std::size_t>(i));
-        event.v[3 + i] = Read<double>(bytes, 32 + 8 * static_cast<std::size_t>(i));
-        event.v[6 + i] = Read<double>(bytes, 56 + 8 * static_cast<std::size_t>(i));
-        event.v[9 + i] = Read<double>(bytes, 80 + 8 * static_cast<std::size_t>(i));
+        event.v[i] = arc.centre[i];
+        event.v[3 + i] = arc.normal[i];
+        event.v[6 + i] = arc.start[i];
+        event.v[9 + i] = arc.end[i];
       }
-      event.a = Read<std::uint8_t>(bytes, 104);
+      event.a = arc.feedType;
       break;
-    case KernelCode::ToolpathEnd: break;
+    }
+    case CallbackCode::ToolpathEnd: break;
     default: return;  // headers, boundaries and markers are not used
   }
   run->Push(event);
@@ -93,11 +104,11 @@ void TKernelRun::Drain() {
     const Event e = draining_[drainAt_++];
     const auto point = [&](int at) { return TKernelPoint{e.v[at], e.v[at + 1], e.v[at + 2]}; };
     switch (e.code) {
-      case KernelCode::Status: sink_->KernelStatus(e.a, e.b); break;
-      case KernelCode::Progress: sink_->KernelProgress(e.a); break;
-      case KernelCode::Point: sink_->KernelLine(e.a, point(0)); break;
-      case KernelCode::Arc: sink_->KernelArc(e.a, point(6), point(9), point(0), point(3)); break;
-      case KernelCode::ToolpathEnd: sink_->KernelToolpathEnd(); break;
+      case CallbackCode::Status: sink_->KernelStatus(e.a, e.b); break;
+      case CallbackCode::Progress: sink_->KernelProgress(e.a); break;
+      case CallbackCode::Point: sink_->KernelLine(e.a, point(0)); break;
+      case CallbackCode::Arc: sink_->KernelArc(e.a, point(6), point(9), point(0), point(3)); break;
+      case CallbackCode::ToolpathEnd: sink_->KernelToolpathEnd(); break;
       default: returned_ = true; break;
     }
   }

@@ -15,15 +15,6 @@
 #include "compute/KernelLibrary.h"
 #include "model/MachiningTypes.h"
 
-// The callback codes the program acts on.
-namespace KernelCode {
-constexpr int Status = 100;
-constexpr int Progress = 200;
-constexpr int Point = 400;
-constexpr int Arc = 500;
-constexpr int ToolpathEnd = 700;
-}  // namespace KernelCode
-
 struct TKernelPoint {
   double X = 0, Y = 0, Z = 0;
 };

@@ -13,7 +13,7 @@
 
 #include "Database/EntityDatabase.h"
 #include "Database/TessBoundaryCollection.h"
-#include "Entry/CallbackPayloads.h"
+#include "abi/EntryAbi.h"
 #include "Entry/KernelEntry.h"
 #include "Entry/ResultStream.h"
 #include "Machining/Toolpaths/FragCreation.h"

@@ -5,7 +5,7 @@
 #include <iterator>
 #include <vector>
 
-#include "Entry/CallbackPayloads.h"
+#include "abi/EntryAbi.h"
 #include "Entry/KernelEntry.h"
 #include "Entry/PerformanceSummary.h"
 #include "Entry/ResultStream.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "Database/EntityDatabase.h"
-#include "Entry/CallbackPayloads.h"
+#include "abi/EntryAbi.h"
 #include "Entry/KernelEntry.h"
 #include "Runtime/ThreadDatabase.h"
 #include "tests/support/TempFolder.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Entry/CallbackPayloads.h"
+#include "abi/EntryAbi.h"
 #include "Entry/KernelEntry.h"
 #include "KernelDatabaseTest.h"
 #include "tests/support/TempFolder.h"

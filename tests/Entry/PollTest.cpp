@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Database/EntityDatabase.h"
-#include "Entry/CallbackPayloads.h"
+#include "abi/EntryAbi.h"
 #include "Entry/KernelEntry.h"
 #include "Entry/PlanExecution.h"
 #include "Runtime/Exceptions.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "Entry/CallbackPayloads.h"
+#include "abi/EntryAbi.h"
 #include "Entry/KernelEntry.h"
 #include "tests/Machining/DropCutterOracle.h"
 #include "tests/support/TempFolder.h"

@@ -21,6 +21,8 @@
 #include <string>
 #include <unistd.h>
 
+#include "abi/EntryAbi.h"
+
 namespace {
 
 bool summary = false;
@@ -28,15 +30,24 @@ bool stopOnProgress = false;
 bool refuseToolpath = false;
 bool progressAnswered = false;
 
-template <class T>
-T Read(const unsigned char* bytes, std::size_t offset) {
-  T value;
-  std::memcpy(&value, bytes + offset, sizeof value);
+template <class Payload>
+Payload Read(const void* payload) {
+  Payload value;
+  std::memcpy(&value, payload, sizeof value);
   return value;
 }
 
-void PrintDoubles(const unsigned char* bytes, std::size_t offset, int count) {
-  for (int i = 0; i < count; ++i) std::printf(" %.17g", Read<double>(bytes, offset + 8 * static_cast<std::size_t>(i)));
+void PrintDoubles(const double* values, int count) {
+  for (int i = 0; i < count; ++i) std::printf(" %.17g", values[i]);
+}
+
+// An arc's thirteen numbers in the record's order: centre, radius, normal, start, end.
+template <class Arc>
+void PrintArc(const Arc& arc) {
+  const double values[13] = {arc.centre[0], arc.centre[1], arc.centre[2], arc.radius,   arc.normal[0],
+                             arc.normal[1], arc.normal[2], arc.start[0],  arc.start[1], arc.start[2],
+                             arc.end[0],    arc.end[1],    arc.end[2]};
+  PrintDoubles(values, 13);
 }
 
 struct Extent {
@@ -61,9 +72,7 @@ struct Summary {
   double last[3] = {0, 0, 0};
   std::map<int, Extent> perFeed;
 
-  void Point(const unsigned char* bytes, std::size_t offset, std::int32_t feed) {
-    double p[3];
-    for (int k = 0; k < 3; ++k) p[k] = Read<double>(bytes, offset + 8 * static_cast<std::size_t>(k));
+  void Point(const double (&p)[3], std::int32_t feed) {
     if (!anyPoint) std::copy(p, p + 3, first);
     anyPoint = true;
     std::copy(p, p + 3, last);
@@ -88,61 +97,91 @@ struct Summary {
 
 Summary theSummary;
 
-void Summarise(int code, const unsigned char* bytes) {
+void Summarise(int code, const void* payload) {
   // Progress says when a poll fell into a run, not what the kernel did.
-  if (code != 200) ++theSummary.perCode[code];
+  if (code != CallbackCode::Progress) ++theSummary.perCode[code];
   switch (code) {
-    case 300:
+    case CallbackCode::ToolpathHeader: {
+      const auto header = Read<ToolpathHeaderPayload>(payload);
       theSummary.header = true;
-      theSummary.counts[0] = Read<std::int32_t>(bytes, 0);
-      theSummary.counts[1] = Read<std::int32_t>(bytes, 4);
+      theSummary.counts[0] = header.lineCount;
+      theSummary.counts[1] = header.arcCount;
       break;
-    case 400: theSummary.Point(bytes, 0, Read<std::int32_t>(bytes, 24)); break;
-    case 500: theSummary.Point(bytes, 80, Read<std::int32_t>(bytes, 104)); break;
+    }
+    case CallbackCode::Point: {
+      const auto point = Read<PointPayload>(payload);
+      theSummary.Point({point.x, point.y, point.z}, point.feedType);
+      break;
+    }
+    case CallbackCode::Arc: {
+      const auto arc = Read<ArcPayload>(payload);
+      theSummary.Point({arc.end[0], arc.end[1], arc.end[2]}, arc.feedType);
+      break;
+    }
     default: break;
   }
 }
 
-void Print(int code, const unsigned char* bytes);
+void Print(int code, const void* payload);
 
-void Callback(int code, void* payload) {
-  auto* bytes = static_cast<unsigned char*>(payload);
-  if (summary) Summarise(code, bytes);
-  // The replies are written after the fields are printed, so that a transcript shows the kernel's zeros.
-  Print(code, bytes);
-  if (code == 200 && stopOnProgress && !progressAnswered) {
-    progressAnswered = true;
-    const std::int16_t stop = 1;
-    std::memcpy(bytes + 8, &stop, sizeof stop);
-  }
-  if (code == 300 && refuseToolpath) {
-    const std::int16_t refuse = 1;
-    std::memcpy(bytes + 12, &refuse, sizeof refuse);
-  }
+// Writes a reply word into the kernel's record.
+template <class Payload>
+void Reply(void* payload, std::int16_t reply) {
+  auto record = Read<Payload>(payload);
+  record.reply = reply;
+  std::memcpy(payload, &record, sizeof record);
 }
 
-void Print(int code, const unsigned char* bytes) {
+void Callback(int code, void* payload) {
+  if (summary) Summarise(code, payload);
+  // The replies are written after the fields are printed, so that a transcript shows the kernel's zeros.
+  Print(code, payload);
+  if (code == CallbackCode::Progress && stopOnProgress && !progressAnswered) {
+    progressAnswered = true;
+    Reply<ProgressPayload>(payload, 1);
+  }
+  if (code == CallbackCode::ToolpathHeader && refuseToolpath) Reply<ToolpathHeaderPayload>(payload, 1);
+}
+
+void Print(int code, const void* payload) {
   if (summary) return;
   std::printf("%d", code);
   switch (code) {
-    case 100: std::printf(" %d %d", Read<std::int32_t>(bytes, 0), Read<std::int32_t>(bytes, 4)); break;
-    case 200:
-      std::printf(" %d %d %d", Read<std::int32_t>(bytes, 0), Read<std::int32_t>(bytes, 4), Read<std::int16_t>(bytes, 8));
+    case CallbackCode::Status: {
+      const auto status = Read<StatusPayload>(payload);
+      std::printf(" %d %d", status.value, status.status);
       break;
-    case 300:
-      std::printf(" %d %d %d %d", Read<std::int32_t>(bytes, 0), Read<std::int32_t>(bytes, 4),
-                  Read<std::int32_t>(bytes, 8), Read<std::int16_t>(bytes, 12));
+    }
+    case CallbackCode::Progress: {
+      const auto progress = Read<ProgressPayload>(payload);
+      std::printf(" %d %d %d", progress.planType, progress.percent, progress.reply);
       break;
-    case 400:
-      PrintDoubles(bytes, 0, 3);
-      std::printf(" %d", Read<std::int32_t>(bytes, 24));
+    }
+    case CallbackCode::ToolpathHeader: {
+      const auto header = Read<ToolpathHeaderPayload>(payload);
+      std::printf(" %d %d %d %d", header.lineCount, header.arcCount, header.reserved, header.reply);
       break;
-    case 500:
-      PrintDoubles(bytes, 0, 13);
-      std::printf(" %d", Read<std::int32_t>(bytes, 104));
+    }
+    case CallbackCode::Point: {
+      const auto point = Read<PointPayload>(payload);
+      const double xyz[3] = {point.x, point.y, point.z};
+      PrintDoubles(xyz, 3);
+      std::printf(" %d", point.feedType);
       break;
-    case 900: PrintDoubles(bytes, 0, 3); break;
-    case 1000: PrintDoubles(bytes, 0, 13); break;
+    }
+    case CallbackCode::Arc: {
+      const auto arc = Read<ArcPayload>(payload);
+      PrintArc(arc);
+      std::printf(" %d", arc.feedType);
+      break;
+    }
+    case CallbackCode::BoundaryPoint: {
+      const auto point = Read<BoundaryPointPayload>(payload);
+      const double xyz[3] = {point.x, point.y, point.z};
+      PrintDoubles(xyz, 3);
+      break;
+    }
+    case CallbackCode::BoundaryArc: PrintArc(Read<BoundaryArcPayload>(payload)); break;
     default: break;
   }
   std::printf("\n");
@@ -205,8 +244,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kernel-run: %s\n", ::dlerror());
     return 2;
   }
-  using Entry = void (*)(const char16_t*, void (*)(int, void*));
-  auto entry = reinterpret_cast<Entry>(::dlsym(handle, "entry"));
+  auto entry = reinterpret_cast<EntryFunction>(::dlsym(handle, "entry"));
   if (!entry) {
     std::fprintf(stderr, "kernel-run: %s\n", ::dlerror());
     return 2;

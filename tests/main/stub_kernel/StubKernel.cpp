@@ -25,31 +25,9 @@
 #include <thread>
 #include <vector>
 
+#include "abi/EntryAbi.h"
+
 namespace {
-
-using Callback = void (*)(int, void*);
-
-#pragma pack(push, 1)
-struct Status {
-  std::int32_t value, status;
-};
-struct Progress {
-  std::int32_t planType, percent;
-  std::int16_t reply;
-};
-struct Header {
-  std::int32_t lines, arcs, reserved;
-  std::int16_t reply;
-};
-struct Point {
-  double x, y, z;
-  std::int32_t kind;
-};
-struct Arc {
-  double values[13];
-  std::int32_t kind;
-};
-#pragma pack(pop)
 
 std::string Utf8(const char16_t* text) {
   std::string out;
@@ -99,7 +77,7 @@ std::vector<std::string> RunLines(const char* scriptFile, int run) {
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) void entry(const char16_t* macroPath, Callback callback) {
+void entry(const EntryChar16* macroPath, EntryCallback callback) {
   if (!callback) return;
   const char* scriptFile = std::getenv("MILLROOK_STUB_SCRIPT");
   const char* recordFile = std::getenv("MILLROOK_STUB_RECORD");
@@ -111,50 +89,59 @@ extern "C" __attribute__((visibility("default"))) void entry(const char16_t* mac
     std::istringstream line(text);
     std::string word;
     line >> word;
+    // Fields are read into locals: a packed record's fields may sit unaligned, so no reference binds to them.
     if (word == "progress") {
-      Progress p{};
-      line >> p.planType >> p.percent;
-      callback(200, &p);
+      std::int32_t planType = 0, percent = 0;
+      line >> planType >> percent;
+      ProgressPayload p{planType, percent, 0};
+      callback(CallbackCode::Progress, &p);
       Record(recordFile, "reply " + std::to_string(p.reply));
     } else if (word == "until-stop") {
-      Progress p{};
+      std::int32_t planType = 0;
       int ms = 10;
-      line >> p.planType >> ms;
+      line >> planType >> ms;
+      ProgressPayload p{planType, 0, 0};
       for (int percent = 0; p.reply == 0; percent = (percent + 1) % 101) {
         p.percent = percent;
-        callback(200, &p);
+        callback(CallbackCode::Progress, &p);
         if (p.reply == 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
       }
-      Status s{0, 104};
-      callback(100, &s);
+      StatusPayload s{0, ENTRY_STATUS_POLLING_STOPPED};
+      callback(CallbackCode::Status, &s);
     } else if (word == "status") {
-      Status s{};
-      line >> s.value >> s.status;
-      callback(100, &s);
+      std::int32_t value = 0, status = 0;
+      line >> value >> status;
+      StatusPayload s{value, status};
+      callback(CallbackCode::Status, &s);
     } else if (word == "header") {
-      Header h{};
-      line >> h.lines >> h.arcs;
-      callback(300, &h);
+      std::int32_t lines = 0, arcs = 0;
+      line >> lines >> arcs;
+      ToolpathHeaderPayload h{lines, arcs, 0, 0};
+      callback(CallbackCode::ToolpathHeader, &h);
       if (h.reply != 0) return;
     } else if (word == "point") {
-      Point p{};
-      line >> p.x >> p.y >> p.z >> p.kind;
-      callback(400, &p);
+      double x = 0, y = 0, z = 0;
+      std::int32_t kind = 0;
+      line >> x >> y >> z >> kind;
+      PointPayload p{x, y, z, kind};
+      callback(CallbackCode::Point, &p);
     } else if (word == "arc") {
-      Arc a{};
-      for (double& v : a.values) line >> v;
-      line >> a.kind;
-      callback(500, &a);
+      double v[13] = {};
+      std::int32_t kind = 0;
+      for (double& value : v) line >> value;
+      line >> kind;
+      ArcPayload a{{v[0], v[1], v[2]}, v[3], {v[4], v[5], v[6]}, {v[7], v[8], v[9]}, {v[10], v[11], v[12]}, kind};
+      callback(CallbackCode::Arc, &a);
     } else if (word == "end") {
-      callback(700, nullptr);
+      callback(CallbackCode::ToolpathEnd, nullptr);
     } else if (word == "sleep") {
       int ms = 0;
       line >> ms;
       std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     } else if (word == "macro") {
       if (!std::ifstream(macro)) {
-        Status s{0, 102};
-        callback(100, &s);
+        StatusPayload s{0, ENTRY_STATUS_MACRO_REJECTED};
+        callback(CallbackCode::Status, &s);
         return;
       }
     }
