@@ -150,6 +150,14 @@ void CLinkMovementBase::AdvanceWindow(PiecePos& p0, PiecePos& p1, PiecePos& p2, 
   p2 = NextPoint(p2, skipPending);
 }
 
+PiecePos CLinkMovementBase::CornerWalkEnd(PiecePos last) {
+  if (last == pieces.end()) return last;
+  const PiecePos after = std::next(last);
+  if (after != pieces.end() && after->IsArcCentre()) return std::next(after);
+  if (after != pieces.end() && after->IsTurnCentre()) return last;
+  return after;
+}
+
 PiecePos CLinkMovementBase::FindNextCentre(PiecePos p) {
   if (p == pieces.end()) return p;
   for (++p; p != pieces.end(); ++p)

@@ -125,6 +125,9 @@ public:
   PiecePos Last() { return std::prev(pieces.end()); }
   // The piece after last for a walk up to last: the list's end when last is the end.
   PiecePos AfterLast(PiecePos last) { return last == pieces.end() ? last : std::next(last); }
+  // Where a corner walk up to last stops: past the centre of a vertical arc after last, so the arc is walked
+  // whole; at last before a horizontal arc's centre, so the turn keeps its corner; else after last.
+  PiecePos CornerWalkEnd(PiecePos last);
 
   // Heights and the split test.
   bool LevelMode() const;
