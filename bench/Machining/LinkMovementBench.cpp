@@ -78,10 +78,21 @@ struct Part {
     const LinkParameters p = Parameters();
     LinkMovementRecord record;
     record.kind = 2;
-    return CLinkMovementConnect(settings.get(), nullptr, &criteria, 0.0f,
-                                p.minThinningTolerance + static_cast<float>(p.clearSurfaceBy), record,
-                                p.clearSurfaceWithin, p.minArcAngle, false, 0.0, 0.01, 0.0, p.minSmoothingAngle,
-                                p.minThinningTolerance, false, 1.0, &p.wanderDistanceRatio, floor);
+    return CLinkMovementConnect(settings.get(), nullptr, &criteria, record,
+                                {.planOffset = 0.0f,
+                                 .linkOffset = p.minThinningTolerance + static_cast<float>(p.clearSurfaceBy),
+                                 .clearSurfaceWithin = p.clearSurfaceWithin,
+                                 .minArcAngle = p.minArcAngle,
+                                 .guideBlend = false,
+                                 .chordTolerance = 0.0,
+                                 .trimOverlapDiff = 0.01,
+                                 .smoothingRadius = 0.0,
+                                 .minSmoothingAngle = p.minSmoothingAngle,
+                                 .thinningTolerance = p.minThinningTolerance,
+                                 .wander = false,
+                                 .wanderOffset = 1.0,
+                                 .wanderRatios = p.wanderDistanceRatio,
+                                 .dropFloor = floor});
   }
   CVector3d OnSurface(double x, double y) {
     CCutterLocation at;

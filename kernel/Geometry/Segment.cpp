@@ -13,7 +13,8 @@ std::pair<double, double> LineParameters(const V& a, const V& b, const V& c, con
   const double G = A * C - B * B;
   if (C == 0.0) return {A == 0.0 ? 0.5 : -D / A, 0.5};
   if (A == 0.0) return {0.5, E / C};
-  if (std::fabs(G) > threshold || (G != 0.0 && B != 0.0 && B * B / (A * C) < 0.9))
+  // A small determinant alone means short lines, not parallel ones: perpendicular short lines still meet.
+  if (std::fabs(G) > threshold || (G != 0.0 && B * B / (A * C) < 0.9))
     return {(B * E - C * D) / G, (A * E - B * D) / G};
   // Parallel: the middle of the overlap, or the end of the first line nearer to the second.
   if (B == 0.0) return {0.5, 0.5};
@@ -185,6 +186,11 @@ std::pair<double, double> CSegment3d::SphereParameters(const CVector3d& centre, 
 std::pair<double, double> ClosestLineParameters(const CVector2d& a, const CVector2d& b, const CVector2d& c,
                                                 const CVector2d& d) {
   return LineParameters(a, b, c, d, 1e-8);
+}
+
+std::pair<double, double> ClosestLineParameters(const CVector3d& a, const CVector3d& b, const CVector3d& c,
+                                                const CVector3d& d, double parallelThreshold) {
+  return LineParameters(a, b, c, d, parallelThreshold);
 }
 
 double SquaredDistancePointToSegment2d(const CVector2d& q, const CVector2d& a, const CVector2d& b) {

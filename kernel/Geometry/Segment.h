@@ -58,6 +58,10 @@ public:
 // (s, t) of the closest points of the lines a + s (b - a) and c + t (d - c); neither is clamped.
 std::pair<double, double> ClosestLineParameters(const CVector2d& a, const CVector2d& b, const CVector2d& c,
                                                 const CVector2d& d);
+// The same in space; lines near parallel whose determinant A C - B^2 is at most `parallelThreshold` take the
+// middle of their overlap.
+std::pair<double, double> ClosestLineParameters(const CVector3d& a, const CVector3d& b, const CVector3d& c,
+                                                const CVector3d& d, double parallelThreshold);
 double SquaredDistancePointToSegment2d(const CVector2d& q, const CVector2d& a, const CVector2d& b);
 double SquaredDistancePointToSegment(const CVector3d& q, const CVector3d& a, const CVector3d& b);
 CVector3d LerpVector3d(const CVector3d& a, const CVector3d& b, double t);

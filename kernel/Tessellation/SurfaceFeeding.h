@@ -681,3 +681,19 @@ bool ForEachFedMember(Collection& collection, CProgressScope* progress, Filter&&
   }
   return any;
 }
+
+// Every member whose box the processor accepts, offered whole: an area with an edge table gives its vertices,
+// then its records and facets; any other area its vertices and triangles. Returns whether any member passed.
+template <class Collection, class P>
+bool FeedEveryMemberWhole(Collection& collection, P& processor) {
+  return ForEachFedMember(
+      collection, nullptr, [&](const CBox3f& box) { return processor.Accept(box); },
+      [&](EvaTessArea& area) {
+        if (!area.Edges().empty()) {
+          FeedSurface(processor, &area, true);
+          FeedEdgeTable(processor, area, true, true);
+          return;
+        }
+        FeedSurface(processor, &area, false);
+      });
+}

@@ -215,6 +215,8 @@ TEST(Segment, ClosestToParallelAndDegenerateSegments) {
       {{0, 0, 0}, {4, 0, 0}, {7, 4, 0}, {7, 4, 0}, 25, 25},  // other degenerate, beyond
       {{1, 1, 1}, {1, 1, 1}, {0, 0, 0}, {0, 0, 4}, 2, 2},    // this degenerate
       {{1, 1, 1}, {1, 1, 1}, {0, 0, 0}, {2, 0, 0}, 2, 1},    // this degenerate, 2D projection inside
+      // Short and perpendicular: the determinant is tiny, yet the lines are not parallel.
+      {{0, 0, 0}, {0.001, 0, 0}, {0, 1, 0}, {0, 1.001, 0}, 1, 1},
   };
   for (const auto& c : cases) {
     EXPECT_DOUBLE_EQ(CSegment3d(c.a, c.b).ClosestToSegment(CSegment3d(c.c, c.d)).distanceSquared, c.distanceSquared3d);

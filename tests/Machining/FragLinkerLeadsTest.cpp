@@ -157,13 +157,18 @@ TEST_F(LinkerLeads, LeadArcFitReturnsAtOnceWithTheExactFlagOrNoRadius) {
   FragLinker& l = Make(link_testing::Plane(), LinkPassKind::Raster);
   auto frag = Evaluator(Frag({{5, 5}, {15, 5}}));
   for (const bool exact : {true, false}) {
-    CVector2d P(15, 5), C(15, 8), T(18, 8);
-    double z0 = 0.0, target = 0.0, trim = 0.0;
-    bool gouge = true;
-    const double r = exact ? 3.0 : 0.0;
-    EXPECT_FALSE(l.FitHorizontalLeadArc(*frag, P, z0, target, 0.0, C, r, T, true, exact, {30, 30}, gouge, trim, false));
-    EXPECT_FALSE(gouge);
-    EXPECT_EQ(T, P);
+    HorizontalLeadArcFit fit{.start = {15, 5},
+                             .centre = {15, 8},
+                             .radius = exact ? 3.0 : 0.0,
+                             .tangent = {18, 8},
+                             .side = true,
+                             .exact = exact,
+                             .seenFrom = {30, 30},
+                             .gouge = true};
+    EXPECT_FALSE(l.FitHorizontalLeadArc(*frag, fit));
+    EXPECT_FALSE(fit.gouge);
+    EXPECT_EQ(fit.tangent, fit.start);
+    EXPECT_EQ(fit.start, CVector2d(15, 5));
   }
 }
 

@@ -16,10 +16,21 @@ namespace link_testing {
 inline CLinkMovementConnect MakeConnect(LinkPart& part, const LinkMovementRecord& record, const LinkParameters& p,
                                         const CInterval* ratios = nullptr) {
   const float x = p.minThinningTolerance + static_cast<float>(p.clearSurfaceBy);
-  return CLinkMovementConnect(&part.Settings(), nullptr, &part.Criteria(), 0.0f, x, record, p.clearSurfaceWithin,
-                              p.minArcAngle, false, 0.0, p.trimMinOverlapDiff, p.smoothingRadius,
-                              p.minSmoothingAngle, p.minThinningTolerance, false, p.wanderInitialOffset,
-                              ratios ? ratios : &p.wanderDistanceRatio, part.Floor());
+  return CLinkMovementConnect(&part.Settings(), nullptr, &part.Criteria(), record,
+                              {.planOffset = 0.0f,
+                               .linkOffset = x,
+                               .clearSurfaceWithin = p.clearSurfaceWithin,
+                               .minArcAngle = p.minArcAngle,
+                               .guideBlend = false,
+                               .chordTolerance = 0.0,
+                               .trimOverlapDiff = p.trimMinOverlapDiff,
+                               .smoothingRadius = p.smoothingRadius,
+                               .minSmoothingAngle = p.minSmoothingAngle,
+                               .thinningTolerance = p.minThinningTolerance,
+                               .wander = false,
+                               .wanderOffset = p.wanderInitialOffset,
+                               .wanderRatios = ratios ? *ratios : p.wanderDistanceRatio,
+                               .dropFloor = part.Floor()});
 }
 
 inline CLinkMovementConnect MakeConnect(LinkPart& part, int kind, const LinkParameters& p,

@@ -331,16 +331,7 @@ void DropCutterOnStockCell(CDropCutterQuery& query, const EvaStockModel& stock, 
 
 bool DropCutterOnAllAreas(CDropCutterQuery& query, EvaBoxSet& set) {
   CDropAllAreasProcessor processor{query};
-  return ForEachFedMember(
-      set, nullptr, [&](const CBox3f& box) { return query.BoxCanRaise(box); },
-      [&](EvaTessArea& area) {
-        if (!area.Edges().empty()) {
-          FeedSurface(processor, &area, true);
-          FeedEdgeTable(processor, area, true, true);
-          return;
-        }
-        FeedSurface(processor, &area, false);
-      });
+  return FeedEveryMemberWhole(set, processor);
 }
 
 CDropVisitStamps::CDropVisitStamps(const EvaBoxSet& set) {

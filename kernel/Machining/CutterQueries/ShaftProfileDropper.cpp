@@ -164,16 +164,7 @@ struct CShaftAllAreasProcessor {
 
 void MeasureOnAllAreas(ShaftProfileDropper& profile, EvaBoxSet& set) {
   CShaftAllAreasProcessor processor{profile};
-  ForEachFedMember(
-      set, nullptr, [&](const CBox3f& box) { return profile.AcceptsBox(box, 0); },
-      [&](EvaTessArea& area) {
-        if (!area.Edges().empty()) {
-          FeedSurface(processor, &area, true);
-          FeedEdgeTable(processor, area, true, true);
-          return;
-        }
-        FeedSurface(processor, &area, false);
-      });
+  FeedEveryMemberWhole(set, processor);
 }
 
 // The ring walk of the drop cutter, with the shaft's reach: cells outward from the axis while some element in

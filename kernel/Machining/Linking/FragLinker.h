@@ -68,6 +68,27 @@ private:
   std::int32_t remaining_ = 0;
 };
 
+// A horizontal lead-out arc as it is fitted: from `start` at height `startZ` on the fragment's end around the
+// circle (`centre`, `radius`) on `side` to `tangent`, the tangent point seen from `seenFrom`, reached at
+// `targetZ`, climbing at `slope` when `rising`. The fit moves the start, its height, the centre, the tangent
+// point and the target as it trims the fragment by `trim`; `gouge` tells whether the lead still gouges.
+struct HorizontalLeadArcFit {
+  CVector2d start;
+  double startZ = 0.0;
+  double targetZ = 0.0;
+  double slope = 0.0;
+  CVector2d centre;
+  double radius = 0.0;
+  CVector2d tangent;
+  bool side = false;
+  // The lead is taken as it stands, without testing.
+  bool exact = false;
+  CVector2d seenFrom;
+  bool gouge = false;
+  double trim = 0.0;
+  bool rising = false;
+};
+
 // What the horizontal lead builder is asked for: either side may be absent.
 struct HorizontalLeadRequest {
   EntityList* outKeys = nullptr;
@@ -310,11 +331,9 @@ public:
                              bool& side);
   bool HorizontalLeadOutCentre(EvaToolpathFrag& frag, double& radius, CVector2d& centre, bool& side,
                                bool& checkNeeded);
-  // The lead-out arc from P around C to T (the tangent point seen from D), shortening the fragment's end by
-  // the trim step while it gouges and trimming is allowed; true when a lead arc was found.
-  bool FitHorizontalLeadArc(EvaToolpathFrag& frag, CVector2d& P, double& z0, double& target, double slope,
-                            CVector2d& C, double r, CVector2d& T, bool side, bool exact, const CVector2d& D,
-                            bool& gouge, double& trim, bool rising);
+  // The lead-out arc of `fit`, shortening the fragment's end by the trim step while it gouges and trimming is
+  // allowed; true when a lead arc was found.
+  bool FitHorizontalLeadArc(EvaToolpathFrag& frag, HorizontalLeadArcFit& fit);
   // The lead-in descending on its circle (C, L) from I at height M to W at height z over n whole turns and a
   // part turn, shortening the fragment's start while it gouges and trimming is allowed.
   bool FitHorizontalLeadLine(EvaToolpathFrag& frag, CVector2d& W, double& M, double& z, int& n, CVector2d& C,

@@ -123,11 +123,21 @@ CEntityKey FragLinker::LinkByConnect(CEntityKey pendingKey, CEntityKey nextKey, 
   const double deviation = record.Kind == 3 ? link.surfaceRampMaxDeviation : 0.0;
   const bool wander = kind == LinkPassKind::Waterline || kind == LinkPassKind::ConstantStepover;
   const auto build = [&](const LinkRecord& r) {
-    auto m = std::make_unique<CLinkMovementConnect>(
-        evaluator, nullptr, &stepCriteria, toolThicknessZ, linkClearance, MovementRecordOf(r), link.clearSurfaceWithin,
-        link.minArcAngle, link.surfaceRampSmooth, deviation, double(link.trimMinOverlapDiff), link.smoothingRadius,
-        link.minSmoothingAngle, double(link.minThinningTolerance), wander, link.wanderInitialOffset,
-        &link.wanderDistanceRatio, double(sourceBox.zmin));
+    auto m = std::make_unique<CLinkMovementConnect>(evaluator, nullptr, &stepCriteria, MovementRecordOf(r),
+                                                    LinkConnectOptions{.planOffset = toolThicknessZ,
+                                                                       .linkOffset = linkClearance,
+                                                                       .clearSurfaceWithin = link.clearSurfaceWithin,
+                                                                       .minArcAngle = link.minArcAngle,
+                                                                       .guideBlend = link.surfaceRampSmooth,
+                                                                       .chordTolerance = deviation,
+                                                                       .trimOverlapDiff = link.trimMinOverlapDiff,
+                                                                       .smoothingRadius = link.smoothingRadius,
+                                                                       .minSmoothingAngle = link.minSmoothingAngle,
+                                                                       .thinningTolerance = link.minThinningTolerance,
+                                                                       .wander = wander,
+                                                                       .wanderOffset = link.wanderInitialOffset,
+                                                                       .wanderRatios = link.wanderDistanceRatio,
+                                                                       .dropFloor = sourceBox.zmin});
     m->SetToolpathLevels(this);
     m->Build(from, to, false);
     return m;

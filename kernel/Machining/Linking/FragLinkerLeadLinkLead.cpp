@@ -22,11 +22,21 @@ void WriteLead(ToolpathBuilder& builder, CLinkMovementConnect& m) {
 
 std::unique_ptr<CLinkMovementConnect> FragLinker::LeadLinkLeadMovement(const LinkRecord& record) const {
   const LinkParameters& link = evaluator->link;
-  auto m = std::make_unique<CLinkMovementConnect>(
-      evaluator, GetLinkToolBoxSet(), &stepCriteria, toolThicknessZ, linkClearance, MovementRecordOf(record),
-      link.clearSurfaceWithin, link.minArcAngle, false, 0.0, double(link.trimMinOverlapDiff), link.smoothingRadius,
-      link.minSmoothingAngle, double(link.minThinningTolerance), false, link.wanderInitialOffset,
-      &link.wanderDistanceRatio, -1.0);
+  auto m = std::make_unique<CLinkMovementConnect>(evaluator, GetLinkToolBoxSet(), &stepCriteria, MovementRecordOf(record),
+                                                  LinkConnectOptions{.planOffset = toolThicknessZ,
+                                                                     .linkOffset = linkClearance,
+                                                                     .clearSurfaceWithin = link.clearSurfaceWithin,
+                                                                     .minArcAngle = link.minArcAngle,
+                                                                     .guideBlend = false,
+                                                                     .chordTolerance = 0.0,
+                                                                     .trimOverlapDiff = link.trimMinOverlapDiff,
+                                                                     .smoothingRadius = link.smoothingRadius,
+                                                                     .minSmoothingAngle = link.minSmoothingAngle,
+                                                                     .thinningTolerance = link.minThinningTolerance,
+                                                                     .wander = false,
+                                                                     .wanderOffset = link.wanderInitialOffset,
+                                                                     .wanderRatios = link.wanderDistanceRatio,
+                                                                     .dropFloor = -1.0});
   m->SetToolpathLevels(this);
   return m;
 }

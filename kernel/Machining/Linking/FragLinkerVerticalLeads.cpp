@@ -32,11 +32,21 @@ bool HasLead(CLinkMovementConnect& m) { return m.linkResult > 0.0 && m.Begin() !
 
 std::unique_ptr<CLinkMovementConnect> FragLinker::LeadMovement(const LinkRecord& record) const {
   const LinkParameters& link = evaluator->link;
-  auto m = std::make_unique<CLinkMovementConnect>(
-      evaluator, GetLinkToolBoxSet(), &stepCriteria, toolThicknessZ, linkClearance, MovementRecordOf(record),
-      link.clearSurfaceWithin, link.minArcAngle, link.surfaceRampSmooth, 0.0, double(link.trimMinOverlapDiff),
-      link.smoothingRadius, link.minSmoothingAngle, double(link.minThinningTolerance), false, link.wanderInitialOffset,
-      &link.wanderDistanceRatio, double(sourceBox.zmin));
+  auto m = std::make_unique<CLinkMovementConnect>(evaluator, GetLinkToolBoxSet(), &stepCriteria, MovementRecordOf(record),
+                                                  LinkConnectOptions{.planOffset = toolThicknessZ,
+                                                                     .linkOffset = linkClearance,
+                                                                     .clearSurfaceWithin = link.clearSurfaceWithin,
+                                                                     .minArcAngle = link.minArcAngle,
+                                                                     .guideBlend = link.surfaceRampSmooth,
+                                                                     .chordTolerance = 0.0,
+                                                                     .trimOverlapDiff = link.trimMinOverlapDiff,
+                                                                     .smoothingRadius = link.smoothingRadius,
+                                                                     .minSmoothingAngle = link.minSmoothingAngle,
+                                                                     .thinningTolerance = link.minThinningTolerance,
+                                                                     .wander = false,
+                                                                     .wanderOffset = link.wanderInitialOffset,
+                                                                     .wanderRatios = link.wanderDistanceRatio,
+                                                                     .dropFloor = sourceBox.zmin});
   m->SetToolpathLevels(this);
   return m;
 }

@@ -58,9 +58,15 @@ double FragLinker::HorizontalLeadTrimStep(const EvaToolpathFrag& frag) const {
   return std::min(0.1 * link.maxAllowedTrimming, 0.1);
 }
 
-bool FragLinker::FitHorizontalLeadArc(EvaToolpathFrag& frag, CVector2d& P, double& z0, double& target, double slope,
-                                      CVector2d& C, double r, CVector2d& T, bool side, bool exact,
-                                      const CVector2d& D, bool& gouge, double& trim, bool rising) {
+bool FragLinker::FitHorizontalLeadArc(EvaToolpathFrag& frag, HorizontalLeadArcFit& fit) {
+  CVector2d &P = fit.start, &C = fit.centre, &T = fit.tangent;
+  double &z0 = fit.startZ, &target = fit.targetZ, &trim = fit.trim;
+  bool& gouge = fit.gouge;
+  const double slope = fit.slope, r = fit.radius;
+  const bool exact = fit.exact, rising = fit.rising;
+  const CVector2d D = fit.seenFrom;
+  // Finding the circle again may flip the side for this fit only.
+  bool side = fit.side;
   if (SameXY(P, T)) {
     gouge = false;
     return false;

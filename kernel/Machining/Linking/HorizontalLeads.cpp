@@ -59,12 +59,22 @@ void VerticalLeadArcAt(const CVector3d& P, const CVector2d& away, double angle, 
 }  // namespace
 
 std::unique_ptr<CLinkMovementConnect> FragLinker::SurfaceLineMovement(const LinkRecord& record) const {
-  static const CInterval kNoWander(-1.0, -1.0);
   const LinkParameters& link = evaluator->link;
-  auto m = std::make_unique<CLinkMovementConnect>(evaluator, GetLinkToolBoxSet(), &stepCriteria, toolThicknessZ,
-                                                  linkClearance, MovementRecordOf(record), link.clearSurfaceWithin,
-                                                  link.minArcAngle, false, -1.0, 0.01, 0.0, -1.0, 0.0, false, -1.0,
-                                                  &kNoWander, -1.0);
+  auto m = std::make_unique<CLinkMovementConnect>(evaluator, GetLinkToolBoxSet(), &stepCriteria, MovementRecordOf(record),
+                                                  LinkConnectOptions{.planOffset = toolThicknessZ,
+                                                                     .linkOffset = linkClearance,
+                                                                     .clearSurfaceWithin = link.clearSurfaceWithin,
+                                                                     .minArcAngle = link.minArcAngle,
+                                                                     .guideBlend = false,
+                                                                     .chordTolerance = -1.0,
+                                                                     .trimOverlapDiff = 0.01,
+                                                                     .smoothingRadius = 0.0,
+                                                                     .minSmoothingAngle = -1.0,
+                                                                     .thinningTolerance = 0.0,
+                                                                     .wander = false,
+                                                                     .wanderOffset = -1.0,
+                                                                     .wanderRatios = {-1.0, -1.0},
+                                                                     .dropFloor = -1.0});
   m->SetToolpathLevels(this);
   return m;
 }
@@ -178,8 +188,27 @@ bool FragLinker::BuildLeads(HorizontalLeadRequest& r) {
   CVector3d Cout, Cin, outPoint = r.fromEnd, inPoint = I;
   for (int round = 0; round < kMaxFitRounds; ++round) {
     if (A && fromCheck) {
-      fromCheck = FitHorizontalLeadArc(*A, Y, fromEndZ, Zout, tanA, U, Q, X, fromSide, circlesClose, XY(I),
-                                       outArcGouge, outTrimLen, !A->IsFlatKind());
+      HorizontalLeadArcFit fit{.start = Y,
+                               .startZ = fromEndZ,
+                               .targetZ = Zout,
+                               .slope = tanA,
+                               .centre = U,
+                               .radius = Q,
+                               .tangent = X,
+                               .side = fromSide,
+                               .exact = circlesClose,
+                               .seenFrom = XY(I),
+                               .gouge = outArcGouge,
+                               .trim = outTrimLen,
+                               .rising = !A->IsFlatKind()};
+      fromCheck = FitHorizontalLeadArc(*A, fit);
+      Y = fit.start;
+      fromEndZ = fit.startZ;
+      Zout = fit.targetZ;
+      U = fit.centre;
+      X = fit.tangent;
+      outArcGouge = fit.gouge;
+      outTrimLen = fit.trim;
     } else {
       outArcGouge = false;
     }
@@ -246,13 +275,31 @@ bool FragLinker::BuildLeads(HorizontalLeadRequest& r) {
         }
       }
       if (attempt && L != 0.0) {
-        CVector2d Yc = Y, Uc = U, Xc = TA, Wc = W, Sc = S;
+        CVector2d Yc = Y, Uc = U, Wc = W, Sc = S;
         double zc = fromEndZ, Zc = Zout, trimOc = outTrimLen, Mc = M, zic = toStartZ, trimIc = inTrimLen;
         int nc = n;
         CVector3d Ic(TB, M);
         bool gougeOc = true, gougeIc = false;
-        FitHorizontalLeadArc(*A, Yc, zc, Zc, tanA, Uc, Q, Xc, fromSide, false, TB, gougeOc, trimOc,
-                             !A->IsFlatKind());
+        HorizontalLeadArcFit fit{.start = Yc,
+                                 .startZ = zc,
+                                 .targetZ = Zc,
+                                 .slope = tanA,
+                                 .centre = Uc,
+                                 .radius = Q,
+                                 .tangent = TA,
+                                 .side = fromSide,
+                                 .exact = false,
+                                 .seenFrom = TB,
+                                 .gouge = gougeOc,
+                                 .trim = trimOc,
+                                 .rising = !A->IsFlatKind()};
+        FitHorizontalLeadArc(*A, fit);
+        Yc = fit.start;
+        zc = fit.startZ;
+        Zc = fit.targetZ;
+        Uc = fit.centre;
+        gougeOc = fit.gouge;
+        trimOc = fit.trim;
         if (toCheck) {
           gougeIc = true;
           FitHorizontalLeadLine(*B, Wc, Mc, zic, nc, Sc, L, Ic, tanB, toSide, TA, gougeIc, trimIc, !B->IsFlatKind());

@@ -295,12 +295,23 @@ void CLinkMovementConnect::BuildLeadRetractLead(EvaToolpathFrag& from, EvaToolpa
 void CLinkMovementConnect::BuildLeadLinkLead(EvaToolpathFrag& from, EvaToolpathFrag& to, bool noDirectOut,
                                              bool noDirectIn, bool adjustOut, bool adjustIn, double offsetOut,
                                              double offsetIn, bool retract, bool useGivenHeight, double height) {
-  const CInterval ratios{wanderRatioLo, wanderRatioHi};
+  // The leads are built as this movement is, without wandering.
+  const LinkConnectOptions options{.planOffset = offsetA,
+                                   .linkOffset = offsetB,
+                                   .clearSurfaceWithin = clearSurfaceWithin,
+                                   .minArcAngle = minArcAngle,
+                                   .guideBlend = chordTestEnabled,
+                                   .chordTolerance = chordTolerance,
+                                   .trimOverlapDiff = trimMinOverlapDiff,
+                                   .smoothingRadius = smoothingRadius,
+                                   .minSmoothingAngle = minSmoothingAngle,
+                                   .thinningTolerance = thinningTolerance,
+                                   .wander = false,
+                                   .wanderOffset = wanderInitialOffset,
+                                   .wanderRatios = {wanderRatioLo, wanderRatioHi},
+                                   .dropFloor = auxHeight};
   auto lead = [&] {
-    auto m = std::make_unique<CLinkMovementConnect>(
-        linker, levels, stepCriteria, offsetA, offsetB, linkInfo, clearSurfaceWithin, minArcAngle, chordTestEnabled,
-        chordTolerance, trimMinOverlapDiff, smoothingRadius, minSmoothingAngle, thinningTolerance, false,
-        wanderInitialOffset, &ratios, auxHeight);
+    auto m = std::make_unique<CLinkMovementConnect>(linker, levels, stepCriteria, linkInfo, options);
     m->SetToolpathLevels(toolpathLevels);
     return m;
   };

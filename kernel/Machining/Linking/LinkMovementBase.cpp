@@ -21,31 +21,28 @@ CVector3d ArcMidPoint(const CVector3d& a, const CVector3d& c, const CVector3d& b
 }
 
 CLinkMovementBase::CLinkMovementBase(const LinkSettings* linker_, const LinkLevelSet* levels_,
-                                     const CStepCriteria* stepCriteria_, int32_t selectorA_, float offsetA_,
-                                     int32_t selectorB_, float offsetB_, const LinkMovementRecord& linkInfo_,
-                                     double startHeight_, bool evaluateNewPieces_, double wanderInitialOffset_,
-                                     double chordTolerance_, double auxHeight_, bool heightFromNeighbours_,
-                                     bool chordTestEnabled_, double minArcCosine_)
+                                     const CStepCriteria* stepCriteria_, const LinkMovementRecord& linkInfo_,
+                                     const LinkMovementBaseOptions& options)
     : pieces(ThreadHeapAllocator<CSCutLConnect>()),
-      minArcCosine(minArcCosine_),
+      minArcCosine(options.minArcCosine),
       stepCriteria(stepCriteria_),
       spareNodes(ThreadHeapAllocator<CSCutLConnect>()),
-      chordTestEnabled(chordTestEnabled_),
+      chordTestEnabled(options.chordTestEnabled),
       linker(linker_),
-      auxHeight(auxHeight_),
+      auxHeight(options.auxHeight),
       levels(levels_),
       linkInfo(linkInfo_),
-      cutterA(selectorA_ == 0 ? &linker_->PlanCutter() : &linker_->LinkCutter()),
-      cutterB(selectorB_ == 0 ? &linker_->PlanCutter() : &linker_->LinkCutter()),
-      selectorA(selectorA_),
-      selectorB(selectorB_),
-      offsetA(offsetA_),
-      offsetB(offsetB_),
-      heightFromNeighbours(heightFromNeighbours_),
-      startHeight(startHeight_),
-      evaluateNewPieces(evaluateNewPieces_),
-      wanderInitialOffset(wanderInitialOffset_),
-      chordTolerance(chordTolerance_),
+      cutterA(options.selectorA == 0 ? &linker_->PlanCutter() : &linker_->LinkCutter()),
+      cutterB(options.selectorB == 0 ? &linker_->PlanCutter() : &linker_->LinkCutter()),
+      selectorA(options.selectorA),
+      selectorB(options.selectorB),
+      offsetA(options.offsetA),
+      offsetB(options.offsetB),
+      heightFromNeighbours(options.heightFromNeighbours),
+      startHeight(options.startHeight),
+      evaluateNewPieces(options.evaluateNewPieces),
+      wanderInitialOffset(options.wanderInitialOffset),
+      chordTolerance(options.chordTolerance),
       crossings(ThreadHeapAllocator<LinkCrossing>()) {
   linkStart = linkEnd = pieces.end();
 }
@@ -148,6 +145,14 @@ void CLinkMovementBase::AdvanceWindow(PiecePos& p0, PiecePos& p1, PiecePos& p2, 
   p0 = NextPoint(p0, skipPending);
   p1 = NextPoint(p1, skipPending);
   p2 = NextPoint(p2, skipPending);
+}
+
+PiecePos CLinkMovementBase::CornerWalkEnd(PiecePos last) {
+  if (last == pieces.end()) return last;
+  const PiecePos after = std::next(last);
+  if (after != pieces.end() && after->IsArcCentre()) return std::next(after);
+  if (after != pieces.end() && after->IsTurnCentre()) return last;
+  return after;
 }
 
 PiecePos CLinkMovementBase::FindNextCentre(PiecePos p) {

@@ -81,13 +81,27 @@ struct LinkCrossing {
 // chord passes through it.
 CVector3d ArcMidPoint(const CVector3d& a, const CVector3d& c, const CVector3d& b, double radius, bool upward);
 
+// The values a movement starts from: its two cutters by selector (0 the plan cutter, 1 the link cutter) with
+// their offsets, and how new pieces are laid and tested. The defaults are those of a height probe.
+struct LinkMovementBaseOptions {
+  int32_t selectorA = 0;
+  float offsetA = 0.0f;
+  int32_t selectorB = 1;
+  float offsetB = 0.0f;
+  double startHeight = 0.0;
+  bool evaluateNewPieces = false;
+  double wanderInitialOffset = -1.0;
+  double chordTolerance = -1.0;
+  double auxHeight = -1.0;
+  bool heightFromNeighbours = false;
+  bool chordTestEnabled = false;
+  double minArcCosine = -1.0;
+};
+
 class CLinkMovementBase {
 public:
   CLinkMovementBase(const LinkSettings* linker, const LinkLevelSet* levels, const CStepCriteria* stepCriteria,
-                    int32_t selectorA, float offsetA, int32_t selectorB, float offsetB,
-                    const LinkMovementRecord& linkInfo, double startHeight, bool evaluateNewPieces,
-                    double wanderInitialOffset, double chordTolerance, double auxHeight, bool heightFromNeighbours,
-                    bool chordTestEnabled, double minArcCosine);
+                    const LinkMovementRecord& linkInfo, const LinkMovementBaseOptions& options);
   CLinkMovementBase(const CLinkMovementBase&) = delete;
   CLinkMovementBase& operator=(const CLinkMovementBase&) = delete;
   virtual ~CLinkMovementBase() = default;
@@ -125,6 +139,9 @@ public:
   PiecePos Last() { return std::prev(pieces.end()); }
   // The piece after last for a walk up to last: the list's end when last is the end.
   PiecePos AfterLast(PiecePos last) { return last == pieces.end() ? last : std::next(last); }
+  // Where a corner walk up to last stops: past the centre of a vertical arc after last, so the arc is walked
+  // whole; at last before a horizontal arc's centre, so the turn keeps its corner; else after last.
+  PiecePos CornerWalkEnd(PiecePos last);
 
   // Heights and the split test.
   bool LevelMode() const;

@@ -12,14 +12,33 @@
 class EvaToolpathFrag;
 class CLinkPieceCursor;
 
+// The values of a lead or link movement: the plan cutter's and the link cutter's offsets, and how the link is
+// laid, thinned, smoothed and trimmed.
+struct LinkConnectOptions {
+  float planOffset = 0.0f;
+  float linkOffset = 0.0f;
+  double clearSurfaceWithin = 0.0;
+  float minArcAngle = 0.0f;
+  // Eases the tangent guide in and out and tests the chords of tangent links.
+  bool guideBlend = false;
+  double chordTolerance = 0.0;
+  double trimOverlapDiff = 0.0;
+  double smoothingRadius = 0.0;
+  double minSmoothingAngle = 0.0;
+  double thinningTolerance = 0.0;
+  // New pieces of a tangent link are evaluated and may wander aside by wanderOffset, within wanderRatios.
+  bool wander = false;
+  double wanderOffset = 0.0;
+  CInterval wanderRatios;
+  // The movement's auxiliary height: the wander's side pieces are dropped from no higher.
+  double dropFloor = -1.0;
+};
+
 class CLinkMovementConnect : public CLinkMovementBase {
 public:
   // The full form, for leads and links.
   CLinkMovementConnect(const LinkSettings* linker, const LinkLevelSet* levels, const CStepCriteria* stepCriteria,
-                       float planOffset, float linkOffset, const LinkMovementRecord& record, double clearSurfaceWithin,
-                       float minArcAngle, bool guideBlend, double chordTolerance, double trimOverlapDiff,
-                       double smoothingRadius, double minSmoothingAngle, double thinningTolerance, bool wander,
-                       double wanderOffset, const CInterval* wanderRatios, double dropFloor);
+                       const LinkMovementRecord& record, const LinkConnectOptions& options);
   // The short form, for auxiliary movements and height searches: one cutter for both selectors.
   CLinkMovementConnect(const LinkSettings* linker, const LinkLevelSet* levels, const CStepCriteria* stepCriteria,
                        int32_t selector, float offset, const LinkMovementRecord& record, double startHeight,

@@ -31,13 +31,7 @@ void CLinkMovementBase::Smooth(PiecePos first, PiecePos last) {
   PiecePos A = first, B, C;
   StartWindow(A, B, C);
   int stepBacks = 0, frontMoves = 0;
-  PiecePos end = last;
-  if (last != pieces.end()) {
-    const PiecePos after = std::next(last);
-    if (after != pieces.end() && after->IsArcCentre()) end = std::next(after);
-    else if (after != pieces.end() && after->IsTurnCentre()) end = last;
-    else end = after;
-  }
+  const PiecePos end = CornerWalkEnd(last);
   // A walk that only steps back would never end: it is bounded by the pieces it can visit.
   const int64_t stepLimit = 100 * int64_t(pieceCount) + 1000;
   for (int64_t steps = 0; C != end && C != pieces.end() && steps < stepLimit; ++steps) {

@@ -168,13 +168,7 @@ int CLinkMovementConnect::RoundCorners(PiecePos first, PiecePos last, double rad
   if (pieceCount == 2) return 0;
   const double cosMin = std::cos(minSmoothingAngle);
   const CSegment2d chord(XY(first->Position()), XY(last == pieces.end() ? Last()->Position() : last->Position()));
-  PiecePos end = last;
-  if (last != pieces.end()) {
-    const PiecePos after = std::next(last);
-    if (after != pieces.end() && after->IsArcCentre()) end = std::next(after);
-    else if (after != pieces.end() && after->IsTurnCentre()) end = last;
-    else end = after;
-  }
+  const PiecePos end = CornerWalkEnd(last);
   PiecePos A = first, B, C;
   StartWindow(A, B, C);
   int count = 0;

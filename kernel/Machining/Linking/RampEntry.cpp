@@ -44,10 +44,17 @@ CVector3d AddApproachHelix(ToolpathBuilder& builder, const CVector3d& Q, const C
   const CVector3d E(W.x, W.y, Q.z + L);
   builder.AddPoint(E, true, 25, true);
   const CVector3d centre = MakeVector3d(C, Q.z);
-  CVector3d current = E, next = E, circleCentre = E;
-  double run = 0.0, angle = kHalfPi;
+  RollingArcState roll{.reference = E, .last = E, .circleCentre = E, .horizontalOffset = 0.0, .angle = kHalfPi};
   auto arc = [&](const CVector3d& from, const CVector3d& to) {
-    builder.AddRollingArc(from, to, centre, r, s, current, next, circleCentre, L, 0, true, run, angle);
+    builder.AddRollingArc({.start = from,
+                           .end = to,
+                           .centre = centre,
+                           .radius = r,
+                           .clockwise = s,
+                           .circleRadius = L,
+                           .verticalDirection = 0,
+                           .descending = true},
+                          roll);
   };
   for (int turn = 0; turn < n; ++turn) {
     CVector2d q = w;

@@ -24,8 +24,22 @@ void AddWrappedLeadMoves(ToolpathBuilder& builder, ToolpathMoveIterator& iterato
     const CVector3d S = m.start, E = m.end;
     if (m.planarArc || m.verticalArc) {
       current.z += lift;
-      builder.AddRollingArc(Raised(S, lift), Raised(E, lift), Raised(m.centre, lift), m.radius, m.clockwise, current,
-                            next, centre, R, 0, descending, run, angle);
+      RollingArcState roll{
+          .reference = current, .last = next, .circleCentre = centre, .horizontalOffset = run, .angle = angle};
+      builder.AddRollingArc({.start = Raised(S, lift),
+                             .end = Raised(E, lift),
+                             .centre = Raised(m.centre, lift),
+                             .radius = m.radius,
+                             .clockwise = m.clockwise,
+                             .circleRadius = R,
+                             .verticalDirection = 0,
+                             .descending = descending},
+                            roll);
+      current = roll.reference;
+      next = roll.last;
+      centre = roll.circleCentre;
+      run = roll.horizontalOffset;
+      angle = roll.angle;
       if (lift != 0.0) {
         current.z -= lift;
         next.z -= lift;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Geometry/Segment.h"
 #include "Machining/Ordering/FragRefurbisher.h"
 #include "Machining/Toolpaths/ToolpathFrag.h"
 #include "Machining/Toolpaths/ToolpathMoveIterator.h"
@@ -15,36 +16,6 @@ namespace {
 bool IsSteep(std::int32_t kind) { return kind == PieceKind::Rising || kind == PieceKind::Falling; }
 
 double Dot(const CVector3d& a, const CVector3d& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
-struct LineGapParameters {
-  double s;
-  double t;
-};
-
-// The closest points of the line P + s (N - P) and the gap G1 + t (G2 - G1).
-LineGapParameters ClosestParameters(const CVector3d& p, const CVector3d& n, const CVector3d& g1, const CVector3d& g2) {
-  const CVector3d u = n - p, v = g2 - g1, w = p - g1;
-  const double a = Dot(u, u), b = Dot(u, v), c = Dot(v, v), d = Dot(u, w), e = Dot(v, w);
-  const double denominator = a * c - b * b;
-  if (c == 0.0) return {a == 0.0 ? 0.5 : -d / a, 0.5};
-  if (a == 0.0) return {0.5, e / c};
-  if (std::fabs(denominator) > 1e-8 || (denominator != 0.0 && b == 0.0) ||
-      (denominator != 0.0 && b * b / (a * c) < 0.9))
-    return {(b * e - c * d) / denominator, (a * e - b * d) / denominator};
-  if (denominator == 0.0 && b == 0.0) return {0.5, 0.5};
-  // Nearly parallel: the middle of the overlap of the gap's projection with the line's stretch.
-  const double q1 = Dot(g1 - p, v) / b, q2 = Dot(g2 - p, v) / b;
-  const double lo = std::min(q1, q2), hi = std::max(q1, q2);
-  double s;
-  if (hi < 0.0) {
-    s = hi;
-  } else if (lo > 1.0) {
-    s = lo;
-  } else {
-    s = 0.5 * (std::max(lo, 0.0) + std::min(hi, 1.0));
-  }
-  return {s, (s - q1) / (q2 - q1)};
-}
 
 std::vector<int> PiecesWithBreaks(const std::vector<DirectionPiece>& pieces) {
   std::vector<int> indices;
@@ -118,9 +89,10 @@ void FragRefurbisher::MoveBreaks(const EntityList& frags) {
         const CVector3d p = pieces_[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(before[k])].breaks[0].at.point;
         const CVector3d q = pieces_[static_cast<std::size_t>(i + 1)][static_cast<std::size_t>(after[k])].breaks[0].at.point;
         DirectionBreak& moved = pieces_[static_cast<std::size_t>(i)][static_cast<std::size_t>(own[k])].breaks[0];
-        const LineGapParameters c = ClosestParameters(p, q, moved.gapStart.point, moved.gapEnd.point);
-        if (!(c.s >= 0.0 && c.s <= 1.0 && c.t >= 0.0 && c.t <= 1.0)) continue;
-        const CVector3d target = p == q ? p : p + (q - p) * c.s;
+        // The line through the neighbours' breaks against the gap.
+        const auto [s, t] = ClosestLineParameters(p, q, moved.gapStart.point, moved.gapEnd.point, 1e-8);
+        if (!(s >= 0.0 && s <= 1.0 && t >= 0.0 && t <= 1.0)) continue;
+        const CVector3d target = p == q ? p : p + (q - p) * s;
         if (!evaluator) evaluator = EvaluatorOf(frags[i]);
         ToolpathMoveIterator it;
         it.OpenBetween(*evaluator, moved.gapStart, moved.gapEnd);

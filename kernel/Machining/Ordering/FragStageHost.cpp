@@ -1,12 +1,6 @@
 #include "Machining/Ordering/FragStageHost.h"
 
-#include <cmath>
-
-namespace {
-
-double DegreesToRadians(double degrees) { return degrees * (2.0 * std::acos(-1.0) / 360.0); }
-
-}  // namespace
+#include "Runtime/NumericHelpers.h"
 
 FragRefurbishOptions ConvertRefurbishParameters(const RefurbishParameterValues& values) {
   FragRefurbishOptions options;

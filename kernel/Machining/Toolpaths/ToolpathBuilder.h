@@ -59,6 +59,30 @@ struct ThinningFlags {
   bool direction = false, moveClass = false, marker = false, arc3D = false;
 };
 
+// A planar arc the tool rolls along on a vertical circle of radius `circleRadius` (height against the distance
+// along the path), coming down the circle when `descending`.
+struct RollingArc {
+  CVector3d start;
+  CVector3d end;
+  CVector3d centre;
+  double radius = 0.0;
+  bool clockwise = false;
+  double circleRadius = 0.0;
+  std::int32_t verticalDirection = 0;
+  bool descending = false;
+};
+
+// Where the rolling circle stands, carried from arc to arc.
+struct RollingArcState {
+  // Where the circle touches the path; after an arc, its last point, as is `last`.
+  CVector3d reference;
+  CVector3d last;
+  CVector3d circleCentre;
+  // The distance along the path from the circle's vertical line.
+  double horizontalOffset = 0.0;
+  double angle = 0.0;
+};
+
 class ToolpathBuilder {
 public:
   ToolpathBuilder() = default;
@@ -93,10 +117,7 @@ public:
   // A helical ramp as a whole profile; a zero pitch is refused with "Bad input data.".
   void AddHelix(const CVector2d& start, double startZ, const CVector2d& end, double endZ, const CVector2d& centre,
                 double radius, bool clockwise, double pitch, bool continued);
-  void AddRollingArc(const CVector3d& start, const CVector3d& end, const CVector3d& centre, double radius,
-                     bool clockwise, CVector3d& reference, CVector3d& last, CVector3d& circleCentre,
-                     double circleRadius, std::int32_t verticalDirection, bool rising, double& horizontalOffset,
-                     double& angle);
+  void AddRollingArc(const RollingArc& arc, RollingArcState& state);
   // The frag's moves as a whole profile; returns how many valid moves were added.
   int AddFrag(const EvaToolpathFrag& frag, bool keepZ, bool opposite, float dz);
 

@@ -61,15 +61,19 @@ void ToolpathBuilder::AddHelix(const CVector2d& start, double startZ, const CVec
   EndProfile();
 }
 
-void ToolpathBuilder::AddRollingArc(const CVector3d& p0, const CVector3d& p1, const CVector3d& c, double r,
-                                    bool clockwise, CVector3d& reference, CVector3d& last, CVector3d& circleCentre,
-                                    double rho, std::int32_t verticalDirection, bool rising, double& w, double& phi) {
+void ToolpathBuilder::AddRollingArc(const RollingArc& arc, RollingArcState& state) {
+  const CVector3d &p0 = arc.start, &p1 = arc.end, &c = arc.centre;
+  const double r = arc.radius, rho = arc.circleRadius;
+  const bool clockwise = arc.clockwise, descending = arc.descending;
+  const std::int32_t verticalDirection = arc.verticalDirection;
+  CVector3d &reference = state.reference, &last = state.last, &circleCentre = state.circleCentre;
+  double &w = state.horizontalOffset, &phi = state.angle;
   const CVector2d centre{c.x, c.y};
   CArc2d a0({p0.x, p0.y}, centre, {p1.x, p1.y}, clockwise);
   a0.radius = r;
   a0.Update();
   const double l0 = a0.Sweep() * r;
-  const double sigma0 = rising ? w - rho : rho - w;
+  const double sigma0 = descending ? w - rho : rho - w;
   const double h = (l0 + sigma0) / rho;
   const double lambda = rho * (1.0 - RootOrZero(1.0 - h * h));
   const double delta = rho - w, tau = RootOrZero(rho * rho - delta * delta);
@@ -83,14 +87,14 @@ void ToolpathBuilder::AddRollingArc(const CVector3d& p0, const CVector3d& p1, co
   const double span = std::clamp(vertical.endAngle - vertical.startAngle, 0.0, kPi / 2.0);
   const int n = std::max(ArcSegmentCount(rho, span, tolerance), a0.SegmentCount(tolerance));
   const double step = span / n;
-  double theta = rising ? kPi / 2.0 - phi : phi;
+  double theta = descending ? kPi / 2.0 - phi : phi;
   double t = w;
   CVector3d previous = p0, previousReference = reference;
   for (int i = 1; i <= n; ++i) {
     theta += step;
     CVector3d q;
     if (i < n) {
-      const double s = rising ? rho * (1.0 - std::cos(theta)) - w : rho * std::sin(theta) - (rho - w);
+      const double s = descending ? rho * (1.0 - std::cos(theta)) - w : rho * std::sin(theta) - (rho - w);
       double alpha = s / r;
       if (clockwise) alpha = kTwoPi - alpha;
       const double dx = p0.x - c.x, dy = p0.y - c.y;
@@ -102,7 +106,7 @@ void ToolpathBuilder::AddRollingArc(const CVector3d& p0, const CVector3d& p1, co
     piece.radius = r;
     piece.Update();
     const double l = piece.Sweep() * r;
-    const double sigma = rising ? t - rho : rho - t;
+    const double sigma = descending ? t - rho : rho - t;
     const double g = (l + sigma) / rho;
     const CVector3d point{q.x, q.y, q.z + rho * (1.0 - RootOrZero(1.0 - g * g))};
     AddLine(point, true, 0);
@@ -110,10 +114,10 @@ void ToolpathBuilder::AddRollingArc(const CVector3d& p0, const CVector3d& p1, co
     CVector2d v{q.x - previous.x, q.y - previous.y};
     const double vl = std::sqrt(v.Dot(v));
     v = v / (vl == 0.0 ? 1.0 : vl);
-    if (!rising) v = v * -1.0;
+    if (!descending) v = v * -1.0;
     circleCentre = previousReference + CVector3d{sigmaN * v.x, sigmaN * v.y, zeta};
-    phi = std::clamp(rising ? phi - step : phi + step, 0.0, kPi / 2.0);
-    t = rising ? t + l : t - l;
+    phi = std::clamp(descending ? phi - step : phi + step, 0.0, kPi / 2.0);
+    t = descending ? t + l : t - l;
     previousReference = point;
     previous = q;
   }

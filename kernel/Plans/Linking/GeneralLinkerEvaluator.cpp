@@ -198,23 +198,24 @@ void EvaGeneralLinkerPlan::LoadLinkSettings() {
   directionStyleDownMilling_ = directionStyle == 2 || directionStyle == 3;
   link.reverseDirection = ReadBool(6763);
 
-  FragRefurbishOptions& refurbish = stageOptions_.refurbish;
-  refurbish.LinkDirectionStyle = directionStyleDownMilling_;
+  RefurbishParameterValues refurbish;
+  refurbish.LinkDirectionStyle = directionStyle;
   refurbish.LinkRFDiscardShortPass = ReadBool(6918);
   refurbish.LinkRFMinPassLength = ReadReal(6919);
   refurbish.LinkRFDiscardSmallProfile = ReadBool(6920);
-  refurbish.LinkRFMinProfileDiameter = static_cast<float>(ReadReal(6921));
+  refurbish.LinkRFMinProfileDiameter = ReadReal(6921);
   refurbish.LinkDownMilling = ReadBool(6910);
   refurbish.LinkDMExtendStart = ReadReal(6911);
   refurbish.LinkDMExtendEnd = ReadReal(6912);
-  refurbish.LinkDMShallowSlope = ReadAngle(6913);
+  refurbish.LinkDMShallowSlope = ReadReal(6913);
   refurbish.LinkDMMoveBreaks = ReadReal(6914);
   refurbish.LinkDMMoveIteration = ReadInt(6915);
-  refurbish.LinkDMMergePercentage = ReadReal(6916) * 0.01;
+  refurbish.LinkDMMergePercentage = ReadReal(6916);
   refurbish.LinkRFDiscardSpikes = ReadBool(6922);
   refurbish.LinkRGEndSpikesOnly = ReadBool(6923);
-  refurbish.LinkRFMaxSpikeAngle = ReadAngle(6924);
+  refurbish.LinkRFMaxSpikeAngle = ReadReal(6924);
   refurbish.LinkRFMaxSpikeSearchLength = ReadReal(6925);
+  stageOptions_.refurbish = ConvertRefurbishParameters(refurbish);
 
   FragOrderOptions& order = stageOptions_.order;
   order.LinkSimpleOrder = ReadBool(6767);
