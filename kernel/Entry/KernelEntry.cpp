@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdlib>
 #include <stdexcept>
-#include <thread>
 
 #include "Database/Lists.h"
 #include "abi/EntryAbi.h"
@@ -114,7 +113,7 @@ void PollAndStream(CEntityDatabase& database, CPlanExecution& execution, CEntity
     }
     if (stop) break;
     stop = PollPlanProgress(execution, callback);
-    std::this_thread::sleep_for(options.pollInterval);
+    if (!stop) scheduler.WaitForEndOrFailure(std::chrono::steady_clock::now() + options.pollInterval);
   }
   SendEntryStatus(callback, 0, EntryStatus::PollingStopped);
 }

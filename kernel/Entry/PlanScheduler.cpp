@@ -109,6 +109,7 @@ void CPlanScheduler::RecordFinished(CPlanRecord& record, PlanRecordState state) 
     summary_.AddLine(directory_.GetPlanName(record.GetPlanKey()), record.GetState(), record.GetElapsed(),
                      record.GetMemory());
   if (summary_.IsArmed() && allDone_) summary_.Write();
+  finished_.notify_all();
 }
 
 void CPlanScheduler::PlanFinished(CEntityKey plan, PlanRecordState state, bool& allLetThrough, int& dependants) {
@@ -146,6 +147,7 @@ void CPlanScheduler::CancelAll() {
   std::lock_guard guard(lock_);
   for (const auto& record : records_)
     if (record->IsPending()) record->SetState(PlanRecordState::Cancelled);
+  finished_.notify_all();
 }
 
 void CPlanScheduler::SetPaused(bool paused) {
@@ -166,6 +168,16 @@ bool CPlanScheduler::IsPaused() const {
 bool CPlanScheduler::AllPlansDone() const {
   std::lock_guard guard(lock_);
   return allDone_;
+}
+
+void CPlanScheduler::WaitForEndOrFailure(std::chrono::steady_clock::time_point deadline) const {
+  std::unique_lock guard(lock_);
+  finished_.wait_until(guard, deadline, [this] {
+    if (allDone_) return true;
+    for (const auto& record : records_)
+      if (record->GetState() == PlanRecordState::Failed && !record->IsFailureSuppressed()) return true;
+    return false;
+  });
 }
 
 std::shared_ptr<CPlanRecord> CPlanScheduler::FindRecord(CEntityKey plan) const {

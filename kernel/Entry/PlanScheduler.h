@@ -3,6 +3,7 @@
 // unblocks or fails the dependants of a finished plan, pauses, resumes and cancels, and tells the polling
 // loop of the kernel entry whether all plans are done.
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -37,6 +38,9 @@ public:
   void SetPaused(bool paused);
   bool IsPaused() const;
   bool AllPlansDone() const;
+  // Blocks until every plan is done or one has failed with a failure the run reports, or until `deadline`:
+  // the polling loop of the kernel entry returns as soon as the work is over instead of at its next poll.
+  void WaitForEndOrFailure(std::chrono::steady_clock::time_point deadline) const;
 
   // Callers that walk the records hold this lock, scoped.
   std::mutex& GetLock() const { return lock_; }
@@ -66,6 +70,8 @@ private:
   CPlanDirectory& directory_;
   CThreadDatabaseBase* log_;
   mutable std::mutex lock_;
+  // Signalled under lock_ whenever a plan finishes or the run is cancelled.
+  mutable std::condition_variable finished_;
   bool allDone_ = true;
   bool paused_ = false;
   Records records_;

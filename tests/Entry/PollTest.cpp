@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <future>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -143,6 +145,52 @@ TEST_F(PollTest, ReturnedPlanThatWasNeverSubmittedDidNotComplete) {
   plans->Add(2, {.type = 5157});
   PollAndStream(*database, *execution, 2, Transcribe, options);
   EXPECT_EQ(Statuses(), std::vector<std::string>{"100 5157 101"});
+}
+
+// With a poll of an hour only the end of the work can wake the loop; a loop that sleeps its period out would
+// keep every caller waiting for the next poll.
+class PollWakeTest : public PollTest {
+protected:
+  PollWakeTest() { options.pollInterval = std::chrono::hours(1); }
+  std::future<void> PollInBackground(CEntityKey resultPlan) {
+    return std::async(std::launch::async, [this, resultPlan] {
+      PollAndStream(*database, *execution, resultPlan, Transcribe, options);
+    });
+  }
+  static void ExpectReturnedWhenTheWorkEnded(std::future<void>& polled) {
+    if (polled.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+      ADD_FAILURE() << "the poll slept on after the run ended";
+      std::_Exit(1);  // the poll would sleep out its hour; nothing else can end it
+    }
+  }
+};
+
+PlanRunOutcome FailsAfterAWhile(CPlanRecord&) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  return PlanRunOutcome::Failed;
+}
+
+TEST_F(PollWakeTest, AFailureWakesThePollAtOnce) {
+  Submit(1, {.type = 5153, .run = FailsAfterAWhile});
+  Submit(2, {.type = 5155, .run = RunsUntilStopped});  // keeps the run from being all done
+  Submit(3, {.inputs = {1, 2}, .type = 5157});
+  std::future<void> polled = PollInBackground(3);
+  ExpectReturnedWhenTheWorkEnded(polled);
+  polled.get();
+  EXPECT_EQ(Statuses(), (std::vector<std::string>{"100 5153 101", "100 0 104"}));
+}
+
+TEST_F(PollWakeTest, TheEndOfTheRunWakesThePollAtOnce) {
+  Submit(1, {.type = 5153, .run = [](CPlanRecord&) {
+               std::this_thread::sleep_for(std::chrono::milliseconds(50));
+               return PlanRunOutcome::Completed;
+             }});
+  Submit(2, {.inputs = {1}, .type = 5157});
+  std::future<void> polled = PollInBackground(2);
+  ExpectReturnedWhenTheWorkEnded(polled);
+  // The run completed and went on to the stream; a scripted plan is no plan entity, so opening it fails.
+  EXPECT_THROW(polled.get(), CException);
+  EXPECT_EQ(Record(2)->GetState(), PlanRecordState::Completed);
 }
 
 }  // namespace
