@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "Geometry/BoxedVertexList.h"
+#include "Geometry/Polylines/BoxedVertexList.h"
 #include "Geometry/MemoryArchive.h"
-#include "Geometry/PointStore.h"
-#include "Geometry/Polyline.h"
+#include "Geometry/Polylines/PointStore.h"
+#include "Geometry/Polylines/Polyline.h"
 #include "Runtime/Exceptions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

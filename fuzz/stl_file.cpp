@@ -10,7 +10,7 @@
 #include "Database/EntityDatabase.h"
 #include "Mesh/STLFile.h"
 #include "Runtime/ProgressScope.h"
-#include "Tessellation/RawSurfaceClasses.h"
+#include "Tessellation/RawSurfaces/RawSurfaceClasses.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "BytesArchive.h"
 #include "Runtime/Exceptions.h"
-#include "Tessellation/StockCellTriangulator.h"
-#include "Tessellation/StockModel.h"
+#include "Tessellation/StockModel/StockCellTriangulator.h"
+#include "Tessellation/StockModel/StockModel.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include "BytesArchive.h"
 #include "Database/EntityArchive.h"
 #include "Runtime/Exceptions.h"
-#include "Tessellation/TessBoundary.h"
-#include "Tessellation/TessCurves.h"
-#include "Tessellation/TessGridSurface.h"
-#include "Tessellation/TriangulatedSurface.h"
-#include "Tessellation/WorkPlane.h"
+#include "Tessellation/Entities/TessBoundary.h"
+#include "Tessellation/Entities/TessCurves.h"
+#include "Tessellation/Entities/TessGridSurface.h"
+#include "Tessellation/Entities/TriangulatedSurface.h"
+#include "Tessellation/Entities/WorkPlane.h"
 
 namespace {
 

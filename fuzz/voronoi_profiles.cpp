@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "Geometry/GridVal.h"
-#include "Geometry/PointStore.h"
-#include "Geometry/Polyline.h"
+#include "Geometry/Polylines/PointStore.h"
+#include "Geometry/Polylines/Polyline.h"
 #include "Machining/Voronoi/OffsetDiagram.h"
 #include "Machining/Toolpaths/ToolpathBuilder.h"
 #include "Machining/Voronoi/VoronoiDiagram.h"

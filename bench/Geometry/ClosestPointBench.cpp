@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "Geometry/Arc2d.h"
-#include "Geometry/Segment.h"
+#include "Geometry/Curves/Arc2d.h"
+#include "Geometry/Curves/Segment.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "Geometry/CutterShape.h"
+#include "Geometry/Curves/CutterShape.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "Geometry/Linearise.h"
+#include "Geometry/Polylines/Linearise.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "Geometry/RegionDiameter.h"
+#include "Geometry/Polylines/RegionDiameter.h"
 
 namespace {
 

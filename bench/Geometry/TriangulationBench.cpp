@@ -4,7 +4,7 @@
 #include <random>
 #include <vector>
 
-#include "Geometry/PolygonTriangulation.h"
+#include "Geometry/Polylines/PolygonTriangulation.h"
 
 namespace {
 

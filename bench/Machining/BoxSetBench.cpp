@@ -16,8 +16,8 @@
 #include "Machining/BoxSets/BoxSetFeeder.h"
 #include "Machining/BoxSets/EvaBoxSet.h"
 #include "Templates/TypedDtbObjectPtrW.h"
-#include "Tessellation/EvaTriangulatedSurface.h"
-#include "Tessellation/SurfaceFeeding.h"
+#include "Tessellation/Evaluators/EvaTriangulatedSurface.h"
+#include "Tessellation/Evaluators/SurfaceFeeding.h"
 #include "Tessellation/TessellationClasses.h"
 #include "tests/Tessellation/MeshFixtures.h"
 

@@ -23,7 +23,7 @@
 #include "Machining/BoxSets/EvaBoxSet.h"
 #include "Machining/BoxSets/MachiningModel.h"
 #include "Templates/TypedDtbObjectPtrW.h"
-#include "Tessellation/EvaTriangulatedSurface.h"
+#include "Tessellation/Evaluators/EvaTriangulatedSurface.h"
 #include "Tessellation/TessellationClasses.h"
 #include "tests/Tessellation/MeshFixtures.h"
 

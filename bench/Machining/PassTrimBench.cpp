@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "Geometry/GridVal.h"
-#include "Geometry/PointStore.h"
-#include "Geometry/Polyline.h"
+#include "Geometry/Polylines/PointStore.h"
+#include "Geometry/Polylines/Polyline.h"
 #include "Machining/Passes/PassTrim.h"
 #include "Machining/CutterQueries/ToolBoxSetRaw.h"
 #include "Machining/Toolpaths/ToolpathMoveIterator.h"

@@ -14,7 +14,7 @@
 
 #include "Database/CollectionRegistration.h"
 #include "Evaluator/TessEvaluatorFactory.h"
-#include "Geometry/StepCriteria.h"
+#include "Geometry/Curves/StepCriteria.h"
 #include "Machining/CutterQueries/AreaClearEvaluator.h"
 #include "Machining/Toolpaths/FragCreation.h"
 #include "Machining/Linking/FragLinker.h"

@@ -17,8 +17,8 @@
 #include "Database/EntityDatabase.h"
 #include "Mesh/STLFile.h"
 #include "Runtime/ProgressScope.h"
-#include "Tessellation/RawSurfaceBuilder.h"
-#include "Tessellation/RawSurfaceClasses.h"
+#include "Tessellation/RawSurfaces/RawSurfaceBuilder.h"
+#include "Tessellation/RawSurfaces/RawSurfaceClasses.h"
 #include "bench/PeerComparison.h"
 
 #ifdef MILLROOK_HAVE_ASSIMP

@@ -25,8 +25,8 @@
 #include "Runtime/TimerCategory.h"
 #include "SystemFunctions/SystemFunctionNatives.h"
 #include "Templates/TypedDtbObjectPtrW.h"
-#include "Tessellation/TessBoundary.h"
-#include "Tessellation/TriangulatedSurface.h"
+#include "Tessellation/Entities/TessBoundary.h"
+#include "Tessellation/Entities/TriangulatedSurface.h"
 #include "tests/Plans/MachiningBaseRegistration.h"
 #include "tests/Tessellation/MeshFixtures.h"
 

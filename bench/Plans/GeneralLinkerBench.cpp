@@ -27,9 +27,9 @@
 #include "Runtime/ThreadDatabase.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
-#include "Tessellation/TessBoundary.h"
+#include "Tessellation/Entities/TessBoundary.h"
 #include "Tessellation/TessellationClasses.h"
-#include "Tessellation/TriangulatedSurface.h"
+#include "Tessellation/Entities/TriangulatedSurface.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include "Runtime/ProgressScope.h"
 #include "Runtime/ThreadDatabase.h"
 #include "Templates/TypedDtbObjectPtrW.h"
-#include "Tessellation/EvaTriangulatedSurface.h"
+#include "Tessellation/Evaluators/EvaTriangulatedSurface.h"
 #include "Tessellation/TessellationClasses.h"
-#include "Tessellation/TriangulatedSurface.h"
+#include "Tessellation/Entities/TriangulatedSurface.h"
 #include "tests/Tessellation/MeshFixtures.h"
 
 namespace {

@@ -24,8 +24,8 @@
 #include "Runtime/ThreadDatabase.h"
 #include "SystemFunctions/SystemFunctionNatives.h"
 #include "Templates/TypedDtbObjectPtrW.h"
-#include "Tessellation/TessBoundary.h"
-#include "Tessellation/TriangulatedSurface.h"
+#include "Tessellation/Entities/TessBoundary.h"
+#include "Tessellation/Entities/TriangulatedSurface.h"
 #include "tests/Plans/MachiningBaseRegistration.h"
 #include "tests/Tessellation/MeshFixtures.h"
 

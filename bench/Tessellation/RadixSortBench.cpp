@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "Tessellation/RadixSort.h"
-#include "Tessellation/WorkTeam.h"
+#include "Tessellation/RawSurfaces/RadixSort.h"
+#include "Tessellation/RawSurfaces/WorkTeam.h"
 
 namespace {
 

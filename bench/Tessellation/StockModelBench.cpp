@@ -11,8 +11,8 @@
 #include "Runtime/ProgressScope.h"
 #include "Runtime/SystemQueries.h"
 #include "Templates/TypedDtbObjectPtrW.h"
-#include "Tessellation/EvaStockModel.h"
-#include "Tessellation/StockCellTriangulator.h"
+#include "Tessellation/Evaluators/EvaStockModel.h"
+#include "Tessellation/StockModel/StockCellTriangulator.h"
 #include "Tessellation/TessellationClasses.h"
 #include "tests/Tessellation/StockModelFixtures.h"
 

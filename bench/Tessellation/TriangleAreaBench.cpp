@@ -8,8 +8,8 @@
 
 #include "Database/EntityDatabase.h"
 #include "Templates/TypedDtbObjectPtrW.h"
-#include "Tessellation/EvaTessGridSurface.h"
-#include "Tessellation/EvaTriangulatedSurface.h"
+#include "Tessellation/Evaluators/EvaTessGridSurface.h"
+#include "Tessellation/Evaluators/EvaTriangulatedSurface.h"
 #include "Tessellation/TessellationClasses.h"
 #include "tests/Tessellation/MeshFixtures.h"
 

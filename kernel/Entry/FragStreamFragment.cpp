@@ -1,6 +1,6 @@
 #include "Entry/FragStreamFragment.h"
 
-#include "Geometry/VerticalArc.h"
+#include "Geometry/Curves/VerticalArc.h"
 #include "Machining/Toolpaths/ToolpathKinds.h"
 
 namespace {

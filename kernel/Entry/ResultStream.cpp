@@ -9,7 +9,7 @@
 #include "abi/EntryAbi.h"
 #include "Evaluator/EvaluatorHolder.h"
 #include "Evaluator/TessEvaluatorFactory.h"
-#include "Geometry/HelicalArc.h"
+#include "Geometry/Curves/HelicalArc.h"
 #include "Machining/Toolpaths/ToolpathMoveCounts.h"
 #include "Plans/Framework/PlanBase.h"
 #include "Runtime/Exceptions.h"

@@ -4,9 +4,9 @@
 #include "Entry/PlanExecution.h"
 #include "Plans/Database/DetectTopSurfacesPlan.h"
 #include "Plans/Database/EvaBoundariesPlan.h"
-#include "Tessellation/RawSurface.h"
-#include "Tessellation/TessBoundary.h"
-#include "Tessellation/TriangulatedSurface.h"
+#include "Tessellation/RawSurfaces/RawSurface.h"
+#include "Tessellation/Entities/TessBoundary.h"
+#include "Tessellation/Entities/TriangulatedSurface.h"
 
 namespace {
 

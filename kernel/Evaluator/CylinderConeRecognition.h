@@ -6,7 +6,7 @@
 
 #include "Geometry/Coordinates.h"
 #include "Geometry/Interval.h"
-#include "Geometry/Segment.h"
+#include "Geometry/Curves/Segment.h"
 
 namespace CylinderConeKind {
 constexpr int NotRecognised = 0;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "Geometry/Segment.h"
+#include "Geometry/Curves/Segment.h"
 
 int NarrowRecognitionToTrimmedRegion(int kind, CCylinderConeResult& result, const CTrimmedRegion& region,
                                      const CSurfacePointFunction& P, double distanceTolerance) {

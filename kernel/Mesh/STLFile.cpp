@@ -11,8 +11,8 @@
 #include "Runtime/Messages.h"
 #include "Runtime/ProgressScope.h"
 #include "Runtime/SystemMemory.h"
-#include "Tessellation/RawSurfaceBuilder.h"
-#include "Tessellation/WorkTeam.h"
+#include "Tessellation/RawSurfaces/RawSurfaceBuilder.h"
+#include "Tessellation/RawSurfaces/WorkTeam.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "Database/Lists.h"
 #include "Files/TextInputOutputFile.h"
 #include "Mesh/STLFileProperties.h"
-#include "Tessellation/RawSurface.h"
+#include "Tessellation/RawSurfaces/RawSurface.h"
 
 class CEntityDatabase;
 class CProgressScope;

@@ -10,8 +10,8 @@
 #include "Database/EntityTypeTable.h"
 #include "Database/TessBoundaryCollection.h"
 #include "Geometry/GridVal.h"
-#include "Geometry/PointStore.h"
-#include "Geometry/Polyline.h"
+#include "Geometry/Polylines/PointStore.h"
+#include "Geometry/Polylines/Polyline.h"
 #include "Geometry/RotaryAngles.h"
 #include "Macro/MacroLog.h"
 #include "Runtime/Exceptions.h"
@@ -22,7 +22,7 @@
 #include "SystemFunctions/SystemFunctionNatives.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
-#include "Tessellation/TessBoundary.h"
+#include "Tessellation/Entities/TessBoundary.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "Runtime/NumericHelpers.h"
 #include "SystemFunctions/NativeArguments.h"
 #include "SystemFunctions/SystemFunctionNatives.h"
-#include "Tessellation/WorkPlane.h"
+#include "Tessellation/Entities/WorkPlane.h"
 
 namespace {
 

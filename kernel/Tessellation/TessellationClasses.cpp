@@ -1,12 +1,12 @@
 #include "Tessellation/TessellationClasses.h"
 
 #include "Database/EntityFactory.h"
-#include "Tessellation/TessBoundary.h"
-#include "Tessellation/StockModel.h"
-#include "Tessellation/TessCurves.h"
-#include "Tessellation/TessGridSurface.h"
-#include "Tessellation/TriangulatedSurface.h"
-#include "Tessellation/WorkPlane.h"
+#include "Tessellation/Entities/TessBoundary.h"
+#include "Tessellation/StockModel/StockModel.h"
+#include "Tessellation/Entities/TessCurves.h"
+#include "Tessellation/Entities/TessGridSurface.h"
+#include "Tessellation/Entities/TriangulatedSurface.h"
+#include "Tessellation/Entities/WorkPlane.h"
 
 namespace {
 template <class T>

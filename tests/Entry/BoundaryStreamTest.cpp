@@ -24,7 +24,7 @@
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"
 #include "Runtime/ThreadDatabase.h"
-#include "Tessellation/TessBoundary.h"
+#include "Tessellation/Entities/TessBoundary.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "tests/support/TempFolder.h"
 #include "KernelDatabaseTest.h"

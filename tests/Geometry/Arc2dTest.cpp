@@ -3,7 +3,7 @@
 #include <cmath>
 #include <random>
 
-#include "Geometry/Arc2d.h"
+#include "Geometry/Curves/Arc2d.h"
 #include "Geometry/Box3f.h"
 
 namespace {

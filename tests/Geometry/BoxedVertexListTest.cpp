@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Geometry/BoxedVertexList.h"
+#include "Geometry/Polylines/BoxedVertexList.h"
 #include "Geometry/MemoryArchive.h"
 #include "Runtime/Exceptions.h"
 

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <random>
 
-#include "Geometry/CutterContact.h"
-#include "Geometry/StepCriteria.h"
+#include "Geometry/Curves/CutterContact.h"
+#include "Geometry/Curves/StepCriteria.h"
 
 namespace {
 

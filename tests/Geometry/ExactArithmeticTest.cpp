@@ -5,9 +5,9 @@
 
 #include <cmath>
 
-#include "Geometry/Arc2d.h"
+#include "Geometry/Curves/Arc2d.h"
 #include "Geometry/Quaternion.h"
-#include "Geometry/Segment.h"
+#include "Geometry/Curves/Segment.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <random>
 
-#include "Geometry/HelicalArc.h"
-#include "Geometry/Segment.h"
+#include "Geometry/Curves/HelicalArc.h"
+#include "Geometry/Curves/Segment.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <random>
 #include <vector>
 
-#include "Geometry/Arc2d.h"
-#include "Geometry/Linearise.h"
-#include "Geometry/Segment.h"
-#include "Geometry/VerticalArc.h"
+#include "Geometry/Curves/Arc2d.h"
+#include "Geometry/Polylines/Linearise.h"
+#include "Geometry/Curves/Segment.h"
+#include "Geometry/Curves/VerticalArc.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Geometry/MemoryArchive.h"
-#include "Geometry/PointStore.h"
+#include "Geometry/Polylines/PointStore.h"
 #include "Runtime/Exceptions.h"
 
 namespace {

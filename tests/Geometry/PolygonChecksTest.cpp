@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "Geometry/PolygonChecks.h"
+#include "Geometry/Polylines/PolygonChecks.h"
 #include "Runtime/LogLineCollector.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/ThreadDatabase.h"

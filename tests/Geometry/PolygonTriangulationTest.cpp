@@ -5,8 +5,8 @@
 #include <random>
 #include <vector>
 
-#include "Geometry/PolygonTriangulation.h"
-#include "Geometry/TriangleStripEncoder.h"
+#include "Geometry/Polylines/PolygonTriangulation.h"
+#include "Geometry/Polylines/TriangleStripEncoder.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "Geometry/PolylineOrientation.h"
+#include "Geometry/Polylines/PolylineOrientation.h"
 
 namespace {
 

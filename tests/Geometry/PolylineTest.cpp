@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "Geometry/MemoryArchive.h"
-#include "Geometry/PointStore.h"
-#include "Geometry/Polyline.h"
+#include "Geometry/Polylines/PointStore.h"
+#include "Geometry/Polylines/Polyline.h"
 #include "Runtime/Exceptions.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "Geometry/DirectionRange.h"
-#include "Geometry/RegionDiameter.h"
-#include "Geometry/RegionHull.h"
+#include "Geometry/Polylines/RegionDiameter.h"
+#include "Geometry/Polylines/RegionHull.h"
 
 namespace {
 

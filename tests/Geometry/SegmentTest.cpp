@@ -3,7 +3,7 @@
 #include <cmath>
 #include <random>
 
-#include "Geometry/Segment.h"
+#include "Geometry/Curves/Segment.h"
 
 namespace {
 

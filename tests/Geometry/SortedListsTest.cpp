@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Geometry/SortedLists.h"
-#include "Geometry/WeaveInterval.h"
+#include "Geometry/Curves/WeaveInterval.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "Geometry/SweptRegionClipping.h"
+#include "Geometry/Polylines/SweptRegionClipping.h"
 
 namespace {
 

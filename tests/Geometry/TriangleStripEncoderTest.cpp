@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "Geometry/TriangleStripEncoder.h"
+#include "Geometry/Polylines/TriangleStripEncoder.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "Geometry/FontPoint.h"
 #include "Geometry/Interpolation.h"
 #include "Geometry/Perturbation.h"
-#include "Geometry/RectangleDistance.h"
+#include "Geometry/Curves/RectangleDistance.h"
 #include "Geometry/TriangleGeometry.h"
 
 namespace {

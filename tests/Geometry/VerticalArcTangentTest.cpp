@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "Geometry/VerticalArcTangent.h"
+#include "Geometry/Curves/VerticalArcTangent.h"
 
 namespace {
 

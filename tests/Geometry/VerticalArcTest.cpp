@@ -5,7 +5,7 @@
 #include <random>
 
 #include "Geometry/Box3f.h"
-#include "Geometry/VerticalArc.h"
+#include "Geometry/Curves/VerticalArc.h"
 
 namespace {
 

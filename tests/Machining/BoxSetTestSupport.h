@@ -18,7 +18,7 @@
 #include "Database/TessCollection.h"
 #include "Machining/BoxSets/EvaBoxSet.h"
 #include "Templates/TypedDtbObjectPtrW.h"
-#include "Tessellation/EvaTriangulatedSurface.h"
+#include "Tessellation/Evaluators/EvaTriangulatedSurface.h"
 #include "Tessellation/TessellationClasses.h"
 #include "tests/Tessellation/MeshFixtures.h"
 #include "DropCutterOracle.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "Machining/Toolpaths/CutterDisplayModel.h"
-#include "Tessellation/RecordingDrawContext.h"
+#include "Tessellation/Drawing/RecordingDrawContext.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "Geometry/AngleConstants.h"
 #include "Machining/Toolpaths/CutterDisplayModel.h"
 #include "Machining/Toolpaths/CutterDisplayPicture.h"
-#include "Tessellation/RecordingDrawContext.h"
+#include "Tessellation/Drawing/RecordingDrawContext.h"
 
 namespace {
 

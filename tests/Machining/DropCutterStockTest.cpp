@@ -12,8 +12,8 @@
 #include "Machining/CutterQueries/DropCutter.h"
 #include "Machining/BoxSets/EvaBoxSet.h"
 #include "Machining/BoxSets/MachiningModel.h"
-#include "Tessellation/EvaStockModel.h"
-#include "Tessellation/SurfaceFeeding.h"
+#include "Tessellation/Evaluators/EvaStockModel.h"
+#include "Tessellation/Evaluators/SurfaceFeeding.h"
 #include "tests/Tessellation/StockModelFixtures.h"
 
 namespace {

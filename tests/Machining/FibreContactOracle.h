@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "Geometry/CutterShape.h"
+#include "Geometry/Curves/CutterShape.h"
 #include "Machining/Weave/WeaveContact.h"
 
 namespace fibre_oracle {

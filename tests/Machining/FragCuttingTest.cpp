@@ -7,7 +7,7 @@
 #include <random>
 
 #include "Machining/Toolpaths/ToolpathMoveIterator.h"
-#include "Tessellation/WorkPlane.h"
+#include "Tessellation/Entities/WorkPlane.h"
 #include "ToolpathTestSupport.h"
 
 using namespace toolpath_testing;

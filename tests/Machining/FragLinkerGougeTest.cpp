@@ -17,7 +17,7 @@
 #include "Database/CollectionRegistration.h"
 #include "FragLinkerMeshHost.h"
 #include "Runtime/ProgressScope.h"
-#include "Tessellation/EvaTriangulatedSurface.h"
+#include "Tessellation/Evaluators/EvaTriangulatedSurface.h"
 
 using namespace toolpath_testing;
 using linker_testing::MeshLinkerHost;

@@ -13,7 +13,7 @@
 #include "FragLinkerMeshHost.h"
 #include "LinkerTestSupport.h"
 #include "Runtime/ProgressScope.h"
-#include "Tessellation/EvaTriangulatedSurface.h"
+#include "Tessellation/Evaluators/EvaTriangulatedSurface.h"
 
 using namespace toolpath_testing;
 using linker_testing::MeshLinkerHost;

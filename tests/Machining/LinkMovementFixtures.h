@@ -15,7 +15,7 @@
 
 #include "BoxSetTestSupport.h"
 #include "DropCutterOracle.h"
-#include "Geometry/StepCriteria.h"
+#include "Geometry/Curves/StepCriteria.h"
 #include "Machining/Linking/LinkSettings.h"
 #include "Machining/BoxSets/MachiningModel.h"
 

@@ -10,7 +10,7 @@
 
 #include "Database/CollectionRegistration.h"
 #include "LinkMovementChecks.h"
-#include "Tessellation/EvaTriangulatedSurface.h"
+#include "Tessellation/Evaluators/EvaTriangulatedSurface.h"
 #include "ToolpathTestSupport.h"
 
 namespace link_testing {

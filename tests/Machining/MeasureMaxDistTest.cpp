@@ -13,7 +13,7 @@
 #include "Machining/Toolpaths/ToolpathGeometry.h"
 #include "Machining/Toolpaths/ToolpathKinds.h"
 #include "Machining/Toolpaths/ToolpathMemberServices.h"
-#include "Tessellation/TessMemberServices.h"
+#include "Tessellation/Evaluators/TessMemberServices.h"
 #include "Tessellation/TessellationClasses.h"
 #include "SystemFunctions/MachiningNatives.h"
 #include "Plans/Framework/PlanBase.h"

@@ -10,8 +10,8 @@
 #include "Machining/AreaOffset/ZLevelScanner.h"
 #include "Runtime/ProgressStatus.h"
 #include "Runtime/TimerCategory.h"
-#include "Tessellation/RawSurfaceClasses.h"
-#include "Tessellation/RawSurfaceEvaluator.h"
+#include "Tessellation/RawSurfaces/RawSurfaceClasses.h"
+#include "Tessellation/Evaluators/RawSurfaceEvaluator.h"
 #include "tests/Machining/BoxSetTestSupport.h"
 
 using namespace boxset_testing;

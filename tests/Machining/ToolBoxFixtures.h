@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "Geometry/GridVal.h"
-#include "Geometry/PointStore.h"
-#include "Geometry/Polyline.h"
+#include "Geometry/Polylines/PointStore.h"
+#include "Geometry/Polylines/Polyline.h"
 #include "Machining/CutterQueries/ToolBoxFrags.h"
 #include "Machining/CutterQueries/ToolBoxSetRaw.h"
 #include "Machining/CutterQueries/ToolBoxVisitor.h"

@@ -15,7 +15,7 @@
 #include "Machining/CutterQueries/ToolBoxTraversal.h"
 #include "Machining/Toolpaths/ToolpathMemberServices.h"
 #include "Runtime/Exceptions.h"
-#include "Tessellation/TessMemberServices.h"
+#include "Tessellation/Evaluators/TessMemberServices.h"
 #include "ToolBoxFixtures.h"
 #include "ToolpathCollectionFixture.h"
 

@@ -11,8 +11,8 @@
 #include "Evaluator/TessEvaluatorFactory.h"
 #include "Machining/Toolpaths/ToolpathCollectionDisplay.h"
 #include "Machining/Toolpaths/ToolpathMemberServices.h"
-#include "Tessellation/RecordingDrawContext.h"
-#include "Tessellation/TessMemberServices.h"
+#include "Tessellation/Drawing/RecordingDrawContext.h"
+#include "Tessellation/Evaluators/TessMemberServices.h"
 #include "ToolpathCollectionFixture.h"
 
 using namespace toolpath_testing;

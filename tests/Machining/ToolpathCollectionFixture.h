@@ -4,7 +4,7 @@
 #include "Database/CollectionRegistration.h"
 #include "Database/TessBoundaryCollection.h"
 #include "Machining/Toolpaths/ToolpathMemberServices.h"
-#include "Tessellation/TessMemberServices.h"
+#include "Tessellation/Evaluators/TessMemberServices.h"
 #include "ToolpathTestSupport.h"
 
 namespace toolpath_testing {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "Geometry/GridVal.h"
-#include "Geometry/PointStore.h"
-#include "Geometry/Polyline.h"
+#include "Geometry/Polylines/PointStore.h"
+#include "Geometry/Polylines/Polyline.h"
 
 namespace voronoi_test {
 

@@ -9,8 +9,8 @@
 #include "Mesh/STLFile.h"
 #include "Runtime/ProgressScope.h"
 #include "Templates/TypedDtbObjectPtrR.h"
-#include "Tessellation/RawSurface.h"
-#include "Tessellation/RawSurfaceClasses.h"
+#include "Tessellation/RawSurfaces/RawSurface.h"
+#include "Tessellation/RawSurfaces/RawSurfaceClasses.h"
 #include "support/TempFolder.h"
 
 namespace {

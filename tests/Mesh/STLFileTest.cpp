@@ -26,9 +26,9 @@
 #include "STLBytes.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
-#include "Tessellation/RawSurface.h"
-#include "Tessellation/RawSurfaceBuilder.h"
-#include "Tessellation/RawSurfaceClasses.h"
+#include "Tessellation/RawSurfaces/RawSurface.h"
+#include "Tessellation/RawSurfaces/RawSurfaceBuilder.h"
+#include "Tessellation/RawSurfaces/RawSurfaceClasses.h"
 
 using namespace stl_testing;
 using testing_support::TestDatabase;

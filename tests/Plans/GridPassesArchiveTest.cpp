@@ -13,7 +13,7 @@
 
 #include "DatabasePlanTestSupport.h"
 #include "Machining/ToolpathClasses.h"
-#include "Tessellation/TessBoundary.h"
+#include "Tessellation/Entities/TessBoundary.h"
 #include "Tessellation/TessellationClasses.h"
 #include "support/ToolRun.h"
 #include "tests/Machining/DropCutterOracle.h"

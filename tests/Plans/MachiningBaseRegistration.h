@@ -7,7 +7,7 @@
 #include "Machining/Toolpaths/FragAdjacency.h"
 #include "Machining/ToolpathClasses.h"
 #include "Machining/Toolpaths/ToolpathMemberServices.h"
-#include "Tessellation/EvaTriangulatedSurface.h"
+#include "Tessellation/Evaluators/EvaTriangulatedSurface.h"
 #include "Tessellation/TessellationClasses.h"
 
 inline void RegisterMachiningBaseClasses() {

@@ -10,7 +10,7 @@
 
 #include "Geometry/GridVal.h"
 #include "Plans/Passes/MorphedPassesGraph.h"
-#include "Tessellation/TessBoundary.h"
+#include "Tessellation/Entities/TessBoundary.h"
 
 namespace morph_test {
 

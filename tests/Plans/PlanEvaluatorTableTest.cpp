@@ -6,7 +6,7 @@
 #include "Machining/BoxSets/EvaDrawSurfaceCollection.h"
 #include "MachiningBaseFixture.h"
 #include "Plans/Framework/PlanEvaluatorTable.h"
-#include "Tessellation/DrawingCollections.h"
+#include "Tessellation/Evaluators/DrawingCollections.h"
 
 namespace machining_base_test {
 namespace {

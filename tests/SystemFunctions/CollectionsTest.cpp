@@ -12,7 +12,7 @@
 #include "Plans/Framework/PlanBase.h"
 #include "Geometry/GridVal.h"
 #include "SystemFunctions/FrameWindowEntity.h"
-#include "Tessellation/TessBoundary.h"
+#include "Tessellation/Entities/TessBoundary.h"
 #include "Tessellation/TessellationClasses.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 

@@ -7,7 +7,7 @@
 #include "Database/DatabaseTestSupport.h"
 #include "Database/TessBoundaryCollection.h"
 #include "SystemFunctions/DrillingDataLabel.h"
-#include "Tessellation/TessBoundary.h"
+#include "Tessellation/Entities/TessBoundary.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <set>
 
 #include "Database/DatabaseTestSupport.h"
-#include "Geometry/Segment.h"
+#include "Geometry/Curves/Segment.h"
 #include "Templates/TypedDtbObjectPtrR.h"
-#include "Tessellation/CurveTessellation.h"
-#include "Tessellation/TessCurves.h"
+#include "Tessellation/Evaluators/CurveTessellation.h"
+#include "Tessellation/Entities/TessCurves.h"
 #include "Tessellation/TessellationClasses.h"
 
 using testing_support::TestDatabase;

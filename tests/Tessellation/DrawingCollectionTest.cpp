@@ -9,10 +9,10 @@
 #include "Database/DatabaseTestSupport.h"
 #include "Database/EntityAttributesHolder.h"
 #include "Templates/TypedDtbObjectPtrW.h"
-#include "Tessellation/ColourMaterial.h"
-#include "Tessellation/PolylineWalk.h"
-#include "Tessellation/RecordingDrawContext.h"
-#include "Tessellation/TessCurves.h"
+#include "Tessellation/Drawing/ColourMaterial.h"
+#include "Tessellation/Evaluators/PolylineWalk.h"
+#include "Tessellation/Drawing/RecordingDrawContext.h"
+#include "Tessellation/Entities/TessCurves.h"
 #include "Tessellation/TessellationClasses.h"
 
 using testing_support::TestDatabase;

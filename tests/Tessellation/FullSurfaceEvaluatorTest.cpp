@@ -7,8 +7,8 @@
 
 #include "Database/DatabaseTestSupport.h"
 #include "Templates/TypedDtbObjectPtrW.h"
-#include "Tessellation/EvaFullTriangulatedSurface.h"
-#include "Tessellation/RecordingDrawContext.h"
+#include "Tessellation/Evaluators/EvaFullTriangulatedSurface.h"
+#include "Tessellation/Drawing/RecordingDrawContext.h"
 #include "Tessellation/TessellationClasses.h"
 #include "tests/Tessellation/TessEvaluatorTestSupport.h"
 

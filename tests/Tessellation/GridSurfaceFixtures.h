@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "Evaluator/NurbsSurface.h"
-#include "Tessellation/StripDrawing.h"
-#include "Tessellation/TessGridSurface.h"
+#include "Tessellation/Drawing/StripDrawing.h"
+#include "Tessellation/Entities/TessGridSurface.h"
 
 namespace tess_testing {
 

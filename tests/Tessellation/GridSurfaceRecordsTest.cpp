@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Tessellation/TessGridSurface.h"
+#include "Tessellation/Entities/TessGridSurface.h"
 #include "TessTestSupport.h"
 
 using namespace tess_testing;

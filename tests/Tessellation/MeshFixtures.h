@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "Tessellation/TriangulatedSurface.h"
+#include "Tessellation/Entities/TriangulatedSurface.h"
 
 namespace tess_testing {
 

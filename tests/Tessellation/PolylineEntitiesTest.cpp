@@ -9,10 +9,10 @@
 #include "Database/EntityAttributesHolder.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
-#include "Tessellation/TessBoundary.h"
-#include "Tessellation/TessCurves.h"
+#include "Tessellation/Entities/TessBoundary.h"
+#include "Tessellation/Entities/TessCurves.h"
 #include "Tessellation/TessellationClasses.h"
-#include "Tessellation/WorkPlane.h"
+#include "Tessellation/Entities/WorkPlane.h"
 #include "TessTestSupport.h"
 
 using namespace tess_testing;

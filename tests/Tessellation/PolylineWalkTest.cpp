@@ -4,10 +4,10 @@
 
 #include "Database/DatabaseTestSupport.h"
 #include "Templates/TypedDtbObjectPtrW.h"
-#include "Tessellation/EvaTriangulatedSurfacePCurve.h"
-#include "Tessellation/PolylineWalk.h"
-#include "Tessellation/RecordingDrawContext.h"
-#include "Tessellation/TessCurves.h"
+#include "Tessellation/Evaluators/EvaTriangulatedSurfacePCurve.h"
+#include "Tessellation/Evaluators/PolylineWalk.h"
+#include "Tessellation/Drawing/RecordingDrawContext.h"
+#include "Tessellation/Entities/TessCurves.h"
 #include "tests/Tessellation/TessEvaluatorTestSupport.h"
 #include "Tessellation/TessellationClasses.h"
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "Geometry/CurvedTriangle.h"
-#include "Tessellation/QuadraticTriangleDrawing.h"
-#include "Tessellation/RecordingDrawContext.h"
+#include "Tessellation/Drawing/QuadraticTriangleDrawing.h"
+#include "Tessellation/Drawing/RecordingDrawContext.h"
 
 namespace {
 

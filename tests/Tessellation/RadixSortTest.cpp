@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "Tessellation/RadixSort.h"
-#include "Tessellation/WorkTeam.h"
+#include "Tessellation/RawSurfaces/RadixSort.h"
+#include "Tessellation/RawSurfaces/WorkTeam.h"
 
 namespace {
 

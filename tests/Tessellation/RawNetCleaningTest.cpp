@@ -14,7 +14,7 @@
 #include "Runtime/ProgressStatus.h"
 #include "Runtime/ThreadDatabase.h"
 #include "Runtime/TimerCategory.h"
-#include "Tessellation/RawNetCleaning.h"
+#include "Tessellation/RawSurfaces/RawNetCleaning.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include "Database/DatabaseTestSupport.h"
 #include "Templates/TypedDtbObjectPtrW.h"
-#include "Tessellation/RawSurfaceClasses.h"
-#include "Tessellation/RawSurfaceEvaluator.h"
-#include "Tessellation/RecordingDrawContext.h"
+#include "Tessellation/RawSurfaces/RawSurfaceClasses.h"
+#include "Tessellation/Evaluators/RawSurfaceEvaluator.h"
+#include "Tessellation/Drawing/RecordingDrawContext.h"
 #include "tests/Tessellation/TessEvaluatorTestSupport.h"
 
 using testing_support::TestDatabase;

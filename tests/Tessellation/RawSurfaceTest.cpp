@@ -18,12 +18,12 @@
 #include "Runtime/TimerCategory.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
-#include "Tessellation/RawSurface.h"
-#include "Tessellation/RawSurfaceBuilder.h"
-#include "Tessellation/RawSurfaceClasses.h"
+#include "Tessellation/RawSurfaces/RawSurface.h"
+#include "Tessellation/RawSurfaces/RawSurfaceBuilder.h"
+#include "Tessellation/RawSurfaces/RawSurfaceClasses.h"
 #include "Tessellation/TessellationClasses.h"
-#include "Tessellation/WorkPlane.h"
-#include "Tessellation/WorkTeam.h"
+#include "Tessellation/Entities/WorkPlane.h"
+#include "Tessellation/RawSurfaces/WorkTeam.h"
 #include "TessTestSupport.h"
 
 using namespace tess_testing;

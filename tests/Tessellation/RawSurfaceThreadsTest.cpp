@@ -19,9 +19,9 @@
 #include "Runtime/TimerCategory.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
-#include "Tessellation/RawSurface.h"
-#include "Tessellation/RawSurfaceBuilder.h"
-#include "Tessellation/RawSurfaceClasses.h"
+#include "Tessellation/RawSurfaces/RawSurface.h"
+#include "Tessellation/RawSurfaces/RawSurfaceBuilder.h"
+#include "Tessellation/RawSurfaces/RawSurfaceClasses.h"
 #include "Tessellation/TessellationClasses.h"
 
 using testing_support::TestDatabase;

@@ -8,7 +8,7 @@
 #include <random>
 
 #include "StockModelFixtures.h"
-#include "Tessellation/StockCellTriangulator.h"
+#include "Tessellation/StockModel/StockCellTriangulator.h"
 
 using namespace stock_testing;
 

@@ -7,7 +7,7 @@
 #include <map>
 #include <set>
 
-#include "Tessellation/SurfaceFeeding.h"
+#include "Tessellation/Evaluators/SurfaceFeeding.h"
 
 namespace {
 

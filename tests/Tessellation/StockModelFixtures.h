@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "Runtime/ProgressScope.h"
-#include "Tessellation/StockModel.h"
+#include "Tessellation/StockModel/StockModel.h"
 
 namespace stock_testing {
 

@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "StockModelFixtures.h"
-#include "Tessellation/TessBoundary.h"
-#include "Tessellation/TessMemberServices.h"
+#include "Tessellation/Entities/TessBoundary.h"
+#include "Tessellation/Evaluators/TessMemberServices.h"
 
 using namespace stock_testing;
 

@@ -12,7 +12,7 @@
 #include "Database/EntityAttributesHolder.h"
 #include "Database/EntityDatabase.h"
 #include "Templates/TypedDtbObjectPtrR.h"
-#include "Tessellation/RawSurface.h"
+#include "Tessellation/RawSurfaces/RawSurface.h"
 
 namespace raw_surface_test {
 

@@ -14,10 +14,10 @@
 #include "Database/TessCollection.h"
 #include "Evaluator/TessEvaluatorFactory.h"
 #include "Templates/TypedDtbObjectPtrW.h"
-#include "Tessellation/EvaFullTriangulatedSurface.h"
-#include "Tessellation/EvaSurfaceCollection.h"
-#include "Tessellation/RawSurfaceClasses.h"
-#include "Tessellation/SurfaceFeeding.h"
+#include "Tessellation/Evaluators/EvaFullTriangulatedSurface.h"
+#include "Tessellation/Evaluators/EvaSurfaceCollection.h"
+#include "Tessellation/RawSurfaces/RawSurfaceClasses.h"
+#include "Tessellation/Evaluators/SurfaceFeeding.h"
 #include "Tessellation/TessellationClasses.h"
 
 using testing_support::TestDatabase;

@@ -8,10 +8,10 @@
 #include "Evaluator/EvaLengthCurve.h"
 #include "Evaluator/EvaluatorFixture.h"
 #include "Evaluator/ExpectFailure.h"
-#include "Tessellation/TessBoundary.h"
-#include "Tessellation/TessCurves.h"
+#include "Tessellation/Entities/TessBoundary.h"
+#include "Tessellation/Entities/TessCurves.h"
 #include "Tessellation/TessellationClasses.h"
-#include "Tessellation/WorkPlane.h"
+#include "Tessellation/Entities/WorkPlane.h"
 #include "TessTestSupport.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include "Runtime/LogSink.h"
 #include "Runtime/Messages.h"
 #include "Templates/TypedDtbObjectPtrW.h"
-#include "Tessellation/PolylineWalk.h"
-#include "Tessellation/TessCurves.h"
+#include "Tessellation/Evaluators/PolylineWalk.h"
+#include "Tessellation/Entities/TessCurves.h"
 #include "Tessellation/TessellationClasses.h"
 #include "tests/Tessellation/TessEvaluatorTestSupport.h"
 

@@ -3,7 +3,7 @@
 
 #include "Evaluator/EvaluatorHolder.h"
 #include "Evaluator/TessEvaluatorFactory.h"
-#include "Tessellation/EvaTessBase.h"
+#include "Tessellation/Evaluators/EvaTessBase.h"
 
 namespace tess_testing {
 

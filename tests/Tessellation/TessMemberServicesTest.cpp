@@ -8,8 +8,8 @@
 #include "Database/MeasureVectorRange.h"
 #include "Database/TessCollection.h"
 #include "Templates/TypedDtbObjectPtrW.h"
-#include "Tessellation/EvaTriangulatedSurface.h"
-#include "Tessellation/TessMemberServices.h"
+#include "Tessellation/Evaluators/EvaTriangulatedSurface.h"
+#include "Tessellation/Evaluators/TessMemberServices.h"
 #include "Tessellation/TessellationClasses.h"
 #include "tests/Tessellation/MeshFixtures.h"
 

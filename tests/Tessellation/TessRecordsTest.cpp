@@ -8,10 +8,10 @@
 #include <array>
 #include <cstring>
 
-#include "Tessellation/TessBoundary.h"
-#include "Tessellation/TessCurves.h"
-#include "Tessellation/TessStrip.h"
-#include "Tessellation/TriangulatedSurface.h"
+#include "Tessellation/Entities/TessBoundary.h"
+#include "Tessellation/Entities/TessCurves.h"
+#include "Tessellation/Entities/TessStrip.h"
+#include "Tessellation/Entities/TriangulatedSurface.h"
 #include "TessTestSupport.h"
 
 using namespace tess_testing;

@@ -11,7 +11,7 @@
 #include "Geometry/Box3f.h"
 #include "Runtime/Exceptions.h"
 #include "Templates/TypedDtbObjectPtrW.h"
-#include "Tessellation/WorkPlane.h"
+#include "Tessellation/Entities/WorkPlane.h"
 #include "support/MemoryEntityArchive.h"
 
 namespace tess_testing {

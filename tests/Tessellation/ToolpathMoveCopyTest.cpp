@@ -10,10 +10,10 @@
 #include "Database/EntityAttributesHolder.h"
 #include "Database/EntityFactory.h"
 #include "Templates/TypedDtbObjectPtrW.h"
-#include "Tessellation/TessBoundary.h"
+#include "Tessellation/Entities/TessBoundary.h"
 #include "Tessellation/TessellationClasses.h"
-#include "Tessellation/ToolpathMoveSource.h"
-#include "Tessellation/WorkPlane.h"
+#include "Tessellation/Entities/ToolpathMoveSource.h"
+#include "Tessellation/Entities/WorkPlane.h"
 #include "TessTestSupport.h"
 
 using testing_support::TestDatabase;

@@ -14,11 +14,11 @@
 #include "Database/TessCollection.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/Messages.h"
-#include "Tessellation/EvaSurfaceCollection.h"
-#include "Tessellation/EvaTriangulatedSurface.h"
-#include "Tessellation/RecordingDrawContext.h"
+#include "Tessellation/Evaluators/EvaSurfaceCollection.h"
+#include "Tessellation/Evaluators/EvaTriangulatedSurface.h"
+#include "Tessellation/Drawing/RecordingDrawContext.h"
 #include "Tessellation/TessellationClasses.h"
-#include "Tessellation/WorkPlane.h"
+#include "Tessellation/Entities/WorkPlane.h"
 #include "MeshFixtures.h"
 
 using namespace tess_testing;

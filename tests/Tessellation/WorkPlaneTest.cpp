@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "Runtime/Messages.h"
-#include "Tessellation/WorkPlane.h"
+#include "Tessellation/Entities/WorkPlane.h"
 #include "TessTestSupport.h"
 
 using namespace tess_testing;

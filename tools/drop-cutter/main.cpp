@@ -25,8 +25,8 @@
 #include "Runtime/Exceptions.h"
 #include "Runtime/ProgressScope.h"
 #include "Templates/TypedDtbObjectPtrW.h"
-#include "Tessellation/RawSurfaceClasses.h"
-#include "Tessellation/RawSurfaceEvaluator.h"
+#include "Tessellation/RawSurfaces/RawSurfaceClasses.h"
+#include "Tessellation/Evaluators/RawSurfaceEvaluator.h"
 
 namespace {
 

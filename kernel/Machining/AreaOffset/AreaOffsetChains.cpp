@@ -4,7 +4,7 @@
 #include <cmath>
 #include <iterator>
 
-#include "Geometry/RegionDiameter.h"
+#include "Geometry/Polylines/RegionDiameter.h"
 #include "Machining/AreaOffset/AreaOffsetEngine.h"
 #include "Machining/Toolpaths/ToolpathBuilder.h"
 #include "Runtime/Exceptions.h"

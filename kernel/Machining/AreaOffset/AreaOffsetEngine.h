@@ -16,9 +16,9 @@
 
 #include "Database/Lists.h"
 #include "Evaluator/EvaluatorHolder.h"
-#include "Geometry/PointStore.h"
-#include "Geometry/Polyline.h"
-#include "Geometry/StepCriteria.h"
+#include "Geometry/Polylines/PointStore.h"
+#include "Geometry/Polylines/Polyline.h"
+#include "Geometry/Curves/StepCriteria.h"
 #include "Machining/CutterQueries/DropCutterQuery.h"
 #include "Machining/CutterQueries/ToolBoxSet.h"
 #include "Machining/Weave/Weave.h"

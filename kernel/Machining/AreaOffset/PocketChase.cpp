@@ -7,7 +7,7 @@
 #include "Machining/CutterQueries/ToolBoxSetRaw.h"
 #include "Machining/Voronoi/VoronoiDiagram.h"
 #include "Machining/AreaOffset/ZLevelState.h"
-#include "Geometry/PolygonChecks.h"
+#include "Geometry/Polylines/PolygonChecks.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/LogSink.h"

@@ -2,7 +2,7 @@
 // The pocket extraction's refinement points and subdivision test.
 
 #include "Geometry/Coordinates.h"
-#include "Geometry/StepCriteria.h"
+#include "Geometry/Curves/StepCriteria.h"
 
 // A point of a loop segment's refinement: where the boundary lies, the contact's normal there ((0, 0, 1)
 // without a contact), whether the contact lies on a cutter segment above the limit, and its parameter along the

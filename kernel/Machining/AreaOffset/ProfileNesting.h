@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "Geometry/Interval.h"
-#include "Geometry/PointStore.h"
-#include "Geometry/Polyline.h"
+#include "Geometry/Polylines/PointStore.h"
+#include "Geometry/Polylines/Polyline.h"
 #include "Geometry/SortedLists.h"
 
 class CBox3f;

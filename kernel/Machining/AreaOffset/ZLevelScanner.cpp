@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "Geometry/SortedLists.h"
-#include "Tessellation/EvaSurfaceCollection.h"
-#include "Tessellation/SurfaceFeeding.h"
+#include "Tessellation/Evaluators/EvaSurfaceCollection.h"
+#include "Tessellation/Evaluators/SurfaceFeeding.h"
 
 CZLevelScanner::CZLevelScanner(float xlo, float xhi, float ylo, float yhi, const CInterval& zRange_, double zOffset_,
                                double margin_, double slopeLimit_, bool trianglesOnly_, bool relative)

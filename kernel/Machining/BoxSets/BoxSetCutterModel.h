@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "Geometry/CutterShape.h"
+#include "Geometry/Curves/CutterShape.h"
 #include "Machining/BoxSets/EvaBoxSet.h"
 
 class CBoxSetCutterModel {

@@ -9,7 +9,7 @@
 #include "Geometry/Box3f.h"
 #include "Machining/BoxSets/BoxSetGeometry.h"
 #include "Machining/BoxSets/BoxSetGrid.h"
-#include "Tessellation/SurfaceFeeding.h"
+#include "Tessellation/Evaluators/SurfaceFeeding.h"
 
 // The per-cell tallies of one build attempt; laying it out lays out the grid.
 class CBoxSetCounter {

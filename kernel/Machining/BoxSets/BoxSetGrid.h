@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Geometry/Box3f.h"
-#include "Geometry/CutterShape.h"
+#include "Geometry/Curves/CutterShape.h"
 
 // First cell and cell count of a range; a count of 0 or less means no cells.
 struct CCellRange {

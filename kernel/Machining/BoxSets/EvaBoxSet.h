@@ -12,7 +12,7 @@
 #include "Machining/BoxSets/BoxSetGrid.h"
 #include "Runtime/HeapAllocator.h"
 #include "Runtime/ProgressScope.h"
-#include "Tessellation/EvaSurfaceCollection.h"
+#include "Tessellation/Evaluators/EvaSurfaceCollection.h"
 
 class CBoxSetCounter;
 

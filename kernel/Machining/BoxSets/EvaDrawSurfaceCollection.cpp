@@ -3,7 +3,7 @@
 #include "Database/TessCollection.h"
 #include "Evaluator/TessEvaluatorFactory.h"
 #include "Templates/TypedDtbObjectPtrR.h"
-#include "Tessellation/SurfaceFeeding.h"
+#include "Tessellation/Evaluators/SurfaceFeeding.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // the model cutter, prepared areas and edge tables, sized from the cutter, and its skip spans.
 
 #include "Geometry/Box3f.h"
-#include "Geometry/CutterShape.h"
+#include "Geometry/Curves/CutterShape.h"
 #include "Runtime/ProgressScope.h"
 
 class EvaBoxSet;

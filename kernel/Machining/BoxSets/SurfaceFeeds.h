@@ -5,8 +5,8 @@
 
 #include "Geometry/Box3f.h"
 #include "Runtime/ProgressScope.h"
-#include "Tessellation/EvaSurfaceCollection.h"
-#include "Tessellation/SurfaceFeeding.h"
+#include "Tessellation/Evaluators/EvaSurfaceCollection.h"
+#include "Tessellation/Evaluators/SurfaceFeeding.h"
 
 // What the weave feed needs of a weave: its box and its triangle operation (which ignores triangles that miss
 // the box or stay at or below the weave's level).

@@ -10,8 +10,8 @@
 #include "Machining/CutterQueries/CellRingWalk.h"
 #include "Machining/CutterQueries/DropReachTable.h"
 #include "Machining/BoxSets/EvaBoxSet.h"
-#include "Tessellation/EvaStockModel.h"
-#include "Tessellation/SurfaceFeeding.h"
+#include "Tessellation/Evaluators/EvaStockModel.h"
+#include "Tessellation/Evaluators/SurfaceFeeding.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "Runtime/LogSink.h"
 #include "Runtime/NumericHelpers.h"
 #include "Runtime/PolynomialRoots.h"
-#include "Tessellation/EvaTessArea.h"
+#include "Tessellation/Evaluators/EvaTessArea.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "Geometry/Box3f.h"
 #include "Geometry/Coordinates.h"
-#include "Geometry/CutterContact.h"
-#include "Geometry/CutterShape.h"
+#include "Geometry/Curves/CutterContact.h"
+#include "Geometry/Curves/CutterShape.h"
 
 struct CAreaEdge;
 struct CAreaEdgeWalker;

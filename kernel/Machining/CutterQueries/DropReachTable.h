@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Geometry/CutterShape.h"
+#include "Geometry/Curves/CutterShape.h"
 
 class BoxSetGrid;
 class EvaBoxSet;

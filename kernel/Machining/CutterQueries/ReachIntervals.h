@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "Geometry/Arc2d.h"
+#include "Geometry/Curves/Arc2d.h"
 #include "Geometry/Interval.h"
-#include "Geometry/Segment.h"
+#include "Geometry/Curves/Segment.h"
 #include "Geometry/SortedLists.h"
 #include "Geometry/WorkAllocator.h"
 

@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "Geometry/Interpolation.h"
-#include "Geometry/Segment.h"
+#include "Geometry/Curves/Segment.h"
 #include "Machining/CutterQueries/CellRingWalk.h"
 #include "Machining/BoxSets/EvaBoxSet.h"
-#include "Tessellation/EvaTessArea.h"
-#include "Tessellation/SurfaceFeeding.h"
+#include "Tessellation/Evaluators/EvaTessArea.h"
+#include "Tessellation/Evaluators/SurfaceFeeding.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "Geometry/Box3f.h"
 #include "Geometry/Coordinates.h"
-#include "Geometry/CutterShape.h"
+#include "Geometry/Curves/CutterShape.h"
 #include "Machining/CutterQueries/ToolBoxVisitor.h"
 
 class EvaBoxSet;

@@ -8,12 +8,12 @@
 
 #include "Database/Lists.h"
 #include "Geometry/Coordinates.h"
-#include "Geometry/PointStore.h"
-#include "Geometry/Polyline.h"
+#include "Geometry/Polylines/PointStore.h"
+#include "Geometry/Polylines/Polyline.h"
 #include "Machining/CutterQueries/ToolBoxSet.h"
 #include "Machining/Toolpaths/ToolpathKinds.h"
 #include "Templates/TypedDtbObjectPtrR.h"
-#include "Tessellation/TessLinearBase.h"
+#include "Tessellation/Entities/TessLinearBase.h"
 
 class EvaToolBoxWaterlineArea : public ToolBoxSet {
 public:

@@ -2,8 +2,8 @@
 // How far a point, a segment or an arc lies from the nearest element of a tool box set, and where. Each query
 // is a visitor run through the cell walk; a candidate is taken only when strictly nearer than the best so far.
 
-#include "Geometry/Arc2d.h"
-#include "Geometry/Segment.h"
+#include "Geometry/Curves/Arc2d.h"
+#include "Geometry/Curves/Segment.h"
 #include "Machining/CutterQueries/ToolBoxSet.h"
 #include "Machining/CutterQueries/ToolBoxVisitor.h"
 

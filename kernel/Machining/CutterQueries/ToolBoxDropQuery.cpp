@@ -4,9 +4,9 @@
 #include <cfloat>
 #include <cmath>
 
-#include "Geometry/Arc2d.h"
-#include "Geometry/RectangleDistance.h"
-#include "Geometry/VerticalArc.h"
+#include "Geometry/Curves/Arc2d.h"
+#include "Geometry/Curves/RectangleDistance.h"
+#include "Geometry/Curves/VerticalArc.h"
 #include "Machining/CutterQueries/ToolBoxTraversal.h"
 #include "Runtime/NumericHelpers.h"
 #include "Runtime/PolynomialRoots.h"

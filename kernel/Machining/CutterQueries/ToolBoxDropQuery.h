@@ -5,7 +5,7 @@
 
 #include "Geometry/Box3f.h"
 #include "Geometry/Coordinates.h"
-#include "Geometry/CutterShape.h"
+#include "Geometry/Curves/CutterShape.h"
 #include "Geometry/Interval.h"
 #include "Machining/CutterQueries/ToolBoxSet.h"
 #include "Machining/CutterQueries/ToolBoxVisitor.h"

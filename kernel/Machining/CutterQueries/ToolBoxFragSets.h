@@ -8,7 +8,7 @@
 #include "Database/Lists.h"
 #include "Database/ToolpathToolData.h"
 #include "Evaluator/EvaluatorHolder.h"
-#include "Geometry/CutterShape.h"
+#include "Geometry/Curves/CutterShape.h"
 #include "Machining/Toolpaths/EvaToolpathFrag.h"
 #include "Machining/CutterQueries/ToolBoxAreaSets.h"
 #include "Machining/CutterQueries/ToolBoxFrags.h"

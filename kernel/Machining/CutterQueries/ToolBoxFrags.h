@@ -7,7 +7,7 @@
 
 #include "Geometry/Box3f.h"
 #include "Machining/CutterQueries/ToolBoxSet.h"
-#include "Tessellation/ToolpathMoveSource.h"
+#include "Tessellation/Entities/ToolpathMoveSource.h"
 
 // One walk over the moves of a frag, holding read access to its toolpath until it is destroyed.
 class CToolBoxMoveWalk : public CToolpathMoveSource {

@@ -7,9 +7,9 @@
 #include <cmath>
 #include <vector>
 
-#include "Geometry/Arc2d.h"
+#include "Geometry/Curves/Arc2d.h"
 #include "Geometry/Interpolation.h"
-#include "Geometry/VerticalArc.h"
+#include "Geometry/Curves/VerticalArc.h"
 #include "Machining/BoxSets/BoxSetGrid.h"
 #include "Machining/CutterQueries/ToolBoxSet.h"
 #include "Machining/CutterQueries/ToolBoxVisitor.h"

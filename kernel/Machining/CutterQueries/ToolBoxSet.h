@@ -11,7 +11,7 @@
 #include "Evaluator/EvaBase.h"
 #include "Geometry/Box3f.h"
 #include "Geometry/Coordinates.h"
-#include "Geometry/CutterShape.h"
+#include "Geometry/Curves/CutterShape.h"
 #include "Geometry/Quaternion.h"
 #include "Machining/BoxSets/BoxSetGrid.h"
 

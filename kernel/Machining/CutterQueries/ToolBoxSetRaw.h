@@ -5,8 +5,8 @@
 
 #include <span>
 
-#include "Geometry/PointStore.h"
-#include "Geometry/Polyline.h"
+#include "Geometry/Polylines/PointStore.h"
+#include "Geometry/Polylines/Polyline.h"
 #include "Machining/CutterQueries/ToolBoxSet.h"
 
 class ToolBoxSetRaw : public ToolBoxSet {

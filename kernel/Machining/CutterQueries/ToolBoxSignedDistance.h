@@ -5,9 +5,9 @@
 
 #include <span>
 
-#include "Geometry/Arc2d.h"
-#include "Geometry/PointStore.h"
-#include "Geometry/Polyline.h"
+#include "Geometry/Curves/Arc2d.h"
+#include "Geometry/Polylines/PointStore.h"
+#include "Geometry/Polylines/Polyline.h"
 #include "Machining/CutterQueries/ToolBoxAreaSets.h"
 #include "Machining/CutterQueries/ToolBoxSet.h"
 #include "Machining/CutterQueries/ToolBoxVisitor.h"

@@ -5,11 +5,11 @@
 
 #include <cstdint>
 
-#include "Geometry/Arc2d.h"
+#include "Geometry/Curves/Arc2d.h"
 #include "Geometry/GridVal.h"
 #include "Geometry/Interpolation.h"
-#include "Geometry/PointStore.h"
-#include "Geometry/Polyline.h"
+#include "Geometry/Polylines/PointStore.h"
+#include "Geometry/Polylines/Polyline.h"
 #include "Geometry/Quaternion.h"
 #include "Machining/CutterQueries/ToolBoxAreaSets.h"
 #include "Machining/CutterQueries/ToolBoxFrags.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Geometry/Arc2d.h"
+#include "Geometry/Curves/Arc2d.h"
 #include "Geometry/Interpolation.h"
-#include "Geometry/Segment.h"
+#include "Geometry/Curves/Segment.h"
 #include "Machining/Toolpaths/EvaToolpathFrag.h"
 #include "Machining/CutterQueries/ToolBoxDistanceQueries.h"
 #include "Machining/CutterQueries/ToolBoxFragSets.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Geometry/VerticalArcTangent.h"
+#include "Geometry/Curves/VerticalArcTangent.h"
 #include "Machining/Linking/LinkMovementConnect.h"
 #include "Machining/Linking/LinkMovementGeometry.h"
 #include "Runtime/NumericHelpers.h"

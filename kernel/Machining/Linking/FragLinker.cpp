@@ -15,7 +15,7 @@
 #include "Runtime/NumericHelpers.h"
 #include "Runtime/ProgressScope.h"
 #include "Templates/TypedDtbObjectPtrR.h"
-#include "Tessellation/TessBoundary.h"
+#include "Tessellation/Entities/TessBoundary.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "Evaluator/EvaluatorHolder.h"
 #include "Geometry/Box3f.h"
 #include "Geometry/Coordinates.h"
-#include "Geometry/StepCriteria.h"
+#include "Geometry/Curves/StepCriteria.h"
 #include "Machining/CutterQueries/AreaClearToolpathSet.h"
 #include "Machining/Toolpaths/EvaToolpathFrag.h"
 #include "Machining/Ordering/FragLinkEntry.h"

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Geometry/VerticalArcTangent.h"
+#include "Geometry/Curves/VerticalArcTangent.h"
 #include "Machining/Toolpaths/EvaToolpathFrag.h"
 #include "Machining/Linking/FragLinker.h"
 #include "Machining/Linking/LinkMovementConnect.h"

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "Geometry/Arc2d.h"
+#include "Geometry/Curves/Arc2d.h"
 #include "Machining/CutterQueries/ToolBoxSignedDistance.h"
-#include "Tessellation/TessLinearBase.h"
+#include "Tessellation/Entities/TessLinearBase.h"
 #include "Machining/Toolpaths/ToolpathBuilder.h"
 #include "Runtime/NumericHelpers.h"
 

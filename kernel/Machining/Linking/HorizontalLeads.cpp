@@ -13,7 +13,7 @@
 #include "Machining/Toolpaths/ToolpathFrag.h"
 #include "Machining/Toolpaths/ToolpathKinds.h"
 #include "Templates/TypedDtbObjectPtrR.h"
-#include "Tessellation/TessBoundary.h"
+#include "Tessellation/Entities/TessBoundary.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <memory>
 
-#include "Geometry/Arc2d.h"
+#include "Geometry/Curves/Arc2d.h"
 #include "Machining/Toolpaths/EvaToolpathFrag.h"
 #include "Machining/Linking/LinkMovementConnect.h"
 #include "Machining/Linking/LinkMovementGeometry.h"

@@ -6,8 +6,8 @@
 #include <set>
 #include <tuple>
 
-#include "Geometry/Arc2d.h"
-#include "Geometry/Segment.h"
+#include "Geometry/Curves/Arc2d.h"
+#include "Geometry/Curves/Segment.h"
 #include "Machining/CutterQueries/AreaClearEvaluator.h"
 #include "Runtime/NumericHelpers.h"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Geometry/CutterShape.h"
+#include "Geometry/Curves/CutterShape.h"
 
 class EvaBoxSet;
 

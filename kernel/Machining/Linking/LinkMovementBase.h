@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Geometry/Coordinates.h"
-#include "Geometry/StepCriteria.h"
+#include "Geometry/Curves/StepCriteria.h"
 #include "Machining/CutterQueries/DropCutterQuery.h"
 #include "Machining/Linking/LinkSettings.h"
 #include "Runtime/HeapAllocator.h"

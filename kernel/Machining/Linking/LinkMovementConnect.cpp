@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Geometry/Arc2d.h"
-#include "Geometry/Segment.h"
-#include "Geometry/VerticalArc.h"
+#include "Geometry/Curves/Arc2d.h"
+#include "Geometry/Curves/Segment.h"
+#include "Geometry/Curves/VerticalArc.h"
 #include "Machining/Toolpaths/EvaToolpathFrag.h"
 #include "Machining/Linking/LinkMovementGeometry.h"
 

@@ -3,8 +3,8 @@
 
 #include <optional>
 
-#include "Geometry/Arc2d.h"
-#include "Geometry/VerticalArcTangent.h"
+#include "Geometry/Curves/Arc2d.h"
+#include "Geometry/Curves/VerticalArcTangent.h"
 #include "Machining/Linking/LinkMovementBase.h"
 #include "Machining/Linking/LinkMovementGeometry.h"
 #include "Runtime/NumericHelpers.h"

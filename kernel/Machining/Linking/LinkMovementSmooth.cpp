@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "Geometry/Interpolation.h"
-#include "Geometry/VerticalArcTangent.h"
+#include "Geometry/Curves/VerticalArcTangent.h"
 #include "Machining/Linking/LinkMovementBase.h"
 #include "Machining/Linking/LinkMovementGeometry.h"
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Geometry/Segment.h"
+#include "Geometry/Curves/Segment.h"
 #include "Machining/Linking/LinkMovementConnect.h"
 #include "Machining/Linking/LinkMovementGeometry.h"
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "Geometry/Arc2d.h"
+#include "Geometry/Curves/Arc2d.h"
 #include "Machining/Linking/LinkMovementGeometry.h"
 
 using namespace linkgeo;

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "Geometry/CutterShape.h"
+#include "Geometry/Curves/CutterShape.h"
 #include "Geometry/Interval.h"
 #include "Machining/CutterQueries/DropCutterQuery.h"
 #include "Templates/EntityKey.h"

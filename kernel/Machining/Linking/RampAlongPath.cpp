@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "Geometry/Arc2d.h"
+#include "Geometry/Curves/Arc2d.h"
 #include "Geometry/GridVal.h"
-#include "Geometry/Segment.h"
+#include "Geometry/Curves/Segment.h"
 #include "Machining/Toolpaths/ToolpathBuilder.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <list>
 
 #include "Geometry/Coordinates.h"
-#include "Geometry/PointStore.h"
-#include "Geometry/Polyline.h"
+#include "Geometry/Polylines/PointStore.h"
+#include "Geometry/Polylines/Polyline.h"
 #include "Machining/Toolpaths/ToolpathFragEnd.h"
 #include "Runtime/HeapAllocator.h"
 

@@ -5,7 +5,7 @@
 #include <queue>
 
 #include "Geometry/Interpolation.h"
-#include "Geometry/Segment.h"
+#include "Geometry/Curves/Segment.h"
 #include "Machining/CutterQueries/AreaClearEvaluator.h"
 #include "Machining/Linking/HorizontalLeadGeometry.h"
 #include "Machining/CutterQueries/ReachIntervals.h"

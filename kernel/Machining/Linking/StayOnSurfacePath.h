@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "Geometry/Arc2d.h"
+#include "Geometry/Curves/Arc2d.h"
 #include "Geometry/Coordinates.h"
 #include "Machining/Linking/LinkCorridor.h"
 #include "Machining/Linking/StayOnSurfaceNodes.h"

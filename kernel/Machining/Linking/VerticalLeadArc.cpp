@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "Geometry/Arc2d.h"
-#include "Geometry/Segment.h"
+#include "Geometry/Curves/Arc2d.h"
+#include "Geometry/Curves/Segment.h"
 #include "Machining/Linking/LinkMovementGeometry.h"
 #include "Runtime/NumericHelpers.h"
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "Geometry/VerticalArc.h"
+#include "Geometry/Curves/VerticalArc.h"
 #include "Machining/Toolpaths/EvaToolpathFrag.h"
 #include "Machining/Toolpaths/ToolpathBuilder.h"
 #include "Machining/Toolpaths/ToolpathMoveIterator.h"

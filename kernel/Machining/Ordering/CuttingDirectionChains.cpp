@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Geometry/Segment.h"
+#include "Geometry/Curves/Segment.h"
 #include "Machining/Ordering/FragRefurbisher.h"
 #include "Machining/Toolpaths/ToolpathFrag.h"
 #include "Machining/Toolpaths/ToolpathMoveIterator.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "Geometry/AngleConstants.h"
-#include "Geometry/Arc2d.h"
+#include "Geometry/Curves/Arc2d.h"
 #include "Geometry/GridVal.h"
 #include "Runtime/Exceptions.h"
 

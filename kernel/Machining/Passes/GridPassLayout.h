@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "Geometry/PointStore.h"
-#include "Geometry/Polyline.h"
+#include "Geometry/Polylines/PointStore.h"
+#include "Geometry/Polylines/Polyline.h"
 #include "Machining/Passes/GridPassStepping.h"
 #include "Machining/Toolpaths/ToolpathFragEnd.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <optional>
 
-#include "Geometry/Segment.h"
+#include "Geometry/Curves/Segment.h"
 #include "Machining/Toolpaths/ToolpathBuilder.h"
 #include "Runtime/Exceptions.h"
 

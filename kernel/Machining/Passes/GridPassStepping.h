@@ -10,8 +10,8 @@
 #include <span>
 
 #include "Geometry/Coordinates.h"
-#include "Geometry/CutterContact.h"
-#include "Geometry/StepCriteria.h"
+#include "Geometry/Curves/CutterContact.h"
+#include "Geometry/Curves/StepCriteria.h"
 
 class ToolpathBuilder;
 

@@ -5,9 +5,9 @@
 
 #include "Evaluator/EvaluatorHolder.h"
 #include "Evaluator/TessEvaluatorFactory.h"
-#include "Geometry/Arc2d.h"
+#include "Geometry/Curves/Arc2d.h"
 #include "Geometry/GridVal.h"
-#include "Geometry/VerticalArc.h"
+#include "Geometry/Curves/VerticalArc.h"
 #include "Machining/Toolpaths/EvaToolpathFrag.h"
 #include "Machining/Toolpaths/FragCreation.h"
 #include "Machining/CutterQueries/ReachIntervals.h"

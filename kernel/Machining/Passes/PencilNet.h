@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <list>
 
-#include "Geometry/CutterContact.h"
-#include "Geometry/CutterShape.h"
-#include "Geometry/StepCriteria.h"
+#include "Geometry/Curves/CutterContact.h"
+#include "Geometry/Curves/CutterShape.h"
+#include "Geometry/Curves/StepCriteria.h"
 #include "Runtime/HeapAllocator.h"
 
 class CEntityDatabase;

@@ -3,7 +3,7 @@
 // follow its moves more closely.
 
 #include "Geometry/Box3f.h"
-#include "Geometry/Segment.h"
+#include "Geometry/Curves/Segment.h"
 #include "Machining/CutterQueries/ReachIntervals.h"
 #include "Machining/CutterQueries/ToolBoxIntervalQueries.h"
 #include "Machining/Toolpaths/ToolpathBuilder.h"

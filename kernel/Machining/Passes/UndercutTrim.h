@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "Geometry/PointStore.h"
-#include "Geometry/Polyline.h"
+#include "Geometry/Polylines/PointStore.h"
+#include "Geometry/Polylines/Polyline.h"
 
 class CThreadDatabaseBase;
 

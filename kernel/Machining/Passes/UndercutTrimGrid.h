@@ -6,12 +6,12 @@
 #include <span>
 #include <vector>
 
-#include "Geometry/Arc2d.h"
+#include "Geometry/Curves/Arc2d.h"
 #include "Geometry/GridVal.h"
 #include "Geometry/Interval.h"
-#include "Geometry/PointStore.h"
-#include "Geometry/Polyline.h"
-#include "Geometry/Segment.h"
+#include "Geometry/Polylines/PointStore.h"
+#include "Geometry/Polylines/Polyline.h"
+#include "Geometry/Curves/Segment.h"
 #include "Machining/CutterQueries/ReachIntervals.h"
 #include "Machining/CutterQueries/ToolBoxDistanceQueries.h"
 #include "Machining/CutterQueries/ToolBoxIntervalQueries.h"

@@ -9,8 +9,8 @@
 #include "Database/Lists.h"
 #include "Database/ToolpathToolData.h"
 #include "Geometry/Box3f.h"
-#include "Geometry/CutterShape.h"
-#include "Tessellation/DrawContext.h"
+#include "Geometry/Curves/CutterShape.h"
+#include "Tessellation/Drawing/DrawContext.h"
 
 namespace CutterPartDraw {
 constexpr int Point = 1;

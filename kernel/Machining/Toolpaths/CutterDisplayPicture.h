@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "Geometry/CutterShape.h"
+#include "Geometry/Curves/CutterShape.h"
 #include "Geometry/Interval.h"
-#include "Tessellation/DrawContext.h"
+#include "Tessellation/Drawing/DrawContext.h"
 
 struct CutterPictureView {
   CVector3d direction;       // towards the viewer; zero for none

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Database/Lists.h"
-#include "Geometry/CutterShape.h"
+#include "Geometry/Curves/CutterShape.h"
 
 // Appends the outline to `profile` and sets `cuttingSegmentCount` to the number of cutter segments (2 or 3);
 // the holder segments follow them. The holder pairs stand above the body length; an odd last value is ignored.

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <cstdint>
 
-#include "Geometry/RegionDiameter.h"
+#include "Geometry/Polylines/RegionDiameter.h"
 #include "Machining/Toolpaths/ToolpathKinds.h"
 #include "Machining/Toolpaths/ToolpathMoveIterator.h"
 #include "Runtime/Exceptions.h"
-#include "Tessellation/TessEvaluatorRegistration.h"
+#include "Tessellation/Evaluators/TessEvaluatorRegistration.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
-#include "Geometry/PointStore.h"
-#include "Geometry/Polyline.h"
+#include "Geometry/Polylines/PointStore.h"
+#include "Geometry/Polylines/Polyline.h"
 #include "Machining/Toolpaths/ToolpathFrag.h"
-#include "Tessellation/EvaTessBase.h"
+#include "Tessellation/Evaluators/EvaTessBase.h"
 
 // The display class of a toolpath type's moves; arcs take the class + 1.
 int ToolpathDrawClass(std::int32_t sourceType);

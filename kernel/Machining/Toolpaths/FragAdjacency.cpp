@@ -2,7 +2,7 @@
 
 #include "Database/EntityArchive.h"
 #include "Database/EntityFactory.h"
-#include "Tessellation/TessArchive.h"
+#include "Tessellation/Entities/TessArchive.h"
 
 void CFragAdjacency::Write(EntityArchive& archive) const {
   WriteClassVersion(archive, kClassVersion);

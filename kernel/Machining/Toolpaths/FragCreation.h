@@ -6,7 +6,7 @@
 #include "Database/Lists.h"
 #include "Machining/Toolpaths/PassPathView.h"
 #include "Machining/Toolpaths/ToolpathFragEnd.h"
-#include "Tessellation/TessBoundary.h"
+#include "Tessellation/Entities/TessBoundary.h"
 
 class CEntityDatabase;
 

@@ -5,11 +5,11 @@
 #include <map>
 
 #include "Database/EntityArchive.h"
-#include "Geometry/RegionDiameter.h"
+#include "Geometry/Polylines/RegionDiameter.h"
 #include "Machining/Toolpaths/ToolpathKinds.h"
 #include "Runtime/Exceptions.h"
-#include "Tessellation/PolylineBox.h"
-#include "Tessellation/TessArchive.h"
+#include "Tessellation/Entities/PolylineBox.h"
+#include "Tessellation/Entities/TessArchive.h"
 #include "Database/EntityGeometryArchive.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "Database/Lists.h"
-#include "Geometry/PointStore.h"
-#include "Geometry/Polyline.h"
+#include "Geometry/Polylines/PointStore.h"
+#include "Geometry/Polylines/Polyline.h"
 #include "Machining/Toolpaths/ToolpathBuilderMoves.h"
 #include "Machining/Toolpaths/ToolpathMove.h"
 #include "Runtime/KString.h"

@@ -2,7 +2,7 @@
 
 #include "Database/TessBoundaryCollection.h"
 #include "Evaluator/TessEvaluatorFactory.h"
-#include "Geometry/VerticalArc.h"
+#include "Geometry/Curves/VerticalArc.h"
 #include "Machining/Toolpaths/ToolpathMoveIterator.h"
 #include "Runtime/Exceptions.h"
 

@@ -9,7 +9,7 @@
 #include "Machining/Toolpaths/CutterDisplayModel.h"
 #include "Machining/Toolpaths/EvaToolpathFrag.h"
 #include "Machining/Toolpaths/ToolpathFragEnd.h"
-#include "Tessellation/DrawingCollections.h"
+#include "Tessellation/Evaluators/DrawingCollections.h"
 
 // Where a child frag starts along the playback: its key, start end and the length of the frags before it.
 struct PlaybackPosition {

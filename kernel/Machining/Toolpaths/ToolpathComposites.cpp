@@ -6,7 +6,7 @@
 
 #include "Geometry/AngleConstants.h"
 #include "Geometry/Interpolation.h"
-#include "Geometry/VerticalArc.h"
+#include "Geometry/Curves/VerticalArc.h"
 #include "Machining/Toolpaths/EvaToolpathFrag.h"
 #include "Machining/Toolpaths/ToolpathBuilder.h"
 #include "Machining/Toolpaths/ToolpathMoveIterator.h"

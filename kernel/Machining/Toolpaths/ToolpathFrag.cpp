@@ -6,7 +6,7 @@
 #include "Machining/Toolpaths/ToolpathKinds.h"
 #include "Machining/Toolpaths/ToolpathMoveIterator.h"
 #include "Templates/TypedDtbObjectPtrR.h"
-#include "Tessellation/TessArchive.h"
+#include "Tessellation/Entities/TessArchive.h"
 
 namespace {
 

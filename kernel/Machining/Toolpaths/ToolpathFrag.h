@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "Machining/Toolpaths/ToolpathFragEnd.h"
-#include "Tessellation/TessBase.h"
+#include "Tessellation/Entities/TessBase.h"
 
 class CBox3f;
 class CTessToolpath;

@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "Database/EntityArchive.h"
-#include "Geometry/Arc2d.h"
+#include "Geometry/Curves/Arc2d.h"
 #include "Geometry/Interpolation.h"
-#include "Geometry/Segment.h"
-#include "Geometry/VerticalArc.h"
+#include "Geometry/Curves/Segment.h"
+#include "Geometry/Curves/VerticalArc.h"
 #include "Runtime/Exceptions.h"
 
 namespace {

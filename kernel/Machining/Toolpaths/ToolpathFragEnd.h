@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "Geometry/Coordinates.h"
-#include "Geometry/PointStore.h"
-#include "Geometry/Polyline.h"
+#include "Geometry/Polylines/PointStore.h"
+#include "Geometry/Polylines/Polyline.h"
 
 class EntityArchive;
 

@@ -3,7 +3,7 @@
 // joining of its sub-paths into one.
 
 #include "Machining/Toolpaths/ToolpathFragEnd.h"
-#include "Tessellation/TessBoundary.h"
+#include "Tessellation/Entities/TessBoundary.h"
 
 class CEntityDatabase;
 

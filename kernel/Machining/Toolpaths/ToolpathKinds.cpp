@@ -4,7 +4,7 @@
 #include "Database/EntityDatabase.h"
 #include "Database/EntityFactory.h"
 #include "Machining/Toolpaths/ToolpathFrag.h"
-#include "Tessellation/TessArchive.h"
+#include "Tessellation/Entities/TessArchive.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "Tessellation/TessBoundary.h"
+#include "Tessellation/Entities/TessBoundary.h"
 
 namespace ToolpathType {
 constexpr std::int32_t Unclassified = 5070;

@@ -8,7 +8,7 @@
 #include "Machining/Toolpaths/ToolpathMoveIterator.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
-#include "Tessellation/WorkPlane.h"
+#include "Tessellation/Entities/WorkPlane.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // What collections learn about toolpath members from this area: boundaries are cut into frags, a frag's
 // index (its move class) and length answer for cutting metrics, and boundaries are made from frags.
 
-#include "Tessellation/TessMemberServices.h"
+#include "Tessellation/Evaluators/TessMemberServices.h"
 
 class CToolpathMemberServices : public CTessMemberServices {
 public:

@@ -6,9 +6,9 @@
 #include <array>
 #include <cstdint>
 
-#include "Geometry/Arc2d.h"
+#include "Geometry/Curves/Arc2d.h"
 #include "Geometry/Coordinates.h"
-#include "Geometry/Segment.h"
+#include "Geometry/Curves/Segment.h"
 
 namespace MoveKind {
 constexpr std::int32_t Pending = 0;

@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "Geometry/AngleConstants.h"
-#include "Geometry/Arc2d.h"
+#include "Geometry/Curves/Arc2d.h"
 #include "Geometry/Interpolation.h"
-#include "Geometry/Segment.h"
-#include "Geometry/VerticalArc.h"
+#include "Geometry/Curves/Segment.h"
+#include "Geometry/Curves/VerticalArc.h"
 #include "Machining/Toolpaths/EvaToolpathFrag.h"
 #include "Machining/Toolpaths/ToolpathFrag.h"
 #include "Runtime/Exceptions.h"

@@ -7,8 +7,8 @@
 
 #include "Machining/Toolpaths/ToolpathFragEnd.h"
 #include "Templates/TypedDtbObjectPtrR.h"
-#include "Tessellation/TessBoundary.h"
-#include "Tessellation/ToolpathMoveSource.h"
+#include "Tessellation/Entities/TessBoundary.h"
+#include "Tessellation/Entities/ToolpathMoveSource.h"
 
 class CEntityDatabase;
 class CToolpathFrag;

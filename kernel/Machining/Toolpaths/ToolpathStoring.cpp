@@ -3,7 +3,7 @@
 
 #include "Database/EntityAttributesHolder.h"
 #include "Database/EntityDatabase.h"
-#include "Geometry/RegionDiameter.h"
+#include "Geometry/Polylines/RegionDiameter.h"
 #include "Machining/Toolpaths/FragCreation.h"
 #include "Machining/Toolpaths/ToolpathBuilder.h"
 #include "Machining/Toolpaths/ToolpathGeometry.h"

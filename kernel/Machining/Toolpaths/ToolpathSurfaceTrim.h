@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "Geometry/Polyline.h"
-#include "Geometry/PointStore.h"
+#include "Geometry/Polylines/Polyline.h"
+#include "Geometry/Polylines/PointStore.h"
 #include "Machining/Toolpaths/PassPathView.h"
 
 class CProgressScope;

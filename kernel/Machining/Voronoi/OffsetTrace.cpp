@@ -7,7 +7,7 @@
 #include <cmath>
 #include <list>
 
-#include "Geometry/Arc2d.h"
+#include "Geometry/Curves/Arc2d.h"
 #include "Machining/Voronoi/OffsetDiagram.h"
 #include "Machining/Toolpaths/ToolpathBuilder.h"
 

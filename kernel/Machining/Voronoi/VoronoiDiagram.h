@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "Geometry/Coordinates.h"
-#include "Geometry/Polyline.h"
-#include "Geometry/PointStore.h"
+#include "Geometry/Polylines/Polyline.h"
+#include "Geometry/Polylines/PointStore.h"
 #include "Machining/Voronoi/VoronoiClearanceTree.h"
 #include "Machining/Voronoi/VoronoiStore.h"
 #include "Runtime/HeapAllocator.h"

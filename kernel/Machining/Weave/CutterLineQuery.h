@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "Geometry/Coordinates.h"
-#include "Geometry/CutterShape.h"
-#include "Geometry/WeaveInterval.h"
+#include "Geometry/Curves/CutterShape.h"
+#include "Geometry/Curves/WeaveInterval.h"
 
 class CWeave;
 class EvaBoxSet;

@@ -12,7 +12,7 @@
 
 #include "Database/Lists.h"
 #include "Geometry/Box3f.h"
-#include "Geometry/CutterShape.h"
+#include "Geometry/Curves/CutterShape.h"
 #include "Geometry/Quaternion.h"
 #include "Machining/CutterQueries/DropCutterQuery.h"
 #include "Machining/CutterQueries/ToolBoxFrags.h"

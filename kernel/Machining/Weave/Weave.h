@@ -16,8 +16,8 @@
 
 #include "Geometry/Box3f.h"
 #include "Geometry/Coordinates.h"
-#include "Geometry/CutterShape.h"
-#include "Geometry/WeaveInterval.h"
+#include "Geometry/Curves/CutterShape.h"
+#include "Geometry/Curves/WeaveInterval.h"
 #include "Machining/Weave/HorizStockModelToolBox.h"
 #include "Machining/BoxSets/SurfaceFeeds.h"
 #include "Machining/CutterQueries/ToolBoxVisitor.h"

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "Geometry/Coordinates.h"
-#include "Geometry/CutterShape.h"
-#include "Geometry/WeaveInterval.h"
+#include "Geometry/Curves/CutterShape.h"
+#include "Geometry/Curves/WeaveInterval.h"
 #include "Machining/Weave/WeaveProbe.h"
 
 // The cutter as the contact primitives read it, built once per cutter.

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Geometry/Arc2d.h"
+#include "Geometry/Curves/Arc2d.h"
 #include "Geometry/SortedLists.h"
-#include "Geometry/VerticalArc.h"
+#include "Geometry/Curves/VerticalArc.h"
 #include "Machining/CutterQueries/ReachIntervals.h"
 #include "Machining/CutterQueries/ToolBoxIntervalQueries.h"
 #include "Machining/CutterQueries/ToolBoxSet.h"

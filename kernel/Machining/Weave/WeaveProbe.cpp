@@ -8,8 +8,8 @@
 #include "Geometry/SortedLists.h"
 #include "Machining/CutterQueries/CellRingWalk.h"
 #include "Machining/BoxSets/EvaBoxSet.h"
-#include "Tessellation/EvaTessArea.h"
-#include "Tessellation/SurfaceFeeding.h"
+#include "Tessellation/Evaluators/EvaTessArea.h"
+#include "Tessellation/Evaluators/SurfaceFeeding.h"
 
 static_assert(ChordSplittingVisitor<CWeaveProbe>);
 

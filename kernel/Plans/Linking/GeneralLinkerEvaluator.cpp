@@ -7,7 +7,7 @@
 
 #include "Database/EntityDatabase.h"
 #include "Machining/CutterQueries/ToolBoxTraversal.h"
-#include "Geometry/Arc2d.h"
+#include "Geometry/Curves/Arc2d.h"
 #include "Database/TessBoundaryCollection.h"
 #include "Database/TessCollection.h"
 #include "Evaluator/TessEvaluatorFactory.h"

@@ -8,7 +8,7 @@
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"
 #include "Runtime/NumericHelpers.h"
-#include "Tessellation/TessBoundary.h"
+#include "Tessellation/Entities/TessBoundary.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "Database/Lists.h"
-#include "Geometry/CutterShape.h"
+#include "Geometry/Curves/CutterShape.h"
 #include "Geometry/Interval.h"
 #include "Geometry/Quaternion.h"
-#include "Geometry/StepCriteria.h"
+#include "Geometry/Curves/StepCriteria.h"
 #include "Machining/BoxSets/BoxSetGrid.h"
 #include "Machining/CutterQueries/DropCutterQuery.h"
 #include "Machining/BoxSets/EvaBoxSet.h"

@@ -16,7 +16,7 @@
 #include "Runtime/Exceptions.h"
 #include "Runtime/NumericHelpers.h"
 #include "Runtime/ProgressScope.h"
-#include "Tessellation/TessBoundary.h"
+#include "Tessellation/Entities/TessBoundary.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 
 namespace ids = machining_ids;

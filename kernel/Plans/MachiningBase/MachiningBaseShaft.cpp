@@ -3,7 +3,7 @@
 
 #include "Database/EntityTypeTable.h"
 #include "Database/TessBoundaryCollection.h"
-#include "Geometry/Arc2d.h"
+#include "Geometry/Curves/Arc2d.h"
 #include "Machining/Toolpaths/ToolpathMoveIterator.h"
 #include "Plans/MachiningBase/MachiningBaseEvaluators.h"
 #include "Plans/MachiningBase/MachiningBaseIds.h"

@@ -9,7 +9,7 @@
 #include "Machining/Toolpaths/CutterProfile.h"
 #include "Machining/CutterQueries/DropCutterQuery.h"
 #include "Machining/CutterQueries/ToolBoxFragSets.h"
-#include "Tessellation/TessBoundary.h"
+#include "Tessellation/Entities/TessBoundary.h"
 #include "Database/TessCollection.h"
 #include "Plans/MachiningBase/MachiningBaseEvaluators.h"
 #include "Plans/MachiningBase/MachiningBaseIds.h"

@@ -8,7 +8,7 @@
 #include "Database/EntityKey.h"
 #include "Database/Lists.h"
 #include "Geometry/Box3f.h"
-#include "Geometry/CutterShape.h"
+#include "Geometry/Curves/CutterShape.h"
 #include "Machining/CutterQueries/ToolBoxFrags.h"
 #include "Machining/Toolpaths/ToolpathSurfaceTrim.h"
 #include "Machining/Weave/Weave.h"

@@ -4,12 +4,12 @@
 #include <array>
 #include <cmath>
 
-#include "Geometry/Arc2d.h"
-#include "Geometry/PolylineOrientation.h"
+#include "Geometry/Curves/Arc2d.h"
+#include "Geometry/Polylines/PolylineOrientation.h"
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/Messages.h"
-#include "Tessellation/TessBoundary.h"
+#include "Tessellation/Entities/TessBoundary.h"
 
 namespace {
 

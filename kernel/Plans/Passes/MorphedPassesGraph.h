@@ -11,8 +11,8 @@
 
 #include "Geometry/Coordinates.h"
 #include "Geometry/GridVal.h"
-#include "Geometry/PointStore.h"
-#include "Geometry/Polyline.h"
+#include "Geometry/Polylines/PointStore.h"
+#include "Geometry/Polylines/Polyline.h"
 #include "Runtime/KString.h"
 
 class CTessBoundary;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Geometry/Arc2d.h"
+#include "Geometry/Curves/Arc2d.h"
 #include "Runtime/Exceptions.h"
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include <vector>
 
-#include "Geometry/PointStore.h"
-#include "Geometry/Polyline.h"
+#include "Geometry/Polylines/PointStore.h"
+#include "Geometry/Polylines/Polyline.h"
 #include "Machining/Toolpaths/ToolpathBuilder.h"
 #include "Plans/ZLevel/HorizontalLevels.h"
 

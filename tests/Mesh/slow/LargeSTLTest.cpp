@@ -7,7 +7,7 @@
 #include "Mesh/STLFile.h"
 #include "Runtime/ProgressScope.h"
 #include "Templates/TypedDtbObjectPtrR.h"
-#include "Tessellation/RawSurfaceClasses.h"
+#include "Tessellation/RawSurfaces/RawSurfaceClasses.h"
 #include "../STLBytes.h"
 
 namespace {

@@ -1,0 +1,85 @@
+#include "Tessellation/Drawing/RecordingDrawContext.h"
+
+#include <algorithm>
+
+CDrawRecord& CRecordingDrawContext::Add(CDrawRecord::Kind kind) {
+  CDrawRecord& r = records.emplace_back();
+  r.kind = kind;
+  r.lineStripMode = lineStripMode;
+  r.stipple = stippleOn;
+  for (int i = 0; i < currentKeys.GetCount(); ++i) r.keys.push_back(currentKeys[i]);
+  return r;
+}
+
+void CRecordingDrawContext::AddVertex(const CVector3f& point, const void*) { Add(CDrawRecord::Vertex).points = {point}; }
+
+void CRecordingDrawContext::DrawTriangle(const CVector3f& p0, const CVector3f& p1, const CVector3f& p2, int primitive,
+                                         int colour) {
+  CDrawRecord& r = Add(CDrawRecord::Triangle);
+  r.points = {p0, p1, p2};
+  r.primitive = primitive;
+  r.colour = colour;
+}
+
+void CRecordingDrawContext::DrawTriangleWithNormals(const CVector3f* points, const CVector3f* normals, int colour, bool smooth,
+                                                    bool drawNormals) {
+  CDrawRecord& r = Add(CDrawRecord::TriangleWithNormals);
+  r.points = {points[0], points[1], points[2]};
+  r.normals = {normals[0], normals[1], normals[2]};
+  r.colour = colour;
+  r.smooth = smooth;
+  r.drawNormals = drawNormals;
+}
+
+void CRecordingDrawContext::DrawLineSegment(const CVector3f& start, const CVector3f& end, bool continues, int colour) {
+  CDrawRecord& r = Add(CDrawRecord::Line);
+  r.points = {start, end};
+  r.continues = continues;
+  r.colour = colour;
+}
+
+void CRecordingDrawContext::DrawArcStrip(bool clockwise, const CVector3f& start, const CVector3f& centre,
+                                         const CVector3f& end, bool continues, int colour) {
+  CDrawRecord& r = Add(CDrawRecord::Arc);
+  r.points = {start, centre, end};
+  r.clockwise = clockwise;
+  r.continues = continues;
+  r.colour = colour;
+}
+
+void CRecordingDrawContext::DrawArcStrip3D(bool clockwise, const CVector3d& start, const CVector3d& centre,
+                                           const CVector3d& end, bool continues, int colour) {
+  CDrawRecord& r = Add(CDrawRecord::Arc3D);
+  r.points = {ToVector3f(start), ToVector3f(centre), ToVector3f(end)};
+  r.clockwise = clockwise;
+  r.continues = continues;
+  r.colour = colour;
+}
+
+void CRecordingDrawContext::DrawArcXY(bool clockwise, const CVector3f& start, const CVector3f& centre,
+                                      const CVector3f& end, bool continues, const void*) {
+  DrawArcStrip(clockwise, start, centre, end, continues, -1);
+}
+
+void CRecordingDrawContext::DrawArc3D(bool clockwise, const CVector3d& start, const CVector3d& centre,
+                                      const CVector3d& end, bool continues, const void*) {
+  DrawArcStrip3D(clockwise, start, centre, end, continues, -1);
+}
+
+void CRecordingDrawContext::EndPrimitive() { Add(CDrawRecord::End); }
+void CRecordingDrawContext::DrawPoint(const CVector3f& point, int colour) {
+  CDrawRecord& r = Add(CDrawRecord::Point);
+  r.points = {point};
+  r.colour = colour;
+}
+void CRecordingDrawContext::DrawBox(const CBox3f& box) {
+  Add(CDrawRecord::Box).points = {{box.xmin, box.ymin, box.zmin}, {box.xmax, box.ymax, box.zmax}};
+}
+void CRecordingDrawContext::SetPolygonModeLines(bool lines) { Add(CDrawRecord::PolygonMode).continues = lines; }
+void CRecordingDrawContext::PushName(std::int32_t name) { Add(CDrawRecord::PushName).name = name; }
+void CRecordingDrawContext::PopName() { Add(CDrawRecord::PopName); }
+
+std::size_t CRecordingDrawContext::Count(CDrawRecord::Kind kind) const {
+  return static_cast<std::size_t>(
+      std::count_if(records.begin(), records.end(), [&](const CDrawRecord& r) { return r.kind == kind; }));
+}

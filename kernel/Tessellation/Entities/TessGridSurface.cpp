@@ -1,0 +1,184 @@
+#include "Tessellation/Entities/TessGridSurface.h"
+
+#include <algorithm>
+
+#include "Database/EntityFactory.h"
+#include "Tessellation/Entities/TessArchive.h"
+
+namespace {
+
+constexpr std::int32_t kUntrimmedVersion = 2;
+constexpr std::int32_t kTrimmedVersion = 1;
+
+template <class T, class ReadOne>
+std::vector<T> ReadVector(EntityArchive& archive, ReadOne readOne) {
+  const std::int32_t n = ReadRecordCount(archive);
+  std::vector<T> values;
+  values.reserve(std::min<std::size_t>(static_cast<std::size_t>(n), kReadReserveLimit));
+  for (std::int32_t i = 0; i < n; ++i) values.push_back(readOne());
+  return values;
+}
+
+// A patch whose words do not cover its nu x nv nodes, or index a vertex the surface lacks, is corrupt.
+void CheckPatch(const CTessGridPatch& patch, std::size_t vertexCount) {
+  if (patch.nu < 0 || patch.nv < 0) ThrowBadTessRecord();
+  if (static_cast<std::size_t>(patch.nu) * static_cast<std::size_t>(patch.nv) > patch.words.size())
+    ThrowBadTessRecord();
+  for (std::uint32_t w : patch.words)
+    if (static_cast<std::size_t>(GridWord::Index(w)) >= vertexCount) ThrowBadTessRecord();
+}
+
+// Parallel arrays are either absent or one entry per vertex.
+void CheckParallel(std::size_t count, std::size_t vertexCount) {
+  if (count != 0 && count != vertexCount) ThrowBadTessRecord();
+}
+
+}  // namespace
+
+void WriteTessUntrimmedSurface(EntityArchive& archive, const CTessUntrimmedSurface& entity) {
+  WriteClassVersion(archive, kUntrimmedVersion);
+  WriteTessAreaBase(archive, entity);
+  archive.WriteInt(static_cast<std::int32_t>(entity.vertices.size()));
+  for (const CVector3f& p : entity.vertices) WriteVector3f(archive, p);
+  archive.WriteBool(entity.normalsValid);
+  archive.WriteInt(static_cast<std::int32_t>(entity.normals.size()));
+  for (const CVector3f& n : entity.normals) WriteVector3f(archive, n);
+  archive.WriteInt(static_cast<std::int32_t>(entity.parameters.size()));
+  for (const CVector2d& uv : entity.parameters) archive.WriteDouble(uv.x).WriteDouble(uv.y);
+  archive.WriteDouble(entity.uMin).WriteDouble(entity.uMax).WriteDouble(entity.vMin).WriteDouble(entity.vMax);
+  archive.WriteInt(static_cast<std::int32_t>(entity.patches.size()));
+  for (const CTessGridPatch& patch : entity.patches) {
+    archive.WriteInt(static_cast<std::int32_t>(patch.words.size()));
+    for (std::uint32_t w : patch.words) archive.WriteInt(static_cast<std::int32_t>(w));
+    WriteBox(archive, patch.box);
+    archive.WriteInt(patch.nu).WriteInt(patch.nv);
+  }
+}
+
+void ReadTessUntrimmedSurface(EntityArchive& archive, CTessUntrimmedSurface& entity) {
+  if (ReadClassVersion(archive) != kUntrimmedVersion) ThrowBadTessRecord();
+  ReadTessAreaBase(archive, entity);
+  std::vector<CVector3f> vertices = ReadVector<CVector3f>(archive, [&] { return ReadVector3f(archive); });
+  const bool normalsValid = archive.ReadBool();
+  std::vector<CVector3f> normals = ReadVector<CVector3f>(archive, [&] { return ReadVector3f(archive); });
+  CheckParallel(normals.size(), vertices.size());
+  std::vector<CVector2d> parameters = ReadVector<CVector2d>(archive, [&] {
+    CVector2d uv;
+    archive.ReadDouble(uv.x).ReadDouble(uv.y);
+    return uv;
+  });
+  CheckParallel(parameters.size(), vertices.size());
+  archive.ReadDouble(entity.uMin).ReadDouble(entity.uMax).ReadDouble(entity.vMin).ReadDouble(entity.vMax);
+  std::vector<CTessGridPatch> patches = ReadVector<CTessGridPatch>(archive, [&] {
+    CTessGridPatch patch;
+    patch.words = ReadVector<std::uint32_t>(archive, [&] { return static_cast<std::uint32_t>(archive.ReadInt()); });
+    patch.box = ReadBox(archive);
+    archive.ReadInt(patch.nu).ReadInt(patch.nv);
+    CheckPatch(patch, vertices.size());
+    return patch;
+  });
+  entity.vertices = std::move(vertices);
+  entity.normalsValid = normalsValid;
+  entity.normals = std::move(normals);
+  entity.parameters = std::move(parameters);
+  entity.patches = std::move(patches);
+  bool held = true;
+  for (const CTessGridPatch& patch : entity.patches)
+    ForEachCellVertex(patch, [&](int i) {
+      const CVector3f& p = entity.vertices[static_cast<std::size_t>(i)];
+      held = held && BoxHoldsPoint(patch.box, p) && BoxHoldsPoint(entity.box, p);
+    });
+  if (!held) {
+    entity.box = CBox3f();
+    for (CTessGridPatch& patch : entity.patches) patch.box = CBox3f();
+    entity.GrowPatchBoxes();
+  }
+}
+
+void WriteTessTrimmedSurface(EntityArchive& archive, const CTessTrimmedSurface& entity) {
+  WriteClassVersion(archive, kTrimmedVersion);
+  WriteTessUntrimmedSurface(archive, entity);
+  archive.WriteInt(static_cast<std::int32_t>(entity.trimStrips.size()));
+  for (const CTessStrip& strip : entity.trimStrips) strip.Write(archive);
+  archive.WriteEntityReference(entity.netKey);
+  archive.WriteEntityReference(entity.exteriorPCurveKey);
+  archive.WriteBool(entity.interiorPCurveKeys.IsSorted());
+  archive.WriteInt(entity.interiorPCurveKeys.GetCount());
+  for (CEntityKey key : entity.interiorPCurveKeys) archive.WriteEntityReference(key);
+}
+
+void ReadTessTrimmedSurface(EntityArchive& archive, CTessTrimmedSurface& entity) {
+  if (ReadClassVersion(archive) != kTrimmedVersion) ThrowBadTessRecord();
+  ReadTessUntrimmedSurface(archive, entity);
+  entity.trimStrips = ReadVector<CTessStrip>(archive, [&] {
+    CTessStrip strip;
+    strip.Read(archive);
+    CheckStripIndexes(strip, entity.vertices.size());
+    if (!BoxesHoldStrip(strip, entity.box, entity.vertices)) {
+      strip.box = CBox3f();
+      ForEachStripVisit(strip, [&](int i) { strip.box.AddPoint(entity.vertices[static_cast<std::size_t>(i)]); });
+      entity.box.AddBox(strip.box);
+    }
+    return strip;
+  });
+  archive.ReadEntityReference(entity.netKey);
+  archive.ReadEntityReference(entity.exteriorPCurveKey);
+  EntityList keys(archive.ReadBool());
+  keys.MutableElements() = ReadVector<CEntityKey>(archive, [&] {
+    CEntityKey key;
+    archive.ReadEntityReference(key);
+    return key;
+  });
+  entity.interiorPCurveKeys = std::move(keys);
+}
+
+void CTessUntrimmedSurface::Write(EntityArchive& archive) const { WriteTessUntrimmedSurface(archive, *this); }
+void CTessUntrimmedSurface::Read(EntityArchive& archive) { ReadTessUntrimmedSurface(archive, *this); }
+void CTessTrimmedSurface::Write(EntityArchive& archive) const { WriteTessTrimmedSurface(archive, *this); }
+void CTessTrimmedSurface::Read(EntityArchive& archive) { ReadTessTrimmedSurface(archive, *this); }
+
+void CTessUntrimmedSurface::GrowPatchBoxes() {
+  for (CTessGridPatch& patch : patches) {
+    ForEachCellVertex(patch, [&](int i) { patch.box.AddPoint(vertices[static_cast<std::size_t>(i)]); });
+    box.AddBox(patch.box);
+  }
+}
+
+void CTessUntrimmedSurface::AssignGrid(std::vector<CVector3f> points, std::vector<CVector2d> parameterPoints,
+                                       std::vector<CTessGridPatch> gridPatches, CInterval uRange, CInterval vRange,
+                                       CEntityKey source, bool flag) {
+  inexact = flag;
+  sourceKey = source;
+  vertices = std::move(points);
+  parameters = std::move(parameterPoints);
+  patches = std::move(gridPatches);
+  uMin = uRange.lo;
+  uMax = uRange.hi;
+  vMin = vRange.lo;
+  vMax = vRange.hi;
+  GrowPatchBoxes();
+}
+
+void CTessTrimmedSurface::Assign(std::vector<CVector3f> points, std::vector<CVector2d> parameterPoints,
+                                 std::vector<CTessGridPatch> gridPatches, std::vector<CTessStrip> strips,
+                                 CEntityKey source) {
+  sourceKey = source;
+  vertices = std::move(points);
+  parameters = std::move(parameterPoints);
+  patches = std::move(gridPatches);
+  trimStrips = std::move(strips);
+  GrowPatchBoxes();
+  for (CTessStrip& strip : trimStrips) {
+    ForEachStripTriangle(strip, [&](int, int a, int b, int c) {
+      for (int i : {a, b, c}) strip.box.AddPoint(vertices[static_cast<std::size_t>(i)]);
+    });
+    box.AddBox(strip.box);
+  }
+}
+
+void RegisterTessGridSurfaceClasses() {
+  for (std::int32_t type : {TessGridSurfaceType::Untrimmed, TessGridSurfaceType::UnparametrizedQuad,
+                            TessGridSurfaceType::UnparametrizedTria})
+    RegisterEntityClass(type, [](std::int32_t t) -> CEntityBase* { return new CTessUntrimmedSurface(t); });
+  RegisterEntityClass(TessGridSurfaceType::Trimmed, [](std::int32_t) -> CEntityBase* { return new CTessTrimmedSurface(); });
+}
