@@ -41,10 +41,11 @@ find_package(Threads REQUIRED)
 # areas before it, every area it includes is on its DEPENDS line and every area on that line is included; the
 # build checks all three (cmake/CheckAreaIncludes.cmake), and the layering tests read this same list. A folder
 # with sub-areas keeps in its own files either what ties them together (the class registrations), and comes
-# after them, or the plain values they all build on (Geometry), and comes before them. The readers register with the plans' file types and the entry ties everything together, so they
+# after them, or the plain values and services they all build on (Geometry, Runtime), and comes before them. The readers register with the plans' file types and the entry ties everything together, so they
 # come last. A new area joins the list when its folder is made.
 set(MILLROOK_KERNEL_AREAS
-  Runtime Files Geometry Geometry/Curves Geometry/Polylines Templates Database Evaluator Macro
+  Runtime Runtime/Compression Runtime/Memory Runtime/Crash Files Geometry Geometry/Curves Geometry/Polylines
+  Templates Database Evaluator Macro
   Tessellation/Entities Tessellation/Drawing Tessellation/RawSurfaces Tessellation/StockModel
   Tessellation/Evaluators Tessellation
   Machining/BoxSets Machining/Toolpaths Machining/CutterQueries Machining/Weave Machining/Voronoi

@@ -13,7 +13,7 @@
 #include "Database/EntityArchiveFile.h"
 #include "Database/EntityDatabase.h"
 #include "Files/MemoryMappedFile.h"
-#include "Runtime/ArchiveCrc.h"
+#include "Runtime/Compression/ArchiveCrc.h"
 #include "Runtime/Exceptions.h"
 
 namespace {

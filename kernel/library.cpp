@@ -1,9 +1,9 @@
 // The shared library is assembled from the kernel's area libraries; its one export, `entry`, lives in Entry/.
 // Loading it prepares the process-wide parts of the kernel; unloading puts back what loading replaced.
 
-#include "Runtime/CrashReport.h"
+#include "Runtime/Crash/CrashReport.h"
 #include "Runtime/ThreadDatabase.h"
-#include "Runtime/ThreadHeap.h"
+#include "Runtime/Memory/ThreadHeap.h"
 
 namespace {
 

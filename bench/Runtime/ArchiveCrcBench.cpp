@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "Runtime/ArchiveCrc.h"
-#include "Runtime/Compression.h"
+#include "Runtime/Compression/ArchiveCrc.h"
+#include "Runtime/Compression/Compression.h"
 #include "bench/PeerComparison.h"
 
 namespace {

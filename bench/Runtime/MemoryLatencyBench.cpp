@@ -13,7 +13,7 @@
 #include <random>
 #include <vector>
 
-#include "Runtime/SystemMemory.h"
+#include "Runtime/Memory/SystemMemory.h"
 
 namespace {
 

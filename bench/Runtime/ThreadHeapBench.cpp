@@ -2,8 +2,8 @@
 
 #include <list>
 
-#include "Runtime/HeapAllocator.h"
-#include "Runtime/ThreadHeap.h"
+#include "Runtime/Memory/HeapAllocator.h"
+#include "Runtime/Memory/ThreadHeap.h"
 
 namespace {
 

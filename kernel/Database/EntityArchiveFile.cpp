@@ -11,7 +11,7 @@
 #include "Database/EntityDatabase.h"
 #include "Database/EntityTypeTable.h"
 #include "Files/MemoryMappedFile.h"
-#include "Runtime/Adler32.h"
+#include "Runtime/Compression/Adler32.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/FileException.h"
 #include "Runtime/LogFilePtr.h"

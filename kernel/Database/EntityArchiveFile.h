@@ -16,7 +16,7 @@
 #include "Database/ArchiveStoredRecord.h"
 #include "Database/EntityArchive.h"
 #include "Database/EntityArchiveFileProperties.h"
-#include "Runtime/ArchiveCrc.h"
+#include "Runtime/Compression/ArchiveCrc.h"
 #include "Runtime/KString.h"
 
 class CMemoryMappedFile;

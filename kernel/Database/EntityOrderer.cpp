@@ -6,7 +6,7 @@
 #include <unordered_map>
 
 #include "Database/EntityDatabase.h"
-#include "Runtime/HeapAllocator.h"
+#include "Runtime/Memory/HeapAllocator.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "Database/EntityPageFile.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/SystemQueries.h"
-#include "Runtime/ThreadHeap.h"
+#include "Runtime/Memory/ThreadHeap.h"
 
 namespace {
 

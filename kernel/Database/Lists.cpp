@@ -4,7 +4,7 @@
 #include <type_traits>
 #include <unordered_set>
 
-#include "Runtime/HeapAllocator.h"
+#include "Runtime/Memory/HeapAllocator.h"
 #include "Runtime/LengthUnits.h"
 #include "Runtime/NumberText.h"
 

@@ -6,7 +6,7 @@
 #include "Database/EntityCollection.h"
 #include "Geometry/RotaryAngles.h"
 #include "Runtime/Exceptions.h"
-#include "Runtime/StructuredException.h"
+#include "Runtime/Crash/StructuredException.h"
 
 namespace {
 namespace ToolVersion {

@@ -19,7 +19,7 @@
 #include "Runtime/Exceptions.h"
 #include "Runtime/LengthUnits.h"
 #include "Runtime/LogSink.h"
-#include "Runtime/ThreadHandlers.h"
+#include "Runtime/Crash/ThreadHandlers.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "Runtime/LogSink.h"
 #include "Runtime/Messages.h"
 #include "Runtime/ThreadDatabase.h"
-#include "Runtime/ThreadHandlers.h"
-#include "Runtime/ThreadHeap.h"
+#include "Runtime/Crash/ThreadHandlers.h"
+#include "Runtime/Memory/ThreadHeap.h"
 
 namespace {
 constexpr int kOutOfMemoryMessage = 171;

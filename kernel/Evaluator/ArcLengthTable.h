@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Geometry/Coordinates.h"
-#include "Runtime/HeapAllocator.h"
+#include "Runtime/Memory/HeapAllocator.h"
 
 // The lengths come from the creating thread's small-block heap; a table stays on that thread.
 class CArcLengthTable {

@@ -7,7 +7,7 @@
 
 #include "Evaluator/CylinderConeRecognition.h"
 #include "Geometry/Interval.h"
-#include "Runtime/HeapAllocator.h"
+#include "Runtime/Memory/HeapAllocator.h"
 
 // A parameter p with lo <= p <= hi moves to hi when p > split, else to lo.
 struct CParameterSnap {

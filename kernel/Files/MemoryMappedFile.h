@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "Runtime/KString.h"
-#include "Runtime/MappedViewRecovery.h"
+#include "Runtime/Crash/MappedViewRecovery.h"
 
 class CMemoryMappedFile {
 public:

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Geometry/Coordinates.h"
-#include "Runtime/HeapAllocator.h"
+#include "Runtime/Memory/HeapAllocator.h"
 
 class CTrimSpan {
 public:

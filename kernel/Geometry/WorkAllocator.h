@@ -5,7 +5,7 @@
 #include <memory>
 #include <type_traits>
 
-#include "Runtime/HeapAllocator.h"
+#include "Runtime/Memory/HeapAllocator.h"
 
 template <class T>
 using WorkAllocator = HeapAllocator<T>;

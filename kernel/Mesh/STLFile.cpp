@@ -10,7 +10,7 @@
 #include "Mesh/MeshRecordPtr.h"
 #include "Runtime/Messages.h"
 #include "Runtime/ProgressScope.h"
-#include "Runtime/SystemMemory.h"
+#include "Runtime/Memory/SystemMemory.h"
 #include "Tessellation/RawSurfaces/RawSurfaceBuilder.h"
 #include "Tessellation/RawSurfaces/WorkTeam.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/ArchiveCrc.h"
+#include "Runtime/Compression/ArchiveCrc.h"
 
 namespace collection_testing {
 

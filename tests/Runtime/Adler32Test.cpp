@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Adler32.h"
+#include "Runtime/Compression/Adler32.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/ArchiveCrc.h"
+#include "Runtime/Compression/ArchiveCrc.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include <thread>
 
-#include "Runtime/CrashReport.h"
-#include "Runtime/ThreadHandlers.h"
+#include "Runtime/Crash/CrashReport.h"
+#include "Runtime/Crash/ThreadHandlers.h"
 #include "Runtime/Paths.h"
 #include "support/TempFolder.h"
 

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "Runtime/Compression.h"
-#include "Runtime/GzipTextFile.h"
+#include "Runtime/Compression/Compression.h"
+#include "Runtime/Compression/GzipTextFile.h"
 #include "support/TempFolder.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <thread>
 
 #include "Runtime/ThreadCpuTimer.h"
-#include "Runtime/ThreadHeap.h"
+#include "Runtime/Memory/ThreadHeap.h"
 #include "Runtime/TimerCategory.h"
-#include "Runtime/ValueStatistics.h"
+#include "Runtime/Memory/ValueStatistics.h"
 
 namespace {
 

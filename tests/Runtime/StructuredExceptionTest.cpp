@@ -3,7 +3,7 @@
 #include <csignal>
 
 #include "Runtime/Messages.h"
-#include "Runtime/StructuredException.h"
+#include "Runtime/Crash/StructuredException.h"
 
 namespace {
 

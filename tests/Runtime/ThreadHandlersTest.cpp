@@ -8,7 +8,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "Runtime/ThreadHandlers.h"
+#include "Runtime/Crash/ThreadHandlers.h"
 #include "support/TempFolder.h"
 
 namespace {

@@ -8,11 +8,11 @@
 #include <thread>
 #include <vector>
 
-#include "Runtime/HeapAllocator.h"
+#include "Runtime/Memory/HeapAllocator.h"
 #include "Runtime/LogLineCollector.h"
-#include "Runtime/SystemMemory.h"
+#include "Runtime/Memory/SystemMemory.h"
 #include "Runtime/ThreadDatabase.h"
-#include "Runtime/ThreadHeap.h"
+#include "Runtime/Memory/ThreadHeap.h"
 
 namespace {
 

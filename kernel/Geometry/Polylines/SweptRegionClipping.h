@@ -16,7 +16,7 @@
 #include "Geometry/Interval.h"
 #include "Geometry/Curves/Segment.h"
 #include "Geometry/SortedLists.h"
-#include "Runtime/HeapAllocator.h"
+#include "Runtime/Memory/HeapAllocator.h"
 
 struct CCircle2d {
   CVector2d centre;

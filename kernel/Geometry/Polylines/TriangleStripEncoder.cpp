@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "Runtime/SystemMemory.h"
+#include "Runtime/Memory/SystemMemory.h"
 
 namespace {
 constexpr std::uint32_t kIndexMask = 0x00FFFFFFu;

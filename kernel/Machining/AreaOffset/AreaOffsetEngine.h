@@ -22,7 +22,7 @@
 #include "Machining/CutterQueries/DropCutterQuery.h"
 #include "Machining/CutterQueries/ToolBoxSet.h"
 #include "Machining/Weave/Weave.h"
-#include "Runtime/HeapAllocator.h"
+#include "Runtime/Memory/HeapAllocator.h"
 
 class CProgressScope;
 class ToolpathBuilder;

@@ -9,7 +9,7 @@
 #include "Geometry/Box3f.h"
 #include "Geometry/Coordinates.h"
 #include "Geometry/Interval.h"
-#include "Runtime/HeapAllocator.h"
+#include "Runtime/Memory/HeapAllocator.h"
 
 class EvaSurfaceCollection;
 

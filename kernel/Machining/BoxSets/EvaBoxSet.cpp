@@ -14,7 +14,7 @@
 #include "Runtime/Messages.h"
 #include "Runtime/NumericHelpers.h"
 #include "Runtime/SystemQueries.h"
-#include "Runtime/ThreadHeap.h"
+#include "Runtime/Memory/ThreadHeap.h"
 #include "platform/MemoryAdvice.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Machining/BoxSets/BoxSetGrid.h"
-#include "Runtime/HeapAllocator.h"
+#include "Runtime/Memory/HeapAllocator.h"
 #include "Runtime/ProgressScope.h"
 #include "Tessellation/Evaluators/EvaSurfaceCollection.h"
 

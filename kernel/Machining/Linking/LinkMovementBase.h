@@ -13,7 +13,7 @@
 #include "Geometry/Curves/StepCriteria.h"
 #include "Machining/CutterQueries/DropCutterQuery.h"
 #include "Machining/Linking/LinkSettings.h"
-#include "Runtime/HeapAllocator.h"
+#include "Runtime/Memory/HeapAllocator.h"
 #include "Templates/EntityKey.h"
 
 // Flag masks of a piece.

@@ -10,7 +10,7 @@
 #include "Geometry/Polylines/PointStore.h"
 #include "Geometry/Polylines/Polyline.h"
 #include "Machining/Toolpaths/ToolpathFragEnd.h"
-#include "Runtime/HeapAllocator.h"
+#include "Runtime/Memory/HeapAllocator.h"
 
 class ToolpathBuilder;
 

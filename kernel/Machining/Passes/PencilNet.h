@@ -14,7 +14,7 @@
 #include "Geometry/Curves/CutterContact.h"
 #include "Geometry/Curves/CutterShape.h"
 #include "Geometry/Curves/StepCriteria.h"
-#include "Runtime/HeapAllocator.h"
+#include "Runtime/Memory/HeapAllocator.h"
 
 class CEntityDatabase;
 class CProgressScope;

@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "Runtime/SystemMemory.h"
+#include "Runtime/Memory/SystemMemory.h"
 
 // Kept blocks are poisoned but for their link, so the address sanitizer still catches a store used after clear.
 #if defined(__SANITIZE_ADDRESS__)

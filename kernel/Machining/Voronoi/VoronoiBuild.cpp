@@ -12,7 +12,7 @@
 #include "Runtime/Exceptions.h"
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/Prefetch.h"
-#include "Runtime/SystemMemory.h"
+#include "Runtime/Memory/SystemMemory.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <emmintrin.h>
 
 #include "Runtime/Prefetch.h"
-#include "Runtime/SystemMemory.h"
+#include "Runtime/Memory/SystemMemory.h"
 
 namespace {
 

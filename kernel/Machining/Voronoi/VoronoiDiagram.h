@@ -15,7 +15,7 @@
 #include "Geometry/Polylines/PointStore.h"
 #include "Machining/Voronoi/VoronoiClearanceTree.h"
 #include "Machining/Voronoi/VoronoiStore.h"
-#include "Runtime/HeapAllocator.h"
+#include "Runtime/Memory/HeapAllocator.h"
 #include "Runtime/NumericHelpers.h"
 
 struct BoundaryNode;

@@ -26,8 +26,8 @@
 #include <vector>
 
 #include "Machining/Voronoi/VoronoiStore.h"
-#include "Runtime/SystemMemory.h"
-#include "Runtime/ThreadHeap.h"
+#include "Runtime/Memory/SystemMemory.h"
+#include "Runtime/Memory/ThreadHeap.h"
 
 template <class T>
 class VoronoiEventQueue {

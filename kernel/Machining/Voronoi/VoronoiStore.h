@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Machining/Voronoi/VoronoiBlockCache.h"
-#include "Runtime/HeapAllocator.h"
+#include "Runtime/Memory/HeapAllocator.h"
 
 template <class T>
 using VoronoiHeapVector = std::vector<T, HeapAllocator<T>>;

@@ -22,7 +22,7 @@
 #include "Machining/BoxSets/SurfaceFeeds.h"
 #include "Machining/CutterQueries/ToolBoxVisitor.h"
 #include "Machining/Weave/WeaveProbe.h"
-#include "Runtime/HeapAllocator.h"
+#include "Runtime/Memory/HeapAllocator.h"
 
 struct CFibreContactTool;
 struct CIntervalF;

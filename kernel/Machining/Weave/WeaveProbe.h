@@ -13,7 +13,7 @@
 #include "Geometry/Curves/CutterShape.h"
 #include "Geometry/Curves/WeaveInterval.h"
 #include "Machining/CutterQueries/ToolBoxVisitor.h"
-#include "Runtime/HeapAllocator.h"
+#include "Runtime/Memory/HeapAllocator.h"
 
 class EvaBoxSet;
 

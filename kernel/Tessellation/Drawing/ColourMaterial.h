@@ -3,7 +3,7 @@
 // signature of a drawing collection.
 
 #include "Database/ColourDefinition.h"
-#include "Runtime/ArchiveCrc.h"
+#include "Runtime/Compression/ArchiveCrc.h"
 #include "Tessellation/Drawing/DrawContext.h"
 
 // Blending from the alpha; lit material for the shaded draw modes (11, 12, 13, 17), unlit for 2 to 10 and 14 to

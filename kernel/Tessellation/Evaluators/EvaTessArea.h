@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Geometry/Coordinates.h"
-#include "Runtime/HeapAllocator.h"
+#include "Runtime/Memory/HeapAllocator.h"
 #include "Geometry/Curves/CutterShape.h"
 #include "Geometry/CurvedTriangle.h"
 #include "Tessellation/Evaluators/EvaTessBase.h"

@@ -4,7 +4,7 @@
 #include "Database/EntityAttributesHolder.h"
 #include "Database/EntityDatabase.h"
 #include "Database/TessCollection.h"
-#include "Runtime/ArchiveCrc.h"
+#include "Runtime/Compression/ArchiveCrc.h"
 #include "Runtime/Exceptions.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Tessellation/Drawing/ColourMaterial.h"

@@ -1,7 +1,7 @@
 #include "Tessellation/Evaluators/EvaTessGridSurface.h"
 
 #include "Runtime/Exceptions.h"
-#include "Runtime/ThreadHeap.h"
+#include "Runtime/Memory/ThreadHeap.h"
 #include "Tessellation/Drawing/ParameterSpaceDrawing.h"
 #include "Tessellation/Drawing/StripDrawing.h"
 #include "Tessellation/Evaluators/TessEvaluatorRegistration.h"

@@ -1,7 +1,7 @@
 #include "Tessellation/Evaluators/EvaTriangulatedSurface.h"
 
 #include "Runtime/Exceptions.h"
-#include "Runtime/ThreadHeap.h"
+#include "Runtime/Memory/ThreadHeap.h"
 #include "Tessellation/Evaluators/EvaFullTriangulatedSurface.h"
 #include "Tessellation/Evaluators/EvaTessGridSurface.h"
 #include "Tessellation/Evaluators/TessEvaluatorRegistration.h"

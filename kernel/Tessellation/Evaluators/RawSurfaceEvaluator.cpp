@@ -1,7 +1,7 @@
 #include "Tessellation/Evaluators/RawSurfaceEvaluator.h"
 
 #include "Runtime/Exceptions.h"
-#include "Runtime/ThreadHeap.h"
+#include "Runtime/Memory/ThreadHeap.h"
 #include "Tessellation/Evaluators/EvaTriangulatedSurface.h"
 #include "Tessellation/Evaluators/TessEvaluatorRegistration.h"
 

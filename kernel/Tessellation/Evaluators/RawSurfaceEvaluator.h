@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "Runtime/HeapAllocator.h"
+#include "Runtime/Memory/HeapAllocator.h"
 #include "Tessellation/Evaluators/EvaTessArea.h"
 #include "Tessellation/RawSurfaces/RawSurface.h"
 

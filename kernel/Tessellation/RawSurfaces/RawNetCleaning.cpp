@@ -15,7 +15,7 @@
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/ProgressScope.h"
-#include "Runtime/SystemMemory.h"
+#include "Runtime/Memory/SystemMemory.h"
 #include "Tessellation/RawSurfaces/RadixSort.h"
 #include "Tessellation/RawSurfaces/WorkTeam.h"
 

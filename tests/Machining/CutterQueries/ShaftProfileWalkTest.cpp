@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <utility>
+#include <vector>
+
+#include "Machining/BoxSetTestSupport.h"
+#include "Machining/DropCutterOracle.h"
+#include "Machining/BoxSets/MachiningModel.h"
+#include "Machining/CutterQueries/ShaftProfileDropper.h"
+
+namespace {
+
+class ShaftProfileWalk : public boxset_testing::BoxSetFixture {
+protected:
+  // A terrain with holes and walls as a built machining model and as an unbuilt set of the same surfaces.
+  std::pair<std::unique_ptr<EvaBoxSet>, std::unique_ptr<EvaBoxSet>> Sets(unsigned seed) {
+    const std::vector<drop_oracle::Triangle> triangles = drop_oracle::Terrain(16, 32, seed, true, true);
+    const CEntityKey collection = Collection(
+        {Surface([&](CTriangulatedSurface& s) { boxset_testing::FillTriangles(s, triangles); })});
+    auto built = std::make_unique<EvaBoxSet>(db.get(), collection, CQuaternion(), 0);
+    CProgressScope silent = CProgressScope::ConstructSilent();
+    BuildMachiningModel(*built, CCutterShape(1.5, 0.0), boxset_testing::BoxOf(triangles), silent);
+    return {std::move(built), Model(collection)};
+  }
+};
+
+// The ring walk over the grid gives the radii of the every-surface path of an unbuilt set on every slice both hold,
+// with and without an upper clamp, at positions inside the grid and near its border. (The every-surface path
+// also opens slices for geometry beyond the walk's reach.)
+TEST_F(ShaftProfileWalk, GridWalkEqualsTheEverySurfacePath) {
+  auto [built, unbuilt] = Sets(5);
+  ASSERT_TRUE(built->Built());
+  std::mt19937 random(3);
+  std::uniform_real_distribution<float> xy(-3, 35), z(-4, 4);
+  for (const double maximum : {ShaftProfileDropper::kNoMaximum, 4.0}) {
+    for (int n = 0; n < 80; ++n) {
+      const CVector3f tip(xy(random), xy(random), z(random));
+      ShaftProfileDropper walked(1.0, 0.5, maximum, 0.1), slow(1.0, 0.5, maximum, 0.1);
+      walked.SetPosition(tip);
+      slow.SetPosition(tip);
+      MeasureShaftProfile(walked, *built);
+      MeasureShaftProfile(slow, *unbuilt);
+      for (int i = 0; i < std::min(walked.SliceCount(), slow.SliceCount()); ++i)
+        ASSERT_EQ(walked.SliceRadius(i), slow.SliceRadius(i)) << n << " " << i;
+    }
+  }
+}
+
+// Slice by slice the walk and the every-surface path agree on every slice, the count included, when no upper
+// clamp is set; with one, the every-surface path may hold more slices above (geometry it offers beyond the clamp's
+// reach), each of them at the clamp itself, so it narrows nothing the walk left wider.
+TEST_F(ShaftProfileWalk, EverySliceEqualsTheEverySurfacePath) {
+  auto [built, unbuilt] = Sets(6);
+  ASSERT_TRUE(built->Built());
+  std::mt19937 random(11);
+  std::uniform_real_distribution<float> xy(-3, 35), z(-4, 4);
+  for (const double maximum : {ShaftProfileDropper::kNoMaximum, 4.0}) {
+    SCOPED_TRACE(maximum);
+    // Two positions into one profile as well as one, as the plans accumulate them.
+    for (int n = 0; n < 60; ++n) {
+      ShaftProfileDropper walked(1.0, 0.5, maximum, 0.1), slow(1.0, 0.5, maximum, 0.1);
+      for (int position = 0; position < 1 + n % 2; ++position) {
+        const CVector3f tip(xy(random), xy(random), z(random));
+        walked.SetPosition(tip);
+        slow.SetPosition(tip);
+        MeasureShaftProfile(walked, *built);
+        MeasureShaftProfile(slow, *unbuilt);
+      }
+      if (maximum == ShaftProfileDropper::kNoMaximum) {
+        ASSERT_EQ(walked.SliceCount(), slow.SliceCount()) << n;
+      }
+      ASSERT_LE(walked.SliceCount(), slow.SliceCount()) << n;
+      for (int i = 0; i < walked.SliceCount(); ++i) ASSERT_EQ(walked.SliceRadius(i), slow.SliceRadius(i)) << n << " " << i;
+      for (int i = walked.SliceCount(); i < slow.SliceCount(); ++i) ASSERT_EQ(slow.SliceRadius(i), maximum) << n << " " << i;
+    }
+  }
+}
+
+}  // namespace
