@@ -216,6 +216,23 @@ TEST(AreaOffsetPairing, FourCrossingsPairBySearchOrInTheFixedOrder) {
   EXPECT_TRUE(a.end.nextAtStart);
 }
 
+// A rectangle whose sides disagree about a corner holds an odd number of crossings: the run fails with the
+// algorithm failure instead of pairing past the last crossing.
+TEST(AreaOffsetPairing, AnOddNumberOfCrossingsIsTheAlgorithmFailure) {
+  for (const int count : {1, 3, 5}) {
+    SCOPED_TRACE(count);
+    OneCell f;
+    CSubCell s;
+    for (int k = 0; k < count; ++k) s.crossings.push_back({&f.Add(0.1 + 0.15 * k, 0.15 + 0.15 * k, 1), true});
+    try {
+      s.PairCrossings(COffsetParameters::ForOffset(0.3, 1.0, 0.001, 0.0, 1.0), nullptr, nullptr, f.engine);
+      FAIL() << "no failure";
+    } catch (const CExceptionSourceLocation& e) {
+      EXPECT_EQ(e.MessageId(), 8004);
+    }
+  }
+}
+
 TEST(AreaOffsetPairing, SplitRequestsKeepAwayFromTheRangeEnds) {
   struct Case {
     double ax, ay, bx, by;
