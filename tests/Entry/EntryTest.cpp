@@ -245,6 +245,25 @@ TEST(ResultStreamTest, LinkedToolpathIsOneChainBrokenOnlyAfterARapidBreak) {
   EXPECT_EQ(restart.feedType, 2);  // a fragment without a move class cuts at the default feed
 }
 
+// The program's first point is reached from wherever the machine stands: it goes as a rapid even when the
+// first fragment is a lead, and the lead's own moves keep their feed; later chains' first points keep theirs.
+TEST(ResultStreamTest, TheProgramsFirstPointIsARapid) {
+  received.clear();
+  CResultStream stream(Record, false);
+  ScriptedFragment lead({Line(0, 1), Line(1, 2)}, false, false);
+  ScriptedFragment rapid({Line(2, 3)}, true, false);
+  ScriptedFragment after({Line(7, 8)}, false, false);
+  for (ScriptedFragment* fragment : {&lead, &rapid, &after}) stream.SendFragment(*fragment);
+  std::vector<std::int32_t> feeds;
+  for (const auto& [code, bytes] : received) {
+    if (code != 400) continue;
+    PointPayload p;
+    std::memcpy(&p, bytes.data(), sizeof p);
+    feeds.push_back(p.feedType);
+  }
+  EXPECT_EQ(feeds, (std::vector<std::int32_t>{0, 2, 2, 2, 2, 2}));
+}
+
 TEST(ResultStreamTest, HelixArrivesAsPointsEndingAtItsEndAndNotAtAllInABoundary) {
   CStreamMove helix;
   helix.straight = false;
