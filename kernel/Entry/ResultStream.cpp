@@ -68,6 +68,8 @@ void CResultStream::SendFragment(CStreamFragment& fragment) {
     }
     const CStreamPoint normal = Rotated(ArcNormal(move));
     const CStreamPoint centre = Rotated(move.centre), start = Rotated(move.start), end = Rotated(move.end);
+    // A chain that opens with an arc or a helix still says where it starts.
+    if (first_ && !boundaries_) SendPoint(start, started_ ? feedType : kRapidFeedType);
     const bool helical = !move.verticalArc && move.start.z != move.end.z;
     if (boundaries_) {
       if (!helical) {

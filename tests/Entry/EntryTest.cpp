@@ -300,9 +300,14 @@ TEST(ResultStreamTest, RotationTurnsCentresAndNormalsButNotRadii) {
   arc.radius = 1;
   ScriptedFragment fragment({arc}, false, false);
   stream.SendFragment(fragment);
-  ASSERT_EQ(Codes(), std::vector<int>{500});
+  // The chain opens with the arc: its start goes first, turned like the rest.
+  ASSERT_EQ(Codes(), (std::vector<int>{400, 500}));
+  PointPayload start;
+  std::memcpy(&start, received[0].second.data(), sizeof start);
+  EXPECT_NEAR(start.x, -1.0, 1e-12);
+  EXPECT_NEAR(start.y, 2.0, 1e-12);
   ArcPayload sent;
-  std::memcpy(&sent, received[0].second.data(), sizeof sent);
+  std::memcpy(&sent, received[1].second.data(), sizeof sent);
   EXPECT_NEAR(sent.centre[0], -1.0, 1e-12);
   EXPECT_NEAR(sent.centre[1], 1.0, 1e-12);
   EXPECT_EQ(sent.radius, 1.0);
