@@ -27,6 +27,7 @@ CStreamPoint ArcNormal(const CStreamMove& move) {
 
 namespace {
 constexpr double kHelixTolerance = 0.01;
+constexpr std::int32_t kRapidFeedType = 0;
 CVector3d ToVector(const CStreamPoint& point) { return CVector3d{point.x, point.y, point.z}; }
 CStreamPoint ToPoint(const CVector3d& vector) { return {vector.x, vector.y, vector.z}; }
 }  // namespace
@@ -59,13 +60,16 @@ void CResultStream::SendFragment(CStreamFragment& fragment) {
   while (fragment.NextMove(move)) {
     if (!move.valid) continue;
     if (move.straight) {
-      if (first_) SendPoint(Rotated(move.start), feedType);
+      if (first_) SendPoint(Rotated(move.start), started_ ? feedType : kRapidFeedType);
       first_ = false;
+      started_ = true;
       SendPoint(Rotated(move.end), feedType);
       continue;
     }
     const CStreamPoint normal = Rotated(ArcNormal(move));
     const CStreamPoint centre = Rotated(move.centre), start = Rotated(move.start), end = Rotated(move.end);
+    // A chain that opens with an arc or a helix still says where it starts.
+    if (first_ && !boundaries_) SendPoint(start, started_ ? feedType : kRapidFeedType);
     const bool helical = !move.verticalArc && move.start.z != move.end.z;
     if (boundaries_) {
       if (!helical) {
@@ -85,6 +89,7 @@ void CResultStream::SendFragment(CStreamFragment& fragment) {
         SendPoint(ToPoint(helix.PointAtFraction(static_cast<double>(i) / count)), feedType);
     }
     first_ = false;
+    started_ = true;
   }
   if (boundaries_) {
     callback_(CallbackCode::BoundaryEnd, nullptr);

@@ -54,6 +54,9 @@ private:
   bool boundaries_;
   CQuaternion rotation_;
   bool first_ = true;
+  // Whether the program's first point has gone: it is reached from wherever the machine stands, so it goes
+  // as a rapid and the program never begins with a feed (from above its safe height, where a lead starts).
+  bool started_ = false;
 };
 
 class CEntityDatabase;

@@ -245,6 +245,25 @@ TEST(ResultStreamTest, LinkedToolpathIsOneChainBrokenOnlyAfterARapidBreak) {
   EXPECT_EQ(restart.feedType, 2);  // a fragment without a move class cuts at the default feed
 }
 
+// The program's first point is reached from wherever the machine stands: it goes as a rapid even when the
+// first fragment is a lead, and the lead's own moves keep their feed; later chains' first points keep theirs.
+TEST(ResultStreamTest, TheProgramsFirstPointIsARapid) {
+  received.clear();
+  CResultStream stream(Record, false);
+  ScriptedFragment lead({Line(0, 1), Line(1, 2)}, false, false);
+  ScriptedFragment rapid({Line(2, 3)}, true, false);
+  ScriptedFragment after({Line(7, 8)}, false, false);
+  for (ScriptedFragment* fragment : {&lead, &rapid, &after}) stream.SendFragment(*fragment);
+  std::vector<std::int32_t> feeds;
+  for (const auto& [code, bytes] : received) {
+    if (code != 400) continue;
+    PointPayload p;
+    std::memcpy(&p, bytes.data(), sizeof p);
+    feeds.push_back(p.feedType);
+  }
+  EXPECT_EQ(feeds, (std::vector<std::int32_t>{0, 2, 2, 2, 2, 2}));
+}
+
 TEST(ResultStreamTest, HelixArrivesAsPointsEndingAtItsEndAndNotAtAllInABoundary) {
   CStreamMove helix;
   helix.straight = false;
@@ -281,9 +300,14 @@ TEST(ResultStreamTest, RotationTurnsCentresAndNormalsButNotRadii) {
   arc.radius = 1;
   ScriptedFragment fragment({arc}, false, false);
   stream.SendFragment(fragment);
-  ASSERT_EQ(Codes(), std::vector<int>{500});
+  // The chain opens with the arc: its start goes first, turned like the rest.
+  ASSERT_EQ(Codes(), (std::vector<int>{400, 500}));
+  PointPayload start;
+  std::memcpy(&start, received[0].second.data(), sizeof start);
+  EXPECT_NEAR(start.x, -1.0, 1e-12);
+  EXPECT_NEAR(start.y, 2.0, 1e-12);
   ArcPayload sent;
-  std::memcpy(&sent, received[0].second.data(), sizeof sent);
+  std::memcpy(&sent, received[1].second.data(), sizeof sent);
   EXPECT_NEAR(sent.centre[0], -1.0, 1e-12);
   EXPECT_NEAR(sent.centre[1], 1.0, 1e-12);
   EXPECT_EQ(sent.radius, 1.0);

@@ -59,6 +59,8 @@ TEST_F(ConstantStepoverPlansTest, EachTypeDeclaresItsInputsAndDefaults) {
     for (std::size_t i = 0; i < c.inputs.size(); ++i) EXPECT_EQ(plan->Inputs()[i].id, c.inputs[i]);
     EXPECT_EQ(DefaultOf(*plan, kLimitOffsets), CString(c.limit));
     EXPECT_EQ(DefaultOf(*plan, kNumberOfOffsets), CString(c.count));
+    // A negative count of offsets is refused, not taken as no limit.
+    EXPECT_EQ(plan->FindParameter(kNumberOfOffsets).validationExpression, CString(u"DDV_MinInt(MachConstNumberOfOffsets(), 0)"));
     EXPECT_EQ(DefaultOf(*plan, kTrimToBoundaries), CString(c.trim));
     EXPECT_EQ(DefaultOf(*plan, kBoundaryArcTolerance), CString(u"0.005"));
     EXPECT_EQ(plan->HasParameter(k3DTolerance), c.tolerance3D);

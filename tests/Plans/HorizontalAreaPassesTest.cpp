@@ -198,6 +198,13 @@ TEST_F(HorizontalAreaAttach, RegionsGoToTheEnclosingPassWithNumberAndParentKey) 
   }
   EXPECT_EQ(right.keys2.GetCount(), 2);
   EXPECT_TRUE(left.keys2.Contains(regions[1].status));
+  // The regions' frags are what the level machines: each pass gathers those of its regions, for the passes
+  // collection and so the linking plan.
+  for (const ZPocketResult& region : regions) {
+    ASSERT_FALSE(region.keys1.IsEmpty());
+    const ZPocketResult& parent = region.status == regions[1].status ? left : right;
+    for (const CEntityKey& frag : region.keys1) EXPECT_TRUE(parent.keys3.Contains(frag));
+  }
 }
 
 // A region whose profile had no passes was never stored: it is left out with a warning instead of ending the

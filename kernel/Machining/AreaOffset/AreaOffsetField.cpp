@@ -127,10 +127,17 @@ namespace {
 // point in an uncovered stretch.
 CLineCrossing CrossingAt(CScanPieceList& side, bool alongX, double c, const CVector2d& xy, CAreaOffsetEngine& engine,
                          const COffsetParameters& params, ToolBoxSet* set) {
-  for (CScanPiece& p : side) {
-    if (Along(p.points.back().location, alongX) == c) return {p.points.back(), p.end.kind != 0};
-    if (Along(p.points.front().location, alongX) == c) return {p.points.front(), p.start.kind != 0};
-  }
+  // The two parts of a piece split by a height band share their points: at such a point an open end says the
+  // side is covered there, and a real end of the band taken instead would leave the corner's crossings unpaired.
+  const CScanPoint* realEnd = nullptr;
+  for (CScanPiece& p : side)
+    for (const bool atStart : {false, true}) {
+      const CScanPoint& point = atStart ? p.points.front() : p.points.back();
+      if (Along(point.location, alongX) != c) continue;
+      if (p.End(atStart).kind == 0) return {point, false};
+      if (!realEnd) realEnd = &point;
+    }
+  if (realEnd) return {*realEnd, true};
   for (auto it = side.begin(); it != side.end(); ++it) {
     const double lo = Along(it->points.front().location, alongX), hi = Along(it->points.back().location, alongX);
     if (!(lo < c && c < hi)) continue;

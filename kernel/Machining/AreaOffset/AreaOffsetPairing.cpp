@@ -8,6 +8,7 @@
 #include "Machining/CutterQueries/ReachIntervals.h"
 #include "Machining/CutterQueries/ToolBoxIntervalQueries.h"
 #include "Machining/CutterQueries/ToolBoxSignedDistance.h"
+#include "Runtime/Exceptions.h"
 
 namespace {
 
@@ -139,6 +140,9 @@ void CSubCell::CollectCrossings() {
 void CSubCell::PairCrossings(const COffsetParameters& params, ToolBoxSet* set, const CStepCriteria*,
                              CAreaOffsetEngine& engine) {
   std::vector<CSubCrossing> C = crossings;
+  // Crossings pair up: an odd count is a broken field, whose chain could not close; fail as the chain walk
+  // would, before the pairing reads past the last crossing.
+  if (C.size() % 2 != 0) ThrowAtSourceLocation(kScanChainSourceFile, kScanChainLine, MessageId::GenericAlgorithmFailure);
   const bool distanceMode = params.offset != -1.0;
   while (C.size() >= 4) {
     const size_t n = C.size();

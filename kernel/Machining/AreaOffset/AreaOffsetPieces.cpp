@@ -319,6 +319,16 @@ void SetRealOrOpen(CScanPieceEnd& e, bool outside) {
   e.kind = outside ? 1 : 0;
 }
 
+// A line's end record taken over by the piece ending at that point. A line that starts or ends in an uncovered
+// stretch has an open record at an outside point; a piece kept open there would read as covered up to the
+// corner, and the corner's crossings would no longer pair, so it ends really instead.
+CScanPieceEnd RecordAtPoint(const CScanPieceEnd& record, const CScanPoint& point) {
+  if (record.kind != 0 || !IsOutside(point.location)) return record;
+  CScanPieceEnd real;
+  real.kind = 1;
+  return real;
+}
+
 }  // namespace
 
 void AppendInsideRuns(CScanPieceList& list, CScanPiece&& piece, CAreaOffsetEngine& engine) {
@@ -438,9 +448,9 @@ void AppendSplitPiece(CScanPieceList& list, CScanPiece&& piece, std::vector<CSho
     CScanPiece G;
     engine.PushPoint(G.points, G.points.end(), *Pk);
     engine.PushPoint(G.points, G.points.end(), *Qk);
-    if (firstPart) G.start = piece.start;
+    if (firstPart) G.start = RecordAtPoint(piece.start, *Pk);
     else SetRealOrOpen(G.start, IsOutside(Pk->location));
-    if (std::next(Qk) == pts.end()) G.end = piece.end;
+    if (std::next(Qk) == pts.end()) G.end = RecordAtPoint(piece.end, *Qk);
     else SetRealOrOpen(G.end, IsOutside(Qk->location));
     {
       CScanPointList one;

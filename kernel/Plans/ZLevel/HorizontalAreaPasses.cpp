@@ -85,7 +85,7 @@ bool EvaHorizontalAreaClearancePlan::HackWeaveAtLevel(CProgressScope& progress) 
   return ::HackWeaveAtLevel(stack, levels, settings, levelBuilders, levelBuilderParameters, progress);
 }
 
-void EvaHorizontalAreaClearancePlan::AttachRegionToPass(const ZPocketResult& region, CEntityDatabase* database,
+void EvaHorizontalAreaClearancePlan::AttachRegionToPass(ZPocketResult& region, CEntityDatabase* database,
                                                         const ZPocketResult& pass) {
   {
     CTypedDtbObjectPtrW<CTessToolpathHorizontalArea> toolpath(database, region.status, true);
@@ -98,15 +98,15 @@ void EvaHorizontalAreaClearancePlan::AttachRegionToPass(const ZPocketResult& reg
   }
   database->MarkEntityChanged(region.status);
   if (region.status == 0) return;
-  EntityList unused;
+  // Discarding the frags would leave the passes collection, and so the linked toolpath, empty.
   const CTypedDtbObjectPtrR<CTessToolpath> stored(database, region.status, true);
-  CreateFrags(*stored.get(), unused, true, true);
+  CreateFrags(*stored.get(), region.keys1, true, true);
 }
 
 void EvaHorizontalAreaClearancePlan::MatchRegionsToPasses(std::vector<ZPocketResult>& regions) {
   CEntityDatabase* database = GetDatabase();
   WeaveStackEntry& entry = *stack.currentLevel;
-  for (const ZPocketResult& region : regions) {
+  for (ZPocketResult& region : regions) {
     // A region whose profile had no passes was never stored: there is nothing to attach.
     if (region.status == 0) {
       CLogFilePtr(LogSeverity::Warning)

@@ -27,8 +27,9 @@ public:
   void DetectHorizontalLevels();
   // The next region moved to its next level and cut down to its flat area; false when it had none left.
   bool HackWeaveAtLevel(CProgressScope& progress);
-  // Makes the region toolpath a child of the pass toolpath: its parent key and number, then its frags.
-  void AttachRegionToPass(const ZPocketResult& region, CEntityDatabase* database, const ZPocketResult& pass);
+  // Makes the region toolpath a child of the pass toolpath: its parent key and number, then its frags, kept in
+  // the region's frag keys for the pass to gather (they are what the level machines).
+  void AttachRegionToPass(ZPocketResult& region, CEntityDatabase* database, const ZPocketResult& pass);
 
   // Tool-tip height ranges of the flat faces, highest first.
   std::vector<HorizontalLevel> levels;

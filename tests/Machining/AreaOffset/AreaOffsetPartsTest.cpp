@@ -216,6 +216,23 @@ TEST(AreaOffsetPairing, FourCrossingsPairBySearchOrInTheFixedOrder) {
   EXPECT_TRUE(a.end.nextAtStart);
 }
 
+// A rectangle whose sides disagree about a corner holds an odd number of crossings: the run fails with the
+// algorithm failure instead of pairing past the last crossing.
+TEST(AreaOffsetPairing, AnOddNumberOfCrossingsIsTheAlgorithmFailure) {
+  for (const int count : {1, 3, 5}) {
+    SCOPED_TRACE(count);
+    OneCell f;
+    CSubCell s;
+    for (int k = 0; k < count; ++k) s.crossings.push_back({&f.Add(0.1 + 0.15 * k, 0.15 + 0.15 * k, 1), true});
+    try {
+      s.PairCrossings(COffsetParameters::ForOffset(0.3, 1.0, 0.001, 0.0, 1.0), nullptr, nullptr, f.engine);
+      FAIL() << "no failure";
+    } catch (const CExceptionSourceLocation& e) {
+      EXPECT_EQ(e.MessageId(), 8004);
+    }
+  }
+}
+
 TEST(AreaOffsetPairing, SplitRequestsKeepAwayFromTheRangeEnds) {
   struct Case {
     double ax, ay, bx, by;
@@ -342,6 +359,35 @@ TEST(AreaOffsetField, SubdivisionLimitRefusesSplitsAndCountsThem) {
       EXPECT_GT(run.plan.refused, 0);
     }
     for (const auto& loop : pass.Loops()) EXPECT_FALSE(loop.empty());
+  }
+}
+
+// A line piece cut at a short segment whose far point is the line's own end: when that end lies in an uncovered
+// stretch (outside, its record open), the part ending there must end really, or the sub-cell at that corner
+// holds an odd number of crossings and its chain cannot close.
+TEST(AreaOffsetSplit, AShortSegmentToAnOutsideLineEndEndsReally) {
+  for (const bool outsideAtStart : {false, true}) {
+    SCOPED_TRACE(outsideAtStart);
+    GridEngine f;
+    CScanPiece line;
+    for (const double y : {1.0, 1.4, 1.4005}) {
+      CScanPoint p;
+      p.location.tip = {1.0, outsideAtStart ? 2.8 - y : y, 0.0};
+      p.value = 0.1f;
+      f.engine.PushPoint(line.points, line.points.end(), p);
+    }
+    CScanPoint& far = outsideAtStart ? line.points.front() : line.points.back();
+    far.value = -0.1f;
+    MarkOutside(far.location);
+    std::vector<CShortSegment> shorts{{outsideAtStart ? std::next(line.points.begin()) : std::prev(line.points.end()), {}}};
+    CScanPieceList out;
+    AppendSplitPiece(out, std::move(line), shorts, f.engine);
+    ASSERT_FALSE(out.empty());
+    for (const CScanPiece& p : out) {
+      EXPECT_FALSE(p.start.kind == 0 && IsOutside(p.points.front().location)) << "an open start outside";
+      EXPECT_FALSE(p.end.kind == 0 && IsOutside(p.points.back().location)) << "an open end outside";
+    }
+    for (CScanPiece& p : out) f.engine.RecyclePoints(p.points);
   }
 }
 

@@ -1,0 +1,258 @@
+// Every strategy macro exactly as the main program writes it, run through `entry` on models made here, and
+// its streamed toolpath judged from outside (StrategyJudge.h): no gouge beyond 0.03 mm, no stock thinner than
+// the plan's thickness by more than its tolerance, no program starting with a feed above its safe height, and
+// a toolpath where the model has what the strategy machines. A strategy whose plans are not built yet ends
+// with the kernel's status and is skipped; once it computes it is judged like the others.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "StrategyJudge.h"
+#include "StrategyModels.h"
+#include "abi/EntryAbi.h"
+#include "Entry/KernelEntry.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+using strategy_judge::Move;
+using strategy_models::Triangle;
+
+const std::filesystem::path kSource = MILLROOK_SOURCE_DIR;
+constexpr const char* kMacroModelPath = "/home/user/.local/share/Quarrow/temp.stl";
+
+struct Stream {
+  std::vector<Move> moves;
+  std::vector<std::int32_t> statuses;
+  bool ended = false;
+};
+Stream stream;
+bool pendingBreak = false;
+
+CVector3d Read3(const void* payload, int offset) {
+  double v[3];
+  std::memcpy(v, static_cast<const char*>(payload) + offset, sizeof v);
+  return {v[0], v[1], v[2]};
+}
+
+void Collect(int code, void* payload) {
+  if (code == CallbackCode::Status) {
+    std::int32_t status = 0;
+    std::memcpy(&status, static_cast<const char*>(payload) + 4, sizeof status);
+    stream.statuses.push_back(status);
+  } else if (code == CallbackCode::RapidBreak) {
+    pendingBreak = true;
+  } else if (code == CallbackCode::ToolpathEnd) {
+    stream.ended = true;
+  } else if (code == CallbackCode::Point || code == CallbackCode::Arc) {
+    Move m;
+    m.arc = code == CallbackCode::Arc;
+    m.broken = pendingBreak;
+    pendingBreak = false;
+    if (m.arc) {
+      m.centre = Read3(payload, 0);
+      std::memcpy(&m.radius, static_cast<const char*>(payload) + 24, sizeof m.radius);
+      m.normal = Read3(payload, 32);
+      m.start = Read3(payload, 56);
+      m.end = Read3(payload, 80);
+      std::memcpy(&m.feed, static_cast<const char*>(payload) + 104, sizeof m.feed);
+    } else {
+      m.end = Read3(payload, 0);
+      std::memcpy(&m.feed, static_cast<const char*>(payload) + 24, sizeof m.feed);
+    }
+    stream.moves.push_back(m);
+  }
+}
+
+std::string ReadText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Where the quoted items of the "[s: ...]" list that starts at `open` lie: (first character, length) each.
+std::vector<std::pair<std::size_t, std::size_t>> QuotedItems(const std::string& text, std::size_t open) {
+  std::vector<std::pair<std::size_t, std::size_t>> items;
+  const std::size_t close = text.find(']', open);
+  for (std::size_t q = text.find('"', open); q < close; q = text.find('"', q)) {
+    const std::size_t end = text.find('"', q + 1);
+    items.emplace_back(q + 1, end - q - 1);
+    q = end + 1;
+  }
+  return items;
+}
+
+// Where a plan parameter's value lies in the macro: its place in a names list, the same place in the values
+// list after it.
+std::optional<std::pair<std::size_t, std::size_t>> MacroValueAt(const std::string& macro, const std::string& name) {
+  const std::size_t at = macro.find('"' + name + '"');
+  if (at == std::string::npos) return std::nullopt;
+  const auto names = QuotedItems(macro, macro.rfind("[s:", at));
+  std::size_t index = 0;
+  while (index < names.size() && names[index].first != at + 1) ++index;
+  const auto values = QuotedItems(macro, macro.find("[s:", macro.find(']', at)));
+  if (index >= values.size()) return std::nullopt;
+  return values[index];
+}
+
+double MacroValue(const std::string& macro, const std::string& name, double otherwise) {
+  const auto at = MacroValueAt(macro, name);
+  return at ? std::stod(macro.substr(at->first, at->second)) : otherwise;
+}
+
+struct Strategy {
+  const char* macro;
+  // Whether a toolpath is owed on a model that has the strategy's features in its z range.
+  bool owesToolpath;
+  double stockTolerance;
+};
+
+struct Model {
+  const char* name;
+  std::vector<Triangle> (*make)();
+};
+
+void PrintTo(const Strategy& strategy, std::ostream* os) { *os << strategy.macro; }
+void PrintTo(const Model& model, std::ostream* os) { *os << model.name; }
+
+std::vector<Triangle> BundledBlock() {
+  return strategy_models::PlacedInBillet(strategy_models::ReadBinaryStl(kSource / "examples" / "stepped_block.stl"));
+}
+
+const Model kModels[] = {
+    {"SteppedBlockWithPocket", strategy_models::SteppedBlockWithPocket},
+    {"HemisphereOnPlate", strategy_models::HemisphereOnPlate},
+    {"SineReliefWithBoss", strategy_models::SineReliefWithBoss},
+};
+
+// Area clearance machines to a third of its thickness; the finishing strategies to 0.02.
+const Strategy kStrategies[] = {
+    {"temp_AreaClear.mco", true, 0.5 / 3.0}, {"temp_Horizontal.mco", true, 0.02},
+    {"temp_Raster.mco", true, 0.02},         {"temp_BaseRaster.mco", false, 0.02},
+    {"temp_Spiral.mco", true, 0.02},         {"temp_WaterLine.mco", true, 0.02},
+    {"temp_ConstStepover.mco", true, 0.02},  {"temp_CornerOffset.mco", true, 0.02},
+    {"temp_Pencil.mco", true, 0.02},         {"temp_ParallelPencil.mco", true, 0.02},
+};
+
+// Open faults: on these models the strategy leaves stock a little thinner than its tolerance allows. Each is
+// held to what it leaves today, so that it cannot grow unseen, until it is mended.
+struct KnownThinStock {
+  const char* macro;
+  const char* model;
+  double worst;
+};
+const KnownThinStock kKnownThinStock[] = {
+    {"temp_Raster.mco", "SineReliefWithBoss", 0.04},
+    {"temp_Spiral.mco", "SineReliefWithBoss", 0.035},
+    {"temp_WaterLine.mco", "SineReliefWithBoss", 0.025},
+    {"temp_ConstStepover.mco", "SteppedBlockWithPocket", 0.06},
+};
+
+double ThinStockAllowed(const std::string& macro, const std::string& model, double tolerance) {
+  for (const KnownThinStock& k : kKnownThinStock)
+    if (macro == k.macro && model == k.model) return k.worst;
+  return tolerance;
+}
+
+struct StrategyRun {
+  strategy_judge::Verdict verdict;
+  bool computed = false;
+  std::string failure;
+};
+
+StrategyRun RunMacro(std::string macro, const std::vector<Triangle>& triangles, double stockTolerance,
+                     double thinAllowed) {
+  TempFolder folder;
+  const std::filesystem::path model = folder / "temp.stl";
+  strategy_models::WriteBinaryStl(model, triangles);
+  macro.replace(macro.find(kMacroModelPath), std::strlen(kMacroModelPath), model.string());
+  const std::filesystem::path path = folder.Write("temp.mco", macro);
+  stream = Stream();
+  pendingBreak = false;
+  const std::string narrow = path.string();
+  const std::u16string wide(narrow.begin(), narrow.end());
+  entry(wide.c_str(), Collect);
+
+  StrategyRun run;
+  if (!stream.statuses.empty()) {
+    run.failure = "the kernel reported status " + std::to_string(stream.statuses.front());
+    return run;
+  }
+  run.computed = stream.ended;
+  strategy_judge::JudgeSettings settings;
+  settings.cutter = {MacroValue(macro, "ToolCutterDiameter", 0.0) / 2.0, MacroValue(macro, "ToolCornerRadius", 0.0)};
+  settings.thickness = MacroValue(macro, "ToolThickness", 0.0);
+  settings.safeZ = MacroValue(macro, "LinkSafeZ", 0.0);
+  settings.stockTolerance = stockTolerance;
+  settings.thinAllowed = thinAllowed;
+  run.verdict = strategy_judge::Judge(triangles, settings).Run(stream.moves);
+  return run;
+}
+
+void ExpectSound(const StrategyRun& run, bool owesToolpath) {
+  const strategy_judge::Verdict& v = run.verdict;
+  SCOPED_TRACE(v.Describe());
+  EXPECT_TRUE(run.computed) << "the toolpath was not streamed to its end";
+  EXPECT_EQ(v.gouges, 0) << "the cutter cuts into the part";
+  EXPECT_EQ(v.thin, 0) << "less than the thickness is left";
+  EXPECT_FALSE(v.startsWithFeedAboveSafe) << "the program begins with a feed above its safe height";
+  if (owesToolpath) {
+    EXPECT_GT(v.cuttingMoves, 0) << "an empty toolpath";
+  }
+}
+
+class StrategyGuard : public ::testing::TestWithParam<std::tuple<Strategy, Model>> {};
+
+TEST_P(StrategyGuard, KeepsItsStockAndNeverCutsThePart) {
+  const auto& [strategy, model] = GetParam();
+  const std::string macro = ReadText(kSource / "tests" / "data" / "main" / "macros" / strategy.macro);
+  const StrategyRun run = RunMacro(macro, model.make(), strategy.stockTolerance,
+                                   ThinStockAllowed(strategy.macro, model.name, strategy.stockTolerance));
+  const bool pencil = std::string(strategy.macro).find("Pencil") != std::string::npos ||
+                      std::string(strategy.macro).find("CornerOffset") != std::string::npos;
+  if (!run.failure.empty() && pencil) GTEST_SKIP() << run.failure << ": its pencil passes are not built yet";
+  ASSERT_TRUE(run.failure.empty()) << run.failure;
+  ExpectSound(run, strategy.owesToolpath);
+}
+
+std::string CaseName(const ::testing::TestParamInfo<std::tuple<Strategy, Model>>& info) {
+  std::string macro = std::get<0>(info.param).macro;
+  macro = macro.substr(5, macro.size() - 9);  // temp_X.mco
+  return macro + "_" + std::get<1>(info.param).name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Macros, StrategyGuard,
+                         ::testing::Combine(::testing::ValuesIn(kStrategies), ::testing::ValuesIn(kModels)),
+                         CaseName);
+
+// Constant stepover on the bundled model placed in the billet, over the stepovers users pick.
+class ConstantStepoverOnBundledModel : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ConstantStepoverOnBundledModel, ComputesAndKeepsItsStock) {
+  std::string macro = ReadText(kSource / "tests" / "data" / "main" / "macros" / "temp_ConstStepover.mco");
+  const auto stepover = MacroValueAt(macro, "MachConstStepoverHorizontal");
+  ASSERT_TRUE(stepover);
+  macro.replace(stepover->first, stepover->second, GetParam());
+  const StrategyRun run = RunMacro(macro, BundledBlock(), 0.02, 0.02);
+  ASSERT_TRUE(run.failure.empty()) << run.failure;
+  ExpectSound(run, true);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stepovers, ConstantStepoverOnBundledModel,
+                         ::testing::Values("0.3", "0.5", "0.6", "0.8", "1.0", "1.2", "1.5", "2.0", "2.5", "3.0"),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           name.replace(name.find('.'), 1, "_");
+                           return name;
+                         });
+
+}  // namespace

@@ -1,0 +1,161 @@
+#pragma once
+// Models in the billet frame of the main program's strategy macros (100 x 80 mm, top at z 0, bottom no lower
+// than -19.45), made here as triangles and written as binary STL for the kernel to load.
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "tests/Machining/DropCutterOracle.h"
+
+namespace strategy_models {
+
+using drop_oracle::Triangle;
+
+inline constexpr float kModelBottom = -19.45f;
+
+inline void Add(std::vector<Triangle>& out, const CVector3f& a, const CVector3f& b, const CVector3f& c) {
+  out.push_back({{a, b, c}});
+}
+
+// a, b, c, d counter-clockwise seen from the side the face looks to.
+inline void Quad(std::vector<Triangle>& out, const CVector3f& a, const CVector3f& b, const CVector3f& c,
+                 const CVector3f& d) {
+  Add(out, a, b, c);
+  Add(out, a, c, d);
+}
+
+// A closed block of flat-topped cells: cell (i, j) spans [xs[i], xs[i+1]] x [ys[j], ys[j+1]] at height
+// heights[j][i]; vertical walls join cells of different heights and drop to the bottom at the border.
+inline std::vector<Triangle> CellBlock(const std::vector<float>& xs, const std::vector<float>& ys,
+                                       const std::vector<std::vector<float>>& heights, float bottom) {
+  std::vector<Triangle> out;
+  const int nx = static_cast<int>(xs.size()) - 1, ny = static_cast<int>(ys.size()) - 1;
+  const auto H = [&](int i, int j) { return (i < 0 || j < 0 || i >= nx || j >= ny) ? bottom : heights[j][i]; };
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i) {
+      const float z = H(i, j);
+      Quad(out, {xs[i], ys[j], z}, {xs[i + 1], ys[j], z}, {xs[i + 1], ys[j + 1], z}, {xs[i], ys[j + 1], z});
+    }
+  // Walls on the lines of constant x, facing the lower side.
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i <= nx; ++i) {
+      const float left = H(i - 1, j), right = H(i, j), x = xs[i];
+      if (left == right) continue;
+      const CVector3f a{x, ys[j], std::min(left, right)}, b{x, ys[j + 1], std::min(left, right)};
+      const CVector3f c{x, ys[j + 1], std::max(left, right)}, d{x, ys[j], std::max(left, right)};
+      if (left > right) Quad(out, a, b, c, d);  // faces +x
+      else Quad(out, b, a, d, c);               // faces -x
+    }
+  for (int i = 0; i < nx; ++i)
+    for (int j = 0; j <= ny; ++j) {
+      const float below = H(i, j - 1), above = H(i, j), y = ys[j];
+      if (below == above) continue;
+      const CVector3f a{xs[i], y, std::min(below, above)}, b{xs[i + 1], y, std::min(below, above)};
+      const CVector3f c{xs[i + 1], y, std::max(below, above)}, d{xs[i], y, std::max(below, above)};
+      if (below > above) Quad(out, b, a, d, c);  // faces +y
+      else Quad(out, a, b, c, d);                // faces -y
+    }
+  Quad(out, {xs[0], ys[0], bottom}, {xs[0], ys[ny], bottom}, {xs[nx], ys[ny], bottom}, {xs[nx], ys[0], bottom});
+  return out;
+}
+
+// Three steps with vertical walls and a pocket in the highest one.
+inline std::vector<Triangle> SteppedBlockWithPocket() {
+  return CellBlock({10, 40, 65, 72, 85, 90}, {10, 25, 55, 70},
+                   {{-12, -6, 0, 0, 0}, {-12, -6, 0, -8, 0}, {-12, -6, 0, 0, 0}}, kModelBottom);
+}
+
+// A hemisphere of radius 14 standing on a plate whose top lies at -14.
+inline std::vector<Triangle> HemisphereOnPlate() {
+  std::vector<Triangle> out = CellBlock({5, 95}, {5, 75}, {{-14}}, kModelBottom);
+  constexpr int kAround = 48, kUp = 16;
+  constexpr double kRadius = 14.0, kCx = 50.0, kCy = 40.0, kCz = -14.0;
+  const auto P = [&](int a, int u) {
+    const double phi = 2.0 * std::numbers::pi * a / kAround, theta = 0.5 * std::numbers::pi * u / kUp;
+    return CVector3f(static_cast<float>(kCx + kRadius * std::cos(theta) * std::cos(phi)),
+                     static_cast<float>(kCy + kRadius * std::cos(theta) * std::sin(phi)),
+                     static_cast<float>(kCz + kRadius * std::sin(theta)));
+  };
+  for (int u = 0; u < kUp; ++u)
+    for (int a = 0; a < kAround; ++a) {
+      if (u + 1 == kUp) Add(out, P(a, u), P(a + 1, u), P(a, u + 1));
+      else Quad(out, P(a, u), P(a + 1, u), P(a + 1, u + 1), P(a, u + 1));
+    }
+  return out;
+}
+
+// An open relief of sines between -15 and -9 over the whole billet, and a boss with vertical walls from -16 up
+// to 0: the model's lowest point lies above the macros' lowest level.
+inline std::vector<Triangle> SineReliefWithBoss() {
+  std::vector<Triangle> out;
+  constexpr int kX = 40, kY = 32;
+  const auto P = [&](int i, int j) {
+    const double x = 100.0 * i / kX, y = 80.0 * j / kY;
+    const double z = -12.0 + 3.0 * std::sin(2.0 * std::numbers::pi * x / 40.0) * std::sin(2.0 * std::numbers::pi * y / 32.0);
+    return CVector3f(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
+  };
+  for (int j = 0; j < kY; ++j)
+    for (int i = 0; i < kX; ++i) Quad(out, P(i, j), P(i + 1, j), P(i + 1, j + 1), P(i, j + 1));
+  const std::vector<Triangle> boss = CellBlock({55, 75}, {30, 50}, {{0}}, -16.0f);
+  out.insert(out.end(), boss.begin(), boss.end());
+  return out;
+}
+
+inline CVector3f Normal(const Triangle& t) {
+  const CVector3f u = t.p[1] - t.p[0], v = t.p[2] - t.p[0];
+  CVector3f n(u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x);
+  const float l = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+  return l > 0 ? CVector3f(n.x / l, n.y / l, n.z / l) : n;
+}
+
+inline void WriteBinaryStl(const std::filesystem::path& path, const std::vector<Triangle>& triangles) {
+  std::string bytes(80, '\0');
+  const auto put = [&](const void* p, std::size_t n) { bytes.append(static_cast<const char*>(p), n); };
+  const auto count = static_cast<std::uint32_t>(triangles.size());
+  put(&count, 4);
+  for (const Triangle& t : triangles) {
+    const CVector3f n = Normal(t);
+    const float v[12] = {n.x,       n.y,       n.z,       t.p[0].x, t.p[0].y, t.p[0].z,
+                         t.p[1].x, t.p[1].y, t.p[1].z, t.p[2].x, t.p[2].y, t.p[2].z};
+    put(v, sizeof v);
+    bytes.append(2, '\0');
+  }
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+inline std::vector<Triangle> ReadBinaryStl(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::uint32_t count = 0;
+  std::memcpy(&count, bytes.data() + 80, 4);
+  std::vector<Triangle> triangles(count);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    float v[12];
+    std::memcpy(v, bytes.data() + 84 + 50 * std::size_t(i), sizeof v);
+    for (int k = 0; k < 3; ++k) triangles[i].p[k] = CVector3f(v[3 + 3 * k], v[4 + 3 * k], v[5 + 3 * k]);
+  }
+  return triangles;
+}
+
+// Scaled to fit the billet, lowest x and y at 0 and top at z 0, as the main program places an outside model.
+inline std::vector<Triangle> PlacedInBillet(std::vector<Triangle> triangles) {
+  float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};
+  for (const Triangle& t : triangles)
+    for (const CVector3f& p : t.p) {
+      const float c[3] = {p.x, p.y, p.z};
+      for (int k = 0; k < 3; ++k) lo[k] = std::min(lo[k], c[k]), hi[k] = std::max(hi[k], c[k]);
+    }
+  const float s = std::min({100.0f / (hi[0] - lo[0]), 80.0f / (hi[1] - lo[1]), -kModelBottom / (hi[2] - lo[2])});
+  for (Triangle& t : triangles)
+    for (CVector3f& p : t.p) p = CVector3f((p.x - lo[0]) * s, (p.y - lo[1]) * s, (p.z - hi[2]) * s);
+  return triangles;
+}
+
+}  // namespace strategy_models
