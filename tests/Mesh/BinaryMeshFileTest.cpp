@@ -144,6 +144,8 @@ TEST_F(BinaryMeshFileTest, DMTCases) {
       {"end word other than 1000", DMTFileBytes("end", false, false, {{square}, badEnd}), true, false, 0},
       {"more blocks than the file holds", DMTHeader("more", false, false, 2) + DMTBlockBytes({square}, false, false),
        true, false, 0},
+      {"block count 2^31 - 1", DMTHeader("many", false, false, std::numeric_limits<std::int32_t>::max()) +
+       DMTBlockBytes({square}, false, false), true, false, 0},
       {"point count beyond the file", DMTFileBytes("p", false, false, {pointsBeyondFile}), true, false, 0},
       {"point count 2^31 - 1", DMTFileBytes("p", false, false, {{square}, hugePoints}), true, false, 0},
       {"triangle count 2^31 - 1", DMTFileBytes("t", false, false, {hugeTriangles}), true, false, 0},

@@ -130,6 +130,7 @@ TEST_F(TextMeshFileTest, TRICases) {
        {kBadInteger}},
       {"no star after the title", "title\n2 @1 @2\n", false, false, {}, {}},
       {"negative count", "title\n*-1\n", false, false, {}, {}},
+      {"count 2^31 - 1", "title\n*2147483647 @1 @2\n", false, false, {}, {}},
       {"entry outside the count", "title\n*2 @1 @3\n", false, false, {}, {}},
       {"entry zero", "title\n*1 @0\n", false, false, {}, {}},
       {"missing entry", "title\n*2 @1\n", false, false, {}, {}},
