@@ -7,6 +7,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "Mesh/MeshDatabaseReaders.h"
 #include "Plans/Database/DatabaseFileType.h"
 #include "Plans/Database/DatabasePlans.h"
 
@@ -23,6 +24,8 @@ std::string ScratchPath() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::string path = [] {
     RegisterDatabasePlans();
+    // The mesh formats are recognised by their readers' own tests.
+    RegisterMeshDatabaseReaders();
     return ScratchPath();
   }();
   if (FILE* out = std::fopen(path.c_str(), "wb")) {

@@ -20,6 +20,7 @@
 #include "Tessellation/RawSurfaces/RawSurfaceBuilder.h"
 #include "Tessellation/RawSurfaces/RawSurfaceClasses.h"
 #include "bench/PeerComparison.h"
+#include "HeightFieldMesh.h"
 
 #ifdef MILLROOK_HAVE_ASSIMP
 #include <assimp/Importer.hpp>
@@ -29,25 +30,8 @@
 
 namespace {
 
-constexpr int kColumns = 1000;
-constexpr int kRows = 500;
-constexpr std::int64_t kFacets = 2LL * kColumns * kRows;
-
-float Height(int i, int j) { return static_cast<float>(std::sin(i * 0.01) * std::cos(j * 0.02) * 10.0); }
-
-template <class FacetFn>
-void ForEachFacet(FacetFn&& facet) {
-  for (int j = 0; j < kRows; ++j) {
-    for (int i = 0; i < kColumns; ++i) {
-      const float a[3] = {float(i), float(j), Height(i, j)};
-      const float b[3] = {float(i + 1), float(j), Height(i + 1, j)};
-      const float c[3] = {float(i + 1), float(j + 1), Height(i + 1, j + 1)};
-      const float d[3] = {float(i), float(j + 1), Height(i, j + 1)};
-      facet(a, b, c);
-      facet(a, c, d);
-    }
-  }
-}
+using height_field::ForEachFacet;
+using height_field::kFacets;
 
 std::filesystem::path BenchFile(const char* name) {
   return std::filesystem::temp_directory_path() / (std::string("millrook-bench-") + std::to_string(getpid()) + name);

@@ -7,6 +7,7 @@
 #include "SystemFunctions/MachiningNatives.h"
 #include "Machining/ToolpathClasses.h"
 #include "Machining/Toolpaths/ToolpathMemberServices.h"
+#include "Mesh/MeshDatabaseReaders.h"
 #include "Mesh/STLDatabaseReader.h"
 #include "Plans/Passes/AxiallyOffsetPassesEvaluator.h"
 #include "Plans/CataloguePlan.h"
@@ -69,6 +70,7 @@ void RegisterKernelClasses() {
     RegisterFilletSurfacesPlan();
     RegisterPencilPassesPlan();
     RegisterSTLDatabaseReader();
+    RegisterMeshDatabaseReaders();
     InstallSlicePlanServices();
     InstallSystemFunctionNatives();
     InstallMachiningNatives();

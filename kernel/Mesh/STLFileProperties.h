@@ -17,6 +17,8 @@ public:
   void Reset();
   // Takes the name without its trailing white space.
   void SetName(const CString& name);
+  // Builds the sheet, hands it to the user-interface hook when there is one; false whatever happens.
+  bool ShowProperties() override;
 
   std::int32_t kind = kUndetermined;
   CString name;

@@ -70,32 +70,6 @@ std::string CLDataFile(int layout, bool trailMatches = true) {
   return bytes;
 }
 
-// A DMT header: title, byte-order word, precision, block count and two spare words.
-std::string DMTFile(const std::string& title, bool bigEndian, std::uint16_t order = 1000) {
-  std::string bytes = title;
-  bytes.push_back('\0');
-  const std::uint16_t stored = bigEndian ? static_cast<std::uint16_t>((order >> 8) | (order << 8)) : order;
-  Append(bytes, stored);
-  bytes.append(16, '\0');
-  return bytes;
-}
-
-// A TTR file holding one triangle.
-std::string TTRFile(std::int32_t reserved = 0) {
-  std::string bytes(80, '\0');
-  bytes.replace(0, 9, "ttr model");
-  bytes += "BRTR";
-  Append(bytes, std::int32_t{1});
-  Append(bytes, reserved);
-  Append(bytes, std::int32_t{0});
-  for (const float value : {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f})
-    Append(bytes, value);
-  return bytes;
-}
-
-const char kTRIFile[] =
-    "Two patches\n*2 @1 @2\n1\npatch one\nnothing\n0 0 3 1 0\n";
-
 std::string Archive(bool otherProduct, std::int32_t version) {
   CArchiveFixture fixture;
   if (otherProduct) fixture.identification = CArchiveFixture::OtherProductIdentification();
@@ -148,22 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
         DetectionCase{"CLDataLayout2", "part.cld", CLDataFile(2), DatabaseFileType::CLData},
         DetectionCase{"CLDataLayout0", "part.cld", CLDataFile(0), DatabaseFileType::CLData},
         DetectionCase{"CLDataTrailWordDiffers", "part.cld", CLDataFile(1, false), DatabaseFileType::NotLoadable},
-        DetectionCase{"DMT", "part.dmt", DMTFile("machining triangles", false), DatabaseFileType::DMT},
-        DetectionCase{"DMTBigEndian", "part.dmt", DMTFile("line one\r\nline two", true), DatabaseFileType::DMT},
-        DetectionCase{"DMTLongestTitle", "part.dmt", DMTFile(std::string(81, 'd'), false), DatabaseFileType::DMT},
-        DetectionCase{"DMTTitleTooLong", "part.dmt", DMTFile(std::string(82, 'd'), false), DatabaseFileType::NotLoadable},
-        DetectionCase{"DMTControlCharacterInTitle", "part.dmt", DMTFile("tab\there", false), DatabaseFileType::NotLoadable},
-        DetectionCase{"DMTByteOrderWord", "part.dmt", DMTFile("part", false, 1001), DatabaseFileType::NotLoadable},
-        DetectionCase{"TTR", "part.ttr", TTRFile(), DatabaseFileType::TTR},
-        DetectionCase{"TTRReservedWordSet", "part.ttr", TTRFile(3), DatabaseFileType::NotLoadable},
-        DetectionCase{"TTRHeaderOnly", "part.ttr", TTRFile().substr(0, 120), DatabaseFileType::NotLoadable},
         DetectionCase{"AsciiSTL", "part.stl", kAsciiSTL, DatabaseFileType::STL},
         DetectionCase{"BinarySTL", "part.stl", BinarySTL(), DatabaseFileType::STL},
-        DetectionCase{"TRI", "part.tri", kTRIFile, DatabaseFileType::TRI},
-        DetectionCase{"TRINoSurfaces", "part.tri", "Empty\n*0\n", DatabaseFileType::TRI},
-        DetectionCase{"TRIEntryOutsideCount", "part.tri", "Two patches\n*2 @1 @3\n", DatabaseFileType::NotLoadable},
-        DetectionCase{"TRINegativeCount", "part.tri", "Broken\n*-1\n", DatabaseFileType::NotLoadable},
-        DetectionCase{"RAW", "part.raw", "part\n0 0 0 1 0 0 0 1 0\n", DatabaseFileType::RAW},
         DetectionCase{"CatiaV4", "part.model", "opaque", DatabaseFileType::CATIA},
         DetectionCase{"CatiaV4UpperCase", "PART.EXP", "opaque", DatabaseFileType::CATIA},
         DetectionCase{"CatiaV4Dlv", "part.dlv", "opaque", DatabaseFileType::CATIA},
@@ -172,8 +132,6 @@ INSTANTIATE_TEST_SUITE_P(
         DetectionCase{"ParasolidHmf", "part.hmf", "opaque", DatabaseFileType::Parasolid},
         DetectionCase{"Macro", "run.mco", "opaque", DatabaseFileType::Macro},
         DetectionCase{"Unknown", "notes.txt", "opaque", DatabaseFileType::NotLoadable},
-        // Nine numbers after a name line are a RAW file; eight are not.
-        DetectionCase{"ShortRAW", "part.raw", "part\n0 0 0 1 0 0 0 1\n", DatabaseFileType::NotLoadable},
         DetectionCase{"SolidWithoutFacet", "part.stl", "solid nothing\nendsolid\n", DatabaseFileType::NotLoadable},
         // An empty file cannot be mapped, but it is no model rather than too large.
         DetectionCase{"EmptyFile", "empty.stl", "", DatabaseFileType::NotLoadable}),

@@ -138,8 +138,6 @@ TEST_F(DatabaseLoaderPlanTest, RecognisedFormatsWithoutAReaderFailClearly) {
   };
   const Case cases[] = {{"part.vda", "HEADER   /      20\n", u"VDA-FS"},
                         {"part.stl", "solid a\nfacet normal 0 0 1\nendsolid a\n", u"STL"},
-                        {"part.raw", "part\n0 0 0 1 0 0 0 1 0\n", u"RAW"},
-                        {"part.tri", "Empty\n*0\n", u"TRI"},
                         {"part.CATPart", "opaque", u"These"}};
   for (const Case& c : cases) {
     log.Clear();

@@ -2,7 +2,6 @@
 // the user what a file is even before it can read it. Each reader, once registered, brings its own test.
 
 #include <cctype>
-#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -76,24 +75,6 @@ bool IsSTL(std::string_view bytes) {
   while (at < bytes.size() && std::isspace(static_cast<unsigned char>(bytes[at]))) ++at;
   if (bytes.substr(at, 5) != "solid") return false;
   return bytes.find("facet", at + 5) != std::string_view::npos;
-}
-
-// A non-empty name line, then three vertices of three numbers each.
-bool IsRAW(std::string_view bytes) {
-  const std::size_t lineEnd = bytes.find('\n');
-  if (lineEnd == std::string_view::npos) return false;
-  std::string_view name = bytes.substr(0, lineEnd);
-  while (!name.empty() && (name.back() == '\r' || name.back() == ' ')) name.remove_suffix(1);
-  if (name.empty()) return false;
-  std::string rest(bytes.substr(lineEnd + 1, 4096));
-  const char* cursor = rest.c_str();
-  for (int i = 0; i < 9; ++i) {
-    char* end = nullptr;
-    std::strtod(cursor, &end);
-    if (end == cursor) return false;
-    cursor = end;
-  }
-  return true;
 }
 
 std::int32_t ReadLittleInt32(std::string_view bytes, std::size_t at) {
@@ -179,71 +160,6 @@ bool IsCLData(std::string_view bytes) {
   return false;
 }
 
-// A title of at most 81 characters ended by a NUL, the byte-order word 1000 in either order, four int32.
-bool IsDMT(std::string_view bytes) {
-  std::size_t at = 0;
-  for (;; ++at) {
-    if (at >= bytes.size() || at > 81) return false;
-    const auto c = static_cast<unsigned char>(bytes[at]);
-    if (c == 0) break;
-    if (c < 32 && c != '\r' && c != '\n') return false;
-  }
-  ++at;
-  if (at + 2 + 16 > bytes.size()) return false;
-  const std::uint16_t order = ReadLittle16(bytes, at);
-  return order == 1000 || order == 59395;
-}
-
-// An 80-byte title, the magic "BRTR", the triangle count, two zero words and the six box floats.
-bool IsTTR(std::string_view bytes) {
-  if (bytes.size() <= 120) return false;
-  if (bytes.substr(80, 4) != "BRTR") return false;
-  return ReadLittle32(bytes, 88) == 0 && ReadLittle32(bytes, 92) == 0;
-}
-
-bool IsTRIBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-// An unsigned decimal integer at the cursor, optionally signed; false when no digit follows.
-bool ReadTRIInteger(std::string_view bytes, std::size_t& at, long long& value) {
-  std::size_t cursor = at;
-  bool negative = false;
-  if (cursor < bytes.size() && (bytes[cursor] == '+' || bytes[cursor] == '-')) negative = bytes[cursor++] == '-';
-  const std::size_t digits = cursor;
-  value = 0;
-  while (cursor < bytes.size() && bytes[cursor] >= '0' && bytes[cursor] <= '9') {
-    if (value < 1'000'000'000'000LL) value = value * 10 + (bytes[cursor] - '0');
-    ++cursor;
-  }
-  if (cursor == digits) return false;
-  // A number ends at a blank or the end of the data.
-  if (cursor < bytes.size() && !IsTRIBlank(bytes[cursor])) return false;
-  if (negative) value = -value;
-  at = cursor;
-  return true;
-}
-
-// The title line, then '*' with the surface count S and S entries '@k' with 1 <= k <= S.
-bool IsTRI(std::string_view bytes) {
-  std::size_t at = 0;
-  while (at < bytes.size() && static_cast<unsigned char>(bytes[at]) >= 32) ++at;
-  const auto skipBlanks = [&] {
-    while (at < bytes.size() && IsTRIBlank(bytes[at])) ++at;
-  };
-  skipBlanks();
-  if (at >= bytes.size() || bytes[at] != '*') return false;
-  ++at;
-  long long count = 0;
-  if (!ReadTRIInteger(bytes, at, count) || count < 0) return false;
-  for (long long i = 0; i < count; ++i) {
-    skipBlanks();
-    if (at >= bytes.size() || bytes[at] != '@') return false;
-    ++at;
-    long long entry = 0;
-    if (!ReadTRIInteger(bytes, at, entry) || entry < 1 || entry > count) return false;
-  }
-  return true;
-}
-
 void RegisterRecogniser(int type, const char16_t* name, bool (*test)(std::string_view)) {
   CDatabaseFileReader reader;
   reader.formatName = name;
@@ -260,10 +176,6 @@ void RegisterInterimRecognisers() {
   RegisterRecogniser(DatabaseFileType::IGES, u"IGES", IsIGES);
   RegisterRecogniser(DatabaseFileType::VDA, u"VDA-FS", IsVDA);
   RegisterRecogniser(DatabaseFileType::STL, u"STL", IsSTL);
-  RegisterRecogniser(DatabaseFileType::RAW, u"RAW", IsRAW);
   RegisterRecogniser(DatabaseFileType::ToolMaker, u"ToolMaker", IsToolMaker);
   RegisterRecogniser(DatabaseFileType::CLData, u"CL data", IsCLData);
-  RegisterRecogniser(DatabaseFileType::DMT, u"DMT", IsDMT);
-  RegisterRecogniser(DatabaseFileType::TTR, u"TTR", IsTTR);
-  RegisterRecogniser(DatabaseFileType::TRI, u"TRI", IsTRI);
 }

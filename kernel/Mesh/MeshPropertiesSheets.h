@@ -1,0 +1,67 @@
+#pragma once
+// The property sheets of STL and RAW files: one page each, the STL page with the solid's name and facet
+// count, the RAW page with a list of the solids and their triangles. They only read the properties.
+
+#include <cstdint>
+
+#include "Mesh/FilePropertiesSheet.h"
+
+class RAWFileProperties;
+class STLFileProperties;
+
+namespace MeshSheetIds {
+constexpr std::int32_t kSTLCaption = 5505;
+constexpr std::int32_t kSTLPageTemplate = 5503;
+constexpr std::int32_t kSTLName = 5501;
+constexpr std::int32_t kSTLFacetCount = 5504;
+constexpr std::int32_t kRAWCaption = 5604;
+constexpr std::int32_t kRAWPageTemplate = 5600;
+constexpr std::int32_t kRAWSolidList = 5601;
+constexpr std::int32_t kRAWNameColumn = 5602;
+constexpr std::int32_t kRAWTrianglesColumn = 5603;
+}  // namespace MeshSheetIds
+
+class CSTLHeaderPage : public CZELPropertyPage {
+public:
+  explicit CSTLHeaderPage(const STLFileProperties& properties);
+  // Fills the name and facet controls; nothing is ever written back.
+  void DoDataExchange(bool saving) override;
+
+private:
+  const STLFileProperties& properties_;
+};
+
+class CSTLFilePropertiesDlg : public CZELPropertySheet {
+public:
+  CSTLFilePropertiesDlg(const STLFileProperties& properties, std::int32_t captionId, const void* parent, int firstPage);
+  int DoModal() override;
+  bool OnInitDialog() override;
+  CSTLHeaderPage& HeaderPage() { return page_; }
+
+private:
+  CSTLHeaderPage page_;
+};
+
+class CRAWHeaderPage : public CZELPropertyPage {
+public:
+  explicit CRAWHeaderPage(const RAWFileProperties& properties);
+  void DoDataExchange(bool saving) override;
+  // The two columns and one row per solid, in file order.
+  bool OnInitDialog() override;
+  const CZELListCtrl& SolidList() const { return list_; }
+
+private:
+  const RAWFileProperties& properties_;
+  CZELListCtrl list_;
+};
+
+class CRAWFilePropertiesDlg : public CZELPropertySheet {
+public:
+  CRAWFilePropertiesDlg(const RAWFileProperties& properties, std::int32_t captionId, const void* parent, int firstPage);
+  int DoModal() override;
+  bool OnInitDialog() override;
+  CRAWHeaderPage& HeaderPage() { return page_; }
+
+private:
+  CRAWHeaderPage page_;
+};
