@@ -41,6 +41,8 @@ enum class TMainMessage : int {
   BatchPlanFailed,          // %1 the plan's number, %2 its description
   BatchProgramNotWritten,   // %1 the program file, %2 what failed
   BatchProgramWritten,      // %1 the program file
+  BatchPlanComputing,       // %1 the plan's number, %2 the count, %3 its description
+  BatchPlanWithoutFeed,     // %1 the plan's number, %2 its description
   // Loading a model and simulating its plans.
   ModelFileMissing,
   ModelNotRead,             // %1 the model file
@@ -125,6 +127,7 @@ enum class TMainCaption : int {
   OKButton,
   HelpButton,
   PlanFilter,
+  ProjectOpenFilter,
   ProjectFilter,
   NativeFilter,
   ModelFilter,

@@ -1,5 +1,6 @@
 #include "model/ProjectFile.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include "base/MainMessages.h"
@@ -7,6 +8,12 @@
 namespace {
 
 const QString kPlanListSection = QStringLiteral("MachiningList");
+
+// A relative name is taken from the project's folder; an absolute or empty one stays as it is.
+QString FromProjectFolder(const QString& name, const QString& projectPath) {
+  if (name.isEmpty() || !QFileInfo(name).isRelative()) return name;
+  return QFileInfo(QFileInfo(projectPath).absoluteDir(), name).absoluteFilePath();
+}
 
 }  // namespace
 
@@ -26,6 +33,9 @@ TProjectResult ReadProjectFile(const QString& path, TOptions& options, TMachinin
   if (!ini.Load(path) || !ini.SectionExists(kPlanListSection))
     return {false, MainMessage(TMainMessage::ProjectNotRead).arg(path)};
   options.LoadOptionsFrom(ini);
+  options.SetLastFileUsed(FromProjectFolder(options.LastFileUsed(), path));
+  options.SetLastBMPUsed(FromProjectFolder(options.LastBMPUsed(), path));
+  options.SetLastToolFile(FromProjectFolder(options.LastToolFile(), path));
   // The project just opened names the batch output, not the project the file was saved from.
   options.SetLastProjectFile(QFileInfo(path).absoluteFilePath());
   options.XBorderSize = 0;
@@ -39,6 +49,16 @@ bool ReadProjectPlans(const QString& path, TMachiningList& plans) {
   if (!ini.Load(path) || !ini.SectionExists(kPlanListSection)) return false;
   plans.LoadFromIni(ini);
   return true;
+}
+
+bool IsProjectFile(const QString& path) {
+  const QString suffix = QFileInfo(path).suffix().toUpper();
+  return suffix == QStringLiteral("MKJ") || suffix == QStringLiteral("MK3");
+}
+
+QString ProjectFileWithExtension(const QString& path) {
+  if (path.isEmpty() || !QFileInfo(path).suffix().isEmpty()) return path;
+  return path + QStringLiteral(".MKJ");
 }
 
 QString ProposedProjectFileName(const TOptions& options) {

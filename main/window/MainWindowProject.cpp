@@ -19,7 +19,7 @@
 
 namespace {
 
-const QString kOpenProjectFilter = MainCaption(TMainCaption::PlanFilter);
+const QString kOpenProjectFilter = MainCaption(TMainCaption::ProjectOpenFilter);
 const QString kSaveProjectFilter = MainCaption(TMainCaption::ProjectFilter);
 
 }  // namespace
@@ -61,7 +61,7 @@ void TMLRK3DProForm::SaveProjectClick() {
   const QString start = proposed.isEmpty() ? ProjectDialogFolder(options_) : proposed;
   const QString file = SaveFileDialog ? SaveFileDialog(QString(), start, kSaveProjectFilter)
                                       : QFileDialog::getSaveFileName(this, QString(), start, kSaveProjectFilter);
-  if (!file.isEmpty()) SaveProjectFile(file);
+  if (!file.isEmpty()) SaveProjectFile(ProjectFileWithExtension(file));
 }
 
 bool TMLRK3DProForm::SaveProjectFile(const QString& path) {
