@@ -35,7 +35,6 @@ TProjectResult ReadProjectFile(const QString& path, TOptions& options, TMachinin
   options.LoadOptionsFrom(ini);
   options.SetLastFileUsed(FromProjectFolder(options.LastFileUsed(), path));
   options.SetLastBMPUsed(FromProjectFolder(options.LastBMPUsed(), path));
-  options.SetLastToolFile(FromProjectFolder(options.LastToolFile(), path));
   // The project just opened names the batch output, not the project the file was saved from.
   options.SetLastProjectFile(QFileInfo(path).absoluteFilePath());
   options.XBorderSize = 0;

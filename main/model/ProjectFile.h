@@ -1,7 +1,7 @@
 #pragma once
 // Project files (".MKJ" as saved, ".MK3" for the batch run, one format): the program's options and the plan
 // list in one INI file, so that a job opens again, or runs in batch, as it was saved. The options lie in the
-// sections and keys of the main INI, the plans as in a plan-list file. The model, picture and tool files may be
+// sections and keys of the main INI, the plans as in a plan-list file. The model and picture files may be
 // named relative to the project's folder, so that a project travels with its files.
 
 #include <QString>

@@ -49,6 +49,10 @@ bool TMLRK3DProForm::OpenProjectFile(const QString& path) {
   carCentreEdit_->setValue(0);
   modelChanging_ = changing;
   ApplyOptionsToControls();
+  if (!options_.LastFileWasBMP) {
+    ApplyProjectCutPlane();
+    projectCutPlane_ = true;
+  }
   // Opening the model cleared the plan list; the project's plans come back, to be computed again.
   ReadProjectPlans(path, MachiningList);
   MachiningList.SetCurrentIndex(1);

@@ -131,4 +131,24 @@ TEST_F(ProjectFiles, TheSaveDialogProposesTheLastProjectOrTheModelsName) {
   EXPECT_EQ(ProjectDialogFolder(*options), "/jobs/");
 }
 
+// A project names its files relative to its own folder, so that it opens wherever it was copied to.
+TEST_F(ProjectFiles, RelativeNamesAreTakenFromTheProjectsFolder) {
+  MakeJob("parts/block.stl", 100, TCutPlaneType::cpBottom);
+  options->SetLastBMPUsed("/pictures/face.png");
+  QDir().mkpath(home.Path("jobs"));
+  ASSERT_TRUE(WriteProjectFile(home.Path("jobs/block.MK3"), *options, plans));
+  ASSERT_TRUE(ReadProjectFile(home.Path("jobs/block.MK3"), *options, plans));
+  EXPECT_EQ(options->LastFileUsed(), home.Path("jobs/parts/block.stl"));
+  EXPECT_EQ(options->LastOpenDirectory(), home.Path("jobs/parts/"));
+  EXPECT_EQ(options->LastBMPUsed(), "/pictures/face.png");
+}
+
+TEST(ProjectFileNames, SavedAndBatchProjectsShareOneFormat) {
+  for (const char* name : {"a.MKJ", "b/c.mkj", "d.MK3", "e.Mk3"}) EXPECT_TRUE(IsProjectFile(name)) << name;
+  for (const char* name : {"a.mrp", "a.stl", "MKJ", "a.MKJ.bak"}) EXPECT_FALSE(IsProjectFile(name)) << name;
+  EXPECT_EQ(ProjectFileWithExtension("/jobs/gear"), "/jobs/gear.MKJ");
+  EXPECT_EQ(ProjectFileWithExtension("/jobs/gear.MK3"), "/jobs/gear.MK3");
+  EXPECT_EQ(ProjectFileWithExtension(""), "");
+}
+
 }  // namespace

@@ -204,6 +204,42 @@ private slots:
     QVERIFY(messages_[0].contains("does not exist"));
   }
 
+  // The window and the batch run compute one job from one file: the cut plane as saved, also on its page.
+  void AProjectKeepsItsCutPlane_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<double>("height");
+    QTest::addColumn<int>("type");
+    QTest::newRow("bottom") << "BottomButt" << -10.0 << static_cast<int>(TCutPlaneType::cpBottom);
+    QTest::newRow("centre") << "CentraliseButt" << -5.0 << static_cast<int>(TCutPlaneType::cpMiddle);
+    QTest::newRow("value") << QString() << -7.5 << static_cast<int>(TCutPlaneType::cpValue);
+  }
+  void AProjectKeepsItsCutPlane() {
+    QFETCH(QString, button);
+    QFETCH(double, height);
+    QFETCH(int, type);
+    const QString project = home_.path() + "/cut.MKJ";
+    {
+      auto window = Window();
+      QVERIFY(window->OpenModelFile(Box("cut.stl", {40, 20, 10})));
+      QVERIFY(WalkTo(*window, TWizardPage::CutPlaneTab));
+      if (button.isEmpty()) window->CutPlaneEdit()->SetValueFloat(height);
+      else QTest::mouseClick(window->PlanButton(qPrintable(button)), Qt::LeftButton);
+      QVERIFY(WalkTo(*window, TWizardPage::MachiningTab));
+      QTest::mouseClick(window->PlanButton("AddPlanButt"), Qt::LeftButton);
+      QVERIFY(window->SaveProjectFile(project));
+    }
+    options_->CutPlaneType = TCutPlaneType::cpMiddle;
+    options_->CutPlaneHeight = -1;
+    auto window = Window();
+    QVERIFY(window->OpenProjectFile(project));
+    QCOMPARE(window->Placement().CutPlane, height);
+    QVERIFY(WalkTo(*window, TWizardPage::CutPlaneTab));
+    QCOMPARE(window->CutPlaneEdit()->ValueFloat(), height);
+    QCOMPARE(static_cast<int>(options_->CutPlaneType), type);
+    QVERIFY(WalkTo(*window, TWizardPage::MachiningTab));
+    QCOMPARE(window->Placement().CutPlane, height);
+  }
+
   void TheTutorialsMenuListsTheTutorialFiles() {
     const QString folder = home_.path() + "/program/Tutorials";
     QDir().mkpath(folder + "/sub");
