@@ -15,6 +15,7 @@
 
 #include "WindowFixture.h"
 #include "base/MainMessages.h"
+#include "compute/BatchRun.h"
 #include "compute/KernelLibrary.h"
 #include "controls/SpinSliderEdit.h"
 #include "forms/ImageAdjust.h"
@@ -238,6 +239,48 @@ private slots:
     QCOMPARE(static_cast<int>(options_->CutPlaneType), type);
     QVERIFY(WalkTo(*window, TWizardPage::MachiningTab));
     QCOMPARE(window->Placement().CutPlane, height);
+  }
+
+  // One project, three ways to its program: the window that saved it, the window that opened it from the
+  // command line and ran it, and the batch run. Only the line naming the program file may differ.
+  void SavedReopenedAndBatchRunProjectsGiveOneProgram() {
+    const QString project = home_.path() + "/same.MKJ";
+    const auto program = [](const QString& file) {
+      QFile read(file);
+      if (!read.open(QIODevice::ReadOnly)) return QByteArray();
+      QList<QByteArray> lines = read.readAll().split('\n');
+      if (lines.size() > 1) lines.removeAt(1);  // "(" + the file's own name
+      return lines.join('\n');
+    };
+    {
+      auto window = Window();
+      window->OpenModelFile(Box("same.stl", {40, 20, 10}));
+      QVERIFY(WalkTo(*window, TWizardPage::CutPlaneTab));
+      QTest::mouseClick(window->PlanButton("BottomButt"), Qt::LeftButton);
+      QVERIFY(WalkTo(*window, TWizardPage::MachiningTab));
+      QTest::mouseClick(window->PlanButton("AddPlanButt"), Qt::LeftButton);
+      QVERIFY(window->SaveNativeProgram(home_.path() + "/saved.fnc"));
+      QVERIFY(window->SaveProjectFile(project));
+    }
+    {
+      auto window = fixture_.Window({project});
+      window->MessageBox = [this](const QString& text) { messages_ << text; };
+      window->show();
+      QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+      QTRY_VERIFY(window->GLShowing());
+      QVERIFY(window->ModelLoaded);
+      QCOMPARE(window->MachiningList.Count(), 1);
+      QVERIFY(WalkTo(*window, TWizardPage::MachiningTab));
+      window->AutoRunClick();
+    }
+    QCOMPARE(messages_.join(" | "), QString());
+    const QByteArray saved = program(home_.path() + "/saved.fnc");
+    QVERIFY(saved.contains("(Cutplane Depth:-10.000"));
+    QCOMPARE(program(home_.path() + "/same.fnc"), saved);
+    QVERIFY(QFile::copy(project, home_.path() + "/batch.MK3"));
+    TBatchRun batch(fixture_.kernel.Entry(), *options_);
+    QCOMPARE(batch.Run(home_.path() + "/batch.MK3"), 0);
+    QCOMPARE(program(home_.path() + "/batch.fnc"), saved);
   }
 
   void TheTutorialsMenuListsTheTutorialFiles() {
