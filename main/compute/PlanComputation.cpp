@@ -168,6 +168,7 @@ void TPlanComputation::RunKernel(const QString& macroFile) {
   host_.ShowProgress(0);
   calculating_ = true;
   cancelled_ = false;
+  failureShown_ = false;
   toolpathEnded_ = false;
   TEscapeKeyFilter escape([this] { RequestStop(); });
   host_.StartCalculating();
@@ -191,12 +192,17 @@ void TPlanComputation::KernelStatus(int status, int value) {
 
 void TPlanComputation::ShowKernelError(int status, int value) {
   const QString text = KernelErrorText(status);
-  if (!text.isEmpty()) host_.ShowMessage(text + MainMessage(TMainMessage::KernelStatusCode).arg(value));
+  if (!text.isEmpty() && !cancelled_) {
+    host_.ShowMessage(text + MainMessage(TMainMessage::KernelStatusCode).arg(value));
+    failureShown_ = true;
+  }
   CancelPlan();
 }
 
 void TPlanComputation::CancelPlan() {
-  host_.ShowMessage(kPlanCancelledMessage);
+  // A failure has its own message, and the kernel's stop after it (104) is no cancellation of the user's: the
+  // cancellation is told once, and only when nothing else said why the plan has no toolpath.
+  if (!failureShown_ && !cancelled_) host_.ShowMessage(kPlanCancelledMessage);
   DiscardFailedPlan();
   cancelled_ = true;
   if (calculating_) {

@@ -98,7 +98,8 @@ TEST_F(StubKernelRun, AFailedPlanRemovesOnlyThePlanMadeForTheRunOnce) {
   EXPECT_EQ(host.messages.front(),
             "Could not create toolpath\rCheck all machining parameters are correct\reg, step-over, step-down, tool "
             "size\r\rCode: 5124");
-  EXPECT_EQ(Cancelled(), 2);
+  EXPECT_EQ(host.messages.size(), 1);  // the failure alone: the kernel's stop after it cancels nothing
+  EXPECT_EQ(Cancelled(), 0);
   EXPECT_EQ(host.calls.count("stop"), 1);
 }
 
