@@ -58,6 +58,11 @@ constexpr Entry kTable[] = {
     {TMainMessage::BatchProgramWritten, "Written %1"},
     {TMainMessage::BatchPlanComputing, "Computing machining plan %1 of %2: %3"},
     {TMainMessage::BatchPlanWithoutFeed, "Machining plan %1 (%2) has no feed rate: it needs a feed above 0"},
+    {TMainMessage::ProjectValueOutOfRange, "The project %1 holds %2 = %3, outside %4 .. %5"},
+    {TMainMessage::ModelWithoutExtent, "The model %1 has nothing to machine above its cut plane: it is too thin"},
+    {TMainMessage::TooManyRoughingLevels,
+     "Raster Roughing would need %1 levels at a step-down of %2 mm; at most %3 are allowed: make the step-down "
+     "larger"},
     {TMainMessage::ModelFileMissing, "File does not exist !"},
     {TMainMessage::ModelNotRead, "Could not read from file:\r%1"},
     {TMainMessage::ModelInInches, "Model appears to be saved in Imperial units (Inches)\n\rIs this correct ?"},

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include <cmath>
+
 #include "base/GeneralUtils.h"
 #include "base/MainMessages.h"
 #include "compute/EscapeKeyFilter.h"
@@ -10,6 +12,7 @@
 namespace {
 
 constexpr double kAlongAxis = 0.9999;
+constexpr int kMostRoughingLevels = 1000;
 
 TVector3f Single(const TKernelPoint& p) {
   return {static_cast<float>(p.X), static_cast<float>(p.Y), static_cast<float>(p.Z)};
@@ -110,6 +113,15 @@ bool TPlanComputation::RasterRoughingMacros(const TMacroTool& tool, const QStrin
   if (zHi < zLo) zHi = zLo + 0.001;
   planOK_ = true;
   const double floor = static_cast<double>(p.BoundsMin.Z) + p.RestAmount;
+  // Each level is a kernel run: a step-down far below the cutter's size would run without end in practice.
+  const double levels = p.StepDown > 0 ? std::ceil((zLo - floor) / p.StepDown) + 1 : 1;
+  if (levels > kMostRoughingLevels) {
+    host_.ShowMessage(MainMessage(TMainMessage::TooManyRoughingLevels)
+                          .arg(levels, 0, 'f', 0)
+                          .arg(p.StepDown)
+                          .arg(kMostRoughingLevels));
+    return false;
+  }
   for (int level = 0;; ++level) {
     // A step-down that does not step down would never reach the floor: the floor is then the only level.
     const bool last = floor >= zLo || p.StepDown <= 0;

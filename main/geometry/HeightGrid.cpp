@@ -15,7 +15,9 @@ std::int32_t RoundHalfEven(double value) {
 
 double ModelGridAccuracy(double requested, double sizeX, double sizeY) {
   const double n = (sizeX / requested) * (sizeY / requested);
-  return n > kGridPointCap ? requested * (n / kGridPointCap) : requested;
+  const double spacing = n > kGridPointCap ? requested * (n / kGridPointCap) : requested;
+  // A long model with next to no width has few points but a row that no memory holds: a row is capped too.
+  return std::max({spacing, sizeX / kGridPointCap, sizeY / kGridPointCap});
 }
 
 void THeightGrid::Reset(double accuracy, double sizeX, double sizeY, double base) {

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "base/MainMessages.h"
+#include "base/NumberText.h"
 
 namespace {
 
@@ -13,6 +14,33 @@ const QString kPlanListSection = QStringLiteral("MachiningList");
 QString FromProjectFolder(const QString& name, const QString& projectPath) {
   if (name.isEmpty() || !QFileInfo(name).isRelative()) return name;
   return QFileInfo(QFileInfo(projectPath).absoluteDir(), name).absoluteFilePath();
+}
+
+// The values a project may hold, in the ranges the window's edits allow: a value past them (a scale of 0 or
+// below, a datum or grid spacing no machine works with) would make a program that ignores or mirrors the model.
+struct TValueRange {
+  const char* section;
+  const char* key;
+  double min, max;
+};
+constexpr TValueRange kValueRanges[] = {
+    {"MODEL", "SCALE", 1, 3000},           {"UNITS", "ACCURACY", 0, 10},       {"UNITS", "SIMACCURACY", 0, 10},
+    {"UNITS", "ARCSTEPSIZE", 0, 100},      {"BILLET", "BILLETX", 0, 2000},     {"BILLET", "BILLETY", 0, 2000},
+    {"BILLET", "BILLETZ", 0, 500},         {"BILLET", "DATUMPOSX", -10000, 10000},
+    {"BILLET", "DATUMPOSY", -10000, 10000}, {"BILLET", "DATUMPOSZ", -10000, 10000},
+    {"MACHINING", "CUTPLANEHEIGHT", -500, 0}, {"MODEL", "MODELZPOS", 0, 500},
+};
+
+QString ValueOutOfRange(const IniFile& ini, const QString& path) {
+  for (const TValueRange& r : kValueRanges) {
+    const QString section = QString::fromLatin1(r.section), key = QString::fromLatin1(r.key);
+    if (!ini.ValueExists(section, key)) continue;
+    const std::optional<double> value = TextToFloat(ini.ReadString(section, key, {}));
+    if (value && *value >= r.min && *value <= r.max) continue;
+    return MainMessage(TMainMessage::ProjectValueOutOfRange)
+        .arg(path, key, ini.ReadString(section, key, {}), QString::number(r.min), QString::number(r.max));
+  }
+  return {};
 }
 
 }  // namespace
@@ -32,6 +60,7 @@ TProjectResult ReadProjectFile(const QString& path, TOptions& options, TMachinin
   IniFile ini;
   if (!ini.Load(path) || !ini.SectionExists(kPlanListSection))
     return {false, MainMessage(TMainMessage::ProjectNotRead).arg(path)};
+  if (const QString wrong = ValueOutOfRange(ini, path); !wrong.isEmpty()) return {false, wrong};
   options.LoadOptionsFrom(ini);
   options.SetLastFileUsed(FromProjectFolder(options.LastFileUsed(), path));
   options.SetLastBMPUsed(FromProjectFolder(options.LastBMPUsed(), path));
