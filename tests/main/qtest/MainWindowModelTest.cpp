@@ -283,6 +283,37 @@ private slots:
     QCOMPARE(program(home_.path() + "/batch.fnc"), saved);
   }
 
+  // Inches and back change only what is shown: the program is the same to the byte and the plan keeps its
+  // toolpath.
+  void AUnitsRoundTripLeavesTheJobAsItWas() {
+    auto window = Window();
+    QVERIFY(window->OpenModelFile(Box("units.stl", {85.82f, 40.33f, 27.22f})));
+    QVERIFY(WalkTo(*window, TWizardPage::MachiningTab));
+    QTest::mouseClick(window->PlanButton("AddPlanButt"), Qt::LeftButton);
+    QCOMPARE(window->MachiningList.Count(), 1);
+    const int moves = window->MachiningList.ItemAt(1)->PathCount();
+    QVERIFY(moves > 1);
+    const auto program = [&](const QString& name) {
+      const QString file = home_.path() + "/" + name;
+      if (!window->SaveNativeProgram(file)) return QByteArray();
+      QFile read(file);
+      if (!read.open(QIODevice::ReadOnly)) return QByteArray();
+      QList<QByteArray> lines = read.readAll().split('\n');
+      lines.removeAt(1);  // "(" + the file's own name
+      return lines.join('\n');
+    };
+    const QByteArray before = program("metric.fnc");
+    QVERIFY(before.contains("(Model Scale:100.000"));
+    window->InchRadioClick(TUnits::Inch);
+    QTest::qWait(500);  // the edits' quiet period, after which their changes are reported
+    window->InchRadioClick(TUnits::Metric);
+    QTest::qWait(500);
+    QCOMPARE(messages_.join(" | "), QString());
+    QCOMPARE(window->MachiningList.ItemAt(1)->Status, TStatus::stEnabled);
+    QCOMPARE(window->MachiningList.ItemAt(1)->PathCount(), moves);
+    QCOMPARE(program("again.fnc"), before);
+  }
+
   void TheTutorialsMenuListsTheTutorialFiles() {
     const QString folder = home_.path() + "/program/Tutorials";
     QDir().mkpath(folder + "/sub");
