@@ -1,7 +1,9 @@
 // MillrookPRO: binds the kernel from its own folder before any window exists, then creates the settings
-// holder, the options (the first argument names a file to open) and the main window.
+// holder, the options (the first argument names a file to open) and the main window. A batch project on the
+// command line runs without a window and without a display.
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QSurfaceFormat>
 
 #include <cstdio>
@@ -13,28 +15,44 @@
 #include "view/SceneView.h"
 #include "window/MainWindow.h"
 
+namespace {
+
+void NameApplication() {
+  QCoreApplication::setApplicationName(QStringLiteral("MillrookPRO"));
+  QCoreApplication::setApplicationVersion(QStringLiteral(MILLROOK_VERSION));
+}
+
+bool LoadKernel(TKernelLibrary& kernel) {
+  if (kernel.Load(TKernelLibrary::PathBesideExecutable())) return true;
+  std::fprintf(stderr, "MillrookPRO: %s\n", qPrintable(kernel.Error()));
+  return false;
+}
+
+// The batch run needs no display, so it gets an application without a GUI.
+int RunBatch(int argc, char** argv) {
+  QCoreApplication application(argc, argv);
+  NameApplication();
+  TKernelLibrary kernel;
+  if (!LoadKernel(kernel)) return 1;
+  const QStringList arguments = application.arguments().mid(1);
+  TNetUtil netUtil;
+  TOptions options(netUtil, arguments);
+  return TBatchRun(kernel.Entry(), options).Run(arguments.front());
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (argc > 1 && IsBatchProject(QString::fromLocal8Bit(argv[1]))) return RunBatch(argc, argv);
   QSurfaceFormat::setDefaultFormat(TSceneView::Format());
   QApplication application(argc, argv);
-  application.setApplicationName(QStringLiteral("MillrookPRO"));
+  NameApplication();
   application.setApplicationDisplayName(QStringLiteral("Millrook PRO"));
-  application.setApplicationVersion(QStringLiteral(MILLROOK_VERSION));
   TKernelLibrary kernel;
-  if (!kernel.Load(TKernelLibrary::PathBesideExecutable())) {
-    std::fprintf(stderr, "MillrookPRO: %s\n", qPrintable(kernel.Error()));
-    return 1;
-  }
-  int status = 0;
-  {
-    TNetUtil netUtil;
-    TOptions options(netUtil, application.arguments().mid(1));
-    // A project named on the command line runs in batch: no window, and a status that says how it went.
-    const QStringList arguments = application.arguments().mid(1);
-    if (!arguments.isEmpty() && IsBatchProject(arguments.front()))
-      return TBatchRun(kernel.Entry(), options).Run(arguments.front());
-    TMLRK3DProForm window(netUtil, options, kernel.Entry());
-    window.show();
-    status = application.exec();
-  }
-  return status;
+  if (!LoadKernel(kernel)) return 1;
+  TNetUtil netUtil;
+  TOptions options(netUtil, application.arguments().mid(1));
+  TMLRK3DProForm window(netUtil, options, kernel.Entry());
+  window.show();
+  return application.exec();
 }

@@ -8,6 +8,12 @@
 namespace {
 
 bool SameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+QString Folded(const QString& name) { return name.toCaseFolded(); }
+// The first of equal names is the one a look-up finds.
+void IndexFirst(QHash<QString, std::size_t>& index, const QString& name, std::size_t at) {
+  const QString folded = Folded(name);
+  if (!index.contains(folded)) index.insert(folded, at);
+}
 
 // Windows-1252 for 0x80..0x9F; the rest of the code page is Latin-1.
 constexpr char16_t kCp1252High[32] = {
@@ -41,6 +47,18 @@ IniFile::IniFile(const QString& fileName) : fileName_(fileName) { Load(fileName)
 void IniFile::Clear() {
   preamble_.clear();
   sections_.clear();
+  sectionIndex_.clear();
+}
+
+void IniFile::Section::IndexKeys() {
+  keys.clear();
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (!lines[i].key.isEmpty()) IndexFirst(keys, lines[i].key, i);
+}
+
+void IniFile::IndexSections() {
+  sectionIndex_.clear();
+  for (std::size_t i = 0; i < sections_.size(); ++i) IndexFirst(sectionIndex_, sections_[i].name, i);
 }
 
 bool IniFile::Load(const QString& fileName) {
@@ -60,7 +78,7 @@ void IniFile::Parse(const QByteArray& bytes) {
     if (raw.endsWith(u'\r')) raw.chop(1);
     const QString trimmed = raw.trimmed();
     if (trimmed.startsWith(u'[') && trimmed.contains(u']')) {
-      sections_.push_back({trimmed.mid(1, trimmed.lastIndexOf(u']') - 1).trimmed(), raw, {}});
+      sections_.push_back({trimmed.mid(1, trimmed.lastIndexOf(u']') - 1).trimmed(), raw, {}, {}});
       target = &sections_.back().lines;
       continue;
     }
@@ -75,6 +93,8 @@ void IniFile::Parse(const QByteArray& bytes) {
   // The split leaves one empty piece after the final line end.
   std::vector<Line>& last = sections_.empty() ? preamble_ : sections_.back().lines;
   if (!last.empty() && last.back().text.isEmpty()) last.pop_back();
+  for (Section& section : sections_) section.IndexKeys();
+  IndexSections();
 }
 
 QByteArray IniFile::ToBytes() const {
@@ -93,9 +113,8 @@ FileWriteResult IniFile::UpdateFile() const {
 }
 
 const IniFile::Section* IniFile::FindSection(const QString& name) const {
-  for (const Section& section : sections_)
-    if (SameName(section.name, name)) return &section;
-  return nullptr;
+  const auto found = sectionIndex_.constFind(Folded(name));
+  return found == sectionIndex_.cend() ? nullptr : &sections_[found.value()];
 }
 
 IniFile::Section* IniFile::FindSection(const QString& name) {
@@ -105,9 +124,8 @@ IniFile::Section* IniFile::FindSection(const QString& name) {
 const IniFile::Line* IniFile::FindKey(const QString& section, const QString& key) const {
   const Section* found = FindSection(section);
   if (!found) return nullptr;
-  for (const Line& line : found->lines)
-    if (!line.key.isEmpty() && SameName(line.key, key)) return &line;
-  return nullptr;
+  const auto line = found->keys.constFind(Folded(key));
+  return line == found->keys.cend() ? nullptr : &found->lines[line.value()];
 }
 
 bool IniFile::SectionExists(const QString& section) const { return FindSection(section) != nullptr; }
@@ -119,15 +137,17 @@ bool IniFile::ValueExists(const QString& section, const QString& key) const {
 QStringList IniFile::ReadSection(const QString& section) const {
   QStringList keys;
   if (const Section* found = FindSection(section))
-    for (const Line& line : found->lines)
-      if (!line.key.isEmpty() && !keys.contains(line.key, Qt::CaseInsensitive)) keys.append(line.key);
+    for (std::size_t i = 0; i < found->lines.size(); ++i) {
+      const QString& key = found->lines[i].key;
+      if (!key.isEmpty() && found->keys.value(Folded(key)) == i) keys.append(key);
+    }
   return keys;
 }
 
 QStringList IniFile::Sections() const {
   QStringList names;
-  for (const Section& section : sections_)
-    if (!names.contains(section.name, Qt::CaseInsensitive)) names.append(section.name);
+  for (std::size_t i = 0; i < sections_.size(); ++i)
+    if (sectionIndex_.value(Folded(sections_[i].name)) == i) names.append(sections_[i].name);
   return names;
 }
 
@@ -158,20 +178,24 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
   value.replace(u'\r', u' ').replace(u'\n', u' ');
   Section* found = FindSection(section);
   if (!found) {
-    sections_.push_back({section, u'[' + section + u']', {}});
+    sections_.push_back({section, u'[' + section + u']', {}, {}});
+    IndexFirst(sectionIndex_, section, sections_.size() - 1);
     found = &sections_.back();
   }
-  for (Line& line : found->lines) {
-    if (!line.key.isEmpty() && SameName(line.key, key)) {
-      line.value = value;
-      line.text = line.key + u'=' + value;
-      return;
-    }
+  const QString folded = Folded(key);
+  if (const auto existing = found->keys.constFind(folded); existing != found->keys.cend()) {
+    Line& line = found->lines[existing.value()];
+    line.value = value;
+    line.text = line.key + u'=' + value;
+    return;
   }
-  // New keys go after the section's last key, before the blank lines and comments that close it.
+  // New keys go after the section's last key, before the blank lines and comments that close it; only those
+  // keyless lines move, so the index of the keys stands.
   auto position = found->lines.end();
   while (position != found->lines.begin() && std::prev(position)->key.isEmpty()) --position;
+  const auto at = static_cast<std::size_t>(position - found->lines.begin());
   found->lines.insert(position, Line{key + u'=' + value, key, value});
+  found->keys.insert(folded, at);
 }
 
 void IniFile::WriteInteger(const QString& section, const QString& key, int value) {
@@ -188,10 +212,13 @@ void IniFile::WriteBool(const QString& section, const QString& key, bool value) 
 
 void IniFile::EraseSection(const QString& section) {
   std::erase_if(sections_, [&](const Section& s) { return SameName(s.name, section); });
+  IndexSections();
 }
 
 void IniFile::DeleteKey(const QString& section, const QString& key) {
   for (Section& s : sections_)
-    if (SameName(s.name, section))
+    if (SameName(s.name, section)) {
       std::erase_if(s.lines, [&](const Line& line) { return !line.key.isEmpty() && SameName(line.key, key); });
+      s.IndexKeys();
+    }
 }

@@ -12,6 +12,8 @@
 
 #include <vector>
 
+#include <QHash>
+
 #include "base/AtomicFile.h"
 
 class IniFile {
@@ -61,7 +63,10 @@ private:
     QString name;
     QString header;
     std::vector<Line> lines;
+    QHash<QString, std::size_t> keys;  // a case-folded key -> its first line, so that a look-up does not scan
+    void IndexKeys();
   };
+  void IndexSections();
 
   const Section* FindSection(const QString& name) const;
   Section* FindSection(const QString& name);
@@ -70,4 +75,5 @@ private:
   QString fileName_;
   std::vector<Line> preamble_;  // lines before the first section
   std::vector<Section> sections_;
+  QHash<QString, std::size_t> sectionIndex_;  // a case-folded name -> its first section
 };

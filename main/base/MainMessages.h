@@ -41,6 +41,11 @@ enum class TMainMessage : int {
   BatchPlanFailed,          // %1 the plan's number, %2 its description
   BatchProgramNotWritten,   // %1 the program file, %2 what failed
   BatchProgramWritten,      // %1 the program file
+  BatchPlanComputing,       // %1 the plan's number, %2 the count, %3 its description
+  BatchPlanWithoutFeed,     // %1 the plan's number, %2 its description
+  ProjectValueOutOfRange,   // %1 the project file, %2 the value's name, %3 its value, %4 .. %5 the range
+  ModelWithoutExtent,       // %1 the model file
+  TooManyRoughingLevels,    // %1 the levels, %2 the step-down, %3 the most levels
   // Loading a model and simulating its plans.
   ModelFileMissing,
   ModelNotRead,             // %1 the model file
@@ -125,6 +130,7 @@ enum class TMainCaption : int {
   OKButton,
   HelpButton,
   PlanFilter,
+  ProjectOpenFilter,
   ProjectFilter,
   NativeFilter,
   ModelFilter,

@@ -74,6 +74,12 @@ void TBatchRun::ShowMessage(const QString& text) {
   std::fprintf(stderr, "MillrookPRO: %s\n", qPrintable(line));
 }
 
+void TBatchRun::Report(const QString& line) {
+  Progress << line;
+  std::printf("MillrookPRO: %s\n", qPrintable(line));
+  std::fflush(stdout);
+}
+
 int TBatchRun::Fail(const QString& text) {
   ShowMessage(text);
   return 1;
@@ -103,13 +109,19 @@ int TBatchRun::Run(const QString& projectFile) {
   for (int n = 1; n <= Plans.Count(); ++n) {
     TMachiningData& plan = *Plans.ItemAt(n);
     if (plan.Status == TStatus::stDisabled) continue;
+    const QString& description = plan.MachiningParams.Description;
+    // A feed of 0 writes moves that no control runs, or one that plunges at whatever feed it had.
+    if (!(plan.MachiningParams.Feed > 0))
+      return Fail(MainMessage(TMainMessage::BatchPlanWithoutFeed).arg(n).arg(description));
+    Report(MainMessage(TMainMessage::BatchPlanComputing).arg(n).arg(Plans.Count()).arg(description));
+    plan.StartToolpath();
     if (!computation.RunPlan(plan, false))
-      return Fail(MainMessage(TMainMessage::BatchPlanFailed).arg(n).arg(plan.MachiningParams.Description));
+      return Fail(MainMessage(TMainMessage::BatchPlanFailed).arg(n).arg(description));
   }
   const QString program = BatchProgramFileName(projectFile);
   QString error;
   if (!services_.WriteNativeProgram({options_, Plans, Tools, Model}, program, error))
     return Fail(MainMessage(TMainMessage::BatchProgramNotWritten).arg(program, error));
-  std::fprintf(stderr, "MillrookPRO: %s\n", qPrintable(MainMessage(TMainMessage::BatchProgramWritten).arg(program)));
+  Report(MainMessage(TMainMessage::BatchProgramWritten).arg(program));
   return 0;
 }

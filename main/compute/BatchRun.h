@@ -1,7 +1,7 @@
 #pragma once
 // The batch run of a project named on the command line (`MillrookPRO X.MK3`): it opens the project, computes
-// every plan through the kernel, writes the native program X.fnc beside X, and on any failure says why on
-// standard error and ends with a nonzero status. No window is shown.
+// every plan through the kernel, writes the native program X.fnc beside X, says what it does on standard output
+// and on any failure says why on standard error and ends with a nonzero status. No window and no display.
 
 #include <QString>
 #include <QStringList>
@@ -49,7 +49,8 @@ public:
   // 0 when the program was written, 1 when anything failed; every message is also printed on standard error.
   int Run(const QString& projectFile);
 
-  QStringList Messages;
+  QStringList Messages;  // the failures, also on standard error
+  QStringList Progress;  // one line per plan and the program written, also on standard output
   TMachiningList Plans;
   TToolOffsets Tools;
   TNcModelValues Model;
@@ -65,6 +66,7 @@ public:
 
 private:
   int Fail(const QString& text);
+  void Report(const QString& line);
 
   KernelEntryFunction entry_;
   TOptions& options_;

@@ -46,6 +46,10 @@ bool PlaceProjectModel(const TOptions& options, TPlacedModel& placed, QString& e
   p.CutPlane = p.OriginalCutPlane = CutPlaneFromOptions(options, p.ModelSizeZ);
   p.SetBilletSize(options.BilletSizeX, options.BilletSizeY, options.BilletSizeZ);
   BuildCutModel(placed.Loaded, options.Accuracy(), options.AccurateModelGrid, p, placed.Grid, placed.Display);
+  if (!(p.CutModelSizeX > 0) || !(p.CutModelSizeY > 0) || !(p.CutModelSizeZ > 0)) {
+    error = MainMessage(TMainMessage::ModelWithoutExtent).arg(options.LastFileUsed());
+    return false;
+  }
   p.SetScalePercent(options.Scale);
   p.XBorderSize = options.XBorderSize;
   p.YBorderSize = options.YBorderSize;

@@ -60,8 +60,8 @@ void TPlanCommands::CreatePlan(TMachiningType type) {
   TMachiningData& plan = list_.CurrentData();
   plan.MachiningType = type;
   plan.Status = TStatus::stEnabled;
-  plan.AddMove({static_cast<float>(LocalParams.ToolNum), 0, 0}, {}, {}, TCNCMoveType::cncSelectTool);
   plan.MachiningParams = LocalParams;
+  plan.StartToolpath();
   RunCurrent(true);
   host_.PlansChanged();
 }
@@ -121,7 +121,7 @@ bool TPlanCommands::ReCalcPlan() {
   LocalParams = plan.MachiningParams;
   plan.ClearPaths();
   host_.PlansChanged();
-  plan.AddMove({static_cast<float>(plan.MachiningParams.ToolNum), 0, 0}, {}, {}, TCNCMoveType::cncSelectTool);
+  plan.StartToolpath();
   // A plan that fails again stays in the list, marked for recalculation.
   const bool computed = RunCurrent(false);
   host_.PlansChanged();

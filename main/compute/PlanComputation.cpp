@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include <cmath>
+
 #include "base/GeneralUtils.h"
 #include "base/MainMessages.h"
 #include "compute/EscapeKeyFilter.h"
@@ -10,6 +12,7 @@
 namespace {
 
 constexpr double kAlongAxis = 0.9999;
+constexpr int kMostRoughingLevels = 1000;
 
 TVector3f Single(const TKernelPoint& p) {
   return {static_cast<float>(p.X), static_cast<float>(p.Y), static_cast<float>(p.Z)};
@@ -110,6 +113,15 @@ bool TPlanComputation::RasterRoughingMacros(const TMacroTool& tool, const QStrin
   if (zHi < zLo) zHi = zLo + 0.001;
   planOK_ = true;
   const double floor = static_cast<double>(p.BoundsMin.Z) + p.RestAmount;
+  // Each level is a kernel run: a step-down far below the cutter's size would run without end in practice.
+  const double levels = p.StepDown > 0 ? std::ceil((zLo - floor) / p.StepDown) + 1 : 1;
+  if (levels > kMostRoughingLevels) {
+    host_.ShowMessage(MainMessage(TMainMessage::TooManyRoughingLevels)
+                          .arg(levels, 0, 'f', 0)
+                          .arg(p.StepDown)
+                          .arg(kMostRoughingLevels));
+    return false;
+  }
   for (int level = 0;; ++level) {
     // A step-down that does not step down would never reach the floor: the floor is then the only level.
     const bool last = floor >= zLo || p.StepDown <= 0;
@@ -168,6 +180,7 @@ void TPlanComputation::RunKernel(const QString& macroFile) {
   host_.ShowProgress(0);
   calculating_ = true;
   cancelled_ = false;
+  failureShown_ = false;
   toolpathEnded_ = false;
   TEscapeKeyFilter escape([this] { RequestStop(); });
   host_.StartCalculating();
@@ -191,12 +204,17 @@ void TPlanComputation::KernelStatus(int status, int value) {
 
 void TPlanComputation::ShowKernelError(int status, int value) {
   const QString text = KernelErrorText(status);
-  if (!text.isEmpty()) host_.ShowMessage(text + MainMessage(TMainMessage::KernelStatusCode).arg(value));
+  if (!text.isEmpty() && !cancelled_) {
+    host_.ShowMessage(text + MainMessage(TMainMessage::KernelStatusCode).arg(value));
+    failureShown_ = true;
+  }
   CancelPlan();
 }
 
 void TPlanComputation::CancelPlan() {
-  host_.ShowMessage(kPlanCancelledMessage);
+  // A failure has its own message, and the kernel's stop after it (104) is no cancellation of the user's: the
+  // cancellation is told once, and only when nothing else said why the plan has no toolpath.
+  if (!failureShown_ && !cancelled_) host_.ShowMessage(kPlanCancelledMessage);
   DiscardFailedPlan();
   cancelled_ = true;
   if (calculating_) {

@@ -91,6 +91,7 @@ private:
   bool calculating_ = false;
   bool planOK_ = false;
   bool cancelled_ = false;     // the running kernel call has been reported as failed
+  bool failureShown_ = false;  // ... with a message that says why
   bool toolpathEnded_ = false;
   int lastStatus_ = 0;
   TKernelPoint lastXYZ_;

@@ -288,6 +288,9 @@ void TSpinSliderEdit::SetValue(int value) {
 
 double TSpinSliderEdit::ValueFloat() {
   const QString shown = text();
+  // Text the edit wrote itself stands for the value it holds: read back through its few decimals (in inches
+  // above all), a switch of units and back would move every length by the rounding.
+  if (!shownText_.isEmpty() && shown == shownText_) return ClampedFloat(valueFloat_);
   if (IsEmptyNumberText(shown)) return 0;
   QString normalised;
   bool separator = false;
@@ -316,6 +319,11 @@ double TSpinSliderEdit::ValueFloat() {
   return value;
 }
 
+double TSpinSliderEdit::ClampedFloat(double value) const {
+  if (maxValueFloat_ == minValueFloat_) return value;
+  return value > maxValueFloat_ ? maxValueFloat_ : value < minValueFloat_ ? minValueFloat_ : value;
+}
+
 void TSpinSliderEdit::SetValueFloat(double millimetres) {
   if (maxValueFloat_ != minValueFloat_) {
     if (millimetres < minValueFloat_) millimetres = minValueFloat_;
@@ -330,7 +338,9 @@ void TSpinSliderEdit::ShowValue() {
     setText(QString::number(value_));
     return;
   }
-  setText(FormatFloatPattern(formatString_, inchMode_ ? valueFloat_ / kMillimetresPerInch : valueFloat_));
+  const QString text = FormatFloatPattern(formatString_, inchMode_ ? valueFloat_ / kMillimetresPerInch : valueFloat_);
+  shownText_ = text;
+  setText(text);
 }
 
 void TSpinSliderEdit::AcceptValue() {

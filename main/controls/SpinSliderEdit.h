@@ -180,6 +180,8 @@ private:
   bool editorEnabled_ = true;
   int sliderSpeed_ = 0;
   QString formatString_ = QStringLiteral("0.000");
+  QString shownText_;  // the text ShowValue wrote for valueFloat_
+  double ClampedFloat(double value) const;
   TNumberType numberType_ = TNumberType::ntInteger;
   double valueFloat_ = 0;
   int value_ = 0;

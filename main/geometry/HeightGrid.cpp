@@ -15,11 +15,15 @@ std::int32_t RoundHalfEven(double value) {
 
 double ModelGridAccuracy(double requested, double sizeX, double sizeY) {
   const double n = (sizeX / requested) * (sizeY / requested);
-  return n > kGridPointCap ? requested * (n / kGridPointCap) : requested;
+  const double spacing = n > kGridPointCap ? requested * (n / kGridPointCap) : requested;
+  // A long model with next to no width has few points but a row that no memory holds: a row is capped too.
+  return std::max({spacing, sizeX / kGridPointCap, sizeY / kGridPointCap});
 }
 
 void THeightGrid::Reset(double accuracy, double sizeX, double sizeY, double base) {
   accuracy_ = accuracy;
+  sizeX_ = sizeX;
+  sizeY_ = sizeY;
   // A spacing that is not positive gives an empty grid.
   const bool usable = accuracy > 0 && std::isfinite(accuracy);
   countX_ = usable ? std::max(0, RoundHalfEven(sizeX / accuracy)) : 0;
@@ -111,7 +115,11 @@ THeightGrid::TCutExtent THeightGrid::FindCutExtent(double cutPlane) const {
   const auto acc = static_cast<float>(accuracy_);
   extent.Found = true;
   extent.Min = {iMin * acc, jMin * acc, static_cast<float>(cutPlane)};
-  extent.Max = {iMax * acc, jMax * acc, 0};
+  // The last cells stand a part of a cell short of the model's far sides: a cut model that reaches them reaches
+  // the sides, so that a billet sized to it holds the model.
+  const float farX = iMax == countX_ ? std::max(iMax * acc, static_cast<float>(sizeX_)) : iMax * acc;
+  const float farY = jMax == countY_ ? std::max(jMax * acc, static_cast<float>(sizeY_)) : jMax * acc;
+  extent.Max = {farX, farY, 0};
   extent.Centre = {(extent.Min.X + extent.Max.X) / 2, (extent.Min.Y + extent.Max.Y) / 2,
                    (extent.Min.Z + extent.Max.Z) / 2};
   return extent;

@@ -55,6 +55,7 @@ private:
   }
   double accuracy_ = 0.1;
   int countX_ = 0, countY_ = 0;
+  double sizeX_ = 0, sizeY_ = 0;  // the model's extent, which the last cells may fall short of
   std::int32_t baseHeight_ = 0;
   std::vector<std::int32_t> cells_;
 };

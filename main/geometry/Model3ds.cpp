@@ -4,9 +4,13 @@
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
+#include <cmath>
+#include <iterator>
+
 namespace {
 
-void AddNode(const aiScene& scene, const aiNode& node, const aiMatrix4x4& parent, std::vector<TMeshObject>& out,
+// False when a corner is not a finite number: such a model has no size to place or grid to raster.
+bool AddNode(const aiScene& scene, const aiNode& node, const aiMatrix4x4& parent, std::vector<TMeshObject>& out,
              bool root = false) {
   // Assimp turns a 3DS scene to Y up at its root node; the program keeps the file's own Z up.
   const aiMatrix4x4 transform = root ? parent : parent * node.mTransformation;
@@ -23,13 +27,17 @@ void AddNode(const aiScene& scene, const aiNode& node, const aiMatrix4x4& parent
       const aiFace& face = mesh.mFaces[f];
       TVector3f v[3];
       for (unsigned m = 0; m < 3; ++m) {
+        if (face.mNumIndices != 3 || face.mIndices[m] >= mesh.mNumVertices) return false;
         const aiVector3D p = transform * mesh.mVertices[face.mIndices[m]];
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return false;
         v[m] = {p.x, p.y, p.z};
       }
       AddTriangle(object, v[0], v[1], v[2]);
     }
   }
-  for (unsigned c = 0; c < node.mNumChildren; ++c) AddNode(scene, *node.mChildren[c], transform, out);
+  for (unsigned c = 0; c < node.mNumChildren; ++c)
+    if (!AddNode(scene, *node.mChildren[c], transform, out)) return false;
+  return true;
 }
 
 }  // namespace
@@ -42,6 +50,11 @@ bool Read3dsFile(const QString& path, std::vector<TMeshObject>& meshObjects, QSt
     if (error) *error = QString::fromUtf8(importer.GetErrorString());
     return false;
   }
-  AddNode(*scene, *scene->mRootNode, aiMatrix4x4(), meshObjects, true);
+  std::vector<TMeshObject> read;
+  if (!AddNode(*scene, *scene->mRootNode, aiMatrix4x4(), read, true)) {
+    if (error) *error = QStringLiteral("A corner of the model is not a finite number");
+    return false;
+  }
+  std::move(read.begin(), read.end(), std::back_inserter(meshObjects));
   return true;
 }

@@ -221,14 +221,8 @@ std::optional<TMeshObject> ReadStl(const QByteArray& data) {
 std::optional<TMeshObject> ReadStlFile(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  // Read in place from the mapped file when it can be mapped; the reader keeps nothing of the bytes.
-  if (file.size() > 0)
-    if (const uchar* mapped = file.map(0, file.size())) {
-      std::optional<TMeshObject> mesh =
-          ReadStl(QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), static_cast<qsizetype>(file.size())));
-      file.unmap(const_cast<uchar*>(mapped));
-      return mesh;
-    }
+  // Read, not mapped: a file cut short while it loads then reads short and is refused, where a mapping would
+  // fault on the pages past its new end.
   return ReadStl(file.readAll());
 }
 

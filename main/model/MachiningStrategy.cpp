@@ -119,6 +119,11 @@ void TMachiningData::ClearPaths() {
   pathCount_ = 0;
 }
 
+void TMachiningData::StartToolpath() {
+  ClearPaths();
+  AddMove({static_cast<float>(MachiningParams.ToolNum), 0, 0}, {}, {}, TCNCMoveType::cncSelectTool);
+}
+
 void TMachiningData::Clear() {
   ClearPaths();
   Buttons.reset();

@@ -83,6 +83,9 @@ public:
   void AddMove(const TVector3f& endV, const TVector3f& centreV, const TVector3f& normalV, TCNCMoveType type,
                bool firstPass = false);
   void ClearPaths();
+  // Clears the moves and starts them with the selection of the plan's tool, which carries its feed and speed
+  // into the programs: every computation starts a plan this way.
+  void StartToolpath();
   void Clear();
   // Exchanges moves, status, type and parameters; each plan keeps its own buttons.
   void SwapFrom(TMachiningData& source);

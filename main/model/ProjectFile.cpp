@@ -1,12 +1,47 @@
 #include "model/ProjectFile.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include "base/MainMessages.h"
+#include "base/NumberText.h"
 
 namespace {
 
 const QString kPlanListSection = QStringLiteral("MachiningList");
+
+// A relative name is taken from the project's folder; an absolute or empty one stays as it is.
+QString FromProjectFolder(const QString& name, const QString& projectPath) {
+  if (name.isEmpty() || !QFileInfo(name).isRelative()) return name;
+  return QFileInfo(QFileInfo(projectPath).absoluteDir(), name).absoluteFilePath();
+}
+
+// The values a project may hold, in the ranges the window's edits allow: a value past them (a scale of 0 or
+// below, a datum or grid spacing no machine works with) would make a program that ignores or mirrors the model.
+struct TValueRange {
+  const char* section;
+  const char* key;
+  double min, max;
+};
+constexpr TValueRange kValueRanges[] = {
+    {"MODEL", "SCALE", 1, 3000},           {"UNITS", "ACCURACY", 0, 10},       {"UNITS", "SIMACCURACY", 0, 10},
+    {"UNITS", "ARCSTEPSIZE", 0, 100},      {"BILLET", "BILLETX", 0, 2000},     {"BILLET", "BILLETY", 0, 2000},
+    {"BILLET", "BILLETZ", 0, 500},         {"BILLET", "DATUMPOSX", -10000, 10000},
+    {"BILLET", "DATUMPOSY", -10000, 10000}, {"BILLET", "DATUMPOSZ", -10000, 10000},
+    {"MACHINING", "CUTPLANEHEIGHT", -500, 0}, {"MODEL", "MODELZPOS", 0, 500},
+};
+
+QString ValueOutOfRange(const IniFile& ini, const QString& path) {
+  for (const TValueRange& r : kValueRanges) {
+    const QString section = QString::fromLatin1(r.section), key = QString::fromLatin1(r.key);
+    if (!ini.ValueExists(section, key)) continue;
+    const std::optional<double> value = TextToFloat(ini.ReadString(section, key, {}));
+    if (value && *value >= r.min && *value <= r.max) continue;
+    return MainMessage(TMainMessage::ProjectValueOutOfRange)
+        .arg(path, key, ini.ReadString(section, key, {}), QString::number(r.min), QString::number(r.max));
+  }
+  return {};
+}
 
 }  // namespace
 
@@ -25,7 +60,10 @@ TProjectResult ReadProjectFile(const QString& path, TOptions& options, TMachinin
   IniFile ini;
   if (!ini.Load(path) || !ini.SectionExists(kPlanListSection))
     return {false, MainMessage(TMainMessage::ProjectNotRead).arg(path)};
+  if (const QString wrong = ValueOutOfRange(ini, path); !wrong.isEmpty()) return {false, wrong};
   options.LoadOptionsFrom(ini);
+  options.SetLastFileUsed(FromProjectFolder(options.LastFileUsed(), path));
+  options.SetLastBMPUsed(FromProjectFolder(options.LastBMPUsed(), path));
   // The project just opened names the batch output, not the project the file was saved from.
   options.SetLastProjectFile(QFileInfo(path).absoluteFilePath());
   options.XBorderSize = 0;
@@ -39,6 +77,16 @@ bool ReadProjectPlans(const QString& path, TMachiningList& plans) {
   if (!ini.Load(path) || !ini.SectionExists(kPlanListSection)) return false;
   plans.LoadFromIni(ini);
   return true;
+}
+
+bool IsProjectFile(const QString& path) {
+  const QString suffix = QFileInfo(path).suffix().toUpper();
+  return suffix == QStringLiteral("MKJ") || suffix == QStringLiteral("MK3");
+}
+
+QString ProjectFileWithExtension(const QString& path) {
+  if (path.isEmpty() || !QFileInfo(path).suffix().isEmpty()) return path;
+  return path + QStringLiteral(".MKJ");
 }
 
 QString ProposedProjectFileName(const TOptions& options) {

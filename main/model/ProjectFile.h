@@ -1,7 +1,8 @@
 #pragma once
-// Project files (".MK3" for the batch run, ".MKJ" as saved): the program's options and the plan list in one
-// INI file, so that a job opens again, or runs in batch, as it was saved. The options lie in the sections and
-// keys of the main INI, the plans as in a plan-list file.
+// Project files (".MKJ" as saved, ".MK3" for the batch run, one format): the program's options and the plan
+// list in one INI file, so that a job opens again, or runs in batch, as it was saved. The options lie in the
+// sections and keys of the main INI, the plans as in a plan-list file. The model and picture files may be
+// named relative to the project's folder, so that a project travels with its files.
 
 #include <QString>
 
@@ -24,6 +25,11 @@ TProjectResult ReadProjectFile(const QString& path, TOptions& options, TMachinin
 // Only the plan list of a project (each plan marked for recalculation), for a window that has opened the
 // project's model after reading its options; false when the file holds no plan list.
 bool ReadProjectPlans(const QString& path, TMachiningList& plans);
+
+// The file names a project (".MKJ" or ".MK3", in any case).
+bool IsProjectFile(const QString& path);
+// A chosen save name without an extension gets ".MKJ".
+QString ProjectFileWithExtension(const QString& path);
 
 // The save dialog's proposal: the last project, or else the last model with the extension ".MKJ".
 QString ProposedProjectFileName(const TOptions& options);

@@ -36,6 +36,7 @@
 #include "forms/PlanPanel.h"
 #include "forms/ToolEditor.h"
 #include "model/CarMode.h"
+#include "model/ProjectFile.h"
 #include "view/SceneToolpaths.h"
 
 namespace {
@@ -53,7 +54,7 @@ QPushButton* NamedButton(const QString& caption, const char* name, QWidget* pare
 TOpenKind OpenKindOf(const QString& fileName) {
   const QString extension = QFileInfo(fileName).suffix().toUpper();
   if (extension == QStringLiteral("STL") || extension == QStringLiteral("3DS")) return TOpenKind::Model;
-  if (extension == QStringLiteral("MK3")) return TOpenKind::Project;
+  if (IsProjectFile(fileName)) return TOpenKind::Project;
   return TOpenKind::Picture;
 }
 

@@ -290,6 +290,7 @@ private:
   void SizeCuttingPlane();
   void PlaceCuttingPlane();
   void SetCutPlane(double height, TCutPlaneType type);
+  void ApplyProjectCutPlane();
   void CutPlaneHeightChange();
   void BuildTheCutModel();
   void BilletEditChange();
@@ -365,6 +366,9 @@ private:
   THeightGrid modelGrid_;
   bool currentModelCropped_ = false;
   bool billetChanging_ = false, allowSizeUpdate_ = true, modelEditChanging_ = false, updateCPType_ = true;
+  // A project just opened keeps its cut plane when the Cut Plane page is shown, instead of the centre that a
+  // new model starts with, so that the window computes the job the batch run computes from the same file.
+  bool projectCutPlane_ = false;
   TSpinSliderEdit* rotationEdits_[3] = {};
   TSpinSliderEdit* cutPlaneEdit_ = nullptr;
   TSpinSliderEdit* billetEdits_[3] = {};

@@ -10,9 +10,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/MainMessages.h"
+#include "compute/BatchRunModel.h"
 #include "controls/LengthSpinBox.h"
 #include "controls/RangeSlider.h"
 #include "controls/SpinSliderEdit.h"
@@ -128,6 +130,7 @@ void TMLRK3DProForm::OpenTorvexButtClick() {
 }
 
 void TMLRK3DProForm::ResetModelState() {
+  projectCutPlane_ = false;
   const bool changing = modelChanging_;
   modelChanging_ = true;
   placement_.ResetModelState();
@@ -347,6 +350,15 @@ void TMLRK3DProForm::SetCutPlane(double height, TCutPlaneType type) {
   options_.CutPlaneType = type;
   PlaceCuttingPlane();
   updateCPType_ = true;
+}
+
+void TMLRK3DProForm::ApplyProjectCutPlane() {
+  SizeCuttingPlane();
+  const TCutPlaneType type = options_.CutPlaneType;
+  const double height = CutPlaneFromOptions(options_, placement_.ModelSizeZ);
+  if (type == TCutPlaneType::cpValue) cutPlaneEdit_->SetMinValueFloat(std::min(height, -placement_.ModelSizeZ));
+  SetCutPlane(height, type);
+  placement_.OriginalCutPlane = placement_.CutPlane;
 }
 
 void TMLRK3DProForm::CutPlaneHeightChange() {
@@ -652,7 +664,9 @@ void TMLRK3DProForm::ModelPageShown(TWizardPage page) {
       scaleEdit_->SetValueFloat(100);
       SizeCuttingPlane();
       if (TorvexMode) SetCutPlane(-placement_.ModelSizeZ / 2 - options_.TorvexCutPastCentreZ, TCutPlaneType::cpMiddle);
+      else if (projectCutPlane_) ApplyProjectCutPlane();
       else SetCutPlane(-placement_.ModelSizeZ / 2, TCutPlaneType::cpMiddle);
+      projectCutPlane_ = false;
       for (const char* name : {"CentraliseButt", "BottomButt"}) PlanButton(name)->setEnabled(!TorvexMode);
       cutPlaneEdit_->setEnabled(!TorvexMode);
       loadedModel_.Position = {};

@@ -19,7 +19,7 @@
 
 namespace {
 
-const QString kOpenProjectFilter = MainCaption(TMainCaption::PlanFilter);
+const QString kOpenProjectFilter = MainCaption(TMainCaption::ProjectOpenFilter);
 const QString kSaveProjectFilter = MainCaption(TMainCaption::ProjectFilter);
 
 }  // namespace
@@ -49,6 +49,10 @@ bool TMLRK3DProForm::OpenProjectFile(const QString& path) {
   carCentreEdit_->setValue(0);
   modelChanging_ = changing;
   ApplyOptionsToControls();
+  if (!options_.LastFileWasBMP) {
+    ApplyProjectCutPlane();
+    projectCutPlane_ = true;
+  }
   // Opening the model cleared the plan list; the project's plans come back, to be computed again.
   ReadProjectPlans(path, MachiningList);
   MachiningList.SetCurrentIndex(1);
@@ -61,7 +65,7 @@ void TMLRK3DProForm::SaveProjectClick() {
   const QString start = proposed.isEmpty() ? ProjectDialogFolder(options_) : proposed;
   const QString file = SaveFileDialog ? SaveFileDialog(QString(), start, kSaveProjectFilter)
                                       : QFileDialog::getSaveFileName(this, QString(), start, kSaveProjectFilter);
-  if (!file.isEmpty()) SaveProjectFile(file);
+  if (!file.isEmpty()) SaveProjectFile(ProjectFileWithExtension(file));
 }
 
 bool TMLRK3DProForm::SaveProjectFile(const QString& path) {

@@ -47,6 +47,16 @@ TEST(BatchModelCutPlane, FollowsTheStoredTypeAndNeverPassesTheModelsBottom) {
   }
 }
 
+// A model 1e7 mm long and 0.001 mm wide has no cell above its cut plane: refused, not placed as 0 x 0 x 0.
+TEST_F(BatchModel, AModelWithNothingToMachineIsRefused) {
+  options->SetLastFileUsed(home.Write("thin.stl", TextStl(Cuboid({0, 0, 0}, {1e7f, 0.001f, 1}).Vertices)));
+  options->BilletSizeX = 2000;
+  TPlacedModel placed;
+  QString error;
+  EXPECT_FALSE(PlaceProjectModel(*options, placed, error));
+  EXPECT_EQ(error, "The model " + options->LastFileUsed() + " has nothing to machine above its cut plane: it is too thin");
+}
+
 // Each place of the position pad puts the 40 x 20 x 10 box where the pad says, its top `depth` below the
 // billet's, and temp.stl holds exactly the box's corners moved there.
 TEST_F(BatchModel, ThePositionPadPlacesTheModelAndTempStlHoldsItThere) {

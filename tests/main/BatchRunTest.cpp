@@ -63,7 +63,9 @@ TEST_F(BatchRunning, TheProjectsPlansAreComputedAndWrittenBesideIt) {
   TBatchRun run(library.Entry(), *options, services);
   EXPECT_EQ(run.Run(project), 0) << run.Messages.join(" | ").toStdString();
   EXPECT_EQ(programs, QStringList{home.Path("jobs/X.fnc")});
-  EXPECT_EQ(movesWritten, 4);
+  EXPECT_EQ(movesWritten, 6);  // each plan: its tool selection and two points
+  EXPECT_EQ(run.Plans.ItemAt(1)->Move(0).CNCMovetype, TCNCMoveType::cncSelectTool);
+  EXPECT_EQ(run.Progress.size(), 3);  // a line per plan and the program written
   EXPECT_EQ(modelWrites.size(), 1);  // the model is written once for all plans
   EXPECT_EQ(run.Plans.ItemAt(2)->Status, TStatus::stEnabled);
   EXPECT_TRUE(run.Messages.isEmpty());

@@ -37,6 +37,30 @@ TEST(CutModel, BoxCutAtItsBottomKeepsItsSize) {
   EXPECT_NEAR(e.Max.Z, 5, 1e-6);
 }
 
+// Sizes that are no whole number of grid cells: the cut model, and so an autosized billet, still holds the
+// model (the last cell stops short of its far side).
+TEST(CutModel, TheCutModelAndAnAutosizedBilletHoldTheWholeModel) {
+  const struct {
+    TVector3f size;
+    double accuracy;
+  } cases[] = {{{85.82f, 40.33f, 12}, 0.2}, {{85.9f, 40.05f, 12}, 0.2}, {{7.77f, 3.01f, 2}, 0.5}};
+  for (const auto& c : cases) {
+    TModelPlacement p;
+    const TFreeForm loaded = Loaded({0, 0, 0}, c.size, p);
+    p.CutPlane = -c.size.Z;
+    THeightGrid grid;
+    TFreeForm display;
+    BuildCutModel(loaded, c.accuracy, false, p, grid, display);
+    p.FitBilletToModel();
+    EXPECT_GE(p.CutModelSizeX, c.size.X) << c.size.X;
+    EXPECT_GE(p.CutModelSizeY, c.size.Y) << c.size.Y;
+    EXPECT_LT(p.CutModelSizeX, c.size.X + c.accuracy) << c.size.X;
+    EXPECT_GE(p.BilletSizeX, c.size.X) << c.size.X;
+    EXPECT_GE(p.BilletSizeY, c.size.Y) << c.size.Y;
+    EXPECT_GE(p.BilletSizeZ, c.size.Z - 1e-6) << c.size.Z;
+  }
+}
+
 // A smaller block standing on a wide plate: a cut plane above the plate keeps only the block, one cell wider.
 TEST(CutModel, CutPlaneAboveThePlateKeepsTheBlock) {
   TModelPlacement p;

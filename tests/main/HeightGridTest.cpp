@@ -19,6 +19,11 @@ TEST(ModelGridAccuracy, SpacingGrowsByThePointRatioPast600000) {
   };
   for (const auto& c : cases) EXPECT_NEAR(ModelGridAccuracy(c.requested, c.x, c.y), c.expected, 1e-12) << c.x;
   EXPECT_NEAR(ModelGridAccuracy(0.05, 100, 50), 0.1667, 5e-5);
+  // A model 1e9 mm long and nothing wide has no points to speak of, but a row that no memory would hold.
+  EXPECT_NEAR(ModelGridAccuracy(0.2, 1e9, 0), 1e9 / kGridPointCap, 1e-3);
+  THeightGrid grid;
+  grid.Reset(ModelGridAccuracy(0.2, 1e9, 0), 1e9, 0, -1);
+  EXPECT_LE(grid.CountX(), kGridPointCap);
 }
 
 TEST(HeightGrid, ResetCountsBaseAndTheLastRowAndColumn) {

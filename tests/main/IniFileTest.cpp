@@ -78,6 +78,31 @@ TEST(IniFile, EraseSectionRemovesEveryCopy) {
   EXPECT_FALSE(ini.ValueExists("UNITS", "GridSize"));
 }
 
+// Look-ups go through an index of the sections and keys: it must name the first of equal names in any case,
+// and follow every change.
+TEST(IniFile, LookUpsFindTheFirstOfEqualNamesThroughEveryChange) {
+  IniFile ini;
+  ini.Parse("[Tools]\r\nA=1\r\na=2\r\n; end of tools\r\n\r\n[tools]\r\nA=3\r\nB=4\r\n[Other]\r\nA=5\r\n");
+  EXPECT_EQ(ini.ReadString("TOOLS", "a", "-"), "1");
+  EXPECT_EQ(ini.ReadString("tools", "B", "-"), "-");  // only the first section of a name is read
+  EXPECT_EQ(ini.ReadSection("Tools"), QStringList{"A"});
+  EXPECT_EQ(ini.Sections(), (QStringList{"Tools", "Other"}));
+  ini.WriteString("Tools", "C", "6");  // goes before the comment that closes the section
+  ini.WriteString("tools", "a", "7");
+  EXPECT_EQ(ini.ReadString("Tools", "c", "-"), "6");
+  EXPECT_EQ(ini.ReadString("Tools", "A", "-"), "7");
+  EXPECT_EQ(ini.ReadSection("Tools"), (QStringList{"A", "C"}));
+  ini.DeleteKey("TOOLS", "a");
+  EXPECT_EQ(ini.ReadString("Tools", "A", "-"), "-");
+  EXPECT_EQ(ini.ReadString("Tools", "C", "-"), "6");
+  ini.EraseSection("Tools");
+  EXPECT_EQ(ini.ReadString("Other", "a", "-"), "5");
+  EXPECT_FALSE(ini.SectionExists("tools"));
+  ini.WriteString("New", "K", "8");
+  EXPECT_EQ(ini.ReadString("new", "k", "-"), "8");
+  EXPECT_TRUE(ini.ToBytes().startsWith("[Other]\r\nA=5\r\n[New]\r\nK=8\r\n")) << ini.ToBytes().toStdString();
+}
+
 TEST(IniFile, MalformedInputReadsWithoutFailing) {
   const QByteArray inputs[] = {
       "",  "\r\n\r\n", "[", "[]\r\n=\r\n", "[a\r\nkey=1", "=value\r\n", "[x]]\r\nk==v\r\n",

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "geometry/StlFile.h"
 #include "support/ModelFixtures.h"
@@ -136,6 +137,24 @@ TEST(ModelImport, ThreeDsFileThroughAssimp) {
   // Z stays up: the apex is the top of the centred model.
   const TAffineVectorList& v = loaded.MeshObjects[0].Vertices;
   EXPECT_NE(std::find(v.begin(), v.end(), TVector3f{0, 0, 12.5f}), v.end());
+}
+
+// A corner that is no finite number would size the grid without bound: the model is refused, as an STL file
+// with one is.
+TEST(ModelImport, AThreeDsCornerThatIsNotANumberIsRefused) {
+  TestHome home;
+  const std::vector<int> faces = {0, 1, 2};
+  for (const float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+    const QString path =
+        home.Write(QStringLiteral("bad.3ds"), Minimal3ds({{0, 0, 0}, {40, 0, 0}, {bad, 40, 0}}, faces));
+    TFreeForm loaded;
+    TModelPlacement placement;
+    RecordingHost host;
+    EXPECT_EQ(OpenModelFile(path, loaded, placement, host), TModelLoadResult::Unreadable);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_TRUE(host.messages[0].contains("not a finite number")) << host.messages[0].toStdString();
+    EXPECT_TRUE(loaded.MeshObjects.empty());
+  }
 }
 
 }  // namespace

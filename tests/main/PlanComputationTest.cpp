@@ -98,7 +98,8 @@ TEST_F(StubKernelRun, AFailedPlanRemovesOnlyThePlanMadeForTheRunOnce) {
   EXPECT_EQ(host.messages.front(),
             "Could not create toolpath\rCheck all machining parameters are correct\reg, step-over, step-down, tool "
             "size\r\rCode: 5124");
-  EXPECT_EQ(Cancelled(), 2);
+  EXPECT_EQ(host.messages.size(), 1);  // the failure alone: the kernel's stop after it cancels nothing
+  EXPECT_EQ(Cancelled(), 0);
   EXPECT_EQ(host.calls.count("stop"), 1);
 }
 
@@ -174,6 +175,23 @@ TEST_F(StubKernelRun, RasterRoughingRunsOneMacroPerSlab) {
   for (int level = 0; level < 3; ++level)
     EXPECT_TRUE(ReadBytes(out + QStringLiteral("temp_RasterRoughing%1.mco").arg(level)).contains(slabs[level]));
   EXPECT_EQ(made->PathCount(), 3);  // every run appends to the same plan
+}
+
+// A step-down of 0.0001 mm over 20 mm would be 200,000 kernel runs: refused before the first.
+TEST_F(StubKernelRun, RoughingWithFarTooManySlabsIsRefused) {
+  Script("end\n");
+  made->MachiningType = TMachiningType::mtRasterRoughing;
+  made->MachiningParams.BoundsMax.Z = 0;
+  made->MachiningParams.BoundsMin.Z = -20;
+  made->MachiningParams.RestAmount = 0;
+  made->MachiningParams.StepDown = 0.0001;
+  TPlanComputation run(library.Entry(), list, tools, host);
+  EXPECT_FALSE(run.RunPlan(*made, true));
+  EXPECT_TRUE(MacrosRun().isEmpty());
+  ASSERT_EQ(host.messages.size(), 1);
+  EXPECT_TRUE(host.messages[0].startsWith("Raster Roughing would need 200000 levels at a step-down of 0.0001 mm"))
+      << host.messages[0].toStdString();
+  EXPECT_EQ(list.Count(), 1);
 }
 
 TEST_F(StubKernelRun, AFailingSlabStopsTheRoughing) {

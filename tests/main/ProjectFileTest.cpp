@@ -131,4 +131,51 @@ TEST_F(ProjectFiles, TheSaveDialogProposesTheLastProjectOrTheModelsName) {
   EXPECT_EQ(ProjectDialogFolder(*options), "/jobs/");
 }
 
+// A project names its files relative to its own folder, so that it opens wherever it was copied to.
+TEST_F(ProjectFiles, RelativeNamesAreTakenFromTheProjectsFolder) {
+  MakeJob("parts/block.stl", 100, TCutPlaneType::cpBottom);
+  options->SetLastBMPUsed("/pictures/face.png");
+  QDir().mkpath(home.Path("jobs"));
+  ASSERT_TRUE(WriteProjectFile(home.Path("jobs/block.MK3"), *options, plans));
+  ASSERT_TRUE(ReadProjectFile(home.Path("jobs/block.MK3"), *options, plans));
+  EXPECT_EQ(options->LastFileUsed(), home.Path("jobs/parts/block.stl"));
+  EXPECT_EQ(options->LastOpenDirectory(), home.Path("jobs/parts/"));
+  EXPECT_EQ(options->LastBMPUsed(), "/pictures/face.png");
+}
+
+// Values no machine works with would write programs that ignore or mirror the model: refused, naming the value.
+TEST_F(ProjectFiles, ValuesPastTheWindowsRangesAreRefused) {
+  const struct {
+    const char* section;
+    const char* key;
+    const char* value;
+  } cases[] = {
+      {"MODEL", "SCALE", "0"},        {"MODEL", "SCALE", "1e-300"},     {"MODEL", "SCALE", "-100"},
+      {"UNITS", "ACCURACY", "1e300"}, {"BILLET", "DATUMPOSX", "1e300"}, {"BILLET", "BILLETX", "-5"},
+      {"BILLET", "DATUMPOSZ", "nan"},
+  };
+  MakeJob("/models/part.stl", 99, TCutPlaneType::cpBottom);
+  const QString path = home.Path("odd.MK3");
+  for (const auto& c : cases) {
+    ASSERT_TRUE(WriteProjectFile(path, *options, plans));
+    IniFile ini(path);
+    ini.WriteString(c.section, c.key, c.value);
+    ASSERT_TRUE(ini.UpdateFile());
+    options->BilletSizeX = 42;
+    const TProjectResult read = ReadProjectFile(path, *options, plans);
+    EXPECT_FALSE(read) << c.key << "=" << c.value;
+    EXPECT_EQ(read.error.left(read.error.indexOf(", outside")),
+              "The project " + path + " holds " + c.key + " = " + c.value) << read.error.toStdString();
+    EXPECT_EQ(options->BilletSizeX, 42);  // nothing was taken
+  }
+}
+
+TEST(ProjectFileNames, SavedAndBatchProjectsShareOneFormat) {
+  for (const char* name : {"a.MKJ", "b/c.mkj", "d.MK3", "e.Mk3"}) EXPECT_TRUE(IsProjectFile(name)) << name;
+  for (const char* name : {"a.mrp", "a.stl", "MKJ", "a.MKJ.bak"}) EXPECT_FALSE(IsProjectFile(name)) << name;
+  EXPECT_EQ(ProjectFileWithExtension("/jobs/gear"), "/jobs/gear.MKJ");
+  EXPECT_EQ(ProjectFileWithExtension("/jobs/gear.MK3"), "/jobs/gear.MK3");
+  EXPECT_EQ(ProjectFileWithExtension(""), "");
+}
+
 }  // namespace

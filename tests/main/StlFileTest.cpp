@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <chrono>
 #include <cstring>
+#include <thread>
+
+#include <QFile>
 
 #include "support/ModelFixtures.h"
 #include "support/TestFolders.h"
@@ -99,6 +103,28 @@ TEST(StlRead, AcceptedAndRefusedFiles) {
       EXPECT_EQ(mesh->TriangleCount(), c.triangles) << c.name;
       EXPECT_EQ(mesh->Normals.size(), mesh->Vertices.size()) << c.name;
     }
+  }
+}
+
+// Another program cuts the file short while it loads: the read is refused or whole, and never faults.
+TEST(StlRead, AFileCutShortWhileItLoadsIsRefusedNotAFault) {
+  TestHome home;
+  TAffineVectorList many;
+  for (int k = 0; k < 200000; ++k) many.insert(many.end(), kTwoTriangles.begin(), kTwoTriangles.begin() + 3);
+  const QByteArray whole = Binary(many, 200000);
+  const QString path = home.Path("shrinking.stl");
+  for (int round = 0; round < 5; ++round) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(whole), whole.size());
+    file.close();
+    std::thread cutter([&] {
+      std::this_thread::sleep_for(std::chrono::microseconds(200 * round));
+      QFile::resize(path, 84 + 50 * 1000);
+    });
+    const std::optional<TMeshObject> mesh = ReadStlFile(path);
+    cutter.join();
+    if (mesh) EXPECT_TRUE(mesh->TriangleCount() == 200000 || mesh->TriangleCount() == 1000) << round;
   }
 }
 

@@ -15,6 +15,7 @@
 
 #include "WindowFixture.h"
 #include "base/MainMessages.h"
+#include "compute/BatchRun.h"
 #include "compute/KernelLibrary.h"
 #include "controls/SpinSliderEdit.h"
 #include "forms/ImageAdjust.h"
@@ -202,6 +203,115 @@ private slots:
     QVERIFY(!window->OpenProjectFile(home_.path() + "/none.MKJ"));
     QCOMPARE(messages_.size(), 1);
     QVERIFY(messages_[0].contains("does not exist"));
+  }
+
+  // The window and the batch run compute one job from one file: the cut plane as saved, also on its page.
+  void AProjectKeepsItsCutPlane_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<double>("height");
+    QTest::addColumn<int>("type");
+    QTest::newRow("bottom") << "BottomButt" << -10.0 << static_cast<int>(TCutPlaneType::cpBottom);
+    QTest::newRow("centre") << "CentraliseButt" << -5.0 << static_cast<int>(TCutPlaneType::cpMiddle);
+    QTest::newRow("value") << QString() << -7.5 << static_cast<int>(TCutPlaneType::cpValue);
+  }
+  void AProjectKeepsItsCutPlane() {
+    QFETCH(QString, button);
+    QFETCH(double, height);
+    QFETCH(int, type);
+    const QString project = home_.path() + "/cut.MKJ";
+    {
+      auto window = Window();
+      QVERIFY(window->OpenModelFile(Box("cut.stl", {40, 20, 10})));
+      QVERIFY(WalkTo(*window, TWizardPage::CutPlaneTab));
+      if (button.isEmpty()) window->CutPlaneEdit()->SetValueFloat(height);
+      else QTest::mouseClick(window->PlanButton(qPrintable(button)), Qt::LeftButton);
+      QVERIFY(WalkTo(*window, TWizardPage::MachiningTab));
+      QTest::mouseClick(window->PlanButton("AddPlanButt"), Qt::LeftButton);
+      QVERIFY(window->SaveProjectFile(project));
+    }
+    options_->CutPlaneType = TCutPlaneType::cpMiddle;
+    options_->CutPlaneHeight = -1;
+    auto window = Window();
+    QVERIFY(window->OpenProjectFile(project));
+    QCOMPARE(window->Placement().CutPlane, height);
+    QVERIFY(WalkTo(*window, TWizardPage::CutPlaneTab));
+    QCOMPARE(window->CutPlaneEdit()->ValueFloat(), height);
+    QCOMPARE(static_cast<int>(options_->CutPlaneType), type);
+    QVERIFY(WalkTo(*window, TWizardPage::MachiningTab));
+    QCOMPARE(window->Placement().CutPlane, height);
+  }
+
+  // One project, three ways to its program: the window that saved it, the window that opened it from the
+  // command line and ran it, and the batch run. Only the line naming the program file may differ.
+  void SavedReopenedAndBatchRunProjectsGiveOneProgram() {
+    const QString project = home_.path() + "/same.MKJ";
+    const auto program = [](const QString& file) {
+      QFile read(file);
+      if (!read.open(QIODevice::ReadOnly)) return QByteArray();
+      QList<QByteArray> lines = read.readAll().split('\n');
+      if (lines.size() > 1) lines.removeAt(1);  // "(" + the file's own name
+      return lines.join('\n');
+    };
+    {
+      auto window = Window();
+      window->OpenModelFile(Box("same.stl", {40, 20, 10}));
+      QVERIFY(WalkTo(*window, TWizardPage::CutPlaneTab));
+      QTest::mouseClick(window->PlanButton("BottomButt"), Qt::LeftButton);
+      QVERIFY(WalkTo(*window, TWizardPage::MachiningTab));
+      QTest::mouseClick(window->PlanButton("AddPlanButt"), Qt::LeftButton);
+      QVERIFY(window->SaveNativeProgram(home_.path() + "/saved.fnc"));
+      QVERIFY(window->SaveProjectFile(project));
+    }
+    {
+      auto window = fixture_.Window({project});
+      window->MessageBox = [this](const QString& text) { messages_ << text; };
+      window->show();
+      QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+      QTRY_VERIFY(window->GLShowing());
+      QVERIFY(window->ModelLoaded);
+      QCOMPARE(window->MachiningList.Count(), 1);
+      QVERIFY(WalkTo(*window, TWizardPage::MachiningTab));
+      window->AutoRunClick();
+    }
+    QCOMPARE(messages_.join(" | "), QString());
+    const QByteArray saved = program(home_.path() + "/saved.fnc");
+    QVERIFY(saved.contains("(Cutplane Depth:-10.000"));
+    QCOMPARE(program(home_.path() + "/same.fnc"), saved);
+    QVERIFY(QFile::copy(project, home_.path() + "/batch.MK3"));
+    TBatchRun batch(fixture_.kernel.Entry(), *options_);
+    QCOMPARE(batch.Run(home_.path() + "/batch.MK3"), 0);
+    QCOMPARE(program(home_.path() + "/batch.fnc"), saved);
+  }
+
+  // Inches and back change only what is shown: the program is the same to the byte and the plan keeps its
+  // toolpath.
+  void AUnitsRoundTripLeavesTheJobAsItWas() {
+    auto window = Window();
+    QVERIFY(window->OpenModelFile(Box("units.stl", {85.82f, 40.33f, 27.22f})));
+    QVERIFY(WalkTo(*window, TWizardPage::MachiningTab));
+    QTest::mouseClick(window->PlanButton("AddPlanButt"), Qt::LeftButton);
+    QCOMPARE(window->MachiningList.Count(), 1);
+    const int moves = window->MachiningList.ItemAt(1)->PathCount();
+    QVERIFY(moves > 1);
+    const auto program = [&](const QString& name) {
+      const QString file = home_.path() + "/" + name;
+      if (!window->SaveNativeProgram(file)) return QByteArray();
+      QFile read(file);
+      if (!read.open(QIODevice::ReadOnly)) return QByteArray();
+      QList<QByteArray> lines = read.readAll().split('\n');
+      lines.removeAt(1);  // "(" + the file's own name
+      return lines.join('\n');
+    };
+    const QByteArray before = program("metric.fnc");
+    QVERIFY(before.contains("(Model Scale:100.000"));
+    window->InchRadioClick(TUnits::Inch);
+    QTest::qWait(500);  // the edits' quiet period, after which their changes are reported
+    window->InchRadioClick(TUnits::Metric);
+    QTest::qWait(500);
+    QCOMPARE(messages_.join(" | "), QString());
+    QCOMPARE(window->MachiningList.ItemAt(1)->Status, TStatus::stEnabled);
+    QCOMPARE(window->MachiningList.ItemAt(1)->PathCount(), moves);
+    QCOMPARE(program("again.fnc"), before);
   }
 
   void TheTutorialsMenuListsTheTutorialFiles() {

@@ -264,6 +264,7 @@ private slots:
     QCOMPARE(OpenKindOf("a/b.STL"), TOpenKind::Model);
     QCOMPARE(OpenKindOf("b.3ds"), TOpenKind::Model);
     QCOMPARE(OpenKindOf("b.Mk3"), TOpenKind::Project);
+    QCOMPARE(OpenKindOf("b.MKJ"), TOpenKind::Project);  // as Save Project writes it
     QCOMPARE(OpenKindOf("b.bmp"), TOpenKind::Picture);
     QCOMPARE(OpenKindOf("b.stl.txt"), TOpenKind::Picture);
     QCOMPARE(AboutVersionText(1, 2, 3, 4, false, true), QStringLiteral("Ver: 1.2.3.4 Beta"));

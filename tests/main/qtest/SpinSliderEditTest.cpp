@@ -81,6 +81,21 @@ private slots:
     QCOMPARE(edit->text(), QStringLiteral("2.00000"));
   }
 
+  // A length its inch text cannot hold (27.22 mm is 1.07165... inch) reads back as it was set while nobody typed:
+  // a switch of units and back leaves the job as it was.
+  void ALengthReadsBackExactlyInEitherUnit() {
+    auto edit = FloatEdit(-500, 1000);
+    edit->SetValueFloat(-27.22);
+    for (const bool inch : {true, false, true}) {
+      edit->SetInchMode(inch);
+      edit->SetFormatString(inch ? QStringLiteral("0.0000") : QStringLiteral("0.000"));
+      QCOMPARE(edit->ValueFloat(), -27.22);
+    }
+    QCOMPARE(edit->text(), QStringLiteral("-1.0717"));
+    edit->setText(QStringLiteral("-2"));  // typed: the text's value
+    QCOMPARE(edit->ValueFloat(), -50.8);
+  }
+
   void SwitchingUnitsKeepsTheMillimetres() {
     auto edit = FloatEdit(0, 1000);
     edit->SetValueFloat(50.8);

@@ -165,6 +165,16 @@ private slots:
     QCOMPARE(window.Placement().ModelSizeY, 60.0);
     QCOMPARE(window.Placement().ModelSizeZ, 55.0);
 
+    // With MILLROOK_SCREENSHOTS naming a folder, the steps a user sees are kept there, small, for the README.
+    const auto shot = [&](const char* name) {
+      const QString folder = qEnvironmentVariable("MILLROOK_SCREENSHOTS");
+      if (folder.isEmpty()) return;
+      const int drawn = window.SceneViewer()->FramesDrawn();
+      window.SceneViewer()->Redraw();
+      QTRY_VERIFY(window.SceneViewer()->FramesDrawn() > drawn);
+      const QImage image = window.grab().toImage().scaledToWidth(560, Qt::SmoothTransformation);
+      QVERIFY(image.convertToFormat(QImage::Format_Indexed8).save(folder + "/" + name + ".png"));
+    };
     const auto next = [&](TWizardPage expected) {
       QTRY_VERIFY2(window.NextButt()->isEnabled(), qPrintable(QString::number(int(window.ActivePage()))));
       QTest::mouseClick(window.NextButt(), Qt::LeftButton);
@@ -173,6 +183,7 @@ private slots:
     QList<int> pages{int(window.ActivePage())};
     next(TWizardPage::Orientate);
     pages << int(window.ActivePage());
+    shot("1-model");
     next(TWizardPage::CutPlaneTab);
     pages << int(window.ActivePage());
     // The cut plane starts in the middle of the model; "Bottom" keeps all of it.
@@ -190,6 +201,7 @@ private slots:
     for (int a = 0; a < 3; ++a) window.BilletEdit(a)->SetValueFloat(billet[static_cast<std::size_t>(a)]);
     QTRY_COMPARE(window.Placement().BilletSizeZ, billet[2]);
     QCOMPARE(window.Placement().BilletSizeX, billet[0]);
+    shot("2-billet");
     next(TWizardPage::ModelSize);
     pages << int(window.ActivePage());
     QCOMPARE(window.Placement().CurrentScale, 1.0);  // it fits: no size is cut to the billet
@@ -248,11 +260,13 @@ private slots:
     const int toolpathPixels = Count(after, box, IsToolpathColour);
     QVERIFY2(toolpathPixels > 200, qPrintable(QString::number(toolpathPixels)));
     after.save(home_.path() + "/after.png");
+    shot("3-toolpaths");
 
     next(TWizardPage::SimulationTab);
     pages << int(window.ActivePage());
     next(TWizardPage::CNCTab);
     pages << int(window.ActivePage());
+    shot("4-nc-output");
     QCOMPARE(pages, (QList<int>{0, 1, 3, 4, 5, 8, 9, 10, 11, 12, 13}));
     QVERIFY(window.NextButt()->isHidden());
 
