@@ -14,6 +14,9 @@ public:
   // The key that stands for this geometry as a surface: its own, or the underlying surface of a bounded one.
   virtual const CEntityKey* GetSurfaceKey() const { return GetKey(); }
   virtual void AddBoundaryKeys(EntityList& keys) const;
+  // The kind this entity stands for: its own type, or for a null entity (type 0) the kind it replaces, which
+  // reference checks and refusals name.
+  virtual std::int32_t GetRepresentedType() const { return GetTypeNumber(); }
 
   void WriteBase(EntityArchive& archive) const;
   // The older layout: attributes reference (recorded in the store), then the second reference returned.

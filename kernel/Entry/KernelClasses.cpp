@@ -7,6 +7,8 @@
 #include "SystemFunctions/MachiningNatives.h"
 #include "Machining/ToolpathClasses.h"
 #include "Machining/Toolpaths/ToolpathMemberServices.h"
+#include "IGES/IGESDatabaseReader.h"
+#include "IGESGeometry/IGESGeometryClasses.h"
 #include "Mesh/STLDatabaseReader.h"
 #include "Plans/Passes/AxiallyOffsetPassesEvaluator.h"
 #include "Plans/CataloguePlan.h"
@@ -69,6 +71,8 @@ void RegisterKernelClasses() {
     RegisterFilletSurfacesPlan();
     RegisterPencilPassesPlan();
     RegisterSTLDatabaseReader();
+    RegisterIGESGeometryClasses();
+    RegisterIGESDatabaseReader();
     InstallSlicePlanServices();
     InstallSystemFunctionNatives();
     InstallMachiningNatives();
