@@ -68,3 +68,8 @@ std::int32_t CIGESRecordPtr::ReadCount(std::int32_t charactersPerValue) {
     throw CIGESRecordException(kSourceFile, 125, 0);
   return count;
 }
+
+void CIGESRecordPtr::RequireFields(std::int64_t count) const {
+  // Every field takes at least its delimiter.
+  if (count < 0 || count > CharactersLeft() + 1) throw CIGESRecordException(kSourceFile, 125, 0);
+}
