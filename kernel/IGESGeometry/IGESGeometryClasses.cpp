@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "Database/EntityFactory.h"
+#include "IGES/IGESSendingSystem.h"
 #include "IGESGeometry/IGESCircularArc.h"
 #include "IGESGeometry/IGESColorDefinition.h"
 #include "IGESGeometry/IGESCompositeCurve.h"
@@ -47,5 +48,6 @@ void RegisterIGESGeometryClasses() {
     RegisterEntityClass(130, Make<IGESOffsetCurve>);
     RegisterEntityClass(314, Make<IGESColorDefinition>);
     RegisterIGESCurveEvaluators();
+    InstallIGESPolynomialFlagTest();
   });
 }

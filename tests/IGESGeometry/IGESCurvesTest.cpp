@@ -304,6 +304,8 @@ TEST_F(IGESCurvesTest, BadRecordsAreLeftOutAndTheRestLoads) {
       {"negative associativity count", Curve(110, "110,0.,0.,0.,1.,0.,0.,-1,0;"), false, false},
       {"huge property count", Curve(110, "110,0.,0.,0.,1.,0.,0.,0,2147483647;"), false, false},
       {"line with its trailer", Curve(110, "110,0.,0.,0.,1.,0.,0.,0,0;"), true, true},
+      // Kept with its directory data and its fields unread (5021, not 5027).
+      {"parameter record of another type", Curve(110, "100,0.,0.,0.,1.,0.,0.;"), true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
