@@ -19,6 +19,8 @@ public:
   virtual std::int32_t GetRepresentedType() const { return GetTypeNumber(); }
 
   void WriteBase(EntityArchive& archive) const;
+  // The rest of the record once its version has been read.
+  void ReadAfterVersion(EntityArchive& archive, std::int32_t version);
   // The older layout: attributes reference (recorded in the store), then the second reference returned.
   void ReadVersion2(EntityArchive& archive, CEntityKey& second);
 

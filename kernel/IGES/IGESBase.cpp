@@ -166,7 +166,11 @@ void IGESBase::Write(EntityArchive& archive) const {
 void IGESBase::Read(EntityArchive& archive) {
   CEntityKey version;
   ReadEntityKey(archive, version);
-  if (version.Value() != kBaseVersion) ThrowArchiveException(MessageId::ArchiveNewerVersion);
+  ReadAfterVersion(archive, version.Value());
+}
+
+void IGESBase::ReadAfterVersion(EntityArchive& archive, std::int32_t version) {
+  if (version != kBaseVersion) ThrowArchiveException(MessageId::ArchiveNewerVersion);
   CGeometryBase::Read(archive);
   archive.ReadInt(associativityCount_);
   ReadIntList(archive, associativityPointers_);

@@ -21,6 +21,8 @@ public:
 
   void Write(EntityArchive& archive) const override;
   void Read(EntityArchive& archive) override;
+  // The rest of the record once its version has been read.
+  void ReadAfterVersion(EntityArchive& archive, std::int32_t version);
 
   // Clears what the type does not use and repairs out-of-rule values with warnings; false fails the entry.
   virtual bool CheckDirectoryEntry(CIGESFile& file);

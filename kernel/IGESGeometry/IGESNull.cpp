@@ -10,6 +10,7 @@
 namespace {
 constexpr std::int32_t kNullVersion = 1;
 constexpr int kTypeSuffix = 5039;
+constexpr std::int32_t kGeometryRecordOfOlderArchives = 3;
 }
 
 void IGESNull::Write(EntityArchive& archive) const {
@@ -22,7 +23,12 @@ void IGESNull::Read(EntityArchive& archive) {
   CEntityKey version;
   ReadEntityKey(archive, version);
   if (version.Value() != kNullVersion) ThrowArchiveException(MessageId::ArchiveNewerVersion);
-  IGESBase::Read(archive);
+  // Archives made before the entity base existed hold the geometry record (its version 3) here.
+  const std::int32_t next = archive.ReadInt();
+  if (next == kGeometryRecordOfOlderArchives)
+    CGeometryBase::ReadAfterVersion(archive, next);
+  else
+    IGESBase::ReadAfterVersion(archive, next);
   archive.ReadInt(representedType_);
 }
 

@@ -9,6 +9,7 @@
 
 #include "Database/DatabaseTestSupport.h"
 #include "Database/EntityAttributesHolder.h"
+#include "Database/NullEntity.h"
 #include "IGESGeometry/IGESCircularArc.h"
 #include "IGESGeometry/IGESCompositeCurve.h"
 #include "IGESGeometry/IGESGeometryClasses.h"
@@ -156,6 +157,20 @@ TEST_F(IGESStructureTest, RecordsRoundTripAndRefuseUnknownVersions) {
       EXPECT_EQ(e.MessageId(), MessageId::ArchiveNewerVersion);
     }
   }
+}
+
+TEST_F(IGESStructureTest, NullRecordsOfOlderArchivesStillRead) {
+  // The placeholder of the layer below writes the geometry record where the entity base now stands.
+  CNullEntity older(212);
+  older.SetSourceReference(CEntityKey(5));
+  MemoryEntityArchive out;
+  older.Write(out);
+  IGESNull back;
+  MemoryEntityArchive in = out.Reader();
+  back.Read(in);
+  EXPECT_TRUE(in.AtEnd());
+  EXPECT_EQ(back.GetRepresentedType(), 212);
+  EXPECT_EQ(back.GetSourceReference(), CEntityKey(5));
 }
 
 TEST(IGESBaseStatus, SplitsTheStatusNumber) {
