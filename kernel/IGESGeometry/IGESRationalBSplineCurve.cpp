@@ -1,5 +1,7 @@
 #include "IGESGeometry/IGESRationalBSplineCurve.h"
 
+#include <cstdint>
+
 #include "Evaluator/KnotVectorArchive.h"
 #include "IGES/IGESRecordPtr.h"
 #include "IGESGeometry/IGESArchiveFields.h"
@@ -28,8 +30,9 @@ bool IGESRationalBSplineCurve::ReadParameters(CIGESRecordPtr& cursor, EntityList
   // Counts from the file size lists only once they are possible and the record holds that many values.
   const std::int64_t knotCount = static_cast<std::int64_t>(k) + m + 2;
   const std::int64_t pointCount = static_cast<std::int64_t>(k) + 1;
-  if (pointCount < 0 || knotCount < 0 || m < -1) cursor.RequireFields(-1);
-  n = k - m + 1;
+  const std::int64_t spanCount = static_cast<std::int64_t>(k) - m + 1;
+  if (pointCount < 0 || knotCount < 0 || m < -1 || spanCount > INT32_MAX) cursor.RequireFields(-1);
+  n = static_cast<std::int32_t>(spanCount);
   prop1 = cursor.ReadInteger();
   prop2 = cursor.ReadInteger();
   prop3 = cursor.ReadInteger();

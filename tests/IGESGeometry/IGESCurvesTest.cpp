@@ -289,6 +289,7 @@ TEST_F(IGESCurvesTest, BadRecordsAreLeftOutAndTheRestLoads) {
   const Case cases[] = {
       {"B-spline with a negative K", Curve(126, "126,-5,2,0,0,0,0,0.,1.;"), false, false},
       {"B-spline with a huge K", Curve(126, "126,2147483647,2,0,0,0,0,0.,1.;"), false, false},
+      {"B-spline whose span count overflows", Curve(126, "126,2147483647,0,0,0,0,0,0.,1.;"), false, false},
       {"B-spline whose K and M give no knots", Curve(126, "126,1,-4,0,0,0,0,0.,1.;"), false, false},
       {"B-spline of form 6", Curve(126, "126,1,1,1,0,0,1,0.,0.,1.,1.,1.,1.,0.,0.,0.,1.,0.,0.,0.,1.;", 6), false, false},
       {"B-spline with a zero weight", Curve(126, "126,1,1,1,0,0,0,0.,0.,1.,1.,0.,1.,0.,0.,0.,1.,0.,0.,0.,1.;"), true,
