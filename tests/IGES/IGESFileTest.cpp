@@ -177,9 +177,16 @@ TEST_F(IGESFileTest, PropertiesKeepStartGlobalAndCounts) {
   EXPECT_EQ(rows[0].label.ToUtf8(), "Product Identification From Sender");
   EXPECT_EQ(rows[10].value.ToUtf8(), "1.000000");
   EXPECT_EQ(properties.DirectoryPageRows()[0].value.ToUtf8(), "2");
-  CTypedDtbObjectPtrR<IGESNull> note(db.get(), keys[0], true);
-  CTypedDtbObjectPtrR<CSourceEntity> source(db.get(), note->GetSourceReference(), true);
-  EXPECT_EQ(source->GetUnitScale(), 25.4f);
+  {
+    CTypedDtbObjectPtrR<IGESNull> note(db.get(), keys[0], true);
+    CTypedDtbObjectPtrR<CSourceEntity> source(db.get(), note->GetSourceReference(), true);
+    EXPECT_EQ(source->GetUnitScale(), 25.4f);
+  }
+  // A second load into the same properties counts afresh.
+  reader.DiscardLoad();
+  EntityList again(false);
+  ASSERT_TRUE(LoadIGESFile(reader, *db, again, progress_));
+  EXPECT_EQ(reader.Properties()->countsByType, (std::map<std::int32_t, std::int64_t>{{0, 2}}));
 }
 
 // One malformed or unusual file, the outcome and the messages it records, in order.
