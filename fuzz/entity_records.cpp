@@ -6,7 +6,7 @@
 #include "Database/ColourDefinition.h"
 #include "Database/EntityAttributes.h"
 #include "Database/GeometryBase.h"
-#include "Database/IGESNull.h"
+#include "Database/NullEntity.h"
 #include "Database/SourceEntity.h"
 #include "EntityRecordRoundTrip.h"
 
@@ -18,7 +18,7 @@ std::unique_ptr<CEntityBase> MakeKind(std::uint8_t selector) {
     case 1: return std::make_unique<CColorDefinition>();
     case 2: return std::make_unique<CSystemColorDefinition>();
     case 3: return std::make_unique<CSourceEntity>();
-    case 4: return std::make_unique<IGESNull>();
+    case 4: return std::make_unique<CNullEntity>();
     default: return std::make_unique<CGeometryBase>(100);
   }
 }

@@ -8,7 +8,7 @@
 
 #include "Database/ColourDefinition.h"
 #include "Database/EntityAttributes.h"
-#include "Database/IGESNull.h"
+#include "Database/NullEntity.h"
 #include "Database/SourceEntity.h"
 
 namespace {
@@ -22,7 +22,7 @@ CEntityBase* Make(std::int32_t) {
 }
 
 CEntityBase* MakeColourDefinition(std::int32_t typeNumber) { return new CColorDefinition(typeNumber); }
-CEntityBase* MakeNull(std::int32_t typeNumber) { return new IGESNull(typeNumber); }
+CEntityBase* MakeNull(std::int32_t typeNumber) { return new CNullEntity(typeNumber); }
 
 struct Registry {
   std::shared_mutex mutex;

@@ -30,7 +30,11 @@ void CGeometryBase::ReadVersion2(EntityArchive& archive, CEntityKey& second) {
 void CGeometryBase::Read(EntityArchive& archive) {
   CEntityKey version;
   ReadEntityKey(archive, version);
-  switch (version.Value()) {
+  ReadAfterVersion(archive, version.Value());
+}
+
+void CGeometryBase::ReadAfterVersion(EntityArchive& archive, std::int32_t version) {
+  switch (version) {
     case 1:
       CEntityBase::ReadBase(archive);
       return;

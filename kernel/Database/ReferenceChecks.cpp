@@ -1,7 +1,7 @@
 // Reference checks of the entity base: they need the typed references and the placeholder kind.
 #include "Database/EntityBase.h"
 #include "Database/EntityDatabase.h"
-#include "Database/IGESNull.h"
+#include "Database/GeometryBase.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 
 namespace {
@@ -13,7 +13,7 @@ bool NamesType(const CEntityBase& self, CEntityKey key, std::int32_t typeA, std:
   if (typeNumber == typeA || typeNumber == typeB) return true;
   if (typeNumber != 0) return false;
   // A placeholder stands for the type it was made for.
-  CTypedDtbObjectPtrR<IGESNull> placeholder(database, key, true);
+  CTypedDtbObjectPtrR<CGeometryBase> placeholder(database, key, true);
   const std::int32_t represented = placeholder->GetRepresentedType();
   return represented == typeA || represented == typeB;
 }

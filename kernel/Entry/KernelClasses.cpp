@@ -8,6 +8,8 @@
 #include "Machining/ToolpathClasses.h"
 #include "Machining/Toolpaths/ToolpathMemberServices.h"
 #include "Mesh/MeshDatabaseReaders.h"
+#include "IGES/IGESDatabaseReader.h"
+#include "IGESGeometry/IGESGeometryClasses.h"
 #include "Mesh/STLDatabaseReader.h"
 #include "Plans/Passes/AxiallyOffsetPassesEvaluator.h"
 #include "Plans/CataloguePlan.h"
@@ -71,6 +73,8 @@ void RegisterKernelClasses() {
     RegisterPencilPassesPlan();
     RegisterSTLDatabaseReader();
     RegisterMeshDatabaseReaders();
+    RegisterIGESGeometryClasses();
+    RegisterIGESDatabaseReader();
     InstallSlicePlanServices();
     InstallSystemFunctionNatives();
     InstallMachiningNatives();

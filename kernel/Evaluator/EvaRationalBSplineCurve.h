@@ -15,6 +15,8 @@ public:
   CVector3d DerivativeAt(double t, int) override { return ApplyTransformToVector(spline_.DerivativeAt(t)); }
 
   const CNurbsCurve& Spline() const { return spline_; }
+  // A closed spline inside a chain of curves must end at its own end point, not at its start.
+  void SetClosedFlag(bool closed) { spline_.SetClosed(closed); }
 
 protected:
   void SetRecordNumber(int record) { spline_.SetRecordNumber(record); }

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <shared_mutex>
 
-#include "Database/IGESNull.h"
+#include "Database/GeometryBase.h"
 #include "Evaluator/EvaSurface.h"
 #include "Evaluator/EvaTransformationMatrix.h"
 #include "Evaluator/EvaluatorLog.h"
@@ -66,7 +66,7 @@ EvaBase* CreateGeometryEvaluator(CEntityDatabase* database, const CEntityKey& ke
   bool known = false;
   if (type == 0) {
     // A placeholder: report the kind of entity it stands for.
-    const CEntityHolderR<IGESNull> placeholder(database, key, true);
+    const CEntityHolderR<CGeometryBase> placeholder(database, key, true);
     type = placeholder->GetRepresentedType();
   } else {
     known = FindRow(type, row);

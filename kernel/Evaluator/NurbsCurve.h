@@ -48,6 +48,8 @@ public:
   double RangeStart() const { return rangeStart_; }
   double RangeEnd() const { return rangeEnd_; }
   bool IsClosed() const { return closed_; }
+  // A closed spline inside a chain of curves must end at its own end point, not at its start.
+  void SetClosed(bool closed) { closed_ = closed; }
   bool IsPlanar() const { return planar_; }
   bool IsPolynomial() const { return polynomial_; }
   int UpperIndex() const { return K_; }

@@ -3,7 +3,7 @@
 #include <map>
 #include <shared_mutex>
 
-#include "Database/IGESNull.h"
+#include "Database/GeometryBase.h"
 #include "Evaluator/EvaluatorLog.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Runtime/Messages.h"
@@ -81,7 +81,7 @@ EvaBase* CreateDisplayEvaluator(CEntityDatabase* database, const CEntityKey& key
   std::int32_t type = TypeOf(database, key);
   // A placeholder is drawn as nothing: report the kind of entity it stands for.
   if (type == 0) {
-    const CEntityHolderR<IGESNull> placeholder(database, key, true);
+    const CEntityHolderR<CGeometryBase> placeholder(database, key, true);
     ReportUnknownType(database, placeholder->GetRepresentedType());
     return nullptr;
   }

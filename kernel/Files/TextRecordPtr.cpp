@@ -11,6 +11,9 @@ constexpr int kEndOfRecordInInteger = 5034;
 constexpr int kInvalidCharacterInInteger = 5022;
 constexpr int kEndOfRecordInReal = 5033;
 constexpr int kInvalidCharacterInReal = 5023;
+constexpr int kInvalidCharacterInStringLength = 5024;
+constexpr int kInvalidDelimiter = 5025;
+constexpr int kEndOfRecordInString = 5035;
 
 bool IsDigit(unsigned char character) { return character >= '0' && character <= '9'; }
 bool IsSign(unsigned char character) { return character == '-' || character == '+'; }
@@ -185,4 +188,66 @@ bool CTextRecordPtr::ReadReal(double& value) {
   }
   value = result;
   return !failed;
+}
+
+bool CTextRecordPtr::ParseHollerithCount(std::int32_t& count) {
+  SkipBlanks();
+  count = 0;
+  if (IsDelimiter(Current())) return true;
+  bool signSeen = false;
+  for (;;) {
+    const unsigned char character = Current();
+    if (IsDigit(character)) {
+      count = count * 10 + (character - '0');
+      // A longer string than any record holds is refused before it can overflow.
+      if (count > 99999999) {
+        AddError(Position(), kInvalidCharacterInStringLength);
+        return false;
+      }
+    } else if (character == '+' && !signSeen && count == 0) {
+      signSeen = true;
+    } else if (character == 'H' && !AtEnd()) {
+      Next();
+      return true;
+    } else {
+      // Digits that run into a delimiter without the 'H' name no string at all.
+      AddError(Position(), AtEnd() ? kEndOfRecordInString : kInvalidCharacterInStringLength);
+      return false;
+    }
+    Next();
+  }
+}
+
+bool CTextRecordPtr::ParseString(std::u16string& text) {
+  std::int32_t count = 0;
+  if (!ParseHollerithCount(count)) return false;
+  if (count <= 0) return true;
+  std::u16string read;
+  for (std::int32_t i = 0; i < count && !AtEnd(); ++i) {
+    read.push_back(static_cast<char16_t>(Current()));
+    Next();
+  }
+  text = std::move(read);
+  return true;
+}
+
+bool CTextRecordPtr::ParseDelimiter(char& delimiter) {
+  std::int32_t count = 0;
+  if (!ParseHollerithCount(count) || count > 1) {
+    AddError(Position(), kInvalidDelimiter);
+    return false;
+  }
+  if (count == 0) return true;
+  const unsigned char character = Current();
+  const bool printable = !AtEnd() && character >= 33 && character <= 126;
+  const bool startsNumberOrString =
+      IsDigit(character) || IsSign(character) || character == '.' || character == 'D' || character == 'E' ||
+      character == 'H';
+  if (!printable || startsNumberOrString) {
+    AddError(Position(), kInvalidDelimiter);
+    return false;
+  }
+  delimiter = static_cast<char>(character);
+  Next();
+  return true;
 }

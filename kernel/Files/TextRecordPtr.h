@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class CTextInputOutputFile;
@@ -60,6 +61,15 @@ public:
   // Adds 5033 at the end of the record and 5023 for a stray character or a value that is not finite (such a
   // value is never stored: it reads as 0).
   [[nodiscard]] bool ReadReal(double& value);
+  // The count and the 'H' in front of a Hollerith string; an empty field reads 0. Anything but digits, one
+  // leading '+' and the upper-case 'H' adds 5035 at the end of the record, else 5024, and returns false.
+  [[nodiscard]] bool ParseHollerithCount(std::int32_t& count);
+  // A Hollerith string: its count, then exactly that many characters, across segments and over blanks and
+  // delimiters; a count of 0 leaves `text` as it was. A record that ends inside the string ends the string.
+  [[nodiscard]] bool ParseString(std::u16string& text);
+  // A delimiter definition: a one-character Hollerith string of a printable character that cannot start a
+  // number or a string; an empty field leaves `delimiter` as it was. Adds 5025 when refused.
+  [[nodiscard]] bool ParseDelimiter(char& delimiter);
 
 protected:
   CTextInputOutputFile* File() const { return file_; }

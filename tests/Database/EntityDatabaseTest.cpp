@@ -13,7 +13,7 @@
 #include "Database/EntityStore.h"
 #include "Database/EntityTypeTable.h"
 #include "Database/SourceEntity.h"
-#include "Database/IGESNull.h"
+#include "Database/NullEntity.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/Messages.h"

@@ -7,7 +7,7 @@
 #include "Database/EntityAttributes.h"
 #include "Database/EntityFactory.h"
 #include "Database/EntityTypeTable.h"
-#include "Database/IGESNull.h"
+#include "Database/NullEntity.h"
 #include "Database/SourceEntity.h"
 
 namespace {
@@ -32,7 +32,7 @@ TEST(EntityFactory, EveryTypeTableNumberMapsToItsClassOrThePlaceholder) {
       EXPECT_EQ(entity->GetTypeNumber(), row.typeNumber);
       ++classes;
     } else {
-      const auto* placeholder = dynamic_cast<const IGESNull*>(entity.get());
+      const auto* placeholder = dynamic_cast<const CNullEntity*>(entity.get());
       ASSERT_NE(placeholder, nullptr) << row.typeNumber;
       EXPECT_EQ(placeholder->GetTypeNumber(), 0);
       EXPECT_EQ(placeholder->GetRepresentedType(), row.typeNumber);
@@ -56,7 +56,7 @@ TEST(EntityFactory, ClassesOfThisLayer) {
 TEST(EntityFactory, NumbersOutsideTheTable) {
   for (int type : {-1, 12345, 0, 1, 9013, 5010, 5147, 5150}) {
     const auto entity = Make(type);
-    const auto* placeholder = dynamic_cast<const IGESNull*>(entity.get());
+    const auto* placeholder = dynamic_cast<const CNullEntity*>(entity.get());
     ASSERT_NE(placeholder, nullptr) << type;
     EXPECT_EQ(placeholder->GetRepresentedType(), type);
   }
@@ -65,7 +65,7 @@ TEST(EntityFactory, NumbersOutsideTheTable) {
 
 TEST(EntityFactory, RegisteredClassReplacesThePlaceholder) {
   constexpr int kType = 7990;
-  EXPECT_NE(dynamic_cast<IGESNull*>(Make(kType).get()), nullptr);
+  EXPECT_NE(dynamic_cast<CNullEntity*>(Make(kType).get()), nullptr);
   RegisterEntityClass(kType, [](std::int32_t type) -> CEntityBase* { return new CColorDefinition(type); });
   const auto entity = Make(kType);
   EXPECT_NE(dynamic_cast<CColorDefinition*>(entity.get()), nullptr);

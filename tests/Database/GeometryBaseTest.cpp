@@ -5,7 +5,7 @@
 #include "Database/DatabaseTestSupport.h"
 #include "Database/EntityPageFile.h"
 #include "Database/GeometryBase.h"
-#include "Database/IGESNull.h"
+#include "Database/NullEntity.h"
 #include "Database/SourceEntity.h"
 #include "Runtime/Exceptions.h"
 
@@ -54,10 +54,10 @@ TEST(GeometryBase, RecordVersions) {
 }
 
 TEST(GeometryBase, PlaceholderAndSourceRecords) {
-  IGESNull placeholder(212);
+  CNullEntity placeholder(212);
   EntityPageRecord record(nullptr);
   placeholder.Write(record);
-  IGESNull back;
+  CNullEntity back;
   EntityPageRecord reading(nullptr, record.Bytes());
   back.Read(reading);
   EXPECT_EQ(back.GetRepresentedType(), 212);

@@ -2,7 +2,7 @@
 // (message 9, then the holder's 8015), the display factory reports what a placeholder stands for, and the
 // computation and drawing forms of one collection type are different classes.
 
-#include "Database/IGESNull.h"
+#include "Database/NullEntity.h"
 #include "Machining/BoxSets/EvaDrawSurfaceCollection.h"
 #include "MachiningBaseFixture.h"
 #include "Plans/Framework/PlanEvaluatorTable.h"
@@ -42,7 +42,7 @@ TEST_F(PlanEvaluatorTable, TypesWithoutAClassAreLoggedAndRefused) {
 TEST_F(PlanEvaluatorTable, DisplayPlaceholderReportsTheTypeItStandsFor) {
   CEntityKey key;
   {
-    CEntityHolderW<IGESNull> placeholder(&db, key, 0);
+    CEntityHolderW<CNullEntity> placeholder(&db, key, 0);
     placeholder->SetRepresentedType(5087);
   }
   EXPECT_EQ(CreateDisplayEvaluator(&db, key, 13, 13, 0), nullptr);

@@ -6,7 +6,7 @@
 #include "Database/DatabaseTestSupport.h"
 #include "Database/EntityAttributes.h"
 #include "Database/EntityStore.h"
-#include "Database/IGESNull.h"
+#include "Database/NullEntity.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"
 #include "Templates/TypedDtbObjectPtrR.h"
@@ -50,7 +50,7 @@ TEST_F(TypedReferenceTest, EachFailureHasItsMessageAndPlace) {
        "Record is not of the expected type.", "Templates\\TypedDtbObjectPtrR", 110},
       {"write key 0 waiting", [&] { CTypedDtbObjectPtrW<CEntityBase>(db(), CEntityKey(), true); }, 8018,
        "Record is not of expected type.", "Templates\\TypedDtbObjectPtrW", 85},
-      {"write wrong class", [&] { CTypedDtbObjectPtrW<IGESNull>(db(), sample_, true); }, 8026,
+      {"write wrong class", [&] { CTypedDtbObjectPtrW<CNullEntity>(db(), sample_, true); }, 8026,
        "Record is not of the expected type.", "Templates\\TypedDtbObjectPtrW", 100},
       {"create retired kind", [&] {
          CEntityKey key;

@@ -1,4 +1,4 @@
-#include "Database/IGESNull.h"
+#include "Database/NullEntity.h"
 
 #include "Database/EntityArchive.h"
 #include "Runtime/Exceptions.h"
@@ -7,13 +7,13 @@ namespace {
 constexpr std::int32_t kNullVersion = 1;
 }
 
-void IGESNull::Write(EntityArchive& archive) const {
+void CNullEntity::Write(EntityArchive& archive) const {
   WriteEntityKey(archive, kNullVersion);
   CGeometryBase::WriteBase(archive);
   archive.WriteInt(representedType_);
 }
 
-void IGESNull::Read(EntityArchive& archive) {
+void CNullEntity::Read(EntityArchive& archive) {
   CEntityKey version;
   ReadEntityKey(archive, version);
   if (version.Value() != kNullVersion) ThrowArchiveException(MessageId::ArchiveNewerVersion);

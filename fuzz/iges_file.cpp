@@ -1,0 +1,86 @@
+// Recognises and loads arbitrary bytes as an IGES file: the test with errors off, then the load with errors
+// and warnings on, into one database; a successful load's entities are removed again, and every loaded curve
+// is evaluated once, so that what the reader accepts cannot crash an evaluator.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "Database/EntityDatabase.h"
+#include "Evaluator/EvaCurve.h"
+#include "Evaluator/GeometryEvaluatorFactory.h"
+#include "IGES/IGESFile.h"
+#include "IGES/IGESLoad.h"
+#include "IGESGeometry/IGESGeometryClasses.h"
+#include "Runtime/Exceptions.h"
+#include "Runtime/ProgressScope.h"
+#include "Runtime/ThreadDatabase.h"
+
+namespace {
+
+CEntityDatabase& Database() {
+  static std::unique_ptr<CEntityDatabase> database = [] {
+    RegisterIGESGeometryClasses();
+    CEntityDatabaseOptions options;
+    options.timing.archiverPeriod = std::chrono::hours(1);
+    options.timing.pagerTick = std::chrono::hours(1);
+    return std::make_unique<CEntityDatabase>(options);
+  }();
+  return *database;
+}
+
+// The reader maps its file, so each input is written to one scratch file first.
+std::string ScratchPath() {
+  const char* folder = std::getenv("TMPDIR");
+  return std::string(folder && *folder ? folder : "/tmp") + "/millrook-fuzz-iges-" + std::to_string(getpid());
+}
+
+void EvaluateOnce(CEntityDatabase& database, CEntityKey key) {
+  EvaluatorHolder<EvaSurface> noSurface;
+  try {
+    std::unique_ptr<EvaBase> evaluator(CreateGeometryEvaluator(&database, key, CEntityKey(), 0, 0, noSurface, -1, CEntityKey()));
+    if (auto* curve = dynamic_cast<EvaCurve*>(evaluator.get())) {
+      std::vector<double> breaks;
+      curve->GetBreakPoints(breaks);
+      const CInterval range = curve->ParameterRange();
+      for (double t : {range.lo, 0.5 * (range.lo + range.hi), range.hi}) {
+        curve->PointAt(t);
+        curve->DerivativeAt(t, 0);
+      }
+    }
+  } catch (const CException&) {
+    // Refused input is the evaluator's answer, not a fault.
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const std::string path = ScratchPath();
+  if (FILE* out = std::fopen(path.c_str(), "wb")) {
+    if (size) std::fwrite(data, 1, size, out);
+    std::fclose(out);
+  } else {
+    return 0;
+  }
+  CEntityDatabase& database = Database();
+  CThreadDatabaseScope scope(&database);
+  {
+    CIGESFile file(CString::FromUtf8(path));
+    file.SetCollectErrors(false);
+    if (file.IsIGESFile()) {
+      file.SetCollectErrors(true);
+      file.SetCollectWarnings(true);
+      EntityList keys(false);
+      CProgressScope progress = CProgressScope::ConstructSilent();
+      if (LoadIGESFile(file, database, keys, progress)) {
+        for (CEntityKey key : keys) EvaluateOnce(database, key);
+        file.DiscardLoad();
+      }
+    }
+  }
+  std::remove(path.c_str());
+  return 0;
+}

@@ -1,0 +1,4 @@
+#pragma once
+// Makes the IGES curve evaluators known to the geometry evaluator factory.
+
+void RegisterIGESCurveEvaluators();

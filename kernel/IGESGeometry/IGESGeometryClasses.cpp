@@ -1,0 +1,53 @@
+#include "IGESGeometry/IGESGeometryClasses.h"
+
+#include <mutex>
+
+#include "Database/EntityFactory.h"
+#include "IGES/IGESSendingSystem.h"
+#include "IGESGeometry/IGESCircularArc.h"
+#include "IGESGeometry/IGESColorDefinition.h"
+#include "IGESGeometry/IGESCompositeCurve.h"
+#include "IGESGeometry/IGESConicArc.h"
+#include "IGESGeometry/IGESCopiousData.h"
+#include "IGESGeometry/IGESCurveEvaluators.h"
+#include "IGESGeometry/IGESDirection.h"
+#include "IGESGeometry/IGESLine.h"
+#include "IGESGeometry/IGESNull.h"
+#include "IGESGeometry/IGESOffsetCurve.h"
+#include "IGESGeometry/IGESParametricSplineCurve.h"
+#include "IGESGeometry/IGESPoint.h"
+#include "IGESGeometry/IGESRationalBSplineCurve.h"
+#include "IGESGeometry/IGESTransformationMatrix.h"
+
+namespace {
+
+CEntityBase* MakeNull(std::int32_t typeNumber) { return new IGESNull(typeNumber); }
+
+template <typename T>
+CEntityBase* Make(std::int32_t) {
+  return new T();
+}
+
+}  // namespace
+
+void RegisterIGESGeometryClasses() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    RegisterPlaceholderClass(MakeNull);
+    RegisterEntityClass(0, MakeNull);
+    RegisterEntityClass(100, Make<IGESCircularArc>);
+    RegisterEntityClass(102, Make<IGESCompositeCurve>);
+    RegisterEntityClass(104, Make<IGESConicArc>);
+    RegisterEntityClass(106, Make<IGESCopiousData>);
+    RegisterEntityClass(110, Make<IGESLine>);
+    RegisterEntityClass(112, Make<IGESParametricSplineCurve>);
+    RegisterEntityClass(116, Make<IGESPoint>);
+    RegisterEntityClass(123, Make<IGESDirection>);
+    RegisterEntityClass(124, Make<IGESTransformationMatrix>);
+    RegisterEntityClass(126, Make<IGESRationalBSplineCurve>);
+    RegisterEntityClass(130, Make<IGESOffsetCurve>);
+    RegisterEntityClass(314, Make<IGESColorDefinition>);
+    RegisterIGESCurveEvaluators();
+    InstallIGESPolynomialFlagTest();
+  });
+}
