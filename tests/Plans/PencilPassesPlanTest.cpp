@@ -39,7 +39,7 @@ class StandInNet : public CPencilNet {
 public:
   struct BuildCall {
     float cellSize, offset;
-    EvaMachLocBasePlan* plan;
+    CPencilNetPlan* plan;
     double overthickness, minHorizontalStep;
   };
   struct SplitCall {
@@ -47,14 +47,14 @@ public:
     bool flatCutter, splitAtSteps;
   };
 
-  void Build(float cellSize, float offset, EvaMachLocBasePlan* plan, double overthickness,
+  void Build(float cellSize, float offset, CPencilNetPlan* plan, double overthickness,
              double minHorizontalStep) override {
     built = BuildCall{cellSize, offset, plan, overthickness, minHorizontalStep};
   }
-  bool Run(const CPencilStepCriteria& k, const CStepCriteria* machining, CProgressScope&) override {
+  bool Run(const CPencilBiTangentCriteria& k, const CStepCriteria* machining, CProgressScope&) override {
     criteria = &k;
     machiningCriteria = machining;
-    AppendPencilChains(chainTips, chains_, points_);
+    AppendPencilChains(chainTips, root.chains, points_);
     return true;
   }
   void SplitChainIntoPasses(CPencilChain& chain, CPencilChainList& passes, double maxVerticalStep,
@@ -81,7 +81,7 @@ public:
   std::vector<std::vector<CVector3f>> chainTips;
   std::size_t splitAt = 1;
   std::optional<BuildCall> built;
-  const CPencilStepCriteria* criteria = nullptr;
+  const CPencilBiTangentCriteria* criteria = nullptr;
   const CStepCriteria* machiningCriteria = nullptr;
   std::vector<SplitCall> splits;
   std::vector<float> offsets;
@@ -235,7 +235,7 @@ TEST_F(PencilPassesPlanTest, NetIsSetUpFromThePlansValues) {
     // The subdivision limits: the bi-tangent values, no tolerance, the pencil cutter; the plan's own criteria
     // beside them.
     ASSERT_EQ(net->criteria, &*eva->pencilCriteria);
-    const CPencilStepCriteria& k = *net->criteria;
+    const CPencilBiTangentCriteria& k = *net->criteria;
     EXPECT_EQ(k.minHorizontalChange, 0.05);
     EXPECT_EQ(k.machTolerance, -1.0);
     EXPECT_EQ(k.maxHorizontalChange, 2.0);
@@ -325,14 +325,24 @@ TEST_F(PencilPassesPlanTest, OneChainOfTwoPassesStoresTwoMillToolpathsTrimmedToT
   }
 }
 
-// The net of this version has no computation: the plan ends naming it.
-TEST_F(PencilPassesPlanTest, TheNetOfThisVersionEndsThePlanNamingIt) {
+// The real net lays its grid over the plan's boundaries and drops the plan's cutter at every crossing, then
+// ends the plan naming the stage this version does not have.
+TEST_F(PencilPassesPlanTest, TheNetDropsItsCornersThroughThePlanAndEndsAtTheBorderBisection) {
+  EvaPencilPassesPlan eva(&db, plan, nullptr);
   EXPECT_EQ(FailureText([&] {
-              EvaPencilPassesPlan eva(&db, plan, nullptr);
               CPlanProgress progress(nullptr, GetRootTimerCategory());
               eva.Execute(&progress);
             }),
-            FormatResourceString(62240, CString(u"CPencilNet::Build"), CString(u"the pencil net")));
+            FormatResourceString(62240, CString(u"CPencilNet::BisectInitialBorders"),
+                                 CString(u"the pencil net's border bisection")));
+  const CPencilNet& net = eva.Net();
+  ASSERT_FALSE(net.gridCells.empty());
+  int corners = 0;
+  for (const CPencilPoint* p = net.root.points; p; p = p->link, ++corners) {
+    const CDropCutterQuery drop = eva.DropCutterAt(CVector2d(p->x, p->y));
+    EXPECT_EQ(p->z, static_cast<float>(drop.z)) << p->x << ", " << p->y;
+  }
+  EXPECT_EQ(corners, net.weave.families[0].count * net.weave.families[1].count);
 }
 
 }  // namespace

@@ -1,0 +1,20 @@
+#pragma once
+// The step limits of the pencil net's refinement: the plan's five bi-tangent limits with the pencil cutter,
+// and the flat sensitivity (off when its angle is exactly -1).
+
+#include "Geometry/CutterShape.h"
+#include "Geometry/StepCriteria.h"
+
+class CPencilBiTangentCriteria : public CStepCriteria {
+public:
+  // `flatAngle` in radians; the cutter is not owned and must outlive the criteria.
+  CPencilBiTangentCriteria(double minHorizontalChange, double machTolerance, double maxHorizontalChange,
+                           double contactChordChange, double maxVerticalChange, const CCutterShape& cutter,
+                           double flatAngle, double slotLimit);
+
+  double cosFlatAngle = -1.0;
+  // min(1 - cos², 0.16), the single-precision 0.16 widened; unset with flat sensitivity off.
+  double flatSin2 = 0.0;
+  double slotLimit = -1.0;
+  double slotLimit2 = -1.0;
+};

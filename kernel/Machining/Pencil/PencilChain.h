@@ -1,0 +1,44 @@
+#pragma once
+// The pencil chain: an ordered list of pairs of net points that bracket the line along which the cutter
+// touches two surfaces at once. A run net hands its chains to every consumer; a pencil piece cut from a chain
+// is a chain record too, whose links refer to the same net points.
+
+#include <cstdint>
+#include <list>
+
+#include "Runtime/HeapAllocator.h"
+
+struct CPencilPoint;
+struct CPencilSamplePair;
+struct CPencilCell;
+
+// Two net points that bracket the pencil line at one place, on either side of the contact jump.
+struct CPencilChainLink {
+  CPencilPoint* a = nullptr;
+  CPencilPoint* b = nullptr;
+  // Set when a lies at the high end of the crossing's side; toggled by every exchange of a and b.
+  bool swapped = false;
+  CPencilSamplePair* pair = nullptr;
+};
+
+using CPencilLinkList = std::list<CPencilChainLink, HeapAllocator<CPencilChainLink>>;
+
+struct CPencilChain {
+  // On the heap of the constructing thread, like every container of the net.
+  CPencilLinkList links{ThreadHeapAllocator<CPencilChainLink>()};
+  CPencilCell* cell = nullptr;  // where the chain was found
+  // The number of pencil crossings on the sides of the cell where that end lies (0 in a quiet grid cell):
+  // 2 where the line passes on, 3 at a junction of three chains.
+  std::int32_t startKind = 0, endKind = 0;
+  // Set when the chain left its grid cell into a busy one, to be joined across the border.
+  bool pairMe = false;
+  // The cell where that end lies; -1 for a grid cell never subdivided. Equal keys (not -1): a closed chain.
+  std::int32_t startKey = -1, endKey = -1;
+  // The last cell inside the chain's grid cell when the chain left it; -1 once another chain is joined on.
+  std::int32_t joinMark = -1;
+  // The extension points of the two ends (the lowest-contact corner of a junction cell), or null.
+  CPencilPoint* startPoint = nullptr;
+  CPencilPoint* endPoint = nullptr;
+};
+
+using CPencilChainList = std::list<CPencilChain, HeapAllocator<CPencilChain>>;

@@ -1,0 +1,27 @@
+#pragma once
+// What the pencil net needs of the plan evaluator that owns it. The evaluators live above the machining
+// areas, so they reach the net through this interface, which the net owns.
+
+#include "Machining/Pencil/PencilNetModel.h"
+
+class CCutterShape;
+class EvaBoxSet;
+class ToolBoxSet;
+
+class CPencilNetPlan {
+public:
+  virtual ~CPencilNetPlan() = default;
+
+  // The tool box set of the plan's machining boundaries, over which the net lays its grid.
+  virtual ToolBoxSet& PencilBoundaries() = 0;
+  // The cutter the net searches with: the plan's cutter grown by the pencil overthickness.
+  virtual const CCutterShape& PencilCutter() const = 0;
+  // The pencil cutter dropped vertically onto the machining model at (x, y); the point's link is null.
+  virtual CPencilPoint DropPencilPoint(double x, double y) = 0;
+};
+
+// The pencil drop onto a machining model: from the model's drop start height, the second option set (the
+// model's smoothing) only when the pencil cutter is the plan's own cutter, with the corner-contact correction
+// of a cutter with a flat bulge.
+CPencilPoint DropPencilPointOn(EvaBoxSet& model, const CCutterShape& pencilCutter, bool plainCutter, double x,
+                               double y);
