@@ -325,24 +325,28 @@ TEST_F(PencilPassesPlanTest, OneChainOfTwoPassesStoresTwoMillToolpathsTrimmedToT
   }
 }
 
-// The real net lays its grid over the plan's boundaries and drops the plan's cutter at every crossing, then
-// ends the plan naming the stage this version does not have.
-TEST_F(PencilPassesPlanTest, TheNetDropsItsCornersThroughThePlanAndEndsAtTheBorderBisection) {
+// The real net lays its grid over the plan's boundaries, drops the plan's cutter at every crossing, bisects the
+// borders, then ends the plan naming the stage this version does not have.
+TEST_F(PencilPassesPlanTest, TheNetDropsItsCornersThroughThePlanAndEndsAtTheSubdivision) {
   EvaPencilPassesPlan eva(&db, plan, nullptr);
   EXPECT_EQ(FailureText([&] {
               CPlanProgress progress(nullptr, GetRootTimerCategory());
               eva.Execute(&progress);
             }),
-            FormatResourceString(62240, CString(u"CPencilNet::BisectInitialBorders"),
-                                 CString(u"the pencil net's border bisection")));
+            FormatResourceString(62240, CString(u"CPencilNet::SubdivideToTolerance"),
+                                 CString(u"the pencil net's subdivision to tolerance")));
   const CPencilNet& net = eva.Net();
   ASSERT_FALSE(net.gridCells.empty());
-  int corners = 0;
-  for (const CPencilPoint* p = net.root.points; p; p = p->link, ++corners) {
+  // Corners and the points the border bisection added are all the plan's own drops.
+  int points = 0;
+  for (const CPencilPoint* p = net.root.points; p; p = p->link, ++points) {
     const CDropCutterQuery drop = eva.DropCutterAt(CVector2d(p->x, p->y));
     EXPECT_EQ(p->z, static_cast<float>(drop.z)) << p->x << ", " << p->y;
   }
+  int corners = 0;
+  for (const CPencilGridCell& cell : net.gridCells) corners += cell.cell.corners[CPencilCell::kUpperRight] ? 1 : 0;
   EXPECT_EQ(corners, net.weave.families[0].count * net.weave.families[1].count);
+  EXPECT_GE(points, corners);
 }
 
 }  // namespace

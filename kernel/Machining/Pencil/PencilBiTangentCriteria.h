@@ -1,9 +1,12 @@
 #pragma once
 // The step limits of the pencil net's refinement: the plan's five bi-tangent limits with the pencil cutter,
-// and the flat sensitivity (off when its angle is exactly -1).
+// and the flat sensitivity (off when its angle is exactly -1). Two tests on neighbouring points of a side:
+// whether the contact jumps from one surface to another, and whether the interval must be split further.
 
 #include "Geometry/CutterShape.h"
 #include "Geometry/StepCriteria.h"
+
+struct CPencilPoint;
 
 class CPencilBiTangentCriteria : public CStepCriteria {
 public:
@@ -11,6 +14,9 @@ public:
   CPencilBiTangentCriteria(double minHorizontalChange, double machTolerance, double maxHorizontalChange,
                            double contactChordChange, double maxVerticalChange, const CCutterShape& cutter,
                            double flatAngle, double slotLimit);
+
+  bool ContactSwitch(const CPencilPoint& a, const CPencilPoint& b) const;
+  bool SplitNeeded(const CPencilPoint& a, const CPencilPoint& b) const;
 
   double cosFlatAngle = -1.0;
   // min(1 - cos², 0.16), the single-precision 0.16 widened; unset with flat sensitivity off.

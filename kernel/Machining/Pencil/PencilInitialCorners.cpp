@@ -44,7 +44,8 @@ void CPencilNet::InitialCorners(CProgressScope& progress) {
       CPencilCell* left = i > 0 ? &GridCell(i - 1, j).cell : nullptr;
 
       CPencilGridCell& grid = GridCell(i, j);
-      CPencilCell quad;
+      grid.cell = CPencilCell();
+      CPencilCell& quad = grid.cell;
       quad.parent = &root.cell;
       quad.kind = busy ? CPencilCell::Busy : CPencilCell::Quiet;
       quad.id = -1;
@@ -57,7 +58,6 @@ void CPencilNet::InitialCorners(CProgressScope& progress) {
       quad.neighbours[CPencilCell::kRight] = right;
       quad.neighbours[CPencilCell::kAbove] = above;
       quad.neighbours[CPencilCell::kLeft] = left;
-      grid.cell = quad;
       grid.subCells.clear();
       grid.points = nullptr;
       grid.killed = false;

@@ -13,6 +13,7 @@ namespace {
 constexpr int kUnavailableMessage = 62240;
 constexpr int kBisectStage = 39021;
 constexpr int kCornersStage = 39020;
+constexpr int kSubdivideStage = 39022;
 
 [[noreturn]] void NotYetAvailable(const char16_t* call, const char16_t* part) {
   throw CPlanAbortException(FormatResourceString(kUnavailableMessage, CString(call), CString(part)));
@@ -119,7 +120,11 @@ bool CPencilNet::Run(const CPencilBiTangentCriteria& first, const CStepCriteria*
   }
   {
     CProgressScope stage = CProgressScope::ConstructStage(progress, kBisectStage, 0.4f);
-    NotYetAvailable(u"CPencilNet::BisectInitialBorders", u"the pencil net's border bisection");
+    BisectInitialBorders(first, stage);
+  }
+  {
+    CProgressScope stage = CProgressScope::ConstructStage(progress, kSubdivideStage, 0.9f);
+    NotYetAvailable(u"CPencilNet::SubdivideToTolerance", u"the pencil net's subdivision to tolerance");
   }
 }
 

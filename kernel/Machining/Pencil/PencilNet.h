@@ -88,6 +88,34 @@ public:
   // First stage: the grid over the weave, its corner drops and its busy and quiet cells.
   void InitialCorners(CProgressScope& progress);
 
+  // Second stage: every side that concerns a busy cell is split where the criteria ask for it, and every
+  // contact jump on it recorded as a crossing.
+  bool BisectInitialBorders(const CPencilBiTangentCriteria& criteria, CProgressScope& progress);
+  // Refines the side from `start` to `end`, or its interval between two nodes (none: the corner), new points
+  // dropped on `element` (shared when `pointFlag`). `highSide`: the interval's status is lowNode's high
+  // status, else highNode's low status. `force` splits once even where no test asks; false when nothing was
+  // recorded or split.
+  struct EdgeRefinement {
+    CPencilPoint* start = nullptr;
+    CPencilPoint* end = nullptr;
+    CPencilEdge* edge = nullptr;
+    CPencilEdgeNode* lowNode = PencilMarkers::None();
+    CPencilEdgeNode* highNode = PencilMarkers::None();
+    bool highSide = false;
+    bool force = false;
+    bool vertical = false;  // a side along Y at the start's x, else along X at the start's y
+    bool pointFlag = true;
+  };
+  bool RefineEdge(CPencilGridCell& element, const EdgeRefinement& side, CPencilEdgeNode*& edgeStatus,
+                  const CPencilBiTangentCriteria& criteria);
+  bool SubdivideEdgeInterval(CPencilGridCell& element, const EdgeRefinement& side,
+                             const CPencilBiTangentCriteria& criteria);
+  // Finds one crossing between two points of a side: with an overthickness a bracket of two samples stored
+  // as a pair node before `beforeNode`, else a bare mark.
+  void BracketPencilCrossing(CPencilEdgeNode*& statusWord, const CPencilPoint& low, const CPencilPoint& high,
+                             CPencilEdge& edge, CPencilEdgeNode* beforeNode,
+                             const CPencilBiTangentCriteria& criteria);
+
   // The root comes first: a cell's parent chain reaches the net through it.
   CPencilGridCell root;
   CPencilNetPlan* plan = nullptr;

@@ -15,3 +15,109 @@ CPencilEdgeNode* Plus() { return &gMarkers[3]; }
 CPencilEdgeNode* Minus() { return &gMarkers[4]; }
 CPencilEdgeNode* Pair() { return &gMarkers[5]; }
 }  // namespace PencilMarkers
+
+CPencilEdge::CPencilEdge(CPencilEdge&& other) noexcept
+    : first(other.first), last(other.last), status(other.status), heap_(other.heap_) {
+  other.first = other.last = other.status = PencilMarkers::None();
+}
+
+CPencilEdge& CPencilEdge::operator=(CPencilEdge&& other) noexcept {
+  if (this == &other) return *this;
+  FreeNodes();
+  first = other.first;
+  last = other.last;
+  status = other.status;
+  heap_ = other.heap_;
+  other.first = other.last = other.status = PencilMarkers::None();
+  return *this;
+}
+
+CPencilEdge::~CPencilEdge() { FreeNodes(); }
+
+void CPencilEdge::FreeNodes() {
+  HeapAllocator<CPencilEdgeNode> allocator(heap_);
+  for (CPencilEdgeNode* node = first; node != PencilMarkers::None();) {
+    CPencilEdgeNode* next = node == last ? PencilMarkers::None() : node->next;
+    allocator.Deallocate(node, 1);
+    node = next;
+  }
+  first = last = PencilMarkers::None();
+}
+
+CPencilEdgeNode* CPencilEdge::NewNode(void* payload, CPencilEdgeNode* low, CPencilEdgeNode* high) {
+  CPencilEdgeNode* node = HeapAllocator<CPencilEdgeNode>(heap_).Allocate(1);
+  *node = CPencilEdgeNode{payload, low, high, PencilMarkers::None(), PencilMarkers::None()};
+  return node;
+}
+
+CPencilEdgeNode* CPencilEdge::InitSingle(CPencilPoint* point) {
+  FreeNodes();
+  CPencilEdgeNode* node = NewNode(point, PencilMarkers::None(), PencilMarkers::None());
+  first = last = node;
+  return node;
+}
+
+CPencilEdgeNode* CPencilEdge::InsertPoint(CPencilEdgeNode* position, bool before, CPencilPoint* point) {
+  CPencilEdgeNode* node = NewNode(point, PencilMarkers::None(), PencilMarkers::None());
+  if (before) {
+    node->next = position;
+    node->prev = position->prev;
+    if (position == first) first = node;
+    else position->prev->next = node;
+    position->prev = node;
+  } else {
+    node->prev = position;
+    node->next = position->next;
+    if (position == last) last = node;
+    else position->next->prev = node;
+    position->next = node;
+  }
+  return node;
+}
+
+CPencilEdgeNode* CPencilEdge::InsertPairBefore(CPencilEdgeNode* position, CPencilSamplePair* pair) {
+  CPencilEdgeNode* node = NewNode(pair, PencilMarkers::Plus(), PencilMarkers::Pair());
+  if (Empty()) {
+    first = last = node;
+  } else if (position == PencilMarkers::None()) {
+    node->prev = last;
+    last->next = node;
+    last = node;
+  } else {
+    node->next = position;
+    node->prev = position->prev;
+    if (position == first) first = node;
+    else position->prev->next = node;
+    position->prev = node;
+  }
+  return node;
+}
+
+void CPencilEdge::Remove(CPencilEdgeNode* node) {
+  CPencilEdgeNode* const none = PencilMarkers::None();
+  CPencilEdgeNode* prev = node == first ? none : node->prev;
+  CPencilEdgeNode* next = node == last ? none : node->next;
+  if (prev == none) first = next;
+  else prev->next = next;
+  if (next == none) last = prev;
+  else next->prev = prev;
+  HeapAllocator<CPencilEdgeNode>(heap_).Deallocate(node, 1);
+}
+
+int PencilStatusSign(const CPencilEdgeNode* status) {
+  if (status == PencilMarkers::BarePlus()) return 1;
+  if (status == PencilMarkers::BareMinus()) return -1;
+  if (status->lowStatus == PencilMarkers::Plus()) return 1;
+  if (status->lowStatus == PencilMarkers::Minus()) return -1;
+  return 0;
+}
+
+void PencilStatusMarkUsed(CPencilEdgeNode*& status) {
+  if (status == PencilMarkers::BarePlus()) status = PencilMarkers::BareMinus();
+  else if (PencilStatusSign(status) == 1) status->lowStatus = PencilMarkers::Minus();
+}
+
+void PencilStatusMarkUnused(CPencilEdgeNode*& status) {
+  if (status == PencilMarkers::BareMinus()) status = PencilMarkers::BarePlus();
+  else if (PencilStatusSign(status) == -1) status->lowStatus = PencilMarkers::Plus();
+}

@@ -53,12 +53,40 @@ CPencilEdgeNode* Minus();
 CPencilEdgeNode* Pair();
 }  // namespace PencilMarkers
 
-// The refinement of one side; an unsplit side has no nodes and one status for the whole side.
+// The refinement of one side: its split points and the pair nodes of its crossings in order along the side,
+// the corners not included. An unsplit side has no nodes and one status for the whole side. The edge owns its
+// nodes; it moves but does not copy.
 struct CPencilEdge {
+  CPencilEdge() = default;
+  CPencilEdge(const CPencilEdge&) = delete;
+  CPencilEdge& operator=(const CPencilEdge&) = delete;
+  CPencilEdge(CPencilEdge&& other) noexcept;
+  CPencilEdge& operator=(CPencilEdge&& other) noexcept;
+  ~CPencilEdge();
+
+  // A point node with both statuses none as the only node.
+  CPencilEdgeNode* InitSingle(CPencilPoint* point);
+  // A point node with both statuses none immediately before or after `position`.
+  CPencilEdgeNode* InsertPoint(CPencilEdgeNode* position, bool before, CPencilPoint* point);
+  // An unused pair node before `position`, or at the end when `position` is the none marker.
+  CPencilEdgeNode* InsertPairBefore(CPencilEdgeNode* position, CPencilSamplePair* pair);
+  void Remove(CPencilEdgeNode* node);
+  bool Empty() const { return first == PencilMarkers::None(); }
+
   CPencilEdgeNode* first = PencilMarkers::None();
   CPencilEdgeNode* last = PencilMarkers::None();
   CPencilEdgeNode* status = PencilMarkers::None();
+
+private:
+  CPencilEdgeNode* NewNode(void* payload, CPencilEdgeNode* low, CPencilEdgeNode* high);
+  void FreeNodes();
+  CThreadHeap* heap_ = GetThreadHeap();
 };
+
+// +1 for an unused crossing, -1 for a used one, 0 for no crossing or a split.
+int PencilStatusSign(const CPencilEdgeNode* status);
+void PencilStatusMarkUsed(CPencilEdgeNode*& status);
+void PencilStatusMarkUnused(CPencilEdgeNode*& status);
 
 // A quad: the cell of a grid cell or a sub-cell split off from one.
 struct CPencilCell {

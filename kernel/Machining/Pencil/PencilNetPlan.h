@@ -2,6 +2,7 @@
 // What the pencil net needs of the plan evaluator that owns it. The evaluators live above the machining
 // areas, so they reach the net through this interface, which the net owns.
 
+#include "Machining/CutterQueries/DropCutterQuery.h"
 #include "Machining/Pencil/PencilNetModel.h"
 
 class CCutterShape;
@@ -18,6 +19,9 @@ public:
   virtual const CCutterShape& PencilCutter() const = 0;
   // The pencil cutter dropped vertically onto the machining model at (x, y); the point's link is null.
   virtual CPencilPoint DropPencilPoint(double x, double y) = 0;
+  // The plan's own cutter and its drop onto the machining model, which probe between two net points.
+  virtual const CCutterShape& ProbeCutter() const = 0;
+  virtual CDropCutterQuery ProbeCutterAt(double x, double y) = 0;
 };
 
 // The pencil drop onto a machining model: from the model's drop start height, the second option set (the

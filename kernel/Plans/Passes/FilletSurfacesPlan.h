@@ -47,6 +47,8 @@ public:
   ToolBoxSet& PencilBoundaries() override;
   const CCutterShape& PencilCutter() const override { return secondCutter; }
   CPencilPoint DropPencilPoint(double x, double y) override;
+  const CCutterShape& ProbeCutter() const override { return cutter; }
+  CDropCutterQuery ProbeCutterAt(double x, double y) override { return DropCutterAt(CVector2d(x, y)); }
 
   CPencilNet& Net() { return *net_; }
   // The collection holding the chains' toolpaths of the last run; null before.

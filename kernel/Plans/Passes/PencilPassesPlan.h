@@ -37,6 +37,8 @@ public:
   ToolBoxSet& PencilBoundaries() override;
   const CCutterShape& PencilCutter() const override { return pencilCutter; }
   CPencilPoint DropPencilPoint(double x, double y) override;
+  const CCutterShape& ProbeCutter() const override { return cutter; }
+  CDropCutterQuery ProbeCutterAt(double x, double y) override { return DropCutterAt(CVector2d(x, y)); }
 
   CPencilNet& Net() { return *net_; }
   // The plan's cutter, grown by the pencil overthickness when there is one.

@@ -14,6 +14,8 @@ class PlanePlan : public CPencilNetPlan {
 public:
   ToolBoxSet& PencilBoundaries() override { throw std::logic_error("no boundaries"); }
   const CCutterShape& PencilCutter() const override { return cutter; }
+  const CCutterShape& ProbeCutter() const override { return cutter; }
+  CDropCutterQuery ProbeCutterAt(double x, double y) override { return CDropCutterQuery(x, y, 0.0, cutter); }
   CPencilPoint DropPencilPoint(double x, double y) override {
     ++drops;
     CPencilPoint p;

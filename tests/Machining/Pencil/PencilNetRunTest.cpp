@@ -28,6 +28,8 @@ public:
   }
   ToolBoxSet& PencilBoundaries() override { return *set; }
   const CCutterShape& PencilCutter() const override { return cutter; }
+  const CCutterShape& ProbeCutter() const override { return cutter; }
+  CDropCutterQuery ProbeCutterAt(double x, double y) override { return CDropCutterQuery(x, y, 0.0, cutter); }
   CPencilPoint DropPencilPoint(double x, double y) override {
     ++drops;
     CPencilPoint p;
@@ -69,8 +71,8 @@ CString FailureText(const std::function<void()>& f) {
 }
 
 const CString kGuardFailure = CExceptionSourceLocation("fullpennet", 315, MessageId::GenericAlgorithmFailure).Text();
-const CString kNoBisection = FormatResourceString(62240, CString(u"CPencilNet::BisectInitialBorders"),
-                                                  CString(u"the pencil net's border bisection"));
+const CString kNoSubdivision = FormatResourceString(62240, CString(u"CPencilNet::SubdivideToTolerance"),
+                                                  CString(u"the pencil net's subdivision to tolerance"));
 
 TEST(PencilNetBuildTest, TheWeaveReachesPastTheBoundariesWithFibresAtMostACellApart) {
   const struct {
@@ -131,8 +133,8 @@ TEST(PencilNetRunTest, ThePrecisionGuardNeedsTheSmallerStepToSurviveAtThreeTimes
     CProgressScope progress(&status, category);
     const CString failure = FailureText([&] { net.Run(first, &second, progress); });
     if (c.passes) {
-      EXPECT_EQ(failure, kNoBisection);
-      EXPECT_EQ(status.stages, (std::vector<int>{39020, 39021}));
+      EXPECT_EQ(failure, kNoSubdivision);
+      EXPECT_EQ(status.stages, (std::vector<int>{39020, 39021, 39022}));
     } else {
       EXPECT_EQ(failure, kGuardFailure);
       EXPECT_TRUE(status.stages.empty());
