@@ -110,6 +110,9 @@ public:
                   const CPencilBiTangentCriteria& criteria);
   bool SubdivideEdgeInterval(CPencilGridCell& element, const EdgeRefinement& side,
                              const CPencilBiTangentCriteria& criteria);
+  // Splits a leaf quad into its four quadrants; every side of it is split at its midpoint, whoever owns it, the
+  // quads disturbed across are queued and the four inner sides refined.
+  void Split(CPencilCell& quad, const CPencilBiTangentCriteria& criteria);
   // Finds one crossing between two points of a side: with an overthickness a bracket of two samples stored
   // as a pair node before `beforeNode`, else a bare mark.
   void BracketPencilCrossing(CPencilEdgeNode*& statusWord, const CPencilPoint& low, const CPencilPoint& high,

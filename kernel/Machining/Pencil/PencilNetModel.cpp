@@ -121,3 +121,45 @@ void PencilStatusMarkUnused(CPencilEdgeNode*& status) {
   if (status == PencilMarkers::BareMinus()) status = PencilMarkers::BarePlus();
   else if (PencilStatusSign(status) == -1) status->lowStatus = PencilMarkers::Plus();
 }
+
+void CPencilEdge::SplitAt(CPencilEdgeNode* node, CPencilEdge& lowPart, CPencilEdge& highPart) {
+  CPencilEdgeNode* const none = PencilMarkers::None();
+  if (node != first) {
+    lowPart.first = first;
+    lowPart.last = node->prev;
+    lowPart.last->next = none;
+    lowPart.heap_ = heap_;
+  }
+  if (node != last) {
+    highPart.first = node->next;
+    highPart.last = last;
+    highPart.first->prev = none;
+    highPart.heap_ = heap_;
+  }
+  first = last = node;
+  node->prev = node->next = none;
+}
+
+void CPencilEdge::DropSplitNode(CPencilEdgeNode* node) {
+  first = last = PencilMarkers::None();
+  HeapAllocator<CPencilEdgeNode>(heap_).Deallocate(node, 1);
+}
+
+CPencilCell::CPencilCell(CPencilCell* parent_, std::int32_t kind_, std::int32_t id_, CPencilPoint* centre)
+    : parent(parent_), kind(kind_), gridCell(parent_->gridCell), id(id_) {
+  const int own = kind_ - LowerLeft;  // the quadrant's corner index
+  corners[own] = parent_->corners[own];
+  corners[(own + 2) % 4] = centre;
+}
+
+void CPencilGridCell::Enqueue(CPencilCell* target, bool direct) {
+  if (target->kind == CPencilCell::Quiet) return;
+  if (!direct) {
+    CPencilCell* holder = target;
+    while (holder->kind >= CPencilCell::LowerLeft) holder = holder->parent;
+    if (holder->kind != CPencilCell::Busy) return;
+    holder->gridCell->Enqueue(target, true);
+    return;
+  }
+  if (pendingSet.insert(target).second) pendingStack.push_back(target);
+}

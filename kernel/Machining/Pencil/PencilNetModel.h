@@ -71,6 +71,10 @@ struct CPencilEdge {
   // An unused pair node before `position`, or at the end when `position` is the none marker.
   CPencilEdgeNode* InsertPairBefore(CPencilEdgeNode* position, CPencilSamplePair* pair);
   void Remove(CPencilEdgeNode* node);
+  // Hands the nodes before `node` to lowPart and those after it to highPart (both empty), keeping `node`.
+  void SplitAt(CPencilEdgeNode* node, CPencilEdge& lowPart, CPencilEdge& highPart);
+  // Frees the edge's only node and leaves the edge empty.
+  void DropSplitNode(CPencilEdgeNode* node);
   bool Empty() const { return first == PencilMarkers::None(); }
 
   CPencilEdgeNode* first = PencilMarkers::None();
@@ -103,6 +107,12 @@ struct CPencilCell {
   enum Corner { kLowerLeft = 0, kLowerRight = 1, kUpperRight = 2, kUpperLeft = 3 };
   enum Side { kBelow = 0, kRight = 1, kAbove = 2, kLeft = 3 };
 
+  CPencilCell() = default;
+  // A sub-cell in quadrant `kind` of `parent`, its own corner the parent's and the opposite one `centre`.
+  CPencilCell(CPencilCell* parent, std::int32_t kind, std::int32_t id, CPencilPoint* centre);
+
+  bool IsLeaf() const { return children[0] == nullptr; }
+
   CPencilCell* parent = nullptr;
   std::int32_t kind = Root;
   CPencilGridCell* gridCell = nullptr;
@@ -131,6 +141,10 @@ struct CPencilGridCell {
   CPencilGridCell& operator=(const CPencilGridCell&) = delete;
   CPencilGridCell(CPencilGridCell&&) = default;
   CPencilGridCell& operator=(CPencilGridCell&&) = default;
+
+  // Puts a cell on the work stack of this grid cell (direct) or of the grid cell that holds it; quiet grid
+  // cells take none.
+  void Enqueue(CPencilCell* cell, bool direct);
 
   CPencilCell cell;
   std::list<CPencilCell, HeapAllocator<CPencilCell>> subCells{ThreadHeapAllocator<CPencilCell>()};
