@@ -326,18 +326,18 @@ TEST_F(PencilPassesPlanTest, OneChainOfTwoPassesStoresTwoMillToolpathsTrimmedToT
 }
 
 // The real net lays its grid over the plan's boundaries, drops the plan's cutter at every crossing, bisects the
-// borders, then ends the plan naming the stage this version does not have.
-TEST_F(PencilPassesPlanTest, TheNetDropsItsCornersThroughThePlanAndEndsAtTheSubdivision) {
+// borders and subdivides, then ends the plan naming the stage this version does not have.
+TEST_F(PencilPassesPlanTest, TheNetDropsItsPointsThroughThePlanAndEndsAtThePairing) {
   EvaPencilPassesPlan eva(&db, plan, nullptr);
   EXPECT_EQ(FailureText([&] {
               CPlanProgress progress(nullptr, GetRootTimerCategory());
               eva.Execute(&progress);
             }),
-            FormatResourceString(62240, CString(u"CPencilNet::SubdivideToTolerance"),
-                                 CString(u"the pencil net's subdivision to tolerance")));
+            FormatResourceString(62240, CString(u"CPencilNet::PairChains"),
+                                 CString(u"the pencil net's chain pairing")));
   const CPencilNet& net = eva.Net();
   ASSERT_FALSE(net.gridCells.empty());
-  // Corners and the points the border bisection added are all the plan's own drops.
+  // Corners and the shared points of the bisection and the subdivision are all the plan's own drops.
   int points = 0;
   for (const CPencilPoint* p = net.root.points; p; p = p->link, ++points) {
     const CDropCutterQuery drop = eva.DropCutterAt(CVector2d(p->x, p->y));

@@ -124,8 +124,9 @@ bool CPencilNet::Run(const CPencilBiTangentCriteria& first, const CStepCriteria*
   }
   {
     CProgressScope stage = CProgressScope::ConstructStage(progress, kSubdivideStage, 0.9f);
-    NotYetAvailable(u"CPencilNet::SubdivideToTolerance", u"the pencil net's subdivision to tolerance");
+    SubdivideToTolerance(first, second, stage);
   }
+  NotYetAvailable(u"CPencilNet::PairChains", u"the pencil net's chain pairing");
 }
 
 void CPencilNet::Release() {

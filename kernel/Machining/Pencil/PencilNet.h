@@ -26,6 +26,9 @@ class EvaBoxSet;
 class ToolBoxSet;
 class ToolpathBuilder;
 
+// The corner of a quad whose contact point lies lowest, the earlier one on a tie.
+CPencilPoint* LowestContactCorner(const CPencilCell& cell, const CCutterShape& cutter);
+
 class CPencilNet {
 public:
   static constexpr int kBlockSize = 1024;
@@ -113,6 +116,21 @@ public:
   // Splits a leaf quad into its four quadrants; every side of it is split at its midpoint, whoever owns it, the
   // quads disturbed across are queued and the four inner sides refined.
   void Split(CPencilCell& quad, const CPencilBiTangentCriteria& criteria);
+  // Third stage: the busy grid cells refined row by row to the criteria, chained, and their refinement
+  // discarded a fixed lag behind the current row; a later row that disturbs an earlier one steps back.
+  bool SubdivideToTolerance(const CPencilBiTangentCriteria& criteria, const CStepCriteria* step,
+                            CProgressScope& progress);
+  // The subdivision loop of one grid cell, until its work stack is empty.
+  void SubdivideGridCell(CPencilGridCell& cell, const CPencilBiTangentCriteria& criteria,
+                         const CStepCriteria& step, CProgressScope& progress);
+  // Removes the grid cell's chains and turns their crossings back to unused.
+  void Unchain(CPencilGridCell& cell);
+  // Discards the grid cell's refinement, keeping its own sides, its chains and the points they use.
+  void Kill(CPencilGridCell& cell, int& recycledPoints, int& freedSubCells);
+  // Traces the crossings of one grid cell's leaves into chains.
+  void Chain(CPencilGridCell& cell, const CStepCriteria& step);
+  void ChainFromCell(CPencilGridCell& cell, CPencilCell& leaf, const CStepCriteria& step);
+
   // Finds one crossing between two points of a side: with an overthickness a bracket of two samples stored
   // as a pair node before `beforeNode`, else a bare mark.
   void BracketPencilCrossing(CPencilEdgeNode*& statusWord, const CPencilPoint& low, const CPencilPoint& high,

@@ -163,3 +163,38 @@ void CPencilGridCell::Enqueue(CPencilCell* target, bool direct) {
   }
   if (pendingSet.insert(target).second) pendingStack.push_back(target);
 }
+
+void CPencilEdge::Join(CPencilEdge& lowPart, CPencilEdge& highPart) {
+  CPencilEdgeNode* const none = PencilMarkers::None();
+  if (!lowPart.Empty()) {
+    if (Empty()) {
+      first = lowPart.first;
+      last = lowPart.last;
+    } else {
+      lowPart.last->next = first;
+      first->prev = lowPart.last;
+      first = lowPart.first;
+    }
+    lowPart.first = lowPart.last = none;
+  }
+  if (!highPart.Empty()) {
+    if (Empty()) {
+      first = highPart.first;
+      last = highPart.last;
+    } else {
+      last->next = highPart.first;
+      highPart.first->prev = last;
+      last = highPart.last;
+    }
+    highPart.first = highPart.last = none;
+  }
+}
+
+CPencilCell* CPencilGridCell::PopPending() {
+  while (!pendingStack.empty()) {
+    CPencilCell* cell = pendingStack.back();
+    pendingStack.pop_back();
+    if (pendingSet.erase(cell)) return cell;
+  }
+  return nullptr;
+}

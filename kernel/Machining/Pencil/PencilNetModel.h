@@ -75,6 +75,8 @@ struct CPencilEdge {
   void SplitAt(CPencilEdgeNode* node, CPencilEdge& lowPart, CPencilEdge& highPart);
   // Frees the edge's only node and leaves the edge empty.
   void DropSplitNode(CPencilEdgeNode* node);
+  // Puts lowPart's nodes in front of this edge's and highPart's behind them, emptying both.
+  void Join(CPencilEdge& lowPart, CPencilEdge& highPart);
   bool Empty() const { return first == PencilMarkers::None(); }
 
   CPencilEdgeNode* first = PencilMarkers::None();
@@ -145,6 +147,8 @@ struct CPencilGridCell {
   // Puts a cell on the work stack of this grid cell (direct) or of the grid cell that holds it; quiet grid
   // cells take none.
   void Enqueue(CPencilCell* cell, bool direct);
+  // The most recently queued cell still in the set, taken out of it; null when none is left.
+  CPencilCell* PopPending();
 
   CPencilCell cell;
   std::list<CPencilCell, HeapAllocator<CPencilCell>> subCells{ThreadHeapAllocator<CPencilCell>()};

@@ -71,8 +71,8 @@ CString FailureText(const std::function<void()>& f) {
 }
 
 const CString kGuardFailure = CExceptionSourceLocation("fullpennet", 315, MessageId::GenericAlgorithmFailure).Text();
-const CString kNoSubdivision = FormatResourceString(62240, CString(u"CPencilNet::SubdivideToTolerance"),
-                                                  CString(u"the pencil net's subdivision to tolerance"));
+const CString kNoPairing = FormatResourceString(62240, CString(u"CPencilNet::PairChains"),
+                                                  CString(u"the pencil net's chain pairing"));
 
 TEST(PencilNetBuildTest, TheWeaveReachesPastTheBoundariesWithFibresAtMostACellApart) {
   const struct {
@@ -133,8 +133,11 @@ TEST(PencilNetRunTest, ThePrecisionGuardNeedsTheSmallerStepToSurviveAtThreeTimes
     CProgressScope progress(&status, category);
     const CString failure = FailureText([&] { net.Run(first, &second, progress); });
     if (c.passes) {
-      EXPECT_EQ(failure, kNoSubdivision);
-      EXPECT_EQ(status.stages, (std::vector<int>{39020, 39021, 39022}));
+      EXPECT_EQ(failure, kNoPairing);
+      // The three stages in order; the subdivision opens stages of its own name for rows and cells.
+      ASSERT_GE(status.stages.size(), 3u);
+      EXPECT_EQ(std::vector<int>(status.stages.begin(), status.stages.begin() + 3), (std::vector<int>{39020, 39021, 39022}));
+      for (size_t k = 3; k < status.stages.size(); ++k) EXPECT_EQ(status.stages[k], 39022);
     } else {
       EXPECT_EQ(failure, kGuardFailure);
       EXPECT_TRUE(status.stages.empty());
