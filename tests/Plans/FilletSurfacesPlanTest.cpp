@@ -306,8 +306,8 @@ TEST_F(FilletSurfacesPlanTest, ThisVersionsNetEndsThePlanNamingIt) {
     CPlanProgress progress(nullptr, GetRootTimerCategory());
     eva->Execute(&progress);
   });
-  EXPECT_EQ(text, FormatResourceString(62240, CString(u"CPencilNet::PairChains"),
-                                       CString(u"the pencil net's chain pairing")));
+  EXPECT_EQ(text, FormatResourceString(62240, CString(u"CPencilNet::WriteChain"),
+                                       CString(u"the pencil chain output")));
   const CEntityHolderR<CEntityCollection> output(&db, Tessellations(plan), true);
   EXPECT_TRUE(output->members.IsEmpty());
 }

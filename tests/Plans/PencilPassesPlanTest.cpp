@@ -326,15 +326,15 @@ TEST_F(PencilPassesPlanTest, OneChainOfTwoPassesStoresTwoMillToolpathsTrimmedToT
 }
 
 // The real net lays its grid over the plan's boundaries, drops the plan's cutter at every crossing, bisects the
-// borders and subdivides, then ends the plan naming the stage this version does not have.
-TEST_F(PencilPassesPlanTest, TheNetDropsItsPointsThroughThePlanAndEndsAtThePairing) {
+// borders, subdivides, chains and pairs, then the plan ends naming the pencil pieces this version does not have.
+TEST_F(PencilPassesPlanTest, TheNetChainsTheCornersAndEndsAtThePencilPieces) {
   EvaPencilPassesPlan eva(&db, plan, nullptr);
   EXPECT_EQ(FailureText([&] {
               CPlanProgress progress(nullptr, GetRootTimerCategory());
               eva.Execute(&progress);
             }),
-            FormatResourceString(62240, CString(u"CPencilNet::PairChains"),
-                                 CString(u"the pencil net's chain pairing")));
+            FormatResourceString(62240, CString(u"CPencilChain::MakePieces"),
+                                 CString(u"the pencil pieces")));
   const CPencilNet& net = eva.Net();
   ASSERT_FALSE(net.gridCells.empty());
   // Corners and the shared points of the bisection and the subdivision are all the plan's own drops.
@@ -347,6 +347,8 @@ TEST_F(PencilPassesPlanTest, TheNetDropsItsPointsThroughThePlanAndEndsAtThePairi
   for (const CPencilGridCell& cell : net.gridCells) corners += cell.cell.corners[CPencilCell::kUpperRight] ? 1 : 0;
   EXPECT_EQ(corners, net.weave.families[0].count * net.weave.families[1].count);
   EXPECT_GE(points, corners);
+  EXPECT_FALSE(net.Chains().empty());
+  for (const CPencilGridCell& cell : net.gridCells) EXPECT_TRUE(cell.chains.empty());
 }
 
 }  // namespace

@@ -39,6 +39,10 @@ struct CPencilChain {
   // The extension points of the two ends (the lowest-contact corner of a junction cell), or null.
   CPencilPoint* startPoint = nullptr;
   CPencilPoint* endPoint = nullptr;
+
+  // Runs the chain the other way: links in reverse order with a and b exchanged (swapped inverted), and the
+  // start and end fields exchanged.
+  void Reverse();
 };
 
 using CPencilChainList = std::list<CPencilChain, HeapAllocator<CPencilChain>>;

@@ -19,8 +19,6 @@ constexpr int kSubdivideStage = 39022;
   throw CPlanAbortException(FormatResourceString(kUnavailableMessage, CString(call), CString(part)));
 }
 
-[[noreturn]] void NetUnavailable(const char16_t* call) { NotYetAvailable(call, u"the pencil net"); }
-
 void ResetRoot(CPencilGridCell& root) {
   root.cell = CPencilCell();
   root.subCells.clear();
@@ -126,7 +124,7 @@ bool CPencilNet::Run(const CPencilBiTangentCriteria& first, const CStepCriteria*
     CProgressScope stage = CProgressScope::ConstructStage(progress, kSubdivideStage, 0.9f);
     SubdivideToTolerance(first, second, stage);
   }
-  NotYetAvailable(u"CPencilNet::PairChains", u"the pencil net's chain pairing");
+  return PairChains();
 }
 
 void CPencilNet::Release() {
@@ -137,19 +135,19 @@ void CPencilNet::Release() {
 
 void CPencilNet::SplitChainIntoPasses(CPencilChain&, CPencilChainList&, double, double, double, bool, bool,
                                       EvaBoxSet&) {
-  NetUnavailable(u"CPencilNet::SplitChainIntoPasses");
+  NotYetAvailable(u"CPencilChain::MakePieces", u"the pencil pieces");
 }
 
 void CPencilNet::WritePass(ToolpathBuilder&, CPencilChain&, float, EvaBoxSet&, bool) {
-  NetUnavailable(u"CPencilNet::WritePass");
+  NotYetAvailable(u"CPencilNet::WriteChain", u"the pencil chain output");
 }
 
 void CPencilNet::AddChainToBuilder(ToolpathBuilder&, CPencilChain&, float, int, int) {
-  NetUnavailable(u"CPencilNet::AddChainToBuilder");
+  NotYetAvailable(u"CPencilNet::WriteChain", u"the pencil chain output");
 }
 
 void CPencilNet::CreateFilletSurfaces(EntityList&, CEntityDatabase*, EvaBoxSet&, int, double, double,
                                       const CPencilBiTangentCriteria*, double, const CQuaternion&, double, double,
                                       ToolBoxSet&) {
-  NetUnavailable(u"CPencilNet::CreateFilletSurfaces");
+  NotYetAvailable(u"CPencilNet::BuildFilletSurfaces", u"the fillet surfaces");
 }

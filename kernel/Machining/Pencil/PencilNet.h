@@ -131,6 +131,10 @@ public:
   void Chain(CPencilGridCell& cell, const CStepCriteria& step);
   void ChainFromCell(CPencilGridCell& cell, CPencilCell& leaf, const CStepCriteria& step);
 
+  // Last step of a run: gathers every grid cell's chains into the net's list and joins the pieces of one line,
+  // across grid-cell borders and through two-crossing cells. Always true.
+  bool PairChains();
+
   // Finds one crossing between two points of a side: with an overthickness a bracket of two samples stored
   // as a pair node before `beforeNode`, else a bare mark.
   void BracketPencilCrossing(CPencilEdgeNode*& statusWord, const CPencilPoint& low, const CPencilPoint& high,

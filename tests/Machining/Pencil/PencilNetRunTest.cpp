@@ -71,8 +71,6 @@ CString FailureText(const std::function<void()>& f) {
 }
 
 const CString kGuardFailure = CExceptionSourceLocation("fullpennet", 315, MessageId::GenericAlgorithmFailure).Text();
-const CString kNoPairing = FormatResourceString(62240, CString(u"CPencilNet::PairChains"),
-                                                  CString(u"the pencil net's chain pairing"));
 
 TEST(PencilNetBuildTest, TheWeaveReachesPastTheBoundariesWithFibresAtMostACellApart) {
   const struct {
@@ -131,9 +129,13 @@ TEST(PencilNetRunTest, ThePrecisionGuardNeedsTheSmallerStepToSurviveAtThreeTimes
     StageStatus status;
     CTimerCategory category(CTimerCategory::kPrimaryNameId);
     CProgressScope progress(&status, category);
-    const CString failure = FailureText([&] { net.Run(first, &second, progress); });
+    bool ran = false;
+    const CString failure = FailureText([&] { ran = net.Run(first, &second, progress); });
     if (c.passes) {
-      EXPECT_EQ(failure, kNoPairing);
+      EXPECT_EQ(failure, CString(u"(no failure)"));
+      EXPECT_TRUE(ran);
+      // The chains end in the net's list.
+      for (const CPencilGridCell& g : net.gridCells) EXPECT_TRUE(g.chains.empty());
       // The three stages in order; the subdivision opens stages of its own name for rows and cells.
       ASSERT_GE(status.stages.size(), 3u);
       EXPECT_EQ(std::vector<int>(status.stages.begin(), status.stages.begin() + 3), (std::vector<int>{39020, 39021, 39022}));
