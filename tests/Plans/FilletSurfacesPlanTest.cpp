@@ -296,8 +296,8 @@ TEST_F(FilletSurfacesPlanTest, EachChainBecomesAToolpathAndItsSurfacesTheOutput)
   EXPECT_TRUE(logged);
 }
 
-// The plan evaluator of the type is this plan's, and the net this version has ends it naming the stage it
-// does not have yet.
+// The plan evaluator of the type is this plan's; the net runs and writes its chains, and the plan ends naming
+// the fillet surfaces this version does not build yet.
 TEST_F(FilletSurfacesPlanTest, ThisVersionsNetEndsThePlanNamingIt) {
   const CEntityKey plan = Plan();
   const std::unique_ptr<EvaPlan> eva = CreatePlanEvaluator(&db, plan, nullptr);
@@ -306,8 +306,8 @@ TEST_F(FilletSurfacesPlanTest, ThisVersionsNetEndsThePlanNamingIt) {
     CPlanProgress progress(nullptr, GetRootTimerCategory());
     eva->Execute(&progress);
   });
-  EXPECT_EQ(text, FormatResourceString(62240, CString(u"CPencilNet::WriteChain"),
-                                       CString(u"the pencil chain output")));
+  EXPECT_EQ(text, FormatResourceString(62240, CString(u"CPencilNet::BuildFilletSurfaces"),
+                                       CString(u"the fillet surfaces")));
   const CEntityHolderR<CEntityCollection> output(&db, Tessellations(plan), true);
   EXPECT_TRUE(output->members.IsEmpty());
 }

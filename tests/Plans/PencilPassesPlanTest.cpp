@@ -326,15 +326,27 @@ TEST_F(PencilPassesPlanTest, OneChainOfTwoPassesStoresTwoMillToolpathsTrimmedToT
 }
 
 // The real net lays its grid over the plan's boundaries, drops the plan's cutter at every crossing, bisects the
-// borders, subdivides, chains and pairs, then the plan ends naming the pencil pieces this version does not have.
-TEST_F(PencilPassesPlanTest, TheNetChainsTheCornersAndEndsAtThePencilPieces) {
+// borders, subdivides, chains and pairs; the plan cuts the chains into pieces and stores them as passes whose
+// points stand where the plan's cutter rests.
+TEST_F(PencilPassesPlanTest, TheNetsChainsBecomePassesAtTheCuttersRestingHeight) {
   EvaPencilPassesPlan eva(&db, plan, nullptr);
   EXPECT_EQ(FailureText([&] {
               CPlanProgress progress(nullptr, GetRootTimerCategory());
               eva.Execute(&progress);
             }),
-            FormatResourceString(62240, CString(u"CPencilChain::MakePieces"),
-                                 CString(u"the pencil pieces")));
+            CString(u"(no failure)"));
+  ASSERT_GT(eva.outputPasses.GetCount(), 0);
+  for (int i = 0; i < eva.outputPasses.GetCount(); ++i) {
+    const CEntityHolderR<CTessToolpath> toolpath(&db, eva.outputPasses[i], true);
+    EXPECT_EQ(toolpath->GetTypeNumber(), 5076);
+    ASSERT_GT(toolpath->points.Count(), 1);
+    // The ends may be cut by the boundary trim; every point between is a drop of the plan's cutter.
+    for (int k = 1; k + 1 < toolpath->points.Count(); ++k) {
+      const CVector3f p = toolpath->points.Get(k);
+      const CDropCutterQuery drop = eva.DropCutterAt(CVector2d(p.x, p.y));
+      EXPECT_NEAR(p.z, drop.z + eva.GetThicknessZ(), 1e-4) << p.x << ", " << p.y;
+    }
+  }
   const CPencilNet& net = eva.Net();
   ASSERT_FALSE(net.gridCells.empty());
   // Corners and the shared points of the bisection and the subdivision are all the plan's own drops.

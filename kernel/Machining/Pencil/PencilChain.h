@@ -8,6 +8,8 @@
 
 #include "Runtime/HeapAllocator.h"
 
+class CCutterShape;
+class CStepCriteria;
 struct CPencilPoint;
 struct CPencilSamplePair;
 struct CPencilCell;
@@ -43,6 +45,16 @@ struct CPencilChain {
   // Runs the chain the other way: links in reverse order with a and b exchanged (swapped inverted), and the
   // start and end fields exchanged.
   void Reverse();
+
+  // Cuts the chain into pieces appended to `pieces`, each oriented by its higher contact side, with a short
+  // vertical piece where that side changes abruptly; convex, short and single-contact stretches are dropped.
+  // `splitAtSteps` also cuts where a step is too long for the plan's criteria.
+  void MakePieces(std::list<CPencilChain, HeapAllocator<CPencilChain>>& pieces, double maxVerticalStep, double normalChordLimit, double minPieceLength,
+                  bool flatCutter, bool splitAtSteps, const CStepCriteria& criteria, const CCutterShape& cutter);
+  // True when the chain runs mostly along convex edges, is no longer than `minLength` (-1: any length), or
+  // has at most two true two-contact links.
+  bool IsDiscardable(double maxVerticalStep, const CCutterShape& cutter, double normalChordLimit, double minLength,
+                     bool rightSide, bool flatCutter) const;
 };
 
 using CPencilChainList = std::list<CPencilChain, HeapAllocator<CPencilChain>>;

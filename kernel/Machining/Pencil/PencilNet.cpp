@@ -15,6 +15,10 @@ constexpr int kBisectStage = 39021;
 constexpr int kCornersStage = 39020;
 constexpr int kSubdivideStage = 39022;
 
+[[noreturn]] void AlgorithmFailure(int line) {
+  throw CExceptionSourceLocation("fullpennet", line, MessageId::GenericAlgorithmFailure);
+}
+
 [[noreturn]] void NotYetAvailable(const char16_t* call, const char16_t* part) {
   throw CPlanAbortException(FormatResourceString(kUnavailableMessage, CString(call), CString(part)));
 }
@@ -109,6 +113,7 @@ void CPencilNet::Build(float cellSize, float offset, CPencilNetPlan* plan_, doub
 }
 
 bool CPencilNet::Run(const CPencilBiTangentCriteria& first, const CStepCriteria* second, CProgressScope& progress) {
+  stepCriteria_ = second;
   double d = first.minHorizontalChange;
   if (second && second->minHorizontalChange < d) d = second->minHorizontalChange;
   if (!StepResolvable(root.box, d)) throw CExceptionSourceLocation("fullpennet", 315, MessageId::GenericAlgorithmFailure);
@@ -133,17 +138,20 @@ void CPencilNet::Release() {
   pairBlocks.clear();
 }
 
-void CPencilNet::SplitChainIntoPasses(CPencilChain&, CPencilChainList&, double, double, double, bool, bool,
+void CPencilNet::SplitChainIntoPasses(CPencilChain& chain, CPencilChainList& passes, double maxVerticalStep,
+                                      double chordThreshold, double minFragLength, bool flatCutter, bool splitAtSteps,
                                       EvaBoxSet&) {
-  NotYetAvailable(u"CPencilChain::MakePieces", u"the pencil pieces");
+  if (!stepCriteria_) AlgorithmFailure(__LINE__);
+  chain.MakePieces(passes, maxVerticalStep, chordThreshold, minFragLength, flatCutter, splitAtSteps, *stepCriteria_,
+                   plan->PencilCutter());
 }
 
-void CPencilNet::WritePass(ToolpathBuilder&, CPencilChain&, float, EvaBoxSet&, bool) {
-  NotYetAvailable(u"CPencilNet::WriteChain", u"the pencil chain output");
+void CPencilNet::WritePass(ToolpathBuilder& builder, CPencilChain& pass, float dz, EvaBoxSet&, bool noChecks) {
+  WriteChain(builder, pass, dz, stepCriteria_, noChecks);
 }
 
-void CPencilNet::AddChainToBuilder(ToolpathBuilder&, CPencilChain&, float, int, int) {
-  NotYetAvailable(u"CPencilNet::WriteChain", u"the pencil chain output");
+void CPencilNet::AddChainToBuilder(ToolpathBuilder& builder, CPencilChain& chain, float dz, int, int noChecks) {
+  WriteChain(builder, chain, dz, stepCriteria_, noChecks != 0);
 }
 
 void CPencilNet::CreateFilletSurfaces(EntityList&, CEntityDatabase*, EvaBoxSet&, int, double, double,

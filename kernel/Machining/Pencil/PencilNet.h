@@ -135,6 +135,15 @@ public:
   // across grid-cell borders and through two-crossing cells. Always true.
   bool PairChains();
 
+  // Writes one chain as one profile of the builder raised by `dz`: closed chains closed, end extensions added
+  // and step points dropped where a step is too long for the criteria (unless the cutter carries an
+  // overthickness or `noChecks`), every move flagged by the plan's limits (all inside with `noChecks`).
+  void WriteChain(ToolpathBuilder& builder, CPencilChain& chain, float dz, const CStepCriteria* criteria,
+                  bool noChecks);
+  // Inserts points dropped at midpoints between the links from `from` to `to` until no step is too long.
+  void AddStepPoints(CPencilChain& chain, CPencilLinkList::iterator from, CPencilLinkList::iterator to,
+                     const CStepCriteria& criteria, bool report);
+
   // Finds one crossing between two points of a side: with an overthickness a bracket of two samples stored
   // as a pair node before `beforeNode`, else a bare mark.
   void BracketPencilCrossing(CPencilEdgeNode*& statusWord, const CPencilPoint& low, const CPencilPoint& high,
@@ -160,4 +169,8 @@ public:
             HeapAllocator<std::vector<CPencilSamplePair, HeapAllocator<CPencilSamplePair>>>>
       pairBlocks{ThreadHeapAllocator<std::vector<CPencilSamplePair, HeapAllocator<CPencilSamplePair>>>()};
   std::int32_t pairsLeft = 0;
+
+private:
+  // The owner's own step limits handed to Run, which its pieces and chain output are judged with.
+  const CStepCriteria* stepCriteria_ = nullptr;
 };

@@ -22,6 +22,9 @@ public:
   // The plan's own cutter and its drop onto the machining model, which probe between two net points.
   virtual const CCutterShape& ProbeCutter() const = 0;
   virtual CDropCutterQuery ProbeCutterAt(double x, double y) = 0;
+  // Whether a net point, or a sample between two, lies within the plan's height and slope windows.
+  virtual bool PencilPointWithinLimits(const CPencilPoint& point) = 0;
+  virtual bool PencilSampleWithinLimits(const CPencilSample& sample) = 0;
 };
 
 // The pencil drop onto a machining model: from the model's drop start height, the second option set (the

@@ -49,6 +49,15 @@ public:
   CPencilPoint DropPencilPoint(double x, double y) override;
   const CCutterShape& ProbeCutter() const override { return cutter; }
   CDropCutterQuery ProbeCutterAt(double x, double y) override { return DropCutterAt(CVector2d(x, y)); }
+  bool PencilPointWithinLimits(const CPencilPoint& point) override {
+    return zRange.Contains(thicknessZ + point.z) && contactRange.Contains(point.contact.Normal(cutter).z);
+  }
+  bool PencilSampleWithinLimits(const CPencilSample& sample) override {
+    CCutterLocation location;
+    location.tip = CVector3d(sample.x, sample.y, sample.z);
+    location.contact = sample.contact;
+    return CheckCutterLocation(location, false) >= 0.0;
+  }
 
   CPencilNet& Net() { return *net_; }
   // The collection holding the chains' toolpaths of the last run; null before.

@@ -39,6 +39,15 @@ public:
   CPencilPoint DropPencilPoint(double x, double y) override;
   const CCutterShape& ProbeCutter() const override { return cutter; }
   CDropCutterQuery ProbeCutterAt(double x, double y) override { return DropCutterAt(CVector2d(x, y)); }
+  bool PencilPointWithinLimits(const CPencilPoint& point) override {
+    return zRange.Contains(thicknessZ + point.z) && contactRange.Contains(point.contact.Normal(cutter).z);
+  }
+  bool PencilSampleWithinLimits(const CPencilSample& sample) override {
+    CCutterLocation location;
+    location.tip = CVector3d(sample.x, sample.y, sample.z);
+    location.contact = sample.contact;
+    return CheckCutterLocation(location, false) >= 0.0;
+  }
 
   CPencilNet& Net() { return *net_; }
   // The plan's cutter, grown by the pencil overthickness when there is one.

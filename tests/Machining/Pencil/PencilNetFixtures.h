@@ -45,6 +45,8 @@ public:
     ++drops;
     return Drop(pencil, x, y);
   }
+  bool PencilPointWithinLimits(const CPencilPoint&) override { return true; }
+  bool PencilSampleWithinLimits(const CPencilSample&) override { return true; }
   CDropCutterQuery ProbeCutterAt(double x, double y) override {
     ++probes;
     const CPencilPoint p = Drop(probe, x, y);

@@ -16,6 +16,8 @@ public:
   const CCutterShape& PencilCutter() const override { return cutter; }
   const CCutterShape& ProbeCutter() const override { return cutter; }
   CDropCutterQuery ProbeCutterAt(double x, double y) override { return CDropCutterQuery(x, y, 0.0, cutter); }
+  bool PencilPointWithinLimits(const CPencilPoint&) override { return true; }
+  bool PencilSampleWithinLimits(const CPencilSample&) override { return true; }
   CPencilPoint DropPencilPoint(double x, double y) override {
     ++drops;
     CPencilPoint p;
