@@ -49,7 +49,7 @@ set(MILLROOK_KERNEL_AREAS
   Tessellation/Entities Tessellation/Drawing Tessellation/RawSurfaces Tessellation/StockModel
   Tessellation/Evaluators Tessellation
   Machining/BoxSets Machining/Toolpaths Machining/CutterQueries Machining/Weave Machining/Voronoi
-  Machining/AreaOffset Machining/Passes Machining/Ordering Machining/Linking Machining
+  Machining/AreaOffset Machining/Passes Machining/Ordering Machining/Linking Machining/Pencil Machining
   Plans/Framework Plans/Dialogs Plans/Database Plans/MachiningBase Plans/Passes Plans/ZLevel Plans/Linking Plans
   Mesh IGES IGESGeometry SystemFunctions Entry)
 set(MILLROOK_AREA_CHECK_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/CheckAreaIncludes.cmake)

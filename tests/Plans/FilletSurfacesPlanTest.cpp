@@ -38,10 +38,10 @@ constexpr std::int32_t kFilletType = CFilletSurfacesPlan::kTypeNumber;
 // What the plan handed the net.
 struct NetCalls {
   std::optional<float> cellSize, offset;
-  EvaMachLocBasePlan* plan = nullptr;
+  CPencilNetPlan* plan = nullptr;
   double overthickness = 99.0, minHorizontalStep = 99.0;
   float runFrom = -1.0f, runTo = -1.0f;
-  std::optional<CPencilStepCriteria> criteria;
+  std::optional<CPencilBiTangentCriteria> criteria;
   const CStepCriteria* machiningCriteria = nullptr;
   std::vector<float> chainDz;
   bool filleted = false;
@@ -59,18 +59,18 @@ public:
   ChainNet(CEntityDatabase* database, std::vector<std::vector<CVector3f>> shapes, NetCalls& calls)
       : database_(database), shapes_(std::move(shapes)), calls_(calls) {}
 
-  void Build(float cellSize, float offset, EvaMachLocBasePlan* plan, double overthickness,
+  void Build(float cellSize, float offset, CPencilNetPlan* plan, double overthickness,
              double minHorizontalStep) override {
     calls_.cellSize = cellSize, calls_.offset = offset, calls_.plan = plan;
     calls_.overthickness = overthickness, calls_.minHorizontalStep = minHorizontalStep;
   }
 
-  bool Run(const CPencilStepCriteria& criteria, const CStepCriteria* machiningCriteria,
+  bool Run(const CPencilBiTangentCriteria& criteria, const CStepCriteria* machiningCriteria,
            CProgressScope& progress) override {
     calls_.runFrom = progress.From(), calls_.runTo = progress.To();
     calls_.criteria.emplace(criteria);
     calls_.machiningCriteria = machiningCriteria;
-    AppendPencilChains(shapes_, chains_, points_);
+    AppendPencilChains(shapes_, root.chains, points_);
     return true;
   }
 
@@ -87,7 +87,7 @@ public:
   }
 
   void CreateFilletSurfaces(EntityList& surfaces, CEntityDatabase* database, EvaBoxSet& model, int facetCount,
-                            double maxVerticalStep, double interiorEpsilon, const CPencilStepCriteria*,
+                            double maxVerticalStep, double interiorEpsilon, const CPencilBiTangentCriteria*,
                             double thinTolerance, const CQuaternion&, double thickness, double flatBulgeFactor,
                             ToolBoxSet& passes) override {
     EXPECT_EQ(database, database_);
@@ -98,7 +98,7 @@ public:
     calls_.thickness = thickness, calls_.bulge = flatBulgeFactor;
     calls_.passesBox = passes.box;
     calls_.passFrags = dynamic_cast<EvaToolBoxFrags&>(passes).frags.size();
-    for (std::size_t i = 0; i < chains_.size(); ++i) {
+    for (std::size_t i = 0; i < root.chains.size(); ++i) {
       CEntityKey key;
       CEntityHolderW<CTriangulatedSurface> s(database, key, TriangulatedSurfaceType::Plain);
       tess_testing::FillPlate(*s, 1, 1.0f);
@@ -296,7 +296,8 @@ TEST_F(FilletSurfacesPlanTest, EachChainBecomesAToolpathAndItsSurfacesTheOutput)
   EXPECT_TRUE(logged);
 }
 
-// The plan evaluator of the type is this plan's, and the net this version has ends it naming the net.
+// The plan evaluator of the type is this plan's; the net runs and writes its chains, and the plan ends naming
+// the fillet surfaces this version does not build yet.
 TEST_F(FilletSurfacesPlanTest, ThisVersionsNetEndsThePlanNamingIt) {
   const CEntityKey plan = Plan();
   const std::unique_ptr<EvaPlan> eva = CreatePlanEvaluator(&db, plan, nullptr);
@@ -305,7 +306,8 @@ TEST_F(FilletSurfacesPlanTest, ThisVersionsNetEndsThePlanNamingIt) {
     CPlanProgress progress(nullptr, GetRootTimerCategory());
     eva->Execute(&progress);
   });
-  EXPECT_EQ(text, FormatResourceString(62240, CString(u"CPencilNet::Build"), CString(u"the pencil net")));
+  EXPECT_EQ(text, FormatResourceString(62240, CString(u"CPencilNet::BuildFilletSurfaces"),
+                                       CString(u"the fillet surfaces")));
   const CEntityHolderR<CEntityCollection> output(&db, Tessellations(plan), true);
   EXPECT_TRUE(output->members.IsEmpty());
 }

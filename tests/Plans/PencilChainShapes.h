@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Geometry/Coordinates.h"
-#include "Machining/Passes/PencilNet.h"
+#include "Machining/Pencil/PencilNet.h"
 
 inline void AppendPencilChains(const std::vector<std::vector<CVector3f>>& shapes, CPencilChainList& chains,
                                std::deque<CPencilPoint>& points) {

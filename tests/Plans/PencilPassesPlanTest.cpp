@@ -39,7 +39,7 @@ class StandInNet : public CPencilNet {
 public:
   struct BuildCall {
     float cellSize, offset;
-    EvaMachLocBasePlan* plan;
+    CPencilNetPlan* plan;
     double overthickness, minHorizontalStep;
   };
   struct SplitCall {
@@ -47,14 +47,14 @@ public:
     bool flatCutter, splitAtSteps;
   };
 
-  void Build(float cellSize, float offset, EvaMachLocBasePlan* plan, double overthickness,
+  void Build(float cellSize, float offset, CPencilNetPlan* plan, double overthickness,
              double minHorizontalStep) override {
     built = BuildCall{cellSize, offset, plan, overthickness, minHorizontalStep};
   }
-  bool Run(const CPencilStepCriteria& k, const CStepCriteria* machining, CProgressScope&) override {
+  bool Run(const CPencilBiTangentCriteria& k, const CStepCriteria* machining, CProgressScope&) override {
     criteria = &k;
     machiningCriteria = machining;
-    AppendPencilChains(chainTips, chains_, points_);
+    AppendPencilChains(chainTips, root.chains, points_);
     return true;
   }
   void SplitChainIntoPasses(CPencilChain& chain, CPencilChainList& passes, double maxVerticalStep,
@@ -81,7 +81,7 @@ public:
   std::vector<std::vector<CVector3f>> chainTips;
   std::size_t splitAt = 1;
   std::optional<BuildCall> built;
-  const CPencilStepCriteria* criteria = nullptr;
+  const CPencilBiTangentCriteria* criteria = nullptr;
   const CStepCriteria* machiningCriteria = nullptr;
   std::vector<SplitCall> splits;
   std::vector<float> offsets;
@@ -235,7 +235,7 @@ TEST_F(PencilPassesPlanTest, NetIsSetUpFromThePlansValues) {
     // The subdivision limits: the bi-tangent values, no tolerance, the pencil cutter; the plan's own criteria
     // beside them.
     ASSERT_EQ(net->criteria, &*eva->pencilCriteria);
-    const CPencilStepCriteria& k = *net->criteria;
+    const CPencilBiTangentCriteria& k = *net->criteria;
     EXPECT_EQ(k.minHorizontalChange, 0.05);
     EXPECT_EQ(k.machTolerance, -1.0);
     EXPECT_EQ(k.maxHorizontalChange, 2.0);
@@ -325,14 +325,42 @@ TEST_F(PencilPassesPlanTest, OneChainOfTwoPassesStoresTwoMillToolpathsTrimmedToT
   }
 }
 
-// The net of this version has no computation: the plan ends naming it.
-TEST_F(PencilPassesPlanTest, TheNetOfThisVersionEndsThePlanNamingIt) {
+// The real net lays its grid over the plan's boundaries, drops the plan's cutter at every crossing, bisects the
+// borders, subdivides, chains and pairs; the plan cuts the chains into pieces and stores them as passes whose
+// points stand where the plan's cutter rests.
+TEST_F(PencilPassesPlanTest, TheNetsChainsBecomePassesAtTheCuttersRestingHeight) {
+  EvaPencilPassesPlan eva(&db, plan, nullptr);
   EXPECT_EQ(FailureText([&] {
-              EvaPencilPassesPlan eva(&db, plan, nullptr);
               CPlanProgress progress(nullptr, GetRootTimerCategory());
               eva.Execute(&progress);
             }),
-            FormatResourceString(62240, CString(u"CPencilNet::Build"), CString(u"the pencil net")));
+            CString(u"(no failure)"));
+  ASSERT_GT(eva.outputPasses.GetCount(), 0);
+  for (int i = 0; i < eva.outputPasses.GetCount(); ++i) {
+    const CEntityHolderR<CTessToolpath> toolpath(&db, eva.outputPasses[i], true);
+    EXPECT_EQ(toolpath->GetTypeNumber(), 5076);
+    ASSERT_GT(toolpath->points.Count(), 1);
+    // The ends may be cut by the boundary trim; every point between is a drop of the plan's cutter.
+    for (int k = 1; k + 1 < toolpath->points.Count(); ++k) {
+      const CVector3f p = toolpath->points.Get(k);
+      const CDropCutterQuery drop = eva.DropCutterAt(CVector2d(p.x, p.y));
+      EXPECT_NEAR(p.z, drop.z + eva.GetThicknessZ(), 1e-4) << p.x << ", " << p.y;
+    }
+  }
+  const CPencilNet& net = eva.Net();
+  ASSERT_FALSE(net.gridCells.empty());
+  // Corners and the shared points of the bisection and the subdivision are all the plan's own drops.
+  int points = 0;
+  for (const CPencilPoint* p = net.root.points; p; p = p->link, ++points) {
+    const CDropCutterQuery drop = eva.DropCutterAt(CVector2d(p->x, p->y));
+    EXPECT_EQ(p->z, static_cast<float>(drop.z)) << p->x << ", " << p->y;
+  }
+  int corners = 0;
+  for (const CPencilGridCell& cell : net.gridCells) corners += cell.cell.corners[CPencilCell::kUpperRight] ? 1 : 0;
+  EXPECT_EQ(corners, net.weave.families[0].count * net.weave.families[1].count);
+  EXPECT_GE(points, corners);
+  EXPECT_FALSE(net.Chains().empty());
+  for (const CPencilGridCell& cell : net.gridCells) EXPECT_TRUE(cell.chains.empty());
 }
 
 }  // namespace

@@ -76,6 +76,12 @@ EvaFilletSurfacesPlan::EvaFilletSurfacesPlan(CEntityDatabase* database, const CE
 
 EvaFilletSurfacesPlan::~EvaFilletSurfacesPlan() = default;
 
+ToolBoxSet& EvaFilletSurfacesPlan::PencilBoundaries() { return *boundaryEvaluator; }
+
+CPencilPoint EvaFilletSurfacesPlan::DropPencilPoint(double x, double y) {
+  return DropPencilPointOn(*model, secondCutter, true, x, y);
+}
+
 bool EvaFilletSurfacesPlan::Execute(CPlanProgress* progress) {
   {
     CProgressScope setUp = CProgressScope::ConstructStage(*progress, stage::BuildBoxSet, 0.1f);

@@ -8,7 +8,8 @@
 #include <memory>
 #include <optional>
 
-#include "Machining/Passes/PencilNet.h"
+#include "Machining/Pencil/PencilNet.h"
+#include "Machining/Pencil/PencilNetPlan.h"
 #include "Plans/MachiningBase/MachiningBaseEvaluators.h"
 #include "Plans/MachiningBase/MachiningBasePlan.h"
 
@@ -27,7 +28,7 @@ public:
   bool CreateOutputs(EvaPlan& evaluator) override;
 };
 
-class EvaFilletSurfacesPlan : public EvaMachLocBasePlan {
+class EvaFilletSurfacesPlan : public EvaMachLocBasePlan, public CPencilNetPlan {
 public:
   EvaFilletSurfacesPlan(CEntityDatabase* database, const CEntityKey& key, const CPlanRecord* record);
   // The same over a net of the caller's.
@@ -42,12 +43,28 @@ public:
   // Runs the net, stores its chains as toolpaths and builds the fillet surfaces along them.
   bool MakeFilletSurfaces(CProgressScope& progress);
 
+  // What the net reaches of the plan: it searches with the bulged cutter, with no overthickness.
+  ToolBoxSet& PencilBoundaries() override;
+  const CCutterShape& PencilCutter() const override { return secondCutter; }
+  CPencilPoint DropPencilPoint(double x, double y) override;
+  const CCutterShape& ProbeCutter() const override { return cutter; }
+  CDropCutterQuery ProbeCutterAt(double x, double y) override { return DropCutterAt(CVector2d(x, y)); }
+  bool PencilPointWithinLimits(const CPencilPoint& point) override {
+    return zRange.Contains(thicknessZ + point.z) && contactRange.Contains(point.contact.Normal(cutter).z);
+  }
+  bool PencilSampleWithinLimits(const CPencilSample& sample) override {
+    CCutterLocation location;
+    location.tip = CVector3d(sample.x, sample.y, sample.z);
+    location.contact = sample.contact;
+    return CheckCutterLocation(location, false) >= 0.0;
+  }
+
   CPencilNet& Net() { return *net_; }
   // The collection holding the chains' toolpaths of the last run; null before.
   const CEntityKey& PassesCollection() const { return passesCollection_; }
 
   std::optional<CStepCriteria> stepCriteria;
-  std::optional<CPencilStepCriteria> pencilCriteria;
+  std::optional<CPencilBiTangentCriteria> pencilCriteria;
 
 private:
   std::unique_ptr<CPencilNet> net_;

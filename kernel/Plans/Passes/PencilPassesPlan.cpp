@@ -131,6 +131,12 @@ bool EvaPencilPassesPlan::MakePassesFromChains(CProgressScope& progress) {
   return true;
 }
 
+ToolBoxSet& EvaPencilPassesPlan::PencilBoundaries() { return *boundaryEvaluator; }
+
+CPencilPoint EvaPencilPassesPlan::DropPencilPoint(double x, double y) {
+  return DropPencilPointOn(*model, pencilCutter, zeroOverthickness, x, y);
+}
+
 void RegisterPencilPassesPlan() {
   RegisterEntityClass(CPencilPassesPlan::kTypeNumber, [](std::int32_t) -> CEntityBase* { return new CPencilPassesPlan(); });
   RegisterPlanEvaluatorClass<EvaPencilPassesPlan>(CPencilPassesPlan::kTypeNumber);

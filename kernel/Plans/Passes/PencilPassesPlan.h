@@ -7,7 +7,8 @@
 #include <memory>
 #include <optional>
 
-#include "Machining/Passes/PencilNet.h"
+#include "Machining/Pencil/PencilNet.h"
+#include "Machining/Pencil/PencilNetPlan.h"
 #include "Plans/Passes/GridPassesPlanEntities.h"
 #include "Plans/MachiningBase/MachiningBaseEvaluators.h"
 
@@ -17,7 +18,7 @@ public:
   CPencilPassesPlan();
 };
 
-class EvaPencilPassesPlan : public EvaMachiningBasePlan {
+class EvaPencilPassesPlan : public EvaMachiningBasePlan, public CPencilNetPlan {
 public:
   EvaPencilPassesPlan(CEntityDatabase* database, const CEntityKey& key, const CPlanRecord* record);
   // The same over a net of the caller's.
@@ -32,11 +33,27 @@ public:
   // Cuts every chain of the run net into passes and stores each as a mill toolpath.
   bool MakePassesFromChains(CProgressScope& progress);
 
+  // What the net reaches of the plan.
+  ToolBoxSet& PencilBoundaries() override;
+  const CCutterShape& PencilCutter() const override { return pencilCutter; }
+  CPencilPoint DropPencilPoint(double x, double y) override;
+  const CCutterShape& ProbeCutter() const override { return cutter; }
+  CDropCutterQuery ProbeCutterAt(double x, double y) override { return DropCutterAt(CVector2d(x, y)); }
+  bool PencilPointWithinLimits(const CPencilPoint& point) override {
+    return zRange.Contains(thicknessZ + point.z) && contactRange.Contains(point.contact.Normal(cutter).z);
+  }
+  bool PencilSampleWithinLimits(const CPencilSample& sample) override {
+    CCutterLocation location;
+    location.tip = CVector3d(sample.x, sample.y, sample.z);
+    location.contact = sample.contact;
+    return CheckCutterLocation(location, false) >= 0.0;
+  }
+
   CPencilNet& Net() { return *net_; }
   // The plan's cutter, grown by the pencil overthickness when there is one.
   CCutterShape pencilCutter;
   bool zeroOverthickness = true;
-  std::optional<CPencilStepCriteria> pencilCriteria;
+  std::optional<CPencilBiTangentCriteria> pencilCriteria;
 
 private:
   std::unique_ptr<CPencilNet> net_;

@@ -1,0 +1,81 @@
+#include "Geometry/Curves/StepCriteria.h"
+#include "Machining/Pencil/PencilNet.h"
+#include "Machining/Pencil/PencilNetPlan.h"
+#include "Machining/Pencil/PencilSideCrossings.h"
+#include "Machining/Toolpaths/ToolpathBuilder.h"
+#include "Runtime/LogFilePtr.h"
+#include "Runtime/LogSink.h"
+
+namespace {
+
+CVector3d LinkPosition(const CPencilChainLink& link, float dz, bool lower) {
+  if (link.pair) {
+    const CPencilSample& s = link.pair->samples[link.swapped ? 1 : 0];
+    return {static_cast<float>(s.x), static_cast<float>(s.y), static_cast<float>(s.z + dz)};
+  }
+  const CPencilPoint& p = lower && link.a->z >= link.b->z ? *link.b : *link.a;
+  return {p.x, p.y, p.z + dz};
+}
+
+}  // namespace
+
+void CPencilNet::AddStepPoints(CPencilChain& chain, CPencilLinkList::iterator from, CPencilLinkList::iterator to,
+                               const CStepCriteria& criteria, bool report) {
+  int count = 0;
+  const CCutterShape& cutter = plan->PencilCutter();
+  for (auto l = from; l != to;) {
+    const auto n = std::next(l);
+    if (n == chain.links.end()) break;
+    const CPencilPoint& a = *l->a;
+    const CPencilPoint& b = *n->a;
+    if (PencilPointStepExceeded(criteria, cutter, a, b, a, b)) {
+      const bool apart = a.x != b.x || a.y != b.y;
+      const float x = apart ? (a.x + b.x) / 2.0f : a.x;
+      const float y = apart ? (a.y + b.y) / 2.0f : a.y;
+      CPencilPoint* point = AllocatePoint();
+      *point = plan->DropPencilPoint(x, y);
+      point->link = root.points;
+      root.points = point;
+      chain.links.insert(n, CPencilChainLink{point, nullptr, false, nullptr});
+      ++count;
+    } else {
+      l = n;
+    }
+  }
+  if (count != 0 && report)
+    CLogFilePtr(LogSeverity::Warning | LogSeverity::DiagnosticFlag)
+        .AppendText(u"Unexpected points required in pencilpath ")
+        .AppendInt(count);
+}
+
+void CPencilNet::WriteChain(ToolpathBuilder& builder, CPencilChain& chain, float dz, const CStepCriteria* criteria,
+                            bool noChecks) {
+  if (chain.links.empty()) return;
+  if (chain.startKey != -1 && chain.startKey == chain.endKey) chain.links.push_back(chain.links.front());
+  if (overthickness == 0.0 && !noChecks && criteria) {
+    AddStepPoints(chain, chain.links.begin(), std::prev(chain.links.end()), *criteria, true);
+    if (chain.startPoint && chain.startPoint != chain.links.front().a) {
+      const auto former = chain.links.begin();
+      chain.links.push_front({chain.startPoint, chain.startPoint, false, nullptr});
+      AddStepPoints(chain, chain.links.begin(), former, *criteria, false);
+    }
+    if (chain.endPoint && chain.endPoint != chain.links.back().a) {
+      const auto former = std::prev(chain.links.end());
+      chain.links.push_back({chain.endPoint, chain.endPoint, false, nullptr});
+      AddStepPoints(chain, former, std::prev(chain.links.end()), *criteria, false);
+    }
+  }
+  bool first = true;
+  for (const CPencilChainLink& link : chain.links) {
+    bool inside = true;
+    if (!noChecks) {
+      if (link.pair) inside = plan->PencilSampleWithinLimits(link.pair->samples[link.swapped ? 1 : 0]);
+      else inside = link.a && plan->PencilPointWithinLimits(*link.a);
+    }
+    const CVector3d position = LinkPosition(link, dz, noChecks);
+    if (first) builder.AddPoint(position, inside, 25, false);
+    else builder.AddLineTo(position, inside);
+    first = false;
+  }
+  builder.EndProfile();
+}

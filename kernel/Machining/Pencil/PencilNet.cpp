@@ -1,0 +1,161 @@
+#include "Machining/Pencil/PencilNet.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Machining/Pencil/PencilNetPlan.h"
+#include "Runtime/Exceptions.h"
+#include "Runtime/Messages.h"
+#include "Runtime/ProgressScope.h"
+
+namespace {
+
+constexpr int kUnavailableMessage = 62240;
+constexpr int kBisectStage = 39021;
+constexpr int kCornersStage = 39020;
+constexpr int kSubdivideStage = 39022;
+
+[[noreturn]] void AlgorithmFailure(int line) {
+  throw CExceptionSourceLocation("fullpennet", line, MessageId::GenericAlgorithmFailure);
+}
+
+[[noreturn]] void NotYetAvailable(const char16_t* call, const char16_t* part) {
+  throw CPlanAbortException(FormatResourceString(kUnavailableMessage, CString(call), CString(part)));
+}
+
+void ResetRoot(CPencilGridCell& root) {
+  root.cell = CPencilCell();
+  root.subCells.clear();
+  root.points = nullptr;
+  root.killed = false;
+  root.chained = false;
+  root.box = CPencilBox();
+  root.pendingSet.clear();
+  root.pendingStack.clear();
+  root.chains.clear();
+}
+
+// The run needs the smaller minimum horizontal change to survive float arithmetic at three times the grid's
+// largest coordinate: the refinement halves steps down to it.
+bool StepResolvable(const CPencilBox& box, double d) {
+  const float m = static_cast<float>(
+      3.0 * std::max({std::fabs(box.x0), std::fabs(box.x1), std::fabs(box.y0), std::fabs(box.y1)}));
+  const float s = static_cast<float>(m + d);
+  const double mean = (static_cast<double>(m) + static_cast<double>(s)) * 0.5;
+  return s != m && m < mean && mean < s;
+}
+
+}  // namespace
+
+CPencilNet::CPencilNet() { ResetRoot(root); }
+
+CPencilNet::~CPencilNet() = default;
+
+CPencilPoint* CPencilNet::AllocatePoint() {
+  if (freePoints) {
+    CPencilPoint* point = freePoints;
+    freePoints = point->link;
+    return point;
+  }
+  if (pointsLeft == 0) {
+    pointBlocks.emplace_back(kBlockSize, CPencilPoint(), ThreadHeapAllocator<CPencilPoint>());
+    pointsLeft = kBlockSize;
+  }
+  --pointsLeft;
+  return &pointBlocks.back()[static_cast<size_t>(pointsLeft)];
+}
+
+CPencilSamplePair* CPencilNet::AllocatePair() {
+  if (pairsLeft == 0) {
+    pairBlocks.emplace_back(kBlockSize, CPencilSamplePair(), ThreadHeapAllocator<CPencilSamplePair>());
+    pairsLeft = kBlockSize;
+  }
+  --pairsLeft;
+  return &pairBlocks.back()[static_cast<size_t>(pairsLeft)];
+}
+
+void CPencilNet::RecyclePoint(CPencilPoint** position) {
+  CPencilPoint* point = *position;
+  *position = point->link;
+  point->link = freePoints;
+  freePoints = point;
+}
+
+CPencilPoint* CPencilNet::DropPoint(CPencilGridCell& owner, float x, float y, bool shared) {
+  CPencilPoint* point = AllocatePoint();
+  *point = plan->DropPencilPoint(static_cast<double>(x), static_cast<double>(y));
+  CPencilGridCell& list = (&owner == &root || shared) ? root : owner;
+  point->link = list.points;
+  list.points = point;
+  return point;
+}
+
+CPencilPoint* CPencilNet::DropCornerPoint(float x, float y) { return DropPoint(root, x, y, true); }
+
+void CPencilNet::Build(float cellSize, float offset, CPencilNetPlan* plan_, double overthickness_,
+                       double minHorizontalStep_) {
+  plan = plan_;
+  ToolBoxSet& boundaries = plan->PencilBoundaries();
+  weave = CWeave::ConstructEmpty();
+  weave.ConstructOverBox(boundaries, cellSize + offset, cellSize);
+  overthickness = overthickness_;
+  minHorizontalStep = minHorizontalStep_;
+  nextCellId = 0;
+  freePoints = nullptr;
+  // Covered is what lies outside the boundaries (grown by the offset): cells wholly there stay quiet.
+  weave.FillFromToolBoxSet(boundaries, offset, offset > 0.0f ? 1 : 0, true, nullptr);
+  weave.Repair(false);
+  ResetRoot(root);
+  root.box.x0 = weave.families[0].spreadLo;
+  root.box.x1 = weave.families[0].spreadHi;
+  root.box.y0 = weave.families[1].spreadLo;
+  root.box.y1 = weave.families[1].spreadHi;
+}
+
+bool CPencilNet::Run(const CPencilBiTangentCriteria& first, const CStepCriteria* second, CProgressScope& progress) {
+  stepCriteria_ = second;
+  double d = first.minHorizontalChange;
+  if (second && second->minHorizontalChange < d) d = second->minHorizontalChange;
+  if (!StepResolvable(root.box, d)) throw CExceptionSourceLocation("fullpennet", 315, MessageId::GenericAlgorithmFailure);
+  {
+    CProgressScope stage = CProgressScope::ConstructStage(progress, kCornersStage, 0.2f);
+    InitialCorners(stage);
+  }
+  {
+    CProgressScope stage = CProgressScope::ConstructStage(progress, kBisectStage, 0.4f);
+    BisectInitialBorders(first, stage);
+  }
+  {
+    CProgressScope stage = CProgressScope::ConstructStage(progress, kSubdivideStage, 0.9f);
+    SubdivideToTolerance(first, second, stage);
+  }
+  return PairChains();
+}
+
+void CPencilNet::Release() {
+  gridCells.clear();
+  pointBlocks.clear();
+  pairBlocks.clear();
+}
+
+void CPencilNet::SplitChainIntoPasses(CPencilChain& chain, CPencilChainList& passes, double maxVerticalStep,
+                                      double chordThreshold, double minFragLength, bool flatCutter, bool splitAtSteps,
+                                      EvaBoxSet&) {
+  if (!stepCriteria_) AlgorithmFailure(__LINE__);
+  chain.MakePieces(passes, maxVerticalStep, chordThreshold, minFragLength, flatCutter, splitAtSteps, *stepCriteria_,
+                   plan->PencilCutter());
+}
+
+void CPencilNet::WritePass(ToolpathBuilder& builder, CPencilChain& pass, float dz, EvaBoxSet&, bool noChecks) {
+  WriteChain(builder, pass, dz, stepCriteria_, noChecks);
+}
+
+void CPencilNet::AddChainToBuilder(ToolpathBuilder& builder, CPencilChain& chain, float dz, int, int noChecks) {
+  WriteChain(builder, chain, dz, stepCriteria_, noChecks != 0);
+}
+
+void CPencilNet::CreateFilletSurfaces(EntityList&, CEntityDatabase*, EvaBoxSet&, int, double, double,
+                                      const CPencilBiTangentCriteria*, double, const CQuaternion&, double, double,
+                                      ToolBoxSet&) {
+  NotYetAvailable(u"CPencilNet::BuildFilletSurfaces", u"the fillet surfaces");
+}

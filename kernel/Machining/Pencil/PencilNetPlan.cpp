@@ -1,0 +1,22 @@
+#include "Machining/Pencil/PencilNetPlan.h"
+
+#include "Machining/BoxSets/EvaBoxSet.h"
+#include "Machining/CutterQueries/DropCutter.h"
+#include "Machining/CutterQueries/DropCutterQuery.h"
+
+CPencilPoint DropPencilPointOn(EvaBoxSet& model, const CCutterShape& pencilCutter, bool plainCutter, double x,
+                               double y) {
+  CDropCutterQuery query(x, y, model.floorHeight, pencilCutter);
+  // The model's smoothing is made for the plan's own cutter, not for one grown by an overthickness.
+  query.smoothing = plainCutter && model.Grid().smoothingFlag;
+  DropCutter(query, model);
+  if (pencilCutter.bulgeDepth != 0.0 && query.onBulge) query.CorrectCornerContact(false);
+  CPencilPoint point;
+  point.x = static_cast<float>(query.x);
+  point.y = static_cast<float>(query.y);
+  point.z = static_cast<float>(query.z);
+  const CVector3d tip(query.x, query.y, query.z);
+  point.contact.Encode(query.contactPoint - tip, query.contactNormal, query.profileSegment, query.onCornerArc,
+                       pencilCutter);
+  return point;
+}
