@@ -34,6 +34,8 @@
 #include "Tessellation/RawSurfaceEvaluator.h"
 #include "Tessellation/TessMemberServices.h"
 #include "Tessellation/TessellationClasses.h"
+#include "VDA/VDADatabaseReader.h"
+#include "VDAGeometry/VDAGeometryClasses.h"
 
 // Static libraries drop registrations made by static initialisers, so the entry registers every area here.
 void RegisterKernelClasses() {
@@ -69,6 +71,8 @@ void RegisterKernelClasses() {
     RegisterFilletSurfacesPlan();
     RegisterPencilPassesPlan();
     RegisterSTLDatabaseReader();
+    RegisterVDAGeometryClasses();
+    RegisterVDADatabaseReader();
     InstallSlicePlanServices();
     InstallSystemFunctionNatives();
     InstallMachiningNatives();

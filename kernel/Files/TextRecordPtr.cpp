@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "Files/TextInputOutputFile.h"
+#include "Runtime/Exceptions.h"
 
 namespace {
 
@@ -185,4 +186,12 @@ bool CTextRecordPtr::ReadReal(double& value) {
   }
   value = result;
   return !failed;
+}
+
+double CTextRecordPtr::ReadParameterReal() {
+  double value = 0.0;
+  if (!ReadReal(value)) throw CTextRecordException("Files\\TextRecordPtr", __LINE__, 0);
+  SkipBlanks();
+  if (Current() == ',') Next();
+  return value;
 }

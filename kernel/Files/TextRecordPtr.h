@@ -61,6 +61,10 @@ public:
   // value is never stored: it reads as 0).
   [[nodiscard]] bool ReadReal(double& value);
 
+  // One real parameter of a statement, with the separator after it; a format whose statements have fixed
+  // parameters throws its record exception on failure (this base: CTextRecordException).
+  virtual double ReadParameterReal();
+
 protected:
   CTextInputOutputFile* File() const { return file_; }
 
