@@ -149,6 +149,7 @@ TEST_F(VDAFileTest, MalformedParametersEndInTheirMessage) {
       {"missing order", {"C1       = CURVE / 1, 0, 1"}, {"End of file found whilst trying to read an integer number."}, {0}},
       {"count beyond the values present", {"S1       = PSET / 1000000000, 1, 2, 3"}, {"End of file found whilst trying to read an integer number."}, {0}},
       {"negative count", {"S1       = PSET / -2, 1, 2, 3"}, {"Invalid character found whilst reading an integer number."}, {0}},
+      {"not a number", {"P1       = POINT / NaN, 1, 2"}, {"Invalid character found whilst reading a real number."}, {0}},
       {"real beyond the range of a double", {"P1       = POINT / 1, 1E999, 3"}, {"Invalid character found whilst reading a real number."}, {0}},
       {"name longer than a reference may be", {"G1       = GROUP / 1, NINECHARS"},
        {"VDA name (NINECHARS) too long. Should be less than or equal to 8 characters."}, {0}},
