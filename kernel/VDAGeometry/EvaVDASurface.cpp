@@ -57,12 +57,12 @@ double EvaVDASurface::Sum(const std::vector<double>& a, std::size_t mu, std::siz
                           int uOrder, int vOrder) const {
   // Horner in u for each row, then in v over the rows.
   double sum = 0.0;
-  for (std::size_t j = mv; j-- > 0;) {
+  // The constant row has no v derivative.
+  const std::size_t lowestRow = vOrder ? 1 : 0;
+  for (std::size_t j = mv; j-- > lowestRow;) {
     const double* row = a.data() + j * mu;
     const double r = uOrder ? EvaluatePolynomialDerivative(row, mu, at.u.local) : EvaluatePolynomial(row, mu, at.u.local);
-    const double power = vOrder ? static_cast<double>(j) : 1.0;
-    if (vOrder && j == 0) continue;
-    sum = sum * at.v.local + power * r;
+    sum = sum * at.v.local + (vOrder ? static_cast<double>(j) : 1.0) * r;
   }
   return sum;
 }
