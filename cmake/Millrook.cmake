@@ -41,8 +41,9 @@ find_package(Threads REQUIRED)
 # areas before it, every area it includes is on its DEPENDS line and every area on that line is included; the
 # build checks all three (cmake/CheckAreaIncludes.cmake), and the layering tests read this same list. A folder
 # with sub-areas keeps in its own files either what ties them together (the class registrations), and comes
-# after them, or the plain values and services they all build on (Geometry, Runtime), and comes before them. The readers register with the plans' file types and the entry ties everything together, so they
-# come last. A new area joins the list when its folder is made.
+# after them, or the plain values and services they all build on (Geometry, Runtime), and comes before them.
+# The readers register with the plans' file types and the entry ties everything together, so they come last.
+# A new area joins the list when its folder is made.
 set(MILLROOK_KERNEL_AREAS
   Runtime Runtime/Compression Runtime/Memory Runtime/Crash Files Geometry Geometry/Curves Geometry/Polylines
   Templates Database Evaluator Macro
@@ -51,7 +52,7 @@ set(MILLROOK_KERNEL_AREAS
   Machining/BoxSets Machining/Toolpaths Machining/CutterQueries Machining/Weave Machining/Voronoi
   Machining/AreaOffset Machining/Passes Machining/Ordering Machining/Linking Machining/Pencil Machining
   Plans/Framework Plans/Dialogs Plans/Database Plans/MachiningBase Plans/Passes Plans/ZLevel Plans/Linking Plans
-  Mesh IGES IGESGeometry SystemFunctions Entry)
+  Mesh IGES IGESGeometry VDA VDAGeometry SystemFunctions Entry)
 set(MILLROOK_AREA_CHECK_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/CheckAreaIncludes.cmake)
 
 # millrook_kernel_area(<Area> [DEPENDS <areas>...] [SUBDIRS <subfolders>...] [LIBS <libraries>...])

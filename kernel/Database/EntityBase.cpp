@@ -14,7 +14,7 @@ constexpr int kInputVDARecordLine = 52;
 
 CEntityAccess* CEntityBase::OwningAccess() const { return GetDatabase(); }
 
-bool CEntityBase::InputVDARecord(CTextRecordPtr&, int) {
+bool CEntityBase::InputVDARecord(CTextRecordPtr&, EntityList&) {
   if (CEntityDatabase* database = GetDatabase())
     database->LogLine(LogSeverity::Error, LoadResourceString(kNotAVdaRecordMessage));
   ThrowAtSourceLocation("Database\\EntityBase", kInputVDARecordLine, MessageId::BadInputData);

@@ -29,8 +29,9 @@ public:
 
   ~CEntityBase() override = default;
   CEntityAccess* OwningAccess() const override;
-  // Fills the entity from one record of a VDA-FS file; only the VDA kinds can.
-  virtual bool InputVDARecord(CTextRecordPtr& record, int unused);
+  // Fills the entity from one statement of a VDA-FS file; only the VDA kinds (and the transformation matrix)
+  // can. Entities the reading itself creates are added to `created`.
+  virtual bool InputVDARecord(CTextRecordPtr& record, EntityList& created);
   // Adds the keys of every entity this one references, by the list's own rule.
   virtual void AddDependents(EntityList& keys) const;
   virtual void Write(EntityArchive& archive) const;

@@ -37,6 +37,8 @@
 #include "Tessellation/Evaluators/RawSurfaceEvaluator.h"
 #include "Tessellation/Evaluators/TessMemberServices.h"
 #include "Tessellation/TessellationClasses.h"
+#include "VDA/VDADatabaseReader.h"
+#include "VDAGeometry/VDAGeometryClasses.h"
 
 // Static libraries drop registrations made by static initialisers, so the entry registers every area here.
 void RegisterKernelClasses() {
@@ -75,6 +77,8 @@ void RegisterKernelClasses() {
     RegisterMeshDatabaseReaders();
     RegisterIGESGeometryClasses();
     RegisterIGESDatabaseReader();
+    RegisterVDAGeometryClasses();
+    RegisterVDADatabaseReader();
     InstallSlicePlanServices();
     InstallSystemFunctionNatives();
     InstallMachiningNatives();

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "Files/TextInputOutputFile.h"
+#include "Runtime/Exceptions.h"
 
 namespace {
 
@@ -250,4 +251,10 @@ bool CTextRecordPtr::ParseDelimiter(char& delimiter) {
   delimiter = static_cast<char>(character);
   Next();
   return true;
+double CTextRecordPtr::ReadParameterReal() {
+  double value = 0.0;
+  if (!ReadReal(value)) throw CTextRecordException("Files\\TextRecordPtr", __LINE__, 0);
+  SkipBlanks();
+  if (Current() == ',') Next();
+  return value;
 }

@@ -71,6 +71,10 @@ public:
   // number or a string; an empty field leaves `delimiter` as it was. Adds 5025 when refused.
   [[nodiscard]] bool ParseDelimiter(char& delimiter);
 
+  // One real parameter of a statement, with the separator after it; a format whose statements have fixed
+  // parameters throws its record exception on failure (this base: CTextRecordException).
+  virtual double ReadParameterReal();
+
 protected:
   CTextInputOutputFile* File() const { return file_; }
 

@@ -5,6 +5,7 @@
 #include "Database/EntityArchive.h"
 #include "Database/EntityAttributesHolder.h"
 #include "Database/EntityDatabase.h"
+#include "Files/TextRecordPtr.h"
 #include "IGES/IGESFile.h"
 #include "IGES/IGESRecordPtr.h"
 #include "Runtime/Exceptions.h"
@@ -58,6 +59,14 @@ bool IGESTransformationMatrix::ReadParameters(CIGESRecordPtr& cursor, EntityList
   ReadParameterTrailer(cursor);
   CheckRecordEnd(cursor);
   CheckFormAndDeterminant();
+  return true;
+}
+
+bool IGESTransformationMatrix::InputVDARecord(CTextRecordPtr& record, EntityList&) {
+  std::array<double, 12> read{};
+  for (double& value : read) value = record.ReadParameterReal();
+  SetValues({read[0], read[1], read[2], read[9], read[3], read[4], read[5], read[10], read[6], read[7], read[8],
+             read[11]});
   return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The kernel's one transformation entity (IGES type 124): a 3x4 affine matrix, applied to a point before the
-// matrix its own transformation reference names, and so on up the chain.
+// matrix its own transformation reference names, and so on up the chain. VDA-FS TMAT statements are read into
+// it too.
 
 #include <array>
 
@@ -20,6 +21,8 @@ public:
   void Read(EntityArchive& archive) override;
   bool CheckDirectoryEntry(CIGESFile& file) override;
   bool ReadParameters(CIGESRecordPtr& cursor, EntityList& created) override;
+  // A VDA-FS TMAT statement: the rotation by rows, then the translation.
+  bool InputVDARecord(CTextRecordPtr& record, EntityList& created) override;
 
   CVector3d TransformPoint(const CVector3d& p) const override;
   CVector3d TransformVector(const CVector3d& v) const override;

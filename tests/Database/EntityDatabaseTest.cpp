@@ -209,7 +209,8 @@ TEST(EntityDatabase, BaseOperationsThatOnlySomeKindsHave) {
   CTypedDtbObjectPtrW<CEntityBase> entity(database.get(), key, true);
   try {
     alignas(std::max_align_t) unsigned char unused[64] = {};
-    entity->InputVDARecord(reinterpret_cast<CTextRecordPtr&>(unused), 0);
+    EntityList created;
+    entity->InputVDARecord(reinterpret_cast<CTextRecordPtr&>(unused), created);
     FAIL();
   } catch (const CExceptionSourceLocation& failure) {
     EXPECT_EQ(failure.MessageId(), 8017);

@@ -1,0 +1,5 @@
+#pragma once
+// Makes the VDA-FS reader the database loader's reader of VDA-FS files.
+
+// Safe to call repeatedly. The area that starts the kernel calls it once the loader plans are registered.
+void RegisterVDADatabaseReader();

@@ -1,0 +1,57 @@
+// The database loader reads VDA-FS files through the registered reader: the model's entities reach the
+// loader's Geometry output, the file properties stay with the database, and broken files fail with the
+// reader's message.
+
+#include <gtest/gtest.h>
+
+#include "Plans/DatabasePlanTestSupport.h"
+#include "Plans/Database/DatabaseFileType.h"
+#include "VDA/VDADatabaseReader.h"
+#include "VDA/VDAFileProperties.h"
+#include "VDAGeometry/VDAGeometryClasses.h"
+#include "VDAModel.h"
+
+namespace {
+
+using namespace plan_test;
+
+class VDALoaderTest : public PlanDatabaseTest {
+protected:
+  VDALoaderTest() {
+    RegisterDatabasePlans();
+    RegisterCollectionClasses();
+    RegisterVDAGeometryClasses();
+    RegisterVDADatabaseReader();
+  }
+
+  bool Load(const std::string& text, CEntityKey& loader) {
+    loader = MakeLoader(db, Quoted(folder.Write("part.vda", text)));
+    EvaDatabaseLoaderPlan evaluator(&db, loader);
+    return evaluator.Run(nullptr);
+  }
+};
+
+TEST_F(VDALoaderTest, ModelLoadsIntoGeometryWithItsProperties) {
+  EXPECT_EQ(DetectDatabaseFileType(&db, CString::FromUtf8(folder.Write("part.vda", vda_testing::ModelText()).string())),
+            DatabaseFileType::VDA);
+  CEntityKey loader;
+  ASSERT_TRUE(Load(vda_testing::ModelText(), loader));
+  EXPECT_TRUE(ErrorLines().empty());
+  // Every statement and the face's two loops.
+  EXPECT_EQ(MembersOf(db, GeometryOf(db, loader)).GetCount(), 16 + 2);
+  const auto kept = db.InputFileProperties();
+  ASSERT_EQ(kept.size(), 1u);
+  const auto* properties = dynamic_cast<const VDAFileProperties*>(kept.front().get());
+  ASSERT_NE(properties, nullptr);
+  EXPECT_EQ(properties->TypeCounts().at(8142), 9);
+}
+
+TEST_F(VDALoaderTest, BrokenFileFailsWithTheReadersMessage) {
+  CEntityKey loader;
+  const std::string text = vda_testing::ModelText();
+  EXPECT_FALSE(Load(text.substr(0, text.size() - 82), loader));
+  EXPECT_EQ(Trimmed(ErrorLines()), std::vector<CString>{u"error: Bad VDA trailer"});
+  EXPECT_TRUE(MembersOf(db, GeometryOf(db, loader)).IsEmpty());
+}
+
+}  // namespace
