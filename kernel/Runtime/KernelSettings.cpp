@@ -88,6 +88,10 @@ KernelSettings& KernelSettings::Get() {
   return settings;
 }
 
+void KernelSettings::InstallBackend(std::shared_ptr<CKernelSettingsBackend> backend) {
+  Get().backend_ = backend ? std::move(backend) : std::make_shared<CNoSettingsBackend>();
+}
+
 bool KernelSettings::OpenSection(SettingsRoot root, const CString& section) const {
   return backend_->HasSection(root, section);
 }

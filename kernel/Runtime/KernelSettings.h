@@ -56,6 +56,9 @@ public:
   explicit KernelSettings(std::shared_ptr<CKernelSettingsBackend> backend);
   // The process's settings over the production store.
   static KernelSettings& Get();
+  // Puts `backend` behind the process's settings; null brings back the production store. For tests and a host
+  // that keeps settings: call it while no kernel run is under way.
+  static void InstallBackend(std::shared_ptr<CKernelSettingsBackend> backend);
 
   // Sections below the version folder "6.0"; "PostProcessors" stands alone.
   static CString Section(const CString& below);
