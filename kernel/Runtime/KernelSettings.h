@@ -69,6 +69,8 @@ public:
   double GetDouble(SettingsRoot root, const CString& section, const CString& name, double fallback) const;
   [[nodiscard]] bool WriteString(SettingsRoot root, const CString& section, const CString& name, const CString& value);
   [[nodiscard]] bool WriteInt(SettingsRoot root, const CString& section, const CString& name, std::int32_t value);
+  // Written so that GetDouble reads back the same double.
+  [[nodiscard]] bool WriteDouble(SettingsRoot root, const CString& section, const CString& name, double value);
   [[nodiscard]] bool DeleteSubKey(SettingsRoot root, const CString& section);
   bool OpenSection(SettingsRoot root, const CString& section) const;
   std::vector<CString> ListSubsections(SettingsRoot root, const CString& section) const;
