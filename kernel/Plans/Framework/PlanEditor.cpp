@@ -75,6 +75,12 @@ void CPlanEditor::WriteParameterText(std::int32_t id, const CString& text) {
   evaluator_.OverrideParameter(id, text);
 }
 
+CString CPlanEditor::ParameterText(std::int32_t id) const {
+  const auto edited = editedTexts_.find(id);
+  if (edited != editedTexts_.end()) return edited->second;
+  return evaluator_.HasParameter(id) ? evaluator_.FindParameter(id).defaultExpression : CString();
+}
+
 bool CPlanEditor::IsToolLibraryParameter(std::int32_t id) const {
   return std::binary_search(toolLibraryParameters_.begin(), toolLibraryParameters_.end(), id);
 }

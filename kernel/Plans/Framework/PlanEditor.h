@@ -49,6 +49,8 @@ public:
   CEntityKey CreatePlan(bool createOutputs);
 
   EvaPlan& Evaluator() { return evaluator_; }
+  // The expression text the editor holds for the parameter: the text set, else the plan's own.
+  CString ParameterText(std::int32_t id) const;
 
 private:
   bool IsToolLibraryParameter(std::int32_t id) const;
