@@ -11,6 +11,7 @@
 #include "Plans/Tools/ToolLibraryConnection.h"
 #include "Plans/Tools/ToolLibraryParameters.h"
 #include "Runtime/KernelSettings.h"
+#include "SystemFunctions/SystemFunctionNatives.h"
 
 namespace {
 
@@ -51,6 +52,8 @@ bool BuildLargeCatalogue(const std::filesystem::path& path) {
 // texts, the catalogue's rows over them, and the stored plan.
 void CreatePlanWithCatalogueTool(benchmark::State& state) {
   RegisterPlanFramework();
+  // The plan's default label calls system functions.
+  InstallSystemFunctionNatives();
   const std::filesystem::path path = std::filesystem::temp_directory_path() / "millrook_bench_tools.db";
   if (!BuildLargeCatalogue(path)) {
     state.SkipWithError("the catalogue was not built");
@@ -75,6 +78,21 @@ void CreatePlanWithCatalogueTool(benchmark::State& state) {
   std::filesystem::remove(path);
 }
 BENCHMARK(CreatePlanWithCatalogueTool)->Iterations(1000)->Unit(benchmark::kMillisecond);
+
+// The same plans without a catalogue: what the editor and the store cost on their own.
+void CreatePlanWithMacroTool(benchmark::State& state) {
+  RegisterPlanFramework();
+  InstallSystemFunctionNatives();
+  CEntityDatabase database(QuietOptions());
+  const CEntityKey prototype = database.GetSingletonEntity(5224);
+  for (auto _ : state) {
+    CPlanEditor editor(&database, prototype);
+    editor.SetParameterText(7275, u"6");
+    ApplyToolLibraryEntry(editor);
+    benchmark::DoNotOptimize(editor.CreatePlan(true));
+  }
+}
+BENCHMARK(CreatePlanWithMacroTool)->Iterations(1000)->Unit(benchmark::kMillisecond);
 
 // The catalogue part alone: open, tip row and holder row.
 void QueryTipAndHolderRows(benchmark::State& state) {
