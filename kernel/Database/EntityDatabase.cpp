@@ -60,8 +60,6 @@ void CEntityDatabase::GetKeysOfType(EntityList& list, std::int32_t typeNumber) c
 CEntityDatabase::~CEntityDatabase() {
   stopEvent_.Set();
   if (planExecution_) planExecution_->StopAndJoin();
-  // The stores save their lists as the run ends; no plan reaches them any more.
-  toolStores_.reset();
   // The store's threads end on the stop event; the store goes before everything its entities may reach.
   store_.reset();
   adopted_.clear();

@@ -44,13 +44,6 @@ public:
   virtual void SetPaused(bool) {}
 };
 
-// A service of a later area that lives as long as the run's database, such as the recent-tool stores of the
-// plan dialogs. The database destroys it after its plans are stopped and before its store goes.
-class CDatabaseAttachment {
-public:
-  virtual ~CDatabaseAttachment() = default;
-};
-
 struct CEntityDatabaseOptions {
   CEntityStoreTiming timing;
   // Where the page file goes; the kernel temp folder when empty.
@@ -122,9 +115,6 @@ public:
   void SetPlansPaused(bool paused) {
     if (planExecution_) planExecution_->SetPaused(paused);
   }
-  // The recent-tool stores of the run; null until attached.
-  void AttachToolStores(std::unique_ptr<CDatabaseAttachment> stores) { toolStores_ = std::move(stores); }
-  CDatabaseAttachment* ToolStores() const { return toolStores_.get(); }
   // Keeps an object alive as long as the database.
   void AdoptObject(std::shared_ptr<void> object);
   // What the loader learned about each file it read, in load order; kept as long as the database.
@@ -184,7 +174,6 @@ private:
   std::map<std::int32_t, CEntityKey> singletons_;
   std::unique_ptr<CTypeAttributeCache> typeAttributes_;
   std::unique_ptr<CPlanExecutionService> planExecution_;
-  std::unique_ptr<CDatabaseAttachment> toolStores_;
   std::vector<std::shared_ptr<void>> adopted_;
   std::vector<std::shared_ptr<CInputFileProperties>> inputFileProperties_;
   CEntityKey selectionColour_;
