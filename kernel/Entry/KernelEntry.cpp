@@ -16,6 +16,7 @@
 #include "Macro/MacroListBridge.h"
 #include "Macro/MacroList.h"
 #include "Macro/MacroProgram.h"
+#include "Plans/Tools/RunToolStores.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/LengthUnits.h"
 #include "Runtime/LogSink.h"
@@ -122,6 +123,7 @@ namespace {
 
 void RunGuarded(const CString& macroPath, KernelCallback callback, const CEntryOptions& options) {
   CEntityDatabase database(options.database);
+  AttachRunToolStores(database);
   // The profile the settings name; with the production settings none opens and the database keeps no profile.
   LoadPlanDefaults(database, KernelSettings::Get(), KernelSettings::Get().GetDefaultPlanDefaults());
   CPlanExecution& execution = CPlanExecution::AttachTo(database, options.workerCount);

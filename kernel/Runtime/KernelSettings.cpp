@@ -1,5 +1,6 @@
 #include "Runtime/KernelSettings.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
@@ -47,10 +48,12 @@ bool CMapSettingsBackend::Write(SettingsRoot root, const CString& section, const
 }
 
 bool CMapSettingsBackend::DeleteSection(SettingsRoot root, const CString& section) {
-  const std::u16string prefix = Joined(root, section, u"");
+  // The section's own values and everything in the sections below it, as a registry key is deleted.
+  const std::u16string own = Joined(root, section, u"");
+  const std::u16string below = SectionKey(root, section) + u"\\";
   bool removed = false;
   for (auto it = values_.begin(); it != values_.end();) {
-    if (it->first.compare(0, prefix.size(), prefix) == 0) {
+    if (StartsWith(it->first, own) || StartsWith(it->first, below)) {
       it = values_.erase(it);
       removed = true;
     } else {
@@ -86,6 +89,10 @@ KernelSettings::KernelSettings(std::shared_ptr<CKernelSettingsBackend> backend) 
 KernelSettings& KernelSettings::Get() {
   static KernelSettings settings(std::make_shared<CNoSettingsBackend>());
   return settings;
+}
+
+void KernelSettings::InstallBackend(std::shared_ptr<CKernelSettingsBackend> backend) {
+  Get().backend_ = backend ? std::move(backend) : std::make_shared<CNoSettingsBackend>();
 }
 
 bool KernelSettings::OpenSection(SettingsRoot root, const CString& section) const {
@@ -133,6 +140,13 @@ bool KernelSettings::WriteString(SettingsRoot root, const CString& section, cons
 
 bool KernelSettings::WriteInt(SettingsRoot root, const CString& section, const CString& name, std::int32_t value) {
   return backend_->Write(root, section, name, CString::FromUtf8(std::to_string(value)));
+}
+
+bool KernelSettings::WriteDouble(SettingsRoot root, const CString& section, const CString& name, double value) {
+  // The shortest text that reads back as the same double, with '.' whatever the locale.
+  char text[32];
+  const auto written = std::to_chars(text, text + sizeof text, value);
+  return backend_->Write(root, section, name, CString::FromUtf8(std::string_view(text, static_cast<std::size_t>(written.ptr - text))));
 }
 
 bool KernelSettings::DeleteSubKey(SettingsRoot root, const CString& section) { return backend_->DeleteSection(root, section); }

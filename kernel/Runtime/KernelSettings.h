@@ -56,6 +56,9 @@ public:
   explicit KernelSettings(std::shared_ptr<CKernelSettingsBackend> backend);
   // The process's settings over the production store.
   static KernelSettings& Get();
+  // Puts `backend` behind the process's settings; null brings back the production store. For tests and a host
+  // that keeps settings: call it while no kernel run is under way.
+  static void InstallBackend(std::shared_ptr<CKernelSettingsBackend> backend);
 
   // Sections below the version folder "6.0"; "PostProcessors" stands alone.
   static CString Section(const CString& below);
@@ -66,6 +69,8 @@ public:
   double GetDouble(SettingsRoot root, const CString& section, const CString& name, double fallback) const;
   [[nodiscard]] bool WriteString(SettingsRoot root, const CString& section, const CString& name, const CString& value);
   [[nodiscard]] bool WriteInt(SettingsRoot root, const CString& section, const CString& name, std::int32_t value);
+  // Written so that GetDouble reads back the same double.
+  [[nodiscard]] bool WriteDouble(SettingsRoot root, const CString& section, const CString& name, double value);
   [[nodiscard]] bool DeleteSubKey(SettingsRoot root, const CString& section);
   bool OpenSection(SettingsRoot root, const CString& section) const;
   std::vector<CString> ListSubsections(SettingsRoot root, const CString& section) const;

@@ -56,6 +56,8 @@ void InstallSystemFunctionNatives() {
         {u"PathRemoveFileSpec", Native_PathRemoveFileSpec},
         {u"DeleteFile", Native_DeleteFile},
         {u"XMLEncode", Native_XMLEncode},
+        {u"GetToolTipDescription", Native_GetToolTipDescription},
+        {u"GetToolHolderDescription", Native_GetToolHolderDescription},
         {u"PlanTypeNumber", Native_PlanTypeNumber},
         {u"GetPlanInput", Native_GetPlanInput},
         {u"GetPlanInputByIndex", Native_GetPlanInputByIndex},

@@ -5,35 +5,21 @@
 
 #include "Database/EntityDatabase.h"
 #include "Database/EntityTypeTable.h"
-#include "Macro/MacroLog.h"
 #include "Plans/Framework/PlanEditor.h"
-#include "Runtime/Exceptions.h"
+#include "Plans/Tools/ToolLibraryParameters.h"
 #include "Runtime/KernelSettings.h"
-#include "Runtime/Messages.h"
 #include "SystemFunctions/NativeArguments.h"
 #include "SystemFunctions/SystemFunctionNatives.h"
 
 namespace {
 
 constexpr std::int32_t kProjectSettingsPlanType = 5201;
-constexpr std::int32_t kToolLibraryCatalogue = 7262;
-constexpr int kToolLibraryNotAvailable = 4058;
 
 bool ReadAutoSaveAsDefaults() { return KernelSettings::Get().GetAutoSaveAsDefaults(); }
 
 std::atomic<AutoSaveAsDefaultsReader> autoSaveAsDefaults{ReadAutoSaveAsDefaults};
 
 bool AutoSaveAsDefaults() { return autoSaveAsDefaults.load()(); }
-
-// A plan that names a tool library entry would take the entry's values over the macro's; the tool library is
-// not part of this kernel yet, so such a plan is refused rather than made without them.
-void RefuseToolLibraryEntry(CPlanEditor& editor) {
-  EvaPlan& evaluator = editor.Evaluator();
-  if (!evaluator.HasParameter(kToolLibraryCatalogue) || evaluator.GetStringParameter(kToolLibraryCatalogue).IsEmpty())
-    return;
-  MacroLogLine(MacroLogSeverity::Error, FormatResourceString(kToolLibraryNotAvailable, CString(u"CreatePlan")));
-  ThrowMacroRuntimeError(CString(), 0);
-}
 
 CPlanEditorNames NamesOf(const CMacroList& list) {
   CPlanEditorNames names;
@@ -72,7 +58,8 @@ void Native_CreatePlan(CMacroProgram& program, CMacroList* result) {
     CPlanEditor editor(database, database->GetSingletonEntity(planType));
     editor.ApplyInputs(NamesOf(inputNames), keys);
     editor.ApplyParameters(NamesOf(parameterNames), texts);
-    RefuseToolLibraryEntry(editor);
+    // The catalogue's tip and holder override the macro's values of the same names.
+    ApplyToolLibraryEntry(editor);
     plan = editor.CreatePlan(true);
   }
   program.Require(!plan.IsNull());

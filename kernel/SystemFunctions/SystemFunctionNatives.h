@@ -40,6 +40,8 @@ void Native_PathFindFileName(CMacroProgram& program, CMacroList* result);
 void Native_PathRemoveFileSpec(CMacroProgram& program, CMacroList* result);
 void Native_DeleteFile(CMacroProgram& program, CMacroList* result);
 void Native_XMLEncode(CMacroProgram& program, CMacroList* result);
+void Native_GetToolTipDescription(CMacroProgram& program, CMacroList* result);
+void Native_GetToolHolderDescription(CMacroProgram& program, CMacroList* result);
 void Native_PlanTypeNumber(CMacroProgram& program, CMacroList* result);
 void Native_GetPlanInput(CMacroProgram& program, CMacroList* result);
 void Native_GetPlanInputByIndex(CMacroProgram& program, CMacroList* result);

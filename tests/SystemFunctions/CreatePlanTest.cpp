@@ -203,20 +203,18 @@ TEST_F(CreatePlanTest, RefusedCallsCreateNothing) {
   EXPECT_EQ(PlansOfType(kLoaderType), 0);
 }
 
-// A plan that names a tool library entry would take that entry's values over the macro's; without the tool
-// library such a plan is refused, never made without them.
-TEST_F(CreatePlanTest, PlanNamingAToolLibraryIsRefused) {
+// A plan that names a tool library entry the settings do not know is still made, with the macro's values and
+// the logged error; an empty catalogue name names no entry at all.
+TEST_F(CreatePlanTest, PlanNamingAnUnknownToolLibraryKeepsTheMacroValues) {
   constexpr std::int32_t kMacroFinishingType = 5224;
-  const char* refused = "CreatePlan(5224, [s: ], [e: ], [s: \"ToolLibraryCatalogue\"], [s: \"\\\"Shop tools\\\"\"], false)";
-  ASSERT_TRUE(Recompile(std::string("entity f() { return ") + refused + "; }", database_.get())) << Log();
-  CMacroList result(CMacroType::Entity, false);
-  EXPECT_THROW(static_cast<void>(Program().CallFunction(u"f", &result)), CMacroRuntimeException);
-  EXPECT_TRUE(Logged("CreatePlan - the tool library is not available in this version.")) << Log();
-  EXPECT_TRUE(submitted_.empty());
-  // Only the prototype exists.
-  EXPECT_EQ(PlansOfType(kMacroFinishingType), 1);
+  const CEntityKey named = Create(
+      "CreatePlan(5224, [s: ], [e: ], [s: \"ToolLibraryCatalogue\", \"ToolLibraryToolTipID\"], [s: \"\\\"Shop tools\\\"\", \"5\"], false)");
+  ASSERT_FALSE(named.IsNull());
+  EXPECT_TRUE(Logged("The tool library catalogue Shop tools could not be opened: the plan keeps its own tool values."))
+      << Log();
+  EXPECT_EQ(submitted_, std::vector<CEntityKey>{named});
+  EXPECT_EQ(PlansOfType(kMacroFinishingType), 2);
 
-  // An empty catalogue name names no entry.
   log_.clear();
   const CEntityKey plan = Create("CreatePlan(5224, [s: ], [e: ], [s: \"ToolLibraryCatalogue\"], [s: \"\\\"\\\"\"], false)");
   EXPECT_FALSE(plan.IsNull());

@@ -52,9 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCall{"MeasureMaxDist", "real d; d = MeasureMaxDist(e, 0, 0)"},
         RefusedCall{"GetFragWholeKey", "e = GetFragWholeKey(e)"},
         RefusedCall{"ppGetFeedrateIndex", "int i; i = ppGetFeedrateIndex(e)"},
-        // The tool library.
-        RefusedCall{"GetToolTipDescription", "string s; s = GetToolTipDescription(\"lib\", 1)"},
-        RefusedCall{"GetToolHolderDescription", "string s; s = GetToolHolderDescription(\"lib\", 1)"},
+        // Probe definitions.
         RefusedCall{"GetInspectionProbeHolderDefinition", "realList r; r = GetInspectionProbeHolderDefinition(\"p\")"},
         // Post-processors, tape files and CL data.
         RefusedCall{"ppGetDefaultTapeFileNameExtension", "string s; s = ppGetDefaultTapeFileNameExtension(\"Fanuc\")"},

@@ -10,6 +10,11 @@
 
 namespace {
 constexpr std::int32_t kPlanInstance = 7300;
+constexpr std::int32_t kToolLibraryCatalogue = 7262;
+constexpr std::int32_t kToolLibraryToolTipID = 7263;
+constexpr std::int32_t kToolLibraryToolHolderID = 7264;
+
+CString IdText(std::int32_t id) { return CString::FromUtf8(std::to_string(id)); }
 }
 
 int CPlanEditorNames::Find(const CString& name) const {
@@ -58,10 +63,54 @@ bool CPlanEditor::SetInputKey(std::int32_t id, CEntityKey key) {
 
 bool CPlanEditor::SetParameterText(std::int32_t id, const CString& text) {
   if (!evaluator_.HasParameter(id)) return false;
+  WriteParameterText(id, text);
+  if (IsToolLibraryParameter(id)) ReleaseToolLibraryLink();
+  return true;
+}
+
+void CPlanEditor::WriteParameterText(std::int32_t id, const CString& text) {
+  if (!evaluator_.HasParameter(id)) return;
   // The text is stored even when it does not compile: the plan's run reports it, as for any stored text.
   editedTexts_[id] = text;
   evaluator_.OverrideParameter(id, text);
-  return true;
+}
+
+CString CPlanEditor::ParameterText(std::int32_t id) const {
+  const auto edited = editedTexts_.find(id);
+  if (edited != editedTexts_.end()) return edited->second;
+  return evaluator_.HasParameter(id) ? evaluator_.FindParameter(id).defaultExpression : CString();
+}
+
+bool CPlanEditor::IsToolLibraryParameter(std::int32_t id) const {
+  return std::binary_search(toolLibraryParameters_.begin(), toolLibraryParameters_.end(), id);
+}
+
+std::vector<std::int32_t> CPlanEditor::SetParametersByName(const std::vector<CString>& names,
+                                                           const std::vector<CString>& texts) {
+  CPlanEditorNames lookup;
+  lookup.names = names;
+  std::vector<std::int32_t> set = ApplyParameters(lookup, texts);
+  std::sort(set.begin(), set.end());
+  return set;
+}
+
+void CPlanEditor::SetToolLibrarySelection(const CString& catalogue, std::int32_t tipId, std::int32_t holderId) {
+  const std::pair<std::int32_t, CString> selection[] = {
+      {kToolLibraryCatalogue, catalogue}, {kToolLibraryToolTipID, IdText(tipId)}, {kToolLibraryToolHolderID, IdText(holderId)}};
+  for (const auto& [id, text] : selection) SetParameterText(id, text);
+}
+
+void CPlanEditor::ReleaseToolLibraryLink() {
+  // Written directly, so that a release never releases again.
+  toolLibraryParameters_.clear();
+  WriteParameterText(kToolLibraryCatalogue, u"\"\"");
+  WriteParameterText(kToolLibraryToolTipID, IdText(-1));
+  WriteParameterText(kToolLibraryToolHolderID, IdText(-1));
+}
+
+void CPlanEditor::SetToolLibraryParameters(std::vector<std::int32_t> ids) {
+  std::sort(ids.begin(), ids.end());
+  toolLibraryParameters_ = std::move(ids);
 }
 
 CEntityKey CPlanEditor::CreatePlan(bool createOutputs) {

@@ -30,16 +30,34 @@ public:
   // expression. Returns the ids set.
   std::vector<std::int32_t> ApplyParameters(const CPlanEditorNames& names, const std::vector<CString>& texts);
   bool SetInputKey(std::int32_t id, CEntityKey key);
+  // A parameter that came from the tool library, set by hand, detaches the plan from the library.
   bool SetParameterText(std::int32_t id, const CString& text);
+
+  // Each declared parameter whose name equals one of `names` (the first equal one, exactly) takes the text
+  // beside it. Returns the ids set, sorted.
+  std::vector<std::int32_t> SetParametersByName(const std::vector<CString>& names, const std::vector<CString>& texts);
+  // The catalogue expression and the two record ids; setting one that came from the library detaches too.
+  void SetToolLibrarySelection(const CString& catalogue, std::int32_t tipId, std::int32_t holderId);
+  // No catalogue ("" as its text) and no records (-1).
+  void ReleaseToolLibraryLink();
+  // The parameters whose texts the last tool-library load set, sorted.
+  const std::vector<std::int32_t>& ToolLibraryParameters() const { return toolLibraryParameters_; }
+  void SetToolLibraryParameters(std::vector<std::int32_t> ids);
 
   // Stores the edited plan as a new entity (8007 when it cannot be made), its outputs made when asked, its
   // default label given and marked changed. Returns its key.
   CEntityKey CreatePlan(bool createOutputs);
 
   EvaPlan& Evaluator() { return evaluator_; }
+  // The expression text the editor holds for the parameter: the text set, else the plan's own.
+  CString ParameterText(std::int32_t id) const;
 
 private:
+  bool IsToolLibraryParameter(std::int32_t id) const;
+  void WriteParameterText(std::int32_t id, const CString& text);
+
   CEntityDatabase* database_;
   EvaPlan evaluator_;
   std::map<std::int32_t, CString> editedTexts_;
+  std::vector<std::int32_t> toolLibraryParameters_;
 };

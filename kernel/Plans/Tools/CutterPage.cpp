@@ -1,0 +1,85 @@
+#include "Plans/Tools/CutterPage.h"
+
+#include "Plans/Framework/PlanEditor.h"
+#include "Plans/Tools/ToolLibraryConnection.h"
+#include "Runtime/LengthUnits.h"
+#include "Runtime/NumberText.h"
+#include "Runtime/TextFormat.h"
+
+namespace {
+
+constexpr std::int32_t kCatalogue = 7262;
+constexpr std::int32_t kTipId = 7263;
+constexpr std::int32_t kHolderId = 7264;
+constexpr std::int32_t kCutterDiameter = 7275;
+constexpr std::int32_t kCornerRadius = 6845;
+constexpr std::int32_t kTaperAngle = 6995;
+constexpr std::int32_t kFluteLength = 7000;
+constexpr std::int32_t kShankDiameter = 7274;
+constexpr std::int32_t kBodyLength = 6996;
+constexpr std::int32_t kThicknessXY = 7457;
+constexpr std::int32_t kThicknessZ = 7456;
+constexpr std::int32_t kHolderThickness = 6998;
+constexpr std::int32_t kHolderDefinition = 6968;
+
+CString Distance(double millimetres) {
+  return FormatDistance(millimetres, GetDisplayDecimalPlaces(), false, GetDecimalSeparator().str(), true, false);
+}
+
+}  // namespace
+
+CString RecentCutterEntryText(const CutterRecord& record) {
+  const CString thicknessZ =
+      record.evalThicknessZ == record.evalThicknessXY ? CString() : Format(u",%s", Distance(record.evalThicknessZ));
+  return Format(u"%s [%sx%s %s, %s%s] %s", record.evalToolTipDescription, Distance(record.evalCutterDiameter),
+                Distance(record.evalCornerRadius), Distance(record.evalBodyLength), Distance(record.evalThicknessXY),
+                thicknessZ, record.evalToolHolderDescription);
+}
+
+CRecentCutterList CCutterPage::RecentCutters() const {
+  CRecentCutterList list;
+  if (!store_ || store_->IsEmpty()) {
+    list.enabled = holderCheck_;
+    return list;
+  }
+  list.enabled = true;
+  for (const CutterRecord& record : store_->Records()) list.entries.push_back(RecentCutterEntryText(record));
+  if (!holderCheck_) list.selected = 0;
+  return list;
+}
+
+CutterRecord CCutterPage::RecordOfPlan(const KernelSettings* settings) {
+  // A value that cannot be evaluated stays 0.
+  CutterRecord record;
+  EvaPlan& evaluator = editor_.Evaluator();
+  record.toolLibraryCatalogue = editor_.ParameterText(kCatalogue);
+  if (!evaluator.GetParameter(kTipId, record.toolLibraryToolTipID)) record.toolLibraryToolTipID = 0;
+  if (!evaluator.GetParameter(kHolderId, record.toolLibraryToolHolderID)) record.toolLibraryToolHolderID = 0;
+  const std::pair<CString*, std::int32_t> texts[] = {
+      {&record.cutterDiameter, kCutterDiameter}, {&record.cornerRadius, kCornerRadius},
+      {&record.taperAngle, kTaperAngle},         {&record.fluteLength, kFluteLength},
+      {&record.shankDiameter, kShankDiameter},   {&record.bodyLength, kBodyLength},
+      {&record.thicknessXY, kThicknessXY},       {&record.thicknessZ, kThicknessZ},
+      {&record.toolHolderThickness, kHolderThickness}, {&record.toolHolder, kHolderDefinition}};
+  for (const auto& [text, id] : texts) *text = editor_.ParameterText(id);
+  if (evaluator.HasParameter(kCatalogue)) record.evalCatalogue = evaluator.GetStringParameter(kCatalogue);
+  CToolLibraryConnection connection(settings);
+  if (connection.Open(record.evalCatalogue)) {
+    record.evalToolTipDescription = connection.QueryToolTipDescription(record.toolLibraryToolTipID);
+    record.evalToolHolderDescription = connection.QueryToolHolderDescription(record.toolLibraryToolHolderID);
+  }
+  const std::pair<double*, std::int32_t> values[] = {
+      {&record.evalCutterDiameter, kCutterDiameter}, {&record.evalCornerRadius, kCornerRadius},
+      {&record.evalTaperAngle, kTaperAngle},         {&record.evalFluteLength, kFluteLength},
+      {&record.evalShankDiameter, kShankDiameter},   {&record.evalBodyLength, kBodyLength},
+      {&record.evalThicknessXY, kThicknessXY},       {&record.evalThicknessZ, kThicknessZ},
+      {&record.evalToolHolderThickness, kHolderThickness}};
+  for (const auto& [value, id] : values)
+    if (!evaluator.GetParameter(id, *value)) *value = 0.0;
+  return record;
+}
+
+void CCutterPage::StoreRecentTool(const KernelSettings* settings) {
+  if (holderCheck_ || !store_) return;
+  store_->AddRecent(RecordOfPlan(settings));
+}

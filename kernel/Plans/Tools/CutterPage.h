@@ -1,0 +1,42 @@
+#pragma once
+// The tool page of the machining plans' dialogs, without a window: the list of the run's recent cutters it
+// offers, and the plan's tool recorded as the most recent one when the dialog stores its plan. In holder-check
+// mode (editing passes against the tool holder) it neither preselects nor records.
+
+#include <vector>
+
+#include "Plans/Tools/CutterRecord.h"
+#include "Plans/Tools/CutterStore.h"
+#include "Runtime/KString.h"
+
+class CPlanEditor;
+class KernelSettings;
+
+// "Description [DxR L, T] Holder", the thickness in Z added after a comma when it differs.
+CString RecentCutterEntryText(const CutterRecord& record);
+
+struct CRecentCutterList {
+  std::vector<CString> entries;  // most recent first
+  bool enabled = false;
+  int selected = -1;
+};
+
+class CCutterPage {
+public:
+  static constexpr int kTemplateNumber = 7249;
+  CCutterPage(CPlanEditor& editor, CCutterStore* store, bool holderCheck)
+      : editor_(editor), store_(store), holderCheck_(holderCheck) {}
+
+  // The combo box as the page opens.
+  CRecentCutterList RecentCutters() const;
+  // Records the plan's tool in the store. A description query that fails raises CToolLibraryError and
+  // records nothing.
+  void StoreRecentTool(const KernelSettings* settings = nullptr);
+  // The record of the plan's tool as the dialog shows it.
+  CutterRecord RecordOfPlan(const KernelSettings* settings = nullptr);
+
+private:
+  CPlanEditor& editor_;
+  CCutterStore* store_;
+  bool holderCheck_;
+};

@@ -1,0 +1,231 @@
+#include "Plans/Tools/ToolLibraryConnection.h"
+
+#include <sqlite3.h>
+
+#include <cctype>
+#include <cmath>
+
+#include "Runtime/KernelSettings.h"
+#include "Runtime/NumberText.h"
+
+const char16_t* const kToolLibrarySection = u"6.0\\ToolLibrary";
+const char16_t* const kToolLibraryCataloguesSection = u"6.0\\ToolLibrary\\Catalogues";
+
+namespace {
+
+struct IdTable {
+  const char* table;
+  const char* idColumn;
+};
+constexpr IdTable kTipTables[] = {{"ToolTip", "ToolTipID"}, {"Material", "MaterialID"}, {"MachineTool", "MachineToolID"}};
+constexpr std::int32_t kNone = -1;
+
+const KernelSettings& SettingsOrProcess(const KernelSettings* settings) {
+  return settings ? *settings : KernelSettings::Get();
+}
+
+[[noreturn]] void ThrowDatabaseError(sqlite3* connection) {
+  throw CToolLibraryError(connection ? sqlite3_errmsg(connection) : "the tool library is not open");
+}
+
+std::string Trimmed(const std::string& text) {
+  std::size_t first = 0, last = text.size();
+  while (first < last && std::isspace(static_cast<unsigned char>(text[first]))) ++first;
+  while (last > first && std::isspace(static_cast<unsigned char>(text[last - 1]))) --last;
+  return text.substr(first, last - first);
+}
+
+}  // namespace
+
+CToolLibraryRecordset::CToolLibraryRecordset(sqlite3* connection, sqlite3_stmt* statement)
+    : connection_(connection), statement_(statement) {
+  const int step = sqlite3_step(statement_);
+  if (step == SQLITE_ROW) {
+    eof_ = false;
+  } else if (step != SQLITE_DONE) {
+    const std::string message = sqlite3_errmsg(connection_);
+    sqlite3_finalize(statement_);
+    statement_ = nullptr;
+    throw CToolLibraryError(message);
+  }
+}
+
+CToolLibraryRecordset::CToolLibraryRecordset(CToolLibraryRecordset&& other) noexcept
+    : connection_(other.connection_), statement_(other.statement_), eof_(other.eof_) {
+  other.statement_ = nullptr;
+  other.eof_ = true;
+}
+
+CToolLibraryRecordset::~CToolLibraryRecordset() {
+  if (statement_) sqlite3_finalize(statement_);
+}
+
+int CToolLibraryRecordset::FieldCount() const { return eof_ ? 0 : sqlite3_column_count(statement_); }
+
+CString CToolLibraryRecordset::FieldName(int field) const {
+  const char* name = sqlite3_column_name(statement_, field);
+  return name ? CString::FromUtf8(name) : CString();
+}
+
+int CToolLibraryRecordset::FindField(const char* name) const {
+  for (int field = 0; field < FieldCount(); ++field) {
+    const char* fieldName = sqlite3_column_name(statement_, field);
+    if (fieldName && std::string(fieldName) == name) return field;
+  }
+  return -1;
+}
+
+ToolLibraryFieldKind CToolLibraryRecordset::FieldKind(int field) const {
+  const int storage = sqlite3_column_type(statement_, field);
+  if (storage == SQLITE_NULL) return ToolLibraryFieldKind::Null;
+  // SQLite keeps booleans as integers; the column's declared type tells them apart.
+  const char* declared = sqlite3_column_decltype(statement_, field);
+  if (declared && sqlite3_stricmp(declared, "BOOLEAN") == 0) return ToolLibraryFieldKind::Boolean;
+  switch (storage) {
+    case SQLITE_INTEGER: return ToolLibraryFieldKind::Integer;
+    case SQLITE_FLOAT: return ToolLibraryFieldKind::Real;
+    case SQLITE_TEXT: return ToolLibraryFieldKind::Text;
+    default: return ToolLibraryFieldKind::Other;
+  }
+}
+
+std::int64_t CToolLibraryRecordset::IntegerValue(int field) const { return sqlite3_column_int64(statement_, field); }
+
+double CToolLibraryRecordset::RealValue(int field) const { return sqlite3_column_double(statement_, field); }
+
+CString CToolLibraryRecordset::TextValue(int field) const {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, field));
+  if (!text) return CString();
+  return CString::FromUtf8(std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(statement_, field))));
+}
+
+CToolLibraryConnection::CToolLibraryConnection(const KernelSettings* settings) : settings_(settings) {}
+
+CToolLibraryConnection::~CToolLibraryConnection() { Close(); }
+
+void CToolLibraryConnection::Close() {
+  if (connection_) sqlite3_close_v2(connection_);
+  connection_ = nullptr;
+}
+
+bool CToolLibraryConnection::Open(const CString& catalogue) {
+  const CString connectionText =
+      SettingsOrProcess(settings_).GetString(SettingsRoot::Maker, kToolLibraryCataloguesSection, catalogue, CString());
+  if (connectionText.IsEmpty()) return false;
+  return OpenConnection(connectionText);
+}
+
+bool CToolLibraryConnection::OpenConnection(const CString& connectionText) {
+  Close();
+  const std::string path = ToolLibraryDatabasePath(connectionText);
+  // An empty name would open a private temporary database, which no catalogue is.
+  if (path.empty()) return false;
+  sqlite3* connection = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &connection, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    sqlite3_close_v2(connection);
+    return false;
+  }
+  // Opening reads nothing yet: reading the schema shows whether the file is a database at all.
+  if (sqlite3_exec(connection, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    sqlite3_close_v2(connection);
+    return false;
+  }
+  connection_ = connection;
+  return true;
+}
+
+CToolLibraryRecordset CToolLibraryConnection::Execute(const std::string& sql, const std::vector<std::int32_t>& ids) {
+  if (!connection_) ThrowDatabaseError(nullptr);
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(connection_, sql.c_str(), static_cast<int>(sql.size()), &statement, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(statement);
+    ThrowDatabaseError(connection_);
+  }
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    if (sqlite3_bind_int(statement, static_cast<int>(i + 1), ids[i]) != SQLITE_OK) {
+      sqlite3_finalize(statement);
+      ThrowDatabaseError(connection_);
+    }
+  }
+  return CToolLibraryRecordset(connection_, statement);
+}
+
+CString CToolLibraryConnection::QueryDescription(const char* sql, std::int32_t id) {
+  CToolLibraryRecordset rows = Execute(sql, {id});
+  if (rows.IsEOF()) return CString();
+  const int field = rows.FindField("Description");
+  if (field < 0) throw CToolLibraryError("no Description field");
+  switch (rows.FieldKind(field)) {
+    case ToolLibraryFieldKind::Text: return rows.TextValue(field);
+    case ToolLibraryFieldKind::Integer:
+    case ToolLibraryFieldKind::Boolean:
+      return CString::FromUtf8(std::to_string(rows.IntegerValue(field)));
+    case ToolLibraryFieldKind::Real: {
+      const double value = rows.RealValue(field);
+      if (!std::isfinite(value)) throw CToolLibraryError("the Description is not a number that can be shown");
+      return FormatReal(value, 15, false, u".", true, false);
+    }
+    case ToolLibraryFieldKind::Null: throw CToolLibraryError("the Description is null");
+    case ToolLibraryFieldKind::Other: break;
+  }
+  throw CToolLibraryError("the Description cannot be read as text");
+}
+
+CString CToolLibraryConnection::QueryToolTipDescription(std::int32_t tipId) {
+  return QueryDescription("SELECT Description FROM ToolTip WHERE ToolTipID = ? LIMIT 1", tipId);
+}
+
+CString CToolLibraryConnection::QueryToolHolderDescription(std::int32_t holderId) {
+  return QueryDescription("SELECT Description FROM ToolHolder WHERE ToolHolderID = ? LIMIT 1", holderId);
+}
+
+CToolLibraryRecordset CToolLibraryConnection::QueryToolTipRow(std::int32_t tipId, std::int32_t materialId,
+                                                              std::int32_t machineToolId) {
+  const CToolTipRowQuery query = BuildToolTipRowQuery(tipId, materialId, machineToolId);
+  if (query.ids.empty()) throw CToolLibraryError("a tool tip row query names no tip, material or machine tool");
+  return Execute(query.sql, query.ids);
+}
+
+CToolLibraryRecordset CToolLibraryConnection::QueryToolHolderRow(std::int32_t holderId) {
+  return Execute("SELECT * FROM ToolHolder WHERE ToolHolderID = ? LIMIT 1", {holderId});
+}
+
+CToolTipRowQuery BuildToolTipRowQuery(std::int32_t tipId, std::int32_t materialId, std::int32_t machineToolId) {
+  const std::int32_t ids[] = {tipId, materialId, machineToolId};
+  std::string from, where;
+  CToolTipRowQuery query;
+  for (std::size_t i = 0; i < 3; ++i) {
+    if (ids[i] == kNone) continue;
+    if (!from.empty()) from += ", ";
+    from += kTipTables[i].table;
+    if (!where.empty()) where += " AND ";
+    where += std::string("(") + kTipTables[i].idColumn + " = ?)";
+    query.ids.push_back(ids[i]);
+  }
+  query.sql = "SELECT DISTINCT * FROM " + from + " WHERE " + where + " LIMIT 1";
+  return query;
+}
+
+std::string ToolLibraryDatabasePath(const CString& connectionText) {
+  const std::string text = connectionText.ToUtf8();
+  if (text.find('=') == std::string::npos) return Trimmed(text);
+  // "Key=Value;..." pairs: the path is the value of "Data Source", whatever the case and blanks.
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find(';', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string pair = text.substr(start, end - start);
+    const std::size_t equals = pair.find('=');
+    if (equals != std::string::npos) {
+      std::string key = Trimmed(pair.substr(0, equals));
+      for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (key == "data source") return Trimmed(pair.substr(equals + 1));
+    }
+    start = end + 1;
+  }
+  return std::string();
+}
+
+CString GetDefaultToolCatalogue(const KernelSettings* settings) {
+  return SettingsOrProcess(settings).GetString(SettingsRoot::Maker, kToolLibrarySection, u"DefaultCatalogue", CString());
+}

@@ -1,0 +1,188 @@
+#include "Plans/Tools/ToolLibraryParameters.h"
+
+#include <set>
+#include <string_view>
+
+#include "Macro/MacroLog.h"
+#include "Plans/Framework/PlanEditor.h"
+#include "Plans/Tools/ToolLibraryConnection.h"
+#include "Plans/Tools/ToolLibraryRecord.h"
+#include "Runtime/Messages.h"
+
+namespace {
+
+constexpr std::int32_t kToolLibraryCatalogue = 7262;
+constexpr std::int32_t kToolLibraryToolTipID = 7263;
+constexpr std::int32_t kToolLibraryToolHolderID = 7264;
+constexpr std::int32_t kNone = -1;
+constexpr int kCatalogueNotOpened = 62300;
+constexpr int kCatalogueNotRead = 62301;
+constexpr int kFieldNotALiteral = 62302;
+
+// Reads one literal of a single value of `base` from `text` at `at`; advances past it.
+class LiteralReader {
+public:
+  explicit LiteralReader(std::u16string_view text) : text_(text) {}
+
+  bool Whole(const CMacroType& type) {
+    SkipBlanks();
+    const bool read = type.IsSinglet() ? Single(type.GetBase()) : List(type);
+    SkipBlanks();
+    return read && at_ == text_.size();
+  }
+
+private:
+  bool List(const CMacroType& type) {
+    const std::u16string letter = type.GetListLetter().str();
+    if (letter.empty() || !Take(u'[')) return false;
+    SkipBlanks();
+    if (text_.compare(at_, letter.size(), letter) != 0) return false;
+    at_ += letter.size();
+    SkipBlanks();
+    if (!Take(u':')) return false;
+    SkipBlanks();
+    if (Take(u']')) return true;
+    for (;;) {
+      SkipBlanks();
+      if (!Single(type.GetBase())) return false;
+      SkipBlanks();
+      if (Take(u']')) return true;
+      if (!Take(u',')) return false;
+    }
+  }
+
+  bool Single(int base) {
+    switch (base) {
+      case CMacroType::Bool: return Word(u"true") || Word(u"false");
+      case CMacroType::Int: return Number(false);
+      case CMacroType::Real: return Number(true);
+      case CMacroType::String: return QuotedText();
+      default: return false;
+    }
+  }
+
+  bool Word(std::u16string_view word) {
+    if (text_.compare(at_, word.size(), word) != 0) return false;
+    const std::size_t end = at_ + word.size();
+    if (end < text_.size() && IsWordCharacter(text_[end])) return false;
+    at_ = end;
+    return true;
+  }
+
+  bool Number(bool real) {
+    const std::size_t start = at_;
+    if (at_ < text_.size() && (text_[at_] == u'-' || text_[at_] == u'+')) ++at_;
+    const std::size_t integerDigits = Digits();
+    std::size_t fractionDigits = 0;
+    if (real && Take(u'.')) fractionDigits = Digits();
+    if (integerDigits + fractionDigits == 0) {
+      at_ = start;
+      return false;
+    }
+    if (real && at_ < text_.size() && (text_[at_] == u'e' || text_[at_] == u'E')) {
+      ++at_;
+      if (at_ < text_.size() && (text_[at_] == u'-' || text_[at_] == u'+')) ++at_;
+      if (Digits() == 0) return false;
+    }
+    return at_ == text_.size() || !IsWordCharacter(text_[at_]);
+  }
+
+  bool QuotedText() {
+    if (!Take(u'"')) return false;
+    while (at_ < text_.size() && text_[at_] != u'"') {
+      if (text_[at_] == u'\\') return false;
+      ++at_;
+    }
+    return Take(u'"');
+  }
+
+  std::size_t Digits() {
+    const std::size_t start = at_;
+    while (at_ < text_.size() && text_[at_] >= u'0' && text_[at_] <= u'9') ++at_;
+    return at_ - start;
+  }
+
+  bool Take(char16_t c) {
+    if (at_ >= text_.size() || text_[at_] != c) return false;
+    ++at_;
+    return true;
+  }
+
+  void SkipBlanks() {
+    while (at_ < text_.size() && (text_[at_] == u' ' || text_[at_] == u'\t')) ++at_;
+  }
+
+  static bool IsWordCharacter(char16_t c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'.';
+  }
+
+  std::u16string_view text_;
+  std::size_t at_ = 0;
+};
+
+const CPlanParameter* DeclaredByName(const EvaPlan& evaluator, const CString& name) {
+  for (const auto& [id, parameter] : evaluator.Plan().Parameters())
+    if (parameter.Name() == name) return &parameter;
+  return nullptr;
+}
+
+// The fields that may reach the plan: the first of each name, and a text field only as a literal of the
+// parameter it would set.
+CToolLibraryRecord FieldsToApply(CPlanEditor& editor, const CToolLibraryRecord& record) {
+  const EvaPlan& evaluator = editor.Evaluator();
+  CToolLibraryRecord kept;
+  std::set<std::u16string> seen;
+  for (std::size_t i = 0; i < record.names.size(); ++i) {
+    if (!seen.insert(record.names[i].str()).second) continue;
+    if (record.textFields[i]) {
+      const CPlanParameter* parameter = DeclaredByName(evaluator, record.names[i]);
+      if (!parameter) continue;
+      if (!IsToolLibraryLiteral(parameter->type, record.values[i])) {
+        MacroLogLine(MacroLogSeverity::Warning, FormatResourceString(kFieldNotALiteral, record.names[i]));
+        continue;
+      }
+    }
+    kept.names.push_back(record.names[i]);
+    kept.values.push_back(record.values[i]);
+    kept.textFields.push_back(record.textFields[i]);
+  }
+  return kept;
+}
+
+}  // namespace
+
+bool IsToolLibraryLiteral(const CMacroType& type, const CString& text) { return LiteralReader(text.str()).Whole(type); }
+
+bool LoadToolLibraryParameters(CPlanEditor& editor, const KernelSettings* settings) {
+  editor.SetToolLibraryParameters({});
+  EvaPlan& evaluator = editor.Evaluator();
+  if (!evaluator.HasParameter(kToolLibraryCatalogue)) return true;
+  const CString catalogue = evaluator.GetStringParameter(kToolLibraryCatalogue);
+  if (catalogue.IsEmpty()) return true;
+  std::int32_t tipId = kNone, holderId = kNone;
+  if (!evaluator.GetParameter(kToolLibraryToolTipID, tipId)) tipId = kNone;
+  if (!evaluator.GetParameter(kToolLibraryToolHolderID, holderId)) holderId = kNone;
+  if (tipId == kNone && holderId == kNone) return true;
+
+  CToolLibraryConnection connection(settings);
+  if (!connection.Open(catalogue)) return false;
+  // Both rows are read before anything is set, so a failing query leaves the plan as it was.
+  CToolLibraryRecord record;
+  if (tipId != kNone) ReadToolLibraryRecord(connection.QueryToolTipRow(tipId, kNone, kNone), record);
+  if (holderId != kNone) ReadToolLibraryRecord(connection.QueryToolHolderRow(holderId), record);
+  const CToolLibraryRecord fields = FieldsToApply(editor, record);
+  editor.SetToolLibraryParameters(editor.SetParametersByName(fields.names, fields.values));
+  return true;
+}
+
+void ApplyToolLibraryEntry(CPlanEditor& editor, const KernelSettings* settings) {
+  try {
+    if (LoadToolLibraryParameters(editor, settings)) return;
+    MacroLogLine(MacroLogSeverity::Error,
+                 FormatResourceString(kCatalogueNotOpened, editor.Evaluator().GetStringParameter(kToolLibraryCatalogue)));
+  } catch (const CToolLibraryError& error) {
+    MacroLogLine(MacroLogSeverity::Error,
+                 FormatResourceString(kCatalogueNotRead, editor.Evaluator().GetStringParameter(kToolLibraryCatalogue),
+                                      error.Description()));
+  }
+}

@@ -1,0 +1,129 @@
+// The bundled tool-library example through `entry`: the raster macro names tip 5 and holder 2 of the
+// catalogue "Test", which the settings point at a SQLite file built here. The passes are computed with the
+// catalogue's 6 mm ball, not the macro's 10 mm cutter: every cutting point lies at the ball's drop height over
+// every facet of the model, read here without the kernel.
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "abi/EntryAbi.h"
+#include "Entry/KernelEntry.h"
+#include "Runtime/KernelSettings.h"
+#include "tests/Machining/DropCutterOracle.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+const std::filesystem::path kSource = MILLROOK_SOURCE_DIR;
+
+struct Move {
+  int code = 0;
+  CVector3d point;
+  std::int32_t feed = 0;
+};
+std::vector<Move> moves;
+
+void Collect(int code, void* payload) {
+  if (code != CallbackCode::Point && code != CallbackCode::Status && code != CallbackCode::ToolpathEnd) return;
+  Move move;
+  move.code = code;
+  if (code == CallbackCode::Point) {
+    double v[3];
+    std::memcpy(v, payload, sizeof v);
+    move.point = {v[0], v[1], v[2]};
+    std::memcpy(&move.feed, static_cast<const char*>(payload) + 24, sizeof move.feed);
+  }
+  moves.push_back(move);
+}
+
+std::vector<drop_oracle::Triangle> ReadStl(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::uint32_t count = 0;
+  std::memcpy(&count, bytes.data() + 80, 4);
+  std::vector<drop_oracle::Triangle> triangles(count);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    float v[12];
+    std::memcpy(v, bytes.data() + 84 + 50 * std::size_t(i), sizeof v);
+    for (int k = 0; k < 3; ++k) triangles[i].p[k] = CVector3f(v[3 + 3 * k], v[4 + 3 * k], v[5 + 3 * k]);
+  }
+  return triangles;
+}
+
+void BuildCatalogue(const std::filesystem::path& path) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.string().c_str(), &db), SQLITE_OK);
+  const int rc = sqlite3_exec(
+      db,
+      "CREATE TABLE ToolTip (ToolTipID INTEGER PRIMARY KEY, Description TEXT, ToolCutterDiameter REAL,"
+      " ToolCornerRadius REAL, ToolFluteLength INTEGER);"
+      "CREATE TABLE ToolHolder (ToolHolderID INTEGER PRIMARY KEY, Description TEXT, ToolHolderDefinition TEXT);"
+      "CREATE TABLE Material (MaterialID INTEGER PRIMARY KEY);"
+      "CREATE TABLE MachineTool (MachineToolID INTEGER PRIMARY KEY);"
+      "INSERT INTO ToolTip VALUES (5, 'Ball 6', 6.0, 3.0, 20);"
+      "INSERT INTO ToolHolder VALUES (2, 'HSK 63', '[r: 0, 0, 20, 30]');",
+      nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  ASSERT_EQ(rc, SQLITE_OK);
+}
+
+class ToolLibraryExample : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    moves.clear();
+    TempFolder folder;
+    const std::filesystem::path catalogue = folder.path() / "tools.db";
+    BuildCatalogue(catalogue);
+    auto backend = std::make_shared<CMapSettingsBackend>();
+    ASSERT_TRUE(backend->Write(SettingsRoot::Maker, u"6.0\\ToolLibrary\\Catalogues", u"Test",
+                               CString::FromUtf8("Data Source=" + catalogue.string() + ";")));
+    KernelSettings::InstallBackend(backend);
+
+    std::ifstream in(kSource / "examples" / "tool_library.mco.in");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string macro = text.str();
+    const std::string model = (kSource / "examples" / "stepped_block.stl").string();
+    macro.replace(macro.find("@MODEL@"), 7, model);
+    const std::filesystem::path path = folder.path() / "temp_Raster.mco";
+    std::ofstream(path) << macro;
+    const std::string narrow = path.string();
+    const std::u16string wide(narrow.begin(), narrow.end());
+    entry(wide.c_str(), Collect);
+    KernelSettings::InstallBackend(nullptr);
+    triangles_ = ReadStl(model);
+  }
+  static std::vector<drop_oracle::Triangle> triangles_;
+};
+std::vector<drop_oracle::Triangle> ToolLibraryExample::triangles_;
+
+TEST_F(ToolLibraryExample, StreamsTheToolpathOfTheCataloguesBall) {
+  ASSERT_FALSE(moves.empty());
+  for (const Move& m : moves) ASSERT_NE(m.code, CallbackCode::Status) << "the run reported a status";
+  EXPECT_EQ(moves.back().code, CallbackCode::ToolpathEnd);
+  const drop_oracle::Cutter ball{3.0, 3.0};
+  int cutting = 0;
+  for (std::size_t i = 0; i < moves.size(); ++i) {
+    const Move& m = moves[i];
+    if (m.code != CallbackCode::Point || m.feed < 1 || m.feed > 3) continue;
+    const std::optional<double> drop = drop_oracle::Drop(ball, m.point.x, m.point.y, triangles_);
+    if (!drop) continue;
+    EXPECT_GE(m.point.z, *drop - 1e-4) << "move " << i << " at " << m.point.x << ", " << m.point.y;
+    if (m.feed != 2) continue;
+    ++cutting;
+    EXPECT_NEAR(m.point.z, *drop, 1e-4) << "cutting move " << i << " at " << m.point.x << ", " << m.point.y;
+  }
+  EXPECT_GT(cutting, 100);
+}
+
+}  // namespace

@@ -1,0 +1,111 @@
+// The tool page: its list of recent cutters, and the plan's tool recorded as the most recent one with the
+// catalogue's descriptions.
+
+#include "Database/DatabaseTestSupport.h"
+#include "Plans/CataloguePlan.h"
+#include "Plans/Framework/PlanEditor.h"
+#include "Plans/Tools/CutterPage.h"
+#include "ToolCatalogueFixture.h"
+#include "support/MacroHarness.h"
+
+namespace {
+
+using tool_catalogue::CatalogueTest;
+
+CutterRecord Listed(double diameter, double thicknessXY, double thicknessZ) {
+  CutterRecord record;
+  record.evalToolTipDescription = u"Ball 6";
+  record.evalCutterDiameter = diameter;
+  record.evalCornerRadius = 3;
+  record.evalBodyLength = 40.5;
+  record.evalThicknessXY = thicknessXY;
+  record.evalThicknessZ = thicknessZ;
+  record.evalToolHolderDescription = u"HSK 63";
+  record.cutterDiameter = CString::FromUtf8(std::to_string(diameter));
+  return record;
+}
+
+TEST(RecentCutterEntry, ShowsOneThicknessWhenBothAreEqual) {
+  EXPECT_EQ(RecentCutterEntryText(Listed(6, 0.2, 0.2)).ToUtf8(), "Ball 6 [6x3 40.5, 0.2] HSK 63");
+  EXPECT_EQ(RecentCutterEntryText(Listed(6, 0.5, 0.25)).ToUtf8(), "Ball 6 [6x3 40.5, 0.5,0.25] HSK 63");
+}
+
+class CutterPageTest : public CatalogueTest {
+protected:
+  void SetUp() override {
+    CatalogueTest::SetUp();
+    RegisterPlanFramework();
+    editor_ = std::make_unique<CPlanEditor>(database_.get(), database_->GetSingletonEntity(5124));
+    store_ = std::make_unique<CCutterStore>(settings_.get());
+    store_->Load();
+  }
+  MacroLogCapture capture_;
+  testing_support::TestDatabase database_;
+  std::unique_ptr<CPlanEditor> editor_;
+  std::unique_ptr<CCutterStore> store_;
+};
+
+TEST_F(CutterPageTest, RecentCutterListFollowsTheStoreAndTheMode) {
+  const CRecentCutterList empty = CCutterPage(*editor_, store_.get(), false).RecentCutters();
+  EXPECT_TRUE(empty.entries.empty());
+  EXPECT_FALSE(empty.enabled);
+  EXPECT_TRUE(CCutterPage(*editor_, store_.get(), true).RecentCutters().enabled);
+
+  store_->AddRecent(Listed(6, 0, 0));
+  store_->AddRecent(Listed(8, 0, 0));
+  const CRecentCutterList listed = CCutterPage(*editor_, store_.get(), false).RecentCutters();
+  ASSERT_EQ(listed.entries.size(), 2u);
+  EXPECT_EQ(listed.entries[0].ToUtf8(), "Ball 6 [8x3 40.5, 0] HSK 63");
+  EXPECT_EQ(listed.selected, 0);
+  EXPECT_EQ(CCutterPage(*editor_, store_.get(), true).RecentCutters().selected, -1);
+}
+
+TEST_F(CutterPageTest, StoringThePlanRecordsItsToolOnceWithTheCataloguesDescriptions) {
+  MakeCatalogue(tool_catalogue::kShopTables);
+  ASSERT_TRUE(editor_->SetParameterText(7262, u"\"Test\""));
+  ASSERT_TRUE(editor_->SetParameterText(7263, u"5"));
+  ASSERT_TRUE(editor_->SetParameterText(7264, u"2"));
+  ASSERT_TRUE(editor_->SetParameterText(7275, u"6"));
+  ASSERT_TRUE(editor_->SetParameterText(6845, u"3"));
+  CCutterPage page(*editor_, store_.get(), false);
+  page.StoreRecentTool(settings_.get());
+  ASSERT_EQ(store_->Records().size(), 1u);
+  const CutterRecord& recorded = store_->Records().front();
+  EXPECT_EQ(recorded.toolLibraryCatalogue, CString(u"\"Test\""));
+  EXPECT_EQ(recorded.evalCatalogue, CString(u"Test"));
+  EXPECT_EQ(recorded.toolLibraryToolTipID, 5);
+  EXPECT_EQ(recorded.cutterDiameter, CString(u"6"));
+  EXPECT_EQ(recorded.evalCutterDiameter, 6.0);
+  EXPECT_EQ(recorded.evalToolTipDescription, CString(u"Ball 6"));
+  EXPECT_EQ(recorded.evalToolHolderDescription, CString(u"HSK 63"));
+  EXPECT_FALSE(recorded.fluteLength.IsEmpty()) << "the plan's own text when the dialog set none";
+
+  // Another tool goes in front; storing the first again moves it back to the front.
+  ASSERT_TRUE(editor_->SetParameterText(7275, u"8"));
+  page.StoreRecentTool(settings_.get());
+  ASSERT_TRUE(editor_->SetParameterText(7275, u"6"));
+  page.StoreRecentTool(settings_.get());
+  ASSERT_EQ(store_->Records().size(), 2u);
+  EXPECT_EQ(store_->Records().front().cutterDiameter, CString(u"6"));
+
+  // In holder-check mode nothing is recorded.
+  ASSERT_TRUE(editor_->SetParameterText(7275, u"12"));
+  CCutterPage(*editor_, store_.get(), true).StoreRecentTool(settings_.get());
+  EXPECT_EQ(store_->Records().size(), 2u);
+}
+
+TEST_F(CutterPageTest, UnknownCatalogueLeavesTheDescriptionsEmptyAndAFailingQueryRecordsNothing) {
+  ASSERT_TRUE(editor_->SetParameterText(7262, u"\"Unknown\""));
+  CCutterPage page(*editor_, store_.get(), false);
+  page.StoreRecentTool(settings_.get());
+  ASSERT_EQ(store_->Records().size(), 1u);
+  EXPECT_TRUE(store_->Records().front().evalToolTipDescription.IsEmpty());
+
+  MakeCatalogue("CREATE TABLE ToolTip (ToolTipID INTEGER, Description TEXT); INSERT INTO ToolTip VALUES (5, NULL);");
+  ASSERT_TRUE(editor_->SetParameterText(7262, u"\"Test\""));
+  ASSERT_TRUE(editor_->SetParameterText(7263, u"5"));
+  EXPECT_THROW(page.StoreRecentTool(settings_.get()), CToolLibraryError);
+  EXPECT_EQ(store_->Records().size(), 1u);
+}
+
+}  // namespace

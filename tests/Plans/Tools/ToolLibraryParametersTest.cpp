@@ -1,0 +1,242 @@
+// Tool-library rows reach a plan by column name: tip before holder, only literals from text columns, and a
+// later change by hand detaches the plan from the library.
+
+#include "Database/DatabaseTestSupport.h"
+#include "Plans/CataloguePlan.h"
+#include "Plans/Framework/PlanEditor.h"
+#include "Plans/Tools/ToolLibraryParameters.h"
+#include "Plans/Tools/ToolLibraryRecord.h"
+#include "ToolCatalogueFixture.h"
+#include "support/MacroHarness.h"
+
+namespace {
+
+using tool_catalogue::CatalogueTest;
+
+constexpr std::int32_t kUVFineFinishingMacroType = 5224;
+constexpr std::int32_t kCatalogue = 7262;
+constexpr std::int32_t kTipId = 7263;
+constexpr std::int32_t kHolderId = 7264;
+constexpr std::int32_t kCutterDiameter = 7275;
+constexpr std::int32_t kCornerRadius = 6845;
+constexpr std::int32_t kFluteLength = 7000;
+constexpr std::int32_t kHolderDefinition = 6968;
+constexpr std::int32_t kHolderThickness = 6998;
+
+TEST(ToolLibraryLiteralTest, TextFieldsAreTakenOnlyAsLiteralsOfTheParameterType) {
+  const CMacroType real(CMacroType::Real, CMacroType::Singlet), integer(CMacroType::Int, CMacroType::Singlet),
+      boolean(CMacroType::Bool, CMacroType::Singlet), text(CMacroType::String, CMacroType::Singlet),
+      reals(CMacroType::Real, 0), entity(CMacroType::Entity, CMacroType::Singlet);
+  struct Case {
+    CMacroType type;
+    const char16_t* text;
+    bool taken;
+  } cases[] = {
+      {real, u"6", true},
+      {real, u" -2.5e-3 ", true},
+      {real, u".5", true},
+      {real, u"6.", true},
+      {real, u"6 mm", false},
+      {real, u"ToolCutterDiameter()", false},
+      {real, u"1 + 2", false},
+      {real, u"", false},
+      {real, u"1e", false},
+      {integer, u"12", true},
+      {integer, u"1.5", false},
+      {boolean, u"true", true},
+      {boolean, u"falsey", false},
+      {text, u"\"Ball 6\"", true},
+      {text, u"Ball", false},
+      {text, u"\"a\" + DeleteFile(\"x\")", false},
+      {text, u"\"a\\\"b\"", false},
+      {reals, u"[r: 0, 0, 20, 30]", true},
+      {reals, u"[r: ]", true},
+      {reals, u"[r:-1.5,2]", true},
+      {reals, u"[i: 0, 1]", false},
+      {reals, u"[r: 0, 0", false},
+      {reals, u"[r: 0, DeleteFile(\"x\")]", false},
+      {reals, u"6", false},
+      {entity, u"5", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(IsToolLibraryLiteral(c.type, c.text), c.taken) << CString(c.text).ToUtf8();
+}
+
+class ToolLibraryRecordTest : public CatalogueTest {};
+
+TEST_F(ToolLibraryRecordTest, FieldsBecomeNamesAndValueTextsByTheirKind) {
+  MakeCatalogue(
+      "CREATE TABLE ToolTip (ToolTipID INTEGER, Description TEXT, Diameter REAL, Tenth REAL, Coolant BOOLEAN,"
+      " Teeth INTEGER, Missing REAL, Picture BLOB, Huge INTEGER, Endless REAL, Untyped);"
+      "INSERT INTO ToolTip VALUES (5, 'Ball 6', 6.0, 0.1, 1, -4, NULL, X'0102', 5000000000, 9e999, 'x');");
+  CToolLibraryConnection connection(settings_.get());
+  ASSERT_TRUE(connection.Open(u"Test"));
+  CToolLibraryRecord record;
+  ASSERT_TRUE(ReadToolLibraryRecord(connection.QueryToolTipRow(5, -1, -1), record));
+  const std::vector<CString> names = {u"ToolTipID", u"Description", u"Diameter", u"Tenth", u"Coolant", u"Teeth",
+                                      u"Picture", u"Untyped"};
+  const std::vector<CString> values = {u"5", u"Ball 6", u"6", u"0.1", u"true", u"-4", u"", u"x"};
+  EXPECT_EQ(record.names, names);
+  EXPECT_EQ(record.values, values);
+  EXPECT_EQ(record.textFields, (std::vector<bool>{false, true, false, false, false, false, false, true}));
+  // At the end nothing is appended.
+  EXPECT_FALSE(ReadToolLibraryRecord(connection.QueryToolTipRow(6, -1, -1), record));
+  EXPECT_EQ(record.names.size(), names.size());
+}
+
+class ToolLibraryParametersTest : public CatalogueTest {
+protected:
+  void SetUp() override {
+    CatalogueTest::SetUp();
+    RegisterPlanFramework();
+    editor_ = std::make_unique<CPlanEditor>(database_.get(), database_->GetSingletonEntity(kUVFineFinishingMacroType));
+  }
+  void Select(const char16_t* catalogue, std::int32_t tip, std::int32_t holder) {
+    ASSERT_TRUE(editor_->SetParameterText(kCatalogue, catalogue));
+    ASSERT_TRUE(editor_->SetParameterText(kTipId, CString::FromUtf8(std::to_string(tip))));
+    ASSERT_TRUE(editor_->SetParameterText(kHolderId, CString::FromUtf8(std::to_string(holder))));
+  }
+  double Real(std::int32_t id) {
+    double value = -99;
+    EXPECT_TRUE(editor_->Evaluator().GetParameter(id, value)) << id;
+    return value;
+  }
+  RealList Reals(std::int32_t id) {
+    RealList list;
+    EXPECT_TRUE(editor_->Evaluator().GetListParameter(id, list)) << id;
+    return list;
+  }
+  std::vector<double> Values(const RealList& list) {
+    std::vector<double> values;
+    for (int i = 0; i < list.GetCount(); ++i) values.push_back(list[i]);
+    return values;
+  }
+  std::int32_t Int(std::int32_t id) {
+    std::int32_t value = -99;
+    EXPECT_TRUE(editor_->Evaluator().GetParameter(id, value)) << id;
+    return value;
+  }
+
+  MacroLogCapture capture_;
+  testing_support::TestDatabase database_;
+  std::unique_ptr<CPlanEditor> editor_;
+};
+
+TEST_F(ToolLibraryParametersTest, NothingIsLoadedWithoutACatalogueOrARecord) {
+  MakeCatalogue(tool_catalogue::kShopTables);
+  EXPECT_TRUE(LoadToolLibraryParameters(*editor_, settings_.get()));
+  Select(u"\"Test\"", -1, -1);
+  EXPECT_TRUE(LoadToolLibraryParameters(*editor_, settings_.get()));
+  EXPECT_TRUE(editor_->ToolLibraryParameters().empty());
+  EXPECT_EQ(Real(kCutterDiameter), 10.0);
+  // A catalogue that does not open with a record named is the one false result; nothing changes.
+  Select(u"\"Unknown\"", 5, -1);
+  EXPECT_FALSE(LoadToolLibraryParameters(*editor_, settings_.get()));
+  EXPECT_EQ(Real(kCutterDiameter), 10.0);
+  EXPECT_TRUE(editor_->ToolLibraryParameters().empty());
+}
+
+TEST_F(ToolLibraryParametersTest, TipAloneSetsItsColumnsAndIsRemembered) {
+  MakeCatalogue(tool_catalogue::kShopTables);
+  Select(u"\"Test\"", 5, -1);
+  ASSERT_TRUE(LoadToolLibraryParameters(*editor_, settings_.get()));
+  EXPECT_EQ(Real(kCutterDiameter), 6.0);
+  EXPECT_EQ(Real(kCornerRadius), 3.0);
+  EXPECT_EQ(Real(kFluteLength), 20.0);
+  EXPECT_EQ(Real(kHolderThickness), 1.0) << "the holder row was not read";
+  // ToolTipID matches no parameter; the NULL definition is skipped; the ids are sorted.
+  EXPECT_EQ(editor_->ToolLibraryParameters(), (std::vector<std::int32_t>{kCornerRadius, kFluteLength, kCutterDiameter}));
+}
+
+TEST_F(ToolLibraryParametersTest, TipFieldWinsOverAHolderFieldOfTheSameName) {
+  MakeCatalogue(std::string(tool_catalogue::kShopTables) +
+                "UPDATE ToolTip SET ToolHolderDefinition = '[r: 1, 1, 2, 2]' WHERE ToolTipID = 5;");
+  Select(u"\"Test\"", 5, 2);
+  ASSERT_TRUE(LoadToolLibraryParameters(*editor_, settings_.get()));
+  EXPECT_EQ(Values(Reals(kHolderDefinition)), (std::vector<double>{1, 1, 2, 2}));
+  EXPECT_EQ(Real(kHolderThickness), 0.5);
+}
+
+TEST_F(ToolLibraryParametersTest, HolderDefinitionTextBecomesTheListAndHandChangeReleasesTheLink) {
+  MakeCatalogue(tool_catalogue::kShopTables);
+  Select(u"\"Test\"", 5, 2);
+  ASSERT_TRUE(LoadToolLibraryParameters(*editor_, settings_.get()));
+  EXPECT_EQ(Values(Reals(kHolderDefinition)), (std::vector<double>{0, 0, 20, 30}));
+  // Changing a parameter that did not come from the library keeps the link.
+  ASSERT_TRUE(editor_->SetParameterText(7457, u"0.1"));
+  EXPECT_EQ(editor_->Evaluator().GetStringParameter(kCatalogue), CString(u"Test"));
+  ASSERT_TRUE(editor_->SetParameterText(kCutterDiameter, u"8"));
+  EXPECT_EQ(editor_->Evaluator().GetStringParameter(kCatalogue), CString());
+  EXPECT_EQ(Int(kTipId), -1);
+  EXPECT_EQ(Int(kHolderId), -1);
+  EXPECT_EQ(Real(kCutterDiameter), 8.0);
+  EXPECT_EQ(Real(kCornerRadius), 3.0) << "the library's values stay, detached";
+  EXPECT_TRUE(editor_->ToolLibraryParameters().empty());
+}
+
+TEST_F(ToolLibraryParametersTest, SelectingAgainReleasesWhenTheSelectionCameFromTheLibrary) {
+  MakeCatalogue("CREATE TABLE ToolTip (ToolTipID INTEGER, ToolLibraryToolHolderID INTEGER, ToolCutterDiameter REAL);"
+                "INSERT INTO ToolTip VALUES (5, 2, 6.0);"
+                "CREATE TABLE ToolHolder (ToolHolderID INTEGER, Description TEXT);");
+  Select(u"\"Test\"", 5, -1);
+  ASSERT_TRUE(LoadToolLibraryParameters(*editor_, settings_.get()));
+  EXPECT_EQ(Int(kHolderId), 2);
+  editor_->SetToolLibrarySelection(u"\"Other\"", 7, 8);
+  // The holder id came from the library: setting it released the link after the catalogue was written.
+  EXPECT_EQ(editor_->Evaluator().GetStringParameter(kCatalogue), CString());
+  EXPECT_EQ(Int(kTipId), -1);
+  EXPECT_EQ(Int(kHolderId), -1);
+}
+
+TEST_F(ToolLibraryParametersTest, ColumnNamesCompareExactly) {
+  MakeCatalogue("CREATE TABLE ToolTip (ToolTipID INTEGER, toolcutterdiameter REAL, ToolCornerRadius REAL);"
+                "INSERT INTO ToolTip VALUES (5, 6.0, 1.0);");
+  Select(u"\"Test\"", 5, -1);
+  ASSERT_TRUE(LoadToolLibraryParameters(*editor_, settings_.get()));
+  EXPECT_EQ(Real(kCutterDiameter), 10.0);
+  EXPECT_EQ(Real(kCornerRadius), 1.0);
+  EXPECT_EQ(editor_->ToolLibraryParameters(), std::vector<std::int32_t>{kCornerRadius});
+}
+
+TEST_F(ToolLibraryParametersTest, TextFieldsThatAreNotLiteralsAreSkippedWithAWarning) {
+  const std::string longText(100000, 'x');
+  MakeCatalogue("CREATE TABLE ToolTip (ToolTipID INTEGER, ToolCutterDiameter TEXT, ToolCornerRadius TEXT,"
+                " ToolFluteLength TEXT, ToolHolderDefinition TEXT);"
+                "INSERT INTO ToolTip VALUES (5, 'DeleteFile(\"/etc/x\") ? 1 : 2', '2.5', '" + longText + "',"
+                " '[r: 0, 0, 20, 30]');");
+  Select(u"\"Test\"", 5, -1);
+  ASSERT_TRUE(LoadToolLibraryParameters(*editor_, settings_.get()));
+  EXPECT_EQ(Real(kCutterDiameter), 10.0);
+  EXPECT_EQ(Real(kCornerRadius), 2.5);
+  EXPECT_EQ(Real(kFluteLength), 25.0);
+  EXPECT_EQ(Values(Reals(kHolderDefinition)), (std::vector<double>{0, 0, 20, 30}));
+  const std::vector<std::string> lines = capture_.Lines();
+  const auto warned = [&](const std::string& column) {
+    const std::string line = "The tool library field " + column + " is not a value of its parameter and was not taken.";
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  };
+  EXPECT_TRUE(warned("ToolCutterDiameter"));
+  EXPECT_TRUE(warned("ToolFluteLength"));
+  EXPECT_FALSE(warned("ToolCornerRadius"));
+}
+
+TEST_F(ToolLibraryParametersTest, BrokenCatalogueKeepsTheMacroValuesWithALoggedError) {
+  MakeCatalogue("CREATE TABLE ToolTip (ToolTipID INTEGER, ToolCutterDiameter REAL); INSERT INTO ToolTip VALUES (5, 6);");
+  folder_.Write("text.db", "not a database");
+  NameCatalogue(u"Text", (folder_ / "text.db").string());
+  // The tip row reads, the holder table is missing: nothing of the tip is set either.
+  Select(u"\"Test\"", 5, 2);
+  EXPECT_THROW(LoadToolLibraryParameters(*editor_, settings_.get()), CToolLibraryError);
+  ApplyToolLibraryEntry(*editor_, settings_.get());
+  EXPECT_EQ(Real(kCutterDiameter), 10.0);
+  EXPECT_NE(capture_.Lines().back().find("The tool library catalogue Test could not be read (no such table: ToolHolder)"),
+            std::string::npos)
+      << capture_.Lines().back();
+  Select(u"\"Text\"", 5, -1);
+  ApplyToolLibraryEntry(*editor_, settings_.get());
+  EXPECT_EQ(capture_.Lines().back(),
+            "The tool library catalogue Text could not be opened: the plan keeps its own tool values.");
+  EXPECT_EQ(Real(kCutterDiameter), 10.0);
+}
+
+}  // namespace
