@@ -48,7 +48,7 @@ protected:
     return plan;
   }
 
-  std::vector<CEntityKey> Tessellate(const std::vector<CEntityKey>& members) {
+  std::vector<CEntityKey> Tessellate(const std::vector<CEntityKey>& members, bool succeeds = true) {
     CEntityKey geometry;
     {
       CEntityHolderR<CPlanBase> p(&db, source, true);
@@ -58,7 +58,7 @@ protected:
       for (CEntityKey key : members) dynamic_cast<CEntityCollection&>(e).Add(key);
     });
     const CEntityKey plan = PlanWithOutputs(CSurfaceTessellationPlan::kTypeNumber);
-    EXPECT_TRUE(CreatePlanEvaluator(&db, plan)->Run(nullptr));
+    EXPECT_EQ(CreatePlanEvaluator(&db, plan)->Run(nullptr), succeeds);
     CEntityHolderR<CPlanBase> p(&db, plan, true);
     CEntityHolderR<CEntityCollection> output(&db, p->GetOutputKeyAt(0), true);
     return output->members.Elements();
@@ -144,6 +144,16 @@ TEST_F(TessellationPlanTest, UntriangulatedGeometryIsReportedAndSkipped) {
   bool reported = false;
   for (const auto& line : log.Lines())
     reported |= line.text.Find(u"Attempt to tessellate invalid entity: Wing") >= 0;
+  EXPECT_TRUE(reported);
+}
+
+// A model of nothing but geometry the plan cannot triangulate would leave the passes an empty billet to cut.
+TEST_F(TessellationPlanTest, NothingTessellatedFailsThePlan) {
+  const CEntityKey surface = Create(kBSpline);
+  EXPECT_TRUE(Tessellate({surface, Create(kBSpline)}, false).empty());
+  bool reported = false;
+  for (const auto& line : log.Lines())
+    reported |= line.text.Find(u"None of the 2 surfaces given could be tessellated") >= 0;
   EXPECT_TRUE(reported);
 }
 

@@ -21,6 +21,7 @@ namespace {
 
 constexpr int kInvalidEntityMessage = 307;
 constexpr std::int32_t kBrokenTrimmedTriangulation = 5042;
+constexpr int kNothingTessellatedMessage = 62006;
 
 CString DisplayNameOf(CEntityDatabase* database, CEntityKey key) {
   CEntityAttributesHolderR attributes(database, key, true);
@@ -67,7 +68,7 @@ bool EvaSurfaceTessellationPlan::Execute(CPlanProgress* progress) {
   RealList workPlane;
   GetListParameter(ids::Workplane, workPlane);
   EntityList tessellations, broken;
-  int done = 0;
+  int done = 0, skipped = 0;
   for (CEntityKey key : members) {
     // Each member is one step of the run; a report is also where a cancelled run stops.
     if (progress) progress->SetProgress(static_cast<float>(done++) / static_cast<float>(members.GetCount()));
@@ -78,6 +79,7 @@ bool EvaSurfaceTessellationPlan::Execute(CPlanProgress* progress) {
     } catch (const CExceptionSourceLocation&) {
       CLogFilePtr(LogSeverity::Warning, database)
           .AppendString(FormatResourceString(kInvalidEntityMessage, DisplayNameOf(database, key)));
+      ++skipped;
       continue;
     }
     if (result.IsNull()) continue;
@@ -91,6 +93,11 @@ bool EvaSurfaceTessellationPlan::Execute(CPlanProgress* progress) {
   if (!broken.IsEmpty()) {
     CEntityHolderW<CEntityCollection> output(database, Plan().GetOutputKey(ids::BrokenSurfaces), true);
     for (CEntityKey key : broken) output->Add(key);
+  }
+  // A model none of whose surfaces could be tessellated would be machined as an empty billet: the plan fails.
+  if (tessellations.IsEmpty() && skipped > 0) {
+    CLogFilePtr(LogSeverity::Error, database).AppendString(FormatResourceString(kNothingTessellatedMessage, skipped));
+    return false;
   }
   return true;
 }
