@@ -251,6 +251,8 @@ bool CTextRecordPtr::ParseDelimiter(char& delimiter) {
   delimiter = static_cast<char>(character);
   Next();
   return true;
+}
+
 double CTextRecordPtr::ReadParameterReal() {
   double value = 0.0;
   if (!ReadReal(value)) throw CTextRecordException("Files\\TextRecordPtr", __LINE__, 0);
