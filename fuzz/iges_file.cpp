@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "Database/EntityDatabase.h"
+#include "ReaderFuzzing.h"
 #include "Evaluator/EvaCurve.h"
 #include "Evaluator/GeometryEvaluatorFactory.h"
 #include "IGES/IGESFile.h"
@@ -20,22 +21,9 @@
 
 namespace {
 
-CEntityDatabase& Database() {
-  static std::unique_ptr<CEntityDatabase> database = [] {
-    RegisterIGESGeometryClasses();
-    CEntityDatabaseOptions options;
-    options.timing.archiverPeriod = std::chrono::hours(1);
-    options.timing.pagerTick = std::chrono::hours(1);
-    return std::make_unique<CEntityDatabase>(options);
-  }();
-  return *database;
-}
+CEntityDatabase& Database() { return ReaderFuzzDatabase([] { RegisterIGESGeometryClasses(); }); }
 
-// The reader maps its file, so each input is written to one scratch file first.
-std::string ScratchPath() {
-  const char* folder = std::getenv("TMPDIR");
-  return std::string(folder && *folder ? folder : "/tmp") + "/millrook-fuzz-iges-" + std::to_string(getpid());
-}
+std::string ScratchPath() { return ReaderFuzzScratchPath("iges"); }
 
 void EvaluateOnce(CEntityDatabase& database, CEntityKey key) {
   EvaluatorHolder<EvaSurface> noSurface;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "Database/EntityDatabase.h"
+#include "ReaderFuzzing.h"
 #include "Mesh/DMTFile.h"
 #include "Mesh/RAWFile.h"
 #include "Mesh/TRIFile.h"
@@ -20,22 +21,9 @@
 
 namespace {
 
-CEntityDatabase& Database() {
-  static std::unique_ptr<CEntityDatabase> database = [] {
-    RegisterRawSurfaceClasses();
-    CEntityDatabaseOptions options;
-    options.timing.archiverPeriod = std::chrono::hours(1);
-    options.timing.pagerTick = std::chrono::hours(1);
-    return std::make_unique<CEntityDatabase>(options);
-  }();
-  return *database;
-}
+CEntityDatabase& Database() { return ReaderFuzzDatabase([] { RegisterRawSurfaceClasses(); }); }
 
-// The readers map their file, so each input is written to one scratch file first.
-std::string ScratchPath() {
-  const char* folder = std::getenv("TMPDIR");
-  return std::string(folder && *folder ? folder : "/tmp") + "/millrook-fuzz-mesh-" + std::to_string(getpid());
-}
+std::string ScratchPath() { return ReaderFuzzScratchPath("mesh"); }
 
 int RawSurfaces(CEntityDatabase& database) {
   EntityList all(false);

@@ -8,28 +8,16 @@
 #include <unistd.h>
 
 #include "Database/EntityDatabase.h"
+#include "ReaderFuzzing.h"
 #include "Mesh/STLFile.h"
 #include "Runtime/ProgressScope.h"
 #include "Tessellation/RawSurfaces/RawSurfaceClasses.h"
 
 namespace {
 
-CEntityDatabase& Database() {
-  static std::unique_ptr<CEntityDatabase> database = [] {
-    RegisterRawSurfaceClasses();
-    CEntityDatabaseOptions options;
-    options.timing.archiverPeriod = std::chrono::hours(1);
-    options.timing.pagerTick = std::chrono::hours(1);
-    return std::make_unique<CEntityDatabase>(options);
-  }();
-  return *database;
-}
+CEntityDatabase& Database() { return ReaderFuzzDatabase([] { RegisterRawSurfaceClasses(); }); }
 
-// The reader maps its file, so each input is written to one scratch file first.
-std::string ScratchPath() {
-  const char* folder = std::getenv("TMPDIR");
-  return std::string(folder && *folder ? folder : "/tmp") + "/millrook-fuzz-stl-" + std::to_string(getpid());
-}
+std::string ScratchPath() { return ReaderFuzzScratchPath("stl"); }
 
 }  // namespace
 

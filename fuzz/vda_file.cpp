@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "Database/EntityDatabase.h"
+#include "ReaderFuzzing.h"
 #include "Evaluator/EvaCurve.h"
 #include "Evaluator/GeometryEvaluatorFactory.h"
 #include "Runtime/ThreadDatabase.h"
@@ -17,22 +18,9 @@
 
 namespace {
 
-CEntityDatabase& Database() {
-  static std::unique_ptr<CEntityDatabase> database = [] {
-    RegisterVDAGeometryClasses();
-    CEntityDatabaseOptions options;
-    options.timing.archiverPeriod = std::chrono::hours(1);
-    options.timing.pagerTick = std::chrono::hours(1);
-    return std::make_unique<CEntityDatabase>(options);
-  }();
-  return *database;
-}
+CEntityDatabase& Database() { return ReaderFuzzDatabase([] { RegisterVDAGeometryClasses(); }); }
 
-// The reader maps its file, so each input is written to one scratch file first.
-std::string ScratchPath() {
-  const char* folder = std::getenv("TMPDIR");
-  return std::string(folder && *folder ? folder : "/tmp") + "/millrook-fuzz-vda-" + std::to_string(getpid());
-}
+std::string ScratchPath() { return ReaderFuzzScratchPath("vda"); }
 
 void Evaluate(CEntityDatabase& database, CEntityKey key) {
   if (!HasGeometryEvaluator(database.GetEntityTypeNumber(key))) return;
