@@ -83,6 +83,18 @@ private slots:
     }
   }
 
+  // A model too thin for one grid cell is refused where the cut model is built, and the wizard stays put.
+  void AModelWithNothingToMachineIsNotPlaced() {
+    auto window = Window();
+    const QString file = Box("thin.stl", {1e7f, 0.001f, 1});
+    QVERIFY(window->OpenModelFile(file));
+    QVERIFY(WalkTo(*window, TWizardPage::CutPlaneTab));
+    messages_.clear();
+    QTest::mouseClick(window->NextButt(), Qt::LeftButton);
+    QCOMPARE(window->ActivePage(), TWizardPage::CutPlaneTab);
+    QCOMPARE(messages_, QStringList{MainMessage(TMainMessage::ModelWithoutExtent).arg(options_->LastFileUsed())});
+  }
+
   void TheMachiningModelIsWrittenOnlyWhenThereIsOne() {
     auto window = Window();
     window->GotoWizardStep(8);
