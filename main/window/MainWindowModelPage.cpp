@@ -376,7 +376,9 @@ bool TMLRK3DProForm::BuildTheCutModel() {
   placement_.OriginalCutPlane = placement_.CutPlane;
   BuildCutModel(loadedModel_, options_.Accuracy(), options_.AccurateModelGrid, placement_, modelGrid_, displayModel_);
   // A model too thin for any grid cell would be placed as 0 x 0 x 0 and machined as air: it stays on this page.
-  if (!(placement_.CutModelSizeX > 0) || !(placement_.CutModelSizeY > 0) || !(placement_.CutModelSizeZ > 0)) {
+  const bool noExtent =
+      !(placement_.CutModelSizeX > 0) || !(placement_.CutModelSizeY > 0) || !(placement_.CutModelSizeZ > 0);
+  if (loadedModel_.HasVertices() && noExtent) {
     ShowMessage(MainMessage(TMainMessage::ModelWithoutExtent).arg(options_.LastFileUsed()));
     return false;
   }
