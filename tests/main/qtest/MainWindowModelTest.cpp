@@ -131,6 +131,25 @@ private slots:
     QCOMPARE(params.BoundsMin.Z, -5.f);
   }
 
+  // A border wider than the room beside the model: the plan still keeps to the billet.
+  void APlanKeepsToTheBilletWhateverTheBorder() {
+    auto window = Window();
+    QVERIFY(window->OpenModelFile(Box("wide.stl", {85.82f, 40, 10})));
+    QVERIFY(WalkTo(*window, TWizardPage::DefineBillet));
+    window->BilletEdit(0)->SetValueFloat(90);
+    QTRY_COMPARE(window->Placement().BilletSizeX, 90.0);
+    QVERIFY(WalkTo(*window, TWizardPage::ModelBoundary));
+    window->BorderEdit(0)->SetValueFloat(2.1);
+    window->BorderEdit(1)->SetValueFloat(2.1);
+    QVERIFY(WalkTo(*window, TWizardPage::MachiningTab));
+    QTest::mouseClick(window->PlanButton("AddPlanButt"), Qt::LeftButton);
+    QCOMPARE(window->MachiningList.Count(), 1);
+    const TMachiningParams& params = window->MachiningList.ItemAt(1)->MachiningParams;
+    QCOMPARE(params.BoundsMin.X, 0.f);
+    QCOMPARE(params.BoundsMax.X, 90.f);
+    QVERIFY2(params.BoundsMax.Y - params.BoundsMin.Y > 44.1f, "a border with room beside the model stays whole");
+  }
+
   void TheOrientationEditsTurnTheModel() {
     auto window = Window();
     QVERIFY(window->OpenModelFile(Box("turn.stl", {40, 20, 10})));
