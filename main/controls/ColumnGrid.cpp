@@ -546,6 +546,8 @@ void TKStringGrid::SetOptions(TKGridOptions options) {
   setSelectionBehavior((options & goRowSelect) ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
   setSelectionMode((options & goRangeSelect) ? QAbstractItemView::ContiguousSelection : QAbstractItemView::SingleSelection);
   setShowGrid(options & (goVertLine | goHorzLine));
+  // Without goTabs, Tab leaves the grid for the next control.
+  setTabKeyNavigation(options & goTabs);
   QAbstractItemView::EditTriggers triggers = QAbstractItemView::NoEditTriggers;
   if (options & goEditing)
     triggers = QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -605,6 +607,49 @@ int TKStringGrid::MaxLeftCol() const {
   int width = ColWidths(left);
   while (left > actualFixedCols_ && width + ColWidths(left - 1) <= available) width += ColWidths(--left);
   return std::max(left, actualFixedCols_);
+}
+
+bool TKStringGrid::TabStops(int col) const {
+  return col < 0 || col >= static_cast<int>(tabStops_.size()) || tabStops_[static_cast<std::size_t>(col)];
+}
+
+void TKStringGrid::SetTabStops(int col, bool stops) {
+  if (col < 0) throw EKGridError(kWrongColumnIndex);
+  if (col >= static_cast<int>(tabStops_.size())) tabStops_.resize(static_cast<std::size_t>(col) + 1, true);
+  tabStops_[static_cast<std::size_t>(col)] = stops;
+}
+
+int TKStringGrid::GridHeight() const {
+  // A grid without data rows still draws its one blank row.
+  int rows = emptyRows_ ? defaultRowHeight_ : 0;
+  for (int row = TopRow(); row < RowCount() && rows < viewport()->height(); ++row) rows += rowHeight(row);
+  return horizontalHeader()->height() + std::min(rows, viewport()->height());
+}
+
+int TKStringGrid::GridWidth() const {
+  int width = 0;
+  for (int i = 0; i < actualFixedCols_; ++i) width += ColWidths(i);
+  for (int i = leftCol_; i < visible_.Count() && width < viewport()->width(); ++i) width += ColWidths(i);
+  return std::min(width, viewport()->width());
+}
+
+int TKStringGrid::VisibleRowCount() const {
+  if (emptyRows_) return 0;
+  int height = 0, count = 0;
+  for (int row = TopRow(); row < RowCount(); ++row) {
+    height += rowHeight(row);
+    if (height > viewport()->height()) break;
+    ++count;
+  }
+  return count;
+}
+
+// The next column from `col` in direction `step` that Tab stops on, or -1 past the row's end.
+int TKStringGrid::NextTabStop(int col, int step) const {
+  const int first = std::min(actualFixedCols_, visible_.Count() - 1);
+  for (col += step; col >= first && col < visible_.Count(); col += step)
+    if (TabStops(col)) return col;
+  return -1;
 }
 
 void TKStringGrid::SetLeftCol(int col) {
@@ -707,13 +752,18 @@ QModelIndex TKStringGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers 
       if (control) row = lastRow;
       break;
     case MoveNext:
-      if (col < last) ++col;
-      else if (row < lastRow) col = first, ++row;
+    case MovePrevious: {
+      // Tab walks the columns that stop it, row after row; with none left it stays where it is.
+      const int step = action == MoveNext ? 1 : -1;
+      int nextCol = NextTabStop(col, step), nextRow = row;
+      for (; nextCol < 0 && nextRow + step >= 0 && nextRow + step <= lastRow;) {
+        nextRow += step;
+        nextCol = NextTabStop(step > 0 ? first - 1 : last + 1, step);
+        if (nextCol < 0) break;
+      }
+      if (nextCol >= 0) col = nextCol, row = nextRow;
       break;
-    case MovePrevious:
-      if (col > first) --col;
-      else if (row > 0) col = last, --row;
-      break;
+    }
   }
   return model_->index(row, col);
 }

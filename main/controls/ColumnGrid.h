@@ -138,6 +138,15 @@ public:
   // The number of scrolled columns shown whole, and the greatest LeftCol that still fills the view.
   int VisibleColCount() const;
   int MaxLeftCol() const;
+  // Whether Tab and Shift+Tab stop on a column; every column does until told otherwise.
+  bool TabStops(int col) const;
+  void SetTabStops(int col, bool stops);
+  // The extent of what is drawn: the header and the rows from TopRow (the fixed and then the scrolled columns
+  // from LeftCol), as far as the view reaches.
+  int GridHeight() const;
+  int GridWidth() const;
+  // The number of data rows shown whole from TopRow.
+  int VisibleRowCount() const;
   // The screen cursor shown while a drag from the grid would copy (a number of the cursor table).
   // The menu a context-menu request shows after OnContextPopup; the grid does not own it.
   QMenu* PopupMenu() const { return popupMenu_; }
@@ -267,6 +276,7 @@ private:
   friend class TKGridSelectionModel;
 
   void SetColour(TColor& field, TColor colour);
+  int NextTabStop(int col, int step) const;
   void SetFontAndColour(QFont& fontField, TColor& colourField, const QFont& font, TColor colour);
   void CheckCell(int col, int row) const;
   void HeaderClicked(int col);
@@ -310,6 +320,7 @@ private:
   TColor fontColor_ = clWindowText;
   TColor activeHeaderColor_ = clGray;
   TColor activeFixedColor_ = clGray;
+  std::vector<bool> tabStops_;  // by visible column; a column past its end stops
   TColor activeColColor_ = clNone;
   TColor activeRowColor_ = clInfoBk;
   TColor activeRowFontColor_ = clNone;

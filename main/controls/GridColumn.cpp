@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "base/IniFile.h"
 #include "controls/ColumnGrid.h"
 
 namespace {
@@ -504,5 +505,93 @@ void TKGridColumns::LoadFromStrings(const QStringList& strings, TKColumnsLoadOpt
     column->SetSortOrder(sort == 1 ? TColumnSorting::csAsc : sort == 2 ? TColumnSorting::csDsc : TColumnSorting::csNone);
     column->SetVisible(LayoutInteger(section, QStringLiteral("Visible")) != 0);
     column->SetWidth(LayoutInteger(section, QStringLiteral("Width")));
+  }
+}
+
+namespace {
+
+// A key path as the settings name it: no leading or trailing backslash.
+QString SettingsKeyPath(QString key) {
+  while (key.startsWith(QLatin1Char('\\'))) key.remove(0, 1);
+  while (key.endsWith(QLatin1Char('\\'))) key.chop(1);
+  return key;
+}
+
+// The subkeys directly below `key`, in the order the settings hold them.
+QStringList SettingsSubkeys(const IniFile& settings, const QString& key) {
+  QStringList names;
+  const QString prefix = key + QLatin1Char('\\');
+  for (const QString& section : settings.Sections()) {
+    if (!section.startsWith(prefix, Qt::CaseInsensitive)) continue;
+    const QString name = section.mid(prefix.size()).section(QLatin1Char('\\'), 0, 0);
+    if (!name.isEmpty() && !names.contains(name, Qt::CaseInsensitive)) names << name;
+  }
+  return names;
+}
+
+bool SettingsKeyExists(const IniFile& settings, const QString& key) {
+  if (settings.SectionExists(key)) return true;
+  const QString prefix = key + QLatin1Char('\\');
+  for (const QString& section : settings.Sections())
+    if (section.startsWith(prefix, Qt::CaseInsensitive)) return true;
+  return false;
+}
+
+int SettingsInteger(const IniFile& settings, const QString& section, const QString& name) {
+  bool ok = false;
+  const int value = settings.ReadString(section, name, QString()).toInt(&ok);
+  if (!settings.ValueExists(section, name) || !ok) throw EKGridSettingsReadError(kInvalidSettingsValue.arg(name));
+  return value;
+}
+
+}  // namespace
+
+void TKGridColumns::SaveToRegistry(IniFile& settings, const QString& regKey) const {
+  const QString key = SettingsKeyPath(regKey);
+  if (key.isEmpty()) throw EKGridColumnsError(kCanNotOpenSettingsKey.arg(regKey));
+  const QString prefix = key + QLatin1Char('\\');
+  for (const QString& section : settings.Sections())
+    if (section.compare(key, Qt::CaseInsensitive) == 0 || section.startsWith(prefix, Qt::CaseInsensitive))
+      settings.EraseSection(section);
+  for (const auto& column : items_) {
+    const QString section = prefix + column->Name();
+    settings.WriteInteger(section, QStringLiteral("Index"), column->GridIndex());
+    settings.WriteString(section, QStringLiteral("Caption"), column->Caption());
+    settings.WriteInteger(section, QStringLiteral("Color"), column->Color());
+    settings.WriteInteger(section, QStringLiteral("SortOrder"), static_cast<int>(column->SortOrder()));
+    settings.WriteInteger(section, QStringLiteral("Visible"), column->Visible() ? 1 : 0);
+    settings.WriteInteger(section, QStringLiteral("Width"), column->Width());
+  }
+}
+
+void TKGridColumns::LoadFromRegistry(const IniFile& settings, const QString& regKey, TKColumnsLoadOptions options) {
+  if (options == TKColumnsLoadOptions::loRenew) Clear();
+  const QString key = SettingsKeyPath(regKey);
+  if (key.isEmpty() || !SettingsKeyExists(settings, key)) return;
+  const QStringList names = SettingsSubkeys(settings, key);
+  if (grid_) grid_->SetUpdating(true);
+  struct EndUpdate {
+    TKStringGrid* grid;
+    ~EndUpdate() {
+      if (!grid) return;
+      grid->SetUpdating(false);
+      grid->RebuildVisibleColumns();
+    }
+  } endUpdate{grid_};
+  for (const QString& name : names) {
+    TKGridColumn* column = ColumnByName(name);
+    if (!column && options != TKColumnsLoadOptions::loUpdate) column = Add();
+    if (!column) continue;
+    const QString section = key + QLatin1Char('\\') + name;
+    column->SetName(name);
+    column->SetGridIndex(SettingsInteger(settings, section, QStringLiteral("Index")));
+    if (!settings.ValueExists(section, QStringLiteral("Caption")))
+      throw EKGridSettingsReadError(kInvalidSettingsValue.arg(QStringLiteral("Caption")));
+    column->SetCaption(settings.ReadString(section, QStringLiteral("Caption"), QString()));
+    column->SetColor(SettingsInteger(settings, section, QStringLiteral("Color")));
+    const int sort = SettingsInteger(settings, section, QStringLiteral("SortOrder"));
+    column->SetSortOrder(sort == 1 ? TColumnSorting::csAsc : sort == 2 ? TColumnSorting::csDsc : TColumnSorting::csNone);
+    column->SetVisible(SettingsInteger(settings, section, QStringLiteral("Visible")) != 0);
+    column->SetWidth(SettingsInteger(settings, section, QStringLiteral("Width")));
   }
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 class TKStringGrid;
+class IniFile;
 class TKGridColumns;
 
 // Colours as stored: 0x00BBGGRR, system colours negative (0xFF0000nn), clNone 0x1FFFFFFF.
@@ -64,6 +65,10 @@ class EKGridError : public EKGridException {
 class EKGridColumnsError : public EKGridException {
   using EKGridException::EKGridException;
 };
+// A layout value in the settings that is missing or not of the kind the column stores.
+class EKGridSettingsReadError : public EKGridException {
+  using EKGridException::EKGridException;
+};
 // A layout value that should be an integer and is not.
 class EKGridConvertError : public EKGridException {
   using EKGridException::EKGridException;
@@ -72,6 +77,8 @@ class EKGridConvertError : public EKGridException {
 inline const QString kColumnListIsEmpty = QStringLiteral("Column list is empty");
 inline const QString kWrongColumnIndex = QStringLiteral("Wrong column index");
 inline const QString kWrongRowIndex = QStringLiteral("Wrong row index");
+inline const QString kCanNotOpenSettingsKey = QStringLiteral("Can not open registry key \"%1\"");
+inline const QString kInvalidSettingsValue = QStringLiteral("Invalid data type for '%1'");
 inline const QString kColumnNameExists = QStringLiteral("Column name \"%1\" already exists");
 
 // A cell's logical text (lines joined by CR LF) in its stored comma-text form, and back.
@@ -216,6 +223,10 @@ public:
 
   void SaveToStrings(QStringList& strings) const;
   void LoadFromStrings(const QStringList& strings, TKColumnsLoadOptions options);
+  // The same layout kept in the program's settings: key `regKey` holds one subkey per column, each a section
+  // named key\column. Saving replaces the whole key; loading a key that is not there changes nothing.
+  void SaveToRegistry(IniFile& settings, const QString& regKey) const;
+  void LoadFromRegistry(const IniFile& settings, const QString& regKey, TKColumnsLoadOptions options);
 
 private:
   friend class TKGridColumn;

@@ -109,11 +109,14 @@ bool TModelPlacement::ModelInBillet() const {
 }
 
 TBox3 TModelPlacement::ModelBoundsBox() const {
+  // A border reaches no further than the billet: past its sides there is nothing to cut.
+  const double minX = std::max(ModelPosX - XBorderSize, 0.0), minY = std::max(ModelPosY - YBorderSize, 0.0);
+  const double maxX = std::min(ModelPosX + CutModelSizeX + XBorderSize, std::max(BilletSizeX, ModelPosX + CutModelSizeX));
+  const double maxY = std::min(ModelPosY + CutModelSizeY + YBorderSize, std::max(BilletSizeY, ModelPosY + CutModelSizeY));
   TBox3 box;
-  box.Min = {static_cast<float>(ModelPosX - XBorderSize), static_cast<float>(ModelPosY - YBorderSize),
+  box.Min = {static_cast<float>(std::min(minX, ModelPosX)), static_cast<float>(std::min(minY, ModelPosY)),
              static_cast<float>(-CutModelSizeZ - ModelPosZ)};
-  box.Max = {static_cast<float>(box.Min.X + CutModelSizeX + 2 * XBorderSize),
-             static_cast<float>(box.Min.Y + CutModelSizeY + 2 * YBorderSize), 0};
+  box.Max = {static_cast<float>(maxX), static_cast<float>(maxY), 0};
   return box;
 }
 

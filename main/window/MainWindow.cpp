@@ -675,7 +675,7 @@ void TMLRK3DProForm::NextButtClick() {
     case TWizardPage::ToolTab: Simulated = false; break;
     default: break;
   }
-  LeavingModelPage(ActivePage());
+  if (!LeavingModelPage(ActivePage())) return;
   const int next = NextWizardStep(JobKind(), pageIndex_);
   if (next != pageIndex_) GotoWizardStep(next);
 }

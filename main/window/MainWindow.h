@@ -283,7 +283,8 @@ private:
   void BuildRelief();
   void ConnectLoadButtons(QWidget* page);
   void ModelPageShown(TWizardPage page);
-  void LeavingModelPage(TWizardPage page);
+  // False when the page refuses to be left (the user has been told why).
+  bool LeavingModelPage(TWizardPage page);
   void RotationEditChange(int axis);
   void ResetRotationsClick();
   void UpdateModelBounds();
@@ -292,7 +293,7 @@ private:
   void SetCutPlane(double height, TCutPlaneType type);
   void ApplyProjectCutPlane();
   void CutPlaneHeightChange();
-  void BuildTheCutModel();
+  bool BuildTheCutModel();
   void BilletEditChange();
   void AutoSizeBilletClick();
   void ScaleChange();

@@ -371,14 +371,22 @@ void TMLRK3DProForm::CutPlaneHeightChange() {
   if (ActivePage() == TWizardPage::CutPlaneTab) placement_.OriginalCutPlane = placement_.CutPlane;
 }
 
-void TMLRK3DProForm::BuildTheCutModel() {
+bool TMLRK3DProForm::BuildTheCutModel() {
   UpdateModelBounds();
   placement_.OriginalCutPlane = placement_.CutPlane;
   BuildCutModel(loadedModel_, options_.Accuracy(), options_.AccurateModelGrid, placement_, modelGrid_, displayModel_);
+  // A model too thin for any grid cell would be placed as 0 x 0 x 0 and machined as air: it stays on this page.
+  const bool noExtent =
+      !(placement_.CutModelSizeX > 0) || !(placement_.CutModelSizeY > 0) || !(placement_.CutModelSizeZ > 0);
+  if (loadedModel_.HasVertices() && noExtent) {
+    ShowMessage(MainMessage(TMainMessage::ModelWithoutExtent).arg(options_.LastFileUsed()));
+    return false;
+  }
   WriteSizeEdits(placement_.CutModelSizeX, placement_.CutModelSizeY, placement_.CutModelSizeZ);
   computation_->TempModelDirty = true;
   RedrawBillet();
   ShowModelsInScene();
+  return true;
 }
 
 // ---- Billet ----
@@ -733,8 +741,9 @@ void TMLRK3DProForm::ModelPageShown(TWizardPage page) {
   }
 }
 
-void TMLRK3DProForm::LeavingModelPage(TWizardPage page) {
-  if (page == TWizardPage::CutPlaneTab && !BitmapMode) BuildTheCutModel();
+bool TMLRK3DProForm::LeavingModelPage(TWizardPage page) {
+  if (page == TWizardPage::CutPlaneTab && !BitmapMode && !BuildTheCutModel()) return false;
   if (page == TWizardPage::SetupBMP) BuildRelief();
   if (page == TWizardPage::ModelBoundary) SortBoundary();
+  return true;
 }

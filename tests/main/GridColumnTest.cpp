@@ -1,9 +1,10 @@
 // Grid columns: the stored form of cell texts, integer cells, cell options and types, names, and the column
-// layout saved to and loaded from a string list.
+// layout saved to and loaded from a string list and from the program's settings.
 #include <gtest/gtest.h>
 
 #include <QStringList>
 
+#include "base/IniFile.h"
 #include "controls/ColumnGrid.h"
 #include "controls/GridColumn.h"
 
@@ -239,6 +240,66 @@ TEST_F(ColumnLayout, MissingSectionChangesNothing) {
   grid.Columns().LoadFromStrings(QStringList{}, TKColumnsLoadOptions::loRenew);
   EXPECT_EQ(grid.Columns().Count(), 0);
   EXPECT_EQ(grid.Col(), -1);
+}
+
+TEST_F(ColumnLayout, SettingsFormRestoresWhatWasSavedAndReplacesTheOldKey) {
+  IniFile settings;
+  settings.WriteString(QStringLiteral("Grids\\Tools\\Gone"), QStringLiteral("Index"), QStringLiteral("5"));
+  settings.WriteString(QStringLiteral("Other"), QStringLiteral("Kept"), QStringLiteral("1"));
+  TKGridColumns& columns = grid.Columns();
+  columns.Items(0)->SetCaption(QStringLiteral("Tool number"));
+  columns.Items(1)->SetColor(clBtnFace);
+  columns.Items(1)->SetSortOrder(TColumnSorting::csAsc);
+  columns.Items(2)->SetWidth(120);
+  columns.Items(2)->SetGridIndex(0);
+  columns.Items(0)->SetVisible(false);
+  columns.SaveToRegistry(settings, QStringLiteral("\\Grids\\Tools\\"));  // the same key as "Grids\Tools"
+  EXPECT_FALSE(settings.SectionExists(QStringLiteral("Grids\\Tools\\Gone")));
+  EXPECT_TRUE(settings.SectionExists(QStringLiteral("Other")));
+  EXPECT_EQ(settings.ReadInteger(QStringLiteral("Grids\\Tools\\Description"), QStringLiteral("Color"), 0), clBtnFace);
+
+  columns.Items(0)->SetVisible(true);
+  columns.Items(0)->SetCaption(QStringLiteral("changed"));
+  columns.Items(1)->SetSortOrder(TColumnSorting::csNone);
+  columns.Items(2)->SetWidth(30);
+  columns.Items(0)->SetGridIndex(0);
+  columns.LoadFromRegistry(settings, QStringLiteral("Grids\\Tools"), TKColumnsLoadOptions::loUpdate);
+  EXPECT_EQ(VisibleNames(), (QStringList{"Diameter", "Description"}));
+  EXPECT_EQ(columns.Items(0)->Caption(), QStringLiteral("Tool number"));
+  EXPECT_FALSE(columns.Items(0)->Visible());
+  EXPECT_EQ(columns.Items(1)->Color(), clBtnFace);
+  EXPECT_EQ(columns.Items(1)->SortOrder(), TColumnSorting::csAsc);
+  EXPECT_EQ(grid.ColWidths(0), 120);
+  EXPECT_FALSE(grid.Updating());
+
+  // Written out and read back, the layout survives the settings file.
+  IniFile reread;
+  reread.Parse(settings.ToBytes());
+  TKStringGrid other;
+  other.Columns().LoadFromRegistry(reread, QStringLiteral("Grids\\Tools"), TKColumnsLoadOptions::loAddUpdate);
+  ASSERT_EQ(other.Columns().Count(), 3);
+  EXPECT_EQ(other.Columns().Items(0)->Caption(), QStringLiteral("Tool number"));
+  EXPECT_EQ(other.VisibleColumns().Items(0)->Name(), QStringLiteral("Diameter"));
+}
+
+TEST_F(ColumnLayout, SettingsKeyThatIsMissingOrBadIsHandled) {
+  IniFile settings;
+  grid.Columns().LoadFromRegistry(settings, QStringLiteral("Grids\\None"), TKColumnsLoadOptions::loUpdate);
+  EXPECT_EQ(VisibleNames(), (QStringList{"No", "Description", "Diameter"}));
+
+  // A value that is missing or no number is the settings' read error; what was read so far stays.
+  settings.WriteString(QStringLiteral("Grids\\Bad\\Diameter"), QStringLiteral("Index"), QStringLiteral("0"));
+  settings.WriteString(QStringLiteral("Grids\\Bad\\Diameter"), QStringLiteral("Caption"), QStringLiteral("Dia"));
+  settings.WriteString(QStringLiteral("Grids\\Bad\\Diameter"), QStringLiteral("Color"), QStringLiteral("red"));
+  EXPECT_THROW(grid.Columns().LoadFromRegistry(settings, QStringLiteral("Grids\\Bad"), TKColumnsLoadOptions::loUpdate),
+               EKGridSettingsReadError);
+  EXPECT_EQ(grid.Columns().Items(2)->Caption(), QStringLiteral("Dia"));
+  EXPECT_EQ(VisibleNames(), (QStringList{"No", "Diameter", "Description"}));  // placed by the index read
+  EXPECT_FALSE(grid.Updating());
+
+  EXPECT_THROW(grid.Columns().SaveToRegistry(settings, QStringLiteral("\\")), EKGridColumnsError);
+  grid.Columns().LoadFromRegistry(settings, QStringLiteral("Grids\\None"), TKColumnsLoadOptions::loRenew);
+  EXPECT_EQ(grid.Columns().Count(), 0);
 }
 
 }  // namespace

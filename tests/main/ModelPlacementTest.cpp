@@ -120,6 +120,34 @@ TEST(ModelPlacement, PlanBoundsBoxes) {
   EXPECT_EQ(p.BilletBoundsBox().Min, (TVector3f{0, 0, -20}));
 }
 
+// The border around the model stops at the billet's sides, so a model and its border never ask for more stock
+// than the billet holds; the model itself is never cut short.
+TEST(ModelPlacement, TheModelBorderStopsAtTheBillet) {
+  struct Case {
+    const char* name;
+    double billet, position, size, border;
+    float min, max;
+  };
+  const Case cases[] = {
+      {"inside", 100, 10, 30, 5, 5, 45},
+      {"model fills the billet", 90, 2.09, 85.82, 2.1, 0, 90},
+      {"border past one side", 100, 1, 30, 5, 0, 36},
+      {"border past the other", 100, 68, 30, 5, 63, 100},
+      {"model itself outside", 50, 40, 30, 5, 35, 70},
+  };
+  for (const Case& c : cases) {
+    TModelPlacement p = WithCutModel(c.size, c.size, 6);
+    p.SetBilletSize(c.billet, c.billet, 20);
+    p.ModelPosX = p.ModelPosY = c.position;
+    p.XBorderSize = p.YBorderSize = c.border;
+    const TBox3 box = p.ModelBoundsBox();
+    EXPECT_FLOAT_EQ(box.Min.X, c.min) << c.name;
+    EXPECT_FLOAT_EQ(box.Max.X, c.max) << c.name;
+    EXPECT_FLOAT_EQ(box.Min.Y, c.min) << c.name;
+    EXPECT_FLOAT_EQ(box.Max.Y, c.max) << c.name;
+  }
+}
+
 TEST(ModelPlacement, FitBilletToTheCutModel) {
   TModelPlacement p = WithCutModel(30, 40, 6);
   p.FitBilletToModel();

@@ -71,6 +71,54 @@ QString GridMessage(const std::function<void()>& action) {
 class ColumnGridTest : public QObject {
   Q_OBJECT
 private slots:
+  void TabWalksTheColumnsThatStopIt() {
+    auto grid = MakeGrid({"a", "b", "c"}, {{"1", "2", "3"}, {"4", "5", "6"}});
+    grid->SetOptions(grid->Options() | goTabs);
+    grid->show();
+    grid->setFocus();
+    grid->SetTabStops(1, false);
+    QVERIFY(!grid->TabStops(1));
+    QVERIFY(grid->TabStops(2));
+    QVERIFY(grid->TabStops(7));  // a column not yet told stops
+    QCOMPARE(GridMessage([&] { grid->SetTabStops(-1, false); }), QStringLiteral("Wrong column index"));
+    const auto at = [&] { return QPoint(grid->Col(), grid->Row()); };
+    grid->SetCol(0);
+    grid->SetRow(0);
+    QTest::keyClick(grid.get(), Qt::Key_Tab);
+    QCOMPARE(at(), QPoint(2, 0));
+    QTest::keyClick(grid.get(), Qt::Key_Tab);
+    QCOMPARE(at(), QPoint(0, 1));  // on to the next row's first stop
+    QTest::keyClick(grid.get(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(at(), QPoint(2, 0));
+    grid->SetCol(2);
+    grid->SetRow(1);
+    QTest::keyClick(grid.get(), Qt::Key_Tab);
+    QCOMPARE(at(), QPoint(2, 1));  // the last stop of the last row stays
+    for (int c = 0; c < 3; ++c) grid->SetTabStops(c, false);
+    QTest::keyClick(grid.get(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(at(), QPoint(2, 1));  // nothing stops it, so it does not move
+  }
+
+  void GridExtentAndWholeRowsFollowTheView() {
+    auto grid = MakeGrid({"a", "b"}, {});
+    grid->Columns().Items(0)->SetWidth(50);
+    grid->Columns().Items(1)->SetWidth(60);
+    grid->SetDefaultRowHeight(20);
+    grid->show();
+    const int header = grid->horizontalHeader()->height();
+    QCOMPARE(grid->VisibleRowCount(), 0);  // no data rows
+    QCOMPARE(grid->GridWidth(), 110);       // narrower than the view: the columns' own width
+    for (int i = 0; i < 3; ++i) grid->AddRow();
+    QCOMPARE(grid->VisibleRowCount(), 3);
+    QCOMPARE(grid->GridHeight(), header + 3 * grid->rowHeight(0));
+    for (int i = 0; i < 40; ++i) grid->AddRow();
+    const int view = grid->viewport()->height();
+    QCOMPARE(grid->GridHeight(), header + view);  // as far as the view reaches
+    QCOMPARE(grid->VisibleRowCount(), view / grid->rowHeight(0));
+    grid->Columns().Items(1)->SetWidth(2000);
+    QCOMPARE(grid->GridWidth(), grid->viewport()->width());
+  }
+
   void NewGridIsEmpty() {
     TKStringGrid grid;
     QCOMPARE(grid.RowCount(), 0);

@@ -83,6 +83,18 @@ private slots:
     }
   }
 
+  // A model too thin for one grid cell is refused where the cut model is built, and the wizard stays put.
+  void AModelWithNothingToMachineIsNotPlaced() {
+    auto window = Window();
+    const QString file = Box("thin.stl", {1e7f, 0.001f, 1});
+    QVERIFY(window->OpenModelFile(file));
+    QVERIFY(WalkTo(*window, TWizardPage::CutPlaneTab));
+    messages_.clear();
+    QTest::mouseClick(window->NextButt(), Qt::LeftButton);
+    QCOMPARE(window->ActivePage(), TWizardPage::CutPlaneTab);
+    QCOMPARE(messages_, QStringList{MainMessage(TMainMessage::ModelWithoutExtent).arg(options_->LastFileUsed())});
+  }
+
   void TheMachiningModelIsWrittenOnlyWhenThereIsOne() {
     auto window = Window();
     window->GotoWizardStep(8);
@@ -117,6 +129,25 @@ private slots:
     QCOMPARE(params.BoundsMin.X, 30.f);
     QCOMPARE(params.BoundsMax.Y, 60.f);
     QCOMPARE(params.BoundsMin.Z, -5.f);
+  }
+
+  // A border wider than the room beside the model: the plan still keeps to the billet.
+  void APlanKeepsToTheBilletWhateverTheBorder() {
+    auto window = Window();
+    QVERIFY(window->OpenModelFile(Box("wide.stl", {85.82f, 40, 10})));
+    QVERIFY(WalkTo(*window, TWizardPage::DefineBillet));
+    window->BilletEdit(0)->SetValueFloat(90);
+    QTRY_COMPARE(window->Placement().BilletSizeX, 90.0);
+    QVERIFY(WalkTo(*window, TWizardPage::ModelBoundary));
+    window->BorderEdit(0)->SetValueFloat(2.1);
+    window->BorderEdit(1)->SetValueFloat(2.1);
+    QVERIFY(WalkTo(*window, TWizardPage::MachiningTab));
+    QTest::mouseClick(window->PlanButton("AddPlanButt"), Qt::LeftButton);
+    QCOMPARE(window->MachiningList.Count(), 1);
+    const TMachiningParams& params = window->MachiningList.ItemAt(1)->MachiningParams;
+    QCOMPARE(params.BoundsMin.X, 0.f);
+    QCOMPARE(params.BoundsMax.X, 90.f);
+    QVERIFY2(params.BoundsMax.Y - params.BoundsMin.Y > 44.1f, "a border with room beside the model stays whole");
   }
 
   void TheOrientationEditsTurnTheModel() {
