@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "Database/EntityAttributesHolder.h"
-#include "Database/IGESNull.h"
 #include "Runtime/LogLineCollector.h"
 #include "Runtime/LogSink.h"
 #include "Templates/TypedDtbObjectPtrR.h"
