@@ -12,16 +12,8 @@ if(CCACHE_PROGRAM)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
 endif()
 
-# Line tables only in the default build type: backtraces and profiles keep their file and line, and the
-# objects and links shrink to about a third. Set CMAKE_CXX_FLAGS_RELWITHDEBINFO for full debug information.
-foreach(lang C CXX)
-  if(CMAKE_${lang}_FLAGS_RELWITHDEBINFO STREQUAL "-O2 -g -DNDEBUG")
-    set(CMAKE_${lang}_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG" CACHE STRING
-      "Flags used by the ${lang} compiler during RelWithDebInfo builds." FORCE)
-  endif()
-endforeach()
-
-# lld links the test programs several times faster than the BFD linker.
+# lld links faster than the BFD linker, and an edit of the kernel relinks every test, tool, benchmark and fuzz
+# program that uses the edited area.
 include(CheckLinkerFlag)
 check_linker_flag(CXX -fuse-ld=lld MILLROOK_HAS_LLD)
 if(MILLROOK_HAS_LLD)
@@ -209,11 +201,12 @@ function(millrook_main_folder folder)
     list(APPEND deps main_${dep})
   endforeach()
   target_link_libraries(main_${folder} PUBLIC ${deps} ${ARG_LIBS})
-  # Each folder links its own Qt modules, so each precompiles its own header.
+  # Two headers serve every folder: the widget folders' and the one of the folders that link only QtCore and
+  # QtGui, each made with the macros of the fewest modules its folders link.
   if("Qt6::Widgets" IN_LIST ARG_LIBS)
-    millrook_precompile(main_${folder} HEADERS ${MILLROOK_PCH_QT_WIDGETS})
+    millrook_precompile(main_${folder} GROUP main_widgets USES Qt6::Widgets HEADERS ${MILLROOK_PCH_QT_WIDGETS})
   else()
-    millrook_precompile(main_${folder} HEADERS ${MILLROOK_PCH_QT_CORE})
+    millrook_precompile(main_${folder} GROUP main_core USES Qt6::Core HEADERS ${MILLROOK_PCH_QT_CORE})
   endif()
 endfunction()
 
