@@ -1,9 +1,23 @@
 # Build rules shared by every area of the code base.
 
+option(MILLROOK_PCH "Precompile the standard library, GoogleTest and Qt headers each target uses most" ON)
+
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
-  set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+  # A precompiled header is new on every clean build and carries the compiler's own macros: without these
+  # sloppiness settings ccache would refuse to cache any object that uses one.
+  set(launcher env CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+    ${CCACHE_PROGRAM})
+  set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
+endif()
+
+# lld links faster than the BFD linker, and an edit of the kernel relinks every test, tool, benchmark and fuzz
+# program that uses the edited area.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld MILLROOK_HAS_LLD)
+if(MILLROOK_HAS_LLD)
+  add_link_options(-fuse-ld=lld)
 endif()
 
 add_compile_options(-Wall -Wextra -ffp-contract=off)
@@ -73,6 +87,7 @@ function(millrook_kernel_area area)
   add_library(${target} STATIC ${sources} ${CMAKE_CURRENT_BINARY_DIR}/layering.stamp)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/kernel ${PROJECT_SOURCE_DIR})
   target_compile_options(${target} PRIVATE -fvisibility=hidden -fvisibility-inlines-hidden)
+  millrook_precompile(${target} GROUP kernel HEADERS ${MILLROOK_PCH_STD})
   set(deps millrook_platform Threads::Threads)
   foreach(dep IN LISTS ARG_DEPENDS)
     millrook_area_target(${dep} dep_target)
@@ -115,6 +130,8 @@ endfunction()
 
 # millrook_area_tests(<Area> [DEPENDS <areas>...] [LIBS <libraries>...])
 # tests/<Area>/*.cpp make one test program; tests/<Area>/slow/*.cpp make one labelled "slow".
+# A test's name is its GoogleTest name: NO_PRETTY_VALUES keeps the printed parameter (often the bytes of a
+# struct, pointers included) out of it, so names stay short and the same from run to run.
 function(millrook_area_tests area)
   cmake_parse_arguments(ARG "" "" "DEPENDS;LIBS" ${ARGN})
   millrook_area_target(${area} area_target)
@@ -129,15 +146,17 @@ function(millrook_area_tests area)
   if(sources)
     add_executable(${short}_tests ${sources})
     target_link_libraries(${short}_tests PRIVATE ${libs})
-    gtest_discover_tests(${short}_tests DISCOVERY_MODE PRE_TEST PROPERTIES LABELS "${area}"
-      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    millrook_precompile(${short}_tests GROUP tests USES GTest::gtest HEADERS ${MILLROOK_PCH_TESTS})
+    gtest_discover_tests(${short}_tests DISCOVERY_MODE PRE_TEST NO_PRETTY_TYPES NO_PRETTY_VALUES
+      PROPERTIES LABELS "${area}" WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   endif()
   file(GLOB slow CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/slow/*.cpp)
   if(slow)
     add_executable(${short}_slow_tests ${slow})
     target_link_libraries(${short}_slow_tests PRIVATE ${libs})
-    gtest_discover_tests(${short}_slow_tests DISCOVERY_MODE PRE_TEST PROPERTIES LABELS "slow;${area}"
-      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    millrook_precompile(${short}_slow_tests GROUP tests USES GTest::gtest HEADERS ${MILLROOK_PCH_TESTS})
+    gtest_discover_tests(${short}_slow_tests DISCOVERY_MODE PRE_TEST NO_PRETTY_TYPES NO_PRETTY_VALUES
+      PROPERTIES LABELS "slow;${area}" WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   endif()
 endfunction()
 
@@ -187,6 +206,13 @@ function(millrook_main_folder folder)
     list(APPEND deps main_${dep})
   endforeach()
   target_link_libraries(main_${folder} PUBLIC ${deps} ${ARG_LIBS})
+  # Two headers serve every folder: the widget folders' and the one of the folders that link only QtCore and
+  # QtGui, each made with the macros of the fewest modules its folders link.
+  if("Qt6::Widgets" IN_LIST ARG_LIBS)
+    millrook_precompile(main_${folder} GROUP main_widgets USES Qt6::Widgets HEADERS ${MILLROOK_PCH_QT_WIDGETS})
+  else()
+    millrook_precompile(main_${folder} GROUP main_core USES Qt6::Core HEADERS ${MILLROOK_PCH_QT_CORE})
+  endif()
 endfunction()
 
 # Runs the layering check of one main folder whenever one of its files changes; a fault stops the build.
@@ -201,4 +227,49 @@ function(millrook_check_main_includes folder depends)
     DEPENDS ${ARGN} ${list_file} ${MILLROOK_AREA_CHECK_SCRIPT}
     COMMENT "Checking the includes of main folder ${folder}"
     VERBATIM)
+endfunction()
+
+# The headers worth precompiling: a GCC 12 standard library header set costs about 2 s of parsing in every
+# file, GoogleTest 1 s more, Qt's widgets 1 to 2 s.
+set(MILLROOK_PCH_STD <algorithm> <array> <atomic> <cmath> <cstddef> <cstdint> <cstring> <functional> <limits>
+  <map> <memory> <mutex> <optional> <span> <string> <string_view> <utility> <vector>)
+set(MILLROOK_PCH_TESTS ${MILLROOK_PCH_STD} <random> <set> <thread> <gtest/gtest.h>)
+set(MILLROOK_PCH_QT_CORE ${MILLROOK_PCH_STD} <QByteArray> <QCoreApplication> <QDir> <QFile> <QFileInfo>
+  <QObject> <QString> <QStringList> <QTimer>)
+set(MILLROOK_PCH_QT_WIDGETS ${MILLROOK_PCH_QT_CORE} <QApplication> <QDialog> <QDoubleSpinBox> <QFrame>
+  <QGridLayout> <QHBoxLayout> <QImage> <QKeyEvent> <QLabel> <QMenu> <QMouseEvent> <QPainter> <QPushButton>
+  <QToolButton> <QVBoxLayout> <QWidget>)
+
+# millrook_precompile(<target> [GROUP <name> [USES <libraries>...]] HEADERS <headers>...)
+# Without a group the target precompiles the headers itself. The targets of a group reuse one precompiled
+# header, made by a target of its own (millrook_pch_<name>) that has no macros but those of the USES
+# libraries: GCC takes the header only where every macro it was made with is defined alike. So a group's
+# targets share its flags (position independence, visibility) and link the USES libraries.
+function(millrook_precompile target)
+  cmake_parse_arguments(ARG "" "GROUP" "USES;HEADERS" ${ARGN})
+  if(NOT MILLROOK_PCH)
+    return()
+  endif()
+  if(NOT ARG_GROUP)
+    target_precompile_headers(${target} PRIVATE ${ARG_HEADERS})
+    return()
+  endif()
+  set(owner millrook_pch_${ARG_GROUP})
+  if(NOT TARGET ${owner})
+    set(anchor ${PROJECT_BINARY_DIR}/pch/${ARG_GROUP}.cpp)
+    file(CONFIGURE OUTPUT ${anchor} CONTENT "// The object that carries the ${ARG_GROUP} group's precompiled header.\n")
+    add_library(${owner} OBJECT ${anchor})
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      set_target_properties(${owner} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+      target_compile_options(${owner} PRIVATE -fPIE)
+    endif()
+    get_target_property(options ${target} COMPILE_OPTIONS)
+    if(options)
+      target_compile_options(${owner} PRIVATE ${options})
+    endif()
+    target_link_libraries(${owner} PRIVATE ${ARG_USES})
+    target_precompile_headers(${owner} PRIVATE ${ARG_HEADERS})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${owner})
 endfunction()
