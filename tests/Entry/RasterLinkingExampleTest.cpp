@@ -58,21 +58,6 @@ void Collect(int code, void* payload) {
   events.push_back(e);
 }
 
-// The facets of a binary STL file, read here without the kernel's reader.
-std::vector<drop_oracle::Triangle> ReadStl(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::uint32_t count = 0;
-  std::memcpy(&count, bytes.data() + 80, 4);
-  std::vector<drop_oracle::Triangle> triangles(count);
-  for (std::uint32_t i = 0; i < count; ++i) {
-    float v[12];
-    std::memcpy(v, bytes.data() + 84 + 50 * std::size_t(i), sizeof v);
-    for (int k = 0; k < 3; ++k) triangles[i].p[k] = CVector3f(v[3 + 3 * k], v[4 + 3 * k], v[5 + 3 * k]);
-  }
-  return triangles;
-}
-
 class RasterLinkingExample : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
@@ -89,7 +74,7 @@ protected:
     const std::string narrow = path.string();
     const std::u16string wide(narrow.begin(), narrow.end());
     entry(wide.c_str(), Collect);
-    triangles_ = ReadStl(model);
+    triangles_ = drop_oracle::ReadBinaryStl(model);
   }
 
   static std::vector<drop_oracle::Triangle> triangles_;

@@ -46,20 +46,6 @@ void Collect(int code, void* payload) {
   moves.push_back(move);
 }
 
-std::vector<drop_oracle::Triangle> ReadStl(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::uint32_t count = 0;
-  std::memcpy(&count, bytes.data() + 80, 4);
-  std::vector<drop_oracle::Triangle> triangles(count);
-  for (std::uint32_t i = 0; i < count; ++i) {
-    float v[12];
-    std::memcpy(v, bytes.data() + 84 + 50 * std::size_t(i), sizeof v);
-    for (int k = 0; k < 3; ++k) triangles[i].p[k] = CVector3f(v[3 + 3 * k], v[4 + 3 * k], v[5 + 3 * k]);
-  }
-  return triangles;
-}
-
 void BuildCatalogue(const std::filesystem::path& path) {
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(path.string().c_str(), &db), SQLITE_OK);
@@ -101,7 +87,7 @@ protected:
     const std::u16string wide(narrow.begin(), narrow.end());
     entry(wide.c_str(), Collect);
     KernelSettings::InstallBackend(nullptr);
-    triangles_ = ReadStl(model);
+    triangles_ = drop_oracle::ReadBinaryStl(model);
   }
   static std::vector<drop_oracle::Triangle> triangles_;
 };

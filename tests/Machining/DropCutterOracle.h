@@ -6,6 +6,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <optional>
 #include <random>
 #include <vector>
@@ -37,6 +43,22 @@ struct Cutter {
 struct Triangle {
   CVector3f p[3];
 };
+
+// The facets of a binary STL file, read here without the kernel's reader.
+inline std::vector<Triangle> ReadBinaryStl(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::uint32_t count = 0;
+  if (bytes.size() >= 84) std::memcpy(&count, bytes.data() + 80, 4);
+  if (bytes.size() < 84 + 50 * std::size_t(count)) return {};
+  std::vector<Triangle> triangles(count);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    float v[12];
+    std::memcpy(v, bytes.data() + 84 + 50 * std::size_t(i), sizeof v);
+    for (int k = 0; k < 3; ++k) triangles[i].p[k] = CVector3f(v[3 + 3 * k], v[4 + 3 * k], v[5 + 3 * k]);
+  }
+  return triangles;
+}
 
 inline CVector3d D(const CVector3f& p) { return {p.x, p.y, p.z}; }
 

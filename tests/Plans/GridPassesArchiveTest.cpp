@@ -95,19 +95,6 @@ namespace {
 
 using namespace plan_test;
 
-std::vector<drop_oracle::Triangle> ReadBinaryStl(const std::string& path) {
-  const std::string bytes = ReadWholeFile(path);
-  std::uint32_t count = 0;
-  std::memcpy(&count, bytes.data() + 80, 4);
-  std::vector<drop_oracle::Triangle> triangles(count);
-  for (std::uint32_t i = 0; i < count; ++i) {
-    float v[12];
-    std::memcpy(v, bytes.data() + 84 + 50 * std::size_t(i), sizeof v);
-    for (int k = 0; k < 3; ++k) triangles[i].p[k] = CVector3f(v[3 + 3 * k], v[4 + 3 * k], v[5 + 3 * k]);
-  }
-  return triangles;
-}
-
 class GridPassesArchiveTest : public PlanDatabaseTest {
 protected:
   GridPassesArchiveTest() {
@@ -171,7 +158,7 @@ TEST_F(GridPassesArchiveTest, ArchivedRasterPassesLieOnTheModel) {
   ASSERT_FALSE(toolpaths.empty());
   const std::string model = std::string(MILLROOK_SOURCE_DIR) + "/examples/stepped_block.stl";
 
-  const std::vector<drop_oracle::Triangle> triangles = ReadBinaryStl(model);
+  const std::vector<drop_oracle::Triangle> triangles = drop_oracle::ReadBinaryStl(model);
   const drop_oracle::Cutter ball{3.0, 3.0};
   const double allowance = 0.02 + 0.002;  // machining tolerance and thinning tolerance
   int points = 0, samples = 0, steep = 0;

@@ -24,19 +24,6 @@ namespace {
 
 using namespace plan_test;
 
-std::vector<drop_oracle::Triangle> ReadBinaryStl(const std::string& path) {
-  const std::string bytes = ReadWholeFile(path);
-  std::uint32_t count = 0;
-  std::memcpy(&count, bytes.data() + 80, 4);
-  std::vector<drop_oracle::Triangle> triangles(count);
-  for (std::uint32_t i = 0; i < count; ++i) {
-    float v[12];
-    std::memcpy(v, bytes.data() + 84 + 50 * std::size_t(i), sizeof v);
-    for (int k = 0; k < 3; ++k) triangles[i].p[k] = CVector3f(v[3 + 3 * k], v[4 + 3 * k], v[5 + 3 * k]);
-  }
-  return triangles;
-}
-
 class PencilPassesArchiveTest : public PlanDatabaseTest {
 protected:
   PencilPassesArchiveTest() {
@@ -81,7 +68,7 @@ TEST_F(PencilPassesArchiveTest, ArchivedPencilPassesRestOnTwoFacesOfTheModel) {
   db.GetKeysOfType(listed, 5076);
   ASSERT_GT(listed.GetCount(), 0);
 
-  const std::vector<drop_oracle::Triangle> triangles = ReadBinaryStl(model);
+  const std::vector<drop_oracle::Triangle> triangles = drop_oracle::ReadBinaryStl(model);
   const drop_oracle::Cutter ball{3.0, 3.0};
   int points = 0, twoFaces = 0;
   for (int i = 0; i < listed.GetCount(); ++i) {

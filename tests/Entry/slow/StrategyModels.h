@@ -16,6 +16,7 @@
 
 namespace strategy_models {
 
+using drop_oracle::ReadBinaryStl;
 using drop_oracle::Triangle;
 
 inline constexpr float kModelBottom = -19.45f;
@@ -128,20 +129,6 @@ inline void WriteBinaryStl(const std::filesystem::path& path, const std::vector<
     bytes.append(2, '\0');
   }
   std::ofstream(path, std::ios::binary) << bytes;
-}
-
-inline std::vector<Triangle> ReadBinaryStl(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::uint32_t count = 0;
-  std::memcpy(&count, bytes.data() + 80, 4);
-  std::vector<Triangle> triangles(count);
-  for (std::uint32_t i = 0; i < count; ++i) {
-    float v[12];
-    std::memcpy(v, bytes.data() + 84 + 50 * std::size_t(i), sizeof v);
-    for (int k = 0; k < 3; ++k) triangles[i].p[k] = CVector3f(v[3 + 3 * k], v[4 + 3 * k], v[5 + 3 * k]);
-  }
-  return triangles;
 }
 
 // Scaled to fit the billet, lowest x and y at 0 and top at z 0, as the main program places an outside model.
