@@ -3,6 +3,7 @@
 #include "Database/EntityAttributes.h"
 #include "Database/EntityAttributesHolder.h"
 #include "Database/EntityDatabase.h"
+#include "Diagnostics/ProblemReport.h"
 #include "Entry/PlanRecord.h"
 #include "Plans/Framework/EvaPlan.h"
 #include "Plans/Framework/PlanEvaluatorTable.h"
@@ -47,4 +48,8 @@ PlanRunOutcome CDatabasePlanDirectory::RunPlan(CEntityKey plan, CPlanRecord& rec
   const bool completed = evaluator->Run(&scope);
   scope.Finish();
   return completed ? PlanRunOutcome::Completed : PlanRunOutcome::Failed;
+}
+
+void CDatabasePlanDirectory::ReportFailure(CEntityKey plan) {
+  if (ProblemReportsWanted()) WriteProblemReport(database_, plan, true, CString());
 }

@@ -14,6 +14,7 @@ public:
   CString GetPlanName(CEntityKey plan) override;
   std::int32_t GetPlanType(CEntityKey plan) override;
   PlanRunOutcome RunPlan(CEntityKey plan, CPlanRecord& record) override;
+  void ReportFailure(CEntityKey plan) override;
 
 private:
   CEntityDatabase& database_;

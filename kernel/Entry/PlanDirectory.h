@@ -25,4 +25,6 @@ public:
   // Builds the plan's evaluator with the record as its progress status, validates and runs it. Exceptions of
   // the plan pass through to the executioner.
   virtual PlanRunOutcome RunPlan(CEntityKey plan, CPlanRecord& record) = 0;
+  // A plan that failed: a problem report where those are wanted. Scripted plans report nothing.
+  virtual void ReportFailure(CEntityKey /*plan*/) {}
 };

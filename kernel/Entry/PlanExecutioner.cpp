@@ -69,6 +69,7 @@ void CPlanExecutioner::RunPlan(CPlanRecord& record) {
   const CThreadHeap* heap = GetThreadHeapIfAny(false);
   record.SetMemory(heap ? heap->GetStatistics().bytesRequested : 0);
   ResetThreadHeap(false);
+  if (!result) directory_.ReportFailure(record.GetPlanKey());
   PlanRecordState state = PlanRecordState::Failed;
   if (result) {
     const PlanRecordState current = record.GetState();

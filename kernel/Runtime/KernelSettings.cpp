@@ -196,6 +196,14 @@ bool KernelSettings::GetEnableAutomatedScreenShotCapture() const {
   return GetBool(SettingsRoot::Maker, u"6.0\\Settings\\Debug", u"EnableAutomatedScreenShotCapture", false);
 }
 
+bool KernelSettings::GetProblemReportsEnabled() const {
+  return GetBool(SettingsRoot::Maker, u"6.0\\Settings\\Debug", u"ProblemReports", false);
+}
+
+CString KernelSettings::GetProblemReporter() const {
+  return GetString(SettingsRoot::Maker, u"6.0\\Settings\\Debug", u"ProblemReporter", CString());
+}
+
 CString KernelSettings::GetDefaultPlanDefaults() const {
   return GetString(SettingsRoot::Host, u"6.0\\Settings\\PlanDefaults", u"DefaultPlanDefaults", CString());
 }

@@ -87,6 +87,10 @@ public:
   int GetTokenBufferSize() const;
   bool GetRestrainNegativeThickness() const;
   bool GetEnableAutomatedScreenShotCapture() const;
+  // Problem reports of failing plans, for diagnosing: off unless switched on; the program that takes the
+  // report's archive (none: the archive is copied into the project folder).
+  bool GetProblemReportsEnabled() const;
+  CString GetProblemReporter() const;
   CString GetDefaultPlanDefaults() const;
   // The configured folder when it is usable, else the system's temporary folder; always ends in a separator.
   CString GetTemporaryFilesFolder() const;

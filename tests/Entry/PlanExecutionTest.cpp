@@ -68,6 +68,7 @@ TEST_F(ExecutionTest, WorkerCountIsBoundedByProcessorsAndAtLeastOneProcessorCoun
   }
 }
 
+// Only the failing plan is offered for a problem report.
 TEST_F(ExecutionTest, WorkerSurvivesAFailingPlanAndRunsTheNext) {
   Build(1);
   plans->Add(1, {.run = [](CPlanRecord&) -> PlanRunOutcome { throw std::runtime_error("broken plan"); }});
@@ -78,6 +79,7 @@ TEST_F(ExecutionTest, WorkerSurvivesAFailingPlanAndRunsTheNext) {
   EXPECT_EQ(Record(1)->GetState(), Failed);
   EXPECT_EQ(Record(2)->GetState(), Completed);
   EXPECT_EQ(Record(2)->GetProgress(), 100);
+  EXPECT_EQ(plans->Reported(), std::vector<CEntityKey>{CEntityKey(1)});
 }
 
 TEST_F(ExecutionTest, CpuTimeIsTheRunnersEvenWhenAnotherThreadStartedTheRun) {

@@ -34,9 +34,17 @@ public:
     }
     return scripted.run ? scripted.run(record) : PlanRunOutcome::Completed;
   }
+  void ReportFailure(CEntityKey plan) override {
+    std::lock_guard guard(lock_);
+    reported_.push_back(plan);
+  }
   std::vector<CEntityKey> Ran() {
     std::lock_guard guard(lock_);
     return ran_;
+  }
+  std::vector<CEntityKey> Reported() {
+    std::lock_guard guard(lock_);
+    return reported_;
   }
 
 private:
@@ -47,4 +55,5 @@ private:
   std::mutex lock_;
   std::map<CEntityKey, ScriptedPlan> plans_;
   std::vector<CEntityKey> ran_;
+  std::vector<CEntityKey> reported_;
 };
