@@ -35,3 +35,37 @@ QString CarPlanListPath(const QString& programFolder) {
 QString CarHelpPath(const QString& programFolder) {
   return WithSeparator(programFolder) + QStringLiteral("Tutorials/Millrook Pro Car Wizard.pdf");
 }
+
+TCarModeSettings TCarModeSettings::Take(const TOptions& o) {
+  TCarModeSettings s;
+  s.BilletSizeX = o.BilletSizeX;
+  s.BilletSizeY = o.BilletSizeY;
+  s.BilletSizeZ = o.BilletSizeZ;
+  s.DatumPosX = o.DatumPosX;
+  s.DatumPosY = o.DatumPosY;
+  s.DatumPosZ = o.DatumPosZ;
+  s.XBorderSize = o.XBorderSize;
+  s.YBorderSize = o.YBorderSize;
+  s.CutPlaneHeight = o.CutPlaneHeight;
+  s.CutPlaneType = o.CutPlaneType;
+  s.LastPitchAngle = o.LastPitchAngle;
+  s.LastTurnAngle = o.LastTurnAngle;
+  s.LastRollAngle = o.LastRollAngle;
+  return s;
+}
+
+void TCarModeSettings::GiveBack(TOptions& o) const {
+  o.BilletSizeX = BilletSizeX;
+  o.BilletSizeY = BilletSizeY;
+  o.BilletSizeZ = BilletSizeZ;
+  o.DatumPosX = DatumPosX;
+  o.DatumPosY = DatumPosY;
+  o.DatumPosZ = DatumPosZ;
+  o.XBorderSize = XBorderSize;
+  o.YBorderSize = YBorderSize;
+  o.CutPlaneHeight = CutPlaneHeight;
+  o.CutPlaneType = CutPlaneType;
+  o.LastPitchAngle = LastPitchAngle;
+  o.LastTurnAngle = LastTurnAngle;
+  o.LastRollAngle = LastRollAngle;
+}

@@ -37,6 +37,7 @@
 #include "forms/ToolEditor.h"
 #include "model/CarMode.h"
 #include "model/ProjectFile.h"
+#include "nc/Simulator.h"
 #include "view/SceneToolpaths.h"
 
 namespace {
@@ -281,9 +282,11 @@ void TMLRK3DProForm::BuildMenus() {
     action->setCheckable(true);
     action->setChecked(option);
     connect(action, &QAction::toggled, this, [&option](bool on) { option = on; });
+    return action;
   };
   toggle(MainCaption(TMainCaption::LoadBoundaryItem), options_.LoadBoundary);
-  toggle(MainCaption(TMainCaption::DirectToDoxiItem), options_.DirectToDoxi);
+  directToDoxi_ = toggle(MainCaption(TMainCaption::DirectToDoxiItem), options_.DirectToDoxi);
+  directToDoxi_->setEnabled(!Simulator().ExistingExecutable().isEmpty());
   toggle(MainCaption(TMainCaption::QuarrowDirectivesItem), options_.QuarrowDirectives);
   toggle(MainCaption(TMainCaption::RapidOverItem), options_.RapidOver);
   connect(optionsMenu->addAction(MainCaption(TMainCaption::DefaultImageBilletItem)), &QAction::triggered, this,
@@ -450,6 +453,7 @@ bool TMLRK3DProForm::SavePostedProgram(QString fileName) {
   TNcJob job(MachiningList, ToolOffsets, options_);
   job.Model = NcModelValues();
   job.DefaultParams = commands_->LocalParams;
+  job.HandOver = SimulatorHandOver();
   TNcOutput output(*post_);
   TNcResult written = output.WritePostedProgram(job, index, fileName, false);
   if (written && TorvexMode)
@@ -467,9 +471,20 @@ bool TMLRK3DProForm::SaveNativeProgram(QString fileName) {
   TNcJob job(MachiningList, ToolOffsets, options_);
   job.Model = NcModelValues();
   job.DefaultParams = commands_->LocalParams;
+  job.HandOver = SimulatorHandOver();
   const TNcResult written = TNcOutput::WriteNativeProgram(job, fileName);
   if (!written) ShowMessage(written.error);
   return static_cast<bool>(written);
+}
+
+TSimulator TMLRK3DProForm::Simulator() const { return TSimulator(netUtil_.MainIni, netUtil_.ExecutablePath()); }
+
+std::function<void(const QString&)> TMLRK3DProForm::SimulatorHandOver() {
+  if (!directToDoxi_->isChecked() || !directToDoxi_->isEnabled()) return {};
+  return [this](const QString& file) {
+    const TSimulatorResult started = Simulator().SendFileToSimulator(file);
+    if (!started) ShowMessage(started.message);
+  };
 }
 
 QWidget* TMLRK3DProForm::BuildToolPage() {
@@ -765,7 +780,11 @@ void TMLRK3DProForm::ApplyNextRule(TNextRule rule) {
 
 void TMLRK3DProForm::EnableNext(bool enabled) {
   nextButt_->setEnabled(enabled);
-  if (enabled && isVisible()) nextButt_->setFocus();
+  // A change handler enables "Next >" while the user types: the edit keeps the keys that follow.
+  const QWidget* focused = QApplication::focusWidget();
+  const bool typing = focused && focused->isVisible() &&
+                      (qobject_cast<const QLineEdit*>(focused) || qobject_cast<const QAbstractSpinBox*>(focused));
+  if (enabled && isVisible() && !typing) nextButt_->setFocus();
 }
 
 void TMLRK3DProForm::ShowWaitPanel() {
@@ -964,6 +983,8 @@ void TMLRK3DProForm::closeEvent(QCloseEvent* event) {
   if (!closing_) {
     closing_ = true;
     commands_->LocalParams.SaveDefaults(netUtil_.MainIni);
+    // The next session starts from the user's own settings, not from the car's block and datum.
+    if (carModeSettings_) carModeSettings_->GiveBack(options_);
     options_.SaveOptions();
     if (CanWriteToFile(ToolOffsets.CurrentFile())) {
       ToolOffsets.SaveTo(ToolOffsets.CurrentFile(), QStringLiteral("TOOLS"));
