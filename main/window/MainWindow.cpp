@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include "base/MainMessages.h"
+#include "base/SpecialFolders.h"
 #include "controls/LengthSpinBox.h"
 #include "controls/SpinSliderEdit.h"
 #include "controls/TutorialMenu.h"
@@ -82,7 +83,9 @@ TMLRK3DProForm::TMLRK3DProForm(TNetUtil& netUtil, TOptions& options, KernelEntry
                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
   };
 
-  post_ = std::make_unique<TPostProc>();
+  // The definitions shipped beside the program, as the car's plan list and the tutorials are.
+  post_ = std::make_unique<TPostProc>(netUtil_.Get_app_path(),
+                                      GetSpecialFolderPath(kFolderCommonData) + QStringLiteral("/Quarrow/Posts/"));
   ToolOffsets.MainIniPath = ToolLibrary.MainIniPath = netUtil_.get_EXE_INI();
   ToolOffsets.LoadFrom(options_.LastToolFile(), QStringLiteral("TOOLS"), true);
   ToolLibrary.LoadFrom(options_.LastToolFile(), QStringLiteral("LIBRARY"), false);
@@ -728,6 +731,8 @@ void TMLRK3DProForm::SortOutTabs() {
         if (const int car = CarPostIndex(post_->PostNamesList); car >= 0) {
           postCombo_->setCurrentIndex(car);
           postCombo_->setEnabled(false);
+        } else {
+          ShowMessage(MainMessage(TMainMessage::CarPostMissing).arg(netUtil_.Get_app_path()));
         }
       }
       break;

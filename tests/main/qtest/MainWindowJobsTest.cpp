@@ -3,9 +3,12 @@
 // and a car project reopened write the program they wrote when saved; a written program is handed to the
 // simulator's executable, or the user is told it cannot be found.
 #include <QFile>
+#include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <memory>
@@ -198,6 +201,51 @@ private slots:
     window->AutoRunClick();
     QCOMPARE(messages_, QStringList());
     QCOMPARE(Program(home + "/car.fnc"), saved);
+  }
+
+  // The car wizard with what ships beside the program: the plan list is loaded and computed on the Machining
+  // page, the car's post is chosen and locked, and both sides are written, the left-hand one with M71.
+  void TheCarWizardWritesBothSidesWithTheShippedFiles() {
+    const QString folder = fixture_->home.path() + "/program";
+    QDir().mkpath(folder);
+    QVERIFY(QFile::copy(MILLROOK_MAIN_SOURCE "/car/TorvexCarPlan.mrp", folder + "/TorvexCarPlan.mrp"));
+    for (const QString& post : QDir(MILLROOK_MAIN_SOURCE "/posts").entryList({"*.ppl"}))
+      QVERIFY(QFile::copy(MILLROOK_MAIN_SOURCE "/posts/" + post, folder + "/" + post));
+    auto window = Window(*fixture_);
+    const QString car = fixture_->Box("car.stl", {200, 60, 40});
+    window->OpenFileDialog = [car](const QString&, const QString&, const QString&) { return car; };
+    QTest::mouseClick(window->PlanButton("OpenTorvexButt"), Qt::LeftButton);
+    QVERIFY(TWindowFixture::WalkTo(*window, TWizardPage::Orientate));
+    window->RotationEdit(0)->SetValue(90);
+    QVERIFY(TWindowFixture::WalkTo(*window, TWizardPage::TorvexCentreTab));
+    window->CarCentreEdit()->setValue(25);
+    QVERIFY(TWindowFixture::WalkTo(*window, TWizardPage::MachiningTab));
+    QTRY_COMPARE(window->MachiningList.Count(), 1);
+    const TMachiningData& plan = *window->MachiningList.ItemAt(1);
+    QCOMPARE(plan.MachiningParams.ToolNum, 1);
+    QVERIFY(!plan.MachiningParams.ContactOnly);
+    QTRY_VERIFY(plan.PathCount() > 1);
+    QVERIFY(TWindowFixture::WalkTo(*window, TWizardPage::CNCTab));
+    QCOMPARE(messages_, QStringList());
+    QCOMPARE(window->PostCombo()->currentText(), QStringLiteral("Quarrow (Metric) - Milling"));
+    QVERIFY(!window->PostCombo()->isEnabled());
+    const QString right = fixture_->home.path() + "/car_RHS.fnc";
+    QVERIFY(window->SavePostedProgram(right));
+    const QByteArray rhs = ReadAll(right), lhs = ReadAll(fixture_->home.path() + "/car_LHS.fnc");
+    QVERIFY(rhs.contains("G1 "));
+    QVERIFY(lhs.contains("\r\nM71\r\n(Source File: "));
+    static const QRegularExpression clock(QStringLiteral("\\(Time: [^\\r]*\\r\\n"));
+    const auto timeless = [](const QByteArray& text) { return QString::fromLatin1(text).remove(clock); };
+    QCOMPARE(timeless(QByteArray(lhs).replace("M71\r\n", "").replace("car_LHS", "car_RHS")), timeless(rhs));
+  }
+
+  // Without the car's post the user is told which to choose instead.
+  void TheCarWizardSaysWhenItsPostIsMissing() {
+    auto window = Window(*fixture_);
+    window->TorvexMode = true;
+    window->GotoWizardStep(LastWizardStep(TJobKind::Car));
+    QCOMPARE(window->ActivePage(), TWizardPage::CNCTab);
+    QCOMPARE(messages_, QStringList{MainMessage(TMainMessage::CarPostMissing).arg(fixture_->home.path() + "/program/")});
   }
 
   void AWrittenProgramGoesToTheSimulator() {
