@@ -36,36 +36,32 @@ QString CarHelpPath(const QString& programFolder) {
   return WithSeparator(programFolder) + QStringLiteral("Tutorials/Millrook Pro Car Wizard.pdf");
 }
 
-TCarModeSettings TCarModeSettings::Take(const TOptions& o) {
-  TCarModeSettings s;
-  s.BilletSizeX = o.BilletSizeX;
-  s.BilletSizeY = o.BilletSizeY;
-  s.BilletSizeZ = o.BilletSizeZ;
-  s.DatumPosX = o.DatumPosX;
-  s.DatumPosY = o.DatumPosY;
-  s.DatumPosZ = o.DatumPosZ;
-  s.XBorderSize = o.XBorderSize;
-  s.YBorderSize = o.YBorderSize;
-  s.CutPlaneHeight = o.CutPlaneHeight;
-  s.CutPlaneType = o.CutPlaneType;
-  s.LastPitchAngle = o.LastPitchAngle;
-  s.LastTurnAngle = o.LastTurnAngle;
-  s.LastRollAngle = o.LastRollAngle;
-  return s;
+namespace {
+
+// The same fields of the settings and of the options, one way or the other.
+template <class From, class To>
+void CopyCarModeFields(const From& from, To& to) {
+  to.BilletSizeX = from.BilletSizeX;
+  to.BilletSizeY = from.BilletSizeY;
+  to.BilletSizeZ = from.BilletSizeZ;
+  to.DatumPosX = from.DatumPosX;
+  to.DatumPosY = from.DatumPosY;
+  to.DatumPosZ = from.DatumPosZ;
+  to.XBorderSize = from.XBorderSize;
+  to.YBorderSize = from.YBorderSize;
+  to.CutPlaneHeight = from.CutPlaneHeight;
+  to.CutPlaneType = from.CutPlaneType;
+  to.LastPitchAngle = from.LastPitchAngle;
+  to.LastTurnAngle = from.LastTurnAngle;
+  to.LastRollAngle = from.LastRollAngle;
 }
 
-void TCarModeSettings::GiveBack(TOptions& o) const {
-  o.BilletSizeX = BilletSizeX;
-  o.BilletSizeY = BilletSizeY;
-  o.BilletSizeZ = BilletSizeZ;
-  o.DatumPosX = DatumPosX;
-  o.DatumPosY = DatumPosY;
-  o.DatumPosZ = DatumPosZ;
-  o.XBorderSize = XBorderSize;
-  o.YBorderSize = YBorderSize;
-  o.CutPlaneHeight = CutPlaneHeight;
-  o.CutPlaneType = CutPlaneType;
-  o.LastPitchAngle = LastPitchAngle;
-  o.LastTurnAngle = LastTurnAngle;
-  o.LastRollAngle = LastRollAngle;
+}  // namespace
+
+TCarModeSettings TCarModeSettings::Take(const TOptions& options) {
+  TCarModeSettings settings;
+  CopyCarModeFields(options, settings);
+  return settings;
 }
+
+void TCarModeSettings::GiveBack(TOptions& options) const { CopyCarModeFields(*this, options); }

@@ -552,7 +552,11 @@ QWidget* TMLRK3DProForm::BuildCarCentrePage() {
   carCentreEdit_->setObjectName(QStringLiteral("CarCentreEdit"));
   carCentreEdit_->setRange(0, 1000);
   layout->addWidget(carCentreEdit_);
-  layout->addWidget(new QLabel(MainCaption(TMainCaption::CarCentreNote)));
+  // The note wraps rather than being cut at the page's edge.
+  auto* note = new QLabel(MainCaption(TMainCaption::CarCentreNote));
+  note->setObjectName(QStringLiteral("CarCentreNote"));
+  note->setWordWrap(true);
+  layout->addWidget(note);
   layout->addStretch();
   connect(carCentreEdit_, &QDoubleSpinBox::valueChanged, this, [this](double value) {
     if (modelChanging_) return;
@@ -751,6 +755,8 @@ void TMLRK3DProForm::SortOutTabs() {
       }
       scene_->SetBilletWallsOpaque(false);
       simulationPage_->InvalidateGrid();
+      // A car job skips the Tooling page: its plans take tool 1, the 1/4" ball it was started with.
+      if (TorvexMode && ToolOffsets.Count() > 0) ToolOffsets.SetCurrentIndex(1);
       commands_->ResetLocalBounds();
       if (QPushButton* edit = PlanButton("EditPlanButt")) edit->setEnabled(MachiningList.Count() > 0);
       break;
@@ -795,6 +801,8 @@ void TMLRK3DProForm::EnableNext(bool enabled) {
 void TMLRK3DProForm::ShowWaitPanel() {
   waitModelPos_->show();
   nextButt_->setEnabled(false);
+  // The wait ends with the next frame: one is asked for, so the label never outlives the work.
+  scene_->Redraw();
   // Without OpenGL no frame follows; the wait then ends when the window next runs its events.
   if (!scene_->CanDraw()) QTimer::singleShot(0, this, [this] { EndWait(); });
 }

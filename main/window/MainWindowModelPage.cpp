@@ -117,6 +117,8 @@ void TMLRK3DProForm::ReOpenClick() {
 void TMLRK3DProForm::OpenTorvexButtClick() {
   if (!CarToolOK(ToolOffsets)) {
     if (!AskYesNo(MainMessage(TMainMessage::CarToolQuestion))) return;
+    // The editor opens on the tool the question is about.
+    if (ToolOffsets.Count() > 0) ToolOffsets.SetCurrentIndex(1);
     EditToolingClick();
     if (!CarToolOK(ToolOffsets)) return;
   }

@@ -85,6 +85,9 @@ void TMLRK3DProForm::BuildRelief() {
   // The depth entered is the project's, as the relief is built with it.
   if (!modelChanging_) options_.BitmapDepth = static_cast<float>(placement_.ReliefDepth);
   CreateRelief(picture_, placement_, displayModel_);
+  // The relief takes the picture plane's place in the view.
+  scene_->SetObjectVisible(TSceneObject::DisplayModel, true);
+  scene_->SetObjectVisible(TSceneObject::BMPModel, false);
   computation_->TempModelDirty = true;
   RedrawBillet();
   ShowModelsInScene();

@@ -19,6 +19,7 @@
 #include "controls/SpinSliderEdit.h"
 #include "forms/ImageAdjust.h"
 #include "forms/PlanDialog.h"
+#include "forms/ToolEditor.h"
 
 namespace {
 
@@ -53,11 +54,7 @@ private:
     auto window = fixture.Window();
     window->MessageBox = [this](const QString& text) { messages_ << text; };
     window->AskYesNo = [](const QString&) { return false; };
-    window->ChoosePlanHook = [] { return std::optional<TMachiningType>(TMachiningType::mtRaster); };
-    window->ParamDialogHook = [](TMachParamEdit& dialog) {
-      dialog.OKButt->click();
-      return dialog.result();
-    };
+    TWindowFixture::AnswerRasterPlans(*window);
     window->ImageDialogHook = [](TImageResizer& dialog) {
       dialog.UpdatePreview();
       return int(QDialog::Accepted);
@@ -98,6 +95,11 @@ private:
 
   // A car job from the load page, written as `program`.
   void CarJob(TMLRK3DProForm& window, const QString& car, const QString& program) {
+    // The user's last tool was a 10 mm flat cutter.
+    window.ToolOffsets.SetCount(2);
+    window.ToolOffsets.GetItemData(2).SetToolType(TCutterTypes::ctEndMill);
+    window.ToolOffsets.GetItemData(2).SetDiameter(10);
+    window.ToolOffsets.SetCurrentIndex(2);
     window.OpenFileDialog = [car](const QString&, const QString&, const QString&) { return car; };
     QTest::mouseClick(window.PlanButton("OpenTorvexButt"), Qt::LeftButton);
     QVERIFY(window.TorvexMode);
@@ -106,7 +108,16 @@ private:
     window.RotationEdit(0)->SetValue(90);
     QVERIFY(TWindowFixture::WalkTo(window, TWizardPage::TorvexCentreTab));
     window.CarCentreEdit()->setValue(25);
+    // A plan added by hand in car mode starts with tool 1, the car's cutter.
+    int tool = 0;
+    window.ParamDialogHook = [&tool](TMachParamEdit& dialog) {
+      tool = dialog.ToolList->currentIndex() + 1;
+      dialog.OKButt->click();
+      return dialog.result();
+    };
     WalkWithAPlan(window);
+    TWindowFixture::AnswerRasterPlans(window);
+    QCOMPARE(tool, 1);
     QVERIFY(window.SaveNativeProgram(program));
   }
 
@@ -162,7 +173,12 @@ private slots:
       window->ScaleEdit()->SetValueFloat(60);
       QVERIFY(TWindowFixture::WalkTo(*window, TWizardPage::SetupBMP));
       window->ReliefDepthEdit()->SetValueFloat(4.5);
+      QVERIFY(TWindowFixture::WalkTo(*window, TWizardPage::ModelPosition));
+      // The relief, not the flat picture, stands in the view from here on.
+      QVERIFY(window->SceneViewer()->Visible() & SceneBit(TSceneObject::DisplayModel));
+      QVERIFY(!(window->SceneViewer()->Visible() & SceneBit(TSceneObject::BMPModel)));
       WalkWithAPlan(*window);
+      QVERIFY(window->SceneViewer()->Visible() & SceneBit(TSceneObject::DisplayModel));
       QVERIFY(window->SaveNativeProgram(home + "/saved.fnc"));
       QVERIFY(window->SaveProjectFile(home + "/relief.MKJ"));
     }
@@ -246,6 +262,24 @@ private slots:
     window->GotoWizardStep(LastWizardStep(TJobKind::Car));
     QCOMPARE(window->ActivePage(), TWizardPage::CNCTab);
     QCOMPARE(messages_, QStringList{MainMessage(TMainMessage::CarPostMissing).arg(fixture_->home.path() + "/program/")});
+  }
+
+  // The car wizard's tool question opens the editor on tool 1, the tool it asks about.
+  void TheCarToolQuestionEditsToolOne() {
+    auto window = Window(*fixture_);
+    window->ToolOffsets.SetCount(2);
+    window->ToolOffsets.GetItemData(1).SetDiameter(10);
+    window->ToolOffsets.SetCurrentIndex(2);
+    window->AskYesNo = [](const QString&) { return true; };
+    int shown = 0;
+    window->ToolEditorHook = [&](TToolEditor& editor) {
+      editor.show();
+      shown = editor.SelectedTool();
+      return int(QDialog::Rejected);
+    };
+    QTest::mouseClick(window->PlanButton("OpenTorvexButt"), Qt::LeftButton);
+    QCOMPARE(shown, 1);
+    QVERIFY(!window->TorvexMode);  // tool 1 is still no 1/4" ball: the wizard does not start
   }
 
   void AWrittenProgramGoesToTheSimulator() {

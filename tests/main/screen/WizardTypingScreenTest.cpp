@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDoubleSpinBox>
 #include <QImage>
+#include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QtTest>
@@ -40,11 +41,7 @@ private:
 
   std::unique_ptr<TMLRK3DProForm> Window() {
     auto window = fixture_.RecordingWindow(messages_);
-    window->ChoosePlanHook = [] { return std::optional<TMachiningType>(TMachiningType::mtRaster); };
-    window->ParamDialogHook = [](TMachParamEdit& dialog) {
-      dialog.OKButt->click();
-      return dialog.result();
-    };
+    TWindowFixture::AnswerRasterPlans(*window);
     window->activateWindow();
     return window;
   }
@@ -102,6 +99,10 @@ private:
       QVERIFY2(QTest::qWaitFor([&] { return window.NextButt()->isEnabled(); }, 3000),
                qPrintable(window.PageControl()->currentWidget()->objectName()));
       QTest::mouseClick(window.NextButt(), Qt::LeftButton);
+      // "Calculating . . .Please Wait" goes with the next frame.
+      const QLabel* wait = window.findChild<QLabel*>(QStringLiteral("WaitModelPos"));
+      QVERIFY(wait);
+      QTRY_VERIFY_WITH_TIMEOUT(wait->isHidden(), 3000);
     }
     QCOMPARE(window.ActivePage(), last);
   }
