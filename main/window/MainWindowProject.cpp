@@ -105,6 +105,10 @@ void TMLRK3DProForm::ApplyOptionsToControls() {
   directToDoxi_->setEnabled(!Simulator().ExistingExecutable().isEmpty());
   const double datum[3] = {options_.DatumPosX, options_.DatumPosY, options_.DatumPosZ};
   for (int a = 0; a < 3; ++a) datumEdits_[a]->setValue(datum[a]);
+  // A stored datum outside the billet's range is used as the edit clamps it, and kept so.
+  options_.DatumPosX = datumEdits_[0]->value();
+  options_.DatumPosY = datumEdits_[1]->value();
+  options_.DatumPosZ = datumEdits_[2]->value();
   defaultBilletWin_->DefImageXValue->SetValueFloat(options_.DefaultImageX);
   defaultBilletWin_->DefImageYValue->SetValueFloat(options_.DefaultImageY);
   carCentreEdit_->setMaximum(100);

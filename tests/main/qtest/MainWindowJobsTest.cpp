@@ -155,6 +155,28 @@ private slots:
     QCOMPARE(Program(home + "/next session.fnc"), expected);
   }
 
+  // A datum the billet no longer holds is clamped, and the program's comments name the datum it uses.
+  void AClampedDatumIsTheOneTheProgramNames() {
+    auto window = Window(*fixture_);
+    QVERIFY(window->OpenModelFile(fixture_->Box("datum.stl", {40, 20, 10})));
+    QVERIFY(TWindowFixture::WalkTo(*window, TWizardPage::DefineBillet));
+    window->BilletEdit(2)->SetValueFloat(65);
+    QTRY_COMPARE(window->Placement().BilletSizeZ, 65.0);
+    window->DatumEdit(2)->setValue(-32.5);
+    QCOMPARE(fixture_->options->DatumPosZ, -32.5);
+    window->BilletEdit(2)->SetValueFloat(12);
+    QTRY_COMPARE(window->Placement().BilletSizeZ, 12.0);
+    QCOMPARE(window->DatumEdit(2)->value(), -12.0);
+    QCOMPARE(fixture_->options->DatumPosZ, -12.0);
+    WalkWithAPlan(*window);
+    const QString file = fixture_->home.path() + "/datum.fnc";
+    QVERIFY(window->SaveNativeProgram(file));
+    const QByteArray program = Program(file);
+    QVERIFY(program.contains("(Datum offset Z:-12.000"));
+    QVERIFY(program.contains("(Z Datum is "));
+    QVERIFY2(!program.contains("32.500"), program.constData());
+  }
+
   void APictureProjectReopensAsTheJobItSaved() {
     QImage image(60, 40, QImage::Format_RGB32);
     for (int y = 0; y < 40; ++y)
