@@ -1,8 +1,9 @@
-// Every definition of main/posts (LinuxCNC, GRBL 1.1, Mach3 / UCCNC, a generic RS274 with arcs as lines) posts
-// the bundled model's area clearance and raster plans, computed by the real kernel, alone and as one two-tool
-// job, and LinuxCNC's interpreter rs274 runs each program: accepted, every feed above 0, the spindle on before
-// the first cut and after every tool change, and the controller's moves those of the toolpath after the datum
-// shift (1e-3 mm). The GRBL program holds only words GRBL 1.1 knows.
+// Every definition of main/posts for an RS274 control (LinuxCNC, GRBL 1.1, Mach3 / UCCNC, a generic RS274 with
+// arcs as lines; the maker's own dialect is none) posts the bundled model's area clearance and raster plans,
+// computed by the real kernel, alone and as one two-tool job, and LinuxCNC's interpreter rs274 runs each
+// program: accepted, every feed above 0, the spindle on before the first cut and after every tool change, and
+// the controller's moves those of the toolpath after the datum shift (1e-3 mm). The GRBL program holds only
+// words GRBL 1.1 knows.
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
