@@ -43,6 +43,9 @@ constexpr Entry kTable[] = {
      "You do not have permission to edit the tooling file:\r%1\r\rTry running as Administrator."},
     {TMainMessage::CarPlanListMissing,
      "Cannot find Torvex car plan list: \r%1\rMachining plan(s) will need to be entered manually"},
+    {TMainMessage::CarPostMissing,
+     "The car post processor \"Quarrow (Metric) - Milling\" is not installed in %1\rChoose the post processor "
+     "of your control: the left-hand program is mirrored only by a control that mirrors on M71"},
     {TMainMessage::NoPlanToRecalculate, "No plan to re-calculate !"},
     {TMainMessage::ExportNameInvalid, "Filename \"%1\" Invalid.\nMust be ?????????.STL"},
     {TMainMessage::CarToolQuestion, "Tool 1 must be defined as a 1/4\" Ball Nosed Cutter\rEdit tooling now ?"},

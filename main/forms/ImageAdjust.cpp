@@ -197,6 +197,10 @@ TImageResizer::TImageResizer(QWidget* parent)
 
   auto* ok = new QPushButton(QStringLiteral("OK"), this);
   auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+  // Enter accepts the picture; it never toggles the inversion, the dialog's first button.
+  invert_->setAutoDefault(false);
+  cancel->setAutoDefault(false);
+  ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   auto* layout = new QGridLayout(this);

@@ -35,3 +35,33 @@ QString CarPlanListPath(const QString& programFolder) {
 QString CarHelpPath(const QString& programFolder) {
   return WithSeparator(programFolder) + QStringLiteral("Tutorials/Millrook Pro Car Wizard.pdf");
 }
+
+namespace {
+
+// The same fields of the settings and of the options, one way or the other.
+template <class From, class To>
+void CopyCarModeFields(const From& from, To& to) {
+  to.BilletSizeX = from.BilletSizeX;
+  to.BilletSizeY = from.BilletSizeY;
+  to.BilletSizeZ = from.BilletSizeZ;
+  to.DatumPosX = from.DatumPosX;
+  to.DatumPosY = from.DatumPosY;
+  to.DatumPosZ = from.DatumPosZ;
+  to.XBorderSize = from.XBorderSize;
+  to.YBorderSize = from.YBorderSize;
+  to.CutPlaneHeight = from.CutPlaneHeight;
+  to.CutPlaneType = from.CutPlaneType;
+  to.LastPitchAngle = from.LastPitchAngle;
+  to.LastTurnAngle = from.LastTurnAngle;
+  to.LastRollAngle = from.LastRollAngle;
+}
+
+}  // namespace
+
+TCarModeSettings TCarModeSettings::Take(const TOptions& options) {
+  TCarModeSettings settings;
+  CopyCarModeFields(options, settings);
+  return settings;
+}
+
+void TCarModeSettings::GiveBack(TOptions& options) const { CopyCarModeFields(*this, options); }

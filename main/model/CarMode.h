@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "base/MillrookOptions.h"
 #include "model/ToolOffsets.h"
 
 struct TCarSizeWarnings {
@@ -37,3 +38,18 @@ inline constexpr TCarArrowColour kCarArrowBad{1, 0, 0, 1};
 // The folder of the program + "TorvexCarPlan.mrp" and + "Tutorials/Millrook Pro Car Wizard.pdf".
 QString CarPlanListPath(const QString& programFolder);
 QString CarHelpPath(const QString& programFolder);
+
+// What a car job fixes for itself in the settings (the block, the datum, the border, the cut plane and the
+// car's orientation), kept from the job before it: leaving car mode, or closing the program in it, gives the
+// user's own settings back, so that the next job is not placed in the car's block.
+struct TCarModeSettings {
+  double BilletSizeX = 0, BilletSizeY = 0, BilletSizeZ = 0;
+  double DatumPosX = 0, DatumPosY = 0, DatumPosZ = 0;
+  double XBorderSize = 0, YBorderSize = 0;
+  double CutPlaneHeight = 0;
+  TCutPlaneType CutPlaneType = TCutPlaneType::cpMiddle;
+  float LastPitchAngle = 0, LastTurnAngle = 0, LastRollAngle = 0;
+
+  static TCarModeSettings Take(const TOptions& options);
+  void GiveBack(TOptions& options) const;
+};

@@ -483,7 +483,17 @@ void TPostProc::OutputTemplates(const QStringList& lines) {
 }
 
 void TPostProc::AddComment(const QString& text) {
-  if (addComments_) OutputLine(ExpandLine(commentChar_) + text);
+  if (!addComments_) return;
+  const QString opening = ExpandLine(commentChar_);
+  // A comment opened by "(" runs to the next ")" on these controls: it is closed, and brackets inside it (a
+  // folder's name, say) would end it early or nest, which the controls refuse.
+  if (opening.endsWith(u'(')) {
+    QString inner = text;
+    inner.replace(u'(', u'[').replace(u')', u']');
+    OutputLine(opening + inner + u')');
+    return;
+  }
+  OutputLine(opening + text);
 }
 
 void TPostProc::BuildPositionString(const TAxisSet& axes, const TAxisPositions& positions) {

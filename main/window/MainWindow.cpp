@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include "base/MainMessages.h"
+#include "base/SpecialFolders.h"
 #include "controls/LengthSpinBox.h"
 #include "controls/SpinSliderEdit.h"
 #include "controls/TutorialMenu.h"
@@ -37,6 +38,7 @@
 #include "forms/ToolEditor.h"
 #include "model/CarMode.h"
 #include "model/ProjectFile.h"
+#include "nc/Simulator.h"
 #include "view/SceneToolpaths.h"
 
 namespace {
@@ -81,7 +83,9 @@ TMLRK3DProForm::TMLRK3DProForm(TNetUtil& netUtil, TOptions& options, KernelEntry
                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
   };
 
-  post_ = std::make_unique<TPostProc>();
+  // The definitions shipped beside the program, as the car's plan list and the tutorials are.
+  post_ = std::make_unique<TPostProc>(netUtil_.Get_app_path(),
+                                      GetSpecialFolderPath(kFolderCommonData) + QStringLiteral("/Quarrow/Posts/"));
   ToolOffsets.MainIniPath = ToolLibrary.MainIniPath = netUtil_.get_EXE_INI();
   ToolOffsets.LoadFrom(options_.LastToolFile(), QStringLiteral("TOOLS"), true);
   ToolLibrary.LoadFrom(options_.LastToolFile(), QStringLiteral("LIBRARY"), false);
@@ -281,9 +285,11 @@ void TMLRK3DProForm::BuildMenus() {
     action->setCheckable(true);
     action->setChecked(option);
     connect(action, &QAction::toggled, this, [&option](bool on) { option = on; });
+    return action;
   };
   toggle(MainCaption(TMainCaption::LoadBoundaryItem), options_.LoadBoundary);
-  toggle(MainCaption(TMainCaption::DirectToDoxiItem), options_.DirectToDoxi);
+  directToDoxi_ = toggle(MainCaption(TMainCaption::DirectToDoxiItem), options_.DirectToDoxi);
+  directToDoxi_->setEnabled(!Simulator().ExistingExecutable().isEmpty());
   toggle(MainCaption(TMainCaption::QuarrowDirectivesItem), options_.QuarrowDirectives);
   toggle(MainCaption(TMainCaption::RapidOverItem), options_.RapidOver);
   connect(optionsMenu->addAction(MainCaption(TMainCaption::DefaultImageBilletItem)), &QAction::triggered, this,
@@ -450,6 +456,7 @@ bool TMLRK3DProForm::SavePostedProgram(QString fileName) {
   TNcJob job(MachiningList, ToolOffsets, options_);
   job.Model = NcModelValues();
   job.DefaultParams = commands_->LocalParams;
+  job.HandOver = SimulatorHandOver();
   TNcOutput output(*post_);
   TNcResult written = output.WritePostedProgram(job, index, fileName, false);
   if (written && TorvexMode)
@@ -467,9 +474,20 @@ bool TMLRK3DProForm::SaveNativeProgram(QString fileName) {
   TNcJob job(MachiningList, ToolOffsets, options_);
   job.Model = NcModelValues();
   job.DefaultParams = commands_->LocalParams;
+  job.HandOver = SimulatorHandOver();
   const TNcResult written = TNcOutput::WriteNativeProgram(job, fileName);
   if (!written) ShowMessage(written.error);
   return static_cast<bool>(written);
+}
+
+TSimulator TMLRK3DProForm::Simulator() const { return TSimulator(netUtil_.MainIni, netUtil_.ExecutablePath()); }
+
+std::function<void(const QString&)> TMLRK3DProForm::SimulatorHandOver() {
+  if (!directToDoxi_->isChecked() || !directToDoxi_->isEnabled()) return {};
+  return [this](const QString& file) {
+    const TSimulatorResult started = Simulator().SendFileToSimulator(file);
+    if (!started) ShowMessage(started.message);
+  };
 }
 
 QWidget* TMLRK3DProForm::BuildToolPage() {
@@ -534,7 +552,11 @@ QWidget* TMLRK3DProForm::BuildCarCentrePage() {
   carCentreEdit_->setObjectName(QStringLiteral("CarCentreEdit"));
   carCentreEdit_->setRange(0, 1000);
   layout->addWidget(carCentreEdit_);
-  layout->addWidget(new QLabel(MainCaption(TMainCaption::CarCentreNote)));
+  // The note wraps rather than being cut at the page's edge.
+  auto* note = new QLabel(MainCaption(TMainCaption::CarCentreNote));
+  note->setObjectName(QStringLiteral("CarCentreNote"));
+  note->setWordWrap(true);
+  layout->addWidget(note);
   layout->addStretch();
   connect(carCentreEdit_, &QDoubleSpinBox::valueChanged, this, [this](double value) {
     if (modelChanging_) return;
@@ -713,6 +735,8 @@ void TMLRK3DProForm::SortOutTabs() {
         if (const int car = CarPostIndex(post_->PostNamesList); car >= 0) {
           postCombo_->setCurrentIndex(car);
           postCombo_->setEnabled(false);
+        } else {
+          ShowMessage(MainMessage(TMainMessage::CarPostMissing).arg(netUtil_.Get_app_path()));
         }
       }
       break;
@@ -731,6 +755,8 @@ void TMLRK3DProForm::SortOutTabs() {
       }
       scene_->SetBilletWallsOpaque(false);
       simulationPage_->InvalidateGrid();
+      // A car job skips the Tooling page: its plans take tool 1, the 1/4" ball it was started with.
+      if (TorvexMode && ToolOffsets.Count() > 0) ToolOffsets.SetCurrentIndex(1);
       commands_->ResetLocalBounds();
       if (QPushButton* edit = PlanButton("EditPlanButt")) edit->setEnabled(MachiningList.Count() > 0);
       break;
@@ -765,12 +791,18 @@ void TMLRK3DProForm::ApplyNextRule(TNextRule rule) {
 
 void TMLRK3DProForm::EnableNext(bool enabled) {
   nextButt_->setEnabled(enabled);
-  if (enabled && isVisible()) nextButt_->setFocus();
+  // A change handler enables "Next >" while the user types: the edit keeps the keys that follow.
+  const QWidget* focused = QApplication::focusWidget();
+  const bool typing = focused && focused->isVisible() &&
+                      (qobject_cast<const QLineEdit*>(focused) || qobject_cast<const QAbstractSpinBox*>(focused));
+  if (enabled && isVisible() && !typing) nextButt_->setFocus();
 }
 
 void TMLRK3DProForm::ShowWaitPanel() {
   waitModelPos_->show();
   nextButt_->setEnabled(false);
+  // The wait ends with the next frame: one is asked for, so the label never outlives the work.
+  scene_->Redraw();
   // Without OpenGL no frame follows; the wait then ends when the window next runs its events.
   if (!scene_->CanDraw()) QTimer::singleShot(0, this, [this] { EndWait(); });
 }
@@ -964,6 +996,8 @@ void TMLRK3DProForm::closeEvent(QCloseEvent* event) {
   if (!closing_) {
     closing_ = true;
     commands_->LocalParams.SaveDefaults(netUtil_.MainIni);
+    // The next session starts from the user's own settings, not from the car's block and datum.
+    if (carModeSettings_) carModeSettings_->GiveBack(options_);
     options_.SaveOptions();
     if (CanWriteToFile(ToolOffsets.CurrentFile())) {
       ToolOffsets.SaveTo(ToolOffsets.CurrentFile(), QStringLiteral("TOOLS"));

@@ -21,6 +21,7 @@
 #include "model/MachiningStrategy.h"
 #include "model/ToolOffsets.h"
 #include "nc/NcOutput.h"
+#include "nc/Simulator.h"
 #include "view/SceneView.h"
 #include "window/WizardLayout.h"
 #include "window/WizardPages.h"
@@ -156,6 +157,10 @@ public:
   bool SaveNativeProgram(QString fileName = {});
   // The model's numbers NC output reads, as the model set-up provides them.
   std::function<void(TNcModelValues&)> FillNcModelValues;
+  // "&Direct output to Cuttora": a written program is handed to the simulator while it is checked and enabled
+  // (enabled when the simulator's executable exists).
+  QAction* DirectToDoxiItem() const { return directToDoxi_; }
+  TSimulator Simulator() const;
   // The tool editor, shown modally; tests replace it.
   std::function<int(TToolEditor&)> ToolEditorHook;
 
@@ -174,6 +179,9 @@ public:
   void Open3DButtClick();
   void ReOpenClick();
   void OpenTorvexButtClick();
+  // Car mode on or off: entering keeps the settings the car job fixes, leaving gives them back to the options
+  // and the controls.
+  void SetTorvexMode(bool car);
   void InvertModelButtClick();
   void ExportStlClick();
   // Clears everything a previous model left: plans, rotations, scale, borders, sizes and positions.
@@ -268,6 +276,8 @@ private:
   QWidget* BuildSimulationPage();
   void RefreshToolList();
   void EditToolingClick();
+  // The hand-over of a written program, or none when direct output is off.
+  std::function<void(const QString&)> SimulatorHandOver();
   void LoadPlansClick();
   void SavePlansClick();
   void AboutClick();
@@ -370,6 +380,9 @@ private:
   // A project just opened keeps its cut plane when the Cut Plane page is shown, instead of the centre that a
   // new model starts with, so that the window computes the job the batch run computes from the same file.
   bool projectCutPlane_ = false;
+  // Likewise a picture project keeps its billet and relief depth when their pages are shown.
+  bool projectPicture_ = false;
+  std::optional<TCarModeSettings> carModeSettings_;  // the user's settings while a car job runs
   TSpinSliderEdit* rotationEdits_[3] = {};
   TSpinSliderEdit* cutPlaneEdit_ = nullptr;
   TSpinSliderEdit* billetEdits_[3] = {};
@@ -389,6 +402,7 @@ private:
   bool bitmapJustLoaded_ = false;
   QAction* saveStlAction_ = nullptr;
   QAction* openProjectAction_ = nullptr;
+  QAction* directToDoxi_ = nullptr;
   QMenu* helpMenu_ = nullptr;
   QAction* aboutAction_ = nullptr;
   bool tutorialsBuilt_ = false;

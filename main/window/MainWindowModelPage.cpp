@@ -93,23 +93,23 @@ void TMLRK3DProForm::Open3DButtClick() {
   const QString file = ChooseFile(QString(), options_.LastOpenDirectory(), MainCaption(TMainCaption::ModelFilter));
   if (file.isEmpty()) return;
   options_.LastFileWasTorvex = false;
-  TorvexMode = false;
+  SetTorvexMode(false);
   OpenModelFile(file);
 }
 
 void TMLRK3DProForm::ReOpenClick() {
   if (options_.LastFileWasBMP) {
-    TorvexMode = false;
+    SetTorvexMode(false);
     OpenImageFile(options_.LastBMPUsed());
     return;
   }
   if (options_.LastFileWasTorvex) {
     if (!CarToolOK(ToolOffsets)) return;
-    TorvexMode = true;
+    SetTorvexMode(true);
     carCentreEdit_->setValue(0);
     options_.CarCentre = 0;
   } else {
-    TorvexMode = false;
+    SetTorvexMode(false);
   }
   OpenModelFile(options_.LastFileUsed());
 }
@@ -117,20 +117,39 @@ void TMLRK3DProForm::ReOpenClick() {
 void TMLRK3DProForm::OpenTorvexButtClick() {
   if (!CarToolOK(ToolOffsets)) {
     if (!AskYesNo(MainMessage(TMainMessage::CarToolQuestion))) return;
+    // The editor opens on the tool the question is about.
+    if (ToolOffsets.Count() > 0) ToolOffsets.SetCurrentIndex(1);
     EditToolingClick();
     if (!CarToolOK(ToolOffsets)) return;
   }
   const QString file = ChooseFile(QString(), options_.LastOpenDirectory(), MainCaption(TMainCaption::ModelFilter));
   if (file.isEmpty()) return;
   options_.LastFileWasTorvex = true;
-  TorvexMode = true;
+  SetTorvexMode(true);
   carCentreEdit_->setValue(0);
   options_.CarCentre = 0;
   OpenModelFile(file);
 }
 
+void TMLRK3DProForm::SetTorvexMode(bool car) {
+  if (car && !TorvexMode) carModeSettings_ = TCarModeSettings::Take(options_);
+  if (!car && carModeSettings_) {
+    carModeSettings_->GiveBack(options_);
+    carModeSettings_.reset();
+    const bool changing = modelChanging_;
+    modelChanging_ = true;
+    SetBilletSize(options_.BilletSizeX, options_.BilletSizeY, options_.BilletSizeZ, true);
+    const double datum[3] = {options_.DatumPosX, options_.DatumPosY, options_.DatumPosZ};
+    for (int a = 0; a < 3; ++a) datumEdits_[a]->setValue(datum[a]);
+    for (TLengthSpinBox* edit : datumEdits_) edit->setEnabled(true);
+    modelChanging_ = changing;
+  }
+  TorvexMode = car;
+}
+
 void TMLRK3DProForm::ResetModelState() {
   projectCutPlane_ = false;
+  projectPicture_ = false;
   const bool changing = modelChanging_;
   modelChanging_ = true;
   placement_.ResetModelState();
@@ -283,6 +302,7 @@ void TMLRK3DProForm::ResetRotationsClick() {
     edit->SetValue(0);
   }
   loadedModel_.ResetRotations();
+  options_.LastPitchAngle = options_.LastTurnAngle = options_.LastRollAngle = 0;
   UpdateModelBounds();
 }
 
@@ -688,6 +708,9 @@ void TMLRK3DProForm::ModelPageShown(TWizardPage page) {
       if (TorvexMode) {
         SetBilletSize(options_.DefaultTorvexBilletX, options_.DefaultTorvexBilletY, options_.DefaultTorvexBilletZ,
                       true);
+      } else if (BitmapMode && projectPicture_) {
+        // A picture project keeps the billet it was saved with.
+        BilletEditChange();
       } else if (BitmapMode) {
         // A new picture takes the default picture billet once; a relief billet is always 3 mm deep.
         const double x = bitmapJustLoaded_ ? options_.DefaultImageX : placement_.BilletSizeX;
@@ -720,7 +743,9 @@ void TMLRK3DProForm::ModelPageShown(TWizardPage page) {
     }
     case TWizardPage::SetupBMP:
       bmpDepthEdit_->SetMaxValueFloat(placement_.BilletSizeZ);
-      bmpDepthEdit_->SetValueFloat(1.5);
+      // A new picture starts 1.5 mm deep; a picture project keeps the depth it was saved with.
+      bmpDepthEdit_->SetValueFloat(projectPicture_ ? options_.BitmapDepth : 1.5);
+      projectPicture_ = false;
       break;
     case TWizardPage::TorvexModelPosition:
     case TWizardPage::ModelPosition: SetupPositionSliders(); break;

@@ -32,7 +32,7 @@ void TMLRK3DProForm::OpenBMPButtClick() {
                                   MainCaption(TMainCaption::PictureFilter));
   if (file.isEmpty()) return;
   options_.LastFileWasTorvex = false;
-  TorvexMode = false;
+  SetTorvexMode(false);
   OpenImageFile(file);
 }
 
@@ -82,7 +82,12 @@ bool TMLRK3DProForm::OpenImageFile(const QString& path) {
 
 void TMLRK3DProForm::BuildRelief() {
   placement_.ReliefDepth = bmpDepthEdit_->ValueFloat();
+  // The depth entered is the project's, as the relief is built with it.
+  if (!modelChanging_) options_.BitmapDepth = static_cast<float>(placement_.ReliefDepth);
   CreateRelief(picture_, placement_, displayModel_);
+  // The relief takes the picture plane's place in the view.
+  scene_->SetObjectVisible(TSceneObject::DisplayModel, true);
+  scene_->SetObjectVisible(TSceneObject::BMPModel, false);
   computation_->TempModelDirty = true;
   RedrawBillet();
   ShowModelsInScene();

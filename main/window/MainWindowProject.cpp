@@ -30,12 +30,19 @@ void TMLRK3DProForm::OpenProjectClick() {
 }
 
 bool TMLRK3DProForm::OpenProjectFile(const QString& path) {
+  // The user's own settings, should the project be a car job.
+  const TCarModeSettings before = carModeSettings_ ? *carModeSettings_ : TCarModeSettings::Take(options_);
   TMachiningList scratch;
   const TProjectResult read = ReadProjectFile(path, options_, scratch);
   if (!read) {
     ShowMessage(read.error);
     return false;
   }
+  // The project brings its own settings; a car project keeps those it fixes from the settings before it.
+  carModeSettings_.reset();
+  TorvexMode = false;
+  if (options_.LastFileWasTorvex) carModeSettings_ = before;
+  const float angles[3] = {options_.LastPitchAngle, options_.LastTurnAngle, options_.LastRollAngle};
   projName_->setText(MainCaption(TMainCaption::PlanListPrefix) + QFileInfo(path).fileName());
   projName_->setToolTip(path);
   const bool changing = modelChanging_;
@@ -45,6 +52,9 @@ bool TMLRK3DProForm::OpenProjectFile(const QString& path) {
   TorvexMode = options_.LastFileWasTorvex;
   if (options_.LastFileWasBMP) OpenImageFile(options_.LastBMPUsed());
   else OpenModelFile(options_.LastFileUsed());
+  // Opening the model turned it back to 0: the project's orientation comes back, as the batch run turns it.
+  if (!options_.LastFileWasBMP && ModelLoaded)
+    for (int a = 0; a < 3; ++a) rotationEdits_[a]->SetValue(static_cast<int>(angles[a]));
   scaleEdit_->SetValueFloat(options_.Scale);
   carCentreEdit_->setValue(0);
   modelChanging_ = changing;
@@ -52,6 +62,8 @@ bool TMLRK3DProForm::OpenProjectFile(const QString& path) {
   if (!options_.LastFileWasBMP) {
     ApplyProjectCutPlane();
     projectCutPlane_ = true;
+  } else {
+    projectPicture_ = true;
   }
   // Opening the model cleared the plan list; the project's plans come back, to be computed again.
   ReadProjectPlans(path, MachiningList);
@@ -89,8 +101,14 @@ void TMLRK3DProForm::ApplyOptionsToControls() {
     cutPlaneEdit_->SetValueFloat(options_.CutPlaneHeight);
     updateCPType_ = true;
   }
+  directToDoxi_->setChecked(options_.DirectToDoxi);
+  directToDoxi_->setEnabled(!Simulator().ExistingExecutable().isEmpty());
   const double datum[3] = {options_.DatumPosX, options_.DatumPosY, options_.DatumPosZ};
   for (int a = 0; a < 3; ++a) datumEdits_[a]->setValue(datum[a]);
+  // A stored datum outside the billet's range is used as the edit clamps it, and kept so.
+  options_.DatumPosX = datumEdits_[0]->value();
+  options_.DatumPosY = datumEdits_[1]->value();
+  options_.DatumPosZ = datumEdits_[2]->value();
   defaultBilletWin_->DefImageXValue->SetValueFloat(options_.DefaultImageX);
   defaultBilletWin_->DefImageYValue->SetValueFloat(options_.DefaultImageY);
   carCentreEdit_->setMaximum(100);

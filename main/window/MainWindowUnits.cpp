@@ -76,9 +76,12 @@ void TMLRK3DProForm::UpdateSizeLabels() {
 void TMLRK3DProForm::UpdateDatum() {
   const TDatumRanges r = DatumRanges(placement_);
   const double limits[3][2] = {{r.MinX, r.MaxX}, {r.MinY, r.MaxY}, {r.MinZ, r.MaxZ}};
+  double* const stored[3] = {&options_.DatumPosX, &options_.DatumPosY, &options_.DatumPosZ};
   for (int a = 0; a < 3; ++a) {
     const QSignalBlocker quiet(datumEdits_[a]);
     datumEdits_[a]->setRange(limits[a][0], limits[a][1]);
+    // A datum the new billet clamps is the one the program uses: its comment must say the same.
+    if (!modelChanging_) *stored[a] = datumEdits_[a]->value();
   }
   scene_->SetDatum(DatumScenePosition(placement_, {static_cast<float>(datumEdits_[0]->value()),
                                                    static_cast<float>(datumEdits_[1]->value()),

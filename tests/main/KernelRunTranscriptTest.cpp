@@ -12,22 +12,16 @@
 
 #include "compute/KernelLibrary.h"
 #include "compute/PlanComputation.h"
+#include "support/BundledModelHost.h"
 #include "support/TestFolders.h"
 
 namespace {
 
-class ExampleHost : public TComputationHost {
+class ExampleHost : public QuietComputationHost {
 public:
-  void ShowMessage(const QString& text) override { messages << text; }
-  void StartCalculating() override {}
-  void StopCalculating() override {}
-  void ShowProgress(int) override {}
-  void KernelFinished() override {}
   bool WriteTempModel(const QString& fileName) override {
     return QFile::copy(MILLROOK_EXAMPLES "/stepped_block.stl", fileName);
   }
-  void AttachPlanButtons(TMachiningData&) override {}
-  QStringList messages;
 };
 
 // The plan behind examples/raster_linking.mco.in: raster passes 2 mm apart with the 6 mm ball over the block's

@@ -185,7 +185,7 @@ TEST_F(NcJob, BothProgramsSubtractTheDatum) {
   EXPECT_TRUE(posted.contains("G1 Z1.000 F600"));
   // The native program ends at the last plan's safe height in the same frame, and goes home incrementally.
   EXPECT_EQ(native.mid(native.size() - 4), (QStringList{"G0 Z10.000", "M05", "G91 G28 X0 Y0 Z0", "M30"}));
-  EXPECT_TRUE(posted.contains("(Z Datum is -2.000 from top of Billet !"));
+  EXPECT_TRUE(posted.contains("(Z Datum is -2.000 from top of Billet !)"));
   options.QuarrowDirectives = true;
   EXPECT_TRUE(Native().contains("(Z Datum is -2.000 from top of Billet !"));
 }

@@ -16,6 +16,7 @@
 #include "compute/KernelLibrary.h"
 #include "compute/PlanComputation.h"
 #include "nc/NcOutput.h"
+#include "support/BundledModelHost.h"
 #include "support/Rs274.h"
 #include "support/TestFolders.h"
 
@@ -51,34 +52,6 @@ Box PlanExtent(const TMachiningData& plan, const std::array<double, 3>& datum) {
   return box;
 }
 
-// temp.stl in the billet frame: the bundled block (100 x 60 x 55) with its top at Z = 0.
-class BilletFrameModel : public TComputationHost {
-public:
-  void ShowMessage(const QString& text) override { messages << text; }
-  void StartCalculating() override {}
-  void StopCalculating() override {}
-  void ShowProgress(int) override {}
-  void KernelFinished() override {}
-  bool WriteTempModel(const QString& fileName) override {
-    QByteArray stl = ReadBytes(MILLROOK_EXAMPLES "/stepped_block.stl");
-    if (stl.size() < 84) return false;
-    quint32 count = 0;
-    std::memcpy(&count, stl.constData() + 80, 4);
-    for (quint32 i = 0; i < count; ++i)
-      for (int v = 0; v < 3; ++v) {
-        char* z = stl.data() + 84 + i * 50 + 12 + v * 12 + 8;
-        float value;
-        std::memcpy(&value, z, 4);
-        value -= 55;
-        std::memcpy(z, &value, 4);
-      }
-    QFile file(fileName);
-    return file.open(QIODevice::WriteOnly) && file.write(stl) == stl.size();
-  }
-  void AttachPlanButtons(TMachiningData&) override {}
-  QStringList messages;
-};
-
 TEST(RealController, TheRasterPlanRunsThroughRs274AsNativeAndPostedProgram) {
   const auto controller = Controller::Find();
   if (!controller)
@@ -101,7 +74,7 @@ TEST(RealController, TheRasterPlanRunsThroughRs274AsNativeAndPostedProgram) {
   plan.MachiningParams.BoundsMax = {100, 60, 0};
   plan.MachiningParams.StepOverMM = 2;
   plan.AddMove({1, 0, 0}, {}, {}, TCNCMoveType::cncSelectTool);
-  BilletFrameModel host;
+  BundledModelHost host;
   TPlanComputation computation(library.Entry(), list, tools, host);
   ASSERT_TRUE(computation.RunPlan(plan, false)) << host.messages.join('\n').toStdString();
   ASSERT_GT(plan.PathCount(), 100);

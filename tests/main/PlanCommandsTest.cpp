@@ -7,6 +7,7 @@
 #include <deque>
 
 #include "compute/KernelLibrary.h"
+#include "support/BundledModelHost.h"
 #include "support/TestFolders.h"
 
 namespace {
@@ -16,16 +17,11 @@ constexpr const char* kFails = "status 5124 101\nstatus 0 104\n";
 
 // The window as the plan commands see it: scripted answers of the chooser and the parameter dialog, fixed
 // billet and model rules, and a record of what was shown.
-class ScriptedWindow : public TComputationHost, public TPlanCommandHost {
+class ScriptedWindow : public QuietComputationHost, public TPlanCommandHost {
 public:
-  // TComputationHost
-  void ShowMessage(const QString& text) override { messages << text; }
-  void StartCalculating() override {}
-  void StopCalculating() override {}
-  void ShowProgress(int) override {}
-  void KernelFinished() override {}
+  // TComputationHost, whose messages the plan commands share
+  void ShowMessage(const QString& text) override { QuietComputationHost::ShowMessage(text); }
   bool WriteTempModel(const QString&) override { return true; }
-  void AttachPlanButtons(TMachiningData&) override {}
   // TPlanCommandHost
   std::optional<TMachiningType> ChoosePlanType() override { return chosen; }
   TParamEditResult EditLocalParams(const QString& caption, bool viewOnly, TMachiningType) override {
@@ -65,7 +61,7 @@ public:
   bool relief = false, customShown = false, controlsEnabled = true;
   TPlanBox customBox;
   int selectedTool = 0, refreshes = 0;
-  QStringList messages, captions;
+  QStringList captions;
 };
 
 class PlanCommandsTest : public ::testing::Test {

@@ -40,6 +40,19 @@ private slots:
     QCOMPARE(dialog.PixelCount()->text(), QStringLiteral("Pixels: 1,250.00"));
   }
 
+  // Enter accepts the adjusted picture as it is shown; it does not invert it.
+  void EnterAcceptsThePicture() {
+    QTemporaryDir folder;
+    TImageResizer dialog;
+    dialog.SetImageFile(WritePicture(folder, QSize(40, 20), QColor(60, 60, 60)));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QImage shown = dialog.Result();
+    QTest::keyClick(&dialog, Qt::Key_Return);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(dialog.Result(), shown);
+  }
+
   void TallPicturesTakeTheHeightFromMaxSize() {
     QTemporaryDir folder;
     TImageResizer dialog;

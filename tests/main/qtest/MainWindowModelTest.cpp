@@ -33,11 +33,7 @@ private:
 
   std::unique_ptr<TMLRK3DProForm> Window() {
     auto window = fixture_.RecordingWindow(messages_);
-    window->ChoosePlanHook = [] { return std::optional<TMachiningType>(TMachiningType::mtRaster); };
-    window->ParamDialogHook = [](TMachParamEdit& dialog) {
-      dialog.OKButt->click();
-      return dialog.result();
-    };
+    TWindowFixture::AnswerRasterPlans(*window);
     return window;
   }
 

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "compute/KernelLibrary.h"
+#include "forms/PlanDialog.h"
 #include "geometry/StlFile.h"
 #include "window/MainWindow.h"
 
@@ -67,6 +68,15 @@ public:
     window->AskYesNo = [](const QString&) { return false; };
     window->show();
     return window;
+  }
+
+  // The plan questions of `window` answered: a Raster Finishing plan, its dialog accepted as it opens.
+  static void AnswerRasterPlans(TMLRK3DProForm& window) {
+    window.ChoosePlanHook = [] { return std::optional<TMachiningType>(TMachiningType::mtRaster); };
+    window.ParamDialogHook = [](TMachParamEdit& dialog) {
+      dialog.OKButt->click();
+      return dialog.result();
+    };
   }
 
   // A box from the origin to `size` as a binary STL file in the home; empty when it cannot be written.

@@ -65,7 +65,7 @@ std::optional<Controller> Controller::Find() {
 Interpretation Controller::Run(const QString& program, const QString& folder, double homeZ) const {
   QFile table(folder + "/tool.tbl");
   table.open(QIODevice::WriteOnly);
-  table.write("T1 P1 D6.000 Z0\n");
+  table.write("T1 P1 D6.000 Z0\nT2 P2 D10.000 Z0\n");
   table.close();
   // The G28 home, in the interpreter's inches; rs274 rewrites the file, so each run gets its own copy.
   QFile variables(folder + "/rs274.var");
@@ -113,6 +113,7 @@ void Controller::Parse(const QString& text, Interpretation& result) {
       plane = args[0].contains("XZ") ? 18 : args[0].contains("YZ") ? 19 : 17;
     } else if (name == "STRAIGHT_TRAVERSE" || name == "STRAIGHT_FEED") {
       at = {arg(0), arg(1), arg(2)};
+      result.path.push_back({name == "STRAIGHT_FEED" ? Motion::Feed : Motion::Traverse, at, {}, {}});
       if (homing && name == "STRAIGHT_TRAVERSE") continue;
       result.moves.Add(at[0], at[1], at[2]);
       if (name == "STRAIGHT_FEED") result.cuts.Add(at[0], at[1], at[2]);
@@ -132,6 +133,7 @@ void Controller::Parse(const QString& text, Interpretation& result) {
       axis[normal] = rotation > 0 ? 1 : -1;
       AddArc(result.moves, at, end, centre, axis, std::abs(rotation) - 1);
       AddArc(result.cuts, at, end, centre, axis, std::abs(rotation) - 1);
+      result.path.push_back({Motion::Arc, end, centre, axis});
       at = end;
       ++result.arcs;
     }

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 struct Box {
   std::array<double, 3> min{1e300, 1e300, 1e300}, max{-1e300, -1e300, -1e300};
@@ -18,6 +19,12 @@ struct Box {
 void AddArc(Box& box, const std::array<double, 3>& start, const std::array<double, 3>& end,
             const std::array<double, 3>& centre, const std::array<double, 3>& axis, int turns = 0);
 
+// One move of the controller, in order: a traverse, a feed or an arc (with its centre and turning axis).
+struct Motion {
+  enum Kind { Traverse, Feed, Arc } kind = Traverse;
+  std::array<double, 3> end{}, centre{}, axis{};
+};
+
 // What rs274 prints for one program.
 struct Interpretation {
   int exitCode = -1;
@@ -26,13 +33,14 @@ struct Interpretation {
   Box cuts;   // the feed moves and arcs alone
   int arcs = 0;
   QStringList calls;  // the canonical calls' names, in order
+  std::vector<Motion> path;  // every move, the traverses of a G28 block too
 };
 
 class Controller {
 public:
   // rs274 from the cache scripts/setup.sh unpacks it into, or from the installed package.
   static std::optional<Controller> Find();
-  // Interprets `program` in `folder`, with tool 1 a 6 mm cutter and the G28 home `homeZ` mm up.
+  // Interprets `program` in `folder`, with tool 1 a 6 mm cutter, tool 2 a 10 mm one and the G28 home `homeZ` mm up.
   Interpretation Run(const QString& program, const QString& folder, double homeZ) const;
 
 private:
