@@ -157,13 +157,13 @@ struct KnownThinStock {
   double worst;
 };
 const KnownThinStock kKnownThinStock[] = {
-    {"temp_Raster.mco", "SineReliefWithBoss", 0.04},
-    {"temp_Spiral.mco", "SineReliefWithBoss", 0.035},
-    {"temp_WaterLine.mco", "SineReliefWithBoss", 0.025},
-    {"temp_ConstStepover.mco", "SteppedBlockWithPocket", 0.06},
+    {"temp_Raster.mco", "SineReliefWithBoss", 0.038},
+    {"temp_Spiral.mco", "SineReliefWithBoss", 0.033},
+    {"temp_WaterLine.mco", "SineReliefWithBoss", 0.021},
+    {"temp_ConstStepover.mco", "SteppedBlockWithPocket", 0.055},
     {"temp_RasterRoughing0.mco", "SineReliefWithBoss", 0.04},
-    {"temp_Combi1.mco", "SineReliefWithBoss", 0.04},
-    {"temp_Combi1.mco", "SteppedBlockWithPocket", 0.025},
+    {"temp_Combi1.mco", "SineReliefWithBoss", 0.038},
+    {"temp_Combi1.mco", "SteppedBlockWithPocket", 0.021},
 };
 
 double ThinStockAllowed(const std::string& macro, const std::string& model, double tolerance) {
