@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "compute/KernelLibrary.h"
+#include "support/ExamplePlan.h"
 #include "support/Goldens.h"
 #include "support/TestFolders.h"
 
@@ -226,7 +227,7 @@ TEST_F(StubKernelRun, TheCombinationRunsRasterThenWaterline) {
 }
 
 // The macros of the strategies that run more than one, as the computation writes them for the raster example
-// (a 6 mm ball nose, bounds (0, 0, -20)-(100, 80, 0), 0.5 left): fixtures of the strategy guard.
+// with the 6 mm ball as tool 1: fixtures of the strategy guard.
 TEST_F(StubKernelRun, RoughingAndCombinationMacrosMatchTheirGoldens) {
   tools.GetItemData(1).SetToolType(TCutterTypes::ctBallNose);
   tools.GetItemData(1).SetDiameter(6);
@@ -242,19 +243,8 @@ TEST_F(StubKernelRun, RoughingAndCombinationMacrosMatchTheirGoldens) {
   for (const auto& s : strategies) {
     Script("end\n");
     made->MachiningType = s.type;
-    TMachiningParams& p = made->MachiningParams;
-    p.ToolNum = 1;
-    p.BoundsMin = {0, 0, -20};
-    p.BoundsMax = {100, 80, 0};
-    p.RestAmount = 0.5;
-    p.StepOverMM = 0.6;
-    p.Angle = 45;
-    p.AngleLo = 0;
-    p.AngleHi = 90;
-    p.ContactOnly = false;
-    p.SafeHeight = 5;
-    p.RampInRadius = 3;
-    p.MachiningDirection = TMachDir::mdBiDir;
+    made->MachiningParams = ExamplePlan();
+    made->MachiningParams.ToolNum = 1;
     TPlanComputation run(library.Entry(), list, tools, host);
     run.Today = [] { return QDate(2026, 12, 15); };
     ASSERT_TRUE(run.RunPlan(*made, true));

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -218,6 +219,7 @@ StrategyRun RunMacros(const std::vector<std::string>& macros, const std::vector<
 
 void ExpectSound(const StrategyRun& run, bool owesToolpath) {
   const strategy_judge::Verdict& v = run.verdict;
+  std::printf("verdict: %s\n", v.Describe().c_str());  // the figures of every run, passed or not
   SCOPED_TRACE(v.Describe());
   EXPECT_TRUE(run.computed) << "the toolpath was not streamed to its end";
   EXPECT_EQ(v.gouges, 0) << "the cutter cuts into the part";
