@@ -1,7 +1,7 @@
 // The program itself runs the bundled project in batch, with no display, once for each strategy that computes,
 // and LinuxCNC's interpreter rs274 takes every program it writes: no error, every feed word above 0, the tool
 // change and the spindle start before the first cut, and every cutting move inside the billet grown by the
-// cutter's radius.
+// cutter's radius and no higher than the safe height.
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -18,6 +18,9 @@ namespace {
 
 constexpr double kBillet[3] = {110, 70, 55};  // examples/stepped_block.MK3
 constexpr double kCutterRadius = 3;           // its default 6 mm ball
+// Its safe height over the billet's top: ramps and leads into the stock begin no higher, since the kernel
+// knows no other height clear of the billet.
+constexpr double kSafeHeight = 5;
 
 // The bundled project and its model copied into `folder`, its one plan of the given strategy.
 QString BundledProject(const QString& folder, TMachiningType strategy) {
@@ -53,51 +56,63 @@ BatchResult RunBatch(const QString& project) {
   return result;
 }
 
-TEST(BatchProgram, EveryComputingStrategyWritesAProgramThatRs274Runs) {
+// The batch run of the bundled project with one strategy, its program judged as a control takes it.
+void ExpectRs274RunsTheBatchProgram(TMachiningType strategy) {
   const auto controller = Controller::Find();
   if (!controller) GTEST_SKIP() << "LinuxCNC's rs274 is not available: scripts/setup.sh unpacks it into "
                                 << Rs274Place().toStdString();
   TestHome home;
-  const TMachiningType strategies[] = {TMachiningType::mtRaster, TMachiningType::mtBaseRaster,
-                                       TMachiningType::mtRasterRoughing, TMachiningType::mtSpiral};
-  for (const TMachiningType strategy : strategies) {
-    const QString name = TMachiningTypeNames[static_cast<std::size_t>(strategy)];
-    SCOPED_TRACE(name.toStdString());
-    const QString folder = home.Path(QString::number(static_cast<int>(strategy)));
-    const BatchResult run = RunBatch(BundledProject(folder, strategy));
-    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
-    EXPECT_EQ(run.output, "MillrookPRO: Computing machining plan 1 of 1: " + name + "\nMillrookPRO: Written " +
-                              folder + "/stepped_block.fnc\n");
+  const QString name = TMachiningTypeNames[static_cast<std::size_t>(strategy)];
+  const QString folder = home.Path(QString::number(static_cast<int>(strategy)));
+  const BatchResult run = RunBatch(BundledProject(folder, strategy));
+  ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+  EXPECT_EQ(run.output, "MillrookPRO: Computing machining plan 1 of 1: " + name + "\nMillrookPRO: Written " + folder +
+                            "/stepped_block.fnc\n");
 
-    const QString program = folder + "/stepped_block.fnc";
-    const QString text = QString::fromLatin1(ReadBytes(program));
-    static const QRegularExpression feedWord(QStringLiteral("F(-?[0-9.]+)"));
-    int feeds = 0;
-    for (const QRegularExpressionMatch& m : feedWord.globalMatch(text)) {
-      EXPECT_GT(m.captured(1).toDouble(), 0) << m.captured(0).toStdString();
-      ++feeds;
-    }
-    EXPECT_GT(feeds, 0);
+  const QString program = folder + "/stepped_block.fnc";
+  const QString text = QString::fromLatin1(ReadBytes(program));
+  static const QRegularExpression feedWord(QStringLiteral("F(-?[0-9.]+)"));
+  int feeds = 0;
+  for (const QRegularExpressionMatch& m : feedWord.globalMatch(text)) {
+    EXPECT_GT(m.captured(1).toDouble(), 0) << m.captured(0).toStdString();
+    ++feeds;
+  }
+  EXPECT_GT(feeds, 0);
 
-    const Interpretation interpreted = controller->Run(program, folder, 60);
-    EXPECT_EQ(interpreted.exitCode, 0);
-    EXPECT_EQ(interpreted.errors.trimmed(), "executing");
-    qsizetype firstCut = 0;
-    while (firstCut < interpreted.calls.size() && interpreted.calls[firstCut] != "STRAIGHT_FEED" &&
-           interpreted.calls[firstCut] != "ARC_FEED")
-      ++firstCut;
-    ASSERT_LT(firstCut, interpreted.calls.size());
-    for (const char* call : {"CHANGE_TOOL", "SET_SPINDLE_SPEED", "START_SPINDLE_CLOCKWISE"}) {
-      const qsizetype at = interpreted.calls.indexOf(call);
-      EXPECT_TRUE(at >= 0 && at < firstCut) << call;
-    }
-    for (int k = 0; k < 3; ++k) {
-      const double low = k == 2 ? -kBillet[2] : -kCutterRadius;
-      const double high = k == 2 ? kCutterRadius : kBillet[k] + kCutterRadius;
-      EXPECT_GE(interpreted.cuts.min[k], low - 1e-3) << "axis " << k;
-      EXPECT_LE(interpreted.cuts.max[k], high + 1e-3) << "axis " << k;
-    }
+  const Interpretation interpreted = controller->Run(program, folder, 60);
+  EXPECT_EQ(interpreted.exitCode, 0);
+  EXPECT_EQ(interpreted.errors.trimmed(), "executing");
+  qsizetype firstCut = 0;
+  while (firstCut < interpreted.calls.size() && interpreted.calls[firstCut] != "STRAIGHT_FEED" &&
+         interpreted.calls[firstCut] != "ARC_FEED")
+    ++firstCut;
+  ASSERT_LT(firstCut, interpreted.calls.size());
+  for (const char* call : {"CHANGE_TOOL", "SET_SPINDLE_SPEED", "START_SPINDLE_CLOCKWISE"}) {
+    const qsizetype at = interpreted.calls.indexOf(call);
+    EXPECT_TRUE(at >= 0 && at < firstCut) << call;
+  }
+  for (int k = 0; k < 3; ++k) {
+    const double low = k == 2 ? -kBillet[2] : -kCutterRadius;
+    const double high = k == 2 ? kSafeHeight : kBillet[k] + kCutterRadius;
+    EXPECT_GE(interpreted.cuts.min[k], low - 1e-3) << "axis " << k;
+    EXPECT_LE(interpreted.cuts.max[k], high + 1e-3) << "axis " << k;
   }
 }
+
+class BatchProgramOfEveryStrategy : public ::testing::TestWithParam<TMachiningType> {};
+
+TEST_P(BatchProgramOfEveryStrategy, ComputesAProgramThatRs274Runs) { ExpectRs274RunsTheBatchProgram(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(Strategies, BatchProgramOfEveryStrategy,
+                         ::testing::Values(TMachiningType::mtRaster, TMachiningType::mtBaseRaster,
+                                           TMachiningType::mtRasterRoughing, TMachiningType::mtSpiral,
+                                           TMachiningType::mtAreaClear,
+                                           TMachiningType::mtHorizontalArea, TMachiningType::mtWaterLine,
+                                           TMachiningType::mtConstStepover, TMachiningType::mtCombi),
+                         [](const auto& info) {
+                           QString name = TMachiningTypeNames[static_cast<std::size_t>(info.param)];
+                           name.remove(QRegularExpression(QStringLiteral("[^A-Za-z]")));
+                           return name.toStdString();
+                         });
 
 }  // namespace

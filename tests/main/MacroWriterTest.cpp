@@ -1,31 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "compute/MacroWriter.h"
+#include "support/ExamplePlan.h"
 #include "support/Goldens.h"
 #include "support/TestFolders.h"
 
 namespace {
 
 QDate Clock() { return QDate(2026, 12, 15); }
-
-// The raster example: tool 2 a 6 mm ball nose, bounds (0, 0, -20)-(100, 80, 0), 0.5 left on the surface.
-TMachiningParams ExamplePlan() {
-  TMachiningParams p;
-  p.SetDefault();
-  p.ToolNum = 2;
-  p.BoundsMin = {0, 0, -20};
-  p.BoundsMax = {100, 80, 0};
-  p.RestAmount = 0.5;
-  p.StepOverMM = 0.6;
-  p.Angle = 45;
-  p.AngleLo = 0;
-  p.AngleHi = 90;
-  p.ContactOnly = false;
-  p.SafeHeight = 5;
-  p.RampInRadius = 3;
-  p.MachiningDirection = TMachDir::mdBiDir;
-  return p;
-}
 
 const TMacroTool kBallNose6{3, true};
 const QString kStl = QStringLiteral("/home/user/.local/share/Quarrow/temp.stl");

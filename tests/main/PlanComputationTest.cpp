@@ -10,6 +10,8 @@
 #include <functional>
 
 #include "compute/KernelLibrary.h"
+#include "support/ExamplePlan.h"
+#include "support/Goldens.h"
 #include "support/TestFolders.h"
 
 namespace {
@@ -222,6 +224,36 @@ TEST_F(StubKernelRun, TheCombinationRunsRasterThenWaterline) {
   EXPECT_EQ(p.AngleHi, 90);
   EXPECT_EQ(p.StepDown, 5);
   EXPECT_EQ(p.MachiningStyle, TMachStyle::msBiDir);
+}
+
+// The macros of the strategies that run more than one, as the computation writes them for the raster example
+// with the 6 mm ball as tool 1: fixtures of the strategy guard.
+TEST_F(StubKernelRun, RoughingAndCombinationMacrosMatchTheirGoldens) {
+  tools.GetItemData(1).SetToolType(TCutterTypes::ctBallNose);
+  tools.GetItemData(1).SetDiameter(6);
+  const struct {
+    TMachiningType type;
+    QStringList macros;
+  } strategies[] = {
+      {TMachiningType::mtRasterRoughing,
+       {"temp_RasterRoughing0.mco", "temp_RasterRoughing1.mco", "temp_RasterRoughing2.mco",
+        "temp_RasterRoughing3.mco"}},
+      {TMachiningType::mtCombi, {"temp_Combi1.mco", "temp_Combi2.mco"}},
+  };
+  for (const auto& s : strategies) {
+    Script("end\n");
+    made->MachiningType = s.type;
+    made->MachiningParams = ExamplePlan();
+    made->MachiningParams.ToolNum = 1;
+    TPlanComputation run(library.Entry(), list, tools, host);
+    run.Today = [] { return QDate(2026, 12, 15); };
+    ASSERT_TRUE(run.RunPlan(*made, true));
+    for (const QString& macro : s.macros) {
+      QByteArray text = ReadBytes(run.OutputPath() + macro);
+      text.replace(QFile::encodeName(run.OutputPath() + "temp.stl"), "/home/user/.local/share/Quarrow/temp.stl");
+      EXPECT_TRUE(MatchesGolden(text, "macros/" + macro));
+    }
+  }
 }
 
 class ArcIngestion : public ::testing::Test {

@@ -70,7 +70,8 @@ private:
   Ray& ray_;
 };
 
-// The VRML writer takes triangles and strip breaks only, and every unit.
+// The VRML writer takes triangles and strip breaks only, and every unit. Stock pieces with their own points go
+// to its stock colour hook, and only those whose piece word carries the cut-pair flag (bit 15).
 template <class Writer>
 class CVRMLFeed {
 public:
@@ -79,9 +80,13 @@ public:
   void OnTriangle(const CVector3f& a, const CVector3f& b, const CVector3f& c, int kind, int tag) {
     writer_.OnTriangle(a, b, c, kind, tag);
   }
+  void OnStockPiece(const CVector3f& a, const CVector3f& b, const CVector3f& c, int colour, std::uint16_t word) {
+    if (word & kCutPairFlag) writer_.OnStockColour(a, b, c, colour);
+  }
   void BreakStrip() { writer_.BreakStrip(); }
 
 private:
+  static constexpr std::uint16_t kCutPairFlag = 0x8000;
   Writer& writer_;
 };
 
@@ -107,7 +112,7 @@ void FeedPickCollection(Ray& ray, EvaSurfaceCollection& collection, int drawType
       });
 }
 
-// The VRML feed of one surface: a writer with OnTriangle and BreakStrip.
+// The VRML feed of one surface: a writer with OnTriangle, BreakStrip and the stock colour hook OnStockColour.
 template <class Writer>
 void FeedVRMLSurface(Writer& writer, EvaTessArea* surface) {
   feeding::CVRMLFeed<Writer> feed(writer);

@@ -88,6 +88,13 @@ void FragLinker::ComputeSafeZ() {
   if (safeZ < h) safeZ = h;
 }
 
+double FragLinker::RampTopUnderSafeZ(double height, double levelZ) const {
+  // The level above the first one is the stock's top, so the record's height may lie above the safe height;
+  // above that height there is nothing to ramp through, and the lead-in rises its own radius over the top.
+  const double top = safeZ - evaluator->link.verticalLeadInRadius;
+  return height > top ? std::max(top, levelZ) : height;
+}
+
 double FragLinker::GetToolpathTopZ(std::int32_t sourceKey, float offset) const {
   CEntityKey key(sourceKey);
   if (adjacencyTree && adjacencyTree->Contains(key)) {
@@ -219,6 +226,7 @@ void FragLinker::AddFrag(const CEntityKey& fragKey, const LinkRecord& record, CP
   }
   if (!pendingFrag.IsNull()) {
     LinkRecord e = record;
+    e.Height = RampTopUnderSafeZ(record.Height, FragLevelZ(*frag));
     if (!previousLinked) {
       e.ExitMarker = currentLevel;
       if (record.Kind == 3) {
@@ -235,12 +243,14 @@ void FragLinker::AddFrag(const CEntityKey& fragKey, const LinkRecord& record, CP
   } else {
     ComputeSafeZ();
     pendingFrag = fragKey;
+    LinkRecord entry = record;
+    entry.Height = RampTopUnderSafeZ(record.Height, FragLevelZ(*frag));
     if (record.Kind == 5 || record.Kind == 6) {
-      pendingFrag = EnterFirstFrag(pendingFrag, record, progress);
+      pendingFrag = EnterFirstFrag(pendingFrag, entry, progress);
     } else if (IsKind6Or12(kind) ||
                (kind == LinkPassKind::HorizontalArea && evaluator->link.rampHeightOffset > 0.0f)) {
       LinkRecord ramp(6);
-      ramp.Height = record.Height;
+      ramp.Height = entry.Height;
       pendingFrag = EnterFirstFrag(pendingFrag, ramp, progress);
     } else {
       pendingFrag = StartChain(pendingFrag, record, progress);

@@ -187,6 +187,8 @@ public:
   double PendingFragLength();
   void GetGroupFrags(CEntityKey fragKey, EntityList& out);
   void ComputeSafeZ();
+  // A ramp's top no higher than its lead-in can start under the safe height, nor below the frag's level.
+  double RampTopUnderSafeZ(double height, double levelZ) const;
 
   // Output.
   CEntityKey StoreBuilder(ToolpathBuilder& builder, std::int32_t type);
@@ -315,6 +317,10 @@ public:
   // What the link movements read of the linker.
   double GetToolpathTopZ(std::int32_t sourceKey, float offset) const override;
   const LinkLevelSet* GetLinkToolBoxSet() const override;
+  double LinkSafeHeight() const override { return safeZ; }
+  // Whether a horizontal lead circle keeps within the linked toolpaths' box grown by the cutter's radius: a
+  // lead beyond it would take the tool out past the stock the toolpaths machine.
+  bool LeadCircleInBounds(const CVector2d& centre, double R) const;
 
   // Core roughing ends.
   bool IsCoreRoughingTrimEnd(EvaToolpathFrag& frag, bool atStart) const;

@@ -61,6 +61,7 @@ CEntityKey FragLinker::StartChain(CEntityKey fragKey, const LinkRecord& record, 
   if (!coreEnd) {
     R = HorizontalLeadRadius(*frag, link.horizontalLeadInRadius);
     if (R > 0.0) check = FindHorizontalLeadArc(*frag, f.GetStartEnd(), R, centre, side);
+    if (R > 0.0 && !LeadCircleInBounds(centre, R)) R = 0.0;
   }
 
   EntityList leads(false);
@@ -144,6 +145,7 @@ CEntityKey FragLinker::EndChain(CEntityKey pendingKey, const LinkRecord& record,
   if (!coreEnd) {
     R = HorizontalLeadRadius(*frag, link.horizontalLeadOutRadius);
     if (R > 0.0) check = FindHorizontalLeadArc(*frag, f.GetEndEnd(), R, centre, side);
+    if (R > 0.0 && !LeadCircleInBounds(centre, R)) R = 0.0;
   }
 
   EntityList leads(false);

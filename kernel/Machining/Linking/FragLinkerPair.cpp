@@ -100,11 +100,11 @@ CEntityKey FragLinker::LinkFragPair(CEntityKey a, CEntityKey b, const LinkRecord
     };
     if (eligible(*EA) && link.horizontalLeadOutRadius > 0.0) {
       checkOut = FindHorizontalLeadArc(*EA, fa.GetEndEnd(), link.horizontalLeadOutRadius, cA, sA);
-      hOut = true;
+      hOut = LeadCircleInBounds(cA, link.horizontalLeadOutRadius);
     }
     if (eligible(*EB) && link.horizontalLeadInRadius > 0.0) {
       checkIn = FindHorizontalLeadArc(*EB, fb.GetStartEnd(), link.horizontalLeadInRadius, cB, sB);
-      hIn = true;
+      hIn = LeadCircleInBounds(cB, link.horizontalLeadInRadius);
     }
   }
 

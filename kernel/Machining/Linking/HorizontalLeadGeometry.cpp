@@ -22,7 +22,8 @@ double Angle(const CVector2d& v) {
   return a;
 }
 
-// Signed XY distance to every sub-path polyline of a toolpath: positive inside its closed profiles.
+}  // namespace
+
 double SignedDistanceToToolpath(const CVector2f& point, const CTessLinearBase& toolpath) {
   CSignedDistanceVisitor visitor(ToVector2d(point), 1000.0, -1.0);
   const CMsArrayView points = toolpath.points.View();
@@ -49,8 +50,6 @@ double SignedDistanceToToolpath(const CVector2f& point, const CTessLinearBase& t
   }
   return visitor.Signed();
 }
-
-}  // namespace
 
 CVector2d CircleTangentPoint(const CVector2d& E, const CVector2d& P, const CVector2d& C, double r, bool side) {
   const CVector2d d = E - C;

@@ -35,6 +35,9 @@ bool CircleTangentOrClosestPoints(CVector2d& p1, CVector2d& p2, const CVector2d&
 void AddHorizontalLeadArc(ToolpathBuilder& builder, const CVector3d& S, const CVector3d& E, const CVector2d& C,
                           double r, bool clockwise);
 
+// The signed XY distance to every sub-path polyline of a toolpath: positive inside its closed profiles.
+double SignedDistanceToToolpath(const CVector2f& point, const CTessLinearBase& toolpath);
+
 // The angle on a circle of radius R at horizontal offset x from its vertical line.
 double CircleAngleAtOffset(double x, double R);
 

@@ -27,7 +27,10 @@ bool FragLinker::FindHorizontalLeadArc(EvaToolpathFrag& frag, const CToolpathFra
   auto right = PlanCutterProbe(double(ReferenceHeight()), GetLinkToolBoxSet());
   left->BuildAtHeights(P, CL);
   right->BuildAtHeights(P, CR);
-  if (!left->raised) {
+  // A free side whose circle would take the tool out past the toolpaths is the second choice.
+  const bool leftFree = !left->raised && LeadCircleInBounds(CL, R);
+  const bool rightFree = !right->raised && LeadCircleInBounds(CR, R);
+  if (leftFree || (!left->raised && !rightFree)) {
     centre = CL;
     side = false;
   } else if (!right->raised) {
@@ -43,12 +46,21 @@ bool FragLinker::FindHorizontalLeadArc(EvaToolpathFrag& frag, const CToolpathFra
   return true;
 }
 
+bool FragLinker::LeadCircleInBounds(const CVector2d& centre, double R) const {
+  if (sourceBox.IsEmpty()) return true;
+  const double grow = evaluator->PlanCutter().radius + 1e-6;
+  return centre.x - R >= sourceBox.xmin - grow && centre.x + R <= sourceBox.xmax + grow &&
+         centre.y - R >= sourceBox.ymin - grow && centre.y + R <= sourceBox.ymax + grow;
+}
+
 bool FragLinker::HorizontalLeadOutCentre(EvaToolpathFrag& frag, double& radius, CVector2d& centre, bool& side,
                                          bool& checkNeeded) {
   radius = evaluator->link.horizontalLeadOutRadius;
   if (radius > 0.0) {
     checkNeeded = FindHorizontalLeadArc(frag, frag.Frag().GetEndEnd(), radius, centre, side);
-  } else {
+    if (!LeadCircleInBounds(centre, radius)) radius = 0.0;
+  }
+  if (!(radius > 0.0)) {
     const CVector3d e = frag.Frag().GetEndPoint();
     centre = {e.x, e.y};
     checkNeeded = false;

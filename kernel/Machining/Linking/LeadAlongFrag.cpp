@@ -2,6 +2,7 @@
 // rises from the frag's end, a lead-in copies the first stretch of the frag it enters and comes down into its
 // start; either in a vertical quarter arc at the frag end or in a vertical lead arc fitted along the frag.
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -242,13 +243,20 @@ double CLinkMovementConnect::RampHeightOffset(EvaToolpathFrag& frag, bool noDire
   return o >= 1.0 ? o : 1.0;
 }
 
+double CLinkMovementConnect::RaiseUnderSafeHeight(double raise, double z) const {
+  // The raised end is where the lead meets the link; above the safe height the link itself would feed down.
+  if (!toolpathLevels) return raise;
+  const double room = toolpathLevels->LinkSafeHeight() - z;
+  return room < raise ? std::max(room, 0.0) : raise;
+}
+
 CVector3d CLinkMovementConnect::BuildLeadOut(EvaToolpathFrag& frag, bool noDirectArc, bool adjust,
                                              double heightOffset) {
   const double R = linker->link.verticalLeadOutRadius;
   PlaceLeadEnds(&frag, nullptr, double(leadRadiusFactor) * R, 0.0, heightOffset, 0.0);
   const bool noDirect = noDirectArc || frag.GetLength() == 0.0;
   CVector3d P = FitLeadOut(frag, R, noDirect, adjust);
-  const double raise = RampHeightOffset(frag, noDirectArc);
+  const double raise = RaiseUnderSafeHeight(RampHeightOffset(frag, noDirectArc), P.z);
   if (raise > 0.0) {
     P.z += raise;
     InsertPiece(pieces.end(), PieceAt(P), PieceKind::Point, Last()->selector);
@@ -265,7 +273,7 @@ CVector3d CLinkMovementConnect::BuildLeadIn(EvaToolpathFrag& frag, bool noDirect
   PlaceLeadEnds(nullptr, &frag, 0.0, double(leadRadiusFactor) * R, 0.0, heightOffset);
   const bool noDirect = noDirectArc || frag.GetLength() == 0.0;
   CVector3d P = FitLeadIn(frag, R, noDirect, adjust);
-  const double raise = RampHeightOffset(frag, noDirectArc);
+  const double raise = RaiseUnderSafeHeight(RampHeightOffset(frag, noDirectArc), P.z);
   if (raise > 0.0) {
     P.z += raise;
     InsertPiece(pieces.begin(), PieceAt(P), PieceKind::Point, pieces.begin()->selector);

@@ -190,6 +190,8 @@ private:
   CVector3d FitLead(EvaToolpathFrag& frag, double R, bool noDirect, bool adjust, int side);
   // How far a lead's far end is raised for the ramp height offset.
   double RampHeightOffset(EvaToolpathFrag& frag, bool noDirectArc) const;
+  // The raise of a lead's end cut back so that the end stays at or under the safe height.
+  double RaiseUnderSafeHeight(double raise, double z) const;
 };
 
 // The two arcs at the ends of a curl link from A to B, in the vertical plane through A and B: their radii as

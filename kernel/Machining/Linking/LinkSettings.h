@@ -5,6 +5,7 @@
 // evaluator fills and implements it; tests fill it by hand.
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -136,6 +137,8 @@ public:
   virtual double GetToolpathTopZ(int32_t sourceKey, float offset) const = 0;
   // The area-clearance levels link movements test clearance against; null when there are none to keep.
   virtual const LinkLevelSet* GetLinkToolBoxSet() const = 0;
+  // The height the links travel at; no lead feeds above it.
+  virtual double LinkSafeHeight() const { return std::numeric_limits<double>::infinity(); }
 };
 
 // The linking plan over a machining box set of the part: both cutters dropped by the drop cutter.

@@ -10,10 +10,13 @@
 #include "Machining/Toolpaths/EvaToolpathFrag.h"
 #include "Machining/Toolpaths/FragCreation.h"
 #include "Machining/Linking/FragLinker.h"
+#include "Machining/Linking/HorizontalLeadGeometry.h"
 #include "Machining/CutterQueries/ToolBoxSignedDistance.h"
 #include "Machining/Toolpaths/ToolpathFrag.h"
 #include "Machining/Toolpaths/ToolpathKinds.h"
 #include "Runtime/ProgressScope.h"
+#include "Templates/TypedDtbObjectPtrR.h"
+#include "Tessellation/Entities/TessBoundary.h"
 
 namespace {
 
@@ -77,13 +80,21 @@ bool FragLinker::PlaceHelix(EvaTessToolpathAreaClear* area, CEntityKey fragKey, 
   radius = double(link.helixDiameter) * 0.5;
   sense = link.reverseDirection;
   // A helix of no width or no drop per turn would be a plunge or never come down: the profile ramp is used.
-  if (!area || !(radius > 0.0) || !(link.dropPerHelixRevolution > 0.0f)) return false;
+  if (!(radius > 0.0) || !(link.dropPerHelixRevolution > 0.0f)) return false;
   EvaluatorHolder<EvaToolpathFrag> frag = OpenLinkerFrag(database, fragKey);
   const CVector2d S = Plan(frag->Frag().GetStartPoint());
   const CVector2d T = UnitXY(frag->GetStartDirection());
   const CVector2d N = sense ? CVector2d(T.y, -T.x) : CVector2d(-T.y, T.x);
-  const double accept = radius - double(0.0012f);
   centre = S + N * radius;
+  if (evaluator->passesAxiallyOffset && evaluator->passKind == LinkPassKind::HorizontalArea) {
+    // Offset flats lie inside the profiles of their source toolpath: the helix must stay inside them.
+    const CTypedDtbObjectPtrR<CTessToolpath> source(database, frag->Frag().GetSourceKeyRef(), true);
+    if (SignedDistanceToToolpath(ToVector2f(centre), *source.get()) >= radius) return true;
+    centre = S - N * radius;
+    return SignedDistanceToToolpath(ToVector2f(centre), *source.get()) >= radius;
+  }
+  if (!area) return false;
+  const double accept = radius - double(0.0012f);
   if (SignedDistanceToToolBoxSet(centre, radius + 1.0, area) >= accept) return true;
   centre = S - N * radius;
   return SignedDistanceToToolBoxSet(centre, radius + 1.0, area) >= accept;

@@ -52,6 +52,9 @@ template <class P>
 concept HasEdge = requires(P& p, const CVector3f& v) { p.OnEdge(v, v, false, 0); };
 template <class P>
 concept HasBreakStrip = requires(P& p) { p.BreakStrip(); };
+// A stock colour hook: stock pieces with their own points go to it, with their piece word, instead of OnTriangle.
+template <class P>
+concept HasStockPieceHook = requires(P& p, const CVector3f& v) { p.OnStockPiece(v, v, v, 0, std::uint16_t(0)); };
 template <class P>
 concept HasElementEdge = requires(P& p, const CAreaEdge& e) { p.OnElementEdge(e); };
 template <class P>
@@ -423,6 +426,20 @@ void VisitStockTriangle(P& p, const CStockPolygonRecord& a, const CStockPolygonR
   }
 }
 
+// A piece of a cut cell with its piece word: a piece with its own points goes to the stock colour hook where
+// the processor has one.
+template <class P>
+void VisitStockPiece(P& p, const CStockPolygonRecord& a, const CStockPolygonRecord& b, const CStockPolygonRecord& c,
+                     int colour, const CVector3f* vertices, std::uint16_t word) {
+  if constexpr (HasStockPieceHook<P>) {
+    if (!vertices) {
+      p.OnStockPiece(a.position, b.position, c.position, colour, word);
+      return;
+    }
+  }
+  VisitStockTriangle(p, a, b, c, colour, vertices);
+}
+
 template <class P>
 void VisitStockEdge(P& p, const CStockPolygonRecord& a, const CStockPolygonRecord& b, const CVector3f* vertices) {
   if constexpr (HasEdge<P>)
@@ -559,8 +576,8 @@ void FeedStockCell(P& p, const CStockModelFeedSource& stock, int col, int row, b
       const CStockPolygonRecord &ra = polygon[static_cast<std::size_t>(a)], &rb = polygon[static_cast<std::size_t>(b)],
                                 &last = polygon.back(), &lastButOne = polygon[polygon.size() - 2];
       if (triangles) {
-        VisitStockTriangle(p, rb, last, lastButOne, 0, source);
-        VisitStockTriangle(p, rb, lastButOne, ra, 0, source);
+        VisitStockPiece(p, rb, last, lastButOne, 0, source, word);
+        VisitStockPiece(p, rb, lastButOne, ra, 0, source, word);
       }
       if (edges) {
         VisitStockEdge(p, rb, last, source);
@@ -579,7 +596,7 @@ void FeedStockCell(P& p, const CStockModelFeedSource& stock, int col, int row, b
     const CStockPolygonRecord& n2 = polygon[static_cast<std::size_t>(n1.next)];
     const CStockPolygonRecord& chosen = colourSource == 0 ? q : colourSource == 1 ? n1 : n2;
     if (!empty(q) || !empty(n1) || !empty(n2)) {
-      if (triangles) VisitStockTriangle(p, q, n1, n2, chosen.Colour(), source);
+      if (triangles) VisitStockPiece(p, q, n1, n2, chosen.Colour(), source, word);
       if (edges) VisitStockEdge(p, q, n2, source);
     }
     q.next = n1.next;  // the middle record is clipped off

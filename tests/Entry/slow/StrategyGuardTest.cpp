@@ -1,11 +1,13 @@
 // Every strategy macro exactly as the main program writes it, run through `entry` on models made here, and
 // its streamed toolpath judged from outside (StrategyJudge.h): no gouge beyond 0.03 mm, no stock thinner than
-// the plan's thickness by more than its tolerance, no program starting with a feed above its safe height, and
-// a toolpath where the model has what the strategy machines. A strategy whose plans are not built yet ends
-// with the kernel's status and is skipped; once it computes it is judged like the others.
+// the plan's thickness by more than its tolerance, no feed above the safe height or farther beyond the plan's
+// bounds than the cutter's radius and the thickness, and a toolpath where the model has what the strategy
+// machines. A strategy whose plans are not built yet ends with the kernel's status and is skipped; once it
+// computes it is judged like the others.
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -114,6 +116,8 @@ struct Strategy {
   // Whether a toolpath is owed on a model that has the strategy's features in its z range.
   bool owesToolpath;
   double stockTolerance;
+  // The macros run after the first, for a strategy the main program computes in several kernel runs.
+  std::vector<const char*> further = {};
 };
 
 struct Model {
@@ -141,6 +145,9 @@ const Strategy kStrategies[] = {
     {"temp_Spiral.mco", true, 0.02},         {"temp_WaterLine.mco", true, 0.02},
     {"temp_ConstStepover.mco", true, 0.02},  {"temp_CornerOffset.mco", true, 0.02},
     {"temp_Pencil.mco", true, 0.02},         {"temp_ParallelPencil.mco", true, 0.02},
+    {"temp_RasterRoughing0.mco", true, 0.02, {"temp_RasterRoughing1.mco", "temp_RasterRoughing2.mco",
+                                              "temp_RasterRoughing3.mco"}},
+    {"temp_Combi1.mco", true, 0.02, {"temp_Combi2.mco"}},
 };
 
 // Open faults: on these models the strategy leaves stock a little thinner than its tolerance allows. Each is
@@ -151,10 +158,13 @@ struct KnownThinStock {
   double worst;
 };
 const KnownThinStock kKnownThinStock[] = {
-    {"temp_Raster.mco", "SineReliefWithBoss", 0.04},
-    {"temp_Spiral.mco", "SineReliefWithBoss", 0.035},
-    {"temp_WaterLine.mco", "SineReliefWithBoss", 0.025},
-    {"temp_ConstStepover.mco", "SteppedBlockWithPocket", 0.06},
+    {"temp_Raster.mco", "SineReliefWithBoss", 0.038},
+    {"temp_Spiral.mco", "SineReliefWithBoss", 0.033},
+    {"temp_WaterLine.mco", "SineReliefWithBoss", 0.021},
+    {"temp_ConstStepover.mco", "SteppedBlockWithPocket", 0.055},
+    {"temp_RasterRoughing0.mco", "SineReliefWithBoss", 0.04},
+    {"temp_Combi1.mco", "SineReliefWithBoss", 0.038},
+    {"temp_Combi1.mco", "SteppedBlockWithPocket", 0.021},
 };
 
 double ThinStockAllowed(const std::string& macro, const std::string& model, double tolerance) {
@@ -169,29 +179,38 @@ struct StrategyRun {
   std::string failure;
 };
 
-StrategyRun RunMacro(std::string macro, const std::vector<Triangle>& triangles, double stockTolerance,
-                     double thinAllowed) {
+// The macros run in turn, their streams joined as the main program appends them to one plan; each later
+// run starts from wherever the machine stands.
+StrategyRun RunMacros(const std::vector<std::string>& macros, const std::vector<Triangle>& triangles,
+                      double stockTolerance, double thinAllowed) {
   TempFolder folder;
   const std::filesystem::path model = folder / "temp.stl";
   strategy_models::WriteBinaryStl(model, triangles);
-  macro.replace(macro.find(kMacroModelPath), std::strlen(kMacroModelPath), model.string());
-  const std::filesystem::path path = folder.Write("temp.mco", macro);
   stream = Stream();
-  pendingBreak = false;
-  const std::string narrow = path.string();
-  const std::u16string wide(narrow.begin(), narrow.end());
-  entry(wide.c_str(), Collect);
-
   StrategyRun run;
-  if (!stream.statuses.empty()) {
-    run.failure = "the kernel reported status " + std::to_string(stream.statuses.front());
-    return run;
+  for (std::string macro : macros) {
+    macro.replace(macro.find(kMacroModelPath), std::strlen(kMacroModelPath), model.string());
+    const std::filesystem::path path = folder.Write("temp.mco", macro);
+    stream.ended = false;
+    pendingBreak = true;
+    const std::string narrow = path.string();
+    const std::u16string wide(narrow.begin(), narrow.end());
+    entry(wide.c_str(), Collect);
+    if (!stream.statuses.empty()) {
+      run.failure = "the kernel reported status " + std::to_string(stream.statuses.front());
+      return run;
+    }
+    if (!stream.ended) return run;
   }
-  run.computed = stream.ended;
+  if (!stream.moves.empty()) stream.moves.front().broken = false;
+  run.computed = true;
+  const std::string& macro = macros.front();
   strategy_judge::JudgeSettings settings;
   settings.cutter = {MacroValue(macro, "ToolCutterDiameter", 0.0) / 2.0, MacroValue(macro, "ToolCornerRadius", 0.0)};
   settings.thickness = MacroValue(macro, "ToolThickness", 0.0);
   settings.safeZ = MacroValue(macro, "LinkSafeZ", 0.0);
+  settings.xLo = MacroValue(macro, "XMin", settings.xLo), settings.xHi = MacroValue(macro, "XMax", settings.xHi);
+  settings.yLo = MacroValue(macro, "YMin", settings.yLo), settings.yHi = MacroValue(macro, "YMax", settings.yHi);
   settings.stockTolerance = stockTolerance;
   settings.thinAllowed = thinAllowed;
   run.verdict = strategy_judge::Judge(triangles, settings).Run(stream.moves);
@@ -200,11 +219,14 @@ StrategyRun RunMacro(std::string macro, const std::vector<Triangle>& triangles, 
 
 void ExpectSound(const StrategyRun& run, bool owesToolpath) {
   const strategy_judge::Verdict& v = run.verdict;
+  std::printf("verdict: %s\n", v.Describe().c_str());  // the figures of every run, passed or not
   SCOPED_TRACE(v.Describe());
   EXPECT_TRUE(run.computed) << "the toolpath was not streamed to its end";
   EXPECT_EQ(v.gouges, 0) << "the cutter cuts into the part";
   EXPECT_EQ(v.thin, 0) << "less than the thickness is left";
   EXPECT_FALSE(v.startsWithFeedAboveSafe) << "the program begins with a feed above its safe height";
+  EXPECT_EQ(v.feedsAboveSafe, 0) << "a feed runs above the safe height";
+  EXPECT_EQ(v.feedsOutside, 0) << "a feed runs farther than the cutter's radius and the thickness beyond the bounds";
   if (owesToolpath) {
     EXPECT_GT(v.cuttingMoves, 0) << "an empty toolpath";
   }
@@ -214,9 +236,11 @@ class StrategyGuard : public ::testing::TestWithParam<std::tuple<Strategy, Model
 
 TEST_P(StrategyGuard, KeepsItsStockAndNeverCutsThePart) {
   const auto& [strategy, model] = GetParam();
-  const std::string macro = ReadText(kSource / "tests" / "data" / "main" / "macros" / strategy.macro);
-  const StrategyRun run = RunMacro(macro, model.make(), strategy.stockTolerance,
-                                   ThinStockAllowed(strategy.macro, model.name, strategy.stockTolerance));
+  const std::filesystem::path folder = kSource / "tests" / "data" / "main" / "macros";
+  std::vector<std::string> macros = {ReadText(folder / strategy.macro)};
+  for (const char* further : strategy.further) macros.push_back(ReadText(folder / further));
+  const StrategyRun run = RunMacros(macros, model.make(), strategy.stockTolerance,
+                                    ThinStockAllowed(strategy.macro, model.name, strategy.stockTolerance));
   const bool pencil = std::string(strategy.macro).find("Pencil") != std::string::npos ||
                       std::string(strategy.macro).find("CornerOffset") != std::string::npos;
   if (!run.failure.empty() && pencil) GTEST_SKIP() << run.failure << ": its pencil passes are not built yet";
@@ -227,6 +251,7 @@ TEST_P(StrategyGuard, KeepsItsStockAndNeverCutsThePart) {
 std::string CaseName(const ::testing::TestParamInfo<std::tuple<Strategy, Model>>& info) {
   std::string macro = std::get<0>(info.param).macro;
   macro = macro.substr(5, macro.size() - 9);  // temp_X.mco
+  if (!std::get<0>(info.param).further.empty()) macro.pop_back();  // temp_X1.mco: the first of several
   return macro + "_" + std::get<1>(info.param).name;
 }
 
@@ -242,7 +267,7 @@ TEST_P(ConstantStepoverOnBundledModel, ComputesAndKeepsItsStock) {
   const auto stepover = MacroValueAt(macro, "MachConstStepoverHorizontal");
   ASSERT_TRUE(stepover);
   macro.replace(stepover->first, stepover->second, GetParam());
-  const StrategyRun run = RunMacro(macro, BundledBlock(), 0.02, 0.02);
+  const StrategyRun run = RunMacros({macro}, BundledBlock(), 0.02, 0.02);
   ASSERT_TRUE(run.failure.empty()) << run.failure;
   ExpectSound(run, true);
 }

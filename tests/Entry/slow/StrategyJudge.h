@@ -78,6 +78,11 @@ struct Verdict {
   double worstGouge = 0.0, worstThin = 0.0;
   CVector3d worstGougeAt, worstThinAt;
   bool startsWithFeedAboveSafe = false;
+  // Feed samples above the safe height, and beyond the plan's bounds grown by the cutter's radius and the
+  // thickness.
+  long feedsAboveSafe = 0, feedsOutside = 0;
+  double worstOutside = 0.0;
+  CVector3d worstOutsideAt;
   CVector3d firstMove;
   std::int32_t firstFeed = -1;
   double highestFeed = -1e30;
@@ -87,7 +92,9 @@ struct Verdict {
     s << samples << " samples, " << cuttingMoves << " cutting moves; " << gouges << " gouging (worst " << worstGouge
       << " at " << worstGougeAt.x << ", " << worstGougeAt.y << ", " << worstGougeAt.z << "), " << thin
       << " thin (worst " << worstThin << " at " << worstThinAt.x << ", " << worstThinAt.y << ", " << worstThinAt.z
-      << "); highest feed z " << highestFeed << "; first move feed " << firstFeed << " to " << firstMove.x << ", "
+      << "); highest feed z " << highestFeed << " (" << feedsAboveSafe << " feed samples above the safe height), "
+      << feedsOutside << " feed samples beyond the bounds, the cutter radius and the thickness (worst " << worstOutside << " at "
+      << worstOutsideAt.x << ", " << worstOutsideAt.y << ", " << worstOutsideAt.z << "); first move feed " << firstFeed << " to " << firstMove.x << ", "
       << firstMove.y << ", " << firstMove.z;
     return s.str();
   }
@@ -102,6 +109,9 @@ struct JudgeSettings {
   // fault is held to its present worst.
   double thinAllowed = 0.02;
   double safeZ = 0.0;
+  // The plan's bounds in x and y (the billet's in the main program): no feed runs farther than the cutter's
+  // radius and the thickness beyond them.
+  double xLo = -1e30, xHi = 1e30, yLo = -1e30, yHi = 1e30;
   double step = 0.25;
 };
 
@@ -124,7 +134,11 @@ public:
       if (m.feed != 0) v.highestFeed = std::max(v.highestFeed, m.end.z);
       if (m.feed == 2) ++v.cuttingMoves;
       const CVector3d from = have && !m.broken ? at : m.end;
-      for (const CVector3d& p : Samples(m, from)) Check(p, v);
+      for (const CVector3d& p : Samples(m, from)) {
+        Check(p, v);
+        // A rapid break leaves the previous point by a rapid: only the move's own samples are fed.
+        if (m.feed != 0 && (have && !m.broken || p == m.end)) CheckFeed(p, v);
+      }
       at = m.end;
       have = true;
     }
@@ -189,6 +203,18 @@ private:
     if (thin > settings_.thinAllowed) {
       ++v.thin;
       if (thin > v.worstThin) v.worstThin = thin, v.worstThinAt = p;
+    }
+  }
+
+  void CheckFeed(const CVector3d& p, Verdict& v) const {
+    if (p.z > settings_.safeZ + 1e-6) ++v.feedsAboveSafe;
+    // The cutter grown by the thickness: around a part that reaches the bounds it stands that far off.
+    const double R = settings_.cutter.R + settings_.thickness;
+    const double out = std::max({settings_.xLo - R - p.x, p.x - settings_.xHi - R, settings_.yLo - R - p.y,
+                                 p.y - settings_.yHi - R});
+    if (out > 1e-6) {
+      ++v.feedsOutside;
+      if (out > v.worstOutside) v.worstOutside = out, v.worstOutsideAt = p;
     }
   }
 

@@ -50,7 +50,79 @@ struct RecordingRay {
 struct RecordingWriter {
   void OnTriangle(const CVector3f&, const CVector3f&, const CVector3f&, int, int) { calls += "T"; }
   void BreakStrip() { calls += "B"; }
+  void OnStockColour(const CVector3f& a, const CVector3f&, const CVector3f&, int colour) {
+    calls += "S";
+    stockColours.push_back(colour);
+    stockFirstCorners.push_back(a);
+  }
   std::string calls;
+  std::vector<int> stockColours;
+  std::vector<CVector3f> stockFirstCorners;
+};
+
+// One cut cell over 2 x 2 nodes, its stock keeping no piece lists: the two ears of its ring carry their own
+// points, the first with a plain piece word, the second with the cut-pair flag (bit 15).
+class OneCutCellStock : public CStockModelFeedSource {
+public:
+  OneCutCellStock() {
+    for (CStockNode& n : nodes_) n.flags = 5;
+    box_.AddPoint({0, 0, 0});
+    box_.AddPoint({1, 1, 1});
+  }
+  int NodeColumns() const override { return 2; }
+  int NodeRows() const override { return 2; }
+  const std::vector<std::int32_t>& BlockBoundsX() const override { return bounds_; }
+  const std::vector<std::int32_t>& BlockBoundsY() const override { return bounds_; }
+  const CBox3f& BlockBox(int, int) const override { return box_; }
+  const CStockNode& Node(int i, int j) const override { return nodes_[static_cast<std::size_t>(i + 2 * j)]; }
+  const CVector3f* StockVertices() const override { return corners_; }
+  std::int32_t NodeVertex(int i, int j) const override { return i + 2 * j; }
+  const float* CellZRange(int, int) const override { return nullptr; }
+  const CBox3f& StockSurfaceBox() const override { return box_; }
+  const CQuaternion& OwnRotation() const override { return rotation_; }
+  std::uint8_t PolygonFlag() const override { return 0; }
+  bool KeepsPieceLists() const override { return false; }
+  std::span<const std::uint16_t> CellPieceWords(int, int) const override { return {}; }
+  const std::vector<CStockPolygonRecord>& CutRecords() const override { return noCuts_; }
+  int CellCutStart(int, int) const override { return 0; }
+  std::span<const CStockExplicitTriangle> CellExplicitTriangles(int, int) const override { return {}; }
+  CStockCellNeighbourhood GetStockCellNeighbourhood(int, int) const override {
+    CStockCellNeighbourhood n;
+    for (int k = 0; k < 4; ++k) n.corners[k] = &nodes_[static_cast<std::size_t>(k)];
+    n.sideCut[0] = true;
+    return n;
+  }
+  std::vector<CStockPolygonRecord> BuildStockCellPolygon(const CStockCellNeighbourhood&, std::uint8_t) const override {
+    return Ring();
+  }
+  CStockCellPieces BuildStockCellPieces(const CStockCellNeighbourhood&, std::uint8_t) const override {
+    return {Ring(), {0x0000, 0x8002}, {}, {}};
+  }
+  int AddStockCutPoint(std::vector<CStockPolygonRecord>&, int, int, const std::vector<CStockPolygonRecord>&,
+                       int k) const override {
+    return k + 2;
+  }
+
+private:
+  // The corners counter-clockwise: (0, 0), (1, 0), (1, 1), (0, 1).
+  std::vector<CStockPolygonRecord> Ring() const {
+    std::vector<CStockPolygonRecord> ring;
+    for (const int k : {0, 1, 3, 2}) {
+      CStockPolygonRecord r;
+      r.position = corners_[k];
+      r.flags = nodes_[static_cast<std::size_t>(k)].flags;
+      r.tableIndex = k;
+      r.next = static_cast<std::int32_t>((ring.size() + 1) % 4);
+      ring.push_back(r);
+    }
+    return ring;
+  }
+  CStockNode nodes_[4];
+  CVector3f corners_[4] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
+  std::vector<std::int32_t> bounds_ = {0, 1};
+  CBox3f box_;
+  CQuaternion rotation_;
+  std::vector<CStockPolygonRecord> noCuts_;
 };
 
 CBox3f Box(float x0, float x1, float y0, float y1, float z0, float z1) {
@@ -142,6 +214,23 @@ TEST_F(SurfaceFeedsTest, PickOffersVerticesEdgesAndFacetsByDrawModeAndEdgeTable)
     EXPECT_EQ(ray.elementEdges, c.elementEdges) << c.drawType << " " << c.edgeTable;
     EXPECT_EQ(ray.facets, c.facets) << c.drawType << " " << c.edgeTable;
   }
+}
+
+// Only the pieces flagged as cut pairs reach the writer's stock colour hook; the other feeds still see every
+// piece as a triangle.
+TEST(VRMLFeed, StockPiecesWithTheirOwnPointsReachTheColourHookOnlyWhenFlagged) {
+  const OneCutCellStock stock;
+  RecordingWriter writer;
+  feeding::CVRMLFeed<RecordingWriter> vrml(writer);
+  FeedStockModel(vrml, stock, false);
+  EXPECT_EQ(writer.calls, "SB");
+  EXPECT_EQ(writer.stockColours, std::vector<int>{5});
+  ASSERT_EQ(writer.stockFirstCorners.size(), 1u);
+  EXPECT_EQ(writer.stockFirstCorners[0], (CVector3f{1, 1, 0}));  // the ear (1, 1) (0, 1) (0, 0)
+  RecordingRay ray;
+  feeding::CPickFeed<RecordingRay> pick(ray);
+  FeedStockModel(pick, stock, false);
+  EXPECT_EQ(ray.triangles, 2);
 }
 
 TEST_F(SurfaceFeedsTest, VRMLFeedWritesTrianglesAndStripBreaksOnly) {

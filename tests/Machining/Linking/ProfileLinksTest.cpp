@@ -485,6 +485,58 @@ TEST_F(ProfileLinks, APathThatLeavesTheAreaIsReplacedByAConnectLinkUnlessThePart
   }
 }
 
+// The flats of axially offset horizontal passes: the helix fits where its circle stays inside the profiles of
+// the frag's own source toolpath, whatever the tool box set says.
+TEST_F(ProfileLinks, AHelixOnOffsetFlatsStaysInsideItsSourceProfiles) {
+  host->passKind = LinkPassKind::HorizontalArea;
+  host->passesAxiallyOffset = true;
+  const struct {
+    double half;
+    bool fits;
+  } cases[] = {{3.0, true}, {1.0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.half);
+    const CEntityKey level = MakeLevel({Square(0, 0, 100, 100, 30)}, {SquarePass(20, 50, c.half, 1)}, 0.0f,
+                                       ToolpathType::HorizontalArea);
+    const EntityList frags = CutIntoFrags(level);
+    ASSERT_EQ(frags.GetCount(), 1);
+    CVector2d centre;
+    double radius = 0.0;
+    bool sense = true;
+    EXPECT_EQ(Make().PlaceHelix(nullptr, frags[0], centre, radius, sense), c.fits);
+    EXPECT_EQ(radius, 1.5);
+    if (c.fits) {
+      EXPECT_NEAR(centre.x, 20 + c.half - 1.5, 1e-9);  // inside, beside the start on the right side
+      EXPECT_NEAR(centre.y, 50, 1e-9);
+    }
+  }
+}
+
+// A ramp's record may ask for a top above the safe height (the level above the first is the stock's top): the
+// entry then starts under the safe height, its lead-in included, and still above the level.
+TEST_F(ProfileLinks, RampsFromAboveTheSafeHeightStartUnderIt) {
+  host->link.verticalLeadInRadius = 2.0;
+  for (const bool styleZero : {false, true}) {
+    SCOPED_TRACE(styleZero ? "profile ramps" : "helices");
+    host->output.clear();
+    host->link.profileRampStyleZero = styleZero;
+    EntityList frags(false);
+    std::vector<LinkRecord> records;
+    for (const float z : {0.0f, -5.0f}) {
+      const CEntityKey level = MakeLevel({Square(0, 0, 100, 100, 30)}, {SquarePass(50, 50, 10, 1)}, z);
+      for (const CEntityKey k : CutIntoFrags(level)) frags.Append(k);
+      records.push_back(Record(6, 30.0 + z));
+    }
+    const std::vector<Written> written = Link(frags, records);
+    double highest = -1e30;
+    for (const Written& w : written)
+      for (const FragMove& m : w.moves) highest = std::max({highest, m.start.z, m.end.z});
+    EXPECT_LE(highest, 20.0 + 1e-6);
+    EXPECT_EQ(Count(written, ToolpathType::AreaClear), 2);
+    CheckEntries(written, {0.0, -5.0});
+  }
+}
+
 TEST(ApproachHelix, DescendsAlongAVerticalQuarterCircleOnTheHelixCircleToTheRampTop) {
   struct Case {
     std::string name;
