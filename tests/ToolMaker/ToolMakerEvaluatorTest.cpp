@@ -159,6 +159,31 @@ TEST_F(ToolMakerEvaluatorTest, SurfacesFollowTheirClosedForms) {
   }
 }
 
+TEST_F(ToolMakerEvaluatorTest, UntrimmedSurfacesSpanTheirClosedFormBoxes) {
+  LoadedFile file(db, EveryKind().Bytes());
+  const struct {
+    const char* name;
+    CVector3d lo, hi;
+  } boxes[] = {{"PL", {0, 0, 0}, {10, 10, 0}},      {"CY", {17, -3, 0}, {23, 3, 10}},  {"CO", {38, -2, 0}, {42, 2, 10}},
+               {"SP", {57, -3, -3}, {63, 3, 3}},    {"PS", {80, 0, 0}, {90, 10, 0}},   {"RS", {97, -3, 0}, {103, 3, 10}},
+               {"RU", {120, 0, 0}, {130, 10, 5}},   {"NS", {160, 0, 0}, {165, 5, 10}}};
+  for (const auto& box : boxes) {
+    SCOPED_TRACE(box.name);
+    auto surface = Evaluator<EvaSurface>(file.Named(box.name));
+    CVector3d lo{1e300, 1e300, 1e300}, hi{-1e300, -1e300, -1e300};
+    for (int i = 0; i <= 40; ++i)
+      for (int j = 0; j <= 40; ++j) {
+        const CVector3d p = surface->PointAt(surface->URange().lo + (surface->URange().hi - surface->URange().lo) * i / 40,
+                                             surface->VRange().lo + (surface->VRange().hi - surface->VRange().lo) * j / 40);
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+      }
+    // The quarter points of the turning surfaces are samples, so the extremes are met exactly.
+    EXPECT_NEAR_POINT(lo, box.lo, 1e-6);
+    EXPECT_NEAR_POINT(hi, box.hi, 1e-6);
+  }
+}
+
 TEST_F(ToolMakerEvaluatorTest, TrimmedSurfaceBindsItsBoundaryCurvesOnTheSurface) {
   LoadedFile file(db, EveryKind().Bytes());
   auto trimmed = Evaluator<EvaTrimmedSurface>(file.made.Elements().back());
