@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "Database/EntityDatabase.h"
+#include "bench/ReaderBench.h"
 #include "Runtime/ThreadDatabase.h"
 #include "ToolMaker/TMDatabaseReader.h"
 #include "ToolMaker/TMFile.h"
@@ -77,10 +78,7 @@ void BM_ReadToolMakerFileToEntities(benchmark::State& state) {
   const GeneratedFile& generated = File();
   for (auto _ : state) {
     state.PauseTiming();
-    CEntityDatabaseOptions options;
-    options.timing.archiverPeriod = std::chrono::hours(1);
-    options.timing.pagerTick = std::chrono::hours(1);
-    auto database = std::make_unique<CEntityDatabase>(options);
+    auto database = MakeQuietBenchDatabase();
     CThreadDatabaseScope scope(database.get());
     state.ResumeTiming();
     CTMFile file(CString::FromUtf8(generated.path.string()));
@@ -92,10 +90,7 @@ void BM_ReadToolMakerFileToEntities(benchmark::State& state) {
     database.reset();
     state.ResumeTiming();
   }
-  state.counters["items/s"] = benchmark::Counter(static_cast<double>(generated.items) * state.iterations(),
-                                                 benchmark::Counter::kIsRate);
-  state.counters["MB/s"] = benchmark::Counter(static_cast<double>(generated.bytes) / 1e6 * state.iterations(),
-                                              benchmark::Counter::kIsRate);
+  ReportReadRates(state, "items/s", generated.items, generated.bytes);
 }
 BENCHMARK(BM_ReadToolMakerFileToEntities)->Unit(benchmark::kMillisecond)->Iterations(3);
 
