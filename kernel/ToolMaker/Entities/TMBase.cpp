@@ -76,14 +76,6 @@ void RequireVersion(EntityArchive& archive) {
   if (version.Value() != kVersion) ThrowArchiveException(MessageId::ArchiveNewerVersion);
 }
 
-std::size_t ReadCount(EntityArchive& archive, std::int64_t elementBytes) {
-  const std::int32_t count = archive.ReadInt();
-  const std::int64_t left = archive.BytesLeft();
-  if (count < 0 || (left >= 0 && static_cast<std::int64_t>(count) * elementBytes > left))
-    ThrowArchiveException(MessageId::ArchiveNewerVersion);
-  return static_cast<std::size_t>(count);
-}
-
 void WritePoint(EntityArchive& archive, const CVector3d& p) {
   archive.WriteDouble(p.x);
   archive.WriteDouble(p.y);
@@ -98,16 +90,6 @@ CVector3d ReadPoint(EntityArchive& archive) {
   return p;
 }
 
-void WriteReals(EntityArchive& archive, const std::vector<double>& values) {
-  archive.WriteInt(static_cast<std::int32_t>(values.size()));
-  for (const double value : values) archive.WriteDouble(value);
-}
-
-void ReadReals(EntityArchive& archive, std::vector<double>& values) {
-  values.resize(ReadCount(archive, 8));
-  for (double& value : values) archive.ReadDouble(value);
-}
-
 void WritePoints(EntityArchive& archive, const std::vector<CVector3d>& points) {
   archive.WriteInt(static_cast<std::int32_t>(points.size()));
   for (const CVector3d& p : points) WritePoint(archive, p);
@@ -116,16 +98,6 @@ void WritePoints(EntityArchive& archive, const std::vector<CVector3d>& points) {
 void ReadPoints(EntityArchive& archive, std::vector<CVector3d>& points) {
   points.resize(ReadCount(archive, 24));
   for (CVector3d& p : points) p = ReadPoint(archive);
-}
-
-void WriteKeys(EntityArchive& archive, const std::vector<CEntityKey>& keys) {
-  archive.WriteInt(static_cast<std::int32_t>(keys.size()));
-  for (const CEntityKey key : keys) archive.WriteEntityReference(key);
-}
-
-void ReadKeys(EntityArchive& archive, std::vector<CEntityKey>& keys) {
-  keys.resize(ReadCount(archive, 4));
-  for (CEntityKey& key : keys) archive.ReadEntityReference(key);
 }
 
 }  // namespace TMArchive

@@ -9,6 +9,7 @@
 #include "Database/Lists.h"
 #include "Geometry/Coordinates.h"
 #include "Geometry/Interval.h"
+#include "VDAGeometry/VDABase.h"
 
 class TMRecordPtr;
 
@@ -47,17 +48,17 @@ protected:
 // The archive forms the classes share: a count, then the elements; a count the archive cannot hold is
 // refused (8012) before it sizes anything.
 namespace TMArchive {
+// Counts, reals and keys are stored as the VDA classes store them.
+using VDAArchive::ReadCount;
+using VDAArchive::ReadKeys;
+using VDAArchive::ReadReals;
+using VDAArchive::WriteKeys;
+using VDAArchive::WriteReals;
 void RequireVersion(EntityArchive& archive);
 void WritePoint(EntityArchive& archive, const CVector3d& p);
 CVector3d ReadPoint(EntityArchive& archive);
-void WriteReals(EntityArchive& archive, const std::vector<double>& values);
-void ReadReals(EntityArchive& archive, std::vector<double>& values);
 void WritePoints(EntityArchive& archive, const std::vector<CVector3d>& points);
 void ReadPoints(EntityArchive& archive, std::vector<CVector3d>& points);
-void WriteKeys(EntityArchive& archive, const std::vector<CEntityKey>& keys);
-void ReadKeys(EntityArchive& archive, std::vector<CEntityKey>& keys);
-// A count of elements of `elementBytes` each.
-std::size_t ReadCount(EntityArchive& archive, std::int64_t elementBytes);
 }  // namespace TMArchive
 
 // Three reals of the record.
