@@ -22,37 +22,11 @@ CEntityDatabase& Database() { return ReaderFuzzDatabase([] { RegisterVDAGeometry
 
 std::string ScratchPath() { return ReaderFuzzScratchPath("vda"); }
 
-void Evaluate(CEntityDatabase& database, CEntityKey key) {
-  if (!HasGeometryEvaluator(database.GetEntityTypeNumber(key))) return;
-  try {
-    EvaluatorHolder<EvaSurface> none;
-    EvaluatorHolder<EvaBase> holder;
-    holder.Assign(CreateGeometryEvaluator(&database, key, CEntityKey(), 0, 0, none, -1, CEntityKey()));
-    if (auto* curve = dynamic_cast<EvaCurve*>(holder.get())) {
-      const CInterval range = curve->ParameterRange();
-      for (const double t : {range.lo, range.Mid(), range.hi}) {
-        (void)curve->PointAt(t);
-        (void)curve->DerivativeAt(t, 0);
-      }
-    }
-    if (auto* surface = dynamic_cast<EvaSurface*>(holder.get())) {
-      (void)surface->Evaluate(surface->URange().Mid(), surface->VRange().Mid());
-      (void)surface->DerivativeV(surface->URange().lo, surface->VRange().hi);
-    }
-  } catch (const CException&) {
-  }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::string path = ScratchPath();
-  if (FILE* out = std::fopen(path.c_str(), "wb")) {
-    if (size) std::fwrite(data, 1, size, out);
-    std::fclose(out);
-  } else {
-    return 0;
-  }
+  if (!WriteReaderFuzzInput(path, data, size)) return 0;
   CEntityDatabase& database = Database();
   CThreadDatabaseScope scope(&database);
   {
@@ -70,8 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       } catch (const CException&) {
       }
     }
-    for (const CEntityKey key : keys) Evaluate(database, key);
-    for (const CEntityKey key : created) Evaluate(database, key);
+    for (const CEntityKey key : keys) EvaluateReadEntity(database, key);
+    for (const CEntityKey key : created) EvaluateReadEntity(database, key);
     database.RemoveEntities(keys);
     database.RemoveEntities(created);
   }

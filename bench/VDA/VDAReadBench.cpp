@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "Database/EntityDatabase.h"
+#include "bench/ReaderBench.h"
 #include "Runtime/ThreadDatabase.h"
 #include "VDA/VDAFile.h"
 #include "VDAGeometry/VDAGeometryClasses.h"
@@ -92,10 +93,7 @@ void BM_ReadVDAFileToEntities(benchmark::State& state) {
   const GeneratedFile& generated = File();
   for (auto _ : state) {
     state.PauseTiming();
-    CEntityDatabaseOptions options;
-    options.timing.archiverPeriod = std::chrono::hours(1);
-    options.timing.pagerTick = std::chrono::hours(1);
-    auto database = std::make_unique<CEntityDatabase>(options);
+    auto database = MakeQuietBenchDatabase();
     CThreadDatabaseScope scope(database.get());
     state.ResumeTiming();
     CVDAFile file(CString::FromUtf8(generated.path.string()));
@@ -108,10 +106,7 @@ void BM_ReadVDAFileToEntities(benchmark::State& state) {
     database.reset();
     state.ResumeTiming();
   }
-  state.counters["cards/s"] = benchmark::Counter(static_cast<double>(generated.cards) * state.iterations(),
-                                                 benchmark::Counter::kIsRate);
-  state.counters["MB/s"] = benchmark::Counter(static_cast<double>(generated.bytes) / 1e6 * state.iterations(),
-                                              benchmark::Counter::kIsRate);
+  ReportReadRates(state, "cards/s", generated.cards, generated.bytes);
 }
 BENCHMARK(BM_ReadVDAFileToEntities)->Unit(benchmark::kMillisecond)->Iterations(3);
 

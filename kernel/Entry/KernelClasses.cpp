@@ -37,6 +37,7 @@
 #include "Tessellation/Evaluators/RawSurfaceEvaluator.h"
 #include "Tessellation/Evaluators/TessMemberServices.h"
 #include "Tessellation/TessellationClasses.h"
+#include "ToolMaker/TMDatabaseReader.h"
 #include "VDA/VDADatabaseReader.h"
 #include "VDAGeometry/VDAGeometryClasses.h"
 
@@ -79,6 +80,7 @@ void RegisterKernelClasses() {
     RegisterIGESDatabaseReader();
     RegisterVDAGeometryClasses();
     RegisterVDADatabaseReader();
+    RegisterToolMakerDatabaseReader();
     InstallSlicePlanServices();
     InstallSystemFunctionNatives();
     InstallMachiningNatives();

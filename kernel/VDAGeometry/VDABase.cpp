@@ -6,15 +6,6 @@
 
 namespace {
 constexpr std::int32_t kVersion = 1;
-
-// Each element takes at least `elementBytes`; an archive that knows its length must hold them all.
-std::size_t ReadCount(EntityArchive& archive, std::int64_t elementBytes) {
-  const std::int32_t count = archive.ReadInt();
-  const std::int64_t left = archive.BytesLeft();
-  if (count < 0 || (left >= 0 && static_cast<std::int64_t>(count) * elementBytes > left))
-    ThrowArchiveException(MessageId::ArchiveNewerVersion);
-  return static_cast<std::size_t>(count);
-}
 }  // namespace
 
 void CVDABase::WriteBase(EntityArchive& archive) const {
@@ -46,6 +37,14 @@ CVDARecordPtr& CVDABase::Cursor(CTextRecordPtr& record) {
 void AddKeyTo(EntityList& keys, CEntityKey key) { keys.Add(key); }
 
 namespace VDAArchive {
+
+std::size_t ReadCount(EntityArchive& archive, std::int64_t elementBytes) {
+  const std::int32_t count = archive.ReadInt();
+  const std::int64_t left = archive.BytesLeft();
+  if (count < 0 || (left >= 0 && static_cast<std::int64_t>(count) * elementBytes > left))
+    ThrowArchiveException(MessageId::ArchiveNewerVersion);
+  return static_cast<std::size_t>(count);
+}
 
 void WriteInts(EntityArchive& archive, const std::vector<std::int32_t>& values) {
   archive.WriteInt(static_cast<std::int32_t>(values.size()));

@@ -1,6 +1,7 @@
 #pragma once
 // The base of every VDA-FS geometry entity, and the list encodings their archive records share.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -33,6 +34,8 @@ void AddKeyTo(EntityList& keys, CEntityKey key);
 
 // Lists as an int32 count and the elements; a count the archive cannot hold is refused (8012).
 namespace VDAArchive {
+// A count of elements of at least `elementBytes` each; an archive that knows its length must hold them all.
+std::size_t ReadCount(EntityArchive& archive, std::int64_t elementBytes);
 void WriteInts(EntityArchive& archive, const std::vector<std::int32_t>& values);
 void ReadInts(EntityArchive& archive, std::vector<std::int32_t>& values);
 void WriteReals(EntityArchive& archive, const std::vector<double>& values);

@@ -42,21 +42,6 @@ void Append(std::string& bytes, T value) {
   bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
 }
 
-// A ToolMaker database header of 37 words and a few words of sections behind it.
-std::string ToolMakerFile(std::int32_t version = 9996, std::int32_t units = 1, std::int32_t firstSection = 1) {
-  std::vector<std::int32_t> words(37, 0);
-  words[0] = version;
-  words[1] = 2;
-  words[10] = firstSection;
-  for (int i = 11; i <= 15; ++i) words[static_cast<std::size_t>(i)] = 38 + i;
-  words[18] = units;
-  words[26] = 14;
-  std::string bytes;
-  for (const std::int32_t word : words) Append(bytes, word);
-  for (int i = 0; i < 20; ++i) Append(bytes, std::int32_t{0});
-  return bytes;
-}
-
 // One CL data record of type 2000/1 with two data words, in the given record layout.
 std::string CLDataFile(int layout, bool trailMatches = true) {
   const std::int16_t fields = 5;
@@ -112,12 +97,6 @@ INSTANTIATE_TEST_SUITE_P(
         DetectionCase{"OldOtherProductArchive", "part.pwa", Archive(true, 2), DatabaseFileType::OldOtherProductArchive},
         DetectionCase{"IGES", "part.igs", IGESText(), DatabaseFileType::IGES},
         DetectionCase{"VDA", "part.vda", "HEADER   /      20\nSENDER = 'TEST'\n", DatabaseFileType::VDA},
-        DetectionCase{"ToolMaker", "part.dtb", ToolMakerFile(), DatabaseFileType::ToolMaker},
-        DetectionCase{"ToolMakerOldVersionInInches", "part.ddb", ToolMakerFile(8996, 25), DatabaseFileType::ToolMaker},
-        DetectionCase{"ToolMakerUnknownVersion", "part.dtb", ToolMakerFile(9997), DatabaseFileType::NotLoadable},
-        DetectionCase{"ToolMakerUnknownUnits", "part.dtb", ToolMakerFile(9996, 2), DatabaseFileType::NotLoadable},
-        DetectionCase{"ToolMakerFirstSectionMoved", "part.dtb", ToolMakerFile(9996, 1, 2), DatabaseFileType::NotLoadable},
-        DetectionCase{"ToolMakerShortHeader", "part.dtb", ToolMakerFile().substr(0, 147), DatabaseFileType::NotLoadable},
         DetectionCase{"CLDataLayout1", "part.cld", CLDataFile(1), DatabaseFileType::CLData},
         DetectionCase{"CLDataLayout2", "part.cld", CLDataFile(2), DatabaseFileType::CLData},
         DetectionCase{"CLDataLayout0", "part.cld", CLDataFile(0), DatabaseFileType::CLData},

@@ -59,7 +59,7 @@ CDatabaseFileReader FindDatabaseFileReader(int fileType);
 // database (the kernel shows no boxes); an empty path logs nothing.
 int DetectDatabaseFileType(CEntityDatabase* database, const CString& path);
 
-// The recognisers this area knows without a reader of its own: IGES, VDA-FS, STL, ToolMaker and CL data.
+// The recognisers this area knows without a reader of its own: IGES, VDA-FS, STL and CL data.
 // Registered once by RegisterDatabasePlans; a reader registered later for the same type replaces
 // them.
 void RegisterInterimRecognisers();

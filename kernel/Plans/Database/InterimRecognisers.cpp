@@ -86,24 +86,6 @@ std::uint16_t ReadLittle16(std::string_view bytes, std::size_t at) {
                                     (static_cast<unsigned char>(bytes[at + 1]) << 8));
 }
 
-// A 37-word header of a known version whose section indexes lie inside the file.
-bool IsToolMaker(std::string_view bytes) {
-  constexpr std::size_t kHeaderWords = 37;
-  if (bytes.size() < kHeaderWords * 4) return false;
-  const auto word = [&](std::size_t i) { return ReadLittleInt32(bytes, i * 4); };
-  const std::int32_t version = word(0);
-  if (version != 8996 && version != 9995 && version != 9996) return false;
-  for (const std::size_t i : {1u, 3u, 4u, 5u, 6u, 7u, 8u})
-    if (word(i) < 0) return false;
-  if (word(10) != 1) return false;
-  for (std::size_t i = 11; i <= 15; ++i) {
-    const std::int64_t offset = (static_cast<std::int64_t>(word(i)) - 1) * 4;
-    if (offset < 0 || offset >= static_cast<std::int64_t>(bytes.size())) return false;
-  }
-  const std::int32_t units = word(18);
-  return units == 1 || units == 25;
-}
-
 // The record types a CL data file may hold: an unknown non-negative type makes the first record invalid.
 bool IsKnownCLDataRecord(std::int32_t type, std::int32_t subtype) {
   struct Kind {
@@ -176,6 +158,5 @@ void RegisterInterimRecognisers() {
   RegisterRecogniser(DatabaseFileType::IGES, u"IGES", IsIGES);
   RegisterRecogniser(DatabaseFileType::VDA, u"VDA-FS", IsVDA);
   RegisterRecogniser(DatabaseFileType::STL, u"STL", IsSTL);
-  RegisterRecogniser(DatabaseFileType::ToolMaker, u"ToolMaker", IsToolMaker);
   RegisterRecogniser(DatabaseFileType::CLData, u"CL data", IsCLData);
 }

@@ -1,0 +1,19 @@
+#include "ToolMaker/Entities/TMPoint.h"
+
+#include "Database/EntityArchive.h"
+#include "ToolMaker/Entities/TMRecordPtr.h"
+
+void TMPoint::ReadFromRecord(TMRecordPtr& record, EntityList&) {
+  record.ReadHeader();
+  position = ReadRecordPoint(record);
+}
+
+void TMPoint::Write(EntityArchive& archive) const {
+  WriteHead(archive);
+  TMArchive::WritePoint(archive, position);
+}
+
+void TMPoint::Read(EntityArchive& archive) {
+  ReadHead(archive);
+  position = TMArchive::ReadPoint(archive);
+}
