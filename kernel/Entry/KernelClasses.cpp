@@ -36,6 +36,7 @@
 #include "Tessellation/RawSurfaces/RawSurfaceClasses.h"
 #include "Tessellation/Evaluators/RawSurfaceEvaluator.h"
 #include "Tessellation/Evaluators/TessMemberServices.h"
+#include "Plans/Transform/WorkPlaneTransformationPlan.h"
 #include "Tessellation/TessellationClasses.h"
 #include "VDA/VDADatabaseReader.h"
 #include "VDAGeometry/VDAGeometryClasses.h"
@@ -73,6 +74,7 @@ void RegisterKernelClasses() {
     RegisterPlanarPatchPlan();
     RegisterFilletSurfacesPlan();
     RegisterPencilPassesPlan();
+    RegisterTransformPlans();
     RegisterSTLDatabaseReader();
     RegisterMeshDatabaseReaders();
     RegisterIGESGeometryClasses();
