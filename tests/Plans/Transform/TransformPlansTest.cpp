@@ -15,6 +15,14 @@
 #include "Database/CollectionRegistration.h"
 #include "Database/EntityCollection.h"
 #include "Database/TessCollection.h"
+#include "Database/TessBoundaryCollection.h"
+#include "Geometry/GridVal.h"
+#include "Machining/ToolpathClasses.h"
+#include "Machining/Toolpaths/EvaToolpathFrag.h"
+#include "Machining/Toolpaths/FragCreation.h"
+#include "Machining/Toolpaths/ToolpathGeometry.h"
+#include "Machining/Toolpaths/ToolpathKinds.h"
+#include "Machining/Toolpaths/ToolpathMoveIterator.h"
 #include "Plans/Database/EvaSurfaceTessellationPlan.h"
 #include "Plans/Database/TessellationPlan.h"
 #include "Plans/Framework/PlanEvaluatorTable.h"
@@ -24,6 +32,9 @@
 #include "Plans/Transform/TransformToolpathPlan.h"
 #include "Plans/Transform/VRMLWriterPlan.h"
 #include "Plans/Transform/WorkPlaneTransformationPlan.h"
+#include "Evaluator/EvaluatorHolder.h"
+#include "Evaluator/TessEvaluatorFactory.h"
+#include "Runtime/NumericHelpers.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Tessellation/Evaluators/RawSurfaceEvaluator.h"
 #include "Tessellation/RawSurfaces/RawSurface.h"
@@ -245,7 +256,99 @@ TEST_F(TransformPlansTest, FirstBoundaryRecordsGetTheCurrentRotationDefaultsAndK
   EXPECT_ANY_THROW(refused.Read(newer));
 }
 
-class VRMLWriterPlanTest : public TransformPlansTest {
+class TransformToolpathTest : public TransformPlansTest {
+protected:
+  TransformToolpathTest() { RegisterToolpathClasses(); }
+
+  // One toolpath of `type` through the points, cut into its frag.
+  CEntityKey Frag(std::int32_t type, const std::vector<CVector3d>& points) {
+    MsArray store;
+    GridC polyline(25);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      store.Append(ToVector3f(points[i]));
+      polyline.Append(GridVal::Make(static_cast<int>(i), 0, 0));
+    }
+    const CGridCView view = polyline.View();
+    CEntityKey key;
+    {
+      CEntityHolderW<CTessToolpath> toolpath(&db, key, type);
+      SetToolpathGeometry(*toolpath.get(), store.View(), &view, 1, CEntityKey());
+    }
+    EntityList frags(false);
+    const CTypedDtbObjectPtrR<CTessToolpath> toolpath(&db, key, true);
+    CreateFrags(*toolpath.get(), frags, false, false);
+    EXPECT_EQ(frags.GetCount(), 1);
+    return frags.IsEmpty() ? CEntityKey() : frags[0];
+  }
+
+  // A plan whose first output is a collection of `frags` with a ball tool turned by B.
+  CEntityKey ToolpathSource(const std::vector<CEntityKey>& frags, std::int32_t type = kBarePlanType,
+                            std::int32_t outputId = 6832, std::int32_t collectionType = CollectionType::Toolpath,
+                            double b = 0) {
+    if (type != kBarePlanType)
+      RegisterEntityClass(type, [](std::int32_t t) -> CEntityBase* { return new CBarePlan(t); });
+    const CEntityKey plan = WithOutputs(type, [&](CPlanBase& p) { p.AddOutput(outputId, collectionType); });
+    CEntityHolderR<CPlanBase> p(&db, plan, true);
+    Edit<CEntityBase>(p->GetOutputKeyAt(0), [&](CEntityBase& e) {
+      auto& collection = dynamic_cast<CTessBoundaryCollection&>(e);
+      collection.toolData = CToolpathToolData(3, 6, 0, 3, 20, 6, 0, 50, 0, b, 0, RealList(), 0, 0, 0);
+      for (CEntityKey key : frags) collection.Add(key);
+    });
+    return plan;
+  }
+
+  struct Walked {
+    std::int32_t sourceType = 0;
+    std::vector<CVector3d> points;
+  };
+  Walked Walk(CEntityKey frag) {
+    Walked walked;
+    EvaluatorHolder<EvaToolpathFrag> evaluator;
+    evaluator.Assign(CreateTessEvaluator(&db, frag, CQuaternion(), 0));
+    walked.sourceType = db.GetEntityTypeNumber(evaluator->Frag().sourceKey);
+    ToolpathMoveIterator it;
+    it.Open(*evaluator.get(), false);
+    bool first = true;
+    do {
+      if (!it.move.valid) continue;
+      if (first) walked.points.push_back(it.move.start);
+      walked.points.push_back(it.move.end);
+      first = false;
+    } while (it.Next());
+    return walked;
+  }
+};
+
+TEST_F(TransformToolpathTest, FragsMoveThroughTheWorkPlaneAsMillToolpathsWithTheToolData) {
+  const std::vector<CVector3d> points = {{0, 0, 5}, {10, 0, 5}, {10, 4, 6}};
+  const CEntityKey waterline = Frag(ToolpathType::Waterline, points);
+  const CEntityKey source = ToolpathSource({waterline});
+  for (const bool turned : {false, true}) {
+    SCOPED_TRACE(turned);
+    const CEntityKey plan = WithOutputs(TransformPlanTypes::Toolpath, [&](CPlanBase& p) {
+      p.SetInputKey(ids::Geometry, source);
+      p.SetDefaultExpression(ids::Workplane, turned ? u"[r: 0, 0, 0, 1, 90]" : u"[r: ]");
+    });
+    ASSERT_TRUE(CreatePlanEvaluator(&db, plan)->Run(nullptr));
+    const std::vector<CEntityKey> frags = OutputMembers(plan);
+    ASSERT_EQ(frags.size(), 1u);
+    const Walked walked = Walk(frags[0]);
+    EXPECT_EQ(walked.sourceType, ToolpathType::Mill);
+    ASSERT_EQ(walked.points.size(), points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      const CVector3d want = turned ? CVector3d{-points[i].y, points[i].x, points[i].z} : points[i];
+      EXPECT_NEAR(walked.points[i].x, want.x, 1e-5) << i;
+      EXPECT_NEAR(walked.points[i].y, want.y, 1e-5) << i;
+      EXPECT_NEAR(walked.points[i].z, want.z, 1e-5) << i;
+    }
+    CEntityHolderR<CPlanBase> p(&db, plan, true);
+    CEntityHolderR<CTessBoundaryCollection> output(&db, p->GetOutputKeyAt(0), true);
+    EXPECT_TRUE(output->toolData.HasKind());
+    EXPECT_DOUBLE_EQ(output->toolData.cornerRadius, 3);
+  }
+}
+
+class VRMLWriterPlanTest : public TransformToolpathTest {
 protected:
   CEntityKey Group(const std::vector<CEntityKey>& members) {
     const CEntityKey collection = Create(CPlanCollection::kTypeNumber);
@@ -297,6 +400,35 @@ TEST_F(VRMLWriterPlanTest, AFailedRunKeepsThePreviousWorld) {
   EXPECT_EQ(ReadText(file), "old world");
   for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
     EXPECT_EQ(entry.path().filename().string().rfind("ZEL", 0), std::string::npos) << "temporary file left";
+}
+
+TEST_F(VRMLWriterPlanTest, ToolpathsInTheirToolFrameAddAViewAndBoundariesLieFlatAboveTheScene) {
+  constexpr std::int32_t kRasterPasses = 5124, kBoundingBox = 5157;
+  const CEntityKey toolpath = ToolpathSource({Frag(ToolpathType::Mill, {{0, 0, 5}, {10, 0, 7}})}, kRasterPasses,
+                                             6832, CollectionType::Toolpath, 30 * kPi / 180);
+  const CEntityKey boundary = ToolpathSource({Frag(ToolpathType::Mill, {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}})},
+                                             kBoundingBox, 6980, CollectionType::Boundary);
+  const std::filesystem::path file = folder / "tool.wrl";
+  ASSERT_TRUE(Write(Group({toolpath, boundary}), file));
+  const std::string text = ReadText(file);
+  EXPECT_NE(text.find("description \"ToolAxis A0 B30 C0\"\n"), std::string::npos);
+  int views = 0;
+  for (std::size_t at = text.find("Viewpoint\n"); at != std::string::npos; at = text.find("Viewpoint\n", at + 1)) ++views;
+  EXPECT_EQ(views, 11);
+  // The boundary's three points come last, all at the top of the scene box (the frag's own box, up to z 7)
+  // plus 3.
+  const std::size_t last = text.rfind("geometry IndexedLineSet {");
+  ASSERT_NE(last, std::string::npos);
+  std::istringstream lines(text.substr(text.find("point [\n", last) + 8));
+  std::string line;
+  int points = 0;
+  while (std::getline(lines, line) && line != "]") {
+    double x, y, z;
+    ASSERT_EQ(std::sscanf(line.c_str(), "%lf %lf %lf,", &x, &y, &z), 3);
+    EXPECT_NEAR(z, 10.0, 1e-6) << line;
+    ++points;
+  }
+  EXPECT_EQ(points, 3);
 }
 
 }  // namespace
