@@ -103,6 +103,14 @@ void CVRMLWriter::PutNumber(double value) {
   Put(length > 0 ? std::u16string_view(buffer, static_cast<std::size_t>(length)) : std::u16string_view(u"0"));
 }
 
+void CVRMLWriter::PutTriple(double a, double b, double c) {
+  PutNumber(a);
+  Put(u" ");
+  PutNumber(b);
+  Put(u" ");
+  PutNumber(c);
+}
+
 CVector3f CVRMLWriter::Turned(const CVector3f& p) const {
   return toolRotation_.IsIdentity() ? p : toolRotation_.Rotate(p);
 }
@@ -186,11 +194,7 @@ void CVRMLWriter::DrawTriangle(const CVector3f& p0, const CVector3f& p1, const C
 void CVRMLWriter::WritePoints(const std::vector<CVector3f>& points) {
   Put(u"coord Coordinate {\npoint [\n");
   for (const CVector3f& p : points) {
-    PutNumber(p.x);
-    Put(u" ");
-    PutNumber(p.y);
-    Put(u" ");
-    PutNumber(p.z);
+    PutTriple(p.x, p.y, p.z);
     Put(u",\n");
   }
   Put(u"]\n}\n");
@@ -218,11 +222,7 @@ void CVRMLWriter::WriteFaces(const CEntityKey& colour, bool smooth) {
   Put(u"]\nsolid FALSE\n}\n");
   triangles_.clear();
   Put(u"appearance Appearance {\nmaterial Material {\ndiffuseColor ");
-  PutNumber(rgbt[0]);
-  Put(u" ");
-  PutNumber(rgbt[1]);
-  Put(u" ");
-  PutNumber(rgbt[2]);
+  PutTriple(rgbt[0], rgbt[1], rgbt[2]);
   Put(u"\nambientIntensity 0.2\nemissiveColor 0.03 0.03 0.03\nshininess 1.0\nspecularColor 1 1 1\ntransparency ");
   PutNumber(rgbt[3]);
   Put(u"\n}\n}\n}\n\n");
@@ -239,11 +239,7 @@ void CVRMLWriter::WriteLineSet(const CEntityKey& colour) {
   Put(u"]\n}\n");
   lines_.clear();
   Put(u"appearance Appearance {\nmaterial Material {\nemissiveColor ");
-  PutNumber(rgbt[0]);
-  Put(u" ");
-  PutNumber(rgbt[1]);
-  Put(u" ");
-  PutNumber(rgbt[2]);
+  PutTriple(rgbt[0], rgbt[1], rgbt[2]);
   Put(u"\ntransparency ");
   PutNumber(rgbt[3]);
   Put(u"\n}\n}\n}\n\n");
@@ -271,19 +267,11 @@ void CVRMLWriter::WriteViewpoints() {
     const CVector3f side = ToVector3f(q.AxisZ());
     const CVector3f position{centre.x + side.x * reach, centre.y + side.y * reach, centre.z + side.z * reach};
     Put(u"Viewpoint\n{\norientation ");
-    PutNumber(ax);
-    Put(u" ");
-    PutNumber(ay);
-    Put(u" ");
-    PutNumber(az);
+    PutTriple(ax, ay, az);
     Put(u" ");
     PutNumber(angle);
     Put(u"\nposition  ");
-    PutNumber(position.x);
-    Put(u" ");
-    PutNumber(position.y);
-    Put(u" ");
-    PutNumber(position.z);
+    PutTriple(position.x, position.y, position.z);
     Put(u"\n");
     Put(view.description);
     Put(u"}\n\n");

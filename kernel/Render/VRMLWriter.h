@@ -57,6 +57,11 @@ public:
   // The surface feeds hand triangles and strip breaks.
   void OnTriangle(const CVector3f& a, const CVector3f& b, const CVector3f& c, int kind, int) { DrawTriangle(a, b, c, kind, 0); }
   void BreakStrip() {}
+  // Stock pieces with points of their own come with a palette colour, which a world of one colour per shape
+  // does not keep.
+  void OnStockColour(const CVector3f& a, const CVector3f& b, const CVector3f& c, int) {
+    DrawTriangle(a, b, c, kTriangles, 0);
+  }
 
   void WriteFaceSet(const CEntityKey& colour) { WriteFaces(colour, false); }
   void WriteSmoothFaceSet(const CEntityKey& colour) { WriteFaces(colour, true); }
@@ -89,6 +94,8 @@ private:
   void WriteViewpoints();
   void Put(std::u16string_view text);
   void PutNumber(double value);
+  // Three numbers separated by single blanks.
+  void PutTriple(double a, double b, double c);
   void Flush();
 
   CGzipTextFile file_;

@@ -350,16 +350,6 @@ TEST_F(TransformToolpathTest, FragsMoveThroughTheWorkPlaneAsMillToolpathsWithThe
 
 class VRMLWriterPlanTest : public TransformToolpathTest {
 protected:
-  CEntityKey Group(const std::vector<CEntityKey>& members) {
-    const CEntityKey collection = Create(CPlanCollection::kTypeNumber);
-    Edit<CEntityBase>(collection, [&](CEntityBase& entity) {
-      for (CEntityKey key : members) dynamic_cast<CPlanCollection&>(entity).members.Add(key);
-    });
-    const CEntityKey plan = Create(CPlanOfPlans::kTypeNumber);
-    Edit(plan, [&](CPlanBase& p) { p.SetInputKey(CPlanOfPlans::kCollectionOfPlansIn, collection); });
-    return plan;
-  }
-
   bool Write(CEntityKey group, const std::filesystem::path& file) {
     const CEntityKey plan = Create(CVRMLWriterPlan::kTypeNumber);
     Edit(plan, [&](CPlanBase& p) {
