@@ -7,6 +7,7 @@
 #include "Entry/PlanRecord.h"
 #include "Plans/Framework/EvaPlan.h"
 #include "Plans/Framework/PlanEvaluatorTable.h"
+#include "Plans/Framework/PlanKind.h"
 #include "Plans/Framework/PlanProgress.h"
 #include "Plans/Framework/PlanBase.h"
 #include "Runtime/ProgressScope.h"
@@ -37,7 +38,7 @@ CString CDatabasePlanDirectory::GetPlanName(CEntityKey plan) {
   return attributes ? attributes->GetName() : CString();
 }
 
-std::int32_t CDatabasePlanDirectory::GetPlanType(CEntityKey plan) { return database_.GetEntityTypeNumber(plan); }
+std::int32_t CDatabasePlanDirectory::GetPlanType(CEntityKey plan) { return GetPlanTypeOf(database_, plan); }
 
 PlanRunOutcome CDatabasePlanDirectory::RunPlan(CEntityKey plan, CPlanRecord& record) {
   // The plan's own evaluator class does the work; a type without one fails here with 8015.

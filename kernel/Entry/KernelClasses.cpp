@@ -36,6 +36,7 @@
 #include "Tessellation/RawSurfaces/RawSurfaceClasses.h"
 #include "Tessellation/Evaluators/RawSurfaceEvaluator.h"
 #include "Tessellation/Evaluators/TessMemberServices.h"
+#include "Plans/Transform/WorkPlaneTransformationPlan.h"
 #include "Tessellation/TessellationClasses.h"
 #include "ToolMaker/TMDatabaseReader.h"
 #include "VDA/VDADatabaseReader.h"
@@ -74,6 +75,7 @@ void RegisterKernelClasses() {
     RegisterPlanarPatchPlan();
     RegisterFilletSurfacesPlan();
     RegisterPencilPassesPlan();
+    RegisterTransformPlans();
     RegisterSTLDatabaseReader();
     RegisterMeshDatabaseReaders();
     RegisterIGESGeometryClasses();

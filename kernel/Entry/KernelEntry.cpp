@@ -16,6 +16,7 @@
 #include "Macro/MacroListBridge.h"
 #include "Macro/MacroList.h"
 #include "Macro/MacroProgram.h"
+#include "Plans/Framework/PlanKind.h"
 #include "Plans/Tools/RunToolStores.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/LengthUnits.h"
@@ -137,7 +138,7 @@ void RunGuarded(const CString& macroPath, KernelCallback callback, const CEntryO
     return;  // the guard cancels the plans "main" made before it ends the pause
   }
   const bool accepted =
-      ran && result.GetCount() == 1 && ResultRoleOfPlanType(database.GetEntityTypeNumber(result[0])) != ResultRole::Other;
+      ran && result.GetCount() == 1 && ResultRoleOfPlanType(GetPlanTypeOf(database, result[0])) != ResultRole::Other;
   if (!accepted) {
     SendEntryStatus(callback, 0, EntryStatus::MacroRejected);
     return;  // the guard cancels the plans before it ends the pause

@@ -11,6 +11,7 @@
 #include "Plans/MachiningBase/MachiningCatalogue.h"
 #include "Plans/Framework/MachiningPlanGroups.h"
 #include "Plans/Framework/PlanNatives.h"
+#include "Plans/Framework/PlanEvaluatorTable.h"
 #include "Plans/Framework/PlanOfPlans.h"
 #include "Plans/Passes/SisterToolingPlan.h"
 #include "Runtime/Exceptions.h"
@@ -175,6 +176,8 @@ void RegisterPlanFramework() {
     RegisterEntityClass(CUVFineFinishingMacroPlan::kTypeNumber,
                         [](std::int32_t) -> CEntityBase* { return new CUVFineFinishingMacroPlan(); });
     RegisterEntityClass(CPlanOfPlans::kTypeNumber, [](std::int32_t) -> CEntityBase* { return new CPlanOfPlans(); });
+    // Without its own evaluator a plan of plans would run the base's, which computes nothing and fails.
+    RegisterPlanEvaluatorClass<EvaPlanOfPlans>(CPlanOfPlans::kTypeNumber);
     // Plans of plans need their collection kind whoever starts the kernel.
     RegisterCollectionClasses();
     return true;

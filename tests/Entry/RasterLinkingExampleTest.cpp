@@ -17,6 +17,7 @@
 
 #include "abi/EntryAbi.h"
 #include "Entry/KernelEntry.h"
+#include "tests/Entry/StreamedEvents.h"
 #include "tests/Machining/DropCutterOracle.h"
 #include "tests/support/TempFolder.h"
 
@@ -27,36 +28,8 @@ constexpr double kBall = 3.0;
 // The widest lead the example's linking plan can make: its vertical lead-in radius.
 constexpr double kLead = 3.0;
 
-// One callback of the stream that carries a position.
-struct Event {
-  int code = 0;
-  CVector3d point;  // 400: the point; 500: the arc's end
-  CVector3d start;  // 500: the arc's start
-  std::int32_t feed = 0;
-};
-std::vector<Event> events;
-
-CVector3d Read3(const void* payload, int offset) {
-  double v[3];
-  std::memcpy(v, static_cast<const char*>(payload) + offset, sizeof v);
-  return {v[0], v[1], v[2]};
-}
-
-void Collect(int code, void* payload) {
-  Event e;
-  e.code = code;
-  if (code == CallbackCode::Point) {
-    e.point = Read3(payload, 0);
-    std::memcpy(&e.feed, static_cast<const char*>(payload) + 24, sizeof e.feed);
-  } else if (code == CallbackCode::Arc) {
-    e.start = Read3(payload, 56);
-    e.point = Read3(payload, 80);
-    std::memcpy(&e.feed, static_cast<const char*>(payload) + 104, sizeof e.feed);
-  } else if (code == CallbackCode::ToolpathHeader || code == CallbackCode::Progress) {
-    return;
-  }
-  events.push_back(e);
-}
+using streamed::Event;
+std::vector<Event>& events = streamed::Events();
 
 class RasterLinkingExample : public ::testing::Test {
 protected:
@@ -73,7 +46,7 @@ protected:
     std::ofstream(path) << macro;
     const std::string narrow = path.string();
     const std::u16string wide(narrow.begin(), narrow.end());
-    entry(wide.c_str(), Collect);
+    entry(wide.c_str(), streamed::Collect);
     triangles_ = drop_oracle::ReadBinaryStl(model);
   }
 

@@ -12,16 +12,6 @@ using namespace plan_test;
 
 class PlanOfPlansTest : public PlanDatabaseTest {
 protected:
-  CEntityKey Group(const std::vector<CEntityKey>& members) {
-    const CEntityKey collection = Create(CPlanCollection::kTypeNumber);
-    Edit<CEntityBase>(collection, [&](CEntityBase& entity) {
-      for (CEntityKey key : members) dynamic_cast<CPlanCollection&>(entity).members.Add(key);
-    });
-    const CEntityKey plan = Create(CPlanOfPlans::kTypeNumber);
-    Edit(plan, [&](CPlanBase& p) { p.SetInputKey(CPlanOfPlans::kCollectionOfPlansIn, collection); });
-    return plan;
-  }
-
   template <class Action>
   void WithPlan(CEntityKey key, Action action) {
     CEntityHolderR<CPlanBase> plan(&db, key, true);

@@ -12,6 +12,7 @@
 #include "Plans/CataloguePlan.h"
 #include "Plans/Framework/EvaPlan.h"
 #include "Plans/Framework/PlanBase.h"
+#include "Plans/Framework/PlanOfPlans.h"
 #include "Runtime/LogLineCollector.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/ThreadDatabase.h"
@@ -76,6 +77,17 @@ protected:
     ASSERT_NE(entity, nullptr);
     change(*dynamic_cast<Plan*>(entity));
     db.ReleaseEntity(key);
+  }
+
+  // A plan of plans over a new plan collection of `members`.
+  CEntityKey Group(const std::vector<CEntityKey>& members) {
+    const CEntityKey collection = Create(CPlanCollection::kTypeNumber);
+    Edit<CEntityBase>(collection, [&](CEntityBase& entity) {
+      for (CEntityKey key : members) dynamic_cast<CPlanCollection&>(entity).members.Add(key);
+    });
+    const CEntityKey plan = Create(CPlanOfPlans::kTypeNumber);
+    Edit(plan, [&](CPlanBase& p) { p.SetInputKey(CPlanOfPlans::kCollectionOfPlansIn, collection); });
+    return plan;
   }
 
   std::vector<CString> ErrorLines() const {

@@ -228,7 +228,12 @@ CEntityKey CreateTransformedFrag(CEntityDatabase* database, CEntityKey sourceFra
     CEntityHolderW<CTessToolpath> toolpath(database, toolpathKey, type);
     ToolpathMoveIterator it;
     it.Open(*frag, false);
-    toolpath->CopyFromMoves(it, *source.get(), workPlaneKey, planarTolerance, verticalTolerance, before, after);
+    // A boundary copied from a boundary keeps its perpendicular flag.
+    auto* boundary = dynamic_cast<CTessBoundary*>(toolpath.get());
+    if (boundary && dynamic_cast<const CTessBoundary*>(source.get()))
+      boundary->CopyBoundaryFrom(it, *source.get(), workPlaneKey, planarTolerance, verticalTolerance, before, after);
+    else
+      toolpath->CopyFromMoves(it, *source.get(), workPlaneKey, planarTolerance, verticalTolerance, before, after);
   }
   database->MarkEntityChanged(toolpathKey);
   const CTypedDtbObjectPtrR<CTessToolpath> toolpath(database, toolpathKey, true);

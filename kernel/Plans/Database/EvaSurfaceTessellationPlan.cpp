@@ -14,6 +14,7 @@
 #include "Runtime/Messages.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
+#include "Tessellation/Entities/WorkPlaneCopy.h"
 
 namespace ids = TessellationIds;
 
@@ -54,10 +55,10 @@ int TessellationRoleOfType(std::int32_t type) {
 CEntityKey EvaSurfaceTessellationPlan::TessellateMember(CEntityKey key, bool workPlane) {
   const int role = TessellationRoleOfType(GetDatabase()->GetEntityTypeNumber(key));
   if (role < 0) return CEntityKey();
-  // A mesh needs no work without a work plane: its own key is the tessellation.
-  if (role == 4 && !workPlane) return key;
-  // Moving meshes through a work plane and triangulating CAD geometry are not built yet; each such member is
-  // reported as one that could not be tessellated.
+  // A mesh needs no work without a work plane: its own key is the tessellation; with one, a moved copy is.
+  if (role == 4) return workPlane ? CopyThroughWorkPlane(GetDatabase(), key, workPlaneKey_) : key;
+  // Triangulating CAD geometry is not built yet; each such member is reported as one that could not be
+  // tessellated.
   ThrowAtSourceLocation("Plans\\EvaSurfaceTessellationPlan", 70, MessageId::GenericAlgorithmFailure);
 }
 
@@ -67,6 +68,7 @@ bool EvaSurfaceTessellationPlan::Execute(CPlanProgress* progress) {
   if (members.IsEmpty()) return true;
   RealList workPlane;
   GetListParameter(ids::Workplane, workPlane);
+  if (!workPlane.IsEmpty()) workPlaneKey_ = CreateWorkPlaneEntity(database, workPlane, 1);
   EntityList tessellations, broken;
   int done = 0, skipped = 0;
   for (CEntityKey key : members) {

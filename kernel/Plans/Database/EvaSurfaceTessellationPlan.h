@@ -15,6 +15,8 @@ public:
 private:
   // The tessellation of one member; null when the member yields none. A failed check is thrown.
   CEntityKey TessellateMember(CEntityKey key, bool workPlane);
+  // The run's work plane, made once when "Workplane" is not empty.
+  CEntityKey workPlaneKey_;
 };
 
 // What a member's type asks of the tessellation: 0 untrimmed surface, 1 trimmed surface, 2 curve, 3 curve on a

@@ -6,6 +6,7 @@
 #include "Database/EntityDatabase.h"
 #include "Plans/Dialogs/PlanDialogPages.h"
 #include "Plans/Dialogs/PlanDialogPasses.h"
+#include "Plans/Dialogs/PlanDialogUtility.h"
 #include "Runtime/KernelSettings.h"
 
 namespace {
@@ -221,6 +222,8 @@ std::unique_ptr<CPlanBaseDlg> CreatePlanDialog(CEntityDatabase* database, CEntit
     case 5148: return std::make_unique<CWaterlineLinkingDlg>(database, plan);
     case 5223: return std::make_unique<CDrillingCycleLinkingDlg>(database, plan);
     case kCommonParametersLinker: return std::make_unique<CPlanBaseDlg>(database, plan);
-    default: return CreatePassPlanDialog(database, plan);
+    default:
+      if (auto dialog = CreatePassPlanDialog(database, plan)) return dialog;
+      return CreateUtilityPlanDialog(database, plan);
   }
 }

@@ -39,6 +39,9 @@ public:
   virtual void ApplyDefaultLabel(EvaPlan& evaluator);
   // The type number the database stores for this plan's key.
   virtual std::int32_t GetStoredType() const;
+  // Which kind of plan this passes for wherever plan kinds are tested: its stored type, except for plans that
+  // stand for another plan.
+  virtual std::int32_t GetPlanType() const { return GetStoredType(); }
   // Keys of the inputs that are waited for, in input order.
   virtual void CollectInputs(EntityList& keys) const;
   // Creates the plan's output entities; the base creates none.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Database/EntityDatabase.h"
+#include "Database/EntityTypeTable.h"
 #include "Plans/Framework/PlanBase.h"
 #include "Runtime/Exceptions.h"
 #include "Templates/TypedDtbObjectPtrR.h"
@@ -62,5 +63,16 @@ int GetPlanKind(CEntityDatabase* database, CEntityKey key) {
     CEntityHolderR<CPlanBase> plan(database, key, true);
     key = plan->GetInputKeyAt(0);
     if (key.IsNull()) TypedReferenceError::ReadNullKey();
+  }
+}
+
+std::int32_t GetPlanTypeOf(CEntityDatabase& database, CEntityKey key) {
+  const std::int32_t stored = database.GetEntityTypeNumber(key);
+  if (key.IsNull() || !IsPlanTypeRole(stored)) return stored;
+  try {
+    const CTypedDtbObjectPtrR<CPlanBase> plan(&database, key, false);
+    return plan ? plan->GetPlanType() : stored;
+  } catch (const CException&) {
+    return stored;
   }
 }

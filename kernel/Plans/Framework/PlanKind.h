@@ -13,3 +13,7 @@ class CEntityDatabase;
 int GetPlanKind(CEntityDatabase* database, CEntityKey key);
 // The kind by type alone; -1 for the types that delegate to their first input.
 int PlanKindOfType(std::int32_t planType);
+
+// The type `key` passes for (the plan's own answer, so a plan that stands for another answers that one's type);
+// the stored type for an entity that is not a plan or cannot be opened at once.
+std::int32_t GetPlanTypeOf(CEntityDatabase& database, CEntityKey key);

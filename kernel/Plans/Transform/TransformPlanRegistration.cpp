@@ -1,0 +1,29 @@
+#include "Database/EntityFactory.h"
+#include "Plans/Framework/PlanEvaluatorTable.h"
+#include "Plans/Transform/TransformToolpathPlan.h"
+#include "Plans/Transform/VRMLWriterPlan.h"
+#include "Plans/Transform/WorkPlaneTransformationPlan.h"
+
+void RegisterTransformPlans() {
+  static const bool registered = [] {
+    namespace types = TransformPlanTypes;
+    RegisterEntityClass(types::SurfaceTessellation,
+                        [](std::int32_t) -> CEntityBase* { return new CTransformSurfaceTessellationPlan(); });
+    RegisterEntityClass(types::CurveTessellation,
+                        [](std::int32_t) -> CEntityBase* { return new CTransformCurveTessellationPlan(); });
+    RegisterEntityClass(types::Toolpath, [](std::int32_t) -> CEntityBase* { return new CTransformToolpathPlan(); });
+    RegisterEntityClass(types::Boundaries2D,
+                        [](std::int32_t) -> CEntityBase* { return new CTransform2DBoundariesPlan(); });
+    RegisterEntityClass(types::Boundaries3D,
+                        [](std::int32_t) -> CEntityBase* { return new CTransform3DBoundariesPlan(); });
+    RegisterEntityClass(CVRMLWriterPlan::kTypeNumber, [](std::int32_t) -> CEntityBase* { return new CVRMLWriterPlan(); });
+    RegisterPlanEvaluatorClass<EvaWorkPlaneTransformationPlan>(types::SurfaceTessellation);
+    RegisterPlanEvaluatorClass<EvaWorkPlaneTransformationPlan>(types::CurveTessellation);
+    RegisterPlanEvaluatorClass<EvaTransformToolpathFragPlan>(types::Toolpath);
+    RegisterPlanEvaluatorClass<EvaTransformToolpathFragPlan>(types::Boundaries2D);
+    RegisterPlanEvaluatorClass<EvaTransformToolpathFragPlan>(types::Boundaries3D);
+    RegisterPlanEvaluatorClass<EvaVRMLWriterPlan>(CVRMLWriterPlan::kTypeNumber);
+    return true;
+  }();
+  (void)registered;
+}

@@ -1,0 +1,162 @@
+#include "Plans/Transform/WorkPlaneTransformationPlan.h"
+
+#include "Database/EntityArchive.h"
+#include "Database/EntityDatabase.h"
+#include "Database/TessCollection.h"
+#include "Macro/MacroType.h"
+#include "Plans/Framework/PlanParameter.h"
+#include "Plans/Framework/PlanProgress.h"
+#include "Runtime/Exceptions.h"
+#include "Tessellation/Entities/WorkPlaneCopy.h"
+#include "Templates/TypedDtbObjectPtrR.h"
+#include "Templates/TypedDtbObjectPtrW.h"
+
+namespace ids = TransformPlanIds;
+
+namespace {
+
+constexpr std::int32_t kClassVersion = 1;
+constexpr std::int32_t kBoundariesClassVersion = 2;
+
+void WriteVersion(EntityArchive& archive, std::int32_t version) { archive.WriteInt(version); }
+void ReadVersion(EntityArchive& archive, std::int32_t version) {
+  if (archive.ReadInt() != version) ThrowArchiveException(MessageId::ArchiveNewerVersion);
+}
+
+// The default that boundary transform plans of the first record version were made with; it calls functions
+// the macro language does not have, so it never evaluated.
+CString FormerRotationDefault(int index) {
+  return u"GetSinglet(ToolAxisToAB(rTransformVec(ABToToolAxis(EvaluateA(Geometry(), 6833), EvaluateA(Geometry(), "
+         u"6834)), Workplane())), " +
+         CString::FromUtf8(std::to_string(index)) + u")";
+}
+
+}  // namespace
+
+CString FormatTransformedRotationDefault(int index) {
+  return u"GetSinglet(rTransformABC(EvaluateA(Geometry(), 6833), EvaluateA(Geometry(), 6834), EvaluateA(Geometry(), "
+         u"7427), Workplane(), RepeatCount()), " +
+         CString::FromUtf8(std::to_string(index)) + u")";
+}
+
+CWorkPlaneTransformationPlan::CWorkPlaneTransformationPlan(std::int32_t planType) : CPlanBase(planType) {
+  AddInput(ids::Geometry, PlanLinkKind::Dependency);
+  AddParameter(ids::Workplane, CMacroType(CMacroType::Real, 0), QuantityKind::None, u"[r: ]",
+               u"(size(%1) %% 5) == 0", u"true", 0);
+  AddIntParameter(ids::RepeatCount, 1, u"DDV_MinInt(%1, 1)");
+}
+
+void CWorkPlaneTransformationPlan::Write(EntityArchive& archive) const {
+  WriteVersion(archive, kClassVersion);
+  CPlanBase::Write(archive);
+}
+
+void CWorkPlaneTransformationPlan::Read(EntityArchive& archive) {
+  ReadVersion(archive, kClassVersion);
+  CPlanBase::Read(archive);
+}
+
+std::int32_t CWorkPlaneTransformationPlan::GetPlanType() const {
+  const CTypedDtbObjectPtrR<CPlanBase> input(GetDatabase(), GetInputKey(ids::Geometry), true);
+  return input->GetPlanType();
+}
+
+bool CWorkPlaneTransformationPlan::CreateOutputs(EvaPlan& evaluator) {
+  bool created = CPlanBase::CreateOutputs(evaluator);
+  std::vector<CPlanLink> outputs;
+  {
+    const CTypedDtbObjectPtrR<CPlanBase> input(GetDatabase(), GetInputKey(ids::Geometry), true);
+    outputs = input->Outputs();
+  }
+  for (const CPlanLink& output : outputs)
+    if (!AddOutput(output.id, GetDatabase()->GetEntityTypeNumber(output.key), output.flag)) created = false;
+  return created;
+}
+
+void CTransformSurfaceTessellationPlan::Write(EntityArchive& archive) const {
+  WriteVersion(archive, kClassVersion);
+  CWorkPlaneTransformationPlan::Write(archive);
+}
+
+void CTransformSurfaceTessellationPlan::Read(EntityArchive& archive) {
+  ReadVersion(archive, kClassVersion);
+  CWorkPlaneTransformationPlan::Read(archive);
+}
+
+void CTransformCurveTessellationPlan::Write(EntityArchive& archive) const {
+  WriteVersion(archive, kClassVersion);
+  CWorkPlaneTransformationPlan::Write(archive);
+}
+
+void CTransformCurveTessellationPlan::Read(EntityArchive& archive) {
+  ReadVersion(archive, kClassVersion);
+  CWorkPlaneTransformationPlan::Read(archive);
+}
+
+CTransformBoundariesPlan::CTransformBoundariesPlan(std::int32_t planType) : CWorkPlaneTransformationPlan(planType) {
+  const std::int32_t rotations[] = {ids::ToolARotation, ids::ToolBRotation, ids::ToolCRotation};
+  for (int i = 0; i < 3; ++i)
+    AddExpressionParameter(rotations[i], CMacroType::Real, QuantityKind::Angle, FormatTransformedRotationDefault(i));
+}
+
+void CTransformBoundariesPlan::Write(EntityArchive& archive) const {
+  WriteVersion(archive, kBoundariesClassVersion);
+  CPlanBase::Write(archive);
+}
+
+void CTransformBoundariesPlan::Read(EntityArchive& archive) {
+  const std::int32_t version = archive.ReadInt();
+  if (version != 1 && version != kBoundariesClassVersion) ThrowArchiveException(MessageId::ArchiveNewerVersion);
+  CPlanBase::Read(archive);
+  if (version != 1) return;
+  const std::int32_t rotations[] = {ids::ToolARotation, ids::ToolBRotation};
+  for (int i = 0; i < 2; ++i) {
+    if (!HasParameter(rotations[i])) continue;
+    CPlanParameter& parameter = FindParameter(rotations[i]);
+    if (parameter.defaultExpression == FormerRotationDefault(i))
+      parameter.defaultExpression = FormatTransformedRotationDefault(i);
+  }
+}
+
+void CTransform2DBoundariesPlan::Write(EntityArchive& archive) const {
+  WriteVersion(archive, kClassVersion);
+  CTransformBoundariesPlan::Write(archive);
+}
+
+void CTransform2DBoundariesPlan::Read(EntityArchive& archive) {
+  if (!archive.IsVersion4_0()) ReadVersion(archive, kClassVersion);
+  CTransformBoundariesPlan::Read(archive);
+}
+
+void CTransform3DBoundariesPlan::Write(EntityArchive& archive) const {
+  WriteVersion(archive, kClassVersion);
+  CTransformBoundariesPlan::Write(archive);
+}
+
+void CTransform3DBoundariesPlan::Read(EntityArchive& archive) {
+  if (!archive.IsVersion4_0()) ReadVersion(archive, kClassVersion);
+  CTransformBoundariesPlan::Read(archive);
+}
+
+void EvaWorkPlaneTransformationPlan::PrepareWorkPlane() {
+  if (!workPlaneKey_.IsNull()) return;
+  RealList steps;
+  GetListParameter(ids::Workplane, steps);
+  std::int32_t repeat = 1;
+  GetParameter(ids::RepeatCount, repeat);
+  workPlaneKey_ = CreateWorkPlaneEntity(GetDatabase(), steps, repeat);
+}
+
+bool EvaWorkPlaneTransformationPlan::Execute(CPlanProgress* progress) {
+  PrepareWorkPlane();
+  if (workPlaneKey_.IsNull()) return false;
+  CEntityDatabase* database = GetDatabase();
+  const CTypedDtbObjectPtrR<CPlanBase> input(database, Plan().GetInputKey(ids::Geometry), true);
+  const CTypedDtbObjectPtrR<CTessCollection> collection(database, input->GetOutputKeyAt(0), true);
+  const EntityList members = collection->members;
+  for (int i = 0; i < members.GetCount(); ++i) {
+    AddKeyToPrimaryOutput(CopyThroughWorkPlane(database, members[i], workPlaneKey_));
+    if (progress) progress->SetProgress(static_cast<float>(i + 1) / static_cast<float>(members.GetCount()));
+  }
+  return true;
+}

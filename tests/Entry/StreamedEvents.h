@@ -1,0 +1,61 @@
+#pragma once
+// The positions a run streams through `entry`'s callback, collected in order for tests that judge a toolpath
+// from outside the kernel.
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "abi/EntryAbi.h"
+#include "Geometry/Coordinates.h"
+
+namespace streamed {
+
+// One callback of the stream that carries a position.
+struct Event {
+  int code = 0;
+  CVector3d point;  // 400: the point; 500: the arc's end
+  CVector3d start;  // 500: the arc's start
+  std::int32_t feed = 0;
+};
+
+inline std::vector<Event>& Events() {
+  static std::vector<Event> events;
+  return events;
+}
+
+inline CVector3d Read3(const void* payload, int offset) {
+  double v[3];
+  std::memcpy(v, static_cast<const char*>(payload) + offset, sizeof v);
+  return {v[0], v[1], v[2]};
+}
+
+// The callback: every code but the toolpath header and progress, with the positions of points and arcs.
+inline void Collect(int code, void* payload) {
+  Event e;
+  e.code = code;
+  if (code == CallbackCode::Point) {
+    e.point = Read3(payload, 0);
+    std::memcpy(&e.feed, static_cast<const char*>(payload) + 24, sizeof e.feed);
+  } else if (code == CallbackCode::Arc) {
+    e.start = Read3(payload, 56);
+    e.point = Read3(payload, 80);
+    std::memcpy(&e.feed, static_cast<const char*>(payload) + 104, sizeof e.feed);
+  } else if (code == CallbackCode::ToolpathHeader || code == CallbackCode::Progress) {
+    return;
+  }
+  Events().push_back(e);
+}
+
+inline std::string ReadText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+}  // namespace streamed

@@ -1,0 +1,424 @@
+// Work-plane transform plans and the VRML writer plan inside a plan database: meshes carried through step
+// lists (including the surface tessellation plan's own work plane), a transform plan standing for its input,
+// the records old and new, and the world file the writer plan leaves, or keeps, on disk.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Database/CollectionRegistration.h"
+#include "Database/EntityCollection.h"
+#include "Database/TessCollection.h"
+#include "Database/TessBoundaryCollection.h"
+#include "Geometry/GridVal.h"
+#include "Machining/ToolpathClasses.h"
+#include "Machining/Toolpaths/EvaToolpathFrag.h"
+#include "Machining/Toolpaths/FragCreation.h"
+#include "Machining/Toolpaths/ToolpathGeometry.h"
+#include "Machining/Toolpaths/ToolpathKinds.h"
+#include "Machining/Toolpaths/ToolpathMoveIterator.h"
+#include "Plans/Database/EvaSurfaceTessellationPlan.h"
+#include "Plans/Database/TessellationPlan.h"
+#include "Plans/Framework/PlanEvaluatorTable.h"
+#include "Plans/Framework/PlanOfPlans.h"
+#include "Plans/MemoryArchive.h"
+#include "Plans/PlanTestSupport.h"
+#include "Plans/Transform/TransformToolpathPlan.h"
+#include "Plans/Transform/VRMLWriterPlan.h"
+#include "Plans/Transform/WorkPlaneTransformationPlan.h"
+#include "Evaluator/EvaluatorHolder.h"
+#include "Evaluator/TessEvaluatorFactory.h"
+#include "Runtime/NumericHelpers.h"
+#include "Templates/TypedDtbObjectPtrR.h"
+#include "Tessellation/Evaluators/RawSurfaceEvaluator.h"
+#include "Tessellation/RawSurfaces/RawSurface.h"
+#include "Tessellation/RawSurfaces/RawSurfaceBuilder.h"
+#include "Tessellation/RawSurfaces/RawSurfaceClasses.h"
+#include "Tessellation/TessellationClasses.h"
+#include "Tessellation/Entities/WorkPlane.h"
+#include "Templates/TypedDtbObjectPtrW.h"
+
+namespace {
+
+using namespace plan_test;
+namespace ids = TransformPlanIds;
+
+std::string ReadText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+const std::vector<CVector3f> kTriangles = {{0, 0, 0}, {4, 0, 1}, {0, 3, 2}, {5, 5, 5}, {6, 5, 5}, {5, 7, 6}};
+
+class TransformPlansTest : public PlanDatabaseTest {
+protected:
+  TransformPlansTest() {
+    RegisterCollectionClasses();
+    RegisterTessellationEntityClasses();
+    RegisterRawSurfaceClasses();
+    RegisterRawSurfaceEvaluators();
+    RegisterTessellationPlans();
+    RegisterTransformPlans();
+  }
+
+  CEntityKey Mesh(const std::vector<CVector3f>& points) {
+    std::vector<CRawVertexRecord> records;
+    for (const CVector3f& p : points) records.push_back({p, 0});
+    EntityList keys;
+    BuildRawSurfaces(&db, keys, RawSurfaceType::Raw, records, u"mesh", -1, true, 0xFF2080C0u);
+    EXPECT_EQ(keys.GetCount(), 1);
+    return keys[0];
+  }
+
+  // A surface tessellation plan whose surfaces are `members`, as if it had run.
+  CEntityKey TessellationSource(const std::vector<CEntityKey>& members) {
+    const CEntityKey plan = WithOutputs(CSurfaceTessellationPlan::kTypeNumber);
+    CEntityKey output;
+    {
+      CEntityHolderR<CPlanBase> p(&db, plan, true);
+      output = p->GetOutputKeyAt(0);
+    }
+    Edit<CEntityBase>(output, [&](CEntityBase& e) {
+      for (CEntityKey key : members) dynamic_cast<CEntityCollection&>(e).Add(key);
+    });
+    return plan;
+  }
+
+  CEntityKey WithOutputs(std::int32_t type, std::function<void(CPlanBase&)> before = {}) {
+    const CEntityKey plan = Create(type);
+    const CEntityKey helper = Create(kBarePlanType);
+    EvaPlan helperEvaluator(&db, helper);
+    Edit(plan, [&](CPlanBase& p) {
+      if (before) before(p);
+      EXPECT_TRUE(p.CreateOutputs(helperEvaluator));
+    });
+    return plan;
+  }
+
+  CEntityKey Transform(CEntityKey input, const std::u16string& steps, int repeat = 1) {
+    return WithOutputs(TransformPlanTypes::SurfaceTessellation, [&](CPlanBase& p) {
+      p.SetInputKey(ids::Geometry, input);
+      p.SetDefaultExpression(ids::Workplane, CString(steps));
+      p.SetDefaultExpression(ids::RepeatCount, CString::FromUtf8(std::to_string(repeat)));
+    });
+  }
+
+  std::vector<CEntityKey> OutputMembers(CEntityKey plan) {
+    CEntityHolderR<CPlanBase> p(&db, plan, true);
+    CEntityHolderR<CEntityCollection> output(&db, p->GetOutputKeyAt(0), true);
+    return output->members.Elements();
+  }
+
+  std::vector<CVector3f> Vertices(CEntityKey surface) {
+    CTypedDtbObjectPtrR<CTessRawSurface> s(&db, surface, true);
+    return s->vertices;
+  }
+};
+
+TEST_F(TransformPlansTest, MeshesMoveThroughTheStepListAsTheMatrixSays) {
+  using Map = std::function<CVector3d(const CVector3d&)>;
+  struct Case {
+    const char* name;
+    const char16_t* steps;
+    int repeat;
+    Map expected;
+  };
+  const Case cases[] = {
+      {"empty list", u"[r: ]", 1, [](const CVector3d& p) { return p; }},
+      {"three turns of 120 degrees", u"[r: 0, 0, 0, 1, 120]", 3, [](const CVector3d& p) { return p; }},
+      {"translate then rotate", u"[r: 1, 10, 0, 0, 0, 0, 0, 0, 1, 90]", 1,
+       [](const CVector3d& p) { return CVector3d{-p.y, p.x + 10, p.z}; }},
+      {"mirror in XY", u"[r: 3, 0, 0, 1, 0]", 1, [](const CVector3d& p) { return CVector3d{p.x, p.y, -p.z}; }},
+      {"scale by -1 in Z", u"[r: 2, 1, 1, -1, 0]", 1, [](const CVector3d& p) { return CVector3d{p.x, p.y, -p.z}; }},
+      {"non-uniform scale", u"[r: 2, 2, 1, 0.5, 0]", 1,
+       [](const CVector3d& p) { return CVector3d{2 * p.x, p.y, 0.5 * p.z}; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CEntityKey mesh = Mesh(kTriangles);
+    const std::vector<CVector3f> before = Vertices(mesh);
+    const CEntityKey plan = Transform(TessellationSource({mesh}), c.steps, c.repeat);
+    ASSERT_TRUE(CreatePlanEvaluator(&db, plan)->Run(nullptr));
+    const std::vector<CEntityKey> moved = OutputMembers(plan);
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_NE(moved[0], mesh);
+    EXPECT_EQ(db.GetEntityTypeNumber(moved[0]), db.GetEntityTypeNumber(mesh));
+    const std::vector<CVector3f> after = Vertices(moved[0]);
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < before.size(); ++i) {
+      const CVector3d want = c.expected(ToVector3d(before[i]));
+      EXPECT_NEAR(after[i].x, want.x, 1e-5) << i;
+      EXPECT_NEAR(after[i].y, want.y, 1e-5) << i;
+      EXPECT_NEAR(after[i].z, want.z, 1e-5) << i;
+    }
+    // The source mesh stays where it was.
+    EXPECT_EQ(Vertices(mesh), before);
+  }
+}
+
+TEST_F(TransformPlansTest, SurfaceTessellationPlanMovesMeshesThroughItsWorkPlane) {
+  const CEntityKey mesh = Mesh(kTriangles);
+  const std::vector<CVector3f> before = Vertices(mesh);
+  const CEntityKey loader = WithOutputs(kBarePlanType, [](CPlanBase& p) {
+    p.AddOutput(TessellationIds::Geometry, CollectionType::Entity);
+  });
+  {
+    CEntityHolderR<CPlanBase> p(&db, loader, true);
+    Edit<CEntityBase>(p->GetOutputKeyAt(0), [&](CEntityBase& e) { dynamic_cast<CEntityCollection&>(e).Add(mesh); });
+  }
+  const CEntityKey plan = WithOutputs(CSurfaceTessellationPlan::kTypeNumber, [&](CPlanBase& p) {
+    p.SetInputKey(TessellationIds::Geometry, loader);
+    p.SetDefaultExpression(TessellationIds::Workplane, u"[r: 1, 0, 0, 5, 0]");
+  });
+  ASSERT_TRUE(CreatePlanEvaluator(&db, plan)->Run(nullptr));
+  const std::vector<CEntityKey> out = OutputMembers(plan);
+  ASSERT_EQ(out.size(), 1u);
+  ASSERT_NE(out[0], mesh);
+  const std::vector<CVector3f> after = Vertices(out[0]);
+  ASSERT_EQ(after.size(), before.size());
+  for (std::size_t i = 0; i < before.size(); ++i) EXPECT_FLOAT_EQ(after[i].z, before[i].z + 5) << i;
+}
+
+TEST_F(TransformPlansTest, TransformPlanAnswersItsInputsTypeAndMirrorsItsOutputs) {
+  const CEntityKey source = TessellationSource({});
+  const CEntityKey plan = Transform(source, u"[r: 0, 0, 0, 1, 90]");
+  CEntityHolderR<CPlanBase> input(&db, source, true);
+  CEntityHolderR<CPlanBase> transform(&db, plan, true);
+  EXPECT_EQ(transform->GetStoredType(), TransformPlanTypes::SurfaceTessellation);
+  EXPECT_EQ(transform->GetPlanType(), CSurfaceTessellationPlan::kTypeNumber);
+  ASSERT_EQ(transform->Outputs().size(), input->Outputs().size());
+  for (std::size_t i = 0; i < input->Outputs().size(); ++i) {
+    EXPECT_EQ(transform->Outputs()[i].id, input->Outputs()[i].id);
+    EXPECT_NE(transform->Outputs()[i].key, input->Outputs()[i].key);
+    EXPECT_EQ(db.GetEntityTypeNumber(transform->Outputs()[i].key), db.GetEntityTypeNumber(input->Outputs()[i].key));
+  }
+  // Without an input there is no type to answer.
+  const CEntityKey lone = Create(TransformPlanTypes::Toolpath);
+  CEntityHolderR<CPlanBase> alone(&db, lone, true);
+  EXPECT_ANY_THROW(alone->GetPlanType());
+}
+
+TEST_F(TransformPlansTest, WorkplaneTakesWholeStepsOnly) {
+  struct Case {
+    const char16_t* steps;
+    bool valid;
+  };
+  const Case cases[] = {{u"[r: ]", true},
+                        {u"[r: 0, 0, 0, 1, 90]", true},
+                        {u"[r: 0, 0, 0, 1, 90, 1, 0, 0, 0, 0]", true},
+                        {u"[r: 0, 0, 0, 1, 90, 1, 0]", false},
+                        {u"[r: 0, 0, 1]", false}};
+  for (const Case& c : cases) {
+    const CEntityKey plan = Transform(TessellationSource({}), c.steps);
+    EvaPlan evaluator(&db, plan);
+    EXPECT_EQ(evaluator.Validate(), c.valid) << CString(c.steps).ToUtf8();
+  }
+  const CEntityKey plan = Transform(TessellationSource({}), u"[r: ]", 0);
+  EvaPlan evaluator(&db, plan);
+  EXPECT_FALSE(evaluator.Validate()) << "a repeat count of 0";
+}
+
+TEST_F(TransformPlansTest, FirstBoundaryRecordsGetTheCurrentRotationDefaultsAndKeepUserTexts) {
+  // The default the first records were made with; it called functions the macro language does not have.
+  const CString former = u"GetSinglet(ToolAxisToAB(rTransformVec(ABToToolAxis(EvaluateA(Geometry(), 6833), "
+                         u"EvaluateA(Geometry(), 6834)), Workplane())), 0)";
+  for (const std::int32_t version : {1, 2}) {
+    SCOPED_TRACE(version);
+    CTransform2DBoundariesPlan written;
+    written.SetDefaultExpression(ids::ToolARotation, former);
+    written.SetDefaultExpression(ids::ToolBRotation, u"12.5");
+    PlanMemoryArchive archive;
+    written.Write(archive);
+    archive.StartReading();
+    // The boundary plans' version word follows the class's own.
+    ASSERT_EQ(archive.data[4], 2);
+    archive.data[4] = static_cast<std::uint8_t>(version);
+    CTransform2DBoundariesPlan read;
+    read.Read(archive);
+    EXPECT_EQ(read.FindParameter(ids::ToolARotation).defaultExpression,
+              version == 1 ? FormatTransformedRotationDefault(0) : former);
+    EXPECT_EQ(read.FindParameter(ids::ToolBRotation).defaultExpression, u"12.5");
+    EXPECT_EQ(read.FindParameter(ids::ToolCRotation).defaultExpression, FormatTransformedRotationDefault(2));
+  }
+  PlanMemoryArchive newer;
+  CTransform3DBoundariesPlan().Write(newer);
+  newer.StartReading();
+  newer.data[4] = 3;
+  CTransform3DBoundariesPlan refused;
+  EXPECT_ANY_THROW(refused.Read(newer));
+}
+
+class TransformToolpathTest : public TransformPlansTest {
+protected:
+  TransformToolpathTest() { RegisterToolpathClasses(); }
+
+  // One toolpath of `type` through the points, cut into its frag.
+  CEntityKey Frag(std::int32_t type, const std::vector<CVector3d>& points) {
+    MsArray store;
+    GridC polyline(25);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      store.Append(ToVector3f(points[i]));
+      polyline.Append(GridVal::Make(static_cast<int>(i), 0, 0));
+    }
+    const CGridCView view = polyline.View();
+    CEntityKey key;
+    {
+      CEntityHolderW<CTessToolpath> toolpath(&db, key, type);
+      SetToolpathGeometry(*toolpath.get(), store.View(), &view, 1, CEntityKey());
+    }
+    EntityList frags(false);
+    const CTypedDtbObjectPtrR<CTessToolpath> toolpath(&db, key, true);
+    CreateFrags(*toolpath.get(), frags, false, false);
+    EXPECT_EQ(frags.GetCount(), 1);
+    return frags.IsEmpty() ? CEntityKey() : frags[0];
+  }
+
+  // A plan whose first output is a collection of `frags` with a ball tool turned by B.
+  CEntityKey ToolpathSource(const std::vector<CEntityKey>& frags, std::int32_t type = kBarePlanType,
+                            std::int32_t outputId = 6832, std::int32_t collectionType = CollectionType::Toolpath,
+                            double b = 0) {
+    if (type != kBarePlanType)
+      RegisterEntityClass(type, [](std::int32_t t) -> CEntityBase* { return new CBarePlan(t); });
+    const CEntityKey plan = WithOutputs(type, [&](CPlanBase& p) { p.AddOutput(outputId, collectionType); });
+    CEntityHolderR<CPlanBase> p(&db, plan, true);
+    Edit<CEntityBase>(p->GetOutputKeyAt(0), [&](CEntityBase& e) {
+      auto& collection = dynamic_cast<CTessBoundaryCollection&>(e);
+      collection.toolData = CToolpathToolData(3, 6, 0, 3, 20, 6, 0, 50, 0, b, 0, RealList(), 0, 0, 0);
+      for (CEntityKey key : frags) collection.Add(key);
+    });
+    return plan;
+  }
+
+  struct Walked {
+    std::int32_t sourceType = 0;
+    std::vector<CVector3d> points;
+  };
+  Walked Walk(CEntityKey frag) {
+    Walked walked;
+    EvaluatorHolder<EvaToolpathFrag> evaluator;
+    evaluator.Assign(CreateTessEvaluator(&db, frag, CQuaternion(), 0));
+    walked.sourceType = db.GetEntityTypeNumber(evaluator->Frag().sourceKey);
+    ToolpathMoveIterator it;
+    it.Open(*evaluator.get(), false);
+    bool first = true;
+    do {
+      if (!it.move.valid) continue;
+      if (first) walked.points.push_back(it.move.start);
+      walked.points.push_back(it.move.end);
+      first = false;
+    } while (it.Next());
+    return walked;
+  }
+};
+
+TEST_F(TransformToolpathTest, FragsMoveThroughTheWorkPlaneAsMillToolpathsWithTheToolData) {
+  const std::vector<CVector3d> points = {{0, 0, 5}, {10, 0, 5}, {10, 4, 6}};
+  const CEntityKey waterline = Frag(ToolpathType::Waterline, points);
+  const CEntityKey source = ToolpathSource({waterline});
+  for (const bool turned : {false, true}) {
+    SCOPED_TRACE(turned);
+    const CEntityKey plan = WithOutputs(TransformPlanTypes::Toolpath, [&](CPlanBase& p) {
+      p.SetInputKey(ids::Geometry, source);
+      p.SetDefaultExpression(ids::Workplane, turned ? u"[r: 0, 0, 0, 1, 90]" : u"[r: ]");
+    });
+    ASSERT_TRUE(CreatePlanEvaluator(&db, plan)->Run(nullptr));
+    const std::vector<CEntityKey> frags = OutputMembers(plan);
+    ASSERT_EQ(frags.size(), 1u);
+    const Walked walked = Walk(frags[0]);
+    EXPECT_EQ(walked.sourceType, ToolpathType::Mill);
+    ASSERT_EQ(walked.points.size(), points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      const CVector3d want = turned ? CVector3d{-points[i].y, points[i].x, points[i].z} : points[i];
+      EXPECT_NEAR(walked.points[i].x, want.x, 1e-5) << i;
+      EXPECT_NEAR(walked.points[i].y, want.y, 1e-5) << i;
+      EXPECT_NEAR(walked.points[i].z, want.z, 1e-5) << i;
+    }
+    CEntityHolderR<CPlanBase> p(&db, plan, true);
+    CEntityHolderR<CTessBoundaryCollection> output(&db, p->GetOutputKeyAt(0), true);
+    EXPECT_TRUE(output->toolData.HasKind());
+    EXPECT_DOUBLE_EQ(output->toolData.cornerRadius, 3);
+  }
+}
+
+class VRMLWriterPlanTest : public TransformToolpathTest {
+protected:
+  bool Write(CEntityKey group, const std::filesystem::path& file) {
+    const CEntityKey plan = Create(CVRMLWriterPlan::kTypeNumber);
+    Edit(plan, [&](CPlanBase& p) {
+      p.SetInputKey(VRMLWriterIds::Entities, group);
+      p.SetDefaultExpression(VRMLWriterIds::FileName, u"\"" + CString::FromUtf8(file.string()) + u"\"");
+      p.SetDefaultExpression(VRMLWriterIds::Compressed, u"false");
+    });
+    return CreatePlanEvaluator(&db, plan)->Run(nullptr);
+  }
+};
+
+TEST_F(VRMLWriterPlanTest, EmptyGroupWritesNoFile) {
+  const std::filesystem::path file = folder / "none.wrl";
+  EXPECT_TRUE(Write(Group({}), file));
+  EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+TEST_F(VRMLWriterPlanTest, TessellationPlansBecomeFlatFaceShapesInTheirColour) {
+  const std::filesystem::path file = folder / "mesh.wrl";
+  EXPECT_TRUE(Write(Group({TessellationSource({Mesh(kTriangles)})}), file));
+  const std::string text = ReadText(file);
+  EXPECT_EQ(text.rfind("#VRML V2.0 utf8\n", 0), 0u);
+  EXPECT_NE(text.find("coordIndex [\n0, 1, 2, -1,\n3, 4, 5, -1,\n]\n"), std::string::npos);
+  EXPECT_EQ(text.find("creaseAngle"), std::string::npos);
+  // The raw surface's own colour: packed 0xFF2080C0 is red 0xC0, green 0x80, blue 0x20.
+  EXPECT_NE(text.find("diffuseColor 0.752941250801086 0.501960813999176 0.125490203499794\n"), std::string::npos);
+}
+
+TEST_F(VRMLWriterPlanTest, AFailedRunKeepsThePreviousWorld) {
+  const std::filesystem::path file = folder / "kept.wrl";
+  folder.Write("kept.wrl", "old world");
+  // A work plane is no triangle area: the surfaces stage refuses it.
+  CEntityKey notASurface;
+  {
+    CEntityHolderW<CTessWorkPlane> plane(&db, notASurface, CTessWorkPlane::kTypeNumber);
+  }
+  EXPECT_ANY_THROW(Write(Group({TessellationSource({notASurface})}), file));
+  EXPECT_EQ(ReadText(file), "old world");
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+    EXPECT_EQ(entry.path().filename().string().rfind("ZEL", 0), std::string::npos) << "temporary file left";
+}
+
+TEST_F(VRMLWriterPlanTest, ToolpathsInTheirToolFrameAddAViewAndBoundariesLieFlatAboveTheScene) {
+  constexpr std::int32_t kRasterPasses = 5124, kBoundingBox = 5157;
+  const CEntityKey toolpath = ToolpathSource({Frag(ToolpathType::Mill, {{0, 0, 5}, {10, 0, 7}})}, kRasterPasses,
+                                             6832, CollectionType::Toolpath, 30 * kPi / 180);
+  const CEntityKey boundary = ToolpathSource({Frag(ToolpathType::Mill, {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}})},
+                                             kBoundingBox, 6980, CollectionType::Boundary);
+  const std::filesystem::path file = folder / "tool.wrl";
+  ASSERT_TRUE(Write(Group({toolpath, boundary}), file));
+  const std::string text = ReadText(file);
+  EXPECT_NE(text.find("description \"ToolAxis A0 B30 C0\"\n"), std::string::npos);
+  int views = 0;
+  for (std::size_t at = text.find("Viewpoint\n"); at != std::string::npos; at = text.find("Viewpoint\n", at + 1)) ++views;
+  EXPECT_EQ(views, 11);
+  // The boundary's three points come last, all at the top of the scene box (the frag's own box, up to z 7)
+  // plus 3.
+  const std::size_t last = text.rfind("geometry IndexedLineSet {");
+  ASSERT_NE(last, std::string::npos);
+  std::istringstream lines(text.substr(text.find("point [\n", last) + 8));
+  std::string line;
+  int points = 0;
+  while (std::getline(lines, line) && line != "]") {
+    double x, y, z;
+    ASSERT_EQ(std::sscanf(line.c_str(), "%lf %lf %lf,", &x, &y, &z), 3);
+    EXPECT_NEAR(z, 10.0, 1e-6) << line;
+    ++points;
+  }
+  EXPECT_EQ(points, 3);
+}
+
+}  // namespace
