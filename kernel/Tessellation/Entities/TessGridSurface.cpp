@@ -9,6 +9,7 @@ namespace {
 
 constexpr std::int32_t kUntrimmedVersion = 2;
 constexpr std::int32_t kTrimmedVersion = 1;
+constexpr std::int32_t kBadTrimmedVersion = 1;
 
 template <class T, class ReadOne>
 std::vector<T> ReadVector(EntityArchive& archive, ReadOne readOne) {
@@ -132,6 +133,25 @@ void ReadTessTrimmedSurface(EntityArchive& archive, CTessTrimmedSurface& entity)
   entity.interiorPCurveKeys = std::move(keys);
 }
 
+void WriteTessBadTrimmedSurface(EntityArchive& archive, const CTessBadTrimmedSurface& entity) {
+  WriteClassVersion(archive, kBadTrimmedVersion);
+  WriteTessTrimmedSurface(archive, entity);
+  archive.WriteInt(entity.regionsValid).WriteInt(entity.failedCells).WriteDouble(entity.maxRangeExcess);
+  archive.WriteInt(entity.reserved);
+  archive.WriteString(entity.note);
+}
+
+void ReadTessBadTrimmedSurface(EntityArchive& archive, CTessBadTrimmedSurface& entity) {
+  if (ReadClassVersion(archive) != kBadTrimmedVersion) ThrowBadTessRecord();
+  ReadTessTrimmedSurface(archive, entity);
+  archive.ReadInt(entity.regionsValid).ReadInt(entity.failedCells).ReadDouble(entity.maxRangeExcess);
+  archive.ReadInt(entity.reserved);
+  archive.ReadString(entity.note);
+}
+
+void CTessBadTrimmedSurface::Write(EntityArchive& archive) const { WriteTessBadTrimmedSurface(archive, *this); }
+void CTessBadTrimmedSurface::Read(EntityArchive& archive) { ReadTessBadTrimmedSurface(archive, *this); }
+
 void CTessUntrimmedSurface::Write(EntityArchive& archive) const { WriteTessUntrimmedSurface(archive, *this); }
 void CTessUntrimmedSurface::Read(EntityArchive& archive) { ReadTessUntrimmedSurface(archive, *this); }
 void CTessTrimmedSurface::Write(EntityArchive& archive) const { WriteTessTrimmedSurface(archive, *this); }
@@ -176,7 +196,20 @@ void CTessTrimmedSurface::Assign(std::vector<CVector3f> points, std::vector<CVec
   }
 }
 
+void CTessTrimmedSurface::Assign(std::vector<CVector3f> points, std::vector<CVector2d> parameterPoints,
+                                 std::vector<CTessGridPatch> gridPatches, std::vector<CTessStrip> strips,
+                                 CEntityKey source, CEntityKey net, CEntityKey exteriorPCurve,
+                                 const EntityList& interiorPCurves, bool flag) {
+  inexact = flag;
+  netKey = net;
+  exteriorPCurveKey = exteriorPCurve;
+  interiorPCurveKeys = interiorPCurves;
+  Assign(std::move(points), std::move(parameterPoints), std::move(gridPatches), std::move(strips), source);
+}
+
 void RegisterTessGridSurfaceClasses() {
+  RegisterEntityClass(TessGridSurfaceType::BrokenTrimmed,
+                      [](std::int32_t) -> CEntityBase* { return new CTessBadTrimmedSurface(); });
   for (std::int32_t type : {TessGridSurfaceType::Untrimmed, TessGridSurfaceType::UnparametrizedQuad,
                             TessGridSurfaceType::UnparametrizedTria})
     RegisterEntityClass(type, [](std::int32_t t) -> CEntityBase* { return new CTessUntrimmedSurface(t); });
