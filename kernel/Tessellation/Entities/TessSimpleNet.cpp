@@ -9,6 +9,9 @@
 namespace {
 
 constexpr std::int32_t kNetVersion = 2;
+constexpr std::int64_t kPairBytes = 16;
+// A vertex list record holds at least its version and its word count.
+constexpr std::int64_t kLineBytesAtLeast = 8;
 
 void GrowByLine(CBox3f& box, const CMsArrayView& store, const CBoxedVertexList& line) {
   if (line.words.size() < 2) return;
@@ -19,7 +22,7 @@ void GrowByLine(CBox3f& box, const CMsArrayView& store, const CBoxedVertexList& 
 }
 
 std::vector<CBoxedVertexList> ReadLines(EntityArchive& archive, int pointCount) {
-  const std::int32_t n = ReadRecordCount(archive);
+  const std::int32_t n = ReadRecordCount(archive, kLineBytesAtLeast);
   CEntityGeometryArchive geometry(archive);
   std::vector<CBoxedVertexList> lines;
   lines.reserve(std::min<std::size_t>(static_cast<std::size_t>(n), kReadReserveLimit));
@@ -69,7 +72,7 @@ void ReadTessSimpleNet(EntityArchive& archive, CTessSimpleNet& net) {
     geometry >> store;
     net.points = std::move(store);
   }
-  const std::int32_t n = ReadRecordCount(archive);
+  const std::int32_t n = ReadRecordCount(archive, kPairBytes);
   std::vector<CVector2d> pairs;
   pairs.reserve(std::min<std::size_t>(static_cast<std::size_t>(n), kReadReserveLimit));
   for (std::int32_t i = 0; i < n; ++i) {
