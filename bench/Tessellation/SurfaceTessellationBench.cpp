@@ -9,77 +9,21 @@
 #include <memory>
 
 #include "Database/EntityDatabase.h"
-#include "Evaluator/EvaSurface.h"
-#include "Evaluator/NurbsSurface.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Tessellation/Evaluators/CurveTessellation.h"
 #include "Tessellation/Surfaces/SurfaceTessellation.h"
 #include "Tessellation/Surfaces/TessNet.h"
 #include "Tessellation/TessellationClasses.h"
+#include "tests/Tessellation/Surfaces/SplineSurfaces.h"
 
 namespace {
 
-class BenchSpline : public EvaSurface {
-public:
-  explicit BenchSpline(CNurbsSurface spline)
-      : EvaSurface(nullptr, CEntityKey(), CEntityKey(), 0, 0, CEntityKey()), spline_(std::move(spline)) {
-    SetParameterRanges(spline_.URange(), spline_.VRange());
-  }
-  int GetUBreakPoints(std::vector<double>& b) override { return spline_.GetUBreakPoints(b); }
-  int GetVBreakPoints(std::vector<double>& b) override { return spline_.GetVBreakPoints(b); }
-  CVector3d Evaluate(double u, double v) override {
-    ++evaluations;
-    return spline_.Evaluate(u, v);
-  }
-  CVector3d DerivativeU(double u, double v) override { return spline_.DerivativeU(u, v); }
-  CVector3d DerivativeV(double u, double v) override { return spline_.DerivativeV(u, v); }
-  long evaluations = 0;
+using surface_testing::SplineSurface;
 
-private:
-  CNurbsSurface spline_;
-};
+std::unique_ptr<SplineSurface> ArcPatch() { return surface_testing::RationalArcPatch(); }
+std::unique_ptr<SplineSurface> Freeform() { return surface_testing::Freeform(20); }
 
-// (ku + 1) x (kv + 1) control points from the function, degree 3, uniform knots.
-CNurbsSurface Spline(int ku, int kv, const std::function<CVector3d(int, int)>& point,
-                     const std::function<double(int, int)>& weight, bool bezier) {
-  CNurbsSurface s;
-  const int nu = bezier ? 1 : ku - 2, nv = bezier ? 1 : kv - 2;
-  s.SetSizes(ku, 3, nu, kv, 3, nv);
-  std::vector<std::vector<double>> x(ku + 1), y(ku + 1), z(ku + 1), w(ku + 1);
-  for (int i = 0; i <= ku; ++i)
-    for (int j = 0; j <= kv; ++j) {
-      const CVector3d p = point(i, j);
-      x[i].push_back(p.x), y[i].push_back(p.y), z[i].push_back(p.z), w[i].push_back(weight(i, j));
-    }
-  s.SetControlPointGrid(x, y, z);
-  if (bezier) {
-    const std::vector<double> k{0, 0, 0, 0, 1, 1, 1, 1};
-    s.SetKnots(CKnotVector(k, -3), CKnotVector(k, -3));
-  } else {
-    s.SetUniformKnots();
-  }
-  s.SetWeightGrid(false, w);
-  s.SetFullParameterRanges();
-  return s;
-}
-
-std::unique_ptr<BenchSpline> ArcPatch() {
-  const double w = std::sqrt(0.5), w1 = (1 + 2 * w) / 3, r = 10;
-  const CVector3d P0(r, 0, 0), P1(r, r, 0), P2(0, r, 0);
-  const CVector3d row[4] = {P0, (P0 + P1 * (2 * w)) / (3 * w1), (P1 * (2 * w) + P2) / (3 * w1), P2};
-  const double weights[4] = {1, w1, w1, 1};
-  return std::make_unique<BenchSpline>(Spline(
-      3, 3, [&](int i, int j) { return CVector3d(row[i].x, row[i].y, 10.0 * j / 3); },
-      [&](int i, int) { return weights[i]; }, true));
-}
-
-std::unique_ptr<BenchSpline> Freeform() {
-  return std::make_unique<BenchSpline>(Spline(
-      22, 22, [](int i, int j) { return CVector3d(5.0 * i, 5.0 * j, 8 * std::sin(0.7 * i) * std::cos(0.5 * j)); },
-      [](int, int) { return 1.0; }, false));
-}
-
-void TessellateSurface(benchmark::State& state, std::unique_ptr<BenchSpline> (*make)()) {
+void TessellateSurface(benchmark::State& state, std::unique_ptr<SplineSurface> (*make)()) {
   RegisterTessellationEntityClasses();
   const double tolerance = 0.01;
   CTessTolerances tolerances;
