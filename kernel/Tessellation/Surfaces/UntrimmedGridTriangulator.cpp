@@ -1,0 +1,330 @@
+#include "Tessellation/Surfaces/UntrimmedGridTriangulator.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+
+#include "Evaluator/EvaSurface.h"
+#include "Geometry/SortedLists.h"
+#include "Tessellation/Entities/TessToleranceCheck.h"
+
+namespace {
+
+constexpr double kSplitNearness = 1e-5;
+constexpr double kDegrees = 57.29577951308232;
+
+using CellBounds = std::array<double, 4>;  // uLow, uHigh, vLow, vHigh
+using CellCheckMap = std::map<CellBounds, std::int32_t, std::less<CellBounds>,
+                              HeapAllocator<std::pair<const CellBounds, std::int32_t>>>;
+
+bool AtLimit(const HeapVector<double>& u, const HeapVector<double>& v) {
+  return static_cast<std::int64_t>(u.size()) * static_cast<std::int64_t>(v.size()) >=
+         UntrimmedGridTriangulator::kMaxGridPoints;
+}
+
+double Length2(const CVector3d& d) { return d.Dot(d); }
+
+float Length(const CVector3f& a, const CVector3f& b) {
+  const CVector3f d = a - b;
+  return static_cast<float>(std::sqrt(d.Dot(d)));
+}
+
+// The unit direction from a to b; false when they coincide.
+bool Direction(const CVector3d& a, const CVector3d& b, CVector3d& out) {
+  const CVector3d d = b - a;
+  const double l = std::sqrt(Length2(d));
+  if (!(l > 0.0)) return false;
+  out = d / l;
+  return true;
+}
+
+// The point of the grid: (along, across) read back as (u, v) or (v, u).
+CVector2d GridPoint(bool alongU, double along, double across) {
+  return alongU ? CVector2d{along, across} : CVector2d{across, along};
+}
+
+}  // namespace
+
+UntrimmedGridTriangulator::UntrimmedGridTriangulator(EvaSurface& surface_, double tolerance_,
+                                                     const GridCurvatureThresholds& thresholds_,
+                                                     const GridCellSizeSettings& settings_)
+    : surface(&surface_),
+      tolerance(tolerance_),
+      thresholds(thresholds_),
+      adjustedTolerance(tolerance_),
+      settings(settings_) {
+  mesh.uMin = surface_.URange().lo;
+  mesh.uMax = surface_.URange().hi;
+  mesh.vMin = surface_.VRange().lo;
+  mesh.vMax = surface_.VRange().hi;
+}
+
+ParamVertex UntrimmedGridTriangulator::Vertex(double u, double v) {
+  const CVector3f p = ToVector3f(surface->PointAt(u, v));
+  ParamVertex vertex;
+  vertex.u = u;
+  vertex.v = v;
+  vertex.x = p.x;
+  vertex.y = p.y;
+  vertex.z = p.z;
+  return vertex;
+}
+
+bool UntrimmedGridTriangulator::IsSplitTooClose(const CVector2d& a, const CVector2d& b, const CVector2d& s,
+                                                bool checkU, bool checkV) const {
+  if (checkU && std::min(b.x - s.x, s.x - a.x) / (mesh.uMax - mesh.uMin) < kSplitNearness) return true;
+  if (checkV && std::min(b.y - s.y, s.y - a.y) / (mesh.vMax - mesh.vMin) < kSplitNearness) return true;
+  return false;
+}
+
+bool UntrimmedGridTriangulator::FindGridLineSplit(const CVector2d& a, const CVector2d& b, bool alongU,
+                                                  bool fullTest, double& split) {
+  const double t = useAdjustedTolerance ? adjustedTolerance : tolerance;
+  const double bound2 = t * t;
+  const CVector3f pa = ToVector3f(surface->PointAt(a.x, a.y));
+  const CVector3f pb = ToVector3f(surface->PointAt(b.x, b.y));
+  CVector2d sample;
+  CVector3f point;
+  // This kernel's ChordMidDeviates is the multi-sample test, ChordDeviates the one at a fraction.
+  const bool deviates = fullTest ? surface->ChordMidDeviates(a, b, pa, pb, bound2, sample, point)
+                                 : surface->ChordDeviates(a, b, pa, pb, 0.5, bound2, sample, point);
+  if (!deviates) return false;
+  if (IsSplitTooClose(a, b, sample, alongU, !alongU)) return false;
+  split = alongU ? sample.x : sample.y;
+  return true;
+}
+
+CellMeasure UntrimmedGridTriangulator::MeasureCell(const ParamVertex& c00, const ParamVertex& c01,
+                                                   const ParamVertex& c10, const ParamVertex& c11) {
+  CTessToleranceCheck a;
+  a.MeasureQuad(c00.Param(), c01.Param(), c10.Param(), c11.Param(), c00.Point(), c01.Point(), c10.Point(),
+                c11.Point(), *surface);
+  CTessToleranceCheck b;
+  b.MeasureQuad(c10.Param(), c00.Param(), c11.Param(), c01.Param(), c10.Point(), c00.Point(), c11.Point(),
+                c01.Point(), *surface);
+  CellMeasure m;
+  m.devA = a.MaxDeviation();
+  m.devB = b.MaxDeviation();
+  // Never the adjusted tolerance; a NaN deviation is not within it.
+  m.passes = !(!(m.devA <= tolerance) && !(m.devB <= tolerance));
+  return m;
+}
+
+UntrimmedGridTriangulator::PassResult UntrimmedGridTriangulator::RefineLines(HeapVector<double>& u,
+                                                                             HeapVector<double>& v,
+                                                                             bool alongU, bool fullTest,
+                                                                             std::size_t first) {
+  HeapVector<double>& along = alongU ? u : v;
+  const HeapVector<double>& across = alongU ? v : u;
+  bool inserted = false;
+  for (std::size_t i = std::max<std::size_t>(first, 1); i < along.size();) {
+    bool split = false;
+    for (std::size_t j = 0; j < across.size() && !split; ++j) {
+      double value = 0.0;
+      if (FindGridLineSplit(GridPoint(alongU, along[i - 1], across[j]), GridPoint(alongU, along[i], across[j]),
+                            alongU, fullTest, value)) {
+        const std::size_t before = along.size();
+        InsertSortedUnique(along, value);
+        split = along.size() != before;
+      }
+    }
+    if (split) inserted = true;
+    if (AtLimit(u, v)) return PassResult::kLimit;
+    if (!split) ++i;
+  }
+  return inserted ? PassResult::kInserted : PassResult::kNothing;
+}
+
+UntrimmedGridTriangulator::PassResult UntrimmedGridTriangulator::CurvatureSweep(HeapVector<double>& u,
+                                                                                HeapVector<double>& v,
+                                                                                bool alongU) {
+  HeapVector<double>& along = alongU ? u : v;
+  const HeapVector<double>& across = alongU ? v : u;
+  auto at = [&](std::size_t i, std::size_t j) {
+    const CVector2d p = GridPoint(alongU, along[i], across[j]);
+    return surface->PointAt(p.x, p.y);
+  };
+  const double area2 = thresholds.first * thresholds.first;
+  const double area4 = area2 * area2;
+  const double angleThreshold = thresholds.second;
+  bool inserted = false;
+  for (std::size_t i = 1; i < along.size();) {
+    bool split = false;
+    for (std::size_t j = 0; j < across.size() && !split; ++j) {
+      const CVector3d P = at(i - 1, j), Q = at(i, j);
+      const double L2 = Length2(Q - P);
+      if (L2 == 0.0) continue;
+      const double crossBound = area4 / L2;
+      bool large = false;
+      for (int side : {-1, 1}) {
+        if ((side < 0 && j == 0) || (side > 0 && j + 1 >= across.size())) continue;
+        const std::size_t k = side < 0 ? j - 1 : j + 1;
+        if (Length2(at(i - 1, k) - P) > crossBound || Length2(at(i, k) - Q) > crossBound) large = true;
+      }
+      if (!large) continue;
+      CVector3d d;
+      Direction(P, Q, d);
+      double s2 = 0.0;
+      CVector3d other;
+      if (i > 1 && Direction(at(i - 2, j), P, other)) s2 = std::max(s2, Length2(CrossProduct(d, other)));
+      if (i + 1 < along.size() && Direction(Q, at(i + 1, j), other))
+        s2 = std::max(s2, Length2(CrossProduct(d, other)));
+      const double angle = std::asin(std::clamp(std::sqrt(s2), 0.0, 1.0)) * kDegrees;
+      if (!(angle > angleThreshold)) continue;
+      useAdjustedTolerance = true;
+      const double ratio = angleThreshold / angle;
+      adjustedTolerance = tolerance * ratio * ratio;
+      double value = 0.0;
+      const bool found = FindGridLineSplit(GridPoint(alongU, along[i - 1], across[j]),
+                                           GridPoint(alongU, along[i], across[j]), alongU, true, value);
+      useAdjustedTolerance = false;
+      if (found) {
+        const std::size_t before = along.size();
+        InsertSortedUnique(along, value);
+        split = along.size() != before;
+      }
+    }
+    if (split) inserted = true;
+    if (AtLimit(u, v)) return PassResult::kLimit;
+    if (!split) ++i;
+  }
+  return inserted ? PassResult::kInserted : PassResult::kNothing;
+}
+
+bool UntrimmedGridTriangulator::AdjustToleranceForCurvature(HeapVector<double>& u, HeapVector<double>& v) {
+  for (;;) {
+    if (CurvatureSweep(u, v, true) == PassResult::kLimit) return false;
+    const PassResult r = CurvatureSweep(u, v, false);
+    if (r == PassResult::kLimit) return false;
+    if (r == PassResult::kNothing) return true;
+  }
+}
+
+void UntrimmedGridTriangulator::SubdivideIntervals(HeapVector<double>& result, const HeapVector<double>& source,
+                                                   const HeapVector<std::int32_t>& counts) {
+  result.clear();
+  if (source.empty()) return;
+  for (std::size_t i = 1; i < source.size(); ++i) {
+    const std::int32_t n = std::max<std::int32_t>(counts[i - 1], 1);
+    const double a = source[i - 1], b = source[i];
+    for (std::int32_t k = 0; k < n; ++k) result.push_back(k == 0 ? a : a + (b - a) * k / n);
+  }
+  result.push_back(source.back());
+}
+
+void UntrimmedGridTriangulator::AdjustGridCellSizes(HeapVector<double>& u, HeapVector<double>& v) {
+  const std::size_t nu = u.size(), nv = v.size();
+  if (nu < 2 || nv < 2) return;
+  HeapVector<CVector3f> points(nu * nv);
+  for (std::size_t i = 0; i < nu; ++i)
+    for (std::size_t j = 0; j < nv; ++j) points[i * nv + j] = ToVector3f(surface->PointAt(u[i], v[j]));
+  auto p = [&](std::size_t i, std::size_t j) { return points[i * nv + j]; };
+  auto uLen = [&](std::size_t i, std::size_t j) {
+    return std::max(Length(p(i, j - 1), p(i - 1, j - 1)), Length(p(i, j), p(i - 1, j)));
+  };
+  auto vLen = [&](std::size_t i, std::size_t j) {
+    return std::max(Length(p(i - 1, j), p(i - 1, j - 1)), Length(p(i, j), p(i, j - 1)));
+  };
+  auto splits = [](double value, double limit, int maxSplits) -> std::int32_t {
+    if (!(value > limit)) return 1;
+    const double c = std::ceil(value / limit);
+    return static_cast<std::int32_t>(std::min(c, static_cast<double>(maxSplits)));
+  };
+  auto count = [&](bool column, std::size_t index) {
+    double sizeMax = 0.0, aspectMax = 0.0;
+    const std::size_t others = column ? nv : nu;
+    for (std::size_t k = 1; k < others; ++k) {
+      const double len = column ? uLen(index, k) : vLen(k, index);
+      const double cross = column ? vLen(index, k) : uLen(k, index);
+      sizeMax = std::max(sizeMax, len);
+      if (cross > settings.minLengthForAspectCheck) aspectMax = std::max(aspectMax, len / cross);
+    }
+    const std::int32_t forSize = splits(sizeMax, settings.maxCellSize, settings.maxSplitsForCellSize);
+    const std::int32_t forAspect = splits(aspectMax, settings.maxCellAspectRatio, settings.maxSplitsForAspectRatio);
+    // A setting below one split would drop the interval; it stays whole instead.
+    return std::max<std::int32_t>({forSize, forAspect, 1});
+  };
+  HeapVector<std::int32_t> uCounts(nu - 1), vCounts(nv - 1);
+  std::int64_t newNu = 1, newNv = 1;
+  for (std::size_t i = 1; i < nu; ++i) newNu += uCounts[i - 1] = count(true, i);
+  for (std::size_t j = 1; j < nv; ++j) newNv += vCounts[j - 1] = count(false, j);
+  if (newNu * newNv >= kMaxGridPoints) return;
+  HeapVector<double> result;
+  if (newNu > static_cast<std::int64_t>(nu)) {
+    SubdivideIntervals(result, u, uCounts);
+    u.swap(result);
+  }
+  if (newNv > static_cast<std::int64_t>(nv)) {
+    SubdivideIntervals(result, v, vCounts);
+    v.swap(result);
+  }
+}
+
+bool UntrimmedGridTriangulator::GenerateGrid(HeapVector<double>& u, HeapVector<double>& v,
+                                             HeapVector<CellCheck>& checks) {
+  checks.clear();
+  for (;;) {
+    if (RefineLines(u, v, true, true, 1) == PassResult::kLimit) return false;
+    const PassResult r = RefineLines(u, v, false, true, 1);
+    if (r == PassResult::kLimit) return false;
+    if (r == PassResult::kNothing) break;
+  }
+  if (!AdjustToleranceForCurvature(u, v)) return false;
+
+  HeapVector<CellCheck> measured;
+  CellCheckMap map;
+  auto record = [&](std::size_t i, std::size_t j, const CellMeasure& m) {
+    map[{u[i - 1], u[i], v[j - 1], v[j]}] = static_cast<std::int32_t>(measured.size());
+    measured.push_back({u[i - 1], v[j - 1], m.devA, m.devB});
+  };
+  for (std::size_t i = 1; i < u.size();) {
+    bool restart = false;
+    for (std::size_t j = 1; j < v.size() && !restart; ++j) {
+      const ParamVertex c00 = Vertex(u[i - 1], v[j - 1]), c01 = Vertex(u[i - 1], v[j]);
+      const ParamVertex c10 = Vertex(u[i], v[j - 1]), c11 = Vertex(u[i], v[j]);
+      const CellMeasure cell = MeasureCell(c00, c01, c10, c11);
+      if (cell.passes) {
+        record(i, j, cell);
+        continue;
+      }
+      const CVector2d m = surface->MidParameter(c00.Param(), c11.Param());
+      const ParamVertex mm = Vertex(m.x, m.y);
+      const ParamVertex left = Vertex(u[i - 1], m.y), bottom = Vertex(m.x, v[j - 1]);
+      const ParamVertex right = Vertex(u[i], m.y), top = Vertex(m.x, v[j]);
+      const bool quartersPass = MeasureCell(c00, left, bottom, mm).passes && MeasureCell(bottom, mm, c10, right).passes &&
+                                MeasureCell(left, c01, mm, top).passes && MeasureCell(mm, top, right, c11).passes;
+      if (quartersPass || IsSplitTooClose(c00.Param(), c11.Param(), m, true, true)) {
+        // Left whole: Part 8.111 triangulates it around its centre.
+        record(i, j, cell);
+        continue;
+      }
+      InsertSortedUnique(u, m.x);
+      InsertSortedUnique(v, m.y);
+      if (AtLimit(u, v)) return false;
+      if (RefineLines(u, v, true, false, i) == PassResult::kLimit) return false;
+      if (RefineLines(u, v, false, false, 1) == PassResult::kLimit) return false;
+      restart = true;
+    }
+    if (!restart) {
+      if (AtLimit(u, v)) return false;
+      ++i;
+    }
+  }
+  if (settings.adjustGridCellSizes) AdjustGridCellSizes(u, v);
+
+  checks.reserve(u.size() > 1 && v.size() > 1 ? (u.size() - 1) * (v.size() - 1) : 0);
+  for (std::size_t i = 1; i < u.size(); ++i) {
+    for (std::size_t j = 1; j < v.size(); ++j) {
+      const auto found = map.find({u[i - 1], u[i], v[j - 1], v[j]});
+      if (found != map.end()) {
+        checks.push_back(measured[found->second]);
+        continue;
+      }
+      const CellMeasure m = MeasureCell(Vertex(u[i - 1], v[j - 1]), Vertex(u[i - 1], v[j]), Vertex(u[i], v[j - 1]),
+                                        Vertex(u[i], v[j]));
+      checks.push_back({u[i - 1], v[j - 1], m.devA, m.devB});
+    }
+  }
+  return true;
+}
