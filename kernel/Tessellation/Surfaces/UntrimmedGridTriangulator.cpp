@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <map>
+#include <vector>
 
 #include "Evaluator/EvaSurface.h"
 #include "Geometry/SortedLists.h"
+#include "Runtime/ProgressScope.h"
 #include "Tessellation/Entities/TessToleranceCheck.h"
 
 namespace {
@@ -327,4 +330,266 @@ bool UntrimmedGridTriangulator::GenerateGrid(HeapVector<double>& u, HeapVector<d
     }
   }
   return true;
+}
+
+// ---- Part 8.111: the triangulation of the grid ----
+
+namespace {
+
+constexpr double kClosureDistance2 = 0.1 * 0.1;
+constexpr double kPoleDistance2 = 0.0002 * 0.0002;
+constexpr int kApproximateValues = 1000;
+
+// Stage names (string ids).
+constexpr int kStageGenerateGrid = 39075;
+constexpr int kStageSetUpCells = 39076;
+constexpr int kStageTriangulateCells = 39077;
+constexpr int kStageCheckWithinTolerance = 39078;
+
+void FetchValues(EvaSurface& surface, bool alongU, HeapVector<double>& list) {
+  std::vector<double> breaks;
+  if (alongU)
+    surface.GetUBreakPoints(breaks);
+  else
+    surface.GetVBreakPoints(breaks);
+  list.assign(breaks.begin(), breaks.end());
+  const CInterval& range = alongU ? surface.URange() : surface.VRange();
+  // A surface that reports fewer than two values is gridded over its range.
+  if (list.size() < 2) list.assign({range.lo, range.hi});
+}
+
+}  // namespace
+
+void UntrimmedGridTriangulator::RestrictToTrimRange(HeapVector<double>& list, const CInterval& range) {
+  const std::size_t n = list.size();
+  if (n < 2) return;
+  const double lo = range.lo, hi = range.hi;
+  std::size_t f = 0;
+  while (f < n - 2 && !(lo <= list[f + 1])) ++f;
+  std::size_t l = n - 1;
+  while (l > f + 1 && list[l - 1] > hi) --l;
+  if (f > 0 || l < n - 1) list = HeapVector<double>(list.begin() + static_cast<std::ptrdiff_t>(f),
+                                                    list.begin() + static_cast<std::ptrdiff_t>(l) + 1);
+  if (list.size() < 2) return;
+  const std::size_t m = list.size() - 1;
+  // The Part allows an end to land on its neighbour (lo' <= u[1]); that makes a column of zero width when the
+  // trimming range starts at an integral break value, so the ends stay strictly inside their neighbours.
+  auto pullIn = [&](double low, double high) {
+    if (list[0] < low && low < list[1]) list[0] = low;
+    if (list[m - 1] < high && high < list[m]) list[m] = high;
+  };
+  pullIn(std::floor(lo), std::ceil(hi));
+  const double w = (hi - lo) / 2;
+  pullIn(lo - w, hi + w);
+}
+
+void UntrimmedGridTriangulator::ResampleValues(HeapVector<double>& list, int count) {
+  const std::size_t n = list.size();
+  if (n < 2 || count < 2) return;
+  const std::int64_t intervals = static_cast<std::int64_t>(n) - 1, k = count;
+  HeapVector<double> result;
+  result.reserve(static_cast<std::size_t>(count));
+  for (std::int64_t j = 0; j < intervals; ++j) {
+    const std::int64_t values = (j + 1) * (k - 1) / intervals - j * (k - 1) / intervals;
+    const double a = list[static_cast<std::size_t>(j)], b = list[static_cast<std::size_t>(j) + 1];
+    for (std::int64_t q = 0; q < values; ++q) result.push_back(q == 0 ? a : a + (b - a) * q / values);
+  }
+  result.push_back(list.back());
+  list.swap(result);
+}
+
+void UntrimmedGridTriangulator::DetectClosureAndPoles(const HeapVector<double>& u, const HeapVector<double>& v) {
+  auto at = [&](double uu, double vv) {
+    const CVector2d p = mesh.ClampToBox(uu, vv);
+    return surface->PointAt(p.x, p.y);
+  };
+  // Closed across the lists `along` (the iso-lines run over `across`): both ends meet for every value.
+  auto closed = [&](const HeapVector<double>& along, const HeapVector<double>& across, bool alongIsU) {
+    if (along.empty() || across.empty()) return false;
+    auto point = [&](double a, double c) { return alongIsU ? at(a, c) : at(c, a); };
+    bool found = false;
+    for (double a : along) {
+      const CVector3d p0 = point(a, across.front()), p1 = point(a, across.back());
+      const double h = Length2(p1 - p0);
+      if (!(h < kClosureDistance2)) return false;
+      for (std::size_t j = 0; !found && j + 1 < across.size(); ++j)
+        for (int k = 0; k < 10 && !found; ++k) {
+          const double c = (k * across[j + 1] + (10 - k) * across[j]) * 0.1;
+          if (Length2(point(a, c) - p0) > h) found = true;
+        }
+    }
+    return found;
+  };
+  mesh.vClosed = closed(u, v, true);
+  mesh.uClosed = closed(v, u, false);
+  // A side is degenerate when its iso-curve meets one point.
+  auto degenerate = [&](bool uSide, double side) {
+    const HeapVector<double>& over = uSide ? v : u;
+    if (over.empty()) return false;
+    const CVector3d p0 = uSide ? at(side, over.back()) : at(over.back(), side);
+    for (std::size_t j = 0; j + 1 < over.size(); ++j)
+      for (int k = 0; k < 10; ++k) {
+        const double c = (k * over[j + 1] + (10 - k) * over[j]) * 0.1;
+        if (!(Length2((uSide ? at(side, c) : at(c, side)) - p0) <= kPoleDistance2)) return false;
+      }
+    return true;
+  };
+  mesh.SetDegenerateSides(degenerate(true, mesh.uMin), degenerate(true, mesh.uMax), degenerate(false, mesh.vMin),
+                          degenerate(false, mesh.vMax));
+}
+
+void UntrimmedGridTriangulator::SetUpCells(const HeapVector<double>& u, const HeapVector<double>& v,
+                                           const HeapVector<CellCheck>& checks, bool approximate) {
+  const std::size_t nu = u.size(), nv = v.size();
+  mesh.vertices.reserve(mesh.vertices.size() + nu * nv);
+  for (std::size_t i = 0; i < nu; ++i)
+    for (std::size_t j = 0; j < nv; ++j) mesh.vertices.push_back(Vertex(u[i], v[j]));
+  if (nu < 2 || nv < 2) return;
+  cells.reserve((nu - 1) * (nv - 1));
+  auto vertex = [nv](std::size_t i, std::size_t j) { return static_cast<std::int32_t>(i * nv + j); };
+  for (std::size_t i = 1; i < nu; ++i)
+    for (std::size_t j = 1; j < nv; ++j) {
+      GridCell c;
+      c.c00 = vertex(i - 1, j - 1), c.c01 = vertex(i - 1, j), c.c10 = vertex(i, j - 1), c.c11 = vertex(i, j);
+      const std::size_t index = (i - 1) * (nv - 1) + (j - 1);
+      c.e00_10 = j == 1 ? mesh.AddEdge(c.c00, c.c10) : cells[index - 1].e01_11;
+      c.e00_01 = i == 1 ? mesh.AddEdge(c.c00, c.c01) : cells[index - (nv - 1)].e10_11;
+      c.e01_11 = mesh.AddEdge(c.c01, c.c11);
+      c.e10_11 = mesh.AddEdge(c.c10, c.c11);
+      if (!approximate && index < checks.size()) c.devA = checks[index].devA, c.devB = checks[index].devB;
+      cells.push_back(c);
+    }
+}
+
+void UntrimmedGridTriangulator::TriangulateCell(const GridCell& c) {
+  const double t = tolerance;
+  if (c.devA > t && c.devB > t) {
+    const CVector2d mid = surface->MidParameter(mesh.VertexParam(c.c00), mesh.VertexParam(c.c11));
+    mesh.vertices.push_back(Vertex(mid.x, mid.y));
+    const auto m = static_cast<std::int32_t>(mesh.vertices.size()) - 1;
+    const std::int32_t e00 = mesh.AddEdge(c.c00, m), e01 = mesh.AddEdge(c.c01, m), e10 = mesh.AddEdge(c.c10, m),
+                       e11 = mesh.AddEdge(c.c11, m);
+    mesh.AddTriangle(c.c10, m, c.c00, e00, c.e00_10, e10);
+    mesh.AddTriangle(c.c11, m, c.c10, e10, c.e10_11, e11);
+    mesh.AddTriangle(c.c01, m, c.c11, e11, c.e01_11, e01);
+    mesh.AddTriangle(c.c00, m, c.c01, e01, c.e00_01, e00);
+  } else if (c.devA < c.devB) {
+    const std::int32_t a = mesh.AddEdge(c.c00, c.c11);
+    mesh.AddTriangle(c.c10, c.c11, c.c00, a, c.e00_10, c.e10_11);
+    mesh.AddTriangle(c.c00, c.c11, c.c01, c.e01_11, c.e00_01, a);
+  } else {
+    const std::int32_t b = mesh.AddEdge(c.c01, c.c10);
+    mesh.AddTriangle(c.c00, c.c10, c.c01, b, c.e00_01, c.e00_10);
+    mesh.AddTriangle(c.c01, c.c10, c.c11, c.e10_11, c.e01_11, b);
+  }
+}
+
+void UntrimmedGridTriangulator::TriangulateCells() {
+  mesh.triangles.reserve(mesh.triangles.size() + 2 * cells.size());
+  for (const GridCell& cell : cells) TriangulateCell(cell);
+}
+
+void UntrimmedGridTriangulator::CheckWithinTolerance() {
+  const double t2 = tolerance * tolerance;
+  auto vertexPoint = [&](std::int32_t i) { return mesh.vertices[static_cast<std::size_t>(i)].Point(); };
+  auto newVertex = [&](const CVector2d& m, const CVector3d& p) {
+    ParamVertex vertex;
+    vertex.u = m.x, vertex.v = m.y;
+    const CVector3f f = ToVector3f(p);
+    vertex.x = f.x, vertex.y = f.y, vertex.z = f.z;
+    return mesh.FindOrAddVertex(vertex, tolerance);
+  };
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (std::size_t e = 0; e < mesh.edges.size(); ++e) {
+      if (mesh.edges[e].examined) continue;
+      const ParamEdge edge = mesh.edges[e];
+      const CVector2d m = surface->MidParameter(mesh.VertexParam(edge.lo), mesh.VertexParam(edge.hi));
+      const CVector3d p = surface->PointAt(m.x, m.y);
+      double d = std::numeric_limits<double>::infinity();
+      for (std::int32_t apex : {edge.apex0, edge.apex1})
+        if (apex != -1)
+          d = std::min(d, PointTriangleDistance2(vertexPoint(apex), vertexPoint(edge.lo), vertexPoint(edge.hi), p));
+      bool split = false;
+      if (d > t2 && d != std::numeric_limits<double>::infinity()) {
+        const std::int32_t index = newVertex(m, p);
+        if (edge.IsBorder()) {
+          split = mesh.SplitBorderEdge(static_cast<std::int32_t>(e), index);
+        } else {
+          std::int32_t out[4];
+          split = mesh.SplitInteriorEdge(static_cast<std::int32_t>(e), index, out);
+        }
+      }
+      if (split)
+        changed = true;
+      else
+        mesh.edges[e].examined = 1;
+    }
+    for (std::size_t k = 0; k < mesh.triangles.size(); ++k) {
+      if (mesh.triangles[k].examined) continue;
+      const ParamTriangle tri = mesh.triangles[k];
+      const CVector2d m = surface->CentroidParameter(mesh.VertexParam(tri.c0), mesh.VertexParam(tri.c1),
+                                                     mesh.VertexParam(tri.c2));
+      const CVector3d p = surface->PointAt(m.x, m.y);
+      bool split = false;
+      if (PointTriangleDistance2(vertexPoint(tri.c0), vertexPoint(tri.c1), vertexPoint(tri.c2), p) > t2)
+        split = mesh.InsertPointInTriangle(static_cast<std::int32_t>(k), newVertex(m, p));
+      if (split)
+        changed = true;
+      else
+        mesh.triangles[k].examined = 1;
+    }
+  }
+}
+
+void UntrimmedGridTriangulator::Triangulate(EvaSurface& surface, double tolerance,
+                                            const GridCellSizeSettings& settings,
+                                            const GridCurvatureThresholds& thresholds, bool restrictToTrimRange,
+                                            const CInterval& uTrimRange, const CInterval& vTrimRange,
+                                            ParamMesh& result, bool& approximate, int trimLoopCount,
+                                            bool outerIsDomain, CProgressScope& progress) {
+  approximate = false;
+  UntrimmedGridTriangulator grid(surface, tolerance, thresholds, settings);
+  HeapVector<double> u, v;
+  FetchValues(surface, true, u);
+  FetchValues(surface, false, v);
+  if (restrictToTrimRange && !outerIsDomain) {
+    RestrictToTrimRange(u, uTrimRange);
+    RestrictToTrimRange(v, vTrimRange);
+  }
+  grid.mesh.uMin = u.front(), grid.mesh.uMax = u.back();
+  grid.mesh.vMin = v.front(), grid.mesh.vMax = v.back();
+  if (trimLoopCount > 10) {
+    const int c = static_cast<int>(std::floor(std::sqrt(static_cast<double>(trimLoopCount))));
+    const std::size_t d = static_cast<std::size_t>(c / 2);
+    for (HeapVector<double>* list : {&u, &v})
+      if (list->size() == 2 || list->size() <= d) ResampleValues(*list, c);
+  }
+  HeapVector<CellCheck> checks;
+  {
+    CProgressScope stage = CProgressScope::ConstructStage(progress, kStageGenerateGrid, 0.3f);
+    if (!grid.GenerateGrid(u, v, checks)) {
+      approximate = true;
+      checks.clear();
+      ResampleValues(u, kApproximateValues);
+      ResampleValues(v, kApproximateValues);
+    }
+  }
+  grid.DetectClosureAndPoles(u, v);
+  {
+    CProgressScope stage = CProgressScope::ConstructStage(progress, kStageSetUpCells, 0.5f);
+    grid.SetUpCells(u, v, checks, approximate);
+  }
+  {
+    CProgressScope stage = CProgressScope::ConstructStage(progress, kStageTriangulateCells, 0.7f);
+    grid.TriangulateCells();
+  }
+  {
+    CProgressScope stage = CProgressScope::ConstructStage(progress, kStageCheckWithinTolerance, 1.0f);
+    if (!approximate) grid.CheckWithinTolerance();
+  }
+  result.CopySettings(grid.mesh);
+  result.vertices = grid.mesh.vertices;
+  result.triangles = grid.mesh.triangles;
+  result.edges = grid.mesh.edges;
 }

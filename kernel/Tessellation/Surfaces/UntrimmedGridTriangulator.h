@@ -1,13 +1,17 @@
 #pragma once
-// The rectangular grid of an untrimmed surface: two ascending lists of grid values refined until every grid
-// line and every cell follows the surface within the chordal tolerance, with, for every final cell, how far
-// its two diagonal splits stray from the surface. The grid holds fewer than 1,000,000 points.
+// The rectangular-grid triangulation of a surface's parameter box. The grid: two ascending lists of grid
+// values refined until every grid line and every cell follows the surface within the chordal tolerance, with,
+// for every final cell, how far its two diagonal splits stray from the surface (fewer than 1,000,000 points).
+// The triangulation: cells split along their better diagonal or around their centre, then edges and
+// triangles split until the surface's midpoints and centroids lie within the tolerance.
 
 #include <cstdint>
 #include <utility>
 
+#include "Geometry/Interval.h"
 #include "Tessellation/Surfaces/ParamMesh.h"
 
+class CProgressScope;
 class EvaSurface;
 
 // From the plan's parameters ("NewTessellation..."), in this order.
@@ -31,6 +35,13 @@ struct CellCheck {
   double devA = 0.0, devB = 0.0;
 };
 
+// The mesh records of one grid cell: corners, the sides at v[j-1], u[i-1], v[j] and u[i], the deviations.
+struct GridCell {
+  std::int32_t c00 = -1, c01 = -1, c10 = -1, c11 = -1;
+  std::int32_t e00_10 = -1, e00_01 = -1, e01_11 = -1, e10_11 = -1;
+  double devA = 0.0, devB = 0.0;
+};
+
 struct CellMeasure {
   bool passes = true;
   double devA = 0.0, devB = 0.0;
@@ -41,6 +52,23 @@ public:
   // The work mesh's box starts as the surface's parameter ranges.
   UntrimmedGridTriangulator(EvaSurface& surface, double tolerance, const GridCurvatureThresholds& thresholds,
                             const GridCellSizeSettings& settings);
+
+  // Replaces the result mesh's settings, vertices, triangles and edges by the grid triangulation (its lookup
+  // maps are left alone). approximate: the grid reached its size limit and was resampled to 1000 values per
+  // direction without a tolerance check.
+  static void Triangulate(EvaSurface& surface, double tolerance, const GridCellSizeSettings& settings,
+                          const GridCurvatureThresholds& thresholds, bool restrictToTrimRange,
+                          const CInterval& uTrimRange, const CInterval& vTrimRange, ParamMesh& result,
+                          bool& approximate, int trimLoopCount, bool outerIsDomain, CProgressScope& progress);
+
+  static void RestrictToTrimRange(HeapVector<double>& list, const CInterval& range);
+  static void ResampleValues(HeapVector<double>& list, int count);
+  void DetectClosureAndPoles(const HeapVector<double>& u, const HeapVector<double>& v);
+  void SetUpCells(const HeapVector<double>& u, const HeapVector<double>& v, const HeapVector<CellCheck>& checks,
+                  bool approximate);
+  void TriangulateCells();
+  void TriangulateCell(const GridCell& cell);
+  void CheckWithinTolerance();
 
   // Refines both lists in place; on success one check per final cell, u interval outer, v interval inner.
   // False when the grid reached 1,000,000 points (the lists then hold the values inserted so far).
@@ -68,6 +96,7 @@ public:
   double adjustedTolerance;
   GridCellSizeSettings settings;
   ParamMesh mesh;
+  HeapVector<GridCell> cells;
 
 private:
   enum class PassResult { kNothing, kInserted, kLimit };
