@@ -29,6 +29,11 @@ void DiagnosticTrace(const char*) {}
 
 }  // namespace
 
+ParamBoundaryTracer::ParamBoundaryTracer() = default;
+ParamBoundaryTracer::~ParamBoundaryTracer() = default;
+ParamBoundaryTracer::ParamBoundaryTracer(ParamBoundaryTracer&&) noexcept = default;
+ParamBoundaryTracer& ParamBoundaryTracer::operator=(ParamBoundaryTracer&&) noexcept = default;
+
 double ParamBoundaryTracer::SeamDistance(double d) {
   if (d < 1.5) return d / 2;
   if (d > 10) return d / 10;
@@ -268,7 +273,8 @@ bool ParamBoundaryTracer::PlaceBoundary(ParamMesh& mesh_, EvaSurface& surface_, 
   seamDistanceV = SeamDistance(mesh->vMax - mesh->vMin);
   placed.clear();
 
-  CTessToleranceCheck locator(CVector2d{mesh->uMax - mesh->uMin, mesh->vMax - mesh->vMin});
+  locator_ = std::make_unique<CTessToleranceCheck>(CVector2d{mesh->uMax - mesh->uMin, mesh->vMax - mesh->vMin});
+  CTessToleranceCheck& locator = *locator_;
   {
     CProgressScope stage = CProgressScope::ConstructStage(progress, kStageSetUpTriangles, 0.2f);
     for (const ParamTriangle& t : mesh->triangles)

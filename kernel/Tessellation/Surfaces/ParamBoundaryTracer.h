@@ -6,11 +6,14 @@
 // are not built yet.
 
 #include <cstdint>
+#include <memory>
 
 #include "Geometry/Polylines/PointStore.h"
+#include "Geometry/Polylines/Polyline.h"
 #include "Tessellation/Surfaces/ParamMesh.h"
 
 class CProgressScope;
+class CSegment3d;
 class CTessToleranceCheck;
 class EvaSurface;
 
@@ -31,6 +34,28 @@ struct PlacedPoint {
   }
 };
 
+struct BoundarySpan {
+  std::int32_t startVertex = -1, endVertex = -1;
+  std::uint8_t alongEdge = 0;
+  std::int32_t edge = -1;
+  std::int32_t triangle = -1;
+  std::uint8_t startOnSide = 0;
+  std::int32_t startEdge = -1;
+  std::uint8_t startAtCorner = 0;
+  std::uint8_t endOnSide = 0;
+  std::int32_t endEdge = -1;
+  std::uint8_t endAtCorner = 0;
+  std::int32_t useCount = 1;
+  std::uint8_t deleted = 0;
+  HeapVector<std::int32_t> successors;
+  HeapVector<std::int32_t> predecessors;
+  std::int32_t embeddedEdge = -1;
+  ParamVertex start, end;
+};
+
+// (1 - t) start + t end, or the start of a segment of zero length.
+CVector3d SegmentPointAt(const CSegment3d& segment, double t);
+
 struct SpikeClass {
   bool u = false, v = false;
   bool Any() const { return u || v; }
@@ -44,6 +69,31 @@ public:
   bool PlaceBoundary(ParamMesh& mesh, EvaSurface& surface, const CMsArrayView& polyline,
                      const HeapVector<CVector2d>& parameters, double curveTolerance, double tolerance,
                      CProgressScope& progress, HeapVector<PlacedPoint>& placed);
+
+  // The whole tracing of one boundary: placement, spans, boundary spans and chains. The mesh gains the
+  // vertices of span ends that were not vertices yet.
+  void TraceBoundary(ParamMesh& mesh, EvaSurface& surface, const CMsArrayView& polyline,
+                     const HeapVector<CVector2d>& parameters, double curveTolerance, double tolerance,
+                     HeapVector<BoundarySpan>& boundarySpans, HeapVector<WorkGridC>& chains,
+                     bool& oddSeamCrossings, bool& runsAlongBox, bool& failedOut, CProgressScope& progress);
+
+  void MakeSegmentSpans(const CTessToleranceCheck& locator, HeapVector<BoundarySpan>& spans, const PlacedPoint& a,
+                        const PlacedPoint& b);
+  void WalkSegment(HeapVector<BoundarySpan>& spans, const PlacedPoint& a, const PlacedPoint& b);
+  bool IsSamePoint(const PlacedPoint& a, const PlacedPoint& b) const;
+  bool ShareTriangle(const PlacedPoint& a, const PlacedPoint& b) const;
+  std::int32_t FindExitEdge(const PlacedPoint& point, const CVector2d& target) const;
+  void ChooseSeamSide(PlacedPoint& a, PlacedPoint& b);
+  void KeepSeamSide(const BoundarySpan& lastSpan, HeapVector<PlacedPoint>& placed, std::size_t index);
+  void RelocateOnBoxSide(PlacedPoint& point, bool uSide);
+  void PlaceOnEdge(PlacedPoint& point, std::int32_t edge) const;
+  void AddSpan(HeapVector<BoundarySpan>& spans, const PlacedPoint& a, const PlacedPoint& b) const;
+  void FixSpanEnds(BoundarySpan& span) const;
+  void CreateBoundarySpans(HeapVector<BoundarySpan>& spans, HeapVector<BoundarySpan>& out);
+  void BuildChains(const HeapVector<BoundarySpan>& boundarySpans, HeapVector<WorkGridC>& chains,
+                   bool& oddSeamCrossings);
+  // The mesh edge joining two vertices, -1 for none.
+  std::int32_t EdgeJoining(std::int32_t a, std::int32_t b) const;
 
   void CompleteLocation(PlacedPoint& point, bool inserted);
   void SnapToTriangle(PlacedPoint& point, bool inserted);
@@ -64,7 +114,15 @@ public:
   std::uint8_t hasParameters = 0;
   double seamDistanceU = 1.0, seamDistanceV = 1.0;
 
+  ParamBoundaryTracer();
+  ~ParamBoundaryTracer();
+  ParamBoundaryTracer(ParamBoundaryTracer&&) noexcept;
+  ParamBoundaryTracer& operator=(ParamBoundaryTracer&&) noexcept;
+
 private:
+  // The mesh triangles in a tolerance check, for the location queries; built by PlaceBoundary and released
+  // when TraceBoundary ends.
+  std::unique_ptr<CTessToleranceCheck> locator_;
   // Inserts the corner point between last and point where one of them lies on a degenerate side.
   void InsertPoleCorner(const CTessToleranceCheck& locator, HeapVector<PlacedPoint>& placed,
                         const PlacedPoint& point, bool vSide);
