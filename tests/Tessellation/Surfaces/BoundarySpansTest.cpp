@@ -280,3 +280,37 @@ TEST(BoundarySpans, ALoopAroundACylinderCrossesTheSeamOnce) {
   // No span runs across the box: every piece stays within a cell's width in u.
   for (const BoundarySpan& s : spans) EXPECT_LT(std::abs(s.end.u - s.start.u), 0.2);
 }
+
+TEST(BoundarySpans, PointsOnTheFarSideOfTheSeamFollowTheBoundaryUnlessAtAPoleBeyondMid) {
+  ClosedFormSurface cylinder(CInterval{0, 1}, CInterval{0, 1}, [](double u, double v) {
+    return CVector3d(10 * std::cos(2 * kPi * u), 10 * std::sin(2 * kPi * u), 10 * v);
+  });
+  ParamMesh mesh = Grid(cylinder, 0, 0.05);
+  ASSERT_TRUE(mesh.uClosed);
+  ParamBoundaryTracer tracer;
+  Place(tracer, mesh, cylinder, {{0.3, 0.3}, {0.4, 0.4}});
+  BoundarySpan last;
+  last.end = Vertex(0.0, 0.3);
+  auto point = [](double u, double v) {
+    PlacedPoint p;
+    p.u = u, p.v = v;
+    return p;
+  };
+  HeapVector<PlacedPoint> placed;
+  for (auto [u, v] : {std::pair{0.0, 0.3}, {1.0, 0.35}, {1.0, 0.4}, {0.2, 0.5}}) placed.push_back(point(u, v));
+  tracer.KeepSeamSide(last, placed, 1);
+  EXPECT_FALSE(tracer.failed);
+  EXPECT_EQ(placed[1].u, 0.0);
+  EXPECT_EQ(placed[2].u, 0.0);
+  EXPECT_TRUE(placed[1].onSide);
+  EXPECT_NE(placed[1].edge, -1);
+  EXPECT_EQ(placed[3].u, 0.2);
+
+  // At a pole (a degenerate v side) with the same v as the point before, and the boundary going on beyond mid.
+  mesh.vMaxDegenerate = true;
+  last.end = Vertex(0.0, 1.0);
+  HeapVector<PlacedPoint> pole;
+  for (auto [u, v] : {std::pair{0.0, 1.0}, {1.0, 1.0}, {0.7, 0.8}}) pole.push_back(point(u, v));
+  tracer.KeepSeamSide(last, pole, 1);
+  EXPECT_EQ(pole[1].u, 1.0);
+}
