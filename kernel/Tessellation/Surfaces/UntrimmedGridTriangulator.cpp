@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <map>
 #include <vector>
@@ -45,6 +46,32 @@ bool Direction(const CVector3d& a, const CVector3d& b, CVector3d& out) {
 // The point of the grid: (along, across) read back as (u, v) or (v, u).
 CVector2d GridPoint(bool alongU, double along, double across) {
   return alongU ? CVector2d{along, across} : CVector2d{across, along};
+}
+
+// One sweep over the intervals of the `along` list from `first`: segment j of interval i is tested in order
+// until it yields a split value, which is inserted and the interval tested again; the size limit is checked
+// after every interval.
+using SegmentTest = std::function<bool(std::size_t i, std::size_t j, double& value)>;
+UntrimmedGridTriangulator::PassResult SweepIntervals(HeapVector<double>& u, HeapVector<double>& v, bool alongU,
+                                                     std::size_t first, const SegmentTest& test) {
+  HeapVector<double>& along = alongU ? u : v;
+  const HeapVector<double>& across = alongU ? v : u;
+  bool inserted = false;
+  for (std::size_t i = std::max<std::size_t>(first, 1); i < along.size();) {
+    bool split = false;
+    for (std::size_t j = 0; j < across.size() && !split; ++j) {
+      double value = 0.0;
+      if (test(i, j, value)) {
+        const std::size_t before = along.size();
+        InsertSortedUnique(along, value);
+        split = along.size() != before;
+      }
+    }
+    if (split) inserted = true;
+    if (AtLimit(u, v)) return UntrimmedGridTriangulator::PassResult::kLimit;
+    if (!split) ++i;
+  }
+  return inserted ? UntrimmedGridTriangulator::PassResult::kInserted : UntrimmedGridTriangulator::PassResult::kNothing;
 }
 
 }  // namespace
@@ -118,25 +145,12 @@ UntrimmedGridTriangulator::PassResult UntrimmedGridTriangulator::RefineLines(Hea
                                                                              HeapVector<double>& v,
                                                                              bool alongU, bool fullTest,
                                                                              std::size_t first) {
-  HeapVector<double>& along = alongU ? u : v;
+  const HeapVector<double>& along = alongU ? u : v;
   const HeapVector<double>& across = alongU ? v : u;
-  bool inserted = false;
-  for (std::size_t i = std::max<std::size_t>(first, 1); i < along.size();) {
-    bool split = false;
-    for (std::size_t j = 0; j < across.size() && !split; ++j) {
-      double value = 0.0;
-      if (FindGridLineSplit(GridPoint(alongU, along[i - 1], across[j]), GridPoint(alongU, along[i], across[j]),
-                            alongU, fullTest, value)) {
-        const std::size_t before = along.size();
-        InsertSortedUnique(along, value);
-        split = along.size() != before;
-      }
-    }
-    if (split) inserted = true;
-    if (AtLimit(u, v)) return PassResult::kLimit;
-    if (!split) ++i;
-  }
-  return inserted ? PassResult::kInserted : PassResult::kNothing;
+  return SweepIntervals(u, v, alongU, first, [&](std::size_t i, std::size_t j, double& value) {
+    return FindGridLineSplit(GridPoint(alongU, along[i - 1], across[j]), GridPoint(alongU, along[i], across[j]),
+                             alongU, fullTest, value);
+  });
 }
 
 UntrimmedGridTriangulator::PassResult UntrimmedGridTriangulator::CurvatureSweep(HeapVector<double>& u,
@@ -151,48 +165,34 @@ UntrimmedGridTriangulator::PassResult UntrimmedGridTriangulator::CurvatureSweep(
   const double area2 = thresholds.first * thresholds.first;
   const double area4 = area2 * area2;
   const double angleThreshold = thresholds.second;
-  bool inserted = false;
-  for (std::size_t i = 1; i < along.size();) {
-    bool split = false;
-    for (std::size_t j = 0; j < across.size() && !split; ++j) {
-      const CVector3d P = at(i - 1, j), Q = at(i, j);
-      const double L2 = Length2(Q - P);
-      if (L2 == 0.0) continue;
-      const double crossBound = area4 / L2;
-      bool large = false;
-      for (int side : {-1, 1}) {
-        if ((side < 0 && j == 0) || (side > 0 && j + 1 >= across.size())) continue;
-        const std::size_t k = side < 0 ? j - 1 : j + 1;
-        if (Length2(at(i - 1, k) - P) > crossBound || Length2(at(i, k) - Q) > crossBound) large = true;
-      }
-      if (!large) continue;
-      CVector3d d;
-      Direction(P, Q, d);
-      double s2 = 0.0;
-      CVector3d other;
-      if (i > 1 && Direction(at(i - 2, j), P, other)) s2 = std::max(s2, Length2(CrossProduct(d, other)));
-      if (i + 1 < along.size() && Direction(Q, at(i + 1, j), other))
-        s2 = std::max(s2, Length2(CrossProduct(d, other)));
-      const double angle = std::asin(std::clamp(std::sqrt(s2), 0.0, 1.0)) * kDegrees;
-      if (!(angle > angleThreshold)) continue;
-      useAdjustedTolerance = true;
-      const double ratio = angleThreshold / angle;
-      adjustedTolerance = tolerance * ratio * ratio;
-      double value = 0.0;
-      const bool found = FindGridLineSplit(GridPoint(alongU, along[i - 1], across[j]),
-                                           GridPoint(alongU, along[i], across[j]), alongU, true, value);
-      useAdjustedTolerance = false;
-      if (found) {
-        const std::size_t before = along.size();
-        InsertSortedUnique(along, value);
-        split = along.size() != before;
-      }
+  return SweepIntervals(u, v, alongU, 1, [&](std::size_t i, std::size_t j, double& value) {
+    const CVector3d P = at(i - 1, j), Q = at(i, j);
+    const double L2 = Length2(Q - P);
+    if (L2 == 0.0) return false;
+    const double crossBound = area4 / L2;
+    bool large = false;
+    for (int side : {-1, 1}) {
+      if ((side < 0 && j == 0) || (side > 0 && j + 1 >= across.size())) continue;
+      const std::size_t k = side < 0 ? j - 1 : j + 1;
+      if (Length2(at(i - 1, k) - P) > crossBound || Length2(at(i, k) - Q) > crossBound) large = true;
     }
-    if (split) inserted = true;
-    if (AtLimit(u, v)) return PassResult::kLimit;
-    if (!split) ++i;
-  }
-  return inserted ? PassResult::kInserted : PassResult::kNothing;
+    if (!large) return false;
+    CVector3d d;
+    Direction(P, Q, d);
+    double s2 = 0.0;
+    CVector3d other;
+    if (i > 1 && Direction(at(i - 2, j), P, other)) s2 = std::max(s2, Length2(CrossProduct(d, other)));
+    if (i + 1 < along.size() && Direction(Q, at(i + 1, j), other)) s2 = std::max(s2, Length2(CrossProduct(d, other)));
+    const double angle = std::asin(std::clamp(std::sqrt(s2), 0.0, 1.0)) * kDegrees;
+    if (!(angle > angleThreshold)) return false;
+    useAdjustedTolerance = true;
+    const double ratio = angleThreshold / angle;
+    adjustedTolerance = tolerance * ratio * ratio;
+    const bool found = FindGridLineSplit(GridPoint(alongU, along[i - 1], across[j]),
+                                         GridPoint(alongU, along[i], across[j]), alongU, true, value);
+    useAdjustedTolerance = false;
+    return found;
+  });
 }
 
 bool UntrimmedGridTriangulator::AdjustToleranceForCurvature(HeapVector<double>& u, HeapVector<double>& v) {

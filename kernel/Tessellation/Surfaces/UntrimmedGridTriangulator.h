@@ -98,8 +98,9 @@ public:
   ParamMesh mesh;
   HeapVector<GridCell> cells;
 
-private:
   enum class PassResult { kNothing, kInserted, kLimit };
+
+private:
   // One pass over the grid lines of one direction, from interval `first`.
   PassResult RefineLines(HeapVector<double>& u, HeapVector<double>& v, bool alongU, bool fullTest,
                          std::size_t first);

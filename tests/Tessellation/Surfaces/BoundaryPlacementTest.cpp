@@ -7,23 +7,16 @@
 #include <cmath>
 
 #include "ClosedFormSurfaces.h"
+#include "GridMeshes.h"
 #include "Runtime/ProgressScope.h"
 #include "Tessellation/Entities/TessToleranceCheck.h"
 #include "Tessellation/Surfaces/ParamBoundaryTracer.h"
-#include "Tessellation/Surfaces/UntrimmedGridTriangulator.h"
 
 using namespace surface_testing;
 
 namespace {
 
-ParamMesh Grid(EvaSurface& surface, double tolerance = 0.01) {
-  ParamMesh mesh;
-  bool approximate = false;
-  CProgressScope progress = CProgressScope::ConstructSilent();
-  UntrimmedGridTriangulator::Triangulate(surface, tolerance, {}, {1e9, 90.0}, false, {}, {}, mesh, approximate, 0,
-                                         false, progress);
-  return mesh;
-}
+ParamMesh Grid(EvaSurface& surface, double tolerance = 0.01) { return TriangulatedGrid(surface, tolerance); }
 
 struct Boundary {
   Templ_MsArray<std::allocator<float>> polyline;

@@ -7,10 +7,10 @@
 #include <cmath>
 
 #include "ClosedFormSurfaces.h"
+#include "GridMeshes.h"
 #include "Runtime/ProgressScope.h"
 #include "Tessellation/Entities/TessToleranceCheck.h"
 #include "Tessellation/Surfaces/ParamBoundaryTracer.h"
-#include "Tessellation/Surfaces/UntrimmedGridTriangulator.h"
 
 using namespace surface_testing;
 
@@ -18,12 +18,7 @@ namespace {
 
 // A grid of 4 x 4 values (the 16 trimming loops resample it), every cell split along diagonal B.
 ParamMesh Grid(EvaSurface& surface, int loops = 16, double tolerance = 0.01) {
-  ParamMesh mesh;
-  bool approximate = false;
-  CProgressScope progress = CProgressScope::ConstructSilent();
-  UntrimmedGridTriangulator::Triangulate(surface, tolerance, {}, {1e9, 90.0}, false, {}, {}, mesh, approximate,
-                                         loops, false, progress);
-  return mesh;
+  return TriangulatedGrid(surface, tolerance, loops);
 }
 
 using Store = Templ_MsArray<std::allocator<float>>;
@@ -104,9 +99,8 @@ TEST(BoundarySpans, PointsAtOneVertexGiveNoSpanAndAtTwoCornersASpanAlongTheirEdg
 
 TEST(BoundarySpans, ASegmentNearBothSidesOfTheSeamIsCutAtTheSeam) {
   // A cylinder closed in u over the unit box.
-  ClosedFormSurface cylinder(CInterval{0, 1}, CInterval{0, 1}, [](double u, double v) {
-    return CVector3d(10 * std::cos(2 * kPi * u), 10 * std::sin(2 * kPi * u), 10 * v);
-  });
+  auto cylinderSurface = UnitCylinder();
+  ClosedFormSurface& cylinder = *cylinderSurface;
   ParamMesh mesh = Grid(cylinder, 0, 0.05);
   ASSERT_TRUE(mesh.uClosed);
   ParamBoundaryTracer tracer;
@@ -254,9 +248,8 @@ TEST(BoundarySpans, ASquareTracedOnAPlaneGivesOneClosedChainOfEmbeddedSpans) {
 }
 
 TEST(BoundarySpans, ALoopAroundACylinderCrossesTheSeamOnce) {
-  ClosedFormSurface cylinder(CInterval{0, 1}, CInterval{0, 1}, [](double u, double v) {
-    return CVector3d(10 * std::cos(2 * kPi * u), 10 * std::sin(2 * kPi * u), 10 * v);
-  });
+  auto cylinderSurface = UnitCylinder();
+  ClosedFormSurface& cylinder = *cylinderSurface;
   ParamMesh mesh = Grid(cylinder, 0, 0.05);
   ASSERT_TRUE(mesh.uClosed);
   ParamBoundaryTracer tracer;
@@ -282,9 +275,8 @@ TEST(BoundarySpans, ALoopAroundACylinderCrossesTheSeamOnce) {
 }
 
 TEST(BoundarySpans, PointsOnTheFarSideOfTheSeamFollowTheBoundaryUnlessAtAPoleBeyondMid) {
-  ClosedFormSurface cylinder(CInterval{0, 1}, CInterval{0, 1}, [](double u, double v) {
-    return CVector3d(10 * std::cos(2 * kPi * u), 10 * std::sin(2 * kPi * u), 10 * v);
-  });
+  auto cylinderSurface = UnitCylinder();
+  ClosedFormSurface& cylinder = *cylinderSurface;
   ParamMesh mesh = Grid(cylinder, 0, 0.05);
   ASSERT_TRUE(mesh.uClosed);
   ParamBoundaryTracer tracer;
