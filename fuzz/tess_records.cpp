@@ -13,13 +13,14 @@
 #include "Tessellation/Entities/TessBoundary.h"
 #include "Tessellation/Entities/TessCurves.h"
 #include "Tessellation/Entities/TessGridSurface.h"
+#include "Tessellation/Entities/TessSimpleNet.h"
 #include "Tessellation/Entities/TriangulatedSurface.h"
 #include "Tessellation/Entities/WorkPlane.h"
 
 namespace {
 
 std::unique_ptr<CEntityBase> Make(std::uint8_t choice) {
-  switch (choice % 11) {
+  switch (choice % 13) {
     case 0: return std::make_unique<CTessBoundary>();
     case 1: return std::make_unique<CTessSimpleCurve>();
     case 2: return std::make_unique<CTessPCurve>();
@@ -30,6 +31,8 @@ std::unique_ptr<CEntityBase> Make(std::uint8_t choice) {
     case 7: return std::make_unique<CTessLinearBase>(5036);
     case 8: return std::make_unique<CTessUntrimmedSurface>();
     case 9: return std::make_unique<CTessTrimmedSurface>();
+    case 11: return std::make_unique<CTessSimpleNet>();
+    case 12: return std::make_unique<CTessBadTrimmedSurface>();
     default: return std::make_unique<CTessLinearBase>(5076);
   }
 }

@@ -29,3 +29,11 @@ int EvaTrimmedSurface::RecogniseCylinderOrCone(const CCylinderConeQuery& query, 
   return NarrowRecognitionToTrimmedRegion(kind, result, region, [base](double u, double v) { return base->PointAt(u, v); },
                                           query.distanceTolerance);
 }
+
+bool EvaTrimmedSurface::HasBrokenBoundary() const {
+  if (outerBoundaryGiven_ == 1 && !outerBoundary_) return true;
+  if (static_cast<int>(innerBoundaries_.size()) < innerBoundaryCount_) return true;
+  for (const EvaluatorHolder<EvaPCurve>& boundary : innerBoundaries_)
+    if (!boundary) return true;
+  return false;
+}

@@ -17,6 +17,11 @@ public:
   EvaSurface* BaseSurface() const { return baseSurface_.get(); }
   EvaPCurve* OuterBoundary() const { return outerBoundary_.get(); }
   const std::vector<EvaluatorHolder<EvaPCurve>>& InnerBoundaries() const { return innerBoundaries_; }
+  // 1 when the surface has an exterior boundary curve.
+  int ExteriorBoundaryIndicator() const { return outerBoundaryGiven_; }
+  int InteriorBoundaryCount() const { return innerBoundaryCount_; }
+  // A boundary whose curve evaluator could not be made.
+  bool HasBrokenBoundary() const;
 
 protected:
   // 0: the outer boundary is the base surface's own; positive: the outer boundary curve is given.

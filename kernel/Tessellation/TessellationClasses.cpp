@@ -5,6 +5,7 @@
 #include "Tessellation/StockModel/StockModel.h"
 #include "Tessellation/Entities/TessCurves.h"
 #include "Tessellation/Entities/TessGridSurface.h"
+#include "Tessellation/Entities/TessSimpleNet.h"
 #include "Tessellation/Entities/TriangulatedSurface.h"
 #include "Tessellation/Entities/WorkPlane.h"
 
@@ -18,6 +19,7 @@ CEntityBase* Make(std::int32_t) {
 void RegisterTessellationEntityClasses() {
   RegisterEntityClass(CTessSimpleCurve::kTypeNumber, &Make<CTessSimpleCurve>);
   RegisterEntityClass(CTessPCurve::kTypeNumber, &Make<CTessPCurve>);
+  RegisterEntityClass(CTessSimpleNet::kTypeNumber, &Make<CTessSimpleNet>);
   RegisterEntityClass(CTessBoundary::kTypeNumber, &Make<CTessBoundary>);
   RegisterEntityClass(CTessWorkPlane::kTypeNumber, &Make<CTessWorkPlane>);
   RegisterEntityClass(TriangulatedSurfaceType::Plain, [](std::int32_t) -> CEntityBase* { return new CTriangulatedSurface(); });

@@ -22,6 +22,13 @@ std::int32_t ReadRecordCount(EntityArchive& archive) {
   return count;
 }
 
+std::int32_t ReadRecordCount(EntityArchive& archive, std::int64_t bytesEach) {
+  const std::int32_t count = ReadRecordCount(archive);
+  const std::int64_t left = archive.BytesLeft();
+  if (left >= 0 && static_cast<std::int64_t>(count) * bytesEach > left) ThrowBadTessRecord();
+  return count;
+}
+
 void WriteBox(EntityArchive& archive, const CBox3f& box) {
   CEntityGeometryArchive geometry(archive);
   WriteBoxRecord(geometry, box);

@@ -16,6 +16,8 @@ void WriteClassVersion(EntityArchive& archive, std::int32_t version);
 std::int32_t ReadClassVersion(EntityArchive& archive);
 // A count that must not be negative.
 std::int32_t ReadRecordCount(EntityArchive& archive);
+// The same for elements of at least bytesEach bytes: a count the rest of the archive cannot hold is 8012.
+std::int32_t ReadRecordCount(EntityArchive& archive, std::int64_t bytesEach);
 // First reservation of a vector whose count came from a file: growth beyond it follows what is really read.
 constexpr std::size_t kReadReserveLimit = 1u << 16;
 

@@ -7,7 +7,7 @@
 
 namespace {
 constexpr std::int32_t kCurveVersion = 1;
-constexpr std::int32_t kPCurveVersion = 1;
+constexpr std::int32_t kPCurveVersion = 2;
 }  // namespace
 
 void CTessSimpleCurve::Set(const MsArray& store, const std::vector<double>& parameterList, const GridC& polyline,
@@ -70,10 +70,13 @@ void CTessPCurve::Write(EntityArchive& archive) const {
   CTessSimpleCurve::Write(archive);
   archive.WriteInt(static_cast<std::int32_t>(parameterPoints.size()));
   for (const CVector2d& uv : parameterPoints) archive.WriteDouble(uv.x).WriteDouble(uv.y);
+  archive.WriteEntityReference(surfaceKey);
+  archive.WriteEntityReference(curveKey);
 }
 
 void CTessPCurve::Read(EntityArchive& archive) {
-  if (ReadClassVersion(archive) != kPCurveVersion) ThrowBadTessRecord();
+  const std::int32_t version = ReadClassVersion(archive);
+  if (version != 1 && version != kPCurveVersion) ThrowBadTessRecord();
   CTessSimpleCurve::Read(archive);
   const std::int32_t n = ReadRecordCount(archive);
   if (n != 0 && n != points.Count()) ThrowBadTessRecord();
@@ -85,4 +88,8 @@ void CTessPCurve::Read(EntityArchive& archive) {
     read.push_back(uv);
   }
   parameterPoints = std::move(read);
+  surfaceKey = curveKey = CEntityKey();
+  if (version == 1) return;
+  archive.ReadEntityReference(surfaceKey);
+  archive.ReadEntityReference(curveKey);
 }

@@ -44,4 +44,8 @@ public:
            const GridC& polyline, CEntityKey source, bool isInexact);
 
   std::vector<CVector2d> parameterPoints;
+  // The untrimmed surface tessellation the curve lies on and the simple curve it was projected from; null in
+  // records of version 1.
+  CEntityKey surfaceKey;
+  CEntityKey curveKey;
 };

@@ -9,10 +9,12 @@ namespace {
 
 constexpr std::int32_t kUntrimmedVersion = 2;
 constexpr std::int32_t kTrimmedVersion = 1;
+constexpr std::int32_t kBadTrimmedVersion = 1;
 
+// bytesEach: the least number of bytes one element's record takes, so that no count outruns the archive.
 template <class T, class ReadOne>
-std::vector<T> ReadVector(EntityArchive& archive, ReadOne readOne) {
-  const std::int32_t n = ReadRecordCount(archive);
+std::vector<T> ReadVector(EntityArchive& archive, std::int64_t bytesEach, ReadOne readOne) {
+  const std::int32_t n = ReadRecordCount(archive, bytesEach);
   std::vector<T> values;
   values.reserve(std::min<std::size_t>(static_cast<std::size_t>(n), kReadReserveLimit));
   for (std::int32_t i = 0; i < n; ++i) values.push_back(readOne());
@@ -58,20 +60,20 @@ void WriteTessUntrimmedSurface(EntityArchive& archive, const CTessUntrimmedSurfa
 void ReadTessUntrimmedSurface(EntityArchive& archive, CTessUntrimmedSurface& entity) {
   if (ReadClassVersion(archive) != kUntrimmedVersion) ThrowBadTessRecord();
   ReadTessAreaBase(archive, entity);
-  std::vector<CVector3f> vertices = ReadVector<CVector3f>(archive, [&] { return ReadVector3f(archive); });
+  std::vector<CVector3f> vertices = ReadVector<CVector3f>(archive, 12, [&] { return ReadVector3f(archive); });
   const bool normalsValid = archive.ReadBool();
-  std::vector<CVector3f> normals = ReadVector<CVector3f>(archive, [&] { return ReadVector3f(archive); });
+  std::vector<CVector3f> normals = ReadVector<CVector3f>(archive, 12, [&] { return ReadVector3f(archive); });
   CheckParallel(normals.size(), vertices.size());
-  std::vector<CVector2d> parameters = ReadVector<CVector2d>(archive, [&] {
+  std::vector<CVector2d> parameters = ReadVector<CVector2d>(archive, 16, [&] {
     CVector2d uv;
     archive.ReadDouble(uv.x).ReadDouble(uv.y);
     return uv;
   });
   CheckParallel(parameters.size(), vertices.size());
   archive.ReadDouble(entity.uMin).ReadDouble(entity.uMax).ReadDouble(entity.vMin).ReadDouble(entity.vMax);
-  std::vector<CTessGridPatch> patches = ReadVector<CTessGridPatch>(archive, [&] {
+  std::vector<CTessGridPatch> patches = ReadVector<CTessGridPatch>(archive, 12, [&] {
     CTessGridPatch patch;
-    patch.words = ReadVector<std::uint32_t>(archive, [&] { return static_cast<std::uint32_t>(archive.ReadInt()); });
+    patch.words = ReadVector<std::uint32_t>(archive, 4, [&] { return static_cast<std::uint32_t>(archive.ReadInt()); });
     patch.box = ReadBox(archive);
     archive.ReadInt(patch.nu).ReadInt(patch.nv);
     CheckPatch(patch, vertices.size());
@@ -110,7 +112,7 @@ void WriteTessTrimmedSurface(EntityArchive& archive, const CTessTrimmedSurface& 
 void ReadTessTrimmedSurface(EntityArchive& archive, CTessTrimmedSurface& entity) {
   if (ReadClassVersion(archive) != kTrimmedVersion) ThrowBadTessRecord();
   ReadTessUntrimmedSurface(archive, entity);
-  entity.trimStrips = ReadVector<CTessStrip>(archive, [&] {
+  entity.trimStrips = ReadVector<CTessStrip>(archive, 8, [&] {
     CTessStrip strip;
     strip.Read(archive);
     CheckStripIndexes(strip, entity.vertices.size());
@@ -124,13 +126,32 @@ void ReadTessTrimmedSurface(EntityArchive& archive, CTessTrimmedSurface& entity)
   archive.ReadEntityReference(entity.netKey);
   archive.ReadEntityReference(entity.exteriorPCurveKey);
   EntityList keys(archive.ReadBool());
-  keys.MutableElements() = ReadVector<CEntityKey>(archive, [&] {
+  keys.MutableElements() = ReadVector<CEntityKey>(archive, 4, [&] {
     CEntityKey key;
     archive.ReadEntityReference(key);
     return key;
   });
   entity.interiorPCurveKeys = std::move(keys);
 }
+
+void WriteTessBadTrimmedSurface(EntityArchive& archive, const CTessBadTrimmedSurface& entity) {
+  WriteClassVersion(archive, kBadTrimmedVersion);
+  WriteTessTrimmedSurface(archive, entity);
+  archive.WriteInt(entity.regionsValid).WriteInt(entity.failedCells).WriteDouble(entity.maxRangeExcess);
+  archive.WriteInt(entity.reserved);
+  archive.WriteString(entity.note);
+}
+
+void ReadTessBadTrimmedSurface(EntityArchive& archive, CTessBadTrimmedSurface& entity) {
+  if (ReadClassVersion(archive) != kBadTrimmedVersion) ThrowBadTessRecord();
+  ReadTessTrimmedSurface(archive, entity);
+  archive.ReadInt(entity.regionsValid).ReadInt(entity.failedCells).ReadDouble(entity.maxRangeExcess);
+  archive.ReadInt(entity.reserved);
+  archive.ReadString(entity.note);
+}
+
+void CTessBadTrimmedSurface::Write(EntityArchive& archive) const { WriteTessBadTrimmedSurface(archive, *this); }
+void CTessBadTrimmedSurface::Read(EntityArchive& archive) { ReadTessBadTrimmedSurface(archive, *this); }
 
 void CTessUntrimmedSurface::Write(EntityArchive& archive) const { WriteTessUntrimmedSurface(archive, *this); }
 void CTessUntrimmedSurface::Read(EntityArchive& archive) { ReadTessUntrimmedSurface(archive, *this); }
@@ -176,7 +197,20 @@ void CTessTrimmedSurface::Assign(std::vector<CVector3f> points, std::vector<CVec
   }
 }
 
+void CTessTrimmedSurface::Assign(std::vector<CVector3f> points, std::vector<CVector2d> parameterPoints,
+                                 std::vector<CTessGridPatch> gridPatches, std::vector<CTessStrip> strips,
+                                 CEntityKey source, CEntityKey net, CEntityKey exteriorPCurve,
+                                 const EntityList& interiorPCurves, bool flag) {
+  inexact = flag;
+  netKey = net;
+  exteriorPCurveKey = exteriorPCurve;
+  interiorPCurveKeys = interiorPCurves;
+  Assign(std::move(points), std::move(parameterPoints), std::move(gridPatches), std::move(strips), source);
+}
+
 void RegisterTessGridSurfaceClasses() {
+  RegisterEntityClass(TessGridSurfaceType::BrokenTrimmed,
+                      [](std::int32_t) -> CEntityBase* { return new CTessBadTrimmedSurface(); });
   for (std::int32_t type : {TessGridSurfaceType::Untrimmed, TessGridSurfaceType::UnparametrizedQuad,
                             TessGridSurfaceType::UnparametrizedTria})
     RegisterEntityClass(type, [](std::int32_t t) -> CEntityBase* { return new CTessUntrimmedSurface(t); });

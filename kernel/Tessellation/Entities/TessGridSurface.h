@@ -11,6 +11,8 @@
 #include "Tessellation/Entities/TessBase.h"
 #include "Tessellation/Entities/TessStrip.h"
 
+class EvaSurface;
+
 namespace TessGridSurfaceType {
 constexpr std::int32_t Untrimmed = 5030;
 constexpr std::int32_t Trimmed = 5032;
@@ -63,6 +65,14 @@ void ForEachCellVertex(const CTessGridPatch& patch, VisitFn&& visit) {
     }
 }
 
+// A projected point's grid position; the last word is its caller's.
+struct CProjectionSample {
+  double u = 0.0;
+  double v = 0.0;
+  CVector3f point;
+  std::int32_t data = 0;
+};
+
 class CTessUntrimmedSurface : public CTessAreaBase {
 public:
   explicit CTessUntrimmedSurface(std::int32_t typeNumber = TessGridSurfaceType::Untrimmed)
@@ -75,6 +85,19 @@ public:
                   std::vector<CTessGridPatch> gridPatches, CInterval uRange, CInterval vRange, CEntityKey source,
                   bool flag);
   void GrowPatchBoxes();
+
+  // The grid's point at (u, v), clamped into the parameter box; (-1, -2, -3) when no patch holds it, with
+  // found (when given) false then.
+  CVector3f PointAtParameter(double u, double v, bool* found = nullptr) const;
+  // Gives each sample in turn the grid position nearest to point that lies outside the parameter windows of
+  // the samples before it.
+  void RefineProjections(std::vector<CProjectionSample>& samples, const CVector3f& point, double uWindow,
+                         double vWindow) const;
+  // The worst deviation of the present cells from the surface; count: samples still beyond the tolerance.
+  virtual double MeasureDeviation(EvaSurface& surface, double tolerance, int* count) const;
+  // One unit normal per parameter point from the source entity's evaluator, once.
+  virtual void ComputeNormals(int representation);
+  virtual CEntityKey GetSourceKey() const { return sourceKey; }
 
   std::vector<CVector3f> vertices;
   bool normalsValid = false;
@@ -94,6 +117,15 @@ public:
   // The grid as for the untrimmed form, plus the trim strips, whose boxes grow by their triangles' vertices.
   void Assign(std::vector<CVector3f> points, std::vector<CVector2d> parameterPoints,
               std::vector<CTessGridPatch> gridPatches, std::vector<CTessStrip> strips, CEntityKey source);
+  void Assign(std::vector<CVector3f> points, std::vector<CVector2d> parameterPoints,
+              std::vector<CTessGridPatch> gridPatches, std::vector<CTessStrip> strips, CEntityKey source,
+              CEntityKey net, CEntityKey exteriorPCurve, const EntityList& interiorPCurves, bool flag);
+  // The present cells as for the untrimmed form, then every triangle of the trim strips.
+  double MeasureDeviation(EvaSurface& surface, double tolerance, int* count) const override;
+  // The source of the net (the CAD surface); a missing net fails as its typed reference does.
+  CEntityKey GetSourceKey() const override;
+  // The pcurve keys, exterior first; the net is not a dependency.
+  void AddDependencyKeys(EntityList& keys) const override;
 
   std::vector<CTessStrip> trimStrips;
   CEntityKey netKey;
@@ -101,10 +133,27 @@ public:
   EntityList interiorPCurveKeys{false};
 };
 
+// A trimmed surface whose trimming went wrong, with what went wrong.
+class CTessBadTrimmedSurface : public CTessTrimmedSurface {
+public:
+  CTessBadTrimmedSurface() : CTessTrimmedSurface(TessGridSurfaceType::BrokenTrimmed) {}
+  void Write(EntityArchive& archive) const override;
+  void Read(EntityArchive& archive) override;
+
+  std::int32_t regionsValid = 0;  // -1 when the trim regions were consistent
+  std::int32_t failedCells = 0;
+  double maxRangeExcess = 0.0;
+  // Carried unchanged from older records.
+  std::int32_t reserved = 0;
+  CString note;
+};
+
 void WriteTessUntrimmedSurface(EntityArchive& archive, const CTessUntrimmedSurface& entity);
 void ReadTessUntrimmedSurface(EntityArchive& archive, CTessUntrimmedSurface& entity);
 void WriteTessTrimmedSurface(EntityArchive& archive, const CTessTrimmedSurface& entity);
 void ReadTessTrimmedSurface(EntityArchive& archive, CTessTrimmedSurface& entity);
+void WriteTessBadTrimmedSurface(EntityArchive& archive, const CTessBadTrimmedSurface& entity);
+void ReadTessBadTrimmedSurface(EntityArchive& archive, CTessBadTrimmedSurface& entity);
 
-// Puts the grid surface kinds into the entity factory (5030, 5032, 5043, 5044).
+// Puts the grid surface kinds into the entity factory (5030, 5032, 5042, 5043, 5044).
 void RegisterTessGridSurfaceClasses();

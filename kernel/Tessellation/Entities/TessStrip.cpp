@@ -17,7 +17,7 @@ void CTessStrip::Write(EntityArchive& archive) const {
 
 void CTessStrip::Read(EntityArchive& archive) {
   if (ReadClassVersion(archive) != kStripVersion) ThrowBadTessRecord();
-  const std::int32_t count = ReadRecordCount(archive);
+  const std::int32_t count = ReadRecordCount(archive, 4);
   std::vector<std::uint32_t> read;
   read.reserve(std::min<std::size_t>(static_cast<std::size_t>(count), kReadReserveLimit));
   for (std::int32_t i = 0; i < count; ++i) read.push_back(static_cast<std::uint32_t>(archive.ReadInt()));

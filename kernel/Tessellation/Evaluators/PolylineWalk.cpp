@@ -2,6 +2,7 @@
 
 #include "Runtime/Exceptions.h"
 #include "Tessellation/Entities/TessCurves.h"
+#include "Tessellation/Evaluators/EvaTessSimpleNet.h"
 #include "Tessellation/Evaluators/TessEvaluatorRegistration.h"
 
 namespace {
@@ -161,4 +162,10 @@ void EvaTessPCurve::SpoolVertices(CVertexSink& sink) {
 void RegisterTessCurveEvaluators() {
   RegisterTessEvaluatorClass<EvaTessSimpleCurve>(CTessSimpleCurve::kTypeNumber);
   RegisterTessEvaluatorClass<EvaTessPCurve>(CTessPCurve::kTypeNumber);
+  // A net is only ever drawn, in the parameter plane.
+  RegisterDisplayEvaluator(CTessSimpleNet::kTypeNumber, [](CEntityDatabase* database, const CEntityKey& key,
+                                                           int drawType, int transparentDrawType,
+                                                           int depth) -> EvaBase* {
+    return new EvaTessSimpleNet(database, key, drawType, transparentDrawType, depth);
+  });
 }

@@ -1,0 +1,222 @@
+// The trim surface structure: pcurves matched to boundaries (8016 for a boundary left without one), the grid
+// read from the net with its break indices and snapping tolerances, the untrimmed node grid and patches,
+// flagged inputs, refused nets, and the creators.
+
+#include <gtest/gtest.h>
+
+#include "ClosedFormSurfaces.h"
+#include "Evaluator/EvaPCurve.h"
+#include "Evaluator/EvaTrimmedSurface.h"
+#include "NetFixtures.h"
+#include "Runtime/Exceptions.h"
+#include "Tessellation/Surfaces/SurfaceTessellation.h"
+#include "Tessellation/Surfaces/TessTrimSurfaceStructure.h"
+#include "Tessellation/TessellationClasses.h"
+
+using namespace surface_testing;
+
+namespace {
+
+// A boundary curve whose only use here is the entity it evaluates.
+class KeyOnlyBoundary : public EvaPCurve {
+public:
+  KeyOnlyBoundary(CEntityDatabase* database, CEntityKey key)
+      : EvaPCurve(database, key, CEntityKey(), 0, 0, CEntityKey()) {}
+  int GetBreakPoints(std::vector<double>& b) override {
+    b = {0, 1};
+    return 2;
+  }
+  CVector3d PointAt(double) override { return {}; }
+  CVector3d DerivativeAt(double, int) override { return {}; }
+  CVector3d ParameterPointAt(double t) override { return {t, t, 0}; }
+  CVector3d ParameterDerivativeAt(double) override { return {1, 1, 0}; }
+};
+
+class TestTrimmedSurface : public EvaTrimmedSurface {
+public:
+  TestTrimmedSurface(EvaSurface* base, CEntityDatabase* database, CEntityKey exterior,
+                     std::vector<CEntityKey> interiors)
+      : EvaTrimmedSurface(nullptr, CEntityKey(), CEntityKey(), 0, 0) {
+    baseSurface_ = EvaluatorHolder<EvaSurface>(base);
+    outerBoundaryGiven_ = exterior.IsNull() ? 0 : 1;
+    if (!exterior.IsNull()) outerBoundary_ = EvaluatorHolder<EvaPCurve>(new KeyOnlyBoundary(database, exterior));
+    innerBoundaryCount_ = static_cast<int>(interiors.size());
+    for (CEntityKey key : interiors) innerBoundaries_.emplace_back(new KeyOnlyBoundary(database, key));
+  }
+};
+
+class TrimSurfaceStructureTest : public ::testing::Test {
+protected:
+  void SetUp() override { RegisterTessellationEntityClasses(); }
+
+  CEntityKey Curve() {
+    CEntityKey key;
+    CEntityHolderW<CEntityBase> entity(db.get(), key, testing_support::kSampleType);
+    return key;
+  }
+  CEntityKey PCurveOf(CEntityKey curve, bool flagged = false) {
+    CEntityKey key;
+    CEntityHolderW<CTessPCurve> p(db.get(), key, CTessPCurve::kTypeNumber);
+    p->sourceKey = curve;
+    p->inexact = flagged;
+    return key;
+  }
+  CTrimSurfaceSettings Settings(double tolerance = 0.01, int budget = 1000) {
+    CTrimSurfaceSettings s;
+    s.tolerance = tolerance;
+    s.maxInsertions = budget;
+    return s;
+  }
+
+  LoggedDatabase db;
+};
+
+}  // namespace
+
+TEST_F(TrimSurfaceStructureTest, PCurvesFillTheirBoundariesOnce) {
+  const CEntityKey c1 = Curve(), c2 = Curve(), other = Curve();
+  const CEntityKey p1 = PCurveOf(c1), p1again = PCurveOf(c1), p2 = PCurveOf(c2), stray = PCurveOf(other);
+  const CEntityKey net = MakeHandNet(db.get(), FullNet({0, 1}, {0, 1}));
+  TestTrimmedSurface trimmed(Plane().release(), db.get(), CEntityKey(), {c1, c2});
+  CTessTrimSurfaceStructure s(db.get(), trimmed, net, EntityList(false, {p1, p1again, stray, p2}), Settings());
+  EXPECT_EQ(db.CountContaining("Interior pcurve tessellated more than once."), 1);
+  EXPECT_EQ(s.interiorPCurveKeys.Elements(), (std::vector<CEntityKey>{p1, p2}));
+  EXPECT_FALSE(s.hasExterior);
+  EXPECT_TRUE(s.exteriorPCurveKey.IsNull());
+}
+
+TEST_F(TrimSurfaceStructureTest, BoundaryWithoutPCurveIsFailedToFindTessellation) {
+  const CEntityKey c1 = Curve(), c2 = Curve();
+  const CEntityKey net = MakeHandNet(db.get(), FullNet({0, 1}, {0, 1}));
+  TestTrimmedSurface trimmed(Plane().release(), db.get(), CEntityKey(), {c1, c2});
+  try {
+    CTessTrimSurfaceStructure s(db.get(), trimmed, net, EntityList(false, {PCurveOf(c1)}), Settings());
+    ADD_FAILURE() << "a boundary without pcurve was accepted";
+  } catch (const CExceptionSourceLocation& e) {
+    EXPECT_EQ(e.MessageId(), 8016);
+    EXPECT_EQ(e.Line(), 170);
+    EXPECT_EQ(e.SourceFile().ToUtf8(), "Tessellation\\TessTrimSurfaceStructure");
+  }
+}
+
+TEST_F(TrimSurfaceStructureTest, ExteriorTakesItsPCurveAndLogsASecond) {
+  const CEntityKey outer = Curve();
+  const CEntityKey p = PCurveOf(outer), again = PCurveOf(outer);
+  const CEntityKey net = MakeHandNet(db.get(), FullNet({0, 1}, {0, 1}));
+  TestTrimmedSurface trimmed(Plane().release(), db.get(), outer, {});
+  CTessTrimSurfaceStructure s(db.get(), trimmed, net, EntityList(false, {p, again}), Settings());
+  EXPECT_EQ(s.exteriorPCurveKey, p);
+  EXPECT_EQ(db.CountContaining("Exterior pcurve tessellated more than once."), 1);
+}
+
+TEST_F(TrimSurfaceStructureTest, LineValuesBecomeBreakIndicesAndPatches) {
+  HandNet spec;
+  spec.u = {0, 0.25, 0.5, 0.75, 1};
+  spec.uLines = {0, 0.5, 1};
+  spec.v = spec.vLines = {0, 1};
+  auto plane = Plane();
+  CTessTrimSurfaceStructure s(db.get(), MakeHandNet(db.get(), spec), Settings(), *plane);
+  s.ExtractGrid(-1.0);
+  EXPECT_EQ(std::vector<std::int32_t>(s.uBreakIndices.begin(), s.uBreakIndices.end()), (std::vector<std::int32_t>{0, 2, 4}));
+  s.BuildUntrimmedGrid();
+  ASSERT_EQ(s.patches.size(), 2u);
+  EXPECT_EQ(s.patches[0].nu, 3);
+  EXPECT_EQ(s.patches[1].nu, 3);
+  // Adjacent patches share their boundary nodes.
+  EXPECT_EQ(s.patches[0].Word(2, 0), s.patches[1].Word(0, 0));
+}
+
+TEST_F(TrimSurfaceStructureTest, SnapTolerancesFollowTheSmallestSpacing) {
+  struct Case {
+    std::vector<double> u;
+    double limit;
+    double snap;
+  };
+  const Case cases[] = {{{0, 0.05, 0.5, 1}, 0.01, 0.05 * 0.1111111111111111},
+                        {{0, 0.2, 0.4, 1}, 0.01, 0.01},
+                        {{0, 0.05, 1}, -1.0, -1.0}};
+  auto plane = Plane();
+  for (const Case& c : cases) {
+    CTessTrimSurfaceStructure s(db.get(), MakeHandNet(db.get(), FullNet(c.u, {0, 1})), Settings(), *plane);
+    s.ExtractGrid(c.limit);
+    EXPECT_DOUBLE_EQ(s.uSnapTolerance, c.snap) << c.u[1];
+  }
+}
+
+TEST_F(TrimSurfaceStructureTest, UntrimmedGridNumbersNodesByColumns) {
+  HandNet spec;
+  spec.u = {0, 0.5, 1};
+  spec.v = {0, 0.2, 0.6, 1};
+  spec.uLines = {0, 1};
+  spec.vLines = {0, 1};
+  auto plane = Plane();
+  CTessTrimSurfaceStructure s(db.get(), MakeHandNet(db.get(), spec), Settings(), *plane);
+  s.ExtractGrid(-1.0);
+  s.BuildUntrimmedGrid();
+  ASSERT_EQ(s.gridPoints.size(), 12u);
+  EXPECT_EQ(s.gridParams[11].x, 1.0);
+  EXPECT_EQ(s.gridParams[11].y, 1.0);
+  ASSERT_EQ(s.patches.size(), 1u);
+  EXPECT_EQ(s.patches[0].nu, 3);
+  EXPECT_EQ(s.patches[0].nv, 4);
+  for (std::uint32_t w : s.patches[0].words) EXPECT_EQ(w & 0xFF000000u, 0x41000000u);
+  EXPECT_EQ(s.patches[0].Word(2, 3), 0x41000000u | 11u);
+}
+
+TEST_F(TrimSurfaceStructureTest, FlaggedInputsMakeTheTrimmedResultBroken) {
+  HandNet spec = FullNet({0, 1}, {0, 1});
+  auto plane = Plane();
+  CTessTrimSurfaceStructure clean(db.get(), MakeHandNet(db.get(), spec), Settings(), *plane);
+  EXPECT_FALSE(clean.HasFlaggedInput());
+  spec.flagged = true;
+  CTessTrimSurfaceStructure flagged(db.get(), MakeHandNet(db.get(), spec), Settings(), *plane);
+  EXPECT_TRUE(flagged.HasFlaggedInput());
+
+  const CEntityKey c1 = Curve();
+  TestTrimmedSurface trimmed(Plane().release(), db.get(), CEntityKey(), {c1});
+  CTessTrimSurfaceStructure withPCurve(db.get(), trimmed, MakeHandNet(db.get(), FullNet({0, 1}, {0, 1})),
+                                       EntityList(false, {PCurveOf(c1, true)}), Settings());
+  EXPECT_TRUE(withPCurve.HasFlaggedInput());
+
+  struct Case {
+    bool evaluatorBroken, flagged, regionsValid;
+    int failedCells;
+    bool broken;
+  };
+  for (const Case& c : {Case{false, false, true, 0, false}, Case{false, true, true, 0, true},
+                        Case{true, false, true, 0, true}, Case{false, false, false, 0, true},
+                        Case{false, false, true, 2, true}})
+    EXPECT_EQ(TrimmedResultIsBroken(c.evaluatorBroken, c.flagged, c.regionsValid, c.failedCells), c.broken);
+}
+
+TEST_F(TrimSurfaceStructureTest, NetsWithoutTwoValuesPerDirectionAreRefusedAndNothingIsCreated) {
+  auto plane = Plane();
+  HandNet noVLines = FullNet({0, 1}, {0, 1});
+  noVLines.vLines.clear();
+  HandNet singleV = FullNet({0, 0.5, 1}, {0.5});
+  for (const HandNet& spec : {noVLines, singleV}) {
+    const CEntityKey net = MakeHandNet(db.get(), spec);
+    try {
+      CreateUntrimmedSurfaceTessellation(db.get(), *plane, net, Settings());
+      ADD_FAILURE() << "the net was accepted";
+    } catch (const CExceptionSourceLocation& e) {
+      EXPECT_EQ(e.MessageId(), 8004);
+      EXPECT_EQ(e.SourceFile().ToUtf8(), "Tessellation\\TessTrimSurfaceStructure");
+    }
+  }
+  EntityList made;
+  db.get()->GetKeysOfType(made, TessGridSurfaceType::Untrimmed);
+  EXPECT_EQ(made.GetCount(), 0);
+}
+
+TEST_F(TrimSurfaceStructureTest, TrimmedCreatorEndsAtTheTrimmingNotYetBuilt) {
+  const CEntityKey c1 = Curve();
+  TestTrimmedSurface trimmed(Plane().release(), db.get(), CEntityKey(), {c1});
+  const CEntityKey net = MakeHandNet(db.get(), FullNet({0, 1}, {0, 1}));
+  try {
+    CreateTrimmedSurfaceTessellation(db.get(), trimmed, net, EntityList(false, {PCurveOf(c1)}), 0.001, Settings());
+    ADD_FAILURE() << "a trimmed tessellation was made";
+  } catch (const CExceptionSourceLocation& e) {
+    EXPECT_EQ(e.SourceFile().ToUtf8(), "Tessellation\\TrimPatch");
+  }
+}
