@@ -10,6 +10,8 @@
 #include "Mesh/MeshDatabaseReaders.h"
 #include "IGES/IGESDatabaseReader.h"
 #include "IGESGeometry/IGESGeometryClasses.h"
+#include "IGESGeometry/IGESPoint.h"
+#include "Plans/Drilling/DrillingDataPlan.h"
 #include "Mesh/STLDatabaseReader.h"
 #include "Plans/Passes/AxiallyOffsetPassesEvaluator.h"
 #include "Plans/CataloguePlan.h"
@@ -39,6 +41,23 @@
 #include "Tessellation/TessellationClasses.h"
 #include "VDA/VDADatabaseReader.h"
 #include "VDAGeometry/VDAGeometryClasses.h"
+#include "VDAGeometry/VDAPoints.h"
+
+namespace {
+
+// The drilling data plan reads the positions of the readers' point entities (the doubles as stored).
+void RegisterDrillingPointEntities() {
+  RegisterDrillingPointEntity(116, [](const CEntityBase& entity) -> std::optional<CVector3d> {
+    if (const auto* point = dynamic_cast<const IGESPoint*>(&entity)) return point->point;
+    return std::nullopt;
+  });
+  RegisterDrillingPointEntity(VDAPoint::kTypeNumber, [](const CEntityBase& entity) -> std::optional<CVector3d> {
+    if (const auto* point = dynamic_cast<const VDAPoint*>(&entity)) return CVector3d(point->x, point->y, point->z);
+    return std::nullopt;
+  });
+}
+
+}  // namespace
 
 // Static libraries drop registrations made by static initialisers, so the entry registers every area here.
 void RegisterKernelClasses() {
@@ -79,6 +98,7 @@ void RegisterKernelClasses() {
     RegisterIGESDatabaseReader();
     RegisterVDAGeometryClasses();
     RegisterVDADatabaseReader();
+    RegisterDrillingPointEntities();
     InstallSlicePlanServices();
     InstallSystemFunctionNatives();
     InstallMachiningNatives();
