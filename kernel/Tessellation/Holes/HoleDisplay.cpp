@@ -39,8 +39,6 @@ const T* HeldAs(const CEntityBase* entity) {
 
 }  // namespace
 
-int HoleDisplay::RenderStyle(int setting) { return setting == 1 || setting == 2 ? setting : 0; }
-
 // ---- datum point
 
 EvaDatumPoint::EvaDatumPoint(CEntityDatabase* database, const CEntityKey& key, const CQuaternion& rotation, int depth)
@@ -70,7 +68,7 @@ EvaDrillingData::EvaDrillingData(CEntityDatabase* database, const CEntityKey& ke
     : EvaTessBase(database, key, drawType, transparentDrawType, depth), data_(HeldAs<CDrillingData>(Entity())) {}
 
 void EvaDrillingData::DrawGeometry(CGLDrawContext& context, float) {
-  const int style = RenderStyle(KernelSettings::Get().GetDrillingDataRenderStyle());
+  const int style = KernelSettings::Get().GetDrillingDataRenderStyle();
   context.DrawPointMarker(data_->GetPosition(), kMarkerSize, 0);
   const double radius = data_->GetDiameter() / 2.0;
   if (style != 0 && data_->GetDiameter() > 0.0) {
@@ -104,7 +102,7 @@ EvaHoleData::EvaHoleData(CEntityDatabase* database, const CEntityKey& key, int d
     : EvaTessBase(database, key, drawType, transparentDrawType, depth), hole_(HeldAs<CHoleData>(Entity())) {}
 
 void EvaHoleData::DrawGeometry(CGLDrawContext& context, float) {
-  const int style = RenderStyle(KernelSettings::Get().GetHolesRenderStyle());
+  const int style = KernelSettings::Get().GetHolesRenderStyle();
   context.DrawPointMarker(ToVector3f(hole_->GetTopCentre()), kMarkerSize, 0);
   if (style != 0)
     DrawBody(context, style, hole_->GetTopCentre(), hole_->GetDiameter() / 2.0, hole_->GetBottomCentre(),
@@ -120,7 +118,7 @@ EvaCompositeHoleData::EvaCompositeHoleData(CEntityDatabase* database, const CEnt
     : EvaTessBase(database, key, drawType, transparentDrawType, depth), hole_(HeldAs<CCompositeHoleData>(Entity())) {}
 
 void EvaCompositeHoleData::DrawGeometry(CGLDrawContext& context, float) {
-  const int style = RenderStyle(KernelSettings::Get().GetHolesRenderStyle());
+  const int style = KernelSettings::Get().GetHolesRenderStyle();
   if (hole_->GetSectionCount() <= 0) return;
   const CVector3d opening = hole_->GetPoint(0);
   context.DrawPointMarker(ToVector3f(opening), kMarkerSize, 0);

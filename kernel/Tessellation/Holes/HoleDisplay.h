@@ -16,8 +16,6 @@ constexpr float kBodyOpacity = 0.45f;
 constexpr int kSlices = 20;
 constexpr int kStacks = 10;
 constexpr double kAxisStubLength = 2.0;
-// A setting value other than 1 or 2 counts as 0.
-int RenderStyle(int setting);
 }  // namespace HoleDisplay
 
 class EvaDatumPoint : public EvaTessBase {
