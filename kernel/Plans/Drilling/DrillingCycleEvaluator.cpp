@@ -116,10 +116,13 @@ std::optional<CCutterShape> EvaDrillingCyclePlan::BuildCheckShape(std::int32_t m
   return CCutterShape::ConstructWithProfile(profile[0].start.x, 0.0, profile, 0, 0);
 }
 
-EntityList EvaDrillingCyclePlan::DrillingDataPlans() {
-  CEntityDatabase* database = GetDatabase();
+EntityList DrillingDataPlansOf(CEntityDatabase* database, CEntityKey cyclePlan) {
   EntityList plans(false);
-  const CEntityKey group = Plan().GetInputKey(DrillingPlansIn);
+  CEntityKey group;
+  {
+    const CTypedDtbObjectPtrR<CPlanBase> plan(database, cyclePlan, true);
+    group = plan->GetInputKey(DrillingPlansIn);
+  }
   if (group.IsNull()) return plans;
   CEntityKey collection;
   {
@@ -131,6 +134,8 @@ EntityList EvaDrillingCyclePlan::DrillingDataPlans() {
   for (const CEntityKey& key : members->members) plans.Append(key);
   return plans;
 }
+
+EntityList EvaDrillingCyclePlan::DrillingDataPlans() { return DrillingDataPlansOf(GetDatabase(), Plan().Key()); }
 
 EvaDrillingCyclePlan::Gouge EvaDrillingCyclePlan::CheckHole(const CCutterShape& shape, std::int32_t mode,
                                                             const CVector3d& p, double depth, double bodyLength) {
@@ -150,21 +155,28 @@ EvaDrillingCyclePlan::Gouge EvaDrillingCyclePlan::CheckHole(const CCutterShape& 
 bool EvaDrillingCyclePlan::Execute(CPlanProgress* progress) {
   CProgressScope silent = CProgressScope::ConstructSilent();
   CProgressScope& run = progress ? static_cast<CProgressScope&>(*progress) : silent;
-  CEntityDatabase* database = GetDatabase();
-  // NaN is no depth either.
-  const double depth = ReadReal(DrillingCycleIds::Depth);
-  if (!(depth > 0.0)) return false;
+  // NaN is no depth either, and a clearance that is no number no height to plunge from.
+  if (!(ReadReal(DrillingCycleIds::Depth) > 0.0)) return false;
   if (!std::isfinite(ReadReal(SetUpClearance))) return false;
+  std::vector<CVector3d> holes;
+  if (!CollectHoles(holes, run)) return false;
+  if (holes.empty()) {
+    CLogFilePtr(LogSeverity::Warning, GetDatabase()).AppendString(LoadResourceString(kNoDrillingData));
+    return false;
+  }
+  const bool written = WriteDrillingToolpaths(holes, run);
+  run.SetProgress(1.0f);
+  return written;
+}
+
+bool EvaDrillingCyclePlan::CollectHoles(std::vector<CVector3d>& holes, CProgressScope& run) {
+  CEntityDatabase* database = GetDatabase();
+  const double depth = ReadReal(DrillingCycleIds::Depth);
   const std::int32_t mode = ReadInt(GougeProtection);
   std::optional<CCutterShape> shape = BuildCheckShape(mode);
-
   const EntityList plans = DrillingDataPlans();
-  const auto noData = [&] {
-    CLogFilePtr(LogSeverity::Warning, database).AppendString(LoadResourceString(kNoDrillingData));
-    return false;
-  };
-  // An empty input has no first plan to take the tool rotation from.
-  if (plans.IsEmpty()) return noData();
+  // An empty input has no first plan to take the tool rotation from: no holes.
+  if (plans.IsEmpty()) return true;
   CQuaternion rotation;
   {
     EvaPlan first(database, plans[0], 1);
@@ -179,7 +191,6 @@ bool EvaDrillingCyclePlan::Execute(CPlanProgress* progress) {
   struct Datum {
     CEntityKey key;
     CVector3d p;
-    std::size_t plan;
   };
   std::vector<Datum> data;
   std::vector<std::size_t> perPlan(static_cast<std::size_t>(plans.GetCount()), 0);
@@ -193,7 +204,7 @@ bool EvaDrillingCyclePlan::Execute(CPlanProgress* progress) {
     for (const CEntityKey& key : collection->members) {
       const CTypedDtbObjectPtrR<CDrillingData> datum(database, key, true);
       const CVector3f& q = datum->GetPosition();
-      data.push_back({key, rotation.InverseRotate(CVector3d(q.x, q.y, q.z)), static_cast<std::size_t>(i)});
+      data.push_back({key, rotation.InverseRotate(CVector3d(q.x, q.y, q.z))});
       ++perPlan[static_cast<std::size_t>(i)];
     }
   }
@@ -205,21 +216,21 @@ bool EvaDrillingCyclePlan::Execute(CPlanProgress* progress) {
     }
     double reach = shape->radius;
     if (!shape->profileTable.empty()) reach = std::max(reach, shape->profileTable.back().x);
-    BuildMachiningBoxSet(box, static_cast<float>(reach), silent);
+    CProgressScope quiet = CProgressScope::ConstructSilent();
+    BuildMachiningBoxSet(box, static_cast<float>(reach), quiet);
   }
 
   const double bodyLength = shape ? ReadReal(BodyLength) : 0.0;
   const float share = 0.8f / static_cast<float>(plans.GetCount());
-  std::vector<CVector3d> holes;
   float done = 0.0f;
   std::size_t k = 0;
-  for (std::size_t i = 0; i < perPlan.size(); ++i) {
-    if (perPlan[i] == 0) {
+  for (const std::size_t count : perPlan) {
+    if (count == 0) {
       done += share;
       run.SetProgress(done);
       continue;
     }
-    for (std::size_t j = 0; j < perPlan[i]; ++j, ++k) {
+    for (std::size_t j = 0; j < count; ++j, ++k) {
       const Datum& d = data[k];
       if (!shape) {
         holes.push_back(d.p);
@@ -239,14 +250,11 @@ bool EvaDrillingCyclePlan::Execute(CPlanProgress* progress) {
             return false;
         }
       }
-      done += share / static_cast<float>(perPlan[i]);
+      done += share / static_cast<float>(count);
       run.SetProgress(done);
     }
   }
-  if (holes.empty()) return noData();
-  const bool written = WriteDrillingToolpaths(holes, run);
-  run.SetProgress(1.0f);
-  return written;
+  return true;
 }
 
 bool EvaDrillingCyclePlan::WriteDrillingToolpaths(const std::vector<CVector3d>& holes, CProgressScope& progress) {
@@ -275,6 +283,27 @@ bool EvaDrillingCyclePlan::WriteDrillingToolpaths(const std::vector<CVector3d>& 
   return true;
 }
 
+namespace {
+
+// A cycle over no drilling data plan: the machining evaluator would ask the missing first plan for the tool's
+// rotation while it is built, so the cycle ends with its no-data message instead.
+class EvaDrillingCycleWithoutData final : public EvaPlan {
+public:
+  EvaDrillingCycleWithoutData(CEntityDatabase* database, const CEntityKey& key, const CPlanRecord* record)
+      : EvaPlan(database, key, record) {}
+  bool Execute(CPlanProgress*) override {
+    CLogFilePtr(LogSeverity::Warning, GetDatabase()).AppendString(LoadResourceString(kNoDrillingData));
+    return false;
+  }
+};
+
+}  // namespace
+
 void RegisterDrillingCycleEvaluator() {
-  RegisterPlanEvaluatorClass<EvaDrillingCyclePlan>(CDrillingCyclePlan::kTypeNumber);
+  RegisterPlanEvaluator(CDrillingCyclePlan::kTypeNumber,
+                        [](CEntityDatabase* database, const CEntityKey& key, const CPlanRecord* record) -> EvaPlan* {
+                          if (DrillingDataPlansOf(database, key).IsEmpty())
+                            return new EvaDrillingCycleWithoutData(database, key, record);
+                          return new EvaDrillingCyclePlan(database, key, record);
+                        });
 }

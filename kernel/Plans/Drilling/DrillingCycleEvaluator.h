@@ -31,6 +31,9 @@ class EvaDrillingCyclePlan : public EvaMachiningBasePlan {
 public:
   EvaDrillingCyclePlan(CEntityDatabase* database, const CEntityKey& key, const CPlanRecord* record);
   bool Execute(CPlanProgress* progress) override;
+  // The accepted holes in the tool frame, in plan and collection order, with the gouge check and its prompt;
+  // false when the prompt was cancelled.
+  bool CollectHoles(std::vector<CVector3d>& holes, CProgressScope& progress);
   // One toolpath per hole (tool frame positions), in order; true.
   bool WriteDrillingToolpaths(const std::vector<CVector3d>& holes, CProgressScope& progress);
 
@@ -53,4 +56,8 @@ private:
   int gougeQueries_ = 0;
 };
 
+// The drilling data plans of a drilling cycle plan's DrillingPlansIn, in order.
+EntityList DrillingDataPlansOf(CEntityDatabase* database, CEntityKey cyclePlan);
+
+// A cycle plan with no drilling data plan gets an evaluator that only reports the missing data.
 void RegisterDrillingCycleEvaluator();
