@@ -7,6 +7,7 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 struct Box {
   std::array<double, 3> min{1e300, 1e300, 1e300}, max{-1e300, -1e300, -1e300};
@@ -26,6 +27,7 @@ struct Interpretation {
   Box cuts;   // the feed moves and arcs alone
   int arcs = 0;
   QStringList calls;  // the canonical calls' names, in order
+  std::vector<std::array<double, 3>> feedEnds;  // where each straight feed move ends, in order
 };
 
 class Controller {
