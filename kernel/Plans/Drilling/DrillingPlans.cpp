@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "Database/EntityFactory.h"
+#include "Plans/Drilling/DetectHolesPlan.h"
 #include "Plans/Drilling/DrillingCycleEvaluator.h"
 #include "Plans/Drilling/DrillingCyclePlan.h"
 #include "Plans/Drilling/DrillingDataPlan.h"
@@ -16,5 +17,6 @@ void RegisterDrillingPlans() {
     RegisterEntityClass(CDrillingCyclePlan::kTypeNumber,
                         [](std::int32_t) -> CEntityBase* { return new CDrillingCyclePlan(); });
     RegisterDrillingCycleEvaluator();
+    RegisterDetectHolesPlan();
   });
 }
