@@ -69,8 +69,7 @@ CVector3d DirectionKey(const CVector3d& axis) {
   return {RoundToDecimals(axis.x, 3), RoundToDecimals(axis.y, 3), RoundToDecimals(axis.z, 3)};
 }
 
-// Part 22.116 gives the four declarations an empty enabled expression; the framework compiles every
-// parameter text as one expression and refuses an empty one, so they take its "true" (always enabled).
+// Always enabled: the framework compiles every parameter text as one expression, so "true" rather than empty.
 CDetectHolesPlan::CDetectHolesPlan() : CPlanBase(kTypeNumber) {
   AddInput(Surfaces, PlanLinkKind::Dependency, CEntityKey(), true);
   AddExpressionParameter(CheckHoleTypes, CMacroType::Int, QuantityKind::None, u"0", u"DDV_MinInt(%1, 0)");
@@ -116,23 +115,23 @@ bool EvaDetectHolesPlan::Execute(CPlanProgress* progress) {
   HoleDirectionStore directions;
   EntityList composites;
   HoleStore combined;
-  // Surface recognition (Part 22.117) fills the three stores: not built yet.
+  // Surface recognition fills the three stores: not built yet.
   report(0.1f);
-  // Merging the cylinder and the cone pieces into whole holes (Part 22.118): not built yet.
+  // Merging the cylinder and the cone pieces into whole holes: not built yet.
   cylinderPieces.clear();
   conePieces.clear();
   report(0.2f);
   std::int32_t checkTypes = 0;
   GetParameter(CheckHoleTypes, checkTypes);
   if (checkTypes == 0 && !holes.empty()) {
-    // Stepped-hole combination (Part 22.119), main store to an intermediate one with the direction flag set,
+    // Stepped-hole combination, main store to an intermediate one with the direction flag set,
     // then into the combined store with it clear: not built yet.
   }
   report(0.25f);
   GetParameter(CheckHoleTypes, checkTypes);
   HoleStore& classified = checkTypes != 0 ? holes : combined;
   if (checkTypes == 0) holes.clear();
-  // Classification (Part 22.120) writes the hole entities of the classified store: not built yet.
+  // Classification writes the hole entities of the classified store: not built yet.
   classified.clear();
   report(0.95f);
   WriteHoleCollections(directions, composites);

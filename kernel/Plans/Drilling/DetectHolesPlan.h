@@ -1,9 +1,9 @@
 #pragma once
 // The hole detection plan (5226): the holes of the CAD surfaces under a surface tessellation plan as hole data
-// entities, in named collections per drilling direction and kind, with the composite holes last (piece-13
-// Parts 22.116 and 22.121). The pipeline runs recognition (22.117), piece merging (22.118), stepped-hole
-// combination (22.119) and classification (22.120) between the stores; those four stages are not built yet
-// and leave the stores as they find them, so a run publishes only the empty "Composite Hole Data".
+// entities, in named collections per drilling direction and kind, with the composite holes last. The pipeline
+// runs surface recognition, piece merging, stepped-hole combination and classification between the stores;
+// those four stages are not built yet and leave the stores as they find them, so a run publishes only the
+// empty "Composite Hole Data".
 
 #include <cstdint>
 #include <map>

@@ -1,7 +1,7 @@
 #pragma once
 // The hole detection's candidates: one hole or one piece of a hole found on a CAD surface, with the
 // orientation-free axis (canonical direction, foot and angles) its stores compare, and the three ordered
-// stores of whole holes, partial cylinders and partial cones (piece-13 Part 22.117, data model).
+// stores of whole holes, partial cylinders and partial cones.
 
 #include <set>
 
