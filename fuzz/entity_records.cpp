@@ -1,6 +1,7 @@
 // Entity records as archives hand them over: any bytes must either read or fail with a kernel exception, and
 // whatever reads must write out and read back to the same bytes. The first byte chooses the entity: database
-// kinds, then the datum point, drilling data and hole entities, then the drilling data and drilling cycle plans.
+// kinds, then the datum point, drilling data and hole entities, then the drilling data, drilling cycle and
+// hole detection plans.
 #include <cstdint>
 #include <memory>
 
@@ -10,6 +11,7 @@
 #include "Database/NullEntity.h"
 #include "Database/SourceEntity.h"
 #include "Plans/CataloguePlan.h"
+#include "Plans/Drilling/DetectHolesPlan.h"
 #include "Plans/Drilling/DrillingCyclePlan.h"
 #include "Plans/Drilling/DrillingDataPlan.h"
 #include "Tessellation/Holes/DatumPoint.h"
@@ -20,7 +22,7 @@
 namespace {
 
 std::unique_ptr<CEntityBase> MakeKind(std::uint8_t selector) {
-  switch (selector % 13) {
+  switch (selector % 14) {
     case 0: return std::make_unique<CEntityAttributes>();
     case 1: return std::make_unique<CColorDefinition>();
     case 2: return std::make_unique<CSystemColorDefinition>();
@@ -33,7 +35,8 @@ std::unique_ptr<CEntityBase> MakeKind(std::uint8_t selector) {
     case 9: return std::make_unique<CConicalHoleData>();
     case 10: return std::make_unique<CCompositeHoleData>();
     case 11: return std::make_unique<CDrillingDataPlan>();
-    default: return std::make_unique<CDrillingCyclePlan>();
+    case 12: return std::make_unique<CDrillingCyclePlan>();
+    default: return std::make_unique<CDetectHolesPlan>();
   }
 }
 
