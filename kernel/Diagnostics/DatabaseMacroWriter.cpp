@@ -323,9 +323,13 @@ bool CDatabaseMacroWriter::WriteDrillingDataPlan(CEntityKey key) {
     for (const CEntityKey member : collection->members) {
       if (!reader) continue;
       const CEntityHolderR<CEntityBase> entity(&database_, member, true);
-      if (const std::optional<CVector3d> point = reader(*entity.get())) {
-        AppendItem(points, Float(static_cast<float>(point->x)) + u", " + Float(static_cast<float>(point->y)) + u", " +
-                               Float(static_cast<float>(point->z)));
+      // All nine values of the record: the function that reads them back takes records of nine, so a
+      // position alone would shift every later datum.
+      if (const std::optional<std::array<double, 9>> record = reader(*entity.get())) {
+        CString item;
+        for (std::size_t i = 0; i < record->size(); ++i)
+          item += (i ? u", " : u"") + Float(static_cast<float>((*record)[i]));
+        AppendItem(points, item);
       }
     }
   }

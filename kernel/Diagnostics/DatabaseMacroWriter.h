@@ -2,6 +2,7 @@
 // Writes the plans that given plans need, with their input plans, collections, 2D boundaries and frame windows,
 // back as a macro program whose `main` rebuilds them: UTF-16LE text with a byte-order mark and CR LF lines.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -19,9 +20,11 @@ class CEntityBase;
 class CEntityDatabase;
 class CPlanBase;
 
-// The point of one drilling data entity; installed by the area that defines the drilling entities, so that
-// the writer needs no knowledge of their classes. Without one, drilling data plans are written without points.
-using DrillingPointReader = std::function<std::optional<CVector3d>(const CEntityBase& entity)>;
+// The record of one drilling data entity as the macro function AddNewFormatDrillingDataToPlan reads it back:
+// position, direction, depth, diameter and bottom diameter, nine values. Installed above the area that defines
+// the drilling entities, so that the writer needs no knowledge of their classes; without one, drilling data
+// plans are written without points.
+using DrillingPointReader = std::function<std::optional<std::array<double, 9>>(const CEntityBase& entity)>;
 void InstallDrillingPointReader(DrillingPointReader reader);
 
 class CDatabaseMacroWriter {

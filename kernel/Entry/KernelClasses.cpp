@@ -10,6 +10,8 @@
 #include "Mesh/MeshDatabaseReaders.h"
 #include "IGES/IGESDatabaseReader.h"
 #include "IGESGeometry/IGESGeometryClasses.h"
+#include "IGESGeometry/IGESPoint.h"
+#include "Plans/Drilling/DrillingDataPlan.h"
 #include "Mesh/STLDatabaseReader.h"
 #include "Plans/Passes/AxiallyOffsetPassesEvaluator.h"
 #include "Plans/CataloguePlan.h"
@@ -37,10 +39,41 @@
 #include "Tessellation/Evaluators/RawSurfaceEvaluator.h"
 #include "Tessellation/Evaluators/TessMemberServices.h"
 #include "Plans/Transform/WorkPlaneTransformationPlan.h"
+#include "Diagnostics/DatabaseMacroWriter.h"
+#include "Tessellation/Holes/DrillingData.h"
 #include "Tessellation/TessellationClasses.h"
 #include "ToolMaker/TMDatabaseReader.h"
 #include "VDA/VDADatabaseReader.h"
 #include "VDAGeometry/VDAGeometryClasses.h"
+#include "VDAGeometry/VDAPoints.h"
+
+namespace {
+
+// The drilling data plan reads the positions of the readers' point entities (the doubles as stored).
+void RegisterDrillingPointEntities() {
+  RegisterDrillingPointEntity(116, [](const CEntityBase& entity) -> std::optional<CVector3d> {
+    if (const auto* point = dynamic_cast<const IGESPoint*>(&entity)) return point->point;
+    return std::nullopt;
+  });
+  RegisterDrillingPointEntity(VDAPoint::kTypeNumber, [](const CEntityBase& entity) -> std::optional<CVector3d> {
+    if (const auto* point = dynamic_cast<const VDAPoint*>(&entity)) return CVector3d(point->x, point->y, point->z);
+    return std::nullopt;
+  });
+}
+
+// The macro writer gives back each drilling datum's whole record.
+void InstallDrillingRecordReader() {
+  InstallDrillingPointReader([](const CEntityBase& entity) -> std::optional<std::array<double, 9>> {
+    const auto* datum = dynamic_cast<const CDrillingData*>(&entity);
+    if (!datum) return std::nullopt;
+    const CVector3f& p = datum->GetPosition();
+    const CVector3f& d = datum->GetDirection();
+    return std::array<double, 9>{p.x, p.y, p.z, d.x, d.y, d.z, datum->GetDepth(), datum->GetDiameter(),
+                                 datum->GetBottomDiameter()};
+  });
+}
+
+}  // namespace
 
 // Static libraries drop registrations made by static initialisers, so the entry registers every area here.
 void RegisterKernelClasses() {
@@ -83,6 +116,8 @@ void RegisterKernelClasses() {
     RegisterVDAGeometryClasses();
     RegisterVDADatabaseReader();
     RegisterToolMakerDatabaseReader();
+    RegisterDrillingPointEntities();
+    InstallDrillingRecordReader();
     InstallSlicePlanServices();
     InstallSystemFunctionNatives();
     InstallMachiningNatives();

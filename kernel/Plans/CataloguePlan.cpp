@@ -4,6 +4,7 @@
 #include "Database/EntityArchive.h"
 #include "Database/EntityFactory.h"
 #include "Database/TessBoundaryCollection.h"
+#include "Plans/Drilling/DrillingPlans.h"
 #include "Plans/Passes/AxiallyOffsetPassesPlan.h"
 #include "Plans/MachiningBase/CatalogueTable.h"
 #include "Plans/Passes/ConstantStepoverPlans.h"
@@ -32,8 +33,6 @@ constexpr std::int32_t kLinkClampSurfaces = 7354;
 constexpr std::int32_t kToolpathIn = 6966;
 constexpr std::int32_t kDrillingPlansIn = 7547;
 constexpr std::int32_t kToolpath = 6960;
-constexpr std::int32_t kDrillingCycleType = 7548;
-constexpr std::int32_t kDrillingDepth = 7542;
 
 }  // namespace
 
@@ -80,12 +79,6 @@ CCataloguePlan::CCataloguePlan(std::int32_t planType) : CMachiningBasePlan(planT
   for (std::int32_t input : CatalogueInputsOf(planType)) AddInput(input, PlanLinkKind::Dependency);
   const std::int32_t toolSource = ToolSourceOf(*this, planType);
   if (toolSource != 0) DeclareInheritedModel(*this, toolSource);
-  // Stand-ins for what the drilling classes declare, so that their labels compile.
-  if (planType == 5222) AddIntParameter(kDrillingCycleType, 0);
-  if (planType == 5222) AddRealParameter(kDrillingDepth, QuantityKind::Length, 0);
-  // Until then the drilling plan has the raster plan's cutter.
-  if (planType == 5222)
-    catalogue::DeclareRows(*this, catalogue::CutterRows(), {5124, HasInput(kProtectedSurfaces), RestrainNegativeThickness()}, 0);
   DeclareParameters(planType);
 }
 
@@ -168,6 +161,8 @@ void RegisterPlanFramework() {
       if (!MachiningPlanGroups::IsLinkingPlan(type))
         RegisterEntityClass(type, [](std::int32_t typeNumber) -> CEntityBase* { return new CCataloguePlan(typeNumber); });
     RegisterLinkingPlanClasses();
+    // The drilling cycle's own class takes its type over from the catalogue.
+    RegisterDrillingPlans();
     RegisterSisterToolingPlan();
     RegisterAxiallyOffsetPassesPlan();
     RegisterConstantStepoverPlans();

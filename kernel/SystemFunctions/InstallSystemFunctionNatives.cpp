@@ -137,6 +137,8 @@ void InstallSystemFunctionNatives() {
         {u"Create2DBoundaryCollectionEx", Native_Create2DBoundaryCollectionEx},
         {u"Create2DBoundary", Native_Create2DBoundary},
         {u"CreateFrameWindow", Native_CreateFrameWindow},
+        {u"AddDrillingDataToPlan", Native_AddDrillingDataToPlan},
+        {u"AddNewFormatDrillingDataToPlan", Native_AddNewFormatDrillingDataToPlan},
         {u"IsFromLoadToolpathsPlan", Native_IsFromLoadToolpathsPlan},
     };
     for (const NamedNative& entry : natives) RegisterSystemNative(entry.name, entry.native);

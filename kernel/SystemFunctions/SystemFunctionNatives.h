@@ -114,6 +114,8 @@ void Native_Create2DBoundaryCollection(CMacroProgram& program, CMacroList* resul
 void Native_Create2DBoundaryCollectionEx(CMacroProgram& program, CMacroList* result);
 void Native_Create2DBoundary(CMacroProgram& program, CMacroList* result);
 void Native_CreateFrameWindow(CMacroProgram& program, CMacroList* result);
+void Native_AddDrillingDataToPlan(CMacroProgram& program, CMacroList* result);
+void Native_AddNewFormatDrillingDataToPlan(CMacroProgram& program, CMacroList* result);
 void Native_GetExtents(CMacroProgram& program, CMacroList* result);
 void Native_GetBoundingBox(CMacroProgram& program, CMacroList* result);
 void Native_TrimToSurfOverThickness(CMacroProgram& program, CMacroList* result);

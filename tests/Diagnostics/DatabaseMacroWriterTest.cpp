@@ -3,9 +3,13 @@
 
 #include "MacroWriterFixture.h"
 
+#include <array>
 #include <random>
 
 #include "Database/EntityCollection.h"
+#include "Plans/Framework/PlanBase.h"
+#include "Templates/TypedDtbObjectPtrR.h"
+#include "Tessellation/Holes/DrillingData.h"
 
 namespace {
 
@@ -262,3 +266,47 @@ TEST_F(DatabaseMacroWriter, RandomPlanGraphsAreRebuiltAsTheyWere) {
 }
 
 }  // namespace
+
+namespace {
+
+// Position, direction, depth, diameter and bottom diameter of each datum of a drilling data plan's output.
+std::vector<std::array<double, 9>> DrillingRecords(CEntityDatabase& database, CEntityKey plan) {
+  CEntityKey output;
+  {
+    const CEntityHolderR<CPlanBase> p(&database, plan, true);
+    output = p->GetOutputKey(7531);
+  }
+  std::vector<std::array<double, 9>> records;
+  const CEntityHolderR<CEntityCollection> collection(&database, output, true);
+  for (const CEntityKey member : collection->members) {
+    const CTypedDtbObjectPtrR<CDrillingData> datum(&database, member, true);
+    const CVector3f& p = datum->GetPosition();
+    const CVector3f& d = datum->GetDirection();
+    records.push_back({p.x, p.y, p.z, d.x, d.y, d.z, datum->GetDepth(), datum->GetDiameter(), datum->GetBottomDiameter()});
+  }
+  return records;
+}
+
+}  // namespace
+
+// Each datum goes out as the nine values the macro function reads back, so a second datum is not shifted.
+TEST_F(DatabaseMacroWriter, DrillingDataComeBackWholeRecordForRecord) {
+  const EntityList plans = Make(
+      "entity drill = CreatePlan(5221, [s: ], [e: ], [s: ], [s: ], false);"
+      "AddNewFormatDrillingDataToPlan(drill, [r: 10, 10, 40, 0, 0, 1, 5, 6, 6, 30.5, 20, 40, 0, 1, 0, 7.5, 8, 4]);"
+      "return [e: drill];");
+  ASSERT_EQ(plans.GetCount(), 1);
+  const std::vector<std::array<double, 9>> before = DrillingRecords(*database_, plans[0]);
+  ASSERT_EQ(before.size(), 2u);
+  const WrittenMacro written = Write(plans);
+  EXPECT_TRUE(written.result);
+  EXPECT_NE(written.text.find("AddNewFormatDrillingDataToPlan([e: ekPlan0], [r: 10, 10, 40, 0, 0, 1, 5, 6, 6, 30.5, "
+                              "20, 40, 0, 1, 0, 7.5, 8, 4]);"),
+            std::string::npos)
+      << written.text;
+  testing_support::TestDatabase second;
+  second->AttachPlanExecution(std::make_unique<AcceptingExecution>());
+  const EntityList rebuilt = Rebuild(written, second.get());
+  ASSERT_EQ(rebuilt.GetCount(), 1);
+  EXPECT_EQ(DrillingRecords(*second, rebuilt[0]), before);
+}

@@ -208,7 +208,7 @@ TEST(CatalogueTableTest, ThicknessSettingChoosesTheLowerBounds) {
       {true, 5142, 7457, u"DDV_MinDistance(ToolThicknessXY(), -ToolCornerRadius())"},
       {false, 5142, 7457, u"DDV_MinDistance(ToolThicknessXY(), -ToolCutterDiameterAdjusted())"},
       {false, 5124, 7456, u"DDV_MinDistance(ToolThicknessZ(), -ToolCutterDiameterAdjusted())"},
-      {true, 5222, 7457,
+      {true, 5136, 7457,
        u"DDV_XYThickness(ToolThicknessXY(),true,ToolCutterDiameterAdjusted(),ToolThicknessZ(),ToolCornerRadius(),"
        u"ToolTaperAngle())"},
   };
@@ -248,7 +248,8 @@ TEST(CatalogueTableTest, TypesKindsOptionsAndAbsences) {
       {5148, 6981, false},
       {5136, 7284, true},
       {5222, 6970, true},
-      {5222, 6845, true},   // its own drilling cutter stand-in, not the catalogue's
+      {5222, 6845, false},  // the drilling cycle's class declares its drilling cutter itself
+      {5222, 7457, false},
   };
   for (const Absence& c : cases) EXPECT_EQ(CCataloguePlan(c.type).HasParameter(c.id), c.declared) << c.type << " " << c.id;
   // The surface trimming follows the input, not the type: declared first, it brings the settings.

@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "Database/EntityCollection.h"
 #include "Database/TessBoundaryCollection.h"
 #include "Machining/BoxSets/EvaBoxSet.h"
 #include "Machining/Toolpaths/FragAdjacency.h"
@@ -23,6 +24,7 @@
 #include "Machining/Toolpaths/ToolpathMemberServices.h"
 #include "Plans/Linking/GeneralLinkerClusters.h"
 #include "Plans/Linking/GeneralLinkerEvaluator.h"
+#include "Plans/Framework/PlanOfPlans.h"
 #include "Plans/Framework/PlanProgress.h"
 #include "MillFragFixture.h"
 #include "SurfaceModelStandIn.h"
@@ -170,8 +172,14 @@ TEST_F(GeneralLinkerEvaluatorTest, DrillingFragsGoNearestFirstWithOneEntryMore) 
     std::vector<double> xs;
   };
   for (const Case& c : {Case{u"false", {0, 20, 50}}, Case{u"true", {50, 0, 20}}}) {
-    EvaGeneralLinkerPlan linker(
-        &db, Linking(5223, Passes(5222, holes), {{6767, c.simple}, {6753, u"0"}, {6754, u"0"}}), nullptr);
+    // The drilling cycle takes its tool frame from the first drilling data plan of its group.
+    const CEntityKey cycle = Passes(5222, holes);
+    const CEntityKey dataPlans = Create(CollectionType::Plan);
+    Edit<CEntityCollection>(dataPlans, [&](CEntityCollection& plans) { plans.Add(Create(5221)); });
+    const CEntityKey group = Create(CPlanOfPlans::kTypeNumber);
+    Edit(group, [&](CPlanBase& plan) { plan.SetInputKey(CPlanOfPlans::kCollectionOfPlansIn, dataPlans); });
+    Edit(cycle, [&](CPlanBase& plan) { plan.SetInputKey(7547, group); });
+    EvaGeneralLinkerPlan linker(&db, Linking(5223, cycle, {{6767, c.simple}, {6753, u"0"}, {6754, u"0"}}), nullptr);
     EXPECT_EQ(linker.PassKind(), 13);
     CProgressScope silent = CProgressScope::ConstructSilent();
     linker.SetupStage(silent);

@@ -6,7 +6,6 @@
 #include "Database/CollectionRegistration.h"
 #include "Database/DatabaseTestSupport.h"
 #include "Database/TessBoundaryCollection.h"
-#include "SystemFunctions/DrillingDataLabel.h"
 #include "Tessellation/Entities/TessBoundary.h"
 
 namespace {
@@ -45,9 +44,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Boundaries answer the toolpath frags they are cut into.
         RefusedCall{"Create2DBoundary", "e = Create2DBoundary([r: 0, 0, 10, 0, 10, 10], [i: 0, 1, 2], true)"},
-        // Drilling points.
-        RefusedCall{"AddDrillingDataToPlan", "AddDrillingDataToPlan([e: e], [r: 1, 2, 3])"},
-        RefusedCall{"AddNewFormatDrillingDataToPlan", "AddNewFormatDrillingDataToPlan([e: e], [r: 1, 2, 3, 0, 0, 1, 5, 6, 6])"},
         // Moves of toolpaths: the machining area installs these; a kernel without it refuses them.
         RefusedCall{"MeasureMaxDist", "real d; d = MeasureMaxDist(e, 0, 0)"},
         RefusedCall{"GetFragWholeKey", "e = GetFragWholeKey(e)"},
@@ -79,22 +75,6 @@ TEST_F(SystemFunctionTest, BoundaryArgumentsAreCheckedBeforeTheRefusal) {
     EXPECT_THROW(static_cast<void>(Program().CallFunction(u"f", &result)), CMacroRuntimeException) << call;
     EXPECT_FALSE(Logged("not available")) << call << "\n" << Log();
   }
-}
-
-// The label supplies both numbers that the message starts with, so the three coordinates land in their own
-// places; coordinates keep up to 3 decimals in millimetres, zeros and a bare separator dropped.
-TEST(DrillingDataLabelText, NumbersThenCoordinates) {
-  struct Case {
-    std::int32_t instance, point;
-    float x, y, z;
-    const char* label;
-  };
-  const Case cases[] = {
-      {1, 1, 0, 0, 0, "CP1-1 (0,  0,  0)"},
-      {3, 12, 1.5f, -2.25f, 10, "CP3-12 (1.5,  -2.25,  10)"},
-      {2, 7, 0.12345f, 99.9996f, -0.0004f, "CP2-7 (0.123,  100,  0)"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(DrillingDataLabel(c.instance, c.point, c.x, c.y, c.z).ToUtf8(), c.label);
 }
 
 }  // namespace

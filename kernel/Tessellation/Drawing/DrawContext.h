@@ -90,6 +90,21 @@ public:
   virtual void DrawBox(const CBox3f& box) = 0;
   virtual void SetPolygonModeLines(bool lines) = 0;
 
+  // The round shapes of point, hole and drilling displays; contexts that draw no quadrics ignore them.
+  // A square point marker of the model size.
+  virtual void DrawPointMarker(const CVector3f&, float /*size*/, int /*colour*/) {}
+  // A cone frustum between two centres, `slices` around and `stacks` along, filled or as wires.
+  virtual void DrawFrustum(const CVector3d& /*start*/, const CVector3d& /*end*/, double /*startRadius*/,
+                           double /*endRadius*/, int /*colour*/, float /*opacity*/, bool /*filled*/, int /*slices*/,
+                           int /*stacks*/) {}
+  // A filled disc and a circle outline perpendicular to the normal.
+  virtual void DrawDisc(const CVector3d& /*centre*/, const CVector3d& /*normal*/, double /*radius*/,
+                        const float* /*rgba*/) {}
+  virtual void DrawCircle(const CVector3d& /*centre*/, const CVector3d& /*normal*/, double /*radius*/,
+                          int /*colour*/) {}
+  // The colour of an entry of the context's colour list; white when it has none.
+  virtual void GetColour(int /*entry*/, float* rgba) const { rgba[0] = rgba[1] = rgba[2] = rgba[3] = 1.0f; }
+
   // OpenGL selection: names around each entity drawn while picking.
   virtual bool IsSelectionMode() const { return false; }
   virtual void PushName(std::int32_t name) = 0;

@@ -76,6 +76,38 @@ void CRecordingDrawContext::DrawBox(const CBox3f& box) {
   Add(CDrawRecord::Box).points = {{box.xmin, box.ymin, box.zmin}, {box.xmax, box.ymax, box.zmax}};
 }
 void CRecordingDrawContext::SetPolygonModeLines(bool lines) { Add(CDrawRecord::PolygonMode).continues = lines; }
+void CRecordingDrawContext::DrawPointMarker(const CVector3f& point, float size, int colour) {
+  CDrawRecord& r = Add(CDrawRecord::Marker);
+  r.points = {point};
+  r.radii = {size};
+  r.colour = colour;
+}
+void CRecordingDrawContext::DrawFrustum(const CVector3d& start, const CVector3d& end, double startRadius,
+                                        double endRadius, int colour, float opacity, bool filled, int slices,
+                                        int stacks) {
+  CDrawRecord& r = Add(CDrawRecord::Frustum);
+  r.centres = {start, end};
+  r.radii = {startRadius, endRadius};
+  r.colour = colour;
+  r.opacity = opacity;
+  r.filled = filled;
+  r.slices = slices;
+  r.stacks = stacks;
+}
+void CRecordingDrawContext::DrawDisc(const CVector3d& centre, const CVector3d& normal, double radius,
+                                     const float* rgba) {
+  CDrawRecord& r = Add(CDrawRecord::Disc);
+  r.centres = {centre, normal};
+  r.radii = {radius};
+  r.opacity = rgba[3];
+  r.filled = true;
+}
+void CRecordingDrawContext::DrawCircle(const CVector3d& centre, const CVector3d& normal, double radius, int colour) {
+  CDrawRecord& r = Add(CDrawRecord::Circle);
+  r.centres = {centre, normal};
+  r.radii = {radius};
+  r.colour = colour;
+}
 void CRecordingDrawContext::PushName(std::int32_t name) { Add(CDrawRecord::PushName).name = name; }
 void CRecordingDrawContext::PopName() { Add(CDrawRecord::PopName); }
 

@@ -9,7 +9,10 @@
 #include "Tessellation/Drawing/SegmentProcessor.h"
 
 struct CDrawRecord {
-  enum Kind { Vertex, Triangle, TriangleWithNormals, Line, Arc, Arc3D, End, Box, PushName, PopName, PolygonMode, Point };
+  enum Kind {
+    Vertex, Triangle, TriangleWithNormals, Line, Arc, Arc3D, End, Box, PushName, PopName, PolygonMode, Point,
+    Marker, Frustum, Disc, Circle
+  };
   Kind kind;
   std::vector<CVector3f> points;  // arcs: start, centre, end
   std::vector<CVector3f> normals;
@@ -22,6 +25,13 @@ struct CDrawRecord {
   int lineStripMode = 0;
   bool stipple = false;
   std::vector<CEntityKey> keys;  // the current colour keys when the record was made
+  // Round shapes: the centres (frustum start and end; disc and circle centre and normal) in double precision,
+  // the radii (a marker's size), opacity, filled and subdivisions.
+  std::vector<CVector3d> centres;
+  std::vector<double> radii;
+  float opacity = 1.0f;
+  bool filled = false;
+  int slices = 0, stacks = 0;
 };
 
 class CRecordingDrawContext : public CGLDrawContext {
@@ -43,6 +53,11 @@ public:
   void DrawPoint(const CVector3f& point, int colour) override;
   void DrawBox(const CBox3f& box) override;
   void SetPolygonModeLines(bool lines) override;
+  void DrawPointMarker(const CVector3f& point, float size, int colour) override;
+  void DrawFrustum(const CVector3d& start, const CVector3d& end, double startRadius, double endRadius, int colour,
+                   float opacity, bool filled, int slices, int stacks) override;
+  void DrawDisc(const CVector3d& centre, const CVector3d& normal, double radius, const float* rgba) override;
+  void DrawCircle(const CVector3d& centre, const CVector3d& normal, double radius, int colour) override;
   bool IsSelectionMode() const override { return selectionMode; }
   void PushName(std::int32_t name) override;
   void PopName() override;

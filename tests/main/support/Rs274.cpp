@@ -116,7 +116,10 @@ void Controller::Parse(const QString& text, Interpretation& result) {
       result.path.push_back({name == "STRAIGHT_FEED" ? Motion::Feed : Motion::Traverse, at, {}, {}});
       if (homing && name == "STRAIGHT_TRAVERSE") continue;
       result.moves.Add(at[0], at[1], at[2]);
-      if (name == "STRAIGHT_FEED") result.cuts.Add(at[0], at[1], at[2]);
+      if (name == "STRAIGHT_FEED") {
+        result.cuts.Add(at[0], at[1], at[2]);
+        result.feedEnds.push_back(at);
+      }
     } else if (name == "ARC_FEED") {
       // (first, second, axis) are (X, Y, Z) in XY, (Z, X, Y) in XZ and (Y, Z, X) in YZ.
       const int first = plane == 17 ? 0 : plane == 18 ? 2 : 1;

@@ -34,6 +34,7 @@ struct Interpretation {
   int arcs = 0;
   QStringList calls;  // the canonical calls' names, in order
   std::vector<Motion> path;  // every move, the traverses of a G28 block too
+  std::vector<std::array<double, 3>> feedEnds;  // where each straight feed move ends, in order
 };
 
 class Controller {

@@ -1,0 +1,221 @@
+#include "Plans/Drilling/DetectHolesPlan.h"
+
+#include <cmath>
+
+#include "Database/EntityArchive.h"
+#include "Database/EntityAttributesHolder.h"
+#include "Database/EntityDatabase.h"
+#include "Database/EntityFactory.h"
+#include "Database/TessCollection.h"
+#include "Plans/Framework/PlanEvaluatorTable.h"
+#include "Plans/Framework/PlanProgress.h"
+#include "Runtime/Exceptions.h"
+#include "Runtime/LengthUnits.h"
+#include "Runtime/Messages.h"
+#include "Runtime/NumberText.h"
+#include "Runtime/NumericHelpers.h"
+#include "Templates/TypedDtbObjectPtrR.h"
+#include "Templates/TypedDtbObjectPtrW.h"
+#include "Tessellation/Holes/HoleData.h"
+
+namespace {
+
+using namespace DetectHolesIds;
+
+constexpr int kHoleName = 1008;
+constexpr int kConicalHoleName = 1009;
+constexpr int kBlindHoles = 1011;
+constexpr int kThroughHoles = 1028;
+constexpr int kCompositeHoles = 1029;
+constexpr std::int32_t kFirstPage = 7635;
+constexpr std::int32_t kSecondPage = 7637;
+constexpr double kDirectionTolerance = 0.001;
+
+// One hole of a direction's kind list: diameter and depth rounded to 5 decimals.
+struct KindEntry {
+  double diameter, depth;
+  CEntityKey key;
+};
+struct KindLess {
+  bool operator()(const KindEntry& x, const KindEntry& y) const {
+    if (std::fabs(x.diameter - y.diameter) > 1e-6) return x.diameter < y.diameter;
+    return x.depth < y.depth;
+  }
+};
+using KindList = std::multiset<KindEntry, KindLess>;
+
+int Decimals() { return GetLengthUnitIndex() == LengthUnit::Millimetres ? 3 : 4; }
+
+CString Distance(double v) {
+  return FormatDistance(v, Decimals(), false, GetDecimalSeparator().str(), false, false);
+}
+
+void Name(CEntityDatabase* database, const CEntityKey& key, const CString& name) {
+  CEntityAttributesHolderW attributes(database, key, true);
+  if (attributes) attributes->SetName(name);
+}
+
+}  // namespace
+
+bool DirectionLess::operator()(const CVector3d& x, const CVector3d& y) const {
+  for (const auto& [u, v] : {std::pair{x.z, y.z}, std::pair{x.x, y.x}}) {
+    if (v - u >= kDirectionTolerance) return true;
+    if (std::fabs(u - v) >= kDirectionTolerance) return false;
+  }
+  return y.y - x.y >= kDirectionTolerance;
+}
+
+CVector3d DirectionKey(const CVector3d& axis) {
+  return {RoundToDecimals(axis.x, 3), RoundToDecimals(axis.y, 3), RoundToDecimals(axis.z, 3)};
+}
+
+// Always enabled: the framework compiles every parameter text as one expression, so "true" rather than empty.
+CDetectHolesPlan::CDetectHolesPlan() : CPlanBase(kTypeNumber) {
+  AddInput(Surfaces, PlanLinkKind::Dependency, CEntityKey(), true);
+  AddExpressionParameter(CheckHoleTypes, CMacroType::Int, QuantityKind::None, u"0", u"DDV_MinInt(%1, 0)");
+  AddRealParameter(PointTolerance, QuantityKind::Length, 0.001, u"DDV_MinDistanceEx(fabs(%1), 0)");
+  AddRealParameter(AngleTolerance, QuantityKind::Angle, 0.5, u"DDV_MinMaxReal(%1, 0, 90)");
+}
+
+void CDetectHolesPlan::Write(EntityArchive& archive) const {
+  static const CEntityKey version(kClassVersion);
+  WriteEntityKey(archive, version);
+  CPlanBase::Write(archive);
+}
+
+void CDetectHolesPlan::Read(EntityArchive& archive) {
+  CEntityKey version;
+  ReadEntityKey(archive, version);
+  if (version.Value() != kClassVersion) ThrowArchiveException(MessageId::ArchiveNewerVersion);
+  CPlanBase::Read(archive);
+}
+
+bool CDetectHolesPlan::CreateOutputs(EvaPlan& evaluator) {
+  if (!CPlanBase::CreateOutputs(evaluator)) return false;
+  return AddOutput(HoleData, CollectionType::Tess, true);
+}
+
+EvaDetectHolesPlan::EvaDetectHolesPlan(CEntityDatabase* database, const CEntityKey& key, const CPlanRecord* record)
+    : EvaPlan(database, key, record) {
+  double point = 0.001, angle = 0.5;
+  GetParameter(PointTolerance, point);
+  GetParameter(AngleTolerance, angle);
+  tolerances_.point = point;
+  tolerances_.pointSquared = point * point;
+  tolerances_.angle = DegreesToRadians(angle);
+}
+
+bool EvaDetectHolesPlan::Execute(CPlanProgress* progress) {
+  const auto report = [&](float done) {
+    if (progress) progress->SetProgress(done);
+  };
+  HoleStore holes;
+  CylinderPieceStore cylinderPieces;
+  ConePieceStore conePieces;
+  HoleDirectionStore directions;
+  EntityList composites;
+  HoleStore combined;
+  // Surface recognition fills the three stores: not built yet.
+  report(0.1f);
+  // Merging the cylinder and the cone pieces into whole holes: not built yet.
+  cylinderPieces.clear();
+  conePieces.clear();
+  report(0.2f);
+  std::int32_t checkTypes = 0;
+  GetParameter(CheckHoleTypes, checkTypes);
+  if (checkTypes == 0 && !holes.empty()) {
+    // Stepped-hole combination, main store to an intermediate one with the direction flag set,
+    // then into the combined store with it clear: not built yet.
+  }
+  report(0.25f);
+  GetParameter(CheckHoleTypes, checkTypes);
+  HoleStore& classified = checkTypes != 0 ? holes : combined;
+  if (checkTypes == 0) holes.clear();
+  // Classification writes the hole entities of the classified store: not built yet.
+  classified.clear();
+  report(0.95f);
+  WriteHoleCollections(directions, composites);
+  report(1.0f);
+  return true;
+}
+
+CEntityKey EvaDetectHolesPlan::WriteHoleEntity(const HoleCandidate& candidate, const CVector3d& top,
+                                               const CVector3d& axis, bool through, std::int32_t& counter,
+                                               HoleDirectionStore& directions) {
+  CEntityDatabase* database = GetDatabase();
+  const CVector3d along = candidate.a - candidate.b;
+  const double depth = std::sqrt(along.Dot(along));
+  const std::int32_t instance = database->NextPlanInstance(CDetectHolesPlan::kTypeNumber) - 1;
+  CEntityKey key;
+  if (std::fabs(candidate.d0 - candidate.d1) >= tolerances_.point) {
+    {
+      CEntityHolderW<CConicalHoleData> hole(database, key, CConicalHoleData::kTypeNumber);
+      hole->Set(top, axis, candidate.d0, candidate.d1, depth, through);
+    }
+    Name(database, key,
+         FormatResourceString(kConicalHoleName, instance, counter, Distance(top.x), Distance(top.y), Distance(top.z),
+                              Distance(candidate.d0), Distance(candidate.d1), Distance(depth)));
+  } else {
+    {
+      CEntityHolderW<CHoleData> hole(database, key, CHoleData::kTypeNumber);
+      hole->Set(top, axis, candidate.d0, depth, through);
+    }
+    Name(database, key,
+         FormatResourceString(kHoleName, instance, counter, Distance(top.x), Distance(top.y), Distance(top.z),
+                              Distance(candidate.d0), Distance(depth)));
+  }
+  ++counter;
+  if (!key.IsNull()) directions.insert({DirectionKey(axis), key});
+  return key;
+}
+
+void EvaDetectHolesPlan::WriteHoleCollections(const HoleDirectionStore& directions, const EntityList& composites) {
+  CEntityDatabase* database = GetDatabase();
+  const auto write = [&](const KindList& list, int nameId) {
+    if (list.empty()) return;
+    CEntityKey collection;
+    CVector3d axis;
+    {
+      const CTypedDtbObjectPtrR<CHoleData> first(database, list.begin()->key, true);
+      axis = first->GetAxis();
+    }
+    {
+      CEntityHolderW<CHoleDataCollection> made(database, collection, CollectionType::HoleData);
+      for (const KindEntry& e : list) made->Add(e.key);
+    }
+    Name(database, collection,
+         FormatResourceString(nameId, static_cast<std::int32_t>(list.size()), Distance(axis.x), Distance(axis.y),
+                              Distance(axis.z)));
+    database->MarkEntityChanged(collection);
+    AddKeyToOutputCollection(HoleData, collection);
+  };
+  for (auto group = directions.begin(); group != directions.end();) {
+    const auto end = directions.upper_bound(group->first);
+    KindList blind, through;
+    for (auto it = group; it != end; ++it) {
+      const CTypedDtbObjectPtrR<CHoleData> hole(database, it->second, true);
+      const KindEntry entry{RoundToDecimals(hole->GetDiameter(), 5), RoundToDecimals(hole->GetDepth(), 5), it->second};
+      (hole->IsThrough() ? through : blind).insert(entry);
+    }
+    write(blind, kBlindHoles);
+    write(through, kThroughHoles);
+    group = end;
+  }
+  CEntityKey collection;
+  {
+    CEntityHolderW<CCompositeHoleDataCollection> made(database, collection, CollectionType::CompositeHoleData);
+    for (int i = 0; i < composites.GetCount(); ++i) made->Add(composites[i]);
+  }
+  Name(database, collection, LoadResourceString(kCompositeHoles));
+  database->MarkEntityChanged(collection);
+  AddKeyToOutputCollection(HoleData, collection);
+}
+
+CDetectHolesDlg::CDetectHolesDlg(CEntityDatabase* database, CEntityKey plan) : CPlanBaseDlg(database, plan) {
+  AddPages({kFirstPage}, {kSecondPage});
+}
+
+void RegisterDetectHolesPlan() {
+  RegisterEntityClass(CDetectHolesPlan::kTypeNumber, [](std::int32_t) -> CEntityBase* { return new CDetectHolesPlan(); });
+  RegisterPlanEvaluatorClass<EvaDetectHolesPlan>(CDetectHolesPlan::kTypeNumber);
+}

@@ -1,0 +1,309 @@
+#include "Plans/Drilling/DrillingCycleEvaluator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+#include "Database/EntityAttributesHolder.h"
+#include "Database/EntityCollection.h"
+#include "Database/EntityDatabase.h"
+#include "Database/TessCollection.h"
+#include "Geometry/RotaryAngles.h"
+#include "Machining/CutterQueries/DropCutter.h"
+#include "Machining/Toolpaths/CutterProfile.h"
+#include "Machining/Toolpaths/ToolpathKinds.h"
+#include "Plans/Drilling/DrillingCyclePlan.h"
+#include "Plans/Drilling/DrillingDataPlan.h"
+#include "Plans/Framework/PlanEvaluatorTable.h"
+#include "Plans/Framework/PlanProgress.h"
+#include "Runtime/LengthUnits.h"
+#include "Runtime/LogFilePtr.h"
+#include "Runtime/LogSink.h"
+#include "Runtime/Messages.h"
+#include "Runtime/NumberText.h"
+#include "Runtime/NumericHelpers.h"
+#include "Runtime/ProgressScope.h"
+#include "Templates/TypedDtbObjectPtrR.h"
+#include "Tessellation/Holes/DrillingData.h"
+
+namespace {
+
+using namespace DrillingCycleIds;
+
+constexpr std::int32_t kFluteBodyState = 7387;
+constexpr std::int32_t kDrillingProfileCode = 25;
+constexpr int kHolderGouge = 986;
+constexpr int kToolGouge = 987;
+constexpr int kNoDrillingData = 988;
+constexpr int kCollisionCaption = 1006;
+
+std::mutex& HookLock() {
+  static std::mutex lock;
+  return lock;
+}
+GougePromptHook& Hook() {
+  static GougePromptHook hook;
+  return hook;
+}
+
+int AskAboutGouge(CEntityDatabase* database, const CString& text) {
+  GougePromptHook hook;
+  {
+    const std::lock_guard<std::mutex> guard(HookLock());
+    hook = Hook();
+  }
+  if (hook) return hook(LoadResourceString(kCollisionCaption), text);
+  CLogFilePtr(LogSeverity::Warning, database).AppendString(text);
+  return GougeAnswer::OmitHole;
+}
+
+CString PositionText(const CVector3d& p) {
+  const int decimals = GetLengthUnitIndex() == LengthUnit::Inches ? 4 : 3;
+  const std::u16string_view separator = GetDecimalSeparator().str();
+  const auto text = [&](double v) { return FormatDistance(v, decimals, false, separator, false, false); };
+  return u"(" + text(p.x) + u", " + text(p.y) + u", " + text(p.z) + u")";
+}
+
+CString LabelOf(CEntityDatabase* database, CEntityKey key) {
+  if (database->GetAttributesKey(key).IsNull()) return CString();
+  CEntityAttributesHolderR attributes(database, key, true);
+  return attributes ? attributes->GetName() : CString();
+}
+
+}  // namespace
+
+void SetGougePromptHook(GougePromptHook hook) {
+  const std::lock_guard<std::mutex> guard(HookLock());
+  Hook() = std::move(hook);
+}
+
+EvaDrillingCyclePlan::EvaDrillingCyclePlan(CEntityDatabase* database, const CEntityKey& key, const CPlanRecord* record)
+    : EvaMachiningBasePlan(database, key, record) {}
+
+std::vector<CutterProfileSegment> EvaDrillingCyclePlan::CutterOutline() {
+  std::vector<CutterProfileSegment> outline;
+  std::int32_t cutting = 0;
+  const double corner = std::max(ReadReal(CornerRadius), -ReadReal(ThicknessZ));
+  const double flute = std::max(ReadReal(FluteLength), corner);
+  BuildCutterProfile(outline, cutting, ReadReal(ShaftRadius), corner, ReadAngle(TaperAngle), flute,
+                     ReadReal(ShankDiameter) / 2.0, ReadInt(kFluteBodyState), std::max(ReadReal(BodyLength), flute),
+                     ReadRealList(HolderDefinition));
+  return outline;
+}
+
+std::optional<CCutterShape> EvaDrillingCyclePlan::BuildCheckShape(std::int32_t mode) {
+  if (mode != 1 && mode != 2) return std::nullopt;
+  const std::vector<CutterProfileSegment> outline = CutterOutline();
+  std::vector<CutterProfileSegment> profile;
+  if (mode == 1) {
+    const std::size_t first = ReadReal(ToolTipAngle) >= 0.001 ? 2 : 3;
+    if (outline.size() < first + 1) return std::nullopt;
+    if (ReadRealList(HolderDefinition).IsEmpty()) return std::nullopt;
+    const double c = outline[first].start.y;
+    profile.push_back({{0, 0}, {0, 0}});
+    for (std::size_t k = first; k < outline.size(); ++k)
+      profile.push_back({{outline[k].start.x, outline[k].start.y - c}, {outline[k].end.x, outline[k].end.y - c}});
+    return CCutterShape::ConstructWithProfile(profile[1].end.x, 0.0, profile, 0, 0);
+  }
+  const double o = ReadReal(GougeProtectionOffset);
+  for (std::size_t k = 0; k < outline.size(); ++k) {
+    const CutterProfileSegment& s = outline[k];
+    if (k == 0) profile.push_back({s.start, {std::min(s.end.x - o, 0.05), s.end.y}});
+    else if (k == 1) profile.push_back({{s.start.x - o, s.start.y}, {std::min(s.end.x - o, 0.05), s.end.y}});
+    else profile.push_back(s);
+  }
+  if (profile.empty()) return std::nullopt;
+  return CCutterShape::ConstructWithProfile(profile[0].start.x, 0.0, profile, 0, 0);
+}
+
+EntityList DrillingDataPlansOf(CEntityDatabase* database, CEntityKey cyclePlan) {
+  EntityList plans(false);
+  CEntityKey group;
+  {
+    const CTypedDtbObjectPtrR<CPlanBase> plan(database, cyclePlan, true);
+    group = plan->GetInputKey(DrillingPlansIn);
+  }
+  if (group.IsNull()) return plans;
+  CEntityKey collection;
+  {
+    const CTypedDtbObjectPtrR<CPlanBase> plan(database, group, true);
+    collection = plan->GetInputKey(CollectionOfPlansIn);
+  }
+  if (collection.IsNull()) return plans;
+  const CTypedDtbObjectPtrR<CEntityCollection> members(database, collection, true);
+  for (const CEntityKey& key : members->members) plans.Append(key);
+  return plans;
+}
+
+EntityList EvaDrillingCyclePlan::DrillingDataPlans() { return DrillingDataPlansOf(GetDatabase(), Plan().Key()); }
+
+EvaDrillingCyclePlan::Gouge EvaDrillingCyclePlan::CheckHole(const CCutterShape& shape, std::int32_t mode,
+                                                            const CVector3d& p, double depth, double bodyLength) {
+  const double bottom = p.z - depth;
+  const double start = mode == 1 ? bottom + bodyLength : bottom;
+  CDropCutterQuery query(p.x, p.y, start, shape);
+  query.alwaysFacets = true;
+  DropCutter(query, *model);
+  ++gougeQueries_;
+  Gouge gouge;
+  gouge.found = query.z > start;
+  gouge.byHolder = mode == 1 || query.profileSegment > 2;
+  gouge.rest = {query.x, query.y, query.z};
+  return gouge;
+}
+
+bool EvaDrillingCyclePlan::Execute(CPlanProgress* progress) {
+  CProgressScope silent = CProgressScope::ConstructSilent();
+  CProgressScope& run = progress ? static_cast<CProgressScope&>(*progress) : silent;
+  // NaN is no depth either, and a clearance that is no number no height to plunge from.
+  if (!(ReadReal(DrillingCycleIds::Depth) > 0.0)) return false;
+  if (!std::isfinite(ReadReal(SetUpClearance))) return false;
+  std::vector<CVector3d> holes;
+  if (!CollectHoles(holes, run)) return false;
+  if (holes.empty()) {
+    CLogFilePtr(LogSeverity::Warning, GetDatabase()).AppendString(LoadResourceString(kNoDrillingData));
+    return false;
+  }
+  const bool written = WriteDrillingToolpaths(holes, run);
+  run.SetProgress(1.0f);
+  return written;
+}
+
+bool EvaDrillingCyclePlan::CollectHoles(std::vector<CVector3d>& holes, CProgressScope& run) {
+  CEntityDatabase* database = GetDatabase();
+  const double depth = ReadReal(DrillingCycleIds::Depth);
+  const std::int32_t mode = ReadInt(GougeProtection);
+  std::optional<CCutterShape> shape = BuildCheckShape(mode);
+  const EntityList plans = DrillingDataPlans();
+  // An empty input has no first plan to take the tool rotation from: no holes.
+  if (plans.IsEmpty()) return true;
+  CQuaternion rotation;
+  {
+    EvaPlan first(database, plans[0], 1);
+    double a = 0, b = 0, c = 0;
+    first.GetParameter(DrillingIds::ToolARotation, a);
+    first.GetParameter(DrillingIds::ToolBRotation, b);
+    first.GetParameter(DrillingIds::ToolCRotation, c);
+    rotation = CQuaternion(CRotationAngles(DegreesToRadians(a), DegreesToRadians(b), DegreesToRadians(c)));
+  }
+
+  // The data of every plan, in the tool frame.
+  struct Datum {
+    CEntityKey key;
+    CVector3d p;
+  };
+  std::vector<Datum> data;
+  std::vector<std::size_t> perPlan(static_cast<std::size_t>(plans.GetCount()), 0);
+  for (int i = 0; i < plans.GetCount(); ++i) {
+    CEntityKey output;
+    {
+      const CTypedDtbObjectPtrR<CPlanBase> plan(database, plans[i], true);
+      output = plan->GetOutputKey(DrillingIds::DrillingData);
+    }
+    const CTypedDtbObjectPtrR<CDrillingDataCollection> collection(database, output, true);
+    for (const CEntityKey& key : collection->members) {
+      const CTypedDtbObjectPtrR<CDrillingData> datum(database, key, true);
+      const CVector3f& q = datum->GetPosition();
+      data.push_back({key, rotation.InverseRotate(CVector3d(q.x, q.y, q.z))});
+      ++perPlan[static_cast<std::size_t>(i)];
+    }
+  }
+  if (shape && !data.empty()) {
+    CBox3f box;
+    for (const Datum& d : data) {
+      box.AddPoint(ToVector3f(d.p));
+      box.AddPoint(ToVector3f(d.p - CVector3d(0, 0, depth)));
+    }
+    double reach = shape->radius;
+    if (!shape->profileTable.empty()) reach = std::max(reach, shape->profileTable.back().x);
+    CProgressScope quiet = CProgressScope::ConstructSilent();
+    BuildMachiningBoxSet(box, static_cast<float>(reach), quiet);
+  }
+
+  const double bodyLength = shape ? ReadReal(BodyLength) : 0.0;
+  const float share = 0.8f / static_cast<float>(plans.GetCount());
+  float done = 0.0f;
+  std::size_t k = 0;
+  for (const std::size_t count : perPlan) {
+    if (count == 0) {
+      done += share;
+      run.SetProgress(done);
+      continue;
+    }
+    for (std::size_t j = 0; j < count; ++j, ++k) {
+      const Datum& d = data[k];
+      if (!shape) {
+        holes.push_back(d.p);
+      } else {
+        const Gouge gouge = CheckHole(*shape, mode, d.p, depth, bodyLength);
+        if (!gouge.found) {
+          holes.push_back(d.p);
+        } else {
+          const CString text = FormatResourceString(gouge.byHolder ? kHolderGouge : kToolGouge,
+                                                    PositionText(gouge.rest), LabelOf(database, d.key));
+          const int answer = AskAboutGouge(database, text);
+          if (answer == GougeAnswer::OmitHole || answer == GougeAnswer::Ok)
+            AddKeyToOutputCollection(RemovedData, d.key);
+          else if (answer == GougeAnswer::KeepHole)
+            holes.push_back(d.p);
+          else
+            return false;
+        }
+      }
+      done += share / static_cast<float>(count);
+      run.SetProgress(done);
+    }
+  }
+  return true;
+}
+
+bool EvaDrillingCyclePlan::WriteDrillingToolpaths(const std::vector<CVector3d>& holes, CProgressScope& progress) {
+  const double depth = ReadReal(DrillingCycleIds::Depth);
+  const double clearance = ReadReal(SetUpClearance);
+  // A depth or clearance that is no number would plunge to nowhere.
+  if (!std::isfinite(depth) || !std::isfinite(clearance)) return false;
+  CEntityDatabase* database = GetDatabase();
+  float done = 0.8f;
+  for (std::size_t k = 0; k < holes.size(); ++k) {
+    const CVector3d& p = holes[k];
+    builder.Setup(builderParameters, 0, static_cast<double>(0.0003f));
+    builder.AddPoint({p.x, p.y, p.z + clearance}, true, kDrillingProfileCode, false);
+    builder.AddLineTo({p.x, p.y, p.z - depth}, true);
+    builder.AddLineTo({p.x, p.y, p.z + clearance}, true);
+    builder.EndProfile();
+    CEntityKey toolpath;
+    EntityList frags(false);
+    CProgressScope silent = CProgressScope::ConstructSilent();
+    builder.StoreToolpath(toolpath, database, frags, ToolpathType::Drilling, &silent, static_cast<std::int32_t>(k));
+    if (!toolpath.IsNull()) AddPass(toolpath);
+    AddListToOutputCollection(MachiningPasses, frags);
+    done += 0.1f / static_cast<float>(holes.size());
+    progress.SetProgress(done);
+  }
+  return true;
+}
+
+namespace {
+
+// A cycle over no drilling data plan: the machining evaluator would ask the missing first plan for the tool's
+// rotation while it is built, so the cycle ends with its no-data message instead.
+class EvaDrillingCycleWithoutData final : public EvaPlan {
+public:
+  EvaDrillingCycleWithoutData(CEntityDatabase* database, const CEntityKey& key, const CPlanRecord* record)
+      : EvaPlan(database, key, record) {}
+  bool Execute(CPlanProgress*) override {
+    CLogFilePtr(LogSeverity::Warning, GetDatabase()).AppendString(LoadResourceString(kNoDrillingData));
+    return false;
+  }
+};
+
+}  // namespace
+
+void RegisterDrillingCycleEvaluator() {
+  RegisterPlanEvaluator(CDrillingCyclePlan::kTypeNumber,
+                        [](CEntityDatabase* database, const CEntityKey& key, const CPlanRecord* record) -> EvaPlan* {
+                          if (DrillingDataPlansOf(database, key).IsEmpty())
+                            return new EvaDrillingCycleWithoutData(database, key, record);
+                          return new EvaDrillingCyclePlan(database, key, record);
+                        });
+}

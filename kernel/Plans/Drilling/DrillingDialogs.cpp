@@ -1,0 +1,33 @@
+#include "Plans/Drilling/DrillingDialogs.h"
+
+
+#include "Runtime/NumberText.h"
+
+namespace {
+
+constexpr std::int32_t kDrillingToolPage = 7556;
+
+constexpr std::int32_t kOverThickness = 6993;
+constexpr std::int32_t kDefragmentThickness = 6997;
+constexpr std::int32_t kMachWeaveResolution = 6970;
+
+CString Text15(double value) { return FormatReal(value, 15, false, u".", true, false); }
+
+}  // namespace
+
+CDrillingDataDlg::CDrillingDataDlg(CEntityDatabase* database, CEntityKey plan) : CPlanBaseDlg(database, plan) {
+  AddPages({kTemplateNumber}, {});
+}
+
+CDrillingCycleDlg::CDrillingCycleDlg(CEntityDatabase* database, CEntityKey plan) : CPlanBaseDlg(database, plan) {
+  AddPages({7539, kDrillingToolPage, 7256}, {});
+}
+
+int CDrillingCycleDlg::DoModal() {
+  const int result = CPlanBaseDlg::DoModal();
+  Evaluator().OverrideParameter(kOverThickness, Text15(0.001));
+  Evaluator().OverrideParameter(kDefragmentThickness, Text15(0.1));
+  Evaluator().OverrideParameter(kMachWeaveResolution, Text15(0.1));
+  return result;
+}
+

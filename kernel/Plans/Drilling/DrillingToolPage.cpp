@@ -1,0 +1,72 @@
+#include "Plans/Drilling/DrillingToolPage.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "Plans/Drilling/DrillingCyclePlan.h"
+#include "Plans/Framework/PlanEditor.h"
+#include "Runtime/LengthUnits.h"
+#include "Runtime/NumberText.h"
+#include "Runtime/TextFormat.h"
+
+namespace {
+
+using namespace DrillingCycleIds;
+
+constexpr std::int32_t kShaftRadius = 6846;
+
+CString Distance(double millimetres) {
+  return FormatDistance(millimetres, GetDisplayDecimalPlaces(), false, GetDecimalSeparator().str(), true, false);
+}
+
+CString Text15(double value) { return FormatReal(value, 15, false, u".", true, false); }
+
+}  // namespace
+
+CString RecentDrillingToolEntryText(const CutterRecord& record) {
+  const CString thicknessZ =
+      record.evalThicknessZ == record.evalThicknessXY ? CString() : Format(u",%s", Distance(record.evalThicknessZ));
+  return Format(u"%s [%s, %s, %s%s] %s", record.evalToolTipDescription, Distance(record.evalShankDiameter),
+                Distance(record.evalBodyLength), Distance(record.evalThicknessXY), thicknessZ,
+                record.evalToolHolderDescription);
+}
+
+CRecentCutterList CDrillingToolPage::RecentTools() const {
+  CRecentCutterList list;
+  if (!store_ || store_->IsEmpty()) {
+    list.enabled = holderCheck_;
+    return list;
+  }
+  list.enabled = true;
+  for (const CutterRecord& record : store_->Records()) list.entries.push_back(RecentDrillingToolEntryText(record));
+  if (!holderCheck_) list.selected = 0;
+  return list;
+}
+
+void CDrillingToolPage::UpdateControls() {
+  EvaPlan& plan = editor_.Evaluator();
+  std::int32_t type = 0;
+  double d0 = 0, shank = 0, thicknessXY = 0, thicknessZ = 0, tipAngle = 0;
+  plan.GetParameter(CycleType, type);
+  plan.GetParameter(CutterDiameter, d0);
+  plan.GetParameter(ShankDiameter, shank);
+  plan.GetParameter(ThicknessXY, thicknessXY);
+  plan.GetParameter(ThicknessZ, thicknessZ);
+  plan.GetParameter(ToolTipAngle, tipAngle);
+  const double half = std::fabs(180.0 - tipAngle) >= 1e-12 ? tipAngle / 2.0 : 0.0;
+  double d = d0;
+  switch (type) {
+    case 3: case 4: case 5: d = shank > 10 ? 0.9 * shank : shank > 5 ? 0.85 * shank : 0.8 * shank; break;
+    case 6: case 7: d = shank; break;
+    case 0: case 1: case 2: d = 0.1; break;
+    default: break;
+  }
+  const double flute = half >= 1e-12 ? (shank - d) * 0.5 / std::tan(half * std::numbers::pi / 180.0) : 0.0;
+  editor_.SetParameterText(CornerRadius, Text15(0.0));
+  editor_.SetParameterText(FluteLength, Text15(flute));
+  editor_.SetParameterText(CutterDiameterAdjusted, Text15((thicknessXY - thicknessZ) * 2.0 + d));
+  editor_.SetParameterText(CutterDiameter, Text15(d));
+  editor_.SetParameterText(ShankDiameter, Text15(shank));
+  editor_.SetParameterText(FluteDiameter, Text15(shank));
+  editor_.SetParameterText(kShaftRadius, Text15(d / 2.0));
+}

@@ -1,0 +1,68 @@
+// Drilling data that macros add to a drilling data plan's output: positions only (three values a datum), or
+// whole records of nine (position, direction, depth, diameter, bottom diameter).
+
+#include "Database/EntityDatabase.h"
+#include "Database/TessCollection.h"
+#include "Plans/Framework/EvaPlan.h"
+#include "Plans/Framework/PlanBase.h"
+#include "SystemFunctions/DrillingDataLabel.h"
+#include "SystemFunctions/NativeArguments.h"
+#include "SystemFunctions/SystemFunctionNatives.h"
+#include "Database/EntityAttributesHolder.h"
+#include "Templates/TypedDtbObjectPtrR.h"
+#include "Templates/TypedDtbObjectPtrW.h"
+#include "Tessellation/Holes/DrillingData.h"
+
+namespace {
+
+constexpr std::int32_t kDrillingDataOutput = 7531;
+constexpr std::int32_t kPlanInstance = 7300;
+
+// Each complete record of `recordSize` reals becomes one datum; a trailing partial record is ignored.
+void AddDrillingData(CMacroProgram& program, int recordSize) {
+  const CMacroList& plans = SingletArgument(program, 0, CMacroType::Entity);
+  const CMacroList& values = ListArgument(program, 1, CMacroType::Real);
+  CEntityDatabase* database = program.GetDatabase();
+  program.Require(database != nullptr);
+  const CEntityKey planKey(plans.Words()[0]);
+  CEntityKey output;
+  {
+    const CTypedDtbObjectPtrR<CPlanBase> plan(database, planKey, true);
+    output = plan->GetOutputKey(kDrillingDataOutput);
+  }
+  // The label numbers the datum within its plan as the plan numbers its own points.
+  std::int32_t instance = 0;
+  if (!output.IsNull()) EvaPlan(database, planKey, 1).GetParameter(kPlanInstance, instance);
+  // A plan without the output gives the null key, which the holder refuses with 8018.
+  CTypedDtbObjectPtrW<CDrillingDataCollection> collection(database, output, true);
+  for (int i = 0; i + recordSize <= values.GetCount(); i += recordSize) {
+    const auto real = [&](int k) { return values.GetReal(i + k); };
+    const CVector3f position(static_cast<float>(real(0)), static_cast<float>(real(1)), static_cast<float>(real(2)));
+    CVector3f direction;
+    double depth = 0.0, diameter = 0.0, bottomDiameter = 0.0;
+    if (recordSize == 9) {
+      direction = {static_cast<float>(real(3)), static_cast<float>(real(4)), static_cast<float>(real(5))};
+      depth = real(6);
+      diameter = real(7);
+      bottomDiameter = real(8);
+    }
+    CEntityKey key;
+    {
+      CEntityHolderW<CDrillingData> datum(database, key, CDrillingData::kTypeNumber);
+      datum->Set(position, direction, depth, diameter, bottomDiameter);
+    }
+    {
+      CEntityAttributesHolderW attributes(database, key, true);
+      const std::int32_t number = collection->members.GetCount() + 1;
+      if (attributes) attributes->SetName(DrillingDataLabel(instance, number, position.x, position.y, position.z));
+    }
+    database->MarkEntityChanged(key);
+    collection->Add(key);
+  }
+}
+
+}  // namespace
+
+void Native_AddDrillingDataToPlan(CMacroProgram& program, CMacroList*) { AddDrillingData(program, 3); }
+
+void Native_AddNewFormatDrillingDataToPlan(CMacroProgram& program, CMacroList*) { AddDrillingData(program, 9); }
