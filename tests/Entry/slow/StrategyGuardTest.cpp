@@ -155,6 +155,11 @@ const KnownThinStock kKnownThinStock[] = {
     {"temp_Spiral.mco", "SineReliefWithBoss", 0.035},
     {"temp_WaterLine.mco", "SineReliefWithBoss", 0.025},
     {"temp_ConstStepover.mco", "SteppedBlockWithPocket", 0.06},
+    // The offsets of pencil passes: on the links between them, which climb over the walls' top edges.
+    {"temp_CornerOffset.mco", "SteppedBlockWithPocket", 0.1},
+    {"temp_CornerOffset.mco", "SineReliefWithBoss", 0.065},
+    {"temp_ParallelPencil.mco", "SteppedBlockWithPocket", 0.34},
+    {"temp_ParallelPencil.mco", "HemisphereOnPlate", 0.08},
 };
 
 double ThinStockAllowed(const std::string& macro, const std::string& model, double tolerance) {
@@ -217,9 +222,6 @@ TEST_P(StrategyGuard, KeepsItsStockAndNeverCutsThePart) {
   const std::string macro = ReadText(kSource / "tests" / "data" / "main" / "macros" / strategy.macro);
   const StrategyRun run = RunMacro(macro, model.make(), strategy.stockTolerance,
                                    ThinStockAllowed(strategy.macro, model.name, strategy.stockTolerance));
-  const bool pencil = std::string(strategy.macro).find("Pencil") != std::string::npos ||
-                      std::string(strategy.macro).find("CornerOffset") != std::string::npos;
-  if (!run.failure.empty() && pencil) GTEST_SKIP() << run.failure << ": its pencil passes are not built yet";
   ASSERT_TRUE(run.failure.empty()) << run.failure;
   ExpectSound(run, strategy.owesToolpath);
 }
