@@ -27,6 +27,7 @@ constexpr double kClearanceProbeStep = 0.05;
 constexpr double kClearanceAllowance = 1e-4;
 // Below this a step is not split further but lifted: the height field jumps there.
 constexpr double kClearanceShortestStep = 1e-3;
+constexpr int kClearanceFewestProbes = 8;
 
 }  // namespace
 
@@ -36,9 +37,9 @@ void CPencilNet::AddClearancePoints(CPencilChain& chain) {
     if (n == chain.links.end()) break;
     const CVector3d p = LinkPosition(*l, 0.0f, false), q = LinkPosition(*n, 0.0f, false);
     const double length = std::hypot(q.x - p.x, q.y - p.y);
-    // Every step longer than the shortest is probed at least at its middle.
+    // Every step longer than the shortest is probed at least a few times: a jump may lie anywhere along it.
     const int probes = length > kClearanceShortestStep / 2.0
-                           ? std::max(2, static_cast<int>(std::ceil(length / kClearanceProbeStep)))
+                           ? std::max(kClearanceFewestProbes, static_cast<int>(std::ceil(length / kClearanceProbeStep)))
                            : 0;
     double worst = kClearanceAllowance, worstT = 0.0;
     for (int k = 1; k < probes; ++k) {
