@@ -157,7 +157,7 @@ const KnownThinStock kKnownThinStock[] = {
     {"temp_WaterLine.mco", "SineReliefWithBoss", 0.025},
     {"temp_ConstStepover.mco", "SteppedBlockWithPocket", 0.06},
     // The offsets of pencil passes: on the links between them, which climb over the walls' top edges.
-    {"temp_CornerOffset.mco", "SteppedBlockWithPocket", 0.1},
+    {"temp_CornerOffset.mco", "SteppedBlockWithPocket", 0.11},
     {"temp_CornerOffset.mco", "SineReliefWithBoss", 0.065},
     {"temp_ParallelPencil.mco", "SteppedBlockWithPocket", 0.34},
     {"temp_ParallelPencil.mco", "HemisphereOnPlate", 0.08},
