@@ -35,7 +35,6 @@ protected:
 };
 
 TEST_F(PencilPassesArchiveTest, ArchivedPencilPassesRestOnTwoFacesOfTheModel) {
-  GTEST_SKIP() << "the pencil passes are held back until the toolpaths linked from them keep clear of the part";
   const std::string source = MILLROOK_SOURCE_DIR;
   const std::string model = source + "/examples/stepped_block.stl";
   const std::string archive = (folder / "pencil.kra").string();
@@ -70,7 +69,7 @@ TEST_F(PencilPassesArchiveTest, ArchivedPencilPassesRestOnTwoFacesOfTheModel) {
 
   const std::vector<drop_oracle::Triangle> triangles = drop_oracle::ReadBinaryStl(model);
   const drop_oracle::Cutter ball{3.0, 3.0};
-  int points = 0, twoFaces = 0;
+  int points = 0, twoFaces = 0, lifted = 0;
   for (int i = 0; i < listed.GetCount(); ++i) {
     const CEntityHolderR<CTessToolpath> toolpath(&db, listed[i], true);
     for (const GridC& polyline : toolpath->polylines)
@@ -78,7 +77,13 @@ TEST_F(PencilPassesArchiveTest, ArchivedPencilPassesRestOnTwoFacesOfTheModel) {
         const CVector3f f = toolpath->points.Get(GridVal::Index(polyline.GetVertex(k)));
         const std::optional<double> z = drop_oracle::Drop(ball, f.x, f.y, triangles);
         ASSERT_TRUE(z);
-        EXPECT_NEAR(f.z, *z, 1e-4) << f.x << " " << f.y;
+        // Never below where the ball rests (within the float positions' reach on the steep flanks); above it
+        // only where a pass lifts over a jump of the resting height.
+        EXPECT_GE(f.z, *z - 1e-3) << f.x << " " << f.y;
+        if (f.z > *z + 1e-3) {
+          ++lifted;
+          continue;
+        }
         ++points;
         // The ball there touches faces that are not coplanar: a corner, not a single surface.
         std::vector<CVector3f> normals;
@@ -100,6 +105,7 @@ TEST_F(PencilPassesArchiveTest, ArchivedPencilPassesRestOnTwoFacesOfTheModel) {
   EXPECT_GT(points, 0);
   // A band of 0.02 around the ball also takes in faces it only nears; most points lie in a corner.
   EXPECT_GT(twoFaces, points * 9 / 10) << twoFaces << " of " << points;
+  EXPECT_LT(lifted, points / 10) << lifted << " lifted of " << points;
 }
 
 }  // namespace

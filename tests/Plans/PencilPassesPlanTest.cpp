@@ -329,7 +329,6 @@ TEST_F(PencilPassesPlanTest, OneChainOfTwoPassesStoresTwoMillToolpathsTrimmedToT
 // borders, subdivides, chains and pairs; the plan cuts the chains into pieces and stores them as passes whose
 // points stand where the plan's cutter rests.
 TEST_F(PencilPassesPlanTest, TheNetsChainsBecomePassesAtTheCuttersRestingHeight) {
-  GTEST_SKIP() << "the pencil passes are held back until the toolpaths linked from them keep clear of the part";
   EvaPencilPassesPlan eva(&db, plan, nullptr);
   EXPECT_EQ(FailureText([&] {
               CPlanProgress progress(nullptr, GetRootTimerCategory());

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <cmath>
+
 #include "Geometry/Curves/StepCriteria.h"
 #include "Machining/Pencil/PencilNet.h"
 #include "Machining/Pencil/PencilNetPlan.h"
@@ -17,7 +20,57 @@ CVector3d LinkPosition(const CPencilChainLink& link, float dz, bool lower) {
   return {p.x, p.y, p.z + dz};
 }
 
+// A straight move between two dropped points can pass under the cutter's height field where it rises between
+// them (over a convex edge beside the corner, or off a pencil line that curves): it is probed this often, and a
+// probe that needs more than the allowance above the move splits it.
+constexpr double kClearanceProbeStep = 0.05;
+constexpr double kClearanceAllowance = 1e-4;
+// Below this a step is not split further but lifted: the height field jumps there.
+constexpr double kClearanceShortestStep = 1e-3;
+constexpr int kClearanceFewestProbes = 8;
+
 }  // namespace
+
+void CPencilNet::AddClearancePoints(CPencilChain& chain) {
+  for (auto l = chain.links.begin(); l != chain.links.end();) {
+    const auto n = std::next(l);
+    if (n == chain.links.end()) break;
+    const CVector3d p = LinkPosition(*l, 0.0f, false), q = LinkPosition(*n, 0.0f, false);
+    const double length = std::hypot(q.x - p.x, q.y - p.y);
+    // Every step longer than the shortest is probed at least a few times: a jump may lie anywhere along it.
+    const int probes = length > kClearanceShortestStep / 2.0
+                           ? std::max(kClearanceFewestProbes, static_cast<int>(std::ceil(length / kClearanceProbeStep)))
+                           : 0;
+    double worst = kClearanceAllowance, worstT = 0.0;
+    for (int k = 1; k < probes; ++k) {
+      const double t = static_cast<double>(k) / probes;
+      const double need = plan->ProbeCutterAt(p.x + t * (q.x - p.x), p.y + t * (q.y - p.y)).z;
+      const double excess = need - (p.z + t * (q.z - p.z));
+      if (excess > worst) worst = excess, worstT = t;
+    }
+    if (worstT == 0.0) {
+      l = n;
+      continue;
+    }
+    CPencilPoint* point = AllocatePoint();
+    if (length > kClearanceShortestStep) {
+      // Dropped where the point will stand, at float positions.
+      const float x = static_cast<float>(p.x + worstT * (q.x - p.x)), y = static_cast<float>(p.y + worstT * (q.y - p.y));
+      *point = plan->DropPencilPoint(x, y);
+      point->link = root.points;
+      root.points = point;
+    } else {
+      // A jump: rise above the lower end first. The lifted point is no drop, so no list of drops holds it.
+      const CVector3d& low = p.z <= q.z ? p : q;
+      *point = plan->DropPencilPoint(low.x, low.y);
+      point->x = static_cast<float>(low.x);
+      point->y = static_cast<float>(low.y);
+      point->z = std::nextafter(static_cast<float>(std::max(p.z, q.z) + worst), 1e30f);
+    }
+    const auto inserted = chain.links.insert(n, CPencilChainLink{point, point, false, nullptr});
+    if (length <= kClearanceShortestStep) l = inserted;
+  }
+}
 
 void CPencilNet::AddStepPoints(CPencilChain& chain, CPencilLinkList::iterator from, CPencilLinkList::iterator to,
                                const CStepCriteria& criteria, bool report) {
@@ -65,6 +118,7 @@ void CPencilNet::WriteChain(ToolpathBuilder& builder, CPencilChain& chain, float
       AddStepPoints(chain, former, std::prev(chain.links.end()), *criteria, false);
     }
   }
+  if (!noChecks) AddClearancePoints(chain);
   bool first = true;
   for (const CPencilChainLink& link : chain.links) {
     bool inside = true;

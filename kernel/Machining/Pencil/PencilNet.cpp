@@ -146,10 +146,8 @@ void CPencilNet::SplitChainIntoPasses(CPencilChain& chain, CPencilChainList& pas
                    plan->PencilCutter());
 }
 
-// The pencil passes stay held back: the toolpaths linked from them still cut into the part beside walls and in
-// pockets (the strategy guard), so the plan ends with its message until the pencil paths come, as before.
-void CPencilNet::WritePass(ToolpathBuilder&, CPencilChain&, float, EvaBoxSet&, bool) {
-  NotYetAvailable(u"Writing pencil passes", u"the pencil paths checked against the model");
+void CPencilNet::WritePass(ToolpathBuilder& builder, CPencilChain& pass, float dz, EvaBoxSet&, bool noChecks) {
+  WriteChain(builder, pass, dz, stepCriteria_, noChecks);
 }
 
 void CPencilNet::AddChainToBuilder(ToolpathBuilder& builder, CPencilChain& chain, float dz, int, int noChecks) {

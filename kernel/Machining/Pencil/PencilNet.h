@@ -140,6 +140,9 @@ public:
   // overthickness or `noChecks`), every move flagged by the plan's limits (all inside with `noChecks`).
   void WriteChain(ToolpathBuilder& builder, CPencilChain& chain, float dz, const CStepCriteria* criteria,
                   bool noChecks);
+  // Splits every move between two links that passes under the height the plan's cutter needs, at its deepest
+  // probe, with a point dropped there; a move too short to split that still does is lifted over its lower end.
+  void AddClearancePoints(CPencilChain& chain);
   // Inserts points dropped at midpoints between the links from `from` to `to` until no step is too long.
   void AddStepPoints(CPencilChain& chain, CPencilLinkList::iterator from, CPencilLinkList::iterator to,
                      const CStepCriteria& criteria, bool report);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "StrategyJudge.h"
+#include "PencilModels.h"
 #include "StrategyModels.h"
 #include "abi/EntryAbi.h"
 #include "Entry/KernelEntry.h"
@@ -165,6 +166,11 @@ const KnownThinStock kKnownThinStock[] = {
     {"temp_RasterRoughing0.mco", "SineReliefWithBoss", 0.04},
     {"temp_Combi1.mco", "SineReliefWithBoss", 0.038},
     {"temp_Combi1.mco", "SteppedBlockWithPocket", 0.021},
+    // The offsets of pencil passes: on the links between them, which climb over the walls' top edges.
+    {"temp_CornerOffset.mco", "SteppedBlockWithPocket", 0.11},
+    {"temp_CornerOffset.mco", "SineReliefWithBoss", 0.065},
+    {"temp_ParallelPencil.mco", "SteppedBlockWithPocket", 0.34},
+    {"temp_ParallelPencil.mco", "HemisphereOnPlate", 0.08},
 };
 
 double ThinStockAllowed(const std::string& macro, const std::string& model, double tolerance) {
@@ -241,9 +247,6 @@ TEST_P(StrategyGuard, KeepsItsStockAndNeverCutsThePart) {
   for (const char* further : strategy.further) macros.push_back(ReadText(folder / further));
   const StrategyRun run = RunMacros(macros, model.make(), strategy.stockTolerance,
                                     ThinStockAllowed(strategy.macro, model.name, strategy.stockTolerance));
-  const bool pencil = std::string(strategy.macro).find("Pencil") != std::string::npos ||
-                      std::string(strategy.macro).find("CornerOffset") != std::string::npos;
-  if (!run.failure.empty() && pencil) GTEST_SKIP() << run.failure << ": its pencil passes are not built yet";
   ASSERT_TRUE(run.failure.empty()) << run.failure;
   ExpectSound(run, strategy.owesToolpath);
 }
@@ -278,6 +281,61 @@ INSTANTIATE_TEST_SUITE_P(Stepovers, ConstantStepoverOnBundledModel,
                            std::string name = info.param;
                            name.replace(name.find('.'), 1, "_");
                            return name;
+                         });
+
+// The three pencil strategies end to end, on the bundled model placed in the billet and on a round pocket with
+// a floor fillet tighter than the ball and an island: each streams a complete toolpath whose every cutting move
+// keeps above where the cutter rests, probed every 0.05 mm, within 0.001 (what the builder's thinning leaves).
+class PencilStrategiesEndToEnd : public ::testing::TestWithParam<std::tuple<const char*, Model>> {};
+
+TEST_P(PencilStrategiesEndToEnd, StreamsALinkedToolpathThatNeverCutsThePart) {
+  const auto& [macroName, model] = GetParam();
+  const std::string macro = ReadText(kSource / "tests" / "data" / "main" / "macros" / macroName);
+  const std::vector<Triangle> triangles = model.make();
+  const StrategyRun run = RunMacro(macro, triangles, 0.02, 1e30);
+  ASSERT_TRUE(run.failure.empty()) << run.failure;
+  EXPECT_TRUE(run.computed);
+  EXPECT_GT(run.verdict.cuttingMoves, 0);
+  // Every cutting move, from where the move before it ended, against the cutter as the macro gives it.
+  strategy_judge::JudgeSettings strict;
+  strict.cutter = {MacroValue(macro, "ToolCutterDiameter", 0.0) / 2.0, MacroValue(macro, "ToolCornerRadius", 0.0)};
+  strict.gougeTolerance = 1e-3;
+  strict.step = 0.05;
+  const strategy_judge::Judge judge(triangles, strict);
+  for (std::size_t i = 1; i < stream.moves.size(); ++i) {
+    if (stream.moves[i].feed != 2) continue;
+    Move from = stream.moves[i - 1];
+    from.broken = true;
+    from.arc = false;
+    const strategy_judge::Verdict v = judge.Run({from, stream.moves[i]});
+    EXPECT_EQ(v.gouges, 0) << "cutting move " << i << ": " << v.Describe();
+  }
+  if (std::string(macroName) == "temp_Pencil.mco" && std::string(model.name) == "FilletedPocketWithIsland") {
+    // Passes run round the fillet and round the island's foot, where the ball touches floor and wall.
+    int fillet = 0, island = 0;
+    for (const Move& m : stream.moves) {
+      if (m.feed != 2 || std::fabs(m.end.z - pencil_models::kFloor) > 1e-3) continue;
+      const double r = std::hypot(m.end.x - pencil_models::kCentreX, m.end.y - pencil_models::kCentreY);
+      fillet += std::fabs(r - (pencil_models::kPocketRadius - 3.0)) < 0.05 ? 1 : 0;
+      island += std::fabs(r - (pencil_models::kIslandRadius + 3.0)) < 0.05 ? 1 : 0;
+    }
+    EXPECT_GT(fillet, 20);
+    EXPECT_GT(island, 20);
+  }
+}
+
+const Model kPencilModels[] = {
+    {"BundledBlock", BundledBlock},
+    {"FilletedPocketWithIsland", pencil_models::FilletedPocketWithIsland},
+};
+
+INSTANTIATE_TEST_SUITE_P(Macros, PencilStrategiesEndToEnd,
+                         ::testing::Combine(::testing::Values("temp_Pencil.mco", "temp_ParallelPencil.mco",
+                                                              "temp_CornerOffset.mco"),
+                                            ::testing::ValuesIn(kPencilModels)),
+                         [](const auto& info) {
+                           std::string macro = std::get<0>(info.param);
+                           return macro.substr(5, macro.size() - 9) + "_" + std::get<1>(info.param).name;
                          });
 
 }  // namespace

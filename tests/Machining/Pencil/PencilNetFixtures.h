@@ -31,7 +31,7 @@ inline CPencilPoint PointWithNormal(const CCutterShape& cutter, float x, float y
   return p;
 }
 
-// A V-groove along Y at x = x0 with walls rising at slope s; a ball of radius R touches one wall, or both
+// A V-groove along Y at x = x0 (or turned about (x0, 0) by `angle`) with walls rising at slope s; a ball of radius R touches one wall, or both
 // exactly over the groove line, where its tip stands R / sin(alpha) - R above the bottom (alpha the
 // half-angle). The pencil cutter is the ball grown by the overthickness; probes use the ball itself.
 class GroovePlan : public CPencilNetPlan {
@@ -61,12 +61,17 @@ public:
   CPencilPoint Drop(const CCutterShape& ball, double x, double y) const {
     // The wall the centre lies over carries the contact; over the line both do, the left one taken.
     const double R = ball.radius, root = std::sqrt(1.0 + s * s);
-    const double side = x > x0 ? 1.0 : -1.0;
-    const double z = s * std::fabs(x - x0) + R * root - R;
+    // Across the line: the distance from it, positive to the right of its direction (sin, cos).
+    const double cosA = std::cos(angle), sinA = std::sin(angle);
+    const double d = (x - x0) * cosA - y * sinA;
+    const double side = d > 0 ? 1.0 : -1.0;
+    const double z = s * std::fabs(d) + R * root - R;
     return PointWithNormal(ball, static_cast<float>(x), static_cast<float>(y), static_cast<float>(z),
-                           CVector3d(-side * s / root, 0, 1 / root));
+                           CVector3d(-side * s / root * cosA, side * s / root * sinA, 1 / root));
   }
   double x0, s;
+  // The line's turn from +Y towards +X about (x0, 0).
+  double angle = 0.0;
   CCutterShape pencil, probe;
   int drops = 0, probes = 0;
 };

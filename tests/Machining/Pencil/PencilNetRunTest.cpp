@@ -11,6 +11,7 @@
 #include "Machining/Pencil/PencilNet.h"
 #include "Machining/Pencil/PencilNetPlan.h"
 #include "Machining/ToolBoxFixtures.h"
+#include "PencilNetFixtures.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"
 #include "Runtime/ProgressScope.h"
@@ -309,6 +310,55 @@ TEST(PencilNetRunTest, AStopRequestInTheFirstStageEndsTheRunAndTheNetIsReleasedC
   EXPECT_TRUE(net.gridCells.empty());
   EXPECT_TRUE(net.pointBlocks.empty());
   EXPECT_TRUE(net.pairBlocks.empty());
+}
+
+// The square over a V-groove along Y at x = 7.3, whose contacts jump from one wall to the other.
+class GrooveSquarePlan : public SquarePlan {
+public:
+  GrooveSquarePlan() : SquarePlan(20.0) {}
+  CPencilPoint DropPencilPoint(double x, double y) override {
+    ++drops;
+    return groove.Drop(cutter, x, y);
+  }
+  pencil_testing::GroovePlan groove{7.3, 1.0, 3.0, 0.0};
+};
+
+TEST(PencilNetRunTest, AStopRequestInAnyStageEndsTheRunAndTheNetIsReleasedClean) {
+  const CCutterShape ball(3.0, 3.0);
+  const CPencilBiTangentCriteria first(0.01, -1.0, 2.5, 0.35, 2.0, ball, -1.0, -1.0);
+  const CStepCriteria second(0.01, 0.01, 2.5, 0.35, 2.0, ball);
+  const struct {
+    int stage;
+    std::vector<int> opened;
+  } cases[] = {
+      {39020, {39020}},
+      {39021, {39020, 39021}},
+      {39022, {39020, 39021, 39022}},
+      {0, {39020, 39021, 39022}},  // no stop: the run reaches its chains
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stage);
+    GrooveSquarePlan plan;
+    CPencilNet net;
+    net.Build(2.0f, 0.0f, &plan, 0.0, -1.0);
+    StageStatus status(c.stage);
+    CTimerCategory category(CTimerCategory::kPrimaryNameId);
+    CProgressScope progress(&status, category);
+    if (c.stage != 0) {
+      EXPECT_THROW(net.Run(first, &second, progress), CPlanTerminationException);
+    } else {
+      EXPECT_TRUE(net.Run(first, &second, progress));
+      EXPECT_FALSE(net.Chains().empty());
+    }
+    // The subdivision opens a stage of its id for every row.
+    std::vector<int> opened = status.stages;
+    opened.erase(std::unique(opened.begin(), opened.end()), opened.end());
+    EXPECT_EQ(opened, c.opened);
+    net.Release();
+    EXPECT_TRUE(net.gridCells.empty());
+    EXPECT_TRUE(net.pointBlocks.empty());
+    EXPECT_TRUE(net.pairBlocks.empty());
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -208,3 +209,75 @@ TEST_F(PencilPiecesTest, AChainBecomesOneProfileClosedWhenItsKeysMatch) {
 }
 
 }  // namespace
+
+namespace {
+
+// A plan whose cutter rests on a height field of x alone; the pencil drop and the probe agree.
+class HeightFieldPlan : public FlatPlan {
+public:
+  explicit HeightFieldPlan(double (*height)(double)) : height(height) {}
+  CPencilPoint DropPencilPoint(double x, double y) override {
+    ++drops;
+    return PointWithNormal(kBall, static_cast<float>(x), static_cast<float>(y), static_cast<float>(height(x)),
+                           CVector3d(0, 0, 1));
+  }
+  CDropCutterQuery ProbeCutterAt(double x, double y) override {
+    ++probes;
+    return CDropCutterQuery(x, y, height(x), kBall);
+  }
+  double (*height)(double);
+  int probes = 0;
+};
+
+double Tent(double x) { return std::max(0.0, 1.0 - 2.0 * std::fabs(x - 2.5)); }
+double Cliff(double x) { return x > 2.3 ? 1.0 : 0.0; }
+double Bowl(double x) { return 0.05 * (x - 2.5) * (x - 2.5); }
+
+}  // namespace
+
+// A move between two chain points can pass under the cutter's resting height where it rises between them
+// (a convex edge beside the corner): the output splits it with drops until no probe lies below it, and lifts
+// over a jump.
+TEST_F(PencilPiecesTest, EveryMoveOfAProfileKeepsAboveWhereTheCutterRests) {
+  const struct {
+    const char* name;
+    double (*height)(double);
+    bool noChecks;
+    bool split;
+  } cases[] = {
+      {"a ridge between the ends", Tent, false, true},
+      {"a jump between the ends", Cliff, false, true},
+      {"a hollow between the ends: nothing to split", Bowl, false, false},
+      {"without checks nothing is probed", Tent, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeightFieldPlan plan(c.height);
+    CPencilNet net;
+    net.plan = &plan;
+    // An overthickness keeps the step points out: only the clearance splits.
+    net.overthickness = 0.5;
+    CPencilChain chain;
+    for (float x : {0.0f, 5.0f}) {
+      CPencilPoint* a = &points.emplace_back(
+          PointWithNormal(kBall, x, 0, static_cast<float>(c.height(x)), CVector3d(0, 0, 1)));
+      chain.links.push_back({a, a, false, nullptr});
+    }
+    ToolpathBuilder builder;
+    builder.Setup(ToolpathBuilderParameters(), 0, 0.0003);
+    net.WriteChain(builder, chain, 0.0f, nullptr, c.noChecks);
+    const std::vector<CVector3f> profile = Profile(builder);
+    EXPECT_EQ(profile.size() > 2, c.split);
+    EXPECT_EQ(plan.probes > 0, !c.noChecks);
+    if (c.noChecks) continue;
+    for (size_t k = 0; k + 1 < profile.size(); ++k) {
+      const CVector3f p = profile[k], q = profile[k + 1];
+      for (int i = 0; i <= 100; ++i) {
+        const double t = i / 100.0, x = p.x + t * (q.x - p.x);
+        // At a jump the lift stands over the lower side, the need changes within the shortest step.
+        if (c.height == Cliff && std::fabs(x - 2.3) < 1e-3) continue;
+        EXPECT_GE(p.z + t * (q.z - p.z), c.height(x) - 2e-4) << x;
+      }
+    }
+  }
+}

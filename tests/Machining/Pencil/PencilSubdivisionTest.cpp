@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "Machining/Pencil/PencilNet.h"
 #include "Machining/Pencil/PencilSideCrossings.h"
@@ -16,12 +17,13 @@ namespace {
 using namespace pencil_testing;
 using C = CPencilCell;
 
-// Fibres at 0, 1, .., n - 1 each way; every interior cell busy.
-void GrooveNet(CPencilNet& net, GroovePlan& plan, int n, const CPencilBiTangentCriteria& k) {
+// Fibres at 0, 1, .., n - 1 each way (all moved by `shift`); every interior cell busy.
+void GrooveNet(CPencilNet& net, GroovePlan& plan, int n, const CPencilBiTangentCriteria& k, float shift = 0.0f) {
   net.plan = &plan;
   // A layout over a width w takes trunc(w / spacing) + 3 fibres (five at least).
   const float w = static_cast<float>(n - 1), spacing = w / (static_cast<float>(n) - 2.5f);
-  for (int f = 0; f < 2; ++f) net.weave.families[f].LayoutFibres({0.0f, w}, spacing, {0.0f, w}, static_cast<uint8_t>(f));
+  for (int f = 0; f < 2; ++f)
+    net.weave.families[f].LayoutFibres({shift, w + shift}, spacing, {shift, w + shift}, static_cast<uint8_t>(f));
   CProgressScope silent = CProgressScope::ConstructSilent();
   net.InitialCorners(silent);
   for (int j = 0; j < net.rows; ++j)
@@ -123,3 +125,58 @@ TEST(PencilSubdivisionTest, AQuadWithoutCrossingsIsSplitDownToTheCellResolution)
 }
 
 }  // namespace
+
+namespace {
+
+// The middles of every link of the net's grid cells' chains, chain by chain.
+std::vector<std::vector<CVector3d>> ChainMiddles(const CPencilNet& net) {
+  std::vector<std::vector<CVector3d>> out;
+  for (const CPencilGridCell& g : net.gridCells)
+    for (const CPencilChain& chain : g.chains) {
+      std::vector<CVector3d>& line = out.emplace_back();
+      for (const CPencilChainLink& link : chain.links)
+        line.emplace_back((link.a->x + link.b->x) / 2.0, (link.a->y + link.b->y) / 2.0, 0.0);
+    }
+  return out;
+}
+
+}  // namespace
+
+// Where the grid falls does not move the chains: the same groove under a grid shifted by a fraction of a cell
+// gives chains within the step tolerance of the first.
+TEST(PencilSubdivisionTest, AGridShiftedByAFractionOfACellFindsTheSameChains) {
+  const double minChange = 0.01;
+  for (const double angle : {0.0, M_PI / 7, M_PI / 4}) {
+    SCOPED_TRACE(angle);
+    std::vector<std::vector<CVector3d>> lines[2];
+    for (int run = 0; run < 2; ++run) {
+      GroovePlan plan(3.37, 1.0, 3.0, 0.0);
+      plan.angle = angle;
+      const CPencilBiTangentCriteria k(minChange, -1.0, 0.6, 0.35, 2.0, plan.pencil, -1.0, -1.0);
+      const CStepCriteria s(0.01, 0.01, 2.5, 0.35, 2.0, plan.probe);
+      CPencilNet net;
+      GrooveNet(net, plan, 9, k, run == 0 ? 0.0f : 0.37f);
+      CProgressScope silent = CProgressScope::ConstructSilent();
+      ASSERT_TRUE(net.SubdivideToTolerance(k, &s, silent));
+      lines[run] = ChainMiddles(net);
+      ASSERT_FALSE(lines[run].empty());
+      for (const auto& line : lines[run])
+        for (const CVector3d& p : line)
+          EXPECT_LE(std::fabs((p.x - plan.x0) * std::cos(angle) - p.y * std::sin(angle)), minChange)
+              << "run " << run << " at " << p.x << ", " << p.y;
+    }
+    // Both lie on the line (above) and cover it alike: along the line, where both grids' busy cells reach,
+    // no gap between neighbouring points is longer than a cell's diagonal (a straight line needs nothing
+    // between the crossings on a cell's sides).
+    for (int run = 0; run < 2; ++run) {
+      std::vector<double> along;
+      for (const auto& line : lines[run])
+        for (const CVector3d& p : line)
+          if (p.y >= 1.4 && p.y <= 7.8 && p.x >= 1.4 && p.x <= 7.8)
+            along.push_back((p.x - 3.37) * std::sin(angle) + p.y * std::cos(angle));
+      std::sort(along.begin(), along.end());
+      ASSERT_GT(along.size(), 10u);
+      for (size_t k = 1; k < along.size(); ++k) EXPECT_LE(along[k] - along[k - 1], 8.0 / 6.5 * std::sqrt(2.0)) << "run " << run;
+    }
+  }
+}
