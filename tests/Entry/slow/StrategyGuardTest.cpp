@@ -292,7 +292,7 @@ TEST_P(PencilStrategiesEndToEnd, StreamsALinkedToolpathThatNeverCutsThePart) {
   const auto& [macroName, model] = GetParam();
   const std::string macro = ReadText(kSource / "tests" / "data" / "main" / "macros" / macroName);
   const std::vector<Triangle> triangles = model.make();
-  const StrategyRun run = RunMacro(macro, triangles, 0.02, 1e30);
+  const StrategyRun run = RunMacros({macro}, triangles, 0.02, 1e30);
   ASSERT_TRUE(run.failure.empty()) << run.failure;
   EXPECT_TRUE(run.computed);
   EXPECT_GT(run.verdict.cuttingMoves, 0);
