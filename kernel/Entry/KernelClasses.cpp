@@ -13,6 +13,7 @@
 #include "Mesh/STLDatabaseReader.h"
 #include "Plans/Passes/AxiallyOffsetPassesEvaluator.h"
 #include "Plans/CataloguePlan.h"
+#include "Plans/Boundaries/BoundaryPlanRegistration.h"
 #include "Plans/Passes/ConstantStepoverEvaluator.h"
 #include "Plans/Database/DatabasePlans.h"
 #include "Plans/Database/DetectTopSurfacesPlan.h"
@@ -66,6 +67,7 @@ void RegisterKernelClasses() {
     RegisterDetectTopSurfacesPlan();
     RegisterTessellationPlans();
     RegisterBoundaryPlans();
+    RegisterBoundaryPlanFamily();
     RegisterGeneralLinkerEvaluator();
     RegisterSisterToolingEvaluator();
     RegisterAxiallyOffsetPassesEvaluator();

@@ -1,0 +1,36 @@
+#include "Plans/Boundaries/BoundaryPlanRegistration.h"
+
+#include "Database/EntityFactory.h"
+#include "Plans/Boundaries/CombinedBoundariesPlan.h"
+#include "Plans/Boundaries/ConvertToBoundaryPlan.h"
+#include "Plans/Boundaries/EditableBoundariesPlan.h"
+#include "Plans/Framework/PlanEvaluatorTable.h"
+
+namespace {
+
+template <class Plan>
+void RegisterPlanClass() {
+  RegisterEntityClass(Plan::kTypeNumber, [](std::int32_t) -> CEntityBase* { return new Plan(); });
+}
+
+}  // namespace
+
+void RegisterBoundaryPlanFamily() {
+  static const bool registered = [] {
+    RegisterPlanClass<CConvertToBoundaryPlan>();
+    RegisterPlanClass<CConvexHullBoundaryPlan>();
+    RegisterPlanClass<CEditableBoundariesPlan>();
+    RegisterPlanClass<CUnionBoundariesPlan>();
+    RegisterPlanClass<CIntersectBoundariesPlan>();
+    RegisterPlanClass<CSubtractBoundariesPlan>();
+    RegisterPlanClass<COffsetBoundariesPlan>();
+    RegisterPlanEvaluatorClass<EvaConvertToBoundaryPlan>(CConvertToBoundaryPlan::kTypeNumber);
+    RegisterPlanEvaluatorClass<EvaConvexHullBoundaryPlan>(CConvexHullBoundaryPlan::kTypeNumber);
+    RegisterPlanEvaluatorClass<EvaEditableBoundariesPlan>(CEditableBoundariesPlan::kTypeNumber);
+    for (std::int32_t type : {CUnionBoundariesPlan::kTypeNumber, CIntersectBoundariesPlan::kTypeNumber,
+                              CSubtractBoundariesPlan::kTypeNumber, COffsetBoundariesPlan::kTypeNumber})
+      RegisterPlanEvaluatorClass<EvaCombinedBoundariesPlan>(type);
+    return true;
+  }();
+  (void)registered;
+}
