@@ -1,13 +1,22 @@
 #include "Plans/Boundaries/ConvertToBoundaryPlan.h"
 
+#include <algorithm>
+#include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "Database/EntityArchive.h"
 #include "Database/EntityAttributesHolder.h"
 #include "Database/EntityCollection.h"
 #include "Database/EntityDatabase.h"
 #include "Database/TessBoundaryCollection.h"
+#include "Evaluator/EvaluatorHolder.h"
+#include "Evaluator/TessEvaluatorFactory.h"
+#include "Geometry/Curves/Arc2d.h"
+#include "Geometry/Polylines/PointStore.h"
+#include "Machining/Toolpaths/EvaToolpathFrag.h"
 #include "Machining/Toolpaths/ToolpathFrag.h"
+#include "Machining/Toolpaths/ToolpathMoveIterator.h"
 #include "Plans/Boundaries/BoundaryPlanIds.h"
 #include "Plans/Boundaries/ConvexHull.h"
 #include "Plans/Framework/PlanProgress.h"
@@ -26,6 +35,8 @@ constexpr std::int32_t kSimpleCurveTriangulation = 5012;
 constexpr std::int32_t kPCurveTriangulation = 5014;
 constexpr std::int32_t kToolpathFragment = 5087;
 constexpr std::int32_t kToolpathName = 440;
+constexpr std::int32_t kFragBoundaryTag = 25;
+constexpr double kTippedArcTolerance = 0.001;
 const char16_t* const kRange = u"DDV_MinMaxReal(%1, -360, 360)";
 const char16_t* const kToolRange = u"DDV_MinMaxReal(%1, -360.0, 360.0)";
 
@@ -48,6 +59,61 @@ double Radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
 
 void ReadVersion(EntityArchive& archive, std::int32_t accepted) {
   if (archive.ReadInt() != accepted) ThrowArchiveException(MessageId::ArchiveNewerVersion);
+}
+
+// A boundary of the frag's lines and arcs turned by the rotation and flattened to z 0, or null when the path
+// is too short: a closed one needs more than three vertices, an open one more than one. Arcs that the
+// rotation tips out of the horizontal plane become chords.
+CEntityKey BoundaryOfFragMoves(CEntityDatabase* database, CEntityKey key, const CQuaternion& rotation) {
+  EvaluatorHolder<EvaToolpathFrag> frag;
+  frag.Assign(CreateTessEvaluator(database, key, CQuaternion(), 0));
+  const CVector3d up = rotation.Rotate(CVector3d(0, 0, 1));
+  const bool arcsStayPlanar = std::fabs(std::fabs(up.z) - 1.0) < 1e-12;
+  std::vector<CVector3d> points;
+  std::vector<int> kinds;
+  const auto add = [&](const CVector3d& p, int kind) {
+    CVector3d q = rotation.Rotate(p);
+    q.z = 0.0;
+    points.push_back(q);
+    kinds.push_back(kind);
+  };
+  ToolpathMoveIterator it;
+  it.Open(*frag, false);
+  bool first = true;
+  do {
+    const FragMove& move = it.move;
+    if (!move.valid) continue;
+    if (first) add(move.start, 0);
+    first = false;
+    if (move.planarArc && arcsStayPlanar) {
+      const bool clockwise = up.z > 0 ? move.clockwise : !move.clockwise;
+      add(move.centre, clockwise ? GridVal::kClockwiseCentre : GridVal::kCounterClockwiseCentre);
+    } else if (move.planarArc) {
+      const CArc2d arc(CVector2d(move.start.x, move.start.y), CVector2d(move.centre.x, move.centre.y),
+                       CVector2d(move.end.x, move.end.y), move.clockwise);
+      const int m = std::max(arc.SegmentCount(kTippedArcTolerance), 1);
+      for (int i = 1; i < m; ++i) {
+        const double t = double(i) / m;
+        const CVector2d p = arc.PointAtFraction(t);
+        add(CVector3d(p.x, p.y, move.start.z * (1 - t) + move.end.z * t), 0);
+      }
+    }
+    add(move.end, 0);
+  } while (it.Next());
+  const bool closed = frag->Frag().closed;
+  if (closed ? points.size() <= 3 : points.size() <= 1) return CEntityKey();
+  WorkMsArray store = WorkMsArray::ConstructPlanar(0.0);
+  WorkGridC polyline(kFragBoundaryTag);
+  const std::size_t kept = closed ? points.size() - 1 : points.size();
+  for (std::size_t i = 0; i < kept; ++i) {
+    store.Append(CVector3f(static_cast<float>(points[i].x), static_cast<float>(points[i].y), 0.0f));
+    polyline.Append(GridVal::Make(static_cast<int>(i), kinds[i]));
+  }
+  if (closed) {
+    polyline.Append(GridVal::Make(0, 0));
+    polyline.closed = true;
+  }
+  return CreateBoundaryFrag(database, store.View(), polyline.View());
 }
 
 // Names the boundary a frag was cut from.
@@ -137,7 +203,7 @@ bool EvaConvertToBoundaryPlan::Execute(CPlanProgress* progress) {
     if (type == kSimpleCurveTriangulation || type == kPCurveTriangulation) {
       frag = BoundaryFromCurve(database, member, false, transform);
     } else if (type == kToolpathFragment) {
-      frag = BoundaryFromFrag(database, member, transform);
+      frag = BoundaryOfFragMoves(database, member, transform);
       if (!frag.IsNull()) NameBoundaryOfFrag(database, frag, LoadResourceString(kToolpathName));
     }
     if (!frag.IsNull()) {

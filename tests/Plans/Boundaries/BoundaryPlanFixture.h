@@ -222,6 +222,15 @@ protected:
     return names;
   }
 
+  std::vector<std::string> FragNames(CEntityKey plan) {
+    std::vector<std::string> names;
+    for (CEntityKey frag : MembersOfOutput(plan)) {
+      CEntityAttributesHolderR attributes(&db, frag, true);
+      names.push_back(attributes->GetName().ToUtf8());
+    }
+    return names;
+  }
+
   StreamedResult Stream(CEntityKey plan) {
     StreamedResult result;
     gStream = &result;
