@@ -25,4 +25,17 @@ constexpr std::int32_t BoundariesIntersect = 64403;
 constexpr std::int32_t EnableOffset = 64404;
 constexpr std::int32_t OffsetDistance = 64001;
 constexpr std::int32_t OfffsetDirection = 64405;
+constexpr std::int32_t ToolShaftRadius = 6846;
+constexpr std::int32_t EnableTrimToBoundaries = 6975;
+constexpr std::int32_t EnableTrimToZRange = 7008;
+constexpr std::int32_t Extents = 6758;
+constexpr std::int32_t PosZLo = 6855;
+constexpr std::int32_t PosZHi = 6856;
+constexpr std::int32_t WeaveThinCurveTolerance = 64406;
+constexpr std::int32_t WeaveThinSegmentLengthMin = 64407;
+constexpr std::int32_t WeaveThinSegmentLengthMax = 64408;
+constexpr std::int32_t WeaveThinAngleTolerance = 64409;
+constexpr std::int32_t WeaveThinStraightLineEnable = 64410;
+constexpr std::int32_t WeaveThinStraightLineAngleTolerance = 64411;
+constexpr std::int32_t WeaveThinEnableArcs = 64412;
 }  // namespace BoundaryFamilyIds

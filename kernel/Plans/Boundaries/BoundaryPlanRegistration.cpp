@@ -4,6 +4,7 @@
 #include "Plans/Boundaries/CombinedBoundariesPlan.h"
 #include "Plans/Boundaries/ConvertToBoundaryPlan.h"
 #include "Plans/Boundaries/EditableBoundariesPlan.h"
+#include "Plans/Boundaries/SilhouetteBoundaryPlan.h"
 #include "Plans/Framework/PlanEvaluatorTable.h"
 
 namespace {
@@ -24,9 +25,11 @@ void RegisterBoundaryPlanFamily() {
     RegisterPlanClass<CIntersectBoundariesPlan>();
     RegisterPlanClass<CSubtractBoundariesPlan>();
     RegisterPlanClass<COffsetBoundariesPlan>();
+    RegisterPlanClass<CSilhouetteBoundaryPlan>();
     RegisterPlanEvaluatorClass<EvaConvertToBoundaryPlan>(CConvertToBoundaryPlan::kTypeNumber);
     RegisterPlanEvaluatorClass<EvaConvexHullBoundaryPlan>(CConvexHullBoundaryPlan::kTypeNumber);
     RegisterPlanEvaluatorClass<EvaEditableBoundariesPlan>(CEditableBoundariesPlan::kTypeNumber);
+    RegisterPlanEvaluatorClass<EvaSilhouetteBoundaryPlan>(CSilhouetteBoundaryPlan::kTypeNumber);
     for (std::int32_t type : {CUnionBoundariesPlan::kTypeNumber, CIntersectBoundariesPlan::kTypeNumber,
                               CSubtractBoundariesPlan::kTypeNumber, COffsetBoundariesPlan::kTypeNumber})
       RegisterPlanEvaluatorClass<EvaCombinedBoundariesPlan>(type);
