@@ -3,6 +3,7 @@
 #include "Database/EntityFactory.h"
 #include "Plans/Boundaries/CombinedBoundariesPlan.h"
 #include "Plans/Boundaries/ConvertToBoundaryPlan.h"
+#include "Plans/Boundaries/DetectTopCurvesPlan.h"
 #include "Plans/Boundaries/EditableBoundariesPlan.h"
 #include "Plans/Boundaries/SilhouetteBoundaryPlan.h"
 #include "Plans/Framework/PlanEvaluatorTable.h"
@@ -26,6 +27,10 @@ void RegisterBoundaryPlanFamily() {
     RegisterPlanClass<CSubtractBoundariesPlan>();
     RegisterPlanClass<COffsetBoundariesPlan>();
     RegisterPlanClass<CSilhouetteBoundaryPlan>();
+    RegisterPlanClass<CDetectTopCurvesPlan>();
+    RegisterPlanClass<CConvertPCurveToTopCurvePlan>();
+    RegisterPlanEvaluatorClass<EvaDetectTopCurvesPlan>(CDetectTopCurvesPlan::kTypeNumber);
+    RegisterPlanEvaluatorClass<EvaConvertPCurveToTopCurvePlan>(CConvertPCurveToTopCurvePlan::kTypeNumber);
     RegisterPlanEvaluatorClass<EvaConvertToBoundaryPlan>(CConvertToBoundaryPlan::kTypeNumber);
     RegisterPlanEvaluatorClass<EvaConvexHullBoundaryPlan>(CConvexHullBoundaryPlan::kTypeNumber);
     RegisterPlanEvaluatorClass<EvaEditableBoundariesPlan>(CEditableBoundariesPlan::kTypeNumber);

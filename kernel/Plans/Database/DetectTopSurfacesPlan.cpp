@@ -56,13 +56,6 @@ ReaderTable& Readers() {
   return table;
 }
 
-TopSurfaceFactReader FindReader(std::int32_t type) {
-  ReaderTable& table = Readers();
-  const std::lock_guard lock(table.mutex);
-  const auto found = table.readers.find(type);
-  return found == table.readers.end() ? TopSurfaceFactReader() : found->second;
-}
-
 // Dependency and blank status as IGES and the exchange toolkit record them.
 bool PassesStatusTest(const CTopSurfaceFacts& facts, bool includeHidden, bool includeDependent) {
   const bool independent = includeDependent || facts.dependency == 0 || facts.dependency == 2;
@@ -90,6 +83,13 @@ void SortUniqueKeys(EntityList& keys) {
 }
 
 }  // namespace
+
+TopSurfaceFactReader FindTopSurfaceFactReader(std::int32_t type) {
+  ReaderTable& table = Readers();
+  const std::lock_guard lock(table.mutex);
+  const auto found = table.readers.find(type);
+  return found == table.readers.end() ? TopSurfaceFactReader() : found->second;
+}
 
 void RegisterTopSurfaceFactReader(std::int32_t entityType, TopSurfaceFactReader reader) {
   ReaderTable& table = Readers();
@@ -147,7 +147,7 @@ void EvaDetectTopSurfacesPlan::ClassifyEntity(CEntityKey key, EntityList& refere
   {
     CEntityHolderR<CEntityBase> entity(database, key, true);
     // A type whose reader is not installed cannot be judged, so it is not selected.
-    const TopSurfaceFactReader reader = FindReader(database->GetEntityTypeNumber(key));
+    const TopSurfaceFactReader reader = FindTopSurfaceFactReader(database->GetEntityTypeNumber(key));
     if (!reader) return;
     reader(*entity, facts);
   }

@@ -50,6 +50,8 @@ struct CTopSurfaceFacts {
 
 using TopSurfaceFactReader = std::function<void(const CEntityBase& entity, CTopSurfaceFacts& facts)>;
 void RegisterTopSurfaceFactReader(std::int32_t entityType, TopSurfaceFactReader reader);
+// The reader of the type; empty when none is installed.
+TopSurfaceFactReader FindTopSurfaceFactReader(std::int32_t entityType);
 
 class EvaDetectTopSurfacesPlan : public EvaPlan {
 public:
