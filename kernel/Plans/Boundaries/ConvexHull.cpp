@@ -84,6 +84,30 @@ void CollectFragPoints(CEntityDatabase* database, CEntityKey key, HullPoints& ou
 
 double Cross(const CVector2d& a, const CVector2d& b) { return a.x * b.y - b.x * a.y; }
 
+// Points strictly inside the quadrilateral of the leftmost, lowest, rightmost and highest points cannot be
+// corners: marking them spares the angle sort most of a large input. Empty for small inputs.
+std::vector<char> StrictlyInsideExtremes(const CVector2d* points, std::int32_t count) {
+  if (count < 64) return {};
+  std::int32_t corner[4] = {0, 0, 0, 0};
+  for (std::int32_t i = 1; i < count; ++i) {
+    if (points[i].x < points[corner[0]].x) corner[0] = i;
+    if (points[i].y < points[corner[1]].y) corner[1] = i;
+    if (points[i].x > points[corner[2]].x) corner[2] = i;
+    if (points[i].y > points[corner[3]].y) corner[3] = i;
+  }
+  std::vector<char> inside(static_cast<std::size_t>(count), 0);
+  for (std::int32_t i = 0; i < count; ++i) {
+    bool strictly = true;
+    for (int k = 0; k < 4 && strictly; ++k) {
+      const CVector2d& a = points[corner[k]];
+      const CVector2d& b = points[corner[(k + 1) % 4]];
+      strictly = Cross(CVector2d(b.x - a.x, b.y - a.y), CVector2d(points[i].x - a.x, points[i].y - a.y)) > 0.0;
+    }
+    inside[static_cast<std::size_t>(i)] = strictly ? 1 : 0;
+  }
+  return inside;
+}
+
 }  // namespace
 
 void CConvexHull2d::Build(const CVector2d* pointsIn, std::int32_t countIn) {
@@ -95,8 +119,10 @@ void CConvexHull2d::Build(const CVector2d* pointsIn, std::int32_t countIn) {
   for (std::int32_t i = 0; i < count; ++i) centroid.x += points[i].x, centroid.y += points[i].y;
   centroid.x /= count, centroid.y /= count;
   const double twoPi = 2.0 * std::acos(-1.0);
+  const std::vector<char> interior = StrictlyInsideExtremes(points, count);
   order.reserve(static_cast<std::size_t>(count));
   for (std::int32_t i = 0; i < count; ++i) {
+    if (!interior.empty() && interior[i]) continue;
     const double dx = points[i].x - centroid.x, dy = points[i].y - centroid.y;
     double length = std::sqrt(dx * dx + dy * dy);
     if (length == 0.0) length = 1.0;

@@ -47,7 +47,8 @@ TEST(ConvexHull2d, MatchesTheBruteForceHullOnRandomSets) {
   std::uniform_int_distribution<int> coordinate(-20, 20);
   for (int trial = 0; trial < 300; ++trial) {
     std::vector<CVector2d> points;
-    const int n = 3 + trial % 40;
+    // Sets of 64 points and more also take the pre-filter of points inside the extremes.
+    const int n = trial % 3 == 0 ? 60 + trial % 100 : 3 + trial % 40;
     for (int i = 0; i < n; ++i) points.emplace_back(coordinate(random), coordinate(random));
     // Duplicates and a collinear run along a random edge.
     points.push_back(points.front());
