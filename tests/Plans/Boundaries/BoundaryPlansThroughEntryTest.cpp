@@ -251,6 +251,8 @@ TEST_F(BoundaryPlansThroughEntryTest, SilhouetteClosesNarrowGapsAndKeepsWideOnes
        "\"ToolShaftRadius\", \"MinDiameter\"", "\"0.1\", \"50\"", 0, -1},
       {"large", [](std::ostream& s) { AddBox(s, 0, 0, 0, 60, 20, 10); }, {-20, -20, 80, 40},
        "\"ToolShaftRadius\", \"MinDiameter\"", "\"0.1\", \"50\"", 1, 1200.0},
+      {"thinned", [](std::ostream& s) { AddBox(s, 0, 0, 0, 40, 20, 10); }, {-20, -20, 60, 40},
+       "\"ToolShaftRadius\", \"WeaveThinCurveTolerance\", \"WeaveThinEnableArcs\"", "\"0.1\", \"0.01\", \"false\"", 1, 800.0},
   };
   for (const SilhouetteCase& c : cases) {
     const std::string body = Model(c.name, c.model) + Silhouette(c.box[0], c.box[1], c.box[2], c.box[3], c.names, c.values);
@@ -261,6 +263,25 @@ TEST_F(BoundaryPlansThroughEntryTest, SilhouetteClosesNarrowGapsAndKeepsWideOnes
       // Within the weave's resolution around the outline, and the hemisphere's facets.
       EXPECT_NEAR(run.boundaries.Area(), c.area, run.boundaries.Perimeter() * 0.3 + 2.0) << c.name;
     }
+  }
+}
+
+TEST_F(BoundaryPlansThroughEntryTest, SilhouetteRefusesArcsAndAnInvertedZRange) {
+  const struct {
+    const char* name;
+    const char* names;
+    const char* values;
+  } cases[] = {
+      {"arcs", "\"WeaveThinCurveTolerance\", \"WeaveThinEnableArcs\"", "\"0.01\", \"true\""},
+      {"inverted", "\"PosZLo\", \"PosZHi\"", "\"5\", \"1\""},
+  };
+  for (const auto& c : cases) {
+    const std::string body =
+        Model(c.name, [](std::ostream& s) { AddBox(s, 0, 0, 0, 40, 20, 10); }) + Silhouette(-20, -20, 60, 40, c.names, c.values);
+    const MacroRun run = RunMacro(c.name, body);
+    EXPECT_TRUE(run.boundaries.curves.empty()) << c.name << run.out;
+    // The plan fails its validation; entry reports the failure and ends normally.
+    EXPECT_EQ(run.statuses, std::vector<std::string>{"5131 101"}) << c.name << run.out;
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "BoundaryPlanFixture.h"
 #include "Plans/Boundaries/CombinedBoundariesPlan.h"
+#include "Runtime/Exceptions.h"
 
 namespace {
 
@@ -102,6 +103,24 @@ TEST_F(BoundaryPlanTest, DirectionPastTwoAndNegativeDistanceFailValidation) {
   const CEntityKey distance = MakePlan(5181, BoundaryPlanIds::BoundariesIn, source);
   Set(distance, {{ids::OffsetDistance, u"-1"}});
   EXPECT_FALSE(Validates(distance));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace boundary_test;
+
+TEST_F(BoundaryPlanTest, SilhouetteWithoutBoundariesEndsWith8032) {
+  const CEntityKey plan = MakePlan(5131, BoundaryFamilyIds::ConstraintBoundaries, Publishing({}));
+  bool ran = true;
+  try {
+    ran = Run(plan);
+  } catch (const CException& e) {
+    ran = false;
+    EXPECT_NE(e.Text().ToUtf8().find("No boundaries were provided for the process."), std::string::npos);
+  }
+  EXPECT_FALSE(ran);
 }
 
 }  // namespace
