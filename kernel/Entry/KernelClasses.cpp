@@ -14,6 +14,9 @@
 #include "Plans/Passes/AxiallyOffsetPassesEvaluator.h"
 #include "Plans/CataloguePlan.h"
 #include "Plans/Boundaries/BoundaryPlanRegistration.h"
+#include "Plans/Utility/ProjectSettingsPlan.h"
+#include "Plans/Utility/UtilityPlanRegistration.h"
+#include "Entry/PlanDefaults.h"
 #include "Plans/Passes/ConstantStepoverEvaluator.h"
 #include "Plans/Database/DatabasePlans.h"
 #include "Plans/Database/DetectTopSurfacesPlan.h"
@@ -68,6 +71,10 @@ void RegisterKernelClasses() {
     RegisterTessellationPlans();
     RegisterBoundaryPlans();
     RegisterBoundaryPlanFamily();
+    RegisterUtilityPlans();
+    SetPlanDefaultsLoader([](CEntityDatabase& database, const CString& profile) {
+      return LoadPlanDefaults(database, KernelSettings::Get(), profile);
+    });
     RegisterGeneralLinkerEvaluator();
     RegisterSisterToolingEvaluator();
     RegisterAxiallyOffsetPassesEvaluator();

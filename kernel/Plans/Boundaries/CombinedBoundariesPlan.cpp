@@ -1,8 +1,5 @@
 #include "Plans/Boundaries/CombinedBoundariesPlan.h"
 
-#include <cmath>
-#include <numbers>
-
 #include "Database/EntityArchive.h"
 #include "Database/EntityDatabase.h"
 #include "Database/TessBoundaryCollection.h"
@@ -11,6 +8,8 @@
 #include "Machining/Weave/HorizStockModelToolBox.h"
 #include "Plans/Boundaries/BoundaryPlanIds.h"
 #include "Plans/Boundaries/ConvertToBoundaryPlan.h"
+#include "Plans/Boundaries/PlanRecordVersion.h"
+#include "Plans/Boundaries/WeaveThinning.h"
 #include "Plans/Database/EvaBoundariesPlan.h"
 #include "Plans/Framework/PlanProgress.h"
 #include "Runtime/Exceptions.h"
@@ -32,11 +31,6 @@ constexpr int kOffsetInName = 459;
 constexpr int kOffsetName = 468;
 constexpr double kBandLevel = -10.0;
 
-double CosineOfDegrees(double degrees) { return std::cos(degrees * std::numbers::pi / 180.0); }
-
-void ReadVersion(EntityArchive& archive, std::int32_t accepted) {
-  if (archive.ReadInt() != accepted) ThrowArchiveException(MessageId::ArchiveNewerVersion);
-}
 
 }  // namespace
 
@@ -79,8 +73,8 @@ void CCombinedBoundariesPlan::Write(EntityArchive& archive) const {
 }
 
 void CCombinedBoundariesPlan::Read(EntityArchive& archive) {
-  if (!archive.IsVersion4_0()) ReadVersion(archive, kClassVersion);
-  ReadVersion(archive, kClassVersion);
+  if (!archive.IsVersion4_0()) ReadPlanRecordVersion(archive, kClassVersion);
+  ReadPlanRecordVersion(archive, kClassVersion);
   ReadBoundariesRecord(archive);
 }
 
@@ -116,13 +110,7 @@ EvaCombinedBoundariesPlan::EvaCombinedBoundariesPlan(CEntityDatabase* database, 
   GetParameter(ids::ThinSegmentLengthMin, minLength);
   GetParameter(ids::ThinSegmentLengthMax, maxLength);
   GetParameter(ids::StraightLineEnable, straight);
-  thinning_.thinningMode = tolerance == 0.0 ? 0 : arcs ? 2 : 1;
-  thinning_.curveTolerance = tolerance;
-  thinning_.cosAngleTolerance = CosineOfDegrees(angle);
-  thinning_.segmentLengthMin = minLength;
-  thinning_.segmentLengthMax = maxLength;
-  thinning_.straightLineEnable = straight ? 1 : 0;
-  thinning_.cosStraightLineAngle = CosineOfDegrees(straightAngle);
+  thinning_ = WeaveThinning({tolerance, arcs, angle, minLength, maxLength, straight, straightAngle});
   GetParameter(ids::MinDiameter, minDiameter);
   minDiameter_ = static_cast<float>(minDiameter);
 }

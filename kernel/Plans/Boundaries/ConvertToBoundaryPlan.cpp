@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <vector>
 
 #include "Database/EntityArchive.h"
@@ -19,9 +18,11 @@
 #include "Machining/Toolpaths/ToolpathMoveIterator.h"
 #include "Plans/Boundaries/BoundaryPlanIds.h"
 #include "Plans/Boundaries/ConvexHull.h"
+#include "Plans/Boundaries/PlanRecordVersion.h"
 #include "Plans/Framework/PlanProgress.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"
+#include "Runtime/NumericHelpers.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Tessellation/Entities/TessBoundary.h"
@@ -55,11 +56,6 @@ CString ToolRotationDefault(int i) {
          Index(i) + u")";
 }
 
-double Radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
-
-void ReadVersion(EntityArchive& archive, std::int32_t accepted) {
-  if (archive.ReadInt() != accepted) ThrowArchiveException(MessageId::ArchiveNewerVersion);
-}
 
 // A boundary of the frag's lines and arcs turned by the rotation and flattened to z 0, or null when the path
 // is too short: a closed one needs more than three vertices, an open one more than one. Arcs that the
@@ -175,7 +171,7 @@ void CConvertToBoundaryPlan::Write(EntityArchive& archive) const {
 }
 
 void CConvertToBoundaryPlan::Read(EntityArchive& archive) {
-  ReadVersion(archive, kClassVersion);
+  ReadPlanRecordVersion(archive, kClassVersion);
   ReadBoundariesRecord(archive);
 }
 
@@ -187,7 +183,7 @@ bool EvaConvertToBoundaryPlan::Execute(CPlanProgress* progress) {
   const auto angle = [&](std::int32_t id) {
     double value = 0.0;
     GetParameter(id, value);
-    return Radians(value);
+    return DegreesToRadians(value);
   };
   const CQuaternion tool(CRotationAngles{angle(ARotation), angle(BRotation), angle(CRotation)});
   const CQuaternion input = useInput ? tool : CQuaternion();
@@ -227,7 +223,7 @@ void CConvexHullBoundaryPlan::Write(EntityArchive& archive) const {
 }
 
 void CConvexHullBoundaryPlan::Read(EntityArchive& archive) {
-  ReadVersion(archive, kClassVersion);
+  ReadPlanRecordVersion(archive, kClassVersion);
   ReadBoundariesRecord(archive);
 }
 

@@ -1,13 +1,11 @@
 #include "Plans/Boundaries/DetectTopCurvesPlan.h"
 
-#include <algorithm>
-
 #include "Database/EntityArchive.h"
-#include "Database/EntityAttributesHolder.h"
 #include "Database/EntityCollection.h"
 #include "Database/EntityDatabase.h"
 #include "Database/GeometryBase.h"
 #include "Plans/Boundaries/BoundaryPlanIds.h"
+#include "Plans/Boundaries/PlanRecordVersion.h"
 #include "Plans/Database/DetectTopSurfacesPlan.h"
 #include "Plans/Framework/PlanProgress.h"
 #include "Runtime/Exceptions.h"
@@ -47,42 +45,18 @@ CurveRule RuleOf(std::int32_t type) {
   }
 }
 
-bool PassesStatus(const CTopSurfaceFacts& facts, bool includeHidden, bool includeDependent) {
-  const bool independent = includeDependent || facts.dependency == 0 || facts.dependency == 2;
-  return independent && (includeHidden || facts.blankStatus == 0);
-}
-
 bool Passes(Test test, const CTopSurfaceFacts& facts, bool includeHidden, bool includeDependent) {
   switch (test) {
     case Test::Iges:
-    case Test::Gaxo: return PassesStatus(facts, includeHidden, includeDependent);
+    case Test::Gaxo: return PassesTopStatusTest(facts, includeHidden, includeDependent);
     case Test::ToolMaker: return includeHidden || facts.visible;
     default: return true;
   }
 }
 
-void SortUnique(EntityList& keys) {
-  if (keys.IsSorted()) return;
-  std::vector<CEntityKey> elements = keys.Elements();
-  std::sort(elements.begin(), elements.end());
-  elements.erase(std::unique(elements.begin(), elements.end()), elements.end());
-  keys = EntityList(true);
-  for (CEntityKey key : elements) keys.Append(key);
-}
-
-void ReadVersion(EntityArchive& archive, std::int32_t accepted) {
-  if (archive.ReadInt() != accepted) ThrowArchiveException(MessageId::ArchiveNewerVersion);
-}
-
 }  // namespace
 
-CDetectTopCurvesPlan::CDetectTopCurvesPlan() : CPlanBase(kTypeNumber) {
-  AddInput(ids::Entities, PlanLinkKind::Dependency);
-  AddBoolParameter(ids::IncludeHiddenGeometry, false);
-  AddBoolParameter(ids::IncludePhysicallyDependentGeometry, false);
-  AddParameter(ids::IncludeGeometryLevels, CMacroType(CMacroType::Int, 0), QuantityKind::None,
-               u"GetLevels(GetCollectionMembers(GetPlanOutput(Entities(), 6806)))", u"true", u"true", 0);
-}
+CDetectTopCurvesPlan::CDetectTopCurvesPlan() : CPlanBase(kTypeNumber) { DeclareTopSelectionParameters(*this); }
 
 void CDetectTopCurvesPlan::Write(EntityArchive& archive) const {
   archive.WriteInt(kClassVersion);
@@ -90,7 +64,7 @@ void CDetectTopCurvesPlan::Write(EntityArchive& archive) const {
 }
 
 void CDetectTopCurvesPlan::Read(EntityArchive& archive) {
-  ReadVersion(archive, kClassVersion);
+  ReadPlanRecordVersion(archive, kClassVersion);
   CPlanBase::Read(archive);
 }
 
@@ -102,17 +76,7 @@ bool CDetectTopCurvesPlan::CreateOutputs(EvaPlan& evaluator) {
 void EvaDetectTopCurvesPlan::ClassifyEntity(CEntityKey key, EntityList& referenced, EntityList& curves,
                                             bool includeHidden, bool includeDependent, const IntList& levels) {
   CEntityDatabase* database = GetDatabase();
-  if (!levels.IsEmpty()) {
-    std::int32_t level = 0;
-    {
-      CEntityAttributesHolderR attributes(database, key, true);
-      if (attributes) level = attributes->GetLevel();
-    }
-    const auto& values = levels.Elements();
-    const bool listed = levels.IsSorted() ? std::binary_search(values.begin(), values.end(), level)
-                                          : std::find(values.begin(), values.end(), level) != values.end();
-    if (!listed) return;
-  }
+  if (!IsOnListedLevel(database, key, levels)) return;
   const std::int32_t type = database->GetEntityTypeNumber(key);
   const CurveRule rule = RuleOf(type);
   if (rule.action == Action::Nothing) return;
@@ -134,7 +98,7 @@ void EvaDetectTopCurvesPlan::ClassifyEntity(CEntityKey key, EntityList& referenc
     entity->AddDependents(dependents);
   }
   if (rule.action == Action::Subfigure) {
-    if (!PassesStatus(facts, includeHidden, false)) return;
+    if (!PassesTopStatusTest(facts, includeHidden, false)) return;
     for (CEntityKey member : facts.members) ClassifyEntity(member, referenced, curves, includeHidden, true, levels);
     return;
   }
@@ -176,7 +140,7 @@ bool EvaDetectTopCurvesPlan::Execute(CPlanProgress* progress) {
       ClassifyEntity(key, referenced, curves, includeHidden, includeDependent, levels);
     if (progress) progress->SetProgress(static_cast<float>(i + 1) / static_cast<float>(n));
   }
-  SortUnique(curves);
+  SortUniqueKeys(curves);
   for (CEntityKey key : referenced) curves.RemoveSortedEqual(key);
   CEntityHolderW<CEntityCollection> output(database, Plan().GetOutputKey(ids::Geometry), true);
   for (CEntityKey key : curves) output->Add(key);
@@ -193,7 +157,7 @@ void CConvertPCurveToTopCurvePlan::Write(EntityArchive& archive) const {
 }
 
 void CConvertPCurveToTopCurvePlan::Read(EntityArchive& archive) {
-  ReadVersion(archive, kClassVersion);
+  ReadPlanRecordVersion(archive, kClassVersion);
   CPlanBase::Read(archive);
 }
 

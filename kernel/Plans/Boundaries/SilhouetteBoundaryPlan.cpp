@@ -1,14 +1,13 @@
 #include "Plans/Boundaries/SilhouetteBoundaryPlan.h"
 
-#include <cmath>
-#include <numbers>
-
 #include "Database/EntityArchive.h"
 #include "Database/TessBoundaryCollection.h"
 #include "Geometry/Polylines/PointStore.h"
 #include "Geometry/Polylines/Polyline.h"
 #include "Plans/Boundaries/BoundaryPlanIds.h"
 #include "Plans/Boundaries/ConvertToBoundaryPlan.h"
+#include "Plans/Boundaries/PlanRecordVersion.h"
+#include "Plans/Boundaries/WeaveThinning.h"
 #include "Plans/Database/BoundariesPlan.h"
 #include "Plans/Framework/PlanProgress.h"
 #include "Runtime/Exceptions.h"
@@ -25,8 +24,6 @@ constexpr int kWeaveStage = 39005;
 constexpr int kSilhouetteName = 441;
 constexpr std::int32_t kLength = QuantityKind::Length;
 constexpr std::int32_t kAngle = QuantityKind::Angle;
-
-double CosineOfDegrees(double degrees) { return std::cos(degrees * std::numbers::pi / 180.0); }
 
 // Every segment and arc of the profiles, cut by the weave's cutter.
 void FeedProfiles(CWeave& weave, const WorkMsArray& store, const std::vector<WorkGridC>& polylines) {
@@ -93,7 +90,7 @@ void CSilhouetteBoundaryPlan::Write(EntityArchive& archive) const {
 }
 
 void CSilhouetteBoundaryPlan::Read(EntityArchive& archive) {
-  if (archive.ReadInt() != kClassVersion) ThrowArchiveException(MessageId::ArchiveNewerVersion);
+  ReadPlanRecordVersion(archive, kClassVersion);
   CMachiningBasePlan::Read(archive);
 }
 
@@ -105,14 +102,10 @@ bool CSilhouetteBoundaryPlan::CreateOutputs(EvaPlan& evaluator) {
 EvaSilhouetteBoundaryPlan::EvaSilhouetteBoundaryPlan(CEntityDatabase* database, const CEntityKey& key,
                                                      const CPlanRecord* record)
     : EvaMachLocBasePlan(database, key, record) {
-  const double tolerance = ReadReal(ids::WeaveThinCurveTolerance);
-  weaveThinning_.thinningMode = tolerance == 0.0 ? 0 : ReadBool(ids::WeaveThinEnableArcs) ? 2 : 1;
-  weaveThinning_.curveTolerance = tolerance;
-  weaveThinning_.cosAngleTolerance = CosineOfDegrees(ReadReal(ids::WeaveThinAngleTolerance));
-  weaveThinning_.segmentLengthMin = ReadReal(ids::WeaveThinSegmentLengthMin);
-  weaveThinning_.segmentLengthMax = ReadReal(ids::WeaveThinSegmentLengthMax);
-  weaveThinning_.straightLineEnable = ReadBool(ids::WeaveThinStraightLineEnable) ? 1 : 0;
-  weaveThinning_.cosStraightLineAngle = CosineOfDegrees(ReadReal(ids::WeaveThinStraightLineAngleTolerance));
+  weaveThinning_ = WeaveThinning({ReadReal(ids::WeaveThinCurveTolerance), ReadBool(ids::WeaveThinEnableArcs),
+                                  ReadReal(ids::WeaveThinAngleTolerance), ReadReal(ids::WeaveThinSegmentLengthMin),
+                                  ReadReal(ids::WeaveThinSegmentLengthMax), ReadBool(ids::WeaveThinStraightLineEnable),
+                                  ReadReal(ids::WeaveThinStraightLineAngleTolerance)});
 }
 
 bool EvaSilhouetteBoundaryPlan::Execute(CPlanProgress* progress) {

@@ -56,30 +56,15 @@ ReaderTable& Readers() {
   return table;
 }
 
-// Dependency and blank status as IGES and the exchange toolkit record them.
-bool PassesStatusTest(const CTopSurfaceFacts& facts, bool includeHidden, bool includeDependent) {
-  const bool independent = includeDependent || facts.dependency == 0 || facts.dependency == 2;
-  return independent && (includeHidden || facts.blankStatus == 0);
-}
-
 bool PassesTest(Family family, const CTopSurfaceFacts& facts, bool includeHidden, bool includeDependent) {
   switch (family) {
     case Family::Iges:
     case Family::Gaxo:
-    case Family::Subfigure: return PassesStatusTest(facts, includeHidden, includeDependent);
+    case Family::Subfigure: return PassesTopStatusTest(facts, includeHidden, includeDependent);
     case Family::ToolMaker: return includeHidden || facts.visible;
     case Family::Tessellation: return facts.sourceKey.IsNull();
     default: return true;
   }
-}
-
-void SortUniqueKeys(EntityList& keys) {
-  if (keys.IsSorted()) return;
-  std::vector<CEntityKey> elements = keys.Elements();
-  std::sort(elements.begin(), elements.end());
-  elements.erase(std::unique(elements.begin(), elements.end()), elements.end());
-  keys = EntityList(true);
-  for (CEntityKey key : elements) keys.Append(key);
 }
 
 }  // namespace
@@ -97,13 +82,41 @@ void RegisterTopSurfaceFactReader(std::int32_t entityType, TopSurfaceFactReader 
   table.readers[entityType] = std::move(reader);
 }
 
-CDetectTopSurfacesPlan::CDetectTopSurfacesPlan() : CPlanBase(kTypeNumber) {
-  AddInput(ids::Entities, PlanLinkKind::Dependency);
-  AddBoolParameter(ids::IncludeHiddenGeometry, false);
-  AddBoolParameter(ids::IncludePhysicallyDependentGeometry, false);
-  AddParameter(ids::IncludeGeometryLevels, CMacroType(CMacroType::Int, 0), QuantityKind::None,
-               u"GetLevels(GetCollectionMembers(GetPlanOutput(Entities(), 6806)))", u"true", u"true", 0);
+bool PassesTopStatusTest(const CTopSurfaceFacts& facts, bool includeHidden, bool includeDependent) {
+  const bool independent = includeDependent || facts.dependency == 0 || facts.dependency == 2;
+  return independent && (includeHidden || facts.blankStatus == 0);
 }
+
+bool IsOnListedLevel(CEntityDatabase* database, CEntityKey key, const IntList& levels) {
+  if (levels.IsEmpty()) return true;
+  std::int32_t level = 0;
+  {
+    CEntityAttributesHolderR attributes(database, key, true);
+    if (attributes) level = attributes->GetLevel();
+  }
+  const auto& values = levels.Elements();
+  return levels.IsSorted() ? std::binary_search(values.begin(), values.end(), level)
+                           : std::find(values.begin(), values.end(), level) != values.end();
+}
+
+void SortUniqueKeys(EntityList& keys) {
+  if (keys.IsSorted()) return;
+  std::vector<CEntityKey> elements = keys.Elements();
+  std::sort(elements.begin(), elements.end());
+  elements.erase(std::unique(elements.begin(), elements.end()), elements.end());
+  keys = EntityList(true);
+  for (CEntityKey key : elements) keys.Append(key);
+}
+
+void DeclareTopSelectionParameters(CPlanBase& plan) {
+  plan.AddInput(ids::Entities, PlanLinkKind::Dependency);
+  plan.AddBoolParameter(ids::IncludeHiddenGeometry, false);
+  plan.AddBoolParameter(ids::IncludePhysicallyDependentGeometry, false);
+  plan.AddParameter(ids::IncludeGeometryLevels, CMacroType(CMacroType::Int, 0), QuantityKind::None,
+                    u"GetLevels(GetCollectionMembers(GetPlanOutput(Entities(), 6806)))", u"true", u"true", 0);
+}
+
+CDetectTopSurfacesPlan::CDetectTopSurfacesPlan() : CPlanBase(kTypeNumber) { DeclareTopSelectionParameters(*this); }
 
 void CDetectTopSurfacesPlan::Write(EntityArchive& archive) const {
   archive.WriteInt(kClassVersion);
@@ -124,17 +137,7 @@ void EvaDetectTopSurfacesPlan::ClassifyEntity(CEntityKey key, EntityList& refere
                                               EntityList& boundedSurfaces, bool includeHidden, bool includeDependent,
                                               const IntList& levels) {
   CEntityDatabase* database = GetDatabase();
-  if (!levels.IsEmpty()) {
-    std::int32_t level = 0;
-    {
-      CEntityAttributesHolderR attributes(database, key, true);
-      if (attributes) level = attributes->GetLevel();
-    }
-    const auto& values = levels.Elements();
-    const bool listed = levels.IsSorted() ? std::binary_search(values.begin(), values.end(), level)
-                                          : std::find(values.begin(), values.end(), level) != values.end();
-    if (!listed) return;
-  }
+  if (!IsOnListedLevel(database, key, levels)) return;
   const TypeRule rule = RuleOf(database->GetEntityTypeNumber(key));
   if (rule.family == Family::None) return;
   EntityList& selected = rule.bounded ? boundedSurfaces : plainSurfaces;
@@ -152,7 +155,7 @@ void EvaDetectTopSurfacesPlan::ClassifyEntity(CEntityKey key, EntityList& refere
     reader(*entity, facts);
   }
   if (rule.family == Family::Subfigure) {
-    if (!PassesStatusTest(facts, includeHidden, false)) return;
+    if (!PassesTopStatusTest(facts, includeHidden, false)) return;
     for (CEntityKey member : facts.members)
       ClassifyEntity(member, referenced, plainSurfaces, boundedSurfaces, includeHidden, true, levels);
     return;

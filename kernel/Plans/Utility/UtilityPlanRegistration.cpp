@@ -1,0 +1,25 @@
+#include "Plans/Utility/UtilityPlanRegistration.h"
+
+#include "Database/EntityFactory.h"
+#include "Plans/Framework/PlanEvaluatorTable.h"
+#include "Plans/Utility/ProjectSettingsPlan.h"
+#include "Plans/Utility/SelectPlan.h"
+
+namespace {
+
+template <class Plan, class Evaluator>
+void RegisterPlan() {
+  RegisterEntityClass(Plan::kTypeNumber, [](std::int32_t) -> CEntityBase* { return new Plan(); });
+  RegisterPlanEvaluatorClass<Evaluator>(Plan::kTypeNumber);
+}
+
+}  // namespace
+
+void RegisterUtilityPlans() {
+  static const bool registered = [] {
+    RegisterPlan<CProjectSettingsPlan, EvaProjectSettingsPlan>();
+    RegisterPlan<CSelectPlan, EvaSelectPlan>();
+    return true;
+  }();
+  (void)registered;
+}
