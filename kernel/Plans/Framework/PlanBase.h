@@ -39,6 +39,9 @@ public:
   virtual void ApplyDefaultLabel(EvaPlan& evaluator);
   // The type number the database stores for this plan's key.
   virtual std::int32_t GetStoredType() const;
+  // The type the plan reports when asked for it: the stored one, or for the plans that stand in for a source
+  // plan (select, meta, shaft profile) the source's.
+  virtual std::int32_t GetEntityType() const { return GetStoredType(); }
   // Keys of the inputs that are waited for, in input order.
   virtual void CollectInputs(EntityList& keys) const;
   // Creates the plan's output entities; the base creates none.

@@ -7,6 +7,7 @@
 #include "Database/EntityDatabase.h"
 #include "Macro/MacroListBridge.h"
 #include "Plans/Framework/PlanProgress.h"
+#include "Plans/Utility/SourceStandIn.h"
 #include "Plans/Utility/UtilityPlanIds.h"
 #include "Runtime/Exceptions.h"
 #include "Templates/TypedDtbObjectPtrR.h"
@@ -59,24 +60,13 @@ void CSelectPlan::Read(EntityArchive& archive) {
   CPlanBase::Read(archive);
 }
 
-std::int32_t CSelectPlan::GetStoredType() const {
-  CEntityDatabase* database = GetDatabase();
-  if (!database) return CPlanBase::GetStoredType();
-  const CTypedDtbObjectPtrR<CPlanBase> source(database, GetInputKey(ids::SourcePlan), true);
-  return source->GetStoredType();
-}
+std::int32_t CSelectPlan::GetEntityType() const { return SourceEntityType(*this, ids::SourcePlan); }
 
 bool CSelectPlan::CreateOutputs(EvaPlan& evaluator) {
-  CEntityDatabase* database = evaluator.GetDatabase();
-  const CTypedDtbObjectPtrR<CPlanBase> source(database, GetInputKey(ids::SourcePlan), true);
   std::int32_t outputId = 0;
   evaluator.GetParameter(ids::OutputID, outputId);
-  for (const CPlanLink& link : source->Outputs()) {
-    if (link.id == outputId)
-      AddOutput(link.id, database->GetEntityTypeNumber(link.key), link.flag);
-    else
-      AddExistingOutput(link.id, link.key, link.flag);
-  }
+  DeclareStandInOutputs(*this, evaluator.GetDatabase(), GetInputKey(ids::SourcePlan),
+                        [&](std::size_t, std::int32_t id) { return id == outputId; });
   return true;
 }
 

@@ -17,7 +17,7 @@ public:
   void Write(EntityArchive& archive) const override;
   void Read(EntityArchive& archive) override;
   // The source plan's type: 8018 for a null source, 8026 when it is not a plan.
-  std::int32_t GetStoredType() const override;
+  std::int32_t GetEntityType() const override;
   // The output named by OutputID is a new entity of the source's type; the others are the source's own.
   bool CreateOutputs(EvaPlan& evaluator) override;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Database/EntityDatabase.h"
+#include "Plans/Utility/MetaPlan.h"
 #include "Plans/Utility/ProjectSettingsPlan.h"
 #include "Plans/Utility/SelectPlan.h"
 #include "Plans/Utility/UtilityPlanIds.h"
@@ -31,11 +32,16 @@ CSelectPlanDlg::CSelectPlanDlg(CEntityDatabase* database, CEntityKey plan)
   AddPage(page_.get());
 }
 
+CMetaPlanDlg::CMetaPlanDlg(CEntityDatabase* database, CEntityKey plan) : CPlanBaseDlg(database, plan) {
+  AddPages({kTemplateNumber}, {});
+}
+
 std::unique_ptr<CPlanBaseDlg> CreateUtilityPlanDialog(CEntityDatabase* database, CEntityKey plan,
                                                       const StringList& profiles) {
   switch (database->GetEntityTypeNumber(plan)) {
     case CProjectSettingsPlan::kTypeNumber: return std::make_unique<CProjectSettingsDlg>(database, plan, profiles);
     case CSelectPlan::kTypeNumber: return std::make_unique<CSelectPlanDlg>(database, plan);
+    case CMetaPlan::kTypeNumber: return std::make_unique<CMetaPlanDlg>(database, plan);
     default: return nullptr;
   }
 }

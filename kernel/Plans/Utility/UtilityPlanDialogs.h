@@ -1,5 +1,5 @@
 #pragma once
-// The dialogs of the project settings and selection plans, without a window: one page each. The settings
+// The dialogs of the project settings, selection and meta plans, without a window: one page each. The settings
 // page lists the plan-defaults profiles for its combo box; the selection page shows the chosen colour.
 
 #include <cstdint>
@@ -39,6 +39,12 @@ public:
 
 private:
   std::unique_ptr<CSelectPlanGeneralPage> page_;
+};
+
+class CMetaPlanDlg : public CPlanBaseDlg {
+public:
+  static constexpr std::int32_t kTemplateNumber = 7251;
+  CMetaPlanDlg(CEntityDatabase* database, CEntityKey plan);
 };
 
 // The dialog of a utility plan by its type; null for types of other areas or without a dialog.

@@ -25,4 +25,9 @@ constexpr std::int32_t SelColorGreen = 7415;
 constexpr std::int32_t SelColorBlue = 7416;
 constexpr std::int32_t SelColotTolerance = 7418;
 constexpr std::int32_t SelExpression = 7412;
+// Meta.
+constexpr std::int32_t DeltaPlan = 7246;
+constexpr std::int32_t MetaOperation = 6843;
+constexpr std::int32_t DeltaPlanOutputID = 7247;
+constexpr std::int32_t MetaIndices = 7299;
 }  // namespace UtilityPlanIds

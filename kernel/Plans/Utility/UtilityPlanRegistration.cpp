@@ -2,6 +2,7 @@
 
 #include "Database/EntityFactory.h"
 #include "Plans/Framework/PlanEvaluatorTable.h"
+#include "Plans/Utility/MetaPlan.h"
 #include "Plans/Utility/ProjectSettingsPlan.h"
 #include "Plans/Utility/SelectPlan.h"
 
@@ -19,6 +20,7 @@ void RegisterUtilityPlans() {
   static const bool registered = [] {
     RegisterPlan<CProjectSettingsPlan, EvaProjectSettingsPlan>();
     RegisterPlan<CSelectPlan, EvaSelectPlan>();
+    RegisterPlan<CMetaPlan, EvaMetaPlan>();
     return true;
   }();
   (void)registered;

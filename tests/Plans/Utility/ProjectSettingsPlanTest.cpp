@@ -88,7 +88,7 @@ TEST_F(UtilityPlanTest, EmptyProfileNameSelectsTheFirstListedProfile) {
 
 // Both plans' records read back; class version 2 is refused with 8012.
 TEST_F(UtilityPlanTest, RecordsReadBackAndRefuseVersionTwo) {
-  for (const std::int32_t type : {CProjectSettingsPlan::kTypeNumber, CSelectPlan::kTypeNumber}) {
+  for (const std::int32_t type : {CProjectSettingsPlan::kTypeNumber, CSelectPlan::kTypeNumber, std::int32_t{5158}}) {
     const CEntityKey plan = Create(type);
     PlanMemoryArchive archive;
     {
