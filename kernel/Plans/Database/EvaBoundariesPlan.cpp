@@ -69,8 +69,9 @@ bool EvaBoundingBoxPlan::Execute(CPlanProgress*) {
   if (!GetParameter(ids::YMin, yMin) || !GetParameter(ids::XMin, xMin) || !GetParameter(ids::YMax, yMax) ||
       !GetParameter(ids::XMax, xMax))
     return false;
-  // The extents of no surfaces (an empty selection) enclose nothing: no rectangle, and nothing failed.
-  if (!(xMax > xMin) || !(yMax > yMin)) {
+  // The extents of no surfaces (an empty selection) enclose nothing: no rectangle, and nothing failed. Edges
+  // the wrong way round still give the rectangle of the two corners.
+  if (xMax == xMin || yMax == yMin) {
     StoreToolData();
     return true;
   }

@@ -6,6 +6,7 @@
 #include "Plans/Utility/MetaPlan.h"
 #include "Plans/Utility/ProjectSettingsPlan.h"
 #include "Plans/Utility/SelectPlan.h"
+#include "Plans/Utility/ShaftProfilePlan.h"
 #include "Plans/Utility/UtilityPlanIds.h"
 
 namespace ids = UtilityPlanIds;
@@ -36,12 +37,17 @@ CMetaPlanDlg::CMetaPlanDlg(CEntityDatabase* database, CEntityKey plan) : CPlanBa
   AddPages({kTemplateNumber}, {});
 }
 
+CShaftProfileDlg::CShaftProfileDlg(CEntityDatabase* database, CEntityKey plan) : CPlanBaseDlg(database, plan) {
+  AddPages({kTemplateNumber}, {});
+}
+
 std::unique_ptr<CPlanBaseDlg> CreateUtilityPlanDialog(CEntityDatabase* database, CEntityKey plan,
                                                       const StringList& profiles) {
   switch (database->GetEntityTypeNumber(plan)) {
     case CProjectSettingsPlan::kTypeNumber: return std::make_unique<CProjectSettingsDlg>(database, plan, profiles);
     case CSelectPlan::kTypeNumber: return std::make_unique<CSelectPlanDlg>(database, plan);
     case CMetaPlan::kTypeNumber: return std::make_unique<CMetaPlanDlg>(database, plan);
+    case CShaftProfilePlan::kTypeNumber: return std::make_unique<CShaftProfileDlg>(database, plan);
     default: return nullptr;
   }
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The dialogs of the project settings, selection and meta plans, without a window: one page each. The settings
+// The dialogs of the project settings, selection, meta and shaft profile plans, without a window: one page each. The settings
 // page lists the plan-defaults profiles for its combo box; the selection page shows the chosen colour.
 
 #include <cstdint>
@@ -45,6 +45,12 @@ class CMetaPlanDlg : public CPlanBaseDlg {
 public:
   static constexpr std::int32_t kTemplateNumber = 7251;
   CMetaPlanDlg(CEntityDatabase* database, CEntityKey plan);
+};
+
+class CShaftProfileDlg : public CPlanBaseDlg {
+public:
+  static constexpr std::int32_t kTemplateNumber = 7264;
+  CShaftProfileDlg(CEntityDatabase* database, CEntityKey plan);
 };
 
 // The dialog of a utility plan by its type; null for types of other areas or without a dialog.

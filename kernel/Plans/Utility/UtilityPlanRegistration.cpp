@@ -5,6 +5,7 @@
 #include "Plans/Utility/MetaPlan.h"
 #include "Plans/Utility/ProjectSettingsPlan.h"
 #include "Plans/Utility/SelectPlan.h"
+#include "Plans/Utility/ShaftProfilePlan.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ void RegisterUtilityPlans() {
     RegisterPlan<CProjectSettingsPlan, EvaProjectSettingsPlan>();
     RegisterPlan<CSelectPlan, EvaSelectPlan>();
     RegisterPlan<CMetaPlan, EvaMetaPlan>();
+    RegisterPlan<CShaftProfilePlan, EvaShaftProfilePlan>();
     return true;
   }();
   (void)registered;
