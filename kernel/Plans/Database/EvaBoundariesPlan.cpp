@@ -69,12 +69,6 @@ bool EvaBoundingBoxPlan::Execute(CPlanProgress*) {
   if (!GetParameter(ids::YMin, yMin) || !GetParameter(ids::XMin, xMin) || !GetParameter(ids::YMax, yMax) ||
       !GetParameter(ids::XMax, xMax))
     return false;
-  // The extents of no surfaces (an empty selection) enclose nothing: no rectangle, and nothing failed. Edges
-  // the wrong way round still give the rectangle of the two corners.
-  if (xMax == xMin || yMax == yMin) {
-    StoreToolData();
-    return true;
-  }
   CBox3f box;
   box.AddPoint(CVector3f(static_cast<float>(xMin), static_cast<float>(yMin), 0.0f));
   box.AddPoint(CVector3f(static_cast<float>(xMax), static_cast<float>(yMax), 0.0f));

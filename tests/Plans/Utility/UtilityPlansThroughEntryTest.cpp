@@ -1,7 +1,7 @@
 // The bundled utility example through `entry` by kernel-run: the project settings plan names the folder and
 // prefix before anything else runs, so the archiver's default file name is directory + prefix + ".kra"; the
 // Select plan over the tessellation with the level switch on feeds the bounding box the same surfaces as the
-// plain example, and with both switches off nothing is streamed and nothing fails.
+// plain example, and with both switches off no point is streamed and nothing fails.
 
 #include <gtest/gtest.h>
 
@@ -20,10 +20,20 @@ const std::filesystem::path kSource = MILLROOK_SOURCE_DIR;
 
 struct ExampleRun {
   int exitCode = -1;
+  std::vector<std::string> toolpathLines;  // 300 to 700 lines as printed
   std::vector<std::string> boundaryLines;  // 800, 900, 1000 and 1100 lines as printed
   std::vector<std::string> failures;       // 100 lines whose status is a failure (101)
   std::string out;
 };
+
+// The raster linking example with a shaft profile plan between its raster plan and its linking plan.
+std::vector<std::pair<std::string, std::string>> WithShaftProfile(const std::string& names, const std::string& values) {
+  return {{"@MODEL@", (kSource / "examples" / "stepped_block.stl").string()},
+          {"// Raster Linking Plan",
+           "entity ekShaft = CreatePlan(5134, [s: \"SourcePlan\"], [e: ekPlan4], [s: " + names + "], [s: " + values +
+               "], bDisplayDialogs);\n// Raster Linking Plan"},
+          {"[s: \"MachiningPasses\"], [e: ekPlan4]", "[s: \"MachiningPasses\"], [e: ekShaft]"}};
+}
 
 std::string Fill(std::string text, const std::vector<std::pair<std::string, std::string>>& values) {
   for (const auto& [key, value] : values)
@@ -49,6 +59,8 @@ protected:
     for (std::string line; std::getline(lines, line);) {
       const std::string code = line.substr(0, line.find(' '));
       if (code == "800" || code == "900" || code == "1000" || code == "1100") run.boundaryLines.push_back(line);
+      if (code == "300" || code == "400" || code == "500" || code == "600" || code == "700")
+        run.toolpathLines.push_back(line);
       std::istringstream fields(line);
       int c = 0, type = 0, status = 0;
       if (fields >> c >> type >> status && c == 100 && status == 101) run.failures.push_back(line);
@@ -80,12 +92,44 @@ TEST_F(UtilityExampleTest, ArchiveFollowsTheProjectAndTheSelectionStreamsThePlai
   EXPECT_EQ(selected.boundaryLines, plain.boundaryLines) << selected.out;
 }
 
-TEST_F(UtilityExampleTest, BothSwitchesOffStreamNothingAndNothingFails) {
+// Nothing selected: the bounding box of no surfaces is the degenerate rectangle the box plan makes of empty
+// extents, which entry streams as one boundary without points; nothing fails.
+TEST_F(UtilityExampleTest, BothSwitchesOffStreamNoPointAndNothingFails) {
   std::filesystem::create_directories(folder.path() / "project");
   const ExampleRun none = RunExample("utility_plans.mco.in", Values("false", "false"));
   EXPECT_EQ(none.exitCode, 0) << none.out;
-  EXPECT_TRUE(none.boundaryLines.empty()) << none.out;
+  EXPECT_EQ(none.boundaryLines, (std::vector<std::string>{"800", "1100"})) << none.out;
   EXPECT_TRUE(none.failures.empty()) << none.out;
+}
+
+// The shaft profile plan takes over the raster plan's passes: the linked toolpath is the raster example's.
+TEST_F(UtilityExampleTest, ShaftProfileTakesOverTheRasterPasses) {
+  const ExampleRun raster = RunExample("raster_linking.mco.in", Values("true", "false"));
+  ASSERT_EQ(raster.exitCode, 0) << raster.out;
+  ASSERT_GT(raster.toolpathLines.size(), 10u) << raster.out;
+  const struct {
+    const char* names;
+    const char* values;
+  } cases[] = {
+      {"", ""},
+      // Below the cutter's radius: the box set is built with the cutter's.
+      {"\"ShaftProfileMinShaftRadius\", \"ShaftProfileMaxShaftRadius\"", "\"0.5\", \"1\""},
+      {"\"ShaftProfileEnable\"", "\"false\""},
+  };
+  for (const auto& c : cases) {
+    const ExampleRun shaft = RunExample("raster_linking.mco.in", WithShaftProfile(c.names, c.values));
+    EXPECT_EQ(shaft.exitCode, 0) << c.names << shaft.out;
+    EXPECT_TRUE(shaft.failures.empty()) << c.names << shaft.out;
+    EXPECT_EQ(shaft.toolpathLines, raster.toolpathLines) << c.names;
+  }
+}
+
+// Trimming to surfaces is refused for this plan type: the run reports a failure and streams no toolpath.
+TEST_F(UtilityExampleTest, ShaftProfileWithTrimmingToSurfacesFails) {
+  const ExampleRun shaft =
+      RunExample("raster_linking.mco.in", WithShaftProfile("\"EnableTrimToSurfaces\"", "\"true\""));
+  EXPECT_FALSE(shaft.failures.empty()) << shaft.out;
+  EXPECT_TRUE(shaft.toolpathLines.empty()) << shaft.out;
 }
 
 }  // namespace
