@@ -1,9 +1,14 @@
-// Reads arbitrary bytes as the archive record of one grid, constant-stepover or fillet surfaces plan entity (chosen by the first byte): every
+// Reads arbitrary bytes as the archive record of one grid, constant-stepover, fillet surfaces or boundary plan entity (chosen by the first byte): every
 // reader must refuse what it cannot use with a kernel exception, and whatever it reads must write out and read
 // back to the same bytes.
 #include <cstdint>
 #include <memory>
 
+#include "Plans/Boundaries/CombinedBoundariesPlan.h"
+#include "Plans/Boundaries/ConvertToBoundaryPlan.h"
+#include "Plans/Boundaries/DetectTopCurvesPlan.h"
+#include "Plans/Boundaries/EditableBoundariesPlan.h"
+#include "Plans/Boundaries/SilhouetteBoundaryPlan.h"
 #include "Plans/CataloguePlan.h"
 #include "Plans/Passes/ConstantStepoverPlans.h"
 #include "Plans/Passes/FilletSurfacesPlan.h"
@@ -13,7 +18,7 @@
 namespace {
 
 std::unique_ptr<CPlanBase> Make(std::uint8_t choice) {
-  switch (choice % 9) {
+  switch (choice % 19) {
     case 0: return std::make_unique<CRasterPassesPlan>();
     case 1: return std::make_unique<CSpiralPassesPlan>();
     case 2: return std::make_unique<CRadialPassesPlan>();
@@ -22,7 +27,18 @@ std::unique_ptr<CPlanBase> Make(std::uint8_t choice) {
     case 5: return std::make_unique<CConstantStepoverPassesFrom2DBoundariesPlan>();
     case 6: return std::make_unique<CConstantStepoverPassesFrom3DBoundariesPlan>();
     case 7: return std::make_unique<CFilletSurfacesPlan>();
-    default: return std::make_unique<CPlungeRoughingPassesPlan>();
+    case 8: return std::make_unique<CPlungeRoughingPassesPlan>();
+    case 9: return std::make_unique<CConvertToBoundaryPlan>();
+    case 10: return std::make_unique<CConvexHullBoundaryPlan>();
+    // Version 1 and 2 records; a version-1 record without a database to convert in is refused.
+    case 11: return std::make_unique<CEditableBoundariesPlan>();
+    case 12: return std::make_unique<CUnionBoundariesPlan>();
+    case 13: return std::make_unique<CIntersectBoundariesPlan>();
+    case 14: return std::make_unique<CSubtractBoundariesPlan>();
+    case 15: return std::make_unique<COffsetBoundariesPlan>();
+    case 16: return std::make_unique<CSilhouetteBoundaryPlan>();
+    case 17: return std::make_unique<CDetectTopCurvesPlan>();
+    default: return std::make_unique<CConvertPCurveToTopCurvePlan>();
   }
 }
 

@@ -15,6 +15,10 @@
 #include "Mesh/STLDatabaseReader.h"
 #include "Plans/Passes/AxiallyOffsetPassesEvaluator.h"
 #include "Plans/CataloguePlan.h"
+#include "Plans/Boundaries/BoundaryPlanRegistration.h"
+#include "Plans/Utility/ProjectSettingsPlan.h"
+#include "Plans/Utility/UtilityPlanRegistration.h"
+#include "Entry/PlanDefaults.h"
 #include "Plans/Passes/ConstantStepoverEvaluator.h"
 #include "Plans/Database/DatabasePlans.h"
 #include "Plans/Database/DetectTopSurfacesPlan.h"
@@ -101,6 +105,11 @@ void RegisterKernelClasses() {
     RegisterDetectTopSurfacesPlan();
     RegisterTessellationPlans();
     RegisterBoundaryPlans();
+    RegisterBoundaryPlanFamily();
+    RegisterUtilityPlans();
+    SetPlanDefaultsLoader([](CEntityDatabase& database, const CString& profile) {
+      return LoadPlanDefaults(database, KernelSettings::Get(), profile);
+    });
     RegisterGeneralLinkerEvaluator();
     RegisterSisterToolingEvaluator();
     RegisterAxiallyOffsetPassesEvaluator();

@@ -2,6 +2,7 @@
 
 #include "Database/EntityDatabase.h"
 #include "Entry/PlanExecution.h"
+#include "IGES/IGESBase.h"
 #include "Plans/Database/DetectTopSurfacesPlan.h"
 #include "Plans/Database/EvaBoundariesPlan.h"
 #include "Tessellation/RawSurfaces/RawSurface.h"
@@ -14,6 +15,14 @@ namespace {
 // therefore a top surface; one tessellated from CAD geometry stands in for that geometry.
 void ReadMeshFacts(const CEntityBase& entity, CTopSurfaceFacts& facts) {
   if (const auto* mesh = dynamic_cast<const CTessGeometryBase*>(&entity)) facts.sourceKey = mesh->sourceKey;
+}
+
+// An IGES entity's subordinate switch and blank status, which the top-curve and top-surface selections test.
+void ReadIGESFacts(const CEntityBase& entity, CTopSurfaceFacts& facts) {
+  if (const auto* iges = dynamic_cast<const IGESBase*>(&entity)) {
+    facts.dependency = iges->GetSubordinateSwitch();
+    facts.blankStatus = iges->GetBlankStatus();
+  }
 }
 
 }  // namespace
@@ -30,4 +39,7 @@ void InstallSlicePlanServices() {
   for (const std::int32_t type : {RawSurfaceType::StereoLithography, RawSurfaceType::Raw, TriangulatedSurfaceType::Plain,
                                   TriangulatedSurfaceType::Bad})
     RegisterTopSurfaceFactReader(type, ReadMeshFacts);
+  // The IGES classes built so far: the curves and the entities curves are built into.
+  for (const std::int32_t type : {100, 102, 104, 106, 110, 112, 126, 130, 142})
+    RegisterTopSurfaceFactReader(type, ReadIGESFacts);
 }

@@ -34,6 +34,13 @@ public:
   std::vector<float, Alloc> values{NewArrayAllocator<Alloc>()};
 
   Templ_MsArray() = default;
+  // An empty store of (x, y) pairs in the horizontal plane at height z.
+  static Templ_MsArray ConstructPlanar(double z) {
+    Templ_MsArray store;
+    store.planar = true;
+    store.offset = z;
+    return store;
+  }
   // A store copied from a view (of either instance).
   explicit Templ_MsArray(const CMsArrayView& view)
       : planar(view.planar), dirX(view.dirX), dirY(view.dirY), offset(view.offset),

@@ -56,28 +56,47 @@ ReaderTable& Readers() {
   return table;
 }
 
-TopSurfaceFactReader FindReader(std::int32_t type) {
+bool PassesTest(Family family, const CTopSurfaceFacts& facts, bool includeHidden, bool includeDependent) {
+  switch (family) {
+    case Family::Iges:
+    case Family::Gaxo:
+    case Family::Subfigure: return PassesTopStatusTest(facts, includeHidden, includeDependent);
+    case Family::ToolMaker: return includeHidden || facts.visible;
+    case Family::Tessellation: return facts.sourceKey.IsNull();
+    default: return true;
+  }
+}
+
+}  // namespace
+
+TopSurfaceFactReader FindTopSurfaceFactReader(std::int32_t type) {
   ReaderTable& table = Readers();
   const std::lock_guard lock(table.mutex);
   const auto found = table.readers.find(type);
   return found == table.readers.end() ? TopSurfaceFactReader() : found->second;
 }
 
-// Dependency and blank status as IGES and the exchange toolkit record them.
-bool PassesStatusTest(const CTopSurfaceFacts& facts, bool includeHidden, bool includeDependent) {
+void RegisterTopSurfaceFactReader(std::int32_t entityType, TopSurfaceFactReader reader) {
+  ReaderTable& table = Readers();
+  const std::lock_guard lock(table.mutex);
+  table.readers[entityType] = std::move(reader);
+}
+
+bool PassesTopStatusTest(const CTopSurfaceFacts& facts, bool includeHidden, bool includeDependent) {
   const bool independent = includeDependent || facts.dependency == 0 || facts.dependency == 2;
   return independent && (includeHidden || facts.blankStatus == 0);
 }
 
-bool PassesTest(Family family, const CTopSurfaceFacts& facts, bool includeHidden, bool includeDependent) {
-  switch (family) {
-    case Family::Iges:
-    case Family::Gaxo:
-    case Family::Subfigure: return PassesStatusTest(facts, includeHidden, includeDependent);
-    case Family::ToolMaker: return includeHidden || facts.visible;
-    case Family::Tessellation: return facts.sourceKey.IsNull();
-    default: return true;
+bool IsOnListedLevel(CEntityDatabase* database, CEntityKey key, const IntList& levels) {
+  if (levels.IsEmpty()) return true;
+  std::int32_t level = 0;
+  {
+    CEntityAttributesHolderR attributes(database, key, true);
+    if (attributes) level = attributes->GetLevel();
   }
+  const auto& values = levels.Elements();
+  return levels.IsSorted() ? std::binary_search(values.begin(), values.end(), level)
+                           : std::find(values.begin(), values.end(), level) != values.end();
 }
 
 void SortUniqueKeys(EntityList& keys) {
@@ -89,21 +108,15 @@ void SortUniqueKeys(EntityList& keys) {
   for (CEntityKey key : elements) keys.Append(key);
 }
 
-}  // namespace
-
-void RegisterTopSurfaceFactReader(std::int32_t entityType, TopSurfaceFactReader reader) {
-  ReaderTable& table = Readers();
-  const std::lock_guard lock(table.mutex);
-  table.readers[entityType] = std::move(reader);
+void DeclareTopSelectionParameters(CPlanBase& plan) {
+  plan.AddInput(ids::Entities, PlanLinkKind::Dependency);
+  plan.AddBoolParameter(ids::IncludeHiddenGeometry, false);
+  plan.AddBoolParameter(ids::IncludePhysicallyDependentGeometry, false);
+  plan.AddParameter(ids::IncludeGeometryLevels, CMacroType(CMacroType::Int, 0), QuantityKind::None,
+                    u"GetLevels(GetCollectionMembers(GetPlanOutput(Entities(), 6806)))", u"true", u"true", 0);
 }
 
-CDetectTopSurfacesPlan::CDetectTopSurfacesPlan() : CPlanBase(kTypeNumber) {
-  AddInput(ids::Entities, PlanLinkKind::Dependency);
-  AddBoolParameter(ids::IncludeHiddenGeometry, false);
-  AddBoolParameter(ids::IncludePhysicallyDependentGeometry, false);
-  AddParameter(ids::IncludeGeometryLevels, CMacroType(CMacroType::Int, 0), QuantityKind::None,
-               u"GetLevels(GetCollectionMembers(GetPlanOutput(Entities(), 6806)))", u"true", u"true", 0);
-}
+CDetectTopSurfacesPlan::CDetectTopSurfacesPlan() : CPlanBase(kTypeNumber) { DeclareTopSelectionParameters(*this); }
 
 void CDetectTopSurfacesPlan::Write(EntityArchive& archive) const {
   archive.WriteInt(kClassVersion);
@@ -124,17 +137,7 @@ void EvaDetectTopSurfacesPlan::ClassifyEntity(CEntityKey key, EntityList& refere
                                               EntityList& boundedSurfaces, bool includeHidden, bool includeDependent,
                                               const IntList& levels) {
   CEntityDatabase* database = GetDatabase();
-  if (!levels.IsEmpty()) {
-    std::int32_t level = 0;
-    {
-      CEntityAttributesHolderR attributes(database, key, true);
-      if (attributes) level = attributes->GetLevel();
-    }
-    const auto& values = levels.Elements();
-    const bool listed = levels.IsSorted() ? std::binary_search(values.begin(), values.end(), level)
-                                          : std::find(values.begin(), values.end(), level) != values.end();
-    if (!listed) return;
-  }
+  if (!IsOnListedLevel(database, key, levels)) return;
   const TypeRule rule = RuleOf(database->GetEntityTypeNumber(key));
   if (rule.family == Family::None) return;
   EntityList& selected = rule.bounded ? boundedSurfaces : plainSurfaces;
@@ -147,12 +150,12 @@ void EvaDetectTopSurfacesPlan::ClassifyEntity(CEntityKey key, EntityList& refere
   {
     CEntityHolderR<CEntityBase> entity(database, key, true);
     // A type whose reader is not installed cannot be judged, so it is not selected.
-    const TopSurfaceFactReader reader = FindReader(database->GetEntityTypeNumber(key));
+    const TopSurfaceFactReader reader = FindTopSurfaceFactReader(database->GetEntityTypeNumber(key));
     if (!reader) return;
     reader(*entity, facts);
   }
   if (rule.family == Family::Subfigure) {
-    if (!PassesStatusTest(facts, includeHidden, false)) return;
+    if (!PassesTopStatusTest(facts, includeHidden, false)) return;
     for (CEntityKey member : facts.members)
       ClassifyEntity(member, referenced, plainSurfaces, boundedSurfaces, includeHidden, true, levels);
     return;

@@ -11,6 +11,7 @@
 #include "Plans/Framework/PlanBase.h"
 
 class CEntityBase;
+class CEntityDatabase;
 
 namespace TopSurfaceIds {
 constexpr std::int32_t Entities = 6829;
@@ -50,6 +51,18 @@ struct CTopSurfaceFacts {
 
 using TopSurfaceFactReader = std::function<void(const CEntityBase& entity, CTopSurfaceFacts& facts)>;
 void RegisterTopSurfaceFactReader(std::int32_t entityType, TopSurfaceFactReader reader);
+// The reader of the type; empty when none is installed.
+TopSurfaceFactReader FindTopSurfaceFactReader(std::int32_t entityType);
+
+// The selection rules the top surface and top curve plans share.
+// Dependency and blank status as IGES and the exchange toolkit record them.
+bool PassesTopStatusTest(const CTopSurfaceFacts& facts, bool includeHidden, bool includeDependent);
+// True when no levels are listed or the entity's level is one of them.
+bool IsOnListedLevel(CEntityDatabase* database, CEntityKey key, const IntList& levels);
+// Sorted, each key once.
+void SortUniqueKeys(EntityList& keys);
+// The Entities input and the hidden, dependent and level filters.
+void DeclareTopSelectionParameters(CPlanBase& plan);
 
 class EvaDetectTopSurfacesPlan : public EvaPlan {
 public:

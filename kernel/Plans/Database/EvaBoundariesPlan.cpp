@@ -38,20 +38,21 @@ void SetRectangleBoundaryMaker(RectangleBoundaryMaker maker) {
 
 bool EvaBoundariesPlan::Execute(CPlanProgress*) { return true; }
 
-void EvaBoundariesPlan::StoreToolData() {
+void EvaBoundariesPlan::StoreBoundariesToolData(EvaPlan& plan) {
   // A value that cannot be had counts as 0, as an undeclared flute-body state does.
   const auto real = [&](std::int32_t id) {
     double value = 0.0;
-    return GetParameter(id, value) ? value : 0.0;
+    return plan.GetParameter(id, value) ? value : 0.0;
   };
-  CEntityHolderW<CTessBoundaryCollection> collection(GetDatabase(), Plan().GetOutputKey(ids::Boundaries), true);
+  CEntityHolderW<CTessBoundaryCollection> collection(plan.GetDatabase(), plan.Plan().GetOutputKey(ids::Boundaries),
+                                                     true);
   const double shaftRadius = real(ShaftRadius);
   CToolpathToolData tool;
   if (shaftRadius != 0.0) {
     RealList holder;
-    GetListParameter(HolderDefinition, holder);
+    plan.GetListParameter(HolderDefinition, holder);
     std::int32_t fluteBodyState = 0;
-    if (!GetParameter(FluteBodyState, fluteBodyState)) fluteBodyState = 0;
+    if (!plan.GetParameter(FluteBodyState, fluteBodyState)) fluteBodyState = 0;
     tool = CToolpathToolData(real(CornerRadius), real(CutterDiameterAdjusted), Radians(real(TaperAngle)), shaftRadius,
                              real(FluteLength), real(ShankDiameter), fluteBodyState, real(BodyLength),
                              Radians(real(ARotation)), Radians(real(BRotation)), Radians(real(CRotation)), holder,

@@ -13,8 +13,11 @@ public:
   bool Execute(CPlanProgress* progress) override;
 
 protected:
-  // Records the tool (or, for a plan without one, only the rotary frame) in the Boundaries output.
-  void StoreToolData();
+  void StoreToolData() { StoreBoundariesToolData(*this); }
+
+public:
+  // Records the plan's tool (or, for a plan without one, only the rotary frame) in its Boundaries output.
+  static void StoreBoundariesToolData(EvaPlan& plan);
 };
 
 class EvaBoundingBoxPlan : public EvaBoundariesPlan {

@@ -40,7 +40,7 @@ public:
   // The type number the database stores for this plan's key.
   virtual std::int32_t GetStoredType() const;
   // Which kind of plan this passes for wherever plan kinds are tested: its stored type, except for plans that
-  // stand for another plan.
+  // stand for another plan (transform, select, meta, shaft profile), which answer their source's.
   virtual std::int32_t GetPlanType() const { return GetStoredType(); }
   // Keys of the inputs that are waited for, in input order.
   virtual void CollectInputs(EntityList& keys) const;

@@ -1,0 +1,200 @@
+#include "Plans/Boundaries/CombinedBoundariesPlan.h"
+
+#include "Database/EntityArchive.h"
+#include "Database/EntityDatabase.h"
+#include "Database/TessBoundaryCollection.h"
+#include "Evaluator/TessEvaluatorFactory.h"
+#include "Machining/CutterQueries/ToolBoxFragSets.h"
+#include "Machining/Weave/HorizStockModelToolBox.h"
+#include "Plans/Boundaries/BoundaryPlanIds.h"
+#include "Plans/Boundaries/ConvertToBoundaryPlan.h"
+#include "Plans/Boundaries/PlanRecordVersion.h"
+#include "Plans/Boundaries/WeaveThinning.h"
+#include "Plans/Database/EvaBoundariesPlan.h"
+#include "Plans/Framework/PlanProgress.h"
+#include "Runtime/Exceptions.h"
+#include "Runtime/Messages.h"
+#include "Runtime/NumberText.h"
+#include "Templates/TypedDtbObjectPtrR.h"
+#include "Templates/TypedDtbObjectPtrW.h"
+
+namespace ids = BoundaryFamilyIds;
+
+namespace {
+
+constexpr int kAreaStage = 39039;
+constexpr int kIntersectionName = 434;
+constexpr int kUnionName = 435;
+constexpr int kSubtractionName = 439;
+constexpr int kOffsetOutName = 455;
+constexpr int kOffsetInName = 459;
+constexpr int kOffsetName = 468;
+constexpr double kBandLevel = -10.0;
+
+
+}  // namespace
+
+CCombinedBoundariesPlan::CCombinedBoundariesPlan(std::int32_t planType, const CombinedBoundariesDefaults& defaults)
+    : CBoundariesPlan(planType) {
+  AddInput(BoundaryPlanIds::BoundariesIn, PlanLinkKind::Dependency, {}, true);
+  DeclareWeaveParameters();
+  DeclareInputRotation(*this, BoundaryPlanIds::BoundariesIn);
+  AddBoolParameter(ids::BoundariesIntersect, defaults.intersect);
+  DeclareOffsetParameters(defaults);
+}
+
+void CCombinedBoundariesPlan::DeclareWeaveParameters() {
+  constexpr std::int32_t kLength = QuantityKind::Length;
+  AddRealParameter(ids::MachWeaveResolution, kLength, 0.5, u"DDV_MinDistanceEx(%1, 0)");
+  AddRealParameter(ids::MinDiameter, kLength, 0, u"DDV_MinDistance(%1, 0)");
+  AddRealParameter(ids::MachBoundaryArcTolerance, kLength, 0.005, u"(%1 > 0.0)");
+  AddRealParameter(ids::ThinCurveTolerance, kLength, 0.005, u"DDV_MinDistance(%1, 0)");
+  AddRealParameter(ids::ThinSegmentLengthMin, kLength, 0.0005, u"DDV_MinDistanceEx(%1, 0)");
+  AddRealParameter(ids::ThinSegmentLengthMax, kLength, -1,
+                   u"ThinSegmentLengthMax() == -1 || DDV_MinDistance(%1, ThinSegmentLengthMin())");
+  AddRealParameter(ids::ThinAngleTolerance, QuantityKind::Angle, 30, u"DDV_MinMaxReal(%1, 0, 180)");
+  AddBoolParameter(ids::StraightLineEnable, false);
+  AddRealParameter(ids::StraightLineAngleTolerance, QuantityKind::Angle, 0.1, u"DDV_MinMaxReal(%1, 0, 180)");
+  AddBoolParameter(ids::ThinArcEnable, true);
+  AddRealParameter(ids::ExactOffsetTolerance, kLength, 0.000001, u"DDV_MinDistanceEx(%1, 0)");
+}
+
+void CCombinedBoundariesPlan::DeclareOffsetParameters(const CombinedBoundariesDefaults& defaults) {
+  AddBoolParameter(ids::EnableOffset, defaults.enableOffset);
+  AddRealExpressionParameter(ids::OffsetDistance, QuantityKind::Length,
+                             FormatReal(defaults.distance, 6, false, u".", true, false), u"DDV_MinDistance(%1, 0)");
+  AddIntParameter(ids::OfffsetDirection, defaults.direction, u"DDV_MinMaxInt(%1, 0, 2)");
+}
+
+void CCombinedBoundariesPlan::Write(EntityArchive& archive) const {
+  archive.WriteInt(kClassVersion);
+  archive.WriteInt(kClassVersion);
+  WriteBoundariesRecord(archive);
+}
+
+void CCombinedBoundariesPlan::Read(EntityArchive& archive) {
+  if (!archive.IsVersion4_0()) ReadPlanRecordVersion(archive, kClassVersion);
+  ReadPlanRecordVersion(archive, kClassVersion);
+  ReadBoundariesRecord(archive);
+}
+
+EvaCombinedBoundariesPlan::EvaCombinedBoundariesPlan(CEntityDatabase* database, const CEntityKey& key,
+                                                     const CPlanRecord* record)
+    : EvaPlan(database, key, record) {
+  CEntityKey inputPlan;
+  GetParameter(BoundaryPlanIds::BoundariesIn, inputPlan);
+  CEntityKey boundaries;
+  if (!inputPlan.IsNull()) {
+    const CEntityHolderR<CPlanBase> plan(database, inputPlan, true);
+    boundaries = plan->GetOutputKey(BoundaryPlanIds::Boundaries);
+  }
+  // The factory logs the type it has no evaluator for; the run then fails.
+  if (EvaBase* made = CreateTessEvaluator(database, boundaries, CQuaternion(), 0)) {
+    inputSet_.Assign(made);
+    input_ = inputSet_.get();
+  }
+  double distance = 0.0, resolution = 0.5;
+  GetParameter(ids::OffsetDistance, distance);
+  GetParameter(ids::MachWeaveResolution, resolution);
+  offsetDistance_ = static_cast<float>(distance);
+  resolution_ = static_cast<float>(resolution);
+  if (input_) weave_.ConstructOverBox(*input_, offsetDistance_, resolution_);
+  GetParameter(ids::OfffsetDirection, offsetDirection_);
+
+  double tolerance = 0.0, angle = 0.0, straightAngle = 0.0, minLength = 0.0, maxLength = -1.0, minDiameter = 0.0;
+  bool arcs = true, straight = false;
+  GetParameter(ids::ThinCurveTolerance, tolerance);
+  GetParameter(ids::ThinArcEnable, arcs);
+  GetParameter(ids::ThinAngleTolerance, angle);
+  GetParameter(ids::StraightLineAngleTolerance, straightAngle);
+  GetParameter(ids::ThinSegmentLengthMin, minLength);
+  GetParameter(ids::ThinSegmentLengthMax, maxLength);
+  GetParameter(ids::StraightLineEnable, straight);
+  thinning_ = WeaveThinning({tolerance, arcs, angle, minLength, maxLength, straight, straightAngle});
+  GetParameter(ids::MinDiameter, minDiameter);
+  minDiameter_ = static_cast<float>(minDiameter);
+}
+
+CString EvaCombinedBoundariesPlan::FillOffset(ToolBoxSet& set, const EntityList&) {
+  if (offsetDirection_ == 2 && offsetDistance_ != 0.0f) {
+    // The band of half-width d around every curve: what a flat cutter of radius d covers along them.
+    weave_.cutter = CCutterShape(offsetDistance_, 0.0);
+    weave_.zLevel = kBandLevel;
+    const CWeaveFibreSet& across = weave_.families[0];
+    const CWeaveFibreSet& along = weave_.families[1];
+    weave_.box = CBox3f();
+    weave_.box.AddPoint(CVector3f(across.spreadLo - offsetDistance_, along.spreadLo - offsetDistance_, -10.0f));
+    weave_.box.AddPoint(CVector3f(across.spreadHi + offsetDistance_, along.spreadHi + offsetDistance_, 10.0f));
+    double chord = 0.005;
+    GetParameter(ids::MachBoundaryArcTolerance, chord);
+    weave_.chordTolerance = chord;
+    WeaveToolBoxSet(weave_, &set, -1);
+    weave_.Invert(false);
+  } else {
+    set.BuildBoxes(GetDatabase(), true, -1.0f, 1.0f);
+    const int side = offsetDirection_ == 1 ? 1 : offsetDirection_ == 0 ? -1 : 0;
+    weave_.FillFromToolBoxSet(set, offsetDistance_, side, true, nullptr);
+  }
+  const CString distance = FormatDistance(offsetDistance_, 3, false, u".", true, false);
+  switch (offsetDirection_) {
+    case 0: return FormatResourceString(kOffsetInName, distance);
+    case 1: return FormatResourceString(kOffsetOutName, distance);
+    default: return offsetDistance_ != 0.0f ? FormatResourceString(kOffsetName, distance) : LoadResourceString(kSubtractionName);
+  }
+}
+
+CString EvaCombinedBoundariesPlan::FillCombination(const EntityList& members, CProgressScope& stage) {
+  bool intersect = false;
+  GetParameter(ids::BoundariesIntersect, intersect);
+  const int n = members.GetCount();
+  for (int i = 0; i < n; ++i) {
+    EntityList one(false);
+    one.Append(members[i]);
+    std::unique_ptr<EvaToolBoxFrags> set = CreateToolBoxFragsOfList(GetDatabase(), one);
+    set->BuildBoxes(GetDatabase(), true, -1.0f, 1.0f);
+    if (i == 0) {
+      weave_.FillFromToolBoxSet(*set, 0.0f, 0, intersect, nullptr);
+    } else {
+      CWeave member(weave_);
+      member.ClearIntervals();
+      member.FillFromToolBoxSet(*set, 0.0f, 0, intersect, nullptr);
+      weave_.UniteWith(member);
+    }
+    stage.SetProgress(static_cast<float>(i) / static_cast<float>(n));
+  }
+  if (intersect) return LoadResourceString(kIntersectionName);
+  weave_.Invert(false);
+  return LoadResourceString(kUnionName);
+}
+
+bool EvaCombinedBoundariesPlan::Execute(CPlanProgress* progress) {
+  if (!input_) return false;
+  CEntityDatabase* database = GetDatabase();
+  EntityList members;
+  {
+    const auto* frags = dynamic_cast<const EvaToolBoxFrags*>(input_);
+    if (frags && frags->collection) members = frags->collection->members;
+  }
+  bool enableOffset = false;
+  GetParameter(ids::EnableOffset, enableOffset);
+  CProgressScope silent = CProgressScope::ConstructSilent();
+  CProgressScope& root = progress ? static_cast<CProgressScope&>(*progress) : silent;
+  CString name;
+  {
+    CProgressScope stage = CProgressScope::ConstructStage(root, kAreaStage, 0.9f);
+    name = enableOffset ? FillOffset(*input_, members) : FillCombination(members, stage);
+    stage.SetProgress(1.0f);
+  }
+  ToolpathBuilder builder;
+  builder.Setup(thinning_, 0, static_cast<double>(0.0003f));
+  weave_.ToProfiles(builder, 0.0);
+  EntityList keys(false);
+  builder.StoreBoundaries(database, keys, name, minDiameter_);
+  {
+    CEntityHolderW<CTessBoundaryCollection> output(database, Plan().GetOutputKey(BoundaryPlanIds::Boundaries), true);
+    output->AddAll(keys);
+  }
+  EvaBoundariesPlan::StoreBoundariesToolData(*this);
+  root.SetProgress(1.0f);
+  return true;
+}

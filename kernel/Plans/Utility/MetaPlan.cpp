@@ -1,0 +1,116 @@
+#include "Plans/Utility/MetaPlan.h"
+
+#include <unordered_set>
+
+#include "Database/EntityArchive.h"
+#include "Database/EntityCollection.h"
+#include "Database/EntityDatabase.h"
+#include "Plans/Framework/PlanProgress.h"
+#include "Plans/Utility/SourceStandIn.h"
+#include "Plans/Utility/UtilityPlanIds.h"
+#include "Runtime/Exceptions.h"
+#include "Templates/TypedDtbObjectPtrR.h"
+#include "Templates/TypedDtbObjectPtrW.h"
+
+namespace ids = UtilityPlanIds;
+
+namespace {
+
+// The members of output `outputId` of `plan`: 8018 when the plan has no such output.
+EntityList OutputMembers(CEntityDatabase* database, CEntityKey plan, std::int32_t outputId) {
+  CEntityKey output;
+  {
+    const CTypedDtbObjectPtrR<CPlanBase> source(database, plan, true);
+    output = source->GetOutputKey(outputId);
+  }
+  const CTypedDtbObjectPtrR<CEntityCollection> collection(database, output, true);
+  return collection->members;
+}
+
+}  // namespace
+
+CMetaPlan::CMetaPlan() : CPlanBase(kTypeNumber) {
+  AddInput(ids::SourcePlan, PlanLinkKind::Dependency);
+  AddInput(ids::DeltaPlan, PlanLinkKind::Dependency);
+  AddIntParameter(ids::MetaOperation, kAdd, u"true", u"true", 1);
+  AddIntParameter(ids::OutputID, 0, u"true", u"true", 1);
+  AddIntParameter(ids::DeltaPlanOutputID, 0, u"true", u"true", 1);
+  AddParameter(ids::MetaIndices, CMacroType(CMacroType::Int, 0), QuantityKind::None, u"[i: ]", u"true", u"true", 1);
+}
+
+void CMetaPlan::Write(EntityArchive& archive) const {
+  archive.WriteInt(kClassVersion);
+  CPlanBase::Write(archive);
+}
+
+void CMetaPlan::Read(EntityArchive& archive) {
+  if (archive.ReadInt() != kClassVersion) ThrowArchiveException(MessageId::ArchiveNewerVersion);
+  CPlanBase::Read(archive);
+}
+
+std::int32_t CMetaPlan::GetPlanType() const { return SourceEntityType(*this, ids::SourcePlan); }
+
+bool CMetaPlan::CreateOutputs(EvaPlan& evaluator) {
+  CPlanBase::CreateOutputs(evaluator);
+  std::int32_t outputId = 0;
+  evaluator.GetParameter(ids::OutputID, outputId);
+  DeclareStandInOutputs(*this, evaluator.GetDatabase(), GetInputKeyAt(0),
+                        [&](std::size_t, std::int32_t id) { return id == outputId; });
+  return true;
+}
+
+bool EvaMetaPlan::Execute(CPlanProgress* progress) {
+  CEntityDatabase* database = GetDatabase();
+  std::int32_t outputId = 0;
+  GetParameter(ids::OutputID, outputId);
+  if (outputId == 0) {
+    if (progress) progress->SetProgress(1.0f);
+    return true;
+  }
+  CEntityKey sourceKey, deltaKey;
+  GetParameter(ids::SourcePlan, sourceKey);
+  CEntityKey sourceOutput;
+  {
+    const CTypedDtbObjectPtrR<CPlanBase> source(database, sourceKey, true);
+    sourceOutput = source->GetOutputKey(outputId);
+  }
+  const CTypedDtbObjectPtrR<CEntityCollection> collection(database, sourceOutput, true);
+  EntityList working = collection->members;
+
+  IntList indices;
+  GetListParameter(ids::MetaIndices, indices);
+  EntityList selection(false);
+  for (std::int32_t index : indices)
+    if (index >= 0 && index < working.GetCount()) selection.Add(working[index]);
+  GetParameter(ids::DeltaPlan, deltaKey);
+  if (!deltaKey.IsNull()) {
+    std::int32_t deltaOutputId = 0;
+    GetParameter(ids::DeltaPlanOutputID, deltaOutputId);
+    selection.Union(OutputMembers(database, deltaKey, deltaOutputId));
+  }
+  // The selection as a set: sorted, each key once.
+  EntityList set(true);
+  set.Assign(selection);
+
+  std::int32_t operation = CMetaPlan::kAdd;
+  GetParameter(ids::MetaOperation, operation);
+  switch (operation) {
+    case CMetaPlan::kAdd: {
+      // The kernel's union of an unsorted list appends every key; a member already there is not added again.
+      std::unordered_set<CEntityKey> present(working.begin(), working.end());
+      for (CEntityKey key : set)
+        if (present.insert(key).second) working.Append(key);
+      break;
+    }
+    case CMetaPlan::kRemove: working.Subtract(set); break;
+    case CMetaPlan::kKeepOnly: working.Intersect(set); break;
+    default: break;
+  }
+  {
+    CTypedDtbObjectPtrW<CEntityCollection> output(database, Plan().GetOutputKey(outputId), true);
+    output->CopyDataFrom(*collection);
+  }
+  AddListToOutputCollection(outputId, working);
+  if (progress) progress->SetProgress(1.0f);
+  return true;
+}

@@ -1,0 +1,89 @@
+#include "Plans/Utility/ProjectSettingsPlan.h"
+
+#include <mutex>
+
+#include "Database/EntityArchive.h"
+#include "Database/EntityDatabase.h"
+#include "Plans/Framework/PlanProgress.h"
+#include "Plans/Utility/UtilityPlanIds.h"
+#include "Runtime/Exceptions.h"
+
+namespace ids = UtilityPlanIds;
+
+namespace {
+
+struct LoaderSlot {
+  std::mutex mutex;
+  PlanDefaultsLoader loader;
+};
+
+LoaderSlot& Loader() {
+  static LoaderSlot slot;
+  return slot;
+}
+
+}  // namespace
+
+void SetPlanDefaultsLoader(PlanDefaultsLoader loader) {
+  LoaderSlot& slot = Loader();
+  const std::lock_guard lock(slot.mutex);
+  slot.loader = std::move(loader);
+}
+
+CProjectSettingsPlan::CProjectSettingsPlan() : CPlanBase(kTypeNumber) {
+  const auto declare = [this](std::int32_t id, int base, std::int32_t kind, const char16_t* expression,
+                              const char16_t* validation = u"true") {
+    // The Part's empty enabled expression: the framework compiles every enabled text, so "true".
+    AddParameter(id, CMacroType(base, CMacroType::Singlet), kind, expression, validation, u"true", 0);
+  };
+  declare(ids::ProjectDirectory, CMacroType::String, QuantityKind::FileName, u"GetProjectDirectory()");
+  declare(ids::ProjectPrefix, CMacroType::String, QuantityKind::None, u"GetProjectPrefix()");
+  declare(ids::ProjectEngineer, CMacroType::String, QuantityKind::None, u"GetProjectEngineer()");
+  // Unless overridden, tape files go to the project folder this same plan sets.
+  declare(ids::ProjectTapeDirectory, CMacroType::String, QuantityKind::FileName, u"ProjectDirectory()");
+  declare(ids::ProjectNextTapeNumber, CMacroType::Int, QuantityKind::None, u"GetProjectNextTapeNumber()",
+          u"DDV_MinInt(%1, 1)");
+  declare(ids::SparkGapValue, CMacroType::Real, QuantityKind::Length, u"SparkGap()");
+  declare(ids::ProjectComments, CMacroType::String, QuantityKind::None, u"GetProjectComment()");
+  declare(ids::ProjectDefaultsProfileName, CMacroType::String, QuantityKind::None,
+          u"GetProjectDefaultsProfileName()");
+}
+
+void CProjectSettingsPlan::Write(EntityArchive& archive) const {
+  archive.WriteInt(kClassVersion);
+  CPlanBase::Write(archive);
+}
+
+void CProjectSettingsPlan::Read(EntityArchive& archive) {
+  if (archive.ReadInt() != kClassVersion) ThrowArchiveException(MessageId::ArchiveNewerVersion);
+  CPlanBase::Read(archive);
+}
+
+bool EvaProjectSettingsPlan::Execute(CPlanProgress* progress) {
+  CEntityDatabase* database = GetDatabase();
+  CProjectData& project = database->Project();
+  // The folders keep a trailing separator ('/' appended when the text ends in neither '/' nor '\').
+  project.SetDirectory(GetStringParameter(ids::ProjectDirectory));
+  project.SetPrefix(GetStringParameter(ids::ProjectPrefix));
+  project.SetEngineer(GetStringParameter(ids::ProjectEngineer));
+  project.SetTapeDirectory(GetStringParameter(ids::ProjectTapeDirectory));
+  std::int32_t tapeNumber = 1;
+  GetParameter(ids::ProjectNextTapeNumber, tapeNumber);
+  // The offset counts the post-processor plans submitted so far, so the next tape number is this value.
+  project.SetNextTapeNumber(tapeNumber);
+  double sparkGap = 0.0;
+  GetParameter(ids::SparkGapValue, sparkGap);
+  project.SetSparkGap(sparkGap);
+  project.SetComment(GetStringParameter(ids::ProjectComments));
+  const CString profile = GetStringParameter(ids::ProjectDefaultsProfileName);
+  PlanDefaultsLoader loader;
+  {
+    LoaderSlot& slot = Loader();
+    const std::lock_guard lock(slot.mutex);
+    loader = slot.loader;
+  }
+  // An unknown profile loads nothing; the plan still succeeds.
+  if (loader) (void)loader(*database, profile);
+  if (progress) progress->SetProgress(1.0f);
+  return true;
+}

@@ -1,0 +1,108 @@
+#include "Plans/Utility/SelectPlan.h"
+
+#include <unordered_set>
+
+#include "Database/EntityArchive.h"
+#include "Database/EntityCollection.h"
+#include "Database/EntityDatabase.h"
+#include "Macro/MacroListBridge.h"
+#include "Plans/Framework/PlanProgress.h"
+#include "Plans/Utility/SourceStandIn.h"
+#include "Plans/Utility/UtilityPlanIds.h"
+#include "Runtime/Exceptions.h"
+#include "Templates/TypedDtbObjectPtrR.h"
+#include "Templates/TypedDtbObjectPtrW.h"
+
+namespace ids = UtilityPlanIds;
+
+namespace {
+
+// Spelled so: the name the generated text defines and the evaluator calls.
+constexpr const char16_t* kFunctionName = u"_ExpresssionEvaluator";
+
+CString Call(std::int32_t id) { return FormatParameterCall(id); }
+
+}  // namespace
+
+CString SelectionFunctionText() {
+  return CString(u"entityList ") + kFunctionName +
+         u"(const entityList& elInput){    entityList elResult;\t   elResult = union(elResult, " +
+         Call(ids::SelByLevel) + u" ? SelectByLevel(elInput, " + Call(ids::IncludeGeometryLevels) +
+         u") : [e: ]);\t   elResult = union(elResult, " + Call(ids::SelByColor) + u" ? SelectByColor(elInput, " +
+         Call(ids::SelColorIndex) + u", " + Call(ids::SelColorRed) + u", " + Call(ids::SelColorGreen) + u", " +
+         Call(ids::SelColorBlue) + u", " + Call(ids::SelColotTolerance) + u") : [e: ]);    return elResult;}";
+}
+
+CSelectPlan::CSelectPlan() : CPlanBase(kTypeNumber) {
+  AddInput(ids::SourcePlan, PlanLinkKind::Dependency);
+  AddIntParameter(ids::OutputID, 0);
+  AddBoolParameter(ids::SelByLevel, true);
+  AddParameter(ids::IncludeGeometryLevels, CMacroType(CMacroType::Int, 0), QuantityKind::None,
+               u"GetLevels(GetCollectionMembers(GetPlanOutput(" + Call(ids::SourcePlan) + u", " + Call(ids::OutputID) +
+                   u")))",
+               u"true", u"true", 0);
+  AddBoolParameter(ids::SelByColor, false);
+  AddIntParameter(ids::SelColorIndex, 0, u"DDV_MinInt(%1, 0)");
+  AddRealParameter(ids::SelColorRed, QuantityKind::None, 0, u"DDV_MinMaxReal(%1, 0, 1)");
+  AddRealParameter(ids::SelColorGreen, QuantityKind::None, 0, u"DDV_MinMaxReal(%1, 0, 1)");
+  AddRealParameter(ids::SelColorBlue, QuantityKind::None, 0, u"DDV_MinMaxReal(%1, 0, 1)");
+  AddRealParameter(ids::SelColotTolerance, QuantityKind::None, 1.0 / 256.0, u"DDV_MinMaxReal(%1, 0, 1)");
+  AddStringParameter(ids::SelExpression, SelectionFunctionText());
+}
+
+void CSelectPlan::Write(EntityArchive& archive) const {
+  archive.WriteInt(kClassVersion);
+  CPlanBase::Write(archive);
+}
+
+void CSelectPlan::Read(EntityArchive& archive) {
+  if (archive.ReadInt() != kClassVersion) ThrowArchiveException(MessageId::ArchiveNewerVersion);
+  CPlanBase::Read(archive);
+}
+
+std::int32_t CSelectPlan::GetPlanType() const { return SourceEntityType(*this, ids::SourcePlan); }
+
+bool CSelectPlan::CreateOutputs(EvaPlan& evaluator) {
+  std::int32_t outputId = 0;
+  evaluator.GetParameter(ids::OutputID, outputId);
+  DeclareStandInOutputs(*this, evaluator.GetDatabase(), GetInputKey(ids::SourcePlan),
+                        [&](std::size_t, std::int32_t id) { return id == outputId; });
+  return true;
+}
+
+bool EvaSelectPlan::Execute(CPlanProgress* progress) {
+  CEntityDatabase* database = GetDatabase();
+  std::int32_t outputId = 0;
+  CEntityKey sourceKey;
+  GetParameter(ids::OutputID, outputId);
+  GetParameter(ids::SourcePlan, sourceKey);
+  CEntityKey sourceOutput;
+  {
+    const CTypedDtbObjectPtrR<CPlanBase> source(database, sourceKey, true);
+    sourceOutput = source->GetOutputKey(outputId);
+  }
+  const CTypedDtbObjectPtrR<CEntityCollection> collection(database, sourceOutput, true);
+  EntityList result(collection->members.IsSorted());
+  bool success = false;
+  if (Environment().CompileText(GetStringParameter(ids::SelExpression))) {
+    CMacroList input(CMacroType::Entity, collection->members.IsSorted());
+    for (CEntityKey key : collection->members) input.AddEntity(key.Value());
+    CMacroList selected(CMacroType::Entity, false);
+    success = Program().CallFunction(kFunctionName, &selected, {&input}) && AssignDatabaseList(result, selected);
+    if (!success) result = EntityList(collection->members.IsSorted());
+  }
+  // The macro union of unsorted lists appends, so a member both criteria select would come twice: the
+  // selection lists each member once, in the order first selected.
+  std::unordered_set<CEntityKey> seen;
+  EntityList once(result.IsSorted());
+  for (CEntityKey key : result)
+    if (seen.insert(key).second) once.Append(key);
+  {
+    // Whatever the outcome, the output takes the source collection's own data and the selected members.
+    CTypedDtbObjectPtrW<CEntityCollection> output(database, Plan().GetOutputKey(outputId), true);
+    output->CopyDataFrom(*collection);
+  }
+  AddListToOutputCollection(outputId, once);
+  if (progress) progress->SetProgress(1.0f);
+  return success;
+}

@@ -1,0 +1,96 @@
+#include "Plans/Utility/ShaftProfilePlan.h"
+
+#include <algorithm>
+
+#include "Database/EntityArchive.h"
+#include "Database/EntityDatabase.h"
+#include "Database/TessBoundaryCollection.h"
+#include "Plans/Framework/PlanProgress.h"
+#include "Plans/MachiningBase/MachiningBaseIds.h"
+#include "Plans/Utility/SourceStandIn.h"
+#include "Plans/Utility/UtilityPlanIds.h"
+#include "Runtime/Exceptions.h"
+#include "Runtime/Messages.h"
+#include "Runtime/ProgressScope.h"
+#include "Templates/TypedDtbObjectPtrR.h"
+#include "Templates/TypedDtbObjectPtrW.h"
+
+namespace ids = machining_ids;
+
+namespace {
+
+constexpr int kBuildBoxSetStage = 39000;
+constexpr int kMainStage = 39001;
+constexpr int kShaftProfileStage = 39035;
+
+CString FromSource(std::int32_t id) {
+  return u"EvaluateE(" + FormatParameterCall(UtilityPlanIds::SourcePlan) + u", " + IntToString(id) + u")";
+}
+
+}  // namespace
+
+CShaftProfilePlan::CShaftProfilePlan() : CMachiningBasePlan(kTypeNumber) {
+  AddInput(UtilityPlanIds::SourcePlan, PlanLinkKind::Dependency);
+  for (std::int32_t id : {ids::Surfaces, ids::ConstraintBoundaries, ids::ProtectedSurfaces})
+    AddParameter(id, CMacroType(CMacroType::Entity, CMacroType::Singlet), QuantityKind::None, FromSource(id), u"true",
+                 u"true", 0);
+  DeclareParameters(kTypeNumber);
+}
+
+void CShaftProfilePlan::Write(EntityArchive& archive) const {
+  archive.WriteInt(kClassVersion);
+  CMachiningBasePlan::Write(archive);
+}
+
+void CShaftProfilePlan::Read(EntityArchive& archive) {
+  if (archive.ReadInt() != kClassVersion) ThrowArchiveException(MessageId::ArchiveNewerVersion);
+  CMachiningBasePlan::Read(archive);
+}
+
+std::int32_t CShaftProfilePlan::GetPlanType() const { return SourceEntityType(*this, UtilityPlanIds::SourcePlan); }
+
+bool CShaftProfilePlan::CreateOutputs(EvaPlan& evaluator) {
+  CPlanBase::CreateOutputs(evaluator);
+  DeclareStandInOutputs(*this, evaluator.GetDatabase(), GetInputKey(UtilityPlanIds::SourcePlan),
+                        [](std::size_t index, std::int32_t) { return index == 0; });
+  return true;
+}
+
+bool EvaShaftProfilePlan::Execute(CPlanProgress* progress) {
+  CEntityDatabase* database = GetDatabase();
+  CProgressScope silent = CProgressScope::ConstructSilent();
+  CProgressScope& run = progress ? static_cast<CProgressScope&>(*progress) : silent;
+  const bool shaftProfile = ReadBool(ids::ShaftProfileEnable);
+  const double shaft = shaftProfile ? ReadReal(ids::ShaftProfileMaxShaftRadius) : 0.0;
+  // The outermost point of the cutter profile.
+  const double cutterRadius = cutter.profileTable.empty() ? 0.0 : cutter.profileTable.back().x;
+  const float radius = static_cast<float>(std::max(shaft, cutterRadius));
+  {
+    CProgressScope stage = CProgressScope::ConstructStage(run, kBuildBoxSetStage, 0.1f);
+    BuildMachiningBoxSet(boundaryEvaluator->box, radius, stage);
+  }
+  EntityList passes;
+  CEntityKey adjacency;
+  {
+    const CTypedDtbObjectPtrR<CPlanBase> source(database, ReadPlanKey(UtilityPlanIds::SourcePlan), true);
+    const CTypedDtbObjectPtrR<CEntityCollection> output(database, source->GetOutputKeyAt(0), true);
+    passes = output->members;
+    if (const auto* collection = dynamic_cast<const CMachiningPassesCollection*>(output.get()))
+      adjacency = collection->associatedKey1;
+  }
+  {
+    CProgressScope stage = CProgressScope::ConstructStage(run, kMainStage, 0.2f);
+    LoadTrimBoundaries();
+    TrimPassesToBoundaries(passes, stage);
+  }
+  {
+    CTypedDtbObjectPtrW<CMachiningPassesCollection> own(database, Plan().GetOutputKeyAt(0), true);
+    own->associatedKey1 = adjacency;
+  }
+  if (shaftProfile) {
+    CProgressScope stage = CProgressScope::ConstructStage(run, kShaftProfileStage, 1.0f);
+    ComputeShaftProfile(stage);
+  }
+  run.SetProgress(1.0f);
+  return true;
+}

@@ -1,0 +1,29 @@
+#include "Plans/Utility/UtilityPlanRegistration.h"
+
+#include "Database/EntityFactory.h"
+#include "Plans/Framework/PlanEvaluatorTable.h"
+#include "Plans/Utility/MetaPlan.h"
+#include "Plans/Utility/ProjectSettingsPlan.h"
+#include "Plans/Utility/SelectPlan.h"
+#include "Plans/Utility/ShaftProfilePlan.h"
+
+namespace {
+
+template <class Plan, class Evaluator>
+void RegisterPlan() {
+  RegisterEntityClass(Plan::kTypeNumber, [](std::int32_t) -> CEntityBase* { return new Plan(); });
+  RegisterPlanEvaluatorClass<Evaluator>(Plan::kTypeNumber);
+}
+
+}  // namespace
+
+void RegisterUtilityPlans() {
+  static const bool registered = [] {
+    RegisterPlan<CProjectSettingsPlan, EvaProjectSettingsPlan>();
+    RegisterPlan<CSelectPlan, EvaSelectPlan>();
+    RegisterPlan<CMetaPlan, EvaMetaPlan>();
+    RegisterPlan<CShaftProfilePlan, EvaShaftProfilePlan>();
+    return true;
+  }();
+  (void)registered;
+}
