@@ -34,6 +34,7 @@
 #include "Tessellation/Evaluators/EvaTriangulatedSurfacePCurve.h"
 #include "Tessellation/Evaluators/PolylineWalk.h"
 #include "Tessellation/RawSurfaces/RawSurfaceClasses.h"
+#include "Post/PostClasses.h"
 #include "Tessellation/Evaluators/RawSurfaceEvaluator.h"
 #include "Tessellation/Evaluators/TessMemberServices.h"
 #include "Tessellation/TessellationClasses.h"
@@ -79,6 +80,7 @@ void RegisterKernelClasses() {
     RegisterIGESDatabaseReader();
     RegisterVDAGeometryClasses();
     RegisterVDADatabaseReader();
+    RegisterPostClasses();
     InstallSlicePlanServices();
     InstallSystemFunctionNatives();
     InstallMachiningNatives();

@@ -221,6 +221,8 @@ std::unique_ptr<CPlanBaseDlg> CreatePlanDialog(CEntityDatabase* database, CEntit
     case 5148: return std::make_unique<CWaterlineLinkingDlg>(database, plan);
     case 5223: return std::make_unique<CDrillingCycleLinkingDlg>(database, plan);
     case kCommonParametersLinker: return std::make_unique<CPlanBaseDlg>(database, plan);
-    default: return CreatePassPlanDialog(database, plan);
+    default:
+      if (auto registered = CreateRegisteredPlanDialog(database, plan)) return registered;
+      return CreatePassPlanDialog(database, plan);
   }
 }
