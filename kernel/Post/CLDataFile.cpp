@@ -180,6 +180,7 @@ CLDataFile::~CLDataFile() {
 bool CLDataFile::Open(const CString& path) {
   pending_.clear();
   sequence_ = 1;
+  SetCollectErrors(true);
   return OpenForWriting(path, 0);
 }
 
@@ -264,6 +265,8 @@ bool CLDataFile::ReadRecordHeader(int& fieldCount, std::int32_t& sequence, int& 
   constexpr int kHeaderFailed = 6306, kBadLead = 6301, kBadFieldCount = 6302, kBadSequence = 6303,
                 kBadType = 6304, kBadTrail = 6305;
   std::uint32_t lead = 0, s = 0, t = 0, u = 0;
+  // The file ends cleanly between records: the caller says whether an end of data was missing.
+  if (View() != nullptr && cursor_ >= Size()) return false;
   const bool headerRead = View() != nullptr && ReadLittle32(lead) && Holds(cursor_, 2);
   std::int16_t n = 0;
   if (headerRead) {
@@ -343,7 +346,13 @@ bool CLDataFile::ReadRecord() {
       const std::uint64_t remembered = cursor_;
       const std::int32_t sequence = sequence_;
       int nextCode = 0;
-      if (!ReadRecordHeader(n, s, nextCode) || nextCode != continuation) {
+      // A record after the motion that is no continuation is read again as a record of its own, and
+      // reports its faults then.
+      const bool collect = CollectErrors();
+      SetCollectErrors(false);
+      const bool read = ReadRecordHeader(n, s, nextCode);
+      SetCollectErrors(collect);
+      if (!read || nextCode != continuation) {
         cursor_ = remembered;
         sequence_ = sequence;
         break;

@@ -160,34 +160,7 @@ std::vector<PostFrag> CMacroPostProcessor::CollectToolpathMoves(CEntityKey toolp
     CEntityHolderR<CEntityCollection> collection(database_, outputKey, true);
     frags = collection->members;
   }
-  std::vector<PostMove> moves;
-  for (const CEntityKey key : frags) {
-    EvaluatorHolder<EvaToolpathFrag> frag;
-    frag.Assign(CreateTessEvaluator(database_, key, CQuaternion(), 0));
-    const bool cutting = frag->Frag().moveClass == 2;
-    ToolpathMoveIterator it;
-    it.Open(*frag, false);
-    do {
-      const FragMove& m = it.move;
-      if (!m.valid) continue;
-      PostMove move;
-      move.start = m.start;
-      move.end = m.end;
-      move.cutting = cutting;
-      move.frag = key;
-      move.straight = m.straight;
-      if (!m.straight) {
-        move.centre = m.centre;
-        move.verticalArc = m.verticalArc;
-        move.horizontalArc = !m.verticalArc;
-        move.clockwise = m.clockwise;
-        move.aboveCentre = m.verticalDirection;
-        move.radius = m.verticalArc ? std::sqrt((m.start - m.centre).Dot(m.start - m.centre)) : m.radius;
-        move.helix = move.horizontalArc && m.start.z != m.end.z;
-      }
-      moves.push_back(move);
-    } while (it.Next());
-  }
+  std::vector<PostMove> moves = ReadFragMoves(database_, frags);
   EvaPlan plan(database_, toolpathPlan);
   FeedrateControl control;
   control.enabled = PlanValue<bool>(plan, 7463, false);

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
+#include "Evaluator/EvaluatorHolder.h"
+#include "Evaluator/TessEvaluatorFactory.h"
 #include "Geometry/FeedFactors.h"
+#include "Machining/Toolpaths/EvaToolpathFrag.h"
+#include "Machining/Toolpaths/ToolpathMoveIterator.h"
 
 namespace {
 
@@ -132,4 +136,36 @@ std::vector<PostFrag> GroupPostMoves(std::vector<PostMove> moves) {
     frags.back().moves.push_back(std::move(move));
   }
   return frags;
+}
+
+std::vector<PostMove> ReadFragMoves(CEntityDatabase* database, const EntityList& frags) {
+  std::vector<PostMove> moves;
+  for (const CEntityKey key : frags) {
+    EvaluatorHolder<EvaToolpathFrag> frag;
+    frag.Assign(CreateTessEvaluator(database, key, CQuaternion(), 0));
+    const bool cutting = frag->Frag().moveClass == 2;
+    ToolpathMoveIterator it;
+    it.Open(*frag, false);
+    do {
+      const FragMove& m = it.move;
+      if (!m.valid) continue;
+      PostMove move;
+      move.start = m.start;
+      move.end = m.end;
+      move.cutting = cutting;
+      move.frag = key;
+      move.straight = m.straight;
+      if (!m.straight) {
+        move.centre = m.centre;
+        move.verticalArc = m.verticalArc;
+        move.horizontalArc = !m.verticalArc;
+        move.clockwise = m.clockwise;
+        move.aboveCentre = m.verticalDirection;
+        move.radius = m.verticalArc ? std::sqrt((m.start - m.centre).Dot(m.start - m.centre)) : m.radius;
+        move.helix = move.horizontalArc && m.start.z != m.end.z;
+      }
+      moves.push_back(move);
+    } while (it.Next());
+  }
+  return moves;
 }

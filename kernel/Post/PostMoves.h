@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "Database/EntityKey.h"
+#include "Database/Lists.h"
 #include "Geometry/Coordinates.h"
+
+class CEntityDatabase;
 
 struct PostMove {
   CVector3d start, end, centre;
@@ -51,3 +54,6 @@ void ApplyFeedrateLookAhead(const FeedrateControl& control, std::vector<PostMove
 void MarkFeedrateRises(std::vector<PostMove>& moves);
 // Consecutive moves of one frag grouped together.
 std::vector<PostFrag> GroupPostMoves(std::vector<PostMove> moves);
+
+// The moves of the frags in their order, each cutting when its frag is a cutting frag.
+std::vector<PostMove> ReadFragMoves(CEntityDatabase* database, const EntityList& frags);
