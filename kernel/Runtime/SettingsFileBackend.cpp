@@ -68,6 +68,7 @@ std::optional<CString> CFileSettingsBackend::Read(SettingsRoot, const CString& s
 
 bool CFileSettingsBackend::HasSection(SettingsRoot, const CString& section) const {
   const std::u16string folded = Folded(section);
+  if (sections_.contains(folded)) return true;
   const auto own = values_.lower_bound(folded + u'|');
   if (own != values_.end() && own->first.compare(0, folded.size() + 1, folded + u'|') == 0) return true;
   const auto below = sections_.lower_bound(folded + u'\\');
