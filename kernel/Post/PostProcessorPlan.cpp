@@ -94,10 +94,11 @@ CString FixedTapeFileNameExpression(const CString& tapeDirectory, const CString&
          FormatParameterCall(CPostProcessorPlan::kPostProcessorName) + u")";
 }
 
-CPostProcessorDlg::CPostProcessorDlg(CEntityDatabase* database, CEntityKey plan, std::int32_t templateNumber)
-    : CPlanBaseDlg(database, plan) {
-  AddPages({templateNumber}, {});
-  if (database->GetEntityTypeNumber(plan) != CPostProcessorPlan::kTypeNumber) return;
+namespace {
+
+// Fixes the post-processor plan's file name before the dialog's evaluator holds the plan.
+CEntityDatabase* FixTapeFileName(CEntityDatabase* database, CEntityKey plan) {
+  if (database->GetEntityTypeNumber(plan) != CPostProcessorPlan::kTypeNumber) return database;
   const CString expression = FixedTapeFileNameExpression(database->ProjectTapeDirectory(), database->ProjectPrefix(),
                                                          database->GetNextTapeNumber());
   {
@@ -105,6 +106,14 @@ CPostProcessorDlg::CPostProcessorDlg(CEntityDatabase* database, CEntityKey plan,
     entity->SetDefaultExpression(CPostProcessorPlan::kFileName, expression);
   }
   database->MarkEntityChanged(plan);
+  return database;
+}
+
+}  // namespace
+
+CPostProcessorDlg::CPostProcessorDlg(CEntityDatabase* database, CEntityKey plan, std::int32_t templateNumber)
+    : CPlanBaseDlg(FixTapeFileName(database, plan), plan) {
+  AddPages({templateNumber}, {});
 }
 
 bool CPostProcessorDlg::OnInitDialog() {
