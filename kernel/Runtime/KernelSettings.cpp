@@ -188,6 +188,10 @@ int KernelSettings::GetMaxMRUCutters() const {
   return GetInt(SettingsRoot::Maker, u"6.0\\DialogData\\CutterPage\\Recent Cutter List", u"MaxMRUCutters", 20);
 }
 
+CString KernelSettings::GetDefaultToolCatalogue() const {
+  return GetString(SettingsRoot::Maker, u"6.0\\ToolLibrary", u"DefaultCatalogue", CString());
+}
+
 int KernelSettings::GetMaxMRUDrillingTools() const {
   return GetInt(SettingsRoot::Maker, u"6.0\\DialogData\\CutterPage\\Recent Drilling Tool List", u"MaxMRUDrillingTools",
                 20);

@@ -87,6 +87,8 @@ public:
   bool GetAutoSaveAsDefaults() const;
   int GetMaxMRUCutters() const;
   int GetMaxMRUDrillingTools() const;
+  // The tool catalogue new plans start with ("6.0\ToolLibrary" "DefaultCatalogue"); empty when none is set.
+  CString GetDefaultToolCatalogue() const;
   int GetTokenBufferSize() const;
   bool GetRestrainNegativeThickness() const;
   bool GetEnableAutomatedScreenShotCapture() const;

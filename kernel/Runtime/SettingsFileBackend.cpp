@@ -86,7 +86,7 @@ std::vector<CString> CFileSettingsBackend::ListSubsections(SettingsRoot, const C
     if (folded.empty() || folded == last) continue;
     last = folded;
     // The spelling of the section as the file gives it.
-    names.emplace_back(it->second.str().substr(prefix.size(), folded.size()));
+    names.push_back(it->second.Mid(static_cast<int>(prefix.size()), static_cast<int>(folded.size())));
   }
   return names;
 }
