@@ -286,7 +286,9 @@ TEST_F(PostEndToEnd, VerticalArcCallbackChoosesChordsOrNothing) {
   const Streamed dropped = RunPosted("VArcDropped", "dropped.txt");
   const std::vector<CVector3d> withChords = TapePoints(Tape("linearised.txt"));
   const std::vector<CVector3d> without = TapePoints(Tape("dropped.txt"));
-  EXPECT_EQ(withChords.size(), TapePoints(Tape("goto.txt")).size());
+  // Asking for chords gives what a post without the callback gets.
+  RunPosted("GotoOnly", "goto-only.txt");
+  EXPECT_EQ(withChords.size(), TapePoints(Tape("goto-only.txt")).size());
   // Dropping an arc drops its chords, its end among them.
   EXPECT_LT(without.size() + linearised.arcs.size(), withChords.size());
   for (const CVector3d& p : without) EXPECT_TRUE(NearOne(p, dropped.Ends(), 1e-4));
