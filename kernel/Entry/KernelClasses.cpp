@@ -40,6 +40,7 @@
 #include "Tessellation/Evaluators/EvaTriangulatedSurfacePCurve.h"
 #include "Tessellation/Evaluators/PolylineWalk.h"
 #include "Tessellation/RawSurfaces/RawSurfaceClasses.h"
+#include "Post/PostClasses.h"
 #include "Tessellation/Evaluators/RawSurfaceEvaluator.h"
 #include "Tessellation/Evaluators/TessMemberServices.h"
 #include "Plans/Transform/WorkPlaneTransformationPlan.h"
@@ -127,6 +128,7 @@ void RegisterKernelClasses() {
     RegisterToolMakerDatabaseReader();
     RegisterDrillingPointEntities();
     InstallDrillingRecordReader();
+    RegisterPostClasses();
     InstallSlicePlanServices();
     InstallSystemFunctionNatives();
     InstallMachiningNatives();

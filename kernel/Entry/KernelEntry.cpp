@@ -27,8 +27,9 @@ namespace {
 
 constexpr std::array<std::int32_t, 17> kBoundaryPlanTypes = {5130, 5131, 5136, 5157, 5159, 5160, 5168, 5169, 5170,
                                                              5172, 5181, 5182, 5183, 5184, 5199, 5200, 5225};
-constexpr std::array<std::int32_t, 13> kLinkingPlanTypes = {5148, 5149, 5152, 5163, 5164, 5165, 5166,
-                                                            5167, 5186, 5196, 5215, 5217, 5223};
+// The linking plans, and the External Toolpath plan (5214), whose output is a linked toolpath read from a file.
+constexpr std::array<std::int32_t, 14> kLinkingPlanTypes = {5148, 5149, 5152, 5163, 5164, 5165, 5166,
+                                                            5167, 5186, 5196, 5214, 5215, 5217, 5223};
 
 // Compiles the file and calls its "main" with the null key and an empty list; false when either fails. While
 // "main" runs the host hears from it every main progress interval and can stop it by its reply; `stopped`

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "Runtime/Paths.h"
+#include "Runtime/SettingsFileBackend.h"
 
 const char16_t* const KernelSettings::kMakerKeyPath = u"SOFTWARE\\Orvane\\KESTRUM";
 
@@ -86,13 +87,19 @@ std::vector<CString> CMapSettingsBackend::ListSubsections(SettingsRoot root, con
 
 KernelSettings::KernelSettings(std::shared_ptr<CKernelSettingsBackend> backend) : backend_(std::move(backend)) {}
 
+std::shared_ptr<CKernelSettingsBackend> KernelSettings::MakeProductionBackend() {
+  const std::string path = KernelSettingsFilePath();
+  if (path.empty()) return std::make_shared<CNoSettingsBackend>();
+  return std::make_shared<CFileSettingsBackend>(CFileSettingsBackend::FromFile(path));
+}
+
 KernelSettings& KernelSettings::Get() {
-  static KernelSettings settings(std::make_shared<CNoSettingsBackend>());
+  static KernelSettings settings(MakeProductionBackend());
   return settings;
 }
 
 void KernelSettings::InstallBackend(std::shared_ptr<CKernelSettingsBackend> backend) {
-  Get().backend_ = backend ? std::move(backend) : std::make_shared<CNoSettingsBackend>();
+  Get().backend_ = backend ? std::move(backend) : MakeProductionBackend();
 }
 
 bool KernelSettings::OpenSection(SettingsRoot root, const CString& section) const {
@@ -179,6 +186,10 @@ bool KernelSettings::GetAutoSaveAsDefaults() const {
 
 int KernelSettings::GetMaxMRUCutters() const {
   return GetInt(SettingsRoot::Maker, u"6.0\\DialogData\\CutterPage\\Recent Cutter List", u"MaxMRUCutters", 20);
+}
+
+CString KernelSettings::GetDefaultToolCatalogue() const {
+  return GetString(SettingsRoot::Maker, u"6.0\\ToolLibrary", u"DefaultCatalogue", CString());
 }
 
 int KernelSettings::GetMaxMRUDrillingTools() const {

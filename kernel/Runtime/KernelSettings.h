@@ -1,7 +1,8 @@
 #pragma once
 // The kernel's named settings below two roots (the host product's kernel key and the maker's key), each with
-// its built-in default. The production store holds nothing and refuses every write, so the kernel runs on the
-// defaults; tests put a map store behind the same accessors.
+// its built-in default. The production store reads the kernel's settings file (SettingsFileBackend.h) and
+// refuses every write; with no file the kernel runs on the defaults. Tests put a map store behind the same
+// accessors.
 
 #include <cstdint>
 #include <map>
@@ -56,6 +57,8 @@ public:
   explicit KernelSettings(std::shared_ptr<CKernelSettingsBackend> backend);
   // The process's settings over the production store.
   static KernelSettings& Get();
+  // The store read from the kernel's settings file, or one that holds nothing when no file is named.
+  static std::shared_ptr<CKernelSettingsBackend> MakeProductionBackend();
   // Puts `backend` behind the process's settings; null brings back the production store. For tests and a host
   // that keeps settings: call it while no kernel run is under way.
   static void InstallBackend(std::shared_ptr<CKernelSettingsBackend> backend);
@@ -84,6 +87,8 @@ public:
   bool GetAutoSaveAsDefaults() const;
   int GetMaxMRUCutters() const;
   int GetMaxMRUDrillingTools() const;
+  // The tool catalogue new plans start with ("6.0\ToolLibrary" "DefaultCatalogue"); empty when none is set.
+  CString GetDefaultToolCatalogue() const;
   int GetTokenBufferSize() const;
   bool GetRestrainNegativeThickness() const;
   bool GetEnableAutomatedScreenShotCapture() const;

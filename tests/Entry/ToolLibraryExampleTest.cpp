@@ -21,6 +21,7 @@
 #include "Runtime/KernelSettings.h"
 #include "tests/Machining/DropCutterOracle.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/ToolRun.h"
 
 namespace {
 
@@ -111,5 +112,45 @@ TEST_F(ToolLibraryExample, StreamsTheToolpathOfTheCataloguesBall) {
   }
   EXPECT_GT(cutting, 100);
 }
+
+#ifdef MILLROOK_KERNEL_RUN
+// The same run through kernel-run, the catalogue named by the kernel's settings file.
+TEST_F(ToolLibraryExample, KernelRunWithTheSettingsFileStreamsTheSameToolpath) {
+  TempFolder folder;
+  const std::filesystem::path catalogue = folder.path() / "tools.db";
+  BuildCatalogue(catalogue);
+  const std::filesystem::path settings =
+      folder.Write("kernel-settings.ini", "[6.0\\ToolLibrary\\Catalogues]\nTest=Data Source=" + catalogue.string() + ";\n");
+  std::ifstream in(kSource / "examples" / "tool_library.mco.in");
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string macro = text.str();
+  macro.replace(macro.find("@MODEL@"), 7, (kSource / "examples" / "stepped_block.stl").string());
+  const std::filesystem::path path = folder.Write("tool_library.mco", macro);
+  setenv("MILLROOK_KERNEL_SETTINGS", settings.string().c_str(), 1);
+  const testing_support::ToolRun run = testing_support::RunTool(MILLROOK_KERNEL_RUN, folder, {path.string()});
+  unsetenv("MILLROOK_KERNEL_SETTINGS");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out.find("\n100 "), std::string::npos) << "the run reported a status";
+  std::vector<CVector3d> streamed;
+  std::istringstream lines(run.out);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream fields(line);
+    int code = 0;
+    CVector3d p;
+    if (fields >> code && code == 400 && fields >> p.x >> p.y >> p.z) streamed.push_back(p);
+  }
+  std::vector<CVector3d> expected;
+  for (const Move& m : moves)
+    if (m.code == CallbackCode::Point) expected.push_back(m.point);
+  ASSERT_EQ(streamed.size(), expected.size());
+  for (std::size_t i = 0; i < streamed.size(); ++i) {
+    EXPECT_NEAR(streamed[i].x, expected[i].x, 1e-4) << i;
+    EXPECT_NEAR(streamed[i].y, expected[i].y, 1e-4) << i;
+    EXPECT_NEAR(streamed[i].z, expected[i].z, 1e-4) << i;
+  }
+}
+
+#endif
 
 }  // namespace

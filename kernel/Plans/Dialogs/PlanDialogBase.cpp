@@ -1,6 +1,7 @@
 #include "Plans/Dialogs/PlanDialogBase.h"
 
 #include <algorithm>
+#include <map>
 #include <cmath>
 
 #include "Database/EntityDatabase.h"
@@ -64,3 +65,17 @@ void CPlanBaseDlg::DrawPlanPicture(CDrawContext&, double) {}
 void CPlanBaseDlg::SaveAsDefaults() { database_->SetPlanPrototype(PlanType(), plan_); }
 
 void CPlanBaseDlg::StorePlan() { database_->MarkEntityChanged(plan_); }
+
+namespace {
+std::map<std::int32_t, PlanDialogMaker>& PlanDialogMakers() {
+  static std::map<std::int32_t, PlanDialogMaker> makers;
+  return makers;
+}
+}  // namespace
+
+void RegisterPlanDialog(std::int32_t planType, PlanDialogMaker maker) { PlanDialogMakers()[planType] = maker; }
+
+std::unique_ptr<CPlanBaseDlg> CreateRegisteredPlanDialog(CEntityDatabase* database, CEntityKey plan) {
+  const auto found = PlanDialogMakers().find(database->GetEntityTypeNumber(plan));
+  return found == PlanDialogMakers().end() ? nullptr : found->second(database, plan);
+}

@@ -102,3 +102,9 @@ private:
   std::vector<CPlanBasePage*> extra_;
   std::vector<std::unique_ptr<CPlanBasePage>> pages_;
 };
+
+// Dialogs of plan types that higher areas add: each registers the maker of its dialogs by plan type.
+using PlanDialogMaker = std::unique_ptr<CPlanBaseDlg> (*)(CEntityDatabase* database, CEntityKey plan);
+void RegisterPlanDialog(std::int32_t planType, PlanDialogMaker maker);
+// The registered dialog of the plan's type, or null.
+std::unique_ptr<CPlanBaseDlg> CreateRegisteredPlanDialog(CEntityDatabase* database, CEntityKey plan);

@@ -223,6 +223,7 @@ std::unique_ptr<CPlanBaseDlg> CreatePlanDialog(CEntityDatabase* database, CEntit
     case 5223: return std::make_unique<CDrillingCycleLinkingDlg>(database, plan);
     case kCommonParametersLinker: return std::make_unique<CPlanBaseDlg>(database, plan);
     default:
+      if (auto registered = CreateRegisteredPlanDialog(database, plan)) return registered;
       if (auto dialog = CreatePassPlanDialog(database, plan)) return dialog;
       return CreateUtilityPlanDialog(database, plan);
   }

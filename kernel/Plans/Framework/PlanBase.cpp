@@ -208,7 +208,14 @@ void CPlanBase::UpdateInputKeysFromEvaluator(EvaPlan& evaluator) {
 // ---- virtual operations
 
 void CPlanBase::ApplyDefaultLabel(EvaPlan& evaluator) {
-  const CString label = evaluator.GetStringParameter(kDefaultEntityLabel);
+  // A label that reads what the plan's inputs have not made yet (an External Toolpath plan's member of a
+  // loader that has not run) cannot be had when the plan is made: the plan keeps no label rather than failing.
+  CString label;
+  try {
+    label = evaluator.GetStringParameter(kDefaultEntityLabel);
+  } catch (const CMacroRuntimeException&) {
+    label = CString();
+  }
   CEntityAttributesHolderW attributes(*this, true);
   if (attributes) attributes->SetName(label);
 }

@@ -15,8 +15,7 @@ constexpr const char16_t* kOwnCutter = u"own-tool - 5222";
 // The own-tool plans with the standard cutter; the fillet plan has its own.
 constexpr const char16_t* kOwnStandardCutter = u"own-tool - 5177 5222";
 constexpr Row kRows[] = {
-    // No default tool catalogue is configured in the kernel yet: an empty string literal.
-    {7262, String, N, u"own-tool", Text, u"\"\""},
+    {7262, String, N, u"own-tool", DefaultCatalogue, nullptr},
     {7262, String, N, u"derived", Inherited, nullptr},
     {7263, Int, N, u"own-tool", Text, u"-1"},
     {7263, Int, N, u"derived", Inherited, nullptr},

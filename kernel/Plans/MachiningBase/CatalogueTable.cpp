@@ -6,8 +6,10 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "Macro/MacroEnvironment.h"
 #include "Macro/MacroType.h"
 #include "Plans/Framework/MachiningPlanGroups.h"
+#include "Runtime/KernelSettings.h"
 #include "Runtime/Messages.h"
 
 namespace catalogue {
@@ -152,6 +154,7 @@ bool PlanSetContains(const char16_t* plans, const PlanContext& context) {
 
 CString DefaultText(const Row& row, std::int32_t toolSource) {
   if (row.form == DefaultForm::Text) return row.text;
+  if (row.form == DefaultForm::DefaultCatalogue) return QuoteMacroString(KernelSettings::Get().GetDefaultToolCatalogue());
   const CString source = FormatParameterCall(toolSource);
   const CString id = IntToString(row.id);
   const CString inherited = u"Evaluate" + CString(EvaluateSuffix(row)) + u"(" + source + u", " + id + u")";
@@ -160,7 +163,8 @@ CString DefaultText(const Row& row, std::int32_t toolSource) {
     case DefaultForm::GuardedInherited:
       return u"(IsParameter(" + source + u"," + id + u")) ? " + inherited + u" : " + row.text;
     case DefaultForm::NullGuardedInherited: return u"IsNullKey(" + source + u") ? " + CString(row.text) + u" : " + inherited;
-    case DefaultForm::Text: break;
+    case DefaultForm::Text:
+    case DefaultForm::DefaultCatalogue: break;
   }
   return row.text;
 }

@@ -15,7 +15,8 @@ namespace catalogue {
 enum class ValueType : std::uint8_t { Bool, Int, Real, String, RealList, PointList };
 
 // How the default text is made: as given, or from the plan's tool source with the given text as fallback.
-enum class DefaultForm : std::uint8_t { Text, Inherited, GuardedInherited, NullGuardedInherited };
+// DefaultCatalogue: the configured default tool catalogue as a string literal.
+enum class DefaultForm : std::uint8_t { Text, Inherited, GuardedInherited, NullGuardedInherited, DefaultCatalogue };
 
 struct Row {
   std::int32_t id;

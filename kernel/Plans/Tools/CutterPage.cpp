@@ -2,6 +2,7 @@
 
 #include "Plans/Framework/PlanEditor.h"
 #include "Plans/Tools/ToolLibraryConnection.h"
+#include "Plans/Tools/ToolLibraryParameters.h"
 #include "Runtime/LengthUnits.h"
 #include "Runtime/NumberText.h"
 #include "Runtime/TextFormat.h"
@@ -82,4 +83,22 @@ CutterRecord CCutterPage::RecordOfPlan(const KernelSettings* settings) {
 void CCutterPage::StoreRecentTool(const KernelSettings* settings) {
   if (holderCheck_ || !store_) return;
   store_->AddRecent(RecordOfPlan(settings));
+}
+
+bool CCutterPage::ApplyMostRecentTool(const KernelSettings* settings) {
+  if (holderCheck_ || !store_ || store_->IsEmpty()) return false;
+  const CutterRecord record = store_->Records().front();
+  const std::pair<const CString*, std::int32_t> texts[] = {
+      {&record.cutterDiameter, kCutterDiameter}, {&record.cornerRadius, kCornerRadius},
+      {&record.taperAngle, kTaperAngle},         {&record.fluteLength, kFluteLength},
+      {&record.shankDiameter, kShankDiameter},   {&record.bodyLength, kBodyLength},
+      {&record.thicknessXY, kThicknessXY}};
+  for (const auto& [text, id] : texts) (void)editor_.SetParameterText(id, *text);
+  const CPlanBase& plan = editor_.Evaluator().Plan();
+  if (plan.HasParameter(kThicknessZ)) (void)editor_.SetParameterText(kThicknessZ, plan.FindParameter(kThicknessZ).defaultExpression);
+  (void)editor_.SetParameterText(kHolderThickness, record.toolHolderThickness);
+  (void)editor_.SetParameterText(kHolderDefinition, record.toolHolder);
+  editor_.SetToolLibrarySelection(record.toolLibraryCatalogue, record.toolLibraryToolTipID, record.toolLibraryToolHolderID);
+  (void)LoadToolLibraryParameters(editor_, settings);
+  return true;
 }

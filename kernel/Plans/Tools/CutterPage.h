@@ -32,6 +32,10 @@ public:
   // Records the plan's tool in the store. A description query that fails raises CToolLibraryError and
   // records nothing.
   void StoreRecentTool(const KernelSettings* settings = nullptr);
+  // The page's apply hook: unless in holder-check mode or with an empty store, the most recent record's tool
+  // texts go into the plan (ToolThicknessZ back to the plan's own default), then its catalogue and records,
+  // whose columns are loaded from the library. False when nothing was applied.
+  bool ApplyMostRecentTool(const KernelSettings* settings = nullptr);
   // The record of the plan's tool as the dialog shows it.
   CutterRecord RecordOfPlan(const KernelSettings* settings = nullptr);
 

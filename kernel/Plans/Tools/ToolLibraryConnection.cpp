@@ -227,5 +227,5 @@ std::string ToolLibraryDatabasePath(const CString& connectionText) {
 }
 
 CString GetDefaultToolCatalogue(const KernelSettings* settings) {
-  return SettingsOrProcess(settings).GetString(SettingsRoot::Maker, kToolLibrarySection, u"DefaultCatalogue", CString());
+  return SettingsOrProcess(settings).GetDefaultToolCatalogue();
 }

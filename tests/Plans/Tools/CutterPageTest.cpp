@@ -108,4 +108,33 @@ TEST_F(CutterPageTest, UnknownCatalogueLeavesTheDescriptionsEmptyAndAFailingQuer
   EXPECT_EQ(store_->Records().size(), 1u);
 }
 
+TEST_F(CutterPageTest, ApplyingTheMostRecentToolSetsItsTextsAndReloadsItsLibraryRows) {
+  MakeCatalogue(tool_catalogue::kShopTables);
+  EXPECT_FALSE(CCutterPage(*editor_, store_.get(), false).ApplyMostRecentTool(settings_.get()));
+  const CString thicknessZ = editor_->ParameterText(7456);
+  CutterRecord record = Listed(8, 0.5, 0.25);
+  record.cornerRadius = u"1";
+  record.thicknessXY = u"0.5";
+  record.thicknessZ = u"0.25";
+  record.toolHolder = u"[r: 0, 0, 30, 40]";
+  record.toolLibraryCatalogue = u"\"Test\"";
+  record.toolLibraryToolTipID = 5;
+  record.toolLibraryToolHolderID = -1;
+  store_->AddRecent(record);
+  ASSERT_TRUE(editor_->SetParameterText(7456, u"0.75"));
+  EXPECT_FALSE(CCutterPage(*editor_, store_.get(), true).ApplyMostRecentTool(settings_.get()));
+  EXPECT_EQ(editor_->ParameterText(7456), CString(u"0.75"));
+
+  EXPECT_TRUE(CCutterPage(*editor_, store_.get(), false).ApplyMostRecentTool(settings_.get()));
+  EXPECT_EQ(editor_->ParameterText(7457), CString(u"0.5"));
+  EXPECT_EQ(editor_->ParameterText(7456), thicknessZ);
+  EXPECT_EQ(editor_->ParameterText(6968), CString(u"[r: 0, 0, 30, 40]"));
+  EXPECT_EQ(editor_->ParameterText(7262), CString(u"\"Test\""));
+  // The catalogue's tip 5 (a 6 mm ball) overrides the record's 8 mm and its corner radius.
+  double diameter = 0.0;
+  ASSERT_TRUE(editor_->Evaluator().GetParameter(7275, diameter));
+  EXPECT_EQ(diameter, 6.0);
+  EXPECT_FALSE(editor_->ToolLibraryParameters().empty());
+}
+
 }  // namespace

@@ -5,7 +5,9 @@
 #include "Plans/CataloguePlan.h"
 #include "Plans/Framework/PlanEditor.h"
 #include "Plans/Tools/ToolLibraryParameters.h"
+#include "Plans/Tools/ToolLibraryConnection.h"
 #include "Plans/Tools/ToolLibraryRecord.h"
+#include "Templates/TypedDtbObjectPtrR.h"
 #include "ToolCatalogueFixture.h"
 #include "support/MacroHarness.h"
 
@@ -237,6 +239,19 @@ TEST_F(ToolLibraryParametersTest, BrokenCatalogueKeepsTheMacroValuesWithALoggedE
   EXPECT_EQ(capture_.Lines().back(),
             "The tool library catalogue Text could not be opened: the plan keeps its own tool values.");
   EXPECT_EQ(Real(kCutterDiameter), 10.0);
+}
+
+TEST_F(ToolLibraryParametersTest, NewMachiningPlansStartWithTheDefaultCatalogue) {
+  ASSERT_TRUE(backend_->Write(SettingsRoot::Maker, kToolLibrarySection, u"DefaultCatalogue", u"Shop"));
+  KernelSettings::InstallBackend(backend_);
+  CEntityKey key;
+  const bool created = database_->CreateEntity(5124, key);
+  KernelSettings::InstallBackend(nullptr);
+  ASSERT_TRUE(created);
+  CEntityHolderR<CPlanBase> plan(database_.get(), key, true);
+  EXPECT_EQ(plan->FindParameter(kCatalogue).defaultExpression, CString(u"\"Shop\""));
+  EXPECT_EQ(plan->FindParameter(kTipId).defaultExpression, CString(u"-1"));
+  EXPECT_EQ(plan->FindParameter(kHolderId).defaultExpression, CString(u"-1"));
 }
 
 }  // namespace

@@ -1,0 +1,62 @@
+#include "Post/TapeFile.h"
+
+#include "Runtime/FileException.h"
+
+namespace {
+constexpr std::size_t kFlushSize = 1 << 16;
+}
+
+CTapeFile::~CTapeFile() {
+  try {
+    Close();
+  } catch (...) {
+    // A destructor reports nothing; the text written so far stays.
+  }
+}
+
+bool CTapeFile::Open(const CString& path, bool unicode) {
+  unicode_ = unicode;
+  pending_.clear();
+  const bool opened = OpenForWriting(path, 0);
+  if (opened && unicode) Write("\xFF\xFE", 2);
+  return opened;
+}
+
+bool CTapeFile::Write(const void* bytes, std::size_t count) {
+  // A closed file takes nothing: the write is refused rather than kept for nowhere.
+  if (!IsWriting()) return false;
+  const auto* begin = static_cast<const std::uint8_t*>(bytes);
+  pending_.insert(pending_.end(), begin, begin + count);
+  if (pending_.size() >= kFlushSize) Flush();
+  return true;
+}
+
+void CTapeFile::Flush() {
+  if (!pending_.empty() && IsWriting()) CMemoryMappedFile::Write(pending_.data(), pending_.size());
+  pending_.clear();
+}
+
+bool CTapeFile::WriteLine(const CString& text) {
+  if (unicode_) {
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(2 * text.size() + 4);
+    for (const char16_t unit : text.str()) {
+      bytes.push_back(static_cast<std::uint8_t>(unit & 0xff));
+      bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
+    }
+    bytes.insert(bytes.end(), {0x0D, 0x00, 0x0A, 0x00});
+    return Write(bytes.data(), bytes.size());
+  }
+  // The text up to a terminator, as a wide-to-narrow conversion stops there.
+  std::string narrow = text.ToUtf8();
+  narrow.resize(narrow.find('\0') == std::string::npos ? narrow.size() : narrow.find('\0'));
+  narrow += "\r\n";
+  return Write(narrow.data(), narrow.size());
+}
+
+bool CTapeFile::Close() {
+  if (!IsOpen()) return true;
+  Flush();
+  if (!CloseAtLength(0)) throw CFileException(0, Path());
+  return true;
+}

@@ -1,0 +1,38 @@
+#pragma once
+// A read-only settings store read from a UTF-8 INI-style file: each section name is a key path
+// ("[PostProcessors\LinuxCNC]", "[6.0\ToolLibrary\Catalogues]"), each line "Name=Value" one value. Both roots
+// answer from the same file; section and value names compare without regard to case, as registry keys do.
+// Writes are refused, as the production store refuses them.
+
+#include <map>
+#include <string_view>
+
+#include "Runtime/KernelSettings.h"
+
+class CFileSettingsBackend final : public CKernelSettingsBackend {
+public:
+  // The store of the text of a settings file (lines end with LF or CR LF; ';' and '#' start comment lines;
+  // a value in double quotes loses them). Lines that are neither a section, a value nor a comment are skipped.
+  static CFileSettingsBackend FromText(std::string_view text);
+  // The store of the file at `path`; a file that cannot be read gives an empty store.
+  static CFileSettingsBackend FromFile(const std::string& path);
+
+  std::optional<CString> Read(SettingsRoot root, const CString& section, const CString& name) const override;
+  [[nodiscard]] bool Write(SettingsRoot, const CString&, const CString&, const CString&) override { return false; }
+  [[nodiscard]] bool DeleteSection(SettingsRoot, const CString&) override { return false; }
+  bool HasSection(SettingsRoot root, const CString& section) const override;
+  std::vector<CString> ListSubsections(SettingsRoot root, const CString& section) const override;
+
+  std::size_t ValueCount() const { return values_.size(); }
+
+private:
+  // Keyed by the folded section and name; the section's own spelling is kept for listing.
+  std::map<std::u16string, CString> values_;
+  std::map<std::u16string, CString> sections_;
+};
+
+// The environment variable that names the kernel's settings file.
+inline constexpr const char* kKernelSettingsVariable = "MILLROOK_KERNEL_SETTINGS";
+// The settings file the kernel reads: the file named by MILLROOK_KERNEL_SETTINGS when set, else
+// "kernel-settings.ini" in the kernel's settings folder ($XDG_CONFIG_HOME/millrook, else ~/.config/millrook).
+std::string KernelSettingsFilePath();
