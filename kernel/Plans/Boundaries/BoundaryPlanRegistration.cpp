@@ -1,6 +1,7 @@
 #include "Plans/Boundaries/BoundaryPlanRegistration.h"
 
 #include "Database/EntityFactory.h"
+#include "Plans/Boundaries/BoundaryPlanDialogs.h"
 #include "Plans/Boundaries/CombinedBoundariesPlan.h"
 #include "Plans/Boundaries/ConvertToBoundaryPlan.h"
 #include "Plans/Boundaries/DetectTopCurvesPlan.h"
@@ -38,6 +39,7 @@ void RegisterBoundaryPlanFamily() {
     for (std::int32_t type : {CUnionBoundariesPlan::kTypeNumber, CIntersectBoundariesPlan::kTypeNumber,
                               CSubtractBoundariesPlan::kTypeNumber, COffsetBoundariesPlan::kTypeNumber})
       RegisterPlanEvaluatorClass<EvaCombinedBoundariesPlan>(type);
+    for (std::int32_t type : {5131, 5160, 5168, 5169, 5181, 5182, 5183, 5184}) RegisterPlanDialog(type, CreateBoundaryPlanDialog);
     return true;
   }();
   (void)registered;

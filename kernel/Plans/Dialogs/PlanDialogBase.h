@@ -106,5 +106,10 @@ private:
 // Dialogs of plan types that higher areas add: each registers the maker of its dialogs by plan type.
 using PlanDialogMaker = std::unique_ptr<CPlanBaseDlg> (*)(CEntityDatabase* database, CEntityKey plan);
 void RegisterPlanDialog(std::int32_t planType, PlanDialogMaker maker);
+// The maker of a dialog class built on (database, plan key): RegisterPlanDialog(type, MakePlanDialog<CMyDlg>).
+template <class Dialog>
+std::unique_ptr<CPlanBaseDlg> MakePlanDialog(CEntityDatabase* database, CEntityKey plan) {
+  return std::make_unique<Dialog>(database, plan);
+}
 // The registered dialog of the plan's type, or null.
 std::unique_ptr<CPlanBaseDlg> CreateRegisteredPlanDialog(CEntityDatabase* database, CEntityKey plan);

@@ -6,7 +6,6 @@
 #include "Database/EntityDatabase.h"
 #include "Plans/Dialogs/PlanDialogPages.h"
 #include "Plans/Dialogs/PlanDialogPasses.h"
-#include "Plans/Dialogs/PlanDialogUtility.h"
 #include "Runtime/KernelSettings.h"
 
 namespace {
@@ -224,7 +223,6 @@ std::unique_ptr<CPlanBaseDlg> CreatePlanDialog(CEntityDatabase* database, CEntit
     case kCommonParametersLinker: return std::make_unique<CPlanBaseDlg>(database, plan);
     default:
       if (auto registered = CreateRegisteredPlanDialog(database, plan)) return registered;
-      if (auto dialog = CreatePassPlanDialog(database, plan)) return dialog;
-      return CreateUtilityPlanDialog(database, plan);
+      return CreatePassPlanDialog(database, plan);
   }
 }

@@ -7,6 +7,7 @@
 #include "Plans/Drilling/DrillingCycleEvaluator.h"
 #include "Plans/Drilling/DrillingCyclePlan.h"
 #include "Plans/Drilling/DrillingDataPlan.h"
+#include "Plans/Drilling/DrillingDialogs.h"
 #include "Tessellation/Holes/HoleClasses.h"
 
 void RegisterDrillingPlans() {
@@ -18,5 +19,8 @@ void RegisterDrillingPlans() {
                         [](std::int32_t) -> CEntityBase* { return new CDrillingCyclePlan(); });
     RegisterDrillingCycleEvaluator();
     RegisterDetectHolesPlan();
+    RegisterPlanDialog(CDrillingDataPlan::kTypeNumber, MakePlanDialog<CDrillingDataDlg>);
+    RegisterPlanDialog(CDrillingCyclePlan::kTypeNumber, MakePlanDialog<CDrillingCycleDlg>);
+    RegisterPlanDialog(CDetectHolesPlan::kTypeNumber, MakePlanDialog<CDetectHolesDlg>);
   });
 }

@@ -1,4 +1,5 @@
 #include "Database/EntityFactory.h"
+#include "Plans/Dialogs/PlanDialogWorkPlane.h"
 #include "Plans/Framework/PlanEvaluatorTable.h"
 #include "Plans/Transform/TransformToolpathPlan.h"
 #include "Plans/Transform/VRMLWriterPlan.h"
@@ -23,6 +24,10 @@ void RegisterTransformPlans() {
     RegisterPlanEvaluatorClass<EvaTransformToolpathFragPlan>(types::Boundaries2D);
     RegisterPlanEvaluatorClass<EvaTransformToolpathFragPlan>(types::Boundaries3D);
     RegisterPlanEvaluatorClass<EvaVRMLWriterPlan>(CVRMLWriterPlan::kTypeNumber);
+    for (const std::int32_t type : {types::SurfaceTessellation, types::CurveTessellation, types::Toolpath,
+                                    types::Boundaries2D, types::Boundaries3D})
+      RegisterPlanDialog(type, MakePlanDialog<CWorkPlaneDlg>);
+    RegisterPlanDialog(CVRMLWriterPlan::kTypeNumber, MakePlanDialog<CVRMLWriterDlg>);
     return true;
   }();
   (void)registered;

@@ -25,6 +25,8 @@
 #include "Machining/Toolpaths/ToolpathMoveIterator.h"
 #include "Plans/Database/EvaSurfaceTessellationPlan.h"
 #include "Plans/Database/TessellationPlan.h"
+#include "Plans/Dialogs/PlanDialogLinking.h"
+#include "Plans/Dialogs/PlanDialogWorkPlane.h"
 #include "Plans/Framework/PlanEvaluatorTable.h"
 #include "Plans/Framework/PlanOfPlans.h"
 #include "Plans/MemoryArchive.h"
@@ -419,6 +421,23 @@ TEST_F(VRMLWriterPlanTest, ToolpathsInTheirToolFrameAddAViewAndBoundariesLieFlat
     ++points;
   }
   EXPECT_EQ(points, 3);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TransformPlansTest, DialogFactoryGivesTheWorkPlaneSheetAndTheFileSheet) {
+  const CEntityKey transform = Create(TransformPlanTypes::Toolpath);
+  const std::unique_ptr<CPlanBaseDlg> sheet = CreatePlanDialog(&db, transform);
+  ASSERT_NE(dynamic_cast<CWorkPlaneDlg*>(sheet.get()), nullptr);
+  EXPECT_EQ(sheet->PageTemplates(), std::vector<std::int32_t>{CWorkPlaneDlg::kWorkPlanePage});
+  const CEntityKey writer = Create(CVRMLWriterPlan::kTypeNumber);
+  const std::unique_ptr<CPlanBaseDlg> file = CreatePlanDialog(&db, writer);
+  const auto* vrml = dynamic_cast<CVRMLWriterDlg*>(file.get());
+  ASSERT_NE(vrml, nullptr);
+  EXPECT_EQ(vrml->FileKind(), 8);
+  EXPECT_EQ(vrml->FileParameter(), VRMLWriterIds::FileName);
 }
 
 }  // namespace

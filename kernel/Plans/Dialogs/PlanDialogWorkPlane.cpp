@@ -1,6 +1,4 @@
-#include "Plans/Dialogs/PlanDialogUtility.h"
-
-#include "Database/EntityDatabase.h"
+#include "Plans/Dialogs/PlanDialogWorkPlane.h"
 
 CWorkPlaneDlg::CWorkPlaneDlg(CEntityDatabase* database, CEntityKey plan) : CPlanBaseDlg(database, plan) {
   AddPages({kWorkPlanePage}, {});
@@ -11,11 +9,3 @@ CPlanFileDlg::CPlanFileDlg(CEntityDatabase* database, CEntityKey plan, int fileK
 
 CVRMLWriterDlg::CVRMLWriterDlg(CEntityDatabase* database, CEntityKey plan)
     : CPlanFileDlg(database, plan, kFileKind, kFileNameParameter) {}
-
-std::unique_ptr<CPlanBaseDlg> CreateUtilityPlanDialog(CEntityDatabase* database, CEntityKey plan) {
-  switch (database->GetEntityTypeNumber(plan)) {
-    case 5197: case 5198: case 5199: case 5200: case 5206: return std::make_unique<CWorkPlaneDlg>(database, plan);
-    case 5185: return std::make_unique<CVRMLWriterDlg>(database, plan);
-    default: return nullptr;
-  }
-}

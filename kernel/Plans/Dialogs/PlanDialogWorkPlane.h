@@ -30,6 +30,3 @@ public:
   static constexpr std::int32_t kFileNameParameter = 6807;
   CVRMLWriterDlg(CEntityDatabase* database, CEntityKey plan);
 };
-
-// The sheet of a transform or VRML writer plan by its type; null for other types.
-std::unique_ptr<CPlanBaseDlg> CreateUtilityPlanDialog(CEntityDatabase* database, CEntityKey plan);
