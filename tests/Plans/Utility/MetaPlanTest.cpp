@@ -82,7 +82,7 @@ TEST_F(MetaPlanTest, KeepOnlyAnEmptySelectionKeepsTheCollectionData) {
   EXPECT_EQ(c->members.GetCount(), 0);
   EXPECT_EQ(c->toolData.rotationA, 0.5);
   CEntityHolderR<CPlanBase> meta(&db, plan, true);
-  EXPECT_EQ(meta->GetEntityType(), CBoundariesPlan::kTypeNumber);
+  EXPECT_EQ(meta->GetPlanType(), CBoundariesPlan::kTypeNumber);
 }
 
 TEST_F(MetaPlanTest, DuplicateAndOutOfRangePositionsSelectOnce) {

@@ -103,7 +103,7 @@ TEST_F(SelectPlanTest, OnlyTheChosenOutputIsNewAndTheTypeIsTheSources) {
   EXPECT_NE(OutputOf(plan, kB), OutputOf(source, kB));
   EXPECT_EQ(db.GetEntityTypeNumber(OutputOf(plan, kB)), CollectionType::Entity);
   CEntityHolderR<CPlanBase> p(&db, plan, true);
-  EXPECT_EQ(p->GetEntityType(), plan_test::kBarePlanType);
+  EXPECT_EQ(p->GetPlanType(), plan_test::kBarePlanType);
   EXPECT_EQ(p->GetStoredType(), CSelectPlan::kTypeNumber);
   ASSERT_EQ(p->Outputs().size(), 3u);
   EXPECT_TRUE(p->Outputs()[1].flag);

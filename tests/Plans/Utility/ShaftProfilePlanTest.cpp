@@ -30,7 +30,7 @@ TEST_F(UtilityPlanTest, ShaftProfileSharesAllButTheFirstOutputAndReportsTheSourc
   EXPECT_EQ(OutputOf(plan, kC), OutputOf(source, kC));
   CEntityHolderR<CPlanBase> p(&db, plan, true);
   EXPECT_TRUE(p->Outputs()[0].flag);
-  EXPECT_EQ(p->GetEntityType(), plan_test::kBarePlanType);
+  EXPECT_EQ(p->GetPlanType(), plan_test::kBarePlanType);
   EXPECT_EQ(p->FindParameter(6831).defaultExpression, CString(u"EvaluateE(SourcePlan(), 6831)"));
   EXPECT_EQ(p->FindParameter(6977).defaultExpression, CString(u"EvaluateE(SourcePlan(), 6977)"));
   EXPECT_EQ(p->FindParameter(7288).defaultExpression, CString(u"EvaluateE(SourcePlan(), 7288)"));
