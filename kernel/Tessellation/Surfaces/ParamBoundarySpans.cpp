@@ -1,4 +1,4 @@
-// Part 8.103: the placed boundary walked across the mesh triangles into spans, the spans merged and given
+// The placed boundary walked across the mesh triangles into spans, the spans merged and given
 // mesh vertices, and the chains of vertices with their seam repairs.
 
 #include <algorithm>

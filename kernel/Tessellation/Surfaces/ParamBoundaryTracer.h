@@ -2,7 +2,7 @@
 // The placement of one trim boundary on the grid triangulation of its surface: every polyline point located
 // on a mesh triangle (near its given (u, v), or by projection), snapped onto an edge or a vertex within the
 // curve tolerance, with corner points where the boundary reaches a pole, the loop closed, seam spikes
-// repaired and the start moved off a seam. The spans and chains made from the placed points (Part 8.103)
+// repaired and the start moved off a seam. The spans and chains made from the placed points
 // are not built yet.
 
 #include <cstdint>
@@ -63,7 +63,7 @@ struct SpikeClass {
 
 class ParamBoundaryTracer {
 public:
-  // Steps 1-7 of the tracing (Part 8.101): fills placed in boundary order and returns runsAlongBox. A pole
+  // Steps 1-7 of the tracing: fills placed in boundary order and returns runsAlongBox. A pole
   // corner point that cannot be placed sets failed and is left out (the caller halves the tolerances and
   // repeats, as for any trace failure). parameters: one (u, v) per polyline point, or empty.
   bool PlaceBoundary(ParamMesh& mesh, EvaSurface& surface, const CMsArrayView& polyline,

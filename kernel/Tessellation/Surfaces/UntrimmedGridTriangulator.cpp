@@ -298,7 +298,7 @@ bool UntrimmedGridTriangulator::GenerateGrid(HeapVector<double>& u, HeapVector<d
       const bool quartersPass = MeasureCell(c00, left, bottom, mm).passes && MeasureCell(bottom, mm, c10, right).passes &&
                                 MeasureCell(left, c01, mm, top).passes && MeasureCell(mm, top, right, c11).passes;
       if (quartersPass || IsSplitTooClose(c00.Param(), c11.Param(), m, true, true)) {
-        // Left whole: Part 8.111 triangulates it around its centre.
+        // Left whole: the grid triangulation triangulates it around its centre.
         record(i, j, cell);
         continue;
       }
@@ -332,7 +332,7 @@ bool UntrimmedGridTriangulator::GenerateGrid(HeapVector<double>& u, HeapVector<d
   return true;
 }
 
-// ---- Part 8.111: the triangulation of the grid ----
+// ---- The triangulation of the grid ----
 
 namespace {
 

@@ -90,7 +90,7 @@ public:
 
   EvaSurface* surface;
   double tolerance;
-  // Copied, not referenced as the Part has it: a braced pair handed in would otherwise dangle.
+  // Copied, not referenced: a braced pair handed in would otherwise dangle.
   GridCurvatureThresholds thresholds;
   bool useAdjustedTolerance = false;
   double adjustedTolerance;
