@@ -127,24 +127,18 @@ void CVRMLWriter::SetToolAxis(double a, double b, double c) {
 }
 
 void CVRMLWriter::AppendLinePoint(const CVector3f& p) {
-  if (primitive_ != kLineStrip) primitive_ = kLineStrip;
+  primitive_ = kLineStrip;
   lines_.push_back(Turned(p));
 }
 
 void CVRMLWriter::DrawLineSegment(const CVector3f& start, const CVector3f& end, bool continues, int) {
-  if (!continues) {
-    primitive_ = kLineStrip;
-    lines_.push_back(Turned(start));
-  }
+  if (!continues) AppendLinePoint(start);
   AppendLinePoint(end);
 }
 
 void CVRMLWriter::DrawArcStrip(bool clockwise, const CVector3f& start, const CVector3f& centre, const CVector3f& end,
                                bool continues, int) {
-  if (!continues) {
-    primitive_ = kLineStrip;
-    lines_.push_back(Turned(start));
-  }
+  if (!continues) AppendLinePoint(start);
   const double sx = start.x - static_cast<double>(centre.x), sy = start.y - static_cast<double>(centre.y);
   const double ex = end.x - static_cast<double>(centre.x), ey = end.y - static_cast<double>(centre.y);
   const double radius = std::hypot(ex, ey);
@@ -168,10 +162,7 @@ void CVRMLWriter::DrawArcStrip(bool clockwise, const CVector3f& start, const CVe
 
 void CVRMLWriter::DrawArcStrip3D(bool direction, const CVector3d& start, const CVector3d& centre, const CVector3d& end,
                                  bool continues, int) {
-  if (!continues) {
-    primitive_ = kLineStrip;
-    lines_.push_back(Turned(ToVector3f(start)));
-  }
+  if (!continues) AppendLinePoint(ToVector3f(start));
   const CVerticalArc arc(start, centre, end, direction);
   const double sweep = std::fabs(arc.endAngle - arc.startAngle);
   const int n = (start == end || sweep <= kSameAngle) ? 0 : HalvingsFor(arc.radius, sweep);

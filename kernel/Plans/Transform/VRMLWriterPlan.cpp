@@ -161,7 +161,8 @@ bool EvaVRMLWriterPlan::Execute(CPlanProgress* progress) {
   for (int k = 1; k <= n; ++k) {
     const float end = static_cast<float>(k) / static_cast<float>(n);
     const CTypedDtbObjectPtrR<CPlanBase> plan(database, plans[k - 1], true);
-    switch (RoleOf(plan->GetPlanType())) {
+    const PlanRole role = RoleOf(plan->GetPlanType());
+    switch (role) {
       case PlanRole::Toolpaths: {
         const CTypedDtbObjectPtrR<CTessBoundaryCollection> toolpath(
             database, RequireOutput(plan->GetOutputKeyAt(0)), true);
@@ -178,7 +179,7 @@ bool EvaVRMLWriterPlan::Execute(CPlanProgress* progress) {
         const CTypedDtbObjectPtrR<CTessCollection> surfaces(
             database, RequireOutput(plan->GetOutputKey(kTessellationsOutput)), true);
         writer.SetToolAxis(surfaces->GetRotationA(), surfaces->GetRotationB(), surfaces->GetRotationC());
-        if (RoleOf(plan->GetPlanType()) == PlanRole::Stock2D) {
+        if (role == PlanRole::Stock2D) {
           CProgressScope stage = CProgressScope::ConstructStage(run, kStoreToolpathsStage, end);
           WriteToolpaths(writer, surfaces->members, stage);
         } else {

@@ -6,6 +6,7 @@
 #include "Macro/MacroType.h"
 #include "Plans/Framework/PlanParameter.h"
 #include "Plans/Framework/PlanProgress.h"
+#include "Plans/Framework/StandInPlans.h"
 #include "Runtime/Exceptions.h"
 #include "Tessellation/Entities/WorkPlaneCopy.h"
 #include "Templates/TypedDtbObjectPtrR.h"
@@ -56,21 +57,13 @@ void CWorkPlaneTransformationPlan::Read(EntityArchive& archive) {
   CPlanBase::Read(archive);
 }
 
-std::int32_t CWorkPlaneTransformationPlan::GetPlanType() const {
-  const CTypedDtbObjectPtrR<CPlanBase> input(GetDatabase(), GetInputKey(ids::Geometry), true);
-  return input->GetPlanType();
-}
+std::int32_t CWorkPlaneTransformationPlan::GetPlanType() const { return SourcePlanType(*this, ids::Geometry); }
 
 bool CWorkPlaneTransformationPlan::CreateOutputs(EvaPlan& evaluator) {
-  bool created = CPlanBase::CreateOutputs(evaluator);
-  std::vector<CPlanLink> outputs;
-  {
-    const CTypedDtbObjectPtrR<CPlanBase> input(GetDatabase(), GetInputKey(ids::Geometry), true);
-    outputs = input->Outputs();
-  }
-  for (const CPlanLink& output : outputs)
-    if (!AddOutput(output.id, GetDatabase()->GetEntityTypeNumber(output.key), output.flag)) created = false;
-  return created;
+  const bool created = CPlanBase::CreateOutputs(evaluator);
+  const bool declared = DeclareStandInOutputs(*this, GetDatabase(), GetInputKey(ids::Geometry),
+                                              [](std::size_t, std::int32_t) { return true; });
+  return created && declared;
 }
 
 void CTransformSurfaceTessellationPlan::Write(EntityArchive& archive) const {

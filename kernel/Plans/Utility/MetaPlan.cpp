@@ -6,7 +6,7 @@
 #include "Database/EntityCollection.h"
 #include "Database/EntityDatabase.h"
 #include "Plans/Framework/PlanProgress.h"
-#include "Plans/Utility/SourceStandIn.h"
+#include "Plans/Framework/StandInPlans.h"
 #include "Plans/Utility/UtilityPlanIds.h"
 #include "Runtime/Exceptions.h"
 #include "Templates/TypedDtbObjectPtrR.h"
@@ -48,7 +48,7 @@ void CMetaPlan::Read(EntityArchive& archive) {
   CPlanBase::Read(archive);
 }
 
-std::int32_t CMetaPlan::GetPlanType() const { return SourceEntityType(*this, ids::SourcePlan); }
+std::int32_t CMetaPlan::GetPlanType() const { return SourcePlanType(*this, ids::SourcePlan); }
 
 bool CMetaPlan::CreateOutputs(EvaPlan& evaluator) {
   CPlanBase::CreateOutputs(evaluator);

@@ -7,7 +7,7 @@
 #include "Database/EntityDatabase.h"
 #include "Macro/MacroListBridge.h"
 #include "Plans/Framework/PlanProgress.h"
-#include "Plans/Utility/SourceStandIn.h"
+#include "Plans/Framework/StandInPlans.h"
 #include "Plans/Utility/UtilityPlanIds.h"
 #include "Runtime/Exceptions.h"
 #include "Templates/TypedDtbObjectPtrR.h"
@@ -60,7 +60,7 @@ void CSelectPlan::Read(EntityArchive& archive) {
   CPlanBase::Read(archive);
 }
 
-std::int32_t CSelectPlan::GetPlanType() const { return SourceEntityType(*this, ids::SourcePlan); }
+std::int32_t CSelectPlan::GetPlanType() const { return SourcePlanType(*this, ids::SourcePlan); }
 
 bool CSelectPlan::CreateOutputs(EvaPlan& evaluator) {
   std::int32_t outputId = 0;

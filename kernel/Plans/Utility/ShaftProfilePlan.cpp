@@ -6,8 +6,8 @@
 #include "Database/EntityDatabase.h"
 #include "Database/TessBoundaryCollection.h"
 #include "Plans/Framework/PlanProgress.h"
+#include "Plans/Framework/StandInPlans.h"
 #include "Plans/MachiningBase/MachiningBaseIds.h"
-#include "Plans/Utility/SourceStandIn.h"
 #include "Plans/Utility/UtilityPlanIds.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"
@@ -47,7 +47,7 @@ void CShaftProfilePlan::Read(EntityArchive& archive) {
   CMachiningBasePlan::Read(archive);
 }
 
-std::int32_t CShaftProfilePlan::GetPlanType() const { return SourceEntityType(*this, UtilityPlanIds::SourcePlan); }
+std::int32_t CShaftProfilePlan::GetPlanType() const { return SourcePlanType(*this, UtilityPlanIds::SourcePlan); }
 
 bool CShaftProfilePlan::CreateOutputs(EvaPlan& evaluator) {
   CPlanBase::CreateOutputs(evaluator);

@@ -16,12 +16,12 @@ struct HandNet {
   bool flagged = false;
 };
 
-inline CEntityKey MakeHandNet(CEntityDatabase* database, const HandNet& spec, EvaSurface* surface = nullptr) {
+inline CEntityKey MakeHandNet(CEntityDatabase* database, const HandNet& layout, EvaSurface* surface = nullptr) {
   MsArray store;
   std::vector<CVector2d> uv;
-  const int nU = static_cast<int>(spec.u.size()), nV = static_cast<int>(spec.v.size());
-  for (double u : spec.u)
-    for (double v : spec.v) {
+  const int nU = static_cast<int>(layout.u.size()), nV = static_cast<int>(layout.v.size());
+  for (double u : layout.u)
+    for (double v : layout.v) {
       store.Append(surface ? ToVector3f(surface->PointAt(u, v)) : CVector3f(static_cast<float>(u), static_cast<float>(v), 0));
       uv.push_back({u, v});
     }
@@ -31,24 +31,24 @@ inline CEntityKey MakeHandNet(CEntityDatabase* database, const HandNet& spec, Ev
     return -1;
   };
   std::vector<CBoxedVertexList> uLines, vLines;
-  for (double x : spec.uLines) {
+  for (double x : layout.uLines) {
     CBoxedVertexList line;
     line.tag = CTessSimpleNet::kConstantUTag;
-    const int i = index(spec.u, x);
+    const int i = index(layout.u, x);
     for (int j = 0; j < nV; ++j) line.words.push_back(static_cast<CGridVal>(i * nV + j) | 0x1000000);
     uLines.push_back(line);
   }
-  for (double y : spec.vLines) {
+  for (double y : layout.vLines) {
     CBoxedVertexList line;
     line.tag = CTessSimpleNet::kConstantVTag;
-    const int j = index(spec.v, y);
+    const int j = index(layout.v, y);
     for (int i = 0; i < nU; ++i) line.words.push_back(static_cast<CGridVal>(i * nV + j) | 0x1000000);
     vLines.push_back(line);
   }
   CEntityKey key;
   CEntityHolderW<CTessSimpleNet> net(database, key, CTessSimpleNet::kTypeNumber);
   net->Assign(store.View(), uv.data(), uv.size(), uLines.data(), uLines.size(), vLines.data(), vLines.size(),
-              CEntityKey(), spec.flagged);
+              CEntityKey(), layout.flagged);
   return key;
 }
 

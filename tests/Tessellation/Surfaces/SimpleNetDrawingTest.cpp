@@ -18,8 +18,8 @@ TEST(SimpleNetDrawing, OnlyTheParameterPlaneViewDrawsTheLines) {
   RegisterTessellationEntityClasses();
   RegisterTessCurveEvaluators();
   LoggedDatabase db;
-  HandNet spec = FullNet({0, 0.5, 1}, {0, 2});
-  const CEntityKey key = MakeHandNet(db.get(), spec);
+  HandNet layout = FullNet({0, 0.5, 1}, {0, 2});
+  const CEntityKey key = MakeHandNet(db.get(), layout);
   struct Case {
     int drawType;
     std::size_t lines;

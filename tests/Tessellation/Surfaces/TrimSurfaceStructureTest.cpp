@@ -110,12 +110,12 @@ TEST_F(TrimSurfaceStructureTest, ExteriorTakesItsPCurveAndLogsASecond) {
 }
 
 TEST_F(TrimSurfaceStructureTest, LineValuesBecomeBreakIndicesAndPatches) {
-  HandNet spec;
-  spec.u = {0, 0.25, 0.5, 0.75, 1};
-  spec.uLines = {0, 0.5, 1};
-  spec.v = spec.vLines = {0, 1};
+  HandNet layout;
+  layout.u = {0, 0.25, 0.5, 0.75, 1};
+  layout.uLines = {0, 0.5, 1};
+  layout.v = layout.vLines = {0, 1};
   auto plane = Plane();
-  CTessTrimSurfaceStructure s(db.get(), MakeHandNet(db.get(), spec), Settings(), *plane);
+  CTessTrimSurfaceStructure s(db.get(), MakeHandNet(db.get(), layout), Settings(), *plane);
   s.ExtractGrid(-1.0);
   EXPECT_EQ(std::vector<std::int32_t>(s.uBreakIndices.begin(), s.uBreakIndices.end()), (std::vector<std::int32_t>{0, 2, 4}));
   s.BuildUntrimmedGrid();
@@ -144,13 +144,13 @@ TEST_F(TrimSurfaceStructureTest, SnapTolerancesFollowTheSmallestSpacing) {
 }
 
 TEST_F(TrimSurfaceStructureTest, UntrimmedGridNumbersNodesByColumns) {
-  HandNet spec;
-  spec.u = {0, 0.5, 1};
-  spec.v = {0, 0.2, 0.6, 1};
-  spec.uLines = {0, 1};
-  spec.vLines = {0, 1};
+  HandNet layout;
+  layout.u = {0, 0.5, 1};
+  layout.v = {0, 0.2, 0.6, 1};
+  layout.uLines = {0, 1};
+  layout.vLines = {0, 1};
   auto plane = Plane();
-  CTessTrimSurfaceStructure s(db.get(), MakeHandNet(db.get(), spec), Settings(), *plane);
+  CTessTrimSurfaceStructure s(db.get(), MakeHandNet(db.get(), layout), Settings(), *plane);
   s.ExtractGrid(-1.0);
   s.BuildUntrimmedGrid();
   ASSERT_EQ(s.gridPoints.size(), 12u);
@@ -164,12 +164,12 @@ TEST_F(TrimSurfaceStructureTest, UntrimmedGridNumbersNodesByColumns) {
 }
 
 TEST_F(TrimSurfaceStructureTest, FlaggedInputsMakeTheTrimmedResultBroken) {
-  HandNet spec = FullNet({0, 1}, {0, 1});
+  HandNet layout = FullNet({0, 1}, {0, 1});
   auto plane = Plane();
-  CTessTrimSurfaceStructure clean(db.get(), MakeHandNet(db.get(), spec), Settings(), *plane);
+  CTessTrimSurfaceStructure clean(db.get(), MakeHandNet(db.get(), layout), Settings(), *plane);
   EXPECT_FALSE(clean.HasFlaggedInput());
-  spec.flagged = true;
-  CTessTrimSurfaceStructure flagged(db.get(), MakeHandNet(db.get(), spec), Settings(), *plane);
+  layout.flagged = true;
+  CTessTrimSurfaceStructure flagged(db.get(), MakeHandNet(db.get(), layout), Settings(), *plane);
   EXPECT_TRUE(flagged.HasFlaggedInput());
 
   const CEntityKey c1 = Curve();
@@ -194,8 +194,8 @@ TEST_F(TrimSurfaceStructureTest, NetsWithoutTwoValuesPerDirectionAreRefusedAndNo
   HandNet noVLines = FullNet({0, 1}, {0, 1});
   noVLines.vLines.clear();
   HandNet singleV = FullNet({0, 0.5, 1}, {0.5});
-  for (const HandNet& spec : {noVLines, singleV}) {
-    const CEntityKey net = MakeHandNet(db.get(), spec);
+  for (const HandNet& layout : {noVLines, singleV}) {
+    const CEntityKey net = MakeHandNet(db.get(), layout);
     try {
       CreateUntrimmedSurfaceTessellation(db.get(), *plane, net, Settings());
       ADD_FAILURE() << "the net was accepted";
