@@ -44,6 +44,7 @@
 #include "Tessellation/Evaluators/RawSurfaceEvaluator.h"
 #include "Tessellation/Evaluators/TessMemberServices.h"
 #include "Plans/Transform/WorkPlaneTransformationPlan.h"
+#include "Plans/StockModel/StockModelPlanRegistration.h"
 #include "Diagnostics/DatabaseMacroWriter.h"
 #include "Tessellation/Holes/DrillingData.h"
 #include "Tessellation/TessellationClasses.h"
@@ -119,6 +120,7 @@ void RegisterKernelClasses() {
     RegisterFilletSurfacesPlan();
     RegisterPencilPassesPlan();
     RegisterTransformPlans();
+    RegisterStockModelPlans();
     RegisterSTLDatabaseReader();
     RegisterMeshDatabaseReaders();
     RegisterIGESGeometryClasses();

@@ -31,12 +31,16 @@ void AbortPlan(int messageId) { throw CPlanAbortException(LoadResourceString(mes
 
 EvaMachBoundaryBasePlan::EvaMachBoundaryBasePlan(CEntityDatabase* database, const CEntityKey& key,
                                                  const CPlanRecord* record)
+    : EvaMachBoundaryBasePlan(database, key, record, false) {}
+
+EvaMachBoundaryBasePlan::EvaMachBoundaryBasePlan(CEntityDatabase* database, const CEntityKey& key,
+                                                 const CPlanRecord* record, bool acceptEmpty)
     : EvaPlan(database, key, record) {
   const CEntityKey boundariesKey = GetBoundariesKey(database, key);
   if (boundariesKey.IsNull()) AbortPlan(kNoBoundariesMessage);
   boundaries.Assign(CreateTessEvaluator(database, boundariesKey, CQuaternion(0, 0, 0, 1), Depth()));
   boundaryEvaluator = boundaries.get();
-  if (boundaryEvaluator->frags.empty()) AbortPlan(kNoBoundariesMessage);
+  if (boundaryEvaluator->frags.empty() && !acceptEmpty) AbortPlan(kNoBoundariesMessage);
   boundaryEvaluator->arcTolerance = ReadReal(machining_ids::MachBoundaryArcTolerance);
 }
 

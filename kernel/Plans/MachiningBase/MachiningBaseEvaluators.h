@@ -31,6 +31,9 @@ class ToolpathMoveIterator;
 class EvaMachBoundaryBasePlan : public EvaPlan {
 public:
   EvaMachBoundaryBasePlan(CEntityDatabase* database, const CEntityKey& key, const CPlanRecord* record);
+  // With acceptEmpty a boundary collection without members is no error: the plan has an empty region.
+  EvaMachBoundaryBasePlan(CEntityDatabase* database, const CEntityKey& key, const CPlanRecord* record,
+                          bool acceptEmpty);
   ~EvaMachBoundaryBasePlan() override;
   bool Execute(CPlanProgress* progress) override = 0;
 

@@ -1,0 +1,37 @@
+#pragma once
+// The 3D stock model: a height field over the grid of a weave's fibres laid over the stock region. Each node
+// keeps the lowest height the tools cut down to, the height the cutting tool reaches there, the normal and the
+// tool group; the grid edges across which the stock jumps carry extra samples found by halving.
+
+#include <cstdint>
+
+#include "Database/EntityKey.h"
+#include "Machining/Weave/Weave.h"
+#include "Plans/StockModel/EvaStockModelPlanBase.h"
+#include "Plans/StockModel/StockEdgeSampler.h"
+
+class CStockModel;
+
+class EvaStockModelPlan : public EvaStockModelPlanBase {
+public:
+  EvaStockModelPlan(CEntityDatabase* database, const CEntityKey& key, const CPlanRecord* record);
+  ~EvaStockModelPlan() override;
+  bool Execute(CPlanProgress* progress) override;
+
+  // Lowers the stock at (x, y) to where the tools reach, never below the floor; unchanged when no tool cuts
+  // lower than the stock already is.
+  void UpdatePoint(double x, double y, float floor, CStockEdgeSample& stock);
+  // The stock at a point of the grid: uncut at the top inside the region, else outside at the bottom.
+  CStockEdgeSample EvaluatePoint(double x, double y, bool inside);
+
+  CWeave weave;
+  CEntityKey modelKey;
+  std::int32_t normalThreshold = 0;
+  std::int64_t drops = 0;
+  std::int64_t samples = 0;
+
+private:
+  void InitialiseGrid(CStockModel& model);
+  void CarveCells(CStockModel& model, CProgressScope& progress);
+  void Sharpen(CStockModel& model, CProgressScope& progress);
+};

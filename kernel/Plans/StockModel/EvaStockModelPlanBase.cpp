@@ -1,0 +1,126 @@
+#include "Plans/StockModel/EvaStockModelPlanBase.h"
+
+#include "Database/EntityCollection.h"
+#include "Database/EntityDatabase.h"
+#include "Database/TessBoundaryCollection.h"
+#include "Database/TessCollection.h"
+#include "Evaluator/TessEvaluatorFactory.h"
+#include "Geometry/Quaternion.h"
+#include "Machining/CutterQueries/ToolBoxFrags.h"
+#include "Plans/StockModel/StockModelPlanIds.h"
+#include "Runtime/LogFilePtr.h"
+#include "Runtime/LogSink.h"
+#include "Runtime/ProgressScope.h"
+#include "Templates/TypedDtbObjectPtrR.h"
+#include "Templates/TypedDtbObjectPtrW.h"
+
+namespace {
+
+constexpr const char16_t* kToolAxisMismatch =
+    u"Stock model abort: mismatch between toolpath toolaxis and boundary toolaxis";
+
+CVector3d ToolAxisOf(const EvaToolBoxFrags& set) {
+  if (!set.collection) return {0.0, 0.0, 1.0};
+  const CTessBoundaryCollection& c = *set.collection;
+  return CQuaternion(CRotationAngles(c.GetRotationA(), c.GetRotationB(), c.GetRotationC())).AxisZ();
+}
+
+}  // namespace
+
+CVector2d CuttingTop(const CCutterShape& cutter) {
+  if (!cutter.profileSegments.empty()) return cutter.profileSegments.front().end;
+  return {cutter.radius, cutter.cornerRadius};
+}
+
+EvaStockModelPlanBase::EvaStockModelPlanBase(CEntityDatabase* database, const CEntityKey& key,
+                                             const CPlanRecord* record)
+    : EvaMachBoundaryBasePlan(database, key, record, true) {
+  aRotation = ReadAngle(stock_ids::ToolARotation);
+  bRotation = ReadAngle(stock_ids::ToolBRotation);
+  cRotation = ReadAngle(stock_ids::ToolCRotation);
+  zLow = static_cast<float>(ReadReal(stock_ids::PosZLo));
+  zHigh = static_cast<float>(ReadReal(stock_ids::PosZHi));
+  CTypedDtbObjectPtrW<CTessSurfaceCollection> output(database, Plan().GetOutputKey(stock_ids::Tessellations), true);
+  output->rotationA = aRotation;
+  output->rotationB = bRotation;
+  output->rotationC = cRotation;
+}
+
+EvaStockModelPlanBase::~EvaStockModelPlanBase() = default;
+
+void EvaStockModelPlanBase::AddToolpathSet(const CEntityKey& machiningPlan, double arcTolerance) {
+  CEntityDatabase* database = GetDatabase();
+  CEntityKey passes;
+  {
+    const CEntityHolderR<CPlanBase> plan(database, machiningPlan, true);
+    passes = plan->GetOutputKeyAt(0);
+  }
+  EvaluatorHolder<ToolBoxSet>& set = toolpathSets.emplace_back();
+  set.Assign(CreateTessEvaluator(database, passes, CQuaternion(0, 0, 0, 1), Depth() + 1));
+  EvaPlan source(database, machiningPlan, Depth() + 1);
+  double xy = 0.0, z = 0.0;
+  const bool thick = source.HasParameter(stock_ids::ToolThicknessXY) && source.HasParameter(stock_ids::ToolThicknessZ) &&
+                     source.GetParameter(stock_ids::ToolThicknessXY, xy) &&
+                     source.GetParameter(stock_ids::ToolThicknessZ, z);
+  set->thicknessExcess = thick ? xy - z : 0.0;
+  set->arcTolerance = arcTolerance;
+}
+
+bool EvaStockModelPlanBase::PrepareToolpathSets(CProgressScope& progress) {
+  CEntityDatabase* database = GetDatabase();
+  boundaryEvaluator->BuildBoxes(database, true, -1.0f, 1.0f);
+
+  const double arcTolerance = ReadReal(stock_ids::ToolpathInterpolationArcTolerance);
+  const CEntityKey passesPlan = ReadPlanKey(stock_ids::MachiningPassesIn);
+  EntityList machiningPlans;
+  {
+    const CEntityHolderR<CPlanBase> plan(database, passesPlan, true);
+    const CEntityHolderR<CEntityCollection> collection(database, plan->GetOutputKeyAt(0), true);
+    machiningPlans = collection->members;
+  }
+  for (CEntityKey member : machiningPlans) AddToolpathSet(member, arcTolerance);
+
+  const float resolution = static_cast<float>(ReadReal(stock_ids::MachWeaveResolution));
+  const std::size_t n = toolpathSets.size();
+  groupNumbers.assign(n, 0);
+  std::int32_t nextGroup = 1;
+  const CBox3f& region = boundaryEvaluator->box;
+  for (std::size_t i = 0; i < n; ++i) {
+    CProgressScope stage = CProgressScope::ConstructStage(progress, stock_stages::BuildBoxSet,
+                                                          static_cast<float>(i + 1) / static_cast<float>(n));
+    ToolBoxSet& set = *toolpathSets[i];
+    for (std::size_t j = 0; j < i && groupNumbers[i] == 0; ++j) {
+      const ToolBoxSet& other = *toolpathSets[j];
+      if (other.cutter.radius == set.cutter.radius && other.cutter.cornerRadius == set.cutter.cornerRadius &&
+          other.thicknessExcess == set.thicknessExcess)
+        groupNumbers[i] = groupNumbers[j];
+    }
+    if (groupNumbers[i] == 0) groupNumbers[i] = nextGroup++;
+
+    const float r = static_cast<float>(CuttingTop(set.cutter).x);
+    const float w = r + resolution + r / 3.0f;
+    const float zRange[2] = {std::min(zHigh, set.box.zmin) - 1.0f, zHigh};
+    if (HasStockRegion()) {
+      const float xRange[2] = {region.xmin - w, region.xmax + w};
+      const float yRange[2] = {region.ymin - w, region.ymax + w};
+      set.BuildGrid(database, xRange, yRange, zRange, w, false, CQuaternion());
+    }
+    stage.SetProgress(-1.0f);
+  }
+  if (!ToolAxesAgree()) {
+    CLogFilePtr(LogSeverity::Error, database).AppendText(kToolAxisMismatch);
+    return false;
+  }
+  return true;
+}
+
+bool EvaStockModelPlanBase::ToolAxesAgree() const {
+  const CVector3d boundaryAxis = ToolAxisOf(*boundaryEvaluator);
+  for (const EvaluatorHolder<ToolBoxSet>& holder : toolpathSets) {
+    const auto* frags = dynamic_cast<const EvaToolBoxFrags*>(holder.get());
+    if (!frags) continue;
+    const CVector3d axis = ToolAxisOf(*frags);
+    if (axis.x != boundaryAxis.x || axis.y != boundaryAxis.y || axis.z != boundaryAxis.z) return false;
+  }
+  return true;
+}

@@ -1,0 +1,28 @@
+#include "Plans/StockModel/StockModelPlans.h"
+
+#include "Database/EntityArchive.h"
+#include "Database/TessCollection.h"
+#include "Plans/Framework/PlanParameter.h"
+#include "Plans/StockModel/StockModelPlanIds.h"
+#include "Runtime/Exceptions.h"
+
+CStockModelPlanBase::CStockModelPlanBase(std::int32_t planType) : CMachiningBasePlan(planType) {
+  AddInput(stock_ids::ConstraintBoundaries, PlanLinkKind::Dependency, {}, true);
+  AddInput(stock_ids::MachiningPassesIn, PlanLinkKind::Dependency, {}, true);
+  DeclareStockParameters(planType);
+}
+
+void CStockModelPlanBase::Write(EntityArchive& archive) const {
+  archive.WriteInt(kClassVersion);
+  CMachiningBasePlan::Write(archive);
+}
+
+void CStockModelPlanBase::Read(EntityArchive& archive) {
+  if (archive.ReadInt() != kClassVersion) ThrowArchiveException(MessageId::ArchiveNewerVersion);
+  CMachiningBasePlan::Read(archive);
+}
+
+bool CStockModelPlanBase::CreateOutputs(EvaPlan& evaluator) {
+  return CMachiningBasePlan::CreateOutputs(evaluator) &&
+         AddOutput(stock_ids::Tessellations, CollectionType::Surface, GetTypeNumber() == 5211);
+}
