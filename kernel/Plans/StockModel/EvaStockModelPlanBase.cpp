@@ -32,6 +32,21 @@ CVector2d CuttingTop(const CCutterShape& cutter) {
   return {cutter.radius, cutter.cornerRadius};
 }
 
+std::vector<std::int32_t> StockToolGroups(const std::vector<CStockToolKey>& tools) {
+  std::vector<std::int32_t> groups(tools.size(), 0);
+  std::int32_t next = 1;
+  for (std::size_t i = 0; i < tools.size(); ++i) {
+    for (std::size_t j = 0; j < i && groups[i] == 0; ++j)
+      if (tools[j].radius == tools[i].radius && tools[j].cornerRadius == tools[i].cornerRadius &&
+          tools[j].thicknessDifference == tools[i].thicknessDifference)
+        groups[i] = groups[j];
+    if (groups[i] == 0) groups[i] = next++;
+  }
+  return groups;
+}
+
+float StockBoxWidth(float radius, float resolution) { return radius + resolution + radius / 3.0f; }
+
 EvaStockModelPlanBase::EvaStockModelPlanBase(CEntityDatabase* database, const CEntityKey& key,
                                              const CPlanRecord* record)
     : EvaMachBoundaryBasePlan(database, key, record, true) {
@@ -82,23 +97,16 @@ bool EvaStockModelPlanBase::PrepareToolpathSets(CProgressScope& progress) {
 
   const float resolution = static_cast<float>(ReadReal(stock_ids::MachWeaveResolution));
   const std::size_t n = toolpathSets.size();
-  groupNumbers.assign(n, 0);
-  std::int32_t nextGroup = 1;
+  std::vector<CStockToolKey> tools;
+  for (const EvaluatorHolder<ToolBoxSet>& set : toolpathSets)
+    tools.push_back({set->cutter.radius, set->cutter.cornerRadius, set->thicknessExcess});
+  groupNumbers = StockToolGroups(tools);
   const CBox3f& region = boundaryEvaluator->box;
   for (std::size_t i = 0; i < n; ++i) {
     CProgressScope stage = CProgressScope::ConstructStage(progress, stock_stages::BuildBoxSet,
                                                           static_cast<float>(i + 1) / static_cast<float>(n));
     ToolBoxSet& set = *toolpathSets[i];
-    for (std::size_t j = 0; j < i && groupNumbers[i] == 0; ++j) {
-      const ToolBoxSet& other = *toolpathSets[j];
-      if (other.cutter.radius == set.cutter.radius && other.cutter.cornerRadius == set.cutter.cornerRadius &&
-          other.thicknessExcess == set.thicknessExcess)
-        groupNumbers[i] = groupNumbers[j];
-    }
-    if (groupNumbers[i] == 0) groupNumbers[i] = nextGroup++;
-
-    const float r = static_cast<float>(CuttingTop(set.cutter).x);
-    const float w = r + resolution + r / 3.0f;
+    const float w = StockBoxWidth(static_cast<float>(CuttingTop(set.cutter).x), resolution);
     const float zRange[2] = {std::min(zHigh, set.box.zmin) - 1.0f, zHigh};
     if (HasStockRegion()) {
       const float xRange[2] = {region.xmin - w, region.xmax + w};

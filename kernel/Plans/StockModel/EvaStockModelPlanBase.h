@@ -15,6 +15,17 @@ class CProgressScope;
 // The end (radius, height) of the first segment of the cutter's outline: how wide and how high it cuts.
 CVector2d CuttingTop(const CCutterShape& cutter);
 
+// What makes two tool box sets one tool group: the same radius, corner radius and thickness difference.
+struct CStockToolKey {
+  double radius = 0.0;
+  double cornerRadius = 0.0;
+  double thicknessDifference = 0.0;
+};
+// Group numbers in input order: a tool seen before takes its number, a new one the next number from 1.
+std::vector<std::int32_t> StockToolGroups(const std::vector<CStockToolKey>& tools);
+// The grid box width of a set whose cutter cuts `radius` wide, on a weave of the resolution (single precision).
+float StockBoxWidth(float radius, float resolution);
+
 class EvaStockModelPlanBase : public EvaMachBoundaryBasePlan {
 public:
   EvaStockModelPlanBase(CEntityDatabase* database, const CEntityKey& key, const CPlanRecord* record);
