@@ -1,4 +1,4 @@
-// Reads arbitrary bytes as the archive record of one grid, constant-stepover, fillet surfaces or boundary plan entity (chosen by the first byte): every
+// Reads arbitrary bytes as the archive record of one grid, constant-stepover, fillet surfaces, boundary or stock model plan entity (chosen by the first byte): every
 // reader must refuse what it cannot use with a kernel exception, and whatever it reads must write out and read
 // back to the same bytes.
 #include <cstdint>
@@ -13,12 +13,13 @@
 #include "Plans/Passes/ConstantStepoverPlans.h"
 #include "Plans/Passes/FilletSurfacesPlan.h"
 #include "Plans/Passes/GridPassesPlanEntities.h"
+#include "Plans/StockModel/StockModelPlans.h"
 #include "EntityRecordRoundTrip.h"
 
 namespace {
 
 std::unique_ptr<CPlanBase> Make(std::uint8_t choice) {
-  switch (choice % 19) {
+  switch (choice % 21) {
     case 0: return std::make_unique<CRasterPassesPlan>();
     case 1: return std::make_unique<CSpiralPassesPlan>();
     case 2: return std::make_unique<CRadialPassesPlan>();
@@ -38,6 +39,8 @@ std::unique_ptr<CPlanBase> Make(std::uint8_t choice) {
     case 15: return std::make_unique<COffsetBoundariesPlan>();
     case 16: return std::make_unique<CSilhouetteBoundaryPlan>();
     case 17: return std::make_unique<CDetectTopCurvesPlan>();
+    case 19: return std::make_unique<CStockModelPlan>();
+    case 20: return std::make_unique<C2DStockModelPlan>();
     default: return std::make_unique<CConvertPCurveToTopCurvePlan>();
   }
 }
