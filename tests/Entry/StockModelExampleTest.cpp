@@ -10,11 +10,16 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "Database/EntityCollection.h"
+#include "Evaluator/EvaluatorHolder.h"
+#include "Evaluator/TessEvaluatorFactory.h"
+#include "Machining/Toolpaths/EvaToolpathFrag.h"
+#include "Machining/Toolpaths/ToolpathMoveIterator.h"
 #include "Database/EntityDatabase.h"
 #include "Entry/KernelEntry.h"
 #include "Plans/Database/DatabaseLoaderPlan.h"
@@ -44,7 +49,8 @@ std::string Model() { return (kSource / "examples" / "stepped_block.stl").string
 
 // Loader, top surfaces, tessellation, bounding box, raster passes with a 10 mm ball 2 mm apart and their
 // linking plan, then the stock model of the linked toolpath archived once it is computed; `tail` ends it.
-std::string StockMacro(const std::filesystem::path& archive, const std::string& stockSettings, const std::string& tail) {
+std::string StockMacro(const std::filesystem::path& archive, const std::string& stockSettings, const std::string& tail,
+                       int stockPlan = 5141) {
   return "entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)\n{\n"
          "bool bDisplayDialogs = false;\n"
          "entity ekPlan0 = CreatePlan(5153, [s: ], [e: ], [s: \"FileName\"], [s: \"\\\"" + Model() +
@@ -65,7 +71,7 @@ std::string StockMacro(const std::filesystem::path& archive, const std::string& 
          "entity ekPlans = CreateCollection([e: ekPlan5]);\n"
          "entity ekPlan6 = CreatePlan(5175, [s: \"CollectionOfPlansIn\"], [e: ekPlans], [s: ], [s: ], "
          "bDisplayDialogs);\n"
-         "entity ekPlan7 = CreatePlan(5141, [s: \"ConstraintBoundaries\", \"MachiningPassesIn\"], [e: ekPlan3, "
+         "entity ekPlan7 = CreatePlan(" + std::to_string(stockPlan) + ", [s: \"ConstraintBoundaries\", \"MachiningPassesIn\"], [e: ekPlan3, "
          "ekPlan6], " + stockSettings + ", bDisplayDialogs);\n"
          "entity ekPlan8 = CreatePlan(5161, [s: \"ArchiverBlockingPlans\", \"Entities\"], [e: ekPlan7, "
          "GetPlanOutputByIndex(ekPlan7, 0)], [s: \"FileName\"], [s: \"\\\"" + archive.string() +
@@ -209,6 +215,8 @@ public:
   ~LoadedStock() { SetThreadDatabase(nullptr); }
 
   const CStockModel* model = nullptr;
+  // The slice frags of a 2D stock model's output, as (x, y, z) polylines.
+  std::vector<std::vector<CVector3d>> slices;
 
 private:
   CEntityDatabaseOptions Options() {
@@ -218,8 +226,24 @@ private:
   }
   void Find(CEntityKey key, int depth) {
     if (model || depth > 3 || key.IsNull()) return;
+    if (std::find(seen_.begin(), seen_.end(), key) != seen_.end()) return;
+    seen_.push_back(key);
     CEntityBase* entity = db_.AcquireEntity(key, AccessMode::Read, true);
     if (!entity) return;
+    if (db_.GetEntityTypeNumber(key) == 5087) {
+      db_.ReleaseEntity(key);
+      EvaluatorHolder<EvaToolpathFrag> frag;
+      frag.Assign(CreateTessEvaluator(&db_, key, CQuaternion(), 0));
+      ToolpathMoveIterator it;
+      it.Open(*frag.get(), false);
+      std::vector<CVector3d>& line = slices.emplace_back();
+      do {
+        if (!it.move.valid) continue;
+        if (line.empty()) line.push_back(it.move.start);
+        line.push_back(it.move.end);
+      } while (it.Next());
+      return;
+    }
     if (const auto* stock = dynamic_cast<const CStockModel*>(entity)) {
       model = stock;  // held for reading while the test looks at it
       return;
@@ -231,7 +255,20 @@ private:
   }
   TempFolder folder_;
   CEntityDatabase db_;
+  std::vector<CEntityKey> seen_;
 };
+
+// Even-odd over every loop.
+bool InsideLoops(const std::vector<const std::vector<CVector3d>*>& loops, double x, double y) {
+  bool inside = false;
+  for (const std::vector<CVector3d>* loop : loops)
+    for (std::size_t i = 0, j = loop->size() - 1; i < loop->size(); j = i++) {
+      const CVector3d& a = (*loop)[i];
+      const CVector3d& b = (*loop)[j];
+      if ((a.y > y) != (b.y > y) && x < (b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x) inside = !inside;
+    }
+  return inside;
+}
 
 class StockModelExample : public ::testing::Test {
 protected:
@@ -239,6 +276,7 @@ protected:
     folder_ = new TempFolder();
     archive_ = folder_->path() / "stock.kra";
     toolpath_ = new std::vector<Event>(RunMacro(*folder_, "temp_Stock", StockMacro(archive_, kStockSettings, "return [e: ekPlan5];")));
+    RunMacro(*folder_, "temp_Slices", StockMacro(folder_->path() / "slices.kra", kStockSettings, "return [e: ekPlan5];", 5211));
     rest_ = new std::vector<Event>(RunMacro(*folder_, "temp_Rest", StockMacro(folder_->path() / "rest.kra", kFineStockSettings, kRestTail)));
   }
   static void TearDownTestSuite() {
@@ -323,6 +361,55 @@ TEST_F(StockModelExample, RestMachiningOnTheStockStaysAboveTheStockAndThePart) {
     if (drop) EXPECT_GE(e.point.z, *drop - kKnownPartGouge) << "event " << k << " at " << e.point.x << ", " << e.point.y;
   }
   EXPECT_GT(checked, 100);
+}
+
+TEST_F(StockModelExample, SlicesOutlineTheRegionClearedAtEachLevel) {
+  const std::filesystem::path archive = folder_->path() / "slices.kra";
+  ASSERT_TRUE(std::filesystem::exists(archive));
+  LoadedStock loaded(archive);
+  ASSERT_FALSE(loaded.slices.empty());
+  std::map<double, std::vector<const std::vector<CVector3d>*>> byHeight;
+  for (const std::vector<CVector3d>& line : loaded.slices) {
+    ASSERT_GE(line.size(), 4u);
+    EXPECT_NEAR(line.front().x, line.back().x, 1e-4);
+    EXPECT_NEAR(line.front().y, line.back().y, 1e-4);
+    for (const CVector3d& p : line) EXPECT_EQ(p.z, line.front().z);
+    byHeight[line.front().z].push_back(&line);
+  }
+  // Each slice holds the region cleared at the level below it, no more than the maximum step (1.4) down: the
+  // best of the candidate heights must match within the perimeter times the resolution. The block's flat at 40
+  // is a level; at the flat at 20 the ball's tip clears nothing, so the slice of the level above it is empty and
+  // the lowest slice lies two steps up.
+  const SweptBall ball(*toolpath_, kBall);
+  constexpr double kCell = 0.5;
+  std::vector<double> lowest;
+  for (double x = kCell / 2; x < 100.0; x += kCell)
+    for (double y = kCell / 2; y < 60.0; y += kCell) lowest.push_back(ball.LowestAt(x, y));
+  std::vector<double> matched;
+  for (const auto& [z, loops] : byHeight) {
+    double perimeter = 0.0;
+    for (const auto* loop : loops)
+      for (std::size_t i = 1; i < loop->size(); ++i)
+        perimeter += std::hypot((*loop)[i].x - (*loop)[i - 1].x, (*loop)[i].y - (*loop)[i - 1].y);
+    std::vector<bool> inside;
+    for (double x = kCell / 2; x < 100.0; x += kCell)
+      for (double y = kCell / 2; y < 60.0; y += kCell) inside.push_back(InsideLoops(loops, x, y));
+    double bestArea = std::numeric_limits<double>::infinity(), bestLevel = 0.0;
+    for (int step = 1; step <= 140; ++step) {
+      const double h = z - 0.01 * step;
+      double area = 0.0;
+      for (std::size_t k = 0; k < lowest.size(); ++k) area += (inside[k] != (lowest[k] <= h)) ? kCell * kCell : 0.0;
+      if (area < bestArea) bestArea = area, bestLevel = h;
+    }
+    EXPECT_LE(bestArea, perimeter * 1.0 + 1.0) << "slice at " << z;
+    matched.push_back(bestLevel);
+  }
+  const auto near = [&](double level) {
+    return std::any_of(matched.begin(), matched.end(), [&](double m) { return std::fabs(m - level) < 0.02; });
+  };
+  EXPECT_TRUE(near(40.0));
+  EXPECT_GT(byHeight.begin()->first, 20.0);
+  EXPECT_LE(byHeight.begin()->first, 20.0 + 2 * 1.4 + 1e-3);
 }
 
 }  // namespace

@@ -1,6 +1,12 @@
 #include "Plans/StockModel/Eva2DStockModelPlan.h"
 
+#include <cmath>
+
+#include "Database/EntityDatabase.h"
 #include "Machining/CutterQueries/ToolBoxTraversal.h"
+#include "Machining/Toolpaths/ToolpathKinds.h"
+#include "Machining/Weave/Weave.h"
+#include "Plans/StockModel/StockSliceRegion.h"
 #include "Plans/Framework/PlanProgress.h"
 #include "Plans/MachiningBase/MachiningBaseEvaluators.h"
 #include "Plans/StockModel/StockModelPlanIds.h"
@@ -33,6 +39,78 @@ bool Eva2DStockModelPlan::Execute(CPlanProgress* progress) {
   ComputeZLevels();
   if (!levels.empty()) levels.push_back(levels.back() - static_cast<float>(ReadReal(stock_ids::StockModelMinZStep)));
   if (levels.size() < 2) return true;
-  AbortUnavailable(u"The 2D stock model's slicing", u"the Z-level slicer");
-  return false;
+
+  builderParameters = ToolpathBuilderParameters{};
+  builderParameters.thinningMode = 1;
+  builderParameters.curveTolerance = ReadReal(stock_ids::ThinCurveTolerance);
+  builderParameters.cosAngleTolerance = std::cos(ReadAngle(stock_ids::ThinAngleTolerance));
+  builderParameters.segmentLengthMin = ReadReal(stock_ids::ThinSegmentLengthMin);
+  builderParameters.segmentLengthMax = 0.0;
+  builderParameters.straightLineEnable = 0;
+  builderParameters.cosStraightLineAngle = std::cos(0.0001);
+
+  const float resolution = static_cast<float>(ReadReal(stock_ids::MachWeaveResolution));
+  CWeave region;
+  region.ConstructOverBox(*boundaryEvaluator, 2.0f * resolution + 1.0f, resolution);
+  region.FillFromToolBoxSet(*boundaryEvaluator, 0.0f, 0, false, nullptr);
+  std::vector<std::vector<CStockMove>> moves;
+  for (EvaluatorHolder<ToolBoxSet>& set : toolpathSets) moves.push_back(CollectStockMoves(*set));
+
+  CProgressScope stage = CProgressScope::ConstructStage(*progress, stock_stages::Main, 0.9f);
+  const float total = static_cast<float>(levels.size() - 1);
+  CWeave level;
+  level.CopySetup(region);
+  while (levels.size() > 1) {
+    const float h = levels.back();
+    levels.pop_back();
+    level.ClearIntervals();
+    for (std::size_t k = 0; k < toolpathSets.size(); ++k)
+      FillClearedRegion(level, region, moves[k], toolpathSets[k]->cutter, h);
+    // The outlines are traced round the free part of a weave: the cleared region is made the free part.
+    level.Invert(false);
+    StoreRegions(level, levels.back(), stage);
+    stage.SetProgress(1.0f - static_cast<float>(levels.size() - 1) / total);
+  }
+  return true;
+}
+
+void Eva2DStockModelPlan::StoreRegions(CWeave& weave, double z, CProgressScope& progress) {
+  std::vector<CWeaveNode> nodes;
+  std::vector<std::int32_t> ambiguous;
+  weave.BuildCrossingGraph(nodes, ambiguous, true);
+  std::vector<CWeaveLinkPair> bridges;
+  for (const std::int32_t first : ambiguous) weave.ResolveCell(nodes, first, bridges, nullptr, {}, false);
+  std::vector<CWeaveLoopGroup> groups;
+  weave.CollectLoops(groups, nodes);
+  CEntityDatabase* database = GetDatabase();
+  for (const CWeaveLoopGroup& group : groups) {
+    ToolpathBuilder builder;
+    builder.Setup(builderParameters, 0, static_cast<double>(0.0003f));
+    builder.SetConstantZ(z);
+    bool firstLoop = true;
+    for (const auto& [loop, start] : group) {
+      (void)loop;
+      std::vector<CVector2f> points;
+      std::int32_t k = start;
+      do {
+        points.push_back(CWeaveNode::Point(nodes[static_cast<std::size_t>(k)], weave));
+        k = nodes[static_cast<std::size_t>(k)].next;
+      } while (k != start);
+      const std::size_t n = points.size();
+      builder.AddPoint(CVector3d(points[0].x, points[0].y, z), true, firstLoop ? 15 : 14, false);
+      for (std::size_t i = 1; i <= n; ++i) {
+        const CVector2f& p = points[i % n];
+        // An out-and-back spike: the node after this one lies where the one before it does.
+        if (i < n && points[(i + 1) % n] == points[i - 1]) continue;
+        builder.AddLineTo(CVector3d(p.x, p.y, z), true);
+      }
+      builder.EndProfile();
+      firstLoop = false;
+    }
+    CEntityKey slice;
+    EntityList frags;
+    builder.StoreToolpath(slice, database, frags, ToolpathType::StockModelSlice, &progress, -1);
+    // The slices' frags are what the output lists, as for every toolpath a collection holds.
+    AddListToOutputCollection(stock_ids::Tessellations, frags);
+  }
 }

@@ -1,11 +1,14 @@
 #pragma once
-// The 2D stock model: the stock as slices at the toolpaths' flat levels. The levels are chosen here; the
-// slicing of the cleared region at each level waits for the Z-level slicer, so a run that has levels to
-// slice ends with the kernel's message naming it.
+// The 2D stock model: the stock as slices at the toolpaths' flat levels. At each level the region the tools
+// cleared there, inside the stock region, is outlined by a weave and stored as slice toolpaths, one per region,
+// at the height of the level above it.
 
 #include <vector>
 
+#include "Machining/Toolpaths/ToolpathBuilder.h"
 #include "Plans/StockModel/EvaStockModelPlanBase.h"
+
+class CWeave;
 
 class Eva2DStockModelPlan : public EvaStockModelPlanBase {
 public:
@@ -17,4 +20,9 @@ public:
   void ComputeZLevels();
 
   std::vector<float> levels;
+  ToolpathBuilderParameters builderParameters;
+
+private:
+  // The outlines of the weave's regions at height z into the plan's output, one slice entity per region.
+  void StoreRegions(CWeave& weave, double z, CProgressScope& progress);
 };
