@@ -275,9 +275,17 @@ protected:
   static void SetUpTestSuite() {
     folder_ = new TempFolder();
     archive_ = folder_->path() / "stock.kra";
-    toolpath_ = new std::vector<Event>(RunMacro(*folder_, "temp_Stock", StockMacro(archive_, kStockSettings, "return [e: ekPlan5];")));
-    RunMacro(*folder_, "temp_Slices", StockMacro(folder_->path() / "slices.kra", kStockSettings, "return [e: ekPlan5];", 5211));
+    toolpath_ = new std::vector<Event>(RunMacro(*folder_, "temp_Stock", StockMacro(archive_, kStockSettings, World("stock.wrl"))));
+    RunMacro(*folder_, "temp_Slices", StockMacro(folder_->path() / "slices.kra", kStockSettings, World("slices.wrl"), 5211));
     rest_ = new std::vector<Event>(RunMacro(*folder_, "temp_Rest", StockMacro(folder_->path() / "rest.kra", kFineStockSettings, kRestTail)));
+  }
+  // A VRML writer plan over the stock plan, uncompressed, and the linking plan returned.
+  static std::string World(const char* name) {
+    return "entity ekGroup = CreatePlan(5175, [s: \"CollectionOfPlansIn\"], [e: CreateCollection([e: ekPlan7])], "
+           "[s: ], [s: ], bDisplayDialogs);\n"
+           "entity ekWorld = CreatePlan(5185, [s: \"Entities\"], [e: ekGroup], [s: \"FileName\", \"Compressed\"], "
+           "[s: \"\\\"" + (folder_->path() / name).string() + "\\\"\", \"false\"], bDisplayDialogs);\n"
+           "return [e: ekPlan5];";
   }
   static void TearDownTestSuite() {
     delete toolpath_;
@@ -410,6 +418,25 @@ TEST_F(StockModelExample, SlicesOutlineTheRegionClearedAtEachLevel) {
   EXPECT_TRUE(near(40.0));
   EXPECT_GT(byHeight.begin()->first, 20.0);
   EXPECT_LE(byHeight.begin()->first, 20.0 + 2 * 1.4 + 1e-3);
+}
+
+int Count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+  return n;
+}
+
+TEST_F(StockModelExample, VRMLWriterDrawsTheStockAsSmoothFacesAndTheSlicesAsLines) {
+  const std::string stock = streamed::ReadText(folder_->path() / "stock.wrl");
+  ASSERT_EQ(stock.rfind("#VRML V2.0 utf8\n", 0), 0u);
+  EXPECT_EQ(Count(stock, "geometry IndexedFaceSet {"), 1);
+  EXPECT_EQ(Count(stock, "creaseAngle 2.0"), 1) << "the stock is drawn smooth";
+  EXPECT_GT(Count(stock, ", -1,\n"), 2 * 90 * 50) << "two triangles for each grid cell at least";
+  const std::string slices = streamed::ReadText(folder_->path() / "slices.wrl");
+  ASSERT_EQ(slices.rfind("#VRML V2.0 utf8\n", 0), 0u);
+  EXPECT_EQ(Count(slices, "geometry IndexedFaceSet {"), 0);
+  LoadedStock loaded(folder_->path() / "slices.kra");
+  EXPECT_EQ(Count(slices, "geometry IndexedLineSet {"), static_cast<int>(loaded.slices.size()));
 }
 
 }  // namespace
