@@ -391,13 +391,16 @@ double CToolBoxDropQuery::CellFloorHeight(const CInterval& xRange, const CInterv
   return cutter->HeightAtRadiusSquared(PointRectDistanceSquared(xRange, yRange, {x, y}));
 }
 
-void QueryToolBoxSetNearTool(CToolBoxDropQuery& query, ToolBoxSet& set) {
-  if (!set.built) {
-    TraverseToolBoxSet(query, &set, -1, CQuaternion(), false);
-    return;
+namespace {
+
+// The cells within the cutter's reach, nearest first; `stamped` meets an element spanning cells once.
+template <bool stamped>
+void QueryCellsNearTool(CToolBoxDropQuery& query, ToolBoxSet& set) {
+  int32_t stamp = 0;
+  if constexpr (stamped) {
+    set.NextQueryStamp();
+    stamp = set.CurrentStamp();
   }
-  set.NextQueryStamp();
-  const int32_t stamp = set.CurrentStamp();
   const BoxSetGrid& grid = set.grid;
   const double a = query.cutter->flankEnd.x + kReachMargin;
   const CCellRange columns = grid.ColumnsOfInterval(query.x - a, query.x + a);
@@ -419,18 +422,40 @@ void QueryToolBoxSetNearTool(CToolBoxDropQuery& query, ToolBoxSet& set) {
       const auto& segments = set.cellSegments[cell];
       for (CToolBoxSegment* e = segments.begin; e != segments.end; ++e) {
         if (heightKeys && e->key.Height() + floor >= query.bestHeight) break;
-        if (e->stamp && *e->stamp == stamp) continue;
+        if constexpr (stamped) {
+          if (e->stamp && *e->stamp == stamp) continue;
+        }
         query.AddSegment(e->points[0], e->points[1], set.elementFlag, 0);
-        if (e->stamp) *e->stamp = stamp;
+        if constexpr (stamped) {
+          if (e->stamp) *e->stamp = stamp;
+        }
       }
       // Arcs keep the order they were stored in: only the ones that cannot lower the height are passed over.
       const auto& arcs = set.cellArcs[cell];
       for (CToolBoxArc* e = arcs.begin; e != arcs.end; ++e) {
         if (heightKeys && e->key.Height() + floor >= query.bestHeight) continue;
-        if (e->stamp && *e->stamp == stamp) continue;
+        if constexpr (stamped) {
+          if (e->stamp && *e->stamp == stamp) continue;
+        }
         query.AddArc(e->clockwise, e->points[0], e->points[1], e->points[2], set.elementFlag, 0);
-        if (e->stamp) *e->stamp = stamp;
+        if constexpr (stamped) {
+          if (e->stamp) *e->stamp = stamp;
+        }
       }
     }
   }
+}
+
+}  // namespace
+
+void QueryToolBoxSetNearTool(CToolBoxDropQuery& query, ToolBoxSet& set) {
+  if (!set.built) {
+    TraverseToolBoxSet(query, &set, -1, CQuaternion(), false);
+    return;
+  }
+  QueryCellsNearTool<true>(query, set);
+}
+
+void QueryBuiltToolBoxSetNearToolShared(CToolBoxDropQuery& query, ToolBoxSet& set) {
+  QueryCellsNearTool<false>(query, set);
 }

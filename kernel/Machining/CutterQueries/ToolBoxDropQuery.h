@@ -45,3 +45,7 @@ public:
 // Through the grid cells within the cutter's reach, nearest first, each element once; without a grid the full
 // traversal.
 void QueryToolBoxSetNearTool(CToolBoxDropQuery& query, ToolBoxSet& set);
+// The same through a built grid without visit stamps, so that several threads may query one set at once: an
+// element spanning cells may be dropped on more than once: the height found is the same, a contact of equal
+// height may be the other one.
+void QueryBuiltToolBoxSetNearToolShared(CToolBoxDropQuery& query, ToolBoxSet& set);

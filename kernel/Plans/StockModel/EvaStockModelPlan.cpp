@@ -1,6 +1,10 @@
 #include "Plans/StockModel/EvaStockModelPlan.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
+#include <vector>
 
 #include "Database/EntityDatabase.h"
 #include "Machining/CutterQueries/ToolBoxDropQuery.h"
@@ -129,7 +133,8 @@ void EvaStockModelPlan::InitialiseGrid(CStockModel& model) {
   normalThreshold = PackedNormalChangeThreshold(ReadAngle(stock_ids::StockModelMaxNormalChange));
 }
 
-void EvaStockModelPlan::UpdatePoint(double x, double y, float floor, CStockEdgeSample& stock) {
+void EvaStockModelPlan::UpdatePoint(double x, double y, float floor, CStockEdgeSample& stock, bool shared,
+                                    std::int64_t& drops) const {
   double z = stock.z, top = stock.z2;
   CVector3d normal(0.0, 0.0, 1.0);
   int best = -1;
@@ -137,7 +142,10 @@ void EvaStockModelPlan::UpdatePoint(double x, double y, float floor, CStockEdgeS
     ToolBoxSet& set = *toolpathSets[k];
     const CCutterShape& cutter = set.cutter;
     CToolBoxDropQuery query(CVector2d(x, y), z, &cutter, set.arcTolerance);
-    QueryToolBoxSetNearTool(query, set);
+    if (shared)
+      QueryBuiltToolBoxSetNearToolShared(query, set);
+    else
+      QueryToolBoxSetNearTool(query, set);
     ++drops;
     if (query.bestHeight < z) {
       z = query.bestHeight;
@@ -167,22 +175,49 @@ CStockEdgeSample EvaStockModelPlan::EvaluatePoint(double x, double y, bool insid
     return s;
   }
   SetUp(s, zHigh, kUncutGroup);
-  UpdatePoint(x, y, zLow, s);
+  UpdatePoint(x, y, zLow, s, false, drops);
   return s;
 }
 
 void EvaStockModelPlan::CarveCells(CStockModel& model, CProgressScope& progress) {
   const int nx = model.NodeColumns(), ny = model.NodeRows();
-  for (int j = 0; j < ny; ++j) {
+  bool built = true;
+  for (const EvaluatorHolder<ToolBoxSet>& set : toolpathSets) built = built && set->built;
+  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const int threads = built ? std::clamp(carvingThreads > 0 ? carvingThreads : cores, 1, std::max(ny, 1)) : 1;
+  // Rows are handed out one at a time; each node is written by the thread that carves its row only.
+  std::atomic<int> nextRow{0};
+  std::atomic<bool> stop{false};
+  std::vector<std::int64_t> counts(static_cast<std::size_t>(threads), 0);
+  const auto carveRow = [&](int j, std::int64_t& count) {
     for (int i = 0; i < nx; ++i) {
       CStockNode& n = model.Node(i, j);
       if (n.ToolId() == kStockUncutToolId) continue;
       CStockEdgeSample s = FromNode(n);
-      UpdatePoint(model.xs[static_cast<std::size_t>(i)], model.ys[static_cast<std::size_t>(j)], zLow, s);
+      UpdatePoint(model.xs[static_cast<std::size_t>(i)], model.ys[static_cast<std::size_t>(j)], zLow, s, built,
+                  count);
       ToNode(s, n);
     }
-    progress.SetProgress(static_cast<float>(j + 1) / static_cast<float>(ny));
+  };
+  const auto carve = [&](int worker) {
+    for (int j = nextRow++; j < ny && !stop; j = nextRow++) carveRow(j, counts[static_cast<std::size_t>(worker)]);
+  };
+  std::vector<std::thread> workers;
+  for (int w = 1; w < threads; ++w) workers.emplace_back(carve, w);
+  try {
+    // This thread reports the progress (and meets a cancellation) between the rows it carves itself.
+    for (int j = nextRow++; j < ny; j = nextRow++) {
+      carveRow(j, counts[0]);
+      progress.SetProgress(static_cast<float>(std::min(nextRow.load(), ny)) / static_cast<float>(ny));
+    }
+  } catch (...) {
+    stop = true;
+    for (std::thread& t : workers) t.join();
+    throw;
   }
+  for (std::thread& t : workers) t.join();
+  for (const std::int64_t c : counts) drops += c;
+  progress.SetProgress(1.0f);
 }
 
 void EvaStockModelPlan::Sharpen(CStockModel& model, CProgressScope& progress) {

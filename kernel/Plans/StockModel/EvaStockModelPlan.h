@@ -19,11 +19,14 @@ public:
   bool Execute(CPlanProgress* progress) override;
 
   // Lowers the stock at (x, y) to where the tools reach, never below the floor; unchanged when no tool cuts
-  // lower than the stock already is.
-  void UpdatePoint(double x, double y, float floor, CStockEdgeSample& stock);
+  // lower than the stock already is. Shared queries may run on several threads at once; `drops` counts.
+  void UpdatePoint(double x, double y, float floor, CStockEdgeSample& stock, bool shared, std::int64_t& drops) const;
   // The stock at a point of the grid: uncut at the top inside the region, else outside at the bottom.
   CStockEdgeSample EvaluatePoint(double x, double y, bool inside);
 
+  // The threads that carve the grid's rows; 0 takes every core. Every count gives the same model: gridded sets are
+  // always queried without visit stamps, so the order rows are carved in does not matter.
+  int carvingThreads = 0;
   CWeave weave;
   CEntityKey modelKey;
   std::int32_t normalThreshold = 0;
