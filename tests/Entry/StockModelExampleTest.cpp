@@ -97,15 +97,6 @@ const char* kRestTail =
     "bDisplayDialogs);\n"
     "return [e: ekPlan10];";
 
-std::vector<Event> RunMacro(const TempFolder& folder, const std::string& name, const std::string& macro) {
-  streamed::Events().clear();
-  const std::filesystem::path path = folder.path() / (name + ".mco");
-  std::ofstream(path) << macro;
-  const std::string narrow = path.string();
-  const std::u16string wide(narrow.begin(), narrow.end());
-  entry(wide.c_str(), streamed::Collect);
-  return streamed::Events();
-}
 
 // The lowest height the ball's underside reaches over a point: every streamed move sampled every 0.02 mm, the
 // best sample of each move then narrowed down along the move, where the ball's side is too steep for the step.
@@ -275,9 +266,9 @@ protected:
   static void SetUpTestSuite() {
     folder_ = new TempFolder();
     archive_ = folder_->path() / "stock.kra";
-    toolpath_ = new std::vector<Event>(RunMacro(*folder_, "temp_Stock", StockMacro(archive_, kStockSettings, World("stock.wrl"))));
-    RunMacro(*folder_, "temp_Slices", StockMacro(folder_->path() / "slices.kra", kStockSettings, World("slices.wrl"), 5211));
-    rest_ = new std::vector<Event>(RunMacro(*folder_, "temp_Rest", StockMacro(folder_->path() / "rest.kra", kFineStockSettings, kRestTail)));
+    toolpath_ = new std::vector<Event>(streamed::RunMacro(folder_->path(), "temp_Stock", StockMacro(archive_, kStockSettings, World("stock.wrl"))));
+    streamed::RunMacro(folder_->path(), "temp_Slices", StockMacro(folder_->path() / "slices.kra", kStockSettings, World("slices.wrl"), 5211));
+    rest_ = new std::vector<Event>(streamed::RunMacro(folder_->path(), "temp_Rest", StockMacro(folder_->path() / "rest.kra", kFineStockSettings, kRestTail)));
   }
   // A VRML writer plan over the stock plan, uncompressed, and the linking plan returned.
   static std::string World(const char* name) {
@@ -420,23 +411,18 @@ TEST_F(StockModelExample, SlicesOutlineTheRegionClearedAtEachLevel) {
   EXPECT_LE(byHeight.begin()->first, 20.0 + 2 * 1.4 + 1e-3);
 }
 
-int Count(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
-  return n;
-}
 
 TEST_F(StockModelExample, VRMLWriterDrawsTheStockAsSmoothFacesAndTheSlicesAsLines) {
   const std::string stock = streamed::ReadText(folder_->path() / "stock.wrl");
   ASSERT_EQ(stock.rfind("#VRML V2.0 utf8\n", 0), 0u);
-  EXPECT_EQ(Count(stock, "geometry IndexedFaceSet {"), 1);
-  EXPECT_EQ(Count(stock, "creaseAngle 2.0"), 1) << "the stock is drawn smooth";
-  EXPECT_GT(Count(stock, ", -1,\n"), 2 * 90 * 50) << "two triangles for each grid cell at least";
+  EXPECT_EQ(streamed::Count(stock, "geometry IndexedFaceSet {"), 1);
+  EXPECT_EQ(streamed::Count(stock, "creaseAngle 2.0"), 1) << "the stock is drawn smooth";
+  EXPECT_GT(streamed::Count(stock, ", -1,\n"), 2 * 90 * 50) << "two triangles for each grid cell at least";
   const std::string slices = streamed::ReadText(folder_->path() / "slices.wrl");
   ASSERT_EQ(slices.rfind("#VRML V2.0 utf8\n", 0), 0u);
-  EXPECT_EQ(Count(slices, "geometry IndexedFaceSet {"), 0);
+  EXPECT_EQ(streamed::Count(slices, "geometry IndexedFaceSet {"), 0);
   LoadedStock loaded(folder_->path() / "slices.kra");
-  EXPECT_EQ(Count(slices, "geometry IndexedLineSet {"), static_cast<int>(loaded.slices.size()));
+  EXPECT_EQ(streamed::Count(slices, "geometry IndexedLineSet {"), static_cast<int>(loaded.slices.size()));
 }
 
 }  // namespace

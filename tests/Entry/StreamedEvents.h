@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "abi/EntryAbi.h"
+#include "Entry/KernelEntry.h"
 #include "Geometry/Coordinates.h"
 
 namespace streamed {
@@ -56,6 +57,24 @@ inline std::string ReadText(const std::filesystem::path& path) {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+// Writes the macro as `name`.mco into the folder, runs it through `entry` and returns what it streamed.
+inline std::vector<Event> RunMacro(const std::filesystem::path& folder, const std::string& name, const std::string& macro) {
+  Events().clear();
+  const std::filesystem::path path = folder / (name + ".mco");
+  std::ofstream(path) << macro;
+  const std::string narrow = path.string();
+  const std::u16string wide(narrow.begin(), narrow.end());
+  entry(wide.c_str(), Collect);
+  return Events();
+}
+
+// How often `what` occurs in the text.
+inline int Count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+  return n;
 }
 
 }  // namespace streamed

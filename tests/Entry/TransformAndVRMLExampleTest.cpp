@@ -41,15 +41,6 @@ std::string ExampleMacro(const std::string& tail) {
   return macro;
 }
 
-std::vector<Event> RunMacro(const TempFolder& folder, const std::string& name, const std::string& macro) {
-  streamed::Events().clear();
-  const std::filesystem::path path = folder.path() / (name + ".mco");
-  std::ofstream(path) << macro;
-  const std::string narrow = path.string();
-  const std::u16string wide(narrow.begin(), narrow.end());
-  entry(wide.c_str(), streamed::Collect);
-  return streamed::Events();
-}
 
 // The writer plan is no result `entry` streams: the macro returns the linking plan, and the run, which ends
 // only when every plan is done, writes the world on the way.
@@ -62,11 +53,6 @@ std::string WorldMacro(const std::filesystem::path& file, bool compressed) {
       "return [e: ekPlan5];");
 }
 
-int Count(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
-  return n;
-}
 
 std::string Gunzip(const std::string& packed) {
   z_stream stream{};
@@ -88,9 +74,9 @@ std::string Gunzip(const std::string& packed) {
 
 TEST(TransformToolpathExample, StreamsTheLinkedToolpathTurnedAboutZ) {
   TempFolder folder;
-  const std::vector<Event> original = RunMacro(folder, "temp_Raster", ExampleMacro("return [e: ekPlan5];"));
-  const std::vector<Event> turned = RunMacro(
-      folder, "temp_Turned",
+  const std::vector<Event> original = streamed::RunMacro(folder.path(), "temp_Raster", ExampleMacro("return [e: ekPlan5];"));
+  const std::vector<Event> turned = streamed::RunMacro(
+      folder.path(), "temp_Turned",
       ExampleMacro("entity ekPlan6 = CreatePlan(5198, [s: \"Geometry\"], [e: ekPlan5], [s: \"Workplane\"], "
                    "[s: \"[r: 0, 0, 0, 1, 90]\"], bDisplayDialogs);\nreturn [e: ekPlan6];"));
   ASSERT_FALSE(original.empty());
@@ -114,8 +100,8 @@ TEST(VRMLWriterExample, WritesEveryFacetAndOnePolylinePerFragmentPlainAndCompres
   TempFolder folder;
   const std::filesystem::path plain = folder.path() / "world.wrl";
   const std::filesystem::path packed = folder.path() / "world_gz.wrl";
-  RunMacro(folder, "temp_World", WorldMacro(plain, false));
-  const std::vector<Event> events = RunMacro(folder, "temp_WorldGz", WorldMacro(packed, true));
+  streamed::RunMacro(folder.path(), "temp_World", WorldMacro(plain, false));
+  const std::vector<Event> events = streamed::RunMacro(folder.path(), "temp_WorldGz", WorldMacro(packed, true));
   for (const Event& e : events) ASSERT_NE(e.code, CallbackCode::Status) << "the run reported a status";
   ASSERT_TRUE(std::filesystem::exists(plain));
   ASSERT_TRUE(std::filesystem::exists(packed));
@@ -123,12 +109,12 @@ TEST(VRMLWriterExample, WritesEveryFacetAndOnePolylinePerFragmentPlainAndCompres
   EXPECT_EQ(text.rfind("#VRML V2.0 utf8\n", 0), 0u);
   const std::size_t facets =
       drop_oracle::ReadBinaryStl((kSource / "examples" / "stepped_block.stl").string()).size();
-  EXPECT_EQ(Count(text, ", -1,\n"), static_cast<int>(facets));
-  EXPECT_EQ(Count(text, "geometry IndexedFaceSet {"), 1);
+  EXPECT_EQ(streamed::Count(text, ", -1,\n"), static_cast<int>(facets));
+  EXPECT_EQ(streamed::Count(text, "geometry IndexedFaceSet {"), 1);
   // One line set per fragment of the linked toolpath, and one for the bounding box drawn above the scene.
-  EXPECT_GT(Count(text, "geometry IndexedLineSet {"), 2);
-  EXPECT_EQ(Count(text, "creaseAngle"), 0);
-  EXPECT_EQ(Count(text, "Viewpoint\n"), 10);
+  EXPECT_GT(streamed::Count(text, "geometry IndexedLineSet {"), 2);
+  EXPECT_EQ(streamed::Count(text, "creaseAngle"), 0);
+  EXPECT_EQ(streamed::Count(text, "Viewpoint\n"), 10);
   EXPECT_EQ(Gunzip(streamed::ReadText(packed)), text);
 #ifdef MILLROOK_HAVE_COIN
   // An independent reader: Coin's scene database reads both files and counts the model's facets and one line
@@ -148,7 +134,7 @@ TEST(VRMLWriterExample, WritesEveryFacetAndOnePolylinePerFragmentPlainAndCompres
     search.setType(SoVRMLIndexedLineSet::getClassTypeId());
     search.setInterest(SoSearchAction::ALL);
     search.apply(root);
-    EXPECT_EQ(search.getPaths().getLength(), Count(text, "geometry IndexedLineSet {"));
+    EXPECT_EQ(search.getPaths().getLength(), streamed::Count(text, "geometry IndexedLineSet {"));
     root->unref();
   }
 #endif

@@ -46,15 +46,6 @@ private:
   int major_, minor_;
 };
 
-int ReadError(CPlanBase& plan, PlanMemoryArchive& archive) {
-  archive.StartReading();
-  try {
-    plan.Read(archive);
-  } catch (const CEntityArchiveException& e) {
-    return e.MessageId();
-  }
-  return 0;
-}
 
 void SetWord(PlanMemoryArchive& archive, std::size_t index, std::int32_t value) {
   std::memcpy(archive.data.data() + 4 * index, &value, 4);

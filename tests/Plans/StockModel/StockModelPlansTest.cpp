@@ -55,15 +55,6 @@ std::unique_ptr<CPlanBase> NewPlan(std::int32_t type) {
   return std::unique_ptr<CPlanBase>(dynamic_cast<CPlanBase*>(CreateEntityObject(type)));
 }
 
-int ReadError(CPlanBase& plan, PlanMemoryArchive& archive) {
-  archive.StartReading();
-  try {
-    plan.Read(archive);
-  } catch (const CEntityArchiveException& e) {
-    return e.MessageId();
-  }
-  return 0;
-}
 
 TEST_F(StockModelPlansTest, DeclareTheirInputsInOrderAndTheStockParametersOfTheirType) {
   struct Case {
