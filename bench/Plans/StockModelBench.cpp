@@ -1,10 +1,12 @@
 // The stock model plan over the raster passes of a generated 100 x 100 mm surface of about 10^6 triangles (a
 // 6 mm ball 0.1 mm apart: about 1,000 passes), at 0.1 and 0.05 mm node spacing (about 1000 x 1000 and
-// 2000 x 2000 nodes), and the 2D plan at about 50 levels. Reports the run's seconds, drops, split cells, samples and the model's bytes. The aims:
-// 1000 x 1000 nodes in under 5 s on an 8-core machine; 16 bytes per node and per sample. No stock simulator of
-// another maker is packaged here to compare with.
+// 2000 x 2000 nodes), and the 2D plan at about 50 levels. Reports the run's seconds, drops, split cells, samples
+// and the model's bytes. The aims: 1000 x 1000 nodes in under 5 s on an 8-core machine; 16 bytes per node and per
+// sample. No stock simulator of another maker is packaged here to compare the height field with; the cleared
+// region of one 2D level is set beside Clipper's offset of the same moves ("ratio": Clipper's time over ours).
 
 #include <benchmark/benchmark.h>
+#include <polyclipping/clipper.hpp>
 
 #include <chrono>
 #include <cmath>
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "../PeerComparison.h"
 #include "BenchTerrainModel.h"
 #include "Database/EntityCollection.h"
 #include "Database/EntityDatabase.h"
@@ -21,7 +24,11 @@
 #include "Plans/Framework/PlanEditor.h"
 #include "Plans/Framework/PlanEvaluatorTable.h"
 #include "Plans/Framework/PlanProgress.h"
+#include "Machining/Weave/Weave.h"
+#include "Plans/StockModel/Eva2DStockModelPlan.h"
 #include "Plans/StockModel/EvaStockModelPlan.h"
+#include "Plans/StockModel/StockModelPlanIds.h"
+#include "Plans/StockModel/StockSliceRegion.h"
 #include "Runtime/ThreadDatabase.h"
 #include "Runtime/TimerCategory.h"
 #include "Templates/TypedDtbObjectPtrR.h"
@@ -98,7 +105,111 @@ void Stock2DModelPlanRun(benchmark::State& state) {
   state.counters["slice_frags"] = static_cast<double>(slices);
 }
 
+// The moves' parts with heights in [zLo, zHi) as polylines (consecutive parts that meet are joined), in Clipper's
+// integer units.
+ClipperLib::Paths PartsBetween(const std::vector<CStockMove>& moves, float zLo, float zHi, double scale) {
+  ClipperLib::Paths paths;
+  const auto point = [scale](const CVector3f& p) {
+    return ClipperLib::IntPoint(ClipperLib::cInt(std::llround(p.x * scale)),
+                                ClipperLib::cInt(std::llround(p.y * scale)));
+  };
+  bool joined = false;
+  for (const CStockMove& m : moves) {
+    // The move's parameter range inside the slab.
+    double t0 = 0.0, t1 = 1.0;
+    const double dz = double(m.b.z) - m.a.z;
+    if (dz == 0.0) {
+      if (m.a.z < zLo || m.a.z >= zHi) t1 = -1.0;
+    } else {
+      const double ta = (zLo - m.a.z) / dz, tb = (zHi - m.a.z) / dz;
+      t0 = std::max(t0, std::min(ta, tb));
+      t1 = std::min(t1, std::max(ta, tb));
+    }
+    if (t1 <= t0) {
+      joined = false;
+      continue;
+    }
+    const CVector3f a = m.a + (m.b - m.a) * static_cast<float>(t0), b = m.a + (m.b - m.a) * static_cast<float>(t1);
+    if (!joined) paths.push_back({point(a)});
+    paths.back().push_back(point(b));
+    joined = t1 >= 1.0;
+  }
+  return paths;
+}
+
+// The cleared region of the middle level: ours laid into the weave, Clipper's as the union of round-ended
+// offsets of the moves' parts in bands of depth below the level, each by the cutter's radius at its band's
+// middle depth (the full radius below the corner), clipped to the stock region. "area" and "peerArea" compare the two.
+void Stock2DClearedRegionVsClipper(benchmark::State& state) {
+  static Model model(707);
+  const CEntityKey plan = model.Make(5211, {u"ConstraintBoundaries", u"MachiningPassesIn"}, {model.box, model.passes},
+                                     {u"StockModelMaxZStep"}, {u"0.3"}, false);
+  Eva2DStockModelPlan evaluator(model.db.get(), plan, nullptr);
+  CPlanProgress progress(nullptr, GetRootTimerCategory());
+  {
+    CProgressScope stage = CProgressScope::ConstructStage(progress, stock_stages::SetUp, 1.0f);
+    if (!evaluator.PrepareToolpathSets(stage) || !evaluator.HasStockRegion()) {
+      state.SkipWithError("no toolpath sets");
+      return;
+    }
+  }
+  evaluator.ComputeZLevels();
+  const float h = evaluator.levels[evaluator.levels.size() / 2];
+  const float resolution = static_cast<float>(evaluator.ReadReal(stock_ids::MachWeaveResolution));
+  CWeave region;
+  region.ConstructOverBox(*evaluator.boundaryEvaluator, 2.0f * resolution + 1.0f, resolution);
+  region.FillFromToolBoxSet(*evaluator.boundaryEvaluator, 0.0f, 0, false, nullptr);
+  const std::vector<CStockMove> moves = CollectStockMoves(*evaluator.toolpathSets[0]);
+  const CCutterShape& cutter = evaluator.toolpathSets[0]->cutter;
+  constexpr double kScale = 1e4;
+  CWeave level;
+  level.CopySetup(region);
+  ClipperLib::Paths peerResult;
+  CompareWithPeer(
+      state, [] {},
+      [&] {
+        level.ClearIntervals();
+        FillClearedRegion(level, region, moves, cutter, h);
+      },
+      [&] {
+        constexpr double kBand = 0.25;
+        const int bands = static_cast<int>(std::ceil(cutter.cornerRadius / kBand));
+        ClipperLib::Clipper unite;
+        for (int k = 0; k <= bands; ++k) {
+          const float top = h - static_cast<float>(k * kBand);
+          const float bottom = k == bands ? -1e30f : h - static_cast<float>((k + 1) * kBand);
+          const double radius = k == bands ? cutter.radius : cutter.RadiusAtHeight((k + 0.5) * kBand);
+          ClipperLib::ClipperOffset offset(2.0, 0.005 * kScale);
+          offset.AddPaths(PartsBetween(moves, bottom, top, kScale), ClipperLib::jtRound, ClipperLib::etOpenRound);
+          ClipperLib::Paths grown;
+          offset.Execute(grown, radius * kScale);
+          unite.AddPaths(grown, ClipperLib::ptSubject, true);
+        }
+        ClipperLib::Paths united;
+        unite.Execute(ClipperLib::ctUnion, united, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+        // Inside the stock region, the terrain's 100 x 100 box.
+        const ClipperLib::cInt side = ClipperLib::cInt(100 * kScale);
+        ClipperLib::Clipper clip;
+        clip.AddPaths(united, ClipperLib::ptSubject, true);
+        clip.AddPath({{0, 0}, {side, 0}, {side, side}, {0, side}}, ClipperLib::ptClip, true);
+        clip.Execute(ClipperLib::ctIntersection, peerResult, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+      },
+      1);
+  double area = 0.0;
+  const CWeaveFibreSet& fibres = level.families[0];
+  for (int i = 0; i < fibres.count; ++i)
+    for (const CWeaveInterval& interval : fibres[i].intervals) area += interval.hi - interval.lo;
+  double peerArea = 0.0;
+  for (const ClipperLib::Path& path : peerResult) peerArea += ClipperLib::Area(path);
+  state.counters["level"] = h;
+  state.counters["moves"] = static_cast<double>(moves.size());
+  state.counters["resolution"] = resolution;
+  state.counters["area"] = area * resolution;
+  state.counters["peerArea"] = peerArea / (kScale * kScale);
+}
+
 BENCHMARK(Stock2DModelPlanRun)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(Stock2DClearedRegionVsClipper)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK(StockModelPlanRun)->Arg(1000)->Arg(2000)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
