@@ -90,7 +90,15 @@ void FillClearedRegion(CWeave& level, const CWeave& region, const std::vector<CS
           const double d = family.GetFibreCoordinate(i) - across;
           if (d * d > r * r) continue;
           const double half = std::sqrt(r * r - d * d);
-          spans[static_cast<std::size_t>(i)].push_back({static_cast<float>(along - half), static_cast<float>(along + half)});
+          const Span span{static_cast<float>(along - half), static_cast<float>(along + half)};
+          // Neighbouring tips mostly overlap on a fibre: the last span grows instead of a new one being kept.
+          std::vector<Span>& list = spans[static_cast<std::size_t>(i)];
+          if (!list.empty() && span.lo <= list.back().hi && span.hi >= list.back().lo) {
+            list.back().lo = std::min(list.back().lo, span.lo);
+            list.back().hi = std::max(list.back().hi, span.hi);
+          } else {
+            list.push_back(span);
+          }
         }
       }
     }
