@@ -1,12 +1,16 @@
 #include "Machining/Passes/GridPassAhead.h"
 
 #include <algorithm>
+#include <chrono>
 
+#include "Runtime/StopPoll.h"
 #include "Runtime/ThreadDatabase.h"
 
 namespace {
 // Groups a worker may run ahead of the plan, per worker.
 constexpr std::size_t kGroupsAheadPerWorker = 4;
+// How often the plan's thread looks at the run's stop while it waits for a group.
+constexpr auto kStopLookWhileWaiting = std::chrono::milliseconds(5);
 }  // namespace
 
 void GridPassCounters::Add(const GridPassStepper& stepper) {
@@ -32,10 +36,13 @@ GridPassAhead::GridPassAhead(std::size_t groups, int threads, const CStepCriteri
     workers_.push_back(std::move(worker));
   }
   CThreadDatabaseBase* database = GetThreadDatabase();
+  // A stop of the run ends a worker's group too, so the plan never waits for a long pass to finish.
+  CProgressStatus* run = StopPollStatus();
   try {
     for (const std::unique_ptr<Worker>& worker : workers_)
-      threads_.emplace_back([this, database, w = worker.get()] {
+      threads_.emplace_back([this, database, run, w = worker.get()] {
         const CThreadDatabaseScope scope(database);
+        const CStopPollScope stop(run);
         Work(*w);
       });
   } catch (...) {
@@ -89,7 +96,11 @@ std::vector<GridPass> GridPassAhead::Take(std::size_t group) {
   {
     std::unique_lock<std::mutex> lock(mutex_);
     Slot& slot = slots_.at(group);
-    stepped_.wait(lock, [&] { return slot.ready; });
+    while (!stepped_.wait_for(lock, kStopLookWhileWaiting, [&] { return slot.ready; })) {
+      lock.unlock();
+      PollStop();
+      lock.lock();
+    }
     if (slot.failure) std::rethrow_exception(slot.failure);
     passes = std::move(slot.passes);
     slot.passes.clear();
