@@ -1,10 +1,15 @@
 #include "Database/MeasureVectorRange.h"
+#include "Plans/Framework/JobSizeCheck.h"
 #include "Plans/Passes/GridPassesPlan.h"
 
 namespace {
 constexpr std::int32_t kRasterAngle = 6872;
 constexpr std::int32_t kMachStepover = 6873;
 constexpr std::int32_t kPassesExtension = 6871;
+// The most lines the pass layout holds (two points each in its store of 2^24), and what a stored pass holds
+// at the least (its toolpath, frag and linking records).
+constexpr double kMaxLines = double(1 << 23);
+constexpr double kBytesPerPass = 1024.0;
 }  // namespace
 
 void EvaRasterPassesPlan::LayOutLines(GridLineStore& store) {
@@ -23,6 +28,10 @@ void EvaRasterPassesPlan::LayOutLines(GridLineStore& store) {
       }
     } while (walk->Next());
   }
-  LayOutRasterLines(store, angle, ReadReal(kMachStepover), ReadReal(kPassesExtension), along.Minimum(),
+  const double stepover = ReadReal(kMachStepover);
+  if (across.Minimum() <= across.Maximum())
+    CheckJobSize(kMachStepover, stepover, (double(across.Maximum()) - double(across.Minimum())) / stepover + 1.0,
+                 kBytesPerPass, kMaxLines, u"passes");
+  LayOutRasterLines(store, angle, stepover, ReadReal(kPassesExtension), along.Minimum(),
                     along.Maximum(), across.Minimum(), across.Maximum());
 }
