@@ -110,6 +110,7 @@ bool EvaGridPassesPlan::Execute(CPlanProgress* progress) {
 }
 
 bool EvaGridPassesPlan::RunMain(CProgressScope& scope) {
+  RefuseOversizedLayout();
   double margin = ReadBool(param::ShaftProfileEnable) ? ReadReal(param::ShaftProfileMaxShaftRadius) : 0.0;
   if (!cutter.profileTable.empty() && cutter.profileTable.back().x >= margin) margin = cutter.profileTable.back().x;
   {

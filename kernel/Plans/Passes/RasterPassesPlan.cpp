@@ -1,3 +1,5 @@
+#include <utility>
+
 #include "Database/MeasureVectorRange.h"
 #include "Plans/Framework/JobSizeCheck.h"
 #include "Plans/Passes/GridPassesPlan.h"
@@ -10,14 +12,13 @@ constexpr std::int32_t kPassesExtension = 6871;
 // at the least (its toolpath, frag and linking records).
 constexpr double kMaxLines = double(1 << 23);
 constexpr double kBytesPerPass = 1024.0;
-}  // namespace
 
-void EvaRasterPassesPlan::LayOutLines(GridLineStore& store) {
-  const double angle = ReadAngle(kRasterAngle);
-  const RasterDirections dir = RasterDirectionsOf(angle);
+// The boundaries' extent along the raster lines and across them.
+std::pair<CMeasureVectorRange, CMeasureVectorRange> MeasureBoundaries(const EvaToolBoxBoundaries& boundaries,
+                                                                      const RasterDirections& dir) {
   CMeasureVectorRange along(CVector3f(float(dir.v.x), float(dir.v.y), 0.0f));
   CMeasureVectorRange across(CVector3f(float(dir.u.x), float(dir.u.y), 0.0f));
-  for (const auto& frag : boundaryEvaluator->frags) {
+  for (const auto& frag : boundaries.frags) {
     const auto walk = frag->OpenMoves(false);
     do {
       const FragMove& move = walk->CurrentMove();
@@ -28,10 +29,22 @@ void EvaRasterPassesPlan::LayOutLines(GridLineStore& store) {
       }
     } while (walk->Next());
   }
+  return {along, across};
+}
+
+}  // namespace
+
+void EvaRasterPassesPlan::RefuseOversizedLayout() {
+  const auto [along, across] = MeasureBoundaries(*boundaryEvaluator, RasterDirectionsOf(ReadAngle(kRasterAngle)));
   const double stepover = ReadReal(kMachStepover);
   if (across.Minimum() <= across.Maximum())
     CheckJobSize(kMachStepover, stepover, (double(across.Maximum()) - double(across.Minimum())) / stepover + 1.0,
                  kBytesPerPass, kMaxLines, u"passes");
-  LayOutRasterLines(store, angle, stepover, ReadReal(kPassesExtension), along.Minimum(),
+}
+
+void EvaRasterPassesPlan::LayOutLines(GridLineStore& store) {
+  const double angle = ReadAngle(kRasterAngle);
+  const auto [along, across] = MeasureBoundaries(*boundaryEvaluator, RasterDirectionsOf(angle));
+  LayOutRasterLines(store, angle, ReadReal(kMachStepover), ReadReal(kPassesExtension), along.Minimum(),
                     along.Maximum(), across.Minimum(), across.Maximum());
 }

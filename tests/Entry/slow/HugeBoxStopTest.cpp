@@ -68,6 +68,43 @@ void Answer(int code, void* payload) {
   }
 }
 
+// The same box with a stepover or a weave resolution that would make more passes or fibres than any machine
+// holds: the plan is refused at once, before its box set or weave is built.
+TEST(HugeBoxStopTest, AJobTooLargeForTheMachineIsRefusedAtOnce) {
+  RegisterKernelClasses();
+  TempFolder folder;
+  const struct {
+    const char* name;
+    std::string macro;
+  } cases[] = {
+      {"raster 0.0001 mm apart",
+       [] {
+         std::string m = HugeBoxMacro(false);
+         const std::string stepover = R"("0", "2.0000", "false")";
+         return m.replace(m.find(stepover), stepover.size(), R"("0", "0.0001", "false")");
+       }()},
+      {"area clearance on a 0.0001 mm weave",
+       [] {
+         std::string m = HugeBoxMacro(true);
+         const std::string names = R"("ToolShankDiameter"])";
+         const std::string values = R"("6", "6"])";
+         m.replace(m.find(names), names.size(), R"("ToolShankDiameter", "MachWeaveResolution"])");
+         return m.replace(m.find(values), values.size(), R"("6", "6", "0.0001"])");
+       }()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto macro = folder.Write("refused.mco", c.macro);
+    CEntryOptions options;
+    options.database.pageFileFolder = folder.path().string() + "/";
+    host = StopHost{};
+    host.stopAt = std::chrono::hours(1);
+    RunEntryCommand(CString::FromUtf8(macro.string()), Answer, options);
+    EXPECT_EQ(host.lastStatus, static_cast<int>(EntryStatus::PlanFailed));
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - host.start).count(), 1000);
+  }
+}
+
 TEST(HugeBoxStopTest, EntryReturnsWithinASecondOfTheHostsStop) {
   RegisterKernelClasses();
   TempFolder folder;
