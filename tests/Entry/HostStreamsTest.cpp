@@ -5,36 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "abi/EntryAbi.h"
 #include "Entry/KernelEntry.h"
 #include "KernelDatabaseTest.h"
+#include "tests/Entry/ExampleMacros.h"
 #include "tests/support/HostStreamCapture.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
 
-const std::filesystem::path kSource = MILLROOK_SOURCE_DIR;
-
-std::string BundledRasterMacro() {
-  std::ifstream in(kSource / "examples" / "raster_linking.mco.in");
-  std::stringstream text;
-  text << in.rdbuf();
-  std::string macro = text.str();
-  macro.replace(macro.find("@MODEL@"), 7, (kSource / "examples" / "stepped_block.stl").string());
-  return macro;
-}
-
-std::string Replaced(std::string text, const std::string& from, const std::string& to) {
-  const std::size_t at = text.find(from);
-  EXPECT_NE(at, std::string::npos) << from;
-  if (at != std::string::npos) text.replace(at, from.size(), to);
-  return text;
-}
+using example_macros::Replaced;
 
 std::vector<std::string> statuses;
 
@@ -44,7 +26,7 @@ void Record(int code, void* payload) {
 
 TEST(HostStreamsTest, FailingRunsWriteNothingToTheHostsStreams) {
   RegisterKernelClasses();
-  const std::string raster = BundledRasterMacro();
+  const std::string raster = example_macros::BundledRaster();
   const std::string tool = R"("6.0000", "6.0000", "0.0000"], bDisplayDialogs);)";
   const std::string stepover = R"("0", "2.0000", "false")";
   const std::string box = R"("0.0000", "100.0000", "0.0000", "60.0000")";

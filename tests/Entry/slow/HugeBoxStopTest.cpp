@@ -1,50 +1,30 @@
-// A host that stops a long run: raster and area clearance plans over a box of 10^6 x 10^6 mm, told to stop
-// at several moments of their run (from the box set's build to the stepping of the passes), at the default poll
-// and at a short one. `entry` returns within a second of
-// the host's reply every time, wherever the plan is (laying out, trimming, dropping, linking).
+// A host that stops a long run: raster and area clearance plans over a box of 10^6 x 10^6 mm, told to stop at
+// several moments of their run (from the box set's build to the stepping of the passes), at the default poll and
+// at a short one: `entry` returns within a second of the host's reply every time. The same box with a stepover
+// or weave too fine for any machine is refused at once.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "abi/EntryAbi.h"
 #include "Entry/KernelEntry.h"
+#include "tests/Entry/ExampleMacros.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const std::filesystem::path kSource = MILLROOK_SOURCE_DIR;
-
-std::string ReadText(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// The bundled raster macro with its bounding box grown to 10^6 x 10^6 mm, and the same preparation for an area
-// clearance plan.
+// The bundled raster macro with its bounding box grown to 10^6 x 10^6 mm, or the same for an area clearance plan.
 std::string HugeBoxMacro(bool areaClearance) {
-  std::string macro = ReadText(kSource / "examples" / "raster_linking.mco.in");
-  macro.replace(macro.find("@MODEL@"), 7, (kSource / "examples" / "stepped_block.stl").string());
-  const std::string box = R"("0.0000", "100.0000", "0.0000", "60.0000")";
-  macro.replace(macro.find(box), box.size(), R"("0", "1000000", "0", "1000000")");
-  if (!areaClearance) return macro;
-  const std::size_t from = macro.find("// Raster Passes Plan");
-  macro.replace(from, macro.find("return [e:") - from,
-                "entity ekPlan4 = CreatePlan(5173, [s: \"ConstraintBoundaries\", \"Surfaces\"], [e: ekPlan3, ekPlan2],"
-                " [s: \"ToolCornerRadius\", \"PosZLo\", \"Stepdown\", \"ToolCutterDiameter\", \"ToolShankDiameter\"],"
-                " [s: \"0\", \"-55\", \"5\", \"6\", \"6\"], bDisplayDialogs);\n"
-                "entity ekPlan5 = CreatePlan(5149, [s: \"MachiningPasses\"], [e: ekPlan4], [s: \"LinkSafeZ\","
-                " \"LinkZClearance\"], [s: \"60\", \"60\"], bDisplayDialogs);\n");
-  return macro;
+  const std::string raster = example_macros::Replaced(example_macros::BundledRaster(),
+                                                      R"("0.0000", "100.0000", "0.0000", "60.0000")",
+                                                      R"("0", "1000000", "0", "1000000")");
+  return areaClearance ? example_macros::AreaClearanceOf(raster) : raster;
 }
 
 struct StopHost {
@@ -79,17 +59,13 @@ TEST(HugeBoxStopTest, AJobTooLargeForTheMachineIsRefusedAtOnce) {
   } cases[] = {
       {"raster 0.0001 mm apart",
        [] {
-         std::string m = HugeBoxMacro(false);
-         const std::string stepover = R"("0", "2.0000", "false")";
-         return m.replace(m.find(stepover), stepover.size(), R"("0", "0.0001", "false")");
+         return example_macros::Replaced(HugeBoxMacro(false), R"("0", "2.0000", "false")", R"("0", "0.0001", "false")");
        }()},
       {"area clearance on a 0.0001 mm weave",
        [] {
-         std::string m = HugeBoxMacro(true);
-         const std::string names = R"("ToolShankDiameter"])";
-         const std::string values = R"("6", "6"])";
-         m.replace(m.find(names), names.size(), R"("ToolShankDiameter", "MachWeaveResolution"])");
-         return m.replace(m.find(values), values.size(), R"("6", "6", "0.0001"])");
+         const std::string m = example_macros::Replaced(HugeBoxMacro(true), R"("ToolShankDiameter"])",
+                                                        R"("ToolShankDiameter", "MachWeaveResolution"])");
+         return example_macros::Replaced(m, R"("6", "6"])", R"("6", "6", "0.0001"])");
        }()},
   };
   for (const auto& c : cases) {
