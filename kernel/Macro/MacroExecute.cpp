@@ -7,11 +7,16 @@
 
 #include "Macro/MacroFunction.h"
 #include "Macro/MacroList.h"
+#include "Macro/MacroLongOperation.h"
 #include "Macro/MacroNode.h"
 #include "Macro/MacroProgram.h"
 #include "Runtime/Exceptions.h"
 
 namespace {
+
+// A join of this many UTF-16 units copies megabytes.
+constexpr std::size_t kLongStringUnits = std::size_t(1) << 20;
+
 
 std::int32_t Wrap(std::int64_t value) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(value)); }
 
@@ -188,6 +193,8 @@ CString CMacroAddNode::ApplyString(const CString& left, const CString& right) co
   // Checked before the joined string is made: a doubled string soon outgrows memory as well as the int range.
   if (left.str().size() > MaxMacroStringLength() - right.str().size() || right.str().size() > MaxMacroStringLength())
     RaiseRuntimeError();
+  // Joining millions of characters takes long enough for the host to want its look at the program.
+  if (left.str().size() + right.str().size() >= kLongStringUnits) NoteLongMacroOperation();
   return left + right;
 }
 

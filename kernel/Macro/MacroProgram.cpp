@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "Macro/MacroLocale.h"
+#include "Macro/MacroLongOperation.h"
 #include "Macro/MacroLog.h"
 #include "Macro/ResourceEntity.h"
 #include "Runtime/Exceptions.h"
@@ -141,6 +142,7 @@ bool CMacroProgram::CallFunctionHandle(const CMacroFunctionHandle& handle, CMacr
     return false;
   }
   if (function.ReturnsValue() && !result) return false;
+  const CLongMacroOperationScope longOperations(&interruptCheck_);
   CMacroScopeGuard scope(*this);
   if (function.ReturnsValue()) stack_.Push(result, false);
   for (CMacroList* argument : arguments) stack_.Push(argument, false);

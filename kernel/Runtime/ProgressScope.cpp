@@ -5,7 +5,7 @@
 #include "Runtime/TimerCategory.h"
 
 CProgressScope::CProgressScope(CTimerCategory* category, CProgressStatus* status)
-    : category_(category), status_(status) {
+    : category_(category), status_(status), poll_(status) {
   if (!IsSilent()) start_ = ReadPerformanceCounter();
 }
 

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "Runtime/StopPoll.h"
+
 class CProgressStatus;
 class CTimerCategory;
 
@@ -48,4 +50,6 @@ private:
   float from_ = 0.0f;
   float to_ = 1.0f;
   float current_ = 0.0f;
+  // Loops inside the scope that hold no scope of their own look at its run through PollStop().
+  CStopPollScope poll_;
 };

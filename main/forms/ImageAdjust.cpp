@@ -2,12 +2,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QImageReader>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
 #include <QSlider>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -15,6 +17,10 @@
 #include "controls/SpinSliderEdit.h"
 
 namespace {
+
+// 256 million pixels: a 16,000 x 16,000 picture loads, and its two copies of four bytes a pixel fit the limit.
+constexpr qint64 kMaxPicturePixels = 256000000;
+constexpr int kPictureAllocationMegabytes = 1100;
 
 double Sinc(double x) {
   if (x == 0) return 1;
@@ -231,8 +237,18 @@ void TImageResizer::SetImageFile(const QString& file) {
 
 void TImageResizer::LoadImage(const QString& file) {
   originalImage_ = QImage();
+  QImageReader reader(file);
+  const QSize size = reader.size();
+  // The picture is held twice while it is converted, four bytes a pixel each time.
+  if (size.isValid() && static_cast<qint64>(size.width()) * size.height() > kMaxPicturePixels)
+    throw EPictureError(QStringLiteral("The picture %1 has %2 x %3 pixels: more than the %4 million a picture may have.")
+                            .arg(file)
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(kMaxPicturePixels / 1000000));
+  reader.setAllocationLimit(kPictureAllocationMegabytes);
   QImage picture;
-  if (!picture.load(file)) throw EPictureError(QStringLiteral("Cannot load the picture ") + file);
+  if (!reader.read(&picture)) throw EPictureError(QStringLiteral("Cannot load the picture ") + file);
   originalImage_ = picture.convertToFormat(QImage::Format_ARGB32);
   ResamplerChanged(resampler_->value());
   bmpWidth_ = originalImage_.width();
@@ -262,8 +278,9 @@ void TImageResizer::UpdatePreview() {
     result_ = QImage();
     return;
   }
-  QImage adjusted = ResampleImage(originalImage_, static_cast<int>(std::nearbyint(width)),
-                                  static_cast<int>(std::nearbyint(height)), kernel_);
+  // A very long, thin picture still gives a row or a column of pixels.
+  QImage adjusted = ResampleImage(originalImage_, std::max(1, static_cast<int>(std::nearbyint(width))),
+                                  std::max(1, static_cast<int>(std::nearbyint(height))), kernel_);
   if (adjusted.isNull()) {
     result_ = QImage();
     return;

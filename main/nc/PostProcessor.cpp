@@ -20,6 +20,13 @@ const QString kScaling = QStringLiteral("SCALING");
 const QString kLinear = QStringLiteral("LINEAR MOVES");
 const QString kArcs = QStringLiteral("ARC MOVES");
 
+bool HoldsADefinitionSection(const TPostDefinitionFile& ini) {
+  for (const QString& section : {kAxes, kOptions, kFormats, kScaling, kLinear, kArcs, QStringLiteral("HEADER"),
+                                 QStringLiteral("FOOTER"), QStringLiteral("TOOL CHANGE")})
+    if (ini.SectionExists(section)) return true;
+  return false;
+}
+
 constexpr int kMinAxes = 3;
 constexpr int kMaxAxes = 32;
 // Finer arc steps than this only multiply the lines: the controls read thousandths at best.
@@ -112,7 +119,17 @@ bool TPostProc::SetPostFileIndex(int index) {
 
 bool TPostProc::LoadPostDefinition() {
   TPostDefinitionFile ini;
-  if (!postFile_.isEmpty() && QFileInfo(postFile_).isFile() && ini.Load(postFile_)) return LoadDefinition(ini);
+  if (!postFile_.isEmpty() && QFileInfo(postFile_).isFile() && ini.Load(postFile_)) {
+    if (QFileInfo(postFile_).size() > 0 && !HoldsADefinitionSection(ini)) {
+      // Any file reads as an INI text; one with none of a definition's sections is something else.
+      SetBuiltInDefinition();
+      definitionError_ = QStringLiteral("The post processor file %1 cannot be used: it holds none of the sections "
+                                        "of a post processor definition.")
+                             .arg(postFile_);
+      return false;
+    }
+    return LoadDefinition(ini);
+  }
   definitionError_.clear();
   SetBuiltInDefinition();
   return false;
@@ -366,7 +383,7 @@ QString TPostProc::ExpandLine(const QString& lineTemplate) {
     lineNumberFormat_.AppendInteger(numbered, currentLineNumber_);
     numbered.append(u' ');
     numbered.append(line);
-    currentLineNumber_ = static_cast<int>(static_cast<unsigned>(currentLineNumber_) + static_cast<unsigned>(lineNumberStep_));
+    currentLineNumber_ += lineNumberStep_;
     return numbered;
   }
   return line;
@@ -382,7 +399,7 @@ QString TPostProc::GetPlaceholderValue(const QString& name) {
   if (name == u"LINENUM") {
     QString value = lineNumberChar_;
     lineNumberFormat_.AppendInteger(value, currentLineNumber_);
-    currentLineNumber_ = static_cast<int>(static_cast<unsigned>(currentLineNumber_) + static_cast<unsigned>(lineNumberStep_));
+    currentLineNumber_ += lineNumberStep_;
     return value;
   }
   if (name == u"POSITION") return positionString_;

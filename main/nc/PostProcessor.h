@@ -162,7 +162,8 @@ private:
   int updateEvery_ = 1;
 
   // Output state.
-  int currentLineNumber_ = 10;
+  // 64 bits: a start near the int range must count on, never wrap to a negative N word.
+  long long currentLineNumber_ = 10;
   std::vector<TAxisValue> lastPositions_;
   TAxisSet whichAxes_;
   QString positionString_, centreString_;

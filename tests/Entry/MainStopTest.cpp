@@ -1,5 +1,6 @@
-// What the host sees of its macro's "main" itself: a "main" that does not return on its own still reports
-// progress and stops at the host's reply, and a "main" that fails at run time rejects the run.
+// What the host sees of its macro's "main" itself: a "main" that does not return on its own, or spends its time
+// in a few long statements, still reports progress and stops at the host's reply, and a "main" that fails at
+// run time rejects the run.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 
 #include "abi/EntryAbi.h"
 #include "Entry/KernelEntry.h"
+#include "Macro/MacroList.h"
 #include "KernelDatabaseTest.h"
 #include "tests/support/TempFolder.h"
 
@@ -48,8 +50,13 @@ TEST(MainStopTest, TheHostHearsFromAndStopsAMainThatDoesNotReturn) {
       {"endless recursion in width",
        "entity Both(entity e, int depth) {\n  if (depth < 60) { Both(e, depth + 1); Both(e, depth + 1); }\n  return e;\n}\n",
        "  return Both(ekBox, 0);\n", 2, {" 0 104"}},
+      {"a string doubled towards the length limit", "",
+       "  string s = \"0123456789abcdef\";\n  while (true) { s = s + s; }\n  return ekBox;\n", 1, {" 0 104"}},
       {"a run-time error", "", "  int n = 0;\n  n = 7 / n;\n  return ekBox;\n", 0, {" 0 102"}},
   };
+  // A small limit keeps the doubled string to a few hundred megabytes: its last joins still take long.
+  const std::size_t limit = MaxMacroStringLength();
+  SetMaxMacroStringLength(std::size_t(1) << 27);
   for (const MainCase& c : cases) {
     SCOPED_TRACE(c.name);
     statuses.clear();
@@ -69,6 +76,7 @@ TEST(MainStopTest, TheHostHearsFromAndStopsAMainThatDoesNotReturn) {
       EXPECT_EQ(progressMessages, c.stopAt);
     }
   }
+  SetMaxMacroStringLength(limit);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "Plans/Passes/GridPassesPlanEntities.h"
 #include "Plans/Framework/PlanProgress.h"
 #include "Runtime/ProgressStatus.h"
+#include "Runtime/SystemQueries.h"
 #include "Runtime/TimerCategory.h"
 
 namespace machining_base_test {
@@ -97,6 +98,22 @@ TEST_F(GridPassesPlanTest, TrimmingToSurfacesStopsThePlanBeforeItStores) {
               eva.Execute(&progress);
             }),
             FormatResourceString(62241, CString(u"MachWeaveResolution")));
+}
+
+// More passes than the machine can hold are refused before any is laid out, naming the stepover and the
+// count; the limit follows the machine's memory.
+TEST_F(GridPassesPlanTest, MorePassesThanTheMachineHoldsAreRefusedUpFront) {
+  const auto previous = SetMemoryBudgetFunction([]() -> std::uint64_t { return 1ull << 30; });
+  plan = Plan(5124);
+  Set(plan, kMachStepover, u"0.00001");
+  const std::string text = FailureText([&] {
+                             EvaRasterPassesPlan eva(&db, plan, nullptr);
+                             Run(eva);
+                           }).ToUtf8();
+  EXPECT_EQ(text.rfind("MachStepover 0.00001 would make ", 0), 0u) << text;
+  EXPECT_NE(text.find(" passes: more than the 1048576 this machine can hold. Nothing was computed."), std::string::npos)
+      << text;
+  SetMemoryBudgetFunction(previous);
 }
 
 TEST_F(GridPassesPlanTest, RadialRunLinksTheLastGroupToTheFirst) {

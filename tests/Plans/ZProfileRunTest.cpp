@@ -13,6 +13,7 @@
 #include "Plans/Framework/PlanProgress.h"
 #include "Plans/ZLevel/ZProfileStages.h"
 #include "Runtime/Exceptions.h"
+#include "Runtime/SystemQueries.h"
 #include "Runtime/TimerCategory.h"
 #include "StageRecorder.h"
 #include "ZProfileFixture.h"
@@ -184,6 +185,24 @@ TEST_F(ZProfileRunTest, EmptyBoundariesAreRefusedBeforeTheRun) {
     });
     EXPECT_EQ(FailureText([&] { CreatePlanEvaluator(&db, plan, nullptr); }), LoadResourceString(8032));
   }
+}
+
+// A weave finer than the machine can hold over the boundary is refused before anything is built, naming the
+// resolution and the fibre count; the plan's own resolution still runs.
+TEST_F(ZProfileRunTest, AWeaveTooFineForTheMachineIsRefusedUpFront) {
+  const auto previous = SetMemoryBudgetFunction([]() -> std::uint64_t { return 1ull << 30; });
+  RegisterHorizontalAreaPassesPlan();
+  for (const std::int32_t type : {5174, 5173, 5178}) {
+    SCOPED_TRACE(type);
+    const CEntityKey plan = ZPlan(type);
+    Set(plan, ids::MachWeaveResolution, u"0.00001");
+    plan_test::StageRecorder status(-1);
+    const std::string text = FailureText([&] { Run(plan, status); }).ToUtf8();
+    EXPECT_EQ(text.rfind("MachWeaveResolution 0.00001 would make ", 0), 0u) << text;
+    EXPECT_NE(text.find(" weave fibres: more than the "), std::string::npos) << text;
+    EXPECT_TRUE(zprofile->outputPasses.GetCount() == 0);
+  }
+  SetMemoryBudgetFunction(previous);
 }
 
 // The run's tenth for the set-up, eight tenths for the levels and the last tenth to finish. Each level ends

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "Runtime/Crash/ThreadHandlers.h"
+#include "support/HostStreamCapture.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -66,19 +67,13 @@ TEST(ThreadHandlers, ScopeInstallsAndRestoresTheThreadsHandlers) {
   worker.join();
 }
 
-TEST(ThreadHandlers, KernelNewHandlerFailsTheAllocation) {
-  TempFolder folder;
-  // The report goes to standard error; keep it out of the test output.
-  const int saved = dup(STDERR_FILENO);
-  const int sink = open((folder / "stderr").c_str(), O_WRONLY | O_CREAT, 0600);
-  dup2(sink, STDERR_FILENO);
+TEST(ThreadHandlers, KernelNewHandlerFailsTheAllocationAndLeavesTheHostsStreamsAlone) {
+  HostStreamCapture capture;
   EXPECT_THROW(KernelNewHandler(), std::bad_alloc);
   EXPECT_EQ(OutOfMemoryHandler(12345), 0);
-  dup2(saved, STDERR_FILENO);
-  close(saved);
-  close(sink);
-  const std::string text = ReadFileBytes(folder / "stderr");
-  EXPECT_NE(text.find("new failed trying to service request for 12345 bytes. dwTotalVirtual: "), std::string::npos);
+  capture.Stop();
+  // No debugger is attached to a test run: the report has no reader, and the host's streams stay clean.
+  EXPECT_EQ(capture.Text(), "");
 }
 
 TEST(ThreadHandlers, VirtualMemoryMapCoversTheAddressSpace) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 
 #include "support/TestFolders.h"
@@ -102,6 +103,33 @@ TEST_F(PostDefinitions, LineNumbersSkipPlaneCodesAndDirectLines) {
   EXPECT_EQ(Lines(*post), (QStringList{"N    10 G90", "N    20 G91", "N    40 N    30X", "M71",
                                        "N    50 G0 X0.000 Y0.000 Z0.000", "G17",
                                        "N    60 G3 X2.000 Y0.000 I1.000 J0.000  F0"}));
+}
+
+TEST_F(PostDefinitions, LineNumbersCountPastTheIntRangeWithoutWrapping) {
+  auto post = Read("[OPTIONS]\nLINE NUMBERS=TRUE\nLINE NUMBER START=2147483600\nLINE NUMBER STEP=40\n"
+                   "[FORMAT STRINGS]\nLINENUMBER=%d\n[HEADER]\nG90\nG91\nG17\n");
+  post->Header();
+  EXPECT_EQ(Lines(*post), (QStringList{"N2147483600 G90", "N2147483640 G91", "N2147483680 G17"}));
+}
+
+TEST_F(PostDefinitions, AFileThatIsNotADefinitionIsRefusedWithItsReason) {
+  // Random bytes, as a user might pick any file by mistake: they read as an INI text of no known section.
+  QByteArray noise(20 * 1024, '\0');
+  std::uint32_t state = 12345;
+  for (char& byte : noise) {
+    state = state * 1664525u + 1013904223u;
+    byte = static_cast<char>(state >> 24);
+  }
+  auto post = Post();
+  const QString file = home.Write("posts/noise.ppl", noise);
+  EXPECT_FALSE(post->SetPostFile(file));
+  EXPECT_EQ(post->DefinitionError(),
+            QStringLiteral("The post processor file %1 cannot be used: it holds none of the sections of a post "
+                           "processor definition.")
+                .arg(file));
+  // The built-in definition stands in.
+  post->RapidMove(kXYZ, AxisPositionsXYZ(1, 2, 3));
+  EXPECT_EQ(Lines(*post), QStringList{"G0 X1.000Y2.000Z3.000"});
 }
 
 TEST_F(PostDefinitions, AnIntegerFeedFormatRoundsHalvesToEvenAndWritesAtLeastOne) {

@@ -13,6 +13,7 @@
 #include "Runtime/LogSink.h"
 #include "Runtime/Messages.h"
 #include "Runtime/NumericHelpers.h"
+#include "Runtime/StopPoll.h"
 #include "Runtime/SystemQueries.h"
 #include "Runtime/Memory/ThreadHeap.h"
 #include "platform/MemoryAdvice.h"
@@ -24,6 +25,8 @@ constexpr int kSortStageId = 39049;   // "Build boxset sort boxes"
 constexpr int kAttempts = 10;
 constexpr double kMaxCells = 3.2e7;
 constexpr std::uint32_t kStampMask = 0x0FFFFFFFu;
+// Cells between looks at the run's stop in the loops over every cell of a grid (up to kMaxCells of them).
+constexpr std::size_t kCellsPerStopLook = 4096;
 
 // Both passes of a build: each member that is empty or meets the grid's box; an area with an edge table gives its
 // vertices, then its records and facets; a stock model without rotation waits in `spooled` when one is given.
@@ -67,6 +70,7 @@ void LayOut(Ranges& ranges, const std::vector<std::uint32_t>& counts) {
   ranges.resize(counts.size());
   std::uint32_t start = 0;
   for (std::size_t i = 0; i < counts.size(); ++i) {
+    if (i % kCellsPerStopLook == 0) PollStop();
     ranges[i] = {start, start};
     start += counts[i];
   }
@@ -74,9 +78,11 @@ void LayOut(Ranges& ranges, const std::vector<std::uint32_t>& counts) {
 
 template <class Ranges>
 void CheckFilled(const Ranges& ranges, const std::vector<std::uint32_t>& counts) {
-  for (std::size_t i = 0; i < counts.size(); ++i)
+  for (std::size_t i = 0; i < counts.size(); ++i) {
+    if (i % kCellsPerStopLook == 0) PollStop();
     if (ranges[i].Size() != counts[i])
       ThrowAtSourceLocation("machining\\EvaBoxSet", __LINE__, MessageId::GenericAlgorithmFailure);
+  }
 }
 
 // A flat entry array of n entries; large ones ask for huge pages before they are first touched, which spares the
@@ -295,6 +301,7 @@ void EvaBoxSet::ComputeSkipSpans(float margin) {
   std::vector<std::int32_t> order;
   // One line of n cells; cell(k) is its k-th cell's number, fwd and back the span slots.
   const auto line = [&](std::int32_t n, auto cell, int fwdSlot, int backSlot) {
+    PollStop();
     order.resize(static_cast<std::size_t>(n));
     std::iota(order.begin(), order.end(), 0);
     // Lowest first; of equal heights the later cell first.

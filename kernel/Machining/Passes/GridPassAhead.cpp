@@ -1,12 +1,17 @@
 #include "Machining/Passes/GridPassAhead.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 
+#include "Runtime/StopPoll.h"
 #include "Runtime/ThreadDatabase.h"
 
 namespace {
 // Groups a worker may run ahead of the plan, per worker.
 constexpr std::size_t kGroupsAheadPerWorker = 4;
+// How often the plan's thread looks at the run's stop while it waits for a group.
+constexpr auto kStopLookWhileWaiting = std::chrono::milliseconds(5);
 }  // namespace
 
 void GridPassCounters::Add(const GridPassStepper& stepper) {
@@ -16,7 +21,13 @@ void GridPassCounters::Add(const GridPassStepper& stepper) {
 }
 
 int GridPassAheadThreads(int requested, std::size_t groups) {
-  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  // MILLROOK_THREADS stands for the machine's cores: 1 gives one thread's run, a host or a test picks any count.
+  if (const char* text = std::getenv("MILLROOK_THREADS")) {
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (end != text && *end == '\0' && value >= 1 && value <= 1024) cores = static_cast<int>(value);
+  }
   const int threads = requested > 0 ? requested : cores;
   return static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(threads), std::max<std::size_t>(groups, 1)));
 }
@@ -32,10 +43,13 @@ GridPassAhead::GridPassAhead(std::size_t groups, int threads, const CStepCriteri
     workers_.push_back(std::move(worker));
   }
   CThreadDatabaseBase* database = GetThreadDatabase();
+  // A stop of the run ends a worker's group too, so the plan never waits for a long pass to finish.
+  CProgressStatus* run = StopPollStatus();
   try {
     for (const std::unique_ptr<Worker>& worker : workers_)
-      threads_.emplace_back([this, database, w = worker.get()] {
+      threads_.emplace_back([this, database, run, w = worker.get()] {
         const CThreadDatabaseScope scope(database);
+        const CStopPollScope stop(run);
         Work(*w);
       });
   } catch (...) {
@@ -89,7 +103,11 @@ std::vector<GridPass> GridPassAhead::Take(std::size_t group) {
   {
     std::unique_lock<std::mutex> lock(mutex_);
     Slot& slot = slots_.at(group);
-    stepped_.wait(lock, [&] { return slot.ready; });
+    while (!stepped_.wait_for(lock, kStopLookWhileWaiting, [&] { return slot.ready; })) {
+      lock.unlock();
+      PollStop();
+      lock.lock();
+    }
     if (slot.failure) std::rethrow_exception(slot.failure);
     passes = std::move(slot.passes);
     slot.passes.clear();

@@ -41,12 +41,13 @@ public:
   // must outlive the object and stand still while it lives.
   GridPassAhead(std::size_t groups, int threads, const CStepCriteria& criteria, const GridPassLimits& limits,
                 const MakeSurface& makeSurface, StepGroup stepGroup);
-  // Stops the workers (a group being stepped is finished first) and waits for them.
+  // Stops the workers (a group being stepped is finished first, or ended by the run's stop) and waits for them.
   ~GridPassAhead();
   GridPassAhead(const GridPassAhead&) = delete;
   GridPassAhead& operator=(const GridPassAhead&) = delete;
 
-  // The passes of the group, once stepped; groups are taken in order. Rethrows what stepping it raised.
+  // The passes of the group, once stepped; groups are taken in order. Rethrows what stepping it raised; looks at
+  // the run's stop while it waits.
   std::vector<GridPass> Take(std::size_t group);
   // Waits for the workers and sums their counters; call once every group is taken.
   GridPassCounters Counters();

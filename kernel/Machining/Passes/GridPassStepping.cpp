@@ -7,6 +7,7 @@
 #include "Geometry/Curves/Segment.h"
 #include "Machining/Toolpaths/ToolpathBuilder.h"
 #include "Runtime/Exceptions.h"
+#include "Runtime/StopPoll.h"
 
 namespace {
 
@@ -94,6 +95,7 @@ void GridPassStepper::StepAlongSegment(const CVector2d& p0, const CVector2d& p1,
   double tPrev = 0.0;
   double t = NextStepParameter(0.0, d, length, NormalOf(std::prev(pass_.end())));
   while (tPrev != 1.0) {
+    PollStop();
     const Node last = std::prev(pass_.end());
     const CVector2d at = degenerate ? p0 : CVector2d{p0.x + t * d.x, p0.y + t * d.y};
     const Node added = Insert(pass_.end(), at);

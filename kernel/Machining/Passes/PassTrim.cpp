@@ -14,6 +14,7 @@
 #include "Machining/CutterQueries/ToolBoxIntervalQueries.h"
 #include "Machining/CutterQueries/ToolBoxSignedDistance.h"
 #include "Machining/Toolpaths/ToolpathMoveIterator.h"
+#include "Runtime/StopPoll.h"
 
 namespace {
 
@@ -149,6 +150,7 @@ void FindBoundaryZones(ToolpathMoveIterator& it, double thickness, double joinGa
   IntervalList intervals = MakeIntervalList();
   HitList hits = MakeHitList();
   do {
+    PollStop();
     const FragMove& move = it.move;
     if (!move.valid) continue;
     const MoveQuery query(move, rotation, thickness, boundaries, options.arcChordTolerance, intervals, hits);
@@ -270,6 +272,7 @@ EntityList TrimFragsToBoundaries(CEntityDatabase* database, const EntityList& fr
   EntityList out(false);
   std::vector<KeptSpan> spans;
   for (int i = 0; i < frags.GetCount(); ++i) {
+    PollStop();
     const CEntityKey key = frags[i];
     bool reversed, closed;
     spans.clear();

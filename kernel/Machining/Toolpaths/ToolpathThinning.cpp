@@ -6,6 +6,7 @@
 
 #include "Geometry/AngleConstants.h"
 #include "Machining/Toolpaths/ToolpathBuilder.h"
+#include "Runtime/StopPoll.h"
 
 namespace {
 
@@ -363,6 +364,7 @@ void ToolpathBuilder::ThinEntry(BuilderProfile& profile, BuilderProfile::iterato
   const bool arcs = mode != 1;
   const auto stop = std::next(entry);
   for (auto it = entry; it != stop;) {
+    PollStop();
     SplitPosition position;
     if (!FindSplit(*it, record, flags, position)) {
       ++it;

@@ -12,6 +12,7 @@
 #include "Machining/CutterQueries/ToolBoxSet.h"
 #include "Machining/Weave/Weave.h"
 #include "Machining/Weave/WeaveContact.h"
+#include "Runtime/StopPoll.h"
 
 namespace {
 
@@ -211,6 +212,7 @@ void CWeaveFibreSet::FillFromLineQuery(ToolBoxSet& set, double offset, int mode,
   const CFloatRange clip = ClipRange(*this, set, mode == 1 ? offset : 0.0);
   IntervalList ranges = MakeIntervalList();
   for (int i = 0; i < count; ++i) {
+    PollStop();
     CVector2d a, b;
     FibreLine(*this, i, a, b);
     ranges.clear();
@@ -239,6 +241,7 @@ void CWeaveFibreSet::FillFromCutterLineQuery(ToolBoxSet& set, std::span<const CL
   for (const CLevelRadius& l : levels) table.push_back({l.level, l.radius});
   IntervalList ranges = MakeIntervalList();
   for (int i = 0; i < count; ++i) {
+    PollStop();
     CVector2d a, b;
     FibreLine(*this, i, a, b);
     ranges.clear();

@@ -14,6 +14,7 @@
 #include "Plans/Framework/PlanEvaluatorTable.h"
 #include "Plans/Framework/PlanProgress.h"
 #include "Runtime/ProgressScope.h"
+#include "Runtime/StopPoll.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 
 namespace {
@@ -109,6 +110,7 @@ bool EvaGridPassesPlan::Execute(CPlanProgress* progress) {
 }
 
 bool EvaGridPassesPlan::RunMain(CProgressScope& scope) {
+  RefuseOversizedLayout();
   double margin = ReadBool(param::ShaftProfileEnable) ? ReadReal(param::ShaftProfileMaxShaftRadius) : 0.0;
   if (!cutter.profileTable.empty() && cutter.profileTable.back().x >= margin) margin = cutter.profileTable.back().x;
   {
@@ -204,6 +206,7 @@ void EvaGridPassesPlan::ClipLinesToBoundaries(GridSegments& segments, const Grid
   const double thickness = ReadReal(param::TrimBoundaryThickness);
   const PassTrimOptions options;
   for (std::size_t i = firstLine; i < store.lines.size(); ++i) {
+    PollStop();
     std::vector<GridSegment>& pieces = segments.emplace_back();
     const int line = static_cast<int>(i);
     ToolpathMoveIterator it;

@@ -36,6 +36,8 @@ protected:
   virtual void JoinSegmentGaps(GridSegments& segments, const GridLineStore& store, double maxGap);
   // Fills the grid.
   virtual void BuildPasses() = 0;
+  // Refuses, before the model's box set is built, a layout that would not fit the machine.
+  virtual void RefuseOversizedLayout() {}
   // Called once the toolpath of a group is stored (null when the group stored nothing).
   virtual void LinkGroupOutputs(std::size_t group) = 0;
   virtual void AdjustSegments(GridSegments& segments, const GridLineStore& store);
@@ -82,6 +84,7 @@ public:
 protected:
   void LinkGroupOutputs(std::size_t group) override { LinkToPreviousGroup(group); }
   void LayOutLines(GridLineStore& store) override;
+  void RefuseOversizedLayout() override;
 };
 
 class EvaRadialPassesPlan : public EvaLinearPassesPlan {

@@ -1,18 +1,24 @@
+#include <utility>
+
 #include "Database/MeasureVectorRange.h"
+#include "Plans/Framework/JobSizeCheck.h"
 #include "Plans/Passes/GridPassesPlan.h"
 
 namespace {
 constexpr std::int32_t kRasterAngle = 6872;
 constexpr std::int32_t kMachStepover = 6873;
 constexpr std::int32_t kPassesExtension = 6871;
-}  // namespace
+// The most lines the pass layout holds (two points each in its store of 2^24), and what a stored pass holds
+// at the least (its toolpath, frag and linking records).
+constexpr double kMaxLines = double(1 << 23);
+constexpr double kBytesPerPass = 1024.0;
 
-void EvaRasterPassesPlan::LayOutLines(GridLineStore& store) {
-  const double angle = ReadAngle(kRasterAngle);
-  const RasterDirections dir = RasterDirectionsOf(angle);
+// The boundaries' extent along the raster lines and across them.
+std::pair<CMeasureVectorRange, CMeasureVectorRange> MeasureBoundaries(const EvaToolBoxBoundaries& boundaries,
+                                                                      const RasterDirections& dir) {
   CMeasureVectorRange along(CVector3f(float(dir.v.x), float(dir.v.y), 0.0f));
   CMeasureVectorRange across(CVector3f(float(dir.u.x), float(dir.u.y), 0.0f));
-  for (const auto& frag : boundaryEvaluator->frags) {
+  for (const auto& frag : boundaries.frags) {
     const auto walk = frag->OpenMoves(false);
     do {
       const FragMove& move = walk->CurrentMove();
@@ -23,6 +29,22 @@ void EvaRasterPassesPlan::LayOutLines(GridLineStore& store) {
       }
     } while (walk->Next());
   }
+  return {along, across};
+}
+
+}  // namespace
+
+void EvaRasterPassesPlan::RefuseOversizedLayout() {
+  const auto [along, across] = MeasureBoundaries(*boundaryEvaluator, RasterDirectionsOf(ReadAngle(kRasterAngle)));
+  const double stepover = ReadReal(kMachStepover);
+  if (across.Minimum() <= across.Maximum())
+    CheckJobSize(kMachStepover, stepover, (double(across.Maximum()) - double(across.Minimum())) / stepover + 1.0,
+                 kBytesPerPass, kMaxLines, u"passes");
+}
+
+void EvaRasterPassesPlan::LayOutLines(GridLineStore& store) {
+  const double angle = ReadAngle(kRasterAngle);
+  const auto [along, across] = MeasureBoundaries(*boundaryEvaluator, RasterDirectionsOf(angle));
   LayOutRasterLines(store, angle, ReadReal(kMachStepover), ReadReal(kPassesExtension), along.Minimum(),
                     along.Maximum(), across.Minimum(), across.Maximum());
 }

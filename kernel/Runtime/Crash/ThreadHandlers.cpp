@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "Runtime/Crash/CrashReport.h"
+#include "platform/SystemInfo.h"
 
 namespace {
 
@@ -109,6 +110,8 @@ void WriteVirtualMemoryMap(int fd) {
 }
 
 int OutOfMemoryHandler(std::size_t requestedBytes) {
+  // The host's streams are the host's: the report is for a debugger, and only one that is attached sees it.
+  if (!platform::IsDebuggerAttached()) return 0;
   WriteVirtualMemoryMap(STDERR_FILENO);
   const std::uint64_t total = TotalVirtual();
   const MapTotals totals = WalkMap(-1);
@@ -119,7 +122,7 @@ int OutOfMemoryHandler(std::size_t requestedBytes) {
 }
 
 void KernelNewHandler() {
-  // operator new does not say how much it asked for.
+  // operator new does not say how much it asked for: the report's 0 is "unknown", not a request for nothing.
   OutOfMemoryHandler(0);
   throw std::bad_alloc();
 }

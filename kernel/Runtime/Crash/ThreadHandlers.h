@@ -7,8 +7,8 @@
 #include <new>
 #include <pthread.h>
 
-// Writes the process's address-space map and the failed request to standard error (what a debugger shows)
-// and returns 0: the allocation is not retried.
+// With a debugger attached, writes the process's address-space map and the failed request to standard error
+// (what the debugger shows); without one writes nothing. Returns 0: the allocation is not retried.
 int OutOfMemoryHandler(std::size_t requestedBytes);
 // The map alone: one line per region (start, last address, size, MEM_COMMIT / MEM_RESERVE / MEM_FREE), then the
 // free total and the largest free block. Uses fixed buffers only, as memory has run out when it is needed.

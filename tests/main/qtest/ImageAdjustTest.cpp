@@ -60,6 +60,31 @@ private slots:
     QCOMPARE(dialog.Result().size(), QSize(50, 150));
   }
 
+  // Pictures at the ends of the sizes taken: a large one loads (beyond the image library's own default limit),
+  // a long thin one still gives a picture, one too large is refused naming its size.
+  void LargeAndThinPicturesLoadAndHugeOnesSaySo() {
+    QTemporaryDir folder;
+    TImageResizer dialog;
+    dialog.SetImageFile(WritePicture(folder, QSize(8000, 8000), Qt::gray));
+    QCOMPARE(dialog.OriginalImage().size(), QSize(8000, 8000));
+    QCOMPARE(dialog.Result().size(), QSize(150, 150));
+    dialog.SetImageFile(WritePicture(folder, QSize(100000, 1), Qt::gray));
+    QCOMPARE(dialog.Result().size(), QSize(150, 1));
+    // A PNG header that claims 20,000 x 20,000 pixels is refused before anything is decoded.
+    QImage header(QSize(20000, 20000), QImage::Format_Mono);
+    header.fill(0);
+    const QString huge = folder.filePath(QStringLiteral("huge.png"));
+    QVERIFY(header.save(huge));
+    try {
+      dialog.SetImageFile(huge);
+      QFAIL("a picture of 400 million pixels was taken");
+    } catch (const EPictureError& error) {
+      QCOMPARE(error.Message(), QStringLiteral("The picture %1 has 20000 x 20000 pixels: more than the 256 million a "
+                                               "picture may have.")
+                                    .arg(huge));
+    }
+  }
+
   void UnreadablePictureRaises() {
     TImageResizer dialog;
     QVERIFY_THROWS_EXCEPTION(EPictureError, dialog.SetImageFile(QStringLiteral("/no/such/picture.png")));

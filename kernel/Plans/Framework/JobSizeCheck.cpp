@@ -1,0 +1,29 @@
+#include "Plans/Framework/JobSizeCheck.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Runtime/Exceptions.h"
+#include "Runtime/Messages.h"
+#include "Runtime/NumberText.h"
+#include "Runtime/SystemQueries.h"
+
+namespace {
+
+constexpr int kTooLargeMessage = 62242;
+
+CString Whole(double value) { return FormatReal(std::floor(value), 0, false, u".", true, false); }
+
+}  // namespace
+
+void CheckJobSize(std::int32_t parameterId, double value, double count, double bytesEach, double countLimit,
+                  const char16_t* items) {
+  const double budget = static_cast<double>(GetMemoryBudget());
+  const double limit = std::min(countLimit, bytesEach > 0.0 ? budget / bytesEach : countLimit);
+  // NaN counts come from parameters the plan refuses on its own.
+  if (!(count > limit)) return;
+  throw CPlanAbortException(FormatResourceString(kTooLargeMessage, LoadResourceString(parameterId),
+                                                 FormatReal(value, 6, false, u".", true, false),
+                                                 std::isfinite(count) ? Whole(count) : CString(u"unbounded"),
+                                                 CString(items), Whole(limit)));
+}

@@ -1,0 +1,24 @@
+#pragma once
+// The stop of the run this thread computes, for loops that hold no progress scope: a root scope installs its
+// run here, and `PollStop()` in a loop whose work grows with the input ends the computation soon after the
+// host's stop, wherever it is. Looks at the run at most every few milliseconds and reads the clock every few calls, so a call costs next to nothing.
+
+class CProgressStatus;
+
+// Throws CPlanTerminationException when this thread's run is to stop; blocks while it is paused.
+void PollStop();
+
+// This thread's run, for the workers of a pool to install on their threads.
+CProgressStatus* StopPollStatus() noexcept;
+
+// Installs `status` as this thread's run for the object's life (null keeps the one there), the previous one after.
+class CStopPollScope {
+public:
+  explicit CStopPollScope(CProgressStatus* status) noexcept;
+  ~CStopPollScope();
+  CStopPollScope(const CStopPollScope&) = delete;
+  CStopPollScope& operator=(const CStopPollScope&) = delete;
+
+private:
+  CProgressStatus* previous_;
+};

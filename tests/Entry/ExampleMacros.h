@@ -1,0 +1,42 @@
+#pragma once
+// The bundled raster example's macro as the entry tests vary it: with its model filled in, with an area
+// clearance plan in place of its raster plan, and with one text of it replaced.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace example_macros {
+
+inline std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+// examples/raster_linking.mco.in with the bundled model.
+inline std::string BundledRaster() {
+  const std::filesystem::path source = MILLROOK_SOURCE_DIR;
+  std::ifstream in(source / "examples" / "raster_linking.mco.in");
+  std::stringstream text;
+  text << in.rdbuf();
+  return Replaced(text.str(), "@MODEL@", (source / "examples" / "stepped_block.stl").string());
+}
+
+// The same preparation and boundary, machined by an area clearance plan 5 mm a level with a 6 mm end mill.
+inline std::string AreaClearanceOf(std::string raster) {
+  const std::size_t from = raster.find("// Raster Passes Plan");
+  raster.replace(from, raster.find("return [e:") - from,
+                 "entity ekPlan4 = CreatePlan(5173, [s: \"ConstraintBoundaries\", \"Surfaces\"], [e: ekPlan3, ekPlan2],"
+                 " [s: \"ToolCornerRadius\", \"PosZLo\", \"Stepdown\", \"ToolCutterDiameter\", \"ToolShankDiameter\"],"
+                 " [s: \"0\", \"-55\", \"5\", \"6\", \"6\"], bDisplayDialogs);\n"
+                 "entity ekPlan5 = CreatePlan(5149, [s: \"MachiningPasses\"], [e: ekPlan4], [s: \"LinkSafeZ\","
+                 " \"LinkZClearance\"], [s: \"60\", \"60\"], bDisplayDialogs);\n");
+  return raster;
+}
+
+}  // namespace example_macros

@@ -1,0 +1,57 @@
+// The toolpath a run streams does not depend on the number of threads its plans may use: the bundled raster
+// example and an area clearance of the same model stream the same events, bit for bit, at 1, 2 and 8 threads
+// (MILLROOK_THREADS), so the NC program written from them is the same on any machine.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "abi/EntryAbi.h"
+#include "Entry/KernelEntry.h"
+#include "tests/Entry/ExampleMacros.h"
+#include "tests/Entry/StreamedEvents.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+std::string ExampleMacro(bool areaClearance) {
+  const std::string raster = example_macros::BundledRaster();
+  return areaClearance ? example_macros::AreaClearanceOf(raster) : raster;
+}
+
+std::vector<streamed::Event> RunAt(const std::filesystem::path& macro, const char* threads) {
+  ::setenv("MILLROOK_THREADS", threads, 1);
+  streamed::Events().clear();
+  const std::string narrow = macro.string();
+  const std::u16string wide(narrow.begin(), narrow.end());
+  entry(wide.c_str(), streamed::Collect);
+  ::unsetenv("MILLROOK_THREADS");
+  return streamed::Events();
+}
+
+bool SameBits(const streamed::Event& a, const streamed::Event& b) {
+  return a.code == b.code && a.feed == b.feed && std::memcmp(&a.point, &b.point, sizeof a.point) == 0 &&
+         std::memcmp(&a.start, &b.start, sizeof a.start) == 0;
+}
+
+TEST(ThreadCountTest, TheStreamedToolpathIsTheSameAtAnyThreadCount) {
+  TempFolder folder;
+  for (const bool areaClearance : {false, true}) {
+    SCOPED_TRACE(areaClearance ? "area clearance" : "raster");
+    const auto macro = folder.Write("run.mco", ExampleMacro(areaClearance));
+    const std::vector<streamed::Event> one = RunAt(macro, "1");
+    ASSERT_GT(one.size(), 100u);
+    for (const char* threads : {"2", "8"}) {
+      SCOPED_TRACE(threads);
+      const std::vector<streamed::Event> many = RunAt(macro, threads);
+      ASSERT_EQ(many.size(), one.size());
+      for (std::size_t i = 0; i < one.size(); ++i) ASSERT_TRUE(SameBits(one[i], many[i])) << "event " << i;
+    }
+  }
+}
+
+}  // namespace
