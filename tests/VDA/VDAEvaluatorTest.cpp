@@ -244,6 +244,8 @@ TEST_F(VDAEvaluatorTest, LoopPieceBeyondItsRangeFallsBackToTheFullRanges) {
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_NE(lines[0].find("VDA curve on surface K: PCurve s1-s2 range exceeds parametric range"), std::string::npos);
   EXPECT_NE(lines[1].find("Revaluing ranges for the pcurve"), std::string::npos);
+  EXPECT_EQ(log.Lines()[0].severity, LogSeverity::Warning);
+  EXPECT_EQ(log.Lines()[1].severity, LogSeverity::Warning | LogSeverity::DiagnosticFlag);
   EXPECT_EQ(face->OuterBoundary()->ParameterRange(), CInterval(0.0, 1.5));
 }
 

@@ -153,6 +153,8 @@ TEST_F(VDAFileTest, MalformedParametersEndInTheirMessage) {
       {"name longer than a reference may be", {"G1       = GROUP / 1, NINECHARS"},
        {"VDA name (NINECHARS) too long. Should be less than or equal to 8 characters."}, {0}},
       {"lower-case keyword", {"C1       = curve / 1"}, {}, {8017}},
+      {"header after the first statement", {"H2       = HEADER / 0"}, {}, {8017}},
+      {"control character in a name", {"G1       = GROUP / 1, A\x01B"}, {}, {0}},
       {"TLIST naming no statement", {"T1       = TMAT / 1,0,0,0,1,0,0,0,1,0,0,0", "L1       = TLIST / T1, 1, NOSUCH"}, {}, {8018}},
       {"TLIST naming a matrix", {"T1       = TMAT / 1,0,0,0,1,0,0,0,1,0,0,0", "L1       = TLIST / T1, 1, T1"}, {}, {8026}},
   };
