@@ -17,12 +17,8 @@
 #include "Evaluator/GeometryEvaluatorFactory.h"
 #include "bench/ReaderBench.h"
 #include "Runtime/ThreadDatabase.h"
-#include "Templates/TypedDtbObjectPtrR.h"
-#include "Tessellation/Entities/TessGridSurface.h"
-#include "Tessellation/Evaluators/CurveTessellation.h"
-#include "Tessellation/Surfaces/SurfaceTessellation.h"
-#include "Tessellation/Surfaces/TessNet.h"
 #include "Tessellation/TessellationClasses.h"
+#include "bench/SurfaceTessellationBench.h"
 #include "VDA/VDAFile.h"
 #include "VDAGeometry/VDAGeometryClasses.h"
 
@@ -142,28 +138,17 @@ void BM_TessellateVDASurfaces(benchmark::State& state) {
     if (static_cast<int>(surfaces.size()) == kTessellatedSurfaces) break;
     if (file.InputEntity(key, database.get(), created)) surfaces.push_back(key);
   }
-  const double tolerance = 0.01;
-  CTessTolerances tolerances;
-  tolerances.Set(tolerance, -1, 0, 0.5, 0.5, -1, 0.3, 0.4, -1, -1);
-  CSimpleNetSettings net;
-  net.minParameterStep = 1e-7;
-  net.maxNodesPerPatch = 100000;
-  CTrimSurfaceSettings grid;
-  grid.tolerance = tolerance;
-  grid.maxInsertions = 100000;
+  const BenchSurfaceTessellation tessellation(0.01);
   long triangles = 0;
   for (auto _ : state) {
     for (const CEntityKey key : surfaces) {
       EvaluatorHolder<EvaSurface> none, surface;
       surface.Assign(CreateGeometryEvaluator(database.get(), key, CEntityKey(), 0, 0, none, -1, CEntityKey()));
-      const CEntityKey netKey = CreateSimpleNet(database.get(), *surface, tolerances, net);
-      const CEntityKey tessellation = CreateUntrimmedSurfaceTessellation(database.get(), *surface, netKey, grid);
+      CEntityKey netKey;
+      const CEntityKey made = tessellation.Tessellate(database.get(), *surface, netKey);
       state.PauseTiming();
-      {
-        CTypedDtbObjectPtrR<CTessUntrimmedSurface> s(database.get(), tessellation, true);
-        for (const CTessGridPatch& patch : s->patches) triangles += 2L * (patch.nu - 1) * (patch.nv - 1);
-      }
-      database->DeleteEntity(tessellation);
+      triangles += BenchSurfaceTessellation::Triangles(database.get(), made);
+      database->DeleteEntity(made);
       database->DeleteEntity(netKey);
       state.ResumeTiming();
     }

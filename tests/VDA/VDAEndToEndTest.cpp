@@ -26,30 +26,6 @@ constexpr double kBall = 3.0;
 // The surface tessellation plan's chordal tolerance and a margin for the passes' own stepping.
 constexpr double kHeightTolerance = 0.05;
 
-// The face F1 on S1 (u in [0.2, 3.8], v in [-0.8, 1.8], a hole over [1, 2] x [0, 1]) and the copy S2 of the
-// surface moved by the TMAT T1, with a circle and a curve beside them.
-std::string MachiningModelText() {
-  VDACards cards;
-  cards.Header(20);
-  cards.Statement("S1", "SURF", BicubicSurface().Values());
-  cards.Statement("K1", "CONS", LineCons("S1", "", 0, 1, 0.2, -0.8, 0.2, 1.8, 0, 1));
-  cards.Statement("K2", "CONS", LineCons("S1", "", 0, 1, 0.2, 1.8, 3.8, 1.8, 0, 1));
-  cards.Statement("K3", "CONS", LineCons("S1", "", 0, 1, 3.8, 1.8, 3.8, -0.8, 0, 1));
-  cards.Statement("K4", "CONS", LineCons("S1", "", 0, 1, 3.8, -0.8, 0.2, -0.8, 0, 1));
-  cards.Statement("H1", "CONS", LineCons("S1", "", 0, 1, 1, 0, 2, 0, 0, 1));
-  cards.Statement("H2", "CONS", LineCons("S1", "", 0, 1, 2, 0, 2, 1, 0, 1));
-  cards.Statement("H3", "CONS", LineCons("S1", "", 0, 1, 2, 1, 1, 1, 0, 1));
-  cards.Statement("H4", "CONS", LineCons("S1", "", 0, 1, 1, 1, 1, 0, 0, 1));
-  cards.Statement("F1", "FACE", {"S1", "2", "4", "K1", "0", "1", "K2", "0", "1", "K3", "0", "1", "K4", "0", "1", "4", "H1",
-                                 "0", "1", "H2", "0", "1", "H3", "0", "1", "H4", "0", "1"});
-  cards.Statement("C1", "CIRCLE", Reals({1, 2, 3, 2, 1, 0, 0, 0, 0, 1, 0, 3.141592653589793}));
-  cards.Statement("CU1", "CURVE", CubicCurve().Values());
-  cards.Statement("T1", "TMAT", Reals(std::vector<double>(kMatrix.begin(), kMatrix.end())));
-  cards.Statement("S2", "SURF", BicubicSurface().Values());
-  cards.Statement("L1", "TLIST", {"T1", "1", "S2"});
-  return cards.End().Text();
-}
-
 drop_oracle::Triangle Facet(const std::array<double, 3>& a, const std::array<double, 3>& b,
                             const std::array<double, 3>& c) {
   const auto f = [](const std::array<double, 3>& p) {
@@ -143,7 +119,8 @@ protected:
     return Parse(run.out);
   }
 
-  std::filesystem::path model_ = folder.Write("part.vda", MachiningModelText());
+  // The face F1 on S1 with its hole, the circle, the curve, and the copy S2 of the surface moved by T1.
+  std::filesystem::path model_ = folder.Write("part.vda", ModelText());
 };
 
 TEST_F(VDAEndToEndTest, PartIsLoadedBoxedAndMachinedThroughTheEntry) {
