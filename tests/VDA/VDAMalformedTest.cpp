@@ -110,7 +110,7 @@ TEST_F(VDAMalformedTest, CountsBeyondTheFileAreRefusedBeforeAnythingIsSized) {
     VDACards cards;
     cards.Header(0).Statement("X", keyword, values);
     const auto owned = Load(cards.End().Text());
-      const LoadedFile& file = *owned;
+    const LoadedFile& file = *owned;
     ASSERT_TRUE(file.loaded);
     EXPECT_EQ(file.failedKeys.size(), 1u);
     EXPECT_EQ(file.Messages(), std::vector<std::string>{"End of file found whilst trying to read an integer number."});
