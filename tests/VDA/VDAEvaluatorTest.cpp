@@ -197,6 +197,27 @@ TEST_F(VDAEvaluatorTest, LoopOnAMovedSurfaceMovesEveryPointOnce) {
   }
 }
 
+TEST_F(VDAEvaluatorTest, MovedFaceMovesItsSurfaceOnce) {
+  const PowerSurface closed = BicubicSurface();
+  for (const char* listed : {"F", "F, S"}) {
+    SCOPED_TRACE(listed);
+    VDACards cards;
+    cards.Header(0);
+    cards.Statement("S", "SURF", closed.Values());
+    cards.Statement("K", "CONS", LineCons("S", "", 0, 1, 0.5, 0, 3.5, 1.5, 0, 1));
+    cards.Statement("F", "FACE", {"S", "1", "1", "K", "0", "1"});
+    cards.Statement("T", "TMAT", Reals(std::vector<double>(kMatrix.begin(), kMatrix.end())));
+    cards.Card(std::string("L        = TLIST / T, ") + (listed[1] ? "2, " : "1, ") + listed);
+    LoadedFile file(db, cards.End().Text());
+    ASSERT_TRUE(file.failedKeys.empty());
+    auto face = Evaluator<EvaTrimmedSurface>(file.Named("F"));
+    // The model point, the one the tessellations are made of.
+    for (const double t : {0.0, 0.3, 1.0})
+      ExpectNear(face->BaseSurface()->PointAt(0.5 + 3.0 * t, 1.5 * t), Moved(closed.Point(0.5 + 3.0 * t, 1.5 * t)),
+                 1e-12);
+  }
+}
+
 TEST_F(VDAEvaluatorTest, FaceIsItsSurfaceWithOuterLoopAndHole) {
   LoadedFile file(db, ModelText());
   auto face = Evaluator<EvaTrimmedSurface>(file.Named("F1"));
