@@ -60,15 +60,8 @@ TEST_F(VDALoaderTest, TopSurfacesAreTheFaceAndTheFreeSurface) {
     CEntityAttributesHolderR attributes(&db, key, true);
     if (attributes) named[attributes->GetName()] = key;
   }
-  const CEntityKey plan = Create(CDetectTopSurfacesPlan::kTypeNumber);
-  const CEntityKey helper = Create(kBarePlanType);
-  {
-    EvaPlan helperEvaluator(&db, helper);
-    Edit(plan, [&](CPlanBase& p) {
-      EXPECT_TRUE(p.CreateOutputs(helperEvaluator));
-      p.SetInputKey(TopSurfaceIds::Entities, loader);
-    });
-  }
+  const CEntityKey plan = CreatePlanWithOutputs(
+      CDetectTopSurfacesPlan::kTypeNumber, [&](CPlanBase& p) { p.SetInputKey(TopSurfaceIds::Entities, loader); });
   ASSERT_TRUE(CreatePlanEvaluator(&db, plan)->Run(nullptr));
   CEntityHolderR<CPlanBase> p(&db, plan, true);
   CEntityHolderR<CEntityCollection> output(&db, p->GetOutputKey(TopSurfaceIds::Geometry), true);
