@@ -12,12 +12,17 @@
 #include <unistd.h>
 #include <vector>
 
+#include "../PeerComparison.h"
 #include "Database/EntityDatabase.h"
 #include "IGES/IGESFile.h"
 #include "IGES/IGESLoad.h"
 #include "IGESGeometry/IGESGeometryClasses.h"
 #include "Runtime/ProgressScope.h"
 #include "Runtime/ThreadDatabase.h"
+
+#ifdef MILLROOK_HAVE_OCCT
+#include <IGESControl_Reader.hxx>
+#endif
 
 namespace {
 
@@ -99,31 +104,60 @@ const GeneratedFile& File() {
   return file;
 }
 
-void BM_IGESLoad(benchmark::State& state) {
-  RegisterIGESGeometryClasses();
-  const GeneratedFile& file = File();
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto database = std::make_unique<CEntityDatabase>();
-    CThreadDatabaseScope scope(database.get());
-    state.ResumeTiming();
-    CIGESFile reader(CString::FromUtf8(file.path.string()));
-    if (!reader.IsIGESFile()) state.SkipWithError("not recognised");
-    reader.SetCollectErrors(true);
-    EntityList keys(false);
-    CProgressScope progress = CProgressScope::ConstructSilent();
-    if (!LoadIGESFile(reader, *database, keys, progress) || keys.GetCount() != kEntities)
-      state.SkipWithError("load failed");
-    state.PauseTiming();
-    database.reset();
-    state.ResumeTiming();
-  }
+// One load of the file into `database`; false when it is not read whole.
+bool LoadInto(CEntityDatabase& database, const GeneratedFile& file) {
+  CThreadDatabaseScope scope(&database);
+  CIGESFile reader(CString::FromUtf8(file.path.string()));
+  if (!reader.IsIGESFile()) return false;
+  reader.SetCollectErrors(true);
+  EntityList keys(false);
+  CProgressScope progress = CProgressScope::ConstructSilent();
+  return LoadIGESFile(reader, database, keys, progress) && keys.GetCount() == kEntities;
+}
+
+void SetRates(benchmark::State& state, const GeneratedFile& file) {
   state.counters["records_per_s"] =
       benchmark::Counter(static_cast<double>(file.records), benchmark::Counter::kIsIterationInvariantRate);
   state.counters["MB_per_s"] =
       benchmark::Counter(static_cast<double>(file.bytes) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
   state.counters["MB"] = static_cast<double>(file.bytes) / 1e6;
 }
+
+void BM_IGESLoad(benchmark::State& state) {
+  RegisterIGESGeometryClasses();
+  const GeneratedFile& file = File();
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto database = std::make_unique<CEntityDatabase>();
+    state.ResumeTiming();
+    if (!LoadInto(*database, file)) state.SkipWithError("load failed");
+    state.PauseTiming();
+    database.reset();
+    state.ResumeTiming();
+  }
+  SetRates(state, file);
+}
 BENCHMARK(BM_IGESLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+#ifdef MILLROOK_HAVE_OCCT
+// The same file read by Open CASCADE's IGES reader to its entity model; "ratio" is its time over ours.
+void BM_IGESLoadBesideOpenCascade(benchmark::State& state) {
+  RegisterIGESGeometryClasses();
+  const GeneratedFile& file = File();
+  std::unique_ptr<CEntityDatabase> database;
+  bool loaded = true, peerRead = true;
+  CompareWithPeer(
+      state, [&] { database = std::make_unique<CEntityDatabase>(); },
+      [&] { loaded = LoadInto(*database, file) && loaded; },
+      [&] {
+        IGESControl_Reader peer;
+        peerRead = peer.ReadFile(file.path.string().c_str()) == IFSelect_RetDone && peerRead;
+      },
+      1);
+  if (!loaded || !peerRead) state.SkipWithError("a reader failed");
+  SetRates(state, file);
+}
+BENCHMARK(BM_IGESLoadBesideOpenCascade)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+#endif
 
 }  // namespace

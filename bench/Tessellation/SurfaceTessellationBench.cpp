@@ -9,11 +9,8 @@
 #include <memory>
 
 #include "Database/EntityDatabase.h"
-#include "Templates/TypedDtbObjectPtrR.h"
-#include "Tessellation/Evaluators/CurveTessellation.h"
-#include "Tessellation/Surfaces/SurfaceTessellation.h"
-#include "Tessellation/Surfaces/TessNet.h"
 #include "Tessellation/TessellationClasses.h"
+#include "bench/SurfaceTessellationBench.h"
 #include "tests/Tessellation/Surfaces/SplineSurfaces.h"
 
 namespace {
@@ -25,15 +22,7 @@ std::unique_ptr<SplineSurface> Freeform() { return surface_testing::Freeform(20)
 
 void TessellateSurface(benchmark::State& state, std::unique_ptr<SplineSurface> (*make)()) {
   RegisterTessellationEntityClasses();
-  const double tolerance = 0.01;
-  CTessTolerances tolerances;
-  tolerances.Set(tolerance, -1, 0, 0.5, 0.5, -1, 0.3, 0.4, -1, -1);
-  CSimpleNetSettings net;
-  net.minParameterStep = 1e-7;
-  net.maxNodesPerPatch = 100000;
-  CTrimSurfaceSettings grid;
-  grid.tolerance = tolerance;
-  grid.maxInsertions = 100000;
+  const BenchSurfaceTessellation tessellation(0.01);
   long triangles = 0, evaluations = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -43,13 +32,11 @@ void TessellateSurface(benchmark::State& state, std::unique_ptr<SplineSurface> (
     auto database = std::make_unique<CEntityDatabase>(options);
     auto surface = make();
     state.ResumeTiming();
-    const CEntityKey netKey = CreateSimpleNet(database.get(), *surface, tolerances, net);
-    const CEntityKey key = CreateUntrimmedSurfaceTessellation(database.get(), *surface, netKey, grid);
+    CEntityKey netKey;
+    const CEntityKey key = tessellation.Tessellate(database.get(), *surface, netKey);
     state.PauseTiming();
-    CTypedDtbObjectPtrR<CTessUntrimmedSurface> s(database.get(), key, true);
-    for (const CTessGridPatch& patch : s->patches) triangles += 2L * (patch.nu - 1) * (patch.nv - 1);
+    triangles += BenchSurfaceTessellation::Triangles(database.get(), key);
     evaluations += surface->evaluations;
-    s = CTypedDtbObjectPtrR<CTessUntrimmedSurface>();
     database.reset();
     state.ResumeTiming();
   }

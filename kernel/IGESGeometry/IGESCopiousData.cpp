@@ -69,12 +69,7 @@ bool IGESCopiousData::ReadParameters(CIGESRecordPtr& cursor, EntityList&) {
     cursor.RequireFields(static_cast<std::int64_t>(n) * static_cast<std::int64_t>(lists.size()));
     for (std::int32_t point = 0; point < n; ++point)
       for (auto* list : lists) list->push_back(cursor.ReadReal());
-    bool extraValues = false;
-    if ((ip == 1 || ip == 2) && GetDatabase() && !GetSourceReference().IsNull()) {
-      const CEntityHolderR<CSourceEntity> source(GetDatabase(), GetSourceReference(), true);
-      extraValues = CopiousExtraValuesTest({source->GetFirstText(), source->GetSecondText()});
-    }
-    if (extraValues)
+    if ((ip == 1 || ip == 2) && CopiousExtraValuesTest(FileSendingSystem()))
       for (int value = 0; value < (ip == 1 ? 2 : 3); ++value) cursor.ReadReal();
   }
   ReadParameterTrailer(cursor);

@@ -1,7 +1,10 @@
 #include "IGESGeometry/IGESCurveEntity.h"
 
+#include "Database/EntityDatabase.h"
+#include "Database/SourceEntity.h"
 #include "IGES/IGESFile.h"
 #include "IGES/IGESRecordPtr.h"
+#include "Templates/TypedDtbObjectPtrR.h"
 
 bool IGESCurveEntity::CheckDirectoryEntry(CIGESFile& file) {
   SetStructure(CEntityKey());
@@ -13,4 +16,10 @@ void IGESCurveEntity::FinishRecord(CIGESRecordPtr& cursor) {
   ReadParameterTrailer(cursor);
   CheckRecordEnd(cursor);
   CorrectFormNumber(0, 0, 0);
+}
+
+IGESSendingSystem IGESCurveEntity::FileSendingSystem() const {
+  if (!GetDatabase() || GetSourceReference().IsNull()) return {};
+  const CEntityHolderR<CSourceEntity> source(GetDatabase(), GetSourceReference(), true);
+  return {source->GetFirstText(), source->GetSecondText()};
 }

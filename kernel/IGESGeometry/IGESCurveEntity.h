@@ -1,7 +1,9 @@
 #pragma once
-// What the IGES curve and point entities share: their directory check and the end of their parameter data.
+// What the IGES curve, point and surface entities share: their directory check, the end of their parameter
+// data and the sending system of the file they came from.
 
 #include "IGES/IGESBase.h"
+#include "IGES/IGESSendingSystem.h"
 
 class IGESCurveEntity : public IGESBase {
 public:
@@ -12,6 +14,8 @@ public:
 protected:
   // The trailer, the record end, then form 0 enforced with a warning.
   void FinishRecord(CIGESRecordPtr& cursor);
+  // The system and pre-processor of the file this entity was read from; empty for entities made here.
+  IGESSendingSystem FileSendingSystem() const;
   // The status mask: hierarchy forced to 0 unless the class allows it.
   virtual const char* StatusMask() const { return "??????**"; }
 };

@@ -4,12 +4,15 @@
 
 #include "Database/EntityFactory.h"
 #include "IGES/IGESSendingSystem.h"
+#include "IGESGeometry/IGESBoundary.h"
+#include "IGESGeometry/IGESBoundedSurface.h"
 #include "IGESGeometry/IGESCircularArc.h"
 #include "IGESGeometry/IGESColorDefinition.h"
 #include "IGESGeometry/IGESCompositeCurve.h"
 #include "IGESGeometry/IGESConicArc.h"
 #include "IGESGeometry/IGESCopiousData.h"
 #include "IGESGeometry/IGESCurveEvaluators.h"
+#include "IGESGeometry/IGESCurveonaParametricSurface.h"
 #include "IGESGeometry/IGESDirection.h"
 #include "IGESGeometry/IGESLine.h"
 #include "IGESGeometry/IGESNull.h"
@@ -17,7 +20,10 @@
 #include "IGESGeometry/IGESParametricSplineCurve.h"
 #include "IGESGeometry/IGESPoint.h"
 #include "IGESGeometry/IGESRationalBSplineCurve.h"
+#include "IGESGeometry/IGESRationalBSplineSurface.h"
+#include "IGESGeometry/IGESSurfaceEvaluators.h"
 #include "IGESGeometry/IGESTransformationMatrix.h"
+#include "IGESGeometry/IGESTrimmedParametricSurface.h"
 
 namespace {
 
@@ -45,9 +51,15 @@ void RegisterIGESGeometryClasses() {
     RegisterEntityClass(123, Make<IGESDirection>);
     RegisterEntityClass(124, Make<IGESTransformationMatrix>);
     RegisterEntityClass(126, Make<IGESRationalBSplineCurve>);
+    RegisterEntityClass(128, Make<IGESRationalBSplineSurface>);
     RegisterEntityClass(130, Make<IGESOffsetCurve>);
+    RegisterEntityClass(141, Make<IGESBoundary>);
+    RegisterEntityClass(142, Make<IGESCurveonaParametricSurface>);
+    RegisterEntityClass(143, Make<IGESBoundedSurface>);
+    RegisterEntityClass(144, Make<IGESTrimmedParametricSurface>);
     RegisterEntityClass(314, Make<IGESColorDefinition>);
     RegisterIGESCurveEvaluators();
+    RegisterIGESSurfaceEvaluators();
     InstallIGESPolynomialFlagTest();
   });
 }

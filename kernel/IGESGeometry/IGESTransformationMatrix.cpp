@@ -75,6 +75,12 @@ void IGESTransformationMatrix::SetValues(const Values& values) {
   CheckFormAndDeterminant();
 }
 
+void IGESTransformationMatrix::SetFromRotation(const CRotationAngles& angles) {
+  const CQuaternion rotation(angles);
+  const CVector3d x = rotation.AxisX(), y = rotation.AxisY(), z = rotation.AxisZ();
+  SetValues({x.x, y.x, z.x, 0.0, x.y, y.y, z.y, 0.0, x.z, y.z, z.z, 0.0});
+}
+
 void IGESTransformationMatrix::CheckFormAndDeterminant() {
   const std::int32_t form = GetFormNumber();
   if (form != 0 && form != 1 && form != 10 && form != 11 && form != 12) {

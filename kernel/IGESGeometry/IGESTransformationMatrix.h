@@ -6,6 +6,7 @@
 #include <array>
 
 #include "Evaluator/EntityTransform.h"
+#include "Geometry/Quaternion.h"
 #include "IGES/IGESBase.h"
 
 class CEntityDatabase;
@@ -27,6 +28,8 @@ public:
   CVector3d TransformPoint(const CVector3d& p) const override;
   CVector3d TransformVector(const CVector3d& v) const override;
 
+  // The rotation of the three angles, without translation: column k of R is the image of unit axis k.
+  void SetFromRotation(const CRotationAngles& angles);
   // A form outside 0, 1, 10, 11, 12 is warned and kept; the determinant is stored.
   void CheckFormAndDeterminant();
   void SetValues(const Values& values);

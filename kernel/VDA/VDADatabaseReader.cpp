@@ -1,11 +1,14 @@
 #include "VDA/VDADatabaseReader.h"
 
 #include "Database/EntityDatabase.h"
+#include "Database/GeometryBase.h"
+#include "Plans/Database/DetectTopSurfacesPlan.h"
 #include "Plans/Database/DatabaseFileType.h"
 #include "Runtime/FileException.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/ProgressScope.h"
 #include "VDA/VDAFile.h"
+#include "VDA/VDAKeywords.h"
 
 namespace {
 
@@ -55,4 +58,9 @@ void RegisterVDADatabaseReader() {
     return true;
   };
   RegisterDatabaseFileReader(DatabaseFileType::VDA, std::move(reader));
+  // A FACE stands for its surface among the top surfaces: the face is selected, its surface is not.
+  RegisterTopSurfaceFactReader(VDAType::BoundedSurface, [](const CEntityBase& entity, CTopSurfaceFacts& facts) {
+    if (const auto* face = dynamic_cast<const CGeometryBase*>(&entity))
+      if (const CEntityKey* surface = face->GetSurfaceKey()) facts.referenced.Append(*surface);
+  });
 }

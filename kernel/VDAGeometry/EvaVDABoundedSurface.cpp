@@ -1,19 +1,32 @@
 #include "VDAGeometry/EvaVDABoundedSurface.h"
 
+#include "Database/GeometryBase.h"
+#include "Templates/TypedDtbObjectPtrR.h"
 #include "VDAGeometry/VDABoundedSurface.h"
 
 EvaVDABoundedSurface::EvaVDABoundedSurface(const CGeometryEvaluatorArgs& args)
     : EvaTrimmedSurface(args.database, args.key, args.workPlane, args.depth, args.reserved, args.parent) {
   const auto* face = dynamic_cast<const VDABoundedSurface*>(Entity());
   if (!face) ThrowAtSourceLocation("VDA Geometry\\VDABoundedSurface", __LINE__, MessageId::EntityWrongTypeInEvaluator);
+  // A transformation the face itself carries moves its surface and loops into place, but only once: not again
+  // when the surface carries the same one.
+  CEntityKey parent;
+  if (!face->GetSecondReference().IsNull() && !face->surface.IsNull()) {
+    CEntityKey surfaceTransformation;
+    {
+      CTypedDtbObjectPtrR<CGeometryBase> surface(args.database, face->surface, true);
+      if (surface) surfaceTransformation = surface->GetSecondReference();
+    }
+    if (surfaceTransformation != face->GetSecondReference()) parent = args.key;
+  }
   EvaluatorHolder<EvaSurface> none;
   baseSurface_.Assign(CreateGeometryEvaluator(args.database, face->surface, args.workPlane, args.depth, args.reserved,
-                                              none, -1, CEntityKey()));
+                                              none, -1, parent));
   if (face->boundaries.empty()) return;
   const auto boundary = [&](CEntityKey key) {
     EvaluatorHolder<EvaPCurve> loop;
     loop.Assign(CreateGeometryEvaluator(args.database, key, args.workPlane, args.depth, args.reserved, baseSurface_,
-                                        args.representation, CEntityKey()));
+                                        args.representation, parent));
     return loop;
   };
   outerBoundaryGiven_ = 1;

@@ -101,7 +101,8 @@ void EvaVDAClosedCurveSetOnSurface::CheckRanges(const VDAClosedCurveSetOnSurface
     cumulative_ = loop.cumulative;
     return;
   }
-  if (database) database->LogLine(LogSeverity::Warning, CString(u"Revaluing ranges for the pcurve"));
+  if (database)
+    database->LogLine(LogSeverity::Warning | LogSeverity::DiagnosticFlag, CString(u"Revaluing ranges for the pcurve"));
   cumulative_.assign(1, loop.cumulative.front());
   for (std::size_t i = 0; i < segments_.size(); ++i) {
     const CInterval& range = segments_[i]->ParameterRange();

@@ -21,8 +21,12 @@ bool VDASurface::InputVDARecord(CTextRecordPtr& record, EntityList&) {
   const std::int64_t nps = uPatchCount > 0 ? uPatchCount : 0;
   const std::int64_t npt = vPatchCount > 0 ? vPatchCount : 0;
   const std::int64_t patches = uPatchCount > 0 && vPatchCount > 0 ? nps * npt : 0;
-  cursor.CheckValuesPresent((uPatchCount >= 0 ? nps + 1 : 0) + (vPatchCount >= 0 ? npt + 1 : 0));
-  cursor.CheckValuesPresent(2 * patches);
+  const std::int64_t parameters = (uPatchCount >= 0 ? nps + 1 : 0) + (vPatchCount >= 0 ? npt + 1 : 0);
+  // Patch counts the statement has no room for are as invalid as counts below 1; nothing is sized by them.
+  if (parameters + 2 * patches > static_cast<std::int64_t>(cursor.Remaining())) {
+    LogInvalidPatchCounts();
+    return false;
+  }
   if (uPatchCount >= 0) {
     uParameters.reserve(static_cast<std::size_t>(nps + 1));
     for (std::int64_t i = 0; i <= nps; ++i) uParameters.push_back(cursor.ReadReal());
@@ -49,6 +53,11 @@ bool VDASurface::InputVDARecord(CTextRecordPtr& record, EntityList&) {
 
 bool VDASurface::CheckPatchCounts() const {
   if (uPatchCount > 0 && vPatchCount > 0) return true;
+  LogInvalidPatchCounts();
+  return false;
+}
+
+void VDASurface::LogInvalidPatchCounts() const {
   if (CEntityDatabase* database = GetDatabase()) {
     CString name;
     {
@@ -57,7 +66,6 @@ bool VDASurface::CheckPatchCounts() const {
     }
     database->LogLine(LogSeverity::Error, FormatResourceString(kInvalidPatchCount, name, uPatchCount, vPatchCount));
   }
-  return false;
 }
 
 void VDASurface::Write(EntityArchive& archive) const {

@@ -20,5 +20,7 @@ public:
   std::vector<std::vector<double>> x, y, z;
 
 private:
+  // Patch counts below 1 are logged (5310) and refuse the statement.
   bool CheckPatchCounts() const;
+  void LogInvalidPatchCounts() const;
 };

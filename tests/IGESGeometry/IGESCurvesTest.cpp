@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../IGES/IGESWriter.h"
+#include "IGESLoadFixture.h"
 #include "Database/ColourDefinition.h"
 #include "Database/DatabaseTestSupport.h"
 #include "Database/EntityAttributesHolder.h"
@@ -30,7 +30,9 @@
 #include "Runtime/ThreadDatabase.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 
+using iges_testing::Curve;
 using iges_testing::Entity;
+using iges_testing::ExpectNear;
 using iges_testing::File;
 using testing_support::TestDatabase;
 
@@ -38,70 +40,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-Entity Curve(int type, const std::string& parameters, int form = 0, int transformation = 0) {
-  Entity entity{{}, parameters};
-  entity.directory.type = type;
-  entity.directory.form = form;
-  entity.directory.transformation = transformation;
-  return entity;
-}
-
-void ExpectNear(const CVector3d& actual, const CVector3d& expected, double tolerance) {
-  EXPECT_NEAR(actual.x, expected.x, tolerance);
-  EXPECT_NEAR(actual.y, expected.y, tolerance);
-  EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
-
-class IGESCurvesTest : public ::testing::Test {
-protected:
-  IGESCurvesTest() {
-    RegisterIGESGeometryClasses();
-    auto sink = std::make_unique<CLogSink>();
-    sink->AttachReceiver(&log_);
-    db->SetLogSink(std::move(sink));
-  }
-
-  // Loads the file; the keys of its entities in directory order (null for an entity left out).
-  std::vector<CEntityKey> Load(const File& file, bool expectLoaded = true) {
-    const CString path = CString::FromUtf8(db.folder.Write("curves.igs", file.Text()).string());
-    CIGESFile reader(path);
-    EXPECT_TRUE(reader.IsIGESFile());
-    reader.SetCollectErrors(true);
-    reader.SetCollectWarnings(true);
-    EntityList keys(false);
-    EXPECT_EQ(LoadIGESFile(reader, *db, keys, progress_), expectLoaded);
-    messages_.clear();
-    for (const auto& message : reader.Messages()) messages_.push_back(message->Text().ToUtf8());
-    std::vector<CEntityKey> byEntry;
-    for (std::size_t i = 0; i < file.entities.size(); ++i) byEntry.push_back(reader.KeyOfPointer(static_cast<int>(2 * i + 1)));
-    loaded_.assign(keys.begin(), keys.end());
-    return byEntry;
-  }
-
-  bool WasLoaded(CEntityKey key) const { return std::find(loaded_.begin(), loaded_.end(), key) != loaded_.end(); }
-
-  std::unique_ptr<EvaCurve> Evaluate(CEntityKey key) {
-    EvaluatorHolder<EvaSurface> noSurface;
-    std::unique_ptr<EvaBase> evaluator(
-        CreateGeometryEvaluator(db.get(), key, CEntityKey(), 0, 0, noSurface, -1, CEntityKey()));
-    auto* curve = dynamic_cast<EvaCurve*>(evaluator.get());
-    if (curve) evaluator.release();
-    return std::unique_ptr<EvaCurve>(curve);
-  }
-
-  bool Logged(const std::string& text) const {
-    for (const auto& line : log_.Lines())
-      if (line.text.ToUtf8().find(text) != std::string::npos) return true;
-    return false;
-  }
-
-  TestDatabase db;
-  CLogLineCollector log_;
-  CThreadDatabaseScope scope_{db.get()};
-  CProgressScope progress_ = CProgressScope::ConstructSilent();
-  std::vector<std::string> messages_;
-  std::vector<CEntityKey> loaded_;
-};
+class IGESCurvesTest : public iges_testing::IGESLoadTest {};
 
 TEST_F(IGESCurvesTest, CurvesMatchTheirClosedForms) {
   File file;

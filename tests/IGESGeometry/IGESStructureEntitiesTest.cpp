@@ -68,6 +68,28 @@ TEST_F(IGESStructureTest, DeterminantAndArchiveOrder) {
   EXPECT_EQ(mirror.GetDeterminant(), -1.0);
 }
 
+// A rotation built from three angles maps each unit axis where the quaternion of those angles takes it,
+// carries no translation and has determinant 1.
+TEST_F(IGESStructureTest, RotationFromAnglesMatchesTheQuaternion) {
+  const CRotationAngles cases[] = {{0, 0, 0}, {0, 0, 90}, {30, 0, 0}, {10, 20, 30}, {-45, 135, 270}};
+  for (const CRotationAngles& angles : cases) {
+    SCOPED_TRACE(testing::Message() << angles.a << " " << angles.b << " " << angles.c);
+    IGESTransformationMatrix matrix;
+    matrix.SetFromRotation(angles);
+    const CQuaternion rotation(angles);
+    const CVector3d axes[3] = {rotation.AxisX(), rotation.AxisY(), rotation.AxisZ()};
+    const CVector3d units[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    for (int k = 0; k < 3; ++k) {
+      const CVector3d image = matrix.TransformPoint(units[k]);
+      EXPECT_NEAR(image.x, axes[k].x, 1e-15);
+      EXPECT_NEAR(image.y, axes[k].y, 1e-15);
+      EXPECT_NEAR(image.z, axes[k].z, 1e-15);
+    }
+    EXPECT_EQ(matrix.TransformPoint({0, 0, 0}), (CVector3d{0, 0, 0}));
+    EXPECT_NEAR(matrix.GetDeterminant(), 1.0, 1e-12);
+  }
+}
+
 TEST_F(IGESStructureTest, FindOrCreateSharesEqualMatrices) {
   const Values shift{1, 0, 0, 1, 0, 1, 0, 2, 0, 0, 1, 3};
   const CEntityKey a = FindOrCreateTransformationMatrix(db.get(), CEntityKey(), shift, 1.0, CEntityKey());

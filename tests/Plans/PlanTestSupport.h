@@ -90,6 +90,19 @@ protected:
     return plan;
   }
 
+  // A new plan of `type` with its outputs made; `set` gives it its inputs and parameters.
+  template <class Set>
+  CEntityKey CreatePlanWithOutputs(std::int32_t type, Set set) {
+    const CEntityKey plan = Create(type);
+    const CEntityKey helper = Create(kBarePlanType);
+    EvaPlan helperEvaluator(&db, helper);
+    Edit(plan, [&](CPlanBase& p) {
+      EXPECT_TRUE(p.CreateOutputs(helperEvaluator));
+      set(p);
+    });
+    return plan;
+  }
+
   std::vector<CString> ErrorLines() const {
     std::vector<CString> lines;
     for (const auto& line : log.Lines()) lines.push_back(line.text);

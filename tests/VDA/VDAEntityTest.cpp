@@ -10,6 +10,7 @@
 #include "VDACards.h"
 #include "VDAGeometry/VDABoundedSurface.h"
 #include "VDAGeometry/VDAClosedCurveSetOnSurface.h"
+#include "VDAGeometry/VDACurve.h"
 #include "VDAGeometry/VDACurveOnSurface.h"
 #include "VDAGeometry/VDAGeometryClasses.h"
 #include "VDAGeometry/VDAStructure.h"
@@ -165,6 +166,14 @@ TEST_F(VDAEntityTest, ArchiveOfAnotherVersionOrCountIsRefused) {
     } catch (const CEntityArchiveException& failure) {
       EXPECT_EQ(failure.MessageId(), 8012);
     }
+  }
+  // A record of another type is never taken for a VDA entity.
+  MemoryEntityArchive other = written.Reader();
+  try {
+    VDASurface().ConvertFrom(other, VDACurve::kTypeNumber);
+    FAIL();
+  } catch (const CEntityArchiveException& failure) {
+    EXPECT_EQ(failure.MessageId(), 8029);
   }
 }
 

@@ -178,6 +178,46 @@ TEST_F(VDAEvaluatorTest, SharedTransformationMovesEveryPointOnce) {
     ExpectNear(cons->PointAt(t), Moved(closed.Point(0.5 + 3.0 * t, 1.5 * t)), 1e-12);
 }
 
+TEST_F(VDAEvaluatorTest, LoopOnAMovedSurfaceMovesEveryPointOnce) {
+  VDACards cards;
+  cards.Header(0);
+  cards.Statement("S", "SURF", BicubicSurface().Values());
+  cards.Statement("K", "CONS", LineCons("S", "", 0, 1, 0.5, 0, 3.5, 1.5, 0, 1));
+  cards.Statement("F", "FACE", {"S", "1", "1", "K", "0", "1"});
+  cards.Statement("T", "TMAT", Reals(std::vector<double>(kMatrix.begin(), kMatrix.end())));
+  cards.Statement("L", "TLIST", {"T", "2", "S", "K"});
+  LoadedFile file(db, cards.End().Text());
+  ASSERT_TRUE(file.failedKeys.empty());
+  const PowerSurface closed = BicubicSurface();
+  auto face = Evaluator<EvaTrimmedSurface>(file.Named("F"));
+  EvaPCurve& loop = *face->OuterBoundary();
+  for (const double t : {0.0, 0.3, 1.0}) {
+    ExpectNear(loop.PointAt(t), Moved(closed.Point(0.5 + 3.0 * t, 1.5 * t)), 1e-12);
+    ExpectNear(face->BaseSurface()->Evaluate(0.5 + 3.0 * t, 1.5 * t), Moved(closed.Point(0.5 + 3.0 * t, 1.5 * t)), 1e-12);
+  }
+}
+
+TEST_F(VDAEvaluatorTest, MovedFaceMovesItsSurfaceOnce) {
+  const PowerSurface closed = BicubicSurface();
+  for (const char* listed : {"F", "F, S"}) {
+    SCOPED_TRACE(listed);
+    VDACards cards;
+    cards.Header(0);
+    cards.Statement("S", "SURF", closed.Values());
+    cards.Statement("K", "CONS", LineCons("S", "", 0, 1, 0.5, 0, 3.5, 1.5, 0, 1));
+    cards.Statement("F", "FACE", {"S", "1", "1", "K", "0", "1"});
+    cards.Statement("T", "TMAT", Reals(std::vector<double>(kMatrix.begin(), kMatrix.end())));
+    cards.Card(std::string("L        = TLIST / T, ") + (listed[1] ? "2, " : "1, ") + listed);
+    LoadedFile file(db, cards.End().Text());
+    ASSERT_TRUE(file.failedKeys.empty());
+    auto face = Evaluator<EvaTrimmedSurface>(file.Named("F"));
+    // The model point, the one the tessellations are made of.
+    for (const double t : {0.0, 0.3, 1.0})
+      ExpectNear(face->BaseSurface()->PointAt(0.5 + 3.0 * t, 1.5 * t), Moved(closed.Point(0.5 + 3.0 * t, 1.5 * t)),
+                 1e-12);
+  }
+}
+
 TEST_F(VDAEvaluatorTest, FaceIsItsSurfaceWithOuterLoopAndHole) {
   LoadedFile file(db, ModelText());
   auto face = Evaluator<EvaTrimmedSurface>(file.Named("F1"));
@@ -225,6 +265,8 @@ TEST_F(VDAEvaluatorTest, LoopPieceBeyondItsRangeFallsBackToTheFullRanges) {
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_NE(lines[0].find("VDA curve on surface K: PCurve s1-s2 range exceeds parametric range"), std::string::npos);
   EXPECT_NE(lines[1].find("Revaluing ranges for the pcurve"), std::string::npos);
+  EXPECT_EQ(log.Lines()[0].severity, LogSeverity::Warning);
+  EXPECT_EQ(log.Lines()[1].severity, LogSeverity::Warning | LogSeverity::DiagnosticFlag);
   EXPECT_EQ(face->OuterBoundary()->ParameterRange(), CInterval(0.0, 1.5));
 }
 
@@ -242,6 +284,104 @@ TEST_F(VDAEvaluatorTest, FaceSegmentThatIsNoCurveOnSurfaceIsRefused) {
     FAIL();
   } catch (const CExceptionSourceLocation& failure) {
     EXPECT_EQ(failure.MessageId(), 8015);
+  }
+}
+
+// The plane x = u, y = v over [0, 1] x [0, 1], and the model line from (0, 0, 0) to (1, 0, 0).
+const std::vector<std::string> kPlane = {"1", "1", "0", "1", "0", "1", "2", "2", "0", "1", "0", "0",
+                                         "0", "0", "1", "0", "0", "0", "0", "0"};
+const std::vector<std::string> kModelLine = {"1", "0", "1", "2", "0", "1", "0", "0", "0", "0"};
+
+TEST_F(VDAEvaluatorTest, EndsDegenerateSegmentsAndEmptyRanges) {
+  VDACards cards;
+  cards.Header(0);
+  cards.Statement("P", "SURF", kPlane);
+  // One segment over [0, 2]: x = 1 + 2 x_local; and a constant of order 1.
+  cards.Statement("O", "CURVE", {"1", "0", "2", "2", "1", "2", "0", "0", "0", "0"});
+  cards.Statement("Z", "CURVE", {"1", "0", "1", "1", "4", "5", "6"});
+  // A model curve whose range is one value.
+  cards.Statement("E", "CURVE", {"1", "1", "1", "2", "7", "1", "8", "1", "9", "1"});
+  cards.Statement("A", "CIRCLE", Reals({0, 0, 0, 1, 1, 0, 0, 0, 1, 0, 2, 1}));
+  cards.Statement("KE", "CONS", LineCons("P", "E", 0, 1, 0, 0, 1, 0, 0, 1));
+  // Leaves the plane's box at u = 1.5.
+  cards.Statement("KO", "CONS", LineCons("P", "", 0, 1, 0.5, 0.5, 1.5, 0.5, 0, 1));
+  cards.Statement("F0", "FACE", {"P", "0"});
+  LoadedFile file(db, cards.End().Text());
+  ASSERT_TRUE(file.failedKeys.empty());
+
+  auto one = Evaluator<EvaCurve>(file.Named("O"));
+  ExpectNear(one->PointAt(2.0), {3, 0, 0}, 1e-15);
+  ExpectNear(one->PointAt(3.0), {4, 0, 0}, 1e-15);   // extrapolated
+  ExpectNear(one->DerivativeAt(3.0, 0), {1, 0, 0}, 1e-15);
+  auto constant = Evaluator<EvaCurve>(file.Named("Z"));
+  ExpectNear(constant->PointAt(0.3), {4, 5, 6}, 0);
+  ExpectNear(constant->DerivativeAt(0.3, 0), {0, 0, 0}, 0);
+  // An arc from 2 back to 1 keeps its range as given.
+  EXPECT_EQ(Evaluator<EvaCurve>(file.Named("A"))->ParameterRange(), CInterval(2.0, 1.0));
+
+  auto pinned = Evaluator<EvaVDACurveOnSurface>(file.Named("KE"), 2);
+  ASSERT_EQ(pinned->Representation(), PCurveRepresentation::ModelSpace);
+  for (const double t : {0.0, 0.4, 1.0}) ExpectNear(pinned->PointAt(t), {7, 8, 9}, 0);
+  auto outside = Evaluator<EvaVDACurveOnSurface>(file.Named("KO"), 1);
+  ExpectNear(outside->PointAt(1.0), {1, 0.5, 0}, 0);
+  ExpectNear(outside->ParameterPointAt(1.0), {1.5, 0.5, 0}, 1e-15);
+
+  auto bare = Evaluator<EvaTrimmedSurface>(file.Named("F0"));
+  EXPECT_EQ(bare->OuterBoundary(), nullptr);
+  EXPECT_EQ(bare->InteriorBoundaryCount(), 0);
+  EXPECT_NE(bare->BaseSurface(), nullptr);
+}
+
+struct LoopCase {
+  const char* name;
+  std::vector<std::string> face;  // the FACE's parameters after its surface
+  int preference;
+  int representation;
+  std::vector<std::string> log;  // the lines logged while the loop is made
+  CInterval range;
+};
+
+TEST_F(VDAEvaluatorTest, LoopsChooseTheirSpaceAndMendTheirPieces) {
+  // KA along v = 0 and KB along u = 1, both with their model curves; KC like KB without one.
+  VDACards cards;
+  cards.Header(0);
+  cards.Statement("P", "SURF", kPlane);
+  cards.Statement("M", "CURVE", kModelLine);
+  cards.Statement("MB", "CURVE", {"1", "0", "1", "2", "1", "0", "0", "1", "0", "0"});
+  cards.Statement("KA", "CONS", LineCons("P", "M", 0, 1, 0, 0, 1, 0, 0, 1));
+  cards.Statement("KB", "CONS", LineCons("P", "MB", 0, 1, 1, 0, 1, 1, 0, 1));
+  cards.Statement("KC", "CONS", LineCons("P", "", 0, 1, 1, 0, 1, 1, 0, 1));
+  const std::vector<LoopCase> cases = {
+      {"model curves throughout", {"1", "2", "KA", "0", "1", "KB", "0", "1"}, 2, PCurveRepresentation::ModelSpace, {},
+       {0, 2}},
+      {"one piece in parameter space only", {"1", "2", "KA", "0", "1", "KC", "0", "1"}, 2,
+       PCurveRepresentation::ParameterSpace, {}, {0, 2}},
+      {"parameter space asked for", {"1", "2", "KA", "0", "1", "KB", "0", "1"}, 1, PCurveRepresentation::ParameterSpace,
+       {}, {0, 2}},
+      {"a piece beyond its curve's range", {"1", "2", "KA", "0", "1.5", "KC", "0.25", "1"}, 1,
+       PCurveRepresentation::ParameterSpace,
+       {"VDA closed curve set on surface KA: curve 0:  invalid start point (1.500000). Setting to 1.000000.",
+        "Revaluing ranges for the pcurve"},
+       {0, 2}},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) cards.Statement("F" + std::to_string(i), "FACE", Join({{"P"}, cases[i].face}));
+  LoadedFile file(db, cards.End().Text());
+  ASSERT_TRUE(file.failedKeys.empty());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const LoopCase& c = cases[i];
+    SCOPED_TRACE(c.name);
+    log.Clear();
+    auto face = Evaluator<EvaTrimmedSurface>(file.Named(("F" + std::to_string(i)).c_str()), c.preference);
+    ASSERT_NE(face->OuterBoundary(), nullptr);
+    EvaPCurve& loop = *face->OuterBoundary();
+    EXPECT_EQ(loop.Representation(), c.representation);
+    const std::vector<std::string> lines = LogLines();
+    ASSERT_EQ(lines.size(), c.log.size());
+    for (std::size_t k = 0; k < lines.size(); ++k) EXPECT_NE(lines[k].find(c.log[k]), std::string::npos) << lines[k];
+    EXPECT_EQ(loop.ParameterRange(), c.range);
+    // Along KA, then up KB (or KC); past the end the loop stays at the end of its last piece.
+    ExpectNear(loop.PointAt(0.5), {0.5, 0, 0}, 1e-15);
+    ExpectNear(loop.PointAt(c.range.hi + 3.0), {1, 1, 0}, 1e-15);
   }
 }
 

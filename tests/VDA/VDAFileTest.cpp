@@ -153,6 +153,8 @@ TEST_F(VDAFileTest, MalformedParametersEndInTheirMessage) {
       {"name longer than a reference may be", {"G1       = GROUP / 1, NINECHARS"},
        {"VDA name (NINECHARS) too long. Should be less than or equal to 8 characters."}, {0}},
       {"lower-case keyword", {"C1       = curve / 1"}, {}, {8017}},
+      {"header after the first statement", {"H2       = HEADER / 0"}, {}, {8017}},
+      {"control character in a name", {"G1       = GROUP / 1, A\x01B"}, {}, {0}},
       {"TLIST naming no statement", {"T1       = TMAT / 1,0,0,0,1,0,0,0,1,0,0,0", "L1       = TLIST / T1, 1, NOSUCH"}, {}, {8018}},
       {"TLIST naming a matrix", {"T1       = TMAT / 1,0,0,0,1,0,0,0,1,0,0,0", "L1       = TLIST / T1, 1, T1"}, {}, {8026}},
   };
@@ -167,6 +169,27 @@ TEST_F(VDAFileTest, MalformedParametersEndInTheirMessage) {
     EXPECT_EQ(file.failures, c.failures);
   }
   EXPECT_TRUE(LogHas("Attempt to input a non-VDA type as a VDA record"));
+}
+
+TEST_F(VDAFileTest, AnEntityKeepsWhatItReadBeforeTheFailure) {
+  VDACards cards;
+  cards.Header(0);
+  cards.Card("S1       = PSET / 2, 1, 2, 3, 4, 5x, 6");
+  cards.Card("P1       = POINT / 1, 2, 3");
+  cards.Card("T1       = TMAT / 1,0,0,0,1,0,0,0,1,5,6,7");
+  cards.Card("L1       = TLIST / T1, 2, P1, NOSUCH");
+  LoadedFile file(db, cards.End().Text());
+  ASSERT_TRUE(file.loaded);
+  EXPECT_EQ(file.failures, (std::vector<int>{0, 8018}));
+  {
+    CTypedDtbObjectPtrR<VDAPointSequence> points(db.get(), file.Named("S1"), true);
+    EXPECT_EQ(points->x, (std::vector<double>{1, 4}));
+    EXPECT_EQ(points->y, std::vector<double>{2});
+    EXPECT_EQ(points->z, std::vector<double>{3});
+  }
+  // The entity listed before the missing one carries the transformation.
+  CTypedDtbObjectPtrR<VDAPoint> point(db.get(), file.Named("P1"), true);
+  EXPECT_EQ(point->GetSecondReference(), file.Named("T1"));
 }
 
 TEST_F(VDAFileTest, NumbersAndNamesAcrossCards) {

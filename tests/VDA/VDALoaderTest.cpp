@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "Plans/DatabasePlanTestSupport.h"
+#include "Database/EntityAttributesHolder.h"
+#include "Database/EntityCollection.h"
 #include "Plans/Database/DatabaseFileType.h"
+#include "Plans/Database/DetectTopSurfacesPlan.h"
+#include "Plans/Framework/PlanEvaluatorTable.h"
 #include "VDA/VDADatabaseReader.h"
 #include "VDA/VDAFileProperties.h"
 #include "VDAGeometry/VDAGeometryClasses.h"
@@ -44,6 +48,24 @@ TEST_F(VDALoaderTest, ModelLoadsIntoGeometryWithItsProperties) {
   const auto* properties = dynamic_cast<const VDAFileProperties*>(kept.front().get());
   ASSERT_NE(properties, nullptr);
   EXPECT_EQ(properties->TypeCounts().at(8142), 9);
+}
+
+// S1 is the FACE's surface, so the face stands for it; S2 is a surface of its own.
+TEST_F(VDALoaderTest, TopSurfacesAreTheFaceAndTheFreeSurface) {
+  RegisterDetectTopSurfacesPlan();
+  CEntityKey loader;
+  ASSERT_TRUE(Load(vda_testing::ModelText(), loader));
+  std::map<CString, CEntityKey> named;
+  for (const CEntityKey key : MembersOf(db, GeometryOf(db, loader))) {
+    CEntityAttributesHolderR attributes(&db, key, true);
+    if (attributes) named[attributes->GetName()] = key;
+  }
+  const CEntityKey plan = CreatePlanWithOutputs(
+      CDetectTopSurfacesPlan::kTypeNumber, [&](CPlanBase& p) { p.SetInputKey(TopSurfaceIds::Entities, loader); });
+  ASSERT_TRUE(CreatePlanEvaluator(&db, plan)->Run(nullptr));
+  CEntityHolderR<CPlanBase> p(&db, plan, true);
+  CEntityHolderR<CEntityCollection> output(&db, p->GetOutputKey(TopSurfaceIds::Geometry), true);
+  EXPECT_EQ(output->members.Elements(), (std::vector<CEntityKey>{named[u"S2"], named[u"F1"]}));
 }
 
 TEST_F(VDALoaderTest, BrokenFileFailsWithTheReadersMessage) {

@@ -9,6 +9,8 @@
 #include "Evaluator/EvaCurve.h"
 #include "Evaluator/EvaTrimmedSurface.h"
 #include "Evaluator/GeometryEvaluatorFactory.h"
+#include "Runtime/LogLineCollector.h"
+#include "Runtime/LogSink.h"
 #include "VDAGeometry/VDAGeometryClasses.h"
 #include "VDAModel.h"
 
@@ -95,7 +97,6 @@ TEST_F(VDAMalformedTest, CountsBeyondTheFileAreRefusedBeforeAnythingIsSized) {
       {"MDI", {"100000000", "1"}},
       {"CURVE", {"2147483647", "0", "1"}},
       {"CURVE", {"1", "0", "1", "2147483647", "1"}},
-      {"SURF", {"2147483647", "2147483647", "0", "1"}},
       {"SURF", {"1", "1", "0", "1", "0", "1", "65536", "65536", "1"}},
       {"CONS", {"S", "C", "0", "1", "2147483647", "0"}},
       {"FACE", {"S", "2147483647", "1"}},
@@ -110,10 +111,30 @@ TEST_F(VDAMalformedTest, CountsBeyondTheFileAreRefusedBeforeAnythingIsSized) {
     VDACards cards;
     cards.Header(0).Statement("X", keyword, values);
     const auto owned = Load(cards.End().Text());
-      const LoadedFile& file = *owned;
+    const LoadedFile& file = *owned;
     ASSERT_TRUE(file.loaded);
     EXPECT_EQ(file.failedKeys.size(), 1u);
     EXPECT_EQ(file.Messages(), std::vector<std::string>{"End of file found whilst trying to read an integer number."});
+  }
+}
+
+TEST_F(VDAMalformedTest, PatchCountsBeyondTheStatementAreInvalid) {
+  CLogLineCollector log;
+  auto sink = std::make_unique<CLogSink>();
+  sink->AttachReceiver(&log);
+  db->SetLogSink(std::move(sink));
+  for (const std::vector<std::string>& counts : {std::vector<std::string>{"2147483647", "2147483647"},
+                                                 std::vector<std::string>{"3", "100000"}}) {
+    VDACards cards;
+    cards.Header(0).Statement("X", "SURF", Join({counts, {"0", "1", "0", "1", "2", "2", "0", "1"}}));
+    log.Clear();
+    const auto owned = Load(cards.End().Text());
+    ASSERT_EQ(owned->failedKeys.size(), 1u);
+    EXPECT_TRUE(owned->Messages().empty());
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_NE(log.Lines()[0].text.ToUtf8().find("Invalid number of patches in VDA surface X. U patches: " + counts[0] +
+                                                ". V patches: " + counts[1]),
+              std::string::npos);
   }
 }
 

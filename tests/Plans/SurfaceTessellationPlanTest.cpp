@@ -1,0 +1,284 @@
+// The surface tessellation plan over CAD surfaces: both triangulators against the closed forms, the result
+// kinds, names and sources, the plan switches (one named surface, the analysis), reuse within a run, work
+// planes and redo runs.
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "CadTestSurfaces.h"
+#include "Database/EntityAttributesHolder.h"
+#include "Database/EntityCollection.h"
+#include "PlanTestSupport.h"
+#include "Plans/Database/DetectTopSurfacesPlan.h"
+#include "Plans/Database/EvaSurfaceTessellationPlan.h"
+#include "Plans/Database/TessellationPlan.h"
+#include "Plans/Framework/PlanEvaluatorTable.h"
+#include "Templates/TypedDtbObjectPtrR.h"
+#include "Templates/TypedDtbObjectPtrW.h"
+#include "Tessellation/Entities/TessGridSurface.h"
+#include "Tessellation/Entities/TriangulatedSurface.h"
+#include "Tessellation/TessellationClasses.h"
+
+namespace {
+
+using namespace plan_test;
+using namespace cad_testing;
+namespace ids = TessellationIds;
+
+double Dot(const CVector3d& a, const CVector3d& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+struct Triangle {
+  CVector3d a, b, c;
+};
+
+double SegmentDistance(const CVector3d& p, const CVector3d& a, const CVector3d& b) {
+  const CVector3d e = b - a;
+  const double ee = Dot(e, e);
+  const double t = ee == 0 ? 0 : std::clamp(Dot(p - a, e) / ee, 0.0, 1.0);
+  const CVector3d d = p - (a + e * t);
+  return std::sqrt(Dot(d, d));
+}
+
+double TriangleDistance(const CVector3d& p, const Triangle& t) {
+  const CVector3d n = CrossProduct(t.b - t.a, t.c - t.a);
+  const double nn = Dot(n, n);
+  if (nn > 0) {
+    const double h = Dot(p - t.a, n) / nn;
+    const CVector3d f = p - n * h;
+    if (Dot(CrossProduct(t.b - t.a, f - t.a), n) >= 0 && Dot(CrossProduct(t.c - t.b, f - t.b), n) >= 0 &&
+        Dot(CrossProduct(t.a - t.c, f - t.c), n) >= 0)
+      return std::abs(h) * std::sqrt(nn);
+  }
+  return std::min({SegmentDistance(p, t.a, t.b), SegmentDistance(p, t.b, t.c), SegmentDistance(p, t.c, t.a)});
+}
+
+// The triangles of a tessellation result, whatever its kind.
+std::vector<Triangle> TrianglesOf(CEntityDatabase& db, CEntityKey key) {
+  std::vector<Triangle> out;
+  auto P = [](const CVector3f& p) { return CVector3d(p.x, p.y, p.z); };
+  const std::int32_t type = db.GetEntityTypeNumber(key);
+  if (type == TriangulatedSurfaceType::Plain || type == TriangulatedSurfaceType::Bad) {
+    CTypedDtbObjectPtrR<CTriangulatedSurface> s(&db, key, true);
+    for (const CTessStrip& strip : s->strips)
+      ForEachStripTriangle(strip, [&](int, int a, int b, int c) {
+        out.push_back({P(s->points[a]), P(s->points[b]), P(s->points[c])});
+      });
+  } else if (type == TessGridSurfaceType::Untrimmed) {
+    CTypedDtbObjectPtrR<CTessUntrimmedSurface> s(&db, key, true);
+    for (const CTessGridPatch& patch : s->patches)
+      for (int i = 1; i < patch.nu; ++i)
+        for (int k = 0; k + 1 < patch.nv; ++k) {
+          auto V = [&](std::uint32_t w) { return P(s->vertices[GridWord::Index(w)]); };
+          const CVector3d ll = V(patch.Word(i - 1, k)), lr = V(patch.Word(i, k)), ur = V(patch.Word(i, k + 1)),
+                          ul = V(patch.Word(i - 1, k + 1));
+          out.push_back({lr, ll, ur});
+          out.push_back({ul, ll, ur});
+        }
+  }
+  return out;
+}
+
+// How far a point of the triangles lies from a surface that is a graph over xy (the test patches are): the
+// height difference scaled to the normal by the local slope.
+double GraphDistance(const PatchShape& patch, double x0, double y0, double sizeX, double sizeY, const CVector3d& p) {
+  const double u = std::clamp((p.x - x0) / sizeX, 0.0, 1.0), v = std::clamp((p.y - y0) / sizeY, 0.0, 1.0);
+  const double h = 1e-6;
+  const CVector3d s = patch.Exact(u, v);
+  const double zx = (patch.Exact(std::min(u + h, 1.0), v).z - patch.Exact(std::max(u - h, 0.0), v).z) /
+                    ((std::min(u + h, 1.0) - std::max(u - h, 0.0)) * sizeX);
+  const double zy = (patch.Exact(u, std::min(v + h, 1.0)).z - patch.Exact(u, std::max(v - h, 0.0)).z) /
+                    ((std::min(v + h, 1.0) - std::max(v - h, 0.0)) * sizeY);
+  return std::abs(p.z - s.z) / std::sqrt(1 + zx * zx + zy * zy);
+}
+
+class SurfaceTessellationPlanTest : public PlanDatabaseTest {
+protected:
+  SurfaceTessellationPlanTest() {
+    RegisterTessellationEntityClasses();
+    RegisterTessellationPlans();
+    RegisterDetectTopSurfacesPlan();
+    RegisterTestSurfaceClasses();
+    source = Create(kBarePlanType);
+    Edit(source, [&](CPlanBase& p) { p.AddOutput(ids::Geometry, CollectionType::Entity); });
+  }
+
+  CEntityKey AddPatch(const PatchShape& patch, const char16_t* name) {
+    CEntityKey key = Create(kPatchType);
+    Edit<CEntityBase>(key, [&](CEntityBase& e) {
+      dynamic_cast<CTestPatch&>(e).shape = patch;
+    });
+    CEntityAttributesHolderW attributes(&db, key, true);
+    attributes->SetName(name);
+    return key;
+  }
+
+  // A tessellation plan over `members` with the given parameter expressions.
+  CEntityKey Plan(const std::vector<CEntityKey>& members,
+                  const std::vector<std::pair<std::int32_t, const char16_t*>>& parameters = {}) {
+    const CEntityKey geometry = OutputOf(source, ids::Geometry);
+    Edit<CEntityBase>(geometry, [&](CEntityBase& e) {
+      auto& collection = dynamic_cast<CEntityCollection&>(e);
+      collection.members.Clear();
+      for (CEntityKey key : members) collection.Add(key);
+    });
+    const CEntityKey plan = Create(CSurfaceTessellationPlan::kTypeNumber);
+    const CEntityKey helper = Create(kBarePlanType);
+    EvaPlan helperEvaluator(&db, helper);
+    Edit(plan, [&](CPlanBase& p) {
+      EXPECT_TRUE(p.CreateOutputs(helperEvaluator));
+      p.SetInputKey(ids::Geometry, source);
+      for (const auto& [id, expression] : parameters) p.SetDefaultExpression(id, expression);
+    });
+    return plan;
+  }
+
+  std::vector<CEntityKey> Run(CEntityKey plan, std::int32_t output = ids::Tessellations) {
+    EXPECT_TRUE(CreatePlanEvaluator(&db, plan)->Run(nullptr));
+    return Members(OutputOf(plan, output));
+  }
+
+  CEntityKey OutputOf(CEntityKey plan, std::int32_t id) {
+    CEntityHolderR<CPlanBase> p(&db, plan, true);
+    return p->GetOutputKey(id);
+  }
+  std::vector<CEntityKey> Members(CEntityKey collection) {
+    CEntityHolderR<CEntityCollection> c(&db, collection, true);
+    return c->members.Elements();
+  }
+  int Logged(const char* text) const {
+    int n = 0;
+    for (const auto& line : log.Lines()) n += line.text.ToUtf8().find(text) != std::string::npos;
+    return n;
+  }
+
+  CEntityKey source;
+};
+
+// Each triangulator against the closed forms at two tolerances: every triangle's corners and centre lie
+// within the tolerance of the surface, and every dense sample of the surface lies within it of a triangle.
+TEST_F(SurfaceTessellationPlanTest, BothTriangulatorsKeepToTheTolerance) {
+  struct Case {
+    const char* name;
+    PatchShape patch;
+    double x0, y0, sizeX, sizeY;
+  };
+  const Case patches[] = {{"dome", Dome(0, 0, 40, 0, 15), 0, 0, 40, 40},
+                          {"plane", PlanePatch(50, 0, 30, 20, 2), 50, 0, 30, 20}};
+  struct Road {
+    const char16_t* newTriangulation;
+    std::int32_t type;
+  };
+  for (const Road road : {Road{u"true", TriangulatedSurfaceType::Plain}, Road{u"false", TessGridSurfaceType::Untrimmed}})
+    for (const char16_t* tolerance : {u"0.1", u"0.01"})
+      for (const Case& c : patches) {
+        SCOPED_TRACE(testing::Message() << c.name << " new " << (road.newTriangulation[0] == 't') << " tolerance "
+                                        << CString(tolerance).ToUtf8());
+        const double tol = std::stod(CString(tolerance).ToUtf8());
+        const CEntityKey surface = AddPatch(c.patch, u"Patch");
+        const auto results =
+            Run(Plan({surface}, {{ids::NewTessellationPlan, road.newTriangulation}, {ids::Tolerance, tolerance}}));
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_EQ(db.GetEntityTypeNumber(results[0]), road.type);
+        const std::vector<Triangle> triangles = TrianglesOf(db, results[0]);
+        ASSERT_FALSE(triangles.empty());
+        double worst = 0;
+        for (const Triangle& t : triangles)
+          for (const CVector3d& p : {t.a, t.b, t.c, (t.a + t.b + t.c) / 3.0, (t.a + t.b) / 2.0})
+            worst = std::max(worst, GraphDistance(c.patch, c.x0, c.y0, c.sizeX, c.sizeY, p));
+        EXPECT_LE(worst, tol * 1.01 + 1e-5);
+        // Coverage: the surface has no holes in its triangulation.
+        double farthest = 0;
+        for (int i = 0; i <= 24; ++i)
+          for (int j = 0; j <= 24; ++j) {
+            const CVector3d e = c.patch.Exact(i / 24.0, j / 24.0);
+            double nearest = 1e9;
+            for (const Triangle& t : triangles) nearest = std::min(nearest, TriangleDistance(e, t));
+            farthest = std::max(farthest, nearest);
+          }
+        EXPECT_LE(farthest, tol * 1.01 + 1e-5);
+      }
+}
+
+TEST_F(SurfaceTessellationPlanTest, ResultsCarryTheirSourceAndItsName) {
+  const CEntityKey dome = AddPatch(Dome(0, 0, 40, 0, 15), u"Dome");
+  const CEntityKey plan = Plan({dome});
+  const auto results = Run(plan);
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_TRUE(Members(OutputOf(plan, ids::BrokenSurfaces)).empty());
+  CTypedDtbObjectPtrR<CTriangulatedSurface> s(&db, results[0], true);
+  EXPECT_EQ(s->sourceKey, dome);
+  CEntityAttributesHolderR attributes(&db, results[0], true);
+  EXPECT_EQ(attributes->GetName(), CString(u"Dome"));
+  // The box is that of the dome: its rim at 0 and its top below the raised control points.
+  EXPECT_NEAR(s->box.xmin, 0, 1e-4);
+  EXPECT_NEAR(s->box.ymax, 40, 1e-4);
+  EXPECT_NEAR(s->box.zmax, Dome(0, 0, 40, 0, 15).Exact(0.5, 0.5).z, 0.02);
+}
+
+TEST_F(SurfaceTessellationPlanTest, SwitchesOfTheNewTriangulation) {
+  const CEntityKey dome = AddPatch(Dome(0, 0, 40, 0, 15), u"Dome");
+  const CEntityKey plane = AddPatch(PlanePatch(50, 0, 30, 20, 2), u"Plane");
+  // Only the surface of that name is triangulated.
+  EXPECT_EQ(Run(Plan({dome, plane}, {{ids::NewTessellationSurface, u"\"Plane\""}})).size(), 1u);
+  // Without the analysis nothing is measured; with it the deviation keeps to the tolerance.
+  for (const char16_t* analyse : {u"false", u"true"}) {
+    const auto results = Run(Plan({dome}, {{ids::NewTessellationAnalyse, analyse}}));
+    ASSERT_EQ(results.size(), 1u);
+    CTypedDtbObjectPtrR<CTriangulatedSurface> s(&db, results[0], true);
+    if (analyse[0] == 'f') {
+      EXPECT_EQ(s->maxDeviation, -1.0);
+      EXPECT_EQ(s->outOfToleranceCount, -1);
+    } else {
+      EXPECT_GE(s->maxDeviation, 0.0);
+      EXPECT_LE(s->maxDeviation, 0.02 * 1.01);
+      EXPECT_EQ(s->outOfToleranceCount, 0);
+    }
+  }
+}
+
+TEST_F(SurfaceTessellationPlanTest, ASourceMetTwiceIsTriangulatedOnce) {
+  const CEntityKey dome = AddPatch(Dome(0, 0, 40, 0, 15), u"Dome");
+  for (const char16_t* road : {u"true", u"false"}) {
+    const auto results = Run(Plan({dome, dome}, {{ids::NewTessellationPlan, road}}));
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0], results[1]);
+  }
+}
+
+TEST_F(SurfaceTessellationPlanTest, AWorkPlaneMovesTheTriangles) {
+  const CEntityKey plane = AddPatch(PlanePatch(50, 0, 30, 20, 2), u"Plane");
+  const auto moved = Run(Plan({plane}, {{ids::Workplane, u"[r: 1, 5, 7, 11, 0]"}}));
+  const auto still = Run(Plan({plane}));
+  ASSERT_EQ(moved.size(), 1u);
+  ASSERT_EQ(still.size(), 1u);
+  CTypedDtbObjectPtrR<CTriangulatedSurface> a(&db, moved[0], true), b(&db, still[0], true);
+  EXPECT_NE(a->box.xmin, b->box.xmin);
+  EXPECT_NEAR(b->box.zmin, 2, 1e-5);
+}
+
+TEST_F(SurfaceTessellationPlanTest, RedoTriangulatesOnlyTheListedMembers) {
+  std::vector<CEntityKey> surfaces;
+  for (int i = 0; i < 5; ++i) surfaces.push_back(AddPatch(PlanePatch(40.0 * i, 0, 30, 20, i), u"Plane"));
+  const CEntityKey earlierPlan = Plan(surfaces);
+  const auto earlier = Run(earlierPlan);
+  ASSERT_EQ(earlier.size(), 5u);
+  struct Case {
+    std::size_t members;
+    bool redone;
+  };
+  for (const Case c : {Case{5, true}, Case{6, false}}) {
+    SCOPED_TRACE(c.members);
+    std::vector<CEntityKey> geometry = surfaces;
+    if (c.members == 6) geometry.push_back(AddPatch(PlanePatch(300, 0, 30, 20, 0), u"Sixth"));
+    const CEntityKey plan = Plan(geometry, {{ids::RedoTriangulation, u"true"}, {ids::SurfaceIndices, u"[i: 2]"}});
+    Edit(plan, [&](CPlanBase& p) { p.SetInputKey(ids::Surfaces, earlierPlan); });
+    const auto redone = Run(plan);
+    ASSERT_EQ(redone.size(), c.members);
+    for (std::size_t u = 0; u < 5; ++u)
+      EXPECT_EQ(redone[u] == earlier[u], c.redone && u != 2) << u;
+    EXPECT_EQ(Logged("Unable to redo tessellation"), c.redone ? 0 : 1);
+  }
+}
+
+}  // namespace
