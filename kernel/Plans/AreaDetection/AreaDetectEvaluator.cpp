@@ -7,6 +7,7 @@
 #include "Geometry/GridVal.h"
 #include "Geometry/Polylines/RegionDiameter.h"
 #include "Machining/CutterQueries/ToolBoxSetRaw.h"
+#include "Machining/CutterQueries/ToolBoxSignedDistance.h"
 #include "Machining/PassSmoothing.h"
 #include "Plans/AreaDetection/AreaDetectionIds.h"
 #include "Plans/MachiningBase/MachiningBaseIds.h"
@@ -36,9 +37,16 @@ public:
       : plan_(plan), zLo_(plan.ReadReal(ids::PosZLo)), zHi_(plan.ReadReal(ids::PosZHi)), thickness_(plan.thicknessZ) {}
 
   CCutterLocation DropCutterAt(const CVector2d& point) override { return CCutterLocation(plan_.DropCutterAt(point)); }
+  // Locations beyond the boundaries (by more than the end tolerance) belong to no area, so that an area reaching
+  // the boundaries is closed along them like any other change of the test.
   double AreaStrength(const CCutterLocation& contact, int window) override {
+    if (boundaryReach_ >= 0.0 &&
+        SignedDistanceToToolBoxSet(CVector2d(contact.tip.x, contact.tip.y), boundaryReach_ + 1.0,
+                                   plan_.boundaryEvaluator) < -boundaryReach_)
+      return -1.0;
     return plan_.CheckCutterLocation(contact, window == 1);
   }
+  void LimitToBoundaries(double reach) { boundaryReach_ = reach; }
   // Rest locations sit on the extra surfaces (the fillets the reference pencil passes leave) where those are higher.
   bool HasReferenceModel() const override {
     return plan_.restCheck && plan_.protectedModel && plan_.protectedModel->AreaCount() > 0;
@@ -59,6 +67,7 @@ public:
 private:
   EvaAreaDetectPlan& plan_;
   double zLo_, zHi_, thickness_;
+  double boundaryReach_ = -1.0;
 };
 
 EvaAreaDetectPlan::EvaAreaDetectPlan(CEntityDatabase* database, const CEntityKey& key, const CPlanRecord* record)
@@ -120,7 +129,9 @@ bool EvaAreaDetectPlan::DetectAreas(CProgressScope& progress) {
     const std::int32_t offsets = ReadInt(param::MachConstNumberOfOffsets);
     engine.RecycleAllPieces();
     CAreaOffsetEngine::ConstructEmpty(engine);
-    engine.ConstructOverToolBoxSet(&SbspS, static_cast<float>(resolution), static_cast<float>(e),
+    // The engine's cover reaches two weave steps beyond the boundaries grown by e; there the test fails.
+    enginePlan_->LimitToBoundaries(e);
+    engine.ConstructOverToolBoxSet(&SbspS, static_cast<float>(resolution), static_cast<float>(e + 2.0 * resolution),
                                    static_cast<float>(offsets * stepover), enginePlan_.get(), *boundaryEvaluator,
                                    HasReferenceCutter() ? &referenceToolBoxes : nullptr);
     CProgressScope inner = CProgressScope::ConstructStage(outer, param::DetectAreaStage, 1.0f);

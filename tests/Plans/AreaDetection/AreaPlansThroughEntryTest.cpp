@@ -41,8 +41,7 @@ protected:
 
 // Shallow contacts (0 to 30 degrees) of a ball of radius r on a hemisphere of radius R: the cap where the ball's
 // centre lies within (R + r) sin 30 of the axis, and the plane where the ball no longer reaches the sphere.
-// Areas that reach the constraint boundaries are not yet closed along them (only the cap streams).
-TEST_F(AreaPlansThroughEntryTest, DISABLED_ShallowAreasOfAHemisphereMatchTheirClosedForm) {
+TEST_F(AreaPlansThroughEntryTest, ShallowAreasOfAHemisphereMatchTheirClosedForm) {
   const MacroRun run = RunMacro("shallow", HemisphereOnPlane() +
                                           AreaPlan(5130, "\"ConstraintBoundaries\", \"Surfaces\"", "ekBox, ekTess",
                                                    "\"MachWeaveResolution\"", "\"0.2\"") +
@@ -129,8 +128,7 @@ TEST_F(AreaPlansThroughEntryTest, ShallowAreasConstrainARasterPlan) {
 // Cutter contact areas on a plane beside a protected wall 5 wide: the strip within the clearance of the wall,
 // grown by the ball's radius, is left out; with the boundary-offset test the areas keep the distance from the
 // boundaries.
-// Areas that reach the constraint boundaries are not yet closed along them.
-TEST_F(AreaPlansThroughEntryTest, DISABLED_ContactAreasKeepClearOfProtectedSurfaces) {
+TEST_F(AreaPlansThroughEntryTest, ContactAreasKeepClearOfProtectedSurfaces) {
   std::vector<Facet> plane, wall;
   AddPlane(plane, -30, -30, 30, 30, 0.0);
   AddBox(wall, 0, -30, 0, 5, 30, 10);
@@ -172,8 +170,7 @@ TEST_F(AreaPlansThroughEntryTest, DISABLED_ContactAreasKeepClearOfProtectedSurfa
 
 // Rest areas of a 6 mm ball after a raster of a 10 mm ball over a block on a plane: material stays only along
 // the foot of the block's walls, in a band no wider than the larger ball's radius.
-// Areas that reach the constraint boundaries are not yet closed along them.
-TEST_F(AreaPlansThroughEntryTest, DISABLED_RestAreasFollowThePreviousToolpath) {
+TEST_F(AreaPlansThroughEntryTest, RestAreasFollowThePreviousToolpath) {
   std::vector<Facet> f;
   AddPlane(f, -30, -30, 30, 30, 0.0);
   AddBox(f, -8, -8, 0, 8, 8, 10);
