@@ -64,6 +64,7 @@ struct MacroRun {
   std::vector<Polygon> areas;
   std::vector<std::string> statuses;  // "<plan type> <status>"
   std::vector<std::pair<double, double>> cuts;  // end points of the cutting moves (feed type 2)
+  std::vector<std::array<double, 3>> moves;      // end points of every move, in order
   std::string out;
 
   double Area() const {
@@ -102,6 +103,7 @@ inline MacroRun Parse(const testing_support::ToolRun& tool) {
     if (code == 900 && v.size() == 3 && !run.areas.empty()) run.areas.back().points.emplace_back(v[0], v[1]);
     if (code == 1000 && v.size() == 13 && !run.areas.empty()) run.areas.back().points.emplace_back(v[10], v[11]);
     if (code == 400 && v.size() == 4 && int(v[3]) == 2) run.cuts.emplace_back(v[0], v[1]);
+    if (code == 400 && v.size() == 4) run.moves.push_back({v[0], v[1], v[2]});
   }
   // A closed outline repeats its first point at its end.
   for (Polygon& p : run.areas)

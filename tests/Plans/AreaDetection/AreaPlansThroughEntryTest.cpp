@@ -168,35 +168,90 @@ TEST_F(AreaPlansThroughEntryTest, ContactAreasKeepClearOfProtectedSurfaces) {
   }
 }
 
-// Rest areas of a 6 mm ball after a raster of a 10 mm ball over a block on a plane: material stays only along
-// the foot of the block's walls, in a band no wider than the larger ball's radius.
-TEST_F(AreaPlansThroughEntryTest, RestAreasFollowThePreviousToolpath) {
+// The distance from the point to the nearest outline of the areas.
+double DistanceToOutlines(const MacroRun& run, double x, double y) {
+  double best = 1e9;
+  for (const Polygon& p : run.areas)
+    for (std::size_t i = 0, n = p.points.size(); i < n; ++i) {
+      const auto [ax, ay] = p.points[i];
+      const auto [bx, by] = p.points[(i + 1) % n];
+      const double dx = bx - ax, dy = by - ay, l2 = dx * dx + dy * dy;
+      const double t = l2 > 0 ? std::clamp(((x - ax) * dx + (y - ay) * dy) / l2, 0.0, 1.0) : 0.0;
+      best = std::min(best, std::hypot(x - ax - t * dx, y - ay - t * dy));
+    }
+  return best;
+}
+
+// Rest areas of a 6 mm ball after a raster of a 10 mm ball over a block on a plane, judged at a grid of tool
+// positions by brute force: the 6 mm ball dropped on the block in closed form gives the contact point; the
+// 10 mm ball grown by the minimum material depth, swept along every sampled move of the previous toolpath,
+// gives the height of its underside there; material is left where that underside does not come below the
+// contact point. The streamed areas agree except within a weave step of their outlines.
+TEST_F(AreaPlansThroughEntryTest, RestAreasAgreeWithTheSweptPreviousTool) {
   std::vector<Facet> f;
   AddPlane(f, -30, -30, 30, 30, 0.0);
   AddBox(f, -8, -8, 0, 8, 8, 10);
-  std::string body = Model("block", f) + BoundingBox(-20, -20, 20, 20);
-  body += "entity ekRaster = CreatePlan(5124, [s: \"ConstraintBoundaries\", \"Surfaces\"], [e: ekBox, ekTess], [s: " +
-          BallNames() + ", \"MachStepover\", \"PosContactOnly\"], [s: " + BallValues(10.0) +
-          ", \"0.5\", \"false\"], bDisplayDialogs);\n"
-          "entity ekLink = CreatePlan(5163, [s: \"MachiningPasses\"], [e: ekRaster], [s: \"LinkSafeZ\", "
-          "\"LinkZClearance\"], [s: \"30.0000\", \"30.0000\"], bDisplayDialogs);\n"
-          "entity ekPlans = CreateCollection([e: ekLink]);\n"
-          "entity ekPrevious = CreatePlan(5175, [s: \"CollectionOfPlansIn\"], [e: ekPlans], [s: ], [s: ], "
-          "bDisplayDialogs);\n" +
-          AreaPlan(5136, "\"ConstraintBoundaries\", \"MachiningPassesIn\", \"Surfaces\"", "ekBox, ekPrevious, ekTess",
-                   "\"MachWeaveResolution\", \"MachConstStepover\"", "\"0.2\", \"0\"") +
-          "return ekPlan;\n";
+  const std::string model = Model("block", f) + BoundingBox(-20, -20, 20, 20);
+  const std::string previous =
+      "entity ekRaster = CreatePlan(5124, [s: \"ConstraintBoundaries\", \"Surfaces\"], [e: ekBox, ekTess], [s: " +
+      BallNames() + ", \"MachStepover\", \"PosContactOnly\"], [s: " + BallValues(10.0) +
+      ", \"0.5\", \"false\"], bDisplayDialogs);\n"
+      "entity ekLink = CreatePlan(5163, [s: \"MachiningPasses\"], [e: ekRaster], [s: \"LinkSafeZ\", "
+      "\"LinkZClearance\"], [s: \"30.0000\", \"30.0000\"], bDisplayDialogs);\n";
+  const MacroRun toolpath = RunMacro("previous", model + previous + "return [e: ekLink];\n");
+  ASSERT_EQ(toolpath.exitCode, 0) << toolpath.out;
+  ASSERT_GT(toolpath.moves.size(), 100u);
+
+  const double depth = 0.2;
+  const std::string body =
+      model + previous +
+      "entity ekPlans = CreateCollection([e: ekLink]);\n"
+      "entity ekPrevious = CreatePlan(5175, [s: \"CollectionOfPlansIn\"], [e: ekPlans], [s: ], [s: ], "
+      "bDisplayDialogs);\n" +
+      AreaPlan(5136, "\"ConstraintBoundaries\", \"MachiningPassesIn\", \"Surfaces\"", "ekBox, ekPrevious, ekTess",
+               "\"MachWeaveResolution\", \"MachConstStepover\", \"RestMinMaterialDepth\"", "\"0.2\", \"0\", \"0.2\"") +
+      "return ekPlan;\n";
   const MacroRun run = RunMacro("rest", body);
   ASSERT_EQ(run.exitCode, 0) << run.out;
   ASSERT_FALSE(run.areas.empty()) << run.out.substr(0, 3000);
-  for (const Polygon& p : run.areas)
-    for (const auto& [x, y] : p.points) {
-      const double outside = std::max(std::fabs(x), std::fabs(y)) - 8.0;
-      EXPECT_GT(outside, -0.5) << x << " " << y;
-      EXPECT_LT(outside, 5.0 + kWeave) << x << " " << y;
+
+  // The previous tool's tip points, every move sampled finely.
+  std::vector<std::array<double, 3>> tips;
+  for (std::size_t i = 1; i < toolpath.moves.size(); ++i) {
+    const auto& a = toolpath.moves[i - 1];
+    const auto& b = toolpath.moves[i];
+    const double length = std::hypot(b[0] - a[0], b[1] - a[1], b[2] - a[2]);
+    const int n = std::max(1, static_cast<int>(length / 0.05));
+    for (int k = 0; k <= n; ++k) {
+      const double t = double(k) / n;
+      tips.push_back({a[0] + t * (b[0] - a[0]), a[1] + t * (b[1] - a[1]), a[2] + t * (b[2] - a[2])});
     }
-  // Out on the plane both balls reach the floor: no rest material.
-  EXPECT_FALSE(run.Contains(15.0, 15.0));
+  }
+  const double R = 5.0, grown = R + depth;
+  const auto underside = [&](double x, double y) {
+    double lowest = 1e9;
+    for (const auto& p : tips) {
+      const double d2 = (x - p[0]) * (x - p[0]) + (y - p[1]) * (y - p[1]);
+      if (d2 <= grown * grown) lowest = std::min(lowest, p[2] + R - std::sqrt(grown * grown - d2));
+    }
+    return lowest;
+  };
+  int judged = 0, inside = 0;
+  for (double x = -19.0; x <= 19.0; x += 0.7)
+    for (double y = -19.0; y <= 19.0; y += 0.7) {
+      if (DistanceToOutlines(run, x, y) <= kWeave + 0.05) continue;
+      // The 6 mm ball on the block: on the top, over its edge, or on the plane.
+      const double ex = std::clamp(x, -8.0, 8.0), ey = std::clamp(y, -8.0, 8.0);
+      const double d = std::hypot(x - ex, y - ey);
+      const bool onPlane = d >= kBall;
+      const double hx = onPlane ? x : ex, hy = onPlane ? y : ey, hz = onPlane ? 0.0 : 10.0;
+      const bool rest = underside(hx, hy) >= hz;
+      EXPECT_EQ(run.Contains(x, y), rest) << x << " " << y;
+      ++judged;
+      inside += rest ? 1 : 0;
+    }
+  EXPECT_GT(judged, 2000);
+  EXPECT_GT(inside, 20);
 }
 
 // A theoretical rest plan over a plane alone: its reference net finds no corner, so no pencil pass cleans
