@@ -266,6 +266,14 @@ TEST_F(AreaPlansThroughEntryTest, TheoreticalRestAreasWithoutAndWithCorners) {
   EXPECT_EQ(flat.exitCode, 0) << flat.out;
   EXPECT_TRUE(flat.areas.empty()) << flat.out.substr(0, 2000);
   EXPECT_EQ(flat.statuses, std::vector<std::string>{"5170 106"}) << flat.out;
+  // The net's flat-surface sensitivity switched off changes nothing here.
+  const MacroRun insensitive = RunMacro("insensitive", Model("plane", plane) + BoundingBox(-10, -10, 10, 10) +
+                                                           AreaPlan(5170, "\"ConstraintBoundaries\", \"Surfaces\"",
+                                                                    "ekBox, ekTess",
+                                                                    "\"MachWeaveResolution\", \"FlatSensitivityAngle\"",
+                                                                    "\"0.2\", \"-1.0\"") +
+                                                           "return ekPlan;\n");
+  EXPECT_EQ(insensitive.statuses, std::vector<std::string>{"5170 106"}) << insensitive.out;
 
   std::vector<Facet> block;
   AddPlane(block, -30, -30, 30, 30, 0.0);
@@ -276,6 +284,16 @@ TEST_F(AreaPlansThroughEntryTest, TheoreticalRestAreasWithoutAndWithCorners) {
                                             "return ekPlan;\n");
   EXPECT_TRUE(corner.areas.empty());
   EXPECT_EQ(corner.statuses, std::vector<std::string>{"5170 101"}) << corner.out;
+}
+
+// An area plan without boundaries ends before it computes (8032); entry reports the failure.
+TEST_F(AreaPlansThroughEntryTest, APlanWithoutBoundariesFails) {
+  std::vector<Facet> plane;
+  AddPlane(plane, -30, -30, 30, 30, 0.0);
+  const MacroRun run = RunMacro("unbounded", Model("plane", plane) +
+                                                 AreaPlan(5130, "\"Surfaces\"", "ekTess", "", "") + "return ekPlan;\n");
+  EXPECT_TRUE(run.areas.empty());
+  EXPECT_EQ(run.statuses, std::vector<std::string>{"5130 101"}) << run.out;
 }
 
 }  // namespace
