@@ -93,7 +93,9 @@ struct Model {
       editor.ApplyParameters({std::move(parameters)}, texts);
       made = editor.CreatePlan(true);
     }
-    if (run && !CreatePlanEvaluator(db.get(), made)->Run(nullptr)) throw std::runtime_error("a set-up plan failed");
+    // The raster plan reports its progress through a scope it is given.
+    CPlanProgress progress(nullptr, GetRootTimerCategory());
+    if (run && !CreatePlanEvaluator(db.get(), made)->Run(&progress)) throw std::runtime_error("a set-up plan failed");
     return made;
   }
 };
