@@ -19,7 +19,7 @@
 
 #include "Database/EntityDatabase.h"
 #include "Entry/KernelEntry.h"
-#include "TerrainMesh.h"
+#include "TerrainJob.h"
 #include "Plans/Passes/GridPassesPlan.h"
 #include "Plans/Framework/PlanEditor.h"
 #include "Plans/Framework/PlanEvaluatorTable.h"
@@ -29,29 +29,10 @@
 
 namespace {
 
-
-struct Model {
-  std::filesystem::path folder;
-  std::unique_ptr<CEntityDatabase> db;
+struct Model : bench_plans::TerrainJob {
   CEntityKey raster;
 
-  explicit Model(int cells) {
-    folder = std::filesystem::temp_directory_path() / ("grid-passes-bench-" + std::to_string(cells));
-    std::filesystem::create_directories(folder);
-    bench_plans::WriteTerrain(folder / "terrain.stl", cells);
-    CEntityDatabaseOptions options;
-    options.timing.archiverPeriod = std::chrono::hours(1);
-    options.timing.pagerTick = std::chrono::hours(1);
-    options.pageFileFolder = folder.string();
-    RegisterKernelClasses();
-    db = std::make_unique<CEntityDatabase>(options);
-    SetThreadDatabase(db.get());
-    const CString stl = u"\"" + CString::FromUtf8((folder / "terrain.stl").string()) + u"\"";
-    const CEntityKey loader = Make(5153, {}, {}, {u"FileName"}, {stl});
-    const CEntityKey top = Make(5155, {u"Entities"}, {loader}, {}, {});
-    const CEntityKey surfaces = Make(5156, {u"Geometry"}, {top}, {}, {});
-    const CEntityKey box = Make(5157, {u"Surfaces"}, {surfaces}, {u"XMin", u"XMax", u"YMin", u"YMax"},
-                                {u"0.0000", u"100.0000", u"0.0000", u"100.0000"});
+  explicit Model(int cells) : TerrainJob("grid-passes-bench", cells) {
     raster = Make(5124, {u"ConstraintBoundaries", u"Surfaces"}, {box, surfaces},
                   {u"ToolCornerRadius", u"PosZLo", u"PosZHi", u"ContactAngleLo", u"ContactAngleHi", u"RasterAngle",
                    u"MachStepover", u"PosContactOnly", u"ToolBodyLength", u"ToolFluteLength", u"ToolShankDiameter",
@@ -59,26 +40,6 @@ struct Model {
                   {u"3.0000", u"-1.0000", u"60.0000", u"0.0000", u"90.0000", u"0", u"0.1000", u"false", u"100", u"55",
                    u"6.0000", u"6.0000", u"0.0000"},
                   false);
-  }
-  ~Model() {
-    SetThreadDatabase(nullptr);
-    db.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-  }
-
-  // A plan made as the macro's CreatePlan makes it, and run at once unless it is the plan to measure.
-  CEntityKey Make(std::int32_t type, std::vector<CString> inputs, std::vector<CEntityKey> keys,
-                  std::vector<CString> parameters, std::vector<CString> texts, bool run = true) {
-    CEntityKey plan;
-    {
-      CPlanEditor editor(db.get(), db->GetSingletonEntity(type));
-      editor.ApplyInputs({std::move(inputs)}, keys);
-      editor.ApplyParameters({std::move(parameters)}, texts);
-      plan = editor.CreatePlan(true);
-    }
-    if (run && !CreatePlanEvaluator(db.get(), plan)->Run(nullptr)) throw std::runtime_error("a set-up plan failed");
-    return plan;
   }
 };
 

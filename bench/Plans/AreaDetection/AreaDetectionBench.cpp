@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "../BenchPlanInputs.h"
-#include "../TerrainMesh.h"
+#include "../TerrainJob.h"
 #include "Database/EntityCollection.h"
 #include "Database/EntityDatabase.h"
 #include "Entry/KernelEntry.h"
@@ -29,32 +29,13 @@ namespace {
 
 constexpr double kWeave = 0.1;
 
-struct Model {
-  std::filesystem::path folder;
-  std::unique_ptr<CEntityDatabase> db;
+struct Model : bench_plans::TerrainJob {
   CEntityKey plan;
 
-  Model(int cells, std::int32_t type) {
-    folder = std::filesystem::temp_directory_path() /
-             ("area-detection-bench-" + std::to_string(cells) + "-" + std::to_string(type));
-    std::filesystem::create_directories(folder);
-    bench_plans::WriteTerrain(folder / "terrain.stl", cells);
-    CEntityDatabaseOptions options;
-    options.timing.archiverPeriod = std::chrono::hours(1);
-    options.timing.pagerTick = std::chrono::hours(1);
-    options.pageFileFolder = folder.string();
-    RegisterKernelClasses();
-    db = std::make_unique<CEntityDatabase>(options);
-    SetThreadDatabase(db.get());
-    const CString stl = u"\"" + CString::FromUtf8((folder / "terrain.stl").string()) + u"\"";
-    const CEntityKey loader = Make(5153, {}, {}, {u"FileName"}, {stl});
-    const CEntityKey top = Make(5155, {u"Entities"}, {loader}, {}, {});
-    const CEntityKey surfaces = Make(5156, {u"Geometry"}, {top}, {}, {});
-    const CEntityKey box = Make(5157, {u"Surfaces"}, {surfaces}, {u"XMin", u"XMax", u"YMin", u"YMax"},
-                                {u"0.0000", u"100.0000", u"0.0000", u"100.0000"});
-    const std::vector<CString> tool = {u"ToolCornerRadius", u"ToolCutterDiameter", u"ToolThickness",
-                                       u"ToolBodyLength",   u"ToolFluteLength",    u"ToolShankDiameter"};
-    std::vector<CString> names = tool, values = {u"3", u"6", u"0", u"100", u"55", u"6"};
+  Model(int cells, std::int32_t type) : TerrainJob("area-detection-bench-" + std::to_string(type), cells) {
+    std::vector<CString> names = {u"ToolCornerRadius", u"ToolCutterDiameter", u"ToolThickness",
+                                  u"ToolBodyLength",   u"ToolFluteLength",    u"ToolShankDiameter"};
+    std::vector<CString> values = {u"3", u"6", u"0", u"100", u"55", u"6"};
     names.push_back(u"MachWeaveResolution");
     values.push_back(u"0.1");
     if (type == 5136) {
@@ -65,38 +46,13 @@ struct Model {
                {u"5", u"10", u"0", u"100", u"55", u"10", u"1.0", u"false"});
       const CEntityKey link = Make(5163, {u"MachiningPasses"}, {raster}, {u"LinkSafeZ", u"LinkZClearance"},
                                    {u"40.0000", u"40.0000"});
-      plan = Make(type, {u"ConstraintBoundaries", u"MachiningPassesIn", u"Surfaces"}, {box, PlanOfPlans(link), surfaces},
-                  names, values, false);
+      const CEntityKey plans = bench_plans::CollectionOf(*db, CollectionType::Plan, link);
+      const CEntityKey previous = Make(5175, {u"CollectionOfPlansIn"}, {plans}, {}, {});
+      plan = Make(type, {u"ConstraintBoundaries", u"MachiningPassesIn", u"Surfaces"}, {box, previous, surfaces}, names,
+                  values, false);
     } else {
       plan = Make(type, {u"ConstraintBoundaries", u"Surfaces"}, {box, surfaces}, names, values, false);
     }
-  }
-  ~Model() {
-    SetThreadDatabase(nullptr);
-    db.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-  }
-
-  // A plan of plans over the one plan, run.
-  CEntityKey PlanOfPlans(const CEntityKey& member) {
-    const CEntityKey plans = bench_plans::CollectionOf(*db, CollectionType::Plan, member);
-    return Make(5175, {u"CollectionOfPlansIn"}, {plans}, {}, {});
-  }
-
-  CEntityKey Make(std::int32_t type, std::vector<CString> inputs, std::vector<CEntityKey> keys,
-                  std::vector<CString> parameters, std::vector<CString> texts, bool run = true) {
-    CEntityKey made;
-    {
-      CPlanEditor editor(db.get(), db->GetSingletonEntity(type));
-      editor.ApplyInputs({std::move(inputs)}, keys);
-      editor.ApplyParameters({std::move(parameters)}, texts);
-      made = editor.CreatePlan(true);
-    }
-    // The raster plan reports its progress through a scope it is given.
-    CPlanProgress progress(nullptr, GetRootTimerCategory());
-    if (run && !CreatePlanEvaluator(db.get(), made)->Run(&progress)) throw std::runtime_error("a set-up plan failed");
-    return made;
   }
 };
 
