@@ -1,11 +1,15 @@
 #include "Plans/AreaDetection/AreaDetectEvaluator.h"
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
+#include <thread>
 #include <span>
 
 #include "Database/EntityDatabase.h"
 #include "Geometry/GridVal.h"
 #include "Geometry/Polylines/RegionDiameter.h"
+#include "Machining/CutterQueries/DropCutter.h"
 #include "Machining/CutterQueries/ToolBoxSetRaw.h"
 #include "Machining/CutterQueries/ToolBoxSignedDistance.h"
 #include "Machining/PassSmoothing.h"
@@ -23,6 +27,8 @@ namespace {
 
 constexpr double kMinMoveLength = static_cast<double>(0.0003f);
 constexpr int kSubdivisionCap = 14;
+// Drops a worker takes at a time.
+constexpr std::size_t kDropBlock = 64;
 
 double LastProfileRadius(const CCutterShape& cutter) {
   return cutter.profileTable.empty() ? 0.0 : cutter.profileTable.back().x;
@@ -37,6 +43,28 @@ public:
       : plan_(plan), zLo_(plan.ReadReal(ids::PosZLo)), zHi_(plan.ReadReal(ids::PosZHi)), thickness_(plan.thicknessZ) {}
 
   CCutterLocation DropCutterAt(const CVector2d& point) override { return CCutterLocation(plan_.DropCutterAt(point)); }
+  // Drops only read the machining model, so workers with visit marks of their own share it.
+  void DropCuttersAt(const std::vector<CVector2d>& points, std::vector<CCutterLocation>& drops) override {
+    drops.assign(points.size(), CCutterLocation());
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int threads = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(cores), points.size() / kDropBlock));
+    // The visit marks span the whole model: each worker keeps its own from row to row.
+    while (stamps_.size() < static_cast<std::size_t>(threads))
+      stamps_.push_back(std::make_unique<CDropVisitStamps>(*plan_.model));
+    std::atomic<std::size_t> next{0};
+    const auto work = [&](CDropVisitStamps& stamps) {
+      for (std::size_t first = next.fetch_add(kDropBlock); first < points.size(); first = next.fetch_add(kDropBlock))
+        for (std::size_t i = first, end = std::min(points.size(), first + kDropBlock); i < end; ++i)
+          drops[i] = CCutterLocation(plan_.DropCutterAt(points[i], stamps));
+    };
+    if (threads <= 1) {
+      for (std::size_t i = 0; i < points.size(); ++i) drops[i] = DropCutterAt(points[i]);
+      return;
+    }
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t) workers.emplace_back(work, std::ref(*stamps_[static_cast<std::size_t>(t)]));
+    for (std::thread& w : workers) w.join();
+  }
   // Locations beyond the boundaries (by more than the end tolerance) belong to no area, so that an area reaching
   // the boundaries is closed along them like any other change of the test.
   double AreaStrength(const CCutterLocation& contact, int window) override {
@@ -68,6 +96,7 @@ private:
   EvaAreaDetectPlan& plan_;
   double zLo_, zHi_, thickness_;
   double boundaryReach_ = -1.0;
+  std::vector<std::unique_ptr<CDropVisitStamps>> stamps_;
 };
 
 EvaAreaDetectPlan::EvaAreaDetectPlan(CEntityDatabase* database, const CEntityKey& key, const CPlanRecord* record)
