@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <functional>
 #include <thread>
 #include <span>
@@ -46,7 +47,9 @@ public:
   // Drops only read the machining model, so workers with visit marks of their own share it.
   void DropCuttersAt(const std::vector<CVector2d>& points, std::vector<CCutterLocation>& drops) override {
     drops.assign(points.size(), CCutterLocation());
-    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const char* wanted = std::getenv("MILLROOK_THREADS");
+    const int cores = wanted && std::atoi(wanted) > 0 ? std::atoi(wanted)
+                                                     : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     const int threads = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(cores), points.size() / kDropBlock));
     // The visit marks span the whole model: each worker keeps its own from row to row.
     while (stamps_.size() < static_cast<std::size_t>(threads))

@@ -296,4 +296,19 @@ TEST_F(AreaPlansThroughEntryTest, APlanWithoutBoundariesFails) {
   EXPECT_EQ(run.statuses, std::vector<std::string>{"5130 101"}) << run.out;
 }
 
+// The corners' drops run on every core; the areas are those of one thread, point for point.
+TEST_F(AreaPlansThroughEntryTest, AreasAreTheSameOnOneThread) {
+  const std::string body = HemisphereOnPlane() +
+                           AreaPlan(5130, "\"ConstraintBoundaries\", \"Surfaces\"", "ekBox, ekTess",
+                                    "\"MachWeaveResolution\"", "\"0.3\"") +
+                           "return ekPlan;\n";
+  const MacroRun many = RunMacro("many", body);
+  setenv("MILLROOK_THREADS", "1", 1);
+  const MacroRun one = RunMacro("one", body);
+  unsetenv("MILLROOK_THREADS");
+  ASSERT_EQ(many.areas.size(), 3u);
+  ASSERT_EQ(one.areas.size(), many.areas.size());
+  for (std::size_t i = 0; i < one.areas.size(); ++i) EXPECT_EQ(one.areas[i].points, many.areas[i].points) << i;
+}
+
 }  // namespace
