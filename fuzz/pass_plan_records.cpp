@@ -1,9 +1,10 @@
-// Reads arbitrary bytes as the archive record of one grid, constant-stepover, fillet surfaces, boundary or stock model plan entity (chosen by the first byte): every
+// Reads arbitrary bytes as the archive record of one grid, constant-stepover, fillet surfaces, boundary, stock model or area-detection plan entity (chosen by the first byte): every
 // reader must refuse what it cannot use with a kernel exception, and whatever it reads must write out and read
 // back to the same bytes.
 #include <cstdint>
 #include <memory>
 
+#include "Plans/AreaDetection/AreaDetectionPlans.h"
 #include "Plans/Boundaries/CombinedBoundariesPlan.h"
 #include "Plans/Boundaries/ConvertToBoundaryPlan.h"
 #include "Plans/Boundaries/DetectTopCurvesPlan.h"
@@ -19,7 +20,7 @@
 namespace {
 
 std::unique_ptr<CPlanBase> Make(std::uint8_t choice) {
-  switch (choice % 21) {
+  switch (choice % 25) {
     case 0: return std::make_unique<CRasterPassesPlan>();
     case 1: return std::make_unique<CSpiralPassesPlan>();
     case 2: return std::make_unique<CRadialPassesPlan>();
@@ -39,9 +40,13 @@ std::unique_ptr<CPlanBase> Make(std::uint8_t choice) {
     case 15: return std::make_unique<COffsetBoundariesPlan>();
     case 16: return std::make_unique<CSilhouetteBoundaryPlan>();
     case 17: return std::make_unique<CDetectTopCurvesPlan>();
+    case 18: return std::make_unique<CConvertPCurveToTopCurvePlan>();
     case 19: return std::make_unique<CStockModelPlan>();
     case 20: return std::make_unique<C2DStockModelPlan>();
-    default: return std::make_unique<CConvertPCurveToTopCurvePlan>();
+    case 21: return std::make_unique<CDetectShallowAreasPlan>();
+    case 22: return std::make_unique<CDetectContactAreasPlan>();
+    case 23: return std::make_unique<CDetectRestAreasPlan>();
+    default: return std::make_unique<CDetectTheoreticalRestAreasPlan>();
   }
 }
 

@@ -15,6 +15,7 @@
 #include "Mesh/STLDatabaseReader.h"
 #include "Plans/Passes/AxiallyOffsetPassesEvaluator.h"
 #include "Plans/CataloguePlan.h"
+#include "Plans/AreaDetection/AreaDetectionRegistration.h"
 #include "Plans/Boundaries/BoundaryPlanRegistration.h"
 #include "Plans/Utility/ProjectSettingsPlan.h"
 #include "Plans/Utility/UtilityPlanRegistration.h"
@@ -108,6 +109,7 @@ void RegisterKernelClasses() {
     RegisterTessellationPlans();
     RegisterBoundaryPlans();
     RegisterBoundaryPlanFamily();
+    RegisterAreaDetectionPlans();
     RegisterUtilityPlans();
     SetPlanDefaultsLoader([](CEntityDatabase& database, const CString& profile) {
       return LoadPlanDefaults(database, KernelSettings::Get(), profile);

@@ -1,7 +1,9 @@
 // Drops and location checks of the machining bases over the bump model: drop heights against every triangle
 // by closed forms, the box-set build's stages and log line, and the accept/reject rules as a table.
 
+#include <deque>
 #include <limits>
+#include <vector>
 
 #include "MachiningBaseFixture.h"
 #include "Machining/CutterQueries/ToolBoxSetRaw.h"
@@ -187,6 +189,39 @@ TEST_F(MachiningBaseLocation, RestDepthUnderTheReferenceToolpath) {
     double expected = c.expected;
     if (expected >= 0 && zt + expected > 8) expected = std::max(8 - zt, 0.0);
     EXPECT_NEAR(eva.CheckCutterLocation(location, false), expected, 1e-5) << c.z;
+  }
+}
+
+// After two previous toolpaths the material left is bounded by the lower one, in whichever order they come; a
+// location under either of them has none.
+TEST_F(MachiningBaseLocation, RestDepthUnderTwoToolpathsIsTheLowerOnes) {
+  for (const bool lowerFirst : {true, false}) {
+    SCOPED_TRACE(lowerFirst);
+    TestMachiningPlan eva(&db, Raster(), nullptr);
+    eva.restCheck = true;
+    eva.zRange = eva.wideZRange = CInterval(-5, 8);
+    eva.contactRange = eva.wideContactRange = CInterval(-kInf, kInf);
+    // The sets read their passes' points in place.
+    std::deque<toolbox_test::RawPaths> passes;
+    for (const double height : lowerFirst ? std::vector<double>{3.0, 6.0} : std::vector<double>{6.0, 3.0}) {
+      toolbox_test::RawPaths& paths = passes.emplace_back();
+      paths.AddChain({{0, 45, height}, {100, 45, height}});
+      std::unique_ptr<ToolBoxSetRaw> reference = paths.MakeSet();
+      reference->cutter = CCutterShape(6.0, 0.0);
+      eva.referenceToolBoxes.emplace_back(reference.release());
+    }
+    struct Case {
+      double z, expected;
+    };
+    for (const Case c : {Case{1.0, 2.0}, Case{2.5, 0.5}, Case{4.0, -1.0}}) {
+      CCutterLocation location;
+      location.contact.code = 0;
+      const CVector3d offset = location.contact.Offset(eva.cutter);
+      location.tip = CVector3d(50 - offset.x, 45 - offset.y, c.z - offset.z);
+      double expected = c.expected;
+      if (expected >= 0 && location.tip.z + expected > 8) expected = std::max(8 - location.tip.z, 0.0);
+      EXPECT_NEAR(eva.CheckCutterLocation(location, false), expected, 1e-5) << c.z;
+    }
   }
 }
 

@@ -115,9 +115,16 @@ bool CAreaOffsetEngine::BuildCellsFromWeave(const COffsetParameters& params, CPr
     std::vector<CScanCell>* current = &bufferA;
     std::vector<CScanCell>* previous = &bufferB;
     std::vector<size_t> columnCursor(static_cast<size_t>(m), 0);
+    // The corners of a row are dropped together before the row is walked, on several threads where the plan can.
+    std::vector<CVector2d> rowPoints;
+    std::vector<int> rowColumns(static_cast<size_t>(m), -1);
+    std::vector<CCutterLocation> rowDrops;
+    int dropsRow = -1;
     const auto corner = [&](CScanCell& cell, double x, double y) {
       if (!cell.cornerComputed && plan) {
-        const CScanPoint p = EvaluatePoint({x, y}, params, nullptr, false);
+        const int at = cell.row == dropsRow ? rowColumns[static_cast<size_t>(cell.column)] : -1;
+        const CScanPoint p = at >= 0 ? ClassifyDropped(rowDrops[static_cast<size_t>(at)], false)
+                                     : EvaluatePoint({x, y}, params, nullptr, false);
         cell.corner = p.location;
         cell.cornerValue = p.value;
         cell.cornerComputed = true;
@@ -152,6 +159,19 @@ bool CAreaOffsetEngine::BuildCellsFromWeave(const COffsetParameters& params, CPr
     for (int i = 0; i < n; ++i) {
       const double y = RowY(i), yPrev = RowY(std::max(i - 1, 0));
       const auto& I = weave.families[1][i].intervals;
+      if (plan) {
+        rowPoints.clear();
+        for (int j = 0; j < m; ++j) {
+          const double x = ColumnX(j);
+          const bool covered = weave.families[1][i].CoversPoint(static_cast<float>(x)) ||
+                               weave.families[0][j].CoversPoint(static_cast<float>(y));
+          rowColumns[static_cast<size_t>(j)] = covered ? static_cast<int>(rowPoints.size()) : -1;
+          if (covered) rowPoints.emplace_back(x, y);
+        }
+        plan->DropCuttersAt(rowPoints, rowDrops);
+        dropCount += static_cast<int64_t>(rowPoints.size());
+        dropsRow = i;
+      }
       size_t k = 0;
       for (int j = 0; j < m; ++j) {
         CScanCell& C = (*current)[static_cast<size_t>(j)];

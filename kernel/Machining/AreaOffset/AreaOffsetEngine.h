@@ -38,6 +38,11 @@ class CAreaOffsetPlan {
 public:
   virtual ~CAreaOffsetPlan() = default;
   virtual CCutterLocation DropCutterAt(const CVector2d& point) = 0;
+  // The drops at every point; a plan that can drop on several threads at once overrides it.
+  virtual void DropCuttersAt(const std::vector<CVector2d>& points, std::vector<CCutterLocation>& drops) {
+    drops.clear();
+    for (const CVector2d& p : points) drops.push_back(DropCutterAt(p));
+  }
   // Negative when the contact fails the plan's area criterion of that window (0 or 1).
   virtual double AreaStrength(const CCutterLocation& contact, int window) = 0;
   virtual bool HasReferenceModel() const { return false; }
@@ -309,6 +314,8 @@ public:
   // Point evaluation.
   CScanPoint EvaluatePoint(const CVector2d& xy, const COffsetParameters& params, ToolBoxSet* set,
                            bool requireCovered);
+  // Area detection: the plan's test of a location dropped already.
+  CScanPoint ClassifyDropped(const CCutterLocation& location, bool requireCovered);
   bool PointInCoveredArea(const CVector2d& point) const;
   // The field value of a tool position (offset mode): distance minus offset, or the signed distance.
   float FieldValue(const CCutterLocation& c, const COffsetParameters& params, ToolBoxSet* set) const;

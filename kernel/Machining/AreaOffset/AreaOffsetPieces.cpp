@@ -88,9 +88,13 @@ CScanPoint CAreaOffsetEngine::DropPoint(const CVector2d& xy, const COffsetParame
 CScanPoint CAreaOffsetEngine::EvaluatePoint(const CVector2d& xy, const COffsetParameters& params, ToolBoxSet* set,
                                             bool requireCovered) {
   if (!params.mode) return DropPoint(xy, params, set);
-  CScanPoint p;
   ++dropCount;
-  p.location = plan->DropCutterAt(xy);
+  return ClassifyDropped(plan->DropCutterAt(xy), requireCovered);
+}
+
+CScanPoint CAreaOffsetEngine::ClassifyDropped(const CCutterLocation& location, bool requireCovered) {
+  CScanPoint p;
+  p.location = location;
   CCutterLocation probe = p.location;
   if (plan->HasReferenceModel()) plan->ContactAgainstReference(probe);
   double strength = plan->AreaStrength(probe, 0);

@@ -234,9 +234,11 @@ double EvaMachLocBasePlan::CheckCutterLocation(const CCutterLocation& location, 
       if (h < c.z) return kReject;
     }
   } else {
+    // The material left after all previous toolpaths is bounded by the lowest of them.
     for (EvaluatorHolder<ToolBoxSet>& set : referenceToolBoxes) {
-      h = referenceHeight(*set, h);
-      if (h < c.z) return kReject;
+      const double l = referenceHeight(*set, start);
+      if (l < c.z) return kReject;
+      h = std::min(h, l);
     }
   }
   const double depth = h - c.z;

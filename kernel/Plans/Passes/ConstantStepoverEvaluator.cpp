@@ -68,28 +68,6 @@ WorkGridC ClosedOnItsFirstPoint(const WorkGridC& polyline) {
 
 }  // namespace
 
-// ---- the ring record ----
-
-CAreaOffsetStep::CAreaOffsetStep(double stepover, double step, double ratio, double maxVerticalStepForward,
-                                 double minHorizontalStepForward, double endpointTolerance,
-                                 double midpointTolerancePositive, double midpointToleranceNegative,
-                                 double contactChordChange, double parallelness, std::int32_t cellLimit) {
-  params.offset = stepover;
-  params.distanceCap = stepover > 0.0 ? 2.0 * stepover : 2.0 * step;
-  params.cellReach = 2.0 * (step + std::max(stepover, 0.0));
-  params.zScale = ratio;
-  params.maxVerticalStep = maxVerticalStepForward;
-  params.minHorizontalStep = minHorizontalStepForward;
-  params.endpointOffsetTolerance = endpointTolerance;
-  const double base = stepover == -1.0 ? 0.0 : stepover;
-  params.nearMidpointBound = midpointTolerancePositive == -1.0 ? -1.0 : base + midpointTolerancePositive;
-  params.farMidpointBound =
-      midpointToleranceNegative == -1.0 || !(base - midpointToleranceNegative > 0.0) ? -1.0 : base - midpointToleranceNegative;
-  params.contactChordChangeSquared = contactChordChange == -1.0 ? -1.0 : contactChordChange * contactChordChange;
-  params.parallelnessConnect = parallelness;
-  params.cellSubdivisionLimit = cellLimit;
-}
-
 // ---- what the engine asks of the plan ----
 
 class EvaConstantStepoverPassesPlan::EnginePlan : public CAreaOffsetPlan, public CRefusedSplitCounter {
@@ -321,7 +299,7 @@ void EvaConstantStepoverPassesFrom2DBoundariesPlan::StartRegion(const EntityList
   progress.SetProgress(-1.0f);
   totalCells += front.engine.cellCount;
   totalWork += front.engine.weightedCellCount;
-  const CAreaOffsetStep start(-1.0, weaveStep, 1.0, -1.0, stepCriteria->minHorizontalChange, endpointTolerance, -1.0,
+  const CAreaOffsetSettings start(-1.0, weaveStep, 1.0, -1.0, stepCriteria->minHorizontalChange, endpointTolerance, -1.0,
                               -1.0, -1.0, -1.0, -1);
   StepFront(front, start, progress, true);
 }
@@ -334,7 +312,7 @@ EvaConstantStepoverPassesFrom3DBoundariesPlan::EvaConstantStepoverPassesFrom3DBo
   const double negative = ReadReal(param::MidpointOffsetToleranceNegative);
   double rad = ReadReal(param::Mach3DBoundaryTolerance);
   for (int k = 0; k < 4; ++k) {
-    CAreaOffsetStep attempt(rad, weaveStep, ratio, ReadReal(param::MaxVerticalStepForward),
+    CAreaOffsetSettings attempt(rad, weaveStep, ratio, ReadReal(param::MaxVerticalStepForward),
                             ReadReal(param::MinHorizontalStepForward), endpointTolerance, positive * rad / stepover,
                             negative * rad / stepover, ReadReal(param::MachStepOffsetContactPointChordChange), -1.0,
                             ReadInt(param::MachCellSubdivisionLimit));

@@ -13,23 +13,10 @@
 
 #include "Database/Lists.h"
 #include "Machining/AreaOffset/AreaOffsetEngine.h"
+#include "Machining/AreaOffset/AreaOffsetSettings.h"
 #include "Plans/MachiningBase/MachiningBaseEvaluators.h"
 
 class CProgressScope;
-
-// The offset step record of one ring (what the engine's offset parameters are built from).
-struct CAreaOffsetStep {
-  // stepover -1 is a start ring: the region itself, not an offset of a previous pass.
-  CAreaOffsetStep(double stepover, double step, double ratio, double maxVerticalStepForward,
-                  double minHorizontalStepForward, double endpointTolerance, double midpointTolerancePositive,
-                  double midpointToleranceNegative, double contactChordChange, double parallelness, std::int32_t cellLimit);
-
-  bool IsStartRing() const { return params.offset == -1.0; }
-
-  COffsetParameters params;
-  // Profiles that lie outside the area are dropped unless they hold an island (3D first offsets).
-  bool discardStrayProfiles = false;
-};
 
 class EvaConstantStepoverPassesPlan : public EvaMachiningBasePlan {
 public:
@@ -48,7 +35,7 @@ public:
     bool stored = false;  // a pass was stored
   };
   // Advances the back front by one ring.
-  StepResult StepFront(Front& front, const CAreaOffsetStep& step, CProgressScope& progress, bool initial);
+  StepResult StepFront(Front& front, const CAreaOffsetSettings& step, CProgressScope& progress, bool initial);
 
   std::int32_t totalCells = 0;
   std::int32_t remainingCells = 0;
@@ -91,7 +78,7 @@ protected:
 
 public:
   // The ring record of every ring after the first.
-  CAreaOffsetStep stepoverStep;
+  CAreaOffsetSettings stepoverStep;
 
 private:
   class EnginePlan;
@@ -113,7 +100,7 @@ public:
   EvaConstantStepoverPassesFrom3DBoundariesPlan(CEntityDatabase* database, const CEntityKey& key,
                                                 const CPlanRecord* record);
 
-  std::vector<CAreaOffsetStep> firstOffsetAttempts;
+  std::vector<CAreaOffsetSettings> firstOffsetAttempts;
 
 protected:
   void StartRegion(const EntityList& keys, CProgressScope& progress) override;

@@ -48,7 +48,7 @@ void SetOnlyKey(EntityList& list, const CEntityKey& key) {
 }  // namespace
 
 EvaConstantStepoverPassesPlan::StepResult EvaConstantStepoverPassesPlan::StepFront(Front& front,
-                                                                                   const CAreaOffsetStep& step,
+                                                                                   const CAreaOffsetSettings& step,
                                                                                    CProgressScope& progress,
                                                                                    bool initial) {
   CAreaOffsetEngine& engine = front.engine;

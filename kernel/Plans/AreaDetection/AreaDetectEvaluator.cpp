@@ -1,0 +1,270 @@
+#include "Plans/AreaDetection/AreaDetectEvaluator.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <functional>
+#include <thread>
+#include <span>
+
+#include "Database/EntityDatabase.h"
+#include "Geometry/GridVal.h"
+#include "Geometry/Polylines/RegionDiameter.h"
+#include "Machining/CutterQueries/DropCutter.h"
+#include "Machining/CutterQueries/ToolBoxSetRaw.h"
+#include "Machining/CutterQueries/ToolBoxSignedDistance.h"
+#include "Machining/PassSmoothing.h"
+#include "Plans/AreaDetection/AreaDetectionIds.h"
+#include "Plans/MachiningBase/MachiningBaseIds.h"
+#include "Runtime/LogFilePtr.h"
+#include "Runtime/LogSink.h"
+#include "Runtime/ProgressScope.h"
+#include "Runtime/Messages.h"
+
+namespace ids = machining_ids;
+namespace param = area_detection_ids;
+
+namespace {
+
+constexpr double kMinMoveLength = static_cast<double>(0.0003f);
+constexpr int kSubdivisionCap = 14;
+// Drops a worker takes at a time.
+constexpr std::size_t kDropBlock = 64;
+
+double LastProfileRadius(const CCutterShape& cutter) {
+  return cutter.profileTable.empty() ? 0.0 : cutter.profileTable.back().x;
+}
+
+}  // namespace
+
+// What the engine asks of the plan: its drops, its per-position test and its heights.
+class EvaAreaDetectPlan::EnginePlan : public CAreaOffsetPlan {
+public:
+  explicit EnginePlan(EvaAreaDetectPlan& plan)
+      : plan_(plan), zLo_(plan.ReadReal(ids::PosZLo)), zHi_(plan.ReadReal(ids::PosZHi)), thickness_(plan.thicknessZ) {}
+
+  CCutterLocation DropCutterAt(const CVector2d& point) override { return CCutterLocation(plan_.DropCutterAt(point)); }
+  // Drops only read the machining model, so workers with visit marks of their own share it.
+  void DropCuttersAt(const std::vector<CVector2d>& points, std::vector<CCutterLocation>& drops) override {
+    drops.assign(points.size(), CCutterLocation());
+    const char* wanted = std::getenv("MILLROOK_THREADS");
+    const int cores = wanted && std::atoi(wanted) > 0 ? std::atoi(wanted)
+                                                     : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int threads = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(cores), points.size() / kDropBlock));
+    // The visit marks span the whole model: each worker keeps its own from row to row.
+    while (stamps_.size() < static_cast<std::size_t>(threads))
+      stamps_.push_back(std::make_unique<CDropVisitStamps>(*plan_.model));
+    std::atomic<std::size_t> next{0};
+    const auto work = [&](CDropVisitStamps& stamps) {
+      for (std::size_t first = next.fetch_add(kDropBlock); first < points.size(); first = next.fetch_add(kDropBlock))
+        for (std::size_t i = first, end = std::min(points.size(), first + kDropBlock); i < end; ++i)
+          drops[i] = CCutterLocation(plan_.DropCutterAt(points[i], stamps));
+    };
+    if (threads <= 1) {
+      for (std::size_t i = 0; i < points.size(); ++i) drops[i] = DropCutterAt(points[i]);
+      return;
+    }
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t) workers.emplace_back(work, std::ref(*stamps_[static_cast<std::size_t>(t)]));
+    for (std::thread& w : workers) w.join();
+  }
+  // Locations beyond the boundaries (by more than the end tolerance) belong to no area, so that an area reaching
+  // the boundaries is closed along them like any other change of the test.
+  double AreaStrength(const CCutterLocation& contact, int window) override {
+    if (boundaryReach_ >= 0.0 &&
+        SignedDistanceToToolBoxSet(CVector2d(contact.tip.x, contact.tip.y), boundaryReach_ + 1.0,
+                                   plan_.boundaryEvaluator) < -boundaryReach_)
+      return -1.0;
+    return plan_.CheckCutterLocation(contact, window == 1);
+  }
+  void LimitToBoundaries(double reach) { boundaryReach_ = reach; }
+  // Rest locations sit on the extra surfaces (the fillets the reference pencil passes leave) where those are higher.
+  bool HasReferenceModel() const override {
+    return plan_.restCheck && plan_.protectedModel && plan_.protectedModel->AreaCount() > 0;
+  }
+  double ContactAgainstReference(CCutterLocation& contact) override {
+    const double lift = plan_.LiftOverProtectedSurfaces(contact);
+    if (lift > 0.0) contact.tip.z += lift;
+    return lift;
+  }
+  double PosZLo() const override { return zLo_; }
+  double PosZHi() const override { return zHi_; }
+  double ToolThicknessZ() const override { return thickness_; }
+  double ModelFloor() const override {
+    if (plan_.model && plan_.model->Built()) return plan_.model->Grid().box.zmin;
+    return plan_.boundaryEvaluator ? plan_.boundaryEvaluator->box.zmin : 0.0;
+  }
+
+private:
+  EvaAreaDetectPlan& plan_;
+  double zLo_, zHi_, thickness_;
+  double boundaryReach_ = -1.0;
+  std::vector<std::unique_ptr<CDropVisitStamps>> stamps_;
+};
+
+EvaAreaDetectPlan::EvaAreaDetectPlan(CEntityDatabase* database, const CEntityKey& key, const CPlanRecord* record)
+    : EvaMachLocBasePlan(database, key, record), enginePlan_(std::make_unique<EnginePlan>(*this)) {
+  CAreaOffsetEngine::ConstructEmpty(engine);
+}
+
+EvaAreaDetectPlan::~EvaAreaDetectPlan() {
+  engine.RecycleAllPieces();
+  CLogFilePtr(LogSeverity::DiagnosticFlag | LogSeverity::Information, GetDatabase())
+      .AppendText(u"  SbspS list contains ")
+      .AppendLong(static_cast<long long>(SbspS.size()))
+      .AppendText(u" elements,  and Spspc contains ")
+      .AppendLong(static_cast<long long>(Spspc.size()))
+      .AppendText(u" elements.");
+}
+
+bool EvaAreaDetectPlan::BoundaryHoldsNothing() const {
+  return !boundaryEvaluator || boundaryEvaluator->frags.empty() || boundaryEvaluator->box.IsEmpty();
+}
+
+bool EvaAreaDetectPlan::BuildDetectionBoxSet(double extraMargin, CProgressScope& progress) {
+  boundaryEvaluator->BuildBoxes(GetDatabase(), true, 10.0f, 1.0f);
+  const double endTolerance = ReadReal(param::MachFibreEndpointTolerance);
+  const double resolution = ReadReal(ids::MachWeaveResolution);
+  const float margin =
+      static_cast<float>(2.0 * (cutter.radius + resolution + extraMargin) + LastProfileRadius(cutter) + endTolerance);
+  CProgressScope stage = CProgressScope::ConstructStage(progress, param::BuildBoxSetStage, 1.0f);
+  BuildMachiningBoxSet(boundaryEvaluator->box, margin, stage);
+  return true;
+}
+
+bool EvaAreaDetectPlan::DetectAreas(CProgressScope& progress) {
+  const double stepover = ReadReal(param::MachConstStepover);
+  {
+    CProgressScope outer =
+        CProgressScope::ConstructStage(progress, param::DetectAreaStage, stepover == 0.0 ? 0.95f : 0.8f);
+    const double extra = constraintCheck && ReadBool(ids::BoundaryOffsetContactEnable) ? ReadReal(ids::ToolShaftRadius) : 0.0;
+    const double endTolerance = ReadReal(param::MachFibreEndpointTolerance);
+    const double e = endTolerance + extra;
+    const double resolution = ReadReal(ids::MachWeaveResolution);
+    offsetSettings = CAreaOffsetSettings(
+        stepover, resolution, 1.0, ReadReal(param::MaxVerticalStepForward), ReadReal(param::MinHorizontalStepForward),
+        ReadReal(param::MachFibreOffsetEndpointTolerance), ReadReal(param::MidpointOffsetTolerancePositive),
+        ReadReal(param::MidpointOffsetToleranceNegative), ReadReal(param::MachStepOffsetContactPointChordChange),
+        ReadReal(param::ParallelnessConnect), ReadInt(param::MachCellSubdivisionLimit));
+    offsetSettings.params.thinPieces = true;
+    detectSettings = offsetSettings;
+    COffsetParameters& detect = detectSettings.params;
+    detect.mode = true;
+    detect.offset = -1.0;
+    detect.endpointTolerance = endTolerance;
+    const double normalChange = ReadReal(param::AreaDetectContactNormalChange);
+    detect.contactNormalChangeSquared = normalChange * normalChange;
+    if (detect.minHorizontalStep == 0.0) detect.minHorizontalStep = endTolerance;
+    if (stepover > 1.5 * resolution && detect.cellSubdivisionLimit >= kSubdivisionCap)
+      detect.cellSubdivisionLimit = kSubdivisionCap;
+
+    const std::int32_t offsets = ReadInt(param::MachConstNumberOfOffsets);
+    engine.RecycleAllPieces();
+    CAreaOffsetEngine::ConstructEmpty(engine);
+    // The engine's cover reaches two weave steps beyond the boundaries grown by e; there the test fails.
+    enginePlan_->LimitToBoundaries(e);
+    engine.ConstructOverToolBoxSet(&SbspS, static_cast<float>(resolution), static_cast<float>(e + 2.0 * resolution),
+                                   static_cast<float>(offsets * stepover), enginePlan_.get(), *boundaryEvaluator,
+                                   HasReferenceCutter() ? &referenceToolBoxes : nullptr);
+    CProgressScope inner = CProgressScope::ConstructStage(outer, param::DetectAreaStage, 1.0f);
+    engine.BuildCellsFromWeave(detect, inner);
+    storedCells = static_cast<std::int64_t>(engine.StoredCellCount());
+  }
+  CProgressScope offset = CProgressScope::ConstructStage(progress, param::AreaOffsetStage, 1.0f);
+  return OffsetAreas(offset);
+}
+
+bool EvaAreaDetectPlan::OffsetAreas(CProgressScope& progress) {
+  WorkMsArray points;
+  std::vector<WorkGridC> passes;
+  const double stepover = ReadReal(param::MachConstStepover);
+  const double resolution = ReadReal(ids::MachWeaveResolution);
+  COffsetParameters& detect = detectSettings.params;
+  if (1.5 * resolution < stepover && detect.cellSubdivisionLimit >= kSubdivisionCap)
+    detect.cellSubdivisionLimit = kSubdivisionCap;
+  const CStepCriteria criteria = ReadStepCriteria();
+  const CStepCriteria* detectCriteria = detect.cellSubdivisionLimit != -1 ? &criteria : nullptr;
+  const CStepCriteria* offsetCriteria = offsetSettings.params.cellSubdivisionLimit != -1 ? &criteria : nullptr;
+
+  std::vector<CScanChain> chains;
+  std::vector<CScanRegion> regions;
+  {
+    CProgressScope silent = CProgressScope::ConstructSilent();
+    engine.Reset();
+    engine.BuildOffsetField(detect, boundaryEvaluator, detectCriteria, silent);
+  }
+  engine.CollectScanPieces(chains);
+  engine.ScanPiecesToProfiles(regions, chains);
+
+  const double minDiameter = ReadReal(param::MinDiameter);
+  std::vector<std::int32_t> deleted;
+  for (const CScanRegion& region : regions) {
+    const std::size_t before = passes.size();
+    engine.MakePassesFromProfiles(nullptr, nullptr, points, passes, region, chains);
+    // The diameter of the profile's outer polyline decides, whether or not it runs along the boundaries.
+    const double diameter = passes.size() > before ? RegionDiameter(points.View(), passes[before].View()) : 0.0;
+    if (diameter < minDiameter) {
+      deleted.insert(deleted.end(), region.begin(), region.end());
+      passes.resize(before);
+    }
+  }
+  if (!deleted.empty()) {
+    engine.RemoveChains(deleted);
+    CLogFilePtr(LogSeverity::DiagnosticFlag | LogSeverity::Information, GetDatabase())
+        .AppendText(u" Deleting ")
+        .AppendLong(static_cast<long long>(deleted.size()))
+        .AppendText(u" small profiles before offset");
+  }
+
+  for (std::int32_t done = 0, n = ReadInt(param::MachConstNumberOfOffsets); done < n;
+       ++done, n = ReadInt(param::MachConstNumberOfOffsets)) {
+    const double smoothing = ReadReal(param::SmoothingDivergence);
+    if (smoothing != 0.0) SmoothProfilePolylines(points.View(), passes, static_cast<float>(smoothing));
+    if (stepover == 0.0) continue;
+    std::vector<CGridCCursor> cursors;
+    for (const WorkGridC& pass : passes) cursors.emplace_back(pass);
+    ToolBoxSetRaw previous(points.View(), std::span<CGridCCursor>(cursors), -1.0, true, false, false);
+    engine.CoverRowsNear(previous, offsetSettings.params.offset, engine.weave.chordTolerance);
+    previous.BuildBoxes(GetDatabase(), false, 10.0f, 1.0f);
+    {
+      CProgressScope advance = CProgressScope::ConstructStage(progress, param::ConstStepoverPassStage, 0.5f);
+      engine.AdvanceOffset(offsetSettings.params, &previous, advance);
+    }
+    engine.Reset();
+    {
+      CProgressScope field = CProgressScope::ConstructStage(progress, param::ConstStepoverPassStage, 1.0f);
+      engine.BuildOffsetField(offsetSettings.params, &previous, offsetCriteria, field);
+    }
+    points = WorkMsArray();
+    passes.clear();
+    chains.clear();
+    regions.clear();
+    engine.CollectScanPieces(chains);
+    engine.ScanPiecesToProfiles(regions, chains);
+    for (const CScanRegion& region : regions) engine.MakePassesFromProfiles(nullptr, nullptr, points, passes, region, chains);
+  }
+  StorePasses(points, passes);
+  return true;
+}
+
+void EvaAreaDetectPlan::StorePasses(const WorkMsArray& points, const std::vector<WorkGridC>& passes) {
+  boundaryVertices = 0;
+  if (passes.empty()) return;
+  builder.Setup(builderParameters, 0, kMinMoveLength);
+  const CMsArrayView store = points.View();
+  for (const WorkGridC& pass : passes) {
+    CGridCCursor cursor(pass);
+    for (int i = 0; i < pass.count; ++i) {
+      const CVector3f p = store.Get(static_cast<int>(GridVal::Index(cursor.GetVertex(i))));
+      const CVector3d at(p.x, p.y, double(p.z) + thicknessZ);
+      if (i == 0) builder.AddPoint(at, true, 0, false);
+      else builder.AddLineTo(at, true);
+    }
+    builder.EndProfile();
+    boundaryVertices += pass.count;
+  }
+  EntityList keys(false);
+  builder.StoreBoundaries(GetDatabase(), keys, LoadResourceString(ids::Boundaries), 0.0);
+  builder.Clear();
+  AddListToPrimaryOutput(keys);
+}

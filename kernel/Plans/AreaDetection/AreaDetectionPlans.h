@@ -1,0 +1,52 @@
+#pragma once
+// The area-detection plans: rest, theoretical-rest, shallow and cutter-contact areas. Each is a machining
+// plan over its surfaces, within its constraint boundaries, whose only output is the boundary collection of
+// the areas it finds.
+
+#include <cstdint>
+#include <initializer_list>
+
+#include "Plans/MachiningBase/MachiningBasePlan.h"
+
+namespace AreaDetectionIds {
+constexpr std::int32_t ConstraintBoundaries = 6977;
+constexpr std::int32_t Surfaces = 6831;
+constexpr std::int32_t ProtectedSurfaces = 7288;
+constexpr std::int32_t MachiningPassesIn = 7088;
+constexpr std::int32_t Boundaries = 6980;
+}  // namespace AreaDetectionIds
+
+class CAreaDetectionPlan : public CMachiningBasePlan {
+public:
+  static constexpr std::int32_t kClassVersion = 1;
+  CAreaDetectionPlan(std::int32_t planType, std::initializer_list<std::int32_t> inputs);
+  void Write(EntityArchive& archive) const override;
+  // Only class version 1 is read; any other is refused with message 8012.
+  void Read(EntityArchive& archive) override;
+  // The boundary collection "Boundaries", the plan's first output.
+  bool CreateOutputs(EvaPlan& evaluator) override;
+};
+
+class CDetectRestAreasPlan : public CAreaDetectionPlan {
+public:
+  static constexpr std::int32_t kTypeNumber = 5136;
+  CDetectRestAreasPlan();
+};
+
+class CDetectTheoreticalRestAreasPlan : public CAreaDetectionPlan {
+public:
+  static constexpr std::int32_t kTypeNumber = 5170;
+  CDetectTheoreticalRestAreasPlan();
+};
+
+class CDetectShallowAreasPlan : public CAreaDetectionPlan {
+public:
+  static constexpr std::int32_t kTypeNumber = 5130;
+  CDetectShallowAreasPlan();
+};
+
+class CDetectContactAreasPlan : public CAreaDetectionPlan {
+public:
+  static constexpr std::int32_t kTypeNumber = 5172;
+  CDetectContactAreasPlan();
+};

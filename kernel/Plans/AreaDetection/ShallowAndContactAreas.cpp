@@ -1,0 +1,71 @@
+#include "Database/EntityDatabase.h"
+#include "Evaluator/TessEvaluatorFactory.h"
+#include "Plans/AreaDetection/AreaDetectEvaluators.h"
+#include "Plans/AreaDetection/AreaDetectionIds.h"
+#include "Plans/Framework/PlanProgress.h"
+#include "Plans/MachiningBase/MachiningBaseIds.h"
+#include "Runtime/ProgressScope.h"
+#include "Templates/TypedDtbObjectPtrR.h"
+
+namespace ids = machining_ids;
+namespace param = area_detection_ids;
+
+namespace {
+
+CProgressScope& RunScope(CPlanProgress* progress, CProgressScope& silent) {
+  return progress ? static_cast<CProgressScope&>(*progress) : silent;
+}
+
+}  // namespace
+
+bool EvaAreaDetectShallowPlan::Execute(CPlanProgress* progress) {
+  CProgressScope silent = CProgressScope::ConstructSilent();
+  CProgressScope& run = RunScope(progress, silent);
+  {
+    CProgressScope stage = CProgressScope::ConstructStage(run, param::BuildBoxSetStage, 0.1f);
+    BuildDetectionBoxSet(0.0, stage);
+  }
+  CProgressScope stage = CProgressScope::ConstructStage(run, param::DetectAreaAndOffsetStage, 1.0f);
+  return DetectAreas(stage);
+}
+
+EvaAreaDetectCutterContactPlan::EvaAreaDetectCutterContactPlan(CEntityDatabase* database, const CEntityKey& key,
+                                                               const CPlanRecord* record)
+    : EvaAreaDetectPlan(database, key, record) {
+  constraintCheck = true;
+}
+
+bool EvaAreaDetectCutterContactPlan::Execute(CPlanProgress* progress) {
+  CProgressScope silent = CProgressScope::ConstructSilent();
+  CProgressScope& run = RunScope(progress, silent);
+  {
+    CProgressScope stage = CProgressScope::ConstructStage(run, param::BuildBoxSetStage, 0.1f);
+    BuildDetectionBoxSet(0.0, stage);
+  }
+  if (ReadBool(ids::BoundaryOffsetContactEnable)) cutter.SetFlatBulge(ReadReal(param::FlatBulgeFac));
+  const CEntityKey protectedPlan = ReadPlanKey(ids::ProtectedSurfaces);
+  if (!protectedPlan.IsNull()) {
+    secondCutter = CCutterShape::ConstructOffset(cutter, 0.0, ReadReal(ids::ConstraintSurfaceThickness), 0.0);
+    CEntityKey tessellations;
+    {
+      const CEntityHolderR<CPlanBase> plan(GetDatabase(), protectedPlan, true);
+      tessellations = plan->GetOutputKey(ids::Tessellations);
+    }
+    if (!tessellations.IsNull()) {
+      protectedModel.Assign(CreateTessEvaluator(GetDatabase(), tessellations, SurfaceRotation(), Depth()));
+      protectedModel->Grid().facetListFlag = model->Grid().facetListFlag;
+      protectedModel->Grid().cutter = CCutterShape(secondCutter.radius, secondCutter.cornerRadius);
+      protectedModel->cutterRadius = secondCutter.radius;
+      protectedModel->cornerRadius = secondCutter.cornerRadius;
+      protectedModel->Grid().smoothingFlag = false;
+      protectedModel->floorHeight = model->floorHeight;
+      const double reach = cutter.profileTable.empty() ? 0.0 : cutter.profileTable.back().x;
+      const float margin = static_cast<float>(ReadReal(param::MachFibreEndpointTolerance) +
+                                              2.0 * (cutter.radius + ReadReal(ids::MachWeaveResolution)) + reach);
+      CProgressScope stage = CProgressScope::ConstructStage(run, param::BuildBoxSetStage, 0.2f);
+      BuildProtectedBoxSet(boundaryEvaluator->box, margin, stage);
+    }
+  }
+  CProgressScope stage = CProgressScope::ConstructStage(run, param::DetectAreaAndOffsetStage, 1.0f);
+  return DetectAreas(stage);
+}

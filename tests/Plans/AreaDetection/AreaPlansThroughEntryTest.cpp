@@ -1,0 +1,314 @@
+// The area-detection plans returned from a macro's main, run through the kernel's entry by kernel-run on models
+// the tests write: each streams its areas (800 ... 1100), judged against closed forms of the models; shallow
+// areas constrain a raster plan whose cutting points all lie inside them.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "AreaPlanMacros.h"
+
+namespace {
+
+using namespace area_test;
+
+// The plan of the type over the bounding box of the model, with a 6 mm ball and the settings.
+std::string AreaPlan(int type, const std::string& inputs, const std::string& plans, const std::string& names,
+                     const std::string& values) {
+  return "entity ekPlan = CreatePlan(" + std::to_string(type) + ", [s: " + inputs + "], [e: " + plans + "], [s: " +
+         AreaMacros::BallNames() + (names.empty() ? "" : ", " + names) + "], [s: " + AreaMacros::BallValues(6.0) +
+         (values.empty() ? "" : ", " + values) + "], bDisplayDialogs);\n";
+}
+
+class AreaPlansThroughEntryTest : public ::testing::Test, public AreaMacros {
+protected:
+  // A hemisphere of radius 10 on the plane z = 0, machined within the square of half side 25.
+  std::string HemisphereOnPlane() {
+    std::vector<Facet> f;
+    AddHemisphere(f, kRadius);
+    AddPlane(f, -30, -30, 30, 30, 0.0);
+    return Model("hemisphere", f) + BoundingBox(-25, -25, 25, 25);
+  }
+  // The same within the square of half side 8, which holds the shallow cap alone.
+  std::string CapOfHemisphere() {
+    std::vector<Facet> f;
+    AddHemisphere(f, kRadius);
+    AddPlane(f, -30, -30, 30, 30, 0.0);
+    return Model("cap", f) + BoundingBox(-8, -8, 8, 8);
+  }
+  static constexpr double kRadius = 10.0, kBall = 3.0, kWeave = 0.2;
+};
+
+// Shallow contacts (0 to 30 degrees) of a ball of radius r on a hemisphere of radius R: the cap where the ball's
+// centre lies within (R + r) sin 30 of the axis, and the plane where the ball no longer reaches the sphere.
+TEST_F(AreaPlansThroughEntryTest, ShallowAreasOfAHemisphereMatchTheirClosedForm) {
+  const MacroRun run = RunMacro("shallow", HemisphereOnPlane() +
+                                          AreaPlan(5130, "\"ConstraintBoundaries\", \"Surfaces\"", "ekBox, ekTess",
+                                                   "\"MachWeaveResolution\"", "\"0.2\"") +
+                                          "return ekPlan;\n");
+  ASSERT_EQ(run.exitCode, 0) << run.out;
+  ASSERT_EQ(run.areas.size(), 3u) << run.out.substr(0, 3000);
+  const double cap = (kRadius + kBall) / 2.0;
+  const double plane = std::sqrt((kRadius + kBall) * (kRadius + kBall) - kBall * kBall);
+  const double expected = 50.0 * 50.0 - kPi * plane * plane + kPi * cap * cap;
+  EXPECT_NEAR(run.Area(), expected, run.Perimeter() * kWeave);
+  std::vector<double> diameters;
+  for (const Polygon& p : run.areas) diameters.push_back(p.Diameter());
+  std::sort(diameters.begin(), diameters.end());
+  // The facets of the sphere lie inside it by up to its chordal error.
+  EXPECT_NEAR(diameters[0], 2 * cap, 2 * kWeave + 0.1);
+  EXPECT_NEAR(diameters[1], 2 * plane, 2 * kWeave + 0.1);
+  EXPECT_NEAR(diameters[2], 50.0 * std::sqrt(2.0), 2 * kWeave);
+  // Points well inside each closed-form region are in, points between them out.
+  EXPECT_TRUE(run.Contains(0.3, 0.2));
+  EXPECT_TRUE(run.Contains(20.0, 20.0));
+  EXPECT_FALSE(run.Contains(9.5, 0.1));
+  EXPECT_FALSE(run.Contains(0.1, -11.0));
+}
+
+// With a stepover and one offset the stored areas are the detected ones offset once; with no offsets asked they
+// are the detected ones; a minimum diameter above the cap's drops the cap.
+TEST_F(AreaPlansThroughEntryTest, ShallowAreasOffsetAndSmallOnesDrop) {
+  const double cap = (kRadius + kBall) / 2.0;
+  const struct {
+    const char* name;
+    const char* names;
+    const char* values;
+    std::size_t count;
+    double capDiameter;  // < 0: no cap
+  } cases[] = {
+      {"no-offsets", "\"MachWeaveResolution\", \"MachConstStepover\", \"MachConstNumberOfOffsets\"", "\"0.2\", \"1\", \"0\"",
+       1, 2 * cap},
+      {"offset", "\"MachWeaveResolution\", \"MachConstStepover\", \"SmoothingDivergence\"", "\"0.2\", \"1\", \"0\"", 1,
+       2 * cap + 2.0},
+      {"min-diameter", "\"MachWeaveResolution\", \"MinDiameter\"", "\"0.2\", \"14\"", 0, -1.0},
+  };
+  for (const auto& c : cases) {
+    const MacroRun run = RunMacro(c.name, CapOfHemisphere() +
+                                         AreaPlan(5130, "\"ConstraintBoundaries\", \"Surfaces\"", "ekBox, ekTess",
+                                                  c.names, c.values) +
+                                         "return ekPlan;\n");
+    ASSERT_EQ(run.exitCode, 0) << c.name << run.out;
+    ASSERT_EQ(run.areas.size(), c.count) << c.name << run.out.substr(0, 3000);
+    double smallest = 1e9;
+    for (const Polygon& p : run.areas) smallest = std::min(smallest, p.Diameter());
+    if (c.capDiameter > 0) EXPECT_NEAR(smallest, c.capDiameter, 2 * kWeave + 0.1) << c.name;
+    if (c.capDiameter > 0) EXPECT_NEAR(run.Area(), kPi * c.capDiameter * c.capDiameter / 4, run.Perimeter() * kWeave) << c.name;
+  }
+}
+
+// The shallow areas bound a raster plan and its linking plan: the linked toolpath cuts only inside them.
+TEST_F(AreaPlansThroughEntryTest, ShallowAreasConstrainARasterPlan) {
+  const std::string body =
+      CapOfHemisphere() +
+      AreaPlan(5130, "\"ConstraintBoundaries\", \"Surfaces\"", "ekBox, ekTess", "\"MachWeaveResolution\"", "\"0.2\"") +
+      "entity ekRaster = CreatePlan(5124, [s: \"ConstraintBoundaries\", \"Surfaces\"], [e: ekPlan, ekTess], [s: " +
+      BallNames() + ", \"MachStepover\", \"PosContactOnly\"], [s: " + BallValues(6.0) +
+      ", \"2.0\", \"false\"], bDisplayDialogs);\n"
+      "entity ekLink = CreatePlan(5163, [s: \"MachiningPasses\"], [e: ekRaster], [s: \"LinkSafeZ\", "
+      "\"LinkZClearance\"], [s: \"30.0000\", \"30.0000\"], bDisplayDialogs);\n"
+      "return [e: ekLink];\n";
+  const MacroRun run = RunMacro("raster", body);
+  ASSERT_EQ(run.exitCode, 0) << run.out;
+  ASSERT_GT(run.cuts.size(), 10u) << run.out.substr(0, 3000);
+  // The areas themselves, from a plan of their own in the same run of the same settings.
+  const MacroRun areas = RunMacro("areas", CapOfHemisphere() +
+                                          AreaPlan(5130, "\"ConstraintBoundaries\", \"Surfaces\"", "ekBox, ekTess",
+                                                   "\"MachWeaveResolution\"", "\"0.2\"") +
+                                          "return ekPlan;\n");
+  ASSERT_EQ(areas.areas.size(), 1u);
+  for (const auto& [x, y] : run.cuts) {
+    bool near = false;
+    for (const double dx : {-0.15, 0.0, 0.15})
+      for (const double dy : {-0.15, 0.0, 0.15}) near = near || areas.Contains(x + dx, y + dy);
+    EXPECT_TRUE(near) << x << " " << y;
+  }
+}
+
+// Cutter contact areas on a plane beside a protected wall 5 wide: the strip within the clearance of the wall,
+// grown by the ball's radius, is left out; with the boundary-offset test the areas keep the distance from the
+// boundaries.
+TEST_F(AreaPlansThroughEntryTest, ContactAreasKeepClearOfProtectedSurfaces) {
+  std::vector<Facet> plane, wall;
+  AddPlane(plane, -30, -30, 30, 30, 0.0);
+  AddBox(wall, 0, -30, 0, 5, 30, 10);
+  const std::string models = Model("plane", plane) + Model("wall", wall, "Wall") + BoundingBox(-15, -15, 15, 15);
+  const double clearance = 0.1, reach = kBall + clearance;
+  const struct {
+    const char* name;
+    const char* names;
+    const char* values;
+    double inset;  // distance kept from the boundary square
+    bool protectedWall;
+  } cases[] = {
+      {"plain", "\"MachWeaveResolution\"", "\"0.2\"", 0.0, true},
+      {"offset", "\"MachWeaveResolution\", \"BoundaryOffsetContactEnable\", \"BoundaryOffsetContact\"",
+       "\"0.2\", \"true\", \"2.0\"", 2.0, true},
+      {"unprotected", "\"MachWeaveResolution\"", "\"0.2\"", 0.0, false},
+  };
+  for (const auto& c : cases) {
+    const std::string plan =
+        c.protectedWall
+            ? AreaPlan(5172, "\"ConstraintBoundaries\", \"Surfaces\", \"ProtectedSurfaces\"", "ekBox, ekTess, ekWallTess",
+                       c.names, c.values)
+            : AreaPlan(5172, "\"ConstraintBoundaries\", \"Surfaces\"", "ekBox, ekTess", c.names, c.values);
+    const MacroRun run = RunMacro(c.name, models + plan + "return ekPlan;\n");
+    ASSERT_EQ(run.exitCode, 0) << c.name << run.out;
+    const double side = 30.0 - 2 * c.inset;
+    const double left = 15.0 - c.inset - reach, right = 15.0 - c.inset - (5.0 + reach);
+    const double expected = c.protectedWall ? side * (left + right) : side * side;
+    ASSERT_EQ(run.areas.size(), c.protectedWall ? 2u : 1u) << c.name << run.out.substr(0, 3000);
+    EXPECT_NEAR(run.Area(), expected, run.Perimeter() * kWeave) << c.name;
+    if (c.protectedWall) {
+      EXPECT_FALSE(run.Contains(-reach + 0.3, 0.0)) << c.name;
+      EXPECT_TRUE(run.Contains(-reach - 0.3, 0.0)) << c.name;
+      EXPECT_FALSE(run.Contains(5.0 + reach - 0.3, 0.0)) << c.name;
+      EXPECT_TRUE(run.Contains(5.0 + reach + 0.3, 0.0)) << c.name;
+    }
+  }
+}
+
+// The distance from the point to the nearest outline of the areas.
+double DistanceToOutlines(const MacroRun& run, double x, double y) {
+  double best = 1e9;
+  for (const Polygon& p : run.areas)
+    for (std::size_t i = 0, n = p.points.size(); i < n; ++i) {
+      const auto [ax, ay] = p.points[i];
+      const auto [bx, by] = p.points[(i + 1) % n];
+      const double dx = bx - ax, dy = by - ay, l2 = dx * dx + dy * dy;
+      const double t = l2 > 0 ? std::clamp(((x - ax) * dx + (y - ay) * dy) / l2, 0.0, 1.0) : 0.0;
+      best = std::min(best, std::hypot(x - ax - t * dx, y - ay - t * dy));
+    }
+  return best;
+}
+
+// Rest areas of a 6 mm ball after a raster of a 10 mm ball over a block on a plane, judged at a grid of tool
+// positions by brute force: the 6 mm ball dropped on the block in closed form gives the contact point; the
+// 10 mm ball grown by the minimum material depth, swept along every sampled move of the previous toolpath,
+// gives the height of its underside there; material is left where that underside does not come below the
+// contact point. The streamed areas agree except within a weave step of their outlines.
+TEST_F(AreaPlansThroughEntryTest, RestAreasAgreeWithTheSweptPreviousTool) {
+  std::vector<Facet> f;
+  AddPlane(f, -30, -30, 30, 30, 0.0);
+  AddBox(f, -8, -8, 0, 8, 8, 10);
+  const std::string model = Model("block", f) + BoundingBox(-20, -20, 20, 20);
+  const std::string previous =
+      "entity ekRaster = CreatePlan(5124, [s: \"ConstraintBoundaries\", \"Surfaces\"], [e: ekBox, ekTess], [s: " +
+      BallNames() + ", \"MachStepover\", \"PosContactOnly\"], [s: " + BallValues(10.0) +
+      ", \"0.5\", \"false\"], bDisplayDialogs);\n"
+      "entity ekLink = CreatePlan(5163, [s: \"MachiningPasses\"], [e: ekRaster], [s: \"LinkSafeZ\", "
+      "\"LinkZClearance\"], [s: \"30.0000\", \"30.0000\"], bDisplayDialogs);\n";
+  const MacroRun toolpath = RunMacro("previous", model + previous + "return [e: ekLink];\n");
+  ASSERT_EQ(toolpath.exitCode, 0) << toolpath.out;
+  ASSERT_GT(toolpath.moves.size(), 100u);
+
+  const double depth = 0.2;
+  const std::string body =
+      model + previous +
+      "entity ekPlans = CreateCollection([e: ekLink]);\n"
+      "entity ekPrevious = CreatePlan(5175, [s: \"CollectionOfPlansIn\"], [e: ekPlans], [s: ], [s: ], "
+      "bDisplayDialogs);\n" +
+      AreaPlan(5136, "\"ConstraintBoundaries\", \"MachiningPassesIn\", \"Surfaces\"", "ekBox, ekPrevious, ekTess",
+               "\"MachWeaveResolution\", \"MachConstStepover\", \"RestMinMaterialDepth\"", "\"0.2\", \"0\", \"0.2\"") +
+      "return ekPlan;\n";
+  const MacroRun run = RunMacro("rest", body);
+  ASSERT_EQ(run.exitCode, 0) << run.out;
+  ASSERT_FALSE(run.areas.empty()) << run.out.substr(0, 3000);
+
+  // The previous tool's tip points, every move sampled finely.
+  std::vector<std::array<double, 3>> tips;
+  for (std::size_t i = 1; i < toolpath.moves.size(); ++i) {
+    const auto& a = toolpath.moves[i - 1];
+    const auto& b = toolpath.moves[i];
+    const double length = std::hypot(b[0] - a[0], b[1] - a[1], b[2] - a[2]);
+    const int n = std::max(1, static_cast<int>(length / 0.05));
+    for (int k = 0; k <= n; ++k) {
+      const double t = double(k) / n;
+      tips.push_back({a[0] + t * (b[0] - a[0]), a[1] + t * (b[1] - a[1]), a[2] + t * (b[2] - a[2])});
+    }
+  }
+  const double R = 5.0, grown = R + depth;
+  const auto underside = [&](double x, double y) {
+    double lowest = 1e9;
+    for (const auto& p : tips) {
+      const double d2 = (x - p[0]) * (x - p[0]) + (y - p[1]) * (y - p[1]);
+      if (d2 <= grown * grown) lowest = std::min(lowest, p[2] + R - std::sqrt(grown * grown - d2));
+    }
+    return lowest;
+  };
+  int judged = 0, inside = 0;
+  for (double x = -19.0; x <= 19.0; x += 0.7)
+    for (double y = -19.0; y <= 19.0; y += 0.7) {
+      if (DistanceToOutlines(run, x, y) <= kWeave + 0.05) continue;
+      // The 6 mm ball on the block: on the top, over its edge, or on the plane.
+      const double ex = std::clamp(x, -8.0, 8.0), ey = std::clamp(y, -8.0, 8.0);
+      const double d = std::hypot(x - ex, y - ey);
+      const bool onPlane = d >= kBall;
+      const double hx = onPlane ? x : ex, hy = onPlane ? y : ey, hz = onPlane ? 0.0 : 10.0;
+      const bool rest = underside(hx, hy) >= hz;
+      EXPECT_EQ(run.Contains(x, y), rest) << x << " " << y;
+      ++judged;
+      inside += rest ? 1 : 0;
+    }
+  EXPECT_GT(judged, 2000);
+  EXPECT_GT(inside, 20);
+}
+
+// A theoretical rest plan over a plane alone: its reference net finds no corner, so no pencil pass cleans
+// anything and no location is a rest location; with a corner the fillet surfaces its passes leave are needed.
+TEST_F(AreaPlansThroughEntryTest, TheoreticalRestAreasWithoutAndWithCorners) {
+  std::vector<Facet> plane;
+  AddPlane(plane, -30, -30, 30, 30, 0.0);
+  const MacroRun flat = RunMacro("flat", Model("plane", plane) + BoundingBox(-10, -10, 10, 10) +
+                                        AreaPlan(5170, "\"ConstraintBoundaries\", \"Surfaces\"", "ekBox, ekTess",
+                                                 "\"MachWeaveResolution\"", "\"0.2\"") +
+                                        "return ekPlan;\n");
+  EXPECT_EQ(flat.exitCode, 0) << flat.out;
+  EXPECT_TRUE(flat.areas.empty()) << flat.out.substr(0, 2000);
+  EXPECT_EQ(flat.statuses, std::vector<std::string>{"5170 106"}) << flat.out;
+  // The net's flat-surface sensitivity switched off changes nothing here.
+  const MacroRun insensitive = RunMacro("insensitive", Model("plane", plane) + BoundingBox(-10, -10, 10, 10) +
+                                                           AreaPlan(5170, "\"ConstraintBoundaries\", \"Surfaces\"",
+                                                                    "ekBox, ekTess",
+                                                                    "\"MachWeaveResolution\", \"FlatSensitivityAngle\"",
+                                                                    "\"0.2\", \"-1.0\"") +
+                                                           "return ekPlan;\n");
+  EXPECT_EQ(insensitive.statuses, std::vector<std::string>{"5170 106"}) << insensitive.out;
+
+  std::vector<Facet> block;
+  AddPlane(block, -30, -30, 30, 30, 0.0);
+  AddBox(block, -8, -8, 0, 8, 8, 10);
+  const MacroRun corner = RunMacro("corner", Model("block", block) + BoundingBox(-15, -15, 15, 15) +
+                                            AreaPlan(5170, "\"ConstraintBoundaries\", \"Surfaces\"", "ekBox, ekTess",
+                                                     "\"MachWeaveResolution\"", "\"0.3\"") +
+                                            "return ekPlan;\n");
+  EXPECT_TRUE(corner.areas.empty());
+  EXPECT_EQ(corner.statuses, std::vector<std::string>{"5170 101"}) << corner.out;
+}
+
+// An area plan without boundaries ends before it computes (8032); entry reports the failure.
+TEST_F(AreaPlansThroughEntryTest, APlanWithoutBoundariesFails) {
+  std::vector<Facet> plane;
+  AddPlane(plane, -30, -30, 30, 30, 0.0);
+  const MacroRun run = RunMacro("unbounded", Model("plane", plane) +
+                                                 AreaPlan(5130, "\"Surfaces\"", "ekTess", "", "") + "return ekPlan;\n");
+  EXPECT_TRUE(run.areas.empty());
+  EXPECT_EQ(run.statuses, std::vector<std::string>{"5130 101"}) << run.out;
+}
+
+// The corners' drops run on every core; the areas are those of one thread, point for point.
+TEST_F(AreaPlansThroughEntryTest, AreasAreTheSameOnOneThread) {
+  const std::string body = HemisphereOnPlane() +
+                           AreaPlan(5130, "\"ConstraintBoundaries\", \"Surfaces\"", "ekBox, ekTess",
+                                    "\"MachWeaveResolution\"", "\"0.3\"") +
+                           "return ekPlan;\n";
+  const MacroRun many = RunMacro("many", body);
+  setenv("MILLROOK_THREADS", "1", 1);
+  const MacroRun one = RunMacro("one", body);
+  unsetenv("MILLROOK_THREADS");
+  ASSERT_EQ(many.areas.size(), 3u);
+  ASSERT_EQ(one.areas.size(), many.areas.size());
+  for (std::size_t i = 0; i < one.areas.size(); ++i) EXPECT_EQ(one.areas[i].points, many.areas[i].points) << i;
+}
+
+}  // namespace
