@@ -13,6 +13,7 @@
 #include "Evaluator/TessEvaluatorFactory.h"
 #include "Macro/MacroType.h"
 #include "Plans/Framework/PlanOfPlans.h"
+#include "Plans/Transform/WriterPlanInput.h"
 #include "Plans/Framework/PlanParameter.h"
 #include "Plans/Framework/PlanProgress.h"
 #include "Render/GLFunctions.h"
@@ -127,14 +128,7 @@ int EvaBitmapWriterPlan::SurfaceDrawType(int bitmapDrawType) {
 }
 
 bool EvaBitmapWriterPlan::Execute(CPlanProgress* progress) {
-  CEntityDatabase* database = GetDatabase();
-  CEntityKey entities;
-  GetParameter(ids::Entities, entities);
-  EntityList plans;
-  {
-    const CTypedDtbObjectPtrR<CPlanOfPlans> group(database, entities, true);
-    group->AddOwnKey(plans);
-  }
+  const EntityList plans = WriterPlanInput(*this, ids::Entities);
   if (plans.GetCount() == 0) return true;
 
   const CString fileName = GetStringParameter(ids::FileName);
