@@ -19,6 +19,7 @@
 #include "Database/TessBoundaryCollection.h"
 #include "Geometry/GridVal.h"
 #include "Machining/BoxSets/EvaDrawSurfaceCollection.h"
+#include "Machining/BoxSets/SurfaceFeeds.h"
 #include "Machining/ToolpathClasses.h"
 #include "Machining/Toolpaths/ToolpathCollectionDisplay.h"
 #include "Machining/Toolpaths/EvaToolpathFrag.h"
@@ -35,6 +36,7 @@
 #include "Plans/MemoryArchive.h"
 #include "Plans/PlanTestSupport.h"
 #include "Plans/Transform/BitmapWriterPlan.h"
+#include "Render/PickQuery.h"
 #include "Plans/Transform/TransformToolpathPlan.h"
 #include "Plans/Transform/VRMLWriterPlan.h"
 #include "Plans/Transform/WorkPlaneTransformationPlan.h"
@@ -640,6 +642,38 @@ TEST_F(BitmapWriterPlanTest, TheSheetShowsTheBackgroundAndTheStandardViewOfTheAn
   CBitmapWriterDlg other(&db, turned);
   other.general->UpdateControls(true);
   EXPECT_EQ(other.general->viewSelection, CBitmapWriterGeneralPage::kNoStandardView);
+}
+
+}  // namespace
+namespace {
+
+TEST_F(BitmapWriterPlanTest, ASurfaceCollectionAnswersAPickRay) {
+  const CEntityKey source = Rectangle(20, 10);
+  CEntityKey surfaces;
+  {
+    CEntityHolderR<CPlanBase> plan(&db, source, true);
+    surfaces = plan->GetOutputKeyAt(0);
+  }
+  struct Case {
+    double x, y;
+    int drawType;
+    bool triangle;
+  };
+  // Shaded, the ray finds the face under it (its hit, one unit below the ray's origin, beats every vertex's
+  // distance from the ray); in the edge-only wireframe mode only edges and points can answer.
+  const Case cases[] = {{5, 3, 13, true}, {15, 3, 13, true}, {30, 3, 13, false}, {5, 3, 14, false}};
+  for (const Case& c : cases) {
+    EvaluatorHolder<EvaSurfaceCollection> collection;
+    collection.Assign(CreateDisplayEvaluator(&db, surfaces, c.drawType, c.drawType, 0));
+    collection->UpdateChildren(true);
+    CPickQuery query({c.x, c.y, 1}, {0, 0, -1}, {1, 0, 0}, {0, 1, 0}, 0.1, 0);
+    FeedPickCollection(query, *collection.get(), c.drawType);
+    EXPECT_EQ(query.triangleFound == 1, c.triangle) << c.x << " / " << c.drawType;
+    if (c.triangle) {
+      EXPECT_NEAR(query.hitPoint.z, 0.0f, 1e-5f);
+      EXPECT_NEAR(query.bestDistanceSquared, 1.0, 1e-6);
+    }
+  }
 }
 
 }  // namespace
