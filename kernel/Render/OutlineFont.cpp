@@ -20,14 +20,13 @@ namespace {
 constexpr int kEmPixels = 64;     // the size the outlines are loaded at
 constexpr int kCurveSteps = 8;    // chords per Bezier piece
 
-using Contour = std::vector<std::array<double, 3>>;
-
 struct OutlineWalk {
-  std::vector<Contour> contours;
+  std::vector<COutlineFont::Contour> contours;
   double lastX = 0.0, lastY = 0.0;
   static double X(const FT_Vector* v) { return static_cast<double>(v->x) / (64.0 * kEmPixels); }
   static double Y(const FT_Vector* v) { return static_cast<double>(v->y) / (64.0 * kEmPixels); }
   void Add(double x, double y) {
+    if (contours.empty()) contours.emplace_back();
     contours.back().push_back({x, y, 0.0});
     lastX = x;
     lastY = y;
@@ -112,12 +111,21 @@ std::string FindSystemFontFile() {
 }
 
 COutlineFont::COutlineFont(const std::string& fontFile) {
-  if (fontFile.empty()) return;
+  if (!fontFile.empty()) Open(&fontFile);
+}
+
+COutlineFont::COutlineFont(const std::uint8_t* bytes, std::size_t size) : bytes_(bytes, bytes + size) {
+  if (!bytes_.empty()) Open(nullptr);
+}
+
+void COutlineFont::Open(const std::string* file) {
   FT_Library library = nullptr;
   if (FT_Init_FreeType(&library) != 0) return;
   library_ = library;
   FT_Face face = nullptr;
-  if (FT_New_Face(library, fontFile.c_str(), 0, &face) != 0) return;
+  const FT_Error error = file ? FT_New_Face(library, file->c_str(), 0, &face)
+                              : FT_New_Memory_Face(library, bytes_.data(), static_cast<FT_Long>(bytes_.size()), 0, &face);
+  if (error != 0) return;
   if (FT_Set_Pixel_Sizes(face, 0, kEmPixels) != 0) {
     FT_Done_Face(face);
     return;
@@ -130,7 +138,8 @@ COutlineFont::~COutlineFont() {
   if (library_) FT_Done_FreeType(static_cast<FT_Library>(library_));
 }
 
-bool COutlineFont::MakeGlyphList(char32_t character, unsigned list, COutlineGlyphMetrics& metrics) {
+bool COutlineFont::GlyphOutline(char32_t character, std::vector<Contour>& contours, COutlineGlyphMetrics& metrics,
+                                bool& evenOdd) {
   if (!face_) return false;
   auto face = static_cast<FT_Face>(face_);
   const FT_UInt index = FT_Get_Char_Index(face, character);
@@ -145,7 +154,6 @@ bool COutlineFont::MakeGlyphList(char32_t character, unsigned list, COutlineGlyp
   metrics.originY = static_cast<float>(m.horiBearingY) * unit;
   metrics.advanceX = static_cast<float>(face->glyph->advance.x) * unit;
   metrics.advanceY = 0.0f;
-
   OutlineWalk walk;
   FT_Outline_Funcs funcs{};
   funcs.move_to = MoveTo;
@@ -153,7 +161,15 @@ bool COutlineFont::MakeGlyphList(char32_t character, unsigned list, COutlineGlyp
   funcs.conic_to = ConicTo;
   funcs.cubic_to = CubicTo;
   if (FT_Outline_Decompose(&face->glyph->outline, &funcs, &walk) != 0) return false;
+  evenOdd = (face->glyph->outline.flags & FT_OUTLINE_EVEN_ODD_FILL) != 0;
+  contours = std::move(walk.contours);
+  return true;
+}
 
+bool COutlineFont::MakeGlyphList(char32_t character, unsigned list, COutlineGlyphMetrics& metrics) {
+  std::vector<Contour> contours;
+  bool evenOdd = false;
+  if (!GlyphOutline(character, contours, metrics, evenOdd)) return false;
   GLUtesselator* tess = gluNewTess();
   if (!tess) return false;
   TessellationScratch scratch;
@@ -162,13 +178,12 @@ bool COutlineFont::MakeGlyphList(char32_t character, unsigned list, COutlineGlyp
   gluTessCallback(tess, GLU_TESS_VERTEX, reinterpret_cast<Callback>(TessVertex));
   gluTessCallback(tess, GLU_TESS_END, reinterpret_cast<Callback>(TessEnd));
   gluTessCallback(tess, GLU_TESS_COMBINE_DATA, reinterpret_cast<Callback>(TessCombine));
-  const bool evenOdd = (face->glyph->outline.flags & FT_OUTLINE_EVEN_ODD_FILL) != 0;
   gluTessProperty(tess, GLU_TESS_WINDING_RULE, evenOdd ? GLU_TESS_WINDING_ODD : GLU_TESS_WINDING_NONZERO);
   gluTessNormal(tess, 0.0, 0.0, 1.0);
   glNewList(list, GL_COMPILE);
   glNormal3f(0.0f, 0.0f, 1.0f);
   gluTessBeginPolygon(tess, &scratch);
-  for (Contour& contour : walk.contours) {
+  for (Contour& contour : contours) {
     gluTessBeginContour(tess);
     for (auto& point : contour) gluTessVertex(tess, point.data(), point.data());
     gluTessEndContour(tess);

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "Render/OutlineFont.h"
 #include "Render/RenderingState.h"
@@ -53,6 +54,15 @@ TEST(OutlineFont, TheSystemFontLettersTheAxes) {
     EXPECT_LT(metrics.blackBoxY, 1.0f);
     EXPECT_GT(metrics.blackBoxX, 0.3f);
     EXPECT_GT(metrics.advanceX, 0.4f);
+    std::vector<COutlineFont::Contour> contours;
+    bool evenOdd = true;
+    ASSERT_TRUE(font.GlyphOutline(letter, contours, metrics, evenOdd));
+    ASSERT_FALSE(contours.empty());
+    for (const auto& contour : contours)
+      for (const auto& p : contour) {
+        EXPECT_GE(p[1], -0.01) << "capitals stand on the base line";
+        EXPECT_LE(p[1], metrics.blackBoxY + 0.01);
+      }
   }
 }
 
