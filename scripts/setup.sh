@@ -6,7 +6,8 @@ set -euo pipefail
 # clang and its sanitizer runtimes build the instrumented fuzz targets (scripts/fuzz-sweep.sh); lld links.
 packages=(cmake ninja-build g++ lld pkg-config ccache zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev libassimp-dev
   qt6-base-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri libegl-mesa0 xvfb xauth locales clang
-  libclang-rt-14-dev libpython3.11 libedit2 libsqlite3-dev libzip-dev libcoin-dev libpolyclipping-dev libboost-dev)
+  libclang-rt-14-dev libpython3.11 libedit2 libsqlite3-dev libzip-dev libcoin-dev libpolyclipping-dev libboost-dev
+  libegl-dev libgl1-mesa-dev libpng-dev libjpeg-dev libgif-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core)
 
 missing=()
 for package in "${packages[@]}"; do

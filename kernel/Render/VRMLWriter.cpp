@@ -6,7 +6,7 @@
 
 #include "Database/ColourDefinition.h"
 #include "Database/EntityDatabase.h"
-#include "Geometry/Curves/VerticalArc.h"
+#include "Render/ArcChords.h"
 #include "Runtime/FileException.h"
 #include "Runtime/NumberText.h"
 #include "Runtime/NumericHelpers.h"
@@ -14,9 +14,7 @@
 
 namespace {
 
-constexpr int kMaxHalvings = 8;
 constexpr std::size_t kFlushSize = 1 << 16;
-constexpr double kSameAngle = 1e-12;
 
 struct StandardViewpoint {
   const char16_t* description;
@@ -41,17 +39,6 @@ CString AngleText(double radians) {
   CString text = FormatReal(RadiansToDegrees(radians), 10, false, u".", true, false);
   if (text == u"-0") text = u"0";
   return text;
-}
-
-// Halvings of an arc of this radius and sweep until a piece's sagitta is below the tolerance.
-int HalvingsFor(double radius, double sweep) {
-  int n = 0;
-  double piece = sweep;
-  while (n < kMaxHalvings && radius * (1.0 - std::cos(piece * 0.5)) >= CVRMLWriter::kChordTolerance) {
-    piece *= 0.5;
-    ++n;
-  }
-  return n;
 }
 
 }  // namespace
@@ -139,39 +126,13 @@ void CVRMLWriter::DrawLineSegment(const CVector3f& start, const CVector3f& end, 
 void CVRMLWriter::DrawArcStrip(bool clockwise, const CVector3f& start, const CVector3f& centre, const CVector3f& end,
                                bool continues, int) {
   if (!continues) AppendLinePoint(start);
-  const double sx = start.x - static_cast<double>(centre.x), sy = start.y - static_cast<double>(centre.y);
-  const double ex = end.x - static_cast<double>(centre.x), ey = end.y - static_cast<double>(centre.y);
-  const double radius = std::hypot(ex, ey);
-  const double startAngle = std::atan2(sy, sx);
-  double sweep = clockwise ? startAngle - std::atan2(ey, ex) : std::atan2(ey, ex) - startAngle;
-  while (sweep < 0.0) sweep += kTwoPi;
-  // Coincident ends in XY: one segment, as the chord rule gives for them.
-  if (start.x == end.x && start.y == end.y) sweep = 0.0;
-  const int n = sweep <= kSameAngle ? 0 : HalvingsFor(radius, sweep);
-  const int pieces = 1 << n;
-  const double signedStep = (clockwise ? -sweep : sweep) / pieces;
-  for (int k = 1; k < pieces; ++k) {
-    const double t = static_cast<double>(k) / pieces, angle = startAngle + signedStep * k;
-    const CVector3f point{static_cast<float>(centre.x + radius * std::cos(angle)),
-                          static_cast<float>(centre.y + radius * std::sin(angle)),
-                          static_cast<float>(start.z * (1.0 - t) + end.z * t)};
-    AppendLinePoint(point);
-  }
-  AppendLinePoint(end);
+  ArcXYChordPoints(clockwise, start, centre, end, kChordTolerance, [this](const CVector3f& p) { AppendLinePoint(p); });
 }
 
 void CVRMLWriter::DrawArcStrip3D(bool direction, const CVector3d& start, const CVector3d& centre, const CVector3d& end,
                                  bool continues, int) {
   if (!continues) AppendLinePoint(ToVector3f(start));
-  const CVerticalArc arc(start, centre, end, direction);
-  const double sweep = std::fabs(arc.endAngle - arc.startAngle);
-  const int n = (start == end || sweep <= kSameAngle) ? 0 : HalvingsFor(arc.radius, sweep);
-  const int pieces = 1 << n;
-  for (int k = 1; k < pieces; ++k) {
-    const double t = static_cast<double>(k) / pieces;
-    AppendLinePoint(ToVector3f(arc.PointAtAngle(arc.startAngle + (arc.endAngle - arc.startAngle) * t)));
-  }
-  AppendLinePoint(ToVector3f(end));
+  Arc3DChordPoints(direction, start, centre, end, kChordTolerance, [this](const CVector3f& p) { AppendLinePoint(p); });
 }
 
 void CVRMLWriter::DrawTriangle(const CVector3f& p0, const CVector3f& p1, const CVector3f& p2, int, int) {

@@ -255,3 +255,11 @@ int KernelSettings::GetAxesOrigin() const {
   const int origin = GetInt(SettingsRoot::Host, kAxes, u"Origin", 0);
   return (origin == 0 || origin == 1) ? origin : 0;
 }
+bool KernelSettings::GetAxesFixedLength() const {
+  return GetBool(SettingsRoot::Host, kAxes, u"FixedLengthBool", false);
+}
+bool KernelSettings::GetAxesGraticule() const { return GetBool(SettingsRoot::Host, kAxes, u"GraticuleBool", false); }
+std::uint32_t KernelSettings::GetGraphicsBackground() const {
+  return static_cast<std::uint32_t>(
+      GetInt(SettingsRoot::Host, kGraphics, u"Graphics Background", static_cast<std::int32_t>(0xFFFFFFFFu)));
+}

@@ -108,6 +108,10 @@ public:
   double GetGraticuleDistance() const;
   int GetAxesDepth() const;
   int GetAxesOrigin() const;
+  bool GetAxesFixedLength() const;
+  bool GetAxesGraticule() const;
+  // "Graphics Background": a packed colour, red in the low byte; white with the top byte 0xFF by default.
+  std::uint32_t GetGraphicsBackground() const;
 
 private:
   std::shared_ptr<CKernelSettingsBackend> backend_;

@@ -50,6 +50,8 @@ public:
   void EmitEdgesBetween(CVertexSink& sink, const CToolpathFragEnd& from, const CToolpathFragEnd& to, bool flatten,
                         std::int64_t tagBase = 0, std::int64_t tagStep = 1) const;
   void EmitEdges(CVertexSink& sink, bool flatten) const;
+  // What a measure of the frag's extent sees: its moves, arcs with their extreme points.
+  void SpoolVertices(CVertexSink& sink) override { EmitEdges(sink, false); }
 
   bool IsFlatKind() const { return flatKind_; }
   double LevelZ() const { return levelZ_; }

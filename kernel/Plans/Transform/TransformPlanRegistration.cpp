@@ -1,6 +1,7 @@
 #include "Database/EntityFactory.h"
 #include "Plans/Dialogs/PlanDialogWorkPlane.h"
 #include "Plans/Framework/PlanEvaluatorTable.h"
+#include "Plans/Transform/BitmapWriterPlan.h"
 #include "Plans/Transform/TransformToolpathPlan.h"
 #include "Plans/Transform/VRMLWriterPlan.h"
 #include "Plans/Transform/WorkPlaneTransformationPlan.h"
@@ -28,6 +29,10 @@ void RegisterTransformPlans() {
                                     types::Boundaries2D, types::Boundaries3D})
       RegisterPlanDialog(type, MakePlanDialog<CWorkPlaneDlg>);
     RegisterPlanDialog(CVRMLWriterPlan::kTypeNumber, MakePlanDialog<CVRMLWriterDlg>);
+    RegisterEntityClass(CBitmapWriterPlan::kTypeNumber,
+                        [](std::int32_t) -> CEntityBase* { return new CBitmapWriterPlan(); });
+    RegisterPlanEvaluatorClass<EvaBitmapWriterPlan>(CBitmapWriterPlan::kTypeNumber);
+    RegisterPlanDialog(CBitmapWriterPlan::kTypeNumber, MakePlanDialog<CBitmapWriterDlg>);
     return true;
   }();
   (void)registered;

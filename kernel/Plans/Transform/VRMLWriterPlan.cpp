@@ -19,6 +19,7 @@
 #include "Machining/Toolpaths/ToolpathMoveIterator.h"
 #include "Macro/MacroType.h"
 #include "Plans/Framework/PlanOfPlans.h"
+#include "Plans/Transform/WriterPlanInput.h"
 #include "Plans/Framework/PlanParameter.h"
 #include "Plans/Framework/PlanProgress.h"
 #include "Render/VRMLWriter.h"
@@ -128,13 +129,7 @@ void CVRMLWriterPlan::Read(EntityArchive& archive) {
 
 bool EvaVRMLWriterPlan::Execute(CPlanProgress* progress) {
   CEntityDatabase* database = GetDatabase();
-  CEntityKey entities;
-  GetParameter(ids::Entities, entities);
-  EntityList plans;
-  {
-    const CTypedDtbObjectPtrR<CPlanOfPlans> group(database, entities, true);
-    group->AddOwnKey(plans);
-  }
+  const EntityList plans = WriterPlanInput(*this, ids::Entities);
   bool outputNormals = true;
   GetParameter(ids::OutputNormals, outputNormals);
   if (plans.GetCount() == 0) return true;

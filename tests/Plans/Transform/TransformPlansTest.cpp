@@ -1,10 +1,11 @@
-// Work-plane transform plans and the VRML writer plan inside a plan database: meshes carried through step
-// lists (including the surface tessellation plan's own work plane), a transform plan standing for its input,
-// the records old and new, and the world file the writer plan leaves, or keeps, on disk.
+// Work-plane transform plans and the VRML and bitmap writer plans inside a plan database: meshes carried through
+// step lists (including the surface tessellation plan's own work plane), a transform plan standing for its
+// input, the records old and new, and the world file or picture the writer plans leave, or keep, on disk.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -17,7 +18,10 @@
 #include "Database/TessCollection.h"
 #include "Database/TessBoundaryCollection.h"
 #include "Geometry/GridVal.h"
+#include "Machining/BoxSets/EvaDrawSurfaceCollection.h"
+#include "Machining/BoxSets/SurfaceFeeds.h"
 #include "Machining/ToolpathClasses.h"
+#include "Machining/Toolpaths/ToolpathCollectionDisplay.h"
 #include "Machining/Toolpaths/EvaToolpathFrag.h"
 #include "Machining/Toolpaths/FragCreation.h"
 #include "Machining/Toolpaths/ToolpathGeometry.h"
@@ -31,13 +35,18 @@
 #include "Plans/Framework/PlanOfPlans.h"
 #include "Plans/MemoryArchive.h"
 #include "Plans/PlanTestSupport.h"
+#include "Plans/Transform/BitmapWriterPlan.h"
+#include "Render/PickQuery.h"
 #include "Plans/Transform/TransformToolpathPlan.h"
 #include "Plans/Transform/VRMLWriterPlan.h"
 #include "Plans/Transform/WorkPlaneTransformationPlan.h"
 #include "Evaluator/EvaluatorHolder.h"
 #include "Evaluator/TessEvaluatorFactory.h"
+#include "Runtime/FileException.h"
+#include "Runtime/KernelSettings.h"
 #include "Runtime/NumericHelpers.h"
 #include "Templates/TypedDtbObjectPtrR.h"
+#include "Tessellation/Evaluators/DrawingCollections.h"
 #include "Tessellation/Evaluators/RawSurfaceEvaluator.h"
 #include "Tessellation/RawSurfaces/RawSurface.h"
 #include "Tessellation/RawSurfaces/RawSurfaceBuilder.h"
@@ -45,6 +54,7 @@
 #include "Tessellation/TessellationClasses.h"
 #include "Tessellation/Entities/WorkPlane.h"
 #include "Templates/TypedDtbObjectPtrW.h"
+#include "support/PngImage.h"
 
 namespace {
 
@@ -438,6 +448,232 @@ TEST_F(TransformPlansTest, DialogFactoryGivesTheWorkPlaneSheetAndTheFileSheet) {
   ASSERT_NE(vrml, nullptr);
   EXPECT_EQ(vrml->FileKind(), 8);
   EXPECT_EQ(vrml->FileParameter(), VRMLWriterIds::FileName);
+}
+
+}  // namespace
+
+// The bitmap writer plan: what it draws of a plan of plans, how it fits the picture, its axes and the file it
+// leaves (or does not) on disk. Rendering needs no display: Mesa's surfaceless platform is asked for.
+namespace {
+
+const bool kNoDisplay = [] {
+  unsetenv("DISPLAY");
+  setenv("EGL_PLATFORM", "surfaceless", 1);
+  return true;
+}();
+
+class BitmapWriterPlanTest : public TransformToolpathTest {
+protected:
+  BitmapWriterPlanTest() {
+    RegisterDrawingCollectionEvaluators();
+    RegisterSurfaceCollectionEvaluators();
+    RegisterToolpathCollectionDisplay();
+  }
+  CEntityKey Writer(CEntityKey group, const std::filesystem::path& file,
+                    std::vector<std::pair<std::int32_t, std::u16string>> texts = {}) {
+    const CEntityKey plan = Create(CBitmapWriterPlan::kTypeNumber);
+    Edit(plan, [&](CPlanBase& p) {
+      p.SetInputKey(BitmapWriterIds::Entities, group);
+      p.SetDefaultExpression(BitmapWriterIds::FileName, u"\"" + CString::FromUtf8(file.string()) + u"\"");
+      p.SetDefaultExpression(BitmapWriterIds::ViewToolAxis, u"[r: 0, 0, 0]");
+      p.SetDefaultExpression(BitmapWriterIds::DrawAxes, u"false");
+      for (const auto& [id, text] : texts) p.SetDefaultExpression(id, CString(text));
+    });
+    return plan;
+  }
+  bool Run(CEntityKey plan) { return CreatePlanEvaluator(&db, plan)->Run(nullptr); }
+
+  // A flat rectangle of two triangles from (0, 0) to (w, h) at z 0.
+  CEntityKey Rectangle(float w, float h) {
+    return TessellationSource({Mesh({{0, 0, 0}, {w, 0, 0}, {w, h, 0}, {0, 0, 0}, {w, h, 0}, {0, h, 0}})});
+  }
+};
+
+TEST_F(BitmapWriterPlanTest, AnEmptyPlanOfPlansWritesNothing) {
+  const std::filesystem::path file = folder / "none.png";
+  EXPECT_TRUE(Run(Writer(Group({}), file)));
+  EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+TEST_F(BitmapWriterPlanTest, PlansOfUndrawnTypesLeaveTheBackgroundAlone) {
+  const std::filesystem::path file = folder / "background.png";
+  const CEntityKey boundary = ToolpathSource({Frag(ToolpathType::Mill, {{0, 0, 0}, {10, 0, 0}})}, 5157, 6980,
+                                             CollectionType::Boundary);
+  ASSERT_TRUE(Run(Writer(Group({boundary}), file,
+                         {{BitmapWriterIds::BackgroundRed, u"10"}, {BitmapWriterIds::BackgroundGreen, u"20"},
+                          {BitmapWriterIds::BackgroundBlue, u"30"}, {BitmapWriterIds::DrawAxes, u"true"}})));
+  const testing_support::PngImage image = testing_support::ReadPng(file.string());
+  ASSERT_TRUE(image.ok);
+  ASSERT_EQ(image.width, 600);
+  ASSERT_EQ(image.height, 450);
+  for (int y = 0; y < image.height; y += 7)
+    for (int x = 0; x < image.width; x += 7)
+      ASSERT_TRUE(testing_support::Near(image.At(x, y), {10, 20, 30}, 0)) << x << ", " << y;
+}
+
+TEST_F(BitmapWriterPlanTest, ABoxTwiceAsWideAsHighFillsTheWidth) {
+  const std::filesystem::path file = folder / "wide.png";
+  ASSERT_TRUE(Run(Writer(Group({Rectangle(20, 10)}), file, {{BitmapWriterIds::BitmapDrawType, u"1"}})));
+  const testing_support::PngImage image = testing_support::ReadPng(file.string());
+  ASSERT_TRUE(image.ok);
+  const testing_support::Rgb background = image.At(0, 0);
+  const auto drawn = [&](int x, int y) { return !testing_support::Near(image.At(x, y), background, 2); };
+  // 600 pixels for 20 units: 10 units take 300 rows, centred from row 75.
+  for (const int x : {1, 300, 598}) {
+    EXPECT_TRUE(drawn(x, 225)) << x;
+    EXPECT_TRUE(drawn(x, 77)) << x;
+    EXPECT_TRUE(drawn(x, 372)) << x;
+    EXPECT_FALSE(drawn(x, 72)) << x;
+    EXPECT_FALSE(drawn(x, 378)) << x;
+  }
+}
+
+TEST_F(BitmapWriterPlanTest, BitmapDrawTypesMapToSurfaceDrawTypes) {
+  const CEntityKey plan = Writer(Group({}), folder / "unused.png");
+  const std::unique_ptr<EvaPlan> evaluator(CreatePlanEvaluator(&db, plan));
+  auto* writer = dynamic_cast<EvaBitmapWriterPlan*>(evaluator.get());
+  ASSERT_NE(writer, nullptr);
+  const std::pair<int, int> cases[] = {{0, 2}, {1, 11}, {2, 13}, {3, 14}, {4, 15}, {7, 0}, {-1, 0}};
+  for (const auto& [value, drawType] : cases) EXPECT_EQ(writer->SurfaceDrawType(value), drawType) << value;
+  EXPECT_EQ(writer->drawTypeMap.count(7), 1u) << "an unknown value joins the map";
+  EXPECT_EQ(writer->GetXGlyph(), 'X');
+  EXPECT_EQ(writer->GetZGlyph(), 'Z');
+}
+
+TEST_F(BitmapWriterPlanTest, AxesFollowTheirLengthAndTickSettings) {
+  struct Case {
+    const char16_t* length;
+    const char16_t* distance;
+    bool drawn;
+    int ticks;
+  };
+  // Fixed length 100: head 3.33, ticks below 93.33. A length of 0.0001 draws nothing at all.
+  const Case cases[] = {{u"0.0001", u"5", false, 0}, {u"100", u"200", true, 0}, {u"100", u"10", true, 9},
+                        {u"100", u"0.001", true, 1001}};
+  for (const Case& c : cases) {
+    auto backend = std::make_shared<CMapSettingsBackend>();
+    KernelSettings::InstallBackend(backend);
+    KernelSettings& settings = KernelSettings::Get();
+    const CString axes = u"6.0\\Options\\Axes";
+    ASSERT_TRUE(settings.WriteString(SettingsRoot::Host, axes, u"FixedLengthBool", u"1"));
+    ASSERT_TRUE(settings.WriteString(SettingsRoot::Host, axes, u"Length", CString(c.length)));
+    ASSERT_TRUE(settings.WriteString(SettingsRoot::Host, axes, u"GraticuleBool", u"1"));
+    ASSERT_TRUE(settings.WriteString(SettingsRoot::Host, axes, u"GraticuleDistance", CString(c.distance)));
+    ASSERT_TRUE(settings.WriteString(SettingsRoot::Host, axes, u"Lettering", u"0"));
+    const CEntityKey plan = Writer(Group({Rectangle(20, 10)}), folder / "axes.png", {{BitmapWriterIds::DrawAxes, u"true"}});
+    const std::unique_ptr<EvaPlan> evaluator(CreatePlanEvaluator(&db, plan));
+    auto* writer = dynamic_cast<EvaBitmapWriterPlan*>(evaluator.get());
+    ASSERT_NE(writer, nullptr);
+    ASSERT_TRUE(writer->Run(nullptr));
+    EXPECT_EQ(writer->axes.fixedLength, true);
+    EXPECT_EQ(writer->ticksDrawn, c.ticks) << CString(c.length).ToUtf8() << " / " << CString(c.distance).ToUtf8();
+    // The X axis from the origin, the rectangle's corner, runs along its lower edge in the axes' black.
+    const testing_support::PngImage image = testing_support::ReadPng((folder / "axes.png").string());
+    ASSERT_TRUE(image.ok);
+    EXPECT_EQ(testing_support::ColourNear(image, 150, 374, 1, {0, 0, 0}, 40), c.drawn) << CString(c.length).ToUtf8();
+  }
+  KernelSettings::InstallBackend(KernelSettings::MakeProductionBackend());
+}
+
+TEST_F(BitmapWriterPlanTest, AViewOfFewerThanThreeAnglesIsRefused) {
+  const std::pair<const char16_t*, bool> cases[] = {
+      {u"[r: 0, 0, 0]", true}, {u"[r: 35.264, -30, 0]", true}, {u"[r: 0, 0]", false}, {u"[r: ]", false}};
+  for (const auto& [angles, valid] : cases) {
+    const CEntityKey plan = Writer(Group({}), folder / "v.png", {{BitmapWriterIds::ViewToolAxis, angles}});
+    EvaPlan evaluator(&db, plan);
+    EXPECT_EQ(evaluator.Validate(), valid) << CString(angles).ToUtf8();
+  }
+}
+
+TEST_F(BitmapWriterPlanTest, ASaveThatCannotBeMadeFailsTheRunAndKeepsTheTarget) {
+  const std::filesystem::path missing = folder / "no such folder" / "a.png";
+  EXPECT_THROW(Run(Writer(Group({Rectangle(20, 10)}), missing)), CFileException);
+  EXPECT_FALSE(std::filesystem::exists(missing));
+  // A complete run replaces the previous picture and leaves no temporary file.
+  const std::filesystem::path file = folder / "kept.png";
+  folder.Write("kept.png", "old picture");
+  ASSERT_TRUE(Run(Writer(Group({Rectangle(20, 10)}), file)));
+  EXPECT_TRUE(testing_support::ReadPng(file.string()).ok);
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+    EXPECT_EQ(entry.path().filename().string().rfind("ZEL", 0), std::string::npos) << "temporary file left";
+}
+
+// A writer plan as a later version would store it.
+class CLaterBitmapWriterPlan : public CBitmapWriterPlan {
+public:
+  void Write(EntityArchive& archive) const override {
+    archive.WriteInt(2);
+    CPlanBase::Write(archive);
+  }
+};
+
+TEST_F(BitmapWriterPlanTest, RecordsOfAnotherVersionAreRefused) {
+  PlanMemoryArchive archive;
+  CLaterBitmapWriterPlan().Write(archive);
+  archive.StartReading();
+  CBitmapWriterPlan read;
+  try {
+    read.Read(archive);
+    ADD_FAILURE() << "a version 2 record was read";
+  } catch (const CEntityArchiveException& error) {
+    EXPECT_EQ(error.MessageId(), 8012);
+  }
+  PlanMemoryArchive current;
+  CBitmapWriterPlan().Write(current);
+  current.StartReading();
+  EXPECT_NO_THROW(read.Read(current));
+}
+
+TEST_F(BitmapWriterPlanTest, TheSheetShowsTheBackgroundAndTheStandardViewOfTheAngles) {
+  const CEntityKey plan = Writer(Group({}), folder / "s.png",
+                                 {{BitmapWriterIds::BackgroundRed, u"1"}, {BitmapWriterIds::BackgroundGreen, u"2"},
+                                  {BitmapWriterIds::BackgroundBlue, u"3"}});
+  {
+    const std::unique_ptr<CPlanBaseDlg> sheet = CreatePlanDialog(&db, plan);
+    auto* dialog = dynamic_cast<CBitmapWriterDlg*>(sheet.get());
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(dialog->Tabs().size(), 1u);
+    dialog->general->UpdateControls(true);
+    EXPECT_EQ(dialog->general->buttonColour, 0x01030201u);
+    EXPECT_EQ(dialog->general->viewSelection, 4) << "no rotation is the top view";
+  }
+  const CEntityKey turned =
+      Writer(Group({}), folder / "t.png", {{BitmapWriterIds::ViewToolAxis, u"[r: 1, 2, 3]"}});
+  CBitmapWriterDlg other(&db, turned);
+  other.general->UpdateControls(true);
+  EXPECT_EQ(other.general->viewSelection, CBitmapWriterGeneralPage::kNoStandardView);
+}
+
+}  // namespace
+namespace {
+
+TEST_F(BitmapWriterPlanTest, ASurfaceCollectionAnswersAPickRay) {
+  const CEntityKey source = Rectangle(20, 10);
+  CEntityKey surfaces;
+  {
+    CEntityHolderR<CPlanBase> plan(&db, source, true);
+    surfaces = plan->GetOutputKeyAt(0);
+  }
+  struct Case {
+    double x, y;
+    int drawType;
+    bool triangle;
+  };
+  // Shaded, the ray finds the face under it (its hit, one unit below the ray's origin, beats every vertex's
+  // distance from the ray); in the edge-only wireframe mode only edges and points can answer.
+  const Case cases[] = {{5, 3, 13, true}, {15, 3, 13, true}, {30, 3, 13, false}, {5, 3, 14, false}};
+  for (const Case& c : cases) {
+    EvaluatorHolder<EvaSurfaceCollection> collection;
+    collection.Assign(CreateDisplayEvaluator(&db, surfaces, c.drawType, c.drawType, 0));
+    collection->UpdateChildren(true);
+    CPickQuery query({c.x, c.y, 1}, {0, 0, -1}, {1, 0, 0}, {0, 1, 0}, 0.1, 0);
+    FeedPickCollection(query, *collection.get(), c.drawType);
+    EXPECT_EQ(query.triangleFound == 1, c.triangle) << c.x << " / " << c.drawType;
+    if (c.triangle) {
+      EXPECT_NEAR(query.hitPoint.z, 0.0f, 1e-5f);
+      EXPECT_NEAR(query.bestDistanceSquared, 1.0, 1e-6);
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,117 @@
+#pragma once
+// Renders the toolpaths, passes, stock models and tessellated surfaces of a plan of plans off screen, from a
+// chosen rotation, fitted to the picture and lit, with lettered axes, into a PNG file. The plan's result is the
+// file; it has no outputs.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "Database/Lists.h"
+#include "Evaluator/EvaluatorHolder.h"
+#include "Geometry/Box3f.h"
+#include "Geometry/Quaternion.h"
+#include "Plans/Dialogs/PlanDialogBase.h"
+#include "Plans/Framework/EvaPlan.h"
+#include "Plans/Framework/PlanBase.h"
+#include "Render/GLLight.h"
+#include "Render/OutlineFont.h"
+
+class CProgressScope;
+class CRenderingState;
+struct CRenderingFormat;
+class EvaTessBase;
+
+namespace BitmapWriterIds {
+constexpr std::int32_t Entities = 6829;
+constexpr std::int32_t FileName = 6807;
+constexpr std::int32_t BitmapWidth = 7002;
+constexpr std::int32_t BitmapHeight = 7004;
+constexpr std::int32_t BackgroundRed = 7006;
+constexpr std::int32_t BackgroundGreen = 7012;
+constexpr std::int32_t BackgroundBlue = 7023;
+constexpr std::int32_t Nearplane = 7095;
+constexpr std::int32_t Farplane = 7276;
+constexpr std::int32_t DrawAxes = 7388;
+constexpr std::int32_t ViewToolAxis = 7021;
+constexpr std::int32_t BitmapDrawType = 7349;
+}  // namespace BitmapWriterIds
+
+class CBitmapWriterPlan : public CPlanBase {
+public:
+  static constexpr std::int32_t kTypeNumber = 5202;
+  CBitmapWriterPlan();
+  void Write(EntityArchive& archive) const override;
+  void Read(EntityArchive& archive) override;
+};
+
+// The axis display settings, read once per rendering.
+struct CAxesSettings {
+  int origin = 0;
+  int depth = 2;
+  bool fixedLength = false;
+  double length = 20.0;
+  bool lettering = true;
+  bool graticule = false;
+  double graticuleDistance = 5.0;
+  static CAxesSettings FromKernelSettings();
+};
+
+class EvaBitmapWriterPlan : public EvaPlan {
+public:
+  static constexpr int kMaxTicks = 1001;
+  using EvaPlan::EvaPlan;
+  bool Execute(CPlanProgress* progress) override;
+  virtual int GetXGlyph() const { return 88; }
+  virtual int GetYGlyph() const { return 89; }
+  virtual int GetZGlyph() const { return 90; }
+
+  bool Render(CRenderingState& state, const CRenderingFormat& format, const CQuaternion& rotation,
+              const EntityList& plans, CProgressScope& progress);
+  bool CollectDrawables(const EntityList& plans, std::vector<EvaluatorHolder<EvaTessBase>>& drawables, CBox3f& box,
+                        const CQuaternion& rotation, CProgressScope& progress);
+  void SetupLights();
+  void RenderAxes(CRenderingState& state, const CQuaternion& rotation, const CVector3f& translation, float scale,
+                  COutlineFont& font);
+  // The point of the plane through the model origin shown at (a, b) half extents from the picture's centre.
+  CVector3f GetAxesOrigin(const CRenderingState& state, const CQuaternion& rotation, const CVector3f& translation,
+                          float scale, double a, double b) const;
+  void RenderAxis(const CVector3f& origin, const CVector3f& direction, double length, double head, int list,
+                  const CQuaternion& rotation);
+  void DrawArrow(const CVector3f& start, const CVector3f& end, double head, const CQuaternion& rotation);
+  // The surface draw type of a BitmapDrawType value; one outside the map joins it as 0.
+  int SurfaceDrawType(int bitmapDrawType);
+
+  std::map<int, int> drawTypeMap{{0, 2}, {1, 11}, {2, 13}, {3, 14}, {4, 15}};
+  COutlineGlyphMetrics glyphMetrics[4];
+  std::vector<CGLLight> lights;
+  CAxesSettings axes;
+  // Ticks drawn by the last rendering's graticule, per axis.
+  int ticksDrawn = 0;
+};
+
+class CBitmapWriterGeneralPage : public CPlanBasePage {
+public:
+  static constexpr std::int32_t kTemplateNumber = 6702;
+  static constexpr std::int32_t kColourButton = 7331;
+  static constexpr std::int32_t kViewCombo = 7334;
+  static constexpr int kNoStandardView = 10;
+  explicit CBitmapWriterGeneralPage(EvaPlan* evaluator) : CPlanBasePage(evaluator, kTemplateNumber, 0) {}
+  void UpdateControls(bool force);
+  void RevertControls() { UpdateControls(true); }
+  // The combo index of the standard view whose angles the plan's ViewToolAxis text names, else 10.
+  int SelectStandardView();
+  // The colour button's colour: blue << 16 | green << 8 | red, the top byte 1.
+  std::uint32_t buttonColour = 0;
+  int viewSelection = kNoStandardView;
+};
+
+class CBitmapWriterDlg : public CPlanBaseDlg {
+public:
+  CBitmapWriterDlg(CEntityDatabase* database, CEntityKey plan);
+  std::unique_ptr<CBitmapWriterGeneralPage> general;
+};
+
+// "[r: a, b, c]": the angles of a standard view in degrees, with the given decimals and no trailing zeros.
+CString StandardViewAnglesText(int view, int decimals);

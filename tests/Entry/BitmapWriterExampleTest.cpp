@@ -1,0 +1,234 @@
+// The bitmap writer example through kernel-run without a display: the raster example's tessellation and linked
+// toolpath drawn from the top into a 600 x 450 PNG, read back with libpng. The test fits the picture itself from
+// the model's facets and the streamed toolpath, then looks where the flats and the cutting moves must show.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Database/ColourDefinition.h"
+#include "Runtime/KernelSettings.h"
+#include "tests/Entry/StreamedEvents.h"
+#include "tests/Machining/DropCutterOracle.h"
+#include "tests/support/PngImage.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/ToolRun.h"
+
+#ifdef MILLROOK_KERNEL_RUN
+namespace {
+
+using testing_support::ColourNear;
+using testing_support::PngImage;
+using testing_support::Rgb;
+
+const std::filesystem::path kSource = MILLROOK_SOURCE_DIR;
+constexpr int kWidth = 600, kHeight = 450;
+
+struct PictureRun {
+  PngImage image;
+  std::vector<CVector3d> cutting;  // points of feed type 2
+  std::vector<CVector3d> all;      // every streamed position
+};
+
+PictureRun RunExample(const TempFolder& folder, bool axes) {
+  std::string macro = streamed::ReadText(kSource / "examples" / "bitmap_writer.mco.in");
+  const std::filesystem::path image = folder.path() / (axes ? "axes.png" : "plain.png");
+  macro.replace(macro.find("@MODEL@"), 7, (kSource / "examples" / "stepped_block.stl").string());
+  macro.replace(macro.find("@IMAGE@"), 7, image.string());
+  if (axes) macro.replace(macro.find("\"false\"]"), 7, "\"true\"");
+  const std::filesystem::path path = folder.Write(axes ? "axes.mco" : "plain.mco", macro);
+  // No display: the renderer must find Mesa's surfaceless platform on its own.
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  setenv("EGL_PLATFORM", "surfaceless", 1);
+  const testing_support::ToolRun tool = testing_support::RunTool(MILLROOK_KERNEL_RUN, folder, {path.string()});
+  PictureRun run;
+  EXPECT_EQ(tool.exitCode, 0) << tool.err;
+  EXPECT_EQ(tool.out.find("\n100 "), std::string::npos) << "the run reported a status";
+  std::istringstream lines(tool.out);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream fields(line);
+    int code = 0;
+    if (!(fields >> code)) continue;
+    if (code == 400) {
+      CVector3d p;
+      int feed = 0;
+      fields >> p.x >> p.y >> p.z >> feed;
+      run.all.push_back(p);
+      if (feed == 2) run.cutting.push_back(p);
+    } else if (code == 500) {
+      double v[13];
+      for (double& x : v) fields >> x;
+      run.all.push_back({v[7], v[8], v[9]});
+      run.all.push_back({v[10], v[11], v[12]});
+    }
+  }
+  run.image = testing_support::ReadPng(image.string());
+  return run;
+}
+
+// The top view's own fit: the drawn box fills the picture along its tighter axis, its centre at the middle.
+struct TopViewFit {
+  double xmin = 1e30, xmax = -1e30, ymin = 1e30, ymax = -1e30, scale = 0.0;
+  void Add(double x, double y) {
+    xmin = std::min(xmin, x);
+    xmax = std::max(xmax, x);
+    ymin = std::min(ymin, y);
+    ymax = std::max(ymax, y);
+  }
+  void Finish() { scale = std::min(kWidth / (xmax - xmin), kHeight / (ymax - ymin)); }
+  int Column(double x) const { return static_cast<int>(std::floor(kWidth / 2.0 + (x - (xmin + xmax) / 2) * scale)); }
+  int Row(double y) const { return static_cast<int>(std::floor(kHeight / 2.0 - (y - (ymin + ymax) / 2) * scale)); }
+};
+
+Rgb ToRgb(const float c[3]) {
+  const auto byte = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+  return {byte(c[0]), byte(c[1]), byte(c[2])};
+}
+
+// The fixed-function lighting of a flat facing the viewer under the plan's one eye-fixed light (0.1, 0.1, 1):
+// emission, the scene ambient 0.3 on the tracked colour, diffuse 0.5 and specular 0.5 to the shininess.
+Rgb LitFlatColour(const CColorDefinition& colour) {
+  const double toLight = 1.0 / std::sqrt(1.02);
+  const double half = 1.99015 / std::sqrt(0.02 + 1.99015 * 1.99015);
+  const double highlight = 0.5 * std::pow(half, colour.Shininess());
+  float c[3];
+  for (int i = 0; i < 3; ++i)
+    c[i] = static_cast<float>(colour.Emission()[i] + colour.Diffuse()[i] * (0.3 + 0.5 * toLight) +
+                              colour.Specular()[i] * highlight);
+  return ToRgb(c);
+}
+
+std::unique_ptr<CColorDefinition> EntityColour() {
+  auto colour = std::make_unique<CColorDefinition>();
+  colour->SetFromPackedColor(static_cast<std::uint32_t>(KernelSettings::Get().GetEntityDefaultColor()));
+  return colour;
+}
+
+class BitmapWriterExample : public testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    folder_ = new TempFolder;
+    plain_ = new PictureRun(RunExample(*folder_, false));
+    withAxes_ = new PictureRun(RunExample(*folder_, true));
+  }
+  static void TearDownTestSuite() {
+    delete plain_;
+    delete withAxes_;
+    delete folder_;
+  }
+  static TopViewFit Fit() {
+    TopViewFit fit;
+    for (const auto& t : drop_oracle::ReadBinaryStl((kSource / "examples" / "stepped_block.stl").string()))
+      for (const CVector3f& p : t.p) fit.Add(p.x, p.y);
+    for (const CVector3d& p : plain_->all) fit.Add(p.x, p.y);
+    fit.Finish();
+    return fit;
+  }
+  static TempFolder* folder_;
+  static PictureRun* plain_;
+  static PictureRun* withAxes_;
+};
+TempFolder* BitmapWriterExample::folder_ = nullptr;
+PictureRun* BitmapWriterExample::plain_ = nullptr;
+PictureRun* BitmapWriterExample::withAxes_ = nullptr;
+
+TEST_F(BitmapWriterExample, WritesTheRequestedSizeWithBackgroundCorners) {
+  for (const PictureRun* run : {plain_, withAxes_}) {
+    const PngImage& image = run->image;
+    ASSERT_TRUE(image.ok);
+    ASSERT_EQ(image.width, kWidth);
+    ASSERT_EQ(image.height, kHeight);
+    const Rgb white{255, 255, 255};
+    for (const auto& [x, y] : {std::pair{0, 0}, {kWidth - 1, 0}, {0, kHeight - 1}, {kWidth - 1, kHeight - 1}})
+      EXPECT_TRUE(testing_support::Near(image.At(x, y), white, 1)) << x << ", " << y;
+  }
+}
+
+TEST_F(BitmapWriterExample, EveryUpwardFlatShowsTheLitModelColour) {
+  ASSERT_TRUE(plain_->image.ok);
+  const TopViewFit fit = Fit();
+  const Rgb lit = LitFlatColour(*EntityColour());
+  // The largest upward facet of each height stands for its flat; its centroid lies inside it.
+  std::map<double, std::pair<double, CVector3d>> flats;
+  for (const auto& t : drop_oracle::ReadBinaryStl((kSource / "examples" / "stepped_block.stl").string())) {
+    const CVector3d a = drop_oracle::D(t.p[0]), b = drop_oracle::D(t.p[1]), c = drop_oracle::D(t.p[2]);
+    const CVector3d n = CrossProduct(b - a, c - a);
+    const double area = std::sqrt(n.Dot(n));
+    if (area == 0.0 || n.z / area < 0.999) continue;
+    auto& best = flats[a.z];
+    if (area > best.first) best = {area, (a + b + c) / 3.0};
+  }
+  ASSERT_GE(flats.size(), 2u);
+  for (const auto& [z, flat] : flats) {
+    const CVector3d& c = flat.second;
+    // A toolpath line may cross the spot: the colour must show within a pixel of it.
+    EXPECT_TRUE(ColourNear(plain_->image, fit.Column(c.x), fit.Row(c.y), 1, lit, 3))
+        << "flat at z " << z << " around " << c.x << ", " << c.y;
+  }
+}
+
+// The height of the model's top under (x, y); -1e30 outside it.
+double TopAt(const std::vector<drop_oracle::Triangle>& facets, double x, double y) {
+  double top = -1e30;
+  for (const auto& t : facets) {
+    const CVector3d a = drop_oracle::D(t.p[0]), b = drop_oracle::D(t.p[1]), c = drop_oracle::D(t.p[2]);
+    const double det = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
+    if (det == 0.0) continue;
+    const double u = ((x - a.x) * (c.y - a.y) - (c.x - a.x) * (y - a.y)) / det;
+    const double v = ((b.x - a.x) * (y - a.y) - (x - a.x) * (b.y - a.y)) / det;
+    if (u < -1e-9 || v < -1e-9 || u + v > 1 + 1e-9) continue;
+    top = std::max(top, a.z + u * (b.z - a.z) + v * (c.z - a.z));
+  }
+  return top;
+}
+
+TEST_F(BitmapWriterExample, CuttingMovesShowInTheCuttingColour) {
+  ASSERT_TRUE(plain_->image.ok);
+  ASSERT_GT(plain_->cutting.size(), 100u);
+  const TopViewFit fit = Fit();
+  // From above only the points where the cutter's tip touches the top can show: on a slope the tip lies inside
+  // the material, under the surface it machines.
+  const auto facets = drop_oracle::ReadBinaryStl((kSource / "examples" / "stepped_block.stl").string());
+  // Every toolpath type has one colour with the default settings, so the cutting slot shows the first, unlit.
+  const Rgb cuttingColour = ToRgb(EntityColour()->Diffuse().data());
+  int seen = 0, sampled = 0;
+  for (std::size_t i = 0; i < plain_->cutting.size(); i += 3) {
+    const CVector3d& p = plain_->cutting[i];
+    if (std::fabs(TopAt(facets, p.x, p.y) - p.z) > 1e-3) continue;
+    ++sampled;
+    if (ColourNear(plain_->image, fit.Column(p.x), fit.Row(p.y), 2, cuttingColour, 3)) ++seen;
+    else ADD_FAILURE() << "cutting point " << i << " at " << p.x << ", " << p.y;
+  }
+  EXPECT_GT(sampled, 20);
+  EXPECT_EQ(seen, sampled);
+}
+
+TEST_F(BitmapWriterExample, AxesShowAlongTheProjectedXAxisOnlyWhenAsked) {
+  ASSERT_TRUE(withAxes_->image.ok);
+  const TopViewFit fit = Fit();
+  const Rgb black{0, 0, 0};
+  // The axis runs from the model origin along +X for 0.45 of the shorter visible extent.
+  const double length = 0.45 * std::min(kWidth, kHeight) / fit.scale;
+  int withAxis = 0, without = 0, samples = 0;
+  for (double x = 0.1 * length; x < 0.9 * length; x += length / 40.0, ++samples) {
+    const int column = fit.Column(x), row = fit.Row(0.0);
+    if (ColourNear(withAxes_->image, column, row, 1, black, 40)) ++withAxis;
+    if (ColourNear(plain_->image, column, row, 1, black, 40)) ++without;
+  }
+  // Where the axis passes under the surfaces it is drawn dashed.
+  EXPECT_GE(withAxis, samples / 3) << "of " << samples;
+  EXPECT_EQ(without, 0);
+}
+
+}  // namespace
+#endif
