@@ -16,6 +16,9 @@ public:
   FragPathView(CEntityDatabase* database, CEntityKey fragKey) : PassPath(database, fragKey), fragKey_(fragKey) {}
   FragPathView(const CMsArrayView& points, const CGridCView* subpathViews, int subpathCount, int subpathIndex)
       : PassPath(points, subpathViews, subpathCount, subpathIndex) {}
+  template <class Polyline>
+  FragPathView(const CMsArrayView& points, const std::vector<Polyline>& polylines, int subpathIndex)
+      : PassPath(points, polylines, subpathIndex) {}
 
   // The frag this view is over; null for a builder profile.
   const CEntityKey& FragKey() const { return fragKey_; }

@@ -73,7 +73,8 @@ int SurfaceTrimmer::ToolTouchesAt(const CVector3d& point, int mode) {
 }
 
 std::vector<double> SurfaceTrimmer::SampleParameters(double length) const {
-  const double n = std::trunc(length / resolution);
+  // A resolution that gives no step (zero, negative, not a number) samples the ends only.
+  const double n = resolution > 0.0 ? std::trunc(length / resolution) : 1.0;
   const double d = n > 1.0 ? n : 1.0;
   const double step = 1.0 / d;
   const int last = static_cast<int>(1.0 / step + 0.5);
