@@ -16,6 +16,7 @@
 #include "Plans/Passes/AxiallyOffsetPassesEvaluator.h"
 #include "Plans/CataloguePlan.h"
 #include "Plans/Boundaries/BoundaryPlanRegistration.h"
+#include "Plans/Editing/EditingPlanRegistration.h"
 #include "Plans/Utility/ProjectSettingsPlan.h"
 #include "Plans/Utility/UtilityPlanRegistration.h"
 #include "Entry/PlanDefaults.h"
@@ -108,6 +109,7 @@ void RegisterKernelClasses() {
     RegisterBoundaryPlans();
     RegisterBoundaryPlanFamily();
     RegisterUtilityPlans();
+    RegisterEditingPlanFamily();
     SetPlanDefaultsLoader([](CEntityDatabase& database, const CString& profile) {
       return LoadPlanDefaults(database, KernelSettings::Get(), profile);
     });

@@ -69,7 +69,7 @@ constexpr const char* kToolNames =
 constexpr const char* kToolValues =
     "\"3\", \"-1\", \"60\", \"0\", \"90\", \"false\", \"100\", \"3\", \"10\", \"6\", \"0\", \"0\", \"0.5\"";
 
-class SurfaceTrimThroughEntry : public ::testing::TestWithParam<TrimCase> {
+class SurfaceTrimRun : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
     AddBox(boss_, 40, 20, 10, 60, 40, 20);
@@ -77,7 +77,7 @@ protected:
   }
 
   // The cutting points of the linked toolpath, sampled every resolution along the cutting moves.
-  std::vector<CVector3d> Run(const TrimCase& c, bool trim) {
+  std::vector<CVector3d> Run(const TrimCase& c, bool trim, const std::string& edit = "") {
     std::vector<drop_oracle::Triangle> machined = block_;
     if (c.bossMachined) machined.insert(machined.end(), boss_.begin(), boss_.end());
     WriteStl(folder_.path() / "block.stl", machined);
@@ -98,10 +98,11 @@ protected:
           << ", [s: \"ConstraintBoundaries\", \"Surfaces\", \"ProtectedSurfaces\"], [e: ekBox, ekBlock, ekBoss], [s: "
           << kToolNames << ", " << c.names << "], [s: " << kToolValues << ", " << (trim ? "\"true\"" : "\"false\"")
           << ", " << c.values << "], bDisplayDialogs);\n"
+          << (edit.empty() ? "entity ekLinked = ekPasses;\n" : edit)
           << "entity ekLink = CreatePlan(" << c.linkingType
-          << ", [s: \"MachiningPasses\"], [e: ekPasses], [s: \"LinkSafeZ\", \"LinkZClearance\"], [s: \"60\", "
+          << ", [s: \"MachiningPasses\"], [e: ekLinked], [s: \"LinkSafeZ\", \"LinkZClearance\"], [s: \"60\", "
              "\"60\"], bDisplayDialogs);\nreturn ekLink;\n}\n";
-    const auto path = folder_.path() / (std::string(c.name) + (trim ? "" : "Untrimmed") + ".mco");
+    const auto path = folder_.path() / (std::string(c.name) + (trim ? "" : "Untrimmed") + std::to_string(edit.size()) + ".mco");
     std::ofstream(path) << macro.str();
     streamed::Events().clear();
     const std::string narrow = path.string();
@@ -144,7 +145,10 @@ protected:
   TempFolder folder_;
   static std::vector<drop_oracle::Triangle> block_, boss_;
 };
-std::vector<drop_oracle::Triangle> SurfaceTrimThroughEntry::block_, SurfaceTrimThroughEntry::boss_;
+std::vector<drop_oracle::Triangle> SurfaceTrimRun::block_, SurfaceTrimRun::boss_;
+
+class SurfaceTrimThroughEntry : public SurfaceTrimRun, public ::testing::WithParamInterface<TrimCase> {};
+using EditPlansThroughEntry = SurfaceTrimRun;
 
 const TrimCase kCases[] = {
     {"RasterAfterPassesKeepInterior", 5124, 5163,
@@ -189,6 +193,44 @@ TEST_P(SurfaceTrimThroughEntry, KeepsTheSideTheModeAsksAndLosesNothingOfIt) {
     if (!near && ++lost <= 5) ADD_FAILURE() << c.name << ": lost " << p.x << ", " << p.y << ", " << p.z;
   }
   EXPECT_EQ(lost, 0);
+}
+
+// An edit plan over the untrimmed raster plan trims its passes instead, keeping them (or, moved to a primary
+// output, the trimmed-out rest) for the raster linking plan: together they are the raster plan's passes.
+TEST_F(EditPlansThroughEntry, KeepTheSameAndMoveTheRestToAnOutputOfItsOwn) {
+  const TrimCase& c = kCases[0];
+  const std::vector<CVector3d> direct = Run(c, true);
+  const std::string edit =
+      "entity ekEdit = CreatePlan(5151, [s: \"MachiningPassesIn\", \"ProtectedSurfaces\"], [e: ekPasses, ekBoss], "
+      "[s: \"EnableTrimToSurfaces\", \"OverThickness\", \"TrimToSurfaceSimultanious\"], [s: \"true\", \"0.5\", "
+      "\"false\"], bDisplayDialogs);\n";
+  const std::vector<CVector3d> kept = Run(c, false, edit + "entity ekLinked = ekEdit;\n");
+  const std::vector<CVector3d> rest =
+      Run(c, false,
+          edit + "entity ekLinked = CreatePlan(5208, [s: \"SourcePlan\"], [e: ekEdit], [s: \"OutputID\"], [s: "
+                 "\"7346\"], bDisplayDialogs);\n");
+  const std::vector<CVector3d> all = Run(c, false);
+  ASSERT_GT(kept.size(), 20u);
+  ASSERT_GT(rest.size(), 20u);
+  int wrong = 0;
+  for (const CVector3d& p : kept)
+    if (!Touches(c, p, kOver + kPieceEndReach) && ++wrong <= 5) ADD_FAILURE() << "kept " << p.x << ", " << p.y;
+  for (const CVector3d& p : rest)
+    if (Touches(c, p, kOver - 0.3) && ++wrong <= 5) ADD_FAILURE() << "trimmed out " << p.x << ", " << p.y;
+  EXPECT_EQ(wrong, 0);
+  // Every point of the raster plan is in one of the two.
+  int lost = 0;
+  for (const CVector3d& p : all) {
+    const auto near = [&](const std::vector<CVector3d>& points) {
+      return std::any_of(points.begin(), points.end(), [&](const CVector3d& q) {
+        const CVector3d d = q - p;
+        return d.Dot(d) <= 0.8 * 0.8;
+      });
+    };
+    if (!near(kept) && !near(rest) && ++lost <= 5) ADD_FAILURE() << "lost " << p.x << ", " << p.y;
+  }
+  EXPECT_EQ(lost, 0);
+  EXPECT_NEAR(double(kept.size()), double(direct.size()), 0.05 * double(direct.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, SurfaceTrimThroughEntry, ::testing::ValuesIn(kCases),

@@ -1,0 +1,121 @@
+#include "Plans/Editing/PrimaryOutputPlans.h"
+
+#include "Database/EntityArchive.h"
+#include "Database/EntityDatabase.h"
+#include "Plans/Editing/EditingPlanIds.h"
+#include "Plans/Framework/PlanParameter.h"
+#include "Plans/Framework/PlanProgress.h"
+#include "Plans/Framework/StandInPlans.h"
+#include "Plans/MachiningBase/MachiningBasePlan.h"
+#include "Runtime/Exceptions.h"
+#include "Runtime/Messages.h"
+#include "Templates/TypedDtbObjectPtrR.h"
+
+namespace ids = EditingPlanIds;
+
+namespace {
+
+void ReadVersionOne(EntityArchive& archive) {
+  if (archive.ReadInt() != 1) ThrowArchiveException(MessageId::ArchiveNewerVersion);
+}
+
+struct ToolEntry {
+  std::int32_t id;
+  int base;  // the macro type; a real list for the holder definition
+  std::int32_t kind;
+  const char16_t* evaluate;
+  const char16_t* validation;
+};
+
+}  // namespace
+
+CConvertToPrimaryOutputPlan::CConvertToPrimaryOutputPlan(std::int32_t type) : CPlanBase(type) {
+  AddInput(ids::SourcePlan, PlanLinkKind::Dependency);
+  AddIntParameter(ids::OutputID, 0);
+}
+
+void CConvertToPrimaryOutputPlan::Write(EntityArchive& archive) const {
+  archive.WriteInt(kClassVersion);
+  CPlanBase::Write(archive);
+}
+
+void CConvertToPrimaryOutputPlan::Read(EntityArchive& archive) {
+  ReadVersionOne(archive);
+  CPlanBase::Read(archive);
+}
+
+std::int32_t CConvertToPrimaryOutputPlan::GetPlanType() const { return SourcePlanType(*this, ids::SourcePlan); }
+
+bool CConvertToPrimaryOutputPlan::CreateOutputs(EvaPlan& evaluator) {
+  CPlanBase::CreateOutputs(evaluator);
+  CEntityDatabase* database = evaluator.GetDatabase();
+  std::vector<CPlanLink> outputs;
+  {
+    const CTypedDtbObjectPtrR<CPlanBase> source(database, GetInputKeyAt(0), true);
+    outputs = source->Outputs();
+  }
+  std::int32_t wanted = 0;
+  evaluator.GetParameter(ids::OutputID, wanted);
+  if (outputs.empty()) return true;
+  const std::int32_t firstType = database->GetEntityTypeNumber(outputs.front().key);
+  for (const CPlanLink& link : outputs) {
+    if (link.id != wanted) continue;
+    const bool likeFirst = database->GetEntityTypeNumber(link.key) == firstType;
+    AddExistingOutput(likeFirst ? outputs.front().id : link.id, link.key, link.flag);
+  }
+  return true;
+}
+
+CEditedPassesPlan::CEditedPassesPlan() : CConvertToPrimaryOutputPlan(kTypeNumber) {
+  using QuantityKind::Angle;
+  using QuantityKind::Length;
+  const CString edited = u"(EvaluateE(" + FormatParameterCall(ids::SourcePlan) + u", " +
+                         IntToString(ids::MachiningPassesIn) + u"))";
+  const CString lowest = RestrainNegativeThickness() ? u"ToolCornerRadius" : u"ToolCutterDiameterAdjusted";
+  const CString thickness = u"DDV_MinDistance(%1, -" + lowest + u"())";
+  constexpr int kRealList = -1;
+  const ToolEntry entries[] = {
+      {6845, CMacroType::Real, Length, u"EvaluateR", u"true"},
+      {7275, CMacroType::Real, Length, u"EvaluateR", u"true"},
+      {7459, CMacroType::Real, Length, u"EvaluateR", u"true"},
+      {6995, CMacroType::Real, Angle, u"EvaluateA", u"DDV_MinMaxReal(%1, 0, 90)"},
+      {7000, CMacroType::Real, Length, u"EvaluateR",
+       u"DDV_MinDistance(%1, (ToolTaperAngle() == 0.0 ? ToolCornerRadius() : ToolCornerRadius() - ToolCornerRadius() * "
+       u"cos(90.0 - ToolTaperAngle())))"},
+      {7274, CMacroType::Real, Length, u"EvaluateR", u"DDV_MinDistance(%1, 0)"},
+      {6996, CMacroType::Real, Length, u"EvaluateR", u"DDV_MinDistance(%1, ToolFluteLength())"},
+      {6833, CMacroType::Real, Angle, u"EvaluateA", u"true"},
+      {6834, CMacroType::Real, Angle, u"EvaluateA", u"true"},
+      {7427, CMacroType::Real, Angle, u"EvaluateA", u"true"},
+      {6968, kRealList, Length, u"EvaluateRL", u"DDV_ToolHolderDefinition(%1)"},
+      {6998, CMacroType::Real, Length, u"EvaluateR", u"DDV_MinDistance(%1, 0.0)"},
+      {7457, CMacroType::Real, Length, u"EvaluateR", nullptr},
+      {7456, CMacroType::Real, Length, u"EvaluateR", nullptr},
+      {7262, CMacroType::String, QuantityKind::None, u"EvaluateS", u"true"},
+      {7263, CMacroType::Int, QuantityKind::None, u"EvaluateI", u"true"},
+      {7264, CMacroType::Int, QuantityKind::None, u"EvaluateI", u"true"},
+  };
+  for (const ToolEntry& e : entries) {
+    const CString expression = CString(e.evaluate) + u"(" + edited + u", " + IntToString(e.id) + u")";
+    const CString validation = e.validation ? CString(e.validation) : thickness;
+    if (e.base == kRealList)
+      AddParameter(e.id, CMacroType(CMacroType::Real, 0), e.kind, expression, validation, u"true", 0);
+    else
+      AddExpressionParameter(e.id, e.base, e.kind, expression, validation);
+  }
+}
+
+void CEditedPassesPlan::Write(EntityArchive& archive) const {
+  archive.WriteInt(1);
+  CConvertToPrimaryOutputPlan::Write(archive);
+}
+
+void CEditedPassesPlan::Read(EntityArchive& archive) {
+  ReadVersionOne(archive);
+  CConvertToPrimaryOutputPlan::Read(archive);
+}
+
+bool EvaConvertToPrimaryOutputPlan::Execute(CPlanProgress* progress) {
+  progress->SetProgress(1.0f);
+  return true;
+}
