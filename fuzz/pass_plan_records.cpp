@@ -1,6 +1,6 @@
-// Reads arbitrary bytes as the archive record of one grid, constant-stepover, fillet surfaces or boundary plan entity (chosen by the first byte): every
-// reader must refuse what it cannot use with a kernel exception, and whatever it reads must write out and read
-// back to the same bytes.
+// Reads arbitrary bytes as the archive record of one grid, constant-stepover, fillet surfaces, boundary or
+// pass-editing plan entity (chosen by the first byte): every reader must refuse what it cannot use with a kernel
+// exception, and whatever it reads must write out and read back to the same bytes.
 #include <cstdint>
 #include <memory>
 
@@ -10,6 +10,10 @@
 #include "Plans/Boundaries/EditableBoundariesPlan.h"
 #include "Plans/Boundaries/SilhouetteBoundaryPlan.h"
 #include "Plans/CataloguePlan.h"
+#include "Plans/Editing/CuttingParametersPlan.h"
+#include "Plans/Editing/EditTrimSurfacesPlan.h"
+#include "Plans/Editing/PrimaryOutputPlans.h"
+#include "Plans/Editing/TrimPassesPlans.h"
 #include "Plans/Passes/ConstantStepoverPlans.h"
 #include "Plans/Passes/FilletSurfacesPlan.h"
 #include "Plans/Passes/GridPassesPlanEntities.h"
@@ -18,7 +22,7 @@
 namespace {
 
 std::unique_ptr<CPlanBase> Make(std::uint8_t choice) {
-  switch (choice % 19) {
+  switch (choice % 26) {
     case 0: return std::make_unique<CRasterPassesPlan>();
     case 1: return std::make_unique<CSpiralPassesPlan>();
     case 2: return std::make_unique<CRadialPassesPlan>();
@@ -38,7 +42,14 @@ std::unique_ptr<CPlanBase> Make(std::uint8_t choice) {
     case 15: return std::make_unique<COffsetBoundariesPlan>();
     case 16: return std::make_unique<CSilhouetteBoundaryPlan>();
     case 17: return std::make_unique<CDetectTopCurvesPlan>();
-    default: return std::make_unique<CConvertPCurveToTopCurvePlan>();
+    case 18: return std::make_unique<CConvertPCurveToTopCurvePlan>();
+    case 19: return std::make_unique<CToolpathEditingPlan>();
+    case 20: return std::make_unique<CTrimPassesToSurfacePlan>();
+    case 21: return std::make_unique<CTrimPassesToHolderPlan>();
+    case 22: return std::make_unique<CConvertToPrimaryOutputPlan>();
+    case 23: return std::make_unique<CEditedPassesPlan>();
+    case 24: return std::make_unique<CEditTrimSurfacesPlan>();
+    default: return std::make_unique<CCuttingParametersPlan>();
   }
 }
 

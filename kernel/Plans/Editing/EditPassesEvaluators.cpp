@@ -7,6 +7,7 @@
 #include "Runtime/Exceptions.h"
 #include "Plans/Framework/PlanProgress.h"
 #include "Runtime/ProgressScope.h"
+#include "Runtime/TimerCategory.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 
@@ -37,7 +38,9 @@ CEntityKey InputPassesOf(EvaMachBoundaryBasePlan& evaluator) {
   return OutputOfPlan(evaluator.GetDatabase(), evaluator.ReadPlanKey(ids::MachiningPassesIn), 0, true);
 }
 
-bool EvaToolpathEditingPlan::Execute(CPlanProgress* progress) {
+bool EvaToolpathEditingPlan::Execute(CPlanProgress* given) {
+  CPlanProgress silent(nullptr, GetRootTimerCategory());
+  CPlanProgress* progress = given ? given : &silent;
   CEntityDatabase* database = GetDatabase();
   const bool shaftProfile = ReadBool(ids::ShaftProfileEnable);
   {
@@ -67,7 +70,9 @@ bool EvaToolpathEditingPlan::Execute(CPlanProgress* progress) {
   return true;
 }
 
-bool EvaTrimPassesToSurfacePlan::Execute(CPlanProgress* progress) {
+bool EvaTrimPassesToSurfacePlan::Execute(CPlanProgress* given) {
+  CPlanProgress silent(nullptr, GetRootTimerCategory());
+  CPlanProgress* progress = given ? given : &silent;
   bool ok = false;
   {
     CProgressScope main = CProgressScope::ConstructStage(*progress, stage::Main, 0.8f);
@@ -86,7 +91,8 @@ bool EvaTrimPassesToSurfacePlan::TrimInputPasses(CProgressScope& progress) {
   CopyPassesAttribute(database, input, Plan().GetOutputKey(ids::MachiningPasses), false);
   CopyPassesAttribute(database, input, Plan().GetOutputKey(ids::TrimmedOutPasses), true);
   // Without the trimmer set up there is no pass list to walk: the input is refused as for a missing one.
-  if (!surfaceTrimmer.IsSetUp()) ThrowAtSourceLocation("Plans\\EditPassesEvaluators", __LINE__, kRecordNotOfExpectedType);
+  if (!surfaceTrimmer.IsSetUp())
+    ThrowAtSourceLocation("Plans\\EditPassesEvaluators", __LINE__, kRecordNotOfExpectedType);
   if (surfaceTrimmer.inputPasses.IsNull()) surfaceTrimmer.inputPasses = input;
   const int n = surfaceTrimmer.InputPassCount();
   for (int i = 1; i <= n; ++i) {

@@ -2,6 +2,8 @@
 
 #include "Database/EntityFactory.h"
 #include "Plans/Editing/EditPassesEvaluators.h"
+#include "Plans/Editing/CuttingParametersPlan.h"
+#include "Plans/Editing/EditTrimSurfacesPlan.h"
 #include "Plans/Editing/EditingPlanDialogs.h"
 #include "Plans/Editing/PrimaryOutputPlans.h"
 #include "Plans/Editing/TrimPassesPlans.h"
@@ -28,6 +30,11 @@ void RegisterEditingPlanFamily() {
     RegisterPlanClass<CEditedPassesPlan>();
     for (std::int32_t type : {CConvertToPrimaryOutputPlan::kTypeNumber, CEditedPassesPlan::kTypeNumber})
       RegisterPlanEvaluatorClass<EvaConvertToPrimaryOutputPlan>(type);
+    RegisterPlanClass<CEditTrimSurfacesPlan>();
+    RegisterPlanEvaluatorClass<EvaEditTrimSurfacesPlan>(CEditTrimSurfacesPlan::kTypeNumber);
+    RegisterPlanClass<CCuttingParametersPlan>();
+    RegisterPlanEvaluatorClass<EvaCuttingParametersPlan>(CCuttingParametersPlan::kTypeNumber);
+    RegisterPlanDialog(CCuttingParametersPlan::kTypeNumber, MakePlanDialog<CCuttingParametersDlg>);
     RegisterPlanDialog(CToolpathEditingPlan::kTypeNumber, MakePlanDialog<CToolpathEditingDlg>);
     RegisterPlanDialog(CTrimPassesToSurfacePlan::kTypeNumber, MakePlanDialog<CTrimPassesToSurfaceDlg>);
     RegisterPlanDialog(CTrimPassesToHolderPlan::kTypeNumber, MakePlanDialog<CTrimPassesToToolHolderDlg>);

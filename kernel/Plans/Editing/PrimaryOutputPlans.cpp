@@ -2,6 +2,7 @@
 
 #include "Database/EntityArchive.h"
 #include "Database/EntityDatabase.h"
+#include "Plans/Editing/CopiedParameters.h"
 #include "Plans/Editing/EditingPlanIds.h"
 #include "Plans/Framework/PlanParameter.h"
 #include "Plans/Framework/PlanProgress.h"
@@ -18,14 +19,6 @@ namespace {
 void ReadVersionOne(EntityArchive& archive) {
   if (archive.ReadInt() != 1) ThrowArchiveException(MessageId::ArchiveNewerVersion);
 }
-
-struct ToolEntry {
-  std::int32_t id;
-  int base;  // the macro type; a real list for the holder definition
-  std::int32_t kind;
-  const char16_t* evaluate;
-  const char16_t* validation;
-};
 
 }  // namespace
 
@@ -73,36 +66,21 @@ CEditedPassesPlan::CEditedPassesPlan() : CConvertToPrimaryOutputPlan(kTypeNumber
                          IntToString(ids::MachiningPassesIn) + u"))";
   const CString lowest = RestrainNegativeThickness() ? u"ToolCornerRadius" : u"ToolCutterDiameterAdjusted";
   const CString thickness = u"DDV_MinDistance(%1, -" + lowest + u"())";
-  constexpr int kRealList = -1;
-  const ToolEntry entries[] = {
+  static constexpr CopiedParameter kSize[] = {
       {6845, CMacroType::Real, Length, u"EvaluateR", u"true"},
       {7275, CMacroType::Real, Length, u"EvaluateR", u"true"},
       {7459, CMacroType::Real, Length, u"EvaluateR", u"true"},
-      {6995, CMacroType::Real, Angle, u"EvaluateA", u"DDV_MinMaxReal(%1, 0, 90)"},
-      {7000, CMacroType::Real, Length, u"EvaluateR",
-       u"DDV_MinDistance(%1, (ToolTaperAngle() == 0.0 ? ToolCornerRadius() : ToolCornerRadius() - ToolCornerRadius() * "
-       u"cos(90.0 - ToolTaperAngle())))"},
-      {7274, CMacroType::Real, Length, u"EvaluateR", u"DDV_MinDistance(%1, 0)"},
-      {6996, CMacroType::Real, Length, u"EvaluateR", u"DDV_MinDistance(%1, ToolFluteLength())"},
-      {6833, CMacroType::Real, Angle, u"EvaluateA", u"true"},
-      {6834, CMacroType::Real, Angle, u"EvaluateA", u"true"},
-      {7427, CMacroType::Real, Angle, u"EvaluateA", u"true"},
-      {6968, kRealList, Length, u"EvaluateRL", u"DDV_ToolHolderDefinition(%1)"},
-      {6998, CMacroType::Real, Length, u"EvaluateR", u"DDV_MinDistance(%1, 0.0)"},
+  };
+  static constexpr CopiedParameter kThicknessAndName[] = {
       {7457, CMacroType::Real, Length, u"EvaluateR", nullptr},
       {7456, CMacroType::Real, Length, u"EvaluateR", nullptr},
       {7262, CMacroType::String, QuantityKind::None, u"EvaluateS", u"true"},
       {7263, CMacroType::Int, QuantityKind::None, u"EvaluateI", u"true"},
       {7264, CMacroType::Int, QuantityKind::None, u"EvaluateI", u"true"},
   };
-  for (const ToolEntry& e : entries) {
-    const CString expression = CString(e.evaluate) + u"(" + edited + u", " + IntToString(e.id) + u")";
-    const CString validation = e.validation ? CString(e.validation) : thickness;
-    if (e.base == kRealList)
-      AddParameter(e.id, CMacroType(CMacroType::Real, 0), e.kind, expression, validation, u"true", 0);
-    else
-      AddExpressionParameter(e.id, e.base, e.kind, expression, validation);
-  }
+  DeclareCopiedParameters(*this, edited, kSize);
+  DeclareCopiedParameters(*this, edited, kCopiedToolShape);
+  DeclareCopiedParameters(*this, edited, kThicknessAndName, thickness);
 }
 
 void CEditedPassesPlan::Write(EntityArchive& archive) const {
@@ -116,6 +94,6 @@ void CEditedPassesPlan::Read(EntityArchive& archive) {
 }
 
 bool EvaConvertToPrimaryOutputPlan::Execute(CPlanProgress* progress) {
-  progress->SetProgress(1.0f);
+  if (progress) progress->SetProgress(1.0f);
   return true;
 }
