@@ -3,6 +3,7 @@
 #include "Database/EntityArchive.h"
 #include "Database/EntityDatabase.h"
 #include "Machining/Toolpaths/ToolpathFrag.h"
+#include "Plans/Boundaries/PlanRecordVersion.h"
 #include "Plans/Editing/CopiedParameters.h"
 #include "Plans/Framework/PlanParameter.h"
 #include "Plans/Framework/PlanProgress.h"
@@ -91,7 +92,7 @@ void CCuttingParametersPlan::Write(EntityArchive& archive) const {
 }
 
 void CCuttingParametersPlan::Read(EntityArchive& archive) {
-  if (archive.ReadInt() != kClassVersion) ThrowArchiveException(MessageId::ArchiveNewerVersion);
+  ReadPlanRecordVersion(archive, kClassVersion);
   CPlanBase::Read(archive);
 }
 

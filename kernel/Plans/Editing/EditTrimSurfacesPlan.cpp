@@ -5,6 +5,7 @@
 #include "Database/EntityArchive.h"
 #include "Database/EntityCollection.h"
 #include "Database/EntityDatabase.h"
+#include "Plans/Boundaries/PlanRecordVersion.h"
 #include "Plans/Editing/EditingPlanIds.h"
 #include "Plans/Framework/PlanParameter.h"
 #include "Plans/Framework/PlanProgress.h"
@@ -36,7 +37,7 @@ void CEditTrimSurfacesPlan::Write(EntityArchive& archive) const {
 }
 
 void CEditTrimSurfacesPlan::Read(EntityArchive& archive) {
-  if (archive.ReadInt() != kClassVersion) ThrowArchiveException(MessageId::ArchiveNewerVersion);
+  ReadPlanRecordVersion(archive, kClassVersion);
   CPlanBase::Read(archive);
 }
 

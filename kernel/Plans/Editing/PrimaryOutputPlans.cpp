@@ -3,6 +3,7 @@
 #include "Database/EntityArchive.h"
 #include "Database/EntityDatabase.h"
 #include "Plans/Editing/CopiedParameters.h"
+#include "Plans/Boundaries/PlanRecordVersion.h"
 #include "Plans/Editing/EditingPlanIds.h"
 #include "Plans/Framework/PlanParameter.h"
 #include "Plans/Framework/PlanProgress.h"
@@ -13,14 +14,6 @@
 #include "Templates/TypedDtbObjectPtrR.h"
 
 namespace ids = EditingPlanIds;
-
-namespace {
-
-void ReadVersionOne(EntityArchive& archive) {
-  if (archive.ReadInt() != 1) ThrowArchiveException(MessageId::ArchiveNewerVersion);
-}
-
-}  // namespace
 
 CConvertToPrimaryOutputPlan::CConvertToPrimaryOutputPlan(std::int32_t type) : CPlanBase(type) {
   AddInput(ids::SourcePlan, PlanLinkKind::Dependency);
@@ -33,7 +26,7 @@ void CConvertToPrimaryOutputPlan::Write(EntityArchive& archive) const {
 }
 
 void CConvertToPrimaryOutputPlan::Read(EntityArchive& archive) {
-  ReadVersionOne(archive);
+  ReadPlanRecordVersion(archive, 1);
   CPlanBase::Read(archive);
 }
 
@@ -89,7 +82,7 @@ void CEditedPassesPlan::Write(EntityArchive& archive) const {
 }
 
 void CEditedPassesPlan::Read(EntityArchive& archive) {
-  ReadVersionOne(archive);
+  ReadPlanRecordVersion(archive, 1);
   CConvertToPrimaryOutputPlan::Read(archive);
 }
 

@@ -2,6 +2,7 @@
 
 #include "Database/EntityArchive.h"
 #include "Database/TessBoundaryCollection.h"
+#include "Plans/Boundaries/PlanRecordVersion.h"
 #include "Plans/Editing/EditingPlanIds.h"
 #include "Plans/Framework/PlanParameter.h"
 #include "Plans/Framework/StandInPlans.h"
@@ -10,21 +11,13 @@
 
 namespace ids = EditingPlanIds;
 
-namespace {
-
-void ReadVersionOne(EntityArchive& archive) {
-  if (archive.ReadInt() != 1) ThrowArchiveException(MessageId::ArchiveNewerVersion);
-}
-
-}  // namespace
-
 void CTrimPassesBasePlan::Write(EntityArchive& archive) const {
   archive.WriteInt(kClassVersion);
   CMachiningBasePlan::Write(archive);
 }
 
 void CTrimPassesBasePlan::Read(EntityArchive& archive) {
-  ReadVersionOne(archive);
+  ReadPlanRecordVersion(archive, 1);
   CMachiningBasePlan::Read(archive);
 }
 
@@ -55,7 +48,7 @@ void CToolpathEditingPlan::Write(EntityArchive& archive) const {
 }
 
 void CToolpathEditingPlan::Read(EntityArchive& archive) {
-  ReadVersionOne(archive);
+  ReadPlanRecordVersion(archive, 1);
   CTrimPassesBasePlan::Read(archive);
 }
 
@@ -70,7 +63,7 @@ void CTrimPassesPlan::Write(EntityArchive& archive) const {
 }
 
 void CTrimPassesPlan::Read(EntityArchive& archive) {
-  ReadVersionOne(archive);
+  ReadPlanRecordVersion(archive, 1);
   CTrimPassesBasePlan::Read(archive);
 }
 
@@ -86,7 +79,7 @@ void CTrimPassesPlan::WriteLeaf(EntityArchive& archive) const {
 
 void CTrimPassesPlan::ReadLeaf(EntityArchive& archive) {
   // Software 4.0 wrote these plans without a version word of their own.
-  if (!archive.IsVersion4_0()) ReadVersionOne(archive);
+  if (!archive.IsVersion4_0()) ReadPlanRecordVersion(archive, 1);
   CTrimPassesPlan::Read(archive);
 }
 
