@@ -233,6 +233,37 @@ TEST_F(EditPlansThroughEntry, KeepTheSameAndMoveTheRestToAnOutputOfItsOwn) {
   EXPECT_NEAR(double(kept.size()), double(direct.size()), 0.05 * double(direct.size()));
 }
 
+// Trimming the raster plan's passes to a smaller box keeps the cutter centre inside it, and all of the passes
+// that were inside.
+TEST_F(EditPlansThroughEntry, TrimToBoundariesKeepsThePassesInsideTheBox) {
+  const TrimCase& c = kCases[0];
+  const std::string edit =
+      "entity ekInner = CreatePlan(5157, [s: \"Surfaces\"], [e: ekBlock], [s: \"XMin\", \"XMax\", \"YMin\", "
+      "\"YMax\"], [s: \"20\", \"80\", \"10\", \"50\"], bDisplayDialogs);\n"
+      "entity ekLinked = CreatePlan(5142, [s: \"MachiningPassesIn\", \"TrimBoundaries\"], [e: ekPasses, ekInner], "
+      "[s: \"EnableTrimToBoundaries\", \"KeepExteriorOfPasses\"], [s: \"true\", \"false\"], bDisplayDialogs);\n";
+  const std::vector<CVector3d> kept = Run(c, false, edit);
+  const std::vector<CVector3d> all = Run(c, false);
+  ASSERT_GT(kept.size(), 20u);
+  ASSERT_GT(all.size(), kept.size());
+  const auto inside = [](const CVector3d& p, double margin) {
+    return p.x >= 20 + margin && p.x <= 80 - margin && p.y >= 10 + margin && p.y <= 50 - margin;
+  };
+  int wrong = 0, lost = 0;
+  for (const CVector3d& p : kept)
+    if (!inside(p, -0.05) && ++wrong <= 5) ADD_FAILURE() << "kept " << p.x << ", " << p.y;
+  for (const CVector3d& p : all) {
+    if (!inside(p, 0.5)) continue;
+    const bool near = std::any_of(kept.begin(), kept.end(), [&](const CVector3d& q) {
+      const CVector3d d = q - p;
+      return d.Dot(d) <= 0.8 * 0.8;
+    });
+    if (!near && ++lost <= 5) ADD_FAILURE() << "lost " << p.x << ", " << p.y;
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(lost, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, SurfaceTrimThroughEntry, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
