@@ -1,6 +1,6 @@
-// Reads arbitrary bytes as the archive record of one grid, constant-stepover, fillet surfaces, boundary, stock model or area-detection plan entity (chosen by the first byte): every
-// reader must refuse what it cannot use with a kernel exception, and whatever it reads must write out and read
-// back to the same bytes.
+// Reads arbitrary bytes as the archive record of one grid, constant-stepover, fillet surfaces, boundary, stock
+// model, area-detection or pass-editing plan entity (chosen by the first byte): every reader must refuse what it
+// cannot use with a kernel exception, and whatever it reads must write out and read back to the same bytes.
 #include <cstdint>
 #include <memory>
 
@@ -11,6 +11,10 @@
 #include "Plans/Boundaries/EditableBoundariesPlan.h"
 #include "Plans/Boundaries/SilhouetteBoundaryPlan.h"
 #include "Plans/CataloguePlan.h"
+#include "Plans/Editing/CuttingParametersPlan.h"
+#include "Plans/Editing/EditTrimSurfacesPlan.h"
+#include "Plans/Editing/PrimaryOutputPlans.h"
+#include "Plans/Editing/TrimPassesPlans.h"
 #include "Plans/Passes/ConstantStepoverPlans.h"
 #include "Plans/Passes/FilletSurfacesPlan.h"
 #include "Plans/Passes/GridPassesPlanEntities.h"
@@ -20,7 +24,7 @@
 namespace {
 
 std::unique_ptr<CPlanBase> Make(std::uint8_t choice) {
-  switch (choice % 25) {
+  switch (choice % 32) {
     case 0: return std::make_unique<CRasterPassesPlan>();
     case 1: return std::make_unique<CSpiralPassesPlan>();
     case 2: return std::make_unique<CRadialPassesPlan>();
@@ -46,7 +50,14 @@ std::unique_ptr<CPlanBase> Make(std::uint8_t choice) {
     case 21: return std::make_unique<CDetectShallowAreasPlan>();
     case 22: return std::make_unique<CDetectContactAreasPlan>();
     case 23: return std::make_unique<CDetectRestAreasPlan>();
-    default: return std::make_unique<CDetectTheoreticalRestAreasPlan>();
+    case 24: return std::make_unique<CDetectTheoreticalRestAreasPlan>();
+    case 25: return std::make_unique<CToolpathEditingPlan>();
+    case 26: return std::make_unique<CTrimPassesToSurfacePlan>();
+    case 27: return std::make_unique<CTrimPassesToHolderPlan>();
+    case 28: return std::make_unique<CConvertToPrimaryOutputPlan>();
+    case 29: return std::make_unique<CEditedPassesPlan>();
+    case 30: return std::make_unique<CEditTrimSurfacesPlan>();
+    default: return std::make_unique<CCuttingParametersPlan>();
   }
 }
 

@@ -4,11 +4,16 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "Database/EntityCollection.h"
 #include "Database/EntityDatabase.h"
 #include "Database/EntityFactory.h"
 #include "Plans/Framework/PlanBase.h"
+#include "Plans/Framework/PlanEditor.h"
+#include "Plans/Framework/PlanEvaluatorTable.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 
 namespace bench_plans {
@@ -44,6 +49,21 @@ inline CEntityKey InputPlanHolding(CEntityDatabase& database, std::int32_t outpu
   CEntityKey plan;
   if (!database.CreateEntity(kInputPlanType, plan)) std::abort();
   EditPlan(database, plan, [&](CPlanBase& p) { p.AddExistingOutput(output, key); });
+  return plan;
+}
+
+// A plan made as the macro's CreatePlan makes it, and run at once unless it is the plan to measure.
+inline CEntityKey MakePlan(CEntityDatabase* database, std::int32_t type, std::vector<CString> inputs,
+                           std::vector<CEntityKey> keys, std::vector<CString> parameters, std::vector<CString> texts,
+                           bool run = true) {
+  CEntityKey plan;
+  {
+    CPlanEditor editor(database, database->GetSingletonEntity(type));
+    editor.ApplyInputs({std::move(inputs)}, keys);
+    editor.ApplyParameters({std::move(parameters)}, texts);
+    plan = editor.CreatePlan(true);
+  }
+  if (run && !CreatePlanEvaluator(database, plan)->Run(nullptr)) throw std::runtime_error("a set-up plan failed");
   return plan;
 }
 

@@ -17,6 +17,7 @@
 #include "Plans/CataloguePlan.h"
 #include "Plans/AreaDetection/AreaDetectionRegistration.h"
 #include "Plans/Boundaries/BoundaryPlanRegistration.h"
+#include "Plans/Editing/EditingPlanRegistration.h"
 #include "Plans/Utility/ProjectSettingsPlan.h"
 #include "Plans/Utility/UtilityPlanRegistration.h"
 #include "Entry/PlanDefaults.h"
@@ -111,6 +112,7 @@ void RegisterKernelClasses() {
     RegisterBoundaryPlanFamily();
     RegisterAreaDetectionPlans();
     RegisterUtilityPlans();
+    RegisterEditingPlanFamily();
     SetPlanDefaultsLoader([](CEntityDatabase& database, const CString& profile) {
       return LoadPlanDefaults(database, KernelSettings::Get(), profile);
     });

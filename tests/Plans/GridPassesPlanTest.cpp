@@ -86,18 +86,18 @@ TEST_F(GridPassesPlanTest, RasterRunStoresOneNumberedToolpathPerLineOnTheModel) 
   EXPECT_NEAR(first->points.Get(0).y, 30.0f, 1e-3);
 }
 
-// Trimming to the surfaces needs the weave resolution, which the grid pass plans do not declare: such a plan
-// stops before it stores anything, naming the parameter, instead of storing untrimmed passes.
-TEST_F(GridPassesPlanTest, TrimmingToSurfacesStopsThePlanBeforeItStores) {
+// The grid pass plans do not declare the weave resolution that the trimmer's set-up reads: they trim with its
+// default and run to the end.
+TEST_F(GridPassesPlanTest, TrimmingToSurfacesRunsWithoutAWeaveResolutionOfItsOwn) {
   plan = Plan(5124);
   Set(plan, ids::EnableTrimToSurfaces, u"true");
   Set(plan, ids::TrimToSurfaceSimultanious, u"true");
   EXPECT_EQ(FailureText([&] {
               EvaRasterPassesPlan eva(&db, plan, nullptr);
               CPlanProgress progress(nullptr, GetRootTimerCategory());
-              eva.Execute(&progress);
+              EXPECT_TRUE(eva.Execute(&progress));
             }),
-            FormatResourceString(62241, CString(u"MachWeaveResolution")));
+            CString(u"(no failure)"));
 }
 
 // More passes than the machine can hold are refused before any is laid out, naming the stepover and the

@@ -204,13 +204,15 @@ TEST_F(MachiningBaseConstruction, Refusals) {
   EXPECT_NE(FailureText([&] { TestMachiningPlan eva(&db, wrongModel, nullptr); }).Find(LoadResourceString(8015)), -1);
 }
 
-// A raster plan trimmed to surfaces has no weave resolution of its own: the set-up names what it lacks
-// instead of working with an unset value.
-TEST_F(MachiningBaseConstruction, AnUnansweredParameterEndsThePlanNamingIt) {
+// A raster plan trimmed to surfaces has no weave resolution of its own: the trimmer takes the default 1, so
+// its drop ball is the one of that resolution.
+TEST_F(MachiningBaseConstruction, ATrimmedPlanWithoutAWeaveResolutionTakesTheDefault) {
   const CEntityKey plan = Raster();
   Set(plan, ids::EnableTrimToSurfaces, u"true");
-  const CString text = FailureText([&] { TestMachiningPlan eva(&db, plan, nullptr); });
-  EXPECT_EQ(text, FormatResourceString(62241, CString(u"MachWeaveResolution")));
+  TestMachiningPlan eva(&db, plan, nullptr);
+  const double f = eva.ReadReal(ids::ToolCornerRadius) + eva.surfaceTrimmer.defragmentThickness;
+  EXPECT_DOUBLE_EQ(eva.surfaceTrimmer.ballRadius, TrimBallRadius(f, 1.0));
+  EXPECT_TRUE(eva.surfaceTrimmer.IsSetUp());
 }
 
 // A linking plan over the raster plan's passes: its cutter is the linker's, the tool data it writes are the

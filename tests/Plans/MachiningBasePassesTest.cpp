@@ -213,15 +213,27 @@ TEST_F(MachiningBasePasses, FinishingTrimsToTheZRange) {
   }
 }
 
-TEST_F(MachiningBasePasses, SurfaceTrimmingIsRefusedByName) {
+// A trimmer the construction did not set up (the switch came on afterwards) trims nothing: the passes go
+// to the output as they are.
+TEST_F(MachiningBasePasses, ATrimmerNeverSetUpKeepsThePassesAsTheyAre) {
   TestMachiningPlan eva(&db, plan, nullptr);
-  // Set after construction: the trimmer set-up itself needs the weave.
   eva.OverrideParameter(ids::EnableTrimToSurfaces, u"true");
   eva.OverrideParameter(ids::TrimToSurfaceSimultanious, u"false");
+  CBox3f box;
+  box.AddPoint(CVector3f(20, 30, 1));
+  box.AddPoint(CVector3f(30, 40, 1));
   EntityList passes;
+  passes.Append(BoundaryFromBox(&db, box, false));
   CProgressScope silent = CProgressScope::ConstructSilent();
-  EXPECT_EQ(FailureText([&] { eva.FinishPasses(passes, nullptr, silent); }),
-            FormatResourceString(62240, CString(u"SurfaceTrimmer::TrimPasses"), CString(u"the surface trimming plans")));
+  eva.FinishPasses(passes, nullptr, silent);
+  EXPECT_EQ(eva.surfaceTrimmer.TrimPassList(passes, silent).GetCount(), 1);
+  CEntityKey output;
+  {
+    const CEntityHolderR<CPlanBase> p(&db, plan, true);
+    output = p->GetOutputKeyAt(0);
+  }
+  const CEntityHolderR<CMachiningPassesCollection> collection(&db, output, true);
+  EXPECT_EQ(collection->members.GetCount(), 1);
 }
 
 // A region's outline at an offset: one boundary around the square grown by the offset, with the plan's tool

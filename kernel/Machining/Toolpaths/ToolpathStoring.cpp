@@ -44,12 +44,12 @@ Pieces TrimAgainstSurfaces(ToolpathSurfaceTrim& trimmer, const WorkMsArray& stor
                            float stageEnd) {
   if (trimmer.TrimsPerLevel()) {
     CProgressScope stage = CProgressScope::ConstructStage(scope, kPrepareLevelStage, 0.1f);
-    trimmer.PrepareLevel(levelHeight, stage);
+    trimmer.PrepareZLevel(levelHeight, stage);
   }
   Pieces pieces;
   {
     CProgressScope stage = CProgressScope::ConstructStage(scope, kTrimBySurfacesStage, stageEnd);
-    pieces = trimmer.TrimPolylines(store.View(), ViewsOf(first), stage);
+    pieces = trimmer.TrimProfiles(store.View(), ViewsOf(first), stage);
   }
   // A list the trimmer did not give keeps nothing of its polyline.
   pieces.resize(first.size());

@@ -109,8 +109,11 @@ void EvaMachLocBasePlan::BuildProtectedSurfacesModel(CProgressScope& progress) {
   const bool keepExterior = ReadBool(ids::SurfaceTrimKeepExterior);
   surfaceTrimmer.perLevel = ReadBool(ids::TrimToSurfacePerZLevel) && !keepExterior;
   const std::int32_t type = Plan().GetStoredType();
-  if (surfaceTrimmer.perLevel && (type == types::EditPassesToSurfaces || type == types::EditPassesToToolholder))
-    AbortUnavailable(u"SurfaceTrimmer::SetInputPasses", u"the surface trimming plans");
+  if (surfaceTrimmer.perLevel && (type == types::EditPassesToSurfaces || type == types::EditPassesToToolholder) &&
+      !surfaceTrimmer.inputPasses.IsNull()) {
+    surfaceTrimmer.SortPassesByZ(surfaceTrimmer.inputPasses);
+    if (!surfaceTrimmer.inputBox.IsEmpty()) box = surfaceTrimmer.inputBox;
+  }
 
   const float grow = static_cast<float>((keepExterior ? ReadReal(ids::ToolThicknessZ) : 0.0) +
                                         ReadReal(ids::OverThickness) + ReadReal(ids::ToolShaftRadius) +

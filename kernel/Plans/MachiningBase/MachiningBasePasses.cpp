@@ -87,6 +87,7 @@ void EvaMachiningBasePlan::SetUpSurfaceTrimming() {
   const TrimCutters trim = BuildTrimCutters(*this);
   surfaceTrimmer.Setup(*this, trim.surface, trim.defragment);
   BuildProtectedSurfacesModel(silent);
+  if (protectedModel && protectedModel->AreaCount() > 0) surfaceTrimmer.UseProtectedModel(protectedModel.get());
 }
 
 void EvaMachiningBasePlan::AddPass(const CEntityKey& pass) {
@@ -158,7 +159,7 @@ void EvaMachiningBasePlan::FinishPasses(const EntityList& passes, EvaToolBoxFrag
   }
   if (ReadBool(ids::EnableTrimToSurfaces) && !ReadBool(ids::TrimToSurfaceSimultanious)) {
     CProgressScope stage = CProgressScope::ConstructStage(progress, kDropCutterPointsStage, 0.9f);
-    AbortUnavailable(u"SurfaceTrimmer::TrimPasses", u"the surface trimming plans");
+    take(surfaceTrimmer.TrimPassList(working, stage));
   }
 
   if (Plan().GetStoredType() == types::CoreRoughingPasses) {

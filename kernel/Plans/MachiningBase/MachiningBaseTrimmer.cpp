@@ -107,15 +107,25 @@ void SurfaceTrimmer::Setup(EvaMachiningBasePlan& owner, const CCutterShape& surf
       owner.ReadReal(ids::OverThickness) + (owner.ReadBool(ids::SurfaceTrimKeepExterior) ? thickZ : 0.0);
   surfaceThickness = static_cast<float>(surfaceValue);
   defragmentThickness = static_cast<float>(owner.ReadReal(ids::DefragmentThickness) + surfaceValue);
-  const double resolution = owner.ReadReal(ids::MachWeaveResolution);
+  // Plans that do not declare the weave resolution trim with the catalogue's default.
+  const double weaveResolution =
+      owner.Plan().HasParameter(ids::MachWeaveResolution) ? owner.ReadReal(ids::MachWeaveResolution) : 1.0;
+  resolution = owner.ReadReal(ids::TrimToSurfaceResolution);
+  tolerance = owner.ReadReal(ids::TrimToSurfaceTolerance);
+  fragmentAllowance = owner.ReadReal(ids::TrimToSurfFragmentAllowance);
+  extension = owner.ReadReal(ids::TrimToSurfExtension);
+  joinGaps = owner.ReadReal(ids::TrimToSurfJoinGaps);
+  keepExterior = owner.ReadBool(ids::SurfaceTrimKeepExterior);
+  coarseSearch = owner.ReadReal(ids::DefragmentThickness) > 0.0;
+  perLevel = owner.ReadBool(ids::TrimToSurfacePerZLevel) && !keepExterior;
   const double corner = owner.ReadReal(ids::ToolCornerRadius);
   const double f = corner + defragmentThickness;
-  ballRadius = TrimBallRadius(f, resolution);
+  ballRadius = TrimBallRadius(f, weaveResolution);
   // A ball of no size would drop nothing and carry a NaN into the ceiling and the margin.
   if (!(ballRadius > 0.0) || !std::isfinite(ballRadius))
     ThrowAtSourceLocation("Plans\\MachiningBaseTrimmer", __LINE__, MessageId::BadInputData);
   dropMargin = static_cast<float>(ballRadius - corner);
-  const float spacing = static_cast<float>(resolution);
+  const float spacing = static_cast<float>(weaveResolution);
   const float margin = static_cast<float>(defragment.flatRadius);
 
   const std::int32_t type = owner.Plan().GetStoredType();
@@ -198,12 +208,3 @@ void SurfaceTrimmer::Setup(EvaMachiningBasePlan& owner, const CCutterShape& surf
   box.zmin = box.zmax = ceilingF;
 }
 
-void SurfaceTrimmer::PrepareLevel(double, CProgressScope&) {
-  AbortUnavailable(u"SurfaceTrimmer::PrepareLevel", u"the surface trimming plans");
-}
-
-std::vector<std::vector<PositionSpan>> SurfaceTrimmer::TrimPolylines(const CMsArrayView&,
-                                                                     const std::vector<CGridCView>&,
-                                                                     CProgressScope&) {
-  AbortUnavailable(u"SurfaceTrimmer::TrimPolylines", u"the surface trimming plans");
-}

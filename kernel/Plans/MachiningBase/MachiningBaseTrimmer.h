@@ -1,7 +1,7 @@
 #pragma once
-// The surface trimmer of a machining plan as the bases set it up: its thicknesses, the ball cutter and the
-// ceiling from which passes are dropped, the weave of the region it trims within, and the tool comparison with
-// the plan whose passes are edited. The trimming itself belongs to the trimming plans.
+// The surface trimmer of a machining plan: its set-up by the bases (thicknesses, cutters, the ceiling, the
+// weave of the region it trims within, the tool comparison with the plan whose passes are edited), the touch
+// test, the search for touching stretches along a path and the treatment of the pieces found.
 
 #include <memory>
 
@@ -10,29 +10,62 @@
 #include "Geometry/Box3f.h"
 #include "Geometry/Curves/CutterShape.h"
 #include "Machining/CutterQueries/ToolBoxFrags.h"
+#include "Machining/BoxSets/EvaBoxSet.h"
+#include "Machining/Toolpaths/FragPathView.h"
 #include "Machining/Toolpaths/ToolpathSurfaceTrim.h"
 #include "Machining/Weave/Weave.h"
 
 class EvaMachiningBasePlan;
 class CEntityDatabase;
 
+// The surface trimmer: cuts passes into the stretches where the tool, grown by the trimming thickness, touches
+// the protected surfaces and those where it does not, and keeps one kind. Mode 0 tests with the surface cutter
+// (the fine thickness), mode 1 with the defragment cutter (the coarse thickness) that narrows the search.
 class SurfaceTrimmer : public ToolpathSurfaceTrim {
 public:
   void Setup(EvaMachiningBasePlan& plan, const CCutterShape& surfaceCutter, const CCutterShape& defragmentCutter);
+  // Takes the protected model the touch test drops onto; null leaves every point untouched.
+  void UseProtectedModel(EvaBoxSet* model) { protectedModel = model; }
+  bool IsSetUp() const { return plan != nullptr; }
 
-  // The trimming itself belongs to the trimming plans: both end the plan with a message naming the call.
   bool TrimsPerLevel() const override { return perLevel; }
-  void PrepareLevel(double height, CProgressScope& stage) override;
-  std::vector<std::vector<PositionSpan>> TrimPolylines(const CMsArrayView& points,
-                                                       const std::vector<CGridCView>& polylines,
-                                                       CProgressScope& stage) override;
+  void PrepareZLevel(double z, CProgressScope& stage) override;
+  std::vector<std::vector<TrimPiece>> TrimProfiles(const CMsArrayView& points, const std::vector<CGridCView>& polylines,
+                                                   CProgressScope& stage) override;
+  std::vector<TrimPiece> TrimProfile(const CMsArrayView& points, const std::vector<CGridCView>& polylines,
+                                     std::size_t index, CProgressScope& progress);
+  EntityList TrimPassList(const EntityList& passes, CProgressScope& progress);
+  EntityList TrimFrag(const CEntityKey& frag, CProgressScope& progress);
+
+  // 1 when the tool of the mode, its tip at the point, would meet the protected surfaces; resting exactly at
+  // the lowered point does not count.
+  int ToolTouchesAt(const CVector3d& point, int mode);
+  // The z-level passes of the collection, highest level first (equal levels by key).
+  void SortPassesByZ(const CEntityKey& collection);
+  // The pass an edit plan trims next; in per-level mode each new level prepares its slice first.
+  CEntityKey GetInputPass(int index, CProgressScope& progress);
+  int InputPassCount();
+
+  // The touch search along a path.
+  void FindInsidePieces(FragPathView& view, std::vector<TrimPiece>& out, const std::vector<TrimPiece>& intervals,
+                        int mode, CProgressScope& progress);
+  // The sample parameters of one move of the given length (0 and 1 included).
+  std::vector<double> SampleParameters(double length) const;
+
+  // The piece treatment of one path.
+  void ComputePieces(FragPathView& view, std::vector<TrimPiece>& kept, int* crossing, CProgressScope& progress);
+  void Defragment(FragPathView& view, const std::vector<TrimPiece>& coarse, std::vector<TrimPiece>& fine);
+  void ExtendPieces(FragPathView& view, std::vector<TrimPiece>& pieces, int* crossing, int* orderWrap);
+  void MergePieces(FragPathView& view, std::vector<TrimPiece>& pieces, int* crossing, int* orderWrap, int mode);
+  void ComplementPieces(FragPathView& view, std::vector<TrimPiece>& pieces, int* crossing, int* orderWrap);
+  EntityList MakePieceFrags(FragPathView& view, const std::vector<TrimPiece>& pieces, int crossing);
 
   EvaMachiningBasePlan* plan = nullptr;
   CEntityDatabase* database = nullptr;
   CEntityKey inputPasses;
   float thicknessZ = 0.0f;
-  float surfaceThickness = 0.0f;
-  float defragmentThickness = 0.0f;
+  float surfaceThickness = 0.0f;     // the fine offset
+  float defragmentThickness = 0.0f;  // the coarse offset
   float dropMargin = 0.0f;
   CCutterShape ballCutter;
   double ceiling = 0.0;
@@ -49,6 +82,37 @@ public:
   std::unique_ptr<EvaToolBoxFrags> inputRegion;
   // The ball radius of the drops, e = 2f - sqrt(f^2 - r^2 / 2) + 0.1 r.
   double ballRadius = 0.0;
+
+  // The trimming values of the plan, read once at set-up.
+  double resolution = 0.5;
+  double tolerance = 0.1;
+  double fragmentAllowance = 25.0;
+  double extension = 1.0;
+  double joinGaps = 0.5;
+  bool keepExterior = false;
+  bool coarseSearch = false;
+  bool passThrough = false;
+  // The level of the last prepared slice.
+  double currentZ = 0.0;
+  bool sliceReady = false;
+  std::vector<std::pair<float, CEntityKey>> zSortedPasses;
+  EvaBoxSet* protectedModel = nullptr;
+  // What the trimming cost: drop-cutter queries and pieces made.
+  std::uint64_t dropQueries = 0;
+  std::uint64_t piecesMade = 0;
+
+private:
+  void WalkInterval(FragPathView& view, std::vector<TrimPiece>& out, bool& touching, const CToolpathFragEnd& start,
+                    const CToolpathFragEnd& end, CToolpathFragEnd& pieceStart, CToolpathFragEnd& wrapEnd, int mode,
+                    CProgressScope& progress);
+  CToolpathFragEnd BisectTransition(int mode, double ta, CToolpathFragEnd a, double tb, CToolpathFragEnd b,
+                                    const FragMove& move);
+  void JoinPieceRun(FragPathView& view, std::vector<TrimPiece>& out, const std::vector<TrimPiece>& pieces, int e,
+                    int f);
+  std::pair<int, int> FindLargestGap(FragPathView& view, const std::vector<TrimPiece>& pieces,
+                                     const std::vector<int>& group);
+  double GapBetween(FragPathView& view, const CToolpathFragEnd& end, const CToolpathFragEnd& next);
+  void RecordTrimmedOut(const EntityList& frags);
 };
 
 // The height at which a holder, as the profile-only cutter, rests on the outline of a shaft profile (diameter,

@@ -240,14 +240,14 @@ void EvaZProfilePlan::TrimProfileToSurfaces(ZPocketResult& record, bool second,
   const WorkMsArray& store = second ? record.secondGeometry : record.geometry;
   if (surfaceTrimmer.TrimsPerLevel()) {
     CProgressScope prepare = CProgressScope::ConstructStage(progress, stage::Dunno, 0.1f);
-    surfaceTrimmer.PrepareLevel(store.offset, prepare);
+    surfaceTrimmer.PrepareZLevel(store.offset, prepare);
   }
   std::vector<std::vector<PositionSpan>> trimmed;
   {
     CProgressScope trim = CProgressScope::ConstructStage(progress, stage::TrimBySurfaces, 0.1f);
     std::vector<CGridCView> views;
     for (const WorkGridC& p : source) views.push_back(p.View());
-    trimmed = surfaceTrimmer.TrimPolylines(store.View(), views, trim);
+    trimmed = surfaceTrimmer.TrimProfiles(store.View(), views, trim);
   }
   trimmed.resize(source.size());
   pieces.insert(pieces.end(), trimmed.begin(), trimmed.end());

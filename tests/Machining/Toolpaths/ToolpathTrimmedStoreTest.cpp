@@ -26,8 +26,8 @@ public:
   ScriptedTrim(std::vector<Keep> script, bool perLevel) : script_(std::move(script)), perLevel_(perLevel) {}
 
   bool TrimsPerLevel() const override { return perLevel_; }
-  void PrepareLevel(double height, CProgressScope&) override { level = height; }
-  std::vector<std::vector<PositionSpan>> TrimPolylines(const CMsArrayView& points,
+  void PrepareZLevel(double height, CProgressScope&) override { level = height; }
+  std::vector<std::vector<PositionSpan>> TrimProfiles(const CMsArrayView& points,
                                                        const std::vector<CGridCView>& polylines,
                                                        CProgressScope&) override {
     seenPolylines = static_cast<int>(polylines.size());

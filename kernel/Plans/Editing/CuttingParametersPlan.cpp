@@ -1,0 +1,121 @@
+#include "Plans/Editing/CuttingParametersPlan.h"
+
+#include "Database/EntityArchive.h"
+#include "Database/EntityDatabase.h"
+#include "Machining/Toolpaths/ToolpathFrag.h"
+#include "Plans/Boundaries/PlanRecordVersion.h"
+#include "Plans/Editing/CopiedParameters.h"
+#include "Plans/Framework/PlanParameter.h"
+#include "Plans/Framework/PlanProgress.h"
+#include "Runtime/Exceptions.h"
+#include "Runtime/KernelSettings.h"
+#include "Runtime/Messages.h"
+#include "Templates/TypedDtbObjectPtrR.h"
+
+namespace {
+
+constexpr std::int32_t kToolpathIn = 6966;
+constexpr std::int32_t kToolpath = 6960;
+
+CString PlanIs(std::int32_t type) { return u"PlanTypeNumber(ToolpathIn()) == " + IntToString(type); }
+
+}  // namespace
+
+CCuttingParametersPlan::CCuttingParametersPlan() : CPlanBase(kTypeNumber) {
+  using QuantityKind::Angle;
+  using QuantityKind::Length;
+  using QuantityKind::None;
+  AddInput(kToolpathIn, PlanLinkKind::Dependency);
+
+  const CString w = PlanIs(5148), a = PlanIs(5149), c = PlanIs(5217), h = PlanIs(5196);
+  const CString d = u"(EvaluateI(ToolpathIn(), 7356) == 0 || EvaluateI(ToolpathIn(), 7356) == 1)";
+  const CString m = a + u" || (" + w + u" && " + d + u") || " + c + u" || " + h;
+  const CString l = u"(" + m + u") && FeedrateControlEnabled()";
+  const CString f = u"(" + l + u") && FeedrateControlFirstPassReductionEnabled()";
+  const CString e = PlanIs(5214) + u" || " + PlanIs(5224);
+  const CString o = u"GetPlanOutputByIndex(ToolpathIn(), 0)";
+
+  AddBoolParameter(7463, false, u"true", m);
+  AddRealParameter(7460, None, 50.0, u"DDV_MinMaxReal(%1, 1.0, 100.0)", l);
+  AddRealExpressionParameter(7461, None, w + u" ? 100.0 : 100.0", u"DDV_MinMaxReal(%1, 100.0, 500.0)", u"false");
+  AddRealParameter(7462, None, 5.0, u"DDV_MinMaxReal(%1, 0.0, 100.0)", l);
+  AddBoolParameter(7465, false, u"true", u"(" + a + u" || " + c + u" || " + h + u") && " + l);
+  AddRealParameter(7464, None, 20.0, u"DDV_MinMaxReal(%1, 0.0, 100.0)", f);
+  AddRealParameter(7466, None, 0.3, u"DDV_MinReal(%1, 0.0)", f);
+
+  static constexpr CopiedParameter kTool[] = {
+      {7262, CMacroType::String, None, u"EvaluateS", u"true"},
+      {7263, CMacroType::Int, None, u"EvaluateI", u"true"},
+      {7264, CMacroType::Int, None, u"EvaluateI", u"true"},
+      {7275, CMacroType::Real, Length, u"EvaluateR", u"true"},
+      {7459, CMacroType::Real, Length, u"EvaluateR", u"true"},
+      {6845, CMacroType::Real, Length, u"EvaluateR", u"true"},
+      {6846, CMacroType::Real, Length, u"EvaluateR", u"DDV_MinDistance(%1, ToolCornerRadius())"},
+      {6772, CMacroType::Bool, None, u"EvaluateB", u"true"},
+      {6782, CMacroType::Real, Length, u"EvaluateR", u"DDV_MinDistance(%1, 0.0)"},
+  };
+  static constexpr CopiedParameter kThickness[] = {
+      {7457, CMacroType::Real, Length, u"EvaluateR", u"true"},
+      {7456, CMacroType::Real, Length, u"EvaluateR", u"true"},
+  };
+  DeclareCopiedParameters(*this, u"ToolpathIn()", kTool);
+  DeclareCopiedParameters(*this, u"ToolpathIn()", kCopiedToolShape);
+  DeclareCopiedParameters(*this, u"ToolpathIn()", kThickness);
+
+  const auto fromInput = [&](const char16_t* getter, std::int32_t id, const CString& otherwise) {
+    return e + u" ? " + getter + u"(" + o + u", " + IntToString(id) + u") : " + otherwise;
+  };
+  AddExpressionParameter(6726, CMacroType::Int, None, fromInput(u"GetCuttingParameterInt", 6726, u"1"));
+  AddRealParameter(6728, Length, 0.0);
+  AddIntParameter(7389, 0);
+  AddExpressionParameter(6730, CMacroType::Int, None, fromInput(u"GetCuttingParameterInt", 6730, u"3500"));
+  const CString notFromInput = u"!(" + e + u")";
+  for (auto [id, feed] : {std::pair{6743, u"10000"}, {6773, u"2000"}, {6776, u"4000"}, {6779, u"6000"}})
+    AddRealExpressionParameter(id, Length, fromInput(u"GetCuttingParameterReal", id, feed), u"DDV_MinDistanceEx(%1, 0)",
+                               notFromInput);
+  AddParameter(6732, CMacroType(CMacroType::Real, 0), Length,
+               fromInput(u"GetCuttingParameterRealList", 6732,
+                         u"[r: FeedrateRapid(), FeedrateRampDown(), FeedrateCutting(), FeedrateRampUp()]"),
+               u"true", u"true", 0);
+  AddExpressionParameter(6733, CMacroType::Int, None, fromInput(u"GetCuttingParameterInt", 6733, u"0"));
+  AddRealParameter(7623, Length, 0.0, u"DDV_MinDistance(%1, 0)");
+  AddStringParameter(7624, CString());
+  AddStringParameter(7625, KernelSettings::Get().GetDefaultToolCatalogue());
+  AddIntParameter(7626, -1);
+  AddStringParameter(7627, CString());
+  AddStringParameter(6739, CString());
+}
+
+void CCuttingParametersPlan::Write(EntityArchive& archive) const {
+  archive.WriteInt(kClassVersion);
+  CPlanBase::Write(archive);
+}
+
+void CCuttingParametersPlan::Read(EntityArchive& archive) {
+  ReadPlanRecordVersion(archive, kClassVersion);
+  CPlanBase::Read(archive);
+}
+
+bool CCuttingParametersPlan::CreateOutputs(EvaPlan& evaluator) {
+  CEntityKey input;
+  evaluator.GetParameter(kToolpathIn, input);
+  if (input.IsNull()) input = GetInputKey(kToolpathIn);
+  CEntityKey toolpath;
+  {
+    const CTypedDtbObjectPtrR<CPlanBase> source(evaluator.GetDatabase(), input, true);
+    toolpath = source->GetOutputKey(kToolpath);
+  }
+  AddExistingOutput(kToolpath, toolpath);
+  return CPlanBase::CreateOutputs(evaluator);
+}
+
+bool EvaCuttingParametersPlan::Execute(CPlanProgress* progress) {
+  if (progress) progress->SetProgress(1.0f);
+  return true;
+}
+
+std::int32_t FeedrateIndexOfToolpathType(std::int32_t type) { return MoveClassOfToolpathType(type); }
+
+CCuttingParametersDlg::CCuttingParametersDlg(CEntityDatabase* d, CEntityKey p) : CPlanBaseDlg(d, p) {
+  AddPages({6701}, {});
+}

@@ -1,0 +1,112 @@
+#include "Plans/Editing/EditPassesEvaluators.h"
+
+#include "Database/EntityDatabase.h"
+#include "Database/TessBoundaryCollection.h"
+#include "Evaluator/TessEvaluatorFactory.h"
+#include "Plans/Editing/EditingPlanIds.h"
+#include "Runtime/Exceptions.h"
+#include "Plans/Framework/PlanProgress.h"
+#include "Runtime/ProgressScope.h"
+#include "Runtime/TimerCategory.h"
+#include "Templates/TypedDtbObjectPtrR.h"
+#include "Templates/TypedDtbObjectPtrW.h"
+
+namespace ids = EditingPlanIds;
+namespace stage = EditingStages;
+
+namespace {
+
+constexpr int kRecordNotOfExpectedType = 8018;
+
+CEntityKey OutputOfPlan(CEntityDatabase* database, const CEntityKey& plan, std::int32_t id, bool first) {
+  if (plan.IsNull()) ThrowAtSourceLocation("Plans\\EditPassesEvaluators", __LINE__, kRecordNotOfExpectedType);
+  const CTypedDtbObjectPtrR<CPlanBase> source(database, plan, true);
+  return first ? source->GetOutputKeyAt(0) : source->GetOutputKey(id);
+}
+
+// The edited passes' attribute goes with them into the output.
+void CopyPassesAttribute(CEntityDatabase* database, const CEntityKey& from, const CEntityKey& to, bool withRecord) {
+  const CTypedDtbObjectPtrR<CMachiningPassesCollection> input(database, from, true);
+  CTypedDtbObjectPtrW<CMachiningPassesCollection> output(database, to, true);
+  if (withRecord) output->CTessBoundaryCollection::CopyDataFrom(*input.get());
+  output->associatedKey1 = input->associatedKey1;
+}
+
+}  // namespace
+
+CEntityKey InputPassesOf(EvaMachBoundaryBasePlan& evaluator) {
+  return OutputOfPlan(evaluator.GetDatabase(), evaluator.ReadPlanKey(ids::MachiningPassesIn), 0, true);
+}
+
+bool EvaToolpathEditingPlan::Execute(CPlanProgress* given) {
+  CPlanProgress silent(nullptr, GetRootTimerCategory());
+  CPlanProgress* progress = given ? given : &silent;
+  CEntityDatabase* database = GetDatabase();
+  const bool shaftProfile = ReadBool(ids::ShaftProfileEnable);
+  {
+    CProgressScope trim = CProgressScope::ConstructStage(*progress, stage::UnionResult, shaftProfile ? 0.9f : 1.0f);
+    const CEntityKey input = InputPassesOf(*this);
+    EntityList passes;
+    {
+      const CTypedDtbObjectPtrR<CMachiningPassesCollection> collection(database, input, true);
+      passes = collection->members;
+    }
+    const CEntityKey boundaries =
+        OutputOfPlan(database, ReadPlanKey(ids::TrimBoundaries), ids::Boundaries, false);
+    trimBoundaries.Assign(CreateTessEvaluator(database, boundaries, CQuaternion(0, 0, 0, 1), Depth()));
+    trimBoundaries->BuildBoxes(database, true, -1.0f, 1.0f);
+    CopyPassesAttribute(database, input, Plan().GetOutputKey(ids::MachiningPasses), false);
+    TrimPassesToBoundaries(passes, trim);
+  }
+  if (shaftProfile) {
+    CProgressScope shaft = CProgressScope::ConstructStage(*progress, stage::ShaftProfile, 1.0f);
+    {
+      CProgressScope boxes = CProgressScope::ConstructStage(shaft, stage::BuildBoxSet, 0.1f);
+      BuildMachiningBoxSet(model->AreaBox(), static_cast<float>(ReadReal(ids::ShaftProfileMaxShaftRadius)), boxes);
+    }
+    CProgressScope profile = CProgressScope::ConstructStage(shaft, stage::ShaftProfile, 1.0f);
+    ComputeShaftProfile(profile);
+  }
+  return true;
+}
+
+bool EvaTrimPassesToSurfacePlan::Execute(CPlanProgress* given) {
+  CPlanProgress silent(nullptr, GetRootTimerCategory());
+  CPlanProgress* progress = given ? given : &silent;
+  bool ok = false;
+  {
+    CProgressScope main = CProgressScope::ConstructStage(*progress, stage::Main, 0.8f);
+    ok = TrimInputPasses(main);
+  }
+  if (ok && ReadBool(ids::ShaftProfileEnable)) {
+    CProgressScope shaft = CProgressScope::ConstructStage(*progress, stage::ShaftProfile, 1.0f);
+    ComputeShaftProfile(shaft);
+  }
+  return ok;
+}
+
+bool EvaTrimPassesToSurfacePlan::TrimInputPasses(CProgressScope& progress) {
+  CEntityDatabase* database = GetDatabase();
+  const CEntityKey input = InputPassesOf(*this);
+  CopyPassesAttribute(database, input, Plan().GetOutputKey(ids::MachiningPasses), false);
+  CopyPassesAttribute(database, input, Plan().GetOutputKey(ids::TrimmedOutPasses), true);
+  // Without the trimmer set up there is no pass list to walk: the input is refused as for a missing one.
+  if (!surfaceTrimmer.IsSetUp())
+    ThrowAtSourceLocation("Plans\\EditPassesEvaluators", __LINE__, kRecordNotOfExpectedType);
+  if (surfaceTrimmer.inputPasses.IsNull()) surfaceTrimmer.inputPasses = input;
+  const int n = surfaceTrimmer.InputPassCount();
+  for (int i = 1; i <= n; ++i) {
+    const float d = static_cast<float>(i) / static_cast<float>(n);
+    EntityList pass(false);
+    {
+      CProgressScope next = CProgressScope::ConstructStage(progress, stage::Dunno, d);
+      pass.Append(surfaceTrimmer.GetInputPass(i - 1, next));
+    }
+    {
+      CProgressScope store = CProgressScope::ConstructStage(progress, stage::UnionResult, d);
+      TrimPassesToBoundaries(pass, store);
+    }
+    progress.SetProgress(d);
+  }
+  return true;
+}

@@ -1,0 +1,92 @@
+#include "Plans/Editing/PrimaryOutputPlans.h"
+
+#include "Database/EntityArchive.h"
+#include "Database/EntityDatabase.h"
+#include "Plans/Editing/CopiedParameters.h"
+#include "Plans/Boundaries/PlanRecordVersion.h"
+#include "Plans/Editing/EditingPlanIds.h"
+#include "Plans/Framework/PlanParameter.h"
+#include "Plans/Framework/PlanProgress.h"
+#include "Plans/Framework/StandInPlans.h"
+#include "Plans/MachiningBase/MachiningBasePlan.h"
+#include "Runtime/Exceptions.h"
+#include "Runtime/Messages.h"
+#include "Templates/TypedDtbObjectPtrR.h"
+
+namespace ids = EditingPlanIds;
+
+CConvertToPrimaryOutputPlan::CConvertToPrimaryOutputPlan(std::int32_t type) : CPlanBase(type) {
+  AddInput(ids::SourcePlan, PlanLinkKind::Dependency);
+  AddIntParameter(ids::OutputID, 0);
+}
+
+void CConvertToPrimaryOutputPlan::Write(EntityArchive& archive) const {
+  archive.WriteInt(kClassVersion);
+  CPlanBase::Write(archive);
+}
+
+void CConvertToPrimaryOutputPlan::Read(EntityArchive& archive) {
+  ReadPlanRecordVersion(archive, 1);
+  CPlanBase::Read(archive);
+}
+
+std::int32_t CConvertToPrimaryOutputPlan::GetPlanType() const { return SourcePlanType(*this, ids::SourcePlan); }
+
+bool CConvertToPrimaryOutputPlan::CreateOutputs(EvaPlan& evaluator) {
+  CPlanBase::CreateOutputs(evaluator);
+  CEntityDatabase* database = evaluator.GetDatabase();
+  std::vector<CPlanLink> outputs;
+  {
+    const CTypedDtbObjectPtrR<CPlanBase> source(database, GetInputKeyAt(0), true);
+    outputs = source->Outputs();
+  }
+  std::int32_t wanted = 0;
+  evaluator.GetParameter(ids::OutputID, wanted);
+  if (outputs.empty()) return true;
+  const std::int32_t firstType = database->GetEntityTypeNumber(outputs.front().key);
+  for (const CPlanLink& link : outputs) {
+    if (link.id != wanted) continue;
+    const bool likeFirst = database->GetEntityTypeNumber(link.key) == firstType;
+    AddExistingOutput(likeFirst ? outputs.front().id : link.id, link.key, link.flag);
+  }
+  return true;
+}
+
+CEditedPassesPlan::CEditedPassesPlan() : CConvertToPrimaryOutputPlan(kTypeNumber) {
+  using QuantityKind::Angle;
+  using QuantityKind::Length;
+  const CString edited = u"(EvaluateE(" + FormatParameterCall(ids::SourcePlan) + u", " +
+                         IntToString(ids::MachiningPassesIn) + u"))";
+  const CString lowest = RestrainNegativeThickness() ? u"ToolCornerRadius" : u"ToolCutterDiameterAdjusted";
+  const CString thickness = u"DDV_MinDistance(%1, -" + lowest + u"())";
+  static constexpr CopiedParameter kSize[] = {
+      {6845, CMacroType::Real, Length, u"EvaluateR", u"true"},
+      {7275, CMacroType::Real, Length, u"EvaluateR", u"true"},
+      {7459, CMacroType::Real, Length, u"EvaluateR", u"true"},
+  };
+  static constexpr CopiedParameter kThicknessAndName[] = {
+      {7457, CMacroType::Real, Length, u"EvaluateR", nullptr},
+      {7456, CMacroType::Real, Length, u"EvaluateR", nullptr},
+      {7262, CMacroType::String, QuantityKind::None, u"EvaluateS", u"true"},
+      {7263, CMacroType::Int, QuantityKind::None, u"EvaluateI", u"true"},
+      {7264, CMacroType::Int, QuantityKind::None, u"EvaluateI", u"true"},
+  };
+  DeclareCopiedParameters(*this, edited, kSize);
+  DeclareCopiedParameters(*this, edited, kCopiedToolShape);
+  DeclareCopiedParameters(*this, edited, kThicknessAndName, thickness);
+}
+
+void CEditedPassesPlan::Write(EntityArchive& archive) const {
+  archive.WriteInt(1);
+  CConvertToPrimaryOutputPlan::Write(archive);
+}
+
+void CEditedPassesPlan::Read(EntityArchive& archive) {
+  ReadPlanRecordVersion(archive, 1);
+  CConvertToPrimaryOutputPlan::Read(archive);
+}
+
+bool EvaConvertToPrimaryOutputPlan::Execute(CPlanProgress* progress) {
+  if (progress) progress->SetProgress(1.0f);
+  return true;
+}

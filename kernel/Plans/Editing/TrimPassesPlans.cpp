@@ -1,0 +1,94 @@
+#include "Plans/Editing/TrimPassesPlans.h"
+
+#include "Database/EntityArchive.h"
+#include "Database/TessBoundaryCollection.h"
+#include "Plans/Boundaries/PlanRecordVersion.h"
+#include "Plans/Editing/EditingPlanIds.h"
+#include "Plans/Framework/PlanParameter.h"
+#include "Plans/Framework/StandInPlans.h"
+#include "Runtime/Exceptions.h"
+#include "Runtime/Messages.h"
+
+namespace ids = EditingPlanIds;
+
+void CTrimPassesBasePlan::Write(EntityArchive& archive) const {
+  archive.WriteInt(kClassVersion);
+  CMachiningBasePlan::Write(archive);
+}
+
+void CTrimPassesBasePlan::Read(EntityArchive& archive) {
+  ReadPlanRecordVersion(archive, 1);
+  CMachiningBasePlan::Read(archive);
+}
+
+std::int32_t CTrimPassesBasePlan::GetPlanType() const { return SourcePlanType(*this, ids::MachiningPassesIn); }
+
+bool CTrimPassesBasePlan::CreateOutputs(EvaPlan& evaluator) {
+  const bool base = CMachiningBasePlan::CreateOutputs(evaluator);
+  return AddOutput(ids::MachiningPasses, CollectionType::MachiningPasses, true) && base;
+}
+
+void CTrimPassesBasePlan::DeclareInheritedModel() {
+  const CString source = FormatParameterCall(ids::MachiningPassesIn);
+  for (std::int32_t id : {ids::ConstraintBoundaries, ids::Surfaces})
+    AddExpressionParameter(id, CMacroType::Entity, QuantityKind::None, u"EvaluateE(" + source + u", " + IntToString(id) + u")");
+}
+
+CToolpathEditingPlan::CToolpathEditingPlan() : CTrimPassesBasePlan(kTypeNumber) {
+  AddInput(ids::TrimBoundaries, PlanLinkKind::Dependency);
+  AddInput(ids::MachiningPassesIn, PlanLinkKind::Dependency);
+  AddInput(ids::ProtectedSurfaces, PlanLinkKind::Dependency);
+  DeclareInheritedModel();
+  DeclareParameters(kTypeNumber);
+}
+
+void CToolpathEditingPlan::Write(EntityArchive& archive) const {
+  archive.WriteInt(1);
+  CTrimPassesBasePlan::Write(archive);
+}
+
+void CToolpathEditingPlan::Read(EntityArchive& archive) {
+  ReadPlanRecordVersion(archive, 1);
+  CTrimPassesBasePlan::Read(archive);
+}
+
+CTrimPassesPlan::CTrimPassesPlan(std::int32_t type) : CTrimPassesBasePlan(type) {
+  AddInput(ids::MachiningPassesIn, PlanLinkKind::Dependency);
+  DeclareInheritedModel();
+}
+
+void CTrimPassesPlan::Write(EntityArchive& archive) const {
+  archive.WriteInt(1);
+  CTrimPassesBasePlan::Write(archive);
+}
+
+void CTrimPassesPlan::Read(EntityArchive& archive) {
+  ReadPlanRecordVersion(archive, 1);
+  CTrimPassesBasePlan::Read(archive);
+}
+
+bool CTrimPassesPlan::CreateOutputs(EvaPlan& evaluator) {
+  const bool base = CTrimPassesBasePlan::CreateOutputs(evaluator);
+  return AddOutput(ids::TrimmedOutPasses, CollectionType::MachiningPasses, true) && base;
+}
+
+void CTrimPassesPlan::WriteLeaf(EntityArchive& archive) const {
+  archive.WriteInt(1);
+  CTrimPassesPlan::Write(archive);
+}
+
+void CTrimPassesPlan::ReadLeaf(EntityArchive& archive) {
+  // Software 4.0 wrote these plans without a version word of their own.
+  if (!archive.IsVersion4_0()) ReadPlanRecordVersion(archive, 1);
+  CTrimPassesPlan::Read(archive);
+}
+
+CTrimPassesToSurfacePlan::CTrimPassesToSurfacePlan() : CTrimPassesPlan(kTypeNumber) {
+  AddInput(ids::ProtectedSurfaces, PlanLinkKind::Dependency);
+  DeclareParameters(kTypeNumber);
+}
+
+CTrimPassesToHolderPlan::CTrimPassesToHolderPlan() : CTrimPassesPlan(kTypeNumber) {
+  AddInput(ids::ProtectedSurfaces, PlanLinkKind::Dependency);
+  DeclareParameters(kTypeNumber);
+}
