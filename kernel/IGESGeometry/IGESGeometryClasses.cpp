@@ -18,6 +18,7 @@
 #include "IGESGeometry/IGESNull.h"
 #include "IGESGeometry/IGESOffsetCurve.h"
 #include "IGESGeometry/IGESParametricSplineCurve.h"
+#include "IGESGeometry/IGESPlane.h"
 #include "IGESGeometry/IGESPoint.h"
 #include "IGESGeometry/IGESRationalBSplineCurve.h"
 #include "IGESGeometry/IGESRationalBSplineSurface.h"
@@ -45,6 +46,7 @@ void RegisterIGESGeometryClasses() {
     RegisterEntityClass(102, Make<IGESCompositeCurve>);
     RegisterEntityClass(104, Make<IGESConicArc>);
     RegisterEntityClass(106, Make<IGESCopiousData>);
+    RegisterEntityClass(108, Make<IGESPlane>);
     RegisterEntityClass(110, Make<IGESLine>);
     RegisterEntityClass(112, Make<IGESParametricSplineCurve>);
     RegisterEntityClass(116, Make<IGESPoint>);

@@ -2,6 +2,7 @@
 
 #include "Evaluator/GeometryEvaluatorFactory.h"
 #include "IGESGeometry/EvaIGESCurveonaParametricSurface.h"
+#include "IGESGeometry/EvaIGESPlane.h"
 #include "IGESGeometry/EvaIGESRationalBSplineSurface.h"
 #include "IGESGeometry/EvaIGESTrimmedSurfaces.h"
 
@@ -16,6 +17,7 @@ EvaBase* Make(const CGeometryEvaluatorArgs& args) {
 
 void RegisterIGESSurfaceEvaluators() {
   using namespace GeometryEvaluatorInputs;
+  RegisterGeometryEvaluator(108, Parent, Make<EvaIGESPlane>);
   RegisterGeometryEvaluator(128, Parent, Make<EvaIGESRationalBSplineSurface>);
   RegisterGeometryEvaluator(141, SurfaceRepresentationParent, Make<EvaIGESCurveonaParametricSurface>);
   RegisterGeometryEvaluator(142, SurfaceRepresentationParent, Make<EvaIGESCurveonaParametricSurface>);
