@@ -22,6 +22,7 @@
 #include "IGESGeometry/IGESPoint.h"
 #include "IGESGeometry/IGESRationalBSplineCurve.h"
 #include "IGESGeometry/IGESRationalBSplineSurface.h"
+#include "IGESGeometry/IGESSubfigures.h"
 #include "IGESGeometry/IGESSurfaceEvaluators.h"
 #include "IGESGeometry/IGESTransformationMatrix.h"
 #include "IGESGeometry/IGESTrimmedParametricSurface.h"
@@ -59,7 +60,9 @@ void RegisterIGESGeometryClasses() {
     RegisterEntityClass(142, Make<IGESCurveonaParametricSurface>);
     RegisterEntityClass(143, Make<IGESBoundedSurface>);
     RegisterEntityClass(144, Make<IGESTrimmedParametricSurface>);
+    RegisterEntityClass(308, Make<IGESSubfigureDefinition>);
     RegisterEntityClass(314, Make<IGESColorDefinition>);
+    RegisterEntityClass(408, Make<IGESSingularSubfigureInstance>);
     RegisterIGESCurveEvaluators();
     RegisterIGESSurfaceEvaluators();
     InstallIGESPolynomialFlagTest();
