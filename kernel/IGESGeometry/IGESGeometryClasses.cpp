@@ -4,6 +4,7 @@
 
 #include "Database/EntityFactory.h"
 #include "IGES/IGESSendingSystem.h"
+#include "IGESGeometry/IGESBRepTopology.h"
 #include "IGESGeometry/IGESBoundary.h"
 #include "IGESGeometry/IGESBoundedSurface.h"
 #include "IGESGeometry/IGESCircularArc.h"
@@ -15,6 +16,7 @@
 #include "IGESGeometry/IGESCurveonaParametricSurface.h"
 #include "IGESGeometry/IGESDirection.h"
 #include "IGESGeometry/IGESLine.h"
+#include "IGESGeometry/IGESManifoldSolidBRepObject.h"
 #include "IGESGeometry/IGESNull.h"
 #include "IGESGeometry/IGESOffsetCurve.h"
 #include "IGESGeometry/IGESParametricSplineCurve.h"
@@ -60,9 +62,15 @@ void RegisterIGESGeometryClasses() {
     RegisterEntityClass(142, Make<IGESCurveonaParametricSurface>);
     RegisterEntityClass(143, Make<IGESBoundedSurface>);
     RegisterEntityClass(144, Make<IGESTrimmedParametricSurface>);
+    RegisterEntityClass(186, Make<IGESManifoldSolidBRepObject>);
     RegisterEntityClass(308, Make<IGESSubfigureDefinition>);
     RegisterEntityClass(314, Make<IGESColorDefinition>);
     RegisterEntityClass(408, Make<IGESSingularSubfigureInstance>);
+    RegisterEntityClass(502, Make<IGESVertexList>);
+    RegisterEntityClass(504, Make<IGESEdgeList>);
+    RegisterEntityClass(508, Make<IGESLoop>);
+    RegisterEntityClass(510, Make<IGESFace>);
+    RegisterEntityClass(514, Make<IGESShell>);
     RegisterIGESCurveEvaluators();
     RegisterIGESSurfaceEvaluators();
     InstallIGESPolynomialFlagTest();
