@@ -1,8 +1,9 @@
-// CAD surfaces machined through `entry`: a database of test surfaces (a dome and a plane patch) is archived,
+// CAD surfaces machined through `entry`: a database of test surfaces (a dome, a plane patch and a plate with
+// two round holes) is archived,
 // and the main program's raster macro loads that archive, selects the top surfaces, tessellates them, boxes
 // them and machines them. The streamed box is the surfaces' closed-form box, the run reports no skipped
 // surface, and every cutting point lies at the height of a brute-force drop of the ball on a fine sampling of
-// the exact surfaces, within the tessellation and step tolerances.
+// the exact surfaces (the holes left out), within the tessellation and step tolerances; none rides over a hole.
 
 #include <gtest/gtest.h>
 
@@ -65,7 +66,37 @@ struct PlacedPatch {
 
 std::vector<PlacedPatch> Model() { return {{Dome(0, 0, 40, 0, 15), u"Dome"}, {PlanePatch(50, 0, 30, 20, 2), u"Plane"}}; }
 
-// Each patch as 120 x 120 cells of two triangles.
+// The trimmed plate: x 0..40, y 50..90 at height 1, two round holes given in its (u, v).
+constexpr double kPlateX = 0, kPlateY = 50, kPlateSize = 40, kPlateZ = 1;
+const std::vector<std::pair<CVector2d, double>> kHoles = {{{0.3, 0.5}, 0.12}, {{0.7, 0.4}, 0.15}};
+
+// The ball's tip height over the plate in closed form: it rests at the plate's height on material, and over
+// a hole or beyond an edge on the nearest material point within its radius.
+std::optional<double> PlateDrop(double x, double y) {
+  double distance = 0;
+  const double dx = std::max({kPlateX - x, 0.0, x - (kPlateX + kPlateSize)});
+  const double dy = std::max({kPlateY - y, 0.0, y - (kPlateY + kPlateSize)});
+  if (dx > 0 || dy > 0) {
+    distance = std::hypot(dx, dy);
+  } else {
+    for (const auto& [centre, radius] : kHoles) {
+      const double rho = std::hypot(x - (kPlateX + centre.x * kPlateSize), y - (kPlateY + centre.y * kPlateSize));
+      if (rho < radius * kPlateSize) distance = radius * kPlateSize - rho;
+    }
+  }
+  if (distance > kBall) return std::nullopt;
+  return kPlateZ - kBall + std::sqrt(kBall * kBall - distance * distance);
+}
+
+bool InHole(double x, double y, double margin) {
+  for (const auto& [centre, radius] : kHoles)
+    if (std::hypot(x - (kPlateX + centre.x * kPlateSize), y - (kPlateY + centre.y * kPlateSize)) <
+        radius * kPlateSize - margin)
+      return true;
+  return false;
+}
+
+// Each untrimmed patch as 120 x 120 cells of two triangles.
 std::vector<drop_oracle::Triangle> ExactSampling(const std::vector<PlacedPatch>& model) {
   std::vector<drop_oracle::Triangle> out;
   constexpr int n = 120;
@@ -109,6 +140,31 @@ class CadSurfacesMachining : public KernelDatabaseTest {
 protected:
   CadSurfacesMachining() { RegisterTestSurfaceClasses(); }
 
+  CEntityKey ArchivedPlate() {
+    const CEntityKey base = Create(kPatchType);
+    {
+      CEntityHolderW<CTestPatch> entity(&db, base, true);
+      entity->shape = PlanePatch(kPlateX, kPlateY, kPlateSize, kPlateSize, kPlateZ);
+    }
+    auto loop = [&](const CVector2d& centre, double radius, std::vector<CVector2d> corners) {
+      const CEntityKey key = Create(kLoopType);
+      CEntityHolderW<CTestLoop> entity(&db, key, true);
+      entity->surface = base, entity->centre = centre, entity->radius = radius, entity->corners = std::move(corners);
+      return key;
+    };
+    const CEntityKey face = Create(kTrimmedType);
+    const CEntityKey outer = loop({}, 0, {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+    std::vector<CEntityKey> inner;
+    for (const auto& [centre, radius] : kHoles) inner.push_back(loop(centre, radius, {}));
+    {
+      CEntityHolderW<CTestTrimmed> entity(&db, face, true);
+      entity->base = base, entity->outer = outer, entity->inner = inner;
+    }
+    CEntityAttributesHolderW attributes(&db, face, true);
+    attributes->SetName(u"Plate");
+    return face;
+  }
+
   std::string ArchiveModel() {
     EntityList members;
     for (const PlacedPatch& patch : Model()) {
@@ -121,6 +177,7 @@ protected:
       attributes->SetName(patch.name);
       members.Append(key);
     }
+    members.Append(ArchivedPlate());
     const CEntityKey collection = Create(5106);
     {
       CEntityHolderW<CEntityCollection> c(&db, collection, true);
@@ -175,7 +232,7 @@ TEST_F(CadSurfacesMachining, RasterMacroBoxesAndMachinesTheSurfaces) {
   EXPECT_TRUE(collected.statuses.empty()) << "the run reported status " << collected.statuses.front() << "\n" << log;
   EXPECT_EQ(log.find("Attempt to tessellate invalid entity"), std::string::npos) << log;
   EXPECT_EQ(log.find("Generic algorithm failure"), std::string::npos) << log;
-  // The box: the dome's and the plane patch's closed forms span x 0..80, y 0..40.
+  // The box: the closed forms of the dome, the plane patch and the plate span x 0..80, y 0..90.
   ASSERT_FALSE(collected.boundary.empty());
   double xmin = 1e9, xmax = -1e9, ymin = 1e9, ymax = -1e9;
   for (const CVector3d& p : collected.boundary) {
@@ -185,17 +242,20 @@ TEST_F(CadSurfacesMachining, RasterMacroBoxesAndMachinesTheSurfaces) {
   EXPECT_NEAR(xmin, 0, kTolerance);
   EXPECT_NEAR(xmax, 80, kTolerance);
   EXPECT_NEAR(ymin, 0, kTolerance);
-  EXPECT_NEAR(ymax, 40, kTolerance);
+  EXPECT_NEAR(ymax, 90, kTolerance);
 
   RunMacro(archive, "ekPlan5");
   EXPECT_TRUE(collected.statuses.empty()) << "the run reported status " << collected.statuses.front() << "\n" << log;
   EXPECT_EQ(log.find("Attempt to tessellate invalid entity"), std::string::npos) << log;
   const TriangleBuckets exact(ExactSampling(Model()));
-  int cutting = 0;
+  int cutting = 0, onHoles = 0;
   double worstLow = 0, worstHigh = 0;
   for (const Collected::Point& point : collected.points) {
     if (point.feed < 1 || point.feed > 3) continue;
-    const std::optional<double> drop = exact.Drop(point.p.x, point.p.y);
+    // Where the ball fits through a hole, nothing holds it at the plate's height.
+    if (point.feed == 2 && InHole(point.p.x, point.p.y, kBall + 0.1) && point.p.z > kPlateZ - 0.5) ++onHoles;
+    std::optional<double> drop = exact.Drop(point.p.x, point.p.y);
+    if (const std::optional<double> plate = PlateDrop(point.p.x, point.p.y)) drop = drop ? std::max(*drop, *plate) : plate;
     if (!drop) continue;
     // No gouge anywhere, and the passes themselves ride on the surfaces.
     worstLow = std::max(worstLow, *drop - point.p.z);
@@ -207,6 +267,7 @@ TEST_F(CadSurfacesMachining, RasterMacroBoxesAndMachinesTheSurfaces) {
   std::printf("%d cutting points, deepest %.5f below and highest %.5f above the exact drop\n", cutting, worstLow,
               worstHigh);
   EXPECT_GT(cutting, 100);
+  EXPECT_EQ(onHoles, 0);
   EXPECT_LE(worstLow, kTolerance + kStepTolerance + 1e-3);
   EXPECT_LE(worstHigh, kTolerance + kStepTolerance + 1e-3);
 }

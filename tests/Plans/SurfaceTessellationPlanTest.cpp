@@ -113,6 +113,34 @@ protected:
     return key;
   }
 
+  // A square plane patch at height z with an outer loop along its parameter box and round holes of
+  // (u, v) centres and radii.
+  CEntityKey AddPlate(double x0, double y0, double size, double z, const std::vector<std::pair<CVector2d, double>>& holes,
+                      const char16_t* name = u"Plate", std::int32_t turn = -1, double inset = 0) {
+    const CEntityKey base = AddPatch(PlanePatch(x0, y0, size, size, z), u"Base");
+    auto loop = [&](const CVector2d& centre, double radius, std::vector<CVector2d> corners) {
+      const CEntityKey key = Create(kLoopType);
+      Edit<CEntityBase>(key, [&](CEntityBase& e) {
+        auto& l = dynamic_cast<CTestLoop&>(e);
+        l.surface = base, l.centre = centre, l.radius = radius, l.corners = std::move(corners);
+        l.turn = turn;
+      });
+      return key;
+    };
+    const CEntityKey face = Create(kTrimmedType);
+    const double a = inset, b = 1 - inset;
+    const CEntityKey outer = loop({}, 0, {{a, a}, {b, a}, {b, b}, {a, b}});
+    std::vector<CEntityKey> inner;
+    for (const auto& [centre, radius] : holes) inner.push_back(loop(centre, radius, {}));
+    Edit<CEntityBase>(face, [&](CEntityBase& e) {
+      auto& f = dynamic_cast<CTestTrimmed&>(e);
+      f.base = base, f.outer = outer, f.inner = inner;
+    });
+    CEntityAttributesHolderW attributes(&db, face, true);
+    attributes->SetName(name);
+    return face;
+  }
+
   // A tessellation plan over `members` with the given parameter expressions.
   CEntityKey Plan(const std::vector<CEntityKey>& members,
                   const std::vector<std::pair<std::int32_t, const char16_t*>>& parameters = {}) {
@@ -278,6 +306,84 @@ TEST_F(SurfaceTessellationPlanTest, RedoTriangulatesOnlyTheListedMembers) {
     for (std::size_t u = 0; u < 5; ++u)
       EXPECT_EQ(redone[u] == earlier[u], c.redone && u != 2) << u;
     EXPECT_EQ(Logged("Unable to redo tessellation"), c.redone ? 0 : 1);
+  }
+}
+
+// A plate with two round holes: its triangles cover the plate minus the holes (area within the bound the
+// chord tolerance implies over the loops' lengths), none lies in a hole or off the plate.
+TEST_F(SurfaceTessellationPlanTest, TrimmedPlateTriangulatesInsideItsLoops) {
+  constexpr double size = 40, z = 1;
+  const std::vector<std::pair<CVector2d, double>> holes = {{{0.3, 0.5}, 0.12}, {{0.7, 0.4}, 0.15}};
+  struct Case {
+    const char* name;
+    std::int32_t turn;  // of the holes
+    double inset;       // of the outer loop from the parameter box
+    const char16_t* tolerance;
+  };
+  const Case cases[] = {{"outer loop on the box", -1, 0, u"0.02"},
+                        {"finer", -1, 0, u"0.005"},
+                        {"holes turning the other way", 1, 0, u"0.02"},
+                        {"outer loop inside the box", -1, 0.05, u"0.02"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const double tol = std::stod(CString(c.tolerance).ToUtf8());
+    const CEntityKey plate = AddPlate(0, 0, size, z, holes, u"Plate", c.turn, c.inset);
+    const CEntityKey plan = Plan({plate}, {{ids::Tolerance, c.tolerance}});
+    const auto results = Run(plan);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(db.GetEntityTypeNumber(results[0]), TriangulatedSurfaceType::Plain);
+    EXPECT_TRUE(Members(OutputOf(plan, ids::BrokenSurfaces)).empty());
+    const double lo = c.inset * size, hi = (1 - c.inset) * size;
+    double area = 0, exact = (hi - lo) * (hi - lo), perimeter = 4 * (hi - lo);
+    for (const auto& [centre, radius] : holes) {
+      exact -= 3.14159265358979323846 * radius * radius * size * size;
+      perimeter += 2 * 3.14159265358979323846 * radius * size;
+    }
+    int inHole = 0, offPlate = 0;
+    for (const Triangle& t : TrianglesOf(db, results[0])) {
+      area += 0.5 * std::sqrt(Dot(CrossProduct(t.b - t.a, t.c - t.a), CrossProduct(t.b - t.a, t.c - t.a)));
+      const CVector3d m = (t.a + t.b + t.c) / 3.0;
+      for (const auto& [centre, radius] : holes)
+        inHole += std::hypot(m.x - centre.x * size, m.y - centre.y * size) < radius * size - tol;
+      offPlate += m.x < lo || m.x > hi || m.y < lo || m.y > hi || std::abs(m.z - z) > 1e-5;
+    }
+    EXPECT_EQ(inHole, 0);
+    EXPECT_EQ(offPlate, 0);
+    // The loops are chords of at most the curve tolerance (a third of the tolerance) off the circles.
+    EXPECT_NEAR(area, exact, perimeter * tol / 3);
+  }
+}
+
+// Which loops trim: all of them, none when the surface is triangulated as untrimmed, only the first when the
+// edit switch is on with an empty list, all but the listed ones otherwise; a lone loop round the box trims
+// nothing.
+TEST_F(SurfaceTessellationPlanTest, TrimLoopSelection) {
+  constexpr double size = 40;
+  constexpr double pi = 3.14159265358979323846;
+  const double first = pi * 0.12 * 0.12 * size * size, second = pi * 0.15 * 0.15 * size * size;
+  struct Case {
+    const char* name;
+    bool holes;
+    std::vector<std::pair<std::int32_t, const char16_t*>> parameters;
+    double area;
+  };
+  const Case cases[] = {
+      {"all loops", true, {}, size * size - first - second},
+      {"value 1: untrimmed", true, {{ids::NewTessellationValue, u"1"}}, size * size},
+      {"one loop round the box", false, {}, size * size},
+      {"edit, empty list: the outer loop only", true, {{ids::NewTessellationEditTrimSurfaces, u"true"}}, size * size},
+      {"the first hole dropped", true, {{ids::NewTessellationEditTrimBoundaryList, u"[i: 1]"}}, size * size - second},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CEntityKey plate = AddPlate(0, 0, size, 0, c.holes ? std::vector<std::pair<CVector2d, double>>{{{0.3, 0.5}, 0.12}, {{0.7, 0.4}, 0.15}}
+                                                             : std::vector<std::pair<CVector2d, double>>{});
+    const auto results = Run(Plan({plate}, c.parameters));
+    ASSERT_EQ(results.size(), 1u);
+    double area = 0;
+    for (const Triangle& t : TrianglesOf(db, results[0]))
+      area += 0.5 * std::sqrt(Dot(CrossProduct(t.b - t.a, t.c - t.a), CrossProduct(t.b - t.a, t.c - t.a)));
+    EXPECT_NEAR(area, c.area, 2.0);
   }
 }
 
