@@ -13,6 +13,7 @@
 #include "Database/EntityArchive.h"
 #include "Database/EntityBase.h"
 #include "Database/EntityFactory.h"
+#include "Evaluator/EvaCurve.h"
 #include "Evaluator/EvaPCurve.h"
 #include "Evaluator/EvaRationalBSplineSurface.h"
 #include "Evaluator/EvaTrimmedSurface.h"
@@ -27,6 +28,7 @@ namespace cad_testing {
 constexpr std::int32_t kPatchType = 2099;
 constexpr std::int32_t kTrimmedType = 2001;
 constexpr std::int32_t kLoopType = 2006;
+constexpr std::int32_t kCircleType = 2018;
 
 // (degree u + 1) x (degree v + 1) control points, u major, with their weights.
 struct PatchShape {
@@ -241,10 +243,53 @@ public:
   }
 };
 
+// A horizontal circle in model space over t in [0, 4], one quarter per span.
+class CTestCircle : public CEntityBase {
+public:
+  CTestCircle() : CEntityBase(kCircleType) {}
+  void Write(EntityArchive& archive) const override {
+    archive.WriteDouble(centre.x), archive.WriteDouble(centre.y), archive.WriteDouble(centre.z);
+    archive.WriteDouble(radius);
+  }
+  void Read(EntityArchive& archive) override {
+    archive.ReadDouble(centre.x), archive.ReadDouble(centre.y), archive.ReadDouble(centre.z);
+    archive.ReadDouble(radius);
+  }
+  CVector3d centre;
+  double radius = 1.0;
+};
+
+class EvaTestCircle : public EvaCurve {
+public:
+  explicit EvaTestCircle(const CGeometryEvaluatorArgs& a)
+      : EvaCurve(a.database, a.key, a.workPlane, a.depth, a.reserved, a.parent),
+        circle_(dynamic_cast<const CTestCircle*>(Entity())) {
+    if (!circle_) ThrowAtSourceLocation("tests\\EvaTestCircle", 1, MessageId::EntityWrongTypeInEvaluator);
+  }
+  int GetBreakPoints(std::vector<double>& breaks) override {
+    breaks = {0, 1, 2, 3, 4};
+    return 5;
+  }
+  CVector3d PointAt(double t) override {
+    const double a = t * 3.14159265358979323846 / 2;
+    return ApplyTransformToPoint(circle_->centre + CVector3d(std::cos(a), std::sin(a), 0) * circle_->radius);
+  }
+  CVector3d DerivativeAt(double t, int) override {
+    const double k = 3.14159265358979323846 / 2, a = t * k;
+    return ApplyTransformToVector(CVector3d(-std::sin(a), std::cos(a), 0) * (circle_->radius * k));
+  }
+
+private:
+  const CTestCircle* circle_;
+};
+
 inline void RegisterTestSurfaceClasses() {
   RegisterEntityClass(kPatchType, [](std::int32_t) -> CEntityBase* { return new CTestPatch(); });
   RegisterGeometryEvaluator(kPatchType, GeometryEvaluatorInputs::Parent,
                             [](const CGeometryEvaluatorArgs& a) -> EvaBase* { return new EvaTestPatch(a); });
+  RegisterEntityClass(kCircleType, [](std::int32_t) -> CEntityBase* { return new CTestCircle(); });
+  RegisterGeometryEvaluator(kCircleType, GeometryEvaluatorInputs::Common,
+                            [](const CGeometryEvaluatorArgs& a) -> EvaBase* { return new EvaTestCircle(a); });
   RegisterEntityClass(kLoopType, [](std::int32_t) -> CEntityBase* { return new CTestLoop(); });
   RegisterGeometryEvaluator(kLoopType, GeometryEvaluatorInputs::SurfaceRepresentationParent,
                             [](const CGeometryEvaluatorArgs& a) -> EvaBase* { return new EvaTestLoop(a); });

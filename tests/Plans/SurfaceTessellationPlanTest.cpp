@@ -16,6 +16,7 @@
 #include "Plans/Framework/PlanEvaluatorTable.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
+#include "Tessellation/Entities/TessCurves.h"
 #include "Tessellation/Entities/TessGridSurface.h"
 #include "Tessellation/Entities/TriangulatedSurface.h"
 #include "Tessellation/TessellationClasses.h"
@@ -143,14 +144,15 @@ protected:
 
   // A tessellation plan over `members` with the given parameter expressions.
   CEntityKey Plan(const std::vector<CEntityKey>& members,
-                  const std::vector<std::pair<std::int32_t, const char16_t*>>& parameters = {}) {
+                  const std::vector<std::pair<std::int32_t, const char16_t*>>& parameters = {},
+                  std::int32_t planType = CSurfaceTessellationPlan::kTypeNumber) {
     const CEntityKey geometry = OutputOf(source, ids::Geometry);
     Edit<CEntityBase>(geometry, [&](CEntityBase& e) {
       auto& collection = dynamic_cast<CEntityCollection&>(e);
       collection.members.Clear();
       for (CEntityKey key : members) collection.Add(key);
     });
-    const CEntityKey plan = Create(CSurfaceTessellationPlan::kTypeNumber);
+    const CEntityKey plan = Create(planType);
     const CEntityKey helper = Create(kBarePlanType);
     EvaPlan helperEvaluator(&db, helper);
     Edit(plan, [&](CPlanBase& p) {
@@ -384,6 +386,64 @@ TEST_F(SurfaceTessellationPlanTest, TrimLoopSelection) {
     for (const Triangle& t : TrianglesOf(db, results[0]))
       area += 0.5 * std::sqrt(Dot(CrossProduct(t.b - t.a, t.c - t.a), CrossProduct(t.b - t.a, t.c - t.a)));
     EXPECT_NEAR(area, c.area, 2.0);
+  }
+}
+
+// Each role through each plan and road gives its kind: surfaces triangulated or grid-tessellated, trimmed
+// surfaces passed over by the curve plan, curves as polylines, curves on surfaces as pcurves or polylines.
+TEST_F(SurfaceTessellationPlanTest, EachRoleGivesItsKind) {
+  const CEntityKey patch = AddPatch(Dome(0, 0, 40, 0, 15), u"Dome");
+  const CEntityKey plate = AddPlate(50, 0, 40, 0, {{{0.5, 0.5}, 0.2}});
+  const CEntityKey circle = Create(kCircleType);
+  Edit<CEntityBase>(circle, [](CEntityBase& e) {
+    auto& c = dynamic_cast<CTestCircle&>(e);
+    c.centre = CVector3d(10, 20, 3), c.radius = 7;
+  });
+  const CEntityKey base = AddPatch(PlanePatch(0, 50, 20, 20, 4), u"Base");
+  const CEntityKey loop = Create(kLoopType);
+  Edit<CEntityBase>(loop, [&](CEntityBase& e) {
+    auto& l = dynamic_cast<CTestLoop&>(e);
+    l.surface = base, l.centre = CVector2d(0.5, 0.5), l.radius = 0.25;
+  });
+  constexpr std::int32_t surfacePlan = CSurfaceTessellationPlan::kTypeNumber, curvePlan = CCurveTessellationPlan::kTypeNumber;
+  struct Case {
+    std::int32_t plan;
+    const char16_t* newTessellation;
+    std::int32_t patch, plate, circle, loop;  // result kinds, 0 for none
+  };
+  const Case cases[] = {
+      {surfacePlan, u"true", 5045, 5045, 5012, 5014},
+      {surfacePlan, u"false", 5030, 0, 5012, 5014},
+      {curvePlan, u"true", 5030, 0, 5012, 5012},
+      {curvePlan, u"false", 5030, 0, 5012, 5014},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.plan << " new " << CString(c.newTessellation).ToUtf8());
+    const auto results = Run(Plan({patch, plate, circle, loop}, {{ids::NewTessellationPlan, c.newTessellation}}, c.plan));
+    std::vector<std::int32_t> kinds;
+    for (CEntityKey key : results) kinds.push_back(db.GetEntityTypeNumber(key));
+    std::vector<std::int32_t> expected;
+    for (std::int32_t kind : {c.patch, c.plate, c.circle, c.loop})
+      if (kind != 0) expected.push_back(kind);
+    EXPECT_EQ(kinds, expected);
+    // The polylines lie on their curves: the circle's points at its radius, its chords within the tolerance.
+    for (CEntityKey key : results) {
+      if (db.GetEntityTypeNumber(key) != 5012) continue;
+      CTypedDtbObjectPtrR<CTessSimpleCurve> curve(&db, key, true);
+      if (curve->sourceKey != circle) continue;
+      const bool sampled = c.plan == curvePlan && c.newTessellation[0] == 't';
+      std::vector<CVector3d> points;
+      std::vector<double> parameters;
+      curve->GetFirstPolyline(points, parameters);
+      ASSERT_GT(points.size(), 8u);
+      for (std::size_t i = 0; i < points.size(); ++i) {
+        EXPECT_NEAR(std::hypot(points[i].x - 10, points[i].y - 20), 7, 1e-4);
+        // The sampled road keeps every chord within the curve tolerance of the circle.
+        if (i == 0 || !sampled) continue;
+        const CVector3d m = (points[i] + points[i - 1]) / 2.0;
+        EXPECT_LE(7 - std::hypot(m.x - 10, m.y - 20), 0.02 / 3 * 1.01);
+      }
+    }
   }
 }
 
