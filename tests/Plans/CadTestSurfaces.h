@@ -12,6 +12,7 @@
 #include "../Tessellation/Surfaces/SplineSurfaces.h"
 #include "Database/EntityArchive.h"
 #include "Database/EntityBase.h"
+#include "Database/GeometryBase.h"
 #include "Database/EntityFactory.h"
 #include "Evaluator/EvaCurve.h"
 #include "Evaluator/EvaPCurve.h"
@@ -61,10 +62,11 @@ private:
   }
 };
 
-class CTestPatch : public CEntityBase {
+class CTestPatch : public CGeometryBase {
 public:
-  CTestPatch() : CEntityBase(kPatchType) {}
+  CTestPatch() : CGeometryBase(kPatchType) {}
   void Write(EntityArchive& archive) const override {
+    CGeometryBase::Write(archive);
     const auto& points = shape.points;
     const auto& weights = shape.weights;
     archive.WriteInt(static_cast<std::int32_t>(points.size()));
@@ -76,6 +78,7 @@ public:
       }
   }
   void Read(EntityArchive& archive) override {
+    CGeometryBase::Read(archive);
     auto& points = shape.points;
     auto& weights = shape.weights;
     const std::int32_t nu = archive.ReadInt(), nv = archive.ReadInt();
@@ -106,10 +109,11 @@ public:
 
 // A trim loop in a surface's (u, v): a circle (centre, radius, counter-clockwise when turn is 1) or a closed
 // polygon, over t in [0, 1] per circle quarter or polygon side.
-class CTestLoop : public CEntityBase {
+class CTestLoop : public CGeometryBase {
 public:
-  CTestLoop() : CEntityBase(kLoopType) {}
+  CTestLoop() : CGeometryBase(kLoopType) {}
   void Write(EntityArchive& archive) const override {
+    CGeometryBase::Write(archive);
     archive.WriteEntityReference(surface);
     archive.WriteDouble(centre.x), archive.WriteDouble(centre.y), archive.WriteDouble(radius);
     archive.WriteInt(turn);
@@ -117,6 +121,7 @@ public:
     for (const CVector2d& c : corners) archive.WriteDouble(c.x), archive.WriteDouble(c.y);
   }
   void Read(EntityArchive& archive) override {
+    CGeometryBase::Read(archive);
     archive.ReadEntityReference(surface);
     archive.ReadDouble(centre.x), archive.ReadDouble(centre.y), archive.ReadDouble(radius);
     turn = archive.ReadInt();
@@ -194,16 +199,18 @@ private:
 };
 
 // A face: a base patch with an optional outer loop and inner loops.
-class CTestTrimmed : public CEntityBase {
+class CTestTrimmed : public CGeometryBase {
 public:
-  CTestTrimmed() : CEntityBase(kTrimmedType) {}
+  CTestTrimmed() : CGeometryBase(kTrimmedType) {}
   void Write(EntityArchive& archive) const override {
+    CGeometryBase::Write(archive);
     archive.WriteEntityReference(base);
     archive.WriteEntityReference(outer);
     archive.WriteInt(static_cast<std::int32_t>(inner.size()));
     for (CEntityKey key : inner) archive.WriteEntityReference(key);
   }
   void Read(EntityArchive& archive) override {
+    CGeometryBase::Read(archive);
     archive.ReadEntityReference(base);
     archive.ReadEntityReference(outer);
     inner.resize(static_cast<std::size_t>(archive.ReadInt()));
@@ -244,14 +251,16 @@ public:
 };
 
 // A horizontal circle in model space over t in [0, 4], one quarter per span.
-class CTestCircle : public CEntityBase {
+class CTestCircle : public CGeometryBase {
 public:
-  CTestCircle() : CEntityBase(kCircleType) {}
+  CTestCircle() : CGeometryBase(kCircleType) {}
   void Write(EntityArchive& archive) const override {
+    CGeometryBase::Write(archive);
     archive.WriteDouble(centre.x), archive.WriteDouble(centre.y), archive.WriteDouble(centre.z);
     archive.WriteDouble(radius);
   }
   void Read(EntityArchive& archive) override {
+    CGeometryBase::Read(archive);
     archive.ReadDouble(centre.x), archive.ReadDouble(centre.y), archive.ReadDouble(centre.z);
     archive.ReadDouble(radius);
   }

@@ -13,6 +13,7 @@
 #include "Plans/Database/DetectTopSurfacesPlan.h"
 #include "Plans/Database/EvaSurfaceTessellationPlan.h"
 #include "Plans/Database/TessellationPlan.h"
+#include "Plans/Database/UntrimSurfacesPlan.h"
 #include "Plans/Framework/PlanEvaluatorTable.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
@@ -445,6 +446,58 @@ TEST_F(SurfaceTessellationPlanTest, EachRoleGivesItsKind) {
       }
     }
   }
+}
+
+// The untrim plan maps each tessellation back to its geometry: a grid tessellation and a triangulated surface
+// to their source, a trimmed grid tessellation to its net's (the base surface), a mesh to itself. One whose
+// net or source cannot be read is reported and skipped; its siblings keep their entries.
+TEST_F(SurfaceTessellationPlanTest, UntrimMapsTessellationsBackToTheirGeometry) {
+  const CEntityKey dome = AddPatch(Dome(0, 0, 40, 0, 15), u"Dome");
+  const CEntityKey plate = AddPlate(50, 0, 40, 0, {{{0.5, 0.5}, 0.2}});
+  const CEntityKey grid = Run(Plan({dome}, {{ids::NewTessellationPlan, u"false"}}))[0];
+  const auto triangulated = Run(Plan({dome, plate}));
+  ASSERT_EQ(triangulated.size(), 2u);
+  // A mesh read from a file stands for itself; its class needs no geometry here.
+  struct CMesh : CEntityBase {
+    CMesh() : CEntityBase(5034) {}
+  };
+  if (!HasRegisteredEntityClass(5034)) RegisterEntityClass(5034, [](std::int32_t) -> CEntityBase* { return new CMesh(); });
+  const CEntityKey mesh = Create(5034);
+  EntityList nets;
+  db.GetKeysOfType(nets, 5020);
+  ASSERT_FALSE(nets.IsEmpty());
+  const CEntityKey net = nets[0];
+  auto trimmedGrid = [&](CEntityKey netKey) {
+    const CEntityKey key = Create(TessGridSurfaceType::Trimmed);
+    Edit<CEntityBase>(key, [&](CEntityBase& e) { dynamic_cast<CTessTrimmedSurface&>(e).netKey = netKey; });
+    return key;
+  };
+  const CEntityKey goodTrimmed = trimmedGrid(net), noNet = trimmedGrid(CEntityKey()), notANet = trimmedGrid(dome);
+  const CEntityKey orphan = Create(TriangulatedSurfaceType::Plain);
+  {
+    CEntityAttributesHolderW attributes(&db, notANet, true);
+    attributes->SetName(u"Stray");
+  }
+  const std::vector<CEntityKey> members{grid, triangulated[0], triangulated[1], goodTrimmed, noNet, mesh, notANet,
+                                        orphan, source};
+  // The members as a plan's first output.
+  const CEntityKey tessellations = Create(kBarePlanType);
+  Edit(tessellations, [&](CPlanBase& p) { p.AddOutput(ids::Tessellations, CollectionType::Entity); });
+  Edit<CEntityBase>(OutputOf(tessellations, ids::Tessellations), [&](CEntityBase& e) {
+    for (CEntityKey key : members) dynamic_cast<CEntityCollection&>(e).Add(key);
+  });
+  const CEntityKey untrim = Create(CUntrimSurfacesPlan::kTypeNumber);
+  const CEntityKey helper = Create(kBarePlanType);
+  EvaPlan helperEvaluator(&db, helper);
+  Edit(untrim, [&](CPlanBase& p) {
+    EXPECT_TRUE(p.CreateOutputs(helperEvaluator));
+    p.SetInputKey(CUntrimSurfacesPlan::kTessellations, tessellations);
+  });
+  const auto geometry = Run(untrim, CUntrimSurfacesPlan::kGeometry);
+  // The hand-made trimmed grid names the dome's net, so it maps to the dome; a triangulated face to the face.
+  EXPECT_EQ(geometry, (std::vector<CEntityKey>{dome, dome, plate, dome, mesh}));
+  EXPECT_EQ(Logged("Attempt to tessellate invalid entity"), 3);
+  EXPECT_EQ(Logged("Attempt to tessellate invalid entity: Stray"), 1);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "Plans/Database/EvaCurveTessellationPlan.h"
 #include "Plans/Database/SurfaceEvaluators.h"
 #include "Plans/Database/TessellationPlan.h"
+#include "Plans/Database/UntrimSurfacesPlan.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/LogSink.h"
@@ -182,6 +183,10 @@ void RegisterTessellationPlans() {
                         [](std::int32_t) -> CEntityBase* { return new CCurveTessellationPlan(); });
     RegisterPlanEvaluatorClass<EvaSurfaceTessellationPlan>(CSurfaceTessellationPlan::kTypeNumber);
     RegisterPlanEvaluatorClass<EvaCurveTessellationPlan>(CCurveTessellationPlan::kTypeNumber);
+    if (!HasRegisteredEntityClass(CollectionType::Entity))
+      RegisterEntityClass(CollectionType::Entity, [](std::int32_t) -> CEntityBase* { return new CEntityCollection(); });
+    RegisterEntityClass(CUntrimSurfacesPlan::kTypeNumber, [](std::int32_t) -> CEntityBase* { return new CUntrimSurfacesPlan(); });
+    RegisterPlanEvaluatorClass<EvaUntrimSurfacesPlan>(CUntrimSurfacesPlan::kTypeNumber);
     return true;
   }();
   (void)registered;
