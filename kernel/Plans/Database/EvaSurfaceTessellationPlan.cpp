@@ -4,10 +4,17 @@
 #include "Database/EntityCollection.h"
 #include "Database/EntityDatabase.h"
 #include "Database/EntityFactory.h"
+#include "Database/EntityTypeTable.h"
+#include "Evaluator/EvaPCurve.h"
+#include "Evaluator/EvaSurface.h"
+#include "Evaluator/EvaTrimmedSurface.h"
 #include "Database/TessCollection.h"
 #include "Plans/Framework/PlanEvaluatorTable.h"
 #include "Plans/Framework/PlanProgress.h"
+#include "Plans/Database/EvaCurveTessellationPlan.h"
+#include "Plans/Database/SurfaceEvaluators.h"
 #include "Plans/Database/TessellationPlan.h"
+#include "Plans/Database/UntrimSurfacesPlan.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/LogSink.h"
@@ -15,93 +22,153 @@
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Tessellation/Entities/WorkPlaneCopy.h"
+#include "Tessellation/Surfaces/SurfaceTessellation.h"
+#include "Tessellation/Surfaces/TessNet.h"
 
 namespace ids = TessellationIds;
 
 namespace {
 
-constexpr int kInvalidEntityMessage = 307;
-constexpr std::int32_t kBrokenTrimmedTriangulation = 5042;
+constexpr int kUnableToRedoMessage = 311;
 constexpr int kNothingTessellatedMessage = 62006;
-
-CString DisplayNameOf(CEntityDatabase* database, CEntityKey key) {
-  CEntityAttributesHolderR attributes(database, key, true);
-  return attributes ? attributes->GetDisplayName() : CString();
-}
+constexpr int kStageMain = 39001;
+constexpr std::int32_t kBrokenTrimmedTriangulation = 5042;
+constexpr std::int32_t kTrimmedFilledSurface = 5032;
 
 }  // namespace
 
-int TessellationRoleOfType(std::int32_t type) {
-  switch (type) {
-    case 108: case 114: case 118: case 120: case 122: case 128: case 140: case 158: case 190: case 192: case 194:
-    case 196: case 198: case 1003: case 1004: case 1005: case 1006: case 1007: case 1012: case 1017: case 1025:
-    case 2002: case 2003: case 2004: case 2019: case 2071: case 2074: case 2076: case 2099: case 8114:
-      return 0;
-    case 143: case 144: case 1100: case 2001: case 2093: case 8143:
-      return 1;
-    case 100: case 102: case 104: case 106: case 110: case 112: case 126: case 130: case 1002: case 1008: case 1009:
-    case 1010: case 1011: case 1024: case 2014: case 2018: case 2020: case 2023: case 2037: case 2054: case 2098:
-    case 8100: case 8106: case 8107: case 8112:
-      return 2;
-    case 141: case 142: case 1013: case 2006: case 2008: case 8141: case 8142:
-      return 3;
-    case 5034: case 5038:
-      return 4;
+CEntityKey EvaSurfaceTessellationPlan::TessellateMember(CEntityKey key, TessellationReuseMap& map,
+                                                        bool newTriangulation, CProgressScope& progress, float end) {
+  switch (TessellationRoleOfType(GetDatabase()->GetEntityTypeNumber(key))) {
+    case 0:
+    case 1:
+      if (newTriangulation) {
+        CProgressScope stage = CProgressScope::ConstructStage(progress, kStageMain, end);
+        return TriangulateSurface(key, map, stage);
+      }
+      if (IsTrimmedSurfaceType(GetDatabase()->GetEntityTypeNumber(key))) return TessellateTrimmedSurface(key, map);
+      return TessellateUntrimmedSurface(key, nullptr, map);
+    case 2:
+      // Curves keep to the surfaces' tolerance here, not the curve tolerance.
+      return TessellateCurve(key, map, surfaceSettings_);
+    case 3:
+      return TessellatePCurve(key, nullptr, map);
+    case 4:
+      return TessellateMesh(key, map);
     default:
-      return -1;
+      return CEntityKey();
   }
 }
 
-CEntityKey EvaSurfaceTessellationPlan::TessellateMember(CEntityKey key, bool workPlane) {
-  const int role = TessellationRoleOfType(GetDatabase()->GetEntityTypeNumber(key));
-  if (role < 0) return CEntityKey();
-  // A mesh needs no work without a work plane: its own key is the tessellation; with one, a moved copy is.
-  if (role == 4) return workPlane ? CopyThroughWorkPlane(GetDatabase(), key, workPlaneKey_) : key;
-  // Triangulating CAD geometry is not built yet; each such member is reported as one that could not be
-  // tessellated.
-  ThrowAtSourceLocation("Plans\\EvaSurfaceTessellationPlan", 70, MessageId::GenericAlgorithmFailure);
+CEntityKey EvaSurfaceTessellationPlan::TessellateTrimmedSurface(CEntityKey key, TessellationReuseMap& map) {
+  // A broken trimming (5042) is never reused.
+  CEntityKey result = FindReusable(map, key, kTrimmedFilledSurface, GetDatabase());
+  if (!result.IsNull()) return result;
+  std::int32_t preference = 0;
+  GetParameter(ids::TrimmingPreference, preference);
+  EvaluatorHolder<EvaTrimmedSurface> trimmed = MakeTrimmedSurfaceEvaluator(GetDatabase(), key, workPlaneKey_, preference);
+  EvaSurface* base = trimmed->BaseSurface();
+  if (!base) ThrowAtSourceLocation("Plans\\EvaSurfaceTessellationPlan", 120, MessageId::EntityWrongTypeInEvaluator);
+  const int loops = trimmed->ExteriorBoundaryIndicator() + trimmed->InteriorBoundaryCount();
+  const CEntityKey net = MakeSurfaceNet(*base, map, loops);
+  EntityList boundaries(false);
+  if (trimmed->ExteriorBoundaryIndicator() > 0 && trimmed->OuterBoundary())
+    boundaries.Append(TessellatePCurve(trimmed->OuterBoundary()->Entity()->Key(), trimmed->OuterBoundary(), map));
+  for (const EvaluatorHolder<EvaPCurve>& inner : trimmed->InnerBoundaries())
+    if (inner) boundaries.Append(TessellatePCurve(inner->Entity()->Key(), inner.get(), map));
+  CTrimSurfaceSettings settings;
+  double convergence = 0;
+  GetParameter(ids::MaxNodesPerPatch, settings.maxInsertions);
+  GetParameter(ids::LargeTriangleTolerance, settings.largeTriangleTolerance);
+  GetParameter(ids::LargeTriangleSegmentLength, settings.largeTriangleSegmentLength);
+  GetParameter(ids::Tolerance, settings.tolerance);
+  GetParameter(ids::ParameterSpaceConvergenceLimit, convergence);
+  result = CreateTrimmedSurfaceTessellation(GetDatabase(), *trimmed, net, boundaries, convergence, settings);
+  EnterReusable(map, key, result);
+  return result;
 }
 
-bool EvaSurfaceTessellationPlan::Execute(CPlanProgress* progress) {
+bool EvaSurfaceTessellationPlan::Execute(CPlanProgress* planProgress) {
   CEntityDatabase* database = GetDatabase();
+  bool newTriangulation = true;
+  GetParameter(ids::NewTessellationPlan, newTriangulation);
   const EntityList members = GetInputPlanOutputMembers(ids::Geometry, ids::Geometry);
   if (members.IsEmpty()) return true;
-  RealList workPlane;
-  GetListParameter(ids::Workplane, workPlane);
-  if (!workPlane.IsEmpty()) workPlaneKey_ = CreateWorkPlaneEntity(database, workPlane, 1);
-  EntityList tessellations, broken;
-  int done = 0, skipped = 0;
-  for (CEntityKey key : members) {
-    // Each member is one step of the run; a report is also where a cancelled run stops.
-    if (progress) progress->SetProgress(static_cast<float>(done++) / static_cast<float>(members.GetCount()));
-    if (key.IsNull()) continue;
-    CEntityKey result;
-    try {
-      result = TessellateMember(key, !workPlane.IsEmpty());
-    } catch (const CExceptionSourceLocation&) {
-      CLogFilePtr(LogSeverity::Warning, database)
-          .AppendString(FormatResourceString(kInvalidEntityMessage, DisplayNameOf(database, key)));
-      ++skipped;
-      continue;
+  ReadSettings();
+  MakeWorkPlane();
+
+  // Redo: only the listed members are tessellated afresh, the others keep the earlier plan's results.
+  bool redo = false;
+  CEntityKey earlierPlan;
+  IntList indices;
+  GetParameter(ids::RedoTriangulation, redo);
+  GetParameter(ids::Surfaces, earlierPlan);
+  GetListParameter(ids::SurfaceIndices, indices);
+  redo = redo && !earlierPlan.IsNull() && !indices.IsEmpty();
+  EntityList earlier;
+  if (redo) {
+    earlier = GetInputPlanOutputMembers(ids::Surfaces, ids::Tessellations);
+    if (earlier.GetCount() != members.GetCount()) {
+      CLogFilePtr(LogSeverity::Error, database).AppendString(LoadResourceString(kUnableToRedoMessage));
+      redo = false;
     }
-    if (result.IsNull()) continue;
-    tessellations.Append(result);
-    if (database->GetEntityTypeNumber(result) == kBrokenTrimmedTriangulation) broken.Append(result);
   }
-  {
-    CEntityHolderW<CEntityCollection> output(database, Plan().GetOutputKey(ids::Tessellations), true);
-    for (CEntityKey key : tessellations) output->Add(key);
+
+  CProgressScope silent = CProgressScope::ConstructSilent();
+  CProgressScope& progress = planProgress ? *planProgress : silent;
+  TessellationReuseMap map;
+  EntityList tessellations, broken;
+  const int n = members.GetCount();
+  int skipped = 0, listed = 0;
+  for (int u = 0; u < n; ++u) {
+    const CEntityKey key = members[u];
+    const float end = static_cast<float>(u + 1) / static_cast<float>(n);
+    CEntityKey result;
+    if (redo && !indices.Contains(u)) {
+      result = earlier[u];
+    } else if (!key.IsNull()) {
+      try {
+        result = TessellateMember(key, map, newTriangulation, progress, end);
+      } catch (const CExceptionSourceLocation&) {
+        ReportInvalidMember(key);
+        ++skipped;
+      }
+    }
+    if (!result.IsNull()) {
+      tessellations.Append(result);
+      ++listed;
+      const std::int32_t type = database->GetEntityTypeNumber(result);
+      // A bad triangulated surface (5046) was listed as broken when it was made.
+      if (type == kBrokenTrimmedTriangulation) broken.Append(result);
+    }
+    // Each member is one step of the run; a report is also where a cancelled run stops, keeping what is
+    // finished.
+    if (planProgress) {
+      AddToOutputs(tessellations, broken);
+      planProgress->SetProgress(end);
+    }
   }
-  if (!broken.IsEmpty()) {
-    CEntityHolderW<CEntityCollection> output(database, Plan().GetOutputKey(ids::BrokenSurfaces), true);
-    for (CEntityKey key : broken) output->Add(key);
-  }
+  AddToOutputs(tessellations, broken);
   // A model none of whose surfaces could be tessellated would be machined as an empty billet: the plan fails.
-  if (tessellations.IsEmpty() && skipped > 0) {
+  if (listed == 0 && skipped > 0) {
     CLogFilePtr(LogSeverity::Error, database).AppendString(FormatResourceString(kNothingTessellatedMessage, skipped));
     return false;
   }
   return true;
+}
+
+void EvaSurfaceTessellationPlan::AddToOutputs(EntityList& tessellations, EntityList& broken) {
+  CEntityDatabase* database = GetDatabase();
+  if (!tessellations.IsEmpty()) {
+    CEntityHolderW<CEntityCollection> output(database, Plan().GetOutputKey(ids::Tessellations), true);
+    for (CEntityKey key : tessellations) output->Add(key);
+    tessellations.Clear();
+  }
+  if (!broken.IsEmpty()) {
+    CEntityHolderW<CEntityCollection> output(database, Plan().GetOutputKey(ids::BrokenSurfaces), true);
+    for (CEntityKey key : broken) output->Add(key);
+    broken.Clear();
+  }
 }
 
 void RegisterTessellationPlans() {
@@ -115,6 +182,11 @@ void RegisterTessellationPlans() {
     RegisterEntityClass(CCurveTessellationPlan::kTypeNumber,
                         [](std::int32_t) -> CEntityBase* { return new CCurveTessellationPlan(); });
     RegisterPlanEvaluatorClass<EvaSurfaceTessellationPlan>(CSurfaceTessellationPlan::kTypeNumber);
+    RegisterPlanEvaluatorClass<EvaCurveTessellationPlan>(CCurveTessellationPlan::kTypeNumber);
+    if (!HasRegisteredEntityClass(CollectionType::Entity))
+      RegisterEntityClass(CollectionType::Entity, [](std::int32_t) -> CEntityBase* { return new CEntityCollection(); });
+    RegisterEntityClass(CUntrimSurfacesPlan::kTypeNumber, [](std::int32_t) -> CEntityBase* { return new CUntrimSurfacesPlan(); });
+    RegisterPlanEvaluatorClass<EvaUntrimSurfacesPlan>(CUntrimSurfacesPlan::kTypeNumber);
     return true;
   }();
   (void)registered;

@@ -1,27 +1,48 @@
 #pragma once
 // Runs the surface tessellation plan: every member of the input's geometry is turned into what the machining
-// plans read. Triangle meshes read from files are already that and are listed as they are.
+// plans read. Triangle meshes read from files are already that and are listed as they are; CAD surfaces are
+// triangulated (the parameter-space triangulation by default, else a net and a grid tessellation).
 
 #include <cstdint>
 
 #include "Database/EntityKey.h"
-#include "Plans/Framework/EvaPlan.h"
+#include "Database/Lists.h"
+#include "Plans/Database/EvaTessellationPlan.h"
 
-class EvaSurfaceTessellationPlan : public EvaPlan {
+class CProgressScope;
+class EvaSurface;
+class EvaTrimmedSurface;
+class CFullTriangulatedSurface;
+class ParamMesh;
+struct SurfaceTriangulationJob;
+
+class EvaSurfaceTessellationPlan : public EvaTessellationPlan {
 public:
-  using EvaPlan::EvaPlan;
+  using EvaTessellationPlan::EvaTessellationPlan;
   bool Execute(CPlanProgress* progress) override;
 
-private:
-  // The tessellation of one member; null when the member yields none. A failed check is thrown.
-  CEntityKey TessellateMember(CEntityKey key, bool workPlane);
-  // The run's work plane, made once when "Workplane" is not empty.
-  CEntityKey workPlaneKey_;
-};
+  // The first 5045 made from key, else a new triangulated surface (5045, or 5046 when the retry failed too).
+  CEntityKey TriangulateSurface(CEntityKey key, TessellationReuseMap& map, CProgressScope& stage);
+  // full: a 5047 that also keeps the untrimmed triangles, the other regions and the parameters. Null when
+  // "NewTessellationSurface" names another surface.
+  CEntityKey BuildTriangulatedSurface(CEntityKey key, TessellationReuseMap& map, bool full, CProgressScope& stage);
 
-// What a member's type asks of the tessellation: 0 untrimmed surface, 1 trimmed surface, 2 curve, 3 curve on a
-// surface, 4 triangle mesh, -1 nothing.
-int TessellationRoleOfType(std::int32_t entityType);
+private:
+  // The untrimmed grid into W1 and, for a trimmed surface, its trimming into W2.
+  void TriangulateBoundedSurface(SurfaceTriangulationJob& job, double tolerance, double loopChordTolerance,
+                                 CProgressScope& progress);
+  // The loop stages after the grid: linearisation, boundaries in W1, the refinement into W2.
+  void TrimTriangulation(SurfaceTriangulationJob& job, double loopChordTolerance, bool naturalOuter, int loopCount,
+                         CProgressScope& progress);
+  void StoreTrimLoops(SurfaceTriangulationJob& job, CFullTriangulatedSurface& surface, double chordTolerance);
+  // The tessellation of one member; null when the member yields none. A failed check is thrown.
+  CEntityKey TessellateMember(CEntityKey key, TessellationReuseMap& map, bool newTriangulation,
+                              CProgressScope& progress, float end);
+  // The classic trimmed path: the base surface's net and the trim loops' pcurves into a grid tessellation.
+  CEntityKey TessellateTrimmedSurface(CEntityKey key, TessellationReuseMap& map);
+  // Adds the results so far to the outputs and empties the lists.
+  void AddToOutputs(EntityList& tessellations, EntityList& broken);
+};
 
 // The tessellation plans in the entity factory and their evaluator; safe to call repeatedly.
 void RegisterTessellationPlans();

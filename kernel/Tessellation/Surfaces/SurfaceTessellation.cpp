@@ -13,19 +13,19 @@ std::vector<T> Copied(const TrimArray<T>& values) {
   return std::vector<T>(values.begin(), values.end());
 }
 
-void CopyAttributes(CEntityDatabase* database, CEntityKey from, CEntityKey to) {
-  if (from.IsNull() || database->GetAttributesKey(from).IsNull()) return;
-  CEntityAttributesHolderR source(database, from, true);
-  CEntityAttributesHolderW target(database, to, true);
-  if (source && target) target->CopyFrom(*source);
-}
-
 CEntityKey KeyOf(const EvaBase& evaluator) {
   const CEntityBase* entity = evaluator.Entity();
   return entity ? entity->Key() : CEntityKey();
 }
 
 }  // namespace
+
+void CopyAttributes(CEntityDatabase* database, CEntityKey from, CEntityKey to) {
+  if (from.IsNull() || database->GetAttributesKey(from).IsNull()) return;
+  CEntityAttributesHolderR source(database, from, true);
+  CEntityAttributesHolderW target(database, to, true);
+  if (source && target) target->CopyFrom(*source);
+}
 
 CEntityKey CreateUntrimmedSurfaceTessellation(CEntityDatabase* database, EvaSurface& surface, CEntityKey netKey,
                                               const CTrimSurfaceSettings& settings) {

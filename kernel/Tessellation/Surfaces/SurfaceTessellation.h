@@ -16,3 +16,6 @@ CEntityKey CreateUntrimmedSurfaceTessellation(CEntityDatabase* database, EvaSurf
 CEntityKey CreateTrimmedSurfaceTessellation(CEntityDatabase* database, EvaTrimmedSurface& surface, CEntityKey netKey,
                                             const EntityList& pcurveKeys, double convergenceLimit,
                                             const CTrimSurfaceSettings& settings);
+// The source entity's attributes (name, number, colour) onto a tessellation made from it; nothing when the
+// source has none.
+void CopyAttributes(CEntityDatabase* database, CEntityKey from, CEntityKey to);

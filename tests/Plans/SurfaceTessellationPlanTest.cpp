@@ -1,0 +1,503 @@
+// The surface tessellation plan over CAD surfaces: both triangulators against the closed forms, the result
+// kinds, names and sources, the plan switches (one named surface, the analysis), reuse within a run, work
+// planes and redo runs.
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "CadTestSurfaces.h"
+#include "Database/EntityAttributesHolder.h"
+#include "Database/EntityCollection.h"
+#include "PlanTestSupport.h"
+#include "Plans/Database/DetectTopSurfacesPlan.h"
+#include "Plans/Database/EvaSurfaceTessellationPlan.h"
+#include "Plans/Database/TessellationPlan.h"
+#include "Plans/Database/UntrimSurfacesPlan.h"
+#include "Plans/Framework/PlanEvaluatorTable.h"
+#include "Templates/TypedDtbObjectPtrR.h"
+#include "Templates/TypedDtbObjectPtrW.h"
+#include "Tessellation/Entities/TessCurves.h"
+#include "Tessellation/Entities/TessGridSurface.h"
+#include "Tessellation/Entities/TriangulatedSurface.h"
+#include "Tessellation/TessellationClasses.h"
+
+namespace {
+
+using namespace plan_test;
+using namespace cad_testing;
+namespace ids = TessellationIds;
+
+double Dot(const CVector3d& a, const CVector3d& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+struct Triangle {
+  CVector3d a, b, c;
+};
+
+double SegmentDistance(const CVector3d& p, const CVector3d& a, const CVector3d& b) {
+  const CVector3d e = b - a;
+  const double ee = Dot(e, e);
+  const double t = ee == 0 ? 0 : std::clamp(Dot(p - a, e) / ee, 0.0, 1.0);
+  const CVector3d d = p - (a + e * t);
+  return std::sqrt(Dot(d, d));
+}
+
+double TriangleDistance(const CVector3d& p, const Triangle& t) {
+  const CVector3d n = CrossProduct(t.b - t.a, t.c - t.a);
+  const double nn = Dot(n, n);
+  if (nn > 0) {
+    const double h = Dot(p - t.a, n) / nn;
+    const CVector3d f = p - n * h;
+    if (Dot(CrossProduct(t.b - t.a, f - t.a), n) >= 0 && Dot(CrossProduct(t.c - t.b, f - t.b), n) >= 0 &&
+        Dot(CrossProduct(t.a - t.c, f - t.c), n) >= 0)
+      return std::abs(h) * std::sqrt(nn);
+  }
+  return std::min({SegmentDistance(p, t.a, t.b), SegmentDistance(p, t.b, t.c), SegmentDistance(p, t.c, t.a)});
+}
+
+// The triangles of a tessellation result, whatever its kind.
+std::vector<Triangle> TrianglesOf(CEntityDatabase& db, CEntityKey key) {
+  std::vector<Triangle> out;
+  auto P = [](const CVector3f& p) { return CVector3d(p.x, p.y, p.z); };
+  const std::int32_t type = db.GetEntityTypeNumber(key);
+  if (type == TriangulatedSurfaceType::Plain || type == TriangulatedSurfaceType::Bad) {
+    CTypedDtbObjectPtrR<CTriangulatedSurface> s(&db, key, true);
+    for (const CTessStrip& strip : s->strips)
+      ForEachStripTriangle(strip, [&](int, int a, int b, int c) {
+        out.push_back({P(s->points[a]), P(s->points[b]), P(s->points[c])});
+      });
+  } else if (type == TessGridSurfaceType::Untrimmed) {
+    CTypedDtbObjectPtrR<CTessUntrimmedSurface> s(&db, key, true);
+    for (const CTessGridPatch& patch : s->patches)
+      for (int i = 1; i < patch.nu; ++i)
+        for (int k = 0; k + 1 < patch.nv; ++k) {
+          auto V = [&](std::uint32_t w) { return P(s->vertices[GridWord::Index(w)]); };
+          const CVector3d ll = V(patch.Word(i - 1, k)), lr = V(patch.Word(i, k)), ur = V(patch.Word(i, k + 1)),
+                          ul = V(patch.Word(i - 1, k + 1));
+          out.push_back({lr, ll, ur});
+          out.push_back({ul, ll, ur});
+        }
+  }
+  return out;
+}
+
+// How far a point of the triangles lies from a surface that is a graph over xy (the test patches are): the
+// height difference scaled to the normal by the local slope.
+double GraphDistance(const PatchShape& patch, double x0, double y0, double sizeX, double sizeY, const CVector3d& p) {
+  const double u = std::clamp((p.x - x0) / sizeX, 0.0, 1.0), v = std::clamp((p.y - y0) / sizeY, 0.0, 1.0);
+  const double h = 1e-6;
+  const CVector3d s = patch.Exact(u, v);
+  const double zx = (patch.Exact(std::min(u + h, 1.0), v).z - patch.Exact(std::max(u - h, 0.0), v).z) /
+                    ((std::min(u + h, 1.0) - std::max(u - h, 0.0)) * sizeX);
+  const double zy = (patch.Exact(u, std::min(v + h, 1.0)).z - patch.Exact(u, std::max(v - h, 0.0)).z) /
+                    ((std::min(v + h, 1.0) - std::max(v - h, 0.0)) * sizeY);
+  return std::abs(p.z - s.z) / std::sqrt(1 + zx * zx + zy * zy);
+}
+
+class SurfaceTessellationPlanTest : public PlanDatabaseTest {
+protected:
+  SurfaceTessellationPlanTest() {
+    RegisterTessellationEntityClasses();
+    RegisterTessellationPlans();
+    RegisterDetectTopSurfacesPlan();
+    RegisterTestSurfaceClasses();
+    source = Create(kBarePlanType);
+    Edit(source, [&](CPlanBase& p) { p.AddOutput(ids::Geometry, CollectionType::Entity); });
+  }
+
+  CEntityKey AddPatch(const PatchShape& patch, const char16_t* name) {
+    CEntityKey key = Create(kPatchType);
+    Edit<CEntityBase>(key, [&](CEntityBase& e) {
+      dynamic_cast<CTestPatch&>(e).shape = patch;
+    });
+    CEntityAttributesHolderW attributes(&db, key, true);
+    attributes->SetName(name);
+    return key;
+  }
+
+  // A square plane patch at height z with an outer loop along its parameter box and round holes of
+  // (u, v) centres and radii.
+  CEntityKey AddPlate(double x0, double y0, double size, double z, const std::vector<std::pair<CVector2d, double>>& holes,
+                      const char16_t* name = u"Plate", std::int32_t turn = -1, double inset = 0) {
+    const CEntityKey base = AddPatch(PlanePatch(x0, y0, size, size, z), u"Base");
+    auto loop = [&](const CVector2d& centre, double radius, std::vector<CVector2d> corners) {
+      const CEntityKey key = Create(kLoopType);
+      Edit<CEntityBase>(key, [&](CEntityBase& e) {
+        auto& l = dynamic_cast<CTestLoop&>(e);
+        l.surface = base, l.centre = centre, l.radius = radius, l.corners = std::move(corners);
+        l.turn = turn;
+      });
+      return key;
+    };
+    const CEntityKey face = Create(kTrimmedType);
+    const double a = inset, b = 1 - inset;
+    const CEntityKey outer = loop({}, 0, {{a, a}, {b, a}, {b, b}, {a, b}});
+    std::vector<CEntityKey> inner;
+    for (const auto& [centre, radius] : holes) inner.push_back(loop(centre, radius, {}));
+    Edit<CEntityBase>(face, [&](CEntityBase& e) {
+      auto& f = dynamic_cast<CTestTrimmed&>(e);
+      f.base = base, f.outer = outer, f.inner = inner;
+    });
+    CEntityAttributesHolderW attributes(&db, face, true);
+    attributes->SetName(name);
+    return face;
+  }
+
+  // A tessellation plan over `members` with the given parameter expressions.
+  CEntityKey Plan(const std::vector<CEntityKey>& members,
+                  const std::vector<std::pair<std::int32_t, const char16_t*>>& parameters = {},
+                  std::int32_t planType = CSurfaceTessellationPlan::kTypeNumber) {
+    const CEntityKey geometry = OutputOf(source, ids::Geometry);
+    Edit<CEntityBase>(geometry, [&](CEntityBase& e) {
+      auto& collection = dynamic_cast<CEntityCollection&>(e);
+      collection.members.Clear();
+      for (CEntityKey key : members) collection.Add(key);
+    });
+    const CEntityKey plan = Create(planType);
+    const CEntityKey helper = Create(kBarePlanType);
+    EvaPlan helperEvaluator(&db, helper);
+    Edit(plan, [&](CPlanBase& p) {
+      EXPECT_TRUE(p.CreateOutputs(helperEvaluator));
+      p.SetInputKey(ids::Geometry, source);
+      for (const auto& [id, expression] : parameters) p.SetDefaultExpression(id, expression);
+    });
+    return plan;
+  }
+
+  std::vector<CEntityKey> Run(CEntityKey plan, std::int32_t output = ids::Tessellations) {
+    EXPECT_TRUE(CreatePlanEvaluator(&db, plan)->Run(nullptr));
+    return Members(OutputOf(plan, output));
+  }
+
+  CEntityKey OutputOf(CEntityKey plan, std::int32_t id) {
+    CEntityHolderR<CPlanBase> p(&db, plan, true);
+    return p->GetOutputKey(id);
+  }
+  std::vector<CEntityKey> Members(CEntityKey collection) {
+    CEntityHolderR<CEntityCollection> c(&db, collection, true);
+    return c->members.Elements();
+  }
+  int Logged(const char* text) const {
+    int n = 0;
+    for (const auto& line : log.Lines()) n += line.text.ToUtf8().find(text) != std::string::npos;
+    return n;
+  }
+
+  CEntityKey source;
+};
+
+// Each triangulator against the closed forms at two tolerances: every triangle's corners and centre lie
+// within the tolerance of the surface, and every dense sample of the surface lies within it of a triangle.
+TEST_F(SurfaceTessellationPlanTest, BothTriangulatorsKeepToTheTolerance) {
+  struct Case {
+    const char* name;
+    PatchShape patch;
+    double x0, y0, sizeX, sizeY;
+  };
+  const Case patches[] = {{"dome", Dome(0, 0, 40, 0, 15), 0, 0, 40, 40},
+                          {"plane", PlanePatch(50, 0, 30, 20, 2), 50, 0, 30, 20}};
+  struct Road {
+    const char16_t* newTriangulation;
+    std::int32_t type;
+  };
+  for (const Road road : {Road{u"true", TriangulatedSurfaceType::Plain}, Road{u"false", TessGridSurfaceType::Untrimmed}})
+    for (const char16_t* tolerance : {u"0.1", u"0.01"})
+      for (const Case& c : patches) {
+        SCOPED_TRACE(testing::Message() << c.name << " new " << (road.newTriangulation[0] == 't') << " tolerance "
+                                        << CString(tolerance).ToUtf8());
+        const double tol = std::stod(CString(tolerance).ToUtf8());
+        const CEntityKey surface = AddPatch(c.patch, u"Patch");
+        const auto results =
+            Run(Plan({surface}, {{ids::NewTessellationPlan, road.newTriangulation}, {ids::Tolerance, tolerance}}));
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_EQ(db.GetEntityTypeNumber(results[0]), road.type);
+        const std::vector<Triangle> triangles = TrianglesOf(db, results[0]);
+        ASSERT_FALSE(triangles.empty());
+        double worst = 0;
+        for (const Triangle& t : triangles)
+          for (const CVector3d& p : {t.a, t.b, t.c, (t.a + t.b + t.c) / 3.0, (t.a + t.b) / 2.0})
+            worst = std::max(worst, GraphDistance(c.patch, c.x0, c.y0, c.sizeX, c.sizeY, p));
+        EXPECT_LE(worst, tol * 1.01 + 1e-5);
+        // Coverage: the surface has no holes in its triangulation.
+        double farthest = 0;
+        for (int i = 0; i <= 24; ++i)
+          for (int j = 0; j <= 24; ++j) {
+            const CVector3d e = c.patch.Exact(i / 24.0, j / 24.0);
+            double nearest = 1e9;
+            for (const Triangle& t : triangles) nearest = std::min(nearest, TriangleDistance(e, t));
+            farthest = std::max(farthest, nearest);
+          }
+        EXPECT_LE(farthest, tol * 1.01 + 1e-5);
+      }
+}
+
+TEST_F(SurfaceTessellationPlanTest, ResultsCarryTheirSourceAndItsName) {
+  const CEntityKey dome = AddPatch(Dome(0, 0, 40, 0, 15), u"Dome");
+  const CEntityKey plan = Plan({dome});
+  const auto results = Run(plan);
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_TRUE(Members(OutputOf(plan, ids::BrokenSurfaces)).empty());
+  CTypedDtbObjectPtrR<CTriangulatedSurface> s(&db, results[0], true);
+  EXPECT_EQ(s->sourceKey, dome);
+  CEntityAttributesHolderR attributes(&db, results[0], true);
+  EXPECT_EQ(attributes->GetName(), CString(u"Dome"));
+  // The box is that of the dome: its rim at 0 and its top below the raised control points.
+  EXPECT_NEAR(s->box.xmin, 0, 1e-4);
+  EXPECT_NEAR(s->box.ymax, 40, 1e-4);
+  EXPECT_NEAR(s->box.zmax, Dome(0, 0, 40, 0, 15).Exact(0.5, 0.5).z, 0.02);
+}
+
+TEST_F(SurfaceTessellationPlanTest, SwitchesOfTheNewTriangulation) {
+  const CEntityKey dome = AddPatch(Dome(0, 0, 40, 0, 15), u"Dome");
+  const CEntityKey plane = AddPatch(PlanePatch(50, 0, 30, 20, 2), u"Plane");
+  // Only the surface of that name is triangulated.
+  EXPECT_EQ(Run(Plan({dome, plane}, {{ids::NewTessellationSurface, u"\"Plane\""}})).size(), 1u);
+  // Without the analysis nothing is measured; with it the deviation keeps to the tolerance.
+  for (const char16_t* analyse : {u"false", u"true"}) {
+    const auto results = Run(Plan({dome}, {{ids::NewTessellationAnalyse, analyse}}));
+    ASSERT_EQ(results.size(), 1u);
+    CTypedDtbObjectPtrR<CTriangulatedSurface> s(&db, results[0], true);
+    if (analyse[0] == 'f') {
+      EXPECT_EQ(s->maxDeviation, -1.0);
+      EXPECT_EQ(s->outOfToleranceCount, -1);
+    } else {
+      EXPECT_GE(s->maxDeviation, 0.0);
+      EXPECT_LE(s->maxDeviation, 0.02 * 1.01);
+      EXPECT_EQ(s->outOfToleranceCount, 0);
+    }
+  }
+}
+
+TEST_F(SurfaceTessellationPlanTest, ASourceMetTwiceIsTriangulatedOnce) {
+  const CEntityKey dome = AddPatch(Dome(0, 0, 40, 0, 15), u"Dome");
+  for (const char16_t* road : {u"true", u"false"}) {
+    const auto results = Run(Plan({dome, dome}, {{ids::NewTessellationPlan, road}}));
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0], results[1]);
+  }
+}
+
+TEST_F(SurfaceTessellationPlanTest, AWorkPlaneMovesTheTriangles) {
+  const CEntityKey plane = AddPatch(PlanePatch(50, 0, 30, 20, 2), u"Plane");
+  const auto moved = Run(Plan({plane}, {{ids::Workplane, u"[r: 1, 5, 7, 11, 0]"}}));
+  const auto still = Run(Plan({plane}));
+  ASSERT_EQ(moved.size(), 1u);
+  ASSERT_EQ(still.size(), 1u);
+  CTypedDtbObjectPtrR<CTriangulatedSurface> a(&db, moved[0], true), b(&db, still[0], true);
+  EXPECT_NE(a->box.xmin, b->box.xmin);
+  EXPECT_NEAR(b->box.zmin, 2, 1e-5);
+}
+
+TEST_F(SurfaceTessellationPlanTest, RedoTriangulatesOnlyTheListedMembers) {
+  std::vector<CEntityKey> surfaces;
+  for (int i = 0; i < 5; ++i) surfaces.push_back(AddPatch(PlanePatch(40.0 * i, 0, 30, 20, i), u"Plane"));
+  const CEntityKey earlierPlan = Plan(surfaces);
+  const auto earlier = Run(earlierPlan);
+  ASSERT_EQ(earlier.size(), 5u);
+  struct Case {
+    std::size_t members;
+    bool redone;
+  };
+  for (const Case c : {Case{5, true}, Case{6, false}}) {
+    SCOPED_TRACE(c.members);
+    std::vector<CEntityKey> geometry = surfaces;
+    if (c.members == 6) geometry.push_back(AddPatch(PlanePatch(300, 0, 30, 20, 0), u"Sixth"));
+    const CEntityKey plan = Plan(geometry, {{ids::RedoTriangulation, u"true"}, {ids::SurfaceIndices, u"[i: 2]"}});
+    Edit(plan, [&](CPlanBase& p) { p.SetInputKey(ids::Surfaces, earlierPlan); });
+    const auto redone = Run(plan);
+    ASSERT_EQ(redone.size(), c.members);
+    for (std::size_t u = 0; u < 5; ++u)
+      EXPECT_EQ(redone[u] == earlier[u], c.redone && u != 2) << u;
+    EXPECT_EQ(Logged("Unable to redo tessellation"), c.redone ? 0 : 1);
+  }
+}
+
+// A plate with two round holes: its triangles cover the plate minus the holes (area within the bound the
+// chord tolerance implies over the loops' lengths), none lies in a hole or off the plate.
+TEST_F(SurfaceTessellationPlanTest, TrimmedPlateTriangulatesInsideItsLoops) {
+  constexpr double size = 40, z = 1;
+  const std::vector<std::pair<CVector2d, double>> holes = {{{0.3, 0.5}, 0.12}, {{0.7, 0.4}, 0.15}};
+  struct Case {
+    const char* name;
+    std::int32_t turn;  // of the holes
+    double inset;       // of the outer loop from the parameter box
+    const char16_t* tolerance;
+  };
+  const Case cases[] = {{"outer loop on the box", -1, 0, u"0.02"},
+                        {"finer", -1, 0, u"0.005"},
+                        {"holes turning the other way", 1, 0, u"0.02"},
+                        {"outer loop inside the box", -1, 0.05, u"0.02"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const double tol = std::stod(CString(c.tolerance).ToUtf8());
+    const CEntityKey plate = AddPlate(0, 0, size, z, holes, u"Plate", c.turn, c.inset);
+    const CEntityKey plan = Plan({plate}, {{ids::Tolerance, c.tolerance}});
+    const auto results = Run(plan);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(db.GetEntityTypeNumber(results[0]), TriangulatedSurfaceType::Plain);
+    EXPECT_TRUE(Members(OutputOf(plan, ids::BrokenSurfaces)).empty());
+    const double lo = c.inset * size, hi = (1 - c.inset) * size;
+    double area = 0, exact = (hi - lo) * (hi - lo), perimeter = 4 * (hi - lo);
+    for (const auto& [centre, radius] : holes) {
+      exact -= 3.14159265358979323846 * radius * radius * size * size;
+      perimeter += 2 * 3.14159265358979323846 * radius * size;
+    }
+    int inHole = 0, offPlate = 0;
+    for (const Triangle& t : TrianglesOf(db, results[0])) {
+      area += 0.5 * std::sqrt(Dot(CrossProduct(t.b - t.a, t.c - t.a), CrossProduct(t.b - t.a, t.c - t.a)));
+      const CVector3d m = (t.a + t.b + t.c) / 3.0;
+      for (const auto& [centre, radius] : holes)
+        inHole += std::hypot(m.x - centre.x * size, m.y - centre.y * size) < radius * size - tol;
+      offPlate += m.x < lo || m.x > hi || m.y < lo || m.y > hi || std::abs(m.z - z) > 1e-5;
+    }
+    EXPECT_EQ(inHole, 0);
+    EXPECT_EQ(offPlate, 0);
+    // The loops are chords of at most the curve tolerance (a third of the tolerance) off the circles.
+    EXPECT_NEAR(area, exact, perimeter * tol / 3);
+  }
+}
+
+// Which loops trim: all of them, none when the surface is triangulated as untrimmed, only the first when the
+// edit switch is on with an empty list, all but the listed ones otherwise; a lone loop round the box trims
+// nothing.
+TEST_F(SurfaceTessellationPlanTest, TrimLoopSelection) {
+  constexpr double size = 40;
+  constexpr double pi = 3.14159265358979323846;
+  const double first = pi * 0.12 * 0.12 * size * size, second = pi * 0.15 * 0.15 * size * size;
+  struct Case {
+    const char* name;
+    bool holes;
+    std::vector<std::pair<std::int32_t, const char16_t*>> parameters;
+    double area;
+  };
+  const Case cases[] = {
+      {"all loops", true, {}, size * size - first - second},
+      {"value 1: untrimmed", true, {{ids::NewTessellationValue, u"1"}}, size * size},
+      {"one loop round the box", false, {}, size * size},
+      {"edit, empty list: the outer loop only", true, {{ids::NewTessellationEditTrimSurfaces, u"true"}}, size * size},
+      {"the first hole dropped", true, {{ids::NewTessellationEditTrimBoundaryList, u"[i: 1]"}}, size * size - second},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CEntityKey plate = AddPlate(0, 0, size, 0, c.holes ? std::vector<std::pair<CVector2d, double>>{{{0.3, 0.5}, 0.12}, {{0.7, 0.4}, 0.15}}
+                                                             : std::vector<std::pair<CVector2d, double>>{});
+    const auto results = Run(Plan({plate}, c.parameters));
+    ASSERT_EQ(results.size(), 1u);
+    double area = 0;
+    for (const Triangle& t : TrianglesOf(db, results[0]))
+      area += 0.5 * std::sqrt(Dot(CrossProduct(t.b - t.a, t.c - t.a), CrossProduct(t.b - t.a, t.c - t.a)));
+    EXPECT_NEAR(area, c.area, 2.0);
+  }
+}
+
+// Each role through each plan and road gives its kind: surfaces triangulated or grid-tessellated, trimmed
+// surfaces passed over by the curve plan, curves as polylines, curves on surfaces as pcurves or polylines.
+TEST_F(SurfaceTessellationPlanTest, EachRoleGivesItsKind) {
+  const CEntityKey patch = AddPatch(Dome(0, 0, 40, 0, 15), u"Dome");
+  const CEntityKey plate = AddPlate(50, 0, 40, 0, {{{0.5, 0.5}, 0.2}});
+  const CEntityKey circle = Create(kCircleType);
+  Edit<CEntityBase>(circle, [](CEntityBase& e) {
+    auto& c = dynamic_cast<CTestCircle&>(e);
+    c.centre = CVector3d(10, 20, 3), c.radius = 7;
+  });
+  const CEntityKey base = AddPatch(PlanePatch(0, 50, 20, 20, 4), u"Base");
+  const CEntityKey loop = Create(kLoopType);
+  Edit<CEntityBase>(loop, [&](CEntityBase& e) {
+    auto& l = dynamic_cast<CTestLoop&>(e);
+    l.surface = base, l.centre = CVector2d(0.5, 0.5), l.radius = 0.25;
+  });
+  constexpr std::int32_t surfacePlan = CSurfaceTessellationPlan::kTypeNumber, curvePlan = CCurveTessellationPlan::kTypeNumber;
+  struct Case {
+    std::int32_t plan;
+    const char16_t* newTessellation;
+    std::int32_t patch, plate, circle, loop;  // result kinds, 0 for none
+  };
+  const Case cases[] = {
+      {surfacePlan, u"true", 5045, 5045, 5012, 5014},
+      {surfacePlan, u"false", 5030, 0, 5012, 5014},
+      {curvePlan, u"true", 5030, 0, 5012, 5012},
+      {curvePlan, u"false", 5030, 0, 5012, 5014},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.plan << " new " << CString(c.newTessellation).ToUtf8());
+    const auto results = Run(Plan({patch, plate, circle, loop}, {{ids::NewTessellationPlan, c.newTessellation}}, c.plan));
+    std::vector<std::int32_t> kinds;
+    for (CEntityKey key : results) kinds.push_back(db.GetEntityTypeNumber(key));
+    std::vector<std::int32_t> expected;
+    for (std::int32_t kind : {c.patch, c.plate, c.circle, c.loop})
+      if (kind != 0) expected.push_back(kind);
+    EXPECT_EQ(kinds, expected);
+    // The polylines lie on their curves: the circle's points at its radius, its chords within the tolerance.
+    for (CEntityKey key : results) {
+      if (db.GetEntityTypeNumber(key) != 5012) continue;
+      CTypedDtbObjectPtrR<CTessSimpleCurve> curve(&db, key, true);
+      if (curve->sourceKey != circle) continue;
+      const bool sampled = c.plan == curvePlan && c.newTessellation[0] == 't';
+      std::vector<CVector3d> points;
+      std::vector<double> parameters;
+      curve->GetFirstPolyline(points, parameters);
+      ASSERT_GT(points.size(), 8u);
+      for (std::size_t i = 0; i < points.size(); ++i) {
+        EXPECT_NEAR(std::hypot(points[i].x - 10, points[i].y - 20), 7, 1e-4);
+        // The sampled road keeps every chord within the curve tolerance of the circle.
+        if (i == 0 || !sampled) continue;
+        const CVector3d m = (points[i] + points[i - 1]) / 2.0;
+        EXPECT_LE(7 - std::hypot(m.x - 10, m.y - 20), 0.02 / 3 * 1.01);
+      }
+    }
+  }
+}
+
+// The untrim plan maps each tessellation back to its geometry: a grid tessellation and a triangulated surface
+// to their source, a trimmed grid tessellation to its net's (the base surface), a mesh to itself. One whose
+// net or source cannot be read is reported and skipped; its siblings keep their entries.
+TEST_F(SurfaceTessellationPlanTest, UntrimMapsTessellationsBackToTheirGeometry) {
+  const CEntityKey dome = AddPatch(Dome(0, 0, 40, 0, 15), u"Dome");
+  const CEntityKey plate = AddPlate(50, 0, 40, 0, {{{0.5, 0.5}, 0.2}});
+  const CEntityKey grid = Run(Plan({dome}, {{ids::NewTessellationPlan, u"false"}}))[0];
+  const auto triangulated = Run(Plan({dome, plate}));
+  ASSERT_EQ(triangulated.size(), 2u);
+  // A mesh read from a file stands for itself; its class needs no geometry here.
+  struct CMesh : CEntityBase {
+    CMesh() : CEntityBase(5034) {}
+  };
+  if (!HasRegisteredEntityClass(5034)) RegisterEntityClass(5034, [](std::int32_t) -> CEntityBase* { return new CMesh(); });
+  const CEntityKey mesh = Create(5034);
+  EntityList nets;
+  db.GetKeysOfType(nets, 5020);
+  ASSERT_FALSE(nets.IsEmpty());
+  const CEntityKey net = nets[0];
+  auto trimmedGrid = [&](CEntityKey netKey) {
+    const CEntityKey key = Create(TessGridSurfaceType::Trimmed);
+    Edit<CEntityBase>(key, [&](CEntityBase& e) { dynamic_cast<CTessTrimmedSurface&>(e).netKey = netKey; });
+    return key;
+  };
+  const CEntityKey goodTrimmed = trimmedGrid(net), noNet = trimmedGrid(CEntityKey()), notANet = trimmedGrid(dome);
+  const CEntityKey orphan = Create(TriangulatedSurfaceType::Plain);
+  {
+    CEntityAttributesHolderW attributes(&db, notANet, true);
+    attributes->SetName(u"Stray");
+  }
+  const std::vector<CEntityKey> members{grid, triangulated[0], triangulated[1], goodTrimmed, noNet, mesh, notANet,
+                                        orphan, source};
+  // The members as a plan's first output.
+  const CEntityKey tessellations = Create(kBarePlanType);
+  Edit(tessellations, [&](CPlanBase& p) { p.AddOutput(ids::Tessellations, CollectionType::Entity); });
+  Edit<CEntityBase>(OutputOf(tessellations, ids::Tessellations), [&](CEntityBase& e) {
+    for (CEntityKey key : members) dynamic_cast<CEntityCollection&>(e).Add(key);
+  });
+  const CEntityKey untrim = Create(CUntrimSurfacesPlan::kTypeNumber);
+  const CEntityKey helper = Create(kBarePlanType);
+  EvaPlan helperEvaluator(&db, helper);
+  Edit(untrim, [&](CPlanBase& p) {
+    EXPECT_TRUE(p.CreateOutputs(helperEvaluator));
+    p.SetInputKey(CUntrimSurfacesPlan::kTessellations, tessellations);
+  });
+  const auto geometry = Run(untrim, CUntrimSurfacesPlan::kGeometry);
+  // The hand-made trimmed grid names the dome's net, so it maps to the dome; a triangulated face to the face.
+  EXPECT_EQ(geometry, (std::vector<CEntityKey>{dome, dome, plate, dome, mesh}));
+  EXPECT_EQ(Logged("Attempt to tessellate invalid entity"), 3);
+  EXPECT_EQ(Logged("Attempt to tessellate invalid entity: Stray"), 1);
+}
+
+}  // namespace
