@@ -39,7 +39,7 @@ void InstallSlicePlanServices() {
   for (const std::int32_t type : {RawSurfaceType::StereoLithography, RawSurfaceType::Raw, TriangulatedSurfaceType::Plain,
                                   TriangulatedSurfaceType::Bad})
     RegisterTopSurfaceFactReader(type, ReadMeshFacts);
-  // The IGES classes built so far: the curves and the entities curves are built into.
-  for (const std::int32_t type : {100, 102, 104, 106, 110, 112, 126, 130, 142})
+  // The IGES classes built so far: the curves, the entities curves are built into, and the surfaces.
+  for (const std::int32_t type : {100, 102, 104, 106, 110, 112, 126, 130, 142, 108, 128, 141, 143, 144})
     RegisterTopSurfaceFactReader(type, ReadIGESFacts);
 }
