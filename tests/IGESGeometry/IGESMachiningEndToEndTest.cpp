@@ -1,8 +1,11 @@
-// An IGES file of a B-spline dome and a trimmed plate with a round hole machined through the kernel's entry
-// (kernel-run) with the main program's raster macro: the loader reads the file, the top surfaces are the dome
-// and the trimmed plate, they are tessellated, boxed and machined to the end of the toolpath. Every cutting
-// point lies at the height of a brute-force drop of the ball on the exact surfaces within the tessellation and
-// step tolerances, and none rides over the hole.
+// An IGES part of trimmed NURBS surfaces machined through the kernel's entry (kernel-run) with the main
+// program's raster macro: a 100 x 60 mm bicubic plate with a raised bump, trimmed by a 144 whose outer
+// boundary is a curve on it given in parameter space (126) and model space (102) and whose two round holes are
+// curves on it in parameter space, and a rational fillet strip beside it. The loader reads the file, the top
+// surfaces are the trimmed plate and the strip, they are tessellated, boxed and machined. The streamed box is
+// the closed-form box, and every cutting point lies at the height of a brute-force drop of the ball on the
+// exact surfaces (the test's own evaluation of the NURBS) within the tessellation and step tolerances; none
+// rides on the plate inside a hole.
 
 #include <gtest/gtest.h>
 
@@ -26,108 +29,178 @@ using iges_testing::File;
 
 namespace {
 
+constexpr double kPi = 3.14159265358979323846;
 constexpr double kBall = 3.0;
 constexpr double kTolerance = 0.02;      // the tessellation plan's default
 constexpr double kStepTolerance = 0.02;  // the raster plan's default StepMachTolerance
+constexpr double kThickness = 0.5;       // the macro's ToolThickness
 
-// The dome: a biquadratic Bezier patch over x, y 0..40, its corners at 0, its edge midpoints 8 and its centre
-// 24 high (10 at the top).
-constexpr double kDomeHeights[3][3] = {{0, 8, 0}, {8, 24, 8}, {0, 8, 0}};
-
-CVector3d Dome(double u, double v) {
-  const double bu[3] = {(1 - u) * (1 - u), 2 * u * (1 - u), u * u};
-  const double bv[3] = {(1 - v) * (1 - v), 2 * v * (1 - v), v * v};
-  double z = 0;
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) z += bu[i] * bv[j] * kDomeHeights[i][j];
-  return {40 * u, 40 * v, z};
+std::string Number(double value) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.17g", value);
+  std::string out(text);
+  if (out.find_first_of(".eE") == std::string::npos) out += ".";
+  return out;
 }
 
-std::string DomeRecord() {
-  std::string record = "128,2,2,2,2,0,0,1,0,0,0.,0.,0.,1.,1.,1.,0.,0.,0.,1.,1.,1.,1.,1.,1.,1.,1.,1.,1.,1.,1.,";
-  for (int j = 0; j < 3; ++j)
-    for (int i = 0; i < 3; ++i)
-      record += std::to_string(20 * i) + ".," + std::to_string(20 * j) + ".," +
-                std::to_string(static_cast<int>(kDomeHeights[i][j])) + ".,";
+// The plate: a cubic Bezier patch over x 0..100, y 0..60 whose four inner control points are 8 high, so that
+// z = 8 b(u) b(v) with b(t) = 3 t (1 - t): 4.5 at the top.
+constexpr double kPlateLength = 100, kPlateWidth = 60, kBump = 8;
+
+double Bump(double t) { return 3 * t * (1 - t); }
+CVector3d Plate(double u, double v) { return {kPlateLength * u, kPlateWidth * v, kBump * Bump(u) * Bump(v)}; }
+
+std::string PlateRecord() {
+  std::string record = "128,3,3,3,3,0,0,1,0,0,0.,0.,0.,0.,1.,1.,1.,1.,0.,0.,0.,0.,1.,1.,1.,1.,";
+  for (int i = 0; i < 16; ++i) record += "1.,";
+  for (int j = 0; j < 4; ++j)
+    for (int i = 0; i < 4; ++i)
+      record += Number(kPlateLength * i / 3) + "," + Number(kPlateWidth * j / 3) + "," +
+                Number((i == 1 || i == 2) && (j == 1 || j == 2) ? kBump : 0.0) + ",";
   return record + "0.,1.,0.,1.;";
 }
 
-// The plate: x 50..90, y 0..40 at height 1, a hole of radius 6 round (70, 20) cut by a circle in its (u, v).
-constexpr double kPlateX = 50, kPlateY = 0, kPlateSize = 40, kPlateZ = 1;
-constexpr double kHoleU = 0.5, kHoleV = 0.5, kHoleRadius = 0.15;
+// The holes: round in the model, of radius 8 about (25, 30) and (75, 30); in the plate's (u, v) ellipses, each a
+// rational quadratic full turn run clockwise.
+constexpr double kHoleRadius = 8;
+const CVector2d kHoles[] = {{25, 30}, {75, 30}};
 
-// D1 the dome, D3 the plate's plane, D5 the circle in its (u, v), D7 the circle as a curve on the plate, D9 the
-// trimmed plate: its outer boundary the plane's own, one hole.
+std::string HoleRecord(const CVector2d& centre) {
+  const double w = std::sqrt(0.5);
+  const double corners[9][2] = {{1, 0}, {1, -1}, {0, -1}, {-1, -1}, {-1, 0}, {-1, 1}, {0, 1}, {1, 1}, {1, 0}};
+  std::string record = "126,8,2,1,1,0,0,0.,0.,0.,0.25,0.25,0.5,0.5,0.75,0.75,1.,1.,1.,";
+  for (int i = 0; i < 9; ++i) record += (i % 2 ? Number(w) : std::string("1.")) + ",";
+  for (const auto& corner : corners)
+    record += Number((centre.x + kHoleRadius * corner[0]) / kPlateLength) + "," +
+              Number((centre.y + kHoleRadius * corner[1]) / kPlateWidth) + ",0.,";
+  return record + "0.,1.,0.,0.,1.;";
+}
+
+// The strip: a quarter turn of radius 10 about the line x = 100, z = -10 along y, from the plate's edge at height
+// 0 down to x = 110, z = -10: rational quadratic across, linear along.
+CVector3d Strip(double angle, double y) { return {100 + 10 * std::sin(angle), y, -10 + 10 * std::cos(angle)}; }
+
+std::string StripRecord() {
+  return "128,2,1,2,1,0,0,0,0,0,0.,0.,0.,1.,1.,1.,0.,0.,1.,1.,1.," + Number(std::sqrt(0.5)) + ",1.,1.," +
+         Number(std::sqrt(0.5)) + ",1.,100.,0.,0.,110.,0.,0.,110.,0.,-10.,100.,60.,0.,110.,60.,0.,110.,60.,-10.,"
+         "0.,1.,0.,1.;";
+}
+
+// D1 the plate, D3 its outer loop in (u, v) as a closed polyline, D5..D11 the outer loop's model-space lines,
+// D13 their composite, D15 the outer curve on the plate, D17 and D19 the holes in (u, v), D21 and D23 the holes
+// as curves on the plate, D25 the trimmed plate, D27 the strip.
 File Model() {
   File file;
-  file.entities = {Curve(128, DomeRecord()),
-                   Curve(128, "128,1,1,1,1,0,0,1,0,0,0.,0.,1.,1.,0.,0.,1.,1.,1.,1.,1.,1.,50.,0.,1.,90.,0.,1.,"
-                              "50.,40.,1.,90.,40.,1.,0.,1.,0.,1.;"),
-                   Curve(100, "100,0.,0.5,0.5,0.65,0.5,0.65,0.5;"),
-                   Curve(142, "142,0,3,5,0,1;"),
-                   Curve(144, "144,3,0,1,0,7;")};
-  file.entities[1].directory.status = "00010000";
-  file.entities[2].directory.status = "00010500";
-  file.entities[3].directory.status = "00010000";
+  auto line = [](double x0, double y0, double x1, double y1) {
+    return Curve(110, "110," + Number(x0) + "," + Number(y0) + ",0.," + Number(x1) + "," + Number(y1) + ",0.;");
+  };
+  file.entities = {Curve(128, PlateRecord()),
+                   Curve(126, "126,4,1,1,1,1,0,0.,0.,1.,2.,3.,4.,4.,1.,1.,1.,1.,1.,0.,0.,0.,1.,0.,0.,1.,1.,0.,0.,"
+                              "1.,0.,0.,0.,0.,0.,4.,0.,0.,1.;"),
+                   line(0, 0, 100, 0), line(100, 0, 100, 60), line(100, 60, 0, 60), line(0, 60, 0, 0),
+                   Curve(102, "102,4,5,7,9,11;"),
+                   Curve(142, "142,0,1,3,13,1;"),
+                   Curve(126, HoleRecord(kHoles[0])),
+                   Curve(126, HoleRecord(kHoles[1])),
+                   Curve(142, "142,0,1,17,0,1;"),
+                   Curve(142, "142,0,1,19,0,1;"),
+                   Curve(144, "144,1,1,2,15,21,23;"),
+                   Curve(128, StripRecord())};
+  for (int i : {0, 2, 3, 4, 5, 6, 7, 10, 11}) file.entities[static_cast<std::size_t>(i)].directory.status = "00010000";
+  for (int i : {1, 8, 9}) file.entities[static_cast<std::size_t>(i)].directory.status = "00010500";
   return file;
 }
 
-// The ball's tip height over the plate in closed form: at the plate's height on material, over the hole or
-// beyond an edge on the nearest material point within its radius.
-std::optional<double> PlateDrop(double x, double y) {
-  double distance = 0;
-  const double dx = std::max({kPlateX - x, 0.0, x - (kPlateX + kPlateSize)});
-  const double dy = std::max({kPlateY - y, 0.0, y - (kPlateY + kPlateSize)});
-  const double rho = std::hypot(x - (kPlateX + kHoleU * kPlateSize), y - (kPlateY + kHoleV * kPlateSize));
-  if (dx > 0 || dy > 0)
-    distance = std::hypot(dx, dy);
-  else if (rho < kHoleRadius * kPlateSize)
-    distance = kHoleRadius * kPlateSize - rho;
-  if (distance > kBall) return std::nullopt;
-  return kPlateZ - kBall + std::sqrt(kBall * kBall - distance * distance);
-}
-
 bool InHole(double x, double y, double margin) {
-  return std::hypot(x - (kPlateX + kHoleU * kPlateSize), y - (kPlateY + kHoleV * kPlateSize)) <
-         kHoleRadius * kPlateSize - margin;
+  for (const CVector2d& centre : kHoles)
+    if (std::hypot(x - centre.x, y - centre.y) < kHoleRadius - margin) return true;
+  return false;
 }
 
-// The dome as 160 x 160 cells of two triangles.
-std::vector<drop_oracle::Triangle> DomeSampling() {
+// The plate as 200 x 120 cells of two triangles, the vertices inside a hole moved out onto its rim and the
+// triangles wholly inside left out, the rims as fine polylines; the strip as 90 x 60 cells.
+std::vector<drop_oracle::Triangle> ExactSampling() {
   std::vector<drop_oracle::Triangle> out;
-  constexpr int n = 160;
-  auto P = [&](int a, int b) {
-    const CVector3d p = Dome(static_cast<double>(a) / n, static_cast<double>(b) / n);
+  auto F = [](const CVector3d& p) {
     return CVector3f(static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z));
   };
-  for (int i = 0; i < n; ++i)
-    for (int j = 0; j < n; ++j) {
+  struct Vertex {
+    CVector3f p;
+    bool inside;
+  };
+  auto PlateVertex = [&](int a, int b) {
+    double x = kPlateLength * a / 200, y = kPlateWidth * b / 120;
+    bool inside = false;
+    for (const CVector2d& centre : kHoles) {
+      const double rho = std::hypot(x - centre.x, y - centre.y);
+      if (rho < kHoleRadius) {
+        inside = true;
+        if (rho > 0) x = centre.x + (x - centre.x) * kHoleRadius / rho, y = centre.y + (y - centre.y) * kHoleRadius / rho;
+      }
+    }
+    return Vertex{F(Plate(x / kPlateLength, y / kPlateWidth)), inside};
+  };
+  for (int i = 0; i < 200; ++i)
+    for (int j = 0; j < 120; ++j) {
+      const Vertex a = PlateVertex(i, j), b = PlateVertex(i + 1, j), c = PlateVertex(i + 1, j + 1), d = PlateVertex(i, j + 1);
+      if (!(a.inside && b.inside && c.inside)) out.push_back(drop_oracle::Triangle{{a.p, b.p, c.p}});
+      if (!(a.inside && c.inside && d.inside)) out.push_back(drop_oracle::Triangle{{a.p, c.p, d.p}});
+    }
+  for (const CVector2d& centre : kHoles)
+    for (int k = 0; k < 720; ++k) {
+      auto Rim = [&](int step) {
+        const double angle = 2 * kPi * step / 720;
+        return F(Plate((centre.x + kHoleRadius * std::cos(angle)) / kPlateLength,
+                       (centre.y + kHoleRadius * std::sin(angle)) / kPlateWidth));
+      };
+      out.push_back(drop_oracle::Triangle{{Rim(k), Rim(k + 1), Rim(k + 1)}});
+    }
+  for (int i = 0; i < 90; ++i)
+    for (int j = 0; j < 60; ++j) {
+      auto P = [&](int a, int b) { return F(Strip(kPi / 2 * a / 90, kPlateWidth * b / 60)); };
       out.push_back(drop_oracle::Triangle{{P(i, j), P(i + 1, j), P(i + 1, j + 1)}});
       out.push_back(drop_oracle::Triangle{{P(i, j), P(i + 1, j + 1), P(i, j + 1)}});
     }
   return out;
 }
 
-// The triangles whose xy box comes within the ball's radius of each 2 mm cell.
+// The toolpath's tolerance: the tessellation's and the passes' together.
+constexpr double kAllowed = kTolerance + kStepTolerance;
+
+// The machining ball grown by the thickness the macro leaves.
+constexpr double kReach = kBall + kThickness;
+
+// The triangles whose xy box comes within the reach (with its tolerance) of each 2 mm cell, by index.
 class TriangleBuckets {
 public:
-  explicit TriangleBuckets(const std::vector<drop_oracle::Triangle>& triangles) {
-    for (const drop_oracle::Triangle& t : triangles) {
+  explicit TriangleBuckets(std::vector<drop_oracle::Triangle> triangles) : triangles_(std::move(triangles)) {
+    constexpr double reach = kReach + kAllowed;
+    for (std::size_t index = 0; index < triangles_.size(); ++index) {
+      const drop_oracle::Triangle& t = triangles_[index];
       float x0 = t.p[0].x, x1 = x0, y0 = t.p[0].y, y1 = y0;
       for (const CVector3f& p : t.p) x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
-      for (int i = Cell(x0 - kBall); i <= Cell(x1 + kBall); ++i)
-        for (int j = Cell(y0 - kBall); j <= Cell(y1 + kBall); ++j) cells_[{i, j}].push_back(t);
+      for (int i = Cell(x0 - reach); i <= Cell(x1 + reach); ++i)
+        for (int j = Cell(y0 - reach); j <= Cell(y1 + reach); ++j) cells_[{i, j}].push_back(index);
     }
   }
-  std::optional<double> Drop(double x, double y) const {
+  // The tip height at which a ball of the given radius, its centre the thickness and `grow` further from the
+  // surfaces than the machining ball's, touches them, as the machining ball's tip height; nothing where no
+  // surface is within reach.
+  std::optional<double> Drop(double x, double y, double grow) const {
     const auto found = cells_.find({Cell(x), Cell(y)});
     if (found == cells_.end()) return std::nullopt;
-    return drop_oracle::Drop(drop_oracle::Cutter{kBall, kBall}, x, y, found->second);
+    std::vector<drop_oracle::Triangle> near;
+    for (std::size_t index : found->second) near.push_back(triangles_[index]);
+    const double radius = kReach + grow;
+    const std::optional<double> tip = drop_oracle::Drop(drop_oracle::Cutter{radius, radius}, x, y, near);
+    if (!tip) return std::nullopt;
+    return *tip + radius - kBall;
   }
 
 private:
   static int Cell(double c) { return static_cast<int>(std::floor(c / 2.0)); }
-  std::map<std::pair<int, int>, std::vector<drop_oracle::Triangle>> cells_;
+  std::vector<drop_oracle::Triangle> triangles_;
+  std::map<std::pair<int, int>, std::vector<std::size_t>> cells_;
 };
 
 struct Move {
@@ -135,60 +208,106 @@ struct Move {
   int feed;
 };
 
-class IGESMachiningEndToEndTest : public plan_test::PlanDatabaseTest {};
+class IGESMachiningEndToEndTest : public plan_test::PlanDatabaseTest {
+protected:
+  // Runs the main program's raster macro over the part, returning the plan `returned`; the streamed lines.
+  std::string RunRaster(const std::filesystem::path& model, const std::string& returned) {
+    std::ifstream in(MILLROOK_SOURCE_DIR "/tests/data/main/macros/temp_Raster.mco");
+    std::string macro((std::istreambuf_iterator<char>(in)), {});
+    const std::string placeholder = "/home/user/.local/share/Quarrow/temp.stl";
+    macro.replace(macro.find(placeholder), placeholder.size(), model.string());
+    macro.replace(macro.find("return [e: ekPlan5];"), 20, "return [e: " + returned + "];");
+    // The box plan boxes the surfaces rather than the main program's fixed rectangle, and the passes may
+    // rise over the bump.
+    auto replace = [&](const std::string& from, const std::string& to) {
+      ASSERT_NE(macro.find(from), std::string::npos) << from;
+      macro.replace(macro.find(from), from.size(), to);
+    };
+    replace(R"([s: "XMin", "XMax", "YMin", "YMax"], [s: "0.0000", "100.0000", "0.0000", "80.0000"])", "[s: ], [s: ]");
+    replace(R"("-19.5000", "0.0000")", R"("-19.5000", "60.0000")");
+    std::ofstream(folder / "temp_Raster.mco") << macro;
+    const testing_support::ToolRun run = testing_support::RunTool(
+        KERNEL_RUN_PATH, folder, {"--poll-interval", "1", (folder / "temp_Raster.mco").string()});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out.find("\n100 "), std::string::npos) << "a plan failed:\n" << run.out.substr(0, 3000);
+    return run.out;
+  }
+};
 
-TEST_F(IGESMachiningEndToEndTest, RasterMacroMachinesTheDomeAndTheTrimmedPlate) {
+TEST_F(IGESMachiningEndToEndTest, RasterMacroBoxesAndMachinesTheTrimmedNurbsPart) {
   const auto model = folder / "part.igs";
   std::ofstream(model, std::ios::binary) << Model().Text();
-  std::ifstream in(MILLROOK_SOURCE_DIR "/examples/raster_linking.mco.in");
-  std::string macro((std::istreambuf_iterator<char>(in)), {});
-  macro.replace(macro.find("@MODEL@"), 7, model.string());
-  std::ofstream(folder / "part.mco") << macro;
-  const testing_support::ToolRun run =
-      testing_support::RunTool(KERNEL_RUN_PATH, folder, {"--poll-interval", "1", (folder / "part.mco").string()});
-  ASSERT_EQ(run.exitCode, 0) << run.err;
 
+  // The box: the plate and the strip span x 0..110, y 0..60.
+  {
+    const std::string out = RunRaster(model, "ekPlan3");
+    double xmin = 1e9, xmax = -1e9, ymin = 1e9, ymax = -1e9;
+    int points = 0;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("900 ", 0) != 0) continue;
+      std::istringstream fields(line.substr(4));
+      CVector3d p;
+      fields >> p.x >> p.y >> p.z;
+      ++points;
+      xmin = std::min(xmin, p.x), xmax = std::max(xmax, p.x), ymin = std::min(ymin, p.y), ymax = std::max(ymax, p.y);
+    }
+    ASSERT_GT(points, 0) << out.substr(0, 3000);
+    EXPECT_NEAR(xmin, 0, kTolerance);
+    EXPECT_NEAR(xmax, 110, kTolerance);
+    EXPECT_NEAR(ymin, 0, kTolerance);
+    EXPECT_NEAR(ymax, 60, kTolerance);
+  }
+
+  const std::string out = RunRaster(model, "ekPlan5");
+  EXPECT_NE(out.find("\n700"), std::string::npos);
   std::vector<Move> moves;
-  bool status = false;
-  std::istringstream lines(run.out);
+  std::istringstream lines(out);
   for (std::string line; std::getline(lines, line);) {
-    status |= line.rfind("100 ", 0) == 0;
     if (line.rfind("400 ", 0) != 0) continue;
     std::istringstream fields(line.substr(4));
     Move move;
     fields >> move.p.x >> move.p.y >> move.p.z >> move.feed;
     moves.push_back(move);
   }
-  EXPECT_FALSE(status) << run.out.substr(0, 2000);
-  EXPECT_NE(run.out.find("\n700"), std::string::npos);
-
-  const TriangleBuckets dome(DomeSampling());
-  int cutting = 0, onHole = 0, onDome = 0, onPlate = 0;
-  double worstLow = 0, worstHigh = 0;
+  const TriangleBuckets exact(ExactSampling());
+  // A gouge: the ball comes closer to the surfaces than the thickness less the tolerance, so that the ball
+  // shrunk by the tolerance about the same centre meets them. Riding high: the cutting ball stays further than
+  // the thickness and the tolerance, so that the ball grown by the tolerance does not reach them.
+  int cutting = 0, onBump = 0, onStrip = 0;
+  double worstLow = -1e9, worstHigh = -1e9;
   for (const Move& move : moves) {
     if (move.feed < 1 || move.feed > 3) continue;
-    if (move.feed == 2 && InHole(move.p.x, move.p.y, kBall + 0.1) && move.p.z > kPlateZ - 0.5) ++onHole;
-    std::optional<double> drop = dome.Drop(move.p.x, move.p.y);
-    const std::optional<double> plate = PlateDrop(move.p.x, move.p.y);
-    if (plate) drop = drop ? std::max(*drop, *plate) : plate;
-    if (!drop) continue;
-    worstLow = std::max(worstLow, *drop - move.p.z);
-    if (move.feed == 2) {
-      ++cutting;
-      worstHigh = std::max(worstHigh, move.p.z - *drop);
-      if (move.p.x < 40 && move.p.z > 2) ++onDome;
-      if (move.p.x > 50 && std::abs(move.p.z - kPlateZ) < 1e-3) ++onPlate;
+    if (const std::optional<double> shrunk = exact.Drop(move.p.x, move.p.y, -kAllowed))
+      worstLow = std::max(worstLow, *shrunk - move.p.z);
+    if (move.feed != 2) continue;
+    ++cutting;
+    const std::optional<double> grown = exact.Drop(move.p.x, move.p.y, kAllowed);
+    if (grown) worstHigh = std::max(worstHigh, move.p.z - *grown);
+    if (move.p.x > 40 && move.p.x < 60 && move.p.y > 20 && move.p.y < 40) ++onBump;
+    if (move.p.x > 101) ++onStrip;
+  }
+  // Along the cutting moves, no contact on the plate inside a hole where the ball fits through it.
+  int overHole = 0, onHole = 0;
+  for (std::size_t i = 1; i < moves.size(); ++i) {
+    if (moves[i].feed != 2) continue;
+    for (int k = 0; k <= 20; ++k) {
+      const CVector3d p = moves[i - 1].p + (moves[i].p - moves[i - 1].p) * (k / 20.0);
+      if (!InHole(p.x, p.y, kReach + 0.1)) continue;
+      ++overHole;
+      if (p.z > Plate(p.x / kPlateLength, p.y / kPlateWidth).z - 0.5) ++onHole;
     }
   }
-  std::printf("%d cutting points (%d on the dome, %d on the plate), deepest %.5f below and highest %.5f above "
-              "the exact drop\n",
-              cutting, onDome, onPlate, worstLow, worstHigh);
-  EXPECT_GT(cutting, 100) << run.out.substr(0, 3000) << run.err.substr(0, 3000);
-  EXPECT_GT(onDome, 20);
-  EXPECT_GT(onPlate, 20);
+  std::printf("%d cutting points (%d on the bump, %d on the strip), %d samples over a hole; the worst "
+              "%.5f deeper and %.5f higher than the tolerance allows (negative: within it)\n",
+              cutting, onBump, onStrip, overHole, worstLow, worstHigh);
+  EXPECT_GT(cutting, 1000) << out.substr(0, 3000);
+  EXPECT_GT(onBump, 50);
+  EXPECT_GT(onStrip, 50);
+  EXPECT_GT(overHole, 100);
   EXPECT_EQ(onHole, 0);
-  EXPECT_LE(worstLow, kTolerance + kStepTolerance + 1e-3);
-  EXPECT_LE(worstHigh, kTolerance + kStepTolerance + 1e-3);
+  EXPECT_LE(worstLow, 1e-3);
+  EXPECT_LE(worstHigh, 1e-3);
 }
 
 }  // namespace
