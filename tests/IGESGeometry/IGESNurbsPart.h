@@ -92,6 +92,40 @@ inline File NurbsPart() {
   return file;
 }
 
+// Appends one small trimmed plate to `file`: a bicubic patch of the given size at (x0, y0) with a bump of
+// `bump` in its middle, trimmed by its parameter box and one round hole of the given radius at its centre; six
+// entries (the patch, its outer loop in (u, v), the hole in (u, v), two curves on the patch and the 144).
+inline void AppendTrimmedPlate(File& file, double x0, double y0, double length, double width, double bump,
+                               double radius) {
+  const int first = static_cast<int>(2 * file.entities.size() + 1);
+  std::string plate = "128,3,3,3,3,0,0,1,0,0,0.,0.,0.,0.,1.,1.,1.,1.,0.,0.,0.,0.,1.,1.,1.,1.,";
+  for (int i = 0; i < 16; ++i) plate += "1.,";
+  for (int j = 0; j < 4; ++j)
+    for (int i = 0; i < 4; ++i)
+      plate += Number(x0 + length * i / 3) + "," + Number(y0 + width * j / 3) + "," +
+               Number((i == 1 || i == 2) && (j == 1 || j == 2) ? bump : 0.0) + ",";
+  plate += "0.,1.,0.,1.;";
+  const double w = std::sqrt(0.5);
+  const double corners[9][2] = {{1, 0}, {1, -1}, {0, -1}, {-1, -1}, {-1, 0}, {-1, 1}, {0, 1}, {1, 1}, {1, 0}};
+  std::string hole = "126,8,2,1,1,0,0,0.,0.,0.,0.25,0.25,0.5,0.5,0.75,0.75,1.,1.,1.,";
+  for (int i = 0; i < 9; ++i) hole += (i % 2 ? Number(w) : std::string("1.")) + ",";
+  for (const auto& corner : corners)
+    hole += Number(0.5 + radius * corner[0] / length) + "," + Number(0.5 + radius * corner[1] / width) + ",0.,";
+  hole += "0.,1.,0.,0.,1.;";
+  const std::string p = std::to_string(first);
+  file.entities.push_back(Curve(128, plate));
+  file.entities.push_back(Curve(126, "126,4,1,1,1,1,0,0.,0.,1.,2.,3.,4.,4.,1.,1.,1.,1.,1.,0.,0.,0.,1.,0.,0.,1.,1.,"
+                                     "0.,0.,1.,0.,0.,0.,0.,0.,4.,0.,0.,1.;"));
+  file.entities.push_back(Curve(126, hole));
+  file.entities.push_back(Curve(142, "142,0," + p + "," + std::to_string(first + 2) + ",0,1;"));
+  file.entities.push_back(Curve(142, "142,0," + p + "," + std::to_string(first + 4) + ",0,1;"));
+  file.entities.push_back(Curve(144, "144," + p + ",1,1," + std::to_string(first + 6) + "," +
+                                         std::to_string(first + 8) + ";"));
+  const std::size_t at = file.entities.size() - 6;
+  for (std::size_t i : {0, 3, 4}) file.entities[at + i].directory.status = "00010000";
+  for (std::size_t i : {1, 2}) file.entities[at + i].directory.status = "00010500";
+}
+
 inline bool InHole(double x, double y, double margin) {
   for (const CVector2d& centre : kHoles)
     if (std::hypot(x - centre.x, y - centre.y) < kHoleRadius - margin) return true;
