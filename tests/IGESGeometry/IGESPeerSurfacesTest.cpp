@@ -12,20 +12,15 @@
 #include <vector>
 
 #include "../Plans/PlanTestSupport.h"
-#include "Database/EntityCollection.h"
+#include "../Plans/TessellationArea.h"
 #include "Evaluator/EvaSurface.h"
 #include "Evaluator/GeometryEvaluatorFactory.h"
 #include "IGES/IGESFile.h"
 #include "IGES/IGESLoad.h"
 #include "IGESGeometry/IGESGeometryClasses.h"
 #include "IGESNurbsPart.h"
-#include "Plans/Database/EvaSurfaceTessellationPlan.h"
-#include "Plans/Database/TessellationPlan.h"
-#include "Plans/Framework/PlanEvaluatorTable.h"
 #include "Runtime/ProgressScope.h"
-#include "Templates/TypedDtbObjectPtrR.h"
-#include "Tessellation/Entities/TessGridSurface.h"
-#include "Tessellation/Entities/TriangulatedSurface.h"
+#include "Tessellation/Entities/TessBase.h"
 #include "Tessellation/TessellationClasses.h"
 
 #ifdef MILLROOK_HAVE_OCCT
@@ -44,40 +39,10 @@
 namespace {
 
 using namespace iges_testing::nurbs_part;
-namespace ids = TessellationIds;
 
 constexpr double kTolerance = 0.02;  // the tessellation plan's default
 
 double Length(const CVector3d& v) { return std::sqrt(v.Dot(v)); }
-
-// The area of a tessellation result, whatever its kind.
-double AreaOf(CEntityDatabase& db, CEntityKey key) {
-  double area = 0;
-  auto P = [](const CVector3f& p) { return CVector3d(p.x, p.y, p.z); };
-  auto Add = [&](const CVector3d& a, const CVector3d& b, const CVector3d& c) {
-    area += 0.5 * Length(CrossProduct(b - a, c - a));
-  };
-  const std::int32_t type = db.GetEntityTypeNumber(key);
-  if (type == TriangulatedSurfaceType::Plain || type == TriangulatedSurfaceType::Bad) {
-    CTypedDtbObjectPtrR<CTriangulatedSurface> s(&db, key, true);
-    for (const CTessStrip& strip : s->strips)
-      ForEachStripTriangle(strip, [&](int, int a, int b, int c) { Add(P(s->points[a]), P(s->points[b]), P(s->points[c])); });
-  } else if (type == TessGridSurfaceType::Untrimmed) {
-    CTypedDtbObjectPtrR<CTessUntrimmedSurface> s(&db, key, true);
-    for (const CTessGridPatch& patch : s->patches)
-      for (int i = 1; i < patch.nu; ++i)
-        for (int k = 0; k + 1 < patch.nv; ++k) {
-          auto V = [&](std::uint32_t w) { return P(s->vertices[GridWord::Index(w)]); };
-          const CVector3d ll = V(patch.Word(i - 1, k)), lr = V(patch.Word(i, k)), ur = V(patch.Word(i, k + 1)),
-                          ul = V(patch.Word(i - 1, k + 1));
-          Add(lr, ll, ur);
-          Add(ul, ll, ur);
-        }
-  } else {
-    ADD_FAILURE() << "a tessellation of type " << type;
-  }
-  return area;
-}
 
 class IGESPeerSurfacesTest : public plan_test::PlanDatabaseTest {
 protected:
@@ -89,38 +54,16 @@ protected:
 
   // The kernel's tessellation of `members` at the default tolerance, its area by source key.
   std::map<CEntityKey, double> TessellatedAreas(const std::vector<CEntityKey>& members) {
-    const CEntityKey source = Create(plan_test::kBarePlanType);
-    Edit(source, [&](CPlanBase& p) { p.AddOutput(ids::Geometry, CollectionType::Entity); });
-    CEntityKey geometry;
-    {
-      CEntityHolderR<CPlanBase> p(&db, source, true);
-      geometry = p->GetOutputKey(ids::Geometry);
-    }
-    Edit<CEntityBase>(geometry, [&](CEntityBase& e) {
-      for (CEntityKey key : members) dynamic_cast<CEntityCollection&>(e).Add(key);
-    });
-    const CEntityKey plan = Create(CSurfaceTessellationPlan::kTypeNumber);
-    const CEntityKey helper = Create(plan_test::kBarePlanType);
-    EvaPlan helperEvaluator(&db, helper);
-    Edit(plan, [&](CPlanBase& p) {
-      EXPECT_TRUE(p.CreateOutputs(helperEvaluator));
-      p.SetInputKey(ids::Geometry, source);
-    });
-    EXPECT_TRUE(CreatePlanEvaluator(&db, plan)->Run(nullptr));
-    CEntityKey results;
-    {
-      CEntityHolderR<CPlanBase> p(&db, plan, true);
-      results = p->GetOutputKey(ids::Tessellations);
-    }
     std::map<CEntityKey, double> areas;
-    CEntityHolderR<CEntityCollection> collection(&db, results, true);
-    for (CEntityKey key : collection->members.Elements()) {
+    for (CEntityKey key : tess_area::TessellateMembers(db, members)) {
       CEntityKey from;
       {
         CDtbObjectPtrR<CEntityBase> entity(db.AcquireEntity(key, AccessMode::Read, true));
         from = dynamic_cast<const CTessGeometryBase&>(*entity).sourceKey;
       }
-      areas[from] += AreaOf(db, key);
+      const double area = tess_area::TessellationArea(db, key);
+      EXPECT_GE(area, 0) << "a tessellation of type " << db.GetEntityTypeNumber(key);
+      areas[from] += area;
     }
     return areas;
   }

@@ -1,6 +1,7 @@
 // Planar patches from boundaries: one trimmed plane per region at the patch height, outer boundaries written
-// counter-clockwise and holes clockwise seen from +Z, arcs as points within the tolerance, one shared matrix
-// for a tool rotation, and nothing left behind when the build fails. The planar patch plan hands its
+// counter-clockwise and holes clockwise seen from +Z, arcs as points within the tolerance, areas of their
+// tessellations equal to the closed forms, one shared matrix for a tool rotation, and nothing left behind when
+// the build fails. The planar patch plan hands its
 // parameters to the builder and keeps the patches in its Geometry output.
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include "Machining/Toolpaths/EvaToolpathFrag.h"
 #include "../Plans/MachiningBaseRegistration.h"
 #include "../Plans/PlanTestSupport.h"
+#include "../Plans/TessellationArea.h"
 #include "Database/EntityCollection.h"
 #include "Geometry/GridVal.h"
 #include "Geometry/Polylines/PointStore.h"
@@ -27,7 +29,9 @@
 #include "Plans/Passes/PlanarPatchPlan.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/ProgressScope.h"
+#include "Tessellation/Entities/TessBase.h"
 #include "Tessellation/Entities/TessBoundary.h"
+#include "Tessellation/TessellationClasses.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 
@@ -164,6 +168,47 @@ TEST_F(PlanarPatchBuilderTest, SeparateBoundariesAreSeparatePatches) {
   EXPECT_NEAR(areas[0], 100.0, 1e-9);
   EXPECT_NEAR(areas[1], 150.0, 1e-9);
   EXPECT_NE(planes[0], planes[1]);
+}
+
+TEST_F(PlanarPatchBuilderTest, PatchesTessellateToTheirClosedFormAreas) {
+  RegisterTessellationEntityClasses();
+  RegisterTessellationPlans();
+  struct Case {
+    const char* name;
+    std::vector<CEntityKey> frags;
+    std::vector<double> areas;  // sorted
+    double bound;
+  };
+  // The loops are met within a third of the tessellation's tolerance (0.02) along their length, the hole's
+  // chords within the arc tolerance (0.01) besides.
+  constexpr double kLoopTolerance = 0.02 / 3;
+  const Case cases[] = {
+      {"a square with a round hole", {Rectangle(0, 0, 100, 100, false), Circle(50, 50, 20)},
+       {10000.0 - kPi * 400.0}, 400 * kLoopTolerance + 2 * kPi * 20 * (0.01 + kLoopTolerance)},
+      {"two separate rectangles", {Rectangle(0, 0, 10, 10), Rectangle(20, 0, 50, 5, false)}, {100.0, 150.0},
+       70 * kLoopTolerance},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const EntityList patches = Build(Boundaries(c.frags), 12.5);
+    ASSERT_EQ(patches.GetCount(), static_cast<int>(c.areas.size()));
+    const std::vector<CEntityKey> tessellations =
+        tess_area::TessellateMembers(db, std::vector<CEntityKey>(patches.begin(), patches.end()));
+    ASSERT_EQ(tessellations.size(), c.areas.size());
+    std::vector<double> areas;
+    for (CEntityKey key : tessellations) {
+      areas.push_back(tess_area::TessellationArea(db, key));
+      CDtbObjectPtrR<CEntityBase> entity(db.AcquireEntity(key, AccessMode::Read, true));
+      const auto& tessellation = dynamic_cast<const CTessGeometryBase&>(*entity);
+      EXPECT_NEAR(tessellation.box.zmin, 12.5, 1e-5);
+      EXPECT_NEAR(tessellation.box.zmax, 12.5, 1e-5);
+    }
+    std::sort(areas.begin(), areas.end());
+    for (std::size_t i = 0; i < areas.size(); ++i) {
+      std::printf("%s: area %.6f, closed form %.6f\n", c.name, areas[i], c.areas[i]);
+      EXPECT_NEAR(areas[i], c.areas[i], c.bound);
+    }
+  }
 }
 
 TEST_F(PlanarPatchBuilderTest, ToolRotationIsOneSharedMatrix) {
