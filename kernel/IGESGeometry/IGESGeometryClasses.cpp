@@ -20,6 +20,7 @@
 #include "IGESGeometry/IGESNull.h"
 #include "IGESGeometry/IGESOffsetCurve.h"
 #include "IGESGeometry/IGESParametricSplineCurve.h"
+#include "IGESGeometry/IGESElementarySurfaces.h"
 #include "IGESGeometry/IGESPlane.h"
 #include "IGESGeometry/IGESPoint.h"
 #include "IGESGeometry/IGESRationalBSplineCurve.h"
@@ -62,7 +63,13 @@ void RegisterIGESGeometryClasses() {
     RegisterEntityClass(142, Make<IGESCurveonaParametricSurface>);
     RegisterEntityClass(143, Make<IGESBoundedSurface>);
     RegisterEntityClass(144, Make<IGESTrimmedParametricSurface>);
+    RegisterEntityClass(158, Make<IGESSphere>);
     RegisterEntityClass(186, Make<IGESManifoldSolidBRepObject>);
+    RegisterEntityClass(190, Make<IGESPlaneSurface>);
+    RegisterEntityClass(192, Make<IGESRightCircularCylindricalSurface>);
+    RegisterEntityClass(194, Make<IGESRightCircularConicalSurface>);
+    RegisterEntityClass(196, Make<IGESSphericalSurface>);
+    RegisterEntityClass(198, Make<IGESToroidalSurface>);
     RegisterEntityClass(308, Make<IGESSubfigureDefinition>);
     RegisterEntityClass(314, Make<IGESColorDefinition>);
     RegisterEntityClass(408, Make<IGESSingularSubfigureInstance>);

@@ -2,6 +2,7 @@
 
 #include "Evaluator/GeometryEvaluatorFactory.h"
 #include "IGESGeometry/EvaIGESCurveonaParametricSurface.h"
+#include "IGESGeometry/EvaIGESElementarySurfaces.h"
 #include "IGESGeometry/EvaIGESPlane.h"
 #include "IGESGeometry/EvaIGESRationalBSplineSurface.h"
 #include "IGESGeometry/EvaIGESTrimmedSurfaces.h"
@@ -23,4 +24,10 @@ void RegisterIGESSurfaceEvaluators() {
   RegisterGeometryEvaluator(142, SurfaceRepresentationParent, Make<EvaIGESCurveonaParametricSurface>);
   RegisterGeometryEvaluator(143, Representation, Make<EvaIGESBoundedSurface>);
   RegisterGeometryEvaluator(144, Representation, Make<EvaIGESTrimmedParametricSurface>);
+  RegisterGeometryEvaluator(158, Parent, Make<EvaIGESSphere>);
+  RegisterGeometryEvaluator(190, Parent, Make<EvaIGESPlaneSurface>);
+  RegisterGeometryEvaluator(192, Parent, Make<EvaIGESRightCircularCylindricalSurface>);
+  RegisterGeometryEvaluator(194, Parent, Make<EvaIGESRightCircularConicalSurface>);
+  RegisterGeometryEvaluator(196, Parent, Make<EvaIGESSphericalSurface>);
+  RegisterGeometryEvaluator(198, Parent, Make<EvaIGESToroidalSurface>);
 }
