@@ -22,6 +22,7 @@
 #include "IGESGeometry/IGESParametricSplineCurve.h"
 #include "IGESGeometry/IGESElementarySurfaces.h"
 #include "IGESGeometry/IGESPlane.h"
+#include "IGESGeometry/IGESSweptSurfaces.h"
 #include "IGESGeometry/IGESPoint.h"
 #include "IGESGeometry/IGESRationalBSplineCurve.h"
 #include "IGESGeometry/IGESRationalBSplineSurface.h"
@@ -55,6 +56,9 @@ void RegisterIGESGeometryClasses() {
     RegisterEntityClass(112, Make<IGESParametricSplineCurve>);
     RegisterEntityClass(116, Make<IGESPoint>);
     RegisterEntityClass(123, Make<IGESDirection>);
+    RegisterEntityClass(118, Make<IGESRuledSurface>);
+    RegisterEntityClass(120, Make<IGESSurfaceofRevolution>);
+    RegisterEntityClass(122, Make<IGESTabulatedCylinder>);
     RegisterEntityClass(124, Make<IGESTransformationMatrix>);
     RegisterEntityClass(126, Make<IGESRationalBSplineCurve>);
     RegisterEntityClass(128, Make<IGESRationalBSplineSurface>);
