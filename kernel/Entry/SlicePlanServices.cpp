@@ -40,7 +40,7 @@ void InstallSlicePlanServices() {
                                   TriangulatedSurfaceType::Bad})
     RegisterTopSurfaceFactReader(type, ReadMeshFacts);
   // The IGES classes built so far: the curves, the entities curves are built into, and the surfaces.
-  for (const std::int32_t type : {100, 102, 104, 106, 110, 112, 126, 130, 142, 108, 118, 120, 122, 128, 141, 143,
-                                  144, 158, 190, 192, 194, 196, 198})
+  for (const std::int32_t type : {100, 102, 104, 106, 110, 112, 126, 130, 142, 108, 114, 118, 120, 122, 128, 140,
+                                  141, 143, 144, 158, 190, 192, 194, 196, 198})
     RegisterTopSurfaceFactReader(type, ReadIGESFacts);
 }

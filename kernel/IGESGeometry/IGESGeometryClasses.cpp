@@ -22,6 +22,7 @@
 #include "IGESGeometry/IGESParametricSplineCurve.h"
 #include "IGESGeometry/IGESElementarySurfaces.h"
 #include "IGESGeometry/IGESPlane.h"
+#include "IGESGeometry/IGESSplineOffsetSurfaces.h"
 #include "IGESGeometry/IGESSweptSurfaces.h"
 #include "IGESGeometry/IGESPoint.h"
 #include "IGESGeometry/IGESRationalBSplineCurve.h"
@@ -54,6 +55,7 @@ void RegisterIGESGeometryClasses() {
     RegisterEntityClass(108, Make<IGESPlane>);
     RegisterEntityClass(110, Make<IGESLine>);
     RegisterEntityClass(112, Make<IGESParametricSplineCurve>);
+    RegisterEntityClass(114, Make<IGESParametricSplineSurface>);
     RegisterEntityClass(116, Make<IGESPoint>);
     RegisterEntityClass(123, Make<IGESDirection>);
     RegisterEntityClass(118, Make<IGESRuledSurface>);
@@ -63,6 +65,7 @@ void RegisterIGESGeometryClasses() {
     RegisterEntityClass(126, Make<IGESRationalBSplineCurve>);
     RegisterEntityClass(128, Make<IGESRationalBSplineSurface>);
     RegisterEntityClass(130, Make<IGESOffsetCurve>);
+    RegisterEntityClass(140, Make<IGESOffsetSurface>);
     RegisterEntityClass(141, Make<IGESBoundary>);
     RegisterEntityClass(142, Make<IGESCurveonaParametricSurface>);
     RegisterEntityClass(143, Make<IGESBoundedSurface>);

@@ -5,6 +5,7 @@
 #include "IGESGeometry/EvaIGESElementarySurfaces.h"
 #include "IGESGeometry/EvaIGESPlane.h"
 #include "IGESGeometry/EvaIGESRationalBSplineSurface.h"
+#include "IGESGeometry/EvaIGESSplineOffsetSurfaces.h"
 #include "IGESGeometry/EvaIGESSweptSurfaces.h"
 #include "IGESGeometry/EvaIGESTrimmedSurfaces.h"
 
@@ -20,10 +21,12 @@ EvaBase* Make(const CGeometryEvaluatorArgs& args) {
 void RegisterIGESSurfaceEvaluators() {
   using namespace GeometryEvaluatorInputs;
   RegisterGeometryEvaluator(108, Parent, Make<EvaIGESPlane>);
+  RegisterGeometryEvaluator(114, Parent, Make<EvaIGESParametricSplineSurface>);
   RegisterGeometryEvaluator(118, Parent, Make<EvaIGESRuledSurface>);
   RegisterGeometryEvaluator(120, Parent, Make<EvaIGESSurfaceofRevolution>);
   RegisterGeometryEvaluator(122, Parent, Make<EvaIGESTabulatedCylinder>);
   RegisterGeometryEvaluator(128, Parent, Make<EvaIGESRationalBSplineSurface>);
+  RegisterGeometryEvaluator(140, Parent, Make<EvaIGESOffsetSurface>);
   RegisterGeometryEvaluator(141, SurfaceRepresentationParent, Make<EvaIGESCurveonaParametricSurface>);
   RegisterGeometryEvaluator(142, SurfaceRepresentationParent, Make<EvaIGESCurveonaParametricSurface>);
   RegisterGeometryEvaluator(143, Representation, Make<EvaIGESBoundedSurface>);
