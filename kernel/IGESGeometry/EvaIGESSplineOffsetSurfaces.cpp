@@ -84,28 +84,21 @@ std::size_t EvaIGESParametricSplineSurface::Patch(double u, double v, double& s,
   return static_cast<std::size_t>(uLo_) * static_cast<std::size_t>(entity_->n) + static_cast<std::size_t>(vLo_);
 }
 
-CVector3d EvaIGESParametricSplineSurface::Evaluate(double u, double v) {
+CVector3d EvaIGESParametricSplineSurface::Polynomials(double u, double v, int du, int dv) {
   double s = 0.0, t = 0.0;
   const std::size_t patch = Patch(u, v, s, t);
   const auto& c = entity_->coefficients;
-  return ApplyTransformToPoint(
-      {Bicubic(c, 0, patch, s, t, 0, 0), Bicubic(c, 16, patch, s, t, 0, 0), Bicubic(c, 32, patch, s, t, 0, 0)});
+  return {Bicubic(c, 0, patch, s, t, du, dv), Bicubic(c, 16, patch, s, t, du, dv), Bicubic(c, 32, patch, s, t, du, dv)};
 }
 
+CVector3d EvaIGESParametricSplineSurface::Evaluate(double u, double v) { return ApplyTransformToPoint(Polynomials(u, v, 0, 0)); }
+
 CVector3d EvaIGESParametricSplineSurface::DerivativeU(double u, double v) {
-  double s = 0.0, t = 0.0;
-  const std::size_t patch = Patch(u, v, s, t);
-  const auto& c = entity_->coefficients;
-  return ApplyTransformToVector(
-      {Bicubic(c, 0, patch, s, t, 1, 0), Bicubic(c, 16, patch, s, t, 1, 0), Bicubic(c, 32, patch, s, t, 1, 0)});
+  return ApplyTransformToVector(Polynomials(u, v, 1, 0));
 }
 
 CVector3d EvaIGESParametricSplineSurface::DerivativeV(double u, double v) {
-  double s = 0.0, t = 0.0;
-  const std::size_t patch = Patch(u, v, s, t);
-  const auto& c = entity_->coefficients;
-  return ApplyTransformToVector(
-      {Bicubic(c, 0, patch, s, t, 0, 1), Bicubic(c, 16, patch, s, t, 0, 1), Bicubic(c, 32, patch, s, t, 0, 1)});
+  return ApplyTransformToVector(Polynomials(u, v, 0, 1));
 }
 
 EvaIGESOffsetSurface::EvaIGESOffsetSurface(const CGeometryEvaluatorArgs& args)

@@ -23,6 +23,8 @@ public:
 private:
   // The patch of (u, v), the search starting from the last one; s and t measured from its corner.
   std::size_t Patch(double u, double v, double& s, double& t);
+  // The three polynomials of the patch of (u, v), or their derivatives of order du in u and dv in v (0 or 1).
+  CVector3d Polynomials(double u, double v, int du, int dv);
   const IGESParametricSplineSurface* entity_ = nullptr;
   int uLo_ = 0, uHi_ = 0, vLo_ = 0, vHi_ = 0;
 };

@@ -3,9 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Database/EntityDatabase.h"
+#include "Files/InputOutputFile.h"
 #include "IGESGeometry/EvaIGESCurve.h"
+#include "IGESGeometry/IGESBoundary.h"
+#include "IGESGeometry/IGESBoundedSurface.h"
+#include "IGESGeometry/IGESCurveonaParametricSurface.h"
 #include "IGESGeometry/IGESSweptSurfaces.h"
+#include "IGESGeometry/IGESTrimmedParametricSurface.h"
 #include "Runtime/Exceptions.h"
+#include "Templates/TypedDtbObjectPtrR.h"
 
 namespace {
 
@@ -30,6 +37,38 @@ int RangeEnds(const CInterval& r, std::vector<double>& breaks) {
 }
 
 double Length(const CVector3d& v) { return std::sqrt(v.Dot(v)); }
+
+constexpr double kFullTurnSlack = 1.1920928955078125e-06;
+
+// The parameter-space curves of the boundaries of the entity a surface is evaluated for: the entity itself
+// when it is a curve on a surface or a boundary, the loops of a trimmed or bounded surface.
+std::vector<CEntityKey> ParameterCurvesOf(CEntityDatabase* database, CEntityKey context) {
+  std::vector<CEntityKey> boundaries, curves;
+  const std::int32_t type = database->GetEntityTypeNumber(context);
+  if (type == 141 || type == 142) boundaries.push_back(context);
+  if (type == 144) {
+    const CTypedDtbObjectPtrR<IGESTrimmedParametricSurface> trimmed(database, context, true);
+    if (trimmed->n1 == 1) boundaries.push_back(trimmed->outer);
+    boundaries.insert(boundaries.end(), trimmed->inner.begin(), trimmed->inner.end());
+  }
+  if (type == 143) {
+    const CTypedDtbObjectPtrR<IGESBoundedSurface> bounded(database, context, true);
+    boundaries = bounded->boundaries;
+  }
+  for (CEntityKey key : boundaries) {
+    if (key.IsNull()) continue;
+    const std::int32_t boundaryType = database->GetEntityTypeNumber(key);
+    if (boundaryType == 142) {
+      const CTypedDtbObjectPtrR<IGESCurveonaParametricSurface> curve(database, key, true);
+      if (!curve->parameterCurve.IsNull()) curves.push_back(curve->parameterCurve);
+    } else if (boundaryType == 141) {
+      const CTypedDtbObjectPtrR<IGESBoundary> boundary(database, key, true);
+      for (CEntityKey composite : boundary->parameterComposites)
+        if (!composite.IsNull()) curves.push_back(composite);
+    }
+  }
+  return curves;
+}
 
 }  // namespace
 
@@ -97,8 +136,43 @@ EvaIGESSurfaceofRevolution::EvaIGESSurfaceofRevolution(const CGeometryEvaluatorA
   entity_ = &EntityAs<IGESSurfaceofRevolution>(*this, "IGES Geometry\\EvaIGESSurfaceofRevolution", __LINE__);
   MakeCurve(args, entity_->axis, axis_);
   MakeCurve(args, entity_->generatrix, generatrix_);
+  if (!args.parent.IsNull()) FitToTrimming(args);
   const CInterval& range = generatrix_->ParameterRange();
   SetParameterRanges({range.lo - shift_, range.hi - shift_}, {entity_->startAngle, entity_->terminateAngle});
+}
+
+void EvaIGESSurfaceofRevolution::FitToTrimming(const CGeometryEvaluatorArgs& args) {
+  const double sa = entity_->startAngle, ta = entity_->terminateAngle;
+  const bool check = !(sa == 0.0 && std::fabs(ta - kTwoPi) < kFullTurnSlack);
+  const std::int32_t generatrixType = args.database->GetEntityTypeNumber(entity_->generatrix);
+  const bool unite = generatrixType == 100 || generatrixType == 104;
+  if (!check && !unite) return;
+  double uLo = 0.0, uHi = 0.0;
+  bool any = false;
+  for (CEntityKey key : ParameterCurvesOf(args.database, args.parent)) {
+    EvaluatorHolder<EvaCurve> curve;
+    MakeCurve(args, key, curve);
+    std::vector<CVector3f> points;
+    std::vector<std::uint32_t> words;
+    curve->SamplePolyline(points, words);
+    if (points.empty()) continue;
+    double xLo = points[0].x, xHi = xLo, yLo = points[0].y, yHi = yLo;
+    for (const CVector3f& p : points) xLo = std::min<double>(xLo, p.x), xHi = std::max<double>(xHi, p.x),
+                                      yLo = std::min<double>(yLo, p.y), yHi = std::max<double>(yHi, p.y);
+    if (check && (yLo < sa - 0.0001 || yHi > ta + 0.0001))
+      args.database->LogLine(CInputOutputFile::kWarning,
+                             CString::FromUtf8("Angular range on surface of revolution may need widening from (" +
+                                               std::to_string(sa) + ", " + std::to_string(ta) + ") to (" +
+                                               std::to_string(yLo) + ", " + std::to_string(yHi) + ")"));
+    if (unite) {
+      uLo = any ? std::min(uLo, xLo) : xLo;
+      uHi = any ? std::max(uHi, xHi) : xHi;
+      any = true;
+    }
+  }
+  const CInterval& range = generatrix_->ParameterRange();
+  const auto within = [&](double lo, double hi) { return range.lo <= lo && hi <= range.hi; };
+  if (any && !within(uLo, uHi) && within(uLo + kTwoPi, uHi + kTwoPi)) shift_ = kTwoPi;
 }
 
 int EvaIGESSurfaceofRevolution::GetUBreakPoints(std::vector<double>& breaks) {

@@ -46,6 +46,9 @@ public:
   int RecogniseCylinderOrCone(const CCylinderConeQuery& query, CCylinderConeResult& result) override;
 
 private:
+  // Checks the angles of the loops of the entity it is evaluated for against [SA, TA] (a warning) and, for an
+  // arc generatrix, shifts its parameter by a turn when their u lie a turn below the arc's range.
+  void FitToTrimming(const CGeometryEvaluatorArgs& args);
   const IGESSurfaceofRevolution* entity_ = nullptr;
   EvaluatorHolder<EvaCurve> generatrix_;
   EvaluatorHolder<EvaIGESLine> axis_;

@@ -1,7 +1,5 @@
 #include "IGESGeometry/IGESSplineOffsetSurfaces.h"
 
-#include "Database/EntityDatabase.h"
-#include "Files/InputOutputFile.h"
 #include "IGES/IGESRecordPtr.h"
 #include "IGESGeometry/IGESArchiveFields.h"
 #include "Runtime/Messages.h"
@@ -38,14 +36,9 @@ bool IGESParametricSplineSurface::ReadParameters(CIGESRecordPtr& cursor, EntityL
   ptype = cursor.ReadInteger();
   m = cursor.ReadInteger();
   n = cursor.ReadInteger();
-  CEntityDatabase* database = GetDatabase();
   const std::int32_t record = GetDirectorySequenceNumber();
-  auto refuse = [&](const CString& text) {
-    if (database) database->LogLine(CInputOutputFile::kError, text);
-    return false;
-  };
-  if (m <= 0) return refuse(FormatResourceString(kBadUPatches, record, m));
-  if (n <= 0) return refuse(FormatResourceString(kBadVPatches, record, n));
+  if (m <= 0) return RefuseRecord(FormatResourceString(kBadUPatches, record, m));
+  if (n <= 0) return RefuseRecord(FormatResourceString(kBadVPatches, record, n));
   // The break points and the patches must be in the record before anything is sized for them; the closing
   // blocks may be missing.
   const std::int64_t patches = static_cast<std::int64_t>(m) * n;
@@ -65,9 +58,11 @@ bool IGESParametricSplineSurface::ReadParameters(CIGESRecordPtr& cursor, EntityL
   CheckRecordEnd(cursor);
   CorrectFormNumber(0, 0, 0);
   for (std::int32_t k = 0; k < m; ++k)
-    if (!(tu[k] < tu[k + 1])) return refuse(FormatResourceString(kUNodesNotIncreasing, record, k, tu[k], k + 1, tu[k + 1]));
+    if (!(tu[k] < tu[k + 1]))
+      return RefuseRecord(FormatResourceString(kUNodesNotIncreasing, record, k, tu[k], k + 1, tu[k + 1]));
   for (std::int32_t k = 0; k < n; ++k)
-    if (!(tv[k] < tv[k + 1])) return refuse(FormatResourceString(kVNodesNotIncreasing, record, k, tv[k], k + 1, tv[k + 1]));
+    if (!(tv[k] < tv[k + 1]))
+      return RefuseRecord(FormatResourceString(kVNodesNotIncreasing, record, k, tv[k], k + 1, tv[k + 1]));
   return true;
 }
 

@@ -42,16 +42,12 @@ bool IGESRuledSurface::ReadParameters(CIGESRecordPtr& cursor, EntityList&) {
   ReadParameterTrailer(cursor);
   CheckRecordEnd(cursor);
   CorrectFormNumber(0, 1, 0);
-  CEntityDatabase* database = GetDatabase();
   const std::int32_t record = GetDirectorySequenceNumber();
-  auto refuse = [&](CString text) {
-    if (database) database->LogLine(CInputOutputFile::kError, text);
-    return false;
-  };
-  if (first.IsNull() || second.IsNull()) return refuse(FormatResourceString(kRuledCurveInvalid, record));
-  if (direction != 0 && direction != 1) return refuse(FormatResourceString(kRuledDirectionInvalid, record, direction));
+  if (first.IsNull() || second.IsNull()) return RefuseRecord(FormatResourceString(kRuledCurveInvalid, record));
+  if (direction != 0 && direction != 1)
+    return RefuseRecord(FormatResourceString(kRuledDirectionInvalid, record, direction));
   if (developable != 0 && developable != 1)
-    return refuse(FormatResourceString(kRuledDevelopmentInvalid, record, developable));
+    return RefuseRecord(FormatResourceString(kRuledDevelopmentInvalid, record, developable));
   return true;
 }
 

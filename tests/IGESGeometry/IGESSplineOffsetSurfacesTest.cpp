@@ -145,23 +145,8 @@ TEST_F(IGESSplineOffsetSurfacesTest, RecordsRoundTrip) {
   File file = OffsetFile("192,1,3,10.;", "-1.,0.,0.");
   file.entities.push_back(Curve(114, SplineRecord({0, 1, 3})));
   const auto keys = Load(file);
-  for (std::size_t i : {3u, 4u}) {
-    SCOPED_TRACE(i);
-    MemoryEntityArchive out;
-    {
-      CTypedDtbObjectPtrR<IGESBase> entity(db.get(), keys[i], true);
-      entity->Write(out);
-    }
-    std::unique_ptr<IGESBase> back;
-    if (i == 3) back = std::make_unique<IGESOffsetSurface>();
-    if (i == 4) back = std::make_unique<IGESParametricSplineSurface>();
-    MemoryEntityArchive in = out.Reader();
-    back->Read(in);
-    EXPECT_TRUE(in.AtEnd());
-    MemoryEntityArchive again;
-    back->Write(again);
-    EXPECT_EQ(again.bytes, out.bytes);
-  }
+  ExpectArchiveRoundTrip(keys[3], [] { return std::make_unique<IGESOffsetSurface>(); });
+  ExpectArchiveRoundTrip(keys[4], [] { return std::make_unique<IGESParametricSplineSurface>(); });
 }
 
 }  // namespace

@@ -365,22 +365,7 @@ TEST_F(IGESSurfacesTest, SurfaceRecordsRoundTripAndRefuseUnknownVersions) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    MemoryEntityArchive out;
-    {
-      CTypedDtbObjectPtrR<IGESBase> entity(db.get(), c.key, true);
-      entity->Write(out);
-    }
-    const auto back = c.make();
-    MemoryEntityArchive in = out.Reader();
-    back->Read(in);
-    EXPECT_TRUE(in.AtEnd());
-    MemoryEntityArchive again;
-    back->Write(again);
-    EXPECT_EQ(again.bytes, out.bytes);
-    std::vector<std::uint8_t> newer = out.bytes;
-    newer[0] = 7;
-    MemoryEntityArchive newerIn(newer);
-    EXPECT_THROW(c.make()->Read(newerIn), CEntityArchiveException);
+    ExpectArchiveRoundTrip(c.key, c.make);
   }
 }
 

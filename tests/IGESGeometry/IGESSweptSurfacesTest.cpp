@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Evaluator/EvaSurface.h"
+#include "Evaluator/EvaTrimmedSurface.h"
 #include "IGESGeometry/IGESSweptSurfaces.h"
 #include "IGESLoadFixture.h"
 #include "Runtime/Exceptions.h"
@@ -143,6 +144,42 @@ TEST_F(IGESSweptSurfacesTest, SurfaceOfRevolutionTurnsItsGeneratrix) {
   EXPECT_EQ(torus->RecogniseCylinderOrCone(query, result), CylinderConeKind::NotRecognised);
 }
 
+// D1 the axis, D3 a full circle of radius 2 about (10, 0, 0) turned into the xz plane by D5, D7 the surface of
+// revolution, D9 a curve on it given by the (u, v) polyline D13, D11 the trimmed surface it bounds.
+File RevolvedArcFile(const std::string& angles, const std::string& loop) {
+  File file;
+  file.entities = {Curve(110, "110,0.,0.,0.,0.,0.,1.;"),
+                   Curve(100, "100,0.,10.,0.,12.,0.,12.,0.;", 0, 5),
+                   Curve(124, "124,1.,0.,0.,0.,0.,0.,-1.,0.,0.,1.,0.,0.;"),
+                   Curve(120, "120,1,3," + angles + ";"),
+                   Curve(142, "142,0,7,13,0,1;"),
+                   Curve(144, "144,7,1,0,9;"),
+                   Curve(126, "126,4,1,1,1,1,0,0.,0.,1.,2.,3.,4.,4.,1.,1.,1.,1.,1.," + loop + ",0.,4.,0.,0.,1.;")};
+  for (int i : {0, 1, 2, 4}) file.entities[static_cast<std::size_t>(i)].directory.status = "00010000";
+  file.entities[6].directory.status = "00010500";
+  return file;
+}
+
+TEST_F(IGESSweptSurfacesTest, RevolvedArcShiftsATurnToItsLoops) {
+  // The loop's u lie in [-3, -0.1], a turn below the arc's [0, 2 pi].
+  const std::string below = "-3.,0.,0.,-0.1,0.,0.,-0.1,1.,0.,-3.,1.,0.,-3.,0.,0.";
+  auto keys = Load(RevolvedArcFile("0.,6.283185307179586", below));
+  const auto alone = EvaluateAs<EvaSurface>(keys[3]);
+  ASSERT_TRUE(alone);
+  EXPECT_NEAR(alone->URange().lo, 0.0, 1e-12);
+  const auto trimmed = EvaluateAs<EvaTrimmedSurface>(keys[5]);
+  ASSERT_TRUE(trimmed);
+  EvaSurface& base = *trimmed->BaseSurface();
+  EXPECT_NEAR(base.URange().lo, -2 * kPi, 1e-12);
+  EXPECT_NEAR(base.URange().hi, 0.0, 1e-12);
+  ExpectNear(base.Evaluate(-2 * kPi, 0), alone->Evaluate(0, 0), 1e-12);
+  EXPECT_FALSE(Logged("Angular range on surface of revolution may need widening"));
+  // A loop whose angles leave [SA, TA] is warned about.
+  keys = Load(RevolvedArcFile("0.,0.5", below));
+  ASSERT_TRUE(EvaluateAs<EvaTrimmedSurface>(keys[5]));
+  EXPECT_TRUE(Logged("Angular range on surface of revolution may need widening from (0"));
+}
+
 TEST_F(IGESSweptSurfacesTest, RevolutionAnglesOutOfOrderAreRefused) {
   const auto keys = Load(RevolutionFile("110,5.,0.,0.,5.,0.,10.;", "1.,0.5"));
   EXPECT_FALSE(WasLoaded(keys[2]));
@@ -169,25 +206,9 @@ TEST_F(IGESSweptSurfacesTest, SweptRecordsRoundTrip) {
   file.entities.push_back(Curve(120, "120,1,3,0.,1.;"));
   file.entities.push_back(Curve(122, "122,1,5.,0.,10.;"));
   const auto keys = Load(file);
-  for (std::size_t i : {2u, 3u, 4u}) {
-    SCOPED_TRACE(i);
-    ASSERT_TRUE(WasLoaded(keys[i]));
-    MemoryEntityArchive out;
-    std::unique_ptr<IGESBase> back;
-    {
-      CTypedDtbObjectPtrR<IGESBase> entity(db.get(), keys[i], true);
-      entity->Write(out);
-      if (i == 2) back = std::make_unique<IGESRuledSurface>();
-      if (i == 3) back = std::make_unique<IGESSurfaceofRevolution>();
-      if (i == 4) back = std::make_unique<IGESTabulatedCylinder>();
-    }
-    MemoryEntityArchive in = out.Reader();
-    back->Read(in);
-    EXPECT_TRUE(in.AtEnd());
-    MemoryEntityArchive again;
-    back->Write(again);
-    EXPECT_EQ(again.bytes, out.bytes);
-  }
+  ExpectArchiveRoundTrip(keys[2], [] { return std::make_unique<IGESRuledSurface>(); });
+  ExpectArchiveRoundTrip(keys[3], [] { return std::make_unique<IGESSurfaceofRevolution>(); });
+  ExpectArchiveRoundTrip(keys[4], [] { return std::make_unique<IGESTabulatedCylinder>(); });
 }
 
 }  // namespace
