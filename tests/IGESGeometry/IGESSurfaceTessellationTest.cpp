@@ -1,5 +1,6 @@
-// IGES analytic, swept, spline and offset surfaces through the Surface Tessellation plan: each one read from a
-// file tessellates into triangles whose area is the closed form's within the bound the tolerance implies.
+// IGES analytic, swept, spline and offset surfaces and the faces of a B-rep box through the Surface
+// Tessellation plan: each one read from a file tessellates into triangles whose area is the closed form's
+// within the bound the tolerance implies.
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,10 @@
 #include "../Plans/TessellationArea.h"
 #include "IGES/IGESFile.h"
 #include "IGES/IGESLoad.h"
+#include "IGESBRepBox.h"
 #include "IGESCurveFile.h"
+#include "IGESGeometry/IGESManifoldSolidBRepObject.h"
+#include "Templates/TypedDtbObjectPtrR.h"
 #include "IGESGeometry/IGESGeometryClasses.h"
 #include "Runtime/ProgressScope.h"
 #include "Tessellation/TessellationClasses.h"
@@ -93,6 +97,27 @@ TEST_F(IGESSurfaceTessellationTest, SurfacesTessellateToTheirClosedFormAreas) {
     std::printf("%s: area %.5f, closed form %.5f, bound %.5f\n", c.name, area, c.area, bound);
     EXPECT_NEAR(area, c.area, bound);
   }
+}
+
+TEST_F(IGESSurfaceTessellationTest, BRepBoxFacesTessellateToTheBox) {
+  using namespace iges_testing::brep_box;
+  const std::string path = (folder.path() / "box.igs").string();
+  std::ofstream(path, std::ios::binary) << BoxSolid().Text();
+  CIGESFile reader(CString::FromUtf8(path));
+  ASSERT_TRUE(reader.IsIGESFile());
+  EntityList keys(false);
+  CProgressScope progress = CProgressScope::ConstructSilent();
+  ASSERT_TRUE(LoadIGESFile(reader, db, keys, progress));
+  std::vector<CEntityKey> faces;
+  {
+    const CTypedDtbObjectPtrR<IGESManifoldSolidBRepObject> solid(&db, reader.KeyOfPointer(2 * kSolid + 1), true);
+    faces.assign(solid->builtSurfaces.begin(), solid->builtSurfaces.end());
+  }
+  ASSERT_EQ(faces.size(), 6u);
+  double area = 0;
+  for (CEntityKey key : tess_area::TessellateMembers(db, faces)) area += tess_area::TessellationArea(db, key);
+  // Each face's loop is met within a third of the tolerance along its 40 mm.
+  EXPECT_NEAR(area, 600.0, 6 * 40 * kTolerance / 3);
 }
 
 }  // namespace
