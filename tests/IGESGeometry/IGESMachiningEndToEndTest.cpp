@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "IGESBRepBox.h"
 #include "IGESNurbsPart.h"
 #include "../Plans/DatabasePlanTestSupport.h"
 #include "support/ToolRun.h"
@@ -224,6 +225,60 @@ TEST_F(IGESMachiningEndToEndTest, RasterMacroBoxesAndMachinesTheTrimmedNurbsPart
   EXPECT_EQ(onHole, 0);
   EXPECT_LE(worstLow, 1e-3);
   EXPECT_LE(worstHigh, 1e-3);
+}
+
+// A B-rep box of 10 mm at the origin, a sphere (158) of radius 5 about (30, 5, 0), and a flat 10 mm square
+// defined at y 30..40 and placed by a subfigure instance at x 50..60, y 0..10, 2 high, through the main
+// program's raster macro (examples/raster_linking.mco.in): cutting moves ride on the box's top, the sphere's
+// crown and the placed square, never above the box nor on the definition's own square.
+TEST_F(IGESMachiningEndToEndTest, RasterMacroMachinesABRepBoxASphereAndASubfigureCopy) {
+  using iges_testing::brep_box::BoxSolid;
+  using iges_testing::brep_box::Piece;
+  iges_testing::File file = BoxSolid();
+  const int first = static_cast<int>(2 * file.entities.size() + 1);
+  file.entities.push_back(Piece(128, "128,1,1,1,1,0,0,1,0,0,0.,0.,1.,1.,0.,0.,1.,1.,1.,1.,1.,1.,0.,30.,0.,10.,30.,"
+                                     "0.,0.,40.,0.,10.,40.,0.,0.,1.,0.,1.;"));
+  // The definition's entities depend on it physically, as CAD systems write them.
+  file.entities.back().directory.status = "00010000";
+  file.entities.push_back(Piece(308, "308,0,6HSQUARE,1," + std::to_string(first) + ";"));
+  file.entities.back().directory.status = "00000200";
+  file.entities.push_back(Piece(408, "408," + std::to_string(first + 2) + ",50.,-30.,2.,1.;"));
+  file.entities.push_back(Piece(158, "158,5.,30.,5.,0.;"));
+  const auto model = folder / "assembly.igs";
+  std::ofstream(model, std::ios::binary) << file.Text();
+  std::ifstream in(MILLROOK_SOURCE_DIR "/examples/raster_linking.mco.in");
+  std::string macro((std::istreambuf_iterator<char>(in)), {});
+  macro.replace(macro.find("@MODEL@"), 7, model.string());
+  std::ofstream(folder / "assembly.mco") << macro;
+  const testing_support::ToolRun run =
+      testing_support::RunTool(KERNEL_RUN_PATH, folder, {"--poll-interval", "1", (folder / "assembly.mco").string()});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out.find("\n100 "), std::string::npos) << run.out.substr(0, 3000);
+  int onBox = 0, onCrown = 0, onCopy = 0, onDefinition = 0, aboveBox = 0;
+  std::istringstream lines(run.out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("400 ", 0) != 0) continue;
+    std::istringstream fields(line.substr(4));
+    Move move;
+    fields >> move.p.x >> move.p.y >> move.p.z >> move.feed;
+    if (move.feed != 2) continue;
+    const CVector3d& p = move.p;
+    onBox += p.x > -0.1 && p.x < 10.1 && p.y > 1 && p.y < 9 && std::abs(p.z - 10) < 0.05;
+    // Over the box nothing stands higher than its top: the planes of its faces are no surfaces of their own.
+    aboveBox += p.x > -3 && p.x < 13 && p.y > -3 && p.y < 13 && p.z > 10.05;
+    onCrown += std::hypot(p.x - 30, p.y - 5) < 1.5 && p.z > 4.8 && p.z < 5.05;
+    // A pass over a flat top is one cutting move: its ends lie on the top's edges.
+    onCopy += p.x > 49.9 && p.x < 60.1 && p.y > 1 && p.y < 9 && std::abs(p.z - 2) < 0.05;
+    onDefinition += p.x > 1 && p.x < 9 && p.y > 31 && p.y < 39 && std::abs(p.z) < 0.05;
+  }
+  std::printf("cutting moves on the box %d (above it %d), the crown %d, the placed square %d, the definition's "
+              "square %d\n",
+              onBox, aboveBox, onCrown, onCopy, onDefinition);
+  EXPECT_GT(onBox, 0) << run.out.substr(run.out.size() > 4000 ? run.out.size() - 4000 : 0);
+  EXPECT_GT(onCrown, 0);
+  EXPECT_GT(onCopy, 0);
+  EXPECT_EQ(aboveBox, 0);
+  EXPECT_EQ(onDefinition, 0);
 }
 
 }  // namespace
