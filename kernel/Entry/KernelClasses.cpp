@@ -10,6 +10,7 @@
 #include "Mesh/MeshDatabaseReaders.h"
 #include "IGES/IGESDatabaseReader.h"
 #include "IGESGeometry/IGESGeometryClasses.h"
+#include "PlanarPatches/PlanarPatchBuilder.h"
 #include "IGESGeometry/IGESPoint.h"
 #include "Plans/Drilling/DrillingDataPlan.h"
 #include "Mesh/STLDatabaseReader.h"
@@ -121,6 +122,7 @@ void RegisterKernelClasses() {
     RegisterAxiallyOffsetPassesEvaluator();
     RegisterConstantStepoverPasses();
     RegisterPlanarPatchPlan();
+    InstallPlanarPatchBuilder(BuildPlanarPatches);
     RegisterFilletSurfacesPlan();
     RegisterPencilPassesPlan();
     RegisterTransformPlans();

@@ -3,6 +3,7 @@
 #include "Database/EntityDatabase.h"
 #include "Entry/PlanExecution.h"
 #include "IGES/IGESBase.h"
+#include "IGESGeometry/IGESSubfigures.h"
 #include "Plans/Database/DetectTopSurfacesPlan.h"
 #include "Plans/Database/EvaBoundariesPlan.h"
 #include "Tessellation/RawSurfaces/RawSurface.h"
@@ -17,12 +18,18 @@ void ReadMeshFacts(const CEntityBase& entity, CTopSurfaceFacts& facts) {
   if (const auto* mesh = dynamic_cast<const CTessGeometryBase*>(&entity)) facts.sourceKey = mesh->sourceKey;
 }
 
-// An IGES entity's subordinate switch and blank status, which the top-curve and top-surface selections test.
+// An IGES entity's subordinate switch and blank status, which the top-curve and top-surface selections test;
+// the surface that a trimmed, bounded or offset surface stands for, which is then no top surface of its own;
+// and the copies a subfigure instance placed.
 void ReadIGESFacts(const CEntityBase& entity, CTopSurfaceFacts& facts) {
   if (const auto* iges = dynamic_cast<const IGESBase*>(&entity)) {
     facts.dependency = iges->GetSubordinateSwitch();
     facts.blankStatus = iges->GetBlankStatus();
+    const CEntityKey* surface = iges->GetSurfaceKey();
+    if (surface && !surface->IsNull() && *surface != entity.Key()) facts.referenced.Append(*surface);
   }
+  if (const auto* instance = dynamic_cast<const IGESSingularSubfigureInstance*>(&entity))
+    for (CEntityKey copy : instance->expansion) facts.members.Append(copy);
 }
 
 }  // namespace
@@ -39,7 +46,8 @@ void InstallSlicePlanServices() {
   for (const std::int32_t type : {RawSurfaceType::StereoLithography, RawSurfaceType::Raw, TriangulatedSurfaceType::Plain,
                                   TriangulatedSurfaceType::Bad})
     RegisterTopSurfaceFactReader(type, ReadMeshFacts);
-  // The IGES classes built so far: the curves and the entities curves are built into.
-  for (const std::int32_t type : {100, 102, 104, 106, 110, 112, 126, 130, 142})
+  // The IGES classes built so far: the curves, the entities curves are built into, and the surfaces.
+  for (const std::int32_t type : {100, 102, 104, 106, 110, 112, 126, 130, 142, 108, 114, 118, 120, 122, 128, 140,
+                                  141, 143, 144, 158, 190, 192, 194, 196, 198, 408})
     RegisterTopSurfaceFactReader(type, ReadIGESFacts);
 }

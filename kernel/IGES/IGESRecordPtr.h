@@ -41,6 +41,9 @@ public:
   // characters left in the record could hold, each value taking at least `charactersPerValue` characters.
   std::int32_t ReadCount(std::int32_t charactersPerValue = 1);
 
+  // The file whose directory the pointers name; null for a cursor without one.
+  CIGESFile* File() const { return igesFile_; }
+
   // Refuses (thrown as an unreadable field) a number of fields the rest of the record cannot hold.
   void RequireFields(std::int64_t count) const;
   // Characters left from the cursor to the end of the record.

@@ -2,6 +2,7 @@
 
 #include "Database/EntityDatabase.h"
 #include "Database/SourceEntity.h"
+#include "Files/InputOutputFile.h"
 #include "IGES/IGESFile.h"
 #include "IGES/IGESRecordPtr.h"
 #include "Templates/TypedDtbObjectPtrR.h"
@@ -22,4 +23,9 @@ IGESSendingSystem IGESCurveEntity::FileSendingSystem() const {
   if (!GetDatabase() || GetSourceReference().IsNull()) return {};
   const CEntityHolderR<CSourceEntity> source(GetDatabase(), GetSourceReference(), true);
   return {source->GetFirstText(), source->GetSecondText()};
+}
+
+bool IGESCurveEntity::RefuseRecord(const CString& text) const {
+  if (CEntityDatabase* database = GetDatabase()) database->LogLine(CInputOutputFile::kError, text);
+  return false;
 }

@@ -14,6 +14,8 @@ public:
 protected:
   // The trailer, the record end, then form 0 enforced with a warning.
   void FinishRecord(CIGESRecordPtr& cursor);
+  // Logs an error about this entity's record and answers false, the answer of a refused record.
+  bool RefuseRecord(const CString& text) const;
   // The system and pre-processor of the file this entity was read from; empty for entities made here.
   IGESSendingSystem FileSendingSystem() const;
   // The status mask: hierarchy forced to 0 unless the class allows it.

@@ -104,9 +104,10 @@ CVector3d IGESTransformationMatrix::TransformVector(const CVector3d& d) const {
           v[8] * d.x + v[9] * d.y + v[10] * d.z};
 }
 
-CEntityKey FindOrCreateTransformationMatrix(CEntityDatabase* database, CEntityKey source,
-                                            const IGESTransformationMatrix::Values& values, double determinant,
-                                            CEntityKey parent) {
+namespace {
+
+CEntityKey FindOrCreateMatrix(CEntityDatabase* database, const CGeometryBase* source,
+                              const IGESTransformationMatrix::Values& values, double determinant, CEntityKey parent) {
   EntityList matrices(false);
   database->GetKeysOfType(matrices, kMatrixType);
   for (CEntityKey key : matrices) {
@@ -118,10 +119,9 @@ CEntityKey FindOrCreateTransformationMatrix(CEntityDatabase* database, CEntityKe
   CEntityKey key;
   {
     CEntityHolderW<IGESTransformationMatrix> matrix(database, key, kMatrixType);
-    if (!source.IsNull()) {
-      const CEntityHolderR<CGeometryBase> from(database, source, true);
-      matrix->SetSourceReference(from->GetSourceReference());
-      const CEntityAttributesHolderR sourceAttributes(*from, true);
+    if (source) {
+      matrix->SetSourceReference(source->GetSourceReference());
+      const CEntityAttributesHolderR sourceAttributes(*source, true);
       CEntityAttributesHolderW attributes(*matrix, true);
       attributes->CopyFrom(*sourceAttributes);
     }
@@ -131,6 +131,22 @@ CEntityKey FindOrCreateTransformationMatrix(CEntityDatabase* database, CEntityKe
     matrix->SetDeterminant(determinant);
   }
   return key;
+}
+
+}  // namespace
+
+CEntityKey FindOrCreateTransformationMatrix(CEntityDatabase* database, CEntityKey source,
+                                            const IGESTransformationMatrix::Values& values, double determinant,
+                                            CEntityKey parent) {
+  if (source.IsNull()) return FindOrCreateMatrix(database, nullptr, values, determinant, parent);
+  const CEntityHolderR<CGeometryBase> from(database, source, true);
+  return FindOrCreateMatrix(database, from.get(), values, determinant, parent);
+}
+
+CEntityKey FindOrCreateTransformationMatrix(CEntityDatabase* database, const CGeometryBase& source,
+                                            const IGESTransformationMatrix::Values& values, double determinant,
+                                            CEntityKey parent) {
+  return FindOrCreateMatrix(database, &source, values, determinant, parent);
 }
 
 CEntityKey CopyTransformationChain(CEntityDatabase* database, CEntityKey entity, CEntityKey outer) {

@@ -47,5 +47,9 @@ private:
 CEntityKey FindOrCreateTransformationMatrix(CEntityDatabase* database, CEntityKey source,
                                             const IGESTransformationMatrix::Values& values, double determinant,
                                             CEntityKey parent);
+// The same with the source already open (an entity that is being read or completed).
+CEntityKey FindOrCreateTransformationMatrix(CEntityDatabase* database, const CGeometryBase& source,
+                                            const IGESTransformationMatrix::Values& values, double determinant,
+                                            CEntityKey parent);
 // A chain that applies `entity`'s chain, then `outer`'s; `entity`'s own chain stays as it is.
 CEntityKey CopyTransformationChain(CEntityDatabase* database, CEntityKey entity, CEntityKey outer);

@@ -80,6 +80,9 @@ struct File {
   std::string global = GlobalSection();
   std::vector<Entity> entities;
   std::string lineEnd = "\n";
+  // Parameter records end after a delimiter, so that no parameter runs on into the next record, as CAD
+  // systems write them; otherwise each record is filled to its 64 columns, parameters split where they fall.
+  bool wholeParameters = false;
 
   // The records in file order.
   std::vector<std::string> Records() const {
@@ -93,10 +96,15 @@ struct File {
       const int number = static_cast<int>(2 * i + 1);
       const int pointer = static_cast<int>(parameters.size()) + 1;
       int lines = 0;
-      for (std::size_t at = 0; at < entity.parameters.size(); at += 64, ++lines) {
+      for (std::size_t at = 0, size = 64; at < entity.parameters.size(); at += size, ++lines) {
+        size = 64;
+        if (wholeParameters && at + size < entity.parameters.size()) {
+          const std::size_t end = entity.parameters.find_last_of(",;", at + size - 1);
+          if (end != std::string::npos && end >= at) size = end + 1 - at;
+        }
         char owner[16];
         std::snprintf(owner, sizeof owner, "%8d", number);
-        parameters.push_back(Column(entity.parameters.substr(at, 64), 64) + owner +
+        parameters.push_back(Column(entity.parameters.substr(at, size), 64) + owner +
                              Sequence('P', static_cast<int>(parameters.size()) + 1));
       }
       const Directory& d = entity.directory;

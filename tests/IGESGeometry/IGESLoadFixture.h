@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,13 +14,17 @@
 #include "Database/DatabaseTestSupport.h"
 #include "Evaluator/EvaCurve.h"
 #include "Evaluator/GeometryEvaluatorFactory.h"
+#include "IGES/IGESBase.h"
 #include "IGES/IGESFile.h"
 #include "IGES/IGESLoad.h"
 #include "IGESGeometry/IGESGeometryClasses.h"
+#include "Runtime/Exceptions.h"
 #include "Runtime/LogLineCollector.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/ProgressScope.h"
 #include "Runtime/ThreadDatabase.h"
+#include "Templates/TypedDtbObjectPtrR.h"
+#include "support/MemoryEntityArchive.h"
 
 namespace iges_testing {
 
@@ -77,6 +82,27 @@ protected:
   }
 
   std::unique_ptr<EvaCurve> Evaluate(CEntityKey key) { return EvaluateAs<EvaCurve>(key); }
+
+  // The entity's archive record read into a fresh object to its end and written again to the same bytes; a
+  // record of a newer version refused.
+  void ExpectArchiveRoundTrip(CEntityKey key, const std::function<std::unique_ptr<IGESBase>()>& make) {
+    MemoryEntityArchive out;
+    {
+      CTypedDtbObjectPtrR<IGESBase> entity(db.get(), key, true);
+      entity->Write(out);
+    }
+    const auto back = make();
+    MemoryEntityArchive in = out.Reader();
+    back->Read(in);
+    EXPECT_TRUE(in.AtEnd());
+    MemoryEntityArchive again;
+    back->Write(again);
+    EXPECT_EQ(again.bytes, out.bytes);
+    std::vector<std::uint8_t> newer = out.bytes;
+    newer[0] = 7;
+    MemoryEntityArchive newerIn(newer);
+    EXPECT_THROW(make()->Read(newerIn), CEntityArchiveException);
+  }
 
   bool Logged(const std::string& text) const {
     for (const auto& line : log_.Lines())

@@ -18,6 +18,7 @@
 #include "IGESGeometry/IGESBoundedSurface.h"
 #include "IGESGeometry/IGESCompositeCurve.h"
 #include "IGESGeometry/IGESCurveonaParametricSurface.h"
+#include "IGESGeometry/IGESPlane.h"
 #include "IGESGeometry/IGESRationalBSplineSurface.h"
 #include "IGESGeometry/IGESTrimmedParametricSurface.h"
 #include "IGESLoadFixture.h"
@@ -364,23 +365,117 @@ TEST_F(IGESSurfacesTest, SurfaceRecordsRoundTripAndRefuseUnknownVersions) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    MemoryEntityArchive out;
-    {
-      CTypedDtbObjectPtrR<IGESBase> entity(db.get(), c.key, true);
-      entity->Write(out);
-    }
-    const auto back = c.make();
-    MemoryEntityArchive in = out.Reader();
-    back->Read(in);
-    EXPECT_TRUE(in.AtEnd());
-    MemoryEntityArchive again;
-    back->Write(again);
-    EXPECT_EQ(again.bytes, out.bytes);
-    std::vector<std::uint8_t> newer = out.bytes;
-    newer[0] = 7;
-    MemoryEntityArchive newerIn(newer);
-    EXPECT_THROW(c.make()->Read(newerIn), CEntityArchiveException);
+    ExpectArchiveRoundTrip(c.key, c.make);
   }
+}
+
+}  // namespace
+
+namespace {
+
+void ExpectVector(const CVector3d& actual, const CVector3d& expected) {
+  EXPECT_NEAR(actual.x, expected.x, 1e-12);
+  EXPECT_NEAR(actual.y, expected.y, 1e-12);
+  EXPECT_NEAR(actual.z, expected.z, 1e-12);
+}
+
+TEST_F(IGESSurfacesTest, PlaneDerivesItsFrame) {
+  struct Case {
+    const char* parameters;
+    CVector3d normal, origin, first, second;
+  };
+  const Case cases[] = {
+      {"108,0.,0.,2.,4.,0,0.,0.,0.,0.;", {0, 0, 1}, {0, 0, 2}, {0, -1, 0}, {-1, 0, 0}},
+      {"108,3.,0.,0.,6.,0,0.,0.,0.,0.;", {1, 0, 0}, {2, 0, 0}, {0, 1, 0}, {0, 0, -1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.parameters);
+    File file;
+    file.entities = {Curve(108, c.parameters)};
+    const auto keys = Load(file);
+    ASSERT_TRUE(WasLoaded(keys[0]));
+    {
+      CTypedDtbObjectPtrR<IGESPlane> plane(db.get(), keys[0], true);
+      ExpectVector(plane->normal, c.normal);
+      ExpectVector(plane->origin, c.origin);
+      ExpectVector(plane->firstAxis, c.first);
+      ExpectVector(plane->secondAxis, c.second);
+    }
+    // Without curves on it the plane spans 0 +- 252.5 both ways; every point lies in it.
+    const auto surface = EvaluateAs<EvaSurface>(keys[0]);
+    ASSERT_TRUE(surface);
+    EXPECT_EQ(surface->URange().lo, -252.5);
+    EXPECT_EQ(surface->VRange().hi, 252.5);
+    for (const auto& [u, v] : {std::pair{0.0, 0.0}, {3.0, -7.0}, {-100.0, 250.0}}) {
+      const CVector3d p = surface->Evaluate(u, v);
+      EXPECT_NEAR((p - c.origin).Dot(c.normal), 0.0, 1e-12);
+      EXPECT_NEAR(std::sqrt((p - c.origin).Dot(p - c.origin)), std::hypot(u, v), 1e-12);
+    }
+    EXPECT_NEAR(CrossProduct(surface->DerivativeU(0, 0), surface->DerivativeV(0, 0)).Dot(c.normal), 1.0, 1e-12);
+  }
+}
+
+// D1 a circle of radius 5 round (1, 2) at z = 3, D3 the plane z = 3 under test.
+TEST_F(IGESSurfacesTest, BoundedPlaneBecomesATrimmedSurface) {
+  struct Case {
+    const char* name;
+    int form;
+    int boundary;
+    bool loaded;
+    int madeOuter;  // -1: no trimmed surface made
+    int logged;
+  };
+  const Case cases[] = {
+      {"bounded by its curve", 1, 1, true, 1, 0},
+      {"bounding a hole", -1, 1, true, 0, 0},
+      {"bounded without a curve", 1, 0, true, -1, 5102},
+      {"unbounded with a curve", 0, 1, true, -1, 5045},
+      {"form 2", 2, 1, false, -1, 5037},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    File file;
+    file.entities = {Curve(100, "100,3.,1.,2.,6.,2.,6.,2.;"),
+                     Curve(108, "108,0.,0.,1.,3.," + std::to_string(c.boundary) + ",0.,0.,0.,0.;", c.form)};
+    const auto keys = Load(file);
+    EXPECT_EQ(WasLoaded(keys[1]), c.loaded);
+    if (c.logged) {
+      EXPECT_TRUE(Logged(FormatResourceString(c.logged, 3, c.form).ToUtf8()));
+    }
+    std::vector<CEntityKey> made;
+    for (CEntityKey key : loaded_)
+      if (key != keys[0] && key != keys[1]) made.push_back(key);
+    if (c.madeOuter < 0) {
+      EXPECT_TRUE(made.empty());
+      continue;
+    }
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(db->GetEntityTypeNumber(made[0]), 142);
+    EXPECT_EQ(db->GetEntityTypeNumber(made[1]), 144);
+    const auto trimmed = EvaluateAs<EvaTrimmedSurface>(made[1]);
+    ASSERT_TRUE(trimmed);
+    EXPECT_EQ(trimmed->ExteriorBoundaryIndicator(), c.madeOuter);
+    EXPECT_EQ(trimmed->InteriorBoundaryCount(), 1 - c.madeOuter);
+    // The plane's ranges are fitted round the circle on it: its width 10 and 5 more.
+    const EvaSurface* plane = trimmed->BaseSurface();
+    EXPECT_NEAR(plane->URange().hi - plane->URange().lo, 15.0, 1e-3);
+    EXPECT_NEAR(plane->VRange().hi - plane->VRange().lo, 15.0, 1e-3);
+    const EvaPCurve* loop = c.madeOuter ? trimmed->OuterBoundary() : trimmed->InnerBoundaries()[0].get();
+    EXPECT_EQ(loop->Representation(), PCurveRepresentation::ModelSpace);
+  }
+}
+
+TEST_F(IGESSurfacesTest, PlaneWithoutANormalIsRefusedBeforeItMakesAnything) {
+  File file;
+  file.entities = {Curve(100, "100,3.,1.,2.,6.,2.,6.,2.;"), Curve(108, "108,0.,0.,0.,3.,1,0.,0.,0.,0.;", 1)};
+  const auto keys = Load(file);
+  EXPECT_FALSE(WasLoaded(keys[1]));
+  EXPECT_TRUE(Logged(FormatResourceString(5046, 3).ToUtf8()));
+  EntityList curves(false), trimmed(false);
+  db->GetKeysOfType(curves, 142);
+  db->GetKeysOfType(trimmed, 144);
+  EXPECT_EQ(curves.GetCount(), 0);
+  EXPECT_EQ(trimmed.GetCount(), 0);
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ TEST_F(PlanarPatchPlanTest, EmptyBoundariesMakeNothing) {
 
 TEST_F(PlanarPatchPlanTest, BoundariesToPatchNameTheMissingBuilder) {
   EvaPlanarPatchPlan evaluator(&db, PatchPlan(constraintPlan), nullptr);
-  EXPECT_NE(FailureText([&] { evaluator.Execute(nullptr); }).Find(u"CreatePlanarPatches"), -1);
+  EXPECT_NE(FailureText([&] { evaluator.Execute(nullptr); }).Find(u"BuildPlanarPatches"), -1);
 }
 
 TEST_F(PlanarPatchPlanTest, NoBoundaryPlanIsARecordError) {

@@ -13,9 +13,11 @@
 #include "Plans/Database/DetectTopSurfacesPlan.h"
 #include "Plans/Database/EvaSurfaceTessellationPlan.h"
 #include "Plans/Database/TessellationPlan.h"
+#include "Plans/Database/UntrimSurfacesPlan.h"
 #include "Plans/Framework/PlanEvaluatorTable.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
+#include "Tessellation/Entities/TessCurves.h"
 #include "Tessellation/Entities/TessGridSurface.h"
 #include "Tessellation/Entities/TriangulatedSurface.h"
 #include "Tessellation/TessellationClasses.h"
@@ -113,16 +115,45 @@ protected:
     return key;
   }
 
+  // A square plane patch at height z with an outer loop along its parameter box and round holes of
+  // (u, v) centres and radii.
+  CEntityKey AddPlate(double x0, double y0, double size, double z, const std::vector<std::pair<CVector2d, double>>& holes,
+                      const char16_t* name = u"Plate", std::int32_t turn = -1, double inset = 0) {
+    const CEntityKey base = AddPatch(PlanePatch(x0, y0, size, size, z), u"Base");
+    auto loop = [&](const CVector2d& centre, double radius, std::vector<CVector2d> corners) {
+      const CEntityKey key = Create(kLoopType);
+      Edit<CEntityBase>(key, [&](CEntityBase& e) {
+        auto& l = dynamic_cast<CTestLoop&>(e);
+        l.surface = base, l.centre = centre, l.radius = radius, l.corners = std::move(corners);
+        l.turn = turn;
+      });
+      return key;
+    };
+    const CEntityKey face = Create(kTrimmedType);
+    const double a = inset, b = 1 - inset;
+    const CEntityKey outer = loop({}, 0, {{a, a}, {b, a}, {b, b}, {a, b}});
+    std::vector<CEntityKey> inner;
+    for (const auto& [centre, radius] : holes) inner.push_back(loop(centre, radius, {}));
+    Edit<CEntityBase>(face, [&](CEntityBase& e) {
+      auto& f = dynamic_cast<CTestTrimmed&>(e);
+      f.base = base, f.outer = outer, f.inner = inner;
+    });
+    CEntityAttributesHolderW attributes(&db, face, true);
+    attributes->SetName(name);
+    return face;
+  }
+
   // A tessellation plan over `members` with the given parameter expressions.
   CEntityKey Plan(const std::vector<CEntityKey>& members,
-                  const std::vector<std::pair<std::int32_t, const char16_t*>>& parameters = {}) {
+                  const std::vector<std::pair<std::int32_t, const char16_t*>>& parameters = {},
+                  std::int32_t planType = CSurfaceTessellationPlan::kTypeNumber) {
     const CEntityKey geometry = OutputOf(source, ids::Geometry);
     Edit<CEntityBase>(geometry, [&](CEntityBase& e) {
       auto& collection = dynamic_cast<CEntityCollection&>(e);
       collection.members.Clear();
       for (CEntityKey key : members) collection.Add(key);
     });
-    const CEntityKey plan = Create(CSurfaceTessellationPlan::kTypeNumber);
+    const CEntityKey plan = Create(planType);
     const CEntityKey helper = Create(kBarePlanType);
     EvaPlan helperEvaluator(&db, helper);
     Edit(plan, [&](CPlanBase& p) {
@@ -279,6 +310,194 @@ TEST_F(SurfaceTessellationPlanTest, RedoTriangulatesOnlyTheListedMembers) {
       EXPECT_EQ(redone[u] == earlier[u], c.redone && u != 2) << u;
     EXPECT_EQ(Logged("Unable to redo tessellation"), c.redone ? 0 : 1);
   }
+}
+
+// A plate with two round holes: its triangles cover the plate minus the holes (area within the bound the
+// chord tolerance implies over the loops' lengths), none lies in a hole or off the plate.
+TEST_F(SurfaceTessellationPlanTest, TrimmedPlateTriangulatesInsideItsLoops) {
+  constexpr double size = 40, z = 1;
+  const std::vector<std::pair<CVector2d, double>> holes = {{{0.3, 0.5}, 0.12}, {{0.7, 0.4}, 0.15}};
+  struct Case {
+    const char* name;
+    std::int32_t turn;  // of the holes
+    double inset;       // of the outer loop from the parameter box
+    const char16_t* tolerance;
+  };
+  const Case cases[] = {{"outer loop on the box", -1, 0, u"0.02"},
+                        {"finer", -1, 0, u"0.005"},
+                        {"holes turning the other way", 1, 0, u"0.02"},
+                        {"outer loop inside the box", -1, 0.05, u"0.02"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const double tol = std::stod(CString(c.tolerance).ToUtf8());
+    const CEntityKey plate = AddPlate(0, 0, size, z, holes, u"Plate", c.turn, c.inset);
+    const CEntityKey plan = Plan({plate}, {{ids::Tolerance, c.tolerance}});
+    const auto results = Run(plan);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(db.GetEntityTypeNumber(results[0]), TriangulatedSurfaceType::Plain);
+    EXPECT_TRUE(Members(OutputOf(plan, ids::BrokenSurfaces)).empty());
+    const double lo = c.inset * size, hi = (1 - c.inset) * size;
+    double area = 0, exact = (hi - lo) * (hi - lo), perimeter = 4 * (hi - lo);
+    for (const auto& [centre, radius] : holes) {
+      exact -= 3.14159265358979323846 * radius * radius * size * size;
+      perimeter += 2 * 3.14159265358979323846 * radius * size;
+    }
+    int inHole = 0, offPlate = 0;
+    for (const Triangle& t : TrianglesOf(db, results[0])) {
+      area += 0.5 * std::sqrt(Dot(CrossProduct(t.b - t.a, t.c - t.a), CrossProduct(t.b - t.a, t.c - t.a)));
+      const CVector3d m = (t.a + t.b + t.c) / 3.0;
+      for (const auto& [centre, radius] : holes)
+        inHole += std::hypot(m.x - centre.x * size, m.y - centre.y * size) < radius * size - tol;
+      offPlate += m.x < lo || m.x > hi || m.y < lo || m.y > hi || std::abs(m.z - z) > 1e-5;
+    }
+    EXPECT_EQ(inHole, 0);
+    EXPECT_EQ(offPlate, 0);
+    // The loops are chords of at most the curve tolerance (a third of the tolerance) off the circles.
+    EXPECT_NEAR(area, exact, perimeter * tol / 3);
+  }
+}
+
+// Which loops trim: all of them, none when the surface is triangulated as untrimmed, only the first when the
+// edit switch is on with an empty list, all but the listed ones otherwise; a lone loop round the box trims
+// nothing.
+TEST_F(SurfaceTessellationPlanTest, TrimLoopSelection) {
+  constexpr double size = 40;
+  constexpr double pi = 3.14159265358979323846;
+  const double first = pi * 0.12 * 0.12 * size * size, second = pi * 0.15 * 0.15 * size * size;
+  struct Case {
+    const char* name;
+    bool holes;
+    std::vector<std::pair<std::int32_t, const char16_t*>> parameters;
+    double area;
+  };
+  const Case cases[] = {
+      {"all loops", true, {}, size * size - first - second},
+      {"value 1: untrimmed", true, {{ids::NewTessellationValue, u"1"}}, size * size},
+      {"one loop round the box", false, {}, size * size},
+      {"edit, empty list: the outer loop only", true, {{ids::NewTessellationEditTrimSurfaces, u"true"}}, size * size},
+      {"the first hole dropped", true, {{ids::NewTessellationEditTrimBoundaryList, u"[i: 1]"}}, size * size - second},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CEntityKey plate = AddPlate(0, 0, size, 0, c.holes ? std::vector<std::pair<CVector2d, double>>{{{0.3, 0.5}, 0.12}, {{0.7, 0.4}, 0.15}}
+                                                             : std::vector<std::pair<CVector2d, double>>{});
+    const auto results = Run(Plan({plate}, c.parameters));
+    ASSERT_EQ(results.size(), 1u);
+    double area = 0;
+    for (const Triangle& t : TrianglesOf(db, results[0]))
+      area += 0.5 * std::sqrt(Dot(CrossProduct(t.b - t.a, t.c - t.a), CrossProduct(t.b - t.a, t.c - t.a)));
+    EXPECT_NEAR(area, c.area, 2.0);
+  }
+}
+
+// Each role through each plan and road gives its kind: surfaces triangulated or grid-tessellated, trimmed
+// surfaces passed over by the curve plan, curves as polylines, curves on surfaces as pcurves or polylines.
+TEST_F(SurfaceTessellationPlanTest, EachRoleGivesItsKind) {
+  const CEntityKey patch = AddPatch(Dome(0, 0, 40, 0, 15), u"Dome");
+  const CEntityKey plate = AddPlate(50, 0, 40, 0, {{{0.5, 0.5}, 0.2}});
+  const CEntityKey circle = Create(kCircleType);
+  Edit<CEntityBase>(circle, [](CEntityBase& e) {
+    auto& c = dynamic_cast<CTestCircle&>(e);
+    c.centre = CVector3d(10, 20, 3), c.radius = 7;
+  });
+  const CEntityKey base = AddPatch(PlanePatch(0, 50, 20, 20, 4), u"Base");
+  const CEntityKey loop = Create(kLoopType);
+  Edit<CEntityBase>(loop, [&](CEntityBase& e) {
+    auto& l = dynamic_cast<CTestLoop&>(e);
+    l.surface = base, l.centre = CVector2d(0.5, 0.5), l.radius = 0.25;
+  });
+  constexpr std::int32_t surfacePlan = CSurfaceTessellationPlan::kTypeNumber, curvePlan = CCurveTessellationPlan::kTypeNumber;
+  struct Case {
+    std::int32_t plan;
+    const char16_t* newTessellation;
+    std::int32_t patch, plate, circle, loop;  // result kinds, 0 for none
+  };
+  const Case cases[] = {
+      {surfacePlan, u"true", 5045, 5045, 5012, 5014},
+      {surfacePlan, u"false", 5030, 0, 5012, 5014},
+      {curvePlan, u"true", 5030, 0, 5012, 5012},
+      {curvePlan, u"false", 5030, 0, 5012, 5014},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.plan << " new " << CString(c.newTessellation).ToUtf8());
+    const auto results = Run(Plan({patch, plate, circle, loop}, {{ids::NewTessellationPlan, c.newTessellation}}, c.plan));
+    std::vector<std::int32_t> kinds;
+    for (CEntityKey key : results) kinds.push_back(db.GetEntityTypeNumber(key));
+    std::vector<std::int32_t> expected;
+    for (std::int32_t kind : {c.patch, c.plate, c.circle, c.loop})
+      if (kind != 0) expected.push_back(kind);
+    EXPECT_EQ(kinds, expected);
+    // The polylines lie on their curves: the circle's points at its radius, its chords within the tolerance.
+    for (CEntityKey key : results) {
+      if (db.GetEntityTypeNumber(key) != 5012) continue;
+      CTypedDtbObjectPtrR<CTessSimpleCurve> curve(&db, key, true);
+      if (curve->sourceKey != circle) continue;
+      const bool sampled = c.plan == curvePlan && c.newTessellation[0] == 't';
+      std::vector<CVector3d> points;
+      std::vector<double> parameters;
+      curve->GetFirstPolyline(points, parameters);
+      ASSERT_GT(points.size(), 8u);
+      for (std::size_t i = 0; i < points.size(); ++i) {
+        EXPECT_NEAR(std::hypot(points[i].x - 10, points[i].y - 20), 7, 1e-4);
+        // The sampled road keeps every chord within the curve tolerance of the circle.
+        if (i == 0 || !sampled) continue;
+        const CVector3d m = (points[i] + points[i - 1]) / 2.0;
+        EXPECT_LE(7 - std::hypot(m.x - 10, m.y - 20), 0.02 / 3 * 1.01);
+      }
+    }
+  }
+}
+
+// The untrim plan maps each tessellation back to its geometry: a grid tessellation and a triangulated surface
+// to their source, a trimmed grid tessellation to its net's (the base surface), a mesh to itself. One whose
+// net or source cannot be read is reported and skipped; its siblings keep their entries.
+TEST_F(SurfaceTessellationPlanTest, UntrimMapsTessellationsBackToTheirGeometry) {
+  const CEntityKey dome = AddPatch(Dome(0, 0, 40, 0, 15), u"Dome");
+  const CEntityKey plate = AddPlate(50, 0, 40, 0, {{{0.5, 0.5}, 0.2}});
+  const CEntityKey grid = Run(Plan({dome}, {{ids::NewTessellationPlan, u"false"}}))[0];
+  const auto triangulated = Run(Plan({dome, plate}));
+  ASSERT_EQ(triangulated.size(), 2u);
+  // A mesh read from a file stands for itself; its class needs no geometry here.
+  struct CMesh : CEntityBase {
+    CMesh() : CEntityBase(5034) {}
+  };
+  if (!HasRegisteredEntityClass(5034)) RegisterEntityClass(5034, [](std::int32_t) -> CEntityBase* { return new CMesh(); });
+  const CEntityKey mesh = Create(5034);
+  EntityList nets;
+  db.GetKeysOfType(nets, 5020);
+  ASSERT_FALSE(nets.IsEmpty());
+  const CEntityKey net = nets[0];
+  auto trimmedGrid = [&](CEntityKey netKey) {
+    const CEntityKey key = Create(TessGridSurfaceType::Trimmed);
+    Edit<CEntityBase>(key, [&](CEntityBase& e) { dynamic_cast<CTessTrimmedSurface&>(e).netKey = netKey; });
+    return key;
+  };
+  const CEntityKey goodTrimmed = trimmedGrid(net), noNet = trimmedGrid(CEntityKey()), notANet = trimmedGrid(dome);
+  const CEntityKey orphan = Create(TriangulatedSurfaceType::Plain);
+  {
+    CEntityAttributesHolderW attributes(&db, notANet, true);
+    attributes->SetName(u"Stray");
+  }
+  const std::vector<CEntityKey> members{grid, triangulated[0], triangulated[1], goodTrimmed, noNet, mesh, notANet,
+                                        orphan, source};
+  // The members as a plan's first output.
+  const CEntityKey tessellations = Create(kBarePlanType);
+  Edit(tessellations, [&](CPlanBase& p) { p.AddOutput(ids::Tessellations, CollectionType::Entity); });
+  Edit<CEntityBase>(OutputOf(tessellations, ids::Tessellations), [&](CEntityBase& e) {
+    for (CEntityKey key : members) dynamic_cast<CEntityCollection&>(e).Add(key);
+  });
+  const CEntityKey untrim = Create(CUntrimSurfacesPlan::kTypeNumber);
+  const CEntityKey helper = Create(kBarePlanType);
+  EvaPlan helperEvaluator(&db, helper);
+  Edit(untrim, [&](CPlanBase& p) {
+    EXPECT_TRUE(p.CreateOutputs(helperEvaluator));
+    p.SetInputKey(CUntrimSurfacesPlan::kTessellations, tessellations);
+  });
+  const auto geometry = Run(untrim, CUntrimSurfacesPlan::kGeometry);
+  // The hand-made trimmed grid names the dome's net, so it maps to the dome; a triangulated face to the face.
+  EXPECT_EQ(geometry, (std::vector<CEntityKey>{dome, dome, plate, dome, mesh}));
+  EXPECT_EQ(Logged("Attempt to tessellate invalid entity"), 3);
+  EXPECT_EQ(Logged("Attempt to tessellate invalid entity: Stray"), 1);
 }
 
 }  // namespace

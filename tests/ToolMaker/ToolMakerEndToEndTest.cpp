@@ -1,11 +1,13 @@
 // A ToolMaker database of every item kind through the database loader: in this process (the loader's file
-// properties and messages), and through the kernel's entry (kernel-run) with the machining macro, archived
-// there and read back here with one entity per live item, its attributes and the trimmed surface.
+// properties and messages), and through the kernel's entry (kernel-run) with the machining macro, which
+// machines its surfaces; archived there and read back here with one entity per live item, its attributes and
+// the trimmed surface.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
+#include <sstream>
 
 #include "../Plans/DatabasePlanTestSupport.h"
 #include "Database/EntityAttributesHolder.h"
@@ -82,6 +84,17 @@ TEST_F(ToolMakerEndToEndTest, MachiningMacroLoadsTheDatabaseThroughTheEntry) {
     const testing_support::ToolRun run =
         testing_support::RunTool(KERNEL_RUN_PATH, folder, {"--poll-interval", "1", (folder / (name + ".mco")).string()});
     EXPECT_EQ(run.out.find("not supported yet"), std::string::npos) << run.out;
+    // Its surfaces are tessellated and machined: a toolpath of cutting points to its end, no failed plan.
+    int cutting = 0;
+    bool status = false;
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);) {
+      status |= line.rfind("100 ", 0) == 0;
+      cutting += line.rfind("400 ", 0) == 0 && line.size() > 2 && line.substr(line.size() - 2) == " 2";
+    }
+    EXPECT_FALSE(status) << run.out.substr(0, 2000);
+    EXPECT_GT(cutting, 100);
+    EXPECT_NE(run.out.find("\n700"), std::string::npos);
     CEntityKey loader;
     EntityList geometry;
     for (CEntityKey key : Load(archive, loader)) {

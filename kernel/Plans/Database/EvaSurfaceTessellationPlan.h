@@ -4,12 +4,10 @@
 // triangulated (the parameter-space triangulation by default, else a net and a grid tessellation).
 
 #include <cstdint>
-#include <map>
 
 #include "Database/EntityKey.h"
 #include "Database/Lists.h"
-#include "Plans/Framework/EvaPlan.h"
-#include "Tessellation/Evaluators/CurveTessellation.h"
+#include "Plans/Database/EvaTessellationPlan.h"
 
 class CProgressScope;
 class EvaSurface;
@@ -18,12 +16,9 @@ class CFullTriangulatedSurface;
 class ParamMesh;
 struct SurfaceTriangulationJob;
 
-// Source geometry key -> the tessellations already made from it in this run.
-using TessellationReuseMap = std::map<CEntityKey, EntityList>;
-
-class EvaSurfaceTessellationPlan : public EvaPlan {
+class EvaSurfaceTessellationPlan : public EvaTessellationPlan {
 public:
-  using EvaPlan::EvaPlan;
+  using EvaTessellationPlan::EvaTessellationPlan;
   bool Execute(CPlanProgress* progress) override;
 
   // The first 5045 made from key, else a new triangulated surface (5045, or 5046 when the retry failed too).
@@ -43,28 +38,11 @@ private:
   // The tessellation of one member; null when the member yields none. A failed check is thrown.
   CEntityKey TessellateMember(CEntityKey key, TessellationReuseMap& map, bool newTriangulation,
                               CProgressScope& progress, float end);
-  CEntityKey TessellateMesh(CEntityKey key, TessellationReuseMap& map);
-  // evaluator null: made from key.
-  CEntityKey TessellateUntrimmedSurface(CEntityKey key, EvaSurface* evaluator, TessellationReuseMap& map);
-  CEntityKey MakeSurfaceNet(EvaSurface& evaluator, TessellationReuseMap& map, int loopCount);
-  void ReadSettings();
+  // The classic trimmed path: the base surface's net and the trim loops' pcurves into a grid tessellation.
+  CEntityKey TessellateTrimmedSurface(CEntityKey key, TessellationReuseMap& map);
   // Adds the results so far to the outputs and empties the lists.
   void AddToOutputs(EntityList& tessellations, EntityList& broken);
-
-  // The run's work plane, made once when "Workplane" is not empty.
-  CEntityKey workPlaneKey_;
-  CTessTolerances surfaceSettings_;
-  CTessTolerances curveSettings_;
 };
-
-// What a member's type asks of the tessellation: 0 untrimmed surface, 1 trimmed surface, 2 curve, 3 curve on a
-// surface, 4 triangle mesh, -1 nothing.
-int TessellationRoleOfType(std::int32_t entityType);
-
-// The first key of `type` in key's entry; null when there is none.
-CEntityKey FindReusable(const TessellationReuseMap& map, CEntityKey key, std::int32_t type, CEntityDatabase* database);
-// Enters a new tessellation under its source key.
-void EnterReusable(TessellationReuseMap& map, CEntityKey key, CEntityKey tessellation);
 
 // The tessellation plans in the entity factory and their evaluator; safe to call repeatedly.
 void RegisterTessellationPlans();

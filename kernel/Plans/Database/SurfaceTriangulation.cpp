@@ -71,6 +71,7 @@ CEntityKey EvaSurfaceTessellationPlan::TriangulateSurface(CEntityKey key, Tessel
 void EvaSurfaceTessellationPlan::TriangulateBoundedSurface(SurfaceTriangulationJob& job, double tolerance,
                                                            double loopChordTolerance, CProgressScope& progress) {
   ParamSpaceTriangulationResult& r = job.result;
+  job.tolerance = tolerance;
   const bool naturalOuter = job.trimmed && job.trimmedSurface->ExteriorBoundaryIndicator() == 0 &&
                             GetDatabase()->GetEntityTypeNumber(job.key) == 144;
   const int loopCount =
@@ -127,6 +128,7 @@ CEntityKey EvaSurfaceTessellationPlan::BuildTriangulatedSurface(CEntityKey key, 
   GetParameter(ids::NewTessellationValue, value);
   // Value 1 triangulates a trimmed surface over its whole parameter box.
   if (value == 1) job.trimmed = false;
+  job.boundaryChordTolerance = curveTolerance;
 
   {
     CProgressScope attempt = CProgressScope::ConstructStage(stage, kStageTriangulate, 0.9f);

@@ -7,7 +7,22 @@
 #include "Plans/Database/EvaSurfaceTessellationPlan.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"
+#include "Geometry/Polylines/PointStore.h"
+#include "Plans/Database/CurveSampling.h"
+#include "Plans/Database/TessellationPlan.h"
+#include "Runtime/LogFilePtr.h"
+#include "Runtime/ProgressScope.h"
 #include "Tessellation/Entities/TriangulatedSurface.h"
+#include "Tessellation/Surfaces/TrimLoopRefiner.h"
+
+namespace {
+
+constexpr int kCollapsedMessage = 45;
+constexpr int kStageLinearise = 39079;
+constexpr int kStageBoundaries = 39080;
+constexpr int kStageRefine = 39085;
+
+}  // namespace
 
 bool GetTrimLoopParameterBox(EvaTrimmedSurface& trimmed, EvaSurface& surface, CInterval& uRange, CInterval& vRange,
                              bool widen) {
@@ -37,10 +52,103 @@ bool GetTrimLoopParameterBox(EvaTrimmedSurface& trimmed, EvaSurface& surface, CI
   return true;
 }
 
-void EvaSurfaceTessellationPlan::TrimTriangulation(SurfaceTriangulationJob&, double, bool, int, CProgressScope&) {
-  // The trim loops' boundaries and the refinement against them are not wired in yet: a trimmed surface is
-  // reported as one that could not be tessellated rather than machined untrimmed.
-  ThrowAtSourceLocation("Plans\\TrimmedTriangulation", 48, MessageId::GenericAlgorithmFailure);
+void EvaSurfaceTessellationPlan::TrimTriangulation(SurfaceTriangulationJob& job, double loopChordTolerance,
+                                                    bool naturalOuter, int loopCount, CProgressScope& progress) {
+  namespace ids = TessellationIds;
+  ParamSpaceTriangulationResult& r = job.result;
+  EvaTrimmedSurface& trimmed = *job.trimmedSurface;
+  // The loops considered, in order: the outer boundary first when there is one.
+  std::vector<EvaPCurve*> loops;
+  bool edit = false;
+  IntList dropped;
+  GetParameter(ids::NewTessellationEditTrimSurfaces, edit);
+  GetListParameter(ids::NewTessellationEditTrimBoundaryList, dropped);
+  std::vector<EvaPCurve*> all;
+  if (trimmed.ExteriorBoundaryIndicator() > 0) all.push_back(trimmed.OuterBoundary());
+  for (const EvaluatorHolder<EvaPCurve>& inner : trimmed.InnerBoundaries()) all.push_back(inner.get());
+  if (edit && dropped.IsEmpty()) {
+    if (!naturalOuter && !all.empty()) loops.push_back(all.front());
+  } else {
+    for (std::size_t j = 0; j < all.size(); ++j)
+      if (!dropped.Contains(static_cast<std::int32_t>(j))) loops.push_back(all[j]);
+  }
+  (void)loopCount;
+  job.loops.assign(loops.size(), TrimLoopSamples());
+
+  bool singleLoop = true, allDegenerate = !loops.empty();
+  {
+    CProgressScope stage = CProgressScope::ConstructStage(progress, kStageLinearise, 0.55f);
+    for (std::size_t j = 0; j < loops.size() && !r.failed; ++j) {
+      EvaPCurve* curve = loops[j];
+      if (!curve) ThrowAtSourceLocation("Plans\\TrimmedTriangulation", 70, MessageId::EntityWrongTypeInEvaluator);
+      const std::vector<CurveSample> samples = SampleCurveByChordTolerance(*curve, loopChordTolerance);
+      TrimLoopSamples& loop = job.loops[j];
+      for (const CurveSample& sample : samples) loop.points.push_back(sample.point);
+      bool onEdges = false, zeroTurning = false;
+      if (curve->Representation() == PCurveRepresentation::ParameterSpace)
+        onEdges = TestParameterBoxEdges(*curve, samples, zeroTurning, loop.parameters);
+      if (j > 0 || !onEdges) singleLoop = false;
+      if (!zeroTurning) allDegenerate = false;
+      if (samples.empty()) r.failed = true;
+    }
+  }
+  bool crossing = false;
+  if (!singleLoop && !allDegenerate) {
+    singleLoop = true;
+    allDegenerate = true;
+    CProgressScope stage = CProgressScope::ConstructStage(progress, kStageBoundaries, 0.6f);
+    for (std::size_t j = 0; j < loops.size() && !r.failed; ++j) {
+      CProgressScope loopStage = CProgressScope::ConstructStage(
+          stage, kStageBoundaries, static_cast<float>(j + 1) / static_cast<float>(loops.size()));
+      TrimLoopSamples& loop = job.loops[j];
+      MsArray store;
+      for (const CVector3f& p : loop.points) store.Append(p);
+      HeapVector<CVector2d> parameters(loop.parameters.begin(), loop.parameters.end());
+      ParamBoundaryTracer tracer;
+      bool odd = false, alongBox = false, failed = false;
+      tracer.TraceBoundary(job.w1, *job.surface, store.View(), parameters, job.boundaryChordTolerance,
+                           job.tolerance, loop.spans, loop.pieces, odd, alongBox, failed, loopStage);
+      crossing |= odd;
+      r.failed |= failed;
+      if (r.failed) break;
+      if (loop.spans.empty()) {
+        CLogFilePtr(LogSeverity::Warning, GetDatabase()).AppendString(FormatResourceString(kCollapsedMessage, job.name));
+      } else {
+        allDegenerate = false;
+      }
+      if (!alongBox) singleLoop = false;
+    }
+  }
+  if (allDegenerate) r.allCollapsed = true;
+  CProgressScope stage = CProgressScope::ConstructStage(progress, kStageRefine, 1.0f);
+  if (r.failed || r.allCollapsed || singleLoop) return;
+  std::vector<HeapVector<BoundarySpan>> boundaries;
+  for (TrimLoopSamples& loop : job.loops) boundaries.push_back(loop.spans);
+  TrimLoopRefiner refiner;
+  bool orientationOk = false, inverted = false, failed = false;
+  refiner.Refine(job.w1, boundaries, loopChordTolerance, naturalOuter, job.w2, false, crossing, orientationOk,
+                 inverted, failed, stage);
+  r.failed |= failed;
+  if (!r.failed) r.trimmedResult = true;
 }
 
-void EvaSurfaceTessellationPlan::StoreTrimLoops(SurfaceTriangulationJob&, CFullTriangulatedSurface&, double) {}
+void EvaSurfaceTessellationPlan::StoreTrimLoops(SurfaceTriangulationJob& job, CFullTriangulatedSurface& surface,
+                                                double chordTolerance) {
+  for (TrimLoopSamples& loop : job.loops) {
+    std::vector<GridC> set;
+    if (loop.pieces.empty()) {
+      GridC polyline;
+      for (const CVector2d& uv : loop.parameters) {
+        ParamVertex vertex;
+        vertex.u = uv.x, vertex.v = uv.y;
+        const CVector3d p = job.surface->PointAt(uv.x, uv.y);
+        vertex.x = static_cast<float>(p.x), vertex.y = static_cast<float>(p.y), vertex.z = static_cast<float>(p.z);
+        polyline.Append(static_cast<CGridVal>(job.w1.FindOrAddVertex(vertex, chordTolerance)));
+      }
+      set.push_back(std::move(polyline));
+    } else {
+      for (const WorkGridC& piece : loop.pieces) set.push_back(GridC(piece.View()));
+    }
+    surface.trimCurveSets.push_back(std::move(set));
+  }
+}

@@ -11,6 +11,7 @@
 #include "Geometry/Coordinates.h"
 #include "Geometry/Interval.h"
 #include "Runtime/KString.h"
+#include "Tessellation/Surfaces/ParamBoundaryTracer.h"
 #include "Tessellation/Surfaces/ParamMesh.h"
 
 class EvaSurface;
@@ -22,12 +23,12 @@ struct ParamSpaceTriangulationResult {
   bool tooLarge = false;       // the grid was approximated
 };
 
-// One trim loop: its model-space samples, their (u, v) and the boundary's vertex runs in W1.
+// One trim loop: its model-space samples, their (u, v), and the boundary spans and vertex chains in W1.
 struct TrimLoopSamples {
   std::vector<CVector3f> points;
   std::vector<CVector2d> parameters;
-  std::vector<std::vector<std::int32_t>> pieces;
-  bool hasBoundary = false;
+  HeapVector<BoundarySpan> spans;
+  HeapVector<WorkGridC> pieces;
 };
 
 struct SurfaceTriangulationJob {
@@ -37,6 +38,8 @@ struct SurfaceTriangulationJob {
   EvaSurface* surface = nullptr;
   EvaTrimmedSurface* trimmedSurface = nullptr;
   EvaluatorHolder<EvaTrimmedSurface> trimmedHolder;
+  double tolerance = 0.0;               // the attempt's chordal tolerance
+  double boundaryChordTolerance = 0.0;  // the loops' boundary chords, the same on a retry
   bool boxSet = false;
   CInterval uRange{kEmptyRangeLo, kEmptyRangeHi};
   CInterval vRange{kEmptyRangeLo, kEmptyRangeHi};

@@ -1,12 +1,16 @@
 #include "Plans/Passes/PlanarPatchPlan.h"
 
+#include <atomic>
+
 #include "Database/EntityArchive.h"
 #include "Database/EntityCollection.h"
 #include "Database/EntityFactory.h"
 #include "Database/TessCollection.h"
 #include "Plans/MachiningBase/MachiningBaseEvaluators.h"
 #include "Plans/Framework/PlanEvaluatorTable.h"
+#include "Plans/Framework/PlanProgress.h"
 #include "Runtime/Exceptions.h"
+#include "Runtime/ProgressScope.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 
 namespace {
@@ -17,6 +21,13 @@ constexpr std::int32_t kGeometry = 6806;
 constexpr std::int32_t kArcLinearisationTolerance = 6987;
 constexpr std::int32_t kPlanarPatchZHeight = 7244;
 constexpr const char16_t* kRotationRange = u"DDV_MinMaxReal(%1, -360, 360)";
+constexpr std::int32_t kToolARotation = 6833;
+constexpr std::int32_t kToolBRotation = 6834;
+constexpr std::int32_t kToolCRotation = 7427;
+
+std::atomic<PlanarPatchBuilder> installedBuilder{nullptr};
+
+double Radians(double degrees) { return degrees * (2.0 * 3.14159265358979323846 / 360.0); }
 
 }  // namespace
 
@@ -45,12 +56,34 @@ bool CPlanarPatchPlan::CreateOutputs(EvaPlan& evaluator) {
   return AddOutput(kGeometry, CollectionType::Entity) && base;
 }
 
-bool EvaPlanarPatchPlan::Execute(CPlanProgress*) {
+void InstallPlanarPatchBuilder(PlanarPatchBuilder builder) { installedBuilder.store(builder); }
+
+bool EvaPlanarPatchPlan::Execute(CPlanProgress* progress) {
   CEntityDatabase* database = GetDatabase();
   const CEntityHolderR<CPlanBase> boundaryPlan(database, Plan().GetInputKey(kConstraintBoundaries), true);
-  const CEntityHolderR<CTessCollection> boundaries(database, boundaryPlan->GetOutputKey(kBoundaries), true);
-  if (boundaries->members.IsEmpty()) return true;
-  AbortUnavailable(u"CreatePlanarPatches", u"the planar patch builder");
+  CPlanarPatchRequest request;
+  request.boundaries = boundaryPlan->GetOutputKey(kBoundaries);
+  {
+    const CEntityHolderR<CTessCollection> boundaries(database, request.boundaries, true);
+    if (boundaries->members.IsEmpty()) return true;
+  }
+  const PlanarPatchBuilder builder = installedBuilder.load();
+  if (!builder) AbortUnavailable(u"BuildPlanarPatches", u"the planar patch builder");
+  double a = 0.0, b = 0.0, c = 0.0;
+  GetParameter(kArcLinearisationTolerance, request.arcTolerance);
+  GetParameter(kPlanarPatchZHeight, request.zHeight);
+  GetParameter(kToolCRotation, c);
+  GetParameter(kToolBRotation, b);
+  GetParameter(kToolARotation, a);
+  request.a = Radians(a);
+  request.b = Radians(b);
+  request.c = Radians(c);
+  CProgressScope silent = CProgressScope::ConstructSilent();
+  CProgressScope& run = progress ? static_cast<CProgressScope&>(*progress) : silent;
+  EntityList patches(false);
+  builder(patches, database, request, run);
+  AddListToPrimaryOutput(patches);
+  return true;
 }
 
 void RegisterPlanarPatchPlan() {

@@ -4,8 +4,11 @@
 
 #include <cstdint>
 
+#include "Database/Lists.h"
 #include "Plans/Framework/EvaPlan.h"
 #include "Plans/Framework/PlanBase.h"
+
+class CProgressScope;
 
 class CPlanarPatchPlan : public CPlanBase {
 public:
@@ -25,8 +28,22 @@ public:
   EvaPlanarPatchPlan(CEntityDatabase* database, const CEntityKey& key, const CPlanRecord* record)
       : EvaPlan(database, key, record) {}
   // Nothing is made from an empty boundary collection; otherwise the patches come from the planar patch
-  // builder, which this version does not have: the plan ends naming it.
+  // builder installed by the kernel, without which the plan ends naming it.
   bool Execute(CPlanProgress* progress) override;
 };
+
+// What the planar patch builder is asked for: the boundary collection, the rotation about X, Y and Z in
+// radians, the height of the patches and the tolerance that turns arcs into points.
+struct CPlanarPatchRequest {
+  CEntityKey boundaries;
+  double a = 0.0, b = 0.0, c = 0.0;
+  double zHeight = 0.0;
+  double arcTolerance = 0.02;
+};
+
+// The builder lives above the plans, with the entity classes it makes; the kernel installs it.
+using PlanarPatchBuilder = void (*)(EntityList& result, CEntityDatabase* database, const CPlanarPatchRequest& request,
+                                    CProgressScope& progress);
+void InstallPlanarPatchBuilder(PlanarPatchBuilder builder);
 
 void RegisterPlanarPatchPlan();

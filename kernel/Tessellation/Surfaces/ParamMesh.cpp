@@ -89,6 +89,12 @@ void ParamMesh::Clear() {
   uMinDegenerate = uMaxDegenerate = vMinDegenerate = vMaxDegenerate = false;
 }
 
+void ParamMesh::CopyVertices(const ParamMesh& other) {
+  vertices = other.vertices;
+  pointIndex_ = other.pointIndex_;
+  paramIndex_ = other.paramIndex_;
+}
+
 void ParamMesh::CopySettings(const ParamMesh& other) {
   uClosed = other.uClosed;
   vClosed = other.vClosed;

@@ -75,6 +75,8 @@ public:
 
   void Clear();
   void CopySettings(const ParamMesh& other);
+  // Replaces the vertices (and their lookup) by other's; triangles, edges and settings stay.
+  void CopyVertices(const ParamMesh& other);
   void SetDegenerateSides(bool uMinSide, bool uMaxSide, bool vMinSide, bool vMaxSide);
 
   CVector2d VertexParam(std::int32_t i) const;

@@ -1,0 +1,275 @@
+#include "Plans/Database/EvaTessellationPlan.h"
+
+#include "Database/EntityAttributesHolder.h"
+#include "Database/EntityDatabase.h"
+#include "Evaluator/EvaCurve.h"
+#include "Evaluator/EvaPCurve.h"
+#include "Evaluator/EvaSurface.h"
+#include "Evaluator/GeometryEvaluatorFactory.h"
+#include "Plans/Database/CurveSampling.h"
+#include "Plans/Database/SurfaceEvaluators.h"
+#include "Plans/Database/TessellationPlan.h"
+#include "Runtime/Exceptions.h"
+#include "Runtime/LogFilePtr.h"
+#include "Runtime/Messages.h"
+#include "Templates/TypedDtbObjectPtrW.h"
+#include "Geometry/GridVal.h"
+#include "Geometry/Polylines/PointStore.h"
+#include "Geometry/Polylines/Polyline.h"
+#include "Tessellation/Entities/TessCurves.h"
+#include "Tessellation/Entities/WorkPlaneCopy.h"
+#include "Tessellation/Surfaces/SurfaceTessellation.h"
+#include "Tessellation/Surfaces/TessNet.h"
+
+namespace ids = TessellationIds;
+
+namespace {
+
+constexpr int kInvalidEntityMessage = 307;
+constexpr std::int32_t kSimpleCurve = 5012;
+constexpr std::int32_t kPCurve = 5014;
+constexpr std::int32_t kSimpleNet = 5020;
+constexpr std::int32_t kFilledSurface = 5030;
+constexpr std::int32_t kRawTriangulation = 5038;
+constexpr double kPi = 3.14159265358979323846;
+
+// A curve's evaluations in model coordinates, for the polyline tessellation.
+class CurveSource : public CCurveTessellationSource {
+public:
+  CurveSource(EvaCurve& curve, CEntityKey key) : curve_(curve), key_(key) {}
+  void GetBreakPoints(std::vector<double>& parameters) override { curve_.GetBreakPoints(parameters); }
+  CVector3d PointAt(double t) override { return curve_.ToModelCoordinates(curve_.PointAt(t)); }
+  CVector3d TangentAt(double t, int side) override { return curve_.ToModelVector(curve_.DerivativeAt(t, side)); }
+  CEntityKey SourceKey() const override { return key_; }
+
+private:
+  EvaCurve& curve_;
+  CEntityKey key_;
+};
+
+// A curve on a surface by its (u, v), with the surface's points in model coordinates.
+class PCurveSource : public CPCurveTessellationSource {
+public:
+  PCurveSource(EvaPCurve& curve, CEntityKey key) : curve_(curve), key_(key) {}
+  void GetBreakPoints(std::vector<double>& parameters) override { curve_.GetBreakPoints(parameters); }
+  CVector2d ParameterPointAt(double t) override {
+    const CVector3d p = curve_.ParameterPointAt(t);
+    return {p.x, p.y};
+  }
+  CVector3d SurfacePointAt(double u, double v) override { return curve_.Surface()->PointAt(u, v); }
+  CInterval URange() const override { return curve_.Surface()->URange(); }
+  CInterval VRange() const override { return curve_.Surface()->VRange(); }
+  CEntityKey SourceKey() const override { return key_; }
+
+private:
+  EvaPCurve& curve_;
+  CEntityKey key_;
+};
+
+EvaluatorHolder<EvaCurve> MakeCurveEvaluator(CEntityDatabase* database, CEntityKey key, CEntityKey workPlane) {
+  EvaluatorHolder<EvaSurface> none;
+  EvaluatorHolder<EvaCurve> curve;
+  curve.Assign(CreateGeometryEvaluator(database, key, workPlane, 1, kTessellationEvaluatorFlag, none, -1, CEntityKey()));
+  return curve;
+}
+
+EvaluatorHolder<EvaPCurve> MakePCurveEvaluator(CEntityDatabase* database, CEntityKey key, CEntityKey workPlane,
+                                               int trimmingPreference) {
+  EvaluatorHolder<EvaSurface> none;
+  EvaluatorHolder<EvaPCurve> curve;
+  curve.Assign(CreateGeometryEvaluator(database, key, workPlane, 0, kTessellationEvaluatorFlag, none,
+                                       trimmingPreference, CEntityKey()));
+  if (!curve->Surface()) ThrowAtSourceLocation("Plans\\EvaTessellationPlan", 95, MessageId::EntityWrongTypeInEvaluator);
+  curve->Surface()->FindCollapsedSpans();
+  return curve;
+}
+
+}  // namespace
+
+int TessellationRoleOfType(std::int32_t type) {
+  switch (type) {
+    case 108: case 114: case 118: case 120: case 122: case 128: case 140: case 158: case 190: case 192: case 194:
+    case 196: case 198: case 1003: case 1004: case 1005: case 1006: case 1007: case 1012: case 1017: case 1025:
+    case 2002: case 2003: case 2004: case 2019: case 2071: case 2074: case 2076: case 2099: case 8114:
+      return 0;
+    case 143: case 144: case 1100: case 2001: case 2093: case 8143:
+      return 1;
+    case 100: case 102: case 104: case 106: case 110: case 112: case 126: case 130: case 1002: case 1008: case 1009:
+    case 1010: case 1011: case 1024: case 2014: case 2018: case 2020: case 2023: case 2037: case 2054: case 2098:
+    case 8100: case 8106: case 8107: case 8112:
+      return 2;
+    case 141: case 142: case 1013: case 2006: case 2008: case 8141: case 8142:
+      return 3;
+    case 5034: case 5038:
+      return 4;
+    default:
+      return -1;
+  }
+}
+
+CEntityKey FindReusable(const TessellationReuseMap& map, CEntityKey key, std::int32_t type,
+                        CEntityDatabase* database) {
+  const auto found = map.find(key);
+  if (found == map.end()) return CEntityKey();
+  for (CEntityKey made : found->second)
+    if (database->GetEntityTypeNumber(made) == type) return made;
+  return CEntityKey();
+}
+
+void EnterReusable(TessellationReuseMap& map, CEntityKey key, CEntityKey tessellation) {
+  if (tessellation.IsNull()) return;
+  map[key].Add(tessellation);
+}
+
+void EvaTessellationPlan::ReadSettings() {
+  double values[11] = {};
+  // Read in the plan's order, stored in the tolerance record's order.
+  const std::int32_t order[] = {ids::LargeTriangleTolerance,     ids::LargeTriangleSegmentLength,
+                                ids::TwistVectorAngleTolerance,  ids::TangentAngleTolerance,
+                                ids::MaxTangentSegmentLength,    ids::ParameterSpaceAngleTolerance,
+                                ids::AngleTolerance,             ids::MinSegmentLength,
+                                ids::MaxSegmentLength,           ids::Tolerance,
+                                ids::CurveTolerance};
+  for (int i = 0; i < 11; ++i) GetParameter(order[i], values[i]);
+  auto radians = [](double degrees) { return degrees * 2.0 * kPi / 360.0; };
+  auto fill = [&](CTessTolerances& settings, double tolerance) {
+    settings.Set(tolerance, values[8], values[7], radians(values[6]), radians(values[5]), values[4],
+                 radians(values[3]), radians(values[2]), values[1], values[0]);
+  };
+  fill(surfaceSettings_, values[9]);
+  fill(curveSettings_, values[10]);
+}
+
+CEntityKey EvaTessellationPlan::TessellateMesh(CEntityKey key, TessellationReuseMap& map) {
+  // A mesh needs no work without a work plane: its own key is the tessellation; with one, a moved copy is.
+  if (workPlaneKey_.IsNull()) return key;
+  CEntityKey copy = FindReusable(map, key, kRawTriangulation, GetDatabase());
+  if (!copy.IsNull()) return copy;
+  copy = CopyThroughWorkPlane(GetDatabase(), key, workPlaneKey_);
+  EnterReusable(map, key, copy);
+  return copy;
+}
+
+CEntityKey EvaTessellationPlan::MakeSurfaceNet(EvaSurface& evaluator, TessellationReuseMap& map,
+                                                      int loopCount) {
+  const CEntityKey source = evaluator.Entity() ? evaluator.Entity()->Key() : CEntityKey();
+  CEntityKey net = FindReusable(map, source, kSimpleNet, GetDatabase());
+  if (!net.IsNull()) return net;
+  CSimpleNetSettings settings;
+  GetParameter(ids::MaxNodesPerPatch, settings.maxNodesPerPatch);
+  GetParameter(ids::MinParameterSpaceStep, settings.minParameterStep);
+  settings.boundaryCount = loopCount;
+  net = CreateSimpleNet(GetDatabase(), evaluator, surfaceSettings_, settings);
+  EnterReusable(map, source, net);
+  return net;
+}
+
+CEntityKey EvaTessellationPlan::TessellateUntrimmedSurface(CEntityKey key, EvaSurface* evaluator,
+                                                                  TessellationReuseMap& map) {
+  CEntityKey result = FindReusable(map, key, kFilledSurface, GetDatabase());
+  if (!result.IsNull()) return result;
+  EvaluatorHolder<EvaSurface> holder;
+  if (!evaluator) {
+    holder = MakeSurfaceEvaluator(GetDatabase(), key, workPlaneKey_);
+    evaluator = holder.get();
+  }
+  const CEntityKey net = MakeSurfaceNet(*evaluator, map, 0);
+  CTrimSurfaceSettings settings;
+  GetParameter(ids::MaxNodesPerPatch, settings.maxInsertions);
+  GetParameter(ids::LargeTriangleTolerance, settings.largeTriangleTolerance);
+  GetParameter(ids::LargeTriangleSegmentLength, settings.largeTriangleSegmentLength);
+  GetParameter(ids::Tolerance, settings.tolerance);
+  result = CreateUntrimmedSurfaceTessellation(GetDatabase(), *evaluator, net, settings);
+  EnterReusable(map, key, result);
+  return result;
+}
+
+
+void EvaTessellationPlan::MakeWorkPlane() {
+  RealList workPlane;
+  GetListParameter(ids::Workplane, workPlane);
+  if (!workPlane.IsEmpty()) workPlaneKey_ = CreateWorkPlaneEntity(GetDatabase(), workPlane, 1);
+}
+
+void EvaTessellationPlan::ReportInvalidMember(CEntityKey key) const {
+  CString name;
+  {
+    CEntityAttributesHolderR attributes(GetDatabase(), key, true);
+    if (attributes) name = attributes->GetDisplayName();
+  }
+  CLogFilePtr(LogSeverity::Warning, GetDatabase()).AppendString(FormatResourceString(kInvalidEntityMessage, name));
+}
+
+CEntityKey EvaTessellationPlan::TessellateCurve(CEntityKey key, TessellationReuseMap& map,
+                                                const CTessTolerances& settings) {
+  CEntityKey result = FindReusable(map, key, kSimpleCurve, GetDatabase());
+  if (!result.IsNull()) return result;
+  EvaluatorHolder<EvaCurve> curve = MakeCurveEvaluator(GetDatabase(), key, workPlaneKey_);
+  std::int32_t maxNodes = 0;
+  double minStep = 0;
+  GetParameter(ids::MaxNodesPerPatch, maxNodes);
+  GetParameter(ids::MinParameterSpaceStep, minStep);
+  CurveSource source(*curve, key);
+  result = ::TessellateCurve(GetDatabase(), source, settings, minStep, maxNodes);
+  CopyAttributes(GetDatabase(), key, result);
+  EnterReusable(map, key, result);
+  return result;
+}
+
+CEntityKey EvaTessellationPlan::TessellatePCurve(CEntityKey key, EvaPCurve* evaluator, TessellationReuseMap& map) {
+  // Only a pcurve serves: a polyline made of the same curve on the way is not one.
+  CEntityKey result = FindReusable(map, key, kPCurve, GetDatabase());
+  if (!result.IsNull()) return result;
+  EvaluatorHolder<EvaPCurve> holder;
+  if (!evaluator) {
+    std::int32_t preference = 0;
+    GetParameter(ids::TrimmingPreference, preference);
+    holder = MakePCurveEvaluator(GetDatabase(), key, workPlaneKey_, preference);
+    evaluator = holder.get();
+  }
+  // Projecting a model-space curve onto its surface is not built yet.
+  if (evaluator->Representation() == PCurveRepresentation::ModelSpace)
+    ThrowAtSourceLocation("Plans\\EvaTessellationPlan", 150, MessageId::GenericAlgorithmFailure);
+  std::int32_t maxNodes = 0;
+  double minStep = 0;
+  GetParameter(ids::MaxNodesPerPatch, maxNodes);
+  GetParameter(ids::MinParameterSpaceStep, minStep);
+  PCurveSource source(*evaluator, key);
+  result = ::TessellatePCurve(GetDatabase(), source, curveSettings_, minStep, maxNodes);
+  CopyAttributes(GetDatabase(), key, result);
+  EnterReusable(map, key, result);
+  return result;
+}
+
+CEntityKey EvaTessellationPlan::SampledCurve(CEntityKey key, TessellationReuseMap& map, bool onSurface) {
+  CEntityKey result = FindReusable(map, key, kSimpleCurve, GetDatabase());
+  if (!result.IsNull()) return result;
+  double tolerance = 0;
+  GetParameter(ids::CurveTolerance, tolerance);
+  std::vector<CurveSample> samples;
+  if (onSurface) {
+    std::int32_t preference = 0;
+    GetParameter(ids::TrimmingPreference, preference);
+    EvaluatorHolder<EvaPCurve> curve = MakePCurveEvaluator(GetDatabase(), key, workPlaneKey_, preference);
+    samples = SampleCurveByChordTolerance(*curve, tolerance);
+  } else {
+    EvaluatorHolder<EvaCurve> curve = MakeCurveEvaluator(GetDatabase(), key, workPlaneKey_);
+    samples = SampleCurveByChordTolerance(*curve, tolerance);
+  }
+  MsArray store;
+  std::vector<double> parameters;
+  GridC polyline;
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    store.Append(samples[i].point);
+    parameters.push_back(samples[i].t);
+    polyline.Append(GridVal::Make(static_cast<int>(i), samples[i].isBreak ? 1 : 0));
+  }
+  {
+    CEntityHolderW<CTessSimpleCurve> entity(GetDatabase(), result, kSimpleCurve);
+    entity->Set(store, parameters, polyline, key, false);
+  }
+  CopyAttributes(GetDatabase(), key, result);
+  GetDatabase()->MarkEntityChanged(result);
+  EnterReusable(map, key, result);
+  return result;
+}

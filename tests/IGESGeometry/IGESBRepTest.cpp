@@ -1,0 +1,102 @@
+// A B-rep box solid loads as six bounded surfaces, one per face, each with the face's loop chained from its
+// edges as a curve on the face's surface; the shell and edge references a solid cannot use are refused.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "IGESGeometry/EvaIGESTrimmedSurfaces.h"
+#include "IGESGeometry/IGESBoundedSurface.h"
+#include "IGESGeometry/IGESCompositeCurve.h"
+#include "IGESGeometry/IGESCurveonaParametricSurface.h"
+#include "IGESGeometry/IGESManifoldSolidBRepObject.h"
+#include "IGESBRepBox.h"
+#include "IGESLoadFixture.h"
+#include "Runtime/Messages.h"
+#include "Templates/TypedDtbObjectPtrR.h"
+
+using namespace iges_testing::brep_box;
+using iges_testing::Curve;
+using iges_testing::File;
+
+namespace {
+
+class IGESBRepTest : public iges_testing::IGESLoadTest {
+protected:
+  std::vector<CEntityKey> Built(CEntityKey solid) {
+    const CTypedDtbObjectPtrR<IGESManifoldSolidBRepObject> held(db.get(), solid, true);
+    return {held->builtSurfaces.begin(), held->builtSurfaces.end()};
+  }
+};
+
+TEST_F(IGESBRepTest, BoxSolidLoadsAsSixBoundedSurfaces) {
+  const auto keys = Load(BoxSolid());
+  ASSERT_TRUE(WasLoaded(keys[kSolid]));
+  const auto built = Built(keys[kSolid]);
+  ASSERT_EQ(built.size(), 6u);
+  for (std::size_t f = 0; f < 6; ++f) {
+    SCOPED_TRACE(f);
+    EXPECT_TRUE(WasLoaded(built[f]));
+    const CTypedDtbObjectPtrR<IGESBoundedSurface> bounded(db.get(), built[f], true);
+    EXPECT_EQ(bounded->boundedType, 1);
+    EXPECT_EQ(bounded->surface, keys[kFirstPlane + f]);
+    EXPECT_FALSE(bounded->IsReadFromFile());
+    ASSERT_EQ(bounded->boundaries.size(), 1u);
+    const CTypedDtbObjectPtrR<IGESCurveonaParametricSurface> loop(db.get(), bounded->boundaries[0], true);
+    EXPECT_EQ(loop->preference, 0);
+    EXPECT_EQ(loop->surface, keys[kFirstPlane + f]);
+    const CTypedDtbObjectPtrR<IGESCompositeCurve> model(db.get(), loop->modelCurve, true);
+    const CTypedDtbObjectPtrR<IGESCompositeCurve> parameter(db.get(), loop->parameterCurve, true);
+    ASSERT_EQ(model->curves.size(), 4u);
+    ASSERT_EQ(parameter->curves.size(), 4u);
+    for (std::size_t k = 0; k < 4; ++k) {
+      const EdgeUse use = kFaces[f][k];
+      EXPECT_EQ(model->curves[k], keys[static_cast<std::size_t>(kFirstEdge + use.edge - 1)]);
+      EXPECT_EQ(model->senses[k], use.forward ? 1.0 : -1.0);
+      EXPECT_EQ(parameter->senses[k], use.forward ? 1.0 : -1.0);
+    }
+    // The face evaluates as a bounded surface of one loop.
+    const auto surface = EvaluateAs<EvaIGESBoundedSurface>(built[f]);
+    ASSERT_TRUE(surface);
+    EXPECT_EQ(surface->InteriorBoundaryCount(), 1);
+    EXPECT_FALSE(surface->BoundaryFailed());
+  }
+}
+
+TEST_F(IGESBRepTest, EdgeUseOutsideItsEdgeListLeavesOutOnlyItsFace) {
+  for (const int index : {0, 13, -1}) {
+    SCOPED_TRACE(index);
+    const auto keys = Load(BoxSolid(index));
+    ASSERT_TRUE(WasLoaded(keys[kSolid]));
+    const auto built = Built(keys[kSolid]);
+    EXPECT_EQ(built.size(), 5u);
+    EXPECT_TRUE(Logged(FormatResourceString(62021, 2 * kFirstLoop + 5, index, 12, 2 * (kFirstFace + 2) + 1).ToUtf8()));
+  }
+}
+
+TEST_F(IGESBRepTest, SolidWithoutAShellStopsTheLoad) {
+  struct Case {
+    std::string shellPointer;
+    int message;
+  };
+  for (const Case& c : {Case{Pointer(kSolid), 5104}, Case{Pointer(kFirstFace), 5201}, Case{"0", 5201}}) {
+    SCOPED_TRACE(c.shellPointer);
+    Load(BoxSolid(1, c.shellPointer), false);
+    EXPECT_TRUE(Logged(FormatResourceString(c.message, 2 * kSolid + 1).ToUtf8()));
+  }
+}
+
+TEST_F(IGESBRepTest, TopologyCountsAreCheckedBeforeSizing) {
+  for (const char* record : {"508,-1;", "508,2147483647,0,1,1,1,0;", "514,-3;", "504,2147483647,1,1,1,1,1;",
+                             "502,-1;", "510,1,-1,1;", "508,1,0,1,1,1,-2;"}) {
+    SCOPED_TRACE(record);
+    File file;
+    file.entities = {Curve(std::stoi(record), record, 1), Curve(110, "110,0.,0.,0.,1.,0.,0.;")};
+    const auto keys = Load(file);
+    EXPECT_FALSE(WasLoaded(keys[0]));
+    EXPECT_TRUE(WasLoaded(keys[1]));
+  }
+}
+
+}  // namespace
