@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <random>
 
 #include "CadTestSurfaces.h"
 #include "Database/EntityAttributesHolder.h"
@@ -498,6 +499,59 @@ TEST_F(SurfaceTessellationPlanTest, UntrimMapsTessellationsBackToTheirGeometry) 
   EXPECT_EQ(geometry, (std::vector<CEntityKey>{dome, dome, plate, dome, mesh}));
   EXPECT_EQ(Logged("Attempt to tessellate invalid entity"), 3);
   EXPECT_EQ(Logged("Attempt to tessellate invalid entity: Stray"), 1);
+}
+
+// Random star-shaped holes (up to 40 corners) in a plate: every run ends as a triangulated surface whose area
+// is the plate's minus the hole's, or as a bad one; never a crash.
+TEST_F(SurfaceTessellationPlanTest, RandomPolygonHolesCutTheirArea) {
+  constexpr double size = 40;
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> unit(0, 1);
+  int bad = 0;
+  constexpr int kRuns = 150;
+  for (int run = 0; run < kRuns; ++run) {
+    const int n = 3 + static_cast<int>(unit(random) * 38);
+    const CVector2d centre{0.3 + 0.4 * unit(random), 0.3 + 0.4 * unit(random)};
+    std::vector<CVector2d> corners;
+    for (int i = 0; i < n; ++i) {
+      const double a = 2 * 3.14159265358979323846 * (i + 0.8 * unit(random)) / n, r = 0.05 + 0.2 * unit(random);
+      corners.push_back({centre.x + r * std::cos(a), centre.y + r * std::sin(a)});
+    }
+    double hole = 0;
+    for (int i = 0; i < n; ++i) {
+      const CVector2d& a = corners[static_cast<std::size_t>(i)];
+      const CVector2d& b = corners[static_cast<std::size_t>((i + 1) % n)];
+      hole += 0.5 * (a.x * b.y - a.y * b.x);
+    }
+    hole = std::abs(hole) * size * size;
+    const CEntityKey base = AddPatch(PlanePatch(0, 0, size, size, 0), u"Base");
+    auto loop = [&](std::vector<CVector2d> points) {
+      const CEntityKey key = Create(kLoopType);
+      Edit<CEntityBase>(key, [&](CEntityBase& e) {
+        auto& l = dynamic_cast<CTestLoop&>(e);
+        l.surface = base, l.corners = std::move(points);
+      });
+      return key;
+    };
+    const CEntityKey face = Create(kTrimmedType);
+    const CEntityKey outer = loop({{0, 0}, {1, 0}, {1, 1}, {0, 1}}), inner = loop(corners);
+    Edit<CEntityBase>(face, [&](CEntityBase& e) {
+      auto& f = dynamic_cast<CTestTrimmed&>(e);
+      f.base = base, f.outer = outer, f.inner = {inner};
+    });
+    const auto results = Run(Plan({face}));
+    ASSERT_EQ(results.size(), 1u) << run;
+    if (db.GetEntityTypeNumber(results[0]) == TriangulatedSurfaceType::Bad) {
+      ++bad;
+      continue;
+    }
+    double area = 0;
+    for (const Triangle& t : TrianglesOf(db, results[0]))
+      area += 0.5 * std::sqrt(Dot(CrossProduct(t.b - t.a, t.c - t.a), CrossProduct(t.b - t.a, t.c - t.a)));
+    EXPECT_NEAR(area, size * size - hole, 0.05) << run;
+  }
+  std::printf("%d of %d random holes ended as bad triangulated surfaces\n", bad, kRuns);
+  EXPECT_EQ(bad, 0);
 }
 
 }  // namespace
