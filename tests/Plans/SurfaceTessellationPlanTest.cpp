@@ -8,6 +8,9 @@
 #include <random>
 
 #include "CadTestSurfaces.h"
+#ifdef MILLROOK_HAVE_OCCT
+#include "OcctFaces.h"
+#endif
 #include "Database/EntityAttributesHolder.h"
 #include "Database/EntityCollection.h"
 #include "PlanTestSupport.h"
@@ -552,6 +555,32 @@ TEST_F(SurfaceTessellationPlanTest, RandomPolygonHolesCutTheirArea) {
   }
   std::printf("%d of %d random holes ended as bad triangulated surfaces\n", bad, kRuns);
   EXPECT_EQ(bad, 0);
+}
+
+// The areas of the triangulated dome and holed plate beside Open CASCADE's areas of the same faces, within
+// the bound the tolerance implies (the chord's deviation over the surface, the loops' over their length).
+TEST_F(SurfaceTessellationPlanTest, AreasMatchThePeerLibrarysFaces) {
+#ifndef MILLROOK_HAVE_OCCT
+  GTEST_SKIP() << "Open CASCADE is not installed";
+#else
+  const std::vector<std::pair<CVector2d, double>> holes = {{{0.3, 0.5}, 0.12}, {{0.7, 0.4}, 0.15}};
+  const PatchShape dome = Dome(0, 0, 40, 0, 15), plate = PlanePatch(0, 0, 40, 40, 1);
+  const CEntityKey domeKey = AddPatch(dome, u"Dome");
+  const CEntityKey plateKey = AddPlate(0, 0, 40, 1, holes);
+  const auto results = Run(Plan({domeKey, plateKey}));
+  ASSERT_EQ(results.size(), 2u);
+  const double peer[2] = {occt_testing::AreaOf(occt_testing::FaceOf(dome)),
+                          occt_testing::AreaOf(occt_testing::FaceOf(plate, holes))};
+  // Flat triangles under a curved surface lose area of the order of the deviation over the surface's size;
+  // the holes' chords give at most their length times the curve tolerance.
+  const double bounds[2] = {0.02 * 4 * 40, 0.02 / 3 * 2 * 3.14159265358979323846 * (0.12 + 0.15) * 40};
+  for (int i = 0; i < 2; ++i) {
+    double area = 0;
+    for (const Triangle& t : TrianglesOf(db, results[static_cast<std::size_t>(i)]))
+      area += 0.5 * std::sqrt(Dot(CrossProduct(t.b - t.a, t.c - t.a), CrossProduct(t.b - t.a, t.c - t.a)));
+    EXPECT_NEAR(area, peer[i], bounds[i]) << i;
+  }
+#endif
 }
 
 }  // namespace
