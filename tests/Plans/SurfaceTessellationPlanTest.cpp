@@ -306,7 +306,9 @@ TEST_F(SurfaceTessellationPlanTest, RedoTriangulatesOnlyTheListedMembers) {
     SCOPED_TRACE(c.members);
     std::vector<CEntityKey> geometry = surfaces;
     if (c.members == 6) geometry.push_back(AddPatch(PlanePatch(300, 0, 30, 20, 0), u"Sixth"));
-    const CEntityKey plan = Plan(geometry, {{ids::RedoTriangulation, u"true"}, {ids::SurfaceIndices, u"[i: 2]"}});
+    // Redone at another tolerance: the earlier plan is not an equivalent one whose results could be reused.
+    const CEntityKey plan = Plan(geometry, {{ids::RedoTriangulation, u"true"}, {ids::SurfaceIndices, u"[i: 2]"},
+                                            {ids::Tolerance, u"0.01"}});
     Edit(plan, [&](CPlanBase& p) { p.SetInputKey(ids::Surfaces, earlierPlan); });
     const auto redone = Run(plan);
     ASSERT_EQ(redone.size(), c.members);
@@ -542,7 +544,10 @@ TEST_F(SurfaceTessellationPlanTest, RandomPolygonHolesCutTheirArea) {
       auto& f = dynamic_cast<CTestTrimmed&>(e);
       f.base = base, f.outer = outer, f.inner = {inner};
     });
-    const auto results = Run(Plan({face}));
+    const CEntityKey plan = Plan({face});
+    const auto results = Run(plan);
+    // Each run's plan goes, so that the next one has no earlier plans to compare itself with.
+    db.DeleteEntity(plan);
     ASSERT_EQ(results.size(), 1u) << run;
     if (db.GetEntityTypeNumber(results[0]) == TriangulatedSurfaceType::Bad) {
       ++bad;
@@ -581,6 +586,25 @@ TEST_F(SurfaceTessellationPlanTest, AreasMatchThePeerLibrarysFaces) {
     EXPECT_NEAR(area, peer[i], bounds[i]) << i;
   }
 #endif
+}
+
+// A second plan equivalent to the first lists the first one's results; one that differs in a tessellation
+// parameter makes its own.
+TEST_F(SurfaceTessellationPlanTest, EquivalentPlansShareTheirResults) {
+  const CEntityKey dome = AddPatch(Dome(0, 0, 40, 0, 15), u"Dome");
+  for (const char16_t* road : {u"true", u"false"}) {
+    SCOPED_TRACE(CString(road).ToUtf8());
+    const auto first = Run(Plan({dome}, {{ids::NewTessellationPlan, road}, {ids::Tolerance, u"0.05"}}));
+    const auto second = Run(Plan({dome}, {{ids::NewTessellationPlan, road}, {ids::Tolerance, u"0.05"}}));
+    const auto other = Run(Plan({dome}, {{ids::NewTessellationPlan, road}, {ids::Tolerance, u"0.04"}}));
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(second, first);
+    EXPECT_NE(other, first);
+  }
+  // The curve plan takes over the surface plan's grid tessellation only from plans of its own type.
+  const auto surfaceRun = Run(Plan({dome}, {{ids::NewTessellationPlan, u"false"}}));
+  const auto curveRun = Run(Plan({dome}, {}, CCurveTessellationPlan::kTypeNumber));
+  EXPECT_NE(curveRun, surfaceRun);
 }
 
 }  // namespace

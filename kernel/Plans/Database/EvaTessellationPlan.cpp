@@ -1,6 +1,7 @@
 #include "Plans/Database/EvaTessellationPlan.h"
 
 #include "Database/EntityAttributesHolder.h"
+#include "Database/EntityCollection.h"
 #include "Database/EntityDatabase.h"
 #include "Evaluator/EvaCurve.h"
 #include "Evaluator/EvaPCurve.h"
@@ -12,7 +13,9 @@
 #include "Runtime/Exceptions.h"
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/Messages.h"
+#include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
+#include "Tessellation/Entities/TessBase.h"
 #include "Geometry/GridVal.h"
 #include "Geometry/Polylines/PointStore.h"
 #include "Geometry/Polylines/Polyline.h"
@@ -272,4 +275,89 @@ CEntityKey EvaTessellationPlan::SampledCurve(CEntityKey key, TessellationReuseMa
   GetDatabase()->MarkEntityChanged(result);
   EnterReusable(map, key, result);
   return result;
+}
+
+namespace {
+
+template <class T>
+bool SameValue(EvaPlan& a, EvaPlan& b, std::int32_t id) {
+  T x{}, y{};
+  a.GetParameter(id, x);
+  b.GetParameter(id, y);
+  return x == y;
+}
+
+}  // namespace
+
+bool EvaTessellationPlan::IsCompatiblePlan(EvaPlan& other) {
+  RealList mine, theirs;
+  GetListParameter(ids::Workplane, mine);
+  other.GetListParameter(ids::Workplane, theirs);
+  if (mine.Elements() != theirs.Elements()) return false;
+  if (!SameValue<CEntityKey>(*this, other, ids::Geometry)) return false;
+  // Angles compare in degrees here: converting both the same way keeps equal values equal.
+  for (std::int32_t id : {ids::Tolerance, ids::CurveTolerance})
+    if (!SameValue<double>(*this, other, id)) return false;
+  if (!SameValue<std::int32_t>(*this, other, ids::TrimmingPreference)) return false;
+  for (std::int32_t id : {ids::MinParameterSpaceStep, ids::MinSegmentLength, ids::MaxSegmentLength,
+                          ids::MaxTangentSegmentLength, ids::AngleTolerance, ids::ParameterSpaceAngleTolerance,
+                          ids::TangentAngleTolerance, ids::TwistVectorAngleTolerance,
+                          ids::ParameterSpaceConvergenceLimit, ids::LargeTriangleSegmentLength,
+                          ids::LargeTriangleTolerance})
+    if (!SameValue<double>(*this, other, id)) return false;
+  if (!SameValue<std::int32_t>(*this, other, ids::MaxNodesPerPatch)) return false;
+  for (std::int32_t id : {ids::NewTessellationPlan, ids::NewTessellationAnalyse, ids::NewTessellationAdjustGridCellSizes,
+                          ids::NewTessellationEditTrimSurfaces})
+    if (!SameValue<bool>(*this, other, id)) return false;
+  if (!SameValue<std::int32_t>(*this, other, ids::NewTessellationValue)) return false;
+  for (std::int32_t id : {ids::NewTessellationMaxCellSize, ids::NewTessellationMaxCellAspectRatio,
+                          ids::NewTessellationMinLengthForAspectCheck, ids::NewTessellationTolAdjustAreaThreshold,
+                          ids::NewTessellationTolAdjustAngleThreshold})
+    if (!SameValue<double>(*this, other, id)) return false;
+  for (std::int32_t id : {ids::NewTessellationMaxSplitsForCellSize, ids::NewTessellationMaxSplitsForAspectRatio})
+    if (!SameValue<std::int32_t>(*this, other, id)) return false;
+  return GetStringParameter(ids::NewTessellationSurface) == other.GetStringParameter(ids::NewTessellationSurface);
+}
+
+void EvaTessellationPlan::GatherReusableTessellations(TessellationReuseMap& map) {
+  CEntityDatabase* database = GetDatabase();
+  const CEntityKey own = Plan().Key();
+  EntityList plans;
+  database->GetKeysOfType(plans, database->GetEntityTypeNumber(own));
+  for (CEntityKey key : plans) {
+    if (key == own) continue;
+    EvaPlan other(database, key);
+    if (!IsCompatiblePlan(other)) continue;
+    CEntityKey output;
+    {
+      CTypedDtbObjectPtrR<CPlanBase> plan(database, key, true);
+      if (plan->Outputs().empty()) continue;
+      output = plan->GetOutputKeyAt(0);
+    }
+    bool redo = false;
+    CEntityKey surfaces;
+    IntList indices;
+    other.GetParameter(ids::RedoTriangulation, redo);
+    other.GetParameter(ids::Surfaces, surfaces);
+    other.GetListParameter(ids::SurfaceIndices, indices);
+    const bool selective = redo && !surfaces.IsNull() && !indices.IsEmpty();
+    EntityList members;
+    {
+      CTypedDtbObjectPtrR<CEntityCollection> collection(database, output, true);
+      members = collection->members;
+    }
+    for (int j = 0; j < members.GetCount(); ++j) {
+      if (selective && !indices.Contains(j)) continue;
+      CEntityKey source;
+      {
+        // Only tessellations name a source; anything else in the output offers nothing.
+        CEntityHolderR<CEntityBase> member(database, members[j], true);
+        const auto* tessellation = dynamic_cast<const CTessGeometryBase*>(member.get());
+        if (!tessellation || tessellation->sourceKey.IsNull()) continue;
+        source = tessellation->sourceKey;
+      }
+      auto [entry, inserted] = map.try_emplace(source, EntityList(false));
+      if (inserted) entry->second.Append(members[j]);
+    }
+  }
 }

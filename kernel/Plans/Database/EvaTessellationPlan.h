@@ -31,6 +31,13 @@ class EvaTessellationPlan : public EvaPlan {
 public:
   using EvaPlan::EvaPlan;
 
+  // The tessellations equivalent plans of this plan's type made, the first plan in database order for each
+  // source.
+  void GatherReusableTessellations(TessellationReuseMap& map);
+  // Whether the other plan would make the same tessellations: the same work plane, geometry and tessellation
+  // parameters.
+  bool IsCompatiblePlan(EvaPlan& other);
+
 protected:
   // The surface record with "Tolerance", the curve record with "CurveTolerance", angles in radians.
   void ReadSettings();
