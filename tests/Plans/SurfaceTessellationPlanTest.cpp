@@ -19,6 +19,7 @@
 #include "Plans/Database/TessellationPlan.h"
 #include "Plans/Database/UntrimSurfacesPlan.h"
 #include "Plans/Framework/PlanEvaluatorTable.h"
+#include "Runtime/ProgressScope.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Tessellation/Entities/TessCurves.h"
@@ -605,6 +606,36 @@ TEST_F(SurfaceTessellationPlanTest, EquivalentPlansShareTheirResults) {
   const auto surfaceRun = Run(Plan({dome}, {{ids::NewTessellationPlan, u"false"}}));
   const auto curveRun = Run(Plan({dome}, {}, CCurveTessellationPlan::kTypeNumber));
   EXPECT_NE(curveRun, surfaceRun);
+}
+
+// The full triangulation keeps the untrimmed grid, the regions, the parameters and the trim loops; asked for
+// twice by the same plan it is made once.
+TEST_F(SurfaceTessellationPlanTest, FullTriangulationIsMadeOnce) {
+  const CEntityKey plate = AddPlate(0, 0, 40, 0, {{{0.3, 0.5}, 0.12}, {{0.7, 0.4}, 0.15}});
+  const CEntityKey dome = AddPatch(Dome(0, 0, 40, 0, 15), u"Dome");
+  const CEntityKey plan = Plan({plate, dome});
+  EvaSurfaceTessellationPlan evaluator(&db, plan);
+  TessellationReuseMap map;
+  CProgressScope progress = CProgressScope::ConstructSilent();
+  for (const CEntityKey source : {plate, dome}) {
+    const bool trimmed = source == plate;
+    SCOPED_TRACE(trimmed ? "plate" : "dome");
+    const CEntityKey first = evaluator.FindOrMakeFullTriangulation(source, map, progress);
+    TessellationReuseMap fresh;
+    EXPECT_EQ(evaluator.FindOrMakeFullTriangulation(source, fresh, progress), first);
+    ASSERT_EQ(db.GetEntityTypeNumber(first), TriangulatedSurfaceType::Full);
+    CTypedDtbObjectPtrR<CFullTriangulatedSurface> s(&db, first, true);
+    EXPECT_EQ(s->isTrimmed, trimmed);
+    EXPECT_EQ(s->parameterPoints.size(), s->points.size());
+    EXPECT_EQ(s->producerKey, plan);
+    EXPECT_EQ(s->trimCurveSets.size(), trimmed ? 3u : 0u);
+    ASSERT_EQ(s->untrimmedStrips.size(), 1u);
+    EXPECT_FALSE(s->untrimmedStrips[0].words.empty());
+    ASSERT_EQ(s->regionTwoStrips.size(), 1u);
+    // The holes are the outside region of the trimmed plate.
+    EXPECT_EQ(s->regionTwoStrips[0].words.empty(), !trimmed);
+    EXPECT_GE(s->maxDeviation, 0.0);
+  }
 }
 
 }  // namespace

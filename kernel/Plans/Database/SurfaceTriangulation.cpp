@@ -17,6 +17,7 @@
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/Messages.h"
 #include "Runtime/ProgressScope.h"
+#include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Tessellation/Entities/TriangulatedSurface.h"
 #include "Tessellation/Surfaces/ParamMesh.h"
@@ -64,6 +65,27 @@ CEntityKey EvaSurfaceTessellationPlan::TriangulateSurface(CEntityKey key, Tessel
   const CEntityKey found = FindReusable(map, key, TriangulatedSurfaceType::Plain, GetDatabase());
   if (!found.IsNull()) return found;
   const CEntityKey made = BuildTriangulatedSurface(key, map, false, stage);
+  EnterReusable(map, key, made);
+  return made;
+}
+
+CEntityKey EvaSurfaceTessellationPlan::FindOrMakeFullTriangulation(CEntityKey key, TessellationReuseMap& map,
+                                                                   CProgressScope& stage) {
+  CEntityDatabase* database = GetDatabase();
+  EntityList full;
+  database->GetKeysOfType(full, TriangulatedSurfaceType::Full);
+  for (CEntityKey candidate : full) {
+    CEntityKey producer;
+    {
+      CTypedDtbObjectPtrR<CFullTriangulatedSurface> surface(database, candidate, true);
+      if (surface->sourceKey != key) continue;
+      producer = surface->producerKey;
+    }
+    if (producer.IsNull() || database->GetEntityTypeNumber(producer) != CSurfaceTessellationPlan::kTypeNumber) continue;
+    EvaPlan other(database, producer);
+    if (IsCompatiblePlan(other)) return candidate;
+  }
+  const CEntityKey made = BuildTriangulatedSurface(key, map, true, stage);
   EnterReusable(map, key, made);
   return made;
 }
