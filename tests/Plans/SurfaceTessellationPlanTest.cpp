@@ -19,7 +19,10 @@
 #include "Plans/Database/TessellationPlan.h"
 #include "Plans/Database/UntrimSurfacesPlan.h"
 #include "Plans/Framework/PlanEvaluatorTable.h"
+#include "Plans/Framework/PlanProgress.h"
 #include "Runtime/ProgressScope.h"
+#include "Runtime/ProgressStatus.h"
+#include "Runtime/TimerCategory.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Tessellation/Entities/TessCurves.h"
@@ -636,6 +639,28 @@ TEST_F(SurfaceTessellationPlanTest, FullTriangulationIsMadeOnce) {
     EXPECT_EQ(s->regionTwoStrips[0].words.empty(), !trimmed);
     EXPECT_GE(s->maxDeviation, 0.0);
   }
+}
+
+// Stopped inside its second member, the run ends with the termination and keeps that member's result.
+TEST_F(SurfaceTessellationPlanTest, CancellationKeepsFinishedResults) {
+  class StopInTheSecond : public CProgressStatus {
+  public:
+    bool IsStopRequested() override { return reached; }
+    void SetPercent(int percent, bool) noexcept override { reached |= percent >= 40; }
+    bool reached = false;
+  };
+  const CEntityKey first = AddPatch(Dome(0, 0, 40, 0, 15), u"First");
+  const CEntityKey second = AddPatch(Dome(50, 0, 40, 0, 10), u"Second");
+  const CEntityKey third = AddPatch(PlanePatch(100, 0, 30, 30, 0), u"Third");
+  const CEntityKey plan = Plan({first, second, third});
+  StopInTheSecond status;
+  static CTimerCategory category{CTimerCategory::kPrimaryNameId};
+  CPlanProgress progress(&status, category);
+  EXPECT_THROW(CreatePlanEvaluator(&db, plan)->Execute(&progress), CPlanTerminationException);
+  const auto kept = Members(OutputOf(plan, ids::Tessellations));
+  ASSERT_EQ(kept.size(), 1u);
+  CTypedDtbObjectPtrR<CTriangulatedSurface> s(&db, kept[0], true);
+  EXPECT_EQ(s->sourceKey, first);
 }
 
 }  // namespace
