@@ -27,6 +27,7 @@
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Tessellation/Entities/TessCurves.h"
 #include "Tessellation/Entities/TessGridSurface.h"
+#include "Tessellation/Entities/TessToleranceCheck.h"
 #include "Tessellation/Entities/TriangulatedSurface.h"
 #include "Tessellation/TessellationClasses.h"
 
@@ -42,25 +43,18 @@ struct Triangle {
   CVector3d a, b, c;
 };
 
-double SegmentDistance(const CVector3d& p, const CVector3d& a, const CVector3d& b) {
-  const CVector3d e = b - a;
-  const double ee = Dot(e, e);
-  const double t = ee == 0 ? 0 : std::clamp(Dot(p - a, e) / ee, 0.0, 1.0);
-  const CVector3d d = p - (a + e * t);
-  return std::sqrt(Dot(d, d));
+CVector3f F(const CVector3d& p) {
+  return {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)};
 }
 
+// The corners come from single-precision points, so narrowing them back loses nothing.
 double TriangleDistance(const CVector3d& p, const Triangle& t) {
+  return std::sqrt(PointTriangleDistance2(F(t.a), F(t.b), F(t.c), p));
+}
+
+double AreaOf(const Triangle& t) {
   const CVector3d n = CrossProduct(t.b - t.a, t.c - t.a);
-  const double nn = Dot(n, n);
-  if (nn > 0) {
-    const double h = Dot(p - t.a, n) / nn;
-    const CVector3d f = p - n * h;
-    if (Dot(CrossProduct(t.b - t.a, f - t.a), n) >= 0 && Dot(CrossProduct(t.c - t.b, f - t.b), n) >= 0 &&
-        Dot(CrossProduct(t.a - t.c, f - t.c), n) >= 0)
-      return std::abs(h) * std::sqrt(nn);
-  }
-  return std::min({SegmentDistance(p, t.a, t.b), SegmentDistance(p, t.b, t.c), SegmentDistance(p, t.c, t.a)});
+  return 0.5 * std::sqrt(Dot(n, n));
 }
 
 // The triangles of a tessellation result, whatever its kind.
@@ -354,7 +348,7 @@ TEST_F(SurfaceTessellationPlanTest, TrimmedPlateTriangulatesInsideItsLoops) {
     }
     int inHole = 0, offPlate = 0;
     for (const Triangle& t : TrianglesOf(db, results[0])) {
-      area += 0.5 * std::sqrt(Dot(CrossProduct(t.b - t.a, t.c - t.a), CrossProduct(t.b - t.a, t.c - t.a)));
+      area += AreaOf(t);
       const CVector3d m = (t.a + t.b + t.c) / 3.0;
       for (const auto& [centre, radius] : holes)
         inHole += std::hypot(m.x - centre.x * size, m.y - centre.y * size) < radius * size - tol;
@@ -395,7 +389,7 @@ TEST_F(SurfaceTessellationPlanTest, TrimLoopSelection) {
     ASSERT_EQ(results.size(), 1u);
     double area = 0;
     for (const Triangle& t : TrianglesOf(db, results[0]))
-      area += 0.5 * std::sqrt(Dot(CrossProduct(t.b - t.a, t.c - t.a), CrossProduct(t.b - t.a, t.c - t.a)));
+      area += AreaOf(t);
     EXPECT_NEAR(area, c.area, 2.0);
   }
 }
@@ -559,7 +553,7 @@ TEST_F(SurfaceTessellationPlanTest, RandomPolygonHolesCutTheirArea) {
     }
     double area = 0;
     for (const Triangle& t : TrianglesOf(db, results[0]))
-      area += 0.5 * std::sqrt(Dot(CrossProduct(t.b - t.a, t.c - t.a), CrossProduct(t.b - t.a, t.c - t.a)));
+      area += AreaOf(t);
     EXPECT_NEAR(area, size * size - hole, 0.05) << run;
   }
   std::printf("%d of %d random holes ended as bad triangulated surfaces\n", bad, kRuns);
@@ -586,7 +580,7 @@ TEST_F(SurfaceTessellationPlanTest, AreasMatchThePeerLibrarysFaces) {
   for (int i = 0; i < 2; ++i) {
     double area = 0;
     for (const Triangle& t : TrianglesOf(db, results[static_cast<std::size_t>(i)]))
-      area += 0.5 * std::sqrt(Dot(CrossProduct(t.b - t.a, t.c - t.a), CrossProduct(t.b - t.a, t.c - t.a)));
+      area += AreaOf(t);
     EXPECT_NEAR(area, peer[i], bounds[i]) << i;
   }
 #endif

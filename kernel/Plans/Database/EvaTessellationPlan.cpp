@@ -194,13 +194,19 @@ void EvaTessellationPlan::MakeWorkPlane() {
   if (!workPlane.IsEmpty()) workPlaneKey_ = CreateWorkPlaneEntity(GetDatabase(), workPlane, 1);
 }
 
-void EvaTessellationPlan::ReportInvalidMember(CEntityKey key) const {
-  CString name;
-  {
-    CEntityAttributesHolderR attributes(GetDatabase(), key, true);
-    if (attributes) name = attributes->GetDisplayName();
-  }
-  CLogFilePtr(LogSeverity::Warning, GetDatabase()).AppendString(FormatResourceString(kInvalidEntityMessage, name));
+CString DisplayNameOf(CEntityDatabase* database, CEntityKey key) {
+  CEntityAttributesHolderR attributes(database, key, true);
+  return attributes ? attributes->GetDisplayName() : CString();
+}
+
+void ReportInvalidEntity(CEntityDatabase* database, CEntityKey key) {
+  CLogFilePtr(LogSeverity::Warning, database)
+      .AppendString(FormatResourceString(kInvalidEntityMessage, DisplayNameOf(database, key)));
+}
+
+void EvaTessellationPlan::ReadNodeLimits(double& minStep, std::int32_t& maxNodes) {
+  GetParameter(ids::MinParameterSpaceStep, minStep);
+  GetParameter(ids::MaxNodesPerPatch, maxNodes);
 }
 
 CEntityKey EvaTessellationPlan::TessellateCurve(CEntityKey key, TessellationReuseMap& map,
@@ -210,8 +216,7 @@ CEntityKey EvaTessellationPlan::TessellateCurve(CEntityKey key, TessellationReus
   EvaluatorHolder<EvaCurve> curve = MakeCurveEvaluator(GetDatabase(), key, workPlaneKey_);
   std::int32_t maxNodes = 0;
   double minStep = 0;
-  GetParameter(ids::MaxNodesPerPatch, maxNodes);
-  GetParameter(ids::MinParameterSpaceStep, minStep);
+  ReadNodeLimits(minStep, maxNodes);
   CurveSource source(*curve, key);
   result = ::TessellateCurve(GetDatabase(), source, settings, minStep, maxNodes);
   CopyAttributes(GetDatabase(), key, result);
@@ -235,8 +240,7 @@ CEntityKey EvaTessellationPlan::TessellatePCurve(CEntityKey key, EvaPCurve* eval
     ThrowAtSourceLocation("Plans\\EvaTessellationPlan", 150, MessageId::GenericAlgorithmFailure);
   std::int32_t maxNodes = 0;
   double minStep = 0;
-  GetParameter(ids::MaxNodesPerPatch, maxNodes);
-  GetParameter(ids::MinParameterSpaceStep, minStep);
+  ReadNodeLimits(minStep, maxNodes);
   PCurveSource source(*evaluator, key);
   result = ::TessellatePCurve(GetDatabase(), source, curveSettings_, minStep, maxNodes);
   CopyAttributes(GetDatabase(), key, result);

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "Database/EntityAttributesHolder.h"
 #include "Database/EntityDatabase.h"
 #include "Database/EntityTypeTable.h"
 #include "Evaluator/EvaSurface.h"
@@ -33,11 +32,6 @@ constexpr int kStageTriangulate = 39073;
 constexpr int kStageUntrimmed = 39074;
 constexpr int kStageAnalyse = 39091;
 constexpr int kStageCreate = 39092;
-
-CString DisplayNameOf(CEntityDatabase* database, CEntityKey key) {
-  CEntityAttributesHolderR attributes(database, key, true);
-  return attributes ? attributes->GetDisplayName() : CString();
-}
 
 // The triangles of one region of a workspace (any region when region is -1) as independent triangles.
 CTessStrip StripOf(const ParamMesh& mesh, std::int32_t region) {
