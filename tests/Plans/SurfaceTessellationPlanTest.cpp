@@ -120,14 +120,16 @@ protected:
   // A square plane patch at height z with an outer loop along its parameter box and round holes of
   // (u, v) centres and radii.
   CEntityKey AddPlate(double x0, double y0, double size, double z, const std::vector<std::pair<CVector2d, double>>& holes,
-                      const char16_t* name = u"Plate", std::int32_t turn = -1, double inset = 0) {
+                      const char16_t* name = u"Plate", std::int32_t turn = -1, double inset = 0,
+                      bool modelSpaceHoles = false) {
     const CEntityKey base = AddPatch(PlanePatch(x0, y0, size, size, z), u"Base");
     auto loop = [&](const CVector2d& centre, double radius, std::vector<CVector2d> corners) {
       const CEntityKey key = Create(kLoopType);
       Edit<CEntityBase>(key, [&](CEntityBase& e) {
         auto& l = dynamic_cast<CTestLoop&>(e);
-        l.surface = base, l.centre = centre, l.radius = radius, l.corners = std::move(corners);
-        l.turn = turn;
+        l.surface = base, l.centre = centre, l.radius = radius, l.turn = turn;
+        l.modelSpace = modelSpaceHoles && corners.empty();
+        l.corners = std::move(corners);
       });
       return key;
     };
@@ -326,15 +328,17 @@ TEST_F(SurfaceTessellationPlanTest, TrimmedPlateTriangulatesInsideItsLoops) {
     std::int32_t turn;  // of the holes
     double inset;       // of the outer loop from the parameter box
     const char16_t* tolerance;
+    bool modelSpaceHoles = false;
   };
   const Case cases[] = {{"outer loop on the box", -1, 0, u"0.02"},
                         {"finer", -1, 0, u"0.005"},
                         {"holes turning the other way", 1, 0, u"0.02"},
-                        {"outer loop inside the box", -1, 0.05, u"0.02"}};
+                        {"outer loop inside the box", -1, 0.05, u"0.02"},
+                        {"holes known only in model space", -1, 0, u"0.02", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const double tol = std::stod(CString(c.tolerance).ToUtf8());
-    const CEntityKey plate = AddPlate(0, 0, size, z, holes, u"Plate", c.turn, c.inset);
+    const CEntityKey plate = AddPlate(0, 0, size, z, holes, u"Plate", c.turn, c.inset, c.modelSpaceHoles);
     const CEntityKey plan = Plan({plate}, {{ids::Tolerance, c.tolerance}});
     const auto results = Run(plan);
     ASSERT_EQ(results.size(), 1u);
@@ -455,6 +459,50 @@ TEST_F(SurfaceTessellationPlanTest, EachRoleGivesItsKind) {
 // The untrim plan maps each tessellation back to its geometry: a grid tessellation and a triangulated surface
 // to their source, a trimmed grid tessellation to its net's (the base surface), a mesh to itself. One whose
 // net or source cannot be read is reported and skipped; its siblings keep their entries.
+// A curve on a surface known only in model space gets its (u, v) trace from the grid tessellation of its
+// surface: the pairs follow the loop without jumps, and the points lie on the surface.
+TEST_F(SurfaceTessellationPlanTest, ModelSpaceCurvesAreCarriedOntoTheirSurface) {
+  struct Case {
+    const char* name;
+    PatchShape patch;
+    double size;
+  };
+  const Case cases[] = {{"plane", PlanePatch(0, 0, 20, 20, 4), 20}, {"dome", Dome(0, 0, 40, 0, 15), 40}};
+  constexpr double tol = 0.02;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CEntityKey surface = AddPatch(c.patch, u"Base");
+    const CEntityKey loop = Create(kLoopType);
+    Edit<CEntityBase>(loop, [&](CEntityBase& e) {
+      auto& l = dynamic_cast<CTestLoop&>(e);
+      l.surface = surface, l.centre = CVector2d(0.5, 0.5), l.radius = 0.25, l.modelSpace = 1;
+    });
+    const int logged = Logged("Worst disp of PCurve projection");
+    const auto results = Run(Plan({loop}, {{ids::NewTessellationPlan, u"false"}, {ids::Tolerance, u"0.02"}},
+                                  CCurveTessellationPlan::kTypeNumber));
+    ASSERT_EQ(results.size(), 1u);
+    ASSERT_EQ(db.GetEntityTypeNumber(results[0]), CTessPCurve::kTypeNumber);
+    EXPECT_EQ(Logged("Worst disp of PCurve projection"), logged + 1);
+    CTypedDtbObjectPtrR<CTessPCurve> pcurve(&db, results[0], true);
+    EXPECT_EQ(pcurve->sourceKey, loop);
+    EXPECT_EQ(db.GetEntityTypeNumber(pcurve->surfaceKey), TessGridSurfaceType::Untrimmed);
+    EXPECT_EQ(db.GetEntityTypeNumber(pcurve->curveKey), CTessSimpleCurve::kTypeNumber);
+    CGridCCursor cursor(pcurve->polylines.front().View());
+    ASSERT_GT(cursor.Count(), 8);
+    for (int k = 0; k < cursor.Count(); ++k) {
+      const auto i = static_cast<std::size_t>(GridVal::Index(cursor.GetVertex(k)));
+      const CVector2d uv = pcurve->parameterPoints[i];
+      const CVector3d p = ToVector3d(pcurve->points.View().Get(static_cast<int>(i)));
+      EXPECT_NEAR(std::hypot(uv.x - 0.5, uv.y - 0.5), 0.25, 2 * tol / c.size);
+      EXPECT_LE(GraphDistance(c.patch, 0, 0, c.size, c.size, p), 2 * tol);
+      if (k == 0) continue;
+      const auto h = static_cast<std::size_t>(GridVal::Index(cursor.GetVertex(k - 1)));
+      const CVector2d before = pcurve->parameterPoints[h];
+      EXPECT_LT(std::hypot(uv.x - before.x, uv.y - before.y), 0.2);
+    }
+  }
+}
+
 TEST_F(SurfaceTessellationPlanTest, UntrimMapsTessellationsBackToTheirGeometry) {
   const CEntityKey dome = AddPatch(Dome(0, 0, 40, 0, 15), u"Dome");
   const CEntityKey plate = AddPlate(50, 0, 40, 0, {{{0.5, 0.5}, 0.2}});

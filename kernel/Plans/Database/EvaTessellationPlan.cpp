@@ -13,6 +13,7 @@
 #include "Runtime/Exceptions.h"
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/Messages.h"
+#include "Runtime/ProgressScope.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Tessellation/Entities/TessBase.h"
@@ -21,6 +22,7 @@
 #include "Geometry/Polylines/Polyline.h"
 #include "Tessellation/Entities/TessCurves.h"
 #include "Tessellation/Entities/WorkPlaneCopy.h"
+#include "Tessellation/Evaluators/PCurveProjection.h"
 #include "Tessellation/Surfaces/SurfaceTessellation.h"
 #include "Tessellation/Surfaces/TessNet.h"
 
@@ -235,12 +237,30 @@ CEntityKey EvaTessellationPlan::TessellatePCurve(CEntityKey key, EvaPCurve* eval
     holder = MakePCurveEvaluator(GetDatabase(), key, workPlaneKey_, preference);
     evaluator = holder.get();
   }
-  // Projecting a model-space curve onto its surface is not built yet.
-  if (evaluator->Representation() == PCurveRepresentation::ModelSpace)
-    ThrowAtSourceLocation("Plans\\EvaTessellationPlan", 150, MessageId::GenericAlgorithmFailure);
   std::int32_t maxNodes = 0;
   double minStep = 0;
   ReadNodeLimits(minStep, maxNodes);
+  if (evaluator->Representation() == PCurveRepresentation::ModelSpace) {
+    // A curve known only in model space: its polyline is carried onto the grid tessellation of its surface.
+    EvaSurface* surface = evaluator->Surface();
+    if (!surface) ThrowAtSourceLocation("Plans\\EvaTessellationPlan", 150, MessageId::EntityWrongTypeInEvaluator);
+    const CEntityKey surfaceTessellation = TessellateUntrimmedSurface(surface->Entity()->Key(), surface, map);
+    CEntityKey curveTessellation = FindReusable(map, key, kSimpleCurve, GetDatabase());
+    if (curveTessellation.IsNull()) {
+      CurveSource curve(*evaluator, key);
+      curveTessellation = ::TessellateCurve(GetDatabase(), curve, curveSettings_, minStep, maxNodes);
+      CopyAttributes(GetDatabase(), key, curveTessellation);
+      EnterReusable(map, key, curveTessellation);
+    }
+    double tolerance = 0, angle = 0;
+    GetParameter(ids::Tolerance, tolerance);
+    GetParameter(ids::ParameterSpaceAngleTolerance, angle);
+    CProgressScope progress = CProgressScope::ConstructSilent();
+    result = ProjectPCurve(GetDatabase(), curveTessellation, surfaceTessellation, evaluator->ParentKey(), minStep,
+                           angle * 2 * kPi / 360, tolerance, progress);
+    EnterReusable(map, key, result);
+    return result;
+  }
   PCurveSource source(*evaluator, key);
   result = ::TessellatePCurve(GetDatabase(), source, curveSettings_, minStep, maxNodes);
   CopyAttributes(GetDatabase(), key, result);
