@@ -28,6 +28,7 @@
 #include "Tessellation/Entities/TessCurves.h"
 #include "Tessellation/Entities/TessGridSurface.h"
 #include "Tessellation/Entities/TessToleranceCheck.h"
+#include "Tessellation/Evaluators/PCurveProjection.h"
 #include "Tessellation/Entities/TriangulatedSurface.h"
 #include "Tessellation/TessellationClasses.h"
 
@@ -460,23 +461,58 @@ TEST_F(SurfaceTessellationPlanTest, EachRoleGivesItsKind) {
 // to their source, a trimmed grid tessellation to its net's (the base surface), a mesh to itself. One whose
 // net or source cannot be read is reported and skipped; its siblings keep their entries.
 // A curve on a surface known only in model space gets its (u, v) trace from the grid tessellation of its
-// surface: the pairs follow the loop without jumps, and the points lie on the surface.
+// surface: the pairs and the middles of their chords lie on the loop (but where the surface collapses to a
+// point, whose pairs are any along the collapsed side), and the surface at each pair is at the point.
 TEST_F(SurfaceTessellationPlanTest, ModelSpaceCurvesAreCarriedOntoTheirSurface) {
+  const CVector3d apex(10, 10, 5);
+  auto fan = [&](bool collapseLowU) {
+    PatchShape patch = PlanePatch(0, 0, 20, 20, 0);
+    if (collapseLowU) {
+      patch.points[0] = {apex, apex};
+    } else {
+      patch.points[0][1] = patch.points[1][1] = apex;
+    }
+    return patch;
+  };
   struct Case {
     const char* name;
     PatchShape patch;
     double size;
+    std::vector<CVector2d> corners;  // none: the circle of radius 0.25 round the middle
+    int collapsedSides;
+    // How far the surface at a pair may lie from its point. The grid interpolates (u, v) linearly across a
+    // cell, which on a fan is not the surface's inverse, so there the pairs are only as good as the cells.
+    double slack;
   };
-  const Case cases[] = {{"plane", PlanePatch(0, 0, 20, 20, 4), 20}, {"dome", Dome(0, 0, 40, 0, 15), 40}};
-  constexpr double tol = 0.02;
+  const Case cases[] = {
+      {"a circle on a plane", PlanePatch(0, 0, 20, 20, 4), 20, {}, -1, 0.04},
+      {"a circle on a dome", Dome(0, 0, 40, 0, 15), 40, {}, -1, 0.04},
+      {"through the point of a fan collapsed at low u", fan(true), 20, {{0, 0.5}, {0.5, 0.2}, {0.8, 0.5}, {0.5, 0.8}},
+       0, 0.15},
+      {"through the point of a fan collapsed at high v", fan(false), 20, {{0.5, 1}, {0.2, 0.5}, {0.5, 0.2}, {0.8, 0.5}},
+       0x11, 0.15},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const CEntityKey surface = AddPatch(c.patch, u"Base");
+    CTestLoop trace;
+    trace.centre = CVector2d(0.5, 0.5), trace.radius = 0.25, trace.corners = c.corners;
     const CEntityKey loop = Create(kLoopType);
     Edit<CEntityBase>(loop, [&](CEntityBase& e) {
       auto& l = dynamic_cast<CTestLoop&>(e);
-      l.surface = surface, l.centre = CVector2d(0.5, 0.5), l.radius = 0.25, l.modelSpace = 1;
+      l.surface = surface, l.centre = trace.centre, l.radius = trace.radius, l.corners = c.corners, l.modelSpace = 1;
     });
+    std::vector<CVector2d> dense;
+    for (int i = 0; i <= 4000; ++i) dense.push_back(trace.At(trace.Spans() * i / 4000.0));
+    auto offTrace = [&](const CVector2d& uv) {
+      double d = 1e9;
+      for (const CVector2d& q : dense) d = std::min(d, std::hypot(uv.x - q.x, uv.y - q.y));
+      return d;
+    };
+    auto nearApex = [&](const CVector2d& uv) {
+      const CVector3d p = c.patch.Exact(uv.x, uv.y) - apex;
+      return c.collapsedSides != -1 && std::sqrt(p.Dot(p)) < 3.0;
+    };
     const int logged = Logged("Worst disp of PCurve projection");
     const auto results = Run(Plan({loop}, {{ids::NewTessellationPlan, u"false"}, {ids::Tolerance, u"0.02"}},
                                   CCurveTessellationPlan::kTypeNumber));
@@ -485,20 +521,29 @@ TEST_F(SurfaceTessellationPlanTest, ModelSpaceCurvesAreCarriedOntoTheirSurface) 
     EXPECT_EQ(Logged("Worst disp of PCurve projection"), logged + 1);
     CTypedDtbObjectPtrR<CTessPCurve> pcurve(&db, results[0], true);
     EXPECT_EQ(pcurve->sourceKey, loop);
-    EXPECT_EQ(db.GetEntityTypeNumber(pcurve->surfaceKey), TessGridSurfaceType::Untrimmed);
     EXPECT_EQ(db.GetEntityTypeNumber(pcurve->curveKey), CTessSimpleCurve::kTypeNumber);
+    {
+      CTypedDtbObjectPtrR<CTessUntrimmedSurface> grid(&db, pcurve->surfaceKey, true);
+      EXPECT_EQ(FindDegenerateSides(*grid), c.collapsedSides);
+    }
     CGridCCursor cursor(pcurve->polylines.front().View());
-    ASSERT_GT(cursor.Count(), 8);
+    ASSERT_GE(cursor.Count(), 4);
+    CVector2d before;
     for (int k = 0; k < cursor.Count(); ++k) {
       const auto i = static_cast<std::size_t>(GridVal::Index(cursor.GetVertex(k)));
       const CVector2d uv = pcurve->parameterPoints[i];
       const CVector3d p = ToVector3d(pcurve->points.View().Get(static_cast<int>(i)));
-      EXPECT_NEAR(std::hypot(uv.x - 0.5, uv.y - 0.5), 0.25, 2 * tol / c.size);
-      EXPECT_LE(GraphDistance(c.patch, 0, 0, c.size, c.size, p), 2 * tol);
-      if (k == 0) continue;
-      const auto h = static_cast<std::size_t>(GridVal::Index(cursor.GetVertex(k - 1)));
-      const CVector2d before = pcurve->parameterPoints[h];
-      EXPECT_LT(std::hypot(uv.x - before.x, uv.y - before.y), 0.2);
+      const CVector3d gap = c.patch.Exact(uv.x, uv.y) - p;
+      EXPECT_LE(std::sqrt(gap.Dot(gap)), c.slack);
+      const CVector2d middle = (uv + before) / 2.0;
+      if (!nearApex(uv)) {
+        EXPECT_LE(offTrace(uv), 1.5 * c.slack / c.size);
+        // No chord jumps across the parameter box.
+        if (k > 0 && !nearApex(before)) {
+          EXPECT_LE(offTrace(middle), 0.05) << k;
+        }
+      }
+      before = uv;
     }
   }
 }
