@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <random>
 #include <vector>
 
 #include "GridMeshes.h"
@@ -139,5 +141,58 @@ TEST(TrimLoopRefiner, LoopsInsideCellsSplitTheirTriangles) {
     EXPECT_NEAR(r.insideArea, c.area, c.area * 1e-5);
     // Every target triangle turns the mesh's way.
     for (const ParamTriangle& t : r.target.triangles) EXPECT_TRUE(r.target.IsCounterClockwise(t));
+  }
+}
+
+// Random star-shaped holes on flat, curved and closed surfaces: the refinement embeds every span, keeps the
+// mesh's turn and leaves inside the polygon's (u, v) area. The sides are given in short pieces: the boundary
+// runs under the model-space chord between two points, whose (u, v) image bends off a long straight side.
+TEST(TrimLoopRefiner, RandomStarLoopsEmbedOnEverySurface) {
+  struct Case {
+    const char* name;
+    std::unique_ptr<ClosedFormSurface> surface;
+    double areaShare;
+  };
+  Case cases[] = {{"plane", Plane(), 1e-5},
+                  {"sphere patch", SpherePatch(), 2e-3},
+                  {"cylinder quarter", CylinderQuarter(), 2e-3},
+                  {"closed cylinder", UnitCylinder(), 2e-3}};
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ParamMesh grid = TriangulatedGrid(*c.surface, 0.01, 16);
+    int failures = 0;
+    for (unsigned seed = 0; seed < 100; ++seed) {
+      std::mt19937 random(seed);
+      std::uniform_real_distribution<double> unit(0.0, 1.0);
+      const int n = 5 + static_cast<int>(unit(random) * 8);
+      const CVector2d centre{0.3 + 0.4 * unit(random), 0.3 + 0.4 * unit(random)};
+      std::vector<CVector2d> star;
+      for (int i = 0; i < n; ++i) {
+        const double a = 2 * kPi * (i + 0.8 * unit(random)) / n, r = 0.05 + 0.2 * unit(random);
+        star.push_back({centre.x + r * std::cos(a), centre.y + r * std::sin(a)});
+      }
+      std::vector<CVector2d> pieces;
+      for (std::size_t i = 0; i < star.size(); ++i)
+        for (int k = 0; k < 40; ++k) pieces.push_back(star[i] + (star[(i + 1) % star.size()] - star[i]) * (k / 40.0));
+      ParamMesh mesh = grid;
+      Refined r;
+      Refine(mesh, {Trace(mesh, *c.surface, pieces)}, r);
+      if (r.failed) {
+        ++failures;
+        continue;
+      }
+      EXPECT_TRUE(r.refiner.AllSpansEmbedded()) << seed;
+      EXPECT_NEAR(r.insideArea, Shoelace(star), Shoelace(star) * c.areaShare) << seed;
+      // Points in line on a straight side may leave a flat triangle whose turn is rounding noise.
+      int clockwise = 0;
+      for (const ParamTriangle& t : r.target.triangles) {
+        const CVector2d p = r.target.VertexParam(t.c0), q = r.target.VertexParam(t.c1), w = r.target.VertexParam(t.c2);
+        clockwise += (q.x - p.x) * (w.y - p.y) - (q.y - p.y) * (w.x - p.x) < -1e-15;
+      }
+      EXPECT_EQ(clockwise, 0) << seed;
+    }
+    // A span whose crossings flips cannot undo fails the refinement (the plan retries such a surface at half
+    // the tolerances); it stays rare.
+    EXPECT_LE(failures, 1);
   }
 }
