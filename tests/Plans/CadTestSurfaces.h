@@ -120,6 +120,7 @@ public:
     archive.WriteInt(static_cast<std::int32_t>(corners.size()));
     for (const CVector2d& c : corners) archive.WriteDouble(c.x), archive.WriteDouble(c.y);
     archive.WriteInt(modelSpace);
+    archive.WriteDouble(lift);
   }
   void Read(EntityArchive& archive) override {
     CGeometryBase::Read(archive);
@@ -129,6 +130,7 @@ public:
     corners.resize(static_cast<std::size_t>(archive.ReadInt()));
     for (CVector2d& c : corners) archive.ReadDouble(c.x), archive.ReadDouble(c.y);
     modelSpace = archive.ReadInt();
+    archive.ReadDouble(lift);
   }
   void AddDependents(EntityList& keys) const override {
     if (!surface.IsNull()) keys.Add(surface);
@@ -165,6 +167,8 @@ public:
   std::vector<CVector2d> corners;
   // 1: the evaluator gives only the model-space trace, as exchange files without parameter curves do.
   std::int32_t modelSpace = 0;
+  // Raises the model-space trace off the surface, as a curve that misses its surface.
+  double lift = 0.0;
 };
 
 class EvaTestLoop : public EvaPCurve {
@@ -195,7 +199,9 @@ public:
     const CVector2d d = loop_->DerivativeAt(t);
     return {d.x, d.y, 0};
   }
-  CVector3d PointAt(double t) override { return ApplyTransformToPoint(SurfacePointAt(t)); }
+  CVector3d PointAt(double t) override {
+    return ApplyTransformToPoint(SurfacePointAt(t) + CVector3d(0, 0, loop_->lift));
+  }
   CVector3d DerivativeAt(double t, int) override { return ApplyTransformToVector(SurfaceDerivativeAt(t)); }
 
 private:

@@ -462,7 +462,8 @@ TEST_F(SurfaceTessellationPlanTest, EachRoleGivesItsKind) {
 // net or source cannot be read is reported and skipped; its siblings keep their entries.
 // A curve on a surface known only in model space gets its (u, v) trace from the grid tessellation of its
 // surface: the pairs and the middles of their chords lie on the loop (but where the surface collapses to a
-// point, whose pairs are any along the collapsed side), and the surface at each pair is at the point.
+// point, whose pairs are any along the collapsed side), and the surface at each pair is at the point. A curve
+// that misses its surface is carried onto it all the same and flagged.
 TEST_F(SurfaceTessellationPlanTest, ModelSpaceCurvesAreCarriedOntoTheirSurface) {
   const CVector3d apex(10, 10, 5);
   auto fan = [&](bool collapseLowU) {
@@ -483,10 +484,12 @@ TEST_F(SurfaceTessellationPlanTest, ModelSpaceCurvesAreCarriedOntoTheirSurface) 
     // How far the surface at a pair may lie from its point. The grid interpolates (u, v) linearly across a
     // cell, which on a fan is not the surface's inverse, so there the pairs are only as good as the cells.
     double slack;
+    double lift = 0;  // of the curve off the surface
   };
   const Case cases[] = {
       {"a circle on a plane", PlanePatch(0, 0, 20, 20, 4), 20, {}, -1, 0.04},
       {"a circle on a dome", Dome(0, 0, 40, 0, 15), 40, {}, -1, 0.04},
+      {"a circle 1 above a plane", PlanePatch(0, 0, 20, 20, 4), 20, {}, -1, 0.04, 1.0},
       {"through the point of a fan collapsed at low u", fan(true), 20, {{0, 0.5}, {0.5, 0.2}, {0.8, 0.5}, {0.5, 0.8}},
        0, 0.15},
       {"through the point of a fan collapsed at high v", fan(false), 20, {{0.5, 1}, {0.2, 0.5}, {0.5, 0.2}, {0.8, 0.5}},
@@ -501,6 +504,7 @@ TEST_F(SurfaceTessellationPlanTest, ModelSpaceCurvesAreCarriedOntoTheirSurface) 
     Edit<CEntityBase>(loop, [&](CEntityBase& e) {
       auto& l = dynamic_cast<CTestLoop&>(e);
       l.surface = surface, l.centre = trace.centre, l.radius = trace.radius, l.corners = c.corners, l.modelSpace = 1;
+      l.lift = c.lift;
     });
     std::vector<CVector2d> dense;
     for (int i = 0; i <= 4000; ++i) dense.push_back(trace.At(trace.Spans() * i / 4000.0));
@@ -521,6 +525,7 @@ TEST_F(SurfaceTessellationPlanTest, ModelSpaceCurvesAreCarriedOntoTheirSurface) 
     EXPECT_EQ(Logged("Worst disp of PCurve projection"), logged + 1);
     CTypedDtbObjectPtrR<CTessPCurve> pcurve(&db, results[0], true);
     EXPECT_EQ(pcurve->sourceKey, loop);
+    EXPECT_EQ(pcurve->inexact, c.lift > 0);
     EXPECT_EQ(db.GetEntityTypeNumber(pcurve->curveKey), CTessSimpleCurve::kTypeNumber);
     {
       CTypedDtbObjectPtrR<CTessUntrimmedSurface> grid(&db, pcurve->surfaceKey, true);

@@ -21,6 +21,8 @@ constexpr double kBehind = 0.24000000953674316;
 // Candidates are kept apart by a seventh of the parameter box in u or in v.
 constexpr double kCandidateWindow = 0.14285714285714285;
 constexpr double kFlatTurn = 9.999999747378752e-06;
+// A curve vertex farther than this many tolerances from the surface's grid: the curve misses the surface.
+constexpr double kMissFactor = 2.0;
 
 double Distance2(const CVector3d& a, const CVector3d& b) { return (a - b).Dot(a - b); }
 
@@ -67,7 +69,10 @@ public:
   int Flags() const { return flags_; }
   int Rows() const { return rows_; }
 
-  CVector3d S(const CVector2d& uv) const { return ToVector3d(surface_.PointAtParameter(uv.x, uv.y)); }
+  // The grid's point at the pair; found false where no patch holds it (the grid answers a fixed point then).
+  CVector3d S(const CVector2d& uv, bool* found = nullptr) const {
+    return ToVector3d(surface_.PointAtParameter(uv.x, uv.y, found));
+  }
 
   std::vector<CProjectionSample> Candidates(const CVector3d& point) const {
     std::vector<CProjectionSample> samples(static_cast<std::size_t>(rows_));
@@ -229,6 +234,7 @@ PCurveProjection ProjectPolyline(const CTessUntrimmedSurface& surface, const std
     }
   }
   out.unambiguous = allFirst && out.bestSecondDisplacement > out.worstDisplacement;
+  out.missed = out.worstDisplacement > kMissFactor * tolerance;
 
   // Refinement between consecutive positions.
   const double step = std::max(minStep, 0.0);
@@ -274,7 +280,9 @@ PCurveProjection ProjectPolyline(const CTessUntrimmedSurface& surface, const std
         const bool lastOn = projector.Dist(last.uv) == 0.0, topOn = projector.Dist(top.uv) == 0.0;
         if (lastOn != topOn) {
           middle.uv = projector.Snap(lastOn ? top.uv : last.uv);
-          middle.point = ToVector3f(projector.S(middle.uv));
+          bool found = false;
+          const CVector3d pole = projector.S(middle.uv, &found);
+          if (found) middle.point = ToVector3f(pole);
           if (middle.uv == last.uv || middle.uv == top.uv) {
             accept(top);
             stack.pop_back();
@@ -335,7 +343,8 @@ CEntityKey ProjectPCurve(CEntityDatabase* database, CEntityKey curveTessellation
   CEntityKey key;
   {
     CEntityHolderW<CTessPCurve> entity(database, key, CTessPCurve::kTypeNumber);
-    entity->Set(store, projection.parameterPoints, projection.curveParameters, polyline, source, inexact);
+    entity->Set(store, projection.parameterPoints, projection.curveParameters, polyline, source,
+                inexact || projection.missed);
     entity->contextKey = owner;
     entity->surfaceKey = surfaceTessellation;
     entity->curveKey = curveTessellation;

@@ -29,6 +29,8 @@ struct PCurveProjection {
   std::vector<std::int32_t> polyline;
   // Every vertex took its nearest foot and the second-nearest feet were all farther than the worst nearest.
   bool unambiguous = false;
+  // Some vertex lies farther than twice the tolerance from the surface: the pcurve is flagged inexact.
+  bool missed = false;
   double worstDisplacement = 0.0;
   double bestSecondDisplacement = -1.0;
 };
@@ -42,8 +44,9 @@ PCurveProjection ProjectPolyline(const CTessUntrimmedSurface& surface, const std
                                  double angleTolerance, double tolerance, CProgressScope* progress);
 
 // The pcurve (5014) of the first polyline of a curve tessellation (5012) on a surface tessellation (5010):
-// it records both keys, takes the curve's source, inexact flag and attributes, and owner as its context. One
-// information line reports the worst and best-second displacements.
+// it records both keys, takes the curve's source, inexact flag (set as well when the curve misses the surface)
+// and attributes, and owner as its context. One information line reports the worst and best-second
+// displacements.
 CEntityKey ProjectPCurve(CEntityDatabase* database, CEntityKey curveTessellation, CEntityKey surfaceTessellation,
                          CEntityKey owner, double minStep, double angleTolerance, double tolerance,
                          CProgressScope& progress);
