@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "BenchDatabase.h"
@@ -47,7 +48,7 @@ struct Model {
 
 CEntityKey Make(CEntityDatabase& db, std::int32_t type) {
   CEntityKey key;
-  db.CreateEntity(type, key);
+  if (!db.CreateEntity(type, key)) std::abort();
   return key;
 }
 
@@ -108,16 +109,20 @@ long long RunPlan(CEntityDatabase& db, CEntityKey loader, bool newTriangulation)
     CEntityHolderR<CPlanBase> p(&db, plan, true);
     output = p->GetOutputKey(ids::Tessellations);
   }
-  CEntityHolderR<CEntityCollection> collection(&db, output, true);
-  for (CEntityKey key : collection->members) {
-    if (newTriangulation) {
-      CTypedDtbObjectPtrR<CTriangulatedSurface> s(&db, key, true);
-      for (const CTessStrip& strip : s->strips) triangles += static_cast<long long>(strip.words.size() / 3);
-    } else {
-      CTypedDtbObjectPtrR<CTessUntrimmedSurface> s(&db, key, true);
-      for (const CTessGridPatch& patch : s->patches) triangles += 2LL * (patch.nu - 1) * (patch.nv - 1);
+  {
+    CEntityHolderR<CEntityCollection> collection(&db, output, true);
+    for (CEntityKey key : collection->members) {
+      if (newTriangulation) {
+        CTypedDtbObjectPtrR<CTriangulatedSurface> s(&db, key, true);
+        for (const CTessStrip& strip : s->strips) triangles += static_cast<long long>(strip.words.size() / 3);
+      } else {
+        CTypedDtbObjectPtrR<CTessUntrimmedSurface> s(&db, key, true);
+        for (const CTessGridPatch& patch : s->patches) triangles += 2LL * (patch.nu - 1) * (patch.nv - 1);
+      }
     }
   }
+  // An equivalent later plan would take over this plan's results: without it every run tessellates afresh.
+  db.DeleteEntity(plan);
   return triangles;
 }
 
