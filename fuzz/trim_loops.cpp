@@ -2,7 +2,8 @@
 // traces it over the surface's grid triangulation (placement, spans, boundary spans, chains): no crash, no
 // hang, and whatever the tracer hands out refers to vertices the mesh has. The first byte chooses the surface
 // and whether the loop comes with its (u, v) parameters; every further pair of bytes is one corner, up to 200.
-// The trimmed triangulation's two roads (the grid cells and the refined mesh) join here when they are built.
+// The spans are then embedded in a refined mesh with inside and outside regions: no crash, no hang, and every
+// triangle of a refinement that did not fail refers to the mesh's vertices and is labelled.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include "Geometry/GridVal.h"
 #include "Runtime/ProgressScope.h"
 #include "Tessellation/Surfaces/ParamBoundaryTracer.h"
+#include "Tessellation/Surfaces/TrimLoopRefiner.h"
 #include "Tessellation/Surfaces/UntrimmedGridTriangulator.h"
 
 namespace {
@@ -107,5 +109,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const WorkGridC& chain : chains)
     for (CGridVal w : chain.words)
       if (GridVal::Index(w) >= vertices) std::abort();
+  if (failed || spans.empty()) return 0;
+  ParamMesh target;
+  TrimLoopRefiner refiner;
+  bool orientationOk = false, inverted = false, refineFailed = false;
+  refiner.Refine(mesh, {spans}, 0.001, false, target, false, odd, orientationOk, inverted, refineFailed, progress);
+  if (refineFailed) return 0;
+  const auto targetVertices = static_cast<std::int32_t>(target.vertices.size());
+  for (const ParamTriangle& t : target.triangles) {
+    for (std::int32_t c : {t.c0, t.c1, t.c2})
+      if (c < 0 || c >= targetVertices) std::abort();
+    if (t.region != ParamTriangle::kInside && t.region != ParamTriangle::kOutside) std::abort();
+  }
   return 0;
 }

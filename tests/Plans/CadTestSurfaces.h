@@ -119,6 +119,8 @@ public:
     archive.WriteInt(turn);
     archive.WriteInt(static_cast<std::int32_t>(corners.size()));
     for (const CVector2d& c : corners) archive.WriteDouble(c.x), archive.WriteDouble(c.y);
+    archive.WriteInt(modelSpace);
+    archive.WriteDouble(lift);
   }
   void Read(EntityArchive& archive) override {
     CGeometryBase::Read(archive);
@@ -127,6 +129,8 @@ public:
     turn = archive.ReadInt();
     corners.resize(static_cast<std::size_t>(archive.ReadInt()));
     for (CVector2d& c : corners) archive.ReadDouble(c.x), archive.ReadDouble(c.y);
+    modelSpace = archive.ReadInt();
+    archive.ReadDouble(lift);
   }
   void AddDependents(EntityList& keys) const override {
     if (!surface.IsNull()) keys.Add(surface);
@@ -161,6 +165,10 @@ public:
   double radius = 0.0;
   std::int32_t turn = 1;
   std::vector<CVector2d> corners;
+  // 1: the evaluator gives only the model-space trace, as exchange files without parameter curves do.
+  std::int32_t modelSpace = 0;
+  // Raises the model-space trace off the surface, as a curve that misses its surface.
+  double lift = 0.0;
 };
 
 class EvaTestLoop : public EvaPCurve {
@@ -176,7 +184,7 @@ public:
       surface_.Assign(CreateGeometryEvaluator(a.database, loop_->surface, a.workPlane, a.depth, a.reserved, none, -1,
                                               CEntityKey()));
     }
-    representation_ = PCurveRepresentation::ParameterSpace;
+    representation_ = loop_->modelSpace ? PCurveRepresentation::ModelSpace : PCurveRepresentation::ParameterSpace;
   }
   int GetBreakPoints(std::vector<double>& breaks) override {
     breaks.clear();
@@ -191,7 +199,9 @@ public:
     const CVector2d d = loop_->DerivativeAt(t);
     return {d.x, d.y, 0};
   }
-  CVector3d PointAt(double t) override { return ApplyTransformToPoint(SurfacePointAt(t)); }
+  CVector3d PointAt(double t) override {
+    return ApplyTransformToPoint(SurfacePointAt(t) + CVector3d(0, 0, loop_->lift));
+  }
   CVector3d DerivativeAt(double t, int) override { return ApplyTransformToVector(SurfaceDerivativeAt(t)); }
 
 private:

@@ -5,8 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <random>
 
 #include "CadTestSurfaces.h"
+#ifdef MILLROOK_HAVE_OCCT
+#include "OcctFaces.h"
+#endif
 #include "Database/EntityAttributesHolder.h"
 #include "Database/EntityCollection.h"
 #include "PlanTestSupport.h"
@@ -15,10 +19,16 @@
 #include "Plans/Database/TessellationPlan.h"
 #include "Plans/Database/UntrimSurfacesPlan.h"
 #include "Plans/Framework/PlanEvaluatorTable.h"
+#include "Plans/Framework/PlanProgress.h"
+#include "Runtime/ProgressScope.h"
+#include "Runtime/ProgressStatus.h"
+#include "Runtime/TimerCategory.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Tessellation/Entities/TessCurves.h"
 #include "Tessellation/Entities/TessGridSurface.h"
+#include "Tessellation/Entities/TessToleranceCheck.h"
+#include "Tessellation/Evaluators/PCurveProjection.h"
 #include "Tessellation/Entities/TriangulatedSurface.h"
 #include "Tessellation/TessellationClasses.h"
 
@@ -34,25 +44,18 @@ struct Triangle {
   CVector3d a, b, c;
 };
 
-double SegmentDistance(const CVector3d& p, const CVector3d& a, const CVector3d& b) {
-  const CVector3d e = b - a;
-  const double ee = Dot(e, e);
-  const double t = ee == 0 ? 0 : std::clamp(Dot(p - a, e) / ee, 0.0, 1.0);
-  const CVector3d d = p - (a + e * t);
-  return std::sqrt(Dot(d, d));
+CVector3f F(const CVector3d& p) {
+  return {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)};
 }
 
+// The corners come from single-precision points, so narrowing them back loses nothing.
 double TriangleDistance(const CVector3d& p, const Triangle& t) {
+  return std::sqrt(PointTriangleDistance2(F(t.a), F(t.b), F(t.c), p));
+}
+
+double AreaOf(const Triangle& t) {
   const CVector3d n = CrossProduct(t.b - t.a, t.c - t.a);
-  const double nn = Dot(n, n);
-  if (nn > 0) {
-    const double h = Dot(p - t.a, n) / nn;
-    const CVector3d f = p - n * h;
-    if (Dot(CrossProduct(t.b - t.a, f - t.a), n) >= 0 && Dot(CrossProduct(t.c - t.b, f - t.b), n) >= 0 &&
-        Dot(CrossProduct(t.a - t.c, f - t.c), n) >= 0)
-      return std::abs(h) * std::sqrt(nn);
-  }
-  return std::min({SegmentDistance(p, t.a, t.b), SegmentDistance(p, t.b, t.c), SegmentDistance(p, t.c, t.a)});
+  return 0.5 * std::sqrt(Dot(n, n));
 }
 
 // The triangles of a tessellation result, whatever its kind.
@@ -118,14 +121,16 @@ protected:
   // A square plane patch at height z with an outer loop along its parameter box and round holes of
   // (u, v) centres and radii.
   CEntityKey AddPlate(double x0, double y0, double size, double z, const std::vector<std::pair<CVector2d, double>>& holes,
-                      const char16_t* name = u"Plate", std::int32_t turn = -1, double inset = 0) {
+                      const char16_t* name = u"Plate", std::int32_t turn = -1, double inset = 0,
+                      bool modelSpaceHoles = false) {
     const CEntityKey base = AddPatch(PlanePatch(x0, y0, size, size, z), u"Base");
     auto loop = [&](const CVector2d& centre, double radius, std::vector<CVector2d> corners) {
       const CEntityKey key = Create(kLoopType);
       Edit<CEntityBase>(key, [&](CEntityBase& e) {
         auto& l = dynamic_cast<CTestLoop&>(e);
-        l.surface = base, l.centre = centre, l.radius = radius, l.corners = std::move(corners);
-        l.turn = turn;
+        l.surface = base, l.centre = centre, l.radius = radius, l.turn = turn;
+        l.modelSpace = modelSpaceHoles && corners.empty();
+        l.corners = std::move(corners);
       });
       return key;
     };
@@ -302,7 +307,9 @@ TEST_F(SurfaceTessellationPlanTest, RedoTriangulatesOnlyTheListedMembers) {
     SCOPED_TRACE(c.members);
     std::vector<CEntityKey> geometry = surfaces;
     if (c.members == 6) geometry.push_back(AddPatch(PlanePatch(300, 0, 30, 20, 0), u"Sixth"));
-    const CEntityKey plan = Plan(geometry, {{ids::RedoTriangulation, u"true"}, {ids::SurfaceIndices, u"[i: 2]"}});
+    // Redone at another tolerance: the earlier plan is not an equivalent one whose results could be reused.
+    const CEntityKey plan = Plan(geometry, {{ids::RedoTriangulation, u"true"}, {ids::SurfaceIndices, u"[i: 2]"},
+                                            {ids::Tolerance, u"0.01"}});
     Edit(plan, [&](CPlanBase& p) { p.SetInputKey(ids::Surfaces, earlierPlan); });
     const auto redone = Run(plan);
     ASSERT_EQ(redone.size(), c.members);
@@ -322,15 +329,17 @@ TEST_F(SurfaceTessellationPlanTest, TrimmedPlateTriangulatesInsideItsLoops) {
     std::int32_t turn;  // of the holes
     double inset;       // of the outer loop from the parameter box
     const char16_t* tolerance;
+    bool modelSpaceHoles = false;
   };
   const Case cases[] = {{"outer loop on the box", -1, 0, u"0.02"},
                         {"finer", -1, 0, u"0.005"},
                         {"holes turning the other way", 1, 0, u"0.02"},
-                        {"outer loop inside the box", -1, 0.05, u"0.02"}};
+                        {"outer loop inside the box", -1, 0.05, u"0.02"},
+                        {"holes known only in model space", -1, 0, u"0.02", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const double tol = std::stod(CString(c.tolerance).ToUtf8());
-    const CEntityKey plate = AddPlate(0, 0, size, z, holes, u"Plate", c.turn, c.inset);
+    const CEntityKey plate = AddPlate(0, 0, size, z, holes, u"Plate", c.turn, c.inset, c.modelSpaceHoles);
     const CEntityKey plan = Plan({plate}, {{ids::Tolerance, c.tolerance}});
     const auto results = Run(plan);
     ASSERT_EQ(results.size(), 1u);
@@ -344,7 +353,7 @@ TEST_F(SurfaceTessellationPlanTest, TrimmedPlateTriangulatesInsideItsLoops) {
     }
     int inHole = 0, offPlate = 0;
     for (const Triangle& t : TrianglesOf(db, results[0])) {
-      area += 0.5 * std::sqrt(Dot(CrossProduct(t.b - t.a, t.c - t.a), CrossProduct(t.b - t.a, t.c - t.a)));
+      area += AreaOf(t);
       const CVector3d m = (t.a + t.b + t.c) / 3.0;
       for (const auto& [centre, radius] : holes)
         inHole += std::hypot(m.x - centre.x * size, m.y - centre.y * size) < radius * size - tol;
@@ -385,7 +394,7 @@ TEST_F(SurfaceTessellationPlanTest, TrimLoopSelection) {
     ASSERT_EQ(results.size(), 1u);
     double area = 0;
     for (const Triangle& t : TrianglesOf(db, results[0]))
-      area += 0.5 * std::sqrt(Dot(CrossProduct(t.b - t.a, t.c - t.a), CrossProduct(t.b - t.a, t.c - t.a)));
+      area += AreaOf(t);
     EXPECT_NEAR(area, c.area, 2.0);
   }
 }
@@ -451,6 +460,99 @@ TEST_F(SurfaceTessellationPlanTest, EachRoleGivesItsKind) {
 // The untrim plan maps each tessellation back to its geometry: a grid tessellation and a triangulated surface
 // to their source, a trimmed grid tessellation to its net's (the base surface), a mesh to itself. One whose
 // net or source cannot be read is reported and skipped; its siblings keep their entries.
+// A curve on a surface known only in model space gets its (u, v) trace from the grid tessellation of its
+// surface: the pairs and the middles of their chords lie on the loop (but where the surface collapses to a
+// point, whose pairs are any along the collapsed side), and the surface at each pair is at the point. A curve
+// that misses its surface is carried onto it all the same and flagged.
+TEST_F(SurfaceTessellationPlanTest, ModelSpaceCurvesAreCarriedOntoTheirSurface) {
+  const CVector3d apex(10, 10, 5);
+  auto fan = [&](bool collapseLowU) {
+    PatchShape patch = PlanePatch(0, 0, 20, 20, 0);
+    if (collapseLowU) {
+      patch.points[0] = {apex, apex};
+    } else {
+      patch.points[0][1] = patch.points[1][1] = apex;
+    }
+    return patch;
+  };
+  struct Case {
+    const char* name;
+    PatchShape patch;
+    double size;
+    std::vector<CVector2d> corners;  // none: the circle of radius 0.25 round the middle
+    int collapsedSides;
+    // How far the surface at a pair may lie from its point. The grid interpolates (u, v) linearly across a
+    // cell, which on a fan is not the surface's inverse, so there the pairs are only as good as the cells.
+    double slack;
+    double lift = 0;  // of the curve off the surface
+  };
+  const Case cases[] = {
+      {"a circle on a plane", PlanePatch(0, 0, 20, 20, 4), 20, {}, -1, 0.04},
+      {"a circle on a dome", Dome(0, 0, 40, 0, 15), 40, {}, -1, 0.04},
+      {"a circle 1 above a plane", PlanePatch(0, 0, 20, 20, 4), 20, {}, -1, 0.04, 1.0},
+      {"through the point of a fan collapsed at low u", fan(true), 20, {{0, 0.5}, {0.5, 0.2}, {0.8, 0.5}, {0.5, 0.8}},
+       0, 0.15},
+      {"through the point of a fan collapsed at high v", fan(false), 20, {{0.5, 1}, {0.2, 0.5}, {0.5, 0.2}, {0.8, 0.5}},
+       0x11, 0.15},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CEntityKey surface = AddPatch(c.patch, u"Base");
+    CTestLoop trace;
+    trace.centre = CVector2d(0.5, 0.5), trace.radius = 0.25, trace.corners = c.corners;
+    const CEntityKey loop = Create(kLoopType);
+    Edit<CEntityBase>(loop, [&](CEntityBase& e) {
+      auto& l = dynamic_cast<CTestLoop&>(e);
+      l.surface = surface, l.centre = trace.centre, l.radius = trace.radius, l.corners = c.corners, l.modelSpace = 1;
+      l.lift = c.lift;
+    });
+    std::vector<CVector2d> dense;
+    for (int i = 0; i <= 4000; ++i) dense.push_back(trace.At(trace.Spans() * i / 4000.0));
+    auto offTrace = [&](const CVector2d& uv) {
+      double d = 1e9;
+      for (const CVector2d& q : dense) d = std::min(d, std::hypot(uv.x - q.x, uv.y - q.y));
+      return d;
+    };
+    auto nearApex = [&](const CVector2d& uv) {
+      const CVector3d p = c.patch.Exact(uv.x, uv.y) - apex;
+      return c.collapsedSides != -1 && std::sqrt(p.Dot(p)) < 3.0;
+    };
+    const int logged = Logged("Worst disp of PCurve projection");
+    const auto results = Run(Plan({loop}, {{ids::NewTessellationPlan, u"false"}, {ids::Tolerance, u"0.02"}},
+                                  CCurveTessellationPlan::kTypeNumber));
+    ASSERT_EQ(results.size(), 1u);
+    ASSERT_EQ(db.GetEntityTypeNumber(results[0]), CTessPCurve::kTypeNumber);
+    EXPECT_EQ(Logged("Worst disp of PCurve projection"), logged + 1);
+    CTypedDtbObjectPtrR<CTessPCurve> pcurve(&db, results[0], true);
+    EXPECT_EQ(pcurve->sourceKey, loop);
+    EXPECT_EQ(pcurve->inexact, c.lift > 0);
+    EXPECT_EQ(db.GetEntityTypeNumber(pcurve->curveKey), CTessSimpleCurve::kTypeNumber);
+    {
+      CTypedDtbObjectPtrR<CTessUntrimmedSurface> grid(&db, pcurve->surfaceKey, true);
+      EXPECT_EQ(FindDegenerateSides(*grid), c.collapsedSides);
+    }
+    CGridCCursor cursor(pcurve->polylines.front().View());
+    ASSERT_GE(cursor.Count(), 4);
+    CVector2d before;
+    for (int k = 0; k < cursor.Count(); ++k) {
+      const auto i = static_cast<std::size_t>(GridVal::Index(cursor.GetVertex(k)));
+      const CVector2d uv = pcurve->parameterPoints[i];
+      const CVector3d p = ToVector3d(pcurve->points.View().Get(static_cast<int>(i)));
+      const CVector3d gap = c.patch.Exact(uv.x, uv.y) - p;
+      EXPECT_LE(std::sqrt(gap.Dot(gap)), c.slack);
+      const CVector2d middle = (uv + before) / 2.0;
+      if (!nearApex(uv)) {
+        EXPECT_LE(offTrace(uv), 1.5 * c.slack / c.size);
+        // No chord jumps across the parameter box.
+        if (k > 0 && !nearApex(before)) {
+          EXPECT_LE(offTrace(middle), 0.05) << k;
+        }
+      }
+      before = uv;
+    }
+  }
+}
+
 TEST_F(SurfaceTessellationPlanTest, UntrimMapsTessellationsBackToTheirGeometry) {
   const CEntityKey dome = AddPatch(Dome(0, 0, 40, 0, 15), u"Dome");
   const CEntityKey plate = AddPlate(50, 0, 40, 0, {{{0.5, 0.5}, 0.2}});
@@ -498,6 +600,159 @@ TEST_F(SurfaceTessellationPlanTest, UntrimMapsTessellationsBackToTheirGeometry) 
   EXPECT_EQ(geometry, (std::vector<CEntityKey>{dome, dome, plate, dome, mesh}));
   EXPECT_EQ(Logged("Attempt to tessellate invalid entity"), 3);
   EXPECT_EQ(Logged("Attempt to tessellate invalid entity: Stray"), 1);
+}
+
+// Random star-shaped holes (up to 40 corners) in a plate: every run ends as a triangulated surface whose area
+// is the plate's minus the hole's, or as a bad one; never a crash.
+TEST_F(SurfaceTessellationPlanTest, RandomPolygonHolesCutTheirArea) {
+  constexpr double size = 40;
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> unit(0, 1);
+  int bad = 0;
+  constexpr int kRuns = 150;
+  for (int run = 0; run < kRuns; ++run) {
+    const int n = 3 + static_cast<int>(unit(random) * 38);
+    const CVector2d centre{0.3 + 0.4 * unit(random), 0.3 + 0.4 * unit(random)};
+    std::vector<CVector2d> corners;
+    for (int i = 0; i < n; ++i) {
+      const double a = 2 * 3.14159265358979323846 * (i + 0.8 * unit(random)) / n, r = 0.05 + 0.2 * unit(random);
+      corners.push_back({centre.x + r * std::cos(a), centre.y + r * std::sin(a)});
+    }
+    double hole = 0;
+    for (int i = 0; i < n; ++i) {
+      const CVector2d& a = corners[static_cast<std::size_t>(i)];
+      const CVector2d& b = corners[static_cast<std::size_t>((i + 1) % n)];
+      hole += 0.5 * (a.x * b.y - a.y * b.x);
+    }
+    hole = std::abs(hole) * size * size;
+    const CEntityKey base = AddPatch(PlanePatch(0, 0, size, size, 0), u"Base");
+    auto loop = [&](std::vector<CVector2d> points) {
+      const CEntityKey key = Create(kLoopType);
+      Edit<CEntityBase>(key, [&](CEntityBase& e) {
+        auto& l = dynamic_cast<CTestLoop&>(e);
+        l.surface = base, l.corners = std::move(points);
+      });
+      return key;
+    };
+    const CEntityKey face = Create(kTrimmedType);
+    const CEntityKey outer = loop({{0, 0}, {1, 0}, {1, 1}, {0, 1}}), inner = loop(corners);
+    Edit<CEntityBase>(face, [&](CEntityBase& e) {
+      auto& f = dynamic_cast<CTestTrimmed&>(e);
+      f.base = base, f.outer = outer, f.inner = {inner};
+    });
+    const CEntityKey plan = Plan({face});
+    const auto results = Run(plan);
+    // Each run's plan goes, so that the next one has no earlier plans to compare itself with.
+    db.DeleteEntity(plan);
+    ASSERT_EQ(results.size(), 1u) << run;
+    if (db.GetEntityTypeNumber(results[0]) == TriangulatedSurfaceType::Bad) {
+      ++bad;
+      continue;
+    }
+    double area = 0;
+    for (const Triangle& t : TrianglesOf(db, results[0]))
+      area += AreaOf(t);
+    EXPECT_NEAR(area, size * size - hole, 0.05) << run;
+  }
+  std::printf("%d of %d random holes ended as bad triangulated surfaces\n", bad, kRuns);
+  EXPECT_EQ(bad, 0);
+}
+
+// The areas of the triangulated dome and holed plate beside Open CASCADE's areas of the same faces, within
+// the bound the tolerance implies (the chord's deviation over the surface, the loops' over their length).
+TEST_F(SurfaceTessellationPlanTest, AreasMatchThePeerLibrarysFaces) {
+#ifndef MILLROOK_HAVE_OCCT
+  GTEST_SKIP() << "Open CASCADE is not installed";
+#else
+  const std::vector<std::pair<CVector2d, double>> holes = {{{0.3, 0.5}, 0.12}, {{0.7, 0.4}, 0.15}};
+  const PatchShape dome = Dome(0, 0, 40, 0, 15), plate = PlanePatch(0, 0, 40, 40, 1);
+  const CEntityKey domeKey = AddPatch(dome, u"Dome");
+  const CEntityKey plateKey = AddPlate(0, 0, 40, 1, holes);
+  const auto results = Run(Plan({domeKey, plateKey}));
+  ASSERT_EQ(results.size(), 2u);
+  const double peer[2] = {occt_testing::AreaOf(occt_testing::FaceOf(dome)),
+                          occt_testing::AreaOf(occt_testing::FaceOf(plate, holes))};
+  // Flat triangles under a curved surface lose area of the order of the deviation over the surface's size;
+  // the holes' chords give at most their length times the curve tolerance.
+  const double bounds[2] = {0.02 * 4 * 40, 0.02 / 3 * 2 * 3.14159265358979323846 * (0.12 + 0.15) * 40};
+  for (int i = 0; i < 2; ++i) {
+    double area = 0;
+    for (const Triangle& t : TrianglesOf(db, results[static_cast<std::size_t>(i)]))
+      area += AreaOf(t);
+    EXPECT_NEAR(area, peer[i], bounds[i]) << i;
+  }
+#endif
+}
+
+// A second plan equivalent to the first lists the first one's results; one that differs in a tessellation
+// parameter makes its own.
+TEST_F(SurfaceTessellationPlanTest, EquivalentPlansShareTheirResults) {
+  const CEntityKey dome = AddPatch(Dome(0, 0, 40, 0, 15), u"Dome");
+  for (const char16_t* road : {u"true", u"false"}) {
+    SCOPED_TRACE(CString(road).ToUtf8());
+    const auto first = Run(Plan({dome}, {{ids::NewTessellationPlan, road}, {ids::Tolerance, u"0.05"}}));
+    const auto second = Run(Plan({dome}, {{ids::NewTessellationPlan, road}, {ids::Tolerance, u"0.05"}}));
+    const auto other = Run(Plan({dome}, {{ids::NewTessellationPlan, road}, {ids::Tolerance, u"0.04"}}));
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(second, first);
+    EXPECT_NE(other, first);
+  }
+  // The curve plan takes over the surface plan's grid tessellation only from plans of its own type.
+  const auto surfaceRun = Run(Plan({dome}, {{ids::NewTessellationPlan, u"false"}}));
+  const auto curveRun = Run(Plan({dome}, {}, CCurveTessellationPlan::kTypeNumber));
+  EXPECT_NE(curveRun, surfaceRun);
+}
+
+// The full triangulation keeps the untrimmed grid, the regions, the parameters and the trim loops; asked for
+// twice by the same plan it is made once.
+TEST_F(SurfaceTessellationPlanTest, FullTriangulationIsMadeOnce) {
+  const CEntityKey plate = AddPlate(0, 0, 40, 0, {{{0.3, 0.5}, 0.12}, {{0.7, 0.4}, 0.15}});
+  const CEntityKey dome = AddPatch(Dome(0, 0, 40, 0, 15), u"Dome");
+  const CEntityKey plan = Plan({plate, dome});
+  EvaSurfaceTessellationPlan evaluator(&db, plan);
+  TessellationReuseMap map;
+  CProgressScope progress = CProgressScope::ConstructSilent();
+  for (const CEntityKey source : {plate, dome}) {
+    const bool trimmed = source == plate;
+    SCOPED_TRACE(trimmed ? "plate" : "dome");
+    const CEntityKey first = evaluator.FindOrMakeFullTriangulation(source, map, progress);
+    TessellationReuseMap fresh;
+    EXPECT_EQ(evaluator.FindOrMakeFullTriangulation(source, fresh, progress), first);
+    ASSERT_EQ(db.GetEntityTypeNumber(first), TriangulatedSurfaceType::Full);
+    CTypedDtbObjectPtrR<CFullTriangulatedSurface> s(&db, first, true);
+    EXPECT_EQ(s->isTrimmed, trimmed);
+    EXPECT_EQ(s->parameterPoints.size(), s->points.size());
+    EXPECT_EQ(s->producerKey, plan);
+    EXPECT_EQ(s->trimCurveSets.size(), trimmed ? 3u : 0u);
+    ASSERT_EQ(s->untrimmedStrips.size(), 1u);
+    EXPECT_FALSE(s->untrimmedStrips[0].words.empty());
+    ASSERT_EQ(s->regionTwoStrips.size(), 1u);
+    // The holes are the outside region of the trimmed plate.
+    EXPECT_EQ(s->regionTwoStrips[0].words.empty(), !trimmed);
+    EXPECT_GE(s->maxDeviation, 0.0);
+  }
+}
+
+// Stopped inside its second member, the run ends with the termination and keeps that member's result.
+TEST_F(SurfaceTessellationPlanTest, CancellationKeepsFinishedResults) {
+  class StopInTheSecond : public CProgressStatus {
+  public:
+    bool IsStopRequested() override { return reached; }
+    void SetPercent(int percent, bool) noexcept override { reached |= percent >= 40; }
+    bool reached = false;
+  };
+  const CEntityKey first = AddPatch(Dome(0, 0, 40, 0, 15), u"First");
+  const CEntityKey second = AddPatch(Dome(50, 0, 40, 0, 10), u"Second");
+  const CEntityKey third = AddPatch(PlanePatch(100, 0, 30, 30, 0), u"Third");
+  const CEntityKey plan = Plan({first, second, third});
+  StopInTheSecond status;
+  static CTimerCategory category{CTimerCategory::kPrimaryNameId};
+  CPlanProgress progress(&status, category);
+  EXPECT_THROW(CreatePlanEvaluator(&db, plan)->Execute(&progress), CPlanTerminationException);
+  const auto kept = Members(OutputOf(plan, ids::Tessellations));
+  ASSERT_EQ(kept.size(), 1u);
+  CTypedDtbObjectPtrR<CTriangulatedSurface> s(&db, kept[0], true);
+  EXPECT_EQ(s->sourceKey, first);
 }
 
 }  // namespace

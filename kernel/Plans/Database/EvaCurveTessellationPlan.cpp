@@ -30,6 +30,7 @@ bool EvaCurveTessellationPlan::Execute(CPlanProgress* progress) {
   ReadSettings();
   MakeWorkPlane();
   TessellationReuseMap map;
+  GatherReusableTessellations(map);
   EntityList results(false);
   const int n = members.GetCount();
   for (int i = 0; i < n; ++i) {

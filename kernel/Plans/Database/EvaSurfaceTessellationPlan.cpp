@@ -117,6 +117,7 @@ bool EvaSurfaceTessellationPlan::Execute(CPlanProgress* planProgress) {
   CProgressScope silent = CProgressScope::ConstructSilent();
   CProgressScope& progress = planProgress ? *planProgress : silent;
   TessellationReuseMap map;
+  GatherReusableTessellations(map);
   EntityList tessellations, broken;
   const int n = members.GetCount();
   int skipped = 0, listed = 0;

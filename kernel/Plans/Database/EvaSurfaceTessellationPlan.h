@@ -26,6 +26,8 @@ public:
   // full: a 5047 that also keeps the untrimmed triangles, the other regions and the parameters. Null when
   // "NewTessellationSurface" names another surface.
   CEntityKey BuildTriangulatedSurface(CEntityKey key, TessellationReuseMap& map, bool full, CProgressScope& stage);
+  // The full triangulation (5047) of key that a compatible plan made, else a new one.
+  CEntityKey FindOrMakeFullTriangulation(CEntityKey key, TessellationReuseMap& map, CProgressScope& stage);
 
 private:
   // The untrimmed grid into W1 and, for a trimmed surface, its trimming into W2.

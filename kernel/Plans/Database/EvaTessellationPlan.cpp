@@ -1,6 +1,7 @@
 #include "Plans/Database/EvaTessellationPlan.h"
 
 #include "Database/EntityAttributesHolder.h"
+#include "Database/EntityCollection.h"
 #include "Database/EntityDatabase.h"
 #include "Evaluator/EvaCurve.h"
 #include "Evaluator/EvaPCurve.h"
@@ -12,12 +13,16 @@
 #include "Runtime/Exceptions.h"
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/Messages.h"
+#include "Runtime/ProgressScope.h"
+#include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
+#include "Tessellation/Entities/TessBase.h"
 #include "Geometry/GridVal.h"
 #include "Geometry/Polylines/PointStore.h"
 #include "Geometry/Polylines/Polyline.h"
 #include "Tessellation/Entities/TessCurves.h"
 #include "Tessellation/Entities/WorkPlaneCopy.h"
+#include "Tessellation/Evaluators/PCurveProjection.h"
 #include "Tessellation/Surfaces/SurfaceTessellation.h"
 #include "Tessellation/Surfaces/TessNet.h"
 
@@ -191,13 +196,19 @@ void EvaTessellationPlan::MakeWorkPlane() {
   if (!workPlane.IsEmpty()) workPlaneKey_ = CreateWorkPlaneEntity(GetDatabase(), workPlane, 1);
 }
 
-void EvaTessellationPlan::ReportInvalidMember(CEntityKey key) const {
-  CString name;
-  {
-    CEntityAttributesHolderR attributes(GetDatabase(), key, true);
-    if (attributes) name = attributes->GetDisplayName();
-  }
-  CLogFilePtr(LogSeverity::Warning, GetDatabase()).AppendString(FormatResourceString(kInvalidEntityMessage, name));
+CString DisplayNameOf(CEntityDatabase* database, CEntityKey key) {
+  CEntityAttributesHolderR attributes(database, key, true);
+  return attributes ? attributes->GetDisplayName() : CString();
+}
+
+void ReportInvalidEntity(CEntityDatabase* database, CEntityKey key) {
+  CLogFilePtr(LogSeverity::Warning, database)
+      .AppendString(FormatResourceString(kInvalidEntityMessage, DisplayNameOf(database, key)));
+}
+
+void EvaTessellationPlan::ReadNodeLimits(double& minStep, std::int32_t& maxNodes) {
+  GetParameter(ids::MinParameterSpaceStep, minStep);
+  GetParameter(ids::MaxNodesPerPatch, maxNodes);
 }
 
 CEntityKey EvaTessellationPlan::TessellateCurve(CEntityKey key, TessellationReuseMap& map,
@@ -207,8 +218,7 @@ CEntityKey EvaTessellationPlan::TessellateCurve(CEntityKey key, TessellationReus
   EvaluatorHolder<EvaCurve> curve = MakeCurveEvaluator(GetDatabase(), key, workPlaneKey_);
   std::int32_t maxNodes = 0;
   double minStep = 0;
-  GetParameter(ids::MaxNodesPerPatch, maxNodes);
-  GetParameter(ids::MinParameterSpaceStep, minStep);
+  ReadNodeLimits(minStep, maxNodes);
   CurveSource source(*curve, key);
   result = ::TessellateCurve(GetDatabase(), source, settings, minStep, maxNodes);
   CopyAttributes(GetDatabase(), key, result);
@@ -227,13 +237,30 @@ CEntityKey EvaTessellationPlan::TessellatePCurve(CEntityKey key, EvaPCurve* eval
     holder = MakePCurveEvaluator(GetDatabase(), key, workPlaneKey_, preference);
     evaluator = holder.get();
   }
-  // Projecting a model-space curve onto its surface is not built yet.
-  if (evaluator->Representation() == PCurveRepresentation::ModelSpace)
-    ThrowAtSourceLocation("Plans\\EvaTessellationPlan", 150, MessageId::GenericAlgorithmFailure);
   std::int32_t maxNodes = 0;
   double minStep = 0;
-  GetParameter(ids::MaxNodesPerPatch, maxNodes);
-  GetParameter(ids::MinParameterSpaceStep, minStep);
+  ReadNodeLimits(minStep, maxNodes);
+  if (evaluator->Representation() == PCurveRepresentation::ModelSpace) {
+    // A curve known only in model space: its polyline is carried onto the grid tessellation of its surface.
+    EvaSurface* surface = evaluator->Surface();
+    if (!surface) ThrowAtSourceLocation("Plans\\EvaTessellationPlan", 150, MessageId::EntityWrongTypeInEvaluator);
+    const CEntityKey surfaceTessellation = TessellateUntrimmedSurface(surface->Entity()->Key(), surface, map);
+    CEntityKey curveTessellation = FindReusable(map, key, kSimpleCurve, GetDatabase());
+    if (curveTessellation.IsNull()) {
+      CurveSource curve(*evaluator, key);
+      curveTessellation = ::TessellateCurve(GetDatabase(), curve, curveSettings_, minStep, maxNodes);
+      CopyAttributes(GetDatabase(), key, curveTessellation);
+      EnterReusable(map, key, curveTessellation);
+    }
+    double tolerance = 0, angle = 0;
+    GetParameter(ids::Tolerance, tolerance);
+    GetParameter(ids::ParameterSpaceAngleTolerance, angle);
+    CProgressScope progress = CProgressScope::ConstructSilent();
+    result = ProjectPCurve(GetDatabase(), curveTessellation, surfaceTessellation, evaluator->ParentKey(), minStep,
+                           angle * 2 * kPi / 360, tolerance, progress);
+    EnterReusable(map, key, result);
+    return result;
+  }
   PCurveSource source(*evaluator, key);
   result = ::TessellatePCurve(GetDatabase(), source, curveSettings_, minStep, maxNodes);
   CopyAttributes(GetDatabase(), key, result);
@@ -272,4 +299,89 @@ CEntityKey EvaTessellationPlan::SampledCurve(CEntityKey key, TessellationReuseMa
   GetDatabase()->MarkEntityChanged(result);
   EnterReusable(map, key, result);
   return result;
+}
+
+namespace {
+
+template <class T>
+bool SameValue(EvaPlan& a, EvaPlan& b, std::int32_t id) {
+  T x{}, y{};
+  a.GetParameter(id, x);
+  b.GetParameter(id, y);
+  return x == y;
+}
+
+}  // namespace
+
+bool EvaTessellationPlan::IsCompatiblePlan(EvaPlan& other) {
+  RealList mine, theirs;
+  GetListParameter(ids::Workplane, mine);
+  other.GetListParameter(ids::Workplane, theirs);
+  if (mine.Elements() != theirs.Elements()) return false;
+  if (!SameValue<CEntityKey>(*this, other, ids::Geometry)) return false;
+  // Angles compare in degrees here: converting both the same way keeps equal values equal.
+  for (std::int32_t id : {ids::Tolerance, ids::CurveTolerance})
+    if (!SameValue<double>(*this, other, id)) return false;
+  if (!SameValue<std::int32_t>(*this, other, ids::TrimmingPreference)) return false;
+  for (std::int32_t id : {ids::MinParameterSpaceStep, ids::MinSegmentLength, ids::MaxSegmentLength,
+                          ids::MaxTangentSegmentLength, ids::AngleTolerance, ids::ParameterSpaceAngleTolerance,
+                          ids::TangentAngleTolerance, ids::TwistVectorAngleTolerance,
+                          ids::ParameterSpaceConvergenceLimit, ids::LargeTriangleSegmentLength,
+                          ids::LargeTriangleTolerance})
+    if (!SameValue<double>(*this, other, id)) return false;
+  if (!SameValue<std::int32_t>(*this, other, ids::MaxNodesPerPatch)) return false;
+  for (std::int32_t id : {ids::NewTessellationPlan, ids::NewTessellationAnalyse, ids::NewTessellationAdjustGridCellSizes,
+                          ids::NewTessellationEditTrimSurfaces})
+    if (!SameValue<bool>(*this, other, id)) return false;
+  if (!SameValue<std::int32_t>(*this, other, ids::NewTessellationValue)) return false;
+  for (std::int32_t id : {ids::NewTessellationMaxCellSize, ids::NewTessellationMaxCellAspectRatio,
+                          ids::NewTessellationMinLengthForAspectCheck, ids::NewTessellationTolAdjustAreaThreshold,
+                          ids::NewTessellationTolAdjustAngleThreshold})
+    if (!SameValue<double>(*this, other, id)) return false;
+  for (std::int32_t id : {ids::NewTessellationMaxSplitsForCellSize, ids::NewTessellationMaxSplitsForAspectRatio})
+    if (!SameValue<std::int32_t>(*this, other, id)) return false;
+  return GetStringParameter(ids::NewTessellationSurface) == other.GetStringParameter(ids::NewTessellationSurface);
+}
+
+void EvaTessellationPlan::GatherReusableTessellations(TessellationReuseMap& map) {
+  CEntityDatabase* database = GetDatabase();
+  const CEntityKey own = Plan().Key();
+  EntityList plans;
+  database->GetKeysOfType(plans, database->GetEntityTypeNumber(own));
+  for (CEntityKey key : plans) {
+    if (key == own) continue;
+    EvaPlan other(database, key);
+    if (!IsCompatiblePlan(other)) continue;
+    CEntityKey output;
+    {
+      CTypedDtbObjectPtrR<CPlanBase> plan(database, key, true);
+      if (plan->Outputs().empty()) continue;
+      output = plan->GetOutputKeyAt(0);
+    }
+    bool redo = false;
+    CEntityKey surfaces;
+    IntList indices;
+    other.GetParameter(ids::RedoTriangulation, redo);
+    other.GetParameter(ids::Surfaces, surfaces);
+    other.GetListParameter(ids::SurfaceIndices, indices);
+    const bool selective = redo && !surfaces.IsNull() && !indices.IsEmpty();
+    EntityList members;
+    {
+      CTypedDtbObjectPtrR<CEntityCollection> collection(database, output, true);
+      members = collection->members;
+    }
+    for (int j = 0; j < members.GetCount(); ++j) {
+      if (selective && !indices.Contains(j)) continue;
+      CEntityKey source;
+      {
+        // Only tessellations name a source; anything else in the output offers nothing.
+        CEntityHolderR<CEntityBase> member(database, members[j], true);
+        const auto* tessellation = dynamic_cast<const CTessGeometryBase*>(member.get());
+        if (!tessellation || tessellation->sourceKey.IsNull()) continue;
+        source = tessellation->sourceKey;
+      }
+      auto [entry, inserted] = map.try_emplace(source, EntityList(false));
+      if (inserted) entry->second.Append(members[j]);
+    }
+  }
 }

@@ -27,17 +27,30 @@ void EnterReusable(TessellationReuseMap& map, CEntityKey key, CEntityKey tessell
 // surface, 4 triangle mesh, -1 nothing.
 int TessellationRoleOfType(std::int32_t entityType);
 
+// The entity's display name; empty when it has no attributes.
+CString DisplayNameOf(CEntityDatabase* database, CEntityKey key);
+// Logs "Attempt to tessellate invalid entity: %s" for a member whose check failed.
+void ReportInvalidEntity(CEntityDatabase* database, CEntityKey key);
+
 class EvaTessellationPlan : public EvaPlan {
 public:
   using EvaPlan::EvaPlan;
+
+  // The tessellations equivalent plans of this plan's type made, the first plan in database order for each
+  // source.
+  void GatherReusableTessellations(TessellationReuseMap& map);
+  // Whether the other plan would make the same tessellations: the same work plane, geometry and tessellation
+  // parameters.
+  bool IsCompatiblePlan(EvaPlan& other);
 
 protected:
   // The surface record with "Tolerance", the curve record with "CurveTolerance", angles in radians.
   void ReadSettings();
   // Makes the run's work plane when "Workplane" is not empty.
   void MakeWorkPlane();
-  // Logs "Attempt to tessellate invalid entity: %s" for a member whose check failed.
-  void ReportInvalidMember(CEntityKey key) const;
+  void ReportInvalidMember(CEntityKey key) const { ReportInvalidEntity(GetDatabase(), key); }
+  // "MinParameterSpaceStep" and "MaxNodesPerPatch".
+  void ReadNodeLimits(double& minStep, std::int32_t& maxNodes);
 
   CEntityKey TessellateMesh(CEntityKey key, TessellationReuseMap& map);
   // evaluator null: made from key.

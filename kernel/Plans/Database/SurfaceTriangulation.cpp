@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "Database/EntityAttributesHolder.h"
 #include "Database/EntityDatabase.h"
 #include "Database/EntityTypeTable.h"
 #include "Evaluator/EvaSurface.h"
@@ -17,6 +16,7 @@
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/Messages.h"
 #include "Runtime/ProgressScope.h"
+#include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Tessellation/Entities/TriangulatedSurface.h"
 #include "Tessellation/Surfaces/ParamMesh.h"
@@ -32,11 +32,6 @@ constexpr int kStageTriangulate = 39073;
 constexpr int kStageUntrimmed = 39074;
 constexpr int kStageAnalyse = 39091;
 constexpr int kStageCreate = 39092;
-
-CString DisplayNameOf(CEntityDatabase* database, CEntityKey key) {
-  CEntityAttributesHolderR attributes(database, key, true);
-  return attributes ? attributes->GetDisplayName() : CString();
-}
 
 // The triangles of one region of a workspace (any region when region is -1) as independent triangles.
 CTessStrip StripOf(const ParamMesh& mesh, std::int32_t region) {
@@ -64,6 +59,27 @@ CEntityKey EvaSurfaceTessellationPlan::TriangulateSurface(CEntityKey key, Tessel
   const CEntityKey found = FindReusable(map, key, TriangulatedSurfaceType::Plain, GetDatabase());
   if (!found.IsNull()) return found;
   const CEntityKey made = BuildTriangulatedSurface(key, map, false, stage);
+  EnterReusable(map, key, made);
+  return made;
+}
+
+CEntityKey EvaSurfaceTessellationPlan::FindOrMakeFullTriangulation(CEntityKey key, TessellationReuseMap& map,
+                                                                   CProgressScope& stage) {
+  CEntityDatabase* database = GetDatabase();
+  EntityList full;
+  database->GetKeysOfType(full, TriangulatedSurfaceType::Full);
+  for (CEntityKey candidate : full) {
+    CEntityKey producer;
+    {
+      CTypedDtbObjectPtrR<CFullTriangulatedSurface> surface(database, candidate, true);
+      if (surface->sourceKey != key) continue;
+      producer = surface->producerKey;
+    }
+    if (producer.IsNull() || database->GetEntityTypeNumber(producer) != CSurfaceTessellationPlan::kTypeNumber) continue;
+    EvaPlan other(database, producer);
+    if (IsCompatiblePlan(other)) return candidate;
+  }
+  const CEntityKey made = BuildTriangulatedSurface(key, map, true, stage);
   EnterReusable(map, key, made);
   return made;
 }

@@ -1,13 +1,12 @@
 #include "Plans/Database/UntrimSurfacesPlan.h"
 
 #include "Database/EntityArchive.h"
-#include "Database/EntityAttributesHolder.h"
 #include "Database/EntityCollection.h"
 #include "Database/EntityDatabase.h"
 #include "Database/GeometryBase.h"
+#include "Plans/Database/EvaTessellationPlan.h"
 #include "Plans/Framework/PlanProgress.h"
 #include "Runtime/Exceptions.h"
-#include "Runtime/LogFilePtr.h"
 #include "Runtime/Messages.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Tessellation/Entities/TessGridSurface.h"
@@ -16,7 +15,6 @@
 
 namespace {
 
-constexpr int kInvalidEntityMessage = 307;
 
 }  // namespace
 
@@ -89,12 +87,7 @@ bool EvaUntrimSurfacesPlan::Execute(CPlanProgress* progress) {
       geometry = GeometryOf(members[i]);
     } catch (const CExceptionSourceLocation&) {
       // A tessellation whose net or source is missing or of another kind loses only its own entry.
-      CString name;
-      {
-        CEntityAttributesHolderR attributes(database, members[i], true);
-        if (attributes) name = attributes->GetDisplayName();
-      }
-      CLogFilePtr(LogSeverity::Warning, database).AppendString(FormatResourceString(kInvalidEntityMessage, name));
+      ReportInvalidEntity(database, members[i]);
     }
     if (!geometry.IsNull()) AddKeyToPrimaryOutput(geometry);
     if (progress) progress->SetProgress(static_cast<float>(i + 1) / static_cast<float>(n));

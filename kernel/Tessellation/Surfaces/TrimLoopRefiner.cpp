@@ -14,6 +14,10 @@ constexpr int kStageCheckTriangles = 39089;
 constexpr int kStageSetRegions = 39090;
 // A span that flips cannot bring onto an edge gives up after this many rounds.
 constexpr int kMaxFlipRounds = 64;
+// How near in (u, v) to a triangle's side a point counts as on it.
+constexpr double kOnSide = 1e-10;
+// How low a triangle a flip may make.
+constexpr double kFlatHeight = 1e-12;
 
 double Cross(const CVector2d& a, const CVector2d& b, const CVector2d& c) {
   return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
@@ -25,14 +29,6 @@ bool SegmentsCross(const CVector2d& a, const CVector2d& b, const CVector2d& c, c
   return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
 }
 
-double SegmentDistance2(const CVector2d& p, const CVector2d& a, const CVector2d& b, double& t) {
-  const CVector2d e{b.x - a.x, b.y - a.y};
-  const double ee = e.x * e.x + e.y * e.y;
-  t = ee == 0 ? 0 : ((p.x - a.x) * e.x + (p.y - a.y) * e.y) / ee;
-  const double c = std::clamp(t, 0.0, 1.0);
-  const double dx = p.x - (a.x + e.x * c), dy = p.y - (a.y + e.y * c);
-  return dx * dx + dy * dy;
-}
 
 // The corners of side k of a triangle: 0 c0-c1, 1 c1-c2, 2 c2-c0.
 std::pair<std::int32_t, std::int32_t> SideCorners(const ParamTriangle& t, int k) {
@@ -47,6 +43,17 @@ std::int32_t SideLabel(const ParamTriangle& t, int k) { return k == 0 ? t.s01 : 
 
 double TrimLoopRefiner::Orient(std::int32_t a, std::int32_t b, std::int32_t c) const {
   return Cross(target_->VertexParam(a), target_->VertexParam(b), target_->VertexParam(c));
+}
+
+bool TrimLoopRefiner::Upright(const ParamTriangle& t) const {
+  // Turning the mesh's way by more than rounding: the lowest height clear of kFlatHeight.
+  double longest = 0;
+  for (int k = 0; k < 3; ++k) {
+    const auto [a, b] = SideCorners(t, k);
+    const CVector2d d = target_->VertexParam(b) - target_->VertexParam(a);
+    longest = std::max(longest, d.Dot(d));
+  }
+  return longest > 0 && Orient(t.c0, t.c1, t.c2) > kFlatHeight * std::sqrt(longest);
 }
 
 void TrimLoopRefiner::Refine(ParamMesh& source, const std::vector<HeapVector<BoundarySpan>>& boundaries,
@@ -373,25 +380,31 @@ bool TrimLoopRefiner::InsertTrianglePoints(std::int32_t t, std::int32_t firstNew
 }
 
 std::int32_t TrimLoopRefiner::FindTriangleContaining(std::int32_t p, std::int32_t firstNew, int& side) const {
-  const CVector2d q = target_->VertexParam(p);
   for (auto n = firstNew; n < static_cast<std::int32_t>(target_->triangles.size()); ++n) {
     const ParamTriangle& t = target_->triangles[static_cast<std::size_t>(n)];
-    double best = 1e300;
-    int nearest = 0;
-    double along = 0;
+    // Signed distances from the sides' lines, positive inside. A point within kOnSide of one line and clear
+    // of the other two lies on that side; one in line with a side but beyond its ends (a straight loop
+    // side's next point) is not inside and belongs to a triangle further on.
+    double o[3];
     for (int k = 0; k < 3; ++k) {
       const auto [a, b] = SideCorners(t, k);
-      double s = 0;
-      const double d = SegmentDistance2(q, target_->VertexParam(a), target_->VertexParam(b), s);
-      if (d < best) best = d, nearest = k, along = s;
+      const CVector2d d = target_->VertexParam(b) - target_->VertexParam(a);
+      const double length = std::sqrt(d.Dot(d));
+      o[k] = length == 0.0 ? 0.0 : Orient(a, b, p) / length;
     }
-    if (best < 1e-10 && along > 0 && along < 1) {
-      side = nearest;
-      return n;
+    if (o[0] + o[1] + o[2] < 0) o[0] = -o[0], o[1] = -o[1], o[2] = -o[2];
+    int onSide = -1;
+    bool inside = true;
+    for (int k = 0; k < 3 && inside; ++k) {
+      if (o[k] > kOnSide) continue;
+      if (onSide == -1 && std::abs(o[k]) <= kOnSide) {
+        onSide = k;
+      } else {
+        inside = false;
+      }
     }
-    const double o0 = Orient(t.c0, t.c1, p), o1 = Orient(t.c1, t.c2, p), o2 = Orient(t.c2, t.c0, p);
-    if ((o0 > 0 && o1 > 0 && o2 > 0) || (o0 < 0 && o1 < 0 && o2 < 0)) {
-      side = -1;
+    if (inside) {
+      side = onSide;
       return n;
     }
   }
@@ -460,7 +473,7 @@ bool TrimLoopRefiner::TryFlip(std::int32_t edge) {
   target_->FlipEdge(edge);
   for (std::int32_t tri : {target_->edges[static_cast<std::size_t>(edge)].tri0,
                            target_->edges[static_cast<std::size_t>(edge)].tri1})
-    if (!target_->IsCounterClockwise(target_->triangles[static_cast<std::size_t>(tri)])) {
+    if (!Upright(target_->triangles[static_cast<std::size_t>(tri)])) {
       // Not convex after all: undo.
       target_->FlipEdge(edge);
       return true;

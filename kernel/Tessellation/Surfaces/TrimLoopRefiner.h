@@ -58,6 +58,8 @@ private:
   void MergeDuplicateSpan(std::int32_t first, std::int32_t second);
   void EnterKey(std::int32_t s);
   double Orient(std::int32_t a, std::int32_t b, std::int32_t c) const;
+  // Counter-clockwise with its lowest height above rounding.
+  bool Upright(const ParamTriangle& t) const;
 
   double curveTolerance_ = 0.0;
   ParamMesh* source_ = nullptr;
