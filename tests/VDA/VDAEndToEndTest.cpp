@@ -1,9 +1,7 @@
 // A VDA-FS part machined through the kernel's entry (kernel-run): the loader reads it, the archive written
 // after the loader holds its entities, the bounding box is the closed-form box of its surfaces (the TMAT
 // applied once), and the raster passes over it, linked, keep a ball dropped on a fine triangulation of the
-// closed forms neither cut into the part nor left above it. Until the surface tessellation plan tessellates
-// trimmed surfaces the face is skipped there: then the moved copy alone is boxed and judged, and the test ends
-// skipped.
+// closed forms neither cut into the part nor left above it.
 
 #include <gtest/gtest.h>
 
@@ -34,25 +32,36 @@ drop_oracle::Triangle Facet(const std::array<double, 3>& a, const std::array<dou
   return {{f(a), f(b), f(c)}};
 }
 
-// Cells of 0.05 in (u, v): the face's edges and the hole's lie on grid lines.
-std::vector<drop_oracle::Triangle> ClosedFormTriangles(bool withFace) {
+// The tessellation lays the face's loops on its own triangulation, so they may stand off the true loops by up
+// to its tolerance across the surface; on the face's steep side that is where a ball's rim meets the edge.
+constexpr double kLoopTolerance = 0.02;
+
+// Cells of about 0.05 in (u, v). `band` > 0 shrinks the face by it (the part surely there), < 0 grows it.
+std::vector<drop_oracle::Triangle> ClosedFormTriangles(double band) {
   const PowerSurface surface = BicubicSurface();
   std::vector<drop_oracle::Triangle> triangles;
-  const auto grid = [&](double u0, double u1, double v0, double v1, bool hole, auto&& map) {
-    const int nu = static_cast<int>(std::lround((u1 - u0) / 0.05)), nv = static_cast<int>(std::lround((v1 - v0) / 0.05));
+  const auto grid = [&](double u0, double u1, double v0, double v1, auto&& map) {
+    const int nu = std::max(1, static_cast<int>(std::lround((u1 - u0) / 0.05)));
+    const int nv = std::max(1, static_cast<int>(std::lround((v1 - v0) / 0.05)));
     for (int i = 0; i < nu; ++i) {
       for (int j = 0; j < nv; ++j) {
         const double a = u0 + (u1 - u0) * i / nu, b = u0 + (u1 - u0) * (i + 1) / nu;
         const double c = v0 + (v1 - v0) * j / nv, d = v0 + (v1 - v0) * (j + 1) / nv;
-        if (hole && a >= 1 - 1e-9 && b <= 2 + 1e-9 && c >= -1e-9 && d <= 1 + 1e-9) continue;
         const auto p = [&](double u, double v) { return map(surface.Point(u, v)); };
         triangles.push_back(Facet(p(a, c), p(b, c), p(b, d)));
         triangles.push_back(Facet(p(a, c), p(b, d), p(a, d)));
       }
     }
   };
-  if (withFace) grid(0.2, 3.8, -0.8, 1.8, true, [](const std::array<double, 3>& p) { return p; });
-  grid(0.0, 4.0, -1.0, 2.0, false, [](const std::array<double, 3>& p) { return Moved(p); });
+  const auto same = [](const std::array<double, 3>& p) { return p; };
+  // The face [0.2, 3.8] x [-0.8, 1.8] around its hole [1, 2] x [0, 1], in four pieces.
+  const double u0 = 0.2 + band, u1 = 3.8 - band, v0 = -0.8 + band, v1 = 1.8 - band;
+  const double h0 = 1 - band, h1 = 2 + band, k0 = -band, k1 = 1 + band;
+  grid(u0, u1, v0, k0, same);
+  grid(u0, u1, k1, v1, same);
+  grid(u0, h0, k0, k1, same);
+  grid(h1, u1, k0, k1, same);
+  grid(0.0, 4.0, -1.0, 2.0, [](const std::array<double, 3>& p) { return Moved(p); });
   return triangles;
 }
 
@@ -155,32 +164,30 @@ TEST_F(VDAEndToEndTest, PartIsLoadedBoxedAndMachinedThroughTheEntry) {
     lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), 0};
     hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), 0};
   }
-  // Until trimmed surfaces are tessellated, the plan skips the face with its warning.
-  const bool faceMachined = lo.x < 5.0;
-  EXPECT_NEAR(lo.x, faceMachined ? 0.2 : 8.0, 1e-3);
+  EXPECT_NEAR(lo.x, 0.2, kLoopTolerance);
   EXPECT_NEAR(hi.x, 11.0, 1e-3);
-  EXPECT_NEAR(lo.y, faceMachined ? -0.8 : 20.0, 1e-3);
+  EXPECT_NEAR(lo.y, -0.8, kLoopTolerance);
   EXPECT_NEAR(hi.y, 24.0, 1e-3);
 
   const Streamed machined = Run("raster", "", "");
   ASSERT_FALSE(machined.failed);
   ASSERT_TRUE(machined.toolpathHeader);
-  const std::vector<drop_oracle::Triangle> triangles = ClosedFormTriangles(faceMachined);
+  // Judged for gouges on the face shrunk by the loops' tolerance, for stock on the face grown by it.
+  const std::vector<drop_oracle::Triangle> surely = ClosedFormTriangles(kLoopTolerance);
+  const std::vector<drop_oracle::Triangle> possibly = ClosedFormTriangles(-kLoopTolerance);
+  const drop_oracle::Cutter ball{kBall, kBall};
   int cutting = 0;
   for (const Streamed::Point& point : machined.points) {
     if (point.feed < 1 || point.feed > 3) continue;
-    const std::optional<double> drop = drop_oracle::Drop(drop_oracle::Cutter{kBall, kBall}, point.p.x, point.p.y, triangles);
-    if (!drop) continue;
-    EXPECT_GE(point.p.z, *drop - kHeightTolerance) << "gouge at " << point.p.x << ", " << point.p.y;
-    if (point.feed == 2) {
+    if (const std::optional<double> drop = drop_oracle::Drop(ball, point.p.x, point.p.y, surely))
+      EXPECT_GE(point.p.z, *drop - kHeightTolerance) << "gouge at " << point.p.x << ", " << point.p.y;
+    if (point.feed != 2) continue;
+    if (const std::optional<double> drop = drop_oracle::Drop(ball, point.p.x, point.p.y, possibly)) {
       ++cutting;
       EXPECT_LE(point.p.z, *drop + kHeightTolerance) << "stock left at " << point.p.x << ", " << point.p.y;
     }
   }
-  EXPECT_GT(cutting, faceMachined ? 10 : 2);
-  if (!faceMachined)
-    GTEST_SKIP() << "the Surface Tessellation plan does not tessellate trimmed surfaces yet: the FACE's box and "
-                    "toolpath wait for it";
+  EXPECT_GT(cutting, 10);
 }
 
 }  // namespace
