@@ -7,6 +7,8 @@
 #include <cmath>
 
 #include "AreaPlanMacros.h"
+#include "support/TempFolder.h"
+#include "tests/Machining/DropCutterOracle.h"
 
 namespace {
 
@@ -255,7 +257,8 @@ TEST_F(AreaPlansThroughEntryTest, RestAreasAgreeWithTheSweptPreviousTool) {
 }
 
 // A theoretical rest plan over a plane alone: its reference net finds no corner, so no pencil pass cleans
-// anything and no location is a rest location; with a corner the fillet surfaces its passes leave are needed.
+// anything and no location is a rest location; with a corner the fillet surfaces its passes leave are built and
+// the plan computes to its end.
 TEST_F(AreaPlansThroughEntryTest, TheoreticalRestAreasWithoutAndWithCorners) {
   std::vector<Facet> plane;
   AddPlane(plane, -30, -30, 30, 30, 0.0);
@@ -282,8 +285,26 @@ TEST_F(AreaPlansThroughEntryTest, TheoreticalRestAreasWithoutAndWithCorners) {
                                             AreaPlan(5170, "\"ConstraintBoundaries\", \"Surfaces\"", "ekBox, ekTess",
                                                      "\"MachWeaveResolution\"", "\"0.3\"") +
                                             "return ekPlan;\n");
-  EXPECT_TRUE(corner.areas.empty());
-  EXPECT_EQ(corner.statuses, std::vector<std::string>{"5170 101"}) << corner.out;
+  EXPECT_EQ(corner.exitCode, 0) << corner.out;
+  EXPECT_EQ(corner.statuses, std::vector<std::string>{"5170 106"}) << corner.out.substr(0, 4000);
+}
+
+// The bundled stepped block, its top at Z 0 as the main program writes it: the fillet surfaces along the inner
+// corners of its steps are built and the plan computes to its end.
+TEST_F(AreaPlansThroughEntryTest, TheoreticalRestAreasOfTheSteppedBlock) {
+  const auto top = TestDataFolder().parent_path().parent_path();
+  std::vector<Facet> block;
+  for (const drop_oracle::Triangle& t : drop_oracle::ReadBinaryStl(top / "examples" / "stepped_block.stl")) {
+    Facet f;
+    for (int k = 0; k < 3; ++k) f[k] = {t.p[k].x, t.p[k].y, t.p[k].z - 55.0};
+    block.push_back(f);
+  }
+  const MacroRun run = RunMacro("stepped", Model("stepped", block) + BoundingBox(0, 0, 100, 60) +
+                                               AreaPlan(5170, "\"ConstraintBoundaries\", \"Surfaces\"", "ekBox, ekTess",
+                                                        "\"MachWeaveResolution\"", "\"0.5\"") +
+                                               "return ekPlan;\n");
+  EXPECT_EQ(run.exitCode, 0) << run.out;
+  EXPECT_EQ(run.statuses, std::vector<std::string>{"5170 106"}) << run.out.substr(0, 4000);
 }
 
 // An area plan without boundaries ends before it computes (8032); entry reports the failure.
