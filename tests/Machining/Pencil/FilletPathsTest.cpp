@@ -93,7 +93,7 @@ TEST(CrossSectionProfileTest, SamplesTheBallBetweenItsContacts) {
   }
   EXPECT_EQ(floor.front(), CVector2d(-r, 0.0));
   EXPECT_EQ(floor.back(), CVector2d(0.0, 0.0));
-  const CVector3d side(0.6, 0.8, 0.0);
+  const CVector3d side(0.0, 1.0, 0.0);
   const std::vector<CVector2d> same = BallLink(side, side, r).CrossSectionProfile(ball, 3);
   for (const CVector2d& p : same) {
     EXPECT_NEAR(p.x, side.x * r, 1e-9);

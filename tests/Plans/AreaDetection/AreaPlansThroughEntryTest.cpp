@@ -286,7 +286,15 @@ TEST_F(AreaPlansThroughEntryTest, TheoreticalRestAreasWithoutAndWithCorners) {
                                                      "\"MachWeaveResolution\"", "\"0.3\"") +
                                             "return ekPlan;\n");
   EXPECT_EQ(corner.exitCode, 0) << corner.out;
-  EXPECT_EQ(corner.statuses, std::vector<std::string>{"5170 106"}) << corner.out.substr(0, 4000);
+  EXPECT_TRUE(corner.statuses.empty()) << corner.out.substr(0, 3000);
+  ASSERT_FALSE(corner.areas.empty());
+  // The rest lies in a band along the foot of the block's walls.
+  for (const Polygon& area : corner.areas)
+    for (const auto& [x, y] : area.points) {
+      const double d = std::max(std::fabs(x), std::fabs(y));
+      EXPECT_GT(d, 8.0 - kBall) << x << " " << y;
+      EXPECT_LT(d, 8.0 + kBall) << x << " " << y;
+    }
 }
 
 // The bundled stepped block, its top at Z 0 as the main program writes it: the fillet surfaces along the inner
@@ -304,7 +312,8 @@ TEST_F(AreaPlansThroughEntryTest, TheoreticalRestAreasOfTheSteppedBlock) {
                                                         "\"MachWeaveResolution\"", "\"0.5\"") +
                                                "return ekPlan;\n");
   EXPECT_EQ(run.exitCode, 0) << run.out;
-  EXPECT_EQ(run.statuses, std::vector<std::string>{"5170 106"}) << run.out.substr(0, 4000);
+  EXPECT_TRUE(run.statuses.empty()) << run.out.substr(0, 3000);
+  EXPECT_FALSE(run.areas.empty());
 }
 
 // An area plan without boundaries ends before it computes (8032); entry reports the failure.
