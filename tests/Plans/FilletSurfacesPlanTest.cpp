@@ -342,5 +342,39 @@ TEST_F(FilletSurfacesPlanTest, ThisVersionsNetFilletsTheConesFoot) {
   }
 }
 
+// A plateau 10 high for x < 50 over a floor at 0, its wall at x = 50 vertical: along the foot of the wall every
+// strip vertex within the boundaries lies on the quarter cylinder the ball of radius 3 leaves there, within the
+// thinning and chord tolerances (the straight strip thins to its two end sections).
+TEST_F(FilletSurfacesPlanTest, AStripAlongAWallsFootIsTheBallsQuarterCylinder) {
+  {
+    CEntityHolderW<CTriangulatedSurface> s(&db, surface, true);
+    for (int j = 0; j <= kCells; ++j)
+      for (int i = 0; i <= kCells; ++i) {
+        CVector3f& p = s->points[static_cast<std::size_t>(j * (kCells + 1) + i)];
+        p.x = 5.0f * static_cast<float>(i <= 10 ? i : i - 1);
+        p.z = i <= 10 ? 10.0f : 0.0f;
+      }
+    s->RecomputeBoxes();
+  }
+  const CEntityKey plan = Plan();
+  const std::unique_ptr<EvaPlan> eva = CreatePlanEvaluator(&db, plan, nullptr);
+  CPlanProgress progress(nullptr, GetRootTimerCategory());
+  EXPECT_TRUE(eva->Execute(&progress));
+  const CEntityHolderR<CEntityCollection> output(&db, Tessellations(plan), true);
+  int checked = 0;
+  for (int m = 0; m < output->members.GetCount(); ++m) {
+    const CEntityHolderR<CTessUntrimmedSurface> surface(&db, output->members[m], true);
+    if (surface->GetTypeNumber() != TessGridSurfaceType::UnparametrizedQuad) continue;
+    for (const CVector3f& p : surface->vertices) {
+      if (p.y < 20.0f || p.y > 70.0f) continue;
+      ++checked;
+      EXPECT_NEAR(std::hypot(p.x - 53.0, p.z - 3.0), 3.0, 0.02) << p.x << " " << p.y << " " << p.z;
+      EXPECT_GE(p.x, 50.0 - 1e-3);
+      EXPECT_LE(p.z, 3.0 + 1e-3);
+    }
+  }
+  EXPECT_GT(checked, 0);
+}
+
 }  // namespace
 }  // namespace machining_base_test
