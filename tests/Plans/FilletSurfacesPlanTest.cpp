@@ -2,7 +2,7 @@
 // (90, 70) as the constraint boundaries): its entity, record and Tessellations output; a run through a net of
 // known chains (the net set up and run with the plan's values, one mill toolpath per chain in a passes
 // collection that is no output, the surfaces the net builds along them in Tessellations); and the net of
-// this version, which ends the plan naming itself.
+// this version, whose surfaces along the cone's foot stay outside the part.
 
 #include <gtest/gtest.h>
 
@@ -27,6 +27,7 @@
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"
 #include "Runtime/TimerCategory.h"
+#include "Tessellation/Entities/TessGridSurface.h"
 
 namespace machining_base_test {
 namespace {
@@ -46,8 +47,8 @@ struct NetCalls {
   std::vector<float> chainDz;
   bool filleted = false;
   int facetCount = 0;
-  double maxVerticalStep = 0.0, interiorEpsilon = 0.0, thinTolerance = 0.0, thickness = -1.0, bulge = 0.0;
-  const EvaBoxSet* model = nullptr;
+  double interiorEpsilon = 0.0, thinTolerance = 0.0, thickness = -1.0, bulge = 0.0;
+  const ToolBoxSet* boundaries = nullptr;
   CBox3f passesBox;
   std::size_t passFrags = 0;
 };
@@ -86,24 +87,27 @@ public:
     builder.EndProfile();
   }
 
-  void CreateFilletSurfaces(EntityList& surfaces, CEntityDatabase* database, EvaBoxSet& model, int facetCount,
-                            double maxVerticalStep, double interiorEpsilon, const CPencilBiTangentCriteria*,
-                            double thinTolerance, const CQuaternion&, double thickness, double flatBulgeFactor,
-                            ToolBoxSet& passes) override {
+  EntityList BuildFilletSurfaces(CEntityDatabase* database, ToolBoxSet* boundaries, int facetCount,
+                                 double interiorEpsilon, const CPencilBiTangentCriteria* criteria,
+                                 double thinTolerance, const CQuaternion&, double thickness, double flatBulgeFactor,
+                                 ToolBoxSet& passes) override {
     EXPECT_EQ(database, database_);
+    EXPECT_EQ(criteria, nullptr);
     calls_.filleted = true;
-    calls_.model = &model;
-    calls_.facetCount = facetCount, calls_.maxVerticalStep = maxVerticalStep;
+    calls_.boundaries = boundaries;
+    calls_.facetCount = facetCount;
     calls_.interiorEpsilon = interiorEpsilon, calls_.thinTolerance = thinTolerance;
     calls_.thickness = thickness, calls_.bulge = flatBulgeFactor;
     calls_.passesBox = passes.box;
     calls_.passFrags = dynamic_cast<EvaToolBoxFrags&>(passes).frags.size();
+    EntityList surfaces(false);
     for (std::size_t i = 0; i < root.chains.size(); ++i) {
       CEntityKey key;
       CEntityHolderW<CTriangulatedSurface> s(database, key, TriangulatedSurfaceType::Plain);
       tess_testing::FillPlate(*s, 1, 1.0f);
       surfaces.Add(key);
     }
+    return surfaces;
   }
 
 private:
@@ -273,9 +277,8 @@ TEST_F(FilletSurfacesPlanTest, EachChainBecomesAToolpathAndItsSurfacesTheOutput)
   }
 
   ASSERT_TRUE(calls.filleted);
-  EXPECT_EQ(calls.model, &*eva.model);
+  EXPECT_EQ(calls.boundaries, eva.boundaryEvaluator);
   EXPECT_EQ(calls.facetCount, 20);
-  EXPECT_EQ(calls.maxVerticalStep, 2.0);
   EXPECT_EQ(calls.interiorEpsilon, 0.1);
   EXPECT_EQ(calls.thinTolerance, 0.01);
   EXPECT_EQ(calls.thickness, 0.0);
@@ -296,20 +299,81 @@ TEST_F(FilletSurfacesPlanTest, EachChainBecomesAToolpathAndItsSurfacesTheOutput)
   EXPECT_TRUE(logged);
 }
 
-// The plan evaluator of the type is this plan's; the net runs and writes its chains, and the plan ends naming
-// the fillet surfaces this version does not build yet.
-TEST_F(FilletSurfacesPlanTest, ThisVersionsNetEndsThePlanNamingIt) {
+// The height of the model at (x, y): the highest triangle over it.
+double ModelHeight(const std::vector<drop_oracle::Triangle>& triangles, double x, double y) {
+  double best = -1e30;
+  for (const drop_oracle::Triangle& t : triangles) {
+    const CVector3f& a = t.p[0];
+    const CVector3f& b = t.p[1];
+    const CVector3f& c = t.p[2];
+    const double d = (b.y - c.y) * (a.x - c.x) + (c.x - b.x) * (a.y - c.y);
+    if (d == 0.0) continue;
+    const double l0 = ((b.y - c.y) * (x - c.x) + (c.x - b.x) * (y - c.y)) / d;
+    const double l1 = ((c.y - a.y) * (x - c.x) + (a.x - c.x) * (y - c.y)) / d;
+    const double l2 = 1.0 - l0 - l1;
+    if (l0 < -1e-9 || l1 < -1e-9 || l2 < -1e-9) continue;
+    best = std::max(best, l0 * a.z + l1 * b.z + l2 * c.z);
+  }
+  return best;
+}
+
+// The plan evaluator of the type is this plan's; the net finds the concave ring where the cone meets the
+// plate, and the plan puts grid surfaces along it into its output. The surfaces lie on the cutter swept along
+// the pencil passes, straight between net points: round the ring those chords dip up to about 0.018 mm into it.
+constexpr double kPassChordSag = 0.02;
+TEST_F(FilletSurfacesPlanTest, ThisVersionsNetFilletsTheConesFoot) {
   const CEntityKey plan = Plan();
   const std::unique_ptr<EvaPlan> eva = CreatePlanEvaluator(&db, plan, nullptr);
   ASSERT_TRUE(dynamic_cast<EvaFilletSurfacesPlan*>(eva.get()));
-  const CString text = FailureText([&] {
-    CPlanProgress progress(nullptr, GetRootTimerCategory());
-    eva->Execute(&progress);
-  });
-  EXPECT_EQ(text, FormatResourceString(62240, CString(u"CPencilNet::BuildFilletSurfaces"),
-                                       CString(u"the fillet surfaces")));
+  CPlanProgress progress(nullptr, GetRootTimerCategory());
+  EXPECT_TRUE(eva->Execute(&progress));
+  const std::vector<drop_oracle::Triangle> triangles = Triangles();
   const CEntityHolderR<CEntityCollection> output(&db, Tessellations(plan), true);
-  EXPECT_TRUE(output->members.IsEmpty());
+  ASSERT_GT(output->members.GetCount(), 0);
+  for (int m = 0; m < output->members.GetCount(); ++m) {
+    const CEntityHolderR<CTessUntrimmedSurface> surface(&db, output->members[m], true);
+    const std::int32_t type = surface->GetTypeNumber();
+    EXPECT_TRUE(type == TessGridSurfaceType::UnparametrizedQuad || type == TessGridSurfaceType::UnparametrizedTria);
+    ASSERT_EQ(surface->patches.size(), 1u);
+    for (const CVector3f& p : surface->vertices) {
+      if (p.x < 0 || p.x > kSize || p.y < 0 || p.y > kSize) continue;
+      EXPECT_GE(p.z, ModelHeight(triangles, p.x, p.y) - kPassChordSag) << p.x << " " << p.y;
+    }
+  }
+}
+
+// A plateau 10 high for x < 50 over a floor at 0, its wall at x = 50 vertical: along the foot of the wall every
+// strip vertex within the boundaries lies on the quarter cylinder the ball of radius 3 leaves there, within the
+// thinning and chord tolerances (the straight strip thins to its two end sections).
+TEST_F(FilletSurfacesPlanTest, AStripAlongAWallsFootIsTheBallsQuarterCylinder) {
+  {
+    CEntityHolderW<CTriangulatedSurface> s(&db, surface, true);
+    for (int j = 0; j <= kCells; ++j)
+      for (int i = 0; i <= kCells; ++i) {
+        CVector3f& p = s->points[static_cast<std::size_t>(j * (kCells + 1) + i)];
+        p.x = 5.0f * static_cast<float>(i <= 10 ? i : i - 1);
+        p.z = i <= 10 ? 10.0f : 0.0f;
+      }
+    s->RecomputeBoxes();
+  }
+  const CEntityKey plan = Plan();
+  const std::unique_ptr<EvaPlan> eva = CreatePlanEvaluator(&db, plan, nullptr);
+  CPlanProgress progress(nullptr, GetRootTimerCategory());
+  EXPECT_TRUE(eva->Execute(&progress));
+  const CEntityHolderR<CEntityCollection> output(&db, Tessellations(plan), true);
+  int checked = 0;
+  for (int m = 0; m < output->members.GetCount(); ++m) {
+    const CEntityHolderR<CTessUntrimmedSurface> surface(&db, output->members[m], true);
+    if (surface->GetTypeNumber() != TessGridSurfaceType::UnparametrizedQuad) continue;
+    for (const CVector3f& p : surface->vertices) {
+      if (p.y < 20.0f || p.y > 70.0f) continue;
+      ++checked;
+      EXPECT_NEAR(std::hypot(p.x - 53.0, p.z - 3.0), 3.0, 0.02) << p.x << " " << p.y << " " << p.z;
+      EXPECT_GE(p.x, 50.0 - 1e-3);
+      EXPECT_LE(p.z, 3.0 + 1e-3);
+    }
+  }
+  EXPECT_GT(checked, 0);
 }
 
 }  // namespace

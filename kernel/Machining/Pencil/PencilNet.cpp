@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Machining/Pencil/FilletPaths.h"
 #include "Machining/Pencil/PencilNetPlan.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"
@@ -10,17 +11,12 @@
 
 namespace {
 
-constexpr int kUnavailableMessage = 62240;
 constexpr int kBisectStage = 39021;
 constexpr int kCornersStage = 39020;
 constexpr int kSubdivideStage = 39022;
 
 [[noreturn]] void AlgorithmFailure(int line) {
   throw CExceptionSourceLocation("fullpennet", line, MessageId::GenericAlgorithmFailure);
-}
-
-[[noreturn]] void NotYetAvailable(const char16_t* call, const char16_t* part) {
-  throw CPlanAbortException(FormatResourceString(kUnavailableMessage, CString(call), CString(part)));
 }
 
 void ResetRoot(CPencilGridCell& root) {
@@ -154,8 +150,24 @@ void CPencilNet::AddChainToBuilder(ToolpathBuilder& builder, CPencilChain& chain
   WriteChain(builder, chain, dz, stepCriteria_, noChecks != 0);
 }
 
-void CPencilNet::CreateFilletSurfaces(EntityList&, CEntityDatabase*, EvaBoxSet&, int, double, double,
-                                      const CPencilBiTangentCriteria*, double, const CQuaternion&, double, double,
-                                      ToolBoxSet&) {
-  NotYetAvailable(u"CPencilNet::BuildFilletSurfaces", u"the fillet surfaces");
+EntityList CPencilNet::BuildFilletSurfaces(CEntityDatabase* database, ToolBoxSet* boundaries, int facetCount,
+                                           double interiorEpsilon, const CPencilBiTangentCriteria* criteria,
+                                           double thinTolerance, const CQuaternion& rotation, double thickness,
+                                           double flatBulgeFactor, ToolBoxSet& passes) {
+  const CCutterShape& own = plan->PencilCutter();
+  CCutterShape fillet = CCutterShape::ConstructOffset(own, 0.0, thickness, 0.0);
+  fillet.SetFlatBulge(flatBulgeFactor);
+
+  std::vector<CPencilPath> paths;
+  std::vector<CPencilJunctionEnd> ends;
+  for (const CPencilChain& chain : root.chains) {
+    const std::int32_t index = static_cast<std::int32_t>(paths.size());
+    if (chain.startKind == 3) ends.push_back({chain.startKey, index, false});
+    if (chain.endKind == 3) ends.push_back({chain.endKey, index, true});
+    paths.emplace_back().Build(chain, own.cornerRadius, boundaries, interiorEpsilon, criteria, fillet, facetCount);
+  }
+  EntityList surfaces = BuildJunctionPatches(database, paths, ends, fillet, own.cornerRadius, facetCount, rotation,
+                                             passes);
+  surfaces.Merge(BuildFilletStrips(database, paths, fillet, facetCount, thinTolerance, rotation, passes));
+  return surfaces;
 }

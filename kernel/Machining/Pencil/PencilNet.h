@@ -10,6 +10,7 @@
 #include <list>
 #include <vector>
 
+#include "Database/Lists.h"
 #include "Machining/Pencil/PencilBiTangentCriteria.h"
 #include "Machining/Pencil/PencilChain.h"
 #include "Machining/Pencil/PencilNetModel.h"
@@ -21,7 +22,6 @@ class CPencilNetPlan;
 class CProgressScope;
 class CQuaternion;
 class CStepCriteria;
-class EntityList;
 class EvaBoxSet;
 class ToolBoxSet;
 class ToolpathBuilder;
@@ -62,12 +62,13 @@ public:
   // Writes one whole chain into the builder as one profile raised by `dz`.
   virtual void AddChainToBuilder(ToolpathBuilder& builder, CPencilChain& chain, float dz, int criteriaFlag,
                                  int noChecks);
-  // Builds the fillet surfaces along the chains of a run net and appends their keys to `surfaces`.
-  virtual void CreateFilletSurfaces(EntityList& surfaces, CEntityDatabase* database, EvaBoxSet& model,
-                                    int facetCount, double maxVerticalStep, double interiorEpsilon,
-                                    const CPencilBiTangentCriteria* criteria, double thinTolerance,
-                                    const CQuaternion& rotation, double thickness, double flatBulgeFactor,
-                                    ToolBoxSet& passes);
+  // Builds the fillet strips along the chains of a run net and the patches where three of them meet; returns
+  // the keys of the surfaces made. `boundaries` scores the stretches to fillet when there are no criteria;
+  // `passes` holds the toolpaths stored from the same chains, whose swept cutter the surfaces lie on.
+  virtual EntityList BuildFilletSurfaces(CEntityDatabase* database, ToolBoxSet* boundaries, int facetCount,
+                                         double interiorEpsilon, const CPencilBiTangentCriteria* criteria,
+                                         double thinTolerance, const CQuaternion& rotation, double thickness,
+                                         double flatBulgeFactor, ToolBoxSet& passes);
 
   // Pools: points come from blocks of 1024 handed out from the last entry down, recycled points first; sample
   // pairs likewise, never recycled. Nothing is freed one by one.

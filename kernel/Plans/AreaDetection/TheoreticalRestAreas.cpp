@@ -147,11 +147,10 @@ bool EvaAreaDetectTheoreticalRestPlan::BuildTheoreticalPencilPasses(CProgressSco
   EntityList fillets(false);
   if (!net_->Chains().empty()) {
     const CPencilBiTangentCriteria* criteria = &pencilCriteria;
-    net_->CreateFilletSurfaces(fillets, database, *model,
-                               ReadInt(param::FilletNumberOfFacets), ReadReal(param::PencilBiTangentMaxVerticalStepforward),
-                               ReadReal(param::FilletEpsilonInterior), criteria, ReadReal(param::FilletThinTol),
-                               kIdentity, ReadReal(param::TheoreticalRestAreaFilletThreshold),
-                               ReadReal(param::FlatBulgeFac), *passes);
+    fillets = net_->BuildFilletSurfaces(database, boundaryEvaluator, ReadInt(param::FilletNumberOfFacets),
+                                        ReadReal(param::FilletEpsilonInterior), criteria, ReadReal(param::FilletThinTol),
+                                        kIdentity, ReadReal(param::TheoreticalRestAreaFilletThreshold),
+                                        ReadReal(param::FlatBulgeFac), *passes);
   }
   if (fillets.GetCount() > 0) {
     CEntityKey surfaces;

@@ -177,11 +177,9 @@ bool EvaFilletSurfacesPlan::MakeFilletSurfaces(CProgressScope& progress) {
   angles.a = ReadAngle(ids::ToolARotation);
   const double thin = ReadReal(param::FilletThinTol);
   const double interior = ReadReal(param::FilletEpsilonInterior);
-  const double vertical = ReadReal(param::PencilBiTangentMaxVerticalStepforward);
   const std::int32_t facets = ReadInt(param::FilletNumberOfFacets);
-  EntityList surfacesMade(false);
-  net_->CreateFilletSurfaces(surfacesMade, database, *model, facets, vertical, interior, nullptr, thin,
-                             CQuaternion(angles), 0.0, bulge, *passes);
+  const EntityList surfacesMade = net_->BuildFilletSurfaces(database, boundaryEvaluator, facets, interior,
+                                                            nullptr, thin, CQuaternion(angles), 0.0, bulge, *passes);
   AddListToPrimaryOutput(surfacesMade);
   return true;
 }

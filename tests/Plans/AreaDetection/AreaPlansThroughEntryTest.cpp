@@ -7,6 +7,8 @@
 #include <cmath>
 
 #include "AreaPlanMacros.h"
+#include "support/TempFolder.h"
+#include "tests/Machining/DropCutterOracle.h"
 
 namespace {
 
@@ -255,7 +257,8 @@ TEST_F(AreaPlansThroughEntryTest, RestAreasAgreeWithTheSweptPreviousTool) {
 }
 
 // A theoretical rest plan over a plane alone: its reference net finds no corner, so no pencil pass cleans
-// anything and no location is a rest location; with a corner the fillet surfaces its passes leave are needed.
+// anything and no location is a rest location; with a corner the fillet surfaces its passes leave are built and
+// the plan computes to its end.
 TEST_F(AreaPlansThroughEntryTest, TheoreticalRestAreasWithoutAndWithCorners) {
   std::vector<Facet> plane;
   AddPlane(plane, -30, -30, 30, 30, 0.0);
@@ -282,8 +285,35 @@ TEST_F(AreaPlansThroughEntryTest, TheoreticalRestAreasWithoutAndWithCorners) {
                                             AreaPlan(5170, "\"ConstraintBoundaries\", \"Surfaces\"", "ekBox, ekTess",
                                                      "\"MachWeaveResolution\"", "\"0.3\"") +
                                             "return ekPlan;\n");
-  EXPECT_TRUE(corner.areas.empty());
-  EXPECT_EQ(corner.statuses, std::vector<std::string>{"5170 101"}) << corner.out;
+  EXPECT_EQ(corner.exitCode, 0) << corner.out;
+  EXPECT_TRUE(corner.statuses.empty()) << corner.out.substr(0, 3000);
+  ASSERT_FALSE(corner.areas.empty());
+  // The rest lies in a band along the foot of the block's walls.
+  for (const Polygon& area : corner.areas)
+    for (const auto& [x, y] : area.points) {
+      const double d = std::max(std::fabs(x), std::fabs(y));
+      EXPECT_GT(d, 8.0 - kBall) << x << " " << y;
+      EXPECT_LT(d, 8.0 + kBall) << x << " " << y;
+    }
+}
+
+// The bundled stepped block, its top at Z 0 as the main program writes it: the fillet surfaces along the inner
+// corners of its steps are built and the plan computes to its end.
+TEST_F(AreaPlansThroughEntryTest, TheoreticalRestAreasOfTheSteppedBlock) {
+  const auto top = TestDataFolder().parent_path().parent_path();
+  std::vector<Facet> block;
+  for (const drop_oracle::Triangle& t : drop_oracle::ReadBinaryStl(top / "examples" / "stepped_block.stl")) {
+    Facet f;
+    for (int k = 0; k < 3; ++k) f[k] = {t.p[k].x, t.p[k].y, t.p[k].z - 55.0};
+    block.push_back(f);
+  }
+  const MacroRun run = RunMacro("stepped", Model("stepped", block) + BoundingBox(0, 0, 100, 60) +
+                                               AreaPlan(5170, "\"ConstraintBoundaries\", \"Surfaces\"", "ekBox, ekTess",
+                                                        "\"MachWeaveResolution\"", "\"0.5\"") +
+                                               "return ekPlan;\n");
+  EXPECT_EQ(run.exitCode, 0) << run.out;
+  EXPECT_TRUE(run.statuses.empty()) << run.out.substr(0, 3000);
+  EXPECT_FALSE(run.areas.empty());
 }
 
 // An area plan without boundaries ends before it computes (8032); entry reports the failure.
