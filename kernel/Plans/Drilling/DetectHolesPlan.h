@@ -41,6 +41,9 @@ struct DirectionLess {
 // Equal directions keep the order the holes were written in.
 using HoleDirectionStore = std::multimap<CVector3d, CEntityKey, DirectionLess>;
 CVector3d DirectionKey(const CVector3d& axis);
+// A length in a hole name: 3 decimals in millimetres, 4 in inches, with the kernel's decimal separator.
+CString HoleDistanceText(double v);
+void NameHoleEntity(CEntityDatabase* database, const CEntityKey& key, const CString& name);
 
 class EvaDetectHolesPlan : public EvaPlan {
 public:
