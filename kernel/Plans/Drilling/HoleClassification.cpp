@@ -35,7 +35,6 @@ public:
   CTessellationProbe(CEntityDatabase* database, const CEntityKey& tessellations, int depth)
       : database_(database), tessellations_(tessellations), depth_(depth) {
     const CTypedDtbObjectPtrR<CTessCollection> collection(database, tessellations, true);
-    box_ = collection->Box();
     empty_ = collection->members.GetCount() == 0;
   }
 
@@ -48,7 +47,10 @@ public:
       // The window is taken round the probe's own position in this frame, as wide as the larger radius: a cone
       // to a point has no smaller one.
       const double half = std::max(rMin, rMax);
-      const CBox3f rotated = rotation.RotateBox(box_);
+      // The collection's own box may be stale: its members' boxes in this frame give the height range.
+      set.Prepare();
+      CBox3f rotated;
+      for (int i = 0; i < set.AreaCount(); ++i) rotated.AddBox(set.Area(i)->AreaBox());
       CBox3f window;
       window.AddPoint(CVector3f(float(p.x - half), float(p.y - half), rotated.zmin));
       window.AddPoint(CVector3f(float(p.x + half), float(p.y + half), rotated.zmax));
@@ -67,7 +69,6 @@ private:
   CEntityDatabase* database_;
   CEntityKey tessellations_;
   int depth_;
-  CBox3f box_;
   bool empty_ = true;
 };
 
