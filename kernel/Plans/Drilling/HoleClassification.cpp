@@ -25,11 +25,6 @@ double HighestOf(const HoleCandidate& c, int axis) {
   return std::max(a[axis], b[axis]);
 }
 
-CVector3d Unit(const CVector3d& v) {
-  const double length = std::sqrt(v.Dot(v));
-  return v / (length == 0.0 ? 1.0 : length);
-}
-
 class CTessellationProbe : public CHoleProbe {
 public:
   CTessellationProbe(CEntityDatabase* database, const CEntityKey& tessellations, int depth)
@@ -100,7 +95,7 @@ void ClassifyThroughBlind(EvaDetectHolesPlan& plan, CHoleProbe& probe, const Hol
                           std::int32_t& counter, HoleDirectionStore& directions) {
   const HoleCandidate& f = *group.begin();
   const double rMin = std::min(f.d0, f.d1) / 2, rMax = std::max(f.d0, f.d1) / 2;
-  const CVector3d d = Unit(f.b - f.a);
+  const CVector3d d = UnitOrZero(f.b - f.a);
   const CVector3d hPlus = probe.FirstMaterial(f.a, d, rMin, rMax);
   const CVector3d hMinus = probe.FirstMaterial(f.a, -d, rMin, rMax);
   const bool through = (hMinus - hPlus).Dot(d) > 1e-6;

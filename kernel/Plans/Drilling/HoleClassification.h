@@ -2,6 +2,7 @@
 // Through or blind: each axis line of the holes probed from both sides with a needle-thin cutter over the
 // model's tessellations; every open end of every hole becomes a hole entity whose axis points out of it.
 
+#include <memory>
 #include <set>
 
 #include "Plans/Drilling/DetectHolesPlan.h"

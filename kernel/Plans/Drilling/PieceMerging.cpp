@@ -25,11 +25,6 @@ struct SpanLess {
   bool operator()(const PieceSpan& x, const PieceSpan& y) const { return x.hi - y.hi > tolerance; }
 };
 
-CVector3d Unit(const CVector3d& v) {
-  const double length = std::sqrt(v.Dot(v));
-  return v / (length == 0.0 ? 1.0 : length);
-}
-
 void RemoveDegrees(std::set<int>& uncovered, const PieceSpan& span) {
   int first = static_cast<int>(std::floor(span.start * 180.0 / kPi));
   int last = static_cast<int>(std::ceil(span.end * 180.0 / kPi));
@@ -95,14 +90,14 @@ void MergeCoaxialPieces(const std::vector<HoleCandidate>& group, const PieceSamp
   if (group.empty()) return;
   const HoleCandidate& first = group.front();
   const double tp = first.PointTolerance(), ta = first.AngleTolerance();
-  const CVector3d a = Unit(first.b - first.a);
+  const CVector3d a = UnitOrZero(first.b - first.a);
   CVector3d D(0, -a.z, a.y);
   const double dLength = std::sqrt(D.Dot(D));
   D = dLength >= ta ? D / dLength : CVector3d(0, 1, 0);
-  const CVector3d q = Unit(CrossProduct(a, D));
+  const CVector3d q = UnitOrZero(CrossProduct(a, D));
   CVector3d origin;
   const auto angleOf = [&](const CVector3d& p) {
-    const CVector3d r = Unit(p - origin);
+    const CVector3d r = UnitOrZero(p - origin);
     return std::atan2(r.Dot(D), r.Dot(q));
   };
   std::multiset<PieceSpan, SpanLess> spans(SpanLess{tp});

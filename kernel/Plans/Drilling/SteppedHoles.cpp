@@ -29,11 +29,6 @@ struct AxialSpanLess {
   }
 };
 
-CVector3d Unit(const CVector3d& v) {
-  const double length = std::sqrt(v.Dot(v));
-  return v / (length == 0.0 ? 1.0 : length);
-}
-
 double Squared(const CVector3d& v) { return v.Dot(v); }
 
 bool Conical(const HoleCandidate& c) { return std::fabs(c.d0 - c.d1) > c.PointTolerance(); }
@@ -53,7 +48,7 @@ void CombineSteppedHoles(EvaDetectHolesPlan& plan, const HoleStore& source, bool
   for (auto line = source.begin(); line != source.end();) {
     const auto lineEnd = source.upper_bound(*line);
     const HoleCandidate& first = *line;
-    const CVector3d k = Unit(alongFirst ? first.b - first.a : first.a - first.b);
+    const CVector3d k = UnitOrZero(alongFirst ? first.b - first.a : first.a - first.b);
     std::multiset<AxialSpan, AxialSpanLess> spans(AxialSpanLess{tp});
     for (auto it = line; it != lineEnd; ++it) {
       const double tA = (it->a - first.a).Dot(k), tB = (it->b - first.a).Dot(k);

@@ -205,5 +205,25 @@ TEST_F(HoleDetectionRunTest, UncombinedRunTellsTheBlindHoleByItsFloor) {
   EXPECT_FALSE(bore.through);
 }
 
-}  // namespace
+// The probes are dropped in frames turned to the axis: the hole's ends lie 7.3 apart sideways.
+TEST_F(HoleDetectionRunTest, TiltedThroughHoleOpensAtBothFaces) {
+  hole_plate::Plate plate;
+  plate.Face(20, {30}, 7);
+  plate.Face(0, {30}, 7);
+  const CVector3d bottom(30 - 3.64, 20, 0), top(30 + 3.64, 20, 20);
+  plate.TiltedWall(bottom, top, 2);
+  const EntityList output = Detect(plate, u"0");
+  ASSERT_EQ(output.GetCount(), 3);
+  const CVector3d axis = (top - bottom) / std::sqrt((top - bottom).Dot(top - bottom));
+  for (int group : {0, 1}) {
+    SCOPED_TRACE(group);
+    const std::vector<Hole> holes = HolesOf(output[group]);
+    ASSERT_EQ(holes.size(), 1u);
+    EXPECT_TRUE(holes[0].through);
+    EXPECT_NEAR(holes[0].diameter, 4, 1e-3);
+    ExpectNear(holes[0].top, group == 0 ? bottom : top, 1e-3);
+    ExpectNear(holes[0].axis, group == 0 ? -axis : axis, 1e-6);
+  }
+}
 
+}  // namespace

@@ -50,6 +50,13 @@ struct Plate {
     Add(120, "120," + std::to_string(axis) + "," + std::to_string(generatrix) + "," + Num(a0) + "," + Num(a1) + ";",
         false);
   }
+  // A full cylinder of radius r about the axis from p to q, which lies in a plane y = constant.
+  void TiltedWall(const CVector3d& p, const CVector3d& q, double r) {
+    const int axis = Line(p, q);
+    const int generatrix = Line(p + CVector3d(0, r, 0), q + CVector3d(0, r, 0));
+    Add(120, "120," + std::to_string(axis) + "," + std::to_string(generatrix) + ",0.," + Num(2 * 3.14159265358979323846) + ";",
+        false);
+  }
   // A face at height z with square windows of half width w round the centres (x, 20).
   void Face(double z, const std::vector<double>& windows, double w) {
     Patch(0, 0, 60, 20 - w, z);
