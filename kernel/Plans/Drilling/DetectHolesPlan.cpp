@@ -7,6 +7,11 @@
 #include "Database/EntityDatabase.h"
 #include "Database/EntityFactory.h"
 #include "Database/TessCollection.h"
+#include "Plans/Database/TessellationPlan.h"
+#include "Plans/Drilling/HoleClassification.h"
+#include "Plans/Drilling/HoleRecognition.h"
+#include "Plans/Drilling/PieceMerging.h"
+#include "Plans/Drilling/SteppedHoles.h"
 #include "Plans/Framework/PlanEvaluatorTable.h"
 #include "Plans/Framework/PlanProgress.h"
 #include "Runtime/Exceptions.h"
@@ -44,18 +49,18 @@ struct KindLess {
 };
 using KindList = std::multiset<KindEntry, KindLess>;
 
-int Decimals() { return GetLengthUnitIndex() == LengthUnit::Millimetres ? 3 : 4; }
+}  // namespace
 
-CString Distance(double v) {
-  return FormatDistance(v, Decimals(), false, GetDecimalSeparator().str(), false, false);
+static int HoleNumberDecimals() { return GetLengthUnitIndex() == LengthUnit::Millimetres ? 3 : 4; }
+
+CString HoleDistanceText(double v) {
+  return FormatDistance(v, HoleNumberDecimals(), false, GetDecimalSeparator().str(), false, false);
 }
 
-void Name(CEntityDatabase* database, const CEntityKey& key, const CString& name) {
+void NameHoleEntity(CEntityDatabase* database, const CEntityKey& key, const CString& name) {
   CEntityAttributesHolderW attributes(database, key, true);
   if (attributes) attributes->SetName(name);
 }
-
-}  // namespace
 
 bool DirectionLess::operator()(const CVector3d& x, const CVector3d& y) const {
   for (const auto& [u, v] : {std::pair{x.z, y.z}, std::pair{x.x, y.x}}) {
@@ -109,29 +114,46 @@ bool EvaDetectHolesPlan::Execute(CPlanProgress* progress) {
   const auto report = [&](float done) {
     if (progress) progress->SetProgress(done);
   };
+  CEntityDatabase* database = GetDatabase();
   HoleStore holes;
   CylinderPieceStore cylinderPieces;
   ConePieceStore conePieces;
   HoleDirectionStore directions;
-  EntityList composites;
+  EntityList composites(false);
   HoleStore combined;
-  // Surface recognition fills the three stores: not built yet.
-  report(0.1f);
-  // Merging the cylinder and the cone pieces into whole holes: not built yet.
-  cylinderPieces.clear();
-  conePieces.clear();
-  report(0.2f);
+  CEntityKey surfacesPlan;
+  surfacesPlan = Plan().GetInputKey(Surfaces);
   std::int32_t checkTypes = 0;
   GetParameter(CheckHoleTypes, checkTypes);
+  DetectSurfaceHoles(database, HoleSurfacesOf(database, surfacesPlan), workPlane_, tolerances_,
+                     checkTypes == 0 || checkTypes == 1, holes, cylinderPieces, conePieces);
+  report(0.1f);
+  MergeCylinderPieces(database, workPlane_, cylinderPieces, holes);
+  cylinderPieces.clear();
+  MergeConePieces(database, workPlane_, conePieces, holes);
+  conePieces.clear();
+  report(0.2f);
+  GetParameter(CheckHoleTypes, checkTypes);
   if (checkTypes == 0 && !holes.empty()) {
-    // Stepped-hole combination, main store to an intermediate one with the direction flag set,
-    // then into the combined store with it clear: not built yet.
+    HoleStore intermediate;
+    std::int32_t compositeCounter = 0;
+    CombineSteppedHoles(*this, holes, true, compositeCounter, composites, intermediate);
+    CombineSteppedHoles(*this, intermediate, false, compositeCounter, composites, combined);
   }
   report(0.25f);
   GetParameter(CheckHoleTypes, checkTypes);
   HoleStore& classified = checkTypes != 0 ? holes : combined;
   if (checkTypes == 0) holes.clear();
-  // Classification writes the hole entities of the classified store: not built yet.
+  if (!classified.empty()) {
+    CEntityKey tessellations;
+    {
+      const CTypedDtbObjectPtrR<CPlanBase> plan(database, surfacesPlan, true);
+      tessellations = plan->GetOutputKey(TessellationIds::Tessellations);
+    }
+    std::int32_t counter = 0;
+    const std::unique_ptr<CHoleProbe> probe = MakeTessellationProbe(database, tessellations, Depth());
+    ClassifyHoleGroups(*this, *probe, classified, counter, directions, progress);
+  }
   classified.clear();
   report(0.95f);
   WriteHoleCollections(directions, composites);
@@ -152,17 +174,17 @@ CEntityKey EvaDetectHolesPlan::WriteHoleEntity(const HoleCandidate& candidate, c
       CEntityHolderW<CConicalHoleData> hole(database, key, CConicalHoleData::kTypeNumber);
       hole->Set(top, axis, candidate.d0, candidate.d1, depth, through);
     }
-    Name(database, key,
-         FormatResourceString(kConicalHoleName, instance, counter, Distance(top.x), Distance(top.y), Distance(top.z),
-                              Distance(candidate.d0), Distance(candidate.d1), Distance(depth)));
+    NameHoleEntity(database, key,
+         FormatResourceString(kConicalHoleName, instance, counter, HoleDistanceText(top.x), HoleDistanceText(top.y), HoleDistanceText(top.z),
+                              HoleDistanceText(candidate.d0), HoleDistanceText(candidate.d1), HoleDistanceText(depth)));
   } else {
     {
       CEntityHolderW<CHoleData> hole(database, key, CHoleData::kTypeNumber);
       hole->Set(top, axis, candidate.d0, depth, through);
     }
-    Name(database, key,
-         FormatResourceString(kHoleName, instance, counter, Distance(top.x), Distance(top.y), Distance(top.z),
-                              Distance(candidate.d0), Distance(depth)));
+    NameHoleEntity(database, key,
+         FormatResourceString(kHoleName, instance, counter, HoleDistanceText(top.x), HoleDistanceText(top.y), HoleDistanceText(top.z),
+                              HoleDistanceText(candidate.d0), HoleDistanceText(depth)));
   }
   ++counter;
   if (!key.IsNull()) directions.insert({DirectionKey(axis), key});
@@ -183,9 +205,9 @@ void EvaDetectHolesPlan::WriteHoleCollections(const HoleDirectionStore& directio
       CEntityHolderW<CHoleDataCollection> made(database, collection, CollectionType::HoleData);
       for (const KindEntry& e : list) made->Add(e.key);
     }
-    Name(database, collection,
-         FormatResourceString(nameId, static_cast<std::int32_t>(list.size()), Distance(axis.x), Distance(axis.y),
-                              Distance(axis.z)));
+    NameHoleEntity(database, collection,
+         FormatResourceString(nameId, static_cast<std::int32_t>(list.size()), HoleDistanceText(axis.x), HoleDistanceText(axis.y),
+                              HoleDistanceText(axis.z)));
     database->MarkEntityChanged(collection);
     AddKeyToOutputCollection(HoleData, collection);
   };
@@ -206,7 +228,7 @@ void EvaDetectHolesPlan::WriteHoleCollections(const HoleDirectionStore& directio
     CEntityHolderW<CCompositeHoleDataCollection> made(database, collection, CollectionType::CompositeHoleData);
     for (int i = 0; i < composites.GetCount(); ++i) made->Add(composites[i]);
   }
-  Name(database, collection, LoadResourceString(kCompositeHoles));
+  NameHoleEntity(database, collection, LoadResourceString(kCompositeHoles));
   database->MarkEntityChanged(collection);
   AddKeyToOutputCollection(HoleData, collection);
 }

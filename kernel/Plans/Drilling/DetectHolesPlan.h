@@ -1,9 +1,8 @@
 #pragma once
 // The hole detection plan (5226): the holes of the CAD surfaces under a surface tessellation plan as hole data
-// entities, in named collections per drilling direction and kind, with the composite holes last. The pipeline
-// runs surface recognition, piece merging, stepped-hole combination and classification between the stores;
-// those four stages are not built yet and leave the stores as they find them, so a run publishes only the
-// empty "Composite Hole Data".
+// entities, in named collections per drilling direction and kind, with the composite holes last. The run
+// recognises the surfaces, merges split walls, combines stepped holes and classifies each axis line as
+// through or blind between its stores.
 
 #include <cstdint>
 #include <map>
@@ -41,6 +40,9 @@ struct DirectionLess {
 // Equal directions keep the order the holes were written in.
 using HoleDirectionStore = std::multimap<CVector3d, CEntityKey, DirectionLess>;
 CVector3d DirectionKey(const CVector3d& axis);
+// A length in a hole name: 3 decimals in millimetres, 4 in inches, with the kernel's decimal separator.
+CString HoleDistanceText(double v);
+void NameHoleEntity(CEntityDatabase* database, const CEntityKey& key, const CString& name);
 
 class EvaDetectHolesPlan : public EvaPlan {
 public:

@@ -64,6 +64,11 @@ HoleCandidate BuildHoleCandidate(const HoleTolerances* tolerances, const CEntity
   return h;
 }
 
+CVector3d UnitOrZero(const CVector3d& v) {
+  const double length = std::sqrt(v.Dot(v));
+  return v / (length == 0.0 ? 1.0 : length);
+}
+
 bool PointLessWithin(const CVector3d& p, const CVector3d& q, double tolerance) {
   for (const auto& [u, v] : {std::pair{p.x, q.x}, std::pair{p.y, q.y}}) {
     const int order = AtLeast(u, v, tolerance);

@@ -41,6 +41,9 @@ CVector3d CanonicalDirection(const CVector3d& direction, double angleTolerance);
 HoleCandidate BuildHoleCandidate(const HoleTolerances* tolerances, const CEntityKey& surface, bool angleInV,
                                  const CVector3d& a, const CVector3d& b, double d0, double d1);
 
+// v over its length, or v itself (the zero vector) when the length is 0.
+CVector3d UnitOrZero(const CVector3d& v);
+
 // p before q within the tolerance: x, then y, then z.
 bool PointLessWithin(const CVector3d& p, const CVector3d& q, double tolerance);
 // Equal exactly when both lie on one axis line within the tolerances.

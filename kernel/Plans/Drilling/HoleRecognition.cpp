@@ -1,0 +1,128 @@
+#include "Plans/Drilling/HoleRecognition.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Database/EntityCollection.h"
+#include "Database/EntityDatabase.h"
+#include "Evaluator/CylinderConeRecognition.h"
+#include "Evaluator/EvaSurface.h"
+#include "Evaluator/EvaTrimmedSurface.h"
+#include "Evaluator/EvaluatorHolder.h"
+#include "Evaluator/GeometryEvaluatorFactory.h"
+#include "Plans/Database/DetectTopSurfacesPlan.h"
+#include "Plans/Database/TessellationPlan.h"
+#include "Plans/Framework/PlanBase.h"
+#include "Templates/TypedDtbObjectPtrR.h"
+
+namespace {
+
+constexpr double kShortest = 2.220446e-15;
+constexpr std::int32_t kPlainTypes[] = {114,  118,  120,  122,  128,  140,  192,  194,  1003, 1004, 1005, 1006, 1007,
+                                        1012, 1017, 1025, 2002, 2003, 2004, 2061, 2071, 2074, 2076, 2099, 8114};
+constexpr std::int32_t kTrimmedTypes[] = {143, 144, 1100, 2001, 8143};
+
+void AddOutputMembers(CEntityDatabase* database, const CPlanBase& plan, EntityList& surfaces) {
+  const CEntityKey output = plan.GetOutputKey(TessellationIds::Geometry);
+  if (output.IsNull()) return;
+  const CEntityHolderR<CEntityCollection> members(database, output, true);
+  for (const CEntityKey& key : members->members)
+    if (!surfaces.Contains(key)) surfaces.Append(key);
+}
+
+}  // namespace
+
+HoleSurfaceKind HoleSurfaceKindOfType(std::int32_t type) {
+  if (std::find(std::begin(kPlainTypes), std::end(kPlainTypes), type) != std::end(kPlainTypes))
+    return HoleSurfaceKind::Plain;
+  if (std::find(std::begin(kTrimmedTypes), std::end(kTrimmedTypes), type) != std::end(kTrimmedTypes))
+    return HoleSurfaceKind::Trimmed;
+  return HoleSurfaceKind::Skipped;
+}
+
+void FileHoleAnswer(const HoleTolerances& tolerances, const CEntityKey& surface, int kind,
+                    const CCylinderConeResult& answer, HoleStore& holes, CylinderPieceStore& cylinders,
+                    ConePieceStore& cones) {
+  const CVector3d p0 = answer.axis.p0, p1 = answer.axis.p1;
+  const CVector3d along = p0 - p1;
+  double d0 = answer.diameter1, d1 = answer.diameter2;
+  if (kind == CylinderConeKind::NotRecognised || !(d0 > 0.0) || !(along.Dot(along) > tolerances.pointSquared))
+    return;
+  // Rulings in u: the angle runs in v.
+  const bool angleInV = answer.rulingAlongU;
+  // A slim cone whose ends come back with one diameter is a cylinder piece: its apex would lie at infinity.
+  if (kind == CylinderConeKind::PartialCone && std::fabs(d0 - d1) <= tolerances.point) kind = CylinderConeKind::PartialCylinder;
+  const HoleCandidate candidate = BuildHoleCandidate(&tolerances, surface, angleInV, p0, p1, d0, d1);
+  switch (kind) {
+    case CylinderConeKind::Cylinder:
+    case CylinderConeKind::Cone: holes.insert(candidate); break;
+    case CylinderConeKind::PartialCylinder: cylinders.insert(candidate); break;
+    case CylinderConeKind::PartialCone: {
+      ConeCandidate cone;
+      static_cast<HoleCandidate&>(cone) = candidate;
+      // Too short to give an apex: the narrow end stands for it, with a right angle.
+      cone.apex = p1;
+      cone.apexAngle = std::atan2(1.0, 0.0);
+      if (candidate.length > kShortest) {
+        const double s = candidate.length / (d0 - d1);
+        cone.apexAngle = std::atan2(s, 1.0);
+        cone.apex = p1 - candidate.direction * (d1 * s);
+      }
+      cones.insert(cone);
+      break;
+    }
+    default: break;
+  }
+}
+
+EntityList HoleSurfacesOf(CEntityDatabase* database, const CEntityKey& surfacesPlan) {
+  EntityList surfaces(false);
+  if (surfacesPlan.IsNull()) return surfaces;
+  const CTypedDtbObjectPtrR<CPlanBase> plan(database, surfacesPlan, true);
+  for (std::size_t i = 0; i < plan->Inputs().size(); ++i) {
+    const CEntityKey input = plan->GetInputKeyAt(i);
+    if (input.IsNull()) continue;
+    const std::int32_t type = database->GetEntityTypeNumber(input);
+    if (type == CDetectTopSurfacesPlan::kTypeNumber) {
+      const CTypedDtbObjectPtrR<CPlanBase> top(database, input, true);
+      AddOutputMembers(database, *top, surfaces);
+    } else if (type == CSurfaceTessellationPlan::kTypeNumber) {
+      CEntityKey geometry;
+      {
+        const CTypedDtbObjectPtrR<CPlanBase> inner(database, input, true);
+        geometry = inner->GetInputKey(TessellationIds::Geometry);
+      }
+      if (geometry.IsNull() || database->GetEntityTypeNumber(geometry) != CDetectTopSurfacesPlan::kTypeNumber) continue;
+      const CTypedDtbObjectPtrR<CPlanBase> top(database, geometry, true);
+      AddOutputMembers(database, *top, surfaces);
+    }
+  }
+  return surfaces;
+}
+
+void DetectSurfaceHoles(CEntityDatabase* database, const EntityList& surfaces, const CEntityKey& workPlane,
+                        const HoleTolerances& tolerances, bool allowCones, HoleStore& holes,
+                        CylinderPieceStore& cylinders, ConePieceStore& cones) {
+  CCylinderConeQuery query;
+  query.distanceTolerance = tolerances.point;
+  query.angleTolerance = tolerances.angle;
+  query.allowCone = allowCones;
+  for (const CEntityKey& key : surfaces) {
+    const HoleSurfaceKind surfaceKind = HoleSurfaceKindOfType(database->GetEntityTypeNumber(key));
+    if (surfaceKind == HoleSurfaceKind::Skipped) continue;
+    EvaluatorHolder<EvaSurface> none;
+    EvaBase* made = CreateGeometryEvaluator(database, key, workPlane, 0, 0, none, -1, CEntityKey());
+    if (!made) continue;
+    CCylinderConeResult answer;
+    answer.diameter1 = answer.diameter2 = -1.0;
+    answer.rulingAlongU = true;
+    int kind = CylinderConeKind::NotRecognised;
+    if (auto* trimmed = dynamic_cast<EvaTrimmedSurface*>(made); trimmed && surfaceKind == HoleSurfaceKind::Trimmed) {
+      kind = trimmed->RecogniseCylinderOrCone(query, answer);
+    } else if (auto* plain = dynamic_cast<EvaSurface*>(made); plain && surfaceKind == HoleSurfaceKind::Plain) {
+      kind = plain->RecogniseCylinderOrCone(query, answer);
+    }
+    delete made;
+    FileHoleAnswer(tolerances, key, kind, answer, holes, cylinders, cones);
+  }
+}

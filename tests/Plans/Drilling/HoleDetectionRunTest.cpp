@@ -1,0 +1,229 @@
+// Hole detection over a loaded IGES plate: whole, split, stepped and drill-pointed holes through the surface
+// tessellation, with and without the combination into composite holes, checked against the plate as built.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "Database/EntityAttributesHolder.h"
+#include "Database/EntityCollection.h"
+#include "Database/TessCollection.h"
+#include "HolePlate.h"
+#include "IGES/IGESFile.h"
+#include "IGES/IGESLoad.h"
+#include "IGESGeometry/IGESGeometryClasses.h"
+#include "Plans/Database/DetectTopSurfacesPlan.h"
+#include "Plans/Database/EvaSurfaceTessellationPlan.h"
+#include "Plans/Database/TessellationPlan.h"
+#include "Plans/Drilling/DetectHolesPlan.h"
+#include "Plans/Drilling/DrillingPlans.h"
+#include "Plans/Framework/PlanEvaluatorTable.h"
+#include "Runtime/ProgressScope.h"
+#include "Templates/TypedDtbObjectPtrR.h"
+#include "Tessellation/Evaluators/EvaTriangulatedSurface.h"
+#include "Tessellation/Holes/HoleData.h"
+#include "Tessellation/TessellationClasses.h"
+#include "tests/Plans/PlanTestSupport.h"
+
+namespace {
+
+using namespace plan_test;
+namespace tess = TessellationIds;
+constexpr double kPi = std::numbers::pi;
+
+// Through ⌀8 at x 8; blind ⌀6 depth 12 with a 118° point at x 23; counterbore ⌀12 depth 5 over ⌀6 through at
+// x 38; a ⌀10 bore of two half walls at x 53.
+hole_plate::Plate DrilledPlate() {
+  hole_plate::Plate plate;
+  plate.Face(20, {8, 23, 38, 53}, 7);
+  plate.Face(0, {8, 38, 53}, 7);
+  plate.Patch(16, 13, 30, 27, 0);
+  plate.Wall(8, 20, 0, 4, 20, 4);
+  plate.Wall(23, 20, 20, 3, 8, 3);
+  plate.Wall(23, 20, 8, 3, 8 - 3 / std::tan(59 * kPi / 180), 0);
+  plate.Wall(38, 20, 15, 6, 20, 6);
+  plate.Wall(38, 20, 0, 3, 15, 3);
+  plate.Wall(53, 20, 0, 5, 20, 5, 0, kPi);
+  plate.Wall(53, 20, 0, 5, 20, 5, kPi, 2 * kPi);
+  return plate;
+}
+
+struct Hole {
+  CVector3d top, axis;
+  double diameter, depth;
+  bool through, conical;
+};
+
+class HoleDetectionRunTest : public PlanDatabaseTest {
+protected:
+  HoleDetectionRunTest() {
+    RegisterIGESGeometryClasses();
+    RegisterTessellationEntityClasses();
+    RegisterTessellationPlans();
+    RegisterDetectTopSurfacesPlan();
+    RegisterDrillingPlans();
+    RegisterTriangulatedSurfaceEvaluators();
+  }
+
+  CEntityKey OutputOf(CEntityKey plan, std::int32_t id) {
+    const CEntityHolderR<CPlanBase> p(&db, plan, true);
+    return p->GetOutputKey(id);
+  }
+  EntityList Members(CEntityKey collection) {
+    const CEntityHolderR<CEntityCollection> c(&db, collection, true);
+    return c->members;
+  }
+  std::string NameOf(CEntityKey key) {
+    const CEntityAttributesHolderR attributes(&db, key, true);
+    return attributes ? attributes->GetName().ToUtf8() : std::string();
+  }
+
+  // Loads the plate, selects its surfaces as the top surfaces, tessellates them and runs the detection; the
+  // keys of its output collections.
+  EntityList Detect(const hole_plate::Plate& plate, const char16_t* checkTypes) {
+    const CString path = CString::FromUtf8((folder.path() / "plate.igs").string());
+    {
+      std::FILE* out = std::fopen(path.ToUtf8().c_str(), "w");
+      const std::string text = plate.file.Text();
+      std::fwrite(text.data(), 1, text.size(), out);
+      std::fclose(out);
+    }
+    CIGESFile reader(path);
+    EXPECT_TRUE(reader.IsIGESFile());
+    reader.SetCollectErrors(true);
+    EntityList loaded(false);
+    CProgressScope silent = CProgressScope::ConstructSilent();
+    EXPECT_TRUE(LoadIGESFile(reader, db, loaded, silent));
+    for (const auto& message : reader.Messages()) ADD_FAILURE() << message->Text().ToUtf8();
+    const CEntityKey helper = Create(kBarePlanType);
+    EvaPlan helperEvaluator(&db, helper);
+    const CEntityKey top = Create(CDetectTopSurfacesPlan::kTypeNumber);
+    Edit(top, [&](CPlanBase& p) { EXPECT_TRUE(p.CreateOutputs(helperEvaluator)); });
+    Edit<CEntityBase>(OutputOf(top, tess::Geometry), [&](CEntityBase& e) {
+      for (const CEntityKey& key : loaded) {
+        const std::int32_t type = db.GetEntityTypeNumber(key);
+        if (type == 128 || type == 120) dynamic_cast<CEntityCollection&>(e).Add(key);
+      }
+    });
+    const CEntityKey tessellation = Create(CSurfaceTessellationPlan::kTypeNumber);
+    Edit(tessellation, [&](CPlanBase& p) {
+      EXPECT_TRUE(p.CreateOutputs(helperEvaluator));
+      p.SetInputKey(tess::Geometry, top);
+    });
+    EXPECT_TRUE(CreatePlanEvaluator(&db, tessellation)->Run(nullptr));
+    const CEntityKey detect = Create(CDetectHolesPlan::kTypeNumber);
+    Edit(detect, [&](CPlanBase& p) {
+      EXPECT_TRUE(p.CreateOutputs(helperEvaluator));
+      p.SetInputKey(DetectHolesIds::Surfaces, tessellation);
+      EXPECT_TRUE(p.SetDefaultExpression(DetectHolesIds::CheckHoleTypes, checkTypes));
+    });
+    EXPECT_TRUE(CreatePlanEvaluator(&db, detect)->Run(nullptr));
+    return Members(OutputOf(detect, DetectHolesIds::HoleData));
+  }
+
+  std::vector<Hole> HolesOf(CEntityKey collection) {
+    std::vector<Hole> holes;
+    for (const CEntityKey& key : Members(collection)) {
+      const CTypedDtbObjectPtrR<CHoleData> hole(&db, key, true);
+      holes.push_back({hole->GetTopCentre(), hole->GetAxis(), hole->GetDiameter(), hole->GetDepth(), hole->IsThrough(),
+                       db.GetEntityTypeNumber(key) == CConicalHoleData::kTypeNumber});
+    }
+    return holes;
+  }
+};
+
+void ExpectNear(const CVector3d& p, const CVector3d& q, double tolerance) {
+  EXPECT_NEAR(p.x, q.x, tolerance);
+  EXPECT_NEAR(p.y, q.y, tolerance);
+  EXPECT_NEAR(p.z, q.z, tolerance);
+}
+
+TEST_F(HoleDetectionRunTest, CombinedRunListsThroughHolesBothWaysAndSteppedHolesAsComposites) {
+  const EntityList output = Detect(DrilledPlate(), u"0");
+  ASSERT_EQ(output.GetCount(), 3);
+  // Downward axes first, then upward; each holds the ⌀8 hole and the split ⌀10 bore, narrower first.
+  for (int group : {0, 1}) {
+    SCOPED_TRACE(group);
+    const std::vector<Hole> holes = HolesOf(output[group]);
+    ASSERT_EQ(holes.size(), 2u);
+    const double z = group == 0 ? 0 : 20;
+    for (std::size_t i = 0; i < 2; ++i) {
+      EXPECT_TRUE(holes[i].through);
+      EXPECT_FALSE(holes[i].conical);
+      EXPECT_NEAR(holes[i].depth, 20, 1e-3);
+      ExpectNear(holes[i].axis, {0, 0, group == 0 ? -1.0 : 1.0}, 1e-9);
+    }
+    EXPECT_NEAR(holes[0].diameter, 8, 1e-3);
+    ExpectNear(holes[0].top, {8, 20, z}, 1e-3);
+    EXPECT_NEAR(holes[1].diameter, 10, 1e-3);
+    ExpectNear(holes[1].top, {53, 20, z}, 1e-3);
+    EXPECT_EQ(NameOf(output[group]).rfind("Through Hole Data (2 holes)", 0), 0u) << NameOf(output[group]);
+  }
+  EXPECT_EQ(NameOf(output[2]), "Composite Hole Data");
+  const EntityList composites = Members(output[2]);
+  ASSERT_EQ(composites.GetCount(), 2);
+  struct Section {
+    CVector3d start, end;
+    double diameter;
+  };
+  const double tip = 8 - 3 / std::tan(59 * kPi / 180);
+  const struct {
+    double x;
+    std::vector<Section> sections;
+  } expected[] = {{23, {{{23, 20, 20}, {23, 20, 8}, 6}, {{23, 20, 8}, {23, 20, tip}, 6}}},
+                  {38, {{{38, 20, 20}, {38, 20, 15}, 12}, {{38, 20, 15}, {38, 20, 0}, 6}}}};
+  for (const CEntityKey& key : composites) {
+    const CTypedDtbObjectPtrR<CCompositeHoleData> hole(&db, key, true);
+    const auto* built = std::abs(hole->GetFirstPoint().x - 23) < 1 ? &expected[0] : &expected[1];
+    SCOPED_TRACE(built->x);
+    ASSERT_EQ(hole->GetSectionCount(), static_cast<std::int32_t>(built->sections.size()));
+    for (int i = 0; i < hole->GetSectionCount(); ++i) {
+      ExpectNear(hole->GetPoint(2 * i), built->sections[i].start, 1e-3);
+      ExpectNear(hole->GetPoint(2 * i + 1), built->sections[i].end, 1e-3);
+      EXPECT_NEAR(hole->GetSectionDiameter(2 * i), built->sections[i].diameter, 1e-3);
+    }
+    EXPECT_EQ(NameOf(key).rfind("CH", 0), 0u) << NameOf(key);
+  }
+}
+
+TEST_F(HoleDetectionRunTest, UncombinedRunTellsTheBlindHoleByItsFloor) {
+  const EntityList output = Detect(DrilledPlate(), u"1");
+  std::vector<Hole> blind;
+  for (const CEntityKey& collection : output)
+    if (NameOf(collection).rfind("Blind", 0) == 0)
+      for (const Hole& h : HolesOf(collection)) blind.push_back(h);
+  // The cylinder opens at the top face; the drill point's cone opens into the cylinder at z 8.
+  ASSERT_EQ(blind.size(), 2u);
+  const Hole& bore = blind[0].conical ? blind[1] : blind[0];
+  const Hole& point = blind[0].conical ? blind[0] : blind[1];
+  ExpectNear(bore.top, {23, 20, 20}, 1e-3);
+  ExpectNear(bore.axis, {0, 0, 1}, 1e-9);
+  EXPECT_NEAR(bore.top.z - bore.depth * bore.axis.z, 8, 1e-3);
+  EXPECT_NEAR(bore.diameter, 6, 1e-3);
+  ExpectNear(point.top, {23, 20, 8}, 1e-3);
+  EXPECT_FALSE(bore.through);
+}
+
+// The probes are dropped in frames turned to the axis: the hole's ends lie 7.3 apart sideways.
+TEST_F(HoleDetectionRunTest, TiltedThroughHoleOpensAtBothFaces) {
+  hole_plate::Plate plate;
+  plate.Face(20, {30}, 7);
+  plate.Face(0, {30}, 7);
+  const CVector3d bottom(30 - 3.64, 20, 0), top(30 + 3.64, 20, 20);
+  plate.TiltedWall(bottom, top, 2);
+  const EntityList output = Detect(plate, u"0");
+  ASSERT_EQ(output.GetCount(), 3);
+  const CVector3d axis = (top - bottom) / std::sqrt((top - bottom).Dot(top - bottom));
+  for (int group : {0, 1}) {
+    SCOPED_TRACE(group);
+    const std::vector<Hole> holes = HolesOf(output[group]);
+    ASSERT_EQ(holes.size(), 1u);
+    EXPECT_TRUE(holes[0].through);
+    EXPECT_NEAR(holes[0].diameter, 4, 1e-3);
+    ExpectNear(holes[0].top, group == 0 ? bottom : top, 1e-3);
+    ExpectNear(holes[0].axis, group == 0 ? -axis : axis, 1e-6);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+#pragma once
+// An IGES plate 60 x 40 x 20 of CAD surfaces with holes along y = 20: its faces are bilinear patches that leave
+// a square window round every hole, its hole walls surfaces of revolution about the hole axes.
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Geometry/Coordinates.h"
+#include "tests/IGES/IGESWriter.h"
+
+namespace hole_plate {
+
+inline std::string Num(double v) {
+  char buffer[40];
+  std::snprintf(buffer, sizeof buffer, "%.10g", v);
+  std::string text = buffer;
+  if (text.find_first_of(".e") == std::string::npos) text += ".";
+  return text;
+}
+
+struct Plate {
+  iges_testing::File file;
+
+  int Add(int type, const std::string& parameters, bool dependent) {
+    iges_testing::Entity entity{{}, parameters};
+    entity.directory.type = type;
+    if (dependent) entity.directory.status = "00010000";
+    file.entities.push_back(entity);
+    return static_cast<int>(2 * file.entities.size() - 1);
+  }
+  int Line(const CVector3d& a, const CVector3d& b) {
+    return Add(110, "110," + Num(a.x) + "," + Num(a.y) + "," + Num(a.z) + "," + Num(b.x) + "," + Num(b.y) + "," +
+                        Num(b.z) + ";",
+               true);
+  }
+  // A flat rectangle [x0, x1] x [y0, y1] at height z.
+  void Patch(double x0, double y0, double x1, double y1, double z) {
+    std::string p = "128,1,1,1,1,0,0,1,0,0,0.,0.,1.,1.,0.,0.,1.,1.,1.,1.,1.,1.";
+    for (const auto& [x, y] : {std::pair{x0, y0}, std::pair{x1, y0}, std::pair{x0, y1}, std::pair{x1, y1}})
+      p += "," + Num(x) + "," + Num(y) + "," + Num(z);
+    Add(128, p + ",0.,1.,0.,1.;", false);
+  }
+  // The wall swept by the segment from (c + r0 off z0) to (c + r1 off z1) about the vertical axis through c,
+  // from angle a0 to a1 (radians).
+  void Wall(double cx, double cy, double z0, double r0, double z1, double r1, double a0 = 0,
+            double a1 = 2 * 3.14159265358979323846) {
+    const int axis = Line({cx, cy, z0}, {cx, cy, z1});
+    const int generatrix = Line({cx + r0, cy, z0}, {cx + r1, cy, z1});
+    Add(120, "120," + std::to_string(axis) + "," + std::to_string(generatrix) + "," + Num(a0) + "," + Num(a1) + ";",
+        false);
+  }
+  // A full cylinder of radius r about the axis from p to q, which lies in a plane y = constant.
+  void TiltedWall(const CVector3d& p, const CVector3d& q, double r) {
+    const int axis = Line(p, q);
+    const int generatrix = Line(p + CVector3d(0, r, 0), q + CVector3d(0, r, 0));
+    Add(120, "120," + std::to_string(axis) + "," + std::to_string(generatrix) + ",0.," + Num(2 * 3.14159265358979323846) + ";",
+        false);
+  }
+  // A face at height z with square windows of half width w round the centres (x, 20).
+  void Face(double z, const std::vector<double>& windows, double w) {
+    Patch(0, 0, 60, 20 - w, z);
+    Patch(0, 20 + w, 60, 40, z);
+    double x = 0;
+    for (double c : windows) {
+      if (c - w > x) Patch(x, 20 - w, c - w, 20 + w, z);
+      x = c + w;
+    }
+    if (x < 60) Patch(x, 20 - w, 60, 20 + w, z);
+  }
+};
+
+}  // namespace hole_plate
