@@ -95,6 +95,10 @@ protected:
   // Each group follows the one before; the first follows the last, so the passes form a ring.
   void LinkGroupOutputs(std::size_t group) override;
   void LayOutLines(GridLineStore& store) override;
+  void RefuseOversizedLayout() override;
+
+private:
+  RadialLayout ReadLayout();
 };
 
 class EvaSpiralPassesPlan : public EvaGridPassesPlan {
@@ -105,6 +109,10 @@ protected:
   void JoinSegmentGaps(GridSegments& segments, const GridLineStore& store, double maxGap) override;
   void BuildPasses() override;
   void LinkGroupOutputs(std::size_t group) override { LinkToPreviousGroup(group); }
+  void RefuseOversizedLayout() override;
+
+private:
+  SpiralLayout ReadLayout();
 };
 
 class EvaBoundaryPassesPlan : public EvaGridPassesPlan {

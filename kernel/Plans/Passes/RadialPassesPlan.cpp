@@ -1,3 +1,4 @@
+#include "Plans/Framework/JobSizeCheck.h"
 #include "Plans/Passes/GridPassesPlan.h"
 
 namespace {
@@ -9,9 +10,13 @@ constexpr std::int32_t kCloseRadius = 6964;
 constexpr std::int32_t kFarRadius = 6965;
 constexpr std::int32_t kPassesExtension = 6871;
 constexpr std::int32_t kMachStepover = 6873;
+// The most lines the pass layout holds (two points each in its store of 2^24), and what a stored pass holds
+// at the least (its toolpath, frag and linking records).
+constexpr double kMaxLines = double(1 << 23);
+constexpr double kBytesPerPass = 1024.0;
 }  // namespace
 
-void EvaRadialPassesPlan::LayOutLines(GridLineStore& store) {
+RadialLayout EvaRadialPassesPlan::ReadLayout() {
   RadialLayout layout;
   layout.focus = {ReadReal(kFocalPointX), ReadReal(kFocalPointY)};
   layout.extension = ReadReal(kPassesExtension);
@@ -20,8 +25,15 @@ void EvaRadialPassesPlan::LayOutLines(GridLineStore& store) {
   layout.startAngle = ReadAngle(kStartAngle);
   layout.endAngle = ReadAngle(kEndAngle);
   layout.stepover = ReadReal(kMachStepover);
-  LayOutRadialLines(store, layout);
+  return layout;
 }
+
+void EvaRadialPassesPlan::RefuseOversizedLayout() {
+  const RadialLayout layout = ReadLayout();
+  CheckJobSize(kMachStepover, layout.stepover, RadialLineCount(layout), kBytesPerPass, kMaxLines, u"passes");
+}
+
+void EvaRadialPassesPlan::LayOutLines(GridLineStore& store) { LayOutRadialLines(store, ReadLayout()); }
 
 void EvaRadialPassesPlan::LinkGroupOutputs(std::size_t group) {
   LinkToPreviousGroup(group);
