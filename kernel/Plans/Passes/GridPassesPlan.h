@@ -67,6 +67,11 @@ private:
   int steppingThreads_ = 0;
 };
 
+// The most lines the pass layout holds (two points each in its store of 2^24), and what a stored pass holds
+// at the least (its toolpath, frag and linking records): the sizes a linear layout is refused beyond.
+inline constexpr double kMaxLinearPasses = double(1 << 23);
+inline constexpr double kBytesPerLinearPass = 1024.0;
+
 class EvaLinearPassesPlan : public EvaGridPassesPlan {
 public:
   using EvaGridPassesPlan::EvaGridPassesPlan;

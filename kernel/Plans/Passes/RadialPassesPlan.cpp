@@ -10,10 +10,6 @@ constexpr std::int32_t kCloseRadius = 6964;
 constexpr std::int32_t kFarRadius = 6965;
 constexpr std::int32_t kPassesExtension = 6871;
 constexpr std::int32_t kMachStepover = 6873;
-// The most lines the pass layout holds (two points each in its store of 2^24), and what a stored pass holds
-// at the least (its toolpath, frag and linking records).
-constexpr double kMaxLines = double(1 << 23);
-constexpr double kBytesPerPass = 1024.0;
 }  // namespace
 
 RadialLayout EvaRadialPassesPlan::ReadLayout() {
@@ -30,7 +26,8 @@ RadialLayout EvaRadialPassesPlan::ReadLayout() {
 
 void EvaRadialPassesPlan::RefuseOversizedLayout() {
   const RadialLayout layout = ReadLayout();
-  CheckJobSize(kMachStepover, layout.stepover, RadialLineCount(layout), kBytesPerPass, kMaxLines, u"passes");
+  CheckJobSize(kMachStepover, layout.stepover, RadialLineCount(layout), kBytesPerLinearPass, kMaxLinearPasses,
+               u"passes");
 }
 
 void EvaRadialPassesPlan::LayOutLines(GridLineStore& store) { LayOutRadialLines(store, ReadLayout()); }

@@ -95,8 +95,9 @@ TEST(HugeBoxStopTest, AJobTooLargeForTheMachineIsRefusedAtOnce) {
        }()},
       {"area clearance on a 0.0001 mm weave",
        [] {
-         const std::string m = example_macros::Replaced(HugeBoxMacro(Strategy::AreaClearance), R"("ToolShankDiameter"])",
-                                                        R"("ToolShankDiameter", "MachWeaveResolution"])");
+         const std::string m =
+             example_macros::Replaced(HugeBoxMacro(Strategy::AreaClearance), R"("ToolShankDiameter"])",
+                                      R"("ToolShankDiameter", "MachWeaveResolution"])");
          return example_macros::Replaced(m, R"("6", "6"])", R"("6", "6", "0.0001"])");
        }()},
   };
