@@ -1,6 +1,6 @@
 #pragma once
 // The bundled raster example's macro as the entry tests vary it: with its model filled in, with an area
-// clearance plan in place of its raster plan, and with one text of it replaced.
+// clearance or constant stepover plan in place of its raster plan, and with one text of it replaced.
 
 #include <gtest/gtest.h>
 
@@ -35,6 +35,19 @@ inline std::string AreaClearanceOf(std::string raster) {
                  " [s: \"ToolCornerRadius\", \"PosZLo\", \"Stepdown\", \"ToolCutterDiameter\", \"ToolShankDiameter\"],"
                  " [s: \"0\", \"-55\", \"5\", \"6\", \"6\"], bDisplayDialogs);\n"
                  "entity ekPlan5 = CreatePlan(5149, [s: \"MachiningPasses\"], [e: ekPlan4], [s: \"LinkSafeZ\","
+                 " \"LinkZClearance\"], [s: \"60\", \"60\"], bDisplayDialogs);\n");
+  return raster;
+}
+
+// The same preparation and boundary, machined by constant stepover passes 2 mm apart with the raster's cutter.
+inline std::string ConstantStepoverOf(std::string raster) {
+  const std::size_t from = raster.find("// Raster Passes Plan");
+  raster.replace(from, raster.find("return [e:") - from,
+                 "entity ekPlan4 = CreatePlan(5132, [s: \"ConstraintBoundaries\", \"Surfaces\"], [e: ekPlan3, ekPlan2],"
+                 " [s: \"ToolCornerRadius\", \"PosZLo\", \"PosZHi\", \"MachConstStepoverHorizontal\","
+                 " \"ToolCutterDiameter\", \"ToolShankDiameter\"], [s: \"3\", \"-1\", \"60\", \"2\", \"6\", \"6\"],"
+                 " bDisplayDialogs);\n"
+                 "entity ekPlan5 = CreatePlan(5152, [s: \"MachiningPasses\"], [e: ekPlan4], [s: \"LinkSafeZ\","
                  " \"LinkZClearance\"], [s: \"60\", \"60\"], bDisplayDialogs);\n");
   return raster;
 }

@@ -52,6 +52,12 @@ inline void Collect(int code, void* payload) {
   Events().push_back(e);
 }
 
+// The same event with the same bits: what a thread count must not change.
+inline bool SameBits(const Event& a, const Event& b) {
+  return a.code == b.code && a.feed == b.feed && std::memcmp(&a.point, &b.point, sizeof a.point) == 0 &&
+         std::memcmp(&a.start, &b.start, sizeof a.start) == 0;
+}
+
 inline std::string ReadText(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;

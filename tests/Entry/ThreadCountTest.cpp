@@ -33,11 +33,6 @@ std::vector<streamed::Event> RunAt(const std::filesystem::path& macro, const cha
   return streamed::Events();
 }
 
-bool SameBits(const streamed::Event& a, const streamed::Event& b) {
-  return a.code == b.code && a.feed == b.feed && std::memcmp(&a.point, &b.point, sizeof a.point) == 0 &&
-         std::memcmp(&a.start, &b.start, sizeof a.start) == 0;
-}
-
 TEST(ThreadCountTest, TheStreamedToolpathIsTheSameAtAnyThreadCount) {
   TempFolder folder;
   for (const bool areaClearance : {false, true}) {
@@ -49,7 +44,7 @@ TEST(ThreadCountTest, TheStreamedToolpathIsTheSameAtAnyThreadCount) {
       SCOPED_TRACE(threads);
       const std::vector<streamed::Event> many = RunAt(macro, threads);
       ASSERT_EQ(many.size(), one.size());
-      for (std::size_t i = 0; i < one.size(); ++i) ASSERT_TRUE(SameBits(one[i], many[i])) << "event " << i;
+      for (std::size_t i = 0; i < one.size(); ++i) ASSERT_TRUE(streamed::SameBits(one[i], many[i])) << "event " << i;
     }
   }
 }

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "MachiningBaseFixture.h"
 #include "Plans/Passes/GridPassesPlan.h"
@@ -100,19 +103,46 @@ TEST_F(GridPassesPlanTest, TrimmingToSurfacesRunsWithoutAWeaveResolutionOfItsOwn
             CString(u"(no failure)"));
 }
 
-// More passes than the machine can hold are refused before any is laid out, naming the stepover and the
-// count; the limit follows the machine's memory.
-TEST_F(GridPassesPlanTest, MorePassesThanTheMachineHoldsAreRefusedUpFront) {
+// More passes or points than the machine can hold are refused before any is laid out, naming the parameter,
+// its value and the count; the limit follows the machine's memory.
+TEST_F(GridPassesPlanTest, LayoutsLargerThanTheMachineHoldsAreRefusedUpFront) {
+  constexpr std::int32_t kSpiralTolerance = 6742;
   const auto previous = SetMemoryBudgetFunction([]() -> std::uint64_t { return 1ull << 30; });
-  plan = Plan(5124);
-  Set(plan, kMachStepover, u"0.00001");
-  const std::string text = FailureText([&] {
-                             EvaRasterPassesPlan eva(&db, plan, nullptr);
-                             Run(eva);
-                           }).ToUtf8();
-  EXPECT_EQ(text.rfind("MachStepover 0.00001 would make ", 0), 0u) << text;
-  EXPECT_NE(text.find(" passes: more than the 1048576 this machine can hold. Nothing was computed."), std::string::npos)
-      << text;
+  const struct {
+    const char* name;
+    std::int32_t type;
+    std::vector<std::pair<std::int32_t, const char16_t*>> values;
+    const char* starts;
+    const char* ends;
+  } cases[] = {
+      {"raster", 5124, {{kMachStepover, u"0.00001"}}, "MachStepover 0.00001 would make ",
+       " passes: more than the 1048576 this machine can hold. Nothing was computed."},
+      {"radial", 5143, {{kMachStepover, u"0.0001"}, {kRadialFarRad, u"1000000"}}, "MachStepover 0.0001 would make ",
+       " passes: more than the 1048576 this machine can hold. Nothing was computed."},
+      {"spiral turns", 5144, {{kMachStepover, u"0.0001"}, {kRadialFarRad, u"1000000"}},
+       "MachStepover 0.0001 would make ", " points: more than the 4194304 this machine can hold."},
+      {"spiral tolerance", 5144, {{kSpiralTolerance, u"0.00001"}, {kRadialFarRad, u"1000"}},
+       "SpiralLinearisationTolerance 0.00001 would make ", " points: more than the 4194304 this machine can hold."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    plan = Plan(c.type);
+    for (const auto& [id, value] : c.values) Set(plan, id, value);
+    const std::string text = FailureText([&] {
+                               if (c.type == 5124) {
+                                 EvaRasterPassesPlan eva(&db, plan, nullptr);
+                                 Run(eva);
+                               } else if (c.type == 5143) {
+                                 EvaRadialPassesPlan eva(&db, plan, nullptr);
+                                 Run(eva);
+                               } else {
+                                 EvaSpiralPassesPlan eva(&db, plan, nullptr);
+                                 Run(eva);
+                               }
+                             }).ToUtf8();
+    EXPECT_EQ(text.rfind(c.starts, 0), 0u) << text;
+    EXPECT_NE(text.find(c.ends), std::string::npos) << text;
+  }
   SetMemoryBudgetFunction(previous);
 }
 

@@ -10,6 +10,7 @@
 #include "Runtime/Exceptions.h"
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/LogSink.h"
+#include "Runtime/StopPoll.h"
 
 namespace {
 
@@ -116,6 +117,7 @@ int32_t CAreaOffsetEngine::CollectScanPieces(std::vector<CScanChain>& chains) {
   int32_t visited = 0;
   for (size_t i = 0; i < rows.size(); ++i)
     for (CScanCell& cell : rows[i]) {
+      PollStop();
       const int32_t row = static_cast<int32_t>(i);
       CollectChains(chains, visited, cell.topEdge, row, &cell, -1);
       CollectChains(chains, visited, cell.rightEdge, row, &cell, -2);
@@ -130,6 +132,7 @@ void CAreaOffsetEngine::ScanPiecesToProfiles(std::vector<CScanRegion>& regions, 
   std::vector<Pair> pairs;
   for (size_t c = 0; c < chains.size(); ++c) {
     if (chains[c].regionIndex != -1) continue;
+    PollStop();
     pairs.clear();
     int32_t current = -1;
     bool inside = areaDetectMode;

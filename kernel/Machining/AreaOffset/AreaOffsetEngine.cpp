@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "Machining/Weave/HorizStockModelToolBox.h"
+#include "Runtime/StopPoll.h"
 
 namespace {
 
@@ -317,6 +318,7 @@ int32_t CAreaOffsetEngine::Reset() {
     CScanCell* previous = nullptr;
     int j = 0;
     while (j < m) {
+      PollStop();
       CScanCell* C = (c != row.end() && c->column == j) ? &*c : nullptr;
       while (below && b != bEnd && b->column < j) ++b;
       CScanCell* B = (below && b != bEnd && b->column == j) ? &*b : nullptr;

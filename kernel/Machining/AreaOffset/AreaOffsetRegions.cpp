@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "Machining/AreaOffset/AreaOffsetEngine.h"
+#include "Runtime/StopPoll.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ void CAreaOffsetEngine::LabelPiecesByRegion(const std::vector<CScanChain>& chain
   std::vector<int32_t> carry(static_cast<size_t>(std::max(ColumnCount(), 1)), -1);
   for (CScanCellList& row : rows)
     for (CScanCell& cell : row) {
+      PollStop();
       const size_t j = static_cast<size_t>(cell.column);
       const int32_t topOut = LabelRuns(cell.topEdge, chains, j > 0 ? carry[j - 1] : -1);
       LabelRuns(cell.rightEdge, chains, carry[j]);

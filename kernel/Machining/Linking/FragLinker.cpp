@@ -16,6 +16,7 @@
 #include "Runtime/ProgressScope.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Tessellation/Entities/TessBoundary.h"
+#include "Runtime/StopPoll.h"
 
 namespace {
 
@@ -131,6 +132,7 @@ void FragLinker::Run(const EntityList& orderedKeys, const EvaFragAdjacency* tree
   previousChainEnd.reset();
   sourceToolpaths.Clear();
   for (const CEntityKey key : orderedFrags) {
+    PollStop();
     const CTypedDtbObjectPtrR<CToolpathFrag> frag(database, key, true);
     sourceToolpaths.Add(frag->GetSourceKeyRef());
     const CTypedDtbObjectPtrR<CTessToolpath> source(database, frag->sourceKey, true);
@@ -138,6 +140,7 @@ void FragLinker::Run(const EntityList& orderedKeys, const EvaFragAdjacency* tree
   }
   if (!IsAreaPassKind()) return;
   for (const CEntityKey key : orderedFrags) {
+    PollStop();
     const CTypedDtbObjectPtrR<CToolpathFrag> frag(database, key, true);
     auto& group = fragGroups.try_emplace(frag->GetSourceKeyRef(), false).first->second;
     group.Add(key);

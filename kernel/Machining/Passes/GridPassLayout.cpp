@@ -1,5 +1,6 @@
 #include "Machining/Passes/GridPassLayout.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Geometry/AngleConstants.h"
@@ -183,22 +184,53 @@ void LayOutRasterLines(GridLineStore& store, double angle, double stepover, doub
   }
 }
 
+namespace {
+
+// The angles the radial lines span, and the angle between lines before it is evened out over the span.
+struct RadialSpan {
+  double a0, a1, delta;
+};
+
+RadialSpan RadialSpanOf(const RadialLayout& layout) {
+  const double e = layout.extension < 0.0 ? 0.0 : layout.extension;
+  const double rOut = layout.farRadius + e;
+  RadialSpan s{layout.startAngle, layout.endAngle, 2.0 * std::atan2(layout.stepover * 0.5 / rOut, 1.0)};
+  auto widen = [&] {
+    if (s.a0 >= 0.0)
+      s.a0 -= kTwoPi;
+    else
+      s.a1 += kTwoPi;
+  };
+  if (s.a1 < s.a0) widen();
+  // Equal angles make a full turn.
+  if (s.a1 == s.a0) widen();
+  return s;
+}
+
+}  // namespace
+
+double RadialLineCount(const RadialLayout& layout) {
+  const RadialSpan s = RadialSpanOf(layout);
+  return (s.a1 - s.a0) / s.delta + 1.0;
+}
+
+double SpiralPointCount(const SpiralLayout& layout) {
+  const double turns = (layout.farRadius - layout.closeRadius) / layout.stepover;
+  // Chords whose sagitta is the tolerance at the far radius; the refinement halves a turn's steps, so up to
+  // twice as many.
+  const double r = std::max(std::abs(layout.farRadius), std::abs(layout.closeRadius));
+  const double perTurn = std::max(4.0, kTwoPi / std::sqrt(8.0 * layout.tolerance / r));
+  return turns * perTurn;
+}
+
 void LayOutRadialLines(GridLineStore& store, const RadialLayout& layout) {
   const double e = layout.extension < 0.0 ? 0.0 : layout.extension;
   const double rIn = layout.closeRadius >= e ? layout.closeRadius - e : 0.0;
   const double rOut = layout.farRadius + e;
-  double a0 = layout.startAngle, a1 = layout.endAngle;
-  double delta = 2.0 * std::atan2(layout.stepover * 0.5 / rOut, 1.0);
-  auto widen = [&] {
-    if (a0 >= 0.0)
-      a0 -= kTwoPi;
-    else
-      a1 += kTwoPi;
-  };
-  if (a1 < a0) widen();
-  // Equal angles make a full turn.
-  if (a1 == a0) widen();
-  const double span = a1 - a0;
+  const RadialSpan s = RadialSpanOf(layout);
+  const double a0 = s.a0;
+  double delta = s.delta;
+  const double span = s.a1 - a0;
   const double n = span / delta;
   if (!std::isfinite(n) || n < 0.0) return;
   if (n >= kVertexLimit / 2) RefuseLayout(kLineCountLine);

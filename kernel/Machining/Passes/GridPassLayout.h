@@ -83,6 +83,8 @@ struct RadialLayout {
   double stepover = 1.0;
 };
 void LayOutRadialLines(GridLineStore& store, const RadialLayout& layout);
+// How many lines the layout makes (NaN or infinite for parameters the layout refuses).
+double RadialLineCount(const RadialLayout& layout);
 
 // An Archimedean spiral around the focal point, one stepover of growth per turn from the close radius until
 // the far radius, linearised to the tolerance; one polyline per turn.
@@ -96,6 +98,8 @@ struct SpiralLayout {
 // The exact point of the spiral at n/m turns.
 CVector2d SpiralPoint(const SpiralLayout& layout, std::int64_t n, std::int64_t m);
 void LayOutSpiralTurns(GridLineStore& store, const SpiralLayout& layout);
+// About how many points the spiral's turns hold, before any is made.
+double SpiralPointCount(const SpiralLayout& layout);
 // Joins pieces along the spiral, also across turns; turns passed over completely gain a whole-turn piece.
 void JoinSpiralSegmentGaps(GridSegments& segments, const GridLineStore& store, double maxGap);
 

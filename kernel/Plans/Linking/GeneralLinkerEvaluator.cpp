@@ -28,6 +28,7 @@
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/Messages.h"
 #include "Templates/TypedDtbObjectPtrR.h"
+#include "Runtime/StopPoll.h"
 
 namespace {
 
@@ -480,6 +481,7 @@ void EvaGeneralLinkerPlan::BuildLinkBoxSet(CProgressScope& run) {
   }
   // Refurbished frags may reach past the collection's box.
   for (const CEntityKey& frag : frags_) {
+    PollStop();
     CEntityHolderR<CToolpathFrag> holder(GetDatabase(), frag, true);
     box.AddBox(holder->box);
   }
@@ -580,6 +582,7 @@ void EvaGeneralLinkerPlan::CollectInitialFrags() {
   std::size_t start = 0;
   int group = 0;
   while (start < keys.size()) {
+    PollStop();
     CEntityKey source;
     {
       CEntityHolderR<CToolpathFrag> frag(database, keys[start], true);
@@ -621,6 +624,7 @@ void EvaGeneralLinkerPlan::CollectFragsByLevel(const EntityList& members, bool r
   while (!level.IsEmpty()) {
     for (const CEntityKey& source : level) walked.insert(source);
     for (int i = 0; i < members.GetCount(); ++i) {
+      PollStop();
       if (!level.Contains(sourceOf[static_cast<std::size_t>(i)])) continue;
       frags_.Append(reversed ? CreateReversedFragCopy(database, members[i]) : members[i]);
     }
@@ -780,6 +784,7 @@ void EvaGeneralLinkerPlan::LinkStage(CProgressScope& stage) {
   lengths.reserve(static_cast<std::size_t>(frags_.GetCount()));
   double total = 0.0;
   for (const CEntityKey& frag : frags_) {
+    PollStop();
     lengths.push_back(EvaToolpathFrag(GetDatabase(), frag, CQuaternion(), Depth() + 1).GetLength());
     total += lengths.back();
   }

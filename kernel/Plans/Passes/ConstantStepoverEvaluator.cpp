@@ -13,6 +13,8 @@
 #include "Machining/CutterQueries/ToolBoxFragSets.h"
 #include "Plans/Passes/ConstantStepoverPlans.h"
 #include "Plans/MachiningBase/MachiningBaseIds.h"
+#include "Plans/Framework/JobSizeCheck.h"
+#include "Plans/MachiningBase/WeaveSizeCheck.h"
 #include "Plans/Framework/PlanEvaluatorTable.h"
 #include "Plans/Framework/PlanProgress.h"
 #include "Runtime/LogFilePtr.h"
@@ -188,10 +190,22 @@ void EvaConstantStepoverPassesPlan::SetUp(CProgressScope& progress) {
   const float margin = static_cast<float>(3.0 * weaveStep + std::max(largest, shaft));
   CBox3f box = boundaryEvaluator->box;
   box.AddBox(drive->box);
+  RefuseOversizedJob(box, margin);
   {
     CProgressScope build = CProgressScope::ConstructStage(progress, stage::BuildBoxSet, 0.8f);
     BuildMachiningBoxSet(box, margin, build);
   }
+}
+
+void EvaConstantStepoverPassesPlan::RefuseOversizedJob(const CBox3f& box, float margin) const {
+  if (box.IsEmpty()) return;
+  CheckWeaveSize(ids::MachWeaveResolution, box, margin, weaveStep);
+  // Offsets one stepover apart reach across half the region at the most.
+  const double across = std::max(double(box.xmax) - double(box.xmin), double(box.ymax) - double(box.ymin));
+  double offsets = 0.5 * across / stepover;
+  if (limitOffsets && numberOfOffsets >= 0) offsets = std::min(offsets, double(numberOfOffsets));
+  constexpr double kMaxOffsets = double(1 << 23), kBytesPerOffset = 1024.0;
+  CheckJobSize(param::MachConstStepoverHorizontal, stepover, offsets, kBytesPerOffset, kMaxOffsets, u"offsets");
 }
 
 EvaluatorHolder<EvaToolBoxFrags> EvaConstantStepoverPassesPlan::RegionToolBox(const EntityList& keys,

@@ -62,6 +62,8 @@ protected:
   virtual EvaToolBoxFrags* RingTrimBoundaries(Front& front);
 
   void SetUp(CProgressScope& progress);
+  // Refuses, before the box set is built, a weave or offset count over `box` that would not fit the machine.
+  void RefuseOversizedJob(const CBox3f& box, float margin) const;
   // A new holder in `regionBoundaries` over the region's keys, its boxes built as the start asks.
   EvaluatorHolder<EvaToolBoxFrags> RegionToolBox(const EntityList& keys, bool withArcTolerance, bool keepPlanarArcs);
   Front& NewFront(const EvaluatorHolder<EvaToolBoxFrags>& region, float startOffset, bool kind4Ends);

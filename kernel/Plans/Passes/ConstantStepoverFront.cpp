@@ -14,6 +14,7 @@
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/ProgressScope.h"
+#include "Runtime/StopPoll.h"
 
 namespace {
 
@@ -119,6 +120,7 @@ EvaConstantStepoverPassesPlan::StepResult EvaConstantStepoverPassesPlan::StepFro
   }
   const bool trimNow = TrimsToSurfacesNow();
   for (std::size_t g = 0; g < n; ++g) {
+    PollStop();
     const CScanRegion& group = groups[g];
     std::int32_t kind = 0;
     for (const std::int32_t c : group) kind |= chains[static_cast<std::size_t>(c)].flags;

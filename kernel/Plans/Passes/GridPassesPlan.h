@@ -67,6 +67,11 @@ private:
   int steppingThreads_ = 0;
 };
 
+// The most lines the pass layout holds (two points each in its store of 2^24), and what a stored pass holds
+// at the least (its toolpath, frag and linking records): the sizes a linear layout is refused beyond.
+inline constexpr double kMaxLinearPasses = double(1 << 23);
+inline constexpr double kBytesPerLinearPass = 1024.0;
+
 class EvaLinearPassesPlan : public EvaGridPassesPlan {
 public:
   using EvaGridPassesPlan::EvaGridPassesPlan;
@@ -95,6 +100,10 @@ protected:
   // Each group follows the one before; the first follows the last, so the passes form a ring.
   void LinkGroupOutputs(std::size_t group) override;
   void LayOutLines(GridLineStore& store) override;
+  void RefuseOversizedLayout() override;
+
+private:
+  RadialLayout ReadLayout();
 };
 
 class EvaSpiralPassesPlan : public EvaGridPassesPlan {
@@ -105,6 +114,10 @@ protected:
   void JoinSegmentGaps(GridSegments& segments, const GridLineStore& store, double maxGap) override;
   void BuildPasses() override;
   void LinkGroupOutputs(std::size_t group) override { LinkToPreviousGroup(group); }
+  void RefuseOversizedLayout() override;
+
+private:
+  SpiralLayout ReadLayout();
 };
 
 class EvaBoundaryPassesPlan : public EvaGridPassesPlan {

@@ -1,3 +1,4 @@
+#include "Plans/Framework/JobSizeCheck.h"
 #include "Plans/Passes/GridPassesPlan.h"
 
 namespace {
@@ -11,7 +12,7 @@ constexpr std::int32_t kPassesExtension = 6871;
 constexpr std::int32_t kMachStepover = 6873;
 }  // namespace
 
-void EvaRadialPassesPlan::LayOutLines(GridLineStore& store) {
+RadialLayout EvaRadialPassesPlan::ReadLayout() {
   RadialLayout layout;
   layout.focus = {ReadReal(kFocalPointX), ReadReal(kFocalPointY)};
   layout.extension = ReadReal(kPassesExtension);
@@ -20,8 +21,16 @@ void EvaRadialPassesPlan::LayOutLines(GridLineStore& store) {
   layout.startAngle = ReadAngle(kStartAngle);
   layout.endAngle = ReadAngle(kEndAngle);
   layout.stepover = ReadReal(kMachStepover);
-  LayOutRadialLines(store, layout);
+  return layout;
 }
+
+void EvaRadialPassesPlan::RefuseOversizedLayout() {
+  const RadialLayout layout = ReadLayout();
+  CheckJobSize(kMachStepover, layout.stepover, RadialLineCount(layout), kBytesPerLinearPass, kMaxLinearPasses,
+               u"passes");
+}
+
+void EvaRadialPassesPlan::LayOutLines(GridLineStore& store) { LayOutRadialLines(store, ReadLayout()); }
 
 void EvaRadialPassesPlan::LinkGroupOutputs(std::size_t group) {
   LinkToPreviousGroup(group);

@@ -8,10 +8,6 @@ namespace {
 constexpr std::int32_t kRasterAngle = 6872;
 constexpr std::int32_t kMachStepover = 6873;
 constexpr std::int32_t kPassesExtension = 6871;
-// The most lines the pass layout holds (two points each in its store of 2^24), and what a stored pass holds
-// at the least (its toolpath, frag and linking records).
-constexpr double kMaxLines = double(1 << 23);
-constexpr double kBytesPerPass = 1024.0;
 
 // The boundaries' extent along the raster lines and across them.
 std::pair<CMeasureVectorRange, CMeasureVectorRange> MeasureBoundaries(const EvaToolBoxBoundaries& boundaries,
@@ -39,7 +35,7 @@ void EvaRasterPassesPlan::RefuseOversizedLayout() {
   const double stepover = ReadReal(kMachStepover);
   if (across.Minimum() <= across.Maximum())
     CheckJobSize(kMachStepover, stepover, (double(across.Maximum()) - double(across.Minimum())) / stepover + 1.0,
-                 kBytesPerPass, kMaxLines, u"passes");
+                 kBytesPerLinearPass, kMaxLinearPasses, u"passes");
 }
 
 void EvaRasterPassesPlan::LayOutLines(GridLineStore& store) {

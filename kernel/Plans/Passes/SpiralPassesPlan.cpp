@@ -1,3 +1,4 @@
+#include "Plans/Framework/JobSizeCheck.h"
 #include "Plans/Passes/GridPassesPlan.h"
 
 namespace {
@@ -8,9 +9,12 @@ constexpr std::int32_t kFarRadius = 6965;
 constexpr std::int32_t kClockwise = 6738;
 constexpr std::int32_t kTolerance = 6742;
 constexpr std::int32_t kMachStepover = 6873;
+// The most points the pass layout holds, at a point and its share of the stepped pass each.
+constexpr double kMaxPoints = double(1 << 24);
+constexpr double kBytesPerPoint = 256.0;
 }  // namespace
 
-void EvaSpiralPassesPlan::BuildPasses() {
+SpiralLayout EvaSpiralPassesPlan::ReadLayout() {
   SpiralLayout layout;
   layout.focus = {ReadReal(kFocalPointX), ReadReal(kFocalPointY)};
   layout.clockwise = ReadBool(kClockwise);
@@ -18,8 +22,20 @@ void EvaSpiralPassesPlan::BuildPasses() {
   layout.stepover = ReadReal(kMachStepover);
   layout.closeRadius = ReadReal(kCloseRadius);
   layout.farRadius = ReadReal(kFarRadius);
+  return layout;
+}
+
+void EvaSpiralPassesPlan::RefuseOversizedLayout() {
+  const SpiralLayout layout = ReadLayout();
+  // A turn holds four points at the least; the tolerance sets how many more.
+  const double turns = (layout.farRadius - layout.closeRadius) / layout.stepover;
+  CheckJobSize(kMachStepover, layout.stepover, 4.0 * turns, kBytesPerPoint, kMaxPoints, u"points");
+  CheckJobSize(kTolerance, layout.tolerance, SpiralPointCount(layout), kBytesPerPoint, kMaxPoints, u"points");
+}
+
+void EvaSpiralPassesPlan::BuildPasses() {
   GridLineStore store;
-  LayOutSpiralTurns(store, layout);
+  LayOutSpiralTurns(store, ReadLayout());
   GridSegments segments;
   ClipLinesToBoundaries(segments, store, 0);
   SegmentsToPolylines(segments, store, grid_);

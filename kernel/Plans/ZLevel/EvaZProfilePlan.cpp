@@ -8,7 +8,7 @@
 #include "Evaluator/TessEvaluatorFactory.h"
 #include "Machining/Toolpaths/FragAdjacency.h"
 #include "Plans/MachiningBase/MachiningBaseIds.h"
-#include "Plans/Framework/JobSizeCheck.h"
+#include "Plans/MachiningBase/WeaveSizeCheck.h"
 #include "Plans/Framework/PlanBase.h"
 #include "Plans/Framework/PlanEvaluatorTable.h"
 #include "Plans/ZLevel/ZProfilePlan.h"
@@ -66,18 +66,6 @@ constexpr std::int32_t CoreRoughingTrimOffset = 7524;
 // Debug outputs a plan entity may carry.
 constexpr std::int32_t DebugOutputs[] = {7135, 7136, 7137, 7138};
 }  // namespace zids
-
-// Refuses a weave that would not fit: fibres of both families over the region widened as the weave widens it.
-// A level, the previous and the scratch weave and the level at work each hold them, an interval or two apiece.
-void CheckWeaveSize(const ToolBoxSet& region, float margin, double spacing) {
-  const double widen = 2.0 * (spacing + std::max(0.0, double(margin)));
-  const double fibres = (double(region.box.xmax) - double(region.box.xmin) + widen) / spacing +
-                        (double(region.box.ymax) - double(region.box.ymin) + widen) / spacing;
-  constexpr double kWeavesHeld = 4.0;
-  CheckJobSize(ids::MachWeaveResolution, spacing, fibres,
-               kWeavesHeld * double(sizeof(CWeaveFibre) + 2 * sizeof(CWeaveInterval)), 2147483647.0,
-               u"weave fibres");
-}
 
 namespace stage = zprofile_stage;
 
@@ -201,7 +189,7 @@ bool EvaZProfilePlan::SetUp(bool keepReferenceWeaves, CProgressScope& progress) 
   if (anyItem) {
     const double outer = stack.stockShaftMode && !weaveCutter.profileTable.empty() ? weaveCutter.profileTable.back().x : 0.0;
     const float margin = static_cast<float>(static_cast<double>(r) + 1.0 + outer);
-    CheckWeaveSize(region, margin, stack.parameters.MachWeaveResolution);
+    CheckWeaveSize(ids::MachWeaveResolution, region.box, margin, stack.parameters.MachWeaveResolution);
     stack.levels.emplace_back(region, margin, static_cast<float>(stack.parameters.MachWeaveResolution), startHeight,
                               thicknessZ, weaveCutter);
     stack.levels.back().FillFromToolBoxSet(region, r, r != 0.0f ? 1 : 0, true, nullptr);

@@ -1,7 +1,8 @@
-// A host that stops a long run: raster and area clearance plans over a box of 10^6 x 10^6 mm, told to stop at
-// several moments of their run (from the box set's build to the stepping of the passes), at the default poll and
-// at a short one: `entry` returns within a second of the host's reply every time. The same box with a stepover
-// or weave too fine for any machine is refused at once.
+// A host that stops a long run: raster and area clearance plans over a box of 10^6 x 10^6 mm, constant stepover
+// over the largest box its weave fits, told to stop at several moments of their run (from the box set's build to
+// the stepping of the passes), and a linking plan over a large pass set told to stop while it links, at the
+// default poll and at a short one: `entry` returns within a second of the host's reply every time. The same box
+// with a stepover or weave too fine for any machine, or constant stepover's weave over it, is refused at once.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "abi/EntryAbi.h"
 #include "Entry/KernelEntry.h"
@@ -19,17 +21,34 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The bundled raster macro with its bounding box grown to 10^6 x 10^6 mm, or the same for an area clearance plan.
-std::string HugeBoxMacro(bool areaClearance) {
+enum class Strategy { Raster, AreaClearance, ConstantStepover };
+
+// The bundled raster macro with its bounding box grown to 10^6 x 10^6 mm, or the same for another plan.
+std::string HugeBoxMacro(Strategy strategy) {
   const std::string raster = example_macros::Replaced(example_macros::BundledRaster(),
                                                       R"("0.0000", "100.0000", "0.0000", "60.0000")",
                                                       R"("0", "1000000", "0", "1000000")");
-  return areaClearance ? example_macros::AreaClearanceOf(raster) : raster;
+  switch (strategy) {
+    case Strategy::AreaClearance: return example_macros::AreaClearanceOf(raster);
+    case Strategy::ConstantStepover: return example_macros::ConstantStepoverOf(raster);
+    default: return raster;
+  }
 }
+
+// Constant stepover over a box of 20,000 x 20,000 mm: its weave fits, and its offsets take minutes.
+std::string LargeBoxConstantStepover() {
+  return example_macros::ConstantStepoverOf(example_macros::Replaced(example_macros::BundledRaster(),
+                                                                     R"("0.0000", "100.0000", "0.0000", "60.0000")",
+                                                                     R"("0", "20000", "0", "20000")"));
+}
+
+constexpr int kRasterLinkingPlan = 5163;
 
 struct StopHost {
   Clock::time_point start = Clock::now();
   std::chrono::milliseconds stopAt{0};
+  // When set, the time to the stop counts from the first progress of this plan.
+  int fromPlanType = 0;
   Clock::time_point replied{};
   bool stopped = false;
   int lastStatus = -1;
@@ -41,8 +60,15 @@ void Answer(int code, void* payload) {
     StatusPayload status;
     std::memcpy(&status, payload, sizeof status);
     host.lastStatus = status.status;
-  } else if (code == CallbackCode::Progress && !host.stopped && Clock::now() - host.start >= host.stopAt) {
-    static_cast<ProgressPayload*>(payload)->reply = 1;
+  } else if (code == CallbackCode::Progress && !host.stopped) {
+    auto* progress = static_cast<ProgressPayload*>(payload);
+    if (host.fromPlanType != 0) {
+      if (progress->planType != host.fromPlanType) return;
+      host.fromPlanType = 0;
+      host.start = Clock::now();
+    }
+    if (Clock::now() - host.start < host.stopAt) return;
+    progress->reply = 1;
     host.stopped = true;
     host.replied = Clock::now();
   }
@@ -59,12 +85,19 @@ TEST(HugeBoxStopTest, AJobTooLargeForTheMachineIsRefusedAtOnce) {
   } cases[] = {
       {"raster 0.0001 mm apart",
        [] {
-         return example_macros::Replaced(HugeBoxMacro(false), R"("0", "2.0000", "false")", R"("0", "0.0001", "false")");
+         return example_macros::Replaced(HugeBoxMacro(Strategy::Raster), R"("0", "2.0000", "false")",
+                                         R"("0", "0.0001", "false")");
+       }()},
+      {"constant stepover, its weave over the box", HugeBoxMacro(Strategy::ConstantStepover)},
+      {"constant stepover 0.0001 mm apart",
+       [] {
+         return example_macros::Replaced(LargeBoxConstantStepover(), R"("60", "2", "6")", R"("60", "0.0001", "6")");
        }()},
       {"area clearance on a 0.0001 mm weave",
        [] {
-         const std::string m = example_macros::Replaced(HugeBoxMacro(true), R"("ToolShankDiameter"])",
-                                                        R"("ToolShankDiameter", "MachWeaveResolution"])");
+         const std::string m =
+             example_macros::Replaced(HugeBoxMacro(Strategy::AreaClearance), R"("ToolShankDiameter"])",
+                                      R"("ToolShankDiameter", "MachWeaveResolution"])");
          return example_macros::Replaced(m, R"("6", "6"])", R"("6", "6", "0.0001"])");
        }()},
   };
@@ -81,29 +114,45 @@ TEST(HugeBoxStopTest, AJobTooLargeForTheMachineIsRefusedAtOnce) {
   }
 }
 
+// The bundled raster passes 0.005 mm apart: twelve thousand passes, linked for several seconds.
+std::string ManyPassesMacro() {
+  return example_macros::Replaced(example_macros::BundledRaster(), R"("0", "2.0000", "false")",
+                                  R"("0", "0.0050", "false")");
+}
+
 TEST(HugeBoxStopTest, EntryReturnsWithinASecondOfTheHostsStop) {
   RegisterKernelClasses();
   TempFolder folder;
+  using std::chrono::milliseconds;
+  const std::vector<milliseconds> early = {milliseconds(500), milliseconds(1000), milliseconds(3000),
+                                           milliseconds(5000)};
+  std::vector<milliseconds> late = early;
+  late.push_back(milliseconds(20000));
   const struct {
     const char* name;
-    bool areaClearance;
-  } plans[] = {{"raster", false}, {"area clearance", true}};
-  using std::chrono::milliseconds;
-  const milliseconds stops[] = {milliseconds(500), milliseconds(1000), milliseconds(3000), milliseconds(5000),
-                                milliseconds(20000)};
+    std::string macro;
+    int fromPlanType;
+    std::vector<milliseconds> stops;
+  } runs[] = {
+      {"raster", HugeBoxMacro(Strategy::Raster), 0, late},
+      {"area clearance", HugeBoxMacro(Strategy::AreaClearance), 0, late},
+      {"constant stepover", LargeBoxConstantStepover(), 0, late},
+      // The stop counts from the linking plan's first progress, once the passes are made.
+      {"linking many passes", ManyPassesMacro(), kRasterLinkingPlan, early},
+  };
   const milliseconds polls[] = {CEntryOptions{}.pollInterval, milliseconds(50)};
-  for (const auto& plan : plans) {
-    const auto macro =
-        folder.Write(std::string(plan.areaClearance ? "area" : "raster") + ".mco", HugeBoxMacro(plan.areaClearance));
+  for (const auto& run : runs) {
+    const auto macro = folder.Write("run.mco", run.macro);
     for (const auto poll : polls)
-      for (const auto stopAt : stops) {
-        SCOPED_TRACE(std::string(plan.name) + ", poll " + std::to_string(poll.count()) + " ms, stop at " +
+      for (const auto stopAt : run.stops) {
+        SCOPED_TRACE(std::string(run.name) + ", poll " + std::to_string(poll.count()) + " ms, stop at " +
                      std::to_string(stopAt.count()) + " ms");
         CEntryOptions options;
         options.pollInterval = poll;
         options.database.pageFileFolder = folder.path().string() + "/";
         host = StopHost{};
         host.stopAt = stopAt;
+        host.fromPlanType = run.fromPlanType;
         RunEntryCommand(CString::FromUtf8(macro.string()), Answer, options);
         const auto returned = Clock::now();
         ASSERT_TRUE(host.stopped) << "the run ended before the host's stop, status " << host.lastStatus;
