@@ -39,10 +39,10 @@ constexpr double kBall = 5.0;
 constexpr double kRestBall = 1.5;
 constexpr double kTop = 55.0;  // the stepped block's top: the stock's default upper limit
 constexpr double kBottom = 0.0;
-// Machined on the stock alone, the rest tool meets the part only through the stock's facets: where the first
-// tool touched the block's step edges the facets cut the corner of the true stock, and the rest tool dips into
-// the part by up to this much (0.052 measured at 0.25 mm nodes). Held here until the rest plan drops on the part
-// as well.
+// Machined on the stock alone, the rest tool meets the part only through the first tool's sweep, and that sweep
+// is no closer to the part than the first toolpath: its straight moves sag below the ball's true contact on the
+// dome by up to the step tolerance (0.02), and the stock's flat facets between the 0.25 mm nodes cut the cusp
+// ridges of the sweep by as much again (0.020 below a drop on the exact sweep, 0.034 below the part, measured).
 constexpr double kKnownPartGouge = 0.06;
 
 std::string Model() { return (kSource / "examples" / "stepped_block.stl").string(); }

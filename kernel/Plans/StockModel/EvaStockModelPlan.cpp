@@ -134,7 +134,7 @@ void EvaStockModelPlan::InitialiseGrid(CStockModel& model) {
 }
 
 void EvaStockModelPlan::UpdatePoint(double x, double y, float floor, CStockEdgeSample& stock, bool shared,
-                                    std::int64_t& drops) const {
+                                    std::int64_t& drops, std::vector<CVector3d>* seeds) const {
   double z = stock.z, top = stock.z2;
   CVector3d normal(0.0, 0.0, 1.0);
   int best = -1;
@@ -142,11 +142,15 @@ void EvaStockModelPlan::UpdatePoint(double x, double y, float floor, CStockEdgeS
     ToolBoxSet& set = *toolpathSets[k];
     const CCutterShape& cutter = set.cutter;
     CToolBoxDropQuery query(CVector2d(x, y), z, &cutter, set.arcTolerance);
+    // A tool position that lowered the neighbouring node lies on the toolpath: its height here is one the sweep
+    // reaches, so every element that cannot go below it is passed over from the start.
+    if (seeds && !std::isnan((*seeds)[k].z)) query.DropOnSegment((*seeds)[k], (*seeds)[k], cutter);
     if (shared)
       QueryBuiltToolBoxSetNearToolShared(query, set);
     else
       QueryToolBoxSetNearTool(query, set);
     ++drops;
+    if (seeds) (*seeds)[k] = query.bestHeight < z ? query.contactPoint : CVector3d(0.0, 0.0, std::nan(""));
     if (query.bestHeight < z) {
       z = query.bestHeight;
       normal = query.contactNormal;
@@ -190,12 +194,13 @@ void EvaStockModelPlan::CarveCells(CStockModel& model, CProgressScope& progress)
   std::atomic<bool> stop{false};
   std::vector<std::int64_t> counts(static_cast<std::size_t>(threads), 0);
   const auto carveRow = [&](int j, std::int64_t& count) {
+    std::vector<CVector3d> seeds(toolpathSets.size(), CVector3d(0.0, 0.0, std::nan("")));
     for (int i = 0; i < nx; ++i) {
       CStockNode& n = model.Node(i, j);
       if (n.ToolId() == kStockUncutToolId) continue;
       CStockEdgeSample s = FromNode(n);
       UpdatePoint(model.xs[static_cast<std::size_t>(i)], model.ys[static_cast<std::size_t>(j)], zLow, s, built,
-                  count);
+                  count, &seeds);
       ToNode(s, n);
     }
   };

@@ -4,6 +4,7 @@
 // tool group; the grid edges across which the stock jumps carry extra samples found by halving.
 
 #include <cstdint>
+#include <vector>
 
 #include "Database/EntityKey.h"
 #include "Machining/Weave/Weave.h"
@@ -20,7 +21,10 @@ public:
 
   // Lowers the stock at (x, y) to where the tools reach, never below the floor; unchanged when no tool cuts
   // lower than the stock already is. Shared queries may run on several threads at once; `drops` counts.
-  void UpdatePoint(double x, double y, float floor, CStockEdgeSample& stock, bool shared, std::int64_t& drops) const;
+  // `seeds`, when given, holds one tool position per toolpath set (NaN z for none): each drop first tries it, which
+  // bounds the search from the start, and gets this point's lowest tool position back.
+  void UpdatePoint(double x, double y, float floor, CStockEdgeSample& stock, bool shared, std::int64_t& drops,
+                   std::vector<CVector3d>* seeds = nullptr) const;
   // The stock at a point of the grid: uncut at the top inside the region, else outside at the bottom.
   CStockEdgeSample EvaluatePoint(double x, double y, bool inside);
 
