@@ -2,6 +2,7 @@
 
 #include "Database/EntityFactory.h"
 #include "Plans/Framework/PlanEvaluatorTable.h"
+#include "Plans/Utility/CompactMemoryPlan.h"
 #include "Plans/Utility/MetaPlan.h"
 #include "Plans/Utility/ProjectSettingsPlan.h"
 #include "Plans/Utility/SelectPlan.h"
@@ -23,6 +24,7 @@ void RegisterUtilityPlans() {
     RegisterPlan<CSelectPlan, EvaSelectPlan>();
     RegisterPlan<CMetaPlan, EvaMetaPlan>();
     RegisterPlan<CShaftProfilePlan, EvaShaftProfilePlan>();
+    RegisterPlan<CCompactMemoryPlan, EvaCompactMemoryPlan>();
     return true;
   }();
   (void)registered;
