@@ -21,6 +21,7 @@
 #include "Plans/StockModel/StockModelPlans.h"
 #include "Plans/Utility/CompactMemoryPlan.h"
 #include "Plans/Utility/MetaPlan.h"
+#include "Plans/Utility/ParameterSpacePlan.h"
 #include "Plans/Utility/ProjectSettingsPlan.h"
 #include "Plans/Utility/SelectPlan.h"
 #include "Plans/Utility/ShaftProfilePlan.h"
@@ -29,7 +30,7 @@
 namespace {
 
 std::unique_ptr<CPlanBase> Make(std::uint8_t choice) {
-  switch (choice % 37) {
+  switch (choice % 38) {
     case 0: return std::make_unique<CRasterPassesPlan>();
     case 1: return std::make_unique<CSpiralPassesPlan>();
     case 2: return std::make_unique<CRadialPassesPlan>();
@@ -67,6 +68,7 @@ std::unique_ptr<CPlanBase> Make(std::uint8_t choice) {
     case 33: return std::make_unique<CSelectPlan>();
     case 34: return std::make_unique<CMetaPlan>();
     case 35: return std::make_unique<CShaftProfilePlan>();
+    case 36: return std::make_unique<CParameterSpacePlan>();
     default: return std::make_unique<CCompactMemoryPlan>();
   }
 }

@@ -33,4 +33,9 @@ constexpr std::int32_t MetaIndices = 7299;
 // Compaction.
 constexpr std::int32_t CompactMemoryDeleteFrom = 6992;
 constexpr std::int32_t CompactMemoryRetain = 6989;
+// Parameter space.
+constexpr std::int32_t Geometry = 6806;
+constexpr std::int32_t TrimPCurves = 6797;
+constexpr std::int32_t UntrimmedArea = 6786;
+constexpr std::int32_t TrimmedArea = 6793;
 }  // namespace UtilityPlanIds

@@ -4,6 +4,7 @@
 #include "Plans/Framework/PlanEvaluatorTable.h"
 #include "Plans/Utility/CompactMemoryPlan.h"
 #include "Plans/Utility/MetaPlan.h"
+#include "Plans/Utility/ParameterSpacePlan.h"
 #include "Plans/Utility/ProjectSettingsPlan.h"
 #include "Plans/Utility/SelectPlan.h"
 #include "Plans/Utility/ShaftProfilePlan.h"
@@ -25,6 +26,7 @@ void RegisterUtilityPlans() {
     RegisterPlan<CMetaPlan, EvaMetaPlan>();
     RegisterPlan<CShaftProfilePlan, EvaShaftProfilePlan>();
     RegisterPlan<CCompactMemoryPlan, EvaCompactMemoryPlan>();
+    RegisterPlan<CParameterSpacePlan, EvaParameterSpacePlan>();
     return true;
   }();
   (void)registered;
