@@ -18,6 +18,7 @@
 #include "Plans/Passes/ConstantStepoverPlans.h"
 #include "Plans/Passes/FilletSurfacesPlan.h"
 #include "Plans/Passes/GridPassesPlanEntities.h"
+#include "Plans/Lettering/FontGeometryPlan.h"
 #include "Plans/StockModel/StockModelPlans.h"
 #include "Plans/Utility/CompactMemoryPlan.h"
 #include "Plans/Utility/MetaPlan.h"
@@ -30,7 +31,7 @@
 namespace {
 
 std::unique_ptr<CPlanBase> Make(std::uint8_t choice) {
-  switch (choice % 38) {
+  switch (choice % 39) {
     case 0: return std::make_unique<CRasterPassesPlan>();
     case 1: return std::make_unique<CSpiralPassesPlan>();
     case 2: return std::make_unique<CRadialPassesPlan>();
@@ -69,6 +70,7 @@ std::unique_ptr<CPlanBase> Make(std::uint8_t choice) {
     case 34: return std::make_unique<CMetaPlan>();
     case 35: return std::make_unique<CShaftProfilePlan>();
     case 36: return std::make_unique<CParameterSpacePlan>();
+    case 37: return std::make_unique<CFontGeometryPlan>();
     default: return std::make_unique<CCompactMemoryPlan>();
   }
 }

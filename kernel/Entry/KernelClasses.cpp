@@ -19,6 +19,7 @@
 #include "Plans/AreaDetection/AreaDetectionRegistration.h"
 #include "Plans/Boundaries/BoundaryPlanRegistration.h"
 #include "Plans/Editing/EditingPlanRegistration.h"
+#include "Plans/Lettering/FontGeometryPlan.h"
 #include "Plans/Utility/CompactMemoryPlan.h"
 #include "Plans/Utility/ProjectSettingsPlan.h"
 #include "Plans/Utility/UtilityPlanRegistration.h"
@@ -137,6 +138,7 @@ void RegisterKernelClasses() {
     RegisterBoundaryPlanFamily();
     RegisterAreaDetectionPlans();
     RegisterUtilityPlans();
+    RegisterFontGeometryPlan();
     RegisterEditingPlanFamily();
     SetPlanDefaultsLoader([](CEntityDatabase& database, const CString& profile) {
       return LoadPlanDefaults(database, KernelSettings::Get(), profile);
