@@ -43,16 +43,18 @@ EntityList CollectionMembers(CEntityDatabase* database, CEntityKey collection) {
   return members->members;
 }
 
-// Colour definitions, prototype plans, singletons and every plan still to run (a pending plan reads its
-// inputs' outputs later, whether or not it is a candidate itself).
-EntityList ExtraRoots(CEntityDatabase& database, CCompactionScheduler* scheduler) {
+// Colour definitions, prototype plans, singletons and every plan still to run but this one (a pending plan
+// reads its inputs' outputs later, whether or not it is a candidate itself; this one would reach every
+// candidate through its own input).
+EntityList ExtraRoots(CEntityDatabase& database, CCompactionScheduler* scheduler, CEntityKey self) {
   EntityList roots;
   database.GetKeysOfType(roots, kColourDefinitionType);
   for (std::int32_t type : PlanTypes())
     if (const CEntityKey prototype = database.GetPlanPrototype(type); !prototype.IsNull()) roots.Append(prototype);
   for (const auto& [type, singleton] : database.GetSingletonMap()) roots.Append(singleton);
   if (scheduler)
-    for (CEntityKey plan : scheduler->PendingPlans(database)) roots.Append(plan);
+    for (CEntityKey plan : scheduler->PendingPlans(database))
+      if (plan != self) roots.Append(plan);
   return roots;
 }
 
@@ -99,7 +101,7 @@ bool EvaCompactMemoryPlan::Execute(CPlanProgress* progress) {
     doomed = sorted;
   }
   const std::shared_ptr<CCompactionScheduler> scheduler = Scheduler();
-  const EntityList extra = ExtraRoots(*database, scheduler.get());
+  const EntityList extra = ExtraRoots(*database, scheduler.get(), Plan().Key());
   {
     CProgressScope stage = CProgressScope::ConstructStage(run, kSetUpStage, 0.25f);
     const EntityList retained = CollectionMembers(database, retain);

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <thread>
 
 #include "Database/EntityStore.h"
 #include "Plans/Utility/CompactMemoryPlan.h"
+#include "Entry/PlanExecution.h"
 #include "Plans/Utility/MetaPlan.h"
 #include "UtilityPlanFixture.h"
 
@@ -155,6 +157,41 @@ TEST(CompactMemoryLogLine, MegabytesWithoutTrailingZeros) {
       {0, "Total memory required by entities: 0 bytes. 0 MB"},
   };
   for (const auto& c : cases) EXPECT_EQ(CompactMemoryLogLine(c.bytes).ToUtf8(), c.text);
+}
+
+}  // namespace
+
+namespace {
+
+using CompactionOnTheScheduler = utility_test::UtilityPlanTest;
+
+// Through the kernel's scheduler: the plan runs on a worker; being pending itself, it must not count its own
+// candidate input as a root.
+TEST_F(CompactionOnTheScheduler, RunsOnAWorkerAndDeletesTheUnreached) {
+  CPlanExecution& execution = CPlanExecution::AttachTo(db, 1);
+  const CEntityKey loose = Create(CollectionType::Entity);
+  const CEntityKey deleteFrom = Create(CollectionType::Entity);
+  {
+    CEntityHolderW<CEntityCollection> c(&db, deleteFrom, true);
+    c->Add(loose);
+  }
+  const CEntityKey retain = Create(CollectionType::Entity);
+  const CEntityKey plan = CreateLikeMacro(CCompactMemoryPlan::kTypeNumber,
+                                          {{u"CompactMemoryDeleteFrom", deleteFrom}, {u"CompactMemoryRetain", retain}}, {});
+  ASSERT_TRUE(db.SubmitPlan(plan));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const auto finished = [&] {
+    std::lock_guard guard(execution.Scheduler().GetLock());
+    const auto record = execution.Scheduler().FindRecord(plan);
+    return record && IsFinalState(record->GetState());
+  };
+  while (!finished() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  for (const auto& line : log.Lines()) EXPECT_EQ(line.severity & 0xFF, LogSeverity::Information) << line.text.ToUtf8();
+  EXPECT_FALSE(db.Store().Contains(loose));
+  std::lock_guard guard(execution.Scheduler().GetLock());
+  ASSERT_NE(execution.Scheduler().FindRecord(plan), nullptr);
+  EXPECT_EQ(execution.Scheduler().FindRecord(plan)->GetState(), PlanState::Completed);
 }
 
 }  // namespace

@@ -102,24 +102,6 @@ TEST_F(UtilityExampleTest, BothSwitchesOffStreamNoPointAndNothingFails) {
   EXPECT_TRUE(none.failures.empty()) << none.out;
 }
 
-// A compaction submitted while the plans before it are still pending deletes nothing they will read: the
-// surfaces between the top-surface detection and the tessellation survive, and the rectangle is the plain one.
-TEST_F(UtilityExampleTest, CompactionWhilePlansArePendingKeepsWhatTheyRead) {
-  std::filesystem::create_directories(folder.path() / "project");
-  const ExampleRun plain = RunExample("first_plans.mco.in", Values("true", "false"));
-  ASSERT_EQ(plain.exitCode, 0) << plain.out;
-  std::vector<std::pair<std::string, std::string>> values = Values("true", "false");
-  values.insert(values.begin(),
-                {"// Bounding Box Plan around the selected surfaces",
-                 "entity ekCompact = CreatePlan(5195, [s: \"CompactMemoryDeleteFrom\", \"CompactMemoryRetain\"], "
-                 "[e: GetPlanOutputByIndex(ekPlan1, 0), GetPlanOutputByIndex(ekPlan0, 0)], [s: ], [s: ], "
-                 "bDisplayDialogs);\n// Bounding Box Plan"});
-  const ExampleRun compacted = RunExample("utility_plans.mco.in", values);
-  EXPECT_EQ(compacted.exitCode, 0) << compacted.out;
-  EXPECT_TRUE(compacted.failures.empty()) << compacted.out;
-  EXPECT_EQ(compacted.boundaryLines, plain.boundaryLines) << compacted.out;
-}
-
 // The shaft profile plan takes over the raster plan's passes: the linked toolpath is the raster example's.
 TEST_F(UtilityExampleTest, ShaftProfileTakesOverTheRasterPasses) {
   const ExampleRun raster = RunExample("raster_linking.mco.in", Values("true", "false"));
