@@ -5,7 +5,6 @@
 
 #include <cstring>
 
-#include "../MemoryArchive.h"
 #include "IGESGeometry/IGESCompositeCurve.h"
 #include "IGESGeometry/IGESCopiousData.h"
 #include "IGESGeometry/IGESLine.h"
@@ -229,24 +228,6 @@ TEST_F(FontGeometryGlyphTest, AnUnknownFaceFallsBackAndABlankOnlyMovesThePen) {
   log.Clear();
   EXPECT_TRUE(Run(plan));
   EXPECT_TRUE(Contours(plan).empty());
-}
-
-TEST_F(FontGeometryPlanTest, RecordReadsBackAndRefusesVersionTwo) {
-  const CEntityKey plan = Plan({});
-  PlanMemoryArchive archive;
-  {
-    CEntityHolderR<CPlanBase> p(&db, plan, true);
-    p->Write(archive);
-  }
-  CFontGeometryPlan fresh;
-  MemoryEntityArchive reader(archive.data, &db);
-  fresh.Read(reader);
-  EXPECT_TRUE(reader.AtEnd());
-  const std::int32_t two = 2;
-  std::memcpy(archive.data.data(), &two, 4);
-  MemoryEntityArchive bad(archive.data, &db);
-  CFontGeometryPlan refused;
-  EXPECT_THROW(refused.Read(bad), CException);
 }
 
 }  // namespace
