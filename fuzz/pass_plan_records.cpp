@@ -1,5 +1,5 @@
 // Reads arbitrary bytes as the archive record of one grid, constant-stepover, fillet surfaces, boundary, stock
-// model, area-detection or pass-editing plan entity (chosen by the first byte): every reader must refuse what it
+// model, area-detection, pass-editing or utility plan entity (chosen by the first byte): every reader must refuse what it
 // cannot use with a kernel exception, and whatever it reads must write out and read back to the same bytes.
 #include <cstdint>
 #include <memory>
@@ -18,13 +18,20 @@
 #include "Plans/Passes/ConstantStepoverPlans.h"
 #include "Plans/Passes/FilletSurfacesPlan.h"
 #include "Plans/Passes/GridPassesPlanEntities.h"
+#include "Plans/Lettering/FontGeometryPlan.h"
 #include "Plans/StockModel/StockModelPlans.h"
+#include "Plans/Utility/CompactMemoryPlan.h"
+#include "Plans/Utility/MetaPlan.h"
+#include "Plans/Utility/ParameterSpacePlan.h"
+#include "Plans/Utility/ProjectSettingsPlan.h"
+#include "Plans/Utility/SelectPlan.h"
+#include "Plans/Utility/ShaftProfilePlan.h"
 #include "EntityRecordRoundTrip.h"
 
 namespace {
 
 std::unique_ptr<CPlanBase> Make(std::uint8_t choice) {
-  switch (choice % 32) {
+  switch (choice % 39) {
     case 0: return std::make_unique<CRasterPassesPlan>();
     case 1: return std::make_unique<CSpiralPassesPlan>();
     case 2: return std::make_unique<CRadialPassesPlan>();
@@ -57,7 +64,14 @@ std::unique_ptr<CPlanBase> Make(std::uint8_t choice) {
     case 28: return std::make_unique<CConvertToPrimaryOutputPlan>();
     case 29: return std::make_unique<CEditedPassesPlan>();
     case 30: return std::make_unique<CEditTrimSurfacesPlan>();
-    default: return std::make_unique<CCuttingParametersPlan>();
+    case 31: return std::make_unique<CCuttingParametersPlan>();
+    case 32: return std::make_unique<CProjectSettingsPlan>();
+    case 33: return std::make_unique<CSelectPlan>();
+    case 34: return std::make_unique<CMetaPlan>();
+    case 35: return std::make_unique<CShaftProfilePlan>();
+    case 36: return std::make_unique<CParameterSpacePlan>();
+    case 37: return std::make_unique<CFontGeometryPlan>();
+    default: return std::make_unique<CCompactMemoryPlan>();
   }
 }
 

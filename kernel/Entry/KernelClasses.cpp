@@ -19,9 +19,12 @@
 #include "Plans/AreaDetection/AreaDetectionRegistration.h"
 #include "Plans/Boundaries/BoundaryPlanRegistration.h"
 #include "Plans/Editing/EditingPlanRegistration.h"
+#include "Plans/Lettering/FontGeometryPlan.h"
+#include "Plans/Utility/CompactMemoryPlan.h"
 #include "Plans/Utility/ProjectSettingsPlan.h"
 #include "Plans/Utility/UtilityPlanRegistration.h"
 #include "Entry/PlanDefaults.h"
+#include "Entry/PlanExecution.h"
 #include "Plans/Passes/ConstantStepoverEvaluator.h"
 #include "Plans/Database/DatabasePlans.h"
 #include "Plans/Database/DetectTopSurfacesPlan.h"
@@ -57,6 +60,28 @@
 #include "VDAGeometry/VDAPoints.h"
 
 namespace {
+
+// The compaction plan's view of the scheduler that runs the database's plans.
+class CExecutionCompactionScheduler final : public CCompactionScheduler {
+public:
+  EntityList PendingPlans(CEntityDatabase& database) override {
+    EntityList pending(true);
+    if (CPlanExecution* execution = dynamic_cast<CPlanExecution*>(database.PlanExecution())) {
+      const std::lock_guard guard(execution->Scheduler().GetLock());
+      for (const auto& record : execution->Scheduler().GetRecords())
+        if (record->IsPending()) pending.InsertSorted(record->GetPlanKey());
+    }
+    return pending;
+  }
+  void DropPlanRecords(CEntityDatabase& database, const EntityList& plans,
+                       const std::function<void()>& work) override {
+    CPlanExecution* execution = dynamic_cast<CPlanExecution*>(database.PlanExecution());
+    if (!execution) return work();
+    const std::lock_guard guard(execution->Scheduler().GetLock());
+    execution->Scheduler().DropRecords(plans.Elements());
+    work();
+  }
+};
 
 // The drilling data plan reads the positions of the readers' point entities (the doubles as stored).
 void RegisterDrillingPointEntities() {
@@ -113,10 +138,12 @@ void RegisterKernelClasses() {
     RegisterBoundaryPlanFamily();
     RegisterAreaDetectionPlans();
     RegisterUtilityPlans();
+    RegisterFontGeometryPlan();
     RegisterEditingPlanFamily();
     SetPlanDefaultsLoader([](CEntityDatabase& database, const CString& profile) {
       return LoadPlanDefaults(database, KernelSettings::Get(), profile);
     });
+    SetCompactionScheduler(std::make_shared<CExecutionCompactionScheduler>());
     RegisterGeneralLinkerEvaluator();
     RegisterSisterToolingEvaluator();
     RegisterAxiallyOffsetPassesEvaluator();

@@ -180,6 +180,20 @@ void CPlanScheduler::WaitForEndOrFailure(std::chrono::steady_clock::time_point d
   });
 }
 
+void CPlanScheduler::DropRecords(const std::vector<CEntityKey>& sortedPlans) {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < records_.size(); ++i) {
+    if (std::binary_search(sortedPlans.begin(), sortedPlans.end(), records_[i]->GetPlanKey())) continue;
+    if (kept != i) {
+      records_[kept] = std::move(records_[i]);
+      inputsOfRecords_[kept] = std::move(inputsOfRecords_[i]);
+    }
+    ++kept;
+  }
+  records_.resize(kept);
+  inputsOfRecords_.resize(kept);
+}
+
 std::shared_ptr<CPlanRecord> CPlanScheduler::FindRecord(CEntityKey plan) const {
   for (const auto& record : records_)
     if (record->GetPlanKey() == plan) return record;

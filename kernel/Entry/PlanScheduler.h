@@ -47,6 +47,8 @@ public:
   // Caller holds the lock.
   const Records& GetRecords() const { return records_; }
   std::shared_ptr<CPlanRecord> FindRecord(CEntityKey plan) const;
+  // Caller holds the lock. Drops the records of the plans in `sortedPlans`.
+  void DropRecords(const std::vector<CEntityKey>& sortedPlans);
 
   // Blocks a worker until a ready plan may wait or the stop is requested; true for work.
   bool WaitForWork();

@@ -7,6 +7,7 @@
 #include <GL/glu.h>
 
 #include <array>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <vector>
@@ -84,6 +85,33 @@ void TessCombine(GLdouble coords[3], void*[4], GLfloat[4], void** out, void* use
 }
 
 }  // namespace
+
+std::string FindFontFile(const std::string& family, std::string* matched) {
+#ifdef MILLROOK_HAVE_FONTCONFIG
+  if (FcInit()) {
+    std::string found;
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcChar8* file = nullptr;
+    FcChar8* name = nullptr;
+    if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
+      found = reinterpret_cast<const char*>(file);
+      if (matched && FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch && name)
+        *matched = reinterpret_cast<const char*>(name);
+    }
+    if (match) FcPatternDestroy(match);
+    FcPatternDestroy(pattern);
+    if (!found.empty() && std::filesystem::exists(found)) return found;
+  }
+#endif
+  std::string fallback = FindSystemFontFile();
+  if (matched) *matched = fallback.empty() ? std::string() : std::filesystem::path(fallback).stem().string();
+  return fallback;
+}
 
 std::string FindSystemFontFile() {
 #ifdef MILLROOK_HAVE_FONTCONFIG
@@ -163,6 +191,120 @@ bool COutlineFont::GlyphOutline(char32_t character, std::vector<Contour>& contou
   if (FT_Outline_Decompose(&face->glyph->outline, &funcs, &walk) != 0) return false;
   evenOdd = (face->glyph->outline.flags & FT_OUTLINE_EVEN_ODD_FILL) != 0;
   contours = std::move(walk.contours);
+  return true;
+}
+
+namespace {
+
+// Writes the outline records of one FreeType outline in design units.
+class RecordWriter {
+public:
+  explicit RecordWriter(std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
+
+  void Contour(const FT_Vector* points, const char* tags, int first, int last) {
+    const int count = last - first + 1;
+    if (count <= 0) return;
+    const auto at = [&](int i) { return points[first + i % count]; };
+    const auto kind = [&](int i) { return FT_CURVE_TAG(tags[first + i % count]); };
+    // Start on an on-curve point; a contour of quadratic controls only starts midway between two of them.
+    int origin = -1;
+    for (int i = 0; i < count && origin < 0; ++i)
+      if (kind(i) == FT_CURVE_TAG_ON) origin = i;
+    FT_Vector start;
+    struct Point {
+      FT_Vector p;
+      int tag;
+    };
+    std::vector<Point> sequence;  // the points after the start, ending with the start itself
+    if (origin >= 0) {
+      start = at(origin);
+      for (int i = 1; i < count; ++i) sequence.push_back({at(origin + i), kind(origin + i)});
+    } else {
+      start.x = (at(0).x + at(1 % count).x) / 2;
+      start.y = (at(0).y + at(1 % count).y) / 2;
+      for (int i = 1; i <= count; ++i) sequence.push_back({at(i), kind(i)});
+    }
+    sequence.push_back({start, FT_CURVE_TAG_ON});
+    const std::size_t header = bytes_.size();
+    bytes_.resize(header + OutlineRecord::kHeaderBytes);
+    PutAt(header + 4, OutlineRecord::kPolygonType);
+    PutAt(header + 8, Fixed(start.x));
+    PutAt(header + 12, Fixed(start.y));
+    const std::size_t closing = sequence.size() - 1;
+    std::size_t i = 0;
+    while (i < closing) {
+      std::vector<FT_Vector> run;
+      if (sequence[i].tag == FT_CURVE_TAG_ON) {
+        // Straight pieces; the one back to the start is the contour's own closing.
+        while (i < closing && sequence[i].tag == FT_CURVE_TAG_ON) run.push_back(sequence[i++].p);
+        Curve(OutlineRecord::kPolyline, run);
+      } else if (sequence[i].tag == FT_CURVE_TAG_CONIC) {
+        while (i < closing && sequence[i].tag == FT_CURVE_TAG_CONIC) run.push_back(sequence[i++].p);
+        // The on-curve point that ends the run begins the next record.
+        run.push_back(sequence[i++].p);
+        Curve(OutlineRecord::kQuadratic, run);
+      } else {
+        while (i + 2 <= closing && sequence[i].tag == FT_CURVE_TAG_CUBIC) {
+          for (std::size_t k = 0; k < 3; ++k) run.push_back(sequence[i + k].p);
+          i += 3;
+        }
+        if (run.empty()) break;
+        Curve(OutlineRecord::kCubic, run);
+      }
+    }
+    PutAt(header, static_cast<std::uint32_t>(bytes_.size() - header));
+  }
+
+private:
+  static std::uint32_t Fixed(FT_Pos units) { return static_cast<std::uint32_t>(static_cast<std::int32_t>(units) * 65536); }
+  template <class T>
+  void PutAt(std::size_t at, T value) {
+    std::memcpy(bytes_.data() + at, &value, sizeof value);
+  }
+  template <class T>
+  void Put(T value) {
+    bytes_.resize(bytes_.size() + sizeof value);
+    PutAt(bytes_.size() - sizeof value, value);
+  }
+  void Curve(std::uint16_t kind, const std::vector<FT_Vector>& run) {
+    Put(kind);
+    Put(static_cast<std::uint16_t>(run.size()));
+    for (const FT_Vector& p : run) {
+      Put(Fixed(p.x));
+      Put(Fixed(p.y));
+    }
+  }
+
+  std::vector<std::uint8_t>& bytes_;
+};
+
+}  // namespace
+
+int COutlineFont::UnitsPerEm() const { return face_ ? static_cast<FT_Face>(face_)->units_per_EM : 0; }
+
+bool COutlineFont::DesignGlyph(char32_t character, COutlineDesignGlyph& glyph) {
+  if (!face_) return false;
+  auto face = static_cast<FT_Face>(face_);
+  const FT_UInt index = FT_Get_Char_Index(face, character);
+  if (FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP) != 0) return false;
+  glyph = COutlineDesignGlyph();
+  glyph.advance = static_cast<double>(face->glyph->advance.x);
+  if (face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return true;
+  const FT_Outline& outline = face->glyph->outline;
+  if (outline.n_points == 0) return true;
+  FT_BBox box;
+  FT_Outline_Get_CBox(&outline, &box);
+  glyph.xMin = static_cast<double>(box.xMin);
+  glyph.yMin = static_cast<double>(box.yMin);
+  glyph.xMax = static_cast<double>(box.xMax);
+  glyph.yMax = static_cast<double>(box.yMax);
+  RecordWriter writer(glyph.records);
+  int first = 0;
+  for (int c = 0; c < outline.n_contours; ++c) {
+    const int last = outline.contours[c];
+    writer.Contour(outline.points, outline.tags, first, last);
+    first = last + 1;
+  }
   return true;
 }
 

@@ -16,6 +16,27 @@ struct COutlineGlyphMetrics {
 
 // The file of the system's default sans-serif font; empty when none can be found.
 std::string FindSystemFontFile();
+// The file of the installed font fontconfig matches to `family`; `matched` (when given) receives the family of
+// that font, which is the configured default when no font of the family is installed. Empty when none.
+std::string FindFontFile(const std::string& family, std::string* matched);
+
+// The record form of a glyph outline buffer. Each contour is a header (its byte size including the header,
+// the type kPolygonType, its start point) followed by curve records (a 16-bit kind, a 16-bit point count,
+// the points); points are pairs of 16.16 fixed-point numbers. Kinds: polyline runs of on-curve points,
+// quadratic runs whose on-curve points between two controls are implied midway, cubic runs of (control,
+// control, end) triples. A contour closes back to its start point.
+namespace OutlineRecord {
+constexpr std::uint32_t kPolygonType = 24;
+constexpr std::uint16_t kPolyline = 1, kQuadratic = 2, kCubic = 3;
+constexpr std::size_t kHeaderBytes = 16, kCurveBytes = 4, kPointBytes = 8;
+}  // namespace OutlineRecord
+
+// A glyph in the font's design units, whose em square is COutlineFont::UnitsPerEm().
+struct COutlineDesignGlyph {
+  double advance = 0.0;
+  std::vector<std::uint8_t> records;            // empty for a glyph without an outline (a blank)
+  double xMin = 0.0, yMin = 0.0, xMax = 0.0, yMax = 0.0;  // box of the outline's points, controls included
+};
 
 class COutlineFont {
 public:
@@ -36,6 +57,11 @@ public:
   using Contour = std::vector<std::array<double, 3>>;
   bool GlyphOutline(char32_t character, std::vector<Contour>& contours, COutlineGlyphMetrics& metrics,
                     bool& evenOdd);
+
+  // The character's unscaled outline in the record form and its advance width; false when the glyph cannot
+  // be loaded. A character the font lacks gives the font's missing-glyph outline.
+  bool DesignGlyph(char32_t character, COutlineDesignGlyph& glyph);
+  int UnitsPerEm() const;
 
 private:
   void Open(const std::string* file);

@@ -110,6 +110,22 @@ TEST_F(SchedulerTest, InputListedTwiceBlocksOnce) {
   EXPECT_EQ(StateOf(2), Completed);
 }
 
+TEST_F(SchedulerTest, DroppedRecordsGoAndTheRestStillRunAfterTheirInputs) {
+  Submit(1, {});
+  Submit(2, {});
+  Submit(3, {.inputs = {1}});
+  EXPECT_EQ(RunAll(), (std::vector<CEntityKey>{1, 2, 3}));
+  Submit(4, {.inputs = {3}});
+  {
+    std::lock_guard guard(scheduler.GetLock());
+    scheduler.DropRecords({1, 2});
+    EXPECT_EQ(scheduler.GetRecords().size(), 2u);
+    EXPECT_EQ(scheduler.FindRecord(1), nullptr);
+  }
+  EXPECT_EQ(RunAll(), std::vector<CEntityKey>{4});
+  EXPECT_EQ(StateOf(4), Completed);
+}
+
 struct FinalInputCase {
   const char* name;
   PlanRunOutcome inputOutcome;

@@ -30,4 +30,12 @@ constexpr std::int32_t DeltaPlan = 7246;
 constexpr std::int32_t MetaOperation = 6843;
 constexpr std::int32_t DeltaPlanOutputID = 7247;
 constexpr std::int32_t MetaIndices = 7299;
+// Compaction.
+constexpr std::int32_t CompactMemoryDeleteFrom = 6992;
+constexpr std::int32_t CompactMemoryRetain = 6989;
+// Parameter space.
+constexpr std::int32_t Geometry = 6806;
+constexpr std::int32_t TrimPCurves = 6797;
+constexpr std::int32_t UntrimmedArea = 6786;
+constexpr std::int32_t TrimmedArea = 6793;
 }  // namespace UtilityPlanIds

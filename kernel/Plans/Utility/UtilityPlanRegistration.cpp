@@ -2,7 +2,9 @@
 
 #include "Database/EntityFactory.h"
 #include "Plans/Framework/PlanEvaluatorTable.h"
+#include "Plans/Utility/CompactMemoryPlan.h"
 #include "Plans/Utility/MetaPlan.h"
+#include "Plans/Utility/ParameterSpacePlan.h"
 #include "Plans/Utility/ProjectSettingsPlan.h"
 #include "Plans/Utility/SelectPlan.h"
 #include "Plans/Utility/ShaftProfilePlan.h"
@@ -23,6 +25,8 @@ void RegisterUtilityPlans() {
     RegisterPlan<CSelectPlan, EvaSelectPlan>();
     RegisterPlan<CMetaPlan, EvaMetaPlan>();
     RegisterPlan<CShaftProfilePlan, EvaShaftProfilePlan>();
+    RegisterPlan<CCompactMemoryPlan, EvaCompactMemoryPlan>();
+    RegisterPlan<CParameterSpacePlan, EvaParameterSpacePlan>();
     return true;
   }();
   (void)registered;

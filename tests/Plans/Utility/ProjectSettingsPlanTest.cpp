@@ -86,9 +86,10 @@ TEST_F(UtilityPlanTest, EmptyProfileNameSelectsTheFirstListedProfile) {
   EXPECT_EQ(CProjectSettingsDlg(&db, named, profiles).SelectedProfile(), -1);
 }
 
-// Both plans' records read back; class version 2 is refused with 8012.
+// The plans' records read back; class version 2 is refused with 8012.
 TEST_F(UtilityPlanTest, RecordsReadBackAndRefuseVersionTwo) {
-  for (const std::int32_t type : {CProjectSettingsPlan::kTypeNumber, CSelectPlan::kTypeNumber, std::int32_t{5158}}) {
+  for (const std::int32_t type : {CProjectSettingsPlan::kTypeNumber, CSelectPlan::kTypeNumber, std::int32_t{5158},
+                                  std::int32_t{5195}, std::int32_t{5191}, std::int32_t{5162}}) {
     const CEntityKey plan = Create(type);
     PlanMemoryArchive archive;
     {

@@ -1,0 +1,57 @@
+#pragma once
+// Font Geometry (5162): a line of text becomes closed IGES curves for engraving. Each contour of each glyph
+// outline is one composite curve of copious data, B-spline spans and a closing line, in millimetres, the pen
+// moving by each glyph's advance; CR returns to x 0, LF moves one em down.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+#include "Database/Lists.h"
+#include "Geometry/Coordinates.h"
+#include "Plans/Dialogs/PlanDialogBase.h"
+#include "Plans/Framework/EvaPlan.h"
+#include "Plans/MachiningBase/MachiningBasePlan.h"
+
+class CFontGeometryPlan : public CMachiningBasePlan {
+public:
+  static constexpr std::int32_t kTypeNumber = 5162;
+  static constexpr std::int32_t kClassVersion = 1;
+  // The height of the default interface font, as a font height (negative: pixels at 96 per inch).
+  static constexpr std::int32_t kDefaultFontHeight = -11;
+
+  CFontGeometryPlan();
+  void Write(EntityArchive& archive) const override;
+  void Read(EntityArchive& archive) override;
+  bool CreateOutputs(EvaPlan& evaluator) override;
+};
+
+class EvaFontGeometryPlan : public EvaPlan {
+public:
+  using EvaPlan::EvaPlan;
+  bool Execute(CPlanProgress* progress) override;
+
+  // Millimetres per font unit for a font height and em square: points, then 25.4 / 72 mm per point. A height
+  // of 0 is the default height; a negative one is in pixels at 96 per inch.
+  static double Scale(std::int32_t fontHeight, int unitsPerEm);
+  // Adds one composite curve per contour of the outline records at pen position `pen` (font units); false
+  // when a record runs past the end of the buffer (the contours before it stay).
+  bool AddGlyphOutline(std::size_t size, const std::uint8_t* buffer, CVector2d pen, double scale);
+
+private:
+  struct Contour;
+  void AddQuadraticSpline(Contour& contour, const CVector2d* points, std::size_t count, bool last);
+  void AddCubicSpline(Contour& contour, const CVector2d* points, std::size_t count, bool last);
+  void AddClosingLine(Contour& contour, CVector2d last);
+  CEntityKey MakeCurve(std::int32_t type, const std::function<void(CEntityBase&)>& fill);
+};
+
+// One page listing the parameters.
+class CFontGeometryDlg : public CPlanBaseDlg {
+public:
+  static constexpr std::int32_t kTemplateNumber = 6803;
+  CFontGeometryDlg(CEntityDatabase* database, CEntityKey plan);
+};
+
+// The plan, its evaluator and its dialog in the factories; safe to call repeatedly.
+void RegisterFontGeometryPlan();

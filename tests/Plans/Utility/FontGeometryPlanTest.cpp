@@ -1,0 +1,233 @@
+// The font geometry plan: outline records by hand for the span rules and the size checks, then real glyphs of
+// the bundled DejaVu face for the pen, the scale and the closing of every contour.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "IGESGeometry/IGESCompositeCurve.h"
+#include "IGESGeometry/IGESCopiousData.h"
+#include "IGESGeometry/IGESLine.h"
+#include "IGESGeometry/IGESRationalBSplineCurve.h"
+#include "Plans/Lettering/FontGeometryPlan.h"
+#include "Render/OutlineFont.h"
+#include "Runtime/Exceptions.h"
+#include "UtilityPlanFixture.h"
+
+namespace {
+
+using namespace utility_test;
+using Points = std::vector<CVector2d>;
+
+// Outline records as the font layer writes them.
+struct Records {
+  std::vector<std::uint8_t> bytes;
+  std::size_t header = 0;
+  template <class T>
+  void Put(T v) {
+    const std::size_t at = bytes.size();
+    bytes.resize(at + sizeof v);
+    std::memcpy(bytes.data() + at, &v, sizeof v);
+  }
+  void Fixed(double v) { Put(static_cast<std::int32_t>(v * 65536)); }
+  void Contour(CVector2d start) {
+    header = bytes.size();
+    Put<std::uint32_t>(0);
+    Put<std::uint32_t>(OutlineRecord::kPolygonType);
+    Fixed(start.x);
+    Fixed(start.y);
+  }
+  void Curve(std::uint16_t kind, const Points& points, int claimedCount = -1) {
+    Put(kind);
+    Put(static_cast<std::uint16_t>(claimedCount < 0 ? points.size() : static_cast<std::size_t>(claimedCount)));
+    for (const CVector2d& p : points) Fixed(p.x), Fixed(p.y);
+  }
+  void End() {
+    const auto size = static_cast<std::uint32_t>(bytes.size() - header);
+    std::memcpy(bytes.data() + header, &size, 4);
+  }
+};
+
+class FontGeometryPlanTest : public UtilityPlanTest {
+protected:
+  FontGeometryPlanTest() { RegisterFontGeometryPlan(); }
+
+  CEntityKey Plan(const std::vector<std::pair<CString, CString>>& parameters) {
+    return CreateLikeMacro(CFontGeometryPlan::kTypeNumber, {}, parameters);
+  }
+  // The composite curves of the plan's output.
+  std::vector<CEntityKey> Contours(CEntityKey plan) { return Members(OutputOf(plan, 6806)); }
+
+  // The defining points of each member of a composite curve, in order.
+  std::vector<Points> Pieces(CEntityKey composite) {
+    std::vector<Points> pieces;
+    CEntityHolderR<IGESCompositeCurve> c(&db, composite, true);
+    for (CEntityKey key : c->curves) {
+      CEntityHolderR<CEntityBase> e(&db, key, true);
+      Points p;
+      if (const auto* data = dynamic_cast<const IGESCopiousData*>(e.get()))
+        for (std::size_t i = 0; i < data->x.size(); ++i) p.push_back({data->x[i], data->y[i]});
+      if (const auto* spline = dynamic_cast<const IGESRationalBSplineCurve*>(e.get()))
+        for (std::size_t i = 0; i < spline->x.size(); ++i) p.push_back({spline->x[i], spline->y[i]});
+      if (const auto* line = dynamic_cast<const IGESLine*>(e.get()))
+        p = {{line->start.x, line->start.y}, {line->end.x, line->end.y}};
+      pieces.push_back(p);
+    }
+    return pieces;
+  }
+  std::vector<Points> AllPieces(CEntityKey plan) {
+    std::vector<Points> all;
+    for (CEntityKey c : Contours(plan))
+      for (Points& p : Pieces(c)) all.push_back(std::move(p));
+    return all;
+  }
+
+  // Runs the walk of one evaluator over hand-made records at scale 1; returns its answer.
+  bool Walk(const Records& records, CEntityKey& plan) {
+    plan = Plan({});
+    EvaFontGeometryPlan evaluator(&db, plan);
+    return evaluator.AddGlyphOutline(records.bytes.size(), records.bytes.data(), CVector2d(0, 0), 1.0);
+  }
+};
+
+TEST(FontGeometryScale, PointsToMillimetresPerUnit) {
+  const struct {
+    std::int32_t height;
+    double emMillimetres;
+  } cases[] = {
+      {-16, 12 * 0.35277778},  // 12 points at 96 pixels per inch
+      {12, 12 * 0.35277778},
+      {0, 8 * 0.35277778},  // the default height, -11 pixels, rounds to 8 points
+  };
+  for (const auto& c : cases)
+    EXPECT_NEAR(EvaFontGeometryPlan::Scale(c.height, 2048) * 2048, c.emMillimetres, 1e-6) << c.height;
+}
+
+TEST_F(FontGeometryPlanTest, QuadraticRunMakesSpansThroughImpliedMidpointsAndCloses) {
+  Records r;
+  r.Contour({0, 0});
+  r.Curve(OutlineRecord::kQuadratic, {{1, 2}, {3, 2}, {4, 0}});
+  r.End();
+  CEntityKey plan;
+  ASSERT_TRUE(Walk(r, plan));
+  EXPECT_EQ(AllPieces(plan), (std::vector<Points>{{{0, 0}, {1, 2}, {2, 2}}, {{2, 2}, {3, 2}, {4, 0}}, {{4, 0}, {0, 0}}}));
+}
+
+TEST_F(FontGeometryPlanTest, CubicSpansJoinAndAPolylineClosesThroughItsOwnPoints) {
+  Records r;
+  r.Contour({0, 0});
+  r.Curve(OutlineRecord::kCubic, {{0, 1}, {1, 1}, {1, 0}, {2, -1}, {3, -1}, {3, 0}});
+  r.Curve(OutlineRecord::kPolyline, {{3, -2}});
+  r.End();
+  CEntityKey plan;
+  ASSERT_TRUE(Walk(r, plan));
+  EXPECT_EQ(AllPieces(plan), (std::vector<Points>{{{0, 0}, {0, 1}, {1, 1}, {1, 0}},
+                                                  {{1, 0}, {2, -1}, {3, -1}, {3, 0}},
+                                                  {{3, 0}, {3, -2}, {0, 0}}}));
+}
+
+TEST_F(FontGeometryPlanTest, RecordsRunningPastTheBufferAreRefused) {
+  const struct {
+    const char* name;
+    int claimedCount;
+    bool truncateHeader;
+  } cases[] = {{"point count beyond the contour", 40, false},
+               {"zero point count", 0, false},
+               {"contour size beyond the buffer", -1, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Records r;
+    r.Contour({0, 0});
+    r.Curve(OutlineRecord::kPolyline, {{1, 0}, {1, 1}}, c.claimedCount);
+    r.End();
+    if (c.truncateHeader) r.bytes.resize(r.bytes.size() - 4);
+    CEntityKey plan;
+    EXPECT_FALSE(Walk(r, plan));
+  }
+}
+
+class FontGeometryGlyphTest : public FontGeometryPlanTest {
+protected:
+  void SetUp() override {
+    font = std::make_unique<COutlineFont>(FindFontFile("DejaVu Sans", nullptr));
+    if (!font->IsUsable()) GTEST_SKIP() << "no DejaVu Sans (scripts/setup.sh installs fonts-dejavu-core)";
+    em = font->UnitsPerEm();
+    scale = EvaFontGeometryPlan::Scale(-16, em);
+  }
+  CEntityKey Text(const char16_t* text) {
+    const CEntityKey plan = Plan({{u"Text", CString(u"\"") + text + u"\""},
+                                  {u"FontHeight", u"-16"},
+                                  {u"FontFaceName", u"\"DejaVu Sans\""}});
+    EXPECT_TRUE(Run(plan));
+    return plan;
+  }
+  static std::vector<Points> Shifted(std::vector<Points> pieces, double dx, double dy) {
+    for (Points& p : pieces)
+      for (CVector2d& q : p) q = {q.x + dx, q.y + dy};
+    return pieces;
+  }
+  static void ExpectNear(const std::vector<Points>& a, const std::vector<Points>& b) {
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      ASSERT_EQ(a[i].size(), b[i].size()) << i;
+      for (std::size_t j = 0; j < a[i].size(); ++j) {
+        EXPECT_NEAR(a[i][j].x, b[i][j].x, 1e-9);
+        EXPECT_NEAR(a[i][j].y, b[i][j].y, 1e-9);
+      }
+    }
+  }
+  std::unique_ptr<COutlineFont> font;
+  int em = 0;
+  double scale = 0.0;
+};
+
+TEST_F(FontGeometryGlyphTest, SecondLetterFollowsTheFirstsAdvanceAndANewLineStartsOneEmLower) {
+  COutlineDesignGlyph a;
+  ASSERT_TRUE(font->DesignGlyph(U'A', a));
+  const std::vector<Points> letterA = AllPieces(Text(u"A")), letterB = AllPieces(Text(u"B"));
+  std::vector<Points> expected = letterA;
+  for (Points& p : Shifted(letterB, a.advance * scale, 0)) expected.push_back(p);
+  ExpectNear(AllPieces(Text(u"AB")), expected);
+
+  expected = letterA;
+  for (Points& p : Shifted(letterA, 0, -em * scale)) expected.push_back(p);
+  // The macro text carries CR LF as escapes.
+  ExpectNear(AllPieces(Text(u"A\\r\\nA")), expected);
+}
+
+TEST_F(FontGeometryGlyphTest, EveryContourClosesAndTheBoxIsTheGlyphsInMillimetres) {
+  for (const char16_t* letter : {u"O", u"g", u"8", u"W"}) {
+    SCOPED_TRACE(CString(letter).ToUtf8());
+    double xMin = 1e300, yMin = 1e300, xMax = -1e300, yMax = -1e300;
+    const CEntityKey plan = Text(letter);
+    ASSERT_FALSE(Contours(plan).empty());
+    for (CEntityKey contour : Contours(plan)) {
+      const std::vector<Points> pieces = Pieces(contour);
+      ASSERT_FALSE(pieces.empty());
+      EXPECT_NEAR(pieces.front().front().x, pieces.back().back().x, 1e-9);
+      EXPECT_NEAR(pieces.front().front().y, pieces.back().back().y, 1e-9);
+      for (std::size_t i = 1; i < pieces.size(); ++i) {
+        EXPECT_NEAR(pieces[i].front().x, pieces[i - 1].back().x, 1e-9);
+        EXPECT_NEAR(pieces[i].front().y, pieces[i - 1].back().y, 1e-9);
+      }
+      for (const Points& p : pieces)
+        for (const CVector2d& q : p)
+          xMin = std::min(xMin, q.x), yMin = std::min(yMin, q.y), xMax = std::max(xMax, q.x), yMax = std::max(yMax, q.y);
+    }
+    COutlineDesignGlyph glyph;
+    ASSERT_TRUE(font->DesignGlyph(CString(letter).str()[0], glyph));
+    EXPECT_NEAR(xMin, glyph.xMin * scale, 1e-9);
+    EXPECT_NEAR(yMin, glyph.yMin * scale, 1e-9);
+    EXPECT_NEAR(xMax, glyph.xMax * scale, 1e-9);
+    EXPECT_NEAR(yMax, glyph.yMax * scale, 1e-9);
+  }
+}
+
+TEST_F(FontGeometryGlyphTest, AnUnknownFaceFallsBackAndABlankOnlyMovesThePen) {
+  const CEntityKey plan = Plan({{u"Text", u"\" \""}, {u"FontFaceName", u"\"Tahoma\""}});
+  log.Clear();
+  EXPECT_TRUE(Run(plan));
+  EXPECT_TRUE(Contours(plan).empty());
+}
+
+}  // namespace
