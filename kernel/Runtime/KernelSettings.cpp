@@ -98,6 +98,17 @@ KernelSettings& KernelSettings::Get() {
   return settings;
 }
 
+const CInspectionProbeDefinitions& KernelSettings::GetInspectionProbeDefinitions() {
+  const std::lock_guard<std::mutex> lock(probesMutex_);
+  if (!probes_) probes_ = std::make_unique<CInspectionProbeDefinitions>(GetInspectionFolder());
+  return *probes_;
+}
+
+void KernelSettings::ReloadInspectionProbeDefinitions(const CString& folder) {
+  const std::lock_guard<std::mutex> lock(probesMutex_);
+  probes_ = std::make_unique<CInspectionProbeDefinitions>(folder);
+}
+
 void KernelSettings::InstallBackend(std::shared_ptr<CKernelSettingsBackend> backend) {
   Get().backend_ = backend ? std::move(backend) : MakeProductionBackend();
 }

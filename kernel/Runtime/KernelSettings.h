@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
+#include "Runtime/InspectionProbeDefinitions.h"
 #include "Runtime/KString.h"
 
 enum class SettingsRoot { Host, Maker };
@@ -113,6 +115,13 @@ public:
   // "Graphics Background": a packed colour, red in the low byte; white with the top byte 0xFF by default.
   std::uint32_t GetGraphicsBackground() const;
 
+  // The probe definitions of the inspection folder, read on the first question and kept for the process.
+  const CInspectionProbeDefinitions& GetInspectionProbeDefinitions();
+  // For tests: reads the probe definitions of `folder` in place of the inspection folder's.
+  void ReloadInspectionProbeDefinitions(const CString& folder);
+
 private:
   std::shared_ptr<CKernelSettingsBackend> backend_;
+  std::mutex probesMutex_;
+  std::unique_ptr<CInspectionProbeDefinitions> probes_;
 };
