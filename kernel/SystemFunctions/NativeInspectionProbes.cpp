@@ -4,6 +4,7 @@
 
 #include "Database/EntityDatabase.h"
 #include "Runtime/KernelSettings.h"
+#include "Runtime/ThreadDatabase.h"
 #include "SystemFunctions/NativeArguments.h"
 #include "SystemFunctions/SystemFunctionNatives.h"
 
@@ -11,9 +12,10 @@
 // latter logged).
 void Native_GetInspectionProbeHolderDefinition(CMacroProgram& program, CMacroList* result) {
   const CString& name = StringArgument(program, 0);
+  const CThreadDatabaseBase* database = program.GetDatabase();
+  if (!database) database = GetThreadDatabase();
   std::vector<double> values;
-  KernelSettings::Get().GetInspectionProbeDefinitions().GetProbeHolderDefinition(program.GetDatabase(), name, values,
-                                                                                  false);
+  KernelSettings::Get().GetInspectionProbeDefinitions().GetProbeHolderDefinition(database, name, values, false);
   result->Clear();
   for (const double value : values) result->AddReal(value);
 }
