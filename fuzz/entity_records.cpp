@@ -1,7 +1,7 @@
 // Entity records as archives hand them over: any bytes must either read or fail with a kernel exception, and
 // whatever reads must write out and read back to the same bytes. The first byte chooses the entity: database
 // kinds, then the datum point, drilling data and hole entities, then the drilling data, drilling cycle and
-// hole detection plans, then the inspection vector and result.
+// hole detection plans, then the inspection vector and result, then the inspection vectors plan.
 #include <cstdint>
 #include <memory>
 
@@ -14,6 +14,7 @@
 #include "Plans/Drilling/DetectHolesPlan.h"
 #include "Plans/Drilling/DrillingCyclePlan.h"
 #include "Plans/Drilling/DrillingDataPlan.h"
+#include "Plans/Inspection/InspectionVectorsPlan.h"
 #include "Tessellation/Holes/DatumPoint.h"
 #include "Tessellation/Holes/DrillingData.h"
 #include "Tessellation/Holes/HoleData.h"
@@ -24,7 +25,7 @@
 namespace {
 
 std::unique_ptr<CEntityBase> MakeKind(std::uint8_t selector) {
-  switch (selector % 16) {
+  switch (selector % 17) {
     case 0: return std::make_unique<CEntityAttributes>();
     case 1: return std::make_unique<CColorDefinition>();
     case 2: return std::make_unique<CSystemColorDefinition>();
@@ -40,7 +41,8 @@ std::unique_ptr<CEntityBase> MakeKind(std::uint8_t selector) {
     case 12: return std::make_unique<CDrillingCyclePlan>();
     case 13: return std::make_unique<CDetectHolesPlan>();
     case 14: return std::make_unique<CInspectionVector>();
-    default: return std::make_unique<CInspectionResult>();
+    case 15: return std::make_unique<CInspectionResult>();
+    default: return std::make_unique<CInspectionVectorsPlan>();
   }
 }
 
