@@ -100,13 +100,21 @@ KernelSettings& KernelSettings::Get() {
 
 const CInspectionProbeDefinitions& KernelSettings::GetInspectionProbeDefinitions() {
   const std::lock_guard<std::mutex> lock(probesMutex_);
-  if (!probes_) probes_ = std::make_unique<CInspectionProbeDefinitions>(GetInspectionFolder());
+  if (!probes_)
+    probes_ = std::make_unique<CInspectionProbeDefinitions>(inspectionFolder_.IsEmpty() ? ::GetInspectionFolder()
+                                                                                         : inspectionFolder_);
   return *probes_;
 }
 
 void KernelSettings::ReloadInspectionProbeDefinitions(const CString& folder) {
   const std::lock_guard<std::mutex> lock(probesMutex_);
-  probes_ = std::make_unique<CInspectionProbeDefinitions>(folder);
+  inspectionFolder_ = folder;
+  probes_ = std::make_unique<CInspectionProbeDefinitions>(folder.IsEmpty() ? ::GetInspectionFolder() : folder);
+}
+
+CString KernelSettings::GetInspectionFolder() {
+  const std::lock_guard<std::mutex> lock(probesMutex_);
+  return inspectionFolder_.IsEmpty() ? ::GetInspectionFolder() : inspectionFolder_;
 }
 
 void KernelSettings::InstallBackend(std::shared_ptr<CKernelSettingsBackend> backend) {

@@ -117,11 +117,15 @@ public:
 
   // The probe definitions of the inspection folder, read on the first question and kept for the process.
   const CInspectionProbeDefinitions& GetInspectionProbeDefinitions();
-  // For tests: reads the probe definitions of `folder` in place of the inspection folder's.
+  // For tests: `folder` stands for the inspection folder from now on (empty: the real one again), and the
+  // probe definitions are read from it anew.
   void ReloadInspectionProbeDefinitions(const CString& folder);
+  // The folder the probe definitions and the point table's header are read from.
+  CString GetInspectionFolder();
 
 private:
   std::shared_ptr<CKernelSettingsBackend> backend_;
   std::mutex probesMutex_;
   std::unique_ptr<CInspectionProbeDefinitions> probes_;
+  CString inspectionFolder_;
 };

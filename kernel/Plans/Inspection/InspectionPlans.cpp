@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "Plans/Inspection/InspectionCNCFilePlan.h"
 #include "Plans/Inspection/InspectionVectorsPlan.h"
 #include "Tessellation/Inspection/InspectionClasses.h"
 
@@ -10,5 +11,6 @@ void RegisterInspectionPlans() {
   std::call_once(once, [] {
     RegisterInspectionClasses();
     RegisterInspectionVectorsPlan();
+    RegisterInspectionCNCFilePlan();
   });
 }
