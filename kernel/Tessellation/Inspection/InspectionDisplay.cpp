@@ -1,6 +1,6 @@
 #include "Tessellation/Inspection/InspectionDisplay.h"
 
-#include "Runtime/Exceptions.h"
+#include "Tessellation/Evaluators/HeldAs.h"
 #include "Tessellation/Inspection/InspectionResult.h"
 #include "Tessellation/Inspection/InspectionVector.h"
 
@@ -9,13 +9,6 @@ namespace {
 constexpr int kMarkerPaletteIndex = 2;
 constexpr int kCirclePaletteIndex = 1;
 
-template <class T>
-const T* HeldAs(const CEntityBase* entity) {
-  const T* typed = dynamic_cast<const T*>(entity);
-  if (!typed) ThrowAtSourceLocation("Evaluator\\EvaluatorHolder", 178, MessageId::EntityWrongTypeInEvaluator);
-  return typed;
-}
-
 }  // namespace
 
 EvaInspectionVector::EvaInspectionVector(CEntityDatabase* database, const CEntityKey& key,
@@ -23,7 +16,8 @@ EvaInspectionVector::EvaInspectionVector(CEntityDatabase* database, const CEntit
     : EvaTessBase(database, key, rotation, depth), vector_(HeldAs<CInspectionVector>(Entity())) {}
 EvaInspectionVector::EvaInspectionVector(CEntityDatabase* database, const CEntityKey& key, int drawType,
                                          int transparentDrawType, int depth)
-    : EvaTessBase(database, key, drawType, transparentDrawType, depth), vector_(HeldAs<CInspectionVector>(Entity())) {}
+    : EvaTessBase(database, key, drawType, transparentDrawType, depth),
+      vector_(HeldAs<CInspectionVector>(Entity())) {}
 
 void EvaInspectionVector::DrawGeometry(CGLDrawContext& context, float) {
   context.DrawLineSegment(vector_->outerPoint, vector_->surfacePoint, false, 0);
@@ -51,7 +45,8 @@ EvaInspectionResult::EvaInspectionResult(CEntityDatabase* database, const CEntit
     : EvaTessBase(database, key, rotation, depth), result_(HeldAs<CInspectionResult>(Entity())) {}
 EvaInspectionResult::EvaInspectionResult(CEntityDatabase* database, const CEntityKey& key, int drawType,
                                          int transparentDrawType, int depth)
-    : EvaTessBase(database, key, drawType, transparentDrawType, depth), result_(HeldAs<CInspectionResult>(Entity())) {}
+    : EvaTessBase(database, key, drawType, transparentDrawType, depth),
+      result_(HeldAs<CInspectionResult>(Entity())) {}
 
 void EvaInspectionResult::SpoolVertices(CVertexSink& sink) {
   sink.AddVertex(result_->GetCorrectedEnd(), nullptr);
