@@ -99,22 +99,24 @@ KernelSettings& KernelSettings::Get() {
 }
 
 const CInspectionProbeDefinitions& KernelSettings::GetInspectionProbeDefinitions() {
-  const std::lock_guard<std::mutex> lock(probesMutex_);
-  if (!probes_)
-    probes_ = std::make_unique<CInspectionProbeDefinitions>(inspectionFolder_.IsEmpty() ? ::GetInspectionFolder()
-                                                                                         : inspectionFolder_);
-  return *probes_;
+  InspectionState& state = *inspection_;
+  const std::lock_guard<std::mutex> lock(state.mutex);
+  if (!state.probes)
+    state.probes = std::make_unique<CInspectionProbeDefinitions>(state.folder.IsEmpty() ? ::GetInspectionFolder()
+                                                                                          : state.folder);
+  return *state.probes;
 }
 
 void KernelSettings::ReloadInspectionProbeDefinitions(const CString& folder) {
-  const std::lock_guard<std::mutex> lock(probesMutex_);
-  inspectionFolder_ = folder;
-  probes_ = std::make_unique<CInspectionProbeDefinitions>(folder.IsEmpty() ? ::GetInspectionFolder() : folder);
+  InspectionState& state = *inspection_;
+  const std::lock_guard<std::mutex> lock(state.mutex);
+  state.folder = folder;
+  state.probes = std::make_unique<CInspectionProbeDefinitions>(folder.IsEmpty() ? ::GetInspectionFolder() : folder);
 }
 
 CString KernelSettings::GetInspectionFolder() {
-  const std::lock_guard<std::mutex> lock(probesMutex_);
-  return inspectionFolder_.IsEmpty() ? ::GetInspectionFolder() : inspectionFolder_;
+  const std::lock_guard<std::mutex> lock(inspection_->mutex);
+  return inspection_->folder.IsEmpty() ? ::GetInspectionFolder() : inspection_->folder;
 }
 
 void KernelSettings::InstallBackend(std::shared_ptr<CKernelSettingsBackend> backend) {

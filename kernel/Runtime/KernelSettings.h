@@ -125,7 +125,11 @@ public:
 
 private:
   std::shared_ptr<CKernelSettingsBackend> backend_;
-  std::mutex probesMutex_;
-  std::unique_ptr<CInspectionProbeDefinitions> probes_;
-  CString inspectionFolder_;
+  // Kept apart so that settings objects stay assignable.
+  struct InspectionState {
+    std::mutex mutex;
+    std::unique_ptr<CInspectionProbeDefinitions> probes;
+    CString folder;
+  };
+  std::shared_ptr<InspectionState> inspection_ = std::make_shared<InspectionState>();
 };
