@@ -62,11 +62,11 @@ set(MILLROOK_KERNEL_AREAS
   Runtime Runtime/Compression Runtime/Memory Runtime/Crash Files Geometry Geometry/Curves Geometry/Polylines
   Templates Database Evaluator Macro
   Tessellation/Entities Tessellation/Drawing Tessellation/RawSurfaces Tessellation/StockModel
-  Tessellation/Evaluators Tessellation/Holes Tessellation/Surfaces Tessellation Render
+  Tessellation/Evaluators Tessellation/Holes Tessellation/Inspection Tessellation/Surfaces Tessellation Render
   Machining/BoxSets Machining/Toolpaths Machining/CutterQueries Machining/Weave Machining/Voronoi
   Machining/AreaOffset Machining/Passes Machining/Ordering Machining/Linking Machining/Pencil Machining
   Plans/Framework Plans/Dialogs Plans/Database Plans/MachiningBase Plans/Passes Plans/ZLevel Plans/Linking
-  Plans/Boundaries Plans/AreaDetection Plans/Editing Plans/Utility Plans/Transform Plans/StockModel Plans/Tools Plans/Drilling Plans Post
+  Plans/Boundaries Plans/AreaDetection Plans/Editing Plans/Utility Plans/Transform Plans/StockModel Plans/Tools Plans/Drilling Plans/Inspection Plans Post
   Mesh IGES IGESGeometry Plans/Lettering PlanarPatches VDA VDAGeometry ToolMaker/Entities ToolMaker/Evaluators ToolMaker SystemFunctions Diagnostics Entry)
 set(MILLROOK_AREA_CHECK_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/CheckAreaIncludes.cmake)
 

@@ -1,7 +1,7 @@
 // Entity records as archives hand them over: any bytes must either read or fail with a kernel exception, and
 // whatever reads must write out and read back to the same bytes. The first byte chooses the entity: database
 // kinds, then the datum point, drilling data and hole entities, then the drilling data, drilling cycle and
-// hole detection plans.
+// hole detection plans, then the inspection vector and result, then the inspection vectors plan.
 #include <cstdint>
 #include <memory>
 
@@ -14,15 +14,18 @@
 #include "Plans/Drilling/DetectHolesPlan.h"
 #include "Plans/Drilling/DrillingCyclePlan.h"
 #include "Plans/Drilling/DrillingDataPlan.h"
+#include "Plans/Inspection/InspectionVectorsPlan.h"
 #include "Tessellation/Holes/DatumPoint.h"
 #include "Tessellation/Holes/DrillingData.h"
 #include "Tessellation/Holes/HoleData.h"
+#include "Tessellation/Inspection/InspectionResult.h"
+#include "Tessellation/Inspection/InspectionVector.h"
 #include "EntityRecordRoundTrip.h"
 
 namespace {
 
 std::unique_ptr<CEntityBase> MakeKind(std::uint8_t selector) {
-  switch (selector % 14) {
+  switch (selector % 17) {
     case 0: return std::make_unique<CEntityAttributes>();
     case 1: return std::make_unique<CColorDefinition>();
     case 2: return std::make_unique<CSystemColorDefinition>();
@@ -36,7 +39,10 @@ std::unique_ptr<CEntityBase> MakeKind(std::uint8_t selector) {
     case 10: return std::make_unique<CCompositeHoleData>();
     case 11: return std::make_unique<CDrillingDataPlan>();
     case 12: return std::make_unique<CDrillingCyclePlan>();
-    default: return std::make_unique<CDetectHolesPlan>();
+    case 13: return std::make_unique<CDetectHolesPlan>();
+    case 14: return std::make_unique<CInspectionVector>();
+    case 15: return std::make_unique<CInspectionResult>();
+    default: return std::make_unique<CInspectionVectorsPlan>();
   }
 }
 

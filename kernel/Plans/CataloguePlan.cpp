@@ -5,6 +5,7 @@
 #include "Database/EntityFactory.h"
 #include "Database/TessBoundaryCollection.h"
 #include "Plans/Drilling/DrillingPlans.h"
+#include "Plans/Inspection/InspectionPlans.h"
 #include "Plans/Passes/AxiallyOffsetPassesPlan.h"
 #include "Plans/MachiningBase/CatalogueTable.h"
 #include "Plans/Passes/ConstantStepoverPlans.h"
@@ -163,6 +164,7 @@ void RegisterPlanFramework() {
     RegisterLinkingPlanClasses();
     // The drilling cycle's own class takes its type over from the catalogue.
     RegisterDrillingPlans();
+    RegisterInspectionPlans();
     RegisterSisterToolingPlan();
     RegisterAxiallyOffsetPassesPlan();
     RegisterConstantStepoverPlans();

@@ -98,6 +98,27 @@ KernelSettings& KernelSettings::Get() {
   return settings;
 }
 
+const CInspectionProbeDefinitions& KernelSettings::GetInspectionProbeDefinitions() {
+  InspectionState& state = *inspection_;
+  const std::lock_guard<std::mutex> lock(state.mutex);
+  if (!state.probes)
+    state.probes = std::make_unique<CInspectionProbeDefinitions>(state.folder.IsEmpty() ? ::GetInspectionFolder()
+                                                                                          : state.folder);
+  return *state.probes;
+}
+
+void KernelSettings::ReloadInspectionProbeDefinitions(const CString& folder) {
+  InspectionState& state = *inspection_;
+  const std::lock_guard<std::mutex> lock(state.mutex);
+  state.folder = folder;
+  state.probes = std::make_unique<CInspectionProbeDefinitions>(folder.IsEmpty() ? ::GetInspectionFolder() : folder);
+}
+
+CString KernelSettings::GetInspectionFolder() {
+  const std::lock_guard<std::mutex> lock(inspection_->mutex);
+  return inspection_->folder.IsEmpty() ? ::GetInspectionFolder() : inspection_->folder;
+}
+
 void KernelSettings::InstallBackend(std::shared_ptr<CKernelSettingsBackend> backend) {
   Get().backend_ = backend ? std::move(backend) : MakeProductionBackend();
 }

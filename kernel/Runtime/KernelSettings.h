@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
+#include "Runtime/InspectionProbeDefinitions.h"
 #include "Runtime/KString.h"
 
 enum class SettingsRoot { Host, Maker };
@@ -113,6 +115,21 @@ public:
   // "Graphics Background": a packed colour, red in the low byte; white with the top byte 0xFF by default.
   std::uint32_t GetGraphicsBackground() const;
 
+  // The probe definitions of the inspection folder, read on the first question and kept for the process.
+  const CInspectionProbeDefinitions& GetInspectionProbeDefinitions();
+  // For tests: `folder` stands for the inspection folder from now on (empty: the real one again), and the
+  // probe definitions are read from it anew.
+  void ReloadInspectionProbeDefinitions(const CString& folder);
+  // The folder the probe definitions and the point table's header are read from.
+  CString GetInspectionFolder();
+
 private:
   std::shared_ptr<CKernelSettingsBackend> backend_;
+  // Kept apart so that settings objects stay assignable.
+  struct InspectionState {
+    std::mutex mutex;
+    std::unique_ptr<CInspectionProbeDefinitions> probes;
+    CString folder;
+  };
+  std::shared_ptr<InspectionState> inspection_ = std::make_shared<InspectionState>();
 };

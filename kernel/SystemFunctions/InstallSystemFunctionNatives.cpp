@@ -36,6 +36,7 @@ void InstallSystemFunctionNatives() {
         {u"GetCuttingParameterRealList", Native_GetCuttingParameterRealList},
         {u"GetCuttingParameterReal", Native_GetCuttingParameterReal},
         {u"GetCuttingParameterInt", Native_GetCuttingParameterInt},
+        {u"GetInspectionProbeHolderDefinition", Native_GetInspectionProbeHolderDefinition},
         {u"GetCurrentDate", Native_GetCurrentDate},
         {u"GetCurrentTime", Native_GetCurrentTime},
         {u"InputBox", Native_InputBox},

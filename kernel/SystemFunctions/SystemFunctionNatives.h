@@ -123,4 +123,5 @@ void Native_GetCuttingMetrics(CMacroProgram& program, CMacroList* result);
 void Native_GetCuttingParameterRealList(CMacroProgram& program, CMacroList* result);
 void Native_GetCuttingParameterReal(CMacroProgram& program, CMacroList* result);
 void Native_GetCuttingParameterInt(CMacroProgram& program, CMacroList* result);
+void Native_GetInspectionProbeHolderDefinition(CMacroProgram& program, CMacroList* result);
 void Native_IsFromLoadToolpathsPlan(CMacroProgram& program, CMacroList* result);

@@ -48,8 +48,6 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCall{"MeasureMaxDist", "real d; d = MeasureMaxDist(e, 0, 0)"},
         RefusedCall{"GetFragWholeKey", "e = GetFragWholeKey(e)"},
         RefusedCall{"ppGetFeedrateIndex", "int i; i = ppGetFeedrateIndex(e)"},
-        // Probe definitions.
-        RefusedCall{"GetInspectionProbeHolderDefinition", "realList r; r = GetInspectionProbeHolderDefinition(\"p\")"},
         // Post-processors, tape files and CL data.
         RefusedCall{"ppGetDefaultTapeFileNameExtension", "string s; s = ppGetDefaultTapeFileNameExtension(\"Fanuc\")"},
         RefusedCall{"ppOpenTapeFile", "b = ppOpenTapeFile(\"out.tap\", e, false)"},

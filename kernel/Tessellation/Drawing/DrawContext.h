@@ -102,6 +102,9 @@ public:
                         const float* /*rgba*/) {}
   virtual void DrawCircle(const CVector3d& /*centre*/, const CVector3d& /*normal*/, double /*radius*/,
                           int /*colour*/) {}
+  // A shaded sphere in a colour of the context's palette (an index beyond the palette takes its last entry).
+  virtual void DrawSphereInPaletteColour(const CVector3f& /*centre*/, float /*radius*/, int /*paletteIndex*/,
+                                         float /*opacity*/) {}
   // The colour of an entry of the context's colour list; white when it has none.
   virtual void GetColour(int /*entry*/, float* rgba) const { rgba[0] = rgba[1] = rgba[2] = rgba[3] = 1.0f; }
 

@@ -108,6 +108,14 @@ void CRecordingDrawContext::DrawCircle(const CVector3d& centre, const CVector3d&
   r.radii = {radius};
   r.colour = colour;
 }
+void CRecordingDrawContext::DrawSphereInPaletteColour(const CVector3f& centre, float radius, int paletteIndex,
+                                                      float opacity) {
+  CDrawRecord& r = Add(CDrawRecord::Sphere);
+  r.points = {centre};
+  r.radii = {radius};
+  r.colour = paletteIndex;
+  r.opacity = opacity;
+}
 void CRecordingDrawContext::PushName(std::int32_t name) { Add(CDrawRecord::PushName).name = name; }
 void CRecordingDrawContext::PopName() { Add(CDrawRecord::PopName); }
 

@@ -11,7 +11,7 @@
 struct CDrawRecord {
   enum Kind {
     Vertex, Triangle, TriangleWithNormals, Line, Arc, Arc3D, End, Box, PushName, PopName, PolygonMode, Point,
-    Marker, Frustum, Disc, Circle
+    Marker, Frustum, Disc, Circle, Sphere
   };
   Kind kind;
   std::vector<CVector3f> points;  // arcs: start, centre, end
@@ -58,6 +58,7 @@ public:
                    float opacity, bool filled, int slices, int stacks) override;
   void DrawDisc(const CVector3d& centre, const CVector3d& normal, double radius, const float* rgba) override;
   void DrawCircle(const CVector3d& centre, const CVector3d& normal, double radius, int colour) override;
+  void DrawSphereInPaletteColour(const CVector3f& centre, float radius, int paletteIndex, float opacity) override;
   bool IsSelectionMode() const override { return selectionMode; }
   void PushName(std::int32_t name) override;
   void PopName() override;

@@ -9,6 +9,7 @@
 #include "Runtime/Exceptions.h"
 #include "Runtime/KernelSettings.h"
 #include "Templates/TypedDtbObjectPtrR.h"
+#include "Tessellation/Evaluators/HeldAs.h"
 #include "Tessellation/Holes/DatumPoint.h"
 #include "Tessellation/Holes/DrillingData.h"
 #include "Tessellation/Holes/HoleData.h"
@@ -28,13 +29,6 @@ void DrawBody(CGLDrawContext& context, int style, const CVector3d& start, double
 void DrawAxisStub(CGLDrawContext& context, const CVector3d& from, const CVector3d& axis) {
   context.DrawLineSegment(ToVector3f(from), ToVector3f(from + axis * kAxisStubLength), false, 0);
   context.EndPrimitive();
-}
-
-template <class T>
-const T* HeldAs(const CEntityBase* entity) {
-  const T* typed = dynamic_cast<const T*>(entity);
-  if (!typed) ThrowAtSourceLocation("Evaluator\\EvaluatorHolder", 178, MessageId::EntityWrongTypeInEvaluator);
-  return typed;
 }
 
 }  // namespace

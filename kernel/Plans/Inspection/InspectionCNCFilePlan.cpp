@@ -1,0 +1,170 @@
+#include "Plans/Inspection/InspectionCNCFilePlan.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+
+#include "Database/EntityArchive.h"
+#include "Database/EntityFactory.h"
+#include "Database/TessCollection.h"
+#include "Plans/Framework/PlanEvaluatorTable.h"
+#include "Plans/Framework/PlanProgress.h"
+#include "Plans/Inspection/InspectionVectorsPlan.h"
+#include "Runtime/Exceptions.h"
+#include "Runtime/FileException.h"
+#include "Runtime/KernelSettings.h"
+#include "Runtime/LengthUnits.h"
+#include "Runtime/LogFilePtr.h"
+#include "Runtime/LogSink.h"
+#include "Runtime/Messages.h"
+#include "Runtime/NumberText.h"
+#include "Runtime/Paths.h"
+#include "Runtime/SafeFileReplacement.h"
+#include "Templates/TypedDtbObjectPtrR.h"
+#include "Tessellation/Inspection/InspectionVector.h"
+
+using namespace InspectionCNCIds;
+
+namespace {
+
+constexpr int kFileNotFound = 933;
+constexpr int kPointName = 975;
+
+CString Input(const char16_t* evaluate, std::int32_t id) {
+  return CString(evaluate) + u"(InspectionVectorData(), " + IntToString(id) + u")";
+}
+
+// The control reads Windows text.
+void AppendLine(std::string& table, const std::string& line) {
+  table += line;
+  table += "\r\n";
+}
+
+std::string Coordinate(float millimetres) {
+  const int decimals = GetLengthUnitIndex() == LengthUnit::Inches ? 4 : 3;
+  return FormatFloatDistance(millimetres, decimals, false, GetDecimalSeparator(), true, false).ToUtf8();
+}
+
+// printf's "%-*s": the text, padded on the right to `width`.
+std::string Padded(const std::string& text, std::size_t width) {
+  return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
+}
+
+}  // namespace
+
+CInspectionCNCFilePlan::CInspectionCNCFilePlan() : CPlanBase(kTypeNumber) {
+  using QuantityKind::Length;
+  AddInput(VectorData, PlanLinkKind::Dependency, CEntityKey(), true);
+  AddStringParameter(VectorsData, u"");
+  AddRealExpressionParameter(ProbeDiameter, Length, Input(u"EvaluateR", InspectionIds::ProbeDiameter),
+                             u"DDV_MinDistance(%1, 0)");
+  AddRealExpressionParameter(ProbeDistance, Length, Input(u"EvaluateR", InspectionIds::ProbeDistance),
+                             u"DDV_MinMaxDistance(%1, 0.25, 2.0)");
+  AddIntParameter(ValidPoints, 0);
+  AddIntParameter(InvalidPoints, 0);
+  AddExpressionParameter(FileName, CMacroType::String, QuantityKind::FileName,
+                         u"StripTrailingSlash(" + Input(u"EvaluateS", InspectionIds::Folder).str() +
+                             u") + \"\\\\\" + GetProjectPrefix() + \".\" + " +
+                             Input(u"EvaluateS", InspectionIds::FileExtension).str());
+  AddExpressionParameter(FileType, CMacroType::String, QuantityKind::FileName,
+                         Input(u"EvaluateS", InspectionIds::FileType));
+  AddExpressionParameter(FileExtension, CMacroType::String, QuantityKind::FileName,
+                         Input(u"EvaluateS", InspectionIds::FileExtension));
+}
+
+void CInspectionCNCFilePlan::Write(EntityArchive& archive) const {
+  archive.WriteInt(kClassVersion);
+  CPlanBase::Write(archive);
+}
+
+void CInspectionCNCFilePlan::Read(EntityArchive& archive) {
+  if (archive.ReadInt() != kClassVersion) ThrowArchiveException(MessageId::ArchiveNewerVersion);
+  CPlanBase::Read(archive);
+}
+
+bool EvaInspectionCNCFilePlan::BuildTable(const CString& fileName, const CString& inspectionFolder,
+                                          std::string& table) {
+  CEntityDatabase* database = GetDatabase();
+  table.clear();
+  AppendLine(table, "BEGIN " + GetFileNameWithExtension(fileName).ToUtf8());
+
+  const CString headerPath = AppendPathComponent(inspectionFolder, CInspectionCNCFilePlan::kHeaderFileName);
+  {
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> header(std::fopen(ToNativePath(headerPath).c_str(), "rb"),
+                                                                 &std::fclose);
+    if (!header) {
+      CLogFilePtr(LogSeverity::Error, database).AppendString(FormatResourceString(kFileNotFound, headerPath));
+      return false;
+    }
+    // Copied as text: whatever line ends the header has become the table's.
+    char buffer[1024];
+    std::size_t read = 0;
+    std::string bytes;
+    while ((read = std::fread(buffer, 1, sizeof buffer, header.get())) > 0) bytes.append(buffer, read);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+      if (bytes[i] == '\n')
+        table += "\r\n";
+      else
+        table += bytes[i];
+    }
+  }
+  AppendLine(table, "0       DIR    2");
+
+  const CEntityKey vectorsPlan = Plan().GetInputKey(VectorData);
+  if (!vectorsPlan.IsNull()) {
+    const double approach = EvaInspectionVectorsPlan(database, vectorsPlan, 1).GetApproachDistance();
+    CEntityKey output;
+    {
+      const CEntityHolderR<CPlanBase> plan(database, vectorsPlan, true);
+      output = plan->GetOutputKey(InspectionIds::Vectors);
+    }
+    if (!output.IsNull()) {
+      const CTypedDtbObjectPtrR<CInspectionVectorCollection> vectors(database, output, true);
+      int row = 0;
+      for (int i = 0; i < vectors->members.GetCount(); ++i) {
+        const CTypedDtbObjectPtrR<CInspectionVector> vector(database, vectors->members[i], true);
+        if (!vector->IsProbeAccessible() || vector->excluded) continue;
+        const CVector3f s = vector->GetPointAtDistance(approach);
+        const CVector3f& e = vector->surfacePoint;
+        std::string line = Padded(std::to_string(++row), 7) + " " +
+                           Padded(FormatResourceString(kPointName, i + 1).ToUtf8(), 6);
+        for (const float c : {s.x, s.y, s.z, e.x, e.y}) line += " " + Padded(Coordinate(c), 10);
+        line += " " + Padded(Coordinate(e.z), 10) + std::string(77, ' ') + vector->taskLabel.ToUtf8();
+        AppendLine(table, line);
+      }
+    }
+  }
+  AppendLine(table, "[END]");
+  return true;
+}
+
+bool EvaInspectionCNCFilePlan::Execute(CPlanProgress* progress) {
+  CString fileName;
+  GetParameter(FileName, fileName);
+  std::string table;
+  if (!BuildTable(fileName, KernelSettings::Get().GetInspectionFolder(), table)) return false;
+  try {
+    CSafeFileReplacement replacement(fileName);
+    if (replacement.TemporaryPath().IsEmpty()) throw CFileException(ENOENT, fileName);
+    std::FILE* out = std::fopen(ToNativePath(replacement.TemporaryPath()).c_str(), "wb");
+    if (!out) throw CFileException(errno, fileName);
+    const bool written = std::fwrite(table.data(), 1, table.size(), out) == table.size();
+    const int closed = std::fclose(out);
+    if (!written || closed != 0) throw CFileException(EIO, fileName);
+    replacement.Commit();
+  } catch (const CFileException& e) {
+    CString text;
+    e.GetMessageText(text);
+    CLogFilePtr(LogSeverity::Error, GetDatabase()).AppendString(text);
+    return false;
+  }
+  if (progress) progress->SetProgress(1.0f);
+  return true;
+}
+
+void RegisterInspectionCNCFilePlan() {
+  RegisterEntityClass(CInspectionCNCFilePlan::kTypeNumber,
+                      [](std::int32_t) -> CEntityBase* { return new CInspectionCNCFilePlan(); });
+  RegisterPlanEvaluatorClass<EvaInspectionCNCFilePlan>(CInspectionCNCFilePlan::kTypeNumber);
+}

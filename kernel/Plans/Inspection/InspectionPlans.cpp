@@ -1,0 +1,16 @@
+#include "Plans/Inspection/InspectionPlans.h"
+
+#include <mutex>
+
+#include "Plans/Inspection/InspectionCNCFilePlan.h"
+#include "Plans/Inspection/InspectionVectorsPlan.h"
+#include "Tessellation/Inspection/InspectionClasses.h"
+
+void RegisterInspectionPlans() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    RegisterInspectionClasses();
+    RegisterInspectionVectorsPlan();
+    RegisterInspectionCNCFilePlan();
+  });
+}

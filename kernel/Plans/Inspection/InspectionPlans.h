@@ -1,0 +1,4 @@
+#pragma once
+// Registers the inspection entities and plans with their factories; safe to call repeatedly.
+
+void RegisterInspectionPlans();

@@ -1,0 +1,69 @@
+#include "Plans/Inspection/InspectionVectorsPlan.h"
+
+#include "Database/EntityArchive.h"
+#include "Database/EntityFactory.h"
+#include "Database/TessCollection.h"
+#include "Plans/Framework/PlanEvaluatorTable.h"
+#include "Plans/Framework/PlanProgress.h"
+#include "Runtime/Exceptions.h"
+#include "Runtime/Messages.h"
+#include "Templates/TypedDtbObjectPtrW.h"
+
+using namespace InspectionIds;
+
+CInspectionVectorsPlan::CInspectionVectorsPlan() : CPlanBase(kTypeNumber) {
+  using namespace QuantityKind;
+  AddInput(Surfaces, PlanLinkKind::Dependency, CEntityKey(), true);
+  AddStringParameter(ProbeName, u"TS632");
+  AddParameter(ProbeHolder, CMacroType(CMacroType::Real, 0), Length,
+               u"GetInspectionProbeHolderDefinition(InspectionProbeName())", u"DDV_ToolHolderDefinition(%1)", u"true",
+               0);
+  AddRealParameter(ProbeDiameter, Length, 6, u"DDV_MinDistanceEx(%1, 0)");
+  AddRealParameter(ProbeLength, Length, 102, u"DDV_MinDistanceEx(%1, 0)");
+  AddRealParameter(ProbeDistance, Length, 1, u"DDV_MinMaxDistance(%1, 0.25, 2.0)");
+  AddExpressionParameter(Folder, CMacroType::String, FileName, u"GetProjectDirectory()");
+  AddExpressionParameter(FileType, CMacroType::String, FileName, u"\"Heidenhain inspection files\"");
+  AddExpressionParameter(FileExtension, CMacroType::String, FileName, u"\"tab\"");
+  AddRealParameter(SnapToHorizontal, Angle, 2, u"DDV_MinMaxReal(%1, 0, 90)");
+  AddRealParameter(CircleZShift, Length, 3, u"DDV_MinDistance(%1, 0)");
+}
+
+void CInspectionVectorsPlan::Write(EntityArchive& archive) const {
+  archive.WriteInt(kClassVersion);
+  CPlanBase::Write(archive);
+}
+
+void CInspectionVectorsPlan::Read(EntityArchive& archive) {
+  if (archive.ReadInt() != kClassVersion) ThrowArchiveException(MessageId::ArchiveNewerVersion);
+  CPlanBase::Read(archive);
+}
+
+bool CInspectionVectorsPlan::CreateOutputs(EvaPlan& evaluator) {
+  const bool base = CPlanBase::CreateOutputs(evaluator);
+  return AddOutput(Vectors, CollectionType::InspectionVector, true) && base;
+}
+
+EvaInspectionVectorsPlan::EvaInspectionVectorsPlan(CEntityDatabase* database, const CEntityKey& key,
+                                                   const CPlanRecord* record, int depth)
+    : EvaPlan(database, key, record, depth), approachDistance_(ComputeApproachDistance()) {}
+EvaInspectionVectorsPlan::EvaInspectionVectorsPlan(CEntityDatabase* database, const CEntityKey& key, int depth)
+    : EvaPlan(database, key, depth), approachDistance_(ComputeApproachDistance()) {}
+
+double EvaInspectionVectorsPlan::ComputeApproachDistance() {
+  double distance = 0.0, diameter = 0.0;
+  GetParameter(ProbeDistance, distance);
+  GetParameter(ProbeDiameter, diameter);
+  return (distance + 0.5) * diameter;
+}
+
+bool EvaInspectionVectorsPlan::Execute(CPlanProgress* progress) {
+  CTypedDtbObjectPtrW<CInspectionVectorCollection>(GetDatabase(), Plan().GetOutputKey(Vectors), true)->MarkChanged();
+  if (progress) progress->SetProgress(1.0f);
+  return true;
+}
+
+void RegisterInspectionVectorsPlan() {
+  RegisterEntityClass(CInspectionVectorsPlan::kTypeNumber,
+                      [](std::int32_t) -> CEntityBase* { return new CInspectionVectorsPlan(); });
+  RegisterPlanEvaluatorClass<EvaInspectionVectorsPlan>(CInspectionVectorsPlan::kTypeNumber);
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The first plan of a probing job: it owns the collection of inspection vectors (loaded with an archive) and
+// holds the probe and point-table file settings that the CNC-file plan takes over.
+
+#include <cstdint>
+
+#include "Plans/Framework/EvaPlan.h"
+#include "Plans/Framework/PlanBase.h"
+
+namespace InspectionIds {
+constexpr std::int32_t Surfaces = 6831;
+constexpr std::int32_t ProbeName = 7474;
+constexpr std::int32_t ProbeHolder = 7475;
+constexpr std::int32_t ProbeDiameter = 7476;
+constexpr std::int32_t ProbeLength = 7477;
+constexpr std::int32_t ProbeDistance = 7478;
+constexpr std::int32_t Folder = 7479;
+constexpr std::int32_t FileType = 7481;
+constexpr std::int32_t FileExtension = 7482;
+constexpr std::int32_t SnapToHorizontal = 7483;
+constexpr std::int32_t CircleZShift = 7521;
+constexpr std::int32_t Vectors = 7472;
+}  // namespace InspectionIds
+
+class CInspectionVectorsPlan : public CPlanBase {
+public:
+  static constexpr std::int32_t kTypeNumber = 5218;
+  static constexpr std::int32_t kClassVersion = 1;
+  CInspectionVectorsPlan();
+  void Write(EntityArchive& archive) const override;
+  void Read(EntityArchive& archive) override;
+  // The vector collection "InspectionVectors".
+  bool CreateOutputs(EvaPlan& evaluator) override;
+};
+
+class EvaInspectionVectorsPlan : public EvaPlan {
+public:
+  EvaInspectionVectorsPlan(CEntityDatabase* database, const CEntityKey& key, const CPlanRecord* record,
+                           int depth = 0);
+  EvaInspectionVectorsPlan(CEntityDatabase* database, const CEntityKey& key, int depth = 0);
+  // Marks the vectors changed; they stay as they are.
+  bool Execute(CPlanProgress* progress) override;
+  // Probe radius plus the distance setting in probe diameters: (distance + 0.5) × diameter.
+  double GetApproachDistance() const { return approachDistance_; }
+
+private:
+  double ComputeApproachDistance();
+  double approachDistance_ = 0.0;
+};
+
+void RegisterInspectionVectorsPlan();

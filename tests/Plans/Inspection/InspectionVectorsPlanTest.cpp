@@ -1,0 +1,125 @@
+// The inspection vectors plan: its declarations, the approach distance, the probe holder taken from the probe
+// file by default, and runs that leave its vectors as they are.
+
+#include <gtest/gtest.h>
+
+#include "Database/TessCollection.h"
+#include "Plans/Inspection/InspectionVectorsPlan.h"
+#include "Runtime/KernelSettings.h"
+#include "Templates/TypedDtbObjectPtrR.h"
+#include "Templates/TypedDtbObjectPtrW.h"
+#include "Tessellation/Inspection/InspectionVector.h"
+#include "tests/Plans/PlanTestSupport.h"
+#include "tests/support/MemoryEntityArchive.h"
+
+namespace {
+
+using namespace plan_test;
+
+class InspectionVectorsPlanTest : public PlanDatabaseTest {
+protected:
+  ~InspectionVectorsPlanTest() override { KernelSettings::Get().ReloadInspectionProbeDefinitions(u""); }
+
+  CEntityKey VectorsPlan() {
+    const CEntityKey plan = Create(CInspectionVectorsPlan::kTypeNumber);
+    Edit(plan, [&](CPlanBase& p) {
+      EXPECT_TRUE(p.AddOutput(InspectionIds::Vectors, CollectionType::InspectionVector, true));
+    });
+    return plan;
+  }
+  int VectorCount(CEntityKey plan) {
+    CEntityKey output;
+    {
+      const CEntityHolderR<CPlanBase> p(&db, plan, true);
+      output = p->GetOutputKey(InspectionIds::Vectors);
+    }
+    return CTypedDtbObjectPtrR<CInspectionVectorCollection>(&db, output, true)->members.GetCount();
+  }
+};
+
+TEST_F(InspectionVectorsPlanTest, ApproachDistanceIsProbeRadiusPlusDistanceInDiameters) {
+  struct Case {
+    const char16_t* distance;
+    const char16_t* diameter;
+    double approach;
+  };
+  const Case cases[] = {{nullptr, nullptr, 9.0}, {u"0.25", u"4", 3.0}, {u"2", u"6", 15.0}};
+  for (const Case& c : cases) {
+    const CEntityKey plan = VectorsPlan();
+    if (c.distance) {
+      Edit(plan, [&](CPlanBase& p) {
+        EXPECT_TRUE(p.SetDefaultExpression(InspectionIds::ProbeDistance, c.distance));
+        EXPECT_TRUE(p.SetDefaultExpression(InspectionIds::ProbeDiameter, c.diameter));
+      });
+    }
+    EXPECT_EQ(EvaInspectionVectorsPlan(&db, plan).GetApproachDistance(), c.approach);
+  }
+}
+
+TEST_F(InspectionVectorsPlanTest, DeclaresItsProbeAndFileSettings) {
+  const CEntityKey plan = VectorsPlan();
+  EvaPlan evaluator(&db, plan);
+  CString name, type, extension;
+  ASSERT_TRUE(evaluator.GetParameter(InspectionIds::ProbeName, name));
+  EXPECT_EQ(name, CString(u"TS632"));
+  ASSERT_TRUE(evaluator.GetParameter(InspectionIds::FileType, type));
+  EXPECT_EQ(type, CString(u"Heidenhain inspection files"));
+  ASSERT_TRUE(evaluator.GetParameter(InspectionIds::FileExtension, extension));
+  EXPECT_EQ(extension, CString(u"tab"));
+  double length = 0, snap = 0, shift = 0;
+  ASSERT_TRUE(evaluator.GetParameter(InspectionIds::ProbeLength, length));
+  ASSERT_TRUE(evaluator.GetParameter(InspectionIds::SnapToHorizontal, snap));
+  ASSERT_TRUE(evaluator.GetParameter(InspectionIds::CircleZShift, shift));
+  EXPECT_EQ(length, 102.0);
+  EXPECT_EQ(snap, 2.0);
+  EXPECT_EQ(shift, 3.0);
+  EXPECT_EQ(evaluator.FindParameter(InspectionIds::Folder).defaultExpression, CString(u"GetProjectDirectory()"));
+  EXPECT_EQ(evaluator.FindParameter(InspectionIds::Folder).quantityKind, QuantityKind::FileName);
+}
+
+TEST_F(InspectionVectorsPlanTest, HolderComesFromTheProbeFileByName) {
+  TempFolder probes;
+  probes.Write("KSTMInspect.ini",
+               "[Parameter]\n[Tastertypen/Probetypes]\nT1=TS632\nT2=#\n[TS632]\nP1=3,0,0\nP2=10,0,40.5\nP3=#\n");
+  KernelSettings::Get().ReloadInspectionProbeDefinitions(CString::FromUtf8(probes.path().string()));
+  const CEntityKey plan = VectorsPlan();
+  {
+    EvaPlan evaluator(&db, plan);
+    RealList holder;
+    ASSERT_TRUE(evaluator.GetListParameter(InspectionIds::ProbeHolder, holder));
+    ASSERT_EQ(holder.GetCount(), 4);
+    EXPECT_EQ(holder[3], 40.5);
+  }
+  Edit(plan, [&](CPlanBase& p) { EXPECT_TRUE(p.SetDefaultExpression(InspectionIds::ProbeName, u"\"TS640\"")); });
+  EvaPlan evaluator(&db, plan);
+  RealList holder;
+  ASSERT_TRUE(evaluator.GetListParameter(InspectionIds::ProbeHolder, holder));
+  EXPECT_TRUE(holder.IsEmpty());
+}
+
+TEST_F(InspectionVectorsPlanTest, RunsKeepTheVectorsAndTheRecordReadsBack) {
+  const CEntityKey plan = VectorsPlan();
+  CEntityKey output;
+  {
+    const CEntityHolderR<CPlanBase> p(&db, plan, true);
+    output = p->GetOutputKey(InspectionIds::Vectors);
+  }
+  for (int i = 0; i < 2; ++i) {
+    CEntityKey vector;
+    { CEntityHolderW<CInspectionVector> v(&db, vector, CInspectionVector::kTypeNumber); }
+    CTypedDtbObjectPtrW<CInspectionVectorCollection>(&db, output, true)->Add(vector);
+  }
+  for (int run = 0; run < 2; ++run) {
+    EvaInspectionVectorsPlan evaluator(&db, plan);
+    ASSERT_TRUE(evaluator.Execute(nullptr));
+    EXPECT_EQ(VectorCount(plan), 2);
+  }
+  EXPECT_TRUE(CTypedDtbObjectPtrR<CInspectionVectorCollection>(&db, output, true)->IsChanged());
+
+  MemoryEntityArchive archive;
+  CInspectionVectorsPlan().Write(archive);
+  MemoryEntityArchive reader = archive.Reader();
+  EXPECT_EQ(reader.ReadInt(), 1);
+}
+
+}  // namespace
