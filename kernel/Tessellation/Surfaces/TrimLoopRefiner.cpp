@@ -350,10 +350,10 @@ bool TrimLoopRefiner::InsertTrianglePoints(std::int32_t t, std::int32_t firstNew
           if (x == b && y == a) neighbour = n, neighbourSide = k;
         }
       }
-      auto split = [&](std::int32_t tri, int k) {
-        if (k == 0) target_->SplitTriangleSide01(tri, p);
-        else if (k == 1) target_->SplitTriangleSide12(tri, p);
-        else target_->SplitTriangleSide20(tri, p);
+      auto split = [&, &point = p](std::int32_t tri, int k) {
+        if (k == 0) target_->SplitTriangleSide01(tri, point);
+        else if (k == 1) target_->SplitTriangleSide12(tri, point);
+        else target_->SplitTriangleSide20(tri, point);
       };
       split(inside, side);
       if (neighbour != -1) split(neighbour, neighbourSide);
