@@ -38,7 +38,8 @@ for target in "${targets[@]}"; do
        -artifact_prefix="$scratch/$name.artifacts/" "${args[@]}" >"$scratch/$name.log" 2>&1; then
     tail -n 60 "$scratch/$name.log"
     for artifact in "$scratch/$name.artifacts"/*; do
-      [ -e "$artifact" ] && { echo "-- input $(basename "$artifact"):"; od -An -c "$artifact" | head -n 20; }
+      # head closes the pipe early; under pipefail that must not end the sweep.
+      [ -e "$artifact" ] && { echo "-- input $(basename "$artifact"):"; od -An -c "$artifact" | head -n 20 || true; }
     done
     failed+=("$target")
   else

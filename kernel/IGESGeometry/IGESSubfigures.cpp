@@ -19,6 +19,7 @@ namespace {
 
 constexpr int kUnsupportedInstance = 5105;
 constexpr int kInstanceOfItself = 62020;
+constexpr int kInstanceOfNoDefinition = 62025;
 constexpr std::int32_t kCopyableTypes[] = {100, 102, 104, 106, 108, 110, 112, 116, 122,
                                            124, 126, 128, 142, 143, 144, 186};
 
@@ -168,6 +169,11 @@ bool IGESSingularSubfigureInstance::CompleteLoad(EntityList& created) {
   IGESBase::CompleteLoad(created);
   CEntityDatabase* database = GetDatabase();
   expansion = EntityList(false);
+  if (!PlacesADefinition(database, *this)) {
+    database->LogLine(CInputOutputFile::kWarning,
+                      FormatResourceString(kInstanceOfNoDefinition, GetDirectorySequenceNumber()));
+    return true;
+  }
   if (PlacesADefinitionContainingItself(database, *this)) {
     database->LogLine(CInputOutputFile::kWarning, FormatResourceString(kInstanceOfItself, GetDirectorySequenceNumber()));
     return true;
@@ -178,6 +184,10 @@ bool IGESSingularSubfigureInstance::CompleteLoad(EntityList& created) {
 }
 
 void IGESSingularSubfigureInstance::AddDependents(EntityList& keys) const { keys.Add(definition); }
+
+bool PlacesADefinition(CEntityDatabase* database, const IGESSingularSubfigureInstance& instance) {
+  return !instance.definition.IsNull() && database->GetEntityTypeNumber(instance.definition) == 308;
+}
 
 bool PlacesADefinitionContainingItself(CEntityDatabase* database, const IGESSingularSubfigureInstance& instance) {
   const CEntityKey definition = instance.definition;
@@ -198,6 +208,8 @@ bool PlacesADefinitionContainingItself(CEntityDatabase* database, const IGESSing
 
 void ExpandSubfigure(CEntityDatabase* database, EntityList& target, const IGESSingularSubfigureInstance& instance,
                      CEntityKey outer) {
+  // A nested instance naming no definition says so when it completes itself; here it adds nothing.
+  if (!PlacesADefinition(database, instance)) return;
   const CEntityHolderR<IGESSubfigureDefinition> held(database, instance.definition, true);
   const CEntityKey placed = CopyTransformationChain(database, instance.definition, outer);
   for (CEntityKey key : held->entities) {

@@ -51,6 +51,8 @@ void ExpandSubfigure(CEntityDatabase* database, EntityList& target, const IGESSi
 // A copy of `entity` whose chain applies its own chain, then `outer`; none for null entities and for types
 // that cannot be copied (logged).
 CEntityKey CopyEntityForInstance(CEntityDatabase* database, CEntityKey entity, CEntityKey outer);
+// Whether the instance's pointer names a subfigure definition (type 308) at all.
+bool PlacesADefinition(CEntityDatabase* database, const IGESSingularSubfigureInstance& instance);
 // Whether some definition below the instance's reaches itself through the instances it holds, which would
 // expand without end.
 bool PlacesADefinitionContainingItself(CEntityDatabase* database, const IGESSingularSubfigureInstance& instance);

@@ -124,4 +124,31 @@ TEST_F(IGESSubfiguresTest, DefinitionContainingItselfExpandsNothing) {
   }
 }
 
+TEST_F(IGESSubfiguresTest, InstanceNamingNoDefinitionExpandsNothing) {
+  struct Case {
+    const char* name;
+    std::vector<Entity> entities;
+    int instance;
+  };
+  const Case cases[] = {
+      {"a line", {Curve(110, "110,0.,0.,0.,1.,0.,0.;"), Curve(408, "408,1,1.,0.,0.;")}, 1},
+      {"no pointer", {Curve(110, "110,0.,0.,0.,1.,0.,0.;"), Curve(408, "408,0,1.,0.,0.;")}, 1},
+      // Nested: the outer instance expands its definition's line; the inner one adds nothing.
+      {"nested",
+       {Curve(110, "110,0.,0.,0.,1.,0.,0.;"), Curve(408, "408,1;"), Definition("308,1,1HA,2,1,3;"),
+        Curve(408, "408,5;")},
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    File file;
+    file.entities = c.entities;
+    const auto keys = Load(file);
+    const CEntityKey instance = keys[static_cast<std::size_t>(c.instance)];
+    ASSERT_TRUE(WasLoaded(instance));
+    EXPECT_TRUE(ExpansionOf(instance).empty());
+    EXPECT_TRUE(Logged(FormatResourceString(62025, 2 * c.instance + 1).ToUtf8()));
+  }
+}
+
 }  // namespace
