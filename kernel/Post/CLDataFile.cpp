@@ -279,7 +279,7 @@ bool CLDataFile::ReadRecordHeader(int& fieldCount, std::int32_t& sequence, int& 
   }
   // Old files of more than 61 fields carry the length that wrapped in one byte; both forms are read.
   const bool leadMatches = lead == CLDLeadWord(layout_, n) ||
-                           (layout_ == 1 && lead == static_cast<std::uint32_t>((n << 26) + 0xa000000));
+                           (layout_ == 1 && lead == (static_cast<std::uint32_t>(n) << 26) + 0xa000000u);
   const std::int64_t dataLength =
       lead == CLDLeadWord(layout_, n) ? CLDDataLengthOfLeadWord(layout_, lead) : 4ll * n + 2;
   if (!leadMatches || dataLength > static_cast<std::int64_t>(Size())) {

@@ -284,6 +284,14 @@ INSTANTIATE_TEST_SUITE_P(
                         return Good() + Record(1, r) + Record(1, EndOfData(4));
                       },
                       {6305, 6300}, 2},
+        MalformedCase{"NegativeCountUnderAForeignLead",
+                      [] {
+                        RecordBytes r = Motion(3, {1, 2, 3});
+                        r.count = -5;
+                        r.lead = 0x12345678u;
+                        return Good() + Record(1, r);
+                      },
+                      {6301, 6300}, 2},
         MalformedCase{"CountZero", [] { return Good() + Record(1, WithCount(EndOfData(3), 0)); }, {6302, 6300}, 2},
         MalformedCase{"CountTwo", [] { return Good() + Record(1, WithCount(EndOfData(3), 2)); }, {6302, 6300}, 2},
         MalformedCase{"HugeSequenceJumpThenFall",
