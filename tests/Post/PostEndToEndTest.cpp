@@ -110,6 +110,22 @@ bool OnAnArc(const CVector3d& p, const std::vector<Streamed::Arc>& arcs, double 
   return false;
 }
 
+// On the part of an arc's circle that the tool runs through: from its start, turning about its normal, no
+// farther than its end.
+bool OnAnArcsSweep(const CVector3d& p, const std::vector<Streamed::Arc>& arcs, double tolerance) {
+  const auto turn = [](const CVector3d& n, const CVector3d& from, const CVector3d& to) {
+    double angle = std::atan2(n.Dot(CrossProduct(from, to)), from.Dot(to));
+    return angle < 0.0 ? angle + 2.0 * std::acos(-1.0) : angle;
+  };
+  for (const Streamed::Arc& a : arcs) {
+    if (!OnAnArc(p, {a}, tolerance)) continue;
+    const CVector3d from = a.start - a.centre;
+    if (turn(a.normal, from, p - a.centre) <= turn(a.normal, from, a.end - a.centre) + tolerance / a.radius)
+      return true;
+  }
+  return false;
+}
+
 // The ends of the feed moves LinuxCNC's interpreter read from the program (STRAIGHT_FEED and ARC_FEED, in the
 // plane selected), and of its rapid moves.
 struct Interpreted {
@@ -117,6 +133,20 @@ struct Interpreted {
   std::string err;
   std::vector<CVector3d> feedEnds, rapidEnds;
   int arcs = 0;
+  // The XY-plane arcs and helices: centre, radius and the heights they run between.
+  struct Helix {
+    double cx, cy, radius, z0, z1;
+  };
+  std::vector<Helix> helices;
+
+  // On one of the interpreted XY arcs or helices (a point a helix's chords stream lies on it).
+  bool OnAHelix(const CVector3d& p, double tolerance) const {
+    for (const Helix& h : helices)
+      if (std::fabs(std::hypot(p.x - h.cx, p.y - h.cy) - h.radius) <= tolerance &&
+          p.z >= std::min(h.z0, h.z1) - tolerance && p.z <= std::max(h.z0, h.z1) + tolerance)
+        return true;
+    return false;
+  }
 };
 
 Interpreted Interpret(const TempFolder& folder, const fs::path& program) {
@@ -132,6 +162,7 @@ Interpreted Interpret(const TempFolder& folder, const fs::path& program) {
   result.exitCode = run.exitCode;
   result.err = run.err;
   std::string plane = "XY";
+  double lastZ = 0.0;
   const std::regex call(R"(([A-Z_]+)\(([^)]*)\))");
   for (const std::string& line : Lines(run.out)) {
     std::smatch m;
@@ -141,11 +172,17 @@ Interpreted Interpret(const TempFolder& folder, const fs::path& program) {
     std::istringstream in(m[2].str());
     for (std::string field; std::getline(in, field, ',');) v.push_back(std::atof(field.c_str()));
     if (name == "SELECT_PLANE") plane = m[2].str().substr(m[2].str().size() - 2);
-    if ((name == "STRAIGHT_FEED" || name == "STRAIGHT_TRAVERSE") && v.size() >= 3)
+    if ((name == "STRAIGHT_FEED" || name == "STRAIGHT_TRAVERSE") && v.size() >= 3) {
       (name == "STRAIGHT_FEED" ? result.feedEnds : result.rapidEnds).push_back({v[0], v[1], v[2]});
+      lastZ = v[2];
+    }
     if (name == "ARC_FEED" && v.size() >= 6) {
       ++result.arcs;
-      if (plane == "XY") result.feedEnds.push_back({v[0], v[1], v[5]});
+      if (plane == "XY") {
+        result.feedEnds.push_back({v[0], v[1], v[5]});
+        result.helices.push_back({v[2], v[3], std::hypot(v[0] - v[2], v[1] - v[3]), lastZ, v[5]});
+        lastZ = v[5];
+      }
       if (plane == "XZ") result.feedEnds.push_back({v[1], v[5], v[0]});
       if (plane == "YZ") result.feedEnds.push_back({v[5], v[0], v[1]});
     }
@@ -227,6 +264,44 @@ protected:
   }
   static std::string Tape(const std::string& name) { return ReadText(folder_->path() / name); }
 
+  // The main program's area clearance macro on the bundled block, posted by `post` into `tape`.
+  static Streamed RunAreaClearancePosted(const std::string& post, const std::string& tape) {
+    std::string macro = ReadText(kSource / "tests/data/main/macros/temp_AreaClear.mco");
+    Replace(macro, "/home/user/.local/share/Quarrow/temp.stl", (kSource / "examples" / "stepped_block.stl").string());
+    const std::size_t end = macro.rfind("return [e: ekPlan5];");
+    EXPECT_NE(end, std::string::npos);
+    if (end == std::string::npos) return {};
+    macro.insert(end, "entity ekPost = CreatePlan(5140, [s: \"PostProcessorToolpathsIn\"], [e: ekPlan5], "
+                      "[s: \"PostProcessorName\", \"FileName\"], [s: \"\\\"" + post + "\\\"\", \"\\\"" +
+                          (folder_->path() / tape).string() + "\\\"\"], false);\n");
+    return Run("area-" + post + ".mco", macro);
+  }
+
+  // LinuxCNC's interpreter accepts the tape, reads one arc per streamed arc, ends every feed move on a streamed
+  // end and leaves none of them out.
+  static void ExpectInterpretedOnTheToolpath(const Streamed& streamed, const std::string& tape) {
+    const Interpreted interpreted = Interpret(*folder_, folder_->path() / tape);
+    if (interpreted.exitCode == -1) GTEST_SKIP() << "rs274 is not unpacked (scripts/setup.sh)";
+    EXPECT_EQ(interpreted.exitCode, 0) << interpreted.err;
+    ExpectOnTheToolpath(streamed, interpreted);
+  }
+
+  // Every feed move ends on a streamed end, or on a streamed arc the post wrote as chords; every streamed end
+  // is reached, or lies on a helix the program cuts as one arc where the stream gives its chords.
+  static void ExpectOnTheToolpath(const Streamed& streamed, const Interpreted& interpreted) {
+    const std::vector<CVector3d> ends = streamed.Ends();
+    int off = 0;
+    for (const CVector3d& p : interpreted.feedEnds)
+      if (!NearOne(p, ends, 1e-4) && !OnAnArcsSweep(p, streamed.arcs, 0.006)) ++off;
+    EXPECT_EQ(off, 0) << "of " << interpreted.feedEnds.size() << " feed moves";
+    std::vector<CVector3d> reached = interpreted.feedEnds;
+    reached.insert(reached.end(), interpreted.rapidEnds.begin(), interpreted.rapidEnds.end());
+    int missed = 0;
+    for (const CVector3d& p : ends)
+      if (!NearOne(p, reached, 1e-4) && !interpreted.OnAHelix(p, 1e-3)) ++missed;
+    EXPECT_EQ(missed, 0) << "of " << ends.size() << " streamed ends";
+  }
+
   static TempFolder* folder_;
 };
 
@@ -240,23 +315,27 @@ TEST_F(PostEndToEnd, LinuxCNCProgramPassesTheInterpreterAndEndsEveryFeedMoveOnTh
   ASSERT_FALSE(tape.empty()) << streamed.output;
   EXPECT_NE(tape.find("G18"), std::string::npos);
   EXPECT_EQ(tape.substr(tape.size() - 5), "M30\r\n");
-
   const Interpreted interpreted = Interpret(*folder_, folder_->path() / "raster.ngc");
   if (interpreted.exitCode == -1) GTEST_SKIP() << "rs274 is not unpacked (scripts/setup.sh)";
   EXPECT_EQ(interpreted.exitCode, 0) << interpreted.err;
+  // Every arc of this toolpath lies in the XZ plane: one G2/G3 each.
   EXPECT_EQ(interpreted.arcs, static_cast<int>(streamed.arcs.size()));
-  const std::vector<CVector3d> ends = streamed.Ends();
-  int off = 0;
-  for (const CVector3d& p : interpreted.feedEnds)
-    if (!NearOne(p, ends, 1e-4)) ++off;
-  EXPECT_EQ(off, 0) << "of " << interpreted.feedEnds.size() << " feed moves";
-  // And nothing of the toolpath is left out.
-  std::vector<CVector3d> reached = interpreted.feedEnds;
-  reached.insert(reached.end(), interpreted.rapidEnds.begin(), interpreted.rapidEnds.end());
-  int missed = 0;
-  for (const CVector3d& p : ends)
-    if (!NearOne(p, reached, 1e-4)) ++missed;
-  EXPECT_EQ(missed, 0) << "of " << ends.size() << " streamed ends";
+  ExpectOnTheToolpath(streamed, interpreted);
+}
+
+TEST_F(PostEndToEnd, LinuxCNCProgramOfHorizontalArcsBothWaysPassesTheInterpreter) {
+  const Streamed streamed = RunAreaClearancePosted("LinuxCNC", "area.ngc");
+  int clockwise = 0, counterClockwise = 0;
+  for (const Streamed::Arc& a : streamed.arcs) {
+    if (a.normal.z < -0.5) ++clockwise;
+    if (a.normal.z > 0.5) ++counterClockwise;
+  }
+  ASSERT_GT(clockwise, 0) << streamed.output;
+  ASSERT_GT(counterClockwise, 0);
+  const std::string tape = Tape("area.ngc");
+  EXPECT_NE(tape.find("G2 "), std::string::npos);
+  EXPECT_NE(tape.find("G3 "), std::string::npos);
+  ExpectInterpretedOnTheToolpath(streamed, "area.ngc");
 }
 
 TEST_F(PostEndToEnd, PostWithOnlyGotoGetsEveryMoveAndTheArcsAsChords) {
@@ -279,6 +358,23 @@ TEST_F(PostEndToEnd, PostWithOnlyGotoGetsEveryMoveAndTheArcsAsChords) {
   for (std::size_t i = 1; i < ends.size(); ++i)
     if (!NearOne(ends[i], points, 1e-4)) ++missed;
   EXPECT_EQ(missed, 0) << "of " << ends.size();
+}
+
+TEST_F(PostEndToEnd, ChordsOfHorizontalArcsTurnTheArcsOwnWay) {
+  // Area clearance offsets turn both ways round their corners; a chord of a clockwise arc taken the
+  // counter-clockwise way round would cut through the part.
+  const Streamed streamed = RunAreaClearancePosted("GotoOnly", "area.txt");
+  int clockwise = 0;
+  for (const Streamed::Arc& a : streamed.arcs)
+    if (a.normal.z < -0.5) ++clockwise;
+  ASSERT_GT(clockwise, 0) << streamed.output;
+  const std::vector<CVector3d> points = TapePoints(Tape("area.txt"));
+  ASSERT_FALSE(points.empty()) << streamed.output;
+  const std::vector<CVector3d> ends = streamed.Ends();
+  int off = 0;
+  for (const CVector3d& p : points)
+    if (!NearOne(p, ends, 1e-4) && !OnAnArcsSweep(p, streamed.arcs, 0.011)) ++off;
+  EXPECT_EQ(off, 0) << "of " << points.size() << " points";
 }
 
 TEST_F(PostEndToEnd, VerticalArcCallbackChoosesChordsOrNothing) {
