@@ -271,10 +271,29 @@ protected:
     const std::size_t end = macro.rfind("return [e: ekPlan5];");
     EXPECT_NE(end, std::string::npos);
     if (end == std::string::npos) return {};
-    macro.insert(end, "entity ekPost = CreatePlan(5140, [s: \"PostProcessorToolpathsIn\"], [e: ekPlan5], "
-                      "[s: \"PostProcessorName\", \"FileName\"], [s: \"\\\"" + post + "\\\"\", \"\\\"" +
-                          (folder_->path() / tape).string() + "\\\"\"], false);\n");
+    macro.insert(end, PostPlanLine("ekPlan5", post, tape));
     return Run("area-" + post + ".mco", macro);
+  }
+
+  // The drilling example with cycle type `cycleType` (pecks of 2 mm), posted by `post` into `tape`.
+  static Streamed RunDrillingPosted(const std::string& post, int cycleType, const std::string& tape) {
+    std::string macro = ReadText(kSource / "examples" / "drilling.mco.in");
+    Replace(macro, "@MODEL@", (kSource / "examples" / "stepped_block.stl").string());
+    Replace(macro, "[s: \"DrillingCycleType\", \"DrillingDepth\", \"DrillingSetUpClearance\"], [s: \"0\",",
+            "[s: \"DrillingCycleType\", \"DrillingPeckDepth\", \"DrillingDepth\", \"DrillingSetUpClearance\"], [s: \"" +
+                std::to_string(cycleType) + "\", \"2\",");
+    const std::size_t end = macro.rfind("return [e: ekPlan6];");
+    EXPECT_NE(end, std::string::npos);
+    if (end == std::string::npos) return {};
+    macro.insert(end, PostPlanLine("ekPlan6", post, tape));
+    return Run("drill-" + tape + ".mco", macro);
+  }
+
+  // A Post-Processor plan over `linking` that writes through `post` into `tape` in the suite's folder.
+  static std::string PostPlanLine(const std::string& linking, const std::string& post, const std::string& tape) {
+    return "entity ekPost = CreatePlan(5140, [s: \"PostProcessorToolpathsIn\"], [e: " + linking +
+           "], [s: \"PostProcessorName\", \"FileName\"], [s: \"\\\"" + post + "\\\"\", \"\\\"" +
+           (folder_->path() / tape).string() + "\\\"\"], false);\n";
   }
 
   // LinuxCNC's interpreter accepts the tape, reads one arc per streamed arc, ends every feed move on a streamed
@@ -336,6 +355,62 @@ TEST_F(PostEndToEnd, LinuxCNCProgramOfHorizontalArcsBothWaysPassesTheInterpreter
   EXPECT_NE(tape.find("G2 "), std::string::npos);
   EXPECT_NE(tape.find("G3 "), std::string::npos);
   ExpectInterpretedOnTheToolpath(streamed, "area.ngc");
+}
+
+// The drilling example's four holes (top centre) and their depth.
+const CVector3d kHoles[] = {{10, 10, 40}, {10, 50, 40}, {75, 15, 20}, {90, 45, 20}};
+constexpr double kHoleDepth = 5.0;
+
+struct DrillingCase {
+  const char* name;
+  int cycleType;
+  const char* word;  // the canned cycle the program holds
+};
+
+class PostedDrilling : public PostEndToEnd, public ::testing::WithParamInterface<DrillingCase> {};
+
+TEST_P(PostedDrilling, CannedCyclesPlungeAtTheHolesOnlyToTheirDepth) {
+  const DrillingCase& c = GetParam();
+  const std::string tape = std::string("drill-") + c.name + ".ngc";
+  const Streamed streamed = RunDrillingPosted("LinuxCNC", c.cycleType, tape);
+  const std::string program = Tape(tape);
+  ASSERT_NE(program.find(c.word), std::string::npos) << streamed.output << program;
+  const Interpreted interpreted = Interpret(*folder_, folder_->path() / tape);
+  if (interpreted.exitCode == -1) GTEST_SKIP() << "rs274 is not unpacked (scripts/setup.sh)";
+  ASSERT_EQ(interpreted.exitCode, 0) << interpreted.err << program;
+  // Every feed move runs straight up or down a hole's axis, never below its bottom; every hole reaches it.
+  std::vector<double> deepest(std::size(kHoles), 1e9);
+  int elsewhere = 0;
+  for (const CVector3d& p : interpreted.feedEnds) {
+    bool atAHole = false;
+    for (std::size_t i = 0; i < std::size(kHoles); ++i) {
+      if (std::hypot(p.x - kHoles[i].x, p.y - kHoles[i].y) > 1e-4) continue;
+      atAHole = true;
+      deepest[i] = std::min(deepest[i], p.z);
+    }
+    if (!atAHole) ++elsewhere;
+  }
+  EXPECT_EQ(elsewhere, 0);
+  for (std::size_t i = 0; i < std::size(kHoles); ++i) EXPECT_NEAR(deepest[i], kHoles[i].z - kHoleDepth, 1e-4) << i;
+  // Rapids stay above the higher step's top except on a hole's axis (pecking cycles rapid back into the hole
+  // they drill).
+  for (const CVector3d& p : interpreted.rapidEnds) {
+    bool aboveAHole = false;
+    for (const CVector3d& h : kHoles)
+      aboveAHole |= std::hypot(p.x - h.x, p.y - h.y) <= 1e-4 && p.z >= h.z - kHoleDepth;
+    EXPECT_TRUE(aboveAHole || p.z >= 40.0) << p.x << " " << p.y << " " << p.z;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cycles, PostedDrilling,
+                         ::testing::Values(DrillingCase{"Spot", 0, "G98 G81"}, DrillingCase{"Deep", 1, "G98 G83"},
+                                           DrillingCase{"FastDeep", 2, "G98 G73"}, DrillingCase{"Reaming", 3, "G98 G85"},
+                                           DrillingCase{"Boring", 6, "G98 G86"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PostEndToEnd, FineBoringStopsTheLinuxCNCPost) {
+  const Streamed streamed = RunDrillingPosted("LinuxCNC", 7, "fine.ngc");
+  EXPECT_NE(streamed.output.find("100 5140 101"), std::string::npos) << streamed.output;
 }
 
 TEST_F(PostEndToEnd, PostWithOnlyGotoGetsEveryMoveAndTheArcsAsChords) {
