@@ -9,6 +9,7 @@
 #include "Post/PostProcessorPlan.h"
 #include "Runtime/KernelSettings.h"
 #include "Templates/TypedDtbObjectPtrR.h"
+#include "Templates/TypedDtbObjectPtrW.h"
 #include "tests/Entry/KernelDatabaseTest.h"
 #include "tests/support/MemoryEntityArchive.h"
 
@@ -94,6 +95,28 @@ TEST_F(PostProcessorPlanTest, RecordsOfANewerVersionAreRefused) {
       error = failure.MessageId();
     }
     EXPECT_EQ(error, c.error) << c.type << " version " << c.version;
+  }
+}
+
+// Version 1 plans took their toolpaths through a second input; read back, a plan has only the inputs it declares.
+TEST_F(PostProcessorPlanTest, OldRecordsLoseTheInputThePlanNoLongerHas) {
+  constexpr std::int32_t kOldToolpathsInput = 6781;
+  const CEntityKey key = Create(CPostProcessorPlan::kTypeNumber);
+  MemoryEntityArchive archive(&db);
+  {
+    CEntityHolderW<CPlanBase> plan(&db, key, true);
+    ASSERT_TRUE(plan->AddInput(kOldToolpathsInput, PlanLinkKind::Dependency));
+    plan->Write(archive);
+  }
+  for (const std::int32_t version : {1, 2}) {
+    std::vector<std::uint8_t> bytes = archive.Bytes();
+    std::memcpy(bytes.data(), &version, sizeof version);
+    MemoryEntityArchive reader(bytes, &db);
+    CPostProcessorPlan plan;
+    plan.Read(reader);
+    EXPECT_FALSE(plan.HasInput(kOldToolpathsInput)) << version;
+    EXPECT_FALSE(plan.HasParameter(kOldToolpathsInput)) << version;
+    EXPECT_TRUE(plan.HasInput(CPostProcessorPlan::kToolpathsIn)) << version;
   }
 }
 
