@@ -1,7 +1,10 @@
 // How fast a macro post writes moves (each one a call of its ppGoto, which formats the block and writes it to
-// the tape), and how fast CL data is read: the record scan of a 100 MB file, and the import of a 10 MB one
-// into toolpaths. The main program has no post-processor of its own to compare with.
+// the tape), beside the main program's own post-processor writing the same moves ("ratio": its time over the
+// kernel post's), and how fast CL data is read: the record scan of a 100 MB file, and the import of a 10 MB one
+// into toolpaths.
 #include <benchmark/benchmark.h>
+
+#include <QTemporaryDir>
 
 #include <chrono>
 #include <cmath>
@@ -15,6 +18,8 @@
 #include "Runtime/KernelSettings.h"
 #include "Runtime/ProgressScope.h"
 #include "Runtime/ThreadDatabase.h"
+#include "bench/PeerComparison.h"
+#include "nc/NcOutput.h"
 
 namespace {
 
@@ -61,41 +66,92 @@ void ppGetUserParameters(stringList& slCaptions, stringList& slNames) { slCaptio
 bool ppGoto(const point& pt, const real& rFactor) { return true; }
 )";
 
+// `count` straight cutting moves along a gentle sine.
+CVector3d MovePoint(std::size_t i) {
+  return {0.01 * static_cast<double>(i), std::sin(0.001 * static_cast<double>(i)), -1.0};
+}
+
+// A loaded macro post of `text` and one frag of `count` moves for it.
+struct KernelPost {
+  KernelPost(const char* text, std::size_t count)
+      : scope(&Database()), settings(std::make_shared<CMapSettingsBackend>()),
+        postFile(Folder() / "goto.mco"), tape(CString::FromUtf8((Folder() / "goto.ngc").string())),
+        post(3, true, u"Goto", CString::FromUtf8(postFile.string()), u"Goto") {
+    std::ofstream(postFile) << text;
+    (void)settings->Write(SettingsRoot::Maker, u"PostProcessors\\Goto", u"Type", u"3");
+    KernelSettings::InstallBackend(settings);
+    loaded = post.Load(&Database()) && post.SetFileNameAndUnits(0, tape);
+    CProgressScope progress = CProgressScope::ConstructSilent();
+    if (loaded) (void)post.BindCallbacks(progress, EntityList(), 0, tape);
+    frag.moves.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      PostMove& move = frag.moves[i];
+      move.cutting = true;
+      move.start = MovePoint(i);
+      move.end = MovePoint(i + 1);
+    }
+  }
+  ~KernelPost() { KernelSettings::InstallBackend(nullptr); }
+  bool Write() { return post.WriteFrag(frag, 0.0, 0.0, 0.0); }
+
+  CThreadDatabaseScope scope;
+  std::shared_ptr<CMapSettingsBackend> settings;
+  fs::path postFile;
+  CString tape;
+  CMacroPostProcessor post;
+  PostFrag frag;
+  bool loaded = false;
+};
+
 void PostMoves(benchmark::State& state, const char* text) {
-  CEntityDatabase& database = Database();
-  CThreadDatabaseScope scope(&database);
-  const fs::path postFile = Folder() / "goto.mco";
-  std::ofstream(postFile) << text;
-  auto settings = std::make_shared<CMapSettingsBackend>();
-  (void)settings->Write(SettingsRoot::Maker, u"PostProcessors\\Goto", u"Type", u"3");
-  KernelSettings::InstallBackend(settings);
-  CMacroPostProcessor post(3, true, u"Goto", CString::FromUtf8(postFile.string()), u"Goto");
-  const CString tape = CString::FromUtf8((Folder() / "goto.ngc").string());
-  if (!post.Load(&database) || !post.SetFileNameAndUnits(0, tape)) {
+  KernelPost kernel(text, static_cast<std::size_t>(state.range(0)));
+  if (!kernel.loaded) {
     state.SkipWithError("the post did not load");
     return;
   }
-  CProgressScope progress = CProgressScope::ConstructSilent();
-  (void)post.BindCallbacks(progress, EntityList(), 0, tape);
-  const auto count = static_cast<std::size_t>(state.range(0));
-  PostFrag frag;
-  frag.moves.resize(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    PostMove& move = frag.moves[i];
-    move.cutting = true;
-    move.start = {0.01 * static_cast<double>(i), std::sin(0.001 * static_cast<double>(i)), -1.0};
-    move.end = {0.01 * static_cast<double>(i + 1), std::sin(0.001 * static_cast<double>(i + 1)), -1.0};
-  }
   for (auto _ : state) {
-    if (!post.WriteFrag(frag, 0.0, 0.0, 0.0)) state.SkipWithError("a move was refused");
+    if (!kernel.Write()) state.SkipWithError("a move was refused");
   }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * count));
-  KernelSettings::InstallBackend(nullptr);
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kernel.frag.moves.size()));
 }
 void PostMovesThroughGoto(benchmark::State& state) { PostMoves(state, kGotoPost); }
 void PostMovesThroughEmptyGoto(benchmark::State& state) { PostMoves(state, kEmptyGotoPost); }
+
+// The same moves as one plan of the main program, posted through its built-in definition.
+void PostMovesBesideTheMainProgramsPost(benchmark::State& state) {
+  const auto count = static_cast<std::size_t>(state.range(0));
+  KernelPost kernel(kGotoPost, count);
+  if (!kernel.loaded) {
+    state.SkipWithError("the post did not load");
+    return;
+  }
+  TMachiningList list;
+  TToolOffsets tools;
+  TOptionValues options;
+  tools.SetCount(1);
+  list.SetCount(1);
+  TMachiningData& plan = *list.ItemAt(1);
+  plan.MachiningParams.SetDefault();
+  plan.AddMove({1, 0, 0}, {}, {}, TCNCMoveType::cncSelectTool);
+  for (std::size_t i = 0; i <= count; ++i) {
+    const CVector3d p = MovePoint(i);
+    plan.AddMove({static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)}, {}, {},
+                 i == 0 ? TCNCMoveType::cncRapid : TCNCMoveType::cncContourMove);
+  }
+  TNcJob job(list, tools, options);
+  QTemporaryDir folder;
+  TPostProc mainPost(folder.path(), folder.path());
+  TNcOutput output(mainPost);
+  bool ok = true;
+  CompareWithPeer(
+      state, [&] { ok = kernel.Write() && ok; },
+      [&] { ok = output.BuildPostedProgram(job, -1, QStringLiteral("bench.nc"), false) && ok; });
+  if (!ok) state.SkipWithError("a post failed");
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * count));
+}
 BENCHMARK(PostMovesThroughGoto)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(PostMovesThroughEmptyGoto)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(PostMovesBesideTheMainProgramsPost)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A CL data file of motion records of 100 points each, about `megabytes` large.
 fs::path WriteClData(int megabytes) {
