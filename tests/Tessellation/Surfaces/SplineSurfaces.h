@@ -84,38 +84,76 @@ inline CNurbsSurface BezierPatch(const std::vector<std::vector<CVector3d>>& grid
   return s;
 }
 
-inline std::unique_ptr<SplineSurface> RationalArcPatch() {
+// A bicubic spline's data: control points and weights by u row, v fastest, and the two knot vectors (first
+// index -3). Peer tests build the same surface from it in another library.
+struct SplineGrid {
+  std::vector<std::vector<CVector3d>> poles;
+  std::vector<std::vector<double>> weights;
+  CKnotVector u, v;
+  bool polynomial = false;
+};
+
+inline CNurbsSurface SplineOf(const SplineGrid& g) {
+  CNurbsSurface s;
+  const int ku = static_cast<int>(g.poles.size()) - 1, kv = static_cast<int>(g.poles[0].size()) - 1;
+  s.SetSizes(ku, 3, ku - 2, kv, 3, kv - 2);
+  std::vector<std::vector<double>> x, y, z;
+  for (const auto& row : g.poles) {
+    x.emplace_back(), y.emplace_back(), z.emplace_back();
+    for (const CVector3d& p : row) x.back().push_back(p.x), y.back().push_back(p.y), z.back().push_back(p.z);
+  }
+  s.SetControlPointGrid(x, y, z);
+  s.SetKnots(g.u, g.v);
+  s.SetWeightGrid(g.polynomial, g.weights);
+  s.SetFullParameterRanges();
+  return s;
+}
+
+// The quarter circle rows of RationalCubicArc, ten apart in z: a single rational bicubic span.
+inline SplineGrid ArcPatchGrid() {
   std::vector<CVector3d> p;
   std::vector<double> w;
   RationalCubicArc(p, w);
-  std::vector<std::vector<CVector3d>> grid(4);
-  std::vector<std::vector<double>> weights(4);
-  for (int i = 0; i < 4; ++i)
+  SplineGrid g;
+  g.poles.resize(4);
+  g.weights.resize(4);
+  for (std::size_t i = 0; i < 4; ++i)
     for (int j = 0; j < 4; ++j) {
-      CVector3d q = p[static_cast<std::size_t>(i)];
+      CVector3d q = p[i];
       q.z = 10.0 * j / 3;
-      grid[static_cast<std::size_t>(i)].push_back(q);
-      weights[static_cast<std::size_t>(i)].push_back(w[static_cast<std::size_t>(i)]);
+      g.poles[i].push_back(q);
+      g.weights[i].push_back(w[i]);
     }
-  return std::make_unique<SplineSurface>(BezierPatch(grid, weights));
+  const std::vector<double> bezier = {0, 0, 0, 0, 1, 1, 1, 1};
+  g.u = CKnotVector(bezier, -3);
+  g.v = CKnotVector(bezier, -3);
+  return g;
 }
 
-// spans x spans cubic spans over a wavy sheet 5 mm apart per control point, uniform knots.
-inline std::unique_ptr<SplineSurface> Freeform(int spans) {
-  CNurbsSurface s;
+// spans x spans cubic spans over a wavy sheet 5 mm apart per control point, uniform unclamped knots.
+inline SplineGrid FreeformGrid(int spans) {
+  SplineGrid g;
   const int k = spans + 2;
-  s.SetSizes(k, 3, spans, k, 3, spans);
-  std::vector<std::vector<double>> x(k + 1), y(k + 1), z(k + 1), w(k + 1);
+  g.poles.resize(static_cast<std::size_t>(k + 1));
+  g.weights.resize(static_cast<std::size_t>(k + 1));
   for (int i = 0; i <= k; ++i)
     for (int j = 0; j <= k; ++j) {
-      x[i].push_back(5.0 * i), y[i].push_back(5.0 * j), z[i].push_back(8 * std::sin(0.7 * i) * std::cos(0.5 * j));
-      w[i].push_back(1.0);
+      g.poles[static_cast<std::size_t>(i)].push_back({5.0 * i, 5.0 * j, 8 * std::sin(0.7 * i) * std::cos(0.5 * j)});
+      g.weights[static_cast<std::size_t>(i)].push_back(1.0);
     }
-  s.SetControlPointGrid(x, y, z);
-  s.SetUniformKnots();
-  s.SetWeightGrid(false, w);
-  s.SetFullParameterRanges();
-  return std::make_unique<SplineSurface>(std::move(s));
+  std::vector<double> uniform;
+  for (int i = -3; i <= spans + 3; ++i) uniform.push_back(i);
+  g.u = CKnotVector(uniform, -3);
+  g.v = CKnotVector(uniform, -3);
+  return g;
+}
+
+inline std::unique_ptr<SplineSurface> RationalArcPatch() {
+  return std::make_unique<SplineSurface>(SplineOf(ArcPatchGrid()));
+}
+
+inline std::unique_ptr<SplineSurface> Freeform(int spans) {
+  return std::make_unique<SplineSurface>(SplineOf(FreeformGrid(spans)));
 }
 
 }  // namespace surface_testing
