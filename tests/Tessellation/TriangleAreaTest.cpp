@@ -18,6 +18,7 @@
 #include "Tessellation/Evaluators/EvaTriangulatedSurface.h"
 #include "Tessellation/Drawing/RecordingDrawContext.h"
 #include "Tessellation/TessellationClasses.h"
+#include "Tessellation/Entities/TessGridSurface.h"
 #include "Tessellation/Entities/WorkPlane.h"
 #include "MeshFixtures.h"
 
@@ -320,6 +321,59 @@ TEST_F(TriangleAreaTest, CopyThroughAWorkPlaneMovesPointsAndKeepsStrips) {
   EXPECT_FLOAT_EQ(copy->box.zmin, 5.0f);
   const CEntityKey none;
   EXPECT_THROW(copy->CopyFrom(*from, &none), CExceptionSourceLocation);
+}
+
+// Grid tessellations copy through a work plane as triangulated ones do: vertices moved, parameters and patches
+// kept with their boxes recomputed, normals left to be computed again; a trimmed one also keeps its net and
+// strips but not its pcurves; an untrimmed surface cannot be copied from a triangulated one.
+TEST_F(TriangleAreaTest, GridSurfacesCopyThroughAWorkPlane) {
+  CEntityKey plane;
+  {
+    CWorkPlaneTransform t;
+    t.SetFromValues({1, 0, 0, 5, 0});
+    CEntityHolderW<CTessWorkPlane> wp(db.get(), plane, CTessWorkPlane::kTypeNumber);
+    wp->SetTransformSteps(t, 1);
+  }
+  CEntityKey sourceKey;
+  {
+    CEntityHolderW<CTessTrimmedSurface> s(db.get(), sourceKey, TessGridSurfaceType::Trimmed);
+    CTessGridPatch patch;
+    patch.nu = 2;
+    patch.nv = 2;
+    patch.words = {GridWord::Make(0), GridWord::Make(1), GridWord::Make(2), GridWord::Make(3, 6)};
+    CTessStrip strip;
+    strip.words = {StripWord::Make(1, StripWord::kTriangles), 3, 4};
+    s->Assign({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 1}, {2, 1, 0}}, {{0, 0}, {1, 0}, {0, 1}, {1, 1}, {2, 1}},
+              {patch}, {strip}, CEntityKey(17), CEntityKey(21), CEntityKey(22), EntityList(false, {CEntityKey(23)}),
+              false);
+    s->normals.assign(5, CVector3f{0, 0, 1});
+    s->normalsValid = true;
+  }
+  CTypedDtbObjectPtrR<CTessTrimmedSurface> from(db.get(), sourceKey, true);
+  CEntityKey copyKey;
+  CEntityHolderW<CTessTrimmedSurface> copy(db.get(), copyKey, TessGridSurfaceType::Trimmed);
+  copy->CopyFrom(*from, &plane);
+  ASSERT_EQ(copy->vertices.size(), 5u);
+  EXPECT_EQ(copy->vertices[3], (CVector3f{1, 1, 6}));
+  EXPECT_EQ(copy->parameters, from->parameters);
+  EXPECT_FALSE(copy->normalsValid);
+  EXPECT_TRUE(copy->normals.empty());
+  ASSERT_EQ(copy->patches.size(), 1u);
+  EXPECT_FLOAT_EQ(copy->patches[0].box.zmin, 5.0f);
+  EXPECT_FLOAT_EQ(copy->patches[0].box.zmax, 6.0f);
+  ASSERT_EQ(copy->trimStrips.size(), 1u);
+  EXPECT_FLOAT_EQ(copy->trimStrips[0].box.xmax, 2.0f);
+  EXPECT_FLOAT_EQ(copy->trimStrips[0].box.zmin, 5.0f);
+  EXPECT_EQ(copy->box.xmax, 2.0f);
+  EXPECT_EQ(copy->netKey, CEntityKey(21));
+  EXPECT_TRUE(copy->exteriorPCurveKey.IsNull());
+  EXPECT_TRUE(copy->interiorPCurveKeys.IsEmpty());
+
+  const CEntityKey triangulated = Surface([](CTriangulatedSurface& s) { FillPlate(s, 2, 2); });
+  CTypedDtbObjectPtrR<CTriangulatedSurface> other(db.get(), triangulated, true);
+  CEntityKey untrimmedKey;
+  CEntityHolderW<CTessUntrimmedSurface> untrimmed(db.get(), untrimmedKey, TessGridSurfaceType::Untrimmed);
+  EXPECT_THROW(untrimmed->CopyFrom(*other, &plane), std::bad_cast);
 }
 
 TEST_F(TriangleAreaTest, SurfaceCollectionBuildsAndSmoothsEveryChildArea) {

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "Database/EntityDatabase.h"
 #include "Database/EntityFactory.h"
+#include "Templates/TypedDtbObjectPtrR.h"
+#include "Tessellation/Entities/WorkPlane.h"
 #include "Tessellation/Entities/TessArchive.h"
 
 namespace {
@@ -162,6 +165,39 @@ void CTessUntrimmedSurface::GrowPatchBoxes() {
   for (CTessGridPatch& patch : patches) {
     ForEachCellVertex(patch, [&](int i) { patch.box.AddPoint(vertices[static_cast<std::size_t>(i)]); });
     box.AddBox(patch.box);
+  }
+}
+
+void CTessUntrimmedSurface::CopyFrom(const CEntityBase& source, const CEntityKey* workPlaneKey) {
+  CTessGeometryBase::CopyFrom(source, workPlaneKey);
+  const auto& from = dynamic_cast<const CTessUntrimmedSurface&>(source);
+  const CTypedDtbObjectPtrR<CTessWorkPlane> workPlane(GetDatabase(), workPlaneKey ? *workPlaneKey : CEntityKey(), true);
+  vertices.resize(from.vertices.size());
+  for (std::size_t i = 0; i < from.vertices.size(); ++i)
+    vertices[i] = ToVector3f(workPlane->TransformPoint(ToVector3d(from.vertices[i])));
+  parameters = from.parameters;
+  uMin = from.uMin;
+  uMax = from.uMax;
+  vMin = from.vMin;
+  vMax = from.vMax;
+  patches = from.patches;
+  normalsValid = false;
+  normals.clear();
+  for (CTessGridPatch& patch : patches) patch.box = CBox3f();
+  GrowPatchBoxes();
+}
+
+void CTessTrimmedSurface::CopyFrom(const CEntityBase& source, const CEntityKey* workPlaneKey) {
+  CTessUntrimmedSurface::CopyFrom(source, workPlaneKey);
+  const auto& from = dynamic_cast<const CTessTrimmedSurface&>(source);
+  netKey = from.netKey;
+  trimStrips = from.trimStrips;
+  for (CTessStrip& strip : trimStrips) {
+    strip.box = CBox3f();
+    ForEachStripTriangle(strip, [&](int, int a, int b, int c) {
+      for (int i : {a, b, c}) strip.box.AddPoint(vertices[static_cast<std::size_t>(i)]);
+    });
+    box.AddBox(strip.box);
   }
 }
 

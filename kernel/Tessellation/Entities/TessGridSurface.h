@@ -97,6 +97,8 @@ public:
   virtual double MeasureDeviation(EvaSurface& surface, double tolerance, int* count) const;
   // One unit normal per parameter point from the source entity's evaluator, once.
   virtual void ComputeNormals(int representation);
+  // The grid of another untrimmed surface, its vertices through the work plane; normals are not copied.
+  void CopyFrom(const CEntityBase& source, const CEntityKey* workPlaneKey) override;
   virtual CEntityKey GetSourceKey() const { return sourceKey; }
 
   std::vector<CVector3f> vertices;
@@ -126,6 +128,8 @@ public:
   CEntityKey GetSourceKey() const override;
   // The pcurve keys, exterior first; the net is not a dependency.
   void AddDependencyKeys(EntityList& keys) const override;
+  // The grid as for the untrimmed form, then the net and the trim strips; the pcurves stay behind.
+  void CopyFrom(const CEntityBase& source, const CEntityKey* workPlaneKey) override;
 
   std::vector<CTessStrip> trimStrips;
   CEntityKey netKey;
