@@ -100,4 +100,26 @@ inline std::vector<CVector2d> MiddleSquare(double half) {
   return {{0.5 - half, 0.5 - half}, {0.5 + half, 0.5 - half}, {0.5 + half, 0.5 + half}, {0.5 - half, 0.5 + half}};
 }
 
+// A trimmed surface of one 2 x 2 patch whose one cell is outlined, a strip triangle beside it, normals, a
+// net and three pcurves.
+inline void FillTrimmedSample(CTessTrimmedSurface& s) {
+  CTessGridPatch patch;
+  patch.nu = 2;
+  patch.nv = 2;
+  patch.words = {GridWord::Make(0), GridWord::Make(1), GridWord::Make(2), GridWord::Make(3, 6)};
+  CTessStrip strip;
+  strip.words = {StripWord::Make(1, StripWord::kTriangles), 3, 4};
+  s.Assign({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 1}, {2, 1, 0}}, {{0, 0}, {1, 0}, {0, 1}, {1, 1}, {2, 1}},
+           {patch}, {strip}, CEntityKey(17));
+  s.normals.assign(5, CVector3f{0, 0, 1});
+  s.normalsValid = true;
+  s.uMin = 0;
+  s.uMax = 2;
+  s.vMin = 0;
+  s.vMax = 1;
+  s.netKey = CEntityKey(21);
+  s.exteriorPCurveKey = CEntityKey(22);
+  s.interiorPCurveKeys = EntityList(false, {CEntityKey(24), CEntityKey(23)});
+}
+
 }  // namespace tess_testing

@@ -5,31 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "Tessellation/Entities/TessGridSurface.h"
+#include "GridSurfaceFixtures.h"
 #include "TessTestSupport.h"
 
 using namespace tess_testing;
 
 namespace {
 
-void FillSample(CTessTrimmedSurface& s) {
-  CTessGridPatch patch;
-  patch.nu = 2;
-  patch.nv = 2;
-  patch.words = {GridWord::Make(0), GridWord::Make(1), GridWord::Make(2), GridWord::Make(3, 6)};
-  CTessStrip strip;
-  strip.words = {StripWord::Make(1, StripWord::kTriangles), 3, 4};
-  s.Assign({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 1}, {2, 1, 0}}, {{0, 0}, {1, 0}, {0, 1}, {1, 1}, {2, 1}},
-           {patch}, {strip}, CEntityKey(17));
-  s.normals.assign(5, CVector3f{0, 0, 1});
-  s.normalsValid = true;
-  s.uMin = 0;
-  s.uMax = 2;
-  s.vMin = 0;
-  s.vMax = 1;
-  s.netKey = CEntityKey(21);
-  s.exteriorPCurveKey = CEntityKey(22);
-  s.interiorPCurveKeys = EntityList(false, {CEntityKey(24), CEntityKey(23)});
-}
 
 // An untrimmed record by hand: no vertices unless given, one patch of the given shape and words.
 ByteFixture UntrimmedRecord(std::int32_t version, int vertices, int normals, int parameters, int nu, int nv,
@@ -53,7 +35,7 @@ ByteFixture UntrimmedRecord(std::int32_t version, int vertices, int normals, int
 
 TEST(GridSurfaceRecords, TrimmedSurfaceRoundTripsEveryField) {
   CTessTrimmedSurface written;
-  FillSample(written);
+  FillTrimmedSample(written);
   CTessTrimmedSurface read;
   RoundTrip(written, read);
   EXPECT_EQ(read.vertices, written.vertices);
@@ -79,7 +61,7 @@ TEST(GridSurfaceRecords, TrimmedSurfaceRoundTripsEveryField) {
 // The fill grows the boxes by the present cells and the strip triangles only.
 TEST(GridSurfaceRecords, AssignBoxesPresentCellsAndStripTriangles) {
   CTessTrimmedSurface s;
-  FillSample(s);
+  FillTrimmedSample(s);
   CBox3f cell;
   for (int i = 0; i < 4; ++i) cell.AddPoint(s.vertices[static_cast<std::size_t>(i)]);
   EXPECT_EQ(s.patches[0].box, cell);
@@ -120,7 +102,7 @@ TEST(GridSurfaceRecords, CorruptRecordsAreRefused) {
 
 TEST(GridSurfaceRecords, TrimmedRecordRefusesStripsPastTheVerticesAndOtherVersions) {
   CTessTrimmedSurface sample;
-  FillSample(sample);
+  FillTrimmedSample(sample);
   MemoryEntityArchive out;
   sample.Write(out);
   std::vector<std::uint8_t> badVersion = out.Bytes();
@@ -129,7 +111,7 @@ TEST(GridSurfaceRecords, TrimmedRecordRefusesStripsPastTheVerticesAndOtherVersio
   ExpectArchiveError(s, MemoryEntityArchive(badVersion));
 
   CTessTrimmedSurface wide;
-  FillSample(wide);
+  FillTrimmedSample(wide);
   wide.trimStrips[0].words.push_back(StripWord::Make(5));
   MemoryEntityArchive wideOut;
   wide.Write(wideOut);
@@ -139,7 +121,7 @@ TEST(GridSurfaceRecords, TrimmedRecordRefusesStripsPastTheVerticesAndOtherVersio
 
 TEST(GridSurfaceRecords, TruncatedRecordsRaiseTheArchiveError) {
   CTessTrimmedSurface sample;
-  FillSample(sample);
+  FillTrimmedSample(sample);
   MemoryEntityArchive out;
   sample.Write(out);
   for (std::size_t keep : {std::size_t{3}, out.Bytes().size() / 2, out.Bytes().size() - 1}) {

@@ -20,6 +20,7 @@
 #include "Tessellation/TessellationClasses.h"
 #include "Tessellation/Entities/TessGridSurface.h"
 #include "Tessellation/Entities/WorkPlane.h"
+#include "GridSurfaceFixtures.h"
 #include "MeshFixtures.h"
 
 using namespace tess_testing;
@@ -51,6 +52,15 @@ protected:
     db->SetLogSink(std::move(sink));
   }
 
+  // A work plane that moves everything 5 up.
+  CEntityKey RaisingWorkPlane() {
+    CEntityKey plane;
+    CWorkPlaneTransform t;
+    t.SetFromValues({1, 0, 0, 5, 0});
+    CEntityHolderW<CTessWorkPlane> wp(db.get(), plane, CTessWorkPlane::kTypeNumber);
+    wp->SetTransformSteps(t, 1);
+    return plane;
+  }
   template <class Fill>
   CEntityKey Surface(Fill fill) {
     CEntityKey key;
@@ -303,13 +313,7 @@ TEST_F(TriangleAreaTest, CopyThroughAWorkPlaneMovesPointsAndKeepsStrips) {
     FillPlate(s, 2, 4);
     s.sourceKey = 77;
   });
-  CEntityKey plane;
-  {
-    CWorkPlaneTransform t;
-    t.SetFromValues({1, 0, 0, 5, 0});
-    CEntityHolderW<CTessWorkPlane> wp(db.get(), plane, CTessWorkPlane::kTypeNumber);
-    wp->SetTransformSteps(t, 1);
-  }
+  const CEntityKey plane = RaisingWorkPlane();
   CEntityKey copyKey;
   CEntityHolderW<CTriangulatedSurface> copy(db.get(), copyKey, TriangulatedSurfaceType::Plain);
   CTypedDtbObjectPtrR<CTriangulatedSurface> from(db.get(), source, true);
@@ -327,27 +331,11 @@ TEST_F(TriangleAreaTest, CopyThroughAWorkPlaneMovesPointsAndKeepsStrips) {
 // kept with their boxes recomputed, normals left to be computed again; a trimmed one also keeps its net and
 // strips but not its pcurves; an untrimmed surface cannot be copied from a triangulated one.
 TEST_F(TriangleAreaTest, GridSurfacesCopyThroughAWorkPlane) {
-  CEntityKey plane;
-  {
-    CWorkPlaneTransform t;
-    t.SetFromValues({1, 0, 0, 5, 0});
-    CEntityHolderW<CTessWorkPlane> wp(db.get(), plane, CTessWorkPlane::kTypeNumber);
-    wp->SetTransformSteps(t, 1);
-  }
+  const CEntityKey plane = RaisingWorkPlane();
   CEntityKey sourceKey;
   {
     CEntityHolderW<CTessTrimmedSurface> s(db.get(), sourceKey, TessGridSurfaceType::Trimmed);
-    CTessGridPatch patch;
-    patch.nu = 2;
-    patch.nv = 2;
-    patch.words = {GridWord::Make(0), GridWord::Make(1), GridWord::Make(2), GridWord::Make(3, 6)};
-    CTessStrip strip;
-    strip.words = {StripWord::Make(1, StripWord::kTriangles), 3, 4};
-    s->Assign({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 1}, {2, 1, 0}}, {{0, 0}, {1, 0}, {0, 1}, {1, 1}, {2, 1}},
-              {patch}, {strip}, CEntityKey(17), CEntityKey(21), CEntityKey(22), EntityList(false, {CEntityKey(23)}),
-              false);
-    s->normals.assign(5, CVector3f{0, 0, 1});
-    s->normalsValid = true;
+    FillTrimmedSample(*s.get());
   }
   CTypedDtbObjectPtrR<CTessTrimmedSurface> from(db.get(), sourceKey, true);
   CEntityKey copyKey;

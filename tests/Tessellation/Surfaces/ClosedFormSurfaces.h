@@ -12,6 +12,9 @@
 #include "Runtime/LogSink.h"
 #include "Database/DatabaseTestSupport.h"
 #include "SplineSurfaces.h"
+#include "Tessellation/Evaluators/CurveTessellation.h"
+#include "Tessellation/Surfaces/SurfaceTessellation.h"
+#include "Tessellation/Surfaces/TessNet.h"
 
 namespace surface_testing {
 
@@ -103,5 +106,20 @@ struct LoggedDatabase {
   CLogLineCollector lines;
   testing_support::TestDatabase db;
 };
+
+// The net and the untrimmed grid tessellation of `surface` at the chordal tolerance `tolerance`, with budgets
+// no test surface reaches; the tessellation's key.
+inline CEntityKey TessellateUntrimmed(CEntityDatabase* db, EvaSurface& surface, double tolerance) {
+  CTessTolerances tolerances;
+  tolerances.Set(tolerance, -1, 0, 0.5, 0.5, -1, 0.3, 0.4, -1, -1);
+  CSimpleNetSettings net;
+  net.minParameterStep = 1e-7;
+  net.maxNodesPerPatch = 100000;
+  const CEntityKey netKey = CreateSimpleNet(db, surface, tolerances, net);
+  CTrimSurfaceSettings settings;
+  settings.tolerance = tolerance;
+  settings.maxInsertions = 100000;
+  return CreateUntrimmedSurfaceTessellation(db, surface, netKey, settings);
+}
 
 }  // namespace surface_testing

@@ -10,9 +10,6 @@
 
 #include "ClosedFormSurfaces.h"
 #include "Templates/TypedDtbObjectPtrR.h"
-#include "Tessellation/Evaluators/CurveTessellation.h"
-#include "Tessellation/Surfaces/SurfaceTessellation.h"
-#include "Tessellation/Surfaces/TessNet.h"
 #include "Tessellation/TessellationClasses.h"
 
 #ifdef MILLROOK_HAVE_OCCT
@@ -86,16 +83,7 @@ TEST(SplineSurfacePeer, TessellationKeepsTheAreaOpenCascadeMeasures) {
     const SplineGrid grid = c.grid();
     SplineSurface ours(SplineOf(grid));
     LoggedDatabase db;
-    CTessTolerances tolerances;
-    tolerances.Set(kTolerance, -1, 0, 0.5, 0.5, -1, 0.3, 0.4, -1, -1);
-    CSimpleNetSettings net;
-    net.minParameterStep = 1e-7;
-    net.maxNodesPerPatch = 100000;
-    const CEntityKey netKey = CreateSimpleNet(db.get(), ours, tolerances, net);
-    CTrimSurfaceSettings settings;
-    settings.tolerance = kTolerance;
-    settings.maxInsertions = 100000;
-    const CEntityKey key = CreateUntrimmedSurfaceTessellation(db.get(), ours, netKey, settings);
+    const CEntityKey key = TessellateUntrimmed(db.get(), ours, kTolerance);
     CTypedDtbObjectPtrR<CTessUntrimmedSurface> s(db.get(), key, true);
     double area = 0;
     auto corner = [&](std::uint32_t word) { return ToVector3d(s->vertices[GridWord::Index(word)]); };

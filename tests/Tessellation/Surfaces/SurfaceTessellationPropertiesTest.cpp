@@ -50,16 +50,7 @@ struct Measured {
 
 Measured Tessellate(EvaSurface& surface, const std::function<CVector3d(double, double)>& exact, double tolerance) {
   LoggedDatabase db;
-  CTessTolerances tolerances;
-  tolerances.Set(tolerance, -1, 0, 0.5, 0.5, -1, 0.3, 0.4, -1, -1);
-  CSimpleNetSettings net;
-  net.minParameterStep = 1e-7;
-  net.maxNodesPerPatch = 100000;
-  const CEntityKey netKey = CreateSimpleNet(db.get(), surface, tolerances, net);
-  CTrimSurfaceSettings settings;
-  settings.tolerance = tolerance;
-  settings.maxInsertions = 100000;
-  const CEntityKey key = CreateUntrimmedSurfaceTessellation(db.get(), surface, netKey, settings);
+  const CEntityKey key = TessellateUntrimmed(db.get(), surface, tolerance);
   CTypedDtbObjectPtrR<CTessUntrimmedSurface> s(db.get(), key, true);
   EXPECT_FALSE(s->inexact);
   Measured m;
