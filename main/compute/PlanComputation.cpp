@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/GeneralUtils.h"
@@ -12,6 +13,9 @@
 namespace {
 
 constexpr double kAlongAxis = 0.9999;
+// A rapid that would meet stock stops at least this far above it, whatever the plan's safe height: the stock
+// is known to a grid, not exactly.
+constexpr double kLeastRapidClearance = 0.5;
 constexpr int kMostRoughingLevels = 1000;
 
 TVector3f Single(const TKernelPoint& p) {
@@ -93,10 +97,17 @@ bool TPlanComputation::RunPlan(TMachiningData& plan, bool madeForThisRun) {
   planOK_ = true;
   RunKernel(macroName_);
   if (planOK_ && plan_) {
+    GuardRapids(tool);
     plan_->Status = TStatus::stEnabled;
     host_.AttachPlanButtons(*plan_);
   }
   return planOK_;
+}
+
+void TPlanComputation::GuardRapids(const TMacroTool& tool) {
+  if (!Billet) return;
+  const double clearance = std::max(static_cast<double>(plan_->MachiningParams.SafeHeight), kLeastRapidClearance);
+  ::GuardRapids(*plan_, Billet(), {tool.Radius, tool.BallNose}, clearance, ArcStepSize);
 }
 
 bool TPlanComputation::SaveMacro(TMacroWriter& writer, const QString& fileName) {
