@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "geometry/ArcInterpolator.h"
 
@@ -16,6 +17,9 @@ constexpr double kContactTolerance = 0.01;
 constexpr double kSideTolerance = 0.05;
 constexpr int kBisections = 24;
 constexpr double kShortestRapid = 1e-3;
+// The grid is stamped a tile at a time, when a rapid asks about it: most of a plan's cuts lie where no rapid
+// comes down.
+constexpr int kTileNodes = 32;
 constexpr double kNoStock = -std::numeric_limits<double>::infinity();
 
 // Coordinates of 100000 or more mark a position without a place.
@@ -35,11 +39,13 @@ struct TRapidEnd {
   double T = 1;  // along the rapid
 };
 
-TRapidEnd RapidEnd(const TStockHeights& stock, const TVector3f& from, const TVector3f& to, double clearance) {
+TRapidEnd RapidEnd(TStockHeights& stock, const TVector3f& from, const TVector3f& to, double clearance) {
   const auto gap = [&](double t) {
     const TVector3f q = Between(from, to, t);
     return q.Z - stock.ContactHeight(q.X, q.Y);
   };
+  // No stock stands above the billet's top.
+  if (std::min(from.Z, to.Z) >= 0) return {};
   const int samples = std::max(1, static_cast<int>(std::ceil(LengthXY(from, to) / (0.5 * stock.Spacing()))));
   int first = -1;  // the first sample closer to the stock than the clearance
   bool meets = false;
@@ -70,15 +76,24 @@ TStockHeights::TStockHeights(const TGuardBillet& billet, const TGuardTool& tool)
   countX_ = std::max(1, static_cast<int>(std::ceil(billet.X / spacing_)));
   countY_ = std::max(1, static_cast<int>(std::ceil(billet.Y / spacing_)));
   heights_.assign(static_cast<std::size_t>(countX_ + 1) * static_cast<std::size_t>(countY_ + 1), 0.0f);
+  tilesX_ = countX_ / kTileNodes + 1;
+  tilesY_ = countY_ / kTileNodes + 1;
+  pending_.resize(static_cast<std::size_t>(tilesX_) * static_cast<std::size_t>(tilesY_));
+}
+
+TStockHeights::TNodes TStockHeights::NodesWithin(double x0, double x1, double y0, double y1) const {
+  return {std::max(0, static_cast<int>(std::ceil(x0 / spacing_))),
+          std::min(countX_, static_cast<int>(std::floor(x1 / spacing_))),
+          std::max(0, static_cast<int>(std::ceil(y0 / spacing_))),
+          std::min(countY_, static_cast<int>(std::floor(y1 / spacing_)))};
 }
 
 template <class Visit>
-void TStockHeights::ForNodesUnder(double x, double y, double reach, Visit&& visit) const {
+void TStockHeights::ForNodesUnder(double x, double y, double reach, const TNodes& clip, Visit&& visit) const {
   const double r = tool_.Radius;
-  const int i0 = std::max(0, static_cast<int>(std::ceil((x - reach) / spacing_)));
-  const int i1 = std::min(countX_, static_cast<int>(std::floor((x + reach) / spacing_)));
-  const int j0 = std::max(0, static_cast<int>(std::ceil((y - reach) / spacing_)));
-  const int j1 = std::min(countY_, static_cast<int>(std::floor((y + reach) / spacing_)));
+  const TNodes near = NodesWithin(x - reach, x + reach, y - reach, y + reach);
+  const int i0 = std::max(near.I0, clip.I0), i1 = std::min(near.I1, clip.I1);
+  const int j0 = std::max(near.J0, clip.J0), j1 = std::min(near.J1, clip.J1);
   for (int i = i0; i <= i1; ++i) {
     const double dx = std::min(i * spacing_, billet_.X) - x;
     for (int j = j0; j <= j1; ++j) {
@@ -92,23 +107,73 @@ void TStockHeights::ForNodesUnder(double x, double y, double reach, Visit&& visi
   }
 }
 
-void TStockHeights::Stamp(const TVector3f& p) {
-  if (p.Z >= 0) return;  // above the billet's top
-  ForNodesUnder(p.X, p.Y, tool_.Radius, [&](std::size_t node, double rise) {
-    heights_[node] = std::min(heights_[node], static_cast<float>(p.Z + rise));
-  });
-}
-
 void TStockHeights::Cut(const TVector3f& from, const TVector3f& to) {
-  // Stamps a node apart leave ridges of a few thousandths between them: the stock is never taken for lower
-  // than it is.
-  const int steps = std::max(1, static_cast<int>(std::ceil(LengthXY(from, to) / spacing_)));
-  for (int k = 0; k <= steps; ++k) Stamp(Between(from, to, static_cast<double>(k) / steps));
+  if (from.Z >= 0 && to.Z >= 0) return;  // above the billet's top
+  const double r = tool_.Radius;
+  const TNodes reach = NodesWithin(std::min(from.X, to.X) - r, std::max(from.X, to.X) + r,
+                                   std::min(from.Y, to.Y) - r, std::max(from.Y, to.Y) + r);
+  if (reach.I0 > reach.I1 || reach.J0 > reach.J1) return;  // beside the billet
+  const auto cut = static_cast<std::uint32_t>(cuts_.size());
+  cuts_.push_back({from, to});
+  for (int ti = reach.I0 / kTileNodes; ti <= reach.I1 / kTileNodes; ++ti)
+    for (int tj = reach.J0 / kTileNodes; tj <= reach.J1 / kTileNodes; ++tj)
+      pending_[static_cast<std::size_t>(ti) * static_cast<std::size_t>(tilesY_) + static_cast<std::size_t>(tj)]
+          .push_back(cut);
 }
 
-double TStockHeights::ContactHeight(double x, double y) const {
+void TStockHeights::StampTile(int ti, int tj) {
+  std::vector<std::uint32_t>& cuts = pending_[static_cast<std::size_t>(ti) * static_cast<std::size_t>(tilesY_) +
+                                              static_cast<std::size_t>(tj)];
+  if (cuts.empty()) return;
+  const TNodes tile{ti * kTileNodes, std::min(countX_, (ti + 1) * kTileNodes - 1), tj * kTileNodes,
+                    std::min(countY_, (tj + 1) * kTileNodes - 1)};
+  // The stretch of each cut whose tool reaches the tile: the tile's box grown by the radius.
+  const double r = tool_.Radius;
+  const double x0 = tile.I0 * spacing_ - r, x1 = tile.I1 * spacing_ + r;
+  const double y0 = tile.J0 * spacing_ - r, y1 = tile.J1 * spacing_ + r;
+  TVector3f stamped{1e30f, 1e30f, 1e30f};
+  for (const std::uint32_t k : cuts) {
+    const auto& [from, to] = cuts_[k];
+    double t0 = 0, t1 = 1;
+    const auto clip = [&](double a, double b, double low, double high) {
+      const double d = b - a;
+      if (d == 0) {
+        if (a < low || a > high) t1 = -1;
+        return;
+      }
+      double u0 = (low - a) / d, u1 = (high - a) / d;
+      if (u0 > u1) std::swap(u0, u1);
+      t0 = std::max(t0, u0);
+      t1 = std::min(t1, u1);
+    };
+    clip(from.X, to.X, x0, x1);
+    clip(from.Y, to.Y, y0, y1);
+    if (t0 > t1) continue;
+    // Stamps a node apart leave ridges of a few thousandths between them: the stock is never taken for lower
+    // than it is. The stamps fall at the same places whichever tile asks.
+    const int steps = std::max(1, static_cast<int>(std::ceil(LengthXY(from, to) / spacing_)));
+    const int first = std::max(0, static_cast<int>(std::floor(t0 * steps))),
+              last = std::min(steps, static_cast<int>(std::ceil(t1 * steps)));
+    for (int s = first; s <= last; ++s) {
+      const TVector3f p = Between(from, to, static_cast<double>(s) / steps);
+      if (p.Z >= 0 || p == stamped) continue;  // a cut's start is mostly the one before's end
+      stamped = p;
+      ForNodesUnder(p.X, p.Y, r, tile, [&](std::size_t node, double rise) {
+        heights_[node] = std::min(heights_[node], static_cast<float>(p.Z + rise));
+      });
+    }
+  }
+  cuts.clear();
+}
+
+double TStockHeights::ContactHeight(double x, double y) {
+  const double reach = std::max(0.0, tool_.Radius - kSideTolerance);
+  const TNodes under = NodesWithin(x - reach, x + reach, y - reach, y + reach);
+  if (under.I0 > under.I1 || under.J0 > under.J1) return kNoStock;
+  for (int ti = under.I0 / kTileNodes; ti <= under.I1 / kTileNodes; ++ti)
+    for (int tj = under.J0 / kTileNodes; tj <= under.J1 / kTileNodes; ++tj) StampTile(ti, tj);
   double contact = kNoStock;
-  ForNodesUnder(x, y, std::max(0.0, tool_.Radius - kSideTolerance), [&](std::size_t node, double rise) {
+  ForNodesUnder(x, y, reach, under, [&](std::size_t node, double rise) {
     if (heights_[node] > -billet_.Z) contact = std::max(contact, heights_[node] - rise);
   });
   return contact;
