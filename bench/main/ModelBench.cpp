@@ -146,7 +146,7 @@ void BM_GuardRapidsOfTenMetres(benchmark::State& state) {
         for (const TCNCMove& m : moves) guarded.AddMove(m.EndV, m.CentreV, m.NormalV, m.CNCMovetype);
       },
       [&] {
-        const TGuardResult result = GuardRapids(guarded, {200, 100, 20}, {3, true}, 5, 0.3);
+        const TGuardResult result = GuardRapids(guarded, {200, 100, 20}, {3, TGuardShape::Ball}, 5, 0.3);
         changed = result.RapidsShortened + result.RapidsFed;
       },
       [&] { RunSimulation(grid, plans, tools); }, 1);

@@ -97,17 +97,29 @@ bool TPlanComputation::RunPlan(TMachiningData& plan, bool madeForThisRun) {
   planOK_ = true;
   RunKernel(macroName_);
   if (planOK_ && plan_) {
-    GuardRapids(tool);
+    GuardRapids();
     plan_->Status = TStatus::stEnabled;
     host_.AttachPlanButtons(*plan_);
   }
   return planOK_;
 }
 
-void TPlanComputation::GuardRapids(const TMacroTool& tool) {
+void TPlanComputation::GuardRapids() {
   if (!Billet) return;
+  TGuardTool tool{TMacroTool{}.Radius, TGuardShape::Other};
+  if (tools_.Count() > 0) {
+    const TToolData& data = tools_.GetItemData(plan_->MachiningParams.ToolNum);
+    tool.Radius = TMacroTool::From(data).Radius;
+    switch (data.ToolType()) {
+      case TCutterTypes::ctBallNose: tool.Shape = TGuardShape::Ball; break;
+      case TCutterTypes::ctSlotMill:
+      case TCutterTypes::ctEndMill:
+      case TCutterTypes::ctSlabMill: tool.Shape = TGuardShape::Flat; break;
+      default: break;
+    }
+  }
   const double clearance = std::max(static_cast<double>(plan_->MachiningParams.SafeHeight), kLeastRapidClearance);
-  ::GuardRapids(*plan_, Billet(), {tool.Radius, tool.BallNose}, clearance, ArcStepSize);
+  ::GuardRapids(*plan_, Billet(), tool, clearance, ArcStepSize);
 }
 
 bool TPlanComputation::SaveMacro(TMacroWriter& writer, const QString& fileName) {

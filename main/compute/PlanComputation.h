@@ -83,7 +83,7 @@ private:
   void DiscardFailedPlan();
   bool RasterRoughingMacros(const TMacroTool& tool, const QString& stl);
   bool CombiMacros(const TMacroTool& tool, const QString& stl);
-  void GuardRapids(const TMacroTool& tool);
+  void GuardRapids();
 
   TKernelRun run_;
   TMachiningList& list_;

@@ -101,7 +101,7 @@ void TStockHeights::ForNodesUnder(double x, double y, double reach, const TNodes
       const double d2 = dx * dx + dy * dy;
       if (d2 > reach * reach) continue;
       // The tool's surface above its tip at this distance from its axis.
-      const double rise = tool_.BallNose ? r - std::sqrt(r * r - d2) : 0.0;
+      const double rise = tool_.Shape == TGuardShape::Ball ? r - std::sqrt(r * r - d2) : 0.0;
       visit(static_cast<std::size_t>(i) * static_cast<std::size_t>(countY_ + 1) + static_cast<std::size_t>(j), rise);
     }
   }
@@ -109,6 +109,7 @@ void TStockHeights::ForNodesUnder(double x, double y, double reach, const TNodes
 
 void TStockHeights::Cut(const TVector3f& from, const TVector3f& to) {
   if (from.Z >= 0 && to.Z >= 0) return;  // above the billet's top
+  if (tool_.Shape == TGuardShape::Other) return;
   const double r = tool_.Radius;
   const TNodes reach = NodesWithin(std::min(from.X, to.X) - r, std::max(from.X, to.X) + r,
                                    std::min(from.Y, to.Y) - r, std::max(from.Y, to.Y) + r);

@@ -16,9 +16,13 @@ struct TGuardBillet {
   double X = 0, Y = 0, Z = 0;
 };
 
+// A tool whose tip is neither flat nor a ball (a drill, a V cutter, one that undercuts) meets stock as a
+// cylinder of its radius would and is counted as cutting none.
+enum class TGuardShape : std::uint8_t { Flat, Ball, Other };
+
 struct TGuardTool {
   double Radius = 3.175;
-  bool BallNose = false;
+  TGuardShape Shape = TGuardShape::Flat;
 };
 
 struct TGuardResult {

@@ -12,7 +12,7 @@
 namespace {
 
 constexpr TGuardBillet kBillet{100, 60, 30};
-constexpr TGuardTool kBall{3, true};
+constexpr TGuardTool kBall{3, TGuardShape::Ball};
 constexpr double kClearance = 5;
 
 struct Move {
@@ -96,6 +96,19 @@ TEST(RapidGuard, AnArcCutsTheStockItPasses) {
   EXPECT_EQ(plan.Move(6).CNCMovetype, R);
 }
 
+// What a drill, a V cutter or a T-slot cutter leaves is not known from its radius: its slot is taken for uncut,
+// so that the way out of it (which a T-slot cutter cannot take straight up) and the way back in are both fed.
+TEST(RapidGuard, ATipOfAnotherShapeIsCountedAsCuttingNothing) {
+  TMachiningData plan;
+  plan.AddMove({1, 0, 0}, {}, {}, TCNCMoveType::cncSelectTool);
+  for (const Move& m : Joined(kSlot, {{R, 50, 30, -8}})) plan.AddMove({m.x, m.y, m.z}, {}, {}, m.type);
+  const TGuardResult result = GuardRapids(plan, kBillet, {3, TGuardShape::Other}, kClearance, 0.3);
+  EXPECT_EQ(result.RapidsFed, 2);
+  ASSERT_EQ(plan.PathCount(), 6);
+  EXPECT_EQ(plan.Move(4).CNCMovetype, F);
+  EXPECT_EQ(plan.Move(5).CNCMovetype, F);
+}
+
 TEST(RapidGuard, LeavesAPlanWithoutABilletAsItIs) {
   TMachiningData plan;
   plan.AddMove({1, 0, 0}, {}, {}, TCNCMoveType::cncSelectTool);
@@ -107,7 +120,7 @@ TEST(RapidGuard, LeavesAPlanWithoutABilletAsItIs) {
 }
 
 TEST(StockHeights, TheToolsShapeDecidesWhereItMeetsTheSlotsWall) {
-  TStockHeights ball({100, 60, 30}, {3, true}), flat({100, 60, 30}, {3, false});
+  TStockHeights ball({100, 60, 30}, {3, TGuardShape::Ball}), flat({100, 60, 30}, {3, TGuardShape::Flat});
   for (TStockHeights* stock : {&ball, &flat}) stock->Cut({20, 30, -10}, {80, 30, -10});
   // Above the slot's axis both meet its floor; 2 mm aside the ball's side meets the wall higher than the flat.
   EXPECT_NEAR(ball.ContactHeight(50, 30), -10, 1e-3);
