@@ -1,6 +1,7 @@
 // The model side of the desktop program: reading a binary STL (Assimp reading the same bytes beside it, the
 // counter "ratio" its time over ours), rasterising 1,000,000 triangles into the 600,000-point model grid, and
-// simulating 10 m of toolpath with a 6 mm ball at 0.2 mm cells.
+// simulating 10 m of toolpath with a 6 mm ball at 0.2 mm cells, and keeping the rapids of that toolpath out of
+// the stock it has not cut.
 #include <benchmark/benchmark.h>
 
 #include <assimp/Importer.hpp>
@@ -11,6 +12,7 @@
 
 #include "../PeerComparison.h"
 #include "geometry/HeightGrid.h"
+#include "geometry/RapidGuard.h"
 #include "geometry/StlFile.h"
 #include "model/MachiningStrategy.h"
 #include "model/ToolOffsets.h"
@@ -76,35 +78,80 @@ void BM_RasteriseMillionTriangles(benchmark::State& state) {
 }
 BENCHMARK(BM_RasteriseMillionTriangles)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_SimulateTenMetres(benchmark::State& state) {
-  TToolOffsets tools;
+// Tool 1 a 6 mm ball.
+void BallTools(TToolOffsets& tools) {
   tools.SetCount(1);
   tools.GetItemData(1).SetDiameter(6);
   tools.GetItemData(1).SetToolType(TCutterTypes::ctBallNose);
-  // A raster over a 200 x 100 billet: 53 lines 190 mm long, 1.7 mm apart, 10.07 m of cutting with the steps between them.
-  TMachiningList plans;
-  plans.SetCount(1);
-  TMachiningData& plan = plans.GetItemData(1);
+}
+
+// A raster over a 200 x 100 billet: 53 lines 190 mm long, 1.7 mm apart, 10.07 m of cutting with the steps between
+// them, or each line left by a rapid up and entered by one down. Returns the metres of cutting.
+double TenMetreRaster(TMachiningData& plan, bool rapidsBetweenLines) {
   plan.AddMove({1, 0, 0}, {}, {}, TCNCMoveType::cncSelectTool);
   double length = 0;
   for (int line = 0; line < 53; ++line) {
     const float y = 5 + line * 1.7f, z = -1 - static_cast<float>(line % 5) * 0.3f;
     const float from = line % 2 ? 195.0f : 5.0f, to = line % 2 ? 5.0f : 195.0f;
+    if (rapidsBetweenLines) {
+      plan.AddMove({from, y, 5}, {}, {}, TCNCMoveType::cncRapid);
+      plan.AddMove({from, y, z + 1}, {}, {}, TCNCMoveType::cncRapid);
+    }
     plan.AddMove({from, y, z}, {}, {}, TCNCMoveType::cncContourMove);
     plan.AddMove({to, y, z}, {}, {}, TCNCMoveType::cncContourMove);
+    if (rapidsBetweenLines) plan.AddMove({to, y, 5}, {}, {}, TCNCMoveType::cncRapid);
     length += 190;
   }
-  TSimulationGrid grid;
-  for (auto _ : state) {
-    grid.Reset(0.2, 200, 100, 20);
-    TSimulationRun run(grid, tools);
-    run.Start(plans, 0.3);
-    while (run.RunSlice() != TSimulationRun::TSlice::Finished) {
-    }
-    benchmark::DoNotOptimize(grid.Cell(100, 100));
+  return length / 1000;
+}
+
+void RunSimulation(TSimulationGrid& grid, const TMachiningList& plans, const TToolOffsets& tools) {
+  grid.Reset(0.2, 200, 100, 20);
+  TSimulationRun run(grid, tools);
+  run.Start(plans, 0.3);
+  while (run.RunSlice() != TSimulationRun::TSlice::Finished) {
   }
-  state.counters["metres"] = length / 1000;
+  benchmark::DoNotOptimize(grid.Cell(100, 100));
+}
+
+void BM_SimulateTenMetres(benchmark::State& state) {
+  TToolOffsets tools;
+  BallTools(tools);
+  TMachiningList plans;
+  plans.SetCount(1);
+  const double metres = TenMetreRaster(plans.GetItemData(1), false);
+  TSimulationGrid grid;
+  for (auto _ : state) RunSimulation(grid, plans, tools);
+  state.counters["metres"] = metres;
 }
 BENCHMARK(BM_SimulateTenMetres)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Keeping the rapids of a computed plan out of uncut stock, on the raster entered and left by rapids. The
+// counter "ratio" is the time of the material-removal simulation on the same moves (what the user already waits
+// for after computing) over the guard's.
+void BM_GuardRapidsOfTenMetres(benchmark::State& state) {
+  TToolOffsets tools;
+  BallTools(tools);
+  TMachiningList plans;
+  plans.SetCount(1);
+  TenMetreRaster(plans.GetItemData(1), true);
+  const TPathArray moves = plans.GetItemData(1).Path();
+  TMachiningData guarded;
+  TSimulationGrid grid;
+  int changed = 0;
+  CompareWithPeer(
+      state,
+      [&] {
+        guarded.ClearPaths();
+        for (const TCNCMove& m : moves) guarded.AddMove(m.EndV, m.CentreV, m.NormalV, m.CNCMovetype);
+      },
+      [&] {
+        const TGuardResult result = GuardRapids(guarded, {200, 100, 20}, {3, TGuardShape::Ball}, 5, 0.3);
+        changed = result.RapidsShortened + result.RapidsFed;
+      },
+      [&] { RunSimulation(grid, plans, tools); }, 1);
+  state.counters["rapids_into_stock"] = changed;
+}
+BENCHMARK(BM_GuardRapidsOfTenMetres)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 }  // namespace

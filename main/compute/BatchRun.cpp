@@ -106,6 +106,7 @@ int TBatchRun::Run(const QString& projectFile) {
   TPlanComputation computation(entry_, Plans, Tools, *this);
   computation.BitmapMode = options_.LastFileWasBMP;
   computation.ArcStepSize = options_.ArcStepSize;
+  computation.Billet = [this] { return TGuardBillet{options_.BilletSizeX, options_.BilletSizeY, options_.BilletSizeZ}; };
   for (int n = 1; n <= Plans.Count(); ++n) {
     TMachiningData& plan = *Plans.ItemAt(n);
     if (plan.Status == TStatus::stDisabled) continue;

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/GeneralUtils.h"
@@ -12,6 +13,9 @@
 namespace {
 
 constexpr double kAlongAxis = 0.9999;
+// A rapid that would meet stock stops at least this far above it, whatever the plan's safe height: the stock
+// is known to a grid, not exactly.
+constexpr double kLeastRapidClearance = 0.5;
 constexpr int kMostRoughingLevels = 1000;
 
 TVector3f Single(const TKernelPoint& p) {
@@ -93,10 +97,29 @@ bool TPlanComputation::RunPlan(TMachiningData& plan, bool madeForThisRun) {
   planOK_ = true;
   RunKernel(macroName_);
   if (planOK_ && plan_) {
+    GuardRapids();
     plan_->Status = TStatus::stEnabled;
     host_.AttachPlanButtons(*plan_);
   }
   return planOK_;
+}
+
+void TPlanComputation::GuardRapids() {
+  if (!Billet) return;
+  TGuardTool tool{TMacroTool{}.Radius, TGuardShape::Other};
+  if (tools_.Count() > 0) {
+    const TToolData& data = tools_.GetItemData(plan_->MachiningParams.ToolNum);
+    tool.Radius = TMacroTool::From(data).Radius;
+    switch (data.ToolType()) {
+      case TCutterTypes::ctBallNose: tool.Shape = TGuardShape::Ball; break;
+      case TCutterTypes::ctSlotMill:
+      case TCutterTypes::ctEndMill:
+      case TCutterTypes::ctSlabMill: tool.Shape = TGuardShape::Flat; break;
+      default: break;
+    }
+  }
+  const double clearance = std::max(static_cast<double>(plan_->MachiningParams.SafeHeight), kLeastRapidClearance);
+  ::GuardRapids(*plan_, Billet(), tool, clearance, ArcStepSize);
 }
 
 bool TPlanComputation::SaveMacro(TMacroWriter& writer, const QString& fileName) {

@@ -14,6 +14,7 @@
 #include "compute/KernelRun.h"
 #include "compute/MacroWriter.h"
 #include "geometry/ArcInterpolator.h"
+#include "geometry/RapidGuard.h"
 #include "model/MachiningStrategy.h"
 #include "model/ToolOffsets.h"
 
@@ -55,6 +56,9 @@ public:
   bool TempModelDirty = true;
   bool BitmapMode = false;
   double ArcStepSize = 0.3;
+  // The billet the job is cut from: each computed plan's rapids are kept out of the stock its own moves have
+  // not cut. Without it (or with a billet of no size) the moves stay as the kernel sent them.
+  std::function<TGuardBillet()> Billet;
   std::function<QDate()> Today = [] { return QDate::currentDate(); };
 
   // The event handlers of a run; public for the tests and benchmarks that feed them.
@@ -79,6 +83,7 @@ private:
   void DiscardFailedPlan();
   bool RasterRoughingMacros(const TMacroTool& tool, const QString& stl);
   bool CombiMacros(const TMacroTool& tool, const QString& stl);
+  void GuardRapids();
 
   TKernelRun run_;
   TMachiningList& list_;

@@ -92,6 +92,9 @@ TMLRK3DProForm::TMLRK3DProForm(TNetUtil& netUtil, TOptions& options, KernelEntry
   MachiningList.SetCurrentIndex(1);
   computation_ = std::make_unique<TPlanComputation>(entry_, MachiningList, ToolOffsets, *this);
   computation_->ArcStepSize = options_.ArcStepSize;
+  computation_->Billet = [this] {
+    return TGuardBillet{placement_.BilletSizeX, placement_.BilletSizeY, placement_.BilletSizeZ};
+  };
   commands_ = std::make_unique<TPlanCommands>(MachiningList, *computation_, *this);
   commands_->LocalParams.LoadDefaults(netUtil_.MainIni);
 

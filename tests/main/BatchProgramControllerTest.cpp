@@ -1,16 +1,21 @@
 // The program itself runs the bundled project in batch, with no display, once for each strategy that computes,
 // and LinuxCNC's interpreter rs274 takes every program it writes: no error, every feed word above 0, the tool
 // change and the spindle start before the first cut, and every cutting move inside the billet grown by the
-// cutter's radius and no higher than the safe height.
+// cutter's radius and no higher than the safe height. With the plan's boundary inside the billet, as car mode
+// sets it, no traverse ends in stock that the moves before it have not cut.
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "base/IniFile.h"
 #include "model/MachiningTypes.h"
+#include "simulation/Simulation.h"
 #include "support/Rs274.h"
 #include "support/TestFolders.h"
 
@@ -22,8 +27,16 @@ constexpr double kCutterRadius = 3;           // its default 6 mm ball
 // knows no other height clear of the billet.
 constexpr double kSafeHeight = 5;
 
-// The bundled project and its model copied into `folder`, its one plan of the given strategy.
-QString BundledProject(const QString& folder, TMachiningType strategy) {
+// A job as car mode sets one up: the plan's boundary is the model's box (100 x 60, centred) grown by a border
+// and stays well inside the billet.
+struct InsideJob {
+  double billet[3] = {130, 90, 55};
+  double bounds[4] = {10, 120, 10, 80};  // X from, to; Y from, to
+};
+
+// The bundled project and its model copied into `folder`, its one plan of the given strategy; `inside` replaces
+// its billet and the plan's bounds, which cover the whole billet.
+QString BundledProject(const QString& folder, TMachiningType strategy, const InsideJob* inside = nullptr) {
   QDir().mkpath(folder);
   QFile::copy(MILLROOK_EXAMPLES "/stepped_block.stl", folder + "/stepped_block.stl");
   const QString project = folder + "/stepped_block.MK3";
@@ -32,6 +45,12 @@ QString BundledProject(const QString& folder, TMachiningType strategy) {
   IniFile ini(project);
   ini.WriteInteger("MachiningList", "Type_1", static_cast<int>(strategy));
   ini.WriteString("Params_1", "Description", TMachiningTypeNames[static_cast<std::size_t>(strategy)]);
+  if (inside) {
+    const char* billet[3] = {"BILLETX", "BILLETY", "BILLETZ"};
+    for (int k = 0; k < 3; ++k) ini.WriteFloat("BILLET", billet[k], inside->billet[k]);
+    const char* bounds[4] = {"MinX", "MaxX", "MinY", "MaxY"};
+    for (int k = 0; k < 4; ++k) ini.WriteFloat("Params_1", bounds[k], inside->bounds[k]);
+  }
   EXPECT_TRUE(ini.UpdateFile());
   return project;
 }
@@ -99,9 +118,88 @@ void ExpectRs274RunsTheBatchProgram(TMachiningType strategy) {
   }
 }
 
+// How far stock that the moves before have left stands into the ball at `p`, on the simulation's height grid.
+double StockInTool(const TSimulationGrid& grid, const std::array<double, 3>& p) {
+  const double cell = grid.Accuracy();
+  const int ci = static_cast<int>(std::lround(p[0] / cell)), cj = static_cast<int>(std::lround(p[1] / cell));
+  const TToolArray& table = grid.ToolTable();
+  const int n = static_cast<int>(table.size());
+  double deepest = 0;
+  for (int di = -n + 1; di < n; ++di)
+    for (int dj = -n + 1; dj < n; ++dj) {
+      const std::int32_t rise = table[static_cast<std::size_t>(std::abs(di))][static_cast<std::size_t>(std::abs(dj))];
+      const int i = ci + di, j = cj + dj;
+      if (rise < 0 || i < 0 || j < 0 || i > grid.CountX() || j > grid.CountY()) continue;
+      const double top = grid.Cell(i, j) / 10000.0;
+      if (top <= -grid.BilletZ()) continue;  // cut through the billet's floor
+      deepest = std::max(deepest, top - (p[2] + rise / 10000.0));
+    }
+  return deepest;
+}
+
+// The program's moves as the control makes them, over the billet: every traverse must end where the stock has
+// been cut away already (or above it). Returns the deepest one into stock, with its place in the program.
+struct StockMeeting {
+  double depth = 0;
+  std::size_t motion = 0;
+  std::array<double, 3> end{};
+  int traverses = 0;
+};
+
+StockMeeting DeepestTraverseIntoStock(const std::vector<Motion>& path, const double (&billet)[3]) {
+  TSimulationGrid grid;
+  grid.Reset(0.2, billet[0], billet[1], billet[2]);
+  grid.SelectTool({kCutterRadius, true, 25, 25});
+  const auto single = [](const std::array<double, 3>& p) {
+    return TVector3f{static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])};
+  };
+  StockMeeting worst;
+  std::array<double, 3> at{0, 0, 0};
+  for (std::size_t k = 0; k < path.size(); ++k) {
+    const Motion& m = path[k];
+    if (m.kind == Motion::Arc) {
+      std::array<double, 3> from = at;
+      for (const auto& p : ArcPoints(at, m.end, m.centre, m.axis, 0, 64)) {
+        grid.SimulateCut(single(from), single(p));
+        from = p;
+      }
+    } else {
+      if (m.kind == Motion::Traverse) {
+        ++worst.traverses;
+        const double depth = StockInTool(grid, m.end);
+        if (depth > worst.depth) worst = {depth, k, m.end, worst.traverses};
+      }
+      grid.SimulateCut(single(at), single(m.end));
+    }
+    at = m.end;
+  }
+  return worst;
+}
+
 class BatchProgramOfEveryStrategy : public ::testing::TestWithParam<TMachiningType> {};
 
 TEST_P(BatchProgramOfEveryStrategy, ComputesAProgramThatRs274Runs) { ExpectRs274RunsTheBatchProgram(GetParam()); }
+
+// The kernel is given the model and the boundary, not the billet: a lead-in past the model must still not be
+// reached by a rapid through the uncut block around it.
+TEST_P(BatchProgramOfEveryStrategy, NoTraverseEndsInUncutStockWhenTheBoundaryIsInsideTheBillet) {
+  const auto controller = Controller::Find();
+  if (!controller) GTEST_SKIP() << "LinuxCNC's rs274 is not available: scripts/setup.sh unpacks it into "
+                                << Rs274Place().toStdString();
+  TestHome home;
+  const QString folder = home.Path(QStringLiteral("inside"));
+  const InsideJob job;
+  const BatchResult run = RunBatch(BundledProject(folder, GetParam(), &job));
+  ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+  const Interpretation interpreted = controller->Run(folder + "/stepped_block.fnc", folder, 60);
+  ASSERT_EQ(interpreted.exitCode, 0) << interpreted.errors.toStdString();
+  ASSERT_GT(interpreted.cuts.max[0], interpreted.cuts.min[0]);
+  const StockMeeting worst = DeepestTraverseIntoStock(interpreted.path, job.billet);
+  EXPECT_GT(worst.traverses, 0);
+  // The grid stands for the billet to a fifth of a millimetre: cut surfaces are met within a few hundredths.
+  EXPECT_LT(worst.depth, 0.05) << "traverse to (" << worst.end[0] << ", " << worst.end[1] << ", " << worst.end[2]
+                               << "), move " << worst.motion << " of the program";
+}
 
 INSTANTIATE_TEST_SUITE_P(Strategies, BatchProgramOfEveryStrategy,
                          ::testing::Values(TMachiningType::mtRaster, TMachiningType::mtBaseRaster,

@@ -11,6 +11,8 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <cmath>
+
 #include <memory>
 
 #include "WindowFixture.h"
@@ -275,6 +277,28 @@ private slots:
     static const QRegularExpression clock(QStringLiteral("\\(Time: [^\\r]*\\r\\n"));
     const auto timeless = [](const QByteArray& text) { return QString::fromLatin1(text).remove(clock); };
     QCOMPARE(timeless(QByteArray(lhs).replace("M71\r\n", "").replace("car_LHS", "car_RHS")), timeless(rhs));
+  }
+
+  // The kernel knows the car, not the block round it: its first rapid came down 30 mm into the uncut block
+  // past the car's nose. The window's plan keeps the rapid above the block and feeds the rest.
+  void TheCarsFirstRapidStopsAboveTheBlock() {
+    TWindowFixture fixture;
+    QVERIFY(fixture.SetUp("point 206.87 25 5 0\npoint 206.87 25 -24.87 0\npoint 180 25 -24.87 1\n"
+                          "point 180 25 5 0\npoint 206.87 25 -20 0\nend\n"));
+    auto window = Window(fixture);
+    CarJob(*window, fixture.Box("car.stl", {200, 60, 40}), fixture.home.path() + "/car.fnc");
+    QCOMPARE(window->Placement().BilletSizeX, 212.0);
+    const TMachiningData& plan = *window->MachiningList.ItemAt(1);
+    QCOMPARE(plan.PathCount(), 6);
+    const auto is = [&](int k, TCNCMoveType type, float z) {
+      return plan.Move(k).CNCMovetype == type && std::fabs(plan.Move(k).EndV.Z - z) < 1e-3;
+    };
+    // From the safe height straight down: fed all the way; back down the cut it has made: a rapid.
+    QVERIFY(is(1, TCNCMoveType::cncRapid, 5));
+    QVERIFY(is(2, TCNCMoveType::cncContourMove, -24.87f));
+    QVERIFY(is(3, TCNCMoveType::cncContourMove, -24.87f));
+    QVERIFY(is(4, TCNCMoveType::cncRapid, 5));
+    QVERIFY(is(5, TCNCMoveType::cncRapid, -20));
   }
 
   // Without the car's post the user is told which to choose instead.

@@ -23,8 +23,9 @@ void Box::Add(double x, double y, double z) {
   }
 }
 
-void AddArc(Box& box, const std::array<double, 3>& start, const std::array<double, 3>& end,
-            const std::array<double, 3>& centre, const std::array<double, 3>& axis, int turns) {
+std::vector<std::array<double, 3>> ArcPoints(const std::array<double, 3>& start, const std::array<double, 3>& end,
+                                             const std::array<double, 3>& centre, const std::array<double, 3>& axis,
+                                             int turns, int steps) {
   const auto dot = [](const std::array<double, 3>& a, const std::array<double, 3>& b) {
     return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
   };
@@ -44,13 +45,21 @@ void AddArc(Box& box, const std::array<double, 3>& start, const std::array<doubl
   if (sweep < 0) sweep += 2 * kPi;
   if (sweep < 1e-12) sweep = 2 * kPi;
   sweep += 2 * kPi * turns;
-  const int steps = 4000;
+  std::vector<std::array<double, 3>> points;
+  points.reserve(static_cast<std::size_t>(steps) + 1);
   for (int i = 0; i <= steps; ++i) {
     const double t = static_cast<double>(i) / steps, a = t * sweep, c = std::cos(a), s = std::sin(a);
     const double along = along0 + t * (along1 - along0);
-    box.Add(centre[0] + c * u[0] + s * w[0] + along * axis[0], centre[1] + c * u[1] + s * w[1] + along * axis[1],
-            centre[2] + c * u[2] + s * w[2] + along * axis[2]);
+    points.push_back({centre[0] + c * u[0] + s * w[0] + along * axis[0],
+                      centre[1] + c * u[1] + s * w[1] + along * axis[1],
+                      centre[2] + c * u[2] + s * w[2] + along * axis[2]});
   }
+  return points;
+}
+
+void AddArc(Box& box, const std::array<double, 3>& start, const std::array<double, 3>& end,
+            const std::array<double, 3>& centre, const std::array<double, 3>& axis, int turns) {
+  for (const auto& p : ArcPoints(start, end, centre, axis, turns, 4000)) box.Add(p[0], p[1], p[2]);
 }
 
 std::optional<Controller> Controller::Find() {

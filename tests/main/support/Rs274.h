@@ -19,6 +19,11 @@ struct Box {
 void AddArc(Box& box, const std::array<double, 3>& start, const std::array<double, 3>& end,
             const std::array<double, 3>& centre, const std::array<double, 3>& axis, int turns = 0);
 
+// `steps` + 1 points along that arc, from `start` to `end`.
+std::vector<std::array<double, 3>> ArcPoints(const std::array<double, 3>& start, const std::array<double, 3>& end,
+                                             const std::array<double, 3>& centre, const std::array<double, 3>& axis,
+                                             int turns, int steps);
+
 // One move of the controller, in order: a traverse, a feed or an arc (with its centre and turning axis).
 struct Motion {
   enum Kind { Traverse, Feed, Arc } kind = Traverse;

@@ -1,0 +1,243 @@
+#include "geometry/RapidGuard.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include "geometry/ArcInterpolator.h"
+
+namespace {
+
+constexpr double kFinestSpacing = 0.2;
+constexpr double kMostNodes = 4e6;
+// Stock standing higher than the tool's surface by no more than this is a cut surface met exactly.
+constexpr double kContactTolerance = 0.01;
+// Stock within this of the tool's side grazes it: at a ball's rim a hair's breadth is its whole radius in height.
+constexpr double kSideTolerance = 0.05;
+constexpr int kBisections = 24;
+constexpr double kShortestRapid = 1e-3;
+// The grid is stamped a tile at a time, when a rapid asks about it: most of a plan's cuts lie where no rapid
+// comes down.
+constexpr int kTileNodes = 32;
+constexpr double kNoStock = -std::numeric_limits<double>::infinity();
+
+// Coordinates of 100000 or more mark a position without a place.
+bool Placed(const TVector3f& p) { return p.X < 100000 && p.Y < 100000 && p.Z < 100000; }
+
+TVector3f Between(const TVector3f& a, const TVector3f& b, double t) {
+  return {static_cast<float>(a.X + (b.X - a.X) * t), static_cast<float>(a.Y + (b.Y - a.Y) * t),
+          static_cast<float>(a.Z + (b.Z - a.Z) * t)};
+}
+
+double LengthXY(const TVector3f& a, const TVector3f& b) { return std::hypot(b.X - a.X, b.Y - a.Y); }
+
+// Where a rapid from `from` to `to` must stop: at `to` when it meets no stock, else the last point from which
+// the tool is still the clearance above the stock (`from` itself when it is not).
+struct TRapidEnd {
+  bool MeetsStock = false;
+  double T = 1;  // along the rapid
+};
+
+TRapidEnd RapidEnd(TStockHeights& stock, const TVector3f& from, const TVector3f& to, double clearance) {
+  const auto gap = [&](double t) {
+    const TVector3f q = Between(from, to, t);
+    return q.Z - stock.ContactHeight(q.X, q.Y);
+  };
+  // No stock stands above the billet's top.
+  if (std::min(from.Z, to.Z) >= 0) return {};
+  const int samples = std::max(1, static_cast<int>(std::ceil(LengthXY(from, to) / (0.5 * stock.Spacing()))));
+  int first = -1;  // the first sample closer to the stock than the clearance
+  bool meets = false;
+  for (int k = 0; k <= samples; ++k) {
+    const double g = gap(static_cast<double>(k) / samples);
+    if (first < 0 && g < clearance) first = k;
+    if (g < -kContactTolerance) {
+      meets = true;
+      break;
+    }
+  }
+  if (!meets) return {};
+  if (first == 0) return {true, 0};
+  // The clearance is crossed between two samples; along a rapid straight down that is one pair, so the point
+  // is found by halving rather than by a finer walk.
+  double clear = static_cast<double>(first - 1) / samples, close = static_cast<double>(first) / samples;
+  for (int i = 0; i < kBisections; ++i) {
+    const double mid = 0.5 * (clear + close);
+    (gap(mid) < clearance ? close : clear) = mid;
+  }
+  return {true, clear};
+}
+
+}  // namespace
+
+TStockHeights::TStockHeights(const TGuardBillet& billet, const TGuardTool& tool) : billet_(billet), tool_(tool) {
+  spacing_ = std::max(kFinestSpacing, std::sqrt(billet.X * billet.Y / kMostNodes));
+  countX_ = std::max(1, static_cast<int>(std::ceil(billet.X / spacing_)));
+  countY_ = std::max(1, static_cast<int>(std::ceil(billet.Y / spacing_)));
+  heights_.assign(static_cast<std::size_t>(countX_ + 1) * static_cast<std::size_t>(countY_ + 1), 0.0f);
+  tilesX_ = countX_ / kTileNodes + 1;
+  tilesY_ = countY_ / kTileNodes + 1;
+  pending_.resize(static_cast<std::size_t>(tilesX_) * static_cast<std::size_t>(tilesY_));
+}
+
+TStockHeights::TNodes TStockHeights::NodesWithin(double x0, double x1, double y0, double y1) const {
+  return {std::max(0, static_cast<int>(std::ceil(x0 / spacing_))),
+          std::min(countX_, static_cast<int>(std::floor(x1 / spacing_))),
+          std::max(0, static_cast<int>(std::ceil(y0 / spacing_))),
+          std::min(countY_, static_cast<int>(std::floor(y1 / spacing_)))};
+}
+
+template <class Visit>
+void TStockHeights::ForNodesUnder(double x, double y, double reach, const TNodes& clip, Visit&& visit) const {
+  const double r = tool_.Radius;
+  const TNodes near = NodesWithin(x - reach, x + reach, y - reach, y + reach);
+  const int i0 = std::max(near.I0, clip.I0), i1 = std::min(near.I1, clip.I1);
+  const int j0 = std::max(near.J0, clip.J0), j1 = std::min(near.J1, clip.J1);
+  for (int i = i0; i <= i1; ++i) {
+    const double dx = std::min(i * spacing_, billet_.X) - x;
+    for (int j = j0; j <= j1; ++j) {
+      const double dy = std::min(j * spacing_, billet_.Y) - y;
+      const double d2 = dx * dx + dy * dy;
+      if (d2 > reach * reach) continue;
+      // The tool's surface above its tip at this distance from its axis.
+      const double rise = tool_.Shape == TGuardShape::Ball ? r - std::sqrt(r * r - d2) : 0.0;
+      visit(static_cast<std::size_t>(i) * static_cast<std::size_t>(countY_ + 1) + static_cast<std::size_t>(j), rise);
+    }
+  }
+}
+
+void TStockHeights::Cut(const TVector3f& from, const TVector3f& to) {
+  if (from.Z >= 0 && to.Z >= 0) return;  // above the billet's top
+  if (tool_.Shape == TGuardShape::Other) return;
+  const double r = tool_.Radius;
+  const TNodes reach = NodesWithin(std::min(from.X, to.X) - r, std::max(from.X, to.X) + r,
+                                   std::min(from.Y, to.Y) - r, std::max(from.Y, to.Y) + r);
+  if (reach.I0 > reach.I1 || reach.J0 > reach.J1) return;  // beside the billet
+  const auto cut = static_cast<std::uint32_t>(cuts_.size());
+  cuts_.push_back({from, to});
+  for (int ti = reach.I0 / kTileNodes; ti <= reach.I1 / kTileNodes; ++ti)
+    for (int tj = reach.J0 / kTileNodes; tj <= reach.J1 / kTileNodes; ++tj)
+      pending_[static_cast<std::size_t>(ti) * static_cast<std::size_t>(tilesY_) + static_cast<std::size_t>(tj)]
+          .push_back(cut);
+}
+
+void TStockHeights::StampTile(int ti, int tj) {
+  std::vector<std::uint32_t>& cuts = pending_[static_cast<std::size_t>(ti) * static_cast<std::size_t>(tilesY_) +
+                                              static_cast<std::size_t>(tj)];
+  if (cuts.empty()) return;
+  const TNodes tile{ti * kTileNodes, std::min(countX_, (ti + 1) * kTileNodes - 1), tj * kTileNodes,
+                    std::min(countY_, (tj + 1) * kTileNodes - 1)};
+  // The stretch of each cut whose tool reaches the tile: the tile's box grown by the radius.
+  const double r = tool_.Radius;
+  const double x0 = tile.I0 * spacing_ - r, x1 = tile.I1 * spacing_ + r;
+  const double y0 = tile.J0 * spacing_ - r, y1 = tile.J1 * spacing_ + r;
+  TVector3f stamped{1e30f, 1e30f, 1e30f};
+  for (const std::uint32_t k : cuts) {
+    const auto& [from, to] = cuts_[k];
+    double t0 = 0, t1 = 1;
+    const auto clip = [&](double a, double b, double low, double high) {
+      const double d = b - a;
+      if (d == 0) {
+        if (a < low || a > high) t1 = -1;
+        return;
+      }
+      double u0 = (low - a) / d, u1 = (high - a) / d;
+      if (u0 > u1) std::swap(u0, u1);
+      t0 = std::max(t0, u0);
+      t1 = std::min(t1, u1);
+    };
+    clip(from.X, to.X, x0, x1);
+    clip(from.Y, to.Y, y0, y1);
+    if (t0 > t1) continue;
+    // Stamps a node apart leave ridges of a few thousandths between them: the stock is never taken for lower
+    // than it is. The stamps fall at the same places whichever tile asks.
+    const int steps = std::max(1, static_cast<int>(std::ceil(LengthXY(from, to) / spacing_)));
+    const int first = std::max(0, static_cast<int>(std::floor(t0 * steps))),
+              last = std::min(steps, static_cast<int>(std::ceil(t1 * steps)));
+    for (int s = first; s <= last; ++s) {
+      const TVector3f p = Between(from, to, static_cast<double>(s) / steps);
+      if (p.Z >= 0 || p == stamped) continue;  // a cut's start is mostly the one before's end
+      stamped = p;
+      ForNodesUnder(p.X, p.Y, r, tile, [&](std::size_t node, double rise) {
+        heights_[node] = std::min(heights_[node], static_cast<float>(p.Z + rise));
+      });
+    }
+  }
+  cuts.clear();
+}
+
+double TStockHeights::ContactHeight(double x, double y) {
+  const double reach = std::max(0.0, tool_.Radius - kSideTolerance);
+  const TNodes under = NodesWithin(x - reach, x + reach, y - reach, y + reach);
+  if (under.I0 > under.I1 || under.J0 > under.J1) return kNoStock;
+  for (int ti = under.I0 / kTileNodes; ti <= under.I1 / kTileNodes; ++ti)
+    for (int tj = under.J0 / kTileNodes; tj <= under.J1 / kTileNodes; ++tj) StampTile(ti, tj);
+  double contact = kNoStock;
+  ForNodesUnder(x, y, reach, under, [&](std::size_t node, double rise) {
+    if (heights_[node] > -billet_.Z) contact = std::max(contact, heights_[node] - rise);
+  });
+  return contact;
+}
+
+TGuardResult GuardRapids(TMachiningData& plan, const TGuardBillet& billet, const TGuardTool& tool, double clearance,
+                         double arcStep) {
+  TGuardResult result;
+  if (!(billet.X > 0 && billet.Y > 0 && billet.Z > 0) || plan.PathCount() == 0) return result;
+  TStockHeights stock(billet, tool);
+  const TPathArray moves = plan.Path();
+  plan.ClearPaths();
+  TAffineVectorList arcPoints;
+  TVector3f at;
+  bool placed = false;  // the tool's place is known: it is at `at`
+  for (const TCNCMove& move : moves) {
+    const TVector3f& end = move.EndV;
+    switch (move.CNCMovetype) {
+      case TCNCMoveType::cncRapid: {
+        if (!Placed(end)) break;
+        // The first rapid comes down from wherever the tool change left the tool: above the billet's top.
+        const TVector3f from = placed ? at : TVector3f{end.X, end.Y, std::max(end.Z, static_cast<float>(clearance))};
+        const TRapidEnd stop = RapidEnd(stock, from, end, clearance);
+        if (!stop.MeetsStock) break;
+        const TVector3f clear = Between(from, end, stop.T);
+        if (std::hypot(LengthXY(from, clear), clear.Z - from.Z) > kShortestRapid) {
+          plan.AddMove(clear, {}, {}, TCNCMoveType::cncRapid);
+          stock.Cut(clear, end);
+          ++result.RapidsShortened;
+        } else {
+          if (!placed) plan.AddMove(from, {}, {}, TCNCMoveType::cncRapid);
+          stock.Cut(from, end);
+          ++result.RapidsFed;
+        }
+        plan.AddMove(end, {}, {}, TCNCMoveType::cncContourMove);
+        at = end;
+        placed = true;
+        continue;
+      }
+      case TCNCMoveType::cncZFeed:
+      case TCNCMoveType::cncContourMove:
+      case TCNCMoveType::cncRoughingMove:
+        if (placed && Placed(end)) stock.Cut(at, end);
+        break;
+      case TCNCMoveType::cncContourArc:
+        if (placed) {
+          InterpolateArc(at, end, move.CentreV, &arcPoints, arcStep, move.NormalV);
+          TVector3f from = at;
+          for (const TVector3f& p : arcPoints) {
+            stock.Cut(from, p);
+            from = p;
+          }
+        }
+        break;
+      default:
+        // After a tool change the tool stands wherever the control put it.
+        if (move.CNCMovetype == TCNCMoveType::cncSelectTool) placed = false;
+        plan.AddMove(end, move.CentreV, move.NormalV, move.CNCMovetype, move.FirstPass);
+        continue;
+    }
+    plan.AddMove(end, move.CentreV, move.NormalV, move.CNCMovetype, move.FirstPass);
+    placed = Placed(end);
+    if (placed) at = end;
+  }
+  return result;
+}

@@ -1,0 +1,69 @@
+#pragma once
+// Rapids that would run the tool into stock it has not cut. The kernel is given the model and the plan's
+// boundary, never the billet, so it links as if everything outside the model were air: a lead-in just past the
+// model may begin deep inside the uncut block. The guard follows a plan's moves over the billet, lowered by
+// what its own moves have cut so far, and turns the part of a rapid that would meet stock into a feed from
+// where the tool is still the clearance above it.
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "model/MachiningStrategy.h"
+
+// The billet in its own frame: X and Y from its left-front corner, Z 0 at its top, the material below.
+struct TGuardBillet {
+  double X = 0, Y = 0, Z = 0;
+};
+
+// A tool whose tip is neither flat nor a ball (a drill, a V cutter, one that undercuts) meets stock as a
+// cylinder of its radius would and is counted as cutting none.
+enum class TGuardShape : std::uint8_t { Flat, Ball, Other };
+
+struct TGuardTool {
+  double Radius = 3.175;
+  TGuardShape Shape = TGuardShape::Flat;
+};
+
+struct TGuardResult {
+  int RapidsShortened = 0;  // rapids that now end where the tool would meet stock, fed the rest of the way
+  int RapidsFed = 0;        // rapids that began within the clearance of stock and became feeds whole
+};
+
+// Rewrites the moves of `plan` so that no rapid meets stock left by its earlier moves; `arcStep` is the
+// chord length its arcs are followed by. A plan with a billet of no size is left as it is.
+TGuardResult GuardRapids(TMachiningData& plan, const TGuardBillet& billet, const TGuardTool& tool, double clearance,
+                         double arcStep);
+
+// The billet's heights on a square grid of nodes, lowered by the tool along every cut it is given. The cuts are
+// stamped into the grid only where a height is asked for, and only those given before the question.
+class TStockHeights {
+public:
+  TStockHeights(const TGuardBillet& billet, const TGuardTool& tool);
+
+  double Spacing() const { return spacing_; }
+  // The tool's tip along a straight line.
+  void Cut(const TVector3f& from, const TVector3f& to);
+  // The lowest tip height at (x, y) at which the tool meets no stock; -infinity where none is under it.
+  double ContactHeight(double x, double y);
+
+private:
+  struct TNodes {
+    int I0 = 0, I1 = -1, J0 = 0, J1 = -1;  // inclusive
+  };
+  TNodes NodesWithin(double x0, double x1, double y0, double y1) const;
+  // Every node within `reach` of (x, y) (no further than the tool's radius) and inside `clip`, with the
+  // tool's rise there.
+  template <class Visit>
+  void ForNodesUnder(double x, double y, double reach, const TNodes& clip, Visit&& visit) const;
+  void StampTile(int ti, int tj);
+
+  TGuardBillet billet_;
+  TGuardTool tool_;
+  double spacing_ = 0.2;
+  int countX_ = 0, countY_ = 0;  // nodes 0..count in each direction
+  std::vector<float> heights_;
+  std::vector<std::pair<TVector3f, TVector3f>> cuts_;
+  int tilesX_ = 0, tilesY_ = 0;
+  std::vector<std::vector<std::uint32_t>> pending_;  // per tile, the cuts not yet stamped into it, in order
+};

@@ -1,0 +1,133 @@
+// The rapids of a computed plan against the billet it is cut from: a rapid that would meet stock the plan's
+// earlier moves have not cut ends the clearance above it and the rest is fed; rapids through air or through
+// what the plan has cut stay as they are.
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "geometry/RapidGuard.h"
+
+namespace {
+
+constexpr TGuardBillet kBillet{100, 60, 30};
+constexpr TGuardTool kBall{3, TGuardShape::Ball};
+constexpr double kClearance = 5;
+
+struct Move {
+  TCNCMoveType type;
+  float x, y, z;
+};
+constexpr TCNCMoveType R = TCNCMoveType::cncRapid, F = TCNCMoveType::cncContourMove;
+
+// A slot 10 mm deep along Y = 30 from X 20 to 80, then the retract above it.
+const std::vector<Move> kSlot = {{R, 20, 30, 5}, {F, 20, 30, -10}, {F, 80, 30, -10}, {R, 80, 30, 5}};
+
+std::vector<Move> Joined(std::vector<Move> a, const std::vector<Move>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+struct Case {
+  std::string name;
+  std::vector<Move> moves, expected;  // after the tool selection
+  TGuardResult result;
+};
+
+class RapidGuardCases : public ::testing::TestWithParam<Case> {};
+
+TEST_P(RapidGuardCases, KeepsEveryRapidOutOfUncutStock) {
+  const Case& c = GetParam();
+  TMachiningData plan;
+  plan.AddMove({1, 0, 0}, {}, {}, TCNCMoveType::cncSelectTool);
+  for (const Move& m : c.moves) plan.AddMove({m.x, m.y, m.z}, {}, {}, m.type);
+  const TGuardResult result = GuardRapids(plan, kBillet, kBall, kClearance, 0.3);
+  EXPECT_EQ(result.RapidsShortened, c.result.RapidsShortened);
+  EXPECT_EQ(result.RapidsFed, c.result.RapidsFed);
+  ASSERT_EQ(plan.PathCount(), static_cast<int>(c.expected.size()) + 1);
+  EXPECT_EQ(plan.Move(0).CNCMovetype, TCNCMoveType::cncSelectTool);
+  for (std::size_t k = 0; k < c.expected.size(); ++k) {
+    const TCNCMove& got = plan.Move(static_cast<int>(k) + 1);
+    const Move& want = c.expected[k];
+    EXPECT_EQ(got.CNCMovetype, want.type) << "move " << k;
+    EXPECT_NEAR(got.EndV.X, want.x, 0.01) << "move " << k;
+    EXPECT_NEAR(got.EndV.Y, want.y, 0.01) << "move " << k;
+    EXPECT_NEAR(got.EndV.Z, want.z, 0.01) << "move " << k;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rapids, RapidGuardCases,
+    ::testing::Values(
+        // The plunge at the slot's start is no rapid; down into the slot it has cut the rapid may go.
+        Case{"IntoWhatThePlanHasCut", Joined(kSlot, {{R, 50, 30, -8}}), Joined(kSlot, {{R, 50, 30, -8}}), {}},
+        Case{"DownIntoTheUncutBillet", Joined(kSlot, {{R, 50, 10, 5}, {R, 50, 10, -12}, {F, 60, 10, -12}}),
+             Joined(kSlot, {{R, 50, 10, 5}, {F, 50, 10, -12}, {F, 60, 10, -12}}), {0, 1}},
+        // Half a millimetre past the slot's wall: stopped the clearance above the billet's top, not the slot's floor.
+        Case{"JustBesideTheSlot", Joined(kSlot, {{R, 50, 33.5, 20}, {R, 50, 33.5, -9}}),
+             Joined(kSlot, {{R, 50, 33.5, 20}, {R, 50, 33.5, 5}, {F, 50, 33.5, -9}}), {1, 0}},
+        Case{"FromHighAboveTheBillet", {{R, 50, 10, 40}, {R, 50, 10, -12}},
+             {{R, 50, 10, 40}, {R, 50, 10, 5}, {F, 50, 10, -12}}, {1, 0}},
+        // The tool change leaves the tool above the billet: the first rapid comes down from there.
+        Case{"FirstRapidOfThePlan", {{R, 50, 10, -12}}, {{R, 50, 10, 5}, {F, 50, 10, -12}}, {0, 1}},
+        Case{"OutsideTheBillet", {{R, 110, 10, 5}, {R, 110, 10, -25}, {F, 110, 40, -25}, {R, 110, 40, 5}},
+             {{R, 110, 10, 5}, {R, 110, 10, -25}, {F, 110, 40, -25}, {R, 110, 40, 5}}, {}},
+        Case{"UpFromTheCut", {{R, 20, 30, 5}, {F, 20, 30, -10}, {R, 20, 30, 5}, {R, 90, 50, 5}},
+             {{R, 20, 30, 5}, {F, 20, 30, -10}, {R, 20, 30, 5}, {R, 90, 50, 5}}, {}},
+        // Along the slot and on through its end wall: fed from where the tool is still clear of the wall.
+        Case{"SidewaysThroughAWall", Joined(kSlot, {{R, 80, 30, -8}, {R, 95, 30, -8}}),
+             Joined(kSlot, {{R, 80, 30, -8}, {F, 95, 30, -8}}), {0, 1}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(RapidGuard, AnArcCutsTheStockItPasses) {
+  // A half circle of radius 10 about (50, 30) at depth 10, from (40, 30) through (50, 40) to (60, 30).
+  TMachiningData plan;
+  plan.AddMove({1, 0, 0}, {}, {}, TCNCMoveType::cncSelectTool);
+  plan.AddMove({40, 30, 5}, {}, {}, R);
+  plan.AddMove({40, 30, -10}, {}, {}, F);
+  plan.AddMove({60, 30, -10}, {50, 30, -10}, {0, 0, -1}, TCNCMoveType::cncContourArc);
+  plan.AddMove({60, 30, 5}, {}, {}, R);
+  plan.AddMove({50, 40, 5}, {}, {}, R);
+  plan.AddMove({50, 40, -9}, {}, {}, R);
+  const TGuardResult result = GuardRapids(plan, kBillet, kBall, kClearance, 0.3);
+  EXPECT_EQ(result.RapidsShortened + result.RapidsFed, 0);
+  ASSERT_EQ(plan.PathCount(), 7);
+  EXPECT_EQ(plan.Move(6).CNCMovetype, R);
+}
+
+// What a drill, a V cutter or a T-slot cutter leaves is not known from its radius: its slot is taken for uncut,
+// so that the way out of it (which a T-slot cutter cannot take straight up) and the way back in are both fed.
+TEST(RapidGuard, ATipOfAnotherShapeIsCountedAsCuttingNothing) {
+  TMachiningData plan;
+  plan.AddMove({1, 0, 0}, {}, {}, TCNCMoveType::cncSelectTool);
+  for (const Move& m : Joined(kSlot, {{R, 50, 30, -8}})) plan.AddMove({m.x, m.y, m.z}, {}, {}, m.type);
+  const TGuardResult result = GuardRapids(plan, kBillet, {3, TGuardShape::Other}, kClearance, 0.3);
+  EXPECT_EQ(result.RapidsFed, 2);
+  ASSERT_EQ(plan.PathCount(), 6);
+  EXPECT_EQ(plan.Move(4).CNCMovetype, F);
+  EXPECT_EQ(plan.Move(5).CNCMovetype, F);
+}
+
+TEST(RapidGuard, LeavesAPlanWithoutABilletAsItIs) {
+  TMachiningData plan;
+  plan.AddMove({1, 0, 0}, {}, {}, TCNCMoveType::cncSelectTool);
+  plan.AddMove({50, 10, -12}, {}, {}, R);
+  const TGuardResult result = GuardRapids(plan, {}, kBall, kClearance, 0.3);
+  EXPECT_EQ(result.RapidsShortened + result.RapidsFed, 0);
+  ASSERT_EQ(plan.PathCount(), 2);
+  EXPECT_EQ(plan.Move(1).CNCMovetype, R);
+}
+
+TEST(StockHeights, TheToolsShapeDecidesWhereItMeetsTheSlotsWall) {
+  TStockHeights ball({100, 60, 30}, {3, TGuardShape::Ball}), flat({100, 60, 30}, {3, TGuardShape::Flat});
+  for (TStockHeights* stock : {&ball, &flat}) stock->Cut({20, 30, -10}, {80, 30, -10});
+  // Above the slot's axis both meet its floor; 2 mm aside the ball's side meets the wall higher than the flat.
+  EXPECT_NEAR(ball.ContactHeight(50, 30), -10, 1e-3);
+  EXPECT_NEAR(flat.ContactHeight(50, 30), -10, 1e-3);
+  EXPECT_GT(ball.ContactHeight(50, 32), -10 + 0.1);
+  EXPECT_NEAR(flat.ContactHeight(50, 32), 0, 1e-3);
+  EXPECT_EQ(ball.ContactHeight(120, 30), -std::numeric_limits<double>::infinity());
+}
+
+}  // namespace
