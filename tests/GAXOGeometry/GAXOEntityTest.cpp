@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "Database/EntityFactory.h"
+#include "Database/EntityTypeTable.h"
 #include "GAXOGeometry/Entities/GAXOBSplines.h"
 #include "GAXOGeometry/Entities/GAXOTopology.h"
 #include "GAXOGeometry/GAXOGeometryClasses.h"
@@ -105,6 +106,10 @@ TEST_F(GAXOEntityTest, FactoryMakesEveryClassUnderItsNumber) {
     ASSERT_TRUE(placeholder) << type;
     EXPECT_EQ(placeholder->GetRepresentedType(), type);
   }
+  // The roles by which the rest of the kernel knows surfaces (0), faces (1), curves (2) and boundaries (3).
+  for (const auto& [type, role] : std::vector<std::pair<int, int>>{
+           {2019, 0}, {2076, 0}, {2001, 1}, {2093, 1}, {2014, 2}, {2037, 2}, {2006, 3}, {2008, 3}, {2005, 11}})
+    EXPECT_EQ(GetEntityTypeRole(type), role) << type;
 }
 
 TEST_F(GAXOEntityTest, EveryDefaultRecordReadsBackByteForByte) {

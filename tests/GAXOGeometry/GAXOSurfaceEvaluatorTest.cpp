@@ -162,6 +162,18 @@ TEST_F(GAXOSurfaceEvaluatorTest, BoundaryParametersOutsideTheSurfaceAreClamped) 
   ExpectNearPoint(face->OuterBoundary()->PointAt(1), {1, 0.5, 0}, 0);
 }
 
+TEST_F(GAXOSurfaceEvaluatorTest, ARevolvedFaceTurnsOnlyAsFarAsItsBoundaries) {
+  const CEntityKey revolution = Revolution();
+  const CEntityKey boundary =
+      Boundary(CGAXOOuterBoundaryCurve::kTypeNumber, {{1, 0.5, 0}, {9, 0.5, 0}, {9, 2, 0}, {1, 2, 0}});
+  auto face = Evaluator<EvaTrimmedSurface>(Face(revolution, {boundary}));
+  EXPECT_NEAR(face->BaseSurface()->VRange().lo, 0.5, 1e-12);
+  EXPECT_NEAR(face->BaseSurface()->VRange().hi, 2, 1e-12);
+  EXPECT_EQ(face->BaseSurface()->URange(), CInterval(0, 10));
+  // Reached alone it turns a full circle.
+  EXPECT_EQ(Evaluator<EvaSurface>(revolution)->VRange(), CInterval(0, 2 * kPi));
+}
+
 TEST_F(GAXOSurfaceEvaluatorTest, FacesThatCannotBeEvaluatedAreRefused) {
   const CEntityKey cylinder = Make<CGAXOCylindricalSurface>([](auto&) {});
   const CEntityKey square = Boundary(CGAXOBoundaryCurve::kTypeNumber, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}});

@@ -1,6 +1,7 @@
 #include "GAXOGeometry/Evaluators/EvaGAXOBSplines.h"
 
 #include "GAXOGeometry/Entities/GAXOBSplines.h"
+#include "GAXOGeometry/Evaluators/GAXOEvaluatorSupport.h"
 #include "Runtime/Exceptions.h"
 
 namespace {
@@ -10,13 +11,6 @@ constexpr const char* kSurfaceSource = "gaxo geometry\\EvaGAXOBSplineSurface";
 
 [[noreturn]] void Refuse(const char* source, int line) {
   ThrowAtSourceLocation(source, line, MessageId::EntityWrongTypeInEvaluator);
-}
-
-template <class T, class Entity>
-const T* Cast(const Entity* entity, const char* source, int line) {
-  const auto* typed = dynamic_cast<const T*>(entity);
-  if (!typed) Refuse(source, line);
-  return typed;
 }
 
 bool GridFits(const GAXOGrid& grid, std::int32_t rows, std::int32_t columns) {
@@ -30,7 +24,7 @@ bool GridFits(const GAXOGrid& grid, std::int32_t rows, std::int32_t columns) {
 
 EvaGAXOBSplineCurve::EvaGAXOBSplineCurve(const CGeometryEvaluatorArgs& args)
     : EvaRationalBSplineCurve(args.database, args.key, args.workPlane, args.depth, args.reserved, args.parent),
-      curve_(Cast<CGAXOBSplineCurve>(Entity(), kCurveSource, 22)) {
+      curve_(RequireEntity<CGAXOBSplineCurve>(Entity(), kCurveSource, 22)) {
   const CGAXOBSplineCurve& c = *curve_;
   SetRecordNumber(static_cast<int>(c.Key().Value()));
   SetSizes(c.controlPointCount - 1, c.degree, c.controlPointCount - c.degree);
@@ -67,19 +61,19 @@ EvaGAXOQuasiUniformCurve::EvaGAXOQuasiUniformCurve(const CGeometryEvaluatorArgs&
 EvaGAXOBSplineCurveWithKnots::EvaGAXOBSplineCurveWithKnots(const CGeometryEvaluatorArgs& args)
     : EvaGAXOBSplineCurve(args) {
   constexpr const char* kSource = "gaxo geometry\\EvaGAXOBSplineCurveWithKnots";
-  TakeKnots(Cast<CGAXOBSplineCurveWithKnots>(&Curve(), kSource, 21)->knots, nullptr, kSource);
+  TakeKnots(RequireEntity<CGAXOBSplineCurveWithKnots>(&Curve(), kSource, 21)->knots, nullptr, kSource);
 }
 
 EvaGAXORationalBSplineCurveWithKnots::EvaGAXORationalBSplineCurveWithKnots(const CGeometryEvaluatorArgs& args)
     : EvaGAXOBSplineCurve(args) {
   constexpr const char* kSource = "gaxo geometry\\EvaGAXORationalBSplineCurveWithKnots";
-  const auto* curve = Cast<CGAXORationalBSplineCurveWithKnots>(&Curve(), kSource, 23);
+  const auto* curve = RequireEntity<CGAXORationalBSplineCurveWithKnots>(&Curve(), kSource, 23);
   TakeKnots(curve->knots, &curve->weights, kSource);
 }
 
 EvaGAXOBSplineSurface::EvaGAXOBSplineSurface(const CGeometryEvaluatorArgs& args)
     : EvaRationalBSplineSurface(args.database, args.key, args.workPlane, args.depth, args.reserved, args.parent),
-      surface_(Cast<CGAXOBSplineSurface>(Entity(), kSurfaceSource, 23)) {
+      surface_(RequireEntity<CGAXOBSplineSurface>(Entity(), kSurfaceSource, 23)) {
   const CGAXOBSplineSurface& s = *surface_;
   SetRecordNumber(static_cast<int>(s.Key().Value()));
   SetSizes(s.uCount - 1, s.uDegree, s.uCount - s.uDegree, s.vCount - 1, s.vDegree, s.vCount - s.vDegree);
@@ -89,6 +83,28 @@ EvaGAXOBSplineSurface::EvaGAXOBSplineSurface(const CGeometryEvaluatorArgs& args)
   SetUniformKnots();
   SetUnitWeights();
   SetFullParameterRanges();
+}
+
+void EvaGAXOBSplineSurface::Differentiate(double u, double v) {
+  if (u == cachedU_ && v == cachedV_) return;
+  spline_.EvaluateWithDerivatives(u, v, point_, du_, dv_);
+  cachedU_ = u;
+  cachedV_ = v;
+}
+
+CVector3d EvaGAXOBSplineSurface::Evaluate(double u, double v) {
+  if (u == cachedU_ && v == cachedV_) return ApplyTransformToPoint(point_);
+  return EvaRationalBSplineSurface::Evaluate(u, v);
+}
+
+CVector3d EvaGAXOBSplineSurface::DerivativeU(double u, double v) {
+  Differentiate(u, v);
+  return ApplyTransformToVector(du_);
+}
+
+CVector3d EvaGAXOBSplineSurface::DerivativeV(double u, double v) {
+  Differentiate(u, v);
+  return ApplyTransformToVector(dv_);
 }
 
 void EvaGAXOBSplineSurface::TakeKnots(const GAXOSurfaceKnots& knots, const GAXOGrid* weights, const char* source) {
@@ -106,12 +122,12 @@ void EvaGAXOBSplineSurface::TakeKnots(const GAXOSurfaceKnots& knots, const GAXOG
 EvaGAXOBSplineSurfaceWithKnots::EvaGAXOBSplineSurfaceWithKnots(const CGeometryEvaluatorArgs& args)
     : EvaGAXOBSplineSurface(args) {
   constexpr const char* kSource = "GAXO Geometry\\EvaGAXOBSplineSurfaceWithKnots";
-  TakeKnots(Cast<CGAXOBSplineSurfaceWithKnots>(&Surface(), kSource, 25)->knots, nullptr, kSource);
+  TakeKnots(RequireEntity<CGAXOBSplineSurfaceWithKnots>(&Surface(), kSource, 25)->knots, nullptr, kSource);
 }
 
 EvaGAXORationalBSplineSurfaceWithKnots::EvaGAXORationalBSplineSurfaceWithKnots(const CGeometryEvaluatorArgs& args)
     : EvaGAXOBSplineSurface(args) {
   constexpr const char* kSource = "gaxo geometry\\EvaGAXORationalBSplineSurfaceWithKnots";
-  const auto* surface = Cast<CGAXORationalBSplineSurfaceWithKnots>(&Surface(), kSource, 25);
+  const auto* surface = RequireEntity<CGAXORationalBSplineSurfaceWithKnots>(&Surface(), kSource, 25);
   TakeKnots(surface->knots, &surface->weights, kSource);
 }

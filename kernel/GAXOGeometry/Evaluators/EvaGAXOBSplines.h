@@ -5,6 +5,8 @@
 // weights no spline can use, and coordinate lists that do not match the control point counts, are refused
 // with "Entity wrong type in evaluator."; a spline with no span is the base's "Bad input data.".
 
+#include <limits>
+
 #include "Evaluator/EvaRationalBSplineCurve.h"
 #include "Evaluator/EvaRationalBSplineSurface.h"
 #include "Evaluator/GeometryEvaluatorFactory.h"
@@ -19,8 +21,6 @@ public:
   // Uniform knots, unit weights; the entity's closed flag 1 closes the curve.
   explicit EvaGAXOBSplineCurve(const CGeometryEvaluatorArgs& args);
 
-  bool GetLine(CVector3d&, CVector3d&) override { return false; }
-  bool IsClosed() override { return false; }
 
 protected:
   const CGAXOBSplineCurve& Curve() const { return *curve_; }
@@ -56,13 +56,24 @@ public:
   // Uniform knots in both directions, unit weights.
   explicit EvaGAXOBSplineSurface(const CGeometryEvaluatorArgs& args);
 
+  // Both derivatives, and a point asked at the same parameters, come from one basis evaluation: a normal
+  // costs one spline evaluation, not two.
+  CVector3d Evaluate(double u, double v) override;
+  CVector3d DerivativeU(double u, double v) override;
+  CVector3d DerivativeV(double u, double v) override;
+
 protected:
   const CGAXOBSplineSurface& Surface() const { return *surface_; }
   void TakeKnots(const GAXOSurfaceKnots& knots, const std::vector<std::vector<double>>* weights,
                  const char* source);
 
 private:
+  void Differentiate(double u, double v);
+
   const CGAXOBSplineSurface* surface_;
+  double cachedU_ = std::numeric_limits<double>::quiet_NaN();
+  double cachedV_ = std::numeric_limits<double>::quiet_NaN();
+  CVector3d point_, du_, dv_;
 };
 
 class EvaGAXOUniformSurface : public EvaGAXOBSplineSurface {

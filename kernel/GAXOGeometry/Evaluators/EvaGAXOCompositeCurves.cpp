@@ -1,24 +1,11 @@
 #include "GAXOGeometry/Evaluators/EvaGAXOCompositeCurves.h"
 
 #include "GAXOGeometry/Entities/GAXOCurves.h"
+#include "GAXOGeometry/Evaluators/GAXOEvaluatorSupport.h"
 #include "Geometry/SortedLists.h"
 #include "Runtime/Exceptions.h"
 
 namespace {
-
-template <class T>
-const T* Cast(const CEntityBase* entity, const char* source, int line) {
-  const auto* typed = dynamic_cast<const T*>(entity);
-  if (!typed) ThrowAtSourceLocation(source, line, MessageId::EntityWrongTypeInEvaluator);
-  return typed;
-}
-
-EvaluatorHolder<EvaCurve> CurveOf(CEntityDatabase* database, CEntityKey key, int depth) {
-  EvaluatorHolder<EvaSurface> none;
-  EvaluatorHolder<EvaCurve> holder;
-  holder.Assign(CreateGeometryEvaluator(database, key, CEntityKey(), depth, 0, none, -1, CEntityKey()));
-  return holder;
-}
 
 double Length(const CInterval& range) { return range.hi - range.lo; }
 
@@ -26,8 +13,8 @@ double Length(const CInterval& range) { return range.hi - range.lo; }
 
 EvaGAXOTrimmedCurve::EvaGAXOTrimmedCurve(const CGeometryEvaluatorArgs& args)
     : EvaCurve(args.database, args.key, args.workPlane, args.depth, args.reserved, args.parent) {
-  const auto* trimmed = Cast<CGAXOTrimmedCurve>(Entity(), "gaxo geometry\\EvaGAXOTrimmedCurve", 21);
-  basis_ = CurveOf(args.database, trimmed->basisCurve, args.depth);
+  const auto* trimmed = RequireEntity<CGAXOTrimmedCurve>(Entity(), "gaxo geometry\\EvaGAXOTrimmedCurve", 21);
+  basis_ = NestedEvaluator<EvaCurve>(args.database, trimmed->basisCurve, args.depth);
   const auto parameter = [this](const GAXOTrim& trim) {
     return trim.isPoint ? basis_->ParameterOf(trim.point) : trim.parameter;
   };
@@ -52,8 +39,8 @@ CVector3d EvaGAXOTrimmedCurve::DerivativeAt(double t, int side) {
 
 EvaGAXOCompositeCurveSegment::EvaGAXOCompositeCurveSegment(const CGeometryEvaluatorArgs& args)
     : EvaCurve(args.database, args.key, args.workPlane, args.depth, args.reserved, args.parent) {
-  const auto* segment = Cast<CGAXOCompositeCurveSegment>(Entity(), "gaxo geometry\\EvaGAXOCompositeCurveSegment", 22);
-  parent_ = CurveOf(args.database, segment->parentCurve, args.depth);
+  const auto* segment = RequireEntity<CGAXOCompositeCurveSegment>(Entity(), "gaxo geometry\\EvaGAXOCompositeCurveSegment", 22);
+  parent_ = NestedEvaluator<EvaCurve>(args.database, segment->parentCurve, args.depth);
   range_ = parent_->ParameterRange();
 }
 
@@ -63,7 +50,7 @@ void GAXOSegmentChain::Build(CEntityDatabase* database, const std::vector<CEntit
     ThrowAtSourceLocation(source, line, MessageId::BadInputData);
   table_.assign(1, 0.0);
   for (const CEntityKey key : keys) {
-    segments_.push_back(CurveOf(database, key, depth));
+    segments_.push_back(NestedEvaluator<EvaCurve>(database, key, depth));
     table_.push_back(table_.back() + Length(segments_.back()->ParameterRange()));
   }
 }
@@ -112,7 +99,7 @@ int GAXOSegmentChain::GetBreakPoints(std::vector<double>& breaks) {
 EvaGAXOCompositeCurve::EvaGAXOCompositeCurve(const CGeometryEvaluatorArgs& args)
     : EvaCurve(args.database, args.key, args.workPlane, args.depth, args.reserved, args.parent) {
   constexpr const char* kSource = "gaxo geometry\\EvaGAXOCompositeCurve";
-  const auto* composite = Cast<CGAXOCompositeCurve>(Entity(), kSource, 23);
+  const auto* composite = RequireEntity<CGAXOCompositeCurve>(Entity(), kSource, 23);
   chain_.Build(args.database, composite->segments, composite->segmentCount, args.depth, kSource, 28);
   range_ = chain_.Range();
 }
@@ -132,7 +119,7 @@ CVector3d EvaGAXOCompositeCurve::DerivativeAt(double t, int side) {
 EvaGAXOCompositeCurveOnSurface::EvaGAXOCompositeCurveOnSurface(const CGeometryEvaluatorArgs& args)
     : EvaPCurve(args.database, args.key, args.workPlane, args.depth, args.reserved, args.parent) {
   constexpr const char* kSource = "gaxo geometry\\EvaGAXOCompositeCurveOnSurface";
-  const auto* composite = Cast<CGAXOCompositeCurveOnSurface>(Entity(), kSource, 24);
+  const auto* composite = RequireEntity<CGAXOCompositeCurveOnSurface>(Entity(), kSource, 24);
   chain_.Build(args.database, composite->segments, composite->segmentCount, args.depth, kSource, 29);
   range_ = chain_.Range();
   representation_ = PCurveRepresentation::ParameterSpace;
@@ -141,9 +128,7 @@ EvaGAXOCompositeCurveOnSurface::EvaGAXOCompositeCurveOnSurface(const CGeometryEv
       ThrowAtSourceLocation(kSource, 69, MessageId::EntityWrongTypeInEvaluator);
     surface_ = *args.surface;
   } else if (!composite->surface.IsNull()) {
-    EvaluatorHolder<EvaSurface> none;
-    surface_.Assign(CreateGeometryEvaluator(args.database, composite->surface, CEntityKey(), args.depth, 0, none, -1,
-                                            CEntityKey()));
+    surface_ = NestedEvaluator<EvaSurface>(args.database, composite->surface, args.depth);
   } else {
     // Parameter-space segments mean nothing without their surface.
     ThrowAtSourceLocation(kSource, __LINE__, MessageId::BadInputData);
@@ -177,5 +162,5 @@ CVector3d EvaGAXOCompositeCurveOnSurface::DerivativeAt(double t, int side) {
 }
 
 EvaGAXOBoundaryCurve::EvaGAXOBoundaryCurve(const CGeometryEvaluatorArgs& args) : EvaGAXOCompositeCurveOnSurface(args) {
-  Cast<CGAXOBoundaryCurve>(Entity(), "gaxo geometry\\EvaGAXOBoundaryCurve", 22);
+  RequireEntity<CGAXOBoundaryCurve>(Entity(), "gaxo geometry\\EvaGAXOBoundaryCurve", 22);
 }

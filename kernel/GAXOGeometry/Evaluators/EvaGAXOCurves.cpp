@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "GAXOGeometry/Entities/GAXOCurves.h"
+#include "GAXOGeometry/Evaluators/GAXOEvaluatorSupport.h"
 #include "Geometry/SortedLists.h"
 #include "Runtime/Exceptions.h"
 #include "Templates/TypedDtbObjectPtrR.h"
@@ -20,18 +21,11 @@ double Normalise(double t, const CInterval& range) {
   return t;
 }
 
-template <class T>
-const T* Cast(const CEntityBase* entity, const char* source, int line) {
-  const auto* typed = dynamic_cast<const T*>(entity);
-  if (!typed) ThrowAtSourceLocation(source, line, MessageId::EntityWrongTypeInEvaluator);
-  return typed;
-}
-
 }  // namespace
 
 EvaGAXOConic::EvaGAXOConic(const CGeometryEvaluatorArgs& args)
     : EvaCurve(args.database, args.key, args.workPlane, args.depth, args.reserved, args.parent) {
-  const auto* conic = Cast<CGAXOConic>(Entity(), "gaxo geometry\\EvaGAXOConic", 22);
+  const auto* conic = RequireEntity<CGAXOConic>(Entity(), "gaxo geometry\\EvaGAXOConic", 22);
   if (conic->position.IsNull()) return;
   const CTypedDtbObjectPtrR<CGAXOAxisPlacement3D> placement(args.database, conic->position, true);
   placement->GetFrame(&origin_, &xAxis_, &yAxis_, nullptr);
@@ -39,7 +33,7 @@ EvaGAXOConic::EvaGAXOConic(const CGeometryEvaluatorArgs& args)
 
 EvaGAXOCircle::EvaGAXOCircle(const CGeometryEvaluatorArgs& args)
     : EvaGAXOConic(args),
-      circle_(Cast<CGAXOCircle>(Entity(), "gaxo geometry\\EvaGAXOCircle", 21)) {
+      circle_(RequireEntity<CGAXOCircle>(Entity(), "gaxo geometry\\EvaGAXOCircle", 21)) {
   range_ = {0.0, kTwoPi};
 }
 
@@ -61,7 +55,7 @@ double EvaGAXOCircle::ParameterOf(const CVector3d& p) {
 
 EvaGAXOEllipse::EvaGAXOEllipse(const CGeometryEvaluatorArgs& args)
     : EvaGAXOConic(args) {
-  const auto* ellipse = Cast<CGAXOEllipse>(Entity(), "gaxo geometry\\EvaGAXOEllipse", 20);
+  const auto* ellipse = RequireEntity<CGAXOEllipse>(Entity(), "gaxo geometry\\EvaGAXOEllipse", 20);
   a_ = ellipse->semiAxis1;
   b_ = ellipse->semiAxis2;
   range_ = {0.0, 360.0};
@@ -86,7 +80,7 @@ double EvaGAXOEllipse::ParameterOf(const CVector3d& p) {
 
 EvaGAXOHyperbola::EvaGAXOHyperbola(const CGeometryEvaluatorArgs& args)
     : EvaGAXOConic(args) {
-  const auto* hyperbola = Cast<CGAXOHyperbola>(Entity(), "gaxo geometry\\EvaGAXOHyperbola", 21);
+  const auto* hyperbola = RequireEntity<CGAXOHyperbola>(Entity(), "gaxo geometry\\EvaGAXOHyperbola", 21);
   a_ = hyperbola->semiAxis;
   b_ = hyperbola->imaginarySemiAxis;
   range_ = {0.0, 1.0};
@@ -104,7 +98,7 @@ CVector3d EvaGAXOHyperbola::DerivativeAt(double t, int) {
 
 EvaGAXOParabola::EvaGAXOParabola(const CGeometryEvaluatorArgs& args)
     : EvaGAXOConic(args) {
-  focal_ = Cast<CGAXOParabola>(Entity(), "gaxo geometry\\EvaGAXOParabola", 20)->focalDistance;
+  focal_ = RequireEntity<CGAXOParabola>(Entity(), "gaxo geometry\\EvaGAXOParabola", 20)->focalDistance;
   range_ = {0.0, 1.0};
 }
 
@@ -122,7 +116,7 @@ double EvaGAXOParabola::ParameterOf(const CVector3d& p) { return (p - origin_).D
 
 EvaGAXOLine::EvaGAXOLine(const CGeometryEvaluatorArgs& args)
     : EvaCurve(args.database, args.key, args.workPlane, args.depth, args.reserved, args.parent) {
-  const auto* line = Cast<CGAXOLine>(Entity(), "gaxo geometry\\EvaGAXOLine", 20);
+  const auto* line = RequireEntity<CGAXOLine>(Entity(), "gaxo geometry\\EvaGAXOLine", 20);
   base_ = line->point;
   direction_ = line->ratios;
   range_ = {0.0, line->magnitude};
@@ -132,7 +126,7 @@ int EvaGAXOLine::GetBreakPoints(std::vector<double>& breaks) { return SetRange(b
 
 EvaGAXOPolyline::EvaGAXOPolyline(const CGeometryEvaluatorArgs& args)
     : EvaCurve(args.database, args.key, args.workPlane, args.depth, args.reserved, args.parent),
-      polyline_(Cast<CGAXOPolyline>(Entity(), "gaxo geometry\\EvaGAXOPolyline", 20)),
+      polyline_(RequireEntity<CGAXOPolyline>(Entity(), "gaxo geometry\\EvaGAXOPolyline", 20)),
       count_(polyline_->pointCount) {
   const auto n = static_cast<std::size_t>(count_);
   if (count_ < 2 || polyline_->x.size() < n || polyline_->y.size() < n || polyline_->z.size() < n)

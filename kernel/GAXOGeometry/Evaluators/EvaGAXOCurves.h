@@ -18,7 +18,6 @@ public:
   // The entity must be a toolkit conic; a position of 0 gives the model axes.
   explicit EvaGAXOConic(const CGeometryEvaluatorArgs& args);
 
-  bool GetLine(CVector3d&, CVector3d&) override { return false; }
 
 protected:
   CVector3d origin_;
@@ -86,7 +85,6 @@ public:
   explicit EvaGAXOLine(const CGeometryEvaluatorArgs& args);
 
   int GetBreakPoints(std::vector<double>& breaks) override;
-  bool GetLine(CVector3d&, CVector3d&) override { return false; }
   CVector3d PointAt(double t) override { return ApplyTransformToPoint(base_ + direction_ * t); }
   CVector3d DerivativeAt(double, int) override { return ApplyTransformToVector(direction_); }
 
@@ -101,7 +99,6 @@ public:
   explicit EvaGAXOPolyline(const CGeometryEvaluatorArgs& args);
 
   int GetBreakPoints(std::vector<double>& breaks) override;
-  bool GetLine(CVector3d&, CVector3d&) override { return false; }
   // Outside the range the first or last segment is extrapolated.
   CVector3d PointAt(double t) override;
   // Side -1 at a vertex takes the segment before it.

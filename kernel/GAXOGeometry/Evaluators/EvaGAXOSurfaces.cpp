@@ -6,6 +6,7 @@
 
 #include "GAXOGeometry/Entities/GAXOCurves.h"
 #include "GAXOGeometry/Entities/GAXOSurfaces.h"
+#include "GAXOGeometry/Evaluators/GAXOEvaluatorSupport.h"
 #include "Geometry/SortedLists.h"
 #include "Runtime/Exceptions.h"
 #include "Templates/TypedDtbObjectPtrR.h"
@@ -15,28 +16,13 @@ namespace {
 constexpr double kTwoPi = 2.0 * 3.14159265358979323846;
 constexpr double kPlaneMargin = 10.0;
 
-template <class T>
-const T* Cast(const CEntityBase* entity, const char* source, int line) {
-  const auto* typed = dynamic_cast<const T*>(entity);
-  if (!typed) ThrowAtSourceLocation(source, line, MessageId::EntityWrongTypeInEvaluator);
-  return typed;
-}
-
-template <class T>
-EvaluatorHolder<T> EvaluatorOf(CEntityDatabase* database, CEntityKey key, int depth, CEntityKey owner = {}) {
-  EvaluatorHolder<EvaSurface> none;
-  EvaluatorHolder<T> holder;
-  holder.Assign(CreateGeometryEvaluator(database, key, CEntityKey(), depth, 0, none, -1, owner));
-  return holder;
-}
-
 // Every segment of every boundary of one face, each boundary read as `Boundary`.
 template <class Boundary, class Visit>
 void ForEachBoundarySegment(CEntityDatabase* database, CEntityKey face, int depth, Visit&& visit) {
   const CTypedDtbObjectPtrR<CGAXOCurveBoundedSurface> bounded(database, face, true);
   for (const CEntityKey boundaryKey : bounded->boundaries) {
     const CTypedDtbObjectPtrR<Boundary> boundary(database, boundaryKey, true);
-    for (const CEntityKey segment : boundary->segments) visit(*EvaluatorOf<EvaCurve>(database, segment, depth));
+    for (const CEntityKey segment : boundary->segments) visit(*NestedEvaluator<EvaCurve>(database, segment, depth));
   }
 }
 
@@ -58,14 +44,14 @@ int TruncatedIntegerBreaks(std::vector<double>& breaks, const CInterval& range) 
 
 EvaGAXOElementarySurface::EvaGAXOElementarySurface(const CGeometryEvaluatorArgs& args)
     : EvaSurface(args.database, args.key, args.workPlane, args.depth, args.reserved, args.parent) {
-  const auto* surface = Cast<CGAXOElementarySurface>(Entity(), "gaxo geometry\\EvaGAXOElementarySurface", 22);
+  const auto* surface = RequireEntity<CGAXOElementarySurface>(Entity(), "gaxo geometry\\EvaGAXOElementarySurface", 22);
   if (surface->position.IsNull()) return;
   const CTypedDtbObjectPtrR<CGAXOAxisPlacement3D> placement(args.database, surface->position, true);
   placement->GetFrame(&origin_, &xAxis_, &yAxis_, nullptr);
 }
 
 EvaGAXOPlane::EvaGAXOPlane(const CGeometryEvaluatorArgs& args) : EvaGAXOElementarySurface(args) {
-  Cast<CGAXOPlane>(Entity(), "gaxo geometry\\EvaGAXOPlane", 25);
+  RequireEntity<CGAXOPlane>(Entity(), "gaxo geometry\\EvaGAXOPlane", 25);
   constexpr double kEmpty = std::numeric_limits<double>::infinity();
   CInterval u{kEmpty, -kEmpty}, v{kEmpty, -kEmpty};
   EntityList faces;
@@ -96,7 +82,7 @@ CVector3d EvaGAXOPlane::Evaluate(double u, double v) { return ApplyTransformToPo
 
 EvaGAXOSphericalSurface::EvaGAXOSphericalSurface(const CGeometryEvaluatorArgs& args)
     : EvaSphere(args.database, args.key, args.workPlane, args.depth, args.reserved, args.parent) {
-  const auto* sphere = Cast<CGAXOSphericalSurface>(Entity(), "gaxo geometry\\EvaGAXOSphericalSurface", 25);
+  const auto* sphere = RequireEntity<CGAXOSphericalSurface>(Entity(), "gaxo geometry\\EvaGAXOSphericalSurface", 25);
   const CTypedDtbObjectPtrR<CGAXOAxisPlacement3D> placement(args.database, sphere->position, true);
   placement->GetFrame(&centre_, nullptr, nullptr, nullptr);
   radius_ = sphere->radius;
@@ -104,8 +90,8 @@ EvaGAXOSphericalSurface::EvaGAXOSphericalSurface(const CGeometryEvaluatorArgs& a
 
 EvaGAXOSurfaceOfRevolution::EvaGAXOSurfaceOfRevolution(const CGeometryEvaluatorArgs& args)
     : EvaSurface(args.database, args.key, args.workPlane, args.depth, args.reserved, args.parent) {
-  const auto* revolution = Cast<CGAXOSurfaceOfRevolution>(Entity(), "gaxo geometry\\EvaGAXOSurfaceOfRevolution", 25);
-  curve_ = EvaluatorOf<EvaCurve>(args.database, revolution->sweptCurve, args.depth);
+  const auto* revolution = RequireEntity<CGAXOSurfaceOfRevolution>(Entity(), "gaxo geometry\\EvaGAXOSurfaceOfRevolution", 25);
+  curve_ = NestedEvaluator<EvaCurve>(args.database, revolution->sweptCurve, args.depth);
   {
     const CTypedDtbObjectPtrR<CGAXOAxis1Placement> placement(args.database, revolution->axisPosition, true);
     location_ = placement->location;
@@ -152,8 +138,8 @@ CVector3d EvaGAXOSurfaceOfRevolution::DerivativeV(double u, double v) {
 
 EvaGAXOOffsetSurface::EvaGAXOOffsetSurface(const CGeometryEvaluatorArgs& args)
     : EvaSurface(args.database, args.key, args.workPlane, args.depth, args.reserved, args.parent) {
-  const auto* offset = Cast<CGAXOOffsetSurface>(Entity(), "GAXO Geometry\\EvaGAXOOffsetSurface", 21);
-  basis_ = EvaluatorOf<EvaSurface>(args.database, offset->basisSurface, args.depth);
+  const auto* offset = RequireEntity<CGAXOOffsetSurface>(Entity(), "GAXO Geometry\\EvaGAXOOffsetSurface", 21);
+  basis_ = NestedEvaluator<EvaSurface>(args.database, offset->basisSurface, args.depth);
   basis_->FindCollapsedSpans();
   distance_ = offset->distance;
   SetParameterRanges(basis_->URange(), basis_->VRange());
@@ -166,8 +152,8 @@ CVector3d EvaGAXOOffsetSurface::Evaluate(double u, double v) {
 EvaGAXORectangularTrimmedSurface::EvaGAXORectangularTrimmedSurface(const CGeometryEvaluatorArgs& args)
     : EvaSurface(args.database, args.key, args.workPlane, args.depth, args.reserved, args.parent) {
   const auto* trimmed =
-      Cast<CGAXORectangularTrimmedSurface>(Entity(), "gaxo geometry\\EvaGAXORectangularTrimmedSurface", 28);
-  basis_ = EvaluatorOf<EvaSurface>(args.database, trimmed->basisSurface, args.depth, args.key);
+      RequireEntity<CGAXORectangularTrimmedSurface>(Entity(), "gaxo geometry\\EvaGAXORectangularTrimmedSurface", 28);
+  basis_ = NestedEvaluator<EvaSurface>(args.database, trimmed->basisSurface, args.depth, args.key);
   double v2 = trimmed->v2;
   if (args.database->GetEntityTypeNumber(trimmed->basisSurface) == CGAXOSurfaceOfRevolution::kTypeNumber)
     v2 = std::min(v2, basis_->VRange().hi);
@@ -183,7 +169,7 @@ int EvaGAXORectangularTrimmedSurface::GetVBreakPoints(std::vector<double>& break
 
 EvaGAXOParametricPatch::EvaGAXOParametricPatch(const CGeometryEvaluatorArgs& args)
     : EvaSurface(args.database, args.key, args.workPlane, args.depth, args.reserved, args.parent),
-      patch_(Cast<CGAXOParametricPatch>(Entity(), "gaxo geometry\\EvaGAXOParametricPatch", 21)) {
+      patch_(RequireEntity<CGAXOParametricPatch>(Entity(), "gaxo geometry\\EvaGAXOParametricPatch", 21)) {
   SetParameterRanges({0.0, 1.0}, {0.0, 1.0});
 }
 
@@ -217,7 +203,7 @@ CVector3d EvaGAXOParametricPatch::DerivativeV(double u, double v) { return Apply
 EvaGAXOParametricSurface::EvaGAXOParametricSurface(const CGeometryEvaluatorArgs& args)
     : EvaSurface(args.database, args.key, args.workPlane, args.depth, args.reserved, args.parent) {
   constexpr const char* kSource = "gaxo geometry\\EvaGAXOParametricSurface";
-  const auto* surface = Cast<CGAXOParametricSurface>(Entity(), kSource, 22);
+  const auto* surface = RequireEntity<CGAXOParametricSurface>(Entity(), kSource, 22);
   uPatches_ = surface->uPatches;
   vPatches_ = surface->vPatches;
   SetParameterRanges({surface->uStart, surface->uEnd}, {surface->vStart, surface->vEnd});
@@ -225,7 +211,7 @@ EvaGAXOParametricSurface::EvaGAXOParametricSurface(const CGeometryEvaluatorArgs&
   for (const auto& row : surface->patches) {
     fits = fits && row.size() >= static_cast<std::size_t>(vPatches_);
     auto& holders = patches_.emplace_back();
-    for (const CEntityKey key : row) holders.push_back(EvaluatorOf<EvaGAXOParametricPatch>(args.database, key, args.depth));
+    for (const CEntityKey key : row) holders.push_back(NestedEvaluator<EvaGAXOParametricPatch>(args.database, key, args.depth));
   }
   if (!fits) ThrowAtSourceLocation(kSource, __LINE__, MessageId::BadInputData);
 }
