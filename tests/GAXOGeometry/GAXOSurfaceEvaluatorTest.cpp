@@ -146,6 +146,10 @@ TEST_F(GAXOSurfaceEvaluatorTest, AFaceHasOneOuterAndSomeInnerBoundaries) {
   ExpectNearPoint(boundary->ParameterPointAt(1.5), {10, 5, 0}, 1e-15);
   ExpectNearPoint(boundary->DerivativeAt(1, -1), {10, 0, 0}, 1e-15);
   ExpectNearPoint(boundary->DerivativeAt(1, 0), {0, 10, 0}, 1e-15);
+  // Evaluated in model space, the segments are taken as model curves.
+  boundary->SetRepresentation(PCurveRepresentation::ModelSpace);
+  ExpectNearPoint(boundary->PointAt(1.5), {10, 5, 0}, 1e-15);
+  ExpectNearPoint(boundary->DerivativeAt(1, -1), {10, 0, 0}, 1e-15);
 }
 
 TEST_F(GAXOSurfaceEvaluatorTest, BoundaryParametersOutsideTheSurfaceAreClamped) {
