@@ -9,6 +9,7 @@
 #include "Machining/Toolpaths/ToolpathMemberServices.h"
 #include "Mesh/MeshDatabaseReaders.h"
 #include "IGES/IGESDatabaseReader.h"
+#include "GAXOGeometry/GAXOGeometryClasses.h"
 #include "IGESGeometry/IGESGeometryClasses.h"
 #include "PlanarPatches/PlanarPatchBuilder.h"
 #include "IGESGeometry/IGESPoint.h"
@@ -161,6 +162,7 @@ void RegisterKernelClasses() {
     RegisterVDAGeometryClasses();
     RegisterVDADatabaseReader();
     RegisterToolMakerDatabaseReader();
+    RegisterGAXOGeometryClasses();
     RegisterDrillingPointEntities();
     InstallDrillingRecordReader();
     RegisterPostClasses();
