@@ -18,6 +18,7 @@
 #include "Geometry/Coordinates.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/ToolRun.h"
+#include "tests/support/LinuxCncInterpreter.h"
 
 namespace {
 
@@ -110,49 +111,6 @@ bool OnAnArc(const CVector3d& p, const std::vector<Streamed::Arc>& arcs, double 
   return false;
 }
 
-// The ends of the feed moves LinuxCNC's interpreter read from the program (STRAIGHT_FEED and ARC_FEED, in the
-// plane selected), and of its rapid moves.
-struct Interpreted {
-  int exitCode = -1;
-  std::string err;
-  std::vector<CVector3d> feedEnds, rapidEnds;
-  int arcs = 0;
-};
-
-Interpreted Interpret(const TempFolder& folder, const fs::path& program) {
-  Interpreted result;
-  const fs::path root = fs::path(std::getenv("HOME") ? std::getenv("HOME") : "/root") / ".cache/millrook/linuxcnc";
-  const fs::path rs274 = root / "usr/bin/rs274";
-  if (!fs::exists(rs274)) return result;
-  const std::string libs = (root / "usr/lib").string() + ":" + (root / "usr/lib/x86_64-linux-gnu").string();
-  setenv("LD_LIBRARY_PATH", libs.c_str(), 1);
-  const fs::path table = folder.Write("tool.tbl", "T1 P1 D6.000 Z0\n");
-  const testing_support::ToolRun run = RunTool(rs274.string(), folder, {"-g", "-t", table.string(), program.string()});
-  unsetenv("LD_LIBRARY_PATH");
-  result.exitCode = run.exitCode;
-  result.err = run.err;
-  std::string plane = "XY";
-  const std::regex call(R"(([A-Z_]+)\(([^)]*)\))");
-  for (const std::string& line : Lines(run.out)) {
-    std::smatch m;
-    if (!std::regex_search(line, m, call)) continue;
-    const std::string name = m[1];
-    std::vector<double> v;
-    std::istringstream in(m[2].str());
-    for (std::string field; std::getline(in, field, ',');) v.push_back(std::atof(field.c_str()));
-    if (name == "SELECT_PLANE") plane = m[2].str().substr(m[2].str().size() - 2);
-    if ((name == "STRAIGHT_FEED" || name == "STRAIGHT_TRAVERSE") && v.size() >= 3)
-      (name == "STRAIGHT_FEED" ? result.feedEnds : result.rapidEnds).push_back({v[0], v[1], v[2]});
-    if (name == "ARC_FEED" && v.size() >= 6) {
-      ++result.arcs;
-      if (plane == "XY") result.feedEnds.push_back({v[0], v[1], v[5]});
-      if (plane == "XZ") result.feedEnds.push_back({v[1], v[5], v[0]});
-      if (plane == "YZ") result.feedEnds.push_back({v[5], v[0], v[1]});
-    }
-  }
-  return result;
-}
-
 // The points of a tape whose lines are "X.. Y.. Z.." (the test posts below write nothing else).
 std::vector<CVector3d> TapePoints(const std::string& tape) {
   std::vector<CVector3d> points;
@@ -241,7 +199,7 @@ TEST_F(PostEndToEnd, LinuxCNCProgramPassesTheInterpreterAndEndsEveryFeedMoveOnTh
   EXPECT_NE(tape.find("G18"), std::string::npos);
   EXPECT_EQ(tape.substr(tape.size() - 5), "M30\r\n");
 
-  const Interpreted interpreted = Interpret(*folder_, folder_->path() / "raster.ngc");
+  const linuxcnc::Interpretation interpreted = linuxcnc::Interpret(*folder_, folder_->path() / "raster.ngc");
   if (interpreted.exitCode == -1) GTEST_SKIP() << "rs274 is not unpacked (scripts/setup.sh)";
   EXPECT_EQ(interpreted.exitCode, 0) << interpreted.err;
   EXPECT_EQ(interpreted.arcs, static_cast<int>(streamed.arcs.size()));

@@ -32,23 +32,6 @@ using namespace plan_test;
 namespace tess = TessellationIds;
 constexpr double kPi = std::numbers::pi;
 
-// Through ⌀8 at x 8; blind ⌀6 depth 12 with a 118° point at x 23; counterbore ⌀12 depth 5 over ⌀6 through at
-// x 38; a ⌀10 bore of two half walls at x 53.
-hole_plate::Plate DrilledPlate() {
-  hole_plate::Plate plate;
-  plate.Face(20, {8, 23, 38, 53}, 7);
-  plate.Face(0, {8, 38, 53}, 7);
-  plate.Patch(16, 13, 30, 27, 0);
-  plate.Wall(8, 20, 0, 4, 20, 4);
-  plate.Wall(23, 20, 20, 3, 8, 3);
-  plate.Wall(23, 20, 8, 3, 8 - 3 / std::tan(59 * kPi / 180), 0);
-  plate.Wall(38, 20, 15, 6, 20, 6);
-  plate.Wall(38, 20, 0, 3, 15, 3);
-  plate.Wall(53, 20, 0, 5, 20, 5, 0, kPi);
-  plate.Wall(53, 20, 0, 5, 20, 5, kPi, 2 * kPi);
-  return plate;
-}
-
 struct Hole {
   CVector3d top, axis;
   double diameter, depth;
@@ -140,7 +123,7 @@ void ExpectNear(const CVector3d& p, const CVector3d& q, double tolerance) {
 }
 
 TEST_F(HoleDetectionRunTest, CombinedRunListsThroughHolesBothWaysAndSteppedHolesAsComposites) {
-  const EntityList output = Detect(DrilledPlate(), u"0");
+  const EntityList output = Detect(hole_plate::DrilledPlate(), u"0");
   ASSERT_EQ(output.GetCount(), 3);
   // Downward axes first, then upward; each holds the ⌀8 hole and the split ⌀10 bore, narrower first.
   for (int group : {0, 1}) {
@@ -188,7 +171,7 @@ TEST_F(HoleDetectionRunTest, CombinedRunListsThroughHolesBothWaysAndSteppedHoles
 }
 
 TEST_F(HoleDetectionRunTest, UncombinedRunTellsTheBlindHoleByItsFloor) {
-  const EntityList output = Detect(DrilledPlate(), u"1");
+  const EntityList output = Detect(hole_plate::DrilledPlate(), u"1");
   std::vector<Hole> blind;
   for (const CEntityKey& collection : output)
     if (NameOf(collection).rfind("Blind", 0) == 0)

@@ -3,6 +3,7 @@
 // a square window round every hole, its hole walls surfaces of revolution about the hole axes.
 
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -69,5 +70,22 @@ struct Plate {
     if (x < 60) Patch(x, 20 - w, 60, 20 + w, z);
   }
 };
+
+// Through ⌀8 at x 8; blind ⌀6 depth 12 with a 118° point at x 23; counterbore ⌀12 depth 5 over ⌀6 through at
+// x 38; a ⌀10 bore of two half walls at x 53.
+inline Plate DrilledPlate() {
+  Plate plate;
+  plate.Face(20, {8, 23, 38, 53}, 7);
+  plate.Face(0, {8, 38, 53}, 7);
+  plate.Patch(16, 13, 30, 27, 0);
+  plate.Wall(8, 20, 0, 4, 20, 4);
+  plate.Wall(23, 20, 20, 3, 8, 3);
+  plate.Wall(23, 20, 8, 3, 8 - 3 / std::tan(59 * std::numbers::pi / 180), 0);
+  plate.Wall(38, 20, 15, 6, 20, 6);
+  plate.Wall(38, 20, 0, 3, 15, 3);
+  plate.Wall(53, 20, 0, 5, 20, 5, 0, std::numbers::pi);
+  plate.Wall(53, 20, 0, 5, 20, 5, std::numbers::pi, 2 * std::numbers::pi);
+  return plate;
+}
 
 }  // namespace hole_plate
