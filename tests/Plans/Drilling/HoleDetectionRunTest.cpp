@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <random>
 
 #include "Database/EntityAttributesHolder.h"
 #include "Database/EntityCollection.h"
@@ -206,6 +208,80 @@ TEST_F(HoleDetectionRunTest, TiltedThroughHoleOpensAtBothFaces) {
     EXPECT_NEAR(holes[0].diameter, 4, 1e-3);
     ExpectNear(holes[0].top, group == 0 ? bottom : top, 1e-3);
     ExpectNear(holes[0].axis, group == 0 ? -axis : axis, 1e-6);
+  }
+}
+
+// Random holes, each alone in a plate 120 x 120 x 20: through and blind cylinders and through cones, tilted up
+// to 60° in any azimuth, diameters 1 to 30, their walls built from either end. What is reported is what the
+// construction gives: one hole from each open end (a through cone only from its wide end), its top on that
+// face, its axis pointing out, its depth along the axis, through or blind; nothing else.
+TEST_F(HoleDetectionRunTest, RandomTiltedHolesAreReportedAsBuilt) {
+  constexpr double kSize = 120, kAngleTolerance = 0.5 * kPi / 180, kPointTolerance = 1e-3;
+  std::mt19937 random(77);
+  std::uniform_real_distribution<double> unit(0, 1);
+  for (int trial = 0; trial < 24; ++trial) {
+    enum { ThroughCylinder, BlindCylinder, ThroughCone } const kind = static_cast<decltype(ThroughCylinder)>(trial % 3);
+    const double tilt = 60 * kPi / 180 * unit(random), azimuth = 2 * kPi * unit(random);
+    const CVector3d up(std::sin(tilt) * std::cos(azimuth), std::sin(tilt) * std::sin(azimuth), std::cos(tilt));
+    const double run = 20 / std::cos(tilt);
+    const CVector3d top = CVector3d(kSize / 2, kSize / 2, 20) + CVector3d(up.x, up.y, 0) * (run / 2);
+    const double depth = kind == BlindCylinder ? run * (0.3 + 0.5 * unit(random)) : run;
+    const CVector3d bottom = top - up * depth;
+    const double rTop = (1 + 29 * unit(random)) / 2;
+    double rBottom = rTop;
+    if (kind == ThroughCone) {
+      do rBottom = (1 + 29 * unit(random)) / 2;
+      while (std::fabs(rBottom - rTop) < 0.5);
+    }
+    const bool fromTop = unit(random) < 0.5;
+    SCOPED_TRACE(testing::Message() << "trial " << trial << " tilt " << tilt * 180 / kPi << " radii " << rTop << ", "
+                                    << rBottom << (fromTop ? " from the top" : " from the bottom"));
+
+    hole_plate::Plate plate;
+    const double window = std::max(rTop, rBottom) / std::cos(tilt) + 1;
+    plate.WindowedFace(20, kSize, top.x, top.y, window);
+    if (kind == BlindCylinder) {
+      plate.Patch(0, 0, kSize, kSize, 0);
+      // The floor: a square across the axis.
+      const CVector3d n1 = hole_plate::Plate::Normal(up), n2 = CrossProduct(up, n1), h1 = n1 * (rTop + 1),
+                      h2 = n2 * (rTop + 1);
+      plate.Patch(bottom - h1 - h2, bottom + h1 - h2, bottom - h1 + h2, bottom + h1 + h2);
+    } else {
+      plate.WindowedFace(0, kSize, bottom.x, bottom.y, window);
+    }
+    if (fromTop)
+      plate.Revolved(top, bottom, rTop, rBottom);
+    else
+      plate.Revolved(bottom, top, rBottom, rTop);
+
+    struct Expected {
+      CVector3d top, axis;
+      double diameter;
+      bool through;
+    };
+    std::vector<Expected> expected;
+    if (kind != ThroughCone || rTop > rBottom) expected.push_back({top, up, 2 * rTop, kind != BlindCylinder});
+    if (kind == ThroughCylinder || (kind == ThroughCone && rBottom > rTop)) expected.push_back({bottom, -up, 2 * rBottom, true});
+
+    const EntityList output = Detect(plate, u"0");
+    ASSERT_GE(output.GetCount(), 1);
+    EXPECT_TRUE(Members(output[output.GetCount() - 1]).IsEmpty());
+    std::vector<Hole> reported;
+    for (int i = 0; i + 1 < output.GetCount(); ++i)
+      for (const Hole& h : HolesOf(output[i])) reported.push_back(h);
+    ASSERT_EQ(reported.size(), expected.size());
+    for (const Expected& e : expected) {
+      const auto match = std::find_if(reported.begin(), reported.end(), [&](const Hole& h) {
+        const CVector3d off = h.top - e.top;
+        return std::sqrt(off.Dot(off)) <= kPointTolerance &&
+               std::acos(std::min(1.0, h.axis.Dot(e.axis))) <= kAngleTolerance;
+      });
+      ASSERT_NE(match, reported.end()) << "no hole at " << e.top.x << " " << e.top.y << " " << e.top.z;
+      EXPECT_NEAR(match->depth, depth, kPointTolerance);
+      EXPECT_NEAR(match->diameter, e.diameter, kPointTolerance);
+      EXPECT_EQ(match->through, e.through);
+      EXPECT_EQ(match->conical, kind == ThroughCone);
+    }
   }
 }
 
