@@ -12,6 +12,7 @@
 #include "Plans/Drilling/HoleRecognition.h"
 #include "Plans/Drilling/PieceMerging.h"
 #include "Plans/Drilling/SteppedHoles.h"
+#include "Plans/Drilling/SurfacesWorkPlane.h"
 #include "Plans/Framework/PlanEvaluatorTable.h"
 #include "Plans/Framework/PlanProgress.h"
 #include "Runtime/Exceptions.h"
@@ -21,6 +22,7 @@
 #include "Runtime/NumericHelpers.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
+#include "Tessellation/Entities/WorkPlane.h"
 #include "Tessellation/Holes/HoleData.h"
 
 namespace {
@@ -125,6 +127,11 @@ bool EvaDetectHolesPlan::Execute(CPlanProgress* progress) {
   surfacesPlan = Plan().GetInputKey(Surfaces);
   std::int32_t checkTypes = 0;
   GetParameter(CheckHoleTypes, checkTypes);
+  // The surfaces are evaluated in the tessellation's work plane, as its tessellations lie.
+  if (CWorkPlaneTransform transform; SurfacesPlanTransform(database, surfacesPlan, transform)) {
+    CEntityHolderW<CTessWorkPlane> plane(database, workPlane_, CTessWorkPlane::kTypeNumber);
+    plane->SetTransformSteps(transform, 1);
+  }
   DetectSurfaceHoles(database, HoleSurfacesOf(database, surfacesPlan), workPlane_, tolerances_,
                      checkTypes == 0 || checkTypes == 1, holes, cylinderPieces, conePieces);
   report(0.1f);

@@ -66,7 +66,7 @@ protected:
 
   // Loads the plate, selects its surfaces as the top surfaces, tessellates them and runs the detection; the
   // keys of its output collections.
-  EntityList Detect(const hole_plate::Plate& plate, const char16_t* checkTypes) {
+  EntityList Detect(const hole_plate::Plate& plate, const char16_t* checkTypes, const char16_t* workplane = u"[r: ]") {
     const CString path = CString::FromUtf8((folder.path() / "plate.igs").string());
     {
       std::FILE* out = std::fopen(path.ToUtf8().c_str(), "w");
@@ -95,6 +95,7 @@ protected:
     Edit(tessellation, [&](CPlanBase& p) {
       EXPECT_TRUE(p.CreateOutputs(helperEvaluator));
       p.SetInputKey(tess::Geometry, top);
+      EXPECT_TRUE(p.SetDefaultExpression(tess::Workplane, workplane));
     });
     EXPECT_TRUE(CreatePlanEvaluator(&db, tessellation)->Run(nullptr));
     const CEntityKey detect = Create(CDetectHolesPlan::kTypeNumber);
@@ -209,6 +210,29 @@ TEST_F(HoleDetectionRunTest, TiltedThroughHoleOpensAtBothFaces) {
     ExpectNear(holes[0].top, group == 0 ? bottom : top, 1e-3);
     ExpectNear(holes[0].axis, group == 0 ? -axis : axis, 1e-6);
   }
+}
+
+// In the tessellation's work plane (turned 90° about x, then moved 5 along x) the plate's vertical through
+// holes run along y: the holes are found and reported in the work plane's coordinates, as the tessellations
+// the probes meet lie there.
+TEST_F(HoleDetectionRunTest, HolesAreReportedInTheTessellationsWorkPlane) {
+  const EntityList output = Detect(hole_plate::DrilledPlate(), u"0", u"[r: 0, 1, 0, 0, 90, 1, 5, 0, 0, 0]");
+  ASSERT_EQ(output.GetCount(), 3);
+  for (int group : {0, 1}) {
+    SCOPED_TRACE(group);
+    const std::vector<Hole> holes = HolesOf(output[group]);
+    ASSERT_EQ(holes.size(), 2u);
+    // (x, y, z) goes to (x + 5, -z, y): the top face z 20 to y -20, the bottom face to y 0.
+    const double y = group == 0 ? -20 : 0;
+    for (std::size_t i = 0; i < 2; ++i) {
+      EXPECT_TRUE(holes[i].through);
+      ExpectNear(holes[i].axis, {0, group == 0 ? -1.0 : 1.0, 0}, 1e-9);
+      EXPECT_NEAR(holes[i].depth, 20, 1e-3);
+    }
+    ExpectNear(holes[0].top, {13, y, 20}, 1e-3);
+    ExpectNear(holes[1].top, {58, y, 20}, 1e-3);
+  }
+  ASSERT_EQ(Members(output[2]).GetCount(), 2);
 }
 
 // Random holes, each alone in a plate 120 x 120 x 20: through and blind cylinders and through cones, tilted up
