@@ -124,8 +124,13 @@ struct Stores {
 
 Stores Recognise(Model& model, const EvaDetectHolesPlan& plan) {
   Stores s;
-  DetectSurfaceHoles(model.db.get(), HoleSurfacesOf(model.db.get(), model.tessellation), CEntityKey(),
-                     plan.Tolerances(), true, s.holes, s.cylinders, s.cones);
+  CEntityKey tessellations;
+  {
+    const CTypedDtbObjectPtrR<CPlanBase> surfaces(model.db.get(), model.tessellation, true);
+    tessellations = surfaces->GetOutputKey(TessellationIds::Tessellations);
+  }
+  const HoleSurfaceInput input{HoleSurfacesOf(model.db.get(), model.tessellation), CEntityKey(), tessellations};
+  DetectSurfaceHoles(model.db.get(), input, plan.Tolerances(), true, s.holes, s.cylinders, s.cones);
   return s;
 }
 

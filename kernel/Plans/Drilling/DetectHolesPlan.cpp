@@ -27,6 +27,13 @@
 
 namespace {
 
+// The tessellated surfaces of the surfaces plan; null without one.
+CEntityKey TessellationsOf(CEntityDatabase* database, const CEntityKey& surfacesPlan) {
+  if (surfacesPlan.IsNull()) return CEntityKey();
+  const CTypedDtbObjectPtrR<CPlanBase> plan(database, surfacesPlan, true);
+  return plan->GetOutputKey(TessellationIds::Tessellations);
+}
+
 using namespace DetectHolesIds;
 
 constexpr int kHoleName = 1008;
@@ -132,8 +139,8 @@ bool EvaDetectHolesPlan::Execute(CPlanProgress* progress) {
     CEntityHolderW<CTessWorkPlane> plane(database, workPlane_, CTessWorkPlane::kTypeNumber);
     plane->SetTransformSteps(transform, 1);
   }
-  DetectSurfaceHoles(database, HoleSurfacesOf(database, surfacesPlan), workPlane_, tolerances_,
-                     checkTypes == 0 || checkTypes == 1, holes, cylinderPieces, conePieces);
+  HoleSurfaceInput input{HoleSurfacesOf(database, surfacesPlan), workPlane_, TessellationsOf(database, surfacesPlan)};
+  DetectSurfaceHoles(database, input, tolerances_, checkTypes == 0 || checkTypes == 1, holes, cylinderPieces, conePieces);
   report(0.1f);
   MergeCylinderPieces(database, workPlane_, cylinderPieces, holes);
   cylinderPieces.clear();
@@ -152,13 +159,9 @@ bool EvaDetectHolesPlan::Execute(CPlanProgress* progress) {
   HoleStore& classified = checkTypes != 0 ? holes : combined;
   if (checkTypes == 0) holes.clear();
   if (!classified.empty()) {
-    CEntityKey tessellations;
-    {
-      const CTypedDtbObjectPtrR<CPlanBase> plan(database, surfacesPlan, true);
-      tessellations = plan->GetOutputKey(TessellationIds::Tessellations);
-    }
     std::int32_t counter = 0;
-    const std::unique_ptr<CHoleProbe> probe = MakeTessellationProbe(database, tessellations, Depth());
+    const std::unique_ptr<CHoleProbe> probe =
+        MakeTessellationProbe(database, TessellationsOf(database, surfacesPlan), Depth());
     ClassifyHoleGroups(*this, *probe, classified, counter, directions, progress);
   }
   classified.clear();

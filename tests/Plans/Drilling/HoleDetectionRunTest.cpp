@@ -13,6 +13,7 @@
 #include "Database/TessCollection.h"
 #include "HolePlate.h"
 #include "IGES/IGESFile.h"
+#include "Machining/Toolpaths/ToolpathMemberServices.h"
 #include "IGES/IGESLoad.h"
 #include "IGESGeometry/IGESGeometryClasses.h"
 #include "Plans/Database/DetectTopSurfacesPlan.h"
@@ -20,6 +21,9 @@
 #include "Plans/Database/TessellationPlan.h"
 #include "Plans/Drilling/DetectHolesPlan.h"
 #include "Plans/Drilling/DrillingPlans.h"
+#include "Plans/Drilling/HoleRecognition.h"
+#include "Evaluator/CylinderConeRecognition.h"
+#include "Tessellation/Entities/TessBase.h"
 #include "Plans/Framework/PlanEvaluatorTable.h"
 #include "Runtime/ProgressScope.h"
 #include "Templates/TypedDtbObjectPtrR.h"
@@ -49,6 +53,8 @@ protected:
     RegisterDetectTopSurfacesPlan();
     RegisterDrillingPlans();
     RegisterTriangulatedSurfaceEvaluators();
+    // The collections measure their members in other frames as the kernel has them do.
+    InstallToolpathMemberServices();
   }
 
   CEntityKey OutputOf(CEntityKey plan, std::int32_t id) {
@@ -98,6 +104,7 @@ protected:
       EXPECT_TRUE(p.SetDefaultExpression(tess::Workplane, workplane));
     });
     EXPECT_TRUE(CreatePlanEvaluator(&db, tessellation)->Run(nullptr));
+    tessellations = OutputOf(tessellation, tess::Tessellations);
     const CEntityKey detect = Create(CDetectHolesPlan::kTypeNumber);
     Edit(detect, [&](CPlanBase& p) {
       EXPECT_TRUE(p.CreateOutputs(helperEvaluator));
@@ -107,6 +114,8 @@ protected:
     EXPECT_TRUE(CreatePlanEvaluator(&db, detect)->Run(nullptr));
     return Members(OutputOf(detect, DetectHolesIds::HoleData));
   }
+
+  CEntityKey tessellations;  // of the last run
 
   std::vector<Hole> HolesOf(CEntityKey collection) {
     std::vector<Hole> holes;
@@ -233,6 +242,54 @@ TEST_F(HoleDetectionRunTest, HolesAreReportedInTheTessellationsWorkPlane) {
     ExpectNear(holes[1].top, {58, y, 20}, 1e-3);
   }
   ASSERT_EQ(Members(output[2]).GetCount(), 2);
+}
+
+// A trimmed surface's axis is cut to where its tessellation lies along the axis (the tilted wall's, 0 to 20
+// high), the diameters read off at the new ends, the wider end first.
+TEST_F(HoleDetectionRunTest, TrimmedSurfaceAxisIsClippedToItsTessellation) {
+  hole_plate::Plate plate;
+  plate.Face(20, {30}, 7);
+  plate.Face(0, {30}, 7);
+  const CVector3d bottom(30 - 3.64, 20, 0), top(30 + 3.64, 20, 20);
+  plate.TiltedWall(bottom, top, 2);
+  Detect(plate, u"0");
+  CEntityKey wall, tessellated;
+  for (const CEntityKey& key : Members(tessellations)) {
+    const CTypedDtbObjectPtrR<CTessGeometryBase> t(&db, key, true);
+    if (db.GetEntityTypeNumber(t->sourceKey) == 120) wall = t->sourceKey, tessellated = key;
+  }
+  ASSERT_FALSE(wall.IsNull());
+  const CVector3d axis = (top - bottom) / std::sqrt((top - bottom).Dot(top - bottom));
+  const double length = std::sqrt((top - bottom).Dot(top - bottom));
+  const CVector3d below = bottom - axis * 5, above = top + axis * 5;
+  // Diameters linear along the given segment, 10 mm beyond the wall in all.
+  const auto at = [&](double d0, double d1, double s) { return d0 + (d1 - d0) * s / (length + 10); };
+  const struct {
+    CVector3d p0, p1;
+    double d0, d1;
+    CVector3d first;
+    double wide, narrow;
+  } cases[] = {
+      {below, above, 8, 4, bottom, at(8, 4, 5), at(8, 4, length + 5)},
+      {above, below, 4, 8, bottom, at(4, 8, length + 5), at(4, 8, 5)},
+      {below, above, 4, 4, bottom, 4, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.d0);
+    CCylinderConeResult answer;
+    answer.axis.p0 = c.p0, answer.axis.p1 = c.p1, answer.diameter1 = c.d0, answer.diameter2 = c.d1;
+    ClipAxisToTessellation(&db, tessellations, wall, answer);
+    ExpectNear(answer.axis.p0, c.first, 1e-3);
+    ExpectNear(answer.axis.p1, c.first == bottom ? top : bottom, 1e-3);
+    EXPECT_NEAR(answer.diameter1, c.wide, 1e-3);
+    EXPECT_NEAR(answer.diameter2, c.narrow, 1e-3);
+  }
+  // A surface with no tessellation keeps its answer.
+  CCylinderConeResult untouched;
+  untouched.axis.p0 = below, untouched.axis.p1 = above, untouched.diameter1 = untouched.diameter2 = 4;
+  ClipAxisToTessellation(&db, tessellations, tessellated, untouched);
+  ExpectNear(untouched.axis.p0, below, 0);
+  ExpectNear(untouched.axis.p1, above, 0);
 }
 
 // Random holes, each alone in a plate 120 x 120 x 20: through and blind cylinders and through cones, tilted up
