@@ -18,6 +18,7 @@
 #include "Database/EntityAttributesHolder.h"
 #include "Database/EntityCollection.h"
 #include "Database/TessCollection.h"
+#include "HoleDatabaseTest.h"
 #include "HolePlate.h"
 #include "Plans/Database/DatabaseLoaderPlan.h"
 #include "Plans/Database/DatabasePlans.h"
@@ -85,7 +86,7 @@ struct Detected {
   double depth, diameter;
 };
 
-class DetectHolesExample : public PlanDatabaseTest {
+class DetectHolesExample : public HoleDatabaseTest {
 protected:
   DetectHolesExample() {
     RegisterTessellationEntityClasses();
@@ -134,14 +135,6 @@ protected:
     return found;
   }
 
-  EntityList Members(CEntityKey collection) {
-    const CEntityHolderR<CEntityCollection> c(&db, collection, true);
-    return c->members;
-  }
-  std::string NameOf(CEntityKey key) {
-    const CEntityAttributesHolderR attributes(&db, key, true);
-    return attributes ? attributes->GetName().ToUtf8() : std::string();
-  }
   Detected HoleOf(CEntityKey key) {
     const CTypedDtbObjectPtrR<CHoleData> hole(&db, key, true);
     return {hole->GetTopCentre(), hole->GetAxis(), hole->GetDepth(), hole->GetDiameter()};

@@ -11,6 +11,7 @@
 #include "Database/EntityAttributesHolder.h"
 #include "Database/EntityCollection.h"
 #include "Database/TessCollection.h"
+#include "HoleDatabaseTest.h"
 #include "HolePlate.h"
 #include "IGES/IGESFile.h"
 #include "Machining/Toolpaths/ToolpathMemberServices.h"
@@ -44,7 +45,7 @@ struct Hole {
   bool through, conical;
 };
 
-class HoleDetectionRunTest : public PlanDatabaseTest {
+class HoleDetectionRunTest : public HoleDatabaseTest {
 protected:
   HoleDetectionRunTest() {
     RegisterIGESGeometryClasses();
@@ -57,18 +58,6 @@ protected:
     InstallToolpathMemberServices();
   }
 
-  CEntityKey OutputOf(CEntityKey plan, std::int32_t id) {
-    const CEntityHolderR<CPlanBase> p(&db, plan, true);
-    return p->GetOutputKey(id);
-  }
-  EntityList Members(CEntityKey collection) {
-    const CEntityHolderR<CEntityCollection> c(&db, collection, true);
-    return c->members;
-  }
-  std::string NameOf(CEntityKey key) {
-    const CEntityAttributesHolderR attributes(&db, key, true);
-    return attributes ? attributes->GetName().ToUtf8() : std::string();
-  }
 
   // Loads the plate, selects its surfaces as the top surfaces, tessellates them and runs the detection; the
   // keys of its output collections.
@@ -200,23 +189,30 @@ TEST_F(HoleDetectionRunTest, UncombinedRunTellsTheBlindHoleByItsFloor) {
   EXPECT_FALSE(bore.through);
 }
 
-// The probes are dropped in frames turned to the axis: the hole's ends lie 7.3 apart sideways.
-TEST_F(HoleDetectionRunTest, TiltedThroughHoleOpensAtBothFaces) {
+// A ⌀4 hole through the plate from its bottom to its top, 7.28 apart sideways.
+const CVector3d kTiltedBottom(30 - 3.64, 20, 0), kTiltedTop(30 + 3.64, 20, 20);
+const double kTiltedLength = std::sqrt((kTiltedTop - kTiltedBottom).Dot(kTiltedTop - kTiltedBottom));
+const CVector3d kTiltedAxis = (kTiltedTop - kTiltedBottom) / kTiltedLength;
+hole_plate::Plate TiltedHolePlate() {
   hole_plate::Plate plate;
   plate.Face(20, {30}, 7);
   plate.Face(0, {30}, 7);
-  const CVector3d bottom(30 - 3.64, 20, 0), top(30 + 3.64, 20, 20);
-  plate.TiltedWall(bottom, top, 2);
-  const EntityList output = Detect(plate, u"0");
+  plate.TiltedWall(kTiltedBottom, kTiltedTop, 2);
+  return plate;
+}
+
+// The probes are dropped in frames turned to the axis.
+TEST_F(HoleDetectionRunTest, TiltedThroughHoleOpensAtBothFaces) {
+  const EntityList output = Detect(TiltedHolePlate(), u"0");
   ASSERT_EQ(output.GetCount(), 3);
-  const CVector3d axis = (top - bottom) / std::sqrt((top - bottom).Dot(top - bottom));
+  const CVector3d axis = kTiltedAxis;
   for (int group : {0, 1}) {
     SCOPED_TRACE(group);
     const std::vector<Hole> holes = HolesOf(output[group]);
     ASSERT_EQ(holes.size(), 1u);
     EXPECT_TRUE(holes[0].through);
     EXPECT_NEAR(holes[0].diameter, 4, 1e-3);
-    ExpectNear(holes[0].top, group == 0 ? bottom : top, 1e-3);
+    ExpectNear(holes[0].top, group == 0 ? kTiltedBottom : kTiltedTop, 1e-3);
     ExpectNear(holes[0].axis, group == 0 ? -axis : axis, 1e-6);
   }
 }
@@ -247,21 +243,16 @@ TEST_F(HoleDetectionRunTest, HolesAreReportedInTheTessellationsWorkPlane) {
 // A trimmed surface's axis is cut to where its tessellation lies along the axis (the tilted wall's, 0 to 20
 // high), the diameters read off at the new ends, the wider end first.
 TEST_F(HoleDetectionRunTest, TrimmedSurfaceAxisIsClippedToItsTessellation) {
-  hole_plate::Plate plate;
-  plate.Face(20, {30}, 7);
-  plate.Face(0, {30}, 7);
-  const CVector3d bottom(30 - 3.64, 20, 0), top(30 + 3.64, 20, 20);
-  plate.TiltedWall(bottom, top, 2);
-  Detect(plate, u"0");
+  Detect(TiltedHolePlate(), u"0");
   CEntityKey wall, tessellated;
   for (const CEntityKey& key : Members(tessellations)) {
     const CTypedDtbObjectPtrR<CTessGeometryBase> t(&db, key, true);
     if (db.GetEntityTypeNumber(t->sourceKey) == 120) wall = t->sourceKey, tessellated = key;
   }
   ASSERT_FALSE(wall.IsNull());
-  const CVector3d axis = (top - bottom) / std::sqrt((top - bottom).Dot(top - bottom));
-  const double length = std::sqrt((top - bottom).Dot(top - bottom));
-  const CVector3d below = bottom - axis * 5, above = top + axis * 5;
+  const CVector3d axis = kTiltedAxis;
+  const double length = kTiltedLength;
+  const CVector3d below = kTiltedBottom - axis * 5, above = kTiltedTop + axis * 5;
   // Diameters linear along the given segment, 10 mm beyond the wall in all.
   const auto at = [&](double d0, double d1, double s) { return d0 + (d1 - d0) * s / (length + 10); };
   const struct {
@@ -270,9 +261,9 @@ TEST_F(HoleDetectionRunTest, TrimmedSurfaceAxisIsClippedToItsTessellation) {
     CVector3d first;
     double wide, narrow;
   } cases[] = {
-      {below, above, 8, 4, bottom, at(8, 4, 5), at(8, 4, length + 5)},
-      {above, below, 4, 8, bottom, at(4, 8, length + 5), at(4, 8, 5)},
-      {below, above, 4, 4, bottom, 4, 4},
+      {below, above, 8, 4, kTiltedBottom, at(8, 4, 5), at(8, 4, length + 5)},
+      {above, below, 4, 8, kTiltedBottom, at(4, 8, length + 5), at(4, 8, 5)},
+      {below, above, 4, 4, kTiltedBottom, 4, 4},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.d0);
@@ -280,7 +271,7 @@ TEST_F(HoleDetectionRunTest, TrimmedSurfaceAxisIsClippedToItsTessellation) {
     answer.axis.p0 = c.p0, answer.axis.p1 = c.p1, answer.diameter1 = c.d0, answer.diameter2 = c.d1;
     ClipAxisToTessellation(&db, tessellations, wall, answer);
     ExpectNear(answer.axis.p0, c.first, 1e-3);
-    ExpectNear(answer.axis.p1, c.first == bottom ? top : bottom, 1e-3);
+    ExpectNear(answer.axis.p1, c.first == kTiltedBottom ? kTiltedTop : kTiltedBottom, 1e-3);
     EXPECT_NEAR(answer.diameter1, c.wide, 1e-3);
     EXPECT_NEAR(answer.diameter2, c.narrow, 1e-3);
   }
