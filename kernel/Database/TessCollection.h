@@ -44,6 +44,11 @@ public:
   const CBox3f& Box() const { return box_; }
   // The box of the members along the axes of the frame (A, B, C). Safe from several readers at once.
   CBox3f GetBoxInFrame(double a, double b, double c) const;
+  // The same box; false when it is empty (no member has geometry).
+  bool GetRotatedBox(double a, double b, double c, CBox3f& box) const {
+    box = GetBoxInFrame(a, b, c);
+    return !box.IsEmpty();
+  }
   std::size_t CachedFrameCount() const;
 
 protected:

@@ -142,7 +142,10 @@ void Native_empty(CMacroProgram& program, CMacroList* result) { SetResult(result
 void Native_clear(CMacroProgram& program, CMacroList*) { program.GetArgument(0).Clear(); }
 
 void Native_size(CMacroProgram& program, CMacroList* result) {
-  SetResult(result, static_cast<std::int32_t>(program.GetArgument(0).GetCount()));
+  // A point list holds three reals a point.
+  const CMacroList& list = program.GetArgument(0);
+  const int perElement = list.GetBase() == CMacroType::Point ? 3 : 1;
+  SetResult(result, static_cast<std::int32_t>(list.GetCount() / perElement));
 }
 
 static void MinMax(CMacroProgram& program, CMacroList* result, bool wantMax) {

@@ -6,6 +6,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <deque>
@@ -86,12 +87,14 @@ void TessCombine(GLdouble coords[3], void*[4], GLfloat[4], void** out, void* use
 
 }  // namespace
 
-std::string FindFontFile(const std::string& family, std::string* matched) {
+std::string FindFontFile(const std::string& family, std::string* matched, const COutlineFontStyle& style) {
 #ifdef MILLROOK_HAVE_FONTCONFIG
   if (FcInit()) {
     std::string found;
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    if (style.weight > 0) FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(std::min(style.weight, 1000)));
+    if (style.italic) FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ITALIC);
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;

@@ -18,7 +18,12 @@ struct COutlineGlyphMetrics {
 std::string FindSystemFontFile();
 // The file of the installed font fontconfig matches to `family`; `matched` (when given) receives the family of
 // that font, which is the configured default when no font of the family is installed. Empty when none.
-std::string FindFontFile(const std::string& family, std::string* matched);
+// The style asked of the face: a weight of 100 (thin) to 900 (black), 0 for the face's regular one, and slant.
+struct COutlineFontStyle {
+  int weight = 0;
+  bool italic = false;
+};
+std::string FindFontFile(const std::string& family, std::string* matched, const COutlineFontStyle& style = {});
 
 // The record form of a glyph outline buffer. Each contour is a header (its byte size including the header,
 // the type kPolygonType, its start point) followed by curve records (a 16-bit kind, a 16-bit point count,

@@ -94,6 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramCase{"int f() { int n; n = 10; do n += 1; while (n < 5); return n; }", "11"},
         ProgramCase{"int f() { int n; n = 0; while (n < 4) n += 1; return n; }", "4"},
         ProgramCase{"intList f() { intList out; for (int i in [i: 1, 2, 3]) { intList tmp; tmp += i; out += size(tmp); } return out; }", "1,1,1"},
+        // A point list's size counts points, not their coordinates.
+        ProgramCase{"int f() { return size([p: MakePoint(1, 2, 3), MakePoint(4, 5, 6)]); }", "2"},
         ProgramCase{"int f() { for (int i in [i: 1, 2, 3]) { if (i == 2) { return i * 10; } } return 0; }", "20"},
         ProgramCase{"int f() { int a; a = 1; { int b; b = 2; a = a + b; } return a; }", "3"},
         ProgramCase{"int f() { if (false) return 1; else if (true) return 2; return 3; }", "2"}));

@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NativeCase{"intList", "minus([i: 1, 2], [i: 2, 3])", "1"},
                       NativeCase{"stringList", "union([s: \"a\"], [s: \"b\"])", "a,b"},
                       NativeCase{"realList", "union([r: 1.5], 2)", "1.5,2"},
-                      NativeCase{"int", "size([i: ])", "0"}, NativeCase{"int", "size(MakePoint(1, 2, 3))", "3"},
+                      NativeCase{"int", "size([i: ])", "0"}, NativeCase{"int", "size(MakePoint(1, 2, 3))", "1"},
                       NativeCase{"bool", "empty(5)", "0"}, NativeCase{"bool", "empty([s: ])", "1"},
                       NativeCase{"int", "min(2, 3)", "2"}, NativeCase{"real", "max(2.5, 1.5)", "2.5"}, NativeCase{"real", "min(2.5, 1)", "1"},
                       NativeCase{"realList", "inch([i: 1, 2])", "25.399999999999999,50.799999999999997"},

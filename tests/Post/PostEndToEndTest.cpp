@@ -18,6 +18,7 @@
 #include "Geometry/Coordinates.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/ToolRun.h"
+#include "tests/support/LinuxCncInterpreter.h"
 
 namespace {
 
@@ -124,70 +125,6 @@ bool OnAnArcsSweep(const CVector3d& p, const std::vector<Streamed::Arc>& arcs, d
       return true;
   }
   return false;
-}
-
-// The ends of the feed moves LinuxCNC's interpreter read from the program (STRAIGHT_FEED and ARC_FEED, in the
-// plane selected), and of its rapid moves.
-struct Interpreted {
-  int exitCode = -1;
-  std::string err;
-  std::vector<CVector3d> feedEnds, rapidEnds;
-  int arcs = 0;
-  // The XY-plane arcs and helices: centre, radius and the heights they run between.
-  struct Helix {
-    double cx, cy, radius, z0, z1;
-  };
-  std::vector<Helix> helices;
-
-  // On one of the interpreted XY arcs or helices (a point a helix's chords stream lies on it).
-  bool OnAHelix(const CVector3d& p, double tolerance) const {
-    for (const Helix& h : helices)
-      if (std::fabs(std::hypot(p.x - h.cx, p.y - h.cy) - h.radius) <= tolerance &&
-          p.z >= std::min(h.z0, h.z1) - tolerance && p.z <= std::max(h.z0, h.z1) + tolerance)
-        return true;
-    return false;
-  }
-};
-
-Interpreted Interpret(const TempFolder& folder, const fs::path& program) {
-  Interpreted result;
-  const fs::path root = fs::path(std::getenv("HOME") ? std::getenv("HOME") : "/root") / ".cache/millrook/linuxcnc";
-  const fs::path rs274 = root / "usr/bin/rs274";
-  if (!fs::exists(rs274)) return result;
-  const std::string libs = (root / "usr/lib").string() + ":" + (root / "usr/lib/x86_64-linux-gnu").string();
-  setenv("LD_LIBRARY_PATH", libs.c_str(), 1);
-  const fs::path table = folder.Write("tool.tbl", "T1 P1 D6.000 Z0\n");
-  const testing_support::ToolRun run = RunTool(rs274.string(), folder, {"-g", "-t", table.string(), program.string()});
-  unsetenv("LD_LIBRARY_PATH");
-  result.exitCode = run.exitCode;
-  result.err = run.err;
-  std::string plane = "XY";
-  double lastZ = 0.0;
-  const std::regex call(R"(([A-Z_]+)\(([^)]*)\))");
-  for (const std::string& line : Lines(run.out)) {
-    std::smatch m;
-    if (!std::regex_search(line, m, call)) continue;
-    const std::string name = m[1];
-    std::vector<double> v;
-    std::istringstream in(m[2].str());
-    for (std::string field; std::getline(in, field, ',');) v.push_back(std::atof(field.c_str()));
-    if (name == "SELECT_PLANE") plane = m[2].str().substr(m[2].str().size() - 2);
-    if ((name == "STRAIGHT_FEED" || name == "STRAIGHT_TRAVERSE") && v.size() >= 3) {
-      (name == "STRAIGHT_FEED" ? result.feedEnds : result.rapidEnds).push_back({v[0], v[1], v[2]});
-      lastZ = v[2];
-    }
-    if (name == "ARC_FEED" && v.size() >= 6) {
-      ++result.arcs;
-      if (plane == "XY") {
-        result.feedEnds.push_back({v[0], v[1], v[5]});
-        result.helices.push_back({v[2], v[3], std::hypot(v[0] - v[2], v[1] - v[3]), lastZ, v[5]});
-        lastZ = v[5];
-      }
-      if (plane == "XZ") result.feedEnds.push_back({v[1], v[5], v[0]});
-      if (plane == "YZ") result.feedEnds.push_back({v[5], v[0], v[1]});
-    }
-  }
-  return result;
 }
 
 // The points of a tape whose lines are "X.. Y.. Z.." (the test posts below write nothing else).
@@ -299,7 +236,7 @@ protected:
   // LinuxCNC's interpreter accepts the tape, reads one arc per streamed arc, ends every feed move on a streamed
   // end and leaves none of them out.
   static void ExpectInterpretedOnTheToolpath(const Streamed& streamed, const std::string& tape) {
-    const Interpreted interpreted = Interpret(*folder_, folder_->path() / tape);
+    const linuxcnc::Interpretation interpreted = linuxcnc::Interpret(*folder_, folder_->path() / tape);
     if (interpreted.exitCode == -1) GTEST_SKIP() << "rs274 is not unpacked (scripts/setup.sh)";
     EXPECT_EQ(interpreted.exitCode, 0) << interpreted.err;
     ExpectOnTheToolpath(streamed, interpreted);
@@ -307,7 +244,7 @@ protected:
 
   // Every feed move ends on a streamed end, or on a streamed arc the post wrote as chords; every streamed end
   // is reached, or lies on a helix the program cuts as one arc where the stream gives its chords.
-  static void ExpectOnTheToolpath(const Streamed& streamed, const Interpreted& interpreted) {
+  static void ExpectOnTheToolpath(const Streamed& streamed, const linuxcnc::Interpretation& interpreted) {
     const std::vector<CVector3d> ends = streamed.Ends();
     int off = 0;
     for (const CVector3d& p : interpreted.feedEnds)
@@ -334,7 +271,7 @@ TEST_F(PostEndToEnd, LinuxCNCProgramPassesTheInterpreterAndEndsEveryFeedMoveOnTh
   ASSERT_FALSE(tape.empty()) << streamed.output;
   EXPECT_NE(tape.find("G18"), std::string::npos);
   EXPECT_EQ(tape.substr(tape.size() - 5), "M30\r\n");
-  const Interpreted interpreted = Interpret(*folder_, folder_->path() / "raster.ngc");
+  const linuxcnc::Interpretation interpreted = linuxcnc::Interpret(*folder_, folder_->path() / "raster.ngc");
   if (interpreted.exitCode == -1) GTEST_SKIP() << "rs274 is not unpacked (scripts/setup.sh)";
   EXPECT_EQ(interpreted.exitCode, 0) << interpreted.err;
   // Every arc of this toolpath lies in the XZ plane: one G2/G3 each.
@@ -375,7 +312,7 @@ TEST_P(PostedDrilling, CannedCyclesPlungeAtTheHolesOnlyToTheirDepth) {
   const Streamed streamed = RunDrillingPosted("LinuxCNC", c.cycleType, tape);
   const std::string program = Tape(tape);
   ASSERT_NE(program.find(c.word), std::string::npos) << streamed.output << program;
-  const Interpreted interpreted = Interpret(*folder_, folder_->path() / tape);
+  const linuxcnc::Interpretation interpreted = linuxcnc::Interpret(*folder_, folder_->path() / tape);
   if (interpreted.exitCode == -1) GTEST_SKIP() << "rs274 is not unpacked (scripts/setup.sh)";
   ASSERT_EQ(interpreted.exitCode, 0) << interpreted.err << program;
   // Every feed move runs straight up or down a hole's axis, never below its bottom; every hole reaches it.

@@ -12,6 +12,7 @@
 #include "Plans/Drilling/HoleRecognition.h"
 #include "Plans/Drilling/PieceMerging.h"
 #include "Plans/Drilling/SteppedHoles.h"
+#include "Plans/Drilling/SurfacesWorkPlane.h"
 #include "Plans/Framework/PlanEvaluatorTable.h"
 #include "Plans/Framework/PlanProgress.h"
 #include "Runtime/Exceptions.h"
@@ -21,9 +22,17 @@
 #include "Runtime/NumericHelpers.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
+#include "Tessellation/Entities/WorkPlane.h"
 #include "Tessellation/Holes/HoleData.h"
 
 namespace {
+
+// The tessellated surfaces of the surfaces plan; null without one.
+CEntityKey TessellationsOf(CEntityDatabase* database, const CEntityKey& surfacesPlan) {
+  if (surfacesPlan.IsNull()) return CEntityKey();
+  const CTypedDtbObjectPtrR<CPlanBase> plan(database, surfacesPlan, true);
+  return plan->GetOutputKey(TessellationIds::Tessellations);
+}
 
 using namespace DetectHolesIds;
 
@@ -125,8 +134,13 @@ bool EvaDetectHolesPlan::Execute(CPlanProgress* progress) {
   surfacesPlan = Plan().GetInputKey(Surfaces);
   std::int32_t checkTypes = 0;
   GetParameter(CheckHoleTypes, checkTypes);
-  DetectSurfaceHoles(database, HoleSurfacesOf(database, surfacesPlan), workPlane_, tolerances_,
-                     checkTypes == 0 || checkTypes == 1, holes, cylinderPieces, conePieces);
+  // The surfaces are evaluated in the tessellation's work plane, as its tessellations lie.
+  if (CWorkPlaneTransform transform; SurfacesPlanTransform(database, surfacesPlan, transform)) {
+    CEntityHolderW<CTessWorkPlane> plane(database, workPlane_, CTessWorkPlane::kTypeNumber);
+    plane->SetTransformSteps(transform, 1);
+  }
+  HoleSurfaceInput input{HoleSurfacesOf(database, surfacesPlan), workPlane_, TessellationsOf(database, surfacesPlan)};
+  DetectSurfaceHoles(database, input, tolerances_, checkTypes == 0 || checkTypes == 1, holes, cylinderPieces, conePieces);
   report(0.1f);
   MergeCylinderPieces(database, workPlane_, cylinderPieces, holes);
   cylinderPieces.clear();
@@ -145,13 +159,9 @@ bool EvaDetectHolesPlan::Execute(CPlanProgress* progress) {
   HoleStore& classified = checkTypes != 0 ? holes : combined;
   if (checkTypes == 0) holes.clear();
   if (!classified.empty()) {
-    CEntityKey tessellations;
-    {
-      const CTypedDtbObjectPtrR<CPlanBase> plan(database, surfacesPlan, true);
-      tessellations = plan->GetOutputKey(TessellationIds::Tessellations);
-    }
     std::int32_t counter = 0;
-    const std::unique_ptr<CHoleProbe> probe = MakeTessellationProbe(database, tessellations, Depth());
+    const std::unique_ptr<CHoleProbe> probe =
+        MakeTessellationProbe(database, TessellationsOf(database, surfacesPlan), Depth());
     ClassifyHoleGroups(*this, *probe, classified, counter, directions, progress);
   }
   classified.clear();

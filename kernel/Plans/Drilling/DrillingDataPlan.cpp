@@ -8,6 +8,7 @@
 #include "Database/EntityDatabase.h"
 #include "Database/EntityFactory.h"
 #include "Database/TessCollection.h"
+#include "Plans/Drilling/SurfacesWorkPlane.h"
 #include "Plans/Framework/PlanEvaluatorTable.h"
 #include "Plans/Framework/PlanProgress.h"
 #include "Runtime/Exceptions.h"
@@ -28,12 +29,10 @@ constexpr std::int32_t kDisplayBRotation = 7615;
 constexpr std::int32_t kDisplayCRotation = 7616;
 constexpr std::int32_t kDisplayGlobalRotation = 7617;
 constexpr std::int32_t kPreferredRotationModel = 7618;
-constexpr std::int32_t kWorkplane = 6827;
 constexpr std::int32_t kGeometry = 6806;
 constexpr std::int32_t kEntities = 6829;
 constexpr std::int32_t kDetectTopSurfaces = 5155;
 constexpr std::int32_t kSurfaceTessellation = 5156;
-constexpr std::int32_t kTransformedGeometry = 5197;
 constexpr int kPointLabel = 973;
 constexpr int kPointLabelWithSizes = 1035;
 constexpr const char16_t* kRotationRange = u"DDV_MinMaxReal(%1, -360.0, 360.0)";
@@ -52,15 +51,6 @@ CString ToolRotation(int index) {
   return u"GetSinglet(GetABCRotation(DisplayARotation(), DisplayBRotation(), DisplayCRotation(), "
          u"DisplayGlobalRotation()), " +
          IntToString(index) + u")";
-}
-
-// The Workplane list of a plan; empty when it has none.
-RealList WorkplaneOf(CEntityDatabase* database, CEntityKey plan) {
-  RealList values;
-  if (plan.IsNull()) return values;
-  EvaPlan evaluator(database, plan, 1);
-  if (evaluator.HasParameter(kWorkplane)) evaluator.GetListParameter(kWorkplane, values);
-  return values;
 }
 
 // The geometry a detect-top-surfaces plan was made from: the loader's output behind its Entities input.
@@ -146,40 +136,9 @@ bool EvaDrillingDataPlan::Execute(CPlanProgress* progress) {
 }
 
 bool EvaDrillingDataPlan::BuildWorkPlane(CEntityKey surfacesPlan, CEntityKey workPlane) {
-  CEntityDatabase* database = GetDatabase();
-  if (surfacesPlan.IsNull()) return false;
   CWorkPlaneTransform transform;
-  switch (database->GetEntityTypeNumber(surfacesPlan)) {
-    case kSurfaceTessellation: {
-      const RealList own = WorkplaneOf(database, surfacesPlan);
-      if (own.IsEmpty()) return false;
-      transform.SetFromRealList(own);
-      break;
-    }
-    case kTransformedGeometry: {
-      CEntityKey geometryPlan;
-      {
-        const CEntityHolderR<CPlanBase> plan(database, surfacesPlan, true);
-        geometryPlan = plan->GetInputKey(kGeometry);
-      }
-      const RealList first = WorkplaneOf(database, geometryPlan);
-      const RealList second = WorkplaneOf(database, surfacesPlan);
-      if (first.IsEmpty() && second.IsEmpty()) return false;
-      if (!first.IsEmpty()) {
-        transform.SetFromRealList(first);
-        if (!second.IsEmpty()) {
-          CWorkPlaneTransform after;
-          after.SetFromRealList(second);
-          transform.AppendSteps(after);
-        }
-      } else {
-        transform.SetFromRealList(second);
-      }
-      break;
-    }
-    default: return false;
-  }
-  CTypedDtbObjectPtrW<CTessWorkPlane>(database, workPlane, true)->SetTransformSteps(transform, 1);
+  if (!SurfacesPlanTransform(GetDatabase(), surfacesPlan, transform)) return false;
+  CTypedDtbObjectPtrW<CTessWorkPlane>(GetDatabase(), workPlane, true)->SetTransformSteps(transform, 1);
   return true;
 }
 

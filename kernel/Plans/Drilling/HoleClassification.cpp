@@ -14,6 +14,8 @@
 #include "Plans/Framework/PlanProgress.h"
 #include "Runtime/ProgressScope.h"
 #include "Templates/TypedDtbObjectPtrR.h"
+#include "Templates/TypedDtbObjectPtrW.h"
+#include "Tessellation/Entities/TessBase.h"
 
 namespace {
 
@@ -25,23 +27,39 @@ double HighestOf(const HoleCandidate& c, int axis) {
   return std::max(a[axis], b[axis]);
 }
 
+// The box set of a probe holds only the tessellations whose box, turned into the probe's frame, comes near the
+// line: the drop meets nothing else, and a box set over the whole model per line would cost the model's size.
 class CTessellationProbe : public CHoleProbe {
 public:
   CTessellationProbe(CEntityDatabase* database, const CEntityKey& tessellations, int depth)
-      : database_(database), tessellations_(tessellations), depth_(depth) {
-    const CTypedDtbObjectPtrR<CTessCollection> collection(database, tessellations, true);
-    empty_ = collection->members.GetCount() == 0;
+      : database_(database), depth_(depth) {
+    EntityList members;
+    {
+      const CTypedDtbObjectPtrR<CTessCollection> collection(database, tessellations, true);
+      members = collection->members;
+    }
+    for (const CEntityKey& key : members) {
+      const CTypedDtbObjectPtrR<CTessGeometryBase> member(database, key, true);
+      if (member) members_.push_back({key, member->box});
+    }
+    // Of the tessellations' own kind, which the box set's areas expect.
+    if (!members_.empty()) {
+      CEntityHolderW<CTessCollection> scratch(database, scratch_, database->GetEntityTypeNumber(tessellations));
+    }
+  }
+  ~CTessellationProbe() override {
+    if (!scratch_.IsNull()) database_->RemoveEntity(scratch_);
   }
 
   CVector3d FirstMaterial(const CVector3d& at, const CVector3d& d, double rMin, double rMax) override {
     const CQuaternion rotation(CVector3d(0, 0, 1), d);
     const CVector3d p = rotation.Rotate(at);
     double height = kFar;
-    if (!empty_) {
-      EvaBoxSet set(database_, tessellations_, rotation, depth_);
-      // The window is taken round the probe's own position in this frame, as wide as the larger radius: a cone
-      // to a point has no smaller one.
-      const double half = std::max(rMin, rMax);
+    // The window is taken round the probe's own position in this frame, as wide as the larger radius: a cone
+    // to a point has no smaller one.
+    const double half = std::max(rMin, rMax);
+    if (Gather(rotation, p, half + kReach)) {
+      EvaBoxSet set(database_, scratch_, rotation, depth_);
       // The collection's own box may be stale: its members' boxes in this frame give the height range.
       set.Prepare();
       CBox3f rotated;
@@ -61,10 +79,39 @@ public:
   }
 
 private:
+  // Reach beyond the window that a member's box is still taken within: the box set's own margin round it.
+  static constexpr double kReach = 3.0;
+
+  struct Member {
+    CEntityKey key;
+    CBox3f box;
+  };
+
+  // Fills the scratch collection with the members whose turned box comes within `reach` of p sideways; false
+  // when there is none.
+  bool Gather(const CQuaternion& rotation, const CVector3d& p, double reach) {
+    EntityList near(false);
+    for (const Member& m : members_) {
+      if (m.box.IsEmpty()) continue;
+      double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
+      for (int corner = 0; corner < 8; ++corner) {
+        const CVector3d c = rotation.Rotate(CVector3d(corner & 1 ? m.box.xmax : m.box.xmin,
+                                                      corner & 2 ? m.box.ymax : m.box.ymin,
+                                                      corner & 4 ? m.box.zmax : m.box.zmin));
+        x0 = std::min(x0, c.x), x1 = std::max(x1, c.x), y0 = std::min(y0, c.y), y1 = std::max(y1, c.y);
+      }
+      if (x0 <= p.x + reach && x1 >= p.x - reach && y0 <= p.y + reach && y1 >= p.y - reach) near.Append(m.key);
+    }
+    if (near.IsEmpty()) return false;
+    CEntityHolderW<CTessCollection> scratch(database_, scratch_, true);
+    scratch->members = near;
+    return true;
+  }
+
   CEntityDatabase* database_;
-  CEntityKey tessellations_;
   int depth_;
-  bool empty_ = true;
+  std::vector<Member> members_;
+  CEntityKey scratch_;
 };
 
 }  // namespace

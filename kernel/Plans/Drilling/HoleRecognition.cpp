@@ -5,15 +5,19 @@
 
 #include "Database/EntityCollection.h"
 #include "Database/EntityDatabase.h"
+#include "Database/TessCollection.h"
 #include "Evaluator/CylinderConeRecognition.h"
 #include "Evaluator/EvaSurface.h"
 #include "Evaluator/EvaTrimmedSurface.h"
 #include "Evaluator/EvaluatorHolder.h"
 #include "Evaluator/GeometryEvaluatorFactory.h"
+#include "Geometry/Quaternion.h"
 #include "Plans/Database/DetectTopSurfacesPlan.h"
 #include "Plans/Database/TessellationPlan.h"
 #include "Plans/Framework/PlanBase.h"
 #include "Templates/TypedDtbObjectPtrR.h"
+#include "Templates/TypedDtbObjectPtrW.h"
+#include "Tessellation/Entities/TessBase.h"
 
 namespace {
 
@@ -100,9 +104,55 @@ EntityList HoleSurfacesOf(CEntityDatabase* database, const CEntityKey& surfacesP
   return surfaces;
 }
 
-void DetectSurfaceHoles(CEntityDatabase* database, const EntityList& surfaces, const CEntityKey& workPlane,
-                        const HoleTolerances& tolerances, bool allowCones, HoleStore& holes,
-                        CylinderPieceStore& cylinders, ConePieceStore& cones) {
+void ClipAxisToTessellation(CEntityDatabase* database, const CEntityKey& tessellations, const CEntityKey& surface,
+                            CCylinderConeResult& answer) {
+  if (tessellations.IsNull()) return;
+  CEntityKey tessellated;
+  {
+    const CTypedDtbObjectPtrR<CTessCollection> collection(database, tessellations, true);
+    for (const CEntityKey& key : collection->members) {
+      const CTypedDtbObjectPtrR<CTessGeometryBase> member(database, key, true);
+      if (member && member->sourceKey == surface) {
+        tessellated = key;
+        break;
+      }
+    }
+  }
+  if (tessellated.IsNull()) return;
+  const CVector3d p0 = answer.axis.p0, along = answer.axis.p1 - p0;
+  const double length = std::sqrt(along.Dot(along));
+  const CVector3d u = along / (length > 0.0 ? length : 1.0);
+  // The frame whose z axis runs along the axis.
+  const CRotationAngles angles = CQuaternion(u, CVector3d(0, 0, 1)).ToRotationAngles(0);
+  CBox3f box;
+  CQuaternion frame;
+  CEntityKey single;
+  {
+    CEntityHolderW<CTessCollection> collection(database, single, CollectionType::Surface);
+    collection->Add(tessellated);
+    if (!collection->GetRotatedBox(angles.a, angles.b, angles.c, box)) return;
+    const CRotationAngles own(collection->GetRotationA(), collection->GetRotationB(), collection->GetRotationC());
+    frame = CQuaternion(own).Conjugate() * CQuaternion(angles);
+  }
+  CVector3d m = frame.Rotate(CVector3d(box.xmin, box.ymin, box.zmin));
+  CVector3d big = frame.Rotate(CVector3d(box.xmax, box.ymax, box.zmax));
+  if ((big - m).Dot(along) < 0.0) std::swap(m, big);
+  const auto parameter = [&](const CVector3d& q) { return length > 0.0 ? (q - p0).Dot(along) / (length * length) : 0.0; };
+  const double tm = parameter(m), tM = parameter(big);
+  const CVector3d atM = p0 + along * tm, atBig = p0 + along * tM;
+  const double d0 = answer.diameter1, d1 = answer.diameter2;
+  const double dm = d0 + (d1 - d0) * tm, dM = d0 + (d1 - d0) * tM;
+  if (dM > dm) {
+    answer.axis.p0 = atBig, answer.axis.p1 = atM, answer.diameter1 = dM, answer.diameter2 = dm;
+  } else {
+    answer.axis.p0 = atM, answer.axis.p1 = atBig, answer.diameter1 = dm, answer.diameter2 = dM;
+  }
+}
+
+void DetectSurfaceHoles(CEntityDatabase* database, const HoleSurfaceInput& input, const HoleTolerances& tolerances,
+                        bool allowCones, HoleStore& holes, CylinderPieceStore& cylinders, ConePieceStore& cones) {
+  const EntityList& surfaces = input.surfaces;
+  const CEntityKey& workPlane = input.workPlane;
   CCylinderConeQuery query;
   query.distanceTolerance = tolerances.point;
   query.angleTolerance = tolerances.angle;
@@ -119,6 +169,7 @@ void DetectSurfaceHoles(CEntityDatabase* database, const EntityList& surfaces, c
     int kind = CylinderConeKind::NotRecognised;
     if (auto* trimmed = dynamic_cast<EvaTrimmedSurface*>(made); trimmed && surfaceKind == HoleSurfaceKind::Trimmed) {
       kind = trimmed->RecogniseCylinderOrCone(query, answer);
+      if (kind != CylinderConeKind::NotRecognised) ClipAxisToTessellation(database, input.tessellations, key, answer);
     } else if (auto* plain = dynamic_cast<EvaSurface*>(made); plain && surfaceKind == HoleSurfaceKind::Plain) {
       kind = plain->RecogniseCylinderOrCone(query, answer);
     }

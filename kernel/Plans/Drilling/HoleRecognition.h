@@ -23,7 +23,19 @@ void FileHoleAnswer(const HoleTolerances& tolerances, const CEntityKey& surface,
 // The surfaces under the detect-top-surfaces plans that feed the tessellation plan `surfacesPlan`, in order.
 EntityList HoleSurfacesOf(CEntityDatabase* database, const CEntityKey& surfacesPlan);
 
-// Runs the hole test of every surface of `surfaces`, evaluated in `workPlane` (null: model coordinates).
-void DetectSurfaceHoles(CEntityDatabase* database, const EntityList& surfaces, const CEntityKey& workPlane,
-                        const HoleTolerances& tolerances, bool allowCones, HoleStore& holes,
-                        CylinderPieceStore& cylinders, ConePieceStore& cones);
+// What the hole tests run on: the surfaces, evaluated in `workPlane` (null: model coordinates), and the
+// collection of their tessellations, to which the axes of trimmed surfaces are clipped.
+struct HoleSurfaceInput {
+  EntityList surfaces;
+  CEntityKey workPlane;
+  CEntityKey tessellations;
+};
+
+// Runs the hole test of every surface of the input.
+void DetectSurfaceHoles(CEntityDatabase* database, const HoleSurfaceInput& input, const HoleTolerances& tolerances,
+                        bool allowCones, HoleStore& holes, CylinderPieceStore& cylinders, ConePieceStore& cones);
+
+// A trimmed surface's axis cut to the axial extent of the first of `tessellations` made from `surface`, its
+// diameters taken at the new ends, the wider end first; unchanged when there is no such tessellation.
+void ClipAxisToTessellation(CEntityDatabase* database, const CEntityKey& tessellations, const CEntityKey& surface,
+                            CCylinderConeResult& answer);

@@ -1,5 +1,6 @@
 #include "Plans/Lettering/FontGeometryPlan.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -24,6 +25,8 @@ namespace ids {
 constexpr std::int32_t Geometry = 6806;
 constexpr std::int32_t Text = 6893;
 constexpr std::int32_t FontHeight = 6894;
+constexpr std::int32_t FontWeight = 6898;
+constexpr std::int32_t FontItalic = 6899;
 constexpr std::int32_t FontFaceName = 6907;
 constexpr std::int32_t FontColor = 6908;
 }  // namespace ids
@@ -217,8 +220,14 @@ bool EvaFontGeometryPlan::Execute(CPlanProgress* progress) {
   GetParameter(ids::FontFaceName, faceName);
   std::string face = faceName.ToUtf8();
   if (face.size() > kFaceNameLength) face.resize(kFaceNameLength);
+  std::int32_t weight = 0, italic = 0;
+  GetParameter(ids::FontWeight, weight);
+  GetParameter(ids::FontItalic, italic);
+  COutlineFontStyle style;
+  style.weight = std::max(0, weight);
+  style.italic = (italic & 0xFF) != 0;
   std::string matched;
-  const std::string file = FindFontFile(face, &matched);
+  const std::string file = FindFontFile(face, &matched, style);
   COutlineFont font(file);
   const int em = font.UnitsPerEm();
   if (!font.IsUsable() || em <= 0) return false;

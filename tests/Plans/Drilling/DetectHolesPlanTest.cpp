@@ -9,6 +9,7 @@
 #include "Database/EntityAttributesHolder.h"
 #include "Database/EntityCollection.h"
 #include "Database/TessCollection.h"
+#include "HoleDatabaseTest.h"
 #include "Plans/Drilling/DetectHolesPlan.h"
 #include "Plans/Drilling/DrillingPlans.h"
 #include "Runtime/NumericHelpers.h"
@@ -22,7 +23,7 @@ namespace {
 using namespace plan_test;
 using namespace DetectHolesIds;
 
-class DetectHolesPlanTest : public PlanDatabaseTest {
+class DetectHolesPlanTest : public HoleDatabaseTest {
 protected:
   DetectHolesPlanTest() { RegisterDrillingPlans(); }
 
@@ -38,22 +39,7 @@ protected:
     return plan;
   }
 
-  EntityList Members(CEntityKey collection) {
-    const CEntityHolderR<CEntityCollection> c(&db, collection, true);
-    return c->members;
-  }
-  EntityList Output(CEntityKey plan) {
-    CEntityKey output;
-    {
-      const CEntityHolderR<CPlanBase> p(&db, plan, true);
-      output = p->GetOutputKey(HoleData);
-    }
-    return Members(output);
-  }
-  std::string NameOf(CEntityKey key) {
-    const CEntityAttributesHolderR attributes(&db, key, true);
-    return attributes ? attributes->GetName().ToUtf8() : std::string();
-  }
+  EntityList Output(CEntityKey plan) { return Members(OutputOf(plan, HoleData)); }
 };
 
 TEST_F(DetectHolesPlanTest, DeclaresItsInputTolerancesAndOutput) {

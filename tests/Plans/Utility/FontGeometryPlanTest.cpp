@@ -223,6 +223,38 @@ TEST_F(FontGeometryGlyphTest, EveryContourClosesAndTheBoxIsTheGlyphsInMillimetre
   }
 }
 
+// Weight and slant are asked of fontconfig: the letter's box is that of the face it matches for them, which is
+// not the regular face's.
+TEST_F(FontGeometryGlyphTest, WeightAndItalicChooseTheMatchingFace) {
+  const std::string regular = FindFontFile("DejaVu Sans", nullptr);
+  const struct {
+    const char16_t* weight;
+    const char16_t* italic;
+    COutlineFontStyle style;
+  } cases[] = {{u"700", u"0", {700, false}}, {u"0", u"1", {0, true}}, {u"700", u"257", {700, true}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(CString(c.weight).ToUtf8() + " " + CString(c.italic).ToUtf8());
+    const std::string file = FindFontFile("DejaVu Sans", nullptr, c.style);
+    if (file == regular) {
+      std::printf("no other DejaVu Sans face for this style is installed\n");
+      continue;
+    }
+    const CEntityKey plan = Plan({{u"Text", u"\"l\""}, {u"FontHeight", u"-16"}, {u"FontFaceName", u"\"DejaVu Sans\""},
+                                  {u"FontWeight", c.weight}, {u"FontItalic", c.italic}});
+    ASSERT_TRUE(Run(plan));
+    double xMin = 1e300, xMax = -1e300;
+    for (const Points& p : AllPieces(plan))
+      for (const CVector2d& q : p) xMin = std::min(xMin, q.x), xMax = std::max(xMax, q.x);
+    COutlineFont styled(file);
+    COutlineDesignGlyph glyph, plain;
+    ASSERT_TRUE(styled.DesignGlyph(U'l', glyph));
+    ASSERT_TRUE(font->DesignGlyph(U'l', plain));
+    EXPECT_NEAR(xMin, glyph.xMin * scale, 1e-9);
+    EXPECT_NEAR(xMax, glyph.xMax * scale, 1e-9);
+    EXPECT_NE(glyph.xMax - glyph.xMin, plain.xMax - plain.xMin);
+  }
+}
+
 TEST_F(FontGeometryGlyphTest, AnUnknownFaceFallsBackAndABlankOnlyMovesThePen) {
   const CEntityKey plan = Plan({{u"Text", u"\" \""}, {u"FontFaceName", u"\"Tahoma\""}});
   log.Clear();

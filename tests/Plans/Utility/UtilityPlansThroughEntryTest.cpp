@@ -5,12 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "Geometry/Coordinates.h"
+#include "Plans/Lettering/FontGeometryPlan.h"
+#include "Render/OutlineFont.h"
 #include "support/TempFolder.h"
 #include "support/ToolRun.h"
 
@@ -130,6 +134,54 @@ TEST_F(UtilityExampleTest, ShaftProfileWithTrimmingToSurfacesFails) {
       RunExample("raster_linking.mco.in", WithShaftProfile("\"EnableTrimToSurfaces\"", "\"true\""));
   EXPECT_FALSE(shaft.failures.empty()) << shaft.out;
   EXPECT_TRUE(shaft.toolpathLines.empty()) << shaft.out;
+}
+
+// A line of text through entry: the font geometry's curves, tessellated and converted to boundaries, stream
+// one closed boundary per contour ("A" two, "B" three) spanning A's box and B's shifted by A's advance.
+TEST_F(UtilityExampleTest, FontGeometryStreamsOneClosedBoundaryPerContour) {
+  COutlineFont font(FindFontFile("DejaVu Sans", nullptr));
+  if (!font.IsUsable()) GTEST_SKIP() << "no DejaVu Sans (scripts/setup.sh installs fonts-dejavu-core)";
+  const std::string macro =
+      "// KESTRUM v5.0.14\nentityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)\n{\n"
+      "entity ekFont = CreatePlan(5162, [s: ], [e: ], [s: \"Text\", \"FontFaceName\", \"FontHeight\"], "
+      "[s: \"\\\"AB\\\"\", \"\\\"DejaVu Sans\\\"\", \"-16\"], false);\n"
+      "entity ekCurves = CreatePlan(5190, [s: \"Geometry\"], [e: ekFont], [s: ], [s: ], false);\n"
+      "entity ekBoundary = CreatePlan(5168, [s: \"Tessellations\"], [e: ekCurves], [s: ], [s: ], false);\n"
+      "return ekBoundary;\n}\n";
+  const auto path = folder.path() / "font.mco";
+  std::ofstream(path) << macro;
+  const testing_support::ToolRun run = testing_support::RunTool(KERNEL_RUN_PATH, folder, {"--poll-interval", "1", path.string()});
+  ASSERT_EQ(run.exitCode, 0) << run.out;
+  std::vector<std::vector<CVector2d>> boundaries;
+  std::istringstream lines(run.out);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream fields(line);
+    int code = 0;
+    fields >> code;
+    if (code == 800) boundaries.emplace_back();
+    double x = 0, y = 0;
+    if (code == 900 && fields >> x >> y) boundaries.back().push_back({x, y});
+    EXPECT_NE(code, 100) << line;
+  }
+  ASSERT_EQ(boundaries.size(), 5u) << run.out;
+  COutlineDesignGlyph a, b;
+  ASSERT_TRUE(font.DesignGlyph(U'A', a));
+  ASSERT_TRUE(font.DesignGlyph(U'B', b));
+  const double scale = EvaFontGeometryPlan::Scale(-16, font.UnitsPerEm());
+  double xMin = 1e300, yMin = 1e300, xMax = -1e300, yMax = -1e300;
+  for (const auto& boundary : boundaries) {
+    ASSERT_GT(boundary.size(), 2u);
+    EXPECT_NEAR(boundary.front().x, boundary.back().x, 1e-6);
+    EXPECT_NEAR(boundary.front().y, boundary.back().y, 1e-6);
+    for (const CVector2d& p : boundary)
+      xMin = std::min(xMin, p.x), yMin = std::min(yMin, p.y), xMax = std::max(xMax, p.x), yMax = std::max(yMax, p.y);
+  }
+  // Within the curve tessellation's tolerance: the glyph boxes hold the controls, the curves run inside them.
+  constexpr double kTolerance = 0.02;
+  EXPECT_NEAR(xMin, a.xMin * scale, kTolerance);
+  EXPECT_NEAR(xMax, (a.advance + b.xMax) * scale, kTolerance);
+  EXPECT_NEAR(yMin, std::min(a.yMin, b.yMin) * scale, kTolerance);
+  EXPECT_NEAR(yMax, std::max(a.yMax, b.yMax) * scale, kTolerance);
 }
 
 }  // namespace
