@@ -1,5 +1,8 @@
 #include "Plans/Inspection/InspectionVectorsPlan.h"
 
+#include <set>
+#include <vector>
+
 #include "Database/EntityArchive.h"
 #include "Database/EntityFactory.h"
 #include "Database/TessCollection.h"
@@ -74,14 +77,21 @@ EntityList EvaInspectionVectorsPlan::LoadedVectors() {
     const auto* collection = dynamic_cast<const CEntityCollection*>(entity.get());
     return collection ? collection->members : EntityList(false);
   };
+  // An archive's vectors are published both inside their collection and on their own: each is taken once.
+  std::vector<CEntityKey> loose;
+  std::set<CEntityKey> taken;
   for (const CPlanLink& output : outputs)
     for (const CEntityKey& member : membersOf(output.key)) {
       const std::int32_t type = database->GetEntityTypeNumber(member);
-      if (type == CollectionType::InspectionVector)
-        for (const CEntityKey& vector : membersOf(member)) vectors.Append(vector);
-      else if (type == CInspectionVector::kTypeNumber)
-        vectors.Append(member);
+      if (type == CollectionType::InspectionVector) {
+        for (const CEntityKey& vector : membersOf(member))
+          if (taken.insert(vector).second) vectors.Append(vector);
+      } else if (type == CInspectionVector::kTypeNumber) {
+        loose.push_back(member);
+      }
     }
+  for (const CEntityKey& vector : loose)
+    if (taken.insert(vector).second) vectors.Append(vector);
   return vectors;
 }
 

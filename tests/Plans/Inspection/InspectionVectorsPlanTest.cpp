@@ -123,7 +123,8 @@ TEST_F(InspectionVectorsPlanTest, RunsKeepTheVectorsAndTheRecordReadsBack) {
 }
 
 TEST_F(InspectionVectorsPlanTest, TakesTheVectorsItsInputPublishedOnce) {
-  // An input plan that published a loaded vector collection of two vectors and one loose vector.
+  // An input plan that published a loaded vector collection of two vectors, one of them again on its own, and
+  // one loose vector.
   const auto makeVector = [&] {
     CEntityKey key;
     { CEntityHolderW<CInspectionVector> v(&db, key, CInspectionVector::kTypeNumber); }
@@ -145,6 +146,7 @@ TEST_F(InspectionVectorsPlanTest, TakesTheVectorsItsInputPublishedOnce) {
   const CEntityKey published = Create(CPlanCollection::kTypeNumber);
   Edit<CEntityBase>(published, [&](CEntityBase& e) {
     auto& members = dynamic_cast<CPlanCollection&>(e).members;
+    members.Add(first);  // an archive publishes its collection's vectors on their own too
     members.Add(loadedCollection);
     members.Add(loose);
   });
