@@ -143,15 +143,14 @@ void EvaInspectionResultsPlan::ReadTable(std::string_view table) {
   });
 }
 
+EntityList EvaInspectionResultsPlan::OutputMembers() {
+  return CTypedDtbObjectPtrR<CInspectionResultsCollection>(GetDatabase(), Plan().GetOutputKey(Results), true)->members;
+}
+
 void EvaInspectionResultsPlan::GetCircleTasks(CircleTasks& tasks) {
   if (!tasksBuilt_) {
     tasks_.clear();
-    EntityList members;
-    {
-      const CTypedDtbObjectPtrR<CInspectionResultsCollection> output(GetDatabase(), Plan().GetOutputKey(Results),
-                                                                     true);
-      members = output->members;
-    }
+    const EntityList members = OutputMembers();
     for (int i = 0; i < members.GetCount(); ++i) {
       const CTypedDtbObjectPtrR<CInspectionResult> result(GetDatabase(), members[i], true);
       if (!result->GetLabel().IsEmpty()) tasks_.emplace(result->GetLabel(), i);
@@ -176,11 +175,7 @@ bool EvaInspectionResultsPlan::ComputeCircleTask(const CString& label, CCircleTa
     CLogFilePtr(LogSeverity::Warning, GetDatabase()).AppendString(LoadResourceString(kCircleTaskTooSmall));
     return false;
   }
-  EntityList members;
-  {
-    const CTypedDtbObjectPtrR<CInspectionResultsCollection> output(GetDatabase(), Plan().GetOutputKey(Results), true);
-    members = output->members;
-  }
+  const EntityList members = OutputMembers();
   std::vector<CVector3d> nominal, measured;
   for (auto it = first; it != last; ++it) {
     const CTypedDtbObjectPtrR<CInspectionResult> result(GetDatabase(), members[it->second], true);

@@ -71,6 +71,7 @@ public:
   bool ComputeCircleTask(const CString& label, CCircleTaskFit& fit);
 
 private:
+  EntityList OutputMembers();
   CircleTasks tasks_;
   bool tasksBuilt_ = false;
 };
