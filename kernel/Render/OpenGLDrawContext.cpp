@@ -347,6 +347,14 @@ void COpenGLDrawContext::DrawSphere(const CVector3d& centre, double radius, cons
   DrawSphere(ToVector3f(centre), static_cast<float>(radius), rgba);
 }
 
+void COpenGLDrawContext::DrawSphereInPaletteColour(const CVector3f& centre, float radius, int paletteIndex,
+                                                   float opacity) {
+  float rgba[4];
+  ColourOf(paletteIndex, rgba);
+  rgba[3] = opacity;
+  DrawSphere(centre, radius, rgba);
+}
+
 void COpenGLDrawContext::DrawCone(const CVector3d& apex, const CVector3d& axis, double topRadius, double height,
                                   const float* rgb, float opacity) {
   const double length = std::sqrt(axis.Dot(axis));

@@ -69,6 +69,7 @@ public:
   void DrawSphere(const CVector3f& point, float radius, const float* rgba);
   // The inspection results' symbols: shaded, blended by their opacity; the label as the one below.
   void DrawSphere(const CVector3d& centre, double radius, const float* rgb, float opacity) override;
+  void DrawSphereInPaletteColour(const CVector3f& centre, float radius, int paletteIndex, float opacity) override;
   void DrawCone(const CVector3d& apex, const CVector3d& axis, double topRadius, double height, const float* rgb,
                 float opacity) override;
   void DrawLabel(const CVector3d& position, const CString& text, double textSize, double borderSpace,

@@ -226,7 +226,7 @@ TEST_F(OpenGLDrawContextTest, ALabelOfNoHeightStillDrawsItsFrames) {
     for (const auto& v : p.vertices) EXPECT_FALSE(std::isnan(v[0]) || std::isnan(v[1]));
 }
 
-TEST_F(OpenGLDrawContextTest, InspectionSymbolsAreShadedInTheirOwnColour) {
+TEST_F(OpenGLDrawContextTest, InspectionSymbolsAreShaded) {
   ASSERT_TRUE(created);
   const float blue[3] = {0, 0, 1}, frame[3] = {0.8f, 0.8f, 0.8f};
   struct Case {
@@ -240,6 +240,7 @@ TEST_F(OpenGLDrawContextTest, InspectionSymbolsAreShadedInTheirOwnColour) {
       {"cone of no height", [&](CGLDrawContext& c) { c.DrawCone({0, 0, 0}, {0, 1, 0}, 5, 0, blue, 1.0f); }, false},
       {"cone without an axis", [&](CGLDrawContext& c) { c.DrawCone({0, 0, 0}, {0, 0, 0}, 5, 10, blue, 1.0f); }, false},
       {"label", [&](CGLDrawContext& c) { c.DrawLabel({0, 0, 0}, u"MP1= +0.05", 5, 1, 0.5, blue, frame, 0.2f); }, true},
+      {"sphere in a palette colour", [&](CGLDrawContext& c) { c.DrawSphereInPaletteColour({0, 0, 0}, 5, 7, 1.0f); }, true},
   };
   for (const Case& c : cases) {
     const auto prims = Feedback([&](COpenGLDrawContext& context) { c.draw(context); });
