@@ -342,6 +342,40 @@ void COpenGLDrawContext::DrawSphere(const CVector3f& point, float radius, const 
   DrawSolid(rgba, [&] { GLDrawSphere(point, radius, sphereQuadric_); });
 }
 
+void COpenGLDrawContext::DrawSphere(const CVector3d& centre, double radius, const float* rgb, float opacity) {
+  const float rgba[4] = {rgb[0], rgb[1], rgb[2], opacity};
+  DrawSphere(ToVector3f(centre), static_cast<float>(radius), rgba);
+}
+
+void COpenGLDrawContext::DrawSphereInPaletteColour(const CVector3f& centre, float radius, int paletteIndex,
+                                                   float opacity) {
+  float rgba[4];
+  ColourOf(paletteIndex, rgba);
+  rgba[3] = opacity;
+  DrawSphere(centre, radius, rgba);
+}
+
+void COpenGLDrawContext::DrawCone(const CVector3d& apex, const CVector3d& axis, double topRadius, double height,
+                                  const float* rgb, float opacity) {
+  const double length = std::sqrt(axis.Dot(axis));
+  if (length == 0.0 || !(height > 0.0)) return;
+  const CVector3d direction = axis / length;
+  const float rgba[4] = {rgb[0], rgb[1], rgb[2], opacity};
+  GLUquadric* quadric = SolidQuadric();
+  DrawSolid(rgba, [&] {
+    gluQuadricDrawStyle(quadric, GLU_FILL);
+    // An open cone: the symbol's mantle only.
+    GLDrawCylinder(quadric, ToVector3f(apex), ToVector3f(direction), 0.0, topRadius, height, 32, 1);
+  });
+}
+
+void COpenGLDrawContext::DrawLabel(const CVector3d& position, const CString& text, double textSize,
+                                   double borderSpace, double borderSize, const float* rgb, const float* frameRgb,
+                                   float opacity) {
+  DrawLabel(ToVector3f(position), std::u16string_view(text), textSize, borderSpace, borderSize, rgb, frameRgb,
+            opacity);
+}
+
 void COpenGLDrawContext::DrawPointMarker(const CVector3f& point, float size, int colour) {
   float rgba[4];
   ColourOf(colour, rgba);

@@ -67,6 +67,13 @@ public:
   void SetLineStipple(bool on, int factor, std::uint16_t pattern) override;
 
   void DrawSphere(const CVector3f& point, float radius, const float* rgba);
+  // The inspection results' symbols: shaded, blended by their opacity; the label as the one below.
+  void DrawSphere(const CVector3d& centre, double radius, const float* rgb, float opacity) override;
+  void DrawSphereInPaletteColour(const CVector3f& centre, float radius, int paletteIndex, float opacity) override;
+  void DrawCone(const CVector3d& apex, const CVector3d& axis, double topRadius, double height, const float* rgb,
+                float opacity) override;
+  void DrawLabel(const CVector3d& position, const CString& text, double textSize, double borderSpace,
+                 double borderSize, const float* rgb, const float* frameRgb, float opacity) override;
   // A line strip from `from` to `to` and a filled head facing the viewer.
   void DrawArrow(const CVector3f& from, const CVector3f& to, float headLength);
   // A boxed text facing the viewer, drawn over everything: border in the text colour, then background, then text.

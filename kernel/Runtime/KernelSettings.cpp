@@ -1,10 +1,12 @@
 #include "Runtime/KernelSettings.h"
 
 #include <charconv>
+#include <mutex>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
 
+#include "Runtime/InspectionProbeDefinitions.h"
 #include "Runtime/Paths.h"
 #include "Runtime/SettingsFileBackend.h"
 
@@ -85,7 +87,14 @@ std::vector<CString> CMapSettingsBackend::ListSubsections(SettingsRoot root, con
   return names;
 }
 
-KernelSettings::KernelSettings(std::shared_ptr<CKernelSettingsBackend> backend) : backend_(std::move(backend)) {}
+struct KernelSettings::InspectionState {
+  std::mutex mutex;
+  std::unique_ptr<CInspectionProbeDefinitions> probes;
+  CString folder;
+};
+
+KernelSettings::KernelSettings(std::shared_ptr<CKernelSettingsBackend> backend)
+    : backend_(std::move(backend)), inspection_(std::make_shared<InspectionState>()) {}
 
 std::shared_ptr<CKernelSettingsBackend> KernelSettings::MakeProductionBackend() {
   const std::string path = KernelSettingsFilePath();

@@ -7,12 +7,12 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <vector>
 
-#include "Runtime/InspectionProbeDefinitions.h"
 #include "Runtime/KString.h"
+
+class CInspectionProbeDefinitions;
 
 enum class SettingsRoot { Host, Maker };
 
@@ -126,10 +126,6 @@ public:
 private:
   std::shared_ptr<CKernelSettingsBackend> backend_;
   // Kept apart so that settings objects stay assignable.
-  struct InspectionState {
-    std::mutex mutex;
-    std::unique_ptr<CInspectionProbeDefinitions> probes;
-    CString folder;
-  };
-  std::shared_ptr<InspectionState> inspection_ = std::make_shared<InspectionState>();
+  struct InspectionState;
+  std::shared_ptr<InspectionState> inspection_;
 };

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Database/EntityDatabase.h"
+#include "Runtime/InspectionProbeDefinitions.h"
 #include "Runtime/KernelSettings.h"
 #include "Runtime/ThreadDatabase.h"
 #include "SystemFunctions/NativeArguments.h"

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <GL/gl.h>
 
 #include <array>
@@ -215,13 +217,37 @@ TEST_F(OpenGLDrawContextTest, ALabelOfNoHeightStillDrawsItsFrames) {
   ASSERT_TRUE(created);
   const float text[3] = {1, 1, 1}, back[3] = {0, 0, 0};
   const auto prims = Feedback([&](COpenGLDrawContext& context) {
-    context.DrawLabel({0, 0, 0}, u"", 0.0, 1.0, 1.0, text, back, 1.0f);
+    context.DrawLabel(CVector3f(0, 0, 0), u"", 0.0, 1.0, 1.0, text, back, 1.0f);
   });
   // Border and background (each one or two polygons as the driver splits them) collapse to the label's point,
   // and nothing becomes not-a-number.
   EXPECT_GE(CountOf(prims, GL_POLYGON_TOKEN), 2);
   for (const Primitive& p : prims)
     for (const auto& v : p.vertices) EXPECT_FALSE(std::isnan(v[0]) || std::isnan(v[1]));
+}
+
+TEST_F(OpenGLDrawContextTest, InspectionSymbolsAreShaded) {
+  ASSERT_TRUE(created);
+  const float blue[3] = {0, 0, 1}, frame[3] = {0.8f, 0.8f, 0.8f};
+  struct Case {
+    const char* what;
+    std::function<void(CGLDrawContext&)> draw;
+    bool drawsSomething;
+  };
+  const Case cases[] = {
+      {"sphere", [&](CGLDrawContext& c) { c.DrawSphere({0, 0, 0}, 5, blue, 1.0f); }, true},
+      {"cone", [&](CGLDrawContext& c) { c.DrawCone({0, 0, 0}, {0, 1, 0}, 5, 10, blue, 1.0f); }, true},
+      {"cone of no height", [&](CGLDrawContext& c) { c.DrawCone({0, 0, 0}, {0, 1, 0}, 5, 0, blue, 1.0f); }, false},
+      {"cone without an axis", [&](CGLDrawContext& c) { c.DrawCone({0, 0, 0}, {0, 0, 0}, 5, 10, blue, 1.0f); }, false},
+      {"label", [&](CGLDrawContext& c) { c.DrawLabel({0, 0, 0}, u"MP1= +0.05", 5, 1, 0.5, blue, frame, 0.2f); }, true},
+      {"sphere in a palette colour", [&](CGLDrawContext& c) { c.DrawSphereInPaletteColour({0, 0, 0}, 5, 7, 1.0f); }, true},
+  };
+  for (const Case& c : cases) {
+    const auto prims = Feedback([&](COpenGLDrawContext& context) { c.draw(context); });
+    EXPECT_EQ(CountOf(prims, GL_POLYGON_TOKEN) > 0, c.drawsSomething) << c.what;
+    for (const Primitive& p : prims)
+      for (const auto& v : p.vertices) EXPECT_FALSE(std::isnan(v[0]) || std::isnan(v[1])) << c.what;
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <string_view>
 
 #include "Database/EntityArchive.h"
 #include "Database/EntityFactory.h"
@@ -40,14 +41,10 @@ void AppendLine(std::string& table, const std::string& line) {
   table += "\r\n";
 }
 
-std::string Coordinate(float millimetres) {
-  const int decimals = GetLengthUnitIndex() == LengthUnit::Inches ? 4 : 3;
-  return FormatFloatDistance(millimetres, decimals, false, GetDecimalSeparator(), true, false).ToUtf8();
-}
-
 // printf's "%-*s": the text, padded on the right to `width`.
-std::string Padded(const std::string& text, std::size_t width) {
-  return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
+void AppendPadded(std::string& table, std::string_view text, std::size_t width) {
+  table += text;
+  if (text.size() < width) table.append(width - text.size(), ' ');
 }
 
 }  // namespace
@@ -121,17 +118,30 @@ bool EvaInspectionCNCFilePlan::BuildTable(const CString& fileName, const CString
     }
     if (!output.IsNull()) {
       const CTypedDtbObjectPtrR<CInspectionVectorCollection> vectors(database, output, true);
+      const int decimals = GetLengthUnitIndex() == LengthUnit::Inches ? 4 : 3;
+      const CString separator = GetDecimalSeparator();
+      const auto coordinate = [&](float millimetres) {
+        return FormatFloatDistance(millimetres, decimals, false, separator.str(), true, false).ToUtf8();
+      };
+      table.reserve(table.size() + static_cast<std::size_t>(vectors->members.GetCount()) * 170);
       int row = 0;
       for (int i = 0; i < vectors->members.GetCount(); ++i) {
         const CTypedDtbObjectPtrR<CInspectionVector> vector(database, vectors->members[i], true);
         if (!vector->IsProbeAccessible() || vector->excluded) continue;
         const CVector3f s = vector->GetPointAtDistance(approach);
         const CVector3f& e = vector->surfacePoint;
-        std::string line = Padded(std::to_string(++row), 7) + " " +
-                           Padded(FormatResourceString(kPointName, i + 1).ToUtf8(), 6);
-        for (const float c : {s.x, s.y, s.z, e.x, e.y}) line += " " + Padded(Coordinate(c), 10);
-        line += " " + Padded(Coordinate(e.z), 10) + std::string(77, ' ') + vector->taskLabel.ToUtf8();
-        AppendLine(table, line);
+        AppendPadded(table, std::to_string(++row), 7);
+        table += ' ';
+        AppendPadded(table, FormatResourceString(kPointName, i + 1).ToUtf8(), 6);
+        for (const float c : {s.x, s.y, s.z, e.x, e.y}) {
+          table += ' ';
+          AppendPadded(table, coordinate(c), 10);
+        }
+        table += ' ';
+        AppendPadded(table, coordinate(e.z), 10);
+        table.append(77, ' ');
+        table += vector->taskLabel.ToUtf8();
+        table += "\r\n";
       }
     }
   }

@@ -3,6 +3,9 @@
 #include <mutex>
 
 #include "Plans/Inspection/InspectionCNCFilePlan.h"
+#include "Plans/Inspection/InspectionDialogs.h"
+#include "Plans/Inspection/InspectionResultsDisplay.h"
+#include "Plans/Inspection/InspectionResultsPlan.h"
 #include "Plans/Inspection/InspectionVectorsPlan.h"
 #include "Tessellation/Inspection/InspectionClasses.h"
 
@@ -12,5 +15,8 @@ void RegisterInspectionPlans() {
     RegisterInspectionClasses();
     RegisterInspectionVectorsPlan();
     RegisterInspectionCNCFilePlan();
+    RegisterInspectionResultsPlan();
+    RegisterInspectionResultsDisplay();
+    RegisterInspectionDialogs();
   });
 }

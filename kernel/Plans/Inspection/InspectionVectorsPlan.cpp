@@ -1,5 +1,8 @@
 #include "Plans/Inspection/InspectionVectorsPlan.h"
 
+#include <set>
+#include <vector>
+
 #include "Database/EntityArchive.h"
 #include "Database/EntityFactory.h"
 #include "Database/TessCollection.h"
@@ -8,6 +11,7 @@
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"
 #include "Templates/TypedDtbObjectPtrW.h"
+#include "Tessellation/Inspection/InspectionVector.h"
 
 using namespace InspectionIds;
 
@@ -56,8 +60,47 @@ double EvaInspectionVectorsPlan::ComputeApproachDistance() {
   return (distance + 0.5) * diameter;
 }
 
+EntityList EvaInspectionVectorsPlan::LoadedVectors() {
+  CEntityDatabase* database = GetDatabase();
+  EntityList vectors(false);
+  const CEntityKey input = Plan().GetInputKey(Surfaces);
+  if (input.IsNull()) return vectors;
+  std::vector<CPlanLink> outputs;
+  {
+    const CEntityHolderR<CEntityBase> entity(database, input, true);
+    const auto* plan = dynamic_cast<const CPlanBase*>(entity.get());
+    if (!plan) return vectors;
+    outputs = plan->Outputs();
+  }
+  const auto membersOf = [&](CEntityKey key) {
+    const CEntityHolderR<CEntityBase> entity(database, key, true);
+    const auto* collection = dynamic_cast<const CEntityCollection*>(entity.get());
+    return collection ? collection->members : EntityList(false);
+  };
+  // An archive's vectors are published both inside their collection and on their own: each is taken once.
+  std::vector<CEntityKey> loose;
+  std::set<CEntityKey> taken;
+  for (const CPlanLink& output : outputs)
+    for (const CEntityKey& member : membersOf(output.key)) {
+      const std::int32_t type = database->GetEntityTypeNumber(member);
+      if (type == CollectionType::InspectionVector) {
+        for (const CEntityKey& vector : membersOf(member))
+          if (taken.insert(vector).second) vectors.Append(vector);
+      } else if (type == CInspectionVector::kTypeNumber) {
+        loose.push_back(member);
+      }
+    }
+  for (const CEntityKey& vector : loose)
+    if (taken.insert(vector).second) vectors.Append(vector);
+  return vectors;
+}
+
 bool EvaInspectionVectorsPlan::Execute(CPlanProgress* progress) {
-  CTypedDtbObjectPtrW<CInspectionVectorCollection>(GetDatabase(), Plan().GetOutputKey(Vectors), true)->MarkChanged();
+  const EntityList loaded = LoadedVectors();
+  CTypedDtbObjectPtrW<CInspectionVectorCollection> output(GetDatabase(), Plan().GetOutputKey(Vectors), true);
+  if (output->members.IsEmpty())
+    for (const CEntityKey& key : loaded) output->Add(key);
+  output->MarkChanged();
   if (progress) progress->SetProgress(1.0f);
   return true;
 }

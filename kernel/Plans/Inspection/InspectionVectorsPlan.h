@@ -38,13 +38,15 @@ public:
   EvaInspectionVectorsPlan(CEntityDatabase* database, const CEntityKey& key, const CPlanRecord* record,
                            int depth = 0);
   EvaInspectionVectorsPlan(CEntityDatabase* database, const CEntityKey& key, int depth = 0);
-  // Marks the vectors changed; they stay as they are.
+  // Marks the vectors changed. A plan without vectors of its own first takes those its input plan published
+  // (vector collections loaded with an archive, or loose vectors), in their order; later runs keep them.
   bool Execute(CPlanProgress* progress) override;
   // Probe radius plus the distance setting in probe diameters: (distance + 0.5) × diameter.
   double GetApproachDistance() const { return approachDistance_; }
 
 private:
   double ComputeApproachDistance();
+  EntityList LoadedVectors();
   double approachDistance_ = 0.0;
 };
 

@@ -9,6 +9,7 @@
 #include "Geometry/Box3f.h"
 #include "Geometry/Coordinates.h"
 #include "Geometry/Quaternion.h"
+#include "Runtime/KString.h"
 
 namespace DrawType {
 constexpr int None = 1;
@@ -105,6 +106,14 @@ public:
   // A shaded sphere in a colour of the context's palette (an index beyond the palette takes its last entry).
   virtual void DrawSphereInPaletteColour(const CVector3f& /*centre*/, float /*radius*/, int /*paletteIndex*/,
                                          float /*opacity*/) {}
+  // The inspection results' symbols in a colour of their own (red, green, blue from 0 to 1): a sphere, a cone
+  // whose apex is at `apex` and which opens along `axis` to `topRadius` at `height`, and a framed text label.
+  virtual void DrawSphere(const CVector3d& /*centre*/, double /*radius*/, const float* /*rgb*/, float /*opacity*/) {}
+  virtual void DrawCone(const CVector3d& /*apex*/, const CVector3d& /*axis*/, double /*topRadius*/, double /*height*/,
+                        const float* /*rgb*/, float /*opacity*/) {}
+  virtual void DrawLabel(const CVector3d& /*position*/, const CString& /*text*/, double /*textSize*/,
+                         double /*borderSpace*/, double /*borderSize*/, const float* /*rgb*/,
+                         const float* /*frameRgb*/, float /*opacity*/) {}
   // The colour of an entry of the context's colour list; white when it has none.
   virtual void GetColour(int /*entry*/, float* rgba) const { rgba[0] = rgba[1] = rgba[2] = rgba[3] = 1.0f; }
 

@@ -101,6 +101,7 @@ void CRecordingDrawContext::DrawDisc(const CVector3d& centre, const CVector3d& n
   r.radii = {radius};
   r.opacity = rgba[3];
   r.filled = true;
+  for (int i = 0; i < 4; ++i) r.rgba[i] = rgba[i];
 }
 void CRecordingDrawContext::DrawCircle(const CVector3d& centre, const CVector3d& normal, double radius, int colour) {
   CDrawRecord& r = Add(CDrawRecord::Circle);
@@ -115,6 +116,37 @@ void CRecordingDrawContext::DrawSphereInPaletteColour(const CVector3f& centre, f
   r.radii = {radius};
   r.colour = paletteIndex;
   r.opacity = opacity;
+}
+namespace {
+void SetColour(CDrawRecord& r, const float* rgb, float opacity) {
+  for (int i = 0; i < 3; ++i) r.rgba[i] = rgb[i];
+  r.rgba[3] = opacity;
+  r.opacity = opacity;
+}
+}  // namespace
+
+void CRecordingDrawContext::DrawSphere(const CVector3d& centre, double radius, const float* rgb, float opacity) {
+  CDrawRecord& r = Add(CDrawRecord::ColourSphere);
+  r.centres = {centre};
+  r.radii = {radius};
+  SetColour(r, rgb, opacity);
+}
+void CRecordingDrawContext::DrawCone(const CVector3d& apex, const CVector3d& axis, double topRadius, double height,
+                                     const float* rgb, float opacity) {
+  CDrawRecord& r = Add(CDrawRecord::Cone);
+  r.centres = {apex, axis};
+  r.radii = {topRadius, height};
+  SetColour(r, rgb, opacity);
+}
+void CRecordingDrawContext::DrawLabel(const CVector3d& position, const CString& text, double textSize,
+                                      double borderSpace, double borderSize, const float* rgb, const float* frameRgb,
+                                      float opacity) {
+  CDrawRecord& r = Add(CDrawRecord::Label);
+  r.centres = {position};
+  r.radii = {textSize, borderSpace, borderSize};
+  r.text = text;
+  SetColour(r, rgb, opacity);
+  for (int i = 0; i < 3; ++i) r.frameRgb[i] = frameRgb[i];
 }
 void CRecordingDrawContext::PushName(std::int32_t name) { Add(CDrawRecord::PushName).name = name; }
 void CRecordingDrawContext::PopName() { Add(CDrawRecord::PopName); }

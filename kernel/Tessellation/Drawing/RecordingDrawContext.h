@@ -11,7 +11,7 @@
 struct CDrawRecord {
   enum Kind {
     Vertex, Triangle, TriangleWithNormals, Line, Arc, Arc3D, End, Box, PushName, PopName, PolygonMode, Point,
-    Marker, Frustum, Disc, Circle, Sphere
+    Marker, Frustum, Disc, Circle, Sphere, ColourSphere, Cone, Label
   };
   Kind kind;
   std::vector<CVector3f> points;  // arcs: start, centre, end
@@ -32,6 +32,10 @@ struct CDrawRecord {
   float opacity = 1.0f;
   bool filled = false;
   int slices = 0, stacks = 0;
+  // Shapes in a colour of their own: the colour, and a label's text with its frame colour.
+  float rgba[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  float frameRgb[3] = {0.0f, 0.0f, 0.0f};
+  CString text;
 };
 
 class CRecordingDrawContext : public CGLDrawContext {
@@ -59,6 +63,13 @@ public:
   void DrawDisc(const CVector3d& centre, const CVector3d& normal, double radius, const float* rgba) override;
   void DrawCircle(const CVector3d& centre, const CVector3d& normal, double radius, int colour) override;
   void DrawSphereInPaletteColour(const CVector3f& centre, float radius, int paletteIndex, float opacity) override;
+  // Colour spheres: centres {centre}, radii {radius}. Cones: centres {apex, axis}, radii {top radius, height}.
+  // Labels: centres {position}, radii {text size, border space, border size}.
+  void DrawSphere(const CVector3d& centre, double radius, const float* rgb, float opacity) override;
+  void DrawCone(const CVector3d& apex, const CVector3d& axis, double topRadius, double height, const float* rgb,
+                float opacity) override;
+  void DrawLabel(const CVector3d& position, const CString& text, double textSize, double borderSpace,
+                 double borderSize, const float* rgb, const float* frameRgb, float opacity) override;
   bool IsSelectionMode() const override { return selectionMode; }
   void PushName(std::int32_t name) override;
   void PopName() override;

@@ -122,4 +122,50 @@ TEST_F(InspectionVectorsPlanTest, RunsKeepTheVectorsAndTheRecordReadsBack) {
   EXPECT_EQ(reader.ReadInt(), 1);
 }
 
+TEST_F(InspectionVectorsPlanTest, TakesTheVectorsItsInputPublishedOnce) {
+  // An input plan that published a loaded vector collection of two vectors, one of them again on its own, and
+  // one loose vector.
+  const auto makeVector = [&] {
+    CEntityKey key;
+    { CEntityHolderW<CInspectionVector> v(&db, key, CInspectionVector::kTypeNumber); }
+    return key;
+  };
+  const CEntityKey first = makeVector(), second = makeVector(), loose = makeVector();
+  const CEntityKey loaded = VectorsPlan();
+  CEntityKey loadedCollection;
+  {
+    const CEntityHolderR<CPlanBase> p(&db, loaded, true);
+    loadedCollection = p->GetOutputKey(InspectionIds::Vectors);
+  }
+  {
+    CTypedDtbObjectPtrW<CInspectionVectorCollection> c(&db, loadedCollection, true);
+    c->Add(first);
+    c->Add(second);
+  }
+  const CEntityKey source = Create(kBarePlanType);
+  const CEntityKey published = Create(CPlanCollection::kTypeNumber);
+  Edit<CEntityBase>(published, [&](CEntityBase& e) {
+    auto& members = dynamic_cast<CPlanCollection&>(e).members;
+    members.Add(first);  // an archive publishes its collection's vectors on their own too
+    members.Add(loadedCollection);
+    members.Add(loose);
+  });
+  Edit(source, [&](CPlanBase& p) { EXPECT_TRUE(p.AddExistingOutput(9, published)); });
+  const CEntityKey plan = VectorsPlan();
+  Edit(plan, [&](CPlanBase& p) { p.SetInputKey(InspectionIds::Surfaces, source); });
+  for (int run = 0; run < 2; ++run) {
+    ASSERT_TRUE(EvaInspectionVectorsPlan(&db, plan).Execute(nullptr));
+    CEntityKey output;
+    {
+      const CEntityHolderR<CPlanBase> p(&db, plan, true);
+      output = p->GetOutputKey(InspectionIds::Vectors);
+    }
+    const EntityList members = CTypedDtbObjectPtrR<CInspectionVectorCollection>(&db, output, true)->members;
+    ASSERT_EQ(members.GetCount(), 3);
+    EXPECT_EQ(members[0], first);
+    EXPECT_EQ(members[1], second);
+    EXPECT_EQ(members[2], loose);
+  }
+}
+
 }  // namespace
