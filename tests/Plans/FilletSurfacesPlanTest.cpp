@@ -319,8 +319,9 @@ double ModelHeight(const std::vector<drop_oracle::Triangle>& triangles, double x
 
 // The plan evaluator of the type is this plan's; the net finds the concave ring where the cone meets the
 // plate, and the plan puts grid surfaces along it into its output. The surfaces lie on the cutter swept along
-// the pencil passes, straight between net points: round the ring those chords dip up to about 0.018 mm into it.
-constexpr double kPassChordSag = 0.02;
+// the pencil passes, whose moves follow the pencil cutter's heights round the ring to 1e-4; the surfaces still
+// reach up to 0.0017 mm into the cone beside the ring.
+constexpr double kPassChordSag = 0.002;
 TEST_F(FilletSurfacesPlanTest, ThisVersionsNetFilletsTheConesFoot) {
   const CEntityKey plan = Plan();
   const std::unique_ptr<EvaPlan> eva = CreatePlanEvaluator(&db, plan, nullptr);
@@ -374,6 +375,52 @@ TEST_F(FilletSurfacesPlanTest, AStripAlongAWallsFootIsTheBallsQuarterCylinder) {
     }
   }
   EXPECT_GT(checked, 0);
+}
+
+}  // namespace
+}  // namespace machining_base_test
+
+namespace machining_base_test {
+namespace {
+
+// Floor at 0 for x > 50 and y > 50, a plateau 10 high elsewhere, its walls at x = 50 and y = 50 vertical: where
+// the two walls meet the floor the ball of radius 3 rests against all three, and every vertex of the junction
+// patches there lies on that ball's sphere about (53, 53, 3), within the thinning and chord tolerances; no
+// fillet vertex lies inside the part.
+TEST_F(FilletSurfacesPlanTest, APatchInABoxCornerIsTheBallsSphere) {
+  {
+    CEntityHolderW<CTriangulatedSurface> s(&db, surface, true);
+    const auto wallAt = [](int i) { return 5.0f * static_cast<float>(i <= 10 ? i : i - 1); };
+    for (int j = 0; j <= kCells; ++j)
+      for (int i = 0; i <= kCells; ++i) {
+        CVector3f& p = s->points[static_cast<std::size_t>(j * (kCells + 1) + i)];
+        p.x = wallAt(i);
+        p.y = wallAt(j);
+        p.z = i <= 10 || j <= 10 ? 10.0f : 0.0f;
+      }
+    s->RecomputeBoxes();
+  }
+  const CEntityKey plan = Plan();
+  const std::unique_ptr<EvaPlan> eva = CreatePlanEvaluator(&db, plan, nullptr);
+  CPlanProgress progress(nullptr, GetRootTimerCategory());
+  EXPECT_TRUE(eva->Execute(&progress));
+  const CEntityHolderR<CEntityCollection> output(&db, Tessellations(plan), true);
+  int patchVertices = 0;
+  for (int m = 0; m < output->members.GetCount(); ++m) {
+    const CEntityHolderR<CTessUntrimmedSurface> surface(&db, output->members[m], true);
+    const bool patch = surface->GetTypeNumber() == TessGridSurfaceType::UnparametrizedTria;
+    for (const CVector3f& p : surface->vertices) {
+      const bool floorSide = p.x >= 50.0f - 1e-4f && p.y >= 50.0f - 1e-4f;
+      EXPECT_TRUE(floorSide || p.z >= 10.0f - 1e-4f) << p.x << " " << p.y << " " << p.z;
+      EXPECT_GE(p.z, -1e-4) << p.x << " " << p.y;
+      if (!patch) continue;
+      ++patchVertices;
+      EXPECT_NEAR(std::sqrt((p.x - 53.0) * (p.x - 53.0) + (p.y - 53.0) * (p.y - 53.0) + (p.z - 3.0) * (p.z - 3.0)),
+                  3.0, 0.02)
+          << p.x << " " << p.y << " " << p.z;
+    }
+  }
+  EXPECT_GT(patchVertices, 0);
 }
 
 }  // namespace
