@@ -319,26 +319,34 @@ double ModelHeight(const std::vector<drop_oracle::Triangle>& triangles, double x
 
 // The plan evaluator of the type is this plan's; the net finds the concave ring where the cone meets the
 // plate, and the plan puts grid surfaces along it into its output. The surfaces lie on the cutter swept along
-// the pencil passes, whose moves follow the pencil cutter's heights round the ring to 1e-4; the surfaces still
-// reach up to 0.0017 mm into the cone beside the ring.
-constexpr double kPassChordSag = 0.002;
+// the pencil passes, whose moves follow the pencil cutter's heights round the ring; the toolpath builder then
+// thins the passes within the plan's curve tolerance, by which the surfaces may reach into the part.
 TEST_F(FilletSurfacesPlanTest, ThisVersionsNetFilletsTheConesFoot) {
-  const CEntityKey plan = Plan();
-  const std::unique_ptr<EvaPlan> eva = CreatePlanEvaluator(&db, plan, nullptr);
-  ASSERT_TRUE(dynamic_cast<EvaFilletSurfacesPlan*>(eva.get()));
-  CPlanProgress progress(nullptr, GetRootTimerCategory());
-  EXPECT_TRUE(eva->Execute(&progress));
-  const std::vector<drop_oracle::Triangle> triangles = Triangles();
-  const CEntityHolderR<CEntityCollection> output(&db, Tessellations(plan), true);
-  ASSERT_GT(output->members.GetCount(), 0);
-  for (int m = 0; m < output->members.GetCount(); ++m) {
-    const CEntityHolderR<CTessUntrimmedSurface> surface(&db, output->members[m], true);
-    const std::int32_t type = surface->GetTypeNumber();
-    EXPECT_TRUE(type == TessGridSurfaceType::UnparametrizedQuad || type == TessGridSurfaceType::UnparametrizedTria);
-    ASSERT_EQ(surface->patches.size(), 1u);
-    for (const CVector3f& p : surface->vertices) {
-      if (p.x < 0 || p.x > kSize || p.y < 0 || p.y > kSize) continue;
-      EXPECT_GE(p.z, ModelHeight(triangles, p.x, p.y) - kPassChordSag) << p.x << " " << p.y;
+  constexpr std::int32_t kThinCurveTolerance = 6864;
+  const struct {
+    const char16_t* thinning;
+    double reach;
+  } cases[] = {{nullptr, 0.002}, {u"0", 1e-4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reach);
+    const CEntityKey plan = Plan();
+    if (c.thinning) Set(plan, kThinCurveTolerance, c.thinning);
+    const std::unique_ptr<EvaPlan> eva = CreatePlanEvaluator(&db, plan, nullptr);
+    ASSERT_TRUE(dynamic_cast<EvaFilletSurfacesPlan*>(eva.get()));
+    CPlanProgress progress(nullptr, GetRootTimerCategory());
+    EXPECT_TRUE(eva->Execute(&progress));
+    const std::vector<drop_oracle::Triangle> triangles = Triangles();
+    const CEntityHolderR<CEntityCollection> output(&db, Tessellations(plan), true);
+    ASSERT_GT(output->members.GetCount(), 0);
+    for (int m = 0; m < output->members.GetCount(); ++m) {
+      const CEntityHolderR<CTessUntrimmedSurface> surface(&db, output->members[m], true);
+      const std::int32_t type = surface->GetTypeNumber();
+      EXPECT_TRUE(type == TessGridSurfaceType::UnparametrizedQuad || type == TessGridSurfaceType::UnparametrizedTria);
+      ASSERT_EQ(surface->patches.size(), 1u);
+      for (const CVector3f& p : surface->vertices) {
+        if (p.x < 0 || p.x > kSize || p.y < 0 || p.y > kSize) continue;
+        EXPECT_GE(p.z, ModelHeight(triangles, p.x, p.y) - c.reach) << p.x << " " << p.y;
+      }
     }
   }
 }
