@@ -408,27 +408,34 @@ TEST_F(FilletSurfacesPlanTest, APatchInABoxCornerIsTheBallsSphere) {
       }
     s->RecomputeBoxes();
   }
-  const CEntityKey plan = Plan();
-  const std::unique_ptr<EvaPlan> eva = CreatePlanEvaluator(&db, plan, nullptr);
-  CPlanProgress progress(nullptr, GetRootTimerCategory());
-  EXPECT_TRUE(eva->Execute(&progress));
-  const CEntityHolderR<CEntityCollection> output(&db, Tessellations(plan), true);
-  int patchVertices = 0;
-  for (int m = 0; m < output->members.GetCount(); ++m) {
-    const CEntityHolderR<CTessUntrimmedSurface> surface(&db, output->members[m], true);
-    const bool patch = surface->GetTypeNumber() == TessGridSurfaceType::UnparametrizedTria;
-    for (const CVector3f& p : surface->vertices) {
-      const bool floorSide = p.x >= 50.0f - 1e-4f && p.y >= 50.0f - 1e-4f;
-      EXPECT_TRUE(floorSide || p.z >= 10.0f - 1e-4f) << p.x << " " << p.y << " " << p.z;
-      EXPECT_GE(p.z, -1e-4) << p.x << " " << p.y;
-      if (!patch) continue;
-      ++patchVertices;
-      EXPECT_NEAR(std::sqrt((p.x - 53.0) * (p.x - 53.0) + (p.y - 53.0) * (p.y - 53.0) + (p.z - 3.0) * (p.z - 3.0)),
-                  3.0, 0.02)
-          << p.x << " " << p.y << " " << p.z;
+  constexpr std::int32_t kFilletNumberOfFacets = 6830;
+  // The plan's 20 facets, and one: a patch is then the 2 x 2 grid of its curves' end points.
+  for (const int facets : {20, 1}) {
+    SCOPED_TRACE(facets);
+    const CEntityKey plan = Plan();
+    Set(plan, kFilletNumberOfFacets, IntToString(facets));
+    const std::unique_ptr<EvaPlan> eva = CreatePlanEvaluator(&db, plan, nullptr);
+    CPlanProgress progress(nullptr, GetRootTimerCategory());
+    EXPECT_TRUE(eva->Execute(&progress));
+    const CEntityHolderR<CEntityCollection> output(&db, Tessellations(plan), true);
+    int patchVertices = 0;
+    for (int m = 0; m < output->members.GetCount(); ++m) {
+      const CEntityHolderR<CTessUntrimmedSurface> surface(&db, output->members[m], true);
+      const bool patch = surface->GetTypeNumber() == TessGridSurfaceType::UnparametrizedTria;
+      if (patch) EXPECT_EQ(surface->vertices.size(), static_cast<std::size_t>((facets + 1) * (facets + 1)));
+      for (const CVector3f& p : surface->vertices) {
+        const bool floorSide = p.x >= 50.0f - 1e-4f && p.y >= 50.0f - 1e-4f;
+        EXPECT_TRUE(floorSide || p.z >= 10.0f - 1e-4f) << p.x << " " << p.y << " " << p.z;
+        EXPECT_GE(p.z, -1e-4) << p.x << " " << p.y;
+        if (!patch) continue;
+        ++patchVertices;
+        EXPECT_NEAR(std::sqrt((p.x - 53.0) * (p.x - 53.0) + (p.y - 53.0) * (p.y - 53.0) + (p.z - 3.0) * (p.z - 3.0)),
+                    3.0, 0.02)
+            << p.x << " " << p.y << " " << p.z;
+      }
     }
+    EXPECT_GT(patchVertices, 0);
   }
-  EXPECT_GT(patchVertices, 0);
 }
 
 }  // namespace
