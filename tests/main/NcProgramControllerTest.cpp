@@ -1,7 +1,7 @@
 // The bundled model's raster plan, computed by the real kernel, written as a native program and through the
 // LinuxCNC definition of main/posts, and run through LinuxCNC's standalone interpreter rs274: both programs
 // must interpret without an error, and the moves the controller makes must span the plan's moves after the
-// datum shift.
+// datum shift. The pencil strategies' native programs likewise, their straight feeds matched one by one.
 #include <QDir>
 #include <QFile>
 #include <QProcess>
