@@ -52,6 +52,36 @@ Box PlanExtent(const TMachiningData& plan, const std::array<double, 3>& datum) {
   return box;
 }
 
+// The 6 mm ball as tool 1, and one plan of the type over the bundled model's box as the list's only plan.
+TMachiningData& BundledPlan(TMachiningList& list, TToolOffsets& tools, TMachiningType type, const char* description) {
+  tools.SetCount(1);
+  tools.GetItemData(1).SetToolType(TCutterTypes::ctBallNose);
+  tools.GetItemData(1).SetDiameter(6);
+  list.SetCount(1);
+  TMachiningData& plan = *list.ItemAt(1);
+  plan.MachiningType = type;
+  plan.MachiningParams.SetDefault();
+  plan.MachiningParams.Description = description;
+  plan.MachiningParams.BoundsMin = {0, 0, -55};
+  plan.MachiningParams.BoundsMax = {100, 60, 0};
+  plan.AddMove({1, 0, 0}, {}, {}, TCNCMoveType::cncSelectTool);
+  return plan;
+}
+
+// The datum of the programs: the billet's corner shifted.
+constexpr std::array<double, 3> kDatum{10, 5, -2.5};
+
+// The bundled model in a billet of its size, with the datum at kDatum.
+void PlaceBundledModel(TNcJob& job) {
+  job.Model.BilletSizeX = 100;
+  job.Model.BilletSizeY = 60;
+  job.Model.BilletSizeZ = 55;
+  job.Model.FileName = MILLROOK_EXAMPLES "/stepped_block.stl";
+  job.Model.XDatumPos = kDatum[0];
+  job.Model.YDatumPos = kDatum[1];
+  job.Model.ZDatumPos = kDatum[2];
+}
+
 TEST(RealController, TheRasterPlanRunsThroughRs274AsNativeAndPostedProgram) {
   const auto controller = Controller::Find();
   if (!controller)
@@ -62,18 +92,8 @@ TEST(RealController, TheRasterPlanRunsThroughRs274AsNativeAndPostedProgram) {
   ASSERT_TRUE(library.Load(MILLROOK_REAL_KERNEL)) << library.Error().toStdString();
   TMachiningList list;
   TToolOffsets tools;
-  tools.SetCount(1);
-  tools.GetItemData(1).SetToolType(TCutterTypes::ctBallNose);
-  tools.GetItemData(1).SetDiameter(6);
-  list.SetCount(1);
-  TMachiningData& plan = *list.ItemAt(1);
-  plan.MachiningType = TMachiningType::mtRaster;
-  plan.MachiningParams.SetDefault();
-  plan.MachiningParams.Description = "Raster finishing";
-  plan.MachiningParams.BoundsMin = {0, 0, -55};
-  plan.MachiningParams.BoundsMax = {100, 60, 0};
+  TMachiningData& plan = BundledPlan(list, tools, TMachiningType::mtRaster, "Raster finishing");
   plan.MachiningParams.StepOverMM = 2;
-  plan.AddMove({1, 0, 0}, {}, {}, TCNCMoveType::cncSelectTool);
   BundledModelHost host;
   TPlanComputation computation(library.Entry(), list, tools, host);
   ASSERT_TRUE(computation.RunPlan(plan, false)) << host.messages.join('\n').toStdString();
@@ -98,15 +118,9 @@ TEST(RealController, TheRasterPlanRunsThroughRs274AsNativeAndPostedProgram) {
   TOptionValues options;
   options.QuarrowDirectives = false;
   TNcJob job(list, tools, options);
-  job.Model.BilletSizeX = 100;
-  job.Model.BilletSizeY = 60;
-  job.Model.BilletSizeZ = 55;
-  job.Model.FileName = MILLROOK_EXAMPLES "/stepped_block.stl";
-  job.Model.XDatumPos = 10;
-  job.Model.YDatumPos = 5;
-  job.Model.ZDatumPos = -2.5;
-  Box expected = PlanExtent(plan, {10, 5, -2.5});
-  const Box arcsExtent = PlanExtent(arcs, {10, 5, -2.5});
+  PlaceBundledModel(job);
+  Box expected = PlanExtent(plan, kDatum);
+  const Box arcsExtent = PlanExtent(arcs, kDatum);
   EXPECT_NEAR(arcsExtent.max[0], 100, 1e-6);
   EXPECT_NEAR(arcsExtent.max[1], 65, 1e-6);
   EXPECT_NEAR(arcsExtent.max[2], 14.5, 1e-6);
@@ -175,17 +189,7 @@ TEST(RealController, ThePencilStrategiesRunThroughRs274) {
     SCOPED_TRACE(static_cast<int>(type));
     TMachiningList list;
     TToolOffsets tools;
-    tools.SetCount(1);
-    tools.GetItemData(1).SetToolType(TCutterTypes::ctBallNose);
-    tools.GetItemData(1).SetDiameter(6);
-    list.SetCount(1);
-    TMachiningData& plan = *list.ItemAt(1);
-    plan.MachiningType = type;
-    plan.MachiningParams.SetDefault();
-    plan.MachiningParams.Description = "Pencil";
-    plan.MachiningParams.BoundsMin = {0, 0, -55};
-    plan.MachiningParams.BoundsMax = {100, 60, 0};
-    plan.AddMove({1, 0, 0}, {}, {}, TCNCMoveType::cncSelectTool);
+    TMachiningData& plan = BundledPlan(list, tools, type, "Pencil");
     BundledModelHost host;
     TPlanComputation computation(library.Entry(), list, tools, host);
     ASSERT_TRUE(computation.RunPlan(plan, false)) << host.messages.join('\n').toStdString();
@@ -195,15 +199,8 @@ TEST(RealController, ThePencilStrategiesRunThroughRs274) {
     TOptionValues options;
     options.QuarrowDirectives = false;
     TNcJob job(list, tools, options);
-    job.Model.BilletSizeX = 100;
-    job.Model.BilletSizeY = 60;
-    job.Model.BilletSizeZ = 55;
-    job.Model.FileName = MILLROOK_EXAMPLES "/stepped_block.stl";
-    job.Model.XDatumPos = 10;
-    job.Model.YDatumPos = 5;
-    job.Model.ZDatumPos = -2.5;
-    const std::array<double, 3> datum{10, 5, -2.5};
-    const Box expected = PlanExtent(plan, datum);
+    PlaceBundledModel(job);
+    const Box expected = PlanExtent(plan, kDatum);
     const QString native = home.Path("pencil.fnc");
     ASSERT_TRUE(TNcOutput::WriteNativeProgram(job, native));
     const QString folder = home.Path("run" + QString::number(static_cast<int>(type)));
@@ -211,7 +208,7 @@ TEST(RealController, ThePencilStrategiesRunThroughRs274) {
     const Interpretation run = controller->Run(native, folder, expected.max[2]);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.errors.trimmed(), "executing");
-    const std::vector<std::array<double, 3>> feeds = PlanFeedEnds(plan, datum);
+    const std::vector<std::array<double, 3>> feeds = PlanFeedEnds(plan, kDatum);
     // Arcs out of the XY plane reach the controller as chords: the plan's straight feeds come in order among them.
     std::size_t matched = 0;
     // The program writes three decimals: half a unit of the last one, and the float it came from.

@@ -8,17 +8,11 @@
 
 #include <optional>
 
+#include "BundledBlockWindow.h"
 #include "TopDownView.h"
-#include "compute/KernelLibrary.h"
 #include "controls/SpinSliderEdit.h"
 #include "forms/PlanDialog.h"
 #include "window/MainWindow.h"
-
-namespace {
-
-bool IsToolpathColour(QRgb c) { return qBlue(c) > 150 && qGreen(c) > 150 && qRed(c) < 90; }
-
-}  // namespace
 
 class PencilStrategiesScreenTest : public QObject {
   Q_OBJECT
@@ -44,23 +38,9 @@ private slots:
 
   void EachDrawsItsToolpathAlongTheStepsInnerCorner() {
     QFETCH(int, type);
-    const QString model = QStringLiteral(MILLROOK_EXAMPLES "/stepped_block.stl");
-    TProgramLocation location = TProgramLocation::OfThisProcess();
-    location.executable = home_.path() + "/program/MillrookPRO";
-    QDir().mkpath(home_.path() + "/program");
-    TNetUtil netUtil(location);
-    TOptions options(netUtil, {model});
-    options.LinearColor = 0xFFFF00;  // cyan (0x00BBGGRR): no other object of the scene has it
-    options.ArcColor = 0xFFFF00;
-    TMLRK3DProForm window(netUtil, options, kernel_.Entry());
-    QStringList messages;
-    window.MessageBox = [&](const QString& text) { messages << text; };
-    window.AskYesNo = [](const QString&) { return false; };
-    window.ToolOffsets.SetCount(1);
-    window.ToolOffsets.GetItemData(1).SetToolType(TCutterTypes::ctBallNose);
-    window.ToolOffsets.GetItemData(1).SetDiameter(6);
-    window.ToolOffsets.SetCurrentIndex(1);
-    window.resize(1100, 720);
+    BundledBlockWindow opened(home_.path(), kernel_.Entry());
+    TMLRK3DProForm& window = opened.window;
+    const QStringList& messages = opened.messages;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QVERIFY2(window.SceneViewer()->CanDraw(), "no OpenGL on this display");
@@ -106,7 +86,7 @@ private slots:
                                                             {73 - 60 + 1.5f, 65 - 40.f, -35 + 30 + 1.f});
     QVERIFY2(corner.width() > 2 && corner.height() > 20,
              qPrintable(QStringLiteral("%1 x %2").arg(corner.width()).arg(corner.height())));
-    const int along = Count(frame, corner, IsToolpathColour);
+    const int along = Count(frame, corner, BundledBlockWindow::IsToolpathColour);
     const QString folder = qEnvironmentVariable("MILLROOK_SCREENSHOTS");
     if (!folder.isEmpty()) frame.save(folder + "/pencil-" + QString::number(type) + ".png");
     QVERIFY2(along > corner.height() / 2, qPrintable(QStringLiteral("%1 pixels in %2 x %3")
