@@ -2,10 +2,18 @@
 // The program's main window as the screen tests open it: the bundled stepped block named on its command line,
 // the real kernel, a 6 mm ball as tool 1, toolpaths drawn cyan, and the messages it would show collected.
 #include <QDir>
+#include <QFile>
 #include <QStringList>
 
 #include "compute/KernelLibrary.h"
 #include "window/MainWindow.h"
+
+// The program's settings and data go below `home`, away from the user's.
+inline void UseHome(const QString& home) {
+  qputenv("HOME", QFile::encodeName(home));
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + "/config"));
+  qputenv("XDG_DATA_HOME", QFile::encodeName(home + "/data"));
+}
 
 inline TProgramLocation ProgramIn(const QString& home) {
   TProgramLocation location = TProgramLocation::OfThisProcess();

@@ -130,9 +130,7 @@ private:
 private slots:
   void initTestCase() {
     QVERIFY(home_.isValid());
-    qputenv("HOME", QFile::encodeName(home_.path()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home_.path() + "/config"));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home_.path() + "/data"));
+    UseHome(home_.path());
     QVERIFY2(kernel_.Load(MILLROOK_REAL_KERNEL), qPrintable(kernel_.Error()));
   }
 
