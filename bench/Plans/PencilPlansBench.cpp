@@ -1,5 +1,6 @@
 // The pencil passes plan and the fillet surfaces plan over the generated 100 x 100 mm surface of the raster
-// benchmark at about 10^5 and 10^6 triangles, with a 6 mm ball: each plan's run (net, pieces or surfaces,
+// benchmark at about 10^5 and 10^6 triangles, with a 6 mm ball, and the fillet surfaces plan again over a round
+// pocket cut 10 mm into a flat top of the same size, whose wall foot is a concave edge the ball fillets: each plan's run (net, pieces or surfaces,
 // store; the mesh loaded beforehand). Reports chains, pieces, strips with their kept sections, patches and
 // seconds; the pencil plan's run against the raster plan's (0.1 mm stepover) on the same model in this binary,
 // the aim being at most 2x at 10^6 triangles; and the fillet strips' kept sections per second, the aim being
@@ -27,9 +28,13 @@ std::vector<CString> BallNames() {
 }
 std::vector<CString> BallValues() { return {u"3", u"6", u"0", u"100", u"55", u"6"}; }
 
+// A flat top at 10 mm with a round pocket of radius 30 mm to 0 mm in its middle; the wall is one cell wide.
+double PocketHeight(double x, double y) { return (x - 50) * (x - 50) + (y - 50) * (y - 50) < 900.0 ? 0.0 : 10.0; }
+
 struct Model : bench_terrain::TerrainModel {
   CEntityKey pencil, fillet, raster;
-  explicit Model(int cells) : TerrainModel("pencil-plans-bench", cells) {
+  explicit Model(int cells, const bench_terrain::HeightFunction& height = bench_terrain::SmoothHeight)
+      : TerrainModel("pencil-plans-bench", cells, height) {
     pencil = Make(5135, {u"ConstraintBoundaries", u"Surfaces"}, {box, surfaces}, BallNames(), BallValues(), false);
     fillet = Make(5177, {u"ConstraintBoundaries", u"Surfaces"}, {box, surfaces}, BallNames(), BallValues(), false);
     std::vector<CString> names = BallNames(), values = BallValues();
@@ -77,7 +82,7 @@ void PencilPassesPlanRun(benchmark::State& state) {
 
 void FilletSurfacesPlanRun(benchmark::State& state) {
   const int cells = static_cast<int>(state.range(0));
-  Model model(cells);
+  Model model(cells, state.range(1) ? bench_terrain::HeightFunction(PocketHeight) : bench_terrain::SmoothHeight);
   double seconds = 0.0;
   std::size_t chains = 0;
   int strips = 0, patches = 0;
@@ -114,8 +119,13 @@ void FilletSurfacesPlanRun(benchmark::State& state) {
   state.counters["sections_per_s"] = static_cast<double>(sections) * runs / seconds;
 }
 
-// 224 and 707 cells per side give 100,352 and 999,698 triangles.
+// 224 and 707 cells per side give 100,352 and 999,698 triangles; the fillet plan's second argument picks the
+// pocket (1) instead of the smooth terrain (0).
 BENCHMARK(PencilPassesPlanRun)->Arg(224)->Arg(707)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
-BENCHMARK(FilletSurfacesPlanRun)->Arg(224)->Arg(707)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(FilletSurfacesPlanRun)
+    ->ArgsProduct({{224, 707}, {0, 1}})
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
 
 }  // namespace
