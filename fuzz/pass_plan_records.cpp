@@ -31,7 +31,7 @@
 namespace {
 
 std::unique_ptr<CPlanBase> Make(std::uint8_t choice) {
-  switch (choice % 39) {
+  switch (choice % 40) {
     case 0: return std::make_unique<CRasterPassesPlan>();
     case 1: return std::make_unique<CSpiralPassesPlan>();
     case 2: return std::make_unique<CRadialPassesPlan>();
@@ -71,6 +71,7 @@ std::unique_ptr<CPlanBase> Make(std::uint8_t choice) {
     case 35: return std::make_unique<CShaftProfilePlan>();
     case 36: return std::make_unique<CParameterSpacePlan>();
     case 37: return std::make_unique<CFontGeometryPlan>();
+    case 38: return std::make_unique<CWaterlinePlusParallelPencilPassesPlan>();
     default: return std::make_unique<CCompactMemoryPlan>();
   }
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -25,13 +26,17 @@ namespace bench_terrain {
 
 constexpr double kSize = 100.0;
 
-// A smooth terrain of n x n cells, two triangles each, as a binary STL file.
-inline void WriteTerrain(const std::filesystem::path& path, int n) {
+using HeightFunction = std::function<double(double, double)>;
+
+// The smooth terrain the benchmarks machine unless told otherwise.
+inline double SmoothHeight(double x, double y) {
+  return 5.0 * std::sin(x * 0.08) * std::cos(y * 0.06) +
+         3.0 * std::exp(-((x - 50) * (x - 50) + (y - 50) * (y - 50)) / 200.0) + 10.0;
+}
+
+// A terrain of n x n cells, two triangles each, sampled from `height`, as a binary STL file.
+inline void WriteTerrain(const std::filesystem::path& path, int n, const HeightFunction& height = SmoothHeight) {
   const double cell = kSize / n;
-  auto height = [](double x, double y) {
-    return 5.0 * std::sin(x * 0.08) * std::cos(y * 0.06) +
-           3.0 * std::exp(-((x - 50) * (x - 50) + (y - 50) * (y - 50)) / 200.0) + 10.0;
-  };
   std::vector<float> h(static_cast<std::size_t>((n + 1) * (n + 1)));
   for (int i = 0; i <= n; ++i)
     for (int j = 0; j <= n; ++j) h[static_cast<std::size_t>(i * (n + 1) + j)] = static_cast<float>(height(i * cell, j * cell));
@@ -57,16 +62,16 @@ inline void WriteTerrain(const std::filesystem::path& path, int n) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// The terrain of `cells` per side loaded, its top surfaces tessellated and bounded by its 100 x 100 box.
+// The terrain of `cells` per side (sampled from `height`) loaded, its top surfaces tessellated and bounded by its 100 x 100 box.
 struct TerrainModel {
   std::filesystem::path folder;
   std::unique_ptr<CEntityDatabase> db;
   CEntityKey surfaces, box;
 
-  TerrainModel(const std::string& name, int cells) {
+  TerrainModel(const std::string& name, int cells, const HeightFunction& height = SmoothHeight) {
     folder = std::filesystem::temp_directory_path() / (name + "-" + std::to_string(cells));
     std::filesystem::create_directories(folder);
-    WriteTerrain(folder / "terrain.stl", cells);
+    WriteTerrain(folder / "terrain.stl", cells, height);
     CEntityDatabaseOptions options;
     options.timing.archiverPeriod = std::chrono::hours(1);
     options.timing.pagerTick = std::chrono::hours(1);

@@ -319,25 +319,34 @@ double ModelHeight(const std::vector<drop_oracle::Triangle>& triangles, double x
 
 // The plan evaluator of the type is this plan's; the net finds the concave ring where the cone meets the
 // plate, and the plan puts grid surfaces along it into its output. The surfaces lie on the cutter swept along
-// the pencil passes, straight between net points: round the ring those chords dip up to about 0.018 mm into it.
-constexpr double kPassChordSag = 0.02;
+// the pencil passes, whose moves follow the pencil cutter's heights round the ring; the toolpath builder then
+// thins the passes within the plan's curve tolerance, by which the surfaces may reach into the part.
 TEST_F(FilletSurfacesPlanTest, ThisVersionsNetFilletsTheConesFoot) {
-  const CEntityKey plan = Plan();
-  const std::unique_ptr<EvaPlan> eva = CreatePlanEvaluator(&db, plan, nullptr);
-  ASSERT_TRUE(dynamic_cast<EvaFilletSurfacesPlan*>(eva.get()));
-  CPlanProgress progress(nullptr, GetRootTimerCategory());
-  EXPECT_TRUE(eva->Execute(&progress));
-  const std::vector<drop_oracle::Triangle> triangles = Triangles();
-  const CEntityHolderR<CEntityCollection> output(&db, Tessellations(plan), true);
-  ASSERT_GT(output->members.GetCount(), 0);
-  for (int m = 0; m < output->members.GetCount(); ++m) {
-    const CEntityHolderR<CTessUntrimmedSurface> surface(&db, output->members[m], true);
-    const std::int32_t type = surface->GetTypeNumber();
-    EXPECT_TRUE(type == TessGridSurfaceType::UnparametrizedQuad || type == TessGridSurfaceType::UnparametrizedTria);
-    ASSERT_EQ(surface->patches.size(), 1u);
-    for (const CVector3f& p : surface->vertices) {
-      if (p.x < 0 || p.x > kSize || p.y < 0 || p.y > kSize) continue;
-      EXPECT_GE(p.z, ModelHeight(triangles, p.x, p.y) - kPassChordSag) << p.x << " " << p.y;
+  constexpr std::int32_t kThinCurveTolerance = 6864;
+  const struct {
+    const char16_t* thinning;
+    double reach;
+  } cases[] = {{nullptr, 0.002}, {u"0", 1e-4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reach);
+    const CEntityKey plan = Plan();
+    if (c.thinning) Set(plan, kThinCurveTolerance, c.thinning);
+    const std::unique_ptr<EvaPlan> eva = CreatePlanEvaluator(&db, plan, nullptr);
+    ASSERT_TRUE(dynamic_cast<EvaFilletSurfacesPlan*>(eva.get()));
+    CPlanProgress progress(nullptr, GetRootTimerCategory());
+    EXPECT_TRUE(eva->Execute(&progress));
+    const std::vector<drop_oracle::Triangle> triangles = Triangles();
+    const CEntityHolderR<CEntityCollection> output(&db, Tessellations(plan), true);
+    ASSERT_GT(output->members.GetCount(), 0);
+    for (int m = 0; m < output->members.GetCount(); ++m) {
+      const CEntityHolderR<CTessUntrimmedSurface> surface(&db, output->members[m], true);
+      const std::int32_t type = surface->GetTypeNumber();
+      EXPECT_TRUE(type == TessGridSurfaceType::UnparametrizedQuad || type == TessGridSurfaceType::UnparametrizedTria);
+      ASSERT_EQ(surface->patches.size(), 1u);
+      for (const CVector3f& p : surface->vertices) {
+        if (p.x < 0 || p.x > kSize || p.y < 0 || p.y > kSize) continue;
+        EXPECT_GE(p.z, ModelHeight(triangles, p.x, p.y) - c.reach) << p.x << " " << p.y;
+      }
     }
   }
 }
@@ -374,6 +383,59 @@ TEST_F(FilletSurfacesPlanTest, AStripAlongAWallsFootIsTheBallsQuarterCylinder) {
     }
   }
   EXPECT_GT(checked, 0);
+}
+
+}  // namespace
+}  // namespace machining_base_test
+
+namespace machining_base_test {
+namespace {
+
+// Floor at 0 for x > 50 and y > 50, a plateau 10 high elsewhere, its walls at x = 50 and y = 50 vertical: where
+// the two walls meet the floor the ball of radius 3 rests against all three, and every vertex of the junction
+// patches there lies on that ball's sphere about (53, 53, 3), within the thinning and chord tolerances; no
+// fillet vertex lies inside the part.
+TEST_F(FilletSurfacesPlanTest, APatchInABoxCornerIsTheBallsSphere) {
+  {
+    CEntityHolderW<CTriangulatedSurface> s(&db, surface, true);
+    const auto wallAt = [](int i) { return 5.0f * static_cast<float>(i <= 10 ? i : i - 1); };
+    for (int j = 0; j <= kCells; ++j)
+      for (int i = 0; i <= kCells; ++i) {
+        CVector3f& p = s->points[static_cast<std::size_t>(j * (kCells + 1) + i)];
+        p.x = wallAt(i);
+        p.y = wallAt(j);
+        p.z = i <= 10 || j <= 10 ? 10.0f : 0.0f;
+      }
+    s->RecomputeBoxes();
+  }
+  constexpr std::int32_t kFilletNumberOfFacets = 6830;
+  // The plan's 20 facets, and one: a patch is then the 2 x 2 grid of its curves' end points.
+  for (const int facets : {20, 1}) {
+    SCOPED_TRACE(facets);
+    const CEntityKey plan = Plan();
+    Set(plan, kFilletNumberOfFacets, IntToString(facets));
+    const std::unique_ptr<EvaPlan> eva = CreatePlanEvaluator(&db, plan, nullptr);
+    CPlanProgress progress(nullptr, GetRootTimerCategory());
+    EXPECT_TRUE(eva->Execute(&progress));
+    const CEntityHolderR<CEntityCollection> output(&db, Tessellations(plan), true);
+    int patchVertices = 0;
+    for (int m = 0; m < output->members.GetCount(); ++m) {
+      const CEntityHolderR<CTessUntrimmedSurface> surface(&db, output->members[m], true);
+      const bool patch = surface->GetTypeNumber() == TessGridSurfaceType::UnparametrizedTria;
+      if (patch) EXPECT_EQ(surface->vertices.size(), static_cast<std::size_t>((facets + 1) * (facets + 1)));
+      for (const CVector3f& p : surface->vertices) {
+        const bool floorSide = p.x >= 50.0f - 1e-4f && p.y >= 50.0f - 1e-4f;
+        EXPECT_TRUE(floorSide || p.z >= 10.0f - 1e-4f) << p.x << " " << p.y << " " << p.z;
+        EXPECT_GE(p.z, -1e-4) << p.x << " " << p.y;
+        if (!patch) continue;
+        ++patchVertices;
+        EXPECT_NEAR(std::sqrt((p.x - 53.0) * (p.x - 53.0) + (p.y - 53.0) * (p.y - 53.0) + (p.z - 3.0) * (p.z - 3.0)),
+                    3.0, 0.02)
+            << p.x << " " << p.y << " " << p.z;
+      }
+    }
+    EXPECT_GT(patchVertices, 0);
+  }
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The bundled model's raster plan, computed by the real kernel, written as a native program and through the
 // LinuxCNC definition of main/posts, and run through LinuxCNC's standalone interpreter rs274: both programs
 // must interpret without an error, and the moves the controller makes must span the plan's moves after the
-// datum shift.
+// datum shift. The pencil strategies' native programs likewise, their straight feeds matched one by one.
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -52,6 +52,36 @@ Box PlanExtent(const TMachiningData& plan, const std::array<double, 3>& datum) {
   return box;
 }
 
+// The 6 mm ball as tool 1, and one plan of the type over the bundled model's box as the list's only plan.
+TMachiningData& BundledPlan(TMachiningList& list, TToolOffsets& tools, TMachiningType type, const char* description) {
+  tools.SetCount(1);
+  tools.GetItemData(1).SetToolType(TCutterTypes::ctBallNose);
+  tools.GetItemData(1).SetDiameter(6);
+  list.SetCount(1);
+  TMachiningData& plan = *list.ItemAt(1);
+  plan.MachiningType = type;
+  plan.MachiningParams.SetDefault();
+  plan.MachiningParams.Description = description;
+  plan.MachiningParams.BoundsMin = {0, 0, -55};
+  plan.MachiningParams.BoundsMax = {100, 60, 0};
+  plan.AddMove({1, 0, 0}, {}, {}, TCNCMoveType::cncSelectTool);
+  return plan;
+}
+
+// The datum of the programs: the billet's corner shifted.
+constexpr std::array<double, 3> kDatum{10, 5, -2.5};
+
+// The bundled model in a billet of its size, with the datum at kDatum.
+void PlaceBundledModel(TNcJob& job) {
+  job.Model.BilletSizeX = 100;
+  job.Model.BilletSizeY = 60;
+  job.Model.BilletSizeZ = 55;
+  job.Model.FileName = MILLROOK_EXAMPLES "/stepped_block.stl";
+  job.Model.XDatumPos = kDatum[0];
+  job.Model.YDatumPos = kDatum[1];
+  job.Model.ZDatumPos = kDatum[2];
+}
+
 TEST(RealController, TheRasterPlanRunsThroughRs274AsNativeAndPostedProgram) {
   const auto controller = Controller::Find();
   if (!controller)
@@ -62,18 +92,8 @@ TEST(RealController, TheRasterPlanRunsThroughRs274AsNativeAndPostedProgram) {
   ASSERT_TRUE(library.Load(MILLROOK_REAL_KERNEL)) << library.Error().toStdString();
   TMachiningList list;
   TToolOffsets tools;
-  tools.SetCount(1);
-  tools.GetItemData(1).SetToolType(TCutterTypes::ctBallNose);
-  tools.GetItemData(1).SetDiameter(6);
-  list.SetCount(1);
-  TMachiningData& plan = *list.ItemAt(1);
-  plan.MachiningType = TMachiningType::mtRaster;
-  plan.MachiningParams.SetDefault();
-  plan.MachiningParams.Description = "Raster finishing";
-  plan.MachiningParams.BoundsMin = {0, 0, -55};
-  plan.MachiningParams.BoundsMax = {100, 60, 0};
+  TMachiningData& plan = BundledPlan(list, tools, TMachiningType::mtRaster, "Raster finishing");
   plan.MachiningParams.StepOverMM = 2;
-  plan.AddMove({1, 0, 0}, {}, {}, TCNCMoveType::cncSelectTool);
   BundledModelHost host;
   TPlanComputation computation(library.Entry(), list, tools, host);
   ASSERT_TRUE(computation.RunPlan(plan, false)) << host.messages.join('\n').toStdString();
@@ -98,15 +118,9 @@ TEST(RealController, TheRasterPlanRunsThroughRs274AsNativeAndPostedProgram) {
   TOptionValues options;
   options.QuarrowDirectives = false;
   TNcJob job(list, tools, options);
-  job.Model.BilletSizeX = 100;
-  job.Model.BilletSizeY = 60;
-  job.Model.BilletSizeZ = 55;
-  job.Model.FileName = MILLROOK_EXAMPLES "/stepped_block.stl";
-  job.Model.XDatumPos = 10;
-  job.Model.YDatumPos = 5;
-  job.Model.ZDatumPos = -2.5;
-  Box expected = PlanExtent(plan, {10, 5, -2.5});
-  const Box arcsExtent = PlanExtent(arcs, {10, 5, -2.5});
+  PlaceBundledModel(job);
+  Box expected = PlanExtent(plan, kDatum);
+  const Box arcsExtent = PlanExtent(arcs, kDatum);
   EXPECT_NEAR(arcsExtent.max[0], 100, 1e-6);
   EXPECT_NEAR(arcsExtent.max[1], 65, 1e-6);
   EXPECT_NEAR(arcsExtent.max[2], 14.5, 1e-6);
@@ -139,3 +153,74 @@ TEST(RealController, TheRasterPlanRunsThroughRs274AsNativeAndPostedProgram) {
 }
 
 }  // namespace
+
+namespace {
+
+// The plan's straight feed moves after the datum shift, in order; a move to where the tool stands makes none.
+std::vector<std::array<double, 3>> PlanFeedEnds(const TMachiningData& plan, const std::array<double, 3>& datum) {
+  std::vector<std::array<double, 3>> ends;
+  for (int i = 0; i < plan.PathCount(); ++i) {
+    const TCNCMove& move = plan.Move(i);
+    const bool straightFeed = move.CNCMovetype == TCNCMoveType::cncContourMove ||
+                              move.CNCMovetype == TCNCMoveType::cncRoughingMove ||
+                              move.CNCMovetype == TCNCMoveType::cncZFeed;
+    const bool stays = i > 0 && move.EndV.X == plan.Move(i - 1).EndV.X && move.EndV.Y == plan.Move(i - 1).EndV.Y &&
+                       move.EndV.Z == plan.Move(i - 1).EndV.Z;
+    if (straightFeed && !stays) ends.push_back({move.EndV.X - datum[0], move.EndV.Y - datum[1], move.EndV.Z - datum[2]});
+  }
+  return ends;
+}
+
+}  // namespace
+
+// The three pencil strategies on the bundled model, computed by the real kernel: each native program runs
+// through rs274 without an error, the plan's straight feeds are the controller's in order and the controller's
+// moves span the plan's.
+TEST(RealController, ThePencilStrategiesRunThroughRs274) {
+  const auto controller = Controller::Find();
+  if (!controller)
+    GTEST_SKIP() << "LinuxCNC's rs274 is not available (Debian's linuxcnc-uspace): scripts/setup.sh unpacks it "
+                    "into " MILLROOK_LINUXCNC_ROOT;
+  TestHome home;
+  TKernelLibrary library;
+  ASSERT_TRUE(library.Load(MILLROOK_REAL_KERNEL)) << library.Error().toStdString();
+  for (const TMachiningType type : {TMachiningType::mtPencil, TMachiningType::mtParallelPencil,
+                                    TMachiningType::mtCornerOffset}) {
+    SCOPED_TRACE(static_cast<int>(type));
+    TMachiningList list;
+    TToolOffsets tools;
+    TMachiningData& plan = BundledPlan(list, tools, type, "Pencil");
+    BundledModelHost host;
+    TPlanComputation computation(library.Entry(), list, tools, host);
+    ASSERT_TRUE(computation.RunPlan(plan, false)) << host.messages.join('\n').toStdString();
+    EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join('\n').toStdString();
+    ASSERT_GT(plan.PathCount(), 10);
+
+    TOptionValues options;
+    options.QuarrowDirectives = false;
+    TNcJob job(list, tools, options);
+    PlaceBundledModel(job);
+    const Box expected = PlanExtent(plan, kDatum);
+    const QString native = home.Path("pencil.fnc");
+    ASSERT_TRUE(TNcOutput::WriteNativeProgram(job, native));
+    const QString folder = home.Path("run" + QString::number(static_cast<int>(type)));
+    QDir().mkpath(folder);
+    const Interpretation run = controller->Run(native, folder, expected.max[2]);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.errors.trimmed(), "executing");
+    const std::vector<std::array<double, 3>> feeds = PlanFeedEnds(plan, kDatum);
+    // Arcs out of the XY plane reach the controller as chords: the plan's straight feeds come in order among them.
+    std::size_t matched = 0;
+    // The program writes three decimals: half a unit of the last one, and the float it came from.
+    const auto same = [](const std::array<double, 3>& a, const std::array<double, 3>& b) {
+      return std::fabs(a[0] - b[0]) <= 0.0006 && std::fabs(a[1] - b[1]) <= 0.0006 && std::fabs(a[2] - b[2]) <= 0.0006;
+    };
+    for (const std::array<double, 3>& end : run.feedEnds)
+      if (matched < feeds.size() && same(end, feeds[matched])) ++matched;
+    EXPECT_EQ(matched, feeds.size());
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(run.moves.min[k], expected.min[k], 0.0005) << "axis " << k;
+      EXPECT_NEAR(run.moves.max[k], expected.max[k], 0.0005) << "axis " << k;
+    }
+  }
+}

@@ -31,11 +31,14 @@ constexpr int kClearanceFewestProbes = 8;
 
 }  // namespace
 
-void CPencilNet::AddClearancePoints(CPencilChain& chain) {
+void CPencilNet::AddClearancePoints(CPencilChain& chain, bool pencilHeights) {
+  const auto needAt = [&](double x, double y) {
+    return pencilHeights ? static_cast<double>(plan->DropPencilPoint(x, y).z) : plan->ProbeCutterAt(x, y).z;
+  };
   for (auto l = chain.links.begin(); l != chain.links.end();) {
     const auto n = std::next(l);
     if (n == chain.links.end()) break;
-    const CVector3d p = LinkPosition(*l, 0.0f, false), q = LinkPosition(*n, 0.0f, false);
+    const CVector3d p = LinkPosition(*l, 0.0f, pencilHeights), q = LinkPosition(*n, 0.0f, pencilHeights);
     const double length = std::hypot(q.x - p.x, q.y - p.y);
     // Every step longer than the shortest is probed at least a few times: a jump may lie anywhere along it.
     const int probes = length > kClearanceShortestStep / 2.0
@@ -44,7 +47,7 @@ void CPencilNet::AddClearancePoints(CPencilChain& chain) {
     double worst = kClearanceAllowance, worstT = 0.0;
     for (int k = 1; k < probes; ++k) {
       const double t = static_cast<double>(k) / probes;
-      const double need = plan->ProbeCutterAt(p.x + t * (q.x - p.x), p.y + t * (q.y - p.y)).z;
+      const double need = needAt(p.x + t * (q.x - p.x), p.y + t * (q.y - p.y));
       const double excess = need - (p.z + t * (q.z - p.z));
       if (excess > worst) worst = excess, worstT = t;
     }
@@ -118,7 +121,9 @@ void CPencilNet::WriteChain(ToolpathBuilder& builder, CPencilChain& chain, float
       AddStepPoints(chain, former, std::prev(chain.links.end()), *criteria, false);
     }
   }
-  if (!noChecks) AddClearancePoints(chain);
+  // The fillet owners sweep the pencil cutter along these moves: a chord round a curved corner would cut into
+  // the part, so the moves follow the pencil cutter's heights as closely.
+  AddClearancePoints(chain, noChecks);
   bool first = true;
   for (const CPencilChainLink& link : chain.links) {
     bool inside = true;

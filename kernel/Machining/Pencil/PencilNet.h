@@ -143,7 +143,8 @@ public:
                   bool noChecks);
   // Splits every move between two links that passes under the height the plan's cutter needs, at its deepest
   // probe, with a point dropped there; a move too short to split that still does is lifted over its lower end.
-  void AddClearancePoints(CPencilChain& chain);
+  // With `pencilHeights` the moves join the links' lower points and are probed with the pencil cutter itself.
+  void AddClearancePoints(CPencilChain& chain, bool pencilHeights = false);
   // Inserts points dropped at midpoints between the links from `from` to `to` until no step is too long.
   void AddStepPoints(CPencilChain& chain, CPencilLinkList::iterator from, CPencilLinkList::iterator to,
                      const CStepCriteria& criteria, bool report);

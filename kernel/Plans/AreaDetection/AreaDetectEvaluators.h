@@ -59,3 +59,20 @@ public:
 private:
   std::unique_ptr<CPencilNet> net_;
 };
+
+class CNearPencilPasses;
+
+// Theoretical rest areas of the contacts near the input pencil passes (with WppHorizAreasReq) or away from them.
+class EvaWaterlinePlusParallelPencilPassesPlan : public EvaAreaDetectTheoreticalRestPlan {
+public:
+  EvaWaterlinePlusParallelPencilPassesPlan(CEntityDatabase* database, const CEntityKey& key, const CPlanRecord* record);
+  ~EvaWaterlinePlusParallelPencilPassesPlan() override;
+  // Whether the point lies near a pencil pass of MachiningPassesIn, inside one or where two meet.
+  bool NearPencilPasses(const CVector3d& p);
+  bool RejectedBeforeLimits(const CCutterLocation& location) override;
+
+private:
+  // Made at the first query: the passes' evaluators and the reach of the two corner radii.
+  std::unique_ptr<CNearPencilPasses> near_;
+  std::optional<bool> nearWanted_;
+};

@@ -17,3 +17,7 @@ CDetectShallowAreasDlg::CDetectShallowAreasDlg(CEntityDatabase* d, CEntityKey p)
 CDetectContactAreasDlg::CDetectContactAreasDlg(CEntityDatabase* d, CEntityKey p) : CPlanBaseDlg(d, p) {
   AddPages({kCutter, 6704}, {kHolderPage, 7023});
 }
+CWaterlinePlusParallelPencilPassesDlg::CWaterlinePlusParallelPencilPassesDlg(CEntityDatabase* d, CEntityKey p)
+    : CPlanBaseDlg(d, p) {
+  AddPages({kCutter, 7026, 7596}, {});
+}

@@ -23,3 +23,8 @@ class CDetectContactAreasDlg : public CPlanBaseDlg {
 public:
   CDetectContactAreasDlg(CEntityDatabase* database, CEntityKey plan);
 };
+
+class CWaterlinePlusParallelPencilPassesDlg : public CPlanBaseDlg {
+public:
+  CWaterlinePlusParallelPencilPassesDlg(CEntityDatabase* database, CEntityKey plan);
+};

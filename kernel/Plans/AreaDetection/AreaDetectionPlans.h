@@ -50,3 +50,13 @@ public:
   static constexpr std::int32_t kTypeNumber = 5172;
   CDetectContactAreasPlan();
 };
+
+// Theoretical rest areas whose contacts are told apart by their distance to the pencil passes of the plan's
+// MachiningPassesIn: left out near them (the default) or, with WppHorizAreasReq, kept only there. Its record
+// is the machining plan's own.
+class CWaterlinePlusParallelPencilPassesPlan : public CMachiningBasePlan {
+public:
+  static constexpr std::int32_t kTypeNumber = 5225;
+  CWaterlinePlusParallelPencilPassesPlan();
+  bool CreateOutputs(EvaPlan& evaluator) override;
+};

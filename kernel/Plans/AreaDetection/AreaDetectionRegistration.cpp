@@ -24,6 +24,8 @@ void RegisterAreaDetectionPlans() {
     RegisterAreaPlan<CDetectContactAreasPlan, EvaAreaDetectCutterContactPlan, CDetectContactAreasDlg>();
     RegisterAreaPlan<CDetectRestAreasPlan, EvaAreaDetectRestPlan, CDetectRestAreasDlg>();
     RegisterAreaPlan<CDetectTheoreticalRestAreasPlan, EvaAreaDetectTheoreticalRestPlan, CDetectTheoreticalRestAreasDlg>();
+    RegisterAreaPlan<CWaterlinePlusParallelPencilPassesPlan, EvaWaterlinePlusParallelPencilPassesPlan,
+                     CWaterlinePlusParallelPencilPassesDlg>();
     return true;
   }();
   (void)registered;

@@ -75,6 +75,8 @@ public:
   double LiftOverProtectedSurfaces(CCutterLocation& location);
   // -1 when the location is rejected, else 0 or a non-negative measure (boundary distance, rest depth).
   double CheckCutterLocation(const CCutterLocation& location, bool wide);
+  // A plan's own rule that rejects a location before every other test; none by default.
+  virtual bool RejectedBeforeLimits(const CCutterLocation& /*location*/) { return false; }
 
   void BuildProtectedSurfacesModel(CProgressScope& progress);
   // Stores the outline of the region grown by the offset as boundaries under the name in the collection; the

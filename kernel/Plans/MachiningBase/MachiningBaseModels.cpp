@@ -184,6 +184,7 @@ double EvaMachLocBasePlan::LiftOverProtectedSurfaces(CCutterLocation& location) 
 
 double EvaMachLocBasePlan::CheckCutterLocation(const CCutterLocation& location, bool wide) {
   constexpr double kReject = -1.0;
+  if (RejectedBeforeLimits(location)) return kReject;
   const double zt = thicknessZ + location.tip.z;
   if (!(wide ? wideZRange : zRange).Contains(zt)) return kReject;
   const CVector3f n = location.contact.Normal(cutter);

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <deque>
 #include <numbers>
 #include <vector>
 
 #include "Machining/Pencil/FilletPaths.h"
 #include "Machining/Pencil/PencilChain.h"
+#include "Machining/Pencil/PencilBiTangentCriteria.h"
 #include "Machining/Pencil/PencilNetModel.h"
+#include "PencilNetFixtures.h"
 
 namespace {
 
@@ -109,6 +112,61 @@ TEST(CrossSectionProfileTest, OneFacetIsTheTwoContacts) {
   ASSERT_EQ(profile.size(), 2u);
   EXPECT_EQ(profile[0], CVector2d(link.offsetA.x, link.offsetA.y));
   EXPECT_EQ(profile[1], CVector2d(link.offsetB.x, link.offsetB.y));
+}
+
+// A path over a chain scored with the criteria (chord change 0.35): links where the ball touches the floor and
+// a wall score high, links on the floor alone low unless flat sensitivity finds their two floor points farther
+// apart than the slot limit. The segments, the closed flag and the caps follow.
+TEST(PencilPathBuildTest, FlagsAndCapsFollowTheScoredSegments) {
+  const CCutterShape ball(3.0, 3.0);
+  constexpr int kFacets = 4;
+  constexpr double kEpsilon = 0.01;
+  enum Link { Corner, Floor, WideFloor };
+  const struct {
+    const char* name;
+    std::vector<Link> links;
+    bool closedKeys, flatSensitive;
+    std::vector<std::pair<int, int>> segments;
+    bool closed, startCap, endCap;
+  } cases[] = {
+      {"closed chain filleted whole", {Corner, Corner, Corner, Corner}, true, false, {{0, 3}}, true, false, false},
+      {"open chain: caps at both ends", {Corner, Corner, Corner, Corner}, false, false, {{0, 3}}, false, true, true},
+      {"closed chain cut short: open, a cap where a segment ends the chain", {Floor, Floor, Corner, Corner, Corner},
+       true, false, {{2, 4}}, false, false, true},
+      {"no two contacts: no segment, no caps", {Floor, Floor, Floor}, false, false, {}, false, false, false},
+      {"floor points beyond the slot limit count with flat sensitivity", {WideFloor, WideFloor, WideFloor}, false,
+       true, {{0, 2}}, false, true, true},
+      {"and not without it", {WideFloor, WideFloor, WideFloor}, false, false, {}, false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::deque<CPencilPoint> points;
+    CPencilChain chain;
+    float x = 0.0f;
+    for (const Link kind : c.links) {
+      const CVector3d second = kind == Corner ? CVector3d(1, 0, 0) : CVector3d(0, 0, 1);
+      const float apart = kind == WideFloor ? 2.0f : 0.01f;
+      CPencilPoint* a = &points.emplace_back(pencil_testing::PointWithNormal(ball, x, 0, 0, CVector3d(0, 0, 1)));
+      CPencilPoint* b = &points.emplace_back(pencil_testing::PointWithNormal(ball, x, apart, 0, second));
+      chain.links.push_back({a, b, false, nullptr});
+      x += 1.0f;
+    }
+    chain.startKind = chain.endKind = 2;
+    chain.startKey = 7;
+    chain.endKey = c.closedKeys ? 7 : 8;
+    const CPencilBiTangentCriteria criteria(0.02, -1.0, 2.5, 0.35, 2.0, ball,
+                                            c.flatSensitive ? 5.0 * std::numbers::pi / 180.0 : -1.0, 1.1);
+    CPencilPath path;
+    path.Build(chain, 3.0, nullptr, kEpsilon, &criteria, ball, kFacets);
+    std::vector<std::pair<int, int>> got;
+    for (const CPencilPathSegment& s : path.segments) got.emplace_back(s.first, s.last);
+    EXPECT_EQ(got, c.segments);
+    EXPECT_EQ(path.closed, c.closed);
+    EXPECT_EQ(path.startCap, c.startCap);
+    EXPECT_EQ(path.endCap, c.endCap);
+    EXPECT_EQ(path.startProfile.size(), c.startCap ? kFacets + 1u : 0u);
+    EXPECT_EQ(path.endProfile.size(), c.endCap ? kFacets + 1u : 0u);
+  }
 }
 
 }  // namespace

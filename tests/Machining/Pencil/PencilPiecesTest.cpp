@@ -141,10 +141,11 @@ public:
   bool PencilSampleWithinLimits(const CPencilSample&) override { return true; }
   CPencilPoint DropPencilPoint(double x, double y) override {
     ++drops;
-    return PointWithNormal(kBall, static_cast<float>(x), static_cast<float>(y), 1.0f, CVector3d(0, 0, 1));
+    return PointWithNormal(kBall, static_cast<float>(x), static_cast<float>(y), dropHeight, CVector3d(0, 0, 1));
   }
   CDropCutterQuery ProbeCutterAt(double x, double y) override { return CDropCutterQuery(x, y, 0.0, kBall); }
   int drops = 0;
+  float dropHeight = 1.0f;
 };
 
 std::vector<CVector3f> Profile(ToolpathBuilder& builder) {
@@ -183,6 +184,8 @@ TEST_F(PencilPiecesTest, AChainBecomesOneProfileClosedWhenItsKeysMatch) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     plan.drops = 0;
+    // Without checks the moves join the lower sides and are probed at the pencil cutter's height: none rises.
+    plan.dropHeight = c.noChecks ? 0.5f : 1.0f;
     net.overthickness = c.overthickness;
     CPencilChain chain;
     // Four links along X at 0, 1, 2 and 5 with the b side lower.
@@ -200,7 +203,8 @@ TEST_F(PencilPiecesTest, AChainBecomesOneProfileClosedWhenItsKeysMatch) {
     ASSERT_EQ(chain.links.size(), c.links);
     // A closed profile ends where it starts, which the builder keeps once.
     ASSERT_EQ(profile.size(), c.links - (c.closed ? 1 : 0));
-    EXPECT_EQ(plan.drops, c.drops);
+    // Without checks the moves are probed with pencil drops: only the links tell the step points.
+    if (!c.noChecks) EXPECT_EQ(plan.drops, c.drops);
     // Without checks a link takes its lower point.
     EXPECT_FLOAT_EQ(profile.front().z, c.noChecks ? 0.75f : 1.25f);
     if (c.drops) EXPECT_EQ(profile[3].x, 3.5f);
@@ -237,7 +241,7 @@ double Bowl(double x) { return 0.05 * (x - 2.5) * (x - 2.5); }
 
 // A move between two chain points can pass under the cutter's resting height where it rises between them
 // (a convex edge beside the corner): the output splits it with drops until no probe lies below it, and lifts
-// over a jump.
+// over a jump. Without checks (the fillet owners) the probes are the pencil cutter's own drops.
 TEST_F(PencilPiecesTest, EveryMoveOfAProfileKeepsAboveWhereTheCutterRests) {
   const struct {
     const char* name;
@@ -248,7 +252,7 @@ TEST_F(PencilPiecesTest, EveryMoveOfAProfileKeepsAboveWhereTheCutterRests) {
       {"a ridge between the ends", Tent, false, true},
       {"a jump between the ends", Cliff, false, true},
       {"a hollow between the ends: nothing to split", Bowl, false, false},
-      {"without checks nothing is probed", Tent, true, false},
+      {"without checks the pencil cutter's own drops split it", Tent, true, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -269,7 +273,6 @@ TEST_F(PencilPiecesTest, EveryMoveOfAProfileKeepsAboveWhereTheCutterRests) {
     const std::vector<CVector3f> profile = Profile(builder);
     EXPECT_EQ(profile.size() > 2, c.split);
     EXPECT_EQ(plan.probes > 0, !c.noChecks);
-    if (c.noChecks) continue;
     for (size_t k = 0; k + 1 < profile.size(); ++k) {
       const CVector3f p = profile[k], q = profile[k + 1];
       for (int i = 0; i <= 100; ++i) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "AreaPlanMacros.h"
@@ -314,6 +315,63 @@ TEST_F(AreaPlansThroughEntryTest, TheoreticalRestAreasOfTheSteppedBlock) {
   EXPECT_EQ(run.exitCode, 0) << run.out;
   EXPECT_TRUE(run.statuses.empty()) << run.out.substr(0, 3000);
   EXPECT_FALSE(run.areas.empty());
+}
+
+// Theoretical rest areas told apart by their distance to the pencil passes of a pencil plan: the areas kept near
+// the passes and those kept away from them share no point and together are the theoretical rest plan's areas
+// (judged on a grid, two weave steps clear of every outline).
+TEST_F(AreaPlansThroughEntryTest, WaterlinePencilAreasSplitTheoreticalRestByThePencilPasses) {
+  std::vector<Facet> block;
+  AddPlane(block, -30, -30, 30, 30, 0.0);
+  AddBox(block, -8, -8, 0, 8, 8, 10);
+  const std::string model = Model("block", block) + BoundingBox(-15, -15, 15, 15);
+  const std::string pencil =
+      "entity ekPencil = CreatePlan(5135, [s: \"ConstraintBoundaries\", \"Surfaces\"], [e: ekBox, ekTess], [s: " +
+      AreaMacros::BallNames() + "], [s: " + AreaMacros::BallValues(6.0) + "], bDisplayDialogs);\n";
+  const auto returned = [](const std::string& plan) { return plan + "return ekPlan;\n"; };
+  const MacroRun theoretical =
+      RunMacro("theoretical", model + returned(AreaPlan(5170, "\"ConstraintBoundaries\", \"Surfaces\"", "ekBox, ekTess",
+                                                     "\"MachWeaveResolution\"", "\"0.3\"")));
+  const auto filtered = [&](const std::string& name, const char* nearWanted) {
+    return RunMacro(name, model + pencil +
+                              returned(AreaPlan(5225, "\"ConstraintBoundaries\", \"Surfaces\", \"MachiningPassesIn\"",
+                                             "ekBox, ekTess, ekPencil", "\"MachWeaveResolution\", \"WppHorizAreasReq\"",
+                                             std::string("\"0.3\", \"") + nearWanted + "\"")));
+  };
+  const MacroRun nearPasses = filtered("near", "true");
+  const MacroRun awayFromPasses = filtered("away", "false");
+  for (const MacroRun* r : {&theoretical, &nearPasses, &awayFromPasses}) {
+    EXPECT_EQ(r->exitCode, 0) << r->out;
+    EXPECT_TRUE(r->statuses.empty()) << r->out.substr(0, 3000);
+    ASSERT_FALSE(r->areas.empty()) << r->out.substr(0, 2000);
+  }
+  const auto clearOfOutlines = [](const MacroRun& r, double x, double y, double margin) {
+    for (const Polygon& p : r.areas)
+      for (std::size_t i = 0, n = p.points.size(); i < n; ++i) {
+        const auto [ax, ay] = p.points[i];
+        const auto [bx, by] = p.points[(i + 1) % n];
+        const double dx = bx - ax, dy = by - ay, l = dx * dx + dy * dy;
+        const double t = l > 0.0 ? std::clamp(((x - ax) * dx + (y - ay) * dy) / l, 0.0, 1.0) : 0.0;
+        if (std::hypot(x - ax - t * dx, y - ay - t * dy) < margin) return false;
+      }
+    return true;
+  };
+  int judged = 0, nearCount = 0, awayCount = 0;
+  for (double x = -15.0; x <= 15.0; x += 0.3)
+    for (double y = -15.0; y <= 15.0; y += 0.3) {
+      if (!clearOfOutlines(theoretical, x, y, 0.6) || !clearOfOutlines(nearPasses, x, y, 0.6) ||
+          !clearOfOutlines(awayFromPasses, x, y, 0.6))
+        continue;
+      ++judged;
+      const bool near = nearPasses.Contains(x, y), away = awayFromPasses.Contains(x, y);
+      nearCount += near;
+      awayCount += away;
+      EXPECT_FALSE(near && away) << x << " " << y;
+      EXPECT_EQ(theoretical.Contains(x, y), near || away) << x << " " << y;
+    }
+  EXPECT_GT(judged, 5000);
+  EXPECT_GT(nearCount, 100);
+  EXPECT_GT(awayCount, 100);
 }
 
 // An area plan without boundaries ends before it computes (8032); entry reports the failure.

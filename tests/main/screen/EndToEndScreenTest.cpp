@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "BundledBlockWindow.h"
 #include "TopDownView.h"
 #include "compute/KernelLibrary.h"
 #include "controls/CalculatingPanel.h"
@@ -116,7 +117,7 @@ std::vector<Move> ReadMoves(const QString& fileName) {
   return moves;
 }
 
-bool IsToolpathColour(QRgb c) { return qBlue(c) > 150 && qGreen(c) > 150 && qRed(c) < 90; }
+constexpr auto IsToolpathColour = BundledBlockWindow::IsToolpathColour;
 
 }  // namespace
 
@@ -129,30 +130,15 @@ private:
 private slots:
   void initTestCase() {
     QVERIFY(home_.isValid());
-    qputenv("HOME", QFile::encodeName(home_.path()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home_.path() + "/config"));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home_.path() + "/data"));
+    UseHome(home_.path());
     QVERIFY2(kernel_.Load(MILLROOK_REAL_KERNEL), qPrintable(kernel_.Error()));
   }
 
   void TheBundledModelGoesFromTheCommandLineToAnNcProgram() {
-    const QString model = QStringLiteral(MILLROOK_EXAMPLES "/stepped_block.stl");
-    TProgramLocation location = TProgramLocation::OfThisProcess();
-    location.executable = home_.path() + "/program/MillrookPRO";
-    QDir().mkpath(home_.path() + "/program");
-    TNetUtil netUtil(location);
-    TOptions options(netUtil, {model});
-    options.LinearColor = 0xFFFF00;  // cyan (0x00BBGGRR): no other object of the scene has it
-    options.ArcColor = 0xFFFF00;
-    TMLRK3DProForm window(netUtil, options, kernel_.Entry());
-    QStringList messages;
-    window.MessageBox = [&](const QString& text) { messages << text; };
-    window.AskYesNo = [](const QString&) { return false; };
-    window.ToolOffsets.SetCount(1);
-    window.ToolOffsets.GetItemData(1).SetToolType(TCutterTypes::ctBallNose);
-    window.ToolOffsets.GetItemData(1).SetDiameter(6);
-    window.ToolOffsets.SetCurrentIndex(1);
-    window.resize(1100, 720);
+    const QString model = BundledBlockWindow::Model();
+    BundledBlockWindow opened(home_.path(), kernel_.Entry());
+    TMLRK3DProForm& window = opened.window;
+    const QStringList& messages = opened.messages;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QVERIFY2(window.SceneViewer()->CanDraw(), "no OpenGL on this display");

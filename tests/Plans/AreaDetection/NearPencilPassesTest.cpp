@@ -1,0 +1,154 @@
+// The waterline plus parallel pencil passes plan: its entity (inputs, own settings, record, output, dialog) and
+// the near-pass test its contacts are filtered by, over hand-made pencil passes: the reach of two corner
+// radii, inside a pass, at one pass's end, where two passes meet, no passes, and the plans it refuses.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "Machining/Toolpaths/EvaToolpathFrag.h"
+#include "../MachiningBaseRegistration.h"
+#include "../MemoryArchive.h"
+#include "../MillFragFixture.h"
+#include "../PlanTestSupport.h"
+#include "Database/TessBoundaryCollection.h"
+#include "Plans/AreaDetection/AreaDetectionPlans.h"
+#include "Plans/AreaDetection/AreaDetectionRegistration.h"
+#include "Plans/AreaDetection/NearPencilPasses.h"
+#include "Plans/Dialogs/PlanDialogBase.h"
+#include "Plans/Passes/PencilPassesPlan.h"
+#include "Runtime/Exceptions.h"
+#include "Runtime/Messages.h"
+#include "Templates/TypedDtbObjectPtrR.h"
+
+namespace {
+
+using namespace plan_test;
+namespace ids = AreaDetectionIds;
+constexpr std::int32_t kPlanType = CWaterlinePlusParallelPencilPassesPlan::kTypeNumber;
+constexpr std::int32_t kMachiningPasses = 6832;
+
+class NearPencilPassesTest : public PlanDatabaseTest {
+protected:
+  NearPencilPassesTest() {
+    RegisterMachiningBaseClasses();
+    RegisterPencilPassesPlan();
+    RegisterAreaDetectionPlans();
+  }
+  // A pencil passes plan whose passes collection holds the polylines.
+  CEntityKey PencilPlan(const std::vector<std::vector<CVector3d>>& passes) {
+    const CEntityKey plan = CreatePlanWithOutputs(CPencilPassesPlan::kTypeNumber, [](CPlanBase&) {});
+    CEntityKey collection;
+    {
+      const CEntityHolderR<CPlanBase> p(&db, plan, true);
+      collection = p->GetOutputKey(kMachiningPasses);
+    }
+    Edit<CMachiningPassesCollection>(collection, [&](CMachiningPassesCollection& c) {
+      for (const auto& points : passes) c.Add(MillFrag(db, points));
+    });
+    return plan;
+  }
+  bool Near(const CEntityKey& plan, double r, double R, const CVector3d& p) {
+    return CNearPencilPasses(&db, PencilPassKeys(&db, plan), NearPencilPassReach(r, R), 0).Near(p);
+  }
+};
+
+TEST_F(NearPencilPassesTest, ReachOfTwoCornerRadii) {
+  EXPECT_DOUBLE_EQ(NearPencilPassReach(3.0, 10.0), 7.0 * std::sqrt(109.0) / 10.0);
+  // No reach where the reference is not larger, nor for a flat reference.
+  EXPECT_EQ(NearPencilPassReach(3.0, 3.0), 0.0);
+  EXPECT_LT(NearPencilPassReach(3.0, 2.0), 0.0);
+  EXPECT_EQ(NearPencilPassReach(3.0, 0.0), 0.0);
+}
+
+TEST_F(NearPencilPassesTest, PointsNearPassesAndTheirEnds) {
+  // Two passes along y = 0 meeting at x = 10, and a lone one along y = 20 ending at x = 10.
+  const CEntityKey meeting = PencilPlan({{{0, 0, 0}, {10, 0, 0}}, {{10, 0, 0}, {20, 0, 0}}});
+  const CEntityKey lone = PencilPlan({{{0, 20, 0}, {10, 20, 0}}});
+  const CEntityKey none = PencilPlan({});
+  struct Case {
+    const char* what;
+    CEntityKey plan;
+    double r, R;
+    CVector3d p;
+    bool near;
+  } cases[] = {
+      {"beside the inside of a pass", meeting, 3, 10, {5, 2, 1}, true},
+      {"beyond the reach", meeting, 3, 10, {5, 8, 0}, false},
+      {"past the end of one pass", lone, 3, 10, {12, 20, 0}, false},
+      {"past the common end of two passes", meeting, 3, 10, {10, 3, 0}, true},
+      {"reference as large as the target", meeting, 3, 3, {5, 0.1, 0}, false},
+      {"flat reference", meeting, 3, 0, {5, 0.1, 0}, false},
+      {"no passes", none, 3, 10, {5, 0, 0}, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Near(c.plan, c.r, c.R, c.p), c.near) << c.what;
+}
+
+TEST_F(NearPencilPassesTest, RefusesWhatIsNoPencilPassesPlan) {
+  const auto code = [&](const CEntityKey& plan) {
+    try {
+      PencilPassKeys(&db, plan);
+    } catch (const CExceptionSourceLocation& e) {
+      return e.MessageId();
+    }
+    return 0;
+  };
+  EXPECT_EQ(code(CEntityKey()), MessageId::RecordNotOfExpectedType);
+  EXPECT_EQ(code(Create(kBarePlanType)), MessageId::RecordNotOfTheExpectedType);
+  // A pencil passes plan before its outputs exist has no passes collection.
+  EXPECT_EQ(code(Create(CPencilPassesPlan::kTypeNumber)), MessageId::RecordNotOfTheExpectedType);
+}
+
+TEST_F(NearPencilPassesTest, PlanDeclaresItsInputsSettingsRecordOutputAndDialog) {
+  const std::unique_ptr<CPlanBase> plan(dynamic_cast<CPlanBase*>(CreateEntityObject(kPlanType)));
+  ASSERT_TRUE(dynamic_cast<CWaterlinePlusParallelPencilPassesPlan*>(plan.get()));
+  const std::vector<std::int32_t> inputs = {ids::ConstraintBoundaries, ids::Surfaces, ids::MachiningPassesIn};
+  ASSERT_EQ(plan->Inputs().size(), inputs.size());
+  for (std::size_t i = 0; i < inputs.size(); ++i) EXPECT_EQ(plan->Inputs()[i].id, inputs[i]);
+  struct Setting {
+    std::int32_t id;
+    const char16_t* value;
+    const char16_t* validation;
+  } settings[] = {
+      {7609, u"37.5", u"DDV_MinMaxReal(WppTransitionAngle(), 0, 90)"},
+      {7610, u"0.5", u"DDV_MinRealEx(WppGeneralStepSize(), 0)"},
+      {7611, u"0.5", u"DDV_MinRealEx(WppFinalStepSize(), 0)"},
+      {7612, u"5", u"DDV_MinInt(WppNumberOfSteps(), 1)"},
+      {7613, u"5", u"DDV_MinMaxReal(WppTransitionOverlap(),0, 10)"},
+      {7629, u"false", u"true"},
+  };
+  for (const Setting& s : settings) {
+    SCOPED_TRACE(s.id);
+    ASSERT_TRUE(plan->HasParameter(s.id));
+    EXPECT_EQ(plan->FindParameter(s.id).defaultExpression, CString(s.value));
+    EXPECT_EQ(plan->FindParameter(s.id).validationExpression, CString(s.validation));
+  }
+  // The reference and target corner radii come from the machining catalogue.
+  EXPECT_TRUE(plan->HasParameter(6745));
+  EXPECT_TRUE(plan->HasParameter(6845));
+
+  plan->SetDefaultExpression(7610, u"0.25");
+  PlanMemoryArchive archive;
+  plan->Write(archive);
+  archive.StartReading();
+  const std::unique_ptr<CPlanBase> read(dynamic_cast<CPlanBase*>(CreateEntityObject(kPlanType)));
+  read->Read(archive);
+  EXPECT_EQ(read->FindParameter(7610).defaultExpression, CString(u"0.25"));
+
+  EvaPlan helper(&db, Create(kBarePlanType));
+  const CEntityKey key = Create(kPlanType);
+  Edit(key, [&](CPlanBase& p) {
+    ASSERT_TRUE(p.CreateOutputs(helper));
+    ASSERT_EQ(p.Outputs().size(), 1u);
+    EXPECT_EQ(p.Outputs()[0].id, ids::Boundaries);
+    EXPECT_EQ(db.GetEntityTypeNumber(p.GetOutputKey(ids::Boundaries)), CollectionType::Boundary);
+  });
+  const std::unique_ptr<CPlanBaseDlg> dialog = CreateRegisteredPlanDialog(&db, key);
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(dialog->PageTemplates(), (std::vector<std::int32_t>{7249, 7026, 7596}));
+  EXPECT_EQ(dialog->Tabs().size(), 3u);
+}
+
+}  // namespace
