@@ -776,6 +776,33 @@ TEST_F(SurfaceTessellationPlanTest, FullTriangulationIsMadeOnce) {
   }
 }
 
+// A stop reaches the projection of a curve known only in model space: the run ends inside it, before the
+// pcurve is made.
+TEST_F(SurfaceTessellationPlanTest, AStopReachesTheProjectionOfACurve) {
+  class StopAtOnce : public CProgressStatus {
+  public:
+    bool IsStopRequested() override { return true; }
+    void SetPercent(int, bool) noexcept override {}
+  };
+  const CEntityKey surface = AddPatch(Dome(0, 0, 40, 0, 15), u"Base");
+  const CEntityKey loop = Create(kLoopType);
+  Edit<CEntityBase>(loop, [&](CEntityBase& e) {
+    auto& l = dynamic_cast<CTestLoop&>(e);
+    l.surface = surface, l.centre = CVector2d(0.5, 0.5), l.radius = 0.25, l.modelSpace = 1;
+  });
+  for (std::int32_t planType : {CSurfaceTessellationPlan::kTypeNumber, CCurveTessellationPlan::kTypeNumber}) {
+    SCOPED_TRACE(planType);
+    const CEntityKey plan = Plan({loop}, {{ids::NewTessellationPlan, u"false"}}, planType);
+    StopAtOnce status;
+    static CTimerCategory category{CTimerCategory::kPrimaryNameId};
+    CPlanProgress progress(&status, category);
+    EXPECT_THROW(CreatePlanEvaluator(&db, plan)->Execute(&progress), CPlanTerminationException);
+    EntityList pcurves;
+    db.GetKeysOfType(pcurves, CTessPCurve::kTypeNumber);
+    EXPECT_TRUE(pcurves.IsEmpty());
+  }
+}
+
 // Stopped inside its second member, the run ends with the termination and keeps that member's result.
 TEST_F(SurfaceTessellationPlanTest, CancellationKeepsFinishedResults) {
   class StopInTheSecond : public CProgressStatus {
