@@ -37,6 +37,21 @@ protected:
     RegisterTessellationEntityClasses();
     RegisterTessellationPlans();
   }
+
+  // Writes the entities (all but the last marked as dependents) to a file and loads it; the last one's key.
+  CEntityKey LoadSurface(std::vector<iges_testing::Entity> entities) {
+    File file;
+    file.entities = std::move(entities);
+    for (std::size_t i = 0; i + 1 < file.entities.size(); ++i) file.entities[i].directory.status = "00010000";
+    const std::string path = (folder.path() / "surface.igs").string();
+    std::ofstream(path, std::ios::binary) << file.Text();
+    CIGESFile reader(CString::FromUtf8(path));
+    EXPECT_TRUE(reader.IsIGESFile());
+    EntityList keys(false);
+    CProgressScope progress = CProgressScope::ConstructSilent();
+    EXPECT_TRUE(LoadIGESFile(reader, db, keys, progress));
+    return reader.KeyOfPointer(static_cast<int>(2 * file.entities.size() - 1));
+  }
 };
 
 // A flat bicubic patch X = 10 s, Y = 5 t over [0, 1] x [0, 1].
@@ -79,18 +94,7 @@ TEST_F(IGESSurfaceTessellationTest, SurfacesTessellateToTheirClosedFormAreas) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    File file;
-    file.entities = c.entities;
-    for (std::size_t i = 0; i + 1 < file.entities.size(); ++i) file.entities[i].directory.status = "00010000";
-    const std::string path = (folder.path() / "surface.igs").string();
-    std::ofstream(path, std::ios::binary) << file.Text();
-    CIGESFile reader(CString::FromUtf8(path));
-    ASSERT_TRUE(reader.IsIGESFile());
-    EntityList keys(false);
-    CProgressScope progress = CProgressScope::ConstructSilent();
-    ASSERT_TRUE(LoadIGESFile(reader, db, keys, progress));
-    const CEntityKey surface = reader.KeyOfPointer(static_cast<int>(2 * file.entities.size() - 1));
-    const std::vector<CEntityKey> tessellations = tess_area::TessellateMembers(db, {surface});
+    const std::vector<CEntityKey> tessellations = tess_area::TessellateMembers(db, {LoadSurface(c.entities)});
     ASSERT_EQ(tessellations.size(), 1u);
     const double area = tess_area::TessellationArea(db, tessellations[0]);
     // Chords within the tolerance fall short of a surface of curvature k by at most about k times the
@@ -135,19 +139,11 @@ TEST_F(IGESSurfaceTessellationTest, RuledSurfaceJoinsItsRailsAsItsFormSays) {
   };
   for (int form : {0, 1}) {
     SCOPED_TRACE(form);
-    File file;
-    file.entities = {Curve(110, "110,0.,0.,0.,10.,0.,0.;"),
-                     Curve(126, "126,2,2,0,0,1,0,0.,0.,0.,1.,1.,1.,1.,1.,1.,0.,5.,0.,1.,5.,0.,10.,5.,10.,0.,1.,0.,0.,0.;"),
-                     Curve(118, "118,1,3,0,0;", form)};
-    for (std::size_t i = 0; i + 1 < file.entities.size(); ++i) file.entities[i].directory.status = "00010000";
-    const std::string path = (folder.path() / "ruled.igs").string();
-    std::ofstream(path, std::ios::binary) << file.Text();
-    CIGESFile reader(CString::FromUtf8(path));
-    ASSERT_TRUE(reader.IsIGESFile());
-    EntityList keys(false);
-    CProgressScope progress = CProgressScope::ConstructSilent();
-    ASSERT_TRUE(LoadIGESFile(reader, db, keys, progress));
-    const std::vector<CEntityKey> tessellations = tess_area::TessellateMembers(db, {reader.KeyOfPointer(5)});
+    const CEntityKey ruled = LoadSurface(
+        {Curve(110, "110,0.,0.,0.,10.,0.,0.;"),
+         Curve(126, "126,2,2,0,0,1,0,0.,0.,0.,1.,1.,1.,1.,1.,1.,0.,5.,0.,1.,5.,0.,10.,5.,10.,0.,1.,0.,0.,0.;"),
+         Curve(118, "118,1,3,0,0;", form)});
+    const std::vector<CEntityKey> tessellations = tess_area::TessellateMembers(db, {ruled});
     ASSERT_EQ(tessellations.size(), 1u);
     CTypedDtbObjectPtrR<CTriangulatedSurface> surface(&db, tessellations[0], true);
     ASSERT_GT(surface->points.size(), 20u);

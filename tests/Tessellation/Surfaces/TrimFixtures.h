@@ -2,12 +2,16 @@
 // Trimmed surfaces for the trimming tests: boundaries that only name their entity, a trimmed evaluator over a
 // closed-form base, and pcurves written from (u, v) loops.
 
+#include <gtest/gtest.h>
+
 #include <vector>
 
+#include "ClosedFormSurfaces.h"
 #include "Evaluator/EvaPCurve.h"
 #include "Evaluator/EvaTrimmedSurface.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Tessellation/Entities/TessCurves.h"
+#include "Tessellation/TessellationClasses.h"
 
 namespace surface_testing {
 
@@ -24,6 +28,20 @@ public:
   CVector3d DerivativeAt(double, int) override { return {}; }
   CVector3d ParameterPointAt(double t) override { return {t, t, 0}; }
   CVector3d ParameterDerivativeAt(double) override { return {1, 1, 0}; }
+};
+
+// A logged database with the tessellation classes registered; curves are sample entities that only give keys.
+class TrimDatabaseTest : public ::testing::Test {
+protected:
+  void SetUp() override { RegisterTessellationEntityClasses(); }
+
+  CEntityKey Curve() {
+    CEntityKey key;
+    CEntityHolderW<CEntityBase> entity(db.get(), key, testing_support::kSampleType);
+    return key;
+  }
+
+  LoggedDatabase db;
 };
 
 class TestTrimmedSurface : public EvaTrimmedSurface {

@@ -20,15 +20,8 @@ using namespace surface_testing;
 
 namespace {
 
-class TrimSurfaceStructureTest : public ::testing::Test {
+class TrimSurfaceStructureTest : public TrimDatabaseTest {
 protected:
-  void SetUp() override { RegisterTessellationEntityClasses(); }
-
-  CEntityKey Curve() {
-    CEntityKey key;
-    CEntityHolderW<CEntityBase> entity(db.get(), key, testing_support::kSampleType);
-    return key;
-  }
   CEntityKey PCurveOf(CEntityKey curve, bool flagged = false) {
     CEntityKey key;
     CEntityHolderW<CTessPCurve> p(db.get(), key, CTessPCurve::kTypeNumber);
@@ -43,7 +36,6 @@ protected:
     return s;
   }
 
-  LoggedDatabase db;
 };
 
 }  // namespace

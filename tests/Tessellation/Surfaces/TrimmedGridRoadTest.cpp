@@ -62,15 +62,8 @@ struct GridOutcome {
   int inverted = 0;          // cut-cell triangles turning the wrong way
 };
 
-class TrimmedGridRoadTest : public ::testing::Test {
+class TrimmedGridRoadTest : public TrimDatabaseTest {
 protected:
-  void SetUp() override { RegisterTessellationEntityClasses(); }
-
-  CEntityKey Curve() {
-    CEntityKey key;
-    CEntityHolderW<CEntityBase> entity(db.get(), key, testing_support::kSampleType);
-    return key;
-  }
 
   // A structure over the plane with the grid values in both directions (net lines at each of them), the
   // exterior loop (none when empty) and the interior loops as pcurves.
@@ -121,7 +114,6 @@ protected:
     return out;
   }
 
-  LoggedDatabase db;
   std::unique_ptr<TestTrimmedSurface> trimmed;
 };
 
