@@ -107,7 +107,7 @@ TEST_F(IGESSurfaceTessellationTest, SurfacesTessellateToTheirClosedFormAreas) {
 
 // A ruled surface from a line along x to a quadratic B-spline that runs slowly first and fast later: form 0
 // joins equal fractions of the rails' lengths, form 1 equal fractions of their parameters. Every point of the
-// tessellation lies on the surface its form defines, within the tolerance, and off the other one.
+// tessellation, by either road, lies on the surface its form defines, within the tolerance, and off the other.
 TEST_F(IGESSurfaceTessellationTest, RuledSurfaceJoinsItsRailsAsItsFormSays) {
   auto bezier = [](double t) {
     return CVector3d(0, 5, 0) * ((1 - t) * (1 - t)) + CVector3d(1, 5, 0) * (2 * t * (1 - t)) +
@@ -137,21 +137,32 @@ TEST_F(IGESSurfaceTessellationTest, RuledSurfaceJoinsItsRailsAsItsFormSays) {
     }
     return std::sqrt(best);
   };
-  for (int form : {0, 1}) {
-    SCOPED_TRACE(form);
+  struct Case {
+    int form;
+    bool newTriangulation;  // or the net and its grid
+  };
+  for (const Case& c : {Case{0, true}, Case{1, true}, Case{0, false}, Case{1, false}}) {
+    SCOPED_TRACE(testing::Message() << "form " << c.form << (c.newTriangulation ? ", new triangulation" : ", grid"));
     const CEntityKey ruled = LoadSurface(
         {Curve(110, "110,0.,0.,0.,10.,0.,0.;"),
          Curve(126, "126,2,2,0,0,1,0,0.,0.,0.,1.,1.,1.,1.,1.,1.,0.,5.,0.,1.,5.,0.,10.,5.,10.,0.,1.,0.,0.,0.;"),
-         Curve(118, "118,1,3,0,0;", form)});
-    const std::vector<CEntityKey> tessellations = tess_area::TessellateMembers(db, {ruled});
+         Curve(118, "118,1,3,0,0;", c.form)});
+    const std::vector<CEntityKey> tessellations = tess_area::TessellateMembers(db, {ruled}, nullptr, c.newTriangulation);
     ASSERT_EQ(tessellations.size(), 1u);
-    CTypedDtbObjectPtrR<CTriangulatedSurface> surface(&db, tessellations[0], true);
-    ASSERT_GT(surface->points.size(), 20u);
+    std::vector<CVector3f> points;
+    if (c.newTriangulation) {
+      CTypedDtbObjectPtrR<CTriangulatedSurface> surface(&db, tessellations[0], true);
+      points.assign(surface->points.begin(), surface->points.end());
+    } else {
+      CTypedDtbObjectPtrR<CTessUntrimmedSurface> surface(&db, tessellations[0], true);
+      points.assign(surface->vertices.begin(), surface->vertices.end());
+    }
+    ASSERT_GT(points.size(), 20u);
     double own = 0, other = 0;
-    for (const CVector3f& q : surface->points) {
+    for (const CVector3f& q : points) {
       const CVector3d p(q.x, q.y, q.z);
-      own = std::max(own, distanceToSurface(p, form == 0));
-      other = std::max(other, distanceToSurface(p, form != 0));
+      own = std::max(own, distanceToSurface(p, c.form == 0));
+      other = std::max(other, distanceToSurface(p, c.form != 0));
     }
     // The rulings stand up to 10 / 2000 apart along the line.
     EXPECT_LT(own, kTolerance + 0.005);
