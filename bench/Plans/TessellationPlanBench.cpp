@@ -137,7 +137,12 @@ long long RunPlan(CEntityDatabase& db, CEntityKey loader, bool newTriangulation,
         for (const CTessStrip& strip : s->strips) triangles += static_cast<long long>(strip.words.size() / 3);
       } else {
         CTypedDtbObjectPtrR<CTessUntrimmedSurface> s(&db, key, true);
-        for (const CTessGridPatch& patch : s->patches) triangles += 2LL * (patch.nu - 1) * (patch.nv - 1);
+        for (const CTessGridPatch& patch : s->patches)
+          for (int a = 0; a + 1 < patch.nu; ++a)
+            for (int b = 0; b + 1 < patch.nv; ++b) triangles += patch.HasCell(a, b) ? 2 : 0;
+        if (const auto* trimmed = dynamic_cast<const CTessTrimmedSurface*>(s.get()))
+          for (const CTessStrip& strip : trimmed->trimStrips)
+            ForEachStripTriangle(strip, [&](int, int, int, int) { ++triangles; });
       }
     }
   }

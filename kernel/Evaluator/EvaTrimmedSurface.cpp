@@ -1,5 +1,7 @@
 #include "Evaluator/EvaTrimmedSurface.h"
 
+#include <algorithm>
+
 #include "Evaluator/TrimmedRecognition.h"
 
 namespace {
@@ -36,4 +38,12 @@ bool EvaTrimmedSurface::HasBrokenBoundary() const {
   for (const EvaluatorHolder<EvaPCurve>& boundary : innerBoundaries_)
     if (!boundary) return true;
   return false;
+}
+
+void EvaTrimmedSurface::TakeInteriorAsExterior(int i) {
+  if (i < 0 || i >= static_cast<int>(innerBoundaries_.size())) return;
+  outerBoundary_ = std::move(innerBoundaries_[static_cast<std::size_t>(i)]);
+  innerBoundaries_.erase(innerBoundaries_.begin() + i);
+  outerBoundaryGiven_ = 1;
+  innerBoundaryCount_ = std::max(innerBoundaryCount_ - 1, 0);
 }

@@ -22,6 +22,8 @@ public:
   int InteriorBoundaryCount() const { return innerBoundaryCount_; }
   // A boundary whose curve evaluator could not be made.
   bool HasBrokenBoundary() const;
+  // Interior boundary i turns out to be the exterior (a bounded surface names none): it moves there.
+  void TakeInteriorAsExterior(int i);
 
 protected:
   // 0: the outer boundary is the base surface's own; positive: the outer boundary curve is given.

@@ -123,8 +123,31 @@ CVector3d EvaIGESRuledSurface::DerivativeU(double u, double v) {
   const CInterval& r1 = first->ParameterRange();
   const CInterval& r2 = second->ParameterRange();
   const double sign = entity_->direction == 1 ? -1.0 : 1.0;
-  return ApplyTransformToVector(first->DerivativeAt(FirstParameter(u), 0) * ((1.0 - v) * (r1.hi - r1.lo)) +
-                                second->DerivativeAt(SecondParameter(u), 0) * (v * sign * (r2.hi - r2.lo)));
+  return ApplyTransformToVector(RailTangent(*first, FirstParameter(u)) * ((1.0 - v) * (r1.hi - r1.lo)) +
+                                RailTangent(*second, SecondParameter(u)) * (v * sign * (r2.hi - r2.lo)));
+}
+
+CVector3d EvaIGESRuledSurface::RailTangent(EvaCurve& rail, double t) const {
+  const CVector3d d = rail.DerivativeAt(t, 0);
+  if (!lengthRails_) return d;
+  const double length = Length(d);
+  return length > 0.0 ? d * (1.0 / length) : d;
+}
+
+bool EvaIGESRuledSurface::WantsLengthRails() const { return entity_->GetFormNumber() == 0 && !lengthRails_; }
+
+CEntityKey EvaIGESRuledSurface::RailKey(int index) const { return index == 0 ? entity_->first : entity_->second; }
+
+void EvaIGESRuledSurface::TakeLengthRails(const EvaluatorHolder<EvaCurve>& firstByLength,
+                                          const EvaluatorHolder<EvaCurve>& secondByLength) {
+  for (const EvaluatorHolder<EvaCurve>* rail : {&firstByLength, &secondByLength})
+    if (!((*rail)->ParameterRange().hi > (*rail)->ParameterRange().lo))
+      ThrowAtSourceLocation("IGES Geometry\\EvaIGESRuledSurface", __LINE__, MessageId::BadInputData);
+  first = firstByLength;
+  second = secondByLength;
+  std::vector<double> a, b;
+  breaksFromFirst_ = first->GetBreakPoints(a) >= second->GetBreakPoints(b);
+  lengthRails_ = true;
 }
 
 CVector3d EvaIGESRuledSurface::DerivativeV(double u, double) {

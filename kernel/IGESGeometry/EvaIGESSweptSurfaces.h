@@ -1,6 +1,7 @@
 #pragma once
 // Evaluates the IGES surfaces swept from curves from evaluators of their curves: the ruled surface (118)
-// joining equal relative parameters of its rails over [0, 1] x [0, 1], the surface of revolution (120) with u
+// joining equal relative parameters of its rails over [0, 1] x [0, 1] (equal relative lengths once the
+// tessellation plans have handed a form-0 surface its rails by arc length), the surface of revolution (120) with u
 // the generatrix's parameter and v the angle in radians, and the tabulated cylinder (122) with u the
 // directrix's parameter and v in [0, 1] along the generatrix.
 
@@ -8,12 +9,13 @@
 #include "Evaluator/EvaSurface.h"
 #include "Evaluator/EvaluatorHolder.h"
 #include "Evaluator/GeometryEvaluatorFactory.h"
+#include "Evaluator/LengthRailSurface.h"
 
 class EvaIGESLine;
 class IGESRuledSurface;
 class IGESSurfaceofRevolution;
 
-class EvaIGESRuledSurface : public EvaSurface {
+class EvaIGESRuledSurface : public EvaSurface, public CLengthRailSurface {
 public:
   explicit EvaIGESRuledSurface(const CGeometryEvaluatorArgs& args);
 
@@ -26,11 +28,21 @@ public:
   // A caller may put other evaluators of the rails in their place (arc-length ones, say).
   EvaluatorHolder<EvaCurve> first, second;
 
+  // Form 0 joins equal fractions of the rails' lengths, form 1 equal fractions of their parameters.
+  bool WantsLengthRails() const override;
+  CEntityKey RailKey(int index) const override;
+  const EvaluatorHolder<EvaCurve>& Rail(int index) const override { return index == 0 ? first : second; }
+  // The arc-length rails' derivatives, those of the underlying parameter, are taken as unit tangents.
+  void TakeLengthRails(const EvaluatorHolder<EvaCurve>& firstByLength,
+                       const EvaluatorHolder<EvaCurve>& secondByLength) override;
+
 private:
   double FirstParameter(double u) const;
   double SecondParameter(double u) const;
+  CVector3d RailTangent(EvaCurve& rail, double t) const;
   const IGESRuledSurface* entity_ = nullptr;
   bool breaksFromFirst_ = true;
+  bool lengthRails_ = false;
 };
 
 class EvaIGESSurfaceofRevolution : public EvaSurface {

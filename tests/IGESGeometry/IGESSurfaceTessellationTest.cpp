@@ -1,9 +1,11 @@
 // IGES analytic, swept, spline and offset surfaces and the faces of a B-rep box through the Surface
 // Tessellation plan: each one read from a file tessellates into triangles whose area is the closed form's
-// within the bound the tolerance implies.
+// within the bound the tolerance implies; a ruled surface's triangles lie on the rulings its form defines.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -34,6 +36,21 @@ protected:
     RegisterIGESGeometryClasses();
     RegisterTessellationEntityClasses();
     RegisterTessellationPlans();
+  }
+
+  // Writes the entities (all but the last marked as dependents) to a file and loads it; the last one's key.
+  CEntityKey LoadSurface(std::vector<iges_testing::Entity> entities) {
+    File file;
+    file.entities = std::move(entities);
+    for (std::size_t i = 0; i + 1 < file.entities.size(); ++i) file.entities[i].directory.status = "00010000";
+    const std::string path = (folder.path() / "surface.igs").string();
+    std::ofstream(path, std::ios::binary) << file.Text();
+    CIGESFile reader(CString::FromUtf8(path));
+    EXPECT_TRUE(reader.IsIGESFile());
+    EntityList keys(false);
+    CProgressScope progress = CProgressScope::ConstructSilent();
+    EXPECT_TRUE(LoadIGESFile(reader, db, keys, progress));
+    return reader.KeyOfPointer(static_cast<int>(2 * file.entities.size() - 1));
   }
 };
 
@@ -77,18 +94,7 @@ TEST_F(IGESSurfaceTessellationTest, SurfacesTessellateToTheirClosedFormAreas) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    File file;
-    file.entities = c.entities;
-    for (std::size_t i = 0; i + 1 < file.entities.size(); ++i) file.entities[i].directory.status = "00010000";
-    const std::string path = (folder.path() / "surface.igs").string();
-    std::ofstream(path, std::ios::binary) << file.Text();
-    CIGESFile reader(CString::FromUtf8(path));
-    ASSERT_TRUE(reader.IsIGESFile());
-    EntityList keys(false);
-    CProgressScope progress = CProgressScope::ConstructSilent();
-    ASSERT_TRUE(LoadIGESFile(reader, db, keys, progress));
-    const CEntityKey surface = reader.KeyOfPointer(static_cast<int>(2 * file.entities.size() - 1));
-    const std::vector<CEntityKey> tessellations = tess_area::TessellateMembers(db, {surface});
+    const std::vector<CEntityKey> tessellations = tess_area::TessellateMembers(db, {LoadSurface(c.entities)});
     ASSERT_EQ(tessellations.size(), 1u);
     const double area = tess_area::TessellationArea(db, tessellations[0]);
     // Chords within the tolerance fall short of a surface of curvature k by at most about k times the
@@ -96,6 +102,71 @@ TEST_F(IGESSurfaceTessellationTest, SurfacesTessellateToTheirClosedFormAreas) {
     const double bound = c.area * (c.curvature * kTolerance + 1e-5);
     std::printf("%s: area %.5f, closed form %.5f, bound %.5f\n", c.name, area, c.area, bound);
     EXPECT_NEAR(area, c.area, bound);
+  }
+}
+
+// A ruled surface from a line along x to a quadratic B-spline that runs slowly first and fast later: form 0
+// joins equal fractions of the rails' lengths, form 1 equal fractions of their parameters. Every point of the
+// tessellation, by either road, lies on the surface its form defines, within the tolerance, and off the other.
+TEST_F(IGESSurfaceTessellationTest, RuledSurfaceJoinsItsRailsAsItsFormSays) {
+  auto bezier = [](double t) {
+    return CVector3d(0, 5, 0) * ((1 - t) * (1 - t)) + CVector3d(1, 5, 0) * (2 * t * (1 - t)) +
+           CVector3d(10, 5, 10) * (t * t);
+  };
+  // The second rail's parameter at each of `rulings` + 1 equal fractions of its length or of its parameter.
+  constexpr int kRulings = 2000, kSamples = 200000;
+  std::vector<double> lengths{0};
+  for (int i = 1; i <= kSamples; ++i) {
+    const CVector3d d = bezier(i / double(kSamples)) - bezier((i - 1) / double(kSamples));
+    lengths.push_back(lengths.back() + std::sqrt(d.Dot(d)));
+  }
+  auto parameterAt = [&](double fraction, bool byLength) {
+    if (!byLength) return fraction;
+    const auto at = std::lower_bound(lengths.begin(), lengths.end(), fraction * lengths.back());
+    return static_cast<double>(at - lengths.begin()) / kSamples;
+  };
+  // The distance from p to the nearest of the rulings.
+  auto distanceToSurface = [&](const CVector3d& p, bool byLength) {
+    double best = 1e300;
+    for (int i = 0; i <= kRulings; ++i) {
+      const double f = i / double(kRulings);
+      const CVector3d a(10 * f, 0, 0), b = bezier(parameterAt(f, byLength)), e = b - a;
+      const double t = std::clamp((p - a).Dot(e) / e.Dot(e), 0.0, 1.0);
+      const CVector3d d = p - (a + e * t);
+      best = std::min(best, d.Dot(d));
+    }
+    return std::sqrt(best);
+  };
+  struct Case {
+    int form;
+    bool newTriangulation;  // or the net and its grid
+  };
+  for (const Case& c : {Case{0, true}, Case{1, true}, Case{0, false}, Case{1, false}}) {
+    SCOPED_TRACE(testing::Message() << "form " << c.form << (c.newTriangulation ? ", new triangulation" : ", grid"));
+    const CEntityKey ruled = LoadSurface(
+        {Curve(110, "110,0.,0.,0.,10.,0.,0.;"),
+         Curve(126, "126,2,2,0,0,1,0,0.,0.,0.,1.,1.,1.,1.,1.,1.,0.,5.,0.,1.,5.,0.,10.,5.,10.,0.,1.,0.,0.,0.;"),
+         Curve(118, "118,1,3,0,0;", c.form)});
+    const std::vector<CEntityKey> tessellations = tess_area::TessellateMembers(db, {ruled}, nullptr, c.newTriangulation);
+    ASSERT_EQ(tessellations.size(), 1u);
+    std::vector<CVector3f> points;
+    if (c.newTriangulation) {
+      CTypedDtbObjectPtrR<CTriangulatedSurface> surface(&db, tessellations[0], true);
+      points.assign(surface->points.begin(), surface->points.end());
+    } else {
+      CTypedDtbObjectPtrR<CTessUntrimmedSurface> surface(&db, tessellations[0], true);
+      points.assign(surface->vertices.begin(), surface->vertices.end());
+    }
+    ASSERT_GT(points.size(), 20u);
+    double own = 0, other = 0;
+    for (const CVector3f& q : points) {
+      const CVector3d p(q.x, q.y, q.z);
+      own = std::max(own, distanceToSurface(p, c.form == 0));
+      other = std::max(other, distanceToSurface(p, c.form != 0));
+    }
+    // The rulings stand up to 10 / 2000 apart along the line.
+    EXPECT_LT(own, kTolerance + 0.005);
+    EXPECT_GT(other, 0.2);
   }
 }
 

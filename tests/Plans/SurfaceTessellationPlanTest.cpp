@@ -69,11 +69,19 @@ std::vector<Triangle> TrianglesOf(CEntityDatabase& db, CEntityKey key) {
       ForEachStripTriangle(strip, [&](int, int a, int b, int c) {
         out.push_back({P(s->points[a]), P(s->points[b]), P(s->points[c])});
       });
-  } else if (type == TessGridSurfaceType::Untrimmed) {
+  } else if (type == TessGridSurfaceType::Untrimmed || type == TessGridSurfaceType::Trimmed ||
+             type == TessGridSurfaceType::BrokenTrimmed) {
     CTypedDtbObjectPtrR<CTessUntrimmedSurface> s(&db, key, true);
+    // The trimmed kinds keep their whole cells in the patches and cover the cut ones by strips.
+    if (const auto* trimmed = dynamic_cast<const CTessTrimmedSurface*>(s.get()))
+      for (const CTessStrip& strip : trimmed->trimStrips)
+        ForEachStripTriangle(strip, [&](int, int a, int b, int c) {
+          out.push_back({P(s->vertices[a]), P(s->vertices[b]), P(s->vertices[c])});
+        });
     for (const CTessGridPatch& patch : s->patches)
       for (int i = 1; i < patch.nu; ++i)
         for (int k = 0; k + 1 < patch.nv; ++k) {
+          if (!patch.HasCell(i - 1, k)) continue;
           auto V = [&](std::uint32_t w) { return P(s->vertices[GridWord::Index(w)]); };
           const CVector3d ll = V(patch.Word(i - 1, k)), lr = V(patch.Word(i, k)), ur = V(patch.Word(i, k + 1)),
                           ul = V(patch.Word(i - 1, k + 1));
@@ -319,8 +327,8 @@ TEST_F(SurfaceTessellationPlanTest, RedoTriangulatesOnlyTheListedMembers) {
   }
 }
 
-// A plate with two round holes: its triangles cover the plate minus the holes (area within the bound the
-// chord tolerance implies over the loops' lengths), none lies in a hole or off the plate.
+// A plate with two round holes, by either triangulator: its triangles cover the plate minus the holes (area
+// within the bound the chord tolerance implies over the loops' lengths), none lies in a hole or off the plate.
 TEST_F(SurfaceTessellationPlanTest, TrimmedPlateTriangulatesInsideItsLoops) {
   constexpr double size = 40, z = 1;
   const std::vector<std::pair<CVector2d, double>> holes = {{{0.3, 0.5}, 0.12}, {{0.7, 0.4}, 0.15}};
@@ -330,20 +338,24 @@ TEST_F(SurfaceTessellationPlanTest, TrimmedPlateTriangulatesInsideItsLoops) {
     double inset;       // of the outer loop from the parameter box
     const char16_t* tolerance;
     bool modelSpaceHoles = false;
+    bool net = false;  // the net and its grid instead of the new triangulation
   };
   const Case cases[] = {{"outer loop on the box", -1, 0, u"0.02"},
                         {"finer", -1, 0, u"0.005"},
                         {"holes turning the other way", 1, 0, u"0.02"},
                         {"outer loop inside the box", -1, 0.05, u"0.02"},
-                        {"holes known only in model space", -1, 0, u"0.02", true}};
+                        {"holes known only in model space", -1, 0, u"0.02", true},
+                        {"on the net's grid", -1, 0, u"0.02", false, true},
+                        {"on the net's grid, outer loop inside the box", 1, 0.05, u"0.02", false, true},
+                        {"on the net's grid, holes known only in model space", -1, 0, u"0.02", true, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const double tol = std::stod(CString(c.tolerance).ToUtf8());
     const CEntityKey plate = AddPlate(0, 0, size, z, holes, u"Plate", c.turn, c.inset, c.modelSpaceHoles);
-    const CEntityKey plan = Plan({plate}, {{ids::Tolerance, c.tolerance}});
+    const CEntityKey plan = Plan({plate}, {{ids::Tolerance, c.tolerance}, {ids::NewTessellationPlan, c.net ? u"false" : u"true"}});
     const auto results = Run(plan);
     ASSERT_EQ(results.size(), 1u);
-    EXPECT_EQ(db.GetEntityTypeNumber(results[0]), TriangulatedSurfaceType::Plain);
+    EXPECT_EQ(db.GetEntityTypeNumber(results[0]), c.net ? TessGridSurfaceType::Trimmed : TriangulatedSurfaceType::Plain);
     EXPECT_TRUE(Members(OutputOf(plan, ids::BrokenSurfaces)).empty());
     const double lo = c.inset * size, hi = (1 - c.inset) * size;
     double area = 0, exact = (hi - lo) * (hi - lo), perimeter = 4 * (hi - lo);
@@ -423,7 +435,7 @@ TEST_F(SurfaceTessellationPlanTest, EachRoleGivesItsKind) {
   };
   const Case cases[] = {
       {surfacePlan, u"true", 5045, 5045, 5012, 5014},
-      {surfacePlan, u"false", 5030, 0, 5012, 5014},
+      {surfacePlan, u"false", 5030, 5032, 5012, 5014},
       {curvePlan, u"true", 5030, 0, 5012, 5012},
       {curvePlan, u"false", 5030, 0, 5012, 5014},
   };
@@ -455,6 +467,37 @@ TEST_F(SurfaceTessellationPlanTest, EachRoleGivesItsKind) {
       }
     }
   }
+}
+
+// A trimming that goes wrong on the net's grid (an outer loop collapsed onto a line) is made all the same, as
+// the broken kind, and listed in both outputs; a later plan makes its own instead of reusing it.
+TEST_F(SurfaceTessellationPlanTest, BrokenGridTrimmingIsListedTwiceAndNotReused) {
+  const CEntityKey base = AddPatch(PlanePatch(0, 0, 40, 40, 0), u"Base");
+  const CEntityKey outer = Create(kLoopType);
+  Edit<CEntityBase>(outer, [&](CEntityBase& e) {
+    auto& l = dynamic_cast<CTestLoop&>(e);
+    l.surface = base, l.corners = {{0.2, 0.5}, {0.8, 0.5}, {0.4, 0.5}};
+  });
+  const CEntityKey face = Create(kTrimmedType);
+  Edit<CEntityBase>(face, [&](CEntityBase& e) {
+    auto& f = dynamic_cast<CTestTrimmed&>(e);
+    f.base = base, f.outer = outer;
+  });
+  std::vector<CEntityKey> made;
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    const CEntityKey plan = Plan({face}, {{ids::NewTessellationPlan, u"false"}});
+    const auto results = Run(plan);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(db.GetEntityTypeNumber(results[0]), TessGridSurfaceType::BrokenTrimmed);
+    EXPECT_EQ(Members(OutputOf(plan, ids::BrokenSurfaces)), results);
+    CTypedDtbObjectPtrR<CTessBadTrimmedSurface> bad(&db, results[0], true);
+    EXPECT_EQ(bad->regionsValid, 0);
+    made.push_back(results[0]);
+  }
+  EXPECT_NE(made[0], made[1]);
+  EXPECT_EQ(Logged("Discarding degenerate exterior pcurve"), 2);
+  EXPECT_EQ(Logged("Attempt to tessellate invalid entity"), 0);
 }
 
 // The untrim plan maps each tessellation back to its geometry: a grid tessellation and a triangulated surface
@@ -730,6 +773,33 @@ TEST_F(SurfaceTessellationPlanTest, FullTriangulationIsMadeOnce) {
     // The holes are the outside region of the trimmed plate.
     EXPECT_EQ(s->regionTwoStrips[0].words.empty(), !trimmed);
     EXPECT_GE(s->maxDeviation, 0.0);
+  }
+}
+
+// A stop reaches the projection of a curve known only in model space: the run ends inside it, before the
+// pcurve is made.
+TEST_F(SurfaceTessellationPlanTest, AStopReachesTheProjectionOfACurve) {
+  class StopAtOnce : public CProgressStatus {
+  public:
+    bool IsStopRequested() override { return true; }
+    void SetPercent(int, bool) noexcept override {}
+  };
+  const CEntityKey surface = AddPatch(Dome(0, 0, 40, 0, 15), u"Base");
+  const CEntityKey loop = Create(kLoopType);
+  Edit<CEntityBase>(loop, [&](CEntityBase& e) {
+    auto& l = dynamic_cast<CTestLoop&>(e);
+    l.surface = surface, l.centre = CVector2d(0.5, 0.5), l.radius = 0.25, l.modelSpace = 1;
+  });
+  for (std::int32_t planType : {CSurfaceTessellationPlan::kTypeNumber, CCurveTessellationPlan::kTypeNumber}) {
+    SCOPED_TRACE(planType);
+    const CEntityKey plan = Plan({loop}, {{ids::NewTessellationPlan, u"false"}}, planType);
+    StopAtOnce status;
+    static CTimerCategory category{CTimerCategory::kPrimaryNameId};
+    CPlanProgress progress(&status, category);
+    EXPECT_THROW(CreatePlanEvaluator(&db, plan)->Execute(&progress), CPlanTerminationException);
+    EntityList pcurves;
+    db.GetKeysOfType(pcurves, CTessPCurve::kTypeNumber);
+    EXPECT_TRUE(pcurves.IsEmpty());
   }
 }
 

@@ -18,9 +18,9 @@
 namespace tess_area {
 
 // Runs a Surface Tessellation plan over `members` (the tessellation plans registered, the plan test's bare plan
-// type too); the keys of its tessellations.
+// type too), by the new triangulation or else by the net and its grid; the keys of its tessellations.
 inline std::vector<CEntityKey> TessellateMembers(CEntityDatabase& db, const std::vector<CEntityKey>& members,
-                                                 const char16_t* tolerance = nullptr) {
+                                                 const char16_t* tolerance = nullptr, bool newTriangulation = true) {
   namespace ids = TessellationIds;
   auto edit = [&](CEntityKey key, auto change) {
     CEntityBase* entity = db.AcquireEntity(key, AccessMode::Write, true);
@@ -45,6 +45,7 @@ inline std::vector<CEntityKey> TessellateMembers(CEntityDatabase& db, const std:
     EXPECT_TRUE(p.CreateOutputs(helperEvaluator));
     p.SetInputKey(ids::Geometry, source);
     if (tolerance) p.SetDefaultExpression(ids::Tolerance, tolerance);
+    if (!newTriangulation) p.SetDefaultExpression(ids::NewTessellationPlan, u"false");
   });
   EXPECT_TRUE(CreatePlanEvaluator(&db, plan)->Run(nullptr));
   CEntityHolderR<CEntityCollection> results(&db, output(plan, ids::Tessellations), true);

@@ -29,6 +29,7 @@ bool EvaCurveTessellationPlan::Execute(CPlanProgress* progress) {
   if (members.IsEmpty()) return true;
   ReadSettings();
   MakeWorkPlane();
+  runProgress_ = progress;
   TessellationReuseMap map;
   GatherReusableTessellations(map);
   EntityList results(false);

@@ -69,6 +69,7 @@ CEntityKey EvaSurfaceTessellationPlan::TessellateTrimmedSurface(CEntityKey key, 
   EvaluatorHolder<EvaTrimmedSurface> trimmed = MakeTrimmedSurfaceEvaluator(GetDatabase(), key, workPlaneKey_, preference);
   EvaSurface* base = trimmed->BaseSurface();
   if (!base) ThrowAtSourceLocation("Plans\\EvaSurfaceTessellationPlan", 120, MessageId::EntityWrongTypeInEvaluator);
+  MeasureRuledRails(base, map);
   const int loops = trimmed->ExteriorBoundaryIndicator() + trimmed->InteriorBoundaryCount();
   const CEntityKey net = MakeSurfaceNet(*base, map, loops);
   EntityList boundaries(false);
@@ -116,6 +117,7 @@ bool EvaSurfaceTessellationPlan::Execute(CPlanProgress* planProgress) {
 
   CProgressScope silent = CProgressScope::ConstructSilent();
   CProgressScope& progress = planProgress ? *planProgress : silent;
+  runProgress_ = planProgress;
   TessellationReuseMap map;
   GatherReusableTessellations(map);
   EntityList tessellations, broken;

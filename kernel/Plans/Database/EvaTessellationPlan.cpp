@@ -4,6 +4,8 @@
 #include "Database/EntityCollection.h"
 #include "Database/EntityDatabase.h"
 #include "Evaluator/EvaCurve.h"
+#include "Evaluator/EvaLengthCurve.h"
+#include "Evaluator/LengthRailSurface.h"
 #include "Evaluator/EvaPCurve.h"
 #include "Evaluator/EvaSurface.h"
 #include "Evaluator/GeometryEvaluatorFactory.h"
@@ -178,6 +180,7 @@ CEntityKey EvaTessellationPlan::TessellateUntrimmedSurface(CEntityKey key, EvaSu
     holder = MakeSurfaceEvaluator(GetDatabase(), key, workPlaneKey_);
     evaluator = holder.get();
   }
+  MeasureRuledRails(evaluator, map);
   const CEntityKey net = MakeSurfaceNet(*evaluator, map, 0);
   CTrimSurfaceSettings settings;
   GetParameter(ids::MaxNodesPerPatch, settings.maxInsertions);
@@ -209,6 +212,18 @@ void ReportInvalidEntity(CEntityDatabase* database, CEntityKey key) {
 void EvaTessellationPlan::ReadNodeLimits(double& minStep, std::int32_t& maxNodes) {
   GetParameter(ids::MinParameterSpaceStep, minStep);
   GetParameter(ids::MaxNodesPerPatch, maxNodes);
+}
+
+void EvaTessellationPlan::MeasureRuledRails(EvaSurface* surface, TessellationReuseMap& map) {
+  auto* ruled = dynamic_cast<CLengthRailSurface*>(surface);
+  if (!ruled || !ruled->WantsLengthRails()) return;
+  EvaluatorHolder<EvaCurve> byLength[2];
+  for (int i = 0; i < 2; ++i) {
+    const CEntityKey rail = ruled->RailKey(i);
+    byLength[i].Assign(
+        CreateLengthCurveEvaluator(GetDatabase(), rail, ruled->Rail(i), TessellateCurve(rail, map, curveSettings_)));
+  }
+  ruled->TakeLengthRails(byLength[0], byLength[1]);
 }
 
 CEntityKey EvaTessellationPlan::TessellateCurve(CEntityKey key, TessellationReuseMap& map,
@@ -255,9 +270,9 @@ CEntityKey EvaTessellationPlan::TessellatePCurve(CEntityKey key, EvaPCurve* eval
     double tolerance = 0, angle = 0;
     GetParameter(ids::Tolerance, tolerance);
     GetParameter(ids::ParameterSpaceAngleTolerance, angle);
-    CProgressScope progress = CProgressScope::ConstructSilent();
+    CProgressScope silent = CProgressScope::ConstructSilent();
     result = ProjectPCurve(GetDatabase(), curveTessellation, surfaceTessellation, evaluator->ParentKey(), minStep,
-                           angle * 2 * kPi / 360, tolerance, progress);
+                           angle * 2 * kPi / 360, tolerance, runProgress_ ? *runProgress_ : silent);
     EnterReusable(map, key, result);
     return result;
   }

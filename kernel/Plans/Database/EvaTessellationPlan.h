@@ -58,12 +58,18 @@ protected:
   CEntityKey MakeSurfaceNet(EvaSurface& evaluator, TessellationReuseMap& map, int loopCount);
   // The polyline (5012) of a curve within the settings' tolerances.
   CEntityKey TessellateCurve(CEntityKey key, TessellationReuseMap& map, const CTessTolerances& settings);
-  // The pcurve (5014) of a curve on a surface; a pcurve defined in model space needs the projection onto the
-  // surface, which is not built (a located error).
+  // The pcurve (5014) of a curve on a surface; one known only in model space is projected onto the grid
+  // tessellation of its surface.
   CEntityKey TessellatePCurve(CEntityKey key, EvaPCurve* evaluator, TessellationReuseMap& map);
+  // A ruled surface joining equal fractions of its rails' lengths gets rails measured along their polylines
+  // (5012 at the curve tolerances); other surfaces are left as they are.
+  void MeasureRuledRails(EvaSurface* surface, TessellationReuseMap& map);
   // A polyline (5012) of a curve or a curve on a surface sampled at "CurveTolerance".
   CEntityKey SampledCurve(CEntityKey key, TessellationReuseMap& map, bool onSurface);
 
+  // The run's progress, where the long steps inside a member (the projection of curves) check for a stop;
+  // null when the run reports nowhere.
+  CProgressScope* runProgress_ = nullptr;
   // The run's work plane, made once when "Workplane" is not empty.
   CEntityKey workPlaneKey_;
   CTessTolerances surfaceSettings_;

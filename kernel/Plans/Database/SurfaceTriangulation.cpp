@@ -115,7 +115,6 @@ void EvaSurfaceTessellationPlan::TriangulateBoundedSurface(SurfaceTriangulationJ
 
 CEntityKey EvaSurfaceTessellationPlan::BuildTriangulatedSurface(CEntityKey key, TessellationReuseMap& map, bool full,
                                                                 CProgressScope& stage) {
-  (void)map;
   CEntityDatabase* database = GetDatabase();
   SurfaceTriangulationJob job;
   job.key = key;
@@ -132,10 +131,12 @@ CEntityKey EvaSurfaceTessellationPlan::BuildTriangulatedSurface(CEntityKey key, 
     job.trimmedSurface = job.trimmedHolder.get();
     job.surface = job.trimmedSurface->BaseSurface();
     if (!job.surface) ThrowAtSourceLocation("Plans\\SurfaceTriangulation", 119, MessageId::EntityWrongTypeInEvaluator);
+    MeasureRuledRails(job.surface, map);
     job.boxSet = GetTrimLoopParameterBox(*job.trimmedSurface, *job.surface, job.uRange, job.vRange, true);
   } else {
     untrimmed = MakeSurfaceEvaluator(database, key, workPlaneKey_);
     job.surface = untrimmed.get();
+    MeasureRuledRails(job.surface, map);
   }
   double tolerance = 0.0, curveTolerance = 0.0;
   std::int32_t value = 0;

@@ -64,6 +64,12 @@ public:
     if (collapsed(d01_11, p01, p11, S({uMid, v_.hi}))) flags_ = 0x11;
     if (collapsed(d11_10, p10, p11, S({u_.hi, vMid}))) flags_ = flags_ == 0 ? 0x100 : 1;
     if (collapsed(d10_00, p00, p10, S({uMid, v_.lo}))) flags_ = flags_ == 0x11 ? 0x110 : 0x10;
+    // Opposite sides that meet make a seam: the trial between two pairs then goes the short way round.
+    auto meet = [&](const CVector3d& a, const CVector3d& b) { return std::sqrt(Distance2(a, b)) < degenerate; };
+    closedU_ = meet(p00, p10) && meet(p01, p11) && meet(S({u_.lo, vMid}), S({u_.hi, vMid})) &&
+               !meet(S({uMid, vMid}), S({u_.lo, vMid}));
+    closedV_ = meet(p00, p01) && meet(p10, p11) && meet(S({uMid, v_.lo}), S({uMid, v_.hi})) &&
+               !meet(S({uMid, vMid}), S({uMid, v_.lo}));
   }
 
   int Flags() const { return flags_; }
@@ -94,11 +100,21 @@ public:
     double bestCost = 0.0;
     for (int k = 0; k < rows_; ++k) {
       const CVector2d uv{rows[static_cast<std::size_t>(k)].u, rows[static_cast<std::size_t>(k)].v};
-      const CVector2d trial = uv == from ? from : from * kBehind + uv * kAhead;
+      const CVector2d start = AcrossSeam(from, uv);
+      CVector2d trial = uv == start ? start : start * kBehind + uv * kAhead;
+      trial = {std::clamp(trial.x, u_.lo, u_.hi), std::clamp(trial.y, v_.lo, v_.hi)};
       const double cost = Distance2(S(trial), reference);
       if (k == 0 || cost < bestCost) best = k, bestCost = cost;
     }
     return best;
+  }
+
+  // `from` moved by a period where the seam lies between it and `to`.
+  CVector2d AcrossSeam(CVector2d from, const CVector2d& to) const {
+    const double uPeriod = u_.hi - u_.lo, vPeriod = v_.hi - v_.lo;
+    if (closedU_ && std::abs(to.x - from.x) > uPeriod / 2) from.x += to.x > from.x ? uPeriod : -uPeriod;
+    if (closedV_ && std::abs(to.y - from.y) > vPeriod / 2) from.y += to.y > from.y ? vPeriod : -vPeriod;
+    return from;
   }
 
   bool Flat(const Node& last, const Node& middle, const Node& top) const {
@@ -124,21 +140,25 @@ private:
   double turnLimit_;
   int rows_ = 2;
   int flags_ = -1;
+  bool closedU_ = false, closedV_ = false;
 };
 
 CVector2d UV(const CProjectionSample& s) { return {s.u, s.v}; }
 
-// Drops positions that repeat a neighbour's pair or that turn back along a line of constant u or v.
-void CleanPolyline(const std::vector<CVector2d>& uvs, std::vector<std::int32_t>& polyline, bool closed) {
+// Drops positions that repeat a neighbour's pair or that turn back along a line of constant u or v; a step
+// across a seam goes on rather than back.
+void CleanPolyline(const std::vector<CVector2d>& uvs, std::vector<std::int32_t>& polyline, bool closed,
+                   const Projector& projector) {
   const std::size_t keep = closed ? 4 : 3;
   for (bool removed = true; removed && polyline.size() > keep;) {
     removed = false;
     for (std::size_t p = 1; p + 1 < polyline.size() && polyline.size() > keep; ++p) {
-      const CVector2d &a = uvs[static_cast<std::size_t>(polyline[p - 1])],
+      const CVector2d &before = uvs[static_cast<std::size_t>(polyline[p - 1])],
                       &m = uvs[static_cast<std::size_t>(polyline[p])],
-                      &b = uvs[static_cast<std::size_t>(polyline[p + 1])];
+                      &after = uvs[static_cast<std::size_t>(polyline[p + 1])];
+      const CVector2d a = projector.AcrossSeam(before, m), b = projector.AcrossSeam(after, m);
       auto between = [](double lo, double x, double hi) { return (lo < x && x < hi) || (hi < x && x < lo); };
-      const bool repeat = m == a || m == b;
+      const bool repeat = m == before || m == after;
       const bool backOnU = a.x == m.x && m.x == b.x && !between(a.y, m.y, b.y);
       const bool backOnV = a.y == m.y && m.y == b.y && !between(a.x, m.x, b.x);
       if (repeat || backOnU || backOnV) {
@@ -203,10 +223,17 @@ PCurveProjection ProjectPolyline(const CTessUntrimmedSurface& surface, const std
   auto chosen = [&](std::size_t p) { return UV(rows[p][static_cast<std::size_t>(choice[p])]); };
   bool allFirst = true;
   std::size_t forward = start, backward = start;
+  const bool closedCopy = closed && flags == -1 && n > 2 && start != 0 && points.front() == points.back();
   for (;;) {
     const std::size_t next = (forward + 1) % n;
     if (next == backward) break;
-    choice[next] = projector.ChooseRow(rows[next], chosen(forward), points[forward], points[next]);
+    // The first vertex of a closed curve repeats the last one; the polyline runs on from it to the second
+    // vertex, so on a seam it takes the side towards that vertex's nearest foot, not the side the last one
+    // arrived on.
+    if (next == 0 && closedCopy)
+      choice[next] = projector.ChooseRow(rows[next], UV(rows[1][0]), points[1], points[next]);
+    else
+      choice[next] = projector.ChooseRow(rows[next], chosen(forward), points[forward], points[next]);
     if (flags == -1) {
       allFirst &= choice[next] == 0;
       forward = next;
@@ -301,7 +328,7 @@ PCurveProjection ProjectPolyline(const CTessUntrimmedSurface& surface, const std
       }
     }
   }
-  CleanPolyline(out.parameterPoints, out.polyline, closed);
+  CleanPolyline(out.parameterPoints, out.polyline, closed, projector);
   return out;
 }
 

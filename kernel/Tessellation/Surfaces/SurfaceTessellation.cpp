@@ -61,7 +61,7 @@ CEntityKey CreateTrimmedSurfaceTessellation(CEntityDatabase* database, EvaTrimme
     structure.ClearNodesAndPatches();
     structure.BuildTrimRegions(surface);
   }
-  const bool broken = TrimmedResultIsBroken(surface.HasBrokenBoundary(), flagged, structure.regionsValid,
+  const bool broken = TrimmedResultIsBroken(surface.HasBrokenBoundary(), flagged, structure.loopsBuilt,
                                             structure.failedCells);
   CEntityKey key;
   {
@@ -71,7 +71,7 @@ CEntityKey CreateTrimmedSurfaceTessellation(CEntityDatabase* database, EvaTrimme
                    Copied(structure.strips), KeyOf(surface), netKey, structure.exteriorPCurveKey,
                    structure.interiorPCurveKeys, broken);
     if (auto* bad = dynamic_cast<CTessBadTrimmedSurface*>(entity.get())) {
-      bad->regionsValid = structure.regionsValid ? -1 : 0;
+      bad->regionsValid = structure.loopsBuilt ? -1 : 0;
       bad->failedCells = structure.failedCells;
       bad->maxRangeExcess = structure.maxRangeExcess;
     }

@@ -9,6 +9,7 @@
 #include "Runtime/Exceptions.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/Messages.h"
+#include "Tessellation/Surfaces/CellTrimGrid.h"
 
 namespace {
 
@@ -28,8 +29,8 @@ CEntityKey CurveKeyOf(const EvaPCurve* curve) {
 
 }  // namespace
 
-bool TrimmedResultIsBroken(bool evaluatorBroken, bool flaggedInput, bool regionsValid, std::int32_t failedCells) {
-  return evaluatorBroken || flaggedInput || !regionsValid || failedCells != 0;
+bool TrimmedResultIsBroken(bool evaluatorBroken, bool flaggedInput, bool loopsBuilt, std::int32_t failedCells) {
+  return evaluatorBroken || flaggedInput || !loopsBuilt || failedCells != 0;
 }
 
 void CTessTrimSurfaceStructure::InitialiseArrays() {
@@ -42,6 +43,7 @@ void CTessTrimSurfaceStructure::InitialiseArrays() {
   vBreakIndices = TrimArray<std::int32_t>(ThreadHeapAllocator<std::int32_t>());
   patches = TrimArray<CTessGridPatch>(ThreadHeapAllocator<CTessGridPatch>());
   strips = TrimArray<CTessStrip>(ThreadHeapAllocator<CTessStrip>());
+  nodeWords = TrimArray<std::uint32_t>(ThreadHeapAllocator<std::uint32_t>());
 }
 
 CTessTrimSurfaceStructure::CTessTrimSurfaceStructure(CEntityDatabase* db, EvaTrimmedSurface& evaluator,
@@ -216,14 +218,31 @@ void CTessTrimSurfaceStructure::BuildTrimRegions(EvaTrimmedSurface& evaluator) {
   maxRangeExcess = 0.0;
   const CEntityBase* entity = evaluator.Entity();
   const bool isBounded = entity && entity->GetTypeNumber() == kBoundedSurfaceType;
-  (void)isBounded;
-  // The trim loops on the grid and the per-patch trimming come with the parameter-space trimming.
-  ThrowAtSourceLocation("Tessellation\\TrimPatch", 0, MessageId::GenericAlgorithmFailure);
-}
-
-std::int32_t CTessTrimSurfaceStructure::TrimPatches(EvaTrimmedSurface& evaluator) {
-  (void)evaluator;
-  ThrowAtSourceLocation("Tessellation\\TrimPatch", 0, MessageId::GenericAlgorithmFailure);
+  const int nu = static_cast<int>(uGridValues.size()), nv = static_cast<int>(vGridValues.size());
+  nodeRowWidth = nv;
+  nodeWords.assign(static_cast<std::size_t>(nu) * static_cast<std::size_t>(nv), 0u);
+  bool built = BuildLoops(*surface, isBounded);
+  if (built) {
+    if (isBounded && evaluator.ExteriorBoundaryIndicator() == 0) built = ChooseBoundedSurfaceExterior(evaluator);
+    OrientLoops();
+    CheckExteriorLoop();
+  }
+  loopsBuilt = built;
+  if (!built) return;
+  CellTrimGrid cells;
+  cells.SetUp(uGridValues, 0, nu - 1, vGridValues, 0, nv - 1);
+  for (std::size_t k = 0; k < trimLoops.size(); ++k) cells.AddLoop(trimLoops[k], gridParams, static_cast<int>(k));
+  // Blocks run between the net's lines; a net without inner lines is one block.
+  auto blockBounds = [](const TrimArray<std::int32_t>& breaks, int count) {
+    std::vector<int> bounds(breaks.begin(), breaks.end());
+    if (bounds.size() < 2 || bounds.front() != 0 || bounds.back() != count - 1) bounds = {0, count - 1};
+    return bounds;
+  };
+  const std::vector<int> uBounds = blockBounds(uBreakIndices, nu), vBounds = blockBounds(vBreakIndices, nv);
+  for (std::size_t a = 1; a < uBounds.size(); ++a)
+    for (std::size_t b = 1; b < vBounds.size(); ++b)
+      if (uBounds[a] > uBounds[a - 1] && vBounds[b] > vBounds[b - 1])
+        failedCells += TriangulateCellBlock(cells, uBounds[a - 1], uBounds[a], vBounds[b - 1], vBounds[b], evaluator);
 }
 
 void CTessTrimSurfaceStructure::ClearNodesAndPatches() {
@@ -232,4 +251,5 @@ void CTessTrimSurfaceStructure::ClearNodesAndPatches() {
   gridPoints.clear();
   gridParams.clear();
   trimLoops.clear();
+  nodeWords.clear();
 }

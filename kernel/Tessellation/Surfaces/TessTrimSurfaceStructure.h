@@ -18,6 +18,7 @@
 #include "Tessellation/Entities/TessSimpleNet.h"
 
 class CEntityDatabase;
+class CellTrimGrid;
 class EvaSurface;
 class EvaTrimmedSurface;
 
@@ -63,10 +64,34 @@ public:
   void ExtractGrid(double convergenceLimit);
   void BuildUntrimmedGrid();
   bool HasFlaggedInput() const;
-  // Loops, cell states, nodes and strips of a trimmed surface.
+  // Loops on the grid, then the cells: the whole inside cells marked in the patches, the cut ones triangulated
+  // into strips. Sets the loops-built flag, the overshoot and the failed-cell count.
   void BuildTrimRegions(EvaTrimmedSurface& evaluator);
-  std::int32_t TrimPatches(EvaTrimmedSurface& evaluator);
   std::int32_t AddNode(const CVector3f& point, const CVector2d& parameters);
+
+  // The trim loops on the grid: each pcurve snapped, cleaned and cut at every grid line it crosses. False when
+  // the exterior loop (any loop of a bounded surface) is degenerate (309); other degenerate loops are dropped
+  // (316).
+  bool BuildLoops(EvaSurface& base, bool isBounded);
+  static bool CleanLoop(TrimArray<CVector2d>& points, TrimArray<CGridVal>& words);
+  bool PlaceLoopOnGrid(CBoxedVertexList& loop, const TrimArray<CVector2d>& points, const TrimArray<CGridVal>& words,
+                       EvaSurface& base, const CTessUntrimmedSurface* locator, bool& singleCell);
+  // A bounded surface names no exterior: the loop holding all others becomes it (152 when none does).
+  bool ChooseBoundedSurfaceExterior(EvaTrimmedSurface& evaluator);
+  // Exterior clockwise, interiors counter-clockwise in (u, v).
+  void OrientLoops();
+  // The loop that nests the others outermost is the exterior (151 when the label was elsewhere).
+  void CheckExteriorLoop();
+
+  // The cells of one block between break lines: returns how many cut cells failed to triangulate.
+  std::int32_t TriangulateCellBlock(CellTrimGrid& cells, int iFirst, int iLast, int jFirst, int jLast,
+                                    EvaTrimmedSurface& evaluator);
+  void EnsureGridNode(CTessGridPatch& block, int iFirst, int jFirst, int i, int j);
+  bool TriangulateTrimmedCell(CTessStrip& output, const CTessGridPatch& block, int iFirst, int jFirst,
+                              CellTrimGrid& cells, int i, int j);
+  std::uint32_t& NodeWord(int i, int j) {
+    return nodeWords[static_cast<std::size_t>(i) * static_cast<std::size_t>(nodeRowWidth) + static_cast<std::size_t>(j)];
+  }
 
   // Inserts grid values until the cells keep to the tolerance; true when nothing was inserted. A refinement
   // cut short by its budget or its three passes logs warning 692; a cell whose deviation is not a number
@@ -94,9 +119,9 @@ public:
   CTypedDtbObjectPtrR<CTessSimpleNet> net;
   CTypedDtbObjectPtrR<CTessUntrimmedSurface> untrimmedSurface;
   bool hasExterior = false;
-  bool regionsValid = false;
+  bool loopsBuilt = false;
   std::int32_t failedCells = 0;
-  double maxRangeExcess = 0.0;
+  double maxRangeExcess = 0.0;  // the overshoot: how far a loop point lay outside the grid
   CEntityKey netKey;
   CEntityKey exteriorPCurveKey;
   EntityList interiorPCurveKeys{false};
@@ -113,6 +138,10 @@ public:
   TrimArray<std::int32_t> vBreakIndices;
   TrimArray<CTessGridPatch> patches;
   TrimArray<CTessStrip> strips;
+  // One word per grid node, u outer: its point index and whether it has one, and the mark of the cell above
+  // and to the right of it (4 inside, 5 cut, 6 cut and failed).
+  TrimArray<std::uint32_t> nodeWords;
+  int nodeRowWidth = 0;
 
 private:
   void InitialiseArrays();
@@ -125,4 +154,8 @@ private:
 };
 
 // Whether a trimmed result is created broken (5042) instead of 5032.
-bool TrimmedResultIsBroken(bool evaluatorBroken, bool flaggedInput, bool regionsValid, std::int32_t failedCells);
+bool TrimmedResultIsBroken(bool evaluatorBroken, bool flaggedInput, bool loopsBuilt, std::int32_t failedCells);
+
+// x on the nearest grid value within the tolerance (the lower one on a tie), clamped into the values' range;
+// overshoot grows to the distance clamped away.
+double SnapToGridValues(const TrimArray<double>& values, double tolerance, double x, double& overshoot);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Geometry/Curves/Segment.h"
 #include "Runtime/ProgressScope.h"
 
 namespace {
@@ -12,8 +13,12 @@ constexpr int kStageCheckSpans = 39087;
 constexpr int kStageRefineTriangles = 39088;
 constexpr int kStageCheckTriangles = 39089;
 constexpr int kStageSetRegions = 39090;
-// A span that flips cannot bring onto an edge gives up after this many rounds.
+// Flip rounds for one span before its crossings are split; detours per triangle; improvement passes.
 constexpr int kMaxFlipRounds = 64;
+constexpr int kMaxDetours = 100;
+constexpr int kMaxFlatRounds = 16;
+constexpr int kMaxImprovementPasses = 99;
+constexpr double kPi = 3.14159265358979323846;
 // How near in (u, v) to a triangle's side a point counts as on it.
 constexpr double kOnSide = 1e-10;
 // How low a triangle a flip may make.
@@ -60,7 +65,6 @@ void TrimLoopRefiner::Refine(ParamMesh& source, const std::vector<HeapVector<Bou
                              double curveTolerance, bool invert, ParamMesh& target, bool breakMayInvert,
                              bool oddSeamCrossings, bool& orientationOk, bool& inverted, bool& failedOut,
                              CProgressScope& progress) {
-  (void)breakMayInvert;
   failed = 0;
   curveTolerance_ = curveTolerance;
   source_ = &source;
@@ -76,8 +80,9 @@ void TrimLoopRefiner::Refine(ParamMesh& source, const std::vector<HeapVector<Bou
   orientationOk = false;
   if (!failed) {
     orientationOk = OrientationAgrees();
-    // A boundary that crossed a closed side an odd number of times leaves the floods inside out.
-    if (!orientationOk && oddSeamCrossings) {
+    // A boundary that crossed a closed side an odd number of times (or jumped across it) leaves the floods
+    // inside out.
+    if (!orientationOk && (oddSeamCrossings || (breakMayInvert && BreakCrossesClosedSide(target, boundaries)))) {
       inverted = true;
       target.InvertRegions();
       orientationOk = OrientationAgrees();
@@ -284,32 +289,86 @@ std::int32_t TrimLoopRefiner::SplitSpanAtVertex(std::int32_t s, std::int32_t p) 
 void TrimLoopRefiner::RefineTriangle(std::int32_t t) {
   const auto firstNew = static_cast<std::int32_t>(target_->triangles.size());
   const auto firstNewEdge = static_cast<std::int32_t>(target_->edges.size());
+  firstNewEdge_ = firstNewEdge;
   if (!InsertTrianglePoints(t, firstNew)) {
     failed = 1;
     return;
   }
-  for (auto e = firstNewEdge; e < static_cast<std::int32_t>(target_->edges.size()); ++e) MarkEmbedded(e, true);
+  auto edgeCount = [&] { return static_cast<std::int32_t>(target_->edges.size()); };
+  auto markFree = [&](bool tryFlip) {
+    for (auto e = firstNewEdge; e < edgeCount(); ++e)
+      if (target_->edges[static_cast<std::size_t>(e)].span == -1) MarkEmbedded(e, tryFlip);
+  };
+  for (auto e = firstNewEdge; e < edgeCount(); ++e) MarkEmbedded(e, true);
+  // The bin grows as spans are split: walk it by index.
   const TriangleSpanBin& bin = bins_[static_cast<std::size_t>(t)];
-  for (std::int32_t s : bin.spans) {
-    // Flips of the crossing edges bring the span onto an edge of a convex triangle fan; the rounds are
-    // bounded, and a span still not embedded fails the refinement (the caller retries at half tolerances).
-    for (int round = 0; round < kMaxFlipRounds; ++round) {
-      const BoundarySpan& span = spans[static_cast<std::size_t>(s)];
-      if (span.deleted || span.embeddedEdge != -1) break;
-      const std::vector<std::int32_t> crossed = Crossings(span, firstNewEdge);
+  auto open = [&](std::size_t i) {
+    const BoundarySpan& span = spans[static_cast<std::size_t>(bin.spans[i])];
+    return !span.deleted && span.embeddedEdge == -1;
+  };
+  for (std::size_t i = 0; i < bin.spans.size(); ++i) {
+    if (spans[static_cast<std::size_t>(bin.spans[i])].embeddedEdge != -1) continue;
+    for (std::int32_t e : Crossings(spans[static_cast<std::size_t>(bin.spans[i])], firstNewEdge)) TryFlip(e);
+    markFree(true);
+  }
+  for (std::size_t i = 0; i < bin.spans.size(); ++i)
+    if (open(i)) ResolveAlong(bin.spans[i], CollectCrossings(bin.spans[i], firstNewEdge));
+  markFree(false);
+  for (std::size_t i = 0; i < bin.spans.size(); ++i) {
+    if (!open(i)) continue;
+    // Flips first, while they still take crossings away; what is left is split at the crossings.
+    std::vector<std::size_t> counts;
+    std::vector<std::int32_t> crossed;
+    for (int round = 0; round < kMaxFlipRounds && open(i); ++round) {
+      crossed = Crossings(spans[static_cast<std::size_t>(bin.spans[i])], firstNewEdge);
       bool flipped = false;
       for (std::int32_t e : crossed)
         if (!TryFlip(e)) {
           flipped = true;
           MarkEmbedded(e, false);
         }
-      if (!flipped) break;
+      counts.push_back(crossed.size());
+      if (!flipped || (counts.size() > 2 && counts.back() >= counts[counts.size() - 3])) break;
     }
+    if (open(i)) ResolveAlong(bin.spans[i], CollectCrossings(bin.spans[i], firstNewEdge));
   }
-  for (std::int32_t s : bin.spans) {
-    const BoundarySpan& span = spans[static_cast<std::size_t>(s)];
-    if (!span.deleted && span.embeddedEdge == -1) failed = 1;
+  // Points in line on a straight boundary leave flat triangles, across which an edge cannot be split, and
+  // vertices exactly on a span: flat triangles are flipped away and spans split at such vertices.
+  for (int round = 0; round < kMaxFlatRounds; ++round) {
+    bool anyOpen = false;
+    for (std::size_t i = 0; i < bin.spans.size() && !anyOpen; ++i) anyOpen = open(i);
+    if (!anyOpen) break;
+    const bool flattened = FlipFlatTriangles(firstNewEdge);
+    markFree(false);
+    bool progressed = flattened;
+    for (std::size_t i = 0; i < bin.spans.size(); ++i) {
+      if (!open(i)) continue;
+      std::int32_t s = bin.spans[i];
+      if (SplitAtVertexOnSpan(s, firstNewEdge)) {
+        progressed = true;
+        continue;
+      }
+      const auto crossings = CollectCrossings(s, firstNewEdge);
+      if (crossings.empty()) continue;
+      ResolveAlong(s, crossings);
+      progressed = true;
+    }
+    markFree(false);
+    if (!progressed) break;
   }
+  int detours = 0;
+  for (std::size_t i = 0; i < bin.spans.size() && detours < kMaxDetours; ++i) {
+    if (!open(i)) continue;
+    ++detours;
+    std::int32_t s = bin.spans[i];
+    if (!DetourThroughNeighbour(s, firstNewEdge)) break;
+  }
+  for (std::size_t i = 0; i < bin.spans.size(); ++i)
+    if (open(i)) {
+      failed = 1;
+      return;
+    }
+  ImproveByFlips(firstNewEdge);
 }
 
 bool TrimLoopRefiner::InsertTrianglePoints(std::int32_t t, std::int32_t firstNew) {
@@ -517,4 +576,240 @@ bool TrimLoopRefiner::OrientationAgrees() const {
         return true;
   }
   return false;
+}
+
+std::int32_t TrimLoopRefiner::EdgeJoining(std::int32_t a, std::int32_t b) const {
+  for (auto e = firstNewEdge_; e < static_cast<std::int32_t>(target_->edges.size()); ++e)
+    if (target_->edges[static_cast<std::size_t>(e)].Joins(a, b)) return e;
+  return -1;
+}
+
+void TrimLoopRefiner::Carry(std::int32_t edge, std::int32_t s) {
+  if (edge == -1 || s == -1) return;
+  target_->edges[static_cast<std::size_t>(edge)].span = s;
+  spans[static_cast<std::size_t>(s)].embeddedEdge = edge;
+}
+
+std::vector<std::pair<std::int32_t, std::int32_t>> TrimLoopRefiner::CollectCrossings(std::int32_t s,
+                                                                                     std::int32_t firstNewEdge) {
+  const BoundarySpan& span = spans[static_cast<std::size_t>(s)];
+  const std::int32_t start = span.startVertex, end = span.endVertex;
+  const std::vector<std::int32_t> edges = Crossings(span, firstNewEdge);
+  const CVector2d a = target_->VertexParam(start), b = target_->VertexParam(end);
+  const CVector3d pa = target_->VertexPoint(start), pb = target_->VertexPoint(end);
+  std::vector<std::pair<std::int32_t, std::int32_t>> out;
+  for (std::int32_t e : edges) {
+    const ParamEdge& edge = target_->edges[static_cast<std::size_t>(e)];
+    const CVector2d c = target_->VertexParam(edge.lo), d = target_->VertexParam(edge.hi);
+    const double den = Cross(c, d, a) - Cross(c, d, b);
+    const double t = den == 0 ? 0.5 : Cross(c, d, a) / den;
+    ParamVertex vertex;
+    vertex.u = a.x + (b.x - a.x) * t;
+    vertex.v = a.y + (b.y - a.y) * t;
+    const CVector3d p = pa * (1 - t) + pb * t;
+    vertex.x = static_cast<float>(p.x), vertex.y = static_cast<float>(p.y), vertex.z = static_cast<float>(p.z);
+    out.emplace_back(e, target_->FindOrAddVertex(vertex, curveTolerance_));
+  }
+  return out;
+}
+
+void TrimLoopRefiner::ResolveAlong(std::int32_t s, const std::vector<std::pair<std::int32_t, std::int32_t>>& crossings) {
+  for (std::size_t k = 0; k < crossings.size(); ++k) {
+    bool last = k + 1 == crossings.size();
+    if (!ResolveCrossing(crossings[k].first, s, crossings[k].second, last) || last) return;
+  }
+}
+
+bool TrimLoopRefiner::ResolveCrossing(std::int32_t e, std::int32_t& s, std::int32_t a, bool& last) {
+  const std::int32_t start = spans[static_cast<std::size_t>(s)].startVertex,
+                     end = spans[static_cast<std::size_t>(s)].endVertex;
+  if (spans[static_cast<std::size_t>(s)].deleted || spanKeys_.find(KeyOf(start, end)) == spanKeys_.end()) return false;
+  {
+    ParamEdge& edge = target_->edges[static_cast<std::size_t>(e)];
+    if (edge.apex1 == start) {
+      std::swap(edge.tri0, edge.tri1);
+      std::swap(edge.apex0, edge.apex1);
+    }
+    if (edge.apex1 == end) last = true;
+  }
+  const ParamEdge& edge = target_->edges[static_cast<std::size_t>(e)];
+  if (a != edge.lo && a != edge.hi) {
+    // An end of the edge exactly on the span's line is where the span meets it.
+    if (Orient(start, end, edge.hi) == 0) a = edge.hi;
+    else if (Orient(start, end, edge.lo) == 0) a = edge.lo;
+  }
+  if (a != edge.lo && a != edge.hi) {
+    const std::int32_t released = edge.span;
+    if (released != -1) {
+      target_->edges[static_cast<std::size_t>(e)].span = -1;
+      spans[static_cast<std::size_t>(released)].embeddedEdge = -1;
+    }
+    const std::int32_t A = edge.apex0, B = edge.apex1;
+    if (a != A && a != B) {
+      std::int32_t out[4];
+      if (!target_->SplitInteriorEdge(e, a, out)) return false;
+      // out: X-a, Y-a, A-a (the split edge) and B-a.
+      SplitSpanAlongEdges(s, a, out[2], last ? out[3] : -1);
+    } else {
+      if (TryFlip(e)) return false;
+      const ParamEdge& flipped = target_->edges[static_cast<std::size_t>(e)];
+      if (flipped.Joins(start, end)) {
+        Carry(e, s);
+      } else if (flipped.Joins(start, a)) {
+        // The span runs through the apex: it continues from there.
+        SplitSpanAlongEdges(s, a, e, -1);
+      }
+    }
+    if (released != -1 && !spans[static_cast<std::size_t>(released)].deleted) {
+      std::int32_t t = released;
+      const BoundarySpan& r = spans[static_cast<std::size_t>(t)];
+      const std::int32_t toStart = EdgeJoining(a, r.startVertex), toEnd = EdgeJoining(a, r.endVertex);
+      SplitSpanAlongEdges(t, a, toStart, toEnd);
+    }
+    return true;
+  }
+  if (a != start && a != end) {
+    if (edge.tri0 == -1 || edge.tri1 == -1) return false;
+    const std::int32_t A = edge.apex0, B = edge.apex1;
+    SplitSpanAlongEdges(s, a, EdgeJoining(A, a), last ? EdgeJoining(a, B) : -1);
+  }
+  return true;
+}
+
+void TrimLoopRefiner::SplitSpanAlongEdges(std::int32_t& s, std::int32_t a, std::int32_t edge1, std::int32_t edge2) {
+  {
+    const BoundarySpan& span = spans[static_cast<std::size_t>(s)];
+    const auto found = spanKeys_.find(KeyOf(span.startVertex, span.endVertex));
+    if (found != spanKeys_.end() && found->second == s) spanKeys_.erase(found);
+  }
+  const std::int32_t h = SplitSpanAtVertex(s, a);
+  // A half that repeats a span already there merges into it; the edge carries whichever span holds the key.
+  auto enter = [&](std::int32_t half) {
+    EnterKey(half);
+    const BoundarySpan& span = spans[static_cast<std::size_t>(half)];
+    return spanKeys_.at(KeyOf(span.startVertex, span.endVertex));
+  };
+  const std::int32_t firstOwner = enter(s), secondOwner = enter(h);
+  auto carryWhenJoining = [&](std::int32_t edge, std::int32_t owner) {
+    if (edge == -1) return;
+    const BoundarySpan& span = spans[static_cast<std::size_t>(owner)];
+    if (target_->edges[static_cast<std::size_t>(edge)].Joins(span.startVertex, span.endVertex)) Carry(edge, owner);
+  };
+  carryWhenJoining(edge1, firstOwner);
+  carryWhenJoining(edge2, secondOwner);
+  s = h;
+}
+
+bool TrimLoopRefiner::DetourThroughNeighbour(std::int32_t& s, std::int32_t firstNewEdge) {
+  const std::int32_t start = spans[static_cast<std::size_t>(s)].startVertex,
+                     end = spans[static_cast<std::size_t>(s)].endVertex;
+  const CSegment3d chord(target_->VertexPoint(start), target_->VertexPoint(end));
+  std::vector<std::pair<std::int32_t, std::int32_t>> fromStart, fromEnd;  // (other vertex, edge)
+  for (auto e = firstNewEdge; e < static_cast<std::int32_t>(target_->edges.size()); ++e) {
+    const ParamEdge& edge = target_->edges[static_cast<std::size_t>(e)];
+    if (edge.lo == start || edge.hi == start) fromStart.emplace_back(edge.lo == start ? edge.hi : edge.lo, e);
+    if (edge.lo == end || edge.hi == end) fromEnd.emplace_back(edge.lo == end ? edge.hi : edge.lo, e);
+  }
+  double best = curveTolerance_ * curveTolerance_;
+  std::int32_t X = -1, toX = -1, fromX = -1;
+  for (const auto& [x, e1] : fromStart)
+    for (const auto& [y, e2] : fromEnd) {
+      if (x != y || x == start || x == end) continue;
+      const double d = chord.Closest(target_->VertexPoint(x)).distanceSquared;
+      if (d < best) best = d, X = x, toX = e1, fromX = e2;
+    }
+  if (X == -1) return false;
+  SplitSpanAlongEdges(s, X, toX, fromX);
+  return true;
+}
+
+namespace {
+
+// The smallest corner angle of a 3D triangle, in degrees; 0 when degenerate.
+double SmallestAngle(const CVector3d& a, const CVector3d& b, const CVector3d& c) {
+  double smallest = 180;
+  const CVector3d p[3] = {a, b, c};
+  for (int k = 0; k < 3; ++k) {
+    const CVector3d u = p[(k + 1) % 3] - p[k], w = p[(k + 2) % 3] - p[k];
+    const double lu = std::sqrt(u.Dot(u)), lw = std::sqrt(w.Dot(w));
+    if (lu == 0 || lw == 0) return 0;
+    smallest = std::min(smallest, std::acos(std::clamp(u.Dot(w) / (lu * lw), -1.0, 1.0)) * 180 / kPi);
+  }
+  return smallest;
+}
+
+}  // namespace
+
+void TrimLoopRefiner::ImproveByFlips(std::int32_t firstNewEdge) {
+  for (int pass = 0; pass < kMaxImprovementPasses; ++pass) {
+    bool flipped = false;
+    for (auto e = firstNewEdge; e < static_cast<std::int32_t>(target_->edges.size()); ++e) {
+      const ParamEdge& edge = target_->edges[static_cast<std::size_t>(e)];
+      if (edge.apex0 == -1 || edge.apex1 == -1 || edge.span != -1) continue;
+      auto P = [&](std::int32_t v) { return target_->VertexPoint(v); };
+      const double now = std::min(SmallestAngle(P(edge.lo), P(edge.hi), P(edge.apex0)),
+                                  SmallestAngle(P(edge.lo), P(edge.hi), P(edge.apex1)));
+      const double after = std::min(SmallestAngle(P(edge.lo), P(edge.apex0), P(edge.apex1)),
+                                    SmallestAngle(P(edge.hi), P(edge.apex0), P(edge.apex1)));
+      if (after > now && !TryFlip(e)) flipped = true;
+    }
+    if (!flipped) return;
+  }
+}
+
+bool TrimLoopRefiner::BreakCrossesClosedSide(const ParamMesh& mesh,
+                                             const std::vector<HeapVector<BoundarySpan>>& boundaries) {
+  for (const HeapVector<BoundarySpan>& boundary : boundaries)
+    for (std::size_t i = 0; i < boundary.size(); ++i) {
+      const std::int32_t a = boundary[i].startVertex, b = boundary[i == 0 ? boundary.size() - 1 : i - 1].endVertex;
+      if (a == -1 || b == -1) return false;
+      if (a == b) continue;
+      const CVector2d p = mesh.VertexParam(a), q = mesh.VertexParam(b);
+      const bool acrossU = mesh.uClosed && p.y == q.y &&
+                           ((p.x == mesh.uMin && q.x == mesh.uMax) || (p.x == mesh.uMax && q.x == mesh.uMin));
+      const bool acrossV = mesh.vClosed && p.x == q.x &&
+                           ((p.y == mesh.vMin && q.y == mesh.vMax) || (p.y == mesh.vMax && q.y == mesh.vMin));
+      return acrossU || acrossV;
+    }
+  return false;
+}
+
+bool TrimLoopRefiner::IsFlatOver(std::int32_t lo, std::int32_t hi, std::int32_t apex) const {
+  const CVector2d a = target_->VertexParam(lo), b = target_->VertexParam(hi), p = target_->VertexParam(apex);
+  const CVector2d d = b - a;
+  const double length2 = d.Dot(d);
+  if (length2 == 0) return false;
+  const double along = (p - a).Dot(d) / length2;
+  return along > 0 && along < 1 && std::abs(Orient(lo, hi, apex)) <= kOnSide * std::sqrt(length2);
+}
+
+bool TrimLoopRefiner::FlipFlatTriangles(std::int32_t firstNewEdge) {
+  bool flipped = false;
+  for (auto e = firstNewEdge; e < static_cast<std::int32_t>(target_->edges.size()); ++e) {
+    const ParamEdge& edge = target_->edges[static_cast<std::size_t>(e)];
+    if (edge.apex0 == -1 || edge.apex1 == -1 || edge.span != -1) continue;
+    const bool flat0 = IsFlatOver(edge.lo, edge.hi, edge.apex0), flat1 = IsFlatOver(edge.lo, edge.hi, edge.apex1);
+    // With one apex on the edge and the other off its line, the flipped pair are both proper triangles.
+    if (flat0 == flat1) continue;
+    target_->FlipEdge(e);
+    flipped = true;
+  }
+  return flipped;
+}
+
+bool TrimLoopRefiner::SplitAtVertexOnSpan(std::int32_t& s, std::int32_t firstNewEdge) {
+  const std::int32_t start = spans[static_cast<std::size_t>(s)].startVertex,
+                     end = spans[static_cast<std::size_t>(s)].endVertex;
+  const CVector2d a = target_->VertexParam(start), d = target_->VertexParam(end) - a;
+  std::int32_t nearest = -1;
+  double nearestAlong = 2;
+  for (auto e = firstNewEdge; e < static_cast<std::int32_t>(target_->edges.size()); ++e)
+    for (std::int32_t v : {target_->edges[static_cast<std::size_t>(e)].lo, target_->edges[static_cast<std::size_t>(e)].hi}) {
+      if (v == start || v == end || !IsFlatOver(start, end, v)) continue;
+      const double along = (target_->VertexParam(v) - a).Dot(d);
+      if (along < nearestAlong || nearest == -1) nearest = v, nearestAlong = along;
+    }
+  if (nearest == -1) return false;
+  SplitSpanAlongEdges(s, nearest, EdgeJoining(start, nearest), EdgeJoining(nearest, end));
+  return true;
 }

@@ -33,6 +33,8 @@ public:
   bool TryFlip(std::int32_t edge);
   bool OrientationAgrees() const;
   bool AllSpansEmbedded() const;
+  // Whether a boundary's break (one span ending where the next does not start) jumps across a closed side.
+  static bool BreakCrossesClosedSide(const ParamMesh& mesh, const std::vector<HeapVector<BoundarySpan>>& boundaries);
 
   HeapVector<BoundarySpan> spans;
   std::uint8_t failed = 0;
@@ -52,8 +54,28 @@ private:
   std::int32_t FindTriangleOnSide(std::int32_t p, std::int32_t firstNew, int side) const;
   std::int32_t FindOrMakeEdge(std::int32_t a, std::int32_t b);
   void MarkEmbedded(std::int32_t edge, bool tryFlip);
-  // The new edges whose (u, v) segments cross the span's, sharing no vertex with it.
+  // The new edges whose (u, v) segments cross the span's, sharing no vertex with it, in order along the span.
   std::vector<std::int32_t> Crossings(const BoundarySpan& span, std::int32_t firstNewEdge) const;
+  // The same with a target vertex on the span at each crossing.
+  std::vector<std::pair<std::int32_t, std::int32_t>> CollectCrossings(std::int32_t s, std::int32_t firstNewEdge);
+  // Makes span s pass through vertex a on crossed edge e: the edge is split there or flipped onto it and the
+  // span split; s continues as the part beyond a. last is set when e's far apex is the span's end.
+  bool ResolveCrossing(std::int32_t e, std::int32_t& s, std::int32_t a, bool& last);
+  // Resolves the crossings in order until one fails or the span's end is reached.
+  void ResolveAlong(std::int32_t s, const std::vector<std::pair<std::int32_t, std::int32_t>>& crossings);
+  void SplitSpanAlongEdges(std::int32_t& s, std::int32_t a, std::int32_t edge1, std::int32_t edge2);
+  // Splits the span at a vertex next to its chord that new edges join to both its ends.
+  bool DetourThroughNeighbour(std::int32_t& s, std::int32_t firstNewEdge);
+  // Flips the new edges that raise the smaller angle of their two triangles, up to 99 passes.
+  void ImproveByFlips(std::int32_t firstNewEdge);
+  std::int32_t EdgeJoining(std::int32_t a, std::int32_t b) const;
+  // apex lies on the segment lo-hi (between its ends, within rounding of its line).
+  bool IsFlatOver(std::int32_t lo, std::int32_t hi, std::int32_t apex) const;
+  // Flips the new edges one of whose triangles is flat over them; true when any flipped.
+  bool FlipFlatTriangles(std::int32_t firstNewEdge);
+  // Splits the span at the vertex nearest its start that lies on it; false when none does.
+  bool SplitAtVertexOnSpan(std::int32_t& s, std::int32_t firstNewEdge);
+  void Carry(std::int32_t edge, std::int32_t s);
   std::int32_t SplitSpanAtVertex(std::int32_t s, std::int32_t p);
   void MergeDuplicateSpan(std::int32_t first, std::int32_t second);
   void EnterKey(std::int32_t s);
@@ -67,4 +89,5 @@ private:
   std::vector<TriangleSpanBin> bins_;
   std::map<Key, std::int32_t> pendingEdges_;
   std::map<Key, std::int32_t> spanKeys_;
+  std::int32_t firstNewEdge_ = 0;
 };

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "GridMeshes.h"
+#include "RandomStarLoops.h"
 #include "Geometry/Polylines/PointStore.h"
 #include "Runtime/ProgressScope.h"
 #include "Tessellation/Surfaces/ParamBoundaryTracer.h"
@@ -19,56 +20,6 @@
 using namespace surface_testing;
 
 namespace {
-
-using Store = Templ_MsArray<std::allocator<float>>;
-
-// The spans of a closed (u, v) polygon traced over the mesh.
-HeapVector<BoundarySpan> Trace(ParamMesh& mesh, EvaSurface& surface, const std::vector<CVector2d>& corners) {
-  Store store;
-  HeapVector<CVector2d> parameters;
-  for (std::size_t i = 0; i <= corners.size(); ++i) {
-    const CVector2d& c = corners[i % corners.size()];
-    store.Append(ToVector3f(surface.PointAt(c.x, c.y)));
-    parameters.push_back(c);
-  }
-  ParamBoundaryTracer tracer;
-  HeapVector<BoundarySpan> spans;
-  HeapVector<WorkGridC> chains;
-  bool odd = false, along = false, failed = false;
-  CProgressScope progress = CProgressScope::ConstructSilent();
-  tracer.TraceBoundary(mesh, surface, store.View(), parameters, 0.001, 0.01, spans, chains, odd, along, failed,
-                       progress);
-  EXPECT_FALSE(failed);
-  return spans;
-}
-
-struct Refined {
-  ParamMesh target;
-  TrimLoopRefiner refiner;
-  bool failed = false;
-  double insideArea = 0;
-};
-
-void Refine(ParamMesh& source, const std::vector<HeapVector<BoundarySpan>>& boundaries, Refined& r) {
-  bool orientationOk = false, inverted = false;
-  CProgressScope progress = CProgressScope::ConstructSilent();
-  r.refiner.Refine(source, boundaries, 0.001, false, r.target, false, false, orientationOk, inverted, r.failed,
-                   progress);
-  for (const ParamTriangle& t : r.target.triangles) {
-    if (t.region != ParamTriangle::kInside) continue;
-    const CVector2d a = r.target.VertexParam(t.c0), b = r.target.VertexParam(t.c1), c = r.target.VertexParam(t.c2);
-    r.insideArea += 0.5 * std::abs((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x));
-  }
-}
-
-double Shoelace(const std::vector<CVector2d>& p) {
-  double a = 0;
-  for (std::size_t i = 0; i < p.size(); ++i) {
-    const CVector2d& q = p[(i + 1) % p.size()];
-    a += p[i].x * q.y - p[i].y * q.x;
-  }
-  return std::abs(a) / 2;
-}
 
 }  // namespace
 
@@ -144,55 +95,39 @@ TEST(TrimLoopRefiner, LoopsInsideCellsSplitTheirTriangles) {
   }
 }
 
-// Random star-shaped holes on flat, curved and closed surfaces: the refinement embeds every span, keeps the
-// mesh's turn and leaves inside the polygon's (u, v) area. The sides are given in short pieces: the boundary
-// runs under the model-space chord between two points, whose (u, v) image bends off a long straight side.
-TEST(TrimLoopRefiner, RandomStarLoopsEmbedOnEverySurface) {
+// A boundary whose pieces do not join jumps somewhere: across the closed side (the same v at both ends of u)
+// it may leave the floods inside out, anywhere else it tells nothing.
+TEST(TrimLoopRefiner, BreaksAcrossAClosedSide) {
+  ParamMesh mesh;
+  mesh.uClosed = true, mesh.uMin = 0, mesh.uMax = 1, mesh.vMin = 0, mesh.vMax = 1;
+  for (const CVector2d& uv : {CVector2d{0, 0.5}, CVector2d{1, 0.5}, CVector2d{0.5, 0.2}, CVector2d{0.5, 0.8}, CVector2d{1, 0.6}}) {
+    ParamVertex v;
+    v.u = uv.x, v.v = uv.y;
+    mesh.vertices.push_back(v);
+  }
+  auto span = [](std::int32_t a, std::int32_t b) {
+    BoundarySpan s;
+    s.startVertex = a, s.endVertex = b;
+    return s;
+  };
   struct Case {
     const char* name;
-    std::unique_ptr<ClosedFormSurface> surface;
-    double areaShare;
+    std::vector<std::pair<std::int32_t, std::int32_t>> spans;
+    bool closedU, crosses;
   };
-  Case cases[] = {{"plane", Plane(), 1e-5},
-                  {"sphere patch", SpherePatch(), 2e-3},
-                  {"cylinder quarter", CylinderQuarter(), 2e-3},
-                  {"closed cylinder", UnitCylinder(), 2e-3}};
-  for (Case& c : cases) {
+  const Case cases[] = {{"joined", {{0, 2}, {2, 0}}, true, false},
+                        {"across the seam", {{0, 2}, {2, 3}, {3, 1}}, true, true},
+                        {"across the seam of an open surface", {{0, 2}, {2, 3}, {3, 1}}, false, false},
+                        {"a jump elsewhere", {{0, 2}, {2, 3}, {3, 4}}, true, false},
+                        {"a span without its vertex", {{0, 2}, {2, -1}}, true, false}};
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const ParamMesh grid = TriangulatedGrid(*c.surface, 0.01, 16);
-    int failures = 0;
-    for (unsigned seed = 0; seed < 100; ++seed) {
-      std::mt19937 random(seed);
-      std::uniform_real_distribution<double> unit(0.0, 1.0);
-      const int n = 5 + static_cast<int>(unit(random) * 8);
-      const CVector2d centre{0.3 + 0.4 * unit(random), 0.3 + 0.4 * unit(random)};
-      std::vector<CVector2d> star;
-      for (int i = 0; i < n; ++i) {
-        const double a = 2 * kPi * (i + 0.8 * unit(random)) / n, r = 0.05 + 0.2 * unit(random);
-        star.push_back({centre.x + r * std::cos(a), centre.y + r * std::sin(a)});
-      }
-      std::vector<CVector2d> pieces;
-      for (std::size_t i = 0; i < star.size(); ++i)
-        for (int k = 0; k < 40; ++k) pieces.push_back(star[i] + (star[(i + 1) % star.size()] - star[i]) * (k / 40.0));
-      ParamMesh mesh = grid;
-      Refined r;
-      Refine(mesh, {Trace(mesh, *c.surface, pieces)}, r);
-      if (r.failed) {
-        ++failures;
-        continue;
-      }
-      EXPECT_TRUE(r.refiner.AllSpansEmbedded()) << seed;
-      EXPECT_NEAR(r.insideArea, Shoelace(star), Shoelace(star) * c.areaShare) << seed;
-      // Points in line on a straight side may leave a flat triangle whose turn is rounding noise.
-      int clockwise = 0;
-      for (const ParamTriangle& t : r.target.triangles) {
-        const CVector2d p = r.target.VertexParam(t.c0), q = r.target.VertexParam(t.c1), w = r.target.VertexParam(t.c2);
-        clockwise += (q.x - p.x) * (w.y - p.y) - (q.y - p.y) * (w.x - p.x) < -1e-15;
-      }
-      EXPECT_EQ(clockwise, 0) << seed;
-    }
-    // A span whose crossings flips cannot undo fails the refinement (the plan retries such a surface at half
-    // the tolerances); it stays rare.
-    EXPECT_LE(failures, 1);
+    mesh.uClosed = c.closedU;
+    HeapVector<BoundarySpan> boundary;
+    for (const auto& [a, b] : c.spans) boundary.push_back(span(a, b));
+    EXPECT_EQ(TrimLoopRefiner::BreakCrossesClosedSide(mesh, {boundary}), c.crosses);
   }
 }
+
+// Random star-shaped holes on flat, curved and closed surfaces (1,000 seeds in the slow suite).
+TEST(TrimLoopRefiner, RandomStarLoopsEmbedOnEverySurface) { CheckRandomStarLoops(100, 1); }

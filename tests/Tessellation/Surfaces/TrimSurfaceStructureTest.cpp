@@ -1,13 +1,16 @@
 // The trim surface structure: pcurves matched to boundaries (8016 for a boundary left without one), the grid
 // read from the net with its break indices and snapping tolerances, the untrimmed node grid and patches,
-// flagged inputs, refused nets, and the creators.
+// flagged inputs, refused nets, and the creators' kinds.
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "ClosedFormSurfaces.h"
 #include "Evaluator/EvaPCurve.h"
 #include "Evaluator/EvaTrimmedSurface.h"
 #include "NetFixtures.h"
+#include "TrimFixtures.h"
 #include "Runtime/Exceptions.h"
 #include "Tessellation/Surfaces/SurfaceTessellation.h"
 #include "Tessellation/Surfaces/TessTrimSurfaceStructure.h"
@@ -17,43 +20,8 @@ using namespace surface_testing;
 
 namespace {
 
-// A boundary curve whose only use here is the entity it evaluates.
-class KeyOnlyBoundary : public EvaPCurve {
-public:
-  KeyOnlyBoundary(CEntityDatabase* database, CEntityKey key)
-      : EvaPCurve(database, key, CEntityKey(), 0, 0, CEntityKey()) {}
-  int GetBreakPoints(std::vector<double>& b) override {
-    b = {0, 1};
-    return 2;
-  }
-  CVector3d PointAt(double) override { return {}; }
-  CVector3d DerivativeAt(double, int) override { return {}; }
-  CVector3d ParameterPointAt(double t) override { return {t, t, 0}; }
-  CVector3d ParameterDerivativeAt(double) override { return {1, 1, 0}; }
-};
-
-class TestTrimmedSurface : public EvaTrimmedSurface {
-public:
-  TestTrimmedSurface(EvaSurface* base, CEntityDatabase* database, CEntityKey exterior,
-                     std::vector<CEntityKey> interiors)
-      : EvaTrimmedSurface(nullptr, CEntityKey(), CEntityKey(), 0, 0) {
-    baseSurface_ = EvaluatorHolder<EvaSurface>(base);
-    outerBoundaryGiven_ = exterior.IsNull() ? 0 : 1;
-    if (!exterior.IsNull()) outerBoundary_ = EvaluatorHolder<EvaPCurve>(new KeyOnlyBoundary(database, exterior));
-    innerBoundaryCount_ = static_cast<int>(interiors.size());
-    for (CEntityKey key : interiors) innerBoundaries_.emplace_back(new KeyOnlyBoundary(database, key));
-  }
-};
-
-class TrimSurfaceStructureTest : public ::testing::Test {
+class TrimSurfaceStructureTest : public TrimDatabaseTest {
 protected:
-  void SetUp() override { RegisterTessellationEntityClasses(); }
-
-  CEntityKey Curve() {
-    CEntityKey key;
-    CEntityHolderW<CEntityBase> entity(db.get(), key, testing_support::kSampleType);
-    return key;
-  }
   CEntityKey PCurveOf(CEntityKey curve, bool flagged = false) {
     CEntityKey key;
     CEntityHolderW<CTessPCurve> p(db.get(), key, CTessPCurve::kTypeNumber);
@@ -68,7 +36,6 @@ protected:
     return s;
   }
 
-  LoggedDatabase db;
 };
 
 }  // namespace
@@ -209,14 +176,55 @@ TEST_F(TrimSurfaceStructureTest, NetsWithoutTwoValuesPerDirectionAreRefusedAndNo
   EXPECT_EQ(made.GetCount(), 0);
 }
 
-TEST_F(TrimSurfaceStructureTest, TrimmedCreatorEndsAtTheTrimmingNotYetBuilt) {
-  const CEntityKey c1 = Curve();
-  TestTrimmedSurface trimmed(Plane().release(), db.get(), CEntityKey(), {c1});
-  const CEntityKey net = MakeHandNet(db.get(), FullNet({0, 1}, {0, 1}));
-  try {
-    CreateTrimmedSurfaceTessellation(db.get(), trimmed, net, EntityList(false, {PCurveOf(c1)}), 0.001, Settings());
-    ADD_FAILURE() << "a trimmed tessellation was made";
-  } catch (const CExceptionSourceLocation& e) {
-    EXPECT_EQ(e.SourceFile().ToUtf8(), "Tessellation\\TrimPatch");
+// The creator's kinds: a clean trim is 5032 covering the plate less its hole; a flagged pcurve or a degenerate
+// exterior (309) make 5042 with what went wrong.
+TEST_F(TrimSurfaceStructureTest, TrimmedCreatorMakesTheTrimmedOrTheBrokenKind) {
+  std::vector<CVector2d> hole;
+  for (int i = 0; i < 40; ++i) hole.push_back({0.5 + 0.2 * std::cos(0.1 + i * 0.15707963267948966), 0.5 + 0.2 * std::sin(0.1 + i * 0.15707963267948966)});
+  hole.push_back(hole.front());
+  const std::vector<CVector2d> square{{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}}, collapsed{{0.2, 0.5}, {0.8, 0.5}, {0.4, 0.5}, {0.2, 0.5}};
+  double holeArea = 0;
+  for (std::size_t i = 1; i < hole.size(); ++i) holeArea += (hole[i - 1].x * hole[i].y - hole[i - 1].y * hole[i].x) / 2;
+  struct Case {
+    const char* name;
+    std::vector<CVector2d> exterior;
+    bool flagged;
+    std::int32_t type;
+    std::int32_t loopsBuilt;  // of the broken kind
+    double area;              // of the plane of side 10
+  };
+  const Case cases[] = {{"clean", square, false, TessGridSurfaceType::Trimmed, 0, 100 * (1 - holeArea)},
+                        {"flagged pcurve", square, true, TessGridSurfaceType::BrokenTrimmed, -1, 100 * (1 - holeArea)},
+                        {"degenerate exterior", collapsed, false, TessGridSurfaceType::BrokenTrimmed, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CEntityKey outer = Curve(), inner = Curve();
+    TestTrimmedSurface trimmed(Plane().release(), db.get(), outer, {inner});
+    const CEntityKey net = MakeHandNet(db.get(), FullNet({0, 0.25, 0.5, 0.75, 1}, {0, 0.25, 0.5, 0.75, 1}));
+    const EntityList pcurves(false, {PCurveThrough(db.get(), outer, c.exterior), PCurveThrough(db.get(), inner, hole, c.flagged)});
+    const CEntityKey made = CreateTrimmedSurfaceTessellation(db.get(), trimmed, net, pcurves, 0.001, Settings());
+    ASSERT_EQ(db.get()->GetEntityTypeNumber(made), c.type);
+    CTypedDtbObjectPtrR<CTessTrimmedSurface> surface(db.get(), made, true);
+    double area = 0;
+    auto P = [&](int i) { return ToVector3d(surface->vertices[static_cast<std::size_t>(i)]); };
+    auto triangle = [&](int a, int b, int k) {
+      const CVector3d n = CrossProduct(P(b) - P(a), P(k) - P(a));
+      area += 0.5 * std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+    };
+    for (const CTessGridPatch& patch : surface->patches)
+      for (int a = 0; a + 1 < patch.nu; ++a)
+        for (int b = 0; b + 1 < patch.nv; ++b)
+          if (patch.HasCell(a, b)) {
+            triangle(GridWord::Index(patch.Word(a, b)), GridWord::Index(patch.Word(a + 1, b)), GridWord::Index(patch.Word(a + 1, b + 1)));
+            triangle(GridWord::Index(patch.Word(a, b)), GridWord::Index(patch.Word(a + 1, b + 1)), GridWord::Index(patch.Word(a, b + 1)));
+          }
+    for (const CTessStrip& strip : surface->trimStrips) ForEachStripTriangle(strip, [&](int, int a, int b, int k) { triangle(a, b, k); });
+    EXPECT_NEAR(area, c.area, 1e-3);
+    if (c.type == TessGridSurfaceType::BrokenTrimmed) {
+      CTypedDtbObjectPtrR<CTessBadTrimmedSurface> bad(db.get(), made, true);
+      EXPECT_EQ(bad->regionsValid, c.loopsBuilt);
+      EXPECT_EQ(bad->failedCells, 0);
+    }
   }
+  EXPECT_EQ(db.CountContaining("Discarding degenerate exterior pcurve"), 1);
 }
