@@ -7,8 +7,8 @@
 #include <cmath>
 #include <vector>
 
-#include "Plans/Dialogs/PlanDialogLinking.h"
-#include "Plans/Dialogs/PlanDialogPages.h"
+#include "UI/PlanDialogLinking.h"
+#include "UI/PlanDialogPages.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "PlanTestSupport.h"
 

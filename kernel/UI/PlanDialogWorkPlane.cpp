@@ -1,4 +1,4 @@
-#include "Plans/Dialogs/PlanDialogWorkPlane.h"
+#include "UI/PlanDialogWorkPlane.h"
 
 CWorkPlaneDlg::CWorkPlaneDlg(CEntityDatabase* database, CEntityKey plan) : CPlanBaseDlg(database, plan) {
   AddPages({kWorkPlanePage}, {});

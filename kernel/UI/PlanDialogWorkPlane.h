@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "Plans/Dialogs/PlanDialogBase.h"
+#include "UI/PlanDialogBase.h"
 
 // Every transform plan: one work-plane page.
 class CWorkPlaneDlg : public CPlanBaseDlg {

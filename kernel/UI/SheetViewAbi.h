@@ -1,0 +1,72 @@
+#ifndef MILLROOK_SHEET_VIEW_ABI_H
+#define MILLROOK_SHEET_VIEW_ABI_H
+/* The kernel's interface to its sheet view module (libkernel_ui.so beside libkernel.so): the kernel hands the
+   module a sheet as a table of functions over its own model and the module shows it modally. Plain C, so the
+   module needs nothing of the kernel but this header. Texts are NUL-terminated UTF-16; a text the kernel returns
+   is valid until the kernel's next call. */
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define KERNEL_UI_ABI_VERSION 1
+
+enum KernelUiControlKind {
+  KERNEL_UI_EDIT = 0,
+  KERNEL_UI_CHECK_BOX = 1,
+  KERNEL_UI_COMBO_BOX = 2,
+  KERNEL_UI_RADIO = 3,
+  KERNEL_UI_LIST_ROW = 4 /* a row of the advanced page's list: four columns */
+};
+
+typedef struct KernelUiControl {
+  int32_t parameter; /* the string id of the parameter's name */
+  int32_t kind;      /* KernelUiControlKind */
+  const uint16_t* label;
+  const uint16_t* text;
+  int32_t check; /* 0 unchecked, 1 checked, 2 indeterminate */
+  int32_t selection;
+  int32_t enabled;
+  int32_t syntaxOk;
+  int32_t itemCount;
+  const uint16_t* columns[4];
+} KernelUiControl;
+
+typedef struct KernelUiSheet {
+  int32_t version; /* KERNEL_UI_ABI_VERSION */
+  void* context;
+  /* The default button is pressed after this many milliseconds; 0 never. */
+  int32_t autoAcceptMilliseconds;
+  const uint16_t* (*caption)(void* context);
+  /* The tabs, then the advanced page as the last page. */
+  int32_t (*pageCount)(void* context);
+  const uint16_t* (*pageTitle)(void* context, int32_t page);
+  /* 1 for a page shown as one list of rows. */
+  int32_t (*pageIsList)(void* context, int32_t page);
+  const uint16_t* (*listColumnTitle)(void* context, int32_t column);
+  /* The page becomes the one the user sees: its controls show the parameters. */
+  void (*activate)(void* context, int32_t page);
+  int32_t (*controlCount)(void* context, int32_t page);
+  void (*control)(void* context, int32_t page, int32_t index, KernelUiControl* out);
+  const uint16_t* (*controlItem)(void* context, int32_t page, int32_t index, int32_t item);
+  /* The user changed the control: what it now holds. */
+  void (*edit)(void* context, int32_t page, int32_t index, const uint16_t* text, int32_t check, int32_t selection);
+  /* The user left the control: its entry is written to the plan and the page refreshed. */
+  void (*apply)(void* context, int32_t page, int32_t index);
+  /* OK: 1 when every page took its entries; else 0, with the page and control that refused them. */
+  int32_t (*accept)(void* context, int32_t* page, int32_t* index);
+} KernelUiSheet;
+
+/* The module's exports. Each answers -1 when it cannot show anything (no display, wrong thread). */
+typedef int32_t (*KernelUiShowSheet)(const KernelUiSheet* sheet); /* 1 OK, 2 Cancel */
+typedef int32_t (*KernelUiMessageBox)(const uint16_t* text, const uint16_t* caption, int32_t style);
+#define KERNEL_UI_SHOW_SHEET "kernel_ui_show_sheet"
+#define KERNEL_UI_MESSAGE_BOX "kernel_ui_message_box"
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
