@@ -250,6 +250,9 @@ void CPlanBaseDlg::ResetParametersToDefaults(const std::vector<std::int32_t>& id
 }
 
 bool CPlanBaseDlg::AddInputEntity(std::int32_t inputId, CEntityKey key) {
+  // An input bound to no entity holds the null key, which the first key takes the place of.
+  CMacroList* variable = Evaluator().Program().FindGlobal(FormatEntityVariableName(inputId));
+  if (variable && variable->GetCount() == 1 && variable->GetEntity(0) == 0) variable->Clear();
   Evaluator().AddKeyToVariable(inputId, key);
   return true;
 }
