@@ -140,6 +140,20 @@ EntryFunction LoadEntry() {
   return kernel ? reinterpret_cast<EntryFunction>(dlsym(kernel, "entry")) : nullptr;
 }
 
+// The gap between neighbouring passes that most passes keep, in micrometres.
+long long MostCommonGap(const std::vector<double>& rows) {
+  std::map<long long, int> gaps;
+  for (std::size_t i = 1; i < rows.size(); ++i) ++gaps[std::llround((rows[i] - rows[i - 1]) * 1000.0)];
+  if (gaps.empty()) return 0;
+  return std::max_element(gaps.begin(), gaps.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+}
+
+std::u16string MacroPath(const std::filesystem::path& folder) {
+  std::filesystem::create_directories(folder);
+  const std::string narrow = WriteMacro(folder).string();
+  return std::u16string(narrow.begin(), narrow.end());
+}
+
 // The distinct heights across the passes of the cutting moves, rounded to a micrometre.
 std::vector<double> PassRows() {
   std::set<long long> rows;
@@ -154,9 +168,7 @@ TEST(SheetViewScreen, TheRasterSheetIsShownValidatedAndItsStepoverMachined) {
   const EntryFunction entry = LoadEntry();
   ASSERT_NE(entry, nullptr) << dlerror();
   const std::filesystem::path folder = std::filesystem::temp_directory_path() / "millrook_sheet_view";
-  std::filesystem::create_directories(folder);
-  const std::string narrow = WriteMacro(folder).string();
-  const std::u16string path(narrow.begin(), narrow.end());
+  const std::u16string path = MacroPath(folder);
 
   Seen seen;
   QTimer::singleShot(0, [&seen] { Drive(seen); });
@@ -176,10 +188,26 @@ TEST(SheetViewScreen, TheRasterSheetIsShownValidatedAndItsStepoverMachined) {
 
   const std::vector<double> rows = PassRows();
   ASSERT_GT(rows.size(), 3u);
-  std::map<long long, int> gaps;
-  for (std::size_t i = 1; i < rows.size(); ++i) ++gaps[std::llround((rows[i] - rows[i - 1]) * 1000.0)];
-  const auto most = std::max_element(gaps.begin(), gaps.end(), [](auto& a, auto& b) { return a.second < b.second; });
-  EXPECT_EQ(most->first, std::llround(kTypedStepover * 1000.0));
+  EXPECT_EQ(MostCommonGap(rows), std::llround(kTypedStepover * 1000.0));
+  std::filesystem::remove_all(folder);
+}
+
+TEST(SheetViewScreen, WithoutADisplayTheMacrosOwnTextsHold) {
+  const EntryFunction entry = LoadEntry();
+  ASSERT_NE(entry, nullptr) << dlerror();
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "millrook_sheet_headless";
+  const std::u16string path = MacroPath(folder);
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  const std::string kept = platform ? platform : "";
+  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) unsetenv(name);
+  bool shown = false;
+  QTimer::singleShot(0, [&shown] { shown = Sheet() != nullptr; });
+  points.clear();
+  entry(path.c_str(), Collect);
+  if (!kept.empty()) setenv("QT_QPA_PLATFORM", kept.c_str(), 1);
+  EXPECT_FALSE(shown);
+  // The example macro's stepover of 2 mm.
+  EXPECT_EQ(MostCommonGap(PassRows()), 2000);
   std::filesystem::remove_all(folder);
 }
 
