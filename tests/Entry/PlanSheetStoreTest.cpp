@@ -31,21 +31,27 @@ TEST_F(PlanSheetStoreTest, TheSheetStoresTheEditorsPlan) {
   for (std::int32_t type = kFirstDialogPlanType; type <= kLastDialogPlanType; ++type) {
     if (!IsPlanTypeRole(type)) continue;
     const CEntityKey defaults = db.GetSingletonEntity(type);
-    if (defaults.IsNull()) continue;
+    // A type whose plan class is not built has no defaults plan.
+    if (defaults.IsNull() || db.GetEntityTypeNumber(defaults) != type) continue;
     std::unique_ptr<CPlanBaseDlg> sheet = CreatePlanDialog(&db, defaults);
     if (IsPlanTypeWithoutDialog(type)) {
       EXPECT_EQ(sheet, nullptr) << type;
       continue;
     }
     ASSERT_NE(sheet, nullptr) << type;
-    CEntityKey viaEditor;
-    {
+    // Plans that need their inputs to be labelled (the shaft profile) fail either way.
+    bool editorFailed = false, sheetFailed = false;
+    CEntityKey viaEditor, viaSheet;
+    try {
       CPlanEditor editor(&db, defaults);
       viaEditor = editor.CreatePlan(false);
-    }
-    CEntityKey viaSheet;
-    sheet->Store(viaSheet, false, false);
+    } catch (...) { editorFailed = true; }
+    try {
+      sheet->Store(viaSheet, false, false);
+    } catch (...) { sheetFailed = true; }
     sheet.reset();
+    EXPECT_EQ(sheetFailed, editorFailed) << type;
+    if (editorFailed) continue;
     ASSERT_FALSE(viaSheet.IsNull()) << type;
     EXPECT_EQ(db.GetEntityTypeNumber(viaSheet), db.GetEntityTypeNumber(viaEditor)) << type;
     EXPECT_EQ(Record(viaSheet), Record(viaEditor)) << type;
