@@ -141,7 +141,8 @@ CPlanBaseDlg::CPlanBaseDlg(CEntityDatabase* database, CEntityKey plan, std::int3
       if (parameter.option == 1 && defaultsPlan.HasParameter(id))
         editor_.SetParameterTextAndInitial(id, defaultsPlan.FindParameter(id).defaultExpression);
   }
-  AddExtraPage(advanced_.get());
+  // Held apart from the extra pages, which derived sheets list; it is stored and shown like them.
+  advanced_->SetSheet(this);
 }
 
 CPlanBaseDlg::~CPlanBaseDlg() {
@@ -269,6 +270,7 @@ void CPlanBaseDlg::StoreAsPrototype(CEntityKey& key) {
 void CPlanBaseDlg::StorePlan(CEntityKey& key, CEntityDatabase*, bool createOutputs, bool saveAsDefaults) {
   for (CPlanBasePage* page : tabs_) page->StorePage(*this);
   for (CPlanBasePage* page : extra_) page->StorePage(*this);
+  advanced_->StorePage(*this);
   const CEntityKey stored = editor_.CreatePlan(createOutputs);
   if (AutoSaveAsDefaults() && saveAsDefaults) database_->SetPlanPrototype(PlanType(), stored);
   key = stored;

@@ -6,6 +6,7 @@
 #include "Database/EntityDatabase.h"
 #include "UI/PlanDialogLinking.h"
 #include "UI/PlanDialogPasses.h"
+#include "UI/PlanDialogWorkPlane.h"
 #include "UI/TessellationDialog.h"
 
 namespace {
@@ -13,6 +14,8 @@ constexpr std::array<std::int32_t, 16> kWithoutDialog = {5125, 5126, 5127, 5128,
                                                          5146, 5147, 5150, 5176, 5187, 5188, 5195, 5213};
 constexpr std::int32_t kSurfaceTessellation = 5156;
 constexpr std::int32_t kCurveTessellation = 5190;
+constexpr std::int32_t kDatabaseLoader = 5153;
+constexpr std::int32_t kDatabaseArchiver = 5161;
 }  // namespace
 
 bool IsPlanTypeWithoutDialog(std::int32_t planType) {
@@ -25,6 +28,8 @@ std::unique_ptr<CPlanBaseDlg> CreatePlanDialog(CEntityDatabase* database, CEntit
   if (auto dialog = CreateLinkingPlanDialog(database, plan)) return dialog;
   if (auto dialog = CreateRegisteredPlanDialog(database, plan)) return dialog;
   if (auto dialog = CreatePassPlanDialog(database, plan)) return dialog;
+  if (type == kDatabaseLoader) return std::make_unique<CDatabaseLoaderDlg>(database, plan);
+  if (type == kDatabaseArchiver) return std::make_unique<CDatabaseArchiverDlg>(database, plan);
   if (type == kSurfaceTessellation || type == kCurveTessellation) return std::make_unique<CTessellationDlg>(database, plan);
   return std::make_unique<CPlanBaseDlg>(database, plan);
 }

@@ -23,6 +23,9 @@ struct Module {
   void* handle = nullptr;
   KernelUiShowSheet showSheet = nullptr;
   KernelUiMessageBox messageBox = nullptr;
+  KernelUiFileDialog fileDialog = nullptr;
+  KernelUiInputBox inputBox = nullptr;
+  KernelUiThreeButtons threeButtons = nullptr;
 };
 
 Module& TheModule() {
@@ -239,6 +242,9 @@ bool LoadSheetView() {
     if (!module.handle) return;
     module.showSheet = reinterpret_cast<KernelUiShowSheet>(dlsym(module.handle, KERNEL_UI_SHOW_SHEET));
     module.messageBox = reinterpret_cast<KernelUiMessageBox>(dlsym(module.handle, KERNEL_UI_MESSAGE_BOX));
+    module.fileDialog = reinterpret_cast<KernelUiFileDialog>(dlsym(module.handle, KERNEL_UI_FILE_DIALOG));
+    module.inputBox = reinterpret_cast<KernelUiInputBox>(dlsym(module.handle, KERNEL_UI_INPUT_BOX));
+    module.threeButtons = reinterpret_cast<KernelUiThreeButtons>(dlsym(module.handle, KERNEL_UI_THREE_BUTTONS));
   });
   return module.showSheet != nullptr;
 }
@@ -290,4 +296,40 @@ int ShowSheetMessage(const CString& text, int style) {
   if (TryShowSheetMessageBox(text, style, answer)) return answer;
   CLogFilePtr(LogSeverity::Warning).AppendString(text);
   return CPlanBaseDlg::kIdOK;
+}
+
+namespace {
+// Room for a path or a line of text the view hands back.
+constexpr int32_t kAnswerCapacity = 32768;
+}  // namespace
+
+int ShowFileDialogOnScreen(bool open, const CString& fileName, const std::vector<std::pair<CString, CString>>& filters,
+                           int filterIndex, const CString& defaultExtension, CString& chosen) {
+  if (!LoadSheetView() || !TheModule().fileDialog) return -1;
+  std::u16string list;
+  for (const auto& [description, patterns] : filters) list += description.str() + u"\n" + patterns.str() + u"\n";
+  const std::u16string name = fileName.str(), extension = defaultExtension.str();
+  std::vector<uint16_t> answer(static_cast<std::size_t>(kAnswerCapacity), 0);
+  const int32_t result = TheModule().fileDialog(open ? 1 : 0, Utf16(name), Utf16(list), filterIndex, Utf16(extension),
+                                                answer.data(), kAnswerCapacity);
+  if (result == 1) chosen = FromUtf16(answer.data());
+  return result;
+}
+
+int ShowInputBoxOnScreen(const CString& title, const CString& prompt, CString& value) {
+  if (!LoadSheetView() || !TheModule().inputBox) return -1;
+  std::vector<uint16_t> answer(static_cast<std::size_t>(kAnswerCapacity), 0);
+  const std::u16string start = value.str().substr(0, static_cast<std::size_t>(kAnswerCapacity - 1));
+  std::copy(start.begin(), start.end(), answer.begin());
+  const std::u16string t = title.str(), p = prompt.str();
+  const int32_t result = TheModule().inputBox(Utf16(t), Utf16(p), answer.data(), kAnswerCapacity);
+  if (result == 1) value = FromUtf16(answer.data());
+  return result;
+}
+
+int ShowThreeButtonDialogOnScreen(const CString& caption, const CString (&buttons)[3], int focused, const CString& message) {
+  if (!LoadSheetView() || !TheModule().threeButtons) return -1;
+  const std::u16string c = caption.str(), a = buttons[0].str(), b = buttons[1].str(), d = buttons[2].str(),
+                       m = message.str();
+  return TheModule().threeButtons(Utf16(c), Utf16(a), Utf16(b), Utf16(d), focused, Utf16(m));
 }

@@ -3,6 +3,9 @@
 // view module from its own folder when a sheet is first shown, and hands it the sheet through the functions of
 // SheetViewAbi.h. Without the module or a display nothing is shown and the callers take their unattended answer.
 
+#include <utility>
+#include <vector>
+
 #include "Runtime/KString.h"
 
 class CPlanBaseDlg;
@@ -21,6 +24,16 @@ bool IsSheetOnScreen();
 bool TryShowSheetMessageBox(const CString& text, int style, int& answer);
 // A message of a sheet: shown on screen when a sheet is, else logged; the box's answer, or its default.
 int ShowSheetMessage(const CString& text, int style);
+
+// An open or save dialog on screen, with filters of (description, patterns): 1 with the chosen path, 0 when the
+// user cancelled, -1 when it cannot be shown.
+int ShowFileDialogOnScreen(bool open, const CString& fileName, const std::vector<std::pair<CString, CString>>& filters,
+                           int filterIndex, const CString& defaultExtension, CString& chosen);
+// A line of text asked for on screen: 1 with the entered text, 0 when cancelled, -1 when it cannot be shown.
+int ShowInputBoxOnScreen(const CString& title, const CString& prompt, CString& value);
+// A question with three buttons of the caller's words on screen: the id of the pressed button (999, 1000,
+// 1001, or 2 when closed), -1 when it cannot be shown.
+int ShowThreeButtonDialogOnScreen(const CString& caption, const CString (&buttons)[3], int focused, const CString& message);
 
 // True when the environment names a display (DISPLAY, WAYLAND_DISPLAY or a Qt platform).
 bool DisplayExists();

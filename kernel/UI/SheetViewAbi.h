@@ -62,7 +62,22 @@ typedef struct KernelUiSheet {
 /* The module's exports. Each answers -1 when it cannot show anything (no display, wrong thread). */
 typedef int32_t (*KernelUiShowSheet)(const KernelUiSheet* sheet); /* 1 OK, 2 Cancel */
 typedef int32_t (*KernelUiMessageBox)(const uint16_t* text, const uint16_t* caption, int32_t style);
+/* Open or save dialog. `filters` holds description and patterns alternately, each followed by a newline;
+   `filterIndex` is 1-based, 0 for none. 1: a file was chosen, its path in `chosen` (at most `capacity` units
+   with the NUL); 0: cancelled. */
+typedef int32_t (*KernelUiFileDialog)(int32_t open, const uint16_t* fileName, const uint16_t* filters,
+                                      int32_t filterIndex, const uint16_t* defaultExtension, uint16_t* chosen,
+                                      int32_t capacity);
+/* One line of text: 1 with the text in `value` (at most `capacity` units with the NUL), 0 when cancelled. */
+typedef int32_t (*KernelUiInputBox)(const uint16_t* title, const uint16_t* prompt, uint16_t* value, int32_t capacity);
+/* Three buttons with the caller's texts, the `focused` one (0-2) first in line: 999, 1000 or 1001 for the
+   button pressed, 2 when the box was closed. */
+typedef int32_t (*KernelUiThreeButtons)(const uint16_t* caption, const uint16_t* first, const uint16_t* second,
+                                        const uint16_t* third, int32_t focused, const uint16_t* message);
 #define KERNEL_UI_SHOW_SHEET "kernel_ui_show_sheet"
+#define KERNEL_UI_FILE_DIALOG "kernel_ui_file_dialog"
+#define KERNEL_UI_INPUT_BOX "kernel_ui_input_box"
+#define KERNEL_UI_THREE_BUTTONS "kernel_ui_three_buttons"
 #define KERNEL_UI_MESSAGE_BOX "kernel_ui_message_box"
 
 #ifdef __cplusplus

@@ -198,7 +198,7 @@ TEST_F(PlanSheetTest, APageRefusesFormulasThatDoNotCompileOrValidate) {
 TEST_F(PlanSheetTest, TheAdvancedPageListsEveryParameterButEntities) {
   CPlanBaseDlg sheet(&db, defaults);
   CPlanAdvancedParameterPage& page = sheet.AdvancedPage();
-  ASSERT_EQ(sheet.ExtraPages(), std::vector<CPlanBasePage*>{&page});
+  EXPECT_EQ(page.Sheet(), &sheet);
   page.OnInitDialog();
   page.UpdateControls(true);
   std::size_t expected = 0;
@@ -260,7 +260,7 @@ TEST_F(TessellationSheetTest, TheWorkPlanePageListsTheSteps) {
   RealList values;
   ASSERT_TRUE(two->Evaluator().GetListParameter(kWorkplane, values));
   EXPECT_EQ(values.GetCount(), 0);
-  EXPECT_EQ(two->PageTemplates(), (std::vector<std::int32_t>{6992, 6989, 7261}));
+  EXPECT_EQ(two->PageTemplates(), (std::vector<std::int32_t>{6992, 6989}));
 }
 
 TEST_F(TessellationSheetTest, TheRedoControlNeedsRedoSurfacesAndIndices) {

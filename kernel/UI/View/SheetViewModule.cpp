@@ -4,8 +4,12 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QPushButton>
 #include <QMessageBox>
 #include <QThread>
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -84,4 +88,69 @@ extern "C" __attribute__((visibility("default"))) int32_t kernel_ui_message_box(
                   QApplication::activeModalWidget());
   box.setObjectName(QStringLiteral("sheetMessage"));
   return AnswerOf(static_cast<QMessageBox::StandardButton>(box.exec()));
+}
+
+namespace {
+int32_t Answer(const QString& text, uint16_t* out, int32_t capacity) {
+  if (capacity <= 0) return 0;
+  const int32_t count = std::min<int32_t>(static_cast<int32_t>(text.size()), capacity - 1);
+  std::copy_n(reinterpret_cast<const uint16_t*>(text.utf16()), count, out);
+  out[count] = 0;
+  return 1;
+}
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) int32_t kernel_ui_file_dialog(
+    int32_t open, const uint16_t* fileName, const uint16_t* filters, int32_t filterIndex,
+    const uint16_t* defaultExtension, uint16_t* chosen, int32_t capacity) {
+  if (!EnsureApplication()) return -1;
+  QFileDialog dialog(QApplication::activeModalWidget(), QString(), FromKernel(fileName));
+  dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+  dialog.setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  dialog.setDefaultSuffix(FromKernel(defaultExtension));
+  const QStringList fields = FromKernel(filters).split(QLatin1Char('\n'));
+  QStringList names;
+  for (int i = 0; i + 1 < fields.size(); i += 2) {
+    // "IGES Files (*.igs;*.ige)" with its patterns as Qt reads them.
+    QString patterns = fields[i + 1];
+    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+    names << QStringLiteral("%1 (%2)").arg(fields[i].section(QStringLiteral(" ("), 0, 0), patterns);
+  }
+  dialog.setNameFilters(names);
+  if (filterIndex >= 1 && filterIndex <= names.size()) dialog.selectNameFilter(names[filterIndex - 1]);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return 0;
+  return Answer(dialog.selectedFiles().front(), chosen, capacity);
+}
+
+extern "C" __attribute__((visibility("default"))) int32_t kernel_ui_input_box(const uint16_t* title,
+                                                                               const uint16_t* prompt,
+                                                                               uint16_t* value, int32_t capacity) {
+  if (!EnsureApplication()) return -1;
+  QInputDialog dialog(QApplication::activeModalWidget());
+  dialog.setObjectName(QStringLiteral("inputBox"));
+  dialog.setWindowTitle(FromKernel(title));
+  dialog.setLabelText(FromKernel(prompt));
+  dialog.setTextValue(FromKernel(value));
+  if (dialog.exec() != QDialog::Accepted) return 0;
+  return Answer(dialog.textValue(), value, capacity);
+}
+
+extern "C" __attribute__((visibility("default"))) int32_t kernel_ui_three_buttons(
+    const uint16_t* caption, const uint16_t* first, const uint16_t* second, const uint16_t* third, int32_t focused,
+    const uint16_t* message) {
+  if (!EnsureApplication()) return -1;
+  QMessageBox box(QMessageBox::Warning, FromKernel(caption), FromKernel(message), QMessageBox::NoButton,
+                  QApplication::activeModalWidget());
+  box.setObjectName(QStringLiteral("threeButtons"));
+  QPushButton* buttons[3];
+  const uint16_t* texts[3] = {first, second, third};
+  for (int i = 0; i < 3; ++i) {
+    // "&Omit hole": the ampersand marks the shortcut, as in Qt.
+    buttons[i] = box.addButton(FromKernel(texts[i]), QMessageBox::ActionRole);
+  }
+  box.setDefaultButton(buttons[focused >= 0 && focused < 3 ? focused : 0]);
+  box.exec();
+  for (int i = 0; i < 3; ++i)
+    if (box.clickedButton() == buttons[i]) return 999 + i;
+  return 2;
 }
