@@ -126,6 +126,12 @@ bool CPlanAdvancedParameterPage::OnInitDialog() {
   return true;
 }
 
+std::vector<std::vector<CString>> CPlanAdvancedParameterPage::ListRows() {
+  std::vector<std::vector<CString>> rows;
+  for (const auto& control : Controls()) rows.push_back(control->Window().columns);
+  return rows;
+}
+
 std::vector<CString> CPlanAdvancedParameterPage::ColumnTitles() {
   return {LoadResourceString(6764), LoadResourceString(75), LoadResourceString(6794), LoadResourceString(6799)};
 }

@@ -62,6 +62,10 @@ public:
   // Writes values that no control carries; the base has none.
   virtual void StorePage(CPlanBaseDlg& sheet);
 
+  // A page shown as one list: its column titles and rows as they are now; none for a page of controls.
+  virtual std::vector<CString> ListColumns() const { return {}; }
+  virtual std::vector<std::vector<CString>> ListRows() { return {}; }
+
   // A control for the parameter, by its macro type.
   void BindParameterControl(std::int32_t parameterId);
   void AddControl(std::unique_ptr<CPlanParameterCtrl> control);
@@ -92,6 +96,8 @@ public:
   bool OnInitDialog() override;
   // "Parameter", "Type", "Evaluation", "Formula".
   static std::vector<CString> ColumnTitles();
+  std::vector<CString> ListColumns() const override { return ColumnTitles(); }
+  std::vector<std::vector<CString>> ListRows() override;
 };
 
 // The tool page of machining plans, on the cutter template.

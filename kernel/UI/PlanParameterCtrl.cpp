@@ -1,13 +1,12 @@
 #include "UI/PlanParameterCtrl.h"
 
-#include <cwctype>
-
 #include "Macro/MacroEnvironment.h"
 #include "Macro/MacroType.h"
 #include "Plans/Framework/EvaPlan.h"
 #include "Plans/Framework/PlanParameter.h"
 #include "Runtime/LengthUnits.h"
 #include "Runtime/Messages.h"
+#include "Runtime/NumberText.h"
 #include "UI/PlanDialogBase.h"
 
 namespace {
@@ -15,11 +14,9 @@ namespace {
 constexpr int kInches = 1;
 
 CString Trimmed(const CString& text) {
-  const std::u16string& s = text.str();
-  std::size_t first = 0, last = s.size();
-  while (first < last && std::iswspace(s[first])) ++first;
-  while (last > first && std::iswspace(s[last - 1])) --last;
-  return CString(s.substr(first, last - first));
+  CString copy = text;
+  copy.Trim();
+  return copy;
 }
 
 // "[r: 1, 2]" -> "1, 2".
@@ -30,18 +27,9 @@ CString ListElements(const CString& literal) {
 }
 
 int ParseInt(const CString& text, bool& ok) {
-  const std::u16string& s = Trimmed(text).str();
-  ok = !s.empty();
-  long value = 0;
-  std::size_t i = 0;
-  const bool negative = !s.empty() && s[0] == u'-';
-  if (negative) i = 1;
-  if (i >= s.size()) ok = false;
-  for (; ok && i < s.size(); ++i) {
-    if (s[i] < u'0' || s[i] > u'9') ok = false;
-    else if (value < 1000000000L) value = value * 10 + (s[i] - u'0');
-  }
-  return static_cast<int>(negative ? -value : value);
+  int value = 0;
+  ok = ParseIntStrict(Trimmed(text).str(), value);
+  return value;
 }
 
 CString IntText(int value) { return CString::FromUtf8(std::to_string(value)); }

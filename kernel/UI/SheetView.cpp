@@ -70,7 +70,6 @@ struct SheetBridge {
   std::u16string text;
   std::u16string label;
   std::u16string value;
-  std::u16string columns[4];
 
   explicit SheetBridge(CPlanBaseDlg& s) : sheet(s), pages(s.Tabs()) { pages.push_back(&s.AdvancedPage()); }
 
@@ -113,16 +112,36 @@ const uint16_t* Title(void* context, int32_t page) {
   return bridge.Keep(bridge.text, p ? PageTitle(*p, p == &bridge.sheet.AdvancedPage()) : CString());
 }
 
-int32_t PageIsList(void* context, int32_t page) {
-  SheetBridge& bridge = SheetBridge::Of(context);
-  return bridge.Page(page) == &bridge.sheet.AdvancedPage() ? 1 : 0;
+int32_t ColumnCount(void* context, int32_t page) {
+  CPlanBasePage* p = SheetBridge::Of(context).Page(page);
+  return p ? static_cast<int32_t>(p->ListColumns().size()) : 0;
 }
 
-const uint16_t* ColumnTitle(void* context, int32_t column) {
+template <class List>
+CString At(const List& list, int32_t index) {
+  return index >= 0 && static_cast<std::size_t>(index) < list.size() ? list[static_cast<std::size_t>(index)] : CString();
+}
+
+const uint16_t* ColumnTitle(void* context, int32_t page, int32_t column) {
   SheetBridge& bridge = SheetBridge::Of(context);
-  const std::vector<CString> titles = CPlanAdvancedParameterPage::ColumnTitles();
-  return bridge.Keep(bridge.text, column >= 0 && static_cast<std::size_t>(column) < titles.size()
-                                      ? titles[static_cast<std::size_t>(column)]
+  CPlanBasePage* p = bridge.Page(page);
+  return bridge.Keep(bridge.text, p ? At(p->ListColumns(), column) : CString());
+}
+
+int32_t RowCount(void* context, int32_t page) {
+  CPlanBasePage* p = SheetBridge::Of(context).Page(page);
+  if (!p) return 0;
+  p->OnInitDialog();
+  return static_cast<int32_t>(p->ListRows().size());
+}
+
+const uint16_t* Cell(void* context, int32_t page, int32_t row, int32_t column) {
+  SheetBridge& bridge = SheetBridge::Of(context);
+  CPlanBasePage* p = bridge.Page(page);
+  if (!p) return bridge.Keep(bridge.text, CString());
+  const std::vector<std::vector<CString>> rows = p->ListRows();
+  return bridge.Keep(bridge.text, row >= 0 && static_cast<std::size_t>(row) < rows.size()
+                                      ? At(rows[static_cast<std::size_t>(row)], column)
                                       : CString());
 }
 
@@ -168,8 +187,6 @@ void Control(void* context, int32_t page, int32_t index, KernelUiControl* out) {
   out->enabled = window.enabled ? 1 : 0;
   out->syntaxOk = control->IsSyntaxOk() ? 1 : 0;
   out->itemCount = static_cast<int32_t>(window.items.size());
-  for (std::size_t i = 0; i < 4; ++i)
-    out->columns[i] = bridge.Keep(bridge.columns[i], i < window.columns.size() ? window.columns[i] : CString());
 }
 
 const uint16_t* ControlItem(void* context, int32_t page, int32_t index, int32_t item) {
@@ -259,8 +276,10 @@ int ShowSheetOnScreen(CPlanBaseDlg& sheet, int autoAcceptMilliseconds) {
   table.caption = Caption;
   table.pageCount = PageCount;
   table.pageTitle = Title;
-  table.pageIsList = PageIsList;
+  table.listColumnCount = ColumnCount;
   table.listColumnTitle = ColumnTitle;
+  table.listRowCount = RowCount;
+  table.listCell = Cell;
   table.activate = Activate;
   table.controlCount = ControlCount;
   table.control = Control;

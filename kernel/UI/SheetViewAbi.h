@@ -18,7 +18,7 @@ enum KernelUiControlKind {
   KERNEL_UI_CHECK_BOX = 1,
   KERNEL_UI_COMBO_BOX = 2,
   KERNEL_UI_RADIO = 3,
-  KERNEL_UI_LIST_ROW = 4 /* a row of the advanced page's list: four columns */
+  KERNEL_UI_LIST_ROW = 4 /* a row of a page shown as a list; its cells come through listCell */
 };
 
 typedef struct KernelUiControl {
@@ -31,7 +31,6 @@ typedef struct KernelUiControl {
   int32_t enabled;
   int32_t syntaxOk;
   int32_t itemCount;
-  const uint16_t* columns[4];
 } KernelUiControl;
 
 typedef struct KernelUiSheet {
@@ -43,9 +42,11 @@ typedef struct KernelUiSheet {
   /* The tabs, then the advanced page as the last page. */
   int32_t (*pageCount)(void* context);
   const uint16_t* (*pageTitle)(void* context, int32_t page);
-  /* 1 for a page shown as one list of rows. */
-  int32_t (*pageIsList)(void* context, int32_t page);
-  const uint16_t* (*listColumnTitle)(void* context, int32_t column);
+  /* A page shown as one list of rows has columns; the others none. */
+  int32_t (*listColumnCount)(void* context, int32_t page);
+  const uint16_t* (*listColumnTitle)(void* context, int32_t page, int32_t column);
+  int32_t (*listRowCount)(void* context, int32_t page);
+  const uint16_t* (*listCell)(void* context, int32_t page, int32_t row, int32_t column);
   /* The page becomes the one the user sees: its controls show the parameters. */
   void (*activate)(void* context, int32_t page);
   int32_t (*controlCount)(void* context, int32_t page);

@@ -35,6 +35,12 @@ void CTessellationWorkPlanePage::FillList() {
   for (const CWorkPlaneStep& step : transform.steps) items_.push_back(CWorkPlaneTransform::DescribeStep(step));
 }
 
+std::vector<std::vector<CString>> CTessellationWorkPlanePage::ListRows() {
+  std::vector<std::vector<CString>> rows;
+  for (const CString& item : items_) rows.push_back({item});
+  return rows;
+}
+
 void CTessellationWorkPlanePage::UpdateButtons() {
   selectionButton_ = selected_ >= 0;
   listButton_ = !items_.empty();

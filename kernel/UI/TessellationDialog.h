@@ -21,6 +21,9 @@ public:
   void FillList();
   void UpdateButtons();
 
+  // One column with an empty heading: the steps.
+  std::vector<CString> ListColumns() const override { return {CString()}; }
+  std::vector<std::vector<CString>> ListRows() override;
   // The step texts, in step order.
   const std::vector<CString>& Items() const { return items_; }
   void SelectItem(int item);

@@ -1,5 +1,7 @@
 #include "SheetDialog.h"
 
+#include "UI/ControlLibrary.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -105,8 +107,6 @@ private:
   QRadioButton button_;
 };
 
-constexpr int kTipMargin = 6;
-
 }  // namespace
 
 void CParameterWidget::Edited(const QString& text, int check, int selection) {
@@ -139,9 +139,8 @@ void CZELListCtrl::AutoSizeColumns(int minimumWidth) {
 bool CZELListCtrl::NeedsTip(const QModelIndex& index) const {
   if (!index.isValid()) return false;
   const QRect cell = visualRect(index);
-  const int visibleRight = std::min(cell.right(), viewport()->rect().right());
-  const int textWidth = fontMetrics().horizontalAdvance(index.data().toString());
-  return visibleRight - cell.left() < textWidth + kTipMargin;
+  return ZELList::NeedsTip(cell.left(), cell.right(), viewport()->rect().right(),
+                           fontMetrics().horizontalAdvance(index.data().toString()));
 }
 
 bool CZELListCtrl::viewportEvent(QEvent* event) {
@@ -170,13 +169,12 @@ CSheetDialog::CSheetDialog(const KernelUiSheet& sheet, QWidget* parent) : QDialo
   for (int page = 0; page < pages; ++page) {
     const QString title = FromKernel(sheet.pageTitle(sheet.context, page));
     const int count = sheet.controlCount(sheet.context, page);
-    if (sheet.pageIsList(sheet.context, page)) {
+    if (const int columns = sheet.listColumnCount(sheet.context, page); columns > 0) {
       auto* list = new CZELListCtrl;
-      list->setObjectName(QStringLiteral("parameterList"));
-      auto* model = new QStandardItemModel(0, 4, list);
-      for (int column = 0; column < 4; ++column)
-        model->setHeaderData(column, Qt::Horizontal, FromKernel(sheet.listColumnTitle(sheet.context, column)));
-      model->setRowCount(count);
+      list->setObjectName(page + 1 == pages ? QStringLiteral("parameterList") : QStringLiteral("list:%1").arg(page));
+      auto* model = new QStandardItemModel(0, columns, list);
+      for (int column = 0; column < columns; ++column)
+        model->setHeaderData(column, Qt::Horizontal, FromKernel(sheet.listColumnTitle(sheet.context, page, column)));
       list->setModel(model);
       lists_[static_cast<std::size_t>(page)] = model;
       tabs_->addTab(list, title);
@@ -227,14 +225,10 @@ void CSheetDialog::RefreshPage(int page) {
   if (page < 0 || static_cast<std::size_t>(page) >= widgets_.size()) return;
   if (QStandardItemModel* model = lists_[static_cast<std::size_t>(page)]) {
     sheet_.activate(sheet_.context, page);
-    for (int row = 0; row < model->rowCount(); ++row) {
-      KernelUiControl control{};
-      sheet_.control(sheet_.context, page, row, &control);
-      for (int column = 0; column < 4; ++column) {
-        auto* item = new QStandardItem(FromKernel(control.columns[column]));
-        model->setItem(row, column, item);
-      }
-    }
+    model->setRowCount(sheet_.listRowCount(sheet_.context, page));
+    for (int row = 0; row < model->rowCount(); ++row)
+      for (int column = 0; column < model->columnCount(); ++column)
+        model->setItem(row, column, new QStandardItem(FromKernel(sheet_.listCell(sheet_.context, page, row, column))));
     if (auto* list = dynamic_cast<CZELListCtrl*>(tabs_->widget(page))) list->AutoSizeColumns(0);
     return;
   }

@@ -1,5 +1,6 @@
 // The kernel's plan sheet on a screen: a host loads libkernel.so and calls `entry` on the raster example with
-// its raster plan's dialogs asked for. The sheet appears with its pages, a control per parameter of its first
+// the dialogs of its tessellation and raster plans asked for. The tessellation sheet shows its empty work
+// plane. The sheet appears with its pages, a control per parameter of its first
 // page and the advanced page listing the parameters; an invalid stepover is refused with the validation's
 // message, a valid one is accepted, and the streamed passes lie the typed stepover apart.
 
@@ -56,6 +57,9 @@ struct Seen {
   QStringList listed;
   QString refusal;
   bool stayedOpenAfterRefusal = false;
+  // The tessellation sheet before it: its tabs and the rows of its work-plane list.
+  QStringList tessellationTabs;
+  int workPlaneRows = -1;
 };
 
 QWidget* Sheet() {
@@ -86,10 +90,18 @@ void Drive(Seen& seen) {
     return;
   }
   auto* tabs = sheet->findChild<QTabWidget*>(QStringLiteral("pages"));
+  if (!sheet->findChild<QLineEdit*>(QString::fromLatin1(kStepover))) {
+    for (int page = 0; page < tabs->count(); ++page) seen.tessellationTabs << tabs->tabText(page);
+    if (auto* list = sheet->findChild<QTableView*>(QStringLiteral("list:1"))) seen.workPlaneRows = list->model()->rowCount();
+    PressOk(sheet);
+    QTimer::singleShot(50, [&seen] { Drive(seen); });
+    return;
+  }
   for (int page = 0; page < tabs->count(); ++page) seen.tabs << tabs->tabText(page);
   tabs->setCurrentIndex(0);
   QApplication::processEvents();
   const QImage shot = sheet->grab().toImage();
+  if (const char* folder = std::getenv("MILLROOK_SCREENSHOTS")) shot.save(QString::fromLocal8Bit(folder) + "/kernel-sheet.png");
   // Drawn widgets and their labels: more than a few colours on the first page.
   std::set<QRgb> colours;
   for (int y = 0; y < shot.height(); y += 3)
@@ -125,11 +137,12 @@ std::filesystem::path WriteMacro(const std::filesystem::path& folder) {
   text << in.rdbuf();
   std::string macro = text.str();
   macro.replace(macro.find("@MODEL@"), 7, (kSource / "examples" / "stepped_block.stl").string());
-  // Only the raster plan's sheet is asked for.
-  const std::string raster = "CreatePlan(5124,";
-  const auto at = macro.find(raster);
-  const auto end = macro.find("bDisplayDialogs);", at);
-  macro.replace(end, std::strlen("bDisplayDialogs"), "true");
+  // The sheets of the tessellation and the raster plan are asked for.
+  for (const std::string plan : {"CreatePlan(5156,", "CreatePlan(5124,"}) {
+    const auto at = macro.find(plan);
+    const auto end = macro.find("bDisplayDialogs);", at);
+    macro.replace(end, std::strlen("bDisplayDialogs"), "true");
+  }
   const std::filesystem::path path = folder / "sheet_raster.mco";
   std::ofstream(path) << macro;
   return path;
@@ -175,6 +188,8 @@ TEST(SheetViewScreen, TheRasterSheetIsShownValidatedAndItsStepoverMachined) {
   points.clear();
   entry(path.c_str(), Collect);
 
+  EXPECT_EQ(seen.tessellationTabs.size(), 3);
+  EXPECT_EQ(seen.workPlaneRows, 0);
   ASSERT_GE(seen.tabs.size(), 2);
   EXPECT_EQ(seen.tabs.front(), QStringLiteral("Tool"));
   EXPECT_EQ(seen.tabs.back(), QStringLiteral("Advanced"));
