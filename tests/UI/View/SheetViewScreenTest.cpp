@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QDialogButtonBox>
+#include <QInputDialog>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -20,6 +21,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <set>
@@ -131,12 +133,17 @@ void Drive(Seen& seen) {
   PressOk(sheet);
 }
 
-std::filesystem::path WriteMacro(const std::filesystem::path& folder) {
+std::string ExampleMacro() {
   std::ifstream in(kSource / "examples" / "raster_linking.mco.in");
   std::stringstream text;
   text << in.rdbuf();
   std::string macro = text.str();
   macro.replace(macro.find("@MODEL@"), 7, (kSource / "examples" / "stepped_block.stl").string());
+  return macro;
+}
+
+std::filesystem::path WriteMacro(const std::filesystem::path& folder) {
+  std::string macro = ExampleMacro();
   // The sheets of the tessellation and the raster plan are asked for.
   for (const std::string plan : {"CreatePlan(5156,", "CreatePlan(5124,"}) {
     const auto at = macro.find(plan);
@@ -212,17 +219,57 @@ TEST(SheetViewScreen, WithoutADisplayTheMacrosOwnTextsHold) {
   ASSERT_NE(entry, nullptr) << dlerror();
   const std::filesystem::path folder = std::filesystem::temp_directory_path() / "millrook_sheet_headless";
   const std::u16string path = MacroPath(folder);
-  const char* platform = std::getenv("QT_QPA_PLATFORM");
-  const std::string kept = platform ? platform : "";
-  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) unsetenv(name);
+  std::map<std::string, std::string> kept;
+  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+    if (const char* value = std::getenv(name)) kept[name] = value;
+    unsetenv(name);
+  }
   bool shown = false;
   QTimer::singleShot(0, [&shown] { shown = Sheet() != nullptr; });
   points.clear();
   entry(path.c_str(), Collect);
-  if (!kept.empty()) setenv("QT_QPA_PLATFORM", kept.c_str(), 1);
+  for (const auto& [name, value] : kept) setenv(name.c_str(), value.c_str(), 1);
   EXPECT_FALSE(shown);
   // The example macro's stepover of 2 mm.
   EXPECT_EQ(MostCommonGap(PassRows()), 2000);
+  std::filesystem::remove_all(folder);
+}
+
+// The example with its stepover asked for by an input box instead of written in the macro.
+std::u16string InputBoxMacroPath(const std::filesystem::path& folder) {
+  std::string macro = ExampleMacro();
+  const std::string flag = "bool bDisplayDialogs = false;";
+  macro.insert(macro.find(flag) + flag.size(), "\nstring strStepover = InputBox(\"Raster\", \"Stepover\", \"2.0000\");");
+  const auto raster = macro.find("CreatePlan(5124,");
+  const auto stepover = macro.find("\"2.0000\"", macro.find("[s: \"3.0000\"", raster));
+  macro.replace(stepover, std::strlen("\"2.0000\""), "strStepover");
+  std::filesystem::create_directories(folder);
+  const std::string narrow = (folder / "input_box.mco").string();
+  std::ofstream(narrow) << macro;
+  return std::u16string(narrow.begin(), narrow.end());
+}
+
+TEST(SheetViewScreen, AnInputBoxAsksTheMacrosLineOfText) {
+  const EntryFunction entry = LoadEntry();
+  ASSERT_NE(entry, nullptr) << dlerror();
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "millrook_input_box";
+  const std::u16string path = InputBoxMacroPath(folder);
+  QString prompt;
+  std::function<void()> answer = [&] {
+    auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+    if (!box) {
+      QTimer::singleShot(50, answer);
+      return;
+    }
+    prompt = box->labelText();
+    box->setTextValue(QStringLiteral("4"));
+    box->accept();
+  };
+  QTimer::singleShot(0, answer);
+  points.clear();
+  entry(path.c_str(), Collect);
+  EXPECT_EQ(prompt, QStringLiteral("Stepover"));
+  EXPECT_EQ(MostCommonGap(PassRows()), 4000);
   std::filesystem::remove_all(folder);
 }
 
