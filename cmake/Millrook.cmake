@@ -65,7 +65,7 @@ set(MILLROOK_KERNEL_AREAS
   Tessellation/Evaluators Tessellation/Holes Tessellation/Inspection Tessellation/Surfaces Tessellation Render
   Machining/BoxSets Machining/Toolpaths Machining/CutterQueries Machining/Weave Machining/Voronoi
   Machining/AreaOffset Machining/Passes Machining/Ordering Machining/Linking Machining/Pencil Machining
-  Plans/Framework Plans/Dialogs Plans/Database Plans/MachiningBase Plans/Passes Plans/ZLevel Plans/Linking
+  Plans/Framework UI Plans/Database Plans/MachiningBase Plans/Passes Plans/ZLevel Plans/Linking
   Plans/Boundaries Plans/AreaDetection Plans/Editing Plans/Utility Plans/Transform Plans/StockModel Plans/Tools Plans/Drilling Plans/Inspection Plans Post
   Mesh IGES IGESGeometry Plans/Lettering PlanarPatches VDA VDAGeometry ToolMaker/Entities ToolMaker/Evaluators ToolMaker
   GAXOGeometry/Entities GAXOGeometry/Evaluators GAXOGeometry SystemFunctions Diagnostics Entry)

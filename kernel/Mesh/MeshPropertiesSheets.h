@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "Mesh/FilePropertiesSheet.h"
+#include "UI/PropertySheet.h"
 
 class RAWFileProperties;
 class STLFileProperties;

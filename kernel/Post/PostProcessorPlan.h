@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Plans/Dialogs/PlanDialogBase.h"
+#include "UI/PlanDialogBase.h"
 #include "Plans/Framework/EvaPlan.h"
 #include "Plans/Framework/PlanBase.h"
 

@@ -1,11 +1,13 @@
-// CreatePlan: a macro's way of adding work to a kernel call. The plan is built by the headless editor on the
-// type's prototype and handed to the scheduler through the database.
-
-#include <atomic>
+// CreatePlan: a macro's way of adding work to a kernel call. The plan is built through the sheet of its type on
+// the type's defaults plan, shown only when the macro asks for dialogs and a screen exists, and handed to the
+// scheduler through the database.
 
 #include "Database/EntityDatabase.h"
 #include "Database/EntityTypeTable.h"
 #include "Plans/Framework/PlanEditor.h"
+#include "UI/PlanDialogBase.h"
+#include "UI/PlanDialogFactory.h"
+#include "UI/SheetView.h"
 #include "Plans/Tools/ToolLibraryParameters.h"
 #include "Runtime/KernelSettings.h"
 #include "SystemFunctions/NativeArguments.h"
@@ -15,11 +17,6 @@ namespace {
 
 constexpr std::int32_t kProjectSettingsPlanType = 5201;
 
-bool ReadAutoSaveAsDefaults() { return KernelSettings::Get().GetAutoSaveAsDefaults(); }
-
-std::atomic<AutoSaveAsDefaultsReader> autoSaveAsDefaults{ReadAutoSaveAsDefaults};
-
-bool AutoSaveAsDefaults() { return autoSaveAsDefaults.load()(); }
 
 CPlanEditorNames NamesOf(const CMacroList& list) {
   CPlanEditorNames names;
@@ -30,14 +27,12 @@ CPlanEditorNames NamesOf(const CMacroList& list) {
 
 }  // namespace
 
-void SetAutoSaveAsDefaultsReader(AutoSaveAsDefaultsReader reader) {
-  autoSaveAsDefaults.store(reader ? reader : ReadAutoSaveAsDefaults);
-}
+void SetAutoSaveAsDefaultsReader(AutoSaveAsDefaultsReader reader) { SetSheetAutoSaveAsDefaultsReader(reader); }
 
 void Native_CreatePlan(CMacroProgram& program, CMacroList* result) {
   // Every check comes before anything is made.
   const std::int32_t planType = IntArgument(program, 0);
-  BoolArgument(program, 5);  // no editor is ever shown, so the flag changes nothing
+  const bool displayDialogs = BoolArgument(program, 5);
   program.Require(IsPlanTypeRole(planType));
   const CMacroList& inputNames = ListArgument(program, 1, CMacroType::String);
   const CMacroList& inputKeys = ListArgument(program, 2, CMacroType::Entity);
@@ -55,16 +50,20 @@ void Native_CreatePlan(CMacroProgram& program, CMacroList* result) {
 
   CEntityKey plan;
   {
-    CPlanEditor editor(database, database->GetSingletonEntity(planType));
-    editor.ApplyInputs(NamesOf(inputNames), keys);
-    editor.ApplyParameters(NamesOf(parameterNames), texts);
+    const std::unique_ptr<CPlanBaseDlg> sheet = CreatePlanDialog(database, database->GetSingletonEntity(planType));
+    program.Require(sheet != nullptr);
+    sheet->SetInputsByName(NamesOf(inputNames), keys);
+    sheet->SetParametersByName(NamesOf(parameterNames), texts);
     // The catalogue's tip and holder override the macro's values of the same names.
-    ApplyToolLibraryEntry(editor);
-    plan = editor.CreatePlan(true);
+    ApplyToolLibraryEntry(sheet->Editor());
+    const bool screenShots = KernelSettings::Get().GetEnableAutomatedScreenShotCapture();
+    if (displayDialogs || screenShots) {
+      const int result = screenShots ? DoModalWithAutoAccept(*sheet) : sheet->DoModal();
+      program.Require(result == CPlanBaseDlg::kIdOK);
+    }
+    sheet->Store(plan, true, displayDialogs || screenShots);
   }
   program.Require(!plan.IsNull());
-  // The editor is taken as confirmed with its "save as defaults" choice; the host's setting decides.
-  if (AutoSaveAsDefaults()) database->SetPlanPrototype(planType, plan);
   if (database->SubmitPlan(plan) && planType == kProjectSettingsPlanType) database->RunPlanNow(plan);
   result->Clear();
   result->AddEntity(plan.Value());

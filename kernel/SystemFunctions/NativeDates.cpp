@@ -5,6 +5,7 @@
 
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/LogSink.h"
+#include "UI/SmallDialogs.h"
 #include "SystemFunctions/NativeArguments.h"
 #include "SystemFunctions/SystemFunctionNatives.h"
 
@@ -41,7 +42,7 @@ void Native_InputBox(CMacroProgram& program, CMacroList* result) {
   const CString& caption = StringArgument(program, 0);
   const CString& prompt = StringArgument(program, 1);
   const CString defaultText = StringArgument(program, 2);
-  // No one can answer: the box counts as cancelled, which keeps the default.
-  CLogFilePtr(LogSeverity::Information).AppendString(caption).AppendText(u": ").AppendString(prompt);
-  SetResult(result, defaultText);
+  // Where no one can answer, the box counts as cancelled, which keeps the default.
+  CInputBoxDlg box(caption, prompt, defaultText);
+  SetResult(result, box.GetInput());
 }

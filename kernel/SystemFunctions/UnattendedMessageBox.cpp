@@ -5,6 +5,7 @@
 
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/LogSink.h"
+#include "UI/SheetView.h"
 
 namespace {
 
@@ -33,6 +34,9 @@ int UnattendedMessageBoxAnswer(int style) {
 }
 
 int ShowUnattendedMessageBox(const CString& text, int style) {
+  // A box asked for while a sheet is on screen (a failed validation) is the sheet's to show.
+  int answer = 0;
+  if (TryShowSheetMessageBox(text, style, answer)) return answer;
   const int icon = style & kIconMask;
   const int severity = icon == kIconStop ? LogSeverity::Error
                        : icon == kIconExclamation ? LogSeverity::Warning

@@ -6,7 +6,7 @@
 #include <map>
 
 #include "Files/InputFileProperties.h"
-#include "Mesh/FilePropertiesSheet.h"
+#include "UI/PropertySheet.h"
 #include "ToolMaker/TMFileHeader.h"
 
 class CTMFileProperties : public CInputFileProperties {

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <vector>
 
-#include "Plans/Dialogs/PlanDialogLinking.h"
-#include "Plans/Dialogs/PlanDialogPages.h"
+#include "UI/PlanDialogLinking.h"
+#include "UI/PlanDialogPages.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "PlanTestSupport.h"
 
@@ -74,8 +74,10 @@ TEST_F(PlanDialogLinkingTest, PagesByPlanType) {
     EXPECT_EQ(Numbers(dialog->ExtraPages()), c.extra) << c.type;
     EXPECT_EQ(dynamic_cast<CGeneralLinkerDlg*>(dialog.get()) != nullptr, c.type != 5215) << c.type;
   }
-  // A plan that is neither a linking nor a pass plan has no dialog.
-  EXPECT_EQ(CreatePlanDialog(&db, Create(kBarePlanType)), nullptr);
+  // A plan of the range without a class of its own gets the plain sheet.
+  const auto plain = CreatePlanDialog(&db, Create(kBarePlanType));
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(dynamic_cast<CGeneralLinkerDlg*>(plain.get()), nullptr);
 }
 
 class AutoSavingDialog : public CRasterLinkingDlg {
@@ -97,13 +99,16 @@ TEST_F(PlanDialogLinkingTest, DefaultsAreAlsoTheCommonParametersLinkers) {
   EXPECT_EQ(db.GetPlanPrototype(5163), raster);
   EXPECT_EQ(db.GetPlanPrototype(5215), raster);
 
-  for (bool autoSave : {false, true}) {
-    const CEntityKey stored = Linking(5163);
-    AutoSavingDialog storing(&db, stored, autoSave);
-    storing.StorePlan();
-    EXPECT_EQ(db.GetPlanPrototype(5215) == stored, autoSave);
-    EXPECT_EQ(db.GetPlanPrototype(5163), raster);
-  }
+  // A stored plan is the defaults of both only when it is saved as defaults and the setting asks for it.
+  for (bool autoSave : {false, true})
+    for (bool saveAsDefaults : {false, true}) {
+      AutoSavingDialog storing(&db, Linking(5163), autoSave);
+      CEntityKey stored;
+      storing.Store(stored, false, saveAsDefaults);
+      ASSERT_FALSE(stored.IsNull());
+      EXPECT_EQ(db.GetPlanPrototype(5215) == stored, autoSave && saveAsDefaults);
+      EXPECT_EQ(db.GetPlanPrototype(5163) == stored, autoSave && saveAsDefaults);
+    }
 }
 
 TEST_F(PlanDialogLinkingTest, ArcsAreFourChordsAndArrowsEndInTheirHead) {

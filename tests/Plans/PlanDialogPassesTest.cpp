@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "Plans/Passes/GridPassesPlanEntities.h"
-#include "Plans/Dialogs/PlanDialogLinking.h"
-#include "Plans/Dialogs/PlanDialogPasses.h"
+#include "UI/PlanDialogLinking.h"
+#include "UI/PlanDialogPasses.h"
 #include "Plans/Passes/PlanarPatchPlan.h"
 #include "Runtime/Messages.h"
 #include "PlanTestSupport.h"

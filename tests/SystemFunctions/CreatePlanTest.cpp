@@ -181,6 +181,9 @@ TEST_F(CreatePlanTest, RefusedCallsCreateNothing) {
       "CreatePlan(5153, [s: ], [e: ], [s: \"FileName\"], [s: ], false)",
       // a text without a name
       "CreatePlan(5153, [s: ], [e: ], [s: ], [s: \"1\"], false)",
+      // plan types without a dialog
+      "CreatePlan(5128, [s: ], [e: ], [s: ], [s: ], false)",
+      "CreatePlan(5139, [s: ], [e: ], [s: ], [s: ], false)",
   };
   for (const char* body : bodies) {
     ASSERT_TRUE(Recompile(std::string("entity f() { entity k; return ") + body + "; }", database_.get()))
@@ -225,18 +228,22 @@ bool autoSaveAsDefaults = false;
 
 TEST_F(CreatePlanTest, StoredPlanBecomesTheDefaultsOnlyWhenTheHostAsks) {
   SetAutoSaveAsDefaultsReader([] { return autoSaveAsDefaults; });
-  const char* body = "CreatePlan(5155, [s: ], [e: ], [s: ], [s: ], false)";
+  // A plan is saved as defaults only when its dialogs were asked for; with no screen none is shown.
+  const char* unshown = "CreatePlan(5155, [s: ], [e: ], [s: ], [s: ], false)";
+  const char* asked = "CreatePlan(5155, [s: ], [e: ], [s: ], [s: ], true)";
   autoSaveAsDefaults = false;
-  ASSERT_FALSE(Create(body).IsNull());
+  ASSERT_FALSE(Create(asked).IsNull());
   EXPECT_TRUE(database_->GetPlanPrototype(5155).IsNull());
   autoSaveAsDefaults = true;
-  const CEntityKey remembered = Create(body);
+  ASSERT_FALSE(Create(unshown).IsNull());
+  EXPECT_TRUE(database_->GetPlanPrototype(5155).IsNull());
+  const CEntityKey remembered = Create(asked);
   ASSERT_FALSE(remembered.IsNull());
   EXPECT_EQ(database_->GetPlanPrototype(5155), remembered);
   // The prototype that CreatePlan builds on is the type's own single plan, not the remembered one.
   EXPECT_NE(database_->GetSingletonEntity(5155), remembered);
   SetAutoSaveAsDefaultsReader(nullptr);
-  const CEntityKey later = Create(body);
+  const CEntityKey later = Create(asked);
   EXPECT_EQ(database_->GetPlanPrototype(5155), remembered);
   EXPECT_NE(later, remembered);
 }

@@ -2,7 +2,7 @@
 // The dialogs of the area-detection plans: the cutter page and the plan's parameter page as tabs, the tool
 // holder page and the plan kind's second page kept aside.
 
-#include "Plans/Dialogs/PlanDialogBase.h"
+#include "UI/PlanDialogBase.h"
 
 class CDetectRestAreasDlg : public CPlanBaseDlg {
 public:

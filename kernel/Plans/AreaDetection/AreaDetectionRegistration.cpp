@@ -4,7 +4,7 @@
 #include "Plans/AreaDetection/AreaDetectEvaluators.h"
 #include "Plans/AreaDetection/AreaDetectionDialogs.h"
 #include "Plans/AreaDetection/AreaDetectionPlans.h"
-#include "Plans/Dialogs/PlanDialogBase.h"
+#include "UI/PlanDialogBase.h"
 #include "Plans/Framework/PlanEvaluatorTable.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "Plans/Dialogs/PlanDialogBase.h"
+#include "UI/PlanDialogBase.h"
 
 class CEditableBoundariesDlg : public CPlanBaseDlg {
 public:

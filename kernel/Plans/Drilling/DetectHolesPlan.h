@@ -9,7 +9,7 @@
 #include <set>
 #include <tuple>
 
-#include "Plans/Dialogs/PlanDialogBase.h"
+#include "UI/PlanDialogBase.h"
 #include "Plans/Drilling/HoleCandidates.h"
 #include "Plans/Framework/EvaPlan.h"
 #include "Plans/Framework/PlanBase.h"

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "Plans/Dialogs/PlanDialogBase.h"
+#include "UI/PlanDialogBase.h"
 
 class CDrillingDataDlg : public CPlanBaseDlg {
 public:

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "Plans/Dialogs/PlanDialogBase.h"
+#include "UI/PlanDialogBase.h"
 
 class CToolpathEditingDlg : public CPlanBaseDlg {
 public:

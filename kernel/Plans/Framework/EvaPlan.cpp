@@ -228,7 +228,7 @@ bool EvaPlan::GetListParameter(std::int32_t id, L& list) {
 bool EvaPlan::OverrideParameter(std::int32_t id, const CString& expression) {
   cache_.clear();
   if (!plan_->HasParameter(id)) return false;
-  return plan_->FindParameter(id).Recompile(environment_, expression);
+  return plan_->FindParameter(id).RedefineValue(environment_, expression);
 }
 
 EntityList EvaPlan::GetInputPlanOutputMembers(std::int32_t inputId, std::int32_t outputId) {

@@ -29,7 +29,7 @@ int CPlanEditorNames::Find(const CString& name) const {
 CPlanEditor::CPlanEditor(CEntityDatabase* database, CEntityKey prototype)
     : database_(database), evaluator_(database, prototype) {
   const std::int32_t type = database->GetEntityTypeNumber(prototype);
-  SetParameterText(kPlanInstance, CString::FromUtf8(std::to_string(database->NextPlanInstance(type))));
+  SetParameterTextAndInitial(kPlanInstance, CString::FromUtf8(std::to_string(database->NextPlanInstance(type))));
 }
 
 std::vector<std::int32_t> CPlanEditor::ApplyInputs(const CPlanEditorNames& names, const std::vector<CEntityKey>& keys) {
@@ -63,21 +63,32 @@ bool CPlanEditor::SetInputKey(std::int32_t id, CEntityKey key) {
 
 bool CPlanEditor::SetParameterText(std::int32_t id, const CString& text) {
   if (!evaluator_.HasParameter(id)) return false;
-  WriteParameterText(id, text);
+  const bool compiled = WriteParameterText(id, text);
   if (IsToolLibraryParameter(id)) ReleaseToolLibraryLink();
-  return true;
+  return compiled;
 }
 
-void CPlanEditor::WriteParameterText(std::int32_t id, const CString& text) {
-  if (!evaluator_.HasParameter(id)) return;
+bool CPlanEditor::SetParameterTextAndInitial(std::int32_t id, const CString& text) {
+  if (!evaluator_.HasParameter(id)) return false;
+  initialTexts_[id] = text;
+  return WriteParameterText(id, text);
+}
+
+bool CPlanEditor::WriteParameterText(std::int32_t id, const CString& text) {
+  if (!evaluator_.HasParameter(id)) return false;
   // The text is stored even when it does not compile: the plan's run reports it, as for any stored text.
   editedTexts_[id] = text;
-  evaluator_.OverrideParameter(id, text);
+  return evaluator_.OverrideParameter(id, text);
 }
 
 CString CPlanEditor::ParameterText(std::int32_t id) const {
   const auto edited = editedTexts_.find(id);
-  if (edited != editedTexts_.end()) return edited->second;
+  return edited != editedTexts_.end() ? edited->second : InitialParameterText(id);
+}
+
+CString CPlanEditor::InitialParameterText(std::int32_t id) const {
+  const auto initial = initialTexts_.find(id);
+  if (initial != initialTexts_.end()) return initial->second;
   return evaluator_.HasParameter(id) ? evaluator_.FindParameter(id).defaultExpression : CString();
 }
 
@@ -121,6 +132,7 @@ CEntityKey CPlanEditor::CreatePlan(bool createOutputs) {
   {
     CEntityHolderW<CPlanBase> plan(database_, key, true);
     plan->CopyParametersFrom(prototype);
+    for (const auto& [id, text] : initialTexts_) plan->SetDefaultExpression(id, text);
     for (const auto& [id, text] : editedTexts_) plan->SetDefaultExpression(id, text);
     plan->UpdateInputKeysFromEvaluator(evaluator_);
     if (createOutputs) plan->CreateOutputs(evaluator_);

@@ -30,8 +30,13 @@ public:
   // expression. Returns the ids set.
   std::vector<std::int32_t> ApplyParameters(const CPlanEditorNames& names, const std::vector<CString>& texts);
   bool SetInputKey(std::int32_t id, CEntityKey key);
-  // A parameter that came from the tool library, set by hand, detaches the plan from the library.
+  // A parameter that came from the tool library, set by hand, detaches the plan from the library. False when
+  // the plan declares no such parameter or the text does not compile (it is kept all the same).
   bool SetParameterText(std::int32_t id, const CString& text);
+  // Also the text the editing started from, which a revert goes back to; never detaches from the library.
+  bool SetParameterTextAndInitial(std::int32_t id, const CString& text);
+  // Forgets the text set, so that the initial text holds again.
+  void RevertParameterText(std::int32_t id) { editedTexts_.erase(id); }
 
   // Each declared parameter whose name equals one of `names` (the first equal one, exactly) takes the text
   // beside it. Returns the ids set, sorted.
@@ -49,15 +54,19 @@ public:
   CEntityKey CreatePlan(bool createOutputs);
 
   EvaPlan& Evaluator() { return evaluator_; }
-  // The expression text the editor holds for the parameter: the text set, else the plan's own.
+  // The expression text the editor holds for the parameter: the text set, else the initial one, else the
+  // plan's own.
   CString ParameterText(std::int32_t id) const;
+  // The initial text, else the plan's own.
+  CString InitialParameterText(std::int32_t id) const;
 
 private:
   bool IsToolLibraryParameter(std::int32_t id) const;
-  void WriteParameterText(std::int32_t id, const CString& text);
+  bool WriteParameterText(std::int32_t id, const CString& text);
 
   CEntityDatabase* database_;
   EvaPlan evaluator_;
+  std::map<std::int32_t, CString> initialTexts_;
   std::map<std::int32_t, CString> editedTexts_;
   std::vector<std::int32_t> toolLibraryParameters_;
 };

@@ -23,13 +23,39 @@ CString ReturningFunctionSource(CMacroEnvironment& environment, const CString& h
   return heading + u" { return " + expression + u"; }";
 }
 
-bool CPlanParameter::Recompile(CMacroEnvironment& environment, const CString& expression) const {
-  const CString name = Name();
-  const CString type = this->type.GetSourceText();
-  environment.RemoveFunction(name);
-  if (!environment.CompileText(type + u" " + name + u"();")) return false;
-  const CString source = ReturningFunctionSource(environment, type + u" " + name + u"()", expression);
+CString CPlanParameter::GetValueFunctionText(const CString& expression) const {
+  return type.GetSourceText() + u" " + Name() + u"() { return " + expression + u"; }";
+}
+
+CString CPlanParameter::GetValidateFunctionText() const {
+  return u"bool " + GetValidateName() + u"() { return " + validationExpression + u"; }";
+}
+
+CString CPlanParameter::GetEnabledFunctionText() const {
+  return u"bool " + GetEnabledName() + u"() { return " + enabledExpression + u"; }";
+}
+
+bool CPlanParameter::DeclareFunction(CMacroEnvironment& environment) const {
+  return environment.CompileText(type.GetSourceText() + u" " + Name() + u"();");
+}
+
+namespace {
+bool CompileReturning(CMacroEnvironment& environment, const CString& heading, const CString& expression) {
+  const CString source = ReturningFunctionSource(environment, heading, expression);
   return !source.IsEmpty() && environment.CompileText(source);
+}
+}  // namespace
+
+bool CPlanParameter::DefineFunctions(CMacroEnvironment& environment) const {
+  return CompileReturning(environment, type.GetSourceText() + u" " + Name() + u"()", defaultExpression) &&
+         CompileReturning(environment, u"bool " + GetValidateName() + u"()", validationExpression) &&
+         CompileReturning(environment, u"bool " + GetEnabledName() + u"()", enabledExpression);
+}
+
+bool CPlanParameter::RedefineValue(CMacroEnvironment& environment, const CString& expression) const {
+  environment.RemoveFunction(Name());
+  return DeclareFunction(environment) &&
+         CompileReturning(environment, type.GetSourceText() + u" " + Name() + u"()", expression);
 }
 
 void CPlanParameter::Write(EntityArchive& archive) const {

@@ -29,8 +29,27 @@ struct CPlanParameter {
 
   // The name is the text of the id in the string table.
   CString Name() const;
+  CString GetName() const { return Name(); }
+  CString GetValidateName() const { return Name() + u"_Validate"; }
+  CString GetEnabledName() const { return Name() + u"_Enabled"; }
+  // "type Name() { return expression; }" and the two bool functions of the record's own expressions.
+  CString GetValueFunctionText(const CString& expression) const;
+  CString GetValidateFunctionText() const;
+  CString GetEnabledFunctionText() const;
+  // Compiles "type Name();".
+  bool DeclareFunction(CMacroEnvironment& environment) const;
+  // Compiles the value, validation and enabling functions in that order; stops at the first that fails.
+  bool DefineFunctions(CMacroEnvironment& environment) const;
   // Replaces the value function by one computing `expression`; the stored default stays.
-  bool Recompile(CMacroEnvironment& environment, const CString& expression) const;
+  bool RedefineValue(CMacroEnvironment& environment, const CString& expression) const;
+  bool SetValueExpression(const CString& expression) {
+    defaultExpression = expression;
+    return true;
+  }
+  bool SetEnablingExpression(const CString& expression) {
+    enabledExpression = expression;
+    return true;
+  }
 
   void Write(EntityArchive& archive) const;
   // A record version other than 1 raises the archive error 8012.

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "Plans/Dialogs/PlanDialogBase.h"
+#include "UI/PlanDialogBase.h"
 
 class CInspectionVectorsDlg : public CPlanBaseDlg {
 public:

@@ -9,7 +9,7 @@
 
 #include "Database/Lists.h"
 #include "Geometry/Coordinates.h"
-#include "Plans/Dialogs/PlanDialogBase.h"
+#include "UI/PlanDialogBase.h"
 #include "Plans/Framework/EvaPlan.h"
 #include "Plans/MachiningBase/MachiningBasePlan.h"
 

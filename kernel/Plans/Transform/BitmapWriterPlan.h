@@ -12,7 +12,7 @@
 #include "Evaluator/EvaluatorHolder.h"
 #include "Geometry/Box3f.h"
 #include "Geometry/Quaternion.h"
-#include "Plans/Dialogs/PlanDialogBase.h"
+#include "UI/PlanDialogBase.h"
 #include "Plans/Framework/EvaPlan.h"
 #include "Plans/Framework/PlanBase.h"
 #include "Render/GLLight.h"

@@ -1,5 +1,5 @@
 #include "Database/EntityFactory.h"
-#include "Plans/Dialogs/PlanDialogWorkPlane.h"
+#include "UI/PlanDialogWorkPlane.h"
 #include "Plans/Framework/PlanEvaluatorTable.h"
 #include "Plans/Transform/BitmapWriterPlan.h"
 #include "Plans/Transform/TransformToolpathPlan.h"

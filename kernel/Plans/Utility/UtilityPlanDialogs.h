@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Database/Lists.h"
-#include "Plans/Dialogs/PlanDialogBase.h"
+#include "UI/PlanDialogBase.h"
 
 class CProjectSettingsDlg : public CPlanBaseDlg {
 public:

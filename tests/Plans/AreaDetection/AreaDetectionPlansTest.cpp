@@ -14,7 +14,7 @@
 #include "Database/TessBoundaryCollection.h"
 #include "Plans/AreaDetection/AreaDetectionPlans.h"
 #include "Plans/AreaDetection/AreaDetectionRegistration.h"
-#include "Plans/Dialogs/PlanDialogBase.h"
+#include "UI/PlanDialogBase.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"
 

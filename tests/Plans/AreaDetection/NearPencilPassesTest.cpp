@@ -17,7 +17,7 @@
 #include "Plans/AreaDetection/AreaDetectionPlans.h"
 #include "Plans/AreaDetection/AreaDetectionRegistration.h"
 #include "Plans/AreaDetection/NearPencilPasses.h"
-#include "Plans/Dialogs/PlanDialogBase.h"
+#include "UI/PlanDialogBase.h"
 #include "Plans/Passes/PencilPassesPlan.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"

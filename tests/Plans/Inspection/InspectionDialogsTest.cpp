@@ -7,7 +7,7 @@
 #include <string>
 
 #include "Database/TessCollection.h"
-#include "Plans/Dialogs/PlanDialogBase.h"
+#include "UI/PlanDialogBase.h"
 #include "Plans/Inspection/InspectionCNCFilePlan.h"
 #include "Plans/Inspection/InspectionDialogs.h"
 #include "Plans/Inspection/InspectionResultsPlan.h"

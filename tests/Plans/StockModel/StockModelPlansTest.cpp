@@ -10,7 +10,7 @@
 
 #include "Database/CollectionRegistration.h"
 #include "Database/EntityFactory.h"
-#include "Plans/Dialogs/PlanDialogBase.h"
+#include "UI/PlanDialogBase.h"
 #include "Plans/MemoryArchive.h"
 #include "Plans/PlanTestSupport.h"
 #include "Plans/StockModel/EvaStockModelPlanBase.h"

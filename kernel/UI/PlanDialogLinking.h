@@ -7,7 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "Plans/Dialogs/PlanDialogBase.h"
+#include "UI/PlanDialogBase.h"
+#include "UI/PlanDialogFactory.h"
 
 class CGeneralLinkerDlg : public CPlanBaseDlg {
 public:
@@ -18,17 +19,14 @@ public:
   void DrawPlanPicture(CDrawContext& context, double size) override { DrawDirectionPreview(context, size); }
   // Also the prototype of the Common Parameters Linker.
   void SaveAsDefaults() override;
-  // With the setting AutoSaveAsDefaults, the stored plan becomes the Common Parameters Linker's prototype.
-  void StorePlan() override;
+  // Saved as defaults with the setting AutoSaveAsDefaults, the stored plan is also the Common Parameters
+  // Linker's prototype.
+  void StorePlan(CEntityKey& key, CEntityDatabase* database, bool createOutputs, bool saveAsDefaults) override;
 
   // By the plan's type: constant stepover, raster, spiral, radial and morphed previews; nothing for others.
   void DrawDirectionPreview(CDrawContext& context, double size);
   // The parameter ids the page at `index` of PageTemplates shows; every declared parameter is on one page.
   std::vector<std::int32_t> PageParameters(std::size_t index);
-
-protected:
-  // The kernel setting; tests replace it.
-  virtual bool AutoSaveAsDefaults() const;
 };
 
 class CGridLinkingDlg : public CGeneralLinkerDlg {
@@ -85,6 +83,6 @@ public:
   CDrillingCycleLinkingDlg(CEntityDatabase* database, CEntityKey plan);
 };
 
-// The dialog of a linking or pass plan by its type; a plain plan dialog for the Common Parameters Linker; null
-// for other types.
-std::unique_ptr<CPlanBaseDlg> CreatePlanDialog(CEntityDatabase* database, CEntityKey plan);
+// The dialog of a linking plan by its type; a plain plan dialog for the Common Parameters Linker; null for other
+// types.
+std::unique_ptr<CPlanBaseDlg> CreateLinkingPlanDialog(CEntityDatabase* database, CEntityKey plan);

@@ -25,6 +25,8 @@ enum class PlanPageGroup {
   Other,       // everything no other group claims
 };
 
+// The word a tab of the group is titled with.
+const char16_t* PlanPageGroupName(PlanPageGroup group);
 // The groups of a template number; empty for a number no linking dialog uses.
 std::vector<PlanPageGroup> PageGroups(std::int32_t templateNumber);
 // The group a parameter name falls in: the first group whose name rules match, else Other.

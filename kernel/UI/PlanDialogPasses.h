@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <memory>
 
-#include "Plans/Dialogs/PlanDialogBase.h"
+#include "UI/PlanDialogBase.h"
 
 class CPassPlanDlg : public CPlanBaseDlg {
 public:

@@ -1,11 +1,11 @@
-#include "Plans/Dialogs/PlanDialogLinking.h"
+#include "UI/PlanDialogLinking.h"
 
 #include <cmath>
 #include <numbers>
 
 #include "Database/EntityDatabase.h"
-#include "Plans/Dialogs/PlanDialogPages.h"
-#include "Plans/Dialogs/PlanDialogPasses.h"
+#include "UI/PlanDialogPages.h"
+#include "UI/PlanDialogPasses.h"
 #include "Runtime/KernelSettings.h"
 
 namespace {
@@ -117,16 +117,15 @@ std::vector<std::int32_t> CGeneralLinkerDlg::PageParameters(std::size_t index) {
   return ::PageParameters(Evaluator().Plan(), PageTemplates(), index);
 }
 
-bool CGeneralLinkerDlg::AutoSaveAsDefaults() const { return KernelSettings::Get().GetAutoSaveAsDefaults(); }
-
 void CGeneralLinkerDlg::SaveAsDefaults() {
   CPlanBaseDlg::SaveAsDefaults();
   GetDatabase()->SetPlanPrototype(kCommonParametersLinker, PlanKey());
 }
 
-void CGeneralLinkerDlg::StorePlan() {
-  CPlanBaseDlg::StorePlan();
-  if (AutoSaveAsDefaults()) GetDatabase()->SetPlanPrototype(kCommonParametersLinker, PlanKey());
+void CGeneralLinkerDlg::StorePlan(CEntityKey& key, CEntityDatabase* database, bool createOutputs,
+                                  bool saveAsDefaults) {
+  CPlanBaseDlg::StorePlan(key, database, createOutputs, saveAsDefaults);
+  if (AutoSaveAsDefaults() && saveAsDefaults) GetDatabase()->SetPlanPrototype(kCommonParametersLinker, key);
 }
 
 void CGeneralLinkerDlg::DrawDirectionPreview(CDrawContext& context, double size) {
@@ -206,7 +205,7 @@ CDrillingCycleLinkingDlg::CDrillingCycleLinkingDlg(CEntityDatabase* database, CE
   AddPages({7581}, {});
 }
 
-std::unique_ptr<CPlanBaseDlg> CreatePlanDialog(CEntityDatabase* database, CEntityKey plan) {
+std::unique_ptr<CPlanBaseDlg> CreateLinkingPlanDialog(CEntityDatabase* database, CEntityKey plan) {
   switch (database->GetEntityTypeNumber(plan)) {
     case 5163: return std::make_unique<CRasterLinkingDlg>(database, plan);
     case 5164: return std::make_unique<CSpiralLinkingDlg>(database, plan);
@@ -221,8 +220,6 @@ std::unique_ptr<CPlanBaseDlg> CreatePlanDialog(CEntityDatabase* database, CEntit
     case 5148: return std::make_unique<CWaterlineLinkingDlg>(database, plan);
     case 5223: return std::make_unique<CDrillingCycleLinkingDlg>(database, plan);
     case kCommonParametersLinker: return std::make_unique<CPlanBaseDlg>(database, plan);
-    default:
-      if (auto registered = CreateRegisteredPlanDialog(database, plan)) return registered;
-      return CreatePassPlanDialog(database, plan);
+    default: return nullptr;
   }
 }

@@ -1,4 +1,4 @@
-#include "Plans/Dialogs/PlanDialogPages.h"
+#include "UI/PlanDialogPages.h"
 
 #include <algorithm>
 #include <utility>
@@ -49,6 +49,7 @@ constexpr Rule kRules[] = {
 
 // Template number -> the groups its page shows, in the order the dialogs list the pages.
 const std::pair<std::int32_t, std::vector<G>> kTemplates[] = {
+    {7249, {G::Tool}},                // the cutter page of the pass plans
     {6974, {G::Direction}},           // grid strategies
     {7017, {G::Direction}},           // boundary
     {6726, {G::Direction}},           // constant stepover
@@ -80,6 +81,23 @@ const std::pair<std::int32_t, std::vector<G>> kTemplates[] = {
 };
 
 }  // namespace
+
+const char16_t* PlanPageGroupName(PlanPageGroup group) {
+  switch (group) {
+    case G::Direction: return u"Direction";
+    case G::Refurbish: return u"Refurbish";
+    case G::Leads: return u"Leads";
+    case G::SurfaceLinks: return u"Surface Links";
+    case G::Retract: return u"Retract";
+    case G::Wander: return u"Wander";
+    case G::Start: return u"Start";
+    case G::Tool: return u"Tool";
+    case G::Shaft: return u"Shaft";
+    case G::Machining: return u"Machining";
+    case G::Other: return u"Other";
+  }
+  return u"";
+}
 
 std::vector<PlanPageGroup> PageGroups(std::int32_t templateNumber) {
   for (const auto& [number, groups] : kTemplates)

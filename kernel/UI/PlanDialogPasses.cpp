@@ -1,4 +1,4 @@
-#include "Plans/Dialogs/PlanDialogPasses.h"
+#include "UI/PlanDialogPasses.h"
 
 #include "Database/EntityDatabase.h"
 #include "Runtime/Messages.h"

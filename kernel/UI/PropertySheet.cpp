@@ -1,4 +1,4 @@
-#include "Mesh/FilePropertiesSheet.h"
+#include "UI/PropertySheet.h"
 
 #include <algorithm>
 #include <mutex>

@@ -1,0 +1,88 @@
+#ifndef MILLROOK_SHEET_VIEW_ABI_H
+#define MILLROOK_SHEET_VIEW_ABI_H
+/* The kernel's interface to its sheet view module (libkernel_ui.so beside libkernel.so): the kernel hands the
+   module a sheet as a table of functions over its own model and the module shows it modally. Plain C, so the
+   module needs nothing of the kernel but this header. Texts are NUL-terminated UTF-16; a text the kernel returns
+   is valid until the kernel's next call. */
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define KERNEL_UI_ABI_VERSION 1
+
+enum KernelUiControlKind {
+  KERNEL_UI_EDIT = 0,
+  KERNEL_UI_CHECK_BOX = 1,
+  KERNEL_UI_COMBO_BOX = 2,
+  KERNEL_UI_RADIO = 3,
+  KERNEL_UI_LIST_ROW = 4 /* a row of a page shown as a list; its cells come through listCell */
+};
+
+typedef struct KernelUiControl {
+  int32_t parameter; /* the string id of the parameter's name */
+  int32_t kind;      /* KernelUiControlKind */
+  const uint16_t* label;
+  const uint16_t* text;
+  int32_t check; /* 0 unchecked, 1 checked, 2 indeterminate */
+  int32_t selection;
+  int32_t enabled;
+  int32_t syntaxOk;
+  int32_t itemCount;
+} KernelUiControl;
+
+typedef struct KernelUiSheet {
+  int32_t version; /* KERNEL_UI_ABI_VERSION */
+  void* context;
+  /* The default button is pressed after this many milliseconds; 0 never. */
+  int32_t autoAcceptMilliseconds;
+  const uint16_t* (*caption)(void* context);
+  /* The tabs, then the advanced page as the last page. */
+  int32_t (*pageCount)(void* context);
+  const uint16_t* (*pageTitle)(void* context, int32_t page);
+  /* A page shown as one list of rows has columns; the others none. */
+  int32_t (*listColumnCount)(void* context, int32_t page);
+  const uint16_t* (*listColumnTitle)(void* context, int32_t page, int32_t column);
+  int32_t (*listRowCount)(void* context, int32_t page);
+  const uint16_t* (*listCell)(void* context, int32_t page, int32_t row, int32_t column);
+  /* The page becomes the one the user sees: its controls show the parameters. */
+  void (*activate)(void* context, int32_t page);
+  int32_t (*controlCount)(void* context, int32_t page);
+  void (*control)(void* context, int32_t page, int32_t index, KernelUiControl* out);
+  const uint16_t* (*controlItem)(void* context, int32_t page, int32_t index, int32_t item);
+  /* The user changed the control: what it now holds. */
+  void (*edit)(void* context, int32_t page, int32_t index, const uint16_t* text, int32_t check, int32_t selection);
+  /* The user left the control: its entry is written to the plan and the page refreshed. */
+  void (*apply)(void* context, int32_t page, int32_t index);
+  /* OK: 1 when every page took its entries; else 0, with the page and control that refused them. */
+  int32_t (*accept)(void* context, int32_t* page, int32_t* index);
+} KernelUiSheet;
+
+/* The module's exports. Each answers -1 when it cannot show anything (no display, wrong thread). */
+typedef int32_t (*KernelUiShowSheet)(const KernelUiSheet* sheet); /* 1 OK, 2 Cancel */
+typedef int32_t (*KernelUiMessageBox)(const uint16_t* text, const uint16_t* caption, int32_t style);
+/* Open or save dialog. `filters` holds description and patterns alternately, each followed by a newline;
+   `filterIndex` is 1-based, 0 for none. 1: a file was chosen, its path in `chosen` (at most `capacity` units
+   with the NUL); 0: cancelled. */
+typedef int32_t (*KernelUiFileDialog)(int32_t open, const uint16_t* fileName, const uint16_t* filters,
+                                      int32_t filterIndex, const uint16_t* defaultExtension, uint16_t* chosen,
+                                      int32_t capacity);
+/* One line of text: 1 with the text in `value` (at most `capacity` units with the NUL), 0 when cancelled. */
+typedef int32_t (*KernelUiInputBox)(const uint16_t* title, const uint16_t* prompt, uint16_t* value, int32_t capacity);
+/* Three buttons with the caller's texts, the `focused` one (0-2) first in line: 999, 1000 or 1001 for the
+   button pressed, 2 when the box was closed. */
+typedef int32_t (*KernelUiThreeButtons)(const uint16_t* caption, const uint16_t* first, const uint16_t* second,
+                                        const uint16_t* third, int32_t focused, const uint16_t* message);
+#define KERNEL_UI_SHOW_SHEET "kernel_ui_show_sheet"
+#define KERNEL_UI_FILE_DIALOG "kernel_ui_file_dialog"
+#define KERNEL_UI_INPUT_BOX "kernel_ui_input_box"
+#define KERNEL_UI_THREE_BUTTONS "kernel_ui_three_buttons"
+#define KERNEL_UI_MESSAGE_BOX "kernel_ui_message_box"
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,78 @@
+#include "UI/TessellationDialog.h"
+
+#include "Database/Lists.h"
+#include "Tessellation/Entities/WorkPlane.h"
+
+namespace {
+constexpr std::int32_t kWorkplane = 6827;
+constexpr std::int32_t kRedoTriangulation = 64130;
+constexpr std::int32_t kSurfaces = 6831;
+constexpr std::int32_t kSurfaceIndices = 7604;
+}  // namespace
+
+CTessellationWorkPlanePage::CTessellationWorkPlanePage(EvaPlan* evaluator, std::int32_t templateNumber)
+    : CPlanBasePage(evaluator, templateNumber, 0) {}
+
+bool CTessellationWorkPlanePage::OnInitDialog() {
+  CPlanBasePage::OnInitDialog();
+  FillList();
+  UpdateButtons();
+  return true;
+}
+
+void CTessellationWorkPlanePage::UpdateControls(bool force) {
+  CPlanBasePage::UpdateControls(force);
+  FillList();
+}
+
+void CTessellationWorkPlanePage::FillList() {
+  items_.clear();
+  selected_ = -1;
+  RealList values;
+  if (!Evaluator()->FindCachedList(kWorkplane, values) && !Evaluator()->GetListParameter(kWorkplane, values)) return;
+  CWorkPlaneTransform transform;
+  transform.SetFromRealList(values);
+  for (const CWorkPlaneStep& step : transform.steps) items_.push_back(CWorkPlaneTransform::DescribeStep(step));
+}
+
+std::vector<std::vector<CString>> CTessellationWorkPlanePage::ListRows() {
+  std::vector<std::vector<CString>> rows;
+  for (const CString& item : items_) rows.push_back({item});
+  return rows;
+}
+
+void CTessellationWorkPlanePage::UpdateButtons() {
+  selectionButton_ = selected_ >= 0;
+  listButton_ = !items_.empty();
+}
+
+void CTessellationWorkPlanePage::SelectItem(int item) {
+  selected_ = item >= 0 && static_cast<std::size_t>(item) < items_.size() ? item : -1;
+  UpdateButtons();
+}
+
+bool CTessellationWorkPlanePage::IsButtonEnabled(std::int32_t controlId) const {
+  return controlId == kSelectionButton ? selectionButton_ : controlId == kListButton && listButton_;
+}
+
+void CTessellationWorkPlanePage::OnReset() {
+  if (Sheet()) Sheet()->SetParameterText(kWorkplane, u"[r: ]");
+  FillList();
+  UpdateButtons();
+}
+
+CTessellationDlg::CTessellationDlg(CEntityDatabase* database, CEntityKey plan)
+    : CPlanBaseDlg(database, plan), parameters_(&Evaluator(), kParameterPage, 0), workPlane_(&Evaluator(), kWorkPlanePage) {
+  AddPage(&parameters_);
+  AddPage(&workPlane_);
+}
+
+bool CTessellationDlg::OnInitDialog() {
+  bool redo = false;
+  CEntityKey surfaces;
+  IntList indices;
+  redoVisible_ = Evaluator().GetParameter(kRedoTriangulation, redo) && redo &&
+                 Evaluator().GetParameter(kSurfaces, surfaces) && !surfaces.IsNull() &&
+                 Evaluator().GetListParameter(kSurfaceIndices, indices) && indices.GetCount() > 0;
+  return true;
+}

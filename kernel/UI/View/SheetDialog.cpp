@@ -1,0 +1,260 @@
+#include "SheetDialog.h"
+
+#include "UI/ControlLibrary.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+QString FromKernel(const uint16_t* text) {
+  return text ? QString::fromUtf16(reinterpret_cast<const char16_t*>(text)) : QString();
+}
+
+namespace {
+
+const uint16_t* ToKernel(const QString& text) { return reinterpret_cast<const uint16_t*>(text.utf16()); }
+
+class CEditWidget : public CParameterWidget {
+public:
+  CEditWidget(const KernelUiSheet& sheet, int page, int index) : CParameterWidget(sheet, page, index) {
+    QObject::connect(&edit_, &QLineEdit::textEdited, [this](const QString& text) { Edited(text, 0, -1); });
+    QObject::connect(&edit_, &QLineEdit::editingFinished, [this] { Committed(); });
+  }
+  QWidget* Widget() override { return &edit_; }
+  void Show(const KernelUiControl& control) override {
+    const QString text = FromKernel(control.text);
+    if (edit_.text() != text) edit_.setText(text);
+    edit_.setModified(false);
+    edit_.setEnabled(control.enabled != 0);
+    // A formula that does not compile is drawn in red until it does.
+    edit_.setStyleSheet(control.syntaxOk ? QString() : QStringLiteral("color: red"));
+  }
+
+private:
+  QLineEdit edit_;
+};
+
+class CCheckBoxWidget : public CParameterWidget {
+public:
+  CCheckBoxWidget(const KernelUiSheet& sheet, int page, int index) : CParameterWidget(sheet, page, index) {
+    box_.setTristate(false);
+    QObject::connect(&box_, &QCheckBox::clicked, [this](bool checked) {
+      if (showing_) return;
+      Edited(QString(), checked ? 1 : 0, -1);
+      Committed();
+    });
+  }
+  QWidget* Widget() override { return &box_; }
+  void Show(const KernelUiControl& control) override {
+    box_.setCheckState(control.check == 1 ? Qt::Checked : control.check == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
+    box_.setEnabled(control.enabled != 0);
+  }
+
+private:
+  QCheckBox box_;
+};
+
+class CComboBoxWidget : public CParameterWidget {
+public:
+  CComboBoxWidget(const KernelUiSheet& sheet, int page, int index) : CParameterWidget(sheet, page, index) {
+    QObject::connect(&combo_, &QComboBox::activated, [this](int selection) {
+      Edited(combo_.currentText(), 0, selection);
+      Committed();
+    });
+  }
+  QWidget* Widget() override { return &combo_; }
+  void Show(const KernelUiControl& control) override {
+    if (combo_.count() != control.itemCount) {
+      combo_.clear();
+      for (int i = 0; i < control.itemCount; ++i)
+        combo_.addItem(FromKernel(sheet_.controlItem(sheet_.context, page_, index_, i)));
+    }
+    combo_.setCurrentIndex(control.selection);
+    combo_.setEnabled(control.enabled != 0);
+  }
+
+private:
+  QComboBox combo_;
+};
+
+class CRadioWidget : public CParameterWidget {
+public:
+  CRadioWidget(const KernelUiSheet& sheet, int page, int index) : CParameterWidget(sheet, page, index) {
+    QObject::connect(&button_, &QRadioButton::clicked, [this] {
+      Edited(QString(), 1, -1);
+      Committed();
+    });
+  }
+  QWidget* Widget() override { return &button_; }
+  void Show(const KernelUiControl& control) override {
+    button_.setChecked(control.check == 1);
+    button_.setEnabled(control.enabled != 0);
+  }
+
+private:
+  QRadioButton button_;
+};
+
+}  // namespace
+
+void CParameterWidget::Edited(const QString& text, int check, int selection) {
+  if (showing_) return;
+  sheet_.edit(sheet_.context, page_, index_, ToKernel(text), check, selection);
+}
+
+void CParameterWidget::Committed() {
+  if (showing_) return;
+  sheet_.apply(sheet_.context, page_, index_);
+  if (auto* dialog = dynamic_cast<CSheetDialog*>(Widget()->window())) dialog->RefreshPage(page_);
+}
+
+CZELListCtrl::CZELListCtrl(QWidget* parent) : QTableView(parent) {
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setShowGrid(true);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  verticalHeader()->hide();
+  horizontalHeader()->setDefaultAlignment(Qt::AlignLeft);
+}
+
+void CZELListCtrl::AutoSizeColumns(int minimumWidth) {
+  if (!model()) return;
+  for (int column = 0; column < model()->columnCount(); ++column) {
+    resizeColumnToContents(column);
+    setColumnWidth(column, std::max(columnWidth(column), minimumWidth));
+  }
+}
+
+bool CZELListCtrl::NeedsTip(const QModelIndex& index) const {
+  if (!index.isValid()) return false;
+  const QRect cell = visualRect(index);
+  return ZELList::NeedsTip(cell.left(), cell.right(), viewport()->rect().right(),
+                           fontMetrics().horizontalAdvance(index.data().toString()));
+}
+
+bool CZELListCtrl::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex index = indexAt(help->pos());
+    if (NeedsTip(index)) QToolTip::showText(help->globalPos(), index.data().toString(), viewport(), visualRect(index));
+    else QToolTip::hideText();
+    return true;
+  }
+  return QTableView::viewportEvent(event);
+}
+
+CSheetDialog::CSheetDialog(const KernelUiSheet& sheet, QWidget* parent) : QDialog(parent), sheet_(sheet) {
+  setObjectName(QStringLiteral("planSheet"));
+  setWindowTitle(FromKernel(sheet.caption(sheet.context)));
+  auto* layout = new QVBoxLayout(this);
+  tabs_ = new QTabWidget(this);
+  tabs_->setObjectName(QStringLiteral("pages"));
+  // Tabs scroll in one row rather than stacking.
+  tabs_->setUsesScrollButtons(true);
+  layout->addWidget(tabs_);
+  const int pages = sheet.pageCount(sheet.context);
+  widgets_.resize(static_cast<std::size_t>(pages));
+  lists_.assign(static_cast<std::size_t>(pages), nullptr);
+  for (int page = 0; page < pages; ++page) {
+    const QString title = FromKernel(sheet.pageTitle(sheet.context, page));
+    const int count = sheet.controlCount(sheet.context, page);
+    if (const int columns = sheet.listColumnCount(sheet.context, page); columns > 0) {
+      auto* list = new CZELListCtrl;
+      list->setObjectName(page + 1 == pages ? QStringLiteral("parameterList") : QStringLiteral("list:%1").arg(page));
+      auto* model = new QStandardItemModel(0, columns, list);
+      for (int column = 0; column < columns; ++column)
+        model->setHeaderData(column, Qt::Horizontal, FromKernel(sheet.listColumnTitle(sheet.context, page, column)));
+      list->setModel(model);
+      lists_[static_cast<std::size_t>(page)] = model;
+      tabs_->addTab(list, title);
+      continue;
+    }
+    auto* area = new QScrollArea;
+    auto* form = new QWidget;
+    auto* rows = new QFormLayout(form);
+    for (int index = 0; index < count; ++index) {
+      KernelUiControl control{};
+      sheet.control(sheet.context, page, index, &control);
+      std::unique_ptr<CParameterWidget> widget;
+      switch (control.kind) {
+        case KERNEL_UI_CHECK_BOX: widget = std::make_unique<CCheckBoxWidget>(sheet, page, index); break;
+        case KERNEL_UI_COMBO_BOX: widget = std::make_unique<CComboBoxWidget>(sheet, page, index); break;
+        case KERNEL_UI_RADIO: widget = std::make_unique<CRadioWidget>(sheet, page, index); break;
+        default: widget = std::make_unique<CEditWidget>(sheet, page, index); break;
+      }
+      widget->Widget()->setObjectName(QStringLiteral("parameter:%1").arg(control.parameter));
+      rows->addRow(FromKernel(control.label), widget->Widget());
+      widgets_[static_cast<std::size_t>(page)].push_back(widget.get());
+      owned_.push_back(std::move(widget));
+    }
+    area->setWidget(form);
+    area->setWidgetResizable(true);
+    tabs_->addTab(area, title);
+  }
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  ok_ = buttons->button(QDialogButtonBox::Ok);
+  ok_->setDefault(true);
+  connect(buttons, &QDialogButtonBox::accepted, this, &CSheetDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &CSheetDialog::reject);
+  layout->addWidget(buttons);
+  connect(tabs_, &QTabWidget::currentChanged, this, [this](int page) { Activate(page); });
+  for (int page = 0; page < pages; ++page) RefreshPage(page);
+  Activate(0);
+  resize(560, 480);
+  if (sheet.autoAcceptMilliseconds > 0) QTimer::singleShot(sheet.autoAcceptMilliseconds, ok_, &QPushButton::click);
+}
+
+void CSheetDialog::Activate(int page) {
+  if (page < 0) return;
+  sheet_.activate(sheet_.context, page);
+  RefreshPage(page);
+}
+
+void CSheetDialog::RefreshPage(int page) {
+  if (page < 0 || static_cast<std::size_t>(page) >= widgets_.size()) return;
+  if (QStandardItemModel* model = lists_[static_cast<std::size_t>(page)]) {
+    sheet_.activate(sheet_.context, page);
+    model->setRowCount(sheet_.listRowCount(sheet_.context, page));
+    for (int row = 0; row < model->rowCount(); ++row)
+      for (int column = 0; column < model->columnCount(); ++column)
+        model->setItem(row, column, new QStandardItem(FromKernel(sheet_.listCell(sheet_.context, page, row, column))));
+    if (auto* list = dynamic_cast<CZELListCtrl*>(tabs_->widget(page))) list->AutoSizeColumns(0);
+    return;
+  }
+  for (std::size_t index = 0; index < widgets_[static_cast<std::size_t>(page)].size(); ++index) {
+    KernelUiControl control{};
+    sheet_.control(sheet_.context, page, static_cast<int>(index), &control);
+    widgets_[static_cast<std::size_t>(page)][index]->Show(control);
+  }
+}
+
+void CSheetDialog::accept() {
+  // Entries typed but not yet left are the user's too.
+  for (std::size_t page = 0; page < widgets_.size(); ++page)
+    for (std::size_t index = 0; index < widgets_[page].size(); ++index)
+      if (auto* edit = qobject_cast<QLineEdit*>(widgets_[page][index]->Widget()); edit && edit->isModified()) {
+        sheet_.edit(sheet_.context, static_cast<int>(page), static_cast<int>(index), ToKernel(edit->text()), 0, -1);
+        edit->setModified(false);
+      }
+  int32_t page = -1, index = -1;
+  if (!sheet_.accept(sheet_.context, &page, &index)) {
+    if (page >= 0 && page < tabs_->count()) tabs_->setCurrentIndex(page);
+    RefreshPage(page);
+    if (page >= 0 && static_cast<std::size_t>(page) < widgets_.size() && index >= 0 &&
+        static_cast<std::size_t>(index) < widgets_[static_cast<std::size_t>(page)].size())
+      widgets_[static_cast<std::size_t>(page)][static_cast<std::size_t>(index)]->Widget()->setFocus();
+    return;
+  }
+  QDialog::accept();
+}

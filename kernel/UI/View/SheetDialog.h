@@ -1,0 +1,67 @@
+#pragma once
+// The Qt view of a kernel plan sheet: a dialog with one tab per page, a widget per parameter control, and the
+// advanced page's list. Every text and state comes from the kernel through the sheet's function table; the view
+// only copies it to its widgets and hands the user's entries back.
+
+#include <QDialog>
+#include <QTableView>
+#include <vector>
+
+#include "UI/SheetViewAbi.h"
+
+class QTabWidget;
+class QPushButton;
+class QWidget;
+class QStandardItemModel;
+
+QString FromKernel(const uint16_t* text);
+
+// The report list of the kernel's pages: columns sized to their contents, a tooltip on any cell whose text is
+// cut off.
+class CZELListCtrl : public QTableView {
+public:
+  explicit CZELListCtrl(QWidget* parent = nullptr);
+  void AutoSizeColumns(int minimumWidth);
+  // The cell's text is wider than the part of the cell in view (with a margin of 6 pixels).
+  bool NeedsTip(const QModelIndex& index) const;
+
+protected:
+  bool viewportEvent(QEvent* event) override;
+};
+
+// One parameter control's widget: shows the kernel's state of the control, reports edits and commits.
+class CParameterWidget {
+public:
+  CParameterWidget(const KernelUiSheet& sheet, int page, int index) : sheet_(sheet), page_(page), index_(index) {}
+  virtual ~CParameterWidget() = default;
+  virtual QWidget* Widget() = 0;
+  virtual void Show(const KernelUiControl& control) = 0;
+
+protected:
+  void Edited(const QString& text, int check, int selection);
+  void Committed();
+  const KernelUiSheet& sheet_;
+  int page_;
+  int index_;
+  bool showing_ = false;
+};
+
+class CSheetDialog : public QDialog {
+public:
+  explicit CSheetDialog(const KernelUiSheet& sheet, QWidget* parent = nullptr);
+  // Shows every control of the page as the kernel holds it now.
+  void RefreshPage(int page);
+
+protected:
+  void accept() override;
+
+private:
+  void Activate(int page);
+
+  const KernelUiSheet& sheet_;
+  QTabWidget* tabs_ = nullptr;
+  QPushButton* ok_ = nullptr;
+  std::vector<std::vector<CParameterWidget*>> widgets_;
+  std::vector<QStandardItemModel*> lists_;
+  std::vector<std::unique_ptr<CParameterWidget>> owned_;
+};

@@ -1,0 +1,285 @@
+// The plan sheet and its controls as models: the texts a sheet keeps and stores, the controls' showing and
+// writing of parameters, the pages' refusal of bad entries, the advanced page, the factory's range and the
+// tessellation sheet's work-plane page.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "Plans/PlanTestSupport.h"
+#include "Runtime/Messages.h"
+#include "UI/PlanDialogBase.h"
+#include "UI/PlanDialogFactory.h"
+#include "UI/TessellationDialog.h"
+
+namespace {
+
+using namespace plan_test;
+
+constexpr std::int32_t kStepover = 6873;      // real, a length, must be above 0
+constexpr std::int32_t kRedo = 64130;         // bool
+constexpr std::int32_t kStyle = 6768;         // int, shown as a radio group
+constexpr std::int32_t kWorkplane = 6827;     // real list
+constexpr std::int32_t kCaption = 7452;       // string
+constexpr std::int32_t kPlanInstance = 7300;
+constexpr std::int32_t kSurfaces = 6831;      // an input
+constexpr std::int32_t kSurfaceIndices = 7604;
+
+class CSheetTestPlan : public CPlanBase {
+public:
+  explicit CSheetTestPlan(std::int32_t type) : CPlanBase(type) {
+    AddRealParameter(kStepover, QuantityKind::Length, 2.0, u"%1 > 0", u"true");
+    AddBoolParameter(kRedo, false);
+    AddIntParameter(kStyle, 1, u"true", u"RedoTriangulation()");
+    AddParameter(kWorkplane, CMacroType(CMacroType::Real, 0), QuantityKind::None, u"[r: ]", u"true", u"true", 0);
+    AddParameter(kSurfaceIndices, CMacroType(CMacroType::Int, 0), QuantityKind::None, u"[i: ]", u"true", u"true", 0);
+    AddStringParameter(kCaption, u"\"Sheet test\"");
+    AddInput(kSurfaces, 0);
+  }
+};
+
+class PlanSheetTest : public PlanDatabaseTest {
+protected:
+  PlanSheetTest() {
+    RegisterEntityClass(kBarePlanType, [](std::int32_t t) -> CEntityBase* { return new CSheetTestPlan(t); });
+    defaults = db.GetSingletonEntity(kBarePlanType);
+  }
+
+  CString StoredText(CEntityKey key, std::int32_t id) {
+    // Read access: the sheet's evaluator holds its own plan for reading.
+    const CEntityBase* entity = db.AcquireEntity(key, AccessMode::Read, true);
+    const CString text = dynamic_cast<const CPlanBase&>(*entity).FindParameter(id).defaultExpression;
+    db.ReleaseEntity(key);
+    return text;
+  }
+
+  // A sheet whose only tab holds the controls the test adds.
+  struct Sheet {
+    explicit Sheet(CEntityDatabase& db, CEntityKey plan) : dialog(&db, plan), page(&dialog.Evaluator(), 9999, 0) {
+      // Initialised before it joins the sheet, so that it binds no controls of its own.
+      page.OnInitDialog();
+      dialog.AddPage(&page);
+    }
+    CPlanParameterCtrl& Add(std::unique_ptr<CPlanParameterCtrl> control) {
+      page.AddControl(std::move(control));
+      return *page.Controls().back();
+    }
+    CPlanBaseDlg dialog;
+    CPlanBasePage page;
+  };
+
+  CEntityKey defaults;
+};
+
+TEST_F(PlanSheetTest, TextsComeFromTheSetThenTheInitialThenTheDeclaredExpression) {
+  CPlanBaseDlg sheet(&db, defaults);
+  EXPECT_EQ(sheet.GetParameterText(kPlanInstance), u"1");
+  EXPECT_EQ(sheet.GetParameterText(kStepover), u"2");
+  EXPECT_TRUE(sheet.SetParameterText(kStepover, u"3.5"));
+  EXPECT_EQ(sheet.GetParameterText(kStepover), u"3.5");
+  sheet.RevertParameterText(kStepover);
+  EXPECT_EQ(sheet.GetParameterText(kStepover), u"2");
+  EXPECT_TRUE(sheet.SetParameterTextAndInitial(kStepover, u"4"));
+  EXPECT_TRUE(sheet.SetParameterText(kStepover, u"5"));
+  sheet.RevertParameterText(kStepover);
+  EXPECT_EQ(sheet.GetParameterText(kStepover), u"4");
+  // A text that does not compile is kept, and says so.
+  EXPECT_FALSE(sheet.SetParameterText(kStepover, u"2 +"));
+  EXPECT_EQ(sheet.GetParameterText(kStepover), u"2 +");
+  EXPECT_TRUE(sheet.SetParameterReal(kStepover, 0.25));
+  EXPECT_EQ(sheet.GetParameterText(kStepover), u"0.25");
+  EXPECT_TRUE(sheet.SetParameterInt(kStyle, 2));
+  EXPECT_EQ(sheet.GetParameterText(kStyle), u"2");
+}
+
+TEST_F(PlanSheetTest, ParametersAreFoundByTheirExactName) {
+  CPlanBaseDlg sheet(&db, defaults);
+  CPlanEditorNames names;
+  names.names = {u"machstepover", u"RedoTriangulation"};
+  EXPECT_EQ(sheet.SetParametersByName(names, {u"9", u"true"}), std::vector<std::int32_t>{kRedo});
+  EXPECT_EQ(sheet.GetParameterText(kStepover), u"2");
+}
+
+TEST_F(PlanSheetTest, EveryStoreMakesANewPlanAndLeavesTheSheetsPlan) {
+  CPlanBaseDlg sheet(&db, defaults);
+  EXPECT_EQ(sheet.DoModal(), CPlanBaseDlg::kIdOK);  // no tab: nothing is shown
+  ASSERT_TRUE(sheet.SetParameterText(kStepover, u"1.5"));
+  CEntityKey first, second;
+  sheet.Store(first, true, false);
+  sheet.Store(second, true, false);
+  ASSERT_FALSE(first.IsNull());
+  EXPECT_NE(first, second);
+  EXPECT_EQ(StoredText(first, kStepover), u"1.5");
+  EXPECT_EQ(StoredText(second, kStepover), u"1.5");
+  EXPECT_EQ(StoredText(defaults, kStepover), u"2");
+  CEntityKey prototype;
+  sheet.StoreAsPrototype(prototype);
+  EXPECT_EQ(db.GetPlanPrototype(kBarePlanType), prototype);
+}
+
+TEST_F(PlanSheetTest, ControlsShowTheirParameter) {
+  Sheet sheet(db, defaults);
+  ASSERT_TRUE(sheet.dialog.SetParameterText(kStyle, u"2"));
+  std::vector<CPlanParameterCtrl*> radios;
+  for (int i = 0; i < 3; ++i) radios.push_back(&sheet.Add(std::make_unique<CPlanParameterRadioCtrl>(kStyle, &sheet.dialog.Evaluator(), i)));
+  CPlanParameterCtrl& check = sheet.Add(std::make_unique<CPlanParameterButtonCtrl>(kRedo, &sheet.dialog.Evaluator()));
+  CPlanParameterCtrl& list = sheet.Add(std::make_unique<CPlanParameterEditCtrl>(kWorkplane, &sheet.dialog.Evaluator()));
+  ASSERT_TRUE(sheet.dialog.SetParameterText(kWorkplane, u"[r: 1, 2]"));
+  sheet.page.UpdateControls(true);
+  EXPECT_EQ(radios[0]->Window().check, CControlWindow::kUnchecked);
+  EXPECT_EQ(radios[2]->Window().check, CControlWindow::kChecked);
+  EXPECT_EQ(list.Window().text, u"1, 2");
+  // The style's "_Enabled" function follows RedoTriangulation.
+  EXPECT_FALSE(radios[0]->Window().enabled);
+  EXPECT_EQ(check.Window().check, CControlWindow::kUnchecked);
+
+  ASSERT_TRUE(sheet.dialog.SetParameterText(kStyle, u"5"));
+  ASSERT_FALSE(sheet.dialog.SetParameterText(kRedo, u"("));
+  sheet.page.UpdateControls(true);
+  for (CPlanParameterCtrl* radio : radios) EXPECT_EQ(radio->Window().check, CControlWindow::kUnchecked);
+  EXPECT_EQ(check.Window().check, CControlWindow::kIndeterminate);
+  // An enabling function that cannot run leaves the control enabled.
+  EXPECT_TRUE(radios[0]->Window().enabled);
+}
+
+TEST_F(PlanSheetTest, OnlyAnEditedControlWritesItsEntry) {
+  Sheet sheet(db, defaults);
+  CPlanParameterCtrl& stepover = sheet.Add(std::make_unique<CPlanParameterEditCtrl>(kStepover, &sheet.dialog.Evaluator()));
+  CPlanParameterCtrl& list = sheet.Add(std::make_unique<CPlanParameterEditCtrl>(kWorkplane, &sheet.dialog.Evaluator()));
+  CPlanParameterCtrl& caption = sheet.Add(std::make_unique<CPlanParameterEditCtrl>(kCaption, &sheet.dialog.Evaluator()));
+  sheet.page.UpdateControls(true);
+  stepover.Window().text = u"7";  // drawn into the window without the user: not an entry
+  stepover.Apply();
+  EXPECT_EQ(sheet.dialog.GetParameterText(kStepover), u"2");
+
+  struct Case {
+    CPlanParameterCtrl* control;
+    std::int32_t id;
+    const char16_t* entered;
+    const char16_t* written;
+  };
+  for (const Case& c : {Case{&stepover, kStepover, u"7", u"7"}, Case{&list, kWorkplane, u"1, 2", u"[r:1, 2 ]"},
+                        Case{&caption, kCaption, u"a \"b\"", u"\"a \\\"b\\\"\""}}) {
+    CControlWindow entered;
+    entered.text = c.entered;
+    c.control->Edit(entered);
+    EXPECT_TRUE(c.control->IsModified());
+    c.control->Apply();
+    EXPECT_EQ(sheet.dialog.GetParameterText(c.id), c.written) << c.id;
+    EXPECT_FALSE(c.control->IsModified());
+  }
+  stepover.Revert();
+  EXPECT_EQ(sheet.dialog.GetParameterText(kStepover), u"2");
+  EXPECT_EQ(stepover.Window().text, u"2");
+}
+
+TEST_F(PlanSheetTest, APageRefusesFormulasThatDoNotCompileOrValidate) {
+  Sheet sheet(db, defaults);
+  CPlanParameterCtrl& stepover = sheet.Add(std::make_unique<CPlanParameterEditCtrl>(kStepover, &sheet.dialog.Evaluator()));
+  sheet.page.UpdateControls(true);
+  struct Case {
+    const char16_t* entered;
+    bool accepted;
+    int message;
+  };
+  for (const Case& c : {Case{u"2 +", false, 327}, Case{u"-1", false, 0}, Case{u"3", true, 0}}) {
+    CControlWindow entered;
+    entered.text = c.entered;
+    stepover.Edit(entered);
+    EXPECT_EQ(sheet.page.DoDataExchange(true), c.accepted) << CString(c.entered).ToUtf8();
+    EXPECT_EQ(sheet.page.FailureMessage(), c.message ? LoadResourceString(c.message) : CString());
+    EXPECT_EQ(sheet.page.FailedControl(), c.accepted ? -1 : 0);
+  }
+  CEntityKey stored;
+  sheet.dialog.Store(stored, false, false);
+  EXPECT_EQ(StoredText(stored, kStepover), u"3");
+}
+
+TEST_F(PlanSheetTest, TheAdvancedPageListsEveryParameterButEntities) {
+  CPlanBaseDlg sheet(&db, defaults);
+  CPlanAdvancedParameterPage& page = sheet.AdvancedPage();
+  EXPECT_EQ(page.Sheet(), &sheet);
+  page.OnInitDialog();
+  page.UpdateControls(true);
+  std::size_t expected = 0;
+  for (const auto& [id, parameter] : sheet.Evaluator().Plan().Parameters())
+    expected += parameter.type.GetBase() != CMacroType::Entity && !sheet.Evaluator().Plan().HasInput(id);
+  ASSERT_EQ(page.Controls().size(), expected);
+  for (const auto& control : page.Controls()) {
+    if (control->ParameterId() != kWorkplane) continue;
+    EXPECT_EQ(control->Window().columns, (std::vector<CString>{u"Workplane", u"real", u"", u"[r: ]"}));
+  }
+  EXPECT_EQ(AdvancedTypeText(CMacroType::Const | CMacroType::Sorted | CMacroType::Singlet, CMacroType::Int),
+            u"constant sorted int");
+  EXPECT_EQ(AdvancedTypeText(0, 9), u"unknown_type");
+}
+
+TEST_F(PlanSheetTest, TheFactoryCoversTheDialogRangeOnly) {
+  struct Case {
+    std::int32_t type;
+    bool dialog;
+  };
+  for (const Case& c : {Case{5124, true}, Case{5226, true}, Case{5227, false}, Case{5123, false}, Case{5128, false},
+                        Case{5195, false}, Case{5141, true}})
+    EXPECT_EQ(!IsPlanTypeWithoutDialog(c.type) && c.type >= kFirstDialogPlanType && c.type <= kLastDialogPlanType,
+              c.dialog)
+        << c.type;
+  EXPECT_NE(CreatePlanDialog(&db, defaults), nullptr);
+}
+
+class TessellationSheetTest : public PlanSheetTest {
+protected:
+  std::unique_ptr<CTessellationDlg> Sheet(const char16_t* workplane) {
+    auto sheet = std::make_unique<CTessellationDlg>(&db, defaults);
+    EXPECT_TRUE(sheet->SetParameterText(kWorkplane, workplane));
+    sheet->WorkPlanePage().OnInitDialog();
+    return sheet;
+  }
+};
+
+TEST_F(TessellationSheetTest, TheWorkPlanePageListsTheSteps) {
+  using Page = CTessellationWorkPlanePage;
+  auto empty = Sheet(u"[r: ]");
+  EXPECT_TRUE(empty->WorkPlanePage().Items().empty());
+  EXPECT_FALSE(empty->WorkPlanePage().IsButtonEnabled(Page::kListButton));
+  EXPECT_FALSE(empty->WorkPlanePage().IsButtonEnabled(Page::kSelectionButton));
+
+  auto two = Sheet(u"[r: 1, 10, 0, 0, 0, 0, 0, 0, 1, 90]");
+  Page& page = two->WorkPlanePage();
+  ASSERT_EQ(page.Items().size(), 2u);
+  EXPECT_TRUE(page.Items()[0].str().starts_with(u"Translate "));
+  EXPECT_TRUE(page.Items()[1].str().starts_with(u"Rotate "));
+  EXPECT_TRUE(page.IsButtonEnabled(Page::kListButton));
+  EXPECT_FALSE(page.IsButtonEnabled(Page::kSelectionButton));
+  page.SelectItem(1);
+  EXPECT_TRUE(page.IsButtonEnabled(Page::kSelectionButton));
+
+  page.OnReset();
+  EXPECT_TRUE(page.Items().empty());
+  EXPECT_EQ(two->GetParameterText(kWorkplane), u"[r: ]");
+  RealList values;
+  ASSERT_TRUE(two->Evaluator().GetListParameter(kWorkplane, values));
+  EXPECT_EQ(values.GetCount(), 0);
+  EXPECT_EQ(two->PageTemplates(), (std::vector<std::int32_t>{6992, 6989}));
+}
+
+TEST_F(TessellationSheetTest, TheRedoControlNeedsRedoSurfacesAndIndices) {
+  const CEntityKey surfaces = Create(kBarePlanType);
+  struct Case {
+    const char16_t* redo;
+    bool withSurfaces;
+    const char16_t* indices;
+    bool visible;
+  };
+  for (const Case& c : {Case{u"true", true, u"[i: 1]", true}, Case{u"false", true, u"[i: 1]", false},
+                        Case{u"true", true, u"[i: ]", false}, Case{u"true", false, u"[i: 1]", false}}) {
+    CTessellationDlg sheet(&db, defaults);
+    ASSERT_TRUE(sheet.SetParameterText(kRedo, c.redo));
+    ASSERT_TRUE(sheet.SetParameterText(kSurfaceIndices, c.indices));
+    if (c.withSurfaces) sheet.AddInputEntity(kSurfaces, surfaces);
+    sheet.OnInitDialog();
+    EXPECT_EQ(sheet.IsRedoControlVisible(), c.visible);
+  }
+}
+
+}  // namespace
