@@ -221,9 +221,11 @@ public:
   // each thread fills its own run of fibres of both families from the whole feed, so every fibre meets the
   // triangles in the one-thread order and the weave comes out the same at any count.
   void SetZLevelAndAddSurfaces(double z, EvaSurfaceCollection& surfaces, CProgressScope& progress, int threads = 0);
-  // A triangle's contacts into one band of each family.
-  void AddTriangleInBands(const CVector3f& a, const CVector3f& b, const CVector3f& c,
-                          const CWeaveFibreBand (&bands)[2]) const;
+  // False when the triangle misses the box or stays at or below the level; else the cutter's reach about it.
+  bool TriangleReach(const CVector3f& a, const CVector3f& b, const CVector3f& c, float& reach) const;
+  // A triangle's contacts, with its reach, into one band of each family.
+  void PushTriangleInBands(const CVector3f& a, const CVector3f& b, const CVector3f& c, float reach,
+                           const CWeaveFibreBand (&bands)[2]) const;
 
   // Line-query filling.
   void FillFromToolBoxSet(ToolBoxSet& set, float offset, int mode, bool invert, const CIntervalF* zRange);

@@ -24,6 +24,8 @@ namespace {
 
 // A banded fill gives each thread at least this many fibres of each family.
 constexpr int kFibresPerBand = 64;
+// Triangles a worker of a banded fill pushes between looks at the run's stop.
+constexpr std::size_t kTrianglesPerStopLook = 4096;
 
 // The fibre's own frame: along its direction, across from it, height above the level.
 struct FibreFrame {
@@ -145,20 +147,27 @@ void CWeave::AddSegment(const CVector3f& p, const CVector3f& q) {
 }
 
 void CWeave::AddTriangle(const CVector3f& a, const CVector3f& b, const CVector3f& c) {
+  float reach = 0.0f;
+  if (!TriangleReach(a, b, c, reach)) return;
   const CWeaveFibreBand bands[2] = {families[0].WholeBand(), families[1].WholeBand()};
-  AddTriangleInBands(a, b, c, bands);
+  PushTriangleInBands(a, b, c, reach, bands);
 }
 
-void CWeave::AddTriangleInBands(const CVector3f& a, const CVector3f& b, const CVector3f& c,
-                                const CWeaveFibreBand (&bands)[2]) const {
+bool CWeave::TriangleReach(const CVector3f& a, const CVector3f& b, const CVector3f& c, float& reach) const {
   const CBox3f B(a, b, c);
-  if (B.xmin > box.xmax || box.xmin > B.xmax || B.ymin > box.ymax || box.ymin > B.ymax) return;
+  if (B.xmin > box.xmax || box.xmin > B.xmax || B.ymin > box.ymax || box.ymin > B.ymax) return false;
   const double h = B.zmax - zLevel;
-  if (!(h > 0.0)) return;
-  const float r = static_cast<float>(cutter.RadiusAtHeight(h));
+  if (!(h > 0.0)) return false;
+  reach = static_cast<float>(cutter.RadiusAtHeight(h));
+  return true;
+}
+
+void CWeave::PushTriangleInBands(const CVector3f& a, const CVector3f& b, const CVector3f& c, float reach,
+                                 const CWeaveFibreBand (&bands)[2]) const {
+  const CBox3f B(a, b, c);
   const CFibreContactTool& tool = ContactTool();
-  families[0].PushTriangleInBand(bands[0], {B.xmin, B.xmax}, r, {B.ymin, B.ymax}, a, b, c, tool, cutter, zLevel);
-  families[1].PushTriangleInBand(bands[1], {B.ymin, B.ymax}, r, {B.xmin, B.xmax}, a, b, c, tool, cutter, zLevel);
+  families[0].PushTriangleInBand(bands[0], {B.xmin, B.xmax}, reach, {B.ymin, B.ymax}, a, b, c, tool, cutter, zLevel);
+  families[1].PushTriangleInBand(bands[1], {B.ymin, B.ymax}, reach, {B.xmin, B.xmax}, a, b, c, tool, cutter, zLevel);
 }
 
 void CWeave::OnArc(int direction, const CVector3f& start, const CVector3f& centre, const CVector3f& end) {
@@ -233,20 +242,34 @@ struct CBandCopy {
   }
 };
 
-// What the surface walk feeds a worker: the weave's box, and triangles into the worker's bands only.
-class CBandFeedTarget : public CWeaveFeedTarget {
+// A triangle the level's fill pushes, with its reach, in the order of the walk.
+struct CLevelTriangle {
+  CVector3f a, b, c;
+  float reach;
+};
+
+// What the surface walk hands a banded fill: the weave's box, and the triangles it would push, kept in order.
+class CLevelTriangleCollector : public CWeaveFeedTarget {
 public:
-  CBandFeedTarget(const CWeave& weave, std::array<CBandCopy, 2>& copies)
-      : weave_(weave), bands_{copies[0].Band(), copies[1].Band()} {}
+  explicit CLevelTriangleCollector(const CWeave& weave) : weave_(weave) {}
   const CBox3f& WeaveBox() const override { return weave_.box; }
   void AddTriangle(const CVector3f& a, const CVector3f& b, const CVector3f& c) override {
-    weave_.AddTriangleInBands(a, b, c, bands_);
+    float reach = 0.0f;
+    if (weave_.TriangleReach(a, b, c, reach)) triangles.push_back({a, b, c, reach});
   }
+  std::vector<CLevelTriangle> triangles;
 
 private:
   const CWeave& weave_;
-  const CWeaveFibreBand bands_[2];
 };
+
+// Whether fibres of the band may lie within the reach of [lo, hi] across them, as the fill's own fibre range
+// finds them; a band with no fibres takes nothing.
+bool BandMeets(const CBandCopy& band, float lo, float hi, float reach) {
+  if (band.fibres.empty()) return false;
+  const float grow = reach + 0.003f;
+  return !(hi + grow < band.fibres.front().coordinate || lo - grow > band.fibres.back().coordinate);
+}
 
 }  // namespace
 
@@ -265,6 +288,9 @@ void CWeave::SetZLevelAndAddSurfaces(double z, EvaSurfaceCollection& surfaces, C
 
 void CWeave::FillInBands(EvaSurfaceCollection& surfaces, CProgressScope& progress, int threads) {
   ContactTool();
+  // One walk gathers the level's triangles in order; each thread then pushes them into its own runs of fibres.
+  CLevelTriangleCollector level(*this);
+  FeedWeaveCollection(level, surfaces, progress);
   std::vector<std::array<CBandCopy, 2>> copies;
   copies.reserve(static_cast<std::size_t>(threads));
   const auto range = [&](int family, int part) {
@@ -277,9 +303,16 @@ void CWeave::FillInBands(EvaSurfaceCollection& surfaces, CProgressScope& progres
     const auto [y0, y1] = range(1, part);
     copies.push_back({CBandCopy(families[0], x0, x1), CBandCopy(families[1], y0, y1)});
   }
-  const auto fill = [&](int part, CProgressScope& scope) {
-    CBandFeedTarget target(*this, copies[static_cast<std::size_t>(part)]);
-    FeedWeaveCollection(target, surfaces, scope);
+  const auto fill = [&](int part) {
+    std::array<CBandCopy, 2>& own = copies[static_cast<std::size_t>(part)];
+    const CWeaveFibreBand bands[2] = {own[0].Band(), own[1].Band()};
+    std::size_t looked = 0;
+    for (const CLevelTriangle& t : level.triangles) {
+      if (++looked % kTrianglesPerStopLook == 0) PollStop();
+      const CBox3f B(t.a, t.b, t.c);
+      if (BandMeets(own[0], B.xmin, B.xmax, t.reach) || BandMeets(own[1], B.ymin, B.ymax, t.reach))
+        PushTriangleInBands(t.a, t.b, t.c, t.reach, bands);
+    }
   };
   std::vector<std::exception_ptr> failures(static_cast<std::size_t>(threads));
   std::vector<std::thread> workers;
@@ -299,14 +332,13 @@ void CWeave::FillInBands(EvaSurfaceCollection& surfaces, CProgressScope& progres
         const CThreadDatabaseScope scope(database);
         const CStopPollScope stop(run);
         try {
-          CProgressScope silent = CProgressScope::ConstructSilent();
-          fill(part, silent);
+          fill(part);
         } catch (...) {
           failures[static_cast<std::size_t>(part)] = std::current_exception();
         }
       });
     try {
-      fill(0, progress);
+      fill(0);
     } catch (...) {
       failures[0] = std::current_exception();
     }
