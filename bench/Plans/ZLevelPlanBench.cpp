@@ -26,36 +26,12 @@
 
 namespace {
 
-// The terrain: 707 cells a side over 100 mm.
-void WriteWaveTerrain(const std::filesystem::path& path) {
-  constexpr int n = 707;
-  const double cell = bench_terrain::kSize / n;
-  std::string bytes(80, '\0');
-  const std::uint32_t count = 2u * n * n;
-  bytes.append(reinterpret_cast<const char*>(&count), 4);
-  const auto vertex = [&](int i, int j, float* out) {
-    const double x = i * cell, y = j * cell;
-    out[0] = static_cast<float>(x), out[1] = static_cast<float>(y);
-    out[2] = static_cast<float>(5.0 * std::sin(x / 7.0) * std::cos(y / 9.0));
-  };
-  const auto facet = [&](int ai, int aj, int bi, int bj, int ci, int cj) {
-    float f[12] = {0, 0, 1};
-    vertex(ai, aj, f + 3), vertex(bi, bj, f + 6), vertex(ci, cj, f + 9);
-    bytes.append(reinterpret_cast<const char*>(f), sizeof f);
-    bytes.append(2, '\0');
-  };
-  for (int i = 0; i < n; ++i)
-    for (int j = 0; j < n; ++j) {
-      facet(i, j, i + 1, j, i + 1, j + 1);
-      facet(i, j, i + 1, j + 1, i, j + 1);
-    }
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
 struct WaveTerrain : bench_terrain::TerrainModel {
   CEntityKey waterline;
   WaveTerrain() : TerrainModel("zlevel-plan-bench", 1) {
-    WriteWaveTerrain(folder / "wave.stl");
+    bench_terrain::WriteHeightField(folder / "wave.stl", 707, 0.0, bench_terrain::kSize, [](double x, double y) {
+      return 5.0 * std::sin(x / 7.0) * std::cos(y / 9.0);
+    });
     const CString stl = u"\"" + CString::FromUtf8((folder / "wave.stl").string()) + u"\"";
     const CEntityKey loader = Make(5153, {}, {}, {u"FileName"}, {stl});
     const CEntityKey top = Make(5155, {u"Entities"}, {loader}, {}, {});

@@ -111,7 +111,9 @@ bool AreasWindow(EvaBoxSet& set, double grow, CGridWindow& window) {
 }
 
 // The length of [lo, hi] inside [wlo, whi].
-double Overlap(double lo, double hi, double wlo, double whi) { return std::max(0.0, std::min(hi, whi) - std::max(lo, wlo)); }
+double Overlap(double lo, double hi, double wlo, double whi) {
+  return std::max(0.0, std::min(hi, whi) - std::max(lo, wlo));
+}
 
 constexpr auto Highest = [](const CBoxCellEntry& a, const CBoxCellEntry& b) { return a.height > b.height; };
 
@@ -161,7 +163,10 @@ void EvaBoxSet::Build(const float xRange[2], const float yRange[2], float margin
   CGridWindow window;
   const bool windowed = windowToAreas && AreasWindow(*this, 2.0 * double(margin), window);
   double w = double(ex[1]) - ex[0], h = double(ey[1]) - ey[0];
-  if (windowed) w = Overlap(ex[0], ex[1], window.xLo, window.xHi), h = Overlap(ey[0], ey[1], window.yLo, window.yHi);
+  if (windowed) {
+    w = Overlap(ex[0], ex[1], window.xLo, window.xHi);
+    h = Overlap(ey[0], ey[1], window.yLo, window.yHi);
+  }
   const double area = w * h;
   if (area > double(width) * width * kMaxCells) width = static_cast<float>(SafeSqrt(area * 3.125e-8));
   const std::uint64_t limit = GetMemoryBudget();
