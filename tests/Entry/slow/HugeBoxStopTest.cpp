@@ -116,10 +116,11 @@ TEST(HugeBoxStopTest, AJobTooLargeForTheMachineIsRefusedAtOnce) {
   }
 }
 
-// The bundled raster passes 0.005 mm apart: twelve thousand passes, linked for several seconds.
+// The bundled raster passes 0.0025 mm apart: twenty-four thousand passes, linked for longer than the latest stop
+// after the linking plan's first progress and a poll.
 std::string ManyPassesMacro() {
   return example_macros::Replaced(example_macros::BundledRaster(), R"("0", "2.0000", "false")",
-                                  R"("0", "0.0050", "false")");
+                                  R"("0", "0.0025", "false")");
 }
 
 using std::chrono::milliseconds;
@@ -190,8 +191,8 @@ TEST(HugeBoxStopTest, EntryReturnsWithinASecondOfTheHostsStopOnAMillionTriangles
       folder, {
                   {"raster", finer(raster, R"("0", "2.0000", "false")", R"("0", "0.2000", "false")"), 0, kEarlyStops},
                   {"area clearance",
-                   finer(example_macros::AreaClearanceOf(raster), R"("0", "-55", "5", "6", "6"]"),
-                         R"("0", "-55", "0.5", "6", "6"]")),
+                   finer(example_macros::AreaClearanceOf(raster), R"("0", "-55", "5", "6", "6"])",
+                         R"("0", "-55", "0.5", "6", "6"])"),
                    0, kEarlyStops},
                   {"constant stepover",
                    finer(example_macros::ConstantStepoverOf(raster), R"("60", "2", "6")", R"("60", "0.3", "6")"), 0,
