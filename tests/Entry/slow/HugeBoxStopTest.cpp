@@ -116,11 +116,11 @@ TEST(HugeBoxStopTest, AJobTooLargeForTheMachineIsRefusedAtOnce) {
   }
 }
 
-// The bundled raster passes 0.0025 mm apart: twenty-four thousand passes, linked for longer than the latest stop
+// The bundled raster passes 0.0015 mm apart: forty thousand passes, linked for longer than the latest stop
 // after the linking plan's first progress and a poll.
 std::string ManyPassesMacro() {
   return example_macros::Replaced(example_macros::BundledRaster(), R"("0", "2.0000", "false")",
-                                  R"("0", "0.0025", "false")");
+                                  R"("0", "0.0015", "false")");
 }
 
 using std::chrono::milliseconds;
