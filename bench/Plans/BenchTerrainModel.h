@@ -34,35 +34,38 @@ inline double SmoothHeight(double x, double y) {
          3.0 * std::exp(-((x - 50) * (x - 50) + (y - 50) * (y - 50)) / 200.0) + 10.0;
 }
 
-// A terrain of n x n cells, two triangles each, sampled from `height`, as a binary STL file.
-inline void WriteTerrain(const std::filesystem::path& path, int n, const HeightFunction& height = SmoothHeight) {
-  const double cell = kSize / n;
-  std::vector<float> h(static_cast<std::size_t>((n + 1) * (n + 1)));
-  for (int i = 0; i <= n; ++i)
-    for (int j = 0; j <= n; ++j) h[static_cast<std::size_t>(i * (n + 1) + j)] = static_cast<float>(height(i * cell, j * cell));
+// n x n cells over [x0, x0 + side]^2 at the heights height(x, y), two triangles each, as a binary STL file.
+template <class Height>
+void WriteHeightField(const std::filesystem::path& path, int n, double x0, double side, Height height) {
+  const double cell = side / n;
   std::string bytes(80, '\0');
   const std::uint32_t count = static_cast<std::uint32_t>(2 * n * n);
   bytes.append(reinterpret_cast<const char*>(&count), 4);
-  auto vertex = [&](int i, int j, float* out) {
-    out[0] = static_cast<float>(i * cell), out[1] = static_cast<float>(j * cell);
-    out[2] = h[static_cast<std::size_t>(i * (n + 1) + j)];
+  const auto vertex = [&](int i, int j, float* out) {
+    const double x = x0 + i * cell, y = x0 + j * cell;
+    out[0] = static_cast<float>(x), out[1] = static_cast<float>(y), out[2] = static_cast<float>(height(x, y));
   };
-  auto facet = [&](int a[2], int b[2], int c[2]) {
+  const auto facet = [&](int ai, int aj, int bi, int bj, int ci, int cj) {
     float f[12] = {0, 0, 1};
-    vertex(a[0], a[1], f + 3), vertex(b[0], b[1], f + 6), vertex(c[0], c[1], f + 9);
+    vertex(ai, aj, f + 3), vertex(bi, bj, f + 6), vertex(ci, cj, f + 9);
     bytes.append(reinterpret_cast<const char*>(f), sizeof f);
     bytes.append(2, '\0');
   };
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j) {
-      int p00[2] = {i, j}, p10[2] = {i + 1, j}, p11[2] = {i + 1, j + 1}, p01[2] = {i, j + 1};
-      facet(p00, p10, p11);
-      facet(p00, p11, p01);
+      facet(i, j, i + 1, j, i + 1, j + 1);
+      facet(i, j, i + 1, j + 1, i, j + 1);
     }
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// The terrain of `cells` per side (sampled from `height`) loaded, its top surfaces tessellated and bounded by its 100 x 100 box.
+// A terrain of n x n cells over the 100 mm square, sampled from `height`.
+inline void WriteTerrain(const std::filesystem::path& path, int n, const HeightFunction& height = SmoothHeight) {
+  WriteHeightField(path, n, 0.0, kSize, height);
+}
+
+// The terrain of `cells` per side (sampled from `height`) loaded, its top surfaces tessellated and bounded by its
+// 100 x 100 box.
 struct TerrainModel {
   std::filesystem::path folder;
   std::unique_ptr<CEntityDatabase> db;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "BenchDatabase.h"
+#include "BenchTerrainModel.h"
 #include "BenchPlanInputs.h"
 #include "Database/EntityDatabase.h"
 #include "Entry/KernelEntry.h"
@@ -35,26 +36,7 @@ double Height(double x, double y) {
 
 // n x n cells of the terrain over [x0, x0 + side]^2, two triangles each, as a binary STL file.
 void WriteTerrain(const std::filesystem::path& path, int n, double x0, double side) {
-  const double cell = side / n;
-  std::string bytes(80, '\0');
-  const std::uint32_t count = static_cast<std::uint32_t>(2 * n * n);
-  bytes.append(reinterpret_cast<const char*>(&count), 4);
-  const auto vertex = [&](int i, int j, float* out) {
-    const double x = x0 + i * cell, y = x0 + j * cell;
-    out[0] = float(x), out[1] = float(y), out[2] = float(Height(x, y));
-  };
-  const auto facet = [&](int ai, int aj, int bi, int bj, int ci, int cj) {
-    float f[12] = {0, 0, 1};
-    vertex(ai, aj, f + 3), vertex(bi, bj, f + 6), vertex(ci, cj, f + 9);
-    bytes.append(reinterpret_cast<const char*>(f), sizeof f);
-    bytes.append(2, '\0');
-  };
-  for (int i = 0; i < n; ++i)
-    for (int j = 0; j < n; ++j) {
-      facet(i, j, i + 1, j, i + 1, j + 1);
-      facet(i, j, i + 1, j + 1, i, j + 1);
-    }
-  std::ofstream(path, std::ios::binary) << bytes;
+  bench_terrain::WriteHeightField(path, n, x0, side, Height);
 }
 
 struct Model {

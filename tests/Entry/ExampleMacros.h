@@ -1,6 +1,6 @@
 #pragma once
 // The bundled raster example's macro as the entry tests vary it: with its model filled in, with an area
-// clearance or constant stepover plan in place of its raster plan, and with one text of it replaced.
+// clearance, constant stepover or waterline plan in place of its raster plan, and with one text of it replaced.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 namespace example_macros {
 
@@ -27,29 +28,42 @@ inline std::string BundledRaster() {
   return Replaced(text.str(), "@MODEL@", (source / "examples" / "stepped_block.stl").string());
 }
 
+// The macro with `plans` in place of its raster passes and linking plans.
+inline std::string WithPlans(std::string raster, const std::string& plans) {
+  const std::size_t from = raster.find("// Raster Passes Plan");
+  raster.replace(from, raster.find("return [e:") - from, plans);
+  return raster;
+}
+
 // The same preparation and boundary, machined by an area clearance plan 5 mm a level with a 6 mm end mill.
 inline std::string AreaClearanceOf(std::string raster) {
-  const std::size_t from = raster.find("// Raster Passes Plan");
-  raster.replace(from, raster.find("return [e:") - from,
-                 "entity ekPlan4 = CreatePlan(5173, [s: \"ConstraintBoundaries\", \"Surfaces\"], [e: ekPlan3, ekPlan2],"
-                 " [s: \"ToolCornerRadius\", \"PosZLo\", \"Stepdown\", \"ToolCutterDiameter\", \"ToolShankDiameter\"],"
-                 " [s: \"0\", \"-55\", \"5\", \"6\", \"6\"], bDisplayDialogs);\n"
-                 "entity ekPlan5 = CreatePlan(5149, [s: \"MachiningPasses\"], [e: ekPlan4], [s: \"LinkSafeZ\","
-                 " \"LinkZClearance\"], [s: \"60\", \"60\"], bDisplayDialogs);\n");
-  return raster;
+  return WithPlans(std::move(raster),
+                   "entity ekPlan4 = CreatePlan(5173, [s: \"ConstraintBoundaries\", \"Surfaces\"], [e: ekPlan3, ekPlan2],"
+                   " [s: \"ToolCornerRadius\", \"PosZLo\", \"Stepdown\", \"ToolCutterDiameter\", \"ToolShankDiameter\"],"
+                   " [s: \"0\", \"-55\", \"5\", \"6\", \"6\"], bDisplayDialogs);\n"
+                   "entity ekPlan5 = CreatePlan(5149, [s: \"MachiningPasses\"], [e: ekPlan4], [s: \"LinkSafeZ\","
+                   " \"LinkZClearance\"], [s: \"60\", \"60\"], bDisplayDialogs);\n");
 }
 
 // The same preparation and boundary, machined by constant stepover passes 2 mm apart with the raster's cutter.
 inline std::string ConstantStepoverOf(std::string raster) {
-  const std::size_t from = raster.find("// Raster Passes Plan");
-  raster.replace(from, raster.find("return [e:") - from,
-                 "entity ekPlan4 = CreatePlan(5132, [s: \"ConstraintBoundaries\", \"Surfaces\"], [e: ekPlan3, ekPlan2],"
-                 " [s: \"ToolCornerRadius\", \"PosZLo\", \"PosZHi\", \"MachConstStepoverHorizontal\","
-                 " \"ToolCutterDiameter\", \"ToolShankDiameter\"], [s: \"3\", \"-1\", \"60\", \"2\", \"6\", \"6\"],"
-                 " bDisplayDialogs);\n"
-                 "entity ekPlan5 = CreatePlan(5152, [s: \"MachiningPasses\"], [e: ekPlan4], [s: \"LinkSafeZ\","
-                 " \"LinkZClearance\"], [s: \"60\", \"60\"], bDisplayDialogs);\n");
-  return raster;
+  return WithPlans(std::move(raster),
+                   "entity ekPlan4 = CreatePlan(5132, [s: \"ConstraintBoundaries\", \"Surfaces\"], [e: ekPlan3, ekPlan2],"
+                   " [s: \"ToolCornerRadius\", \"PosZLo\", \"PosZHi\", \"MachConstStepoverHorizontal\","
+                   " \"ToolCutterDiameter\", \"ToolShankDiameter\"], [s: \"3\", \"-1\", \"60\", \"2\", \"6\", \"6\"],"
+                   " bDisplayDialogs);\n"
+                   "entity ekPlan5 = CreatePlan(5152, [s: \"MachiningPasses\"], [e: ekPlan4], [s: \"LinkSafeZ\","
+                   " \"LinkZClearance\"], [s: \"60\", \"60\"], bDisplayDialogs);\n");
+}
+
+// The same preparation and boundary, machined by waterline passes 2 mm a level with the raster's cutter.
+inline std::string WaterlineOf(std::string raster) {
+  return WithPlans(std::move(raster),
+                   "entity ekPlan4 = CreatePlan(5174, [s: \"ConstraintBoundaries\", \"Surfaces\"], [e: ekPlan3, ekPlan2],"
+                   " [s: \"ToolCornerRadius\", \"PosZLo\", \"PosZHi\", \"Stepdown\", \"ToolCutterDiameter\","
+                   " \"ToolShankDiameter\"], [s: \"3\", \"-55\", \"60\", \"2\", \"6\", \"6\"], bDisplayDialogs);\n"
+                   "entity ekPlan5 = CreatePlan(5148, [s: \"MachiningPasses\"], [e: ekPlan4], [s: \"LinkSafeZ\","
+                   " \"LinkZClearance\"], [s: \"60\", \"60\"], bDisplayDialogs);\n");
 }
 
 }  // namespace example_macros

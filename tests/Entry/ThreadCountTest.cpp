@@ -1,6 +1,6 @@
 // The toolpath a run streams does not depend on the number of threads its plans may use: the bundled raster
-// example and an area clearance of the same model stream the same events, bit for bit, at 1, 2 and 8 threads
-// (MILLROOK_THREADS), so the NC program written from them is the same on any machine.
+// example and an area clearance and a waterline of the same model stream the same events, bit for bit, at 1, 2
+// and 8 threads (MILLROOK_THREADS), so the NC program written from them is the same on any machine.
 
 #include <gtest/gtest.h>
 
@@ -18,11 +18,6 @@
 
 namespace {
 
-std::string ExampleMacro(bool areaClearance) {
-  const std::string raster = example_macros::BundledRaster();
-  return areaClearance ? example_macros::AreaClearanceOf(raster) : raster;
-}
-
 std::vector<streamed::Event> RunAt(const std::filesystem::path& macro, const char* threads) {
   ::setenv("MILLROOK_THREADS", threads, 1);
   streamed::Events().clear();
@@ -35,9 +30,16 @@ std::vector<streamed::Event> RunAt(const std::filesystem::path& macro, const cha
 
 TEST(ThreadCountTest, TheStreamedToolpathIsTheSameAtAnyThreadCount) {
   TempFolder folder;
-  for (const bool areaClearance : {false, true}) {
-    SCOPED_TRACE(areaClearance ? "area clearance" : "raster");
-    const auto macro = folder.Write("run.mco", ExampleMacro(areaClearance));
+  const std::string raster = example_macros::BundledRaster();
+  const struct {
+    const char* name;
+    std::string macro;
+  } runs[] = {{"raster", raster},
+              {"area clearance", example_macros::AreaClearanceOf(raster)},
+              {"waterline", example_macros::WaterlineOf(raster)}};
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.name);
+    const auto macro = folder.Write("run.mco", run.macro);
     const std::vector<streamed::Event> one = RunAt(macro, "1");
     ASSERT_GT(one.size(), 100u);
     for (const char* threads : {"2", "8"}) {

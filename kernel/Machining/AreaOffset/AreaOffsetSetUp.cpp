@@ -5,6 +5,7 @@
 
 #include "Machining/AreaOffset/AreaOffsetEngine.h"
 #include "Machining/Weave/HorizStockModelToolBox.h"
+#include "Runtime/StopPoll.h"
 
 namespace {
 
@@ -33,8 +34,10 @@ void KeepWithin(CWeaveFibreSet& band, const CWeaveFibreSet& cover) {
 void CAreaOffsetEngine::SetUp(bool kind4Ends) {
   areaDetectMode = false;
   const int n = RowCount(), m = ColumnCount();
-  for (CScanCellList& r : rows)
+  for (CScanCellList& r : rows) {
+    PollStop();
     for (CScanCell& c : r) c.RecyclePieces(pointPool);
+  }
   rows.clear();
   rows.resize(static_cast<size_t>(std::max(n, 0)));
   if (n <= 0 || m <= 0) return;
@@ -70,11 +73,13 @@ void CAreaOffsetEngine::SetUp(bool kind4Ends) {
   };
 
   for (int i = 0; i < n; ++i) {
+    PollStop();
     const float y = RowY(i);
     const float yPrev = RowY(i - 1 > 0 ? i - 1 : 0);
     const auto& I = weave.families[1][i].intervals;
     size_t k = 0;
     for (int j = 0; j < m; ++j) {
+      if ((j & 1023) == 1023) PollStop();  // a row of a large weave holds many drops
       CScanCell& C = (*current)[static_cast<size_t>(j)];
       const float x = ColumnX(j);
       const float xPrev = ColumnX(j - 1 > 0 ? j - 1 : 0);

@@ -32,8 +32,21 @@ CZLevelScanner::CZLevelScanner(float xlo, float xhi, float ylo, float yhi, const
   ranges.push_back({window.zmax, window.zmax});
 }
 
+// A sorted insert per vertex costs the square of the heights in the window, so a feed appends and settles once.
+void CZLevelScanner::AddLevel(double z) {
+  if (bulk_) levels.push_back(z);
+  else InsertSortedUnique(levels, z);
+}
+
+void CZLevelScanner::SettleLevels() {
+  if (!bulk_) return;
+  bulk_ = false;
+  std::stable_sort(levels.begin(), levels.end());
+  levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
+}
+
 void CZLevelScanner::AddPoint(const CVector3f& p) {
-  if (window.Contains(p)) InsertSortedUnique(levels, p.z);
+  if (window.Contains(p)) AddLevel(p.z);
 }
 
 void CZLevelScanner::AddClippedRange(double lo, double hi) {
@@ -45,7 +58,7 @@ void CZLevelScanner::AddClippedRange(double lo, double hi) {
 void CZLevelScanner::AddEdge(const CVector3f& p, const CVector3f& q) {
   if (!CBox3f(p, q).Intersects(window)) return;
   if (p.z == q.z) {
-    InsertSortedUnique(levels, p.z);
+    AddLevel(p.z);
     return;
   }
   const double dx = double(q.x) - p.x, dy = double(q.y) - p.y, dz = double(q.z) - p.z;
@@ -57,7 +70,7 @@ void CZLevelScanner::AddEdge(const CVector3f& p, const CVector3f& q) {
 void CZLevelScanner::AddTriangle(const CVector3f& p, const CVector3f& q, const CVector3f& r) {
   if (!CBox3f(p, q, r).Intersects(window)) return;
   const bool flat = p.z == q.z && q.z == r.z;
-  if (flat && !weighted) InsertSortedUnique(levels, p.z);
+  if (flat && !weighted) AddLevel(p.z);
   const CVector3d pd = ToVector3d(p);
   const CVector3d n = CrossProduct(ToVector3d(q) - pd, ToVector3d(r) - pd);
   const double plan = n.x * n.x + n.y * n.y, length2 = plan + n.z * n.z;
@@ -107,7 +120,9 @@ double CZLevelScanner::FindLevel(const CInterval& range) const {
 
 void FeedZLevelScanner(CZLevelScanner& scanner, EvaSurfaceCollection& collection) {
   CProgressScope silent = CProgressScope::ConstructSilent();
+  scanner.BeginBulkLevels();
   ForEachFedMember(
       collection, &silent, [&](const CBox3f& box) { return scanner.Accepts(box); },
       [&](EvaTessArea& area) { FeedSurface(scanner, &area, false); });
+  scanner.SettleLevels();
 }

@@ -26,6 +26,10 @@ public:
   void AddPoint(const CVector3f& p);
   void AddEdge(const CVector3f& p, const CVector3f& q);
   void AddTriangle(const CVector3f& p, const CVector3f& q, const CVector3f& r);
+  // Between the two, flat heights are only appended; settling sorts them in and drops repeats (the first of equal
+  // heights stays), as adding each in place would. The feed walk brackets itself with them.
+  void BeginBulkLevels() { bulk_ = !weighted; }
+  void SettleLevels();
   // The lowest height from range.lo up that keeps the margin from every level and range; when none does below
   // range.hi, the height of the range farthest from every level. Absolute heights in and out.
   double FindLevel(const CInterval& range) const;
@@ -51,8 +55,11 @@ public:
   int trianglesOnly = 0;
 
 private:
+  void AddLevel(double z);
   void AddWeightedRange(const CInterval& range, double weight);
   void AddClippedRange(double lo, double hi);
+
+  bool bulk_ = false;
 };
 
 // Every triangle, and unless the scanner takes triangles only every edge and point, of the collection's surfaces

@@ -14,7 +14,8 @@
 // The per-cell tallies of one build attempt; laying it out lays out the grid.
 class CBoxSetCounter {
 public:
-  CBoxSetCounter(BoxSetGrid& grid, const float xRange[2], const float yRange[2], float width, const float zRange[2]);
+  CBoxSetCounter(BoxSetGrid& grid, const float xRange[2], const float yRange[2], float width, const float zRange[2],
+                 const CGridWindow* window = nullptr);
 
   static constexpr bool kComputesHeights = false;
   void OnVertex(const CVector3f&, std::int64_t cell) {

@@ -24,12 +24,33 @@ std::int32_t CellsAlong(double lo, double hi, float width) {
   return n < 1 ? 1 : n;
 }
 
-void FillBounds(std::vector<double>& bounds, double lo, double hi, std::int32_t n) {
-  bounds.resize(static_cast<std::size_t>(n) + 1);
-  for (std::int32_t i = 0; i <= n; ++i) {
-    const double t = static_cast<double>(i) / n;
-    bounds[static_cast<std::size_t>(i)] = lo == hi ? lo : (1 - t) * lo + t * hi;
-  }
+// Bound i of n over [lo, hi].
+double BoundAt(double lo, double hi, std::int32_t i, std::int32_t n) {
+  const double t = static_cast<double>(i) / n;
+  return lo == hi ? lo : (1 - t) * lo + t * hi;
+}
+
+// Bounds first..first + count of the n cells over [lo, hi].
+void FillBounds(std::vector<double>& bounds, double lo, double hi, std::int32_t first, std::int32_t count,
+                std::int32_t n) {
+  bounds.resize(static_cast<std::size_t>(count) + 1);
+  for (std::int32_t i = 0; i <= count; ++i) bounds[static_cast<std::size_t>(i)] = BoundAt(lo, hi, first + i, n);
+}
+
+// The first cell and count of the n cells over [lo, hi] that meet [wlo, whi]; one cell at least, at the nearer
+// end when none meets it.
+std::pair<std::int32_t, std::int32_t> CellsMeeting(double lo, double hi, std::int32_t n, double wlo, double whi) {
+  if (lo == hi || n == 1) return {0, n};
+  const auto guess = [&](double x) {
+    return std::clamp<std::int32_t>(TruncatedCount((x - lo) / (hi - lo) * n), 0, n - 1);
+  };
+  std::int32_t first = guess(wlo), last = guess(whi);
+  while (first > 0 && BoundAt(lo, hi, first, n) >= wlo) --first;
+  while (first < n - 1 && BoundAt(lo, hi, first + 1, n) < wlo) ++first;
+  while (last < n - 1 && BoundAt(lo, hi, last + 1, n) <= whi) ++last;
+  while (last > 0 && BoundAt(lo, hi, last, n) > whi) --last;
+  if (last < first) last = first;
+  return {first, last - first + 1};
 }
 
 CCellRange Clamped(const std::vector<double>& bounds, const double range[2], std::int32_t n, double lo, double hi) {
@@ -57,26 +78,33 @@ std::int32_t FindGridCell(const double* b, const double range[2], std::int32_t n
 }
 
 void BoxSetGrid::Init(const float xRange[2], const float yRange[2], float width_, const float zRange[2],
-                      bool keepPlanarArcs_) {
+                      bool keepPlanarArcs_, const CGridWindow* window) {
   const bool finite = std::isfinite(xRange[0]) && std::isfinite(xRange[1]) && std::isfinite(yRange[0]) &&
                       std::isfinite(yRange[1]);
   if (!(width_ > 0.0f) || !std::isfinite(width_) || !finite)
     ThrowAtSourceLocation("machining\\BoxSetGrid", __LINE__, MessageId::BadInputData);
-  xLo = xRange[0], xHi = xRange[1];
-  yLo = yRange[0], yHi = yRange[1];
-  columns = CellsAlong(xLo, xHi, width_);
-  rows = CellsAlong(yLo, yHi, width_);
+  const double x0 = xRange[0], x1 = xRange[1], y0 = yRange[0], y1 = yRange[1];
+  const std::int32_t allColumns = CellsAlong(x0, x1, width_), allRows = CellsAlong(y0, y1, width_);
+  std::pair<std::int32_t, std::int32_t> kept[2] = {{0, allColumns}, {0, allRows}};
+  if (window) {
+    kept[0] = CellsMeeting(x0, x1, allColumns, window->xLo, window->xHi);
+    kept[1] = CellsMeeting(y0, y1, allRows, window->yLo, window->yHi);
+  }
+  columns = kept[0].second;
+  rows = kept[1].second;
   cellCount = static_cast<std::int64_t>(columns) * rows;
+  FillBounds(xBounds, x0, x1, kept[0].first, columns, allColumns);
+  FillBounds(yBounds, y0, y1, kept[1].first, rows, allRows);
+  xLo = xBounds.front(), xHi = xBounds.back();
+  yLo = yBounds.front(), yHi = yBounds.back();
   box = CBox3f();
   box.count = 6;
-  box.xmin = xRange[0], box.xmax = xRange[1];
-  box.ymin = yRange[0], box.ymax = yRange[1];
+  box.xmin = static_cast<float>(xLo), box.xmax = static_cast<float>(xHi);
+  box.ymin = static_cast<float>(yLo), box.ymax = static_cast<float>(yHi);
   box.zmin = zRange[0], box.zmax = zRange[1];
   width = width_;
   keepPlanarArcs = keepPlanarArcs_;
-  FillBounds(xBounds, xLo, xHi, columns);
-  FillBounds(yBounds, yLo, yHi, rows);
-  const double dx = (xHi - xLo) / columns, dy = (yHi - yLo) / rows;
+  const double dx = (x1 - x0) / allColumns, dy = (y1 - y0) / allRows;
   cellDiagonal = std::sqrt(dx * dx + dy * dy);
   cellTolerance = 0.02 * cellDiagonal < 0.01 ? 0.02 * cellDiagonal : 0.01;
 }

@@ -24,6 +24,11 @@ struct CCellRange {
 // that value; a NaN lies outside below.
 std::int32_t FindGridCell(const double* bounds, const double range[2], std::int32_t n, double x);
 
+// A plan rectangle a grid may be cut down to (see BoxSetGrid::Init).
+struct CGridWindow {
+  double xLo = 0.0, xHi = 0.0, yLo = 0.0, yHi = 0.0;
+};
+
 // r = -1 exactly in the range operations: no radius applies, every column (row) is meant.
 inline constexpr double kNoRadius = -1.0;
 
@@ -32,8 +37,11 @@ public:
   BoxSetGrid() = default;
 
   // Lays the grid out; every layout field is set anew on each call. A width that is not a positive finite
-  // number, or a range that is not finite, is bad input (8017).
-  void Init(const float xRange[2], const float yRange[2], float width, const float zRange[2], bool keepPlanarArcs);
+  // number, or a range that is not finite, is bad input (8017). With a window only the columns and rows of that
+  // layout which meet the window are kept (at least one of each), their bounds exactly those of the whole layout,
+  // so that a cell holds what it would hold in the whole grid.
+  void Init(const float xRange[2], const float yRange[2], float width, const float zRange[2], bool keepPlanarArcs,
+            const CGridWindow* window = nullptr);
 
   std::int32_t ColumnOf(double x) const;
   std::int32_t RowOf(double y) const;

@@ -96,14 +96,33 @@ void SizeOnHugePages(V& v, std::size_t n) {
   v.resize(n);
 }
 
+// The plan extent of the areas' boxes grown by `grow`; false when an area's extent is unknown.
+bool AreasWindow(EvaBoxSet& set, double grow, CGridWindow& window) {
+  CBox3f all;
+  for (int i = 0; i < set.GetChildCount(); ++i) {
+    const auto* area = dynamic_cast<const EvaTessArea*>(set.Child(i));
+    if (!area) continue;
+    if (area->AreaBox().IsEmpty()) return false;
+    all.AddBox(area->AreaBox());
+  }
+  if (all.IsEmpty()) return false;
+  window = {all.xmin - grow, all.xmax + grow, all.ymin - grow, all.ymax + grow};
+  return true;
+}
+
+// The length of [lo, hi] inside [wlo, whi].
+double Overlap(double lo, double hi, double wlo, double whi) {
+  return std::max(0.0, std::min(hi, whi) - std::max(lo, wlo));
+}
+
 constexpr auto Highest = [](const CBoxCellEntry& a, const CBoxCellEntry& b) { return a.height > b.height; };
 
 }  // namespace
 
 CBoxSetCounter::CBoxSetCounter(BoxSetGrid& grid_, const float xRange[2], const float yRange[2], float width,
-                               const float zRange[2])
+                               const float zRange[2], const CGridWindow* window)
     : grid(&grid_) {
-  grid_.Init(xRange, yRange, width, zRange, false);
+  grid_.Init(xRange, yRange, width, zRange, false, window);
   const auto cells = static_cast<std::size_t>(grid_.cellCount);
   vertexCounts.assign(cells, 0);
   if (grid_.facetListFlag) facetCounts.assign(cells, 0);
@@ -141,7 +160,13 @@ void EvaBoxSet::Build(const float xRange[2], const float yRange[2], float margin
                       float width, bool keepStockInCells, CProgressScope& progress) {
   const float ex[2] = {xRange[0] - margin, xRange[1] + margin};
   const float ey[2] = {yRange[0] - margin, yRange[1] + margin};
-  const double w = double(ex[1]) - ex[0], h = double(ey[1]) - ey[0];
+  CGridWindow window;
+  const bool windowed = windowToAreas && AreasWindow(*this, 2.0 * double(margin), window);
+  double w = double(ex[1]) - ex[0], h = double(ey[1]) - ey[0];
+  if (windowed) {
+    w = Overlap(ex[0], ex[1], window.xLo, window.xHi);
+    h = Overlap(ey[0], ey[1], window.yLo, window.yHi);
+  }
   const double area = w * h;
   if (area > double(width) * width * kMaxCells) width = static_cast<float>(SafeSqrt(area * 3.125e-8));
   const std::uint64_t limit = GetMemoryBudget();
@@ -154,7 +179,7 @@ void EvaBoxSet::Build(const float xRange[2], const float yRange[2], float margin
         a->Prepare();
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
       std::vector<EvaTessArea*> spooled;
-      CBoxSetCounter counter(grid_, ex, ey, width, zRange);
+      CBoxSetCounter counter(grid_, ex, ey, width, zRange, windowed ? &window : nullptr);
       CountBoxSetEntries(*this, counter, keepStockInCells ? nullptr : &spooled);
       CLogFilePtr(LogSeverity::Information, log).AppendText(u"Box width is ").AppendFloat(width);
       const std::uint64_t need = EstimateBytes(counter, grid_.facetListFlag, grid_.cutter.kind != 0);

@@ -77,6 +77,9 @@ public:
 
   // Configuration by the creators.
   float floorHeight = 0.0f;
+  // The grid keeps only the cells within twice the build's margin of the areas' boxes: the others would stay
+  // empty, and a query whose reach leaves the grid there meets no area when it feeds every area instead.
+  bool windowToAreas = false;
   double cutterRadius = 0.0;
   double cornerRadius = 0.0;
 

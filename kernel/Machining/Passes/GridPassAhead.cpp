@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "Runtime/MachineThreads.h"
 #include "Runtime/StopPoll.h"
 #include "Runtime/ThreadDatabase.h"
 
@@ -21,14 +22,7 @@ void GridPassCounters::Add(const GridPassStepper& stepper) {
 }
 
 int GridPassAheadThreads(int requested, std::size_t groups) {
-  int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  // MILLROOK_THREADS stands for the machine's cores: 1 gives one thread's run, a host or a test picks any count.
-  if (const char* text = std::getenv("MILLROOK_THREADS")) {
-    char* end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    if (end != text && *end == '\0' && value >= 1 && value <= 1024) cores = static_cast<int>(value);
-  }
-  const int threads = requested > 0 ? requested : cores;
+  const int threads = requested > 0 ? requested : MachineThreads();
   return static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(threads), std::max<std::size_t>(groups, 1)));
 }
 

@@ -77,6 +77,15 @@ struct CWeaveFillCounts {
   }
 };
 
+// The fibres a contact fill may change: fibres first..last of a family, fibre `first` at fibres[0], and where the
+// fill counts what it did. A worker of a banded fill holds copies of its run of fibres.
+struct CWeaveFibreBand {
+  CWeaveFibre* fibres = nullptr;
+  int first = 0;
+  int last = -1;
+  CWeaveFillCounts* counts = nullptr;
+};
+
 class CWeaveFibreSet {
 public:
   CWeaveFibreSet() = default;
@@ -120,6 +129,12 @@ public:
                    const CFibreContactTool& tool, const CCutterShape& cutter, double zLevel, bool upward);
   void PushTriangle(CFloatRange across, float radius, CFloatRange along, const CVector3f& a, const CVector3f& b,
                     const CVector3f& c, const CFibreContactTool& tool, const CCutterShape& cutter, double zLevel);
+  // The triangle's contacts into the band's fibres only; the set gives the layout.
+  void PushTriangleInBand(const CWeaveFibreBand& band, CFloatRange across, float radius, CFloatRange along,
+                          const CVector3f& a, const CVector3f& b, const CVector3f& c, const CFibreContactTool& tool,
+                          const CCutterShape& cutter, double zLevel) const;
+  // Every fibre in use as one band.
+  CWeaveFibreBand WholeBand() { return {fibres.data(), 0, count - 1, &counts}; }
   // Line-query fills: every fibre as a line through the set's cover query.
   // Mode +1: inside or within the offset, 0: inside, -1: inside and clear of it; `zRange` limits the elements.
   void FillFromLineQuery(ToolBoxSet& set, double offset, int mode, bool invert, const CIntervalF* zRange);
@@ -202,7 +217,15 @@ public:
   // direction 1: clockwise (an arc in the vertical plane: its upper half), 0: the other way.
   void OnArc(int direction, const CVector3f& start, const CVector3f& centre, const CVector3f& end);
   void OnArcOtherLayout(int direction, const CVector3d& start, const CVector3d& centre, const CVector3d& end);
-  void SetZLevelAndAddSurfaces(double z, EvaSurfaceCollection& surfaces, CProgressScope& progress);
+  // The surfaces' triangles at level z. With more than one thread (MachineThreads(), or `threads` when positive)
+  // each thread fills its own run of fibres of both families from the whole feed, so every fibre meets the
+  // triangles in the one-thread order and the weave comes out the same at any count.
+  void SetZLevelAndAddSurfaces(double z, EvaSurfaceCollection& surfaces, CProgressScope& progress, int threads = 0);
+  // False when the triangle misses the box or stays at or below the level; else the cutter's reach about it.
+  bool TriangleReach(const CVector3f& a, const CVector3f& b, const CVector3f& c, float& reach) const;
+  // A triangle's contacts, with its reach, into one band of each family.
+  void PushTriangleInBands(const CVector3f& a, const CVector3f& b, const CVector3f& c, float reach,
+                           const CWeaveFibreBand (&bands)[2]) const;
 
   // Line-query filling.
   void FillFromToolBoxSet(ToolBoxSet& set, float offset, int mode, bool invert, const CIntervalF* zRange);
@@ -254,8 +277,9 @@ public:
   bool upward = false;           // heights of fed segments measured downward from the level
 
 private:
-  // The cutter's contact bands, rebuilt when the cutter changes.
+  // The cutter's contact bands, rebuilt when the cutter changes (made before a banded fill's workers start).
   const CFibreContactTool& ContactTool() const;
+  void FillInBands(EvaSurfaceCollection& surfaces, CProgressScope& progress, int threads);
   mutable std::shared_ptr<const CFibreContactTool> contactTool_;
 };
 

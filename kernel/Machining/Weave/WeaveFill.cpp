@@ -2,7 +2,11 @@
 // tool contact along each fibre; line-query fills hand every fibre to a cover query of a tool box set.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <exception>
+#include <thread>
+#include <vector>
 
 #include "Geometry/Curves/Arc2d.h"
 #include "Geometry/SortedLists.h"
@@ -12,9 +16,16 @@
 #include "Machining/CutterQueries/ToolBoxSet.h"
 #include "Machining/Weave/Weave.h"
 #include "Machining/Weave/WeaveContact.h"
+#include "Runtime/MachineThreads.h"
 #include "Runtime/StopPoll.h"
+#include "Runtime/ThreadDatabase.h"
 
 namespace {
+
+// A banded fill gives each thread at least this many fibres of each family.
+constexpr int kFibresPerBand = 64;
+// Triangles a worker of a banded fill pushes between looks at the run's stop.
+constexpr std::size_t kTrianglesPerStopLook = 4096;
 
 // The fibre's own frame: along its direction, across from it, height above the level.
 struct FibreFrame {
@@ -27,29 +38,33 @@ struct FibreFrame {
   CVector2f Across() const { return orientation == 0 ? CVector2f(1, 0) : CVector2f(0, 1); }
 };
 
-// The fibres within reach of an element whose coarse candidate is not already covered, each handed to `push`
-// with its index and frame.
+// The fibres of the band within reach of an element whose coarse candidate is not already covered, each handed
+// to `push` with its frame.
 template <class Push>
-void ForFibresInReach(CWeaveFibreSet& set, CFloatRange across, float radius, CFloatRange along, Push push) {
+void ForFibresInReach(const CWeaveFibreSet& set, const CWeaveFibreBand& band, CFloatRange across, float radius,
+                      CFloatRange along, Push push) {
   const float grow = radius + 0.003f;
   int first = 0, last = 0;
   if (!set.FibreRange({across.lo - grow, across.hi + grow}, first, last)) return;
+  first = std::max(first, band.first);
+  last = std::min(last, band.last);
+  if (first > last) return;
   const double r2 = double(radius) * radius;
-  set.counts.visited += last - first + 1;
+  band.counts->visited += last - first + 1;
   for (int i = first; i <= last; ++i) {
-    CWeaveFibre& fibre = set[i];
+    CWeaveFibre& fibre = band.fibres[i - band.first];
     const float e = fibre.coordinate;
     const double d = e < across.lo ? double(across.lo) - e : (e > across.hi ? double(e) - across.hi : 0.0);
     const double t = r2 - d * d;
     if (t < 0.0) continue;
     const float w = static_cast<float>(std::sqrt(t));
     if (fibre.CoversRange(along.lo - w, along.hi + w)) continue;
-    ++set.counts.exact;
+    ++band.counts->exact;
     push(fibre, FibreFrame{set.orientation, e});
   }
 }
 
-void Unite(CWeaveFibreSet& set, CWeaveFibre& fibre, const FibreFrame& frame, const CFibreContactAccumulator& acc,
+void Unite(const CWeaveFibreSet& set, CWeaveFibre& fibre, const FibreFrame& frame, const CFibreContactAccumulator& acc,
            const CCutterShape& cutter) {
   const float lo = std::max(static_cast<float>(acc.lowX), set.extentLo);
   const float hi = std::min(static_cast<float>(acc.highX), set.extentHi);
@@ -88,7 +103,7 @@ void CWeaveFibreSet::PushSegment(CFloatRange across, float radius, CFloatRange a
   const double zq = upward ? zLevel - top : double(q.z) - zLevel;
   if (!(zp > 0.0 || zq > 0.0 || (upward && cutter.kind != CCutterShape::Ball))) return;
   CFibreContactAccumulator acc(tool);
-  ForFibresInReach(*this, across, radius, along, [&](CWeaveFibre& fibre, const FibreFrame& frame) {
+  ForFibresInReach(*this, WholeBand(), across, radius, along, [&](CWeaveFibre& fibre, const FibreFrame& frame) {
     acc.Reset();
     if (!acc.GatherEdge(frame.Local(p, zp), frame.Local(q, zq))) return;
     Unite(*this, fibre, frame, acc, cutter);
@@ -103,8 +118,15 @@ void CWeaveFibreSet::PushTriangle(CFloatRange across, float radius, CFloatRange 
 void CWeaveFibreSet::PushTriangle(CFloatRange across, float radius, CFloatRange along, const CVector3f& a,
                                   const CVector3f& b, const CVector3f& c, const CFibreContactTool& tool,
                                   const CCutterShape& cutter, double zLevel) {
+  PushTriangleInBand(WholeBand(), across, radius, along, a, b, c, tool, cutter, zLevel);
+}
+
+void CWeaveFibreSet::PushTriangleInBand(const CWeaveFibreBand& band, CFloatRange across, float radius,
+                                        CFloatRange along, const CVector3f& a, const CVector3f& b, const CVector3f& c,
+                                        const CFibreContactTool& tool, const CCutterShape& cutter,
+                                        double zLevel) const {
   CFibreContactAccumulator acc(tool);
-  ForFibresInReach(*this, across, radius, along, [&](CWeaveFibre& fibre, const FibreFrame& frame) {
+  ForFibresInReach(*this, band, across, radius, along, [&](CWeaveFibre& fibre, const FibreFrame& frame) {
     acc.Reset();
     if (!acc.GatherTriangle(frame.Local(a, a.z - zLevel), frame.Local(b, b.z - zLevel),
                             frame.Local(c, c.z - zLevel)))
@@ -125,14 +147,27 @@ void CWeave::AddSegment(const CVector3f& p, const CVector3f& q) {
 }
 
 void CWeave::AddTriangle(const CVector3f& a, const CVector3f& b, const CVector3f& c) {
+  float reach = 0.0f;
+  if (!TriangleReach(a, b, c, reach)) return;
+  const CWeaveFibreBand bands[2] = {families[0].WholeBand(), families[1].WholeBand()};
+  PushTriangleInBands(a, b, c, reach, bands);
+}
+
+bool CWeave::TriangleReach(const CVector3f& a, const CVector3f& b, const CVector3f& c, float& reach) const {
   const CBox3f B(a, b, c);
-  if (B.xmin > box.xmax || box.xmin > B.xmax || B.ymin > box.ymax || box.ymin > B.ymax) return;
+  if (B.xmin > box.xmax || box.xmin > B.xmax || B.ymin > box.ymax || box.ymin > B.ymax) return false;
   const double h = B.zmax - zLevel;
-  if (!(h > 0.0)) return;
-  const float r = static_cast<float>(cutter.RadiusAtHeight(h));
+  if (!(h > 0.0)) return false;
+  reach = static_cast<float>(cutter.RadiusAtHeight(h));
+  return true;
+}
+
+void CWeave::PushTriangleInBands(const CVector3f& a, const CVector3f& b, const CVector3f& c, float reach,
+                                 const CWeaveFibreBand (&bands)[2]) const {
+  const CBox3f B(a, b, c);
   const CFibreContactTool& tool = ContactTool();
-  families[0].PushTriangle({B.xmin, B.xmax}, r, {B.ymin, B.ymax}, a, b, c, tool, cutter, zLevel);
-  families[1].PushTriangle({B.ymin, B.ymax}, r, {B.xmin, B.xmax}, a, b, c, tool, cutter, zLevel);
+  families[0].PushTriangleInBand(bands[0], {B.xmin, B.xmax}, reach, {B.ymin, B.ymax}, a, b, c, tool, cutter, zLevel);
+  families[1].PushTriangleInBand(bands[1], {B.ymin, B.ymax}, reach, {B.xmin, B.xmax}, a, b, c, tool, cutter, zLevel);
 }
 
 void CWeave::OnArc(int direction, const CVector3f& start, const CVector3f& centre, const CVector3f& end) {
@@ -165,9 +200,153 @@ void CWeave::OnArcOtherLayout(int direction, const CVector3d& start, const CVect
   AddSegment(previous, toFloat(end));
 }
 
-void CWeave::SetZLevelAndAddSurfaces(double z, EvaSurfaceCollection& surfaces, CProgressScope& progress) {
+namespace {
+
+// Meshes feed from their stored triangles alone, so that several threads may walk them at once.
+bool OnlyMeshes(EvaSurfaceCollection& surfaces) {
+  for (int i = 0; i < surfaces.GetChildCount(); ++i) {
+    const auto* area = dynamic_cast<const EvaTessArea*>(surfaces.Child(i));
+    if (!area) continue;
+    switch (area->GetEntityType()) {
+      case 5034: case 5038: case 5045: case 5046: continue;
+      default: return false;
+    }
+  }
+  return true;
+}
+
+// A worker's copies of its run of fibres of one family, off the weave's heap (the worker may not use it).
+struct CBandCopy {
+  int first = 0;
+  std::vector<CWeaveFibre> fibres;
+  CWeaveFillCounts counts;
+
+  CBandCopy(const CWeaveFibreSet& set, int first_, int end) : first(first_) {
+    fibres.reserve(static_cast<std::size_t>(end - first_));
+    for (int i = first_; i < end; ++i) {
+      const CWeaveFibre& from = set.fibres[static_cast<std::size_t>(i)];
+      CWeaveFibre& copy = fibres.emplace_back(HeapAllocator<CWeaveInterval>(nullptr));
+      copy.intervals.assign(from.intervals.begin(), from.intervals.end());
+      copy.firstLoMark = from.firstLoMark;
+      copy.lastHiMark = from.lastHiMark;
+      copy.coordinate = from.coordinate;
+    }
+  }
+  CWeaveFibreBand Band() { return {fibres.data(), first, first + static_cast<int>(fibres.size()) - 1, &counts}; }
+  // Back into the family, on the weave's own thread and heap.
+  void Return(CWeaveFibreSet& set) const {
+    for (std::size_t k = 0; k < fibres.size(); ++k)
+      set.fibres[static_cast<std::size_t>(first) + k].intervals.assign(fibres[k].intervals.begin(),
+                                                                       fibres[k].intervals.end());
+    set.counts.Add(counts);
+  }
+};
+
+// A triangle the level's fill pushes, with its reach, in the order of the walk.
+struct CLevelTriangle {
+  CVector3f a, b, c;
+  float reach;
+};
+
+// What the surface walk hands a banded fill: the weave's box, and the triangles it would push, kept in order.
+class CLevelTriangleCollector : public CWeaveFeedTarget {
+public:
+  explicit CLevelTriangleCollector(const CWeave& weave) : weave_(weave) {}
+  const CBox3f& WeaveBox() const override { return weave_.box; }
+  void AddTriangle(const CVector3f& a, const CVector3f& b, const CVector3f& c) override {
+    float reach = 0.0f;
+    if (weave_.TriangleReach(a, b, c, reach)) triangles.push_back({a, b, c, reach});
+  }
+  std::vector<CLevelTriangle> triangles;
+
+private:
+  const CWeave& weave_;
+};
+
+// Whether fibres of the band may lie within the reach of [lo, hi] across them, as the fill's own fibre range
+// finds them; a band with no fibres takes nothing.
+bool BandMeets(const CBandCopy& band, float lo, float hi, float reach) {
+  if (band.fibres.empty()) return false;
+  const float grow = reach + 0.003f;
+  return !(hi + grow < band.fibres.front().coordinate || lo - grow > band.fibres.back().coordinate);
+}
+
+}  // namespace
+
+void CWeave::SetZLevelAndAddSurfaces(double z, EvaSurfaceCollection& surfaces, CProgressScope& progress,
+                                     int threads) {
   zLevel = z;
-  FeedWeaveCollection(*this, surfaces, progress);
+  const int wanted = threads > 0 ? threads : MachineThreads();
+  const int fibres = std::min(families[0].count, families[1].count);
+  const int used = std::min(wanted, fibres / kFibresPerBand);
+  if (used <= 1 || !OnlyMeshes(surfaces)) {
+    FeedWeaveCollection(*this, surfaces, progress);
+    return;
+  }
+  FillInBands(surfaces, progress, used);
+}
+
+void CWeave::FillInBands(EvaSurfaceCollection& surfaces, CProgressScope& progress, int threads) {
+  ContactTool();
+  // One walk gathers the level's triangles in order; each thread then pushes them into its own runs of fibres.
+  CLevelTriangleCollector level(*this);
+  FeedWeaveCollection(level, surfaces, progress);
+  std::vector<std::array<CBandCopy, 2>> copies;
+  copies.reserve(static_cast<std::size_t>(threads));
+  const auto range = [&](int family, int part) {
+    const int n = families[family].count;
+    return std::pair<int, int>(static_cast<int>(std::int64_t(n) * part / threads),
+                               static_cast<int>(std::int64_t(n) * (part + 1) / threads));
+  };
+  for (int part = 0; part < threads; ++part) {
+    const auto [x0, x1] = range(0, part);
+    const auto [y0, y1] = range(1, part);
+    copies.push_back({CBandCopy(families[0], x0, x1), CBandCopy(families[1], y0, y1)});
+  }
+  const auto fill = [&](int part) {
+    std::array<CBandCopy, 2>& own = copies[static_cast<std::size_t>(part)];
+    const CWeaveFibreBand bands[2] = {own[0].Band(), own[1].Band()};
+    std::size_t looked = 0;
+    for (const CLevelTriangle& t : level.triangles) {
+      if (++looked % kTrianglesPerStopLook == 0) PollStop();
+      const CBox3f B(t.a, t.b, t.c);
+      if (BandMeets(own[0], B.xmin, B.xmax, t.reach) || BandMeets(own[1], B.ymin, B.ymax, t.reach))
+        PushTriangleInBands(t.a, t.b, t.c, t.reach, bands);
+    }
+  };
+  std::vector<std::exception_ptr> failures(static_cast<std::size_t>(threads));
+  std::vector<std::thread> workers;
+  CThreadDatabaseBase* database = GetThreadDatabase();
+  CProgressStatus* run = StopPollStatus();
+  {
+    // Joined on every way out, so that no worker outlives the weave it reads.
+    struct CJoin {
+      std::vector<std::thread>& threads;
+      ~CJoin() {
+        for (std::thread& t : threads)
+          if (t.joinable()) t.join();
+      }
+    } join{workers};
+    for (int part = 1; part < threads; ++part)
+      workers.emplace_back([&, part] {
+        const CThreadDatabaseScope scope(database);
+        const CStopPollScope stop(run);
+        try {
+          fill(part);
+        } catch (...) {
+          failures[static_cast<std::size_t>(part)] = std::current_exception();
+        }
+      });
+    try {
+      fill(0);
+    } catch (...) {
+      failures[0] = std::current_exception();
+    }
+  }
+  for (const std::exception_ptr& failure : failures)
+    if (failure) std::rethrow_exception(failure);
+  for (const auto& pair : copies)
+    for (int family = 0; family < 2; ++family) pair[static_cast<std::size_t>(family)].Return(families[family]);
 }
 
 // ---- line-query fills ----

@@ -83,6 +83,8 @@ CDropCutterQuery DropOn(EvaBoxSet& set, const CCutterShape& cutter, const CVecto
 
 void EvaMachLocBasePlan::BuildMachiningBoxSet(const CBox3f& box, float margin, CProgressScope& progress) {
   const float total = static_cast<float>(2.0 * ReadReal(ids::SurfaceBoxWidth) + margin + 0.1);
+  // A boundary far larger than the model must not cost cells (memory, time) that no drop can use.
+  model->windowToAreas = true;
   BuildModelBoxSet(*this, *model, box, total, kBuildFacetsStage, kFitMemoryStage, progress);
   model->ComputeSkipSpans(kSkipMargin);
 }

@@ -1,8 +1,9 @@
 // A host that stops a long run: raster and area clearance plans over a box of 10^6 x 10^6 mm, constant stepover
 // over the largest box its weave fits, told to stop at several moments of their run (from the box set's build to
 // the stepping of the passes), and a linking plan over a large pass set told to stop while it links, at the
-// default poll and at a short one: `entry` returns within a second of the host's reply every time. The same box
-// with a stepover or weave too fine for any machine, or constant stepover's weave over it, is refused at once.
+// default poll and at a short one, and the same plans over a model of a million triangles: `entry` returns within
+// a second of the host's reply every time. The same box with a stepover or weave too fine for any machine, or
+// constant stepover's weave over it, is refused at once.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 
 #include "abi/EntryAbi.h"
 #include "Entry/KernelEntry.h"
+#include "StrategyModels.h"
 #include "tests/Entry/ExampleMacros.h"
 #include "tests/support/TempFolder.h"
 
@@ -114,34 +116,26 @@ TEST(HugeBoxStopTest, AJobTooLargeForTheMachineIsRefusedAtOnce) {
   }
 }
 
-// The bundled raster passes 0.005 mm apart: twelve thousand passes, linked for several seconds.
+// The bundled raster passes 0.0015 mm apart: forty thousand passes, linked for longer than the latest stop
+// after the linking plan's first progress and a poll.
 std::string ManyPassesMacro() {
   return example_macros::Replaced(example_macros::BundledRaster(), R"("0", "2.0000", "false")",
-                                  R"("0", "0.0050", "false")");
+                                  R"("0", "0.0015", "false")");
 }
 
-TEST(HugeBoxStopTest, EntryReturnsWithinASecondOfTheHostsStop) {
-  RegisterKernelClasses();
-  TempFolder folder;
-  using std::chrono::milliseconds;
-  const std::vector<milliseconds> early = {milliseconds(500), milliseconds(1000), milliseconds(3000),
-                                           milliseconds(5000)};
-  std::vector<milliseconds> late = early;
-  late.push_back(milliseconds(20000));
-  const struct {
-    const char* name;
-    std::string macro;
-    int fromPlanType;
-    std::vector<milliseconds> stops;
-  } runs[] = {
-      {"raster", HugeBoxMacro(Strategy::Raster), 0, late},
-      {"area clearance", HugeBoxMacro(Strategy::AreaClearance), 0, late},
-      {"constant stepover", LargeBoxConstantStepover(), 0, late},
-      // The stop counts from the linking plan's first progress, once the passes are made.
-      {"linking many passes", ManyPassesMacro(), kRasterLinkingPlan, early},
-  };
+using std::chrono::milliseconds;
+
+struct StopRun {
+  const char* name;
+  std::string macro;
+  int fromPlanType;
+  std::vector<milliseconds> stops;
+};
+
+// Each run stopped at each moment, at the default poll and at a short one: `entry` returns within a second.
+void ExpectStopsObeyedWithinASecond(const TempFolder& folder, const std::vector<StopRun>& runs) {
   const milliseconds polls[] = {CEntryOptions{}.pollInterval, milliseconds(50)};
-  for (const auto& run : runs) {
+  for (const StopRun& run : runs) {
     const auto macro = folder.Write("run.mco", run.macro);
     for (const auto poll : polls)
       for (const auto stopAt : run.stops) {
@@ -157,9 +151,53 @@ TEST(HugeBoxStopTest, EntryReturnsWithinASecondOfTheHostsStop) {
         const auto returned = Clock::now();
         ASSERT_TRUE(host.stopped) << "the run ended before the host's stop, status " << host.lastStatus;
         EXPECT_EQ(host.lastStatus, static_cast<int>(EntryStatus::PollingStopped));
-        EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(returned - host.replied).count(), 1000);
+        EXPECT_LT(std::chrono::duration_cast<milliseconds>(returned - host.replied).count(), 1000);
       }
   }
+}
+
+const std::vector<milliseconds> kEarlyStops = {milliseconds(500), milliseconds(1000), milliseconds(3000),
+                                               milliseconds(5000)};
+
+TEST(HugeBoxStopTest, EntryReturnsWithinASecondOfTheHostsStop) {
+  RegisterKernelClasses();
+  TempFolder folder;
+  std::vector<milliseconds> late = kEarlyStops;
+  late.push_back(milliseconds(20000));
+  ExpectStopsObeyedWithinASecond(
+      folder, {
+                  {"raster", HugeBoxMacro(Strategy::Raster), 0, late},
+                  {"area clearance", HugeBoxMacro(Strategy::AreaClearance), 0, late},
+                  {"constant stepover", LargeBoxConstantStepover(), 0, late},
+                  // The stop counts from the linking plan's first progress, once the passes are made.
+                  {"linking many passes", ManyPassesMacro(), kRasterLinkingPlan, kEarlyStops},
+              });
+}
+
+// A terrain of 999,698 triangles over 100 x 100 mm, machined finely enough that no plan ends within 5 s.
+TEST(HugeBoxStopTest, EntryReturnsWithinASecondOfTheHostsStopOnAMillionTriangles) {
+  RegisterKernelClasses();
+  TempFolder folder;
+  const std::filesystem::path model = folder.path() / "terrain.stl";
+  strategy_models::WriteBinaryStl(model, drop_oracle::Terrain(707, 100, 7, false, false));
+  const std::filesystem::path bundled = std::filesystem::path(MILLROOK_SOURCE_DIR) / "examples" / "stepped_block.stl";
+  const std::string raster = example_macros::Replaced(
+      example_macros::Replaced(example_macros::BundledRaster(), bundled.string(), model.string()),
+      R"("0.0000", "100.0000", "0.0000", "60.0000")", R"("0", "100", "0", "100")");
+  const auto finer = [](std::string macro, const char* from, const char* to) {
+    return example_macros::Replaced(std::move(macro), from, to);
+  };
+  ExpectStopsObeyedWithinASecond(
+      folder, {
+                  {"raster", finer(raster, R"("0", "2.0000", "false")", R"("0", "0.2000", "false")"), 0, kEarlyStops},
+                  {"area clearance",
+                   finer(example_macros::AreaClearanceOf(raster), R"("0", "-55", "5", "6", "6"])",
+                         R"("0", "-55", "0.5", "6", "6"])"),
+                   0, kEarlyStops},
+                  {"constant stepover",
+                   finer(example_macros::ConstantStepoverOf(raster), R"("60", "2", "6")", R"("60", "0.3", "6")"), 0,
+                   kEarlyStops},
+              });
 }
 
 }  // namespace

@@ -128,6 +128,51 @@ TEST(BoxSetGrid, InitRefusesWidthsAndRangesThatAreNoPositiveFiniteNumbers) {
   EXPECT_TRUE(g.keepPlanarArcs);
 }
 
+// A grid cut down to a window keeps the columns and rows of the whole layout that meet it, with their very bounds,
+// and locates a coordinate in the cell the whole grid would.
+TEST(BoxSetGrid, AWindowKeepsTheWholeLayoutsCellsThatMeetIt) {
+  const float xr[2] = {-1000, 2500}, yr[2] = {-20, 30}, zr[2] = {-1, 1};
+  BoxSetGrid whole;
+  whole.Init(xr, yr, 0.7f, zr, false);
+  struct Case {
+    const char* name;
+    CGridWindow window;
+    std::int32_t firstColumn, columns, firstRow, rows;
+  };
+  const auto col = [&](double x) { return whole.ColumnOf(x); };
+  const auto row = [&](double y) { return whole.RowOf(y); };
+  const Case cases[] = {
+      {"inside", {10.3, 52.9, -3, 4}, col(10.3), col(52.9) - col(10.3) + 1, row(-3), row(4) - row(-3) + 1},
+      {"over the low ends", {-5000, -990, -100, -19}, 0, col(-990) + 1, 0, row(-19) + 1},
+      {"over the high ends", {2490, 9000, 29, 100}, col(2490), whole.columns - col(2490), row(29),
+       whole.rows - row(29)},
+      {"the whole range", {-1000, 2500, -20, 30}, 0, whole.columns, 0, whole.rows},
+      {"beyond the range", {3000, 4000, -90, -50}, whole.columns - 1, 1, 0, 1},
+      {"on cell bounds", {whole.xBounds[40], whole.xBounds[41], 0.5, 0.5}, 39, 3, row(0.5), 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BoxSetGrid g;
+    g.Init(xr, yr, 0.7f, zr, false, &c.window);
+    ASSERT_EQ(g.columns, c.columns);
+    ASSERT_EQ(g.rows, c.rows);
+    EXPECT_EQ(g.cellCount, std::int64_t(c.columns) * c.rows);
+    for (std::int32_t i = 0; i <= g.columns; ++i) ASSERT_EQ(g.xBounds[i], whole.xBounds[c.firstColumn + i]) << i;
+    for (std::int32_t j = 0; j <= g.rows; ++j) ASSERT_EQ(g.yBounds[j], whole.yBounds[c.firstRow + j]) << j;
+    EXPECT_EQ(g.xLo, g.xBounds.front());
+    EXPECT_EQ(g.yHi, g.yBounds.back());
+    EXPECT_EQ(g.box.xmin, static_cast<float>(g.xLo));
+    EXPECT_EQ(g.cellDiagonal, whole.cellDiagonal);
+    std::mt19937 random(3);
+    std::uniform_real_distribution<double> x(g.xLo, g.xHi), y(g.yLo, g.yHi);
+    for (int k = 0; k < 2000; ++k) {
+      const double px = k < 2 * g.columns ? g.xBounds[k / 2] : x(random), py = y(random);
+      ASSERT_EQ(g.ColumnOf(px), whole.ColumnOf(px) - c.firstColumn) << px;
+      ASSERT_EQ(g.RowOf(py), whole.RowOf(py) - c.firstRow) << py;
+    }
+  }
+}
+
 TEST(BoxSetGrid, FindGridCellAlongOneAxis) {
   const BoxSetGrid g = Grid(0, 100, 0, 100, 10);  // 9 columns of 11.111...
   const double big = std::numeric_limits<double>::max();

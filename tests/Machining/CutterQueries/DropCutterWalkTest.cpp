@@ -400,6 +400,55 @@ TEST_F(DropCutterWalk, ResultSaysWhenTheReachCrossedTheBorder) {
   EXPECT_EQ(high.contactPoint, CVector3d(8, 8, 100));
 }
 
+// A plan region far larger than the model: the grid cut down to the model's reach drops exactly as the whole
+// grid does, contacts included, over the model, beside it, near the cut grid's border and far beyond it.
+TEST_F(DropCutterWalk, AGridCutDownToTheModelDropsAsTheWholeGrid) {
+  for (const Mesh& mesh : Meshes()) {
+    for (const Kind& kind : kKinds) {
+      SCOPED_TRACE(std::string(mesh.name) + " " + kind.name);
+      const CCutterShape cutter(kind.R, kind.c);
+      const CBox3f box = BoxOf(mesh.triangles);
+      const float floor = MachiningFloorHeight(box, cutter);
+      const float width = 1.0f, margin = static_cast<float>(2.0 * width + cutter.radius + 0.1);
+      const auto model = [&](bool window) {
+        auto set = ModelOf(mesh.triangles, cutter, false);
+        set->Grid().facetListFlag = true;
+        set->Grid().cutter = cutter;
+        set->floorHeight = floor;
+        set->windowToAreas = window;
+        const float xr[2] = {box.xmin - 300, box.xmax + 500}, yr[2] = {box.ymin - 400, box.ymax + 200};
+        const float zr[2] = {floor - 1.0f, box.zmax + 1.0f};
+        CProgressScope silent = CProgressScope::ConstructSilent();
+        set->Build(xr, yr, margin, zr, width, false, silent);
+        set->ComputeSkipSpans(10.0f);
+        return set;
+      };
+      auto whole = model(false), cut = model(true);
+      ASSERT_TRUE(whole->Built() && cut->Built());
+      const BoxSetGrid& g = cut->Grid();
+      EXPECT_LT(g.cellCount * 50, whole->Grid().cellCount);
+      EXPECT_LE(g.xLo, box.xmin - 2 * margin);
+      EXPECT_GE(g.xHi, box.xmax + 2 * margin);
+      std::mt19937 random(5);
+      std::uniform_real_distribution<double> x(box.xmin - 40, box.xmax + 40), y(box.ymin - 40, box.ymax + 40);
+      std::vector<CDropPoint> points = DropPoints(mesh.triangles, g);
+      for (int i = 0; i < 300; ++i) points.push_back({x(random), y(random)});
+      for (const double d : {-0.5, 0.0, 0.5, 1.5 * kind.R})
+        points.insert(points.end(), {{g.xLo + d, 0.5 * (g.yLo + g.yHi)}, {0.5 * (g.xLo + g.xHi), g.yHi - d}});
+      points.insert(points.end(), {{box.xmin - 250.0, box.ymin}, {box.xmax + 450.0, box.ymax + 150.0}});
+      for (std::size_t i = 0; i < points.size(); ++i) {
+        CDropCutterQuery a(points[i].x, points[i].y, floor, cutter), b = a;
+        DropCutter(a, *whole);
+        DropCutter(b, *cut);
+        ASSERT_EQ(b.z, a.z) << i;
+        ASSERT_EQ(b.contactPoint, a.contactPoint) << i;
+        ASSERT_EQ(b.contactNormal, a.contactNormal) << i;
+        ASSERT_EQ(b.profileSegment, a.profileSegment) << i;
+      }
+    }
+  }
+}
+
 TEST_F(DropCutterWalk, StampWrapFindsEveryElementAgain) {
   const std::vector<Triangle> terrain = drop_oracle::Terrain(8, 16, 4, false, false);
   const CCutterShape bull(3, 1);

@@ -4,8 +4,10 @@
 #include <bit>
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "Machining/BoxSetTestSupport.h"
 #include "Machining/FibreContactOracle.h"
 #include "Machining/CutterQueries/ToolBoxSetRaw.h"
 #include "Machining/Weave/WeaveContact.h"
@@ -332,3 +334,57 @@ TEST(WeaveFill, LineQueryFillsFromAToolBoxSet) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every field of every interval of both families, for comparing weaves exactly.
+std::vector<std::vector<float>> Cover(const CWeave& weave) {
+  std::vector<std::vector<float>> out;
+  for (const CWeaveFibreSet& set : weave.families)
+    for (int i = 0; i < set.count; ++i) {
+      std::vector<float>& row = out.emplace_back();
+      for (const CWeaveInterval& v : set[i].intervals)
+        row.insert(row.end(), {v.lo, v.hi, v.loContact.azimuth, std::bit_cast<float>(v.loContact.code),
+                               v.hiContact.azimuth, std::bit_cast<float>(v.hiContact.code),
+                               std::bit_cast<float>(v.loCell), std::bit_cast<float>(v.hiCell)});
+    }
+  return out;
+}
+
+class WeaveBandFill : public boxset_testing::BoxSetFixture {};
+
+}  // namespace
+
+// The surfaces' fill split into runs of fibres on several threads: every fibre meets the triangles in the one
+// thread's order, so the weave is the one thread's to the last contact code, also where runs meet and over a
+// level already filled.
+TEST_F(WeaveBandFill, EveryThreadCountFillsTheOneThreadsWeave) {
+  const CEntityKey a = Surface([](CTriangulatedSurface& s) { boxset_testing::FillRandomField(s, 40, 0, 60, 11, 6); });
+  const CEntityKey b = Surface([](CTriangulatedSurface& s) { boxset_testing::FillRandomField(s, 12, 20, 25, 4, 9); });
+  auto set = Model(Collection({a, b}));
+  const auto fill = [&](int threads) {
+    CWeave weave;
+    weave.families[0].LayoutFibres({-5, 65}, 0.25f, {-5, 65}, 0);
+    weave.families[1].LayoutFibres({-5, 65}, 0.25f, {-5, 65}, 1);
+    weave.cutter = CCutterShape(3, 1);
+    weave.box = CBox3f(CVector3f(-5, -5, -1e6f), CVector3f(65, 65, 1e6f));
+    CProgressScope silent = CProgressScope::ConstructSilent();
+    weave.SetZLevelAndAddSurfaces(2.0, *set, silent, threads);
+    weave.SetZLevelAndAddSurfaces(-1.0, *set, silent, threads);
+    return weave;
+  };
+  const CWeave one = fill(1);
+  const auto cover = Cover(one);
+  std::size_t intervals = 0;
+  for (const auto& row : cover) intervals += row.size();
+  ASSERT_GT(intervals, 8u * 500u) << "too little cover to tell";
+  for (const int threads : {2, 3, 4, 9}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    const CWeave many = fill(threads);
+    EXPECT_TRUE(Cover(many) == cover);
+    for (int f = 0; f < 2; ++f) {
+      EXPECT_EQ(many.families[f].counts.visited, one.families[f].counts.visited);
+      EXPECT_EQ(many.families[f].counts.exact, one.families[f].counts.exact);
+    }
+  }
+}
