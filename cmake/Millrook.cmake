@@ -60,7 +60,7 @@ find_package(Threads REQUIRED)
 # A new area joins the list when its folder is made.
 set(MILLROOK_KERNEL_AREAS
   Runtime Runtime/Compression Runtime/Memory Runtime/Crash Files Geometry Geometry/Curves Geometry/Polylines
-  Templates Database Evaluator Macro
+  Templates Database Evaluator Macro GAXOToolkit
   Tessellation/Entities Tessellation/Drawing Tessellation/RawSurfaces Tessellation/StockModel
   Tessellation/Evaluators Tessellation/Holes Tessellation/Inspection Tessellation/Surfaces Tessellation Render
   Machining/BoxSets Machining/Toolpaths Machining/CutterQueries Machining/Weave Machining/Voronoi
