@@ -174,6 +174,27 @@ TEST_F(DatabaseLoaderPlanTest, ToolkitFormatsWithoutTheLibraryNameWhereItWasLook
   KernelSettings::InstallBackend(nullptr);
 }
 
+#ifdef MILLROOK_STANDIN_TOOLKIT
+// With the library there, the formats get as far as their readers, which are not built yet.
+TEST_F(DatabaseLoaderPlanTest, ToolkitFormatsWithTheLibraryReachTheirReaders) {
+  auto settings = std::make_shared<CMapSettingsBackend>();
+  ASSERT_TRUE(settings->Write(SettingsRoot::Maker, u"6.0\\Settings", u"CAD Toolkit Library",
+                              CString::FromUtf8(MILLROOK_STANDIN_TOOLKIT)));
+  KernelSettings::InstallBackend(settings);
+  for (const auto& [fileName, format] : {std::pair{"part.CATPart", u"CATIA v5"}, std::pair{"part.exp", u"CATIA v4"},
+                                         std::pair{"part.hsf", u"Parasolid"}}) {
+    log.Clear();
+    CEntityKey loader;
+    EXPECT_FALSE(Load(Quoted(folder.Write(fileName, "opaque")), &loader)) << fileName;
+    const CString expected = u"error: " + CString(format) +
+                             u" files are recognised, but loading them is not supported yet. A database has not been created.";
+    EXPECT_EQ(Trimmed(ErrorLines()), std::vector<CString>{expected}) << fileName;
+    EXPECT_TRUE(MembersOf(db, GeometryOf(db, loader)).IsEmpty());
+  }
+  KernelSettings::InstallBackend(nullptr);
+}
+#endif
+
 TEST_F(DatabaseLoaderPlanTest, FilesThatCannotLoadFailWithTheirMessageOnly) {
   struct Case {
     CString expression;

@@ -29,10 +29,7 @@ CGAXOFilePropertiesDlg::CGAXOFilePropertiesDlg(const GAXOFileProperties& propert
     : CZELPropertySheet(captionId, parent, firstPage), page_(properties) {}
 
 int CGAXOFilePropertiesDlg::DoModal() {
-  SetStackedTabs(false);
-  AddPage(&page_);
-  SetApplyButton(false);
-  SetHelpButton(false);
+  PrepareSingleSheet(*this, page_);
   return CZELPropertySheet::DoModal();
 }
 
