@@ -64,7 +64,7 @@ TEST(ToolkitBinding, AbsentLibrariesBindNothing) {
   struct Case {
     const char* name;
     CString path;
-    const char* reason;  // a piece of the failure text
+    const char* reason;  // words the failure text holds
   };
   const Case cases[] = {
       {"NoPath", CString(), "no library"},
