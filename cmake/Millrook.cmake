@@ -60,7 +60,7 @@ find_package(Threads REQUIRED)
 # A new area joins the list when its folder is made.
 set(MILLROOK_KERNEL_AREAS
   Runtime Runtime/Compression Runtime/Memory Runtime/Crash Files Geometry Geometry/Curves Geometry/Polylines
-  Templates Database Evaluator Macro
+  Templates Database Evaluator Macro GAXOToolkit
   Tessellation/Entities Tessellation/Drawing Tessellation/RawSurfaces Tessellation/StockModel
   Tessellation/Evaluators Tessellation/Holes Tessellation/Inspection Tessellation/Surfaces Tessellation Render
   Machining/BoxSets Machining/Toolpaths Machining/CutterQueries Machining/Weave Machining/Voronoi
@@ -68,7 +68,7 @@ set(MILLROOK_KERNEL_AREAS
   Plans/Framework UI Plans/Database Plans/MachiningBase Plans/Passes Plans/ZLevel Plans/Linking
   Plans/Boundaries Plans/AreaDetection Plans/Editing Plans/Utility Plans/Transform Plans/StockModel Plans/Tools Plans/Drilling Plans/Inspection Plans Post
   Mesh IGES IGESGeometry Plans/Lettering PlanarPatches VDA VDAGeometry ToolMaker/Entities ToolMaker/Evaluators ToolMaker
-  GAXOGeometry/Entities GAXOGeometry/Evaluators GAXOGeometry SystemFunctions Diagnostics Entry)
+  GAXOToolkit/Properties GAXOGeometry/Entities GAXOGeometry/Evaluators GAXOGeometry SystemFunctions Diagnostics Entry)
 set(MILLROOK_AREA_CHECK_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/CheckAreaIncludes.cmake)
 
 # millrook_kernel_area(<Area> [DEPENDS <areas>...] [SUBDIRS <subfolders>...] [LIBS <libraries>...])

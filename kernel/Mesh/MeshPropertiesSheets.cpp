@@ -5,18 +5,6 @@
 #include "Runtime/Messages.h"
 #include "Runtime/TextFormat.h"
 
-namespace {
-
-// Both sheets show one page and a single OK button.
-void PrepareSingleSheet(CZELPropertySheet& sheet, CZELPropertyPage& page) {
-  sheet.SetStackedTabs(false);
-  sheet.AddPage(&page);
-  sheet.SetApplyButton(false);
-  sheet.SetHelpButton(false);
-}
-
-}  // namespace
-
 CSTLHeaderPage::CSTLHeaderPage(const STLFileProperties& properties)
     : CZELPropertyPage(MeshSheetIds::kSTLPageTemplate, 0), properties_(properties) {}
 

@@ -293,3 +293,10 @@ std::uint32_t KernelSettings::GetGraphicsBackground() const {
   return static_cast<std::uint32_t>(
       GetInt(SettingsRoot::Host, kGraphics, u"Graphics Background", static_cast<std::int32_t>(0xFFFFFFFFu)));
 }
+
+CString KernelSettings::GetToolkitLibrary() const {
+  // Any address inside the kernel names its folder: the shared library's when it is one, the program's otherwise.
+  static const char kInsideTheKernel = 0;
+  return GetString(SettingsRoot::Maker, kSettings, u"CAD Toolkit Library",
+                   GetModuleDirectory(&kInsideTheKernel) + u"libGAXO.so");
+}

@@ -114,6 +114,9 @@ public:
   bool GetAxesGraticule() const;
   // "Graphics Background": a packed colour, red in the low byte; white with the top byte 0xFF by default.
   std::uint32_t GetGraphicsBackground() const;
+  // The outside CAD data-exchange library ("6.0\Settings" "CAD Toolkit Library"); by default "libGAXO.so" in
+  // the kernel's own folder.
+  CString GetToolkitLibrary() const;
 
   // The probe definitions of the inspection folder, read on the first question and kept for the process.
   const CInspectionProbeDefinitions& GetInspectionProbeDefinitions();

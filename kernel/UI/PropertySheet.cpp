@@ -75,6 +75,13 @@ int CZELPropertySheet::DoModal() {
   return kOK;
 }
 
+void PrepareSingleSheet(CZELPropertySheet& sheet, CZELPropertyPage& page) {
+  sheet.SetStackedTabs(false);
+  sheet.AddPage(&page);
+  sheet.SetApplyButton(false);
+  sheet.SetHelpButton(false);
+}
+
 bool InitFilePropertiesSheet(CZELPropertySheet& sheet) {
   sheet.SetStackedTabs(false);
   return sheet.CZELPropertySheet::OnInitDialog();

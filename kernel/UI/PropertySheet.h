@@ -115,6 +115,8 @@ private:
   std::vector<Button> buttons_;
 };
 
+// A sheet of one page, without stacked tabs, Apply or Help button.
+void PrepareSingleSheet(CZELPropertySheet& sheet, CZELPropertyPage& page);
 // The sheet's standard initialisation with stacked tabs off: every page initialised, OK and Cancel buttons.
 bool InitFilePropertiesSheet(CZELPropertySheet& sheet);
 // Hides OK and lets Cancel take its text and command and be the default: the sheet shows one button, OK.

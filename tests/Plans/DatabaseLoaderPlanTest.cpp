@@ -9,6 +9,7 @@
 #include "Plans/Database/DatabaseFileType.h"
 #include "Plans/Framework/PlanProgress.h"
 #include "Runtime/Exceptions.h"
+#include "Runtime/KernelSettings.h"
 #include "Runtime/ProgressStatus.h"
 #include "Runtime/TimerCategory.h"
 
@@ -137,8 +138,7 @@ TEST_F(DatabaseLoaderPlanTest, RecognisedFormatsWithoutAReaderFailClearly) {
     const char16_t* format;
   };
   const Case cases[] = {{"part.vda", "HEADER   /      20\n", u"VDA-FS"},
-                        {"part.stl", "solid a\nfacet normal 0 0 1\nendsolid a\n", u"STL"},
-                        {"part.CATPart", "opaque", u"These"}};
+                        {"part.stl", "solid a\nfacet normal 0 0 1\nendsolid a\n", u"STL"}};
   for (const Case& c : cases) {
     log.Clear();
     CEntityKey loader;
@@ -149,6 +149,51 @@ TEST_F(DatabaseLoaderPlanTest, RecognisedFormatsWithoutAReaderFailClearly) {
     EXPECT_TRUE(MembersOf(db, GeometryOf(db, loader)).IsEmpty());
   }
 }
+
+// Without the outside CAD library the formats it reads end with the one line that says where it was looked for.
+TEST_F(DatabaseLoaderPlanTest, ToolkitFormatsWithoutTheLibraryNameWhereItWasLookedFor) {
+  auto settings = std::make_shared<CMapSettingsBackend>();
+  const CString library = CString::FromUtf8((folder.path() / "no-such-folder" / "libGAXO.so").string());
+  ASSERT_TRUE(settings->Write(SettingsRoot::Maker, u"6.0\\Settings", u"CAD Toolkit Library", library));
+  KernelSettings::InstallBackend(settings);
+  struct Case {
+    const char* fileName;
+    const char16_t* format;
+  };
+  const Case cases[] = {{"part.CATPart", u"CATIA v5"}, {"part.model", u"CATIA v4"}, {"PART.EXP", u"CATIA v4"},
+                        {"part.x_t", u"Parasolid"},    {"part.X_B", u"Parasolid"}};
+  for (const Case& c : cases) {
+    log.Clear();
+    CEntityKey loader;
+    EXPECT_FALSE(Load(Quoted(folder.Write(c.fileName, "opaque")), &loader)) << c.fileName;
+    const CString expected = u"error: " + CString(c.format) +
+                             u" files need the CAD data-exchange library, which was not found at " + library + u".";
+    EXPECT_EQ(Trimmed(ErrorLines()), std::vector<CString>{expected}) << c.fileName;
+    EXPECT_TRUE(MembersOf(db, GeometryOf(db, loader)).IsEmpty());
+  }
+  KernelSettings::InstallBackend(nullptr);
+}
+
+#ifdef MILLROOK_STANDIN_TOOLKIT
+// With the library there, the formats get as far as their readers, which are not built yet.
+TEST_F(DatabaseLoaderPlanTest, ToolkitFormatsWithTheLibraryReachTheirReaders) {
+  auto settings = std::make_shared<CMapSettingsBackend>();
+  ASSERT_TRUE(settings->Write(SettingsRoot::Maker, u"6.0\\Settings", u"CAD Toolkit Library",
+                              CString::FromUtf8(MILLROOK_STANDIN_TOOLKIT)));
+  KernelSettings::InstallBackend(settings);
+  for (const auto& [fileName, format] : {std::pair{"part.CATPart", u"CATIA v5"}, std::pair{"part.exp", u"CATIA v4"},
+                                         std::pair{"part.hsf", u"Parasolid"}}) {
+    log.Clear();
+    CEntityKey loader;
+    EXPECT_FALSE(Load(Quoted(folder.Write(fileName, "opaque")), &loader)) << fileName;
+    const CString expected = u"error: " + CString(format) +
+                             u" files are recognised, but loading them is not supported yet. A database has not been created.";
+    EXPECT_EQ(Trimmed(ErrorLines()), std::vector<CString>{expected}) << fileName;
+    EXPECT_TRUE(MembersOf(db, GeometryOf(db, loader)).IsEmpty());
+  }
+  KernelSettings::InstallBackend(nullptr);
+}
+#endif
 
 TEST_F(DatabaseLoaderPlanTest, FilesThatCannotLoadFailWithTheirMessageOnly) {
   struct Case {

@@ -85,6 +85,15 @@ int ProbeByExtension(const CString& path) {
 
 }  // namespace
 
+CString ToolkitFormatName(int fileType) {
+  switch (fileType) {
+    case DatabaseFileType::CATIA: return u"CATIA v4";
+    case DatabaseFileType::CATIAv5: return u"CATIA v5";
+    case DatabaseFileType::Parasolid: return u"Parasolid";
+    default: return CString();
+  }
+}
+
 void RegisterDatabaseFileReader(int fileType, CDatabaseFileReader reader) {
   std::lock_guard lock(RegistryMutex());
   Registry()[fileType] = std::move(reader);

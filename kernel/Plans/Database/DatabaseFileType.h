@@ -50,6 +50,10 @@ struct CDatabaseFileReader {
       load;
 };
 
+// The name in messages of a format read through the outside CAD data-exchange library (CATIA v4, CATIA v5,
+// Parasolid); empty for every other type.
+CString ToolkitFormatName(int fileType);
+
 // Replaces what was registered for the type before.
 void RegisterDatabaseFileReader(int fileType, CDatabaseFileReader reader);
 // A copy of the registration, or one with no recogniser when nothing is registered.

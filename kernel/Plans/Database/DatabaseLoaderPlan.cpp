@@ -6,6 +6,7 @@
 #include "Database/EntityDatabase.h"
 #include "Files/InputFileProperties.h"
 #include "Files/MemoryMappedFile.h"
+#include "GAXOToolkit/ToolkitBinding.h"
 #include "Plans/Database/DatabaseFileType.h"
 #include "Plans/Framework/PlanProgress.h"
 #include "Runtime/Exceptions.h"
@@ -21,6 +22,7 @@ constexpr std::int32_t kAttributesType = 2;
 constexpr int kNotSupportedYet = 62001;
 constexpr int kDamagedArchive = 62002;
 constexpr int kSkippedRecords = 62003;
+constexpr int kToolkitAbsent = 62007;
 constexpr int kArchiveModified = 8011;
 constexpr int kEntityNotCreated = 8013;
 
@@ -122,13 +124,20 @@ bool EvaDatabaseLoaderPlan::LoadOutsideFormat(int fileType) {
 bool EvaDatabaseLoaderPlan::LoadToolkitFormat(int fileType) {
   const CString path = GetStringParameter(CDatabaseLoaderPlan::kFileName);
   if (DetectDatabaseFileType(nullptr, path) != fileType) return false;
+  // Only the outside library reads these formats: without it the load ends here, saying where it was looked for.
+  if (!GetToolkit()) {
+    GetDatabase()->LogLine(LogSeverity::Error,
+                           FormatResourceString(kToolkitAbsent, ToolkitFormatName(fileType), GetToolkitLibraryPath()));
+    return false;
+  }
   return ReadWithRegisteredReader(fileType, path);
 }
 
 bool EvaDatabaseLoaderPlan::ReadWithRegisteredReader(int fileType, const CString& path) {
   const CDatabaseFileReader reader = FindDatabaseFileReader(fileType);
   if (!reader.load) {
-    const CString name = reader.formatName.IsEmpty() ? CString(u"These") : reader.formatName;
+    CString name = reader.formatName.IsEmpty() ? ToolkitFormatName(fileType) : reader.formatName;
+    if (name.IsEmpty()) name = u"These";
     GetDatabase()->LogLine(LogSeverity::Error, FormatResourceString(kNotSupportedYet, name));
     return false;
   }

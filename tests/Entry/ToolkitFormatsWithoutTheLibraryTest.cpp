@@ -1,0 +1,46 @@
+// CATIA and Parasolid files through `entry` while the settings name a CAD data-exchange library that is not
+// there: one macro loads a CATIA v5 part, a CATIA v4 model and a Parasolid file and boxes each; the run ends
+// with the loader's failure, streams nothing, and the kernel-run process ends normally.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/TempFolder.h"
+#include "tests/support/ToolRun.h"
+
+namespace {
+
+#ifdef MILLROOK_KERNEL_RUN
+TEST(ToolkitFormatsWithoutTheLibrary, RunEndsWithAFailedPlanAndStreamsNothing) {
+  TempFolder folder;
+  const std::string library = (folder.path() / "absent" / "libGAXO.so").string();
+  const auto settings = folder.Write("kernel-settings.ini", "[6.0\\Settings]\nCAD Toolkit Library=" + library + "\n");
+  std::string macro = "entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans) {\n";
+  const std::vector<std::string> files = {"part.CATPart", "model.model", "body.x_t"};
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::string n = std::to_string(i);
+    macro += "  entity ekLoader" + n + " = CreatePlan(5153, [s: ], [e: ], [s: \"FileName\"], [s: \"\\\"" +
+             folder.Write(files[i], "opaque").string() + "\\\"\"], false);\n";
+    macro += "  entity ekBox" + n + " = CreatePlan(5157, [s: \"Surfaces\"], [e: ekLoader" + n +
+             "], [s: ], [s: ], false);\n";
+  }
+  macro += "  return ekBox0;\n}\n";
+  const auto path = folder.Write("load.mco", macro);
+
+  setenv("MILLROOK_KERNEL_SETTINGS", settings.string().c_str(), 1);
+  const testing_support::ToolRun run = testing_support::RunTool(MILLROOK_KERNEL_RUN, folder, {path.string()});
+  unsetenv("MILLROOK_KERNEL_SETTINGS");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  std::vector<std::string> lines;
+  std::istringstream out(run.out);
+  for (std::string line; std::getline(out, line);)
+    if (line.rfind("200 ", 0) != 0) lines.push_back(line);
+  // The loader's failure, then the end of the polls; no toolpath or boundary record.
+  EXPECT_EQ(lines, (std::vector<std::string>{"100 5153 101", "100 0 104"})) << run.out;
+}
+#endif
+
+}  // namespace
