@@ -37,6 +37,11 @@ CString RecentCutterEntryText(const CutterRecord& record) {
                 thicknessZ, record.evalToolHolderDescription);
 }
 
+CCutterPage::CCutterPage(CPlanEditor& editor, CCutterStore* store, bool holderCheck)
+    : editor_(editor), store_(store), holderCheck_(holderCheck), picture_(&editor.Evaluator(), holderCheck) {
+  (void)picture_.BuildFromPlan();
+}
+
 CRecentCutterList CCutterPage::RecentCutters() const {
   CRecentCutterList list;
   if (!store_ || store_->IsEmpty()) {

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "Plans/Tools/CutterPicture.h"
 #include "Plans/Tools/CutterRecord.h"
 #include "Plans/Tools/CutterStore.h"
 #include "Runtime/KString.h"
@@ -24,8 +25,16 @@ struct CRecentCutterList {
 class CCutterPage {
 public:
   static constexpr int kTemplateNumber = 7249;
-  CCutterPage(CPlanEditor& editor, CCutterStore* store, bool holderCheck)
-      : editor_(editor), store_(store), holderCheck_(holderCheck) {}
+  static constexpr int kRequiredBodyLengthControl = 7362;
+  CCutterPage(CPlanEditor& editor, CCutterStore* store, bool holderCheck);
+
+  // The page's controls refresh: the picture is rebuilt from the plan's current values.
+  void UpdateControls() { (void)picture_.BuildFromPlan(); }
+  const CCutterImageCtrl& Picture() const { return picture_; }
+  // Control 7362 shows the body length the plan's tool needs only while the picture shows the reference tool;
+  // the value is the picture's, narrowed to single precision as the control holds it.
+  bool ShowsRequiredBodyLength() const { return picture_.ReferenceShown(); }
+  double RequiredBodyLengthShown() const { return static_cast<float>(picture_.RequiredBodyLength()); }
 
   // The combo box as the page opens.
   CRecentCutterList RecentCutters() const;
@@ -43,4 +52,5 @@ private:
   CPlanEditor& editor_;
   CCutterStore* store_;
   bool holderCheck_;
+  CCutterImageCtrl picture_;
 };

@@ -3,11 +3,18 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Database/EntityDatabase.h"
+#include "Database/EntityTypeTable.h"
 #include "Database/Lists.h"
+#include "Database/TessBoundaryCollection.h"
+#include "Database/ToolpathToolData.h"
 #include "Machining/CutterQueries/DropCutterQuery.h"
 #include "Machining/Toolpaths/CutterProfile.h"
+#include "Machining/Toolpaths/CutterDisplayPicture.h"
 #include "Plans/Framework/EvaPlan.h"
+#include "Plans/Framework/PlanBase.h"
 #include "Runtime/NumericHelpers.h"
+#include "Templates/TypedDtbObjectPtrR.h"
 
 namespace {
 
@@ -23,6 +30,10 @@ constexpr std::int32_t kThicknessZ = 7456;
 constexpr std::int32_t kHolderThickness = 6998;
 constexpr std::int32_t kFluteBodyState = 7387;
 constexpr std::int32_t kHolderDefinition = 6968;
+constexpr std::int32_t kShaftProfileEnable = 7327;
+constexpr std::int32_t kMachiningPassesIn = 7088;
+constexpr std::int32_t kEditPassesToSurfaces = 5151;
+constexpr std::int32_t kEditPassesToToolholder = 5209;
 
 bool ReadInput(EvaPlan& evaluator, CCutterPictureInput& input) {
   const std::pair<std::int32_t, double*> reals[] = {
@@ -110,15 +121,108 @@ bool CCutterImageCtrl::BuildFromPlan() {
                      values_.fluteLength, values_.shankDiameter / 2.0, values_.bodyState, values_.bodyLength, holder);
   shape_ = CCutterShape::ConstructWithProfile(values_.radius, values_.cornerRadius, profile_, cuttingSegments,
                                               values_.bodyState);
+  referenceProfile_.clear();
+  referenceShape_ = CCutterShape();
+  referenceShown_ = false;
+  requiredBodyLength_ = 0.0;
+  if (holderCheck_) BuildReference();
+  FitView();
+  return true;
+}
+
+void CCutterImageCtrl::BuildReference() {
+  bool enabled = false;
+  if (!evaluator_->HasParameter(kShaftProfileEnable) || !evaluator_->GetParameter(kShaftProfileEnable, enabled) ||
+      !enabled)
+    return;
+  CEntityDatabase* database = evaluator_->GetDatabase();
+  const CPlanBase& plan = evaluator_->Plan();
+  CEntityKey passes;
+  const std::int32_t stored = plan.GetStoredType();
+  if ((stored == kEditPassesToSurfaces || stored == kEditPassesToToolholder) && plan.Outputs().empty()) {
+    // A new edit has no passes of its own yet: the passes it is about to edit were made with the reference.
+    CEntityKey source;
+    if (evaluator_->HasParameter(kMachiningPassesIn)) {
+      if (!evaluator_->GetParameter(kMachiningPassesIn, source)) return;
+    } else {
+      source = plan.GetInputKey(kMachiningPassesIn);
+    }
+    if (source.IsNull()) return;
+    const CEntityHolderR<CPlanBase> sourcePlan(database, source, true);
+    if (sourcePlan.get()) passes = sourcePlan->GetOutputKeyAt(0);
+  } else {
+    const int role = GetEntityTypeRole(plan.GetPlanType());
+    if (role == 6 || role == 7 || role == 8) passes = plan.GetOutputKeyAt(0);
+  }
+  if (passes.IsNull()) return;
+  const CEntityHolderR<CEntityBase> entity(database, passes, true);
+  const auto* collection = dynamic_cast<const CTessBoundaryCollection*>(entity.get());
+  if (!collection || !collection->toolData.HasKind() || collection->toolData.IsUnset()) return;
+  SetReference(collection->toolData);
+}
+
+void CCutterImageCtrl::SetReference(const CToolpathToolData& tool) {
+  // The stored record carries the flute-body state in its shank-step word and its taper as stored.
+  const std::int32_t bodyState = tool.shankStep;
+  std::int32_t cuttingSegments = 0;
+  BuildCutterProfile(referenceProfile_, cuttingSegments, tool.shaftRadius, tool.cornerRadius, tool.taperAngle,
+                     tool.fluteLength, tool.shankDiameter / 2.0, bodyState, tool.bodyLength, tool.shaftProfile);
+  referenceShape_ = CCutterShape::ConstructWithProfile(tool.shaftRadius, tool.cornerRadius, referenceProfile_,
+                                                       cuttingSegments, bodyState);
+
+  // The same tool under the plan's own holder, grown by the clearance, against the reference's holder.
+  RealList ownHolder;
+  for (double value : values_.holderDefinition) ownHolder.Add(value);
+  std::vector<CutterProfileSegment> ownProfile;
+  std::int32_t ownSegments = 0;
+  BuildCutterProfile(ownProfile, ownSegments, tool.shaftRadius, tool.cornerRadius, tool.taperAngle, tool.fluteLength,
+                     tool.shankDiameter / 2.0, bodyState, tool.bodyLength, ownHolder);
+  const double clearance =
+      tool.fluteBodyState.IsEmpty() ? values_.holderThickness : values_.holderThickness - tool.holderThickness;
+  const CCutterShape grown = CCutterShape::ConstructOffset(
+      CCutterShape::ConstructProfileOnly(ownProfile, ownSegments, bodyState), clearance, 0.0, 0.0);
+  requiredBodyLength_ = ComputeRequiredBodyLength(grown, tool.shaftProfile.Elements(), tool.bodyLength, clearance,
+                                                  tool.thicknessZ, values_.holderDefinition);
+  referenceShown_ = true;
+}
+
+void CCutterImageCtrl::FitView() {
   double largestRadius = 0.0;
   for (const CutterProfileSegment& segment : profile_) largestRadius = std::max(largestRadius, segment.end.x);
   viewBottom_ = 0.0;
   viewTop_ = profile_.empty() ? 0.0 : profile_.back().end.y;
+  if (referenceShown_ && !referenceProfile_.empty()) {
+    for (const CutterProfileSegment& segment : referenceProfile_) largestRadius = std::max(largestRadius, segment.end.x);
+    viewBottom_ = std::min(viewBottom_, referenceProfile_.front().end.y);
+    viewTop_ = std::max(viewTop_, referenceProfile_.back().end.y);
+  }
   viewWidth_ = 2.0 * largestRadius;
   if (viewTop_ == 0.0) viewTop_ = viewWidth_;
   const double heightRange = viewTop_ - viewBottom_;
   const double across = viewWidth_ == 0.0 ? 1.0 : windowWidth_ / (1.05 * viewWidth_);
   const double up = heightRange == 0.0 ? 1.0 : windowHeight_ / (1.05 * heightRange);
   zoom_ = static_cast<float>(std::min(across, up));
-  return true;
+}
+
+void CCutterImageCtrl::Draw(CGLDrawContext& context) const {
+  if (profile_.empty()) return;
+  CutterPictureView view;
+  view.visibleHeights = CInterval(viewBottom_ - 1.0, viewTop_ + 1.0);
+  view.colourHeight1 = values_.fluteLength;
+  view.colourHeight2 = values_.bodyLength;
+  constexpr int kBands = 64, kSegments = 48;
+  DrawCutterShaded(context, shape_, profile_, 1.0, kBands, kSegments, view, true, true, true);
+  if (!referenceShown_) return;
+  // Drawing order decides what is seen: the reference's outline over the plan's tool.
+  const int colour = BodyTooShort() ? kWarningColour : kReferenceColour;
+  for (const double side : {1.0, -1.0}) {
+    bool continues = false;
+    for (const CutterProfileSegment& segment : referenceProfile_) {
+      const CVector3f start(static_cast<float>(side * segment.start.x), 0.0f, static_cast<float>(segment.start.y));
+      const CVector3f end(static_cast<float>(side * segment.end.x), 0.0f, static_cast<float>(segment.end.y));
+      context.DrawLineSegment(start, end, continues, colour);
+      continues = true;
+    }
+    context.EndPrimitive();
+  }
 }

@@ -1,14 +1,17 @@
 #pragma once
 // The picture of a plan's tool on its tool page: the tool values brought into a shape the machining code can
 // build (clamped, never reported), the cutter's profile and shape as the machining code builds them, and the
-// box and zoom that fit them into the picture. Drawing is the host's.
+// box and zoom that fit them into the picture. In holder-check mode (editing passes to the tool holder) also the
+// tool of the passes being edited and the body length the plan's tool needs to reach past that tool's holder.
 
 #include <cstdint>
 #include <vector>
 
 #include "Geometry/Curves/CutterShape.h"
 
+class CGLDrawContext;
 class EvaPlan;
+struct CToolpathToolData;
 
 // The tool parameters the picture reads.
 struct CCutterPictureInput {
@@ -71,17 +74,34 @@ public:
   double ViewBottom() const { return viewBottom_; }
   double ViewTop() const { return viewTop_; }
   float Zoom() const { return zoom_; }
-  // The reference tool of the passes being edited is not drawn: only the plan's own tool.
-  bool ReferenceShown() const { return false; }
-  double RequiredBodyLength() const { return 0.0; }
+  bool ReferenceShown() const { return referenceShown_; }
+  double RequiredBodyLength() const { return requiredBodyLength_; }
+  const std::vector<CutterProfileSegment>& ReferenceProfile() const { return referenceProfile_; }
+  // The reference is drawn in the warning colour when the plan's body is too short to reach past its holder.
+  bool BodyTooShort() const { return referenceShown_ && requiredBodyLength_ > values_.bodyLength; }
   bool HolderCheck() const { return holderCheck_; }
 
+  // The plan's tool as a shaded solid, then the reference's outline on both sides of the axis.
+  void Draw(CGLDrawContext& context) const;
+
+  // Colour entries of the drawing: the reference's outline, and the same when the body is too short.
+  static constexpr int kReferenceColour = 0;
+  static constexpr int kWarningColour = 6;
+
 private:
+  void BuildReference();
+  void SetReference(const CToolpathToolData& tool);
+  void FitView();
+
   EvaPlan* evaluator_;
   bool holderCheck_;
   CCutterPictureValues values_;
   std::vector<CutterProfileSegment> profile_;
   CCutterShape shape_;
+  std::vector<CutterProfileSegment> referenceProfile_;
+  CCutterShape referenceShape_;
+  bool referenceShown_ = false;
+  double requiredBodyLength_ = 0.0;
   double windowWidth_ = 1;
   double windowHeight_ = 1;
   double viewWidth_ = 0;

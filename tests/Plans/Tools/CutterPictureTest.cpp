@@ -6,12 +6,17 @@
 #include <cmath>
 #include <limits>
 
+#include "../Utility/UtilityPlanFixture.h"
 #include "Database/DatabaseTestSupport.h"
+#include "Database/TessBoundaryCollection.h"
+#include "Database/ToolpathToolData.h"
 #include "Database/Lists.h"
 #include "Machining/Toolpaths/CutterProfile.h"
 #include "Plans/CataloguePlan.h"
 #include "Plans/Framework/EvaPlan.h"
+#include "Plans/Tools/CutterPage.h"
 #include "Plans/Tools/CutterPicture.h"
+#include "Tessellation/Drawing/RecordingDrawContext.h"
 #include "support/MacroHarness.h"
 
 namespace {
@@ -135,6 +140,130 @@ TEST_F(CutterImageCtrlTest, BuildsTheProfileOfThePlansToolAndFitsTheView) {
   CCutterImageCtrl none(&other, false);
   EXPECT_FALSE(none.BuildFromPlan());
   EXPECT_TRUE(none.Profile().empty());
+}
+
+// Holder check: a plan's tool against the tool and holder its source passes were made with.
+class HolderCheckPictureTest : public utility_test::UtilityPlanTest {
+protected:
+  // A flat 6 mm tool, flute 10, body 40, under a holder of diameter 20 and height 30; its holder thickness 0.25
+  // and Z thickness 0.5.
+  static CToolpathToolData ReferenceTool(bool withState = true) {
+    RealList state;
+    if (withState) state.Add(1);
+    CToolpathToolData tool(0, 6, 0, 3, 10, 6, 0, 40, 0, 0, 0, state, 0, 0.5, 0.25);
+    RealList holder;
+    for (double v : {20.0, 0.0, 20.0, 30.0}) holder.Add(v);
+    tool.SetShaftProfile(holder);
+    return tool;
+  }
+  // A raster plan whose passes were made with `tool`.
+  CEntityKey RasterWithPasses(const CToolpathToolData& tool, const CString& bodyLength, const CString& enable = u"true") {
+    const CEntityKey raster = CreateLikeMacro(5124, {},
+                                              {{u"ShaftProfileEnable", enable},
+                                               {u"ToolHolderDefinition", u"[r: 40, 0, 40, 10]"},
+                                               {u"ToolHolderThickness", u"1"},
+                                               {u"ToolBodyLength", bodyLength}});
+    CEntityKey passes;
+    {
+      CEntityHolderR<CPlanBase> plan(&db, raster, true);
+      passes = plan->GetOutputKeyAt(0);
+    }
+    EXPECT_FALSE(passes.IsNull());
+    CEntityHolderW<CTessBoundaryCollection> collection(&db, passes, true);
+    collection->toolData = tool;
+    return raster;
+  }
+};
+
+// The plan's holder on the reference tool (its lower rim 40 above the tip, grown outward by the clearance
+// c = 1 - 0.25) rests on the top of the reference holder at 30 + 40: the tip 30 up, and the body must reach
+// that plus the clearance and the Z thickness.
+constexpr double kRequired = 30 + 40 + 0.75 + 0.5;
+
+TEST_F(HolderCheckPictureTest, TheRequiredBodyLengthReachesPastTheReferenceHolder) {
+  struct Case {
+    const char16_t* bodyLength;
+    bool withState;
+    double required;
+    bool tooShort;
+  } cases[] = {
+      {u"50", true, kRequired, true},
+      {u"80", true, kRequired, false},
+      // A reference without its first list keeps no holder thickness: the plan's alone is the clearance.
+      {u"80", false, kRequired + 0.25, false},
+  };
+  for (const Case& c : cases) {
+    EvaPlan evaluator(&db, RasterWithPasses(ReferenceTool(c.withState), c.bodyLength));
+    CCutterImageCtrl picture(&evaluator, true);
+    ASSERT_TRUE(picture.BuildFromPlan());
+    ASSERT_TRUE(picture.ReferenceShown());
+    EXPECT_NEAR(picture.RequiredBodyLength(), c.required, 1e-4);
+    EXPECT_EQ(picture.BodyTooShort(), c.tooShort) << c.tooShort;
+    // The view takes in the reference: its holder is 20 wide, up to 70.
+    EXPECT_GE(picture.ViewWidth(), 40.0);
+    EXPECT_GE(picture.ViewTop(), 70.0);
+
+    CRecordingDrawContext context;
+    picture.Draw(context);
+    EXPECT_GT(context.Count(CDrawRecord::Triangle) + context.Count(CDrawRecord::TriangleWithNormals), 0u);
+    const int expected = c.tooShort ? CCutterImageCtrl::kWarningColour : CCutterImageCtrl::kReferenceColour;
+    std::size_t outline = 0;
+    for (const CDrawRecord& record : context.records)
+      if (record.kind == CDrawRecord::Line) {
+        EXPECT_EQ(record.colour, expected);
+        ++outline;
+      }
+    EXPECT_EQ(outline, 2 * picture.ReferenceProfile().size()) << "both sides of the axis";
+  }
+}
+
+TEST_F(HolderCheckPictureTest, NoReferenceWithoutShaftProfileOrStoredTool) {
+  {
+    EvaPlan evaluator(&db, RasterWithPasses(ReferenceTool(), u"50", u"false"));
+    CCutterImageCtrl picture(&evaluator, true);
+    ASSERT_TRUE(picture.BuildFromPlan());
+    EXPECT_FALSE(picture.ReferenceShown());
+  }
+  {
+    EvaPlan evaluator(&db, RasterWithPasses(CToolpathToolData(), u"50"));
+    CCutterImageCtrl picture(&evaluator, true);
+    ASSERT_TRUE(picture.BuildFromPlan());
+    EXPECT_FALSE(picture.ReferenceShown());
+    EXPECT_EQ(picture.RequiredBodyLength(), 0.0);
+  }
+  {
+    // Outside holder-check mode the passes' tool is never looked at.
+    EvaPlan evaluator(&db, RasterWithPasses(ReferenceTool(), u"50"));
+    CCutterImageCtrl picture(&evaluator, false);
+    ASSERT_TRUE(picture.BuildFromPlan());
+    EXPECT_FALSE(picture.ReferenceShown());
+  }
+}
+
+// A holder edit being set up has no passes yet: the reference is the tool of the passes it is about to edit.
+TEST_F(HolderCheckPictureTest, ANewHolderEditTakesTheToolOfThePassesItEdits) {
+  const CEntityKey raster = RasterWithPasses(ReferenceTool(), u"50");
+  CPlanEditor editor(&db, db.GetSingletonEntity(5209));
+  CPlanEditorNames names;
+  names.names.push_back(u"MachiningPassesIn");
+  editor.ApplyInputs(names, {raster});
+  ASSERT_TRUE(editor.SetParameterText(7327, u"true"));
+  ASSERT_TRUE(editor.SetParameterText(6968, u"[r: 40, 0, 40, 10]"));
+  ASSERT_TRUE(editor.SetParameterText(6998, u"1"));
+  ASSERT_TRUE(editor.SetParameterText(6996, u"80"));
+  CCutterImageCtrl picture(&editor.Evaluator(), true);
+  ASSERT_TRUE(picture.BuildFromPlan());
+  ASSERT_TRUE(picture.ReferenceShown());
+  EXPECT_NEAR(picture.RequiredBodyLength(), kRequired, 1e-4);
+  EXPECT_FALSE(picture.BodyTooShort());
+
+  // The holder page shows the number only while the picture shows the reference, and follows edits.
+  CCutterPage page(editor, nullptr, true);
+  EXPECT_TRUE(page.ShowsRequiredBodyLength());
+  EXPECT_EQ(page.RequiredBodyLengthShown(), static_cast<double>(static_cast<float>(picture.RequiredBodyLength())));
+  ASSERT_TRUE(editor.SetParameterText(7327, u"false"));
+  page.UpdateControls();
+  EXPECT_FALSE(page.ShowsRequiredBodyLength());
 }
 
 }  // namespace
