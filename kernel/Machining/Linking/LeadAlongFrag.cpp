@@ -39,6 +39,10 @@ bool NextValidMove(ToolpathMoveIterator& it) {
 
 CVector3d Raised(const CVector3d& p, double h) { return {p.x, p.y, p.z + h}; }
 
+// The plan part of a unit direction below which its plan direction is rounding noise (about half a degree
+// from the vertical).
+constexpr double kSteepEnd = 0.01;
+
 }  // namespace
 
 int CLinkMovementConnect::WalkAlongFrag(EvaToolpathFrag& frag, int side, double walkLength, double heightOffset) {
@@ -130,6 +134,19 @@ bool CLinkMovementConnect::AddVerticalArc(PiecePos& guard, double R, bool atStar
     d = UnitOr1(p - outerEnd->Position());
     t = CVector3d(-d.y, d.x, 0.0);
     if (t == CVector3d()) return false;
+  }
+  if (d.z < 0.0) {
+    // A frag end that climbs away from the link (or falls into it): an arc tangent to it would swing below the
+    // end, into a floor there, and out by up to twice its radius. It meets the end level instead, in the plan
+    // direction of the frag there, or of the walked stretch where the end is all but vertical.
+    CVector2d h = XY(d);
+    if (Length(h) < kSteepEnd) {
+      const CVector2d chord = XY(p - outerEnd->Position());
+      if (Length(chord) > 0.0) h = chord;
+    }
+    if (Length(h) == 0.0) return false;
+    d = CVector3d(UnitOr1(h), 0.0);
+    t = CVector3d(-d.y, d.x, 0.0);
   }
   t = UnitOr1(t);
   const CVector3d b(-t.y, t.x, 0.0), D = -d;

@@ -173,19 +173,6 @@ const KnownThinStock kKnownThinStock[] = {
     {"temp_ParallelPencil.mco", "HemisphereOnPlate", 0.08},
 };
 
-// Feeds known to run beyond the bounds grown by the cutter's radius and the thickness (in the air beside the
-// part, never into it), held at today's distance until mended: the parallel pencil offsets of the passes round
-// the hemisphere's foot step one stepover outside.
-const KnownThinStock kKnownBeyondBounds[] = {
-    {"temp_ParallelPencil.mco", "HemisphereOnPlate", 1.01},
-};
-
-double BeyondBoundsAllowed(const std::string& macro, const std::string& model) {
-  for (const KnownThinStock& k : kKnownBeyondBounds)
-    if (macro == k.macro && model == k.model) return k.worst;
-  return 0.0;
-}
-
 double ThinStockAllowed(const std::string& macro, const std::string& model, double tolerance) {
   for (const KnownThinStock& k : kKnownThinStock)
     if (macro == k.macro && model == k.model) return k.worst;
@@ -236,7 +223,7 @@ StrategyRun RunMacros(const std::vector<std::string>& macros, const std::vector<
   return run;
 }
 
-void ExpectSound(const StrategyRun& run, bool owesToolpath, double beyondBoundsAllowed = 0.0) {
+void ExpectSound(const StrategyRun& run, bool owesToolpath) {
   const strategy_judge::Verdict& v = run.verdict;
   std::printf("verdict: %s\n", v.Describe().c_str());  // the figures of every run, passed or not
   SCOPED_TRACE(v.Describe());
@@ -245,10 +232,7 @@ void ExpectSound(const StrategyRun& run, bool owesToolpath, double beyondBoundsA
   EXPECT_EQ(v.thin, 0) << "less than the thickness is left";
   EXPECT_FALSE(v.startsWithFeedAboveSafe) << "the program begins with a feed above its safe height";
   EXPECT_EQ(v.feedsAboveSafe, 0) << "a feed runs above the safe height";
-  if (beyondBoundsAllowed > 0.0)
-    EXPECT_LE(v.worstOutside, beyondBoundsAllowed) << "a feed runs farther beyond the bounds than it did";
-  else
-    EXPECT_EQ(v.feedsOutside, 0) << "a feed runs farther than the cutter's radius and the thickness beyond the bounds";
+  EXPECT_EQ(v.feedsOutside, 0) << "a feed runs farther than the cutter's radius and the thickness beyond the bounds";
   if (owesToolpath) {
     EXPECT_GT(v.cuttingMoves, 0) << "an empty toolpath";
   }
@@ -264,7 +248,7 @@ TEST_P(StrategyGuard, KeepsItsStockAndNeverCutsThePart) {
   const StrategyRun run = RunMacros(macros, model.make(), strategy.stockTolerance,
                                     ThinStockAllowed(strategy.macro, model.name, strategy.stockTolerance));
   ASSERT_TRUE(run.failure.empty()) << run.failure;
-  ExpectSound(run, strategy.owesToolpath, BeyondBoundsAllowed(strategy.macro, model.name));
+  ExpectSound(run, strategy.owesToolpath);
 }
 
 std::string CaseName(const ::testing::TestParamInfo<std::tuple<Strategy, Model>>& info) {

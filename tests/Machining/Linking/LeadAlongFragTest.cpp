@@ -163,6 +163,57 @@ TEST_F(Leads, ALeadWithNoFittingArcFallsBack) {
   }
 }
 
+// Passes that start climbing, or end coming down, on the plane or in the air above it: a lead tangent to such a
+// pass would swing below the pass's end (through the floor when there is one) and out beyond the pass by twice
+// its radius. The lead comes down onto (or rises off) the pass end from above, within its radius of it, and
+// nowhere cuts the plane.
+TEST_F(Leads, ALeadAtAPassEndThatClimbsOrFallsStaysAboveTheEnd) {
+  struct Case {
+    const char* name;
+    bool leadOut;
+    std::vector<CVector3d> pass;
+  };
+  const Case cases[] = {
+      {"lead-in onto a vertical climb", false, {{20, 20, 0}, {20, 20, 5}, {24, 20, 5}, {28, 20, 5}, {32, 20, 5}}},
+      {"lead-in onto a climb leaning back", false,
+       {{20, 20, 0}, {20.001, 20, 5}, {24, 20, 5}, {28, 20, 5}, {32, 20, 5}}},
+      {"lead-in onto a climb leaning sideways", false,
+       {{20, 20, 0}, {20, 19.999, 5}, {24, 20, 5}, {28, 20, 5}, {32, 20, 5}}},
+      {"lead-in onto a climb leaning forwards", false,
+       {{20, 20, 0}, {19.999, 20, 5}, {16, 20, 5}, {12, 20, 5}, {8, 20, 5}}},
+      {"lead-in onto a climb of 30 degrees", false, {{20, 20, 0}, {22, 20, 1.1547}, {26, 20, 3.4641}, {30, 20, 5.7735}}},
+      {"lead-out off a vertical descent", true, {{8, 20, 5}, {12, 20, 5}, {16, 20, 5}, {20, 20, 5}, {20, 20, 0}}},
+      {"lead-out off a descent leaning sideways", true,
+       {{8, 20, 5}, {12, 20, 5}, {16, 20, 5}, {20, 20.001, 5}, {20, 20, 0}}},
+  };
+  for (const Case& c : cases)
+    for (const double lift : {0.0, 10.0}) {
+      const std::string what = std::string(c.name) + (lift > 0.0 ? ", in the air" : ", on the plane");
+      std::vector<CVector3d> pass = c.pass;
+      for (CVector3d& p : pass) p.z += lift;
+      LinkPart part(db, link_testing::Plane(), 3.0, 3.0, parameters);
+      EvaToolpathFrag frag = FragEvaluator(FragThrough(pass));
+      CLinkMovementConnect m = Movement(part);
+      if (c.leadOut) {
+        m.BuildLeadOut(frag, false, false, 0.0);
+      } else {
+        m.BuildLeadIn(frag, false, false, 0.0);
+      }
+      const CVector3d end = c.leadOut ? frag.Frag().GetEndPoint() : frag.Frag().GetStartPoint();
+      const double R = c.leadOut ? parameters.verticalLeadOutRadius : parameters.verticalLeadInRadius;
+      const PiecePos first = c.leadOut ? m.linkStart : m.Begin(), last = c.leadOut ? m.Last() : m.linkEnd;
+      EXPECT_EQ((c.leadOut ? first : last)->Position(), end) << what;
+      double lowest = HUGE_VAL, farthest = 0.0;
+      for (const link_testing::PathSample& s : link_testing::SampleMoves(m, first, last, 0.01)) {
+        lowest = std::min(lowest, s.p.z);
+        farthest = std::max(farthest, std::hypot(s.p.x - end.x, s.p.y - end.y));
+      }
+      EXPECT_GE(lowest, end.z - 1e-9) << what;
+      EXPECT_LE(farthest, R + 1e-9) << what;
+      link_testing::ExpectClear(m, part, first, last, 1e-4, what);
+    }
+}
+
 TEST_F(Leads, RampHeightOffsetRaisesTheLeadsFarEnd) {
   struct Case {
     const char* name;
