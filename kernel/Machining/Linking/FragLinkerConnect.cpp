@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "Geometry/Curves/VerticalArcTangent.h"
 #include "Machining/Toolpaths/EvaToolpathFrag.h"
@@ -35,10 +36,14 @@ LinkMovementRecord MovementRecordOf(const LinkRecord& record) {
 void AppendLinkPieces(ToolpathBuilder& builder, CLinkMovementBase& movement, PiecePos first, PiecePos last) {
   const PiecePos end = movement.End();
   PiecePos prev = first;
+  std::vector<CVector3d> over;
   while (prev != last) {
     PiecePos cur = std::next(prev);
     if (cur == end) break;
     if (!cur->IsCentre()) {
+      over.clear();
+      movement.AppendPointsOverPart(prev->Position(), cur->Position(), cur->selector, over);
+      for (const CVector3d& p : over) builder.AddLineTo(p, true);
       builder.AddLineTo(cur->Position(), true);
       prev = cur;
       continue;

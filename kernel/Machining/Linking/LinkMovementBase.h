@@ -156,6 +156,10 @@ public:
   void SplitStraight(PiecePos s, PiecePos e, bool evaluate);
   void SplitTurn(PiecePos s, PiecePos c, PiecePos n);
   void LiftVerticalArc(PiecePos s, PiecePos c, PiecePos n);
+  // Appends, in order, the points a straight move from a to b must pass through where the part rises more than
+  // the machining tolerance above it (the end of a roll over an edge, which no step test sees); none in level
+  // mode, where the levels set the heights.
+  void AppendPointsOverPart(const CVector3d& a, const CVector3d& b, int32_t selector, std::vector<CVector3d>& out);
 
   // Simplification and the arc check.
   void RemoveRedundantPieces(PiecePos first, PiecePos last);
@@ -224,4 +228,6 @@ protected:
   }
   bool HasLevels() const { return levels && !levels->entries.empty(); }
   bool SecondSetHasContent(int which) const;
+  void AppendPointsOverPart(const CVector3d& a, const CVector3d& b, int32_t selector, std::vector<CVector3d>& out,
+                            int depth);
 };

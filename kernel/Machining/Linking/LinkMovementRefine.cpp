@@ -125,6 +125,30 @@ void CLinkMovementBase::Refine(PiecePos first, PiecePos last) {
   }
 }
 
+void CLinkMovementBase::AppendPointsOverPart(const CVector3d& a, const CVector3d& b, int32_t selector,
+                                              std::vector<CVector3d>& out) {
+  if (LevelMode() || !stepCriteria || CStepCriteria::IsOff(stepCriteria->machTolerance)) return;
+  AppendPointsOverPart(a, b, selector, out, 0);
+}
+
+void CLinkMovementBase::AppendPointsOverPart(const CVector3d& a, const CVector3d& b, int32_t selector,
+                                              std::vector<CVector3d>& out, int depth) {
+  // Halving stops where the move is shorter than the least horizontal step: a steeper rise is a wall that the
+  // move runs down beside.
+  constexpr int kMaxDepth = 30;
+  if (depth > kMaxDepth || DistanceXY(a, b) <= std::max(stepCriteria->minHorizontalChange, minPlanarLength)) return;
+  const CVector3d mid = (a + b) * 0.5;
+  const double offset = OffsetOf(selector);
+  CSCutLConnect probe = PieceAt({mid.x, mid.y, mid.z - offset});
+  ComputeHeight(probe, selector);
+  const double z = probe.Position().z + offset;
+  if (!(z > mid.z + stepCriteria->machTolerance)) return;
+  const CVector3d M(mid.x, mid.y, z);
+  AppendPointsOverPart(a, M, selector, out, depth + 1);
+  out.push_back(M);
+  AppendPointsOverPart(M, b, selector, out, depth + 1);
+}
+
 void CLinkMovementBase::SplitStraight(PiecePos s, PiecePos e, bool evaluate) {
   const bool tangentLink = linkInfo.kind == 3;
   const CVector2d sxy = XY(s->Position()), exy = XY(e->Position());

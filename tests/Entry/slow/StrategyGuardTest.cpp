@@ -162,15 +162,9 @@ const KnownThinStock kKnownThinStock[] = {
     {"temp_Raster.mco", "SineReliefWithBoss", 0.038},
     {"temp_Spiral.mco", "SineReliefWithBoss", 0.033},
     {"temp_WaterLine.mco", "SineReliefWithBoss", 0.021},
-    {"temp_ConstStepover.mco", "SteppedBlockWithPocket", 0.055},
     {"temp_RasterRoughing0.mco", "SineReliefWithBoss", 0.04},
     {"temp_Combi1.mco", "SineReliefWithBoss", 0.038},
     {"temp_Combi1.mco", "SteppedBlockWithPocket", 0.021},
-    // The offsets of pencil passes: on the links between them, which climb over the walls' top edges.
-    {"temp_CornerOffset.mco", "SteppedBlockWithPocket", 0.11},
-    {"temp_CornerOffset.mco", "SineReliefWithBoss", 0.065},
-    {"temp_ParallelPencil.mco", "SteppedBlockWithPocket", 0.34},
-    {"temp_ParallelPencil.mco", "HemisphereOnPlate", 0.08},
 };
 
 double ThinStockAllowed(const std::string& macro, const std::string& model, double tolerance) {

@@ -2,8 +2,10 @@
 
 #include <random>
 
+#include "Machining/Linking/FragLinker.h"
 #include "Machining/LinkMovementChecks.h"
 #include "Machining/LinkMovementLeadFixtures.h"
+#include "Machining/Toolpaths/ToolpathBuilder.h"
 
 namespace {
 
@@ -95,6 +97,67 @@ TEST_F(LinkFixture, LinksBetweenRandomEndsNeverGougeThePart) {
         }
       }
     }
+  }
+}
+
+// The ball of radius 3 rolls over the top edge of the step's wall for x from 17 to 20, its height falling ever
+// faster until, at x = 17, it drops beside the wall. A straight move between the roll and a point beside the
+// wall has both ends clear of the part, yet cuts into the end of the roll between them; written out, it passes
+// over the part instead, judged every 0.002 mm against the brute-force drop. A move that stays clear is written
+// as it stands.
+TEST_F(LinkFixture, WrittenMovesPassOverTheEndOfARollOverAWallsTopEdge) {
+  struct Case {
+    const char* name;
+    CVector2d from, to;
+    double besideWall;  // the height of an end beside the wall (x < 17); the other end lies on the part
+    bool overPart;
+  };
+  const Case cases[] = {
+      {"down from the roll to beside the wall", {17.3, 20.0}, {16.99, 20.0}, 1.0, true},
+      {"up from beside the wall onto the roll", {16.99, 20.0}, {17.3, 20.0}, 1.0, true},
+      {"across the roll's end at a slant", {17.2, 18.0}, {16.98, 21.0}, 0.5, true},
+      {"from high on the roll to low beside the wall", {19.0, 20.0}, {16.995, 20.0}, 0.2, true},
+      {"along the upper level", {22.0, 20.0}, {30.0, 25.0}, 0.0, false},
+      {"along the roll", {17.5, 10.0}, {17.5, 30.0}, 0.0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const LinkParameters p = link_testing::TypicalLinkParameters();
+    LinkPart part(db, link_testing::Step(), 3.0, 3.0, p);
+    part.Criteria().minHorizontalChange = 0.003;
+    const auto end = [&](const CVector2d& q) {
+      return CVector3d(q.x, q.y, q.x < 17.0 ? c.besideWall : part.PlanHeight(q.x, q.y));
+    };
+    const CVector3d S = end(c.from), E = end(c.to);
+    ASSERT_EQ(part.PlanCutterDepth(S), 0.0);
+    ASSERT_EQ(part.PlanCutterDepth(E), 0.0);
+    CLinkMovementConnect m = MakeConnect(part, 1, p);
+    m.InsertPiece(m.End(), CLinkMovementBase::PieceAt(S), PieceKind::Point, m.selectorA);
+    m.InsertPiece(m.End(), CLinkMovementBase::PieceAt(E), PieceKind::Point, m.selectorA);
+    ToolpathBuilder builder;
+    builder.Setup(ToolpathBuilderParameters{}, 0, 1e-6);
+    builder.AddPoint(S, true, 25, true);
+    AppendLinkPieces(builder, m, m.Begin(), m.Last());
+    builder.EndProfile();
+    ASSERT_EQ(builder.firstSet.size(), 1u);
+    std::vector<CVector3d> written;
+    for (const BuilderEntry& entry : builder.firstSet.front())
+      for (const ToolpathMove& move : entry.moves) {
+        if (move.kind != MoveKind::Line) continue;
+        if (written.empty()) written.push_back(move.StartPoint());
+        written.push_back(move.EndPoint());
+      }
+    ASSERT_GE(written.size(), 2u);
+    EXPECT_EQ(written.front(), S);
+    EXPECT_EQ(written.back(), E);
+    EXPECT_EQ(written.size() > 2, c.overPart) << written.size() << " points written";
+    double worst = 0.0;
+    for (std::size_t k = 1; k < written.size(); ++k) {
+      const CVector3d a = written[k - 1], d = written[k] - a;
+      const int n = std::max(1, static_cast<int>(std::ceil(std::sqrt(d.Dot(d)) / 0.002)));
+      for (int i = 0; i <= n; ++i) worst = std::max(worst, part.PlanCutterDepth(a + d * (double(i) / n)));
+    }
+    EXPECT_LE(worst, part.Criteria().machTolerance + 1e-6);
   }
 }
 
