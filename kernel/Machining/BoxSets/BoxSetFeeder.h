@@ -3,7 +3,9 @@
 // decides which cells receive it and with which height. The count pass's sink only counts; the fill pass's sink
 // (the box set) stores. Both make the same cell decisions, so the fill writes into storage sized by the count.
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "Geometry/Box3f.h"
@@ -11,54 +13,82 @@
 #include "Machining/BoxSets/BoxSetGrid.h"
 #include "Tessellation/Evaluators/SurfaceFeeding.h"
 
+// The entry totals of a count pass, or of one band of it.
+struct CBoxSetTallies {
+  std::int64_t totalEdges = 0;   // edge records seen
+  std::int64_t totalFacets = 0;  // facets seen
+  std::int64_t vertexEntries = 0;
+  std::int64_t facetEntries = 0;
+  std::int64_t offsetFacetEntries = 0;
+  std::int64_t edgeEntries = 0;
+};
+
 // The per-cell tallies of one build attempt; laying it out lays out the grid.
-class CBoxSetCounter {
+class CBoxSetCounter : public CBoxSetTallies {
 public:
   CBoxSetCounter(BoxSetGrid& grid, const float xRange[2], const float yRange[2], float width, const float zRange[2],
                  const CGridWindow* window = nullptr);
 
-  static constexpr bool kComputesHeights = false;
-  void OnVertex(const CVector3f&, std::int64_t cell) {
-    ++vertexEntries;
-    ++vertexCounts[static_cast<std::size_t>(cell)];
-  }
-  void OnEdge(const CAreaEdge*, std::int64_t cell, float) {
-    ++edgeEntries;
-    ++edgeCounts[static_cast<std::size_t>(cell)];
-  }
-  void OnFacet(const CAreaEdge*, std::int64_t cell, float, bool isFacet) {
-    if (isFacet) {
-      ++facetEntries;
-      ++facetCounts[static_cast<std::size_t>(cell)];
-    } else {
-      ++offsetFacetEntries;
-      ++offsetFacetCounts[static_cast<std::size_t>(cell)];
-    }
-  }
-
   BoxSetGrid* grid;
-  std::int64_t totalEdges = 0;   // edge records seen
-  std::int64_t totalFacets = 0;  // facets seen
-  std::int64_t vertexEntries = 0;
   std::vector<std::uint32_t> vertexCounts;
-  std::int64_t facetEntries = 0;
-  std::int64_t offsetFacetEntries = 0;
-  std::int64_t edgeEntries = 0;
   std::vector<std::uint32_t> facetCounts;        // empty without facet lists
   std::vector<std::uint32_t> offsetFacetCounts;  // empty without a cutter shape
   std::vector<std::uint32_t> edgeCounts;
 };
 
+// The count pass's sink: the cell counts go into the counter's arrays, the totals into its own fields, so that
+// bands of rows may count at once (each band's cells are its own).
+class CBoxSetCountSink : public CBoxSetTallies {
+public:
+  explicit CBoxSetCountSink(CBoxSetCounter& counter) : counter_(counter) {}
+
+  static constexpr bool kComputesHeights = false;
+  void OnVertex(const CVector3f&, std::int64_t cell) {
+    ++vertexEntries;
+    ++counter_.vertexCounts[static_cast<std::size_t>(cell)];
+  }
+  void OnEdge(const CAreaEdge*, std::int64_t cell, float) {
+    ++edgeEntries;
+    ++counter_.edgeCounts[static_cast<std::size_t>(cell)];
+  }
+  void OnFacet(const CAreaEdge*, std::int64_t cell, float, bool isFacet) {
+    if (isFacet) {
+      ++facetEntries;
+      ++counter_.facetCounts[static_cast<std::size_t>(cell)];
+    } else {
+      ++offsetFacetEntries;
+      ++counter_.offsetFacetCounts[static_cast<std::size_t>(cell)];
+    }
+  }
+
+private:
+  CBoxSetCounter& counter_;
+};
+
+// The rows [first, end) of the grid a feeder hands cells of; the whole grid unless a band is given.
+struct CGridRowBand {
+  std::int32_t first = 0;
+  std::int32_t end = std::numeric_limits<std::int32_t>::max();
+
+  CCellRange Clip(const CCellRange& rows) const {
+    const std::int32_t lo = std::max(rows.first, first);
+    const std::int32_t hi = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t(rows.first) + rows.count, end));
+    return {lo, hi - lo};
+  }
+  bool Holds(std::int32_t row) const { return row >= first && row < end; }
+};
+
 template <class Sink>
 class CBoxSetFeeder {
 public:
-  CBoxSetFeeder(Sink& sink, const BoxSetGrid& grid) : sink_(sink), grid_(grid) {}
+  // With a band, only the cells of its rows are handed over, in the order the whole grid's feed hands them.
+  CBoxSetFeeder(Sink& sink, const BoxSetGrid& grid, CGridRowBand band = {}) : sink_(sink), grid_(grid), band_(band) {}
 
   bool Accept(const CBox3f& box) const { return box.count == 0 || box.Intersects(grid_.box); }
 
   void OnVertex(const CVector3f& v, int) {
     const std::int32_t column = grid_.ColumnOf(v.x), row = grid_.RowOf(v.y);
-    if (column < 0 || column >= grid_.columns || row < 0 || row >= grid_.rows) return;
+    if (column < 0 || column >= grid_.columns || row < 0 || row >= grid_.rows || !band_.Holds(row)) return;
     sink_.OnVertex(v, grid_.CellOf(column, row));
   }
 
@@ -96,6 +126,7 @@ private:
 
   Sink& sink_;
   const BoxSetGrid& grid_;
+  CGridRowBand band_;
 };
 
 template <class Sink>
@@ -103,11 +134,13 @@ void CBoxSetFeeder<Sink>::AddEdge(const CAreaEdge* record, const CVector3f& a, c
   // The lower end by z, then y, then x.
   const bool bLower = b.z < a.z || (b.z == a.z && (b.y < a.y || (b.y == a.y && b.x < a.x)));
   const CVector3d lo = D(bLower ? b : a), up = D(bLower ? a : b);
+  // Every row the edge's cells take lies in the rows of its whole Y extent.
+  if (band_.Clip(grid_.RowsOfInterval(std::min(lo.y, up.y), std::max(lo.y, up.y))).IsEmpty()) return;
   const CCellRange columns = grid_.ColumnsOfInterval(std::min(lo.x, up.x), std::max(lo.x, up.x));
   for (std::int32_t i = columns.first; i < columns.first + columns.count; ++i) {
     const CInterval t = RangeFractions(XBand(i), lo.x, up.x);
     const double yA = ClampedLerp(t.lo, lo.y, up.y), yB = ClampedLerp(t.hi, lo.y, up.y);
-    const CCellRange rows = grid_.RowsOfInterval(std::min(yA, yB), std::max(yA, yB));
+    const CCellRange rows = band_.Clip(grid_.RowsOfInterval(std::min(yA, yB), std::max(yA, yB)));
     for (std::int32_t j = rows.first; j < rows.first + rows.count; ++j) {
       float height = 0.0f;
       if constexpr (Sink::kComputesHeights) {
@@ -125,7 +158,8 @@ template <class Height>
 void CBoxSetFeeder<Sink>::AddTriangleCells(const CVector3d (&q)[3], double margin, Height&& height,
                                            const CAreaEdge* record, bool isFacet) {
   const double yLo = std::min({q[0].y, q[1].y, q[2].y}), yHi = std::max({q[0].y, q[1].y, q[2].y});
-  const CCellRange rows = grid_.RowsOfInterval(yLo - margin, yHi + margin);
+  const CCellRange rows = band_.Clip(grid_.RowsOfInterval(yLo - margin, yHi + margin));
+  if (rows.IsEmpty()) return;
   const CVector2d a{q[0].x, q[0].y}, b{q[1].x, q[1].y}, c{q[2].x, q[2].y};
   for (std::int32_t j = rows.first; j < rows.first + rows.count; ++j) {
     const CInterval band = YBand(j);

@@ -11,10 +11,12 @@
 #include "Runtime/Exceptions.h"
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/LogSink.h"
+#include "Runtime/MachineThreads.h"
 #include "Runtime/Messages.h"
 #include "Runtime/NumericHelpers.h"
 #include "Runtime/StopPoll.h"
 #include "Runtime/SystemQueries.h"
+#include "Runtime/ThreadParts.h"
 #include "Runtime/Memory/ThreadHeap.h"
 #include "platform/MemoryAdvice.h"
 
@@ -116,6 +118,21 @@ double Overlap(double lo, double hi, double wlo, double whi) {
 }
 
 constexpr auto Highest = [](const CBoxCellEntry& a, const CBoxCellEntry& b) { return a.height > b.height; };
+
+// A band of a build takes at least this many grid rows.
+constexpr std::int32_t kRowsPerBand = 8;
+
+// The bands of rows a build of the set splits into: one per thread when several threads may walk its areas.
+int BuildBands(const EvaBoxSet& set, std::int32_t rows) {
+  const int threads = set.buildThreads > 0 ? set.buildThreads : MachineThreads();
+  if (threads <= 1 || !FeedsStoredMeshesOnly(set)) return 1;
+  return std::max(1, std::min(threads, rows / kRowsPerBand));
+}
+
+CGridRowBand RowBand(int part, int parts, std::int32_t rows) {
+  return {static_cast<std::int32_t>(std::int64_t(rows) * part / parts),
+          static_cast<std::int32_t>(std::int64_t(rows) * (part + 1) / parts)};
+}
 
 }  // namespace
 
@@ -232,10 +249,17 @@ void EvaBoxSet::Fill(const CBoxSetCounter& counter, std::vector<EvaTessArea*>* s
   LayOut(offsetFacetRanges_, counter.offsetFacetCounts);
   LayOut(edgeRanges_, counter.edgeCounts);
   if (spooled) spooled->clear();
+  // Each band of rows fills and sorts its own cells, every cell's entries in the order of the one-thread feed.
+  const int parts = BuildBands(*this, grid_.rows);
   {
     CProgressScope stage = CProgressScope::ConstructStage(progress, kSpoolStageId, 0.8f);
-    CBoxSetFeeder<EvaBoxSet> feeder(*this, grid_);
-    FeedBoxSetCollection(feeder, *this, stage, spooled);
+    RunInParts(parts, [&](int part) {
+      CProgressScope silent = CProgressScope::ConstructSilent();
+      std::vector<EvaTessArea*> unused;
+      CBoxSetFeeder<EvaBoxSet> feeder(*this, grid_, RowBand(part, parts, grid_.rows));
+      if (part == 0) FeedBoxSetCollection(feeder, *this, stage, spooled);
+      else FeedBoxSetCollection(feeder, *this, silent, spooled ? &unused : nullptr);
+    });
   }
   if (spooled) spooledAreas_ = *spooled;
   CheckFilled(vertexRanges_, counter.vertexCounts);
@@ -248,10 +272,16 @@ void EvaBoxSet::Fill(const CBoxSetCounter& counter, std::vector<EvaTessArea*>* s
   {
     CProgressScope stage = CProgressScope::ConstructStage(progress, kSortStageId, 1.0f);
     const bool reports = !stage.IsSilent();
-    for (std::size_t i = 0; i < cells; ++i) {
-      if (reports) stage.SetProgress(static_cast<float>(i) / static_cast<float>(cells));
-      SortCell(i);
-    }
+    const auto columns = static_cast<std::size_t>(grid_.columns);
+    RunInParts(parts, [&](int part) {
+      const CGridRowBand band = RowBand(part, parts, grid_.rows);
+      const std::size_t first = columns * static_cast<std::size_t>(band.first);
+      const std::size_t end = columns * static_cast<std::size_t>(band.end);
+      for (std::size_t i = first; i < end; ++i) {
+        if (part == 0 && reports) stage.SetProgress(static_cast<float>(i) / static_cast<float>(end));
+        SortCell(i);
+      }
+    });
   }
   built_ = true;
 }
@@ -323,9 +353,8 @@ void EvaBoxSet::ComputeSkipSpans(float margin) {
   const auto cells = static_cast<std::size_t>(grid_.cellCount);
   if (skipSpans_.empty()) skipSpans_.resize(cells);
   std::fill(skipSpans_.begin(), skipSpans_.end(), std::array<std::int32_t, 4>{0, 0, 0, 0});
-  std::vector<std::int32_t> order;
-  // One line of n cells; cell(k) is its k-th cell's number, fwd and back the span slots.
-  const auto line = [&](std::int32_t n, auto cell, int fwdSlot, int backSlot) {
+  // One line of n cells; cell(k) is its k-th cell's number, fwd and back the span slots. Lines are independent.
+  const auto line = [&](std::vector<std::int32_t>& order, std::int32_t n, auto cell, int fwdSlot, int backSlot) {
     PollStop();
     order.resize(static_cast<std::size_t>(n));
     std::iota(order.begin(), order.end(), 0);
@@ -354,10 +383,19 @@ void EvaBoxSet::ComputeSkipSpans(float margin) {
     }
   };
   const std::int32_t nx = grid_.columns, ny = grid_.rows;
-  for (std::int32_t r = 0; r < ny; ++r)
-    line(nx, [&](std::int32_t k) { return static_cast<std::size_t>(grid_.CellOf(k, r)); }, 0, 1);
-  for (std::int32_t c = 0; c < nx; ++c)
-    line(ny, [&](std::int32_t k) { return static_cast<std::size_t>(grid_.CellOf(c, k)); }, 2, 3);
+  const int parts = BuildBands(*this, std::min(nx, ny));
+  RunInParts(parts, [&](int part) {
+    std::vector<std::int32_t> order;
+    const CGridRowBand rows = RowBand(part, parts, ny);
+    for (std::int32_t r = rows.first; r < rows.end; ++r)
+      line(order, nx, [&](std::int32_t k) { return static_cast<std::size_t>(grid_.CellOf(k, r)); }, 0, 1);
+  });
+  RunInParts(parts, [&](int part) {
+    std::vector<std::int32_t> order;
+    const CGridRowBand columns = RowBand(part, parts, nx);
+    for (std::int32_t c = columns.first; c < columns.end; ++c)
+      line(order, ny, [&](std::int32_t k) { return static_cast<std::size_t>(grid_.CellOf(c, k)); }, 2, 3);
+  });
 }
 
 void EvaBoxSet::NextQueryStamp() {
@@ -368,9 +406,25 @@ void EvaBoxSet::NextQueryStamp() {
 }
 
 void CountBoxSetEntries(EvaBoxSet& set, CBoxSetCounter& counter, std::vector<EvaTessArea*>* spooled) {
-  CBoxSetFeeder<CBoxSetCounter> feeder(counter, *counter.grid);
-  CProgressScope silent = CProgressScope::ConstructSilent();
-  FeedBoxSetCollection(feeder, set, silent, spooled);
+  const std::int32_t rows = counter.grid->rows;
+  const int parts = BuildBands(set, rows);
+  std::vector<CBoxSetCountSink> sinks(static_cast<std::size_t>(parts), CBoxSetCountSink(counter));
+  RunInParts(parts, [&](int part) {
+    std::vector<EvaTessArea*> unused;
+    CBoxSetFeeder<CBoxSetCountSink> feeder(sinks[static_cast<std::size_t>(part)], *counter.grid,
+                                           RowBand(part, parts, rows));
+    CProgressScope silent = CProgressScope::ConstructSilent();
+    FeedBoxSetCollection(feeder, set, silent, part == 0 || !spooled ? spooled : &unused);
+  });
+  // Every band sees every record and facet, and counts the entries of its own cells.
+  counter.totalEdges = sinks.front().totalEdges;
+  counter.totalFacets = sinks.front().totalFacets;
+  for (const CBoxSetCountSink& sink : sinks) {
+    counter.vertexEntries += sink.vertexEntries;
+    counter.facetEntries += sink.facetEntries;
+    counter.offsetFacetEntries += sink.offsetFacetEntries;
+    counter.edgeEntries += sink.edgeEntries;
+  }
 }
 
 void RegisterBoxSetEvaluator() {

@@ -642,6 +642,21 @@ constexpr bool IsFedSurfaceType(std::int32_t type) {
   }
 }
 
+// Whether every area of a collection is a mesh, fed from its stored triangles alone, so that several threads may
+// walk the collection at once.
+template <class Collection>
+bool FeedsStoredMeshesOnly(const Collection& collection) {
+  for (int i = 0; i < collection.GetChildCount(); ++i) {
+    const auto* area = dynamic_cast<const EvaTessArea*>(collection.Child(i));
+    if (!area) continue;
+    switch (area->GetEntityType()) {
+      case 5034: case 5038: case 5045: case 5046: continue;
+      default: return false;
+    }
+  }
+  return true;
+}
+
 // Feeds one surface by its entity type; a null surface or a failed cast feeds nothing, a type the walk does not
 // know is a failed check (8019) that leaves what was fed before.
 template <class P>
