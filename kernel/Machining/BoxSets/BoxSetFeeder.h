@@ -4,6 +4,7 @@
 // (the box set) stores. Both make the same cell decisions, so the fill writes into storage sized by the count.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -82,11 +83,20 @@ template <class Sink>
 class CBoxSetFeeder {
 public:
   // With a band, only the cells of its rows are handed over, in the order the whole grid's feed hands them.
-  CBoxSetFeeder(Sink& sink, const BoxSetGrid& grid, CGridRowBand band = {}) : sink_(sink), grid_(grid), band_(band) {}
+  CBoxSetFeeder(Sink& sink, const BoxSetGrid& grid, CGridRowBand band = {}) : sink_(sink), grid_(grid), band_(band) {
+    if (band.first <= 0 && band.end >= grid.rows) return;
+    // A Y interval farther than half a row outside the band's rows has no row in it; elements there are passed
+    // over on compares alone.
+    const double half = 0.5 * (grid.yHi - grid.yLo) / std::max(grid.rows, 1);
+    const auto bound = [&](std::int32_t row) { return grid.yBounds[static_cast<std::size_t>(std::clamp(row, 0, grid.rows))]; };
+    bandYLo_ = bound(band.first) - half;
+    bandYHi_ = bound(band.end) + half;
+  }
 
   bool Accept(const CBox3f& box) const { return box.count == 0 || box.Intersects(grid_.box); }
 
   void OnVertex(const CVector3f& v, int) {
+    if (BandMisses(v.y, v.y)) return;
     const std::int32_t column = grid_.ColumnOf(v.x), row = grid_.RowOf(v.y);
     if (column < 0 || column >= grid_.columns || row < 0 || row >= grid_.rows || !band_.Holds(row)) return;
     sink_.OnVertex(v, grid_.CellOf(column, row));
@@ -126,7 +136,11 @@ private:
 
   Sink& sink_;
   const BoxSetGrid& grid_;
+  bool BandMisses(double lo, double hi) const { return hi < bandYLo_ || lo > bandYHi_; }
+
   CGridRowBand band_;
+  double bandYLo_ = -std::numeric_limits<double>::infinity();
+  double bandYHi_ = std::numeric_limits<double>::infinity();
 };
 
 template <class Sink>
@@ -134,6 +148,7 @@ void CBoxSetFeeder<Sink>::AddEdge(const CAreaEdge* record, const CVector3f& a, c
   // The lower end by z, then y, then x.
   const bool bLower = b.z < a.z || (b.z == a.z && (b.y < a.y || (b.y == a.y && b.x < a.x)));
   const CVector3d lo = D(bLower ? b : a), up = D(bLower ? a : b);
+  if (BandMisses(std::min(lo.y, up.y), std::max(lo.y, up.y))) return;
   // Every row the edge's cells take lies in the rows of its whole Y extent.
   if (band_.Clip(grid_.RowsOfInterval(std::min(lo.y, up.y), std::max(lo.y, up.y))).IsEmpty()) return;
   const CCellRange columns = grid_.ColumnsOfInterval(std::min(lo.x, up.x), std::max(lo.x, up.x));
@@ -158,6 +173,7 @@ template <class Height>
 void CBoxSetFeeder<Sink>::AddTriangleCells(const CVector3d (&q)[3], double margin, Height&& height,
                                            const CAreaEdge* record, bool isFacet) {
   const double yLo = std::min({q[0].y, q[1].y, q[2].y}), yHi = std::max({q[0].y, q[1].y, q[2].y});
+  if (BandMisses(yLo - margin, yHi + margin)) return;
   const CCellRange rows = band_.Clip(grid_.RowsOfInterval(yLo - margin, yHi + margin));
   if (rows.IsEmpty()) return;
   const CVector2d a{q[0].x, q[0].y}, b{q[1].x, q[1].y}, c{q[2].x, q[2].y};
@@ -183,6 +199,11 @@ void CBoxSetFeeder<Sink>::OnElementFacet(const CAreaEdgeView& view) {
   const bool swapped = (word & AreaEdgeFlag::FacesDown) != 0;
   const CVector3f* corners[3] = {view.a, swapped ? view.c : view.b, swapped ? view.b : view.c};
   const CVector3d p[3] = {D(*corners[0]), D(*corners[1]), D(*corners[2])};
+  // A moved facet lies within the cutter's corner and flat radii of the facet across.
+  const double reach = std::abs(grid_.cutter.cornerRadius) + std::abs(grid_.cutter.flatRadius) + grid_.cellTolerance;
+  if (BandMisses(std::min({p[0].y, p[1].y, p[2].y}) - reach, std::max({p[0].y, p[1].y, p[2].y}) + reach) &&
+      !(grid_.smoothingFlag && (word & AreaEdgeFlag::ForwardSmoothed)))
+    return;
   if (grid_.facetListFlag)
     AddTriangleCells(
         p, 0.0, [&](const CInterval& x, const CInterval& y) { return FacetHeightInRect(p[0], p[1], p[2], x, y); },
