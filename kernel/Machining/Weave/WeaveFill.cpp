@@ -21,7 +21,7 @@
 namespace {
 
 // A banded fill gives each thread at least this many fibres of each family.
-constexpr int kFibresPerBand = 64;
+constexpr int kFibresPerBand = 16;
 // Triangles a worker of a banded fill pushes between looks at the run's stop.
 constexpr std::size_t kTrianglesPerStopLook = 4096;
 
