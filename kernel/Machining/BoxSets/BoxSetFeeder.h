@@ -4,7 +4,6 @@
 // (the box set) stores. Both make the same cell decisions, so the fill writes into storage sized by the count.
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -14,7 +13,7 @@
 #include "Machining/BoxSets/BoxSetGrid.h"
 #include "Tessellation/Evaluators/SurfaceFeeding.h"
 
-// The entry totals of a count pass, or of one band of it.
+// The entry totals of a count pass, or of one piece of it.
 struct CBoxSetTallies {
   std::int64_t totalEdges = 0;   // edge records seen
   std::int64_t totalFacets = 0;  // facets seen
@@ -22,6 +21,12 @@ struct CBoxSetTallies {
   std::int64_t facetEntries = 0;
   std::int64_t offsetFacetEntries = 0;
   std::int64_t edgeEntries = 0;
+};
+
+// One piece of a build split over threads: its per-cell counts of facet, moved-facet and edge entries (empty
+// where the grid keeps no such list); before the fill they become the piece's first slot in every cell.
+struct CBoxSetPieceCounts {
+  std::vector<std::uint32_t> facets, offsetFacets, edges;
 };
 
 // The per-cell tallies of one build attempt; laying it out lays out the grid.
@@ -35,68 +40,67 @@ public:
   std::vector<std::uint32_t> facetCounts;        // empty without facet lists
   std::vector<std::uint32_t> offsetFacetCounts;  // empty without a cutter shape
   std::vector<std::uint32_t> edgeCounts;
+  // A count split over threads: each piece's own counts, in the order of the one-thread feed, and the edge
+  // records the pieces share out.
+  std::vector<CBoxSetPieceCounts> pieces;
+  std::size_t pieceRecords = 0;
 };
 
-// The count pass's sink: the cell counts go into the counter's arrays, the totals into its own fields, so that
-// bands of rows may count at once (each band's cells are its own).
+// The count pass's sink: the cell counts go into the counter's arrays, or those of edges and facets into a piece's,
+// and the totals into its own fields, so that pieces may count at once.
 class CBoxSetCountSink : public CBoxSetTallies {
 public:
-  explicit CBoxSetCountSink(CBoxSetCounter& counter) : counter_(counter) {}
+  explicit CBoxSetCountSink(CBoxSetCounter& counter, CBoxSetPieceCounts* piece = nullptr)
+      : vertices_(counter.vertexCounts.data()),
+        facets_(piece ? piece->facets.data() : counter.facetCounts.data()),
+        offsetFacets_(piece ? piece->offsetFacets.data() : counter.offsetFacetCounts.data()),
+        edges_(piece ? piece->edges.data() : counter.edgeCounts.data()) {}
 
   static constexpr bool kComputesHeights = false;
   void OnVertex(const CVector3f&, std::int64_t cell) {
     ++vertexEntries;
-    ++counter_.vertexCounts[static_cast<std::size_t>(cell)];
+    ++vertices_[cell];
   }
   void OnEdge(const CAreaEdge*, std::int64_t cell, float) {
     ++edgeEntries;
-    ++counter_.edgeCounts[static_cast<std::size_t>(cell)];
+    ++edges_[cell];
   }
   void OnFacet(const CAreaEdge*, std::int64_t cell, float, bool isFacet) {
     if (isFacet) {
       ++facetEntries;
-      ++counter_.facetCounts[static_cast<std::size_t>(cell)];
+      ++facets_[cell];
     } else {
       ++offsetFacetEntries;
-      ++counter_.offsetFacetCounts[static_cast<std::size_t>(cell)];
+      ++offsetFacets_[cell];
     }
   }
 
 private:
-  CBoxSetCounter& counter_;
+  std::uint32_t* vertices_;
+  std::uint32_t* facets_;
+  std::uint32_t* offsetFacets_;
+  std::uint32_t* edges_;
 };
 
-// The rows [first, end) of the grid a feeder hands cells of; the whole grid unless a band is given.
+// The rows [first, end) of the grid whose vertices a feeder hands over; the whole grid unless a band is given.
 struct CGridRowBand {
   std::int32_t first = 0;
   std::int32_t end = std::numeric_limits<std::int32_t>::max();
-
-  CCellRange Clip(const CCellRange& rows) const {
-    const std::int32_t lo = std::max(rows.first, first);
-    const std::int32_t hi = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t(rows.first) + rows.count, end));
-    return {lo, hi - lo};
-  }
   bool Holds(std::int32_t row) const { return row >= first && row < end; }
 };
+
+// Whether a member with this box is fed to a grid: an empty box, or one that meets the grid's.
+inline bool GridTakes(const BoxSetGrid& grid, const CBox3f& box) { return box.count == 0 || box.Intersects(grid.box); }
 
 template <class Sink>
 class CBoxSetFeeder {
 public:
-  // With a band, only the cells of its rows are handed over, in the order the whole grid's feed hands them.
-  CBoxSetFeeder(Sink& sink, const BoxSetGrid& grid, CGridRowBand band = {}) : sink_(sink), grid_(grid), band_(band) {
-    if (band.first <= 0 && band.end >= grid.rows) return;
-    // A Y interval farther than half a row outside the band's rows has no row in it; elements there are passed
-    // over on compares alone.
-    const double half = 0.5 * (grid.yHi - grid.yLo) / std::max(grid.rows, 1);
-    const auto bound = [&](std::int32_t row) { return grid.yBounds[static_cast<std::size_t>(std::clamp(row, 0, grid.rows))]; };
-    bandYLo_ = bound(band.first) - half;
-    bandYHi_ = bound(band.end) + half;
-  }
+  // With a band, only the vertices in its rows are handed over (a vertex list's order is its own sort's).
+  CBoxSetFeeder(Sink& sink, const BoxSetGrid& grid, CGridRowBand band = {}) : sink_(sink), grid_(grid), band_(band) {}
 
-  bool Accept(const CBox3f& box) const { return box.count == 0 || box.Intersects(grid_.box); }
+  bool Accept(const CBox3f& box) const { return GridTakes(grid_, box); }
 
   void OnVertex(const CVector3f& v, int) {
-    if (BandMisses(v.y, v.y)) return;
     const std::int32_t column = grid_.ColumnOf(v.x), row = grid_.RowOf(v.y);
     if (column < 0 || column >= grid_.columns || row < 0 || row >= grid_.rows || !band_.Holds(row)) return;
     sink_.OnVertex(v, grid_.CellOf(column, row));
@@ -136,11 +140,7 @@ private:
 
   Sink& sink_;
   const BoxSetGrid& grid_;
-  bool BandMisses(double lo, double hi) const { return hi < bandYLo_ || lo > bandYHi_; }
-
   CGridRowBand band_;
-  double bandYLo_ = -std::numeric_limits<double>::infinity();
-  double bandYHi_ = std::numeric_limits<double>::infinity();
 };
 
 template <class Sink>
@@ -148,14 +148,11 @@ void CBoxSetFeeder<Sink>::AddEdge(const CAreaEdge* record, const CVector3f& a, c
   // The lower end by z, then y, then x.
   const bool bLower = b.z < a.z || (b.z == a.z && (b.y < a.y || (b.y == a.y && b.x < a.x)));
   const CVector3d lo = D(bLower ? b : a), up = D(bLower ? a : b);
-  if (BandMisses(std::min(lo.y, up.y), std::max(lo.y, up.y))) return;
-  // Every row the edge's cells take lies in the rows of its whole Y extent.
-  if (band_.Clip(grid_.RowsOfInterval(std::min(lo.y, up.y), std::max(lo.y, up.y))).IsEmpty()) return;
   const CCellRange columns = grid_.ColumnsOfInterval(std::min(lo.x, up.x), std::max(lo.x, up.x));
   for (std::int32_t i = columns.first; i < columns.first + columns.count; ++i) {
     const CInterval t = RangeFractions(XBand(i), lo.x, up.x);
     const double yA = ClampedLerp(t.lo, lo.y, up.y), yB = ClampedLerp(t.hi, lo.y, up.y);
-    const CCellRange rows = band_.Clip(grid_.RowsOfInterval(std::min(yA, yB), std::max(yA, yB)));
+    const CCellRange rows = grid_.RowsOfInterval(std::min(yA, yB), std::max(yA, yB));
     for (std::int32_t j = rows.first; j < rows.first + rows.count; ++j) {
       float height = 0.0f;
       if constexpr (Sink::kComputesHeights) {
@@ -173,9 +170,7 @@ template <class Height>
 void CBoxSetFeeder<Sink>::AddTriangleCells(const CVector3d (&q)[3], double margin, Height&& height,
                                            const CAreaEdge* record, bool isFacet) {
   const double yLo = std::min({q[0].y, q[1].y, q[2].y}), yHi = std::max({q[0].y, q[1].y, q[2].y});
-  if (BandMisses(yLo - margin, yHi + margin)) return;
-  const CCellRange rows = band_.Clip(grid_.RowsOfInterval(yLo - margin, yHi + margin));
-  if (rows.IsEmpty()) return;
+  const CCellRange rows = grid_.RowsOfInterval(yLo - margin, yHi + margin);
   const CVector2d a{q[0].x, q[0].y}, b{q[1].x, q[1].y}, c{q[2].x, q[2].y};
   for (std::int32_t j = rows.first; j < rows.first + rows.count; ++j) {
     const CInterval band = YBand(j);
@@ -199,11 +194,6 @@ void CBoxSetFeeder<Sink>::OnElementFacet(const CAreaEdgeView& view) {
   const bool swapped = (word & AreaEdgeFlag::FacesDown) != 0;
   const CVector3f* corners[3] = {view.a, swapped ? view.c : view.b, swapped ? view.b : view.c};
   const CVector3d p[3] = {D(*corners[0]), D(*corners[1]), D(*corners[2])};
-  // A moved facet lies within the cutter's corner and flat radii of the facet across.
-  const double reach = std::abs(grid_.cutter.cornerRadius) + std::abs(grid_.cutter.flatRadius) + grid_.cellTolerance;
-  if (BandMisses(std::min({p[0].y, p[1].y, p[2].y}) - reach, std::max({p[0].y, p[1].y, p[2].y}) + reach) &&
-      !(grid_.smoothingFlag && (word & AreaEdgeFlag::ForwardSmoothed)))
-    return;
   if (grid_.facetListFlag)
     AddTriangleCells(
         p, 0.0, [&](const CInterval& x, const CInterval& y) { return FacetHeightInRect(p[0], p[1], p[2], x, y); },

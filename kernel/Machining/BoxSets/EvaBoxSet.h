@@ -103,7 +103,9 @@ private:
     return HeapVector<T>(HeapAllocator<T>(GetThreadHeap()));
   }
 
+  class CPieceFill;
   void Fill(const CBoxSetCounter& counter, std::vector<EvaTessArea*>* spooled, CProgressScope& progress);
+  void FillInPieces(const CBoxSetCounter& counter, CProgressScope& progress);
   void SortCell(std::size_t cell);
 
   bool built_ = false;

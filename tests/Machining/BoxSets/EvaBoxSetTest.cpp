@@ -339,7 +339,7 @@ CBuiltSet Flatten(const EvaBoxSet& set) {
 // thread's order, ties of height included (the flat plate gives many), with the same top heights, skip spans and
 // logged counts, also where facets cross from one band into the next and under a rotation.
 TEST_F(BoxSetFixture, EveryThreadCountBuildsTheOneThreadsSet) {
-  const CEntityKey a = Surface([](CTriangulatedSurface& s) { FillRandomField(s, 40, 0, 60, 21, 6); });
+  const CEntityKey a = Surface([](CTriangulatedSurface& s) { FillRandomField(s, 160, 0, 60, 21, 6); });
   const CEntityKey b = Surface([](CTriangulatedSurface& s) { FillRandomField(s, 20, 10, 30, 22, 0); });
   const CEntityKey collection = Collection({a, b});
   for (const bool rotated : {false, true}) {
