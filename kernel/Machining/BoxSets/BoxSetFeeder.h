@@ -3,7 +3,9 @@
 // decides which cells receive it and with which height. The count pass's sink only counts; the fill pass's sink
 // (the box set) stores. Both make the same cell decisions, so the fill writes into storage sized by the count.
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "Geometry/Box3f.h"
@@ -11,54 +13,96 @@
 #include "Machining/BoxSets/BoxSetGrid.h"
 #include "Tessellation/Evaluators/SurfaceFeeding.h"
 
+// The entry totals of a count pass, or of one piece of it.
+struct CBoxSetTallies {
+  std::int64_t totalEdges = 0;   // edge records seen
+  std::int64_t totalFacets = 0;  // facets seen
+  std::int64_t vertexEntries = 0;
+  std::int64_t facetEntries = 0;
+  std::int64_t offsetFacetEntries = 0;
+  std::int64_t edgeEntries = 0;
+};
+
+// One piece of a build split over threads: its per-cell counts of facet, moved-facet and edge entries (empty
+// where the grid keeps no such list); before the fill they become the piece's first slot in every cell.
+struct CBoxSetPieceCounts {
+  std::vector<std::uint32_t> facets, offsetFacets, edges;
+};
+
 // The per-cell tallies of one build attempt; laying it out lays out the grid.
-class CBoxSetCounter {
+class CBoxSetCounter : public CBoxSetTallies {
 public:
   CBoxSetCounter(BoxSetGrid& grid, const float xRange[2], const float yRange[2], float width, const float zRange[2],
                  const CGridWindow* window = nullptr);
 
+  BoxSetGrid* grid;
+  std::vector<std::uint32_t> vertexCounts;
+  std::vector<std::uint32_t> facetCounts;        // empty without facet lists
+  std::vector<std::uint32_t> offsetFacetCounts;  // empty without a cutter shape
+  std::vector<std::uint32_t> edgeCounts;
+  // A count split over threads: each piece's own counts, in the order of the one-thread feed, and the edge
+  // records the pieces share out.
+  std::vector<CBoxSetPieceCounts> pieces;
+  std::size_t pieceRecords = 0;
+};
+
+// The count pass's sink: the cell counts go into the counter's arrays, or those of edges and facets into a piece's,
+// and the totals into its own fields, so that pieces may count at once.
+class CBoxSetCountSink : public CBoxSetTallies {
+public:
+  explicit CBoxSetCountSink(CBoxSetCounter& counter, CBoxSetPieceCounts* piece = nullptr)
+      : vertices_(counter.vertexCounts.data()),
+        facets_(piece ? piece->facets.data() : counter.facetCounts.data()),
+        offsetFacets_(piece ? piece->offsetFacets.data() : counter.offsetFacetCounts.data()),
+        edges_(piece ? piece->edges.data() : counter.edgeCounts.data()) {}
+
   static constexpr bool kComputesHeights = false;
   void OnVertex(const CVector3f&, std::int64_t cell) {
     ++vertexEntries;
-    ++vertexCounts[static_cast<std::size_t>(cell)];
+    ++vertices_[cell];
   }
   void OnEdge(const CAreaEdge*, std::int64_t cell, float) {
     ++edgeEntries;
-    ++edgeCounts[static_cast<std::size_t>(cell)];
+    ++edges_[cell];
   }
   void OnFacet(const CAreaEdge*, std::int64_t cell, float, bool isFacet) {
     if (isFacet) {
       ++facetEntries;
-      ++facetCounts[static_cast<std::size_t>(cell)];
+      ++facets_[cell];
     } else {
       ++offsetFacetEntries;
-      ++offsetFacetCounts[static_cast<std::size_t>(cell)];
+      ++offsetFacets_[cell];
     }
   }
 
-  BoxSetGrid* grid;
-  std::int64_t totalEdges = 0;   // edge records seen
-  std::int64_t totalFacets = 0;  // facets seen
-  std::int64_t vertexEntries = 0;
-  std::vector<std::uint32_t> vertexCounts;
-  std::int64_t facetEntries = 0;
-  std::int64_t offsetFacetEntries = 0;
-  std::int64_t edgeEntries = 0;
-  std::vector<std::uint32_t> facetCounts;        // empty without facet lists
-  std::vector<std::uint32_t> offsetFacetCounts;  // empty without a cutter shape
-  std::vector<std::uint32_t> edgeCounts;
+private:
+  std::uint32_t* vertices_;
+  std::uint32_t* facets_;
+  std::uint32_t* offsetFacets_;
+  std::uint32_t* edges_;
 };
+
+// The rows [first, end) of the grid whose vertices a feeder hands over; the whole grid unless a band is given.
+struct CGridRowBand {
+  std::int32_t first = 0;
+  std::int32_t end = std::numeric_limits<std::int32_t>::max();
+  bool Holds(std::int32_t row) const { return row >= first && row < end; }
+};
+
+// Whether a member with this box is fed to a grid: an empty box, or one that meets the grid's.
+inline bool GridTakes(const BoxSetGrid& grid, const CBox3f& box) { return box.count == 0 || box.Intersects(grid.box); }
 
 template <class Sink>
 class CBoxSetFeeder {
 public:
-  CBoxSetFeeder(Sink& sink, const BoxSetGrid& grid) : sink_(sink), grid_(grid) {}
+  // With a band, only the vertices in its rows are handed over (a vertex list's order is its own sort's).
+  CBoxSetFeeder(Sink& sink, const BoxSetGrid& grid, CGridRowBand band = {}) : sink_(sink), grid_(grid), band_(band) {}
 
-  bool Accept(const CBox3f& box) const { return box.count == 0 || box.Intersects(grid_.box); }
+  bool Accept(const CBox3f& box) const { return GridTakes(grid_, box); }
 
   void OnVertex(const CVector3f& v, int) {
     const std::int32_t column = grid_.ColumnOf(v.x), row = grid_.RowOf(v.y);
-    if (column < 0 || column >= grid_.columns || row < 0 || row >= grid_.rows) return;
+    if (column < 0 || column >= grid_.columns || row < 0 || row >= grid_.rows || !band_.Holds(row)) return;
     sink_.OnVertex(v, grid_.CellOf(column, row));
   }
 
@@ -96,6 +140,7 @@ private:
 
   Sink& sink_;
   const BoxSetGrid& grid_;
+  CGridRowBand band_;
 };
 
 template <class Sink>

@@ -11,10 +11,12 @@
 #include "Runtime/Exceptions.h"
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/LogSink.h"
+#include "Runtime/MachineThreads.h"
 #include "Runtime/Messages.h"
 #include "Runtime/NumericHelpers.h"
 #include "Runtime/StopPoll.h"
 #include "Runtime/SystemQueries.h"
+#include "Runtime/ThreadParts.h"
 #include "Runtime/Memory/ThreadHeap.h"
 #include "platform/MemoryAdvice.h"
 
@@ -116,6 +118,107 @@ double Overlap(double lo, double hi, double wlo, double whi) {
 }
 
 constexpr auto Highest = [](const CBoxCellEntry& a, const CBoxCellEntry& b) { return a.height > b.height; };
+
+// A band of the work over a grid's cells takes at least this many rows.
+constexpr std::int32_t kRowsPerBand = 8;
+// Below this many edge records a piece of a feed is not worth a thread.
+constexpr std::size_t kRecordsPerPiece = std::size_t(1) << 14;
+// The pieces' per-cell arrays (counts, first and next slots of three kinds) stay within this many bytes.
+constexpr std::uint64_t kPieceArrayBytes = std::uint64_t(64) << 20;
+
+int ThreadsOf(const EvaBoxSet& set) { return set.buildThreads > 0 ? set.buildThreads : MachineThreads(); }
+
+// Bands of rows (or columns) for work over the cells alone.
+int CellBands(const EvaBoxSet& set, std::int32_t lines) {
+  return std::max(1, std::min(ThreadsOf(set), lines / kRowsPerBand));
+}
+
+CGridRowBand RowBand(int part, int parts, std::int32_t rows) {
+  return {static_cast<std::int32_t>(std::int64_t(rows) * part / parts),
+          static_cast<std::int32_t>(std::int64_t(rows) * (part + 1) / parts)};
+}
+
+// The edge records of the members a feed over `grid` takes, in feed order.
+std::size_t FedRecords(EvaBoxSet& set, const BoxSetGrid& grid) {
+  std::size_t records = 0;
+  ForEachFedMember(
+      set, nullptr, [&](const CBox3f& box) { return GridTakes(grid, box); },
+      [&](EvaTessArea& area) { records += area.Edges().size(); });
+  return records;
+}
+
+// The pieces a feed splits into: one per thread when several threads may walk the members (meshes, each with its
+// edge table), there are records enough and the pieces' cell arrays fit.
+int FeedPieces(EvaBoxSet& set, const BoxSetGrid& grid, std::size_t records) {
+  const int threads = ThreadsOf(set);
+  if (threads <= 1 || !FeedsStoredMeshesOnly(set)) return 1;
+  for (int i = 0; i < set.GetChildCount(); ++i)
+    if (const auto* area = dynamic_cast<const EvaTessArea*>(set.Child(i));
+        area && area->Edges().empty() && area->VertexCount() > 0)
+      return 1;
+  const std::uint64_t perPiece = 9 * sizeof(std::uint32_t) * static_cast<std::uint64_t>(std::max<std::int64_t>(grid.cellCount, 1));
+  const std::uint64_t fit = kPieceArrayBytes / perPiece;
+  return static_cast<int>(std::max<std::uint64_t>(
+      1, std::min<std::uint64_t>({static_cast<std::uint64_t>(threads), fit, records / kRecordsPerPiece})));
+}
+
+// Piece `part` of `parts` of both passes: the vertices of its band of rows, whose lists the sort puts in order,
+// and its run of the members' edge records, so that every cell takes the pieces' entries in piece order.
+template <class Sink>
+void FeedBoxSetPiece(EvaBoxSet& set, Sink& sink, const BoxSetGrid& grid, int part, int parts, std::size_t records,
+                     CProgressScope& progress) {
+  CBoxSetFeeder<Sink> vertices(sink, grid, RowBand(part, parts, grid.rows));
+  CBoxSetFeeder<Sink> elements(sink, grid);
+  const std::size_t lo = records * static_cast<std::size_t>(part) / static_cast<std::size_t>(parts);
+  const std::size_t hi = records * static_cast<std::size_t>(part + 1) / static_cast<std::size_t>(parts);
+  std::size_t seen = 0;
+  ForEachFedMember(
+      set, &progress, [&](const CBox3f& box) { return elements.Accept(box); },
+      [&](EvaTessArea& area) {
+        FeedSurface(vertices, &area, true);
+        const std::size_t n = area.Edges().size();
+        const std::size_t first = std::clamp(lo, seen, seen + n) - seen, end = std::clamp(hi, seen, seen + n) - seen;
+        FeedEdgeTableRange(elements, area, first, end, true, true);
+        seen += n;
+      });
+}
+
+void AddTallies(CBoxSetTallies& to, const CBoxSetTallies& from) {
+  to.totalEdges += from.totalEdges;
+  to.totalFacets += from.totalFacets;
+  to.vertexEntries += from.vertexEntries;
+  to.facetEntries += from.facetEntries;
+  to.offsetFacetEntries += from.offsetFacetEntries;
+  to.edgeEntries += from.edgeEntries;
+}
+
+// Where the pieces of a fill write one kind of entry: each piece's first and next slot in every cell, piece-major.
+struct CPieceSlots {
+  std::size_t cells = 0;
+  std::vector<std::uint32_t> first, next;
+
+  template <class Ranges>
+  void LayOut(const Ranges& ranges, const std::vector<CBoxSetPieceCounts>& pieces,
+              std::vector<std::uint32_t> CBoxSetPieceCounts::*kind) {
+    if (ranges.empty()) return;
+    cells = ranges.size();
+    first.resize(cells * pieces.size());
+    for (std::size_t c = 0; c < cells; ++c) {
+      if (c % kCellsPerStopLook == 0) PollStop();
+      std::uint32_t slot = ranges[c].first;
+      for (std::size_t p = 0; p < pieces.size(); ++p) {
+        first[p * cells + c] = slot;
+        slot += (pieces[p].*kind)[c];
+      }
+    }
+    next = first;
+  }
+  // The slot after piece `part`'s last in `cell`.
+  template <class Ranges>
+  std::uint32_t End(std::size_t part, std::size_t cell, const Ranges& ranges, const std::vector<std::uint32_t>& counts) const {
+    return (part + 1) * cells < first.size() ? first[(part + 1) * cells + cell] : ranges[cell].first + counts[cell];
+  }
+};
 
 }  // namespace
 
@@ -234,8 +337,12 @@ void EvaBoxSet::Fill(const CBoxSetCounter& counter, std::vector<EvaTessArea*>* s
   if (spooled) spooled->clear();
   {
     CProgressScope stage = CProgressScope::ConstructStage(progress, kSpoolStageId, 0.8f);
-    CBoxSetFeeder<EvaBoxSet> feeder(*this, grid_);
-    FeedBoxSetCollection(feeder, *this, stage, spooled);
+    if (counter.pieces.empty()) {
+      CBoxSetFeeder<EvaBoxSet> feeder(*this, grid_);
+      FeedBoxSetCollection(feeder, *this, stage, spooled);
+    } else {
+      FillInPieces(counter, stage);
+    }
   }
   if (spooled) spooledAreas_ = *spooled;
   CheckFilled(vertexRanges_, counter.vertexCounts);
@@ -246,14 +353,85 @@ void EvaBoxSet::Fill(const CBoxSetCounter& counter, std::vector<EvaTessArea*>* s
   topHeights_.assign(cells, 0.0f);
   skipMargin_ = 0.0f;
   {
+    // Each band of rows sorts its own cells.
     CProgressScope stage = CProgressScope::ConstructStage(progress, kSortStageId, 1.0f);
     const bool reports = !stage.IsSilent();
-    for (std::size_t i = 0; i < cells; ++i) {
-      if (reports) stage.SetProgress(static_cast<float>(i) / static_cast<float>(cells));
-      SortCell(i);
-    }
+    const auto columns = static_cast<std::size_t>(grid_.columns);
+    const int parts = CellBands(*this, grid_.rows);
+    RunInParts(parts, [&](int part) {
+      const CGridRowBand band = RowBand(part, parts, grid_.rows);
+      const std::size_t first = columns * static_cast<std::size_t>(band.first);
+      const std::size_t end = columns * static_cast<std::size_t>(band.end);
+      for (std::size_t i = first; i < end; ++i) {
+        if (part == 0 && reports) stage.SetProgress(static_cast<float>(i) / static_cast<float>(end));
+        SortCell(i);
+      }
+    });
   }
   built_ = true;
+}
+
+// The fill sink of one piece: vertices straight into the lists (each band of rows has its own cells), edges and
+// facets into the piece's own slots of each cell.
+class EvaBoxSet::CPieceFill {
+public:
+  static constexpr bool kComputesHeights = true;
+  CPieceFill(EvaBoxSet& set, const CBoxSetCounter& counter, std::array<CPieceSlots, 3>& slots, int part)
+      : set_(set), counter_(counter), slots_(slots), part_(static_cast<std::size_t>(part)) {}
+
+  void OnVertex(const CVector3f& v, std::int64_t cell) { set_.AddVertex(v, cell); }
+  void OnEdge(const CAreaEdge* record, std::int64_t cell, float height) {
+    Put(set_.edgeEntries_, set_.edgeRanges_, counter_.edgeCounts, slots_[2], cell, {record, height});
+  }
+  void OnFacet(const CAreaEdge* record, std::int64_t cell, float height, bool isFacet) {
+    if (isFacet)
+      Put(set_.facetEntries_, set_.facetRanges_, counter_.facetCounts, slots_[0], cell, {record, height});
+    else
+      Put(set_.offsetFacetEntries_, set_.offsetFacetRanges_, counter_.offsetFacetCounts, slots_[1], cell, {record, height});
+  }
+
+private:
+  template <class Entries, class Ranges>
+  void Put(Entries& entries, const Ranges& ranges, const std::vector<std::uint32_t>& counts, CPieceSlots& slots,
+           std::int64_t cell, const CBoxCellEntry& entry) {
+    const auto c = static_cast<std::size_t>(cell);
+    std::uint32_t& next = slots.next[part_ * slots.cells + c];
+    // The count pass and the fill make the same decisions; a fault there must not overwrite the next piece's.
+    if (next >= slots.End(part_, c, ranges, counts))
+      ThrowAtSourceLocation("machining\\EvaBoxSet", __LINE__, MessageId::GenericAlgorithmFailure);
+    entries[next++] = entry;
+  }
+
+  EvaBoxSet& set_;
+  const CBoxSetCounter& counter_;
+  std::array<CPieceSlots, 3>& slots_;
+  std::size_t part_;
+};
+
+void EvaBoxSet::FillInPieces(const CBoxSetCounter& counter, CProgressScope& progress) {
+  const int parts = static_cast<int>(counter.pieces.size());
+  std::array<CPieceSlots, 3> slots;
+  slots[0].LayOut(facetRanges_, counter.pieces, &CBoxSetPieceCounts::facets);
+  slots[1].LayOut(offsetFacetRanges_, counter.pieces, &CBoxSetPieceCounts::offsetFacets);
+  slots[2].LayOut(edgeRanges_, counter.pieces, &CBoxSetPieceCounts::edges);
+  RunInParts(parts, [&](int part) {
+    CProgressScope silent = CProgressScope::ConstructSilent();
+    CPieceFill sink(*this, counter, slots, part);
+    FeedBoxSetPiece(*this, sink, grid_, part, parts, counter.pieceRecords, part == 0 ? progress : silent);
+  });
+  // Every piece filled its slots exactly; each cell then holds its whole count.
+  const auto close = [&](auto& ranges, const std::vector<std::uint32_t>& counts, const CPieceSlots& kind) {
+    for (std::size_t c = 0; c < kind.cells; ++c) {
+      if (c % kCellsPerStopLook == 0) PollStop();
+      for (std::size_t p = 0; p < counter.pieces.size(); ++p)
+        if (kind.next[p * kind.cells + c] != kind.End(p, c, ranges, counts))
+          ThrowAtSourceLocation("machining\\EvaBoxSet", __LINE__, MessageId::GenericAlgorithmFailure);
+      ranges[c].end = ranges[c].first + counts[c];
+    }
+  };
+  close(facetRanges_, counter.facetCounts, slots[0]);
+  close(offsetFacetRanges_, counter.offsetFacetCounts, slots[1]);
+  close(edgeRanges_, counter.edgeCounts, slots[2]);
 }
 
 void EvaBoxSet::SortCell(std::size_t cell) {
@@ -323,9 +501,8 @@ void EvaBoxSet::ComputeSkipSpans(float margin) {
   const auto cells = static_cast<std::size_t>(grid_.cellCount);
   if (skipSpans_.empty()) skipSpans_.resize(cells);
   std::fill(skipSpans_.begin(), skipSpans_.end(), std::array<std::int32_t, 4>{0, 0, 0, 0});
-  std::vector<std::int32_t> order;
-  // One line of n cells; cell(k) is its k-th cell's number, fwd and back the span slots.
-  const auto line = [&](std::int32_t n, auto cell, int fwdSlot, int backSlot) {
+  // One line of n cells; cell(k) is its k-th cell's number, fwd and back the span slots. Lines are independent.
+  const auto line = [&](std::vector<std::int32_t>& order, std::int32_t n, auto cell, int fwdSlot, int backSlot) {
     PollStop();
     order.resize(static_cast<std::size_t>(n));
     std::iota(order.begin(), order.end(), 0);
@@ -354,10 +531,19 @@ void EvaBoxSet::ComputeSkipSpans(float margin) {
     }
   };
   const std::int32_t nx = grid_.columns, ny = grid_.rows;
-  for (std::int32_t r = 0; r < ny; ++r)
-    line(nx, [&](std::int32_t k) { return static_cast<std::size_t>(grid_.CellOf(k, r)); }, 0, 1);
-  for (std::int32_t c = 0; c < nx; ++c)
-    line(ny, [&](std::int32_t k) { return static_cast<std::size_t>(grid_.CellOf(c, k)); }, 2, 3);
+  const int parts = CellBands(*this, std::min(nx, ny));
+  RunInParts(parts, [&](int part) {
+    std::vector<std::int32_t> order;
+    const CGridRowBand rows = RowBand(part, parts, ny);
+    for (std::int32_t r = rows.first; r < rows.end; ++r)
+      line(order, nx, [&](std::int32_t k) { return static_cast<std::size_t>(grid_.CellOf(k, r)); }, 0, 1);
+  });
+  RunInParts(parts, [&](int part) {
+    std::vector<std::int32_t> order;
+    const CGridRowBand columns = RowBand(part, parts, nx);
+    for (std::int32_t c = columns.first; c < columns.end; ++c)
+      line(order, ny, [&](std::int32_t k) { return static_cast<std::size_t>(grid_.CellOf(c, k)); }, 2, 3);
+  });
 }
 
 void EvaBoxSet::NextQueryStamp() {
@@ -368,9 +554,42 @@ void EvaBoxSet::NextQueryStamp() {
 }
 
 void CountBoxSetEntries(EvaBoxSet& set, CBoxSetCounter& counter, std::vector<EvaTessArea*>* spooled) {
-  CBoxSetFeeder<CBoxSetCounter> feeder(counter, *counter.grid);
-  CProgressScope silent = CProgressScope::ConstructSilent();
-  FeedBoxSetCollection(feeder, set, silent, spooled);
+  const BoxSetGrid& grid = *counter.grid;
+  counter.pieces.clear();
+  counter.pieceRecords = FedRecords(set, grid);
+  const int parts = FeedPieces(set, grid, counter.pieceRecords);
+  if (parts == 1) {
+    CBoxSetCountSink sink(counter);
+    CBoxSetFeeder<CBoxSetCountSink> feeder(sink, grid);
+    CProgressScope silent = CProgressScope::ConstructSilent();
+    FeedBoxSetCollection(feeder, set, silent, spooled);
+    AddTallies(counter, sink);
+    return;
+  }
+  const auto cells = static_cast<std::size_t>(grid.cellCount);
+  counter.pieces.resize(static_cast<std::size_t>(parts));
+  std::vector<CBoxSetCountSink> sinks;
+  sinks.reserve(static_cast<std::size_t>(parts));
+  for (CBoxSetPieceCounts& piece : counter.pieces) {
+    piece.facets.assign(counter.facetCounts.empty() ? 0 : cells, 0);
+    piece.offsetFacets.assign(counter.offsetFacetCounts.empty() ? 0 : cells, 0);
+    piece.edges.assign(cells, 0);
+    sinks.emplace_back(counter, &piece);
+  }
+  RunInParts(parts, [&](int part) {
+    CProgressScope silent = CProgressScope::ConstructSilent();
+    FeedBoxSetPiece(set, sinks[static_cast<std::size_t>(part)], grid, part, parts, counter.pieceRecords, silent);
+  });
+  for (const CBoxSetCountSink& sink : sinks) AddTallies(counter, sink);
+  const auto add = [&](std::vector<std::uint32_t>& total, std::vector<std::uint32_t> CBoxSetPieceCounts::*kind) {
+    for (std::size_t c = 0; c < total.size(); ++c) {
+      if (c % kCellsPerStopLook == 0) PollStop();
+      for (const CBoxSetPieceCounts& piece : counter.pieces) total[c] += (piece.*kind)[c];
+    }
+  };
+  add(counter.facetCounts, &CBoxSetPieceCounts::facets);
+  add(counter.offsetFacetCounts, &CBoxSetPieceCounts::offsetFacets);
+  add(counter.edgeCounts, &CBoxSetPieceCounts::edges);
 }
 
 void RegisterBoxSetEvaluator() {

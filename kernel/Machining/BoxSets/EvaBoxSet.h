@@ -82,6 +82,9 @@ public:
   bool windowToAreas = false;
   double cutterRadius = 0.0;
   double cornerRadius = 0.0;
+  // Threads a build may use, each filling its own band of grid rows; 0 takes MachineThreads(). The set comes out
+  // the same at any count.
+  int buildThreads = 0;
 
   // Bytes the lists of a fill take for the counted entries: the entries, the per-cell ranges and top heights.
   static std::uint64_t EstimateBytes(const CBoxSetCounter& counter, bool facetLists, bool offsetFacetLists);
@@ -100,7 +103,9 @@ private:
     return HeapVector<T>(HeapAllocator<T>(GetThreadHeap()));
   }
 
+  class CPieceFill;
   void Fill(const CBoxSetCounter& counter, std::vector<EvaTessArea*>* spooled, CProgressScope& progress);
+  void FillInPieces(const CBoxSetCounter& counter, CProgressScope& progress);
   void SortCell(std::size_t cell);
 
   bool built_ = false;

@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <exception>
-#include <thread>
 #include <vector>
 
 #include "Geometry/Curves/Arc2d.h"
@@ -18,12 +16,12 @@
 #include "Machining/Weave/WeaveContact.h"
 #include "Runtime/MachineThreads.h"
 #include "Runtime/StopPoll.h"
-#include "Runtime/ThreadDatabase.h"
+#include "Runtime/ThreadParts.h"
 
 namespace {
 
 // A banded fill gives each thread at least this many fibres of each family.
-constexpr int kFibresPerBand = 64;
+constexpr int kFibresPerBand = 16;
 // Triangles a worker of a banded fill pushes between looks at the run's stop.
 constexpr std::size_t kTrianglesPerStopLook = 4096;
 
@@ -202,19 +200,6 @@ void CWeave::OnArcOtherLayout(int direction, const CVector3d& start, const CVect
 
 namespace {
 
-// Meshes feed from their stored triangles alone, so that several threads may walk them at once.
-bool OnlyMeshes(EvaSurfaceCollection& surfaces) {
-  for (int i = 0; i < surfaces.GetChildCount(); ++i) {
-    const auto* area = dynamic_cast<const EvaTessArea*>(surfaces.Child(i));
-    if (!area) continue;
-    switch (area->GetEntityType()) {
-      case 5034: case 5038: case 5045: case 5046: continue;
-      default: return false;
-    }
-  }
-  return true;
-}
-
 // A worker's copies of its run of fibres of one family, off the weave's heap (the worker may not use it).
 struct CBandCopy {
   int first = 0;
@@ -279,7 +264,7 @@ void CWeave::SetZLevelAndAddSurfaces(double z, EvaSurfaceCollection& surfaces, C
   const int wanted = threads > 0 ? threads : MachineThreads();
   const int fibres = std::min(families[0].count, families[1].count);
   const int used = std::min(wanted, fibres / kFibresPerBand);
-  if (used <= 1 || !OnlyMeshes(surfaces)) {
+  if (used <= 1 || !FeedsStoredMeshesOnly(surfaces)) {
     FeedWeaveCollection(*this, surfaces, progress);
     return;
   }
@@ -314,37 +299,7 @@ void CWeave::FillInBands(EvaSurfaceCollection& surfaces, CProgressScope& progres
         PushTriangleInBands(t.a, t.b, t.c, t.reach, bands);
     }
   };
-  std::vector<std::exception_ptr> failures(static_cast<std::size_t>(threads));
-  std::vector<std::thread> workers;
-  CThreadDatabaseBase* database = GetThreadDatabase();
-  CProgressStatus* run = StopPollStatus();
-  {
-    // Joined on every way out, so that no worker outlives the weave it reads.
-    struct CJoin {
-      std::vector<std::thread>& threads;
-      ~CJoin() {
-        for (std::thread& t : threads)
-          if (t.joinable()) t.join();
-      }
-    } join{workers};
-    for (int part = 1; part < threads; ++part)
-      workers.emplace_back([&, part] {
-        const CThreadDatabaseScope scope(database);
-        const CStopPollScope stop(run);
-        try {
-          fill(part);
-        } catch (...) {
-          failures[static_cast<std::size_t>(part)] = std::current_exception();
-        }
-      });
-    try {
-      fill(0);
-    } catch (...) {
-      failures[0] = std::current_exception();
-    }
-  }
-  for (const std::exception_ptr& failure : failures)
-    if (failure) std::rethrow_exception(failure);
+  RunInParts(threads, fill);
   for (const auto& pair : copies)
     for (int family = 0; family < 2; ++family) pair[static_cast<std::size_t>(family)].Return(families[family]);
 }

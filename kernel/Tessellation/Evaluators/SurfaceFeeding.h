@@ -642,6 +642,21 @@ constexpr bool IsFedSurfaceType(std::int32_t type) {
   }
 }
 
+// Whether every area of a collection is a mesh, fed from its stored triangles alone, so that several threads may
+// walk the collection at once.
+template <class Collection>
+bool FeedsStoredMeshesOnly(const Collection& collection) {
+  for (int i = 0; i < collection.GetChildCount(); ++i) {
+    const auto* area = dynamic_cast<const EvaTessArea*>(collection.Child(i));
+    if (!area) continue;
+    switch (area->GetEntityType()) {
+      case 5034: case 5038: case 5045: case 5046: continue;
+      default: return false;
+    }
+  }
+  return true;
+}
+
 // Feeds one surface by its entity type; a null surface or a failed cast feeds nothing, a type the walk does not
 // know is a failed check (8019) that leaves what was fed before.
 template <class P>
@@ -667,11 +682,14 @@ void FeedSurface(P& p, EvaTessArea* surface, bool verticesOnly) {
 }
 
 // The edge records of an area in table order: each to OnElementEdge (when `edges`), and the facet on its forward
-// side to OnElementFacet (when `facets`) from the record whose first vertex comes before the facet's third.
+// side to OnElementFacet (when `facets`) from the record whose first vertex comes before the facet's third; with
+// a range, records [first, end) alone.
 template <class P>
-void FeedEdgeTable(P& p, const EvaTessArea& area, bool edges, bool facets) {
+void FeedEdgeTableRange(P& p, const EvaTessArea& area, std::size_t first, std::size_t end, bool edges, bool facets) {
   CAreaEdgeView view;
-  for (const CAreaEdge& record : area.Edges()) {
+  const std::vector<CAreaEdge>& table = area.Edges();
+  for (std::size_t i = first; i < end && i < table.size(); ++i) {
+    const CAreaEdge& record = table[i];
     if constexpr (feeding::HasElementEdge<P>)
       if (edges) p.OnElementEdge(record);
     if constexpr (feeding::HasElementFacet<P>) {
@@ -680,6 +698,10 @@ void FeedEdgeTable(P& p, const EvaTessArea& area, bool edges, bool facets) {
       if (view.second && view.a < view.c) p.OnElementFacet(view);
     }
   }
+}
+template <class P>
+void FeedEdgeTable(P& p, const EvaTessArea& area, bool edges, bool facets) {
+  FeedEdgeTableRange(p, area, 0, area.Edges().size(), edges, facets);
 }
 
 // The members of a collection in order (the count is asked again before each); each one that is an area and

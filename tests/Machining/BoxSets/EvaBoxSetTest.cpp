@@ -1,11 +1,15 @@
 // The machining box set over random height-field meshes: every cell's vertex, edge, facet and offset-facet list
 // against the mesh clipped cell by cell, the sort orders, top heights and skip spans recomputed by brute force;
-// the memory budget's attempts and log lines; the query stamp's wrap.
+// the memory budget's attempts and log lines; the query stamp's wrap; the build split over threads.
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <set>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include "Runtime/LogSink.h"
 #include "Runtime/Messages.h"
@@ -281,4 +285,101 @@ TEST_F(BoxSetFixture, TheStampThatWouldReachTwoToThe28RestartsAtOneAndClearsEver
   EXPECT_EQ(set->QueryStamp(), 1);
   EXPECT_EQ(area.EdgeWord(0), flags0);
   EXPECT_EQ(area.EdgeWord(1) & 0x0FFFFFFFu, 0u);
+}
+
+namespace {
+
+// A built set as plain numbers: per cell its vertices (area, index), its entries (area, record, height) in list
+// order, its top height and skip spans, and the build's log lines.
+struct CBuiltSet {
+  std::vector<std::vector<std::pair<int, std::size_t>>> vertices;
+  std::vector<std::vector<std::tuple<int, std::size_t, float>>> facets, offsets, edges;
+  std::vector<float> tops;
+  std::vector<std::array<std::int32_t, 4>> spans;
+  std::vector<std::string> log;
+  bool operator==(const CBuiltSet&) const = default;
+};
+
+CBuiltSet Flatten(const EvaBoxSet& set) {
+  const auto areaOf = [&](const void* p, auto&& range) {
+    for (int k = 0; k < set.AreaCount(); ++k)
+      if (range(*set.Area(k), p)) return k;
+    return -1;
+  };
+  const auto vertex = [&](const CVector3f* v) {
+    const int k = areaOf(v, [](const EvaTessArea& a, const void* p) {
+      return p >= a.Vertices() && p < a.Vertices() + a.VertexCount();
+    });
+    return std::pair<int, std::size_t>(k, k < 0 ? 0 : static_cast<std::size_t>(v - set.Area(k)->Vertices()));
+  };
+  const auto entries = [&](std::span<const CBoxCellEntry> list) {
+    std::vector<std::tuple<int, std::size_t, float>> out;
+    for (const CBoxCellEntry& e : list) {
+      const int k = areaOf(e.record->area, [](const EvaTessArea& a, const void* p) { return p == &a; });
+      out.emplace_back(k, e.record->area->EdgeIndex(e.record), e.height);
+    }
+    return out;
+  };
+  CBuiltSet flat;
+  for (std::int64_t cell = 0; cell < set.Grid().cellCount; ++cell) {
+    auto& v = flat.vertices.emplace_back();
+    for (const CVector3f* p : set.CellVertices(cell)) v.push_back(vertex(p));
+    flat.facets.push_back(entries(set.CellFacets(cell)));
+    flat.offsets.push_back(entries(set.CellOffsetFacets(cell)));
+    flat.edges.push_back(entries(set.CellEdges(cell)));
+    flat.tops.push_back(set.TopHeight(cell));
+    flat.spans.push_back(set.SkipSpan(cell));
+  }
+  return flat;
+}
+
+}  // namespace
+
+// A build split into bands of grid rows on several threads: every cell lists the one thread's entries in the one
+// thread's order, ties of height included (the flat plate gives many), with the same top heights, skip spans and
+// logged counts, also where facets cross from one band into the next and under a rotation.
+TEST_F(BoxSetFixture, EveryThreadCountBuildsTheOneThreadsSet) {
+  const CEntityKey a = Surface([](CTriangulatedSurface& s) { FillRandomField(s, 160, 0, 60, 21, 6); });
+  const CEntityKey b = Surface([](CTriangulatedSurface& s) { FillRandomField(s, 20, 10, 30, 22, 0); });
+  const CEntityKey collection = Collection({a, b});
+  for (const bool rotated : {false, true}) {
+    SCOPED_TRACE(rotated ? "rotated" : "unrotated");
+    const auto build = [&](int threads) {
+      auto set = Model(collection, rotated ? CQuaternion(CRotationAngles(0.0, 0.0, 0.4)) : CQuaternion());
+      set->buildThreads = threads;
+      set->Grid().facetListFlag = true;
+      set->Grid().cutter = CCutterShape(3.0, 1.0);
+      set->floorHeight = -50;
+      auto sink = std::make_unique<CLogSink>();
+      LogLines log;
+      sink->AttachReceiver(&log);
+      db->SetLogSink(std::move(sink));
+      Build(*set, -5, 65, -5, 65, 2.0f, 0.4f);
+      db->SetLogSink(nullptr);
+      set->ComputeSkipSpans(10.0f);
+      CBuiltSet flat = Flatten(*set);
+      for (const auto& line : log.lines) flat.log.push_back(line.second);
+      return flat;
+    };
+    const CBuiltSet one = build(1);
+    std::size_t ties = 0, facets = 0;
+    for (const auto& cell : one.facets) {
+      facets += cell.size();
+      for (std::size_t k = 1; k < cell.size(); ++k) ties += std::get<2>(cell[k - 1]) == std::get<2>(cell[k]);
+    }
+    ASSERT_GT(one.tops.size(), 150u * 150u) << "too few rows to split";
+    ASSERT_GT(facets, 10000u);
+    ASSERT_GT(ties, 1000u) << "too few equal heights to tell the order";
+    for (const int threads : {2, 3, 8}) {
+      SCOPED_TRACE(std::to_string(threads) + " threads");
+      const CBuiltSet many = build(threads);
+      EXPECT_EQ(many.log, one.log);
+      EXPECT_TRUE(many.vertices == one.vertices);
+      EXPECT_TRUE(many.facets == one.facets);
+      EXPECT_TRUE(many.offsets == one.offsets);
+      EXPECT_TRUE(many.edges == one.edges);
+      EXPECT_TRUE(many.tops == one.tops);
+      EXPECT_TRUE(many.spans == one.spans);
+    }
+  }
 }

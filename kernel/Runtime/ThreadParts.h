@@ -1,0 +1,8 @@
+#pragma once
+// A plan's loop split into parts that run at once: part 0 on the calling thread, every other part on a thread of
+// its own with the caller's database and stop run installed. Returns when every part has ended; a part's failure
+// is rethrown after all are joined, the lowest part's first. The parts must not allocate on the caller's heap.
+
+#include <functional>
+
+void RunInParts(int parts, const std::function<void(int part)>& run);
