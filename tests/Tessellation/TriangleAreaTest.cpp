@@ -81,6 +81,17 @@ protected:
     for (const CAreaEdge& e : area.Edges()) n += (!e.nextOnForward || !e.nextOnReverse) ? 1 : 0;
     return n;
   }
+  // The triangles the facet walks reach: each once, from the one record whose forward side holds it and whose
+  // first vertex comes before the triangle's third.
+  static std::size_t ReachableFacets(const EvaTessArea& area) {
+    std::size_t n = 0;
+    CAreaEdgeWalker w;
+    for (const CAreaEdge& e : area.Edges()) {
+      w.Init(e);
+      n += (w.second && w.a < w.c) ? 1 : 0;
+    }
+    return n;
+  }
 
   // Declared before the database, so the database and its sink go first.
   std::vector<std::pair<int, CString>> log;
@@ -166,14 +177,18 @@ TEST_F(TriangleAreaTest, SmallTablesFromFewTriangles) {
   const Case cases[] = {
       {{0, 1, 2}, 3, 3},
       {{0, 1, 2, 0, 2, 3}, 5, 4},
-      {{0, 1, 2, 2, 0, 3}, 5, 5},           // the shared edge runs the same way in both: a border edge
+      {{0, 1, 2, 2, 0, 3}, 6, 6},           // the shared edge runs the same way in both: a record each
       {{0, 1, 2, 0, 2, 3, 0, 2, 4}, 8, 7},  // a third triangle on one edge adds a separate border edge
+      {{0, 1, 2, 2, 0, 3, 0, 2, 4}, 8, 7},  // two alike and one opposite: the opposite pair shares
+      {{0, 1, 2, 2, 0, 3, 2, 0, 4}, 9, 9},  // three alike: three records
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.corners.size() / 3);
     const CEntityKey key = Surface([&](CTriangulatedSurface& s) { Triangles(s, quad, c.corners); });
     auto area = Area(key);
     EXPECT_EQ(area->Edges().size(), c.edges);
     EXPECT_EQ(BorderEdges(*area), c.borders);
+    EXPECT_EQ(ReachableFacets(*area), c.corners.size() / 3);  // a lost triangle is a hole the cutter drops into
   }
   const CEntityKey none = Surface([](CTriangulatedSurface&) {});
   auto empty = std::make_unique<EvaTriangulatedSurface>(db.get(), none, CQuaternion(), 0);

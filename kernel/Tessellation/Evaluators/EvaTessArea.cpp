@@ -212,8 +212,12 @@ std::size_t EvaTessArea::BuildEdgeTable() {
     const auto index = static_cast<std::int32_t>(edges_.size());
     edges_.push_back({records[i].lo, records[i].hi, nullptr, nullptr, this});
     Links l;
+    // Two sides share a record only when they run the edge opposite ways. Neighbours turned alike (a mesh
+    // not wound throughout one way) keep a record each: sharing one, the second would overwrite the first's
+    // forward side and its triangle would be lost to every facet walk, so drops would go through it.
     const std::size_t run = (i + 1 < records.size() && records[i + 1].lo == records[i].lo &&
-                             records[i + 1].hi == records[i].hi) ? 2 : 1;
+                             records[i + 1].hi == records[i].hi && records[i + 1].forward != records[i].forward)
+                                ? 2 : 1;
     for (std::size_t k = i; k < i + run; ++k) {
       (records[k].forward ? l.forwardNext : l.reverseNext) = records[k].next;
       sideToEdge[static_cast<std::size_t>(records[k].side)] = index;

@@ -137,6 +137,7 @@ const Model kModels[] = {
     {"SteppedBlockWithPocket", strategy_models::SteppedBlockWithPocket},
     {"HemisphereOnPlate", strategy_models::HemisphereOnPlate},
     {"SineReliefWithBoss", strategy_models::SineReliefWithBoss},
+    {"SteppedBlockTurnedOverByTurns", strategy_models::SteppedBlockTurnedOverByTurns},
 };
 
 // Area clearance machines to a third of its thickness; the finishing strategies to 0.02.

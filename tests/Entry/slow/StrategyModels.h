@@ -73,6 +73,14 @@ inline std::vector<Triangle> SteppedBlockWithPocket() {
                    {{-12, -6, 0, 0, 0}, {-12, -6, 0, -8, 0}, {-12, -6, 0, 0, 0}}, kModelBottom);
 }
 
+// The stepped block as a careless exporter writes it: every other triangle wound the wrong way round (its stored
+// normal too), so neighbours run their shared edges alike and the faces are no longer wound one way throughout.
+inline std::vector<Triangle> SteppedBlockTurnedOverByTurns() {
+  std::vector<Triangle> out = SteppedBlockWithPocket();
+  for (std::size_t i = 0; i < out.size(); i += 2) std::swap(out[i].p[1], out[i].p[2]);
+  return out;
+}
+
 // A hemisphere of radius 14 standing on a plate whose top lies at -14.
 inline std::vector<Triangle> HemisphereOnPlate() {
   std::vector<Triangle> out = CellBlock({5, 95}, {5, 75}, {{-14}}, kModelBottom);

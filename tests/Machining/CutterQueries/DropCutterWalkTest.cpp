@@ -63,9 +63,56 @@ protected:
 
 const Kind kKinds[] = {{"ball", 3, 3}, {"flat", 3, 0}, {"bull", 3, 1}};
 
+// A block with a pocket, every face one square of two triangles: each triangle spans many cells, and a cell
+// deep inside a face has no vertex or edge of it in reach.
+std::vector<Triangle> BigFacedPocket() {
+  std::vector<Triangle> t;
+  const auto quad = [&t](CVector3f a, CVector3f b, CVector3f c, CVector3f d) {
+    t.push_back({{a, b, c}});
+    t.push_back({{a, c, d}});
+  };
+  quad({0, 0, 10}, {40, 0, 10}, {40, 10, 10}, {0, 10, 10});
+  quad({0, 30, 10}, {40, 30, 10}, {40, 40, 10}, {0, 40, 10});
+  quad({0, 10, 10}, {10, 10, 10}, {10, 30, 10}, {0, 30, 10});
+  quad({30, 10, 10}, {40, 10, 10}, {40, 30, 10}, {30, 30, 10});
+  quad({10, 10, 5}, {30, 10, 5}, {30, 30, 5}, {10, 30, 5});
+  quad({10, 10, 5}, {10, 30, 5}, {10, 30, 10}, {10, 10, 10});
+  quad({30, 10, 5}, {30, 10, 10}, {30, 30, 10}, {30, 30, 5});
+  quad({10, 10, 5}, {10, 10, 10}, {30, 10, 10}, {30, 10, 5});
+  quad({10, 30, 5}, {30, 30, 5}, {30, 30, 10}, {10, 30, 10});
+  quad({-20, -20, 0}, {60, -20, 4}, {60, 60, 2}, {-20, 60, -3});  // a tilted sheet below, wider than the block
+  return t;
+}
+
+// Outside meshes are not always wound alike: the same pocket and a boss with every other triangle turned over,
+// so neighbours run their shared edge the same way.
+std::vector<Triangle> TurnedOver(std::vector<Triangle> t) {
+  for (std::size_t i = 0; i < t.size(); i += 2) std::swap(t[i].p[1], t[i].p[2]);
+  return t;
+}
+
+std::vector<Triangle> BigFacedBoss() {
+  std::vector<Triangle> t;
+  const auto quad = [&t](CVector3f a, CVector3f b, CVector3f c, CVector3f d) {
+    t.push_back({{a, b, c}});
+    t.push_back({{a, c, d}});
+  };
+  quad({10, 10, 10}, {30, 10, 10}, {30, 30, 10}, {10, 30, 10});
+  quad({10, 10, 0}, {30, 10, 0}, {30, 10, 10}, {10, 10, 10});
+  quad({30, 10, 0}, {30, 30, 0}, {30, 30, 10}, {30, 10, 10});
+  quad({30, 30, 0}, {10, 30, 0}, {10, 30, 10}, {30, 30, 10});
+  quad({10, 30, 0}, {10, 10, 0}, {10, 10, 10}, {10, 30, 10});
+  quad({0, 0, 0}, {40, 0, 0}, {40, 40, 0}, {0, 40, 0});
+  return t;
+}
+
 std::vector<Mesh> Meshes() {
   return {{"terrain with holes and walls", drop_oracle::Terrain(16, 32, 5, true, true)},
-          {"soup", drop_oracle::Soup(150, 30, 6)}};
+          {"soup", drop_oracle::Soup(150, 30, 6)},
+          {"pocket of big faces", BigFacedPocket()},
+          {"boss of big faces", BigFacedBoss()},
+          {"pocket of big faces turned over by turns", TurnedOver(BigFacedPocket())},
+          {"boss of big faces turned over by turns", TurnedOver(BigFacedBoss())}};
 }
 
 // Random points over and around the mesh, points exactly on vertices and edge midpoints, and the grid's limits.
@@ -75,6 +122,9 @@ std::vector<CDropPoint> DropPoints(const std::vector<Triangle>& triangles, const
   std::uniform_real_distribution<double> x(box.xmin - 5, box.xmax + 5), y(box.ymin - 5, box.ymax + 5);
   std::vector<CDropPoint> points;
   for (int i = 0; i < 400; ++i) points.push_back({x(random), y(random)});
+  // A lattice, so that no stretch of a big face goes undropped.
+  for (double py = box.ymin + 0.25; py < box.ymax; py += 2.5)
+    for (double px = box.xmin + 0.25; px < box.xmax; px += 2.5) points.push_back({px, py});
   for (int i = 0; i < 40; ++i) {
     const Triangle& t = triangles[static_cast<std::size_t>(i * 7) % triangles.size()];
     points.push_back({t.p[0].x, t.p[0].y});
