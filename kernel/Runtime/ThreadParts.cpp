@@ -49,9 +49,9 @@ void RunInParts(int parts, const std::function<void(int part)>& run) {
 }
 
 void ZeroInParts(void* block, std::size_t bytes, int parts) {
-  if (bytes == 0) return;
-  // Shares of less than a megabyte are not worth a thread.
+  // Shares of less than a megabyte are not worth a thread; with one part the filling touches the pages itself.
   parts = static_cast<int>(std::clamp<std::size_t>(bytes >> 20, 1, static_cast<std::size_t>(std::max(parts, 1))));
+  if (parts == 1) return;
   auto* first = static_cast<unsigned char*>(block);
   RunInParts(parts, [&](int part) {
     const std::size_t lo = bytes * static_cast<std::size_t>(part) / static_cast<std::size_t>(parts);
