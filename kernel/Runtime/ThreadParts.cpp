@@ -1,5 +1,7 @@
 #include "Runtime/ThreadParts.h"
 
+#include <algorithm>
+#include <cstring>
 #include <exception>
 #include <thread>
 #include <vector>
@@ -44,4 +46,16 @@ void RunInParts(int parts, const std::function<void(int part)>& run) {
   }
   for (const std::exception_ptr& failure : failures)
     if (failure) std::rethrow_exception(failure);
+}
+
+void ZeroInParts(void* block, std::size_t bytes, int parts) {
+  // Shares of less than a megabyte are not worth a thread; with one part the filling touches the pages itself.
+  parts = static_cast<int>(std::clamp<std::size_t>(bytes >> 20, 1, static_cast<std::size_t>(std::max(parts, 1))));
+  if (parts == 1) return;
+  auto* first = static_cast<unsigned char*>(block);
+  RunInParts(parts, [&](int part) {
+    const std::size_t lo = bytes * static_cast<std::size_t>(part) / static_cast<std::size_t>(parts);
+    const std::size_t hi = bytes * (static_cast<std::size_t>(part) + 1) / static_cast<std::size_t>(parts);
+    std::memset(first + lo, 0, hi - lo);
+  });
 }

@@ -64,12 +64,13 @@ protected:
     return key;
   }
 
-  // The machining model with its areas prepared and their edge tables built.
-  std::unique_ptr<EvaBoxSet> Model(const CEntityKey& collection, const CQuaternion& rotation = CQuaternion()) {
+  // The machining model with its areas prepared and their edge tables built on `threads` threads.
+  std::unique_ptr<EvaBoxSet> Model(const CEntityKey& collection, const CQuaternion& rotation = CQuaternion(),
+                                   int threads = 1) {
     auto set = std::make_unique<EvaBoxSet>(db.get(), collection, rotation, 0);
     set->Prepare();
     CProgressScope silent = CProgressScope::ConstructSilent();
-    set->BuildEdgeTables(false, silent);
+    set->BuildEdgeTables(false, silent, threads);
     return set;
   }
 

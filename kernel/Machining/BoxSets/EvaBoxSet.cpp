@@ -88,13 +88,16 @@ void CheckFilled(const Ranges& ranges, const std::vector<std::uint32_t>& counts)
 }
 
 // A flat entry array of n entries; large ones ask for huge pages before they are first touched, which spares the
-// fill most of its page faults.
+// fill most of its page faults, and are first touched on `parts` threads, since the faults of a fresh block cost
+// more than setting its entries.
 template <class V>
-void SizeOnHugePages(V& v, std::size_t n) {
+void SizeOnHugePages(V& v, std::size_t n, int parts) {
   v.clear();
   v.shrink_to_fit();
   v.reserve(n);
-  platform::AdviseHugePages(v.data(), n * sizeof(typename V::value_type));
+  const std::size_t bytes = n * sizeof(typename V::value_type);
+  platform::AdviseHugePages(v.data(), bytes);
+  ZeroInParts(v.data(), bytes, parts);
   v.resize(n);
 }
 
@@ -126,7 +129,7 @@ constexpr std::size_t kRecordsPerPiece = std::size_t(1) << 14;
 // The pieces' per-cell arrays (counts, first and next slots of three kinds) stay within this many bytes.
 constexpr std::uint64_t kPieceArrayBytes = std::uint64_t(64) << 20;
 
-int ThreadsOf(const EvaBoxSet& set) { return set.buildThreads > 0 ? set.buildThreads : MachineThreads(); }
+int ThreadsOf(const EvaBoxSet& set) { return set.BuildThreadCount(); }
 
 // Bands of rows (or columns) for work over the cells alone.
 int CellBands(const EvaBoxSet& set, std::int32_t lines) {
@@ -242,6 +245,8 @@ EvaBoxSet::EvaBoxSet(CEntityDatabase* database, const CEntityKey& key, int drawT
 
 EvaBoxSet::~EvaBoxSet() = default;
 
+int EvaBoxSet::BuildThreadCount() const { return buildThreads > 0 ? buildThreads : MachineThreads(); }
+
 std::uint64_t EvaBoxSet::EstimateBytes(const CBoxSetCounter& counter, bool facetLists, bool offsetFacetLists) {
   const auto cells = static_cast<std::uint64_t>(counter.grid->cellCount);
   const std::uint64_t rangeVectors = 2 + (facetLists ? 1 : 0) + (offsetFacetLists ? 1 : 0);
@@ -326,10 +331,11 @@ void EvaBoxSet::Build(const float xRange[2], const float yRange[2], float margin
 
 void EvaBoxSet::Fill(const CBoxSetCounter& counter, std::vector<EvaTessArea*>* spooled, CProgressScope& progress) {
   const bool facets = grid_.facetListFlag, offsets = grid_.cutter.kind != 0;
-  SizeOnHugePages(vertexEntries_, static_cast<std::size_t>(counter.vertexEntries));
-  SizeOnHugePages(facetEntries_, facets ? static_cast<std::size_t>(counter.facetEntries) : 0);
-  SizeOnHugePages(offsetFacetEntries_, offsets ? static_cast<std::size_t>(counter.offsetFacetEntries) : 0);
-  SizeOnHugePages(edgeEntries_, static_cast<std::size_t>(counter.edgeEntries));
+  const int parts = std::max<int>(1, static_cast<int>(counter.pieces.size()));
+  SizeOnHugePages(vertexEntries_, static_cast<std::size_t>(counter.vertexEntries), parts);
+  SizeOnHugePages(facetEntries_, facets ? static_cast<std::size_t>(counter.facetEntries) : 0, parts);
+  SizeOnHugePages(offsetFacetEntries_, offsets ? static_cast<std::size_t>(counter.offsetFacetEntries) : 0, parts);
+  SizeOnHugePages(edgeEntries_, static_cast<std::size_t>(counter.edgeEntries), parts);
   LayOut(vertexRanges_, counter.vertexCounts);
   LayOut(facetRanges_, counter.facetCounts);
   LayOut(offsetFacetRanges_, counter.offsetFacetCounts);

@@ -85,6 +85,8 @@ public:
   // Threads a build may use, each filling its own band of grid rows; 0 takes MachineThreads(). The set comes out
   // the same at any count.
   int buildThreads = 0;
+  // The threads a build uses: buildThreads, or MachineThreads() for 0.
+  int BuildThreadCount() const;
 
   // Bytes the lists of a fill take for the counted entries: the entries, the per-cell ranges and top heights.
   static std::uint64_t EstimateBytes(const CBoxSetCounter& counter, bool facetLists, bool offsetFacetLists);

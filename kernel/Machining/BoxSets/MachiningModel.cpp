@@ -10,7 +10,7 @@ float MachiningFloorHeight(const CBox3f& partBox, const CCutterShape& cutter) {
 
 void BuildMachiningModel(EvaBoxSet& set, const CCutterShape& cutter, const CBox3f& partBox, CProgressScope& progress) {
   set.Prepare();
-  set.BuildEdgeTables(false, progress);
+  set.BuildEdgeTables(false, progress, set.BuildThreadCount());
   BoxSetGrid& grid = set.Grid();
   grid.facetListFlag = true;
   grid.cutter = cutter;

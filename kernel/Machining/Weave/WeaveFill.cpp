@@ -17,6 +17,7 @@
 #include "Runtime/MachineThreads.h"
 #include "Runtime/StopPoll.h"
 #include "Runtime/ThreadParts.h"
+#include "Tessellation/Evaluators/StoredTriangleRuns.h"
 
 namespace {
 
@@ -248,6 +249,37 @@ private:
   const CWeave& weave_;
 };
 
+// The level's triangles in pieces of the walk, each piece's in its own list, gathered on up to `threads` threads:
+// the lists in order hold the triangles one walk gives, in its order.
+std::vector<std::vector<CLevelTriangle>> GatherLevelTriangles(const CWeave& weave, EvaSurfaceCollection& surfaces,
+                                                              CProgressScope& progress, int threads) {
+  struct CPiece {
+    const EvaTessArea* area;
+    std::vector<CStoredTriangleRun> runs;
+  };
+  std::vector<CPiece> pieces;
+  CLevelTriangleCollector accepting(weave);
+  const feeding::CWeaveFeed filter(accepting);
+  ForEachFedMember(
+      surfaces, &progress, [&](const CBox3f& box) { return filter.Accept(box); },
+      [&](EvaTessArea& area) {
+        for (std::vector<CStoredTriangleRun>& runs : SplitStoredTriangles(area, static_cast<std::size_t>(threads)))
+          pieces.push_back({&area, std::move(runs)});
+      });
+  std::vector<std::vector<CLevelTriangle>> lists(pieces.size());
+  const int parts = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(threads), pieces.size()));
+  RunInParts(parts, [&](int part) {
+    for (std::size_t i = static_cast<std::size_t>(part); i < pieces.size(); i += static_cast<std::size_t>(parts)) {
+      PollStop();
+      CLevelTriangleCollector collector(weave);
+      feeding::CWeaveFeed feed(collector);
+      for (const CStoredTriangleRun& run : pieces[i].runs) FeedStoredTriangleRun(feed, *pieces[i].area, run);
+      lists[i] = std::move(collector.triangles);
+    }
+  });
+  return lists;
+}
+
 // Whether fibres of the band may lie within the reach of [lo, hi] across them, as the fill's own fibre range
 // finds them; a band with no fibres takes nothing.
 bool BandMeets(const CBandCopy& band, float lo, float hi, float reach) {
@@ -273,9 +305,9 @@ void CWeave::SetZLevelAndAddSurfaces(double z, EvaSurfaceCollection& surfaces, C
 
 void CWeave::FillInBands(EvaSurfaceCollection& surfaces, CProgressScope& progress, int threads) {
   ContactTool();
-  // One walk gathers the level's triangles in order; each thread then pushes them into its own runs of fibres.
-  CLevelTriangleCollector level(*this);
-  FeedWeaveCollection(level, surfaces, progress);
+  // The level's triangles are gathered in order on every thread; each thread then pushes them into its own runs
+  // of fibres.
+  const std::vector<std::vector<CLevelTriangle>> level = GatherLevelTriangles(*this, surfaces, progress, threads);
   std::vector<std::array<CBandCopy, 2>> copies;
   copies.reserve(static_cast<std::size_t>(threads));
   const auto range = [&](int family, int part) {
@@ -292,12 +324,13 @@ void CWeave::FillInBands(EvaSurfaceCollection& surfaces, CProgressScope& progres
     std::array<CBandCopy, 2>& own = copies[static_cast<std::size_t>(part)];
     const CWeaveFibreBand bands[2] = {own[0].Band(), own[1].Band()};
     std::size_t looked = 0;
-    for (const CLevelTriangle& t : level.triangles) {
-      if (++looked % kTrianglesPerStopLook == 0) PollStop();
-      const CBox3f B(t.a, t.b, t.c);
-      if (BandMeets(own[0], B.xmin, B.xmax, t.reach) || BandMeets(own[1], B.ymin, B.ymax, t.reach))
-        PushTriangleInBands(t.a, t.b, t.c, t.reach, bands);
-    }
+    for (const std::vector<CLevelTriangle>& list : level)
+      for (const CLevelTriangle& t : list) {
+        if (++looked % kTrianglesPerStopLook == 0) PollStop();
+        const CBox3f B(t.a, t.b, t.c);
+        if (BandMeets(own[0], B.xmin, B.xmax, t.reach) || BandMeets(own[1], B.ymin, B.ymax, t.reach))
+          PushTriangleInBands(t.a, t.b, t.c, t.reach, bands);
+      }
   };
   RunInParts(threads, fill);
   for (const auto& pair : copies)

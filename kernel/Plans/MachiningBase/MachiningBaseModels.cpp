@@ -40,7 +40,7 @@ void BuildModelBoxSet(EvaMachLocBasePlan& plan, EvaBoxSet& set, const CBox3f& bo
   std::size_t facetBytes = 0;
   {
     CProgressScope stage = CProgressScope::ConstructStage(progress, firstStage, 0.3f);
-    facetBytes = set.BuildEdgeTables(false, stage);
+    facetBytes = set.BuildEdgeTables(false, stage, set.BuildThreadCount());
   }
   if (set.Grid().smoothingFlag) {
     CProgressScope stage = CProgressScope::ConstructStage(progress, kSmoothNormalsStage, 0.5f);

@@ -34,14 +34,14 @@ void EvaSurfaceCollection::Prepare() {
   for (EvaTessArea* area : areas_) area->Prepare();
 }
 
-std::size_t EvaSurfaceCollection::BuildEdgeTables(bool force, CProgressScope& progress) {
+std::size_t EvaSurfaceCollection::BuildEdgeTables(bool force, CProgressScope& progress, int threads) {
   std::size_t total = 0;
   const auto n = static_cast<float>(areas_.size());
   for (std::size_t i = 0; i < areas_.size(); ++i) {
     progress.SetProgress(static_cast<float>(i) / n);
     EvaTessArea* area = areas_[i];
     if (!force && area->GetEntityType() == kStockModelType && area->Rotation().IsIdentity()) continue;
-    total += area->BuildEdgeTable();
+    total += area->BuildEdgeTable(threads);
   }
   return total;
 }

@@ -16,8 +16,9 @@ public:
 
   void Prepare() override;
 
-  // Total bytes of the children's edge tables; a stock model without rotation builds none unless forced.
-  std::size_t BuildEdgeTables(bool force, CProgressScope& progress);
+  // Total bytes of the children's edge tables; a stock model without rotation builds none unless forced. Each
+  // table may be built on `threads` threads, the same at any count.
+  std::size_t BuildEdgeTables(bool force, CProgressScope& progress, int threads = 1);
   void SmoothAreas(const CCutterShape& cutter, const CSmoothingParameters& parameters, CProgressScope& progress);
 
   EvaTessArea* Area(int i) const { return areas_.at(static_cast<std::size_t>(i)); }

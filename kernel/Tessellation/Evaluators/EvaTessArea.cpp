@@ -8,81 +8,13 @@
 #include "Database/TessCollection.h"
 #include "Runtime/Exceptions.h"
 #include "Tessellation/Drawing/EdgeChainSet.h"
+#include "Tessellation/Evaluators/EdgeTableBuild.h"
 #include "Tessellation/Evaluators/SurfaceFeeding.h"
 #include "Tessellation/Entities/TessBase.h"
 
 namespace {
 
-// One directed side of a triangle, keyed by its vertex pair in address order.
-struct HalfEdge {
-  const CVector3f* lo;
-  const CVector3f* hi;
-  std::int32_t side;
-  std::int32_t next;
-  bool forward;
-};
-
-// Three directed sides per triangle; the kind and tag are not used.
-class CHalfEdgeCollector {
-public:
-  void OnTriangle(const CVector3f& p, const CVector3f& q, const CVector3f& r, int, int) {
-    const auto n = static_cast<std::int32_t>(records.size());
-    Add(&p, &q, n, n + 1);
-    Add(&q, &r, n + 1, n + 2);
-    Add(&r, &p, n + 2, n);
-    ends.insert(ends.end(), {&q, &r, &p});
-  }
-  std::vector<HalfEdge> records;
-  std::vector<const CVector3f*> ends;  // end vertex of every side, by side number
-
-private:
-  void Add(const CVector3f* from, const CVector3f* to, std::int32_t side, std::int32_t next) {
-    const bool forward = from < to;
-    records.push_back({forward ? from : to, forward ? to : from, side, next, forward});
-  }
-};
-
-// The area's own triangles: the prepared vertices are its own storage, so the walk hands their addresses.
-void FeedOwnTriangles(CHalfEdgeCollector& collector, EvaTessArea& area) {
-  const std::int32_t type = area.GetEntityType();
-  if (IsFedSurfaceType(type)) {
-    FeedSurface(collector, &area, false);
-  } else if (type == TriangulatedSurfaceType::Full) {
-    // The full surface shows its triangles as a triangulated surface does.
-    if (const auto* s = dynamic_cast<const EvaTriangulatedSurface*>(&area)) FeedTriangulatedSurface(collector, *s, false);
-  }
-}
-
 CVector3d D(const CVector3f& v) { return ToVector3d(v); }
-
-// The records in the stable order of their vertex pairs: counted out by the lower vertex, then each vertex's few
-// records put in order of the upper one by insertion. A record whose vertex lies outside the array leaves the
-// whole sort to the library's stable sort.
-void SortByVertexPair(std::vector<HalfEdge>& records, const CVector3f* vertices, std::size_t count) {
-  const auto byPair = [](const HalfEdge& x, const HalfEdge& y) {
-    return x.lo != y.lo ? std::less<>()(x.lo, y.lo) : std::less<>()(x.hi, y.hi);
-  };
-  const auto inside = [&](const CVector3f* v) {
-    return !std::less<>()(v, vertices) && std::less<>()(v, vertices + count);
-  };
-  if (!std::all_of(records.begin(), records.end(), [&](const HalfEdge& r) { return inside(r.lo); })) {
-    std::stable_sort(records.begin(), records.end(), byPair);
-    return;
-  }
-  std::vector<std::size_t> first(count + 1, 0);
-  for (const HalfEdge& r : records) ++first[static_cast<std::size_t>(r.lo - vertices) + 1];
-  for (std::size_t i = 0; i < count; ++i) first[i + 1] += first[i];
-  std::vector<HalfEdge> sorted(records.size());
-  std::vector<std::size_t> next(first.begin(), first.end() - 1);
-  for (const HalfEdge& r : records) sorted[next[static_cast<std::size_t>(r.lo - vertices)]++] = r;
-  for (std::size_t v = 0; v < count; ++v) {
-    const auto begin = sorted.begin() + static_cast<std::ptrdiff_t>(first[v]);
-    const auto end = sorted.begin() + static_cast<std::ptrdiff_t>(first[v + 1]);
-    for (auto i = begin + (begin == end ? 0 : 1); i < end; ++i)
-      for (auto j = i; j != begin && byPair(*j, *(j - 1)); --j) std::iter_swap(j, j - 1);
-  }
-  records.swap(sorted);
-}
 
 CVector3d TriangleNormal(const CVector3f& a, const CVector3f& b, const CVector3f& c) {
   return CrossProduct(D(b) - D(a), D(c) - D(a));
@@ -189,53 +121,11 @@ bool EvaTessArea::TakeVertices(const std::vector<CVector3f>& points) {
   return true;
 }
 
-std::size_t EvaTessArea::BuildEdgeTable() {
+std::size_t EvaTessArea::BuildEdgeTable(int threads) {
   if (vertexCount_ == 0) return 0;
-  CHalfEdgeCollector collector;
-  // A closed mesh has about two triangles per vertex, three sides each.
-  collector.records.reserve(6 * vertexCount_);
-  collector.ends.reserve(6 * vertexCount_);
-  FeedOwnTriangles(collector, *this);
-  std::vector<HalfEdge>& records = collector.records;
-  SortByVertexPair(records, vertices_, vertexCount_);
-
-  // Each edge keeps the side numbers of its links until the edges exist.
-  struct Links {
-    std::int32_t forwardNext = -1, reverseNext = -1;
-  };
-  std::vector<Links> links;
-  std::vector<std::int32_t> sideToEdge(records.size());
-  edges_.clear();
-  edges_.reserve(records.size() / 2 + 1);
-  links.reserve(records.size() / 2 + 1);
-  for (std::size_t i = 0; i < records.size();) {
-    const auto index = static_cast<std::int32_t>(edges_.size());
-    edges_.push_back({records[i].lo, records[i].hi, nullptr, nullptr, this});
-    Links l;
-    // Two sides share a record only when they run the edge opposite ways. Neighbours turned alike (a mesh
-    // not wound throughout one way) keep a record each: sharing one, the second would overwrite the first's
-    // forward side and its triangle would be lost to every facet walk, so drops would go through it.
-    const std::size_t run = (i + 1 < records.size() && records[i + 1].lo == records[i].lo &&
-                             records[i + 1].hi == records[i].hi && records[i + 1].forward != records[i].forward)
-                                ? 2 : 1;
-    for (std::size_t k = i; k < i + run; ++k) {
-      (records[k].forward ? l.forwardNext : l.reverseNext) = records[k].next;
-      sideToEdge[static_cast<std::size_t>(records[k].side)] = index;
-    }
-    links.push_back(l);
-    i += run;
-  }
-  edgeFlags_.assign(edges_.size(), 0);
-  for (std::size_t e = 0; e < edges_.size(); ++e) {
-    CAreaEdge& edge = edges_[e];
-    if (links[e].forwardNext >= 0) {
-      edge.nextOnForward = &edges_[static_cast<std::size_t>(sideToEdge[static_cast<std::size_t>(links[e].forwardNext)])];
-      const CVector3f* c = collector.ends[static_cast<std::size_t>(links[e].forwardNext)];
-      if (TriangleNormal(*edge.lo, *edge.hi, *c).z < 0.0) edgeFlags_[e] = AreaEdgeFlag::FacesDown;
-    }
-    if (links[e].reverseNext >= 0)
-      edge.nextOnReverse = &edges_[static_cast<std::size_t>(sideToEdge[static_cast<std::size_t>(links[e].reverseNext)])];
-  }
+  CBuiltEdgeTable table = BuildAreaEdgeTable(*this, vertices_, vertexCount_, threads);
+  edges_ = std::move(table.edges);
+  edgeFlags_ = std::move(table.flags);
   return edges_.size() * sizeof(CAreaEdge);
 }
 

@@ -80,8 +80,8 @@ public:
   virtual void Prepare() = 0;
 
   // Bytes of the edge table; 0 and nothing built without vertices. The triangles come from the surface feeding
-  // walk over the prepared vertices.
-  std::size_t BuildEdgeTable();
+  // walk over the prepared vertices. The build may share out its work over `threads`; the table is the same.
+  std::size_t BuildEdgeTable(int threads = 1);
   void ComputeFaceNormals();
   void DrawEdges(CGLDrawContext& context, bool silhouettes, bool offset, const CVector3f& viewDirection);
   void DrawQuadrics(CGLDrawContext& context);

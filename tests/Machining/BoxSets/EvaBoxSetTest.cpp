@@ -335,9 +335,10 @@ CBuiltSet Flatten(const EvaBoxSet& set) {
 
 }  // namespace
 
-// A build split into bands of grid rows on several threads: every cell lists the one thread's entries in the one
-// thread's order, ties of height included (the flat plate gives many), with the same top heights, skip spans and
-// logged counts, also where facets cross from one band into the next and under a rotation.
+// A build split into bands of grid rows on several threads, from edge tables built on as many: every cell lists
+// the one thread's entries in the one thread's order, ties of height included (the flat plate gives many), with
+// the same top heights, skip spans and logged counts, also where facets cross from one band into the next and
+// under a rotation.
 TEST_F(BoxSetFixture, EveryThreadCountBuildsTheOneThreadsSet) {
   const CEntityKey a = Surface([](CTriangulatedSurface& s) { FillRandomField(s, 160, 0, 60, 21, 6); });
   const CEntityKey b = Surface([](CTriangulatedSurface& s) { FillRandomField(s, 20, 10, 30, 22, 0); });
@@ -345,7 +346,7 @@ TEST_F(BoxSetFixture, EveryThreadCountBuildsTheOneThreadsSet) {
   for (const bool rotated : {false, true}) {
     SCOPED_TRACE(rotated ? "rotated" : "unrotated");
     const auto build = [&](int threads) {
-      auto set = Model(collection, rotated ? CQuaternion(CRotationAngles(0.0, 0.0, 0.4)) : CQuaternion());
+      auto set = Model(collection, rotated ? CQuaternion(CRotationAngles(0.0, 0.0, 0.4)) : CQuaternion(), threads);
       set->buildThreads = threads;
       set->Grid().facetListFlag = true;
       set->Grid().cutter = CCutterShape(3.0, 1.0);

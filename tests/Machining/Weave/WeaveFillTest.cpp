@@ -355,9 +355,9 @@ class WeaveBandFill : public boxset_testing::BoxSetFixture {};
 
 }  // namespace
 
-// The surfaces' fill split into runs of fibres on several threads: every fibre meets the triangles in the one
-// thread's order, so the weave is the one thread's to the last contact code, also where runs meet and over a
-// level already filled.
+// The surfaces' fill split into runs of fibres on several threads, the level's triangles gathered in pieces of
+// the walk (across strips and surfaces) on as many: every fibre meets the triangles in the one thread's order, so
+// the weave is the one thread's to the last contact code, also where runs meet and over a level already filled.
 TEST_F(WeaveBandFill, EveryThreadCountFillsTheOneThreadsWeave) {
   const CEntityKey a = Surface([](CTriangulatedSurface& s) { boxset_testing::FillRandomField(s, 40, 0, 60, 11, 6); });
   const CEntityKey b = Surface([](CTriangulatedSurface& s) { boxset_testing::FillRandomField(s, 12, 20, 25, 4, 9); });
