@@ -7,6 +7,7 @@
 #include "Database/Lists.h"
 #include "Database/TessCollection.h"
 #include "Runtime/Exceptions.h"
+#include "Runtime/StopPoll.h"
 #include "Tessellation/Drawing/EdgeChainSet.h"
 #include "Tessellation/Evaluators/SurfaceFeeding.h"
 #include "Tessellation/Entities/TessBase.h"
@@ -26,6 +27,7 @@ struct HalfEdge {
 class CHalfEdgeCollector {
 public:
   void OnTriangle(const CVector3f& p, const CVector3f& q, const CVector3f& r, int, int) {
+    PollStop();
     const auto n = static_cast<std::int32_t>(records.size());
     Add(&p, &q, n, n + 1);
     Add(&q, &r, n + 1, n + 2);
@@ -65,17 +67,27 @@ void SortByVertexPair(std::vector<HalfEdge>& records, const CVector3f* vertices,
   const auto inside = [&](const CVector3f* v) {
     return !std::less<>()(v, vertices) && std::less<>()(v, vertices + count);
   };
-  if (!std::all_of(records.begin(), records.end(), [&](const HalfEdge& r) { return inside(r.lo); })) {
+  if (!std::all_of(records.begin(), records.end(), [&](const HalfEdge& r) {
+        PollStop();
+        return inside(r.lo);
+      })) {
     std::stable_sort(records.begin(), records.end(), byPair);
     return;
   }
   std::vector<std::size_t> first(count + 1, 0);
-  for (const HalfEdge& r : records) ++first[static_cast<std::size_t>(r.lo - vertices) + 1];
+  for (const HalfEdge& r : records) {
+    PollStop();
+    ++first[static_cast<std::size_t>(r.lo - vertices) + 1];
+  }
   for (std::size_t i = 0; i < count; ++i) first[i + 1] += first[i];
   std::vector<HalfEdge> sorted(records.size());
   std::vector<std::size_t> next(first.begin(), first.end() - 1);
-  for (const HalfEdge& r : records) sorted[next[static_cast<std::size_t>(r.lo - vertices)]++] = r;
+  for (const HalfEdge& r : records) {
+    PollStop();
+    sorted[next[static_cast<std::size_t>(r.lo - vertices)]++] = r;
+  }
   for (std::size_t v = 0; v < count; ++v) {
+    PollStop();
     const auto begin = sorted.begin() + static_cast<std::ptrdiff_t>(first[v]);
     const auto end = sorted.begin() + static_cast<std::ptrdiff_t>(first[v + 1]);
     for (auto i = begin + (begin == end ? 0 : 1); i < end; ++i)
@@ -191,6 +203,16 @@ bool EvaTessArea::TakeVertices(const std::vector<CVector3f>& points) {
 
 std::size_t EvaTessArea::BuildEdgeTable() {
   if (vertexCount_ == 0) return 0;
+  // A stop while the table is built leaves no half-built table behind.
+  try {
+    return FillEdgeTable();
+  } catch (...) {
+    ClearEdgeData();
+    throw;
+  }
+}
+
+std::size_t EvaTessArea::FillEdgeTable() {
   CHalfEdgeCollector collector;
   // A closed mesh has about two triangles per vertex, three sides each.
   collector.records.reserve(6 * vertexCount_);
@@ -209,6 +231,7 @@ std::size_t EvaTessArea::BuildEdgeTable() {
   edges_.reserve(records.size() / 2 + 1);
   links.reserve(records.size() / 2 + 1);
   for (std::size_t i = 0; i < records.size();) {
+    PollStop();
     const auto index = static_cast<std::int32_t>(edges_.size());
     edges_.push_back({records[i].lo, records[i].hi, nullptr, nullptr, this});
     Links l;
@@ -223,6 +246,7 @@ std::size_t EvaTessArea::BuildEdgeTable() {
   }
   edgeFlags_.assign(edges_.size(), 0);
   for (std::size_t e = 0; e < edges_.size(); ++e) {
+    PollStop();
     CAreaEdge& edge = edges_[e];
     if (links[e].forwardNext >= 0) {
       edge.nextOnForward = &edges_[static_cast<std::size_t>(sideToEdge[static_cast<std::size_t>(links[e].forwardNext)])];

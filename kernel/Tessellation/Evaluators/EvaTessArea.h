@@ -123,6 +123,7 @@ protected:
   CBox3f areaBox_;
 
 private:
+  std::size_t FillEdgeTable();
   void BuildEdgesIfMissing();
   void ClearEdgeData();
 
