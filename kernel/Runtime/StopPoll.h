@@ -3,10 +3,26 @@
 // run here, and `PollStop()` in a loop whose work grows with the input ends the computation soon after the
 // host's stop, wherever it is. Looks at the run at most every few milliseconds and reads the clock every few calls, so a call costs next to nothing.
 
+#include <algorithm>
+#include <cstddef>
+
 class CProgressStatus;
 
 // Throws CPlanTerminationException when this thread's run is to stop; blocks while it is paused.
 void PollStop();
+
+// `v.assign(n, value)` a slice at a time, looking at the stop between slices: filling a grid's cells for a
+// large box takes seconds, and a vector's own fill cannot be interrupted.
+template <class Vector>
+void AssignPollingStop(Vector& v, std::size_t n, const typename Vector::value_type& value) {
+  constexpr std::size_t kSlice = std::size_t(1) << 14;
+  v.clear();
+  v.reserve(n);
+  while (v.size() < n) {
+    PollStop();
+    v.insert(v.end(), std::min(kSlice, n - v.size()), value);
+  }
+}
 
 // This thread's run, for the workers of a pool to install on their threads.
 CProgressStatus* StopPollStatus() noexcept;

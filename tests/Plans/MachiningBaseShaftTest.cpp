@@ -81,6 +81,7 @@ protected:
   // The shaft profile list the plan records for one pass above the whole model, marked as finishing marks it.
   std::vector<double> ProfileOfAPassAboveTheModel(const CEntityKey& plan) {
     TestMachiningPlan eva(&db, plan, nullptr);
+    eva.HoldShaftGridCells();
     eva.shaftGridMarker.AddSegment(CVector3f(40, 40, 20), CVector3f(60, 60, 20));
     CProgressScope silent = CProgressScope::ConstructSilent();
     eva.BuildMachiningBoxSet(boundaryBox, 0.0f, silent);
@@ -132,6 +133,8 @@ TEST_F(MachiningBaseShaft, GridLayout) {
   EXPECT_EQ(grid.xHi, 93.0);
   EXPECT_EQ(grid.yLo, 17.0);
   EXPECT_EQ(grid.yHi, 73.0);
+  // No widest shaft radius: every cell can narrow the profile, and all are held.
+  eva.HoldShaftGridCells();
   EXPECT_EQ(eva.shaftGrid.cells.size(), static_cast<std::size_t>(grid.cellCount));
 }
 
@@ -147,6 +150,7 @@ TEST_F(MachiningBaseShaft, GridLargerThanTheBudgetEndsThePlan) {
 
 TEST_F(MachiningBaseShaft, MarkerKeepsTheLowestPointOfEveryCell) {
   TestMachiningPlan eva(&db, Raster(true), nullptr);
+  eva.HoldShaftGridCells();
   const BoxSetGrid& grid = eva.shaftGrid.grid;
   std::mt19937 random(11);
   std::uniform_real_distribution<float> x(7.5f, 92.5f), y(17.5f, 72.5f), z(-5, 15);
@@ -207,6 +211,77 @@ TEST_F(MachiningBaseShaft, ProfileListAboveTheBody) {
     Set(plan, ids::ToolFluteLength, u"0.4");
     EXPECT_EQ(ProfileOfAPassAboveTheModel(plan), c.expected);
   }
+}
+
+// A boundary far larger than the model: only the cells within the shaft's widest radius of the model's box
+// set are held, and the profile measured from them is the one the whole grid gives, with passes crossing the
+// model, running beside it and far from it, and over the whole box.
+TEST_F(MachiningBaseShaft, CellsHeldAroundTheModelGiveTheWholeGridsProfile) {
+  CBox3f large;
+  large.AddPoint(CVector3f(-400, -300, 0));
+  large.AddPoint(CVector3f(500, 450, 0));
+  const CEntityKey largeBoundaries = PlanWithOutput(
+      kBarePlanType, ids::Boundaries, Collection(CollectionType::Boundary, {BoundaryFromBox(&db, large, false)}));
+  const CEntityKey plan = Raster(true);
+  Edit(plan, [&](CPlanBase& p) { p.SetInputKey(ids::ConstraintBoundaries, largeBoundaries); });
+  Set(plan, ids::ShaftProfileMinShaftRadius, u"2");
+  Set(plan, ids::ShaftProfileMaxShaftRadius, u"7");
+  // A short body, so that the recorded list holds every slice.
+  Set(plan, ids::ToolBodyLength, u"0.5");
+  Set(plan, ids::ToolFluteLength, u"0.4");
+
+  struct Segment {
+    CVector3f a, b;
+  };
+  std::vector<Segment> segments = {{{-399, 0, -2}, {499, 100, 3}},  // across the whole box and the model
+                                   {{105, -20, 1}, {108, 130, 4}},  // beside the model, within reach
+                                   {{-350, -250, 0}, {-300, 400, 2}}, {{40, 45, -1}, {62, 58, 6}}};
+  std::mt19937 random(5);
+  std::uniform_real_distribution<float> x(-420, 520), y(-320, 470), z(-3, 12);
+  for (int i = 0; i < 30; ++i) segments.push_back({{x(random), y(random), z(random)}, {x(random), y(random), z(random)}});
+
+  const auto profile = [&](bool whole, std::vector<ShaftGridCell>& marks, std::size_t& held) {
+    TestMachiningPlan eva(&db, plan, nullptr);
+    CProgressScope silent = CProgressScope::ConstructSilent();
+    eva.BuildMachiningBoxSet(large, 7.0f, silent);
+    ShaftGrid& shaft = eva.shaftGrid;
+    if (whole) {
+      shaft.columns = {0, shaft.grid.columns};
+      shaft.rows = {0, shaft.grid.rows};
+      shaft.cells.assign(static_cast<std::size_t>(shaft.grid.cellCount), ShaftGridCell{});
+      shaft.held = true;
+    } else {
+      eva.HoldShaftGridCells();
+    }
+    held = shaft.cells.size();
+    for (const Segment& s : segments) eva.shaftGridMarker.AddSegment(s.a, s.b);
+    marks.assign(static_cast<std::size_t>(shaft.grid.cellCount), ShaftGridCell{});
+    for (std::int32_t r = shaft.rows.first; r < shaft.rows.first + shaft.rows.count; ++r)
+      for (std::int32_t c = shaft.columns.first; c < shaft.columns.first + shaft.columns.count; ++c)
+        marks[static_cast<std::size_t>(shaft.grid.CellOf(c, r))] = shaft.Cell(c, r);
+    eva.ComputeShaftProfile(silent);
+    return ToolDataOf(plan).shaftProfile.Elements();
+  };
+  std::vector<ShaftGridCell> wholeMarks, cutMarks;
+  std::size_t wholeCells = 0, cutCells = 0;
+  const std::vector<double> expected = profile(true, wholeMarks, wholeCells);
+  const std::vector<double> cut = profile(false, cutMarks, cutCells);
+  EXPECT_EQ(cut, expected);
+  // The passes over and beside the model narrow the shaft: slices of several widths.
+  ASSERT_GT(expected.size(), 6u);
+  EXPECT_NE(expected[2], expected[expected.size() - 2]);
+  EXPECT_LT(cutCells * 10, wholeCells);
+  // A held cell keeps what the whole grid's cell keeps.
+  std::size_t compared = 0;
+  for (std::size_t k = 0; k < cutMarks.size(); ++k) {
+    if (!cutMarks[k].marked) continue;
+    ++compared;
+    ASSERT_TRUE(wholeMarks[k].marked) << k;
+    EXPECT_EQ(cutMarks[k].z, wholeMarks[k].z) << k;
+    EXPECT_EQ(cutMarks[k].x, wholeMarks[k].x) << k;
+    EXPECT_EQ(cutMarks[k].y, wholeMarks[k].y) << k;
+  }
+  EXPECT_GT(compared, 0u);
 }
 
 // A linking plan's grid reaches as far as its leads: twice the wider horizontal lead plus the wider vertical

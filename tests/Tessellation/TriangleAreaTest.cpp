@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <memory>
+#include <thread>
 
 #include "Database/DatabaseTestSupport.h"
 #include "Templates/TypedDtbObjectPtrR.h"
@@ -12,7 +13,10 @@
 #include "Database/CollectionRegistration.h"
 #include "Database/EntityFactory.h"
 #include "Database/TessCollection.h"
+#include "Runtime/Exceptions.h"
 #include "Runtime/LogSink.h"
+#include "Runtime/ProgressStatus.h"
+#include "Runtime/StopPoll.h"
 #include "Runtime/Messages.h"
 #include "Tessellation/Evaluators/EvaSurfaceCollection.h"
 #include "Tessellation/Evaluators/EvaTriangulatedSurface.h"
@@ -194,6 +198,32 @@ TEST_F(TriangleAreaTest, SmallTablesFromFewTriangles) {
   auto empty = std::make_unique<EvaTriangulatedSurface>(db.get(), none, CQuaternion(), 0);
   empty->Prepare();
   EXPECT_EQ(empty->BuildEdgeTable(), 0u);
+}
+
+// A run stopped while a large mesh's edge table is built ends the build, and the area is left with no table
+// (a half-built one would pass for a whole one); the table is built in full afterwards.
+TEST_F(TriangleAreaTest, AStopWhileTheEdgeTableIsBuiltLeavesNoTable) {
+  struct CStoppedRun : CProgressStatus {
+    bool IsStopRequested() override { return true; }
+    void SetPercent(int, bool) noexcept override {}
+  } stopped;
+  const CEntityKey key = Surface([](CTriangulatedSurface& s) { FillPlate(s, 200, 100.0f); });
+  auto area = std::make_unique<EvaTriangulatedSurface>(db.get(), key, CQuaternion(), 0);
+  area->Prepare();
+  bool terminated = false;
+  // A thread of its own, whose first look at the stop reads the run at once.
+  std::thread([&] {
+    const CStopPollScope scope(&stopped);
+    try {
+      area->BuildEdgeTable();
+    } catch (const CPlanTerminationException&) {
+      terminated = true;
+    }
+  }).join();
+  EXPECT_TRUE(terminated);
+  EXPECT_TRUE(area->Edges().empty());
+  EXPECT_GT(area->BuildEdgeTable(), 0u);
+  EXPECT_EQ(BorderEdges(*area), 4 * 200);
 }
 
 TEST_F(TriangleAreaTest, DownFacingTrianglesFlagTheirForwardEdgesAndFaceNormalsSitAtRepresentatives) {

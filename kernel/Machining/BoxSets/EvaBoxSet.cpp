@@ -101,8 +101,9 @@ void SizeOnHugePages(V& v, std::size_t n, int parts) {
   v.resize(n);
 }
 
-// The plan extent of the areas' boxes grown by `grow`; false when an area's extent is unknown.
-bool AreasWindow(EvaBoxSet& set, double grow, CGridWindow& window) {
+}  // namespace
+
+bool AreasWindow(const EvaBoxSet& set, double grow, CGridWindow& window) {
   CBox3f all;
   for (int i = 0; i < set.GetChildCount(); ++i) {
     const auto* area = dynamic_cast<const EvaTessArea*>(set.Child(i));
@@ -114,6 +115,8 @@ bool AreasWindow(EvaBoxSet& set, double grow, CGridWindow& window) {
   window = {all.xmin - grow, all.xmax + grow, all.ymin - grow, all.ymax + grow};
   return true;
 }
+
+namespace {
 
 // The length of [lo, hi] inside [wlo, whi].
 double Overlap(double lo, double hi, double wlo, double whi) {

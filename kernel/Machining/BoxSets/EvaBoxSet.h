@@ -132,3 +132,7 @@ void CountBoxSetEntries(EvaBoxSet& set, CBoxSetCounter& counter, std::vector<Eva
 
 // Registers EvaBoxSet as the machining evaluator of surface collections (5093).
 void RegisterBoxSetEvaluator();
+
+// The plan extent of the set's areas' boxes grown by `grow`; false when an area's extent is unknown or the set
+// holds no area.
+bool AreasWindow(const EvaBoxSet& set, double grow, CGridWindow& window);

@@ -7,6 +7,7 @@
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/Exceptions.h"
+#include "Runtime/StopPoll.h"
 #include "Runtime/SystemQueries.h"
 #include "Runtime/ThreadDatabase.h"
 
@@ -84,8 +85,9 @@ void ToolBoxSet::BuildGrid(const CThreadDatabaseBase* log, const float xRange[2]
   for (int attempt = 0; attempt < kMaximumAttempts && !built; ++attempt) {
     CToolBoxCounter counter(&grid, rotation, arcTolerance);
     grid.Init(xRange, yRange, width, zRange, keepPlanarArcs);
-    counter.cellSegmentCounts.assign(grid.cellCount, 0);
-    counter.cellArcCounts.assign(grid.cellCount, 0);
+    // A grid over a large box has hundreds of millions of cells: filled a slice at a time, looking at the stop.
+    AssignPollingStop(counter.cellSegmentCounts, static_cast<std::size_t>(grid.cellCount), 0);
+    AssignPollingStop(counter.cellArcCounts, static_cast<std::size_t>(grid.cellCount), 0);
     CToolBoxCountVisitor visitor(&counter, &grid, counter.arcTolerance, zOrder);
     TraverseToolBoxSet(visitor, this, -1, rotation, false);
     const uint64_t need = ToolBoxMemoryNeed(grid.cellCount, counter.pointCount, counter.segmentCount, counter.arcCount);
@@ -120,11 +122,12 @@ void ToolBoxSet::FillGrid(const CToolBoxCounter& counts, const CQuaternion& rota
   pointsUsed = 0;
   segments.assign(static_cast<size_t>(counts.segmentCount), CToolBoxSegment());
   arcs.assign(static_cast<size_t>(counts.arcCount), CToolBoxArc());
-  cellSegments.assign(grid.cellCount, {});
-  cellArcs.assign(grid.cellCount, {});
+  AssignPollingStop(cellSegments, static_cast<std::size_t>(grid.cellCount), {});
+  AssignPollingStop(cellArcs, static_cast<std::size_t>(grid.cellCount), {});
   CToolBoxSegment* nextSegment = segments.data();
   CToolBoxArc* nextArc = arcs.data();
   for (int64_t k = 0; k < grid.cellCount; ++k) {
+    PollStop();
     cellSegments[k] = {nextSegment, nextSegment};
     cellArcs[k] = {nextArc, nextArc};
     nextSegment += counts.cellSegmentCounts[k];
@@ -134,15 +137,18 @@ void ToolBoxSet::FillGrid(const CToolBoxCounter& counts, const CQuaternion& rota
   CToolBoxFillVisitor visitor(this, &grid, arcTolerance, zOrder);
   TraverseToolBoxSet(visitor, this, -1, rotation, false);
   // The fill must land exactly where the count said, cell by cell.
-  for (int64_t k = 0; k + 1 < grid.cellCount; ++k)
+  for (int64_t k = 0; k + 1 < grid.cellCount; ++k) {
+    PollStop();
     if (cellSegments[k].end != cellSegments[k + 1].begin || cellArcs[k].end != cellArcs[k + 1].begin)
       ThrowAtSourceLocation(__FILE__, __LINE__, kGenericAlgorithmFailure);
+  }
   if (pointsUsed != counts.pointCount || (grid.cellCount > 0 && (cellSegments.back().end != segments.data() + segments.size() ||
                                                                  cellArcs.back().end != arcs.data() + arcs.size())))
     ThrowAtSourceLocation(__FILE__, __LINE__, kGenericAlgorithmFailure);
   ReleaseSourceAfterFill();
   stamps.assign(static_cast<size_t>(static_cast<int64_t>(static_cast<int32_t>(stamp)) + 1), 0);
   for (int64_t k = 0; k < grid.cellCount; ++k) {
+    PollStop();
     auto& cell = cellSegments[k];
     if (!tagged) {
       if (zOrder == -1)

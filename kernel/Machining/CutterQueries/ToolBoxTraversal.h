@@ -6,6 +6,7 @@
 #include "Machining/CutterQueries/ToolBoxFrags.h"
 #include "Machining/CutterQueries/ToolBoxSetRaw.h"
 #include "Machining/CutterQueries/ToolBoxWalkers.h"
+#include "Runtime/StopPoll.h"
 
 // index: the one area-clearance loop to walk (-1: all); the other kinds ignore it. The rotation turns frag
 // points; visitVertices hands every accepted frag's vertices to AddVertex first. A set of no known kind is
@@ -15,6 +16,7 @@ void TraverseToolBoxSet(V& visitor, ToolBoxSet* set, int index, const CQuaternio
   if (const auto* frags = dynamic_cast<const EvaToolBoxFrags*>(set)) {
     const int n = static_cast<int>(frags->frags.size());
     for (int i = 0; i < n; ++i) {
+      PollStop();  // a linker's set holds every pass of the plan
       const CToolBoxFrag& frag = *frags->frags[i];
       if (!visitor.AcceptsBox(frag.Box(), kAllSides)) continue;
       if (visitVertices) VisitFragVertices(frag, visitor, rotation, true);
@@ -26,7 +28,10 @@ void TraverseToolBoxSet(V& visitor, ToolBoxSet* set, int index, const CQuaternio
   if (auto* raw = dynamic_cast<ToolBoxSetRaw*>(set)) {
     const int c = raw->polylineCount;
     const bool takeAll = raw->takeAllMoves;
-    for (int i = 0; i < c; ++i) WalkPolyline(visitor, raw->pointView, raw->polylines[i], takeAll, c, i);
+    for (int i = 0; i < c; ++i) {
+      PollStop();
+      WalkPolyline(visitor, raw->pointView, raw->polylines[i], takeAll, c, i);
+    }
     return;
   }
   if (const auto* area = dynamic_cast<const EvaTessToolpathAreaClear*>(set)) {

@@ -7,6 +7,7 @@
 #include "Geometry/Curves/Arc2d.h"
 #include "Geometry/GridVal.h"
 #include "Runtime/Exceptions.h"
+#include "Runtime/StopPoll.h"
 
 namespace {
 
@@ -177,6 +178,7 @@ void LayOutRasterLines(GridLineStore& store, double angle, double stepover, doub
   const double shift = stepover * (f - g) * 0.5;
   const double lo = double(vMin) - e, hi = double(vMax) + e;
   for (std::int64_t i = 0; i < count; ++i) {
+    PollStop();  // a large box lays out hundreds of thousands of lines
     const double o = double(i) * stepover + uMin + shift;
     store.AddLine({o * dir.u.x + lo * dir.v.x, o * dir.u.y + lo * dir.v.y},
                   {o * dir.u.x + hi * dir.v.x, o * dir.u.y + hi * dir.v.y});
@@ -241,6 +243,7 @@ void LayOutRadialLines(GridLineStore& store, const RadialLayout& layout) {
   }
   const std::int64_t count = span == kTwoPi ? h : h + 1;
   for (std::int64_t i = 0; i < count; ++i) {
+    PollStop();  // a large box lays out hundreds of thousands of lines
     const double theta = a0 + double(i) * delta;
     const CVector2d c{std::cos(theta), std::sin(theta)};
     const CVector2d& f = layout.focus;
@@ -280,6 +283,7 @@ void LayOutSpiralTurns(GridLineStore& store, const SpiralLayout& layout) {
   refine(true);
   std::vector<CVector2d> turn;
   auto flush = [&] {
+    PollStop();
     if (turn.size() >= 2) store.AddLine(turn);
     turn.clear();
   };

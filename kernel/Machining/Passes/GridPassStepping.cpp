@@ -158,6 +158,7 @@ void GridPassStepper::MarkRuns() {
   Node anchor = pass_.begin();
   bool rejectedSeen = false;
   for (Node n = pass_.begin();; ++n) {
+    PollStop();
     const bool atEnd = n == pass_.end();
     const bool accepted = atEnd || Strict(n);
     if (accepted) {
@@ -182,6 +183,7 @@ void GridPassStepper::MarkTransitions() {
       Node x = a;
       bool onA = true;
       while (x != b) {
+        PollStop();
         const Node y = std::next(x);
         const bool bracketed = onA && Strict(x) == keepA && Strict(y) == keepB;
         std::optional<CVector2d> m;
@@ -197,6 +199,7 @@ void GridPassStepper::MarkTransitions() {
       }
     }
     a = b;
+    PollStop();
   }
 }
 
@@ -214,6 +217,7 @@ void GridPassStepper::MarkVerticalSteps() {
   if (CStepCriteria::IsOff(criteria_.maxVerticalChange)) return;
   const double minStep = Limit(criteria_.minHorizontalChange);
   for (Node x = pass_.begin(); x != pass_.end() && std::next(x) != pass_.end(); ++x) {
+    PollStop();
     const Node y = std::next(x);
     if (IsKept(*x) && IsKept(*y)) continue;
     if (PlanarDistance(*x, *y) > minStep || std::fabs(x->z - y->z) <= criteria_.maxVerticalChange) continue;
@@ -232,7 +236,11 @@ void GridPassStepper::Write(ToolpathBuilder& builder, const GridLineRecord* line
   const double dz = limits_.zOffset;
   auto point = [](const CToolPosition& p) { return CVector3d{p.x, p.y, p.z}; };
   builder.AddPointRaised(point(nodes.front()), dz, IsKept(nodes.front()), kPassProfileCode, false);
-  for (auto n = std::next(nodes.begin()); n != nodes.end(); ++n) builder.AddLineRaised(point(*n), dz, IsKept(*n));
+  // A pass across a large box holds millions of nodes.
+  for (auto n = std::next(nodes.begin()); n != nodes.end(); ++n) {
+    PollStop();
+    builder.AddLineRaised(point(*n), dz, IsKept(*n));
+  }
   builder.EndProfile();
 }
 

@@ -7,6 +7,7 @@
 #include "Machining/CutterQueries/ToolBoxSet.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"
+#include "Runtime/StopPoll.h"
 
 namespace {
 
@@ -98,6 +99,7 @@ void CWeaveFibreSet::LayoutFibres(CFloatRange range, float spacing, CFloatRange 
   extentHi = extent.hi;
   orientation = orientationIn;
   for (int i = 0; i < n; ++i) {
+    PollStop();
     const float t = float(i) / float(n - 1);
     fibres[static_cast<size_t>(i)].coordinate = range.lo == range.hi ? range.lo : range.lo * (1.0f - t) + range.hi * t;
   }
@@ -110,7 +112,11 @@ void CWeaveFibreSet::Resize(size_t size) {
   }
   fibres.reserve(size);
   const HeapAllocator<CWeaveInterval> allocator(fibres.get_allocator().Heap());
-  while (fibres.size() < size) fibres.emplace_back(allocator);
+  // A weave over a large box lays out millions of fibres.
+  while (fibres.size() < size) {
+    PollStop();
+    fibres.emplace_back(allocator);
+  }
 }
 
 void CWeaveFibreSet::CopyLayout(const CWeaveFibreSet& other) {

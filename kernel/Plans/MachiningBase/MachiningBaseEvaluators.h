@@ -140,11 +140,27 @@ struct ShaftGridCell {
   float x = 0.0f, y = 0.0f, z = 0.0f;
 };
 
+// The grid is laid over the whole boundary box, but only the cells of `columns` x `rows` are held: over a
+// boundary far larger than the model, a tool position away from the model narrows no slice, and cells for
+// all of it would cost gigabytes. A pass point in a cell that is not held is not kept.
 struct ShaftGrid {
   BoxSetGrid grid;
+  CCellRange columns, rows;
+  bool held = false;  // the cells are laid out when the first pass is marked
   std::vector<ShaftGridCell> cells;
   double chordTolerance = 0.0;
+
+  ShaftGridCell& Cell(std::int32_t c, std::int32_t r) {
+    return cells[static_cast<std::size_t>(c - columns.first) +
+                 static_cast<std::size_t>(r - rows.first) * static_cast<std::size_t>(columns.count)];
+  }
 };
+
+// The plan rectangle outside which a tool position can narrow no slice of the profile measured against `set`:
+// off the set's grid a position only measures the areas whose boxes lie within the profile's widest radius,
+// and only on the grid does it walk the set's cells. False when there is no such rectangle: no widest
+// radius, an area of unknown extent, or a set whose grid is not built yet (a later grid could lie anywhere).
+bool ShaftReachWindow(const EvaBoxSet& set, const ShaftProfileDropper& dropper, CGridWindow& window);
 
 // Rasterises pass segments into the shaft grid, keeping in each cell the lowest point inside it.
 class ShaftGridMarker {
@@ -185,6 +201,9 @@ public:
   bool ToolDiffersFromPlan(const CEntityKey& plan);
   bool HolderDiffersFromPlan(const CEntityKey& plan);
 
+  // Lays out the shaft grid's held cells, once, before the first pass is marked: the cells within reach of the
+  // model once its box set is built, else all of them.
+  void HoldShaftGridCells();
   void ComputeShaftProfile(CProgressScope& progress);
 
   std::optional<CStepCriteria> stepCriteria;

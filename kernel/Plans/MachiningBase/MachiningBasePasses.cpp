@@ -185,6 +185,7 @@ void EvaMachiningBasePlan::FinishPasses(const EntityList& passes, EvaToolBoxFrag
   bool shaftProfile = false;
   GetParameter(ids::ShaftProfileEnable, shaftProfile);
   if (shaftProfile) {
+    HoldShaftGridCells();
     for (const CEntityKey& pass : working.Elements()) {
       EvaluatorHolder<EvaToolpathFrag> frag;
       frag.Assign(CreateTessEvaluator(database, pass, CQuaternion(0, 0, 0, 1), Depth()));

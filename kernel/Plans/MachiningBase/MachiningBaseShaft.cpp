@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "Database/EntityTypeTable.h"
 #include "Database/TessBoundaryCollection.h"
@@ -9,6 +10,7 @@
 #include "Plans/MachiningBase/MachiningBaseIds.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/ProgressScope.h"
+#include "Runtime/StopPoll.h"
 #include "Runtime/SystemQueries.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 
@@ -41,7 +43,55 @@ CVector3f ToFloat(const CVector3d& p) {
   return CVector3f(static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z));
 }
 
+// Beyond the widest radius, so that a rounding of the compared distances cannot matter.
+constexpr double kReachSlack = 1.0;
+
+// The columns and rows of the shaft grid within `window`, grown by a cell and a half: every cell that meets
+// the window has all its neighbours held, so the order of the profile's measurements (by the neighbours'
+// heights) is that of the whole grid.
+void HoldWindow(ShaftGrid& shaft, const CGridWindow& window) {
+  const double grow = 1.5 * double(shaft.grid.width);
+  shaft.columns = shaft.grid.ColumnsOfInterval(window.xLo - grow, window.xHi + grow);
+  shaft.rows = shaft.grid.RowsOfInterval(window.yLo - grow, window.yHi + grow);
+  if (shaft.columns.IsEmpty() || shaft.rows.IsEmpty()) shaft.columns = shaft.rows = CCellRange{};
+}
+
+void HoldWholeGrid(ShaftGrid& shaft) {
+  shaft.columns = {0, shaft.grid.columns};
+  shaft.rows = {0, shaft.grid.rows};
+}
+
+std::uint64_t HeldCells(const ShaftGrid& shaft) {
+  return static_cast<std::uint64_t>(std::max(shaft.columns.count, 0)) *
+         static_cast<std::uint64_t>(std::max(shaft.rows.count, 0));
+}
+
+// The set's areas' boxes grown by the profile's widest radius, added to `window`; false as for
+// ShaftReachWindow.
+bool AddAreasReach(const EvaBoxSet& set, const ShaftProfileDropper& dropper, CGridWindow& window) {
+  if (dropper.maxShaftRadius == ShaftProfileDropper::kNoMaximum) return false;
+  // Every slice's radius lies between the two clamps, so no accepted box is farther than the larger one.
+  const double reach = std::max(dropper.maxShaftRadius, dropper.MinShaftRadius()) + kReachSlack;
+  // Only areas are measured; an area of empty box would be accepted wherever the tool stands.
+  CGridWindow areas;
+  if (!(reach < std::numeric_limits<double>::infinity()) || !AreasWindow(set, reach, areas)) return false;
+  window.xLo = std::min(window.xLo, areas.xLo);
+  window.xHi = std::max(window.xHi, areas.xHi);
+  window.yLo = std::min(window.yLo, areas.yLo);
+  window.yHi = std::max(window.yHi, areas.yHi);
+  return true;
+}
+
+constexpr double kHuge = std::numeric_limits<double>::max();
+
 }  // namespace
+
+bool ShaftReachWindow(const EvaBoxSet& set, const ShaftProfileDropper& dropper, CGridWindow& window) {
+  if (!set.Built()) return false;
+  const BoxSetGrid& grid = set.Grid();
+  window = {grid.xLo, grid.xHi, grid.yLo, grid.yHi};
+  return AddAreasReach(set, dropper, window);
+}
 
 void EvaMachiningBasePlan::SetUpShaftGrid(bool linking) {
   const double tolerance = ReadReal(ids::ShaftProfileTolerance);
@@ -70,9 +120,24 @@ void EvaMachiningBasePlan::SetUpShaftGrid(bool linking) {
   const float cell = static_cast<float>(tolerance * kCellFactor);
   shaftGrid.grid.Init(xRange, yRange, cell, zRange, false);
 
-  const auto cells = static_cast<std::uint64_t>(shaftGrid.grid.cellCount);
+  // The cells are held once the passes are marked, when the box set they are measured against is built. Up
+  // front, a job whose held cells could not fit even around the model's areas is refused.
+  CGridWindow window{kHuge, -kHuge, kHuge, -kHuge};
+  if (shaftDropper && AddAreasReach(*model, *shaftDropper, window)) HoldWindow(shaftGrid, window);
+  else HoldWholeGrid(shaftGrid);
+  if (GetMemoryBudget() / kBytesPerShaftCell < HeldCells(shaftGrid)) AbortPlan(kShortOfMemoryMessage);
+  shaftGrid.held = false;
+}
+
+void EvaMachiningBasePlan::HoldShaftGridCells() {
+  if (shaftGrid.held) return;
+  CGridWindow window;
+  if (shaftDropper && ShaftReachWindow(*model, *shaftDropper, window)) HoldWindow(shaftGrid, window);
+  else HoldWholeGrid(shaftGrid);
+  const std::uint64_t cells = HeldCells(shaftGrid);
   if (GetMemoryBudget() / kBytesPerShaftCell < cells) AbortPlan(kShortOfMemoryMessage);
-  shaftGrid.cells.assign(static_cast<std::size_t>(cells), ShaftGridCell{});
+  AssignPollingStop(shaftGrid.cells, static_cast<std::size_t>(cells), ShaftGridCell{});
+  shaftGrid.held = true;
 }
 
 void ShaftGridMarker::AddSegment(CVector3f a, CVector3f b) {
@@ -83,19 +148,24 @@ void ShaftGridMarker::AddSegment(CVector3f a, CVector3f b) {
   };
   if (lower(b, a)) std::swap(a, b);
   const BoxSetGrid& grid = settings_->grid;
-  if (grid.columns <= 0 || grid.rows <= 0) return;
+  if (grid.columns <= 0 || grid.rows <= 0 || !marked_->held) return;
+  const CCellRange& columns = marked_->columns;
+  const CCellRange& rows = marked_->rows;
   const double xr[2] = {grid.xLo, grid.xHi}, yr[2] = {grid.yLo, grid.yHi};
   const std::int32_t ca = Clip(FindGridCell(grid.xBounds.data(), xr, grid.columns, a.x), grid.columns);
   const std::int32_t cb = Clip(FindGridCell(grid.xBounds.data(), xr, grid.columns, b.x), grid.columns);
   const bool samePlan = a.x == b.x && a.y == b.y;
-  for (std::int32_t c = std::min(ca, cb); c <= std::max(ca, cb); ++c) {
+  // The cells the segment crosses, of those held.
+  const std::int32_t cLast = std::min(std::max(ca, cb), columns.first + columns.count - 1);
+  for (std::int32_t c = std::max(std::min(ca, cb), columns.first); c <= cLast; ++c) {
     double t0, t1;
     ParameterSpan(a.x, b.x, grid.xBounds[static_cast<std::size_t>(c)], grid.xBounds[static_cast<std::size_t>(c) + 1],
                   t0, t1);
     const double y0 = a.y + t0 * (double(b.y) - a.y), y1 = a.y + t1 * (double(b.y) - a.y);
     const std::int32_t r0 = Clip(FindGridCell(grid.yBounds.data(), yr, grid.rows, y0), grid.rows);
     const std::int32_t r1 = Clip(FindGridCell(grid.yBounds.data(), yr, grid.rows, y1), grid.rows);
-    for (std::int32_t r = std::min(r0, r1); r <= std::max(r0, r1); ++r) {
+    const std::int32_t rLast = std::min(std::max(r0, r1), rows.first + rows.count - 1);
+    for (std::int32_t r = std::max(std::min(r0, r1), rows.first); r <= rLast; ++r) {
       double u0, u1;
       ParameterSpan(a.y, b.y, grid.yBounds[static_cast<std::size_t>(r)], grid.yBounds[static_cast<std::size_t>(r) + 1],
                     u0, u1);
@@ -103,7 +173,7 @@ void ShaftGridMarker::AddSegment(CVector3f a, CVector3f b) {
       const float z = a.z == b.z ? a.z : static_cast<float>(a.z + t * (double(b.z) - a.z));
       const float x = samePlan ? a.x : static_cast<float>(a.x + t * (double(b.x) - a.x));
       const float y = samePlan ? a.y : static_cast<float>(a.y + t * (double(b.y) - a.y));
-      ShaftGridCell& cell = marked_->cells[static_cast<std::size_t>(grid.CellOf(c, r))];
+      ShaftGridCell& cell = marked_->Cell(c, r);
       if (!cell.marked || cell.z > z) cell = ShaftGridCell{true, x, y, z};
     }
   }
@@ -164,14 +234,20 @@ void EvaMachiningBasePlan::ComputeShaftProfile(CProgressScope& progress) {
     std::int64_t cell;
   };
   std::vector<Order> order;
-  for (std::int32_t j = 0; j < grid.rows; ++j) {
-    for (std::int32_t i = 0; i < grid.columns; ++i) {
-      const ShaftGridCell& cell = shaftGrid.cells[static_cast<std::size_t>(grid.CellOf(i, j))];
+  // Without a marked pass no cell is held. Cells are named by their place in the whole grid, so that ties
+  // fall in the whole grid's order.
+  const CCellRange columns = shaftGrid.held ? shaftGrid.columns : CCellRange{};
+  const CCellRange rows = shaftGrid.held ? shaftGrid.rows : CCellRange{};
+  const std::int32_t cLast = columns.first + columns.count - 1, rLast = rows.first + rows.count - 1;
+  for (std::int32_t j = rows.first; j <= rLast; ++j) {
+    PollStop();
+    for (std::int32_t i = columns.first; i <= cLast; ++i) {
+      const ShaftGridCell& cell = shaftGrid.Cell(i, j);
       if (!cell.marked) continue;
       float highest = cell.z;
-      for (std::int32_t r = std::max(j - 1, 0); r <= std::min(j + 1, grid.rows - 1); ++r)
-        for (std::int32_t c = std::max(i - 1, 0); c <= std::min(i + 1, grid.columns - 1); ++c) {
-          const ShaftGridCell& near = shaftGrid.cells[static_cast<std::size_t>(grid.CellOf(c, r))];
+      for (std::int32_t r = std::max(j - 1, rows.first); r <= std::min(j + 1, rLast); ++r)
+        for (std::int32_t c = std::max(i - 1, columns.first); c <= std::min(i + 1, cLast); ++c) {
+          const ShaftGridCell& near = shaftGrid.Cell(c, r);
           if (near.marked) highest = std::max(highest, near.z);
         }
       order.push_back({cell.z - highest, grid.CellOf(i, j)});
@@ -181,7 +257,8 @@ void EvaMachiningBasePlan::ComputeShaftProfile(CProgressScope& progress) {
   std::sort(order.begin(), order.end(),
             [](const Order& a, const Order& b) { return a.key != b.key ? a.key < b.key : a.cell < b.cell; });
   for (std::size_t n = 0; n < order.size(); ++n) {
-    const ShaftGridCell& cell = shaftGrid.cells[static_cast<std::size_t>(order[n].cell)];
+    const ShaftGridCell& cell = shaftGrid.Cell(static_cast<std::int32_t>(order[n].cell % grid.columns),
+                                               static_cast<std::int32_t>(order[n].cell / grid.columns));
     shaftDropper->SetPosition(CVector3f(cell.x, cell.y, cell.z));
     MeasureShaftProfile(*shaftDropper, *model);
     progress.SetProgress(static_cast<float>(double(n + 1) / double(order.size())));

@@ -45,6 +45,17 @@ constexpr double kMinMoveLength = static_cast<double>(0.0003f);
 
 const CQuaternion kIdentity(0, 0, 0, 1);
 
+// A stepped pass copied for the plan's thread; a pass across a large box holds millions of nodes.
+std::vector<CToolPosition> PassNodes(const GridPassStepper::NodeList& pass) {
+  std::vector<CToolPosition> nodes;
+  nodes.reserve(pass.size());
+  for (const CToolPosition& node : pass) {
+    PollStop();
+    nodes.push_back(node);
+  }
+  return nodes;
+}
+
 }  // namespace
 
 EvaGridPassesPlan::EvaGridPassesPlan(CEntityDatabase* database, const CEntityKey& key, const CPlanRecord* record)
@@ -156,7 +167,7 @@ void EvaGridPassesPlan::StepGroup(std::size_t k, GridPassStepper& stepper, std::
     for (int i = 1; i < polyline.count; ++i)
       stepper.StepAlongSegment(grid_.Vertex(polyline, i - 1), grid_.Vertex(polyline, i), i != 1);
     stepper.FinishPass();
-    if (passes) passes->push_back({j, {stepper.Pass().begin(), stepper.Pass().end()}});
+    if (passes) passes->push_back({j, PassNodes(stepper.Pass())});
     else stepper.WritePass(builder, grid_.records.empty() ? nullptr : &grid_.records[k][j]);
     stepper.RecyclePass();
   }

@@ -5,6 +5,7 @@
 #include <numeric>
 #include <utility>
 
+#include "Runtime/StopPoll.h"
 #include "Runtime/ThreadParts.h"
 #include "Tessellation/Evaluators/StoredTriangleRuns.h"
 #include "Tessellation/Evaluators/SurfaceFeeding.h"
@@ -77,6 +78,7 @@ class CSideCollector {
 public:
   explicit CSideCollector(CSides& sides) : sides_(sides) {}
   void OnTriangle(const CVector3f& p, const CVector3f& q, const CVector3f& r, int, int) {
+    PollStop();
     const std::size_t n = sides_.records.size();
     sides_.records.resize(n + 3);
     sides_.ends.resize(n + 3);
@@ -93,6 +95,7 @@ struct CRunSides {
   const CVector3f** ends;
   std::int32_t next;
   void OnTriangle(const CVector3f& p, const CVector3f& q, const CVector3f& r, int, int) {
+    PollStop();
     PutTriangle(records, ends, next, p, q, r);
     next += 3;
   }
@@ -198,6 +201,7 @@ void SortByVertexPair(Scratch<HalfEdge>& records, const CVector3f* vertices, std
     const auto [lo, hi] = Share(count, band, parts);
     auto place = static_cast<std::uint32_t>(bandFirst[static_cast<std::size_t>(band)]);
     for (std::size_t v = lo; v < hi; ++v) {
+      PollStop();
       first[v] = place;
       for (int part = 0; part < parts; ++part) {
         std::uint32_t& slot = slots[static_cast<std::size_t>(part) * count + v];
@@ -217,6 +221,7 @@ void SortByVertexPair(Scratch<HalfEdge>& records, const CVector3f* vertices, std
   RunInParts(parts, [&](int band) {
     const auto [lo, hi] = Share(count, band, parts);
     for (std::size_t v = lo; v < hi; ++v) {
+      PollStop();
       const auto begin = sorted.begin() + static_cast<std::ptrdiff_t>(first[v]);
       const auto end = sorted.begin() + static_cast<std::ptrdiff_t>(first[v + 1]);
       for (auto i = begin + (begin == end ? 0 : 1); i < end; ++i)
@@ -289,6 +294,7 @@ CBuiltEdgeTable PairSides(const CSides& sides, EvaTessArea& area, int threads) {
   RunInParts(parts, [&](int part) {
     std::size_t index = firstEdge[static_cast<std::size_t>(part)];
     for (std::size_t i = start[static_cast<std::size_t>(part)]; i < start[static_cast<std::size_t>(part) + 1];) {
+      PollStop();
       table.edges[index] = {records[i].lo, records[i].hi, nullptr, nullptr, &area};
       Links l{-1, -1};
       const std::size_t run = runLength(i);

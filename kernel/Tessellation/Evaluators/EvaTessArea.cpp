@@ -123,9 +123,15 @@ bool EvaTessArea::TakeVertices(const std::vector<CVector3f>& points) {
 
 std::size_t EvaTessArea::BuildEdgeTable(int threads) {
   if (vertexCount_ == 0) return 0;
-  CBuiltEdgeTable table = BuildAreaEdgeTable(*this, vertices_, vertexCount_, threads);
-  edges_ = std::move(table.edges);
-  edgeFlags_ = std::move(table.flags);
+  // A stop while the table is built leaves no half-built table behind.
+  try {
+    CBuiltEdgeTable table = BuildAreaEdgeTable(*this, vertices_, vertexCount_, threads);
+    edges_ = std::move(table.edges);
+    edgeFlags_ = std::move(table.flags);
+  } catch (...) {
+    ClearEdgeData();
+    throw;
+  }
   return edges_.size() * sizeof(CAreaEdge);
 }
 

@@ -116,11 +116,12 @@ TEST(HugeBoxStopTest, AJobTooLargeForTheMachineIsRefusedAtOnce) {
   }
 }
 
-// The bundled raster passes 0.0015 mm apart: forty thousand passes, linked for longer than the latest stop
-// after the linking plan's first progress and a poll.
+// The bundled raster passes 0.00075 mm apart: eighty thousand passes. The host hears of the linking plan up to
+// a poll after it starts and replies to the latest stop at the second poll after that, so the linking must
+// last three polls and more: forty thousand passes were once linked before the latest stop.
 std::string ManyPassesMacro() {
   return example_macros::Replaced(example_macros::BundledRaster(), R"("0", "2.0000", "false")",
-                                  R"("0", "0.0015", "false")");
+                                  R"("0", "0.00075", "false")");
 }
 
 using std::chrono::milliseconds;
