@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
 #include <functional>
 #include <thread>
 #include <span>
@@ -18,6 +17,7 @@
 #include "Plans/MachiningBase/MachiningBaseIds.h"
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/LogSink.h"
+#include "Runtime/MachineThreads.h"
 #include "Runtime/ProgressScope.h"
 #include "Runtime/Messages.h"
 
@@ -47,10 +47,8 @@ public:
   // Drops only read the machining model, so workers with visit marks of their own share it.
   void DropCuttersAt(const std::vector<CVector2d>& points, std::vector<CCutterLocation>& drops) override {
     drops.assign(points.size(), CCutterLocation());
-    const char* wanted = std::getenv("MILLROOK_THREADS");
-    const int cores = wanted && std::atoi(wanted) > 0 ? std::atoi(wanted)
-                                                     : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    const int threads = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(cores), points.size() / kDropBlock));
+    const int threads =
+        static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(MachineThreads()), points.size() / kDropBlock));
     // The visit marks span the whole model: each worker keeps its own from row to row.
     while (stamps_.size() < static_cast<std::size_t>(threads))
       stamps_.push_back(std::make_unique<CDropVisitStamps>(*plan_.model));
