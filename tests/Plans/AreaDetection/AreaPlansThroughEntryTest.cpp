@@ -449,11 +449,12 @@ TEST_F(AreaPlansThroughEntryTest, APlanWithoutBoundariesFails) {
   EXPECT_EQ(run.statuses, std::vector<std::string>{"5130 101"}) << run.out;
 }
 
-// The corners' drops run on every core; the areas are those of one thread, point for point.
+// The corners' drops run on every core; the areas are those of one thread, point for point. The weave's
+// corners here are more than one band of drops.
 TEST_F(AreaPlansThroughEntryTest, AreasAreTheSameOnOneThread) {
   const std::string body = HemisphereOnPlane() +
                            AreaPlan(5130, "\"ConstraintBoundaries\", \"Surfaces\"", "ekBox, ekTess",
-                                    "\"MachWeaveResolution\"", "\"0.3\"") +
+                                    "\"MachWeaveResolution\"", "\"0.2\"") +
                            "return ekPlan;\n";
   const MacroRun many = RunMacro("many", body);
   setenv("MILLROOK_THREADS", "1", 1);
