@@ -73,7 +73,9 @@ void ScanCrossings(std::vector<Pair>& pairs, int32_t& current, bool& inside, boo
         current = -1;
         inside = true;
       }
-      if (inside && closing.kind != 0) {
+      // Past the end of the cover lies no location the plan accepted, so a cover edge opens no area: the
+      // gaps the cover leaves (holes of the boundaries, land out of reach of a reference tool) stay out.
+      if (inside && closing.kind != 0 && closing.kind != 4) {
         current = closing.chainIndex;
         inside = false;
       }

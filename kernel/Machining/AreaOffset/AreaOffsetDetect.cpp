@@ -1,6 +1,7 @@
 // Area detection on scan cells: the covered parts of the weave's fibres cut into pieces along the cell sides,
 // the plan's area criterion evaluated at their ends and bisected until every change of state is located.
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <vector>
@@ -11,6 +12,9 @@
 #include "Runtime/ProgressScope.h"
 
 namespace {
+
+// Corners dropped together: enough that starting the drop threads costs little beside the drops.
+constexpr int kCornersPerDropBand = 1 << 16;
 
 double Along(const CCutterLocation& c, int direction) { return direction == 0 ? c.tip.x : c.tip.y; }
 
@@ -115,15 +119,40 @@ bool CAreaOffsetEngine::BuildCellsFromWeave(const COffsetParameters& params, CPr
     std::vector<CScanCell>* current = &bufferA;
     std::vector<CScanCell>* previous = &bufferB;
     std::vector<size_t> columnCursor(static_cast<size_t>(m), 0);
-    // The corners of a row are dropped together before the row is walked, on several threads where the plan can.
-    std::vector<CVector2d> rowPoints;
-    std::vector<int> rowColumns(static_cast<size_t>(m), -1);
-    std::vector<CCutterLocation> rowDrops;
-    int dropsRow = -1;
+    // The corners of a band of rows are dropped together before its rows are walked, on several threads where the
+    // plan can: a band is large, so that the threads start and meet once for many rows.
+    const int bandRows = std::max(1, static_cast<int>(kCornersPerDropBand / std::max(m, 1)));
+    std::vector<CVector2d> bandPoints;
+    std::vector<int> bandCorners;  // per row of the band and column: the corner's place in bandDrops, or -1
+    std::vector<CCutterLocation> bandDrops;
+    int bandFirst = 0, bandEnd = 0;
+    const auto dropBand = [&](int first) {
+      bandFirst = first;
+      bandEnd = std::min(n, first + bandRows);
+      bandPoints.clear();
+      bandCorners.assign(static_cast<size_t>(bandEnd - bandFirst) * static_cast<size_t>(m), -1);
+      for (int i = bandFirst; i < bandEnd; ++i) {
+        const double y = RowY(i);
+        for (int j = 0; j < m; ++j) {
+          const double x = ColumnX(j);
+          const bool covered = weave.families[1][i].CoversPoint(static_cast<float>(x)) ||
+                               weave.families[0][j].CoversPoint(static_cast<float>(y));
+          if (!covered) continue;
+          bandCorners[static_cast<size_t>(i - bandFirst) * static_cast<size_t>(m) + static_cast<size_t>(j)] =
+              static_cast<int>(bandPoints.size());
+          bandPoints.emplace_back(x, y);
+        }
+      }
+      plan->DropCuttersAt(bandPoints, bandDrops);
+      dropCount += static_cast<int64_t>(bandPoints.size());
+    };
     const auto corner = [&](CScanCell& cell, double x, double y) {
       if (!cell.cornerComputed && plan) {
-        const int at = cell.row == dropsRow ? rowColumns[static_cast<size_t>(cell.column)] : -1;
-        const CScanPoint p = at >= 0 ? ClassifyDropped(rowDrops[static_cast<size_t>(at)], false)
+        const int at = cell.row >= bandFirst && cell.row < bandEnd
+                           ? bandCorners[static_cast<size_t>(cell.row - bandFirst) * static_cast<size_t>(m) +
+                                         static_cast<size_t>(cell.column)]
+                           : -1;
+        const CScanPoint p = at >= 0 ? ClassifyDropped(bandDrops[static_cast<size_t>(at)], false)
                                      : EvaluatePoint({x, y}, params, nullptr, false);
         cell.corner = p.location;
         cell.cornerValue = p.value;
@@ -159,19 +188,7 @@ bool CAreaOffsetEngine::BuildCellsFromWeave(const COffsetParameters& params, CPr
     for (int i = 0; i < n; ++i) {
       const double y = RowY(i), yPrev = RowY(std::max(i - 1, 0));
       const auto& I = weave.families[1][i].intervals;
-      if (plan) {
-        rowPoints.clear();
-        for (int j = 0; j < m; ++j) {
-          const double x = ColumnX(j);
-          const bool covered = weave.families[1][i].CoversPoint(static_cast<float>(x)) ||
-                               weave.families[0][j].CoversPoint(static_cast<float>(y));
-          rowColumns[static_cast<size_t>(j)] = covered ? static_cast<int>(rowPoints.size()) : -1;
-          if (covered) rowPoints.emplace_back(x, y);
-        }
-        plan->DropCuttersAt(rowPoints, rowDrops);
-        dropCount += static_cast<int64_t>(rowPoints.size());
-        dropsRow = i;
-      }
+      if (plan && i >= bandEnd) dropBand(i);
       size_t k = 0;
       for (int j = 0; j < m; ++j) {
         CScanCell& C = (*current)[static_cast<size_t>(j)];

@@ -2,9 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
-#include <functional>
-#include <thread>
 #include <span>
 
 #include "Database/EntityDatabase.h"
@@ -18,6 +15,9 @@
 #include "Plans/MachiningBase/MachiningBaseIds.h"
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/LogSink.h"
+#include "Runtime/MachineThreads.h"
+#include "Runtime/StopPoll.h"
+#include "Runtime/ThreadParts.h"
 #include "Runtime/ProgressScope.h"
 #include "Runtime/Messages.h"
 
@@ -44,29 +44,30 @@ public:
       : plan_(plan), zLo_(plan.ReadReal(ids::PosZLo)), zHi_(plan.ReadReal(ids::PosZHi)), thickness_(plan.thicknessZ) {}
 
   CCutterLocation DropCutterAt(const CVector2d& point) override { return CCutterLocation(plan_.DropCutterAt(point)); }
-  // Drops only read the machining model, so workers with visit marks of their own share it.
+  // Drops only read the machining model, so parts with visit marks of their own share it.
   void DropCuttersAt(const std::vector<CVector2d>& points, std::vector<CCutterLocation>& drops) override {
     drops.assign(points.size(), CCutterLocation());
-    const char* wanted = std::getenv("MILLROOK_THREADS");
-    const int cores = wanted && std::atoi(wanted) > 0 ? std::atoi(wanted)
-                                                     : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    const int threads = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(cores), points.size() / kDropBlock));
-    // The visit marks span the whole model: each worker keeps its own from row to row.
-    while (stamps_.size() < static_cast<std::size_t>(threads))
-      stamps_.push_back(std::make_unique<CDropVisitStamps>(*plan_.model));
-    std::atomic<std::size_t> next{0};
-    const auto work = [&](CDropVisitStamps& stamps) {
-      for (std::size_t first = next.fetch_add(kDropBlock); first < points.size(); first = next.fetch_add(kDropBlock))
-        for (std::size_t i = first, end = std::min(points.size(), first + kDropBlock); i < end; ++i)
-          drops[i] = CCutterLocation(plan_.DropCutterAt(points[i], stamps));
-    };
-    if (threads <= 1) {
-      for (std::size_t i = 0; i < points.size(); ++i) drops[i] = DropCutterAt(points[i]);
+    const int parts =
+        static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(MachineThreads()), points.size() / kDropBlock));
+    if (parts <= 1) {
+      for (std::size_t i = 0; i < points.size(); ++i) {
+        PollStop();
+        drops[i] = DropCutterAt(points[i]);
+      }
       return;
     }
-    std::vector<std::thread> workers;
-    for (int t = 0; t < threads; ++t) workers.emplace_back(work, std::ref(*stamps_[static_cast<std::size_t>(t)]));
-    for (std::thread& w : workers) w.join();
+    // The visit marks span the whole model: each part keeps its own from call to call.
+    while (stamps_.size() < static_cast<std::size_t>(parts))
+      stamps_.push_back(std::make_unique<CDropVisitStamps>(*plan_.model));
+    std::atomic<std::size_t> next{0};
+    RunInParts(parts, [&](int part) {
+      CDropVisitStamps& stamps = *stamps_[static_cast<std::size_t>(part)];
+      for (std::size_t first = next.fetch_add(kDropBlock); first < points.size(); first = next.fetch_add(kDropBlock)) {
+        PollStop();
+        for (std::size_t i = first, end = std::min(points.size(), first + kDropBlock); i < end; ++i)
+          drops[i] = CCutterLocation(plan_.DropCutterAt(points[i], stamps));
+      }
+    });
   }
   // Locations beyond the boundaries (by more than the end tolerance) belong to no area, so that an area reaching
   // the boundaries is closed along them like any other change of the test.

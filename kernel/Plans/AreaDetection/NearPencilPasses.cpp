@@ -1,6 +1,7 @@
 #include "Plans/AreaDetection/NearPencilPasses.h"
 
 #include <cmath>
+#include <numeric>
 
 #include "Database/EntityDatabase.h"
 #include "Database/TessBoundaryCollection.h"
@@ -41,14 +42,28 @@ CNearPencilPasses::CNearPencilPasses(CEntityDatabase* database, const EntityList
   passes_.resize(static_cast<std::size_t>(passes.GetCount()));
   for (int i = 0; i < passes.GetCount(); ++i)
     passes_[static_cast<std::size_t>(i)].Assign(CreateTessEvaluator(database, passes[i], identity, depth));
+  if (reach_ > 0.0) grid_ = CPassReachGrid(passes_, reach_);
 }
 
 bool CNearPencilPasses::Near(const CVector3d& p) const {
   // Without reach no pass can decide.
   if (!(reach_ > 0.0)) return false;
+  return NearAmong(p, grid_.PassesNear(p));
+}
+
+bool CNearPencilPasses::NearMeasuringEveryPass(const CVector3d& p) const {
+  if (!(reach_ > 0.0)) return false;
+  std::vector<std::int32_t> all(passes_.size());
+  std::iota(all.begin(), all.end(), 0);
+  return NearAmong(p, all);
+}
+
+template <class Indices>
+bool CNearPencilPasses::NearAmong(const CVector3d& p, const Indices& indices) const {
   bool endSeen = false;
   CVector3d end;
-  for (const EvaluatorHolder<EvaToolpathFrag>& pass : passes_) {
+  for (const std::int32_t i : indices) {
+    const EvaluatorHolder<EvaToolpathFrag>& pass = passes_[static_cast<std::size_t>(i)];
     const CVector3d q = pass->FindNearestPosition(p, false).point;
     if (!(Distance(q, p) < reach_)) continue;
     const CToolpathFrag& frag = pass->Frag();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 
 #include "AreaPlanMacros.h"
 #include "support/TempFolder.h"
@@ -189,72 +190,85 @@ double DistanceToOutlines(const MacroRun& run, double x, double y) {
 // positions by brute force: the 6 mm ball dropped on the block in closed form gives the contact point; the
 // 10 mm ball grown by the minimum material depth, swept along every sampled move of the previous toolpath,
 // gives the height of its underside there; material is left where that underside does not come below the
-// contact point. The streamed areas agree except within a weave step of their outlines.
+// contact point (and wherever the swept tool does not reach). The streamed areas agree except within a weave
+// step of their outlines. The raster covers the whole boundary, or stops short of the block's far wall, so that
+// balls resting on the wall's edge beyond the raster's reach still meet the previous tool at their contact.
 TEST_F(AreaPlansThroughEntryTest, RestAreasAgreeWithTheSweptPreviousTool) {
   std::vector<Facet> f;
   AddPlane(f, -30, -30, 30, 30, 0.0);
   AddBox(f, -8, -8, 0, 8, 8, 10);
   const std::string model = Model("block", f) + BoundingBox(-20, -20, 20, 20);
-  const std::string previous =
-      "entity ekRaster = CreatePlan(5124, [s: \"ConstraintBoundaries\", \"Surfaces\"], [e: ekBox, ekTess], [s: " +
-      BallNames() + ", \"MachStepover\", \"PosContactOnly\"], [s: " + BallValues(10.0) +
-      ", \"0.5\", \"false\"], bDisplayDialogs);\n"
-      "entity ekLink = CreatePlan(5163, [s: \"MachiningPasses\"], [e: ekRaster], [s: \"LinkSafeZ\", "
-      "\"LinkZClearance\"], [s: \"30.0000\", \"30.0000\"], bDisplayDialogs);\n";
-  const MacroRun toolpath = RunMacro("previous", model + previous + "return [e: ekLink];\n");
-  ASSERT_EQ(toolpath.exitCode, 0) << toolpath.out;
-  ASSERT_GT(toolpath.moves.size(), 100u);
+  const struct {
+    const char* name;
+    double rasterTop;  // the raster's boundary reaches y = rasterTop
+  } cases[] = {{"whole", 20.0}, {"partial", 4.0}};
+  for (const auto& c : cases) {
+    std::ostringstream box;
+    box << "entity ekRasterBox = CreatePlan(5157, [s: \"Surfaces\"], [e: ekTess], [s: \"XMin\", \"XMax\", \"YMin\", "
+           "\"YMax\"], [s: \"-20\", \"20\", \"-20\", \"" << c.rasterTop << "\"], bDisplayDialogs);\n";
+    const std::string previous =
+        box.str() +
+        "entity ekRaster = CreatePlan(5124, [s: \"ConstraintBoundaries\", \"Surfaces\"], [e: ekRasterBox, ekTess], [s: " +
+        BallNames() + ", \"MachStepover\", \"PosContactOnly\"], [s: " + BallValues(10.0) +
+        ", \"0.5\", \"false\"], bDisplayDialogs);\n"
+        "entity ekLink = CreatePlan(5163, [s: \"MachiningPasses\"], [e: ekRaster], [s: \"LinkSafeZ\", "
+        "\"LinkZClearance\"], [s: \"30.0000\", \"30.0000\"], bDisplayDialogs);\n";
+    const MacroRun toolpath = RunMacro(std::string("previous-") + c.name, model + previous + "return [e: ekLink];\n");
+    ASSERT_EQ(toolpath.exitCode, 0) << c.name << toolpath.out;
+    ASSERT_GT(toolpath.moves.size(), 100u) << c.name;
 
-  const double depth = 0.2;
-  const std::string body =
-      model + previous +
-      "entity ekPlans = CreateCollection([e: ekLink]);\n"
-      "entity ekPrevious = CreatePlan(5175, [s: \"CollectionOfPlansIn\"], [e: ekPlans], [s: ], [s: ], "
-      "bDisplayDialogs);\n" +
-      AreaPlan(5136, "\"ConstraintBoundaries\", \"MachiningPassesIn\", \"Surfaces\"", "ekBox, ekPrevious, ekTess",
-               "\"MachWeaveResolution\", \"MachConstStepover\", \"RestMinMaterialDepth\"", "\"0.2\", \"0\", \"0.2\"") +
-      "return ekPlan;\n";
-  const MacroRun run = RunMacro("rest", body);
-  ASSERT_EQ(run.exitCode, 0) << run.out;
-  ASSERT_FALSE(run.areas.empty()) << run.out.substr(0, 3000);
+    const double depth = 0.2;
+    const std::string body =
+        model + previous +
+        "entity ekPlans = CreateCollection([e: ekLink]);\n"
+        "entity ekPrevious = CreatePlan(5175, [s: \"CollectionOfPlansIn\"], [e: ekPlans], [s: ], [s: ], "
+        "bDisplayDialogs);\n" +
+        AreaPlan(5136, "\"ConstraintBoundaries\", \"MachiningPassesIn\", \"Surfaces\"", "ekBox, ekPrevious, ekTess",
+                 "\"MachWeaveResolution\", \"MachConstStepover\", \"RestMinMaterialDepth\"", "\"0.2\", \"0\", \"0.2\"") +
+        "return ekPlan;\n";
+    const MacroRun run = RunMacro(std::string("rest-") + c.name, body);
+    ASSERT_EQ(run.exitCode, 0) << c.name << run.out;
+    ASSERT_FALSE(run.areas.empty()) << c.name << run.out.substr(0, 3000);
 
-  // The previous tool's tip points, every move sampled finely.
-  std::vector<std::array<double, 3>> tips;
-  for (std::size_t i = 1; i < toolpath.moves.size(); ++i) {
-    const auto& a = toolpath.moves[i - 1];
-    const auto& b = toolpath.moves[i];
-    const double length = std::hypot(b[0] - a[0], b[1] - a[1], b[2] - a[2]);
-    const int n = std::max(1, static_cast<int>(length / 0.05));
-    for (int k = 0; k <= n; ++k) {
-      const double t = double(k) / n;
-      tips.push_back({a[0] + t * (b[0] - a[0]), a[1] + t * (b[1] - a[1]), a[2] + t * (b[2] - a[2])});
+    // The previous tool's tip points, every move sampled finely.
+    std::vector<std::array<double, 3>> tips;
+    for (std::size_t i = 1; i < toolpath.moves.size(); ++i) {
+      const auto& a = toolpath.moves[i - 1];
+      const auto& b = toolpath.moves[i];
+      const double length = std::hypot(b[0] - a[0], b[1] - a[1], b[2] - a[2]);
+      const int n = std::max(1, static_cast<int>(length / 0.05));
+      for (int k = 0; k <= n; ++k) {
+        const double t = double(k) / n;
+        tips.push_back({a[0] + t * (b[0] - a[0]), a[1] + t * (b[1] - a[1]), a[2] + t * (b[2] - a[2])});
+      }
     }
+    // The lowest underside of the swept tool above the point; where it does not reach, the stock was never cut.
+    const double R = 5.0, grown = R + depth;
+    const auto underside = [&](double x, double y) {
+      double lowest = 1e9;
+      for (const auto& p : tips) {
+        const double d2 = (x - p[0]) * (x - p[0]) + (y - p[1]) * (y - p[1]);
+        if (d2 <= grown * grown) lowest = std::min(lowest, p[2] + R - std::sqrt(grown * grown - d2));
+      }
+      return lowest;
+    };
+    int judged = 0, inside = 0;
+    for (double x = -19.0; x <= 19.0; x += 0.7)
+      for (double y = -19.0; y <= 19.0; y += 0.7) {
+        if (DistanceToOutlines(run, x, y) <= kWeave + 0.05) continue;
+        // The 6 mm ball on the block: on the top, over its edge, or on the plane.
+        const double ex = std::clamp(x, -8.0, 8.0), ey = std::clamp(y, -8.0, 8.0);
+        const double d = std::hypot(x - ex, y - ey);
+        const bool onPlane = d >= kBall;
+        const double hx = onPlane ? x : ex, hy = onPlane ? y : ey, hz = onPlane ? 0.0 : 10.0;
+        const bool rest = underside(hx, hy) >= hz;
+        EXPECT_EQ(run.Contains(x, y), rest) << c.name << " " << x << " " << y;
+        ++judged;
+        inside += rest ? 1 : 0;
+      }
+    EXPECT_GT(judged, 2000) << c.name;
+    EXPECT_GT(inside, 20) << c.name;
   }
-  const double R = 5.0, grown = R + depth;
-  const auto underside = [&](double x, double y) {
-    double lowest = 1e9;
-    for (const auto& p : tips) {
-      const double d2 = (x - p[0]) * (x - p[0]) + (y - p[1]) * (y - p[1]);
-      if (d2 <= grown * grown) lowest = std::min(lowest, p[2] + R - std::sqrt(grown * grown - d2));
-    }
-    return lowest;
-  };
-  int judged = 0, inside = 0;
-  for (double x = -19.0; x <= 19.0; x += 0.7)
-    for (double y = -19.0; y <= 19.0; y += 0.7) {
-      if (DistanceToOutlines(run, x, y) <= kWeave + 0.05) continue;
-      // The 6 mm ball on the block: on the top, over its edge, or on the plane.
-      const double ex = std::clamp(x, -8.0, 8.0), ey = std::clamp(y, -8.0, 8.0);
-      const double d = std::hypot(x - ex, y - ey);
-      const bool onPlane = d >= kBall;
-      const double hx = onPlane ? x : ex, hy = onPlane ? y : ey, hz = onPlane ? 0.0 : 10.0;
-      const bool rest = underside(hx, hy) >= hz;
-      EXPECT_EQ(run.Contains(x, y), rest) << x << " " << y;
-      ++judged;
-      inside += rest ? 1 : 0;
-    }
-  EXPECT_GT(judged, 2000);
-  EXPECT_GT(inside, 20);
 }
 
 // A theoretical rest plan over a plane alone: its reference net finds no corner, so no pencil pass cleans
@@ -374,6 +388,57 @@ TEST_F(AreaPlansThroughEntryTest, WaterlinePencilAreasSplitTheoreticalRestByTheP
   EXPECT_GT(awayCount, 100);
 }
 
+// Areas come from the locations the plan's test accepts alone, never from where the engine's cover ends: with
+// every location rejected nothing is streamed (the block's top lies out of reach of the reference tool's pencil
+// passes round its foot, so the cover round them has a gap there); the hole of a boundary is no area.
+TEST_F(AreaPlansThroughEntryTest, AreasComeOnlyFromAcceptedLocations) {
+  std::vector<Facet> block, plane, frame;
+  AddPlane(block, -30, -30, 30, 30, 0.0);
+  AddBox(block, -8, -8, 0, 8, 8, 10);
+  AddPlane(plane, -30, -30, 30, 30, 0.0);
+  AddBox(frame, -15, -15, 0, 15, -7, 5);
+  AddBox(frame, -15, 7, 0, 15, 15, 5);
+  AddBox(frame, -15, -7, 0, -7, 7, 5);
+  AddBox(frame, 7, -7, 0, 15, 7, 5);
+  const std::string onBlock = Model("block", block) + BoundingBox(-15, -15, 15, 15);
+  const std::string pencil =
+      "entity ekPencil = CreatePlan(5135, [s: \"ConstraintBoundaries\", \"Surfaces\"], [e: ekBox, ekTess], [s: " +
+      AreaMacros::BallNames() + "], [s: " + AreaMacros::BallValues(6.0) + "], bDisplayDialogs);\n";
+  // The frame's outline, a square of side 30 with a square hole of side 14, bounds areas on a plane.
+  const std::string inFrame =
+      Model("plane", plane) + Model("frame", frame, "Frame") +
+      "entity ekFrameBox = CreatePlan(5157, [s: \"Surfaces\"], [e: ekFrameTess], [s: \"XMin\", \"XMax\", \"YMin\", "
+      "\"YMax\"], [s: \"-20\", \"20\", \"-20\", \"20\"], bDisplayDialogs);\n"
+      "entity ekFrame = CreatePlan(5131, [s: \"ConstraintBoundaries\", \"Surfaces\"], [e: ekFrameBox, ekFrameTess], "
+      "[s: \"ToolShaftRadius\", \"MachWeaveResolution\"], [s: \"0.01\", \"0.1\"], bDisplayDialogs);\n";
+  const struct {
+    const char* name;
+    std::string body;
+    std::size_t count;
+    std::vector<std::pair<double, double>> in, out;
+    double area;  // < 0: not checked
+  } cases[] = {
+      {"every location rejected",
+       onBlock + pencil +
+           AreaPlan(5225, "\"ConstraintBoundaries\", \"Surfaces\", \"MachiningPassesIn\"", "ekBox, ekTess, ekPencil",
+                    "\"MachWeaveResolution\", \"WppHorizAreasReq\", \"RestReferenceToolCornerRadius\"",
+                    "\"0.3\", \"true\", \"0\""),
+       0, {}, {}, -1.0},
+      {"a boundary's hole",
+       inFrame + AreaPlan(5130, "\"ConstraintBoundaries\", \"Surfaces\"", "ekFrame, ekTess", "\"MachWeaveResolution\"",
+                          "\"0.2\""),
+       2, {{11.0, 0.0}, {-12.0, 12.0}}, {{0.0, 0.0}, {5.0, -6.0}}, 30.0 * 30.0 - 14.0 * 14.0},
+  };
+  for (const auto& c : cases) {
+    const MacroRun run = RunMacro(c.name, c.body + "return ekPlan;\n");
+    EXPECT_EQ(run.exitCode, 0) << c.name << run.out;
+    EXPECT_EQ(run.areas.size(), c.count) << c.name << run.out.substr(0, 3000);
+    for (const auto& [x, y] : c.in) EXPECT_TRUE(run.Contains(x, y)) << c.name << " " << x << " " << y;
+    for (const auto& [x, y] : c.out) EXPECT_FALSE(run.Contains(x, y)) << c.name << " " << x << " " << y;
+    if (c.area >= 0.0) EXPECT_NEAR(run.Area(), c.area, run.Perimeter() * kWeave) << c.name;
+  }
+}
+
 // An area plan without boundaries ends before it computes (8032); entry reports the failure.
 TEST_F(AreaPlansThroughEntryTest, APlanWithoutBoundariesFails) {
   std::vector<Facet> plane;
@@ -384,11 +449,12 @@ TEST_F(AreaPlansThroughEntryTest, APlanWithoutBoundariesFails) {
   EXPECT_EQ(run.statuses, std::vector<std::string>{"5130 101"}) << run.out;
 }
 
-// The corners' drops run on every core; the areas are those of one thread, point for point.
+// The corners' drops run on every core; the areas are those of one thread, point for point. The weave's
+// corners here are more than one band of drops.
 TEST_F(AreaPlansThroughEntryTest, AreasAreTheSameOnOneThread) {
   const std::string body = HemisphereOnPlane() +
                            AreaPlan(5130, "\"ConstraintBoundaries\", \"Surfaces\"", "ekBox, ekTess",
-                                    "\"MachWeaveResolution\"", "\"0.3\"") +
+                                    "\"MachWeaveResolution\"", "\"0.2\"") +
                            "return ekPlan;\n";
   const MacroRun many = RunMacro("many", body);
   setenv("MILLROOK_THREADS", "1", 1);

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "Machining/Toolpaths/EvaToolpathFrag.h"
@@ -84,6 +85,56 @@ TEST_F(NearPencilPassesTest, PointsNearPassesAndTheirEnds) {
       {"no passes", none, 3, 10, {5, 0, 0}, false},
   };
   for (const Case& c : cases) EXPECT_EQ(Near(c.plan, c.r, c.R, c.p), c.near) << c.what;
+}
+
+// The grid over the passes' moves decides as measuring every pass does: random open and closed passes, some of
+// them meeting end to end, and random points, many of them close to a pass end or a pass's inside.
+TEST_F(NearPencilPassesTest, TheGridDecidesAsMeasuringEveryPass) {
+  std::mt19937 random(72);
+  std::uniform_real_distribution<double> coordinate(0.0, 100.0), height(0.0, 10.0), step(-8.0, 8.0), jitter(-8.0, 8.0);
+  std::vector<std::vector<CVector3d>> passes;
+  std::vector<bool> closed;
+  for (int k = 0; k < 60; ++k) {
+    std::vector<CVector3d> points;
+    // A third of the passes start where the previous one ends.
+    if (k % 3 == 1) points.push_back(passes.back().back());
+    else points.push_back({coordinate(random), coordinate(random), height(random)});
+    for (int n = 1 + k % 5; n > 0; --n) {
+      const CVector3d& a = points.back();
+      points.push_back({a.x + step(random), a.y + step(random), a.z + 0.2 * step(random)});
+    }
+    passes.push_back(points);
+    closed.push_back(k % 7 == 3);
+  }
+  const CEntityKey plan = CreatePlanWithOutputs(CPencilPassesPlan::kTypeNumber, [](CPlanBase&) {});
+  CEntityKey collection;
+  {
+    const CEntityHolderR<CPlanBase> p(&db, plan, true);
+    collection = p->GetOutputKey(kMachiningPasses);
+  }
+  Edit<CMachiningPassesCollection>(collection, [&](CMachiningPassesCollection& c) {
+    for (std::size_t k = 0; k < passes.size(); ++k) c.Add(MillFrag(db, passes[k], closed[k]));
+  });
+  for (const double R : {4.0, 6.0, 12.0}) {
+    const CNearPencilPasses near(&db, PencilPassKeys(&db, plan), NearPencilPassReach(3.0, R), 0);
+    int nearCount = 0;
+    for (int k = 0; k < 4000; ++k) {
+      CVector3d p;
+      if (k % 2 == 0) {
+        p = {coordinate(random) * 1.2 - 10.0, coordinate(random) * 1.2 - 10.0, height(random)};
+      } else {
+        const std::vector<CVector3d>& pass = passes[static_cast<std::size_t>(k / 2) % passes.size()];
+        const CVector3d& a = pass[static_cast<std::size_t>(k / 2) % pass.size()];
+        p = {a.x + jitter(random), a.y + jitter(random), a.z + 0.3 * jitter(random)};
+      }
+      const bool indexed = near.Near(p);
+      ASSERT_EQ(indexed, near.NearMeasuringEveryPass(p)) << "R " << R << " at " << p.x << " " << p.y << " " << p.z;
+      nearCount += indexed;
+    }
+    // Both answers occur at every reach.
+    EXPECT_GT(nearCount, 100) << R;
+    EXPECT_LT(nearCount, 3900) << R;
+  }
 }
 
 TEST_F(NearPencilPassesTest, RefusesWhatIsNoPencilPassesPlan) {
