@@ -3,7 +3,8 @@
 // After passes: the raster plan at a 0.1 mm stepover (about 1,000 passes) run untrimmed and trimmed after its
 // passes; "trim_ratio" is the trimmed run's time over the untrimmed one (aim: at most 1.5). Per level: a
 // waterline plan of 50 levels trimmed with every pass decided by drops (mode 0) and level by level; the
-// counters give the trimmer's drop-cutter queries of each (aim: per level at least 3 times fewer).
+// counters give the trimmer's drop-cutter queries of each (aim: per level at least 3 times fewer), the pieces
+// and passes of each (equal), the slices prepared and the moves the slices passed without a drop.
 
 #include <benchmark/benchmark.h>
 
@@ -97,6 +98,8 @@ struct Timed {
   double drops = 0.0;
   double pieces = 0.0;
   double passes = 0.0;
+  double slices = 0.0;
+  double movesPassed = 0.0;
 };
 
 Timed RunPlan(Model& model, CEntityKey plan) {
@@ -111,6 +114,8 @@ Timed RunPlan(Model& model, CEntityKey plan) {
     t.drops = double(machining->surfaceTrimmer.dropQueries);
     t.pieces = double(machining->surfaceTrimmer.piecesMade);
     t.passes = double(machining->outputPasses.GetCount());
+    t.slices = double(machining->surfaceTrimmer.slicesPrepared);
+    t.movesPassed = double(machining->surfaceTrimmer.movesPassed);
   }
   return t;
 }
@@ -151,7 +156,13 @@ void SurfaceTrimPerZLevel(benchmark::State& state) {
   state.counters["mode0_drops"] = modeZero.drops;
   state.counters["per_level_drops"] = levels.drops;
   state.counters["drop_ratio"] = levels.drops > 0 ? modeZero.drops / levels.drops : 0.0;
-  state.counters["pieces"] = levels.pieces;
+  // The same pieces and passes either way: the slice only spares drops.
+  state.counters["mode0_pieces"] = modeZero.pieces;
+  state.counters["per_level_pieces"] = levels.pieces;
+  state.counters["mode0_passes"] = modeZero.passes;
+  state.counters["per_level_passes"] = levels.passes;
+  state.counters["slices"] = levels.slices;
+  state.counters["moves_passed"] = levels.movesPassed;
 }
 
 // Cells per side: 224 and 707 give about 10^5 and 10^6 triangles; the protected middle 71 and 224.
