@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "MachiningBaseFixture.h"
+#include "Machining/CutterQueries/DropCutter.h"
 #include "Runtime/ProgressScope.h"
 #include "tests/Machining/ToolpathTestSupport.h"
 
@@ -101,6 +102,25 @@ TEST_F(SurfaceTrimmerTest, TouchTestAgainstADropOverEveryTriangle) {
     const double offset = c.mode == 1 ? 1.5 : 0.5;
     const double z = Rest(3.0 + offset, c.x, c.y) + offset + c.above;
     EXPECT_EQ(trimmer.ToolTouchesAt({c.x, c.y, z}, c.mode), c.touches) << c.x << ", " << c.y << " mode " << c.mode;
+  }
+}
+
+// A drop whose reach leaves the protected surfaces' grid is offered every protected element, one by one: the
+// grid takes in the trimming cutters' reach about every point they can touch from.
+TEST_F(SurfaceTrimmerTest, TrimmingDropsWithinReachOfTheProtectedSurfacesStayOnTheirGrid) {
+  TestMachiningPlan eva(&db, TrimmedRaster(), nullptr);
+  SurfaceTrimmer& trimmer = eva.surfaceTrimmer;
+  ASSERT_TRUE(eva.protectedModel.get());
+  const CBox3f plate = eva.protectedModel->AreaBox();
+  for (const CCutterShape* cutter : {&trimmer.surfaceCutter, &trimmer.defragmentCutter}) {
+    const double reach = cutter->profileTable.back().x;
+    for (const double d : {0.0, 0.5 * reach, 0.99 * reach})
+      for (const CVector2d p : {CVector2d(plate.xmin - d, 50), CVector2d(plate.xmax + d, 50), CVector2d(50, plate.ymin - d),
+                                CVector2d(plate.xmax + d, plate.ymax + d)}) {
+        CDropCutterQuery query(p.x, p.y, -5.0, *cutter);
+        query.alwaysFacets = true;
+        EXPECT_FALSE(DropCutter(query, *eva.protectedModel)) << p.x << ", " << p.y << " reach " << reach;
+      }
   }
 }
 
