@@ -10,7 +10,9 @@
 #include "Geometry/Box3f.h"
 #include "Geometry/Curves/CutterShape.h"
 #include "Machining/CutterQueries/ToolBoxFrags.h"
+#include "Machining/BoxSets/BoxSetCutterModel.h"
 #include "Machining/BoxSets/EvaBoxSet.h"
+#include "Machining/CutterQueries/DropReachTable.h"
 #include "Machining/Toolpaths/FragPathView.h"
 #include "Machining/Toolpaths/ToolpathSurfaceTrim.h"
 #include "Machining/Weave/Weave.h"
@@ -28,7 +30,10 @@ public:
   // on the trimmer's fibres.
   void SetUpSlice(const CCutterShape& toolShape, double holderThickness);
   // Takes the protected model the touch test drops onto; null leaves every point untouched.
-  void UseProtectedModel(EvaBoxSet* model) { protectedModel = model; }
+  void UseProtectedModel(EvaBoxSet* model) {
+    protectedModel = model;
+    for (DropAids& aids : dropAids) aids = DropAids();
+  }
   bool IsSetUp() const { return plan != nullptr; }
 
   bool TrimsPerLevel() const override { return perLevel; }
@@ -119,6 +124,14 @@ public:
   std::uint64_t movesPassed = 0;
 
 private:
+  // What serves one mode's drops on the protected model's grid: its facets moved for the mode's cutter, and the
+  // cells in the cutter's reach. Built at the mode's first drop; the answers are those of the plain walk.
+  struct DropAids {
+    bool made = false;
+    std::shared_ptr<const CBoxSetCutterModel> model;
+    std::shared_ptr<const CDropReachTable> reach;
+  };
+  DropAids dropAids[2];
   bool SliceCellClear(int column, int row) const;
   void WalkInterval(FragPathView& view, std::vector<TrimPiece>& out, bool& touching, const CToolpathFragEnd& start,
                     const CToolpathFragEnd& end, CToolpathFragEnd& pieceStart, CToolpathFragEnd& wrapEnd, int mode,

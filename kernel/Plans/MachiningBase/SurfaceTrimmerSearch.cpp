@@ -67,10 +67,23 @@ int SurfaceTrimmer::ToolTouchesAt(const CVector3d& point, int mode) {
   if (mode == 1 && sliceReady && SliceClearAt(point)) return 0;
   const double offset = mode == 1 ? defragmentThickness : surfaceThickness;
   const double lowered = point.z - offset;
-  CDropCutterQuery query(point.x, point.y, lowered, mode == 1 ? defragmentCutter : surfaceCutter);
+  const CCutterShape& cutter = mode == 1 ? defragmentCutter : surfaceCutter;
+  CDropCutterQuery query(point.x, point.y, lowered, cutter);
   query.alwaysFacets = true;
   ++dropQueries;
-  DropCutter(query, *protectedModel);
+  DropAids& aids = dropAids[mode == 1 ? 1 : 0];
+  if (!aids.made) {
+    aids.made = true;
+    if (protectedModel->Built()) {
+      aids.model = std::make_shared<const CBoxSetCutterModel>(*protectedModel, cutter);
+      aids.reach = std::make_shared<const CDropReachTable>(*protectedModel, cutter);
+      if (!aids.model->Built()) aids.model.reset();
+      if (!aids.reach->Usable()) aids.reach.reset();
+    }
+  }
+  if (aids.reach) DropCutterOnBoxSet(query, *protectedModel, *aids.reach, aids.model.get());
+  else if (aids.model) DropCutterOnBoxSet(query, *protectedModel, *aids.model);
+  else DropCutter(query, *protectedModel);
   return query.z > lowered ? 1 : 0;
 }
 
