@@ -227,9 +227,9 @@ TEST_F(SurfaceTrimmerTest, TheSliceAnswersOnlyWhereNoTrimmingCutterTouches) {
   }
 }
 
-// Levels equal in single precision share a slice; the fine search (mode 0) always drops, the coarse one
+// Levels equal in single precision share a slice; the fine touch test (mode 0) always drops, the coarse one
 // (mode 1) asks the slice once a level is prepared, and never for a point below the slice's level.
-TEST_F(SurfaceTrimmerTest, LevelsEqualInSinglePrecisionShareASliceAndModeZeroAlwaysDrops) {
+TEST_F(SurfaceTrimmerTest, LevelsEqualInSinglePrecisionShareASliceAndTheFineTouchTestAlwaysDrops) {
   CProgressScope silent = CProgressScope::ConstructSilent();
   const CEntityKey plan = TrimmedRaster();
   Set(plan, ids::TrimToSurfacePerZLevel, u"true");
