@@ -1,9 +1,11 @@
 // Trimming the passes of a plan to protected surfaces: a generated 100 x 100 mm terrain of about 10^5 or 10^6
 // triangles, the middle 40 x 40 mm of the same terrain (about 10^4 or 10^5 triangles) protected, a 6 mm ball.
 // After passes: the raster plan at a 0.1 mm stepover (about 1,000 passes) run untrimmed and trimmed after its
-// passes; "trim_ratio" is the trimmed run's time over the untrimmed one (aim: at most 1.5). Per level: a
+// passes, set-up included, each the quickest of three turns; "trim_ratio" is the trimmed run's time over the
+// untrimmed one (aim: at most 1.5). Per level: a
 // waterline plan of 50 levels trimmed with every pass decided by drops (mode 0) and level by level; the
-// counters give the trimmer's drop-cutter queries of each (aim: per level at least 3 times fewer).
+// counters give the trimmer's drop-cutter queries of each (aim: per level at least 3 times fewer), the pieces
+// and passes of each (equal), the slices prepared and the moves the slices passed without a drop.
 
 #include <benchmark/benchmark.h>
 
@@ -97,20 +99,25 @@ struct Timed {
   double drops = 0.0;
   double pieces = 0.0;
   double passes = 0.0;
+  double slices = 0.0;
+  double movesPassed = 0.0;
 };
 
 Timed RunPlan(Model& model, CEntityKey plan) {
   Timed t;
+  // The evaluator's set-up builds the models the plan drops onto: it is part of the run.
+  const auto start = std::chrono::steady_clock::now();
   std::unique_ptr<EvaPlan> evaluator = CreatePlanEvaluator(model.db.get(), plan);
   auto* machining = dynamic_cast<EvaMachiningBasePlan*>(evaluator.get());
   CPlanProgress progress(nullptr, GetRootTimerCategory());
-  const auto start = std::chrono::steady_clock::now();
   if (!evaluator->Execute(&progress)) throw std::runtime_error("the plan failed");
   t.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (machining) {
     t.drops = double(machining->surfaceTrimmer.dropQueries);
     t.pieces = double(machining->surfaceTrimmer.piecesMade);
     t.passes = double(machining->outputPasses.GetCount());
+    t.slices = double(machining->surfaceTrimmer.slicesPrepared);
+    t.movesPassed = double(machining->surfaceTrimmer.movesPassed);
   }
   return t;
 }
@@ -121,9 +128,15 @@ void SurfaceTrimAfterPasses(benchmark::State& state) {
   const CEntityKey plain = model.Passes(5124, names, {u"0", u"0.1", u"false"}, false);
   const CEntityKey trimmed = model.Passes(5124, names, {u"0", u"0.1", u"false"}, true);
   Timed untrimmed, cut;
+  // A first run warms the file cache, the heap and the worker threads, so that neither timed run pays for them;
+  // then the two take turns, and each keeps its quickest of three, as other work on the machine comes and goes.
+  RunPlan(model, plain);
   for (auto _ : state) {
-    untrimmed = RunPlan(model, plain);
-    cut = RunPlan(model, trimmed);
+    for (int k = 0; k < 3; ++k) {
+      const Timed a = RunPlan(model, plain), b = RunPlan(model, trimmed);
+      if (k == 0 || a.seconds < untrimmed.seconds) untrimmed = a;
+      if (k == 0 || b.seconds < cut.seconds) cut = b;
+    }
     state.SetIterationTime(cut.seconds);
   }
   state.counters["untrimmed_s"] = untrimmed.seconds;
@@ -151,7 +164,13 @@ void SurfaceTrimPerZLevel(benchmark::State& state) {
   state.counters["mode0_drops"] = modeZero.drops;
   state.counters["per_level_drops"] = levels.drops;
   state.counters["drop_ratio"] = levels.drops > 0 ? modeZero.drops / levels.drops : 0.0;
-  state.counters["pieces"] = levels.pieces;
+  // The same pieces and passes either way: the slice only spares drops.
+  state.counters["mode0_pieces"] = modeZero.pieces;
+  state.counters["per_level_pieces"] = levels.pieces;
+  state.counters["mode0_passes"] = modeZero.passes;
+  state.counters["per_level_passes"] = levels.passes;
+  state.counters["slices"] = levels.slices;
+  state.counters["moves_passed"] = levels.movesPassed;
 }
 
 // Cells per side: 224 and 707 give about 10^5 and 10^6 triangles; the protected middle 71 and 224.

@@ -149,6 +149,7 @@ std::vector<drop_oracle::Triangle> SurfaceTrimRun::block_, SurfaceTrimRun::boss_
 
 class SurfaceTrimThroughEntry : public SurfaceTrimRun, public ::testing::WithParamInterface<TrimCase> {};
 using EditPlansThroughEntry = SurfaceTrimRun;
+using LevelByLevelThroughEntry = SurfaceTrimRun;
 
 const TrimCase kCases[] = {
     {"RasterAfterPassesKeepInterior", 5124, 5163,
@@ -262,6 +263,23 @@ TEST_F(EditPlansThroughEntry, TrimToBoundariesKeepsThePassesInsideTheBox) {
   }
   EXPECT_EQ(wrong, 0);
   EXPECT_EQ(lost, 0);
+}
+
+// Level by level the waterline plan keeps the very toolpath it keeps with a drop of the cutter at every point.
+TEST_F(LevelByLevelThroughEntry, KeepsTheToolpathADropAtEveryPointKeeps) {
+  TrimCase everyPoint = kCases[4];
+  everyPoint.name = "WaterlineEveryPoint";
+  everyPoint.values = "\"2\", \"false\", \"false\"";
+  const std::vector<CVector3d> levels = Run(kCases[4], true);
+  const std::vector<CVector3d> points = Run(everyPoint, true);
+  ASSERT_GT(levels.size(), 20u);
+  ASSERT_EQ(levels.size(), points.size());
+  int differ = 0;
+  for (std::size_t i = 0; i < levels.size(); ++i)
+    if (!(levels[i] == points[i]) && ++differ <= 5)
+      ADD_FAILURE() << "point " << i << ": " << levels[i].x << ", " << levels[i].y << ", " << levels[i].z << " against "
+                    << points[i].x << ", " << points[i].y << ", " << points[i].z;
+  EXPECT_EQ(differ, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, SurfaceTrimThroughEntry, ::testing::ValuesIn(kCases),

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "MachiningBaseFixture.h"
+#include "Machining/CutterQueries/DropCutter.h"
 #include "Runtime/ProgressScope.h"
 #include "tests/Machining/ToolpathTestSupport.h"
 
@@ -104,6 +105,25 @@ TEST_F(SurfaceTrimmerTest, TouchTestAgainstADropOverEveryTriangle) {
   }
 }
 
+// A drop whose reach leaves the protected surfaces' grid is offered every protected element, one by one: the
+// grid takes in the trimming cutters' reach about every point they can touch from.
+TEST_F(SurfaceTrimmerTest, TrimmingDropsWithinReachOfTheProtectedSurfacesStayOnTheirGrid) {
+  TestMachiningPlan eva(&db, TrimmedRaster(), nullptr);
+  SurfaceTrimmer& trimmer = eva.surfaceTrimmer;
+  ASSERT_TRUE(eva.protectedModel.get());
+  const CBox3f plate = eva.protectedModel->AreaBox();
+  for (const CCutterShape* cutter : {&trimmer.surfaceCutter, &trimmer.defragmentCutter}) {
+    const double reach = cutter->profileTable.back().x;
+    for (const double d : {0.0, 0.5 * reach, 0.99 * reach})
+      for (const CVector2d p : {CVector2d(plate.xmin - d, 50), CVector2d(plate.xmax + d, 50), CVector2d(50, plate.ymin - d),
+                                CVector2d(plate.xmax + d, plate.ymax + d)}) {
+        CDropCutterQuery query(p.x, p.y, -5.0, *cutter);
+        query.alwaysFacets = true;
+        EXPECT_FALSE(DropCutter(query, *eva.protectedModel)) << p.x << ", " << p.y << " reach " << reach;
+      }
+  }
+}
+
 TEST_F(SurfaceTrimmerTest, AMoveIsSampledAtTheResolutionWithBothEnds) {
   SurfaceTrimmer trimmer;
   trimmer.resolution = 0.5;
@@ -166,6 +186,123 @@ TEST_F(SurfaceTrimmerTest, AClosedPathTouchingAtItsStartGivesOnePieceOverTheClos
   trimmer.FindInsidePieces(view, pieces, {{view.StartPosition(), view.EndPosition()}}, 0, silent);
   ASSERT_EQ(pieces.size(), 1u);
   EXPECT_FALSE(view.IsNotAfter(pieces[0].a, pieces[0].b)) << "the piece runs over the closing point";
+}
+
+// Level by level: the slice at a level answers only where neither trimming cutter can touch, with the plain
+// ball and with a shank far wider than the ball above a short flute (over the cone's flank the shank touches
+// long before the ball does); levels come down, then one goes back up.
+TEST_F(SurfaceTrimmerTest, TheSliceAnswersOnlyWhereNoTrimmingCutterTouches) {
+  CProgressScope silent = CProgressScope::ConstructSilent();
+  for (const bool wideShank : {false, true}) {
+    const CEntityKey plan = TrimmedRaster();
+    Set(plan, ids::TrimToSurfacePerZLevel, u"true");
+    if (wideShank) {
+      Set(plan, ids::ToolFluteLength, u"3");
+      Set(plan, ids::ToolShankDiameter, u"24");
+    }
+    TestMachiningPlan eva(&db, plan, nullptr);
+    SurfaceTrimmer& trimmer = eva.surfaceTrimmer;
+    ASSERT_TRUE(trimmer.perLevel);
+    ASSERT_TRUE(trimmer.sliceUsable);
+    int clear = 0, undecided = 0, wrong = 0;
+    for (const double z : {12.0, 9.0, 6.0, 4.0, 9.0}) {
+      trimmer.PrepareZLevel(z, silent);
+      for (double x = 12.0; x <= 88.0; x += 0.5)
+        for (double y = 22.0; y <= 68.0; y += 0.5) {
+          const CVector3d p{x, y, z};
+          if (!trimmer.SliceClearAt(p)) {
+            ++undecided;
+            continue;
+          }
+          ++clear;
+          trimmer.sliceReady = false;
+          const bool touches = trimmer.ToolTouchesAt(p, 0) == 1 || trimmer.ToolTouchesAt(p, 1) == 1;
+          trimmer.sliceReady = true;
+          if (touches && ++wrong <= 5) ADD_FAILURE() << "wide shank " << wideShank << ": clear at " << x << ", " << y << ", " << z;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(clear, 10000) << wideShank << " " << clear;
+    EXPECT_GT(undecided, 3000) << wideShank << " " << undecided;
+  }
+}
+
+// Levels equal in single precision share a slice; the fine touch test (mode 0) always drops, the coarse one
+// (mode 1) asks the slice once a level is prepared, and never for a point below the slice's level.
+TEST_F(SurfaceTrimmerTest, LevelsEqualInSinglePrecisionShareASliceAndTheFineTouchTestAlwaysDrops) {
+  CProgressScope silent = CProgressScope::ConstructSilent();
+  const CEntityKey plan = TrimmedRaster();
+  Set(plan, ids::TrimToSurfacePerZLevel, u"true");
+  TestMachiningPlan eva(&db, plan, nullptr);
+  SurfaceTrimmer& trimmer = eva.surfaceTrimmer;
+  const auto drops = [&](const CVector3d& p, int mode) {
+    const std::uint64_t before = trimmer.dropQueries;
+    EXPECT_EQ(trimmer.ToolTouchesAt(p, mode), 0);
+    return trimmer.dropQueries - before;
+  };
+  const CVector3d far{15, 25, 9};
+  EXPECT_EQ(drops(far, 1), 1u) << "no level prepared yet";
+  const struct {
+    double z;
+    std::uint64_t prepared;
+  } levels[] = {{9.0, 1}, {9.0 + 1e-9, 1}, {static_cast<double>(std::nextafter(9.0f, 0.0f)), 2}, {9.0, 3}};
+  for (const auto& level : levels) {
+    trimmer.PrepareZLevel(level.z, silent);
+    EXPECT_EQ(trimmer.slicesPrepared, level.prepared) << level.z;
+    EXPECT_EQ(drops(far, 1), 0u) << level.z;
+    EXPECT_EQ(drops(far, 0), 1u) << level.z;
+  }
+  EXPECT_EQ(drops({15, 25, 8.5}, 1), 1u) << "below the slice's level";
+}
+
+// Trimming level by level keeps exactly what a drop at every point keeps, with fewer drops.
+TEST_F(SurfaceTrimmerTest, LevelByLevelKeepsWhatADropAtEveryPointKeeps) {
+  CProgressScope silent = CProgressScope::ConstructSilent();
+  const CEntityKey perLevelPlan = TrimmedRaster();
+  Set(perLevelPlan, ids::TrimToSurfacePerZLevel, u"true");
+  TestMachiningPlan perLevelEva(&db, perLevelPlan, nullptr);
+  TestMachiningPlan everyPointEva(&db, TrimmedRaster(), nullptr);
+  SurfaceTrimmer& perLevel = perLevelEva.surfaceTrimmer;
+  SurfaceTrimmer& everyPoint = everyPointEva.surfaceTrimmer;
+  ASSERT_FALSE(everyPoint.perLevel);
+  const struct {
+    const char* name;
+    double z;
+    std::vector<CVector2d> corners;  // a closed square when the last corner repeats the first
+  } cases[] = {
+      {"square over the flank", 7.0, {{30, 30}, {70, 30}, {70, 70}, {30, 70}, {30, 30}}},
+      {"square starting on the flank", 6.0, {{50, 40}, {80, 40}, {80, 65}, {20, 65}, {20, 40}, {50, 40}}},
+      {"line over the apex", 9.0, {{12, 50}, {88, 50}}},
+      {"line low over the plate", 3.5, {{12, 25}, {88, 68}}},
+      {"line above everything", 14.0, {{12, 50}, {88, 50}}},
+  };
+  std::uint64_t perLevelDrops = 0, everyPointDrops = 0;
+  for (const auto& c : cases) {
+    RawGeometry g;
+    std::vector<CVector3d> points;
+    for (const CVector2d& p : c.corners) points.push_back({p.x, p.y, c.z});
+    g.Add(points, c.corners.front() == c.corners.back());
+    perLevel.PrepareZLevel(c.z, silent);
+    std::vector<TrimPiece> levelPieces, pointPieces;
+    int levelCrossing = -1, pointCrossing = -1;
+    std::uint64_t before = perLevel.dropQueries;
+    FragPathView levelView = g.View();
+    perLevel.ComputePieces(levelView, levelPieces, &levelCrossing, silent);
+    perLevelDrops += perLevel.dropQueries - before;
+    before = everyPoint.dropQueries;
+    FragPathView pointView = g.View();
+    everyPoint.ComputePieces(pointView, pointPieces, &pointCrossing, silent);
+    everyPointDrops += everyPoint.dropQueries - before;
+    ASSERT_EQ(levelPieces.size(), pointPieces.size()) << c.name;
+    EXPECT_EQ(levelCrossing, pointCrossing) << c.name;
+    for (std::size_t i = 0; i < levelPieces.size(); ++i) {
+      EXPECT_EQ(levelPieces[i].a.point, pointPieces[i].a.point) << c.name << " piece " << i;
+      EXPECT_EQ(levelPieces[i].b.point, pointPieces[i].b.point) << c.name << " piece " << i;
+      EXPECT_EQ(levelPieces[i].a.id, pointPieces[i].a.id) << c.name << " piece " << i;
+      EXPECT_EQ(levelPieces[i].b.id, pointPieces[i].b.id) << c.name << " piece " << i;
+    }
+  }
+  EXPECT_LT(3 * perLevelDrops, 2 * everyPointDrops) << perLevelDrops << " against " << everyPointDrops;
 }
 
 TEST(SurfaceTrimmerPieces, ExtendMergeAndComplementOnAnOpenLine) {

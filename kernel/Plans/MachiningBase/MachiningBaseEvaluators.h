@@ -219,10 +219,13 @@ private:
   void SetUpSurfaceTrimming();
 };
 
-// The surface cutter and the defragment cutter of the surface trimming, from the plan's values.
+// The surface cutter and the defragment cutter of the surface trimming, from the plan's values, and the tool
+// shape both are grown from.
 struct TrimCutters {
   CCutterShape surface;
   CCutterShape defragment;
+  CCutterShape tool;
+  double holderThickness = 0.0;
 };
 TrimCutters BuildTrimCutters(EvaMachiningBasePlan& plan);
 

@@ -130,10 +130,15 @@ void EvaMachLocBasePlan::BuildProtectedSurfacesModel(CProgressScope& progress) {
   protectedModel->Grid().smoothingFlag = false;
   protectedModel->floorHeight = model->floorHeight;
 
-  const double reach = cutter.profileTable.empty() ? 0.0 : cutter.profileTable.back().x;
+  const auto reachOf = [](const CCutterShape& c) { return c.profileTable.empty() ? 0.0 : c.profileTable.back().x; };
+  const double reach = reachOf(cutter);
   bool shaftProfile = false;
   GetParameter(ids::ShaftProfileEnable, shaftProfile);
-  const double margin = shaftProfile ? std::max(reach, ReadReal(ids::ShaftProfileMaxShaftRadius)) : std::max(reach, 0.0);
+  double margin = shaftProfile ? std::max(reach, ReadReal(ids::ShaftProfileMaxShaftRadius)) : std::max(reach, 0.0);
+  // The trimming cutters reach farther than the plan's. A drop whose reach leaves the grid offers it every
+  // protected element, so the grid takes in the reach of theirs about every point within it of the surfaces.
+  if (surfaceTrimmer.IsSetUp())
+    margin = std::max(margin, 2.0 * std::max(reachOf(surfaceTrimmer.surfaceCutter), reachOf(surfaceTrimmer.defragmentCutter)));
   CProgressScope stage = CProgressScope::ConstructStage(progress, kBuildBoxSetStage, 1.0f);
   BuildProtectedBoxSet(box, static_cast<float>(margin), stage);
 }

@@ -87,6 +87,7 @@ void EvaMachiningBasePlan::SetUpSurfaceTrimming() {
   const TrimCutters trim = BuildTrimCutters(*this);
   surfaceTrimmer.Setup(*this, trim.surface, trim.defragment);
   BuildProtectedSurfacesModel(silent);
+  if (surfaceTrimmer.perLevel) surfaceTrimmer.SetUpSlice(trim.tool, trim.holderThickness);
   if (protectedModel && protectedModel->AreaCount() > 0) surfaceTrimmer.UseProtectedModel(protectedModel.get());
 }
 

@@ -51,9 +51,10 @@ TrimCutters BuildTrimCutters(EvaMachiningBasePlan& plan) {
                                  ? CCutterShape::ConstructProfileOnly(profile, count, bodyState)
                                  : CCutterShape::ConstructWithProfile(shaft, c, profile, count, bodyState);
   TrimCutters cutters;
-  cutters.surface = CCutterShape::ConstructOffset(shape, plan.ReadReal(ids::ToolHolderThickness), surfaceThickness, 0.0);
-  cutters.defragment =
-      CCutterShape::ConstructOffset(shape, plan.ReadReal(ids::ToolHolderThickness), defragmentThickness, 0.0);
+  cutters.holderThickness = plan.ReadReal(ids::ToolHolderThickness);
+  cutters.surface = CCutterShape::ConstructOffset(shape, cutters.holderThickness, surfaceThickness, 0.0);
+  cutters.defragment = CCutterShape::ConstructOffset(shape, cutters.holderThickness, defragmentThickness, 0.0);
+  cutters.tool = shape;
   return cutters;
 }
 

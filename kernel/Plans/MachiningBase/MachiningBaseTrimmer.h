@@ -10,7 +10,9 @@
 #include "Geometry/Box3f.h"
 #include "Geometry/Curves/CutterShape.h"
 #include "Machining/CutterQueries/ToolBoxFrags.h"
+#include "Machining/BoxSets/BoxSetCutterModel.h"
 #include "Machining/BoxSets/EvaBoxSet.h"
+#include "Machining/CutterQueries/DropReachTable.h"
 #include "Machining/Toolpaths/FragPathView.h"
 #include "Machining/Toolpaths/ToolpathSurfaceTrim.h"
 #include "Machining/Weave/Weave.h"
@@ -24,8 +26,14 @@ class CEntityDatabase;
 class SurfaceTrimmer : public ToolpathSurfaceTrim {
 public:
   void Setup(EvaMachiningBasePlan& plan, const CCutterShape& surfaceCutter, const CCutterShape& defragmentCutter);
+  // Per-level mode: the cover of both trimming cutters, grown from the plan's tool shape, and the slice weave
+  // on the trimmer's fibres.
+  void SetUpSlice(const CCutterShape& toolShape, double holderThickness);
   // Takes the protected model the touch test drops onto; null leaves every point untouched.
-  void UseProtectedModel(EvaBoxSet* model) { protectedModel = model; }
+  void UseProtectedModel(EvaBoxSet* model) {
+    protectedModel = model;
+    for (DropAids& aids : dropAids) aids = DropAids();
+  }
   bool IsSetUp() const { return plan != nullptr; }
 
   bool TrimsPerLevel() const override { return perLevel; }
@@ -38,8 +46,12 @@ public:
   EntityList TrimFrag(const CEntityKey& frag, CProgressScope& progress);
 
   // 1 when the tool of the mode, its tip at the point, would meet the protected surfaces; resting exactly at
-  // the lowered point does not count.
+  // the lowered point does not count. After the first prepared level, mode 1 asks the slice first.
   int ToolTouchesAt(const CVector3d& point, int mode);
+  // The slice's answers: true only where neither trimming cutter, its tip at the point (or the whole move),
+  // can meet the protected surfaces; false where the slice cannot tell.
+  bool SliceClearAt(const CVector3d& point) const;
+  bool SliceClearAlong(const FragMove& move) const;
   // The z-level passes of the collection, highest level first (equal levels by key).
   void SortPassesByZ(const CEntityKey& collection);
   // The pass an edit plan trims next; in per-level mode each new level prepares its slice first.
@@ -97,11 +109,30 @@ public:
   bool sliceReady = false;
   std::vector<std::pair<float, CEntityKey>> zSortedPasses;
   EvaBoxSet* protectedModel = nullptr;
-  // What the trimming cost: drop-cutter queries and pieces made.
+  // The per-level slice: the fibres of a weave at the level holding where the cover touches the protected
+  // surfaces, filled from the top level down (see SurfaceTrimmerSlice.cpp).
+  CWeave sliceWeave;
+  CCutterShape sliceCover;
+  double sliceDepth = 0.0;      // how far below the pass level the cover's tip is set
+  double sliceTopHeight = 0.0;  // over its tip, above this height the cover is a plain cylinder
+  bool sliceUsable = false;
+  bool sliceFilled = false;
+  // What the trimming cost: drop-cutter queries, pieces made, slices prepared, moves the slice passed.
   std::uint64_t dropQueries = 0;
   std::uint64_t piecesMade = 0;
+  std::uint64_t slicesPrepared = 0;
+  std::uint64_t movesPassed = 0;
 
 private:
+  // What serves one mode's drops on the protected model's grid: its facets moved for the mode's cutter, and the
+  // cells in the cutter's reach. Built at the mode's first drop; the answers are those of the plain walk.
+  struct DropAids {
+    bool made = false;
+    std::shared_ptr<const CBoxSetCutterModel> model;
+    std::shared_ptr<const CDropReachTable> reach;
+  };
+  DropAids dropAids[2];
+  bool SliceCellClear(int column, int row) const;
   void WalkInterval(FragPathView& view, std::vector<TrimPiece>& out, bool& touching, const CToolpathFragEnd& start,
                     const CToolpathFragEnd& end, CToolpathFragEnd& pieceStart, CToolpathFragEnd& wrapEnd, int mode,
                     CProgressScope& progress);

@@ -63,12 +63,27 @@ struct MoveRecord {
 
 int SurfaceTrimmer::ToolTouchesAt(const CVector3d& point, int mode) {
   if (!protectedModel) return 0;
+  // Only the coarse search asks the slice point by point; the fine one runs where the coarse one touched.
+  if (mode == 1 && sliceReady && SliceClearAt(point)) return 0;
   const double offset = mode == 1 ? defragmentThickness : surfaceThickness;
   const double lowered = point.z - offset;
-  CDropCutterQuery query(point.x, point.y, lowered, mode == 1 ? defragmentCutter : surfaceCutter);
+  const CCutterShape& cutter = mode == 1 ? defragmentCutter : surfaceCutter;
+  CDropCutterQuery query(point.x, point.y, lowered, cutter);
   query.alwaysFacets = true;
   ++dropQueries;
-  DropCutter(query, *protectedModel);
+  DropAids& aids = dropAids[mode == 1 ? 1 : 0];
+  if (!aids.made) {
+    aids.made = true;
+    if (protectedModel->Built()) {
+      aids.model = std::make_shared<const CBoxSetCutterModel>(*protectedModel, cutter);
+      aids.reach = std::make_shared<const CDropReachTable>(*protectedModel, cutter);
+      if (!aids.model->Built()) aids.model.reset();
+      if (!aids.reach->Usable()) aids.reach.reset();
+    }
+  }
+  if (aids.reach) DropCutterOnBoxSet(query, *protectedModel, *aids.reach, aids.model.get());
+  else if (aids.model) DropCutterOnBoxSet(query, *protectedModel, *aids.model);
+  else DropCutter(query, *protectedModel);
   return query.z > lowered ? 1 : 0;
 }
 
@@ -117,6 +132,15 @@ void SurfaceTrimmer::WalkInterval(FragPathView& view, std::vector<TrimPiece>& ou
   do {
     if (!it.move.valid) continue;
     const MoveRecord record(it.move);
+    // A move the slice finds clear all along keeps the state it starts with, as its samples would.
+    if (perLevel && sliceReady && !touching && SliceClearAlong(it.move)) {
+      ++movesPassed;
+      skipStart = true;
+      walked += record.length;
+      const double length = view.Length();
+      progress.SetProgress(static_cast<float>(length > 0.0 ? std::min(walked / length, 1.0) : 1.0));
+      continue;
+    }
     brackets.clear();
     bool previous = touching;
     double previousT = 0.0;
@@ -178,14 +202,6 @@ void SurfaceTrimmer::FindInsidePieces(FragPathView& view, std::vector<TrimPiece>
     // The piece opened at the path start is kept even when the path's end does not touch.
     out.insert(out.begin() + static_cast<std::ptrdiff_t>(before), TrimPiece{view.StartPosition(), wrapEnd});
   }
-}
-
-void SurfaceTrimmer::PrepareZLevel(double z, CProgressScope& progress) {
-  if (!plan) return;
-  // The slice shortcut is not taken: every point of the level is decided by a drop of the cutter.
-  currentZ = z;
-  sliceReady = true;
-  progress.SetProgress(1.0f);
 }
 
 void SurfaceTrimmer::SortPassesByZ(const CEntityKey& collection) {
