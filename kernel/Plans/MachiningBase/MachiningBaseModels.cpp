@@ -30,6 +30,8 @@ constexpr int kSmoothNormalsStage = 39046;
 constexpr int kFitMemoryStage = 39047;
 constexpr float kSkipMargin = 10.0f;
 constexpr double kDefaultChordTolerance = 0.01;
+// How far below the facets a smoothed drop may stand: rounding only.
+constexpr double kSmoothingClearance = 1e-6;
 
 bool HasSurfaces(const EvaluatorHolder<EvaBoxSet>& set) { return set && set->AreaCount() > 0; }
 
@@ -75,6 +77,16 @@ CDropCutterQuery DropOn(EvaBoxSet& set, const CCutterShape& cutter, const CVecto
   query.smoothing = smoothing;
   if (stamps) DropCutterOnBoxSet(query, std::as_const(set), *stamps);
   else DropCutter(query, set);
+  if (smoothing) {
+    // Over hollows the smoothed tool surface sags below the facets, and the cutter (grown by the thickness)
+    // would stand in the part there: the plain facets, dropped from where the smoothed surface holds it, lift it
+    // back. Where the smoothed surface stands higher, nothing lies above it and it is kept.
+    CDropCutterQuery plain(point.x, point.y, query.z, cutter);
+    plain.alwaysFacets = true;
+    if (stamps) DropCutterOnBoxSet(plain, std::as_const(set), *stamps);
+    else DropCutter(plain, set);
+    if (plain.z > query.z + kSmoothingClearance) query = plain;
+  }
   if (correct && cutter.bulgeDepth != 0.0 && query.z > start) query.CorrectCornerContact(false);
   return query;
 }
