@@ -80,9 +80,9 @@ CDropCutterQuery DropOn(EvaBoxSet& set, const CCutterShape& cutter, const CVecto
   if (smoothing) {
     // Over hollows the smoothed tool surface sags below the facets, and the cutter (grown by the thickness)
     // would stand in the part there: the plain facets, dropped from where the smoothed surface holds it, lift it
-    // back. Where the smoothed surface stands higher, nothing lies above it and it is kept.
+    // back. Where the smoothed surface stands higher, nothing lies above it and it is kept. The set lists smoothed
+    // facets at their plain offsets too, so this drop takes the walk of an unsmoothed set.
     CDropCutterQuery plain(point.x, point.y, query.z, cutter);
-    plain.alwaysFacets = true;
     if (stamps) DropCutterOnBoxSet(plain, std::as_const(set), *stamps);
     else DropCutter(plain, set);
     if (plain.z > query.z + kSmoothingClearance) query = plain;
