@@ -35,6 +35,13 @@ constexpr double kSmoothingClearance = 1e-6;
 
 bool HasSurfaces(const EvaluatorHolder<EvaBoxSet>& set) { return set && set->AreaCount() > 0; }
 
+bool AnyFacetSmoothed(const EvaBoxSet& set) {
+  for (int i = 0; i < set.AreaCount(); ++i)
+    for (const std::uint32_t word : set.Area(i)->EdgeFlags())
+      if (word & (AreaEdgeFlag::ForwardSmoothed | AreaEdgeFlag::ReverseSmoothed)) return true;
+  return false;
+}
+
 // The box set of a model over the box's plan extent, its facets first and, when asked, smoothed normals.
 void BuildModelBoxSet(EvaMachLocBasePlan& plan, EvaBoxSet& set, const CBox3f& box, float margin, int firstStage,
                       int lastStage, CProgressScope& progress) {
@@ -57,6 +64,9 @@ void BuildModelBoxSet(EvaMachLocBasePlan& plan, EvaBoxSet& set, const CBox3f& bo
     smoothing.cosZNormLimitV = std::cos(plan.ReadAngle(ids::PosSmoothZNormLimitV));
     smoothing.cosZNormLimit = std::cos(plan.ReadAngle(ids::PosSmoothZNormLimit));
     set.SmoothAreas(set.Grid().cutter, smoothing, stage);
+    // When every area keeps its plain facets (a kink or a fold refuses the smoothing), the drops are those of an
+    // unsmoothed model and need no check below a smoothed surface.
+    set.Grid().smoothingFlag = AnyFacetSmoothed(set);
   }
   CLogFilePtr(LogSeverity::Information | LogSeverity::DiagnosticFlag, plan.GetDatabase())
       .AppendText(u"efak memory ")
