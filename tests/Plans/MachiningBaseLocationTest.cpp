@@ -1,11 +1,16 @@
 // Drops and location checks of the machining bases over the bump model: drop heights against every triangle
-// by closed forms, the box-set build's stages and log line, and the accept/reject rules as a table.
+// by closed forms (smoothed drops over a relief as well), the box-set build's stages and log line, and the
+// accept/reject rules as a table.
 
+#include <cmath>
 #include <deque>
 #include <limits>
+#include <numbers>
+#include <optional>
 #include <vector>
 
 #include "MachiningBaseFixture.h"
+#include "Machining/CutterQueries/DropCutter.h"
 #include "Machining/CutterQueries/ToolBoxSetRaw.h"
 #include "Runtime/NumericHelpers.h"
 
@@ -48,6 +53,44 @@ TEST_F(MachiningBaseLocation, DropsMatchEveryTriangle) {
       // From a height above the model nothing raises the cutter.
       EXPECT_EQ(eva.DropCutterFromHeight(CVector2d(x, y), 30.0).z, 30.0);
     }
+}
+
+// With smoothing in force the drops stand on the smoothed tool surface where it lies above the facets, and never
+// lower than the facets leave the cutter, grown by the thickness: over the valleys of a coarse relief the
+// smoothed surface sags below the facets and would leave less than the thickness.
+TEST_F(MachiningBaseLocation, SmoothedDropsLeaveTheThicknessOverEveryFacet) {
+  {
+    CEntityHolderW<CTriangulatedSurface> s(&db, surface, true);
+    for (CVector3f& p : s->points)
+      p.z = static_cast<float>(3.0 * std::sin(2.0 * std::numbers::pi * p.x / 40.0) *
+                               std::sin(2.0 * std::numbers::pi * p.y / 32.0));
+    s->RecomputeBoxes();
+  }
+  constexpr double kRadius = 3.0, kThickness = 0.5;
+  const CEntityKey plan = Raster();
+  for (auto [id, text] : std::initializer_list<std::pair<std::int32_t, const char16_t*>>{
+           {ids::ToolShaftRadius, u"3"}, {ids::ToolCornerRadius, u"3"}, {ids::ToolThicknessZ, u"0.5"},
+           {ids::ToolThicknessXY, u"0.5"}, {ids::PosSmoothEnabled, u"true"}, {ids::PosSmoothTol, u"0.1"},
+           {ids::PosFlatSmoothTol, u"0.11"}, {ids::PosZLo, u"-10"}})
+    Set(plan, id, text);
+  TestMachiningPlan eva(&db, plan, nullptr);
+  CProgressScope silent = CProgressScope::ConstructSilent();
+  eva.BuildMachiningBoxSet(boundaryBox, 0.0f, silent);
+  ASSERT_TRUE(eva.model->Grid().smoothingFlag);
+  const std::vector<drop_oracle::Triangle> triangles = Triangles();
+  const drop_oracle::Cutter grown{kRadius + kThickness, kRadius + kThickness};
+  CDropVisitStamps stamps(*eva.model);
+  int smoothedAbove = 0;
+  for (double x = 12; x <= 88; x += 0.37)
+    for (double y = 22; y <= 68; y += 2.3) {
+      const std::optional<double> facets = drop_oracle::Drop(grown, x, y, triangles);
+      ASSERT_TRUE(facets.has_value());
+      const double z = eva.DropCutterAt(CVector2d(x, y)).z;
+      ASSERT_GE(z, *facets - 1e-5) << x << ", " << y;
+      ASSERT_EQ(eva.DropCutterAt(CVector2d(x, y), stamps).z, z) << x << ", " << y;  // as a worker drops
+      smoothedAbove += z > *facets + 1e-4 ? 1 : 0;
+    }
+  EXPECT_GT(smoothedAbove, 20);  // the smoothing is in force: over some ridges it stands above the facets
 }
 
 TEST_F(MachiningBaseLocation, BoxSetBuildLogsItsFacetMemory) {

@@ -200,13 +200,15 @@ void CBoxSetFeeder<Sink>::OnElementFacet(const CAreaEdgeView& view) {
         &record, true);
   if (grid_.cutter.kind == 0) return;
   const EvaTessArea& area = *record.area;
-  if (grid_.smoothingFlag && (word & AreaEdgeFlag::ForwardSmoothed)) {
+  const bool smoothed = grid_.smoothingFlag && (word & AreaEdgeFlag::ForwardSmoothed);
+  if (smoothed) {
     const std::vector<CVector3f>& offsets = area.OffsetVertices();
     const auto offset = [&](const CVector3f* v) { return D(offsets[static_cast<std::size_t>(v - area.Vertices())]); };
     const CVector3d o[3] = {offset(corners[0]), offset(corners[1]), offset(corners[2])};
     AddOffsetFacet(record, o, grid_.cellTolerance, true);
-    return;
   }
+  // A smoothed facet is listed where its plain offset lies as well, so that a drop without smoothing over the
+  // same set (the check that the smoothed surface does not sag below the facets) finds it too.
   const CVector3d n = CrossProduct(p[1] - p[0], p[2] - p[0]);
   if (n.z == 0.0) return;
   const CVector3d d = grid_.cutter.ContactOffsetForNormal(n);

@@ -30,8 +30,17 @@ constexpr int kSmoothNormalsStage = 39046;
 constexpr int kFitMemoryStage = 39047;
 constexpr float kSkipMargin = 10.0f;
 constexpr double kDefaultChordTolerance = 0.01;
+// How far below the facets a smoothed drop may stand: rounding only.
+constexpr double kSmoothingClearance = 1e-6;
 
 bool HasSurfaces(const EvaluatorHolder<EvaBoxSet>& set) { return set && set->AreaCount() > 0; }
+
+bool AnyFacetSmoothed(const EvaBoxSet& set) {
+  for (int i = 0; i < set.AreaCount(); ++i)
+    for (const std::uint32_t word : set.Area(i)->EdgeFlags())
+      if (word & (AreaEdgeFlag::ForwardSmoothed | AreaEdgeFlag::ReverseSmoothed)) return true;
+  return false;
+}
 
 // The box set of a model over the box's plan extent, its facets first and, when asked, smoothed normals.
 void BuildModelBoxSet(EvaMachLocBasePlan& plan, EvaBoxSet& set, const CBox3f& box, float margin, int firstStage,
@@ -55,6 +64,9 @@ void BuildModelBoxSet(EvaMachLocBasePlan& plan, EvaBoxSet& set, const CBox3f& bo
     smoothing.cosZNormLimitV = std::cos(plan.ReadAngle(ids::PosSmoothZNormLimitV));
     smoothing.cosZNormLimit = std::cos(plan.ReadAngle(ids::PosSmoothZNormLimit));
     set.SmoothAreas(set.Grid().cutter, smoothing, stage);
+    // When every area keeps its plain facets (a kink or a fold refuses the smoothing), the drops are those of an
+    // unsmoothed model and need no check below a smoothed surface.
+    set.Grid().smoothingFlag = AnyFacetSmoothed(set);
   }
   CLogFilePtr(LogSeverity::Information | LogSeverity::DiagnosticFlag, plan.GetDatabase())
       .AppendText(u"efak memory ")
@@ -75,6 +87,16 @@ CDropCutterQuery DropOn(EvaBoxSet& set, const CCutterShape& cutter, const CVecto
   query.smoothing = smoothing;
   if (stamps) DropCutterOnBoxSet(query, std::as_const(set), *stamps);
   else DropCutter(query, set);
+  if (smoothing) {
+    // Over hollows the smoothed tool surface sags below the facets, and the cutter (grown by the thickness)
+    // would stand in the part there: the plain facets, dropped from where the smoothed surface holds it, lift it
+    // back. Where the smoothed surface stands higher, nothing lies above it and it is kept. The set lists smoothed
+    // facets at their plain offsets too, so this drop takes the walk of an unsmoothed set.
+    CDropCutterQuery plain(point.x, point.y, query.z, cutter);
+    if (stamps) DropCutterOnBoxSet(plain, std::as_const(set), *stamps);
+    else DropCutter(plain, set);
+    if (plain.z > query.z + kSmoothingClearance) query = plain;
+  }
   if (correct && cutter.bulgeDepth != 0.0 && query.z > start) query.CorrectCornerContact(false);
   return query;
 }

@@ -153,18 +153,16 @@ const Strategy kStrategies[] = {
 };
 
 // Open faults: on these models the strategy leaves stock a little thinner than its tolerance allows. Each is
-// held to what it leaves today, so that it cannot grow unseen, until it is mended.
+// held to what it leaves today, so that it cannot grow unseen, until it is mended. Those left are waterline
+// contours round vertical corners (the boss, the block's top), also in the waterline part of Raster + Waterline.
 struct KnownThinStock {
   const char* macro;
   const char* model;
   double worst;
 };
 const KnownThinStock kKnownThinStock[] = {
-    {"temp_Raster.mco", "SineReliefWithBoss", 0.038},
-    {"temp_Spiral.mco", "SineReliefWithBoss", 0.033},
     {"temp_WaterLine.mco", "SineReliefWithBoss", 0.021},
-    {"temp_RasterRoughing0.mco", "SineReliefWithBoss", 0.04},
-    {"temp_Combi1.mco", "SineReliefWithBoss", 0.038},
+    {"temp_Combi1.mco", "SineReliefWithBoss", 0.021},
     {"temp_Combi1.mco", "SteppedBlockWithPocket", 0.021},
 };
 
