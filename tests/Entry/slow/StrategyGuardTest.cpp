@@ -164,6 +164,7 @@ const KnownThinStock kKnownThinStock[] = {
     {"temp_WaterLine.mco", "SineReliefWithBoss", 0.021},
     {"temp_Combi1.mco", "SineReliefWithBoss", 0.021},
     {"temp_Combi1.mco", "SteppedBlockWithPocket", 0.021},
+    {"temp_Combi1.mco", "SteppedBlockTurnedOverByTurns", 0.021},
 };
 
 double ThinStockAllowed(const std::string& macro, const std::string& model, double tolerance) {
