@@ -16,9 +16,9 @@
 #include "Runtime/NumericHelpers.h"
 #include "Runtime/StopPoll.h"
 #include "Runtime/SystemQueries.h"
+#include "Runtime/HugePageVector.h"
 #include "Runtime/ThreadParts.h"
 #include "Runtime/Memory/ThreadHeap.h"
-#include "platform/MemoryAdvice.h"
 
 namespace {
 
@@ -87,19 +87,6 @@ void CheckFilled(const Ranges& ranges, const std::vector<std::uint32_t>& counts)
   }
 }
 
-// A flat entry array of n entries; large ones ask for huge pages before they are first touched, which spares the
-// fill most of its page faults, and are first touched on `parts` threads, since the faults of a fresh block cost
-// more than setting its entries.
-template <class V>
-void SizeOnHugePages(V& v, std::size_t n, int parts) {
-  v.clear();
-  v.shrink_to_fit();
-  v.reserve(n);
-  const std::size_t bytes = n * sizeof(typename V::value_type);
-  platform::AdviseHugePages(v.data(), bytes);
-  ZeroInParts(v.data(), bytes, parts);
-  v.resize(n);
-}
 
 }  // namespace
 

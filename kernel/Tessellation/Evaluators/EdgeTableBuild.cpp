@@ -6,10 +6,10 @@
 #include <utility>
 
 #include "Runtime/StopPoll.h"
+#include "Runtime/HugePageVector.h"
 #include "Runtime/ThreadParts.h"
 #include "Tessellation/Evaluators/StoredTriangleRuns.h"
 #include "Tessellation/Evaluators/SurfaceFeeding.h"
-#include "platform/MemoryAdvice.h"
 
 namespace {
 
@@ -236,18 +236,6 @@ CVector3d TriangleNormal(const CVector3f& a, const CVector3f& b, const CVector3f
   return CrossProduct(ToVector3d(b) - p, ToVector3d(c) - p);
 }
 
-// A vector of n values on huge pages where the system offers them, its pages first touched on every part: the
-// values are set on one thread afterwards, but the faults of a fresh block are the most of its cost.
-template <class V>
-void SizeOnHugePages(V& v, std::size_t n, int parts) {
-  v.clear();
-  v.shrink_to_fit();
-  v.reserve(n);
-  const std::size_t bytes = n * sizeof(typename V::value_type);
-  platform::AdviseHugePages(v.data(), bytes);
-  ZeroInParts(v.data(), bytes, parts);
-  v.resize(n);
-}
 
 // One edge per run of sides with the same vertex pair (two at most, running the pair opposite ways: a third
 // side, or a second running it the same way, starts an edge of its own), each linked through the sides' next

@@ -63,24 +63,25 @@ protected:
 
 const Kind kKinds[] = {{"ball", 3, 3}, {"flat", 3, 0}, {"bull", 3, 1}};
 
+void Quad(std::vector<Triangle>& t, CVector3f a, CVector3f b, CVector3f c, CVector3f d) {
+  t.push_back({{a, b, c}});
+  t.push_back({{a, c, d}});
+}
+
 // A block with a pocket, every face one square of two triangles: each triangle spans many cells, and a cell
 // deep inside a face has no vertex or edge of it in reach.
 std::vector<Triangle> BigFacedPocket() {
   std::vector<Triangle> t;
-  const auto quad = [&t](CVector3f a, CVector3f b, CVector3f c, CVector3f d) {
-    t.push_back({{a, b, c}});
-    t.push_back({{a, c, d}});
-  };
-  quad({0, 0, 10}, {40, 0, 10}, {40, 10, 10}, {0, 10, 10});
-  quad({0, 30, 10}, {40, 30, 10}, {40, 40, 10}, {0, 40, 10});
-  quad({0, 10, 10}, {10, 10, 10}, {10, 30, 10}, {0, 30, 10});
-  quad({30, 10, 10}, {40, 10, 10}, {40, 30, 10}, {30, 30, 10});
-  quad({10, 10, 5}, {30, 10, 5}, {30, 30, 5}, {10, 30, 5});
-  quad({10, 10, 5}, {10, 30, 5}, {10, 30, 10}, {10, 10, 10});
-  quad({30, 10, 5}, {30, 10, 10}, {30, 30, 10}, {30, 30, 5});
-  quad({10, 10, 5}, {10, 10, 10}, {30, 10, 10}, {30, 10, 5});
-  quad({10, 30, 5}, {30, 30, 5}, {30, 30, 10}, {10, 30, 10});
-  quad({-20, -20, 0}, {60, -20, 4}, {60, 60, 2}, {-20, 60, -3});  // a tilted sheet below, wider than the block
+  Quad(t, {0, 0, 10}, {40, 0, 10}, {40, 10, 10}, {0, 10, 10});
+  Quad(t, {0, 30, 10}, {40, 30, 10}, {40, 40, 10}, {0, 40, 10});
+  Quad(t, {0, 10, 10}, {10, 10, 10}, {10, 30, 10}, {0, 30, 10});
+  Quad(t, {30, 10, 10}, {40, 10, 10}, {40, 30, 10}, {30, 30, 10});
+  Quad(t, {10, 10, 5}, {30, 10, 5}, {30, 30, 5}, {10, 30, 5});
+  Quad(t, {10, 10, 5}, {10, 30, 5}, {10, 30, 10}, {10, 10, 10});
+  Quad(t, {30, 10, 5}, {30, 10, 10}, {30, 30, 10}, {30, 30, 5});
+  Quad(t, {10, 10, 5}, {10, 10, 10}, {30, 10, 10}, {30, 10, 5});
+  Quad(t, {10, 30, 5}, {30, 30, 5}, {30, 30, 10}, {10, 30, 10});
+  Quad(t, {-20, -20, 0}, {60, -20, 4}, {60, 60, 2}, {-20, 60, -3});  // a tilted sheet below, wider than the block
   return t;
 }
 
@@ -93,16 +94,12 @@ std::vector<Triangle> TurnedOver(std::vector<Triangle> t) {
 
 std::vector<Triangle> BigFacedBoss() {
   std::vector<Triangle> t;
-  const auto quad = [&t](CVector3f a, CVector3f b, CVector3f c, CVector3f d) {
-    t.push_back({{a, b, c}});
-    t.push_back({{a, c, d}});
-  };
-  quad({10, 10, 10}, {30, 10, 10}, {30, 30, 10}, {10, 30, 10});
-  quad({10, 10, 0}, {30, 10, 0}, {30, 10, 10}, {10, 10, 10});
-  quad({30, 10, 0}, {30, 30, 0}, {30, 30, 10}, {30, 10, 10});
-  quad({30, 30, 0}, {10, 30, 0}, {10, 30, 10}, {30, 30, 10});
-  quad({10, 30, 0}, {10, 10, 0}, {10, 10, 10}, {10, 30, 10});
-  quad({0, 0, 0}, {40, 0, 0}, {40, 40, 0}, {0, 40, 0});
+  Quad(t, {10, 10, 10}, {30, 10, 10}, {30, 30, 10}, {10, 30, 10});
+  Quad(t, {10, 10, 0}, {30, 10, 0}, {30, 10, 10}, {10, 10, 10});
+  Quad(t, {30, 10, 0}, {30, 30, 0}, {30, 30, 10}, {30, 10, 10});
+  Quad(t, {30, 30, 0}, {10, 30, 0}, {10, 30, 10}, {30, 30, 10});
+  Quad(t, {10, 30, 0}, {10, 10, 0}, {10, 10, 10}, {10, 30, 10});
+  Quad(t, {0, 0, 0}, {40, 0, 0}, {40, 40, 0}, {0, 40, 0});
   return t;
 }
 
