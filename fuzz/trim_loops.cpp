@@ -12,39 +12,14 @@
 #include <memory>
 #include <vector>
 
-#include "Evaluator/EvaSurface.h"
 #include "Geometry/GridVal.h"
 #include "Runtime/ProgressScope.h"
 #include "Tessellation/Surfaces/ParamBoundaryTracer.h"
 #include "Tessellation/Surfaces/TrimLoopRefiner.h"
 #include "Tessellation/Surfaces/UntrimmedGridTriangulator.h"
+#include "UnitBoxSurfaces.h"
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
-
-class UnitBoxSurface : public EvaSurface {
-public:
-  using Point = std::function<CVector3d(double, double)>;
-  explicit UnitBoxSurface(Point point)
-      : EvaSurface(nullptr, CEntityKey(), CEntityKey(), 0, 0, CEntityKey()), point_(std::move(point)) {
-    SetParameterRanges(CInterval{0, 1}, CInterval{0, 1});
-  }
-  int GetUBreakPoints(std::vector<double>& b) override {
-    b = {0, 1};
-    return 2;
-  }
-  int GetVBreakPoints(std::vector<double>& b) override {
-    b = {0, 1};
-    return 2;
-  }
-  CVector3d Evaluate(double u, double v) override { return point_(u, v); }
-  CVector3d DerivativeU(double u, double v) override { return (point_(u + 1e-6, v) - point_(u - 1e-6, v)) / 2e-6; }
-  CVector3d DerivativeV(double u, double v) override { return (point_(u, v + 1e-6) - point_(u, v - 1e-6)) / 2e-6; }
-
-private:
-  Point point_;
-};
 
 struct Prepared {
   std::unique_ptr<UnitBoxSurface> surface;
@@ -56,18 +31,7 @@ Prepared& Surface(int kind) {
   static Prepared* const prepared = new Prepared[3];
   Prepared& p = prepared[kind];
   if (p.surface) return p;
-  switch (kind) {
-    case 0: p.surface = std::make_unique<UnitBoxSurface>([](double u, double v) { return CVector3d(10 * u, 10 * v, 0); }); break;
-    case 1:
-      p.surface = std::make_unique<UnitBoxSurface>([](double u, double v) {
-        return CVector3d(5 * std::cos(2 * kPi * u), 5 * std::sin(2 * kPi * u), 10 * v);
-      });
-      break;
-    default:
-      p.surface = std::make_unique<UnitBoxSurface>([](double u, double v) {
-        return CVector3d(5 * (1 - v) * std::cos(kPi * u), 5 * (1 - v) * std::sin(kPi * u), 10 * v);
-      });
-  }
+  p.surface = MakeUnitBoxSurface(kind);
   bool approximate = false;
   CProgressScope progress = CProgressScope::ConstructSilent();
   UntrimmedGridTriangulator::Triangulate(*p.surface, 0.05, {}, {1e9, 90.0}, false, {}, {}, p.mesh, approximate, 16,
