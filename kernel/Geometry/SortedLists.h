@@ -41,11 +41,13 @@ double FirstFreeParameter(const double* values, int count, const CInterval* inte
 void SymmetricDifference(std::vector<CInterval>& out, std::span<const CInterval> list1,
                          std::span<const CInterval> list2);
 
+// True when x was not in the list yet.
 template <class Allocator>
-void InsertSortedUnique(std::vector<double, Allocator>& list, double x) {
+bool InsertSortedUnique(std::vector<double, Allocator>& list, double x) {
   const int at = LowerBound(list.data(), static_cast<int>(list.size()), x);
-  if (at < static_cast<int>(list.size()) && list[at] == x) return;
+  if (at < static_cast<int>(list.size()) && list[at] == x) return false;
   list.insert(list.begin() + at, x);
+  return true;
 }
 
 // Merges an interval into a sorted disjoint list; touching intervals merge. True when the list changed.

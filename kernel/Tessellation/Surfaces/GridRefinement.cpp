@@ -104,16 +104,12 @@ bool CTessTrimSurfaceStructure::RefineGrid(bool& flag) {
   std::int32_t budget = maxInsertions;
   int pass = 0;
   bool cutShort = false;
-  // Inserts the cell's middles the split asks for; false once the budget is spent.
+  // Inserts the cell's middles the split asks for; false once the budget is spent. Only a new value costs:
+  // every cell of a column asks for the column's middle, and charging each ask would spend the budget of a
+  // grid with many rows on a few columns.
   auto apply = [&](const CGridCell& cell, const CCellSplit& split) {
-    if (split.splitU) {
-      InsertSortedUnique(newU, Middle(cell.uv0.x, cell.uv1.x));
-      if (--budget == 0) return false;
-    }
-    if (split.splitV) {
-      InsertSortedUnique(newV, Middle(cell.uv0.y, cell.uv1.y));
-      if (--budget == 0) return false;
-    }
+    if (split.splitU && InsertSortedUnique(newU, Middle(cell.uv0.x, cell.uv1.x)) && --budget == 0) return false;
+    if (split.splitV && InsertSortedUnique(newV, Middle(cell.uv0.y, cell.uv1.y)) && --budget == 0) return false;
     return true;
   };
   for (;;) {

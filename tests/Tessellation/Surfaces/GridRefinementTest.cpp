@@ -93,6 +93,32 @@ TEST_F(GridRefinementTest, BudgetOrPassesRunningOutWarnAndMergeEverything) {
   }
 }
 
+// A closed cylinder of 16 columns and 250 rows whose columns each need their middle: every cell of a column
+// asks for it, but only the new value costs, so a budget of 2000 refines all 16 columns without a warning.
+TEST_F(GridRefinementTest, OnlyNewValuesSpendTheBudget) {
+  ClosedFormSurface cylinder({0, 1}, {0, 10}, [](double u, double v) {
+    return CVector3d(5 * std::cos(2 * kPi * u), 5 * std::sin(2 * kPi * u), v);
+  });
+  std::vector<double> u, v;
+  for (int i = 0; i <= 16; ++i) u.push_back(i / 16.0);
+  for (int j = 0; j <= 250; ++j) v.push_back(j / 25.0);
+  CTrimSurfaceSettings settings;
+  settings.tolerance = 0.05;  // 16 columns leave 0.096 of the cylinder, 32 columns 0.024
+  settings.maxInsertions = 2000;
+  HandNet net;
+  net.u = net.uLines = u;
+  net.v = v;
+  net.vLines = {0, 10};
+  auto s = std::make_unique<CTessTrimSurfaceStructure>(db.get(), MakeHandNet(db.get(), net), settings, cylinder);
+  s->ExtractGrid(-1.0);
+  s->BuildUntrimmedGrid();
+  bool flag = false;
+  EXPECT_FALSE(s->RefineGrid(flag));
+  EXPECT_EQ(s->uGridValues.size(), 33u);
+  EXPECT_EQ(s->vGridValues.size(), 251u);
+  EXPECT_EQ(db.CountContaining("Too many insertions"), 0);
+}
+
 TEST_F(GridRefinementTest, ZeroBudgetTurnsRefinementOff) {
   auto surface = Height([](double u, double) { return u * (1 - u); });
   auto s = Structure(*surface, 0.1, 0);
