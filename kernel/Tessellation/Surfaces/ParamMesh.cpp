@@ -206,9 +206,11 @@ ParamTriangle ParamMesh::MakeTriangle(std::int32_t a, std::int32_t b, std::int32
 namespace {
 
 // A fresh triangle record (a, b, c) with the sides a-b, b-c, c-a.
+// The triangle a, b, c with its sides' edges and the grid edges the sides lie on (-1 for none).
 ParamTriangle Fresh(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t ab, std::int32_t bc,
-                    std::int32_t ca) {
+                    std::int32_t ca, std::int32_t onAB = -1, std::int32_t onBC = -1, std::int32_t onCA = -1) {
   ParamTriangle t(a, b, c, bc, ca, ab);
+  t.s01 = onAB, t.s12 = onBC, t.s20 = onCA;
   return t;
 }
 
@@ -244,10 +246,14 @@ bool ParamMesh::SplitInteriorEdge(std::int32_t edge, std::int32_t p, std::int32_
     return false;
   const auto T2 = static_cast<std::int32_t>(triangles.size()), T3 = T2 + 1;
   const std::int32_t Ap = edge, Xp = static_cast<std::int32_t>(edges.size()), Bp = Xp + 1, Yp = Xp + 2;
-  triangles[static_cast<std::size_t>(T0)] = Fresh(Y, A, p, YA, Ap, Yp);
-  triangles[static_cast<std::size_t>(T1)] = Fresh(A, X, p, AX, Xp, Ap);
-  triangles.push_back(Fresh(X, B, p, XB, Bp, Xp));
-  triangles.push_back(Fresh(B, Y, p, BY, Yp, Bp));
+  // The outer sides stay where they were and both halves of the split edge on its line: they keep the grid
+  // edges they lie on, which carry a blocked grid edge over to the refined mesh.
+  const std::int32_t onSplit = t0.s01 != -1 ? t0.s01 : t1.s01;
+  const std::int32_t onYA = t0.s12, onAX = t0.s20, onXB = t1.s12, onBY = t1.s20;
+  triangles[static_cast<std::size_t>(T0)] = Fresh(Y, A, p, YA, Ap, Yp, onYA, -1, onSplit);
+  triangles[static_cast<std::size_t>(T1)] = Fresh(A, X, p, AX, Xp, Ap, onAX, onSplit, -1);
+  triangles.push_back(Fresh(X, B, p, XB, Bp, Xp, onXB, -1, onSplit));
+  triangles.push_back(Fresh(B, Y, p, BY, Yp, Bp, onBY, onSplit, -1));
   ParamEdge& ap = edges[static_cast<std::size_t>(Ap)];
   ap.SetVertices(A, p);
   SetPair(ap, T0, Y, T1, X);
@@ -335,8 +341,10 @@ void ParamMesh::FlipEdge(std::int32_t edge) {
   t1.RotateToApex(B);
   const std::int32_t X = t0.c0, Y = t0.c1;
   const std::int32_t YA = t0.e12, AX = t0.e20, XB = t1.e12, BY = t1.e20;
-  triangles[static_cast<std::size_t>(T0)] = Fresh(B, A, X, edge, AX, XB);
-  triangles[static_cast<std::size_t>(T1)] = Fresh(A, B, Y, edge, BY, YA);
+  // The four outer sides keep the grid edges they lie on; the new diagonal lies on none.
+  const std::int32_t onYA = t0.s12, onAX = t0.s20, onXB = t1.s12, onBY = t1.s20;
+  triangles[static_cast<std::size_t>(T0)] = Fresh(B, A, X, edge, AX, XB, -1, onAX, onXB);
+  triangles[static_cast<std::size_t>(T1)] = Fresh(A, B, Y, edge, BY, YA, -1, onBY, onYA);
   e.SetVertices(A, B);
   SetPair(e, T0, X, T1, Y);
   auto reattach = [&](std::int32_t outer, std::int32_t old, std::int32_t now, std::int32_t apex) {

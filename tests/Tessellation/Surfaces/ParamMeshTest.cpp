@@ -179,6 +179,52 @@ TEST(ParamMesh, SplitsWithoutEdgesCarryTheSideLabels) {
   EXPECT_NEAR(Area(m), 0.5, 1e-15);
 }
 
+namespace {
+
+// The label of the side running from a to b in some triangle; -2 when no triangle has that side.
+std::int32_t SideLabel(const ParamMesh& m, std::int32_t a, std::int32_t b) {
+  for (const ParamTriangle& t : m.triangles) {
+    if (t.c0 == a && t.c1 == b) return t.s01;
+    if (t.c1 == a && t.c2 == b) return t.s12;
+    if (t.c2 == a && t.c0 == b) return t.s20;
+  }
+  return -2;
+}
+
+}  // namespace
+
+// The grid edges under a refined mesh's sides (the labels) carry a blocked grid edge over to the refined mesh:
+// sides that stay where they were keep them through flips and edge splits; new sides inside lie on none.
+TEST(ParamMesh, FlipsAndEdgeSplitsKeepTheLabelsOfSidesThatStay) {
+  auto labelled = [] {
+    Square s;
+    s.mesh.triangles[0].s01 = 100, s.mesh.triangles[0].s12 = 101, s.mesh.triangles[0].s20 = 102;
+    s.mesh.triangles[1].s01 = 102, s.mesh.triangles[1].s12 = 103, s.mesh.triangles[1].s20 = 104;
+    return s;
+  };
+  Square flipped = labelled();
+  flipped.mesh.FlipEdge(2);
+  EXPECT_EQ(SideLabel(flipped.mesh, 0, 1), 100);
+  EXPECT_EQ(SideLabel(flipped.mesh, 1, 2), 101);
+  EXPECT_EQ(SideLabel(flipped.mesh, 2, 3), 103);
+  EXPECT_EQ(SideLabel(flipped.mesh, 3, 0), 104);
+  EXPECT_EQ(SideLabel(flipped.mesh, 1, 3), -1);
+  EXPECT_EQ(SideLabel(flipped.mesh, 3, 1), -1);
+
+  Square split = labelled();
+  ParamVertex centre = Vertex(0.5, 0.5);
+  const std::int32_t p = split.mesh.FindOrAddVertex(centre, 0);
+  std::int32_t out[4];
+  ASSERT_TRUE(split.mesh.SplitInteriorEdge(2, p, out));
+  ExpectConsistent(split.mesh);
+  EXPECT_EQ(SideLabel(split.mesh, 0, 1), 100);
+  EXPECT_EQ(SideLabel(split.mesh, 1, 2), 101);
+  EXPECT_EQ(SideLabel(split.mesh, 2, 3), 103);
+  EXPECT_EQ(SideLabel(split.mesh, 3, 0), 104);
+  for (auto [a, b] : {std::pair{0, p}, {p, 0}, {2, p}, {p, 2}}) EXPECT_EQ(SideLabel(split.mesh, a, b), 102) << a << "-" << b;
+  for (auto [a, b] : {std::pair{1, p}, {p, 1}, {3, p}, {p, 3}}) EXPECT_EQ(SideLabel(split.mesh, a, b), -1) << a << "-" << b;
+}
+
 TEST(ParamMesh, RegionsFloodFromTheBoxSides) {
   struct Case {
     const char* name;
