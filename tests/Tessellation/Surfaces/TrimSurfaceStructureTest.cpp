@@ -1,10 +1,12 @@
 // The trim surface structure: pcurves matched to boundaries (8016 for a boundary left without one), the grid
 // read from the net with its break indices and snapping tolerances, the untrimmed node grid and patches,
-// flagged inputs, refused nets, and the creators' kinds.
+// flagged inputs, refused nets, the creators' kinds, and a trimmed spline measured against its evaluator.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "ClosedFormSurfaces.h"
 #include "Evaluator/EvaPCurve.h"
@@ -227,4 +229,99 @@ TEST_F(TrimSurfaceStructureTest, TrimmedCreatorMakesTheTrimmedOrTheBrokenKind) {
     }
   }
   EXPECT_EQ(db.CountContaining("Discarding degenerate exterior pcurve"), 1);
+}
+
+// A bicubic freeform of 4 x 4 spans with a round hole through the net and its grid at 0.01: a trimmed
+// tessellation whose every triangle, sampled densely, keeps to the tolerance of the spline itself, and of
+// which nothing lies inside the hole farther than the tolerance from the hole's exact edge.
+TEST_F(TrimSurfaceStructureTest, TrimmedSplineKeepsToItsSurfaceAndOutOfItsHole) {
+  constexpr double kTolerance = 0.01;
+  SplineSurface* spline = Freeform(4).release();
+  const CInterval u = spline->URange(), v = spline->VRange();
+  const CVector2d centre((u.lo + u.hi) / 2, (v.lo + v.hi) / 2);
+  const double radius = 0.2 * (u.hi - u.lo);
+  std::vector<CVector2d> hole;
+  constexpr int kCorners = 400;
+  for (int i = 0; i <= kCorners; ++i) {
+    const double a = 2 * kPi * (i % kCorners) / kCorners;
+    hole.push_back(centre + CVector2d(radius * std::cos(a), radius * std::sin(a)));
+  }
+  const CEntityKey inner = Curve();
+  TestTrimmedSurface trimmed(spline, db.get(), CEntityKey(), {inner});
+  CTessTolerances tolerances;
+  tolerances.Set(kTolerance, -1, 0, 0.5, 0.5, -1, 0.3, 0.4, -1, -1);
+  CSimpleNetSettings netSettings;
+  netSettings.minParameterStep = 1e-7;
+  netSettings.maxNodesPerPatch = 100000;
+  const CEntityKey net = CreateSimpleNet(db.get(), *spline, tolerances, netSettings);
+  const CEntityKey made = CreateTrimmedSurfaceTessellation(db.get(), trimmed, net,
+                                                           EntityList(false, {PCurveThrough(db.get(), inner, hole)}),
+                                                           0.001, Settings(kTolerance, 100000));
+  ASSERT_EQ(db.get()->GetEntityTypeNumber(made), TessGridSurfaceType::Trimmed);
+  CTypedDtbObjectPtrR<CTessTrimmedSurface> surface(db.get(), made, true);
+
+  // The hole's exact edge in model space, densely.
+  std::vector<CVector3d> edge;
+  for (int i = 0; i < 5000; ++i) {
+    const double a = 2 * kPi * i / 5000;
+    edge.push_back(spline->PointAt(centre.x + radius * std::cos(a), centre.y + radius * std::sin(a)));
+  }
+  auto distanceToEdge = [&](const CVector3d& p) {
+    double best = 1e300;
+    for (const CVector3d& q : edge) best = std::min(best, (p - q).Dot(p - q));
+    return std::sqrt(best);
+  };
+  // From a point to the spline: Gauss-Newton steps from its (u, v) towards the foot of its normal.
+  auto distanceToSpline = [&](const CVector3d& p, CVector2d uv) {
+    for (int step = 0; step < 8; ++step) {
+      const CVector3d r = spline->PointAt(uv.x, uv.y) - p, su = spline->DerivativeU(uv.x, uv.y),
+                      sv = spline->DerivativeV(uv.x, uv.y);
+      const double a = su.Dot(su), b = su.Dot(sv), c = sv.Dot(sv), det = a * c - b * b;
+      if (!(det > 0)) break;
+      const double gu = su.Dot(r), gv = sv.Dot(r);
+      uv.x -= (c * gu - b * gv) / det;
+      uv.y -= (a * gv - b * gu) / det;
+    }
+    const CVector3d d = spline->PointAt(uv.x, uv.y) - p;
+    return std::sqrt(d.Dot(d));
+  };
+  double worst = 0, intrusion = 0;
+  int triangles = 0, inHole = 0;
+  auto check = [&](int a, int b, int c) {
+    ++triangles;
+    const int corners[3] = {a, b, c};
+    CVector3d p[3];
+    CVector2d q[3];
+    for (int k = 0; k < 3; ++k) {
+      p[k] = ToVector3d(surface->vertices[static_cast<std::size_t>(corners[k])]);
+      q[k] = surface->parameters[static_cast<std::size_t>(corners[k])];
+    }
+    // Each point of the triangle against the spline, searched from the same (u, v) mix.
+    constexpr int kSteps = 6;
+    for (int i = 0; i <= kSteps; ++i)
+      for (int j = 0; i + j <= kSteps; ++j) {
+        const double wa = double(i) / kSteps, wb = double(j) / kSteps, wc = 1 - wa - wb;
+        const CVector3d at = p[0] * wa + p[1] * wb + p[2] * wc;
+        const CVector2d uv = q[0] * wa + q[1] * wb + q[2] * wc;
+        worst = std::max(worst, distanceToSpline(at, uv));
+        const CVector2d r = uv - centre;
+        if (r.Dot(r) < radius * radius) {
+          ++inHole;
+          intrusion = std::max(intrusion, distanceToEdge(at));
+        }
+      }
+  };
+  for (const CTessGridPatch& patch : surface->patches)
+    for (int a = 0; a + 1 < patch.nu; ++a)
+      for (int b = 0; b + 1 < patch.nv; ++b)
+        if (patch.HasCell(a, b)) {
+          check(GridWord::Index(patch.Word(a, b)), GridWord::Index(patch.Word(a + 1, b)), GridWord::Index(patch.Word(a + 1, b + 1)));
+          check(GridWord::Index(patch.Word(a, b)), GridWord::Index(patch.Word(a + 1, b + 1)), GridWord::Index(patch.Word(a, b + 1)));
+        }
+  for (const CTessStrip& strip : surface->trimStrips) ForEachStripTriangle(strip, [&](int, int a, int b, int c) { check(a, b, c); });
+  std::printf("%d triangles, worst deviation %.5f, %d samples inside the hole, the farthest %.5f from its edge\n",
+              triangles, worst, inHole, intrusion);
+  EXPECT_GT(triangles, 1000);
+  EXPECT_LE(worst, kTolerance);
+  EXPECT_LE(intrusion, kTolerance);
 }
