@@ -24,6 +24,9 @@ public:
   bool HasBrokenBoundary() const;
   // Interior boundary i turns out to be the exterior (a bounded surface names none): it moves there.
   void TakeInteriorAsExterior(int i);
+  // Whether the new triangulation refines the surface as a bounded surface read from a file, whose loops may
+  // be taken inside out once when their direction disagrees with the regions.
+  virtual bool RefinesAsBoundedSurface() const { return false; }
 
 protected:
   // 0: the outer boundary is the base surface's own; positive: the outer boundary curve is given.

@@ -34,6 +34,7 @@ EvaIGESBoundedSurface::EvaIGESBoundedSurface(const CGeometryEvaluatorArgs& args)
   const auto* bounded = dynamic_cast<const IGESBoundedSurface*>(Entity());
   if (!bounded) ThrowAtSourceLocation("IGES Geometry\\EvaIGESBoundedSurface", __LINE__, MessageId::EntityWrongTypeInEvaluator);
   outerBoundaryGiven_ = 0;
+  readFromFile_ = bounded->IsReadFromFile();
   baseSurface_ = MakeSurface(args, bounded->surface);
   for (CEntityKey boundary : bounded->boundaries) {
     try {

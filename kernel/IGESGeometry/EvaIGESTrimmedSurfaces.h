@@ -11,9 +11,12 @@ public:
   explicit EvaIGESBoundedSurface(const CGeometryEvaluatorArgs& args);
   // A boundary evaluator could not be made; the count of loops is that of the ones made.
   bool BoundaryFailed() const { return boundaryFailed_; }
+  // Only a surface read from a file: one built from a B-rep face has its loops the right way.
+  bool RefinesAsBoundedSurface() const override { return readFromFile_; }
 
 private:
   bool boundaryFailed_ = false;
+  bool readFromFile_ = false;
 };
 
 class EvaIGESTrimmedParametricSurface : public EvaTrimmedSurface {

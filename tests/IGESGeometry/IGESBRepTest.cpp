@@ -61,6 +61,8 @@ TEST_F(IGESBRepTest, BoxSolidLoadsAsSixBoundedSurfaces) {
     ASSERT_TRUE(surface);
     EXPECT_EQ(surface->InteriorBoundaryCount(), 1);
     EXPECT_FALSE(surface->BoundaryFailed());
+    // Its loop is built the right way round: the new triangulation never turns it inside out.
+    EXPECT_FALSE(surface->RefinesAsBoundedSurface());
   }
 }
 

@@ -170,6 +170,86 @@ TEST_F(IGESSurfaceTessellationTest, RuledSurfaceJoinsItsRailsAsItsFormSays) {
   }
 }
 
+// Bounded and trimmed surfaces on the flat square (10 x 10 mm over the unit box) trimmed by circles: which loop
+// bounds the face from outside, as each road settles it. A bounded surface names no exterior: the loop holding
+// the others is it (318 when its only loop turns clockwise); with none holding the others every loop is a
+// hole (152). A trimmed surface whose named exterior lies inside its hole is relabelled (151). Both roads
+// give the face the same area, keep every loop and log each message once.
+TEST_F(IGESSurfaceTessellationTest, ExteriorLoopOfABoundedSurfaceOnBothRoads) {
+  struct Circle {
+    double cu, cv, r;
+    bool clockwise = false;
+  };
+  struct Case {
+    const char* name;
+    int type;                   // 143, or 144 with the first circle as its outer loop
+    std::vector<Circle> loops;  // the boundaries in file order
+    double area;                // of the face, in mm^2
+    int relabelled, noExterior, assumed;  // messages 151, 152 and 318
+  };
+  const double disc = kPi * 100;  // per unit radius squared, in (u, v)
+  const Case cases[] = {
+      {"exterior second", 143, {{0.5, 0.5, 0.15}, {0.5, 0.5, 0.4}}, disc * (0.16 - 0.0225), 0, 0, 0},
+      {"exterior first", 143, {{0.5, 0.5, 0.4}, {0.45, 0.5, 0.15}}, disc * (0.16 - 0.0225), 0, 0, 0},
+      {"two apart", 143, {{0.25, 0.5, 0.15}, {0.75, 0.5, 0.15}}, 100 - disc * 2 * 0.0225, 0, 1, 0},
+      {"one loop, counter-clockwise", 143, {{0.5, 0.5, 0.4}}, disc * 0.16, 0, 0, 0},
+      {"one loop, clockwise", 143, {{0.5, 0.5, 0.4, true}}, disc * 0.16, 0, 0, 1},
+      {"named exterior inside the hole", 144, {{0.5, 0.5, 0.15}, {0.5, 0.5, 0.4}}, disc * (0.16 - 0.0225), 1, 0, 0},
+  };
+  auto count = [&](const char* text) {
+    int n = 0;
+    for (const auto& line : log.Lines()) n += line.text.ToUtf8().find(text) != std::string::npos;
+    return n;
+  };
+  auto number = [](double x) { return std::to_string(x) + ","; };
+  for (const Case& c : cases) {
+    for (const bool newTriangulation : {true, false}) {
+      SCOPED_TRACE(testing::Message() << c.name << (newTriangulation ? ", new triangulation" : ", grid"));
+      // D1 the square; per loop its (u, v) circle, the same circle in model space and its boundary; the surface.
+      std::vector<iges_testing::Entity> entities{Curve(128,
+          "128,1,1,1,1,0,0,1,0,0,0.,0.,1.,1.,0.,0.,1.,1.,1.,1.,1.,1.,0.,0.,0.,10.,0.,0.,0.,10.,0.,10.,10.,0.,"
+          "0.,1.,0.,1.;")};
+      std::string boundaries;
+      double bound = 0;
+      for (const Circle& l : c.loops) {
+        const int at = 2 * static_cast<int>(entities.size()) + 1;
+        auto arc = [&](double scale) {
+          const double x = scale * l.cu, y = scale * l.cv, r = scale * l.r;
+          return "100,0.," + number(x) + number(y) + number(x + r) + number(y) + number(x + r) + std::to_string(y) + ";";
+        };
+        entities.push_back(Curve(100, arc(1)));
+        entities.push_back(Curve(100, arc(10)));
+        const std::string sense = l.clockwise ? "2" : "1";
+        entities.push_back(c.type == 143
+                               ? Curve(141, "141,1,2,1,1," + std::to_string(at + 2) + "," + sense + ",1," + std::to_string(at) + ";")
+                               : Curve(142, "142,0,1," + std::to_string(at) + "," + std::to_string(at + 2) + ",1;"));
+        boundaries += "," + std::to_string(at + 4);
+        // Chords within the tolerance cut or add at most about the tolerance times the circle's length.
+        bound += 2 * kPi * 10 * l.r * kTolerance;
+      }
+      const int loops = static_cast<int>(c.loops.size());
+      entities.push_back(c.type == 143 ? Curve(143, "143,1,1," + std::to_string(loops) + boundaries + ";")
+                                       : Curve(144, "144,1,1," + std::to_string(loops - 1) + boundaries + ";"));
+      const int relabelled = count("Relabelling mislabelled exterior pcurve"),
+                noExterior = count("No exterior pcurve found"),
+                assumed = count("Assuming single boundary pcurve is exterior");
+      const std::vector<CEntityKey> tessellations =
+          tess_area::TessellateMembers(db, {LoadSurface(entities)}, nullptr, newTriangulation);
+      ASSERT_EQ(tessellations.size(), 1u);
+      EXPECT_NEAR(tess_area::TessellationArea(db, tessellations[0]), c.area, bound);
+      EXPECT_EQ(count("Relabelling mislabelled exterior pcurve") - relabelled, c.relabelled);
+      EXPECT_EQ(count("No exterior pcurve found") - noExterior, c.noExterior);
+      EXPECT_EQ(count("Assuming single boundary pcurve is exterior") - assumed, c.assumed);
+      if (!newTriangulation) {
+        CTypedDtbObjectPtrR<CTessTrimmedSurface> grid(&db, tessellations[0], true);
+        EXPECT_EQ(db.GetEntityTypeNumber(tessellations[0]), TessGridSurfaceType::Trimmed);
+        EXPECT_EQ((grid->exteriorPCurveKey.IsNull() ? 0 : 1) + grid->interiorPCurveKeys.GetCount(), loops);
+        EXPECT_EQ(grid->exteriorPCurveKey.IsNull(), c.noExterior == 1);
+      }
+    }
+  }
+}
+
 TEST_F(IGESSurfaceTessellationTest, BRepBoxFacesTessellateToTheBox) {
   using namespace iges_testing::brep_box;
   const std::string path = (folder.path() / "box.igs").string();

@@ -289,6 +289,7 @@ TEST_F(IGESSurfacesTest, TrimmedSurfaceHandsOnItsLoops) {
       EXPECT_EQ(static_cast<int>(surface->InnerBoundaries().size()), c.inner);
       EXPECT_EQ(surface->BaseSurface()->Entity()->Key(), keys[0]);
       EXPECT_FALSE(surface->HasBrokenBoundary());
+      EXPECT_FALSE(surface->RefinesAsBoundedSurface());
     }
     if (c.logged) {
       EXPECT_TRUE(Logged(FormatResourceString(c.logged, 19, 2).ToUtf8().substr(0, 24)));
@@ -320,6 +321,7 @@ TEST_F(IGESSurfacesTest, BoundedSurfaceSkipsBoundariesItCannotEvaluate) {
   EXPECT_EQ(surface->ExteriorBoundaryIndicator(), 0);
   EXPECT_EQ(surface->InteriorBoundaryCount(), 2);
   EXPECT_TRUE(surface->BoundaryFailed());
+  EXPECT_TRUE(surface->RefinesAsBoundedSurface());
 
   // No boundary: warned and kept; a negative count: warned and refused.
   file.entities[12] = Curve(143, "143,0,1,0;");

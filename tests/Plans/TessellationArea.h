@@ -1,6 +1,6 @@
 #pragma once
 // CAD surfaces through the Surface Tessellation plan in a plan test's database, and the area of a tessellation
-// result, whatever its kind: a triangulated surface's strips or an untrimmed grid tessellation's patches.
+// result, whatever its kind: a triangulated surface's strips or a grid tessellation's present cells and trim strips.
 
 #include <cmath>
 #include <vector>
@@ -67,12 +67,20 @@ inline double TessellationArea(CEntityDatabase& db, CEntityKey key) {
       ForEachStripTriangle(strip, [&](int, int a, int b, int c) { Add(P(s->points[a]), P(s->points[b]), P(s->points[c])); });
     return area;
   }
-  if (type == TessGridSurfaceType::Untrimmed) {
+  if (type == TessGridSurfaceType::Untrimmed || type == TessGridSurfaceType::Trimmed ||
+      type == TessGridSurfaceType::BrokenTrimmed) {
     CTypedDtbObjectPtrR<CTessUntrimmedSurface> s(&db, key, true);
+    auto V = [&](std::uint32_t w) { return P(s->vertices[GridWord::Index(w)]); };
+    // A trimmed grid keeps its whole cells and covers the cut ones with its strips.
+    if (const auto* trimmed = dynamic_cast<const CTessTrimmedSurface*>(s.get()))
+      for (const CTessStrip& strip : trimmed->trimStrips)
+        ForEachStripTriangle(strip, [&](int, int a, int b, int c) {
+          Add(P(s->vertices[a]), P(s->vertices[b]), P(s->vertices[c]));
+        });
     for (const CTessGridPatch& patch : s->patches)
       for (int i = 1; i < patch.nu; ++i)
         for (int k = 0; k + 1 < patch.nv; ++k) {
-          auto V = [&](std::uint32_t w) { return P(s->vertices[GridWord::Index(w)]); };
+          if (!patch.HasCell(i - 1, k)) continue;
           const CVector3d ll = V(patch.Word(i - 1, k)), lr = V(patch.Word(i, k)), ur = V(patch.Word(i, k + 1)),
                           ul = V(patch.Word(i - 1, k + 1));
           Add(lr, ll, ur);

@@ -11,6 +11,7 @@
 #include "Plans/Database/EvaSurfaceTessellationPlan.h"
 #include "Plans/Database/SurfaceEvaluators.h"
 #include "Plans/Database/TessellationPlan.h"
+#include "Plans/Database/TrimExteriorChoice.h"
 #include "Plans/Database/TrimmedTriangulation.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/LogFilePtr.h"
@@ -88,8 +89,11 @@ void EvaSurfaceTessellationPlan::TriangulateBoundedSurface(SurfaceTriangulationJ
                                                            double loopChordTolerance, CProgressScope& progress) {
   ParamSpaceTriangulationResult& r = job.result;
   job.tolerance = tolerance;
+  if (job.trimmed) SettleBoundedSurfaceExterior(job, GetDatabase(), loopChordTolerance);
+  // The surface's own domain bounds the face: a trimmed surface without its outer loop, or a bounded one none
+  // of whose loops holds the others.
   const bool naturalOuter = job.trimmed && job.trimmedSurface->ExteriorBoundaryIndicator() == 0 &&
-                            GetDatabase()->GetEntityTypeNumber(job.key) == 144;
+                            (GetDatabase()->GetEntityTypeNumber(job.key) == 144 || job.loopsAreHoles);
   const int loopCount =
       job.trimmed ? job.trimmedSurface->ExteriorBoundaryIndicator() + job.trimmedSurface->InteriorBoundaryCount() : 0;
   {

@@ -10,6 +10,7 @@
 #include "Geometry/Polylines/PointStore.h"
 #include "Plans/Database/CurveSampling.h"
 #include "Plans/Database/TessellationPlan.h"
+#include "Plans/Database/TrimExteriorChoice.h"
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/ProgressScope.h"
 #include "Tessellation/Entities/TriangulatedSurface.h"
@@ -92,6 +93,12 @@ void EvaSurfaceTessellationPlan::TrimTriangulation(SurfaceTriangulationJob& job,
       if (samples.empty()) r.failed = true;
     }
   }
+  if (!r.failed && trimmed.ExteriorBoundaryIndicator() > 0 && loops.size() == all.size()) {
+    std::vector<const std::vector<CVector2d>*> uv;
+    for (const TrimLoopSamples& loop : job.loops)
+      if (!loop.parameters.empty()) uv.push_back(&loop.parameters);
+    if (uv.size() == job.loops.size()) CheckNamedExterior(job, GetDatabase(), uv);
+  }
   bool crossing = false;
   if (!singleLoop && !allDegenerate) {
     singleLoop = true;
@@ -126,8 +133,8 @@ void EvaSurfaceTessellationPlan::TrimTriangulation(SurfaceTriangulationJob& job,
   for (TrimLoopSamples& loop : job.loops) boundaries.push_back(loop.spans);
   TrimLoopRefiner refiner;
   bool orientationOk = false, inverted = false, failed = false;
-  refiner.Refine(job.w1, boundaries, loopChordTolerance, naturalOuter, job.w2, false, crossing, orientationOk,
-                 inverted, failed, stage);
+  refiner.Refine(job.w1, boundaries, loopChordTolerance, naturalOuter, job.w2, trimmed.RefinesAsBoundedSurface(),
+                 crossing, orientationOk, inverted, failed, stage);
   r.failed |= failed;
   if (!r.failed) r.trimmedResult = true;
 }

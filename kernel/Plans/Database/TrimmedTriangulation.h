@@ -46,6 +46,11 @@ struct SurfaceTriangulationJob {
   ParamMesh w1, w2;
   std::vector<TrimLoopSamples> loops;
   ParamSpaceTriangulationResult result;
+  // The exterior loop's choice and check, made once (TrimExteriorChoice.h) and kept for a retry: when no loop
+  // of a bounded surface holds the others, all are holes in the surface's domain.
+  bool exteriorSettled = false;
+  bool exteriorChecked = false;
+  bool loopsAreHoles = false;
 
   // Empties both workspaces, the loops and the flags for a second attempt.
   void Reset() {

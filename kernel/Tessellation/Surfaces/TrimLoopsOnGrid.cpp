@@ -10,10 +10,10 @@
 #include "Evaluator/EvaSurface.h"
 #include "Evaluator/EvaTrimmedSurface.h"
 #include "Geometry/Curves/Segment.h"
-#include "Geometry/Polylines/PolygonChecks.h"
 #include "Geometry/SortedLists.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/Messages.h"
+#include "Tessellation/Surfaces/LoopNesting.h"
 #include "Tessellation/Surfaces/TessTrimSurfaceStructure.h"
 
 namespace {
@@ -61,37 +61,6 @@ double SnapToGridValues(const TrimArray<double>& values, double tolerance, doubl
   if (x - values[lo] <= tolerance) return values[lo];
   if (values[hi] - x <= tolerance) return values[hi];
   return x;
-}
-
-// +1 counter-clockwise, -1 clockwise, -2 when the loop encloses no area.
-int LoopOrientation(std::span<const CVector2d> points, const std::vector<CGridVal>& words) {
-  double twice = 0;
-  for (std::size_t k = 1; k < words.size(); ++k) {
-    const CVector2d& a = points[static_cast<std::size_t>(GridVal::Index(words[k - 1]))];
-    const CVector2d& b = points[static_cast<std::size_t>(GridVal::Index(words[k]))];
-    twice += a.x * b.y - a.y * b.x;
-  }
-  return twice > 0 ? 1 : twice < 0 ? -1 : -2;
-}
-
-// The first of the first n loops that holds a point inside each other loop; -1 when none does. degenerate is
-// set when one of them encloses no area.
-int LoopHoldingAllOthers(std::span<const CVector2d> points, const TrimArray<CBoxedVertexList>& loops, int n,
-                         bool& degenerate) {
-  std::vector<CVector2d> testPoints;
-  for (int i = 0; i < n; ++i) {
-    const auto& words = loops[static_cast<std::size_t>(i)].words;
-    const int orientation = LoopOrientation(points, words);
-    if (orientation == -2) degenerate = true;
-    testPoints.push_back(InteriorPointNearLongestEdge(points, words, orientation == -1 ? -1 : 1));
-  }
-  for (int i = 0; i < n; ++i) {
-    bool holdsAll = true;
-    for (int k = 0; k < n && holdsAll; ++k)
-      if (k != i) holdsAll = PointInPolygon(points, loops[static_cast<std::size_t>(i)].words, testPoints[static_cast<std::size_t>(k)]);
-    if (holdsAll) return i;
-  }
-  return -1;
 }
 
 bool CTessTrimSurfaceStructure::CleanLoop(TrimArray<CVector2d>& points, TrimArray<CGridVal>& words) {
