@@ -1,8 +1,9 @@
 // The surface tessellation plan over 100 and 1,000 test surfaces at the default tolerance (0.02 mm): domes and
-// plates with two round holes, by the parameter-space triangulation; domes alone by the net and grid
-// tessellation (the net's trimming does not exist yet); and one trimmed dome with 1, 10 and 100 holes at
-// 0.01 mm. Surfaces and triangles per second; where Open CASCADE is installed, BRepMesh_IncrementalMesh over
-// the same faces at the same deflection, its time over ours as "ratio".
+// plates with two round holes, by the parameter-space triangulation and by the net and its grid; and one
+// trimmed dome with 1, 10 and 100 holes at 0.01 mm by both, the grid's share of cut cells (cells the loops pass
+// through, of all the cells the face keeps) printed beside. Surfaces and triangles per second; where Open
+// CASCADE is installed, BRepMesh_IncrementalMesh over the same faces at the same deflection, its time over
+// ours as "ratio".
 
 #include <benchmark/benchmark.h>
 
@@ -41,6 +42,8 @@ using namespace cad_testing;
 namespace ids = TessellationIds;
 
 using Holes = std::vector<std::pair<CVector2d, double>>;
+// The mark of a grid cell that a trim loop passes through, triangulated into the trim strips.
+constexpr int kCutCell = 5;
 const Holes kHoles = {{{0.3, 0.5}, 0.12}, {{0.7, 0.4}, 0.15}};
 
 struct Model {
@@ -85,13 +88,13 @@ void Collect(CEntityDatabase& db, Model& model, const EntityList& members) {
   collection->AddAll(members);
 }
 
-// Domes, and with trimmed every second surface a plate with two holes.
-Model BuildModel(CEntityDatabase& db, int count, bool trimmed) {
+// Domes, and every second surface a plate with two holes.
+Model BuildModel(CEntityDatabase& db, int count) {
   Model model;
   EntityList members;
   for (int i = 0; i < count; ++i) {
     const double x = 50.0 * (i % 32), y = 50.0 * (i / 32);
-    const bool plate = trimmed && i % 2 == 1;
+    const bool plate = i % 2 == 1;
     members.Append(plate ? AddSurface(db, model, PlanePatch(x, y, 40, 40, 1), kHoles)
                          : AddSurface(db, model, Dome(x, y, 40, 0, 15 + (i % 5)), {}));
   }
@@ -112,7 +115,13 @@ Model BuildHoledDome(CEntityDatabase& db, int holeCount) {
   return model;
 }
 
-long long RunPlan(CEntityDatabase& db, CEntityKey loader, bool newTriangulation, const char16_t* tolerance) {
+// The grid's cells that the trimmed face keeps: whole and cut.
+struct CellCounts {
+  long long whole = 0, cut = 0;
+};
+
+long long RunPlan(CEntityDatabase& db, CEntityKey loader, bool newTriangulation, const char16_t* tolerance,
+                  CellCounts& cells) {
   const CEntityKey plan = Make(db, CSurfaceTessellationPlan::kTypeNumber);
   {
     CEntityHolderW<CPlanBase> p(&db, plan, true);
@@ -139,7 +148,11 @@ long long RunPlan(CEntityDatabase& db, CEntityKey loader, bool newTriangulation,
         CTypedDtbObjectPtrR<CTessUntrimmedSurface> s(&db, key, true);
         for (const CTessGridPatch& patch : s->patches)
           for (int a = 0; a + 1 < patch.nu; ++a)
-            for (int b = 0; b + 1 < patch.nv; ++b) triangles += patch.HasCell(a, b) ? 2 : 0;
+            for (int b = 0; b + 1 < patch.nv; ++b) {
+              triangles += patch.HasCell(a, b) ? 2 : 0;
+              cells.whole += patch.HasCell(a, b) ? 1 : 0;
+              cells.cut += patch.HasCell(a, b, kCutCell) || patch.HasCell(a, b, GridWord::kOutlined) ? 1 : 0;
+            }
         if (const auto* trimmed = dynamic_cast<const CTessTrimmedSurface*>(s.get()))
           for (const CTessStrip& strip : trimmed->trimStrips)
             ForEachStripTriangle(strip, [&](int, int, int, int) { ++triangles; });
@@ -175,6 +188,7 @@ void MeasureBesidePeer(benchmark::State& state, CEntityDatabase& db, const Model
     c->AddAll(members);
   }
   long long triangles = 0, runs = 0;
+  CellCounts cells;
 #ifdef MILLROOK_HAVE_OCCT
   TopoDS_Compound compound;
   BRep_Builder builder;
@@ -185,7 +199,7 @@ void MeasureBesidePeer(benchmark::State& state, CEntityDatabase& db, const Model
   CompareWithPeer(
       state, [&] { BRepTools::Clean(compound); },
       [&] {
-        triangles += RunPlan(db, loader, newTriangulation, tolerance);
+        triangles += RunPlan(db, loader, newTriangulation, tolerance, cells);
         ++runs;
       },
       [&] {
@@ -202,7 +216,7 @@ void MeasureBesidePeer(benchmark::State& state, CEntityDatabase& db, const Model
 #else
   (void)deflection;
   for (auto _ : state) {
-    triangles += RunPlan(db, loader, newTriangulation, tolerance);
+    triangles += RunPlan(db, loader, newTriangulation, tolerance, cells);
     ++runs;
   }
   state.counters["ratio"] = 0;  // no peer library installed
@@ -211,6 +225,9 @@ void MeasureBesidePeer(benchmark::State& state, CEntityDatabase& db, const Model
       benchmark::Counter(static_cast<double>(model.faces.size()) * runs, benchmark::Counter::kIsRate);
   state.counters["triangles/s"] = benchmark::Counter(static_cast<double>(triangles), benchmark::Counter::kIsRate);
   state.counters["triangles"] = runs ? static_cast<double>(triangles / runs) : 0;
+  if (!newTriangulation)
+    state.counters["cut_cell_share"] =
+        cells.whole + cells.cut ? static_cast<double>(cells.cut) / static_cast<double>(cells.whole + cells.cut) : 0;
 }
 
 void TessellationPlanRun(benchmark::State& state) {
@@ -219,7 +236,7 @@ void TessellationPlanRun(benchmark::State& state) {
   RegisterTestSurfaceClasses();
   CEntityDatabase db(QuietOptions());
   SetThreadDatabase(&db);
-  const Model model = BuildModel(db, static_cast<int>(state.range(0)), newTriangulation);
+  const Model model = BuildModel(db, static_cast<int>(state.range(0)));
   MeasureBesidePeer(state, db, model, newTriangulation, u"0.02", 0.02);
   SetThreadDatabase(nullptr);
 }
@@ -230,22 +247,20 @@ BENCHMARK(TessellationPlanRun)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
-// A trimmed bicubic patch with 1, 10 and 100 round holes at 0.01 mm by the parameter-space triangulation (the
-// net's trimming does not exist yet).
+// A trimmed bicubic patch with 1, 10 and 100 round holes at 0.01 mm by the parameter-space triangulation and by
+// the net and its grid.
 void TrimmedPatchHoles(benchmark::State& state) {
   RegisterKernelClasses();
   RegisterTestSurfaceClasses();
   CEntityDatabase db(QuietOptions());
   SetThreadDatabase(&db);
   const Model model = BuildHoledDome(db, static_cast<int>(state.range(0)));
-  MeasureBesidePeer(state, db, model, true, u"0.01", 0.01);
+  MeasureBesidePeer(state, db, model, state.range(1) != 0, u"0.01", 0.01);
   SetThreadDatabase(nullptr);
 }
 BENCHMARK(TrimmedPatchHoles)
-    ->Arg(1)
-    ->Arg(10)
-    ->Arg(100)
-    ->ArgName("holes")
+    ->ArgsProduct({{1, 10, 100}, {1, 0}})
+    ->ArgNames({"holes", "new"})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
