@@ -10,6 +10,7 @@
 #include "GAXOGeometry/Evaluators/EvaGAXOCurveBoundedSurface.h"
 #include "GAXOGeometry/Evaluators/EvaGAXOCurves.h"
 #include "GAXOGeometry/Evaluators/EvaGAXOSurfaces.h"
+#include "GAXOGeometry/Import/ToolkitDatabaseReaders.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ void RegisterGAXOGeometryClasses() {
   static std::once_flag once;
   std::call_once(once, [] {
     RegisterGAXOEntityClasses();
+    RegisterToolkitDatabaseReaders();
     using namespace GeometryEvaluatorInputs;
     RegisterGeometryEvaluator(CGAXOCircle::kTypeNumber, Common, Make<EvaGAXOCircle>);
     RegisterGeometryEvaluator(CGAXOEllipse::kTypeNumber, Common, Make<EvaGAXOEllipse>);

@@ -1,0 +1,43 @@
+#include "GAXOGeometry/Import/ToolkitDatabaseReaders.h"
+
+#include "Database/EntityDatabase.h"
+#include "GAXOGeometry/Import/CATIAFile.h"
+#include "GAXOGeometry/Import/CATIAv5File.h"
+#include "GAXOGeometry/Import/ParasolidFile.h"
+#include "GAXOToolkit/Properties/GAXOFileProperties.h"
+#include "Plans/Database/DatabaseFileType.h"
+#include "Runtime/LogSink.h"
+#include "Runtime/Messages.h"
+
+namespace {
+
+constexpr int kLibraryDidNotRead = 62032;
+
+template <class Reader>
+void Register(int fileType, bool (*recognise)(const CString&)) {
+  CDatabaseFileReader reader;
+  reader.formatName = ToolkitFormatName(fileType);
+  reader.recognise = recognise;
+  reader.load = [fileType](CEntityDatabase& database, const CString& path, bool, EntityList& keys,
+                           CProgressScope& progress, std::shared_ptr<CInputFileProperties>& properties) {
+    Reader file(path);
+    EntityList second;
+    if (!file.Open(database, path, keys, progress, second)) {
+      // The readers say nothing when the library will not read the file; the load must say why it failed.
+      database.LogLine(LogSeverity::Error, FormatResourceString(kLibraryDidNotRead, ToolkitFormatName(fileType), path));
+      return false;
+    }
+    keys.Merge(second);
+    properties = file.TakeProperties();
+    return true;
+  };
+  RegisterDatabaseFileReader(fileType, std::move(reader));
+}
+
+}  // namespace
+
+void RegisterToolkitDatabaseReaders() {
+  Register<CCATIAFile>(DatabaseFileType::CATIA, &CCATIAFile::IsCATIAFile);
+  Register<CCATIAv5File>(DatabaseFileType::CATIAv5, &CCATIAv5File::IsCATIAv5File);
+  Register<CParasolidFile>(DatabaseFileType::Parasolid, &CParasolidFile::IsParasolidFile);
+}
