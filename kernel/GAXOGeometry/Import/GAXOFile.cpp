@@ -164,9 +164,10 @@ bool CGAXOFile::LookUpCustomColour(std::int32_t code, double& red, double& green
   if (colours_->entries && colours_->count > 0 && colours_->count <= kMaxCount)
     for (std::int32_t i = 0; i < colours_->count; ++i)
       if (colours_->entries[i].code == code) {
-        red = colours_->entries[i].red * 2.55;
-        green = colours_->entries[i].green * 2.55;
-        blue = colours_->entries[i].blue * 2.55;
+        // Percent times 255 / 100 rather than times 2.55, which is not exact: 100 % would come out as 254.
+        red = colours_->entries[i].red * 255.0 / 100.0;
+        green = colours_->entries[i].green * 255.0 / 100.0;
+        blue = colours_->entries[i].blue * 255.0 / 100.0;
         break;
       }
   return true;
