@@ -35,6 +35,7 @@ bool CCATIAFile::Open(CEntityDatabase& database, const CString& fileName, Entity
   const CToolkitFunctions* toolkit = GetToolkit();
   if (!toolkit || !IsCATIAFile(fileName)) return false;
   SetToolkit(toolkit);
+  Attach(&database, &results, nullptr);
   const std::string path = fileName.ToUtf8();
 
   std::int32_t count = 0, error = 0;

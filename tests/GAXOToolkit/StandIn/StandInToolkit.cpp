@@ -49,6 +49,8 @@ std::vector<Part> parts;
 std::vector<int> modelsRead;
 std::vector<std::pair<void*, void*>> transformed;  // (transform, face's basis surface)
 std::set<void*> outstanding;
+// Records the stand-in made for a record it handed out, released with it.
+std::map<void*, std::vector<void*>> children;
 alignas(8) unsigned char configuration[4096];
 ToolkitPartCallback partCallback = nullptr;
 std::size_t currentPart = 0, currentBody = 0, currentFace = 0;
@@ -77,10 +79,19 @@ void* Allocate(const char* name) {
   return Hand(zero, 0);
 }
 
+void Free(void* record) {
+  if (!record || !outstanding.erase(record)) return;
+  if (const auto found = children.find(record); found != children.end()) {
+    for (void* child : found->second) Free(child);
+    children.erase(found);
+  }
+  std::free(record);
+}
+
 void Release(const char* name, void* record) {
   const Guard guard(lock);
   ++calls[name];
-  if (record && outstanding.erase(record)) std::free(record);
+  Free(record);
 }
 
 const std::vector<unsigned char>* Item(const char* name, int item) {
@@ -326,7 +337,42 @@ STANDIN_CONS(cons_rational_b_spline_curve_with_knots)
 STANDIN_FRE(fre_rational_b_spline_curve_with_knots)
 STANDIN_EXPORT void* circle_to_nurbs(void*, void*, void*) { return Copy("circle_to_nurbs", 0); }
 STANDIN_EXPORT void* ellipse_to_nurbs(void*, void*, void*) { return Copy("ellipse_to_nurbs", 0); }
-STANDIN_EXPORT int line_to_rational(void*, void* target) { return Fill("line_to_rational", 0, target); }
+// Without a described record, the line itself as a rational spline of degree 1 over the line's [0, 1].
+STANDIN_EXPORT int line_to_rational(void* line, void* target) {
+  const Guard guard(lock);
+  if (Fill("line_to_rational", 0, target) == 0) return 0;
+  const auto* l = static_cast<const TkLine*>(line);
+  if (!l || !l->point || !l->secondPoint || !target) return 1;
+  auto* spline = static_cast<TkRationalBSplineCurveWithKnots*>(target);
+  const auto child = [&](std::size_t size) {
+    static const unsigned char zero[1] = {};
+    void* made = Hand(zero, 0);
+    (void)size;
+    children[target].push_back(made);
+    return made;
+  };
+  auto** points = static_cast<TkCartesianPoint**>(child(2 * sizeof(void*)));
+  points[0] = static_cast<TkCartesianPoint*>(child(sizeof(TkCartesianPoint)));
+  points[1] = static_cast<TkCartesianPoint*>(child(sizeof(TkCartesianPoint)));
+  *points[0] = *l->point;
+  *points[1] = *l->secondPoint;
+  auto* multiplicities = static_cast<std::int32_t*>(child(2 * sizeof(std::int32_t)));
+  auto* knots = static_cast<double*>(child(2 * sizeof(double)));
+  auto* weights = static_cast<double*>(child(2 * sizeof(double)));
+  multiplicities[0] = multiplicities[1] = 2;
+  knots[0] = 0, knots[1] = 1;
+  weights[0] = weights[1] = 1;
+  spline->curve.curve.header = l->header;
+  spline->curve.curve.degree = 1;
+  spline->curve.curve.count = 2;
+  spline->curve.curve.points = points;
+  spline->curve.curve.curveForm = 5;
+  spline->curve.knotCount = 2;
+  spline->curve.multiplicities = multiplicities;
+  spline->curve.knots = knots;
+  spline->weights = weights;
+  return 0;
+}
 STANDIN_EXPORT int quasi_uniform_curve_to_nubs(void*, void* target) {
   return Fill("quasi_uniform_curve_to_nubs", 0, target);
 }
@@ -417,6 +463,7 @@ STANDIN_EXPORT void standin_reset() {
   transformed.clear();
   for (void* record : outstanding) std::free(record);
   outstanding.clear();
+  children.clear();
   partCallback = nullptr;
   currentPart = currentBody = currentFace = 0;
   activeV5Reads = mostV5Reads = 0;
