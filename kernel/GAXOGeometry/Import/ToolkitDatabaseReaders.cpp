@@ -1,11 +1,13 @@
 #include "GAXOGeometry/Import/ToolkitDatabaseReaders.h"
 
 #include "Database/EntityDatabase.h"
+#include "GAXOGeometry/Entities/GAXOBase.h"
 #include "GAXOGeometry/Import/CATIAFile.h"
 #include "GAXOGeometry/Import/CATIAv5File.h"
 #include "GAXOGeometry/Import/ParasolidFile.h"
 #include "GAXOToolkit/Properties/GAXOFileProperties.h"
 #include "Plans/Database/DatabaseFileType.h"
+#include "Plans/Database/DetectTopSurfacesPlan.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/Messages.h"
 
@@ -34,9 +36,22 @@ void Register(int fileType, bool (*recognise)(const CString&)) {
   RegisterDatabaseFileReader(fileType, std::move(reader));
 }
 
+// A toolkit entity's blank and dependency status, which the top-surface selection tests, and every key it
+// references: a surface another one is built on (the basis of a bounded or trimmed surface, the base of an
+// offset) is no top surface of its own.
+void ReadToolkitFacts(const CEntityBase& entity, CTopSurfaceFacts& facts) {
+  const auto* toolkit = dynamic_cast<const CGAXOBase*>(&entity);
+  if (!toolkit) return;
+  facts.dependency = toolkit->subordinateStatus;
+  facts.blankStatus = toolkit->blankStatus;
+  toolkit->AddDependents(facts.referenced);
+}
+
 }  // namespace
 
 void RegisterToolkitDatabaseReaders() {
+  for (const std::int32_t type : {2001, 2002, 2003, 2004, 2061, 2071, 2074, 2076, 2099})
+    RegisterTopSurfaceFactReader(type, ReadToolkitFacts);
   Register<CCATIAFile>(DatabaseFileType::CATIA, &CCATIAFile::IsCATIAFile);
   Register<CCATIAv5File>(DatabaseFileType::CATIAv5, &CCATIAv5File::IsCATIAv5File);
   Register<CParasolidFile>(DatabaseFileType::Parasolid, &CParasolidFile::IsParasolidFile);

@@ -8,6 +8,7 @@
 
 #include "ConverterFixture.h"
 #include "Database/ColourDefinition.h"
+#include "Plans/Database/DetectTopSurfacesPlan.h"
 
 namespace {
 
@@ -325,6 +326,32 @@ TEST_F(ToolkitConverter, MalformedRecordsGiveKeyZeroAndKeepWhatCameBefore) {
   EXPECT_EQ(Warnings(), std::vector<std::string>{"A composite curve record from the CAD data-exchange library "
                                                  "refers back to itself; the reference is left out."});
   EXPECT_EQ(Warnings().size(), 1u);
+}
+
+// What the top-surface selection learns of a converted face: the record's blank and dependency status and
+// every key the face references, its basis among them; the surface kinds it selects from all have a reader.
+TEST_F(ToolkitConverter, SurfacesTellTheTopSurfaceSelectionTheirStatusAndWhatTheyBuildOn) {
+  auto* face = b.Face(b.Plane({0, 0, 1}));
+  face->count = 1;
+  face->boundaries = b.List(std::vector<TkBoundaryCurve*>{b.Boundary(b.Loop({{0, 0}, {1, 0}, {0, 1}}, 3))});
+  face->header.blankStatus = 1;
+  face->header.subordinateStatus = 3;
+  const CEntityKey key = file.ConvertSurfaceRecord(b.Entity(ToolkitKind::CurveBoundedSurface, face));
+  ASSERT_EQ(Type(key), 2001);
+  const TopSurfaceFactReader reader = FindTopSurfaceFactReader(2001);
+  ASSERT_TRUE(reader);
+  CTopSurfaceFacts facts;
+  reader(*Read<CGAXOCurveBoundedSurface>(key), facts);
+  EXPECT_EQ(facts.blankStatus, 1);
+  EXPECT_EQ(facts.dependency, 3);
+  EXPECT_TRUE(facts.referenced.Contains(Read<CGAXOCurveBoundedSurface>(key)->basisSurface));
+  for (const std::int32_t type : {2002, 2003, 2004, 2061, 2071, 2074, 2076, 2099})
+    EXPECT_TRUE(FindTopSurfaceFactReader(type)) << type;
+  // Not a toolkit entity: nothing is read.
+  CTopSurfaceFacts untouched;
+  reader(*Read<CSourceEntity>(source), untouched);
+  EXPECT_EQ(untouched.dependency, 0);
+  EXPECT_TRUE(untouched.referenced.IsEmpty());
 }
 
 }  // namespace
