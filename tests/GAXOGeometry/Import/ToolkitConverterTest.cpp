@@ -157,7 +157,9 @@ TEST_F(ToolkitConverter, ColoursAreMadeOncePerCode) {
   EXPECT_EQ(attributes->GetName(), CString(u"P"));
   EXPECT_EQ(attributes->GetLevel(), 4);
   EXPECT_EQ(attributes->GetColours().GetCount(), plain->GetColours().GetCount());
-  if (attributes->GetColours().GetCount() > 0) EXPECT_EQ(attributes->GetColourAt(0), plain->GetColourAt(0));
+  if (attributes->GetColours().GetCount() > 0) {
+    EXPECT_EQ(attributes->GetColourAt(0), plain->GetColourAt(0));
+  }
 }
 
 TEST_F(ToolkitConverter, EdgeCasesOfTheKinds) {
