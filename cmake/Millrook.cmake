@@ -68,7 +68,7 @@ set(MILLROOK_KERNEL_AREAS
   Plans/Framework UI Plans/Database Plans/MachiningBase Plans/Passes Plans/ZLevel Plans/Linking
   Plans/Boundaries Plans/AreaDetection Plans/Editing Plans/Utility Plans/Transform Plans/StockModel Plans/Tools Plans/Drilling Plans/Inspection Plans Post
   Mesh IGES IGESGeometry Plans/Lettering PlanarPatches VDA VDAGeometry ToolMaker/Entities ToolMaker/Evaluators ToolMaker
-  GAXOToolkit/Properties GAXOGeometry/Entities GAXOGeometry/Evaluators GAXOGeometry SystemFunctions Diagnostics Entry)
+  GAXOToolkit/Properties GAXOGeometry/Entities GAXOGeometry/Evaluators GAXOGeometry/Import GAXOGeometry SystemFunctions Diagnostics Entry)
 set(MILLROOK_AREA_CHECK_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/CheckAreaIncludes.cmake)
 
 # millrook_kernel_area(<Area> [DEPENDS <areas>...] [SUBDIRS <subfolders>...] [LIBS <libraries>...])

@@ -10,6 +10,7 @@
 #include "GAXOGeometry/Evaluators/EvaGAXOCurveBoundedSurface.h"
 #include "GAXOGeometry/Evaluators/EvaGAXOCurves.h"
 #include "GAXOGeometry/Evaluators/EvaGAXOSurfaces.h"
+#include "GAXOGeometry/Import/ToolkitDatabaseReaders.h"
 
 namespace {
 
@@ -20,43 +21,46 @@ EvaBase* Make(const CGeometryEvaluatorArgs& args) {
 
 }  // namespace
 
+void InstallGAXOGeometryClasses() {
+  InstallGAXOEntityClasses();
+  RegisterToolkitDatabaseReaders();
+  using namespace GeometryEvaluatorInputs;
+  RegisterGeometryEvaluator(CGAXOCircle::kTypeNumber, Common, Make<EvaGAXOCircle>);
+  RegisterGeometryEvaluator(CGAXOEllipse::kTypeNumber, Common, Make<EvaGAXOEllipse>);
+  RegisterGeometryEvaluator(CGAXOHyperbola::kTypeNumber, Common, Make<EvaGAXOHyperbola>);
+  RegisterGeometryEvaluator(CGAXOParabola::kTypeNumber, Common, Make<EvaGAXOParabola>);
+  RegisterGeometryEvaluator(CGAXOLine::kTypeNumber, Common, Make<EvaGAXOLine>);
+  RegisterGeometryEvaluator(CGAXOPolyline::kTypeNumber, Common, Make<EvaGAXOPolyline>);
+  RegisterGeometryEvaluator(CGAXOBezierCurve::kTypeNumber, Common, Make<EvaGAXOBezierCurve>);
+  RegisterGeometryEvaluator(CGAXOQuasiUniformCurve::kTypeNumber, Common, Make<EvaGAXOQuasiUniformCurve>);
+  RegisterGeometryEvaluator(CGAXOBSplineCurveWithKnots::kTypeNumber, Common, Make<EvaGAXOBSplineCurveWithKnots>);
+  RegisterGeometryEvaluator(CGAXORationalBSplineCurveWithKnots::kTypeNumber, Common,
+                            Make<EvaGAXORationalBSplineCurveWithKnots>);
+  RegisterGeometryEvaluator(CGAXOTrimmedCurve::kTypeNumber, Common, Make<EvaGAXOTrimmedCurve>);
+  RegisterGeometryEvaluator(CGAXOCompositeCurveSegment::kTypeNumber, Common, Make<EvaGAXOCompositeCurveSegment>);
+  RegisterGeometryEvaluator(CGAXOCompositeCurve::kTypeNumber, Common, Make<EvaGAXOCompositeCurve>);
+  RegisterGeometryEvaluator(CGAXOBoundaryCurve::kTypeNumber, SurfaceRepresentationParent,
+                            Make<EvaGAXOBoundaryCurve>);
+  RegisterGeometryEvaluator(CGAXOOuterBoundaryCurve::kTypeNumber, SurfaceRepresentationParent,
+                            Make<EvaGAXOOuterBoundaryCurve>);
+  RegisterGeometryEvaluator(CGAXOPlane::kTypeNumber, Parent, Make<EvaGAXOPlane>);
+  RegisterGeometryEvaluator(CGAXOSphericalSurface::kTypeNumber, Parent, Make<EvaGAXOSphericalSurface>);
+  RegisterGeometryEvaluator(CGAXOSurfaceOfRevolution::kTypeNumber, Parent, Make<EvaGAXOSurfaceOfRevolution>);
+  RegisterGeometryEvaluator(CGAXOOffsetSurface::kTypeNumber, Parent, Make<EvaGAXOOffsetSurface>);
+  RegisterGeometryEvaluator(CGAXOUniformSurface::kTypeNumber, Parent, Make<EvaGAXOUniformSurface>);
+  RegisterGeometryEvaluator(CGAXOBSplineSurfaceWithKnots::kTypeNumber, Parent,
+                            Make<EvaGAXOBSplineSurfaceWithKnots>);
+  RegisterGeometryEvaluator(CGAXORationalBSplineSurfaceWithKnots::kTypeNumber, Parent,
+                            Make<EvaGAXORationalBSplineSurfaceWithKnots>);
+  RegisterGeometryEvaluator(CGAXORectangularTrimmedSurface::kTypeNumber, Parent,
+                            Make<EvaGAXORectangularTrimmedSurface>);
+  RegisterGeometryEvaluator(CGAXOParametricPatch::kTypeNumber, Parent, Make<EvaGAXOParametricPatch>);
+  RegisterGeometryEvaluator(CGAXOParametricSurface::kTypeNumber, Parent, Make<EvaGAXOParametricSurface>);
+  RegisterGeometryEvaluator(CGAXOCurveBoundedSurface::kTypeNumber, Representation,
+                            Make<EvaGAXOCurveBoundedSurface>);
+}
+
 void RegisterGAXOGeometryClasses() {
   static std::once_flag once;
-  std::call_once(once, [] {
-    RegisterGAXOEntityClasses();
-    using namespace GeometryEvaluatorInputs;
-    RegisterGeometryEvaluator(CGAXOCircle::kTypeNumber, Common, Make<EvaGAXOCircle>);
-    RegisterGeometryEvaluator(CGAXOEllipse::kTypeNumber, Common, Make<EvaGAXOEllipse>);
-    RegisterGeometryEvaluator(CGAXOHyperbola::kTypeNumber, Common, Make<EvaGAXOHyperbola>);
-    RegisterGeometryEvaluator(CGAXOParabola::kTypeNumber, Common, Make<EvaGAXOParabola>);
-    RegisterGeometryEvaluator(CGAXOLine::kTypeNumber, Common, Make<EvaGAXOLine>);
-    RegisterGeometryEvaluator(CGAXOPolyline::kTypeNumber, Common, Make<EvaGAXOPolyline>);
-    RegisterGeometryEvaluator(CGAXOBezierCurve::kTypeNumber, Common, Make<EvaGAXOBezierCurve>);
-    RegisterGeometryEvaluator(CGAXOQuasiUniformCurve::kTypeNumber, Common, Make<EvaGAXOQuasiUniformCurve>);
-    RegisterGeometryEvaluator(CGAXOBSplineCurveWithKnots::kTypeNumber, Common, Make<EvaGAXOBSplineCurveWithKnots>);
-    RegisterGeometryEvaluator(CGAXORationalBSplineCurveWithKnots::kTypeNumber, Common,
-                              Make<EvaGAXORationalBSplineCurveWithKnots>);
-    RegisterGeometryEvaluator(CGAXOTrimmedCurve::kTypeNumber, Common, Make<EvaGAXOTrimmedCurve>);
-    RegisterGeometryEvaluator(CGAXOCompositeCurveSegment::kTypeNumber, Common, Make<EvaGAXOCompositeCurveSegment>);
-    RegisterGeometryEvaluator(CGAXOCompositeCurve::kTypeNumber, Common, Make<EvaGAXOCompositeCurve>);
-    RegisterGeometryEvaluator(CGAXOBoundaryCurve::kTypeNumber, SurfaceRepresentationParent,
-                              Make<EvaGAXOBoundaryCurve>);
-    RegisterGeometryEvaluator(CGAXOOuterBoundaryCurve::kTypeNumber, SurfaceRepresentationParent,
-                              Make<EvaGAXOOuterBoundaryCurve>);
-    RegisterGeometryEvaluator(CGAXOPlane::kTypeNumber, Parent, Make<EvaGAXOPlane>);
-    RegisterGeometryEvaluator(CGAXOSphericalSurface::kTypeNumber, Parent, Make<EvaGAXOSphericalSurface>);
-    RegisterGeometryEvaluator(CGAXOSurfaceOfRevolution::kTypeNumber, Parent, Make<EvaGAXOSurfaceOfRevolution>);
-    RegisterGeometryEvaluator(CGAXOOffsetSurface::kTypeNumber, Parent, Make<EvaGAXOOffsetSurface>);
-    RegisterGeometryEvaluator(CGAXOUniformSurface::kTypeNumber, Parent, Make<EvaGAXOUniformSurface>);
-    RegisterGeometryEvaluator(CGAXOBSplineSurfaceWithKnots::kTypeNumber, Parent,
-                              Make<EvaGAXOBSplineSurfaceWithKnots>);
-    RegisterGeometryEvaluator(CGAXORationalBSplineSurfaceWithKnots::kTypeNumber, Parent,
-                              Make<EvaGAXORationalBSplineSurfaceWithKnots>);
-    RegisterGeometryEvaluator(CGAXORectangularTrimmedSurface::kTypeNumber, Parent,
-                              Make<EvaGAXORectangularTrimmedSurface>);
-    RegisterGeometryEvaluator(CGAXOParametricPatch::kTypeNumber, Parent, Make<EvaGAXOParametricPatch>);
-    RegisterGeometryEvaluator(CGAXOParametricSurface::kTypeNumber, Parent, Make<EvaGAXOParametricSurface>);
-    RegisterGeometryEvaluator(CGAXOCurveBoundedSurface::kTypeNumber, Representation,
-                              Make<EvaGAXOCurveBoundedSurface>);
-  });
+  std::call_once(once, InstallGAXOGeometryClasses);
 }

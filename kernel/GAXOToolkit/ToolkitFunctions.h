@@ -94,8 +94,12 @@ using ToolkitPartCallback = int (*)(ToolkitRecord part, ToolkitRecord transform)
   X(get_nb_inner, int, (ToolkitRecord face))                                                                    \
   X(get_inner_boundary_2d, ToolkitRecord, (ToolkitRecord face, int index))                                      \
   /* curve conversions into new records that the caller releases */                                            \
-  X(circle_to_nurbs, ToolkitRecord, (ToolkitRecord curve, double trim1, double trim2))                          \
-  X(ellipse_to_nurbs, ToolkitRecord, (ToolkitRecord curve, double trim1, double trim2))                         \
+  X(cons_b_spline_curve_with_knots, ToolkitRecord, ())                                                          \
+  X(fre_b_spline_curve_with_knots, void, (ToolkitRecord record))                                                \
+  X(cons_rational_b_spline_curve_with_knots, ToolkitRecord, ())                                                 \
+  X(fre_rational_b_spline_curve_with_knots, void, (ToolkitRecord record))                                       \
+  X(circle_to_nurbs, ToolkitRecord, (ToolkitRecord curve, void* trim1, void* trim2))                            \
+  X(ellipse_to_nurbs, ToolkitRecord, (ToolkitRecord curve, void* trim1, void* trim2))                           \
   X(line_to_rational, int, (ToolkitRecord line, ToolkitRecord target))                                          \
   X(quasi_uniform_curve_to_nubs, int, (ToolkitRecord curve, ToolkitRecord target))
 

@@ -18,6 +18,7 @@
 
 #include "Database/EntityAttributesHolder.h"
 #include "Database/EntityCollection.h"
+#include "GAXOGeometry/GAXOGeometryClasses.h"
 #include "KernelDatabaseTest.h"
 #include "Plans/Database/DatabaseArchiverPlan.h"
 #include "Templates/TypedDtbObjectPtrW.h"
@@ -139,6 +140,8 @@ private:
 class CadSurfacesMachining : public KernelDatabaseTest {
 protected:
   CadSurfacesMachining() { RegisterTestSurfaceClasses(); }
+  // The test surfaces took toolkit numbers; the tests after these read the toolkit's own entities.
+  ~CadSurfacesMachining() override { InstallGAXOGeometryClasses(); }
 
   CEntityKey ArchivedPlate() {
     const CEntityKey base = Create(kPatchType);

@@ -1,6 +1,6 @@
 // CATIA and Parasolid files through `entry` while the settings name a CAD data-exchange library that is not
 // there: one macro loads a CATIA v5 part, a CATIA v4 model and a Parasolid file and boxes each; the run ends
-// with the loader's failure, streams nothing, and the kernel-run process ends normally.
+// with a failed plan, streams nothing, and the kernel-run process ends normally.
 
 #include <gtest/gtest.h>
 
@@ -38,8 +38,12 @@ TEST(ToolkitFormatsWithoutTheLibrary, RunEndsWithAFailedPlanAndStreamsNothing) {
   std::istringstream out(run.out);
   for (std::string line; std::getline(out, line);)
     if (line.rfind("200 ", 0) != 0) lines.push_back(line);
-  // The loader's failure, then the end of the polls; no toolpath or boundary record.
-  EXPECT_EQ(lines, (std::vector<std::string>{"100 5153 101", "100 0 104"})) << run.out;
+  // No toolpath or boundary record, and one of the two ends a failed run may report: a poll that sees the first
+  // loader fail reports it and stops polling; when every plan has ended before the first poll (a loaded machine),
+  // the run reports that the returned box did not complete.
+  const std::vector<std::string> polled = {"100 5153 101", "100 0 104"};
+  const std::vector<std::string> ended = {"100 5157 101"};
+  EXPECT_TRUE(lines == polled || lines == ended) << run.out;
 }
 #endif
 

@@ -24,8 +24,9 @@
 
 namespace cad_testing {
 
-// Types of the exchange toolkit's table, which have no classes in the kernel yet: an untrimmed surface, a
-// face and a boundary curve.
+// Types of the exchange toolkit's table, standing in for the toolkit's own classes of those numbers: an
+// untrimmed surface, a face and a boundary curve. Registering them replaces the toolkit's classes, so a test
+// binary that also reads toolkit entities puts those back afterwards (InstallGAXOGeometryClasses).
 constexpr std::int32_t kPatchType = 2099;
 constexpr std::int32_t kTrimmedType = 2001;
 constexpr std::int32_t kLoopType = 2006;

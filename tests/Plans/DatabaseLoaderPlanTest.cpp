@@ -175,7 +175,7 @@ TEST_F(DatabaseLoaderPlanTest, ToolkitFormatsWithoutTheLibraryNameWhereItWasLook
 }
 
 #ifdef MILLROOK_STANDIN_TOOLKIT
-// With the library there, the formats get as far as their readers, which are not built yet.
+// With the library there but no reader registered for them, the formats end as not supported.
 TEST_F(DatabaseLoaderPlanTest, ToolkitFormatsWithTheLibraryReachTheirReaders) {
   auto settings = std::make_shared<CMapSettingsBackend>();
   ASSERT_TRUE(settings->Write(SettingsRoot::Maker, u"6.0\\Settings", u"CAD Toolkit Library",

@@ -3,3 +3,6 @@
 // base-only numbers) keep the factory's placeholder kind. Safe to call repeatedly.
 
 void RegisterGAXOEntityClasses();
+// Registers the classes every time it is called: for whoever stood other classes in for some of the
+// family's numbers and must put the family back.
+void InstallGAXOEntityClasses();

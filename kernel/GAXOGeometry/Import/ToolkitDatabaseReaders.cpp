@@ -1,0 +1,58 @@
+#include "GAXOGeometry/Import/ToolkitDatabaseReaders.h"
+
+#include "Database/EntityDatabase.h"
+#include "GAXOGeometry/Entities/GAXOBase.h"
+#include "GAXOGeometry/Import/CATIAFile.h"
+#include "GAXOGeometry/Import/CATIAv5File.h"
+#include "GAXOGeometry/Import/ParasolidFile.h"
+#include "GAXOToolkit/Properties/GAXOFileProperties.h"
+#include "Plans/Database/DatabaseFileType.h"
+#include "Plans/Database/DetectTopSurfacesPlan.h"
+#include "Runtime/LogSink.h"
+#include "Runtime/Messages.h"
+
+namespace {
+
+constexpr int kLibraryDidNotRead = 62032;
+
+template <class Reader>
+void Register(int fileType, bool (*recognise)(const CString&)) {
+  CDatabaseFileReader reader;
+  reader.formatName = ToolkitFormatName(fileType);
+  reader.recognise = recognise;
+  reader.load = [fileType](CEntityDatabase& database, const CString& path, bool, EntityList& keys,
+                           CProgressScope& progress, std::shared_ptr<CInputFileProperties>& properties) {
+    Reader file(path);
+    EntityList second;
+    if (!file.Open(database, path, keys, progress, second)) {
+      // The readers say nothing when the library will not read the file; the load must say why it failed.
+      database.LogLine(LogSeverity::Error, FormatResourceString(kLibraryDidNotRead, ToolkitFormatName(fileType), path));
+      return false;
+    }
+    keys.Merge(second);
+    properties = file.TakeProperties();
+    return true;
+  };
+  RegisterDatabaseFileReader(fileType, std::move(reader));
+}
+
+// A toolkit entity's blank and dependency status, which the top-surface selection tests, and every key it
+// references: a surface another one is built on (the basis of a bounded or trimmed surface, the base of an
+// offset) is no top surface of its own.
+void ReadToolkitFacts(const CEntityBase& entity, CTopSurfaceFacts& facts) {
+  const auto* toolkit = dynamic_cast<const CGAXOBase*>(&entity);
+  if (!toolkit) return;
+  facts.dependency = toolkit->subordinateStatus;
+  facts.blankStatus = toolkit->blankStatus;
+  toolkit->AddDependents(facts.referenced);
+}
+
+}  // namespace
+
+void RegisterToolkitDatabaseReaders() {
+  for (const std::int32_t type : {2001, 2002, 2003, 2004, 2061, 2071, 2074, 2076, 2099})
+    RegisterTopSurfaceFactReader(type, ReadToolkitFacts);
+  Register<CCATIAFile>(DatabaseFileType::CATIA, &CCATIAFile::IsCATIAFile);
+  Register<CCATIAv5File>(DatabaseFileType::CATIAv5, &CCATIAv5File::IsCATIAv5File);
+  Register<CParasolidFile>(DatabaseFileType::Parasolid, &CParasolidFile::IsParasolidFile);
+}
