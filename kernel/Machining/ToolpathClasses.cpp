@@ -8,6 +8,7 @@
 #include "Machining/CutterQueries/ToolBoxFragSets.h"
 #include "Machining/Toolpaths/ToolpathCollectionDisplay.h"
 #include "Machining/Toolpaths/ToolpathKinds.h"
+#include "Machining/Weave/HorizStockAttachment.h"
 
 void RegisterToolpathClasses() {
   RegisterToolpathEntityClasses();
@@ -18,4 +19,5 @@ void RegisterToolpathClasses() {
   RegisterFragAdjacencyClass();
   RegisterFragAdjacencyEvaluator();
   RegisterAreaClearEvaluators();
+  RegisterHorizStockAttachment();
 }

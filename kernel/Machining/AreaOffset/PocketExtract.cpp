@@ -4,6 +4,7 @@
 
 #include "Machining/AreaOffset/PocketExtract.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -32,8 +33,23 @@ bool ContactSegmentAbove(int segment, bool slope, int limit, bool strict) {
   return false;
 }
 
+double ChordDeviationTowardsPart(const ProbePoint& p, const ProbePoint& q) {
+  const double dx = q.pos.x - p.pos.x, dy = q.pos.y - p.pos.y;
+  const double d = std::hypot(dx, dy);
+  if (d == 0.0) return 0.0;
+  // The sine of the angle at which the chord leaves the contour's tangent towards the part, at one end.
+  const auto towardsPart = [&](const ProbePoint& end, double sign) {
+    const double nx = end.normal.x, ny = end.normal.y;
+    const double h = std::hypot(nx, ny);
+    if (h < 1e-6) return 0.0;
+    return std::max(0.0, sign * (dx * nx + dy * ny) / (d * h));
+  };
+  const double s = std::min(1.0, std::max(towardsPart(p, -1.0), towardsPart(q, 1.0)));
+  return 0.5 * d * s / (1.0 + std::sqrt(1.0 - s * s));
+}
+
 bool NeedsSubdivision(const CStepCriteria& criteria, const ProbePoint& p, const ProbePoint& q, bool checkBand,
-                      const double band[2]) {
+                      const double band[2], double chordTolerance) {
   const double dx = q.pos.x - p.pos.x, dy = q.pos.y - p.pos.y;
   const double d2 = dx * dx + dy * dy;
   const double minChange = CStepCriteria::IsOff(criteria.minHorizontalChange) ? 0.0 : criteria.minHorizontalChange;
@@ -49,6 +65,9 @@ bool NeedsSubdivision(const CStepCriteria& criteria, const ProbePoint& p, const 
       d2 > criteria.maxHorizontalChange * criteria.maxHorizontalChange)
     return true;
   if (CStepCriteria::IsOff(criteria.machTolerance)) return false;
+  // In the level's plane the cutter profile's deviation of a step is 0: what leaves thin stock is the contour
+  // bending round a convex corner beyond the chord.
+  if (chordTolerance > 0.0 && ChordDeviationTowardsPart(p, q) > chordTolerance) return true;
   return criteria.DeviationSquared(d2, 0.0) > criteria.machTolerance * criteria.machTolerance;
 }
 
@@ -165,7 +184,13 @@ bool CZLevelState::ResolveLoopSegment(int32_t ia, int32_t ib) {
   };
   std::vector<ProbePoint> list{end(A, 0.0f), end(B, 1.0f)};
   const CStepCriteria& criteria = *stepCriteria;
-  if (!NeedsSubdivision(criteria, list[0], list[1], checkBand, band)) return false;
+  // The builder's thinning may join two chords into one that bends off the contour by up to its curve
+  // tolerance more: the chords written here keep that share of the machining tolerance free (at most half).
+  const double thinning = profileBuilderParameters.thinningMode != 0 ? profileBuilderParameters.curveTolerance : 0.0;
+  const double chordTolerance = criteria.machTolerance > 0.0
+                                    ? std::max(criteria.machTolerance - thinning, 0.5 * criteria.machTolerance)
+                                    : 0.0;
+  if (!NeedsSubdivision(criteria, list[0], list[1], checkBand, band, chordTolerance)) return false;
 
   CutterLineQuery query;
   query.SetUpForSegment(level, A, B, level.cutter);
@@ -174,7 +199,8 @@ bool CZLevelState::ResolveLoopSegment(int32_t ia, int32_t ib) {
     const ProbePoint& O = list[o];
     const ProbePoint& P = list[o + 1];
     bool inserted = false;
-    if ((double(P.param) - O.param) * query.segmentLength > minChange && NeedsSubdivision(criteria, O, P, checkBand, band)) {
+    if ((double(P.param) - O.param) * query.segmentLength > minChange &&
+        NeedsSubdivision(criteria, O, P, checkBand, band, chordTolerance)) {
       const float q = O.param == P.param ? O.param : (O.param + P.param) / 2.0f;
       // A parameter that no longer moves ends the refinement of this pair.
       if (q != O.param && q != P.param && surfaceBoxSet) {

@@ -227,7 +227,15 @@ CBoxSetCounter::CBoxSetCounter(BoxSetGrid& grid_, const float xRange[2], const f
 }
 
 EvaBoxSet::EvaBoxSet(CEntityDatabase* database, const CEntityKey& key, const CQuaternion& rotation, int depth)
-    : EvaSurfaceCollection(database, key, rotation, depth) {}
+    : EvaSurfaceCollection(database, key, rotation, depth) {
+  if (FragmentKeys().GetCount() == 0) return;
+  // The stock's frame: the collection's own rotation first, then the work plane's.
+  CQuaternion frame = rotation;
+  if (const auto* collection = dynamic_cast<const CTessCollection*>(Entity()))
+    frame = rotation * CQuaternion(CRotationAngles(collection->GetRotationA(), collection->GetRotationB(),
+                                                   collection->GetRotationC()));
+  attachedStock_ = MakeAttachedStockModel(database, FragmentKeys(), frame);
+}
 
 EvaBoxSet::EvaBoxSet(CEntityDatabase* database, const CEntityKey& key, int drawType, int transparentDrawType,
                      int depth, bool releaseEntity)
@@ -316,7 +324,7 @@ void EvaBoxSet::Build(const float xRange[2], const float yRange[2], float margin
     }
     if (!built_) CLogFilePtr(LogSeverity::Warning, log).AppendText(u"No box set was created ");
   }
-  // A companion stock-model tool box would be told to build here with this width; collections have none yet.
+  if (attachedStock_) attachedStock_->BuildBoxes(width, margin);
 }
 
 void EvaBoxSet::Fill(const CBoxSetCounter& counter, std::vector<EvaTessArea*>* spooled, CProgressScope& progress) {

@@ -6,9 +6,11 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
+#include "Machining/BoxSets/AttachedStockModel.h"
 #include "Machining/BoxSets/BoxSetGrid.h"
 #include "Runtime/Memory/HeapAllocator.h"
 #include "Runtime/ProgressScope.h"
@@ -31,7 +33,8 @@ struct CCellSpan {
 
 class EvaBoxSet : public EvaSurfaceCollection {
 public:
-  // The machining model: one area per member surface, under the work plane's rotation.
+  // The machining model: one area per member surface, under the work plane's rotation, and the stock model
+  // attached over the members that are toolpath fragments.
   EvaBoxSet(CEntityDatabase* database, const CEntityKey& key, const CQuaternion& rotation, int depth);
   // The drawing form the display collection builds on; it never builds a grid.
   EvaBoxSet(CEntityDatabase* database, const CEntityKey& key, int drawType, int transparentDrawType, int depth,
@@ -74,6 +77,8 @@ public:
   float SkipMargin() const { return skipMargin_; }
   std::int32_t QueryStamp() const { return queryStamp_; }
   const std::vector<EvaTessArea*>& SpooledAreas() const { return spooledAreas_; }
+  // The stock left by the toolpath fragments among the members, or null.
+  CAttachedStockModel* AttachedStock() const { return attachedStock_.get(); }
 
   // Configuration by the creators.
   float floorHeight = 0.0f;
@@ -111,6 +116,7 @@ private:
   void SortCell(std::size_t cell);
 
   bool built_ = false;
+  std::unique_ptr<CAttachedStockModel> attachedStock_;
   std::vector<EvaTessArea*> spooledAreas_;
   BoxSetGrid grid_;
   HeapVector<const CVector3f*> vertexEntries_ = OnThreadHeap<const CVector3f*>();

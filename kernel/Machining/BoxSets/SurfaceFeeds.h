@@ -4,6 +4,7 @@
 // the operations named here.
 
 #include "Geometry/Box3f.h"
+#include "Machining/BoxSets/EvaBoxSet.h"
 #include "Runtime/ProgressScope.h"
 #include "Tessellation/Evaluators/EvaSurfaceCollection.h"
 #include "Tessellation/Evaluators/SurfaceFeeding.h"
@@ -38,14 +39,20 @@ inline void FeedWeaveSurface(CWeaveFeedTarget& weave, EvaTessArea* surface, bool
   FeedSurface(feed, surface, verticesOnly);
 }
 
+// The stock that earlier toolpaths left, attached to the collection's machining model, into the weave.
+inline void FeedWeaveAttachedStock(CWeaveFeedTarget& weave, EvaSurfaceCollection& collection) {
+  if (auto* set = dynamic_cast<EvaBoxSet*>(&collection))
+    if (CAttachedStockModel* stock = set->AttachedStock()) stock->FeedWeave(weave);
+}
+
 // Every member of the collection (progress i / count before member i), those with a box that misses the weave's
-// left out. The stock left by earlier toolpaths would follow from the collection's horizontal stock-model tool
-// box; collections carry none yet.
+// left out, then the stock that earlier toolpaths left.
 inline void FeedWeaveCollection(CWeaveFeedTarget& weave, EvaSurfaceCollection& collection, CProgressScope& progress) {
   feeding::CWeaveFeed feed(weave);
   ForEachFedMember(
       collection, &progress, [&](const CBox3f& box) { return feed.Accept(box); },
       [&](EvaTessArea& area) { FeedSurface(feed, &area, false); });
+  FeedWeaveAttachedStock(weave, collection);
 }
 
 namespace feeding {

@@ -104,6 +104,8 @@ public:
     }
     StockPass();
     if (outside || flags_ != 0) DropCutterOnAllAreas(q_, const_cast<EvaBoxSet&>(set_));
+    // Stock that earlier toolpaths left stands on the part: the cutter rests on it where it stands higher.
+    if (CAttachedStockModel* stock = set_.AttachedStock()) stock->Drop(q_);
     return flags_ != 0;
   }
 

@@ -301,6 +301,7 @@ void CWeave::SetZLevelAndAddSurfaces(double z, EvaSurfaceCollection& surfaces, C
     return;
   }
   FillInBands(surfaces, progress, used);
+  FeedWeaveAttachedStock(*this, surfaces);
 }
 
 void CWeave::FillInBands(EvaSurfaceCollection& surfaces, CProgressScope& progress, int threads) {

@@ -1,10 +1,12 @@
 #include "Tessellation/Evaluators/EvaSurfaceCollection.h"
 
+#include "Database/EntityDatabase.h"
 #include "Database/TessCollection.h"
 #include "Evaluator/TessEvaluatorFactory.h"
 
 namespace {
 constexpr std::int32_t kStockModelType = 5105;
+constexpr std::int32_t kToolpathFragmentType = 5087;
 }
 
 EvaSurfaceCollection::EvaSurfaceCollection(CEntityDatabase* database, const CEntityKey& key,
@@ -14,6 +16,10 @@ EvaSurfaceCollection::EvaSurfaceCollection(CEntityDatabase* database, const CEnt
   if (!collection) return;
   for (int i = 0; i < collection->members.GetCount(); ++i) {
     const CEntityKey member = collection->members[i];
+    if (database && database->GetEntityTypeNumber(member) == kToolpathFragmentType) {
+      fragmentKeys_.Append(member);
+      continue;
+    }
     EvaBase* made = CreateTessEvaluator(database, member, rotation, depth);
     auto* area = dynamic_cast<EvaTessArea*>(made);
     if (!area) {

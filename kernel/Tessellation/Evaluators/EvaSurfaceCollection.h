@@ -2,6 +2,7 @@
 // The area of a whole surface collection: one child area per member, prepared together, whose edge tables
 // and tool-offset smoothing the machining model builds before any query.
 
+#include "Database/Lists.h"
 #include "Runtime/ProgressScope.h"
 #include "Tessellation/Evaluators/EvaTessArea.h"
 
@@ -23,9 +24,13 @@ public:
 
   EvaTessArea* Area(int i) const { return areas_.at(static_cast<std::size_t>(i)); }
   int AreaCount() const { return static_cast<int>(areas_.size()); }
+  // Machining form: the members that are toolpath fragments, in member order. They are no areas: the stock
+  // they bound is the machining model's attached stock model.
+  const EntityList& FragmentKeys() const { return fragmentKeys_; }
 
 private:
   std::vector<EvaTessArea*> areas_;
+  EntityList fragmentKeys_;
   CCutterShape cutter_;
   CSmoothingParameters parameters_;
 };

@@ -152,27 +152,6 @@ const Strategy kStrategies[] = {
     {"temp_Combi1.mco", true, 0.02, {"temp_Combi2.mco"}},
 };
 
-// Open faults: on these models the strategy leaves stock a little thinner than its tolerance allows. Each is
-// held to what it leaves today, so that it cannot grow unseen, until it is mended. Those left are waterline
-// contours round vertical corners (the boss, the block's top), also in the waterline part of Raster + Waterline.
-struct KnownThinStock {
-  const char* macro;
-  const char* model;
-  double worst;
-};
-const KnownThinStock kKnownThinStock[] = {
-    {"temp_WaterLine.mco", "SineReliefWithBoss", 0.021},
-    {"temp_Combi1.mco", "SineReliefWithBoss", 0.021},
-    {"temp_Combi1.mco", "SteppedBlockWithPocket", 0.021},
-    {"temp_Combi1.mco", "SteppedBlockTurnedOverByTurns", 0.021},
-};
-
-double ThinStockAllowed(const std::string& macro, const std::string& model, double tolerance) {
-  for (const KnownThinStock& k : kKnownThinStock)
-    if (macro == k.macro && model == k.model) return k.worst;
-  return tolerance;
-}
-
 struct StrategyRun {
   strategy_judge::Verdict verdict;
   bool computed = false;
@@ -239,8 +218,7 @@ TEST_P(StrategyGuard, KeepsItsStockAndNeverCutsThePart) {
   const std::filesystem::path folder = kSource / "tests" / "data" / "main" / "macros";
   std::vector<std::string> macros = {ReadText(folder / strategy.macro)};
   for (const char* further : strategy.further) macros.push_back(ReadText(folder / further));
-  const StrategyRun run = RunMacros(macros, model.make(), strategy.stockTolerance,
-                                    ThinStockAllowed(strategy.macro, model.name, strategy.stockTolerance));
+  const StrategyRun run = RunMacros(macros, model.make(), strategy.stockTolerance, strategy.stockTolerance);
   ASSERT_TRUE(run.failure.empty()) << run.failure;
   ExpectSound(run, strategy.owesToolpath);
 }

@@ -105,8 +105,8 @@ struct JudgeSettings {
   double thickness = 0.0;
   double gougeTolerance = 0.03;
   double stockTolerance = 0.02;
-  // How much thinner than the thickness a sample may leave before it counts; the tolerance unless a known
-  // fault is held to its present worst.
+  // How much thinner than the thickness a sample may leave before it counts: the tolerance, unless a test
+  // judges gouges alone.
   double thinAllowed = 0.02;
   double safeZ = 0.0;
   // The plan's bounds in x and y (the billet's in the main program): no feed runs farther than the cutter's

@@ -236,6 +236,146 @@ TEST_F(PocketExtractSubdivision, WithoutSubdivisionEverySegmentIsOneLine) {
   EXPECT_GT(std::fabs(changes[0].first - x0) + std::fabs(changes[0].second - x0), 0.1);
 }
 
+// Round a square boss in the frame's window, the flat cutter's centre keeps its radius from the boss's vertical
+// edges: round each corner the contour is an arc about it. Its weave nodes lie a spacing apart, and a chord
+// between two of them cuts the corner, running closer to the boss than the cutter's radius by its sagitta; the
+// extraction adds points until each chord keeps within the machining tolerance, with room kept for the
+// builder's thinning that follows.
+class PocketExtractRoundABoss : public PocketExtract {
+protected:
+  static constexpr double kTolerance = 0.02, kRadius = 1.0, kHalf = 1.0;
+  void Run(float spacing, bool subdivide, double thinningTolerance = 0.0) {
+    MakeState(Joined({Frame(), Block(-kHalf, kHalf, -kHalf, kHalf, 5)}), CCutterShape(kRadius, 0), 10, spacing);
+    if (thinningTolerance > 0.0) {
+      state->profileBuilderParameters.thinningMode = 1;
+      state->profileBuilderParameters.curveTolerance = thinningTolerance;
+      state->profileBuilderParameters.cosAngleTolerance = std::cos(85 * M_PI / 180);
+    }
+    PlaceLevel(3);
+    state->currentLevel = state->levels.begin();
+    CProgressScope silent = CProgressScope::ConstructSilent();
+    First().BuildLoopGroups(nullptr, nullptr, false, silent);
+    ASSERT_EQ(First().groups.size(), 1u);
+    ASSERT_EQ(First().groups[0].size(), 2u);
+    state->currentPocket = 0;
+    state->stepCriteria.emplace(0.003, kTolerance, -1.0, -1.0, -1.0, state->cutter);
+    state->WeaveSubdivision = subdivide;
+    Extract();
+  }
+  // How much closer than the cutter's radius to the boss's nearest corner the closed polyline comes, sampled
+  // along each chord round the corners.
+  static double WorstCut(const std::vector<CVector3d>& points) {
+    double worst = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+      const CVector3d& a = points[i];
+      const CVector3d& b = points[(i + 1) % points.size()];
+      for (int k = 0; k <= 50; ++k) {
+        const double x = a.x + (b.x - a.x) * k / 50, y = a.y + (b.y - a.y) * k / 50;
+        if (std::fabs(x) <= kHalf || std::fabs(y) <= kHalf) continue;  // beside a wall, not round a corner
+        worst = std::max(worst, kRadius - std::hypot(std::fabs(x) - kHalf, std::fabs(y) - kHalf));
+      }
+    }
+    return worst;
+  }
+  // The profile written round the boss (all its points within the window's contour), raw or thinned.
+  std::vector<CVector3d> BossLoop(bool thinned) const {
+    for (const BuilderProfile& profile : state->profileBuilder.firstSet) {
+      std::vector<CVector3d> points;
+      for (const BuilderEntry& entry : profile) {
+        if (thinned) points.push_back(entry.head.EndPoint());
+        else
+          for (const ToolpathMove& m : entry.moves) points.push_back(m.EndPoint());
+      }
+      const auto inside = [](const CVector3d& p) { return std::max(std::fabs(p.x), std::fabs(p.y)) < 2.5; };
+      if (!points.empty() && std::all_of(points.begin(), points.end(), inside)) return points;
+    }
+    return {};
+  }
+};
+
+TEST_F(PocketExtractRoundABoss, ChordsRoundAConvexCornerKeepWithinTheTolerance) {
+  // Points each arc needs at this tolerance, and a quarter more.
+  const double arcPoints = 1.25 * (M_PI / 2) / (2 * std::acos(1 - kTolerance / kRadius));
+  for (const float spacing : {0.25f, 0.5f}) {
+    SCOPED_TRACE(spacing);
+    Run(spacing, false);
+    const std::vector<CVector3d> unrefined = BossLoop(false);
+    Run(spacing, true);
+    const std::vector<CVector3d> loop = BossLoop(false);
+    ASSERT_GT(loop.size(), 8u);
+    EXPECT_LE(WorstCut(loop), kTolerance + 1e-5) << "the weave's own chords cut " << WorstCut(unrefined);
+    // Points are added round the corners only.
+    EXPECT_LT(double(loop.size()), double(unrefined.size()) + 4 * arcPoints);
+  }
+}
+
+TEST_F(PocketExtractRoundABoss, TheBuildersThinningKeepsTheCornerWithinTheTolerance) {
+  for (const float spacing : {0.25f, 0.5f}) {
+    SCOPED_TRACE(spacing);
+    Run(spacing, true, 0.005);
+    EXPECT_LE(WorstCut(BossLoop(false)), kTolerance - 0.005 + 1e-5);
+    state->profileBuilder.ThinAllProfiles();
+    const std::vector<CVector3d> thinned = BossLoop(true);
+    ASSERT_GT(thinned.size(), 4u);
+    EXPECT_LE(WorstCut(thinned), kTolerance + 1e-5);
+  }
+}
+
+// The chord's bend towards the part from the contact normals at its ends: exact on an arc, the larger end's arc
+// where the chord runs from a wall onto a corner's arc, nothing where the contour turns away from the free side
+// (a pocket's inner corner) or runs straight; an end without a contact says nothing.
+TEST(ChordDeviationTowardsPart, Table) {
+  const auto on = [](double angle, double r) {
+    ProbePoint p;
+    p.pos = CVector3d(r * std::cos(angle), r * std::sin(angle), 0);
+    p.normal = CVector3f(float(0.6 * std::cos(angle)), float(0.6 * std::sin(angle)), 0.8f);
+    return p;
+  };
+  const auto at = [](double x, double y, float nx, float ny) {
+    ProbePoint p;
+    p.pos = CVector3d(x, y, 0);
+    p.normal = CVector3f(nx, ny, 0);
+    return p;
+  };
+  const double a = 0.4, r = 3;
+  // From the wall y = 3 (normal +y) at x = -0.5 onto the arc about the origin at the angle a past its top.
+  const ProbePoint wall = at(-0.5, 3, 0, 1);
+  const ProbePoint arc = at(r * std::sin(a), r * std::cos(a), float(std::sin(a)), float(std::cos(a)));
+  double wallToArc = 0;  // the true bend of the wall-and-arc contour off its chord
+  {
+    const double dx = arc.pos.x - wall.pos.x, dy = arc.pos.y - wall.pos.y, d = std::hypot(dx, dy);
+    for (int k = 0; k <= 1000; ++k) {
+      const double t = a * k / 1000;
+      const double x = r * std::sin(t), y = r * std::cos(t);
+      wallToArc = std::max(wallToArc, ((x - wall.pos.x) * dy - (y - wall.pos.y) * dx) / -d);
+    }
+  }
+  ProbePoint none = on(a, r), noneToo = on(0, r);
+  none.normal = noneToo.normal = CVector3f(0, 0, 1);
+  struct Case {
+    const char* name;
+    ProbePoint p, q;
+    double lo, hi;
+  };
+  const double sagitta = r * (1 - std::cos(a / 2));
+  const Case cases[] = {
+      {"an arc, either way round", on(0, r), on(a, r), sagitta - 1e-6, sagitta + 1e-6},
+      {"an arc, the other way round", on(a, r), on(0, r), sagitta - 1e-6, sagitta + 1e-6},
+      {"from a wall onto an arc", wall, arc, wallToArc - 1e-6, 1.2 * wallToArc},
+      {"a pocket's inner corner", at(3, 3.5, 1, 0), at(3.5, 3, 0, 1), 0, 0},
+      {"a straight wall", at(0, 3, 0, 1), at(1, 3, 0, 1), 0, 0},
+      {"one end without a contact: the other end's arc", on(0, r), none, sagitta - 1e-6, sagitta + 1e-6},
+      {"no end with a contact", noneToo, none, 0, 0},
+      {"ends on one point", on(0, r), on(0, r), 0, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const double d = ChordDeviationTowardsPart(k.p, k.q);
+    EXPECT_GE(d, k.lo);
+    EXPECT_LE(d, k.hi);
+  }
+}
+
 TEST(NeedsSubdivision, Table) {
   const CCutterShape cutter(3, 0);
   const auto point = [](double x, float nz) {
@@ -252,6 +392,7 @@ TEST(NeedsSubdivision, Table) {
     float nzP, nzQ;
     bool checkBand;
     bool needs;
+    double chordTolerance = 0;
   };
   const Case cases[] = {
       {"within the minimal step", 0.1, 0, -1, -1, 0.1, 1, 0, true, false},
@@ -263,11 +404,15 @@ TEST(NeedsSubdivision, Table) {
       {"longer than the maximal step", 0.1, -1, 0.5, -1, 0.6, 1, 1, false, true},
       {"within the maximal step", 0.1, -1, 0.5, -1, 0.4, 1, 1, false, false},
       {"minimal step unset", -1, -1, -1, -1, 1e-6, 1, 0, true, true},
+      // The contour meets q square to the chord: it may bend half the chord's length off it.
+      {"bending off the chord beyond its tolerance", 0.1, 0.02, -1, -1, 0.2, 1, 0.6f, false, true, 0.05},
+      {"bending off the chord within its tolerance", 0.1, 0.02, -1, -1, 0.2, 1, 0.6f, false, false, 0.2},
+      {"bending, no chord tolerance", 0.1, 0.02, -1, -1, 0.2, 1, 0.6f, false, false, 0},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     const CStepCriteria criteria(k.minChange, k.machTolerance, k.maxChange, k.chord, -1, cutter);
-    EXPECT_EQ(NeedsSubdivision(criteria, point(0, k.nzP), point(k.dx, k.nzQ), k.checkBand, band), k.needs);
+    EXPECT_EQ(NeedsSubdivision(criteria, point(0, k.nzP), point(k.dx, k.nzQ), k.checkBand, band, k.chordTolerance), k.needs);
   }
 }
 
