@@ -398,7 +398,8 @@ TEST_F(AreaPlansThroughEntryTest, TheoreticalRestIsTheBandAlongTheFootOfABlock) 
     for (double x = -reach + 1.0; x <= reach - 1.0; x += 1.5)
       for (double y = -reach + 1.0; y <= reach - 1.0; y += 1.5) {
         const double d = std::max(std::fabs(x), std::fabs(y));
-        if (d < wall + kBall - weave || d > wall + edge + c.widening + 2.0) EXPECT_FALSE(run.Contains(x, y)) << c.name << " " << x << " " << y;
+        if (d < wall + kBall - weave || d > wall + edge + c.widening + 2.0)
+          EXPECT_FALSE(run.Contains(x, y)) << c.name << " " << x << " " << y;
       }
   }
 }
@@ -424,24 +425,31 @@ TEST_F(AreaPlansThroughEntryTest, TheoreticalRestAreasOfTheSteppedBlock) {
 
 // Theoretical rest areas told apart by their distance to the pencil passes of a pencil plan: the areas kept near
 // the passes and those kept away from them share no point and together are the theoretical rest plan's areas
-// (judged on a grid, two weave steps clear of every outline).
+// (judged on a grid, a weave step clear of every outline; detected areas, without the stepover's offset that
+// would widen each side over the other). The slot, 23 mm wide and 10 deep, keeps the reference ball (24 mm
+// grown) out of its floor, so the whole floor the 6 mm ball reaches is rest; the floor lies within the reach of
+// the 6 mm ball's pencil passes along the slot's two foot lines except for a strip down its middle, where the
+// tip is more than (10 - 3) sqrt(10^2 + 3^2) / 10 from both.
 TEST_F(AreaPlansThroughEntryTest, WaterlinePencilAreasSplitTheoreticalRestByThePencilPasses) {
-  std::vector<Facet> block;
-  AddPlane(block, -30, -30, 30, 30, 0.0);
-  AddBox(block, -8, -8, 0, 8, 8, 10);
-  const std::string model = Model("block", block) + BoundingBox(-15, -15, 15, 15);
+  std::vector<Facet> slot;
+  AddPlane(slot, -30, -30, 30, 30, 0.0);
+  AddBox(slot, -30, -15, 0, -11.5, 15, 10);
+  AddBox(slot, 11.5, -15, 0, 30, 15, 10);
+  const std::string model = Model("slot", slot) + BoundingBox(-14, -10, 14, 10);
   const std::string pencil =
       "entity ekPencil = CreatePlan(5135, [s: \"ConstraintBoundaries\", \"Surfaces\"], [e: ekBox, ekTess], [s: " +
       AreaMacros::BallNames() + "], [s: " + AreaMacros::BallValues(6.0) + "], bDisplayDialogs);\n";
   const auto returned = [](const std::string& plan) { return plan + "return ekPlan;\n"; };
   const MacroRun theoretical =
       RunMacro("theoretical", model + returned(AreaPlan(5170, "\"ConstraintBoundaries\", \"Surfaces\"", "ekBox, ekTess",
-                                                     "\"MachWeaveResolution\"", "\"0.3\"")));
+                                                     "\"MachWeaveResolution\", \"MachConstStepover\"",
+                                                     "\"0.3\", \"0\"")));
   const auto filtered = [&](const std::string& name, const char* nearWanted) {
     return RunMacro(name, model + pencil +
                               returned(AreaPlan(5225, "\"ConstraintBoundaries\", \"Surfaces\", \"MachiningPassesIn\"",
-                                             "ekBox, ekTess, ekPencil", "\"MachWeaveResolution\", \"WppHorizAreasReq\"",
-                                             std::string("\"0.3\", \"") + nearWanted + "\"")));
+                                             "ekBox, ekTess, ekPencil",
+                                             "\"MachWeaveResolution\", \"MachConstStepover\", \"WppHorizAreasReq\"",
+                                             std::string("\"0.3\", \"0\", \"") + nearWanted + "\"")));
   };
   const MacroRun nearPasses = filtered("near", "true");
   const MacroRun awayFromPasses = filtered("away", "false");
@@ -462,10 +470,10 @@ TEST_F(AreaPlansThroughEntryTest, WaterlinePencilAreasSplitTheoreticalRestByTheP
     return true;
   };
   int judged = 0, nearCount = 0, awayCount = 0;
-  for (double x = -15.0; x <= 15.0; x += 0.3)
-    for (double y = -15.0; y <= 15.0; y += 0.3) {
-      if (!clearOfOutlines(theoretical, x, y, 0.6) || !clearOfOutlines(nearPasses, x, y, 0.6) ||
-          !clearOfOutlines(awayFromPasses, x, y, 0.6))
+  for (double x = -14.0; x <= 14.0; x += 0.15)
+    for (double y = -10.0; y <= 10.0; y += 0.15) {
+      if (!clearOfOutlines(theoretical, x, y, 0.35) || !clearOfOutlines(nearPasses, x, y, 0.35) ||
+          !clearOfOutlines(awayFromPasses, x, y, 0.35))
         continue;
       ++judged;
       const bool near = nearPasses.Contains(x, y), away = awayFromPasses.Contains(x, y);
@@ -477,6 +485,23 @@ TEST_F(AreaPlansThroughEntryTest, WaterlinePencilAreasSplitTheoreticalRestByTheP
   EXPECT_GT(judged, 5000);
   EXPECT_GT(nearCount, 100);
   EXPECT_GT(awayCount, 100);
+  // The slot's floor, and the middle strip of it, across the slot.
+  const double foot = 11.5 - kBall, strip = foot - 7.0 * std::sqrt(109.0) / 10.0;
+  const auto across = [](const MacroRun& r) {
+    double lo = 1e9, hi = -1e9;
+    for (double x = -14.0; x <= 14.0; x += 0.02)
+      if (r.Contains(x, 0.13)) {
+        lo = std::min(lo, x);
+        hi = std::max(hi, x);
+      }
+    return std::pair{lo, hi};
+  };
+  const auto [floorLo, floorHi] = across(theoretical);
+  EXPECT_NEAR(floorLo, -foot, 0.3);
+  EXPECT_NEAR(floorHi, foot, 0.3);
+  const auto [stripLo, stripHi] = across(awayFromPasses);
+  EXPECT_NEAR(stripLo, -strip, 0.3);
+  EXPECT_NEAR(stripHi, strip, 0.3);
 }
 
 // Areas come from the locations the plan's test accepts alone, never from where the engine's cover ends: with
