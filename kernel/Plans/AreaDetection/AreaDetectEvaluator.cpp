@@ -79,14 +79,14 @@ public:
     return plan_.CheckCutterLocation(contact, window == 1);
   }
   void LimitToBoundaries(double reach) { boundaryReach_ = reach; }
-  // Rest locations sit on the extra surfaces (the fillets the reference pencil passes leave) where those are higher.
+  // Where the extra surfaces (the fillets the reference pencil passes leave) hold the tool higher than the part,
+  // the location takes the contact it has on them; the tool stays where it stands on the part, so that the
+  // contact point lies in the fillet's material and the rest test measures what is left there.
   bool HasReferenceModel() const override {
     return plan_.restCheck && plan_.protectedModel && plan_.protectedModel->AreaCount() > 0;
   }
   double ContactAgainstReference(CCutterLocation& contact) override {
-    const double lift = plan_.LiftOverProtectedSurfaces(contact);
-    if (lift > 0.0) contact.tip.z += lift;
-    return lift;
+    return plan_.LiftOverProtectedSurfaces(contact);
   }
   double PosZLo() const override { return zLo_; }
   double PosZHi() const override { return zHi_; }

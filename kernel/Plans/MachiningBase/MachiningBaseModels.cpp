@@ -256,21 +256,26 @@ double EvaMachLocBasePlan::CheckCutterLocation(const CCutterLocation& location, 
     QueryToolBoxSetNearTool(query, set);
     return query.bestHeight;
   };
+  // The query only lowers its start height, so a result still at the start means no element of the toolpath
+  // came near: that toolpath never reached the point and leaves no rest there.
+  const auto leavesRest = [&](double l) { return l < start && l >= c.z; };
   double h = start;
   if (fourthCutter.kind != CCutterShape::Unset) {
     const CVector3d q = c - location.contact.Offset(fourthCutter);
     const double from = q.z + ReadReal(ids::ReferenceOverOffsetInZ);
     const CDropCutterQuery query = DropOn(*model, thirdCutter, CVector2d(q.x, q.y), from, true, false, true);
-    if (query.z != from) return kReject;
+    // The drop never ends below its start: a reference tool, lifted by the over-offset, that is not raised
+    // there clears the part, so it reaches the contact point and leaves nothing for this tool.
+    if (!(query.z > from)) return kReject;
     if (!referenceToolBoxes.empty()) {
       h = referenceHeight(*referenceToolBoxes.front(), start);
-      if (h < c.z) return kReject;
+      if (!leavesRest(h)) return kReject;
     }
   } else {
     // The material left after all previous toolpaths is bounded by the lowest of them.
     for (EvaluatorHolder<ToolBoxSet>& set : referenceToolBoxes) {
       const double l = referenceHeight(*set, start);
-      if (l < c.z) return kReject;
+      if (!leavesRest(l)) return kReject;
       h = std::min(h, l);
     }
   }

@@ -190,9 +190,11 @@ double DistanceToOutlines(const MacroRun& run, double x, double y) {
 // positions by brute force: the 6 mm ball dropped on the block in closed form gives the contact point; the
 // 10 mm ball grown by the minimum material depth, swept along every sampled move of the previous toolpath,
 // gives the height of its underside there; material is left where that underside does not come below the
-// contact point (and wherever the swept tool does not reach). The streamed areas agree except within a weave
-// step of their outlines. The raster covers the whole boundary, or stops short of the block's far wall, so that
-// balls resting on the wall's edge beyond the raster's reach still meet the previous tool at their contact.
+// contact point. Where the swept tool does not come down to the part (beyond the raster's reach, under its
+// linking moves alone) the previous toolpath cut nothing and left no rest of its own. The streamed areas agree
+// except within a weave step of their outlines. The raster covers the whole boundary, or stops short of the
+// block's far wall, so that balls resting on the wall's edge beyond the raster's reach still meet the previous
+// tool at their contact.
 TEST_F(AreaPlansThroughEntryTest, RestAreasAgreeWithTheSweptPreviousTool) {
   std::vector<Facet> f;
   AddPlane(f, -30, -30, 30, 30, 0.0);
@@ -242,8 +244,9 @@ TEST_F(AreaPlansThroughEntryTest, RestAreasAgreeWithTheSweptPreviousTool) {
         tips.push_back({a[0] + t * (b[0] - a[0]), a[1] + t * (b[1] - a[1]), a[2] + t * (b[2] - a[2])});
       }
     }
-    // The lowest underside of the swept tool above the point; where it does not reach, the stock was never cut.
-    const double R = 5.0, grown = R + depth;
+    // The lowest underside of the swept tool above the point; it cut the point only where it came below the
+    // block's top (plus the 1 mm the rest test starts its search above the part).
+    const double R = 5.0, grown = R + depth, cutBelow = 11.0;
     const auto underside = [&](double x, double y) {
       double lowest = 1e9;
       for (const auto& p : tips) {
@@ -261,7 +264,8 @@ TEST_F(AreaPlansThroughEntryTest, RestAreasAgreeWithTheSweptPreviousTool) {
         const double d = std::hypot(x - ex, y - ey);
         const bool onPlane = d >= kBall;
         const double hx = onPlane ? x : ex, hy = onPlane ? y : ey, hz = onPlane ? 0.0 : 10.0;
-        const bool rest = underside(hx, hy) >= hz;
+        const double l = underside(hx, hy);
+        const bool rest = l < cutBelow && l >= hz;
         EXPECT_EQ(run.Contains(x, y), rest) << c.name << " " << x << " " << y;
         ++judged;
         inside += rest ? 1 : 0;
@@ -271,9 +275,56 @@ TEST_F(AreaPlansThroughEntryTest, RestAreasAgreeWithTheSweptPreviousTool) {
   }
 }
 
+// How far from the foot of a wall of height h the 6 mm ball's positions on the floor hold theoretical rest, for
+// the default reference tool (a 20 mm ball grown by its 2 mm over-thickness) and the default minimum material
+// depth (3% of the ball's radius), in the wall's cross-section. The reference pencil
+// ball rests on the floor and the wall's top edge (or the wall itself); its pass leaves the material under the
+// ball's circle grown by the depth. The fillet built along the pass is that circle grown by 30% of the depth:
+// a ball standing on the floor that reaches into it takes its contact there, on its own circle towards the
+// fillet's centre. Rest is left where that contact point lies below the pass's material.
+double TheoreticalRestBandEdge(double h) {
+  const double reference = 12.0, ball = 3.0, depth = 0.09, fillet = reference + 0.3 * depth;
+  const double cx = reference > h ? std::sqrt(reference * reference - (reference - h) * (reference - h)) : reference;
+  const double cz = reference;
+  const auto rest = [&](double x) {
+    double hx = x, hz = 0.0;
+    const double inner = fillet - ball;
+    if (std::hypot(x - cx, ball - cz) > inner) {
+      const double z = cz - std::sqrt(inner * inner - (x - cx) * (x - cx));
+      hx = x + ball * (x - cx) / inner;
+      hz = ball + ball * (z - cz) / inner;
+    }
+    const double dx = hx - cx, grown = reference + depth;
+    return std::fabs(dx) < grown && cz - std::sqrt(grown * grown - dx * dx) >= hz;
+  };
+  double lo = ball, hi = cx;
+  for (int i = 0; i < 60; ++i) {
+    const double mid = (lo + hi) / 2;
+    if (rest(mid)) lo = mid;
+    else hi = mid;
+  }
+  return lo;
+}
+
+// The intervals of the ray from the centre in the direction (dx, dy), offset sideways a little, that lie in the
+// areas, as distances from the centre.
+std::vector<std::pair<double, double>> AreasAlongRay(const MacroRun& run, double dx, double dy, double length) {
+  std::vector<std::pair<double, double>> spans;
+  bool in = false;
+  for (double t = 0.0; t <= length; t += 0.02) {
+    const bool now = run.Contains(t * dx + 0.13 * dy, t * dy + 0.13 * dx);
+    if (now && !in) spans.push_back({t, t});
+    if (now) spans.back().second = t;
+    in = now;
+  }
+  return spans;
+}
+
 // A theoretical rest plan over a plane alone: its reference net finds no corner, so no pencil pass cleans
-// anything and no location is a rest location; with a corner the fillet surfaces its passes leave are built and
-// the plan computes to its end.
+// anything and no location is a rest location; with a corner the fillet surfaces its passes leave are built, the
+// plan computes to its end and its areas are the band along the foot of the block's walls (widened by the
+// default stepover of 0.5), where the ball stands beyond its own reach of the walls and within that of the
+// reference pencil passes' fillet.
 TEST_F(AreaPlansThroughEntryTest, TheoreticalRestAreasWithoutAndWithCorners) {
   std::vector<Facet> plane;
   AddPlane(plane, -30, -30, 30, 30, 0.0);
@@ -296,20 +347,61 @@ TEST_F(AreaPlansThroughEntryTest, TheoreticalRestAreasWithoutAndWithCorners) {
   std::vector<Facet> block;
   AddPlane(block, -30, -30, 30, 30, 0.0);
   AddBox(block, -8, -8, 0, 8, 8, 10);
-  const MacroRun corner = RunMacro("corner", Model("block", block) + BoundingBox(-15, -15, 15, 15) +
+  const MacroRun corner = RunMacro("corner", Model("block", block) + BoundingBox(-25, -25, 25, 25) +
                                             AreaPlan(5170, "\"ConstraintBoundaries\", \"Surfaces\"", "ekBox, ekTess",
                                                      "\"MachWeaveResolution\"", "\"0.3\"") +
                                             "return ekPlan;\n");
   EXPECT_EQ(corner.exitCode, 0) << corner.out;
   EXPECT_TRUE(corner.statuses.empty()) << corner.out.substr(0, 3000);
   ASSERT_FALSE(corner.areas.empty());
-  // The rest lies in a band along the foot of the block's walls.
+  const double outer = 8.0 + TheoreticalRestBandEdge(10.0) + 0.5 + 0.4;
   for (const Polygon& area : corner.areas)
     for (const auto& [x, y] : area.points) {
-      const double d = std::max(std::fabs(x), std::fabs(y));
-      EXPECT_GT(d, 8.0 - kBall) << x << " " << y;
-      EXPECT_LT(d, 8.0 + kBall) << x << " " << y;
+      const double fromBlock = std::hypot(std::max(std::fabs(x) - 8.0, 0.0), std::max(std::fabs(y) - 8.0, 0.0));
+      EXPECT_GT(fromBlock, kBall - 0.4) << x << " " << y;
+      EXPECT_LT(std::max(std::fabs(x), std::fabs(y)), outer) << x << " " << y;
     }
+  EXPECT_FALSE(corner.Contains(0.1, 0.2));
+  EXPECT_TRUE(corner.Contains(14.0, 0.2));
+  EXPECT_FALSE(corner.Contains(22.0, 0.2));
+}
+
+// A block standing on a plane: the reference tool reaches its top everywhere and the open plane beyond its pencil
+// passes, so neither holds rest; the rest is the band along the foot of the walls, as wide across each wall as
+// its closed form, and the constant-stepover offset widens it outwards by the stepover.
+TEST_F(AreaPlansThroughEntryTest, TheoreticalRestIsTheBandAlongTheFootOfABlock) {
+  std::vector<Facet> block;
+  AddPlane(block, -50, -50, 50, 50, 0.0);
+  AddBox(block, -20, -20, 0, 20, 20, 10);
+  const double wall = 20.0, weave = 0.3, reach = 36.0, edge = TheoreticalRestBandEdge(10.0);
+  const struct {
+    const char* name;
+    const char* stepover;  // the default is 0.5
+    double widening;
+  } cases[] = {{"detected", "0", 0.0}, {"offset", "0.5", 0.5}};
+  for (const auto& c : cases) {
+    const MacroRun run =
+        RunMacro(c.name, Model("block", block) + BoundingBox(-reach, -reach, reach, reach) +
+                             AreaPlan(5170, "\"ConstraintBoundaries\", \"Surfaces\"", "ekBox, ekTess",
+                                      "\"MachWeaveResolution\", \"MachConstStepover\"",
+                                      std::string("\"0.3\", \"") + c.stepover + "\"") +
+                             "return ekPlan;\n");
+    EXPECT_EQ(run.exitCode, 0) << c.name << run.out;
+    ASSERT_FALSE(run.areas.empty()) << c.name << run.out.substr(0, 3000);
+    for (const auto& [dx, dy] : {std::pair{1.0, 0.0}, {-1.0, 0.0}, {0.0, 1.0}, {0.0, -1.0}}) {
+      const auto spans = AreasAlongRay(run, dx, dy, reach - 1.0);
+      ASSERT_EQ(spans.size(), 1u) << c.name << " " << dx << " " << dy;
+      EXPECT_NEAR(spans[0].first, wall + kBall, weave) << c.name << " " << dx << " " << dy;
+      EXPECT_NEAR(spans[0].second, wall + edge + c.widening, weave + 0.1) << c.name << " " << dx << " " << dy;
+    }
+    // Neither the top nor the open plane, round the corners too.
+    for (double x = -reach + 1.0; x <= reach - 1.0; x += 1.5)
+      for (double y = -reach + 1.0; y <= reach - 1.0; y += 1.5) {
+        const double d = std::max(std::fabs(x), std::fabs(y));
+        if (d < wall + kBall - weave || d > wall + edge + c.widening + 2.0)
+          EXPECT_FALSE(run.Contains(x, y)) << c.name << " " << x << " " << y;
+      }
+  }
 }
 
 // The bundled stepped block, its top at Z 0 as the main program writes it: the fillet surfaces along the inner
@@ -333,24 +425,31 @@ TEST_F(AreaPlansThroughEntryTest, TheoreticalRestAreasOfTheSteppedBlock) {
 
 // Theoretical rest areas told apart by their distance to the pencil passes of a pencil plan: the areas kept near
 // the passes and those kept away from them share no point and together are the theoretical rest plan's areas
-// (judged on a grid, two weave steps clear of every outline).
+// (judged on a grid, a weave step clear of every outline; detected areas, without the stepover's offset that
+// would widen each side over the other). The slot, 23 mm wide and 10 deep, keeps the reference ball (24 mm
+// grown) out of its floor, so the whole floor the 6 mm ball reaches is rest; the floor lies within the reach of
+// the 6 mm ball's pencil passes along the slot's two foot lines except for a strip down its middle, where the
+// tip is more than (10 - 3) sqrt(10^2 + 3^2) / 10 from both.
 TEST_F(AreaPlansThroughEntryTest, WaterlinePencilAreasSplitTheoreticalRestByThePencilPasses) {
-  std::vector<Facet> block;
-  AddPlane(block, -30, -30, 30, 30, 0.0);
-  AddBox(block, -8, -8, 0, 8, 8, 10);
-  const std::string model = Model("block", block) + BoundingBox(-15, -15, 15, 15);
+  std::vector<Facet> slot;
+  AddPlane(slot, -30, -30, 30, 30, 0.0);
+  AddBox(slot, -30, -15, 0, -11.5, 15, 10);
+  AddBox(slot, 11.5, -15, 0, 30, 15, 10);
+  const std::string model = Model("slot", slot) + BoundingBox(-14, -10, 14, 10);
   const std::string pencil =
       "entity ekPencil = CreatePlan(5135, [s: \"ConstraintBoundaries\", \"Surfaces\"], [e: ekBox, ekTess], [s: " +
       AreaMacros::BallNames() + "], [s: " + AreaMacros::BallValues(6.0) + "], bDisplayDialogs);\n";
   const auto returned = [](const std::string& plan) { return plan + "return ekPlan;\n"; };
   const MacroRun theoretical =
       RunMacro("theoretical", model + returned(AreaPlan(5170, "\"ConstraintBoundaries\", \"Surfaces\"", "ekBox, ekTess",
-                                                     "\"MachWeaveResolution\"", "\"0.3\"")));
+                                                     "\"MachWeaveResolution\", \"MachConstStepover\"",
+                                                     "\"0.3\", \"0\"")));
   const auto filtered = [&](const std::string& name, const char* nearWanted) {
     return RunMacro(name, model + pencil +
                               returned(AreaPlan(5225, "\"ConstraintBoundaries\", \"Surfaces\", \"MachiningPassesIn\"",
-                                             "ekBox, ekTess, ekPencil", "\"MachWeaveResolution\", \"WppHorizAreasReq\"",
-                                             std::string("\"0.3\", \"") + nearWanted + "\"")));
+                                             "ekBox, ekTess, ekPencil",
+                                             "\"MachWeaveResolution\", \"MachConstStepover\", \"WppHorizAreasReq\"",
+                                             std::string("\"0.3\", \"0\", \"") + nearWanted + "\"")));
   };
   const MacroRun nearPasses = filtered("near", "true");
   const MacroRun awayFromPasses = filtered("away", "false");
@@ -371,10 +470,10 @@ TEST_F(AreaPlansThroughEntryTest, WaterlinePencilAreasSplitTheoreticalRestByTheP
     return true;
   };
   int judged = 0, nearCount = 0, awayCount = 0;
-  for (double x = -15.0; x <= 15.0; x += 0.3)
-    for (double y = -15.0; y <= 15.0; y += 0.3) {
-      if (!clearOfOutlines(theoretical, x, y, 0.6) || !clearOfOutlines(nearPasses, x, y, 0.6) ||
-          !clearOfOutlines(awayFromPasses, x, y, 0.6))
+  for (double x = -14.0; x <= 14.0; x += 0.15)
+    for (double y = -10.0; y <= 10.0; y += 0.15) {
+      if (!clearOfOutlines(theoretical, x, y, 0.35) || !clearOfOutlines(nearPasses, x, y, 0.35) ||
+          !clearOfOutlines(awayFromPasses, x, y, 0.35))
         continue;
       ++judged;
       const bool near = nearPasses.Contains(x, y), away = awayFromPasses.Contains(x, y);
@@ -386,6 +485,23 @@ TEST_F(AreaPlansThroughEntryTest, WaterlinePencilAreasSplitTheoreticalRestByTheP
   EXPECT_GT(judged, 5000);
   EXPECT_GT(nearCount, 100);
   EXPECT_GT(awayCount, 100);
+  // The slot's floor, and the middle strip of it, across the slot.
+  const double foot = 11.5 - kBall, strip = foot - 7.0 * std::sqrt(109.0) / 10.0;
+  const auto across = [](const MacroRun& r) {
+    double lo = 1e9, hi = -1e9;
+    for (double x = -14.0; x <= 14.0; x += 0.02)
+      if (r.Contains(x, 0.13)) {
+        lo = std::min(lo, x);
+        hi = std::max(hi, x);
+      }
+    return std::pair{lo, hi};
+  };
+  const auto [floorLo, floorHi] = across(theoretical);
+  EXPECT_NEAR(floorLo, -foot, 0.3);
+  EXPECT_NEAR(floorHi, foot, 0.3);
+  const auto [stripLo, stripHi] = across(awayFromPasses);
+  EXPECT_NEAR(stripLo, -strip, 0.3);
+  EXPECT_NEAR(stripHi, strip, 0.3);
 }
 
 // Areas come from the locations the plan's test accepts alone, never from where the engine's cover ends: with
