@@ -141,6 +141,13 @@ public:
   // overthickness or `noChecks`), every move flagged by the plan's limits (all inside with `noChecks`).
   void WriteChain(ToolpathBuilder& builder, CPencilChain& chain, float dz, const CStepCriteria* criteria,
                   bool noChecks);
+  // True when the cutter at the lower side of the link leans on a convex edge that it rolls off away from the
+  // other side: its two contacts are then two edges of the part, round the end of a corner or off the part's
+  // border, not two faces of a corner.
+  bool LowerSideRollsOffEdge(const CPencilChainLink& link);
+  // Appends to `stretches` the stretches of the chain between links whose lower side rolls off an edge; the
+  // whole chain, ends and all, when it has none.
+  void KeepCornerStretches(const CPencilChain& chain, CPencilChainList& stretches);
   // Splits every move between two links that passes under the height the plan's cutter needs, at its deepest
   // probe, with a point dropped there; a move too short to split that still does is lifted over its lower end.
   // With `pencilHeights` the moves join the links' lower points and are probed with the pencil cutter itself.
