@@ -28,8 +28,9 @@ CPencilBiTangentCriteria::CPencilBiTangentCriteria(double minHorizontalChange, d
 namespace {
 
 // Only the first profile segment, off its profile points, is judged, and only when the criteria take a
-// profile at all.
+// profile at all. A cutter that rests on nothing (the undefined contact) touches no surface to switch from.
 bool JudgedProfileContact(const CCutterContact& contact, bool profileFlag) {
+  if (contact.IsUndefined()) return false;
   return contact.Segment() == 0 || (profileFlag && contact.Segment() == 1 && !contact.Slope());
 }
 

@@ -55,14 +55,23 @@ void CPencilNet::AddClearancePoints(CPencilChain& chain, bool pencilHeights) {
       l = n;
       continue;
     }
-    CPencilPoint* point = AllocatePoint();
+    CPencilPoint* point = nullptr;
     if (length > kClearanceShortestStep) {
-      // Dropped where the point will stand, at float positions.
-      const float x = static_cast<float>(p.x + worstT * (q.x - p.x)), y = static_cast<float>(p.y + worstT * (q.y - p.y));
-      *point = plan->DropPencilPoint(x, y);
-      point->link = root.points;
-      root.points = point;
+      const double x = p.x + worstT * (q.x - p.x), y = p.y + worstT * (q.y - p.y);
+      // A pass move rises only where its corner does: the point goes beside the move, where the cutter
+      // stands no higher than the move, on the pencil line; the fillet owners follow the pencil cutter's
+      // heights along the move itself.
+      if (!pencilHeights)
+        point = DropBesideRise(x, y, p.z + worstT * (q.z - p.z), q.y - p.y, p.x - q.x, length / 2.0);
+      if (!point) {
+        point = AllocatePoint();
+        // Dropped where the point will stand, at float positions.
+        *point = plan->DropPencilPoint(static_cast<float>(x), static_cast<float>(y));
+        point->link = root.points;
+        root.points = point;
+      }
     } else {
+      point = AllocatePoint();
       // A jump: rise above the lower end first. The lifted point is no drop, so no list of drops holds it.
       const CVector3d& low = p.z <= q.z ? p : q;
       *point = plan->DropPencilPoint(low.x, low.y);
@@ -92,6 +101,14 @@ void CPencilNet::AddStepPoints(CPencilChain& chain, CPencilLinkList::iterator fr
       *point = plan->DropPencilPoint(x, y);
       point->link = root.points;
       root.points = point;
+      // Where the corner curves, the midpoint falls on its higher side, touching one face: the point goes
+      // beside it onto the corner instead, or every further midpoint between the two sides would too.
+      const double chordZ = (static_cast<double>(a.z) + b.z) / 2.0;
+      if (apart && point->z > chordZ + kClearanceAllowance)
+        if (CPencilPoint* beside = DropBesideRise(x, y, chordZ, static_cast<double>(b.y) - a.y,
+                                                  static_cast<double>(a.x) - b.x,
+                                                  std::hypot(static_cast<double>(b.x) - a.x, b.y - a.y) / 2.0))
+          point = beside;
       chain.links.insert(n, CPencilChainLink{point, nullptr, false, nullptr});
       ++count;
     } else {
@@ -109,6 +126,7 @@ void CPencilNet::WriteChain(ToolpathBuilder& builder, CPencilChain& chain, float
   if (chain.links.empty()) return;
   if (chain.startKey != -1 && chain.startKey == chain.endKey) chain.links.push_back(chain.links.front());
   if (overthickness == 0.0 && !noChecks && criteria) {
+    NarrowLinkBrackets(chain);
     AddStepPoints(chain, chain.links.begin(), std::prev(chain.links.end()), *criteria, true);
     if (chain.startPoint && chain.startPoint != chain.links.front().a) {
       const auto former = chain.links.begin();

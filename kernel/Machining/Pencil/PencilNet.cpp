@@ -138,8 +138,11 @@ void CPencilNet::SplitChainIntoPasses(CPencilChain& chain, CPencilChainList& pas
                                       double chordThreshold, double minFragLength, bool flatCutter, bool splitAtSteps,
                                       EvaBoxSet&) {
   if (!stepCriteria_) AlgorithmFailure(__LINE__);
-  chain.MakePieces(passes, maxVerticalStep, chordThreshold, minFragLength, flatCutter, splitAtSteps, *stepCriteria_,
-                   plan->PencilCutter());
+  CPencilChainList stretches{ThreadHeapAllocator<CPencilChain>()};
+  KeepCornerStretches(chain, stretches);
+  for (CPencilChain& stretch : stretches)
+    stretch.MakePieces(passes, maxVerticalStep, chordThreshold, minFragLength, flatCutter, splitAtSteps,
+                       *stepCriteria_, plan->PencilCutter());
 }
 
 void CPencilNet::WritePass(ToolpathBuilder& builder, CPencilChain& pass, float dz, EvaBoxSet&, bool noChecks) {

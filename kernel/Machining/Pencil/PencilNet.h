@@ -31,6 +31,10 @@ CPencilPoint* LowestContactCorner(const CPencilCell& cell, const CCutterShape& c
 
 class CPencilNet {
 public:
+  // How far beyond the rise of its corner (a wall, or the higher face) a pass point stands, so that a move
+  // between two points of a curved corner keeps off it. A thinning of the pass that moves its line by more
+  // than this would cut the chord into the rise again.
+  static constexpr double kPassClearance = 4e-4;
   static constexpr int kBlockSize = 1024;
 
   CPencilNet();
@@ -141,6 +145,21 @@ public:
   // overthickness or `noChecks`), every move flagged by the plan's limits (all inside with `noChecks`).
   void WriteChain(ToolpathBuilder& builder, CPencilChain& chain, float dz, const CStepCriteria* criteria,
                   bool noChecks);
+  // True when the cutter at the lower side of the link leans on a convex edge that it rolls off away from the
+  // other side: its two contacts are then two edges of the part, round the end of a corner or off the part's
+  // border, not two faces of a corner.
+  bool LowerSideRollsOffEdge(const CPencilChainLink& link);
+  // Appends to `stretches` the stretches of the chain between links whose lower side rolls off an edge; the
+  // whole chain, ends and all, when it has none.
+  void KeepCornerStretches(const CPencilChain& chain, CPencilChainList& stretches);
+  // Narrows the bracket of every bare crossing of the chain by drops between its two points until they lie
+  // closer than the pass tolerance, and takes for `a` a drop just beyond the narrowed bracket on `a`'s side:
+  // the pass then runs within that tolerance of both faces of the corner.
+  void NarrowLinkBrackets(CPencilChain& chain);
+  // A point dropped beside (x, y) where the plan's cutter stands no higher than `z` (plus the clearance
+  // allowance): the nearest such place along the normal (ox, oy) of a move, either way, no farther than
+  // `reach`, found by bisection and taken just beyond; null when there is none within reach.
+  CPencilPoint* DropBesideRise(double x, double y, double z, double ox, double oy, double reach);
   // Splits every move between two links that passes under the height the plan's cutter needs, at its deepest
   // probe, with a point dropped there; a move too short to split that still does is lifted over its lower end.
   // With `pencilHeights` the moves join the links' lower points and are probed with the pencil cutter itself.

@@ -10,6 +10,8 @@ CPencilPoint DropPencilPointOn(EvaBoxSet& model, const CCutterShape& pencilCutte
   // The model's smoothing is made for the plan's own cutter, not for one grown by an overthickness.
   query.smoothing = plainCutter && model.Grid().smoothingFlag;
   DropCutter(query, model);
+  // Nothing raised the cutter off its start height: it rests on no surface (off the part).
+  const bool restsOnNothing = query.z == static_cast<double>(model.floorHeight);
   if (pencilCutter.bulgeDepth != 0.0 && query.onBulge) query.CorrectCornerContact(false);
   CPencilPoint point;
   point.x = static_cast<float>(query.x);
@@ -18,5 +20,10 @@ CPencilPoint DropPencilPointOn(EvaBoxSet& model, const CCutterShape& pencilCutte
   const CVector3d tip(query.x, query.y, query.z);
   point.contact.Encode(query.contactPoint - tip, query.contactNormal, query.profileSegment, query.onCornerArc,
                        pencilCutter);
+  // A cutter that touches nothing has no contact to compare: were it read as a floor facing up, every place
+  // where the cutter falls off the part's outer edge would look like a jump between two surfaces, and the
+  // net would trace passes round the outside of the part. The switch test makes no crossing against the
+  // undefined contact.
+  if (restsOnNothing) point.contact.SetUndefined();
   return point;
 }

@@ -29,6 +29,6 @@ public:
 
 // The pencil drop onto a machining model: from the model's drop start height, the second option set (the
 // model's smoothing) only when the pencil cutter is the plan's own cutter, with the corner-contact correction
-// of a cutter with a flat bulge.
+// of a cutter with a flat bulge. A cutter that rests on nothing gets the undefined contact.
 CPencilPoint DropPencilPointOn(EvaBoxSet& model, const CCutterShape& pencilCutter, bool plainCutter, double x,
                                double y);

@@ -28,6 +28,8 @@ constexpr int ShaftProfile = 39035;
 constexpr std::int32_t kMillToolpathType = 5076;
 // The builder's shortest move, a single-precision constant widened.
 constexpr double kMinMoveLength = static_cast<double>(0.0003f);
+// The thinning of a pass keeps its line within this of its points: within their clearance off the corner.
+constexpr double kPassThinning = 0.25 * CPencilNet::kPassClearance;
 
 }  // namespace
 
@@ -111,8 +113,12 @@ bool EvaPencilPassesPlan::MakePassesFromChains(CProgressScope& progress) {
     CPencilChainList passes{ThreadHeapAllocator<CPencilChain>()};
     net_->SplitChainIntoPasses(chain, passes, maxVertical, chordThreshold, minLength,
                                cutter.kind == CCutterShape::Flat, !zeroOverthickness, *model);
+    // The pass points stand just off the rise of their corner; a coarser thinning would cut the moves into
+    // it where the corner curves.
+    ToolpathBuilderParameters thinning = builderParameters;
+    thinning.curveTolerance = std::min(thinning.curveTolerance, kPassThinning);
     for (CPencilChain& pass : passes) {
-      builder.Setup(builderParameters, 0, kMinMoveLength);
+      builder.Setup(thinning, 0, kMinMoveLength);
       builder.andFlags = 1;
       net_->WritePass(builder, pass, static_cast<float>(GetThicknessZ()), *model, false);
       const bool trimNow = ReadBool(ids::EnableTrimToSurfaces) && ReadBool(ids::TrimToSurfaceSimultanious);

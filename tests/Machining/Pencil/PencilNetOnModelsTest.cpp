@@ -42,6 +42,23 @@ std::vector<Triangle> Pocket() {
   return t;
 }
 
+// A block of two levels standing alone: [0, 20] x [0, 20] at 10 beside [20, 40] x [0, 20] at 5, walls down to
+// its bottom at 0.
+std::vector<Triangle> TwoLevels() {
+  std::vector<Triangle> t;
+  Quad(t, {0, 0, 10}, {20, 0, 10}, {20, 20, 10}, {0, 20, 10});
+  Quad(t, {20, 0, 5}, {40, 0, 5}, {40, 20, 5}, {20, 20, 5});
+  Quad(t, {20, 0, 5}, {20, 20, 5}, {20, 20, 10}, {20, 0, 10});
+  Quad(t, {0, 0, 0}, {0, 20, 0}, {0, 20, 10}, {0, 0, 10});
+  Quad(t, {40, 0, 0}, {40, 20, 0}, {40, 20, 5}, {40, 0, 5});
+  Quad(t, {0, 0, 0}, {20, 0, 0}, {20, 0, 10}, {0, 0, 10});
+  Quad(t, {20, 0, 0}, {40, 0, 0}, {40, 0, 5}, {20, 0, 5});
+  Quad(t, {0, 20, 0}, {20, 20, 0}, {20, 20, 10}, {0, 20, 10});
+  Quad(t, {20, 20, 0}, {40, 20, 0}, {40, 20, 5}, {20, 20, 5});
+  Quad(t, {0, 0, 0}, {40, 0, 0}, {40, 20, 0}, {0, 20, 0});
+  return t;
+}
+
 constexpr double kSlope = M_PI / 3;  // the slope's rise from the floor
 constexpr double kCorner = 15.0;     // where floor and slope meet without a fillet
 
@@ -172,6 +189,52 @@ TEST_F(PencilNetOnModelsTest, APocketWithVerticalWallsIsRingedByChainsRoundItsFl
   EXPECT_EQ(onSquare, 4);
   EXPECT_EQ(climbing, 4);
   for (double d : corners) EXPECT_LE(d, 0.05);
+}
+
+// Where the ball falls off the part's border it rests on nothing: no crossing, so no chain round the outside.
+TEST_F(PencilNetOnModelsTest, AGridBeyondThePartTracesNoChainRoundItsOutside) {
+  const std::vector<Triangle> pocket = Pocket();
+  auto plan = PlanOver(pocket, -6, -6, 46, 46);
+  CPencilNet net;
+  Run(net, *plan);
+  ASSERT_FALSE(net.Chains().empty());
+  for (const CPencilChain& chain : net.Chains())
+    for (const CPencilChainLink& link : chain.links)
+      for (const CPencilPoint* p : {link.a, link.b}) {
+        EXPECT_GT(p->x, 10.0f) << p->x << ", " << p->y;
+        EXPECT_LT(p->x, 30.0f) << p->x << ", " << p->y;
+        EXPECT_GT(p->y, 10.0f) << p->x << ", " << p->y;
+        EXPECT_LT(p->y, 30.0f) << p->x << ", " << p->y;
+      }
+}
+
+// The lower level's wall foot is a corner, 3 out from the wall, for y in [0, 20]. Past its ends the jump in the
+// ball's height runs on round the wall's vertical edges, the ball leaning on the wall's top and rolling off the
+// lower level's edge: two edges in the air, which the pencil passes do not keep.
+TEST_F(PencilNetOnModelsTest, PassesKeepAWallFootButNotItsWayRoundTheWallsEnds) {
+  const std::vector<Triangle> levels = TwoLevels();
+  auto plan = PlanOver(levels, -6, -6, 46, 26);
+  CPencilNet net;
+  Run(net, *plan);
+  int kept = 0, left = 0;
+  for (const CPencilChain& chain : net.Chains()) {
+    for (const CPencilChainLink& link : chain.links) {
+      const double y = (link.a->y + link.b->y) / 2.0;
+      left += y < -0.05 || y > 20.05 ? 1 : 0;
+    }
+    CPencilChainList stretches;
+    net.KeepCornerStretches(chain, stretches);
+    for (const CPencilChain& stretch : stretches)
+      for (const CPencilChainLink& link : stretch.links) {
+        ++kept;
+        const double x = (link.a->x + link.b->x) / 2.0, y = (link.a->y + link.b->y) / 2.0;
+        EXPECT_NEAR(x, 23.0, 0.05) << x << ", " << y;
+        EXPECT_GE(y, -0.05) << x << ", " << y;
+        EXPECT_LE(y, 20.05) << x << ", " << y;
+      }
+  }
+  EXPECT_GT(left, 0) << "the net's chains go round the wall's ends";
+  EXPECT_GT(kept, 10);
 }
 
 TEST_F(PencilNetOnModelsTest, AFilletTighterThanTheBallGivesOneChainAndAWiderOneNone) {
