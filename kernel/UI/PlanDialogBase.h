@@ -140,6 +140,8 @@ public:
   // Shows the sheet where a screen and the sheet view exist and returns its result (1 OK, 2 Cancel); without
   // them, or without a tab, nobody can change anything and the sheet ends as accepted.
   virtual int DoModal();
+  // The sheet's own set-up as it comes on screen, before its pages bind their controls; the base has none.
+  virtual bool OnInitDialog() { return true; }
   // The modal run presses the default button after this many milliseconds (0: never).
   void SetAutoAccept(int milliseconds) { autoAccept_ = milliseconds; }
   // The caption: the evaluated "Caption" parameter.

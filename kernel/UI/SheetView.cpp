@@ -281,6 +281,7 @@ bool LoadSheetView() {
 
 int ShowSheetOnScreen(CPlanBaseDlg& sheet, int autoAcceptMilliseconds) {
   if (!LoadSheetView()) return -1;
+  sheet.OnInitDialog();
   SheetBridge bridge(sheet);
   KernelUiSheet table{};
   table.version = KERNEL_UI_ABI_VERSION;
