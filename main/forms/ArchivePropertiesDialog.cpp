@@ -8,14 +8,42 @@
 #include <QLocale>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimeZone>
 #include <QVBoxLayout>
 
 #include "base/MainMessages.h"
 #include "model/EntityTypeNames.h"
 
+namespace {
+
+// The locale's long date and time format without its time-zone field: the archive holds the writer's local
+// time and not its zone, so naming this computer's zone would be wrong. Quoted text is kept as it stands.
+QString LongFormatWithoutZone(const QLocale& locale) {
+  const QString format = locale.dateTimeFormat(QLocale::LongFormat);
+  QString kept;
+  bool quoted = false;
+  for (qsizetype i = 0; i < format.size(); ++i) {
+    const QChar c = format[i];
+    if (c == u'\'') quoted = !quoted;
+    if (quoted || c != u't') {
+      kept += c;
+      continue;
+    }
+    while (i + 1 < format.size() && format[i + 1] == u't') ++i;
+    while (!kept.isEmpty() && kept.back().isSpace()) kept.chop(1);
+  }
+  return kept;
+}
+
+}  // namespace
+
 QString LongDateText(double date) {
-  const QDateTime time = DateTimeOfDateNumber(date);
-  return time.isValid() ? QLocale().toString(time, QLocale::LongFormat) : QString();
+  const QDateTime local = DateTimeOfDateNumber(date);
+  if (!local.isValid()) return QString();
+  // Taken as UTC only so that no daylight-saving rule of this computer moves the writer's clock time.
+  const QDateTime fields(local.date(), local.time(), QTimeZone::utc());
+  const QLocale locale;
+  return locale.toString(fields, LongFormatWithoutZone(locale));
 }
 
 TArchivePropertiesDialog::TArchivePropertiesDialog(const TArchiveFileProperties& properties, QWidget* parent)

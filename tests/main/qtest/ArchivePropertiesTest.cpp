@@ -115,6 +115,9 @@ private slots:
     QVERIFY(shown);
     QCOMPARE(shown->tabs.size(), 2);
     for (const QString& word : dateWords) QVERIFY2(shown->created.contains(word), qPrintable(shown->created));
+    // The archive holds the writer's clock time without its zone: no zone is named.
+    QVERIFY2(!shown->created.contains("UTC") && !shown->created.contains("GMT"), qPrintable(shown->created));
+    QVERIFY2(shown->created.contains("18:00:00"), qPrintable(shown->created));
     QCOMPARE(shown->computerName, QString("MILL-07"));
     QCOMPARE(shown->writerVersion, QString("1,0,0,0"));
     QVERIFY(shown->wideStrings);
