@@ -131,6 +131,7 @@ bool CPostProcessorDlg::OnInitDialog() {
       selected_ = static_cast<int>(i);
       break;
     }
+  SetParameterChoices(CPostProcessorPlan::kPostProcessorName, choices_);
   return true;
 }
 

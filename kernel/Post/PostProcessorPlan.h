@@ -61,8 +61,8 @@ class CPostProcessorDlg : public CPlanBaseDlg {
 public:
   static constexpr std::int32_t kTemplate = 6713;
   CPostProcessorDlg(CEntityDatabase* database, CEntityKey plan, std::int32_t templateNumber = kTemplate);
-  // Fills the post-processor list; the base's answer.
-  virtual bool OnInitDialog();
+  // Fills the post-processor list, which the page shows as the combo box of PostProcessorName; the base's answer.
+  bool OnInitDialog() override;
   // The entries of the PostProcessorName list and the one selected (-1 for none).
   const std::vector<CString>& PostProcessorChoices() const { return choices_; }
   int SelectedChoice() const { return selected_; }

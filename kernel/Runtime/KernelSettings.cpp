@@ -233,6 +233,10 @@ bool KernelSettings::GetRestrainNegativeThickness() const {
   return GetBool(SettingsRoot::Maker, kSettings, u"RestrainNegativeThickness", true);
 }
 
+bool KernelSettings::GetEnableParameterToolTips() const {
+  return GetBool(SettingsRoot::Maker, u"6.0\\Settings\\Debug", u"EnableParameterToolTips", false);
+}
+
 bool KernelSettings::GetEnableAutomatedScreenShotCapture() const {
   return GetBool(SettingsRoot::Maker, u"6.0\\Settings\\Debug", u"EnableAutomatedScreenShotCapture", false);
 }

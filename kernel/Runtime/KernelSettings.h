@@ -94,6 +94,8 @@ public:
   int GetTokenBufferSize() const;
   bool GetRestrainNegativeThickness() const;
   bool GetEnableAutomatedScreenShotCapture() const;
+  // Plan pages show a tooltip on each parameter control.
+  bool GetEnableParameterToolTips() const;
   // Problem reports of failing plans, for diagnosing: off unless switched on; the program that takes the
   // report's archive (none: the archive is copied into the project folder).
   bool GetProblemReportsEnabled() const;

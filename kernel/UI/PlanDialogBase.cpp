@@ -40,7 +40,10 @@ bool IsLinkOf(const CPlanBase& plan, std::int32_t id) { return plan.HasInput(id)
 }  // namespace
 
 CPlanBasePage::CPlanBasePage(EvaPlan* evaluator, std::int32_t templateNumber, std::int32_t captionId)
-    : evaluator_(evaluator), templateNumber_(templateNumber), captionId_(captionId) {}
+    : evaluator_(evaluator),
+      templateNumber_(templateNumber),
+      captionId_(captionId),
+      toolTips_(KernelSettings::Get().GetEnableParameterToolTips()) {}
 
 CPlanBasePage::~CPlanBasePage() = default;
 
@@ -51,6 +54,20 @@ void CPlanBasePage::AddControl(std::unique_ptr<CPlanParameterCtrl> control) {
 
 void CPlanBasePage::BindParameterControl(std::int32_t parameterId) {
   if (!evaluator_->HasParameter(parameterId)) return;
+  if (const std::vector<CString>* buttons = sheet_ ? sheet_->ParameterRadioGroup(parameterId) : nullptr) {
+    for (std::size_t i = 0; i < buttons->size(); ++i) {
+      auto button = std::make_unique<CPlanParameterRadioCtrl>(parameterId, evaluator_, static_cast<int>(i));
+      button->Window().caption = (*buttons)[i];
+      AddControl(std::move(button));
+    }
+    return;
+  }
+  if (const std::vector<CString>* entries = sheet_ ? sheet_->ParameterChoices(parameterId) : nullptr) {
+    auto combo = std::make_unique<CPlanParameterComboBoxCtrl>(parameterId, evaluator_);
+    combo->Window().items = *entries;
+    AddControl(std::move(combo));
+    return;
+  }
   const CMacroType& type = evaluator_->FindParameter(parameterId).type;
   if (type.IsSinglet() && type.GetBase() == CMacroType::Bool)
     AddControl(std::make_unique<CPlanParameterButtonCtrl>(parameterId, evaluator_));
@@ -215,6 +232,16 @@ std::vector<std::int32_t> CPlanBaseDlg::TabParameters(std::size_t index) {
     if (page == index) shown.push_back(id);
   }
   return shown;
+}
+
+const std::vector<CString>* CPlanBaseDlg::ParameterChoices(std::int32_t id) const {
+  const auto found = choices_.find(id);
+  return found == choices_.end() ? nullptr : &found->second;
+}
+
+const std::vector<CString>* CPlanBaseDlg::ParameterRadioGroup(std::int32_t id) const {
+  const auto found = radioGroups_.find(id);
+  return found == radioGroups_.end() ? nullptr : &found->second;
 }
 
 int CPlanBaseDlg::DoModal() {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -62,6 +63,9 @@ public:
   // Writes values that no control carries; the base has none.
   virtual void StorePage(CPlanBaseDlg& sheet);
 
+  // The colour a page's colour button shows (red in the low byte, then green, then blue); false for a page
+  // without one.
+  virtual bool ColourButton(std::uint32_t& colour) const { (void)colour; return false; }
   // A page shown as one list: its column titles and rows as they are now; none for a page of controls.
   virtual std::vector<CString> ListColumns() const { return {}; }
   virtual std::vector<std::vector<CString>> ListRows() { return {}; }
@@ -136,6 +140,8 @@ public:
   // Shows the sheet where a screen and the sheet view exist and returns its result (1 OK, 2 Cancel); without
   // them, or without a tab, nobody can change anything and the sheet ends as accepted.
   virtual int DoModal();
+  // The sheet's own set-up as it comes on screen, before its pages bind their controls; the base has none.
+  virtual bool OnInitDialog() { return true; }
   // The modal run presses the default button after this many milliseconds (0: never).
   void SetAutoAccept(int milliseconds) { autoAccept_ = milliseconds; }
   // The caption: the evaluated "Caption" parameter.
@@ -176,6 +182,14 @@ public:
   }
   virtual bool AddInputEntity(std::int32_t inputId, CEntityKey key);
 
+  // Parameters whose controls are not edits: the entries of a combo box (lists the dialogs fill, such as
+  // profile, probe and post-processor names) and the button texts of a radio group, whose parameter holds the
+  // index of the checked button. Set before the pages bind their controls.
+  void SetParameterChoices(std::int32_t id, std::vector<CString> entries) { choices_[id] = std::move(entries); }
+  void SetParameterRadioGroup(std::int32_t id, std::vector<CString> buttons) { radioGroups_[id] = std::move(buttons); }
+  const std::vector<CString>* ParameterChoices(std::int32_t id) const;
+  const std::vector<CString>* ParameterRadioGroup(std::int32_t id) const;
+
   // A new plan entity from the sheet's texts, in the sheet's own database; the sheet's plan never changes.
   virtual void Store(CEntityKey& key, bool createOutputs, bool saveAsDefaults);
   // Stored, then the prototype plan of its type.
@@ -209,6 +223,8 @@ private:
   std::unique_ptr<CPlanAdvancedParameterPage> advanced_;
   int activePage_ = 0;
   int autoAccept_ = 0;
+  std::map<std::int32_t, std::vector<CString>> choices_;
+  std::map<std::int32_t, std::vector<CString>> radioGroups_;
 };
 
 // Where sheets read the setting AutoSaveAsDefaults; null reads the kernel's settings again.

@@ -15,6 +15,8 @@ class CPlanBasePage;
 struct CControlWindow {
   enum Check : int { kUnchecked = 0, kChecked = 1, kIndeterminate = 2 };
   CString text;
+  // A radio button's own text; the user's entries never change it.
+  CString caption;
   int check = kUnchecked;
   // The combo box's selected item; -1 for none.
   int selection = -1;

@@ -72,7 +72,17 @@ int CZELPropertySheet::DoModal() {
     hook = Hook();
   }
   if (hook) hook(*this);
-  return kOK;
+  // Nothing in the kernel can cancel a sheet: it ends as accepted.
+  const int result = kOK;
+  if (result == kOK) OnSheetAccepted();
+  return result;
+}
+
+bool CZELPropertySheet::HideOKButton() {
+  const auto ok = std::find_if(buttons_.begin(), buttons_.end(), [](const Button& b) { return b.commandId == kOK; });
+  if (ok == buttons_.end()) return false;
+  ok->visible = false;
+  return true;
 }
 
 void PrepareSingleSheet(CZELPropertySheet& sheet, CZELPropertyPage& page) {

@@ -88,9 +88,14 @@ public:
   CZELPropertySheet& operator=(const CZELPropertySheet&) = delete;
 
   void AddPage(CZELPropertyPage* page) { pages_.push_back(page); }
-  // Initialises the sheet and its pages, hands the sheet to the hook and returns its result (kOK).
+  // Initialises the sheet and its pages, hands the sheet to the hook and returns its result (kOK); a sheet
+  // that ends with OK runs OnSheetAccepted first.
   virtual int DoModal();
   virtual bool OnInitDialog();
+  // The sheet ended with OK; the base does nothing.
+  virtual void OnSheetAccepted() {}
+  // Hides the OK button: true when the sheet has one.
+  bool HideOKButton();
 
   std::int32_t CaptionId() const { return captionId_; }
   CString Caption() const;

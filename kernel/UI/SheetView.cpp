@@ -70,6 +70,7 @@ struct SheetBridge {
   std::u16string text;
   std::u16string label;
   std::u16string value;
+  std::u16string tip;
 
   explicit SheetBridge(CPlanBaseDlg& s) : sheet(s), pages(s.Tabs()) { pages.push_back(&s.AdvancedPage()); }
 
@@ -181,12 +182,24 @@ void Control(void* context, int32_t page, int32_t index, KernelUiControl* out) {
   out->parameter = control->ParameterId();
   out->kind = KindOf(control->GetKind());
   out->label = bridge.Keep(bridge.label, LoadResourceString(control->ParameterId()));
-  out->text = bridge.Keep(bridge.value, window.text);
+  out->text = bridge.Keep(bridge.value, control->GetKind() == CPlanParameterCtrl::Kind::Radio ? window.caption : window.text);
   out->check = window.check;
   out->selection = window.selection;
   out->enabled = window.enabled ? 1 : 0;
   out->syntaxOk = control->IsSyntaxOk() ? 1 : 0;
   out->itemCount = static_cast<int32_t>(window.items.size());
+  // The tip names the parameter as macros and the advanced page call it, when the user asked for tips.
+  const CPlanBasePage* p = bridge.Page(page);
+  if (p && p->ToolTipsEnabled() && bridge.sheet.Evaluator().HasParameter(control->ParameterId()))
+    out->tip = bridge.Keep(bridge.tip, bridge.sheet.Evaluator().FindParameter(control->ParameterId()).Name());
+}
+
+int32_t ColourButtonOf(void* context, int32_t page, uint32_t* colour) {
+  const CPlanBasePage* p = SheetBridge::Of(context).Page(page);
+  std::uint32_t shown = 0;
+  if (!p || !p->ColourButton(shown)) return 0;
+  if (colour) *colour = shown;
+  return 1;
 }
 
 const uint16_t* ControlItem(void* context, int32_t page, int32_t index, int32_t item) {
@@ -268,6 +281,7 @@ bool LoadSheetView() {
 
 int ShowSheetOnScreen(CPlanBaseDlg& sheet, int autoAcceptMilliseconds) {
   if (!LoadSheetView()) return -1;
+  sheet.OnInitDialog();
   SheetBridge bridge(sheet);
   KernelUiSheet table{};
   table.version = KERNEL_UI_ABI_VERSION;
@@ -287,6 +301,7 @@ int ShowSheetOnScreen(CPlanBaseDlg& sheet, int autoAcceptMilliseconds) {
   table.edit = Edit;
   table.apply = Apply;
   table.accept = Accept;
+  table.colourButton = ColourButtonOf;
   const OnScreen onScreen;
   return TheModule().showSheet(&table);
 }

@@ -11,13 +11,13 @@
 extern "C" {
 #endif
 
-#define KERNEL_UI_ABI_VERSION 1
+#define KERNEL_UI_ABI_VERSION 2
 
 enum KernelUiControlKind {
   KERNEL_UI_EDIT = 0,
   KERNEL_UI_CHECK_BOX = 1,
   KERNEL_UI_COMBO_BOX = 2,
-  KERNEL_UI_RADIO = 3,
+  KERNEL_UI_RADIO = 3, /* one button of a group: consecutive buttons of one parameter; `text` is the button's */
   KERNEL_UI_LIST_ROW = 4 /* a row of a page shown as a list; its cells come through listCell */
 };
 
@@ -31,6 +31,8 @@ typedef struct KernelUiControl {
   int32_t enabled;
   int32_t syntaxOk;
   int32_t itemCount;
+  /* The tooltip of the control; null for none (the page's tooltips are off). */
+  const uint16_t* tip;
 } KernelUiControl;
 
 typedef struct KernelUiSheet {
@@ -58,6 +60,9 @@ typedef struct KernelUiSheet {
   void (*apply)(void* context, int32_t page, int32_t index);
   /* OK: 1 when every page took its entries; else 0, with the page and control that refused them. */
   int32_t (*accept)(void* context, int32_t* page, int32_t* index);
+  /* The page's colour button, a swatch that shows a colour (red in the low byte, then green, then blue): 1 with
+     the colour, 0 for a page without one. Asked again whenever the page is refreshed. */
+  int32_t (*colourButton)(void* context, int32_t page, uint32_t* colour);
 } KernelUiSheet;
 
 /* The module's exports. Each answers -1 when it cannot show anything (no display, wrong thread). */

@@ -5,11 +5,6 @@
 #include "Runtime/TextFormat.h"
 #include "UI/SheetView.h"
 
-namespace {
-constexpr int kIdOK = 1;
-constexpr int kIdCancel = 2;
-}  // namespace
-
 int CCATIAModelChooserDlg::DoModal() {
   TakeSelection(names_.empty() ? std::vector<int>{} : std::vector<int>{0});
   return kIdOK;
@@ -22,9 +17,16 @@ std::vector<std::vector<CString>> CCATIAModelChooserDlg::Rows() const {
 }
 
 void CCATIAModelChooserDlg::TakeSelection(const std::vector<int>& selectedRows) {
+  selected_ = selectedRows;
+  OnOK();
+}
+
+bool CCATIAModelChooserDlg::UpdateData(bool saving) {
+  if (!saving) return true;
   chosen_.clear();
-  for (int row : selectedRows)
+  for (int row : selected_)
     if (row >= 0 && static_cast<std::size_t>(row) < names_.size()) chosen_.push_back(row);
+  return true;
 }
 
 int CInputBoxDlg::DoModal() {
@@ -35,8 +37,17 @@ int CInputBoxDlg::DoModal() {
     CLogFilePtr(LogSeverity::Information).AppendString(title_).AppendText(u": ").AppendString(prompt_);
     return kIdCancel;
   }
-  if (result == 1) value_ = entered;
-  return result == 1 ? kIdOK : kIdCancel;
+  if (result != 1) {
+    EndDialog(kIdCancel);
+    return kIdCancel;
+  }
+  entered_ = entered;
+  return OnOK() ? kIdOK : kIdCancel;
+}
+
+bool CInputBoxDlg::UpdateData(bool saving) {
+  if (saving) value_ = entered_;
+  return true;
 }
 
 CString CInputBoxDlg::GetInput() { return DoModal() == kIdOK ? value_ : default_; }

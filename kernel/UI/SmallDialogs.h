@@ -7,38 +7,45 @@
 #include <vector>
 
 #include "Runtime/KString.h"
+#include "UI/ZELDialog.h"
 
-class CCATIAModelChooserDlg {
+class CCATIAModelChooserDlg : public CZELDialog {
 public:
   static constexpr std::int32_t kTemplate = 2502;
   static constexpr std::int32_t kList = 2502;
-  explicit CCATIAModelChooserDlg(std::vector<CString> names) : names_(std::move(names)) {}
+  explicit CCATIAModelChooserDlg(std::vector<CString> names) : CZELDialog(kTemplate), names_(std::move(names)) {}
   // Unattended, the first model is the selected row, and OK takes it.
   int DoModal();
   // The rows as the list shows them: "Number", "Name".
   std::vector<std::vector<CString>> Rows() const;
   // OK with these rows selected, in row order.
   void TakeSelection(const std::vector<int>& selectedRows);
+  // Saving: the selected rows that name a model become the chosen models.
+  bool UpdateData(bool saving) override;
   const std::vector<int>& GetChosenModels() const { return chosen_; }
 
 private:
   std::vector<CString> names_;
+  std::vector<int> selected_;
   std::vector<int> chosen_;
 };
 
-class CInputBoxDlg {
+class CInputBoxDlg : public CZELDialog {
 public:
   static constexpr std::int32_t kTemplate = 861;
   CInputBoxDlg(CString title, CString prompt, CString defaultValue)
-      : title_(std::move(title)), prompt_(std::move(prompt)), value_(defaultValue), default_(std::move(defaultValue)) {}
+      : CZELDialog(kTemplate), title_(std::move(title)), prompt_(std::move(prompt)), value_(defaultValue),
+        default_(std::move(defaultValue)) {}
   // 1 when the user confirmed the line, else 2; nobody confirms without a screen.
   int DoModal();
   // The line when the box ended with OK, else the default, even when the text was edited.
   CString GetInput();
   void SetValue(const CString& value) { value_ = value; }
+  // Saving: the line the user confirmed becomes the value.
+  bool UpdateData(bool saving) override;
 
 private:
-  CString title_, prompt_, value_, default_;
+  CString title_, prompt_, value_, default_, entered_;
 };
 
 class CMessageDialog {

@@ -44,7 +44,7 @@ public:
 
   CTessellationDlg(CEntityDatabase* database, CEntityKey plan);
   // Shows control 7605 when the plan redoes the triangulation of chosen surfaces.
-  bool OnInitDialog();
+  bool OnInitDialog() override;
   bool IsRedoControlVisible() const { return redoVisible_; }
   CPlanBasePage& ParameterPage() { return parameters_; }
   CTessellationWorkPlanePage& WorkPlanePage() { return workPlane_; }

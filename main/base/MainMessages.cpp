@@ -75,6 +75,19 @@ constexpr Entry kTable[] = {
     {TMainMessage::NothingToSimulate,
      "No machining plans to simulate.\rGo to previous screen to re-calculate or enable your plans."},
     {TMainMessage::NoModelToSave, "No 3D model to save !"},
+    {TMainMessage::ArchiveNotOpened, "The archive file %1 could not be opened: %2"},
+    {TMainMessage::ArchiveNotRecognised, "%1 is not an entity archive file."},
+    {TMainMessage::ArchiveOlderOtherProduct,
+     "%1 is an archive of an early version of Pathwright Routewise, which cannot be read."},
+    // The kernel's own texts for these faults of an archive, after the file's name.
+    {TMainMessage::ArchiveTooShort,
+     "%1\nThe archive file is too short. Some or all of the entities have not been read."},
+    {TMainMessage::ArchiveCorrupt, "%1\nThe archive file is corrupt. Some or all of the archive has not been read."},
+    {TMainMessage::ArchiveModified,
+     "%1\nThe archive file has been modified since it was created. Some or all of the archive has not been read."},
+    {TMainMessage::ArchiveNewerOrCorrupt,
+     "%1\nThis archive was created with a newer version of the software or is corrupt. Some or all of the archive "
+     "has not been read."},
 };
 
 struct Caption {
@@ -216,6 +229,18 @@ constexpr Caption kCaptions[] = {
     {TMainCaption::NormalSimulationText, "Watch the plans cut the billet."},
     {TMainCaption::CarPostText, "The right-hand and left-hand sides are written as two files."},
     {TMainCaption::NormalPostText, "Choose the machine's post-processor and write the NC program."},
+    {TMainCaption::ArchivePropertiesItem, "Archive &Properties..."},
+    {TMainCaption::ArchiveFilter, "Entity Archives (*.kra *.KRA *.pwa *.PWA);;All Files (*)"},
+    {TMainCaption::ArchivePropertiesTitle, "Entity Archive File Properties"},
+    {TMainCaption::ArchiveHeaderTab, "Properties"},
+    {TMainCaption::ArchiveDirectoryTab, "Entities"},
+    {TMainCaption::ArchiveCreated, "Created:"},
+    {TMainCaption::ArchiveComputerName, "Computer name:"},
+    {TMainCaption::ArchiveWriterVersion, "Writer version:"},
+    {TMainCaption::ArchiveWideStrings, "Unicode strings"},
+    {TMainCaption::ArchiveTypeColumn, "Entity Type"},
+    {TMainCaption::ArchiveCountColumn, "Count"},
+    {TMainCaption::ArchiveUnknownType, "Type %1"},
 };
 
 template <class Id, class Row, std::size_t N>

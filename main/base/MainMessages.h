@@ -55,6 +55,14 @@ enum class TMainMessage : int {
   MeshNotUnderstood,
   NothingToSimulate,
   NoModelToSave,
+  // The properties of an entity archive file.
+  ArchiveNotOpened,          // %1 the file, %2 why
+  ArchiveNotRecognised,      // %1 the file
+  ArchiveOlderOtherProduct,  // %1 the file
+  ArchiveTooShort,           // %1 the file
+  ArchiveCorrupt,            // %1 the file
+  ArchiveModified,           // %1 the file
+  ArchiveNewerOrCorrupt,     // %1 the file
   Count
 };
 
@@ -187,6 +195,18 @@ enum class TMainCaption : int {
   NormalSimulationText,
   CarPostText,
   NormalPostText,
+  ArchivePropertiesItem,
+  ArchiveFilter,
+  ArchivePropertiesTitle,
+  ArchiveHeaderTab,
+  ArchiveDirectoryTab,
+  ArchiveCreated,
+  ArchiveComputerName,
+  ArchiveWriterVersion,
+  ArchiveWideStrings,
+  ArchiveTypeColumn,
+  ArchiveCountColumn,
+  ArchiveUnknownType,  // %1 the type number
   Count
 };
 

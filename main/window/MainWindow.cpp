@@ -255,6 +255,8 @@ void TMLRK3DProForm::BuildMenus() {
   connect(saveStlAction_, &QAction::triggered, this, [this] { ExportStlClick(); });
   connect(file->addAction(MainCaption(TMainCaption::AutoRunItem)), &QAction::triggered, this,
           [this] { AutoRunClick(); });
+  archivePropertiesAction_ = file->addAction(MainCaption(TMainCaption::ArchivePropertiesItem));
+  connect(archivePropertiesAction_, &QAction::triggered, this, [this] { ArchivePropertiesClick(); });
   connect(file->addAction(MainCaption(TMainCaption::ExitItem)), &QAction::triggered, this, &QWidget::close);
 
   QMenu* tooling = menuBar()->addMenu(MainCaption(TMainCaption::ToolingMenu));

@@ -37,6 +37,7 @@ class QMenu;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
+class TArchivePropertiesDialog;
 class TCustomBorder;
 class TFormPosSize;
 class TMachParamEdit;
@@ -247,6 +248,13 @@ public:
   // The file dialogs of the load buttons; tests replace them. Arguments: caption, folder, filter.
   std::function<QString(const QString&, const QString&, const QString&)> OpenFileDialog;
   std::function<QString(const QString&, const QString&, const QString&)> SaveFileDialog;
+  // "Archive &Properties..." (MainWindowArchive.cpp): the properties sheet of an entity archive the user chooses.
+  void ArchivePropertiesClick();
+  // Shows the sheet of the archive at `path`; false (after telling the user why) when it cannot be read.
+  bool ShowArchiveProperties(const QString& path);
+  QAction* ArchivePropertiesItem() const { return archivePropertiesAction_; }
+  // The sheet, shown modally; tests replace it.
+  std::function<int(TArchivePropertiesDialog&)> ArchiveDialogHook;
 
 protected:
   void closeEvent(QCloseEvent* event) override;
@@ -402,6 +410,7 @@ private:
   bool bitmapJustLoaded_ = false;
   QAction* saveStlAction_ = nullptr;
   QAction* openProjectAction_ = nullptr;
+  QAction* archivePropertiesAction_ = nullptr;
   QAction* directToDoxi_ = nullptr;
   QMenu* helpMenu_ = nullptr;
   QAction* aboutAction_ = nullptr;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 
 #include "Post/PostProcessor.h"
@@ -59,6 +61,15 @@ TEST_F(PostProcessorPlanTest, DialogsOfferTheVisibleCodePostsOrTheToolSheetPosts
   CPostProcessorDlg postDialog(&db, post);
   ASSERT_TRUE(postDialog.OnInitDialog());
   EXPECT_EQ(postDialog.PostProcessorChoices(), (std::vector<CString>{u"Code via program", u"Mill"}));
+  // Its page shows them as the combo box of the post-processor's name.
+  CPlanBasePage& page = *postDialog.Tabs().at(0);
+  page.OnInitDialog();
+  const auto name = std::find_if(page.Controls().begin(), page.Controls().end(), [](const auto& c) {
+    return c->ParameterId() == CPostProcessorPlan::kPostProcessorName;
+  });
+  ASSERT_NE(name, page.Controls().end());
+  EXPECT_EQ((*name)->GetKind(), CPlanParameterCtrl::Kind::ComboBox);
+  EXPECT_EQ((*name)->Window().items, postDialog.PostProcessorChoices());
   // The dialog fixed the plan's file name from the project's tape folder, prefix and next tape number.
   EXPECT_EQ(postDialog.Evaluator().Plan().FindParameter(CPostProcessorPlan::kFileName).defaultExpression.ToUtf8().rfind("\"/tapes/Part07\" + ", 0), 0u);
   CToolsheetDlg sheetDialog(&db, sheet);

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "Plans/PlanTestSupport.h"
+#include "Runtime/KernelSettings.h"
 #include "Runtime/Messages.h"
 #include "UI/PlanDialogBase.h"
 #include "UI/PlanDialogFactory.h"
@@ -140,6 +141,54 @@ TEST_F(PlanSheetTest, ControlsShowTheirParameter) {
   EXPECT_EQ(check.Window().check, CControlWindow::kIndeterminate);
   // An enabling function that cannot run leaves the control enabled.
   EXPECT_TRUE(radios[0]->Window().enabled);
+}
+
+TEST_F(PlanSheetTest, ChoicesAndRadioGroupsBindTheirOwnControls) {
+  CPlanBaseDlg dialog(&db, defaults);
+  dialog.SetParameterRadioGroup(kStyle, {u"Along", u"Across", u"Both"});
+  dialog.SetParameterChoices(kCaption, {u"Other", u"Sheet test"});
+  CPlanBasePage page(&dialog.Evaluator(), 9999, 0);
+  page.OnInitDialog();
+  dialog.AddPage(&page);
+  for (const std::int32_t id : {kStyle, kCaption, kRedo, kStepover}) page.BindParameterControl(id);
+  ASSERT_TRUE(dialog.SetParameterText(kRedo, u"true"));  // the style's "_Enabled" function
+  ASSERT_TRUE(dialog.SetParameterText(kCaption, u"\"Sheet test\""));
+  page.UpdateControls(true);
+  const auto& controls = page.Controls();
+  ASSERT_EQ(controls.size(), 6u);
+  using Kind = CPlanParameterCtrl::Kind;
+  const Kind kinds[] = {Kind::Radio, Kind::Radio, Kind::Radio, Kind::ComboBox, Kind::CheckBox, Kind::Edit};
+  for (std::size_t i = 0; i < controls.size(); ++i) EXPECT_EQ(controls[i]->GetKind(), kinds[i]) << i;
+  // The style is 1: the second button; the caption selects the first entry that begins with its text.
+  EXPECT_EQ(controls[0]->Window().caption, u"Along");
+  EXPECT_EQ(controls[1]->Window().check, CControlWindow::kChecked);
+  EXPECT_EQ(controls[3]->Window().selection, 1);
+
+  // A click on the third button: it is checked, and the index is the parameter's text; its own text stays.
+  CControlWindow clicked;
+  clicked.check = CControlWindow::kChecked;
+  controls[2]->Edit(clicked);
+  controls[2]->Apply();
+  EXPECT_EQ(dialog.GetParameterText(kStyle), u"2");
+  EXPECT_EQ(controls[2]->Window().caption, u"Both");
+  EXPECT_EQ(controls[1]->Window().check, CControlWindow::kUnchecked);
+  EXPECT_EQ(controls[2]->Window().check, CControlWindow::kChecked);
+  CControlWindow chosen;
+  chosen.selection = 0;
+  chosen.text = u"Other";
+  controls[3]->Edit(chosen);
+  controls[3]->Apply();
+  EXPECT_EQ(dialog.GetParameterText(kCaption), u"\"Other\"");
+}
+
+TEST_F(PlanSheetTest, PagesShowToolTipsOnlyWhenTheSettingAsksForThem) {
+  EXPECT_FALSE(CPlanBasePage(nullptr, 9999, 0).ToolTipsEnabled());
+  auto backend = std::make_shared<CMapSettingsBackend>();
+  ASSERT_TRUE(backend->Write(SettingsRoot::Maker, u"6.0\\Settings\\Debug", u"EnableParameterToolTips", u"1"));
+  KernelSettings::InstallBackend(backend);
+  const bool enabled = CPlanBasePage(nullptr, 9999, 0).ToolTipsEnabled();
+  KernelSettings::InstallBackend(nullptr);
+  EXPECT_TRUE(enabled);
 }
 
 TEST_F(PlanSheetTest, OnlyAnEditedControlWritesItsEntry) {

@@ -7,7 +7,12 @@
 #include "Database/EntityTypeTable.h"
 #include "Runtime/Messages.h"
 #include "UI/ArchivePropertiesSheet.h"
+#include "UI/PropertySheet.h"
 #include "UI/SmallDialogs.h"
+#include "UI/ZELDialog.h"
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -34,6 +39,48 @@ TEST(SmallDialogs, UnattendedAnswers) {
   EXPECT_TRUE(chooser.GetChosenModels().empty());
   chooser.TakeSelection({1, 0, 7});
   EXPECT_EQ(chooser.GetChosenModels(), (std::vector<int>{1, 0}));
+}
+
+// A dialog that records the order of its steps and validates only when told to.
+class CRecordingDialog : public CZELDialog {
+public:
+  CRecordingDialog() : CZELDialog(861) {}
+  bool UpdateData(bool saving) override {
+    steps.push_back(saving ? "take" : "show");
+    return valid;
+  }
+  void OnDataAccepted() override { steps.push_back(Result() == 0 ? "accepted while open" : "accepted after end"); }
+  bool valid = false;
+  std::vector<std::string> steps;
+};
+
+TEST(ZELDialog, OKEndsTheDialogOnlyWhenItsDataValidate) {
+  CRecordingDialog dialog;
+  EXPECT_FALSE(dialog.OnOK());
+  EXPECT_EQ(dialog.Result(), 0);
+  EXPECT_EQ(dialog.steps, std::vector<std::string>{"take"});
+  dialog.valid = true;
+  EXPECT_TRUE(dialog.OnOK());
+  EXPECT_EQ(dialog.Result(), CZELDialog::kIdOK);
+  EXPECT_EQ(dialog.steps, (std::vector<std::string>{"take", "take", "accepted while open"}));
+}
+
+class CRecordingSheet : public CZELPropertySheet {
+public:
+  CRecordingSheet() : CZELPropertySheet(5403, nullptr, 0) {}
+  void OnSheetAccepted() override { ++accepted; }
+  int accepted = 0;
+};
+
+TEST(ZELPropertySheet, AcceptanceHookAndHiddenOKButton) {
+  CRecordingSheet sheet;
+  // Before its initialisation a sheet has no buttons to hide.
+  EXPECT_FALSE(sheet.HideOKButton());
+  EXPECT_EQ(sheet.DoModal(), CZELPropertySheet::kOK);
+  EXPECT_EQ(sheet.accepted, 1);
+  EXPECT_TRUE(sheet.HideOKButton());
+  for (const CZELPropertySheet::Button& button : sheet.Buttons())
+    EXPECT_EQ(button.visible, button.commandId != CZELPropertySheet::kOK) << button.commandId;
 }
 
 TEST(ArchivePropertiesSheet, PagesShowTheHeaderAndCountTheDirectory) {

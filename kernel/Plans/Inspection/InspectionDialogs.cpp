@@ -30,6 +30,7 @@ CInspectionVectorsDlg::CInspectionVectorsDlg(CEntityDatabase* database, CEntityK
       selected_ = static_cast<int>(i);
       break;
     }
+  SetParameterChoices(InspectionIds::ProbeName, probeNames_);
 }
 
 std::array<CString, CInspectionCNCFileDlg::kColumns> CInspectionCNCFileDlg::ColumnHeaders() {

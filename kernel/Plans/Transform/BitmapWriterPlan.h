@@ -104,6 +104,10 @@ public:
   int SelectStandardView();
   // The colour button's colour: blue << 16 | green << 8 | red, the top byte 1.
   std::uint32_t buttonColour = 0;
+  bool ColourButton(std::uint32_t& colour) const override {
+    colour = buttonColour & 0xFFFFFFu;
+    return true;
+  }
   int viewSelection = kNoStandardView;
 };
 

@@ -16,6 +16,8 @@ CProjectSettingsDlg::CProjectSettingsDlg(CEntityDatabase* database, CEntityKey p
   AddPages({kTemplateNumber}, {});
   for (const CString& name : profiles) entries_.push_back(name);
   if (!entries_.empty() && Evaluator().GetStringParameter(ids::ProjectDefaultsProfileName).IsEmpty()) selected_ = 0;
+  // A combo box selects the first entry that begins with the plan's text, so an empty text selects the first.
+  SetParameterChoices(ids::ProjectDefaultsProfileName, entries_);
 }
 
 std::uint32_t CSelectPlanGeneralPage::ColourButton() const {

@@ -30,6 +30,10 @@ public:
   // The colour button 7331 after a refresh or an apply: red in the low byte, then green, then blue; each
   // channel is the component times 255, truncated.
   std::uint32_t ColourButton() const;
+  bool ColourButton(std::uint32_t& colour) const override {
+    colour = ColourButton();
+    return true;
+  }
 };
 
 class CSelectPlanDlg : public CPlanBaseDlg {

@@ -2,13 +2,16 @@
 
 #include "UI/ControlLibrary.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -89,6 +92,7 @@ private:
   QComboBox combo_;
 };
 
+// One button of a radio group; the group's box and its button group belong to the page.
 class CRadioWidget : public CParameterWidget {
 public:
   CRadioWidget(const KernelUiSheet& sheet, int page, int index) : CParameterWidget(sheet, page, index) {
@@ -99,7 +103,12 @@ public:
   }
   QWidget* Widget() override { return &button_; }
   void Show(const KernelUiControl& control) override {
+    button_.setText(FromKernel(control.text));
+    // A value that names no button checks none, which an exclusive group would refuse.
+    QButtonGroup* group = button_.group();
+    if (group) group->setExclusive(false);
     button_.setChecked(control.check == 1);
+    if (group) group->setExclusive(true);
     button_.setEnabled(control.enabled != 0);
   }
 
@@ -108,6 +117,25 @@ private:
 };
 
 }  // namespace
+
+CColourSwatch::CColourSwatch(QWidget* parent) : QToolButton(parent) {
+  setObjectName(QStringLiteral("colourButton"));
+  setMinimumSize(48, 24);
+  // It shows the plan's colour; the colour is edited through the page's parameters.
+  setFocusPolicy(Qt::NoFocus);
+}
+
+void CColourSwatch::SetColour(std::uint32_t colour) {
+  colour_ = QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
+  update();
+}
+
+void CColourSwatch::paintEvent(QPaintEvent* event) {
+  QToolButton::paintEvent(event);
+  QPainter painter(this);
+  const int inset = CZELColorButton::SwatchInset(hasFocus());
+  painter.fillRect(rect().adjusted(inset, inset, -inset, -inset), colour_);
+}
 
 void CParameterWidget::Edited(const QString& text, int check, int selection) {
   if (showing_) return;
@@ -183,6 +211,16 @@ CSheetDialog::CSheetDialog(const KernelUiSheet& sheet, QWidget* parent) : QDialo
     auto* area = new QScrollArea;
     auto* form = new QWidget;
     auto* rows = new QFormLayout(form);
+    if (uint32_t colour = 0; sheet.colourButton && sheet.colourButton(sheet.context, page, &colour)) {
+      auto* swatch = new CColourSwatch;
+      swatch->SetColour(colour);
+      rows->addRow(QStringLiteral("Colour"), swatch);
+      swatches_[page] = swatch;
+    }
+    // Consecutive radio buttons of one parameter are one group, boxed under the parameter's name.
+    QGroupBox* radioBox = nullptr;
+    QButtonGroup* radioGroup = nullptr;
+    int radioParameter = 0;
     for (int index = 0; index < count; ++index) {
       KernelUiControl control{};
       sheet.control(sheet.context, page, index, &control);
@@ -193,8 +231,24 @@ CSheetDialog::CSheetDialog(const KernelUiSheet& sheet, QWidget* parent) : QDialo
         case KERNEL_UI_RADIO: widget = std::make_unique<CRadioWidget>(sheet, page, index); break;
         default: widget = std::make_unique<CEditWidget>(sheet, page, index); break;
       }
-      widget->Widget()->setObjectName(QStringLiteral("parameter:%1").arg(control.parameter));
-      rows->addRow(FromKernel(control.label), widget->Widget());
+      if (control.kind == KERNEL_UI_RADIO) {
+        if (!radioBox || radioParameter != control.parameter) {
+          radioBox = new QGroupBox(FromKernel(control.label));
+          radioBox->setObjectName(QStringLiteral("parameter:%1").arg(control.parameter));
+          new QVBoxLayout(radioBox);
+          radioGroup = new QButtonGroup(radioBox);
+          radioParameter = control.parameter;
+          rows->addRow(radioBox);
+        }
+        auto* button = static_cast<QRadioButton*>(widget->Widget());
+        button->setObjectName(QStringLiteral("radio:%1:%2").arg(control.parameter).arg(radioGroup->buttons().size()));
+        radioGroup->addButton(button);
+        radioBox->layout()->addWidget(button);
+      } else {
+        radioBox = nullptr;
+        widget->Widget()->setObjectName(QStringLiteral("parameter:%1").arg(control.parameter));
+        rows->addRow(FromKernel(control.label), widget->Widget());
+      }
       widgets_[static_cast<std::size_t>(page)].push_back(widget.get());
       owned_.push_back(std::move(widget));
     }
@@ -235,7 +289,13 @@ void CSheetDialog::RefreshPage(int page) {
   for (std::size_t index = 0; index < widgets_[static_cast<std::size_t>(page)].size(); ++index) {
     KernelUiControl control{};
     sheet_.control(sheet_.context, page, static_cast<int>(index), &control);
-    widgets_[static_cast<std::size_t>(page)][index]->Show(control);
+    CParameterWidget& widget = *widgets_[static_cast<std::size_t>(page)][index];
+    widget.Show(control);
+    widget.Widget()->setToolTip(FromKernel(control.tip));
+  }
+  if (const auto swatch = swatches_.find(page); swatch != swatches_.end()) {
+    uint32_t colour = 0;
+    if (sheet_.colourButton(sheet_.context, page, &colour)) swatch->second->SetColour(colour);
   }
 }
 

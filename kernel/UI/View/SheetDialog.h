@@ -4,7 +4,11 @@
 // only copies it to its widgets and hands the user's entries back.
 
 #include <QDialog>
+#include <QColor>
 #include <QTableView>
+#include <QToolButton>
+#include <map>
+#include <memory>
 #include <vector>
 
 #include "UI/SheetViewAbi.h"
@@ -27,6 +31,20 @@ public:
 
 protected:
   bool viewportEvent(QEvent* event) override;
+};
+
+// The colour button of a page: a swatch of the colour the page shows, inset as the control library draws it.
+class CColourSwatch : public QToolButton {
+public:
+  explicit CColourSwatch(QWidget* parent = nullptr);
+  void SetColour(std::uint32_t colour);
+  QColor Colour() const { return colour_; }
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+
+private:
+  QColor colour_ = Qt::black;
 };
 
 // One parameter control's widget: shows the kernel's state of the control, reports edits and commits.
@@ -64,4 +82,5 @@ private:
   std::vector<std::vector<CParameterWidget*>> widgets_;
   std::vector<QStandardItemModel*> lists_;
   std::vector<std::unique_ptr<CParameterWidget>> owned_;
+  std::map<int, CColourSwatch*> swatches_;
 };

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <string>
 
@@ -80,6 +82,17 @@ TEST_F(InspectionDialogsTest, ProbeListInFileOrderWithThePlansProbeSelected) {
   ASSERT_EQ(dialog.ProbeNames().size(), 2u);
   EXPECT_EQ(dialog.ProbeNames()[0], CString(u"TS640"));
   EXPECT_EQ(dialog.SelectedProbe(), 1);  // the default "TS632"
+  // The page shows the probe as a combo box of the names, the plan's probe selected.
+  CInspectionVectorsDlg sheet(&db, Create(CInspectionVectorsPlan::kTypeNumber));
+  CPlanBasePage& page = *sheet.Tabs().at(0);
+  page.OnInitDialog();
+  page.UpdateControls(true);
+  const auto probe = std::find_if(page.Controls().begin(), page.Controls().end(),
+                                  [](const auto& c) { return c->ParameterId() == InspectionIds::ProbeName; });
+  ASSERT_NE(probe, page.Controls().end());
+  EXPECT_EQ((*probe)->GetKind(), CPlanParameterCtrl::Kind::ComboBox);
+  EXPECT_EQ((*probe)->Window().items, dialog.ProbeNames());
+  EXPECT_EQ((*probe)->Window().selection, 1);
 
   std::filesystem::remove(folder.path() / "Inspection/KSTMInspect.ini");
   Probes(nullptr);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "../MemoryArchive.h"
 #include "Database/EntityFactory.h"
 #include "Plans/Utility/UtilityPlanDialogs.h"
@@ -84,6 +86,20 @@ TEST_F(UtilityPlanTest, EmptyProfileNameSelectsTheFirstListedProfile) {
   const CEntityKey named =
       CreateLikeMacro(CProjectSettingsPlan::kTypeNumber, {}, {{u"ProjectDefaultsProfileName", u"\"Rough\""}});
   EXPECT_EQ(CProjectSettingsDlg(&db, named, profiles).SelectedProfile(), -1);
+  // The page's control of the profile is a combo box of the names, which selects the first name that begins
+  // with the plan's text: the first for an empty text.
+  for (const auto& [key, selected] : {std::pair{plan, 0}, std::pair{named, 1}}) {
+    CProjectSettingsDlg sheet(&db, key, profiles);
+    CPlanBasePage& page = *sheet.Tabs().at(0);
+    page.OnInitDialog();
+    page.UpdateControls(true);
+    const auto found = std::find_if(page.Controls().begin(), page.Controls().end(),
+                                    [](const auto& c) { return c->ParameterId() == 6850; });
+    ASSERT_NE(found, page.Controls().end());
+    EXPECT_EQ((*found)->GetKind(), CPlanParameterCtrl::Kind::ComboBox);
+    EXPECT_EQ((*found)->Window().items, (std::vector<CString>{u"Fine", u"Rough"}));
+    EXPECT_EQ((*found)->Window().selection, selected);
+  }
 }
 
 // The plans' records read back; class version 2 is refused with 8012.

@@ -138,6 +138,11 @@ TEST_F(SelectPlanTest, ColourButtonShowsTheChannels) {
   CSelectPlanDlg dialog(&db, plan);
   EXPECT_EQ(dialog.PageTemplates(), std::vector<std::int32_t>{7266});
   EXPECT_EQ(dialog.GeneralPage().ColourButton(), 0x3f7fffu);
+  // What a view's swatch asks for; the advanced page has no colour button.
+  std::uint32_t shown = 0;
+  EXPECT_TRUE(static_cast<const CPlanBasePage&>(dialog.GeneralPage()).ColourButton(shown));
+  EXPECT_EQ(shown, 0x3f7fffu);
+  EXPECT_FALSE(dialog.AdvancedPage().ColourButton(shown));
 }
 
 }  // namespace

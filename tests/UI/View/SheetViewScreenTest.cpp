@@ -8,6 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QRadioButton>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -30,6 +36,7 @@
 #include <vector>
 
 #include "abi/EntryAbi.h"
+#include "kernel/UI/SheetViewAbi.h"
 
 namespace {
 
@@ -101,18 +108,29 @@ void Drive(Seen& seen) {
   }
   for (int page = 0; page < tabs->count(); ++page) seen.tabs << tabs->tabText(page);
   tabs->setCurrentIndex(0);
+  // Tall enough that the first page needs no scrolling, so the screenshot holds every one of its controls.
+  const QSize normal = sheet->size();
+  sheet->resize(normal.width(), 2000);
   QApplication::processEvents();
   const QImage shot = sheet->grab().toImage();
+  sheet->resize(normal);
   if (const char* folder = std::getenv("MILLROOK_SCREENSHOTS")) shot.save(QString::fromLocal8Bit(folder) + "/kernel-sheet.png");
   // Drawn widgets and their labels: more than a few colours on the first page.
   std::set<QRgb> colours;
   for (int y = 0; y < shot.height(); y += 3)
     for (int x = 0; x < shot.width(); x += 3) colours.insert(shot.pixel(x, y));
   seen.screenshotHasContent = shot.width() > 100 && shot.height() > 100 && colours.size() > 3;
+  // A control is shown when the screenshot has it drawn: more than one colour inside its rectangle.
   for (QWidget* control : tabs->widget(0)->findChildren<QWidget*>()) {
     if (!control->objectName().startsWith(QStringLiteral("parameter:"))) continue;
     ++seen.firstPageControls;
-    seen.firstPageShownControls += control->isVisibleTo(sheet) ? 1 : 0;
+    if (!control->isVisibleTo(sheet)) continue;
+    const QRect area(control->mapTo(sheet, QPoint(0, 0)) * shot.devicePixelRatio(), control->size() * shot.devicePixelRatio());
+    std::set<QRgb> drawn;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      for (int x = area.left(); x <= area.right(); ++x)
+        if (shot.rect().contains(x, y)) drawn.insert(shot.pixel(x, y));
+    seen.firstPageShownControls += drawn.size() > 1 ? 1 : 0;
   }
   tabs->setCurrentIndex(tabs->count() - 1);
   QApplication::processEvents();
@@ -271,6 +289,189 @@ TEST(SheetViewScreen, AnInputBoxAsksTheMacrosLineOfText) {
   EXPECT_EQ(prompt, QStringLiteral("Stepover"));
   EXPECT_EQ(MostCommonGap(PassRows()), 4000);
   std::filesystem::remove_all(folder);
+}
+
+// A sheet of every kind of control, served by the test in place of the kernel: the module must show a real
+// widget per parameter and hand the user's choices back as the kernel expects them.
+struct FakeSheet {
+  struct Control {
+    int32_t parameter;
+    int32_t kind;
+    std::u16string label, text, tip;
+    int32_t check = 0, selection = -1;
+  };
+  std::vector<Control> controls = {
+      {100, KERNEL_UI_EDIT, u"MachStepover", u"2.5", u"MachStepover"},
+      {101, KERNEL_UI_CHECK_BOX, u"MachClimb", u"", u"", 1},
+      {102, KERNEL_UI_COMBO_BOX, u"ProjectDefaultsProfileName", u"Roughing", u"", 0, 1},
+      {103, KERNEL_UI_RADIO, u"RasterDirection", u"Along X", u""},
+      {103, KERNEL_UI_RADIO, u"RasterDirection", u"Along Y", u""},
+      {103, KERNEL_UI_RADIO, u"RasterDirection", u"Both ways", u""},
+  };
+  std::vector<std::u16string> entries = {u"Default", u"Roughing", u"Finishing"};
+  int radioValue = 2;
+  uint32_t colour = 0x0000FFu;  // red
+  std::u16string caption = u"Every control", title = u"General", empty;
+  struct Entered {
+    int32_t index, check, selection;
+  };
+  std::vector<Entered> edits;
+  std::vector<int32_t> applied;
+
+  static FakeSheet& Of(void* context) { return *static_cast<FakeSheet*>(context); }
+  static const uint16_t* Text(const std::u16string& text) { return reinterpret_cast<const uint16_t*>(text.c_str()); }
+
+  KernelUiSheet Table() {
+    KernelUiSheet t{};
+    t.version = KERNEL_UI_ABI_VERSION;
+    t.context = this;
+    t.caption = [](void* c) { return Text(Of(c).caption); };
+    t.pageCount = [](void*) -> int32_t { return 1; };
+    t.pageTitle = [](void* c, int32_t) { return Text(Of(c).title); };
+    t.listColumnCount = [](void*, int32_t) -> int32_t { return 0; };
+    t.listColumnTitle = [](void* c, int32_t, int32_t) { return Text(Of(c).empty); };
+    t.listRowCount = [](void*, int32_t) -> int32_t { return 0; };
+    t.listCell = [](void* c, int32_t, int32_t, int32_t) { return Text(Of(c).empty); };
+    t.activate = [](void*, int32_t) {};
+    t.controlCount = [](void* c, int32_t) { return static_cast<int32_t>(Of(c).controls.size()); };
+    t.control = [](void* c, int32_t, int32_t index, KernelUiControl* out) {
+      FakeSheet& sheet = Of(c);
+      const Control& control = sheet.controls[static_cast<std::size_t>(index)];
+      *out = KernelUiControl{};
+      out->parameter = control.parameter;
+      out->kind = control.kind;
+      out->label = Text(control.label);
+      out->text = Text(control.text);
+      out->check = control.kind == KERNEL_UI_RADIO ? (index - 3 == sheet.radioValue ? 1 : 0) : control.check;
+      out->selection = control.selection;
+      out->enabled = 1;
+      out->syntaxOk = 1;
+      out->itemCount = control.kind == KERNEL_UI_COMBO_BOX ? static_cast<int32_t>(sheet.entries.size()) : 0;
+      out->tip = control.tip.empty() ? nullptr : Text(control.tip);
+    };
+    t.controlItem = [](void* c, int32_t, int32_t, int32_t item) {
+      return Text(Of(c).entries[static_cast<std::size_t>(item)]);
+    };
+    t.edit = [](void* c, int32_t, int32_t index, const uint16_t*, int32_t check, int32_t selection) {
+      Of(c).edits.push_back({index, check, selection});
+    };
+    t.apply = [](void* c, int32_t, int32_t index) {
+      FakeSheet& sheet = Of(c);
+      sheet.applied.push_back(index);
+      const FakeSheet::Entered& last = sheet.edits.back();
+      if (index >= 3) sheet.radioValue = index - 3;
+      if (index == 2) sheet.controls[2].selection = last.selection;
+      if (index == 1) sheet.controls[1].check = last.check;
+    };
+    t.accept = [](void*, int32_t*, int32_t*) -> int32_t { return 1; };
+    t.colourButton = [](void* c, int32_t, uint32_t* colour) -> int32_t {
+      *colour = Of(c).colour;
+      return 1;
+    };
+    return t;
+  }
+};
+
+// What the driver found on the sheet of every control.
+struct SeenControls {
+  QString editText, editTip;
+  bool checked = false;
+  QStringList entries;
+  int selected = -1;
+  QString groupTitle;
+  QStringList buttons;
+  int checkedButton = -1;
+  bool exclusive = false;
+  QColor swatch;
+  int afterRadioClick = -1;
+  int comboSelectionSent = -1;
+  int checkedAfterValueFive = 0;
+  QStringList firstPageControls;
+};
+
+int CheckedButton(const QList<QRadioButton*>& buttons) {
+  for (int i = 0; i < buttons.size(); ++i)
+    if (buttons[i]->isChecked()) return i;
+  return -1;
+}
+
+void DriveControls(FakeSheet& fake, SeenControls& seen) {
+  QWidget* sheet = Sheet();
+  if (!sheet) {
+    QTimer::singleShot(50, [&fake, &seen] { DriveControls(fake, seen); });
+    return;
+  }
+  if (!QTest::qWaitForWindowExposed(sheet)) qWarning("the sheet was not exposed");
+  auto* tabs = sheet->findChild<QTabWidget*>(QStringLiteral("pages"));
+  for (QWidget* control : tabs->widget(0)->findChildren<QWidget*>())
+    if (control->objectName().startsWith(QStringLiteral("parameter:"))) seen.firstPageControls << control->metaObject()->className();
+  auto* edit = sheet->findChild<QLineEdit*>(QStringLiteral("parameter:100"));
+  seen.editText = edit->text();
+  seen.editTip = edit->toolTip();
+  seen.checked = sheet->findChild<QCheckBox*>(QStringLiteral("parameter:101"))->isChecked();
+  auto* combo = sheet->findChild<QComboBox*>(QStringLiteral("parameter:102"));
+  for (int i = 0; i < combo->count(); ++i) seen.entries << combo->itemText(i);
+  seen.selected = combo->currentIndex();
+  auto* group = sheet->findChild<QGroupBox*>(QStringLiteral("parameter:103"));
+  seen.groupTitle = group->title();
+  const QList<QRadioButton*> buttons = group->findChildren<QRadioButton*>();
+  for (QRadioButton* button : buttons) seen.buttons << button->text();
+  seen.checkedButton = CheckedButton(buttons);
+  seen.exclusive = buttons.size() > 0 && buttons[0]->group() && buttons[0]->group()->exclusive();
+  // The swatch as drawn: its centre in a screenshot of the whole sheet.
+  auto* swatch = sheet->findChild<QToolButton*>(QStringLiteral("colourButton"));
+  const QImage shot = sheet->grab().toImage();
+  if (const char* folder = std::getenv("MILLROOK_SCREENSHOTS")) shot.save(QString::fromLocal8Bit(folder) + "/kernel-controls.png");
+  const QPoint centre = swatch->mapTo(sheet, swatch->rect().center()) * shot.devicePixelRatio();
+  seen.swatch = shot.pixelColor(centre);
+
+  // On the button's circle: a button laid out wider than its text takes clicks only on the circle and text.
+  const auto onTheMark = [](QWidget* button) { return QPoint(6, button->height() / 2); };
+  QTest::mouseClick(buttons[0], Qt::LeftButton, {}, onTheMark(buttons[0]));
+  seen.afterRadioClick = CheckedButton(buttons);
+  combo->setFocus();
+  QTest::keyClick(combo, Qt::Key_Down);
+  for (const FakeSheet::Entered& entered : fake.edits)
+    if (entered.index == 2) seen.comboSelectionSent = entered.selection;
+  // A value that names no button: the page's next refresh shows none checked.
+  fake.radioValue = 5;
+  auto* check = sheet->findChild<QCheckBox*>(QStringLiteral("parameter:101"));
+  QTest::mouseClick(check, Qt::LeftButton, {}, onTheMark(check));
+  seen.checkedAfterValueFive = 0;
+  for (QRadioButton* button : buttons) seen.checkedAfterValueFive += button->isChecked() ? 1 : 0;
+  PressOk(sheet);
+}
+
+TEST(SheetViewScreen, EveryParameterKindHasItsOwnControl) {
+  void* module = dlopen(KERNEL_UI_MODULE, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(module, nullptr) << dlerror();
+  const auto show = reinterpret_cast<KernelUiShowSheet>(dlsym(module, KERNEL_UI_SHOW_SHEET));
+  ASSERT_NE(show, nullptr);
+  FakeSheet fake;
+  const KernelUiSheet table = fake.Table();
+  SeenControls seen;
+  QTimer::singleShot(0, [&fake, &seen] { DriveControls(fake, seen); });
+  EXPECT_EQ(show(&table), 1);
+
+  EXPECT_EQ(seen.firstPageControls,
+            (QStringList{"QLineEdit", "QCheckBox", "QComboBox", "QGroupBox"}));
+  EXPECT_EQ(seen.editText, QStringLiteral("2.5"));
+  EXPECT_EQ(seen.editTip, QStringLiteral("MachStepover"));
+  EXPECT_TRUE(seen.checked);
+  EXPECT_EQ(seen.entries, (QStringList{"Default", "Roughing", "Finishing"}));
+  EXPECT_EQ(seen.selected, 1);
+  EXPECT_EQ(seen.groupTitle, QStringLiteral("RasterDirection"));
+  EXPECT_EQ(seen.buttons, (QStringList{"Along X", "Along Y", "Both ways"}));
+  EXPECT_EQ(seen.checkedButton, 2);
+  EXPECT_TRUE(seen.exclusive);
+  EXPECT_EQ(seen.swatch, QColor(255, 0, 0));
+  EXPECT_EQ(seen.afterRadioClick, 0);
+  EXPECT_EQ(fake.radioValue, 5);
+  EXPECT_EQ(seen.comboSelectionSent, 2);
+  EXPECT_EQ(seen.checkedAfterValueFive, 0);
+  // Each choice went back as the kernel's controls take it: the clicked button checked, then applied.
+  bool radioApplied = std::find(fake.applied.begin(), fake.applied.end(), 3) != fake.applied.end();
+  EXPECT_TRUE(radioApplied);
 }
 
 }  // namespace
