@@ -19,6 +19,8 @@ namespace {
 constexpr int kReferencesItself = 5104;
 constexpr int kNoShell = 5201;
 constexpr int kEdgeOutOfRange = 62021;
+constexpr int kTopologyOfAnotherType = 62022;
+constexpr std::int32_t kFaceType = 510, kLoopType = 508, kEdgeListType = 504;
 constexpr std::int32_t kShellType = 514;
 
 void CopyAttributes(const IGESBase& from, IGESBase& to) {
@@ -101,12 +103,23 @@ CEntityKey IGESManifoldSolidBRepObject::MakeCompositeCurve(const std::vector<CEn
   return key;
 }
 
+bool IGESManifoldSolidBRepObject::TopologyOfType(CEntityKey key, std::int32_t type, std::int32_t record) {
+  const std::int32_t found = key.IsNull() ? 0 : GetDatabase()->GetEntityTypeNumber(key);
+  if (found == type) return true;
+  // A damaged file may point anywhere: opening the entity as the type the B-rep expects would fail the load.
+  GetDatabase()->LogLine(CInputOutputFile::kWarning,
+                         FormatResourceString(kTopologyOfAnotherType, record, found, type));
+  return false;
+}
+
 bool IGESManifoldSolidBRepObject::FaceEdgesInRange(const IGESFace& face) {
   CEntityDatabase* database = GetDatabase();
   for (CEntityKey loopKey : face.loops) {
+    if (!TopologyOfType(loopKey, kLoopType, face.GetDirectorySequenceNumber())) return false;
     const CEntityHolderR<IGESLoop> loop(database, loopKey, true);
     for (std::size_t k = 0; k < loop->types.size(); ++k) {
       if (loop->types[k] != 0) continue;
+      if (!TopologyOfType(loop->lists[k], kEdgeListType, loop->GetDirectorySequenceNumber())) return false;
       const CEntityHolderR<IGESEdgeList> edges(database, loop->lists[k], true);
       const std::int32_t index = loop->indexes[k];
       if (index < 1 || index > static_cast<std::int32_t>(edges->curves.size())) {
@@ -206,7 +219,12 @@ bool IGESManifoldSolidBRepObject::CompleteLoad(EntityList& created) {
       const CEntityHolderR<IGESShell> held(database, key, true);
       faces = held->faces;
     }
-    for (CEntityKey face : faces) BuildBoundedSurface(face, created);
+    const std::int32_t shellRecord = [&] {
+      const CEntityHolderR<IGESShell> held(database, key, true);
+      return held->GetDirectorySequenceNumber();
+    }();
+    for (CEntityKey face : faces)
+      if (TopologyOfType(face, kFaceType, shellRecord)) BuildBoundedSurface(face, created);
   }
   return true;
 }

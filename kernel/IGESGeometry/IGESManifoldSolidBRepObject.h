@@ -34,6 +34,8 @@ private:
   // A composite of the curves; code 2 reverses a curve.
   CEntityKey MakeCompositeCurve(const std::vector<CEntityKey>& curves, const std::vector<int>* codes);
   // False, nothing made, when an edge use names an edge outside its edge list.
+  // True when `key` is an entity of `type`; else warns, naming the referring record, and the face is left out.
+  bool TopologyOfType(CEntityKey key, std::int32_t type, std::int32_t record);
   bool FaceEdgesInRange(const IGESFace& face);
   void BuildBoundedSurface(CEntityKey faceKey, EntityList& created);
 };

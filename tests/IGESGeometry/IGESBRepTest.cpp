@@ -77,6 +77,37 @@ TEST_F(IGESBRepTest, EdgeUseOutsideItsEdgeListLeavesOutOnlyItsFace) {
   }
 }
 
+// A shell, face or loop whose pointer names an entity of another type (a damaged file, found by the fuzz
+// target) leaves out only the face it belongs to, with a warning naming the record; it once ended the load
+// with a failed typed access.
+TEST_F(IGESBRepTest, TopologyPointerToAnotherTypeLeavesOutOnlyItsFace) {
+  const struct {
+    const char* name;
+    int entity;
+    std::string from, to;
+    int record, found, needed;
+  } cases[] = {
+      {"shell's face is a plane", kShell, "," + Pointer(kFirstFace + 2) + ",1", "," + Pointer(kFirstPlane) + ",1",
+       2 * kShell + 1, 108, 510},
+      {"face's loop is a plane", kFirstFace + 2, Pointer(kFirstLoop + 2) + ";", Pointer(kFirstPlane) + ";",
+       2 * (kFirstFace + 2) + 1, 108, 508},
+      {"loop's edge list is the vertex list", kFirstLoop + 2, ",0," + Pointer(kEdgeList) + ",",
+       ",0," + Pointer(kVertexList) + ",", 2 * (kFirstLoop + 2) + 1, 502, 504},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    File file = BoxSolid();
+    std::string& parameters = file.entities[static_cast<std::size_t>(c.entity)].parameters;
+    const std::size_t at = parameters.find(c.from);
+    ASSERT_NE(at, std::string::npos);
+    parameters.replace(at, c.from.size(), c.to);
+    const auto keys = Load(file);
+    ASSERT_TRUE(WasLoaded(keys[kSolid]));
+    EXPECT_EQ(Built(keys[kSolid]).size(), 5u);
+    EXPECT_TRUE(Logged(FormatResourceString(62022, c.record, c.found, c.needed).ToUtf8()));
+  }
+}
+
 TEST_F(IGESBRepTest, SolidWithoutAShellStopsTheLoad) {
   struct Case {
     std::string shellPointer;

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "ConstantStepoverFixture.h"
+#include "Runtime/SystemQueries.h"
 #include "MillFragFixture.h"
 #include "StageRecorder.h"
 
@@ -335,6 +336,35 @@ TEST_F(ConstantStepoverTest, WithoutTheShaftProfileTheRunEndsAtNineTenths) {
   EXPECT_EQ(status.percents.back(), 100);
   EXPECT_EQ(*std::max_element(status.percents.begin(), status.percents.end() - 1), 90);
   EXPECT_TRUE(std::is_sorted(status.percents.begin(), status.percents.end()));
+}
+
+// A stepover that would make more offsets than the machine holds is refused before the boundaries' tool boxes
+// are built: over a circle 20,000 mm across those alone take seconds, and they look at the stop as they fill,
+// so a run told to stop at its first look still ends with the refusal. The same circle at a sane stepover is
+// not refused: it starts its work and is stopped there.
+TEST_F(ConstantStepoverTest, AStepoverTooFineForTheMachineIsRefusedBeforeTheBoxesAreBuilt) {
+  const auto previous = SetMemoryBudgetFunction([]() -> std::uint64_t { return 1ull << 30; });
+  const CEntityKey boundaries = BoundaryPlan({Circle(10000, 10000, 10000)});
+  const struct {
+    const char16_t* stepover;
+    bool refused;
+  } cases[] = {{u"0.0001", true}, {u"2", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(CString(c.stepover).ToUtf8());
+    const CEntityKey plan = Plan(5132, boundaries);
+    Set(plan, kStepoverHorizontal, c.stepover);
+    plan_test::StageRecorder stopAtFirstLook(0);
+    const std::string text =
+        FailureText([&] { Run<EvaConstantStepoverPassesFrom2DBoundariesPlan>(plan, &stopAtFirstLook); }).ToUtf8();
+    if (c.refused) {
+      EXPECT_EQ(text,
+                "MachConstStepoverHorizontal 0.0001 would make 100000000 offsets: more than the 1048576 this "
+                "machine can hold. Nothing was computed.");
+    } else {
+      EXPECT_EQ(text.find("would make"), std::string::npos) << text;
+    }
+  }
+  SetMemoryBudgetFunction(previous);
 }
 
 }  // namespace

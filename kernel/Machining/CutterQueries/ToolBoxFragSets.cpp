@@ -9,6 +9,7 @@
 #include "Machining/Toolpaths/ToolpathKinds.h"
 #include "Machining/Toolpaths/ToolpathMoveIterator.h"
 #include "Runtime/Exceptions.h"
+#include "Runtime/StopPoll.h"
 
 namespace {
 
@@ -41,8 +42,10 @@ std::unique_ptr<Set> OfCollection(CEntityDatabase* database, const CEntityKey& k
   if (!collection) ThrowAtSourceLocation("Templates\\TypedDtbObjectPtrR", 110, MessageId::RecordNotOfTheExpectedType);
   set->collection = collection;
   set->box = collection->Box();
-  for (CEntityKey member : collection->members)
+  for (CEntityKey member : collection->members) {
+    PollStop();
     set->frags.push_back(std::make_unique<ToolpathToolBoxFrag>(FragEvaluator(database, member, rotation, depth)));
+  }
   set->cutter = ToolBoxCutterOfTool(collection->toolData);
   set->elementFlag = false;
   return set;
@@ -52,7 +55,9 @@ std::unique_ptr<Set> OfCollection(CEntityDatabase* database, const CEntityKey& k
 
 void FillToolBoxFragsFromList(EvaToolBoxFrags& set, CEntityDatabase* database, const EntityList& keys,
                               const CQuaternion& rotation) {
+  // A linker's list holds every pass of the plan: tens of thousands of evaluators take most of a second.
   for (CEntityKey key : keys) {
+    PollStop();
     auto frag = std::make_unique<ToolpathToolBoxFrag>(FragEvaluator(database, key, rotation, 0));
     set.box.AddBox(frag->Box());
     set.frags.push_back(std::move(frag));

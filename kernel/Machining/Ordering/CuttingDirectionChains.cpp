@@ -10,6 +10,7 @@
 #include "Machining/Ordering/FragRefurbisher.h"
 #include "Machining/Toolpaths/ToolpathFrag.h"
 #include "Machining/Toolpaths/ToolpathMoveIterator.h"
+#include "Runtime/StopPoll.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ std::vector<int> PiecesWithBreaks(const std::vector<DirectionPiece>& pieces) {
 
 void FragRefurbisher::ChainSteepPieces(const EntityList& frags) {
   for (int i = 0; i < frags.GetCount(); ++i) {
+    PollStop();
     std::vector<DirectionPiece>& pieces = pieces_.at(static_cast<std::size_t>(i));
     const int n = static_cast<int>(pieces.size());
     EvaluatorHolder<EvaToolpathFrag> evaluator;
@@ -80,6 +82,7 @@ void FragRefurbisher::MoveBreaks(const EntityList& frags) {
   for (int r = 1; r < options_.LinkDMMoveIteration; ++r) {
     double largest = 0.0;
     for (int i = 1; i + 1 < count; ++i) {
+      PollStop();
       const std::vector<int> before = PiecesWithBreaks(pieces_.at(static_cast<std::size_t>(i - 1)));
       const std::vector<int> own = PiecesWithBreaks(pieces_.at(static_cast<std::size_t>(i)));
       const std::vector<int> after = PiecesWithBreaks(pieces_.at(static_cast<std::size_t>(i + 1)));

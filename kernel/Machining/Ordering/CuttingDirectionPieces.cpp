@@ -7,6 +7,7 @@
 #include "Machining/Ordering/FragRefurbisher.h"
 #include "Machining/Toolpaths/ToolpathFrag.h"
 #include "Machining/Toolpaths/ToolpathMoveIterator.h"
+#include "Runtime/StopPoll.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ DirectionPiece MakePiece(const CToolpathFragEnd& start, const CToolpathFragEnd& 
 void FragRefurbisher::ClassifyPieces(const EntityList& frags) {
   const double shallow = options_.LinkDMShallowSlope;
   for (const CEntityKey key : frags) {
+    PollStop();
     const EvaluatorHolder<EvaToolpathFrag> evaluator = EvaluatorOf(key);
     std::vector<DirectionPiece> pieces;
     CToolpathFragEnd pieceStart = evaluator->Frag().GetStartEnd(), last;
@@ -64,6 +66,7 @@ void FragRefurbisher::ClassifyPieces(const EntityList& frags) {
 
 void FragRefurbisher::JoinAcrossClosure(const EntityList& frags) {
   for (int i = 0; i < frags.GetCount(); ++i) {
+    PollStop();
     std::vector<DirectionPiece>& pieces = pieces_.at(static_cast<std::size_t>(i));
     if (pieces.size() < 2) continue;
     {
@@ -93,6 +96,7 @@ void FragRefurbisher::MergePieces(const EntityList& frags) {
 void FragRefurbisher::MergeSmallPieces(const EntityList& frags) {
   const double extension = std::max(options_.LinkDMExtendStart, options_.LinkDMExtendEnd);
   for (int i = 0; i < frags.GetCount(); ++i) {
+    PollStop();
     std::vector<DirectionPiece>& pieces = pieces_.at(static_cast<std::size_t>(i));
     const EvaluatorHolder<EvaToolpathFrag> evaluator = EvaluatorOf(frags[i]);
     const CToolpathFrag& frag = evaluator->Frag();
@@ -139,6 +143,7 @@ void FragRefurbisher::MergeSmallPieces(const EntityList& frags) {
 
 void FragRefurbisher::MergeRuns(const EntityList& frags) {
   for (int i = 0; i < frags.GetCount(); ++i) {
+    PollStop();
     std::vector<DirectionPiece>& pieces = pieces_.at(static_cast<std::size_t>(i));
     const int n = static_cast<int>(pieces.size());
     const bool steepRuns = std::any_of(pieces.begin(), pieces.end(), IsSteep);
@@ -181,6 +186,7 @@ void FragRefurbisher::MergeRuns(const EntityList& frags) {
 
 void FragRefurbisher::AbsorbShallowEnds(const EntityList& frags) {
   for (int i = 0; i < frags.GetCount(); ++i) {
+    PollStop();
     std::vector<DirectionPiece>& pieces = pieces_.at(static_cast<std::size_t>(i));
     const int n = static_cast<int>(pieces.size());
     const int f = FirstLive(pieces), l = LastLive(pieces);

@@ -4,6 +4,7 @@
 #include "Machining/Toolpaths/FragCreation.h"
 #include "Machining/Toolpaths/ToolpathFrag.h"
 #include "Templates/TypedDtbObjectPtrR.h"
+#include "Runtime/StopPoll.h"
 
 FragRefurbisher::FragRefurbisher(const FragStageHost& linker, CEntityDatabase* database)
     : linker_(linker), database_(database), options_(linker.StageOptions().refurbish) {}
@@ -39,13 +40,17 @@ void FragRefurbisher::Run(const EntityList& frags) {
 }
 
 void FragRefurbisher::DropShortPasses(const EntityList& current, EntityList& next) {
-  for (const CEntityKey key : current)
+  // Each stage walks every pass of the plan, tens of thousands of them for a fine raster: each looks at the stop.
+  for (const CEntityKey key : current) {
+    PollStop();
     if (EvaluatorOf(key)->GetLength() >= options_.LinkRFMinPassLength) next.Add(key);
+  }
 }
 
 void FragRefurbisher::DropSmallProfiles(const EntityList& current, EntityList& next) {
   const double limit = options_.LinkRFMinProfileDiameter;
   for (const CEntityKey key : current) {
+    PollStop();
     const CEntityHolderR<CToolpathFrag> frag(database_, key, true);
     const double diameter = frag->GetSourceProfileDiameter();
     // A diameter that compares unordered is kept.
@@ -55,6 +60,7 @@ void FragRefurbisher::DropSmallProfiles(const EntityList& current, EntityList& n
 
 void FragRefurbisher::RemoveAllSpikes(const EntityList& current, EntityList& next) {
   for (const CEntityKey key : current) {
+    PollStop();
     EvaluatorHolder<EvaToolpathFrag> evaluator = EvaluatorOf(key);
     if (options_.LinkRGEndSpikesOnly) {
       RemoveEndSpikes(*evaluator, next);

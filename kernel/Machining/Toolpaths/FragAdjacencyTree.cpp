@@ -8,6 +8,7 @@
 #include "Machining/Toolpaths/ToolpathFrag.h"
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/LogSink.h"
+#include "Runtime/StopPoll.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Tessellation/Entities/TessBoundary.h"
 
@@ -40,7 +41,9 @@ void EvaFragAdjacency::Build(const EntityList& toolpaths) {
   Clear();
   std::vector<AdjacencySlot> table;
   table.reserve(static_cast<std::size_t>(toolpaths.GetCount()));
+  // A linker builds this over every pass of the plan, tens of thousands of them: both loops look at the stop.
   for (const CEntityKey key : toolpaths) {
+    PollStop();
     const CEntityHolderR<CTessToolpath> toolpath(database_, key, true);
     const std::int32_t passIndex = toolpath->toolpathValue;
     // -1 is what boundary, drilling and linker toolpaths carry: they take part in no pair.
@@ -66,6 +69,7 @@ void EvaFragAdjacency::Build(const EntityList& toolpaths) {
                                    static_cast<std::int32_t>(slots_.size());
 
   for (std::size_t position = 0; position < adjacency->pairs.size(); ++position) {
+    PollStop();
     const CFragAdjacency::PassPair& pair = adjacency->pairs[position];
     const CEntityKey a = SlotToolpath(pair.first);
     const CEntityKey b = SlotToolpath(pair.second);
@@ -243,6 +247,7 @@ bool EvaFragAdjacency::IsAfterSet(const CEntityKey& toolpath, const EntityList& 
 EntityList CollectSourceToolpaths(CEntityDatabase* database, const EntityList& frags) {
   EntityList sources(true);
   for (const CEntityKey key : frags) {
+    PollStop();
     const CEntityHolderR<CToolpathFrag> frag(database, key, true);
     sources.InsertSorted(frag->GetSourceKeyRef());
   }

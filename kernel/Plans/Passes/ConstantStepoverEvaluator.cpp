@@ -157,8 +157,6 @@ double EvaConstantStepoverPassesPlan::RingWeight(std::int32_t passCount) const {
 
 void EvaConstantStepoverPassesPlan::SetUp(CProgressScope& progress) {
   CEntityDatabase* database = GetDatabase();
-  boundaryEvaluator->BuildBoxes(database, false, 10.0f, 1.0f);
-  LoadTrimBoundaries();
   totalWork = 0.0;
   subdivisionOverflows = 0;
   totalCells = 0;
@@ -175,13 +173,6 @@ void EvaConstantStepoverPassesPlan::SetUp(CProgressScope& progress) {
   EvaluatorHolder<EvaToolBoxFrags> drive;
   drive.Assign(CreateTessEvaluator(database, collection, kIdentity, Depth()));
   drive->tagged = true;
-  drive->BuildBoxes(database, true, 10.0f, 1.0f);
-  NestToolBoxProfiles(regions, drive.get());
-  // Boundaries the nesting cannot split are one region, in their collection's order.
-  if (regions.empty() && driveBoundaryKeys.GetCount() > 0) {
-    regions.emplace_back();
-    for (int i = 0; i < driveBoundaryKeys.GetCount(); ++i) regions.back().push_back(i);
-  }
 
   bool shaftProfile = false;
   GetParameter(ids::ShaftProfileEnable, shaftProfile);
@@ -190,7 +181,19 @@ void EvaConstantStepoverPassesPlan::SetUp(CProgressScope& progress) {
   const float margin = static_cast<float>(3.0 * weaveStep + std::max(largest, shaft));
   CBox3f box = boundaryEvaluator->box;
   box.AddBox(drive->box);
+  // The boxes are the collections' own, known before any tool box is built: over a large box the tool boxes
+  // alone take seconds, which a job refused for its size must not cost.
   RefuseOversizedJob(box, margin);
+
+  boundaryEvaluator->BuildBoxes(database, false, 10.0f, 1.0f);
+  LoadTrimBoundaries();
+  drive->BuildBoxes(database, true, 10.0f, 1.0f);
+  NestToolBoxProfiles(regions, drive.get());
+  // Boundaries the nesting cannot split are one region, in their collection's order.
+  if (regions.empty() && driveBoundaryKeys.GetCount() > 0) {
+    regions.emplace_back();
+    for (int i = 0; i < driveBoundaryKeys.GetCount(); ++i) regions.back().push_back(i);
+  }
   {
     CProgressScope build = CProgressScope::ConstructStage(progress, stage::BuildBoxSet, 0.8f);
     BuildMachiningBoxSet(box, margin, build);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -140,8 +141,9 @@ void ExpectStopsObeyedWithinASecond(const TempFolder& folder, const std::vector<
     const auto macro = folder.Write("run.mco", run.macro);
     for (const auto poll : polls)
       for (const auto stopAt : run.stops) {
-        SCOPED_TRACE(std::string(run.name) + ", poll " + std::to_string(poll.count()) + " ms, stop at " +
-                     std::to_string(stopAt.count()) + " ms");
+        const std::string name = std::string(run.name) + ", poll " + std::to_string(poll.count()) + " ms, stop at " +
+                                 std::to_string(stopAt.count()) + " ms";
+        SCOPED_TRACE(name);
         CEntryOptions options;
         options.pollInterval = poll;
         options.database.pageFileFolder = folder.path().string() + "/";
@@ -152,7 +154,10 @@ void ExpectStopsObeyedWithinASecond(const TempFolder& folder, const std::vector<
         const auto returned = Clock::now();
         ASSERT_TRUE(host.stopped) << "the run ended before the host's stop, status " << host.lastStatus;
         EXPECT_EQ(host.lastStatus, static_cast<int>(EntryStatus::PollingStopped));
-        EXPECT_LT(std::chrono::duration_cast<milliseconds>(returned - host.replied).count(), 1000);
+        const auto afterReply = std::chrono::duration_cast<milliseconds>(returned - host.replied).count();
+        // The figures of every stop, for the reader comparing runs on machines under different loads.
+        std::printf("stop: %s: returned %lld ms after the reply\n", name.c_str(), static_cast<long long>(afterReply));
+        EXPECT_LT(afterReply, 1000);
       }
   }
 }
