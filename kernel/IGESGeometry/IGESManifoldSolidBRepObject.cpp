@@ -20,6 +20,7 @@ constexpr int kReferencesItself = 5104;
 constexpr int kNoShell = 5201;
 constexpr int kEdgeOutOfRange = 62021;
 constexpr int kTopologyOfAnotherType = 62022;
+constexpr int kLoopNotReadWhole = 62023;
 constexpr std::int32_t kFaceType = 510, kLoopType = 508, kEdgeListType = 504;
 constexpr std::int32_t kShellType = 514;
 
@@ -117,6 +118,15 @@ bool IGESManifoldSolidBRepObject::FaceEdgesInRange(const IGESFace& face) {
   for (CEntityKey loopKey : face.loops) {
     if (!TopologyOfType(loopKey, kLoopType, face.GetDirectorySequenceNumber())) return false;
     const CEntityHolderR<IGESLoop> loop(database, loopKey, true);
+    // A loop whose record failed part way stays in the database with its edge uses half read.
+    const std::size_t uses = loop->types.size();
+    if (loop->lists.size() != uses || loop->indexes.size() != uses || loop->forward.size() != uses ||
+        loop->parameterCurves.size() != uses) {
+      database->LogLine(CInputOutputFile::kWarning,
+                        FormatResourceString(kLoopNotReadWhole, loop->GetDirectorySequenceNumber(),
+                                             face.GetDirectorySequenceNumber()));
+      return false;
+    }
     for (std::size_t k = 0; k < loop->types.size(); ++k) {
       if (loop->types[k] != 0) continue;
       if (!TopologyOfType(loop->lists[k], kEdgeListType, loop->GetDirectorySequenceNumber())) return false;

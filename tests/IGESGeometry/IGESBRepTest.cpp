@@ -108,6 +108,22 @@ TEST_F(IGESBRepTest, TopologyPointerToAnotherTypeLeavesOutOnlyItsFace) {
   }
 }
 
+// A loop whose record is refused part way through an edge use fails to read but stays in the database with
+// its edge uses half read (found by the fuzz target: the solid read past the end of its curve lists). Its face
+// is left out with a warning; the other five are built.
+TEST_F(IGESBRepTest, LoopReadOnlyInPartLeavesOutOnlyItsFace) {
+  File file = BoxSolid();
+  std::string& loop = file.entities[kFirstLoop + 2].parameters;
+  // The second edge use claims more parameter-space curves than its record could hold.
+  std::size_t at = 0;
+  for (int comma = 0; comma < 13; ++comma) at = loop.find(',', at) + 1;
+  loop.replace(at, loop.find(',', at) - at, "99999999");
+  const auto keys = Load(file);
+  ASSERT_TRUE(WasLoaded(keys[kSolid]));
+  EXPECT_EQ(Built(keys[kSolid]).size(), 5u);
+  EXPECT_TRUE(Logged(FormatResourceString(62023, 2 * (kFirstLoop + 2) + 1, 2 * (kFirstFace + 2) + 1).ToUtf8()));
+}
+
 TEST_F(IGESBRepTest, SolidWithoutAShellStopsTheLoad) {
   struct Case {
     std::string shellPointer;

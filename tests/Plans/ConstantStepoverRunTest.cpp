@@ -338,10 +338,23 @@ TEST_F(ConstantStepoverTest, WithoutTheShaftProfileTheRunEndsAtNineTenths) {
   EXPECT_TRUE(std::is_sorted(status.percents.begin(), status.percents.end()));
 }
 
-// A stepover that would make more offsets than the machine holds is refused before the boundaries' tool boxes
-// are built: over a circle 20,000 mm across those alone take seconds, and they look at the stop as they fill,
-// so a run told to stop at its first look still ends with the refusal. The same circle at a sane stepover is
-// not refused: it starts its work and is stopped there.
+// Stops the run at its first look once the set-up's stage is open: the model's own set-up runs first.
+class StopInTheSetUp : public plan_test::StageRecorder {
+public:
+  bool IsStopRequested() override { return setUpOpen_; }
+  void StageOpened(const CProgressScope& parent, const CProgressScope& stage, int id) noexcept override {
+    StageRecorder::StageOpened(parent, stage, id);
+    if (id == 39000) setUpOpen_ = true;
+  }
+
+private:
+  bool setUpOpen_ = false;
+};
+
+// A stepover that would make more offsets than the machine holds over a circle 20,000 mm across is refused
+// with its message, naming the stepover and the count (through entry in a tenth of a second: the check comes
+// before the boundaries' tool boxes, which alone take seconds there). The same circle at a sane stepover is
+// not refused: it starts its set-up and is stopped there.
 TEST_F(ConstantStepoverTest, AStepoverTooFineForTheMachineIsRefusedBeforeTheBoxesAreBuilt) {
   const auto previous = SetMemoryBudgetFunction([]() -> std::uint64_t { return 1ull << 30; });
   const CEntityKey boundaries = BoundaryPlan({Circle(10000, 10000, 10000)});
@@ -353,9 +366,10 @@ TEST_F(ConstantStepoverTest, AStepoverTooFineForTheMachineIsRefusedBeforeTheBoxe
     SCOPED_TRACE(CString(c.stepover).ToUtf8());
     const CEntityKey plan = Plan(5132, boundaries);
     Set(plan, kStepoverHorizontal, c.stepover);
-    plan_test::StageRecorder stopAtFirstLook(0);
-    const std::string text =
-        FailureText([&] { Run<EvaConstantStepoverPassesFrom2DBoundariesPlan>(plan, &stopAtFirstLook); }).ToUtf8();
+    StopInTheSetUp stop;
+    const std::string text = FailureText([&] {
+                               Run<EvaConstantStepoverPassesFrom2DBoundariesPlan>(plan, c.refused ? nullptr : &stop);
+                             }).ToUtf8();
     if (c.refused) {
       EXPECT_EQ(text,
                 "MachConstStepoverHorizontal 0.0001 would make 100000000 offsets: more than the 1048576 this "
