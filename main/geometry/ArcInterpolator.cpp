@@ -58,6 +58,16 @@ TArcPlane GetArcPlaneCode(double nx, double ny, double nz) {
   return {999, 2};
 }
 
+bool LeavesArcPlane(const TArcPlane& code, const TVector3f& start, const TVector3f& end) {
+  constexpr float kLastDigit = 0.0005f;
+  switch (code.Plane) {
+    case 17: return std::fabs(end.Z - start.Z) > kLastDigit;
+    case 18: return std::fabs(end.Y - start.Y) > kLastDigit;
+    case 19: return std::fabs(end.X - start.X) > kLastDigit;
+    default: return false;
+  }
+}
+
 TArcAngles GetArcAngles(const TVector3f& start, const TVector3f& end, const TVector3f& centre, const TVector3f& normal) {
   TArcAngles a;
   const int plane = AnglePlane(normal);

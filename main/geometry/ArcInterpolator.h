@@ -23,6 +23,10 @@ struct TArcAngles {
 };
 
 TArcPlane GetArcPlaneCode(double nx, double ny, double nz);
+// An arc whose normal lies within the axis tolerance of an axis may still end off its start's plane (a
+// vertical arc turned a fraction of a degree): written in that plane its end word would drop the difference.
+// True when the ends differ along the plane's normal axis by more than the programs' last written digit.
+bool LeavesArcPlane(const TArcPlane& code, const TVector3f& start, const TVector3f& end);
 TArcAngles GetArcAngles(const TVector3f& start, const TVector3f& end, const TVector3f& centre, const TVector3f& normal);
 // Points at most about `stepSize` apart along the arc, from exactly Start to exactly End.
 void InterpolateArc(const TVector3f& start, const TVector3f& end, const TVector3f& centre, TAffineVectorList* list,

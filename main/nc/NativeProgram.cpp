@@ -153,7 +153,7 @@ void TNativeProgram::WriteFNCArc(const TCNCMove& move) {
   const TVector3f& centre = move.CentreV;
   const TArcPlane code = GetArcPlaneCode(move.NormalV.X, move.NormalV.Y, move.NormalV.Z);
   QStringList arcLines;
-  if (code.Plane == 999) {
+  if (code.Plane == 999 || LeavesArcPlane(code, start, end)) {
     InterpolateArc(start, end, centre, &arcPoints_, job_.Options.ArcStepSize, move.NormalV);
     for (const TVector3f& p : arcPoints_)
       arcLines << QStringLiteral("G1X") + X(p.X) + QStringLiteral("Y") + Y(p.Y) + QStringLiteral("Z") + Z(p.Z);

@@ -597,7 +597,8 @@ bool TPostProc::ArcMove(const TAxisSet& axes, const TAxisPositions& endPos, cons
 void TPostProc::OutputArc(const TVector3f& start, const TVector3f& end, const TVector3f& centre,
                           const TVector3f& normal) {
   const TArcPlane code = GetArcPlaneCode(normal.X, normal.Y, normal.Z);
-  if (code.Plane == 999 || expandArcs_ || (code.Plane != 17 && !planeSwitching_)) {
+  if (code.Plane == 999 || expandArcs_ || (code.Plane != 17 && !planeSwitching_) ||
+      LeavesArcPlane(code, start, end)) {
     InterpolateArc(start, end, centre, &arcPointList_, arcStepSize_, normal);
     for (const TVector3f& p : arcPointList_) FeedMove(TAxisSet::XYZ(), AxisPositionsXYZ(p.X, p.Y, p.Z));
     return;

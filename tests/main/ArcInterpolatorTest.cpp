@@ -21,6 +21,23 @@ TEST(ArcPlaneCode, AxisNormalsAndOthers) {
   }
 }
 
+// A vertical arc turned a fraction of a degree counts as one in the YZ plane, but its end lies off its start's
+// plane: written as G19 its end word would leave that difference out, so the writers take chords for it.
+TEST(ArcPlane, AnArcEndingOffItsStartsPlaneIsSaidToLeaveIt) {
+  struct Case {
+    int plane;
+    TVector3f start, end;
+    bool leaves;
+  };
+  const Case cases[] = {{19, {37.7342f, 25.0134f, -12.5f}, {37.7164f, 22.0135f, -4.5f}, true},
+                        {19, {37.7342f, 25.0134f, -12.5f}, {37.7344f, 22.0135f, -4.5f}, false},
+                        {18, {1, 2, 3}, {4, 2.001f, 0}, true},
+                        {17, {0, 0, -1}, {5, 5, -1.0004f}, false},
+                        {17, {0, 0, -1}, {5, 5, -2}, true},
+                        {999, {0, 0, 0}, {1, 1, 1}, false}};
+  for (const Case& c : cases) EXPECT_EQ(LeavesArcPlane({c.plane, 2}, c.start, c.end), c.leaves) << c.plane;
+}
+
 TEST(ArcAngles, QuarterArcBothWaysAndAFullCircle) {
   const TArcAngles ccw = GetArcAngles({10, 0, 0}, {0, 10, 0}, {0, 0, 0}, {0, 0, 1});
   EXPECT_DOUBLE_EQ(ccw.StartAngle, 0);
