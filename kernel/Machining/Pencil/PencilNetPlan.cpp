@@ -10,8 +10,17 @@ CPencilPoint DropPencilPointOn(EvaBoxSet& model, const CCutterShape& pencilCutte
   // The model's smoothing is made for the plan's own cutter, not for one grown by an overthickness.
   query.smoothing = plainCutter && model.Grid().smoothingFlag;
   DropCutter(query, model);
-  // Nothing raised the cutter off its start height: it rests on no surface (off the part).
-  const bool restsOnNothing = query.z == static_cast<double>(model.floorHeight);
+  // Nothing raised the cutter off its start height. A face lying exactly at that height (a floor at the
+  // plan's lowest height) does not raise it either, so a drop from just below tells the two apart: the cutter
+  // rests on nothing (off the part, or over what lies below the plan's lowest height) unless something stops
+  // that drop at the start height.
+  bool restsOnNothing = false;
+  if (query.z == static_cast<double>(model.floorHeight)) {
+    CDropCutterQuery below(x, y, static_cast<double>(model.floorHeight) - 1.0, pencilCutter);
+    below.smoothing = query.smoothing;
+    DropCutter(below, model);
+    restsOnNothing = below.z < static_cast<double>(model.floorHeight);
+  }
   if (pencilCutter.bulgeDepth != 0.0 && query.onBulge) query.CorrectCornerContact(false);
   CPencilPoint point;
   point.x = static_cast<float>(query.x);
