@@ -198,7 +198,7 @@ TEST(HugeBoxStopTest, EntryReturnsWithinASecondOfTheHostsStopOnAMillionTriangles
                   {"raster", finer(raster, R"("0", "2.0000", "false")", R"("0", "0.2000", "false")"), 0, kEarlyStops},
                   {"area clearance",
                    finer(example_macros::AreaClearanceOf(raster), R"("0", "-55", "5", "6", "6"])",
-                         R"("0", "-55", "0.5", "6", "6"])"),
+                         R"("0", "-55", "0.2", "6", "6"])"),
                    0, kEarlyStops},
                   {"constant stepover",
                    finer(example_macros::ConstantStepoverOf(raster), R"("60", "2", "6")", R"("60", "0.3", "6")"), 0,
