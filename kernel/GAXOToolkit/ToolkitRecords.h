@@ -185,7 +185,7 @@ struct TkBSplineCurveWithKnots {
   std::int32_t knotCount;  // distinct knots
   std::int32_t* multiplicities;
   double* knots;
-  std::int32_t knotSpecification;
+  std::int32_t knotKind;
 };
 
 struct TkRationalBSplineCurve {
@@ -366,7 +366,7 @@ struct TkBSplineSurfaceWithKnots {
   std::int32_t* vMultiplicities;
   double* uKnots;
   double* vKnots;
-  std::int32_t knotSpecification;
+  std::int32_t knotKind;
 };
 
 struct TkRationalBSplineSurface {

@@ -144,7 +144,7 @@ TEST_F(GAXOEntityTest, DefaultsAreTheToolkitsUnsetValues) {
   EXPECT_EQ(CGAXOCompositeCurveSegment().sameSense, -1);
   EXPECT_EQ(CGAXOOffsetCurve2D().selfIntersect, -1);
   const CGAXOBSplineCurveWithKnots knotted;
-  EXPECT_EQ(knotted.knotSpecification, 1);
+  EXPECT_EQ(knotted.knotKind, 1);
   EXPECT_EQ(knotted.curveForm, 5);
   EXPECT_EQ(knotted.closed, -1);
   EXPECT_EQ(CGAXOBSplineSurface().surfaceForm, 11);

@@ -33,10 +33,10 @@ TEST(ArchiveFilePropertiesTest, ChecksumIsTheArchiveCrc) {
 }
 
 TEST(ArchiveFilePropertiesTest, HeaderFieldsAndCountsByType) {
-  TArchiveSpec spec;
+  TArchiveLayout layout;
   // Two collections, a vanished entity, a plan collection, and an index given twice (the first counts).
-  spec.entries = {{1, 5106}, {2, 0}, {3, 5109}, {4, 5106}, {4, 5109}};
-  const TArchiveFileProperties read = ReadArchiveFileProperties(Archive(spec));
+  layout.entries = {{1, 5106}, {2, 0}, {3, 5109}, {4, 5106}, {4, 5109}};
+  const TArchiveFileProperties read = ReadArchiveFileProperties(Archive(layout));
   ASSERT_TRUE(read) << int(read.Error);
   EXPECT_TRUE(read.Header.WideStrings);
   EXPECT_EQ(read.Header.Created, 45000.5);
@@ -53,9 +53,9 @@ TEST(ArchiveFilePropertiesTest, HeaderFieldsAndCountsByType) {
 }
 
 TEST(ArchiveFilePropertiesTest, AnArchiveWithoutEntitiesHasAnEmptyDirectory) {
-  const TArchiveSpec spec;
-  const QByteArray bytes = Archive(spec);
-  EXPECT_EQ(bytes.size(), 36 + PropertiesRecord(spec).size() + 12);
+  const TArchiveLayout layout;
+  const QByteArray bytes = Archive(layout);
+  EXPECT_EQ(bytes.size(), 36 + PropertiesRecord(layout).size() + 12);
   const TArchiveFileProperties read = ReadArchiveFileProperties(bytes);
   ASSERT_TRUE(read);
   EXPECT_TRUE(read.CountsByType().empty());
@@ -69,35 +69,35 @@ TEST(ArchiveFilePropertiesTest, EveryReadableLayout) {
     QString projectComment;
     std::map<std::int32_t, int> counts;
   };
-  const auto with = [](std::function<void(TArchiveSpec&)> change) {
-    TArchiveSpec spec;
-    spec.entries = {{1, 5106}, {2, 5106}, {3, 2}};
-    change(spec);
-    return spec;
+  const auto with = [](std::function<void(TArchiveLayout&)> change) {
+    TArchiveLayout layout;
+    layout.entries = {{1, 5106}, {2, 5106}, {3, 2}};
+    change(layout);
+    return layout;
   };
   const std::map<std::int32_t, int> three = {{2, 1}, {5106, 2}};
   const Case cases[] = {
-      {"record version 2", [&] { return Archive(with([](TArchiveSpec& s) { s.recordVersion = 2; })); }, "MILL-01",
+      {"record version 2", [&] { return Archive(with([](TArchiveLayout& s) { s.recordVersion = 2; })); }, "MILL-01",
        "first article", three},
-      {"record version 3", [&] { return Archive(with([](TArchiveSpec& s) { s.recordVersion = 3; })); }, "MILL-01",
+      {"record version 3", [&] { return Archive(with([](TArchiveLayout& s) { s.recordVersion = 3; })); }, "MILL-01",
        "first article", three},
       // Directory version 1 numbers its entries 1, 2, 3 in file order.
-      {"directory version 1", [&] { return Archive(with([](TArchiveSpec& s) { s.directoryVersion = 1; })); },
+      {"directory version 1", [&] { return Archive(with([](TArchiveLayout& s) { s.directoryVersion = 1; })); },
        "MILL-01", "first article", three},
       // Narrow strings are Windows-1252 and end at their first zero byte.
       {"narrow strings",
        [&] {
-         return Archive(with([](TArchiveSpec& s) {
+         return Archive(with([](TArchiveLayout& s) {
            s.wide = false;
            s.narrowComputerName = QByteArray("CAF\xC9-\x80\0tail", 10);
          }));
        },
        QString::fromUtf8("CAF\xC3\x89-\xE2\x82\xAC"), "first article", three},
-      {"empty computer name", [&] { return Archive(with([](TArchiveSpec& s) { s.computerName.clear(); })); }, "",
+      {"empty computer name", [&] { return Archive(with([](TArchiveLayout& s) { s.computerName.clear(); })); }, "",
        "first article", three},
-      {"other product, format 3", [&] { return OtherProductArchive(3, with([](TArchiveSpec&) {})); }, "MILL-01",
+      {"other product, format 3", [&] { return OtherProductArchive(3, with([](TArchiveLayout&) {})); }, "MILL-01",
        "first article", three},
-      {"other product, format 4", [&] { return OtherProductArchive(4, with([](TArchiveSpec&) {})); }, "MILL-01",
+      {"other product, format 4", [&] { return OtherProductArchive(4, with([](TArchiveLayout&) {})); }, "MILL-01",
        "first article", three},
   };
   for (const Case& c : cases) {
@@ -135,9 +135,9 @@ TEST(ArchiveFilePropertiesTest, ArchivesTheKernelWrote) {
 }
 
 TEST(ArchiveFilePropertiesTest, DamagedAndForeignFilesAreRefusedWithTheirReason) {
-  TArchiveSpec spec;
-  spec.entries = {{1, 5106}, {2, 5109}};
-  const QByteArray good = Archive(spec);
+  TArchiveLayout layout;
+  layout.entries = {{1, 5106}, {2, 5109}};
+  const QByteArray good = Archive(layout);
   const qsizetype words = 20;  // directory position, directory length, properties length, properties CRC
   const qsizetype record = 36;
   const auto changed = [&](std::function<void(QByteArray&)> change) {
@@ -145,8 +145,8 @@ TEST(ArchiveFilePropertiesTest, DamagedAndForeignFilesAreRefusedWithTheirReason)
     change(bytes);
     return bytes;
   };
-  const auto spec_with = [&](std::function<void(TArchiveSpec&)> change) {
-    TArchiveSpec s = spec;
+  const auto spec_with = [&](std::function<void(TArchiveLayout&)> change) {
+    TArchiveLayout s = layout;
     change(s);
     return Archive(s);
   };
@@ -154,7 +154,7 @@ TEST(ArchiveFilePropertiesTest, DamagedAndForeignFilesAreRefusedWithTheirReason)
   const auto recordWith = [&](qsizetype offset, std::int32_t value) {
     QByteArray bytes = good;
     SetInt32(bytes, record + offset, value);
-    const std::int32_t length = std::int32_t(PropertiesRecord(spec).size());
+    const std::int32_t length = std::int32_t(PropertiesRecord(layout).size());
     SetInt32(bytes, words + 12, std::int32_t(BitwiseCrc(bytes.mid(record, length))));
     return bytes;
   };
@@ -172,11 +172,11 @@ TEST(ArchiveFilePropertiesTest, DamagedAndForeignFilesAreRefusedWithTheirReason)
       {"a text file", QByteArray("solid box\nendsolid box\n"), TArchiveReadError::NotAnArchive},
       {"identification only", good.left(16), TArchiveReadError::TooShort},
       {"header words cut", good.left(30), TArchiveReadError::TooShort},
-      {"format 3 of the own kind", spec_with([](TArchiveSpec& s) { s.format = 3; }),
+      {"format 3 of the own kind", spec_with([](TArchiveLayout& s) { s.format = 3; }),
        TArchiveReadError::NewerOrCorrupt},
-      {"other product, format 1", OtherProductArchive(1, spec), TArchiveReadError::OlderOtherProduct},
-      {"other product, format 2", OtherProductArchive(2, spec), TArchiveReadError::OlderOtherProduct},
-      {"other product, format 5", OtherProductArchive(5, spec), TArchiveReadError::NewerOrCorrupt},
+      {"other product, format 1", OtherProductArchive(1, layout), TArchiveReadError::OlderOtherProduct},
+      {"other product, format 2", OtherProductArchive(2, layout), TArchiveReadError::OlderOtherProduct},
+      {"other product, format 5", OtherProductArchive(5, layout), TArchiveReadError::NewerOrCorrupt},
       {"properties record changed", changed([&](QByteArray& b) { b[record + 20] ^= 1; }), TArchiveReadError::Modified},
       {"directory changed", changed([&](QByteArray& b) { b[b.size() - 5] ^= 1; }), TArchiveReadError::Modified},
       {"properties longer than the file", changed([&](QByteArray& b) { SetInt32(b, words + 8, 1 << 30); }),
@@ -190,13 +190,13 @@ TEST(ArchiveFilePropertiesTest, DamagedAndForeignFilesAreRefusedWithTheirReason)
       {"negative directory position", changed([&](QByteArray& b) { SetInt32(b, words, -8); }),
        TArchiveReadError::Corrupt},
       {"file cut inside the directory", good.left(good.size() - 3), TArchiveReadError::TooShort},
-      {"record version 5", spec_with([](TArchiveSpec& s) { s.recordVersion = 5; }), TArchiveReadError::NewerOrCorrupt},
-      {"record version 1", spec_with([](TArchiveSpec& s) { s.recordVersion = 1; }), TArchiveReadError::NewerOrCorrupt},
+      {"record version 5", spec_with([](TArchiveLayout& s) { s.recordVersion = 5; }), TArchiveReadError::NewerOrCorrupt},
+      {"record version 1", spec_with([](TArchiveLayout& s) { s.recordVersion = 1; }), TArchiveReadError::NewerOrCorrupt},
       {"negative string count", recordWith(computerNameCount, -1), TArchiveReadError::Corrupt},
       {"string past its record", recordWith(computerNameCount, 1 << 20), TArchiveReadError::Corrupt},
       {"string count overflowing twice its size", recordWith(computerNameCount, 0x7FFFFFFF),
        TArchiveReadError::Corrupt},
-      {"directory version 3", spec_with([](TArchiveSpec& s) { s.directoryVersion = 3; }),
+      {"directory version 3", spec_with([](TArchiveLayout& s) { s.directoryVersion = 3; }),
        TArchiveReadError::NewerOrCorrupt},
   };
   for (const Case& c : cases) {
@@ -211,9 +211,9 @@ TEST(ArchiveFilePropertiesTest, DamagedAndForeignFilesAreRefusedWithTheirReason)
 
 TEST(ArchiveFilePropertiesTest, DirectoryCountsAreCheckedAgainstTheBlock) {
   // The directory claims more entries than its body holds, with a checksum that agrees with the claim.
-  TArchiveSpec spec;
-  spec.entries = {{1, 5106}};
-  QByteArray bytes = Archive(spec);
+  TArchiveLayout layout;
+  layout.entries = {{1, 5106}};
+  QByteArray bytes = Archive(layout);
   const qsizetype position = qsizetype(std::uint8_t(bytes[20])) | qsizetype(std::uint8_t(bytes[21])) << 8 |
                              qsizetype(std::uint8_t(bytes[22])) << 16 | qsizetype(std::uint8_t(bytes[23])) << 24;
   SetInt32(bytes, position + 8, 100000);
@@ -222,9 +222,9 @@ TEST(ArchiveFilePropertiesTest, DirectoryCountsAreCheckedAgainstTheBlock) {
 }
 
 TEST(ArchiveFilePropertiesTest, EveryCutOfAnArchiveIsRefused) {
-  TArchiveSpec spec;
-  spec.entries = {{1, 5106}, {2, 0}};
-  const QByteArray good = Archive(spec);
+  TArchiveLayout layout;
+  layout.entries = {{1, 5106}, {2, 0}};
+  const QByteArray good = Archive(layout);
   for (qsizetype size = 0; size < good.size(); ++size) {
     SCOPED_TRACE(size);
     EXPECT_FALSE(ReadArchiveFileProperties(good.left(size)));

@@ -27,7 +27,7 @@ void SurfaceKnotFields(GAXOFields& fields, GAXOSurfaceKnots& knots) {
   fields.Ints(knots.v.multiplicities);
   fields.Reals(knots.u.values);
   fields.Reals(knots.v.values);
-  fields.Int(knots.specification);
+  fields.Int(knots.kind);
   fields.Int(knots.u.count);
   fields.Int(knots.v.count);
 }
@@ -105,7 +105,7 @@ void CGAXOBSplineCurveWithKnots::Fields(GAXOFields& fields) {
   CGAXOBSplineCurve::Fields(fields);
   fields.Int(knots.count);
   KnotLists(fields, knots);
-  fields.Int(knotSpecification);
+  fields.Int(knotKind);
   RequireSound(fields, knots, degree, controlPointCount);
 }
 
@@ -121,7 +121,7 @@ void CGAXORationalBSplineCurveWithKnots::Fields(GAXOFields& fields) {
   CGAXOBSplineCurve::Fields(fields);
   fields.Int(knots.count);
   KnotLists(fields, knots);
-  fields.Int(knotSpecification);
+  fields.Int(knotKind);
   fields.Reals(weights);
   RequireSound(fields, knots, degree, controlPointCount);
   RequirePositive(fields, weights);

@@ -64,7 +64,7 @@ public:
   explicit CGAXOBSplineCurveWithKnots(std::int32_t type = kTypeNumber) : CGAXOBSplineCurve(type) {}
 
   GAXOKnots knots;
-  std::int32_t knotSpecification = 1;
+  std::int32_t knotKind = 1;
 
 protected:
   void Fields(GAXOFields& fields) override;
@@ -87,7 +87,7 @@ public:
   explicit CGAXORationalBSplineCurveWithKnots(std::int32_t type = kTypeNumber) : CGAXOBSplineCurve(type) {}
 
   GAXOKnots knots;
-  std::int32_t knotSpecification = 1;
+  std::int32_t knotKind = 1;
   std::vector<double> weights;
 
 protected:
@@ -142,7 +142,7 @@ protected:
 // The knots of both directions; the record writes the two distinct-knot counts last.
 struct GAXOSurfaceKnots {
   GAXOKnots u, v;
-  std::int32_t specification = 1;
+  std::int32_t kind = 1;
 };
 
 class CGAXOBSplineSurfaceWithKnots : public CGAXOBSplineSurface {

@@ -191,7 +191,7 @@ CEntityKey CGAXOFile::ConvertBSplineCurveWithKnots(const TkBSplineCurveWithKnots
   return Make<CGAXOBSplineCurveWithKnots>(&c.header, [&](CGAXOBSplineCurveWithKnots& e) {
     SetPoles(e, c, poles);
     e.knots = std::move(knots);
-    e.knotSpecification = r->knotSpecification;
+    e.knotKind = r->knotKind;
   });
 }
 
@@ -231,7 +231,7 @@ CEntityKey CGAXOFile::ConvertRationalBSplineCurveWithKnots(const TkRationalBSpli
   return Make<CGAXORationalBSplineCurveWithKnots>(&c.header, [&](CGAXORationalBSplineCurveWithKnots& e) {
     SetPoles(e, c, poles);
     e.knots = std::move(knots);
-    e.knotSpecification = k.knotSpecification;
+    e.knotKind = k.knotKind;
     e.weights = std::move(weights);
   });
 }

@@ -221,7 +221,7 @@ bool ReadSurfaceKnots(CGAXOFile& file, const char* kind, const TkBSplineSurfaceW
     }
     return true;
   };
-  knots.specification = r.knotSpecification;
+  knots.kind = r.knotKind;
   return one(r.uKnotCount, r.uMultiplicities, r.uKnots, r.surface.uDegree, r.surface.uCount, knots.u) &&
          one(r.vKnotCount, r.vMultiplicities, r.vKnots, r.surface.vDegree, r.surface.vCount, knots.v);
 }

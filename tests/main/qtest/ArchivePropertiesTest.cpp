@@ -104,11 +104,11 @@ private slots:
     QFETCH(QString, locale);
     QFETCH(QStringList, dateWords);
     QLocale::setDefault(QLocale(locale));
-    TArchiveSpec spec;
-    spec.created = 45000.75;
-    spec.computerName = "MILL-07";
-    spec.entries = {{1, 5106}, {2, 5106}, {3, 0}, {4, 5109}};
-    const QString path = Write("job.kra", Archive(spec));
+    TArchiveLayout layout;
+    layout.created = 45000.75;
+    layout.computerName = "MILL-07";
+    layout.entries = {{1, 5106}, {2, 5106}, {3, 0}, {4, 5109}};
+    const QString path = Write("job.kra", Archive(layout));
     auto window = fixture_.RecordingWindow(messages_);
     const std::optional<TShown> shown = Choose(*window, path);
     QVERIFY2(messages_.isEmpty(), qPrintable(messages_.join("; ")));
@@ -129,7 +129,7 @@ private slots:
   }
 
   void AnArchiveWithoutEntitiesShowsTheHeadersOnly() {
-    const QString path = Write("empty.kra", Archive(TArchiveSpec()));
+    const QString path = Write("empty.kra", Archive(TArchiveLayout()));
     auto window = fixture_.RecordingWindow(messages_);
     const std::optional<TShown> shown = Choose(*window, path);
     QVERIFY(shown);
@@ -143,10 +143,10 @@ private slots:
     QTest::newRow("missing") << QByteArray() << "could not be opened";
     QTest::newRow("empty") << QByteArray("") << "is not an entity archive file";
     QTest::newRow("a model file") << QByteArray("solid box\nendsolid box\n") << "is not an entity archive file";
-    QByteArray modified = Archive(TArchiveSpec());
+    QByteArray modified = Archive(TArchiveLayout());
     modified[40] = char(modified[40] ^ 1);
     QTest::newRow("modified") << modified << "has been modified since it was created";
-    QTest::newRow("cut short") << Archive(TArchiveSpec()).left(40) << "is too short";
+    QTest::newRow("cut short") << Archive(TArchiveLayout()).left(40) << "is too short";
   }
   void MissingAndDamagedFilesAreTold() {
     QFETCH(QByteArray, bytes);

@@ -42,7 +42,7 @@ struct TEntry {
 };
 
 // An archive as the format lays it out; the tests change one thing at a time.
-struct TArchiveSpec {
+struct TArchiveLayout {
   QByteArray identification = QByteArray("KESTRUM Archive", 16);  // with its zero byte
   std::int32_t format = 4;
   std::int32_t recordVersion = 4;
@@ -64,31 +64,31 @@ inline void PutString(QByteArray& out, const QString& text, bool wide) {
   else out.append(text.toLatin1());
 }
 
-inline QByteArray PropertiesRecord(const TArchiveSpec& spec) {
+inline QByteArray PropertiesRecord(const TArchiveLayout& layout) {
   QByteArray r;
-  PutInt32(r, spec.recordVersion);
-  PutInt32(r, spec.wide ? 1 : 0);
-  PutDouble(r, spec.created);
-  if (!spec.wide && !spec.narrowComputerName.isNull()) {
-    PutInt32(r, std::int32_t(spec.narrowComputerName.size()));
-    r.append(spec.narrowComputerName);
+  PutInt32(r, layout.recordVersion);
+  PutInt32(r, layout.wide ? 1 : 0);
+  PutDouble(r, layout.created);
+  if (!layout.wide && !layout.narrowComputerName.isNull()) {
+    PutInt32(r, std::int32_t(layout.narrowComputerName.size()));
+    r.append(layout.narrowComputerName);
   } else {
-    PutString(r, spec.computerName, spec.wide);
+    PutString(r, layout.computerName, layout.wide);
   }
-  PutString(r, spec.writerVersion, spec.wide);
+  PutString(r, layout.writerVersion, layout.wide);
   PutInt32(r, 0);
-  PutString(r, spec.projectDirectory, spec.wide);
-  PutString(r, "PRE", spec.wide);
-  PutString(r, "engineer", spec.wide);
-  if (spec.recordVersion == 4) {
-    PutString(r, "/jobs/a/tapes/", spec.wide);
+  PutString(r, layout.projectDirectory, layout.wide);
+  PutString(r, "PRE", layout.wide);
+  PutString(r, "engineer", layout.wide);
+  if (layout.recordVersion == 4) {
+    PutString(r, "/jobs/a/tapes/", layout.wide);
     PutInt32(r, 7);
     PutDouble(r, 0.25);
   }
-  PutString(r, spec.projectComment, spec.wide);
-  if (spec.recordVersion >= 3) PutString(r, "profile", spec.wide);
-  PutInt32(r, std::int32_t(spec.counters.size()));
-  for (const auto& [type, count] : spec.counters) {
+  PutString(r, layout.projectComment, layout.wide);
+  if (layout.recordVersion >= 3) PutString(r, "profile", layout.wide);
+  PutInt32(r, std::int32_t(layout.counters.size()));
+  for (const auto& [type, count] : layout.counters) {
     PutInt32(r, type);
     PutInt32(r, count);
   }
@@ -96,23 +96,23 @@ inline QByteArray PropertiesRecord(const TArchiveSpec& spec) {
 }
 
 // The whole file.
-inline QByteArray Archive(const TArchiveSpec& spec) {
-  QByteArray out = spec.identification;
-  PutInt32(out, spec.format);
+inline QByteArray Archive(const TArchiveLayout& layout) {
+  QByteArray out = layout.identification;
+  PutInt32(out, layout.format);
   const qsizetype words = out.size();
-  const QByteArray record = PropertiesRecord(spec);
+  const QByteArray record = PropertiesRecord(layout);
   PutInt32(out, 0);
   PutInt32(out, 0);
   PutInt32(out, std::int32_t(record.size()));
   PutInt32(out, std::int32_t(BitwiseCrc(record)));
   out.append(record);
   QByteArray body;
-  PutInt32(body, spec.directoryVersion);
-  PutInt32(body, std::int32_t(spec.entries.size()));
-  for (const TEntry& entry : spec.entries) {
+  PutInt32(body, layout.directoryVersion);
+  PutInt32(body, std::int32_t(layout.entries.size()));
+  for (const TEntry& entry : layout.entries) {
     const bool vanished = entry.type == 0;
     const QByteArray stored = vanished ? QByteArray() : QByteArray("record") + QByteArray::number(entry.index);
-    if (spec.directoryVersion == 2) PutInt32(body, entry.index);
+    if (layout.directoryVersion == 2) PutInt32(body, entry.index);
     PutInt64(body, vanished ? 0 : out.size());
     PutInt64(body, stored.size());
     PutInt32(body, entry.type);
@@ -127,8 +127,8 @@ inline QByteArray Archive(const TArchiveSpec& spec) {
   return out;
 }
 
-inline QByteArray OtherProductArchive(std::int32_t format, const TArchiveSpec& spec) {
-  TArchiveSpec other = spec;
+inline QByteArray OtherProductArchive(std::int32_t format, const TArchiveLayout& layout) {
+  TArchiveLayout other = layout;
   other.identification = QByteArray("Pathwright Routewise Archive", 29);
   other.format = format;
   return Archive(other);
