@@ -16,6 +16,17 @@ namespace {
 
 using Points = std::vector<CVector2d>;
 
+// Points as the store keeps them, in single precision. The rounding goes through memory on purpose: GCC 12.2's
+// SLP vectorizer at -O2 drops a double-to-float-to-double round trip held in registers.
+Points AsStored(const Points& points) {
+  Points out;
+  for (const CVector2d& p : points) {
+    volatile float x = float(p.x), y = float(p.y);
+    out.push_back({x, y});
+  }
+  return out;
+}
+
 struct Side {
   MsArray store;
   std::vector<GridC> polylines;
@@ -223,8 +234,7 @@ TEST(UndercutTrim, ABoundaryAlongTheReferenceAllRoundIsKept) {
   Result r = Trim(pass, reference);
   ASSERT_EQ(r.outcome, UndercutTrimOutcome::Trimmed);
   ASSERT_EQ(r.polylines.size(), 1u);
-  Points expected;
-  for (const CVector2d& p : ring) expected.push_back({float(p.x), float(p.y)});
+  Points expected = AsStored(ring);
   expected.push_back(expected[0]);
   EXPECT_EQ(PolylinePoints(r.store, r.polylines[0]), expected);
 }
@@ -375,8 +385,7 @@ TEST(UndercutTrim, AnIslandInsideALargerReferenceIslandIsReplacedByIt) {
   ASSERT_EQ(r.outcome, UndercutTrimOutcome::Trimmed);
   ASSERT_EQ(r.polylines.size(), 2u);
   EXPECT_EQ(r.polylines[0].tag, 31);
-  Points expected;
-  for (const CVector2d& p : island) expected.push_back({float(p.x), float(p.y)});
+  Points expected = AsStored(island);
   expected.push_back(expected[0]);
   EXPECT_EQ(PolylinePoints(r.store, r.polylines[0]), expected);
   EXPECT_EQ(r.polylines[1].tag, 30);
