@@ -43,7 +43,9 @@ public:
   explicit EnginePlan(EvaAreaDetectPlan& plan)
       : plan_(plan), zLo_(plan.ReadReal(ids::PosZLo)), zHi_(plan.ReadReal(ids::PosZHi)), thickness_(plan.thicknessZ) {}
 
-  CCutterLocation DropCutterAt(const CVector2d& point) override { return CCutterLocation(plan_.DropCutterAt(point)); }
+  CCutterLocation DropCutterAt(const CVector2d& point) override {
+    return BeyondReach(CCutterLocation(plan_.DropCutterAt(point)));
+  }
   // Drops only read the machining model, so parts with visit marks of their own share it.
   void DropCuttersAt(const std::vector<CVector2d>& points, std::vector<CCutterLocation>& drops) override {
     drops.assign(points.size(), CCutterLocation());
@@ -68,14 +70,13 @@ public:
           drops[i] = CCutterLocation(plan_.DropCutterAt(points[i], stamps));
       }
     });
+    // The boundary set's queries keep visit marks of their own: one thread asks them.
+    for (CCutterLocation& drop : drops) drop = BeyondReach(drop);
   }
   // Locations beyond the boundaries (by more than the end tolerance) belong to no area, so that an area reaching
   // the boundaries is closed along them like any other change of the test.
   double AreaStrength(const CCutterLocation& contact, int window) override {
-    if (boundaryReach_ >= 0.0 &&
-        SignedDistanceToToolBoxSet(CVector2d(contact.tip.x, contact.tip.y), boundaryReach_ + 1.0,
-                                   plan_.boundaryEvaluator) < -boundaryReach_)
-      return -1.0;
+    if (Beyond(contact)) return -1.0;
     return plan_.CheckCutterLocation(contact, window == 1);
   }
   void LimitToBoundaries(double reach) { boundaryReach_ = reach; }
@@ -97,6 +98,19 @@ public:
   }
 
 private:
+  bool Beyond(const CCutterLocation& c) const {
+    return boundaryReach_ >= 0.0 && SignedDistanceToToolBoxSet(CVector2d(c.tip.x, c.tip.y), boundaryReach_ + 1.0,
+                                                               plan_.boundaryEvaluator) < -boundaryReach_;
+  }
+  // Beyond the boundaries the tool is held far above the part. The offsets grow an area by the distance between
+  // tool positions, so they never take those locations into an area either: the cover's last steps stay out of
+  // every area and each grown area still closes along the boundaries, apart from the cover's own outline.
+  CCutterLocation BeyondReach(CCutterLocation c) const {
+    if (Beyond(c)) c.tip.z += kBeyondLift;
+    return c;
+  }
+  static constexpr double kBeyondLift = 1000.0;
+
   EvaAreaDetectPlan& plan_;
   double zLo_, zHi_, thickness_;
   double boundaryReach_ = -1.0;

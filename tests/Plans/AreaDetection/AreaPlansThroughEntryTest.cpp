@@ -404,6 +404,80 @@ TEST_F(AreaPlansThroughEntryTest, TheoreticalRestIsTheBandAlongTheFootOfABlock) 
   }
 }
 
+// Detected areas that reach the boundary, offset by a stepover, against the same plan's areas with no stepover:
+// the offset only grows an area (by at most the stepover, measured between tool positions in 3D, so in XY by
+// at most the stepover too), never keeps less of it, never takes what lies farther from it, and never reaches
+// past the engine's cover (the boundary grown by the end tolerance and two weave steps). Judged on a grid a weave
+// step clear of the detected outlines; a point just beyond each detected outline on the flat floor shows the
+// growth itself. The hemisphere's plane region (reaching the boundary all round) and the theoretical rest band
+// along a block that the boundary cuts at y = 0 are the two areas that used to come out as their complement.
+TEST_F(AreaPlansThroughEntryTest, OffsetAreasReachingTheBoundaryGrowTheDetectedAreas) {
+  std::vector<Facet> hemisphere, block;
+  AddHemisphere(hemisphere, kRadius);
+  AddPlane(hemisphere, -30, -30, 30, 30, 0.0);
+  AddPlane(block, -50, -50, 50, 50, 0.0);
+  AddBox(block, -20, -20, 0, 20, 20, 10);
+  const double plane = std::sqrt((kRadius + kBall) * (kRadius + kBall) - kBall * kBall);
+  const double band = 20.0 + TheoreticalRestBandEdge(10.0);
+  const struct {
+    const char* name;
+    int type;
+    std::string model;
+    double x0, y0, x1, y1;  // the boundary
+    double weave, stepover;
+    std::vector<std::pair<double, double>> grown;  // outside the detected areas, within the stepover of them
+    std::vector<std::pair<double, double>> in;     // inside the detected areas
+  } cases[] = {
+      {"hemisphere", 5130, Model("hemisphere", hemisphere), -25, -25, 25, 25, 0.2, 1.0,
+       {}, {{0.2, 0.1}, {20.0, 20.0}, {24.5, 0.0}, {-0.3, -24.5}, {plane + 0.3, 0.1}}},
+      {"band", 5170, Model("block", block), -36, 0, 36, 36, 0.3, 0.5,
+       {{band + 0.3, 10.0}, {-band - 0.3, 10.0}, {0.1, band + 0.3}}, {{26.0, 0.4}, {-26.0, 0.4}, {0.1, 26.0}, {26.0, 26.0}}},
+  };
+  for (const auto& c : cases) {
+    const auto run = [&](double stepover) {
+      std::ostringstream values;
+      values << "\"" << c.weave << "\", \"" << stepover << "\"";
+      return RunMacro(std::string(c.name) + (stepover > 0 ? "-offset" : "-detected"),
+                      c.model + BoundingBox(c.x0, c.y0, c.x1, c.y1) +
+                          AreaPlan(c.type, "\"ConstraintBoundaries\", \"Surfaces\"", "ekBox, ekTess",
+                                   "\"MachWeaveResolution\", \"MachConstStepover\"", values.str()) +
+                          "return ekPlan;\n");
+    };
+    const MacroRun detected = run(0.0), offset = run(c.stepover);
+    ASSERT_EQ(detected.exitCode, 0) << c.name << detected.out;
+    ASSERT_EQ(offset.exitCode, 0) << c.name << offset.out;
+    ASSERT_FALSE(detected.areas.empty()) << c.name;
+    ASSERT_FALSE(offset.areas.empty()) << c.name << offset.out.substr(0, 3000);
+    for (const auto& [x, y] : c.in) EXPECT_TRUE(detected.Contains(x, y)) << c.name << " " << x << " " << y;
+    for (const auto& [x, y] : c.grown) {
+      EXPECT_FALSE(detected.Contains(x, y)) << c.name << " " << x << " " << y;
+      EXPECT_TRUE(offset.Contains(x, y)) << c.name << " " << x << " " << y;
+    }
+    // The end tolerance is 0.3 weave steps here.
+    const double cover = 2.3 * c.weave;
+    int kept = 0, judged = 0;
+    for (double x = c.x0 - 2.0; x <= c.x1 + 2.0; x += 0.37)
+      for (double y = c.y0 - 2.0; y <= c.y1 + 2.0; y += 0.37) {
+        const double beyond = std::max({c.x0 - x, x - c.x1, c.y0 - y, y - c.y1});
+        if (beyond > cover + c.weave) {
+          EXPECT_FALSE(offset.Contains(x, y)) << c.name << " beyond the boundary " << x << " " << y;
+          continue;
+        }
+        const double fromOutline = DistanceToOutlines(detected, x, y);
+        if (fromOutline <= c.weave + 0.05 || beyond > -c.weave) continue;
+        ++judged;
+        if (detected.Contains(x, y)) {
+          ++kept;
+          EXPECT_TRUE(offset.Contains(x, y)) << c.name << " lost " << x << " " << y;
+        } else if (fromOutline > c.stepover + c.weave) {
+          EXPECT_FALSE(offset.Contains(x, y)) << c.name << " far from the areas " << x << " " << y;
+        }
+      }
+    EXPECT_GT(judged, 5000) << c.name;
+    EXPECT_GT(kept, 500) << c.name;
+  }
+}
+
 // The bundled stepped block, its top at Z 0 as the main program writes it: the fillet surfaces along the inner
 // corners of its steps are built and the plan computes to its end.
 TEST_F(AreaPlansThroughEntryTest, TheoreticalRestAreasOfTheSteppedBlock) {
