@@ -405,12 +405,12 @@ TEST_F(AreaPlansThroughEntryTest, TheoreticalRestIsTheBandAlongTheFootOfABlock) 
 }
 
 // Detected areas that reach the boundary, offset by a stepover, against the same plan's areas with no stepover:
-// the offset only grows an area (by at most the stepover, measured between tool positions in 3D, so in XY by
-// at most the stepover too), never keeps less of it, never takes what lies farther from it, and never reaches
-// past the engine's cover (the boundary grown by the end tolerance and two weave steps). Judged on a grid a weave
-// step clear of the detected outlines; a point just beyond each detected outline on the flat floor shows the
-// growth itself. The hemisphere's plane region (reaching the boundary all round) and the theoretical rest band
-// along a block that the boundary cuts at y = 0 are the two areas that used to come out as their complement.
+// each offset grows an area by at most the stepover (measured between tool positions in 3D, so in XY by at most
+// that too); an offset area never keeps less than the detected one, never takes what lies farther from it than
+// the offsets reach, and never reaches past the boundary by more than the end tolerance. Judged on a grid a weave
+// step clear of the detected outlines; points just beyond the detected outlines on the flat floor show the growth
+// itself. The hemisphere's plane region (reaching the boundary all round) and the theoretical rest band along a
+// block that the boundary cuts at y = 0 used to come out as their complement, with thin strips beyond the boundary.
 TEST_F(AreaPlansThroughEntryTest, OffsetAreasReachingTheBoundaryGrowTheDetectedAreas) {
   std::vector<Facet> hemisphere, block;
   AddHemisphere(hemisphere, kRadius);
@@ -425,22 +425,26 @@ TEST_F(AreaPlansThroughEntryTest, OffsetAreasReachingTheBoundaryGrowTheDetectedA
     std::string model;
     double x0, y0, x1, y1;  // the boundary
     double weave, stepover;
-    std::vector<std::pair<double, double>> grown;  // outside the detected areas, within the stepover of them
+    int offsets;
+    std::vector<std::pair<double, double>> grown;  // outside the detected areas, within the offsets' reach of them
     std::vector<std::pair<double, double>> in;     // inside the detected areas
   } cases[] = {
-      {"hemisphere", 5130, Model("hemisphere", hemisphere), -25, -25, 25, 25, 0.2, 1.0,
+      {"hemisphere", 5130, Model("hemisphere", hemisphere), -25, -25, 25, 25, 0.2, 1.0, 1,
        {}, {{0.2, 0.1}, {20.0, 20.0}, {24.5, 0.0}, {-0.3, -24.5}, {plane + 0.3, 0.1}}},
-      {"band", 5170, Model("block", block), -36, 0, 36, 36, 0.3, 0.5,
+      {"band", 5170, Model("block", block), -36, 0, 36, 36, 0.3, 0.5, 1,
        {{band + 0.3, 10.0}, {-band - 0.3, 10.0}, {0.1, band + 0.3}}, {{26.0, 0.4}, {-26.0, 0.4}, {0.1, 26.0}, {26.0, 26.0}}},
+      {"band-three-offsets", 5170, Model("block3", block), -36, 0, 36, 36, 0.3, 0.5, 3,
+       {{band + 1.2, 10.0}, {-band - 1.2, 10.0}, {0.1, band + 1.2}}, {{26.0, 0.4}, {-26.0, 0.4}}},
   };
   for (const auto& c : cases) {
     const auto run = [&](double stepover) {
       std::ostringstream values;
-      values << "\"" << c.weave << "\", \"" << stepover << "\"";
+      values << "\"" << c.weave << "\", \"" << stepover << "\", \"" << c.offsets << "\"";
       return RunMacro(std::string(c.name) + (stepover > 0 ? "-offset" : "-detected"),
                       c.model + BoundingBox(c.x0, c.y0, c.x1, c.y1) +
                           AreaPlan(c.type, "\"ConstraintBoundaries\", \"Surfaces\"", "ekBox, ekTess",
-                                   "\"MachWeaveResolution\", \"MachConstStepover\"", values.str()) +
+                                   "\"MachWeaveResolution\", \"MachConstStepover\", \"MachConstNumberOfOffsets\"",
+                                   values.str()) +
                           "return ekPlan;\n");
     };
     const MacroRun detected = run(0.0), offset = run(c.stepover);
@@ -454,13 +458,20 @@ TEST_F(AreaPlansThroughEntryTest, OffsetAreasReachingTheBoundaryGrowTheDetectedA
       EXPECT_TRUE(offset.Contains(x, y)) << c.name << " " << x << " " << y;
     }
     // The end tolerance is 0.3 weave steps here.
-    const double cover = 2.3 * c.weave;
+    const double tolerance = 0.3 * c.weave, reach = c.offsets * c.stepover;
+    struct Faults {
+      int count = 0;
+      std::string first;
+      void Add(double x, double y) {
+        if (count++ == 0) first = std::to_string(x) + " " + std::to_string(y);
+      }
+    } beyondBoundary, lost, farOff;
     int kept = 0, judged = 0;
     for (double x = c.x0 - 2.0; x <= c.x1 + 2.0; x += 0.37)
       for (double y = c.y0 - 2.0; y <= c.y1 + 2.0; y += 0.37) {
         const double beyond = std::max({c.x0 - x, x - c.x1, c.y0 - y, y - c.y1});
-        if (beyond > cover + c.weave) {
-          EXPECT_FALSE(offset.Contains(x, y)) << c.name << " beyond the boundary " << x << " " << y;
+        if (beyond > tolerance + c.weave) {
+          if (offset.Contains(x, y)) beyondBoundary.Add(x, y);
           continue;
         }
         const double fromOutline = DistanceToOutlines(detected, x, y);
@@ -468,11 +479,14 @@ TEST_F(AreaPlansThroughEntryTest, OffsetAreasReachingTheBoundaryGrowTheDetectedA
         ++judged;
         if (detected.Contains(x, y)) {
           ++kept;
-          EXPECT_TRUE(offset.Contains(x, y)) << c.name << " lost " << x << " " << y;
-        } else if (fromOutline > c.stepover + c.weave) {
-          EXPECT_FALSE(offset.Contains(x, y)) << c.name << " far from the areas " << x << " " << y;
+          if (!offset.Contains(x, y)) lost.Add(x, y);
+        } else if (fromOutline > reach + c.weave && offset.Contains(x, y)) {
+          farOff.Add(x, y);
         }
       }
+    EXPECT_EQ(beyondBoundary.count, 0) << c.name << " in an area beyond the boundary, first at " << beyondBoundary.first;
+    EXPECT_EQ(lost.count, 0) << c.name << " detected but not in an offset area, first at " << lost.first;
+    EXPECT_EQ(farOff.count, 0) << c.name << " beyond the offsets' reach of the detected areas, first at " << farOff.first;
     EXPECT_GT(judged, 5000) << c.name;
     EXPECT_GT(kept, 500) << c.name;
   }
