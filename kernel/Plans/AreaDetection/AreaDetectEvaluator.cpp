@@ -76,10 +76,15 @@ public:
   // Locations beyond the boundaries (by more than the end tolerance) belong to no area, so that an area reaching
   // the boundaries is closed along them like any other change of the test.
   double AreaStrength(const CCutterLocation& contact, int window) override {
-    if (Beyond(contact)) return -1.0;
+    if (boundaryReach_ >= 0.0 && contact.tip.z > heldAbove_ - 0.5 * kBeyondLift) return -1.0;
     return plan_.CheckCutterLocation(contact, window == 1);
   }
-  void LimitToBoundaries(double reach) { boundaryReach_ = reach; }
+  void LimitToBoundaries(double reach) {
+    boundaryReach_ = reach;
+    const double top = plan_.model && plan_.model->Built() ? plan_.model->Grid().box.zmax
+                                                            : plan_.boundaryEvaluator->box.zmax;
+    heldAbove_ = top + kBeyondLift;
+  }
   // Where the extra surfaces (the fillets the reference pencil passes leave) hold the tool higher than the part,
   // the location takes the contact it has on them; the tool stays where it stands on the part, so that the
   // contact point lies in the fillet's material and the rest test measures what is left there.
@@ -98,15 +103,15 @@ public:
   }
 
 private:
-  bool Beyond(const CCutterLocation& c) const {
-    return boundaryReach_ >= 0.0 && SignedDistanceToToolBoxSet(CVector2d(c.tip.x, c.tip.y), boundaryReach_ + 1.0,
-                                                               plan_.boundaryEvaluator) < -boundaryReach_;
-  }
-  // Beyond the boundaries the tool is held far above the part. The offsets grow an area by the distance between
-  // tool positions, so they never take those locations into an area either: the cover's last steps stay out of
-  // every area and each grown area still closes along the boundaries, apart from the cover's own outline.
+  // Beyond the boundaries the tool is held far above the part, which the test rejects. The offsets grow an area
+  // by the distance between tool positions, so they never take those locations into an area either: the cover's
+  // last steps stay out of every area and each grown area still closes along the boundaries, apart from the
+  // cover's own outline.
   CCutterLocation BeyondReach(CCutterLocation c) const {
-    if (Beyond(c)) c.tip.z += kBeyondLift;
+    if (boundaryReach_ >= 0.0 &&
+        SignedDistanceToToolBoxSet(CVector2d(c.tip.x, c.tip.y), boundaryReach_ + 1.0, plan_.boundaryEvaluator) <
+            -boundaryReach_)
+      c.tip.z = heldAbove_;
     return c;
   }
   static constexpr double kBeyondLift = 1000.0;
@@ -114,6 +119,7 @@ private:
   EvaAreaDetectPlan& plan_;
   double zLo_, zHi_, thickness_;
   double boundaryReach_ = -1.0;
+  double heldAbove_ = 0.0;
   std::vector<std::unique_ptr<CDropVisitStamps>> stamps_;
 };
 
