@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <span>
 
 #include "Database/EntityDatabase.h"
@@ -81,9 +82,12 @@ public:
   }
   void LimitToBoundaries(double reach) {
     boundaryReach_ = reach;
-    const double top = plan_.model && plan_.model->Built() ? plan_.model->Grid().box.zmax
-                                                            : plan_.boundaryEvaluator->box.zmax;
-    heldAbove_ = top + kBeyondLift;
+    // Above everything a drop can stand on: the model, its floor and the boundaries.
+    double top = plan_.model ? plan_.model->floorHeight : 0.0;
+    if (plan_.model && plan_.model->Built() && !plan_.model->Grid().box.IsEmpty())
+      top = std::max(top, double(plan_.model->Grid().box.zmax));
+    if (!plan_.boundaryEvaluator->box.IsEmpty()) top = std::max(top, double(plan_.boundaryEvaluator->box.zmax));
+    heldAbove_ = (std::isfinite(top) ? top : 0.0) + kBeyondLift;
   }
   // Where the extra surfaces (the fillets the reference pencil passes leave) hold the tool higher than the part,
   // the location takes the contact it has on them; the tool stays where it stands on the part, so that the
