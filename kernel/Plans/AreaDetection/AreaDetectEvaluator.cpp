@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <span>
 
 #include "Database/EntityDatabase.h"
@@ -43,7 +44,9 @@ public:
   explicit EnginePlan(EvaAreaDetectPlan& plan)
       : plan_(plan), zLo_(plan.ReadReal(ids::PosZLo)), zHi_(plan.ReadReal(ids::PosZHi)), thickness_(plan.thicknessZ) {}
 
-  CCutterLocation DropCutterAt(const CVector2d& point) override { return CCutterLocation(plan_.DropCutterAt(point)); }
+  CCutterLocation DropCutterAt(const CVector2d& point) override {
+    return BeyondReach(CCutterLocation(plan_.DropCutterAt(point)));
+  }
   // Drops only read the machining model, so parts with visit marks of their own share it.
   void DropCuttersAt(const std::vector<CVector2d>& points, std::vector<CCutterLocation>& drops) override {
     drops.assign(points.size(), CCutterLocation());
@@ -68,17 +71,24 @@ public:
           drops[i] = CCutterLocation(plan_.DropCutterAt(points[i], stamps));
       }
     });
+    // The boundary set's queries keep visit marks of their own: one thread asks them.
+    for (CCutterLocation& drop : drops) drop = BeyondReach(drop);
   }
   // Locations beyond the boundaries (by more than the end tolerance) belong to no area, so that an area reaching
   // the boundaries is closed along them like any other change of the test.
   double AreaStrength(const CCutterLocation& contact, int window) override {
-    if (boundaryReach_ >= 0.0 &&
-        SignedDistanceToToolBoxSet(CVector2d(contact.tip.x, contact.tip.y), boundaryReach_ + 1.0,
-                                   plan_.boundaryEvaluator) < -boundaryReach_)
-      return -1.0;
+    if (boundaryReach_ >= 0.0 && contact.tip.z > heldAbove_ - 0.5 * kBeyondLift) return -1.0;
     return plan_.CheckCutterLocation(contact, window == 1);
   }
-  void LimitToBoundaries(double reach) { boundaryReach_ = reach; }
+  void LimitToBoundaries(double reach) {
+    boundaryReach_ = reach;
+    // Above everything a drop can stand on: the model, its floor and the boundaries.
+    double top = plan_.model ? plan_.model->floorHeight : 0.0;
+    if (plan_.model && plan_.model->Built() && !plan_.model->Grid().box.IsEmpty())
+      top = std::max(top, double(plan_.model->Grid().box.zmax));
+    if (!plan_.boundaryEvaluator->box.IsEmpty()) top = std::max(top, double(plan_.boundaryEvaluator->box.zmax));
+    heldAbove_ = (std::isfinite(top) ? top : 0.0) + kBeyondLift;
+  }
   // Where the extra surfaces (the fillets the reference pencil passes leave) hold the tool higher than the part,
   // the location takes the contact it has on them; the tool stays where it stands on the part, so that the
   // contact point lies in the fillet's material and the rest test measures what is left there.
@@ -97,9 +107,23 @@ public:
   }
 
 private:
+  // Beyond the boundaries the tool is held far above the part, which the test rejects. The offsets grow an area
+  // by the distance between tool positions, so they never take those locations into an area either: the cover's
+  // last steps stay out of every area and each grown area still closes along the boundaries, apart from the
+  // cover's own outline.
+  CCutterLocation BeyondReach(CCutterLocation c) const {
+    if (boundaryReach_ >= 0.0 &&
+        SignedDistanceToToolBoxSet(CVector2d(c.tip.x, c.tip.y), boundaryReach_ + 1.0, plan_.boundaryEvaluator) <
+            -boundaryReach_)
+      c.tip.z = heldAbove_;
+    return c;
+  }
+  static constexpr double kBeyondLift = 1000.0;
+
   EvaAreaDetectPlan& plan_;
   double zLo_, zHi_, thickness_;
   double boundaryReach_ = -1.0;
+  double heldAbove_ = 0.0;
   std::vector<std::unique_ptr<CDropVisitStamps>> stamps_;
 };
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <sstream>
 
 #include "AreaPlanMacros.h"
@@ -401,6 +402,120 @@ TEST_F(AreaPlansThroughEntryTest, TheoreticalRestIsTheBandAlongTheFootOfABlock) 
         if (d < wall + kBall - weave || d > wall + edge + c.widening + 2.0)
           EXPECT_FALSE(run.Contains(x, y)) << c.name << " " << x << " " << y;
       }
+  }
+}
+
+// Detected areas that reach the boundary, offset by a stepover, against the same plan's areas with no stepover:
+// each offset grows an area by at most the stepover (measured between tool positions in 3D, so in XY by at most
+// that too); an offset area never keeps less than the detected one, never takes what lies farther from it than
+// the offsets reach, and never reaches past the boundary by more than the end tolerance. Judged on a grid a weave
+// step clear of the detected outlines; points just beyond the detected outlines on the flat floor show the growth
+// itself. The hemisphere's plane region (reaching the boundary all round) and the theoretical rest band along a
+// block that the boundary cuts at y = 0 used to come out as their complement, with thin strips beyond the boundary.
+TEST_F(AreaPlansThroughEntryTest, OffsetAreasReachingTheBoundaryGrowTheDetectedAreas) {
+  std::vector<Facet> hemisphere, block;
+  AddHemisphere(hemisphere, kRadius);
+  AddPlane(hemisphere, -30, -30, 30, 30, 0.0);
+  AddPlane(block, -50, -50, 50, 50, 0.0);
+  AddBox(block, -20, -20, 0, 20, 20, 10);
+  const double plane = std::sqrt((kRadius + kBall) * (kRadius + kBall) - kBall * kBall);
+  const double band = 20.0 + TheoreticalRestBandEdge(10.0);
+  std::vector<Facet> floor, frame;
+  AddPlane(floor, -30, -30, 30, 30, 0.0);
+  AddBox(frame, -15, -15, 0, 15, -7, 5);
+  AddBox(frame, -15, 7, 0, 15, 15, 5);
+  AddBox(frame, -15, -7, 0, -7, 7, 5);
+  AddBox(frame, 7, -7, 0, 15, 7, 5);
+  const auto outsideBox = [](double x0, double y0, double x1, double y1) {
+    return [=](double x, double y) { return std::max({x0 - x, x - x1, y0 - y, y - y1}); };
+  };
+  const struct {
+    const char* name;
+    int type;
+    std::string model;  // the model and the boundaries' plan ekBox
+    double x0, y0, x1, y1;  // the boundaries' box
+    std::function<double(double, double)> beyond;  // how far the point lies outside the boundaries (< 0 inside)
+    double weave, stepover;
+    int offsets;
+    std::vector<std::pair<double, double>> grown;  // outside the detected areas, within the offsets' reach of them
+    std::vector<std::pair<double, double>> in;     // inside the detected areas
+  } cases[] = {
+      {"hemisphere", 5130, Model("hemisphere", hemisphere) + BoundingBox(-25, -25, 25, 25), -25, -25, 25, 25,
+       outsideBox(-25, -25, 25, 25), 0.2, 1.0, 1,
+       {}, {{0.2, 0.1}, {20.0, 20.0}, {24.5, 0.0}, {-0.3, -24.5}, {plane + 0.3, 0.1}}},
+      {"band", 5170, Model("block", block) + BoundingBox(-36, 0, 36, 36), -36, 0, 36, 36, outsideBox(-36, 0, 36, 36),
+       0.3, 0.5, 1,
+       {{band + 0.3, 10.0}, {-band - 0.3, 10.0}, {0.1, band + 0.3}}, {{26.0, 0.4}, {-26.0, 0.4}, {0.1, 26.0}, {26.0, 26.0}}},
+      {"band-three-offsets", 5170, Model("block3", block) + BoundingBox(-36, 0, 36, 36), -36, 0, 36, 36,
+       outsideBox(-36, 0, 36, 36), 0.3, 0.5, 3,
+       {{band + 1.2, 10.0}, {-band - 1.2, 10.0}, {0.1, band + 1.2}}, {{26.0, 0.4}, {-26.0, 0.4}}},
+      // The whole plane within a frame's outline, a square of side 30 with a square hole of side 14: nothing to
+      // grow into, the hole included.
+      {"frame", 5130,
+       Model("plane", floor) + Model("frame", frame, "Frame") +
+           "entity ekFrameBox = CreatePlan(5157, [s: \"Surfaces\"], [e: ekFrameTess], [s: \"XMin\", \"XMax\", "
+           "\"YMin\", \"YMax\"], [s: \"-20\", \"20\", \"-20\", \"20\"], bDisplayDialogs);\n"
+           "entity ekBox = CreatePlan(5131, [s: \"ConstraintBoundaries\", \"Surfaces\"], [e: ekFrameBox, ekFrameTess], "
+           "[s: \"ToolShaftRadius\", \"MachWeaveResolution\"], [s: \"0.01\", \"0.1\"], bDisplayDialogs);\n",
+       -15, -15, 15, 15,
+       [outside = outsideBox(-15, -15, 15, 15)](double x, double y) {
+         return std::max(outside(x, y), 7.0 - std::max(std::fabs(x), std::fabs(y)));
+       },
+       0.2, 1.0, 1, {}, {{11.0, 0.0}, {-12.0, 12.0}}},
+  };
+  for (const auto& c : cases) {
+    const auto run = [&](double stepover) {
+      std::ostringstream values;
+      values << "\"" << c.weave << "\", \"" << stepover << "\", \"" << c.offsets << "\"";
+      return RunMacro(std::string(c.name) + (stepover > 0 ? "-offset" : "-detected"),
+                      c.model +
+                          AreaPlan(c.type, "\"ConstraintBoundaries\", \"Surfaces\"", "ekBox, ekTess",
+                                   "\"MachWeaveResolution\", \"MachConstStepover\", \"MachConstNumberOfOffsets\"",
+                                   values.str()) +
+                          "return ekPlan;\n");
+    };
+    const MacroRun detected = run(0.0), offset = run(c.stepover);
+    ASSERT_EQ(detected.exitCode, 0) << c.name << detected.out;
+    ASSERT_EQ(offset.exitCode, 0) << c.name << offset.out;
+    ASSERT_FALSE(detected.areas.empty()) << c.name;
+    ASSERT_FALSE(offset.areas.empty()) << c.name << offset.out.substr(0, 3000);
+    for (const auto& [x, y] : c.in) EXPECT_TRUE(detected.Contains(x, y)) << c.name << " " << x << " " << y;
+    for (const auto& [x, y] : c.grown) {
+      EXPECT_FALSE(detected.Contains(x, y)) << c.name << " " << x << " " << y;
+      EXPECT_TRUE(offset.Contains(x, y)) << c.name << " " << x << " " << y;
+    }
+    // The end tolerance is 0.3 weave steps here.
+    const double tolerance = 0.3 * c.weave, reach = c.offsets * c.stepover;
+    struct Faults {
+      int count = 0;
+      std::string first;
+      void Add(double x, double y) {
+        if (count++ == 0) first = std::to_string(x) + " " + std::to_string(y);
+      }
+    } beyondBoundary, lost, farOff;
+    int kept = 0, judged = 0;
+    for (double x = c.x0 - 2.0; x <= c.x1 + 2.0; x += 0.37)
+      for (double y = c.y0 - 2.0; y <= c.y1 + 2.0; y += 0.37) {
+        const double beyond = c.beyond(x, y);
+        if (beyond > tolerance + c.weave) {
+          if (offset.Contains(x, y)) beyondBoundary.Add(x, y);
+          continue;
+        }
+        const double fromOutline = DistanceToOutlines(detected, x, y);
+        if (fromOutline <= c.weave + 0.05 || beyond > -c.weave) continue;
+        ++judged;
+        if (detected.Contains(x, y)) {
+          ++kept;
+          if (!offset.Contains(x, y)) lost.Add(x, y);
+        } else if (fromOutline > reach + c.weave && offset.Contains(x, y)) {
+          farOff.Add(x, y);
+        }
+      }
+    EXPECT_EQ(beyondBoundary.count, 0) << c.name << " in an area beyond the boundary, first at " << beyondBoundary.first;
+    EXPECT_EQ(lost.count, 0) << c.name << " detected but not in an offset area, first at " << lost.first;
+    EXPECT_EQ(farOff.count, 0) << c.name << " beyond the offsets' reach of the detected areas, first at " << farOff.first;
+    EXPECT_GT(judged, 3000) << c.name;
+    EXPECT_GT(kept, 500) << c.name;
   }
 }
 
