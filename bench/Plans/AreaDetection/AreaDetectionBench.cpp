@@ -2,12 +2,15 @@
 // and 10^6 triangles, with a 6 mm ball and a weave of 0.1 mm: the plan's run, its box sets included. The rest
 // plan follows a raster of a 10 mm ball 1 mm apart. Reports the run's seconds, the drops of the area engine,
 // the cells it stored and the vertices of the stored areas, and the stored cells against the aim of at most
-// 4 x perimeter / weave step (perimeter of the machined square). The aim for the shallow plan: 10^6 triangles
+// 4 x perimeter / weave step (perimeter of the machined square), with the CPU seconds of every thread and the
+// load the run met, since a shared machine stretches the seconds. The aim for the shallow plan: 10^6 triangles
 // in under 10 s on an 8-core machine.
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -60,7 +63,12 @@ void AreaPlanRun(benchmark::State& state) {
   const int cells = static_cast<int>(state.range(0));
   const std::int32_t type = static_cast<std::int32_t>(state.range(1));
   Model model(cells, type);
-  double seconds = 0.0;
+  double seconds = 0.0, cpu = 0.0;
+  const auto processCpu = [] {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+  };
   std::int64_t drops = 0, stored = 0, vertices = 0;
   for (auto _ : state) {
     std::unique_ptr<EvaPlan> evaluator(CreatePlanEvaluator(model.db.get(), model.plan));
@@ -71,12 +79,14 @@ void AreaPlanRun(benchmark::State& state) {
     }
     CPlanProgress progress(nullptr, GetRootTimerCategory());
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = processCpu();
     try {
       if (!area->Execute(&progress)) state.SkipWithError("the plan failed");
     } catch (...) {
       state.SkipWithError("the plan ended with an error");
     }
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    cpu += processCpu() - cpuStart;
     drops = area->engine.dropCount;
     stored = area->storedCells;
     vertices = area->boundaryVertices;
@@ -84,6 +94,9 @@ void AreaPlanRun(benchmark::State& state) {
   const double runs = static_cast<double>(state.iterations());
   state.counters["triangles"] = 2.0 * cells * cells;
   state.counters["run_s"] = seconds / runs;
+  state.counters["cpu_s"] = cpu / runs;
+  double load[1] = {0.0};
+  if (getloadavg(load, 1) == 1) state.SetLabel("load " + std::to_string(load[0]).substr(0, 4));
   state.counters["drops"] = static_cast<double>(drops);
   state.counters["stored_cells"] = static_cast<double>(stored);
   state.counters["cells_aim"] = 4.0 * (4.0 * bench_terrain::kSize) / kWeave;

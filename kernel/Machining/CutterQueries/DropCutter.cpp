@@ -145,6 +145,9 @@ private:
     if (edges) {
       for (const CBoxCellEntry& e : set_.CellEdges(cell)) {
         if (!(Level(h) < e.height)) break;
+        // An edge the ball clears stays cleared as the ball only rises: it needs no mark, and its drop (the
+        // record's vertices included) would raise nothing.
+        if (q_.BallClearsEdge(*e.record->lo, *e.record->hi)) continue;
         if (stamps_.Visit(*e.record)) q_.DropOnEdgeRecord(*e.record, false);
       }
       return;

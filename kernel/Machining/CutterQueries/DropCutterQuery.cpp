@@ -33,6 +33,30 @@ double SegmentDistanceSquared(const CVector2d& a, const CVector2d& b) {
   return p.Dot(p);
 }
 
+// The plan geometry of an edge against the axis: A its lower end, so that the contact lies uphill of the point
+// nearest the axis, and the squared plan distance from the axis to the edge.
+struct CEdgeNearest {
+  CEdgeNearest(const CVector3f& p, const CVector3f& q, double x, double y) {
+    const bool pFirst = p.z < q.z || (p.z == q.z && p.y <= q.y);
+    A = Widen(pFirst ? p : q);
+    B = Widen(pFirst ? q : p);
+    E = B - A;
+    g = E.x * E.x + E.y * E.y;
+    if (g == 0.0) return;
+    a = CVector2d(A.x - x, A.y - y);
+    aB = CVector2d(B.x - x, B.y - y);
+    t0 = -(E.x * a.x + E.y * a.y) / g;
+    m = a + CVector2d(E.x, E.y) * t0;
+    o = m.Dot(m);
+    nearestInside = 0.0 <= t0 && t0 <= 1.0;
+    segmentD2 = nearestInside ? o : t0 < 0.0 ? a.Dot(a) : aB.Dot(aB);
+  }
+  CVector3d A, B, E;
+  CVector2d a, aB, m;
+  double g = 0.0, t0 = 0.0, o = 0.0, segmentD2 = 0.0;
+  bool nearestInside = false;
+};
+
 }  // namespace
 
 CDropCutterQuery::CDropCutterQuery(double x_, double y_, double z_, const CCutterShape& cutter_)
@@ -89,6 +113,7 @@ void CDropCutterQuery::DropOnVertex(const CVector3f& p, bool forSmoothing, bool 
   const CVector3d P = Widen(p);
   const double ax = P.x - x, ay = P.y - y;
   const double d2 = ax * ax + ay * ay;
+  if (BallClears(P.z, d2)) return;
   const int32_t i = inclusive ? s.UpperIndexAtRadiusSquared(d2) : s.LowerIndexAtRadiusSquared(d2);
   if (i == n) return;
   if (i >= 1) {
@@ -129,28 +154,19 @@ void CDropCutterQuery::DropOnEdge(const CVector3f& p, const CVector3f& q, bool t
   const CCutterShape& s = *cutter;
   const auto& T = s.profileTable;
   const int32_t n = static_cast<int32_t>(T.size());
-  // A is the lower end, so the contact lies uphill of the point nearest the axis.
-  const bool pFirst = p.z < q.z || (p.z == q.z && p.y <= q.y);
-  const CVector3d A = Widen(pFirst ? p : q), B = Widen(pFirst ? q : p);
-  const CVector3d E = B - A;
-  const double g = E.x * E.x + E.y * E.y;
-  if (g == 0.0) return;  // a vertical edge belongs to its vertices
-  const CVector2d a(A.x - x, A.y - y), aB(B.x - x, B.y - y);
+  const CEdgeNearest e(p, q, x, y);
+  if (e.g == 0.0) return;  // a vertical edge belongs to its vertices
+  if (BallClears(e.B.z, e.segmentD2)) return;
+  const CVector3d& A = e.A;
+  const CVector3d& B = e.B;
+  const CVector3d& E = e.E;
+  const double g = e.g, t0 = e.t0, o = e.o;
+  const CVector2d& a = e.a;
+  const CVector2d& aB = e.aB;
+  const CVector2d& m = e.m;
   const double dMax2 = std::max(a.Dot(a), aB.Dot(aB));
-  const double t0 = -(E.x * a.x + E.y * a.y) / g;
-  const CVector2d m = a + CVector2d(E.x, E.y) * t0;
-  const double o = m.Dot(m);
-  const bool nearestInside = 0.0 <= t0 && t0 <= 1.0;
-  const double segmentD2 = nearestInside ? o : t0 < 0.0 ? a.Dot(a) : aB.Dot(aB);
-  int32_t i = StartIndex(s.LowerIndexAtRadiusSquared(segmentD2), tableOnly);
-  if (s.kind == CCutterShape::Ball && s.bulgeDepth == 0.0) {
-    // No contact lifts a ball above the edge's top less the ball's underside at the edge's nearest point (every
-    // tabled piece stands at least the corner radius high): most edges a walk offers lie too low for that. The
-    // margin covers the rounding of the closed forms below.
-    const double c = s.cornerRadius;
-    const double rise = B.z - z + 1e-9 * (1.0 + std::abs(B.z) + std::abs(z));
-    if (!(rise > 0.0) || (rise < c && segmentD2 >= rise * (2.0 * c - rise))) return;
-  }
+  const bool nearestInside = e.nearestInside;
+  int32_t i = StartIndex(s.LowerIndexAtRadiusSquared(e.segmentD2), tableOnly);
 
   auto zE = [&](double D) { return A.z == B.z ? A.z : A.z * (1.0 - D) + B.z * D; };
   auto rel = [&](double D) { return m + CVector2d(E.x, E.y) * (D - t0); };
@@ -268,6 +284,15 @@ void CDropCutterQuery::DropOnFacet(const CVector3f& p0, const CVector3f& p1, con
   const CCutterShape& s = *cutter;
   const auto& T = s.profileTable;
   const int32_t n = static_cast<int32_t>(T.size());
+  const double top = std::max({p0.z, p1.z, p2.z});
+  if (PlainBall()) {
+    // The facet's plan box first, as for an edge; the exact distance below.
+    const auto [xLo, xHi] = std::minmax({p0.x, p1.x, p2.x});
+    const auto [yLo, yHi] = std::minmax({p0.y, p1.y, p2.y});
+    const double dx = std::max({double(xLo) - x, x - double(xHi), 0.0});
+    const double dy = std::max({double(yLo) - y, y - double(yHi), 0.0});
+    if (BallClears(top, dx * dx + dy * dy)) return;
+  }
   const CVector3d P0 = Widen(p0);
   CVector3d P1 = Widen(p1), P2 = Widen(p2);
   CVector3d E1 = P1 - P0, E2 = P2 - P0;
@@ -286,6 +311,7 @@ void CDropCutterQuery::DropOnFacet(const CVector3f& p0, const CVector3f& p1, con
   if (!(s1 >= 0.0 && s2 >= 0.0 && s1 + s2 <= N.z)) {
     dMin2 = std::min({SegmentDistanceSquared(a1, a2), SegmentDistanceSquared(a2, a0), SegmentDistanceSquared(a0, a1)});
   }
+  if (BallClears(top, dMin2)) return;
   int32_t i = StartIndex(s.LowerIndexAtRadiusSquared(dMin2), tableOnly);
   if (i == n) return;
   if (N.x == 0.0 && N.y == 0.0) {
@@ -359,7 +385,8 @@ bool RightOf(const CVector3f& A, const CVector3f& B, double x, double y) {
 
 void CDropCutterQuery::DropOnEdgeRecord(const CAreaEdge& record, bool forceTableOnly) {
   const EvaTessArea& area = *record.area;
-  const uint32_t F = area.EdgeFlags()[area.EdgeIndex(&record)];
+  // Without smoothing the flag word is not read.
+  const uint32_t F = forceTableOnly || !smoothing ? 0u : area.EdgeFlags()[area.EdgeIndex(&record)];
   const uint32_t marks = F & (AreaEdgeFlag::ForwardSmoothed | AreaEdgeFlag::ReverseSmoothed);
   constexpr uint32_t kBoth = AreaEdgeFlag::ForwardSmoothed | AreaEdgeFlag::ReverseSmoothed;
   // One mark is decided by the smoothed positions; without them the record is the plain mesh's edge.

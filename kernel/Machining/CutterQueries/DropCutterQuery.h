@@ -3,6 +3,8 @@
 // elements offered to it. Every primitive only raises z, and takes the contact point, normal and kind of the
 // element that raised it; a tie keeps the earlier contact. Nothing here allocates or locks.
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "Geometry/Box3f.h"
@@ -52,10 +54,30 @@ struct CDropCutterQuery {
   // The height found with the bulged bottom becomes the real cutter's height at that contact.
   void CorrectCornerContact(bool keepNormal);
 
+  // True when the cutter is a ball without a bulge and no point at height `top` whose squared plan distance from
+  // the axis is at least `d2` can raise it above z: no contact lifts a ball above an element's top less the
+  // ball's underside at the element's nearest point (every tabled piece stands at least the corner radius high).
+  // A walk asks this before an element's full drop; most elements it offers lie too low. The margin covers the
+  // rounding of the element drops' closed forms.
+  bool BallClears(double top, double d2) const {
+    if (!PlainBall()) return false;
+    const double c = cutter->cornerRadius;
+    const double rise = top - z + 1e-9 * (1.0 + std::abs(top) + std::abs(z));
+    return !(rise > 0.0) || (rise < c && d2 >= rise * (2.0 * c - rise));
+  }
+  // The same for the edge p-q from the nearest point of its plan box, which comes no nearer the axis than the
+  // edge: no division, and the edge drop makes the exact test.
+  bool BallClearsEdge(const CVector3f& p, const CVector3f& q) const {
+    const double dx = std::max({double(std::min(p.x, q.x)) - x, x - double(std::max(p.x, q.x)), 0.0});
+    const double dy = std::max({double(std::min(p.y, q.y)) - y, y - double(std::max(p.y, q.y)), 0.0});
+    return BallClears(std::max(p.z, q.z), dx * dx + dy * dy);
+  }
+
   bool RaiseTo(double h, bool bulge);
   void SetContact(const CVector3d& point, const CVector3d& normal, int32_t segment, bool corner);
 
 private:
+  bool PlainBall() const { return cutter->kind == CCutterShape::Ball && cutter->bulgeDepth == 0.0; }
   // Raises to h with the contact when h lies strictly above z.
   void Raise(double h, const CVector3d& point, const CVector3d& normal, int32_t segment, bool corner, bool bulge);
   int32_t StartIndex(int32_t i, bool tableOnly) const;

@@ -167,7 +167,10 @@ TEST(DropCutterQuery, EdgeAndFacetOrderDoNotMatter) {
 
 // An edge that lifts the cutter from far below lifts it to the same rest and contact from any start below that
 // rest, however close, and leaves a start at or above it alone: nothing the edge can lift is passed over as too low.
-TEST(DropCutterQuery, EdgeLiftsToItsRestFromEveryStartBelowIt) {
+// A drop from a start just below where a primitive alone rests reaches that rest with the same contact, and one
+// from the rest or above stays put: what tells beforehand that a primitive cannot lift the cutter must not refuse
+// one that lifts it by a hair.
+TEST(DropCutterQuery, PrimitivesLiftToTheirRestFromEveryStartBelowIt) {
   const std::vector<CutterProfileSegment> flank = {{{3, 3}, {4, 6}}};
   struct Case {
     const char* name;
@@ -179,43 +182,62 @@ TEST(DropCutterQuery, EdgeLiftsToItsRestFromEveryStartBelowIt) {
                         {"flank only", CCutterShape::ConstructWithProfile(3, 3, flank, 1, 0), true},
                         {"bull", CCutterShape(3, 1), false},
                         {"flat", CCutterShape(3, 0), false}};
+  enum Primitive { kEdge, kVertex, kFacet };
+  // A random facet seldom holds the contact of its plane: it gets more trials.
+  struct Kind {
+    Primitive primitive;
+    const char* name;
+    int trials, lifts;
+  };
+  const Kind primitives[] = {{kEdge, "edge", 2000, 500}, {kVertex, "vertex", 2000, 500}, {kFacet, "facet", 8000, 300}};
   const double belows[] = {1e-14, 1e-12, 1e-9, 1e-6, 1e-3, 0.1, 2.0};
   std::mt19937 random(4099);
   std::uniform_real_distribution<float> coordinate(-4.5f, 4.5f), unit(0, 1);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    int lifted = 0;
-    for (int trial = 0; trial < 2000; ++trial) {
-      CVector3f p(coordinate(random), coordinate(random), coordinate(random));
-      CVector3f q(coordinate(random), coordinate(random), coordinate(random));
-      if (unit(random) < 0.2f) q.z = p.z;  // level
-      if (unit(random) < 0.2f) {
-        // Grazing the rim: the edge's nearest plan point a hair inside or outside the reach.
-        const double a = unit(random) * 6.3, r = c.cutter.profileTable.back().x * (1.0 + (unit(random) - 0.5) * 1e-6);
-        const CVector2d n(std::cos(a), std::sin(a));
-        p = CVector3f(float(r * n.x - 5 * n.y), float(r * n.y + 5 * n.x), p.z);
-        q = CVector3f(float(r * n.x + 5 * n.y), float(r * n.y - 5 * n.x), q.z);
+    for (const auto& [primitive, name, trials, lifts] : primitives) {
+      SCOPED_TRACE(name);
+      int lifted = 0;
+      for (int trial = 0; trial < trials; ++trial) {
+        CVector3f p(coordinate(random), coordinate(random), coordinate(random));
+        CVector3f q(coordinate(random), coordinate(random), coordinate(random));
+        CVector3f r(coordinate(random), coordinate(random), coordinate(random));
+        if (unit(random) < 0.2f) r.z = q.z = p.z;  // level
+        if (unit(random) < 0.2f) {
+          // Grazing the rim: the nearest plan point a hair inside or outside the reach.
+          const double a = unit(random) * 6.3, rim = c.cutter.profileTable.back().x * (1.0 + (unit(random) - 0.5) * 1e-6);
+          const CVector2d n(std::cos(a), std::sin(a));
+          p = CVector3f(float(rim * n.x - 5 * n.y), float(rim * n.y + 5 * n.x), p.z);
+          q = CVector3f(float(rim * n.x + 5 * n.y), float(rim * n.y - 5 * n.x), q.z);
+          r = CVector3f(float(rim * n.x * 1.5), float(rim * n.y * 1.5), r.z);
+          if (primitive == kVertex) p = CVector3f(float(rim * n.x), float(rim * n.y), p.z);
+        }
+        const auto drop = [&](CDropCutterQuery& query) {
+          if (primitive == kEdge) query.DropOnEdge(p, q, c.tableOnly);
+          else if (primitive == kVertex) query.DropOnVertex(p, false, false);
+          else query.DropOnFacet(p, q, r, c.tableOnly);
+        };
+        CDropCutterQuery rest = QueryAt(0, 0, c.cutter);
+        drop(rest);
+        if (rest.z == kStart) continue;
+        ++lifted;
+        for (const double below : belows) {
+          CDropCutterQuery from = QueryAt(0, 0, c.cutter, rest.z - below);
+          if (!(from.z < rest.z)) continue;
+          drop(from);
+          ASSERT_EQ(from.z, rest.z) << trial << " from " << below << " below";
+          ASSERT_EQ(from.contactPoint, rest.contactPoint) << trial;
+          ASSERT_EQ(from.contactNormal, rest.contactNormal) << trial;
+          ASSERT_EQ(from.profileSegment, rest.profileSegment) << trial;
+        }
+        for (const double above : {0.0, 1e-12}) {
+          CDropCutterQuery from = QueryAt(0, 0, c.cutter, rest.z + above);
+          drop(from);
+          ASSERT_EQ(from.z, rest.z + above) << trial;
+        }
       }
-      CDropCutterQuery rest = QueryAt(0, 0, c.cutter);
-      rest.DropOnEdge(p, q, c.tableOnly);
-      if (rest.z == kStart) continue;
-      ++lifted;
-      for (const double below : belows) {
-        CDropCutterQuery from = QueryAt(0, 0, c.cutter, rest.z - below);
-        if (!(from.z < rest.z)) continue;
-        from.DropOnEdge(p, q, c.tableOnly);
-        ASSERT_EQ(from.z, rest.z) << trial << " from " << below << " below";
-        ASSERT_EQ(from.contactPoint, rest.contactPoint) << trial;
-        ASSERT_EQ(from.contactNormal, rest.contactNormal) << trial;
-        ASSERT_EQ(from.profileSegment, rest.profileSegment) << trial;
-      }
-      for (const double above : {0.0, 1e-12}) {
-        CDropCutterQuery from = QueryAt(0, 0, c.cutter, rest.z + above);
-        from.DropOnEdge(p, q, c.tableOnly);
-        ASSERT_EQ(from.z, rest.z + above) << trial;
-      }
+      EXPECT_GT(lifted, lifts);
     }
-    EXPECT_GT(lifted, 500);
   }
 }
 
