@@ -175,9 +175,15 @@ TEST(HugeBoxStopTest, EntryReturnsWithinASecondOfTheHostsStop) {
                   {"raster", HugeBoxMacro(Strategy::Raster), 0, late},
                   {"area clearance", HugeBoxMacro(Strategy::AreaClearance), 0, late},
                   {"constant stepover", LargeBoxConstantStepover(), 0, late},
-                  // The stop counts from the linking plan's first progress, once the passes are made.
-                  {"linking many passes", ManyPassesMacro(), kRasterLinkingPlan, kEarlyStops},
               });
+}
+
+// The stop counts from the linking plan's first progress, once the passes are made.
+TEST(HugeBoxStopTest, EntryReturnsWithinASecondOfTheHostsStopWhileLinking) {
+  RegisterKernelClasses();
+  TempFolder folder;
+  ExpectStopsObeyedWithinASecond(folder,
+                                 {{"linking many passes", ManyPassesMacro(), kRasterLinkingPlan, kEarlyStops}});
 }
 
 // A terrain of 999,698 triangles over 100 x 100 mm, machined finely enough that no plan ends within 5 s.
