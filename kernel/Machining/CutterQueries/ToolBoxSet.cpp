@@ -148,7 +148,7 @@ void ToolBoxSet::FillGrid(const CToolBoxCounter& counts, const CQuaternion& rota
                                                                  cellArcs.back().end != arcs.data() + arcs.size())))
     ThrowAtSourceLocation(__FILE__, __LINE__, kGenericAlgorithmFailure);
   ReleaseSourceAfterFill();
-  stamps.assign(static_cast<size_t>(static_cast<int64_t>(static_cast<int32_t>(stamp)) + 1), 0);
+  AssignPollingStop(stamps, static_cast<size_t>(static_cast<int64_t>(static_cast<int32_t>(stamp)) + 1), 0);
   for (int64_t k = 0; k < grid.cellCount; ++k) {
     PollStop();
     auto& cell = cellSegments[k];
