@@ -27,11 +27,9 @@ constexpr int kRoundLimit = 100000;
 EntityList FragOrderer::Reach(CEntityKey seed, int roundLimit,
                               const std::function<void(CEntityKey, EntityList&)>& step) {
   ++reachStamp_;
-  reachedOutside_.clear();
   const auto firstReach = [this](CEntityKey k) {
     const int i = IndexOf(k);
-    if (i < 0) return reachedOutside_.insert(k).second;
-    int& stamp = reachedStamp_[static_cast<std::size_t>(i)];
+    int& stamp = i < 0 ? reachedOutsideStamp_[k] : reachedStamp_[static_cast<std::size_t>(i)];
     if (stamp == reachStamp_) return false;
     stamp = reachStamp_;
     return true;

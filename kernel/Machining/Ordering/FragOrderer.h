@@ -10,7 +10,6 @@
 #include <map>
 #include <memory>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -226,10 +225,10 @@ private:
   FragOrderPairSet closeYes_;
   FragOrderPairSet closeNo_;
   std::unordered_map<CEntityKey, EntityList> levelBunchOf_;
-  // Reach's marks: a cluster frag is reached when its stamp is the walk's; other keys go in the set.
+  // Reach's marks: a frag is reached when its stamp is the walk's, so no walk clears what the last one marked.
   int reachStamp_ = 0;
   std::vector<int> reachedStamp_;
-  std::unordered_set<CEntityKey> reachedOutside_;
+  std::unordered_map<CEntityKey, int> reachedOutsideStamp_;
   std::unordered_map<CEntityKey, int> bunchBuiltFor_;
 
   CEntityKey codedToolpath_;
