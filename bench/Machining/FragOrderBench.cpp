@@ -1,7 +1,8 @@
-// Refurbish plus order of growing clusters: raster passes in greedy order, waterline levels cut level by level,
-// and area-clearance levels with their prerequisites. The whole-cluster searches and the set-up closeness
-// sweeps go through indexes, so each tenfold step must stay far from the hundredfold of a square law. The
-// counters show the closeness tests, the accurate closest-pair searches and the closeness cache hit rate.
+// Refurbish plus order of growing clusters: raster passes in greedy order (rows of pieces, and rows of one
+// piece each, whose bunch is reached one row a round), waterline levels cut level by level, and area-clearance
+// levels with their prerequisites. The whole-cluster searches and the set-up closeness sweeps go through
+// indexes, so each tenfold step must stay far from the hundredfold of a square law. The counters show the
+// closeness tests, the accurate closest-pair searches and the closeness cache hit rate.
 
 #include <benchmark/benchmark.h>
 
@@ -78,7 +79,7 @@ void AddToolpath(CEntityDatabase* database, Cluster& c, int number, std::int32_t
   CreateFrags(*toolpath.get(), c.frags, false, false);
 }
 
-enum Scenario { kRaster, kWaterline, kAreaClear };
+enum Scenario { kRaster, kRasterSinglePieces, kWaterline, kAreaClear };
 
 void RefurbishAndOrder(benchmark::State& state, Scenario scenario) {
   const int n = static_cast<int>(state.range(0));
@@ -91,10 +92,10 @@ void RefurbishAndOrder(benchmark::State& state, Scenario scenario) {
   o.LinkORSameLevelOverlap = 1.0;
   o.LinkORLimitRangeSameLevel = true;
   host.options.emission.LinkMaxStayOnSurface = 5.0;
-  if (scenario == kRaster) {
+  if (scenario == kRaster || scenario == kRasterSinglePieces) {
     host.options.passesKind = PassesKind::Raster;
-    // Rows of passes side by side, each row one pass number.
-    const int perRow = 10;
+    // Rows of passes side by side, each row one pass number; a fine raster over a plain part has one piece a row.
+    const int perRow = scenario == kRaster ? 10 : 1;
     for (int k = 0; k < n / perRow; ++k) {
       AddToolpath(database.get(), c, k, ToolpathType::Mill, 0.0f, perRow, false, static_cast<float>(k) * 0.5f);
       if (k > 0) c.pairs.emplace_back(k - 1, k);
@@ -149,10 +150,12 @@ void RefurbishAndOrder(benchmark::State& state, Scenario scenario) {
 }
 
 void RasterGreedy(benchmark::State& state) { RefurbishAndOrder(state, kRaster); }
+void RasterSinglePieces(benchmark::State& state) { RefurbishAndOrder(state, kRasterSinglePieces); }
 void WaterlineByLevel(benchmark::State& state) { RefurbishAndOrder(state, kWaterline); }
 void AreaClearanceWithPrerequisites(benchmark::State& state) { RefurbishAndOrder(state, kAreaClear); }
 
 BENCHMARK(RasterGreedy)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(RasterSinglePieces)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(WaterlineByLevel)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(AreaClearanceWithPrerequisites)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 

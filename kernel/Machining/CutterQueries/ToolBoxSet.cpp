@@ -118,10 +118,12 @@ void ToolBoxSet::BuildGrid(const CThreadDatabaseBase* log, const float xRange[2]
 }
 
 void ToolBoxSet::FillGrid(const CToolBoxCounter& counts, const CQuaternion& rotation) {
-  points.assign(static_cast<size_t>(counts.pointCount), CVector3f());
+  // A linker's set over tens of thousands of passes holds millions of elements: their pools are filled a slice
+  // at a time too.
+  AssignPollingStop(points, static_cast<size_t>(counts.pointCount), CVector3f());
   pointsUsed = 0;
-  segments.assign(static_cast<size_t>(counts.segmentCount), CToolBoxSegment());
-  arcs.assign(static_cast<size_t>(counts.arcCount), CToolBoxArc());
+  AssignPollingStop(segments, static_cast<size_t>(counts.segmentCount), CToolBoxSegment());
+  AssignPollingStop(arcs, static_cast<size_t>(counts.arcCount), CToolBoxArc());
   AssignPollingStop(cellSegments, static_cast<std::size_t>(grid.cellCount), {});
   AssignPollingStop(cellArcs, static_cast<std::size_t>(grid.cellCount), {});
   CToolBoxSegment* nextSegment = segments.data();
@@ -146,7 +148,7 @@ void ToolBoxSet::FillGrid(const CToolBoxCounter& counts, const CQuaternion& rota
                                                                  cellArcs.back().end != arcs.data() + arcs.size())))
     ThrowAtSourceLocation(__FILE__, __LINE__, kGenericAlgorithmFailure);
   ReleaseSourceAfterFill();
-  stamps.assign(static_cast<size_t>(static_cast<int64_t>(static_cast<int32_t>(stamp)) + 1), 0);
+  AssignPollingStop(stamps, static_cast<size_t>(static_cast<int64_t>(static_cast<int32_t>(stamp)) + 1), 0);
   for (int64_t k = 0; k < grid.cellCount; ++k) {
     PollStop();
     auto& cell = cellSegments[k];

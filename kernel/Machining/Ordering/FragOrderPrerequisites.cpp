@@ -157,16 +157,7 @@ bool FragOrderer::AllPolylinesCoded(CEntityKey toolpathKey) {
 void FragOrderer::PrerequisiteClosure(CEntityKey p, EntityList& out) { PrerequisiteClosure(p, out, nullptr); }
 
 void FragOrderer::PrerequisiteClosure(CEntityKey p, EntityList& out, int* levelsFrom) {
-  EntityList found(true);
-  EntityList frontier(true, {p});
-  for (int round = 0; round < kRoundLimit && !frontier.IsEmpty(); ++round) {
-    EntityList next(true);
-    for (CEntityKey f : frontier) GatherPrerequisites(f, next);
-    next.Subtract(found);
-    AddKeys(found, next);
-    frontier = next;
-  }
-  AddKeys(out, found);
+  AddKeys(out, Reach(p, kRoundLimit, [this](CEntityKey f, EntityList& next) { GatherPrerequisites(f, next); }));
   if (Levels.HasLevels()) {
     EntityList x(true);
     // Every level from the current one up; a caller that can test levels takes the first one instead.

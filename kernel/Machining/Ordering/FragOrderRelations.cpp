@@ -2,6 +2,7 @@
 // levels, the same-level neighbours, level bunches and bunches.
 
 #include <algorithm>
+#include <limits>
 
 #include "Machining/Toolpaths/FragAdjacencyTree.h"
 #include "Machining/Ordering/FragOrderCloseness.h"
@@ -9,6 +10,7 @@
 #include "Machining/Ordering/FragOrderer.h"
 #include "Machining/Toolpaths/ToolpathKinds.h"
 #include "Runtime/ProgressScope.h"
+#include "Runtime/StopPoll.h"
 
 namespace {
 
@@ -21,6 +23,40 @@ std::uint64_t PairKey(CEntityKey a, CEntityKey b) {
 constexpr int kRoundLimit = 100000;
 
 }  // namespace
+
+EntityList FragOrderer::Reach(CEntityKey seed, int roundLimit,
+                              const std::function<void(CEntityKey, EntityList&)>& step) {
+  ++reachStamp_;
+  const auto firstReach = [this](CEntityKey k) {
+    const int i = IndexOf(k);
+    int& stamp = i < 0 ? reachedOutsideStamp_[k] : reachedStamp_[static_cast<std::size_t>(i)];
+    if (stamp == reachStamp_) return false;
+    stamp = reachStamp_;
+    return true;
+  };
+  std::vector<CEntityKey> reached;
+  std::vector<CEntityKey> frontier{seed};
+  std::vector<CEntityKey> next;
+  for (int round = 0; round < roundLimit && !frontier.empty(); ++round) {
+    next.clear();
+    for (CEntityKey f : frontier) {
+      PollStop();
+      EntityList neighbours(true);
+      step(f, neighbours);
+      for (CEntityKey k : neighbours)
+        if (firstReach(k)) next.push_back(k);
+    }
+    // Each round's frags are stepped from in key order: the closeness caches fill in the same order whatever
+    // order the neighbours came in.
+    std::sort(next.begin(), next.end());
+    reached.insert(reached.end(), next.begin(), next.end());
+    frontier.swap(next);
+  }
+  std::sort(reached.begin(), reached.end());
+  EntityList result(true);
+  result.MutableElements() = std::move(reached);
+  return result;
+}
 
 bool FragOrderer::EffectiveReversal(CEntityKey p) const {
   bool r = Facts(p).reversed;
@@ -175,14 +211,7 @@ void FragOrderer::LevelBunch(CEntityKey p, EntityList& out) {
       // Every frag of the source neighbours every other, so the first round reaches them all.
       found.Assign(SourceFrags[Facts(p).source]);
     } else {
-      EntityList frontier(true, {p});
-      for (int round = 0; round < kRoundLimit && !frontier.IsEmpty(); ++round) {
-        EntityList next(true);
-        for (CEntityKey f : frontier) SameLevelNeighbours(f, next);
-        next.Subtract(found);
-        AddKeys(found, next);
-        frontier = next;
-      }
+      found = Reach(p, kRoundLimit, [this](CEntityKey f, EntityList& out) { SameLevelNeighbours(f, out); });
     }
     if (found.IsEmpty()) found.InsertSorted(p);
     memo = levelBunchOf_.emplace(p, std::move(found)).first;
@@ -197,23 +226,15 @@ const EntityList& FragOrderer::BunchOf(CEntityKey seed) {
   // A seed its own bunch does not reach back to gets the same bunch built again: keep the first one.
   const auto built = bunchBuiltFor_.find(seed);
   if (built != bunchBuiltFor_.end()) return Bunches[static_cast<std::size_t>(built->second)];
-  EntityList result(true);
-  EntityList frontier(true, {seed});
-  while (!frontier.IsEmpty()) {
-    EntityList next(true);
-    for (CEntityKey f : frontier) {
-      if (order_.LinkORWholeLevelBeforeNext) {
-        NeighbourLevelFrags(HeadNorthwards, f, next);
-        NeighbourLevelFrags(!HeadNorthwards, f, next);
-      } else {
-        AddKeys(next, AheadOf(f));
-        AddKeys(next, BehindOf(f));
-      }
+  EntityList result = Reach(seed, std::numeric_limits<int>::max(), [this](CEntityKey f, EntityList& out) {
+    if (order_.LinkORWholeLevelBeforeNext) {
+      NeighbourLevelFrags(HeadNorthwards, f, out);
+      NeighbourLevelFrags(!HeadNorthwards, f, out);
+    } else {
+      AddKeys(out, AheadOf(f));
+      AddKeys(out, BehindOf(f));
     }
-    next.Subtract(result);
-    AddKeys(result, next);
-    frontier = next;
-  }
+  });
   const int index = static_cast<int>(Bunches.size());
   for (CEntityKey f : result) {
     const int j = IndexOf(f);

@@ -13,6 +13,7 @@
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/ProgressScope.h"
+#include "Runtime/StopPoll.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 
 namespace {
@@ -113,7 +114,9 @@ FragOrderer::FragOrderer(const FragStageHost& linker, const EntityList& cluster,
   const std::size_t n = keys.size();
   evaluators_.reserve(n);
   facts_.reserve(n);
+  // A fine raster's cluster holds tens of thousands of frags: every walk over it looks at the stop.
   for (std::size_t i = 0; i < n; ++i) {
+    PollStop();
     evaluators_.emplace_back(NewFragEvaluator(database_, keys[i]));
     indexOf_.emplace(keys[i], static_cast<int>(i));
     facts_.push_back(ReadFacts(evaluators_.back()->Frag()));
@@ -125,9 +128,11 @@ FragOrderer::FragOrderer(const FragStageHost& linker, const EntityList& cluster,
   blockedStamp_.assign(n, 0);
   freeStamp_.assign(n, 0);
   firstBunchOf_.assign(n, -1);
+  reachedStamp_.assign(n, 0);
 
   if (!order_.LinkSimpleOrder) {
     for (std::size_t i = 0; i < n; ++i) {
+      PollStop();
       auto level = LevelFrags.try_emplace(facts_[i].level, false).first;
       level->second.Append(keys[i]);
       auto source = SourceFrags.try_emplace(facts_[i].source, false).first;
@@ -145,6 +150,7 @@ FragOrderer::FragOrderer(const FragStageHost& linker, const EntityList& cluster,
       aheadOf_.reserve(n);
       behindOf_.reserve(n);
       for (CEntityKey k : ClusterFrags) {
+        PollStop();
         aheadOf_.push_back(&OverlapAhead.try_emplace({k, HeadNorthwards}, false).first->second);
         behindOf_.push_back(&OverlapBehind.try_emplace({k, !HeadNorthwards}, false).first->second);
       }
@@ -157,7 +163,10 @@ FragOrderer::FragOrderer(const FragStageHost& linker, const EntityList& cluster,
       options_.order.LinkByZLevel) {
     std::vector<std::pair<double, CEntityKey>> heights;
     heights.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) heights.emplace_back(evaluators_[i]->LevelZ(), keys[i]);
+    for (std::size_t i = 0; i < n; ++i) {
+      PollStop();
+      heights.emplace_back(evaluators_[i]->LevelZ(), keys[i]);
+    }
     Levels.Build(heights);
     aliveInLevel_.assign(Levels.levels.size(), 0);
     for (const auto& [key, level] : Levels.levelOf) ++aliveInLevel_[static_cast<std::size_t>(level)];

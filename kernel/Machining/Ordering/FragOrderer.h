@@ -6,6 +6,7 @@
 // set-up go through spatial indexes that give exactly the answers of the plain scans, which stay selectable.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -185,6 +186,10 @@ private:
   void PrerequisiteClosure(CEntityKey p, EntityList& out, int* levelsFrom);
   std::vector<EntityList> BuildPolylineGroups(CEntityKey toolpathKey, const EntityList& frags) const;
   bool FragsClose(CEntityKey a, CEntityKey b, double squaredDistance, bool inXY, bool quick);
+  // The frags reached from `seed` in one to `roundLimit` steps of `step(f, out)`, which adds f's neighbours
+  // to a sorted list; sorted. Each frag is taken once, marked by the walk's stamp: a bunch of all the
+  // cluster's frags costs its size, not its size times its rounds.
+  EntityList Reach(CEntityKey seed, int roundLimit, const std::function<void(CEntityKey, EntityList&)>& step);
 
   const FragStageHost& linker_;
   const FragStageOptions& options_;
@@ -220,6 +225,10 @@ private:
   FragOrderPairSet closeYes_;
   FragOrderPairSet closeNo_;
   std::unordered_map<CEntityKey, EntityList> levelBunchOf_;
+  // Reach's marks: a frag is reached when its stamp is the walk's, so no walk clears what the last one marked.
+  int reachStamp_ = 0;
+  std::vector<int> reachedStamp_;
+  std::unordered_map<CEntityKey, int> reachedOutsideStamp_;
   std::unordered_map<CEntityKey, int> bunchBuiltFor_;
 
   CEntityKey codedToolpath_;

@@ -117,12 +117,13 @@ TEST(HugeBoxStopTest, AJobTooLargeForTheMachineIsRefusedAtOnce) {
   }
 }
 
-// The bundled raster passes 0.00075 mm apart: eighty thousand passes. The host hears of the linking plan up to
-// a poll after it starts and replies to the latest stop at the second poll after that, so the linking must
-// last three polls and more: forty thousand passes were once linked before the latest stop.
+// The bundled raster passes 0.0005 mm apart: a hundred and twenty thousand passes. The host hears of the
+// linking plan up to a poll after it starts and replies to the latest stop at the second poll after that, so
+// the linking must last three polls and more: forty thousand passes were once linked before the latest stop,
+// and eighty thousand once the orderer's walks were made linear.
 std::string ManyPassesMacro() {
   return example_macros::Replaced(example_macros::BundledRaster(), R"("0", "2.0000", "false")",
-                                  R"("0", "0.00075", "false")");
+                                  R"("0", "0.0005", "false")");
 }
 
 using std::chrono::milliseconds;
@@ -175,9 +176,15 @@ TEST(HugeBoxStopTest, EntryReturnsWithinASecondOfTheHostsStop) {
                   {"raster", HugeBoxMacro(Strategy::Raster), 0, late},
                   {"area clearance", HugeBoxMacro(Strategy::AreaClearance), 0, late},
                   {"constant stepover", LargeBoxConstantStepover(), 0, late},
-                  // The stop counts from the linking plan's first progress, once the passes are made.
-                  {"linking many passes", ManyPassesMacro(), kRasterLinkingPlan, kEarlyStops},
               });
+}
+
+// The stop counts from the linking plan's first progress, once the passes are made.
+TEST(HugeBoxStopTest, EntryReturnsWithinASecondOfTheHostsStopWhileLinking) {
+  RegisterKernelClasses();
+  TempFolder folder;
+  ExpectStopsObeyedWithinASecond(folder,
+                                 {{"linking many passes", ManyPassesMacro(), kRasterLinkingPlan, kEarlyStops}});
 }
 
 // A terrain of 999,698 triangles over 100 x 100 mm, machined finely enough that no plan ends within 5 s.

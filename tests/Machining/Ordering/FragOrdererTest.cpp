@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -255,6 +256,51 @@ TEST_P(RandomClusters, IndexedSearchesGiveThePlainOrderAndEveryFragOnce) {
         EXPECT_LE(z, lowest) << "seed " << seed;
         lowest = std::min(lowest, z);
       }
+    }
+  }
+}
+
+// A bunch is every frag the overlap maps reach from its seed in one step or more, and a level bunch every frag
+// the same-level neighbours reach (the frag alone when none): walked here the plain way, by whole sets.
+TEST_P(RandomClusters, BunchesHoldEveryFragTheirNeighboursReach) {
+  using Step = std::function<void(FragOrderer&, CEntityKey, EntityList&)>;
+  const auto closure = [](FragOrderer& orderer, CEntityKey seed, const Step& step) {
+    std::set<CEntityKey> reached;
+    std::set<CEntityKey> frontier = {seed};
+    while (!frontier.empty()) {
+      std::set<CEntityKey> next;
+      for (CEntityKey f : frontier) {
+        EntityList out(true);
+        step(orderer, f, out);
+        for (CEntityKey k : out)
+          if (reached.insert(k).second) next.insert(k);
+      }
+      frontier = next;
+    }
+    return std::vector<CEntityKey>(reached.begin(), reached.end());
+  };
+  const Step overlaps = [](FragOrderer& orderer, CEntityKey f, EntityList& out) {
+    AddKeys(out, orderer.OverlapAhead[{f, orderer.HeadNorthwards}]);
+    AddKeys(out, orderer.OverlapBehind[{f, !orderer.HeadNorthwards}]);
+  };
+  const Step sameLevel = [](FragOrderer& orderer, CEntityKey f, EntityList& out) { orderer.SameLevelNeighbours(f, out); };
+  for (unsigned seed = 1; seed <= 16; ++seed) {
+    cluster = EntityList(false);
+    toolpaths = EntityList(false);
+    pairs.clear();
+    tree = EvaluatorHolder<EvaFragAdjacency>();
+    Fill(seed);
+    for (CEntityKey f : cluster) {
+      SCOPED_TRACE(::testing::Message() << "seed " << seed << ", frag " << f.Value());
+      // A fresh orderer each time: a bunch once built stands for every frag in it.
+      const auto orderer = MakeOrderer();
+      const std::vector<CEntityKey> bunch = closure(*orderer, f, overlaps);
+      EXPECT_EQ(orderer->BunchOf(f).Elements(), bunch);
+      std::vector<CEntityKey> level = closure(*orderer, f, sameLevel);
+      if (level.empty()) level = {f};
+      EntityList out(true);
+      orderer->LevelBunch(f, out);
+      EXPECT_EQ(out.Elements(), level);
     }
   }
 }
