@@ -42,6 +42,8 @@ bool IGESParametricSplineSurface::ReadParameters(CIGESRecordPtr& cursor, EntityL
   // The break points and the patches must be in the record before anything is sized for them; the closing
   // blocks may be missing.
   const std::int64_t patches = static_cast<std::int64_t>(m) * n;
+  // The patch count alone first, so that the full count below cannot overflow.
+  cursor.RequireFields(patches);
   cursor.RequireFields(static_cast<std::int64_t>(m) + n + 2 + 48 * patches);
   tu.clear();
   tv.clear();
