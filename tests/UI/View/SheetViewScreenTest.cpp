@@ -243,7 +243,12 @@ TEST(SheetViewScreen, WithoutADisplayTheMacrosOwnTextsHold) {
     unsetenv(name);
   }
   bool shown = false;
-  QTimer::singleShot(0, [&shown] { shown = Sheet() != nullptr; });
+  // A timer of this scope: without a display no event loop runs during the entry, and a timer left pending
+  // would fire in a later test, after `shown` is gone.
+  QTimer probe;
+  probe.setSingleShot(true);
+  QObject::connect(&probe, &QTimer::timeout, [&shown] { shown = Sheet() != nullptr; });
+  probe.start(0);
   points.clear();
   entry(path.c_str(), Collect);
   for (const auto& [name, value] : kept) setenv(name.c_str(), value.c_str(), 1);
