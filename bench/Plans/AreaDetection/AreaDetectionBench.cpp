@@ -82,8 +82,12 @@ void AreaPlanRun(benchmark::State& state) {
     const double cpuStart = processCpu();
     try {
       if (!area->Execute(&progress)) state.SkipWithError("the plan failed");
+    } catch (const std::exception& e) {
+      state.SkipWithError((std::string("the plan ended with an error: ") + e.what()).c_str());
+      return;
     } catch (...) {
       state.SkipWithError("the plan ended with an error");
+      return;
     }
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     cpu += processCpu() - cpuStart;
