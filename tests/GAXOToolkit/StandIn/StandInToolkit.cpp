@@ -67,7 +67,8 @@ std::intptr_t Answer(const char* name, std::intptr_t fallback = 0) {
 
 void* Hand(const void* bytes, std::size_t size) {
   void* copy = std::calloc(1, std::max(size, kRecordSize));
-  std::memcpy(copy, bytes, size);
+  // An empty record may come as a null pointer, which memcpy must not be given even for no bytes.
+  if (size > 0) std::memcpy(copy, bytes, size);
   outstanding.insert(copy);
   return copy;
 }

@@ -132,7 +132,9 @@ TEST_F(StockModelRun, OneOrFourThreadsGiveTheSameModelByteForByte) {
   ASSERT_EQ(a->complexCells.size(), b->complexCells.size());
   for (std::size_t k = 0; k < a->complexCells.size(); ++k) {
     const auto same = [](const std::vector<CStockEdgeSample>& p, const std::vector<CStockEdgeSample>& q) {
-      return p.size() == q.size() && std::memcmp(p.data(), q.data(), p.size() * sizeof(CStockEdgeSample)) == 0;
+      // Empty lists have no data pointer to compare.
+      return p.size() == q.size() &&
+             (p.empty() || std::memcmp(p.data(), q.data(), p.size() * sizeof(CStockEdgeSample)) == 0);
     };
     EXPECT_TRUE(same(a->complexCells[k].xEdge, b->complexCells[k].xEdge)) << k;
     EXPECT_TRUE(same(a->complexCells[k].yEdge, b->complexCells[k].yEdge)) << k;
