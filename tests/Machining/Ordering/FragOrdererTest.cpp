@@ -189,6 +189,14 @@ struct Fixture {
 class RandomClusters : public FragOrderTest, public ::testing::WithParamInterface<Fixture> {
 protected:
   // Passes or levels of open lines and closed squares at random places, related in a chain.
+  // A new cluster for each seed, nothing kept from the last one.
+  void Refill(unsigned seed) {
+    cluster = EntityList(false);
+    toolpaths = EntityList(false);
+    pairs.clear();
+    tree = EvaluatorHolder<EvaFragAdjacency>();
+    Fill(seed);
+  }
   void Fill(unsigned seed) {
     std::mt19937 rng(seed);
     std::uniform_real_distribution<double> u(0.0, 20.0);
@@ -229,11 +237,7 @@ protected:
 
 TEST_P(RandomClusters, IndexedSearchesGiveThePlainOrderAndEveryFragOnce) {
   for (unsigned seed = 1; seed <= 16; ++seed) {
-    cluster = EntityList(false);
-    toolpaths = EntityList(false);
-    pairs.clear();
-    tree = EvaluatorHolder<EvaFragAdjacency>();
-    Fill(seed);
+    Refill(seed);
     const OrderResult plain = Order(true);
     const OrderResult indexed = Order(false);
     ASSERT_EQ(plain.output.size(), indexed.output.size()) << "seed " << seed;
@@ -285,11 +289,7 @@ TEST_P(RandomClusters, BunchesHoldEveryFragTheirNeighboursReach) {
   };
   const Step sameLevel = [](FragOrderer& orderer, CEntityKey f, EntityList& out) { orderer.SameLevelNeighbours(f, out); };
   for (unsigned seed = 1; seed <= 16; ++seed) {
-    cluster = EntityList(false);
-    toolpaths = EntityList(false);
-    pairs.clear();
-    tree = EvaluatorHolder<EvaFragAdjacency>();
-    Fill(seed);
+    Refill(seed);
     for (CEntityKey f : cluster) {
       SCOPED_TRACE(::testing::Message() << "seed " << seed << ", frag " << f.Value());
       // A fresh orderer each time: a bunch once built stands for every frag in it.
