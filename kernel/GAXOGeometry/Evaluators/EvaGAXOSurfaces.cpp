@@ -224,9 +224,16 @@ int EvaGAXOParametricSurface::GetVBreakPoints(std::vector<double>& breaks) {
   return TruncatedIntegerBreaks(breaks, vRange_);
 }
 
+// The patch a parameter falls in, clamped while still a double: a parameter far outside the surface (or NaN)
+// has no int value to clamp.
+static int PatchIndex(double t, int patches) {
+  if (!(t > 0.0)) return 0;
+  return static_cast<int>(std::min(std::trunc(t), static_cast<double>(patches - 1)));
+}
+
 EvaGAXOParametricPatch& EvaGAXOParametricSurface::Patch(double& u, double& v) {
-  const int i = std::clamp(static_cast<int>(std::trunc(u)), 0, uPatches_ - 1);
-  const int j = std::clamp(static_cast<int>(std::trunc(v)), 0, vPatches_ - 1);
+  const int i = PatchIndex(u, uPatches_);
+  const int j = PatchIndex(v, vPatches_);
   u -= i;
   v -= j;
   return *patches_[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
