@@ -248,6 +248,21 @@ TEST_F(GAXOSurfaceEvaluatorTest, ParametricSurfacesArePowerBasisPatchesOnUnitSqu
   std::vector<double> breaks;
   EXPECT_EQ(surface->GetVBreakPoints(breaks), 4);
   EXPECT_EQ(breaks, (std::vector<double>{0, 1, 2, 3}));
+  // A range far beyond the patches (a broken file) extends the end patches: seams only where patches meet, and
+  // points out there lie on the end patch's polynomial.
+  const CEntityKey wideKey = Make<CGAXOParametricSurface>([&](auto& s) {
+    s.patches = grid;
+    s.uPatches = 2;
+    s.vPatches = 3;
+    s.uStart = -1e300;
+    s.uEnd = 5e299;
+    s.vEnd = 3;
+  });
+  auto wide = Evaluator<EvaSurface>(wideKey);
+  EXPECT_EQ(wide->GetUBreakPoints(breaks), 5);
+  EXPECT_EQ(breaks, (std::vector<double>{-1e300, 0, 1, 2, 5e299}));
+  ExpectNearPoint(wide->Evaluate(-2, 0.5), {-2, 0.5, 0}, 0);
+  ExpectNearPoint(wide->Evaluate(5e299, 0.5), {5e299, 0.5, 0}, 1e285);
   EXPECT_EQ(FailureOf(Make<CGAXOParametricSurface>([&](auto& s) {
               s.patches = grid;
               s.uPatches = 3;

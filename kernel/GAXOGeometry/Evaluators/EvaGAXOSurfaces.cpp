@@ -31,11 +31,13 @@ void Extend(CInterval& interval, double value) {
   interval.hi = std::max(interval.hi, value);
 }
 
-// The range start, the whole numbers above its truncation up to the end, and the end unless it is one.
-int TruncatedIntegerBreaks(std::vector<double>& breaks, const CInterval& range) {
+// The range start, the whole numbers above its truncation up to the end, and the end unless it is one. Only
+// whole numbers from 0 to the patch count are patch seams: a range reaching beyond them extends the first or
+// last patch, and a file's range of 1e300 must not ask for that many breaks.
+int TruncatedIntegerBreaks(std::vector<double>& breaks, const CInterval& range, int patches) {
   breaks.assign(1, range.lo);
-  const double top = std::trunc(range.hi);
-  for (double k = std::trunc(range.lo) + 1.0; k <= top; k += 1.0) breaks.push_back(k);
+  const double top = std::min(std::trunc(range.hi), static_cast<double>(patches));
+  for (double k = std::max(std::trunc(range.lo) + 1.0, 0.0); k <= top; k += 1.0) breaks.push_back(k);
   if (range.hi != top) breaks.push_back(range.hi);
   return static_cast<int>(breaks.size());
 }
@@ -217,11 +219,11 @@ EvaGAXOParametricSurface::EvaGAXOParametricSurface(const CGeometryEvaluatorArgs&
 }
 
 int EvaGAXOParametricSurface::GetUBreakPoints(std::vector<double>& breaks) {
-  return TruncatedIntegerBreaks(breaks, uRange_);
+  return TruncatedIntegerBreaks(breaks, uRange_, uPatches_);
 }
 
 int EvaGAXOParametricSurface::GetVBreakPoints(std::vector<double>& breaks) {
-  return TruncatedIntegerBreaks(breaks, vRange_);
+  return TruncatedIntegerBreaks(breaks, vRange_, vPatches_);
 }
 
 // The patch a parameter falls in, clamped while still a double: a parameter far outside the surface (or NaN)
