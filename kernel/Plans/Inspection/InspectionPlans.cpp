@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "Plans/Inspection/InspectionCNCFilePlan.h"
-#include "Plans/Inspection/InspectionDialogs.h"
+#include "Plans/Inspection/InspectionPlanDialogs.h"
 #include "Plans/Inspection/InspectionResultsDisplay.h"
 #include "Plans/Inspection/InspectionResultsPlan.h"
 #include "Plans/Inspection/InspectionVectorsPlan.h"
@@ -17,6 +17,6 @@ void RegisterInspectionPlans() {
     RegisterInspectionCNCFilePlan();
     RegisterInspectionResultsPlan();
     RegisterInspectionResultsDisplay();
-    RegisterInspectionDialogs();
+    RegisterInspectionPlanDialogs();
   });
 }

@@ -73,4 +73,4 @@ private:
   std::unique_ptr<CInspectionResultsColorPage> colours_;
 };
 
-void RegisterInspectionDialogs();
+void RegisterInspectionPlanDialogs();

@@ -1,4 +1,4 @@
-#include "Plans/Inspection/InspectionDialogs.h"
+#include "Plans/Inspection/InspectionPlanDialogs.h"
 
 #include "Database/TessCollection.h"
 #include "Plans/Inspection/InspectionCNCFilePlan.h"
@@ -94,7 +94,7 @@ CInspectionResultsDlg::CInspectionResultsDlg(CEntityDatabase* database, CEntityK
   AddPage(colours_.get());
 }
 
-void RegisterInspectionDialogs() {
+void RegisterInspectionPlanDialogs() {
   RegisterPlanDialog(CInspectionVectorsPlan::kTypeNumber, MakePlanDialog<CInspectionVectorsDlg>);
   RegisterPlanDialog(CInspectionCNCFilePlan::kTypeNumber, MakePlanDialog<CInspectionCNCFileDlg>);
   RegisterPlanDialog(CInspectionResultsPlan::kTypeNumber, MakePlanDialog<CInspectionResultsDlg>);

@@ -11,7 +11,7 @@
 #include "Database/TessCollection.h"
 #include "UI/PlanDialogBase.h"
 #include "Plans/Inspection/InspectionCNCFilePlan.h"
-#include "Plans/Inspection/InspectionDialogs.h"
+#include "Plans/Inspection/InspectionPlanDialogs.h"
 #include "Plans/Inspection/InspectionResultsPlan.h"
 #include "Plans/Inspection/InspectionVectorsPlan.h"
 #include "Runtime/KernelSettings.h"
@@ -23,10 +23,10 @@ namespace {
 
 using namespace plan_test;
 
-class InspectionDialogsTest : public PlanDatabaseTest {
+class InspectionPlanDialogsTest : public PlanDatabaseTest {
 protected:
-  InspectionDialogsTest() { std::filesystem::create_directories(folder.path() / "Inspection"); }
-  ~InspectionDialogsTest() override { KernelSettings::Get().ReloadInspectionProbeDefinitions(u""); }
+  InspectionPlanDialogsTest() { std::filesystem::create_directories(folder.path() / "Inspection"); }
+  ~InspectionPlanDialogsTest() override { KernelSettings::Get().ReloadInspectionProbeDefinitions(u""); }
   void Probes(const std::string* text) {
     if (text) folder.Write("Inspection/KSTMInspect.ini", *text);
     KernelSettings::Get().ReloadInspectionProbeDefinitions(CString::FromUtf8((folder.path() / "Inspection/").string()));
@@ -59,7 +59,7 @@ protected:
   }
 };
 
-TEST_F(InspectionDialogsTest, EachPlanTypeGetsItsSheet) {
+TEST_F(InspectionPlanDialogsTest, EachPlanTypeGetsItsSheet) {
   struct Case {
     std::int32_t type;
     std::vector<std::int32_t> pages;
@@ -74,7 +74,7 @@ TEST_F(InspectionDialogsTest, EachPlanTypeGetsItsSheet) {
   }
 }
 
-TEST_F(InspectionDialogsTest, ProbeListInFileOrderWithThePlansProbeSelected) {
+TEST_F(InspectionPlanDialogsTest, ProbeListInFileOrderWithThePlansProbeSelected) {
   const std::string ini = "[Parameter]\nSicherheit/Safety=2\n[Tastertypen/Probetypes]\nT1=TS640\nT2=TS632\nT3=#\n[TS640]\nP1=2,0,0\nP2=#\n"
                           "[TS632]\nP1=3,0,0\nP2=#\n";
   Probes(&ini);
@@ -104,7 +104,7 @@ TEST_F(InspectionDialogsTest, ProbeListInFileOrderWithThePlansProbeSelected) {
   EXPECT_NE(LogText().find("Inspection ini file not found"), std::string::npos);
 }
 
-TEST_F(InspectionDialogsTest, PointListMarksWhatTheTableLeavesOutAndCountsIt) {
+TEST_F(InspectionPlanDialogsTest, PointListMarksWhatTheTableLeavesOutAndCountsIt) {
   const CEntityKey vectors = VectorsPlan({{{10, 20, 25}, false},   // written as MP1
                                           {{10, 20, 25}, true},    // excluded
                                           {{10, 20, 0}, false},    // points down: no probe reaches it
@@ -137,7 +137,7 @@ TEST_F(InspectionDialogsTest, PointListMarksWhatTheTableLeavesOutAndCountsIt) {
   EXPECT_EQ(invalid, 3);
 }
 
-TEST_F(InspectionDialogsTest, ColourPageShowsAndWritesTheClassColours) {
+TEST_F(InspectionPlanDialogsTest, ColourPageShowsAndWritesTheClassColours) {
   CInspectionResultsDlg dialog(&db, Create(CInspectionResultsPlan::kTypeNumber));
   CInspectionResultsColorPage& page = dialog.ColorPage();
   EXPECT_EQ(page.ButtonColour(0), 25u | 175u << 8 | 25u << 16);
