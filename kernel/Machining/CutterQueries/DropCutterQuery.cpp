@@ -33,30 +33,6 @@ double SegmentDistanceSquared(const CVector2d& a, const CVector2d& b) {
   return p.Dot(p);
 }
 
-// The plan geometry of an edge against the axis: A its lower end, so that the contact lies uphill of the point
-// nearest the axis, and the squared plan distance from the axis to the edge.
-struct CEdgeNearest {
-  CEdgeNearest(const CVector3f& p, const CVector3f& q, double x, double y) {
-    const bool pFirst = p.z < q.z || (p.z == q.z && p.y <= q.y);
-    A = Widen(pFirst ? p : q);
-    B = Widen(pFirst ? q : p);
-    E = B - A;
-    g = E.x * E.x + E.y * E.y;
-    if (g == 0.0) return;
-    a = CVector2d(A.x - x, A.y - y);
-    aB = CVector2d(B.x - x, B.y - y);
-    t0 = -(E.x * a.x + E.y * a.y) / g;
-    m = a + CVector2d(E.x, E.y) * t0;
-    o = m.Dot(m);
-    nearestInside = 0.0 <= t0 && t0 <= 1.0;
-    segmentD2 = nearestInside ? o : t0 < 0.0 ? a.Dot(a) : aB.Dot(aB);
-  }
-  CVector3d A, B, E;
-  CVector2d a, aB, m;
-  double g = 0.0, t0 = 0.0, o = 0.0, segmentD2 = 0.0;
-  bool nearestInside = false;
-};
-
 }  // namespace
 
 CDropCutterQuery::CDropCutterQuery(double x_, double y_, double z_, const CCutterShape& cutter_)
@@ -154,19 +130,21 @@ void CDropCutterQuery::DropOnEdge(const CVector3f& p, const CVector3f& q, bool t
   const CCutterShape& s = *cutter;
   const auto& T = s.profileTable;
   const int32_t n = static_cast<int32_t>(T.size());
-  const CEdgeNearest e(p, q, x, y);
-  if (e.g == 0.0) return;  // a vertical edge belongs to its vertices
-  if (BallClears(e.B.z, e.segmentD2)) return;
-  const CVector3d& A = e.A;
-  const CVector3d& B = e.B;
-  const CVector3d& E = e.E;
-  const double g = e.g, t0 = e.t0, o = e.o;
-  const CVector2d& a = e.a;
-  const CVector2d& aB = e.aB;
-  const CVector2d& m = e.m;
+  // A is the lower end, so the contact lies uphill of the point nearest the axis.
+  const bool pFirst = p.z < q.z || (p.z == q.z && p.y <= q.y);
+  const CVector3d A = Widen(pFirst ? p : q), B = Widen(pFirst ? q : p);
+  const CVector3d E = B - A;
+  const double g = E.x * E.x + E.y * E.y;
+  if (g == 0.0) return;  // a vertical edge belongs to its vertices
+  const CVector2d a(A.x - x, A.y - y), aB(B.x - x, B.y - y);
+  const double t0 = -(E.x * a.x + E.y * a.y) / g;
+  const CVector2d m = a + CVector2d(E.x, E.y) * t0;
+  const double o = m.Dot(m);
+  const bool nearestInside = 0.0 <= t0 && t0 <= 1.0;
+  const double segmentD2 = nearestInside ? o : t0 < 0.0 ? a.Dot(a) : aB.Dot(aB);
+  if (BallClears(B.z, segmentD2)) return;
   const double dMax2 = std::max(a.Dot(a), aB.Dot(aB));
-  const bool nearestInside = e.nearestInside;
-  int32_t i = StartIndex(s.LowerIndexAtRadiusSquared(e.segmentD2), tableOnly);
+  int32_t i = StartIndex(s.LowerIndexAtRadiusSquared(segmentD2), tableOnly);
 
   auto zE = [&](double D) { return A.z == B.z ? A.z : A.z * (1.0 - D) + B.z * D; };
   auto rel = [&](double D) { return m + CVector2d(E.x, E.y) * (D - t0); };
@@ -289,9 +267,7 @@ void CDropCutterQuery::DropOnFacet(const CVector3f& p0, const CVector3f& p1, con
     // The facet's plan box first, as for an edge; the exact distance below.
     const auto [xLo, xHi] = std::minmax({p0.x, p1.x, p2.x});
     const auto [yLo, yHi] = std::minmax({p0.y, p1.y, p2.y});
-    const double dx = std::max({double(xLo) - x, x - double(xHi), 0.0});
-    const double dy = std::max({double(yLo) - y, y - double(yHi), 0.0});
-    if (BallClears(top, dx * dx + dy * dy)) return;
+    if (BallClears(top, PlanBoxDistanceSquared(xLo, xHi, yLo, yHi))) return;
   }
   const CVector3d P0 = Widen(p0);
   CVector3d P1 = Widen(p1), P2 = Widen(p2);

@@ -68,9 +68,15 @@ struct CDropCutterQuery {
   // The same for the edge p-q from the nearest point of its plan box, which comes no nearer the axis than the
   // edge: no division, and the edge drop makes the exact test.
   bool BallClearsEdge(const CVector3f& p, const CVector3f& q) const {
-    const double dx = std::max({double(std::min(p.x, q.x)) - x, x - double(std::max(p.x, q.x)), 0.0});
-    const double dy = std::max({double(std::min(p.y, q.y)) - y, y - double(std::max(p.y, q.y)), 0.0});
-    return BallClears(std::max(p.z, q.z), dx * dx + dy * dy);
+    const auto [xLo, xHi] = std::minmax(p.x, q.x);
+    const auto [yLo, yHi] = std::minmax(p.y, q.y);
+    return BallClears(std::max(p.z, q.z), PlanBoxDistanceSquared(xLo, xHi, yLo, yHi));
+  }
+  // The squared plan distance from the axis to the nearest point of a plan box.
+  double PlanBoxDistanceSquared(float xLo, float xHi, float yLo, float yHi) const {
+    const double dx = std::max({double(xLo) - x, x - double(xHi), 0.0});
+    const double dy = std::max({double(yLo) - y, y - double(yHi), 0.0});
+    return dx * dx + dy * dy;
   }
 
   bool RaiseTo(double h, bool bulge);
