@@ -201,7 +201,9 @@ bool CAreaOffsetEngine::BuildCellsFromWeave(const COffsetParameters& params, CPr
         C.xSplitCount = 0;
         const double x = ColumnX(j), xPrev = ColumnX(std::max(j - 1, 0));
         if (j > 0) {
-          while (k < I.size() && I[k].lo < x) {
+          // An interval beginning exactly at the corner starts here, with a piece of no length up to the corner,
+          // as the set-up of the offset cells makes it: the corner is covered, so the edge must end covered.
+          while (k < I.size() && I[k].lo <= x) {
             const bool startReal = I[k].lo > xPrev;
             const CScanPoint a = startReal ? EvaluatePoint({I[k].lo, y}, params, nullptr, false)
                                            : corner((*current)[static_cast<size_t>(j - 1)], xPrev, y);
@@ -216,7 +218,7 @@ bool CAreaOffsetEngine::BuildCellsFromWeave(const COffsetParameters& params, CPr
         if (i > 0) {
           const auto& J = weave.families[0][j].intervals;
           size_t& c = columnCursor[static_cast<size_t>(j)];
-          while (c < J.size() && J[c].lo < y) {
+          while (c < J.size() && J[c].lo <= y) {
             const bool startReal = J[c].lo > yPrev;
             const CScanPoint a = startReal ? EvaluatePoint({x, J[c].lo}, params, nullptr, false)
                                            : corner((*previous)[static_cast<size_t>(j)], x, yPrev);

@@ -141,12 +141,14 @@ struct DetectedArea {
   static constexpr float kStep = 0.5f;
   static constexpr double kTolerance = 0.002;
 
-  DetectedArea(const Shape& cover, std::function<bool(const CVector2d&)> detected, float extraMargin) {
+  DetectedArea(const Shape& cover, std::function<bool(const CVector2d&)> detected, float extraMargin,
+               const std::function<void(CWeave&)>& shapeCover = {}) {
     plan.detected = std::move(detected);
     cover.AddTo(paths);
     set = paths.MakeSet(true, false, false);
     set->BuildBoxes(nullptr, true, 1.0f, 0.0f);
     engine.ConstructOverToolBoxSet(&pool, kStep, 0.0f, extraMargin, &plan, *set, nullptr);
+    if (shapeCover) shapeCover(engine.weave);
     detect.mode = true;
     detect.offset = -1.0;
     detect.endpointTolerance = kTolerance;
@@ -300,6 +302,67 @@ TEST(AreaOffsetDetection, OffsettingADetectedDiscGrowsItByTheStepover) {
     EXPECT_NEAR(std::fabs(next.Area()), std::numbers::pi * radius * radius,
                 2 * std::numbers::pi * radius * cellDiagonal2 / (8.0 * radius) + 1e-6);
     pass = std::move(next);
+  }
+}
+
+// Takes the open rectangle (x0, x1) x (y0, y1) out of the cover, fibre by fibre; x1 may be a column fibre's own
+// coordinate, so that the row intervals right of the gap begin exactly on that fibre.
+void CutCoverGap(CWeave& weave, float x0, float x1, float y0, float y1) {
+  const auto cut = [](CWeaveFibre& fibre, float lo, float hi) {
+    WeaveVector<CWeaveInterval> kept(fibre.intervals.get_allocator());
+    for (const CWeaveInterval& v : fibre.intervals) {
+      if (v.hi <= lo || v.lo >= hi) {
+        kept.push_back(v);
+        continue;
+      }
+      if (v.lo < lo) {
+        kept.push_back(v);
+        kept.back().hi = lo;
+      }
+      if (v.hi > hi) {
+        kept.push_back(v);
+        kept.back().lo = hi;
+      }
+    }
+    fibre.intervals.swap(kept);
+  };
+  for (CWeaveFibre& row : weave.families[1].fibres)
+    if (row.coordinate > y0 && row.coordinate < y1) cut(row, x0, x1);
+  for (CWeaveFibre& column : weave.families[0].fibres)
+    if (column.coordinate > x0 && column.coordinate < x1) cut(column, y0, y1);
+}
+
+// A gap in the cover whose side runs along a column fibre, so that the row intervals beside it begin exactly at
+// the corners of cells: the cells round those corners still pair their crossings, and a disc detected elsewhere
+// in the cover comes out as it does without the gap, point for point. Nothing is detected in the gap itself.
+TEST(AreaOffsetDetection, ACoverGapEndingOnAFibreLeavesTheDetectedAreaAsItIs) {
+  const auto disc = [](const CVector2d& p) { return std::hypot(p.x - 4.13, p.y - 4.27) <= 2.0; };
+  DetectedArea plain(Square({0.13, 0.27}, 10.0), disc, 0.0f);
+  ASSERT_TRUE(plain.built);
+  const Pass expected = plain.PassOf(ChainOnly(plain.engine, plain.detect, plain.set.get()));
+  ASSERT_EQ(expected.Loops().size(), 1u);
+  for (const int offsetRows : {0, 1}) {
+    SCOPED_TRACE(offsetRows);
+    float onFibre = 0.0f, rowLo = 0.0f;
+    DetectedArea gapped(Square({0.13, 0.27}, 10.0), disc, 0.0f, [&](CWeave& weave) {
+      // A column fibre and a row fibre in the square's upper right quarter, the gap ending on the column.
+      int column = 0, row = 0;
+      while (weave.families[0].GetFibreCoordinate(column) < 8.0f) ++column;
+      while (weave.families[1].GetFibreCoordinate(row) < 7.5f) ++row;
+      onFibre = weave.families[0].GetFibreCoordinate(column);
+      rowLo = weave.families[1].GetFibreCoordinate(row + offsetRows) - 0.5f * DetectedArea::kStep;
+      CutCoverGap(weave, onFibre - 1.5f, onFibre, rowLo, rowLo + 1.2f);
+    });
+    ASSERT_TRUE(gapped.built);
+    Chained c;
+    ASSERT_NO_THROW(c = ChainOnly(gapped.engine, gapped.detect, gapped.set.get()));
+    const Pass pass = gapped.PassOf(c);
+    ASSERT_EQ(pass.Loops().size(), 1u);
+    ASSERT_EQ(pass.Loops()[0].size(), expected.Loops()[0].size());
+    for (size_t k = 0; k < pass.Loops()[0].size(); ++k) {
+      EXPECT_EQ(pass.Loops()[0][k].x, expected.Loops()[0][k].x);
+      EXPECT_EQ(pass.Loops()[0][k].y, expected.Loops()[0][k].y);
+    }
   }
 }
 
