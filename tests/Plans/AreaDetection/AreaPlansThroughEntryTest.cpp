@@ -97,8 +97,10 @@ TEST_F(AreaPlansThroughEntryTest, ShallowAreasOffsetAndSmallOnesDrop) {
     ASSERT_EQ(run.areas.size(), c.count) << c.name << run.out.substr(0, 3000);
     double smallest = 1e9;
     for (const Polygon& p : run.areas) smallest = std::min(smallest, p.Diameter());
-    if (c.capDiameter > 0) EXPECT_NEAR(smallest, c.capDiameter, 2 * kWeave + 0.1) << c.name;
-    if (c.capDiameter > 0) EXPECT_NEAR(run.Area(), kPi * c.capDiameter * c.capDiameter / 4, run.Perimeter() * kWeave) << c.name;
+    if (c.capDiameter > 0) {
+      EXPECT_NEAR(smallest, c.capDiameter, 2 * kWeave + 0.1) << c.name;
+      EXPECT_NEAR(run.Area(), kPi * c.capDiameter * c.capDiameter / 4, run.Perimeter() * kWeave) << c.name;
+    }
   }
 }
 
@@ -399,8 +401,9 @@ TEST_F(AreaPlansThroughEntryTest, TheoreticalRestIsTheBandAlongTheFootOfABlock) 
     for (double x = -reach + 1.0; x <= reach - 1.0; x += 1.5)
       for (double y = -reach + 1.0; y <= reach - 1.0; y += 1.5) {
         const double d = std::max(std::fabs(x), std::fabs(y));
-        if (d < wall + kBall - weave || d > wall + edge + c.widening + 2.0)
+        if (d < wall + kBall - weave || d > wall + edge + c.widening + 2.0) {
           EXPECT_FALSE(run.Contains(x, y)) << c.name << " " << x << " " << y;
+        }
       }
   }
 }
@@ -666,7 +669,9 @@ TEST_F(AreaPlansThroughEntryTest, AreasComeOnlyFromAcceptedLocations) {
     EXPECT_EQ(run.areas.size(), c.count) << c.name << run.out.substr(0, 3000);
     for (const auto& [x, y] : c.in) EXPECT_TRUE(run.Contains(x, y)) << c.name << " " << x << " " << y;
     for (const auto& [x, y] : c.out) EXPECT_FALSE(run.Contains(x, y)) << c.name << " " << x << " " << y;
-    if (c.area >= 0.0) EXPECT_NEAR(run.Area(), c.area, run.Perimeter() * kWeave) << c.name;
+    if (c.area >= 0.0) {
+      EXPECT_NEAR(run.Area(), c.area, run.Perimeter() * kWeave) << c.name;
+    }
   }
 }
 
