@@ -17,7 +17,10 @@ namespace {
 
 void CallSmallArithmeticFunction(benchmark::State& state) {
   CMacroEnvironment environment;
-  environment.CompileText(u"real poly(real x, int n) { return 3.0 * x * x + 2.0 * x + n; }");
+  if (!environment.CompileText(u"real poly(real x, int n) { return 3.0 * x * x + 2.0 * x + n; }")) {
+    state.SkipWithError("compilation failed");
+    return;
+  }
   CMacroProgram program(environment, nullptr, 0);
   const CMacroFunctionHandle handle = program.FindFunction(u"poly");
   CMacroList x(CMacroType::Real, false), n(CMacroType::Int, false), result(CMacroType::Real, false);
@@ -25,7 +28,12 @@ void CallSmallArithmeticFunction(benchmark::State& state) {
   n.AddInt(4);
   CMacroList* arguments[] = {&x, &n};
   for (auto _ : state) {
-    for (int i = 0; i < 1000000; ++i) program.CallFunctionHandle(handle, &result, arguments);
+    bool called = true;
+    for (int i = 0; i < 1000000 && called; ++i) called = program.CallFunctionHandle(handle, &result, arguments);
+    if (!called) {
+      state.SkipWithError("the call failed");
+      break;
+    }
     benchmark::DoNotOptimize(result.GetReal(0));
   }
   state.SetItemsProcessed(state.iterations() * 1000000);
@@ -34,13 +42,22 @@ BENCHMARK(CallSmallArithmeticFunction)->Unit(benchmark::kMillisecond);
 
 void CallsInsideMacroCode(benchmark::State& state) {
   CMacroEnvironment environment;
-  environment.CompileText(u"int add(int a, int b) { return a + b; }"
-                          u"int loop(int n) { int total; total = 0; for (int i in [i: 1, 2, 3, 4, 5, 6, 7, 8, 9, 10]) total += add(i, n); return total; }");
+  if (!environment.CompileText(u"int add(int a, int b) { return a + b; }"
+                               u"int loop(int n) { int total; total = 0; "
+                               u"for (int i in [i: 1, 2, 3, 4, 5, 6, 7, 8, 9, 10]) total += add(i, n); return total; }")) {
+    state.SkipWithError("compilation failed");
+    return;
+  }
   CMacroProgram program(environment, nullptr, 0);
   CMacroList n(CMacroType::Int, false), result(CMacroType::Int, false);
   n.AddInt(1);
   for (auto _ : state) {
-    for (int i = 0; i < 100000; ++i) program.CallFunction(u"loop", &result, {&n});
+    bool called = true;
+    for (int i = 0; i < 100000 && called; ++i) called = program.CallFunction(u"loop", &result, {&n});
+    if (!called) {
+      state.SkipWithError("the call failed");
+      break;
+    }
     benchmark::DoNotOptimize(result.GetInt(0));
   }
   state.SetItemsProcessed(state.iterations() * 100000 * 10);

@@ -357,7 +357,9 @@ TEST_F(StockModelExample, RestMachiningOnTheStockStaysAboveTheStockAndThePart) {
     EXPECT_GE(e.point.z, stock.StockAt(e.point.x, e.point.y) - 1e-3) << "event " << k << " at " << e.point.x << ", " << e.point.y;
     const std::optional<double> drop =
         drop_oracle::Drop(drop_oracle::Cutter{kRestBall, kRestBall}, e.point.x, e.point.y, part);
-    if (drop) EXPECT_GE(e.point.z, *drop - kKnownPartGouge) << "event " << k << " at " << e.point.x << ", " << e.point.y;
+    if (drop) {
+      EXPECT_GE(e.point.z, *drop - kKnownPartGouge) << "event " << k << " at " << e.point.x << ", " << e.point.y;
+    }
   }
   EXPECT_GT(checked, 100);
 }

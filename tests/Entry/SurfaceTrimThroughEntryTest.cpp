@@ -111,7 +111,9 @@ protected:
     const std::vector<Event>& events = streamed::Events();
     EXPECT_FALSE(events.empty());
     for (const Event& e : events) EXPECT_NE(e.code, CallbackCode::Status) << "the run reported a status";
-    if (!events.empty()) EXPECT_EQ(events.back().code, CallbackCode::ToolpathEnd);
+    if (!events.empty()) {
+      EXPECT_EQ(events.back().code, CallbackCode::ToolpathEnd);
+    }
     std::vector<CVector3d> points;
     const CVector3d* previous = nullptr;
     for (const Event& e : events) {

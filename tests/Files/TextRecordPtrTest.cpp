@@ -171,7 +171,7 @@ TEST(TextRecordPtr, ReadsReals) {
 
 TEST(TextRecordPtr, RealsThatGrowBeyondRangeAreRefused) {
   // Digits alone can reach infinity, and a long fraction infinity over infinity.
-  const std::string cases[] = {std::string(400, '9') + ",", "0." + std::string(400, '1') + ","};
+  const std::string cases[] = {std::string(400, '9').append(","), std::string("0.").append(400, '1').append(",")};
   for (const auto& text : cases) {
     RecordFile file(text);
     auto record = file.Record(Kind::Comma);

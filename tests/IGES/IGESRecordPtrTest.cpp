@@ -147,7 +147,7 @@ TEST(IGESRecordPtr, HollerithStrings) {
 
 TEST(IGESRecordPtr, StringContinuesAcrossRecords) {
   TempFolder folder;
-  const std::string first = std::string(60, ' ') + "6Habc";
+  const std::string first = std::string(60, ' ').append("6Habc");
   const std::string second = "def,7;";
   const auto path = folder.Write("two.igs", first + second);
   CIGESFile file(CString::FromUtf8(path.string()));

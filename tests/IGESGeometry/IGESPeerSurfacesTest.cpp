@@ -42,7 +42,9 @@ using namespace iges_testing::nurbs_part;
 
 constexpr double kTolerance = 0.02;  // the tessellation plan's default
 
+#ifdef MILLROOK_HAVE_OCCT
 double Length(const CVector3d& v) { return std::sqrt(v.Dot(v)); }
+#endif
 
 class IGESPeerSurfacesTest : public plan_test::PlanDatabaseTest {
 protected:

@@ -422,7 +422,9 @@ TEST_F(FilletSurfacesPlanTest, APatchInABoxCornerIsTheBallsSphere) {
     for (int m = 0; m < output->members.GetCount(); ++m) {
       const CEntityHolderR<CTessUntrimmedSurface> surface(&db, output->members[m], true);
       const bool patch = surface->GetTypeNumber() == TessGridSurfaceType::UnparametrizedTria;
-      if (patch) EXPECT_EQ(surface->vertices.size(), static_cast<std::size_t>((facets + 1) * (facets + 1)));
+      if (patch) {
+        EXPECT_EQ(surface->vertices.size(), static_cast<std::size_t>((facets + 1) * (facets + 1)));
+      }
       for (const CVector3f& p : surface->vertices) {
         const bool floorSide = p.x >= 50.0f - 1e-4f && p.y >= 50.0f - 1e-4f;
         EXPECT_TRUE(floorSide || p.z >= 10.0f - 1e-4f) << p.x << " " << p.y << " " << p.z;

@@ -220,7 +220,9 @@ TEST_F(VRMLWriterTest, ArcChordsStayOnTheCircleWithinTheSagitta) {
     writer->Close();
     const std::vector<CVector3d> points = FirstShapePoints(ReadAll(folder / name));
     ASSERT_GE(points.size(), 2u);
-    if (c.chords >= 0) EXPECT_EQ(static_cast<int>(points.size()) - 1, c.chords) << c.radius << " " << c.sweep;
+    if (c.chords >= 0) {
+      EXPECT_EQ(static_cast<int>(points.size()) - 1, c.chords) << c.radius << " " << c.sweep;
+    }
     EXPECT_LE(static_cast<int>(points.size()) - 1, 256);
     for (std::size_t k = 0; k < points.size(); ++k) {
       EXPECT_NEAR(std::hypot(points[k].x - centre.x, points[k].y - centre.y), c.radius, 1e-4 * std::max(1.0, c.radius / 100))
@@ -228,7 +230,9 @@ TEST_F(VRMLWriterTest, ArcChordsStayOnTheCircleWithinTheSagitta) {
       if (k == 0) continue;
       const double chord = std::hypot(points[k].x - points[k - 1].x, points[k].y - points[k - 1].y);
       const double sagitta = c.radius - std::sqrt(std::max(0.0, c.radius * c.radius - chord * chord / 4));
-      if (points.size() - 1 < 256) EXPECT_LE(sagitta, 0.02 + 1e-4) << c.radius << " " << c.sweep;
+      if (points.size() - 1 < 256) {
+        EXPECT_LE(sagitta, 0.02 + 1e-4) << c.radius << " " << c.sweep;
+      }
     }
   }
 }

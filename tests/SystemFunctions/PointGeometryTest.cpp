@@ -36,7 +36,8 @@ constexpr const char* kArc =
     "  DeriveVArcSpline(s, e, c, 10.0, true, k3, k2, k1); } ";
 
 TEST_F(SystemFunctionTest, DerivedSplineStaysCloseOutsideTheArc) {
-  ASSERT_TRUE(Compile(std::string(kArc) + "real f() { return CalcSplineError(k3, k2, k1, s, e, c, 10.0, 16, false); }"));
+  ASSERT_TRUE(
+      Compile(std::string(kArc).append("real f() { return CalcSplineError(k3, k2, k1, s, e, c, 10.0, 16, false); }")));
   ASSERT_TRUE(Program().CallFunction(u"derive", nullptr));
   CMacroList error(CMacroType::Real, false);
   ASSERT_TRUE(Program().CallFunction(u"f", &error));
@@ -54,15 +55,15 @@ TEST_F(SystemFunctionTest, DerivedSplineStaysCloseOutsideTheArc) {
 }
 
 TEST_F(SystemFunctionTest, DerivedSplineOverwritesItsOutParameters) {
-  ASSERT_TRUE(Compile(std::string(kArc) + "void twice() { derive(); derive(); }"));
+  ASSERT_TRUE(Compile(std::string(kArc).append("void twice() { derive(); derive(); }")));
   ASSERT_TRUE(Program().CallFunction(u"twice", nullptr));
   for (const char16_t* name : {u"k3", u"k2", u"k1"}) EXPECT_EQ(Program().FindGlobal(name)->GetCount(), 3);
 }
 
 TEST_F(SystemFunctionTest, SplineErrorHandsEveryPointToThePostProcessorInOrder) {
-  ASSERT_TRUE(Compile(std::string(kArc) +
-                      "void ppGoto(point p) { LogFile(1, RealToString(GetXPosition(p), 3, false, \".\", true, false)); } "
-                      "real lin() { derive(); return CalcSplineError(k3, k2, k1, s, e, c, 10.0, 2, true); }"));
+  ASSERT_TRUE(Compile(std::string(kArc).append(
+      "void ppGoto(point p) { LogFile(1, RealToString(GetXPosition(p), 3, false, \".\", true, false)); } "
+      "real lin() { derive(); return CalcSplineError(k3, k2, k1, s, e, c, 10.0, 2, true); }")));
   CMacroList error(CMacroType::Real, false);
   ASSERT_TRUE(Program().CallFunction(u"lin", &error));
   const auto lines = log_.lines();

@@ -63,8 +63,8 @@ protected:
 };
 
 TEST_F(ToolLibraryNativesTest, DescriptionsOfTipsAndHolders) {
-  MakeCatalogue(std::string(tool_catalogue::kShopTables) +
-                "INSERT INTO ToolTip (ToolTipID, Description) VALUES (6, NULL), (7, 12.5);");
+  MakeCatalogue(std::string(tool_catalogue::kShopTables)
+                    .append("INSERT INTO ToolTip (ToolTipID, Description) VALUES (6, NULL), (7, 12.5);"));
   EXPECT_EQ(Description("GetToolTipDescription(\"Test\", 5)"), "Ball 6");
   EXPECT_EQ(Description("GetToolHolderDescription(\"Test\", 2)"), "HSK 63");
   EXPECT_EQ(Description("GetToolTipDescription(\"Test\", 7)"), "12.5");

@@ -53,7 +53,9 @@ TEST(FileTypes, FiltersFollowTheAddedTypes) {
     EXPECT_EQ(entries.size(), c.filters);
     EXPECT_EQ(index, c.index);
     EXPECT_EQ(dialog.GetDefaultExtension(), c.extension);
-    if (c.open) EXPECT_EQ(entries.back().description, LoadResourceString(CZELFileDialog::kAllFilesText));
+    if (c.open) {
+      EXPECT_EQ(entries.back().description, LoadResourceString(CZELFileDialog::kAllFilesText));
+    }
   }
   CZELFileDialog pictures(false, u"");
   pictures.AddFileType(5);

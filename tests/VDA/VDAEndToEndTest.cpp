@@ -179,8 +179,9 @@ TEST_F(VDAEndToEndTest, PartIsLoadedBoxedAndMachinedThroughTheEntry) {
   int cutting = 0;
   for (const Streamed::Point& point : machined.points) {
     if (point.feed < 1 || point.feed > 3) continue;
-    if (const std::optional<double> drop = drop_oracle::Drop(ball, point.p.x, point.p.y, surely))
+    if (const std::optional<double> drop = drop_oracle::Drop(ball, point.p.x, point.p.y, surely)) {
       EXPECT_GE(point.p.z, *drop - kHeightTolerance) << "gouge at " << point.p.x << ", " << point.p.y;
+    }
     if (point.feed != 2) continue;
     if (const std::optional<double> drop = drop_oracle::Drop(ball, point.p.x, point.p.y, possibly)) {
       ++cutting;

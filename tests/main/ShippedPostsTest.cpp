@@ -119,8 +119,9 @@ void ExpectTheToolpath(const Interpretation& run, const std::vector<Expected>& p
       if (motion.kind == Motion::Arc) {
         EXPECT_TRUE(points[e].arc) << "an arc where the toolpath has a line, toolpath point " << e;
         for (int k = 0; k < 3; ++k)
-          if (std::fabs(motion.axis[k]) < 0.5)
+          if (std::fabs(motion.axis[k]) < 0.5) {
             EXPECT_NEAR(motion.centre[k], points[e].centre[k], kTolerance) << "centre of toolpath point " << e;
+          }
       }
       ++e;
     } else if (motion.kind != Motion::Traverse && !(e < points.size() && points[e].arc && OnArc(motion.end, points[e]))) {
@@ -234,7 +235,9 @@ TEST(ShippedPosts, EveryDefinitionPostsTheBundledJobsForRs274) {
         ASSERT_GT(cut, spindle);
       }
       ExpectTheToolpath(run, ToolpathPoints(list));
-      if (definition == "RS274 Lines") EXPECT_FALSE(text.contains(QRegularExpression("^G[23] ", QRegularExpression::MultilineOption)));
+      if (definition == "RS274 Lines") {
+        EXPECT_FALSE(text.contains(QRegularExpression("^G[23] ", QRegularExpression::MultilineOption)));
+      }
       if (definition == "GRBL") {
         for (const QString& line : text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
           EXPECT_EQ(UnknownGrblWords(line), QString()) << line.toStdString();

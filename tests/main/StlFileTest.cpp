@@ -124,7 +124,9 @@ TEST(StlRead, AFileCutShortWhileItLoadsIsRefusedNotAFault) {
     });
     const std::optional<TMeshObject> mesh = ReadStlFile(path);
     cutter.join();
-    if (mesh) EXPECT_TRUE(mesh->TriangleCount() == 200000 || mesh->TriangleCount() == 1000) << round;
+    if (mesh) {
+      EXPECT_TRUE(mesh->TriangleCount() == 200000 || mesh->TriangleCount() == 1000) << round;
+    }
   }
 }
 

@@ -59,7 +59,7 @@ ClipperLib::Paths ShapePaths(const std::vector<Shape>& shapes) {
         path.emplace_back(ClipperLib::cInt((s.x + s.size * std::cos(2 * kPi * k / n)) * kScale),
                           ClipperLib::cInt((s.y + s.size * std::sin(2 * kPi * k / n)) * kScale));
     } else {
-      for (const auto [dx, dy] : {std::pair{-1, -1}, {1, -1}, {1, 1}, {-1, 1}})
+      for (const auto& [dx, dy] : {std::pair{-1, -1}, {1, -1}, {1, 1}, {-1, 1}})
         path.emplace_back(ClipperLib::cInt((s.x + dx * s.size) * kScale), ClipperLib::cInt((s.y + dy * s.size) * kScale));
     }
     paths.push_back(path);

@@ -137,7 +137,7 @@ public:
       for (const CVector3d& p : Samples(m, from)) {
         Check(p, v);
         // A rapid break leaves the previous point by a rapid: only the move's own samples are fed.
-        if (m.feed != 0 && (have && !m.broken || p == m.end)) CheckFeed(p, v);
+        if (m.feed != 0 && ((have && !m.broken) || p == m.end)) CheckFeed(p, v);
       }
       at = m.end;
       have = true;

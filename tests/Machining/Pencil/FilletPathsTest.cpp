@@ -92,7 +92,9 @@ TEST(CrossSectionProfileTest, SamplesTheBallBetweenItsContacts) {
   const std::vector<CVector2d> floor = BallLink({-1, 0, 0}, {0, 0, -1}, r).CrossSectionProfile(ball, 4);
   for (std::size_t i = 0; i < floor.size(); ++i) {
     EXPECT_NEAR(floor[i].y, 0.0, 1e-12);
-    if (i > 0) EXPECT_GT(floor[i].x, floor[i - 1].x);
+    if (i > 0) {
+      EXPECT_GT(floor[i].x, floor[i - 1].x);
+    }
   }
   EXPECT_EQ(floor.front(), CVector2d(-r, 0.0));
   EXPECT_EQ(floor.back(), CVector2d(0.0, 0.0));

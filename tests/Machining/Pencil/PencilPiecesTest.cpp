@@ -204,11 +204,17 @@ TEST_F(PencilPiecesTest, AChainBecomesOneProfileClosedWhenItsKeysMatch) {
     // A closed profile ends where it starts, which the builder keeps once.
     ASSERT_EQ(profile.size(), c.links - (c.closed ? 1 : 0));
     // Without checks the moves are probed with pencil drops: only the links tell the step points.
-    if (!c.noChecks) EXPECT_EQ(plan.drops, c.drops);
+    if (!c.noChecks) {
+      EXPECT_EQ(plan.drops, c.drops);
+    }
     // Without checks a link takes its lower point.
     EXPECT_FLOAT_EQ(profile.front().z, c.noChecks ? 0.75f : 1.25f);
-    if (c.drops) EXPECT_EQ(profile[3].x, 3.5f);
-    if (c.closed) EXPECT_EQ(chain.links.back().a, chain.links.front().a);
+    if (c.drops) {
+      EXPECT_EQ(profile[3].x, 3.5f);
+    }
+    if (c.closed) {
+      EXPECT_EQ(chain.links.back().a, chain.links.front().a);
+    }
   }
 }
 

@@ -198,7 +198,9 @@ TEST_F(HoleStagesTest, SteppedHolesBecomeCompositesAndEveryOtherHolePassesOnce) 
     EntityList composites(false);
     EXPECT_EQ(Combine(c.line, out, composites), c.composites);
     EXPECT_EQ(out.size(), c.passed);
-    if (!c.diameters.empty() && composites.GetCount() == 1) EXPECT_EQ(Diameters(composites[0]), c.diameters);
+    if (!c.diameters.empty() && composites.GetCount() == 1) {
+      EXPECT_EQ(Diameters(composites[0]), c.diameters);
+    }
   }
 }
 

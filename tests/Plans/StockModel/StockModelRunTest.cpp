@@ -89,7 +89,9 @@ protected:
       plan = editor.CreatePlan(true);
     }
     CPlanProgress progress(nullptr, GetRootTimerCategory());
-    if (run) EXPECT_TRUE(CreatePlanEvaluator(db_, plan)->Run(&progress)) << type;
+    if (run) {
+      EXPECT_TRUE(CreatePlanEvaluator(db_, plan)->Run(&progress)) << type;
+    }
     return plan;
   }
 

@@ -66,10 +66,10 @@ TEST_F(ToolLibraryConnectionTest, TipRowQueryNamesTheTablesOfTheGivenIdsAndBinds
 }
 
 TEST_F(ToolLibraryConnectionTest, DescriptionsAreTextsOfAnyStoredKindButNull) {
-  MakeCatalogue(std::string(tool_catalogue::kShopTables) +
-                "INSERT INTO ToolTip (ToolTipID, Description) VALUES (12, 'End mill 12'), (-1, 'minus one'),"
-                " (13, 42), (14, 2.5), (15, NULL), (16, X'00');"
-                "INSERT INTO ToolHolder (ToolHolderID, Description) VALUES (3, 'x''; DROP TABLE ToolTip; --');");
+  MakeCatalogue(std::string(tool_catalogue::kShopTables).append(
+      "INSERT INTO ToolTip (ToolTipID, Description) VALUES (12, 'End mill 12'), (-1, 'minus one'),"
+      " (13, 42), (14, 2.5), (15, NULL), (16, X'00');"
+      "INSERT INTO ToolHolder (ToolHolderID, Description) VALUES (3, 'x''; DROP TABLE ToolTip; --');"));
   CToolLibraryConnection connection(settings_.get());
   ASSERT_TRUE(connection.Open(u"Test"));
   EXPECT_EQ(connection.QueryToolTipDescription(5), CString(u"Ball 6"));

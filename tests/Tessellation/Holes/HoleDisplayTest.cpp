@@ -91,7 +91,9 @@ TEST_F(HoleDisplayTest, DefaultStylesDrawMarkersAxesAndStubsOnly) {
   EXPECT_EQ(hole.Count(CDrawRecord::Frustum), 0u);
   ASSERT_EQ(hole.Count(CDrawRecord::Line), 1u);
   for (const CDrawRecord& r : hole.records)
-    if (r.kind == CDrawRecord::Line) EXPECT_EQ(r.points[1], CVector3f(1, 2, 5));
+    if (r.kind == CDrawRecord::Line) {
+      EXPECT_EQ(r.points[1], CVector3f(1, 2, 5));
+    }
   const CEntityKey point = Make<CDatumPoint>(CDatumPoint::kTypeNumber, [](CDatumPoint& p) {
     p.Set({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1});
   });
@@ -157,7 +159,9 @@ TEST_F(HoleDisplayTest, CompositesDrawEverySectionAndEmptyOnesNothing) {
   const CRecordingDrawContext context = Draw(stepped);
   EXPECT_EQ(context.Count(CDrawRecord::Frustum), 2u);
   for (const CDrawRecord& r : context.records)
-    if (r.kind == CDrawRecord::Line) EXPECT_EQ(r.points[1], CVector3f(0, 0, 22));
+    if (r.kind == CDrawRecord::Line) {
+      EXPECT_EQ(r.points[1], CVector3f(0, 0, 22));
+    }
   const CEntityKey empty = Make<CCompositeHoleData>(CCompositeHoleData::kTypeNumber, [](CCompositeHoleData&) {});
   EXPECT_TRUE(Draw(empty).records.empty());
 

@@ -257,7 +257,9 @@ TEST(ParamMesh, TrianglesNoSeedReachesMustBeThin) {
     s.mesh.uMax = s.mesh.vMax = 5;
     const bool thin = size < 0.01;
     EXPECT_EQ(s.mesh.SetRegions({}, false, 0.01), thin) << size;
-    if (thin) EXPECT_EQ(s.mesh.triangles[0].region, 2);
+    if (thin) {
+      EXPECT_EQ(s.mesh.triangles[0].region, 2);
+    }
   }
   // Border edges at a pole, shorter than 0.0002 in space, never seed.
   Square pole;

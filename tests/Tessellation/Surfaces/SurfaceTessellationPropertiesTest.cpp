@@ -125,8 +125,12 @@ TEST(SurfaceTessellationProperties, TrianglesKeepToTheToleranceAndCountsGrowNoFa
       EXPECT_GT(m.triangles, 0);
       // Grid values come in halvings, so one tolerance may land up to twice above the ideal count; over two
       // decades the count still grows no faster than the inverse tolerance.
-      if (previous > 0) EXPECT_LE(m.triangles, previous * 10 * 2) << c.name << " at " << tolerance;
-      if (tolerance == 0.001) EXPECT_LE(m.triangles, first * 100 * 1.5) << c.name;
+      if (previous > 0) {
+        EXPECT_LE(m.triangles, previous * 10 * 2) << c.name << " at " << tolerance;
+      }
+      if (tolerance == 0.001) {
+        EXPECT_LE(m.triangles, first * 100 * 1.5) << c.name;
+      }
       if (first == 0) first = m.triangles;
       std::printf("%s at %g: %d triangles, worst %.6g, warnings %d\n", c.name, tolerance, m.triangles, m.worst, m.warnings);
       previous = m.triangles;

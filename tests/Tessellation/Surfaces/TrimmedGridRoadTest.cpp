@@ -236,7 +236,9 @@ TEST_F(TrimmedGridRoadTest, BoundedSurfaceChoosesItsExterior) {
     EXPECT_EQ(trimmed->InteriorBoundaryCount(), static_cast<int>(c.loops.size()) - (c.exterior ? 1 : 0));
     EXPECT_EQ(s->exteriorPCurve ? 1 : 0, c.exterior ? 1 : 0);
     EXPECT_EQ(s->interiorPCurves.size(), c.loops.size() - (c.exterior ? 1 : 0));
-    if (c.exterior) EXPECT_EQ(s->trimLoops[0].words, expected);
+    if (c.exterior) {
+      EXPECT_EQ(s->trimLoops[0].words, expected);
+    }
     EXPECT_EQ(db.CountContaining("No exterior pcurve found") - noneBefore, c.noExterior);
     EXPECT_EQ(db.CountContaining("Assuming single boundary pcurve is exterior") - assumedBefore, c.assumed);
   }
