@@ -305,8 +305,8 @@ TEST(AreaOffsetDetection, OffsettingADetectedDiscGrowsItByTheStepover) {
   }
 }
 
-// Takes the open rectangle (x0, x1) x (y0, y1) out of the cover, fibre by fibre; x1 may be a column fibre's own
-// coordinate, so that the row intervals right of the gap begin exactly on that fibre.
+// Takes the open rectangle (x0, x1) x (y0, y1) out of the cover, fibre by fibre; x1 (or y1) may be a column's
+// (or a row's) own coordinate, so that the intervals beyond the gap begin exactly on that fibre.
 void CutCoverGap(CWeave& weave, float x0, float x1, float y0, float y1) {
   const auto cut = [](CWeaveFibre& fibre, float lo, float hi) {
     WeaveVector<CWeaveInterval> kept(fibre.intervals.get_allocator());
@@ -332,38 +332,46 @@ void CutCoverGap(CWeave& weave, float x0, float x1, float y0, float y1) {
     if (column.coordinate > x0 && column.coordinate < x1) cut(column, y0, y1);
 }
 
-// A gap in the cover whose side runs along a column fibre, so that the row intervals beside it begin exactly at
-// the corners of cells: the cells round those corners still pair their crossings, and a disc detected elsewhere
-// in the cover comes out as it does without the gap, point for point. Nothing is detected in the gap itself.
+// A gap in the cover whose right side runs along a column fibre (or whose top runs along a row fibre), so that
+// the intervals beyond it begin exactly at the corners of cells: the cells round those corners still pair their
+// crossings, and a disc detected elsewhere in the cover comes out as it does without the gap, point for point.
+// Nothing is detected in the gap itself.
 TEST(AreaOffsetDetection, ACoverGapEndingOnAFibreLeavesTheDetectedAreaAsItIs) {
   const auto disc = [](const CVector2d& p) { return std::hypot(p.x - 4.13, p.y - 4.27) <= 2.0; };
   DetectedArea plain(Square({0.13, 0.27}, 10.0), disc, 0.0f);
   ASSERT_TRUE(plain.built);
   const Pass expected = plain.PassOf(ChainOnly(plain.engine, plain.detect, plain.set.get()));
   ASSERT_EQ(expected.Loops().size(), 1u);
-  for (const int offsetRows : {0, 1}) {
-    SCOPED_TRACE(offsetRows);
-    float onFibre = 0.0f, rowLo = 0.0f;
-    DetectedArea gapped(Square({0.13, 0.27}, 10.0), disc, 0.0f, [&](CWeave& weave) {
-      // A column fibre and a row fibre in the square's upper right quarter, the gap ending on the column.
-      int column = 0, row = 0;
-      while (weave.families[0].GetFibreCoordinate(column) < 8.0f) ++column;
-      while (weave.families[1].GetFibreCoordinate(row) < 7.5f) ++row;
-      onFibre = weave.families[0].GetFibreCoordinate(column);
-      rowLo = weave.families[1].GetFibreCoordinate(row + offsetRows) - 0.5f * DetectedArea::kStep;
-      CutCoverGap(weave, onFibre - 1.5f, onFibre, rowLo, rowLo + 1.2f);
-    });
-    ASSERT_TRUE(gapped.built);
-    Chained c;
-    ASSERT_NO_THROW(c = ChainOnly(gapped.engine, gapped.detect, gapped.set.get()));
-    const Pass pass = gapped.PassOf(c);
-    ASSERT_EQ(pass.Loops().size(), 1u);
-    ASSERT_EQ(pass.Loops()[0].size(), expected.Loops()[0].size());
-    for (size_t k = 0; k < pass.Loops()[0].size(); ++k) {
-      EXPECT_EQ(pass.Loops()[0][k].x, expected.Loops()[0][k].x);
-      EXPECT_EQ(pass.Loops()[0][k].y, expected.Loops()[0][k].y);
+  const float half = 0.5f * DetectedArea::kStep;
+  for (const bool onColumn : {true, false})
+    for (const int shift : {0, 1}) {
+      SCOPED_TRACE(testing::Message() << (onColumn ? "column" : "row") << " " << shift);
+      DetectedArea gapped(Square({0.13, 0.27}, 10.0), disc, 0.0f, [&](CWeave& weave) {
+        // The first column at x >= 8 and row at y >= 7.5, in the square's upper right quarter.
+        int column = 0, row = 0;
+        while (weave.families[0].GetFibreCoordinate(column) < 8.0f) ++column;
+        while (weave.families[1].GetFibreCoordinate(row) < 7.5f) ++row;
+        if (onColumn) {
+          const float x1 = weave.families[0].GetFibreCoordinate(column);
+          const float y0 = weave.families[1].GetFibreCoordinate(row + shift) - half;
+          CutCoverGap(weave, x1 - 1.5f, x1, y0, y0 + 1.2f);
+        } else {
+          const float x0 = weave.families[0].GetFibreCoordinate(column - 3 + shift) - half;
+          const float y1 = weave.families[1].GetFibreCoordinate(row + 2);
+          CutCoverGap(weave, x0, x0 + 1.2f, y1 - 1.5f, y1);
+        }
+      });
+      ASSERT_TRUE(gapped.built);
+      Chained c;
+      ASSERT_NO_THROW(c = ChainOnly(gapped.engine, gapped.detect, gapped.set.get()));
+      const Pass pass = gapped.PassOf(c);
+      ASSERT_EQ(pass.Loops().size(), 1u);
+      ASSERT_EQ(pass.Loops()[0].size(), expected.Loops()[0].size());
+      for (size_t k = 0; k < pass.Loops()[0].size(); ++k) {
+        EXPECT_EQ(pass.Loops()[0][k].x, expected.Loops()[0][k].x);
+        EXPECT_EQ(pass.Loops()[0][k].y, expected.Loops()[0][k].y);
+      }
     }
-  }
 }
 
 // A detected disc grown past the square it was detected in, offset as the detection plan does until nothing is
