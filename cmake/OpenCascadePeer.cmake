@@ -1,5 +1,6 @@
 # Open CASCADE, where it is installed, reads the same IGES files as the kernel in the peer tests and
-# benchmarks; without it those tests skip and the benchmarks run the kernel alone.
+# benchmarks; scripts/setup.sh installs it. Without it the peer tests fail (MILLROOK_SKIP_PEERS=1 skips them)
+# and the benchmarks run the kernel alone.
 find_package(OpenCASCADE CONFIG QUIET COMPONENTS FoundationClasses ModelingData ModelingAlgorithms DataExchange)
 
 function(millrook_use_open_cascade target)

@@ -1,6 +1,7 @@
 // Toolkit B-spline curves and surfaces evaluated beside Open CASCADE's B-splines built from the same control
 // data: clamped, rational, unclamped and periodic, points (and surface normals) within 1e-9.
 
+#include "support/PeerAbsent.h"
 #include "Evaluator/EvaCurve.h"
 #include "Evaluator/EvaSurface.h"
 #include "GAXOModel.h"
@@ -297,7 +298,7 @@ TEST_F(GAXOPeerSurfacesTest, PeriodicSurfacesMatchInTheirStoredForm) {
 
 #else
 
-TEST(GAXOPeerSplinesTest, OpenCascadeComparison) { GTEST_SKIP() << "Open CASCADE is not installed"; }
+TEST(GAXOPeerSplinesTest, OpenCascadeComparison) { MILLROOK_PEER_ABSENT("Open CASCADE"); }
 
 #endif
 

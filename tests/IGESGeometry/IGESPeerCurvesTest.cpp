@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "support/PeerAbsent.h"
 #include "Database/DatabaseTestSupport.h"
 #include "Evaluator/EvaCurve.h"
 #include "Evaluator/GeometryEvaluatorFactory.h"
@@ -33,7 +34,7 @@ using testing_support::TestDatabase;
 
 TEST(IGESPeerCurvesTest, OpenCascadeReadsTheSameEntitiesAndCurves) {
 #ifndef MILLROOK_HAVE_OCCT
-  GTEST_SKIP() << "Open CASCADE is not installed";
+  MILLROOK_PEER_ABSENT("Open CASCADE");
 #else
   RegisterIGESGeometryClasses();
   for (const int unitFlag : {2, 1}) {

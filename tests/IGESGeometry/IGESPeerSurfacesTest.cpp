@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "support/PeerAbsent.h"
 #include "../Plans/PlanTestSupport.h"
 #include "../Plans/TessellationArea.h"
 #include "Evaluator/EvaSurface.h"
@@ -73,7 +74,7 @@ protected:
 
 TEST_F(IGESPeerSurfacesTest, OpenCascadeTransfersTheSameFacesAreasAndSurfaces) {
 #ifndef MILLROOK_HAVE_OCCT
-  GTEST_SKIP() << "Open CASCADE is not installed";
+  MILLROOK_PEER_ABSENT("Open CASCADE");
 #else
   const std::string path = (folder.path() / "part.igs").string();
   std::ofstream(path, std::ios::binary) << NurbsPart().Text();

@@ -7,6 +7,7 @@
 #include <functional>
 #include <random>
 
+#include "support/PeerAbsent.h"
 #include "CadTestSurfaces.h"
 #ifdef MILLROOK_HAVE_OCCT
 #include "OcctFaces.h"
@@ -705,7 +706,7 @@ TEST_F(SurfaceTessellationPlanTest, RandomPolygonHolesCutTheirArea) {
 // the bound the tolerance implies (the chord's deviation over the surface, the loops' over their length).
 TEST_F(SurfaceTessellationPlanTest, AreasMatchThePeerLibrarysFaces) {
 #ifndef MILLROOK_HAVE_OCCT
-  GTEST_SKIP() << "Open CASCADE is not installed";
+  MILLROOK_PEER_ABSENT("Open CASCADE");
 #else
   const std::vector<std::pair<CVector2d, double>> holes = {{{0.3, 0.5}, 0.12}, {{0.7, 0.4}, 0.15}};
   const PatchShape dome = Dome(0, 0, 40, 0, 15), plate = PlanePatch(0, 0, 40, 40, 1);

@@ -442,12 +442,9 @@ CEntityKey CGAXOFile::ConvertOuterBoundaryCurve(const TkOuterBoundaryCurve* r) {
 
 namespace {
 
-bool Associated(CGAXOFile& file, const char* kind, std::int32_t count, TkEntity* const* records,
-                std::vector<CEntityKey>& keys, bool sound) {
-  if (!sound) return false;
+void Associated(CGAXOFile& file, std::int32_t count, TkEntity* const* records, std::vector<CEntityKey>& keys) {
   keys.reserve(count);
   for (std::int32_t i = 0; i < count; ++i) keys.push_back(file.ConvertPCurveOrSurface(records[i]));
-  return true;
 }
 
 }  // namespace
@@ -465,7 +462,7 @@ CEntityKey CGAXOFile::ConvertSurfaceCurve(const TkSurfaceCurve* r) {
   if (!visit || !CountIsSound(kind, r->count, r->associatedGeometry)) return {};
   const CEntityKey curve = ConvertCurveRecord(r->curve3D);
   std::vector<CEntityKey> associated;
-  Associated(*this, kind, r->count, r->associatedGeometry, associated, true);
+  Associated(*this, r->count, r->associatedGeometry, associated);
   // Without associated geometry the surface curve is its 3D curve, named and coloured by this record.
   if (r->count == 0) {
     if (!curve.IsNull()) RegisterEntity(curve, &r->header);
@@ -487,7 +484,7 @@ CEntityKey CGAXOFile::ConvertIntersectionCurve(const TkIntersectionCurve* r) {
   if (!visit || !CountIsSound(kind, r->count, r->associatedGeometry)) return {};
   const CEntityKey curve = ConvertCurveRecord(r->curve3D);
   std::vector<CEntityKey> associated;
-  Associated(*this, kind, r->count, r->associatedGeometry, associated, true);
+  Associated(*this, r->count, r->associatedGeometry, associated);
   return Make<CGAXOIntersectionCurve>(&r->header, [&](CGAXOIntersectionCurve& e) {
     e.curve3D = curve;
     e.associatedGeometryCount = r->count;
@@ -503,7 +500,7 @@ CEntityKey CGAXOFile::ConvertSeamCurve(const TkIntersectionCurve* r) {
   if (!visit || !CountIsSound(kind, r->count, r->associatedGeometry)) return {};
   const CEntityKey curve = ConvertCurveRecord(r->curve3D);
   std::vector<CEntityKey> associated;
-  Associated(*this, kind, r->count, r->associatedGeometry, associated, true);
+  Associated(*this, r->count, r->associatedGeometry, associated);
   return Make<CGAXOSeamCurve>(&r->header, [&](CGAXOSeamCurve& e) {
     e.curve3D = curve;
     e.associatedGeometryCount = r->count;

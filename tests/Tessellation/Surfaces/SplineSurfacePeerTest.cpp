@@ -1,13 +1,13 @@
 // The spline test surfaces rebuilt from the same control points, weights and knots as Open CASCADE B-spline
 // surfaces: the kernel's points and first derivatives equal Open CASCADE's, and the net and untrimmed grid
-// tessellation keeps the face's area within what its chordal tolerance allows. Skipped where Open CASCADE is
-// not installed.
+// tessellation keeps the face's area within what its chordal tolerance allows.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 
+#include "support/PeerAbsent.h"
 #include "ClosedFormSurfaces.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Tessellation/TessellationClasses.h"
@@ -47,7 +47,7 @@ double Length(const CVector3d& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z
 
 TEST(SplineSurfacePeer, PointsAndFirstDerivativesEqualOpenCascades) {
 #ifndef MILLROOK_HAVE_OCCT
-  GTEST_SKIP() << "Open CASCADE is not installed";
+  MILLROOK_PEER_ABSENT("Open CASCADE");
 #else
   for (const PeerCase& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -74,7 +74,7 @@ TEST(SplineSurfacePeer, PointsAndFirstDerivativesEqualOpenCascades) {
 
 TEST(SplineSurfacePeer, TessellationKeepsTheAreaOpenCascadeMeasures) {
 #ifndef MILLROOK_HAVE_OCCT
-  GTEST_SKIP() << "Open CASCADE is not installed";
+  MILLROOK_PEER_ABSENT("Open CASCADE");
 #else
   RegisterTessellationEntityClasses();
   constexpr double kTolerance = 0.01;
