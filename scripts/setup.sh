@@ -5,11 +5,13 @@ set -euo pipefail
 
 # clang and its sanitizer runtimes build the instrumented fuzz targets (scripts/fuzz-sweep.sh); lld links.
 # Open CASCADE reads the same IGES parts as the kernel in the peer tests (its CMake configuration needs TBB's).
+# python3 checks the names the README and docs/ give.
 packages=(cmake ninja-build g++ lld pkg-config ccache zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev libassimp-dev
   qt6-base-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri libegl-mesa0 xvfb xauth locales clang
   libclang-rt-14-dev libpython3.11 libedit2 libsqlite3-dev libzip-dev libcoin-dev libpolyclipping-dev libboost-dev
   libegl-dev libgl1-mesa-dev libpng-dev libjpeg-dev libgif-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
-  libocct-data-exchange-dev libocct-modeling-algorithms-dev libocct-modeling-data-dev libocct-foundation-dev libtbb-dev)
+  libocct-data-exchange-dev libocct-modeling-algorithms-dev libocct-modeling-data-dev libocct-foundation-dev libtbb-dev
+  python3)
 
 missing=()
 for package in "${packages[@]}"; do
