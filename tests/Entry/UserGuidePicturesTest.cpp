@@ -1,6 +1,6 @@
 // The user guide's pictures of the strategies: each strategy's macros as the main program writes them, run
 // through kernel-run on the strategy relief, with a Bitmap Writer plan that draws the model and the linked
-// toolpath from the top. Each picture must show the toolpath and match the one docs/strategies holds, so a
+// toolpath seen from the front left, above. Each picture must show the toolpath and match the one docs/strategies holds, so a
 // change to what a strategy cuts shows up here; MILLROOK_SCREENSHOTS=$PWD/docs writes them anew.
 
 #include <gtest/gtest.h>
@@ -46,7 +46,7 @@ std::string WithPicture(std::string macro, const std::filesystem::path& model, c
       "entity ekGuidePicture = CreatePlan(5202, [s: \"Entities\"], [e: ekGuideAll], [s: \"FileName\", \"BitmapWidth\", "
       "\"BitmapHeight\", \"ViewToolAxis\", \"BitmapDrawType\", \"DrawAxes\"], [s: \"\\\"" +
       image.string() + "\\\"\", \"" + std::to_string(kPictureWidth) + "\", \"" + std::to_string(kPictureHeight) +
-      "\", \"[r: 0, 0, 0]\", \"2\", \"false\"], false);\n";
+      "\", \"[r: -45, 0, -30]\", \"2\", \"false\"], false);\n";
   macro.insert(ret, picture);
   return macro;
 }
