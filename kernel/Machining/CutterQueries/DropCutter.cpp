@@ -9,6 +9,7 @@
 #include "Machining/BoxSets/BoxSetCutterModel.h"
 #include "Machining/CutterQueries/CellRingWalk.h"
 #include "Machining/CutterQueries/DropReachTable.h"
+#include "Runtime/MachineThreads.h"
 #include "Machining/BoxSets/EvaBoxSet.h"
 #include "Tessellation/Evaluators/EvaStockModel.h"
 #include "Tessellation/Evaluators/SurfaceFeeding.h"
@@ -368,7 +369,7 @@ bool CDropVisitStamps::Visit(const CAreaEdge& record) {
 void DropCutterBatch(const EvaBoxSet& set, const CCutterShape& cutter, double start, std::span<const CDropPoint> points,
                      std::span<double> heights, int threads, std::vector<bool>* raised,
                      const CBoxSetCutterModel* model) {
-  if (threads <= 0) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  if (threads <= 0) threads = MachineThreads();
   std::vector<char> lifted(points.size(), 0);
   constexpr std::size_t kBlock = 256;
   std::atomic<std::size_t> next{0};

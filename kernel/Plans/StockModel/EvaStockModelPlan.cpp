@@ -12,6 +12,7 @@
 #include "Plans/StockModel/StockModelPlanIds.h"
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/LogSink.h"
+#include "Runtime/MachineThreads.h"
 #include "Runtime/NumericHelpers.h"
 #include "Runtime/ProgressScope.h"
 #include "Templates/TypedDtbObjectPtrW.h"
@@ -187,7 +188,7 @@ void EvaStockModelPlan::CarveCells(CStockModel& model, CProgressScope& progress)
   const int nx = model.NodeColumns(), ny = model.NodeRows();
   bool built = true;
   for (const EvaluatorHolder<ToolBoxSet>& set : toolpathSets) built = built && set->built;
-  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const int cores = MachineThreads();
   const int threads = built ? std::clamp(carvingThreads > 0 ? carvingThreads : cores, 1, std::max(ny, 1)) : 1;
   // Rows are handed out one at a time; each node is written by the thread that carves its row only.
   std::atomic<int> nextRow{0};

@@ -12,6 +12,7 @@
 #include "Database/ColourDefinition.h"
 #include "Database/EntityAttributesHolder.h"
 #include "Database/EntityDatabase.h"
+#include "Runtime/MachineThreads.h"
 #include "Runtime/Messages.h"
 #include "Runtime/ProgressScope.h"
 #include "Templates/TypedDtbObjectPtrW.h"
@@ -185,7 +186,7 @@ void SetRawCleaningThreads(int threads) { cleaningThreads.store(std::max(threads
 unsigned RawSoupThreads(std::size_t facets) {
   if (facets < kMinParallelFacets) return 1;
   const int chosen = cleaningThreads.load();
-  return chosen > 0 ? static_cast<unsigned>(chosen) : std::max(1u, std::thread::hardware_concurrency());
+  return chosen > 0 ? static_cast<unsigned>(chosen) : static_cast<unsigned>(MachineThreads());
 }
 
 void BuildRawSurfaces(CEntityDatabase* database, EntityList& keys, std::int32_t typeNumber,
