@@ -88,6 +88,13 @@ constexpr Entry kTable[] = {
     {TMainMessage::ArchiveNewerOrCorrupt,
      "%1\nThis archive was created with a newer version of the software or is corrupt. Some or all of the archive "
      "has not been read."},
+    {TMainMessage::ModelFormatsRead,
+     "The 3D Model dialog reads STL (binary or text) and 3DS models. IGES parts are read by the kernel's macros: "
+     "see docs/macros.md"},
+    {TMainMessage::IgesModelNotRead, "%1 is an IGES file."},
+    {TMainMessage::LargeProgramQuestion,
+     "The plan \"%2\" would make an NC program of about %1 MB (step-over %3 mm).\rDo you still wish to compute it?"},
+    {TMainMessage::HelpGuideMissing, "The user guide %1 could not be found."},
 };
 
 struct Caption {
@@ -241,6 +248,30 @@ constexpr Caption kCaptions[] = {
     {TMainCaption::ArchiveTypeColumn, "Entity Type"},
     {TMainCaption::ArchiveCountColumn, "Count"},
     {TMainCaption::ArchiveUnknownType, "Type %1"},
+    {TMainCaption::CancelButton, "Cancel"},
+    {TMainCaption::HelpTitle, "Millrook PRO Help"},
+    {TMainCaption::PositionXYLabel,
+     "Position in X and Y: the four edits are the model's distances from the billet's sides (left, right, front "
+     "and back); the nine buttons put the model in a corner, at the middle of a side or in the centre of the "
+     "billet; or drag the block."},
+    {TMainCaption::PositionZLabel,
+     "Depth: the upper edit is the model's distance below the top of the billet, the lower one its distance above "
+     "the billet's bottom; or drag the block."},
+    {TMainCaption::OffsetLeftTip, "Distance from the billet's left side (X)"},
+    {TMainCaption::OffsetRightTip, "Distance from the billet's right side (X)"},
+    {TMainCaption::OffsetFrontTip, "Distance from the billet's front side (Y)"},
+    {TMainCaption::OffsetBackTip, "Distance from the billet's back side (Y)"},
+    {TMainCaption::OffsetTopTip, "Distance below the top of the billet (Z)"},
+    {TMainCaption::OffsetBottomTip, "Distance above the bottom of the billet (Z)"},
+    {TMainCaption::PadTopLeftTip, "Put the model in the billet's back left corner"},
+    {TMainCaption::PadTopMiddleTip, "Put the model at the middle of the billet's back side"},
+    {TMainCaption::PadTopRightTip, "Put the model in the billet's back right corner"},
+    {TMainCaption::PadMiddleLeftTip, "Put the model at the middle of the billet's left side"},
+    {TMainCaption::PadCentreTip, "Put the model in the centre of the billet"},
+    {TMainCaption::PadMiddleRightTip, "Put the model at the middle of the billet's right side"},
+    {TMainCaption::PadBottomLeftTip, "Put the model in the billet's front left corner"},
+    {TMainCaption::PadBottomMiddleTip, "Put the model at the middle of the billet's front side"},
+    {TMainCaption::PadBottomRightTip, "Put the model in the billet's front right corner"},
 };
 
 template <class Id, class Row, std::size_t N>

@@ -63,6 +63,12 @@ enum class TMainMessage : int {
   ArchiveCorrupt,            // %1 the file
   ArchiveModified,           // %1 the file
   ArchiveNewerOrCorrupt,     // %1 the file
+  // What the 3D Model dialog reads, after a file it could not read.
+  ModelFormatsRead,
+  IgesModelNotRead,          // %1 the file
+  // A plan whose program would be far larger than any machine needs.
+  LargeProgramQuestion,      // %1 the expected megabytes, %2 the plan, %3 the step-over
+  HelpGuideMissing,          // %1 the user guide's file
   Count
 };
 
@@ -207,6 +213,25 @@ enum class TMainCaption : int {
   ArchiveTypeColumn,
   ArchiveCountColumn,
   ArchiveUnknownType,  // %1 the type number
+  CancelButton,
+  HelpTitle,
+  PositionXYLabel,
+  PositionZLabel,
+  OffsetLeftTip,
+  OffsetRightTip,
+  OffsetFrontTip,
+  OffsetBackTip,
+  OffsetTopTip,
+  OffsetBottomTip,
+  PadTopLeftTip,
+  PadTopMiddleTip,
+  PadTopRightTip,
+  PadMiddleLeftTip,
+  PadCentreTip,
+  PadMiddleRightTip,
+  PadBottomLeftTip,
+  PadBottomMiddleTip,
+  PadBottomRightTip,
   Count
 };
 

@@ -39,6 +39,7 @@ void TKernelRun::Callback(int code, void* payload) {
       if (!payload) return;
       auto progress = Read<ProgressPayload>(payload);
       event.a = progress.percent;
+      event.b = progress.planType;
       progress.reply = run->stop_.load() ? 1 : 0;
       std::memcpy(payload, &progress, sizeof progress);
       break;
@@ -105,7 +106,7 @@ void TKernelRun::Drain() {
     const auto point = [&](int at) { return TKernelPoint{e.v[at], e.v[at + 1], e.v[at + 2]}; };
     switch (e.code) {
       case CallbackCode::Status: sink_->KernelStatus(e.a, e.b); break;
-      case CallbackCode::Progress: sink_->KernelProgress(e.a); break;
+      case CallbackCode::Progress: sink_->KernelPlanProgress(e.b, e.a); break;
       case CallbackCode::Point: sink_->KernelLine(e.a, point(0)); break;
       case CallbackCode::Arc: sink_->KernelArc(e.a, point(6), point(9), point(0), point(3)); break;
       case CallbackCode::ToolpathEnd: sink_->KernelToolpathEnd(); break;

@@ -25,6 +25,11 @@ public:
   virtual ~TKernelEventSink() = default;
   virtual void KernelStatus(int status, int value) = 0;
   virtual void KernelProgress(int percent) = 0;
+  // The same with the kind of plan whose percent it is (each plan of a macro counts from 0 to 100).
+  virtual void KernelPlanProgress(int planType, int percent) {
+    (void)planType;
+    KernelProgress(percent);
+  }
   virtual void KernelLine(int kind, const TKernelPoint& point) = 0;
   virtual void KernelArc(int kind, const TKernelPoint& start, const TKernelPoint& end, const TKernelPoint& centre,
                          const TKernelPoint& normal) = 0;

@@ -9,6 +9,7 @@
 #include "base/GeneralUtils.h"
 #include "base/MainMessages.h"
 #include "compute/EscapeKeyFilter.h"
+#include "compute/ProgramSize.h"
 
 namespace {
 
@@ -64,6 +65,9 @@ bool TPlanComputation::RunPlan(TMachiningData& plan, bool madeForThisRun) {
   plan_ = &plan;
   madeForThisRun_ = madeForThisRun;
   lastStatus_ = 0;
+  userStop_ = false;
+  runsStarted_ = 0;
+  progress_.Start(plan.MachiningType == TMachiningType::mtCombi ? 2 : 1);
   const QString stl = OutputPath() + QStringLiteral("temp.stl");
   if (OutputPath().isEmpty() || !CanWriteToFile(stl)) {
     host_.ShowMessage(MainMessage(TMainMessage::TempFileNotWritable).arg(stl));
@@ -79,6 +83,10 @@ bool TPlanComputation::RunPlan(TMachiningData& plan, bool madeForThisRun) {
   }
   const TMacroTool tool =
       tools_.Count() > 0 ? TMacroTool::From(tools_.GetItemData(plan.MachiningParams.ToolNum)) : TMacroTool{};
+  if (!SizeAccepted()) {
+    DiscardFailedPlan();
+    return false;
+  }
   bool ready = false;
   switch (plan.MachiningType) {
     case TMachiningType::mtRasterRoughing: ready = RasterRoughingMacros(tool, stl); break;
@@ -102,6 +110,20 @@ bool TPlanComputation::RunPlan(TMachiningData& plan, bool madeForThisRun) {
     host_.AttachPlanButtons(*plan_);
   }
   return planOK_;
+}
+
+bool TPlanComputation::SizeAccepted() {
+  const TMachiningParams& p = plan_->MachiningParams;
+  const double bytes = ExpectedProgramBytes(plan_->MachiningType, p);
+  if (bytes <= kLargeProgramBytes) return true;
+  const QString question = MainMessage(TMainMessage::LargeProgramQuestion)
+                               .arg(std::round(bytes / 1e6), 0, 'f', 0)
+                               .arg(p.Description)
+                               .arg(p.StepOverMM);
+  if (host_.Confirm(question)) return true;
+  // Declined: the plan stays for the user to change, as after a cancel.
+  userStop_ = true;
+  return false;
 }
 
 void TPlanComputation::GuardRapids() {
@@ -145,6 +167,7 @@ bool TPlanComputation::RasterRoughingMacros(const TMacroTool& tool, const QStrin
                           .arg(kMostRoughingLevels));
     return false;
   }
+  progress_.Start(static_cast<int>(levels));
   for (int level = 0;; ++level) {
     // A step-down that does not step down would never reach the floor: the floor is then the only level.
     const bool last = floor >= zLo || p.StepDown <= 0;
@@ -200,18 +223,22 @@ bool TPlanComputation::CombiMacros(const TMacroTool& tool, const QString& stl) {
 }
 
 void TPlanComputation::RunKernel(const QString& macroFile) {
-  host_.ShowProgress(0);
+  if (runsStarted_++ > 0) progress_.NextRun();
+  host_.ShowProgress(progress_.Shown());
   calculating_ = true;
   cancelled_ = false;
   failureShown_ = false;
   toolpathEnded_ = false;
+  entering_ = false;
   TEscapeKeyFilter escape([this] { RequestStop(); });
   host_.StartCalculating();
   QCoreApplication::processEvents();
-  run_.Run(macroFile, *this);
-  // The run is over when `entry` has returned; one that did not end its toolpath has failed.
+  // A cancel between two runs of one plan starts no further run.
+  if (!userStop_) run_.Run(macroFile, *this);
+  // The run is over when `entry` has returned; one that did not end its toolpath has failed, and a run the
+  // user cancelled is cancelled even when it ended before the kernel heard of it.
   if (cancelled_) return;
-  if (!toolpathEnded_) {
+  if (!toolpathEnded_ || userStop_) {
     CancelPlan();
     return;
   }
@@ -249,6 +276,12 @@ void TPlanComputation::CancelPlan() {
 
 void TPlanComputation::DiscardFailedPlan() {
   if (!plan_) return;
+  if (userStop_) {
+    // The user stopped it: the plan stays with its parameters, to be recalculated when they choose.
+    plan_->Status = TStatus::stReCalculate;
+    if (list_.IndexOf(plan_) > 0) host_.AttachPlanButtons(*plan_);
+    return;
+  }
   if (madeForThisRun_) {
     const int index = list_.IndexOf(plan_);
     if (index > 0) list_.DestroyItem(index);
@@ -258,13 +291,21 @@ void TPlanComputation::DiscardFailedPlan() {
   }
 }
 
-void TPlanComputation::KernelProgress(int percent) { host_.ShowProgress(percent); }
+void TPlanComputation::KernelProgress(int percent) { KernelPlanProgress(0, percent); }
+
+void TPlanComputation::KernelPlanProgress(int planType, int percent) {
+  host_.ShowProgress(progress_.Percent(planType, percent));
+}
 
 void TPlanComputation::KernelLine(int kind, const TKernelPoint& point) {
   if (plan_ && kind >= 0 && kind <= 3) {
     const TVector3f target{ClampX(static_cast<float>(point.X)), ClampY(static_cast<float>(point.Y)),
                            ClampZ(static_cast<float>(point.Z))};
-    plan_->AddMove(target, {}, {}, kind == 0 ? TCNCMoveType::cncRapid : TCNCMoveType::cncContourMove);
+    // The kernel's ramp down (kind 1) straight after a rapid is the way into the stock.
+    const bool plunge = kind == 1 && entering_ && point.Z < lastXYZ_.Z;
+    if (plunge) plan_->AddPlunge(target);
+    else plan_->AddMove(target, {}, {}, kind == 0 ? TCNCMoveType::cncRapid : TCNCMoveType::cncContourMove);
+    entering_ = kind == 0 || plunge;
   }
   lastXYZ_ = point;
 }
@@ -272,6 +313,7 @@ void TPlanComputation::KernelLine(int kind, const TKernelPoint& point) {
 void TPlanComputation::KernelArc(int kind, const TKernelPoint& start, const TKernelPoint& end,
                                  const TKernelPoint& centre, const TKernelPoint& normal) {
   lastXYZ_ = end;
+  entering_ = false;
   if (!plan_ || kind < 1 || kind > 3) return;
   const auto clamped = [&](const TVector3f& p) { return TVector3f{ClampX(p.X), ClampY(p.Y), ClampZ(p.Z)}; };
   const auto contour = [&](const TVector3f& p) { plan_->AddMove(clamped(p), {}, {}, TCNCMoveType::cncContourMove); };

@@ -7,12 +7,14 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
 #include "base/MainMessages.h"
 #include "compute/KernelRun.h"
 #include "compute/MacroWriter.h"
+#include "compute/PlanProgress.h"
 #include "geometry/ArcInterpolator.h"
 #include "geometry/RapidGuard.h"
 #include "model/MachiningStrategy.h"
@@ -32,6 +34,11 @@ public:
   // Writes the model as a binary STL file; false (after telling the user) when there is none to write.
   virtual bool WriteTempModel(const QString& fileName) = 0;
   virtual void AttachPlanButtons(TMachiningData& plan) = 0;
+  // A Yes/No question before work the user may not want; Yes unless the window asks.
+  virtual bool Confirm(const QString& question) {
+    (void)question;
+    return true;
+  }
 };
 
 inline const QString& kPlanCancelledMessage = MainMessage(TMainMessage::PlanCancelled);
@@ -41,10 +48,15 @@ public:
   TPlanComputation(KernelEntryFunction entry, TMachiningList& list, TToolOffsets& tools, TComputationHost& host);
 
   // Computes `plan`, a plan of the list. A plan made for this computation is removed from the list when the
-  // computation fails; a plan that existed before stays, marked for recalculation. True when it computed.
+  // computation fails; a plan that existed before stays, marked for recalculation, and so does any plan whose
+  // computation the user cancelled or declined. True when it computed.
   bool RunPlan(TMachiningData& plan, bool madeForThisRun);
-  // Any thread; the kernel stops at its next progress message.
-  void RequestStop() { run_.RequestStop(); }
+  // The user's cancel (the Cancel button, Esc): the kernel stops at its next progress message, and a strategy of
+  // several kernel runs starts no further run.
+  void RequestStop() {
+    userStop_ = true;
+    run_.RequestStop();
+  }
   bool Calculating() const { return calculating_; }
   // The status of the last failure the kernel reported (100), 0 when it reported none.
   int LastKernelStatus() const { return lastStatus_; }
@@ -64,6 +76,7 @@ public:
   // The event handlers of a run; public for the tests and benchmarks that feed them.
   void KernelStatus(int status, int value) override;
   void KernelProgress(int percent) override;
+  void KernelPlanProgress(int planType, int percent) override;
   void KernelLine(int kind, const TKernelPoint& point) override;
   void KernelArc(int kind, const TKernelPoint& start, const TKernelPoint& end, const TKernelPoint& centre,
                  const TKernelPoint& normal) override;
@@ -83,6 +96,8 @@ private:
   void DiscardFailedPlan();
   bool RasterRoughingMacros(const TMacroTool& tool, const QString& stl);
   bool CombiMacros(const TMacroTool& tool, const QString& stl);
+  // False (after asking) when the user declines a program far larger than any machine needs.
+  bool SizeAccepted();
   void GuardRapids();
 
   TKernelRun run_;
@@ -98,6 +113,10 @@ private:
   bool cancelled_ = false;     // the running kernel call has been reported as failed
   bool failureShown_ = false;  // ... with a message that says why
   bool toolpathEnded_ = false;
+  bool entering_ = false;  // the last move was a rapid, or a ramp down after one
+  std::atomic<bool> userStop_{false};
+  TPlanProgress progress_;
+  int runsStarted_ = 0;
   int lastStatus_ = 0;
   TKernelPoint lastXYZ_;
   TAffineVectorList arcPoints_;

@@ -1,5 +1,6 @@
 #include "controls/CalculatingPanel.h"
 
+#include "base/MainMessages.h"
 #include "compute/EscapeKeyFilter.h"
 
 #include <QHBoxLayout>
@@ -7,7 +8,10 @@
 #include <cmath>
 
 TCalculatingPanel::TCalculatingPanel(QWidget* parent)
-    : QWidget(parent), bar_(new QProgressBar(this)), label_(new QLabel(QStringLiteral(" 0 %"), this)) {
+    : QWidget(parent),
+      bar_(new QProgressBar(this)),
+      label_(new QLabel(QStringLiteral(" 0 %"), this)),
+      cancel_(new QPushButton(MainCaption(TMainCaption::CancelButton), this)) {
   bar_->setObjectName(QStringLiteral("ProgBar"));
   label_->setObjectName(QStringLiteral("ProgLabel"));
   bar_->setRange(0, 100);
@@ -16,6 +20,11 @@ TCalculatingPanel::TCalculatingPanel(QWidget* parent)
   auto* layout = new QHBoxLayout(this);
   layout->addWidget(bar_, 1);
   layout->addWidget(label_);
+  cancel_->setObjectName(QStringLiteral("CancelButt"));
+  // The button keeps the focus the disabled plan controls give up, so that Esc reaches this window.
+  cancel_->setFocusPolicy(Qt::StrongFocus);
+  layout->addWidget(cancel_);
+  connect(cancel_, &QPushButton::clicked, this, &TCalculatingPanel::CancelRequested);
   EnsureEscapeWatch();
 }
 

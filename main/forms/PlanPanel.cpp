@@ -8,10 +8,14 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr const char* kStatusProperty = "planStatus";
 constexpr const char* kIndexProperty = "planIndex";
+// Each side of a chooser button's caption: the style sheet's padding and the frame it draws round it.
+constexpr int kCaptionPadding = 14;
 
 QIcon StatusIcon(const QWidget* widget, TStatus status) {
   switch (status) {
@@ -30,11 +34,17 @@ TPlanChooser::TPlanChooser(QWidget* parent) : QDialog(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(new QLabel(QStringLiteral("Choose a machining plan . . .")));
   auto* grid = new QGridLayout;
+  // Every button as wide as the longest caption needs, with the padding the coloured buttons draw.
+  int widest = 0;
+  for (const TPlanTypeButton& info : kPlanTypeButtons)
+    widest = std::max(widest, fontMetrics().horizontalAdvance(QString::fromLatin1(info.Caption)));
   for (int i = 0; i < kMachiningTypeCount; ++i) {
     const TPlanTypeButton& info = kPlanTypeButtons[static_cast<std::size_t>(i)];
     auto* button = new QPushButton(QString::fromLatin1(info.Caption));
     button->setObjectName(QString::fromLatin1(info.Name));
-    button->setStyleSheet(QStringLiteral("background-color: #b8ac69; color: white;"));
+    button->setStyleSheet(QStringLiteral("background-color: #b8ac69; color: white; padding: 6px 12px;"));
+    button->setMinimumWidth(widest + 2 * kCaptionPadding);
+    button->installEventFilter(this);
     buttons_[static_cast<std::size_t>(i)] = button;
     grid->addWidget(button, i / 2, i % 2);
     connect(button, &QPushButton::clicked, this, [this, i] {
@@ -44,6 +54,17 @@ TPlanChooser::TPlanChooser(QWidget* parent) : QDialog(parent) {
   }
   layout->addLayout(grid);
   layout->addWidget(new QLabel(QStringLiteral("Right click each plan button for help")));
+}
+
+bool TPlanChooser::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+    for (int i = 0; i < kMachiningTypeCount; ++i)
+      if (watched == buttons_[static_cast<std::size_t>(i)]) {
+        if (OnHelp) OnHelp(kPlanTypeButtons[static_cast<std::size_t>(i)].HelpContext);
+        return true;
+      }
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 QString PlanButtonCaption(const TMachiningData& plan) {

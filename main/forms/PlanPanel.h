@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -42,7 +43,12 @@ class TPlanChooser : public QDialog {
 public:
   explicit TPlanChooser(QWidget* parent = nullptr);
   std::optional<TMachiningType> Chosen() const { return chosen_; }
+  // A right click on a plan button asks for its help, with the button's help context.
+  std::function<void(int helpContext)> OnHelp;
   QPushButton* TypeButton(TMachiningType type) const { return buttons_[static_cast<std::size_t>(type)]; }
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   std::array<QPushButton*, kMachiningTypeCount> buttons_{};

@@ -1,5 +1,6 @@
 #include "geometry/CutModel.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -7,6 +8,37 @@ namespace {
 // From the oriented model to the grid frame: its box moved to X and Y from 0 and its top to Z = 0.
 TVector3f GridOffset(const TModelPlacement& placement) {
   return {-placement.ModelMin.X, -placement.ModelMin.Y, -placement.ModelMax.Z};
+}
+
+// The X and Y extent of the triangles' parts at or above the cut plane (each triangle clipped at the plane);
+// false when no triangle reaches it.
+bool ExtentAbove(const TAffineVectorList& triangles, double cutPlane, TVector3f& min, TVector3f& max) {
+  bool found = false;
+  const auto widen = [&](double x, double y) {
+    const auto fx = static_cast<float>(x), fy = static_cast<float>(y);
+    if (!found) {
+      min = {fx, fy, 0};
+      max = min;
+      found = true;
+    }
+    min.X = std::min(min.X, fx);
+    min.Y = std::min(min.Y, fy);
+    max.X = std::max(max.X, fx);
+    max.Y = std::max(max.Y, fy);
+  };
+  for (std::size_t t = 0; t + 2 < triangles.size(); t += 3) {
+    for (int k = 0; k < 3; ++k) {
+      const TVector3f& a = triangles[t + k];
+      const TVector3f& b = triangles[t + (k + 1) % 3];
+      if (a.Z >= cutPlane) widen(a.X, a.Y);
+      // An edge through the plane meets it where the part above begins.
+      if ((a.Z < cutPlane) != (b.Z < cutPlane)) {
+        const double f = (cutPlane - a.Z) / (static_cast<double>(b.Z) - a.Z);
+        widen(a.X + f * (static_cast<double>(b.X) - a.X), a.Y + f * (static_cast<double>(b.Y) - a.Y));
+      }
+    }
+  }
+  return found;
 }
 
 }  // namespace
@@ -33,7 +65,20 @@ void BuildCutModel(const TFreeForm& loaded, double requestedAccuracy, bool accur
                    THeightGrid& grid, TFreeForm& display) {
   RebuildModelGrid(grid, loaded, placement, requestedAccuracy, accurate);
 
-  const THeightGrid::TCutExtent extent = grid.FindCutExtent(placement.CutPlane);
+  THeightGrid::TCutExtent extent = grid.FindCutExtent(placement.CutPlane);
+  placement.CutGridSizeX = std::fabs(extent.Max.X - extent.Min.X);
+  placement.CutGridSizeY = std::fabs(extent.Max.Y - extent.Min.Y);
+  // The cut model's size is the model's as read, not the grid's cells; the grid's rounding up stays for the
+  // billet.
+  TVector3f min, max;
+  if (ExtentAbove(GridFrameTriangles(loaded, placement), placement.CutPlane, min, max)) {
+    extent.Min.X = min.X;
+    extent.Min.Y = min.Y;
+    extent.Max.X = max.X;
+    extent.Max.Y = max.Y;
+    extent.Centre.X = (min.X + max.X) / 2;
+    extent.Centre.Y = (min.Y + max.Y) / 2;
+  }
   placement.CutModelMin = extent.Min;
   placement.CutModelMax = extent.Max;
   placement.CutModelCentre = extent.Centre;

@@ -19,6 +19,14 @@ bool ReadModelFile(const QString& path, std::vector<TMeshObject>& meshObjects, Q
   return true;
 }
 
+QString UnreadableModelText(const QString& path, const QString& readerError) {
+  const QString suffix = QFileInfo(path).suffix().toLower();
+  const bool iges = suffix == QLatin1String("igs") || suffix == QLatin1String("iges");
+  const QString what = iges ? MainMessage(TMainMessage::IgesModelNotRead).arg(path)
+                            : (readerError.isEmpty() ? MainMessage(TMainMessage::ModelNotRead).arg(path) : readerError);
+  return what + QStringLiteral("\r\r") + MainMessage(TMainMessage::ModelFormatsRead);
+}
+
 void CentreModelOnOrigin(TFreeForm& form) {
   TExtents e = GetMeshWorldExtents(form);
   if (e.Min.X > e.Max.X) return;
@@ -51,7 +59,7 @@ TModelLoadResult OpenModelFile(const QString& path, TFreeForm& loaded, TModelPla
   if (read) loaded.MeshObjects = std::move(meshObjects);
   if (!read || loaded.MeshObjects.empty() || loaded.MeshObjects.front().Vertices.empty()) {
     loaded.MeshObjects.clear();
-    host.ShowMessage(error.isEmpty() ? MainMessage(TMainMessage::ModelNotRead).arg(path) : error);
+    host.ShowMessage(UnreadableModelText(path, error));
     return TModelLoadResult::Unreadable;
   }
   CentreModelOnOrigin(loaded);

@@ -23,6 +23,10 @@ enum class TModelLoadResult { Loaded, Missing, Unreadable };
 bool ReadModelFile(const QString& path, std::vector<TMeshObject>& meshObjects, QString* error = nullptr);
 
 // Translates the vertices so that their box is centred on the origin.
+// What the user is told of a model file that could not be read (the reader's own words when it gave some), and
+// what the model dialog reads instead.
+QString UnreadableModelText(const QString& path, const QString& readerError = {});
+
 void CentreModelOnOrigin(TFreeForm& form);
 
 // Loads `path` into `loaded` (its mesh objects replaced, rotations and position reset) and measures it into

@@ -19,6 +19,7 @@ void TModelPlacement::ResetModelState() {
   ModelSizeX = ModelSizeY = ModelSizeZ = 0;
   ModelPosX = ModelPosY = ModelPosZ = 0;
   CutModelSizeX = CutModelSizeY = 0;
+  CutGridSizeX = CutGridSizeY = 0;
   CutModelCentre.X = CutModelCentre.Y = 0;
 }
 
@@ -29,8 +30,9 @@ void TModelPlacement::SetBilletSize(double x, double y, double z) {
 }
 
 void TModelPlacement::FitBilletToModel() {
-  BilletSizeX = std::fabs(CutModelMax.X - CutModelMin.X);
-  BilletSizeY = std::fabs(CutModelMax.Y - CutModelMin.Y);
+  // The billet keeps the grid's rounding up: the model as read fits inside it.
+  BilletSizeX = std::max<double>(std::fabs(CutModelMax.X - CutModelMin.X), CutGridSizeX);
+  BilletSizeY = std::max<double>(std::fabs(CutModelMax.Y - CutModelMin.Y), CutGridSizeY);
   BilletSizeZ = BitmapMode ? 3.0 : std::fabs(CutModelMax.Z - CutModelMin.Z);
 }
 

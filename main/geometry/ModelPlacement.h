@@ -31,6 +31,8 @@ public:
   // The cut model as placed (scaled and turned), at 100 %, and as stored when it was built.
   double CutModelSizeX = 0, CutModelSizeY = 0, CutModelSizeZ = 0;
   double OriginalCutSizeX = 0, OriginalCutSizeY = 0, OriginalCutSizeZ = 0;
+  // The cut model's size in X and Y rounded up to the cells of the model's grid: what an autosized billet takes.
+  double CutGridSizeX = 0, CutGridSizeY = 0;
   double OriginalModelSizeX = 0, OriginalModelSizeY = 0, OriginalModelSizeZ = 0;
   TVector3f CutModelMin, CutModelMax, CutModelCentre;  // grid frame, from the height grid or the relief
   // The box that turns and scales with the cut model, unscaled (the cut-model box, or the relief's / scale).

@@ -209,7 +209,7 @@ TGuardResult GuardRapids(TMachiningData& plan, const TGuardBillet& billet, const
           stock.Cut(from, end);
           ++result.RapidsFed;
         }
-        plan.AddMove(end, {}, {}, TCNCMoveType::cncContourMove);
+        plan.AddPlunge(end);
         at = end;
         placed = true;
         continue;
@@ -232,10 +232,10 @@ TGuardResult GuardRapids(TMachiningData& plan, const TGuardBillet& billet, const
       default:
         // After a tool change the tool stands wherever the control put it.
         if (move.CNCMovetype == TCNCMoveType::cncSelectTool) placed = false;
-        plan.AddMove(end, move.CentreV, move.NormalV, move.CNCMovetype, move.FirstPass);
+        plan.AddMove(move);
         continue;
     }
-    plan.AddMove(end, move.CentreV, move.NormalV, move.CNCMovetype, move.FirstPass);
+    plan.AddMove(move);
     placed = Placed(end);
     if (placed) at = end;
   }

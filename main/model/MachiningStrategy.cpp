@@ -114,6 +114,16 @@ void TMachiningData::AddMove(const TVector3f& endV, const TVector3f& centreV, co
   ++pathCount_;
 }
 
+void TMachiningData::AddPlunge(const TVector3f& endV) {
+  AddMove(endV, {}, {}, TCNCMoveType::cncContourMove);
+  path_.Back().Plunge = true;
+}
+
+void TMachiningData::AddMove(const TCNCMove& move) {
+  AddMove(move.EndV, move.CentreV, move.NormalV, move.CNCMovetype);
+  path_.Back().Plunge = move.Plunge;
+}
+
 void TMachiningData::ClearPaths() {
   path_ = {};
   pathCount_ = 0;

@@ -82,6 +82,10 @@ public:
   // Appends one move; a full array grows to twice its length (500 the first time).
   void AddMove(const TVector3f& endV, const TVector3f& centreV, const TVector3f& normalV, TCNCMoveType type,
                bool firstPass = false);
+  // A contour move into the stock, at the plunge rate.
+  void AddPlunge(const TVector3f& endV);
+  // A copy of a move of another plan, its plunge mark kept.
+  void AddMove(const TCNCMove& move);
   void ClearPaths();
   // Clears the moves and starts them with the selection of the plan's tool, which carries its feed and speed
   // into the programs: every computation starts a plan this way.

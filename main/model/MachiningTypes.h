@@ -46,6 +46,8 @@ struct TCNCMove {
   TVector3f NormalV;
   TCNCMoveType CNCMovetype = TCNCMoveType::cncZFeed;
   bool FirstPass = false;
+  // A feed move that enters the stock from above: written at the job's plunge rate, not the cutting feed.
+  bool Plunge = false;
 };
 
 // The moves of a plan. Growth goes through realloc, so that a long toolpath's array is extended in place (the
@@ -69,6 +71,8 @@ public:
   const TCNCMove* begin() const { return data_; }
   const TCNCMove* end() const { return data_ + size_; }
   const TCNCMove& operator[](std::size_t i) const { return data_[i]; }
+  // Precondition: not empty.
+  TCNCMove& Back() { return data_[size_ - 1]; }
 
   // Exactly `count` places; never shrinks.
   void reserve(std::size_t count);

@@ -101,6 +101,7 @@ void TNativeProgram::WriteFNCMoves(const TMachiningData& plan) {
       case TCNCMoveType::cncRoughingMove: {
         if (move.EndV == last_) continue;
         if (move.FirstPass != lastFirstPass_) feedPending_ = true;
+        SetActiveFeed(move.Plunge ? plungeFeed_ : cuttingFeed_);
         QString line = feedPending_ || lastKind_ == TCNCMoveType::cncContourArc ? QStringLiteral("G1 ") : QString();
         if (move.EndV.X != last_.X) line += QStringLiteral("X") + X(move.EndV.X);
         if (move.EndV.Y != last_.Y) line += QStringLiteral("Y") + Y(move.EndV.Y);
@@ -117,6 +118,7 @@ void TNativeProgram::WriteFNCMoves(const TMachiningData& plan) {
         continue;
       case TCNCMoveType::cncContourArc:
         if (move.EndV == last_) continue;
+        SetActiveFeed(cuttingFeed_);
         WriteFNCArc(move);
         break;
       default:
@@ -136,7 +138,8 @@ void TNativeProgram::WriteFNCToolChange(const TMachiningData& plan, int index) {
     AddProgramLine(QStringLiteral("G90 M6 T") + QString::number(tool));
   }
   AddProgramLine(QStringLiteral("M03 S") + QString::number(p.Speed));
-  activeFeed_ = p.Feed;
+  activeFeed_ = cuttingFeed_ = p.Feed;
+  plungeFeed_ = PlungeFeed(job_.Options, p.Feed);
   currentTool_ = tool;
   feedPending_ = true;
   if (index + 1 < plan.PathCount() - 1 && IsMotion(plan.Move(index + 1).CNCMovetype)) {

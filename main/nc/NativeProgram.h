@@ -34,7 +34,13 @@ private:
   QStringList lines_;
   TVector3f last_{99999, 99999, 99999};
   int currentTool_ = 0;
+  void SetActiveFeed(double feed) {
+    if (feed == activeFeed_) return;
+    activeFeed_ = feed;
+    feedPending_ = true;
+  }
   double activeFeed_ = 0;
+  double cuttingFeed_ = 0, plungeFeed_ = 0;  // of the plan being written
   bool feedPending_ = true;
   bool lastFirstPass_ = false;
   TCNCMoveType lastKind_ = TCNCMoveType::cncSelectTool;

@@ -48,6 +48,11 @@ double GetToolRadius(const TToolOffsets& tools, int toolNumber) {
   return diameter > 0 ? diameter / 2 : 3.175;
 }
 
+double PlungeFeed(const TOptionValues& options, double cuttingFeed) {
+  const double plunge = options.LastPlungeRate;
+  return plunge > 0 && plunge < cuttingFeed ? plunge : cuttingFeed;
+}
+
 QByteArray NcProgramBytes(const QStringList& lines) {
   QByteArray bytes;
   qsizetype size = 0;
@@ -125,7 +130,7 @@ TNcResult TNcOutput::BuildPostedProgram(const TNcJob& job, int postIndex, const 
       post_.SetFeed(p.Feed);
       post_.AddComment(QString(18, u'*'));
       post_.AddComment(QStringLiteral("START Plan: ") + p.Description);
-      PostPlanMoves(*plan);
+      PostPlanMoves(*plan, PlungeFeed(o, p.Feed));
       post_.AddComment(QStringLiteral("END Plan: ") + p.Description);
       post_.AddComment(QString(18, u'*'));
     }
@@ -137,7 +142,8 @@ TNcResult TNcOutput::BuildPostedProgram(const TNcJob& job, int postIndex, const 
   return {};
 }
 
-void TNcOutput::PostPlanMoves(const TMachiningData& plan) {
+void TNcOutput::PostPlanMoves(const TMachiningData& plan, double plungeFeed) {
+  const double cuttingFeed = plan.MachiningParams.Feed;
   const int count = plan.PathCount();
   for (int i = 0; i < count; ++i) {
     const TCNCMove& move = plan.Move(i);
@@ -145,6 +151,7 @@ void TNcOutput::PostPlanMoves(const TMachiningData& plan) {
     switch (move.CNCMovetype) {
       case TCNCMoveType::cncContourMove:
       case TCNCMoveType::cncRoughingMove:
+        post_.SetFeed(move.Plunge ? plungeFeed : cuttingFeed);
         post_.FeedMove(TAxisSet::XYZ(), AxisPositionsXYZ(e.X, e.Y, e.Z));
         break;
       case TCNCMoveType::cncRapid:
@@ -164,6 +171,7 @@ void TNcOutput::PostPlanMoves(const TMachiningData& plan) {
       case TCNCMoveType::cncContourArc: {
         const TVector3f& c = move.CentreV;
         const TVector3f& n = move.NormalV;
+        post_.SetFeed(cuttingFeed);
         post_.ArcMove(TAxisSet::XYZ(), AxisPositionsXYZ(e.X, e.Y, e.Z), AxisPositionsXYZ(c.X, c.Y, c.Z),
                       AxisPositionsXYZ(n.X, n.Y, n.Z));
         break;
@@ -227,6 +235,10 @@ QString LeftHandFileName(const QString& rightHandFile, const QString& extension)
 QString PostedDialogFilter(const QString& displayName, const QString& extension) {
   return displayName + QStringLiteral(" Files (*.") + extension + QStringLiteral(")|*.") + extension +
          QStringLiteral("|All Files (*.*)|*.*");
+}
+
+QString PostedSaveFilter(const QString& displayName, const QString& extension) {
+  return displayName + QStringLiteral(" Files (*.") + extension + QStringLiteral(");;All Files (*)");
 }
 
 QString OverwriteQuestion(const QString& fileName) {

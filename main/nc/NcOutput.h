@@ -53,6 +53,10 @@ struct TNcJob {
   std::function<QDate()> Today = [] { return QDate::currentDate(); };
 };
 
+// The feed of the moves that enter the stock: the job's plunge rate (PLUNGERATE), never faster than the plan's
+// cutting feed; the cutting feed when the job holds no plunge rate.
+double PlungeFeed(const TOptionValues& options, double cuttingFeed);
+
 struct TNcResult {
   bool ok = true;
   QString error;  // for the user, when not ok
@@ -75,7 +79,7 @@ public:
   static TNcResult WriteNativeProgram(const TNcJob& job, const QString& fileName);
 
 private:
-  void PostPlanMoves(const TMachiningData& plan);
+  void PostPlanMoves(const TMachiningData& plan, double plungeFeed);
 
   TPostProc& post_;
 };
@@ -95,6 +99,8 @@ QString ProposedNativeFileName(const QString& lastModelFile);
 // "_LHS." + extension replaces the extension.
 QString LeftHandFileName(const QString& rightHandFile, const QString& extension);
 QString PostedDialogFilter(const QString& displayName, const QString& extension);
+// The same as the save dialog of this platform reads it: "<name> Files (*.<extension>);;All Files (*)".
+QString PostedSaveFilter(const QString& displayName, const QString& extension);
 QString OverwriteQuestion(const QString& fileName);
 // The batch run's native program: the project file with the extension ".fnc".
 QString BatchNativeFileName(const QString& projectFile);

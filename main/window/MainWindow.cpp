@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -301,7 +302,11 @@ void TMLRK3DProForm::BuildMenus() {
           [this] { DefaultImageBilletClick(); });
 
   QMenu* help = menuBar()->addMenu(MainCaption(TMainCaption::HelpMenu));
-  help->addAction(MainCaption(TMainCaption::ContentsItem))->setEnabled(false);
+  contentsAction_ = help->addAction(MainCaption(TMainCaption::ContentsItem));
+  connect(contentsAction_, &QAction::triggered, this, [this] { ShowHelp(kHelpContents); });
+  // F1 opens the guide at the page shown.
+  auto* pageHelp = new QShortcut(QKeySequence::HelpContents, this);
+  connect(pageHelp, &QShortcut::activated, this, [this] { ShowHelp(helpContext_); });
   helpMenu_ = help;
   aboutAction_ = help->addAction(MainCaption(TMainCaption::AboutItem));
   connect(aboutAction_, &QAction::triggered, this, [this] { AboutClick(); });
@@ -451,12 +456,25 @@ TNcModelValues TMLRK3DProForm::NcModelValues() const {
 bool TMLRK3DProForm::SavePostedProgram(QString fileName) {
   const int index = postCombo_->currentIndex();
   if (fileName.isEmpty()) {
-    const QString extension = QStringLiteral("nc");
-    fileName = QFileDialog::getSaveFileName(
-        this, QString(),
-        ProposedPostedFileName(TorvexMode, options_.LastFileWasBMP, options_.LastFileUsed(), options_.LastBMPUsed(),
-                               extension));
+    // The chosen definition, read afresh, declares the file type its control expects.
+    post_->SetPostFileIndex(index);
+    const QString extension = post_->FileExtension().isEmpty() ? QStringLiteral("nc") : post_->FileExtension();
+    const QString folder = options_.LastSavedFNCDir().isEmpty() ? options_.LastOpenDirectory() : options_.LastSavedFNCDir();
+    const QString proposed = ProposedPostedFileName(TorvexMode, options_.LastFileWasBMP, options_.LastFileUsed(),
+                                                    options_.LastBMPUsed(), extension);
+    const QString start = folder.isEmpty() ? proposed : QDir(folder).filePath(proposed);
+    const QString filter = PostedSaveFilter(post_->PostNamesList.value(index), extension);
+    if (SaveFileDialog) {
+      fileName = SaveFileDialog(QString(), start, filter);
+    } else {
+      QFileDialog dialog(this, QString(), start, filter);
+      dialog.setAcceptMode(QFileDialog::AcceptSave);
+      dialog.setDefaultSuffix(extension);
+      if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) fileName = dialog.selectedFiles().front();
+    }
     if (fileName.isEmpty()) return false;
+    if (QFileInfo(fileName).suffix().isEmpty()) fileName += QStringLiteral(".") + extension;
+    options_.SetLastSavedFNC(fileName);
   }
   TNcJob job(MachiningList, ToolOffsets, options_);
   job.Model = NcModelValues();
@@ -672,6 +690,7 @@ QWidget* TMLRK3DProForm::BuildMachiningPage() {
   calculatingPanel_ = new TCalculatingPanel;
   calculatingPanel_->setObjectName(QStringLiteral("CalculatingPanel"));
   calculatingPanel_->hide();
+  connect(calculatingPanel_, &TCalculatingPanel::CancelRequested, this, [this] { computation_->RequestStop(); });
   layout->addWidget(calculatingPanel_);
   return widget;
 }
@@ -887,6 +906,7 @@ void TMLRK3DProForm::ShowMessage(const QString& text) { MessageBox(text); }
 void TMLRK3DProForm::StartCalculating() {
   calculatingPanel_->show();
   SetPlanControlsEnabled(false);
+  calculatingPanel_->CancelButton()->setFocus(Qt::OtherFocusReason);
   QCoreApplication::processEvents();
 }
 
@@ -912,7 +932,9 @@ void TMLRK3DProForm::AttachPlanButtons(TMachiningData& plan) {
 std::optional<TMachiningType> TMLRK3DProForm::ChoosePlanType() {
   if (ChoosePlanHook) return ChoosePlanHook();
   TPlanChooser chooser(this);
-  if (chooser.exec() != QDialog::Accepted) return std::nullopt;
+  chooser.OnHelp = [this](int helpContext) { ShowHelp(helpContext); };
+  const int result = ChooserDialogHook ? ChooserDialogHook(chooser) : chooser.exec();
+  if (result != QDialog::Accepted) return std::nullopt;
   return chooser.Chosen();
 }
 

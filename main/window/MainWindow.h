@@ -38,6 +38,8 @@ class QPushButton;
 class QScrollArea;
 class QStackedWidget;
 class TArchivePropertiesDialog;
+class THelpViewer;
+class TPlanChooser;
 class TCustomBorder;
 class TFormPosSize;
 class TMachParamEdit;
@@ -124,6 +126,7 @@ public:
   void KernelFinished() override;
   bool WriteTempModel(const QString& fileName) override;
   void AttachPlanButtons(TMachiningData& plan) override;
+  bool Confirm(const QString& question) override { return AskYesNo(question); }
 
   // TPlanCommandHost
   std::optional<TMachiningType> ChoosePlanType() override;
@@ -243,6 +246,15 @@ public:
   // Rebuilds the Help menu's "Tutorials" submenu from the tutorial files below the program's folder.
   void BuildTutorialMenu();
   QMenu* HelpMenu() const { return helpMenu_; }
+  // Help (MainWindowHelp.cpp): the user guide shipped beside the program, in the help window at the section of
+  // a help context (1000 the whole guide); false (after telling the user) when the guide is missing.
+  static constexpr int kHelpContents = 1000;
+  bool ShowHelp(int helpContext);
+  QString UserGuideFile() const;
+  THelpViewer* HelpViewer() const { return helpViewer_; }
+  QAction* ContentsItem() const { return contentsAction_; }
+  // The plan chooser, shown modally; tests replace it.
+  std::function<int(TPlanChooser&)> ChooserDialogHook;
   // Opens a tutorial file; tests replace it.
   std::function<void(const QString&)> OpenTutorialHook;
   // The file dialogs of the load buttons; tests replace them. Arguments: caption, folder, filter.
@@ -414,6 +426,8 @@ private:
   QAction* directToDoxi_ = nullptr;
   QMenu* helpMenu_ = nullptr;
   QAction* aboutAction_ = nullptr;
+  QAction* contentsAction_ = nullptr;
+  THelpViewer* helpViewer_ = nullptr;
   bool tutorialsBuilt_ = false;
   int pageIndex_ = 0;
   int helpContext_ = 1000;

@@ -582,7 +582,31 @@ QWidget* TMLRK3DProForm::BuildPositionPage(QWidget* widget, QVBoxLayout* layout)
   zSlider_->setObjectName(QStringLiteral("ZPosSlider"));
   xySlider_ = new TBigSliderXY;
   xySlider_->setObjectName(QStringLiteral("XYPosSlider"));
+  // What the offsets are and what each button does, said beside them and on every field.
+  using C = TMainCaption;
+  const auto caption = [layout](C id, const char* name) {
+    auto* label = new QLabel(MainCaption(id));
+    label->setObjectName(QString::fromLatin1(name));
+    label->setWordWrap(true);
+    layout->addWidget(label);
+  };
+  const auto tip = [](QWidget* field, C id) {
+    field->setToolTip(MainCaption(id));
+    field->setAccessibleName(MainCaption(id));
+  };
+  tip(xySlider_->BottomOffsetEditX(), C::OffsetLeftTip);
+  tip(xySlider_->TopOffsetEditX(), C::OffsetRightTip);
+  tip(xySlider_->BottomOffsetEditY(), C::OffsetFrontTip);
+  tip(xySlider_->TopOffsetEditY(), C::OffsetBackTip);
+  tip(zSlider_->TopOffsetEdit(), C::OffsetTopTip);
+  tip(zSlider_->BottomOffsetEdit(), C::OffsetBottomTip);
+  const C pads[9] = {C::PadTopLeftTip,    C::PadTopMiddleTip, C::PadTopRightTip,
+                     C::PadMiddleLeftTip, C::PadCentreTip,    C::PadMiddleRightTip,
+                     C::PadBottomLeftTip, C::PadBottomMiddleTip, C::PadBottomRightTip};
+  for (int tag = 0; tag < 9; ++tag) tip(xySlider_->PadButton(tag), pads[tag]);
+  caption(C::PositionXYLabel, "PositionXYLabel");
   layout->addWidget(xySlider_, 1);
+  caption(C::PositionZLabel, "PositionZLabel");
   layout->addWidget(zSlider_, 1);
   return widget;
 }

@@ -37,10 +37,10 @@ inline constexpr std::array<TWizardLayout, kWizardPageCount> kWizardLayouts = []
   using O = TSceneObject;
   using wizard_layout::kSetUpHidden;
   return std::array<TWizardLayout, kWizardPageCount>{{
-      // Load Model
-      {SceneSet(O::BMPModel, O::AxesArrows),
-       SceneSet(O::DummyLoadedModel, O::DummyDisplayModel, O::CuttingPlane, O::ToolTip, O::SimGrid, O::ToolPathDirect,
-                O::CuttingArrow, O::DatumSymbol, O::SolidBillet, O::CutModelBounds),
+      // Load Model: the model just loaded is shown as it was read
+      {SceneSet(O::BMPModel, O::AxesArrows, O::DummyLoadedModel),
+       SceneSet(O::DummyDisplayModel, O::CuttingPlane, O::ToolTip, O::SimGrid, O::ToolPathDirect, O::CuttingArrow,
+                O::DatumSymbol, O::SolidBillet, O::CutModelBounds),
        TNextRule::WhenModelLoaded, TPrevRule::Off},
       // Orientate
       {SceneSet(O::DummyLoadedModel, O::AxesArrows, O::CuttingArrow, O::CutModelBounds),

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/GeneralUtils.h"
 #include "geometry/ModelImport.h"
 #include "geometry/StlFile.h"
 #include "support/ModelFixtures.h"
@@ -37,13 +38,16 @@ TEST(CutModel, BoxCutAtItsBottomKeepsItsSize) {
   EXPECT_NEAR(e.Max.Z, 5, 1e-6);
 }
 
-// Sizes that are no whole number of grid cells: the cut model, and so an autosized billet, still holds the
-// model (the last cell stops short of its far side).
+// Sizes that are no whole number of grid cells: the cut model has the model's size as read, and an autosized
+// billet, rounded up to the grid's cells, still holds the model.
 TEST(CutModel, TheCutModelAndAnAutosizedBilletHoldTheWholeModel) {
   const struct {
     TVector3f size;
     double accuracy;
-  } cases[] = {{{85.82f, 40.33f, 12}, 0.2}, {{85.9f, 40.05f, 12}, 0.2}, {{7.77f, 3.01f, 2}, 0.5}};
+  } cases[] = {{{85.82f, 40.33f, 12}, 0.2},
+               {{85.9f, 40.05f, 12}, 0.2},
+               {{7.77f, 3.01f, 2}, 0.5},
+               {{100.977f, 60.2f, 20}, 0.5}};  // 201.954 cells: the grid would say 101
   for (const auto& c : cases) {
     TModelPlacement p;
     const TFreeForm loaded = Loaded({0, 0, 0}, c.size, p);
@@ -52,16 +56,18 @@ TEST(CutModel, TheCutModelAndAnAutosizedBilletHoldTheWholeModel) {
     TFreeForm display;
     BuildCutModel(loaded, c.accuracy, false, p, grid, display);
     p.FitBilletToModel();
-    EXPECT_GE(p.CutModelSizeX, c.size.X) << c.size.X;
-    EXPECT_GE(p.CutModelSizeY, c.size.Y) << c.size.Y;
-    EXPECT_LT(p.CutModelSizeX, c.size.X + c.accuracy) << c.size.X;
+    EXPECT_NEAR(p.CutModelSizeX, c.size.X, 1e-4) << c.size.X;
+    EXPECT_NEAR(p.CutModelSizeY, c.size.Y, 1e-4) << c.size.Y;
+    EXPECT_EQ(FormatLength(TUnits::Metric, p.CutModelSizeX), QString::number(c.size.X, 'f', 3)) << c.size.X;
+    EXPECT_LT(p.BilletSizeX, c.size.X + 2 * c.accuracy) << c.size.X;
     EXPECT_GE(p.BilletSizeX, c.size.X) << c.size.X;
     EXPECT_GE(p.BilletSizeY, c.size.Y) << c.size.Y;
     EXPECT_GE(p.BilletSizeZ, c.size.Z - 1e-6) << c.size.Z;
   }
 }
 
-// A smaller block standing on a wide plate: a cut plane above the plate keeps only the block, one cell wider.
+// A smaller block standing on a wide plate: a cut plane above the plate keeps only the block, at its own size;
+// the grid's box, which an autosized billet takes, reaches one cell past the outermost occupied ones.
 TEST(CutModel, CutPlaneAboveThePlateKeepsTheBlock) {
   TModelPlacement p;
   TFreeForm loaded = CuboidForm({0, 0, 0}, {100, 50, 2});
@@ -76,8 +82,10 @@ TEST(CutModel, CutPlaneAboveThePlateKeepsTheBlock) {
   EXPECT_NEAR(grid.Accuracy(), acc, 1e-12);
   // The block covers grid points 60 .. 80 in X; the box reaches one cell past the outermost occupied ones.
   const int first = static_cast<int>(std::ceil(60 / acc - 1e-9)), last = static_cast<int>(std::floor(80 / acc + 1e-9));
-  EXPECT_NEAR(p.CutModelMin.X, (first - 1) * acc, 1e-4);
-  EXPECT_NEAR(p.CutModelMax.X, (last + 1) * acc, 1e-4);
+  EXPECT_NEAR(p.CutGridSizeX, (last + 1 - (first - 1)) * acc, 1e-4);
+  EXPECT_NEAR(p.CutModelMin.X, 60, 1e-4);
+  EXPECT_NEAR(p.CutModelMax.X, 80, 1e-4);
+  EXPECT_NEAR(p.CutModelSizeY, 20, 1e-4);
   EXPECT_NEAR(p.CutModelSizeZ, 5, 1e-6);
   // The display mesh's XY origin is the cut model's centre.
   const TExtents e = GetMeshWorldExtents(display);

@@ -104,16 +104,23 @@ TEST(ModelImport, MissingAndUnreadableFiles) {
   EXPECT_EQ(loaded.TriangleCount(), 12);  // nothing changed
   EXPECT_EQ(placement.ModelSizeX, 5);
 
-  for (const char* name : {"bad.stl", "bad.3ds", "bad.obj"}) {
+  const QString formats = QStringLiteral(
+      "\r\rThe 3D Model dialog reads STL (binary or text) and 3DS models. IGES parts are read by the kernel's "
+      "macros: see docs/macros.md");
+  for (const char* name : {"bad.stl", "bad.3ds", "bad.obj", "part.igs", "part.IGES"}) {
     const QString path = home.Write(QString::fromLatin1(name), "solid x\n facet normal 0 0 1\nendsolid\n");
     RecordingHost unreadable;
     EXPECT_EQ(OpenModelFile(path, loaded, placement, unreadable), TModelLoadResult::Unreadable) << name;
     ASSERT_EQ(unreadable.messages.size(), 1u) << name;
-    // Assimp's own message tells why a 3DS file failed; the others get the program's text.
-    if (QByteArray(name) != "bad.3ds") {
-      EXPECT_EQ(unreadable.messages[0], QStringLiteral("Could not read from file:\r") + path);
+    // Assimp's own message tells why a 3DS file failed; an IGES part is named as one; the others get the
+    // program's text. Each says what the dialog reads.
+    const QByteArray kind(name);
+    if (kind.startsWith("part.")) {
+      EXPECT_EQ(unreadable.messages[0], path + QStringLiteral(" is an IGES file.") + formats) << name;
+    } else if (kind != "bad.3ds") {
+      EXPECT_EQ(unreadable.messages[0], QStringLiteral("Could not read from file:\r") + path + formats);
     }
-    EXPECT_FALSE(unreadable.messages[0].isEmpty());
+    EXPECT_TRUE(unreadable.messages[0].endsWith(formats)) << name;
     EXPECT_TRUE(loaded.MeshObjects.empty()) << name;
     EXPECT_EQ(placement.ModelSizeX, 0) << name;
   }

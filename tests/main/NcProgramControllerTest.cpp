@@ -224,3 +224,90 @@ TEST(RealController, ThePencilStrategiesRunThroughRs274) {
     }
   }
 }
+
+namespace {
+
+// The controller's moves that enter the stock: each feed right after a traverse that goes down, and the feeds
+// going down straight after it.
+struct Entries {
+  int count = 0;            // feeds into the stock after a traverse
+  int atOtherRate = 0;      // of those, feeds not at the plunge rate
+  int plungesNotDown = 0;   // feeds at the plunge rate that do not go down
+  int cutsAtFeed = 0;       // feeds and arcs at the cutting feed
+};
+
+Entries EntriesOf(const Interpretation& run, double plungeRate, double cuttingFeed, double stockTop) {
+  Entries e;
+  std::array<double, 3> at{0, 0, 0};
+  bool afterTraverse = false;
+  for (const Motion& m : run.path) {
+    const bool down = m.end[2] < at[2];
+    if (m.kind == Motion::Traverse) {
+      afterTraverse = true;
+    } else {
+      if (afterTraverse && down && m.end[2] < stockTop) {
+        ++e.count;
+        if (m.feedRate != plungeRate) ++e.atOtherRate;
+      }
+      if (m.kind == Motion::Feed && m.feedRate == plungeRate && !down) ++e.plungesNotDown;
+      if (m.feedRate == cuttingFeed) ++e.cutsAtFeed;
+      afterTraverse = false;
+    }
+    at = m.end;
+  }
+  return e;
+}
+
+}  // namespace
+
+// The raster over the bundled model in its billet, computed by the real kernel: every move from a rapid into
+// the stock runs at the project's plunge rate, the cutting moves at the plan's feed, in the posted and in the
+// native program as rs274 reads them.
+TEST(RealController, TheMovesIntoTheStockRunAtThePlungeRate) {
+  const auto controller = Controller::Find();
+  if (!controller)
+    GTEST_SKIP() << "LinuxCNC's rs274 is not available (Debian's linuxcnc-uspace): scripts/setup.sh unpacks it "
+                    "into " MILLROOK_LINUXCNC_ROOT;
+  TestHome home;
+  TKernelLibrary library;
+  ASSERT_TRUE(library.Load(MILLROOK_REAL_KERNEL)) << library.Error().toStdString();
+  TMachiningList list;
+  TToolOffsets tools;
+  TMachiningData& plan = BundledPlan(list, tools, TMachiningType::mtRaster, "Raster finishing");
+  plan.MachiningParams.StepOverMM = 2;
+  plan.MachiningParams.Feed = 2000;
+  BundledModelHost host;
+  TPlanComputation computation(library.Entry(), list, tools, host);
+  computation.Billet = [] { return TGuardBillet{100, 60, 55}; };
+  ASSERT_TRUE(computation.RunPlan(plan, false)) << host.messages.join('\n').toStdString();
+
+  TOptionValues options;
+  options.QuarrowDirectives = false;
+  options.LastPlungeRate = 150;
+  TNcJob job(list, tools, options);
+  PlaceBundledModel(job);
+  const QString native = home.Path("part.fnc");
+  ASSERT_TRUE(TNcOutput::WriteNativeProgram(job, native));
+  TPostProc post(QStringLiteral(MILLROOK_POSTS), home.Path("posts"));
+  const int linuxcnc = static_cast<int>(post.PostNamesList.indexOf(QRegularExpression("LinuxCNC .*")));
+  ASSERT_GE(linuxcnc, 0);
+  const QString posted = home.Path("part.ngc");
+  TNcOutput output(post);
+  ASSERT_TRUE(output.WritePostedProgram(job, linuxcnc, posted, false));
+  qInfo("posted %lld bytes, %d moves", static_cast<long long>(QFileInfo(posted).size()), plan.PathCount());
+
+  for (const QString& program : {native, posted}) {
+    SCOPED_TRACE(program.toStdString());
+    const QString folder = home.Path(QFileInfo(program).suffix());
+    QDir().mkpath(folder);
+    const Interpretation run = controller->Run(program, folder, 60);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.errors.trimmed(), "executing");
+    // The billet's top, after the datum shift.
+    const Entries e = EntriesOf(run, 150, 2000, -kDatum[2]);
+    EXPECT_GT(e.count, 0);
+    EXPECT_EQ(e.atOtherRate, 0);
+    EXPECT_EQ(e.plungesNotDown, 0);
+    EXPECT_GT(e.cutsAtFeed, 100);
+  }
+}

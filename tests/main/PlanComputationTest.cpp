@@ -32,7 +32,12 @@ public:
     calls << "buttons";
     plan.Buttons = TPlanButtons{1, 1, "1"};
   }
-  QStringList messages, calls;
+  bool Confirm(const QString& question) override {
+    questions << question;
+    return answer;
+  }
+  QStringList messages, calls, questions;
+  bool answer = true;
   std::vector<int> progress;
   QString modelToWrite;
 };
@@ -84,7 +89,7 @@ TEST_F(StubKernelRun, AFinishedRunKeepsItsMovesAndGetsButtons) {
   EXPECT_EQ(made->Move(1).CNCMovetype, TCNCMoveType::cncContourMove);
   EXPECT_EQ(made->Status, TStatus::stEnabled);
   EXPECT_EQ(host.calls, (QStringList{"model", "start", "stop", "finished", "buttons"}));
-  EXPECT_EQ(host.progress, (std::vector<int>{0, 40}));
+  EXPECT_EQ(host.progress, (std::vector<int>{0, 38}));  // the passes plan's 40 % within the whole run
   EXPECT_TRUE(host.messages.isEmpty());
   EXPECT_EQ(MacrosRun(), QStringList{run.OutputPath() + "temp_Raster.mco"});
   EXPECT_TRUE(run.OutputPath().startsWith(QDir::tempPath() + "/MillrookPRO-"));
@@ -136,9 +141,91 @@ TEST_F(StubKernelRun, AStopRequestBecomesTheProgressReply) {
   };
   QTimer::singleShot(10, stopOnceRunning);
   EXPECT_FALSE(run.RunPlan(*made, true));
-  EXPECT_EQ(list.Count(), 1);
+  // Cancelled by the user: the plan stays with its parameters, marked for recalculation, with its buttons.
+  ASSERT_EQ(list.Count(), 2);
+  EXPECT_EQ(made->Status, TStatus::stReCalculate);
+  EXPECT_TRUE(made->Buttons);
   EXPECT_EQ(host.messages, QStringList{kPlanCancelledMessage});
   EXPECT_GT(host.progress.size(), 2u);  // the window kept handling events while the kernel ran
+}
+
+// A cancel while a slab runs that sends no progress (each slab is quicker than the kernel's poll) still ends
+// the roughing: no further slab runs, and the plan stays marked for recalculation.
+TEST_F(StubKernelRun, ACancelDuringAQuickSlabStopsTheRoughing) {
+  Script("sleep 60\npoint 1 1 0 1\nend\n");
+  made->MachiningType = TMachiningType::mtRasterRoughing;
+  TMachiningParams& p = made->MachiningParams;
+  p.BoundsMax.Z = 0;
+  p.BoundsMin.Z = -12;
+  p.RestAmount = 0;
+  p.StepDown = 5;
+  TPlanComputation run(library.Entry(), list, tools, host);
+  QTimer::singleShot(20, [&] { run.RequestStop(); });
+  EXPECT_FALSE(run.RunPlan(*made, true));
+  EXPECT_EQ(MacrosRun(), QStringList{run.OutputPath() + "temp_RasterRoughing0.mco"});
+  ASSERT_EQ(list.Count(), 2);
+  EXPECT_EQ(made->Status, TStatus::stReCalculate);
+  EXPECT_EQ(host.messages, QStringList{kPlanCancelledMessage});
+  EXPECT_EQ(host.calls.count("stop"), 1);
+}
+
+// The bar runs once over the whole roughing: each slab's reports are placed within its third of the plan.
+TEST_F(StubKernelRun, TheProgressRunsOnceOverAllSlabs) {
+  Script("progress 5153 100\nprogress 5124 50\nend\n");
+  made->MachiningType = TMachiningType::mtRasterRoughing;
+  TMachiningParams& p = made->MachiningParams;
+  p.BoundsMax.Z = 0;
+  p.BoundsMin.Z = -12;
+  p.RestAmount = 0;
+  p.StepDown = 5;
+  TPlanComputation run(library.Entry(), list, tools, host);
+  ASSERT_TRUE(run.RunPlan(*made, true));
+  EXPECT_EQ(host.progress, (std::vector<int>{0, 0, 15, 15, 34, 48, 48, 67, 81}));
+}
+
+// A plan whose program would be far too large is asked about with its expected size; No keeps the plan for
+// its step-over to be changed, and nothing is computed.
+TEST_F(StubKernelRun, AnUnreasonablyLargeProgramIsAskedAboutFirst) {
+  Script("point 1 1 0 1\nend\n");
+  TMachiningParams& p = made->MachiningParams;
+  p.Description = "Fine raster";
+  p.BoundsMin = {0, 0, -12};
+  p.BoundsMax = {100, 60, 0};
+  p.StepOverMM = 0.001;
+  for (const bool yes : {false, true}) {
+    SCOPED_TRACE(yes);
+    host.messages.clear();
+    host.answer = yes;
+    host.questions.clear();
+    TPlanComputation run(library.Entry(), list, tools, host);
+    EXPECT_EQ(run.RunPlan(*made, true), yes);
+    ASSERT_EQ(host.questions.size(), 1);
+    EXPECT_EQ(host.questions[0], "The plan \"Fine raster\" would make an NC program of about 90 MB (step-over "
+                                 "0.001 mm).\rDo you still wish to compute it?");
+    EXPECT_EQ(MacrosRun().size(), yes ? 1 : 0);
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(made->Status, yes ? TStatus::stEnabled : TStatus::stReCalculate);
+    EXPECT_TRUE(host.messages.isEmpty());
+    QFile::remove(home.Path("record.txt"));
+  }
+  // A step-over the machine needs is not asked about.
+  p.StepOverMM = 0.5;
+  host.questions.clear();
+  TPlanComputation run(library.Entry(), list, tools, host);
+  EXPECT_TRUE(run.RunPlan(*made, true));
+  EXPECT_TRUE(host.questions.isEmpty());
+}
+
+// The kernel's ramp down straight after a rapid enters the stock: it is marked to be written at the plunge
+// rate; the ramp down of a link between cuts and every cutting move are not.
+TEST_F(StubKernelRun, TheRampDownAfterARapidIsThePlunge) {
+  Script("point 5 5 10 0\npoint 5 5 -4 1\npoint 5 6 -6 1\npoint 9 6 -6 2\npoint 9 7 -8 1\npoint 9 8 -7 1\n"
+         "point 9 8 10 0\npoint 20 8 -3 2\nend\n");
+  TPlanComputation run(library.Entry(), list, tools, host);
+  ASSERT_TRUE(run.RunPlan(*made, true));
+  std::vector<bool> plunges;
+  for (int i = 0; i < made->PathCount(); ++i) plunges.push_back(made->Move(i).Plunge);
+  EXPECT_EQ(plunges, (std::vector<bool>{false, true, true, false, false, false, false, false}));
 }
 
 TEST_F(StubKernelRun, UnwritableTemporaryFilesRemoveTheNewPlan) {

@@ -1,5 +1,6 @@
 // The calculating panel during a computation through the stand-in kernel: the bar and its label follow each
-// progress message while the window keeps handling events, and Esc, pressed on the window, stops the kernel.
+// progress message, placed within the whole plan, while the window keeps handling events, and Esc pressed on the
+// window or the panel's Cancel button stops the kernel; the plan stays, marked for recalculation.
 #include <QApplication>
 #include <QTemporaryDir>
 
@@ -22,7 +23,13 @@ private slots:
     QCOMPARE(panel.ProgLabel()->text(), QStringLiteral(" 42 %"));
   }
 
-  void EscStopsTheComputationAndRemovesTheNewPlan() {
+  void EscOrCancelStopsTheComputationAndKeepsThePlan_data() {
+    QTest::addColumn<bool>("button");
+    QTest::newRow("Esc") << false;
+    QTest::newRow("Cancel") << true;
+  }
+  void EscOrCancelStopsTheComputationAndKeepsThePlan() {
+    QFETCH(bool, button);
     QTemporaryDir folder;
     const QString script = folder.path() + QStringLiteral("/script.txt");
     QFile file(script);
@@ -43,20 +50,25 @@ private slots:
     TToolOffsets tools;
     tools.SetCount(1);
     TPlanComputation computation(library.Entry(), list, tools, host);
-    // Esc once the kernel is in its long stretch, from the event loop the computation keeps running.
+    QObject::connect(calc.panel, &TCalculatingPanel::CancelRequested, [&] { computation.RequestStop(); });
+    // Esc or Cancel once the kernel is in its long stretch, from the event loop the computation keeps running.
     QTimer escape;
     QObject::connect(&escape, &QTimer::timeout, [&] {
       if (host.shown.size() < 20) return;
       escape.stop();
-      QTest::keyClick(&window, Qt::Key_Escape);
+      QVERIFY(calc.panel->CancelButton()->isVisible());
+      if (button) QTest::mouseClick(calc.panel->CancelButton(), Qt::LeftButton);
+      else QTest::keyClick(&window, Qt::Key_Escape);
     });
     escape.start(20);
     QVERIFY(!computation.RunPlan(*list.ItemAt(1), true));
     QVERIFY2(calc.ticks > 3, "the window stopped handling events during the computation");
-    QCOMPARE(host.shown.mid(0, 3), (QStringList{"0/ 0 %", "10/ 10 %", "55/ 55 %"}));
+    // The strategy's passes take the bar from 10 % to 80 %.
+    QCOMPARE(host.shown.mid(0, 3), (QStringList{"0/ 0 %", "17/ 17 %", "48/ 48 %"}));
     QVERIFY(host.shown.size() > 5);
     QCOMPARE(host.messages, QStringList{kPlanCancelledMessage});
-    QCOMPARE(list.Count(), 0);
+    QCOMPARE(list.Count(), 1);
+    QCOMPARE(list.ItemAt(1)->Status, TStatus::stReCalculate);
     QVERIFY(calc.panel->isHidden());
   }
 };

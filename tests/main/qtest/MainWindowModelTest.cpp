@@ -50,6 +50,7 @@ private slots:
     QTest::newRow("bundled model") << QStringLiteral(MILLROOK_EXAMPLES "/stepped_block.stl") << true << QString();
     QTest::newRow("missing") << QStringLiteral("/nowhere/part.stl") << false << QStringLiteral("File does not exist !");
     QTest::newRow("unreadable") << QStringLiteral("garbage.stl") << false << QStringLiteral("Could not read from file:\r");
+    QTest::newRow("IGES part") << QStringLiteral("part.igs") << false << QString();
   }
   void TheModelButtonLoadsOrSaysWhyNot() {
     QFETCH(QString, file);
@@ -72,9 +73,14 @@ private slots:
       QCOMPARE(window->Placement().ModelSizeZ, 55.0);
       QVERIFY(window->PlanButton("InvertModelButt")->isVisible());
     } else {
+      // Each refusal says what the dialog reads; an IGES part is named as one.
+      const QString formats = QStringLiteral(
+          "\r\rThe 3D Model dialog reads STL (binary or text) and 3DS models. IGES parts are read by the kernel's "
+          "macros: see docs/macros.md");
       QCOMPARE(messages_.size(), 1);
       QVERIFY2(messages_[0].startsWith(message), qPrintable(messages_[0]));
-      if (message.startsWith("Could")) QCOMPARE(messages_[0], message + file);
+      if (message.startsWith("Could")) QCOMPARE(messages_[0], message + file + formats);
+      if (message.isEmpty()) QCOMPARE(messages_[0], file + " is an IGES file." + formats);
       QVERIFY(options_->LastFileUsed().isEmpty());
     }
   }

@@ -1,7 +1,7 @@
 // A long computation through the real kernel (the bundled block, raster passes 0.1 mm apart) with the kernel
 // polling every 50 ms: the calculating panel follows each progress message while the window keeps handling
 // its events, and Esc pressed on the window stops the kernel, which ends the run with 104; the user is told
-// "Machining Plan cancelled" and the plan made for the run is gone.
+// "Machining Plan cancelled" and the plan made for the run stays, marked for recalculation.
 #include <QApplication>
 #include <QElapsedTimer>
 
@@ -60,7 +60,8 @@ private slots:
     QVERIFY2(ticksAtEscape > 3, "the window stopped handling events during the computation");
     QCOMPARE(computation.LastKernelStatus(), 104);
     QCOMPARE(host.messages, QStringList{kPlanCancelledMessage});
-    QCOMPARE(list.Count(), 0);
+    QCOMPARE(list.Count(), 1);
+    QCOMPARE(plan.Status, TStatus::stReCalculate);
     QVERIFY(calc.panel->isHidden());
   }
 };

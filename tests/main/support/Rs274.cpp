@@ -106,6 +106,7 @@ void Controller::Parse(const QString& text, Interpretation& result) {
   static const QRegularExpression call(QStringLiteral("([A-Z_]+)\\((.*)\\)\\s*$"));
   std::array<double, 3> at{0, 0, 0};
   int plane = 17;
+  double feedRate = 0;
   bool homing = false;
   for (const QString& line : text.split('\n')) {
     const auto match = call.match(line);
@@ -118,11 +119,13 @@ void Controller::Parse(const QString& text, Interpretation& result) {
       homing = match.captured(2).contains("distance mode changed to incremental");
       continue;
     }
-    if (name == "SELECT_PLANE") {
+    if (name == "SET_FEED_RATE") {
+      feedRate = arg(0);
+    } else if (name == "SELECT_PLANE") {
       plane = args[0].contains("XZ") ? 18 : args[0].contains("YZ") ? 19 : 17;
     } else if (name == "STRAIGHT_TRAVERSE" || name == "STRAIGHT_FEED") {
       at = {arg(0), arg(1), arg(2)};
-      result.path.push_back({name == "STRAIGHT_FEED" ? Motion::Feed : Motion::Traverse, at, {}, {}});
+      result.path.push_back({name == "STRAIGHT_FEED" ? Motion::Feed : Motion::Traverse, at, {}, {}, feedRate});
       if (homing && name == "STRAIGHT_TRAVERSE") continue;
       result.moves.Add(at[0], at[1], at[2]);
       if (name == "STRAIGHT_FEED") {
@@ -145,7 +148,7 @@ void Controller::Parse(const QString& text, Interpretation& result) {
       axis[normal] = rotation > 0 ? 1 : -1;
       AddArc(result.moves, at, end, centre, axis, std::abs(rotation) - 1);
       AddArc(result.cuts, at, end, centre, axis, std::abs(rotation) - 1);
-      result.path.push_back({Motion::Arc, end, centre, axis});
+      result.path.push_back({Motion::Arc, end, centre, axis, feedRate});
       at = end;
       ++result.arcs;
     }

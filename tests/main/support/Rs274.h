@@ -28,6 +28,7 @@ std::vector<std::array<double, 3>> ArcPoints(const std::array<double, 3>& start,
 struct Motion {
   enum Kind { Traverse, Feed, Arc } kind = Traverse;
   std::array<double, 3> end{}, centre{}, axis{};
+  double feedRate = 0;  // the controller's feed rate during the move (feeds and arcs)
 };
 
 // What rs274 prints for one program.
