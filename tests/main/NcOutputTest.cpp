@@ -251,6 +251,53 @@ TEST_F(NcJob, AFailedFormatOrRefusedDefinitionWritesNothing) {
   EXPECT_FALSE(result.error.isEmpty());
 }
 
+// The feed words of a program's moves, in order.
+QStringList FeedWords(const QStringList& lines) {
+  static const QRegularExpression feed(QStringLiteral("F([0-9.]+)"));
+  QStringList words;
+  for (const QString& line : lines) {
+    if (line.startsWith('(') || line.startsWith(';') || line.startsWith('[')) continue;
+    if (const auto match = feed.match(line); match.hasMatch()) words << match.captured(1);
+  }
+  return words;
+}
+
+// The moves into the stock go at the project's plunge rate, never faster than the plan's feed; the cuts after
+// them return to the feed, in both programs.
+TEST_F(NcJob, MovesIntoTheStockRunAtThePlungeRate) {
+  list.SetCount(1);
+  TMachiningData& plan = Plan(1, "Raster", 1, 600, 18000, 5);
+  plan.ClearPaths();
+  plan.AddMove({1, 0, 0}, {}, {}, M::cncSelectTool);
+  plan.AddMove({10, 5, 5}, {}, {}, M::cncRapid);
+  plan.AddPlunge({10, 5, -1});
+  plan.AddMove({12, 5, -1}, {}, {}, M::cncContourMove);
+  plan.AddMove({14, 5, -1}, {13, 5, -1}, {0, 0, 1}, M::cncContourArc);
+  plan.AddMove({14, 5, 5}, {}, {}, M::cncRapid);
+  plan.AddMove({20, 5, 5}, {}, {}, M::cncRapid);
+  plan.AddPlunge({20, 5, -2});
+  plan.AddPlunge({21, 5, -3});  // a ramp goes on down at the plunge rate
+  plan.AddMove({30, 5, -3}, {}, {}, M::cncContourMove);
+  options.QuarrowDirectives = false;
+  const struct {
+    int plungeRate;
+    QStringList native, posted;
+  } cases[] = {
+      {150, {"150.000", "600.000", "150.000", "600.000"}, {"150", "600", "150", "600"}},
+      // No plunge rate: the plan's feed throughout, its word after each rapid as before.
+      {0, {"600.000", "600.000"}, {"600", "600"}},
+      {900, {"600.000", "600.000"}, {"600", "600"}},  // never faster than the cutting feed
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.plungeRate);
+    options.LastPlungeRate = c.plungeRate;
+    EXPECT_EQ(FeedWords(Native()), c.native);
+    auto post = Post();
+    const QStringList posted = Posted(*post);
+    EXPECT_EQ(FeedWords(posted), c.posted) << posted.join('\n').toStdString();
+  }
+}
+
 TEST(NcFileNames, ProposalsAndQuestions) {
   EXPECT_EQ(ProposedPostedFileName(true, false, "/m/car.stl", "/p/pic.bmp", "nc"), "car_RHS.nc");
   EXPECT_EQ(ProposedPostedFileName(false, true, "/m/car.stl", "/p/pic.bmp", "nc"), "pic.nc");
@@ -259,6 +306,7 @@ TEST(NcFileNames, ProposalsAndQuestions) {
   EXPECT_EQ(LeftHandFileName("/o/Part_rhs_rhs.nc", "nc"), "/o/Part_lhs_rhs.nc");
   EXPECT_EQ(LeftHandFileName("/o/part.nc", "tap"), "/o/part_LHS.tap");
   EXPECT_EQ(PostedDialogFilter("Mach3", "tap"), "Mach3 Files (*.tap)|*.tap|All Files (*.*)|*.*");
+  EXPECT_EQ(PostedSaveFilter("Mach3", "tap"), "Mach3 Files (*.tap);;All Files (*)");
   EXPECT_EQ(OverwriteQuestion("/o/a.nc"), "The file /o/a.nc, already exists.\r\rDo wish to overwrite it?");
 }
 

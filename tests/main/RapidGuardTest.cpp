@@ -18,6 +18,7 @@ constexpr double kClearance = 5;
 struct Move {
   TCNCMoveType type;
   float x, y, z;
+  bool plunge = false;  // a feed into the stock, at the plunge rate
 };
 constexpr TCNCMoveType R = TCNCMoveType::cncRapid, F = TCNCMoveType::cncContourMove;
 
@@ -41,7 +42,10 @@ TEST_P(RapidGuardCases, KeepsEveryRapidOutOfUncutStock) {
   const Case& c = GetParam();
   TMachiningData plan;
   plan.AddMove({1, 0, 0}, {}, {}, TCNCMoveType::cncSelectTool);
-  for (const Move& m : c.moves) plan.AddMove({m.x, m.y, m.z}, {}, {}, m.type);
+  for (const Move& m : c.moves) {
+    if (m.plunge) plan.AddPlunge({m.x, m.y, m.z});
+    else plan.AddMove({m.x, m.y, m.z}, {}, {}, m.type);
+  }
   const TGuardResult result = GuardRapids(plan, kBillet, kBall, kClearance, 0.3);
   EXPECT_EQ(result.RapidsShortened, c.result.RapidsShortened);
   EXPECT_EQ(result.RapidsFed, c.result.RapidsFed);
@@ -54,6 +58,7 @@ TEST_P(RapidGuardCases, KeepsEveryRapidOutOfUncutStock) {
     EXPECT_NEAR(got.EndV.X, want.x, 0.01) << "move " << k;
     EXPECT_NEAR(got.EndV.Y, want.y, 0.01) << "move " << k;
     EXPECT_NEAR(got.EndV.Z, want.z, 0.01) << "move " << k;
+    EXPECT_EQ(got.Plunge, want.plunge) << "move " << k;
   }
 }
 
@@ -63,21 +68,24 @@ INSTANTIATE_TEST_SUITE_P(
         // The plunge at the slot's start is no rapid; down into the slot it has cut the rapid may go.
         Case{"IntoWhatThePlanHasCut", Joined(kSlot, {{R, 50, 30, -8}}), Joined(kSlot, {{R, 50, 30, -8}}), {}},
         Case{"DownIntoTheUncutBillet", Joined(kSlot, {{R, 50, 10, 5}, {R, 50, 10, -12}, {F, 60, 10, -12}}),
-             Joined(kSlot, {{R, 50, 10, 5}, {F, 50, 10, -12}, {F, 60, 10, -12}}), {0, 1}},
+             Joined(kSlot, {{R, 50, 10, 5}, {F, 50, 10, -12, true}, {F, 60, 10, -12}}), {0, 1}},
         // Half a millimetre past the slot's wall: stopped the clearance above the billet's top, not the slot's floor.
         Case{"JustBesideTheSlot", Joined(kSlot, {{R, 50, 33.5, 20}, {R, 50, 33.5, -9}}),
-             Joined(kSlot, {{R, 50, 33.5, 20}, {R, 50, 33.5, 5}, {F, 50, 33.5, -9}}), {1, 0}},
+             Joined(kSlot, {{R, 50, 33.5, 20}, {R, 50, 33.5, 5}, {F, 50, 33.5, -9, true}}), {1, 0}},
         Case{"FromHighAboveTheBillet", {{R, 50, 10, 40}, {R, 50, 10, -12}},
-             {{R, 50, 10, 40}, {R, 50, 10, 5}, {F, 50, 10, -12}}, {1, 0}},
+             {{R, 50, 10, 40}, {R, 50, 10, 5}, {F, 50, 10, -12, true}}, {1, 0}},
         // The tool change leaves the tool above the billet: the first rapid comes down from there.
-        Case{"FirstRapidOfThePlan", {{R, 50, 10, -12}}, {{R, 50, 10, 5}, {F, 50, 10, -12}}, {0, 1}},
+        Case{"FirstRapidOfThePlan", {{R, 50, 10, -12}}, {{R, 50, 10, 5}, {F, 50, 10, -12, true}}, {0, 1}},
+        // The kernel's own way into the stock keeps its mark through the guard.
+        Case{"AKernelPlungeStaysOne", {{R, 50, 10, 5}, {F, 50, 10, -12, true}, {F, 60, 10, -12}},
+             {{R, 50, 10, 5}, {F, 50, 10, -12, true}, {F, 60, 10, -12}}, {}},
         Case{"OutsideTheBillet", {{R, 110, 10, 5}, {R, 110, 10, -25}, {F, 110, 40, -25}, {R, 110, 40, 5}},
              {{R, 110, 10, 5}, {R, 110, 10, -25}, {F, 110, 40, -25}, {R, 110, 40, 5}}, {}},
         Case{"UpFromTheCut", {{R, 20, 30, 5}, {F, 20, 30, -10}, {R, 20, 30, 5}, {R, 90, 50, 5}},
              {{R, 20, 30, 5}, {F, 20, 30, -10}, {R, 20, 30, 5}, {R, 90, 50, 5}}, {}},
         // Along the slot and on through its end wall: fed from where the tool is still clear of the wall.
         Case{"SidewaysThroughAWall", Joined(kSlot, {{R, 80, 30, -8}, {R, 95, 30, -8}}),
-             Joined(kSlot, {{R, 80, 30, -8}, {F, 95, 30, -8}}), {0, 1}}),
+             Joined(kSlot, {{R, 80, 30, -8}, {F, 95, 30, -8, true}}), {0, 1}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(RapidGuard, AnArcCutsTheStockItPasses) {
