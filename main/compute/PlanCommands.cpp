@@ -134,6 +134,8 @@ void TPlanCommands::ReCalcAll() {
     list_.SetCurrentIndex(i);
     LocalParams = list_.CurrentData().MachiningParams;
     ReCalcPlan();
+    // The user's cancel ends the whole command; the plans not reached stay marked for recalculation.
+    if (computation_.CancelledByUser()) break;
   }
 }
 

@@ -66,6 +66,7 @@ bool TPlanComputation::RunPlan(TMachiningData& plan, bool madeForThisRun) {
   madeForThisRun_ = madeForThisRun;
   lastStatus_ = 0;
   userStop_ = false;
+  userCancel_ = false;
   runsStarted_ = 0;
   progress_.Start(plan.MachiningType == TMachiningType::mtCombi ? 2 : 1);
   const QString stl = OutputPath() + QStringLiteral("temp.stl");

@@ -55,8 +55,11 @@ public:
   // several kernel runs starts no further run.
   void RequestStop() {
     userStop_ = true;
+    userCancel_ = true;
     run_.RequestStop();
   }
+  // The last computation was cancelled by the user: a command computing several plans computes no more.
+  bool CancelledByUser() const { return userCancel_; }
   bool Calculating() const { return calculating_; }
   // The status of the last failure the kernel reported (100), 0 when it reported none.
   int LastKernelStatus() const { return lastStatus_; }
@@ -114,7 +117,8 @@ private:
   bool failureShown_ = false;  // ... with a message that says why
   bool toolpathEnded_ = false;
   bool entering_ = false;  // the last move was a rapid, or a ramp down after one
-  std::atomic<bool> userStop_{false};
+  std::atomic<bool> userStop_{false};    // cancelled or declined: the plan stays for recalculation
+  std::atomic<bool> userCancel_{false};
   TPlanProgress progress_;
   int runsStarted_ = 0;
   int lastStatus_ = 0;

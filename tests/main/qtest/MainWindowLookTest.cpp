@@ -230,6 +230,27 @@ private slots:
     QVERIFY(window->PlanButton("AddPlanButt")->isEnabled());
   }
 
+  // A plan list of two: Cancel during the first computation ends the whole recalculation, and both plans stay.
+  void ACancelEndsTheComputationOfEveryPlan() {
+    Script("until-stop 5124 5\n");
+    auto window = Window();
+    QVERIFY(window->OpenModelFile(fixture_->Box("part.stl", {100, 60, 20})));
+    QVERIFY(TWindowFixture::WalkTo(*window, TWizardPage::MachiningTab));
+    QFile::remove(fixture_->home.path() + "/record.txt");
+    QTimer cancel;
+    QObject::connect(&cancel, &QTimer::timeout, [&] {
+      if (MacrosRun().isEmpty()) return;
+      cancel.stop();
+      QTest::mouseClick(window->CalculatingPanel()->CancelButton(), Qt::LeftButton);
+    });
+    cancel.start(5);
+    window->Commands().LoadPlanList(MILLROOK_MAIN_SOURCE "/../tests/data/main/two-plans.mrp", true);
+    QCOMPARE(MacrosRun().size(), 1);
+    QCOMPARE(window->MachiningList.Count(), 2);
+    for (int i = 1; i <= 2; ++i) QCOMPARE(window->MachiningList.ItemAt(i)->Status, TStatus::stReCalculate);
+    QCOMPARE(messages_, QStringList{kPlanCancelledMessage});
+  }
+
   // A plan list holding a step-over of 0.001 mm: the plan is asked about with its expected size before it is
   // computed, and No keeps it for its step-over to be changed.
   void AnUnreasonablyLargeProgramIsAskedAboutFirst() {
