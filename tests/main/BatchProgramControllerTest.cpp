@@ -2,7 +2,8 @@
 // and LinuxCNC's interpreter rs274 takes every program it writes: no error, every feed word above 0, the tool
 // change and the spindle start before the first cut, and every cutting move inside the billet grown by the
 // cutter's radius and no higher than the safe height. With the plan's boundary inside the billet, as car mode
-// sets it, no traverse ends in stock that the moves before it have not cut.
+// sets it, no traverse ends in stock that the moves before it have not cut, and every feed down into the stock
+// from a traverse runs at the project's plunge rate.
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -26,6 +27,8 @@ constexpr double kCutterRadius = 3;           // its default 6 mm ball
 // Its safe height over the billet's top: ramps and leads into the stock begin no higher, since the kernel
 // knows no other height clear of the billet.
 constexpr double kSafeHeight = 5;
+// The project's plunge rate (PLUNGERATE, none given: 100 mm/min), below its plan's feed of 1200.
+constexpr double kPlungeRate = 100;
 
 // A job as car mode sets one up: the plan's boundary is the model's box (100 x 60, centred) grown by a border
 // and stays well inside the billet.
@@ -144,6 +147,9 @@ struct StockMeeting {
   std::size_t motion = 0;
   std::array<double, 3> end{};
   int traverses = 0;
+  // Feeds down into stock straight after a traverse, and those of them not at the plunge rate.
+  int entries = 0, entriesAtOtherRate = 0;
+  std::size_t firstWrongEntry = 0;
 };
 
 StockMeeting DeepestTraverseIntoStock(const std::vector<Motion>& path, const double (&billet)[3]) {
@@ -157,6 +163,11 @@ StockMeeting DeepestTraverseIntoStock(const std::vector<Motion>& path, const dou
   std::array<double, 3> at{0, 0, 0};
   for (std::size_t k = 0; k < path.size(); ++k) {
     const Motion& m = path[k];
+    const bool afterTraverse = k > 0 && path[k - 1].kind == Motion::Traverse;
+    if (m.kind == Motion::Feed && afterTraverse && m.end[2] < at[2] && StockInTool(grid, m.end) > 0.05) {
+      ++worst.entries;
+      if (m.feedRate != kPlungeRate && worst.entriesAtOtherRate++ == 0) worst.firstWrongEntry = k;
+    }
     if (m.kind == Motion::Arc) {
       std::array<double, 3> from = at;
       for (const auto& p : ArcPoints(at, m.end, m.centre, m.axis, 0, 64)) {
@@ -167,7 +178,11 @@ StockMeeting DeepestTraverseIntoStock(const std::vector<Motion>& path, const dou
       if (m.kind == Motion::Traverse) {
         ++worst.traverses;
         const double depth = StockInTool(grid, m.end);
-        if (depth > worst.depth) worst = {depth, k, m.end, worst.traverses};
+        if (depth > worst.depth) {
+          worst.depth = depth;
+          worst.motion = k;
+          worst.end = m.end;
+        }
       }
       grid.SimulateCut(single(at), single(m.end));
     }
@@ -199,6 +214,8 @@ TEST_P(BatchProgramOfEveryStrategy, NoTraverseEndsInUncutStockWhenTheBoundaryIsI
   // The grid stands for the billet to a fifth of a millimetre: cut surfaces are met within a few hundredths.
   EXPECT_LT(worst.depth, 0.05) << "traverse to (" << worst.end[0] << ", " << worst.end[1] << ", " << worst.end[2]
                                << "), move " << worst.motion << " of the program";
+  // Every way down into the stock from a traverse runs at the plunge rate.
+  EXPECT_EQ(worst.entriesAtOtherRate, 0) << "of " << worst.entries << ", the first move " << worst.firstWrongEntry;
 }
 
 INSTANTIATE_TEST_SUITE_P(Strategies, BatchProgramOfEveryStrategy,
