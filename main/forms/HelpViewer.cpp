@@ -17,28 +17,28 @@ QString HelpTopic(int helpContext) {
       {1001, "Load Model"},
       {1002, "Orientate"},
       {1003, "Cut Plane"},
-      {1004, "Billet"},
+      {1004, "Define Billet"},
       {1005, "Model Size"},
-      {1006, "Picture relief"},
+      {1006, "Reliefs from pictures"},
       {1007, "Model Position"},
-      {1008, "Machining Boundary"},
+      {1008, "Model Boundary"},
       {1009, "Tooling"},
-      {1010, "Machining plans"},
+      {1010, "Machining"},
       {1011, "Simulation"},
       {1012, "CNC Output"},
       {2000, "Area Clearance"},
-      {2001, "Horizontal Area Clear"},
+      {2001, "Horizontal Area Clearance"},
       {2002, "Raster Roughing"},
-      {2003, "Corner Offset Passes"},
+      {2003, "Corner Offset"},
       {2004, "Raster Finishing"},
       {2005, "Constant Stepover"},
-      {2006, "Pencil Milling"},
-      {2007, "Parallel Pencil Milling"},
-      {2008, "Waterline Milling"},
-      {2009, "Spiral Milling Passes"},
+      {2006, "Pencil"},
+      {2007, "Parallel Pencil"},
+      {2008, "Waterline"},
+      {2009, "Spiral Finishing"},
       {2010, "Raster + Waterline"},
-      {2011, "Base Raster"},
-      {2012, "Machining plans"},
+      {2011, "Base Raster Finishing"},
+      {2012, "The strategies"},
   };
   for (const auto& topic : kTopics)
     if (topic.context == helpContext) return QString::fromLatin1(topic.heading);
@@ -66,27 +66,41 @@ bool THelpViewer::Load(const QString& guideFile) {
 
 namespace {
 
-QTextBlock HeadingBlock(const QTextDocument& document, const QString& heading) {
+// A section is a heading, or a list item that opens with the topic's name and a colon (the strategies).
+bool IsHeading(const QTextBlock& block) { return block.blockFormat().headingLevel() > 0; }
+
+QString ItemTopic(const QTextBlock& block) {
+  if (!block.textList()) return {};
+  const QString text = block.text().trimmed();
+  const qsizetype colon = text.indexOf(u':');
+  return colon > 0 ? text.left(colon) : QString();
+}
+
+QTextBlock TopicBlock(const QTextDocument& document, const QString& topic) {
   for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
-    if (block.blockFormat().headingLevel() > 0 && block.text().trimmed() == heading) return block;
+    if (IsHeading(block) && block.text().trimmed() == topic) return block;
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+    if (ItemTopic(block) == topic) return block;
   return {};
 }
 
 }  // namespace
 
-bool THelpViewer::ShowTopic(const QString& heading) {
+bool THelpViewer::ShowTopic(const QString& topic) {
   // Laid out before it is measured: the view may not have been shown yet.
   QTextDocument& document = *browser_->document();
   document.setTextWidth(browser_->viewport()->width());
-  const QTextBlock block = heading.isEmpty() ? QTextBlock() : HeadingBlock(document, heading);
+  const QTextBlock block = topic.isEmpty() ? QTextBlock() : TopicBlock(document, topic);
   const int top = block.isValid() ? static_cast<int>(document.documentLayout()->blockBoundingRect(block).top()) : 0;
   browser_->verticalScrollBar()->setValue(top);
   browser_->setTextCursor(QTextCursor(block.isValid() ? block : document.begin()));
-  return heading.isEmpty() || block.isValid();
+  return topic.isEmpty() || block.isValid();
 }
 
-QString THelpViewer::ShownHeading() const {
-  for (QTextBlock block = browser_->textCursor().block(); block.isValid(); block = block.previous())
-    if (block.blockFormat().headingLevel() > 0) return block.text().trimmed();
+QString THelpViewer::ShownTopic() const {
+  const QTextBlock shown = browser_->textCursor().block();
+  if (const QString item = ItemTopic(shown); !item.isEmpty()) return item;
+  for (QTextBlock block = shown; block.isValid(); block = block.previous())
+    if (IsHeading(block)) return block.text().trimmed();
   return {};
 }

@@ -110,19 +110,19 @@ private slots:
     THelpViewer* help = window->HelpViewer();
     QVERIFY(help && help->isVisible());
     QVERIFY(help->Browser()->toPlainText().startsWith("MillrookPRO user guide"));
-    QCOMPARE(help->ShownHeading(), QStringLiteral("MillrookPRO user guide"));
+    QCOMPARE(help->ShownTopic(), QStringLiteral("MillrookPRO user guide"));
     // F1 on the window opens it at the page shown.
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
     QTest::keyClick(window.get(), Qt::Key_F1);
-    QCOMPARE(help->ShownHeading(), QStringLiteral("Load Model"));
+    QCOMPARE(help->ShownTopic(), QStringLiteral("Load Model"));
     // A right click on a plan button of the chooser opens that plan's section; a left click still chooses.
     window->ChooserDialogHook = [&](TPlanChooser& chooser) {
       chooser.show();
       QTest::mouseClick(chooser.TypeButton(TMachiningType::mtHorizontalArea), Qt::RightButton);
-      [&] { QCOMPARE(help->ShownHeading(), QStringLiteral("Horizontal Area Clear")); }();
+      [&] { QCOMPARE(help->ShownTopic(), QStringLiteral("Horizontal Area Clearance")); }();
       QTest::mouseClick(chooser.TypeButton(TMachiningType::mtWaterLine), Qt::RightButton);
-      [&] { QCOMPARE(help->ShownHeading(), QStringLiteral("Waterline Milling")); }();
+      [&] { QCOMPARE(help->ShownTopic(), QStringLiteral("Waterline")); }();
       [&] { QVERIFY(chooser.isVisible()); }();
       QTest::mouseClick(chooser.TypeButton(TMachiningType::mtRaster), Qt::LeftButton);
       return chooser.result();
