@@ -98,9 +98,11 @@ private:
   Pocket& pocket_;
 };
 
-// Plate sizes giving about 10^4, 10^5 and 10^6 triangles (2 n^2).
+// Plate sizes giving about 10^4, 10^5 and 10^6 triangles (2 n^2). The pockets live to the end of the process
+// and are never destroyed: their memory comes from the main thread's heap, which the thread's exit releases
+// before static objects would be destroyed.
 Pocket& PocketOf(int n) {
-  static std::map<int, std::unique_ptr<Pocket>> pockets;
+  static auto& pockets = *new std::map<int, std::unique_ptr<Pocket>>;
   std::unique_ptr<Pocket>& pocket = pockets[n];
   if (!pocket) pocket = std::make_unique<Pocket>(n);
   return *pocket;
