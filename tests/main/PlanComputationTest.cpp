@@ -160,7 +160,14 @@ TEST_F(StubKernelRun, ACancelDuringAQuickSlabStopsTheRoughing) {
   p.RestAmount = 0;
   p.StepDown = 5;
   TPlanComputation run(library.Entry(), list, tools, host);
-  QTimer::singleShot(20, [&] { run.RequestStop(); });
+  // The stop comes once the first slab runs, however long the set-up before it takes on a busy machine.
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (MacrosRun().isEmpty()) return;
+    watch.stop();
+    run.RequestStop();
+  });
+  watch.start(2);
   EXPECT_FALSE(run.RunPlan(*made, true));
   EXPECT_EQ(MacrosRun(), QStringList{run.OutputPath() + "temp_RasterRoughing0.mco"});
   ASSERT_EQ(list.Count(), 2);
