@@ -4,6 +4,7 @@
 // progress panel showing, draws the toolpaths over the model, and writes a native program whose moves lie in
 // the billet and never below the ball dropped on the model's triangles (computed here, triangle by triangle).
 #include <QDir>
+#include <QFileInfo>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QPushButton>
@@ -151,7 +152,8 @@ private slots:
     QCOMPARE(window.Placement().ModelSizeY, 60.0);
     QCOMPARE(window.Placement().ModelSizeZ, 55.0);
 
-    // With MILLROOK_SCREENSHOTS naming a folder, the steps a user sees are kept there, small, for the README.
+    // With MILLROOK_SCREENSHOTS naming a folder, the steps a user sees are kept there, small, for the README
+    // and the user guide's pages.
     const auto shot = [&](const char* name) {
       const QString folder = qEnvironmentVariable("MILLROOK_SCREENSHOTS");
       if (folder.isEmpty()) return;
@@ -159,7 +161,9 @@ private slots:
       window.SceneViewer()->Redraw();
       QTRY_VERIFY(window.SceneViewer()->FramesDrawn() > drawn);
       const QImage image = window.grab().toImage().scaledToWidth(560, Qt::SmoothTransformation);
-      QVERIFY(image.convertToFormat(QImage::Format_Indexed8).save(folder + "/" + name + ".png"));
+      const QString path = folder + "/" + name + ".png";
+      QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+      QVERIFY(image.convertToFormat(QImage::Format_Indexed8).save(path));
     };
     const auto next = [&](TWizardPage expected) {
       QTRY_VERIFY2(window.NextButt()->isEnabled(), qPrintable(QString::number(int(window.ActivePage()))));
@@ -167,6 +171,7 @@ private slots:
       QTRY_COMPARE(window.ActivePage(), expected);
     };
     QList<int> pages{int(window.ActivePage())};
+    shot("pages/load-model");
     next(TWizardPage::Orientate);
     pages << int(window.ActivePage());
     shot("1-model");
@@ -177,6 +182,7 @@ private slots:
     QTest::mouseClick(window.PlanButton("BottomButt"), Qt::LeftButton);
     QCOMPARE(window.Placement().CutPlane, -55.0);
     QCOMPARE(window.CutPlaneEdit()->StoredValueFloat(), -55.0);
+    shot("pages/cut-plane");
     next(TWizardPage::DefineBillet);
     pages << int(window.ActivePage());
     // Leaving the cut plane built the cut model: the whole model.
@@ -192,16 +198,20 @@ private slots:
     pages << int(window.ActivePage());
     QCOMPARE(window.Placement().CurrentScale, 1.0);  // it fits: no size is cut to the billet
     QVERIFY(window.BilletSmallerPanel()->isHidden());
+    shot("pages/model-size");
     next(TWizardPage::ModelPosition);
     pages << int(window.ActivePage());
     // The position sliders start with the model centred in X and Y and its top at the billet's top.
     QCOMPARE(window.Placement().ModelPosX, 10.0);
     QCOMPARE(window.Placement().ModelPosY, 10.0);
     QCOMPARE(window.Placement().ModelPosZ, 0.0);
+    shot("pages/model-position");
     next(TWizardPage::ModelBoundary);
     pages << int(window.ActivePage());
+    shot("pages/model-boundary");
     next(TWizardPage::ToolTab);
     pages << int(window.ActivePage());
+    shot("pages/tooling");
     next(TWizardPage::MachiningTab);
     pages << int(window.ActivePage());
 
@@ -250,6 +260,7 @@ private slots:
 
     next(TWizardPage::SimulationTab);
     pages << int(window.ActivePage());
+    shot("pages/simulation");
     next(TWizardPage::CNCTab);
     pages << int(window.ActivePage());
     shot("4-nc-output");
