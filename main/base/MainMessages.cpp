@@ -75,6 +75,8 @@ constexpr Entry kTable[] = {
     {TMainMessage::NothingToSimulate,
      "No machining plans to simulate.\rGo to previous screen to re-calculate or enable your plans."},
     {TMainMessage::NoModelToSave, "No 3D model to save !"},
+    {TMainMessage::SaveChangesQuestion,
+     "The job has changed since it was last saved.\rSave it as a project before it is discarded?"},
     {TMainMessage::ArchiveNotOpened, "The archive file %1 could not be opened: %2"},
     {TMainMessage::ArchiveNotRecognised, "%1 is not an entity archive file."},
     {TMainMessage::ArchiveOlderOtherProduct,

@@ -55,6 +55,7 @@ enum class TMainMessage : int {
   MeshNotUnderstood,
   NothingToSimulate,
   NoModelToSave,
+  SaveChangesQuestion,  // Exit, Restart and Clear with a job changed since it was saved
   // The properties of an entity archive file.
   ArchiveNotOpened,          // %1 the file, %2 why
   ArchiveNotRecognised,      // %1 the file

@@ -16,6 +16,11 @@ struct TOptionValues {
   bool LastFileWasTorvex = false;
   QString LastMachineName;
   int LastPostIndex = 0;
+  // The post's name beside its index: a project opened where the list differs still finds its post.
+  QString LastPostName;
+  // The job's program was last written as a native program rather than through the post; the batch run
+  // writes the same kind.
+  bool NativeOutput = false;
   // MATERIAL
   QString TextureDirectory;
   TMatType MaterialType = TMatType::mtPlastic;
@@ -45,7 +50,14 @@ struct TOptionValues {
   float LastRollAngle = 0;
   int ModelPos = 4;
   double ModelZPos = 0;
+  // Where the position page placed the cut model (X, Y from the billet's left-front corner, ModelZPos below its
+  // top), so that a project opens with the model, or the relief, where it was machined.
+  bool ModelPlaced = false;
+  double ModelPosX = 0;
+  double ModelPosY = 0;
   double CarCentre = 29;
+  // The user's answer that the model was saved in inches, kept so that the job opens again at its size.
+  bool ModelInInches = false;
   // MACHINING
   float LastFeed = 2000;
   int LastSpeed = 22000;

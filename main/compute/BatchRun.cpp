@@ -5,7 +5,9 @@
 #include <cstdio>
 
 #include "base/MainMessages.h"
+#include "base/SpecialFolders.h"
 #include "compute/BatchRunModel.h"
+#include "model/CarMode.h"
 #include "model/ProjectFile.h"
 
 TBatchServices TBatchServices::Default() {
@@ -35,7 +37,37 @@ TBatchServices TBatchServices::Default() {
     if (!written) error = written.error;
     return static_cast<bool>(written);
   };
+  services.WritePostedProgram = [](const TBatchJob& job, const QString& project, QStringList& written,
+                                    QString& error) {
+    TPostProc post(ExtractFilePath(job.Options.get_EXE()),
+                   GetSpecialFolderPath(kFolderCommonData) + QStringLiteral("/Quarrow/Posts/"));
+    const int index = job.Model.TorvexMode ? CarPostIndex(post.PostNamesList)
+                                           : OptionsPostIndex(job.Options, post.PostNamesList);
+    if (index < 0 || index >= post.PostNamesList.size()) {
+      error = job.Model.TorvexMode ? MainMessage(TMainMessage::CarPostMissing).arg(ExtractFilePath(job.Options.get_EXE()))
+                                   : post.ScanMessage;
+      return false;
+    }
+    post.SetPostFileIndex(index);
+    const QString file = BatchPostedFileName(project, post.FileExtension());
+    TNcJob nc(job.Plans, job.Tools, job.Options);
+    nc.Model = job.Model;
+    TNcOutput output(post);
+    TNcResult result = output.WritePostedProgram(nc, index, file, false);
+    if (result) written << file;
+    const QString left = LeftHandFileName(file, QFileInfo(file).suffix());
+    if (result && job.Model.TorvexMode) result = output.WritePostedProgram(nc, index, left, true);
+    if (result && job.Model.TorvexMode) written << left;
+    if (!result)
+      error = MainMessage(TMainMessage::BatchProgramNotWritten).arg(written.size() == 1 ? left : file, result.error);
+    return static_cast<bool>(result);
+  };
   return services;
+}
+
+QString BatchPostedFileName(const QString& projectFile, const QString& extension) {
+  const QFileInfo project(projectFile);
+  return project.absolutePath() + u'/' + project.completeBaseName() + u'.' + extension;
 }
 
 TNcModelValues BatchModelValues(const TOptions& options) {
@@ -100,8 +132,15 @@ int TBatchRun::Run(const QString& projectFile) {
     return Fail(MainMessage(TMainMessage::ProjectModelMissing).arg(model));
   if (Plans.Count() == 0) return Fail(MainMessage(TMainMessage::ProjectHasNoPlans).arg(projectFile));
   if (!entry_) return Fail(MainMessage(TMainMessage::KernelNotLoaded).arg(QString()));
+  // A car job's border is fixed, as its wizard page sets it.
+  if (options_.LastFileWasTorvex) {
+    options_.XBorderSize = kCarBorderX;
+    options_.YBorderSize = kCarBorderY;
+  }
   Model = BatchModelValues(options_);
   Tools.LoadFrom(options_.LastToolFile(), QStringLiteral("TOOLS"), true);
+  // The job's own tools; a project saved without them takes the machine's table.
+  ReadProjectTools(projectFile, Tools);
 
   TPlanComputation computation(entry_, Plans, Tools, *this);
   computation.BitmapMode = options_.LastFileWasBMP;
@@ -119,10 +158,17 @@ int TBatchRun::Run(const QString& projectFile) {
     if (!computation.RunPlan(plan, false))
       return Fail(MainMessage(TMainMessage::BatchPlanFailed).arg(n).arg(description));
   }
-  const QString program = BatchProgramFileName(projectFile);
   QString error;
-  if (!services_.WriteNativeProgram({options_, Plans, Tools, Model}, program, error))
-    return Fail(MainMessage(TMainMessage::BatchProgramNotWritten).arg(program, error));
-  Report(MainMessage(TMainMessage::BatchProgramWritten).arg(program));
+  if (options_.NativeOutput) {
+    const QString program = BatchProgramFileName(projectFile);
+    if (!services_.WriteNativeProgram({options_, Plans, Tools, Model}, program, error))
+      return Fail(MainMessage(TMainMessage::BatchProgramNotWritten).arg(program, error));
+    Report(MainMessage(TMainMessage::BatchProgramWritten).arg(program));
+    return 0;
+  }
+  QStringList written;
+  if (!services_.WritePostedProgram({options_, Plans, Tools, Model}, projectFile, written, error))
+    return Fail(error);
+  for (const QString& program : written) Report(MainMessage(TMainMessage::BatchProgramWritten).arg(program));
   return 0;
 }

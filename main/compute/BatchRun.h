@@ -1,7 +1,9 @@
 #pragma once
 // The batch run of a project named on the command line (`MillrookPRO X.MK3`): it opens the project, computes
-// every plan through the kernel, writes the native program X.fnc beside X, says what it does on standard output
-// and on any failure says why on standard error and ends with a nonzero status. No window and no display.
+// every plan through the kernel with the project's tools, writes the program beside X as the job was last
+// written (through the project's post as X.<post's extension>, with X_LHS beside it for a car, or natively as
+// X.fnc), says what it does on standard output and on any failure says why on standard error and ends with a
+// nonzero status. No window and no display.
 
 #include <QString>
 #include <QStringList>
@@ -30,6 +32,11 @@ struct TBatchServices {
   std::function<bool(const TBatchJob& job, const QString& fileName, QString& error)> WriteModel;
   // Writes the native program of the computed plans; false with the reason.
   std::function<bool(const TBatchJob& job, const QString& fileName, QString& error)> WriteNativeProgram;
+  // Writes the posted program (both sides for a car) through the options' post, found beside the program or in
+  // the common posts folder, as `project` with the post's extension; the files written, or false with the
+  // message that names the file and the reason.
+  std::function<bool(const TBatchJob& job, const QString& project, QStringList& written, QString& error)>
+      WritePostedProgram;
   // The program's own services.
   static TBatchServices Default();
 };
@@ -39,6 +46,8 @@ TNcModelValues BatchModelValues(const TOptions& options);
 
 // X.MK3 -> X.fnc in the same folder.
 QString BatchProgramFileName(const QString& projectFile);
+// X.MK3 -> X.<extension> in the same folder.
+QString BatchPostedFileName(const QString& projectFile, const QString& extension);
 // The command line names a project for the batch run (its extension is ".MK3", in any case).
 bool IsBatchProject(const QString& argument);
 

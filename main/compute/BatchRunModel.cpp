@@ -10,16 +10,25 @@ namespace {
 // A batch run asks nothing: every question is answered No and the first message is the reason of a failure.
 class TBatchImportHost : public TModelImportHost {
 public:
+  explicit TBatchImportHost(bool inches) : inches_(inches) {}
   void ShowMessage(const QString& text) override {
     if (first.isEmpty()) first = text;
   }
-  bool Confirm(const QString&) override { return false; }
+  // The inches question as the project answered it, when the job was set up.
+  bool Confirm(const QString& question) override {
+    return inches_ && question == MainMessage(TMainMessage::ModelInInches);
+  }
   QString first;
+
+private:
+  bool inches_;
 };
 
 }  // namespace
 
 double CutPlaneFromOptions(const TOptionValues& options, double modelSizeZ) {
+  // A car's side is cut past its middle, so that the two sides free it.
+  if (options.LastFileWasTorvex) return -modelSizeZ / 2 - options.TorvexCutPastCentreZ;
   switch (options.CutPlaneType) {
     case TCutPlaneType::cpMiddle: return -modelSizeZ / 2;
     case TCutPlaneType::cpBottom: return -modelSizeZ;
@@ -33,7 +42,7 @@ bool PlaceProjectModel(const TOptions& options, TPlacedModel& placed, QString& e
     error = MainMessage(TMainMessage::PictureInBatch).arg(options.LastBMPUsed());
     return false;
   }
-  TBatchImportHost host;
+  TBatchImportHost host(options.ModelInInches);
   TModelPlacement& p = placed.Placement;
   if (OpenModelFile(options.LastFileUsed(), placed.Loaded, p, host) != TModelLoadResult::Loaded) {
     error = host.first.replace(u'\r', u' ').trimmed();
@@ -60,6 +69,11 @@ bool PlaceProjectModel(const TOptions& options, TPlacedModel& placed, QString& e
   p.ModelPosX = roomX * (pad % 3) / 2;
   p.ModelPosY = roomY * (2 - pad / 3) / 2;
   p.ModelPosZ = std::max(options.ModelZPos, 0.0);
+  // Where the window placed it, when it did.
+  if (options.ModelPlaced) {
+    p.ModelPosX = options.ModelPosX;
+    p.ModelPosY = options.ModelPosY;
+  }
   if (!p.ModelInBillet() || p.ModelPosZ + p.CutModelSizeZ > p.BilletSizeZ + 0.01) {
     error = MainMessage(TMainMessage::ProjectModelOutsideBillet).arg(options.LastFileUsed());
     return false;

@@ -15,7 +15,7 @@ struct TPlacedModel {
 };
 
 // The cut plane the options name for a model `modelSizeZ` high: the middle, the bottom, or the stored height
-// (never below the model's bottom).
+// (never below the model's bottom); a car's the set depth past its middle.
 double CutPlaneFromOptions(const TOptionValues& options, double modelSizeZ);
 
 // Places the options' model into `placed`; false with the reason in `error` when the model cannot be read, is

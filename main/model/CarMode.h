@@ -18,6 +18,9 @@ inline constexpr double kCarMaxHeight = 50.001;
 inline constexpr double kCarMaxWidth = 65.001;
 
 inline const QString kCarPostName = QStringLiteral("Quarrow (Metric) - Milling");
+// The machining border a car job always has, in X and in Y.
+inline constexpr double kCarBorderX = 1;
+inline constexpr double kCarBorderY = 7;
 
 // The oriented car: X its length, Y its height, Z its width.
 TCarSizeWarnings CarSizeWarnings(double sizeX, double sizeY, double sizeZ);

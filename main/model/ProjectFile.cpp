@@ -9,6 +9,16 @@
 namespace {
 
 const QString kPlanListSection = QStringLiteral("MachiningList");
+// The job's tools, as a tool file holds a table.
+const QString kToolTable = QStringLiteral("PROJECT_TOOLS");
+
+IniFile ProjectIni(const TOptions& options, TMachiningList& plans, TToolOffsets* tools) {
+  IniFile ini;
+  options.WriteOptionsTo(ini);
+  plans.SaveToIni(ini);
+  if (tools) tools->WriteTo(ini, kToolTable);
+  return ini;
+}
 
 // A relative name is taken from the project's folder; an absolute or empty one stays as it is.
 QString FromProjectFolder(const QString& name, const QString& projectPath) {
@@ -45,11 +55,10 @@ QString ValueOutOfRange(const IniFile& ini, const QString& path) {
 
 }  // namespace
 
-TProjectResult WriteProjectFile(const QString& path, const TOptions& options, TMachiningList& plans) {
-  IniFile ini;
+TProjectResult WriteProjectFile(const QString& path, const TOptions& options, TMachiningList& plans,
+                                TToolOffsets* tools) {
+  IniFile ini = ProjectIni(options, plans, tools);
   ini.SetFileName(path);
-  options.WriteOptionsTo(ini);
-  plans.SaveToIni(ini);
   const FileWriteResult written = ini.UpdateFile();
   if (!written) return {false, MainMessage(TMainMessage::ProjectNotWritten).arg(path, written.error)};
   return {};
@@ -79,6 +88,17 @@ bool ReadProjectPlans(const QString& path, TMachiningList& plans) {
   return true;
 }
 
+QByteArray ProjectFileBytes(const TOptions& options, TMachiningList& plans, TToolOffsets* tools) {
+  return ProjectIni(options, plans, tools).ToBytes();
+}
+
+bool ReadProjectTools(const QString& path, TToolOffsets& tools) {
+  IniFile ini;
+  if (!ini.Load(path) || !TToolOffsets::HasTable(ini, kToolTable)) return false;
+  tools.ReadFrom(ini, kToolTable, true);
+  return true;
+}
+
 bool IsProjectFile(const QString& path) {
   const QString suffix = QFileInfo(path).suffix().toUpper();
   return suffix == QStringLiteral("MKJ") || suffix == QStringLiteral("MK3");
@@ -89,11 +109,11 @@ QString ProjectFileWithExtension(const QString& path) {
   return path + QStringLiteral(".MKJ");
 }
 
-QString ProposedProjectFileName(const TOptions& options) {
-  if (!options.LastProjectFile().isEmpty()) return options.LastProjectFile();
-  const QFileInfo model(options.LastFileUsed());
-  if (options.LastFileUsed().isEmpty()) return {};
-  return ExtractFilePath(options.LastFileUsed()) + model.completeBaseName() + QStringLiteral(".MKJ");
+QString ProposedProjectFileName(const QString& jobProject, const TOptions& options) {
+  if (!jobProject.isEmpty()) return jobProject;
+  const QString& file = options.LastFileWasBMP ? options.LastBMPUsed() : options.LastFileUsed();
+  if (file.isEmpty()) return {};
+  return ExtractFilePath(file) + QFileInfo(file).completeBaseName() + QStringLiteral(".MKJ");
 }
 
 QString ProjectDialogFolder(const TOptions& options) {

@@ -8,6 +8,7 @@
 
 #include "base/MillrookOptions.h"
 #include "model/MachiningStrategy.h"
+#include "model/ToolOffsets.h"
 
 struct TProjectResult {
   bool ok = true;
@@ -15,8 +16,12 @@ struct TProjectResult {
   explicit operator bool() const { return ok; }
 };
 
-// Writes every saved option and the plan list into `path` in one step; a failed write leaves the old file.
-TProjectResult WriteProjectFile(const QString& path, const TOptions& options, TMachiningList& plans);
+// Writes every saved option, the plan list and the tool table (when given) into `path` in one step; a failed
+// write leaves the old file.
+TProjectResult WriteProjectFile(const QString& path, const TOptions& options, TMachiningList& plans,
+                                TToolOffsets* tools = nullptr);
+// The same contents as text, to tell whether a job has changed since it was saved.
+QByteArray ProjectFileBytes(const TOptions& options, TMachiningList& plans, TToolOffsets* tools);
 
 // Reads the options and the plans (each marked for recalculation) back. Afterwards LastProjectFile names
 // `path`, and the machining border restarts at 0. A missing file, or one without a plan list, changes nothing.
@@ -25,13 +30,16 @@ TProjectResult ReadProjectFile(const QString& path, TOptions& options, TMachinin
 // Only the plan list of a project (each plan marked for recalculation), for a window that has opened the
 // project's model after reading its options; false when the file holds no plan list.
 bool ReadProjectPlans(const QString& path, TMachiningList& plans);
+// The project's tool table into `tools`; false (and `tools` as it was) when the project holds none.
+bool ReadProjectTools(const QString& path, TToolOffsets& tools);
 
 // The file names a project (".MKJ" or ".MK3", in any case).
 bool IsProjectFile(const QString& path);
 // A chosen save name without an extension gets ".MKJ".
 QString ProjectFileWithExtension(const QString& path);
 
-// The save dialog's proposal: the last project, or else the last model with the extension ".MKJ".
-QString ProposedProjectFileName(const TOptions& options);
+// The save dialog's proposal: the job's own project, or else its model's (or picture's) name with the
+// extension ".MKJ"; a new job never proposes the project of the job before it.
+QString ProposedProjectFileName(const QString& jobProject, const TOptions& options);
 // Where the project dialogs start: the last project's folder, or else the last model's when none is stored.
 QString ProjectDialogFolder(const TOptions& options);

@@ -133,13 +133,20 @@ void TToolOffsets::LoadDefaultTool() {
 }
 
 void TToolOffsets::LoadFrom(const QString& fileName, const QString& section, bool readActive) {
-  const int remembered = currentIndex_;
   currentFile_ = fileName;
   if (!QFileInfo(fileName).isFile()) {
     LoadDefaultTool();
     return;
   }
-  const IniFile ini(fileName);
+  ReadFrom(IniFile(fileName), section, readActive);
+}
+
+bool TToolOffsets::HasTable(const IniFile& ini, const QString& section) {
+  return ini.ReadSection(QStringLiteral("MILL_") + section).size() >= 8;
+}
+
+void TToolOffsets::ReadFrom(const IniFile& ini, const QString& section, bool readActive) {
+  const int remembered = currentIndex_;
   const QString s = QStringLiteral("MILL_") + section;
   const qsizetype keys = ini.ReadSection(s).size();
   if (allowCountChange_) tools_.clear();
@@ -183,10 +190,17 @@ TToolSaveResult TToolOffsets::SaveTo(const QString& fileName, const QString& sec
   if (!CanWriteToFile(fileName))
     return {TToolSaveOutcome::NotWritable, MainMessage(TMainMessage::ToolsNotWritable).arg(fileName)};
   IniFile ini(fileName);
+  if (Count() > 0) currentFile_ = fileName;
+  WriteTo(ini, section);
+  const FileWriteResult written = ini.UpdateFile();
+  if (!written) return {TToolSaveOutcome::Failed, written.error};
+  return {};
+}
+
+void TToolOffsets::WriteTo(IniFile& ini, const QString& section) {
   const QString s = QStringLiteral("MILL_") + section;
   ini.EraseSection(s);
   for (int i = 1; i <= Count(); ++i) {
-    currentFile_ = fileName;
     TToolData& tool = GetItemData(i);
     tool.ZOffsetDoxi = SnapToZero(tool.ZOffsetDoxi);
     tool.ZOffsetReal = SnapToZero(tool.ZOffsetReal);
@@ -204,7 +218,4 @@ TToolSaveResult TToolOffsets::SaveTo(const QString& fileName, const QString& sec
     ini.WriteFloat(s, p + QStringLiteral("_TOOLANGLE"), tool.ToolAngle());
   }
   ini.WriteInteger(s + QStringLiteral("_CURRENT"), QStringLiteral("CURRENT_ACTIVE"), currentIndex_);
-  const FileWriteResult written = ini.UpdateFile();
-  if (!written) return {TToolSaveOutcome::Failed, written.error};
-  return {};
 }

@@ -11,6 +11,7 @@
 #include "base/AtomicFile.h"
 #include "model/CutterTypes.h"
 
+class IniFile;
 class TToolOffsets;
 
 class TToolData {
@@ -94,6 +95,10 @@ public:
   // Replaces the table's two sections of the file in one atomic step; refused for the main INI, skipped while
   // the simulator runs or when the file may not be written, and each of these is reported.
   TToolSaveResult SaveTo(const QString& fileName, const QString& section);
+  // The same two sections in an INI held in memory (a project file, say).
+  void ReadFrom(const IniFile& ini, const QString& section, bool readActive);
+  void WriteTo(IniFile& ini, const QString& section);
+  static bool HasTable(const IniFile& ini, const QString& section);
 
   // What SaveTo refuses: the main INI's path, and any save while the simulator runs.
   QString MainIniPath;

@@ -72,7 +72,9 @@ TNcResult TNcOutput::BuildPostedProgram(const TNcJob& job, int postIndex, const 
   if (!post_.DefinitionError().isEmpty()) return TNcResult::Failed(post_.DefinitionError());
   const TNcModelValues& m = job.Model;
   const TOptionValues& o = job.Options;
-  const auto L = [&](double value) { return FormatLength(m.Units, value); };
+  // The comments speak the unit the post writes the moves in, whatever unit the window shows.
+  const TUnits units = post_.InchMode() ? TUnits::Inch : TUnits::Metric;
+  const auto L = [&](double value) { return FormatLength(units, value); };
   const auto metric = [](double value) { return FormatLength(TUnits::Metric, value); };
   try {
     post_.SetShift(0, m.XDatumPos);
@@ -246,3 +248,9 @@ QString OverwriteQuestion(const QString& fileName) {
 }
 
 QString BatchNativeFileName(const QString& projectFile) { return ChangeFileExt(projectFile, QStringLiteral(".fnc")); }
+
+int OptionsPostIndex(const TOptionValues& options, const QStringList& names) {
+  if (!options.LastPostName.isEmpty())
+    if (const qsizetype named = names.indexOf(options.LastPostName); named >= 0) return static_cast<int>(named);
+  return options.LastPostIndex >= 0 && options.LastPostIndex < names.size() ? options.LastPostIndex : 0;
+}

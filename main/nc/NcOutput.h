@@ -102,6 +102,8 @@ QString PostedDialogFilter(const QString& displayName, const QString& extension)
 // The same as the save dialog of this platform reads it: "<name> Files (*.<extension>);;All Files (*)".
 QString PostedSaveFilter(const QString& displayName, const QString& extension);
 QString OverwriteQuestion(const QString& fileName);
+// The index of the options' post in `names`: its stored name when listed, else its stored index, else 0.
+int OptionsPostIndex(const TOptionValues& options, const QStringList& names);
 // The batch run's native program: the project file with the extension ".fnc".
 QString BatchNativeFileName(const QString& projectFile);
 

@@ -77,6 +77,16 @@ TMLRK3DProForm::TMLRK3DProForm(TNetUtil& netUtil, TOptions& options, KernelEntry
     shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     QMessageBox::information(this, MainCaption(TMainCaption::ProgramTitle), shown);
   };
+  AskSaveChanges = [this](const QString& text) {
+    QString shown = text;
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const QMessageBox::StandardButton answer =
+        QMessageBox::question(this, MainCaption(TMainCaption::ProgramTitle), shown,
+                              QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+    return answer == QMessageBox::Save      ? TSaveChangesAnswer::Save
+           : answer == QMessageBox::Discard ? TSaveChangesAnswer::Discard
+                                            : TSaveChangesAnswer::Cancel;
+  };
   AskYesNo = [this](const QString& text) {
     QString shown = text;
     shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -405,9 +415,12 @@ QWidget* TMLRK3DProForm::BuildCncPage() {
   postCombo_ = new QComboBox;
   postCombo_->setObjectName(QStringLiteral("PostCombo"));
   postCombo_->addItems(post_->PostNamesList);
-  postCombo_->setCurrentIndex(options_.LastPostIndex < postCombo_->count() ? options_.LastPostIndex : 0);
+  SelectOptionsPost();
   connect(postCombo_, &QComboBox::currentIndexChanged, this, [this](int index) {
-    if (index >= 0) options_.LastPostIndex = index;
+    // The car's post is fixed by the car job, not chosen: the next job starts on the user's own choice.
+    if (index < 0 || TorvexMode) return;
+    options_.LastPostIndex = index;
+    options_.LastPostName = postCombo_->itemText(index);
   });
   layout->addWidget(postCombo_);
   auto* datum = new QGridLayout;
@@ -485,7 +498,12 @@ bool TMLRK3DProForm::SavePostedProgram(QString fileName) {
   if (written && TorvexMode)
     written = output.WritePostedProgram(job, index, LeftHandFileName(fileName, QFileInfo(fileName).suffix()), true);
   if (!written) ShowMessage(written.error);
+  else options_.NativeOutput = false;
   return static_cast<bool>(written);
+}
+
+void TMLRK3DProForm::SelectOptionsPost() {
+  if (postCombo_->count() > 0) postCombo_->setCurrentIndex(OptionsPostIndex(options_, post_->PostNamesList));
 }
 
 bool TMLRK3DProForm::SaveNativeProgram(QString fileName) {
@@ -500,6 +518,7 @@ bool TMLRK3DProForm::SaveNativeProgram(QString fileName) {
   job.HandOver = SimulatorHandOver();
   const TNcResult written = TNcOutput::WriteNativeProgram(job, fileName);
   if (!written) ShowMessage(written.error);
+  else options_.NativeOutput = true;
   return static_cast<bool>(written);
 }
 
@@ -675,7 +694,9 @@ QWidget* TMLRK3DProForm::BuildMachiningPage() {
       {C::UpButton, "PlanUpButt", [this] { commands_->PlanUp(); }},
       {C::DownButton, "PlanDownButt", [this] { commands_->PlanDown(); }},
       {C::CalculateButton, "ReCalcAllButt", [this] { commands_->ReCalcAll(); }},
-      {C::ClearButton, "ClearButt", [this] { commands_->ClearPlans(); }},
+      {C::ClearButton, "ClearButt", [this] {
+         if (ConfirmDiscardJob()) commands_->ClearPlans();
+       }},
       {C::LoadButton, "LoadPlans", [this] { LoadPlansClick(); }},
       {C::SaveButton, "SavePlans", [this] { SavePlansClick(); }}};
   int n = 0;
@@ -751,6 +772,7 @@ void TMLRK3DProForm::SortOutTabs() {
     case TWizardPage::Orientate: openProjectAction_->setEnabled(false); break;
     case TWizardPage::CNCTab:
       postCombo_->setEnabled(true);
+      if (!TorvexMode) SelectOptionsPost();
       for (TLengthSpinBox* edit : datumEdits_) edit->setEnabled(!TorvexMode);
       if (TorvexMode) {
         datumEdits_[0]->setValue(0);
@@ -1020,6 +1042,10 @@ void TMLRK3DProForm::AboutClick() {
 }
 
 void TMLRK3DProForm::closeEvent(QCloseEvent* event) {
+  if (!closing_ && !ConfirmDiscardJob()) {
+    event->ignore();
+    return;
+  }
   if (!closing_) {
     closing_ = true;
     commands_->LocalParams.SaveDefaults(netUtil_.MainIni);

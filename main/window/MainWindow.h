@@ -56,6 +56,9 @@ class TMainPicker;
 enum class TOpenKind { Model, Project, Picture };
 TOpenKind OpenKindOf(const QString& fileName);
 
+// The answers to "save the changed job first?".
+enum class TSaveChangesAnswer { Save, Discard, Cancel };
+
 // "Inch" or "mm".
 QString UnitName(TUnits units);
 
@@ -91,6 +94,7 @@ public:
   // What the window asks and tells the user; tests replace these.
   std::function<void(const QString&)> MessageBox;
   std::function<bool(const QString&)> AskYesNo;
+  std::function<TSaveChangesAnswer(const QString&)> AskSaveChanges;
   std::function<std::optional<TMachiningType>()> ChoosePlanHook;
   std::function<int(TMachParamEdit&)> ParamDialogHook;
   // Opens a file named on the command line; set by the loaders of models, pictures and projects.
@@ -159,6 +163,8 @@ public:
   // from a save dialog unless given.
   bool SavePostedProgram(QString fileName = {});
   bool SaveNativeProgram(QString fileName = {});
+  // The post the options name (outside car mode, the one the user chose last) in the post-processor choice.
+  void SelectOptionsPost();
   // The model's numbers NC output reads, as the model set-up provides them.
   std::function<void(TNcModelValues&)> FillNcModelValues;
   // "&Direct output to Cuttora": a written program is handed to the simulator while it is checked and enabled
@@ -237,7 +243,12 @@ public:
   // Reads the project's options and plans, opens its model and carries the options into the controls; false
   // (after telling the user) when the project cannot be read.
   bool OpenProjectFile(const QString& path);
-  void SaveProjectClick();
+  // False when the dialog was cancelled or the project could not be written.
+  bool SaveProjectClick();
+  // The job holds plans and differs from the project last saved or opened.
+  bool JobChanged();
+  // Before a command discards the job: true to go on (nothing to lose, saved first, or the user lets it go).
+  bool ConfirmDiscardJob();
   // Saves the project under `path`; false after telling the user why not.
   bool SaveProjectFile(const QString& path);
   void ApplyOptionsToControls();
@@ -403,6 +414,14 @@ private:
   // Likewise a picture project keeps its billet and relief depth when their pages are shown.
   bool projectPicture_ = false;
   std::optional<TCarModeSettings> carModeSettings_;  // the user's settings while a car job runs
+  // The project file of the job shown: empty for a job not yet saved.
+  QString jobProject_;
+  bool openingProject_ = false;
+  // A project just opened puts its model back where it was placed when the position page is shown.
+  bool projectPlace_ = false;
+  // The job as last saved or opened, as its project file would hold it.
+  QByteArray savedJob_;
+  void MarkJobSaved();
   TSpinSliderEdit* rotationEdits_[3] = {};
   TSpinSliderEdit* cutPlaneEdit_ = nullptr;
   TSpinSliderEdit* billetEdits_[3] = {};

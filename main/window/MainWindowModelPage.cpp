@@ -21,6 +21,7 @@
 #include "geometry/Billet.h"
 #include "geometry/ModelImport.h"
 #include "geometry/StlFile.h"
+#include "model/CarMode.h"
 #include "model/MachiningTypes.h"
 #include "window/MainWindow.h"
 
@@ -148,6 +149,12 @@ void TMLRK3DProForm::SetTorvexMode(bool car) {
 }
 
 void TMLRK3DProForm::ResetModelState() {
+  // A new job is not the project of the job before it.
+  if (!openingProject_) {
+    jobProject_.clear();
+    options_.ModelPlaced = false;
+    projectPlace_ = false;
+  }
   projectCutPlane_ = false;
   projectPicture_ = false;
   const bool changing = modelChanging_;
@@ -179,8 +186,14 @@ bool TMLRK3DProForm::OpenModelFile(const QString& path) {
   }
   ResetModelState();
   displayModel_ = TFreeForm{};
+  // A project answers the inches question as it was answered when the job was set up.
+  if (!openingProject_) options_.ModelInInches = false;
   TWindowImportHost host([this](const QString& text) { ShowMessage(text); },
-                         [this](const QString& question) { return AskYesNo(question); });
+                         [this](const QString& question) {
+                           if (question != MainMessage(TMainMessage::ModelInInches)) return AskYesNo(question);
+                           if (!openingProject_) options_.ModelInInches = AskYesNo(question);
+                           return options_.ModelInInches;
+                         });
   const TModelLoadResult loaded = ::OpenModelFile(path, loadedModel_, placement_, host);
   currentModelCropped_ = false;
   invertModelButt_->show();
@@ -619,7 +632,10 @@ void TMLRK3DProForm::SetupPositionSliders() {
   zSlider_->SetCubeMax(0);
   zSlider_->SetCubeMin(-placement_.CutModelSizeZ);
   zSlider_->SetSliderEnabled(true);
-  if (BitmapMode) zSlider_->SetBottomValue(0.5);
+  // A project's model goes back where it was placed; a new one starts at the top (a relief just off the floor).
+  const bool restore = projectPlace_ && options_.ModelPlaced && !TorvexMode;
+  if (restore) zSlider_->SetTopValue(-options_.ModelZPos);
+  else if (BitmapMode) zSlider_->SetBottomValue(0.5);
   else zSlider_->SetTopValue(1.0);
   xySlider_->SetMinX(0);
   xySlider_->SetMaxX(placement_.BilletSizeX);
@@ -631,8 +647,15 @@ void TMLRK3DProForm::SetupPositionSliders() {
   xySlider_->SetCubeMaxY(placement_.CutModelSizeY);
   xySlider_->SetSliderEnabled(true);
   xySlider_->Centre();
+  if (restore) {
+    xySlider_->SetBottomValueX(options_.ModelPosX);
+    xySlider_->SetBottomValueY(options_.ModelPosY);
+  }
+  projectPlace_ = false;
   const auto zChanged = [this](TBigSlider*) {
     placement_.ModelPosZ = zSlider_->TopOffset();
+    options_.ModelZPos = placement_.ModelPosZ;
+    options_.ModelPlaced = true;
     computation_->TempModelDirty = true;
     PlaceCutModel();
     RedrawBillet();
@@ -640,6 +663,9 @@ void TMLRK3DProForm::SetupPositionSliders() {
   const auto xyChanged = [this](TBigSliderXY*) {
     placement_.ModelPosX = xySlider_->X().BottomOffset;
     placement_.ModelPosY = xySlider_->Y().BottomOffset;
+    options_.ModelPosX = placement_.ModelPosX;
+    options_.ModelPosY = placement_.ModelPosY;
+    options_.ModelPlaced = true;
     computation_->TempModelDirty = true;
     PlaceCutModel();
     RedrawBillet();
@@ -776,8 +802,8 @@ void TMLRK3DProForm::ModelPageShown(TWizardPage page) {
     case TWizardPage::ModelBoundary:
       if (TorvexMode) {
         modelBoundsButt_->setChecked(true);
-        borderEdits_[0]->SetValueFloat(1);
-        borderEdits_[1]->SetValueFloat(7);
+        borderEdits_[0]->SetValueFloat(kCarBorderX);
+        borderEdits_[1]->SetValueFloat(kCarBorderY);
       }
       for (QPushButton* button : {billetBoundsButt_, modelBoundsButt_}) button->setEnabled(!TorvexMode);
       SortBoundary();

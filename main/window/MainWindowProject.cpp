@@ -1,4 +1,5 @@
 // The main window's projects, its batch output, restarting the wizard and the Help menu's tutorials.
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -8,6 +9,7 @@
 #include <QShowEvent>
 #include <QStackedWidget>
 
+#include "base/GeneralUtils.h"
 #include "base/MainMessages.h"
 #include "compute/BatchRun.h"
 #include "controls/LengthSpinBox.h"
@@ -38,6 +40,9 @@ bool TMLRK3DProForm::OpenProjectFile(const QString& path) {
     ShowMessage(read.error);
     return false;
   }
+  // The job's own tools: the tool file takes them too, so that the editor and the simulator see the same table.
+  if (ReadProjectTools(path, ToolOffsets) && CanWriteToFile(ToolOffsets.CurrentFile()))
+    ToolOffsets.SaveTo(ToolOffsets.CurrentFile(), QStringLiteral("TOOLS"));
   // The project brings its own settings; a car project keeps those it fixes from the settings before it.
   carModeSettings_.reset();
   TorvexMode = false;
@@ -47,6 +52,7 @@ bool TMLRK3DProForm::OpenProjectFile(const QString& path) {
   projName_->setToolTip(path);
   const bool changing = modelChanging_;
   modelChanging_ = true;
+  openingProject_ = true;
   // The project's billet first: opening the model redraws the billet, which would write the old one back.
   SetBilletSize(options_.BilletSizeX, options_.BilletSizeY, options_.BilletSizeZ, true);
   TorvexMode = options_.LastFileWasTorvex;
@@ -58,6 +64,9 @@ bool TMLRK3DProForm::OpenProjectFile(const QString& path) {
   scaleEdit_->SetValueFloat(options_.Scale);
   carCentreEdit_->setValue(0);
   modelChanging_ = changing;
+  openingProject_ = false;
+  jobProject_ = QFileInfo(path).absoluteFilePath();
+  projectPlace_ = true;
   ApplyOptionsToControls();
   if (!options_.LastFileWasBMP) {
     ApplyProjectCutPlane();
@@ -69,22 +78,44 @@ bool TMLRK3DProForm::OpenProjectFile(const QString& path) {
   ReadProjectPlans(path, MachiningList);
   MachiningList.SetCurrentIndex(1);
   RefreshPlans();
+  MarkJobSaved();
   return true;
 }
 
-void TMLRK3DProForm::SaveProjectClick() {
-  const QString proposed = ProposedProjectFileName(options_);
+bool TMLRK3DProForm::SaveProjectClick() {
+  const QString proposed = ProposedProjectFileName(jobProject_, options_);
   const QString start = proposed.isEmpty() ? ProjectDialogFolder(options_) : proposed;
   const QString file = SaveFileDialog ? SaveFileDialog(QString(), start, kSaveProjectFilter)
                                       : QFileDialog::getSaveFileName(this, QString(), start, kSaveProjectFilter);
-  if (!file.isEmpty()) SaveProjectFile(ProjectFileWithExtension(file));
+  return !file.isEmpty() && SaveProjectFile(ProjectFileWithExtension(file));
+}
+
+void TMLRK3DProForm::MarkJobSaved() { savedJob_ = ProjectFileBytes(options_, MachiningList, &ToolOffsets); }
+
+bool TMLRK3DProForm::JobChanged() {
+  return MachiningList.Count() > 0 && ProjectFileBytes(options_, MachiningList, &ToolOffsets) != savedJob_;
+}
+
+bool TMLRK3DProForm::ConfirmDiscardJob() {
+  if (!JobChanged()) return true;
+  switch (AskSaveChanges(MainMessage(TMainMessage::SaveChangesQuestion))) {
+    case TSaveChangesAnswer::Save: return SaveProjectClick();
+    case TSaveChangesAnswer::Discard: return true;
+    case TSaveChangesAnswer::Cancel: break;
+  }
+  return false;
 }
 
 bool TMLRK3DProForm::SaveProjectFile(const QString& path) {
   options_.SetLastProjectFile(QFileInfo(path).absoluteFilePath());
-  const TProjectResult written = WriteProjectFile(path, options_, MachiningList);
-  if (!written) ShowMessage(written.error);
-  return static_cast<bool>(written);
+  const TProjectResult written = WriteProjectFile(path, options_, MachiningList, &ToolOffsets);
+  if (!written) {
+    ShowMessage(written.error);
+    return false;
+  }
+  jobProject_ = QFileInfo(path).absoluteFilePath();
+  MarkJobSaved();
+  return true;
 }
 
 void TMLRK3DProForm::ApplyOptionsToControls() {
@@ -101,6 +132,7 @@ void TMLRK3DProForm::ApplyOptionsToControls() {
     cutPlaneEdit_->SetValueFloat(options_.CutPlaneHeight);
     updateCPType_ = true;
   }
+  SelectOptionsPost();
   directToDoxi_->setChecked(options_.DirectToDoxi);
   directToDoxi_->setEnabled(!Simulator().ExistingExecutable().isEmpty());
   const double datum[3] = {options_.DatumPosX, options_.DatumPosY, options_.DatumPosZ};
@@ -123,10 +155,16 @@ void TMLRK3DProForm::AutoRunClick() {
     return;
   }
   commands_->ReCalcAll();
-  SaveNativeProgram(BatchProgramFileName(options_.LastProjectFile()));
+  if (options_.NativeOutput) {
+    SaveNativeProgram(BatchProgramFileName(options_.LastProjectFile()));
+    return;
+  }
+  post_->SetPostFileIndex(postCombo_->currentIndex());
+  SavePostedProgram(BatchPostedFileName(options_.LastProjectFile(), post_->FileExtension()));
 }
 
 void TMLRK3DProForm::RestartClick() {
+  if (!ConfirmDiscardJob()) return;
   GotoWizardStep(0);
   pageControl_->show();
   nextButt_->show();

@@ -29,20 +29,24 @@ protected:
   std::unique_ptr<TOptions> options;
 };
 
+// A car is cut past its middle whatever the type says, as the window cuts it.
 TEST(BatchModelCutPlane, FollowsTheStoredTypeAndNeverPassesTheModelsBottom) {
   const struct {
     TCutPlaneType type;
     double stored, expected;
+    bool car = false;
   } cases[] = {
       {TCutPlaneType::cpMiddle, -3, -27.5},
       {TCutPlaneType::cpBottom, -3, -55},
       {TCutPlaneType::cpValue, -10, -10},
       {TCutPlaneType::cpValue, -80, -55},
+      {TCutPlaneType::cpMiddle, -3, -31.5, true},
   };
   for (const auto& c : cases) {
     TOptionValues options;
     options.CutPlaneType = c.type;
     options.CutPlaneHeight = c.stored;
+    options.LastFileWasTorvex = c.car;
     EXPECT_EQ(CutPlaneFromOptions(options, 55), c.expected) << static_cast<int>(c.type) << " " << c.stored;
   }
 }

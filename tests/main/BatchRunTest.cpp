@@ -3,9 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
+#include "base/IniFile.h"
 #include "model/ProjectFile.h"
 #include "support/TestFolders.h"
 
@@ -39,6 +41,7 @@ protected:
   QString SaveProject(int count, const QString& model = MILLROOK_EXAMPLES "/stepped_block.stl") {
     options->SetLastFileUsed(model);
     options->SetLastProjectFile(home.Path("elsewhere/old.MK3"));
+    options->NativeOutput = true;
     TMachiningList plans;
     plans.SetCount(count);
     for (int n = 1; n <= count; ++n) plans.ItemAt(n)->MachiningParams.SetDefault();
@@ -116,6 +119,62 @@ TEST_F(BatchRunning, TheNativeProgramComesFromTheNcWriter) {
   TBatchRun refused(library.Entry(), *options, real);
   EXPECT_EQ(refused.Run(project), 1);
   EXPECT_TRUE(refused.Messages.back().startsWith("The program " + home.Path("jobs/X.fnc") + " was not written: "));
+}
+
+// A project last written through a post is written through it again, named with the post's extension; a post
+// list that has changed since still finds the post by its name, and a car writes both its sides.
+TEST_F(BatchRunning, ThePostedProgramComesThroughTheProjectsPost) {
+  Script("point 1 2 3 0\npoint 4 5 -1 1\nend\n");
+  QDir().mkpath(home.Path("bin"));
+  for (const QString& post : QDir(MILLROOK_POSTS).entryList({"*.ppl"}))
+    ASSERT_TRUE(QFile::copy(MILLROOK_POSTS "/" + post, home.Path("bin/" + post)));
+  TBatchServices real = TBatchServices::Default();
+  real.WriteModel = services.WriteModel;
+  const struct {
+    const char* name;
+    int index;
+    const char* postName;
+    bool car;
+    QStringList files;
+    const char* mark;  // a line of that post's program
+  } cases[] = {
+      {"by index", 1, "", false, {"X.ngc"}, "G17 G40 G49 G80 G90 G94 G91.1\r\n"},
+      {"by name", 0, "GRBL - GRBL 1.1 routers and mills, metric", false, {"X.nc"}, "G17 G90 G94\r\n"},
+      {"car", 2, "", true, {"X.fnc", "X_LHS.fnc"}, "[BILLET"},
+  };
+  for (const auto& c : cases) {
+    options->LastPostIndex = c.index;
+    options->LastPostName = QString::fromUtf8(c.postName);
+    options->LastFileWasTorvex = c.car;
+    const QString project = SaveProject(1);
+    {
+      IniFile ini(project);
+      ini.WriteBool("FILES", "NATIVEOUTPUT", false);
+      ASSERT_TRUE(ini.UpdateFile());
+    }
+    TBatchRun run(library.Entry(), *options, real);
+    ASSERT_EQ(run.Run(project), 0) << c.name << ": " << run.Messages.join(" | ").toStdString();
+    QStringList written;
+    for (const QString& file : c.files) written << "Written " + home.Path("jobs/" + file);
+    EXPECT_EQ(run.Progress.mid(1), written) << c.name;
+    const QByteArray program = ReadBytes(home.Path("jobs/" + c.files.front()));
+    EXPECT_TRUE(program.contains(c.mark)) << c.name << ": " << program.toStdString();
+  }
+}
+
+// Without the post the project names, the batch run writes nothing and says why.
+TEST_F(BatchRunning, NoPostNoProgram) {
+  Script("point 1 2 3 0\npoint 4 5 -1 1\nend\n");
+  TBatchServices real = TBatchServices::Default();
+  real.WriteModel = services.WriteModel;
+  const QString project = SaveProject(1);
+  IniFile ini(project);
+  ini.WriteBool("FILES", "NATIVEOUTPUT", false);
+  ASSERT_TRUE(ini.UpdateFile());
+  TBatchRun run(library.Entry(), *options, real);
+  EXPECT_EQ(run.Run(project), 1);
+  EXPECT_TRUE(run.Messages.join('\n').contains("There are no post processor files located in")) << run.Messages.join(" | ").toStdString();
+  EXPECT_TRUE(QDir(home.Path("jobs")).entryList({"X.*"}).filter(QRegularExpression("\\.(ngc|nc|fnc)$")).isEmpty());
 }
 
 TEST(BatchProgram, NamesAndProjectsOnTheCommandLine) {

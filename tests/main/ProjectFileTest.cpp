@@ -69,6 +69,48 @@ TEST_F(ProjectFiles, AProjectOpensAsItWasSaved) {
   EXPECT_EQ(opened.ItemAt(1)->Status, TStatus::stReCalculate);
 }
 
+// The job's tools, its post and its answers travel with it: a project opened after a job with other tools and
+// another post gives its own back; one saved without tools leaves the table as it is.
+TEST_F(ProjectFiles, AProjectKeepsItsToolsPostAndAnswers) {
+  MakeJob("/models/roof.3ds", 120, TCutPlaneType::cpMiddle);
+  options->LastPostIndex = 1;
+  options->LastPostName = "LinuxCNC - RS274/NGC";
+  options->ModelInInches = true;
+  options->ModelPlaced = true;
+  options->ModelPosX = 12.5;
+  options->ModelZPos = 0;
+  TToolOffsets tools;
+  tools.SetCount(2);
+  tools.GetItemData(1).SetDiameter(3);
+  tools.GetItemData(1).SetToolType(TCutterTypes::ctBallNose);
+  tools.GetItemData(2).SetDiameter(10);
+  tools.SetCurrentIndex(2);
+  ASSERT_TRUE(WriteProjectFile(home.Path("roof.MKJ"), *options, plans, &tools));
+  ASSERT_TRUE(WriteProjectFile(home.Path("no tools.MKJ"), *options, plans));
+
+  TOptions fresh(*netUtil);
+  fresh.LastPostIndex = 0;
+  TToolOffsets car;
+  car.SetCount(1);
+  car.GetItemData(1).SetDiameter(6.35);
+  ASSERT_TRUE(ReadProjectFile(home.Path("roof.MKJ"), fresh, plans));
+  EXPECT_EQ(fresh.LastPostIndex, 1);
+  EXPECT_EQ(fresh.LastPostName, "LinuxCNC - RS274/NGC");
+  EXPECT_TRUE(fresh.ModelInInches);
+  EXPECT_TRUE(fresh.ModelPlaced);
+  EXPECT_EQ(fresh.ModelPosX, 12.5);
+  EXPECT_FALSE(ReadProjectTools(home.Path("no tools.MKJ"), car));
+  EXPECT_EQ(car.Count(), 1);
+  EXPECT_EQ(car.GetItemData(1).Diameter(), 6.35);
+  ASSERT_TRUE(ReadProjectTools(home.Path("roof.MKJ"), car));
+  ASSERT_EQ(car.Count(), 2);
+  EXPECT_EQ(car.GetItemData(1).Diameter(), 3);
+  EXPECT_EQ(car.GetItemData(2).Diameter(), 10);
+  EXPECT_EQ(car.CurrentIndex(), 2);
+  // The text a job is compared by is the file's.
+  EXPECT_EQ(ProjectFileBytes(*options, plans, &tools), ReadBytes(home.Path("roof.MKJ")));
+}
+
 TEST_F(ProjectFiles, EachProjectOpensWithItsOwnSettings) {
   MakeJob("/models/a.stl", 80, TCutPlaneType::cpMiddle);
   ASSERT_TRUE(WriteProjectFile(home.Path("a.MK3"), *options, plans));
@@ -123,11 +165,24 @@ TEST_F(ProjectFiles, AFailedSaveLeavesTheOldProject) {
   EXPECT_EQ(ReadBytes(path), before);
 }
 
-TEST_F(ProjectFiles, TheSaveDialogProposesTheLastProjectOrTheModelsName) {
+// A new job proposes its own model's name, never the project of the job before it (one Enter would overwrite it).
+TEST_F(ProjectFiles, TheSaveDialogProposesTheJobsProjectOrItsModelsName) {
   options->SetLastFileUsed("/models/Gear Box.stl");
-  EXPECT_EQ(ProposedProjectFileName(*options), "/models/Gear Box.MKJ");
-  options->SetLastProjectFile("/jobs/gear.MK3");
-  EXPECT_EQ(ProposedProjectFileName(*options), "/jobs/gear.MK3");
+  options->SetLastBMPUsed("/pictures/face.png");
+  options->SetLastProjectFile("/jobs/other job.MK3");
+  const struct {
+    QString jobProject;
+    bool picture;
+    QString proposed;
+  } cases[] = {
+      {{}, false, "/models/Gear Box.MKJ"},
+      {{}, true, "/pictures/face.MKJ"},
+      {"/jobs/gear.MK3", false, "/jobs/gear.MK3"},
+  };
+  for (const auto& c : cases) {
+    options->LastFileWasBMP = c.picture;
+    EXPECT_EQ(ProposedProjectFileName(c.jobProject, *options), c.proposed) << c.proposed.toStdString();
+  }
   EXPECT_EQ(ProjectDialogFolder(*options), "/jobs/");
 }
 

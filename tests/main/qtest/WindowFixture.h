@@ -23,9 +23,9 @@ public:
   std::unique_ptr<TNetUtil> netUtil;
   std::unique_ptr<TOptions> options;
 
-  // Points the settings into the scratch home and loads the stand-in kernel with `script`; false when either
-  // cannot be done.
-  bool SetUp(const QByteArray& script) {
+  // Points the settings into the scratch home and loads the stand-in kernel with `script` (or the kernel at
+  // `kernelPath`); false when either cannot be done.
+  bool SetUp(const QByteArray& script, const char* kernelPath = MILLROOK_STUB_KERNEL) {
     if (!home.isValid()) return false;
     qputenv("HOME", QFile::encodeName(home.path()));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + "/config"));
@@ -35,7 +35,7 @@ public:
     if (!file.open(QIODevice::WriteOnly) || file.write(script) != script.size()) return false;
     file.close();
     qputenv("MILLROOK_STUB_SCRIPT", QFile::encodeName(file.fileName()));
-    if (!kernel.Load(MILLROOK_STUB_KERNEL)) {
+    if (!kernel.Load(QString::fromUtf8(kernelPath))) {
       qWarning("%s", qPrintable(kernel.Error()));
       return false;
     }
@@ -52,7 +52,10 @@ public:
     netUtil = std::make_unique<TNetUtil>(location);
     options = std::make_unique<TOptions>(*netUtil, arguments);
     if (prepare) prepare(*options);
-    return std::make_unique<TMLRK3DProForm>(*netUtil, *options, kernel.Entry());
+    auto window = std::make_unique<TMLRK3DProForm>(*netUtil, *options, kernel.Entry());
+    // A changed job is let go without a question unless a test asks otherwise.
+    window->AskSaveChanges = [](const QString&) { return TSaveChangesAnswer::Discard; };
+    return window;
   }
 
   // A window on a 100 x 100 x 30 billet, shown, whose messages go to `messages` and whose questions are

@@ -42,6 +42,7 @@ struct BundledBlockWindow {
     window.ToolOffsets.GetItemData(1).SetDiameter(6);
     window.ToolOffsets.SetCurrentIndex(1);
     window.resize(1100, 720);
+    window.AskSaveChanges = [](const QString&) { return TSaveChangesAnswer::Discard; };
   }
 
   static bool IsToolpathColour(QRgb c) { return qBlue(c) > 150 && qGreen(c) > 150 && qRed(c) < 90; }

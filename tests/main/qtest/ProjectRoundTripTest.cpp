@@ -1,0 +1,382 @@
+// Jobs saved as projects and opened again in a new session, computed by the real kernel: an STL job, a picture
+// relief, a 3DS model the user said was drawn in inches, and a car each write the program they wrote before
+// they were saved, byte for byte, though a job of another kind (with other tools and another post) came in
+// between; the batch run of the project writes it too. The programs go through LinuxCNC's rs274: no feed with
+// the spindle at rest or at F0 or F1, and no rapid into stock left uncut.
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <memory>
+
+#include "WindowFixture.h"
+#include "base/MainMessages.h"
+#include "compute/BatchRun.h"
+#include "controls/LengthSpinBox.h"
+#include "controls/RangeSlider.h"
+#include "controls/SpinSliderEdit.h"
+#include "forms/ImageAdjust.h"
+#include "support/ModelFixtures.h"
+#include "support/Rs274.h"
+#include "support/StockMeeting.h"
+
+namespace {
+
+enum class TJob { Stl, Picture, ThreeDsInInches, Car };
+
+QByteArray ReadAll(const QString& file) {
+  QFile read(file);
+  return read.open(QIODevice::ReadOnly) ? read.readAll() : QByteArray();
+}
+
+// The program without the line that says when it was written.
+QByteArray Timeless(const QString& file) {
+  static const QRegularExpression clock(QStringLiteral("[^\\n]*(Written by|Time:|DATE =)[^\\n]*\\n"));
+  return QString::fromUtf8(ReadAll(file)).remove(clock).toUtf8();
+}
+
+// The words of a program's lines outside their comments.
+QStringList Words(const QByteArray& program, QChar letter) {
+  static const QRegularExpression comment(QStringLiteral("\\([^)]*\\)|;.*$"));
+  const QRegularExpression word(QStringLiteral("(?:^|\\s)") + letter + QStringLiteral("(-?[0-9.]+)"));
+  QStringList words;
+  for (const QString& line : QString::fromUtf8(program).split(u'\n')) {
+    const QString code = QString(line).remove(comment);
+    for (const QRegularExpressionMatch& m : word.globalMatch(code)) words << m.captured(1);
+  }
+  return words;
+}
+
+}  // namespace
+
+class ProjectRoundTripTest : public QObject {
+  Q_OBJECT
+private:
+  std::unique_ptr<TWindowFixture> fixture_;
+  QStringList messages_, questions_;
+
+  QString Home() const { return fixture_->home.path(); }
+
+  // The shipped posts beside the program, as an installation has them.
+  void InstallPosts() {
+    const QString folder = Home() + "/program";
+    QDir().mkpath(folder);
+    for (const QString& post : QDir(MILLROOK_MAIN_SOURCE "/posts").entryList({"*.ppl"}))
+      QFile::copy(MILLROOK_MAIN_SOURCE "/posts/" + post, folder + "/" + post);
+    QFile::copy(MILLROOK_MAIN_SOURCE "/car/TorvexCarPlan.mrp", folder + "/TorvexCarPlan.mrp");
+  }
+
+  std::unique_ptr<TMLRK3DProForm> Window(const QStringList& arguments = {}) {
+    auto window = fixture_->Window(arguments);
+    window->MessageBox = [this](const QString& text) { messages_ << text; };
+    window->AskYesNo = [this](const QString& text) {
+      questions_ << text;
+      return false;
+    };
+    TWindowFixture::AnswerRasterPlans(*window);
+    window->ImageDialogHook = [](TImageResizer& dialog) {
+      dialog.UpdatePreview();
+      return int(QDialog::Accepted);
+    };
+    window->show();
+    return window;
+  }
+
+  void EndSession(std::unique_ptr<TMLRK3DProForm>& window) {
+    window->close();
+    window.reset();
+    fixture_->options.reset();
+    fixture_->netUtil.reset();
+  }
+
+  static void SetTool(TMLRK3DProForm& window, double diameter) {
+    window.ToolOffsets.SetCount(std::max(1, window.ToolOffsets.Count()));
+    window.ToolOffsets.GetItemData(1).SetToolType(TCutterTypes::ctBallNose);
+    window.ToolOffsets.GetItemData(1).SetDiameter(diameter);
+    window.ToolOffsets.SetCurrentIndex(1);
+  }
+
+  static void ChoosePost(TMLRK3DProForm& window, const QString& name) {
+    const int index = window.PostCombo()->findText(name, Qt::MatchStartsWith);
+    QVERIFY(index >= 0);
+    window.PostCombo()->setCurrentIndex(index);
+  }
+
+  // From the page shown to the Machining page, the plans computed (one raster plan added to a job without
+  // any), then to the CNC Output page.
+  void Compute(TMLRK3DProForm& window) {
+    QVERIFY(TWindowFixture::WalkTo(window, TWizardPage::MachiningTab));
+    if (window.MachiningList.Count() == 0) QTest::mouseClick(window.PlanButton("AddPlanButt"), Qt::LeftButton);
+    else if (window.MachiningList.ItemAt(1)->Status != TStatus::stEnabled)
+      QTest::mouseClick(window.PlanButton("ReCalcAllButt"), Qt::LeftButton);
+    QVERIFY(window.MachiningList.Count() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(window.MachiningList.ItemAt(1)->Status == TStatus::stEnabled, 60000);
+    QVERIFY(TWindowFixture::WalkTo(window, TWizardPage::CNCTab));
+  }
+
+  // The job's model set up from the load page as a new user does; the window stands on the Machining page.
+  void SetUp(TMLRK3DProForm& window, TJob job) {
+    switch (job) {
+      case TJob::Stl:
+      case TJob::ThreeDsInInches: {
+        SetTool(window, 3);
+        QString model;
+        if (job == TJob::Stl) {
+          model = fixture_->Box("block.stl", {40, 20, 10});
+        } else {
+          // 1.6 x 1.2 x 0.6 inches: the user says it was drawn in inches.
+          model = Home() + "/roof.3ds";
+          QFile file(model);
+          QVERIFY(file.open(QIODevice::WriteOnly));
+          file.write(Minimal3ds({{0, 0, 0}, {1.6f, 0, 0}, {1.6f, 1.2f, 0}, {0, 1.2f, 0}, {0.8f, 0.6f, 0.6f}},
+                                {0, 2, 1, 0, 3, 2, 0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0, 4}));
+          file.close();
+          window.AskYesNo = [](const QString& q) { return q == MainMessage(TMainMessage::ModelInInches); };
+        }
+        window.OpenFileDialog = [model](const QString&, const QString&, const QString&) { return model; };
+        QTest::mouseClick(window.PlanButton("Open3DButt"), Qt::LeftButton);
+        QVERIFY(window.ModelLoaded);
+        window.AskYesNo = [](const QString&) { return false; };
+        if (job == TJob::ThreeDsInInches) QVERIFY(window.Placement().ModelSizeX > 40);
+        QVERIFY(TWindowFixture::WalkTo(window, TWizardPage::MachiningTab));
+        break;
+      }
+      case TJob::Picture: {
+        SetTool(window, 3);
+        QImage image(60, 40, QImage::Format_RGB32);
+        for (int y = 0; y < 40; ++y)
+          for (int x = 0; x < 60; ++x) image.setPixel(x, y, qRgb(4 * x, 4 * x, 4 * x));
+        const QString picture = Home() + "/relief.png";
+        QVERIFY(image.save(picture));
+        QVERIFY(window.OpenImageFile(picture));
+        QVERIFY(TWindowFixture::WalkTo(window, TWizardPage::DefineBillet));
+        const double billet[3] = {60, 40, 12};
+        for (int a = 0; a < 3; ++a) window.BilletEdit(a)->SetValueFloat(billet[a]);
+        QTRY_COMPARE(window.Placement().BilletSizeZ, 12.0);
+        QVERIFY(TWindowFixture::WalkTo(window, TWizardPage::SetupBMP));
+        window.ReliefDepthEdit()->SetValueFloat(6);
+        QVERIFY(TWindowFixture::WalkTo(window, TWizardPage::ModelPosition));
+        // The relief starts off the billet's floor; the user puts its top at the billet's top.
+        window.ZPosSlider()->TopOffsetEdit()->SetValueFloat(0);
+        QTRY_COMPARE(window.Placement().ModelPosZ, 0.0);
+        QVERIFY(TWindowFixture::WalkTo(window, TWizardPage::MachiningTab));
+        break;
+      }
+      case TJob::Car: {
+        SetTool(window, 6.35);
+        const QString car = fixture_->Box("car.stl", {200, 60, 40});
+        window.OpenFileDialog = [car](const QString&, const QString&, const QString&) { return car; };
+        QTest::mouseClick(window.PlanButton("OpenTorvexButt"), Qt::LeftButton);
+        QVERIFY(window.TorvexMode);
+        QVERIFY(TWindowFixture::WalkTo(window, TWizardPage::Orientate));
+        window.RotationEdit(0)->SetValue(90);
+        QVERIFY(TWindowFixture::WalkTo(window, TWizardPage::TorvexCentreTab));
+        window.CarCentreEdit()->setValue(25);
+        QVERIFY(TWindowFixture::WalkTo(window, TWizardPage::MachiningTab));
+        // The car's own plan list comes in and is computed.
+        QTRY_COMPARE(window.MachiningList.Count(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(window.MachiningList.ItemAt(1)->Status == TStatus::stEnabled, 60000);
+        break;
+      }
+    }
+  }
+
+  // A program as LinuxCNC takes it: no error, every feed above 1 and every spindle speed above 0, the spindle
+  // running before the first cut, and no traverse into stock that the moves before it left.
+  void ExpectAControlRunsIt(const QString& program, const double (&billet)[3], double radius) {
+    const auto controller = Controller::Find();
+    if (!controller) QSKIP("LinuxCNC's rs274 is not available");
+    const QByteArray text = ReadAll(program);
+    const QStringList feeds = Words(text, u'F'), speeds = Words(text, u'S');
+    QVERIFY(!feeds.isEmpty());
+    QVERIFY(!speeds.isEmpty());
+    for (const QString& f : feeds) QVERIFY2(f.toDouble() > 1, qPrintable("F" + f));
+    for (const QString& s : speeds) QVERIFY2(s.toDouble() > 0, qPrintable("S" + s));
+    const QString folder = QFileInfo(program).absolutePath();
+    const Interpretation run = controller->Run(program, folder, 60);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+    qsizetype firstCut = 0;
+    while (firstCut < run.calls.size() && run.calls[firstCut] != "STRAIGHT_FEED" && run.calls[firstCut] != "ARC_FEED")
+      ++firstCut;
+    QVERIFY(firstCut < run.calls.size());
+    for (const char* call : {"SET_SPINDLE_SPEED", "START_SPINDLE_CLOCKWISE"}) {
+      const qsizetype at = run.calls.indexOf(call);
+      QVERIFY2(at >= 0 && at < firstCut, call);
+    }
+    const StockMeeting worst = DeepestTraverseIntoStock(run.path, billet, radius, 0);
+    QVERIFY2(worst.depth < 0.05, qPrintable(QStringLiteral("traverse %1 to %2 %3 %4, %5 mm into stock")
+                                                .arg(worst.motion)
+                                                .arg(worst.end[0])
+                                                .arg(worst.end[1])
+                                                .arg(worst.end[2])
+                                                .arg(worst.depth)));
+  }
+
+private slots:
+  void init() {
+    fixture_ = std::make_unique<TWindowFixture>();
+    QVERIFY(fixture_->SetUp({}, MILLROOK_REAL_KERNEL));
+    InstallPosts();
+    messages_.clear();
+    questions_.clear();
+  }
+
+  void AReopenedProjectWritesTheProgramItWrote_data() {
+    QTest::addColumn<TJob>("job");
+    QTest::addColumn<TJob>("between");
+    QTest::newRow("STL") << TJob::Stl << TJob::Car;
+    QTest::newRow("picture") << TJob::Picture << TJob::Car;
+    QTest::newRow("3DS in inches") << TJob::ThreeDsInInches << TJob::Car;
+    QTest::newRow("car") << TJob::Car << TJob::Stl;
+  }
+
+  void AReopenedProjectWritesTheProgramItWrote() {
+    QFETCH(TJob, job);
+    QFETCH(TJob, between);
+    for (const char* folder : {"before", "after", "batch"}) QDir().mkpath(Home() + "/" + folder);
+    const QString project = Home() + "/batch/job.MKJ";
+    // The post's own extension, as the batch run names its program: the car's post is the maker's.
+    const QString name = job == TJob::Car ? "job.fnc" : "job.ngc";
+    double billet[3] = {};
+    {
+      auto window = Window();
+      SetUp(*window, job);
+      Compute(*window);
+      if (job != TJob::Car) ChoosePost(*window, "LinuxCNC");
+      QVERIFY(window->SavePostedProgram(Home() + "/before/" + name));
+      QVERIFY(window->SaveProjectFile(project));
+      for (int a = 0; a < 3; ++a) billet[a] = window->BilletEdit(a)->ValueFloat();
+      // Another job, with its own tool and post, before the session ends.
+      window->RestartClick();
+      SetUp(*window, between);
+      Compute(*window);
+      if (between != TJob::Car) ChoosePost(*window, "GRBL");
+      QVERIFY(window->SavePostedProgram(Home() + "/between.nc"));
+      EndSession(window);
+    }
+    const QByteArray before = Timeless(Home() + "/before/" + name);
+    QVERIFY(before.contains(job == TJob::Car ? "[BILLET" : "G21"));
+    {
+      // The project named on the command line of a program whose settings are gone.
+      QVERIFY(QFile::remove(Home() + "/data/Quarrow/MillrookPRO.INI"));
+      auto window = Window({project});
+      QTRY_VERIFY(window->ModelLoaded);
+      if (job == TJob::Car) {
+        QVERIFY(TWindowFixture::WalkTo(*window, TWizardPage::TorvexCentreTab));
+        window->CarCentreEdit()->setValue(25);  // opening a project sets the centre to 0
+      }
+      Compute(*window);
+      QCOMPARE(window->PostCombo()->currentText().left(8), QString(job == TJob::Car ? "Quarrow " : "LinuxCNC"));
+      QVERIFY(window->SavePostedProgram(Home() + "/after/" + name));
+      EndSession(window);
+    }
+    QCOMPARE(Timeless(Home() + "/after/" + name), before);
+
+    // The batch run of the same project: a picture it refuses with the reason, any other job it writes alike.
+    TNetUtil netUtil(TProgramLocation{Home() + "/program/MillrookPRO", Home() + "/program"});
+    TOptions options(netUtil);
+    TBatchRun batch(fixture_->kernel.Entry(), options);
+    if (job == TJob::Picture) {
+      QCOMPARE(batch.Run(project), 1);
+      QVERIFY(batch.Messages.join(u' ').contains(Home() + "/relief.png"));
+    } else {
+      QCOMPARE(batch.Run(project), 0);
+      QCOMPARE(Timeless(Home() + "/batch/" + name), before);
+    }
+    QCOMPARE(messages_, QStringList());
+    // The maker's post writes its control's own directives, which rs274 does not know.
+    if (job != TJob::Car) ExpectAControlRunsIt(Home() + "/before/" + name, billet, 1.5);
+  }
+
+  // The first run starts on the first post of the list; the post chosen outside car mode then stays the choice
+  // after a car job (which writes through the car's post) and in the next session.
+  void TheChosenPostOutlivesACarJobAndASession() {
+    auto window = Window();
+    SetUp(*window, TJob::Stl);
+    Compute(*window);
+    QCOMPARE(window->PostCombo()->currentText(), QStringLiteral("Quarrow (Metric) - Milling"));
+    ChoosePost(*window, "GRBL");
+    window->RestartClick();
+    SetUp(*window, TJob::Car);
+    Compute(*window);
+    QCOMPARE(window->PostCombo()->currentText(), QStringLiteral("Quarrow (Metric) - Milling"));
+    window->RestartClick();
+    SetUp(*window, TJob::Stl);
+    Compute(*window);
+    QVERIFY(window->PostCombo()->currentText().startsWith("GRBL"));
+    EndSession(window);
+    window = Window();
+    SetUp(*window, TJob::Stl);
+    Compute(*window);
+    QVERIFY(window->SavePostedProgram(Home() + "/grbl.nc"));
+    const QByteArray program = ReadAll(Home() + "/grbl.nc");
+    QVERIFY(program.contains("G17 G90 G94\r\n"));
+    QVERIFY(!program.contains("[BILLET"));
+    QCOMPARE(messages_, QStringList());
+  }
+
+  // Exit, Restart and Clear ask before a job changed since it was saved goes; Cancel keeps it, Save saves it.
+  void ExitRestartAndClearAskFirst() {
+    auto window = Window();
+    QStringList asked;
+    TSaveChangesAnswer answer = TSaveChangesAnswer::Cancel;
+    window->AskSaveChanges = [&](const QString& text) {
+      asked << text;
+      return answer;
+    };
+    SetUp(*window, TJob::Stl);
+    QCOMPARE(asked.size(), 0);  // nothing to lose yet
+    Compute(*window);
+    QVERIFY(TWindowFixture::WalkTo(*window, TWizardPage::CNCTab));
+    window->close();
+    QVERIFY(window->isVisible());
+    window->RestartClick();
+    QCOMPARE(window->ActivePage(), TWizardPage::CNCTab);
+    window->GotoWizardStep(LastWizardStep(TJobKind::Model3D) - 2);
+    QCOMPARE(window->ActivePage(), TWizardPage::MachiningTab);
+    QTest::mouseClick(window->PlanButton("ClearButt"), Qt::LeftButton);
+    QCOMPARE(window->MachiningList.Count(), 1);
+    QCOMPARE(asked, QStringList(3, MainMessage(TMainMessage::SaveChangesQuestion)));
+
+    // Save: the project is written under the name the user gives, then the plans go.
+    answer = TSaveChangesAnswer::Save;
+    window->SaveFileDialog = [this](const QString&, const QString&, const QString&) { return Home() + "/kept.MKJ"; };
+    QTest::mouseClick(window->PlanButton("ClearButt"), Qt::LeftButton);
+    QCOMPARE(window->MachiningList.Count(), 0);
+    QVERIFY(ReadAll(Home() + "/kept.MKJ").contains("[Params_1]"));
+
+    // A job just saved is let go without a question.
+    QVERIFY(window->OpenProjectFile(Home() + "/kept.MKJ"));
+    asked.clear();
+    window->RestartClick();
+    window->close();
+    QCOMPARE(asked, QStringList());
+    QVERIFY(!window->isVisible());
+  }
+
+  // Save Project proposes the project of the job shown, and for a new job its model's name, never the project
+  // of the job before it.
+  void SaveProjectProposesTheJobsOwnName() {
+    auto window = Window();
+    QString proposed;
+    window->SaveFileDialog = [&](const QString&, const QString& start, const QString&) {
+      proposed = start;
+      return QString();
+    };
+    SetUp(*window, TJob::Stl);
+    QVERIFY(window->SaveProjectFile(Home() + "/first.MKJ"));
+    QVERIFY(!window->SaveProjectClick());
+    QCOMPARE(proposed, Home() + "/first.MKJ");
+    const QString other = fixture_->Box("other.stl", {30, 30, 5});
+    QVERIFY(window->OpenModelFile(other));
+    window->SaveProjectClick();
+    QCOMPARE(proposed, Home() + "/other.MKJ");
+  }
+};
+
+QTEST_MAIN(ProjectRoundTripTest)
+#include "ProjectRoundTripTest.moc"

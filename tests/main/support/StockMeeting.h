@@ -1,0 +1,24 @@
+#pragma once
+// Rapids judged against the stock: the program's moves cut a height grid of the billet as the control makes
+// them, and each traverse is measured against the stock the moves before it have left.
+
+#include <array>
+#include <cstddef>
+#include <vector>
+
+#include "support/Rs274.h"
+
+// The program's moves as the control makes them, over the billet: every traverse must end where the stock has
+// been cut away already (or above it). Returns the deepest one into stock, with its place in the program.
+struct StockMeeting {
+  double depth = 0;
+  std::size_t motion = 0;
+  std::array<double, 3> end{};
+  int traverses = 0;
+  // Feeds down into stock straight after a traverse, and those of them not at the plunge rate.
+  int entries = 0, entriesAtOtherRate = 0;
+  std::size_t firstWrongEntry = 0;
+};
+
+StockMeeting DeepestTraverseIntoStock(const std::vector<Motion>& path, const double (&billet)[3], double radius,
+                                      double plungeRate);
