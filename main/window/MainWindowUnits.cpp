@@ -18,6 +18,8 @@ constexpr double kInchStep = 1.5875;       // 1/16 inch
 constexpr double kInchDepthStep = 0.1016;  // 4/1000 inch
 
 void ShowIn(TSpinSliderEdit* edit, bool inch, double metricStep, double inchStep) {
+  // Only the text changes: the millimetres stay, and the model is not sized again from the edits.
+  const QSignalBlocker quiet(edit);
   edit->SetInchMode(inch);
   edit->SetFormatString(inch ? QStringLiteral("0.0000") : QStringLiteral("0.000"));
   edit->SetIncrement(inch ? inchStep : metricStep);

@@ -358,6 +358,70 @@ private slots:
     QVERIFY(!window->isVisible());
   }
 
+  // A picture job at half scale whose units go to inches on one page and back on the next writes the program
+  // of the job that never changed them; written in inches, the posted program is the same (the post writes
+  // millimetres, its comments too) and the native one is in inches throughout.
+  void UnitsChangedOnTheWayGiveTheSameJob_data() {
+    QTest::addColumn<int>("page");
+    QTest::newRow("size page") << int(TWizardPage::ModelSize);
+    QTest::newRow("relief page") << int(TWizardPage::SetupBMP);
+    QTest::newRow("position page") << int(TWizardPage::ModelPosition);
+  }
+
+  void UnitsChangedOnTheWayGiveTheSameJob() {
+    QFETCH(int, page);
+    QImage image(60, 40, QImage::Format_RGB32);
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 60; ++x) image.setPixel(x, y, qRgb(4 * x, 4 * x, 4 * x));
+    const QString picture = Home() + "/units.png";
+    QVERIFY(image.save(picture));
+    const auto job = [&](bool change, const QString& name) {
+      auto window = Window();
+      SetTool(*window, 3);
+      QVERIFY(window->OpenImageFile(picture));
+      QVERIFY(TWindowFixture::WalkTo(*window, TWizardPage::ModelSize));
+      window->ScaleEdit()->SetValueFloat(50);
+      bool inch = false;
+      for (TWizardPage at : {TWizardPage::ModelSize, TWizardPage::SetupBMP, TWizardPage::ModelPosition,
+                             TWizardPage::ModelBoundary}) {
+        QVERIFY(TWindowFixture::WalkTo(*window, at));
+        if (inch) window->UnitsMenuItem(TUnits::Metric)->trigger();
+        inch = change && int(at) == page;
+        if (inch) window->UnitsMenuItem(TUnits::Inch)->trigger();
+        if (at == TWizardPage::SetupBMP) window->ReliefDepthEdit()->SetValueFloat(2);
+      }
+      Compute(*window);
+      ChoosePost(*window, "LinuxCNC");
+      QVERIFY(window->SavePostedProgram(Home() + "/" + name + ".ngc"));
+      QVERIFY(window->SaveNativeProgram(Home() + "/" + name + ".fnc"));
+      if (change) {
+        window->UnitsMenuItem(TUnits::Inch)->trigger();
+        QVERIFY(window->SavePostedProgram(Home() + "/inches.ngc"));
+        QVERIFY(window->SaveNativeProgram(Home() + "/inches.fnc"));
+        window->UnitsMenuItem(TUnits::Metric)->trigger();
+        QVERIFY(window->SaveNativeProgram(Home() + "/back.fnc"));
+      }
+      EndSession(window);
+    };
+    job(false, "kept");
+    job(true, "changed");
+    const auto named = [&](const QString& file, const char* name) {
+      return Timeless(Home() + "/" + file).replace(QFileInfo(file).completeBaseName().toUtf8() + ".", name);
+    };
+    const QByteArray kept = Timeless(Home() + "/kept.fnc");
+    QVERIFY(kept.contains("(Model Scale:50.000"));
+    QCOMPARE(named("changed.fnc", "kept."), kept);
+    QCOMPARE(named("back.fnc", "kept."), kept);
+    const QByteArray posted = Timeless(Home() + "/kept.ngc");
+    QCOMPARE(named("changed.ngc", "kept."), posted);
+    QCOMPARE(named("inches.ngc", "kept."), posted);
+    const QByteArray inches = Timeless(Home() + "/inches.fnc");
+    QVERIFY(inches.contains("G20\r\n"));
+    QVERIFY(!inches.contains("G21"));
+    QVERIFY(inches.contains("(Model Scale:50.000"));
+    QCOMPARE(messages_, QStringList());
+  }
+
   // Save Project proposes the project of the job shown, and for a new job its model's name, never the project
   // of the job before it.
   void SaveProjectProposesTheJobsOwnName() {
