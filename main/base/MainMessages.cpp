@@ -43,6 +43,9 @@ constexpr Entry kTable[] = {
      "You do not have permission to edit the tooling file:\r%1\r\rTry running as Administrator."},
     {TMainMessage::CarPlanListMissing,
      "Cannot find Torvex car plan list: \r%1\rMachining plan(s) will need to be entered manually"},
+    {TMainMessage::CarAboveBlock,
+     "The car's top stands %1 mm above the block: its machining would leave a web of the block over the car. "
+     "Choose a higher chamber centre, or a car that is not as tall."},
     {TMainMessage::CarPostMissing,
      "The car post processor \"Quarrow (Metric) - Milling\" is not installed in %1\rChoose the post processor "
      "of your control: the left-hand program is mirrored only by a control that mirrors on M71"},

@@ -28,6 +28,7 @@ enum class TMainMessage : int {
   GoBackQuestion,
   ToolingNotWritable,       // %1 the tool file
   CarPlanListMissing,       // %1 the car plan list
+  CarAboveBlock,            // %1 how far the car's top stands above the block, in mm
   CarPostMissing,           // %1 the program folder
   NoPlanToRecalculate,
   ExportNameInvalid,        // %1 the chosen file name

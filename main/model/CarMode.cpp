@@ -16,6 +16,10 @@ TCarSizeWarnings CarSizeWarnings(double sizeX, double sizeY, double sizeZ) {
 
 bool CarCentreInRange(double centre) { return centre >= 21 && centre <= 29; }
 
+double CarTopAboveBlock(double height, double centre, const TOptionValues& options) {
+  return options.DefaultTorvexCarCentre - centre + height - options.DefaultTorvexBilletY;
+}
+
 bool CarToolOK(const TToolOffsets& tools) {
   if (tools.Count() < 1) return false;
   const TToolData& tool = tools.GetItemData(1);

@@ -26,6 +26,9 @@ inline constexpr double kCarBorderY = 7;
 TCarSizeWarnings CarSizeWarnings(double sizeX, double sizeY, double sizeZ);
 // 21 to 29 inclusive.
 bool CarCentreInRange(double centre);
+// How far the top of a car `height` tall stands above the block when its chamber centre is at `centre` (the
+// car's bottom lies at the default centre less `centre`); 0 or less when the block holds it.
+double CarTopAboveBlock(double height, double centre, const TOptionValues& options);
 // Tool 1 of the table is a 1/4" ball-nosed cutter (diameter strictly between 6.34 and 6.36).
 bool CarToolOK(const TToolOffsets& tools);
 // The first post whose name is the car's, ignoring case; -1 when there is none.

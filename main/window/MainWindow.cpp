@@ -740,6 +740,12 @@ void TMLRK3DProForm::NextButtClick() {
     case TWizardPage::ModelSize:
     case TWizardPage::SetupBMP: ShowWaitPanel(); break;
     case TWizardPage::ToolTab: Simulated = false; break;
+    case TWizardPage::TorvexCentreTab: {
+      // Told before anything is computed: the plans would leave the block standing over the car.
+      const double above = CarTopAboveBlock(torvexCarSize_.Y, options_.CarCentre, options_);
+      if (above > 0.001) ShowMessage(MainMessage(TMainMessage::CarAboveBlock).arg(FormatLength(TUnits::Metric, above)));
+      break;
+    }
     default: break;
   }
   if (!LeavingModelPage(ActivePage())) return;

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 #include "WindowFixture.h"
@@ -420,6 +421,54 @@ private slots:
     QVERIFY(!inches.contains("G21"));
     QVERIFY(inches.contains("(Model Scale:50.000"));
     QCOMPARE(messages_, QStringList());
+  }
+
+  // The car's plan comes down into the block only inside its boundary, which keeps the cutter off the fixture:
+  // its lead-in came down 33.5 mm at X 204, past the boundary's 201, into the block's uncut end.
+  void TheCarsCutsStayInsideItsBoundary() {
+    auto window = Window();
+    SetUp(*window, TJob::Car);
+    const TMachiningData& plan = *window->MachiningList.ItemAt(1);
+    const TMachiningParams& p = plan.MachiningParams;
+    int below = 0;
+    double worst = 0;
+    int at = -1;
+    for (int k = 0; k < plan.PathCount(); ++k) {
+      const TCNCMove& move = plan.Move(k);
+      if (move.CNCMovetype == TCNCMoveType::cncSelectTool || !(move.EndV.Z < 0)) continue;
+      ++below;
+      const double outside = std::max({double(p.BoundsMin.X - move.EndV.X), double(move.EndV.X - p.BoundsMax.X),
+                                       double(p.BoundsMin.Y - move.EndV.Y), double(move.EndV.Y - p.BoundsMax.Y), 0.0});
+      if (outside > worst) {
+        worst = outside;
+        at = k;
+      }
+    }
+    QVERIFY(below > 0);
+    // The links between passes turn up to 0.375 mm past it, inside the border the boundary keeps round the car;
+    // nothing goes a cutter's radius beyond.
+    QVERIFY2(worst < 0.5, qPrintable(QStringLiteral("move %1, %2 mm outside").arg(at).arg(worst)));
+  }
+
+  // A car 48 mm tall fits the 50 mm block only with its chamber centre high enough: lower, its top would stand
+  // out of the block and the machining would leave a web over it. The user is told on leaving the centre page.
+  void ACarStandingOutOfTheBlockIsToldBeforeComputing() {
+    const QString car = fixture_->Box("tall car.stl", {200, 60, 48});
+    for (const double centre : {21.0, 29.0}) {
+      messages_.clear();
+      auto window = Window();
+      SetTool(*window, 6.35);
+      window->OpenFileDialog = [car](const QString&, const QString&, const QString&) { return car; };
+      QTest::mouseClick(window->PlanButton("OpenTorvexButt"), Qt::LeftButton);
+      QVERIFY(TWindowFixture::WalkTo(*window, TWizardPage::Orientate));
+      window->RotationEdit(0)->SetValue(90);
+      QVERIFY(TWindowFixture::WalkTo(*window, TWizardPage::TorvexCentreTab));
+      window->CarCentreEdit()->setValue(centre);
+      QVERIFY(TWindowFixture::WalkTo(*window, TWizardPage::TorvexModelPosition));
+      const QStringList expected =
+          centre < 25 ? QStringList{MainMessage(TMainMessage::CarAboveBlock).arg("6.000")} : QStringList{};
+      QCOMPARE(messages_, expected);
+    }
   }
 
   // Save Project proposes the project of the job shown, and for a new job its model's name, never the project
