@@ -168,6 +168,7 @@ struct OptionKeys {
         Key(machining, "LASTBMPBRIGHTNESS", &TOptions::BMPBrightness),
         Key(machining, "LASTBMPCONTRAST", &TOptions::BMPContrast),
         Key(machining, "LASTBMPSMOOTH", &TOptions::BMPSmooth),
+        Key(machining, "LASTBMPINVERT", &TOptions::BMPInvert),
         Key(billet, "BILLETX", &TOptions::BilletSizeX),
         Key(billet, "BILLETY", &TOptions::BilletSizeY),
         Key(billet, "BILLETZ", &TOptions::BilletSizeZ),

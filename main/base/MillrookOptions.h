@@ -79,6 +79,8 @@ struct TOptionValues {
   int BMPBrightness = 0;
   int BMPContrast = 0;
   int BMPSmooth = 2;
+  // The picture's grey levels turned over, as the image dialog's Invert leaves them.
+  bool BMPInvert = false;
   // MENUOPTIONS
   bool ShowToolPath = true;
   bool DirectToDoxi = true;

@@ -65,9 +65,11 @@ bool TMLRK3DProForm::OpenImageFile(const QString& path) {
   int* const stored[5] = {&options_.BMPTrack, &options_.BMPGamma, &options_.BMPBrightness, &options_.BMPContrast,
                           &options_.BMPSmooth};
   for (int i = 0; i < 5; ++i) bars[i]->setValue(*stored[i]);
+  if (dialog.Invert()->isChecked() != options_.BMPInvert) dialog.Invert()->click();
   const int result = ImageDialogHook ? ImageDialogHook(dialog) : dialog.exec();
   if (result != QDialog::Accepted) return false;
   for (int i = 0; i < 5; ++i) *stored[i] = bars[i]->value();
+  options_.BMPInvert = dialog.Invert()->isChecked();
   if (dialog.Result().isNull()) return false;
   picture_ = TGreyPicture::FromImage(dialog.Result());
   bitmapJustLoaded_ = true;

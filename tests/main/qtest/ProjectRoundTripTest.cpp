@@ -1,5 +1,5 @@
-// Jobs saved as projects and opened again in a new session, computed by the real kernel: an STL job, a picture
-// relief, a 3DS model the user said was drawn in inches, and a car each write the program they wrote before
+// Jobs saved as projects and opened again in a new session, computed by the real kernel: an STL job, an inverted
+// picture relief, a 3DS model the user said was drawn in inches, and a car each write the program they wrote before
 // they were saved, byte for byte, though a job of another kind (with other tools and another post) came in
 // between; the batch run of the project writes it too. The programs go through LinuxCNC's rs274: no feed with
 // the spindle at rest or at F0 or F1, and no rapid into stock left uncut.
@@ -153,6 +153,11 @@ private:
           for (int x = 0; x < 60; ++x) image.setPixel(x, y, qRgb(4 * x, 4 * x, 4 * x));
         const QString picture = Home() + "/relief.png";
         QVERIFY(image.save(picture));
+        // Black is to stand highest: the picture's greys are turned over.
+        window.ImageDialogHook = [](TImageResizer& dialog) {
+          if (!dialog.Invert()->isChecked()) dialog.Invert()->click();
+          return int(QDialog::Accepted);
+        };
         QVERIFY(window.OpenImageFile(picture));
         QVERIFY(TWindowFixture::WalkTo(window, TWizardPage::DefineBillet));
         const double billet[3] = {60, 40, 12};
