@@ -57,6 +57,7 @@ enum class TMainMessage : int {
   NothingToSimulate,
   NoModelToSave,
   SaveChangesQuestion,  // Exit, Restart and Clear with a job changed since it was saved
+  ProjectPostMissing,   // %1 the post's name or number, %2 and %3 the folders looked in
   // The properties of an entity archive file.
   ArchiveNotOpened,          // %1 the file, %2 why
   ArchiveNotRecognised,      // %1 the file

@@ -41,6 +41,14 @@ TBatchServices TBatchServices::Default() {
                                     QString& error) {
     TPostProc post(ExtractFilePath(job.Options.get_EXE()),
                    GetSpecialFolderPath(kFolderCommonData) + QStringLiteral("/Quarrow/Posts/"));
+    // Never another post than the project's: a missing one is a refusal with the reason.
+    if (!job.Model.TorvexMode && !post.PostNamesList.isEmpty() && OptionsPostMissing(job.Options, post.PostNamesList)) {
+      const QString named = job.Options.LastPostName.isEmpty() ? QString::number(job.Options.LastPostIndex)
+                                                               : QStringLiteral("\"%1\"").arg(job.Options.LastPostName);
+      error = MainMessage(TMainMessage::ProjectPostMissing)
+                  .arg(named, ExtractFilePath(job.Options.get_EXE()), post.CommonPostsFolder());
+      return false;
+    }
     const int index = job.Model.TorvexMode ? CarPostIndex(post.PostNamesList)
                                            : OptionsPostIndex(job.Options, post.PostNamesList);
     if (index < 0 || index >= post.PostNamesList.size()) {

@@ -254,3 +254,8 @@ int OptionsPostIndex(const TOptionValues& options, const QStringList& names) {
     if (const qsizetype named = names.indexOf(options.LastPostName); named >= 0) return static_cast<int>(named);
   return options.LastPostIndex >= 0 && options.LastPostIndex < names.size() ? options.LastPostIndex : 0;
 }
+
+bool OptionsPostMissing(const TOptionValues& options, const QStringList& names) {
+  if (!options.LastPostName.isEmpty()) return !names.contains(options.LastPostName);
+  return options.LastPostIndex < 0 || options.LastPostIndex >= names.size();
+}

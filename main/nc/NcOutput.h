@@ -104,6 +104,8 @@ QString PostedSaveFilter(const QString& displayName, const QString& extension);
 QString OverwriteQuestion(const QString& fileName);
 // The index of the options' post in `names`: its stored name when listed, else its stored index, else 0.
 int OptionsPostIndex(const TOptionValues& options, const QStringList& names);
+// The options name a post (by name, or by index when they hold no name) that `names` does not list.
+bool OptionsPostMissing(const TOptionValues& options, const QStringList& names);
 // The batch run's native program: the project file with the extension ".fnc".
 QString BatchNativeFileName(const QString& projectFile);
 

@@ -67,7 +67,14 @@ bool TMLRK3DProForm::OpenProjectFile(const QString& path) {
   openingProject_ = false;
   jobProject_ = QFileInfo(path).absoluteFilePath();
   projectPlace_ = true;
+  // A car writes through the car's post; any other job needs the post it was saved with.
+  const bool postMissing = !options_.LastFileWasTorvex && !post_->PostNamesList.isEmpty() &&
+                           OptionsPostMissing(options_, post_->PostNamesList);
+  const QString post = options_.LastPostName.isEmpty() ? QString::number(options_.LastPostIndex)
+                                                       : QStringLiteral("\"%1\"").arg(options_.LastPostName);
   ApplyOptionsToControls();
+  if (postMissing)
+    ShowMessage(MainMessage(TMainMessage::ProjectPostMissing).arg(post, netUtil_.Get_app_path(), post_->CommonPostsFolder()));
   if (!options_.LastFileWasBMP) {
     ApplyProjectCutPlane();
     projectCutPlane_ = true;

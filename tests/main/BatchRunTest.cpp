@@ -162,6 +162,35 @@ TEST_F(BatchRunning, ThePostedProgramComesThroughTheProjectsPost) {
   }
 }
 
+// A post the project names that is not installed (by its name, or by a number past the list) is never stood in
+// for by another: nothing is written and the reason names it.
+TEST_F(BatchRunning, AProjectsPostThatIsNotInstalledIsARefusal) {
+  Script("point 1 2 3 0\npoint 4 5 -1 1\nend\n");
+  QDir().mkpath(home.Path("bin"));
+  ASSERT_TRUE(QFile::copy(MILLROOK_POSTS "/GRBL.ppl", home.Path("bin/GRBL.ppl")));
+  TBatchServices real = TBatchServices::Default();
+  real.WriteModel = services.WriteModel;
+  const struct {
+    int index;
+    const char* name;
+    const char* named;
+  } cases[] = {{0, "Fanuc - 0i", "\"Fanuc - 0i\""}, {4, "", "4"}};
+  for (const auto& c : cases) {
+    options->LastPostIndex = c.index;
+    options->LastPostName = QString::fromUtf8(c.name);
+    const QString project = SaveProject(1);
+    IniFile ini(project);
+    ini.WriteBool("FILES", "NATIVEOUTPUT", false);
+    ASSERT_TRUE(ini.UpdateFile());
+    TBatchRun run(library.Entry(), *options, real);
+    EXPECT_EQ(run.Run(project), 1) << c.named;
+    EXPECT_TRUE(run.Messages.join('\n').startsWith(QStringLiteral("The project's post processor %1 is not installed in ")
+                                                       .arg(QString::fromUtf8(c.named))))
+        << run.Messages.join(" | ").toStdString();
+    EXPECT_FALSE(QFile::exists(home.Path("jobs/X.nc"))) << c.named;
+  }
+}
+
 // Without the post the project names, the batch run writes nothing and says why.
 TEST_F(BatchRunning, NoPostNoProgram) {
   Script("point 1 2 3 0\npoint 4 5 -1 1\nend\n");

@@ -15,7 +15,9 @@
 #include <memory>
 
 #include "WindowFixture.h"
+#include "base/IniFile.h"
 #include "base/MainMessages.h"
+#include "base/SpecialFolders.h"
 #include "compute/BatchRun.h"
 #include "controls/LengthSpinBox.h"
 #include "controls/RangeSlider.h"
@@ -474,6 +476,24 @@ private slots:
           centre < 25 ? QStringList{MainMessage(TMainMessage::CarAboveBlock).arg("6.000")} : QStringList{};
       QCOMPARE(messages_, expected);
     }
+  }
+
+  // A project whose post is not installed here opens with the user told which post it needs.
+  void AProjectsMissingPostIsNamed() {
+    {
+      auto window = Window();
+      SetUp(*window, TJob::Stl);
+      QVERIFY(window->SaveProjectFile(Home() + "/elsewhere.MKJ"));
+      EndSession(window);
+    }
+    IniFile ini(Home() + "/elsewhere.MKJ");
+    ini.WriteString("FILES", "LASTPOSTNAME", "Fanuc - 0i");
+    QVERIFY(ini.UpdateFile());
+    auto window = Window();
+    QVERIFY(window->OpenProjectFile(Home() + "/elsewhere.MKJ"));
+    QCOMPARE(messages_, QStringList{MainMessage(TMainMessage::ProjectPostMissing)
+                                        .arg("\"Fanuc - 0i\"", Home() + "/program/",
+                                             GetSpecialFolderPath(kFolderCommonData) + "/Quarrow/Posts/")});
   }
 
   // Save Project proposes the project of the job shown, and for a new job its model's name, never the project
