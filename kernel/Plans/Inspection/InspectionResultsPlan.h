@@ -61,10 +61,11 @@ public:
 
   using EvaPlan::EvaPlan;
   // Empties the output, then makes one result per measured row of the table; false, after a log line, when
-  // the table cannot be read.
+  // the table cannot be read (missing, not a regular file, over its size limit) or holds no measured row.
   bool Execute(CPlanProgress* progress) override;
-  // Results made from `table` (the file's bytes), appended to the output.
-  void ReadTable(std::string_view table);
+  // Results made from `table` (the bytes of `fileName`), appended to the output; the number made. Measured rows
+  // that cannot be read are logged and left out.
+  int ReadTable(std::string_view table, const CString& fileName, CPlanProgress* progress);
 
   void GetCircleTasks(CircleTasks& tasks);
   // False, with a warning, when the label has fewer than three results.
