@@ -61,6 +61,7 @@ constexpr Entry kTable[] = {
     {TMainMessage::BatchProgramWritten, "Written %1"},
     {TMainMessage::BatchPlanComputing, "Computing machining plan %1 of %2: %3"},
     {TMainMessage::BatchPlanWithoutFeed, "Machining plan %1 (%2) has no feed rate: it needs a feed above 0"},
+    {TMainMessage::BatchStopped, "Stopped by %1 during machining plan %2: no program was written"},
     {TMainMessage::ProjectValueOutOfRange, "The project %1 holds %2 = %3, outside %4 .. %5"},
     {TMainMessage::ModelWithoutExtent, "The model %1 has nothing to machine above its cut plane: it is too thin"},
     {TMainMessage::TooManyRoughingLevels,

@@ -44,6 +44,7 @@ enum class TMainMessage : int {
   BatchProgramWritten,      // %1 the program file
   BatchPlanComputing,       // %1 the plan's number, %2 the count, %3 its description
   BatchPlanWithoutFeed,     // %1 the plan's number, %2 its description
+  BatchStopped,             // %1 the signal's name, %2 the plan's number
   ProjectValueOutOfRange,   // %1 the project file, %2 the value's name, %3 its value, %4 .. %5 the range
   ModelWithoutExtent,       // %1 the model file
   TooManyRoughingLevels,    // %1 the levels, %2 the step-down, %3 the most levels

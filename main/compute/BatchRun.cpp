@@ -1,11 +1,14 @@
 #include "compute/BatchRun.h"
 
 #include <QFileInfo>
+#include <QTimer>
 
 #include <cstdio>
+#include <cstring>
 
 #include "base/MainMessages.h"
 #include "compute/BatchRunModel.h"
+#include "compute/BatchStopSignals.h"
 #include "model/ProjectFile.h"
 
 TBatchServices TBatchServices::Default() {
@@ -103,7 +106,19 @@ int TBatchRun::Run(const QString& projectFile) {
   Model = BatchModelValues(options_);
   Tools.LoadFrom(options_.LastToolFile(), QStringLiteral("TOOLS"), true);
 
+  const TBatchStopSignals stopSignals;
   TPlanComputation computation(entry_, Plans, Tools, *this);
+  // The kernel hears the stop as the reply to its next progress report.
+  QTimer stopWatch;
+  QObject::connect(&stopWatch, &QTimer::timeout, [&computation] {
+    if (TBatchStopSignals::Received()) computation.RequestStop();
+  });
+  stopWatch.start(50);
+  const auto stopped = [this](int n) {
+    const int signal = TBatchStopSignals::Received();
+    ShowMessage(MainMessage(TMainMessage::BatchStopped).arg(QStringLiteral("SIG") + QString::fromUtf8(sigabbrev_np(signal))).arg(n));
+    return 128 + signal;
+  };
   computation.BitmapMode = options_.LastFileWasBMP;
   computation.ArcStepSize = options_.ArcStepSize;
   computation.Billet = [this] { return TGuardBillet{options_.BilletSizeX, options_.BilletSizeY, options_.BilletSizeZ}; };
@@ -115,9 +130,11 @@ int TBatchRun::Run(const QString& projectFile) {
     if (!(plan.MachiningParams.Feed > 0))
       return Fail(MainMessage(TMainMessage::BatchPlanWithoutFeed).arg(n).arg(description));
     Report(MainMessage(TMainMessage::BatchPlanComputing).arg(n).arg(Plans.Count()).arg(description));
+    if (TBatchStopSignals::Received()) return stopped(n);
     plan.StartToolpath();
-    if (!computation.RunPlan(plan, false))
-      return Fail(MainMessage(TMainMessage::BatchPlanFailed).arg(n).arg(description));
+    const bool computed = computation.RunPlan(plan, false);
+    if (TBatchStopSignals::Received()) return stopped(n);
+    if (!computed) return Fail(MainMessage(TMainMessage::BatchPlanFailed).arg(n).arg(description));
   }
   const QString program = BatchProgramFileName(projectFile);
   QString error;

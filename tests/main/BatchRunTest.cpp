@@ -2,7 +2,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <thread>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -116,6 +123,35 @@ TEST_F(BatchRunning, TheNativeProgramComesFromTheNcWriter) {
   TBatchRun refused(library.Entry(), *options, real);
   EXPECT_EQ(refused.Run(project), 1);
   EXPECT_TRUE(refused.Messages.back().startsWith("The program " + home.Path("jobs/X.fnc") + " was not written: "));
+}
+
+// A batch run stopped from outside (Ctrl+C, a kill, a closed terminal) stops the kernel, writes no program and
+// leaves no temporary folder behind.
+TEST_F(BatchRunning, AStopSignalEndsTheRunAndRemovesItsTemporaryFolder) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    QFile::remove(home.Path("record.txt"));
+    Script("until-stop 5124 10\n");
+    programs.clear();
+    const QString project = SaveProject(2);
+    TBatchRun run(library.Entry(), *options, services);
+    std::thread sender([signal] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      kill(getpid(), signal);
+    });
+    const int status = run.Run(project);
+    sender.join();
+    EXPECT_EQ(status, 128 + signal);
+    EXPECT_TRUE(programs.isEmpty());
+    EXPECT_TRUE(run.Messages.join('\n').contains(QStringLiteral("Stopped by SIG%1 during machining plan 1")
+                                                     .arg(QString::fromUtf8(sigabbrev_np(signal)))))
+        << run.Messages.join(" | ").toStdString();
+    const QByteArray record = ReadBytes(home.Path("record.txt"));
+    const qsizetype at = record.indexOf("macro ");
+    ASSERT_GE(at, 0) << record.toStdString();
+    const QString macro = QString::fromUtf8(record.mid(at + 6, record.indexOf('\n', at) - at - 6));
+    EXPECT_FALSE(QFileInfo(macro).absoluteDir().exists()) << macro.toStdString();
+  }
 }
 
 TEST(BatchProgram, NamesAndProjectsOnTheCommandLine) {
