@@ -110,7 +110,7 @@ bool EvaInspectionResultsPlan::Execute(CPlanProgress* progress) {
                                                                   : read.reason);
     return false;
   }
-  if (ReadTable(table, fileName, progress) == 0) {
+  if (!ReadTable(table, fileName, progress)) {
     CLogFilePtr(LogSeverity::Error, GetDatabase()).AppendString(FormatResourceString(kNoMeasuredRows, fileName));
     return false;
   }
@@ -118,7 +118,7 @@ bool EvaInspectionResultsPlan::Execute(CPlanProgress* progress) {
   return true;
 }
 
-int EvaInspectionResultsPlan::ReadTable(std::string_view table, const CString& fileName, CPlanProgress* progress) {
+bool EvaInspectionResultsPlan::ReadTable(std::string_view table, const CString& fileName, CPlanProgress* progress) {
   CEntityDatabase* database = GetDatabase();
   double x = 0.0, y = 0.0, z = 0.0, offset = 0.0, under = 0.0, over = 0.0, zoom = 0.0;
   GetParameter(CalibrationX, x);
@@ -130,8 +130,9 @@ int EvaInspectionResultsPlan::ReadTable(std::string_view table, const CString& f
   GetParameter(ZoomFactor, zoom);
   const CVector3f calibration(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
   CTypedDtbObjectPtrW<CInspectionResultsCollection> output(database, Plan().GetOutputKey(Results), true);
-  int taken = 0, refused = 0;
+  int taken = 0, refused = 0, unfilled = 0;
   CInspectionTableWalk walk;
+  walk.unfilled = [&] { ++unfilled; };
   walk.refused = [&](int lineNumber) {
     if (++refused <= kRefusedRowsNamed)
       CLogFilePtr(LogSeverity::Warning, database).AppendString(FormatResourceString(kRowNotRead, fileName, lineNumber));
@@ -153,7 +154,8 @@ int EvaInspectionResultsPlan::ReadTable(std::string_view table, const CString& f
     database->MarkEntityChanged(key);
     output->Add(key);
   }, walk);
-  return taken;
+  // A table the control has not filled yet makes no results and is no failure; one without any row is no table.
+  return taken > 0 || (refused == 0 && unfilled > 0);
 }
 
 EntityList EvaInspectionResultsPlan::OutputMembers() {

@@ -158,10 +158,10 @@ TEST_F(InspectionResultsTest, TablesWithoutAReadableMeasuredRowAreRefusedWithThe
     std::string table;
     const char* reason;
   } cases[] = {
-      {"non-numbers", "BEGIN part.tab\r\n" + bad + "[END]\r\n", "holds no measured row the control filled in"},
-      {"binary", binary, "holds no measured row the control filled in"},
-      {"empty", "", "holds no measured row the control filled in"},
-      {"blank rows", "\r\n\r\n\r\n", "holds no measured row the control filled in"},
+      {"non-numbers", "BEGIN part.tab\r\n" + bad + "[END]\r\n", "holds no row of a point table the plan can read"},
+      {"binary", binary, "holds no row of a point table the plan can read"},
+      {"empty", "", "holds no row of a point table the plan can read"},
+      {"blank rows", "\r\n\r\n\r\n", "holds no row of a point table the plan can read"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -173,6 +173,11 @@ TEST_F(InspectionResultsTest, TablesWithoutAReadableMeasuredRowAreRefusedWithThe
     EXPECT_EQ(lines.back().severity, LogSeverity::Error);
     EXPECT_NE(lines.back().text.ToUtf8().find(c.reason), std::string::npos) << lines.back().text.ToUtf8();
   }
+  // A table the control has not filled yet makes no results, and is no failure.
+  const std::string unfilled = "BEGIN part.tab\r\n1       MP1    10         20         14         10         20         5\r\n[END]\r\n";
+  const CEntityKey waiting = ResultsPlan(&unfilled);
+  EXPECT_TRUE(Run(waiting)) << Log();
+  EXPECT_EQ(Members(waiting).GetCount(), 0);
   // Beside good rows, an unreadable measured row is left out with a warning naming its line.
   const std::string mixed = FilledRow(1, "MP1", {0, 0, 9}, {0, 0, 0}, {0, 0, 0}, "") + bad;
   const CEntityKey plan = ResultsPlan(&mixed);
