@@ -482,6 +482,20 @@ TEST_F(PostEndToEnd, APostThatNeverEndsStopsAtTheHostsStopAndKeepsTheOldProgram)
   }
 }
 
+// A macro's "main" that opens a tape and then fails leaves the old program as it was.
+TEST_F(PostEndToEnd, AMainMacroThatFailsWithATapeOpenKeepsTheOldProgram) {
+  const std::string old = "%\r\nG0 X0 Y0 Z5\r\nM30\r\n%\r\n";
+  folder_->Write("main.ngc", old);
+  const std::string macro = "entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)\n{\n"
+                            "entity ekTape;\nbool bOpen = ppOpenTapeFile(\"" + (folder_->path() / "main.ngc").string() +
+                            "\", ekTape, false);\nbool bWritten = ppWriteTapeBlock(ekTape, \"G1 X1\");\n"
+                            "int nZero = 0;\nint nFailed = 1 / nZero;\nreturn [e: ];\n}\n";
+  const Streamed failed = Run("main-fails.mco", macro);
+  EXPECT_NE(failed.output.find("100 0 102"), std::string::npos) << failed.output;
+  EXPECT_EQ(Tape("main.ngc"), old);
+  EXPECT_EQ(LeftOverTemporaryFiles(), 0);
+}
+
 TEST_F(PostEndToEnd, UnregisteredPostWritesNothingAndFailsThePlan) {
   const Streamed missing = RunPosted("NoSuchPost", "missing.txt");
   EXPECT_FALSE(fs::exists(folder_->path() / "missing.txt"));
