@@ -62,8 +62,12 @@ constexpr Entry kTable[] = {
     {TMainMessage::BatchPlanComputing, "Computing machining plan %1 of %2: %3"},
     {TMainMessage::BatchPlanWithoutFeed, "Machining plan %1 (%2) has no feed rate: it needs a feed above 0"},
     {TMainMessage::BatchStopped, "Stopped by %1 during machining plan %2: no program was written"},
+    {TMainMessage::BatchPlanToolMissing,
+     "Machining plan %1 (%2) uses tool %3, but the tool table %4 holds tools 1 to %5 only"},
     {TMainMessage::ProjectValueOutOfRange, "The project %1 holds %2 = %3, outside %4 .. %5"},
     {TMainMessage::ModelWithoutExtent, "The model %1 has nothing to machine above its cut plane: it is too thin"},
+    {TMainMessage::ModelBeyondPrecision,
+     "The model %1 is %2 mm across, more than the %3 mm a model may be: its points are too coarse to machine"},
     {TMainMessage::TooManyRoughingLevels,
      "Raster Roughing would need %1 levels at a step-down of %2 mm; at most %3 are allowed: make the step-down "
      "larger"},

@@ -129,6 +129,14 @@ int TBatchRun::Run(const QString& projectFile) {
     // A feed of 0 writes moves that no control runs, or one that plunges at whatever feed it had.
     if (!(plan.MachiningParams.Feed > 0))
       return Fail(MainMessage(TMainMessage::BatchPlanWithoutFeed).arg(n).arg(description));
+    // A tool the table lacks would be cut with another tool's shape under its own number.
+    if (plan.MachiningParams.ToolNum < 1 || plan.MachiningParams.ToolNum > Tools.Count())
+      return Fail(MainMessage(TMainMessage::BatchPlanToolMissing)
+                      .arg(n)
+                      .arg(description)
+                      .arg(plan.MachiningParams.ToolNum)
+                      .arg(options_.LastToolFile())
+                      .arg(Tools.Count()));
     Report(MainMessage(TMainMessage::BatchPlanComputing).arg(n).arg(Plans.Count()).arg(description));
     if (TBatchStopSignals::Received()) return stopped(n);
     plan.StartToolpath();

@@ -22,6 +22,7 @@ struct TValueRange {
   const char* section;
   const char* key;
   double min, max;
+  bool whole = false;
 };
 constexpr TValueRange kValueRanges[] = {
     {"MODEL", "SCALE", 1, 3000},           {"UNITS", "ACCURACY", 0, 10},       {"UNITS", "SIMACCURACY", 0, 10},
@@ -29,6 +30,7 @@ constexpr TValueRange kValueRanges[] = {
     {"BILLET", "BILLETZ", 0, 500},         {"BILLET", "DATUMPOSX", -10000, 10000},
     {"BILLET", "DATUMPOSY", -10000, 10000}, {"BILLET", "DATUMPOSZ", -10000, 10000},
     {"MACHINING", "CUTPLANEHEIGHT", -500, 0}, {"MODEL", "MODELZPOS", 0, 500},
+    {"MACHINING", "CUTPLANETYPE", 0, 2, true}, {"MODEL", "MODELPOS", 0, 8, true},
 };
 
 // Each plan's values, in the ranges of the plan dialog's edits; whole numbers where the dialog takes whole
@@ -68,7 +70,7 @@ QString ValueOutOfRange(const IniFile& ini, const QString& path) {
     const QString section = QString::fromLatin1(r.section), key = QString::fromLatin1(r.key);
     if (!ini.ValueExists(section, key)) continue;
     const QString text = ini.ReadString(section, key, {});
-    if (!InRange(text, r.min, r.max, false)) return OutOfRangeMessage(path, key, text, r.min, r.max);
+    if (!InRange(text, r.min, r.max, r.whole)) return OutOfRangeMessage(path, key, text, r.min, r.max);
   }
   for (const QString& section : ini.Sections()) {
     if (!section.startsWith(QStringLiteral("Params_"), Qt::CaseInsensitive)) continue;

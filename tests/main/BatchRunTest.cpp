@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/IniFile.h"
 #include "model/ProjectFile.h"
 #include "support/TestFolders.h"
 
@@ -123,6 +124,20 @@ TEST_F(BatchRunning, TheNativeProgramComesFromTheNcWriter) {
   TBatchRun refused(library.Entry(), *options, real);
   EXPECT_EQ(refused.Run(project), 1);
   EXPECT_TRUE(refused.Messages.back().startsWith("The program " + home.Path("jobs/X.fnc") + " was not written: "));
+}
+
+// A plan whose tool the tool table lacks would be cut with another tool's shape: refused, naming both.
+TEST_F(BatchRunning, APlanWhoseToolIsNotInTheTableIsRefused) {
+  Script("point 1 2 3 0\nend\n");
+  const QString project = SaveProject(1);
+  IniFile ini(project);
+  ini.WriteInteger("Params_1", "ToolNum", 7);
+  ASSERT_TRUE(ini.UpdateFile());
+  TBatchRun run(library.Entry(), *options, services);
+  EXPECT_EQ(run.Run(project), 1);
+  EXPECT_TRUE(programs.isEmpty());
+  EXPECT_TRUE(run.Messages.join('\n').contains("Machining plan 1 (Default machining cycle) uses tool 7, but the tool table"))
+      << run.Messages.join(" | ").toStdString();
 }
 
 // A batch run stopped from outside (Ctrl+C, a kill, a closed terminal) stops the kernel, writes no program and

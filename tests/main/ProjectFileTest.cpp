@@ -152,7 +152,8 @@ TEST_F(ProjectFiles, ValuesPastTheWindowsRangesAreRefused) {
   } cases[] = {
       {"MODEL", "SCALE", "0"},        {"MODEL", "SCALE", "1e-300"},     {"MODEL", "SCALE", "-100"},
       {"UNITS", "ACCURACY", "1e300"}, {"BILLET", "DATUMPOSX", "1e300"}, {"BILLET", "BILLETX", "-5"},
-      {"BILLET", "DATUMPOSZ", "nan"},
+      {"BILLET", "DATUMPOSZ", "nan"},   {"MACHINING", "CUTPLANETYPE", "9"}, {"MACHINING", "CUTPLANETYPE", "1.5"},
+      {"MODEL", "MODELPOS", "12"},
   };
   MakeJob("/models/part.stl", 99, TCutPlaneType::cpBottom);
   const QString path = home.Path("odd.MK3");
