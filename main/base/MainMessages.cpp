@@ -71,6 +71,8 @@ constexpr Entry kTable[] = {
     {TMainMessage::TooManyRoughingLevels,
      "Raster Roughing would need %1 levels at a step-down of %2 mm; at most %3 are allowed: make the step-down "
      "larger"},
+    {TMainMessage::RoughingWillTakeLong,
+     "Raster Roughing runs %1 levels; the first took %2 s, so all of them take about %3 minutes"},
     {TMainMessage::ModelFileMissing, "File does not exist !"},
     {TMainMessage::ModelNotRead, "Could not read from file:\r%1"},
     {TMainMessage::ModelInInches, "Model appears to be saved in Imperial units (Inches)\n\rIs this correct ?"},

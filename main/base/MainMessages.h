@@ -50,6 +50,7 @@ enum class TMainMessage : int {
   ModelWithoutExtent,       // %1 the model file
   ModelBeyondPrecision,     // %1 the model file, %2 its largest extent, %3 the largest a model may be
   TooManyRoughingLevels,    // %1 the levels, %2 the step-down, %3 the most levels
+  RoughingWillTakeLong,     // %1 the levels, %2 the seconds of the first, %3 the minutes of all
   // Loading a model and simulating its plans.
   ModelFileMissing,
   ModelNotRead,             // %1 the model file
