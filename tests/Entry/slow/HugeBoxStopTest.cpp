@@ -44,11 +44,11 @@ std::string LargeBoxRaster() {
                                   R"("0", "20000", "0", "20000")");
 }
 
-// Area clearance over a box of 50,000 x 50,000 mm: its weave fill is allowed, and its levels take minutes.
+// Area clearance over a box of 400,000 x 400,000 mm: its weave fill is allowed, and lasts beyond the latest stop.
 std::string LargeBoxAreaClearance() {
   return example_macros::AreaClearanceOf(example_macros::Replaced(example_macros::BundledRaster(),
                                                                   R"("0.0000", "100.0000", "0.0000", "60.0000")",
-                                                                  R"("0", "50000", "0", "50000")"));
+                                                                  R"("0", "400000", "0", "400000")"));
 }
 
 // Constant stepover over a box of 20,000 x 20,000 mm: its weave fits, and its offsets take minutes.
