@@ -8,12 +8,14 @@
 #include "Runtime/FileException.h"
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/LogSink.h"
+#include "Runtime/Messages.h"
 #include "Runtime/NumberText.h"
 
 namespace {
 
 constexpr int kTooManyFields = 62400;
 constexpr std::size_t kFlushSize = 1 << 16;
+constexpr int kNeverClosed = 62565;
 
 struct RecordType {
   std::int32_t type, subtype;
@@ -176,13 +178,10 @@ CLDataFile::CLDataFile(const CString& path) {
 }
 
 CLDataFile::~CLDataFile() {
-  try {
-    if (IsWriting()) Close();
-  } catch (const CException& failure) {
-    // A destructor lets nothing out: the failure is logged and the old target stays.
-    CLogFilePtr(LogSeverity::Error).AppendString(failure.Text());
-  } catch (...) {
-  }
+  // Nobody closed the file, so it may be unfinished: the old file stays, and the log says so.
+  if (!IsWriting()) return;
+  CLogFilePtr(LogSeverity::Error).AppendString(FormatResourceString(kNeverClosed, output_.Target()));
+  GiveUp();
 }
 
 bool CLDataFile::Open(const CString& path) {

@@ -3,19 +3,18 @@
 #include "Runtime/FileException.h"
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/LogSink.h"
+#include "Runtime/Messages.h"
 
 namespace {
 constexpr std::size_t kFlushSize = 1 << 16;
+constexpr int kNeverClosed = 62565;
 }
 
 CTapeFile::~CTapeFile() {
-  try {
-    Close();
-  } catch (const CException& failure) {
-    // A destructor lets nothing out: the failure is logged and the old target stays.
-    CLogFilePtr(LogSeverity::Error).AppendString(failure.Text());
-  } catch (...) {
-  }
+  // Nobody closed the tape, so it may be unfinished: the old program stays, and the log says so.
+  if (!IsOpen()) return;
+  CLogFilePtr(LogSeverity::Error).AppendString(FormatResourceString(kNeverClosed, output_.Target()));
+  GiveUp();
 }
 
 bool CTapeFile::Open(const CString& path, bool unicode) {

@@ -2,7 +2,7 @@
 // The text file a post-processor writes line by line (the NC program, "tape"): UTF-8 lines, or UTF-16
 // little-endian after a byte-order mark, each ended by CR LF. Lines are gathered and written in blocks to a
 // temporary file beside the target, which replaces the target only when the tape is closed: a failed write,
-// a failed close or a tape given up leaves the old program as it was.
+// a failed close, a tape given up or one destroyed while open leaves the old program as it was.
 
 #include <cstdint>
 #include <vector>

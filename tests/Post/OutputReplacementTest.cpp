@@ -178,8 +178,8 @@ TEST_F(OutputReplacement, AMissingFolderRefusesTheOpenNamingTheTarget) {
   }
 }
 
-// The destructor of a writer left open finishes it; a full disk then is logged, never thrown out of it.
-TEST_F(OutputReplacement, DestroyingAnOpenWriterOnAFullDiskThrowsNothing) {
+// A writer destroyed while open may be unfinished: it is given up, throwing nothing even on a full disk.
+TEST_F(OutputReplacement, DestroyingAnOpenWriterGivesItUpAndThrowsNothing) {
   for (const Writer& w : Writers()) {
     SCOPED_TRACE(w.name);
     Renew();
