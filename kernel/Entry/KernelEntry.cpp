@@ -56,11 +56,19 @@ bool RunMainMacro(CEntityDatabase& database, const CString& path, EntityList& re
   input.AddEntity(0);
   CMacroList arguments(CMacroType::Entity, false);
   try {
-    if (!program.CallFunction(u"main", &resultList, {&input, &arguments})) return false;
+    if (!program.CallFunction(u"main", &resultList, {&input, &arguments})) {
+      // A file "main" left open is unfinished: the file it would replace keeps its old contents.
+      program.Reset(CMacroProgram::OpenOutputs::GiveUp);
+      return false;
+    }
   } catch (const CMacroRuntimeException& failure) {
     // A run-time error is "main" failing: the run is rejected with its log line, not ended as an exception.
     database.LogLine(LogSeverity::Error, failure.Text());
+    program.Reset(CMacroProgram::OpenOutputs::GiveUp);
     return false;
+  } catch (...) {
+    program.Reset(CMacroProgram::OpenOutputs::GiveUp);
+    throw;
   }
   return AssignDatabaseList(result, resultList);
 }

@@ -26,12 +26,11 @@ bool SpanDeviatesFromChord(const CSpanPointFunction& pointAt, const CVector3f& a
   if (DistanceSquaredToSegment(point, a, b) > boundSquared) return true;
   const CVector3f d = a - b;
   const double L2 = d.Dot(d);
-  if (L2 <= 1.0) return false;
-  int n = static_cast<int>(std::ceil(std::sqrt(L2)));
-  if (n > 7)
-    n = 7;
-  else if (n <= 2)
-    return false;
+  // Compared as a double first: a chord of NaN or infinite length has no sample count.
+  if (!(L2 > 1.0)) return false;
+  const double root = std::ceil(std::sqrt(L2));
+  if (root <= 2.0) return false;
+  const int n = root > 7.0 ? 7 : static_cast<int>(root);
   for (int k = 1; k < n; ++k) {
     fraction = static_cast<double>(k) / n;
     point = pointAt(fraction);

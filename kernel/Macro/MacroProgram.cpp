@@ -73,23 +73,26 @@ void CMacroProgram::RunGlobalInitialisers() {
   }
 }
 
-void CMacroProgram::Reset() {
+void CMacroProgram::Reset(OpenOutputs outputs) {
   bindings_.clear();
   frameStarts_.clear();
   stack_.ReleaseFrom(0);
   scopes_.clear();
   stack_.SetScopeBase(0);
-  CloseResources();
+  CloseResources(outputs);
 }
 
-void CMacroProgram::CloseResources() {
+void CMacroProgram::CloseResources(OpenOutputs outputs) {
   while (!resources_.IsEmpty()) {
     const CEntityKey key = resources_[0];
     // Off the list first, so that a key that cannot be opened is not met again by the next Reset.
     resources_.RemoveSortedEqual(key);
     if (!database_) TypedReferenceError::WriteNotObtained();
     CTypedDtbObjectPtrW<CResourceEntity> resource(database_, key, true);
-    resource->Close();
+    if (outputs == OpenOutputs::GiveUp)
+      resource->GiveUp();
+    else
+      resource->Close();
     resource.Release();
     database_->MarkEntityChanged(key);
   }

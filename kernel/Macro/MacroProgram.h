@@ -35,8 +35,10 @@ public:
   void RunGlobalInitialisers();
   // Back to the idle state after a run: stacks and frames emptied, every resource entity the run left open
   // closed and marked changed. A listed key that names no resource entity raises the typed reference's error
-  // after it has left the list.
-  void Reset();
+  // after it has left the list. A run that failed gives its open outputs up instead, so that no half-written
+  // file replaces an old one.
+  enum class OpenOutputs { Close, GiveUp };
+  void Reset(OpenOutputs outputs = OpenOutputs::Close);
   CEntityDatabase* GetDatabase() const { return database_; }
   int GetUnits() const { return units_; }
   int GetLengthUnit() const { return units_; }
@@ -114,7 +116,7 @@ private:
   void PopCallFrame();
   void Bind(const CMacroSymbol& declaration, int position) { bindings_.push_back({&declaration, position}); }
   void Unbind(const CMacroSymbol* declaration);
-  void CloseResources();
+  void CloseResources(OpenOutputs outputs);
   bool SignatureMatches(const CMacroFunction& function, const CMacroList* result, std::span<CMacroList* const> arguments) const;
 
   CMacroEnvironment& environment_;

@@ -16,4 +16,6 @@ public:
 
   // Closes the open file; the close result.
   virtual bool Close() = 0;
+  // Drops the file of a run that failed: whatever it replaces keeps its old contents.
+  virtual void GiveUp() noexcept = 0;
 };

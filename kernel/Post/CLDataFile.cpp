@@ -6,12 +6,16 @@
 #include <cstring>
 
 #include "Runtime/FileException.h"
+#include "Runtime/LogFilePtr.h"
+#include "Runtime/LogSink.h"
+#include "Runtime/Messages.h"
 #include "Runtime/NumberText.h"
 
 namespace {
 
 constexpr int kTooManyFields = 62400;
 constexpr std::size_t kFlushSize = 1 << 16;
+constexpr int kNeverClosed = 62565;
 
 struct RecordType {
   std::int32_t type, subtype;
@@ -174,19 +178,30 @@ CLDataFile::CLDataFile(const CString& path) {
 }
 
 CLDataFile::~CLDataFile() {
-  if (IsWriting()) Close();
+  // Nobody closed the file, so it may be unfinished: the old file stays, and the log says so.
+  if (!IsWriting()) return;
+  CLogFilePtr(LogSeverity::Error).AppendString(FormatResourceString(kNeverClosed, output_.Target()));
+  GiveUp();
 }
 
 bool CLDataFile::Open(const CString& path) {
   pending_.clear();
   sequence_ = 1;
   SetCollectErrors(true);
-  return OpenForWriting(path, 0);
+  output_.Open(*this, path);
+  return true;
+}
+
+void CLDataFile::GiveUp() noexcept {
+  pending_.clear();
+  sequence_ = 1;
+  output_.GiveUp(*this);
 }
 
 void CLDataFile::Flush() {
-  if (!pending_.empty()) Write(pending_.data(), pending_.size());
+  std::vector<std::uint8_t> bytes = std::move(pending_);
   pending_.clear();
+  if (!bytes.empty()) output_.Write(*this, bytes.data(), bytes.size());
 }
 
 void CLDataFile::WriteRecord(const std::vector<std::uint32_t>& words) {
@@ -241,10 +256,13 @@ bool CLDataFile::WriteMotionRecord(std::int32_t type, std::int32_t subtype, std:
 }
 
 bool CLDataFile::Close() {
-  if (IsWriting()) Flush();
   sequence_ = 1;
-  if (!IsOpen()) return true;
-  if (!CloseAtLength(0)) throw CFileException(0, Path());
+  if (!IsWriting()) {
+    (void)CloseAtLength(0);
+    return true;
+  }
+  Flush();
+  output_.Finish(*this);
   return true;
 }
 

@@ -14,6 +14,7 @@
 #include "Database/Lists.h"
 #include "Database/ToolpathToolData.h"
 #include "Files/InputOutputFile.h"
+#include "Files/OutputReplacement.h"
 #include "Geometry/Coordinates.h"
 #include "Geometry/Polylines/PointStore.h"
 #include "Geometry/Polylines/Polyline.h"
@@ -95,13 +96,16 @@ public:
   explicit CLDataFile(const CString& path);
   ~CLDataFile();
 
-  // Writing.
+  // Writing, to a temporary file beside the target that replaces it at Close (see OutputReplacement.h); a
+  // failure raises CFileException naming the target, which keeps its old contents.
   [[nodiscard]] bool Open(const CString& path);
   bool WriteTextRecord(const CString& text);
   // False, with a message, for a list too long for one record; nothing is written then.
   bool WriteMotionRecord(std::int32_t type, std::int32_t subtype, std::int32_t reserved1, std::int32_t reserved2,
                          std::span<const double> coordinates);
   bool Close();
+  // Drops an unfinished file: the target keeps its old contents.
+  void GiveUp() noexcept;
 
   // Reading.
   void Rewind(int layout);
@@ -134,6 +138,7 @@ private:
 
   // Writing.
   std::vector<std::uint8_t> pending_;
+  COutputReplacement output_;
   // Reading: byte offsets into the view.
   std::uint64_t cursor_ = 0;
   std::int32_t sequence_ = 1;

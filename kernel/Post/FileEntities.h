@@ -16,6 +16,7 @@ public:
   void Write(EntityArchive& archive) const override;
   void Read(EntityArchive& archive) override;
   bool Close() override { return file.Close(); }
+  void GiveUp() noexcept override { file.GiveUp(); }
 
   CTapeFile file;
 };
@@ -27,6 +28,7 @@ public:
   void Write(EntityArchive& archive) const override;
   void Read(EntityArchive& archive) override;
   bool Close() override { return file.Close(); }
+  void GiveUp() noexcept override { file.GiveUp(); }
   [[nodiscard]] bool Open(const CString& path) { return file.Open(path); }
   bool WriteTextRecord(const CString& text) { return file.WriteTextRecord(text); }
   bool WriteMotionRecord(std::int32_t type, std::int32_t subtype, std::int32_t reserved1, std::int32_t reserved2,

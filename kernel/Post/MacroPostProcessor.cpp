@@ -3,10 +3,13 @@
 #include "Macro/MacroEnvironment.h"
 #include "Macro/MacroList.h"
 #include "Macro/MacroProgram.h"
+#include "Runtime/Exceptions.h"
 #include "Runtime/KernelSettings.h"
 #include "Runtime/LengthUnits.h"
 #include "Runtime/NumberText.h"
 #include "Runtime/ProgressScope.h"
+#include "Runtime/ProgressStatus.h"
+#include "Runtime/StopPoll.h"
 #include "Runtime/TextFormat.h"
 
 const std::array<PostPrologueConstant, 67> kPostPrologueConstants = {{
@@ -92,6 +95,10 @@ bool CMacroPostProcessor::Load(CEntityDatabase* database) {
   }
   database_ = database;
   program_ = std::make_unique<CMacroProgram>(*environment_, database, GetLengthUnitIndex(), false);
+  // The post runs inside its plan: an endless loop or a huge string in a callback ends soon after the stop.
+  program_->SetInterruptCheck([] {
+    if (CProgressStatus* run = StopPollStatus(); run && run->IsStopRequested()) throw CPlanTerminationException();
+  });
   return true;
 }
 
@@ -224,10 +231,17 @@ bool CMacroPostProcessor::CallWriteToolpath(CProgressScope& progress, const Enti
   for (const CEntityKey key : toolpaths) list.AddEntity(key.Value());
   names.AddString(fileName);
   unitList.AddInt(units);
-  const bool called = program_->CallFunction(u"ppWriteToolpath", &result, {&list, &names, &unitList});
-  program_->Reset();
+  bool written = false;
+  try {
+    written = program_->CallFunction(u"ppWriteToolpath", &result, {&list, &names, &unitList}) && !result.IsEmpty() &&
+              result.GetBool(0);
+  } catch (...) {
+    program_->Reset(CMacroProgram::OpenOutputs::GiveUp);
+    throw;
+  }
+  program_->Reset(written ? CMacroProgram::OpenOutputs::Close : CMacroProgram::OpenOutputs::GiveUp);
   progress.SetProgress(progress.Current());
-  return called && !result.IsEmpty() && result.GetBool(0);
+  return written;
 }
 
 bool CMacroPostProcessor::Process(CProgressScope& progress, const EntityList& toolpaths, int units,

@@ -121,11 +121,11 @@ bool CMacroPostProcessor::BindCallbacks(CProgressScope& progress, const EntityLi
   try {
     written = WriteTapefile(progress, toolpaths, units, fileName);
   } catch (...) {
-    program_->Reset();
+    program_->Reset(CMacroProgram::OpenOutputs::GiveUp);
     throw;
   }
-  // A walk that stopped half-way leaves an incomplete program: the plan fails with it.
-  program_->Reset();
+  // A walk that stopped half-way leaves an incomplete program: the plan fails with it, and the old tape stays.
+  program_->Reset(written ? CMacroProgram::OpenOutputs::Close : CMacroProgram::OpenOutputs::GiveUp);
   return written;
 }
 

@@ -1,25 +1,33 @@
 #include "Post/TapeFile.h"
 
 #include "Runtime/FileException.h"
+#include "Runtime/LogFilePtr.h"
+#include "Runtime/LogSink.h"
+#include "Runtime/Messages.h"
 
 namespace {
 constexpr std::size_t kFlushSize = 1 << 16;
+constexpr int kNeverClosed = 62565;
 }
 
 CTapeFile::~CTapeFile() {
-  try {
-    Close();
-  } catch (...) {
-    // A destructor reports nothing; the text written so far stays.
-  }
+  // Nobody closed the tape, so it may be unfinished: the old program stays, and the log says so.
+  if (!IsOpen()) return;
+  CLogFilePtr(LogSeverity::Error).AppendString(FormatResourceString(kNeverClosed, output_.Target()));
+  GiveUp();
 }
 
 bool CTapeFile::Open(const CString& path, bool unicode) {
   unicode_ = unicode;
   pending_.clear();
-  const bool opened = OpenForWriting(path, 0);
-  if (opened && unicode) Write("\xFF\xFE", 2);
-  return opened;
+  output_.Open(*this, path);
+  if (unicode) Write("\xFF\xFE", 2);
+  return true;
+}
+
+void CTapeFile::GiveUp() noexcept {
+  pending_.clear();
+  output_.GiveUp(*this);
 }
 
 bool CTapeFile::Write(const void* bytes, std::size_t count) {
@@ -32,7 +40,7 @@ bool CTapeFile::Write(const void* bytes, std::size_t count) {
 }
 
 void CTapeFile::Flush() {
-  if (!pending_.empty() && IsWriting()) CMemoryMappedFile::Write(pending_.data(), pending_.size());
+  if (!pending_.empty() && IsWriting()) output_.Write(*this, pending_.data(), pending_.size());
   pending_.clear();
 }
 
@@ -56,7 +64,12 @@ bool CTapeFile::WriteLine(const CString& text) {
 
 bool CTapeFile::Close() {
   if (!IsOpen()) return true;
-  Flush();
-  if (!CloseAtLength(0)) throw CFileException(0, Path());
+  try {
+    Flush();
+  } catch (...) {
+    pending_.clear();
+    throw;
+  }
+  output_.Finish(*this);
   return true;
 }

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 
+#include "Runtime/BoundedFileRead.h"
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/Messages.h"
@@ -23,6 +25,8 @@ constexpr int kBadProbeHeader = 930;
 constexpr int kBadPoint = 931;
 constexpr int kNotTerminated = 932;
 constexpr int kNotFound = 977;
+// A definitions file is a few hundred lines.
+constexpr std::uint64_t kLargestFile = std::uint64_t(1) << 20;
 
 // A line "<letter><integer>=<value>": the integer and the value, or false.
 bool SplitNumbered(const CString& line, char16_t letter, bool& hasNumber, int& number, CString& value) {
@@ -44,7 +48,9 @@ bool ParsePoint(const CString& value, double& a, double& b, double& c) {
   if (!ParseRealStrict(text.substr(0, first), a) || !ParseRealStrict(text.substr(first + 1, second - first - 1), b) ||
       !ParseRealStrict(text.substr(second + 1), c))
     return false;
-  return std::isfinite(a) && std::isfinite(b) && std::isfinite(c);
+  // A holder is a few centimetres across: a value past this is no holder (1e308 would pass every check).
+  constexpr double kLargestHolderValue = 10000.0;
+  return std::fabs(a) <= kLargestHolderValue && std::fabs(b) <= kLargestHolderValue && std::fabs(c) <= kLargestHolderValue;
 }
 
 bool Less(double a, double b) { return a < b; }
@@ -69,13 +75,26 @@ CInspectionProbeDefinitions::CInspectionProbeDefinitions(const CString& folder) 
 }
 
 void CInspectionProbeDefinitions::Load(const CString& path) {
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(ToNativePath(path).c_str(), "rb"),
-                                                             &std::fclose);
-  if (!file) {
+  std::string bytes;
+  if (const CBoundedRead read = ReadBoundedFile(path, kLargestFile, u"probe definitions file", bytes); !read) {
     status_ = kFailed;
-    message_ = LoadResourceString(kNotFound);
+    missing_ = read.status == BoundedReadStatus::Missing;
+    message_ = missing_ ? LoadResourceString(kNotFound) : read.reason;
     return;
   }
+  // Pieces as a text-mode line read takes them: up to a line end, or 1023 characters of a longer line.
+  std::string_view rest = bytes;
+  char buffer[1024];
+  const auto nextPiece = [&]() -> bool {
+    if (rest.empty()) return false;
+    std::size_t n = std::min(rest.size(), sizeof buffer - 1);
+    const std::size_t end = rest.substr(0, n).find('\n');
+    if (end != std::string_view::npos) n = end + 1;
+    std::memcpy(buffer, rest.data(), n);
+    buffer[n] = '\0';
+    rest.remove_prefix(n);
+    return true;
+  };
   const auto fail = [&](int id, int lineNumber, const CString& asRead) {
     status_ = kFailed;
     message_ = FormatResourceString(id, lineNumber, asRead);
@@ -84,8 +103,7 @@ void CInspectionProbeDefinitions::Load(const CString& path) {
   int state = ExpectHeader;
   std::size_t probeIndex = 0;
   int lineNumber = 0;
-  char buffer[1024];
-  while (std::fgets(buffer, sizeof buffer, file.get())) {
+  while (nextPiece()) {
     ++lineNumber;
     std::string piece(buffer);
     // Text mode: a CR before the line end belongs to the line end.

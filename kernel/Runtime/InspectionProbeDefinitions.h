@@ -35,6 +35,8 @@ public:
                                 bool sorted) const;
 
   int Status() const { return status_; }
+  // The load failed because there is no file (rather than a file that is not a definitions file).
+  bool IsMissing() const { return missing_; }
   const CString& Message() const { return message_; }
 
 private:
@@ -42,5 +44,6 @@ private:
 
   std::vector<Probe> probes_;
   int status_ = 0;
+  bool missing_ = false;
   CString message_;
 };

@@ -1,8 +1,9 @@
 #include "Runtime/SettingsFileBackend.h"
 
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+
+#include "Runtime/BoundedFileRead.h"
 
 namespace {
 
@@ -53,11 +54,16 @@ CFileSettingsBackend CFileSettingsBackend::FromText(std::string_view text) {
 }
 
 CFileSettingsBackend CFileSettingsBackend::FromFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return {};
-  std::ostringstream text;
-  text << file.rdbuf();
-  return FromText(text.str());
+  // A settings file is a few hundred lines; a pipe or a device named as one is refused, not waited on.
+  constexpr std::uint64_t kLargestSettingsFile = std::uint64_t(16) << 20;
+  std::string text;
+  const CBoundedRead read = ReadBoundedFile(CString::FromUtf8(path), kLargestSettingsFile, u"settings file", text);
+  if (!read) {
+    // Read before any run has a log: the reason goes where the kernel's log lines go without one.
+    if (read.status != BoundedReadStatus::Missing) std::fprintf(stderr, "%s\n", read.reason.ToUtf8().c_str());
+    return {};
+  }
+  return FromText(text);
 }
 
 std::optional<CString> CFileSettingsBackend::Read(SettingsRoot, const CString& section, const CString& name) const {

@@ -45,9 +45,13 @@ enum class TMainMessage : int {
   BatchProgramWritten,      // %1 the program file
   BatchPlanComputing,       // %1 the plan's number, %2 the count, %3 its description
   BatchPlanWithoutFeed,     // %1 the plan's number, %2 its description
+  BatchStopped,             // %1 the signal's name, %2 the plan's number
+  BatchPlanToolMissing,     // %1 the plan's number, %2 its description, %3 the tool, %4 the tool file, %5 its count
   ProjectValueOutOfRange,   // %1 the project file, %2 the value's name, %3 its value, %4 .. %5 the range
   ModelWithoutExtent,       // %1 the model file
+  ModelBeyondPrecision,     // %1 the model file, %2 its largest extent, %3 the largest a model may be
   TooManyRoughingLevels,    // %1 the levels, %2 the step-down, %3 the most levels
+  RoughingWillTakeLong,     // %1 the levels, %2 the seconds of the first, %3 the minutes of all
   // Loading a model and simulating its plans.
   ModelFileMissing,
   ModelNotRead,             // %1 the model file

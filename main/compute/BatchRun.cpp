@@ -1,12 +1,15 @@
 #include "compute/BatchRun.h"
 
 #include <QFileInfo>
+#include <QTimer>
 
 #include <cstdio>
+#include <cstring>
 
 #include "base/MainMessages.h"
 #include "base/SpecialFolders.h"
 #include "compute/BatchRunModel.h"
+#include "compute/BatchStopSignals.h"
 #include "model/CarMode.h"
 #include "model/ProjectFile.h"
 
@@ -150,7 +153,19 @@ int TBatchRun::Run(const QString& projectFile) {
   // The job's own tools; a project saved without them takes the machine's table.
   ReadProjectTools(projectFile, Tools);
 
+  const TBatchStopSignals stopSignals;
   TPlanComputation computation(entry_, Plans, Tools, *this);
+  // The kernel hears the stop as the reply to its next progress report.
+  QTimer stopWatch;
+  QObject::connect(&stopWatch, &QTimer::timeout, [&computation] {
+    if (TBatchStopSignals::Received()) computation.RequestStop();
+  });
+  stopWatch.start(50);
+  const auto stopped = [this](int n) {
+    const int signal = TBatchStopSignals::Received();
+    ShowMessage(MainMessage(TMainMessage::BatchStopped).arg(QStringLiteral("SIG") + QString::fromUtf8(sigabbrev_np(signal))).arg(n));
+    return 128 + signal;
+  };
   computation.BitmapMode = options_.LastFileWasBMP;
   computation.ArcStepSize = options_.ArcStepSize;
   computation.Billet = [this] { return TGuardBillet{options_.BilletSizeX, options_.BilletSizeY, options_.BilletSizeZ}; };
@@ -161,10 +176,20 @@ int TBatchRun::Run(const QString& projectFile) {
     // A feed of 0 writes moves that no control runs, or one that plunges at whatever feed it had.
     if (!(plan.MachiningParams.Feed > 0))
       return Fail(MainMessage(TMainMessage::BatchPlanWithoutFeed).arg(n).arg(description));
+    // A tool the table lacks would be cut with another tool's shape under its own number.
+    if (plan.MachiningParams.ToolNum < 1 || plan.MachiningParams.ToolNum > Tools.Count())
+      return Fail(MainMessage(TMainMessage::BatchPlanToolMissing)
+                      .arg(n)
+                      .arg(description)
+                      .arg(plan.MachiningParams.ToolNum)
+                      .arg(options_.LastToolFile())
+                      .arg(Tools.Count()));
     Report(MainMessage(TMainMessage::BatchPlanComputing).arg(n).arg(Plans.Count()).arg(description));
+    if (TBatchStopSignals::Received()) return stopped(n);
     plan.StartToolpath();
-    if (!computation.RunPlan(plan, false))
-      return Fail(MainMessage(TMainMessage::BatchPlanFailed).arg(n).arg(description));
+    const bool computed = computation.RunPlan(plan, false);
+    if (TBatchStopSignals::Received()) return stopped(n);
+    if (!computed) return Fail(MainMessage(TMainMessage::BatchPlanFailed).arg(n).arg(description));
   }
   QString error;
   if (options_.NativeOutput) {

@@ -56,6 +56,8 @@ public:
   TBatchRun(KernelEntryFunction entry, TOptions& options, TBatchServices services = TBatchServices::Default());
 
   // 0 when the program was written, 1 when anything failed; every message is also printed on standard error.
+  // A stop signal (interrupt, terminate, hang-up) ends the run early with 128 and the signal's number, once the
+  // kernel has stopped and the run's temporary folder is gone.
   int Run(const QString& projectFile);
 
   QStringList Messages;  // the failures, also on standard error

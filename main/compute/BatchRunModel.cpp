@@ -52,6 +52,11 @@ bool PlaceProjectModel(const TOptions& options, TPlacedModel& placed, QString& e
   placed.Loaded.TurnAngle = options.LastTurnAngle;
   placed.Loaded.RollAngle = options.LastRollAngle;
   p.UpdateModelBounds(placed.Loaded);
+  if (const double extent = TModelPlacement::OversizedExtent(placed.Loaded); extent != 0.0) {
+    error = MainMessage(TMainMessage::ModelBeyondPrecision)
+                .arg(options.LastFileUsed(), QString::number(extent, 'g', 3), QString::number(TModelPlacement::kLargestModelSize, 'g', 3));
+    return false;
+  }
   p.CutPlane = p.OriginalCutPlane = CutPlaneFromOptions(options, p.ModelSizeZ);
   p.SetBilletSize(options.BilletSizeX, options.BilletSizeY, options.BilletSizeZ);
   BuildCutModel(placed.Loaded, options.Accuracy(), options.AccurateModelGrid, p, placed.Grid, placed.Display);

@@ -4,6 +4,7 @@
 #include <QDir>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "base/GeneralUtils.h"
@@ -178,8 +179,18 @@ bool TPlanComputation::RasterRoughingMacros(const TMacroTool& tool, const QStrin
     if (!SaveMacro(writer, TMacroWriter::MacroFileName(TMachiningType::mtRasterRoughing, level))) return false;
     zHi = zLo;
     if (last) return planOK_;
+    const auto started = std::chrono::steady_clock::now();
     RunKernel(macroName_);
     if (!planOK_ || !plan_) return false;
+    // Each level is a kernel run of about the first one's time: a long roughing says so before it goes on.
+    if (level == 0) {
+      const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+      if (seconds * levels > RoughingWarningSeconds)
+        host_.ShowMessage(MainMessage(TMainMessage::RoughingWillTakeLong)
+                              .arg(levels, 0, 'f', 0)
+                              .arg(seconds, 0, 'f', 1)
+                              .arg(seconds * levels / 60, 0, 'f', 0));
+    }
     zLo -= p.StepDown;
   }
 }

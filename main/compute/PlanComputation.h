@@ -71,6 +71,8 @@ public:
   bool TempModelDirty = true;
   bool BitmapMode = false;
   double ArcStepSize = 0.3;
+  // Raster roughing warns, after its first level, when its levels would take longer than this in all.
+  double RoughingWarningSeconds = 600;
   // The billet the job is cut from: each computed plan's rapids are kept out of the stock its own moves have
   // not cut. Without it (or with a billet of no size) the moves stay as the kernel sent them.
   std::function<TGuardBillet()> Billet;

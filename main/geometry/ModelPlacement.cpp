@@ -50,6 +50,18 @@ void TModelPlacement::UpdateModelBounds(const TFreeForm& loaded) {
   ModelSizeZ = std::fabs(ModelMax.Z - ModelMin.Z);
 }
 
+double TModelPlacement::OversizedExtent(const TFreeForm& loaded) {
+  double farthest = 0.0;
+  for (const TMeshObject& mesh : loaded.MeshObjects)
+    for (const TVector3f& v : mesh.Vertices)
+      for (const float c : {v.X, v.Y, v.Z}) {
+        const double d = std::fabs(static_cast<double>(c));
+        if (std::isnan(d)) return d;
+        farthest = std::max(farthest, d);
+      }
+  return 2.0 * farthest <= kLargestModelSize ? 0.0 : 2.0 * farthest;
+}
+
 void TModelPlacement::PlaceCutModel() {
   TExtents e;
   const TMatrix3 turn = RotationZ(Rotation);

@@ -60,6 +60,11 @@ public:
 
   // Oriented-model extents from the loaded model as placed; sets ModelMin/Max and the model sizes.
   void UpdateModelBounds(const TFreeForm& loaded);
+  // Beyond 10 km a model's single-precision points lie a millimetre or more apart: nothing of it can be machined.
+  static constexpr double kLargestModelSize = 1e7;
+  // Twice the farthest vertex coordinate of `loaded` when that is beyond kLargestModelSize or not a number
+  // (such a model's extents come out empty or infinite), else 0.
+  static double OversizedExtent(const TFreeForm& loaded);
 
   void SetScalePercent(double percent) { CurrentScale = percent / 100; }
   double ScalePercent() const { return CurrentScale * 100; }

@@ -32,6 +32,7 @@ struct TValueRange {
   const char* section;
   const char* key;
   double min, max;
+  bool whole = false;
 };
 constexpr TValueRange kValueRanges[] = {
     {"MODEL", "SCALE", 1, 3000},           {"UNITS", "ACCURACY", 0, 10},       {"UNITS", "SIMACCURACY", 0, 10},
@@ -39,16 +40,57 @@ constexpr TValueRange kValueRanges[] = {
     {"BILLET", "BILLETZ", 0, 500},         {"BILLET", "DATUMPOSX", -10000, 10000},
     {"BILLET", "DATUMPOSY", -10000, 10000}, {"BILLET", "DATUMPOSZ", -10000, 10000},
     {"MACHINING", "CUTPLANEHEIGHT", -500, 0}, {"MODEL", "MODELZPOS", 0, 500},
+    {"MACHINING", "CUTPLANETYPE", 0, 2, true}, {"MODEL", "MODELPOS", 0, 8, true},
 };
+
+// Each plan's values, in the ranges of the plan dialog's edits; whole numbers where the dialog takes whole
+// numbers, so that a tool number or a count never reaches a program rounded or wrapped.
+struct TPlanValueRange {
+  const char* key;
+  double min, max;
+  bool whole;
+};
+constexpr TPlanValueRange kPlanValueRanges[] = {
+    {"StepOverMM", 0.1, 100, false},   {"StepOverPercent", 0.1, 1000, false}, {"StepDown", 0.1, 100, false},
+    {"Feed", 0, 25000, false},         {"Speed", 1000, 25000, true},          {"Angle", 0, 360, true},
+    {"RampInRadius", 0.1, 50, false},  {"NumOffsets", 1, 100, true},          {"SafeHeight", 0.1, 500, false},
+    {"ToolNum", 1, 9999, true},        {"RestAmount", -1, 1, false},          {"AngleLo", 0, 90, false},
+    {"AngleHi", 0, 90, false},         {"MachiningDirection", 0, 3, true},    {"MachiningStyle", 0, 2, true},
+    {"BoundaryStyle", 0, 2, true},     {"MinX", -10000, 10000, false},        {"MinY", -10000, 10000, false},
+    {"MinZ", -10000, 10000, false},    {"MaxX", -10000, 10000, false},        {"MaxY", -10000, 10000, false},
+    {"MaxZ", -10000, 10000, false},
+};
+
+bool InRange(const QString& text, double min, double max, bool whole) {
+  if (whole) {
+    bool ok = false;
+    const qlonglong value = text.trimmed().toLongLong(&ok);
+    return ok && value >= min && value <= max;
+  }
+  const std::optional<double> value = TextToFloat(text);
+  return value && *value >= min && *value <= max;
+}
+
+QString OutOfRangeMessage(const QString& path, const QString& key, const QString& text, double min, double max) {
+  return MainMessage(TMainMessage::ProjectValueOutOfRange).arg(path, key, text, QString::number(min), QString::number(max));
+}
 
 QString ValueOutOfRange(const IniFile& ini, const QString& path) {
   for (const TValueRange& r : kValueRanges) {
     const QString section = QString::fromLatin1(r.section), key = QString::fromLatin1(r.key);
     if (!ini.ValueExists(section, key)) continue;
-    const std::optional<double> value = TextToFloat(ini.ReadString(section, key, {}));
-    if (value && *value >= r.min && *value <= r.max) continue;
-    return MainMessage(TMainMessage::ProjectValueOutOfRange)
-        .arg(path, key, ini.ReadString(section, key, {}), QString::number(r.min), QString::number(r.max));
+    const QString text = ini.ReadString(section, key, {});
+    if (!InRange(text, r.min, r.max, r.whole)) return OutOfRangeMessage(path, key, text, r.min, r.max);
+  }
+  for (const QString& section : ini.Sections()) {
+    if (!section.startsWith(QStringLiteral("Params_"), Qt::CaseInsensitive)) continue;
+    for (const TPlanValueRange& r : kPlanValueRanges) {
+      const QString key = QString::fromLatin1(r.key);
+      if (!ini.ValueExists(section, key)) continue;
+      const QString text = ini.ReadString(section, key, {});
+      if (!InRange(text, r.min, r.max, r.whole))
+        return OutOfRangeMessage(path, QStringLiteral("[%1] %2").arg(section, key), text, r.min, r.max);
+    }
   }
   return {};
 }

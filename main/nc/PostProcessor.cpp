@@ -270,6 +270,13 @@ bool TPostProc::ReadDefinition(const TPostDefinitionFile& ini) {
   addComments_ = ini.ReadFlag(kOptions, QStringLiteral("ADD COMMENTS"));
   lineNumberStart_ = ini.ReadInteger(kOptions, QStringLiteral("LINE NUMBER START"), 10);
   lineNumberStep_ = ini.ReadInteger(kOptions, QStringLiteral("LINE NUMBER STEP"), 10);
+  // A negative number (N-5) or one that never grows is refused by the controls.
+  if (useLineNumbers_ && (lineNumberStart_ < 0 || lineNumberStep_ < 1)) {
+    definitionError_ = QStringLiteral("The post processor file %1 cannot be used: its LINE NUMBER START must be 0 or "
+                                      "more and its LINE NUMBER STEP 1 or more.")
+                           .arg(postFile_);
+    return false;
+  }
   lineNumberChar_ = ini.ReadString(kOptions, QStringLiteral("LINE NUMBER CHAR"), QStringLiteral("N"));
   commentChar_ = ini.ReadString(kOptions, QStringLiteral("COMMENT CHAR"), QStringLiteral("("));
   currentLineNumber_ = lineNumberStart_;

@@ -406,6 +406,12 @@ void TMLRK3DProForm::CutPlaneHeightChange() {
 
 bool TMLRK3DProForm::BuildTheCutModel() {
   UpdateModelBounds();
+  if (const double extent = TModelPlacement::OversizedExtent(loadedModel_); extent != 0.0) {
+    ShowMessage(MainMessage(TMainMessage::ModelBeyondPrecision)
+                    .arg(options_.LastFileUsed(), QString::number(extent, 'g', 3),
+                         QString::number(TModelPlacement::kLargestModelSize, 'g', 3)));
+    return false;
+  }
   placement_.OriginalCutPlane = placement_.CutPlane;
   BuildCutModel(loadedModel_, options_.Accuracy(), options_.AccurateModelGrid, placement_, modelGrid_, displayModel_);
   // A model too thin for any grid cell would be placed as 0 x 0 x 0 and machined as air: it stays on this page.

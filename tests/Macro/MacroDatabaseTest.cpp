@@ -28,7 +28,9 @@ public:
     ++closes;
     return true;
   }
+  void GiveUp() noexcept override { ++givenUp; }
   int closes = 0;
+  int givenUp = 0;
 };
 
 class CPlainEntity : public CEntityBase {

@@ -154,6 +154,44 @@ bool ppGoto(const point& pt, const real& rFactor)
 }
 )";
 
+// Posts that fail or never end part-way through the tape, after writing some of it.
+constexpr const char* kFailingPostStart = R"(
+void ppGetUserParameters(stringList& slCaptions, stringList& slNames) { slCaptions = [s: ]; slNames = [s: ]; }
+string __ppFileName;
+entity ekTape;
+bool bOpen = false;
+int nGotos = 0;
+)";
+constexpr const char* kGotoFailsPost = R"(
+bool ppGoto(const point& pt, const real& rFactor)
+{
+  if (!bOpen) bOpen = ppOpenTapeFile(__ppFileName, ekTape, false);
+  ppWriteTapeBlock(ekTape, "G1 X1 Y2 Z3");
+  nGotos = nGotos + 1;
+  int nZero = 0;
+  if (nGotos == 50) nGotos = nGotos / nZero;
+  return true;
+}
+)";
+constexpr const char* kGotoLoopsPost = R"(
+bool ppGoto(const point& pt, const real& rFactor)
+{
+  if (!bOpen) bOpen = ppOpenTapeFile(__ppFileName, ekTape, false);
+  ppWriteTapeBlock(ekTape, "G1 X1 Y2 Z3");
+  while (true) { nGotos = nGotos + 1; }
+  return true;
+}
+)";
+constexpr const char* kBeginDoublesPost = R"(
+void ppTapefileBegin(const entityList& elToolpaths, const int& nUnits, const string& strFileName)
+{
+  bOpen = ppOpenTapeFile(strFileName, ekTape, false);
+  ppWriteTapeBlock(ekTape, "%");
+  string s = "G1 X1 Y2 Z3 ";
+  while (true) { s = s + s; }
+}
+)";
+
 constexpr const char* kVArcHeader = R"(
 bool ppGotoVArc(const point& ptStart, const point& ptCentre, const point& ptEnd, const real& rRadius, const real& rSweep,
                 const bool& bAbove, const point& ptNormal)
@@ -174,6 +212,9 @@ protected:
     settings += post("VArcDropped", std::string(kGotoOnlyPost) + kVArcHeader + "{ return false; }\n");
     settings += post("VArcFails", std::string(kGotoOnlyPost) + kVArcHeader +
                                        "{ bool b; b = ppGoto(ptEnd, 1.0); }\n");
+    settings += post("GotoFails", std::string(kFailingPostStart) + kGotoFailsPost);
+    settings += post("GotoLoops", std::string(kFailingPostStart) + kGotoLoopsPost);
+    settings += post("BeginDoubles", std::string(kFailingPostStart) + kBeginDoublesPost);
     const fs::path file = folder_->Write("kernel-settings.ini", settings);
     setenv("MILLROOK_KERNEL_SETTINGS", file.string().c_str(), 1);
   }
@@ -184,16 +225,24 @@ protected:
   }
 
   // The example, posted by `post` into `tape` in the suite's folder.
-  static Streamed RunPosted(const std::string& post, const std::string& tape) {
+  static Streamed RunPosted(const std::string& post, const std::string& tape, std::vector<std::string> options = {}) {
     std::string macro = ReadText(kSource / "examples" / "post_raster.mco.in");
     Replace(macro, "@MODEL@", (kSource / "examples" / "stepped_block.stl").string());
     Replace(macro, "@TAPE@", (folder_->path() / tape).string());
     Replace(macro, "\\\"LinuxCNC\\\"", "\\\"" + post + "\\\"");
-    return Run(post + ".mco", macro);
+    return Run(post + ".mco", macro, std::move(options));
   }
-  static Streamed Run(const std::string& name, const std::string& macro) {
+  // Temporary files the writers left in the suite's folder.
+  static int LeftOverTemporaryFiles() {
+    int n = 0;
+    for (const auto& entry : fs::directory_iterator(folder_->path()))
+      if (entry.path().filename().string().rfind("ZEL", 0) == 0) ++n;
+    return n;
+  }
+  static Streamed Run(const std::string& name, const std::string& macro, std::vector<std::string> options = {}) {
     const fs::path path = folder_->Write("run-" + name, macro);
-    const testing_support::ToolRun run = RunTool(MILLROOK_KERNEL_RUN, *folder_, {path.string()});
+    options.push_back(path.string());
+    const testing_support::ToolRun run = RunTool(MILLROOK_KERNEL_RUN, *folder_, options);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     Streamed s = ParseStream(run.out);
     s.output += run.err;
@@ -405,6 +454,46 @@ TEST_F(PostEndToEnd, VerticalArcCallbackChoosesChordsOrNothing) {
 TEST_F(PostEndToEnd, VerticalArcCallbackWithoutAResultFailsThePostPlan) {
   const Streamed failed = RunPosted("VArcFails", "failed.txt");
   EXPECT_NE(failed.output.find("100 5140 101"), std::string::npos) << failed.output;
+}
+
+// A post that fails half-way through the tape fails its plan and leaves the old program as it was.
+TEST_F(PostEndToEnd, APostThatFailsHalfWayKeepsTheOldProgram) {
+  const std::string old = "%\r\nG0 X0 Y0 Z5\r\nM30\r\n%\r\n";
+  folder_->Write("fails.ngc", old);
+  const Streamed failed = RunPosted("GotoFails", "fails.ngc");
+  EXPECT_NE(failed.output.find("100 5140 101"), std::string::npos) << failed.output;
+  EXPECT_EQ(Tape("fails.ngc"), old);
+  EXPECT_EQ(LeftOverTemporaryFiles(), 0);
+}
+
+// A post that never ends (an endless loop in a move, a string that doubles at the tape's start) ends at the
+// host's stop, and the old program stays.
+TEST_F(PostEndToEnd, APostThatNeverEndsStopsAtTheHostsStopAndKeepsTheOldProgram) {
+  for (const char* post : {"GotoLoops", "BeginDoubles"}) {
+    SCOPED_TRACE(post);
+    const std::string old = "%\r\nG0 X0 Y0 Z5\r\nM30\r\n%\r\n";
+    const std::string tape = std::string(post) + ".ngc";
+    folder_->Write(tape, old);
+    const Streamed stopped = RunPosted(post, tape, {"--poll-interval", "100", "--stop-on-plan", "5140"});
+    EXPECT_NE(stopped.output.find("200 5140"), std::string::npos) << stopped.output;
+    EXPECT_NE(stopped.output.find("100 0 104"), std::string::npos) << stopped.output;
+    EXPECT_EQ(Tape(tape), old);
+    EXPECT_EQ(LeftOverTemporaryFiles(), 0);
+  }
+}
+
+// A macro's "main" that opens a tape and then fails leaves the old program as it was.
+TEST_F(PostEndToEnd, AMainMacroThatFailsWithATapeOpenKeepsTheOldProgram) {
+  const std::string old = "%\r\nG0 X0 Y0 Z5\r\nM30\r\n%\r\n";
+  folder_->Write("main.ngc", old);
+  const std::string macro = "entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)\n{\n"
+                            "entity ekTape;\nbool bOpen = ppOpenTapeFile(\"" + (folder_->path() / "main.ngc").string() +
+                            "\", ekTape, false);\nbool bWritten = ppWriteTapeBlock(ekTape, \"G1 X1\");\n"
+                            "int nZero = 0;\nint nFailed = 1 / nZero;\nreturn [e: ];\n}\n";
+  const Streamed failed = Run("main-fails.mco", macro);
+  EXPECT_NE(failed.output.find("100 0 102"), std::string::npos) << failed.output;
+  EXPECT_EQ(Tape("main.ngc"), old);
+  EXPECT_EQ(LeftOverTemporaryFiles(), 0);
 }
 
 TEST_F(PostEndToEnd, UnregisteredPostWritesNothingAndFailsThePlan) {

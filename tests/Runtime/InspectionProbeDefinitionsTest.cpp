@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <memory>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -132,6 +135,8 @@ TEST_F(InspectionProbeFile, BrokenFilesFailWithTheirMessageAndLineNumber) {
       {"inf", head + "P1=1,0,inf\n", "Inspection ini file has bad point definition. Line number 6: P1=1,0,inf"},
       {"huge", head + "P1=1e999,0,2\n",
        "Inspection ini file has bad point definition. Line number 6: P1=1e999,0,2"},
+      {"no holder's size", head + "P1=1e308,0,2\n",
+       "Inspection ini file has bad point definition. Line number 6: P1=1e308,0,2"},
       {"ends inside a point list", head + "P1=1,0,2\n", "Inspection ini file does not terminate correctly"},
       {"truncated point line", head + "P1=1,0,", "Inspection ini file has bad point definition. Line number 6: P1=1,0,"},
       {"NUL byte", head + std::string("\0P1=1,0,2\n", 10),
@@ -141,6 +146,27 @@ TEST_F(InspectionProbeFile, BrokenFilesFailWithTheirMessageAndLineNumber) {
     const auto probes = Load(c.text);
     EXPECT_EQ(probes->Status(), CInspectionProbeDefinitions::kFailed) << c.name;
     EXPECT_EQ(probes->Message().ToUtf8(), c.message) << c.name;
+  }
+}
+
+// A folder, a pipe or a device named as the file fails at once with what it is, without waiting for a writer.
+TEST_F(InspectionProbeFile, NoRegularFileFailsSayingSo) {
+  namespace fs = std::filesystem;
+  const std::vector<std::pair<std::string, std::function<void(const fs::path&)>>> kinds = {
+      {"folder", [](const fs::path& p) { fs::create_directory(p); }},
+      {"pipe", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
+      {"endless device", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }},
+  };
+  for (const auto& [kind, make] : kinds) {
+    SCOPED_TRACE(kind);
+    const fs::path place = folder / kind;
+    fs::create_directory(place);
+    make(place / "KSTMInspect.ini");
+    CInspectionProbeDefinitions loaded(CString::FromUtf8(place.string() + "/"));
+    EXPECT_EQ(loaded.Status(), CInspectionProbeDefinitions::kFailed);
+    EXPECT_FALSE(loaded.IsMissing());
+    EXPECT_EQ(loaded.Message().ToUtf8(),
+              (place / "KSTMInspect.ini").string() + " is not a regular file (a folder, a device or a pipe); it was not read.");
   }
 }
 

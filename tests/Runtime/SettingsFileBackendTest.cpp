@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sys/stat.h>
 
 #include "Runtime/SettingsFileBackend.h"
 #include "tests/support/TempFolder.h"
@@ -70,6 +71,15 @@ TEST(SettingsFileBackend, MissingFileIsAnEmptyStore) {
   EXPECT_EQ(CFileSettingsBackend::FromFile((folder / "none.ini").string()).ValueCount(), 0u);
   const auto path = folder.Write("k.ini", kText);
   EXPECT_EQ(CFileSettingsBackend::FromFile(path.string()).ValueCount(), 4u);
+}
+
+// A pipe, a folder or an endless device named as the settings file is an empty store at once, not a wait.
+TEST(SettingsFileBackend, NoRegularFileIsAnEmptyStore) {
+  TempFolder folder;
+  const std::string fifo = (folder / "k.fifo").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo, folder.path().string(), std::string("/dev/zero")})
+    EXPECT_EQ(CFileSettingsBackend::FromFile(path).ValueCount(), 0u) << path;
 }
 
 TEST(SettingsFileBackend, FileIsNamedByTheVariableElseTheSettingsFolder) {

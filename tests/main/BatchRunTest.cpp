@@ -2,8 +2,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <thread>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -204,6 +211,49 @@ TEST_F(BatchRunning, NoPostNoProgram) {
   EXPECT_EQ(run.Run(project), 1);
   EXPECT_TRUE(run.Messages.join('\n').contains("There are no post processor files located in")) << run.Messages.join(" | ").toStdString();
   EXPECT_TRUE(QDir(home.Path("jobs")).entryList({"X.*"}).filter(QRegularExpression("\\.(ngc|nc|fnc)$")).isEmpty());
+}
+
+// A plan whose tool the tool table lacks would be cut with another tool's shape: refused, naming both.
+TEST_F(BatchRunning, APlanWhoseToolIsNotInTheTableIsRefused) {
+  Script("point 1 2 3 0\nend\n");
+  const QString project = SaveProject(1);
+  IniFile ini(project);
+  ini.WriteInteger("Params_1", "ToolNum", 7);
+  ASSERT_TRUE(ini.UpdateFile());
+  TBatchRun run(library.Entry(), *options, services);
+  EXPECT_EQ(run.Run(project), 1);
+  EXPECT_TRUE(programs.isEmpty());
+  EXPECT_TRUE(run.Messages.join('\n').contains("Machining plan 1 (Default machining cycle) uses tool 7, but the tool table"))
+      << run.Messages.join(" | ").toStdString();
+}
+
+// A batch run stopped from outside (Ctrl+C, a kill, a closed terminal) stops the kernel, writes no program and
+// leaves no temporary folder behind.
+TEST_F(BatchRunning, AStopSignalEndsTheRunAndRemovesItsTemporaryFolder) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    QFile::remove(home.Path("record.txt"));
+    Script("until-stop 5124 10\n");
+    programs.clear();
+    const QString project = SaveProject(2);
+    TBatchRun run(library.Entry(), *options, services);
+    std::thread sender([signal] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      kill(getpid(), signal);
+    });
+    const int status = run.Run(project);
+    sender.join();
+    EXPECT_EQ(status, 128 + signal);
+    EXPECT_TRUE(programs.isEmpty());
+    EXPECT_TRUE(run.Messages.join('\n').contains(QStringLiteral("Stopped by SIG%1 during machining plan 1")
+                                                     .arg(QString::fromUtf8(sigabbrev_np(signal)))))
+        << run.Messages.join(" | ").toStdString();
+    const QByteArray record = ReadBytes(home.Path("record.txt"));
+    const qsizetype at = record.indexOf("macro ");
+    ASSERT_GE(at, 0) << record.toStdString();
+    const QString macro = QString::fromUtf8(record.mid(at + 6, record.indexOf('\n', at) - at - 6));
+    EXPECT_FALSE(QFileInfo(macro).absoluteDir().exists()) << macro.toStdString();
+  }
 }
 
 TEST(BatchProgram, NamesAndProjectsOnTheCommandLine) {

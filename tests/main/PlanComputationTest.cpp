@@ -290,6 +290,31 @@ TEST_F(StubKernelRun, RoughingWithFarTooManySlabsIsRefused) {
   EXPECT_EQ(list.Count(), 1);
 }
 
+// Each level is a kernel run: a roughing whose levels would take long says how long after the first, and goes on.
+TEST_F(StubKernelRun, ALongRoughingSaysHowLongItWillTake) {
+  Script("sleep 50\npoint 1 1 0 1\nend\n");
+  made->MachiningType = TMachiningType::mtRasterRoughing;
+  TMachiningParams& p = made->MachiningParams;
+  p.BoundsMax.Z = 0;
+  p.BoundsMin.Z = -12;
+  p.RestAmount = 0;
+  p.StepDown = 5;
+  for (const double warnAfter : {0.1, 600.0}) {
+    SCOPED_TRACE(warnAfter);
+    host.messages.clear();
+    TPlanComputation run(library.Entry(), list, tools, host);
+    run.RoughingWarningSeconds = warnAfter;
+    ASSERT_TRUE(run.RunPlan(*made, false));
+    if (warnAfter > 1) {
+      EXPECT_TRUE(host.messages.isEmpty());
+      continue;
+    }
+    ASSERT_EQ(host.messages.size(), 1);
+    EXPECT_TRUE(host.messages[0].startsWith("Raster Roughing runs 3 levels; the first took "))
+        << host.messages[0].toStdString();
+  }
+}
+
 TEST_F(StubKernelRun, AFailingSlabStopsTheRoughing) {
   Script("end\n---\nstatus 5124 101\nstatus 0 104\n");
   made->MachiningType = TMachiningType::mtRasterRoughing;

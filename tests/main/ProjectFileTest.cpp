@@ -207,7 +207,8 @@ TEST_F(ProjectFiles, ValuesPastTheWindowsRangesAreRefused) {
   } cases[] = {
       {"MODEL", "SCALE", "0"},        {"MODEL", "SCALE", "1e-300"},     {"MODEL", "SCALE", "-100"},
       {"UNITS", "ACCURACY", "1e300"}, {"BILLET", "DATUMPOSX", "1e300"}, {"BILLET", "BILLETX", "-5"},
-      {"BILLET", "DATUMPOSZ", "nan"},
+      {"BILLET", "DATUMPOSZ", "nan"},   {"MACHINING", "CUTPLANETYPE", "9"}, {"MACHINING", "CUTPLANETYPE", "1.5"},
+      {"MODEL", "MODELPOS", "12"},
   };
   MakeJob("/models/part.stl", 99, TCutPlaneType::cpBottom);
   const QString path = home.Path("odd.MK3");
@@ -223,6 +224,43 @@ TEST_F(ProjectFiles, ValuesPastTheWindowsRangesAreRefused) {
               "The project " + path + " holds " + c.key + " = " + c.value) << read.error.toStdString();
     EXPECT_EQ(options->BilletSizeX, 42);  // nothing was taken
   }
+}
+
+// A plan's values reach the NC program as they stand: a feed no machine runs, a tool number that wraps or
+// rounds as a float, a count past the dialog's are refused before any plan is read.
+TEST_F(ProjectFiles, PlanValuesPastTheDialogsRangesAreRefused) {
+  const struct {
+    const char* key;
+    const char* value;
+  } cases[] = {
+      {"Feed", "1e300"},         {"Feed", "-1"},          {"Feed", "nan"},        {"ToolNum", "2147483647"},
+      {"ToolNum", "16777217"},   {"ToolNum", "-5"},       {"ToolNum", "0"},       {"ToolNum", "1.5"},
+      {"StepDown", "0"},         {"StepOverMM", "inf"},   {"SafeHeight", "-3"},   {"NumOffsets", "100000"},
+      {"Speed", "1e9"},          {"MinZ", "-1e30"},       {"MachiningStyle", "7"}, {"RestAmount", "5"},
+  };
+  MakeJob("/models/part.stl", 99, TCutPlaneType::cpBottom);
+  const QString path = home.Path("plan.MK3");
+  for (const auto& c : cases) {
+    ASSERT_TRUE(WriteProjectFile(path, *options, plans));
+    IniFile ini(path);
+    ini.WriteString("Params_2", c.key, c.value);
+    ASSERT_TRUE(ini.UpdateFile());
+    TMachiningList read;
+    const TProjectResult result = ReadProjectFile(path, *options, read);
+    EXPECT_FALSE(result) << c.key << "=" << c.value;
+    EXPECT_EQ(result.error.left(result.error.indexOf(", outside")),
+              "The project " + path + " holds [Params_2] " + c.key + " = " + c.value) << result.error.toStdString();
+    EXPECT_EQ(read.Count(), 0);
+  }
+  // The values the dialog can set are read.
+  ASSERT_TRUE(WriteProjectFile(path, *options, plans));
+  IniFile ini(path);
+  ini.WriteString("Params_1", "ToolNum", "12");
+  ini.WriteString("Params_1", "Feed", "25000");
+  ASSERT_TRUE(ini.UpdateFile());
+  TMachiningList read;
+  ASSERT_TRUE(ReadProjectFile(path, *options, read));
+  EXPECT_EQ(read.ItemAt(1)->MachiningParams.ToolNum, 12);
 }
 
 TEST(ProjectFileNames, SavedAndBatchProjectsShareOneFormat) {

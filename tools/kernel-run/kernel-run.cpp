@@ -1,10 +1,11 @@
-// kernel-run [--summary] [--stop-on-progress] [--refuse-toolpath] [--poll-interval MS] MACRO: loads
+// kernel-run [--summary] [--stop-on-progress] [--stop-on-plan TYPE] [--refuse-toolpath] [--poll-interval MS] MACRO: loads
 // libkernel.so from this program's folder, calls `entry` with MACRO's absolute path and prints one line per
 // callback: the code, then the payload's fields in order (integers in decimal, doubles with 17 significant
 // digits). --summary prints instead, after the run: the toolpath header's two counts, the number of callbacks
 // per code (progress left out), the first and last point sent (400, or the end of a 500 arc), and per feed type the number of
 // points and arcs and the box of their points. --stop-on-progress
-// replies nonzero to the first progress message, --refuse-toolpath to the toolpath header; --poll-interval
+// replies nonzero to the first progress message, --stop-on-plan to the first one of a plan of that type,
+// --refuse-toolpath to the toolpath header; --poll-interval
 // makes the kernel poll its plans every MS milliseconds instead of every 2000, so that a transcript of a run
 // that ends while plans are still running does not depend on how long they take.
 
@@ -27,6 +28,7 @@ namespace {
 
 bool summary = false;
 bool stopOnProgress = false;
+int stopOnPlan = 0;
 bool refuseToolpath = false;
 bool progressAnswered = false;
 
@@ -136,7 +138,8 @@ void Callback(int code, void* payload) {
   if (summary) Summarise(code, payload);
   // The replies are written after the fields are printed, so that a transcript shows the kernel's zeros.
   Print(code, payload);
-  if (code == CallbackCode::Progress && stopOnProgress && !progressAnswered) {
+  if (code == CallbackCode::Progress && !progressAnswered &&
+      (stopOnProgress || (stopOnPlan != 0 && Read<ProgressPayload>(payload).planType == stopOnPlan))) {
     progressAnswered = true;
     Reply<ProgressPayload>(payload, 1);
   }
@@ -226,12 +229,13 @@ int main(int argc, char** argv) {
     const std::string argument = argv[i];
     if (argument == "--summary") summary = true;
     else if (argument == "--stop-on-progress") stopOnProgress = true;
+    else if (argument == "--stop-on-plan" && i + 1 < argc) stopOnPlan = std::atoi(argv[++i]);
     else if (argument == "--refuse-toolpath") refuseToolpath = true;
     else if (argument == "--poll-interval" && i + 1 < argc) ::setenv("MILLROOK_POLL_INTERVAL_MS", argv[++i], 1);
     else macro = argument;
   }
   if (macro.empty()) {
-    std::fprintf(stderr, "usage: kernel-run [--summary] [--stop-on-progress] [--refuse-toolpath] [--poll-interval MS] MACRO\n");
+    std::fprintf(stderr, "usage: kernel-run [--summary] [--stop-on-progress] [--stop-on-plan TYPE] [--refuse-toolpath] [--poll-interval MS] MACRO\n");
     return 2;
   }
   char self[PATH_MAX];

@@ -36,9 +36,11 @@ bool FindChordSplit(EvaCurve& curve, double t0, const CVector3d& p0, double t1, 
     return true;
   }
   const double length = std::sqrt((p1 - p0).Dot(p1 - p0));
-  if (length <= 1) return false;
-  const int n = std::min(7, static_cast<int>(std::ceil(length)));
-  if (n < 3) return false;
+  // Compared as a double first: a chord of NaN or infinite length has no sample count.
+  if (!(length > 1)) return false;
+  const double pieces = std::ceil(length);
+  if (pieces < 3) return false;
+  const int n = pieces > 7 ? 7 : static_cast<int>(pieces);
   for (int k = 1; k < n; ++k) {
     const double t = t0 + (static_cast<double>(k) / n) * (t1 - t0);
     const CVector3d q = ModelPointAt(curve, t);

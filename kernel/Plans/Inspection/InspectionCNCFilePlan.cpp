@@ -11,8 +11,10 @@
 #include "Plans/Framework/PlanEvaluatorTable.h"
 #include "Plans/Framework/PlanProgress.h"
 #include "Plans/Inspection/InspectionVectorsPlan.h"
+#include "Runtime/BoundedFileRead.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/FileException.h"
+#include "Runtime/InspectionProbeDefinitions.h"
 #include "Runtime/KernelSettings.h"
 #include "Runtime/LengthUnits.h"
 #include "Runtime/LogFilePtr.h"
@@ -29,6 +31,8 @@ using namespace InspectionCNCIds;
 namespace {
 
 constexpr int kFileNotFound = 933;
+// The header copied into every table is a few lines for the control.
+constexpr std::uint64_t kLargestHeader = std::uint64_t(1) << 20;
 constexpr int kPointName = 975;
 
 CString Input(const char16_t* evaluate, std::int32_t id) {
@@ -87,17 +91,14 @@ bool EvaInspectionCNCFilePlan::BuildTable(const CString& fileName, const CString
 
   const CString headerPath = AppendPathComponent(inspectionFolder, CInspectionCNCFilePlan::kHeaderFileName);
   {
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> header(std::fopen(ToNativePath(headerPath).c_str(), "rb"),
-                                                                 &std::fclose);
-    if (!header) {
-      CLogFilePtr(LogSeverity::Error, database).AppendString(FormatResourceString(kFileNotFound, headerPath));
+    std::string bytes;
+    if (const CBoundedRead read = ReadBoundedFile(headerPath, kLargestHeader, u"header file", bytes); !read) {
+      CLogFilePtr(LogSeverity::Error, database)
+          .AppendString(read.status == BoundedReadStatus::Missing ? FormatResourceString(kFileNotFound, headerPath)
+                                                                    : read.reason);
       return false;
     }
     // Copied as text: whatever line ends the header has become the table's.
-    char buffer[1024];
-    std::size_t read = 0;
-    std::string bytes;
-    while ((read = std::fread(buffer, 1, sizeof buffer, header.get())) > 0) bytes.append(buffer, read);
     for (std::size_t i = 0; i < bytes.size(); ++i) {
       if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
       if (bytes[i] == '\n')
@@ -152,6 +153,10 @@ bool EvaInspectionCNCFilePlan::BuildTable(const CString& fileName, const CString
 bool EvaInspectionCNCFilePlan::Execute(CPlanProgress* progress) {
   CString fileName;
   GetParameter(FileName, fileName);
+  // A probe file that is there but is no definitions file is refused: the table would be for a probe nobody
+  // defined.
+  const CInspectionProbeDefinitions& probes = KernelSettings::Get().GetInspectionProbeDefinitions();
+  if (!probes.IsMissing() && !probes.CheckLoaded(GetDatabase())) return false;
   std::string table;
   if (!BuildTable(fileName, KernelSettings::Get().GetInspectionFolder(), table)) return false;
   try {

@@ -13,6 +13,7 @@
 #include "Plans/Framework/PlanProgress.h"
 #include "Plans/Inspection/InspectionCNCFilePlan.h"
 #include "Plans/Inspection/InspectionResultsTable.h"
+#include "Runtime/BoundedFileRead.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/LogSink.h"
@@ -35,15 +36,12 @@ struct ColourDefault {
 };
 constexpr ColourDefault kColourDefaults[4] = {{25, 175, 25}, {255, 0, 0}, {0, 0, 0}, {0, 0, 255}};
 
-bool ReadWholeFile(const CString& name, std::string& bytes) {
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(ToNativePath(name).c_str(), "rb"),
-                                                             &std::fclose);
-  if (!file) return false;
-  char buffer[65536];
-  std::size_t read = 0;
-  while ((read = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) bytes.append(buffer, read);
-  return true;
-}
+constexpr int kNoMeasuredRows = 62563;
+constexpr int kRowNotRead = 62564;
+// A filled row is under 200 characters: this holds over a million of them, and no more memory than that.
+constexpr std::uint64_t kLargestTable = std::uint64_t(256) << 20;
+// Refused rows named in the log; beyond these only their count.
+constexpr int kRefusedRowsNamed = 10;
 
 }  // namespace
 
@@ -106,16 +104,21 @@ bool EvaInspectionResultsPlan::Execute(CPlanProgress* progress) {
   CString fileName;
   GetParameter(InspectionResultsIds::FileName, fileName);
   std::string table;
-  if (!ReadWholeFile(fileName, table)) {
-    CLogFilePtr(LogSeverity::Error, GetDatabase()).AppendString(FormatResourceString(kFileNotFound, fileName));
+  if (const CBoundedRead read = ReadBoundedFile(fileName, kLargestTable, u"results table", table); !read) {
+    CLogFilePtr(LogSeverity::Error, GetDatabase())
+        .AppendString(read.status == BoundedReadStatus::Missing ? FormatResourceString(kFileNotFound, fileName)
+                                                                  : read.reason);
     return false;
   }
-  ReadTable(table);
+  if (!ReadTable(table, fileName, progress)) {
+    CLogFilePtr(LogSeverity::Error, GetDatabase()).AppendString(FormatResourceString(kNoMeasuredRows, fileName));
+    return false;
+  }
   if (progress) progress->SetProgress(1.0f);
   return true;
 }
 
-void EvaInspectionResultsPlan::ReadTable(std::string_view table) {
+bool EvaInspectionResultsPlan::ReadTable(std::string_view table, const CString& fileName, CPlanProgress* progress) {
   CEntityDatabase* database = GetDatabase();
   double x = 0.0, y = 0.0, z = 0.0, offset = 0.0, under = 0.0, over = 0.0, zoom = 0.0;
   GetParameter(CalibrationX, x);
@@ -127,7 +130,17 @@ void EvaInspectionResultsPlan::ReadTable(std::string_view table) {
   GetParameter(ZoomFactor, zoom);
   const CVector3f calibration(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
   CTypedDtbObjectPtrW<CInspectionResultsCollection> output(database, Plan().GetOutputKey(Results), true);
+  int taken = 0, refused = 0, unfilled = 0;
+  CInspectionTableWalk walk;
+  walk.unfilled = [&] { ++unfilled; };
+  walk.refused = [&](int lineNumber) {
+    if (++refused <= kRefusedRowsNamed)
+      CLogFilePtr(LogSeverity::Warning, database).AppendString(FormatResourceString(kRowNotRead, fileName, lineNumber));
+  };
+  // A million rows take a while: the host sees them go, and can stop them.
+  if (progress) walk.progress = [progress](double fraction) { progress->SetProgress(static_cast<float>(fraction)); };
   ForEachInspectionResultRow(table, [&](const CInspectionResultRow& row) {
+    ++taken;
     CEntityKey key;
     {
       CEntityHolderW<CInspectionResult> result(database, key, CInspectionResult::kTypeNumber);
@@ -140,7 +153,9 @@ void EvaInspectionResultsPlan::ReadTable(std::string_view table) {
     }
     database->MarkEntityChanged(key);
     output->Add(key);
-  });
+  }, walk);
+  // A table the control has not filled yet makes no results and is no failure; one without any row is no table.
+  return taken > 0 || (refused == 0 && unfilled > 0);
 }
 
 EntityList EvaInspectionResultsPlan::OutputMembers() {

@@ -61,10 +61,13 @@ public:
 
   using EvaPlan::EvaPlan;
   // Empties the output, then makes one result per measured row of the table; false, after a log line, when
-  // the table cannot be read.
+  // the table cannot be read (missing, not a regular file, over its size limit) or is no point table (see
+  // ReadTable).
   bool Execute(CPlanProgress* progress) override;
-  // Results made from `table` (the file's bytes), appended to the output.
-  void ReadTable(std::string_view table);
+  // Results made from `table` (the bytes of `fileName`), appended to the output. Measured rows that cannot be
+  // read are logged and left out. False when the table holds neither a result nor an unfilled row, or only
+  // measured rows that cannot be read.
+  bool ReadTable(std::string_view table, const CString& fileName, CPlanProgress* progress);
 
   void GetCircleTasks(CircleTasks& tasks);
   // False, with a warning, when the label has fewer than three results.

@@ -51,13 +51,47 @@ bool ParseInspectionResultRow(std::string_view line, CInspectionResultRow& row) 
   return true;
 }
 
-void ForEachInspectionResultRow(std::string_view table,
-                                const std::function<void(const CInspectionResultRow&)>& take) {
+namespace {
+
+// The tokens of a line that starts with a digit, counted up to 15; 0 for any other line.
+int RowTokens(std::string_view line) {
+  if (line.size() > kLongestRead) line = line.substr(0, kLongestRead);
+  if (line.empty() || line[0] < '0' || line[0] > '9') return 0;
+  int count = 0;
+  for (std::size_t i = 0; i < line.size() && count < 15;) {
+    while (i < line.size() && IsScanSpace(line[i])) ++i;
+    const std::size_t begin = i;
+    while (i < line.size() && !IsScanSpace(line[i])) ++i;
+    if (i > begin) ++count;
+  }
+  return count;
+}
+
+}  // namespace
+
+bool LooksLikeMeasuredRow(std::string_view line) { return RowTokens(line) >= 15; }
+bool LooksLikeUnfilledRow(std::string_view line) {
+  const int tokens = RowTokens(line);
+  return tokens >= 8 && tokens < 15;
+}
+
+void ForEachInspectionResultRow(std::string_view table, const std::function<void(const CInspectionResultRow&)>& take,
+                                const CInspectionTableWalk& walk) {
+  constexpr int kLinesPerReport = 4096;
+  const double size = static_cast<double>(table.size());
   CInspectionResultRow row;
+  int lineNumber = 0;
   while (!table.empty()) {
     const std::size_t end = table.find('\n');
     const std::string_view line = table.substr(0, end);
     table = end == std::string_view::npos ? std::string_view() : table.substr(end + 1);
-    if (ParseInspectionResultRow(line, row)) take(row);
+    ++lineNumber;
+    if (ParseInspectionResultRow(line, row))
+      take(row);
+    else if (walk.refused && LooksLikeMeasuredRow(line))
+      walk.refused(lineNumber);
+    else if (walk.unfilled && LooksLikeUnfilledRow(line))
+      walk.unfilled();
+    if (walk.progress && lineNumber % kLinesPerReport == 0) walk.progress(1.0 - static_cast<double>(table.size()) / size);
   }
 }

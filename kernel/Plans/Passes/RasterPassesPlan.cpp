@@ -8,6 +8,9 @@ namespace {
 constexpr std::int32_t kRasterAngle = 6872;
 constexpr std::int32_t kMachStepover = 6873;
 constexpr std::int32_t kPassesExtension = 6871;
+constexpr std::int32_t kMaxHorizontalStepChange = 7129;
+// Some hours of dropping at the least: more is no job this machine finishes.
+constexpr double kMaxPassDrops = double(1u << 31);
 
 // The boundaries' extent along the raster lines and across them.
 std::pair<CMeasureVectorRange, CMeasureVectorRange> MeasureBoundaries(const EvaToolBoxBoundaries& boundaries,
@@ -33,9 +36,15 @@ std::pair<CMeasureVectorRange, CMeasureVectorRange> MeasureBoundaries(const EvaT
 void EvaRasterPassesPlan::RefuseOversizedLayout() {
   const auto [along, across] = MeasureBoundaries(*boundaryEvaluator, RasterDirectionsOf(ReadAngle(kRasterAngle)));
   const double stepover = ReadReal(kMachStepover);
-  if (across.Minimum() <= across.Maximum())
-    CheckJobSize(kMachStepover, stepover, (double(across.Maximum()) - double(across.Minimum())) / stepover + 1.0,
-                 kBytesPerLinearPass, kMaxLinearPasses, u"passes");
+  if (!(across.Minimum() <= across.Maximum())) return;
+  const double passes = (double(across.Maximum()) - double(across.Minimum())) / stepover + 1.0;
+  CheckJobSize(kMachStepover, stepover, passes, kBytesPerLinearPass, kMaxLinearPasses, u"passes");
+  // Every pass is dropped on at least every longest step along its length: a huge box is refused here, not
+  // after hours of drops.
+  const double step = ReadReal(kMaxHorizontalStepChange);
+  if (step > 0.0 && along.Minimum() <= along.Maximum())
+    CheckJobSize(kMaxHorizontalStepChange, step, passes * ((double(along.Maximum()) - double(along.Minimum())) / step + 1.0),
+                 0.0, kMaxPassDrops, u"cutter drops");
 }
 
 void EvaRasterPassesPlan::LayOutLines(GridLineStore& store) {

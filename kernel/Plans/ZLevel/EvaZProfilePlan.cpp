@@ -190,6 +190,8 @@ bool EvaZProfilePlan::SetUp(bool keepReferenceWeaves, CProgressScope& progress) 
     const double outer = stack.stockShaftMode && !weaveCutter.profileTable.empty() ? weaveCutter.profileTable.back().x : 0.0;
     const float margin = static_cast<float>(static_cast<double>(r) + 1.0 + outer);
     CheckWeaveSize(ids::MachWeaveResolution, region.box, margin, stack.parameters.MachWeaveResolution);
+    CheckWeaveFillSize(ids::MachWeaveResolution, region.box, margin, stack.parameters.MachWeaveResolution,
+                       region.grid.columns, region.grid.rows);
     stack.levels.emplace_back(region, margin, static_cast<float>(stack.parameters.MachWeaveResolution), startHeight,
                               thicknessZ, weaveCutter);
     stack.levels.back().FillFromToolBoxSet(region, r, r != 0.0f ? 1 : 0, true, nullptr);

@@ -11,6 +11,7 @@
 #include "Evaluator/EvaSurface.h"
 #include "Geometry/SortedLists.h"
 #include "Runtime/ProgressScope.h"
+#include "Runtime/StopPoll.h"
 #include "Tessellation/Entities/TessToleranceCheck.h"
 
 namespace {
@@ -60,6 +61,8 @@ UntrimmedGridTriangulator::PassResult SweepIntervals(HeapVector<double>& u, Heap
   for (std::size_t i = std::max<std::size_t>(first, 1); i < along.size();) {
     bool split = false;
     for (std::size_t j = 0; j < across.size() && !split; ++j) {
+      // A surface of wild values can keep splitting for a long time: the stop is heard here.
+      PollStop();
       double value = 0.0;
       if (test(i, j, value)) {
         const std::size_t before = along.size();

@@ -1,9 +1,9 @@
-// A host that stops a long run: raster and area clearance plans over a box of 10^6 x 10^6 mm, constant stepover
-// over the largest box its weave fits, told to stop at several moments of their run (from the box set's build to
-// the stepping of the passes), and a linking plan over a large pass set told to stop while it links, at the
-// default poll and at a short one, and the same plans over a model of a million triangles: `entry` returns within
-// a second of the host's reply every time. The same box with a stepover or weave too fine for any machine, or
-// constant stepover's weave over it, is refused at once.
+// A host that stops a long run: raster, area clearance and constant stepover over large boxes they take, told
+// to stop at several moments of their run (from the box set's build to the stepping of the passes), and a
+// linking plan over a large pass set told to stop while it links, at the default poll and at a short one, and
+// the same plans over a model of a million triangles: `entry` returns within a second of the host's reply
+// every time. A box of 10^6 x 10^6 mm, or the same box with a stepover or weave too fine for any machine,
+// for raster's drops, area clearance's weave fill or constant stepover's weave, is refused at once.
 
 #include <gtest/gtest.h>
 
@@ -36,6 +36,19 @@ std::string HugeBoxMacro(Strategy strategy) {
     case Strategy::ConstantStepover: return example_macros::ConstantStepoverOf(raster);
     default: return raster;
   }
+}
+
+// Raster over a box of 20,000 x 20,000 mm: its drops are counted and allowed, and they take hours.
+std::string LargeBoxRaster() {
+  return example_macros::Replaced(example_macros::BundledRaster(), R"("0.0000", "100.0000", "0.0000", "60.0000")",
+                                  R"("0", "20000", "0", "20000")");
+}
+
+// Area clearance over a box of 400,000 x 400,000 mm: its weave fill is allowed, and lasts beyond the latest stop.
+std::string LargeBoxAreaClearance() {
+  return example_macros::AreaClearanceOf(example_macros::Replaced(example_macros::BundledRaster(),
+                                                                  R"("0.0000", "100.0000", "0.0000", "60.0000")",
+                                                                  R"("0", "400000", "0", "400000")"));
 }
 
 // Constant stepover over a box of 20,000 x 20,000 mm: its weave fits, and its offsets take minutes.
@@ -91,6 +104,8 @@ TEST(HugeBoxStopTest, AJobTooLargeForTheMachineIsRefusedAtOnce) {
          return example_macros::Replaced(HugeBoxMacro(Strategy::Raster), R"("0", "2.0000", "false")",
                                          R"("0", "0.0001", "false")");
        }()},
+      {"raster, its drops over the box", HugeBoxMacro(Strategy::Raster)},
+      {"area clearance, its weave fill over the box", HugeBoxMacro(Strategy::AreaClearance)},
       {"constant stepover, its weave over the box", HugeBoxMacro(Strategy::ConstantStepover)},
       {"constant stepover 0.0001 mm apart",
        [] {
@@ -173,8 +188,8 @@ TEST(HugeBoxStopTest, EntryReturnsWithinASecondOfTheHostsStop) {
   late.push_back(milliseconds(20000));
   ExpectStopsObeyedWithinASecond(
       folder, {
-                  {"raster", HugeBoxMacro(Strategy::Raster), 0, late},
-                  {"area clearance", HugeBoxMacro(Strategy::AreaClearance), 0, late},
+                  {"raster", LargeBoxRaster(), 0, late},
+                  {"area clearance", LargeBoxAreaClearance(), 0, late},
                   {"constant stepover", LargeBoxConstantStepover(), 0, late},
               });
 }

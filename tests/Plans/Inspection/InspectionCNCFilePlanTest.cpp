@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "Database/TessCollection.h"
@@ -99,6 +100,34 @@ TEST_F(InspectionCNCFilePlanTest, NoVectorsWritesTheFrameOnly) {
   const std::filesystem::path target = folder_ / "empty.tab";
   ASSERT_TRUE(EvaInspectionCNCFilePlan(&db, TablePlan({}, target)).Execute(nullptr));
   EXPECT_EQ(ReadFileBytes(target), "BEGIN empty.tab\r\n0       DIR    2\r\n[END]\r\n");
+}
+
+// A probe file that is there but is no probe file (random bytes, a folder) refuses the table with its reason.
+TEST_F(InspectionCNCFilePlanTest, ABrokenProbeFileRefusesTheTable) {
+  Header("; header\r\n");
+  std::string noise;
+  for (int i = 0; i < 2000; ++i) noise += static_cast<char>((i * 131 + 7) & 0xff);
+  const struct {
+    const char* name;
+    std::function<void()> make;
+    const char* reason;
+  } cases[] = {
+      {"random bytes", [&] { folder_.Write("Inspection/KSTMInspect.ini", noise); }, "Inspection ini file has"},
+      {"empty", [&] { folder_.Write("Inspection/KSTMInspect.ini", ""); }, "does not terminate correctly"},
+      {"folder", [&] { std::filesystem::create_directory(folder_.path() / "Inspection/KSTMInspect.ini"); },
+       "is not a regular file"},
+  };
+  const std::filesystem::path target = folder_ / "part.tab";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(folder_.path() / "Inspection/KSTMInspect.ini");
+    c.make();
+    KernelSettings::Get().ReloadInspectionProbeDefinitions(CString::FromUtf8((folder_.path() / "Inspection/").string()));
+    folder_.Write("part.tab", "old table");
+    EXPECT_FALSE(EvaInspectionCNCFilePlan(&db, TablePlan({}, target)).Execute(nullptr));
+    EXPECT_TRUE(Logged(c.reason)) << Log();
+    EXPECT_EQ(ReadFileBytes(target), "old table");
+  }
 }
 
 TEST_F(InspectionCNCFilePlanTest, MissingHeaderOrFolderFailsAndLeavesNoTable) {

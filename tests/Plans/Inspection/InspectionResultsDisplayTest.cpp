@@ -159,7 +159,8 @@ TEST_F(InspectionResultsDisplayTest, SelectionNamesTheCollection) {
 TEST_F(InspectionResultsDisplayTest, FactoryMakesItAndAnEmptyCollectionDrawsNothing) {
   const std::string empty;
   const CEntityKey plan = ResultsPlan(&empty);
-  ASSERT_TRUE(Run(plan));
+  // A table without any row is refused; the plan's output stays, empty.
+  EXPECT_FALSE(Run(plan));
   std::unique_ptr<EvaBase> made(CreateDisplayEvaluator(&db, Output(plan), DrawType::Smooth, DrawType::Smooth, 0));
   ASSERT_NE(dynamic_cast<EvaInspectionResultsCollection*>(made.get()), nullptr);
   EXPECT_TRUE(Draw(plan).records.empty());

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 
 #include "Plans/Inspection/InspectionResultsTable.h"
 #include "Runtime/LogSink.h"
@@ -144,6 +145,60 @@ TEST_F(InspectionResultsTest, TableThatCannotBeReadFailsAndLeavesNoResults) {
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back().severity, LogSeverity::Error);
   EXPECT_NE(lines.back().text.ToUtf8().find("Could not find file " + (folder / "gone.tab").string()), std::string::npos);
+}
+
+// A table with no measured row the plan can read, or one that is no table file at all, fails the plan with the
+// reason in the log instead of making no results in silence.
+TEST_F(InspectionResultsTest, TablesWithoutAReadableMeasuredRowAreRefusedWithTheReason) {
+  const std::string bad = "1 MP1 10 20 14 10 20 5 nan 20 5.5 0 0 0 0\r\n2 MP2 10 20 14 10 20 5 inf 20 5.5 0 0 0 0\r\n";
+  std::string binary;
+  for (int i = 0; i < 4096; ++i) binary += static_cast<char>((i * 7919) & 0xff);
+  const struct {
+    const char* name;
+    std::string table;
+    const char* reason;
+  } cases[] = {
+      {"non-numbers", "BEGIN part.tab\r\n" + bad + "[END]\r\n", "holds no row of a point table the plan can read"},
+      {"binary", binary, "holds no row of a point table the plan can read"},
+      {"empty", "", "holds no row of a point table the plan can read"},
+      {"blank rows", "\r\n\r\n\r\n", "holds no row of a point table the plan can read"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CEntityKey plan = ResultsPlan(&c.table);
+    EXPECT_FALSE(Run(plan));
+    EXPECT_EQ(Members(plan).GetCount(), 0);
+    const auto lines = log.Lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().severity, LogSeverity::Error);
+    EXPECT_NE(lines.back().text.ToUtf8().find(c.reason), std::string::npos) << lines.back().text.ToUtf8();
+  }
+  // A table the control has not filled yet makes no results, and is no failure.
+  const std::string unfilled = "BEGIN part.tab\r\n1       MP1    10         20         14         10         20         5\r\n[END]\r\n";
+  const CEntityKey waiting = ResultsPlan(&unfilled);
+  EXPECT_TRUE(Run(waiting)) << Log();
+  EXPECT_EQ(Members(waiting).GetCount(), 0);
+  // Beside good rows, an unreadable measured row is left out with a warning naming its line.
+  const std::string mixed = FilledRow(1, "MP1", {0, 0, 9}, {0, 0, 0}, {0, 0, 0}, "") + bad;
+  const CEntityKey plan = ResultsPlan(&mixed);
+  ASSERT_TRUE(Run(plan)) << Log();
+  EXPECT_EQ(Members(plan).GetCount(), 1);
+  EXPECT_NE(Log().find("line 2 is a measured row whose numbers cannot be read"), std::string::npos) << Log();
+}
+
+TEST_F(InspectionResultsTest, AFolderAPipeOrAnEndlessDeviceIsNoTable) {
+  const std::string fifo = (folder / "table.fifo").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::filesystem::create_directory(folder / "table.dir");
+  for (const std::string& path : {fifo, (folder / "table.dir").string(), std::string("/dev/zero")}) {
+    SCOPED_TRACE(path);
+    const std::string table = FilledRow(1, "MP1", {0, 0, 9}, {0, 0, 0}, {0, 0, 0}, "");
+    const CEntityKey plan = ResultsPlan(&table);
+    SetParameter(plan, InspectionResultsIds::FileName, CString::FromUtf8("\"" + path + "\""));
+    EXPECT_FALSE(Run(plan));
+    EXPECT_EQ(Members(plan).GetCount(), 0);
+    EXPECT_NE(Log().find(path + " is not a regular file"), std::string::npos) << Log();
+  }
 }
 
 TEST_F(InspectionResultsTest, CircleTasksHoldLabelsOfThreeOrMoreResults) {
