@@ -44,7 +44,8 @@ constexpr TValueRange kValueRanges[] = {
 };
 
 // Each plan's values, in the ranges of the plan dialog's edits; whole numbers where the dialog takes whole
-// numbers, so that a tool number or a count never reaches a program rounded or wrapped.
+// numbers, so that a tool number or a count never reaches a program rounded or wrapped. A ramp-in radius of 0
+// (no lead arc, as the car's plans have) is kept.
 struct TPlanValueRange {
   const char* key;
   double min, max;
@@ -53,7 +54,7 @@ struct TPlanValueRange {
 constexpr TPlanValueRange kPlanValueRanges[] = {
     {"StepOverMM", 0.1, 100, false},   {"StepOverPercent", 0.1, 1000, false}, {"StepDown", 0.1, 100, false},
     {"Feed", 0, 25000, false},         {"Speed", 1000, 25000, true},          {"Angle", 0, 360, true},
-    {"RampInRadius", 0.1, 50, false},  {"NumOffsets", 1, 100, true},          {"SafeHeight", 0.1, 500, false},
+    {"RampInRadius", 0, 50, false},    {"NumOffsets", 1, 100, true},          {"SafeHeight", 0.1, 500, false},
     {"ToolNum", 1, 9999, true},        {"RestAmount", -1, 1, false},          {"AngleLo", 0, 90, false},
     {"AngleHi", 0, 90, false},         {"MachiningDirection", 0, 3, true},    {"MachiningStyle", 0, 2, true},
     {"BoundaryStyle", 0, 2, true},     {"MinX", -10000, 10000, false},        {"MinY", -10000, 10000, false},
