@@ -123,8 +123,28 @@ void PollAndStream(CEntityDatabase& database, CPlanExecution& execution, CEntity
 
 namespace {
 
+// The host learns from the status codes that a run failed and from its standard error why: the run's errors
+// and warnings go there, its information and the runtime's diagnostics do not.
+class CHostLogReceiver : public CLogLineReceiver {
+public:
+  void ReceiveLogLine(int severity, CString line) override {
+    const int kind = severity & ~LogSeverity::DiagnosticFlag;
+    if ((severity & LogSeverity::DiagnosticFlag) != 0 || (kind != LogSeverity::Warning && kind != LogSeverity::Error))
+      return;
+    stderr_.ReceiveLogLine(severity, std::move(line));
+  }
+
+private:
+  CStderrLogReceiver stderr_;
+};
+
 void RunGuarded(const CString& macroPath, KernelCallback callback, const CEntryOptions& options) {
   CEntityDatabase database(options.database);
+  // Stateless, and it must outlive every database that delivers to it.
+  static CHostLogReceiver hostLog;
+  auto sink = std::make_unique<CLogSink>(CString(u"host"));
+  sink->AttachReceiver(&hostLog);
+  database.SetLogSink(std::move(sink));
   AttachRunToolStores(database);
   // The profile the settings name; with the production settings none opens and the database keeps no profile.
   LoadPlanDefaults(database, KernelSettings::Get(), KernelSettings::Get().GetDefaultPlanDefaults());
