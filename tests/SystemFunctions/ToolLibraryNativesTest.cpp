@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -226,5 +227,51 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"HugeDiameter", RefusalCase::Sql, "UPDATE ToolTip SET ToolCutterDiameter = 9e999;", 5, -1,
                     "gives infinity for ToolCutterDiameter"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+
+// The shipped example catalogue is the database its SQL makes, and a plan takes its tool from it.
+TEST_F(ToolLibraryNativesTest, ExampleCatalogueGivesItsToolAndHolderToAPlan) {
+  const std::filesystem::path shipped = std::filesystem::path(MILLROOK_EXAMPLES_DIR) / "tool_catalogue.db";
+  std::ifstream sqlFile(std::filesystem::path(MILLROOK_EXAMPLES_DIR) / "tool_catalogue.sql");
+  const std::string sql((std::istreambuf_iterator<char>(sqlFile)), std::istreambuf_iterator<char>());
+  const std::filesystem::path rebuilt = folder_ / "rebuilt.db";
+  tool_catalogue::BuildCatalogue(rebuilt, sql);
+  const auto dump = [](const std::filesystem::path& path) {
+    sqlite3* db = nullptr;
+    std::string rows;
+    EXPECT_EQ(sqlite3_open_v2(path.string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    for (const char* table : {"ToolTip", "ToolHolder", "Material", "MachineTool"}) {
+      sqlite3_stmt* select = nullptr;
+      EXPECT_EQ(sqlite3_prepare_v2(db, (std::string("SELECT * FROM ") + table).c_str(), -1, &select, nullptr), SQLITE_OK);
+      while (select && sqlite3_step(select) == SQLITE_ROW) {
+        rows += table;
+        for (int i = 0; i < sqlite3_column_count(select); ++i) {
+          const unsigned char* text = sqlite3_column_text(select, i);
+          rows += std::string("|") + sqlite3_column_name(select, i) + "=" + (text ? reinterpret_cast<const char*>(text) : "NULL");
+        }
+        rows += "\n";
+      }
+      sqlite3_finalize(select);
+    }
+    sqlite3_close(db);
+    return rows;
+  };
+  const std::string rows = dump(shipped);
+  EXPECT_EQ(rows, dump(rebuilt));
+  EXPECT_NE(rows.find("ToolTip|ToolTipID=4|Description=Bull nose 10 mm R1"), std::string::npos) << rows;
+
+  ASSERT_TRUE(backend_->Write(SettingsRoot::Maker, kToolLibraryCataloguesSection, u"Example",
+                              CString::FromUtf8(shipped.string())));
+  const CEntityKey plan = Create("\"ToolLibraryCatalogue\", \"ToolLibraryToolTipID\", \"ToolLibraryToolHolderID\"",
+                                 "\"\\\"Example\\\"\", \"4\", \"1\"");
+  ASSERT_FALSE(plan.IsNull()) << Log();
+  EXPECT_EQ(Real(plan, kCutterDiameter), 10.0);
+  EXPECT_EQ(Real(plan, kCornerRadius), 1.0);
+  EvaPlan evaluator(database_.get(), plan);
+  RealList holder;
+  ASSERT_TRUE(evaluator.GetListParameter(kHolderDefinition, holder));
+  EXPECT_EQ(holder.GetCount(), 8);
+  EXPECT_FALSE(Logged("tool library")) << Log();
+}
 
 }  // namespace
