@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <mutex>
 #include <stdexcept>
+#include <vector>
 
 #include "Database/Lists.h"
 #include "abi/EntryAbi.h"
@@ -21,6 +23,7 @@
 #include "Runtime/Exceptions.h"
 #include "Runtime/LengthUnits.h"
 #include "Runtime/LogSink.h"
+#include "Runtime/ThreadDatabase.h"
 #include "Runtime/Crash/ThreadHandlers.h"
 
 namespace {
@@ -55,6 +58,8 @@ bool RunMainMacro(CEntityDatabase& database, const CString& path, EntityList& re
   CMacroList input(CMacroType::Entity, false);
   input.AddEntity(0);
   CMacroList arguments(CMacroType::Entity, false);
+  // What "main" logs (a plan it was refused, say) goes to this run's log, as the plans' lines do.
+  const CThreadDatabaseScope logTo(&database);
   try {
     if (!program.CallFunction(u"main", &resultList, {&input, &arguments})) return false;
   } catch (const CMacroRuntimeException& failure) {
@@ -123,28 +128,48 @@ void PollAndStream(CEntityDatabase& database, CPlanExecution& execution, CEntity
 
 namespace {
 
-// The host learns from the status codes that a run failed and from its standard error why: the run's errors
-// and warnings go there, its information and the runtime's diagnostics do not.
-class CHostLogReceiver : public CLogLineReceiver {
+// The run's errors, from whichever thread logged them, kept until the calling thread hands them to the host
+// (code 1300) before the status they explain; the host's own streams stay untouched.
+class CHostMessages : public CLogLineReceiver {
 public:
   void ReceiveLogLine(int severity, CString line) override {
-    const int kind = severity & ~LogSeverity::DiagnosticFlag;
-    if ((severity & LogSeverity::DiagnosticFlag) != 0 || (kind != LogSeverity::Warning && kind != LogSeverity::Error))
-      return;
-    stderr_.ReceiveLogLine(severity, std::move(line));
+    if ((severity & LogSeverity::DiagnosticFlag) != 0 || severity != LogSeverity::Error) return;
+    const std::lock_guard hold(lock_);
+    lines_.push_back(std::move(line));
+  }
+  void Deliver(KernelCallback callback) {
+    std::vector<CString> lines;
+    {
+      const std::lock_guard hold(lock_);
+      lines.swap(lines_);
+    }
+    for (CString& line : lines) {
+      std::u16string text = line.str();
+      while (!text.empty() && (text.back() == u'\n' || text.back() == u'\r')) text.pop_back();
+      MessagePayload payload{LogSeverity::Error, static_cast<std::int32_t>(text.size()), text.c_str()};
+      callback(CallbackCode::Message, &payload);
+    }
   }
 
 private:
-  CStderrLogReceiver stderr_;
+  std::mutex lock_;
+  std::vector<CString> lines_;
 };
 
+// The messages of the run on this thread, if one is running.
+thread_local CHostMessages* runMessages = nullptr;
+
 void RunGuarded(const CString& macroPath, KernelCallback callback, const CEntryOptions& options) {
+  // Declared first: it outlives the database whose sink delivers to it.
+  CHostMessages messages;
   CEntityDatabase database(options.database);
-  // Stateless, and it must outlive every database that delivers to it.
-  static CHostLogReceiver hostLog;
   auto sink = std::make_unique<CLogSink>(CString(u"host"));
-  sink->AttachReceiver(&hostLog);
+  sink->AttachReceiver(&messages);
   database.SetLogSink(std::move(sink));
+  runMessages = &messages;
+  struct Forget {
+    ~Forget() { runMessages = nullptr; }
+  } forget;
   AttachRunToolStores(database);
   // The profile the settings name; with the production settings none opens and the database keeps no profile.
   LoadPlanDefaults(database, KernelSettings::Get(), KernelSettings::Get().GetDefaultPlanDefaults());
@@ -171,6 +196,7 @@ void RunGuarded(const CString& macroPath, KernelCallback callback, const CEntryO
 }  // namespace
 
 void SendEntryStatus(KernelCallback callback, std::int32_t value, EntryStatus status) {
+  if (runMessages) runMessages->Deliver(callback);
   StatusPayload payload{value, static_cast<std::int32_t>(status)};
   callback(CallbackCode::Status, &payload);
 }

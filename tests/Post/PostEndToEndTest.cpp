@@ -194,7 +194,7 @@ protected:
   }
   static Streamed Run(const std::string& name, const std::string& macro) {
     const fs::path path = folder_->Write("run-" + name, macro);
-    const testing_support::ToolRun run = RunTool(MILLROOK_KERNEL_RUN, *folder_, {path.string()});
+    const testing_support::ToolRun run = RunTool(MILLROOK_KERNEL_RUN, *folder_, {"--messages", path.string()});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     Streamed s = ParseStream(run.out);
     s.output += run.err;
@@ -467,6 +467,9 @@ TEST_P(PostRefusal, ToolpathWithoutCuttingDataWritesNoTapeAndSaysWhatIsMissing) 
   Replace(macro, kExampleCuttingData, c.given);
   const Streamed refused = Run(tape + ".mco", macro);
   EXPECT_NE(refused.output.find("100 5140 101"), std::string::npos) << refused.output;
+  // The reason reaches the host as a message before the plan's failure.
+  const std::size_t message = refused.output.find(std::string("1300 3 error: The toolpath of plan "));
+  EXPECT_LT(message, refused.output.find("100 5140 101")) << refused.output;
   EXPECT_NE(refused.output.find(std::string("gives no ") + c.missing + ", so the post-processor LinuxCNC wrote no tape file"),
             std::string::npos)
       << refused.output;
