@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <mutex>
 #include <stdexcept>
+#include <vector>
 
 #include "Database/Lists.h"
 #include "abi/EntryAbi.h"
@@ -21,6 +23,7 @@
 #include "Runtime/Exceptions.h"
 #include "Runtime/LengthUnits.h"
 #include "Runtime/LogSink.h"
+#include "Runtime/ThreadDatabase.h"
 #include "Runtime/Crash/ThreadHandlers.h"
 
 namespace {
@@ -55,6 +58,8 @@ bool RunMainMacro(CEntityDatabase& database, const CString& path, EntityList& re
   CMacroList input(CMacroType::Entity, false);
   input.AddEntity(0);
   CMacroList arguments(CMacroType::Entity, false);
+  // What "main" logs (a plan it was refused, say) goes to this run's log, as the plans' lines do.
+  const CThreadDatabaseScope logTo(&database);
   try {
     if (!program.CallFunction(u"main", &resultList, {&input, &arguments})) {
       // A file "main" left open is unfinished: the file it would replace keeps its old contents.
@@ -131,8 +136,48 @@ void PollAndStream(CEntityDatabase& database, CPlanExecution& execution, CEntity
 
 namespace {
 
+// The run's errors, from whichever thread logged them, kept until the calling thread hands them to the host
+// (code 1300) before the status they explain; the host's own streams stay untouched.
+class CHostMessages : public CLogLineReceiver {
+public:
+  void ReceiveLogLine(int severity, CString line) override {
+    if ((severity & LogSeverity::DiagnosticFlag) != 0 || severity != LogSeverity::Error) return;
+    const std::lock_guard hold(lock_);
+    lines_.push_back(std::move(line));
+  }
+  void Deliver(KernelCallback callback) {
+    std::vector<CString> lines;
+    {
+      const std::lock_guard hold(lock_);
+      lines.swap(lines_);
+    }
+    for (CString& line : lines) {
+      std::u16string text = line.str();
+      while (!text.empty() && (text.back() == u'\n' || text.back() == u'\r')) text.pop_back();
+      MessagePayload payload{LogSeverity::Error, static_cast<std::int32_t>(text.size()), text.c_str()};
+      callback(CallbackCode::Message, &payload);
+    }
+  }
+
+private:
+  std::mutex lock_;
+  std::vector<CString> lines_;
+};
+
+// The messages of the run on this thread, if one is running.
+thread_local CHostMessages* runMessages = nullptr;
+
 void RunGuarded(const CString& macroPath, KernelCallback callback, const CEntryOptions& options) {
+  // Declared first: it outlives the database whose sink delivers to it.
+  CHostMessages messages;
   CEntityDatabase database(options.database);
+  auto sink = std::make_unique<CLogSink>(CString(u"host"));
+  sink->AttachReceiver(&messages);
+  database.SetLogSink(std::move(sink));
+  runMessages = &messages;
+  struct Forget {
+    ~Forget() { runMessages = nullptr; }
+  } forget;
   AttachRunToolStores(database);
   // The profile the settings name; with the production settings none opens and the database keeps no profile.
   LoadPlanDefaults(database, KernelSettings::Get(), KernelSettings::Get().GetDefaultPlanDefaults());
@@ -159,6 +204,7 @@ void RunGuarded(const CString& macroPath, KernelCallback callback, const CEntryO
 }  // namespace
 
 void SendEntryStatus(KernelCallback callback, std::int32_t value, EntryStatus status) {
+  if (runMessages) runMessages->Deliver(callback);
   StatusPayload payload{value, static_cast<std::int32_t>(status)};
   callback(CallbackCode::Status, &payload);
 }

@@ -54,8 +54,9 @@ void Native_CreatePlan(CMacroProgram& program, CMacroList* result) {
     program.Require(sheet != nullptr);
     sheet->SetInputsByName(NamesOf(inputNames), keys);
     sheet->SetParametersByName(NamesOf(parameterNames), texts);
-    // The catalogue's tip and holder override the macro's values of the same names.
-    ApplyToolLibraryEntry(sheet->Editor());
+    // The catalogue's tip and holder override the macro's values of the same names; a plan whose chosen
+    // tool cannot be had is not made.
+    program.Require(ApplyToolLibraryEntry(sheet->Editor()));
     const bool screenShots = KernelSettings::Get().GetEnableAutomatedScreenShotCapture();
     if (displayDialogs || screenShots) {
       const int result = screenShots ? DoModalWithAutoAccept(*sheet) : sheet->DoModal();

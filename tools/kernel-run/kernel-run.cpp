@@ -1,4 +1,5 @@
-// kernel-run [--summary] [--stop-on-progress] [--stop-on-plan TYPE] [--refuse-toolpath] [--poll-interval MS] MACRO: loads
+// kernel-run [--summary] [--stop-on-progress] [--stop-on-plan TYPE] [--refuse-toolpath] [--poll-interval MS]
+// [--messages] MACRO: loads
 // libkernel.so from this program's folder, calls `entry` with MACRO's absolute path and prints one line per
 // callback: the code, then the payload's fields in order (integers in decimal, doubles with 17 significant
 // digits). --summary prints instead, after the run: the toolpath header's two counts, the number of callbacks
@@ -7,7 +8,8 @@
 // replies nonzero to the first progress message, --stop-on-plan to the first one of a plan of that type,
 // --refuse-toolpath to the toolpath header; --poll-interval
 // makes the kernel poll its plans every MS milliseconds instead of every 2000, so that a transcript of a run
-// that ends while plans are still running does not depend on how long they take.
+// that ends while plans are still running does not depend on how long they take. --messages prints the run's
+// error messages (code 1300) as "1300 SEVERITY TEXT"; without it they are left out, as hosts of old did.
 
 #include <dlfcn.h>
 
@@ -31,6 +33,7 @@ bool stopOnProgress = false;
 int stopOnPlan = 0;
 bool refuseToolpath = false;
 bool progressAnswered = false;
+bool messages = false;
 
 template <class Payload>
 Payload Read(const void* payload) {
@@ -134,7 +137,38 @@ void Reply(void* payload, std::int16_t reply) {
   std::memcpy(payload, &record, sizeof record);
 }
 
+std::string ToUtf8(const EntryChar16* text, std::int32_t length) {
+  std::string result;
+  for (std::int32_t i = 0; i < length; ++i) {
+    char32_t code = text[i];
+    if (code >= 0xd800 && code < 0xdc00 && i + 1 < length) code = 0x10000 + ((code - 0xd800) << 10) + (text[++i] - 0xdc00);
+    if (code < 0x80) {
+      result += static_cast<char>(code);
+    } else if (code < 0x800) {
+      result += static_cast<char>(0xc0 | (code >> 6));
+      result += static_cast<char>(0x80 | (code & 0x3f));
+    } else if (code < 0x10000) {
+      result += static_cast<char>(0xe0 | (code >> 12));
+      result += static_cast<char>(0x80 | ((code >> 6) & 0x3f));
+      result += static_cast<char>(0x80 | (code & 0x3f));
+    } else {
+      result += static_cast<char>(0xf0 | (code >> 18));
+      result += static_cast<char>(0x80 | ((code >> 12) & 0x3f));
+      result += static_cast<char>(0x80 | ((code >> 6) & 0x3f));
+      result += static_cast<char>(0x80 | (code & 0x3f));
+    }
+  }
+  return result;
+}
+
 void Callback(int code, void* payload) {
+  if (code == CallbackCode::Message) {
+    if (!messages || summary) return;
+    const auto message = Read<MessagePayload>(payload);
+    std::printf("%d %d %s\n", code, message.severity, ToUtf8(message.text, message.length).c_str());
+    std::fflush(stdout);
+    return;
+  }
   if (summary) Summarise(code, payload);
   // The replies are written after the fields are printed, so that a transcript shows the kernel's zeros.
   Print(code, payload);
@@ -232,10 +266,12 @@ int main(int argc, char** argv) {
     else if (argument == "--stop-on-plan" && i + 1 < argc) stopOnPlan = std::atoi(argv[++i]);
     else if (argument == "--refuse-toolpath") refuseToolpath = true;
     else if (argument == "--poll-interval" && i + 1 < argc) ::setenv("MILLROOK_POLL_INTERVAL_MS", argv[++i], 1);
+    else if (argument == "--messages") messages = true;
     else macro = argument;
   }
   if (macro.empty()) {
-    std::fprintf(stderr, "usage: kernel-run [--summary] [--stop-on-progress] [--stop-on-plan TYPE] [--refuse-toolpath] [--poll-interval MS] MACRO\n");
+    std::fprintf(stderr, "usage: kernel-run [--summary] [--stop-on-progress] [--stop-on-plan TYPE] [--refuse-toolpath] "
+                         "[--poll-interval MS] [--messages] MACRO\n");
     return 2;
   }
   char self[PATH_MAX];

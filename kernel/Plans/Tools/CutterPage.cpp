@@ -104,6 +104,7 @@ bool CCutterPage::ApplyMostRecentTool(const KernelSettings* settings) {
   (void)editor_.SetParameterText(kHolderThickness, record.toolHolderThickness);
   (void)editor_.SetParameterText(kHolderDefinition, record.toolHolder);
   editor_.SetToolLibrarySelection(record.toolLibraryCatalogue, record.toolLibraryToolTipID, record.toolLibraryToolHolderID);
-  (void)LoadToolLibraryParameters(editor_, settings);
+  // A recent cutter whose catalogue can no longer give it keeps the values stored with it; the log says why.
+  (void)ApplyToolLibraryEntry(editor_, settings);
   return true;
 }
