@@ -5,9 +5,11 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "Database/EntityTypeTable.h"
 #include "Database/Lists.h"
 #include "abi/EntryAbi.h"
 #include "Runtime/KernelSettings.h"
+#include "Entry/HostLog.h"
 #include "Entry/PlanDefaults.h"
 #include "Entry/PlanExecution.h"
 #include "Entry/PlanPauseGuard.h"
@@ -21,6 +23,8 @@
 #include "Runtime/Exceptions.h"
 #include "Runtime/LengthUnits.h"
 #include "Runtime/LogSink.h"
+#include "Runtime/Messages.h"
+#include "Runtime/ThreadDatabase.h"
 #include "Runtime/Crash/ThreadHandlers.h"
 
 namespace {
@@ -36,6 +40,8 @@ constexpr std::array<std::int32_t, 14> kLinkingPlanTypes = {5148, 5149, 5152, 51
 // then tells so.
 bool RunMainMacro(CEntityDatabase& database, const CString& path, EntityList& result, KernelCallback callback,
                   std::chrono::milliseconds interval, bool& stopped) {
+  // The language's own log lines (compile errors, refusals of system functions) go to the thread's database.
+  CThreadDatabaseScope logTo(&database);
   CMacroEnvironment environment(&database);
   if (!environment.CompileFile(path)) return false;
   CMacroProgram program(environment, &database, GetLengthUnitIndex());
@@ -63,6 +69,19 @@ bool RunMainMacro(CEntityDatabase& database, const CString& path, EntityList& re
     return false;
   }
   return AssignDatabaseList(result, resultList);
+}
+
+constexpr int kResultCountRefused = 90007;
+constexpr int kResultRoleRefused = 90008;
+
+// Why a result that "main" returned is no result of a run.
+void LogRejectedResult(CEntityDatabase& database, const CString& macroPath, const EntityList& result) {
+  if (result.GetCount() != 1) {
+    database.LogLine(LogSeverity::Error, FormatResourceString(kResultCountRefused, macroPath, result.GetCount()));
+    return;
+  }
+  const std::int32_t type = GetPlanTypeOf(database, result[0]);
+  database.LogLine(LogSeverity::Error, FormatResourceString(kResultRoleRefused, macroPath, type, GetEntityTypeName(type)));
 }
 
 // The first record in submission order whose failure the run reports, or null. The caller holds the lock.
@@ -101,9 +120,12 @@ void PollAndStream(CEntityDatabase& database, CPlanExecution& execution, CEntity
       if (stop) break;
       std::lock_guard guard(scheduler.GetLock());
       const std::shared_ptr<CPlanRecord> record = scheduler.FindRecord(resultPlan);
-      // A returned plan that was never submitted has no output to stream: it did not complete.
+      // A returned plan that was never submitted has no output to stream: it did not complete. When a plan
+      // it waited for failed, that plan is named, the one whose fault it is, as a poll that saw it would.
       if (!record || record->GetState() != PlanRecordState::Completed) {
-        SendEntryStatus(callback, execution.Directory().GetPlanType(resultPlan), EntryStatus::PlanFailed);
+        const std::shared_ptr<CPlanRecord> cause = FirstReportedFailure(scheduler);
+        SendEntryStatus(callback, execution.Directory().GetPlanType(cause ? cause->GetPlanKey() : resultPlan),
+                        EntryStatus::PlanFailed);
       } else if (const std::shared_ptr<CPlanRecord> failed = FirstReportedFailure(scheduler)) {
         // Any plan of the run that failed after the last poll (a save, say) is heard of before a success.
         SendEntryStatus(callback, execution.Directory().GetPlanType(failed->GetPlanKey()), EntryStatus::PlanFailed);
@@ -125,6 +147,7 @@ namespace {
 
 void RunGuarded(const CString& macroPath, KernelCallback callback, const CEntryOptions& options) {
   CEntityDatabase database(options.database);
+  if (auto sink = HostLogSinkFromEnvironment(std::getenv(kKernelLogVariable))) database.SetLogSink(std::move(sink));
   AttachRunToolStores(database);
   // The profile the settings name; with the production settings none opens and the database keeps no profile.
   LoadPlanDefaults(database, KernelSettings::Get(), KernelSettings::Get().GetDefaultPlanDefaults());
@@ -140,6 +163,7 @@ void RunGuarded(const CString& macroPath, KernelCallback callback, const CEntryO
   }
   const bool accepted =
       ran && result.GetCount() == 1 && ResultRoleOfPlanType(GetPlanTypeOf(database, result[0])) != ResultRole::Other;
+  if (ran && !accepted) LogRejectedResult(database, macroPath, result);
   if (!accepted) {
     SendEntryStatus(callback, 0, EntryStatus::MacroRejected);
     return;  // the guard cancels the plans before it ends the pause

@@ -17,7 +17,9 @@ namespace {
 constexpr std::size_t kPopulatedViewBytes = std::size_t(64) << 20;
 
 // Files are opened without naming them in the exception; callers that know the user's name for it add it.
-[[noreturn]] void ThrowFileException(int systemError) { throw CFileException(systemError, CString()); }
+[[noreturn]] void ThrowFileException(int systemError, const CString& path = CString()) {
+  throw CFileException(systemError, path);
+}
 
 // Another process may hold the file for reading or writing; the kernel's own readers share with each other and
 // exclude a writer, and a writer excludes everyone. Locks are advisory and a file system without them is used
@@ -81,7 +83,8 @@ bool CMemoryMappedFile::OpenForReading(const CString& path, ReadPattern pattern)
   if (handle_ < 0) {
     const int error = errno;
     Reset();
-    ThrowFileException(error);
+    // The file that could not be opened is named: a user's message must say which.
+    ThrowFileException(error, path);
   }
   if (!LockFile(handle_, false)) {
     Reset();
@@ -140,7 +143,7 @@ bool CMemoryMappedFile::OpenForWriting(const CString& path, std::int64_t length)
   if (handle_ < 0) {
     const int error = errno;
     Reset();
-    ThrowFileException(error);
+    ThrowFileException(error, path);
   }
   if (!LockFile(handle_, true)) {
     Reset();

@@ -1,7 +1,9 @@
 // kernel-run [--summary] [--stop-on-progress] [--refuse-toolpath] [--poll-interval MS] MACRO: loads
 // libkernel.so from this program's folder, calls `entry` with MACRO's absolute path and prints one line per
 // callback: the code, then the payload's fields in order (integers in decimal, doubles with 17 significant
-// digits). --summary prints instead, after the run: the toolpath header's two counts, the number of callbacks
+// digits). The kernel's log (MILLROOK_KERNEL_LOG=stderr unless set otherwise) and one line per status, with
+// the plan's number and name, go to standard error; the exit status is 1 when the kernel reported a status
+// (the run failed), 2 when kernel-run itself could not start it. --summary prints instead, after the run: the toolpath header's two counts, the number of callbacks
 // per code (progress left out), the first and last point sent (400, or the end of a 500 arc), and per feed type the number of
 // points and arcs and the box of their points. --stop-on-progress
 // replies nonzero to the first progress message, --refuse-toolpath to the toolpath header; --poll-interval
@@ -22,6 +24,7 @@
 #include <unistd.h>
 
 #include "abi/EntryAbi.h"
+#include "PlanNames.h"
 
 namespace {
 
@@ -29,6 +32,75 @@ bool summary = false;
 bool stopOnProgress = false;
 bool refuseToolpath = false;
 bool progressAnswered = false;
+bool runFailed = false;
+
+constexpr const char* kUsage =
+    "usage: kernel-run [--summary] [--stop-on-progress] [--refuse-toolpath] [--poll-interval MS] MACRO\n"
+    "Runs the macro file's \"main\" through the kernel beside this program and prints every callback.\n"
+    "  --summary           print counts, first and last point and the box per feed type instead\n"
+    "  --stop-on-progress  answer the first progress message with a stop\n"
+    "  --refuse-toolpath   refuse the toolpath header\n"
+    "  --poll-interval MS  poll the plans every MS milliseconds instead of every 2000\n"
+    "The kernel's messages and the run's status go to standard error; the exit status is 0 when the run\n"
+    "succeeded, 1 when it failed, 2 when it could not start.\n";
+
+std::string Utf8(const char16_t* text) {
+  std::string result;
+  for (; *text; ++text) {
+    char32_t code = *text;
+    if (code >= 0xd800 && code < 0xdc00 && text[1] >= 0xdc00 && text[1] < 0xe000)
+      code = 0x10000 + ((code - 0xd800) << 10) + (*++text - 0xdc00);
+    if (code < 0x80) {
+      result += static_cast<char>(code);
+    } else if (code < 0x800) {
+      result += static_cast<char>(0xc0 | (code >> 6));
+      result += static_cast<char>(0x80 | (code & 0x3f));
+    } else if (code < 0x10000) {
+      result += static_cast<char>(0xe0 | (code >> 12));
+      result += static_cast<char>(0x80 | ((code >> 6) & 0x3f));
+      result += static_cast<char>(0x80 | (code & 0x3f));
+    } else {
+      result += static_cast<char>(0xf0 | (code >> 18));
+      result += static_cast<char>(0x80 | ((code >> 12) & 0x3f));
+      result += static_cast<char>(0x80 | ((code >> 6) & 0x3f));
+      result += static_cast<char>(0x80 | (code & 0x3f));
+    }
+  }
+  return result;
+}
+
+// "plan 5124 Raster Passes", or "plan 5124" for a number the kernel does not name.
+std::string PlanText(std::int32_t type) {
+  const TEntityTypeNameRow* end = kEntityTypeNameRows + kEntityTypeNameRowCount;
+  const TEntityTypeNameRow* row = std::lower_bound(
+      kEntityTypeNameRows, end, type, [](const TEntityTypeNameRow& r, std::int32_t n) { return r.number < n; });
+  std::string text = "plan " + std::to_string(type);
+  if (row != end && row->number == type) text += " " + Utf8(row->name);
+  return text;
+}
+
+// What a status record says, in words; the kernel's log above it says why.
+std::string StatusText(const StatusPayload& status) {
+  switch (status.status) {
+    case ENTRY_STATUS_PLAN_FAILED: return PlanText(status.value) + " failed";
+    case ENTRY_STATUS_MACRO_REJECTED:
+      return "the macro was rejected: it did not compile, its \"main\" failed, or it did not return exactly one "
+             "linking or boundary plan";
+    case ENTRY_STATUS_NO_MACRO_PATH: return "no macro path was given";
+    case ENTRY_STATUS_POLLING_STOPPED: return "the run was stopped";
+    case ENTRY_STATUS_EXCEPTION: return "the kernel ended the run on an exception";
+    case ENTRY_STATUS_NO_OUTPUT: return PlanText(status.value) + " has no output";
+    default: return "unknown status " + std::to_string(status.status);
+  }
+}
+
+void ReportStatus(const void* payload) {
+  StatusPayload status;
+  std::memcpy(&status, payload, sizeof status);
+  runFailed = true;
+  std::fprintf(stderr, "kernel-run: %d %d: %s\n", status.value, status.status, StatusText(status).c_str());
+  std::fflush(stderr);
+}
 
 template <class Payload>
 Payload Read(const void* payload) {
@@ -133,6 +205,7 @@ void Reply(void* payload, std::int16_t reply) {
 }
 
 void Callback(int code, void* payload) {
+  if (code == CallbackCode::Status) ReportStatus(payload);
   if (summary) Summarise(code, payload);
   // The replies are written after the fields are printed, so that a transcript shows the kernel's zeros.
   Print(code, payload);
@@ -224,16 +297,24 @@ int main(int argc, char** argv) {
   std::string macro;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
+    if (argument == "--help" || argument == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
     if (argument == "--summary") summary = true;
     else if (argument == "--stop-on-progress") stopOnProgress = true;
     else if (argument == "--refuse-toolpath") refuseToolpath = true;
     else if (argument == "--poll-interval" && i + 1 < argc) ::setenv("MILLROOK_POLL_INTERVAL_MS", argv[++i], 1);
-    else macro = argument;
+    else if (argument.starts_with("-") || !macro.empty()) {
+      std::fprintf(stderr, "kernel-run: unknown option or second macro: %s\n%s", argument.c_str(), kUsage);
+      return 2;
+    } else macro = argument;
   }
   if (macro.empty()) {
-    std::fprintf(stderr, "usage: kernel-run [--summary] [--stop-on-progress] [--refuse-toolpath] [--poll-interval MS] MACRO\n");
+    std::fputs(kUsage, stderr);
     return 2;
   }
+  ::setenv("MILLROOK_KERNEL_LOG", "stderr", 0);
   char self[PATH_MAX];
   const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
   if (length <= 0) return 2;
@@ -253,5 +334,5 @@ int main(int argc, char** argv) {
   entry(path.c_str(), Callback);
   if (summary) theSummary.Print();
   ::dlclose(handle);
-  return 0;
+  return runFailed ? 1 : 0;
 }

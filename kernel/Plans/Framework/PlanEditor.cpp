@@ -53,6 +53,41 @@ std::vector<std::int32_t> CPlanEditor::ApplyParameters(const CPlanEditorNames& n
   return set;
 }
 
+std::vector<CString> CPlanEditor::UnknownInputNames(const CPlanEditorNames& names) const {
+  std::vector<CString> unknown;
+  for (const CString& name : names.names) {
+    bool known = false;
+    for (const CPlanLink& link : evaluator_.Plan().Inputs()) known = known || LoadResourceString(link.id) == name;
+    if (!known) unknown.push_back(name);
+  }
+  return unknown;
+}
+
+std::vector<CString> CPlanEditor::UnknownParameterNames(const CPlanEditorNames& names) const {
+  std::vector<CString> unknown;
+  for (const CString& name : names.names) {
+    bool known = false;
+    for (const auto& [id, parameter] : evaluator_.Plan().Parameters()) known = known || parameter.Name() == name;
+    if (!known) unknown.push_back(name);
+  }
+  return unknown;
+}
+
+std::int32_t CPlanEditor::FirstRefusedPlainValue(const std::vector<std::int32_t>& ids) {
+  for (const std::int32_t id : ids) {
+    if (!evaluator_.HasParameter(id)) continue;
+    const CPlanParameter& parameter = evaluator_.FindParameter(id);
+    if (parameter.validationExpression.IsEmpty() || ParameterText(id).Find(u'(') >= 0) continue;
+    bool valid = true;
+    try {
+      if (evaluator_.EvaluateBoolFunction(parameter.GetValidateName(), valid) && !valid) return id;
+    } catch (const CException&) {
+      // A validation that cannot be had yet is the run's to make.
+    }
+  }
+  return 0;
+}
+
 bool CPlanEditor::SetInputKey(std::int32_t id, CEntityKey key) {
   CMacroList* variable = evaluator_.Program().FindGlobal(FormatEntityVariableName(id));
   if (!variable) return false;

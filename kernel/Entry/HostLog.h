@@ -1,0 +1,13 @@
+#pragma once
+// Where a kernel call's log goes. Without a host asking, the lines are dropped (the window program shows its
+// own messages); a command-line host sets MILLROOK_KERNEL_LOG=stderr and gets the warnings and errors on
+// standard error.
+
+#include <memory>
+
+class CLogSink;
+
+inline constexpr const char* kKernelLogVariable = "MILLROOK_KERNEL_LOG";
+
+// The sink the variable's text asks for, or null.
+std::unique_ptr<CLogSink> HostLogSinkFromEnvironment(const char* text);
