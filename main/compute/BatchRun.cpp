@@ -6,6 +6,7 @@
 
 #include "base/MainMessages.h"
 #include "compute/BatchRunModel.h"
+#include "model/EntityTypeNames.h"
 #include "model/ProjectFile.h"
 
 TBatchServices TBatchServices::Default() {
@@ -103,6 +104,8 @@ int TBatchRun::Run(const QString& projectFile) {
   Model = BatchModelValues(options_);
   Tools.LoadFrom(options_.LastToolFile(), QStringLiteral("TOOLS"), true);
 
+  // Without a window the kernel's own warnings and errors are what says why a plan failed.
+  if (qEnvironmentVariableIsEmpty("MILLROOK_KERNEL_LOG")) qputenv("MILLROOK_KERNEL_LOG", "stderr");
   TPlanComputation computation(entry_, Plans, Tools, *this);
   computation.BitmapMode = options_.LastFileWasBMP;
   computation.ArcStepSize = options_.ArcStepSize;
@@ -116,8 +119,11 @@ int TBatchRun::Run(const QString& projectFile) {
       return Fail(MainMessage(TMainMessage::BatchPlanWithoutFeed).arg(n).arg(description));
     Report(MainMessage(TMainMessage::BatchPlanComputing).arg(n).arg(Plans.Count()).arg(description));
     plan.StartToolpath();
-    if (!computation.RunPlan(plan, false))
+    if (!computation.RunPlan(plan, false)) {
+      if (const int type = computation.LastKernelValue())
+        ShowMessage(MainMessage(TMainMessage::BatchKernelPlanFailed).arg(type).arg(EntityTypeName(type)));
       return Fail(MainMessage(TMainMessage::BatchPlanFailed).arg(n).arg(description));
+    }
   }
   const QString program = BatchProgramFileName(projectFile);
   QString error;

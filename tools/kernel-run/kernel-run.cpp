@@ -2,8 +2,8 @@
 // libkernel.so from this program's folder, calls `entry` with MACRO's absolute path and prints one line per
 // callback: the code, then the payload's fields in order (integers in decimal, doubles with 17 significant
 // digits). The kernel's log (MILLROOK_KERNEL_LOG=stderr unless set otherwise) and one line per status, with
-// the plan's number and name, go to standard error; the exit status is 1 when the kernel reported a status
-// (the run failed), 2 when kernel-run itself could not start it. --summary prints instead, after the run: the toolpath header's two counts, the number of callbacks
+// the plan's number and name, go to standard error; the exit status is 1 when the kernel reported a failure
+// (any status but 106, an empty boundary output), 2 when kernel-run itself could not start it. --summary prints instead, after the run: the toolpath header's two counts, the number of callbacks
 // per code (progress left out), the first and last point sent (400, or the end of a 500 arc), and per feed type the number of
 // points and arcs and the box of their points. --stop-on-progress
 // replies nonzero to the first progress message, --refuse-toolpath to the toolpath header; --poll-interval
@@ -35,9 +35,10 @@ bool progressAnswered = false;
 bool runFailed = false;
 
 constexpr const char* kUsage =
-    "usage: kernel-run [--summary] [--stop-on-progress] [--refuse-toolpath] [--poll-interval MS] MACRO\n"
+    "usage: kernel-run [--summary] [--verbose] [--stop-on-progress] [--refuse-toolpath] [--poll-interval MS] MACRO\n"
     "Runs the macro file's \"main\" through the kernel beside this program and prints every callback.\n"
     "  --summary           print counts, first and last point and the box per feed type instead\n"
+    "  --verbose           print the kernel's information lines too (what the plans found and used)\n"
     "  --stop-on-progress  answer the first progress message with a stop\n"
     "  --refuse-toolpath   refuse the toolpath header\n"
     "  --poll-interval MS  poll the plans every MS milliseconds instead of every 2000\n"
@@ -97,7 +98,8 @@ std::string StatusText(const StatusPayload& status) {
 void ReportStatus(const void* payload) {
   StatusPayload status;
   std::memcpy(&status, payload, sizeof status);
-  runFailed = true;
+  // An empty boundary output is a result, if not the one hoped for; every other status ends a failed run.
+  if (status.status != ENTRY_STATUS_NO_OUTPUT) runFailed = true;
   std::fprintf(stderr, "kernel-run: %d %d: %s\n", status.value, status.status, StatusText(status).c_str());
   std::fflush(stderr);
 }
@@ -304,6 +306,7 @@ int main(int argc, char** argv) {
     if (argument == "--summary") summary = true;
     else if (argument == "--stop-on-progress") stopOnProgress = true;
     else if (argument == "--refuse-toolpath") refuseToolpath = true;
+    else if (argument == "--verbose") ::setenv("MILLROOK_KERNEL_LOG", "all", 1);
     else if (argument == "--poll-interval" && i + 1 < argc) ::setenv("MILLROOK_POLL_INTERVAL_MS", argv[++i], 1);
     else if (argument.starts_with("-") || !macro.empty()) {
       std::fprintf(stderr, "kernel-run: unknown option or second macro: %s\n%s", argument.c_str(), kUsage);
