@@ -37,6 +37,8 @@ struct PictureRun {
   PngImage image;
   std::vector<CVector3d> cutting;  // points of feed type 2
   std::vector<CVector3d> all;      // every streamed position
+  // The straight moves of feed type 2, each from the point before it.
+  std::vector<std::pair<CVector3d, CVector3d>> cuttingMoves;
 };
 
 PictureRun RunExample(const TempFolder& folder, bool axes) {
@@ -63,6 +65,7 @@ PictureRun RunExample(const TempFolder& folder, bool axes) {
       CVector3d p;
       int feed = 0;
       fields >> p.x >> p.y >> p.z >> feed;
+      if (feed == 2 && !run.all.empty()) run.cuttingMoves.push_back({run.all.back(), p});
       run.all.push_back(p);
       if (feed == 2) run.cutting.push_back(p);
     } else if (code == 500) {
@@ -221,9 +224,7 @@ TEST_F(BitmapWriterExample, CuttingMovesOnAFlatShowAllAlong) {
   const auto facets = drop_oracle::ReadBinaryStl((kSource / "examples" / "stepped_block.stl").string());
   const Rgb cuttingColour = ToRgb(EntityColour()->Diffuse().data());
   int sampled = 0, hidden = 0;
-  for (std::size_t i = 1; i < plain_->cutting.size(); ++i) {
-    const CVector3d& a = plain_->cutting[i - 1];
-    const CVector3d& b = plain_->cutting[i];
+  for (const auto& [a, b] : plain_->cuttingMoves) {
     // A move along a flat: both ends and its middle on the top, at one height.
     if (a.z != b.z || std::hypot(b.x - a.x, b.y - a.y) < 2.0) continue;
     const CVector3d m = (a + b) / 2.0;

@@ -125,6 +125,27 @@ INSTANTIATE_TEST_SUITE_P(Guide, MacroGuideExample, ::testing::ValuesIn(GuideMacr
                            return name;
                          });
 
+// The holes the detection finds are printed with --verbose and drilled as found: from above, the through hole
+// at x 8, the blind hole at x 23, the counterbore at x 38 and the split bore at x 53, all on y 20.
+TEST(MacroGuide, DetectedHolesArePrintedAndDrilledAsFound) {
+  TempFolder top;
+  fs::create_symlink(kSource / "examples", top / "examples");
+  fs::create_directories(top / "build");
+  setenv("MILLROOK_KERNEL_SETTINGS", MILLROOK_KERNEL_SETTINGS_FILE, 1);
+  const testing_support::ToolRun run = RunFrom(top.path(), {"--verbose", "--summary", "examples/guide/detected-holes.mco"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  for (const char* found : {"Through Hole Data (2 holes)", "Composite Hole Data", "dia = 8.000, dep = 20.000",
+                            "dia = 10.000, dep = 20.000"})
+    EXPECT_NE(run.err.find(found), std::string::npos) << found << "\n" << run.err;
+  const std::string tape = ReadFileBytes(top / "build" / "guide-detected.ngc");
+  std::vector<double> drilled;
+  const std::regex cycle("X([-0-9.]+) Y20 Z17 R21");
+  for (auto it = std::sregex_iterator(tape.begin(), tape.end(), cycle); it != std::sregex_iterator(); ++it)
+    drilled.push_back(std::stod((*it)[1].str()));
+  std::sort(drilled.begin(), drilled.end());
+  EXPECT_EQ(drilled, (std::vector<double>{8, 23, 38, 53})) << tape;
+}
+
 TEST(PlanReference, IsWhatTheKernelsTablesGive) {
   TempFolder folder;
   const fs::path written = folder / "plans.md";

@@ -86,7 +86,7 @@ void WritePlan(std::ostream& out, CEntityDatabase& db, std::int32_t type) {
   const CEntityKey shown = made.IsNull() ? defaults : made;
   CEntityHolderR<CPlanBase> plan(&db, shown, true);
   out << "## " << type << " " << Text(GetEntityTypeName(type)) << "\n\n";
-  out << "A " << RoleText(type) << ". " << ReturnText(type) << "\n\n";
+  out << "Role: " << RoleText(type) << ". " << ReturnText(type) << "\n\n";
   std::vector<std::string> inputs, references, outputs;
   for (const CPlanLink& link : plan->Inputs())
     (link.linkKind == PlanLinkKind::Dependency ? inputs : references).push_back(LinkText(link));

@@ -244,13 +244,9 @@ bool EvaBitmapWriterPlan::Render(CRenderingState& state, const CRenderingFormat&
   bool drawn = state.InitGLState(background) && state.SetViewport() &&
                state.SetOrthoProjection(scale, nearPlane, farPlane) && state.SetModelView(rotation, translation);
   if (drawn) {
-    // Toolpaths lie on the surfaces they machine: the filled faces step back so the lines on them show. One
-    // step of a deep buffer is below the rounding of a line's depth against a face's, so the step is that of a
-    // 16-bit buffer whatever the buffer holds.
-    GLint depthBits = 16;
-    glGetIntegerv(GL_DEPTH_BITS, &depthBits);
+    // Toolpaths lie on the surfaces they machine: the filled faces step back so the lines on them show.
     glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(1.0f, static_cast<float>(1 << std::max(0, depthBits - 16)));
+    glPolygonOffset(1.0f, 1.0f);
     SetupLights();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     CEntityKey backgroundKey;
