@@ -71,8 +71,8 @@ bool RunMainMacro(CEntityDatabase& database, const CString& path, EntityList& re
   return AssignDatabaseList(result, resultList);
 }
 
-constexpr int kResultCountRefused = 90007;
-constexpr int kResultRoleRefused = 90008;
+constexpr int kResultCountRefused = 65007;
+constexpr int kResultRoleRefused = 65008;
 
 // Why a result that "main" returned is no result of a run.
 void LogRejectedResult(CEntityDatabase& database, const CString& macroPath, const EntityList& result) {

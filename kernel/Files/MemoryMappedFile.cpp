@@ -17,9 +17,7 @@ namespace {
 constexpr std::size_t kPopulatedViewBytes = std::size_t(64) << 20;
 
 // Files are opened without naming them in the exception; callers that know the user's name for it add it.
-[[noreturn]] void ThrowFileException(int systemError, const CString& path = CString()) {
-  throw CFileException(systemError, path);
-}
+[[noreturn]] void ThrowFileException(int systemError) { throw CFileException(systemError, CString()); }
 
 // Another process may hold the file for reading or writing; the kernel's own readers share with each other and
 // exclude a writer, and a writer excludes everyone. Locks are advisory and a file system without them is used
@@ -83,8 +81,7 @@ bool CMemoryMappedFile::OpenForReading(const CString& path, ReadPattern pattern)
   if (handle_ < 0) {
     const int error = errno;
     Reset();
-    // The file that could not be opened is named: a user's message must say which.
-    ThrowFileException(error, path);
+    ThrowFileException(error);
   }
   if (!LockFile(handle_, false)) {
     Reset();
@@ -143,7 +140,7 @@ bool CMemoryMappedFile::OpenForWriting(const CString& path, std::int64_t length)
   if (handle_ < 0) {
     const int error = errno;
     Reset();
-    ThrowFileException(error, path);
+    ThrowFileException(error);
   }
   if (!LockFile(handle_, true)) {
     Reset();

@@ -491,14 +491,8 @@ bool CMacroFunctionCallNode::Execute(CMacroProgram& program) {
   CMacroScopeGuard arguments(program);
   for (const auto& argument : arguments_) argument->Execute(program);
   CMacroScopeGuard call(program);
+  // A system function that refuses its call raises without a place; it can say where it was called from.
   program.SetCallPlace(GetSourceName(), GetLine());
-  try {
-    program.CallFunctionByIndex(symbol_->GetNumber());
-  } catch (const CMacroRuntimeException& failure) {
-    // A system function's refusal knows no place: the call that made it gives its file and line.
-    const CMacroFunction* function = program.GetEnvironment().FunctionAt(symbol_->GetNumber());
-    if (failure.Line() != 0 || !failure.Executing().IsEmpty() || !function || !function->IsSystemFunction()) throw;
-    RaiseRuntimeError();
-  }
+  program.CallFunctionByIndex(symbol_->GetNumber());
   return true;
 }

@@ -6,6 +6,7 @@
 
 #include "Database/EntityDatabase.h"
 #include "Database/EntityTypeTable.h"
+#include "Plans/Framework/ParameterRanges.h"
 #include "Plans/Framework/PlanEditor.h"
 #include "UI/PlanDialogBase.h"
 #include "UI/PlanDialogFactory.h"
@@ -20,12 +21,12 @@
 namespace {
 
 constexpr std::int32_t kProjectSettingsPlanType = 5201;
-constexpr int kNotAPlanType = 90001;
-constexpr int kInputCountsDiffer = 90002;
-constexpr int kParameterCountsDiffer = 90003;
-constexpr int kUnknownInput = 90004;
-constexpr int kUnknownParameter = 90005;
-constexpr int kValueRefused = 90006;
+constexpr int kNotAPlanType = 65001;
+constexpr int kInputCountsDiffer = 65002;
+constexpr int kParameterCountsDiffer = 65003;
+constexpr int kUnknownInput = 65004;
+constexpr int kUnknownParameter = 65005;
+constexpr int kValueRefused = 65006;
 
 // A line of the log that begins with the place of the call in its macro file, "file(line): ".
 void LogAtCall(const CMacroProgram& program, int severity, const CString& text) {
@@ -88,8 +89,9 @@ void Native_CreatePlan(CMacroProgram& program, CMacroList* result) {
     const std::vector<std::int32_t> given = sheet->SetParametersByName(NamesOf(parameterNames), texts);
     if (const std::int32_t refused = sheet->Editor().FirstRefusedPlainValue(given)) {
       const CPlanParameter& parameter = sheet->Editor().Evaluator().FindParameter(refused);
+      const CParameterRange* range = FindParameterRange(refused);
       Refuse(program, FormatResourceString(kValueRefused, planType, planName, sheet->Editor().ParameterText(refused),
-                                           parameter.Name(), parameter.validationExpression));
+                                           parameter.Name(), range ? range->Text() : parameter.validationExpression));
     }
     // The catalogue's tip and holder override the macro's values of the same names.
     ApplyToolLibraryEntry(sheet->Editor());

@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Main(Road() + "entity ekPlan4 = CreatePlan(5124, [s: \"ConstraintBoundaries\", \"Surfaces\"], "
                                   "[e: ekPlan3], [s: ], [s: ], false);\nreturn [e: ekPlan4];\n"),
                     {"@FILE@(7): CreatePlan for plan 5124 Raster Passes Plan: 2 input names but 1 input plans.",
-                     "A runtime error occured whilst executing @FILE@, line 7.", "the macro was rejected"}},
+                     "the macro was rejected"}},
         HostileCase{"ParameterCountMismatch",
                     Main(Road() + "entity ekPlan4 = CreatePlan(5124, [s: ], [e: ], [s: \"MachStepover\"], "
                                   "[s: ], false);\nreturn [e: ekPlan3];\n"),
@@ -85,15 +85,19 @@ INSTANTIATE_TEST_SUITE_P(
                     {"@FILE@(7): error: ekPlan7 - identifier not defined", "the macro was rejected"}},
         HostileCase{"ValueOutOfRange",
                     Main(Road() + Raster("2") + Linking("\"LinkRetractStyle\"", "\"60\"") + "return [e: ekPlan5];\n"),
-                    {"Please enter a number between 0 and 2.",
-                     "@FILE@(8): Plan 5163 Raster Linker Plan: the value 60 of parameter LinkRetractStyle is "
-                     "refused; the parameter allows DDV_MinMaxInt(LinkRetractStyle(), 0, 2).",
+                    {                     "@FILE@(8): Plan 5163 Raster Linker Plan: the value 60 of parameter LinkRetractStyle is "
+                     "refused; the parameter allows 0 to 2.",
                      "the macro was rejected"}},
         HostileCase{"DirectionStyleOutOfRange",
                     Main(Road() + Raster("2") + Linking("\"LinkDirectionStyle\"", "\"1234\"") +
                          "return [e: ekPlan5];\n"),
-                    {"the value 1234 of parameter LinkDirectionStyle is refused; the parameter allows "
-                     "DDV_MinMaxInt(LinkDirectionStyle(), 0, 3)."}},
+                    {"the value 1234 of parameter LinkDirectionStyle is refused; the parameter allows 0 to 3."}},
+        HostileCase{"ComputedStyleFailsItsOwnPlan",
+                    Main(Road() + Raster("2") + Linking("\"LinkRetractStyle\"", "\"max(5, 1)\"") +
+                         "return [e: ekPlan5];\n"),
+                    {"Plan 5163 Raster Linker Plan: the value 5 of parameter LinkRetractStyle is refused; the "
+                     "parameter allows 0 to 2.",
+                     "kernel-run: 5163 101: plan 5163 Raster Linker Plan failed"}},
         HostileCase{"NegativeStepoverIsTheRastersFault",
                     Main(Road() + Raster("-2") + Linking("", "") + "return [e: ekPlan5];\n"),
                     {"@FILE@(7): Plan 5124 Raster Passes Plan: the value -2 of parameter MachStepover is refused"}},

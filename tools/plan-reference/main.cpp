@@ -14,6 +14,7 @@
 #include "Database/EntityDatabase.h"
 #include "Database/EntityTypeTable.h"
 #include "Entry/KernelEntry.h"
+#include "Plans/Framework/ParameterRanges.h"
 #include "Plans/Framework/PlanBase.h"
 #include "Plans/Framework/PlanEditor.h"
 #include "Runtime/Messages.h"
@@ -69,6 +70,14 @@ std::string Condition(const CString& expression) {
   return text == "true" || text.empty() ? "" : Code(text);
 }
 
+// The declared check and, for a parameter that picks a style by number, the numbers that have one.
+std::string Allowed(const CPlanParameter& parameter) {
+  std::string text = Condition(parameter.validationExpression);
+  if (const CParameterRange* range = FindParameterRange(parameter.id))
+    text += (text.empty() ? "" : "; ") + Text(range->Text());
+  return text;
+}
+
 std::string LinkText(const CPlanLink& link) {
   return Code(Text(LoadResourceString(link.id))) + " (" + std::to_string(link.id) + ")";
 }
@@ -114,7 +123,7 @@ void WritePlan(std::ostream& out, CEntityDatabase& db, std::int32_t type) {
     const CMacroType type = parameter.type.WithoutFlags(CMacroType::Const | CMacroType::Reference | CMacroType::Sorted);
     out << "| " << Text(parameter.Name()) << " | " << id << " | " << Text(type.GetSourceText()) << " | "
         << UnitText(type.GetBase() == CMacroType::Real ? parameter.quantityKind : QuantityKind::None) << " | "
-        << Code(Text(parameter.defaultExpression)) << " | " << Condition(parameter.validationExpression) << " | "
+        << Code(Text(parameter.defaultExpression)) << " | " << Allowed(parameter) << " | "
         << Condition(parameter.enabledExpression) << " |\n";
   }
   out << "\n";

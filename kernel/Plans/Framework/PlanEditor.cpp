@@ -1,9 +1,11 @@
 #include "Plans/Framework/PlanEditor.h"
 
 #include <algorithm>
+#include <cwctype>
 #include <string>
 
 #include "Database/EntityDatabase.h"
+#include "Plans/Framework/ParameterRanges.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"
 #include "Templates/TypedDtbObjectPtrW.h"
@@ -73,13 +75,45 @@ std::vector<CString> CPlanEditor::UnknownParameterNames(const CPlanEditorNames& 
   return unknown;
 }
 
+namespace {
+
+// Whether a validation reads nothing but the parameter itself: the validators and plain arithmetic. One that
+// reads another parameter may depend on what the input plans have not computed yet.
+bool ChecksOnlyItself(const CString& validation, const CString& name) {
+  const std::u16string& text = validation.str();
+  for (std::size_t i = 0; i < text.size();) {
+    if (!(std::iswalpha(text[i]) || text[i] == u'_')) {
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < text.size() && (std::iswalnum(text[end]) || text[end] == u'_')) ++end;
+    const std::u16string word = text.substr(i, end - i);
+    i = end;
+    if (end >= text.size() || text[end] != u'(') continue;
+    if (word == name.str() || word.starts_with(u"DDV_") || word == u"fabs" || word == u"abs" || word == u"min" ||
+        word == u"max")
+      continue;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::int32_t CPlanEditor::FirstRefusedPlainValue(const std::vector<std::int32_t>& ids) {
   for (const std::int32_t id : ids) {
     if (!evaluator_.HasParameter(id)) continue;
     const CPlanParameter& parameter = evaluator_.FindParameter(id);
-    if (parameter.validationExpression.IsEmpty() || ParameterText(id).Find(u'(') >= 0) continue;
-    bool valid = true;
+    if (ParameterText(id).Find(u'(') >= 0) continue;
     try {
+      if (const CParameterRange* range = FindParameterRange(id)) {
+        std::int32_t value = 0;
+        if (evaluator_.EvaluateSinglet(id, value) && !range->Allows(value)) return id;
+      }
+      if (parameter.validationExpression.IsEmpty() || !ChecksOnlyItself(parameter.validationExpression, parameter.Name()))
+        continue;
+      bool valid = true;
       if (evaluator_.EvaluateBoolFunction(parameter.GetValidateName(), valid) && !valid) return id;
     } catch (const CException&) {
       // A validation that cannot be had yet is the run's to make.

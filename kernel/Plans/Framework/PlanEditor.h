@@ -32,8 +32,8 @@ public:
   // The given names that are no input (or no parameter) of the plan, in the order given.
   std::vector<CString> UnknownInputNames(const CPlanEditorNames& names) const;
   std::vector<CString> UnknownParameterNames(const CPlanEditorNames& names) const;
-  // The first of `ids` whose text is a plain value (it calls nothing) that the parameter's own validation
-  // refuses, or 0. A value computed from other plans is left to the validation before the plan runs.
+  // The first of `ids` whose text is a plain value (it calls nothing) that the parameter's own validation,
+  // when it reads no other parameter, refuses; or 0. The rest is left to the validation before the plan runs.
   std::int32_t FirstRefusedPlainValue(const std::vector<std::int32_t>& ids);
   bool SetInputKey(std::int32_t id, CEntityKey key);
   // A parameter that came from the tool library, set by hand, detaches the plan from the library. False when

@@ -154,7 +154,7 @@ void CGeneralLinkerPlan::DeclareRetractParameters() { DeclareRetractGroup({}); }
 
 void CGeneralLinkerPlan::DeclareRetractGroup(const RetractVariant& variant) {
   const char16_t* curl = variant.curlEnabled;
-  Int(6939, 1, RetractStyles);
+  Int(6939, 1);
   RealExpr(6947, Length, u"LinkClearSurfaceBy()* 1.1", MinD, curl);
   RealExpr(6948, Length, u"LinkCurlOverradius()", MinD, curl);
   RealExpr(6949, Length, u"min(LinkVerticalLeadInRadius(), LinkVerticalLeadOutRadius())", MinD, curl);

@@ -14,10 +14,6 @@ inline constexpr const char16_t* MinDEx = u"DDV_MinDistanceEx(%1, 0)";
 inline constexpr const char16_t* Angle90Ex = u"DDV_MinRealEx(%1, 0) && DDV_MaxRealEx(%1, 90)";
 inline constexpr const char16_t* PositiveEx = u"DDV_MinRealEx(%1, 0)";
 inline constexpr const char16_t* AtLeastOne = u"DDV_MinInt(%1, 1)";
-// The styles the linker knows: retract 0 curl, 1 retract, 2 to the safe height; direction 0 one way,
-// 1 both ways, 2 and 3 down milling.
-inline constexpr const char16_t* RetractStyles = u"DDV_MinMaxInt(%1, 0, 2)";
-inline constexpr const char16_t* DirectionStyles = u"DDV_MinMaxInt(%1, 0, 3)";
 // A tangent factor only matters while the tool stays on the surface.
 inline constexpr const char16_t* StayOrPositive = u"LinkMaxStayOnSurface() == 0 || DDV_MinRealEx(%1, 0)";
 }  // namespace link_validation

@@ -47,7 +47,7 @@ bool CAreaLinkingPlanBase::CreateOutputs(EvaPlan& evaluator) {
 }
 
 void CAreaLinkingPlanBase::DeclareClimbCuttingDirection(const char16_t* minProfileDiameter) {
-  Int(6768, 0, link_validation::DirectionStyles);
+  Int(6768, 0);
   Bool(6766, false);
   Bool(7326, true);
   BoolExpr(6763, u"!LinkClimbMilling()");
@@ -214,7 +214,7 @@ void CWaterlineLinkingPlan::DeclareSurfaceLinkParameters() {
 CDrillingCycleLinkingPlan::CDrillingCycleLinkingPlan() : CAreaLinkingPlanBase(kTypeNumber) {
   RealExpr(7542, Length, u"EvaluateR(MachiningPasses(), 7542)");
   DeclareRefurbishGroups();
-  Int(6768, 0, link_validation::DirectionStyles);
+  Int(6768, 0);
   Bool(6766, false);
   Bool(6763, false);
   Bool(6767, false);

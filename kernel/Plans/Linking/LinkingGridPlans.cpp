@@ -48,7 +48,7 @@ void CGridStrategyLinkingPlan::Read(EntityArchive& archive) {
 
 void CGridLinkingPlan::DeclareCuttingDirectionParameters(const CString& style) {
   Bool(6766, false);
-  IntExpr(6768, style, link_validation::DirectionStyles);
+  IntExpr(6768, style);
   Bool(6763, false, u"", u"LinkDirectionStyle() == 0");
 }
 
