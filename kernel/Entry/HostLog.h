@@ -1,7 +1,8 @@
 #pragma once
 // Where a kernel call's log goes. Without a host asking, the lines are dropped (the window program shows its
 // own messages); a command-line host sets MILLROOK_KERNEL_LOG=stderr and gets the warnings and errors on
-// standard error, or =all for the information lines (what the plans found and used) as well.
+// standard error, =errors for the errors alone, or =all for the information lines (what the plans found and
+// used) as well.
 
 #include <memory>
 

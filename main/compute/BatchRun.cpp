@@ -104,8 +104,8 @@ int TBatchRun::Run(const QString& projectFile) {
   Model = BatchModelValues(options_);
   Tools.LoadFrom(options_.LastToolFile(), QStringLiteral("TOOLS"), true);
 
-  // Without a window the kernel's own warnings and errors are what says why a plan failed.
-  if (qEnvironmentVariableIsEmpty("MILLROOK_KERNEL_LOG")) qputenv("MILLROOK_KERNEL_LOG", "stderr");
+  // Without a window the kernel's own errors are what says why a plan failed.
+  if (qEnvironmentVariableIsEmpty("MILLROOK_KERNEL_LOG")) qputenv("MILLROOK_KERNEL_LOG", "errors");
   TPlanComputation computation(entry_, Plans, Tools, *this);
   computation.BitmapMode = options_.LastFileWasBMP;
   computation.ArcStepSize = options_.ArcStepSize;
