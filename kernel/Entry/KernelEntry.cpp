@@ -7,9 +7,11 @@
 #include <stdexcept>
 #include <vector>
 
+#include "Database/EntityTypeTable.h"
 #include "Database/Lists.h"
 #include "abi/EntryAbi.h"
 #include "Runtime/KernelSettings.h"
+#include "Entry/HostLog.h"
 #include "Entry/PlanDefaults.h"
 #include "Entry/PlanExecution.h"
 #include "Entry/PlanPauseGuard.h"
@@ -23,6 +25,7 @@
 #include "Runtime/Exceptions.h"
 #include "Runtime/LengthUnits.h"
 #include "Runtime/LogSink.h"
+#include "Runtime/Messages.h"
 #include "Runtime/ThreadDatabase.h"
 #include "Runtime/Crash/ThreadHandlers.h"
 
@@ -39,6 +42,8 @@ constexpr std::array<std::int32_t, 14> kLinkingPlanTypes = {5148, 5149, 5152, 51
 // then tells so.
 bool RunMainMacro(CEntityDatabase& database, const CString& path, EntityList& result, KernelCallback callback,
                   std::chrono::milliseconds interval, bool& stopped) {
+  // The language's own log lines (compile errors, refusals of system functions) go to the thread's database.
+  CThreadDatabaseScope logTo(&database);
   CMacroEnvironment environment(&database);
   if (!environment.CompileFile(path)) return false;
   CMacroProgram program(environment, &database, GetLengthUnitIndex());
@@ -78,6 +83,19 @@ bool RunMainMacro(CEntityDatabase& database, const CString& path, EntityList& re
   return AssignDatabaseList(result, resultList);
 }
 
+constexpr int kResultCountRefused = 65007;
+constexpr int kResultRoleRefused = 65008;
+
+// Why a result that "main" returned is no result of a run.
+void LogRejectedResult(CEntityDatabase& database, const CString& macroPath, const EntityList& result) {
+  if (result.GetCount() != 1) {
+    database.LogLine(LogSeverity::Error, FormatResourceString(kResultCountRefused, macroPath, result.GetCount()));
+    return;
+  }
+  const std::int32_t type = GetPlanTypeOf(database, result[0]);
+  database.LogLine(LogSeverity::Error, FormatResourceString(kResultRoleRefused, macroPath, type, GetEntityTypeName(type)));
+}
+
 // The first record in submission order whose failure the run reports, or null. The caller holds the lock.
 std::shared_ptr<CPlanRecord> FirstReportedFailure(const CPlanScheduler& scheduler) {
   for (const auto& record : scheduler.GetRecords())
@@ -114,9 +132,12 @@ void PollAndStream(CEntityDatabase& database, CPlanExecution& execution, CEntity
       if (stop) break;
       std::lock_guard guard(scheduler.GetLock());
       const std::shared_ptr<CPlanRecord> record = scheduler.FindRecord(resultPlan);
-      // A returned plan that was never submitted has no output to stream: it did not complete.
+      // A returned plan that was never submitted has no output to stream: it did not complete. When a plan
+      // it waited for failed, that plan is named, the one whose fault it is, as a poll that saw it would.
       if (!record || record->GetState() != PlanRecordState::Completed) {
-        SendEntryStatus(callback, execution.Directory().GetPlanType(resultPlan), EntryStatus::PlanFailed);
+        const std::shared_ptr<CPlanRecord> cause = FirstReportedFailure(scheduler);
+        SendEntryStatus(callback, execution.Directory().GetPlanType(cause ? cause->GetPlanKey() : resultPlan),
+                        EntryStatus::PlanFailed);
       } else if (const std::shared_ptr<CPlanRecord> failed = FirstReportedFailure(scheduler)) {
         // Any plan of the run that failed after the last poll (a save, say) is heard of before a success.
         SendEntryStatus(callback, execution.Directory().GetPlanType(failed->GetPlanKey()), EntryStatus::PlanFailed);
@@ -140,7 +161,10 @@ namespace {
 // (code 1300) before the status they explain; the host's own streams stay untouched.
 class CHostMessages : public CLogLineReceiver {
 public:
+  // `echo`, where a command-line host asked for the log on its standard error, sees every line as well.
+  explicit CHostMessages(CLogLineReceiver* echo) : echo_(echo) {}
   void ReceiveLogLine(int severity, CString line) override {
+    if (echo_) echo_->ReceiveLogLine(severity, line);
     if ((severity & LogSeverity::DiagnosticFlag) != 0 || severity != LogSeverity::Error) return;
     const std::lock_guard hold(lock_);
     lines_.push_back(std::move(line));
@@ -160,6 +184,7 @@ public:
   }
 
 private:
+  CLogLineReceiver* echo_;
   std::mutex lock_;
   std::vector<CString> lines_;
 };
@@ -169,7 +194,7 @@ thread_local CHostMessages* runMessages = nullptr;
 
 void RunGuarded(const CString& macroPath, KernelCallback callback, const CEntryOptions& options) {
   // Declared first: it outlives the database whose sink delivers to it.
-  CHostMessages messages;
+  CHostMessages messages(HostLogReceiverFromEnvironment(std::getenv(kKernelLogVariable)));
   CEntityDatabase database(options.database);
   auto sink = std::make_unique<CLogSink>(CString(u"host"));
   sink->AttachReceiver(&messages);
@@ -193,6 +218,7 @@ void RunGuarded(const CString& macroPath, KernelCallback callback, const CEntryO
   }
   const bool accepted =
       ran && result.GetCount() == 1 && ResultRoleOfPlanType(GetPlanTypeOf(database, result[0])) != ResultRole::Other;
+  if (ran && !accepted) LogRejectedResult(database, macroPath, result);
   if (!accepted) {
     SendEntryStatus(callback, 0, EntryStatus::MacroRejected);
     return;  // the guard cancels the plans before it ends the pause

@@ -245,7 +245,9 @@ protected:
     options.insert(options.begin(), "--messages");
     options.push_back(path.string());
     const testing_support::ToolRun run = RunTool(MILLROOK_KERNEL_RUN, *folder_, options);
-    EXPECT_EQ(run.exitCode, 0) << run.err;
+    // kernel-run ends with 1 when the kernel reported a failed run, 0 otherwise.
+    const bool failed = std::regex_search(run.out, std::regex("(^|\n)100 -?[0-9]+ 10[1-5]\n"));
+    EXPECT_EQ(run.exitCode, failed ? 1 : 0) << run.err;
     Streamed s = ParseStream(run.out);
     s.output += run.err;
     return s;

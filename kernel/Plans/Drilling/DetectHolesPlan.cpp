@@ -17,6 +17,7 @@
 #include "Plans/Framework/PlanProgress.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/LengthUnits.h"
+#include "Runtime/LogSink.h"
 #include "Runtime/Messages.h"
 #include "Runtime/NumberText.h"
 #include "Runtime/NumericHelpers.h"
@@ -67,8 +68,12 @@ CString HoleDistanceText(double v) {
 }
 
 void NameHoleEntity(CEntityDatabase* database, const CEntityKey& key, const CString& name) {
-  CEntityAttributesHolderW attributes(database, key, true);
-  if (attributes) attributes->SetName(name);
+  {
+    CEntityAttributesHolderW attributes(database, key, true);
+    if (attributes) attributes->SetName(name);
+  }
+  // The names say what was found (centre, diameter, depth; the count of each collection): the run's log shows them.
+  database->LogLine(LogSeverity::Information, name);
 }
 
 bool DirectionLess::operator()(const CVector3d& x, const CVector3d& y) const {
