@@ -1,6 +1,7 @@
 #include "Plans/Tools/CutterPage.h"
 
 #include "Plans/Framework/PlanEditor.h"
+#include "Plans/Tools/RunToolStores.h"
 #include "Plans/Tools/ToolLibraryConnection.h"
 #include "Plans/Tools/ToolLibraryParameters.h"
 #include "Runtime/LengthUnits.h"
@@ -37,9 +38,39 @@ CString RecentCutterEntryText(const CutterRecord& record) {
                 thicknessZ, record.evalToolHolderDescription);
 }
 
-CCutterPage::CCutterPage(CPlanEditor& editor, CCutterStore* store, bool holderCheck)
-    : editor_(editor), store_(store), holderCheck_(holderCheck), picture_(&editor.Evaluator(), holderCheck) {
+CCutterPage::CCutterPage(CPlanEditor& editor, CCutterStore* store, bool holderCheck, std::int32_t templateNumber)
+    : CPlanBasePage(&editor.Evaluator(), templateNumber, 0),
+      editor_(editor),
+      store_(store),
+      holderCheck_(holderCheck),
+      picture_(&editor.Evaluator(), holderCheck) {
   (void)picture_.BuildFromPlan();
+}
+
+bool CCutterPage::OnInitDialog() {
+  if (IsInitialised()) return true;
+  CPlanBasePage::OnInitDialog();
+  recent_ = RecentCutters();
+  return true;
+}
+
+void CCutterPage::UpdateControls(bool force) {
+  CPlanBasePage::UpdateControls(force);
+  (void)picture_.BuildFromPlan();
+}
+
+void CCutterPage::StorePage(CPlanBaseDlg& sheet) {
+  CPlanBasePage::StorePage(sheet);
+  StoreRecentTool();
+}
+
+void RegisterCutterPage() {
+  RegisterTemplatePage(CCutterPage::kTemplateNumber,
+                       [](CPlanBaseDlg& sheet, std::int32_t number, bool holderCheck) -> std::unique_ptr<CPlanBasePage> {
+                         CRunToolStores* stores = RunToolStores(*sheet.GetDatabase());
+                         return std::make_unique<CCutterPage>(sheet.Editor(), stores ? &stores->cutters : nullptr,
+                                                              holderCheck, number);
+                       });
 }
 
 CRecentCutterList CCutterPage::RecentCutters() const {
@@ -49,7 +80,7 @@ CRecentCutterList CCutterPage::RecentCutters() const {
     return list;
   }
   list.enabled = true;
-  for (const CutterRecord& record : store_->Records()) list.entries.push_back(RecentCutterEntryText(record));
+  for (const CutterRecord& record : store_->Records()) list.entries.push_back(EntryText(record));
   if (!holderCheck_) list.selected = 0;
   return list;
 }

@@ -3,12 +3,14 @@
 // offers, and the plan's tool recorded as the most recent one when the dialog stores its plan. In holder-check
 // mode (editing passes against the tool holder) it neither preselects nor records.
 
+#include <cstdint>
 #include <vector>
 
 #include "Plans/Tools/CutterPicture.h"
 #include "Plans/Tools/CutterRecord.h"
 #include "Plans/Tools/CutterStore.h"
 #include "Runtime/KString.h"
+#include "UI/PlanDialogBase.h"
 
 class CPlanEditor;
 class KernelSettings;
@@ -22,14 +24,21 @@ struct CRecentCutterList {
   int selected = -1;
 };
 
-class CCutterPage {
+class CCutterPage : public CPlanBasePage {
 public:
-  static constexpr int kTemplateNumber = 7249;
+  static constexpr int kTemplateNumber = kCutterPageTemplate;
   static constexpr int kRequiredBodyLengthControl = 7362;
-  CCutterPage(CPlanEditor& editor, CCutterStore* store, bool holderCheck);
+  CCutterPage(CPlanEditor& editor, CCutterStore* store, bool holderCheck, std::int32_t templateNumber = kTemplateNumber);
 
-  // The page's controls refresh: the picture is rebuilt from the plan's current values.
-  void UpdateControls() { (void)picture_.BuildFromPlan(); }
+  bool HolderCheck() const { return holderCheck_; }
+  // Binds the parameter controls and fills the list of recent tools, once: tools recorded while the sheet is
+  // open are listed the next time one opens.
+  bool OnInitDialog() override;
+  // The parameter controls refresh, then the picture is rebuilt from the plan's current values.
+  void UpdateControls(bool force) override;
+  // The sheet stores its plan: the plan's tool becomes the most recent one.
+  void StorePage(CPlanBaseDlg& sheet) override;
+
   const CCutterImageCtrl& Picture() const { return picture_; }
   // Control 7362 shows the body length the plan's tool needs only while the picture shows the reference tool;
   // the value is the picture's, narrowed to single precision as the control holds it.
@@ -38,6 +47,8 @@ public:
 
   // The combo box as the page opens.
   CRecentCutterList RecentCutters() const;
+  // The list the page filled as it opened; empty before.
+  const CRecentCutterList& RecentCutterList() const { return recent_; }
   // Records the plan's tool in the store. A description query that fails raises CToolLibraryError and
   // records nothing.
   void StoreRecentTool(const KernelSettings* settings = nullptr);
@@ -48,9 +59,18 @@ public:
   // The record of the plan's tool as the dialog shows it.
   CutterRecord RecordOfPlan(const KernelSettings* settings = nullptr);
 
+protected:
+  // One entry of the list.
+  virtual CString EntryText(const CutterRecord& record) const { return RecentCutterEntryText(record); }
+  CPlanEditor& Editor() const { return editor_; }
+
 private:
   CPlanEditor& editor_;
   CCutterStore* store_;
   bool holderCheck_;
   CCutterImageCtrl picture_;
+  CRecentCutterList recent_;
 };
+
+// The tool page of the machining plans' sheets, with the run's cutter store; safe to call repeatedly.
+void RegisterCutterPage();
