@@ -39,7 +39,6 @@ constexpr std::int32_t kBrokenTrimmedTriangulation = 5042;
 constexpr std::int32_t kTrimmedFilledSurface = 5032;
 constexpr std::int32_t kDetectTopSurfacesPlan = 5155;
 constexpr std::int32_t kTransformationOperator3D = 2036;
-constexpr std::int32_t kEntitiesInput = 6829;
 
 std::atomic<DatumFrameReader> datumFrameReader{nullptr};
 
@@ -58,9 +57,17 @@ void EvaSurfaceTessellationPlan::CreateDatumPoints() {
   const DatumFrameReader reader = datumFrameReader.load();
   EntityList members;
   {
-    const CTypedDtbObjectPtrR<CPlanBase> top(database, selection, true);
-    const CTypedDtbObjectPtrR<CPlanBase> loader(database, top->GetInputKey(kEntitiesInput), true);
-    const CTypedDtbObjectPtrR<CEntityCollection> geometry(database, loader->GetOutputKey(ids::Geometry), true);
+    // A selection that reads from no loader has no operators behind it.
+    CEntityKey loaderKey;
+    {
+      const CTypedDtbObjectPtrR<CPlanBase> top(database, selection, true);
+      loaderKey = top->GetInputKeyAt(0);
+    }
+    if (loaderKey.IsNull()) return;
+    const CTypedDtbObjectPtrR<CPlanBase> loader(database, loaderKey, true);
+    const CEntityKey geometryKey = loader->GetOutputKey(ids::Geometry);
+    if (geometryKey.IsNull()) return;
+    const CTypedDtbObjectPtrR<CEntityCollection> geometry(database, geometryKey, true);
     members = geometry->members;
   }
   for (CEntityKey key : members) {

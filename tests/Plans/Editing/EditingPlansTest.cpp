@@ -144,8 +144,11 @@ TEST_F(EditingPlansTest, CuttingParametersSheetReadsTheCuttingDataOfItsInput) {
     CCuttingParametersDlg sheet(&db, stored);
     ASSERT_TRUE(sheet.OnInitDialog());
     EvaPlan defaults(&db, db.GetSingletonEntity(5194));
-    for (const std::int32_t id : swapped)
-      if (input == uv) EXPECT_EQ(sheet.GetParameterText(id), defaults.FindParameter(id).defaultExpression) << id;
+    if (input == uv) {
+      for (const std::int32_t id : swapped) {
+        EXPECT_EQ(sheet.GetParameterText(id), defaults.FindParameter(id).defaultExpression) << id;
+      }
+    }
     if (input == linking) {
       EXPECT_EQ(sheet.GetParameterText(6776), u"1234");
       EXPECT_EQ(sheet.GetParameterText(6726), u"7");
