@@ -66,6 +66,14 @@ public:
   // The colour a page's colour button shows (red in the low byte, then green, then blue); false for a page
   // without one.
   virtual bool ColourButton(std::uint32_t& colour) const { (void)colour; return false; }
+  // The list of recently used tools a tool page offers, most recent first, with the entry shown chosen (-1
+  // for none) and whether the list can be used; false for a page without one.
+  virtual bool RecentTools(std::vector<CString>& entries, int& selected, bool& enabled) const {
+    (void)entries, (void)selected, (void)enabled;
+    return false;
+  }
+  // The user chose entry `index` of that list; false when nothing was taken from it.
+  virtual bool ChooseRecentTool(int index) { (void)index; return false; }
   // A page shown as one list: its column titles and rows as they are now; none for a page of controls.
   virtual std::vector<CString> ListColumns() const { return {}; }
   virtual std::vector<std::vector<CString>> ListRows() { return {}; }

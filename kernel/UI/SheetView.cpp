@@ -259,6 +259,34 @@ int32_t Drop(void* context, int32_t page, int32_t index, const uint16_t* text, c
   return 1;
 }
 
+int32_t RecentToolCount(void* context, int32_t page, int32_t* selected, int32_t* enabled) {
+  CPlanBasePage* p = SheetBridge::Of(context).Page(page);
+  std::vector<CString> entries;
+  int chosen = -1;
+  bool usable = false;
+  if (!p) return -1;
+  p->OnInitDialog();
+  if (!p->RecentTools(entries, chosen, usable)) return -1;
+  if (selected) *selected = chosen;
+  if (enabled) *enabled = usable ? 1 : 0;
+  return static_cast<int32_t>(entries.size());
+}
+
+const uint16_t* RecentTool(void* context, int32_t page, int32_t item) {
+  SheetBridge& bridge = SheetBridge::Of(context);
+  CPlanBasePage* p = bridge.Page(page);
+  std::vector<CString> entries;
+  int chosen = -1;
+  bool usable = false;
+  if (!p || !p->RecentTools(entries, chosen, usable)) return bridge.Keep(bridge.text, CString());
+  return bridge.Keep(bridge.text, At(entries, item));
+}
+
+int32_t ChooseRecentTool(void* context, int32_t page, int32_t item) {
+  CPlanBasePage* p = SheetBridge::Of(context).Page(page);
+  return p && p->ChooseRecentTool(item) ? 1 : 0;
+}
+
 int32_t Accept(void* context, int32_t* page, int32_t* index) {
   SheetBridge& bridge = SheetBridge::Of(context);
   for (std::size_t i = 0; i < bridge.pages.size(); ++i) {
@@ -335,6 +363,9 @@ int ShowSheetOnScreen(CPlanBaseDlg& sheet, int autoAcceptMilliseconds) {
   table.colourButton = ColourButtonOf;
   table.dragEnter = DragEnter;
   table.drop = Drop;
+  table.recentToolCount = RecentToolCount;
+  table.recentTool = RecentTool;
+  table.chooseRecentTool = ChooseRecentTool;
   const OnScreen onScreen;
   return TheModule().showSheet(&table);
 }

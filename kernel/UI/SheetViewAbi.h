@@ -68,6 +68,12 @@ typedef struct KernelUiSheet {
   /* Dropped: the text (null for none) and the files' full paths (null-terminated array, null for none). 1 when
      the control took the drop as its entry and wrote it to the plan. */
   int32_t (*drop)(void* context, int32_t page, int32_t index, const uint16_t* text, const uint16_t* const* files);
+  /* The page's list of recently used tools: the entry count, or -1 for a page without one, with the entry
+     shown chosen (-1 none) and whether the list can be used (1). */
+  int32_t (*recentToolCount)(void* context, int32_t page, int32_t* selected, int32_t* enabled);
+  const uint16_t* (*recentTool)(void* context, int32_t page, int32_t item);
+  /* The user chose an entry: its tool goes into the plan's parameters; 1 when it was taken. */
+  int32_t (*chooseRecentTool)(void* context, int32_t page, int32_t item);
 } KernelUiSheet;
 
 /* The module's exports. Each answers -1 when it cannot show anything (no display, wrong thread). */

@@ -1,5 +1,7 @@
 #include "Plans/Tools/CutterPage.h"
 
+#include <iterator>
+
 #include "Plans/Framework/PlanEditor.h"
 #include "Plans/Tools/RunToolStores.h"
 #include "Plans/Tools/ToolLibraryConnection.h"
@@ -121,9 +123,23 @@ void CCutterPage::StoreRecentTool(const KernelSettings* settings) {
   store_->AddRecent(RecordOfPlan(settings));
 }
 
-bool CCutterPage::ApplyMostRecentTool(const KernelSettings* settings) {
-  if (holderCheck_ || !store_ || store_->IsEmpty()) return false;
-  const CutterRecord record = store_->Records().front();
+bool CCutterPage::RecentTools(std::vector<CString>& entries, int& selected, bool& enabled) const {
+  entries = recent_.entries;
+  selected = recent_.selected;
+  enabled = recent_.enabled;
+  return true;
+}
+
+bool CCutterPage::ChooseRecentTool(int index) {
+  if (index < 0 || !ApplyRecentTool(static_cast<std::size_t>(index))) return false;
+  recent_.selected = index;
+  UpdateControls(true);
+  return true;
+}
+
+bool CCutterPage::ApplyRecentTool(std::size_t index, const KernelSettings* settings) {
+  if (holderCheck_ || !store_ || index >= store_->Records().size()) return false;
+  const CutterRecord record = *std::next(store_->Records().begin(), static_cast<std::ptrdiff_t>(index));
   const std::pair<const CString*, std::int32_t> texts[] = {
       {&record.cutterDiameter, kCutterDiameter}, {&record.cornerRadius, kCornerRadius},
       {&record.taperAngle, kTaperAngle},         {&record.fluteLength, kFluteLength},

@@ -3,6 +3,7 @@
 // offers, and the plan's tool recorded as the most recent one when the dialog stores its plan. In holder-check
 // mode (editing passes against the tool holder) it neither preselects nor records.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -55,7 +56,12 @@ public:
   // The page's apply hook: unless in holder-check mode or with an empty store, the most recent record's tool
   // texts go into the plan (ToolThicknessZ back to the plan's own default), then its catalogue and records,
   // whose columns are loaded from the library. False when nothing was applied.
-  bool ApplyMostRecentTool(const KernelSettings* settings = nullptr);
+  bool ApplyMostRecentTool(const KernelSettings* settings = nullptr) { return ApplyRecentTool(0, settings); }
+  // The same with the record at `index` (0 the most recent); false for an index the store does not hold.
+  bool ApplyRecentTool(std::size_t index, const KernelSettings* settings = nullptr);
+  // The list as the page opened; choosing an entry applies that tool to the plan and shows it chosen.
+  bool RecentTools(std::vector<CString>& entries, int& selected, bool& enabled) const override;
+  bool ChooseRecentTool(int index) override;
   // The record of the plan's tool as the dialog shows it.
   CutterRecord RecordOfPlan(const KernelSettings* settings = nullptr);
 

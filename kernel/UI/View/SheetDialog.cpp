@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTimer>
@@ -265,6 +266,17 @@ CSheetDialog::CSheetDialog(const KernelUiSheet& sheet, QWidget* parent) : QDialo
       rows->addRow(QStringLiteral("Colour"), swatch);
       swatches_[page] = swatch;
     }
+    // A tool page's recently used tools: choosing one puts its tool into the plan.
+    if (int32_t selected = -1, enabled = 0;
+        sheet.recentToolCount && sheet.recentToolCount(sheet.context, page, &selected, &enabled) >= 0) {
+      auto* tools = new QComboBox;
+      tools->setObjectName(QStringLiteral("recentTools"));
+      rows->addRow(QStringLiteral("Recent tools"), tools);
+      recentTools_[page] = tools;
+      connect(tools, &QComboBox::activated, this, [this, page](int item) {
+        if (sheet_.chooseRecentTool(sheet_.context, page, item)) RefreshPage(page);
+      });
+    }
     // Consecutive radio buttons of one parameter are one group, boxed under the parameter's name.
     QGroupBox* radioBox = nullptr;
     QButtonGroup* radioGroup = nullptr;
@@ -340,6 +352,16 @@ void CSheetDialog::RefreshPage(int page) {
     CParameterWidget& widget = *widgets_[static_cast<std::size_t>(page)][index];
     widget.Show(control);
     widget.Widget()->setToolTip(FromKernel(control.tip));
+  }
+  if (const auto tools = recentTools_.find(page); tools != recentTools_.end()) {
+    int32_t selected = -1, enabled = 0;
+    const int32_t count = sheet_.recentToolCount(sheet_.context, page, &selected, &enabled);
+    QComboBox* combo = tools->second;
+    const QSignalBlocker quiet(combo);
+    combo->clear();
+    for (int32_t item = 0; item < count; ++item) combo->addItem(FromKernel(sheet_.recentTool(sheet_.context, page, item)));
+    combo->setCurrentIndex(selected);
+    combo->setEnabled(enabled != 0);
   }
   if (const auto swatch = swatches_.find(page); swatch != swatches_.end()) {
     uint32_t colour = 0;

@@ -145,6 +145,33 @@ TEST_F(CutterPageTest, ApplyingTheMostRecentToolSetsItsTextsAndReloadsItsLibrary
 
 namespace {
 
+// Choosing an entry of the page's list puts that tool into the plan, as the most recent one would be.
+TEST_F(CutterPageTest, ChoosingARecentToolAppliesItsTexts) {
+  store_->AddRecent(Listed(6, 0.2, 0.2));
+  store_->AddRecent(Listed(8, 0.5, 0.25));
+  CCutterPage page(*editor_, store_.get(), false);
+  std::vector<CString> entries;
+  int selected = -2;
+  bool enabled = false;
+  ASSERT_TRUE(page.OnInitDialog());
+  ASSERT_TRUE(page.RecentTools(entries, selected, enabled));
+  EXPECT_EQ(entries, (std::vector<CString>{RecentCutterEntryText(Listed(8, 0.5, 0.25)),
+                                           RecentCutterEntryText(Listed(6, 0.2, 0.2))}));
+  EXPECT_EQ(selected, 0);
+  EXPECT_TRUE(enabled);
+  ASSERT_TRUE(page.ChooseRecentTool(1));
+  EXPECT_EQ(editor_->ParameterText(7275), Listed(6, 0.2, 0.2).cutterDiameter);
+  page.RecentTools(entries, selected, enabled);
+  EXPECT_EQ(selected, 1);
+  EXPECT_FALSE(page.ChooseRecentTool(2));
+  EXPECT_FALSE(page.ChooseRecentTool(-1));
+  // Editing passes against the holder takes no tool from the list.
+  CCutterPage holder(*editor_, store_.get(), true);
+  holder.OnInitDialog();
+  EXPECT_FALSE(holder.ChooseRecentTool(0));
+  EXPECT_EQ(editor_->ParameterText(7275), Listed(6, 0.2, 0.2).cutterDiameter);
+}
+
 // The tool pages of the plans' sheets: the machining plans' cutter page and the drilling cycle's drilling tool
 // page record the plan's tool in the run's stores when the sheet stores its plan, and list them next time.
 TEST_F(CutterPageTest, SheetsRecordTheirToolInTheRunsStores) {

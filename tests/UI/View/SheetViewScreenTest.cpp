@@ -337,6 +337,10 @@ struct FakeSheet {
     std::vector<std::u16string> files;
   };
   std::vector<Dropped> dropped;
+  bool withRecentTools = false;
+  std::vector<std::u16string> recentTools = {u"Ball 6 [6x3 40, 0] ", u"Flat 10 [10x0 50, 0] "};
+  int32_t recentSelected = 0;
+  std::vector<int32_t> chosenTools;
 
   static FakeSheet& Of(void* context) { return *static_cast<FakeSheet*>(context); }
   static const uint16_t* Text(const std::u16string& text) { return reinterpret_cast<const uint16_t*>(text.c_str()); }
@@ -402,6 +406,21 @@ struct FakeSheet {
       sheet.controls[0].text = dropped.files.empty() ? dropped.text : dropped.files.front();
       return 1;
     };
+    if (withRecentTools) {
+      t.recentToolCount = [](void* c, int32_t, int32_t* selected, int32_t* enabled) -> int32_t {
+        *selected = Of(c).recentSelected;
+        *enabled = 1;
+        return static_cast<int32_t>(Of(c).recentTools.size());
+      };
+      t.recentTool = [](void* c, int32_t, int32_t item) {
+        return Text(Of(c).recentTools[static_cast<std::size_t>(item)]);
+      };
+      t.chooseRecentTool = [](void* c, int32_t, int32_t item) -> int32_t {
+        Of(c).chosenTools.push_back(item);
+        Of(c).recentSelected = item;
+        return 1;
+      };
+    }
     return t;
   }
 };
@@ -561,6 +580,47 @@ TEST(SheetViewScreen, FilesAndTextDroppedOnAnEditBoxGoToTheKernel) {
   ASSERT_FALSE(fake.dragged.empty());
   EXPECT_EQ(fake.dragged[0].offersText, 0) << "files are not offered as their URL text";
   EXPECT_EQ(fake.dragged[0].fileCount, 2);
+}
+
+// A tool page's recent tools are a list on the page; choosing one goes to the kernel, and the page then shows
+// what the kernel holds chosen. A page without such a list shows none.
+TEST(SheetViewScreen, ARecentToolChosenFromTheListGoesToTheKernel) {
+  void* module = dlopen(KERNEL_UI_MODULE, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(module, nullptr) << dlerror();
+  const auto show = reinterpret_cast<KernelUiShowSheet>(dlsym(module, KERNEL_UI_SHOW_SHEET));
+  ASSERT_NE(show, nullptr);
+  for (const bool withList : {true, false}) {
+    FakeSheet fake;
+    fake.withRecentTools = withList;
+    const KernelUiSheet table = fake.Table();
+    QStringList entries;
+    int before = -1, after = -1;
+    bool found = false;
+    std::function<void()> drive = [&] {
+      QWidget* sheet = Sheet();
+      if (!sheet) {
+        QTimer::singleShot(50, drive);
+        return;
+      }
+      if (auto* tools = sheet->findChild<QComboBox*>(QStringLiteral("recentTools"))) {
+        found = true;
+        for (int i = 0; i < tools->count(); ++i) entries << tools->itemText(i);
+        before = tools->currentIndex();
+        tools->setFocus();
+        QTest::keyClick(tools, Qt::Key_Down);
+        after = tools->currentIndex();
+      }
+      PressOk(sheet);
+    };
+    QTimer::singleShot(0, drive);
+    EXPECT_EQ(show(&table), 1);
+    EXPECT_EQ(found, withList);
+    if (!withList) continue;
+    EXPECT_EQ(entries, (QStringList{"Ball 6 [6x3 40, 0] ", "Flat 10 [10x0 50, 0] "}));
+    EXPECT_EQ(before, 0);
+    EXPECT_EQ(fake.chosenTools, std::vector<int32_t>{1});
+    EXPECT_EQ(after, 1);
+  }
 }
 
 }  // namespace
