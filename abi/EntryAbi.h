@@ -25,7 +25,8 @@ enum EntryCallbackCode {
   ENTRY_CODE_BOUNDARY_POINT = 900,       /* BoundaryPointPayload */
   ENTRY_CODE_BOUNDARY_ARC = 1000,        /* BoundaryArcPayload */
   ENTRY_CODE_BOUNDARY_END = 1100,
-  ENTRY_CODE_RAPID_BREAK = 1200
+  ENTRY_CODE_RAPID_BREAK = 1200,
+  ENTRY_CODE_MESSAGE = 1300              /* MessagePayload */
 };
 
 /* The status word of a status record. */
@@ -94,6 +95,16 @@ typedef char16_t EntryChar16;
 typedef uint_least16_t EntryChar16;
 #endif
 
+#pragma pack(push, 1)
+/* An error the run logged, sent before the status it explains: why a plan failed or a macro was refused.
+   text: `length` UTF-16 code units and a terminating zero. */
+typedef struct MessagePayload {
+  int32_t severity; /* 3: error */
+  int32_t length;
+  const EntryChar16* text;
+} MessagePayload;
+#pragma pack(pop)
+
 typedef void (*EntryCallback)(int code, void* payload);
 typedef void (*EntryFunction)(const EntryChar16* macroPath, EntryCallback callback);
 
@@ -160,6 +171,11 @@ ENTRY_ABI_ASSERT(offsetof(BoundaryArcPayload, normal) == 32, "boundary arc norma
 ENTRY_ABI_ASSERT(offsetof(BoundaryArcPayload, start) == 56, "boundary arc start");
 ENTRY_ABI_ASSERT(offsetof(BoundaryArcPayload, end) == 80, "boundary arc end");
 
+ENTRY_ABI_ASSERT(sizeof(MessagePayload) == 8 + sizeof(void*), "message record");
+ENTRY_ABI_ASSERT(offsetof(MessagePayload, severity) == 0, "message severity");
+ENTRY_ABI_ASSERT(offsetof(MessagePayload, length) == 4, "message length");
+ENTRY_ABI_ASSERT(offsetof(MessagePayload, text) == 8, "message text");
+
 #ifdef __cplusplus
 }  /* extern "C" */
 
@@ -177,6 +193,7 @@ inline constexpr int BoundaryPoint = ENTRY_CODE_BOUNDARY_POINT;
 inline constexpr int BoundaryArc = ENTRY_CODE_BOUNDARY_ARC;
 inline constexpr int BoundaryEnd = ENTRY_CODE_BOUNDARY_END;
 inline constexpr int RapidBreak = ENTRY_CODE_RAPID_BREAK;
+inline constexpr int Message = ENTRY_CODE_MESSAGE;
 }  // namespace CallbackCode
 
 enum class EntryStatus : int32_t {

@@ -1,6 +1,9 @@
-# cmake -DTABLE=<EntityTypeTable.cpp> -DMESSAGES=<messages.tsv> -DOUTPUT=<file.cpp> -P EntityTypeNames.cmake
+# cmake -DTABLE=<EntityTypeTable.cpp> -DMESSAGES=<messages.tsv> -DOUTPUT=<file.cpp> [-DHEADER=<include>] -P EntityTypeNames.cmake
 # The desktop program names entity types as the kernel does, but links nothing of it: this writes the kernel's
 # type numbers with their display names (the string table's texts of their name ids) as a C++ array.
+if(NOT DEFINED HEADER)
+  set(HEADER model/EntityTypeNames.h)
+endif()
 file(READ ${TABLE} table)
 file(READ ${MESSAGES} messages)
 string(REGEX MATCH "kRows\\[\\] = {([^}]|}[^;])*};" rows "${table}")
@@ -24,6 +27,6 @@ foreach(entry IN LISTS entries)
   string(REPLACE "\"" "\\\"" name "${name}")
   string(APPEND body "    {${number}, u\"${name}\"},\n")
 endforeach()
-file(WRITE ${OUTPUT}.tmp "// Generated from ${TABLE} and ${MESSAGES}; do not edit.\n#include \"model/EntityTypeNames.h\"\n\nconst TEntityTypeNameRow kEntityTypeNameRows[] = {\n${body}};\nconst std::size_t kEntityTypeNameRowCount = std::size(kEntityTypeNameRows);\n")
+file(WRITE ${OUTPUT}.tmp "// Generated from ${TABLE} and ${MESSAGES}; do not edit.\n#include \"${HEADER}\"\n\nconst TEntityTypeNameRow kEntityTypeNameRows[] = {\n${body}};\nconst std::size_t kEntityTypeNameRowCount = std::size(kEntityTypeNameRows);\n")
 file(COPY_FILE ${OUTPUT}.tmp ${OUTPUT} ONLY_IF_DIFFERENT)
 file(REMOVE ${OUTPUT}.tmp)

@@ -9,6 +9,7 @@
 #include "Machining/Toolpaths/ToolpathMemberServices.h"
 #include "Mesh/MeshDatabaseReaders.h"
 #include "IGES/IGESDatabaseReader.h"
+#include "GAXOGeometry/Entities/GAXOPlacements.h"
 #include "GAXOGeometry/GAXOGeometryClasses.h"
 #include "IGESGeometry/IGESGeometryClasses.h"
 #include "PlanarPatches/PlanarPatchBuilder.h"
@@ -88,6 +89,10 @@ public:
 void RegisterDrillingPointEntities() {
   RegisterDrillingPointEntity(116, [](const CEntityBase& entity) -> std::optional<CVector3d> {
     if (const auto* point = dynamic_cast<const IGESPoint*>(&entity)) return point->point;
+    return std::nullopt;
+  });
+  RegisterDrillingPointEntity(CGAXOCartesianPoint::kTypeNumber, [](const CEntityBase& entity) -> std::optional<CVector3d> {
+    if (const auto* point = dynamic_cast<const CGAXOCartesianPoint*>(&entity)) return point->point;
     return std::nullopt;
   });
   RegisterDrillingPointEntity(VDAPoint::kTypeNumber, [](const CEntityBase& entity) -> std::optional<CVector3d> {

@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <mutex>
 #include <stdexcept>
+#include <vector>
 
+#include "Database/EntityTypeTable.h"
 #include "Database/Lists.h"
 #include "abi/EntryAbi.h"
 #include "Runtime/KernelSettings.h"
+#include "Entry/HostLog.h"
 #include "Entry/PlanDefaults.h"
 #include "Entry/PlanExecution.h"
 #include "Entry/PlanPauseGuard.h"
@@ -21,6 +25,8 @@
 #include "Runtime/Exceptions.h"
 #include "Runtime/LengthUnits.h"
 #include "Runtime/LogSink.h"
+#include "Runtime/Messages.h"
+#include "Runtime/ThreadDatabase.h"
 #include "Runtime/Crash/ThreadHandlers.h"
 
 namespace {
@@ -36,6 +42,8 @@ constexpr std::array<std::int32_t, 14> kLinkingPlanTypes = {5148, 5149, 5152, 51
 // then tells so.
 bool RunMainMacro(CEntityDatabase& database, const CString& path, EntityList& result, KernelCallback callback,
                   std::chrono::milliseconds interval, bool& stopped) {
+  // The language's own log lines (compile errors, refusals of system functions) go to the thread's database.
+  CThreadDatabaseScope logTo(&database);
   CMacroEnvironment environment(&database);
   if (!environment.CompileFile(path)) return false;
   CMacroProgram program(environment, &database, GetLengthUnitIndex());
@@ -55,6 +63,8 @@ bool RunMainMacro(CEntityDatabase& database, const CString& path, EntityList& re
   CMacroList input(CMacroType::Entity, false);
   input.AddEntity(0);
   CMacroList arguments(CMacroType::Entity, false);
+  // What "main" logs (a plan it was refused, say) goes to this run's log, as the plans' lines do.
+  const CThreadDatabaseScope logTo(&database);
   try {
     if (!program.CallFunction(u"main", &resultList, {&input, &arguments})) {
       // A file "main" left open is unfinished: the file it would replace keeps its old contents.
@@ -71,6 +81,19 @@ bool RunMainMacro(CEntityDatabase& database, const CString& path, EntityList& re
     throw;
   }
   return AssignDatabaseList(result, resultList);
+}
+
+constexpr int kResultCountRefused = 65007;
+constexpr int kResultRoleRefused = 65008;
+
+// Why a result that "main" returned is no result of a run.
+void LogRejectedResult(CEntityDatabase& database, const CString& macroPath, const EntityList& result) {
+  if (result.GetCount() != 1) {
+    database.LogLine(LogSeverity::Error, FormatResourceString(kResultCountRefused, macroPath, result.GetCount()));
+    return;
+  }
+  const std::int32_t type = GetPlanTypeOf(database, result[0]);
+  database.LogLine(LogSeverity::Error, FormatResourceString(kResultRoleRefused, macroPath, type, GetEntityTypeName(type)));
 }
 
 // The first record in submission order whose failure the run reports, or null. The caller holds the lock.
@@ -109,9 +132,12 @@ void PollAndStream(CEntityDatabase& database, CPlanExecution& execution, CEntity
       if (stop) break;
       std::lock_guard guard(scheduler.GetLock());
       const std::shared_ptr<CPlanRecord> record = scheduler.FindRecord(resultPlan);
-      // A returned plan that was never submitted has no output to stream: it did not complete.
+      // A returned plan that was never submitted has no output to stream: it did not complete. When a plan
+      // it waited for failed, that plan is named, the one whose fault it is, as a poll that saw it would.
       if (!record || record->GetState() != PlanRecordState::Completed) {
-        SendEntryStatus(callback, execution.Directory().GetPlanType(resultPlan), EntryStatus::PlanFailed);
+        const std::shared_ptr<CPlanRecord> cause = FirstReportedFailure(scheduler);
+        SendEntryStatus(callback, execution.Directory().GetPlanType(cause ? cause->GetPlanKey() : resultPlan),
+                        EntryStatus::PlanFailed);
       } else if (const std::shared_ptr<CPlanRecord> failed = FirstReportedFailure(scheduler)) {
         // Any plan of the run that failed after the last poll (a save, say) is heard of before a success.
         SendEntryStatus(callback, execution.Directory().GetPlanType(failed->GetPlanKey()), EntryStatus::PlanFailed);
@@ -131,8 +157,52 @@ void PollAndStream(CEntityDatabase& database, CPlanExecution& execution, CEntity
 
 namespace {
 
+// The run's errors, from whichever thread logged them, kept until the calling thread hands them to the host
+// (code 1300) before the status they explain; the host's own streams stay untouched.
+class CHostMessages : public CLogLineReceiver {
+public:
+  // `echo`, where a command-line host asked for the log on its standard error, sees every line as well.
+  explicit CHostMessages(CLogLineReceiver* echo) : echo_(echo) {}
+  void ReceiveLogLine(int severity, CString line) override {
+    if (echo_) echo_->ReceiveLogLine(severity, line);
+    if ((severity & LogSeverity::DiagnosticFlag) != 0 || severity != LogSeverity::Error) return;
+    const std::lock_guard hold(lock_);
+    lines_.push_back(std::move(line));
+  }
+  void Deliver(KernelCallback callback) {
+    std::vector<CString> lines;
+    {
+      const std::lock_guard hold(lock_);
+      lines.swap(lines_);
+    }
+    for (CString& line : lines) {
+      std::u16string text = line.str();
+      while (!text.empty() && (text.back() == u'\n' || text.back() == u'\r')) text.pop_back();
+      MessagePayload payload{LogSeverity::Error, static_cast<std::int32_t>(text.size()), text.c_str()};
+      callback(CallbackCode::Message, &payload);
+    }
+  }
+
+private:
+  CLogLineReceiver* echo_;
+  std::mutex lock_;
+  std::vector<CString> lines_;
+};
+
+// The messages of the run on this thread, if one is running.
+thread_local CHostMessages* runMessages = nullptr;
+
 void RunGuarded(const CString& macroPath, KernelCallback callback, const CEntryOptions& options) {
+  // Declared first: it outlives the database whose sink delivers to it.
+  CHostMessages messages(HostLogReceiverFromEnvironment(std::getenv(kKernelLogVariable)));
   CEntityDatabase database(options.database);
+  auto sink = std::make_unique<CLogSink>(CString(u"host"));
+  sink->AttachReceiver(&messages);
+  database.SetLogSink(std::move(sink));
+  runMessages = &messages;
+  struct Forget {
+    ~Forget() { runMessages = nullptr; }
+  } forget;
   AttachRunToolStores(database);
   // The profile the settings name; with the production settings none opens and the database keeps no profile.
   LoadPlanDefaults(database, KernelSettings::Get(), KernelSettings::Get().GetDefaultPlanDefaults());
@@ -148,6 +218,7 @@ void RunGuarded(const CString& macroPath, KernelCallback callback, const CEntryO
   }
   const bool accepted =
       ran && result.GetCount() == 1 && ResultRoleOfPlanType(GetPlanTypeOf(database, result[0])) != ResultRole::Other;
+  if (ran && !accepted) LogRejectedResult(database, macroPath, result);
   if (!accepted) {
     SendEntryStatus(callback, 0, EntryStatus::MacroRejected);
     return;  // the guard cancels the plans before it ends the pause
@@ -159,6 +230,7 @@ void RunGuarded(const CString& macroPath, KernelCallback callback, const CEntryO
 }  // namespace
 
 void SendEntryStatus(KernelCallback callback, std::int32_t value, EntryStatus status) {
+  if (runMessages) runMessages->Deliver(callback);
   StatusPayload payload{value, static_cast<std::int32_t>(status)};
   callback(CallbackCode::Status, &payload);
 }

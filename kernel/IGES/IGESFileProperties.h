@@ -62,6 +62,8 @@ public:
   std::vector<IGESPropertyRow> LevelsPageRows() const;
   // The sheet's caption.
   static CString Caption();
+  // Shows the four pages as a sheet; true whatever the user did.
+  bool ShowProperties() override;
 
   std::vector<CString> startLines;
   IGESGlobalRecord global;

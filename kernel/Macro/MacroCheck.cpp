@@ -29,11 +29,12 @@ bool CheckScopeSymbols(CMacroEnvironment& environment, const CMacroSymbolTable& 
   scope.ForEach([&](const CMacroSymbol& symbol) {
     const int kind = symbol.GetKind();
     if (kind != CMacroSymbol::LocalVariable && kind != CMacroSymbol::Parameter) {
-      environment.ReportError(FormatResourceString(kind == CMacroSymbol::Undeclared ? Msg::NotDefined : Msg::Redefinition, symbol.GetName()));
+      environment.LogError(FormatResourceString(kind == CMacroSymbol::Undeclared ? Msg::NotDefined : Msg::Redefinition, symbol.GetName()),
+                           symbol.UseSource(), symbol.UseLine());
       passed = false;
     }
     if (symbol.GetType().GetBase() == CMacroType::Unknown) {
-      environment.ReportError(FormatResourceString(Msg::NotDefined, symbol.GetName()));
+      environment.LogError(FormatResourceString(Msg::NotDefined, symbol.GetName()), symbol.UseSource(), symbol.UseLine());
       passed = false;
     }
   });

@@ -1,5 +1,7 @@
 #include "Macro/MacroParser.h"
 
+#include <type_traits>
+
 #include <algorithm>
 
 #include "Macro/MacroEnvironment.h"
@@ -163,6 +165,7 @@ template <typename Node, typename... Args>
 std::unique_ptr<Node> CMacroParser::Make(Args&&... args) {
   auto node = std::make_unique<Node>(std::forward<Args>(args)...);
   node->SetPosition(GetSourceName(), GetLine());
+  if constexpr (std::is_same_v<Node, CMacroVariableNode>) (args->NoteUse(GetSourceName(), GetLine()), ...);
   return node;
 }
 

@@ -91,6 +91,15 @@ public:
   // that every parameter it evaluates stays cached for the program's life.
   EvaBase& GetPlanEvaluator(CEntityKey plan);
 
+  // Where the call now being made stands in its macro file, so that a system function can say where it was
+  // called; none (null, 0) outside macro code.
+  void SetCallPlace(const CString* source, int line) {
+    callSource_ = source;
+    callLine_ = line;
+  }
+  const CString* CallSource() const { return callSource_; }
+  int CallLine() const { return callLine_; }
+
   CMacroValueStack& GetValueStack() { return stack_; }
   int GetCallDepth() const { return callDepth_; }
 
@@ -120,6 +129,8 @@ private:
   bool SignatureMatches(const CMacroFunction& function, const CMacroList* result, std::span<CMacroList* const> arguments) const;
 
   CMacroEnvironment& environment_;
+  const CString* callSource_ = nullptr;
+  int callLine_ = 0;
   // Bindings of all call frames, innermost frame last; each frame starts at its entry of frameStarts_.
   std::vector<Binding> bindings_;
   std::vector<std::size_t> frameStarts_;

@@ -22,12 +22,22 @@ public:
   int GetKind() const { return kind_; }
   void SetKind(int kind) { kind_ = kind; }
   bool IsVariable() const { return kind_ >= LocalVariable && kind_ <= GlobalVariable; }
+  // Where the name was first written, so that a name never declared can be shown there.
+  void NoteUse(const CString* source, int line) {
+    if (useSource_ || useLine_) return;
+    useSource_ = source;
+    useLine_ = line;
+  }
+  const CString* UseSource() const { return useSource_; }
+  int UseLine() const { return useLine_; }
 
 private:
   CString name_;
   int number_;
   CMacroType type_;
   int kind_;
+  const CString* useSource_ = nullptr;
+  int useLine_ = 0;
 };
 
 // An ordered map from name (code-unit order, case-sensitive) to symbol; scopes are shared by the scanner, the

@@ -139,6 +139,11 @@ CUVFineFinishingMacroPlan::CUVFineFinishingMacroPlan() : CPlanBase(kTypeNumber) 
   AddParameter(7604, CMacroType(CMacroType::Int, 0), QuantityKind::None, u"[i: ]", u"true", u"true", 0);
 }
 
+CUVFineFinishingMacroDlg::CUVFineFinishingMacroDlg(CEntityDatabase* database, CEntityKey plan)
+    : CPlanBaseDlg(database, plan) {
+  AddPages({kMachiningPage, kToolPage, kLinkPage}, {});
+}
+
 void CUVFineFinishingMacroPlan::Write(EntityArchive& archive) const {
   archive.WriteInt(kClassVersion);
   CPlanBase::Write(archive);
@@ -172,6 +177,7 @@ void RegisterPlanFramework() {
                         [](std::int32_t typeNumber) -> CEntityBase* { return new CMachiningBasePlan(typeNumber); });
     RegisterEntityClass(CUVFineFinishingMacroPlan::kTypeNumber,
                         [](std::int32_t) -> CEntityBase* { return new CUVFineFinishingMacroPlan(); });
+    RegisterPlanDialog(CUVFineFinishingMacroPlan::kTypeNumber, MakePlanDialog<CUVFineFinishingMacroDlg>);
     RegisterEntityClass(CPlanOfPlans::kTypeNumber, [](std::int32_t) -> CEntityBase* { return new CPlanOfPlans(); });
     // Without its own evaluator a plan of plans would run the base's, which computes nothing and fails.
     RegisterPlanEvaluatorClass<EvaPlanOfPlans>(CPlanOfPlans::kTypeNumber);

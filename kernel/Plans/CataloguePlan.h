@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Plans/MachiningBase/MachiningBasePlan.h"
+#include "UI/PlanDialogBase.h"
 
 class CCataloguePlan : public CMachiningBasePlan {
 public:
@@ -25,6 +26,13 @@ public:
   void Read(EntityArchive& archive) override;
   // The toolpath collection "Toolpath".
   bool CreateOutputs(EvaPlan& evaluator) override;
+};
+
+// Its sheet: the machining page, the tool page and the link page, in that order.
+class CUVFineFinishingMacroDlg : public CPlanBaseDlg {
+public:
+  static constexpr std::int32_t kMachiningPage = 7595, kToolPage = 7276, kLinkPage = 7274;
+  CUVFineFinishingMacroDlg(CEntityDatabase* database, CEntityKey plan);
 };
 
 // Registers the plan classes in the entity factory and the plan system functions; safe to call repeatedly.

@@ -19,18 +19,21 @@ constexpr int kBadToolDefinition = 6308;
 constexpr int kIgnoredInchScale = 6313;
 constexpr std::int32_t kToolpathTag = 25;
 
-int IndexOf(const RealList& list, double value) {
-  for (int i = 0; i < list.GetCount(); ++i)
+int IndexOf(const RealList& list, double value, int from) {
+  for (int i = from; i < list.GetCount(); ++i)
     if (list[i] == value) return i;
   return -1;
 }
 
-int AddFeed(RealList& list, double value) {
-  const int found = IndexOf(list, value);
+int AddFeed(RealList& list, double value, int from = 0) {
+  const int found = IndexOf(list, value, from);
   if (found >= 0) return found;
   list.Append(value);
   return list.GetCount() - 1;
 }
+
+// Index 0 of a collection's feeds is the rapid feed: a feed move that took it would become a rapid.
+constexpr int kFirstFeedIndex = 1;
 
 }  // namespace
 
@@ -115,7 +118,7 @@ CEntityKey CLDImport::FinishCollection() {
       if (auto* external = dynamic_cast<CExternalToolpath*>(toolpath.get())) {
         const int index = external->GetMoveClass();
         const double feed = index >= 0 && index < feeds_.GetCount() ? feeds_[index] : 1.0;
-        external->SetMoveClass(AddFeed(collectionFeeds, feed));
+        external->SetMoveClass(AddFeed(collectionFeeds, feed, kFirstFeedIndex));
       }
     }
     database_.MarkEntityChanged(toolpathKey);

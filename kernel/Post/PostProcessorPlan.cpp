@@ -8,6 +8,7 @@
 #include "Plans/Framework/PlanEvaluatorTable.h"
 #include "Plans/Framework/PlanProgress.h"
 #include "Plans/Framework/PlanParameter.h"
+#include "Post/PostCuttingData.h"
 #include "Post/PostProcessor.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/LogSink.h"
@@ -82,6 +83,10 @@ bool EvaPostProcessorPlan::Execute(CPlanProgress* progress) {
     database->LogLine(LogSeverity::Error, FormatResourceString(kPostNotUsable, postName));
     return false;
   }
+  // A tool sheet lists tools; an NC program also needs the spindle and the feeds.
+  if (database->GetEntityTypeNumber(Plan().Key()) == CPostProcessorPlan::kTypeNumber &&
+      !CheckCuttingData(database, toolpaths, postName))
+    return false;
   CProgressScope silent = CProgressScope::ConstructSilent();
   CProgressScope& scope = progress ? static_cast<CProgressScope&>(*progress) : silent;
   return post->Process(scope, toolpaths, units, fileName);

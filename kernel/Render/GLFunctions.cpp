@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
+
+#include "Geometry/Curves/HelicalArc.h"
 
 namespace {
 constexpr double kDegreesPerRadian = 57.29577951308232;
@@ -93,6 +96,16 @@ void GLDrawCylinder(GLUquadric* quadric, const CVector3f& point, const CVector3f
 
 void GLDrawDisk(GLUquadric* quadric, const CVector3f& point, const CVector3f& direction, double radius) {
   Placed(point, direction, [&] { gluDisk(quadric, 0.0, radius, 100, 100); });
+}
+
+void GLArcVertices(const CVector3d& start, const CVector3d& end, const CVector3d& centre, const CVector3d& axis,
+                   double radius, double tolerance, bool skipFirst) {
+  // Kept per thread so that drawing many arcs allocates once.
+  thread_local std::vector<CVector3d> points;
+  points.clear();
+  CHelicalArc(start, centre, end, radius, axis, true).Linearise(points, tolerance);
+  for (std::size_t i = skipFirst ? 1 : 0; i < points.size(); ++i)
+    glVertex3f(static_cast<float>(points[i].x), static_cast<float>(points[i].y), static_cast<float>(points[i].z));
 }
 
 bool GLIsSelectMode() {

@@ -17,6 +17,10 @@ void GLDrawCone(GLUquadric* quadric, const CVector3f& point, const CVector3f& di
 void GLDrawCylinder(GLUquadric* quadric, const CVector3f& point, const CVector3f& direction, double baseRadius,
                     double topRadius, double height, int slices, int stacks);
 void GLDrawDisk(GLUquadric* quadric, const CVector3f& point, const CVector3f& direction, double radius);
+// A planar arc about the axis from start to end, cut to chords within the tolerance, as glVertex3f calls
+// inside the caller's primitive; without its first point when `skipFirst` is set (to continue a strip).
+void GLArcVertices(const CVector3d& start, const CVector3d& end, const CVector3d& centre, const CVector3d& axis,
+                   double radius, double tolerance, bool skipFirst);
 bool GLIsSelectMode();
 void GLRotate(const CQuaternion& rotation);
 // Multiplies by the view matrix of the rotation: a point p goes to (AxisX . p, AxisY . p, AxisZ . p).

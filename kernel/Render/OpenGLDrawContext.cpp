@@ -422,14 +422,24 @@ void COpenGLDrawContext::DrawCircle(const CVector3d& centre, const CVector3d& ax
   if (std::sqrt(u.Dot(u)) < 0.01) u = CrossProduct(unitAxis, CVector3d(0, 1, 0));
   u = UnitVector3d(u);
   const CVector3d v = UnitVector3d(CrossProduct(u, unitAxis));
-  // Pieces of the full turn until the sagitta is within a pixel, at least four.
-  int pieces = 4;
-  while (pieces < 4096 && radius * (1.0 - std::cos(3.141592653589793 / pieces)) >= chordTolerance) pieces *= 2;
+  // Four quarter turns counter-clockwise about the axis, each within a pixel; the later three continue from the
+  // one before.
+  const CVector3d corners[5] = {centre + u * radius, centre - v * radius, centre - u * radius, centre + v * radius,
+                                centre + u * radius};
   BeginPrimitive(kLineStrip);
-  for (int k = 0; k <= pieces; ++k) {
-    const double angle = 6.283185307179586 * k / pieces;
-    EmitVertex(ToVector3f(centre + u * (radius * std::cos(angle)) + v * (radius * std::sin(angle))));
-  }
+  for (int quarter = 0; quarter < 4; ++quarter)
+    GLArcVertices(corners[quarter], corners[quarter + 1], centre, unitAxis, radius, chordTolerance, quarter > 0);
+  EndPrimitive();
+}
+
+void COpenGLDrawContext::DrawArcByAngles(const CVector3f& centre, float radius, double fromAngle, double toAngle) {
+  const auto at = [&](double angle) {
+    return CVector3f(static_cast<float>(centre.x + radius * std::cos(angle)),
+                     static_cast<float>(centre.y + radius * std::sin(angle)), centre.z);
+  };
+  const double step = (toAngle - fromAngle) / 4.0;
+  for (int piece = 0; piece < 4; ++piece)
+    DrawArcStrip(false, at(fromAngle + piece * step), centre, at(fromAngle + (piece + 1) * step), piece > 0, 0);
   EndPrimitive();
 }
 

@@ -74,6 +74,9 @@ public:
                 float opacity) override;
   void DrawLabel(const CVector3d& position, const CString& text, double textSize, double borderSpace,
                  double borderSize, const float* rgb, const float* frameRgb, float opacity) override;
+  // An arc in the plane z = centre.z from one angle to another (radians, counter-clockwise), as four equal
+  // pieces in colour 0; the strip is ended.
+  void DrawArcByAngles(const CVector3f& centre, float radius, double fromAngle, double toAngle);
   // A line strip from `from` to `to` and a filled head facing the viewer.
   void DrawArrow(const CVector3f& from, const CVector3f& to, float headLength);
   // A boxed text facing the viewer, drawn over everything: border in the text colour, then background, then text.

@@ -3,6 +3,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
+#include FT_TRUETYPE_TABLES_H
 #include <GL/gl.h>
 #include <GL/glu.h>
 
@@ -339,4 +340,13 @@ bool COutlineFont::MakeGlyphList(char32_t character, unsigned list, COutlineGlyp
   glEndList();
   gluDeleteTess(tess);
   return true;
+}
+
+double COutlineFont::AverageCharWidth() {
+  if (!face_) return 0.0;
+  auto face = static_cast<FT_Face>(face_);
+  if (const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2)); os2 && os2->xAvgCharWidth > 0)
+    return os2->xAvgCharWidth;
+  COutlineDesignGlyph x;
+  return DesignGlyph(U'x', x) ? x.advance : 0.0;
 }

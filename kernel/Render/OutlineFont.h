@@ -67,6 +67,9 @@ public:
   // be loaded. A character the font lacks gives the font's missing-glyph outline.
   bool DesignGlyph(char32_t character, COutlineDesignGlyph& glyph);
   int UnitsPerEm() const;
+  // The face's average character width in design units, as its metrics table states it (the advance of "x"
+  // for a face without one); 0 for an unusable font.
+  double AverageCharWidth();
 
 private:
   void Open(const std::string* file);

@@ -56,7 +56,8 @@ void CRenderingState::SetGeometry(int width, int height) {
 bool CRenderingState::Create(const CRenderingFormat& format, bool, int minimumBitCount) {
   Release();
   kind_ = format.kind;
-  if (kind_ != CRenderingFormat::kBitmap || !CMemoryBitmap::Create(cx, cy, minimumBitCount)) {
+  if (kind_ != CRenderingFormat::kBitmap || !CMemoryBitmap::Create(cx, cy, minimumBitCount) ||
+      !further_[0].Create(cx, cy, minimumBitCount) || !further_[1].Create(cx, cy, minimumBitCount)) {
     Release();
     return false;
   }
@@ -153,5 +154,7 @@ void CRenderingState::Release() {
   }
   displayLists_.clear();
   CMemoryBitmap::Release();
+  further_[0].Release();
+  further_[1].Release();
   kind_ = 0;
 }

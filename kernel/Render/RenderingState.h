@@ -57,6 +57,9 @@ public:
   void Release() override;
 
   bool HasContext() const { return context_ != nullptr; }
+  // The two further bitmaps of the drawing bitmap's size and depth, made and released with it; nothing draws
+  // into them.
+  const CMemoryBitmap& FurtherBitmap(int index) const { return further_[index]; }
   int Kind() const { return kind_; }
 
   CPixelRect rect;
@@ -71,5 +74,6 @@ private:
   void* surface_ = nullptr;
   void* context_ = nullptr;
   std::vector<int> displayLists_;
+  CMemoryBitmap further_[2];
   int kind_ = 0;
 };

@@ -25,6 +25,16 @@ constexpr StandardViewpoint kStandardViewpoints[] = {
     {u"Along -Y", 3},    {u"Isometric 0", 6}, {u"Isometric 1", 9}, {u"Isometric 2", 8}, {u"Isometric 3", 7},
 };
 
+}  // namespace
+
+CString StandardViewDescription(int view) {
+  for (const StandardViewpoint& viewpoint : kStandardViewpoints)
+    if (viewpoint.view == view) return viewpoint.description;
+  return {};
+}
+
+namespace {
+
 CString DescriptionLine(const CString& name) { return u"description \"" + name + u"\"\n"; }
 
 // The rotation of a standard view, with the w of a half turn about an axis exactly 0.

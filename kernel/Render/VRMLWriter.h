@@ -114,3 +114,6 @@ private:
 // The description text of a tool-axis view from its angles in radians: "ToolAxis A90 B0 C12.5". The angles
 // the tool data holds are named, not ones recovered from the rotation, so 30 degrees reads 30.
 CString ToolAxisViewName(double a, double b, double c);
+
+// The description of a standard view (0 to 9) as the scene's viewpoints name it; empty for any other number.
+CString StandardViewDescription(int view);

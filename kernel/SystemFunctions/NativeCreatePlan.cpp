@@ -2,20 +2,44 @@
 // the type's defaults plan, shown only when the macro asks for dialogs and a screen exists, and handed to the
 // scheduler through the database.
 
+#include <string>
+
 #include "Database/EntityDatabase.h"
 #include "Database/EntityTypeTable.h"
+#include "Plans/Framework/ParameterRanges.h"
 #include "Plans/Framework/PlanEditor.h"
 #include "UI/PlanDialogBase.h"
 #include "UI/PlanDialogFactory.h"
 #include "UI/SheetView.h"
 #include "Plans/Tools/ToolLibraryParameters.h"
+#include "Macro/MacroLog.h"
 #include "Runtime/KernelSettings.h"
+#include "Runtime/Messages.h"
 #include "SystemFunctions/NativeArguments.h"
 #include "SystemFunctions/SystemFunctionNatives.h"
 
 namespace {
 
 constexpr std::int32_t kProjectSettingsPlanType = 5201;
+constexpr int kNotAPlanType = 65001;
+constexpr int kInputCountsDiffer = 65002;
+constexpr int kParameterCountsDiffer = 65003;
+constexpr int kUnknownInput = 65004;
+constexpr int kUnknownParameter = 65005;
+constexpr int kValueRefused = 65006;
+
+// A line of the log that begins with the place of the call in its macro file, "file(line): ".
+void LogAtCall(const CMacroProgram& program, int severity, const CString& text) {
+  const CString* source = program.CallSource();
+  if (!source) return MacroLogLine(severity, text);
+  MacroLogLine(severity, *source + u"(" + CString::FromUtf8(std::to_string(program.CallLine())) + u"): " + text);
+}
+
+// A refusal says why; the macro's run-time error then ends "main".
+void Refuse(CMacroProgram& program, const CString& text) {
+  LogAtCall(program, MacroLogSeverity::Error, text);
+  program.Require(false);
+}
 
 
 CPlanEditorNames NamesOf(const CMacroList& list) {
@@ -33,13 +57,17 @@ void Native_CreatePlan(CMacroProgram& program, CMacroList* result) {
   // Every check comes before anything is made.
   const std::int32_t planType = IntArgument(program, 0);
   const bool displayDialogs = BoolArgument(program, 5);
-  program.Require(IsPlanTypeRole(planType));
+  if (!IsPlanTypeRole(planType)) Refuse(program, FormatResourceString(kNotAPlanType, planType));
+  const CString planName = GetEntityTypeName(planType);
   const CMacroList& inputNames = ListArgument(program, 1, CMacroType::String);
   const CMacroList& inputKeys = ListArgument(program, 2, CMacroType::Entity);
-  program.Require(inputKeys.GetCount() == inputNames.GetCount());
+  if (inputKeys.GetCount() != inputNames.GetCount())
+    Refuse(program, FormatResourceString(kInputCountsDiffer, planType, planName, inputNames.GetCount(), inputKeys.GetCount()));
   const CMacroList& parameterNames = ListArgument(program, 3, CMacroType::String);
   const CMacroList& parameterTexts = ListArgument(program, 4, CMacroType::String);
-  program.Require(parameterTexts.GetCount() == parameterNames.GetCount());
+  if (parameterTexts.GetCount() != parameterNames.GetCount())
+    Refuse(program, FormatResourceString(kParameterCountsDiffer, planType, planName, parameterNames.GetCount(),
+                                         parameterTexts.GetCount()));
   CEntityDatabase* database = program.GetDatabase();
   program.Require(database != nullptr);
 
@@ -52,10 +80,22 @@ void Native_CreatePlan(CMacroProgram& program, CMacroList* result) {
   {
     const std::unique_ptr<CPlanBaseDlg> sheet = CreatePlanDialog(database, database->GetSingletonEntity(planType));
     program.Require(sheet != nullptr);
+    // Names the plan does not have are ignored, as the language has it, but not silently.
+    for (const CString& name : sheet->Editor().UnknownInputNames(NamesOf(inputNames)))
+      LogAtCall(program, MacroLogSeverity::Warning, FormatResourceString(kUnknownInput, planType, planName, name));
+    for (const CString& name : sheet->Editor().UnknownParameterNames(NamesOf(parameterNames)))
+      LogAtCall(program, MacroLogSeverity::Warning, FormatResourceString(kUnknownParameter, planType, planName, name));
     sheet->SetInputsByName(NamesOf(inputNames), keys);
-    sheet->SetParametersByName(NamesOf(parameterNames), texts);
-    // The catalogue's tip and holder override the macro's values of the same names.
-    ApplyToolLibraryEntry(sheet->Editor());
+    const std::vector<std::int32_t> given = sheet->SetParametersByName(NamesOf(parameterNames), texts);
+    if (const std::int32_t refused = sheet->Editor().FirstRefusedPlainValue(given)) {
+      const CPlanParameter& parameter = sheet->Editor().Evaluator().FindParameter(refused);
+      const CParameterRange* range = FindParameterRange(refused);
+      Refuse(program, FormatResourceString(kValueRefused, planType, planName, sheet->Editor().ParameterText(refused),
+                                           parameter.Name(), range ? range->Text() : parameter.validationExpression));
+    }
+    // The catalogue's tip and holder override the macro's values of the same names; a plan whose chosen
+    // tool cannot be had is not made.
+    program.Require(ApplyToolLibraryEntry(sheet->Editor()));
     const bool screenShots = KernelSettings::Get().GetEnableAutomatedScreenShotCapture();
     if (displayDialogs || screenShots) {
       const int result = screenShots ? DoModalWithAutoAccept(*sheet) : sheet->DoModal();

@@ -38,7 +38,7 @@ EvaBase* Make(const CGeometryEvaluatorArgs& args) {
   return new T(args);
 }
 
-// A ToolMaker surface is judged by its visible flag; a trimmed one stands for its base surface, which is then
+// A ToolMaker surface or curve is judged by its visible flag; a trimmed one stands for its base surface, which is then
 // not selected on its own.
 void ReadToolMakerFacts(const CEntityBase& entity, CTopSurfaceFacts& facts) {
   const auto* geometry = dynamic_cast<const TMBase*>(&entity);
@@ -107,6 +107,10 @@ void RegisterToolMakerClasses() {
     for (const std::int32_t type : {TMPolysurf::kTypeNumber, TMPlane::kTypeNumber, TMCylinder::kTypeNumber,
                                     TMCone::kTypeNumber, TMSphere::kTypeNumber, TMRevsurf::kTypeNumber,
                                     TMRulsurf::kTypeNumber, TMNurbSurface::kTypeNumber, TMTrimmedSurface::kTypeNumber})
+      RegisterTopSurfaceFactReader(type, ReadToolMakerFacts);
+    // The curves the top-curve selection judges by the same visible flag.
+    for (const std::int32_t type : {TMBiarc::kTypeNumber, TMCircle::kTypeNumber, TMLine::kTypeNumber,
+                                    TMTabcyl::kTypeNumber, TMPCurve::kTypeNumber, TMNurbCurve::kTypeNumber})
       RegisterTopSurfaceFactReader(type, ReadToolMakerFacts);
   });
 }

@@ -1,5 +1,7 @@
 #include "UI/PlanDialogBase.h"
 
+#include <mutex>
+
 #include <algorithm>
 #include <atomic>
 #include <map>
@@ -184,10 +186,7 @@ void CPlanBaseDlg::AddExtraPage(CPlanBasePage* page) {
 }
 
 void CPlanBaseDlg::AddPages(std::initializer_list<std::int32_t> tabs, std::initializer_list<std::int32_t> extra) {
-  const auto make = [this](std::int32_t number) -> std::unique_ptr<CPlanBasePage> {
-    if (number == CCutterPage::kTemplateNumber) return std::make_unique<CCutterPage>(&Evaluator(), number, 0, 0);
-    return std::make_unique<CPlanBasePage>(&Evaluator(), number, 0);
-  };
+  const auto make = [this](std::int32_t number) { return MakeTemplatePage(*this, number); };
   for (std::int32_t number : tabs) {
     pages_.push_back(make(number));
     AddPage(pages_.back().get());
@@ -328,6 +327,30 @@ std::map<std::int32_t, PlanDialogMaker>& PlanDialogMakers() {
 }  // namespace
 
 void RegisterPlanDialog(std::int32_t planType, PlanDialogMaker maker) { PlanDialogMakers()[planType] = maker; }
+
+namespace {
+std::mutex templatePagesLock;
+std::map<std::int32_t, TemplatePageMaker>& TemplatePageMakers() {
+  static std::map<std::int32_t, TemplatePageMaker> makers;
+  return makers;
+}
+}  // namespace
+
+void RegisterTemplatePage(std::int32_t templateNumber, TemplatePageMaker maker) {
+  const std::lock_guard guard(templatePagesLock);
+  TemplatePageMakers()[templateNumber] = maker;
+}
+
+std::unique_ptr<CPlanBasePage> MakeTemplatePage(CPlanBaseDlg& sheet, std::int32_t templateNumber, bool holderCheck) {
+  TemplatePageMaker maker = nullptr;
+  {
+    const std::lock_guard guard(templatePagesLock);
+    const auto found = TemplatePageMakers().find(templateNumber);
+    if (found != TemplatePageMakers().end()) maker = found->second;
+  }
+  if (maker) return maker(sheet, templateNumber, holderCheck);
+  return std::make_unique<CPlanBasePage>(&sheet.Evaluator(), templateNumber, 0);
+}
 
 std::unique_ptr<CPlanBaseDlg> CreateRegisteredPlanDialog(CEntityDatabase* database, CEntityKey plan) {
   const auto found = PlanDialogMakers().find(database->GetEntityTypeNumber(plan));

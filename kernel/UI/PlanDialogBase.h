@@ -66,12 +66,20 @@ public:
   // The colour a page's colour button shows (red in the low byte, then green, then blue); false for a page
   // without one.
   virtual bool ColourButton(std::uint32_t& colour) const { (void)colour; return false; }
+  // The list of recently used tools a tool page offers, most recent first, with the entry shown chosen (-1
+  // for none) and whether the list can be used; false for a page without one.
+  virtual bool RecentTools(std::vector<CString>& entries, int& selected, bool& enabled) const {
+    (void)entries, (void)selected, (void)enabled;
+    return false;
+  }
+  // The user chose entry `index` of that list; false when nothing was taken from it.
+  virtual bool ChooseRecentTool(int index) { (void)index; return false; }
   // A page shown as one list: its column titles and rows as they are now; none for a page of controls.
   virtual std::vector<CString> ListColumns() const { return {}; }
   virtual std::vector<std::vector<CString>> ListRows() { return {}; }
 
-  // A control for the parameter, by its macro type.
-  void BindParameterControl(std::int32_t parameterId);
+  // A control for the parameter, by its macro type; a page with a control of its own for a parameter makes it.
+  virtual void BindParameterControl(std::int32_t parameterId);
   void AddControl(std::unique_ptr<CPlanParameterCtrl> control);
   const std::vector<std::unique_ptr<CPlanParameterCtrl>>& Controls() const { return controls_; }
   // The message of the last refused exchange and the control it stopped at (-1 for none).
@@ -104,17 +112,8 @@ public:
   std::vector<std::vector<CString>> ListRows() override;
 };
 
-// The tool page of machining plans, on the cutter template.
-class CCutterPage : public CPlanBasePage {
-public:
-  static constexpr std::int32_t kTemplateNumber = 7249;
-  CCutterPage(EvaPlan* evaluator, std::int32_t templateNumber, std::int32_t captionId, std::int32_t toolKind)
-      : CPlanBasePage(evaluator, templateNumber, captionId), toolKind_(toolKind) {}
-  std::int32_t ToolKind() const { return toolKind_; }
-
-private:
-  std::int32_t toolKind_;
-};
+// The template of the machining plans' tool page.
+constexpr std::int32_t kCutterPageTemplate = 7249;
 
 class CPlanBaseDlg {
 public:
@@ -239,6 +238,14 @@ template <class Dialog>
 std::unique_ptr<CPlanBaseDlg> MakePlanDialog(CEntityDatabase* database, CEntityKey plan) {
   return std::make_unique<Dialog>(database, plan);
 }
+// Pages that a higher area builds for a template (the tool pages with their pictures and recent tools): each
+// registers its maker; any other template makes a plain page. `holderCheck` is the tool page's mode of
+// editing the tool together with its holder.
+using TemplatePageMaker = std::unique_ptr<CPlanBasePage> (*)(CPlanBaseDlg& sheet, std::int32_t templateNumber,
+                                                              bool holderCheck);
+void RegisterTemplatePage(std::int32_t templateNumber, TemplatePageMaker maker);
+std::unique_ptr<CPlanBasePage> MakeTemplatePage(CPlanBaseDlg& sheet, std::int32_t templateNumber,
+                                                bool holderCheck = false);
 // The registered dialog of the plan's type, or null.
 std::unique_ptr<CPlanBaseDlg> CreateRegisteredPlanDialog(CEntityDatabase* database, CEntityKey plan);
 // Every plan type that has a maker, ascending.

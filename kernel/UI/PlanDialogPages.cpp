@@ -75,6 +75,10 @@ const std::pair<std::int32_t, std::vector<G>> kTemplates[] = {
     {7004, {G::Machining, G::Other}},
     {7009, {G::Machining, G::Other}},
     {7211, {G::Machining, G::Other}},
+    // The UV fine finishing macro plan: steps and feeds, the tool, the links.
+    {7595, {G::Machining, G::Other}},
+    {7276, {G::Tool}},
+    {7274, {G::Retract}},
     // The drilling cycle's one page shows everything.
     {7581, {G::Direction, G::Refurbish, G::Leads, G::SurfaceLinks, G::Retract, G::Wander, G::Start, G::Tool, G::Shaft,
             G::Machining, G::Other}},

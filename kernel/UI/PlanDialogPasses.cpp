@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr std::int32_t kCutter = CCutterPage::kTemplateNumber;
+constexpr std::int32_t kCutter = kCutterPageTemplate;
 constexpr std::int32_t kSurfaceTrimmingPage = 7268;
 constexpr std::int32_t kEnableTrimToSurfaces = 6990;
 constexpr std::int32_t kAdaptiveStepdown = 7096;

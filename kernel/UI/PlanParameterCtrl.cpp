@@ -1,5 +1,7 @@
 #include "UI/PlanParameterCtrl.h"
 
+#include "UI/EditDropTarget.h"
+
 #include "Macro/MacroEnvironment.h"
 #include "Macro/MacroType.h"
 #include "Plans/Framework/EvaPlan.h"
@@ -126,6 +128,11 @@ void CPlanParameterCtrl::Edit(const CControlWindow& entered) {
   window_.selection = entered.selection;
   modified_ = true;
 }
+
+CPlanParameterEditCtrl::CPlanParameterEditCtrl(std::int32_t parameterId, EvaPlan* plan)
+    : CPlanParameterCtrl(parameterId, plan), dropTarget_(std::make_unique<CEditCtrlDropTarget>(*this)) {}
+
+CPlanParameterEditCtrl::~CPlanParameterEditCtrl() = default;
 
 void CPlanParameterEditCtrl::Refresh(bool force) {
   if (NeedsShowing(force)) {

@@ -4,10 +4,12 @@
 // user's entry back through the sheet. A view copies the state to its widgets and the user's entries back.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "Runtime/KString.h"
 
+class CEditCtrlDropTarget;
 class EvaPlan;
 class CPlanBasePage;
 
@@ -96,10 +98,16 @@ private:
 
 class CPlanParameterEditCtrl : public CPlanParameterCtrl {
 public:
-  using CPlanParameterCtrl::CPlanParameterCtrl;
+  CPlanParameterEditCtrl(std::int32_t parameterId, EvaPlan* plan);
+  ~CPlanParameterEditCtrl() override;
   Kind GetKind() const override { return Kind::Edit; }
   void Refresh(bool force) override;
   void Apply() override;
+  // What takes text and files dropped on the box.
+  CEditCtrlDropTarget& DropTarget() { return *dropTarget_; }
+
+private:
+  std::unique_ptr<CEditCtrlDropTarget> dropTarget_;
 };
 
 class CPlanParameterButtonCtrl : public CPlanParameterCtrl {

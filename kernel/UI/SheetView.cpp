@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -10,7 +11,9 @@
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/Messages.h"
+#include "UI/EditDropTarget.h"
 #include "UI/PlanDialogBase.h"
+#include "UI/PlanParameterCtrl.h"
 #include "UI/PlanDialogPages.h"
 #include "UI/SheetViewAbi.h"
 
@@ -228,6 +231,62 @@ void Apply(void* context, int32_t page, int32_t index) {
   if (CPlanBasePage* p = bridge.Page(page)) p->UpdateControls(false);
 }
 
+CEditCtrlDropTarget* DropTargetOf(void* context, int32_t page, int32_t index) {
+  auto* edit = dynamic_cast<CPlanParameterEditCtrl*>(SheetBridge::Of(context).Control(page, index));
+  return edit ? &edit->DropTarget() : nullptr;
+}
+
+int32_t DragEnter(void* context, int32_t page, int32_t index, int32_t offersText, int32_t fileCount) {
+  CEditCtrlDropTarget* target = DropTargetOf(context, page, index);
+  if (!target) return 0;
+  CDropData offer;
+  if (offersText) offer.unicodeText = CString();
+  offer.files.resize(static_cast<std::size_t>(std::max(fileCount, 0)));
+  DropEffect effect = DropEffect::None;
+  target->DragEnter(&offer, &effect);
+  return effect == DropEffect::Copy ? 1 : 0;
+}
+
+int32_t Drop(void* context, int32_t page, int32_t index, const uint16_t* text, const uint16_t* const* files) {
+  CEditCtrlDropTarget* target = DropTargetOf(context, page, index);
+  if (!target) return 0;
+  CDropData offer;
+  if (text) offer.unicodeText = FromUtf16(text);
+  for (; files && *files; ++files) offer.files.push_back(FromUtf16(*files));
+  DropEffect effect = DropEffect::None;
+  if (target->Drop(&offer, &effect) != DropResult::Ok) return 0;
+  if (CPlanBasePage* p = SheetBridge::Of(context).Page(page)) p->UpdateControls(false);
+  return 1;
+}
+
+int32_t RecentToolCount(void* context, int32_t page, int32_t* selected, int32_t* enabled) {
+  CPlanBasePage* p = SheetBridge::Of(context).Page(page);
+  std::vector<CString> entries;
+  int chosen = -1;
+  bool usable = false;
+  if (!p) return -1;
+  p->OnInitDialog();
+  if (!p->RecentTools(entries, chosen, usable)) return -1;
+  if (selected) *selected = chosen;
+  if (enabled) *enabled = usable ? 1 : 0;
+  return static_cast<int32_t>(entries.size());
+}
+
+const uint16_t* RecentTool(void* context, int32_t page, int32_t item) {
+  SheetBridge& bridge = SheetBridge::Of(context);
+  CPlanBasePage* p = bridge.Page(page);
+  std::vector<CString> entries;
+  int chosen = -1;
+  bool usable = false;
+  if (!p || !p->RecentTools(entries, chosen, usable)) return bridge.Keep(bridge.text, CString());
+  return bridge.Keep(bridge.text, At(entries, item));
+}
+
+int32_t ChooseRecentTool(void* context, int32_t page, int32_t item) {
+  CPlanBasePage* p = SheetBridge::Of(context).Page(page);
+  return p && p->ChooseRecentTool(item) ? 1 : 0;
+}
+
 int32_t Accept(void* context, int32_t* page, int32_t* index) {
   SheetBridge& bridge = SheetBridge::Of(context);
   for (std::size_t i = 0; i < bridge.pages.size(); ++i) {
@@ -302,6 +361,11 @@ int ShowSheetOnScreen(CPlanBaseDlg& sheet, int autoAcceptMilliseconds) {
   table.apply = Apply;
   table.accept = Accept;
   table.colourButton = ColourButtonOf;
+  table.dragEnter = DragEnter;
+  table.drop = Drop;
+  table.recentToolCount = RecentToolCount;
+  table.recentTool = RecentTool;
+  table.chooseRecentTool = ChooseRecentTool;
   const OnScreen onScreen;
   return TheModule().showSheet(&table);
 }

@@ -11,7 +11,7 @@
 extern "C" {
 #endif
 
-#define KERNEL_UI_ABI_VERSION 2
+#define KERNEL_UI_ABI_VERSION 3
 
 enum KernelUiControlKind {
   KERNEL_UI_EDIT = 0,
@@ -63,6 +63,17 @@ typedef struct KernelUiSheet {
   /* The page's colour button, a swatch that shows a colour (red in the low byte, then green, then blue): 1 with
      the colour, 0 for a page without one. Asked again whenever the page is refreshed. */
   int32_t (*colourButton)(void* context, int32_t page, uint32_t* colour);
+  /* A drag over an edit control that offers text (1) and `fileCount` files: 1 when a drop would be taken. */
+  int32_t (*dragEnter)(void* context, int32_t page, int32_t index, int32_t offersText, int32_t fileCount);
+  /* Dropped: the text (null for none) and the files' full paths (null-terminated array, null for none). 1 when
+     the control took the drop as its entry and wrote it to the plan. */
+  int32_t (*drop)(void* context, int32_t page, int32_t index, const uint16_t* text, const uint16_t* const* files);
+  /* The page's list of recently used tools: the entry count, or -1 for a page without one, with the entry
+     shown chosen (-1 none) and whether the list can be used (1). */
+  int32_t (*recentToolCount)(void* context, int32_t page, int32_t* selected, int32_t* enabled);
+  const uint16_t* (*recentTool)(void* context, int32_t page, int32_t item);
+  /* The user chose an entry: its tool goes into the plan's parameters; 1 when it was taken. */
+  int32_t (*chooseRecentTool)(void* context, int32_t page, int32_t item);
 } KernelUiSheet;
 
 /* The module's exports. Each answers -1 when it cannot show anything (no display, wrong thread). */

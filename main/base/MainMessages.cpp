@@ -60,6 +60,7 @@ constexpr Entry kTable[] = {
     {TMainMessage::ProjectModelMissing, "The project's model %1 does not exist"},
     {TMainMessage::ProjectHasNoPlans, "The project %1 holds no machining plans"},
     {TMainMessage::BatchPlanFailed, "Machining plan %1 (%2) could not be computed"},
+    {TMainMessage::BatchKernelPlanFailed, "The kernel's plan %1 %2 failed"},
     {TMainMessage::BatchProgramNotWritten, "The program %1 was not written: %2"},
     {TMainMessage::BatchProgramWritten, "Written %1"},
     {TMainMessage::BatchPlanComputing, "Computing machining plan %1 of %2: %3"},

@@ -41,6 +41,7 @@ enum class TMainMessage : int {
   ProjectModelMissing,      // %1 the model file
   ProjectHasNoPlans,        // %1 the project file
   BatchPlanFailed,          // %1 the plan's number, %2 its description
+  BatchKernelPlanFailed,    // %1 the kernel plan's type number, %2 its name
   BatchProgramNotWritten,   // %1 the program file, %2 what failed
   BatchProgramWritten,      // %1 the program file
   BatchPlanComputing,       // %1 the plan's number, %2 the count, %3 its description

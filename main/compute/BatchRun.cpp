@@ -11,6 +11,7 @@
 #include "compute/BatchRunModel.h"
 #include "compute/BatchStopSignals.h"
 #include "model/CarMode.h"
+#include "model/EntityTypeNames.h"
 #include "model/ProjectFile.h"
 
 TBatchServices TBatchServices::Default() {
@@ -154,6 +155,8 @@ int TBatchRun::Run(const QString& projectFile) {
   ReadProjectTools(projectFile, Tools);
 
   const TBatchStopSignals stopSignals;
+  // Without a window the kernel's own errors are what says why a plan failed.
+  if (qEnvironmentVariableIsEmpty("MILLROOK_KERNEL_LOG")) qputenv("MILLROOK_KERNEL_LOG", "errors");
   TPlanComputation computation(entry_, Plans, Tools, *this);
   // The kernel hears the stop as the reply to its next progress report.
   QTimer stopWatch;
@@ -189,7 +192,11 @@ int TBatchRun::Run(const QString& projectFile) {
     plan.StartToolpath();
     const bool computed = computation.RunPlan(plan, false);
     if (TBatchStopSignals::Received()) return stopped(n);
-    if (!computed) return Fail(MainMessage(TMainMessage::BatchPlanFailed).arg(n).arg(description));
+    if (!computed) {
+      if (const int type = computation.LastKernelValue())
+        ShowMessage(MainMessage(TMainMessage::BatchKernelPlanFailed).arg(type).arg(EntityTypeName(type)));
+      return Fail(MainMessage(TMainMessage::BatchPlanFailed).arg(n).arg(description));
+    }
   }
   QString error;
   if (options_.NativeOutput) {

@@ -70,6 +70,7 @@ bool TPlanComputation::RunPlan(TMachiningData& plan, bool madeForThisRun) {
   userCancel_ = false;
   runsStarted_ = 0;
   progress_.Start(plan.MachiningType == TMachiningType::mtCombi ? 2 : 1);
+  lastValue_ = 0;
   const QString stl = OutputPath() + QStringLiteral("temp.stl");
   if (OutputPath().isEmpty() || !CanWriteToFile(stl)) {
     host_.ShowMessage(MainMessage(TMainMessage::TempFileNotWritable).arg(stl));
@@ -261,6 +262,7 @@ void TPlanComputation::RunKernel(const QString& macroFile) {
 
 void TPlanComputation::KernelStatus(int status, int value) {
   lastStatus_ = status;
+  if (value != 0) lastValue_ = value;
   ShowKernelError(status, value);
 }
 

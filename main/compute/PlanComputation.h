@@ -63,6 +63,8 @@ public:
   bool Calculating() const { return calculating_; }
   // The status of the last failure the kernel reported (100), 0 when it reported none.
   int LastKernelStatus() const { return lastStatus_; }
+  // The plan type of the last status record (0 when it names none).
+  int LastKernelValue() const { return lastValue_; }
 
   // The folder of temp.stl and the macros, private to this process, ending in '/'.
   QString OutputPath() const;
@@ -124,6 +126,7 @@ private:
   TPlanProgress progress_;
   int runsStarted_ = 0;
   int lastStatus_ = 0;
+  int lastValue_ = 0;
   TKernelPoint lastXYZ_;
   TAffineVectorList arcPoints_;
 };

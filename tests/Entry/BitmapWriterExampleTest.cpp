@@ -37,6 +37,8 @@ struct PictureRun {
   PngImage image;
   std::vector<CVector3d> cutting;  // points of feed type 2
   std::vector<CVector3d> all;      // every streamed position
+  // The straight moves of feed type 2, each from the point before it.
+  std::vector<std::pair<CVector3d, CVector3d>> cuttingMoves;
 };
 
 PictureRun RunExample(const TempFolder& folder, bool axes) {
@@ -63,6 +65,7 @@ PictureRun RunExample(const TempFolder& folder, bool axes) {
       CVector3d p;
       int feed = 0;
       fields >> p.x >> p.y >> p.z >> feed;
+      if (feed == 2 && !run.all.empty()) run.cuttingMoves.push_back({run.all.back(), p});
       run.all.push_back(p);
       if (feed == 2) run.cutting.push_back(p);
     } else if (code == 500) {
@@ -211,6 +214,34 @@ TEST_F(BitmapWriterExample, CuttingMovesShowInTheCuttingColour) {
   }
   EXPECT_GT(sampled, 20);
   EXPECT_EQ(seen, sampled);
+}
+
+// A pass that runs along a flat lies on the flat's faces: it must show all along, not in pieces where the face's
+// depth rounds above the line's.
+TEST_F(BitmapWriterExample, CuttingMovesOnAFlatShowAllAlong) {
+  ASSERT_TRUE(plain_->image.ok);
+  const TopViewFit fit = Fit();
+  const auto facets = drop_oracle::ReadBinaryStl((kSource / "examples" / "stepped_block.stl").string());
+  const Rgb cuttingColour = ToRgb(EntityColour()->Diffuse().data());
+  int sampled = 0, hidden = 0;
+  for (const auto& [a, b] : plain_->cuttingMoves) {
+    // A move along a flat: both ends and its middle on the top, at one height.
+    if (a.z != b.z || std::hypot(b.x - a.x, b.y - a.y) < 2.0) continue;
+    const CVector3d m = (a + b) / 2.0;
+    if (std::fabs(TopAt(facets, a.x, a.y) - a.z) > 1e-3 || std::fabs(TopAt(facets, b.x, b.y) - b.z) > 1e-3 ||
+        std::fabs(TopAt(facets, m.x, m.y) - m.z) > 1e-3)
+      continue;
+    // Samples a pixel and more away from the ends, where the neighbouring moves and links are drawn.
+    const double length = std::hypot(b.x - a.x, b.y - a.y);
+    const int steps = static_cast<int>(length * fit.scale / 3.0);
+    for (int k = 1; k < steps; ++k) {
+      const CVector3d p = a + (b - a) * (static_cast<double>(k) / steps);
+      ++sampled;
+      if (!ColourNear(plain_->image, fit.Column(p.x), fit.Row(p.y), 1, cuttingColour, 3)) ++hidden;
+    }
+  }
+  EXPECT_GT(sampled, 200);
+  EXPECT_EQ(hidden, 0) << "of " << sampled;
 }
 
 TEST_F(BitmapWriterExample, AxesShowAlongTheProjectedXAxisOnlyWhenAsked) {

@@ -92,7 +92,9 @@ TEST_F(PollTest, FailingPlanIsReportedThenPollingStops) {
   EXPECT_EQ(Statuses(), (std::vector<std::string>{"100 5153 101", "100 0 104"}));
 }
 
-TEST_F(PollTest, ReturnedPlanFailedWithItsInputOnceAllPlansEnded) {
+// The returned plan failed because its input did: the input is named, the plan whose fault it is, as a poll
+// that saw it fail would have named it.
+TEST_F(PollTest, ReturnedPlanFailedWithItsInputOnceAllPlansEndedNamesTheInput) {
   // Paused, so that the input cannot end before its dependant is submitted (a final input does not block).
   database->SetPlansPaused(true);
   Submit(1, {.type = 5153, .run = [](CPlanRecord&) { return PlanRunOutcome::Failed; }});
@@ -100,7 +102,7 @@ TEST_F(PollTest, ReturnedPlanFailedWithItsInputOnceAllPlansEnded) {
   database->SetPlansPaused(false);
   while (!execution->Scheduler().AllPlansDone()) std::this_thread::yield();
   PollAndStream(*database, *execution, 2, Transcribe, options);
-  EXPECT_EQ(Statuses(), std::vector<std::string>{"100 5157 101"});
+  EXPECT_EQ(Statuses(), std::vector<std::string>{"100 5153 101"});
 }
 
 // A save that fails while the returned plan completes, both before the first poll sees them: the run must not

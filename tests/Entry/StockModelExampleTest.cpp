@@ -39,11 +39,9 @@ constexpr double kBall = 5.0;
 constexpr double kRestBall = 1.5;
 constexpr double kTop = 55.0;  // the stepped block's top: the stock's default upper limit
 constexpr double kBottom = 0.0;
-// Machined on the stock alone, the rest tool meets the part only through the first tool's sweep, and that sweep
-// is no closer to the part than the first toolpath: its straight moves sag below the ball's true contact on the
-// dome by up to the step tolerance (0.02), and the stock's flat facets between the 0.25 mm nodes cut the cusp
-// ridges of the sweep by as much again (0.020 below a drop on the exact sweep, 0.034 below the part, measured).
-constexpr double kKnownPartGouge = 0.06;
+// The rest plan's tolerance (StepMachTolerance): the rest tool drops on the stock and on the part the stock was
+// cut over, so no vertex of it lies deeper in the part than that.
+constexpr double kRestTolerance = 0.02;
 
 std::string Model() { return (kSource / "examples" / "stepped_block.stl").string(); }
 
@@ -96,6 +94,15 @@ const char* kRestTail =
     "\"LinkDirectionStyle\"], [s: \"60.0000\", \"60.0000\", \"1.0000\", \"2\", \"60.0000\", \"1\"], "
     "bDisplayDialogs);\n"
     "return [e: ekPlan10];";
+
+// The same rest plan given the stock and the part together, as one plan of plans.
+std::string RestTogetherTail() {
+  std::string tail = kRestTail;
+  const std::string surfaces = "[e: ekPlan3, ekPlan7]";
+  tail.replace(tail.find(surfaces), surfaces.size(), "[e: ekPlan3, ekBoth]");
+  return "entity ekBoth = CreatePlan(5175, [s: \"CollectionOfPlansIn\"], [e: CreateCollection([e: ekPlan7, ekPlan2])], "
+         "[s: ], [s: ], bDisplayDialogs);\n" + tail;
+}
 
 
 // The lowest height the ball's underside reaches over a point: every streamed move sampled every 0.02 mm, the
@@ -269,6 +276,8 @@ protected:
     toolpath_ = new std::vector<Event>(streamed::RunMacro(folder_->path(), "temp_Stock", StockMacro(archive_, kStockSettings, World("stock.wrl"))));
     streamed::RunMacro(folder_->path(), "temp_Slices", StockMacro(folder_->path() / "slices.kra", kStockSettings, World("slices.wrl"), 5211));
     rest_ = new std::vector<Event>(streamed::RunMacro(folder_->path(), "temp_Rest", StockMacro(folder_->path() / "rest.kra", kFineStockSettings, kRestTail)));
+    restTogether_ = new std::vector<Event>(streamed::RunMacro(
+        folder_->path(), "temp_RestTogether", StockMacro(folder_->path() / "together.kra", kFineStockSettings, RestTogetherTail())));
   }
   // A VRML writer plan over the stock plan, uncompressed, and the linking plan returned.
   static std::string World(const char* name) {
@@ -281,17 +290,23 @@ protected:
   static void TearDownTestSuite() {
     delete toolpath_;
     delete rest_;
+    delete restTogether_;
     delete folder_;
   }
   static TempFolder* folder_;
   static std::filesystem::path archive_;
   static std::vector<Event>* toolpath_;
   static std::vector<Event>* rest_;
+  static std::vector<Event>* restTogether_;
+
+  // Every cutting vertex of the run stands on the stock the first toolpath left and on the part.
+  static void ExpectAboveTheStockAndThePart(const std::vector<Event>& run);
 };
 TempFolder* StockModelExample::folder_ = nullptr;
 std::filesystem::path StockModelExample::archive_;
 std::vector<Event>* StockModelExample::toolpath_ = nullptr;
 std::vector<Event>* StockModelExample::rest_ = nullptr;
+std::vector<Event>* StockModelExample::restTogether_ = nullptr;
 
 TEST_F(StockModelExample, EveryNodeAndSampleLiesWhereTheBallReaches) {
   ASSERT_FALSE(toolpath_->empty());
@@ -342,26 +357,38 @@ TEST_F(StockModelExample, EveryNodeAndSampleLiesWhereTheBallReaches) {
   EXPECT_GT(samples, 0) << "the steps of the block give the stock walls to sharpen";
 }
 
-TEST_F(StockModelExample, RestMachiningOnTheStockStaysAboveTheStockAndThePart) {
-  ASSERT_FALSE(rest_->empty());
-  for (const Event& e : *rest_) ASSERT_NE(e.code, CallbackCode::Status) << "the rest run reported a status";
+void StockModelExample::ExpectAboveTheStockAndThePart(const std::vector<Event>& run) {
+  ASSERT_FALSE(run.empty());
+  for (const Event& e : run) ASSERT_NE(e.code, CallbackCode::Status) << "the rest run reported a status";
   const SweptBall stock(*toolpath_, kBall);
   const std::vector<drop_oracle::Triangle> part = drop_oracle::ReadBinaryStl(Model());
-  int checked = 0;
-  for (std::size_t k = 0; k < rest_->size(); ++k) {
-    const Event& e = (*rest_)[k];
+  int checked = 0, onPart = 0;
+  double deepest = 0.0;
+  for (std::size_t k = 0; k < run.size(); ++k) {
+    const Event& e = run[k];
     if ((e.code != CallbackCode::Point && e.code != CallbackCode::Arc) || e.feed < 1 || e.feed > 3) continue;
     if (e.point.x < 0.0 || e.point.x > 100.0 || e.point.y < 0.0 || e.point.y > 60.0) continue;
-    if (stock.NearArc(e.point.x, e.point.y)) continue;
-    ++checked;
-    EXPECT_GE(e.point.z, stock.StockAt(e.point.x, e.point.y) - 1e-3) << "event " << k << " at " << e.point.x << ", " << e.point.y;
     const std::optional<double> drop =
         drop_oracle::Drop(drop_oracle::Cutter{kRestBall, kRestBall}, e.point.x, e.point.y, part);
     if (drop) {
-      EXPECT_GE(e.point.z, *drop - kKnownPartGouge) << "event " << k << " at " << e.point.x << ", " << e.point.y;
+      ++onPart;
+      deepest = std::max(deepest, *drop - e.point.z);
+      EXPECT_GE(e.point.z, *drop - kRestTolerance) << "event " << k << " at " << e.point.x << ", " << e.point.y;
     }
+    if (stock.NearArc(e.point.x, e.point.y)) continue;
+    ++checked;
+    EXPECT_GE(e.point.z, stock.StockAt(e.point.x, e.point.y) - 1e-3) << "event " << k << " at " << e.point.x << ", " << e.point.y;
   }
   EXPECT_GT(checked, 100);
+  EXPECT_GT(onPart, 100);
+  // The vertices are drops: inside the part by rounding at most, the tolerance is the chords'.
+  EXPECT_LT(deepest, 1e-3);
+}
+
+TEST_F(StockModelExample, RestMachiningOnTheStockStaysAboveTheStockAndThePart) { ExpectAboveTheStockAndThePart(*rest_); }
+
+TEST_F(StockModelExample, RestMachiningGivenTheStockAndThePartTogetherStaysAboveBoth) {
+  ExpectAboveTheStockAndThePart(*restTogether_);
 }
 
 TEST_F(StockModelExample, SlicesOutlineTheRegionClearedAtEachLevel) {

@@ -114,6 +114,32 @@ TEST_F(ToolLibraryExample, StreamsTheToolpathOfTheCataloguesBall) {
 }
 
 #ifdef MILLROOK_KERNEL_RUN
+// A catalogue whose file is gone: the host hears why before the macro is refused, and no toolpath comes.
+TEST(ToolLibraryRefusal, KernelRunIsToldTheMissingCataloguesFile) {
+  TempFolder folder;
+  const std::filesystem::path gone = folder.path() / "gone.db";
+  const std::filesystem::path settings =
+      folder.Write("kernel-settings.ini", "[6.0\\ToolLibrary\\Catalogues]\nTest=" + gone.string() + "\n");
+  std::ifstream in(kSource / "examples" / "tool_library.mco.in");
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string macro = text.str();
+  macro.replace(macro.find("@MODEL@"), 7, (kSource / "examples" / "stepped_block.stl").string());
+  const std::filesystem::path path = folder.Write("tool_library.mco", macro);
+  setenv("MILLROOK_KERNEL_SETTINGS", settings.string().c_str(), 1);
+  const testing_support::ToolRun run =
+      testing_support::RunTool(MILLROOK_KERNEL_RUN, folder, {"--messages", path.string()});
+  unsetenv("MILLROOK_KERNEL_SETTINGS");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::string reason = "1300 3 error: The tool library catalogue Test cannot be used: The file " + gone.string() +
+                             " does not exist. The plan was not made.";
+  const std::size_t told = run.out.find(reason);
+  EXPECT_NE(told, std::string::npos) << run.out;
+  EXPECT_LT(told, run.out.find("100 0 102")) << run.out;
+  EXPECT_EQ(run.out.find("\n400 "), std::string::npos);
+  EXPECT_TRUE(run.err.empty()) << run.err;
+}
+
 // The same run through kernel-run, the catalogue named by the kernel's settings file.
 TEST_F(ToolLibraryExample, KernelRunWithTheSettingsFileStreamsTheSameToolpath) {
   TempFolder folder;

@@ -33,16 +33,17 @@ TEST(ToolkitFormatsWithoutTheLibrary, RunEndsWithAFailedPlanAndStreamsNothing) {
   setenv("MILLROOK_KERNEL_SETTINGS", settings.string().c_str(), 1);
   const testing_support::ToolRun run = testing_support::RunTool(MILLROOK_KERNEL_RUN, folder, {path.string()});
   unsetenv("MILLROOK_KERNEL_SETTINGS");
-  ASSERT_EQ(run.exitCode, 0) << run.err;
+  // The run failed, and kernel-run says so by its status.
+  ASSERT_EQ(run.exitCode, 1) << run.err;
   std::vector<std::string> lines;
   std::istringstream out(run.out);
   for (std::string line; std::getline(out, line);)
     if (line.rfind("200 ", 0) != 0) lines.push_back(line);
   // No toolpath or boundary record, and one of the two ends a failed run may report: a poll that sees the first
   // loader fail reports it and stops polling; when every plan has ended before the first poll (a loaded machine),
-  // the run reports that the returned box did not complete.
+  // the run names the first loader, whose failure the returned box did not complete by.
   const std::vector<std::string> polled = {"100 5153 101", "100 0 104"};
-  const std::vector<std::string> ended = {"100 5157 101"};
+  const std::vector<std::string> ended = {"100 5153 101"};
   EXPECT_TRUE(lines == polled || lines == ended) << run.out;
 }
 #endif

@@ -14,6 +14,8 @@
 #include "Database/SourceEntity.h"
 #include "IGES/IGESBase.h"
 #include "IGES/IGESFile.h"
+#include "IGES/IGESFileProperties.h"
+#include "IGES/IGESFilePropertiesSheet.h"
 #include "IGES/IGESLoad.h"
 #include "IGES/IGESRecordPtr.h"
 #include "IGESGeometry/IGESGeometryClasses.h"
@@ -187,6 +189,65 @@ TEST_F(IGESFileTest, PropertiesKeepStartGlobalAndCounts) {
   EntityList again(false);
   ASSERT_TRUE(LoadIGESFile(reader, *db, again, progress_));
   EXPECT_EQ(reader.Properties()->countsByType, (std::map<std::int32_t, std::int64_t>{{0, 2}}));
+}
+
+// The sheet shows the four pages in order from what the load kept, with no Apply or Help button.
+TEST_F(IGESFileTest, PropertiesSheetShowsStartGlobalDirectoryAndLevels) {
+  struct Seen {
+    CString caption;
+    std::vector<std::int32_t> templates;
+    CString start;
+    std::vector<std::vector<std::vector<CString>>> lists;
+    std::vector<std::vector<CString>> headers;
+    bool stacked = true, apply = true, help = true;
+  };
+  const auto show = [&](File file) {
+    CIGESFile reader(Write(file.Text()));
+    EXPECT_TRUE(reader.IsIGESFile());
+    EntityList keys(false);
+    EXPECT_TRUE(LoadIGESFile(reader, *db, keys, progress_));
+    Seen seen;
+    SetFilePropertiesSheetHook([&](const CZELPropertySheet& sheet) {
+      seen.caption = sheet.Caption();
+      seen.stacked = sheet.StackedTabs();
+      seen.apply = sheet.HasApplyButton();
+      seen.help = sheet.HasHelpButton();
+      for (const CZELPropertyPage* page : sheet.Pages()) {
+        seen.templates.push_back(page->TemplateId());
+        if (page->TemplateId() == IGESSheetIds::kStartTemplate) seen.start = page->ControlText(IGESSheetIds::kStartText);
+        for (const CZELListCtrl* list : page->Lists()) {
+          seen.lists.push_back(list->Rows());
+          seen.headers.push_back({});
+          for (const auto& column : list->Columns()) seen.headers.back().push_back(column.header);
+        }
+      }
+    });
+    EXPECT_TRUE(reader.Properties()->ShowProperties());
+    SetFilePropertiesSheetHook({});
+    return seen;
+  };
+  File file = TwoNotes();
+  file.entities[1].directory.level = 7;
+  const Seen seen = show(file);
+  EXPECT_EQ(seen.caption.ToUtf8(), "IGES File Properties");
+  EXPECT_EQ(seen.templates, (std::vector<std::int32_t>{5000, 5001, 5002, 5003}));
+  EXPECT_FALSE(seen.stacked);
+  EXPECT_FALSE(seen.apply);
+  EXPECT_FALSE(seen.help);
+  EXPECT_EQ(seen.start.ToUtf8(), iges_testing::Column("MillrookPRO test part", 72) + "\n");
+  ASSERT_EQ(seen.lists.size(), 3u);
+  EXPECT_EQ(seen.headers, (std::vector<std::vector<CString>>{{u"Field", u"Value"}, {u"Field", u"Value"},
+                                                              {u"Level", u"Entities"}}));
+  EXPECT_EQ(seen.lists[0].size(), 23u);
+  EXPECT_EQ(seen.lists[0][0][0].ToUtf8(), "Product Identification From Sender");
+  // Types the kernel does not keep count as Null; levels in ascending order.
+  EXPECT_EQ(seen.lists[1], (std::vector<std::vector<CString>>{{u"Null", u"2"}}));
+  EXPECT_EQ(seen.lists[2], (std::vector<std::vector<CString>>{{u"0", u"1"}, {u"7", u"1"}}));
+  // A start section of blank text shows a blank start page.
+  File bare = TwoNotes();
+  bare.start = {""};
+  const std::string blank = show(bare).start.ToUtf8();
+  EXPECT_EQ(blank.find_first_not_of(" \n"), std::string::npos) << blank;
 }
 
 // One malformed or unusual file, the outcome and the messages it records, in order.

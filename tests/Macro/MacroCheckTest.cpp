@@ -77,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"int f() { return true ? \"a\" : 1; }", false, AT "error: cannot convert from constant singlet int to constant singlet string\n"},
         CheckCase{"void f() { int i; for (i in [r: 1.0]) { } }", false, AT "error: cannot convert from constant real to singlet int\n"},
         CheckCase{"void f() { for (real r in [r: 1.0]) { } }", true, ""},
-        CheckCase{"void f() { { y = 1; } }", false, "(0): error: y - identifier not defined\n(0): error: y - identifier not defined\n"},
+        // A name never declared is shown where it was first written.
+        CheckCase{"void f() { { y = 1; } }", false, AT "error: y - identifier not defined\n" AT "error: y - identifier not defined\n"},
         CheckCase{"int f() { return abs(2.5); }", true, AT "warning: Conversion from real to int. Possible loss of data.\n"},
         CheckCase{"int f() { return abs(1, 2); }", false, ""},
         CheckCase{"int f(int abs) { return abs(abs); }", false, AT "error: abs - Redefinition of identifier.\n"},

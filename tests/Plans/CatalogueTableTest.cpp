@@ -81,9 +81,10 @@ TEST(CatalogueTableTest, FamiliesReachTheirPlanTypes) {
   const std::set<std::int32_t> all(types.begin(), types.end());
   std::set<std::int32_t> trimmable, stepover = {5124, 5130, 5132, 5133, 5136, 5143, 5144, 5151,
                                                 5170, 5171, 5172, 5189, 5209, 5222, 5225},
-                                    zLevel;
+                                    zLevel, linking;
   for (std::int32_t type : types) {
     if (MachiningPlanGroups::IsTrimmablePlan(type)) trimmable.insert(type);
+    if (MachiningPlanGroups::IsLinkingPlan(type)) linking.insert(type);
     if (MachiningPlanGroups::IsZLevelPlan(type) || MachiningPlanGroups::IsLinkingPlan(type)) {
       stepover.insert(type);
       zLevel.insert(type);
@@ -102,6 +103,7 @@ TEST(CatalogueTableTest, FamiliesReachTheirPlanTypes) {
       {"stepover", 24, stepover},
       {"strategies", 36, {5135, 5136, 5143, 5144, 5170, 5171, 5172, 5177, 5225}},
       {"z-level", 53, zLevel},
+      {"cutting data", 7, linking},
   };
   ASSERT_EQ(catalogue::Families().size(), std::size(cases));
   for (std::size_t i = 0; i < std::size(cases); ++i) {

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "Macro/SystemFunctions.h"
 #include "Plans/CataloguePlan.h"
+#include "UI/PlanDialogFactory.h"
 #include "Plans/Framework/EvaPlan.h"
 #include "Plans/MachiningBase/MachiningBasePlan.h"
 #include "Plans/Framework/MachiningPlanGroups.h"
@@ -172,6 +174,36 @@ TEST_F(MachiningCatalogueTest, UVFineFinishingPlanOutputsOneToolpathCollection) 
     toolpath = plan.GetOutputKey(6960);
   });
   EXPECT_EQ(db.GetEntityTypeNumber(toolpath), 5104);
+}
+
+}  // namespace
+
+namespace {
+
+// The sheet is the plan's own three pages, each editing its share: steps and feeds, the tool, the links.
+TEST_F(MachiningCatalogueTest, UVFineFinishingSheetHasItsThreePagesInOrder) {
+  RegisterPlanFramework();
+  const auto sheet = CreatePlanDialog(&db, db.GetSingletonEntity(CUVFineFinishingMacroPlan::kTypeNumber));
+  ASSERT_NE(dynamic_cast<CUVFineFinishingMacroDlg*>(sheet.get()), nullptr);
+  EXPECT_EQ(sheet->PageTemplates(), (std::vector<std::int32_t>{7595, 7276, 7274}));
+  const struct {
+    std::int32_t parameter;
+    std::size_t page;
+  } cases[] = {{6873, 0}, {6860, 0}, {6776, 0}, {7598, 0}, {7604, 0}, {7599, 0},
+               {7275, 1}, {6845, 1}, {7457, 1}, {6968, 1},
+               {6756, 2}, {7391, 2}, {7393, 2}, {7431, 2}};
+  std::vector<std::vector<std::int32_t>> pages;
+  for (std::size_t page = 0; page < 3; ++page) pages.push_back(sheet->TabParameters(page));
+  for (const auto& c : cases)
+    for (std::size_t page = 0; page < 3; ++page) {
+      const bool shown = std::find(pages[page].begin(), pages[page].end(), c.parameter) != pages[page].end();
+      EXPECT_EQ(shown, page == c.page) << c.parameter << " on page " << page;
+    }
+  // No parameter is on two pages.
+  std::vector<std::int32_t> all;
+  for (const auto& page : pages) all.insert(all.end(), page.begin(), page.end());
+  std::sort(all.begin(), all.end());
+  EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "Plans/Tools/CutterPage.h"
 #include "Plans/Passes/GridPassesPlanEntities.h"
 #include "UI/PlanDialogLinking.h"
 #include "UI/PlanDialogPasses.h"
@@ -23,6 +24,7 @@ protected:
   PlanDialogPassesTest() {
     RegisterGridPassesPlanEntities();
     RegisterPlanarPatchPlan();
+    RegisterCutterPage();
   }
 
   CEntityKey Plan(std::int32_t type, std::initializer_list<std::pair<std::int32_t, const char16_t*>> values = {}) {
@@ -75,7 +77,7 @@ TEST_F(PlanDialogPassesTest, PagesByPlanType) {
       const auto* cutter = dynamic_cast<const CCutterPage*>(page);
       EXPECT_EQ(cutter != nullptr, page->TemplateNumber() == 7249);
       if (cutter) {
-        EXPECT_EQ(cutter->ToolKind(), 0);
+        EXPECT_FALSE(cutter->HolderCheck());
       }
     }
   }

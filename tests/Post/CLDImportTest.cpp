@@ -202,17 +202,19 @@ TEST_F(CLDImportTest, ToolWithCornerRadiusBeyondItsShaftEndsTheImportAfterThePre
   EXPECT_EQ(imported.collections[0].toolpaths.size(), 1u);
 }
 
-TEST_F(CLDImportTest, FeedListHoldsTheFastestMiddleAndSlowestFeedsAndEachToolpathItsIndex) {
+// Index 0 is the rapid slot: the fastest feed of a file without rapids is appended for its toolpath, which
+// would otherwise be posted as a rapid.
+TEST_F(CLDImportTest, FeedListHoldsTheFastestMiddleAndSlowestFeedsAndEachToolpathAFeedIndex) {
   const Imported imported = Import(With({Tool(1, 6.0f, 3.0f, 0.0f), StartPoint(2, 0, 0, 0)},
                                         {Feed(0, 100.0f), Motion(0, {1, 0, 0}), Feed(0, 200.0f), Motion(0, {2, 0, 0}),
                                          Feed(0, 300.0f), Motion(0, {3, 0, 0})}));
   ASSERT_EQ(imported.collections.size(), 1u);
   const ImportedCollection& c = imported.collections[0];
   EXPECT_EQ(std::vector<double>(c.cutting.feedrates.begin(), c.cutting.feedrates.end()),
-            (std::vector<double>{300, 200, 100, 200}));
+            (std::vector<double>{300, 200, 100, 200, 300}));
   std::vector<std::int32_t> indices;
   for (const auto& t : c.toolpaths) indices.push_back(t.feedIndex);
-  EXPECT_EQ(indices, (std::vector<std::int32_t>{2, 1, 0}));
+  EXPECT_EQ(indices, (std::vector<std::int32_t>{2, 1, 4}));
 }
 
 TEST_F(CLDImportTest, OnlyRapidMotionsGiveTheRapidFeedList) {

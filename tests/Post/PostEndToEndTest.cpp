@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -241,9 +242,12 @@ protected:
   }
   static Streamed Run(const std::string& name, const std::string& macro, std::vector<std::string> options = {}) {
     const fs::path path = folder_->Write("run-" + name, macro);
+    options.insert(options.begin(), "--messages");
     options.push_back(path.string());
     const testing_support::ToolRun run = RunTool(MILLROOK_KERNEL_RUN, *folder_, options);
-    EXPECT_EQ(run.exitCode, 0) << run.err;
+    // kernel-run ends with 1 when the kernel reported a failed run, 0 otherwise.
+    const bool failed = std::regex_search(run.out, std::regex("(^|\n)100 -?[0-9]+ 10[1-5]\n"));
+    EXPECT_EQ(run.exitCode, failed ? 1 : 0) << run.err;
     Streamed s = ParseStream(run.out);
     s.output += run.err;
     return s;
@@ -257,7 +261,9 @@ protected:
     const std::size_t end = macro.rfind("return [e: ekPlan5];");
     EXPECT_NE(end, std::string::npos);
     if (end == std::string::npos) return {};
-    macro.insert(end, PostPlanLine("ekPlan5", post, tape));
+    // The main program's macro gives no cutting data: a Cutting Parameters plan with its defaults does.
+    macro.insert(end, "entity ekCutting = CreatePlan(5194, [s: \"ToolpathIn\"], [e: ekPlan5], [s: ], [s: ], false);\n" +
+                          PostPlanLine("ekCutting", post, tape));
     return Run("area-" + post + ".mco", macro);
   }
 
@@ -271,7 +277,8 @@ protected:
     const std::size_t end = macro.rfind("return [e: ekPlan6];");
     EXPECT_NE(end, std::string::npos);
     if (end == std::string::npos) return {};
-    macro.insert(end, PostPlanLine("ekPlan6", post, tape));
+    macro.insert(end, "entity ekCutting = CreatePlan(5194, [s: \"ToolpathIn\"], [e: ekPlan6], [s: ], [s: ], false);\n" +
+                          PostPlanLine("ekCutting", post, tape));
     return Run("drill-" + tape + ".mco", macro);
   }
 
@@ -528,6 +535,108 @@ TEST_F(PostEndToEnd, ClDataWrittenByAPostLoadsBackAsTheSameToolpath) {
     EXPECT_LT(Distance(read.arcs[i].centre, written.arcs[i].centre), 1e-4) << i;
     EXPECT_NEAR(read.arcs[i].radius, written.arcs[i].radius, 1e-4) << i;
   }
+}
+
+
+// The example's cutting data, as its linking plan gives them: tool, spindle speed, cutting and ramp-down feed.
+constexpr const char* kExampleCuttingData = "\"2\", \"12000\", \"1500\", \"600\"]";
+
+struct CuttingDataCase {
+  const char* name;
+  const char* given;     // in place of kExampleCuttingData
+  const char* missing;   // what the refusal names
+};
+
+class PostRefusal : public PostEndToEnd, public ::testing::WithParamInterface<CuttingDataCase> {};
+
+TEST_P(PostRefusal, ToolpathWithoutCuttingDataWritesNoTapeAndSaysWhatIsMissing) {
+  const CuttingDataCase& c = GetParam();
+  const std::string tape = std::string("refused-") + c.name + ".ngc";
+  std::string macro = ReadText(kSource / "examples" / "post_raster.mco.in");
+  ASSERT_NE(macro.find(kExampleCuttingData), std::string::npos);
+  Replace(macro, "@MODEL@", (kSource / "examples" / "stepped_block.stl").string());
+  Replace(macro, "@TAPE@", (folder_->path() / tape).string());
+  Replace(macro, kExampleCuttingData, c.given);
+  const Streamed refused = Run(tape + ".mco", macro);
+  EXPECT_NE(refused.output.find("100 5140 101"), std::string::npos) << refused.output;
+  // The reason reaches the host as a message before the plan's failure.
+  const std::size_t message = refused.output.find(std::string("1300 3 error: The toolpath of plan "));
+  EXPECT_LT(message, refused.output.find("100 5140 101")) << refused.output;
+  EXPECT_NE(refused.output.find(std::string("gives no ") + c.missing + ", so the post-processor LinuxCNC wrote no tape file"),
+            std::string::npos)
+      << refused.output;
+  EXPECT_FALSE(fs::exists(folder_->path() / tape));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CuttingData, PostRefusal,
+    ::testing::Values(CuttingDataCase{"Nothing", "\"0\", \"0\", \"0\", \"0\"]",
+                                      "ToolpathToolNumber, ToolpathSpindleSpeed, FeedrateRampDown, FeedrateCutting, FeedrateRampUp"},
+                      CuttingDataCase{"Spindle", "\"2\", \"0\", \"1500\", \"600\"]", "ToolpathSpindleSpeed"},
+                      CuttingDataCase{"Tool", "\"0\", \"12000\", \"1500\", \"600\"]", "ToolpathToolNumber"},
+                      CuttingDataCase{"RampDown", "\"2\", \"12000\", \"1500\", \"0\"]", "FeedrateRampDown"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// One canonical call: its name, its numbers, and its text for messages.
+struct CanonicalCall {
+  std::string name;
+  std::vector<double> values;
+  std::string text;
+};
+
+CanonicalCall ParseCall(const std::string& text) {
+  CanonicalCall call{text.substr(0, text.find('(')), {}, text};
+  std::istringstream in(text.substr(text.find('(') + 1));
+  for (std::string field; std::getline(in, field, ',');) call.values.push_back(std::atof(field.c_str()));
+  return call;
+}
+
+// The same calls in the same order with the same numbers: coordinates within `tolerance`, since CL data holds
+// them in single precision; tools, spindle speeds and feeds exactly.
+void ExpectSameCalls(const std::vector<std::string>& expected, const std::vector<std::string>& actual, double tolerance) {
+  ASSERT_EQ(actual.size(), expected.size());
+  int differing = 0;
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const CanonicalCall e = ParseCall(expected[i]), a = ParseCall(actual[i]);
+    const bool exact = e.name.find("FEED_RATE") != std::string::npos || e.name.find("SPINDLE") != std::string::npos ||
+                       e.name.find("TOOL") != std::string::npos || e.name == "COMMENT";
+    bool same = e.name == a.name && e.values.size() == a.values.size() && (!exact || e.text == a.text);
+    for (std::size_t k = 0; same && k < e.values.size(); ++k) same = std::fabs(e.values[k] - a.values[k]) <= tolerance;
+    if (!same && ++differing <= 5) ADD_FAILURE() << "call " << i << ": " << e.text << " became " << a.text;
+  }
+  EXPECT_EQ(differing, 0) << "of " << expected.size() << " calls";
+}
+
+bool HasCall(const std::vector<std::string>& calls, const std::string& text) {
+  return std::find(calls.begin(), calls.end(), text) != calls.end();
+}
+
+TEST_F(PostEndToEnd, ClDataReadBackPostsTheSameProgramWithItsToolSpindleAndFeeds) {
+  RunPosted("LinuxCNC", "direct.ngc");
+  const Streamed written = RunPosted("CLD", "trip.cld");
+  ASSERT_TRUE(fs::exists(folder_->path() / "trip.cld")) << written.output;
+  const std::string load = "entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)\n{\n"
+                           "entity ekPlan0 = CreatePlan(5153, [s: ], [e: ], [s: \"FileName\"], [s: \"\\\"" +
+                           (folder_->path() / "trip.cld").string() +
+                           "\\\"\"], false);\n"
+                           "entity ekPlan1 = CreatePlan(5214, [s: \"MachiningPasses\"], [e: ekPlan0], [s: ], [s: ], false);\n" +
+                           PostPlanLine("ekPlan1", "LinuxCNC", "trip.ngc") + "return [e: ekPlan1];\n}\n";
+  const Streamed read = Run("trip.mco", load);
+  ASSERT_TRUE(fs::exists(folder_->path() / "trip.ngc")) << read.output;
+  const std::string tools = "T1 P1 D6.000 Z0\nT2 P2 D6.000 Z0\n";
+  const linuxcnc::Interpretation direct = linuxcnc::Interpret(*folder_, folder_->path() / "direct.ngc", tools);
+  if (direct.exitCode == -1) GTEST_SKIP() << "rs274 is not unpacked (scripts/setup.sh)";
+  ASSERT_EQ(direct.exitCode, 0) << direct.err;
+  const linuxcnc::Interpretation trip = linuxcnc::Interpret(*folder_, folder_->path() / "trip.ngc", tools);
+  ASSERT_EQ(trip.exitCode, 0) << trip.err;
+  // The example's tool, spindle and both feeds are in the program, and every feed move comes back a feed move.
+  EXPECT_TRUE(HasCall(direct.calls, "SET_SPINDLE_SPEED(0, 12000.0000)")) << Tape("direct.ngc").substr(0, 400);
+  EXPECT_TRUE(HasCall(direct.calls, "SET_FEED_RATE(1500.0000)"));
+  EXPECT_TRUE(HasCall(direct.calls, "SET_FEED_RATE(600.0000)"));
+  EXPECT_TRUE(HasCall(direct.calls, "CHANGE_TOOL(2)"));
+  EXPECT_EQ(trip.feedEnds.size(), direct.feedEnds.size());
+  EXPECT_EQ(trip.rapidEnds.size(), direct.rapidEnds.size());
+  ExpectSameCalls(direct.calls, trip.calls, 2e-4);
 }
 
 }  // namespace

@@ -213,6 +213,52 @@ TEST_F(OpenGLDrawContextTest, ArcsAreCutToChordsOfOnePixel) {
   }
 }
 
+// Circles and arcs by angles are single strips on their circle, each chord within a pixel of it.
+TEST_F(OpenGLDrawContextTest, CirclesAndArcsByAnglesAreOneStripOnTheirCircle) {
+  ASSERT_TRUE(created);
+  static constexpr double kPi = 3.14159265358979323846;
+  const struct {
+    const char* name;
+    std::function<void(COpenGLDrawContext&)> draw;
+    double from, to;  // the angles the strip runs between, counter-clockwise
+  } cases[] = {
+      {"half arc", [](COpenGLDrawContext& c) { c.DrawArcByAngles({0, 0, 0}, 40.0f, 0.0, kPi); }, 0.0, kPi},
+      {"quarter arc", [](COpenGLDrawContext& c) { c.DrawArcByAngles({0, 0, 0}, 40.0f, kPi / 2, kPi); }, kPi / 2, kPi},
+      {"circle", [](COpenGLDrawContext& c) { c.DrawCircle({0, 0, 0}, {0, 0, 1}, 40.0, 0); }, kPi / 2,
+       kPi / 2 + 2 * kPi},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto prims = Feedback(c.draw);
+    ASSERT_GE(prims.size(), 4u);
+    const auto angle = [](const std::array<float, 7>& v) { return std::atan2(v[1] - 50.0f, v[0] - 50.0f); };
+    const auto radius = [](const std::array<float, 7>& v) { return std::hypot(v[0] - 50.0f, v[1] - 50.0f); };
+    double turned = 0.0;
+    for (std::size_t i = 0; i < prims.size(); ++i) {
+      const Primitive& p = prims[i];
+      ASSERT_EQ(p.vertices.size(), 2u);
+      // One strip of lines, each starting where the last ended.
+      EXPECT_TRUE(p.token == GL_LINE_TOKEN || p.token == GL_LINE_RESET_TOKEN);
+      if (i > 0) {
+        EXPECT_NEAR(p.vertices[0][0], prims[i - 1].vertices[1][0], 1e-3);
+        EXPECT_NEAR(p.vertices[0][1], prims[i - 1].vertices[1][1], 1e-3);
+      }
+      EXPECT_NEAR(radius(p.vertices[0]), 40.0f, 0.01f);
+      EXPECT_NEAR(radius(p.vertices[1]), 40.0f, 0.01f);
+      const float mx = (p.vertices[0][0] + p.vertices[1][0]) / 2, my = (p.vertices[0][1] + p.vertices[1][1]) / 2;
+      EXPECT_LT(40.0f - std::hypot(mx - 50.0f, my - 50.0f), 1.0f) << "chord " << i;
+      double step = angle(p.vertices[1]) - angle(p.vertices[0]);
+      if (step < -kPi) step += 2 * kPi;
+      EXPECT_GT(step, 0.0) << "counter-clockwise, chord " << i;
+      turned += step;
+    }
+    EXPECT_NEAR(turned, c.to - c.from, 1e-4);
+    double start = angle(prims.front().vertices[0]);
+    if (c.from > 0 && start < 0) start += 2 * kPi;
+    EXPECT_NEAR(std::fmod(start + 2 * kPi, 2 * kPi), std::fmod(c.from + 2 * kPi, 2 * kPi), 1e-4);
+  }
+}
+
 TEST_F(OpenGLDrawContextTest, ALabelOfNoHeightStillDrawsItsFrames) {
   ASSERT_TRUE(created);
   const float text[3] = {1, 1, 1}, back[3] = {0, 0, 0};

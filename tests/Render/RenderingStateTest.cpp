@@ -109,10 +109,18 @@ TEST_F(RenderingStateTest, ReleaseIsHarmlessOnAFreshStateAndTwice) {
   fresh.Release();
   EXPECT_FALSE(fresh.HasContext());
   ASSERT_TRUE(Make(4, 4));
+  // The two further bitmaps come and go with the drawing bitmap, at its size and depth.
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(state.FurtherBitmap(i).BitmapWidth(), 4);
+    EXPECT_EQ(state.FurtherBitmap(i).BitmapHeight(), 4);
+    EXPECT_EQ(state.FurtherBitmap(i).BitCount(), state.BitCount());
+  }
   state.Release();
   state.Release();
   EXPECT_FALSE(state.HasContext());
   EXPECT_FALSE(state.HasBits());
+  EXPECT_FALSE(state.FurtherBitmap(0).HasBits());
+  EXPECT_FALSE(state.FurtherBitmap(1).HasBits());
   EXPECT_EQ(state.Kind(), 0);
 }
 

@@ -206,17 +206,20 @@ TEST_F(CreatePlanTest, RefusedCallsCreateNothing) {
   EXPECT_EQ(PlansOfType(kLoaderType), 0);
 }
 
-// A plan that names a tool library entry the settings do not know is still made, with the macro's values and
-// the logged error; an empty catalogue name names no entry at all.
-TEST_F(CreatePlanTest, PlanNamingAnUnknownToolLibraryKeepsTheMacroValues) {
+// A plan that names a tool library entry the settings do not know is not made, and the log says why; an
+// empty catalogue name names no entry at all.
+TEST_F(CreatePlanTest, PlanNamingAnUnknownToolLibraryIsNotMade) {
   constexpr std::int32_t kMacroFinishingType = 5224;
-  const CEntityKey named = Create(
-      "CreatePlan(5224, [s: ], [e: ], [s: \"ToolLibraryCatalogue\", \"ToolLibraryToolTipID\"], [s: \"\\\"Shop tools\\\"\", \"5\"], false)");
-  ASSERT_FALSE(named.IsNull());
-  EXPECT_TRUE(Logged("The tool library catalogue Shop tools could not be opened: the plan keeps its own tool values."))
+  ASSERT_TRUE(Recompile("entity f() { return CreatePlan(5224, [s: ], [e: ], [s: \"ToolLibraryCatalogue\", "
+                        "\"ToolLibraryToolTipID\"], [s: \"\\\"Shop tools\\\"\", \"5\"], false); }",
+                        database_.get()))
       << Log();
-  EXPECT_EQ(submitted_, std::vector<CEntityKey>{named});
-  EXPECT_EQ(PlansOfType(kMacroFinishingType), 2);
+  CMacroList result(CMacroType::Entity, false);
+  EXPECT_THROW(static_cast<void>(Program().CallFunction(u"f", &result)), CMacroRuntimeException);
+  EXPECT_TRUE(Logged("The tool library catalogue Shop tools is not set up in the kernel's settings: the plan was not made."))
+      << Log();
+  EXPECT_TRUE(submitted_.empty());
+  EXPECT_EQ(PlansOfType(kMacroFinishingType), 1) << "only the defaults plan";
 
   log_.clear();
   const CEntityKey plan = Create("CreatePlan(5224, [s: ], [e: ], [s: \"ToolLibraryCatalogue\"], [s: \"\\\"\\\"\"], false)");

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "Database/EntityAttributesHolder.h"
+#include "Database/EntityDatabase.h"
 #include "Tessellation/Entities/TessGridSurface.h"
+#include "Templates/DtbObjectPtr.h"
+#include "Tessellation/TessellationClasses.h"
 #include "GridSurfaceFixtures.h"
 #include "TessTestSupport.h"
 
@@ -130,4 +134,32 @@ TEST(GridSurfaceRecords, TruncatedRecordsRaiseTheArchiveError) {
     MemoryEntityArchive in(cut);
     EXPECT_THROW(s.Read(in), CEntityArchiveException) << keep;
   }
+}
+
+// A trimmed tessellation draws its regions in the colours of its attributes: the highest index it can use is
+// one less than their count, where any other entity has one colour only.
+TEST(GridSurfaceRecords, TrimmedSurfaceUsesAsManyColoursAsItsAttributesHold) {
+  RegisterTessellationEntityClasses();
+  CEntityDatabase db;
+  const auto make = [&](std::int32_t type) {
+    CEntityKey key;
+    EXPECT_TRUE(db.CreateEntity(type, key));
+    return key;
+  };
+  const CEntityKey trimmed = make(TessGridSurfaceType::Trimmed), untrimmed = make(TessGridSurfaceType::Untrimmed);
+  for (const int colours : {3, 1}) {
+    {
+      CEntityAttributesHolderW attributes(&db, trimmed, true);
+      ASSERT_TRUE(attributes);
+      EntityList keys(false);
+      for (int i = 0; i < colours; ++i) keys.Append(db.NewKey());
+      attributes->SetColours(keys);
+    }
+    const CDtbObjectPtrR<CEntityBase> entity = db.OpenForRead(trimmed, true);
+    EXPECT_EQ(entity->GetHighestColourIndex(), colours - 1);
+    EXPECT_EQ(dynamic_cast<const CTessTrimmedSurface&>(*entity).AttributeValueCountLess1(), colours - 1);
+  }
+  EXPECT_EQ(db.OpenForRead(untrimmed, true)->GetHighestColourIndex(), 0);
+  // Outside a database it has no attributes to count.
+  EXPECT_EQ(CTessTrimmedSurface().AttributeValueCountLess1(), -1);
 }

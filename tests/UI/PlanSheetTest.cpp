@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <memory>
 
 #include "Plans/PlanTestSupport.h"
 #include "Runtime/KernelSettings.h"
 #include "Runtime/Messages.h"
+#include "UI/EditDropTarget.h"
 #include "UI/PlanDialogBase.h"
+#include "UI/PlanParameterCtrl.h"
 #include "UI/PlanDialogFactory.h"
 #include "UI/TessellationDialog.h"
 
@@ -329,6 +333,62 @@ TEST_F(TessellationSheetTest, TheRedoControlNeedsRedoSurfacesAndIndices) {
     sheet.OnInitDialog();
     EXPECT_EQ(sheet.IsRedoControlVisible(), c.visible);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Dropping on an edit box: Unicode text first, then narrow text, then the first file's path, as the box's whole
+// new entry, written to the plan; an offer of nothing the box takes is refused.
+TEST_F(PlanSheetTest, AnEditBoxTakesDroppedTextOrTheFirstFile) {
+  Sheet sheet(db, defaults);
+  auto& edit = dynamic_cast<CPlanParameterEditCtrl&>(
+      sheet.Add(std::make_unique<CPlanParameterEditCtrl>(kCaption, &sheet.dialog.Evaluator())));
+  sheet.page.UpdateControls(true);
+  CEditCtrlDropTarget& target = edit.DropTarget();
+  const auto offer = [](std::optional<CString> unicode, std::optional<std::string> narrow, std::vector<CString> files) {
+    CDropData data;
+    data.unicodeText = std::move(unicode);
+    data.narrowText = std::move(narrow);
+    data.files = std::move(files);
+    return data;
+  };
+  const struct {
+    const char* name;
+    CDropData data;
+    DropEffect effect;
+    DropResult result;
+    const char16_t* text;  // the sheet's text afterwards
+  } cases[] = {
+      {"unicode over the rest", offer(CString(u"Über"), std::string("narrow"), {u"/tmp/a.stl"}), DropEffect::Copy,
+       DropResult::Ok, u"\"Über\""},
+      {"narrow text", offer(std::nullopt, std::string("Plan \xC3\xA4"), {}), DropEffect::Copy, DropResult::Ok,
+       u"\"Plan ä\""},
+      {"the first of two files", offer(std::nullopt, std::nullopt, {u"/home/u/part one.stl", u"/tmp/b.stl"}),
+       DropEffect::Copy, DropResult::Ok, u"\"/home/u/part one.stl\""},
+      {"nothing to take", offer(std::nullopt, std::nullopt, {}), DropEffect::None, DropResult::Unexpected,
+       u"\"/home/u/part one.stl\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DropEffect effect = DropEffect::Copy;
+    EXPECT_EQ(target.DragEnter(&c.data, &effect), DropResult::Ok);
+    EXPECT_EQ(effect, c.effect);
+    EXPECT_EQ(target.DragOver(&effect), DropResult::Ok);
+    EXPECT_EQ(effect, c.effect);
+    EXPECT_EQ(target.Drop(&c.data, &effect), c.result);
+    EXPECT_EQ(target.CurrentEffect(), DropEffect::None);
+    EXPECT_EQ(sheet.dialog.GetParameterText(kCaption), CString(c.text));
+    target.DragLeave();
+  }
+  DropEffect effect = DropEffect::None;
+  EXPECT_EQ(target.DragEnter(nullptr, &effect), DropResult::InvalidArgument);
+  EXPECT_EQ(target.DragOver(nullptr), DropResult::InvalidArgument);
+  EXPECT_EQ(target.Drop(nullptr, &effect), DropResult::InvalidArgument);
+  EXPECT_EQ(target.Drop(&cases[0].data, nullptr), DropResult::InvalidArgument);
+  // The box is no longer modified: the drop was written as when the user leaves it.
+  EXPECT_FALSE(edit.IsModified());
 }
 
 }  // namespace

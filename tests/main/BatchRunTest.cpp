@@ -90,6 +90,7 @@ TEST_F(BatchRunning, AnyFailureSaysWhyAndEndsNonzero) {
     const char* message;
   } cases[] = {
       {"kernel failure", "status 5124 101\nstatus 0 104\n", 1, true, "Machining plan 1 (Default machining cycle) could not be computed"},
+      {"kernel plan named", "status 5124 101\nstatus 0 104\n", 1, true, "The kernel's plan 5124 Raster Passes Plan failed"},
       {"no toolpath end", "point 1 1 1 1\n", 1, true, "could not be computed"},
       {"missing model", "end\n", 1, false, "The project's model"},
       {"no plans", "end\n", 0, true, "holds no machining plans"},

@@ -23,6 +23,8 @@ struct Interpretation {
   int exitCode = -1;
   std::string err;
   std::vector<CVector3d> feedEnds, rapidEnds;
+  // Every canonical call in order, as rs274 printed it without its line numbers: "STRAIGHT_FEED(1.0000, ...)".
+  std::vector<std::string> calls;
   int arcs = 0;
   // The XY-plane arcs and helices: centre, radius and the heights they run between.
   struct Helix {
@@ -40,7 +42,8 @@ struct Interpretation {
   }
 };
 
-inline Interpretation Interpret(const TempFolder& folder, const std::filesystem::path& program) {
+inline Interpretation Interpret(const TempFolder& folder, const std::filesystem::path& program,
+                                const std::string& toolTable = "T1 P1 D6.000 Z0\nT2 P2 D6.000 Z0\n") {
   namespace fs = std::filesystem;
   Interpretation result;
   const fs::path root = fs::path(std::getenv("HOME") ? std::getenv("HOME") : "/root") / ".cache/millrook/linuxcnc";
@@ -48,7 +51,7 @@ inline Interpretation Interpret(const TempFolder& folder, const std::filesystem:
   if (!fs::exists(rs274)) return result;
   const std::string libs = (root / "usr/lib").string() + ":" + (root / "usr/lib/x86_64-linux-gnu").string();
   setenv("LD_LIBRARY_PATH", libs.c_str(), 1);
-  const fs::path table = folder.Write("tool.tbl", "T1 P1 D6.000 Z0\n");
+  const fs::path table = folder.Write("tool.tbl", toolTable);
   const testing_support::ToolRun run =
       testing_support::RunTool(rs274.string(), folder, {"-g", "-t", table.string(), program.string()});
   unsetenv("LD_LIBRARY_PATH");
@@ -61,6 +64,7 @@ inline Interpretation Interpret(const TempFolder& folder, const std::filesystem:
   for (std::string line; std::getline(lines, line);) {
     std::smatch m;
     if (!std::regex_search(line, m, call)) continue;
+    result.calls.push_back(m[0]);
     const std::string name = m[1];
     std::vector<double> v;
     std::istringstream in(m[2].str());

@@ -1,13 +1,17 @@
-// kernel-run [--summary] [--stop-on-progress] [--stop-on-plan TYPE] [--refuse-toolpath] [--poll-interval MS] MACRO: loads
-// libkernel.so from this program's folder, calls `entry` with MACRO's absolute path and prints one line per
-// callback: the code, then the payload's fields in order (integers in decimal, doubles with 17 significant
-// digits). --summary prints instead, after the run: the toolpath header's two counts, the number of callbacks
-// per code (progress left out), the first and last point sent (400, or the end of a 500 arc), and per feed type the number of
-// points and arcs and the box of their points. --stop-on-progress
-// replies nonzero to the first progress message, --stop-on-plan to the first one of a plan of that type,
-// --refuse-toolpath to the toolpath header; --poll-interval
-// makes the kernel poll its plans every MS milliseconds instead of every 2000, so that a transcript of a run
-// that ends while plans are still running does not depend on how long they take.
+// kernel-run [--summary] [--verbose] [--messages] [--stop-on-progress] [--stop-on-plan TYPE] [--refuse-toolpath]
+// [--poll-interval MS] MACRO: loads libkernel.so from this program's folder, calls `entry` with MACRO's absolute
+// path and prints one line per callback: the code, then the payload's fields in order (integers in decimal,
+// doubles with 17 significant digits). The kernel's log (MILLROOK_KERNEL_LOG=stderr unless set otherwise) and
+// one line per status, with the plan's number and name, go to standard error; the exit status is 1 when the
+// kernel reported a failure (any status but 106, an empty boundary output), 2 when kernel-run itself could not
+// start it. --summary prints instead, after the run: the toolpath header's two counts, the number of callbacks
+// per code (progress left out), the first and last point sent (400, or the end of a 500 arc), and per feed type
+// the number of points and arcs and the box of their points. --stop-on-progress replies nonzero to the first
+// progress message, --stop-on-plan to the first one of a plan of that type, --refuse-toolpath to the toolpath
+// header; --poll-interval makes the kernel poll its plans every MS milliseconds instead of every 2000, so that a
+// transcript of a run that ends while plans are still running does not depend on how long they take.
+// --messages prints the run's error messages (code 1300) as "1300 SEVERITY TEXT"; without it they are left
+// out, as hosts of old did.
 
 #include <dlfcn.h>
 
@@ -23,6 +27,7 @@
 #include <unistd.h>
 
 #include "abi/EntryAbi.h"
+#include "PlanNames.h"
 
 namespace {
 
@@ -31,6 +36,82 @@ bool stopOnProgress = false;
 int stopOnPlan = 0;
 bool refuseToolpath = false;
 bool progressAnswered = false;
+bool messages = false;
+bool runFailed = false;
+
+constexpr const char* kUsage =
+    "usage: kernel-run [--summary] [--verbose] [--messages] [--stop-on-progress] [--stop-on-plan TYPE]\n"
+    "                  [--refuse-toolpath] [--poll-interval MS] MACRO\n"
+    "Runs the macro file's \"main\" through the kernel beside this program and prints every callback.\n"
+    "  --summary           print counts, first and last point and the box per feed type instead\n"
+    "  --verbose           print the kernel's information lines too (what the plans found and used)\n"
+    "  --messages          print the run's error messages (code 1300) among the callbacks\n"
+    "  --stop-on-progress  answer the first progress message with a stop\n"
+    "  --stop-on-plan TYPE answer the first progress message of a plan of that type with a stop\n"
+    "  --refuse-toolpath   refuse the toolpath header\n"
+    "  --poll-interval MS  poll the plans every MS milliseconds instead of every 2000\n"
+    "The kernel's messages and the run's status go to standard error; the exit status is 0 when the run\n"
+    "succeeded, 1 when it failed, 2 when it could not start.\n";
+
+// UTF-16 code units to UTF-8; a lone surrogate passes as its own code.
+std::string ToUtf8(const char16_t* text, std::size_t length) {
+  std::string result;
+  for (std::size_t i = 0; i < length; ++i) {
+    char32_t code = text[i];
+    if (code >= 0xd800 && code < 0xdc00 && i + 1 < length && text[i + 1] >= 0xdc00 && text[i + 1] < 0xe000)
+      code = 0x10000 + ((code - 0xd800) << 10) + (text[++i] - 0xdc00);
+    if (code < 0x80) {
+      result += static_cast<char>(code);
+    } else if (code < 0x800) {
+      result += static_cast<char>(0xc0 | (code >> 6));
+      result += static_cast<char>(0x80 | (code & 0x3f));
+    } else if (code < 0x10000) {
+      result += static_cast<char>(0xe0 | (code >> 12));
+      result += static_cast<char>(0x80 | ((code >> 6) & 0x3f));
+      result += static_cast<char>(0x80 | (code & 0x3f));
+    } else {
+      result += static_cast<char>(0xf0 | (code >> 18));
+      result += static_cast<char>(0x80 | ((code >> 12) & 0x3f));
+      result += static_cast<char>(0x80 | ((code >> 6) & 0x3f));
+      result += static_cast<char>(0x80 | (code & 0x3f));
+    }
+  }
+  return result;
+}
+
+// "plan 5124 Raster Passes", or "plan 5124" for a number the kernel does not name.
+std::string PlanText(std::int32_t type) {
+  const TEntityTypeNameRow* end = kEntityTypeNameRows + kEntityTypeNameRowCount;
+  const TEntityTypeNameRow* row = std::lower_bound(
+      kEntityTypeNameRows, end, type, [](const TEntityTypeNameRow& r, std::int32_t n) { return r.number < n; });
+  std::string text = "plan " + std::to_string(type);
+  if (row != end && row->number == type) text += " " + ToUtf8(row->name, std::char_traits<char16_t>::length(row->name));
+  return text;
+}
+
+// What a status record says, in words; the kernel's log above it says why.
+std::string StatusText(const StatusPayload& status) {
+  switch (status.status) {
+    case ENTRY_STATUS_PLAN_FAILED: return PlanText(status.value) + " failed";
+    case ENTRY_STATUS_MACRO_REJECTED:
+      return "the macro was rejected: it did not compile, its \"main\" failed, or it did not return exactly one "
+             "linking or boundary plan";
+    case ENTRY_STATUS_NO_MACRO_PATH: return "no macro path was given";
+    case ENTRY_STATUS_POLLING_STOPPED: return "the run was stopped";
+    case ENTRY_STATUS_EXCEPTION: return "the kernel ended the run on an exception";
+    case ENTRY_STATUS_NO_OUTPUT: return PlanText(status.value) + " has no output";
+    default: return "unknown status " + std::to_string(status.status);
+  }
+}
+
+void ReportStatus(const void* payload) {
+  StatusPayload status;
+  std::memcpy(&status, payload, sizeof status);
+  // An empty boundary output is a result, if not the one hoped for; every other status ends a failed run.
+  if (status.status != ENTRY_STATUS_NO_OUTPUT) runFailed = true;
+  std::fprintf(stderr, "kernel-run: %d %d: %s\n", status.value, status.status, StatusText(status).c_str());
+  std::fflush(stderr);
+}
 
 template <class Payload>
 Payload Read(const void* payload) {
@@ -135,6 +216,14 @@ void Reply(void* payload, std::int16_t reply) {
 }
 
 void Callback(int code, void* payload) {
+  if (code == CallbackCode::Message) {
+    if (!messages || summary) return;
+    const auto message = Read<MessagePayload>(payload);
+    std::printf("%d %d %s\n", code, message.severity, ToUtf8(message.text, static_cast<std::size_t>(message.length)).c_str());
+    std::fflush(stdout);
+    return;
+  }
+  if (code == CallbackCode::Status) ReportStatus(payload);
   if (summary) Summarise(code, payload);
   // The replies are written after the fields are printed, so that a transcript shows the kernel's zeros.
   Print(code, payload);
@@ -227,17 +316,27 @@ int main(int argc, char** argv) {
   std::string macro;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
+    if (argument == "--help" || argument == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
     if (argument == "--summary") summary = true;
     else if (argument == "--stop-on-progress") stopOnProgress = true;
     else if (argument == "--stop-on-plan" && i + 1 < argc) stopOnPlan = std::atoi(argv[++i]);
     else if (argument == "--refuse-toolpath") refuseToolpath = true;
+    else if (argument == "--verbose") ::setenv("MILLROOK_KERNEL_LOG", "all", 1);
     else if (argument == "--poll-interval" && i + 1 < argc) ::setenv("MILLROOK_POLL_INTERVAL_MS", argv[++i], 1);
-    else macro = argument;
+    else if (argument == "--messages") messages = true;
+    else if (argument.starts_with("-") || !macro.empty()) {
+      std::fprintf(stderr, "kernel-run: unknown option or second macro: %s\n%s", argument.c_str(), kUsage);
+      return 2;
+    } else macro = argument;
   }
   if (macro.empty()) {
-    std::fprintf(stderr, "usage: kernel-run [--summary] [--stop-on-progress] [--stop-on-plan TYPE] [--refuse-toolpath] [--poll-interval MS] MACRO\n");
+    std::fputs(kUsage, stderr);
     return 2;
   }
+  ::setenv("MILLROOK_KERNEL_LOG", "stderr", 0);
   char self[PATH_MAX];
   const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
   if (length <= 0) return 2;
@@ -257,5 +356,5 @@ int main(int argc, char** argv) {
   entry(path.c_str(), Callback);
   if (summary) theSummary.Print();
   ::dlclose(handle);
-  return 0;
+  return runFailed ? 1 : 0;
 }

@@ -4,10 +4,12 @@
 #include "GAXOGeometry/Entities/GAXOBase.h"
 #include "GAXOGeometry/Import/CATIAFile.h"
 #include "GAXOGeometry/Import/CATIAv5File.h"
+#include "GAXOGeometry/Entities/GAXOPlacements.h"
 #include "GAXOGeometry/Import/ParasolidFile.h"
 #include "GAXOToolkit/Properties/GAXOFileProperties.h"
 #include "Plans/Database/DatabaseFileType.h"
 #include "Plans/Database/DetectTopSurfacesPlan.h"
+#include "Plans/Database/EvaSurfaceTessellationPlan.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/Messages.h"
 
@@ -47,10 +49,26 @@ void ReadToolkitFacts(const CEntityBase& entity, CTopSurfaceFacts& facts) {
   toolkit->AddDependents(facts.referenced);
 }
 
+// A 3D transformation operator's axes and origin as the tessellation's datum point shows them; its scale is
+// not part of the frame.
+bool ReadOperatorFrame(const CEntityBase& entity, CDatumFrame& frame) {
+  const auto* op = dynamic_cast<const CGAXOCartesianTransformationOperator3D*>(&entity);
+  if (!op) return false;
+  frame.origin = op->localOrigin;
+  frame.axis1 = op->axis1;
+  frame.axis2 = op->axis2;
+  frame.axis3 = op->axis3;
+  return true;
+}
+
 }  // namespace
 
 void RegisterToolkitDatabaseReaders() {
+  RegisterDatumFrameReader(ReadOperatorFrame);
   for (const std::int32_t type : {2001, 2002, 2003, 2004, 2061, 2071, 2074, 2076, 2099})
+    RegisterTopSurfaceFactReader(type, ReadToolkitFacts);
+  // The curves the top-curve selection judges by the same blank and dependency status.
+  for (const std::int32_t type : {2006, 2007, 2008, 2013, 2014, 2018, 2020, 2023, 2027, 2032, 2037, 2054, 2058, 2098})
     RegisterTopSurfaceFactReader(type, ReadToolkitFacts);
   Register<CCATIAFile>(DatabaseFileType::CATIA, &CCATIAFile::IsCATIAFile);
   Register<CCATIAv5File>(DatabaseFileType::CATIAv5, &CCATIAv5File::IsCATIAv5File);

@@ -1,7 +1,7 @@
 #include "Plans/AreaDetection/AreaDetectionDialogs.h"
 
 namespace {
-constexpr std::int32_t kCutter = CCutterPage::kTemplateNumber;
+constexpr std::int32_t kCutter = kCutterPageTemplate;
 constexpr std::int32_t kHolderPage = 6968;
 }  // namespace
 

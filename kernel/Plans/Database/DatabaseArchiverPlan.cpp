@@ -1,6 +1,7 @@
 #include "Plans/Database/DatabaseArchiverPlan.h"
 
 #include <atomic>
+#include <cerrno>
 
 #include "Database/EntityArchive.h"
 #include "Database/EntityCollection.h"
@@ -57,6 +58,8 @@ bool EvaDatabaseArchiverPlan::Execute(CPlanProgress*) {
   // The new archive goes to a temporary file beside the target; the target is replaced only once the archive
   // is complete on the disk, so a failure at any point leaves the old archive as it was.
   CSafeFileReplacement replacement(path);
+  // No temporary file beside the target: its folder is not there (or not writable), and the message names it.
+  if (replacement.TemporaryPath().IsEmpty()) throw CFileException(errno ? errno : ENOENT, path);
   CMemoryMappedFile file = CMemoryMappedFile::ConstructForWriting(replacement.TemporaryPath(), 0);
   {
     EntityArchiveFile writer(database, &file, level, writerOptions);

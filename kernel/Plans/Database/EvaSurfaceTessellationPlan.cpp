@@ -1,5 +1,7 @@
 #include "Plans/Database/EvaSurfaceTessellationPlan.h"
 
+#include <atomic>
+
 #include "Database/EntityAttributesHolder.h"
 #include "Database/EntityCollection.h"
 #include "Database/EntityDatabase.h"
@@ -22,6 +24,7 @@
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Tessellation/Entities/WorkPlaneCopy.h"
+#include "Tessellation/Holes/DatumPoint.h"
 #include "Tessellation/Surfaces/SurfaceTessellation.h"
 #include "Tessellation/Surfaces/TessNet.h"
 
@@ -34,8 +37,58 @@ constexpr int kNothingTessellatedMessage = 62006;
 constexpr int kStageMain = 39001;
 constexpr std::int32_t kBrokenTrimmedTriangulation = 5042;
 constexpr std::int32_t kTrimmedFilledSurface = 5032;
+constexpr std::int32_t kDetectTopSurfacesPlan = 5155;
+constexpr std::int32_t kTransformationOperator3D = 2036;
+
+std::atomic<DatumFrameReader> datumFrameReader{nullptr};
+
+CVector3f Narrow(const CVector3d& v) {
+  return CVector3f(static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z));
+}
 
 }  // namespace
+
+void RegisterDatumFrameReader(DatumFrameReader reader) { datumFrameReader.store(reader); }
+
+void EvaSurfaceTessellationPlan::CreateDatumPoints() {
+  CEntityDatabase* database = GetDatabase();
+  const CEntityKey selection = Plan().GetInputKeyAt(0);
+  if (selection.IsNull() || database->GetEntityTypeNumber(selection) != kDetectTopSurfacesPlan) return;
+  const DatumFrameReader reader = datumFrameReader.load();
+  EntityList members;
+  {
+    // A selection that reads from no loader has no operators behind it.
+    CEntityKey loaderKey;
+    {
+      const CTypedDtbObjectPtrR<CPlanBase> top(database, selection, true);
+      loaderKey = top->GetInputKeyAt(0);
+    }
+    if (loaderKey.IsNull()) return;
+    const CTypedDtbObjectPtrR<CPlanBase> loader(database, loaderKey, true);
+    const CEntityKey geometryKey = loader->GetOutputKey(ids::Geometry);
+    if (geometryKey.IsNull()) return;
+    const CTypedDtbObjectPtrR<CEntityCollection> geometry(database, geometryKey, true);
+    members = geometry->members;
+  }
+  for (CEntityKey key : members) {
+    if (database->GetEntityTypeNumber(key) != kTransformationOperator3D || !database->IsEntityChanged(key)) continue;
+    CDatumFrame frame;
+    {
+      const CTypedDtbObjectPtrR<CEntityBase> entity(database, key, true);
+      if (!reader || !reader(*entity, frame)) continue;
+    }
+    CEntityKey point;
+    if (!database->CreateEntity(CDatumPoint::kTypeNumber, point))
+      ThrowAtSourceLocation("Templates\\EntityHolderW", 87, MessageId::FailedToCreateEntity);
+    {
+      CTypedDtbObjectPtrW<CDatumPoint> datum(database, point, true);
+      datum->Set(Narrow(frame.origin), Narrow(frame.axis1), Narrow(frame.axis2), Narrow(frame.axis3));
+    }
+    CopyAttributes(database, key, point);
+    database->MarkEntityChanged(point);
+    AddKeyToOutputCollection(ids::DatumPoints, point);
+  }
+}
 
 CEntityKey EvaSurfaceTessellationPlan::TessellateMember(CEntityKey key, TessellationReuseMap& map,
                                                         bool newTriangulation, CProgressScope& progress, float end) {
@@ -152,6 +205,7 @@ bool EvaSurfaceTessellationPlan::Execute(CPlanProgress* planProgress) {
     }
   }
   AddToOutputs(tessellations, broken);
+  CreateDatumPoints();
   // A model none of whose surfaces could be tessellated would be machined as an empty billet: the plan fails.
   if (listed == 0 && skipped > 0) {
     CLogFilePtr(LogSeverity::Error, database).AppendString(FormatResourceString(kNothingTessellatedMessage, skipped));

@@ -7,7 +7,10 @@
 
 #include "Database/EntityKey.h"
 #include "Database/Lists.h"
+#include "Geometry/Coordinates.h"
 #include "Plans/Database/EvaTessellationPlan.h"
+
+class CEntityBase;
 
 class CProgressScope;
 class EvaSurface;
@@ -44,7 +47,18 @@ private:
   CEntityKey TessellateTrimmedSurface(CEntityKey key, TessellationReuseMap& map);
   // Adds the results so far to the outputs and empties the lists.
   void AddToOutputs(EntityList& tessellations, EntityList& broken);
+  // A datum point for every placement operator the loader read afresh, when the geometry came through a top
+  // surface selection.
+  void CreateDatumPoints();
 };
+
+// The frame of a placement operator of the exchange toolkit: its origin and three axes. The toolkit's classes
+// live above this area, so their reader registers how the frame is read; false when the entity has none.
+struct CDatumFrame {
+  CVector3d origin, axis1, axis2, axis3;
+};
+using DatumFrameReader = bool (*)(const CEntityBase& entity, CDatumFrame& frame);
+void RegisterDatumFrameReader(DatumFrameReader reader);
 
 // The tessellation plans in the entity factory and their evaluator; safe to call repeatedly.
 void RegisterTessellationPlans();

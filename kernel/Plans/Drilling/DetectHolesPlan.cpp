@@ -17,6 +17,7 @@
 #include "Plans/Framework/PlanProgress.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/LengthUnits.h"
+#include "Runtime/LogSink.h"
 #include "Runtime/Messages.h"
 #include "Runtime/NumberText.h"
 #include "Runtime/NumericHelpers.h"
@@ -67,8 +68,12 @@ CString HoleDistanceText(double v) {
 }
 
 void NameHoleEntity(CEntityDatabase* database, const CEntityKey& key, const CString& name) {
-  CEntityAttributesHolderW attributes(database, key, true);
-  if (attributes) attributes->SetName(name);
+  {
+    CEntityAttributesHolderW attributes(database, key, true);
+    if (attributes) attributes->SetName(name);
+  }
+  // The names say what was found (centre, diameter, depth; the count of each collection): the run's log shows them.
+  database->LogLine(LogSeverity::Information, name);
 }
 
 bool DirectionLess::operator()(const CVector3d& x, const CVector3d& y) const {
@@ -87,7 +92,12 @@ CVector3d DirectionKey(const CVector3d& axis) {
 CDetectHolesPlan::CDetectHolesPlan() : CPlanBase(kTypeNumber) {
   AddInput(Surfaces, PlanLinkKind::Dependency, CEntityKey(), true);
   AddExpressionParameter(CheckHoleTypes, CMacroType::Int, QuantityKind::None, u"0", u"DDV_MinInt(%1, 0)");
-  AddRealParameter(PointTolerance, QuantityKind::Length, 0.001, u"DDV_MinDistanceEx(fabs(%1), 0)");
+  // A surface read from a file fits its cylinder to a share of the part's size, not to a fixed length: the
+  // default is a thousandth of the part's diagonal, and 0.001 on parts under a millimetre across.
+  const CString extents = u"GetExtentsEx(GetPlanOutputByIndex(Surfaces(), 0), 0, 0, 0)";
+  AddRealExpressionParameter(PointTolerance, QuantityKind::Length,
+                             u"max(0.001, 0.001 * Distance(GetSinglet(" + extents + u", 0), GetSinglet(" + extents + u", 1)))",
+                             u"DDV_MinDistanceEx(fabs(%1), 0)");
   AddRealParameter(AngleTolerance, QuantityKind::Angle, 0.5, u"DDV_MinMaxReal(%1, 0, 90)");
 }
 

@@ -12,6 +12,7 @@
 #include "Machining/CutterQueries/DropCutter.h"
 #include "Machining/Toolpaths/CutterProfile.h"
 #include "Machining/Toolpaths/ToolpathKinds.h"
+#include "Plans/Drilling/DetectHolesPlan.h"
 #include "Plans/Drilling/DrillingCyclePlan.h"
 #include "Plans/Drilling/DrillingDataPlan.h"
 #include "Plans/Framework/PlanEvaluatorTable.h"
@@ -25,6 +26,7 @@
 #include "Runtime/ProgressScope.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Tessellation/Holes/DrillingData.h"
+#include "Tessellation/Holes/HoleData.h"
 
 namespace {
 
@@ -116,6 +118,49 @@ std::optional<CCutterShape> EvaDrillingCyclePlan::BuildCheckShape(std::int32_t m
   return CCutterShape::ConstructWithProfile(profile[0].start.x, 0.0, profile, 0, 0);
 }
 
+namespace {
+
+struct DetectedHole {
+  CEntityKey key;
+  CVector3d top, axis;
+};
+
+// The holes a Detect Holes plan found: the plain and conical holes of its hole collections and the openings of
+// its stepped holes, each with its axis out of the hole.
+std::vector<DetectedHole> DetectedHolesOf(CEntityDatabase* database, CEntityKey output) {
+  std::vector<DetectedHole> holes;
+  if (output.IsNull()) return holes;
+  EntityList groups;
+  {
+    const CTypedDtbObjectPtrR<CEntityCollection> collection(database, output, true);
+    groups = collection->members;
+  }
+  for (const CEntityKey& group : groups) {
+    EntityList members;
+    {
+      const CTypedDtbObjectPtrR<CEntityCollection> collection(database, group, true);
+      members = collection->members;
+    }
+    for (const CEntityKey& key : members) {
+      const std::int32_t type = database->GetEntityTypeNumber(key);
+      if (type == CCompositeHoleData::kTypeNumber) {
+        const CTypedDtbObjectPtrR<CCompositeHoleData> hole(database, key, true);
+        if (hole->GetSectionCount() == 0) continue;
+        const CVector3d opening = hole->GetFirstPoint(), bottom = hole->GetLastPoint();
+        const CVector3d out = opening - bottom;
+        const double length = std::sqrt(out.Dot(out));
+        if (length > 0.0) holes.push_back({key, opening, out / length});
+      } else if (type == CHoleData::kTypeNumber || type == CConicalHoleData::kTypeNumber) {
+        const CTypedDtbObjectPtrR<CHoleData> hole(database, key, true);
+        holes.push_back({key, hole->GetTopCentre(), hole->GetAxis()});
+      }
+    }
+  }
+  return holes;
+}
+
+}  // namespace
+
 EntityList DrillingDataPlansOf(CEntityDatabase* database, CEntityKey cyclePlan) {
   EntityList plans(false);
   CEntityKey group;
@@ -198,6 +243,15 @@ bool EvaDrillingCyclePlan::CollectHoles(std::vector<CVector3d>& holes, CProgress
     CEntityKey output;
     {
       const CTypedDtbObjectPtrR<CPlanBase> plan(database, plans[i], true);
+      if (plan->GetTypeNumber() == CDetectHolesPlan::kTypeNumber) {
+        // Holes as detected: those that open towards the tool are drilled from their top centres.
+        for (const DetectedHole& hole : DetectedHolesOf(database, plan->GetOutputKey(DetectHolesIds::HoleData))) {
+          if (rotation.InverseRotate(hole.axis).z < 1.0 - 1e-9) continue;
+          data.push_back({hole.key, rotation.InverseRotate(hole.top)});
+          ++perPlan[static_cast<std::size_t>(i)];
+        }
+        continue;
+      }
       output = plan->GetOutputKey(DrillingIds::DrillingData);
     }
     const CTypedDtbObjectPtrR<CDrillingDataCollection> collection(database, output, true);

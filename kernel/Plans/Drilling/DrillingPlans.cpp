@@ -8,6 +8,7 @@
 #include "Plans/Drilling/DrillingCyclePlan.h"
 #include "Plans/Drilling/DrillingDataPlan.h"
 #include "Plans/Drilling/DrillingDialogs.h"
+#include "Plans/Drilling/DrillingToolPage.h"
 #include "Tessellation/Holes/HoleClasses.h"
 
 void RegisterDrillingPlans() {
@@ -22,5 +23,8 @@ void RegisterDrillingPlans() {
     RegisterPlanDialog(CDrillingDataPlan::kTypeNumber, MakePlanDialog<CDrillingDataDlg>);
     RegisterPlanDialog(CDrillingCyclePlan::kTypeNumber, MakePlanDialog<CDrillingCycleDlg>);
     RegisterPlanDialog(CDetectHolesPlan::kTypeNumber, MakePlanDialog<CDetectHolesDlg>);
+    // The tool pages of the machining plans' sheets and of the drilling cycle's.
+    RegisterCutterPage();
+    RegisterDrillingToolPage();
   });
 }

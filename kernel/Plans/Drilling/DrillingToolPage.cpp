@@ -5,6 +5,7 @@
 
 #include "Plans/Drilling/DrillingCyclePlan.h"
 #include "Plans/Framework/PlanEditor.h"
+#include "Plans/Tools/RunToolStores.h"
 #include "Runtime/LengthUnits.h"
 #include "Runtime/NumberText.h"
 #include "Runtime/TextFormat.h"
@@ -31,20 +32,9 @@ CString RecentDrillingToolEntryText(const CutterRecord& record) {
                 record.evalToolHolderDescription);
 }
 
-CRecentCutterList CDrillingToolPage::RecentTools() const {
-  CRecentCutterList list;
-  if (!store_ || store_->IsEmpty()) {
-    list.enabled = holderCheck_;
-    return list;
-  }
-  list.enabled = true;
-  for (const CutterRecord& record : store_->Records()) list.entries.push_back(RecentDrillingToolEntryText(record));
-  if (!holderCheck_) list.selected = 0;
-  return list;
-}
-
-void CDrillingToolPage::UpdateControls() {
-  EvaPlan& plan = editor_.Evaluator();
+void CDrillingToolPage::UpdateControls(bool force) {
+  CPlanEditor& editor = Editor();
+  EvaPlan& plan = editor.Evaluator();
   std::int32_t type = 0;
   double d0 = 0, shank = 0, thicknessXY = 0, thicknessZ = 0, tipAngle = 0;
   plan.GetParameter(CycleType, type);
@@ -62,11 +52,21 @@ void CDrillingToolPage::UpdateControls() {
     default: break;
   }
   const double flute = half >= 1e-12 ? (shank - d) * 0.5 / std::tan(half * std::numbers::pi / 180.0) : 0.0;
-  editor_.SetParameterText(CornerRadius, Text15(0.0));
-  editor_.SetParameterText(FluteLength, Text15(flute));
-  editor_.SetParameterText(CutterDiameterAdjusted, Text15((thicknessXY - thicknessZ) * 2.0 + d));
-  editor_.SetParameterText(CutterDiameter, Text15(d));
-  editor_.SetParameterText(ShankDiameter, Text15(shank));
-  editor_.SetParameterText(FluteDiameter, Text15(shank));
-  editor_.SetParameterText(kShaftRadius, Text15(d / 2.0));
+  editor.SetParameterText(CornerRadius, Text15(0.0));
+  editor.SetParameterText(FluteLength, Text15(flute));
+  editor.SetParameterText(CutterDiameterAdjusted, Text15((thicknessXY - thicknessZ) * 2.0 + d));
+  editor.SetParameterText(CutterDiameter, Text15(d));
+  editor.SetParameterText(ShankDiameter, Text15(shank));
+  editor.SetParameterText(FluteDiameter, Text15(shank));
+  editor.SetParameterText(kShaftRadius, Text15(d / 2.0));
+  CCutterPage::UpdateControls(force);
+}
+
+void RegisterDrillingToolPage() {
+  RegisterTemplatePage(CDrillingToolPage::kTemplateNumber,
+                       [](CPlanBaseDlg& sheet, std::int32_t, bool holderCheck) -> std::unique_ptr<CPlanBasePage> {
+                         CRunToolStores* stores = RunToolStores(*sheet.GetDatabase());
+                         return std::make_unique<CDrillingToolPage>(
+                             sheet.Editor(), stores ? &stores->drillingTools : nullptr, holderCheck);
+                       });
 }

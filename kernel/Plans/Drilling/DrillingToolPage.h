@@ -11,22 +11,21 @@ class CPlanEditor;
 // "Description [shank, body, thickness] holder", the thickness in Z after a comma when it differs.
 CString RecentDrillingToolEntryText(const CutterRecord& record);
 
-class CDrillingToolPage {
+class CDrillingToolPage : public CCutterPage {
 public:
   static constexpr std::int32_t kTemplateNumber = 7556;
   CDrillingToolPage(CPlanEditor& editor, CDrillingToolStore* store, bool holderCheck)
-      : editor_(editor), store_(store), page_(editor, store, holderCheck), holderCheck_(holderCheck) {}
+      : CCutterPage(editor, store, holderCheck, kTemplateNumber) {}
 
-  CRecentCutterList RecentTools() const;
-  // Records the plan's drill in the drilling tool store, as the cutter page records a cutter.
-  void StoreRecentTool(const KernelSettings* settings = nullptr) { page_.StoreRecentTool(settings); }
-  // Writes the drill's geometry for the cycle type into the editor: corner radius 0, flute length, adjusted
-  // and plain cutter diameter, shank and flute diameter and shaft radius.
-  void UpdateControls();
+  CRecentCutterList RecentTools() const { return RecentCutters(); }
+  // Writes the drill's geometry for the cycle type into the editor (corner radius 0, flute length, adjusted
+  // and plain cutter diameter, shank and flute diameter and shaft radius), then refreshes as the cutter page.
+  void UpdateControls(bool force) override;
 
-private:
-  CPlanEditor& editor_;
-  CDrillingToolStore* store_;
-  CCutterPage page_;
-  bool holderCheck_;
+protected:
+  CString EntryText(const CutterRecord& record) const override { return RecentDrillingToolEntryText(record); }
 };
+
+// The drilling tool page of the drilling cycle's sheet, with the run's drilling tool store; safe to call
+// repeatedly.
+void RegisterDrillingToolPage();

@@ -15,6 +15,8 @@
 namespace {
 
 constexpr std::int32_t kToolpathIn = 6966;
+constexpr std::int32_t kLoadToolpathsPlan = 5214;
+constexpr std::int32_t kUVFineFinishingMacroPlan = 5224;
 constexpr std::int32_t kToolpath = 6960;
 
 CString PlanIs(std::int32_t type) { return u"PlanTypeNumber(ToolpathIn()) == " + IntToString(type); }
@@ -118,4 +120,18 @@ std::int32_t FeedrateIndexOfToolpathType(std::int32_t type) { return MoveClassOf
 
 CCuttingParametersDlg::CCuttingParametersDlg(CEntityDatabase* d, CEntityKey p) : CPlanBaseDlg(d, p) {
   AddPages({6701}, {});
+}
+
+bool CCuttingParametersDlg::OnInitDialog() {
+  TakeCuttingDataExpressions();
+  return CPlanBaseDlg::OnInitDialog();
+}
+
+void CCuttingParametersDlg::TakeCuttingDataExpressions() {
+  CEntityKey input;
+  if (!Evaluator().GetParameter(kToolpathIn, input) || input.IsNull()) return;
+  const std::int32_t type = GetDatabase()->GetEntityTypeNumber(input);
+  if (type != kLoadToolpathsPlan && type != kUVFineFinishingMacroPlan) return;
+  // Tool number, spindle speed, coolant, then the rapid, ramp-down, cutting and ramp-up feeds.
+  ResetParametersToDefaults({6726, 6730, 6733, 6743, 6773, 6776, 6779});
 }

@@ -35,4 +35,8 @@ std::int32_t FeedrateIndexOfToolpathType(std::int32_t type);
 class CCuttingParametersDlg : public CPlanBaseDlg {
 public:
   CCuttingParametersDlg(CEntityDatabase* database, CEntityKey plan);
+  // Over a plan that carries its own cutting data (Load Toolpaths, UV Fine Finishing Macro) the tool number,
+  // spindle, coolant and feeds take the expressions of the type's defaults plan, which read that data.
+  bool OnInitDialog() override;
+  void TakeCuttingDataExpressions();
 };

@@ -6,7 +6,7 @@ CToolpathEditingDlg::CToolpathEditingDlg(CEntityDatabase* d, CEntityKey p) : CPl
 
 CTrimPassesBaseDlg::CTrimPassesBaseDlg(CEntityDatabase* d, CEntityKey p, std::int32_t toolKind)
     : CPlanBaseDlg(d, p),
-      cutter_(std::make_unique<CCutterPage>(&Evaluator(), CCutterPage::kTemplateNumber, 0, toolKind)) {
+      cutter_(MakeTemplatePage(*this, kCutterPageTemplate, toolKind == 1)) {
   for (std::int32_t number : {6995, 7256, 7218}) pages_.push_back(std::make_unique<CPlanBasePage>(&Evaluator(), number, 0));
 }
 

@@ -12,18 +12,19 @@ public:
   CToolpathEditingDlg(CEntityDatabase* database, CEntityKey plan);
 };
 
-// The cutter page of the given tool kind and the pages 6995, 7256 and 7218; the derived dialogs choose which
+// The tool page (checking the holder for tool kind 1) and the pages 6995, 7256 and 7218; the derived dialogs choose which
 // are shown.
 class CTrimPassesBaseDlg : public CPlanBaseDlg {
 public:
   CTrimPassesBaseDlg(CEntityDatabase* database, CEntityKey plan, std::int32_t toolKind);
-  CCutterPage& CutterPage() { return *cutter_; }
+  // The tool page, in holder-check mode for the holder plan.
+  CPlanBasePage& CutterPage() { return *cutter_; }
 
 protected:
   CPlanBasePage* Page(std::size_t i) { return pages_[i].get(); }
 
 private:
-  std::unique_ptr<CCutterPage> cutter_;
+  std::unique_ptr<CPlanBasePage> cutter_;
   std::vector<std::unique_ptr<CPlanBasePage>> pages_;
 };
 

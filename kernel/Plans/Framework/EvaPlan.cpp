@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <atomic>
+#include <string>
 #include <typeinfo>
 #include <utility>
 
 #include "Database/EntityCollection.h"
 #include "Database/EntityDatabase.h"
+#include "Database/EntityTypeTable.h"
 #include "Macro/MacroListBridge.h"
 #include "Plans/Framework/MachiningPlanGroups.h"
+#include "Plans/Framework/ParameterRanges.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/LengthUnits.h"
 #include "Runtime/LogFilePtr.h"
@@ -21,6 +24,7 @@ namespace {
 constexpr int kErrorSeverity = 3;
 constexpr int kUnknownValue = 106;
 constexpr int kValidationFailed = 6883;
+constexpr int kValueOutsideRange = 65006;
 
 std::atomic<long long> gCompiledPrograms{0};
 
@@ -257,6 +261,16 @@ bool EvaPlan::Validate() {
     CLogFilePtr(kErrorSeverity, GetDatabase())
         .AppendString(FormatResourceString(kValidationFailed, parameter.Name(), id, parameter.defaultExpression,
                                            parameter.validationExpression, value));
+    return false;
+  }
+  // A style picked by number allows only the numbers that have a style, whatever its declared check says.
+  for (const auto& [id, parameter] : plan_->Parameters()) {
+    const CParameterRange* range = FindParameterRange(id);
+    std::int32_t value = 0;
+    if (!range || !GetParameter(id, value) || range->Allows(value)) continue;
+    CLogFilePtr(kErrorSeverity, GetDatabase())
+        .AppendString(FormatResourceString(kValueOutsideRange, Plan().GetTypeNumber(), GetEntityTypeName(Plan().GetTypeNumber()),
+                                           CString::FromUtf8(std::to_string(value)), parameter.Name(), range->Text()));
     return false;
   }
   return true;

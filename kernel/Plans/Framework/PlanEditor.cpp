@@ -1,9 +1,11 @@
 #include "Plans/Framework/PlanEditor.h"
 
 #include <algorithm>
+#include <cwctype>
 #include <string>
 
 #include "Database/EntityDatabase.h"
+#include "Plans/Framework/ParameterRanges.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"
 #include "Templates/TypedDtbObjectPtrW.h"
@@ -51,6 +53,73 @@ std::vector<std::int32_t> CPlanEditor::ApplyParameters(const CPlanEditorNames& n
     set.push_back(id);
   }
   return set;
+}
+
+std::vector<CString> CPlanEditor::UnknownInputNames(const CPlanEditorNames& names) const {
+  std::vector<CString> unknown;
+  for (const CString& name : names.names) {
+    bool known = false;
+    for (const CPlanLink& link : evaluator_.Plan().Inputs()) known = known || LoadResourceString(link.id) == name;
+    if (!known) unknown.push_back(name);
+  }
+  return unknown;
+}
+
+std::vector<CString> CPlanEditor::UnknownParameterNames(const CPlanEditorNames& names) const {
+  std::vector<CString> unknown;
+  for (const CString& name : names.names) {
+    bool known = false;
+    for (const auto& [id, parameter] : evaluator_.Plan().Parameters()) known = known || parameter.Name() == name;
+    if (!known) unknown.push_back(name);
+  }
+  return unknown;
+}
+
+namespace {
+
+// Whether a validation reads nothing but the parameter itself: the validators and plain arithmetic. One that
+// reads another parameter may depend on what the input plans have not computed yet.
+bool ChecksOnlyItself(const CString& validation, const CString& name) {
+  const std::u16string& text = validation.str();
+  for (std::size_t i = 0; i < text.size();) {
+    if (!(std::iswalpha(text[i]) || text[i] == u'_')) {
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < text.size() && (std::iswalnum(text[end]) || text[end] == u'_')) ++end;
+    const std::u16string word = text.substr(i, end - i);
+    i = end;
+    if (end >= text.size() || text[end] != u'(') continue;
+    if (word == name.str() || word.starts_with(u"DDV_") || word == u"fabs" || word == u"abs" || word == u"min" ||
+        word == u"max")
+      continue;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::int32_t CPlanEditor::FirstRefusedPlainValue(const std::vector<std::int32_t>& ids) {
+  for (const std::int32_t id : ids) {
+    if (!evaluator_.HasParameter(id)) continue;
+    const CPlanParameter& parameter = evaluator_.FindParameter(id);
+    if (ParameterText(id).Find(u'(') >= 0) continue;
+    try {
+      if (const CParameterRange* range = FindParameterRange(id)) {
+        std::int32_t value = 0;
+        if (evaluator_.EvaluateSinglet(id, value) && !range->Allows(value)) return id;
+      }
+      if (parameter.validationExpression.IsEmpty() || !ChecksOnlyItself(parameter.validationExpression, parameter.Name()))
+        continue;
+      bool valid = true;
+      if (evaluator_.EvaluateBoolFunction(parameter.GetValidateName(), valid) && !valid) return id;
+    } catch (const CException&) {
+      // A validation that cannot be had yet is the run's to make.
+    }
+  }
+  return 0;
 }
 
 bool CPlanEditor::SetInputKey(std::int32_t id, CEntityKey key) {

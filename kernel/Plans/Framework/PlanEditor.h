@@ -29,6 +29,12 @@ public:
   // Each declared parameter, in id order, whose name is given takes the text at the name's position as its
   // expression. Returns the ids set.
   std::vector<std::int32_t> ApplyParameters(const CPlanEditorNames& names, const std::vector<CString>& texts);
+  // The given names that are no input (or no parameter) of the plan, in the order given.
+  std::vector<CString> UnknownInputNames(const CPlanEditorNames& names) const;
+  std::vector<CString> UnknownParameterNames(const CPlanEditorNames& names) const;
+  // The first of `ids` whose text is a plain value (it calls nothing) that the parameter's own validation,
+  // when it reads no other parameter, refuses; or 0. The rest is left to the validation before the plan runs.
+  std::int32_t FirstRefusedPlainValue(const std::vector<std::int32_t>& ids);
   bool SetInputKey(std::int32_t id, CEntityKey key);
   // A parameter that came from the tool library, set by hand, detaches the plan from the library. False when
   // the plan declares no such parameter or the text does not compile (it is kept all the same).

@@ -25,6 +25,7 @@ namespace ids {
 constexpr std::int32_t Geometry = 6806;
 constexpr std::int32_t Text = 6893;
 constexpr std::int32_t FontHeight = 6894;
+constexpr std::int32_t FontWidth = 6895;
 constexpr std::int32_t FontWeight = 6898;
 constexpr std::int32_t FontItalic = 6899;
 constexpr std::int32_t FontFaceName = 6907;
@@ -56,9 +57,9 @@ CVector2d ReadPoint(const std::uint8_t* p) { return CVector2d(ReadFixed(p), Read
 struct EvaFontGeometryPlan::Contour {
   CVector2d start;
   CVector2d pen;
-  double scale = 0.0;
+  double scaleX = 0.0, scaleY = 0.0;
   EntityList keys;
-  CVector2d Place(const CVector2d& p) const { return CVector2d((p.x + pen.x) * scale, (p.y + pen.y) * scale); }
+  CVector2d Place(const CVector2d& p) const { return CVector2d((p.x + pen.x) * scaleX, (p.y + pen.y) * scaleY); }
 };
 
 CFontGeometryPlan::CFontGeometryPlan() : CMachiningBasePlan(kTypeNumber) {
@@ -154,8 +155,22 @@ void EvaFontGeometryPlan::AddCubicSpline(Contour& contour, const CVector2d* poin
   if (last) AddClosingLine(contour, points[count - 1]);
 }
 
+double EvaFontGeometryPlan::WidthFactor(std::int32_t fontWidth, std::int32_t fontHeight, int unitsPerEm,
+                                        double averageWidth) {
+  if (fontWidth == 0 || unitsPerEm <= 0 || averageWidth <= 0.0) return 1.0;
+  if (fontHeight == 0) fontHeight = CFontGeometryPlan::kDefaultFontHeight;
+  // The face's average width at the asked height, in the units of that height.
+  const double natural = averageWidth * std::fabs(static_cast<double>(fontHeight)) / unitsPerEm;
+  return std::fabs(static_cast<double>(fontWidth)) / natural;
+}
+
 bool EvaFontGeometryPlan::AddGlyphOutline(std::size_t size, const std::uint8_t* buffer, CVector2d pen,
                                           double scale) {
+  return AddGlyphOutline(size, buffer, pen, scale, scale);
+}
+
+bool EvaFontGeometryPlan::AddGlyphOutline(std::size_t size, const std::uint8_t* buffer, CVector2d pen,
+                                          double scaleX, double scaleY) {
   namespace rec = OutlineRecord;
   std::size_t at = 0;
   std::vector<CVector2d> points;
@@ -165,7 +180,8 @@ bool EvaFontGeometryPlan::AddGlyphOutline(std::size_t size, const std::uint8_t* 
     const std::uint8_t* contourEnd = buffer + at + bytes;
     Contour contour;
     contour.pen = pen;
-    contour.scale = scale;
+    contour.scaleX = scaleX;
+    contour.scaleY = scaleY;
     contour.start = ReadPoint(buffer + at + 8);
     if (ReadU32(buffer + at + 4) == rec::kPolygonType) {
       const std::uint8_t* p = buffer + at + rec::kHeaderBytes;
@@ -214,9 +230,10 @@ bool EvaFontGeometryPlan::AddGlyphOutline(std::size_t size, const std::uint8_t* 
 
 bool EvaFontGeometryPlan::Execute(CPlanProgress* progress) {
   CString text, faceName;
-  std::int32_t fontHeight = 0;
+  std::int32_t fontHeight = 0, fontWidth = 0;
   GetParameter(ids::Text, text);
   GetParameter(ids::FontHeight, fontHeight);
+  GetParameter(ids::FontWidth, fontWidth);
   GetParameter(ids::FontFaceName, faceName);
   std::string face = faceName.ToUtf8();
   if (face.size() > kFaceNameLength) face.resize(kFaceNameLength);
@@ -235,6 +252,7 @@ bool EvaFontGeometryPlan::Execute(CPlanProgress* progress) {
     GetDatabase()->LogLine(LogSeverity::Information,
                            CString::FromUtf8("Font \"" + face + "\" is not installed; \"" + matched + "\" is used."));
   const double scale = Scale(fontHeight, em);
+  const double scaleX = scale * WidthFactor(fontWidth, fontHeight, em, font.AverageCharWidth());
   CVector2d pen(0.0, 0.0);
   const std::u16string& characters = text.str();
   for (std::size_t i = 0; i < characters.size(); ++i) {
@@ -246,7 +264,7 @@ bool EvaFontGeometryPlan::Execute(CPlanProgress* progress) {
     } else {
       COutlineDesignGlyph glyph;
       if (font.DesignGlyph(c, glyph)) {
-        AddGlyphOutline(glyph.records.size(), glyph.records.data(), pen, scale);
+        AddGlyphOutline(glyph.records.size(), glyph.records.data(), pen, scaleX, scale);
         pen.x += glyph.advance;
       }
     }

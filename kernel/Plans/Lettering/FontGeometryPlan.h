@@ -34,9 +34,15 @@ public:
   // Millimetres per font unit for a font height and em square: points, then 25.4 / 72 mm per point. A height
   // of 0 is the default height; a negative one is in pixels at 96 per inch.
   static double Scale(std::int32_t fontHeight, int unitsPerEm);
+  // How much wider than the face draws them its letters are made: a font width of 0 keeps the face's
+  // proportions, any other is the average character width asked for, in the units of the font height (so a
+  // width asks the same of a face whatever the height); the face's own average is `averageWidth` font units.
+  static double WidthFactor(std::int32_t fontWidth, std::int32_t fontHeight, int unitsPerEm, double averageWidth);
   // Adds one composite curve per contour of the outline records at pen position `pen` (font units); false
   // when a record runs past the end of the buffer (the contours before it stay).
   bool AddGlyphOutline(std::size_t size, const std::uint8_t* buffer, CVector2d pen, double scale);
+  // The same with the letters' x scaled apart from their y.
+  bool AddGlyphOutline(std::size_t size, const std::uint8_t* buffer, CVector2d pen, double scaleX, double scaleY);
 
 private:
   struct Contour;

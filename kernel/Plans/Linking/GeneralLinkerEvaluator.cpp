@@ -404,23 +404,13 @@ bool EvaGeneralLinkerPlan::IsNearTrimBoundary(const CVector2d& point) const {
 }
 
 CBox3f EvaGeneralLinkerPlan::ModelBox() const {
-  CEntityKey tessellations;
-  if (!surfacesPlan_.IsNull()) {
-    CEntityHolderR<CPlanBase> plan(GetDatabase(), surfacesPlan_, true);
-    tessellations = plan->GetOutputKey(id::Tessellations);
-  }
-  const CTypedDtbObjectPtrR<CTessCollection> surfaces(GetDatabase(), tessellations, true);
+  const CTypedDtbObjectPtrR<CTessCollection> surfaces(GetDatabase(), machinedSurfaces, true);
   const CRotationAngles angles = toolAngles_;
   return surfaces->GetBoxInFrame(angles.a, angles.b, angles.c);
 }
 
 double EvaGeneralLinkerPlan::SurfacesTopZ(const CRotationAngles& rotation) const {
-  CEntityKey tessellations;
-  if (!surfacesPlan_.IsNull()) {
-    CEntityHolderR<CPlanBase> plan(GetDatabase(), surfacesPlan_, true);
-    tessellations = plan->GetOutputKey(id::Tessellations);
-  }
-  const CTypedDtbObjectPtrR<CTessCollection> surfaces(GetDatabase(), tessellations, true);
+  const CTypedDtbObjectPtrR<CTessCollection> surfaces(GetDatabase(), machinedSurfaces, true);
   return surfaces->GetBoxInFrame(rotation.a, rotation.b, rotation.c).zmax;
 }
 

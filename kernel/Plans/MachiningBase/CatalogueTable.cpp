@@ -180,7 +180,7 @@ void DeclareRows(CPlanBase& plan, std::span<const Row> rows, const PlanContext& 
 
 std::span<const std::span<const Row>> Families() {
   static const std::span<const Row> families[] = {CutterRows(),   SurfaceModelRows(), TrimmingRows(), StepRows(),
-                                                  StepoverRows(), StrategyRows(),     ZLevelRows()};
+                                                  StepoverRows(), StrategyRows(),     ZLevelRows(), CuttingDataRows()};
   return families;
 }
 

@@ -45,6 +45,7 @@ std::span<const Row> StepRows();
 std::span<const Row> StepoverRows();
 std::span<const Row> StrategyRows();
 std::span<const Row> ZLevelRows();
+std::span<const Row> CuttingDataRows();
 // Every family above, in that order.
 std::span<const std::span<const Row>> Families();
 

@@ -98,6 +98,8 @@ public:
   CCutterShape secondCutter;
   CCutterShape thirdCutter;
   EvaluatorHolder<EvaBoxSet> model;
+  // The collection the model is built over (MachinedSurfaces of the Surfaces plan).
+  CEntityKey machinedSurfaces;
   ToolpathBuilderParameters builderParameters;
   ToolpathBuilder builder;
   bool builderOption = true;

@@ -9,6 +9,7 @@
 #include "Machining/Toolpaths/CutterProfile.h"
 #include "Plans/MachiningBase/MachiningBaseEvaluators.h"
 #include "Plans/MachiningBase/MachiningBaseIds.h"
+#include "Plans/MachiningBase/MachinedSurfaces.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/Messages.h"
@@ -48,16 +49,13 @@ EvaMachLocBasePlan::EvaMachLocBasePlan(CEntityDatabase* database, const CEntityK
 
   const CQuaternion surfaceRotation = SurfaceRotation();
   const CEntityKey surfacesPlan = ReadPlanKey(ids::Surfaces);
-  CEntityKey tessellations;
-  if (!surfacesPlan.IsNull()) {
-    const CEntityHolderR<CPlanBase> plan(database, surfacesPlan, true);
-    tessellations = plan->GetOutputKey(ids::Tessellations);
-  }
+  const CEntityKey tessellations = MachinedSurfaces(database, surfacesPlan);
   if (tessellations.IsNull()) {
     // The kernel shows no message box: the box's text goes to the log before the plan ends.
     database->LogLine(LogSeverity::Error, LoadResourceString(kNoSurfacesMessage));
     AbortPlan(kNoSurfacesMessage);
   }
+  machinedSurfaces = tessellations;
   model.Assign(CreateTessEvaluator(database, tessellations, surfaceRotation, Depth()));
 
   const std::int32_t type = Plan().GetStoredType();

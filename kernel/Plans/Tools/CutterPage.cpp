@@ -1,6 +1,9 @@
 #include "Plans/Tools/CutterPage.h"
 
+#include <iterator>
+
 #include "Plans/Framework/PlanEditor.h"
+#include "Plans/Tools/RunToolStores.h"
 #include "Plans/Tools/ToolLibraryConnection.h"
 #include "Plans/Tools/ToolLibraryParameters.h"
 #include "Runtime/LengthUnits.h"
@@ -37,9 +40,39 @@ CString RecentCutterEntryText(const CutterRecord& record) {
                 thicknessZ, record.evalToolHolderDescription);
 }
 
-CCutterPage::CCutterPage(CPlanEditor& editor, CCutterStore* store, bool holderCheck)
-    : editor_(editor), store_(store), holderCheck_(holderCheck), picture_(&editor.Evaluator(), holderCheck) {
+CCutterPage::CCutterPage(CPlanEditor& editor, CCutterStore* store, bool holderCheck, std::int32_t templateNumber)
+    : CPlanBasePage(&editor.Evaluator(), templateNumber, 0),
+      editor_(editor),
+      store_(store),
+      holderCheck_(holderCheck),
+      picture_(&editor.Evaluator(), holderCheck) {
   (void)picture_.BuildFromPlan();
+}
+
+bool CCutterPage::OnInitDialog() {
+  if (IsInitialised()) return true;
+  CPlanBasePage::OnInitDialog();
+  recent_ = RecentCutters();
+  return true;
+}
+
+void CCutterPage::UpdateControls(bool force) {
+  CPlanBasePage::UpdateControls(force);
+  (void)picture_.BuildFromPlan();
+}
+
+void CCutterPage::StorePage(CPlanBaseDlg& sheet) {
+  CPlanBasePage::StorePage(sheet);
+  StoreRecentTool();
+}
+
+void RegisterCutterPage() {
+  RegisterTemplatePage(CCutterPage::kTemplateNumber,
+                       [](CPlanBaseDlg& sheet, std::int32_t number, bool holderCheck) -> std::unique_ptr<CPlanBasePage> {
+                         CRunToolStores* stores = RunToolStores(*sheet.GetDatabase());
+                         return std::make_unique<CCutterPage>(sheet.Editor(), stores ? &stores->cutters : nullptr,
+                                                              holderCheck, number);
+                       });
 }
 
 CRecentCutterList CCutterPage::RecentCutters() const {
@@ -49,7 +82,7 @@ CRecentCutterList CCutterPage::RecentCutters() const {
     return list;
   }
   list.enabled = true;
-  for (const CutterRecord& record : store_->Records()) list.entries.push_back(RecentCutterEntryText(record));
+  for (const CutterRecord& record : store_->Records()) list.entries.push_back(EntryText(record));
   if (!holderCheck_) list.selected = 0;
   return list;
 }
@@ -90,9 +123,23 @@ void CCutterPage::StoreRecentTool(const KernelSettings* settings) {
   store_->AddRecent(RecordOfPlan(settings));
 }
 
-bool CCutterPage::ApplyMostRecentTool(const KernelSettings* settings) {
-  if (holderCheck_ || !store_ || store_->IsEmpty()) return false;
-  const CutterRecord record = store_->Records().front();
+bool CCutterPage::RecentTools(std::vector<CString>& entries, int& selected, bool& enabled) const {
+  entries = recent_.entries;
+  selected = recent_.selected;
+  enabled = recent_.enabled;
+  return true;
+}
+
+bool CCutterPage::ChooseRecentTool(int index) {
+  if (index < 0 || !ApplyRecentTool(static_cast<std::size_t>(index))) return false;
+  recent_.selected = index;
+  UpdateControls(true);
+  return true;
+}
+
+bool CCutterPage::ApplyRecentTool(std::size_t index, const KernelSettings* settings) {
+  if (holderCheck_ || !store_ || index >= store_->Records().size()) return false;
+  const CutterRecord record = *std::next(store_->Records().begin(), static_cast<std::ptrdiff_t>(index));
   const std::pair<const CString*, std::int32_t> texts[] = {
       {&record.cutterDiameter, kCutterDiameter}, {&record.cornerRadius, kCornerRadius},
       {&record.taperAngle, kTaperAngle},         {&record.fluteLength, kFluteLength},
@@ -104,6 +151,7 @@ bool CCutterPage::ApplyMostRecentTool(const KernelSettings* settings) {
   (void)editor_.SetParameterText(kHolderThickness, record.toolHolderThickness);
   (void)editor_.SetParameterText(kHolderDefinition, record.toolHolder);
   editor_.SetToolLibrarySelection(record.toolLibraryCatalogue, record.toolLibraryToolTipID, record.toolLibraryToolHolderID);
-  (void)LoadToolLibraryParameters(editor_, settings);
+  // A recent cutter whose catalogue can no longer give it keeps the values stored with it; the log says why.
+  (void)ApplyToolLibraryEntry(editor_, settings);
   return true;
 }

@@ -1,11 +1,13 @@
 #include "Plans/Tools/ToolLibraryConnection.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <cctype>
 #include <cmath>
 
 #include "Runtime/KernelSettings.h"
+#include "Runtime/Messages.h"
 #include "Runtime/NumberText.h"
 
 const char16_t* const kToolLibrarySection = u"6.0\\ToolLibrary";
@@ -19,6 +21,13 @@ struct IdTable {
 };
 constexpr IdTable kTipTables[] = {{"ToolTip", "ToolTipID"}, {"Material", "MaterialID"}, {"MachineTool", "MachineToolID"}};
 constexpr std::int32_t kNone = -1;
+constexpr int kNoDatabaseNamed = 62446;
+constexpr int kNoSuchFile = 62447;
+constexpr int kNotAFile = 62448;
+constexpr int kEmptyFile = 62449;
+constexpr int kNotADatabase = 62450;
+constexpr int kLockedByWriter = 62451;
+constexpr int kDamaged = 62452;
 
 const KernelSettings& SettingsOrProcess(const KernelSettings* settings) {
   return settings ? *settings : KernelSettings::Get();
@@ -109,6 +118,8 @@ void CToolLibraryConnection::Close() {
 }
 
 bool CToolLibraryConnection::Open(const CString& catalogue) {
+  Close();
+  openFailure_ = CString();
   const CString connectionText =
       SettingsOrProcess(settings_).GetString(SettingsRoot::Maker, kToolLibraryCataloguesSection, catalogue, CString());
   if (connectionText.IsEmpty()) return false;
@@ -117,18 +128,53 @@ bool CToolLibraryConnection::Open(const CString& catalogue) {
 
 bool CToolLibraryConnection::OpenConnection(const CString& connectionText) {
   Close();
+  openFailure_ = CString();
   const std::string path = ToolLibraryDatabasePath(connectionText);
+  const CString shown = CString::FromUtf8(path);
+  const auto fail = [&](int id) {
+    openFailure_ = FormatResourceString(id, shown);
+    return false;
+  };
+  const auto failWith = [&](int id, const CString& detail) {
+    openFailure_ = FormatResourceString(id, shown, detail);
+    return false;
+  };
   // An empty name would open a private temporary database, which no catalogue is.
-  if (path.empty()) return false;
-  sqlite3* connection = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &connection, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-    sqlite3_close_v2(connection);
+  if (path.empty()) {
+    openFailure_ = LoadResourceString(kNoDatabaseNamed);
     return false;
   }
-  // Opening reads nothing yet: reading the schema shows whether the file is a database at all.
-  if (sqlite3_exec(connection, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
+  // Looked at before opening: a pipe or a device would block or read endlessly.
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return fail(kNoSuchFile);
+  if (!S_ISREG(status.st_mode)) return fail(kNotAFile);
+  if (status.st_size == 0) return fail(kEmptyFile);
+  sqlite3* connection = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &connection, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    const CString detail = CString::FromUtf8(connection ? sqlite3_errmsg(connection) : "out of memory");
     sqlite3_close_v2(connection);
-    return false;
+    return failWith(kNotADatabase, detail);
+  }
+  // Opening reads nothing yet: reading the schema shows whether the file is a database at all, and a whole
+  // check of its pages whether it was cut short; a writer's lock is not waited for.
+  char** rows = nullptr;
+  int rowCount = 0, columnCount = 0;
+  int rc = sqlite3_exec(connection, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_get_table(connection, "PRAGMA quick_check", &rows, &rowCount, &columnCount, nullptr);
+  if (rc != SQLITE_OK) {
+    const CString detail = CString::FromUtf8(sqlite3_errmsg(connection));
+    sqlite3_free_table(rows);
+    sqlite3_close_v2(connection);
+    return failWith((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED ? kLockedByWriter
+                : (rc & 0xff) == SQLITE_CORRUPT                         ? kDamaged
+                                                                        : kNotADatabase,
+                detail);
+  }
+  const std::string check = rowCount >= 1 && columnCount >= 1 && rows[columnCount] ? rows[columnCount] : "";
+  sqlite3_free_table(rows);
+  if (check != "ok") {
+    sqlite3_close_v2(connection);
+    return failWith(kDamaged, CString::FromUtf8(check));
   }
   connection_ = connection;
   return true;

@@ -61,9 +61,12 @@ public:
   // False when the catalogue has no connection text stored, else OpenConnection's result.
   bool Open(const CString& catalogue);
   // The text is a database path, or "Data Source=PATH;..." with the path taken from it. True when the file
-  // opened read-only is a database.
+  // opened read-only is a whole database: a regular file, not empty, not locked by a writer, every page there.
   bool OpenConnection(const CString& connectionText);
   bool IsOpen() const { return connection_ != nullptr; }
+  // Why the last Open or OpenConnection failed, naming the file; empty after a success or when the
+  // catalogue has no connection text.
+  const CString& OpenFailure() const { return openFailure_; }
 
   // The description of the tip or holder, empty when no row has the id. A null or unreadable description,
   // or a failing query, raises CToolLibraryError.
@@ -82,6 +85,7 @@ private:
 
   const KernelSettings* settings_;
   sqlite3* connection_ = nullptr;
+  CString openFailure_;
 };
 
 // The statement text and the ids bound to it for a tip row: the tables and id conditions of the given ids,

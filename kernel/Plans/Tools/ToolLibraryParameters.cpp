@@ -15,9 +15,12 @@ constexpr std::int32_t kToolLibraryCatalogue = 7262;
 constexpr std::int32_t kToolLibraryToolTipID = 7263;
 constexpr std::int32_t kToolLibraryToolHolderID = 7264;
 constexpr std::int32_t kNone = -1;
-constexpr int kCatalogueNotOpened = 62300;
-constexpr int kCatalogueNotRead = 62301;
-constexpr int kFieldNotALiteral = 62302;
+constexpr int kCatalogueNotSetUp = 62440;
+constexpr int kCatalogueUnusable = 62441;
+constexpr int kNoSuchTip = 62442;
+constexpr int kNoSuchHolder = 62443;
+constexpr int kCatalogueNotRead = 62444;
+constexpr int kFieldUnusable = 62445;
 
 // Reads one literal of a single value of `base` from `text` at `at`; advances past it.
 class LiteralReader {
@@ -126,25 +129,37 @@ const CPlanParameter* DeclaredByName(const EvaPlan& evaluator, const CString& na
   return nullptr;
 }
 
-// The fields that may reach the plan: the first of each name, and a text field only as a literal of the
-// parameter it would set.
-CToolLibraryRecord FieldsToApply(CPlanEditor& editor, const CToolLibraryRecord& record) {
+[[noreturn]] void Refuse(const CString& text) { throw CToolLibraryError(text.ToUtf8()); }
+
+// A field's value as the refusal shows it: texts quoted and cut to a readable length.
+CString Shown(const CToolLibraryRecord& record, std::size_t i) {
+  if (!record.textFields[i]) return record.values[i];
+  constexpr std::size_t kShownLength = 40;
+  const std::u16string& text = record.values[i].str();
+  return u"\"" + CString(text.substr(0, kShownLength)) + (text.size() > kShownLength ? u"...\"" : u"\"");
+}
+
+// The fields that reach the plan: the first of each name. A field naming a parameter that it cannot set (a
+// NULL, an infinity or a text that is no literal of it) refuses the whole row, so that no plan runs with the
+// macro's tool while the user chose the library's; only a list or text parameter may be left empty.
+CToolLibraryRecord FieldsToApply(CPlanEditor& editor, const CToolLibraryRecord& record, const CString& catalogue) {
   const EvaPlan& evaluator = editor.Evaluator();
   CToolLibraryRecord kept;
   std::set<std::u16string> seen;
   for (std::size_t i = 0; i < record.names.size(); ++i) {
+    const CPlanParameter* parameter = DeclaredByName(evaluator, record.names[i]);
+    if (!parameter) continue;
+    // An empty list or text field leaves the name to the holder's row.
+    const bool mayBeEmpty = parameter->type.IsList() || parameter->type.GetBase() == CMacroType::String;
+    if (record.unusable[i] && mayBeEmpty) continue;
     if (!seen.insert(record.names[i].str()).second) continue;
-    if (record.textFields[i]) {
-      const CPlanParameter* parameter = DeclaredByName(evaluator, record.names[i]);
-      if (!parameter) continue;
-      if (!IsToolLibraryLiteral(parameter->type, record.values[i])) {
-        MacroLogLine(MacroLogSeverity::Warning, FormatResourceString(kFieldNotALiteral, record.names[i]));
-        continue;
-      }
-    }
+    if (record.unusable[i]) Refuse(FormatResourceString(kFieldUnusable, catalogue, Shown(record, i), record.names[i]));
+    if (record.textFields[i] && !IsToolLibraryLiteral(parameter->type, record.values[i]))
+      Refuse(FormatResourceString(kFieldUnusable, catalogue, Shown(record, i), record.names[i]));
     kept.names.push_back(record.names[i]);
     kept.values.push_back(record.values[i]);
     kept.textFields.push_back(record.textFields[i]);
+    kept.unusable.push_back(false);
   }
   return kept;
 }
@@ -165,24 +180,31 @@ bool LoadToolLibraryParameters(CPlanEditor& editor, const KernelSettings* settin
   if (tipId == kNone && holderId == kNone) return true;
 
   CToolLibraryConnection connection(settings);
-  if (!connection.Open(catalogue)) return false;
-  // Both rows are read before anything is set, so a failing query leaves the plan as it was.
+  if (!connection.Open(catalogue)) {
+    if (connection.OpenFailure().IsEmpty()) Refuse(FormatResourceString(kCatalogueNotSetUp, catalogue));
+    Refuse(FormatResourceString(kCatalogueUnusable, catalogue, connection.OpenFailure()));
+  }
+  // Both rows are read before anything is set, so a refusal leaves the plan as it was.
   CToolLibraryRecord record;
-  if (tipId != kNone) ReadToolLibraryRecord(connection.QueryToolTipRow(tipId, kNone, kNone), record);
-  if (holderId != kNone) ReadToolLibraryRecord(connection.QueryToolHolderRow(holderId), record);
-  const CToolLibraryRecord fields = FieldsToApply(editor, record);
+  bool tipFound = true, holderFound = true;
+  try {
+    if (tipId != kNone) tipFound = ReadToolLibraryRecord(connection.QueryToolTipRow(tipId, kNone, kNone), record);
+    if (holderId != kNone) holderFound = ReadToolLibraryRecord(connection.QueryToolHolderRow(holderId), record);
+  } catch (const CToolLibraryError& error) {
+    Refuse(FormatResourceString(kCatalogueNotRead, catalogue, error.Description()));
+  }
+  if (!tipFound) Refuse(FormatResourceString(kNoSuchTip, catalogue, static_cast<int>(tipId)));
+  if (!holderFound) Refuse(FormatResourceString(kNoSuchHolder, catalogue, static_cast<int>(holderId)));
+  const CToolLibraryRecord fields = FieldsToApply(editor, record, catalogue);
   editor.SetToolLibraryParameters(editor.SetParametersByName(fields.names, fields.values));
   return true;
 }
 
-void ApplyToolLibraryEntry(CPlanEditor& editor, const KernelSettings* settings) {
+bool ApplyToolLibraryEntry(CPlanEditor& editor, const KernelSettings* settings) {
   try {
-    if (LoadToolLibraryParameters(editor, settings)) return;
-    MacroLogLine(MacroLogSeverity::Error,
-                 FormatResourceString(kCatalogueNotOpened, editor.Evaluator().GetStringParameter(kToolLibraryCatalogue)));
+    return LoadToolLibraryParameters(editor, settings);
   } catch (const CToolLibraryError& error) {
-    MacroLogLine(MacroLogSeverity::Error,
-                 FormatResourceString(kCatalogueNotRead, editor.Evaluator().GetStringParameter(kToolLibraryCatalogue),
-                                      error.Description()));
+    MacroLogLine(MacroLogSeverity::Error, error.Description());
+    return false;
   }
 }

@@ -13,11 +13,12 @@ class KernelSettings;
 // a catalogue cannot put a call of any kind into a plan.
 bool IsToolLibraryLiteral(const CMacroType& type, const CString& text);
 
-// Sets the parameters from the plan's catalogue rows. False only when a catalogue and a record are named and
-// the catalogue does not open; a failing query raises CToolLibraryError, with no parameter changed. Text
-// fields that are no literal of their parameter's type are skipped with a warning in the database's log.
+// Sets the parameters from the plan's catalogue rows. A plan that names a catalogue and a record is refused
+// with CToolLibraryError, whose text is the whole message, when the catalogue is not set up or cannot be
+// opened (naming its file and why), has no such tip or holder (naming the id), cannot be read, or holds a
+// field that cannot set the parameter it names; no parameter is changed then. True otherwise.
 bool LoadToolLibraryParameters(CPlanEditor& editor, const KernelSettings* settings = nullptr);
 
-// LoadToolLibraryParameters for a plan being created: a catalogue that does not open or cannot be read is
-// logged as an error and the plan keeps the macro's values.
-void ApplyToolLibraryEntry(CPlanEditor& editor, const KernelSettings* settings = nullptr);
+// LoadToolLibraryParameters for a plan being created: a refusal is logged as an error and gives false, and
+// the caller makes no plan.
+bool ApplyToolLibraryEntry(CPlanEditor& editor, const KernelSettings* settings = nullptr);

@@ -11,22 +11,25 @@ bool ReadToolLibraryRecord(const CToolLibraryRecordset& rows, CToolLibraryRecord
   if (rows.IsEOF()) return false;
   for (int field = 0; field < rows.FieldCount(); ++field) {
     CString value;
-    bool text = false;
+    bool text = false, unusable = false;
     switch (rows.FieldKind(field)) {
-      case ToolLibraryFieldKind::Null: continue;
+      case ToolLibraryFieldKind::Null:
+        value = u"NULL";
+        unusable = true;
+        break;
       case ToolLibraryFieldKind::Integer: {
         const std::int64_t number = rows.IntegerValue(field);
-        // A value no 32-bit field holds would wrap into another number.
-        if (number < std::numeric_limits<std::int32_t>::min() || number > std::numeric_limits<std::int32_t>::max())
-          continue;
         value = CString::FromUtf8(std::to_string(number));
+        // A value no 32-bit field holds would wrap into another number.
+        unusable = number < std::numeric_limits<std::int32_t>::min() || number > std::numeric_limits<std::int32_t>::max();
         break;
       }
       case ToolLibraryFieldKind::Real: {
         const double number = rows.RealValue(field);
-        // No expression text stands for an infinity: the parameter would fail instead of keeping its value.
-        if (!std::isfinite(number)) continue;
-        value = FormatReal(number, 15, false, u".", true, false);
+        // No expression text stands for an infinity or a NaN.
+        unusable = !std::isfinite(number);
+        value = unusable ? CString(std::isnan(number) ? u"NaN" : number > 0 ? u"infinity" : u"-infinity")
+                         : FormatReal(number, 15, false, u".", true, false);
         break;
       }
       case ToolLibraryFieldKind::Boolean: value = rows.IntegerValue(field) != 0 ? u"true" : u"false"; break;
@@ -34,11 +37,15 @@ bool ReadToolLibraryRecord(const CToolLibraryRecordset& rows, CToolLibraryRecord
         value = rows.TextValue(field);
         text = true;
         break;
-      case ToolLibraryFieldKind::Other: break;
+      case ToolLibraryFieldKind::Other:
+        value = u"a binary value";
+        unusable = true;
+        break;
     }
     record.names.push_back(rows.FieldName(field));
     record.values.push_back(value);
     record.textFields.push_back(text);
+    record.unusable.push_back(unusable);
   }
   return true;
 }

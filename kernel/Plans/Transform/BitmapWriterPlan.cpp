@@ -1,5 +1,7 @@
 #include "Plans/Transform/BitmapWriterPlan.h"
 
+#include "Render/VRMLWriter.h"
+
 #include <GL/gl.h>
 
 #include <algorithm>
@@ -374,7 +376,49 @@ void EvaBitmapWriterPlan::DrawArrow(const CVector3f& start, const CVector3f& end
   glEnd();
 }
 
-void CBitmapWriterGeneralPage::UpdateControls(bool) {
+void CBitmapWriterGeneralPage::BindParameterControl(std::int32_t parameterId) {
+  if (parameterId != ids::ViewToolAxis || !Evaluator()->HasParameter(parameterId)) {
+    CPlanBasePage::BindParameterControl(parameterId);
+    return;
+  }
+  AddControl(std::make_unique<CStandardViewCtrl>(Evaluator(), *this));
+}
+
+void CBitmapWriterGeneralPage::RevertControls() {
+  CPlanBasePage::RevertControls();
+  UpdateControls(true);
+}
+
+CStandardViewCtrl::CStandardViewCtrl(EvaPlan* plan, CBitmapWriterGeneralPage& page)
+    : CPlanParameterCtrl(ids::ViewToolAxis, plan), page_(page) {}
+
+void CStandardViewCtrl::Refresh(bool force) {
+  if (NeedsShowing(force)) {
+    Evaluate();
+    CControlWindow& window = Window();
+    window.items.clear();
+    for (int view = 0; view < kStandardViewCount; ++view) window.items.push_back(StandardViewDescription(view));
+    window.selection = page_.SelectStandardView();
+    if (window.selection == CBitmapWriterGeneralPage::kNoStandardView) window.items.push_back(page_.ViewText());
+    window.text = window.items[static_cast<std::size_t>(window.selection)];
+    SetModified(false);
+  }
+  UpdateEnabled();
+}
+
+void CStandardViewCtrl::Apply() {
+  if (!IsModified()) return;
+  const int view = Window().selection;
+  if (view >= 0 && view < kStandardViewCount) {
+    page_.viewChosen = true;
+    SetText(StandardViewAnglesText(view, 15));
+  } else {
+    SetModified(false);
+  }
+}
+
+void CBitmapWriterGeneralPage::UpdateControls(bool force) {
+  CPlanBasePage::UpdateControls(force);
   EvaPlan* plan = Evaluator();
   std::int32_t red = 0, green = 0, blue = 0;
   plan->GetParameter(ids::BackgroundBlue, blue);
@@ -385,12 +429,20 @@ void CBitmapWriterGeneralPage::UpdateControls(bool) {
   viewSelection = SelectStandardView();
 }
 
+CString CBitmapWriterGeneralPage::ViewText() const {
+  // The view chosen from the list, else the plan's own.
+  if (Sheet() && viewChosen) return Sheet()->GetParameterText(ids::ViewToolAxis);
+  return Evaluator()->FindParameter(ids::ViewToolAxis).defaultExpression;
+}
+
 int CBitmapWriterGeneralPage::SelectStandardView() {
   EvaPlan* plan = Evaluator();
   if (!plan->HasParameter(ids::ViewToolAxis)) return kNoStandardView;
-  const CString& text = plan->FindParameter(ids::ViewToolAxis).defaultExpression;
+  const CString text = ViewText();
+  // The angles as shown, or as a chosen view (and the default) writes them.
   for (int view = 0; view < kStandardViewCount; ++view)
-    if (text == StandardViewAnglesText(view, GetDisplayDecimalPlaces())) return view;
+    if (text == StandardViewAnglesText(view, GetDisplayDecimalPlaces()) || text == StandardViewAnglesText(view, 15))
+      return view;
   return kNoStandardView;
 }
 

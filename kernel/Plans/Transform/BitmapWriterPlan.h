@@ -13,6 +13,7 @@
 #include "Geometry/Box3f.h"
 #include "Geometry/Quaternion.h"
 #include "UI/PlanDialogBase.h"
+#include "UI/PlanParameterCtrl.h"
 #include "Plans/Framework/EvaPlan.h"
 #include "Plans/Framework/PlanBase.h"
 #include "Render/GLLight.h"
@@ -98,10 +99,15 @@ public:
   static constexpr std::int32_t kViewCombo = 7334;
   static constexpr int kNoStandardView = 10;
   explicit CBitmapWriterGeneralPage(EvaPlan* evaluator) : CPlanBasePage(evaluator, kTemplateNumber, 0) {}
-  void UpdateControls(bool force);
-  void RevertControls() { UpdateControls(true); }
+  // The parameter controls, then the colour button and the view list.
+  void UpdateControls(bool force) override;
+  void RevertControls() override;
+  // ViewToolAxis is the list of the standard views.
+  void BindParameterControl(std::int32_t parameterId) override;
   // The combo index of the standard view whose angles the plan's ViewToolAxis text names, else 10.
   int SelectStandardView();
+  // The ViewToolAxis text the view list shows.
+  CString ViewText() const;
   // The colour button's colour: blue << 16 | green << 8 | red, the top byte 1.
   std::uint32_t buttonColour = 0;
   bool ColourButton(std::uint32_t& colour) const override {
@@ -109,6 +115,21 @@ public:
     return true;
   }
   int viewSelection = kNoStandardView;
+  // A standard view was chosen from the list on this sheet.
+  bool viewChosen = false;
+};
+
+// The standard views as a list: choosing one sets ViewToolAxis to its angles. Angles of no standard view are
+// listed as one more entry, whose choice changes nothing.
+class CStandardViewCtrl : public CPlanParameterCtrl {
+public:
+  CStandardViewCtrl(EvaPlan* plan, CBitmapWriterGeneralPage& page);
+  Kind GetKind() const override { return Kind::ComboBox; }
+  void Refresh(bool force) override;
+  void Apply() override;
+
+private:
+  CBitmapWriterGeneralPage& page_;
 };
 
 class CBitmapWriterDlg : public CPlanBaseDlg {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Database/EntityAttributesHolder.h"
 #include "Database/EntityDatabase.h"
 #include "Database/EntityFactory.h"
 #include "Templates/TypedDtbObjectPtrR.h"
@@ -251,4 +252,11 @@ void RegisterTessGridSurfaceClasses() {
                             TessGridSurfaceType::UnparametrizedTria})
     RegisterEntityClass(type, [](std::int32_t t) -> CEntityBase* { return new CTessUntrimmedSurface(t); });
   RegisterEntityClass(TessGridSurfaceType::Trimmed, [](std::int32_t) -> CEntityBase* { return new CTessTrimmedSurface(); });
+}
+
+int CTessTrimmedSurface::AttributeValueCountLess1() const {
+  CEntityDatabase* database = GetDatabase();
+  if (!database || database->GetAttributesKey(Key()).IsNull()) return -1;
+  const CEntityAttributesHolderR attributes(*this, true);
+  return attributes->GetColourCount() - 1;
 }

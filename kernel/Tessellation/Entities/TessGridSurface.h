@@ -130,6 +130,10 @@ public:
   void AddDependencyKeys(EntityList& keys) const override;
   // The grid as for the untrimmed form, then the net and the trim strips; the pcurves stay behind.
   void CopyFrom(const CEntityBase& source, const CEntityKey* workPlaneKey) override;
+  // Its regions draw in as many colours as its attributes hold: the last slot's index.
+  int GetHighestColourIndex() const override { return AttributeValueCountLess1(); }
+  // The size of the attributes' colour list minus one; -1 for an entity without attributes.
+  int AttributeValueCountLess1() const;
 
   std::vector<CTessStrip> trimStrips;
   CEntityKey netKey;

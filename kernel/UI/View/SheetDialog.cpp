@@ -5,6 +5,11 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -15,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTimer>
@@ -29,9 +35,52 @@ namespace {
 
 const uint16_t* ToKernel(const QString& text) { return reinterpret_cast<const uint16_t*>(text.utf16()); }
 
+// An edit box whose drops the kernel takes: local files are offered as files, anything else as text.
+class CDropLineEdit : public QLineEdit {
+public:
+  CDropLineEdit(const KernelUiSheet& sheet, int page, int index) : sheet_(sheet), page_(page), index_(index) {}
+
+protected:
+  static QStringList Files(const QMimeData* data) {
+    QStringList files;
+    if (data->hasUrls())
+      for (const QUrl& url : data->urls())
+        if (url.isLocalFile()) files.push_back(QDir::toNativeSeparators(url.toLocalFile()));
+    return files;
+  }
+  void dragEnterEvent(QDragEnterEvent* event) override {
+    const QStringList files = Files(event->mimeData());
+    const bool text = files.isEmpty() && event->mimeData()->hasText();
+    if (sheet_.dragEnter && sheet_.dragEnter(sheet_.context, page_, index_, text ? 1 : 0, int32_t(files.size())))
+      event->acceptProposedAction();
+    else
+      event->ignore();
+  }
+  void dragMoveEvent(QDragMoveEvent* event) override { event->acceptProposedAction(); }
+  void dropEvent(QDropEvent* event) override {
+    const QStringList files = Files(event->mimeData());
+    const QString text = files.isEmpty() ? event->mimeData()->text() : QString();
+    std::vector<const uint16_t*> paths;
+    for (const QString& file : files) paths.push_back(reinterpret_cast<const uint16_t*>(file.utf16()));
+    paths.push_back(nullptr);
+    const uint16_t* dropped = files.isEmpty() && event->mimeData()->hasText() ? reinterpret_cast<const uint16_t*>(text.utf16()) : nullptr;
+    if (!sheet_.drop || !sheet_.drop(sheet_.context, page_, index_, dropped, paths.data())) {
+      event->ignore();
+      return;
+    }
+    event->acceptProposedAction();
+    if (auto* dialog = dynamic_cast<CSheetDialog*>(window())) dialog->RefreshPage(page_);
+  }
+
+private:
+  const KernelUiSheet& sheet_;
+  int page_, index_;
+};
+
 class CEditWidget : public CParameterWidget {
 public:
-  CEditWidget(const KernelUiSheet& sheet, int page, int index) : CParameterWidget(sheet, page, index) {
+  CEditWidget(const KernelUiSheet& sheet, int page, int index)
+      : CParameterWidget(sheet, page, index), edit_(sheet, page, index) {
     QObject::connect(&edit_, &QLineEdit::textEdited, [this](const QString& text) { Edited(text, 0, -1); });
     QObject::connect(&edit_, &QLineEdit::editingFinished, [this] { Committed(); });
   }
@@ -46,7 +95,7 @@ public:
   }
 
 private:
-  QLineEdit edit_;
+  CDropLineEdit edit_;
 };
 
 class CCheckBoxWidget : public CParameterWidget {
@@ -217,6 +266,17 @@ CSheetDialog::CSheetDialog(const KernelUiSheet& sheet, QWidget* parent) : QDialo
       rows->addRow(QStringLiteral("Colour"), swatch);
       swatches_[page] = swatch;
     }
+    // A tool page's recently used tools: choosing one puts its tool into the plan.
+    if (int32_t selected = -1, enabled = 0;
+        sheet.recentToolCount && sheet.recentToolCount(sheet.context, page, &selected, &enabled) >= 0) {
+      auto* tools = new QComboBox;
+      tools->setObjectName(QStringLiteral("recentTools"));
+      rows->addRow(QStringLiteral("Recent tools"), tools);
+      recentTools_[page] = tools;
+      connect(tools, &QComboBox::activated, this, [this, page](int item) {
+        if (sheet_.chooseRecentTool(sheet_.context, page, item)) RefreshPage(page);
+      });
+    }
     // Consecutive radio buttons of one parameter are one group, boxed under the parameter's name.
     QGroupBox* radioBox = nullptr;
     QButtonGroup* radioGroup = nullptr;
@@ -292,6 +352,16 @@ void CSheetDialog::RefreshPage(int page) {
     CParameterWidget& widget = *widgets_[static_cast<std::size_t>(page)][index];
     widget.Show(control);
     widget.Widget()->setToolTip(FromKernel(control.tip));
+  }
+  if (const auto tools = recentTools_.find(page); tools != recentTools_.end()) {
+    int32_t selected = -1, enabled = 0;
+    const int32_t count = sheet_.recentToolCount(sheet_.context, page, &selected, &enabled);
+    QComboBox* combo = tools->second;
+    const QSignalBlocker quiet(combo);
+    combo->clear();
+    for (int32_t item = 0; item < count; ++item) combo->addItem(FromKernel(sheet_.recentTool(sheet_.context, page, item)));
+    combo->setCurrentIndex(selected);
+    combo->setEnabled(enabled != 0);
   }
   if (const auto swatch = swatches_.find(page); swatch != swatches_.end()) {
     uint32_t colour = 0;

@@ -13,6 +13,7 @@
 
 #include "UI/SheetViewAbi.h"
 
+class QComboBox;
 class QTabWidget;
 class QPushButton;
 class QWidget;
@@ -83,4 +84,5 @@ private:
   std::vector<QStandardItemModel*> lists_;
   std::vector<std::unique_ptr<CParameterWidget>> owned_;
   std::map<int, CColourSwatch*> swatches_;
+  std::map<int, QComboBox*> recentTools_;
 };

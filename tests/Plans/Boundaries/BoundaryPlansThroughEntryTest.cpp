@@ -267,21 +267,23 @@ TEST_F(BoundaryPlansThroughEntryTest, SilhouetteClosesNarrowGapsAndKeepsWideOnes
 }
 
 TEST_F(BoundaryPlansThroughEntryTest, SilhouetteRefusesArcsAndAnInvertedZRange) {
+  // A plain value its own check refuses is refused where the plan is made, and the macro with it; one checked
+  // against another parameter fails the plan's validation before it runs.
   const struct {
     const char* name;
     const char* names;
     const char* values;
+    const char* status;
   } cases[] = {
-      {"arcs", "\"WeaveThinCurveTolerance\", \"WeaveThinEnableArcs\"", "\"0.01\", \"true\""},
-      {"inverted", "\"PosZLo\", \"PosZHi\"", "\"5\", \"1\""},
+      {"arcs", "\"WeaveThinCurveTolerance\", \"WeaveThinEnableArcs\"", "\"0.01\", \"true\"", "0 102"},
+      {"inverted", "\"PosZLo\", \"PosZHi\"", "\"5\", \"1\"", "5131 101"},
   };
   for (const auto& c : cases) {
     const std::string body =
         Model(c.name, [](std::ostream& s) { AddBox(s, 0, 0, 0, 40, 20, 10); }) + Silhouette(-20, -20, 60, 40, c.names, c.values);
     const MacroRun run = RunMacro(c.name, body);
     EXPECT_TRUE(run.boundaries.curves.empty()) << c.name << run.out;
-    // The plan fails its validation; entry reports the failure and ends normally.
-    EXPECT_EQ(run.statuses, std::vector<std::string>{"5131 101"}) << c.name << run.out;
+    EXPECT_EQ(run.statuses, std::vector<std::string>{c.status}) << c.name << run.out;
   }
 }
 

@@ -1,6 +1,7 @@
 // Detect top curves on IGES files the test writes: a composite curve hides its segments, blanked and
 // physically dependent curves follow the switches, the level list filters, an empty input gives an empty
-// output. Convert p-curves gathers the boundary curves behind trimmed tessellations and skips the rest.
+// output; ToolMaker curves follow their visible flag and exchange-toolkit curves their blank and dependency
+// status, and the surfaces and composites of both remove what they are built from. Convert p-curves gathers the boundary curves behind trimmed tessellations and skips the rest.
 
 #include <gtest/gtest.h>
 
@@ -12,10 +13,14 @@
 #include "BoundaryPlanFixture.h"
 #include "Database/EntityCollection.h"
 #include "Database/GeometryBase.h"
+#include "GAXOGeometry/Entities/GAXOCurves.h"
+#include "GAXOGeometry/Entities/GAXOSurfaces.h"
 #include "Plans/Boundaries/DetectTopCurvesPlan.h"
 #include "Plans/Database/DatabaseLoaderPlan.h"
 #include "Plans/Database/DetectTopSurfacesPlan.h"
 #include "Tessellation/Entities/TessBase.h"
+#include "ToolMaker/Entities/TMAxisEntities.h"
+#include "ToolMaker/Entities/TMTrimmedSurface.h"
 
 namespace {
 
@@ -86,6 +91,100 @@ TEST_F(TopCurvesTest, LevelListFiltersAndEmptyInputGivesEmptyOutput) {
   EXPECT_EQ(Selected(loader, {{ids::IncludeGeometryLevels, u"[i: 3]"}}), (std::vector<int>{110}));
   // A loader that has not run has an empty Geometry collection.
   EXPECT_TRUE(Selected(plan_test::MakeLoader(db, u"\"none.igs\"")).empty());
+}
+
+// A model made in the database as a ToolMaker or exchange-toolkit reader leaves it, fed to the plan through a
+// loader stand-in: the keys it selects.
+class TopCurvesOfReadersTest : public TopCurvesTest {
+protected:
+  CEntityKey TmLine(bool visible) {
+    const CEntityKey key = Create(TMLine::kTypeNumber);
+    Edit<TMLine>(key, [&](TMLine& line) { line.visible = visible; });
+    return key;
+  }
+  template <class T, class Fill>
+  CEntityKey Toolkit(Fill fill) {
+    const CEntityKey key = Create(T::kTypeNumber);
+    Edit<T>(key, fill);
+    return key;
+  }
+  CEntityKey ToolkitLine(std::int32_t blank = 0, std::int32_t dependency = 0) {
+    return Toolkit<CGAXOLine>([&](CGAXOLine& line) {
+      line.blankStatus = blank;
+      line.subordinateStatus = dependency;
+    });
+  }
+  std::vector<CEntityKey> SelectedKeys(const std::vector<CEntityKey>& model,
+                                       const std::vector<std::pair<std::int32_t, CString>>& settings = {}) {
+    const CEntityKey loader = Create(plan_test::kBarePlanType);
+    EntityList members(false);
+    for (CEntityKey key : model) members.Append(key);
+    const CEntityKey geometry = plan_test::MakeCollection(db, members);
+    Edit(loader, [&](CPlanBase& p) { p.AddExistingOutput(ids::Geometry, geometry); });
+    const CEntityKey plan = MakePlan(CDetectTopCurvesPlan::kTypeNumber, ids::Entities, loader);
+    Set(plan, settings);
+    EXPECT_TRUE(Run(plan));
+    std::vector<CEntityKey> keys = plan_test::MembersOf(db, OutputOf(plan)).Elements();
+    std::sort(keys.begin(), keys.end());
+    return keys;
+  }
+  static std::vector<CEntityKey> Sorted(std::vector<CEntityKey> keys) {
+    std::sort(keys.begin(), keys.end());
+    return keys;
+  }
+};
+
+TEST_F(TopCurvesOfReadersTest, ToolMakerCurvesFollowTheirVisibleFlag) {
+  const CEntityKey shown = TmLine(true), hidden = TmLine(false);
+  EXPECT_EQ(SelectedKeys({shown, hidden}), Sorted({shown}));
+  EXPECT_EQ(SelectedKeys({shown, hidden}, {{ids::IncludeHiddenGeometry, u"true"}}), Sorted({shown, hidden}));
+}
+
+TEST_F(TopCurvesOfReadersTest, ToolMakerTrimmedSurfaceRemovesItsBoundaryWhateverItsOwnFlag) {
+  const CEntityKey boundary = TmLine(true), free = TmLine(true);
+  const CEntityKey surface = Create(TMTrimmedSurface::kTypeNumber);
+  Edit<TMTrimmedSurface>(surface, [&](TMTrimmedSurface& s) {
+    s.visible = false;
+    s.boundary = boundary;
+  });
+  EXPECT_EQ(SelectedKeys({boundary, free, surface}), Sorted({free}));
+}
+
+TEST_F(TopCurvesOfReadersTest, ToolkitCurvesFollowBlankAndDependencyStatus) {
+  const CEntityKey shown = ToolkitLine(), blanked = ToolkitLine(1), dependent = ToolkitLine(0, 1),
+                   logical = ToolkitLine(0, 2);
+  EXPECT_EQ(SelectedKeys({shown, blanked, dependent, logical}), Sorted({shown, logical}));
+  EXPECT_EQ(SelectedKeys({shown, blanked}, {{ids::IncludeHiddenGeometry, u"true"}}), Sorted({shown, blanked}));
+  EXPECT_EQ(SelectedKeys({shown, dependent}, {{ids::IncludePhysicallyDependentGeometry, u"true"}}),
+            Sorted({shown, dependent}));
+}
+
+TEST_F(TopCurvesOfReadersTest, BlankedToolkitCompositeIsNotSelectedButStillRemovesItsSegments) {
+  const CEntityKey first = ToolkitLine(), second = ToolkitLine();
+  const auto segment = [&](CEntityKey parent) {
+    return Toolkit<CGAXOCompositeCurveSegment>([&](CGAXOCompositeCurveSegment& s) { s.parentCurve = parent; });
+  };
+  const CEntityKey s1 = segment(first), s2 = segment(second);
+  const CEntityKey composite =
+      Toolkit<CGAXOCompositeCurve>([&](CGAXOCompositeCurve& c) {
+        c.segments = {s1, s2};
+        c.blankStatus = 1;
+      });
+  const CEntityKey circle = Toolkit<CGAXOCircle>([](CGAXOCircle&) {});
+  EXPECT_EQ(SelectedKeys({first, second, s1, s2, composite, circle}), Sorted({circle}));
+  // Shown, the composite stands for all of them.
+  Edit<CGAXOCompositeCurve>(composite, [](CGAXOCompositeCurve& c) { c.blankStatus = 0; });
+  EXPECT_EQ(SelectedKeys({first, second, s1, s2, composite, circle}), Sorted({composite, circle}));
+}
+
+TEST_F(TopCurvesOfReadersTest, ToolkitBoundedSurfaceRemovesItsBoundariesAndIsNeverSelected) {
+  const CEntityKey edge = ToolkitLine(), free = ToolkitLine();
+  const CEntityKey face = Toolkit<CGAXOCurveBoundedSurface>([&](CGAXOCurveBoundedSurface& f) {
+    f.blankStatus = 1;
+    f.boundaries = {edge};
+    f.boundaryCount = 1;
+  });
+  EXPECT_EQ(SelectedKeys({edge, free, face}), Sorted({free}));
 }
 
 // A CAD surface standing in for a bounded surface: its boundary curves are what the plan gathers.

@@ -204,7 +204,8 @@ TEST_F(DetectHolesExample, ArchivedHoleDataHoldsTheHolesAsBuiltAndTheirSpotDrill
        "ekOfPlans, ekBox, ekPlan2], [s: \"DrillingCycleType\", \"DrillingDepth\", \"DrillingSetUpClearance\"], [s: "
        "\"0\", \"" + Number(kSpotDepth) + "\", \"" + Number(kClearance) + "\"], bDisplayDialogs);\n"
        "entity ekLink = CreatePlan(5223, [s: \"MachiningPasses\"], [e: ekCycle], [s: \"LinkSafeZ\", "
-       "\"LinkZClearance\"], [s: \"60.0000\", \"60.0000\"], bDisplayDialogs);\n"
+       "\"LinkZClearance\", \"ToolpathToolNumber\", \"ToolpathSpindleSpeed\", \"FeedrateCutting\"], [s: "
+       "\"60.0000\", \"60.0000\", \"1\", \"3000\", \"200\"], bDisplayDialogs);\n"
        "entity ekPost = CreatePlan(5140, [s: \"PostProcessorToolpathsIn\"], [e: ekLink], [s: \"PostProcessorName\", "
        "\"FileName\"], [s: \"\\\"LinuxCNCDrilling\\\"\", \"\\\"" + tape.string() + "\\\"\"], bDisplayDialogs);\n"
        "return [e: ekLink];");

@@ -123,7 +123,7 @@ TEST_F(DrillingCyclePlanTest, ToolPageDerivesTheDrillFromTheCycleType) {
     CPlanEditor editor(&db, Cycle({{CycleType, c.type}, {ShankDiameter, c.shank}, {ThicknessXY, u"0.5"}}));
     CDrillingToolStore store;
     CDrillingToolPage page(editor, &store, false);
-    page.UpdateControls();
+    page.UpdateControls(true);
     EvaPlan& plan = editor.Evaluator();
     const std::string name = CString(c.type).ToUtf8() + " " + CString(c.shank).ToUtf8();
     EXPECT_NEAR(std::stod(editor.ParameterText(CutterDiameter).ToUtf8()), c.diameter, 1e-12) << name;
@@ -135,7 +135,7 @@ TEST_F(DrillingCyclePlanTest, ToolPageDerivesTheDrillFromTheCycleType) {
   // A spot drill of shank 8 and tip 118: the flute runs from 0.1 to the shank at half the tip angle.
   CPlanEditor editor(&db, Cycle({{ShankDiameter, u"8"}}));
   CDrillingToolPage page(editor, nullptr, false);
-  page.UpdateControls();
+  page.UpdateControls(true);
   EXPECT_NEAR(std::stod(editor.ParameterText(FluteLength).ToUtf8()), 3.95 / std::tan(59.0 * M_PI / 180.0), 1e-12);
 }
 

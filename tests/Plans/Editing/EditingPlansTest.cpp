@@ -15,6 +15,7 @@
 #include "Plans/Editing/EditingPlanDialogs.h"
 #include "Plans/Editing/PrimaryOutputPlans.h"
 #include "Plans/Editing/TrimPassesPlans.h"
+#include "Plans/Tools/CutterPage.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"
 #include "Tessellation/Entities/TriangulatedSurface.h"
@@ -130,6 +131,33 @@ TEST_F(EditingPlansTest, CuttingParametersShareTheirInputsToolpathAndFixTheFeedC
   EXPECT_THROW(CCuttingParametersPlan().CreateOutputs(helper), CException);
 }
 
+// Over a plan that carries its own cutting data the sheet goes back to the expressions that read it; over any
+// other plan the texts stay as they were stored.
+TEST_F(EditingPlansTest, CuttingParametersSheetReadsTheCuttingDataOfItsInput) {
+  const CEntityKey uv = CreateLikeMacro(5224, {}, {});
+  const CEntityKey linking = CreateLikeMacro(5163, {{u"MachiningPasses", Raster()}}, {});
+  const std::int32_t swapped[] = {6726, 6730, 6733, 6743, 6773, 6776, 6779};
+  for (const CEntityKey input : {uv, linking}) {
+    const CEntityKey stored = CreateLikeMacro(5194, {{u"ToolpathIn", input}},
+                                              {{u"FeedrateCutting", u"1234"}, {u"ToolpathToolNumber", u"7"},
+                                               {u"ToolpathComment", u"\"kept\""}});
+    CCuttingParametersDlg sheet(&db, stored);
+    ASSERT_TRUE(sheet.OnInitDialog());
+    EvaPlan defaults(&db, db.GetSingletonEntity(5194));
+    if (input == uv) {
+      for (const std::int32_t id : swapped) {
+        EXPECT_EQ(sheet.GetParameterText(id), defaults.FindParameter(id).defaultExpression) << id;
+      }
+    }
+    if (input == linking) {
+      EXPECT_EQ(sheet.GetParameterText(6776), u"1234");
+      EXPECT_EQ(sheet.GetParameterText(6726), u"7");
+    }
+    // What no cutting data holds stays the user's.
+    EXPECT_EQ(sheet.GetParameterText(6739), u"\"kept\"");
+  }
+}
+
 TEST(FeedrateIndex, EachToolpathKindFeedsAtItsIndex) {
   const std::pair<std::int32_t, std::int32_t> cases[] = {
       {5037, 0}, {5072, 0}, {5073, 0}, {5078, 1}, {5036, 2}, {5076, 2}, {5088, 2}, {5089, 2},
@@ -177,7 +205,9 @@ TEST_F(EditingPlansTest, DialogsShowTheirPages) {
     EXPECT_EQ(dialog->PageTemplates(), c.pages);
   }
   CTrimPassesToToolHolderDlg holder(&db, cases[1].plan);
-  EXPECT_EQ(holder.CutterPage().ToolKind(), 1);
+  const auto* cutter = dynamic_cast<const CCutterPage*>(&holder.CutterPage());
+  ASSERT_NE(cutter, nullptr);
+  EXPECT_TRUE(cutter->HolderCheck());
 }
 
 // Archives that write software 4.0 headers.

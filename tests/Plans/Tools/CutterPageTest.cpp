@@ -4,7 +4,11 @@
 #include "Database/DatabaseTestSupport.h"
 #include "Plans/CataloguePlan.h"
 #include "Plans/Framework/PlanEditor.h"
+#include "Entry/KernelEntry.h"
+#include "Plans/Drilling/DrillingToolPage.h"
 #include "Plans/Tools/CutterPage.h"
+#include "Plans/Tools/RunToolStores.h"
+#include "UI/PlanDialogFactory.h"
 #include "ToolCatalogueFixture.h"
 #include "support/MacroHarness.h"
 
@@ -135,6 +139,91 @@ TEST_F(CutterPageTest, ApplyingTheMostRecentToolSetsItsTextsAndReloadsItsLibrary
   ASSERT_TRUE(editor_->Evaluator().GetParameter(7275, diameter));
   EXPECT_EQ(diameter, 6.0);
   EXPECT_FALSE(editor_->ToolLibraryParameters().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Choosing an entry of the page's list puts that tool into the plan, as the most recent one would be.
+TEST_F(CutterPageTest, ChoosingARecentToolAppliesItsTexts) {
+  store_->AddRecent(Listed(6, 0.2, 0.2));
+  store_->AddRecent(Listed(8, 0.5, 0.25));
+  CCutterPage page(*editor_, store_.get(), false);
+  std::vector<CString> entries;
+  int selected = -2;
+  bool enabled = false;
+  ASSERT_TRUE(page.OnInitDialog());
+  ASSERT_TRUE(page.RecentTools(entries, selected, enabled));
+  EXPECT_EQ(entries, (std::vector<CString>{RecentCutterEntryText(Listed(8, 0.5, 0.25)),
+                                           RecentCutterEntryText(Listed(6, 0.2, 0.2))}));
+  EXPECT_EQ(selected, 0);
+  EXPECT_TRUE(enabled);
+  ASSERT_TRUE(page.ChooseRecentTool(1));
+  EXPECT_EQ(editor_->ParameterText(7275), Listed(6, 0.2, 0.2).cutterDiameter);
+  page.RecentTools(entries, selected, enabled);
+  EXPECT_EQ(selected, 1);
+  EXPECT_FALSE(page.ChooseRecentTool(2));
+  EXPECT_FALSE(page.ChooseRecentTool(-1));
+  // Editing passes against the holder takes no tool from the list.
+  CCutterPage holder(*editor_, store_.get(), true);
+  holder.OnInitDialog();
+  EXPECT_FALSE(holder.ChooseRecentTool(0));
+  EXPECT_EQ(editor_->ParameterText(7275), Listed(6, 0.2, 0.2).cutterDiameter);
+}
+
+// The tool pages of the plans' sheets: the machining plans' cutter page and the drilling cycle's drilling tool
+// page record the plan's tool in the run's stores when the sheet stores its plan, and list them next time.
+TEST_F(CutterPageTest, SheetsRecordTheirToolInTheRunsStores) {
+  RegisterKernelClasses();
+  CRunToolStores& stores = AttachRunToolStores(*database_, settings_.get());
+  const auto sheetOf = [&](std::int32_t type) { return CreatePlanDialog(database_.get(), database_->GetSingletonEntity(type)); };
+  const auto toolPage = [](CPlanBaseDlg& sheet) -> CCutterPage* {
+    for (CPlanBasePage* page : sheet.Tabs())
+      if (auto* tool = dynamic_cast<CCutterPage*>(page)) return tool;
+    return nullptr;
+  };
+  const auto store = [](CPlanBaseDlg& sheet) {
+    CEntityKey key;
+    sheet.Store(key, false, false);
+    return key;
+  };
+
+  const auto raster = sheetOf(5124);
+  CCutterPage* cutter = toolPage(*raster);
+  ASSERT_NE(cutter, nullptr);
+  EXPECT_FALSE(cutter->HolderCheck());
+  ASSERT_TRUE(raster->SetParameterText(7275, u"8"));
+  EXPECT_FALSE(store(*raster).IsNull());
+  ASSERT_EQ(stores.cutters.Records().size(), 1u);
+  EXPECT_EQ(stores.cutters.Records().front().cutterDiameter, CString(u"8"));
+  EXPECT_EQ(stores.cutters.Records().front().evalCutterDiameter, 8.0);
+  // The next sheet lists it, preselected.
+  const auto next = sheetOf(5124);
+  ASSERT_TRUE(toolPage(*next)->OnInitDialog());
+  EXPECT_EQ(toolPage(*next)->RecentCutterList().entries.size(), 1u);
+  EXPECT_EQ(toolPage(*next)->RecentCutterList().selected, 0);
+
+  // Editing passes against the holder records nothing.
+  const auto holder = sheetOf(5209);
+  ASSERT_NE(toolPage(*holder), nullptr);
+  EXPECT_TRUE(toolPage(*holder)->HolderCheck());
+  store(*holder);
+  EXPECT_EQ(stores.cutters.Records().size(), 1u);
+
+  // The drilling cycle's tool goes to the drilling tools, listed with their own entries.
+  const auto cycle = sheetOf(5222);
+  auto* drill = dynamic_cast<CDrillingToolPage*>(toolPage(*cycle));
+  ASSERT_NE(drill, nullptr);
+  EXPECT_EQ(drill->TemplateNumber(), 7556);
+  store(*cycle);
+  EXPECT_EQ(stores.cutters.Records().size(), 1u);
+  ASSERT_EQ(stores.drillingTools.Records().size(), 1u);
+  const auto again = sheetOf(5222);
+  auto* listed = dynamic_cast<CDrillingToolPage*>(toolPage(*again));
+  ASSERT_TRUE(listed->OnInitDialog());
+  ASSERT_EQ(listed->RecentCutterList().entries.size(), 1u);
+  EXPECT_EQ(listed->RecentCutterList().entries[0], RecentDrillingToolEntryText(stores.drillingTools.Records().front()));
 }
 
 }  // namespace

@@ -262,7 +262,7 @@ TEST_F(HolderCheckPictureTest, ANewHolderEditTakesTheToolOfThePassesItEdits) {
   EXPECT_TRUE(page.ShowsRequiredBodyLength());
   EXPECT_EQ(page.RequiredBodyLengthShown(), static_cast<double>(static_cast<float>(picture.RequiredBodyLength())));
   ASSERT_TRUE(editor.SetParameterText(7327, u"false"));
-  page.UpdateControls();
+  page.UpdateControls(true);
   EXPECT_FALSE(page.ShowsRequiredBodyLength());
 }
 

@@ -75,12 +75,17 @@ TEST_F(ToolLibraryRecordTest, FieldsBecomeNamesAndValueTextsByTheirKind) {
   ASSERT_TRUE(connection.Open(u"Test"));
   CToolLibraryRecord record;
   ASSERT_TRUE(ReadToolLibraryRecord(connection.QueryToolTipRow(5, -1, -1), record));
-  const std::vector<CString> names = {u"ToolTipID", u"Description", u"Diameter", u"Tenth", u"Coolant", u"Teeth",
-                                      u"Picture", u"Untyped"};
-  const std::vector<CString> values = {u"5", u"Ball 6", u"6", u"0.1", u"true", u"-4", u"", u"x"};
+  const std::vector<CString> names = {u"ToolTipID", u"Description", u"Diameter", u"Tenth",   u"Coolant", u"Teeth",
+                                      u"Missing",   u"Picture",     u"Huge",     u"Endless", u"Untyped"};
+  // Fields no parameter can take are there too, marked, so that a plan asking for one is refused.
+  const std::vector<CString> values = {u"5",    u"Ball 6",     u"6",          u"0.1",      u"true", u"-4",
+                                       u"NULL", u"a binary value", u"5000000000", u"infinity", u"x"};
   EXPECT_EQ(record.names, names);
   EXPECT_EQ(record.values, values);
-  EXPECT_EQ(record.textFields, (std::vector<bool>{false, true, false, false, false, false, false, true}));
+  EXPECT_EQ(record.textFields,
+            (std::vector<bool>{false, true, false, false, false, false, false, false, false, false, true}));
+  EXPECT_EQ(record.unusable,
+            (std::vector<bool>{false, false, false, false, false, false, true, true, true, true, false}));
   // At the end nothing is appended.
   EXPECT_FALSE(ReadToolLibraryRecord(connection.QueryToolTipRow(6, -1, -1), record));
   EXPECT_EQ(record.names.size(), names.size());
@@ -131,9 +136,9 @@ TEST_F(ToolLibraryParametersTest, NothingIsLoadedWithoutACatalogueOrARecord) {
   EXPECT_TRUE(LoadToolLibraryParameters(*editor_, settings_.get()));
   EXPECT_TRUE(editor_->ToolLibraryParameters().empty());
   EXPECT_EQ(Real(kCutterDiameter), 10.0);
-  // A catalogue that does not open with a record named is the one false result; nothing changes.
+  // A catalogue that does not open with a record named is refused; nothing changes.
   Select(u"\"Unknown\"", 5, -1);
-  EXPECT_FALSE(LoadToolLibraryParameters(*editor_, settings_.get()));
+  EXPECT_THROW(LoadToolLibraryParameters(*editor_, settings_.get()), CToolLibraryError);
   EXPECT_EQ(Real(kCutterDiameter), 10.0);
   EXPECT_TRUE(editor_->ToolLibraryParameters().empty());
 }
@@ -200,44 +205,59 @@ TEST_F(ToolLibraryParametersTest, ColumnNamesCompareExactly) {
   EXPECT_EQ(editor_->ToolLibraryParameters(), std::vector<std::int32_t>{kCornerRadius});
 }
 
-TEST_F(ToolLibraryParametersTest, TextFieldsThatAreNotLiteralsAreSkippedWithAWarning) {
+// A text column that is no literal of the parameter it names refuses the row, and nothing of it is set; only
+// a list parameter may be left out when its field is empty.
+TEST_F(ToolLibraryParametersTest, TextFieldsThatAreNotLiteralsRefuseTheRow) {
   const std::string longText(100000, 'x');
-  MakeCatalogue("CREATE TABLE ToolTip (ToolTipID INTEGER, ToolCutterDiameter TEXT, ToolCornerRadius TEXT,"
-                " ToolFluteLength TEXT, ToolHolderDefinition TEXT);"
-                "INSERT INTO ToolTip VALUES (5, 'DeleteFile(\"/etc/x\") ? 1 : 2', '2.5', '" + longText + "',"
-                " '[r: 0, 0, 20, 30]');");
-  Select(u"\"Test\"", 5, -1);
-  ASSERT_TRUE(LoadToolLibraryParameters(*editor_, settings_.get()));
-  EXPECT_EQ(Real(kCutterDiameter), 10.0);
-  EXPECT_EQ(Real(kCornerRadius), 2.5);
-  EXPECT_EQ(Real(kFluteLength), 25.0);
-  EXPECT_EQ(Values(Reals(kHolderDefinition)), (std::vector<double>{0, 0, 20, 30}));
-  const std::vector<std::string> lines = capture_.Lines();
-  const auto warned = [&](const std::string& column) {
-    const std::string line = "The tool library field " + column + " is not a value of its parameter and was not taken.";
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  struct Case {
+    std::string diameter, flute, refusal;
+  } cases[] = {
+      {"DeleteFile(\"/etc/x\") ? 1 : 2", "20", "gives \"DeleteFile(\"/etc/x\") ? 1 : 2\" for ToolCutterDiameter"},
+      {"6", longText, "gives \"" + std::string(40, 'x') + "...\" for ToolFluteLength"},
   };
-  EXPECT_TRUE(warned("ToolCutterDiameter"));
-  EXPECT_TRUE(warned("ToolFluteLength"));
-  EXPECT_FALSE(warned("ToolCornerRadius"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.refusal);
+    std::filesystem::remove(folder_ / "Test.db");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((folder_ / "Test.db").string().c_str(), &db), SQLITE_OK);
+    sqlite3_exec(db, "CREATE TABLE ToolTip (ToolTipID INTEGER, ToolCutterDiameter TEXT, ToolCornerRadius TEXT,"
+                     " ToolFluteLength TEXT, ToolHolderDefinition TEXT);", nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO ToolTip VALUES (5, ?, '2.5', ?, NULL)", -1, &insert, nullptr);
+    sqlite3_bind_text(insert, 1, c.diameter.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(insert, 2, c.flute.c_str(), -1, SQLITE_TRANSIENT);
+    EXPECT_EQ(sqlite3_step(insert), SQLITE_DONE);
+    sqlite3_finalize(insert);
+    sqlite3_close(db);
+    NameCatalogue(u"Test", (folder_ / "Test.db").string());
+    Select(u"\"Test\"", 5, -1);
+    try {
+      LoadToolLibraryParameters(*editor_, settings_.get());
+      ADD_FAILURE() << "not refused";
+    } catch (const CToolLibraryError& error) {
+      EXPECT_NE(std::string(error.what()).find(c.refusal), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(Real(kCutterDiameter), 10.0);
+    EXPECT_EQ(Real(kCornerRadius), 5.0);
+  }
 }
 
-TEST_F(ToolLibraryParametersTest, BrokenCatalogueKeepsTheMacroValuesWithALoggedError) {
+TEST_F(ToolLibraryParametersTest, BrokenCatalogueIsRefusedWithALoggedError) {
   MakeCatalogue("CREATE TABLE ToolTip (ToolTipID INTEGER, ToolCutterDiameter REAL); INSERT INTO ToolTip VALUES (5, 6);");
   folder_.Write("text.db", "not a database");
   NameCatalogue(u"Text", (folder_ / "text.db").string());
   // The tip row reads, the holder table is missing: nothing of the tip is set either.
   Select(u"\"Test\"", 5, 2);
   EXPECT_THROW(LoadToolLibraryParameters(*editor_, settings_.get()), CToolLibraryError);
-  ApplyToolLibraryEntry(*editor_, settings_.get());
+  EXPECT_FALSE(ApplyToolLibraryEntry(*editor_, settings_.get()));
   EXPECT_EQ(Real(kCutterDiameter), 10.0);
-  EXPECT_NE(capture_.Lines().back().find("The tool library catalogue Test could not be read (no such table: ToolHolder)"),
-            std::string::npos)
-      << capture_.Lines().back();
-  Select(u"\"Text\"", 5, -1);
-  ApplyToolLibraryEntry(*editor_, settings_.get());
   EXPECT_EQ(capture_.Lines().back(),
-            "The tool library catalogue Text could not be opened: the plan keeps its own tool values.");
+            "The tool library catalogue Test could not be read (no such table: ToolHolder): the plan was not made.");
+  Select(u"\"Text\"", 5, -1);
+  EXPECT_FALSE(ApplyToolLibraryEntry(*editor_, settings_.get()));
+  EXPECT_EQ(capture_.Lines().back(), "The tool library catalogue Text cannot be used: The file " +
+                                         (folder_ / "text.db").string() +
+                                         " is not a tool library database (file is not a database). The plan was not made.");
   EXPECT_EQ(Real(kCutterDiameter), 10.0);
 }
 

@@ -644,6 +644,46 @@ TEST_F(BitmapWriterPlanTest, TheSheetShowsTheBackgroundAndTheStandardViewOfTheAn
   EXPECT_EQ(other.general->viewSelection, CBitmapWriterGeneralPage::kNoStandardView);
 }
 
+// The view is chosen from the list of standard views; angles of none are one more entry, kept as they are.
+TEST_F(BitmapWriterPlanTest, TheSheetListsTheStandardViews) {
+  const auto viewList = [](CBitmapWriterDlg& sheet) -> CPlanParameterCtrl* {
+    sheet.general->OnInitDialog();
+    sheet.general->UpdateControls(true);
+    CPlanParameterCtrl* found = nullptr;
+    for (const auto& control : sheet.general->Controls())
+      if (control->ParameterId() == BitmapWriterIds::ViewToolAxis) {
+        EXPECT_EQ(found, nullptr) << "one control for the view";
+        found = control.get();
+      }
+    return found;
+  };
+  CBitmapWriterDlg sheet(&db, Writer(Group({}), folder / "v.png", {{BitmapWriterIds::ViewToolAxis, u"[r: 1, 2, 3]"}}));
+  CPlanParameterCtrl* list = viewList(sheet);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->GetKind(), CPlanParameterCtrl::Kind::ComboBox);
+  ASSERT_EQ(list->Window().items.size(), 11u);
+  EXPECT_EQ(list->Window().items[4], CString(u"Top View"));
+  EXPECT_EQ(list->Window().items[6], CString(u"Isometric 0"));
+  EXPECT_EQ(list->Window().items[10], CString(u"[r: 1, 2, 3]"));
+  EXPECT_EQ(list->Window().selection, 10);
+  // Choosing the angles' own entry changes nothing.
+  CControlWindow entered = list->Window();
+  list->Edit(entered);
+  list->Apply();
+  EXPECT_FALSE(sheet.general->viewChosen);
+  EXPECT_EQ(list->Window().items[10], CString(u"[r: 1, 2, 3]"));
+  // Choosing a view writes its angles, and the list then shows it chosen.
+  for (const int view : {4, 6}) {
+    entered.selection = view;
+    list->Edit(entered);
+    list->Apply();
+    EXPECT_EQ(sheet.GetParameterText(BitmapWriterIds::ViewToolAxis), StandardViewAnglesText(view, 15));
+    list->Refresh(true);
+    EXPECT_EQ(list->Window().selection, view);
+    EXPECT_EQ(list->Window().items.size(), 10u);
+  }
+}
+
 }  // namespace
 namespace {
 

@@ -103,6 +103,26 @@ TEST(FontGeometryScale, PointsToMillimetresPerUnit) {
     EXPECT_NEAR(EvaFontGeometryPlan::Scale(c.height, 2048) * 2048, c.emMillimetres, 1e-6) << c.height;
 }
 
+TEST(FontGeometryScale, AWidthIsTheAverageCharacterWidthInTheUnitsOfTheHeight) {
+  // A face of 2048 units to the em whose average letter is 1024 wide: at 16 units high it averages 8.
+  const struct {
+    std::int32_t width, height;
+    double factor;
+  } cases[] = {
+      {0, -16, 1.0},   // the face's own proportions
+      {8, -16, 1.0},   // its own average
+      {16, -16, 2.0},  // twice as wide
+      {-4, -16, 0.5},  // the sign is the engine's business, not the width's
+      {8, 16, 1.0},    // a height in points asks the same
+      {11, 0, 2.0},    // the default height is 11 units
+  };
+  for (const auto& c : cases)
+    EXPECT_DOUBLE_EQ(EvaFontGeometryPlan::WidthFactor(c.width, c.height, 2048, 1024.0), c.factor)
+        << c.width << " at " << c.height;
+  // A face that states no width cannot be stretched.
+  EXPECT_EQ(EvaFontGeometryPlan::WidthFactor(16, -16, 2048, 0.0), 1.0);
+}
+
 TEST_F(FontGeometryPlanTest, QuadraticRunMakesSpansThroughImpliedMidpointsAndCloses) {
   Records r;
   r.Contour({0, 0});
@@ -221,6 +241,25 @@ TEST_F(FontGeometryGlyphTest, EveryContourClosesAndTheBoxIsTheGlyphsInMillimetre
     EXPECT_NEAR(xMax, glyph.xMax * scale, 1e-9);
     EXPECT_NEAR(yMax, glyph.yMax * scale, 1e-9);
   }
+}
+
+TEST_F(FontGeometryGlyphTest, FontWidthStretchesTheLettersAndTheirAdvanceAcrossOnly) {
+  const auto wide = [&](const char16_t* text, const char16_t* width) {
+    const CEntityKey plan = Plan({{u"Text", CString(u"\"") + text + u"\""},
+                                  {u"FontHeight", u"-16"},
+                                  {u"FontWidth", width},
+                                  {u"FontFaceName", u"\"DejaVu Sans\""}});
+    EXPECT_TRUE(Run(plan));
+    return AllPieces(plan);
+  };
+  const double factor = EvaFontGeometryPlan::WidthFactor(20, -16, em, font->AverageCharWidth());
+  ASSERT_GT(factor, 1.0);
+  std::vector<Points> expected = AllPieces(Text(u"AB"));
+  for (Points& p : expected)
+    for (CVector2d& q : p) q.x *= factor;
+  ExpectNear(wide(u"AB", u"20"), expected);
+  // Width 0 keeps the face's own proportions.
+  ExpectNear(wide(u"AB", u"0"), AllPieces(Text(u"AB")));
 }
 
 // Weight and slant are asked of fontconfig: the letter's box is that of the face it matches for them, which is

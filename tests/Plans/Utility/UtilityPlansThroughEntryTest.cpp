@@ -129,10 +129,11 @@ TEST_F(UtilityExampleTest, ShaftProfileTakesOverTheRasterPasses) {
 }
 
 // Trimming to surfaces is refused for this plan type: the run reports a failure and streams no toolpath.
+// The shaft profile plan's own check refuses trimming, so CreatePlan refuses the value and the macro with it.
 TEST_F(UtilityExampleTest, ShaftProfileWithTrimmingToSurfacesFails) {
   const ExampleRun shaft =
       RunExample("raster_linking.mco.in", WithShaftProfile("\"EnableTrimToSurfaces\"", "\"true\""));
-  EXPECT_FALSE(shaft.failures.empty()) << shaft.out;
+  EXPECT_NE(shaft.out.find("100 0 102"), std::string::npos) << shaft.out;
   EXPECT_TRUE(shaft.toolpathLines.empty()) << shaft.out;
 }
 

@@ -15,6 +15,10 @@
 #include <QRadioButton>
 #include <QToolButton>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QUrl>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QDialogButtonBox>
@@ -322,6 +326,21 @@ struct FakeSheet {
   };
   std::vector<Entered> edits;
   std::vector<int32_t> applied;
+  struct Dragged {
+    int32_t index, offersText, fileCount;
+  };
+  std::vector<Dragged> dragged;
+  struct Dropped {
+    int32_t index;
+    bool hasText;
+    std::u16string text;
+    std::vector<std::u16string> files;
+  };
+  std::vector<Dropped> dropped;
+  bool withRecentTools = false;
+  std::vector<std::u16string> recentTools = {u"Ball 6 [6x3 40, 0] ", u"Flat 10 [10x0 50, 0] "};
+  int32_t recentSelected = 0;
+  std::vector<int32_t> chosenTools;
 
   static FakeSheet& Of(void* context) { return *static_cast<FakeSheet*>(context); }
   static const uint16_t* Text(const std::u16string& text) { return reinterpret_cast<const uint16_t*>(text.c_str()); }
@@ -373,6 +392,35 @@ struct FakeSheet {
       *colour = Of(c).colour;
       return 1;
     };
+    t.dragEnter = [](void* c, int32_t, int32_t index, int32_t offersText, int32_t fileCount) -> int32_t {
+      Of(c).dragged.push_back({index, offersText, fileCount});
+      return index == 0 && (offersText || fileCount > 0) ? 1 : 0;
+    };
+    t.drop = [](void* c, int32_t, int32_t index, const uint16_t* text, const uint16_t* const* files) -> int32_t {
+      FakeSheet& sheet = Of(c);
+      Dropped dropped{index, text != nullptr, {}, {}};
+      if (text) dropped.text = reinterpret_cast<const char16_t*>(text);
+      for (; files && *files; ++files) dropped.files.push_back(reinterpret_cast<const char16_t*>(*files));
+      sheet.dropped.push_back(dropped);
+      // The kernel takes the first file (else the text) as the box's whole entry.
+      sheet.controls[0].text = dropped.files.empty() ? dropped.text : dropped.files.front();
+      return 1;
+    };
+    if (withRecentTools) {
+      t.recentToolCount = [](void* c, int32_t, int32_t* selected, int32_t* enabled) -> int32_t {
+        *selected = Of(c).recentSelected;
+        *enabled = 1;
+        return static_cast<int32_t>(Of(c).recentTools.size());
+      };
+      t.recentTool = [](void* c, int32_t, int32_t item) {
+        return Text(Of(c).recentTools[static_cast<std::size_t>(item)]);
+      };
+      t.chooseRecentTool = [](void* c, int32_t, int32_t item) -> int32_t {
+        Of(c).chosenTools.push_back(item);
+        Of(c).recentSelected = item;
+        return 1;
+      };
+    }
     return t;
   }
 };
@@ -477,6 +525,102 @@ TEST(SheetViewScreen, EveryParameterKindHasItsOwnControl) {
   // Each choice went back as the kernel's controls take it: the clicked button checked, then applied.
   bool radioApplied = std::find(fake.applied.begin(), fake.applied.end(), 3) != fake.applied.end();
   EXPECT_TRUE(radioApplied);
+}
+
+// Files dragged from a file manager come as their URLs: the edit box hands the kernel their paths, not the
+// URL text, and shows the entry the kernel made of them; plain text is handed over as text.
+TEST(SheetViewScreen, FilesAndTextDroppedOnAnEditBoxGoToTheKernel) {
+  void* module = dlopen(KERNEL_UI_MODULE, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(module, nullptr) << dlerror();
+  const auto show = reinterpret_cast<KernelUiShowSheet>(dlsym(module, KERNEL_UI_SHOW_SHEET));
+  ASSERT_NE(show, nullptr);
+  FakeSheet fake;
+  const KernelUiSheet table = fake.Table();
+  QString shown;
+  bool enterAccepted = false;
+  std::function<void()> drive = [&] {
+    QWidget* sheet = Sheet();
+    if (!sheet) {
+      QTimer::singleShot(50, drive);
+      return;
+    }
+    auto* edit = sheet->findChild<QLineEdit*>(QStringLiteral("parameter:100"));
+    const auto send = [&](QWidget* target, QMimeData& data) {
+      const QPoint at = target->rect().center();
+      QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(target, &enter);
+      const bool accepted = enter.isAccepted();
+      if (accepted) {
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+      }
+      return accepted;
+    };
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(QStringLiteral("/home/user/parts/lid one.stl")),
+                   QUrl::fromLocalFile(QStringLiteral("/tmp/b.stl"))});
+    files.setText(QStringLiteral("file:///home/user/parts/lid%20one.stl"));
+    enterAccepted = send(edit, files);
+    shown = edit->text();
+    QMimeData text;
+    text.setText(QStringLiteral("12.5"));
+    send(edit, text);
+    PressOk(sheet);
+  };
+  QTimer::singleShot(0, drive);
+  EXPECT_EQ(show(&table), 1);
+  EXPECT_TRUE(enterAccepted);
+  ASSERT_EQ(fake.dropped.size(), 2u);
+  EXPECT_FALSE(fake.dropped[0].hasText);
+  EXPECT_EQ(fake.dropped[0].files, (std::vector<std::u16string>{u"/home/user/parts/lid one.stl", u"/tmp/b.stl"}));
+  EXPECT_EQ(shown, QStringLiteral("/home/user/parts/lid one.stl"));
+  EXPECT_TRUE(fake.dropped[1].hasText);
+  EXPECT_EQ(fake.dropped[1].text, u"12.5");
+  EXPECT_TRUE(fake.dropped[1].files.empty());
+  ASSERT_FALSE(fake.dragged.empty());
+  EXPECT_EQ(fake.dragged[0].offersText, 0) << "files are not offered as their URL text";
+  EXPECT_EQ(fake.dragged[0].fileCount, 2);
+}
+
+// A tool page's recent tools are a list on the page; choosing one goes to the kernel, and the page then shows
+// what the kernel holds chosen. A page without such a list shows none.
+TEST(SheetViewScreen, ARecentToolChosenFromTheListGoesToTheKernel) {
+  void* module = dlopen(KERNEL_UI_MODULE, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(module, nullptr) << dlerror();
+  const auto show = reinterpret_cast<KernelUiShowSheet>(dlsym(module, KERNEL_UI_SHOW_SHEET));
+  ASSERT_NE(show, nullptr);
+  for (const bool withList : {true, false}) {
+    FakeSheet fake;
+    fake.withRecentTools = withList;
+    const KernelUiSheet table = fake.Table();
+    QStringList entries;
+    int before = -1, after = -1;
+    bool found = false;
+    std::function<void()> drive = [&] {
+      QWidget* sheet = Sheet();
+      if (!sheet) {
+        QTimer::singleShot(50, drive);
+        return;
+      }
+      if (auto* tools = sheet->findChild<QComboBox*>(QStringLiteral("recentTools"))) {
+        found = true;
+        for (int i = 0; i < tools->count(); ++i) entries << tools->itemText(i);
+        before = tools->currentIndex();
+        tools->setFocus();
+        QTest::keyClick(tools, Qt::Key_Down);
+        after = tools->currentIndex();
+      }
+      PressOk(sheet);
+    };
+    QTimer::singleShot(0, drive);
+    EXPECT_EQ(show(&table), 1);
+    EXPECT_EQ(found, withList);
+    if (!withList) continue;
+    EXPECT_EQ(entries, (QStringList{"Ball 6 [6x3 40, 0] ", "Flat 10 [10x0 50, 0] "}));
+    EXPECT_EQ(before, 0);
+    EXPECT_EQ(fake.chosenTools, std::vector<int32_t>{1});
+    EXPECT_EQ(after, 1);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,84 @@
+#include "Plans/MachiningBase/MachinedSurfaces.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "Database/EntityCollection.h"
+#include "Database/EntityDatabase.h"
+#include "Database/TessCollection.h"
+#include "Plans/Framework/PlanBase.h"
+#include "Plans/MachiningBase/MachiningBaseIds.h"
+#include "Templates/TypedDtbObjectPtrR.h"
+#include "Templates/TypedDtbObjectPtrW.h"
+
+namespace ids = machining_ids;
+
+namespace {
+
+constexpr std::int32_t kStockModelPlan = 5141;
+constexpr std::int32_t kPlanOfPlans = 5175;
+constexpr std::int32_t kCollectionOfPlansIn = 6775;
+// A stock cut over a stock cut over ... the part: deeper chains than this are a loop.
+constexpr int kDeepestStock = 16;
+
+CEntityKey InputOf(CEntityDatabase* database, CEntityKey plan, std::int32_t id) {
+  const CEntityHolderR<CPlanBase> holder(database, plan, true);
+  return holder->HasInput(id) ? holder->GetInputKey(id) : CEntityKey();
+}
+
+CEntityKey OutputOf(CEntityDatabase* database, CEntityKey plan, std::int32_t id) {
+  const CEntityHolderR<CPlanBase> holder(database, plan, true);
+  return holder->GetOutputKey(id);
+}
+
+// The plans a plan stands for: those in a plan of plans, else itself.
+EntityList PlansIn(CEntityDatabase* database, CEntityKey plan) {
+  if (plan.IsNull()) return EntityList(false);
+  if (database->GetEntityTypeNumber(plan) != kPlanOfPlans) return EntityList(false, {plan});
+  const CEntityKey plans = InputOf(database, plan, kCollectionOfPlansIn);
+  if (plans.IsNull()) return EntityList(false);
+  const CEntityHolderR<CEntityCollection> collection(database, plans, true);
+  return collection->members;
+}
+
+void Collect(CEntityDatabase* database, CEntityKey surfacesPlan, std::vector<CEntityKey>& collections, int depth);
+
+// The surfaces of the plans whose toolpaths cut the stock.
+void CollectPart(CEntityDatabase* database, CEntityKey stockPlan, std::vector<CEntityKey>& collections, int depth) {
+  for (const CEntityKey toolpathPlan : PlansIn(database, InputOf(database, stockPlan, ids::MachiningPassesIn))) {
+    CEntityKey passes = InputOf(database, toolpathPlan, ids::MachiningPasses);
+    if (passes.IsNull()) passes = toolpathPlan;
+    const CEntityKey surfaces = InputOf(database, passes, ids::Surfaces);
+    if (!surfaces.IsNull()) Collect(database, surfaces, collections, depth + 1);
+  }
+}
+
+void Collect(CEntityDatabase* database, CEntityKey surfacesPlan, std::vector<CEntityKey>& collections, int depth) {
+  if (depth > kDeepestStock) return;
+  for (const CEntityKey plan : PlansIn(database, surfacesPlan)) {
+    const CEntityKey tessellations = OutputOf(database, plan, ids::Tessellations);
+    if (!tessellations.IsNull() && std::find(collections.begin(), collections.end(), tessellations) == collections.end())
+      collections.push_back(tessellations);
+    if (database->GetEntityTypeNumber(plan) == kStockModelPlan) CollectPart(database, plan, collections, depth);
+  }
+}
+
+}  // namespace
+
+CEntityKey MachinedSurfaces(CEntityDatabase* database, CEntityKey surfacesPlan) {
+  std::vector<CEntityKey> collections;
+  Collect(database, surfacesPlan, collections, 0);
+  if (collections.size() <= 1) return collections.empty() ? CEntityKey() : collections.front();
+  EntityList members(false);
+  for (const CEntityKey key : collections) {
+    const CEntityHolderR<CEntityCollection> collection(database, key, true);
+    for (const CEntityKey member : collection->members) members.Append(member);
+  }
+  CEntityKey key;
+  {
+    CEntityHolderW<CTessCollection> gathered(database, key, CollectionType::Surface);
+    gathered->AddAll(members);
+  }
+  database->MarkEntityChanged(key);
+  return key;
+}

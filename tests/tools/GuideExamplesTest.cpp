@@ -1,0 +1,164 @@
+// The macro guide as a user follows it: every macro docs/macros.md shows is the file it names, and each runs
+// through kernel-run from the top of a tree (examples/ beside build/) without a failure, writing the files it
+// names under build/; the NC programs it writes run in LinuxCNC's rs274. The plan reference is the one the
+// kernel's tables give today.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "support/LinuxCncInterpreter.h"
+#include "support/TempFolder.h"
+#include "support/ToolRun.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+const fs::path kSource = MILLROOK_SOURCE_DIR;
+
+struct GuideMacro {
+  std::string path;  // relative to the top of the tree
+  std::string text;  // as the guide shows it
+};
+
+// The blocks fenced as "```mco <path>".
+std::vector<GuideMacro> GuideMacros() {
+  const std::string guide = ReadFileBytes(kSource / "docs" / "macros.md");
+  std::vector<GuideMacro> macros;
+  const std::regex block("```mco ([^\\n]+)\\n([\\s\\S]*?)```");
+  for (auto it = std::sregex_iterator(guide.begin(), guide.end(), block); it != std::sregex_iterator(); ++it)
+    macros.push_back({(*it)[1].str(), (*it)[2].str()});
+  return macros;
+}
+
+// kernel-run in `top` as its working folder, as the guide's command lines run it.
+testing_support::ToolRun RunFrom(const fs::path& top, const std::vector<std::string>& arguments) {
+  std::vector<std::string> all{KERNEL_RUN_PATH};
+  all.insert(all.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (auto& argument : all) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  const std::string outPath = (top / "out.txt").string(), errPath = (top / "err.txt").string();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, top.c_str());
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  testing_support::ToolRun run;
+  pid_t child = 0;
+  if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  run.out = ReadFileBytes(outPath);
+  run.err = ReadFileBytes(errPath);
+  return run;
+}
+
+// The files a macro writes: the "build/..." names in its string literals.
+std::vector<std::string> WrittenFiles(const std::string& macro) {
+  std::vector<std::string> files;
+  const std::regex name("\\\\\"(build/[^\\\\\"]+)\\\\\"");
+  for (auto it = std::sregex_iterator(macro.begin(), macro.end(), name); it != std::sregex_iterator(); ++it)
+    files.push_back((*it)[1].str());
+  return files;
+}
+
+TEST(MacroGuide, ShowsEachExampleAsItsFileIs) {
+  const std::vector<GuideMacro> macros = GuideMacros();
+  ASSERT_GE(macros.size(), 5u);
+  for (const GuideMacro& macro : macros) {
+    ASSERT_TRUE(fs::exists(kSource / macro.path)) << macro.path;
+    EXPECT_EQ(macro.text, ReadFileBytes(kSource / macro.path)) << macro.path;
+  }
+}
+
+class MacroGuideExample : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(MacroGuideExample, RunsAndWritesWhatItNames) {
+  const std::string path = GetParam();
+  const std::string macro = ReadFileBytes(kSource / path);
+  ASSERT_FALSE(macro.empty()) << path;
+  TempFolder top;
+  fs::create_symlink(kSource / "examples", top / "examples");
+  fs::create_directories(top / "build");
+  setenv("MILLROOK_KERNEL_SETTINGS", MILLROOK_KERNEL_SETTINGS_FILE, 1);
+  const testing_support::ToolRun run = RunFrom(top.path(), {"--summary", path});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err.find("error: "), std::string::npos) << run.err;
+  EXPECT_NE(run.out.find("code 700: 1"), std::string::npos) << run.out;
+  for (const std::string& file : WrittenFiles(macro)) {
+    EXPECT_TRUE(fs::exists(top / file)) << path << " did not write " << file;
+    if (file.ends_with(".ngc")) {
+      const linuxcnc::Interpretation interpreted = linuxcnc::Interpret(top, top / file);
+      if (interpreted.exitCode == -1) continue;  // rs274 is not installed here
+      EXPECT_EQ(interpreted.exitCode, 0) << file << interpreted.err;
+      EXPECT_FALSE(interpreted.feedEnds.empty()) << file;
+    }
+  }
+}
+
+std::vector<std::string> GuideMacroPaths() {
+  std::vector<std::string> paths;
+  for (const GuideMacro& macro : GuideMacros()) paths.push_back(macro.path);
+  return paths;
+}
+
+INSTANTIATE_TEST_SUITE_P(Guide, MacroGuideExample, ::testing::ValuesIn(GuideMacroPaths()),
+                         [](const auto& info) {
+                           std::string name = fs::path(info.param).stem().string();
+                           for (char& c : name)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return name;
+                         });
+
+// The holes the detection finds are printed with --verbose and drilled as found: from above, the through hole
+// at x 8, the blind hole at x 23, the counterbore at x 38 and the split bore at x 53, all on y 20.
+TEST(MacroGuide, DetectedHolesArePrintedAndDrilledAsFound) {
+  TempFolder top;
+  fs::create_symlink(kSource / "examples", top / "examples");
+  fs::create_directories(top / "build");
+  setenv("MILLROOK_KERNEL_SETTINGS", MILLROOK_KERNEL_SETTINGS_FILE, 1);
+  const testing_support::ToolRun run = RunFrom(top.path(), {"--verbose", "--summary", "examples/guide/detected-holes.mco"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  for (const char* found : {"Through Hole Data (2 holes)", "Composite Hole Data", "dia = 8.000, dep = 20.000",
+                            "dia = 10.000, dep = 20.000"})
+    EXPECT_NE(run.err.find(found), std::string::npos) << found << "\n" << run.err;
+  const std::string tape = ReadFileBytes(top / "build" / "guide-detected.ngc");
+  std::vector<double> drilled;
+  const std::regex cycle("X([-0-9.]+) Y20 Z17 R21");
+  for (auto it = std::sregex_iterator(tape.begin(), tape.end(), cycle); it != std::sregex_iterator(); ++it)
+    drilled.push_back(std::stod((*it)[1].str()));
+  std::sort(drilled.begin(), drilled.end());
+  EXPECT_EQ(drilled, (std::vector<double>{8, 23, 38, 53})) << tape;
+}
+
+TEST(PlanReference, IsWhatTheKernelsTablesGive) {
+  TempFolder folder;
+  const fs::path written = folder / "plans.md";
+  const testing_support::ToolRun run = testing_support::RunTool(PLAN_REFERENCE_PATH, folder, {written.string()});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::string expected = ReadFileBytes(written);
+  ASSERT_GT(expected.size(), 1000u);
+  // Not EXPECT_EQ on the texts: the file is large, and the first difference is what helps.
+  const std::string shipped = ReadFileBytes(kSource / "docs" / "plans.md");
+  const auto [a, b] = std::mismatch(expected.begin(), expected.end(), shipped.begin(), shipped.end());
+  EXPECT_TRUE(a == expected.end() && b == shipped.end())
+      << "docs/plans.md is out of date: run build/tools/plan-reference docs/plans.md\nfirst difference near: "
+      << std::string(a, std::min(a + 200, expected.end()));
+}
+
+}  // namespace

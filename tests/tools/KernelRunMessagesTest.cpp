@@ -1,0 +1,168 @@
+// kernel-run on macros a new user gets wrong: each failure prints its own message with its place (the macro
+// file and line, or the plan's number and name), and the run ends with a non-zero status; a name the plan does
+// not have is ignored with a warning that says where.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/TempFolder.h"
+#include "support/ToolRun.h"
+
+namespace {
+
+const std::string kModel = std::string(MILLROOK_SOURCE_DIR) + "/examples/stepped_block.stl";
+
+// The raster example's first four plans: loader, top surfaces, tessellation, bounding box.
+std::string Road(const std::string& model = kModel) {
+  return "entity ekPlan0 = CreatePlan(5153, [s: ], [e: ], [s: \"FileName\"], [s: \"\\\"" + model + "\\\"\"], false);\n"
+         "entity ekPlan1 = CreatePlan(5155, [s: \"Entities\"], [e: ekPlan0], [s: ], [s: ], false);\n"
+         "entity ekPlan2 = CreatePlan(5156, [s: \"Geometry\"], [e: ekPlan1], [s: ], [s: ], false);\n"
+         "entity ekPlan3 = CreatePlan(5157, [s: \"Surfaces\"], [e: ekPlan2], [s: ], [s: ], false);\n";
+}
+
+std::string Raster(const std::string& stepover) {
+  return "entity ekPlan4 = CreatePlan(5124, [s: \"ConstraintBoundaries\", \"Surfaces\"], [e: ekPlan3, ekPlan2], "
+         "[s: \"ToolCornerRadius\", \"ToolCutterDiameter\", \"MachStepover\"], [s: \"3\", \"6\", \"" + stepover +
+         "\"], false);\n";
+}
+
+std::string Linking(const std::string& names, const std::string& values) {
+  return "entity ekPlan5 = CreatePlan(5163, [s: \"MachiningPasses\"], [e: ekPlan4], [s: " + names + "], [s: " +
+         values + "], false);\n";
+}
+
+std::string Main(const std::string& body) {
+  return "entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)\n{\n" + body + "}\n";
+}
+
+struct HostileCase {
+  const char* name;
+  std::string macro;
+  // Texts standard error must hold; "@FILE@" stands for the macro's path.
+  std::vector<std::string> said;
+};
+
+void PrintTo(const HostileCase& c, std::ostream* out) { *out << c.name; }
+
+std::string Filled(std::string text, const std::string& file) {
+  for (std::size_t at = text.find("@FILE@"); at != std::string::npos; at = text.find("@FILE@", at + file.size()))
+    text.replace(at, 6, file);
+  return text;
+}
+
+class KernelRunHostileMacros : public ::testing::TestWithParam<HostileCase> {};
+
+TEST_P(KernelRunHostileMacros, SayWhatFailedAndWhereAndFail) {
+  const HostileCase& c = GetParam();
+  TempFolder folder;
+  const std::filesystem::path macro = folder.Write("hostile.mco", c.macro);
+  const testing_support::ToolRun run =
+      testing_support::RunTool(KERNEL_RUN_PATH, folder, {"--poll-interval", "1", macro.string()});
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  for (const std::string& text : c.said)
+    EXPECT_NE(run.err.find(Filled(text, macro.string())), std::string::npos) << "missing: " << text << "\n" << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Macros, KernelRunHostileMacros,
+    ::testing::Values(
+        HostileCase{"SyntaxError", Main(Road() + "entity ekPlan9 = ekPlan3\nreturn [e: ekPlan9];\n"),
+                    {"@FILE@(8): error: Syntax error.", "the macro was rejected"}},
+        HostileCase{"InputCountMismatch",
+                    Main(Road() + "entity ekPlan4 = CreatePlan(5124, [s: \"ConstraintBoundaries\", \"Surfaces\"], "
+                                  "[e: ekPlan3], [s: ], [s: ], false);\nreturn [e: ekPlan4];\n"),
+                    {"@FILE@(7): CreatePlan for plan 5124 Raster Passes Plan: 2 input names but 1 input plans.",
+                     "the macro was rejected"}},
+        HostileCase{"ParameterCountMismatch",
+                    Main(Road() + "entity ekPlan4 = CreatePlan(5124, [s: ], [e: ], [s: \"MachStepover\"], "
+                                  "[s: ], false);\nreturn [e: ekPlan3];\n"),
+                    {"@FILE@(7): CreatePlan for plan 5124 Raster Passes Plan: 1 parameter names but 0 parameter "
+                     "values.",
+                     "the macro was rejected"}},
+        HostileCase{"UnknownName", Main(Road() + "return [e: ekPlan7];\n"),
+                    {"@FILE@(7): error: ekPlan7 - identifier not defined", "the macro was rejected"}},
+        HostileCase{"ValueOutOfRange",
+                    Main(Road() + Raster("2") + Linking("\"LinkRetractStyle\"", "\"60\"") + "return [e: ekPlan5];\n"),
+                    {                     "@FILE@(8): Plan 5163 Raster Linker Plan: the value 60 of parameter LinkRetractStyle is "
+                     "refused; the parameter allows 0 to 2.",
+                     "the macro was rejected"}},
+        HostileCase{"DirectionStyleOutOfRange",
+                    Main(Road() + Raster("2") + Linking("\"LinkDirectionStyle\"", "\"1234\"") +
+                         "return [e: ekPlan5];\n"),
+                    {"the value 1234 of parameter LinkDirectionStyle is refused; the parameter allows 0 to 3."}},
+        HostileCase{"ComputedStyleFailsItsOwnPlan",
+                    Main(Road() + Raster("2") + Linking("\"LinkRetractStyle\"", "\"max(5, 1)\"") +
+                         "return [e: ekPlan5];\n"),
+                    {"Plan 5163 Raster Linker Plan: the value 5 of parameter LinkRetractStyle is refused; the "
+                     "parameter allows 0 to 2.",
+                     "kernel-run: 5163 101: plan 5163 Raster Linker Plan failed"}},
+        HostileCase{"NegativeStepoverIsTheRastersFault",
+                    Main(Road() + Raster("-2") + Linking("", "") + "return [e: ekPlan5];\n"),
+                    {"@FILE@(7): Plan 5124 Raster Passes Plan: the value -2 of parameter MachStepover is refused"}},
+        HostileCase{"ComputedStepoverFailsTheRasterNotTheLinker",
+                    Main(Road() + Raster("min(-2, 1)") + Linking("", "") + "return [e: ekPlan5];\n"),
+                    {"Validation of parameter MachStepover", "kernel-run: 5124 101: plan 5124 Raster Passes Plan failed"}},
+        HostileCase{"WrongInputName",
+                    Main(Road() + Raster("2") +
+                         "entity ekPlan5 = CreatePlan(5163, [s: \"MachiningPass\"], [e: ekPlan4], [s: ], [s: ], "
+                         "false);\nreturn [e: ekPlan5];\n"),
+                    {"@FILE@(8): Plan 5163 Raster Linker Plan has no input MachiningPass; the plan given for it is "
+                     "ignored.",
+                     "plan 5163 Raster Linker Plan failed"}},
+        HostileCase{"MissingFile", Main(Road("/nonexistent-folder/no-such-part.stl") + "return [e: ekPlan3];\n"),
+                    {"The file was not found. A database has not been created.",
+                     "kernel-run: 5153 101: plan 5153 Database Loader Plan failed"}},
+        HostileCase{"MissingMacroFolder",
+                    Main(Road() + "entity ekPlan4 = CreatePlan(5161, [s: \"Entities\"], [e: ekPlan3], "
+                                  "[s: \"FileName\"], [s: \"\\\"/nonexistent-folder/box.kra\\\"\"], false);\n"
+                                  "return [e: ekPlan3];\n"),
+                    {"/nonexistent-folder", "plan 5161"}},
+        HostileCase{"TwoPlansReturned", Main(Road() + "return [e: ekPlan2, ekPlan3];\n"),
+                    {"@FILE@: \"main\" returned 2 plans; it must return exactly one linking or boundary plan.",
+                     "the macro was rejected"}},
+        HostileCase{"PassesPlanReturned", Main(Road() + Raster("2") + "return [e: ekPlan4];\n"),
+                    {"@FILE@: \"main\" returned plan 5124 Raster Passes Plan, which is neither a linking nor a "
+                     "boundary plan."}}));
+
+// Names the plan does not have are ignored, as the language has it, with a warning that says where and what.
+TEST(KernelRunUnknownNames, AreIgnoredWithAWarningThatSaysWhere) {
+  TempFolder folder;
+  const std::string macro = Main(
+      Road() + Raster("2") +
+      "entity ekPlan5 = CreatePlan(5163, [s: \"MachiningPasses\", \"Passes\"], [e: ekPlan4, ekPlan4], "
+      "[s: \"LinkSafeZ\", \"BogusName\"], [s: \"60\", \"1\"], false);\nreturn [e: ekPlan5];\n");
+  const std::filesystem::path path = folder.Write("names.mco", macro);
+  const testing_support::ToolRun run = testing_support::RunTool(KERNEL_RUN_PATH, folder, {"--summary", path.string()});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.err.find(path.string() + "(8): Plan 5163 Raster Linker Plan has no parameter BogusName; its value is "
+                                         "ignored."),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find(path.string() + "(8): Plan 5163 Raster Linker Plan has no input Passes; the plan given for "
+                                         "it is ignored."),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.out.find("code 700: 1"), std::string::npos) << run.out;
+}
+
+TEST(KernelRunUsage, HelpPrintsTheUsageAndMistakesFail) {
+  TempFolder folder;
+  const testing_support::ToolRun help = testing_support::RunTool(KERNEL_RUN_PATH, folder, {"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_EQ(help.out.rfind("usage: kernel-run", 0), 0u) << help.out;
+  const testing_support::ToolRun none = testing_support::RunTool(KERNEL_RUN_PATH, folder, {});
+  EXPECT_EQ(none.exitCode, 2);
+  EXPECT_NE(none.err.find("usage: kernel-run"), std::string::npos);
+  const testing_support::ToolRun unknown = testing_support::RunTool(KERNEL_RUN_PATH, folder, {"--sumary", "x.mco"});
+  EXPECT_EQ(unknown.exitCode, 2);
+  EXPECT_NE(unknown.err.find("--sumary"), std::string::npos) << unknown.err;
+  const testing_support::ToolRun missing =
+      testing_support::RunTool(KERNEL_RUN_PATH, folder, {(folder / "no-such-macro.mco").string()});
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_NE(missing.err.find("no-such-macro.mco"), std::string::npos) << missing.err;
+  EXPECT_NE(missing.err.find("the macro was rejected"), std::string::npos) << missing.err;
+}
+
+}  // namespace

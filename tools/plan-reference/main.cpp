@@ -1,0 +1,178 @@
+// plan-reference [OUTPUT]: writes the macro user's reference of every plan type (docs/plans.md) from the
+// kernel's own tables: the type number, name and role, the inputs and outputs of a plan made as CreatePlan
+// makes it, and every parameter with its type, unit, default, allowed values and when it applies. Without
+// OUTPUT it writes to standard output.
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Database/EntityDatabase.h"
+#include "Database/EntityTypeTable.h"
+#include "Entry/KernelEntry.h"
+#include "Plans/Framework/ParameterRanges.h"
+#include "Plans/Framework/PlanBase.h"
+#include "Plans/Framework/PlanEditor.h"
+#include "Runtime/Messages.h"
+#include "Runtime/ThreadDatabase.h"
+#include "Templates/TypedDtbObjectPtrR.h"
+
+namespace {
+
+std::string Text(const CString& text) { return text.ToUtf8(); }
+
+// A table cell: the text as code, with the bars that would end the cell escaped.
+std::string Code(const std::string& text) {
+  if (text.empty()) return "";
+  std::string cell;
+  for (const char c : text) {
+    if (c == '|') cell += "\\|";
+    else if (c == '\n' || c == '\r') cell += ' ';
+    else cell += c;
+  }
+  return "`" + cell + "`";
+}
+
+std::string RoleText(std::int32_t type) {
+  switch (GetEntityTypeRole(type)) {
+    case EntityRole::BoundaryPlan: return "boundary plan";
+    case EntityRole::PassesPlan: return "passes plan";
+    case EntityRole::LinkingPlan: return "linking plan";
+    case EntityRole::PassEditingPlan: return "pass editing plan";
+    default: return "other plan";
+  }
+}
+
+std::string ReturnText(std::int32_t type) {
+  switch (ResultRoleOfPlanType(type)) {
+    case ResultRole::Boundaries: return "`main` may return it: the kernel streams its boundaries.";
+    case ResultRole::LinkedToolpath: return "`main` may return it: the kernel streams its linked toolpath.";
+    default: return "`main` cannot return it: a boundary or linking plan takes it as an input.";
+  }
+}
+
+std::string UnitText(std::int32_t kind) {
+  switch (kind) {
+    case QuantityKind::Length: return "mm";
+    case QuantityKind::Angle: return "degrees";
+    case QuantityKind::FileName: return "file name";
+    default: return "";
+  }
+}
+
+// "true" is what a declaration without a condition holds.
+std::string Condition(const CString& expression) {
+  const std::string text = Text(expression);
+  return text == "true" || text.empty() ? "" : Code(text);
+}
+
+// The declared check and, for a parameter that picks a style by number, the numbers that have one.
+std::string Allowed(const CPlanParameter& parameter) {
+  std::string text = Condition(parameter.validationExpression);
+  if (const CParameterRange* range = FindParameterRange(parameter.id))
+    text += (text.empty() ? "" : "; ") + Text(range->Text());
+  return text;
+}
+
+std::string LinkText(const CPlanLink& link) {
+  return Code(Text(LoadResourceString(link.id))) + " (" + std::to_string(link.id) + ")";
+}
+
+// The inputs, outputs and parameters of one plan type, as a plan made by CreatePlan has them.
+void WritePlan(std::ostream& out, CEntityDatabase& db, std::int32_t type) {
+  const CEntityKey defaults = db.GetSingletonEntity(type);
+  CEntityKey made;
+  try {
+    CPlanEditor editor(&db, defaults);
+    made = editor.CreatePlan(true);
+  } catch (const std::exception&) {
+    made = CEntityKey();  // a plan that needs its inputs to be made: its defaults plan shows the same tables
+  }
+  const CEntityKey shown = made.IsNull() ? defaults : made;
+  CEntityHolderR<CPlanBase> plan(&db, shown, true);
+  out << "## " << type << " " << Text(GetEntityTypeName(type)) << "\n\n";
+  out << "Role: " << RoleText(type) << ". " << ReturnText(type) << "\n\n";
+  std::vector<std::string> inputs, references, outputs;
+  for (const CPlanLink& link : plan->Inputs())
+    (link.linkKind == PlanLinkKind::Dependency ? inputs : references).push_back(LinkText(link));
+  for (const CPlanLink& link : plan->Outputs()) {
+    std::string text = LinkText(link);
+    if (!link.key.IsNull()) text += ", " + Text(GetEntityTypeName(db.GetEntityTypeNumber(link.key)));
+    outputs.push_back(text);
+  }
+  const auto list = [&out](const char* heading, const std::vector<std::string>& items) {
+    if (items.empty()) return;
+    out << heading;
+    for (std::size_t i = 0; i < items.size(); ++i) out << (i ? "; " : " ") << items[i];
+    out << ".\n\n";
+  };
+  list("Inputs (plans it waits for):", inputs);
+  list("Inputs (entities it refers to):", references);
+  list("Outputs:", outputs);
+  out << "| Parameter | Id | Type | Unit | Default | Allowed | Applies when |\n";
+  out << "|---|---|---|---|---|---|---|\n";
+  for (const auto& [id, parameter] : plan->Parameters()) {
+    // The input variables are parameters too; the inputs list above names them.
+    bool isLink = false;
+    for (const CPlanLink& link : plan->Inputs()) isLink = isLink || link.id == id;
+    if (isLink) continue;
+    const CMacroType type = parameter.type.WithoutFlags(CMacroType::Const | CMacroType::Reference | CMacroType::Sorted);
+    out << "| " << Text(parameter.Name()) << " | " << id << " | " << Text(type.GetSourceText()) << " | "
+        << UnitText(type.GetBase() == CMacroType::Real ? parameter.quantityKind : QuantityKind::None) << " | "
+        << Code(Text(parameter.defaultExpression)) << " | " << Allowed(parameter) << " | "
+        << Condition(parameter.enabledExpression) << " |\n";
+  }
+  out << "\n";
+}
+
+void WriteReference(std::ostream& out) {
+  CEntityDatabaseOptions options;
+  const std::filesystem::path pages = std::filesystem::temp_directory_path() / "plan-reference-pages";
+  std::filesystem::create_directories(pages);
+  options.pageFileFolder = pages.string();
+  options.timing.archiverPeriod = std::chrono::hours(1);
+  options.timing.pagerTick = std::chrono::hours(1);
+  RegisterKernelClasses();
+  CEntityDatabase db(options);
+  SetThreadDatabase(&db);
+  out << "# Plan reference\n\n"
+         "Generated by `build/tools/plan-reference docs/plans.md` from the kernel's plan and parameter tables; "
+         "do not edit (a test fails when it is out of date). docs/macros.md shows how a macro uses them.\n\n"
+         "`CreatePlan(type, inputNames, inputPlans, parameterNames, parameterTexts, false)` makes a plan: each "
+         "input is named as below, each parameter text is an expression of the macro language (\"2.5\", \"true\", "
+         "\"\\\"text\\\"\") or a formula of other parameters, and a parameter left out keeps its default. A name "
+         "the plan does not have is ignored with a warning; a plain value its parameter does not allow is "
+         "refused. Lengths are millimetres, angles degrees. \"Allowed\" is the check made before the plan runs "
+         "(and, for plain values, by CreatePlan); \"Applies when\" says when the plan reads the parameter.\n\n";
+  std::vector<std::int32_t> types;
+  // A plan type whose class is not built has no defaults plan, and no page.
+  for (const CEntityTypeRow& row : EntityTypeRows()) {
+    if (!IsPlanTypeRole(row.typeNumber)) continue;
+    const CEntityKey defaults = db.GetSingletonEntity(row.typeNumber);
+    if (!defaults.IsNull() && db.GetEntityTypeNumber(defaults) == row.typeNumber) types.push_back(row.typeNumber);
+  }
+  out << "| Type | Name | Role |\n|---|---|---|\n";
+  for (const std::int32_t type : types)
+    out << "| " << type << " | " << Text(GetEntityTypeName(type)) << " | " << RoleText(type) << " |\n";
+  out << "\n";
+  for (const std::int32_t type : types) WritePlan(out, db, type);
+  SetThreadDatabase(nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::ostringstream text;
+  WriteReference(text);
+  if (argc < 2) {
+    std::cout << text.str();
+    return 0;
+  }
+  std::ofstream file(argv[1], std::ios::binary);
+  file << text.str();
+  return file.good() ? 0 : 1;
+}
