@@ -63,8 +63,6 @@ bool RunMainMacro(CEntityDatabase& database, const CString& path, EntityList& re
   CMacroList input(CMacroType::Entity, false);
   input.AddEntity(0);
   CMacroList arguments(CMacroType::Entity, false);
-  // What "main" logs (a plan it was refused, say) goes to this run's log, as the plans' lines do.
-  const CThreadDatabaseScope logTo(&database);
   try {
     if (!program.CallFunction(u"main", &resultList, {&input, &arguments})) {
       // A file "main" left open is unfinished: the file it would replace keeps its old contents.
