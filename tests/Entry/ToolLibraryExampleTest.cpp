@@ -130,14 +130,16 @@ TEST(ToolLibraryRefusal, KernelRunIsToldTheMissingCataloguesFile) {
   const testing_support::ToolRun run =
       testing_support::RunTool(MILLROOK_KERNEL_RUN, folder, {"--messages", path.string()});
   unsetenv("MILLROOK_KERNEL_SETTINGS");
-  ASSERT_EQ(run.exitCode, 0) << run.err;
+  // A refused plan fails the run.
+  ASSERT_EQ(run.exitCode, 1) << run.err;
   const std::string reason = "1300 3 error: The tool library catalogue Test cannot be used: The file " + gone.string() +
                              " does not exist. The plan was not made.";
   const std::size_t told = run.out.find(reason);
   EXPECT_NE(told, std::string::npos) << run.out;
   EXPECT_LT(told, run.out.find("100 0 102")) << run.out;
   EXPECT_EQ(run.out.find("\n400 "), std::string::npos);
-  EXPECT_TRUE(run.err.empty()) << run.err;
+  // The same reason reaches a user of kernel-run on its standard error.
+  EXPECT_NE(run.err.find(reason.substr(7)), std::string::npos) << run.err;
 }
 
 // The same run through kernel-run, the catalogue named by the kernel's settings file.
