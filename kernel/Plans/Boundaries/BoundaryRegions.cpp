@@ -1,0 +1,170 @@
+#include "Plans/Boundaries/BoundaryRegions.h"
+
+#include <clipper.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+#include "Geometry/Curves/Arc2d.h"
+#include "Machining/CutterQueries/ToolBoxFrags.h"
+#include "Machining/Toolpaths/ToolpathBuilder.h"
+#include "Runtime/StopPoll.h"
+
+namespace {
+
+using ClipperLib::cInt;
+using ClipperLib::IntPoint;
+using ClipperLib::Path;
+using ClipperLib::Paths;
+
+// Clipper's integer unit: ten nanometres, finer than a float coordinate of a part keeps.
+constexpr double kScale = 1e5;
+
+IntPoint ToInt(const CVector2d& p) {
+  return IntPoint(static_cast<cInt>(std::llround(p.x * kScale)), static_cast<cInt>(std::llround(p.y * kScale)));
+}
+CVector2d FromInt(const IntPoint& p) {
+  return CVector2d(static_cast<double>(p.X) / kScale, static_cast<double>(p.Y) / kScale);
+}
+
+Path ToPath(const RegionLoop& loop) {
+  Path path;
+  path.reserve(loop.size());
+  for (const CVector2d& p : loop)
+    if (path.empty() || !(ToInt(p) == path.back())) path.push_back(ToInt(p));
+  return path;
+}
+
+// Each curve as an outline that winds positively: its own area is then what the non-zero rule fills.
+Paths AreaPaths(const std::vector<RegionCurve>& curves) {
+  Paths paths;
+  paths.reserve(curves.size());
+  for (const RegionCurve& curve : curves) {
+    Path path = ToPath(curve.points);
+    while (path.size() > 1 && path.front() == path.back()) path.pop_back();
+    if (path.size() < 3) continue;
+    if (!ClipperLib::Orientation(path)) ClipperLib::ReversePath(path);
+    paths.push_back(std::move(path));
+  }
+  return paths;
+}
+
+// Everything within the distance of a curve: closed ones as closed lines, open ones with round ends.
+Paths Band(const std::vector<RegionCurve>& curves, double distance, double chordTolerance) {
+  ClipperLib::ClipperOffset offset(2.0, chordTolerance * kScale);
+  for (const RegionCurve& curve : curves) {
+    Path path = ToPath(curve.points);
+    if (curve.closed)
+      while (path.size() > 1 && path.front() == path.back()) path.pop_back();
+    if (path.empty()) continue;
+    offset.AddPath(path, ClipperLib::jtRound, curve.closed ? ClipperLib::etClosedLine : ClipperLib::etOpenRound);
+  }
+  Paths result;
+  offset.Execute(result, distance * kScale);
+  return result;
+}
+
+Paths Boolean(ClipperLib::ClipType type, const Paths& subject, const Paths* clip, ClipperLib::PolyFillType fill) {
+  ClipperLib::Clipper clipper;
+  clipper.AddPaths(subject, ClipperLib::ptSubject, true);
+  if (clip) clipper.AddPaths(*clip, ClipperLib::ptClip, true);
+  Paths result;
+  clipper.Execute(type, result, fill, fill);
+  return result;
+}
+
+Paths Offset(const Paths& paths, double distance, double chordTolerance) {
+  ClipperLib::ClipperOffset offset(2.0, chordTolerance * kScale);
+  offset.AddPaths(paths, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+  Paths result;
+  offset.Execute(result, distance * kScale);
+  return result;
+}
+
+Paths Intersection(const Paths& paths) {
+  if (paths.empty()) return {};
+  Paths result = {paths.front()};
+  for (std::size_t i = 1; i < paths.size() && !result.empty(); ++i) {
+    PollStop();
+    const Paths clip = {paths[i]};
+    result = Boolean(ClipperLib::ctIntersection, result, &clip, ClipperLib::pftNonZero);
+  }
+  // A single outline still comes out as the clipper leaves its results.
+  return paths.size() == 1 ? Boolean(ClipperLib::ctUnion, result, nullptr, ClipperLib::pftNonZero) : result;
+}
+
+}  // namespace
+
+std::vector<RegionCurve> CurvesOfFrags(const EvaToolBoxFrags& set, double chordTolerance) {
+  std::vector<RegionCurve> curves;
+  curves.reserve(set.frags.size());
+  for (const auto& frag : set.frags) {
+    PollStop();
+    RegionCurve& curve = curves.emplace_back();
+    RegionLoop& loop = curve.points;
+    const auto walk = frag->OpenMoves(false);
+    bool first = true;
+    do {
+      const FragMove& move = walk->CurrentMove();
+      if (!move.valid) continue;
+      if (first) loop.emplace_back(move.start.x, move.start.y);
+      first = false;
+      if (move.planarArc) {
+        const CArc2d arc({move.start.x, move.start.y}, {move.centre.x, move.centre.y}, {move.end.x, move.end.y},
+                         move.clockwise);
+        const int n = std::max(arc.SegmentCount(chordTolerance), 1);
+        for (int i = 1; i < n; ++i) loop.push_back(arc.PointAtFraction(static_cast<double>(i) / n));
+      }
+      loop.emplace_back(move.end.x, move.end.y);
+    } while (walk->Next());
+    curve.closed = walk->ReturnsToStart();
+  }
+  return curves;
+}
+
+std::vector<RegionLoop> CombineCurves(const std::vector<RegionCurve>& curves, const RegionRequest& request) {
+  const Paths input = AreaPaths(curves);
+  Paths result;
+  switch (request.operation) {
+    case RegionOperation::Union:
+      result = Boolean(ClipperLib::ctUnion, input, nullptr, ClipperLib::pftNonZero);
+      break;
+    case RegionOperation::Intersection:
+      result = Intersection(input);
+      break;
+    case RegionOperation::OddParity:
+      result = Boolean(ClipperLib::ctUnion, input, nullptr, ClipperLib::pftEvenOdd);
+      break;
+    case RegionOperation::Grown:
+    case RegionOperation::Shrunk: {
+      const Paths area = Boolean(ClipperLib::ctUnion, input, nullptr, ClipperLib::pftEvenOdd);
+      const double d = request.operation == RegionOperation::Grown ? request.distance : -request.distance;
+      result = request.distance > 0.0 ? Offset(area, d, request.chordTolerance) : area;
+      break;
+    }
+    case RegionOperation::Band:
+      result = request.distance > 0.0 ? Band(curves, request.distance, request.chordTolerance)
+                                      : Boolean(ClipperLib::ctUnion, input, nullptr, ClipperLib::pftEvenOdd);
+      break;
+  }
+  std::vector<RegionLoop> out;
+  out.reserve(result.size());
+  for (const Path& path : result) {
+    if (path.size() < 3) continue;
+    RegionLoop& loop = out.emplace_back();
+    loop.reserve(path.size());
+    for (const IntPoint& p : path) loop.push_back(FromInt(p));
+  }
+  return out;
+}
+
+void AddLoopProfiles(ToolpathBuilder& builder, const std::vector<RegionLoop>& loops, double z) {
+  for (const RegionLoop& loop : loops) {
+    if (loop.size() < 3) continue;
+    // Reversed, so outer outlines run clockwise as the weave traces them.
+    builder.AddPoint(CVector3d(loop.front().x, loop.front().y, z), true, 13, false);
+    for (std::size_t k = loop.size() - 1; k > 0; --k) builder.AddLineTo(CVector3d(loop[k].x, loop[k].y, z), true);
+    builder.AddLineTo(CVector3d(loop.front().x, loop.front().y, z), true);
+    builder.EndProfile();
+  }
+}
