@@ -81,16 +81,53 @@ Paths Offset(const Paths& paths, double distance, double chordTolerance) {
   return result;
 }
 
-Paths Intersection(const Paths& paths) {
-  if (paths.empty()) return {};
-  Paths result = {paths.front()};
-  for (std::size_t i = 1; i < paths.size() && !result.empty(); ++i) {
-    PollStop();
-    const Paths clip = {paths[i]};
-    result = Boolean(ClipperLib::ctIntersection, result, &clip, ClipperLib::pftNonZero);
+std::vector<RegionLoop> ToLoops(const Paths& paths) {
+  std::vector<RegionLoop> out;
+  out.reserve(paths.size());
+  for (const Path& path : paths) {
+    if (path.size() < 3) continue;
+    RegionLoop& loop = out.emplace_back();
+    loop.reserve(path.size());
+    for (const IntPoint& p : path) loop.push_back(FromInt(p));
   }
-  // A single outline still comes out as the clipper leaves its results.
-  return paths.size() == 1 ? Boolean(ClipperLib::ctUnion, result, nullptr, ClipperLib::pftNonZero) : result;
+  return out;
+}
+
+RegionCurve CurveOfFrag(const CToolBoxFrag& frag, double chordTolerance) {
+  RegionCurve curve;
+  RegionLoop& loop = curve.points;
+  const auto walk = frag.OpenMoves(false);
+  bool first = true;
+  do {
+    const FragMove& move = walk->CurrentMove();
+    if (!move.valid) continue;
+    if (first) loop.emplace_back(move.start.x, move.start.y);
+    first = false;
+    if (move.planarArc) {
+      const CArc2d arc({move.start.x, move.start.y}, {move.centre.x, move.centre.y}, {move.end.x, move.end.y},
+                       move.clockwise);
+      const int n = std::max(arc.SegmentCount(chordTolerance), 1);
+      for (int i = 1; i < n; ++i) loop.push_back(arc.PointAtFraction(static_cast<double>(i) / n));
+    }
+    loop.emplace_back(move.end.x, move.end.y);
+  } while (walk->Next());
+  curve.closed = walk->ReturnsToStart();
+  return curve;
+}
+
+// The area common to curves 0 to count - 1, read one by one: once it is empty the rest cannot change it. A
+// curve that encloses nothing leaves nothing.
+template <class CurveAt>
+Paths Intersection(std::size_t count, CurveAt curveAt) {
+  Paths result;
+  for (std::size_t i = 0; i < count; ++i) {
+    PollStop();
+    const Paths next = AreaPaths({curveAt(i)});
+    result = i == 0 ? Boolean(ClipperLib::ctUnion, next, nullptr, ClipperLib::pftNonZero)
+                    : Boolean(ClipperLib::ctIntersection, result, &next, ClipperLib::pftNonZero);
+    if (result.empty()) break;
+  }
+  return result;
 }
 
 }  // namespace
@@ -100,26 +137,13 @@ std::vector<RegionCurve> CurvesOfFrags(const EvaToolBoxFrags& set, double chordT
   curves.reserve(set.frags.size());
   for (const auto& frag : set.frags) {
     PollStop();
-    RegionCurve& curve = curves.emplace_back();
-    RegionLoop& loop = curve.points;
-    const auto walk = frag->OpenMoves(false);
-    bool first = true;
-    do {
-      const FragMove& move = walk->CurrentMove();
-      if (!move.valid) continue;
-      if (first) loop.emplace_back(move.start.x, move.start.y);
-      first = false;
-      if (move.planarArc) {
-        const CArc2d arc({move.start.x, move.start.y}, {move.centre.x, move.centre.y}, {move.end.x, move.end.y},
-                         move.clockwise);
-        const int n = std::max(arc.SegmentCount(chordTolerance), 1);
-        for (int i = 1; i < n; ++i) loop.push_back(arc.PointAtFraction(static_cast<double>(i) / n));
-      }
-      loop.emplace_back(move.end.x, move.end.y);
-    } while (walk->Next());
-    curve.closed = walk->ReturnsToStart();
+    curves.push_back(CurveOfFrag(*frag, chordTolerance));
   }
   return curves;
+}
+
+std::vector<RegionLoop> IntersectFrags(const EvaToolBoxFrags& set, double chordTolerance) {
+  return ToLoops(Intersection(set.frags.size(), [&](std::size_t i) { return CurveOfFrag(*set.frags[i], chordTolerance); }));
 }
 
 std::vector<RegionLoop> CombineCurves(const std::vector<RegionCurve>& curves, const RegionRequest& request) {
@@ -130,7 +154,7 @@ std::vector<RegionLoop> CombineCurves(const std::vector<RegionCurve>& curves, co
       result = Boolean(ClipperLib::ctUnion, input, nullptr, ClipperLib::pftNonZero);
       break;
     case RegionOperation::Intersection:
-      result = Intersection(input);
+      result = Intersection(curves.size(), [&](std::size_t i) { return curves[i]; });
       break;
     case RegionOperation::OddParity:
       result = Boolean(ClipperLib::ctUnion, input, nullptr, ClipperLib::pftEvenOdd);
@@ -147,15 +171,7 @@ std::vector<RegionLoop> CombineCurves(const std::vector<RegionCurve>& curves, co
                                       : Boolean(ClipperLib::ctUnion, input, nullptr, ClipperLib::pftEvenOdd);
       break;
   }
-  std::vector<RegionLoop> out;
-  out.reserve(result.size());
-  for (const Path& path : result) {
-    if (path.size() < 3) continue;
-    RegionLoop& loop = out.emplace_back();
-    loop.reserve(path.size());
-    for (const IntPoint& p : path) loop.push_back(FromInt(p));
-  }
-  return out;
+  return ToLoops(result);
 }
 
 void AddLoopProfiles(ToolpathBuilder& builder, const std::vector<RegionLoop>& loops, double z) {

@@ -38,6 +38,9 @@ struct RegionCurve {
 // The curve of every frag of the set, in the set's order.
 std::vector<RegionCurve> CurvesOfFrags(const EvaToolBoxFrags& set, double chordTolerance);
 
+// The intersection of the frags' areas, as CombineCurves gives it, reading no frag after it is empty.
+std::vector<RegionLoop> IntersectFrags(const EvaToolBoxFrags& set, double chordTolerance);
+
 // The outlines of the region: outer ones counter-clockwise, islands clockwise. Each curve's own area is the
 // area it winds around (both lobes of a figure eight).
 std::vector<RegionLoop> CombineCurves(const std::vector<RegionCurve>& curves, const RegionRequest& request);

@@ -152,11 +152,15 @@ bool EvaCombinedBoundariesPlan::Execute(CPlanProgress* progress) {
   std::vector<RegionLoop> region;
   {
     CProgressScope stage = CProgressScope::ConstructStage(root, kAreaStage, 0.9f);
-    const auto* frags = dynamic_cast<const EvaToolBoxFrags*>(input_);
-    const std::vector<RegionCurve> curves =
-        frags ? CurvesOfFrags(*frags, request.chordTolerance) : std::vector<RegionCurve>();
-    stage.SetProgress(0.5f);
-    region = CombineCurves(curves, request);
+    if (const auto* frags = dynamic_cast<const EvaToolBoxFrags*>(input_)) {
+      if (request.operation == RegionOperation::Intersection) {
+        region = IntersectFrags(*frags, request.chordTolerance);
+      } else {
+        const std::vector<RegionCurve> curves = CurvesOfFrags(*frags, request.chordTolerance);
+        stage.SetProgress(0.5f);
+        region = CombineCurves(curves, request);
+      }
+    }
     stage.SetProgress(1.0f);
   }
   ToolpathBuilder builder;
