@@ -255,7 +255,7 @@ void ConvexHullOfPoints(benchmark::State& state) {
 
 // operation (0 union, 1 intersect, 2 subtract, 3 offset), shape count, resolution in hundredths of a mm.
 BENCHMARK(RegionOperation)
-    ->ArgsProduct({{0, 1, 2, 3}, {100, 1000, 10000}, {10, 2}})
+    ->ArgsProduct({{0, 1, 2, 3}, {5, 100, 1000, 10000}, {10, 2}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);

@@ -17,8 +17,8 @@ using ClipperLib::IntPoint;
 using ClipperLib::Path;
 using ClipperLib::Paths;
 
-// Clipper's integer unit: ten nanometres, finer than a float coordinate of a part keeps.
-constexpr double kScale = 1e5;
+// Clipper's integer unit: a micrometre, as fine as a machine positions; a finer grid has more scan lines to sweep.
+constexpr double kScale = 1e3;
 
 IntPoint ToInt(const CVector2d& p) {
   return IntPoint(static_cast<cInt>(std::llround(p.x * kScale)), static_cast<cInt>(std::llround(p.y * kScale)));
