@@ -43,6 +43,8 @@ struct RegionCase {
   double area;
 };
 
+void PrintTo(const RegionCase& c, std::ostream* out) { *out << c.name; }
+
 ClipperLib::Path ToPath(const std::vector<std::pair<double, double>>& points) {
   ClipperLib::Path path;
   for (const auto& [x, y] : points)
