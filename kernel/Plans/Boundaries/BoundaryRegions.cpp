@@ -8,6 +8,7 @@
 #include "Geometry/Curves/Arc2d.h"
 #include "Machining/CutterQueries/ToolBoxFrags.h"
 #include "Machining/Toolpaths/ToolpathBuilder.h"
+#include "Runtime/Exceptions.h"
 #include "Runtime/StopPoll.h"
 
 namespace {
@@ -20,11 +21,28 @@ using ClipperLib::Paths;
 // Clipper's integer unit: a micrometre, as fine as a machine positions; a finer grid has more scan lines to sweep.
 constexpr double kScale = 1e3;
 
-IntPoint ToInt(const CVector2d& p) {
-  return IntPoint(static_cast<cInt>(std::llround(p.x * kScale)), static_cast<cInt>(std::llround(p.y * kScale)));
+constexpr int kGenericAlgorithmFailure = 8004;
+// Far inside the clipper's range, which it checks by throwing.
+constexpr double kLargestUnits = 1e15;
+
+cInt ToUnits(double v) {
+  const double scaled = v * kScale;
+  if (!(std::fabs(scaled) <= kLargestUnits)) ThrowAtSourceLocation(__FILE__, __LINE__, kGenericAlgorithmFailure);
+  return static_cast<cInt>(std::llround(scaled));
 }
+IntPoint ToInt(const CVector2d& p) { return IntPoint(ToUnits(p.x), ToUnits(p.y)); }
 CVector2d FromInt(const IntPoint& p) {
   return CVector2d(static_cast<double>(p.X) / kScale, static_cast<double>(p.Y) / kScale);
+}
+
+// The clipper's own range check (an offset beyond its reach) as the generic failure.
+template <class Work>
+Paths Clipped(Work work) {
+  try {
+    return work();
+  } catch (const ClipperLib::clipperException&) {
+    ThrowAtSourceLocation(__FILE__, __LINE__, kGenericAlgorithmFailure);
+  }
 }
 
 Path ToPath(const RegionLoop& loop) {
@@ -59,26 +77,32 @@ Paths Band(const std::vector<RegionCurve>& curves, double distance, double chord
     if (path.empty()) continue;
     offset.AddPath(path, ClipperLib::jtRound, curve.closed ? ClipperLib::etClosedLine : ClipperLib::etOpenRound);
   }
-  Paths result;
-  offset.Execute(result, distance * kScale);
-  return result;
+  return Clipped([&] {
+    Paths result;
+    offset.Execute(result, static_cast<double>(ToUnits(distance)));
+    return result;
+  });
 }
 
 Paths Boolean(ClipperLib::ClipType type, const Paths& subject, const Paths* clip, ClipperLib::PolyFillType fill) {
-  ClipperLib::Clipper clipper;
-  clipper.AddPaths(subject, ClipperLib::ptSubject, true);
-  if (clip) clipper.AddPaths(*clip, ClipperLib::ptClip, true);
-  Paths result;
-  clipper.Execute(type, result, fill, fill);
-  return result;
+  return Clipped([&] {
+    ClipperLib::Clipper clipper;
+    clipper.AddPaths(subject, ClipperLib::ptSubject, true);
+    if (clip) clipper.AddPaths(*clip, ClipperLib::ptClip, true);
+    Paths result;
+    clipper.Execute(type, result, fill, fill);
+    return result;
+  });
 }
 
 Paths Offset(const Paths& paths, double distance, double chordTolerance) {
-  ClipperLib::ClipperOffset offset(2.0, chordTolerance * kScale);
-  offset.AddPaths(paths, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
-  Paths result;
-  offset.Execute(result, distance * kScale);
-  return result;
+  return Clipped([&] {
+    ClipperLib::ClipperOffset offset(2.0, chordTolerance * kScale);
+    offset.AddPaths(paths, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+    Paths result;
+    offset.Execute(result, static_cast<double>(ToUnits(distance)));
+    return result;
+  });
 }
 
 std::vector<RegionLoop> ToLoops(const Paths& paths) {

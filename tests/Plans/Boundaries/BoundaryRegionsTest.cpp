@@ -14,6 +14,7 @@
 #include "Machining/CutterQueries/ToolBoxFragSets.h"
 #include "Machining/Weave/HorizStockModelToolBox.h"
 #include "Machining/Weave/Weave.h"
+#include "Runtime/Exceptions.h"
 
 namespace {
 
@@ -223,6 +224,29 @@ TEST_F(BoundaryPlanTest, OddParityOfManyOverlappingSquaresIsExact) {
   const StreamedResult result = Stream(plan);
   EXPECT_EQ(result.curves.size(), 900u);
   EXPECT_NEAR(result.Area(), 31.0 * 31.0, 1e-3);
+}
+
+// A boundary or an offset beyond any machine's reach (a corrupt archive's) fails the plan with the generic
+// failure.
+TEST_F(BoundaryPlanTest, ABoundaryOrOffsetOutOfRangeFailsThePlan) {
+  const CEntityKey huge = MakePlan(5182, BoundaryPlanIds::BoundariesIn, Publishing({Rectangle(0, 0, 1e30, 1)}));
+  const CEntityKey far = MakePlan(5181, BoundaryPlanIds::BoundariesIn, Publishing({Rectangle(0, 0, 1, 1)}));
+  Set(far, {{ids::OffsetDistance, u"100000000000000.0"}});
+  for (const CEntityKey plan : {huge, far}) {
+    bool ran = true;
+    std::string text;
+    const std::size_t before = ErrorLines().size();
+    try {
+      ran = Run(plan);
+      const auto lines = ErrorLines();
+      for (std::size_t i = before; i < lines.size(); ++i) text += lines[i].ToUtf8();
+    } catch (const CException& e) {
+      ran = false;
+      text = e.Text().ToUtf8();
+    }
+    EXPECT_FALSE(ran);
+    EXPECT_NE(text.find("Generic algorithm failure."), std::string::npos) << text;
+  }
 }
 
 }  // namespace
