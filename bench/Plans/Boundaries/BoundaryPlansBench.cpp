@@ -1,7 +1,7 @@
 // Region operations of the combined boundaries plans (union, intersection, subtraction, offset) on random
 // discs and squares in a 100 x 100 mm box at two weave resolutions, beside Clipper on the same shapes as
 // polygons; and the convex hull of a million points beside Boost.Geometry's. "ratio" is the peer's time over
-// ours; "area" and "peerArea" compare the results.
+// ours; "area" and "peerArea" compare the results, "areaDiff" is their difference in per cent of the peer's.
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +20,7 @@
 #include "Database/TessBoundaryCollection.h"
 #include "Entry/KernelEntry.h"
 #include "Geometry/Box3f.h"
+#include "Geometry/Curves/Arc2d.h"
 #include "Plans/Boundaries/BoundaryPlanIds.h"
 #include "Plans/Boundaries/ConvexHull.h"
 #include "Plans/Database/BoundariesPlan.h"
@@ -146,7 +147,8 @@ public:
     dynamic_cast<CPlanBase&>(*entity).SetDefaultExpression(id, text);
     db.ReleaseEntity(plan);
   }
-  // The area of the plan's boundaries by the shoelace formula over their stored vertices (arcs as chords).
+  // The area of the plan's boundaries by the shoelace formula over their stored vertices, each arc with the
+  // segment between it and its chord.
   double OutputArea(CEntityKey plan) {
     CEntityKey output;
     {
@@ -168,13 +170,23 @@ public:
       const CTypedDtbObjectPtrR<CTessBoundary> boundary(&db, source, true);
       for (const GridC& polyline : boundary->polylines) {
         CGridCCursor cursor(polyline);
-        std::vector<CVector2f> points;
-        for (int j = 0; j < cursor.Count(); ++j) {
-          const CGridVal w = cursor.GetVertex(j);
-          if (!GridVal::IsPlanarArcCentre(w)) points.push_back(boundary->points.Get2d(GridVal::Index(w)));
+        const auto at = [&](int j) {
+          const CVector2f p = boundary->points.Get2d(GridVal::Index(cursor.GetVertex(j)));
+          return CVector2d(p.x, p.y);
+        };
+        for (int j = 0; j + 1 < cursor.Count(); ++j) {
+          const CGridVal w = cursor.GetVertex(j + 1);
+          const bool arc = GridVal::IsPlanarArcCentre(w) && j + 2 < cursor.Count();
+          const CVector2d a = at(j), b = at(arc ? j + 2 : j + 1);
+          area += 0.5 * (a.x * b.y - b.x * a.y);
+          if (!arc) continue;
+          const bool clockwise = GridVal::Kind(w) == GridVal::kClockwiseCentre;
+          const CArc2d curve(a, at(j + 1), b, clockwise);
+          const double sweep = curve.Sweep() == 0.0 ? 2 * kPi : curve.Sweep();
+          const double segment = 0.5 * curve.radius * curve.radius * (sweep - std::sin(sweep));
+          area += clockwise ? -segment : segment;
+          ++j;
         }
-        for (std::size_t k = 0; k + 1 < points.size(); ++k)
-          area += 0.5 * (double(points[k].x) * points[k + 1].y - double(points[k + 1].x) * points[k].y);
       }
     }
     return std::fabs(area);
@@ -203,8 +215,11 @@ void RegionOperation(benchmark::State& state) {
         benchmark::DoNotOptimize(evaluator->Run(nullptr));
       },
       [&] { peerResult = PeerOperation(operation, paths); });
-  state.counters["area"] = bench.OutputArea(plan);
-  state.counters["peerArea"] = PathsArea(peerResult);
+  const double area = bench.OutputArea(plan), peerArea = PathsArea(peerResult);
+  state.counters["area"] = area;
+  state.counters["peerArea"] = peerArea;
+  // In per cent of the peer's area.
+  state.counters["areaDiff"] = peerArea > 0.0 ? 100.0 * (area - peerArea) / peerArea : area;
 }
 
 void ConvexHullOfPoints(benchmark::State& state) {
@@ -240,7 +255,7 @@ void ConvexHullOfPoints(benchmark::State& state) {
 
 // operation (0 union, 1 intersect, 2 subtract, 3 offset), shape count, resolution in hundredths of a mm.
 BENCHMARK(RegionOperation)
-    ->ArgsProduct({{0, 1, 2, 3}, {100, 1000, 10000}, {10, 2}})
+    ->ArgsProduct({{0, 1, 2, 3}, {5, 100, 1000, 10000}, {10, 2}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);

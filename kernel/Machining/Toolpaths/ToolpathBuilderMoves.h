@@ -145,6 +145,11 @@ public:
   void splice(const_iterator position, BuilderMoveList& other, iterator first, iterator last) {
     Own().splice(position.it_, other.Own(), first, last);
   }
+  // Exchanges the moves (and a shared head); iterators to the moves stay valid and follow them.
+  void swap(BuilderMoveList& other) noexcept {
+    list_.swap(other.list_);
+    std::swap(shared_, other.shared_);
+  }
 
 private:
   List& Own() {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "Geometry/AngleConstants.h"
 #include "Machining/Toolpaths/ToolpathBuilder.h"
@@ -247,10 +248,28 @@ ThinningFlags ToolpathBuilder::Flags() const {
   return {flagChanges > 0, classChanges > 0, markerCount > 0, arc3DCount > 0};
 }
 
+namespace {
+
+// Whether fewer moves lie before `from` than from it on, found in steps of the shorter part.
+bool HeadIsShorter(BuilderMoveList& moves, BuilderMoveList::iterator from) {
+  for (auto a = moves.begin(), b = from;; ++a, ++b) {
+    if (a == from) return true;
+    if (b == moves.end()) return false;
+  }
+}
+
+}  // namespace
+
 void ToolpathBuilder::MoveTailTo(BuilderProfile& profile, BuilderProfile::iterator entry, MoveIt from) {
   const bool lengthKnown = entry->head.squaredLength >= 0.0;
   const auto next = InsertEntryAfter(profile, entry);
-  next->moves.splice(next->moves.end(), entry->moves, from, entry->moves.end());
+  // The shorter part changes lists, so cutting a long run into pieces costs the length of the run once.
+  if (next->moves.empty() && HeadIsShorter(entry->moves, from)) {
+    next->moves.swap(entry->moves);
+    entry->moves.splice(entry->moves.end(), next->moves, next->moves.begin(), from);
+  } else {
+    next->moves.splice(next->moves.end(), entry->moves, from, entry->moves.end());
+  }
   for (BuilderEntry* e : {&*entry, &*next}) {
     if (e->moves.size() == 1) {
       e->head = e->moves.front();
@@ -261,17 +280,31 @@ void ToolpathBuilder::MoveTailTo(BuilderProfile& profile, BuilderProfile::iterat
 }
 
 void ToolpathBuilder::SplitEntriesAtReversals(BuilderProfile& profile) {
+  std::vector<MoveIt> cuts;
   for (auto it = profile.begin(); it != profile.end(); ++it) {
     if (it->Kind() == MoveKind::Point || it->Kind() == MoveKind::ProfileMarker || it->moves.size() < 2) continue;
-    const ToolpathMove& first = it->moves.front();
-    const CVector3d d0 = ChordDirection(first);
-    for (MoveIt m = std::next(it->moves.begin()); m != it->moves.end(); ++m) {
-      if (m->kind == MoveKind::Point || (thinningOption && m->direction != first.direction)) break;
+    // Each piece runs until a move turns against the piece's first one; the pieces are cut off from the last,
+    // so every cut moves only its own piece.
+    cuts.clear();
+    MoveIt first = it->moves.begin();
+    CVector3d d0 = ChordDirection(*first);
+    for (MoveIt m = std::next(first); m != it->moves.end(); ++m) {
+      if (m->kind == MoveKind::Point || (thinningOption && m->direction != first->direction)) break;
       if (ChordDirection(*m).Dot(d0) < 0.0) {
-        MoveTailTo(profile, it, m);
-        for (BuilderEntry* e : {&*it, &*std::next(it)}) e->head.direction = e->CommonDirection();
-        break;
+        cuts.push_back(m);
+        first = m;
+        d0 = ChordDirection(*m);
       }
+    }
+    const auto after = std::next(it);
+    for (auto c = cuts.rbegin(); c != cuts.rend(); ++c) {
+      MoveTailTo(profile, it, *c);
+      const auto piece = std::next(it);
+      piece->head.direction = piece->CommonDirection();
+    }
+    if (!cuts.empty()) {
+      it->head.direction = it->CommonDirection();
+      it = std::prev(after);
     }
   }
 }

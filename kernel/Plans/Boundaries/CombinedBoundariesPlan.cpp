@@ -5,7 +5,6 @@
 #include "Database/TessBoundaryCollection.h"
 #include "Evaluator/TessEvaluatorFactory.h"
 #include "Machining/CutterQueries/ToolBoxFragSets.h"
-#include "Machining/Weave/HorizStockModelToolBox.h"
 #include "Plans/Boundaries/BoundaryPlanIds.h"
 #include "Plans/Boundaries/ConvertToBoundaryPlan.h"
 #include "Plans/Boundaries/PlanRecordVersion.h"
@@ -29,9 +28,6 @@ constexpr int kSubtractionName = 439;
 constexpr int kOffsetOutName = 455;
 constexpr int kOffsetInName = 459;
 constexpr int kOffsetName = 468;
-constexpr double kBandLevel = -10.0;
-
-
 }  // namespace
 
 CCombinedBoundariesPlan::CCombinedBoundariesPlan(std::int32_t planType, const CombinedBoundariesDefaults& defaults)
@@ -93,12 +89,9 @@ EvaCombinedBoundariesPlan::EvaCombinedBoundariesPlan(CEntityDatabase* database, 
     inputSet_.Assign(made);
     input_ = inputSet_.get();
   }
-  double distance = 0.0, resolution = 0.5;
+  double distance = 0.0;
   GetParameter(ids::OffsetDistance, distance);
-  GetParameter(ids::MachWeaveResolution, resolution);
   offsetDistance_ = static_cast<float>(distance);
-  resolution_ = static_cast<float>(resolution);
-  if (input_) weave_.ConstructOverBox(*input_, offsetDistance_, resolution_);
   GetParameter(ids::OfffsetDirection, offsetDirection_);
 
   double tolerance = 0.0, angle = 0.0, straightAngle = 0.0, minLength = 0.0, maxLength = -1.0, minDiameter = 0.0;
@@ -115,79 +108,64 @@ EvaCombinedBoundariesPlan::EvaCombinedBoundariesPlan(CEntityDatabase* database, 
   minDiameter_ = static_cast<float>(minDiameter);
 }
 
-CString EvaCombinedBoundariesPlan::FillOffset(ToolBoxSet& set, const EntityList&) {
-  if (offsetDirection_ == 2 && offsetDistance_ != 0.0f) {
-    // The band of half-width d around every curve: what a flat cutter of radius d covers along them.
-    weave_.cutter = CCutterShape(offsetDistance_, 0.0);
-    weave_.zLevel = kBandLevel;
-    const CWeaveFibreSet& across = weave_.families[0];
-    const CWeaveFibreSet& along = weave_.families[1];
-    weave_.box = CBox3f();
-    weave_.box.AddPoint(CVector3f(across.spreadLo - offsetDistance_, along.spreadLo - offsetDistance_, -10.0f));
-    weave_.box.AddPoint(CVector3f(across.spreadHi + offsetDistance_, along.spreadHi + offsetDistance_, 10.0f));
-    double chord = 0.005;
-    GetParameter(ids::MachBoundaryArcTolerance, chord);
-    weave_.chordTolerance = chord;
-    WeaveToolBoxSet(weave_, &set, -1);
-    weave_.Invert(false);
-  } else {
-    set.BuildBoxes(GetDatabase(), true, -1.0f, 1.0f);
-    const int side = offsetDirection_ == 1 ? 1 : offsetDirection_ == 0 ? -1 : 0;
-    weave_.FillFromToolBoxSet(set, offsetDistance_, side, true, nullptr);
+RegionRequest EvaCombinedBoundariesPlan::Request(CString& name) {
+  RegionRequest request;
+  double chord = 0.005;
+  GetParameter(ids::MachBoundaryArcTolerance, chord);
+  request.chordTolerance = chord;
+  bool enableOffset = false;
+  GetParameter(ids::EnableOffset, enableOffset);
+  if (!enableOffset) {
+    bool intersect = false;
+    GetParameter(ids::BoundariesIntersect, intersect);
+    request.operation = intersect ? RegionOperation::Intersection : RegionOperation::Union;
+    name = LoadResourceString(intersect ? kIntersectionName : kUnionName);
+    return request;
   }
+  // The distance as the plan stores it, a float.
+  request.distance = static_cast<double>(offsetDistance_);
   const CString distance = FormatDistance(offsetDistance_, 3, false, u".", true, false);
   switch (offsetDirection_) {
-    case 0: return FormatResourceString(kOffsetInName, distance);
-    case 1: return FormatResourceString(kOffsetOutName, distance);
-    default: return offsetDistance_ != 0.0f ? FormatResourceString(kOffsetName, distance) : LoadResourceString(kSubtractionName);
+    case 0:
+      request.operation = RegionOperation::Shrunk;
+      name = FormatResourceString(kOffsetInName, distance);
+      break;
+    case 1:
+      request.operation = RegionOperation::Grown;
+      name = FormatResourceString(kOffsetOutName, distance);
+      break;
+    default:
+      request.operation = offsetDistance_ != 0.0f ? RegionOperation::Band : RegionOperation::OddParity;
+      name = offsetDistance_ != 0.0f ? FormatResourceString(kOffsetName, distance) : LoadResourceString(kSubtractionName);
+      break;
   }
-}
-
-CString EvaCombinedBoundariesPlan::FillCombination(const EntityList& members, CProgressScope& stage) {
-  bool intersect = false;
-  GetParameter(ids::BoundariesIntersect, intersect);
-  const int n = members.GetCount();
-  for (int i = 0; i < n; ++i) {
-    EntityList one(false);
-    one.Append(members[i]);
-    std::unique_ptr<EvaToolBoxFrags> set = CreateToolBoxFragsOfList(GetDatabase(), one);
-    set->BuildBoxes(GetDatabase(), true, -1.0f, 1.0f);
-    if (i == 0) {
-      weave_.FillFromToolBoxSet(*set, 0.0f, 0, intersect, nullptr);
-    } else {
-      CWeave member(weave_);
-      member.ClearIntervals();
-      member.FillFromToolBoxSet(*set, 0.0f, 0, intersect, nullptr);
-      weave_.UniteWith(member);
-    }
-    stage.SetProgress(static_cast<float>(i) / static_cast<float>(n));
-  }
-  if (intersect) return LoadResourceString(kIntersectionName);
-  weave_.Invert(false);
-  return LoadResourceString(kUnionName);
+  return request;
 }
 
 bool EvaCombinedBoundariesPlan::Execute(CPlanProgress* progress) {
   if (!input_) return false;
   CEntityDatabase* database = GetDatabase();
-  EntityList members;
-  {
-    const auto* frags = dynamic_cast<const EvaToolBoxFrags*>(input_);
-    if (frags && frags->collection) members = frags->collection->members;
-  }
-  bool enableOffset = false;
-  GetParameter(ids::EnableOffset, enableOffset);
   CProgressScope silent = CProgressScope::ConstructSilent();
   CProgressScope& root = progress ? static_cast<CProgressScope&>(*progress) : silent;
   CString name;
+  const RegionRequest request = Request(name);
+  std::vector<RegionLoop> region;
   {
     CProgressScope stage = CProgressScope::ConstructStage(root, kAreaStage, 0.9f);
-    name = enableOffset ? FillOffset(*input_, members) : FillCombination(members, stage);
+    if (const auto* frags = dynamic_cast<const EvaToolBoxFrags*>(input_)) {
+      if (request.operation == RegionOperation::Intersection) {
+        region = IntersectFrags(*frags, request.chordTolerance);
+      } else {
+        const std::vector<RegionCurve> curves = CurvesOfFrags(*frags, request.chordTolerance);
+        stage.SetProgress(0.5f);
+        region = CombineCurves(curves, request);
+      }
+    }
     stage.SetProgress(1.0f);
   }
   ToolpathBuilder builder;
   builder.Setup(thinning_, 0, static_cast<double>(0.0003f));
-  weave_.ToProfiles(builder, 0.0);
+  AddLoopProfiles(builder, region, 0.0);
   EntityList keys(false);
   builder.StoreBoundaries(database, keys, name, minDiameter_);
   {

@@ -1,5 +1,5 @@
 #pragma once
-// The plans that combine the boundaries of one input plan in a weave: union, intersection, subtraction (the
+// The plans that combine the boundaries of one input plan as polygons: union, intersection, subtraction (the
 // area inside an odd number of them) and offset. One evaluator computes all four; the plans differ only in
 // the defaults of the operation parameters.
 
@@ -8,7 +8,7 @@
 #include "Evaluator/EvaluatorHolder.h"
 #include "Machining/CutterQueries/ToolBoxSet.h"
 #include "Machining/Toolpaths/ToolpathBuilder.h"
-#include "Machining/Weave/Weave.h"
+#include "Plans/Boundaries/BoundaryRegions.h"
 #include "Plans/Database/BoundariesPlan.h"
 #include "Plans/Framework/EvaPlan.h"
 
@@ -68,14 +68,12 @@ public:
   bool Execute(CPlanProgress* progress) override;
 
 private:
-  CString FillOffset(ToolBoxSet& set, const EntityList& members);
-  CString FillCombination(const EntityList& members, CProgressScope& stage);
+  // The operation the parameters ask for and the name its boundaries get.
+  RegionRequest Request(CString& name);
 
   EvaluatorHolder<ToolBoxSet> inputSet_;
   ToolBoxSet* input_ = nullptr;
-  CWeave weave_;
   ToolpathBuilderParameters thinning_;
-  float resolution_ = 0.0f;
   float minDiameter_ = 0.0f;
   float offsetDistance_ = 0.0f;
   std::int32_t offsetDirection_ = 0;
