@@ -71,6 +71,19 @@ namespace stage = zprofile_stage;
 
 constexpr std::int32_t kHorizontalAreaPasses = 5178;
 
+// How far a clearing plan's cutter may come inside its thickness between two fibres of the weave.
+constexpr double kClearingSag = 0.02;
+
+// The sag of a ball of radius r between diagonal neighbours of fibres w apart: how much closer than at the
+// fibres its centre comes to what lies between them.
+double FibreSag(double r, double w) { return r - std::sqrt(std::max(0.0, r * r - 0.5 * w * w)); }
+
+// The fibre spacing whose sag for a ball of radius r is `sag`.
+double SpacingForSag(double r, double sag) {
+  const double inner = std::max(0.0, r - sag);
+  return std::sqrt(2.0 * (r * r - inner * inner));
+}
+
 }  // namespace
 
 EvaZProfilePlan::EvaZProfilePlan(CEntityDatabase* database, const CEntityKey& key, const CPlanRecord* record)
@@ -183,6 +196,14 @@ bool EvaZProfilePlan::SetUp(bool keepReferenceWeaves, CProgressScope& progress) 
   if (stack.stockShaftMode) {
     stack.shaftBase = weaveCutter.profileTable.size() > 1 ? weaveCutter.profileTable[1].y : 0.0;
     stack.shaftLevel = stack.parameters.PosZHi - stack.shaftBase + 0.5 * stack.parameters.AreaClearStockZStepdown;
+  }
+
+  // Clearing keeps its whole thickness, as a rounded offset: the fibres lie close enough that the weave
+  // cutter's sag between them stays small, and the offset is widened by that sag, so the stock errs thicker.
+  if (clearance && weaveCutter.radius > 0.0) {
+    double& w = stack.parameters.MachWeaveResolution;
+    w = std::min(w, SpacingForSag(weaveCutter.radius, kClearingSag));
+    stack.requestedOffsetRadius = flatRadiusOffset + FibreSag(weaveCutter.radius, w);
   }
 
   const bool anyItem = !boundaryEvaluator->frags.empty();

@@ -2,6 +2,7 @@
 // Models in the billet frame of the main program's strategy macros (100 x 80 mm, top at z 0, bottom no lower
 // than -19.45), made here as triangles and written as binary STL for the kernel to load.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -117,6 +118,91 @@ inline std::vector<Triangle> SineReliefWithBoss() {
   return out;
 }
 
+// An open height field over the billet, `n` cells a side along x and in proportion along y.
+template <class Height>
+std::vector<Triangle> HeightField(int n, Height height) {
+  std::vector<Triangle> out;
+  const int ny = n * 4 / 5;
+  const auto P = [&](int i, int j) {
+    const double x = 100.0 * i / n, y = 80.0 * j / ny;
+    return CVector3f(static_cast<float>(x), static_cast<float>(y), static_cast<float>(height(x, y)));
+  };
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < n; ++i) Quad(out, P(i, j), P(i + 1, j), P(i + 1, j + 1), P(i, j + 1));
+  return out;
+}
+
+// A round pit whose floor is the model's lowest point, its wall sloping at 80 degrees up to the top.
+inline std::vector<Triangle> SteepPit() {
+  return HeightField(200, [](double x, double y) {
+    const double r = std::hypot(x - 50.0, y - 40.0);
+    return std::clamp(kModelBottom + 5.67 * (r - 12.0), double(kModelBottom), 0.0);
+  });
+}
+
+// A ridge falling at 80 degrees to the model's lowest point in one corner of the billet, and gently elsewhere.
+inline std::vector<Triangle> SteepCornerRidge() {
+  return HeightField(200, [](double x, double y) {
+    const double r = std::hypot(x, y);
+    const double gentle = -8.0 + 3.0 * std::sin(x / 9.0) * std::cos(y / 7.0);
+    return std::clamp(kModelBottom + 5.67 * (r - 4.0), double(kModelBottom), gentle);
+  });
+}
+
+// An open mound round (50, 40) with nothing beyond its foot: a flat top of radius 10 at 0, its side falling at
+// 80 degrees to the model's lowest point.
+inline std::vector<Triangle> SteepMound() {
+  std::vector<Triangle> out;
+  constexpr int kAround = 96, kRings = 24;
+  constexpr double kTop = 10.0, kFoot = 10.0 - kModelBottom / 5.67;
+  const auto P = [&](int a, int k) {
+    const double phi = 2.0 * std::numbers::pi * a / kAround;
+    const double r = k == 0 ? 0.0 : kTop + (kFoot - kTop) * (k - 1) / (kRings - 1);
+    const double z = k == 0 ? 0.0 : -5.67 * (r - kTop);
+    return CVector3f(static_cast<float>(50.0 + r * std::cos(phi)), static_cast<float>(40.0 + r * std::sin(phi)),
+                     static_cast<float>(z));
+  };
+  for (int a = 0; a < kAround; ++a) {
+    Add(out, P(a, 0), P(a, 1), P(a + 1, 1));
+    for (int k = 1; k < kRings; ++k) Quad(out, P(a, k), P(a, k + 1), P(a + 1, k + 1), P(a + 1, k));
+  }
+  return out;
+}
+
+// Four walls of no thickness standing from the model's lowest point to the top round a floorless box, and a
+// horizontal axle across it from one wall to the other.
+inline std::vector<Triangle> FloorlessBoxWithAxle() {
+  std::vector<Triangle> out;
+  constexpr float x0 = 10, x1 = 90, y0 = 10, y1 = 70, b = kModelBottom;
+  Quad(out, {x0, y0, b}, {x1, y0, b}, {x1, y0, 0}, {x0, y0, 0});
+  Quad(out, {x1, y0, b}, {x1, y1, b}, {x1, y1, 0}, {x1, y0, 0});
+  Quad(out, {x1, y1, b}, {x0, y1, b}, {x0, y1, 0}, {x1, y1, 0});
+  Quad(out, {x0, y1, b}, {x0, y0, b}, {x0, y0, 0}, {x0, y1, 0});
+  constexpr int kAround = 32;
+  const auto P = [&](float x, int a) {
+    const double phi = 2.0 * std::numbers::pi * a / kAround;
+    return CVector3f(x, static_cast<float>(40.0 + 4.0 * std::cos(phi)), static_cast<float>(-12.0 + 4.0 * std::sin(phi)));
+  };
+  for (int a = 0; a < kAround; ++a) Quad(out, P(x0, a), P(x0, a + 1), P(x1, a + 1), P(x1, a));
+  return out;
+}
+
+// A closed tube between two radii and two heights about the z axis through (cx, cy).
+inline void Tube(std::vector<Triangle>& out, double cx, double cy, double inner, double outer, double z0, double z1,
+                 int around) {
+  const auto P = [&](double r, int a, double z) {
+    const double phi = 2.0 * std::numbers::pi * a / around;
+    return CVector3f(static_cast<float>(cx + r * std::cos(phi)), static_cast<float>(cy + r * std::sin(phi)),
+                     static_cast<float>(z));
+  };
+  for (int a = 0; a < around; ++a) {
+    Quad(out, P(outer, a, z0), P(outer, a + 1, z0), P(outer, a + 1, z1), P(outer, a, z1));
+    Quad(out, P(inner, a + 1, z0), P(inner, a, z0), P(inner, a, z1), P(inner, a + 1, z1));
+    Quad(out, P(inner, a, z1), P(outer, a, z1), P(outer, a + 1, z1), P(inner, a + 1, z1));
+    Quad(out, P(inner, a + 1, z0), P(outer, a + 1, z0), P(outer, a, z0), P(inner, a, z0));
+  }
+}
+
 inline CVector3f Normal(const Triangle& t) {
   const CVector3f u = t.p[1] - t.p[0], v = t.p[2] - t.p[0];
   CVector3f n(u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x);
@@ -151,6 +237,32 @@ inline std::vector<Triangle> PlacedInBillet(std::vector<Triangle> triangles) {
   for (Triangle& t : triangles)
     for (CVector3f& p : t.p) p = CVector3f((p.x - lo[0]) * s, (p.y - lo[1]) * s, (p.z - hi[2]) * s);
   return triangles;
+}
+
+// A wheel in a square frame without a floor, placed in the billet: the frame's walls 20 thick and 50 high, a
+// hub standing on the frame's bottom, and a rim of radius 60 from 3 to 22 high, held off the bottom by four
+// axles from the walls; the rim's outside stands within a cutter's reach of the frame's bottom level.
+inline std::vector<Triangle> WheelInFrame() {
+  std::vector<Triangle> out;
+  const auto Wall = [&](float x0, float x1, float y0, float y1) {
+    const std::vector<Triangle> wall = CellBlock({x0, x1}, {y0, y1}, {{50}}, 0.0f);
+    out.insert(out.end(), wall.begin(), wall.end());
+  };
+  Wall(-100, -80, -100, 100), Wall(80, 100, -100, 100), Wall(-80, 80, -100, -80), Wall(-80, 80, 80, 100);
+  Tube(out, 0, 0, 6.5, 15, 0, 35, 48);
+  Tube(out, 0, 0, 57, 60, 3, 22, 192);
+  const auto Axle = [&](float x0, float y0, float x1, float y1) {
+    constexpr int kAround = 16;
+    const float dx = x1 - x0, dy = y1 - y0, l = std::hypot(dx, dy);
+    const auto P = [&](float x, float y, int a) {
+      const double phi = 2.0 * std::numbers::pi * a / kAround;
+      return CVector3f(static_cast<float>(x - dy / l * 5.0 * std::cos(phi)),
+                       static_cast<float>(y + dx / l * 5.0 * std::cos(phi)), static_cast<float>(10.0 + 5.0 * std::sin(phi)));
+    };
+    for (int a = 0; a < kAround; ++a) Quad(out, P(x0, y0, a), P(x0, y0, a + 1), P(x1, y1, a + 1), P(x1, y1, a));
+  };
+  Axle(-80, 0, -59, 0), Axle(59, 0, 80, 0), Axle(0, -80, 0, -59), Axle(0, 59, 0, 80);
+  return PlacedInBillet(out);
 }
 
 }  // namespace strategy_models
