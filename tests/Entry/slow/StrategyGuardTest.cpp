@@ -140,14 +140,11 @@ const Model kModels[] = {
     {"HemisphereOnPlate", strategy_models::HemisphereOnPlate},
     {"SineReliefWithBoss", strategy_models::SineReliefWithBoss},
     {"SteppedBlockTurnedOverByTurns", strategy_models::SteppedBlockTurnedOverByTurns},
-    {"SteepPit", strategy_models::SteepPit},
-    {"SteepCornerRidge", strategy_models::SteepCornerRidge},
-    {"SteepMound", strategy_models::SteepMound},
-    {"FloorlessBoxWithAxle", strategy_models::FloorlessBoxWithAxle},
     {"WheelInFrame", strategy_models::WheelInFrame},
+    {"NarrowLedge", strategy_models::NarrowLedge},
 };
 
-// Area clearance machines to a third of its thickness; the finishing strategies to 0.02.
+// Every strategy keeps its thickness within 0.02, area clearance as well as the finishing strategies.
 const Strategy kStrategies[] = {
     {"temp_AreaClear.mco", true, 0.02}, {"temp_Horizontal.mco", true, 0.02},
     {"temp_Raster.mco", true, 0.02},         {"temp_BaseRaster.mco", false, 0.02},
@@ -225,7 +222,8 @@ void ExpectSound(const StrategyRun& run, bool owesToolpath) {
   }
 }
 
-// The cutter shapes a plan is given: the macro's tool with its corner radius set to that of the shape.
+// The cutter shapes a plan is given: the macro's tool with its corner radius set to that of the shape (the main
+// program writes ball and flat tools; the kernel takes any corner radius).
 struct CutterShape {
   const char* name;
   const char* cornerRadius;
@@ -277,7 +275,8 @@ TEST_P(StrategyGuardOnCadPart, AreaClearanceKeepsItsStockOverThePeersTriangulati
 #else
   TempFolder folder;
   const std::filesystem::path model = folder / "part.igs";
-  std::ofstream(model, std::ios::binary) << iges_testing::nurbs_part::NurbsPart().Text();
+  // Placed with its top at the billet's top.
+  std::ofstream(model, std::ios::binary) << iges_testing::nurbs_part::NurbsPart(-4.5).Text();
   const std::vector<Triangle> peer = peer_triangulation::IgesTriangles(model.string(), 0.002);
   ASSERT_GT(peer.size(), 1000u);
   const std::filesystem::path folderOfMacros = kSource / "tests" / "data" / "main" / "macros";

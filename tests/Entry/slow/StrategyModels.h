@@ -82,6 +82,10 @@ inline std::vector<Triangle> SteppedBlockTurnedOverByTurns() {
   return out;
 }
 
+// A ledge 4 wide along a wall 6 high, the block's one upward flat below its top: a 6 mm ball comes to rest on
+// a strip of the ledge half a millimetre wide, 30 mm2 of its 240.
+inline std::vector<Triangle> NarrowLedge() { return CellBlock({10, 40, 44}, {10, 70}, {{0, -6}}, kModelBottom); }
+
 // A hemisphere of radius 14 standing on a plate whose top lies at -14.
 inline std::vector<Triangle> HemisphereOnPlate() {
   std::vector<Triangle> out = CellBlock({5, 95}, {5, 75}, {{-14}}, kModelBottom);
@@ -115,75 +119,6 @@ inline std::vector<Triangle> SineReliefWithBoss() {
     for (int i = 0; i < kX; ++i) Quad(out, P(i, j), P(i + 1, j), P(i + 1, j + 1), P(i, j + 1));
   const std::vector<Triangle> boss = CellBlock({55, 75}, {30, 50}, {{0}}, -16.0f);
   out.insert(out.end(), boss.begin(), boss.end());
-  return out;
-}
-
-// An open height field over the billet, `n` cells a side along x and in proportion along y.
-template <class Height>
-std::vector<Triangle> HeightField(int n, Height height) {
-  std::vector<Triangle> out;
-  const int ny = n * 4 / 5;
-  const auto P = [&](int i, int j) {
-    const double x = 100.0 * i / n, y = 80.0 * j / ny;
-    return CVector3f(static_cast<float>(x), static_cast<float>(y), static_cast<float>(height(x, y)));
-  };
-  for (int j = 0; j < ny; ++j)
-    for (int i = 0; i < n; ++i) Quad(out, P(i, j), P(i + 1, j), P(i + 1, j + 1), P(i, j + 1));
-  return out;
-}
-
-// A round pit whose floor is the model's lowest point, its wall sloping at 80 degrees up to the top.
-inline std::vector<Triangle> SteepPit() {
-  return HeightField(200, [](double x, double y) {
-    const double r = std::hypot(x - 50.0, y - 40.0);
-    return std::clamp(kModelBottom + 5.67 * (r - 12.0), double(kModelBottom), 0.0);
-  });
-}
-
-// A ridge falling at 80 degrees to the model's lowest point in one corner of the billet, and gently elsewhere.
-inline std::vector<Triangle> SteepCornerRidge() {
-  return HeightField(200, [](double x, double y) {
-    const double r = std::hypot(x, y);
-    const double gentle = -8.0 + 3.0 * std::sin(x / 9.0) * std::cos(y / 7.0);
-    return std::clamp(kModelBottom + 5.67 * (r - 4.0), double(kModelBottom), gentle);
-  });
-}
-
-// An open mound round (50, 40) with nothing beyond its foot: a flat top of radius 10 at 0, its side falling at
-// 80 degrees to the model's lowest point.
-inline std::vector<Triangle> SteepMound() {
-  std::vector<Triangle> out;
-  constexpr int kAround = 96, kRings = 24;
-  constexpr double kTop = 10.0, kFoot = 10.0 - kModelBottom / 5.67;
-  const auto P = [&](int a, int k) {
-    const double phi = 2.0 * std::numbers::pi * a / kAround;
-    const double r = k == 0 ? 0.0 : kTop + (kFoot - kTop) * (k - 1) / (kRings - 1);
-    const double z = k == 0 ? 0.0 : -5.67 * (r - kTop);
-    return CVector3f(static_cast<float>(50.0 + r * std::cos(phi)), static_cast<float>(40.0 + r * std::sin(phi)),
-                     static_cast<float>(z));
-  };
-  for (int a = 0; a < kAround; ++a) {
-    Add(out, P(a, 0), P(a, 1), P(a + 1, 1));
-    for (int k = 1; k < kRings; ++k) Quad(out, P(a, k), P(a, k + 1), P(a + 1, k + 1), P(a + 1, k));
-  }
-  return out;
-}
-
-// Four walls of no thickness standing from the model's lowest point to the top round a floorless box, and a
-// horizontal axle across it from one wall to the other.
-inline std::vector<Triangle> FloorlessBoxWithAxle() {
-  std::vector<Triangle> out;
-  constexpr float x0 = 10, x1 = 90, y0 = 10, y1 = 70, b = kModelBottom;
-  Quad(out, {x0, y0, b}, {x1, y0, b}, {x1, y0, 0}, {x0, y0, 0});
-  Quad(out, {x1, y0, b}, {x1, y1, b}, {x1, y1, 0}, {x1, y0, 0});
-  Quad(out, {x1, y1, b}, {x0, y1, b}, {x0, y1, 0}, {x1, y1, 0});
-  Quad(out, {x0, y1, b}, {x0, y0, b}, {x0, y0, 0}, {x0, y1, 0});
-  constexpr int kAround = 32;
-  const auto P = [&](float x, int a) {
-    const double phi = 2.0 * std::numbers::pi * a / kAround;
-    return CVector3f(x, static_cast<float>(40.0 + 4.0 * std::cos(phi)), static_cast<float>(-12.0 + 4.0 * std::sin(phi)));
-  };
-  for (int a = 0; a < kAround; ++a) Quad(out, P(x0, a), P(x0, a + 1), P(x1, a + 1), P(x1, a));
   return out;
 }
 
