@@ -71,12 +71,10 @@ namespace stage = zprofile_stage;
 
 constexpr std::int32_t kHorizontalAreaPasses = 5178;
 
-// How far a clearing plan's cutter may come inside its thickness between two fibres of the weave.
-constexpr double kClearingSag = 0.02;
-
-// The sag of a ball of radius r between diagonal neighbours of fibres w apart: how much closer than at the
-// fibres its centre comes to what lies between them.
-double FibreSag(double r, double w) { return r - std::sqrt(std::max(0.0, r * r - 0.5 * w * w)); }
+// How far a clearing plan's cutter may come inside its thickness between two fibres of the weave: a ball of
+// radius r whose centre stays r from what lies at the fibres comes within r - sqrt(r^2 - w^2 / 2) of it
+// between diagonal neighbours w apart.
+constexpr double kClearingSag = 0.015;
 
 // The fibre spacing whose sag for a ball of radius r is `sag`.
 double SpacingForSag(double r, double sag) {
@@ -199,11 +197,10 @@ bool EvaZProfilePlan::SetUp(bool keepReferenceWeaves, CProgressScope& progress) 
   }
 
   // Clearing keeps its whole thickness, as a rounded offset: the fibres lie close enough that the weave
-  // cutter's sag between them stays small, and the offset is widened by that sag, so the stock errs thicker.
+  // cutter's sag between them stays within what the stock may lack.
   if (clearance && weaveCutter.radius > 0.0) {
     double& w = stack.parameters.MachWeaveResolution;
     w = std::min(w, SpacingForSag(weaveCutter.radius, kClearingSag));
-    stack.requestedOffsetRadius = flatRadiusOffset + FibreSag(weaveCutter.radius, w);
   }
 
   const bool anyItem = !boundaryEvaluator->frags.empty();
