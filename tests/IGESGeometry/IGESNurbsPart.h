@@ -30,13 +30,13 @@ constexpr double kPlateLength = 100, kPlateWidth = 60, kBump = 8;
 inline double Bump(double t) { return 3 * t * (1 - t); }
 inline CVector3d Plate(double u, double v) { return {kPlateLength * u, kPlateWidth * v, kBump * Bump(u) * Bump(v)}; }
 
-inline std::string PlateRecord() {
+inline std::string PlateRecord(double lift = 0.0) {
   std::string record = "128,3,3,3,3,0,0,1,0,0,0.,0.,0.,0.,1.,1.,1.,1.,0.,0.,0.,0.,1.,1.,1.,1.,";
   for (int i = 0; i < 16; ++i) record += "1.,";
   for (int j = 0; j < 4; ++j)
     for (int i = 0; i < 4; ++i)
       record += Number(kPlateLength * i / 3) + "," + Number(kPlateWidth * j / 3) + "," +
-                Number((i == 1 || i == 2) && (j == 1 || j == 2) ? kBump : 0.0) + ",";
+                Number(((i == 1 || i == 2) && (j == 1 || j == 2) ? kBump : 0.0) + lift) + ",";
   return record + "0.,1.,0.,1.;";
 }
 
@@ -60,22 +60,24 @@ inline std::string HoleRecord(const CVector2d& centre) {
 // 0 down to x = 110, z = -10: rational quadratic across, linear along.
 inline CVector3d Strip(double angle, double y) { return {100 + 10 * std::sin(angle), y, -10 + 10 * std::cos(angle)}; }
 
-inline std::string StripRecord() {
+inline std::string StripRecord(double lift = 0.0) {
+  const std::string top = Number(lift), bottom = Number(lift - 10);
   return "128,2,1,2,1,0,0,0,0,0,0.,0.,0.,1.,1.,1.,0.,0.,1.,1.,1.," + Number(std::sqrt(0.5)) + ",1.,1.," +
-         Number(std::sqrt(0.5)) + ",1.,100.,0.,0.,110.,0.,0.,110.,0.,-10.,100.,60.,0.,110.,60.,0.,110.,60.,-10.,"
-         "0.,1.,0.,1.;";
+         Number(std::sqrt(0.5)) + ",1.,100.,0.," + top + ",110.,0.," + top + ",110.,0.," + bottom + ",100.,60.," + top +
+         ",110.,60.," + top + ",110.,60.," + bottom + ",0.,1.,0.,1.;";
 }
 
-// D1 the plate, D3 its outer loop in (u, v) as a closed polyline, D5..D11 the outer loop's model-space lines,
+// `lift` raises the whole part. D1 the plate, D3 its outer loop in (u, v) as a closed polyline, D5..D11 the outer loop's model-space lines,
 // D13 their composite, D15 the outer curve on the plate, D17 and D19 the holes in (u, v), D21 and D23 the holes
 // as curves on the plate, D25 the trimmed plate, D27 the strip.
-inline File NurbsPart() {
+inline File NurbsPart(double lift = 0.0) {
   File file;
   file.wholeParameters = true;
-  auto line = [](double x0, double y0, double x1, double y1) {
-    return Curve(110, "110," + Number(x0) + "," + Number(y0) + ",0.," + Number(x1) + "," + Number(y1) + ",0.;");
+  auto line = [lift](double x0, double y0, double x1, double y1) {
+    return Curve(110, "110," + Number(x0) + "," + Number(y0) + "," + Number(lift) + "," + Number(x1) + "," +
+                          Number(y1) + "," + Number(lift) + ";");
   };
-  file.entities = {Curve(128, PlateRecord()),
+  file.entities = {Curve(128, PlateRecord(lift)),
                    Curve(126, "126,4,1,1,1,1,0,0.,0.,1.,2.,3.,4.,4.,1.,1.,1.,1.,1.,0.,0.,0.,1.,0.,0.,1.,1.,0.,0.,"
                               "1.,0.,0.,0.,0.,0.,4.,0.,0.,1.;"),
                    line(0, 0, 100, 0), line(100, 0, 100, 60), line(100, 60, 0, 60), line(0, 60, 0, 0),
@@ -86,7 +88,7 @@ inline File NurbsPart() {
                    Curve(142, "142,0,1,17,0,1;"),
                    Curve(142, "142,0,1,19,0,1;"),
                    Curve(144, "144,1,1,2,15,21,23;"),
-                   Curve(128, StripRecord())};
+                   Curve(128, StripRecord(lift))};
   for (int i : {0, 2, 3, 4, 5, 6, 7, 10, 11}) file.entities[static_cast<std::size_t>(i)].directory.status = "00010000";
   for (int i : {1, 8, 9}) file.entities[static_cast<std::size_t>(i)].directory.status = "00010500";
   return file;

@@ -71,6 +71,17 @@ namespace stage = zprofile_stage;
 
 constexpr std::int32_t kHorizontalAreaPasses = 5178;
 
+// How far a clearing plan's cutter may come inside its thickness between two fibres of the weave: a ball of
+// radius r whose centre stays r from what lies at the fibres comes within r - sqrt(r^2 - w^2 / 2) of it
+// between diagonal neighbours w apart.
+constexpr double kClearingSag = 0.015;
+
+// The fibre spacing whose sag for a ball of radius r is `sag`.
+double SpacingForSag(double r, double sag) {
+  const double inner = std::max(0.0, r - sag);
+  return std::sqrt(2.0 * (r * r - inner * inner));
+}
+
 }  // namespace
 
 EvaZProfilePlan::EvaZProfilePlan(CEntityDatabase* database, const CEntityKey& key, const CPlanRecord* record)
@@ -183,6 +194,13 @@ bool EvaZProfilePlan::SetUp(bool keepReferenceWeaves, CProgressScope& progress) 
   if (stack.stockShaftMode) {
     stack.shaftBase = weaveCutter.profileTable.size() > 1 ? weaveCutter.profileTable[1].y : 0.0;
     stack.shaftLevel = stack.parameters.PosZHi - stack.shaftBase + 0.5 * stack.parameters.AreaClearStockZStepdown;
+  }
+
+  // Clearing keeps its whole thickness, as a rounded offset: the fibres lie close enough that the weave
+  // cutter's sag between them stays within what the stock may lack.
+  if (clearance && weaveCutter.radius > 0.0) {
+    double& w = stack.parameters.MachWeaveResolution;
+    w = std::min(w, SpacingForSag(weaveCutter.radius, kClearingSag));
   }
 
   const bool anyItem = !boundaryEvaluator->frags.empty();

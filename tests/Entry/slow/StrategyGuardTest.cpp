@@ -17,11 +17,13 @@
 #include <string>
 #include <vector>
 
+#include "PeerTriangulation.h"
 #include "StrategyJudge.h"
 #include "PencilModels.h"
 #include "StrategyModels.h"
 #include "abi/EntryAbi.h"
 #include "Entry/KernelEntry.h"
+#include "tests/IGESGeometry/IGESNurbsPart.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -138,11 +140,13 @@ const Model kModels[] = {
     {"HemisphereOnPlate", strategy_models::HemisphereOnPlate},
     {"SineReliefWithBoss", strategy_models::SineReliefWithBoss},
     {"SteppedBlockTurnedOverByTurns", strategy_models::SteppedBlockTurnedOverByTurns},
+    {"WheelInFrame", strategy_models::WheelInFrame},
+    {"NarrowLedge", strategy_models::NarrowLedge},
 };
 
-// Area clearance machines to a third of its thickness; the finishing strategies to 0.02.
+// Every strategy keeps its thickness within 0.02, area clearance as well as the finishing strategies.
 const Strategy kStrategies[] = {
-    {"temp_AreaClear.mco", true, 0.5 / 3.0}, {"temp_Horizontal.mco", true, 0.02},
+    {"temp_AreaClear.mco", true, 0.02}, {"temp_Horizontal.mco", true, 0.02},
     {"temp_Raster.mco", true, 0.02},         {"temp_BaseRaster.mco", false, 0.02},
     {"temp_Spiral.mco", true, 0.02},         {"temp_WaterLine.mco", true, 0.02},
     {"temp_ConstStepover.mco", true, 0.02},  {"temp_CornerOffset.mco", true, 0.02},
@@ -160,11 +164,10 @@ struct StrategyRun {
 
 // The macros run in turn, their streams joined as the main program appends them to one plan; each later
 // run starts from wherever the machine stands.
-StrategyRun RunMacros(const std::vector<std::string>& macros, const std::vector<Triangle>& triangles,
-                      double stockTolerance, double thinAllowed) {
-  TempFolder folder;
-  const std::filesystem::path model = folder / "temp.stl";
-  strategy_models::WriteBinaryStl(model, triangles);
+// The model file is the kernel's to read; the triangles are what the moves are judged against.
+StrategyRun RunMacrosOnFile(const std::vector<std::string>& macros, const std::filesystem::path& model,
+                            const std::vector<Triangle>& triangles, double stockTolerance, double thinAllowed,
+                            TempFolder& folder) {
   stream = Stream();
   StrategyRun run;
   for (std::string macro : macros) {
@@ -196,6 +199,14 @@ StrategyRun RunMacros(const std::vector<std::string>& macros, const std::vector<
   return run;
 }
 
+StrategyRun RunMacros(const std::vector<std::string>& macros, const std::vector<Triangle>& triangles,
+                      double stockTolerance, double thinAllowed) {
+  TempFolder folder;
+  const std::filesystem::path model = folder / "temp.stl";
+  strategy_models::WriteBinaryStl(model, triangles);
+  return RunMacrosOnFile(macros, model, triangles, stockTolerance, thinAllowed, folder);
+}
+
 void ExpectSound(const StrategyRun& run, bool owesToolpath) {
   const strategy_judge::Verdict& v = run.verdict;
   std::printf("verdict: %s\n", v.Describe().c_str());  // the figures of every run, passed or not
@@ -211,28 +222,74 @@ void ExpectSound(const StrategyRun& run, bool owesToolpath) {
   }
 }
 
-class StrategyGuard : public ::testing::TestWithParam<std::tuple<Strategy, Model>> {};
+// The cutter shapes a plan is given: the macro's tool with its corner radius set to that of the shape (the main
+// program writes ball and flat tools; the kernel takes any corner radius).
+struct CutterShape {
+  const char* name;
+  const char* cornerRadius;
+};
+void PrintTo(const CutterShape& shape, std::ostream* os) { *os << shape.name; }
+
+const CutterShape kCutterShapes[] = {{"Ball", "3.0000"}, {"Flat", "0.0000"}, {"BullNose", "1.0000"}};
+
+// The macro with the tool's corner radius replaced.
+std::string WithCornerRadius(std::string macro, const char* cornerRadius) {
+  const auto at = MacroValueAt(macro, "ToolCornerRadius");
+  if (at) macro.replace(at->first, at->second, cornerRadius);
+  return macro;
+}
+
+class StrategyGuard : public ::testing::TestWithParam<std::tuple<Strategy, Model, CutterShape>> {};
 
 TEST_P(StrategyGuard, KeepsItsStockAndNeverCutsThePart) {
-  const auto& [strategy, model] = GetParam();
+  const auto& [strategy, model, shape] = GetParam();
   const std::filesystem::path folder = kSource / "tests" / "data" / "main" / "macros";
-  std::vector<std::string> macros = {ReadText(folder / strategy.macro)};
-  for (const char* further : strategy.further) macros.push_back(ReadText(folder / further));
+  std::vector<std::string> macros = {WithCornerRadius(ReadText(folder / strategy.macro), shape.cornerRadius)};
+  for (const char* further : strategy.further)
+    macros.push_back(WithCornerRadius(ReadText(folder / further), shape.cornerRadius));
   const StrategyRun run = RunMacros(macros, model.make(), strategy.stockTolerance, strategy.stockTolerance);
   ASSERT_TRUE(run.failure.empty()) << run.failure;
   ExpectSound(run, strategy.owesToolpath);
 }
 
-std::string CaseName(const ::testing::TestParamInfo<std::tuple<Strategy, Model>>& info) {
+std::string CaseName(const ::testing::TestParamInfo<std::tuple<Strategy, Model, CutterShape>>& info) {
   std::string macro = std::get<0>(info.param).macro;
   macro = macro.substr(5, macro.size() - 9);  // temp_X.mco
   if (!std::get<0>(info.param).further.empty()) macro.pop_back();  // temp_X1.mco: the first of several
-  return macro + "_" + std::get<1>(info.param).name;
+  return macro + "_" + std::get<1>(info.param).name + "_" + std::get<2>(info.param).name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Macros, StrategyGuard,
-                         ::testing::Combine(::testing::ValuesIn(kStrategies), ::testing::ValuesIn(kModels)),
+                         ::testing::Combine(::testing::ValuesIn(kStrategies), ::testing::ValuesIn(kModels),
+                                            ::testing::ValuesIn(kCutterShapes)),
                          CaseName);
+
+// Area clearance on an IGES part of trimmed NURBS surfaces, read and tessellated by the kernel itself, judged
+// over Open CASCADE's triangulation of the same file: the plate's sheet edges and hole rims are where the
+// thickness has to hold as a rounded offset.
+class StrategyGuardOnCadPart : public ::testing::TestWithParam<CutterShape> {};
+
+TEST_P(StrategyGuardOnCadPart, AreaClearanceKeepsItsStockOverThePeersTriangulation) {
+#ifndef MILLROOK_HAVE_OCCT
+  GTEST_SKIP() << "Open CASCADE is not installed";
+#else
+  TempFolder folder;
+  const std::filesystem::path model = folder / "part.igs";
+  // Placed with its top at the billet's top.
+  std::ofstream(model, std::ios::binary) << iges_testing::nurbs_part::NurbsPart(-4.5).Text();
+  const std::vector<Triangle> peer = peer_triangulation::IgesTriangles(model.string(), 0.002);
+  ASSERT_GT(peer.size(), 1000u);
+  const std::filesystem::path folderOfMacros = kSource / "tests" / "data" / "main" / "macros";
+  const std::string macro = WithCornerRadius(ReadText(folderOfMacros / "temp_AreaClear.mco"), GetParam().cornerRadius);
+  // The kernel's tessellation is within 0.02 of the surfaces, the peer's within 0.002.
+  const StrategyRun run = RunMacrosOnFile({macro}, model, peer, 0.05, 0.05, folder);
+  ASSERT_TRUE(run.failure.empty()) << run.failure;
+  ExpectSound(run, true);
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, StrategyGuardOnCadPart, ::testing::ValuesIn(kCutterShapes),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Constant stepover on the bundled model placed in the billet, over the stepovers users pick.
 class ConstantStepoverOnBundledModel : public ::testing::TestWithParam<const char*> {};

@@ -2,6 +2,7 @@
 // Models in the billet frame of the main program's strategy macros (100 x 80 mm, top at z 0, bottom no lower
 // than -19.45), made here as triangles and written as binary STL for the kernel to load.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -81,6 +82,10 @@ inline std::vector<Triangle> SteppedBlockTurnedOverByTurns() {
   return out;
 }
 
+// A ledge 4 wide along a wall 6 high, the block's one upward flat below its top: a 6 mm ball comes to rest on
+// a strip of the ledge half a millimetre wide, 30 mm2 of its 240.
+inline std::vector<Triangle> NarrowLedge() { return CellBlock({10, 40, 44}, {10, 70}, {{0, -6}}, kModelBottom); }
+
 // A hemisphere of radius 14 standing on a plate whose top lies at -14.
 inline std::vector<Triangle> HemisphereOnPlate() {
   std::vector<Triangle> out = CellBlock({5, 95}, {5, 75}, {{-14}}, kModelBottom);
@@ -117,6 +122,22 @@ inline std::vector<Triangle> SineReliefWithBoss() {
   return out;
 }
 
+// A closed tube between two radii and two heights about the z axis through (cx, cy).
+inline void Tube(std::vector<Triangle>& out, double cx, double cy, double inner, double outer, double z0, double z1,
+                 int around) {
+  const auto P = [&](double r, int a, double z) {
+    const double phi = 2.0 * std::numbers::pi * a / around;
+    return CVector3f(static_cast<float>(cx + r * std::cos(phi)), static_cast<float>(cy + r * std::sin(phi)),
+                     static_cast<float>(z));
+  };
+  for (int a = 0; a < around; ++a) {
+    Quad(out, P(outer, a, z0), P(outer, a + 1, z0), P(outer, a + 1, z1), P(outer, a, z1));
+    Quad(out, P(inner, a + 1, z0), P(inner, a, z0), P(inner, a, z1), P(inner, a + 1, z1));
+    Quad(out, P(inner, a, z1), P(outer, a, z1), P(outer, a + 1, z1), P(inner, a + 1, z1));
+    Quad(out, P(inner, a + 1, z0), P(outer, a + 1, z0), P(outer, a, z0), P(inner, a, z0));
+  }
+}
+
 inline CVector3f Normal(const Triangle& t) {
   const CVector3f u = t.p[1] - t.p[0], v = t.p[2] - t.p[0];
   CVector3f n(u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x);
@@ -151,6 +172,32 @@ inline std::vector<Triangle> PlacedInBillet(std::vector<Triangle> triangles) {
   for (Triangle& t : triangles)
     for (CVector3f& p : t.p) p = CVector3f((p.x - lo[0]) * s, (p.y - lo[1]) * s, (p.z - hi[2]) * s);
   return triangles;
+}
+
+// A wheel in a square frame without a floor, placed in the billet: the frame's walls 20 thick and 50 high, a
+// hub standing on the frame's bottom, and a rim of radius 60 from 3 to 22 high, held off the bottom by four
+// axles from the walls; the rim's outside stands within a cutter's reach of the frame's bottom level.
+inline std::vector<Triangle> WheelInFrame() {
+  std::vector<Triangle> out;
+  const auto Wall = [&](float x0, float x1, float y0, float y1) {
+    const std::vector<Triangle> wall = CellBlock({x0, x1}, {y0, y1}, {{50}}, 0.0f);
+    out.insert(out.end(), wall.begin(), wall.end());
+  };
+  Wall(-100, -80, -100, 100), Wall(80, 100, -100, 100), Wall(-80, 80, -100, -80), Wall(-80, 80, 80, 100);
+  Tube(out, 0, 0, 6.5, 15, 0, 35, 48);
+  Tube(out, 0, 0, 57, 60, 3, 22, 192);
+  const auto Axle = [&](float x0, float y0, float x1, float y1) {
+    constexpr int kAround = 16;
+    const float dx = x1 - x0, dy = y1 - y0, l = std::hypot(dx, dy);
+    const auto P = [&](float x, float y, int a) {
+      const double phi = 2.0 * std::numbers::pi * a / kAround;
+      return CVector3f(static_cast<float>(x - dy / l * 5.0 * std::cos(phi)),
+                       static_cast<float>(y + dx / l * 5.0 * std::cos(phi)), static_cast<float>(10.0 + 5.0 * std::sin(phi)));
+    };
+    for (int a = 0; a < kAround; ++a) Quad(out, P(x0, y0, a), P(x0, y0, a + 1), P(x1, y1, a + 1), P(x1, y1, a));
+  };
+  Axle(-80, 0, -59, 0), Axle(59, 0, 80, 0), Axle(0, -80, 0, -59), Axle(0, 59, 0, 80);
+  return PlacedInBillet(out);
 }
 
 }  // namespace strategy_models
