@@ -26,7 +26,7 @@ Payload Read(const void* payload) {
 void TKernelRun::Callback(int code, void* payload) {
   TKernelRun* run = currentRun;
   if (!run) return;
-  Event event{code, 0, 0, {}};
+  Event event{code, 0, 0, {}, {}};
   switch (code) {
     case CallbackCode::Status: {
       if (!payload) return;
@@ -67,6 +67,14 @@ void TKernelRun::Callback(int code, void* payload) {
       break;
     }
     case CallbackCode::ToolpathEnd: break;
+    case CallbackCode::Message: {
+      if (!payload) return;
+      const auto message = Read<MessagePayload>(payload);
+      if (!message.text || message.length < 0) return;
+      event.a = message.severity;
+      event.text = QString::fromUtf16(reinterpret_cast<const char16_t*>(message.text), message.length);
+      break;
+    }
     default: return;  // headers, boundaries and markers are not used
   }
   run->Push(event);
@@ -110,6 +118,7 @@ void TKernelRun::Drain() {
       case CallbackCode::Point: sink_->KernelLine(e.a, point(0)); break;
       case CallbackCode::Arc: sink_->KernelArc(e.a, point(6), point(9), point(0), point(3)); break;
       case CallbackCode::ToolpathEnd: sink_->KernelToolpathEnd(); break;
+      case CallbackCode::Message: sink_->KernelMessage(e.a, e.text); break;
       default: returned_ = true; break;
     }
   }
@@ -132,7 +141,7 @@ void TKernelRun::Run(const QString& macroPath, TKernelEventSink& sink) {
       // Whatever the kernel throws ends the run; its callbacks have said what happened.
     }
     currentRun = nullptr;
-    Push(Event{0, 0, 0, {}});  // entry has returned
+    Push(Event{0, 0, 0, {}, {}});  // entry has returned
   });
   loop.exec();
   worker.join();

@@ -34,6 +34,11 @@ public:
   virtual void KernelArc(int kind, const TKernelPoint& start, const TKernelPoint& end, const TKernelPoint& centre,
                          const TKernelPoint& normal) = 0;
   virtual void KernelToolpathEnd() = 0;
+  // An error the kernel logged, sent just before the status it explains.
+  virtual void KernelMessage(int severity, const QString& text) {
+    (void)severity;
+    (void)text;
+  }
 };
 
 class TKernelRun : public QObject {
@@ -55,8 +60,9 @@ public:
 private:
   struct Event {
     int code;
-    int a, b;  // status and value, or the percent; the feed kind of moves
+    int a, b;  // status and value, or the percent; the feed kind of moves; a message's severity
     double v[12];
+    QString text;  // a message's text
   };
 
   void Push(const Event& event);

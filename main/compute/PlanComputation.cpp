@@ -66,6 +66,7 @@ bool TPlanComputation::RunPlan(TMachiningData& plan, bool madeForThisRun) {
   plan_ = &plan;
   madeForThisRun_ = madeForThisRun;
   lastStatus_ = 0;
+  kernelMessages_.clear();
   userStop_ = false;
   userCancel_ = false;
   runsStarted_ = 0;
@@ -266,12 +267,21 @@ void TPlanComputation::KernelStatus(int status, int value) {
   ShowKernelError(status, value);
 }
 
+void TPlanComputation::KernelMessage(int severity, const QString& text) {
+  (void)severity;  // the kernel sends its errors only
+  kernelMessages_ << text;
+}
+
 void TPlanComputation::ShowKernelError(int status, int value) {
   const QString text = KernelErrorText(status);
   if (!text.isEmpty() && !cancelled_) {
-    host_.ShowMessage(text + MainMessage(TMainMessage::KernelStatusCode).arg(value));
+    // The kernel's own words say which value or file it refused.
+    QString why;
+    for (const QString& message : kernelMessages_) why += QStringLiteral("\r") + message;
+    host_.ShowMessage(text + MainMessage(TMainMessage::KernelStatusCode).arg(value) + why);
     failureShown_ = true;
   }
+  kernelMessages_.clear();
   CancelPlan();
 }
 

@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -88,6 +89,7 @@ public:
   void KernelArc(int kind, const TKernelPoint& start, const TKernelPoint& end, const TKernelPoint& centre,
                  const TKernelPoint& normal) override;
   void KernelToolpathEnd() override { toolpathEnded_ = true; }
+  void KernelMessage(int severity, const QString& text) override;
   // Directs the moves of events fed by hand into `plan`.
   void SetPlanUnderComputation(TMachiningData* plan) { plan_ = plan; }
 
@@ -127,6 +129,7 @@ private:
   int runsStarted_ = 0;
   int lastStatus_ = 0;
   int lastValue_ = 0;
+  QStringList kernelMessages_;  // the kernel's errors since the last status, which say why it failed
   TKernelPoint lastXYZ_;
   TAffineVectorList arcPoints_;
 };

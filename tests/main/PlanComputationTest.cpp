@@ -110,6 +110,25 @@ TEST_F(StubKernelRun, AFailedPlanRemovesOnlyThePlanMadeForTheRunOnce) {
   EXPECT_EQ(host.calls.count("stop"), 1);
 }
 
+// The kernel's errors before a failure (a tool catalogue it cannot open, say) are shown with it, so the user
+// learns which value or file to mend; a later failure shows only its own.
+TEST_F(StubKernelRun, AFailureShowsTheKernelsReasons) {
+  Script("message 3 error: The tool library catalogue Shop cannot be used: The file /x/shop.db does not exist.\n"
+         "status 5163 101\n");
+  TPlanComputation run(library.Entry(), list, tools, host);
+  EXPECT_FALSE(run.RunPlan(*made, false));
+  ASSERT_EQ(host.messages.size(), 1);
+  EXPECT_EQ(host.messages.front(),
+            "Could not create toolpath\rCheck all machining parameters are correct\reg, step-over, step-down, tool "
+            "size\r\rCode: 5163\rerror: The tool library catalogue Shop cannot be used: The file /x/shop.db does not "
+            "exist.");
+  host.messages.clear();
+  Script("status 5124 101\n");
+  EXPECT_FALSE(run.RunPlan(*existing, false));
+  ASSERT_EQ(host.messages.size(), 1);
+  EXPECT_TRUE(host.messages.front().endsWith("Code: 5124")) << host.messages.front().toStdString();
+}
+
 TEST_F(StubKernelRun, AFailedRecalculationKeepsThePlanForAnotherTry) {
   Script("point 1 1 1 1\nstatus 0 105\n");
   existing->Status = TStatus::stEnabled;

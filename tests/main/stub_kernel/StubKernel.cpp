@@ -134,6 +134,14 @@ void entry(const EntryChar16* macroPath, EntryCallback callback) {
       callback(CallbackCode::Arc, &a);
     } else if (word == "end") {
       callback(CallbackCode::ToolpathEnd, nullptr);
+    } else if (word == "message") {
+      std::int32_t severity = 0;
+      line >> severity;
+      std::string rest;
+      std::getline(line >> std::ws, rest);
+      const std::u16string text(rest.begin(), rest.end());
+      MessagePayload m{severity, static_cast<std::int32_t>(text.size()), text.c_str()};
+      callback(CallbackCode::Message, &m);
     } else if (word == "sleep") {
       int ms = 0;
       line >> ms;
