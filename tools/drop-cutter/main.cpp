@@ -3,6 +3,9 @@
 // the vertical cutter resting on the mesh, or "x y miss" where the cutter touches nothing. Exit 2 for bad
 // arguments, 1 for a file the reader refuses.
 
+#include <algorithm>
+#include <atomic>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -23,7 +26,9 @@
 #include "Machining/BoxSets/MachiningModel.h"
 #include "Mesh/STLFile.h"
 #include "Runtime/Exceptions.h"
+#include "Runtime/MachineThreads.h"
 #include "Runtime/ProgressScope.h"
+#include "Runtime/ThreadParts.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Tessellation/RawSurfaces/RawSurfaceClasses.h"
 #include "Tessellation/Evaluators/RawSurfaceEvaluator.h"
@@ -42,6 +47,47 @@ bool ParseNumber(const char* text, double& value) {
   char* end = nullptr;
   value = std::strtod(text, &end);
   return end != text && *end == '\0' && std::isfinite(value);
+}
+
+// One line "x y z" or "x y miss" per point, each number as printf's %.17g writes it.
+void AppendLine(std::string& text, const CDropPoint& point, double height, bool raised) {
+  char line[3 * 32];
+  char* out = line;
+  const auto number = [&](double value) {
+    out = std::to_chars(out, line + sizeof line, value, std::chars_format::general, 17).ptr;
+  };
+  number(point.x);
+  *out++ = ' ';
+  number(point.y);
+  *out++ = ' ';
+  if (raised) {
+    number(height);
+  } else {
+    std::memcpy(out, "miss", 4);
+    out += 4;
+  }
+  *out++ = '\n';
+  text.append(line, out);
+}
+
+// The lines are formatted in runs of points on every thread, then written in order: the formatting would
+// otherwise be the one long serial part of a run on many threads.
+void WriteHeights(const std::vector<CDropPoint>& points, const std::vector<double>& heights,
+                  const std::vector<bool>& raised) {
+  constexpr std::size_t kPointsPerRun = 4096;
+  const std::size_t runs = (points.size() + kPointsPerRun - 1) / kPointsPerRun;
+  std::vector<std::string> texts(runs);
+  const int parts = static_cast<int>(std::min<std::size_t>(runs, static_cast<std::size_t>(MachineThreads())));
+  std::atomic<std::size_t> next{0};
+  RunInParts(std::max(parts, 1), [&](int) {
+    for (std::size_t run; (run = next.fetch_add(1)) < runs;) {
+      const std::size_t end = std::min(points.size(), (run + 1) * kPointsPerRun);
+      std::string& text = texts[run];
+      text.reserve((end - run * kPointsPerRun) * 72);
+      for (std::size_t k = run * kPointsPerRun; k < end; ++k) AppendLine(text, points[k], heights[k], raised[k]);
+    }
+  });
+  for (const std::string& text : texts) std::fwrite(text.data(), 1, text.size(), stdout);
 }
 
 int Run(int argc, char** argv) {
@@ -119,10 +165,7 @@ int Run(int argc, char** argv) {
   std::vector<double> heights(points.size());
   std::vector<bool> raised;
   DropCutterBatch(*set, cutter, start, points, heights, 0, &raised);
-  for (std::size_t k = 0; k < points.size(); ++k) {
-    if (raised[k]) std::printf("%.17g %.17g %.17g\n", points[k].x, points[k].y, heights[k]);
-    else std::printf("%.17g %.17g miss\n", points[k].x, points[k].y);
-  }
+  WriteHeights(points, heights, raised);
   return 0;
 }
 

@@ -6,6 +6,7 @@
 #include "Geometry/Interpolation.h"
 #include "Geometry/Curves/Segment.h"
 #include "Machining/CutterQueries/CellRingWalk.h"
+#include "Machining/CutterQueries/DropCutter.h"
 #include "Machining/BoxSets/EvaBoxSet.h"
 #include "Tessellation/Evaluators/EvaTessArea.h"
 #include "Tessellation/Evaluators/SurfaceFeeding.h"
@@ -169,10 +170,31 @@ void MeasureOnAllAreas(ShaftProfileDropper& profile, EvaBoxSet& set) {
 
 // The ring walk of the drop cutter, with the shaft's reach: cells outward from the axis while some element in
 // them can stand above the shaft there.
+// The set's own marks, for the walk on the thread that owns the set.
+class CShaftSetStamps {
+public:
+  explicit CShaftSetStamps(EvaBoxSet& set) : set_(set) {}
+  void Next() {
+    set_.NextQueryStamp();
+    stamp_ = static_cast<std::uint32_t>(set_.QueryStamp());
+  }
+  bool Visit(const CAreaEdge& record) {
+    std::uint32_t& word = record.area->EdgeWord(record.area->EdgeIndex(&record));
+    if ((word & kStampMask) == stamp_) return false;
+    word = (word & ~kStampMask) | stamp_;
+    return true;
+  }
+
+private:
+  EvaBoxSet& set_;
+  std::uint32_t stamp_ = 0;
+};
+
+template <class Stamps>
 class CShaftWalk {
 public:
-  CShaftWalk(ShaftProfileDropper& profile, EvaBoxSet& set)
-      : p_(profile), set_(set), grid_(set.Grid()), top_(set.Grid().box.zmax) {}
+  CShaftWalk(ShaftProfileDropper& profile, EvaBoxSet& set, Stamps& stamps)
+      : p_(profile), set_(set), stamps_(stamps), grid_(set.Grid()), top_(set.Grid().box.zmax) {}
 
   bool Run() {
     bool outside = !set_.Built();
@@ -210,16 +232,8 @@ private:
     return Reach(CellRingDistanceSquared(grid_, c0_, r0_, dc, dr, p_.axisPosition.x, p_.axisPosition.y));
   }
 
-  void NextStamp() {
-    set_.NextQueryStamp();
-    stamp_ = static_cast<std::uint32_t>(set_.QueryStamp());
-  }
-  bool Visit(const CAreaEdge& record) {
-    std::uint32_t& word = record.area->EdgeWord(record.area->EdgeIndex(&record));
-    if ((word & kStampMask) == stamp_) return false;
-    word = (word & ~kStampMask) | stamp_;
-    return true;
-  }
+  void NextStamp() { stamps_.Next(); }
+  bool Visit(const CAreaEdge& record) { return stamps_.Visit(record); }
 
   void VisitCell(std::int64_t cell, double h, bool edges) {
     const double level = h + p_.tipHeight;
@@ -249,13 +263,34 @@ private:
 
   ShaftProfileDropper& p_;
   EvaBoxSet& set_;
+  Stamps& stamps_;
   const BoxSetGrid& grid_;
   const double top_;
   std::int32_t c0_ = 0, r0_ = 0;
-  std::uint32_t stamp_ = 0;
   std::uint32_t flags_ = 0;
 };
 
 }  // namespace
 
-bool MeasureShaftProfile(ShaftProfileDropper& profile, EvaBoxSet& set) { return CShaftWalk(profile, set).Run(); }
+bool MeasureShaftProfile(ShaftProfileDropper& profile, EvaBoxSet& set) {
+  CShaftSetStamps stamps(set);
+  return CShaftWalk<CShaftSetStamps>(profile, set, stamps).Run();
+}
+
+bool MeasureShaftProfile(ShaftProfileDropper& profile, const EvaBoxSet& set, CDropVisitStamps& stamps) {
+  // Only read: the marks are the worker's own, and a set of stored meshes feeds its members without preparing.
+  return CShaftWalk<CDropVisitStamps>(profile, const_cast<EvaBoxSet&>(set), stamps).Run();
+}
+
+bool ShaftWalksMayShare(const EvaBoxSet& set) { return FeedsStoredMeshesOnly(set); }
+
+void ShaftProfileDropper::NarrowTo(const ShaftProfileDropper& other) {
+  for (int i = 0; i < other.SliceCount(); ++i) {
+    if (i >= SliceCount()) {
+      shaft.profileTable.push_back(other.shaft.profileTable[2 * static_cast<std::size_t>(i)]);
+      shaft.profileTable.push_back(other.shaft.profileTable[2 * static_cast<std::size_t>(i) + 1]);
+    } else if (other.SliceRadius(i) < SliceRadius(i)) {
+      SetSlice(i, other.SliceRadius(i));
+    }
+  }
+}

@@ -11,6 +11,7 @@
 #include "Geometry/Curves/CutterShape.h"
 #include "Machining/CutterQueries/ToolBoxVisitor.h"
 
+class CDropVisitStamps;
 class EvaBoxSet;
 struct CAreaEdge;
 
@@ -42,6 +43,10 @@ public:
   static void AddArc(bool, const CVector3f&, const CVector3f&, const CVector3f&, bool, int) {}
   static void AddVerticalArc(bool, const CVector3d&, const CVector3d&, const CVector3d&, bool, int) {}
 
+  // Each slice narrows to the other profile's (a profile of the other's positions too); slices only the other
+  // holds are taken as they are. The same at any order of positions, as every update only narrows.
+  void NarrowTo(const ShaftProfileDropper& other);
+
   // Slices held, and the radius of slice i.
   int SliceCount() const { return static_cast<int>(shaft.profileTable.size() / 2); }
   double SliceRadius(int i) const { return shaft.profileTable[2 * static_cast<std::size_t>(i)].x; }
@@ -64,3 +69,8 @@ private:
 // Feeds the profile from every element of the set the shaft can reach at its position; true when the walk
 // reached a grid border (and so offered every surface).
 bool MeasureShaftProfile(ShaftProfileDropper& profile, EvaBoxSet& set);
+// The same walk with a worker's own marks, the set only read, so that several positions are measured at once;
+// for a set of stored meshes (whose members feed without being prepared).
+bool MeasureShaftProfile(ShaftProfileDropper& profile, const EvaBoxSet& set, CDropVisitStamps& stamps);
+// Whether workers may walk the set at once with marks of their own: its members are stored meshes.
+bool ShaftWalksMayShare(const EvaBoxSet& set);

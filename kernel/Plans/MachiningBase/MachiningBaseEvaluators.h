@@ -207,6 +207,8 @@ public:
   // model once its box set is built, else all of them.
   void HoldShaftGridCells();
   void ComputeShaftProfile(CProgressScope& progress);
+  // The measured profile into the output collection's tool data.
+  void WriteShaftProfile();
 
   std::optional<CStepCriteria> stepCriteria;
   ShaftGrid shaftGrid;

@@ -1,17 +1,21 @@
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
 #include "Database/EntityTypeTable.h"
 #include "Database/TessBoundaryCollection.h"
 #include "Geometry/Curves/Arc2d.h"
+#include "Machining/CutterQueries/DropCutter.h"
 #include "Machining/Toolpaths/ToolpathMoveIterator.h"
 #include "Plans/MachiningBase/MachiningBaseEvaluators.h"
 #include "Plans/MachiningBase/MachiningBaseIds.h"
 #include "Runtime/Exceptions.h"
+#include "Runtime/MachineThreads.h"
 #include "Runtime/ProgressScope.h"
 #include "Runtime/StopPoll.h"
 #include "Runtime/SystemQueries.h"
+#include "Runtime/ThreadParts.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 
 namespace ids = machining_ids;
@@ -24,6 +28,9 @@ constexpr int kShortOfMemoryMessage = 46;
 constexpr double kChordFactor = 0.30000001192092896;
 constexpr double kCellFactor = 0.7142857264499277;
 constexpr std::uint64_t kBytesPerShaftCell = 13;
+// Shaft positions measured on the plan's thread before the rest are shared out, and the runs they go in.
+constexpr std::size_t kSeedPositions = 64;
+constexpr std::size_t kPositionRuns = 32;
 
 std::int32_t Clip(std::int32_t i, std::int32_t n) { return std::clamp<std::int32_t>(i, 0, n - 1); }
 
@@ -256,14 +263,45 @@ void EvaMachiningBasePlan::ComputeShaftProfile(CProgressScope& progress) {
   // Cells far below a neighbour first: they narrow the profile most.
   std::sort(order.begin(), order.end(),
             [](const Order& a, const Order& b) { return a.key != b.key ? a.key < b.key : a.cell < b.cell; });
-  for (std::size_t n = 0; n < order.size(); ++n) {
+  const auto tip = [&](std::size_t n) {
     const ShaftGridCell& cell = shaftGrid.Cell(static_cast<std::int32_t>(order[n].cell % grid.columns),
                                                static_cast<std::int32_t>(order[n].cell / grid.columns));
-    shaftDropper->SetPosition(CVector3f(cell.x, cell.y, cell.z));
+    return CVector3f(cell.x, cell.y, cell.z);
+  };
+  const auto report = [&](std::size_t done) {
+    progress.SetProgress(static_cast<float>(double(done) / double(order.size())));
+  };
+  // The first positions narrow the profile most, on this thread; the rest go in a fixed number of runs, each
+  // from that profile with its own marks, and the runs' profiles are joined slice by slice. The runs do not
+  // depend on the thread count, so neither does the profile.
+  const bool runs = order.size() > kSeedPositions + kPositionRuns && ShaftWalksMayShare(*model);
+  const std::size_t seed = runs ? kSeedPositions : order.size();
+  for (std::size_t n = 0; n < seed; ++n) {
+    shaftDropper->SetPosition(tip(n));
     MeasureShaftProfile(*shaftDropper, *model);
-    progress.SetProgress(static_cast<float>(double(n + 1) / double(order.size())));
+    report(n + 1);
   }
+  if (!runs) return WriteShaftProfile();
+  std::vector<ShaftProfileDropper> profiles(kPositionRuns, *shaftDropper);
+  std::atomic<std::size_t> nextRun{0}, done{seed};
+  const int parts = static_cast<int>(std::min<std::size_t>(kPositionRuns, static_cast<std::size_t>(MachineThreads())));
+  RunInParts(parts, [&](int part) {
+    CDropVisitStamps stamps(*model);
+    for (std::size_t run; (run = nextRun.fetch_add(1)) < kPositionRuns;) {
+      for (std::size_t n = seed + run; n < order.size(); n += kPositionRuns) {
+        profiles[run].SetPosition(tip(n));
+        MeasureShaftProfile(profiles[run], *model, stamps);
+        const std::size_t now = done.fetch_add(1) + 1;
+        if (part == 0) report(now);
+      }
+    }
+  });
+  for (const ShaftProfileDropper& profile : profiles) shaftDropper->NarrowTo(profile);
+  report(order.size());
+  WriteShaftProfile();
+}
 
+void EvaMachiningBasePlan::WriteShaftProfile() {
   RealList profile;
   profile.Append(2.0 * ReadReal(ids::ToolShaftRadius));
   profile.Append(0.0);

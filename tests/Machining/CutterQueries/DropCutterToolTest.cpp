@@ -4,7 +4,9 @@
 
 #ifdef DROP_CUTTER_PATH
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -90,6 +92,39 @@ TEST(DropCutterTool, HeightsOfAGeneratedMeshEqualTheBruteForce) {
       }
     }
   }
+}
+
+// The lines are formatted in runs of points on several threads: the output is the same at any count, every
+// number reads back as the height it was (17 digits), and the brute force holds across the runs' joins.
+TEST(DropCutterTool, SameLinesAtEveryThreadCount) {
+  TempFolder folder;
+  const std::vector<Triangle> terrain = drop_oracle::Terrain(12, 24, 9, false, true);
+  WriteBinarySTL(folder / "terrain.stl", terrain);
+  std::vector<std::string> outputs;
+  for (const char* threads : {"1", "2", "8"}) {
+    ::setenv("MILLROOK_THREADS", threads, 1);
+    const auto run = RunTool(DROP_CUTTER_PATH, folder, {(folder / "terrain.stl").string(), "ball", "6", "0", "0.15"});
+    ::unsetenv("MILLROOK_THREADS");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    outputs.push_back(run.out);
+  }
+  EXPECT_EQ(outputs[1], outputs[0]);
+  EXPECT_EQ(outputs[2], outputs[0]);
+  const std::vector<Line> lines = Parse(outputs[0]);
+  const std::size_t perRow = static_cast<std::size_t>(std::floor(24 / 0.15)) + 1;
+  ASSERT_EQ(lines.size(), perRow * perRow);
+  ASSERT_GT(lines.size(), 3u * 4096u);
+  const drop_oracle::Cutter oracle{3, 3};
+  for (std::size_t k = 4090; k < lines.size(); k += 4096)
+    for (std::size_t i = k; i < std::min(lines.size(), k + 12); ++i) {
+      const auto expected = drop_oracle::Drop(oracle, lines[i].x, lines[i].y, terrain);
+      ASSERT_EQ(lines[i].miss, !expected) << i;
+      if (expected) {
+        ASSERT_NEAR(lines[i].z, *expected, 1e-9) << i;
+      }
+    }
+  EXPECT_EQ(lines[perRow + 1].x, 0.15);
+  EXPECT_EQ(lines[perRow + 1].y, 0.15);
 }
 
 TEST(DropCutterTool, SteppedBlockLevels) {

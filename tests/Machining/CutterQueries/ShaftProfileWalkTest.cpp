@@ -8,6 +8,7 @@
 #include "Machining/BoxSetTestSupport.h"
 #include "Machining/DropCutterOracle.h"
 #include "Machining/BoxSets/MachiningModel.h"
+#include "Machining/CutterQueries/DropCutter.h"
 #include "Machining/CutterQueries/ShaftProfileDropper.h"
 
 namespace {
@@ -74,6 +75,40 @@ TEST_F(ShaftProfileWalk, EverySliceEqualsTheEverySurfacePath) {
       ASSERT_LE(walked.SliceCount(), slow.SliceCount()) << n;
       for (int i = 0; i < walked.SliceCount(); ++i) ASSERT_EQ(walked.SliceRadius(i), slow.SliceRadius(i)) << n << " " << i;
       for (int i = walked.SliceCount(); i < slow.SliceCount(); ++i) ASSERT_EQ(slow.SliceRadius(i), maximum) << n << " " << i;
+    }
+  }
+}
+
+// Positions measured in separate runs, each from a profile of its own with a worker's own marks, then joined,
+// give the profile of measuring them one after another into one: slice for slice, the count included without an
+// upper clamp; with one, the slices only a run holds stand at the clamp.
+TEST_F(ShaftProfileWalk, RunsJoinedEqualOneAfterAnother) {
+  auto [built, unbuilt] = Sets(7);
+  ASSERT_TRUE(built->Built());
+  std::mt19937 random(5);
+  std::uniform_real_distribution<float> xy(-3, 35), z(-4, 4);
+  for (const double maximum : {ShaftProfileDropper::kNoMaximum, 4.0}) {
+    SCOPED_TRACE(maximum);
+    for (int n = 0; n < 20; ++n) {
+      ShaftProfileDropper serial(1.0, 0.5, maximum, 0.1), joined(1.0, 0.5, maximum, 0.1);
+      std::vector<ShaftProfileDropper> runs(3, joined);
+      CDropVisitStamps stamps(*built);
+      for (int position = 0; position < 9; ++position) {
+        const CVector3f tip(xy(random), xy(random), z(random));
+        serial.SetPosition(tip);
+        MeasureShaftProfile(serial, *built);
+        ShaftProfileDropper& run = runs[static_cast<std::size_t>(position % 3)];
+        run.SetPosition(tip);
+        MeasureShaftProfile(run, std::as_const(*built), stamps);
+      }
+      for (const ShaftProfileDropper& run : runs) joined.NarrowTo(run);
+      if (maximum == ShaftProfileDropper::kNoMaximum) {
+        ASSERT_EQ(joined.SliceCount(), serial.SliceCount()) << n;
+      }
+      const int common = std::min(joined.SliceCount(), serial.SliceCount());
+      for (int i = 0; i < common; ++i) ASSERT_EQ(joined.SliceRadius(i), serial.SliceRadius(i)) << n << " " << i;
+      for (int i = common; i < joined.SliceCount(); ++i) ASSERT_EQ(joined.SliceRadius(i), maximum) << n << " " << i;
+      for (int i = common; i < serial.SliceCount(); ++i) ASSERT_EQ(serial.SliceRadius(i), maximum) << n << " " << i;
     }
   }
 }
