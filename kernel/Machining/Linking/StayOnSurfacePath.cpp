@@ -116,6 +116,7 @@ public:
       return;
     }
     best_ = std::min(best_, arc.Closest(p_).distanceSquared);
+    if (!RayMayCross(arc)) return;
     // The crossings are counted on fine chords; only their parity matters.
     const int n = std::clamp(ArcSegmentCount(arc.radius, arc.Sweep(), 1e-7), 1, 4096);
     CVector2d prev = arc.start;
@@ -131,6 +132,13 @@ public:
   }
 
 private:
+  // False when every chord point lies wholly left or right of the ray or below its start: no chord crosses it
+  // then, and the thousands of chord points need not be made. The margin covers the chord points' rounding.
+  bool RayMayCross(const CArc2d& arc) const {
+    const double reach = std::max({Len(arc.startVector), Len(arc.endVector), arc.radius}) * (1.0 + 1e-9) +
+                         1e-9 * (std::abs(arc.centre.x) + std::abs(arc.centre.y) + 1.0);
+    return !(p_.x < arc.centre.x - reach || p_.x > arc.centre.x + reach || p_.y > arc.centre.y + reach);
+  }
   void Cross(const CVector2d& a, const CVector2d& b) {
     if ((a.x <= p_.x) == (b.x <= p_.x)) return;
     const double y = a.y + (b.y - a.y) * (p_.x - a.x) / (b.x - a.x);
