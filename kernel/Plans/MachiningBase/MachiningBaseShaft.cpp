@@ -2,6 +2,8 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <utility>
 
 #include "Database/EntityTypeTable.h"
 #include "Database/TessBoundaryCollection.h"
@@ -286,11 +288,14 @@ void EvaMachiningBasePlan::ComputeShaftProfile(CProgressScope& progress) {
   std::atomic<std::size_t> nextRun{0}, done{seed};
   const int parts = static_cast<int>(std::min<std::size_t>(kPositionRuns, static_cast<std::size_t>(MachineThreads())));
   RunInParts(parts, [&](int part) {
-    CDropVisitStamps stamps(*model);
+    // This thread keeps using the set's own marks, which no other part touches; the others have their own.
+    std::optional<CDropVisitStamps> stamps;
+    if (part != 0) stamps.emplace(*model);
     for (std::size_t run; (run = nextRun.fetch_add(1)) < kPositionRuns;) {
       for (std::size_t n = seed + run; n < order.size(); n += kPositionRuns) {
         profiles[run].SetPosition(tip(n));
-        MeasureShaftProfile(profiles[run], *model, stamps);
+        if (stamps) MeasureShaftProfile(profiles[run], std::as_const(*model), *stamps);
+        else MeasureShaftProfile(profiles[run], *model);
         const std::size_t now = done.fetch_add(1) + 1;
         if (part == 0) report(now);
       }
