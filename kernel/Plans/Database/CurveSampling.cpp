@@ -5,6 +5,7 @@
 
 #include "Evaluator/EvaCurve.h"
 #include "Evaluator/EvaPCurve.h"
+#include "Runtime/StopPoll.h"
 
 namespace {
 
@@ -70,6 +71,7 @@ std::vector<CurveSample> SampleCurveByChordTolerance(EvaCurve& curve, double tol
   bool havePoint = false;
   CVector3d pending;
   while (i < candidates.size()) {
+    PollStop();
     const double t = candidates[i];
     const CVector3d p = havePoint ? pending : ModelPointAt(curve, t);
     double split = 0;

@@ -168,6 +168,13 @@ bool EvaSurfaceTessellationPlan::Execute(CPlanProgress* planProgress) {
     }
   }
 
+  {
+    EntityList afresh;
+    for (int u = 0; u < members.GetCount(); ++u)
+      if (!redo || indices.Contains(u)) afresh.Append(members[u]);
+    CheckTessellationSize(afresh);
+  }
+
   CProgressScope silent = CProgressScope::ConstructSilent();
   CProgressScope& progress = planProgress ? *planProgress : silent;
   runProgress_ = planProgress;

@@ -45,6 +45,9 @@ private:
                               CProgressScope& progress, float end);
   // The classic trimmed path: the base surface's net and the trim loops' pcurves into a grid tessellation.
   CEntityKey TessellateTrimmedSurface(CEntityKey key, TessellationReuseMap& map);
+  // Refuses the run (CPlanAbortException) when the CAD surfaces among `members` would need more triangles at
+  // the tolerance than the machine holds, or one of them has points that are not numbers.
+  void CheckTessellationSize(const EntityList& members);
   // Adds the results so far to the outputs and empties the lists.
   void AddToOutputs(EntityList& tessellations, EntityList& broken);
   // A datum point for every placement operator the loader read afresh, when the geometry came through a top

@@ -6,6 +6,7 @@
 #include "Evaluator/EvaSurface.h"
 #include "Geometry/Curves/Segment.h"
 #include "Runtime/ProgressScope.h"
+#include "Runtime/StopPoll.h"
 #include "Tessellation/Entities/TessToleranceCheck.h"
 
 namespace {
@@ -286,6 +287,7 @@ bool ParamBoundaryTracer::PlaceBoundary(ParamMesh& mesh_, EvaSurface& surface_, 
     CProgressScope stage = CProgressScope::ConstructStage(progress, kStagePlaceOnTriangles, 0.3f);
     const int count = polyline.Count();
     for (int i = 0; i < count; ++i) {
+      PollStop();
       PlacedPoint p;
       const CVector3d q = ToVector3d(polyline.Get(i));
       bool onEdge = false;

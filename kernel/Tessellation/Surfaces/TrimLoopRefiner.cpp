@@ -5,6 +5,7 @@
 
 #include "Geometry/Curves/Segment.h"
 #include "Runtime/ProgressScope.h"
+#include "Runtime/StopPoll.h"
 
 namespace {
 
@@ -136,6 +137,7 @@ void TrimLoopRefiner::EmbedSpans(bool invert, CProgressScope& progress) {
     CProgressScope stage = CProgressScope::ConstructStage(progress, kStageRefineTriangles, 0.8f);
     const auto n = static_cast<std::int32_t>(source_->triangles.size());
     for (std::int32_t t = 0; t < n && !failed; ++t) {
+      PollStop();
       RefineTriangle(t);
       if ((t & 1023) == 0) stage.SetProgress(static_cast<float>(t) / static_cast<float>(n));
     }

@@ -13,6 +13,7 @@
 #include "Runtime/ProgressScope.h"
 #include "Runtime/StopPoll.h"
 #include "Tessellation/Entities/TessToleranceCheck.h"
+#include "Tessellation/Surfaces/GridSizeEstimate.h"
 
 namespace {
 
@@ -54,15 +55,18 @@ CVector2d GridPoint(bool alongU, double along, double across) {
 // after every interval.
 using SegmentTest = std::function<bool(std::size_t i, std::size_t j, double& value)>;
 UntrimmedGridTriangulator::PassResult SweepIntervals(HeapVector<double>& u, HeapVector<double>& v, bool alongU,
-                                                     std::size_t first, const SegmentTest& test) {
+                                                     std::size_t first, std::int64_t& testsLeft,
+                                                     const SegmentTest& test) {
   HeapVector<double>& along = alongU ? u : v;
   const HeapVector<double>& across = alongU ? v : u;
   bool inserted = false;
   for (std::size_t i = std::max<std::size_t>(first, 1); i < along.size();) {
     bool split = false;
     for (std::size_t j = 0; j < across.size() && !split; ++j) {
-      // A surface of wild values can keep splitting for a long time: the stop is heard here.
+      // A surface of wild values can keep splitting for a long time: the stop is heard here, and the grid
+      // counts as full once its tests are spent.
       PollStop();
+      if (--testsLeft < 0) return UntrimmedGridTriangulator::PassResult::kLimit;
       double value = 0.0;
       if (test(i, j, value)) {
         const std::size_t before = along.size();
@@ -150,7 +154,7 @@ UntrimmedGridTriangulator::PassResult UntrimmedGridTriangulator::RefineLines(Hea
                                                                              std::size_t first) {
   const HeapVector<double>& along = alongU ? u : v;
   const HeapVector<double>& across = alongU ? v : u;
-  return SweepIntervals(u, v, alongU, first, [&](std::size_t i, std::size_t j, double& value) {
+  return SweepIntervals(u, v, alongU, first, lineTestsLeft_, [&](std::size_t i, std::size_t j, double& value) {
     return FindGridLineSplit(GridPoint(alongU, along[i - 1], across[j]), GridPoint(alongU, along[i], across[j]),
                              alongU, fullTest, value);
   });
@@ -168,7 +172,7 @@ UntrimmedGridTriangulator::PassResult UntrimmedGridTriangulator::CurvatureSweep(
   const double area2 = thresholds.first * thresholds.first;
   const double area4 = area2 * area2;
   const double angleThreshold = thresholds.second;
-  return SweepIntervals(u, v, alongU, 1, [&](std::size_t i, std::size_t j, double& value) {
+  return SweepIntervals(u, v, alongU, 1, lineTestsLeft_, [&](std::size_t i, std::size_t j, double& value) {
     const CVector3d P = at(i - 1, j), Q = at(i, j);
     const double L2 = Length2(Q - P);
     if (L2 == 0.0) return false;
@@ -287,6 +291,7 @@ bool UntrimmedGridTriangulator::GenerateGrid(HeapVector<double>& u, HeapVector<d
   for (std::size_t i = 1; i < u.size();) {
     bool restart = false;
     for (std::size_t j = 1; j < v.size() && !restart; ++j) {
+      PollStop();
       const ParamVertex c00 = Vertex(u[i - 1], v[j - 1]), c01 = Vertex(u[i - 1], v[j]);
       const ParamVertex c10 = Vertex(u[i], v[j - 1]), c11 = Vertex(u[i], v[j]);
       const CellMeasure cell = MeasureCell(c00, c01, c10, c11);
@@ -321,6 +326,7 @@ bool UntrimmedGridTriangulator::GenerateGrid(HeapVector<double>& u, HeapVector<d
 
   checks.reserve(u.size() > 1 && v.size() > 1 ? (u.size() - 1) * (v.size() - 1) : 0);
   for (std::size_t i = 1; i < u.size(); ++i) {
+    PollStop();
     for (std::size_t j = 1; j < v.size(); ++j) {
       const auto found = map.find({u[i - 1], u[i], v[j - 1], v[j]});
       if (found != map.end()) {
@@ -342,6 +348,8 @@ namespace {
 constexpr double kClosureDistance2 = 0.1 * 0.1;
 constexpr double kPoleDistance2 = 0.0002 * 0.0002;
 constexpr int kApproximateValues = 1000;
+constexpr double kFarPastLimit = 4.0;
+constexpr std::size_t kExtraSplitVertices = 10000;
 
 // Stage names (string ids).
 constexpr int kStageGenerateGrid = 39075;
@@ -445,8 +453,10 @@ void UntrimmedGridTriangulator::SetUpCells(const HeapVector<double>& u, const He
                                            const HeapVector<CellCheck>& checks, bool approximate) {
   const std::size_t nu = u.size(), nv = v.size();
   mesh.vertices.reserve(mesh.vertices.size() + nu * nv);
-  for (std::size_t i = 0; i < nu; ++i)
+  for (std::size_t i = 0; i < nu; ++i) {
+    PollStop();
     for (std::size_t j = 0; j < nv; ++j) mesh.vertices.push_back(Vertex(u[i], v[j]));
+  }
   if (nu < 2 || nv < 2) return;
   cells.reserve((nu - 1) * (nv - 1));
   auto vertex = [nv](std::size_t i, std::size_t j) { return static_cast<std::int32_t>(i * nv + j); };
@@ -489,11 +499,17 @@ void UntrimmedGridTriangulator::TriangulateCell(const GridCell& c) {
 
 void UntrimmedGridTriangulator::TriangulateCells() {
   mesh.triangles.reserve(mesh.triangles.size() + 2 * cells.size());
-  for (const GridCell& cell : cells) TriangulateCell(cell);
+  for (std::size_t k = 0; k < cells.size(); ++k) {
+    if (k % 4096 == 0) PollStop();
+    TriangulateCell(cells[k]);
+  }
 }
 
-void UntrimmedGridTriangulator::CheckWithinTolerance() {
+bool UntrimmedGridTriangulator::CheckWithinTolerance() {
   const double t2 = tolerance * tolerance;
+  // A surface that jumps never comes within the tolerance by splitting: the splits end at a bound.
+  const std::size_t limit = std::min<std::size_t>(4 * mesh.vertices.size() + kExtraSplitVertices,
+                                                  2 * static_cast<std::size_t>(kMaxGridPoints));
   auto vertexPoint = [&](std::int32_t i) { return mesh.vertices[static_cast<std::size_t>(i)].Point(); };
   auto newVertex = [&](const CVector2d& m, const CVector3d& p) {
     ParamVertex vertex;
@@ -504,8 +520,10 @@ void UntrimmedGridTriangulator::CheckWithinTolerance() {
   };
   for (bool changed = true; changed;) {
     changed = false;
-    for (std::size_t e = 0; e < mesh.edges.size(); ++e) {
+    if (mesh.vertices.size() > limit) return false;
+    for (std::size_t e = 0; e < mesh.edges.size() && mesh.vertices.size() <= limit; ++e) {
       if (mesh.edges[e].examined) continue;
+      PollStop();
       const ParamEdge edge = mesh.edges[e];
       const CVector2d m = surface->MidParameter(mesh.VertexParam(edge.lo), mesh.VertexParam(edge.hi));
       const CVector3d p = surface->PointAt(m.x, m.y);
@@ -528,8 +546,9 @@ void UntrimmedGridTriangulator::CheckWithinTolerance() {
       else
         mesh.edges[e].examined = 1;
     }
-    for (std::size_t k = 0; k < mesh.triangles.size(); ++k) {
+    for (std::size_t k = 0; k < mesh.triangles.size() && mesh.vertices.size() <= limit; ++k) {
       if (mesh.triangles[k].examined) continue;
+      PollStop();
       const ParamTriangle tri = mesh.triangles[k];
       const CVector2d m = surface->CentroidParameter(mesh.VertexParam(tri.c0), mesh.VertexParam(tri.c1),
                                                      mesh.VertexParam(tri.c2));
@@ -543,6 +562,7 @@ void UntrimmedGridTriangulator::CheckWithinTolerance() {
         mesh.triangles[k].examined = 1;
     }
   }
+  return true;
 }
 
 void UntrimmedGridTriangulator::Triangulate(EvaSurface& surface, double tolerance,
@@ -571,7 +591,12 @@ void UntrimmedGridTriangulator::Triangulate(EvaSurface& surface, double toleranc
   HeapVector<CellCheck> checks;
   {
     CProgressScope stage = CProgressScope::ConstructStage(progress, kStageGenerateGrid, 0.3f);
-    if (!grid.GenerateGrid(u, v, checks)) {
+    // A grid that would be many times past its limit is resampled at once: refining it there takes minutes.
+    const GridSizeEstimate estimate =
+        EstimateGridSize(surface, CInterval{u.front(), u.back()}, CInterval{v.front(), v.back()}, tolerance,
+                         settings.adjustGridCellSizes ? settings.maxCellSize : 0.0, settings.maxSplitsForCellSize);
+    const bool farTooLarge = std::isfinite(estimate.gridPoints) && estimate.gridPoints >= kFarPastLimit * kMaxGridPoints;
+    if (farTooLarge || !grid.GenerateGrid(u, v, checks)) {
       approximate = true;
       checks.clear();
       ResampleValues(u, kApproximateValues);
@@ -589,7 +614,7 @@ void UntrimmedGridTriangulator::Triangulate(EvaSurface& surface, double toleranc
   }
   {
     CProgressScope stage = CProgressScope::ConstructStage(progress, kStageCheckWithinTolerance, 1.0f);
-    if (!approximate) grid.CheckWithinTolerance();
+    if (!approximate && !grid.CheckWithinTolerance()) approximate = true;
   }
   result.CopySettings(grid.mesh);
   result.vertices = grid.mesh.vertices;

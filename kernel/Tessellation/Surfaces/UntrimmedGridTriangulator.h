@@ -55,7 +55,7 @@ public:
 
   // Replaces the result mesh's settings, vertices, triangles and edges by the grid triangulation (its lookup
   // maps are left alone). approximate: the grid reached its size limit and was resampled to 1000 values per
-  // direction without a tolerance check.
+  // direction without a tolerance check, or the tolerance splits reached their bound.
   static void Triangulate(EvaSurface& surface, double tolerance, const GridCellSizeSettings& settings,
                           const GridCurvatureThresholds& thresholds, bool restrictToTrimRange,
                           const CInterval& uTrimRange, const CInterval& vTrimRange, ParamMesh& result,
@@ -68,10 +68,13 @@ public:
                   bool approximate);
   void TriangulateCells();
   void TriangulateCell(const GridCell& cell);
-  void CheckWithinTolerance();
+  // Splits edges and triangles until the surface's midpoints and centroids lie within the tolerance; false
+  // when the splits reached their bound first (the mesh is then approximate).
+  bool CheckWithinTolerance();
 
   // Refines both lists in place; on success one check per final cell, u interval outer, v interval inner.
-  // False when the grid reached 1,000,000 points (the lists then hold the values inserted so far).
+  // False when the grid reached 1,000,000 points or spent its line tests (the lists then hold the values
+  // inserted so far).
   bool GenerateGrid(HeapVector<double>& u, HeapVector<double>& v, HeapVector<CellCheck>& checks);
 
   // A and B lie on one grid line (differing in u only when alongU). false: no split.
@@ -87,6 +90,8 @@ public:
                                  const HeapVector<std::int32_t>& counts);
 
   static constexpr std::int64_t kMaxGridPoints = 1000000;
+  // The grid line tests one grid may take before it counts as full: each split of a cell tests its lines again.
+  static constexpr std::int64_t kMaxLineTests = 20000000;
 
   EvaSurface* surface;
   double tolerance;
@@ -106,4 +111,6 @@ private:
                          std::size_t first);
   PassResult CurvatureSweep(HeapVector<double>& u, HeapVector<double>& v, bool alongU);
   ParamVertex Vertex(double u, double v);
+
+  std::int64_t lineTestsLeft_ = kMaxLineTests;
 };

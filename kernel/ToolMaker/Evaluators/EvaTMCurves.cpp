@@ -1,5 +1,7 @@
 #include "ToolMaker/Evaluators/EvaTMCurves.h"
 
+#include <cmath>
+
 #include "Geometry/SortedLists.h"
 #include "ToolMaker/Evaluators/EvaTMAnalyticSurfaces.h"
 #include "Runtime/Exceptions.h"
@@ -8,6 +10,10 @@
 #include "ToolMaker/Entities/TMPoint.h"
 
 int TMIntegerBreaks(std::vector<double>& breaks, const CInterval& range) {
+  // A range no file of real patches gives (a damaged word): its integers would fill the memory, or never end.
+  constexpr double kMaxBreaks = 100000.0;
+  if (!(std::isfinite(range.lo) && std::isfinite(range.hi) && std::abs(range.hi - range.lo) <= kMaxBreaks))
+    ThrowAtSourceLocation("toolmaker\\EvaTMCurves", 12, MessageId::BadInputData);
   breaks.clear();
   return IntegerBreaks(breaks, range);
 }
