@@ -17,6 +17,7 @@
 #include "PlanTestSupport.h"
 #include "Plans/Database/DetectTopSurfacesPlan.h"
 #include "Plans/Database/EvaSurfaceTessellationPlan.h"
+#include "Plans/Database/SurfaceEvaluators.h"
 #include "Plans/Database/TessellationPlan.h"
 #include "Plans/Database/UntrimSurfacesPlan.h"
 #include "Plans/Framework/PlanEvaluatorTable.h"
@@ -132,7 +133,14 @@ protected:
   CEntityKey AddPlate(double x0, double y0, double size, double z, const std::vector<std::pair<CVector2d, double>>& holes,
                       const char16_t* name = u"Plate", std::int32_t turn = -1, double inset = 0,
                       bool modelSpaceHoles = false) {
-    const CEntityKey base = AddPatch(PlanePatch(x0, y0, size, size, z), u"Base");
+    return AddTrimmed(PlanePatch(x0, y0, size, size, z), holes, name, turn, inset, modelSpaceHoles);
+  }
+
+  // The patch with an outer loop `inset` inside its parameter box and round holes of (u, v) centres and radii.
+  CEntityKey AddTrimmed(const PatchShape& patch, const std::vector<std::pair<CVector2d, double>>& holes,
+                        const char16_t* name = u"Plate", std::int32_t turn = -1, double inset = 0,
+                        bool modelSpaceHoles = false) {
+    const CEntityKey base = AddPatch(patch, u"Base");
     auto loop = [&](const CVector2d& centre, double radius, std::vector<CVector2d> corners) {
       const CEntityKey key = Create(kLoopType);
       Edit<CEntityBase>(key, [&](CEntityBase& e) {
@@ -377,6 +385,56 @@ TEST_F(SurfaceTessellationPlanTest, TrimmedPlateTriangulatesInsideItsLoops) {
     // The loops are chords of at most the curve tolerance (a third of the tolerance) off the circles.
     EXPECT_NEAR(area, exact, perimeter * tol / 3);
   }
+}
+
+// A trimmed bicubic dome on both roads: every inside triangle, also those of the cells its loops cut, keeps to
+// the tolerance at its edge midpoints and centre, judged against the exact surface below those points and, on
+// the parameter-space road, by the surface evaluated at the triangle's parameters.
+TEST_F(SurfaceTessellationPlanTest, CutCellsOfATrimmedDomeKeepToTheTolerance) {
+  constexpr double x0 = 0, y0 = 0, size = 40;
+  // Steep enough that the cells the loops cut bend away from their triangles by half the tolerance again.
+  const PatchShape dome = Dome(x0, y0, size, 0, 60);
+  const std::vector<std::pair<CVector2d, double>> holes = {{{0.3, 0.5}, 0.12}, {{0.7, 0.4}, 0.15}, {{0.5, 0.8}, 0.07}};
+  for (const char16_t* road : {u"true", u"false"})
+    for (const double inset : {0.0, 0.037}) {
+      SCOPED_TRACE(testing::Message() << "new " << (road[0] == 't') << " inset " << inset);
+      constexpr double tol = 0.02;
+      const CEntityKey face = AddTrimmed(dome, holes, u"Dome", -1, inset);
+      const auto results = Run(Plan({face}, {{ids::Tolerance, u"0.02"}, {ids::NewTessellationPlan, road}}));
+      ASSERT_EQ(results.size(), 1u);
+      const std::vector<Triangle> triangles = TrianglesOf(db, results[0]);
+      ASSERT_FALSE(triangles.empty());
+      double worst = 0;
+      int beyond = 0;
+      for (const Triangle& t : triangles)
+        for (const CVector3d& p : {(t.a + t.b + t.c) / 3.0, (t.a + t.b) / 2.0, (t.b + t.c) / 2.0, (t.c + t.a) / 2.0}) {
+          const double d = GraphDistance(dome, x0, y0, size, size, p);
+          worst = std::max(worst, d);
+          beyond += d > tol * 1.01 + 1e-5;
+        }
+      EXPECT_LE(worst, tol * 1.01 + 1e-5) << beyond << " samples beyond";
+      if (road[0] != 't') continue;
+      // The same triangles with their parameters: the surface at each one's centre and edge midpoints.
+      const CEntityKey plan = Plan({face}, {{ids::Tolerance, u"0.02"}});
+      EvaSurfaceTessellationPlan evaluator(&db, plan);
+      TessellationReuseMap map;
+      CProgressScope progress = CProgressScope::ConstructSilent();
+      const CEntityKey full = evaluator.FindOrMakeFullTriangulation(face, map, progress);
+      CTypedDtbObjectPtrR<CFullTriangulatedSurface> s(&db, full, true);
+      ASSERT_TRUE(s->isTrimmed);
+      EvaluatorHolder<EvaTrimmedSurface> trimmed = MakeTrimmedSurfaceEvaluator(&db, face, CEntityKey(), 0);
+      EvaSurface& base = *trimmed->BaseSurface();
+      double farthest = 0;
+      for (const CTessStrip& strip : s->strips)
+        ForEachStripTriangle(strip, [&](int, int a, int b, int c) {
+          const CVector2d A = s->parameterPoints[a], B = s->parameterPoints[b], C = s->parameterPoints[c];
+          for (const CVector2d& m : {base.CentroidParameter(A, B, C), base.MidParameter(A, B), base.MidParameter(B, C),
+                                     base.MidParameter(C, A)})
+            farthest = std::max(farthest, std::sqrt(PointTriangleDistance2(s->points[a], s->points[b], s->points[c],
+                                                                           base.PointAt(m.x, m.y))));
+        });
+      EXPECT_LE(farthest, tol * 1.01 + 1e-5);
+    }
 }
 
 // Which loops trim: all of them, none when the surface is triangulated as untrimmed, only the first when the

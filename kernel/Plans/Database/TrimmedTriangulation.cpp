@@ -15,10 +15,12 @@
 #include "Runtime/ProgressScope.h"
 #include "Tessellation/Entities/TriangulatedSurface.h"
 #include "Tessellation/Surfaces/TrimLoopRefiner.h"
+#include "Tessellation/Surfaces/TrimmedMeshTolerance.h"
 
 namespace {
 
 constexpr int kCollapsedMessage = 45;
+constexpr int kTooLargeMessage = 44;
 constexpr int kStageLinearise = 39079;
 constexpr int kStageBoundaries = 39080;
 constexpr int kStageRefine = 39085;
@@ -136,7 +138,11 @@ void EvaSurfaceTessellationPlan::TrimTriangulation(SurfaceTriangulationJob& job,
   refiner.Refine(job.w1, boundaries, loopChordTolerance, naturalOuter, job.w2, trimmed.RefinesAsBoundedSurface(),
                  crossing, orientationOk, inverted, failed, stage);
   r.failed |= failed;
-  if (!r.failed) r.trimmedResult = true;
+  if (r.failed) return;
+  r.trimmedResult = true;
+  // The cells the loops cut were triangulated in parameter space: they are measured against the surface too.
+  if (!KeepInsideWithinTolerance(job.w2, *job.surface, job.tolerance))
+    CLogFilePtr(LogSeverity::Warning, GetDatabase()).AppendString(FormatResourceString(kTooLargeMessage, job.name));
 }
 
 void EvaSurfaceTessellationPlan::StoreTrimLoops(SurfaceTriangulationJob& job, CFullTriangulatedSurface& surface,
