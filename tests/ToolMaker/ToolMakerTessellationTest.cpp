@@ -112,4 +112,20 @@ TEST_F(ToolMakerTessellationTest, ABadNumberInASurfaceIsRefusedUpFront) {
   }
 }
 
+// A cylinder whose range of quarter turns a damaged word made a billion long: its integer break values would
+// fill the memory before the size check saw them, so the evaluator refuses it and the plan says nothing was
+// tessellated.
+TEST_F(ToolMakerTessellationTest, ARangeOfABillionTurnsIsRefused) {
+  for (const double v1 : {4.0, 1e9}) {
+    SCOPED_TRACE(v1);
+    Database model;
+    model.items.push_back(AxisItem(5, "CY", {20, 0, 0, 20, 0, 10, 23, 0, 10, 0, 0, 1, 0}, 0, 1, 0, v1));
+    const std::string text = Tessellate(model.Bytes());
+    EXPECT_NE(text.find(v1 == 4.0 ? "(tessellated)"
+                                  : "None of the 1 surfaces given could be tessellated, so there is nothing to machine."),
+              std::string::npos)
+        << text;
+  }
+}
+
 }  // namespace
