@@ -108,7 +108,9 @@ TEST_F(ToolMakerTessellationTest, ABadNumberInASurfaceIsRefusedUpFront) {
                                         : "Tolerance 0.02 would make unbounded triangles: more than the 10737418 "
                                           "this machine can hold. Nothing was computed.";
     EXPECT_NE(text.find(expected), std::string::npos) << text;
-    if (c.text == kHuge) EXPECT_EQ(text.rfind("Tolerance 0.02 would make ", 0), 0u) << text;
+    if (c.text == kHuge) {
+      EXPECT_EQ(text.rfind("Tolerance 0.02 would make ", 0), 0u) << text;
+    }
   }
 }
 
