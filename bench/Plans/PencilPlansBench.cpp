@@ -4,11 +4,15 @@
 // store; the mesh loaded beforehand). Reports chains, pieces, strips with their kept sections, patches and
 // seconds; the pencil plan's run against the raster plan's (0.1 mm stepover) on the same model in this binary,
 // the aim being at most 2x at 10^6 triangles; and the fillet strips' kept sections per second, the aim being
-// at least 10^5 cross-sections per second on one core.
+// at least 10^5 cross-sections per second on one core. The window's pencil strategies (pencil, parallel pencil,
+// corner offset) against the window's raster on the same model and boundary: the terrain and a creased relief.
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
+#include <utility>
+#include <vector>
 #include <memory>
 
 #include "BenchTerrainModel.h"
@@ -17,6 +21,7 @@
 #include "Plans/Passes/GridPassesPlan.h"
 #include "Plans/MachiningBase/MachiningBaseIds.h"
 #include "Plans/Passes/PencilPassesPlan.h"
+#include "Plans/Framework/PlanEvaluatorTable.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Tessellation/Entities/TessGridSurface.h"
 
@@ -119,9 +124,92 @@ void FilletSurfacesPlanRun(benchmark::State& state) {
   state.counters["sections_per_s"] = static_cast<double>(sections) * runs / seconds;
 }
 
+// A creased relief, a stand-in for a scanned carving: V-shaped valleys a 6 mm ball cannot reach into, round
+// heads, a terrace and ripples tighter than the ball (bench/main/write-creased-relief.py over 100 x 100 mm).
+double CreasedHeight(double x, double y) {
+  const double valleys = 4.0 * std::fabs(std::sin(x / 9.0 + 0.4 * std::sin(y / 7.0))) * (0.6 + 0.4 * std::cos(y / 13.0));
+  const double heads = 6.0 * std::exp(-((x - 30) * (x - 30) + (y - 45) * (y - 45)) / 150.0) +
+                       5.0 * std::exp(-((x - 70) * (x - 70) + (y - 35) * (y - 35)) / 120.0);
+  return valleys + heads - (y < 20.0 ? 2.0 : 0.0) + 0.25 * std::sin(x * 1.3) * std::sin(y * 1.1);
+}
+
+// The window's tools and values: a 6 mm ball, raster at 45 degrees and 0.6 mm with 0.5 mm thickness, pencil
+// without thickness, and the parallel pencil's five offsets and the corner offset's unlimited ones 0.6 mm apart
+// from pencil passes with 0.5 mm thickness.
+struct WindowJobs : bench_terrain::TerrainModel {
+  CEntityKey raster, pencil, thickPencil, parallel, corner;
+  WindowJobs(int cells, const bench_terrain::HeightFunction& height) : TerrainModel("pencil-window-jobs", cells, height) {
+    const std::vector<CString> tool = {u"ToolCornerRadius", u"PosZLo", u"PosZHi", u"ToolBodyLength", u"ToolFluteLength",
+                                       u"ToolShankDiameter", u"ToolCutterDiameter"};
+    const std::vector<CString> toolValues = {u"3", u"-20", u"30", u"100", u"55", u"6", u"6"};
+    const auto with = [&](std::vector<CString> names, std::vector<CString> values) {
+      std::pair<std::vector<CString>, std::vector<CString>> all{tool, toolValues};
+      all.first.insert(all.first.end(), names.begin(), names.end());
+      all.second.insert(all.second.end(), values.begin(), values.end());
+      return all;
+    };
+    const auto r = with({u"RasterAngle", u"MachStepover", u"PosContactOnly", u"ToolThickness"}, {u"45", u"0.6", u"false", u"0.5"});
+    raster = Make(5124, {u"ConstraintBoundaries", u"Surfaces"}, {box, surfaces}, r.first, r.second, false);
+    const auto p = with({u"PosContactOnly"}, {u"false"});
+    pencil = Make(5135, {u"ConstraintBoundaries", u"Surfaces"}, {box, surfaces}, p.first, p.second, false);
+    const auto t = with({u"PosContactOnly", u"MachConstStepoverHorizontal", u"ToolThickness"}, {u"false", u"0.6", u"0.5"});
+    thickPencil = Make(5135, {u"ConstraintBoundaries", u"Surfaces"}, {box, surfaces}, t.first, t.second, false);
+    const std::vector<CString> offsets = {u"MachConstNumberOfOffsets", u"PosContactOnly", u"MachConstLimitOffsets",
+                                          u"MachConstStepoverHorizontal", u"MachConstStepover2D"};
+    parallel = Make(5133, {u"ConstraintBoundaries", u"MachiningPassesIn"}, {box, thickPencil}, offsets,
+                    {u"5", u"true", u"true", u"0.6", u"false"}, false);
+    corner = Make(5133, {u"ConstraintBoundaries", u"MachiningPassesIn"}, {box, thickPencil}, offsets,
+                  {u"5", u"false", u"false", u"0.6", u"false"}, false);
+  }
+  double Timed(const CEntityKey& plan, benchmark::State& state) {
+    CPlanProgress progress(nullptr, GetRootTimerCategory());
+    const auto start = std::chrono::steady_clock::now();
+    try {
+      if (!CreatePlanEvaluator(db.get(), plan)->Run(&progress)) state.SkipWithError("the plan failed");
+    } catch (...) {
+      state.SkipWithError("the plan ended with an error");
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+};
+
+// Each pencil strategy's plans against the raster finishing plan on the same model and boundary, in this
+// binary: pencil alone; parallel pencil and corner offset each as their pencil passes (with thickness) and
+// their offsets. The aim is at most 3x the raster. The first argument picks the model (0 the smooth terrain,
+// 1 the creased relief), the second its cells per side.
+void PencilStrategiesOverRaster(benchmark::State& state) {
+  const int cells = static_cast<int>(state.range(1));
+  WindowJobs jobs(cells, state.range(0) ? bench_terrain::HeightFunction(CreasedHeight) : bench_terrain::SmoothHeight);
+  double raster = 0.0, pencil = 0.0, thick = 0.0, parallel = 0.0, corner = 0.0;
+  for (auto _ : state) {
+    raster += jobs.Timed(jobs.raster, state);
+    pencil += jobs.Timed(jobs.pencil, state);
+    thick += jobs.Timed(jobs.thickPencil, state);
+    parallel += jobs.Timed(jobs.parallel, state);
+    corner += jobs.Timed(jobs.corner, state);
+  }
+  const double runs = static_cast<double>(state.iterations());
+  state.counters["triangles"] = 2.0 * cells * cells;
+  state.counters["raster_s"] = raster / runs;
+  state.counters["pencil_s"] = pencil / runs;
+  state.counters["parallel_s"] = (thick + parallel) / runs;
+  state.counters["corner_s"] = (thick + corner) / runs;
+  state.counters["pencil_over_raster"] = pencil / raster;
+  state.counters["parallel_over_raster"] = (thick + parallel) / raster;
+  state.counters["corner_over_raster"] = (thick + corner) / raster;
+}
+
 // 224 and 707 cells per side give 100,352 and 999,698 triangles; the fillet plan's second argument picks the
 // pocket (1) instead of the smooth terrain (0).
 BENCHMARK(PencilPassesPlanRun)->Arg(224)->Arg(707)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+// 88 cells per side give 15,488 triangles (about mount_rush's), 707 the 10^6 of the terrain.
+BENCHMARK(PencilStrategiesOverRaster)
+    ->Args({1, 88})
+    ->Args({0, 707})
+    ->Args({1, 707})
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
 BENCHMARK(FilletSurfacesPlanRun)
     ->ArgsProduct({{224, 707}, {0, 1}})
     ->Iterations(1)

@@ -1,11 +1,13 @@
 // The links of the offset field walked into closed chains, the chains grouped into regions (an outer profile
 // with its islands) by scan lines along the rows, and each region's chains written as passes.
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 
 #include "Geometry/Polylines/RegionDiameter.h"
 #include "Machining/AreaOffset/AreaOffsetEngine.h"
+#include "Machining/AreaOffset/RingMoveClearance.h"
 #include "Machining/Toolpaths/ToolpathBuilder.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/LogFilePtr.h"
@@ -298,9 +300,14 @@ double CAreaOffsetEngine::MakePassesFromProfiles(ToolpathBuilder* builder, const
         }
         if ((cameRound || metBack) && fails1(v)) marked[v] = true;
       }
+      // A move crosses a weave cell as a chord, which over a rounded edge passes under the cutter.
+      if (criteria && !CStepCriteria::IsOff(criteria->machTolerance))
+        SplitRingMovesUnderTheCutter(profile, marked, *plan, criteria->machTolerance,
+                                     std::max(criteria->minHorizontalChange, 0.0));
+      const size_t written = profile.size();
       if (n >= 3) {
-        builder->AddPointRaised(profile.back().tip, thickness, !marked[n - 1], 25, false);
-        for (size_t v = 0; v < n; ++v) builder->AddLineRaised(profile[v].tip, thickness, !marked[v]);
+        builder->AddPointRaised(profile.back().tip, thickness, !marked[written - 1], 25, false);
+        for (size_t v = 0; v < written; ++v) builder->AddLineRaised(profile[v].tip, thickness, !marked[v]);
         builder->EndProfile();
         anyWritten = true;
       }

@@ -163,7 +163,8 @@ bool EvaFilletSurfacesPlan::MakeFilletSurfaces(CProgressScope& progress) {
     z[0] = std::min(z[0], passes->box.zmin - 10.0f);
     z[1] = std::max(z[1], passes->box.zmax + 10.0f);
   }
-  passes->BuildGrid(database, x, y, z, 10.0f, false, kIdentity);
+  // Every cross-section point is lifted onto the passes: small cells keep the moves it looks at few.
+  passes->BuildGrid(database, x, y, z, 2.0f, false, kIdentity);
 
   const int chains = static_cast<int>(net_->Chains().size());
   CLogFilePtr(LogSeverity::Information | LogSeverity::DiagnosticFlag, database)
