@@ -142,6 +142,8 @@ const Model kModels[] = {
     {"SteppedBlockTurnedOverByTurns", strategy_models::SteppedBlockTurnedOverByTurns},
     {"WheelInFrame", strategy_models::WheelInFrame},
     {"NarrowLedge", strategy_models::NarrowLedge},
+    {"SmallPitInBlock", strategy_models::SmallPitInBlock},
+    {"SmallFlatsOnPosts", strategy_models::SmallFlatsOnPosts},
 };
 
 // Every strategy keeps its thickness within 0.02, area clearance as well as the finishing strategies.
