@@ -360,11 +360,11 @@ Rows HelixRamp(bool waterline) {
           {6731, 'R', 'L', u"HelixDiameter()", positive}};
 }
 
-constexpr const char16_t* kShaftOverCorner = u"2.0 * (ToolShaftRadius() - ToolCornerRadius()) * 1.1";
+constexpr const char16_t* kAnyProfile = u"0";
 const Retract kAreaRetract{u"Stepdown() + 2.0", MinD, u"0"};
 
 Rows AreaClearance() {
-  return General(5149) + RefurbishGroups(5149) + ClimbDirection(kShaftOverCorner) + LevelOrder(false) +
+  return General(5149) + RefurbishGroups(5149) + ClimbDirection(kAnyProfile) + LevelOrder(false) +
          LeadGroup({.verticalIn = u"2"}) + ProfileLinks() + RetractGroup(kAreaRetract) + WanderGroup() +
          HelixRamp(false);
 }
@@ -372,7 +372,7 @@ Rows AreaClearance() {
 Rows CoreRoughing() {
   const Rows extension = {{7526, 'R', 'L', u"max(ToolCutterDiameterAdjusted() * 0.55, CoreRoughingTrimOffset())",
                            u"DDV_MinDistance(%1, CoreRoughingTrimOffset())"}};
-  return General(5217) + RefurbishGroups(5217) + ClimbDirection(kShaftOverCorner) + LevelOrder(false) +
+  return General(5217) + RefurbishGroups(5217) + ClimbDirection(kAnyProfile) + LevelOrder(false) +
          LeadGroup({.trimmingStyle = u"0", .verticalIn = u"2"}) + extension + ProfileLinks() +
          RetractGroup(kAreaRetract) + WanderGroup() + HelixRamp(false);
 }
@@ -383,7 +383,7 @@ Rows HorizontalArea() {
                       {7293, 'R', 'L', u"3.0 * ProfileLinkRadius()", MinD},
                       {6787, 'R', 'L', u"1", MinD},
                       {7401, 'B', '-', u"!InputPassesAxiallyOffset()"}};
-  return General(5196) + RefurbishGroups(5196) + ClimbDirection(kBallOrFlat) + LevelOrder(true) +
+  return General(5196) + RefurbishGroups(5196) + ClimbDirection(kAnyProfile) + LevelOrder(true) +
          LeadGroup({.verticalIn = u"2",
                     .trimEnabled = u"",
                     .horizontalIn = u"0",
@@ -398,7 +398,7 @@ Rows Waterline() {
                           {6763, 'B', '-', u"LinkWaterlineDirectionStyle() == 1"},
                           {6766, 'B', '-', u"false"},
                           {6725, 'B', '-', u"false"},
-                          {6801, 'R', 'L', kShaftOverCorner, MinD}};
+                          {6801, 'R', 'L', kAnyProfile, MinD}};
   const Rows order = Rows{{6972, 'B', '-', u"false"},
                           {6926, 'B', '-', u"DisableIntelligentOrder()"},
                           {6805, 'B', '-', u"true"},

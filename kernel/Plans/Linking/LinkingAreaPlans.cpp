@@ -23,7 +23,9 @@ constexpr const char16_t* kForwardedOrTrimmed =
 constexpr const char16_t* kExcludeFirstLevel =
     u"(PlanTypeNumber(MachiningPasses()) == EntityTypeNumber(MachiningPasses())) && "
     u"!(EvaluateB(MachiningPasses(), 6990) && EvaluateB(MachiningPasses(), 7399))";
-constexpr const char16_t* kShaftOverCorner = u"2.0 * (ToolShaftRadius() - ToolCornerRadius()) * 1.1";
+// A pocket or flat the cutter fits into is machined however small its passes: the tool cuts at its centre and
+// enters within the passes, so only a profile of no size is left out.
+constexpr const char16_t* kAnyProfile = u"0";
 constexpr const char16_t* kBallOrFlat =
     u"((ToolShaftRadius() == ToolCornerRadius()) ? (2.0 * ToolShaftRadius()) : (1.9 * ToolFlatRadius()))";
 
@@ -105,7 +107,7 @@ void CAreaLinkingPlanBase::DeclareHelixRamp(bool waterline) {
 
 CAreaClearanceLinkingPlan::CAreaClearanceLinkingPlan() : CAreaLinkingPlanBase(kTypeNumber) {
   DeclareRefurbishGroups();
-  DeclareClimbCuttingDirection(kShaftOverCorner);
+  DeclareClimbCuttingDirection(kAnyProfile);
   DeclareLevelOrder(false);
   DeclareLinkGroups();
   DeclareHelixRamp(false);
@@ -119,7 +121,7 @@ void CAreaClearanceLinkingPlan::DeclareRetractParameters() {
 
 CCoreRoughingLinkingPlan::CCoreRoughingLinkingPlan() : CAreaLinkingPlanBase(kTypeNumber) {
   DeclareRefurbishGroups();
-  DeclareClimbCuttingDirection(kShaftOverCorner);
+  DeclareClimbCuttingDirection(kAnyProfile);
   DeclareLevelOrder(false);
   DeclareLinkGroups();
   DeclareHelixRamp(false);
@@ -144,7 +146,7 @@ void CCoreRoughingLinkingPlan::DeclareRetractParameters() {
 
 CHorizontalAreaLinkingPlan::CHorizontalAreaLinkingPlan() : CAreaLinkingPlanBase(kTypeNumber) {
   DeclareRefurbishGroups();
-  DeclareClimbCuttingDirection(kBallOrFlat);
+  DeclareClimbCuttingDirection(kAnyProfile);
   DeclareLevelOrder(true);
   DeclareLinkGroups();
   DeclareHelixRamp(false);
@@ -177,7 +179,7 @@ CWaterlineLinkingPlan::CWaterlineLinkingPlan() : CAreaLinkingPlanBase(kTypeNumbe
   BoolExpr(6763, u"LinkWaterlineDirectionStyle() == 1");
   Bool(6766, false);
   Bool(6725, false);
-  RealExpr(6801, Length, kShaftOverCorner, MinD);
+  RealExpr(6801, Length, kAnyProfile, MinD);
   Bool(6972, false);
   BoolExpr(6926, u"DisableIntelligentOrder()");
   Bool(6805, true);

@@ -142,6 +142,8 @@ const Model kModels[] = {
     {"SteppedBlockTurnedOverByTurns", strategy_models::SteppedBlockTurnedOverByTurns},
     {"WheelInFrame", strategy_models::WheelInFrame},
     {"NarrowLedge", strategy_models::NarrowLedge},
+    {"SmallPitInBlock", strategy_models::SmallPitInBlock},
+    {"SmallFlatsOnPosts", strategy_models::SmallFlatsOnPosts},
 };
 
 // Every strategy keeps its thickness within 0.02, area clearance as well as the finishing strategies.
@@ -281,8 +283,9 @@ TEST_P(StrategyGuardOnCadPart, AreaClearanceKeepsItsStockOverThePeersTriangulati
   ASSERT_GT(peer.size(), 1000u);
   const std::filesystem::path folderOfMacros = kSource / "tests" / "data" / "main" / "macros";
   const std::string macro = WithCornerRadius(ReadText(folderOfMacros / "temp_AreaClear.mco"), GetParam().cornerRadius);
-  // The kernel's tessellation is within 0.02 of the surfaces, the peer's within 0.002.
-  const StrategyRun run = RunMacrosOnFile({macro}, model, peer, 0.05, 0.05, folder);
+  // The kernel's tessellation is within 0.02 of the surfaces, the peer's within 0.002: the stock may lack that
+  // much and a little more (0.0195 at worst on this part), no more.
+  const StrategyRun run = RunMacrosOnFile({macro}, model, peer, 0.03, 0.03, folder);
   ASSERT_TRUE(run.failure.empty()) << run.failure;
   ExpectSound(run, true);
 #endif

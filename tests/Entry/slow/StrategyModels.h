@@ -86,6 +86,74 @@ inline std::vector<Triangle> SteppedBlockTurnedOverByTurns() {
 // a strip of the ledge half a millimetre wide, 30 mm2 of its 240.
 inline std::vector<Triangle> NarrowLedge() { return CellBlock({10, 40, 44}, {10, 70}, {{0, -6}}, kModelBottom); }
 
+// A block filling the billet, top at 0, with one round pit: a floor 9 across lying 4.5 deep and walls at 80
+// degrees. A 6 mm cutter grown by 0.5 fits onto the floor only about its middle, so every strategy's passes in
+// the pit are small closed profiles, a couple of millimetres across.
+inline std::vector<Triangle> SmallPitInBlock() {
+  constexpr double kCx = 50.0, kCy = 40.0, kFloorRadius = 4.5, kDepth = 4.5;
+  constexpr int kAround = 96;
+  const double topRadius = kFloorRadius + kDepth / std::tan(80.0 * std::numbers::pi / 180.0);
+  const auto Ring = [&](double r, double z, int k) {
+    const double a = 2.0 * std::numbers::pi * k / kAround;
+    return CVector3f(static_cast<float>(kCx + r * std::cos(a)), static_cast<float>(kCy + r * std::sin(a)),
+                     static_cast<float>(z));
+  };
+  // Where the ray from the centre at step k leaves the billet's top face.
+  const auto Edge = [&](int k) {
+    const double a = 2.0 * std::numbers::pi * k / kAround, c = std::cos(a), s = std::sin(a);
+    const double tx = c > 0 ? (100.0 - kCx) / c : c < 0 ? -kCx / c : 1e30;
+    const double ty = s > 0 ? (80.0 - kCy) / s : s < 0 ? -kCy / s : 1e30;
+    const double t = std::min(tx, ty);
+    return CVector3f(static_cast<float>(kCx + t * c), static_cast<float>(kCy + t * s), 0.0f);
+  };
+  const CVector3f corners[4] = {{100, 80, 0}, {0, 80, 0}, {0, 0, 0}, {100, 0, 0}};
+  std::vector<Triangle> out;
+  const CVector3f centre{static_cast<float>(kCx), static_cast<float>(kCy), static_cast<float>(-kDepth)};
+  for (int k = 0; k < kAround; ++k) {
+    Add(out, centre, Ring(kFloorRadius, -kDepth, k), Ring(kFloorRadius, -kDepth, k + 1));
+    Quad(out, Ring(kFloorRadius, -kDepth, k), Ring(topRadius, 0, k), Ring(topRadius, 0, k + 1),
+         Ring(kFloorRadius, -kDepth, k + 1));
+    // The top face between the rim and the billet's edge, a fan from the rim point, round a corner when the
+    // step passes one.
+    std::vector<CVector3f> outline = {Edge(k + 1)};
+    const double a0 = 2.0 * std::numbers::pi * k / kAround, a1 = 2.0 * std::numbers::pi * (k + 1) / kAround;
+    for (const CVector3f& corner : corners) {
+      double a = std::atan2(corner.y - kCy, corner.x - kCx);
+      if (a < 0) a += 2.0 * std::numbers::pi;
+      if (a > a0 && a < a1) outline.insert(outline.begin(), corner);
+    }
+    outline.insert(outline.begin(), Edge(k));
+    const CVector3f rim0 = Ring(topRadius, 0, k), rim1 = Ring(topRadius, 0, k + 1);
+    for (std::size_t i = 0; i + 1 < outline.size(); ++i) Add(out, rim0, outline[i], outline[i + 1]);
+    Add(out, rim0, outline.back(), rim1);
+  }
+  // The sides down to the bottom, and the bottom.
+  const float b = kModelBottom;
+  Quad(out, {0, 0, b}, {100, 0, b}, {100, 0, 0}, {0, 0, 0});
+  Quad(out, {100, 0, b}, {100, 80, b}, {100, 80, 0}, {100, 0, 0});
+  Quad(out, {100, 80, b}, {0, 80, b}, {0, 80, 0}, {100, 80, 0});
+  Quad(out, {0, 80, b}, {0, 0, b}, {0, 0, 0}, {0, 80, 0});
+  Quad(out, {0, 0, b}, {0, 80, b}, {100, 80, b}, {100, 0, b});
+  return out;
+}
+
+// Two posts 2.5 mm square, their tops at -8 and -11 the only upward flats below the top, stand with a tall
+// post through open ground that slopes gently from the model's bottom: a 6 mm ball comes to rest on each small
+// top about its middle, passes under 4 mm across.
+inline std::vector<Triangle> SmallFlatsOnPosts() {
+  std::vector<Triangle> out;
+  const auto Ground = [](float x, float y) { return CVector3f(x, y, kModelBottom + 0.05f * x); };
+  Quad(out, Ground(0, 0), Ground(100, 0), Ground(100, 80), Ground(0, 80));
+  const auto Post = [&](float x0, float y0, float size, float top) {
+    const std::vector<Triangle> post = CellBlock({x0, x0 + size}, {y0, y0 + size}, {{top}}, kModelBottom);
+    out.insert(out.end(), post.begin(), post.end());
+  };
+  Post(75, 15, 10, 0);
+  Post(20, 40, 2.5f, -8);
+  Post(50, 60, 2.5f, -11);
+  return out;
+}
+
 // A hemisphere of radius 14 standing on a plate whose top lies at -14.
 inline std::vector<Triangle> HemisphereOnPlate() {
   std::vector<Triangle> out = CellBlock({5, 95}, {5, 75}, {{-14}}, kModelBottom);
