@@ -149,6 +149,7 @@ const SystemFunctionEntry kSystemFunctions[] = {
     {u"entity CreateFrameWindow(const entityList& ekPlans);", nullptr, nullptr},
     {u"void AddDrillingDataToPlan(const entityList& ekPlan, const realList& elDrillingData);", nullptr, nullptr},
     {u"void AddNewFormatDrillingDataToPlan(const entityList& ekPlan, const realList& elDrillingData);", nullptr, nullptr},
+    {u"void AddInspectionVectorsToPlan(const entity& ekPlan, const realList& rlVectors, const stringList& slTaskLabels);", nullptr, nullptr},
     {u"entity GetPlanInput(const entity& ekPlan, const int& nIndex);", nullptr, nullptr},
     {u"entity GetPlanInputByIndex(const entity& ekPlan, const int& nIndex);", nullptr, nullptr},
     {u"entity GetPlanOutput(const entity& ekPlan, const int& nIndex);", nullptr, nullptr},
