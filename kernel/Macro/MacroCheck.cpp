@@ -30,11 +30,11 @@ bool CheckScopeSymbols(CMacroEnvironment& environment, const CMacroSymbolTable& 
     const int kind = symbol.GetKind();
     if (kind != CMacroSymbol::LocalVariable && kind != CMacroSymbol::Parameter) {
       environment.LogError(FormatResourceString(kind == CMacroSymbol::Undeclared ? Msg::NotDefined : Msg::Redefinition, symbol.GetName()),
-                           symbol.UseSource(), symbol.UseLine(), symbol.UseColumn());
+                           symbol.UseSource(), symbol.UseLine());
       passed = false;
     }
     if (symbol.GetType().GetBase() == CMacroType::Unknown) {
-      environment.LogError(FormatResourceString(Msg::NotDefined, symbol.GetName()), symbol.UseSource(), symbol.UseLine(), symbol.UseColumn());
+      environment.LogError(FormatResourceString(Msg::NotDefined, symbol.GetName()), symbol.UseSource(), symbol.UseLine());
       passed = false;
     }
   });
@@ -52,15 +52,15 @@ bool CheckAll(CMacroEnvironment& environment, CMacroNodeList& nodes, const CMacr
 }  // namespace
 
 void CMacroNode::ReportError(CMacroEnvironment& environment, int messageId) const {
-  environment.LogErrorId(messageId, sourceName_, line_, column_);
+  environment.LogErrorId(messageId, sourceName_, line_);
 }
 
 void CMacroNode::ReportErrorText(CMacroEnvironment& environment, const CString& text) const {
-  environment.LogError(text, sourceName_, line_, column_);
+  environment.LogError(text, sourceName_, line_);
 }
 
 void CMacroNode::ReportWarning(CMacroEnvironment& environment, int messageId) const {
-  environment.LogWarningId(messageId, sourceName_, line_, column_);
+  environment.LogWarningId(messageId, sourceName_, line_);
 }
 
 bool CMacroNode::Convert(CMacroEnvironment& environment, CMacroNodePtr& place, const CMacroType& target) {
@@ -86,7 +86,7 @@ bool CMacroNode::Convert(CMacroEnvironment& environment, CMacroNodePtr& place, c
   }
   if (from.GetBase() != target.GetBase()) {
     auto conversion = std::make_unique<CMacroConversionNode>(std::move(place), target);
-    conversion->SetPosition(GetSourceName(), GetLine(), GetColumn());
+    conversion->SetPosition(GetSourceName(), GetLine());
     place = std::move(conversion);
   }
   return true;

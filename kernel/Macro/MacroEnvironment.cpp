@@ -2,7 +2,6 @@
 #include "Macro/SystemNativeRegistry.h"
 
 #include <filesystem>
-#include <string>
 
 #include "Macro/MacroFileScanner.h"
 #include "Macro/MacroLocale.h"
@@ -53,36 +52,20 @@ void CMacroEnvironment::ReportWarning(const CString& text) { LogWarning(text, nu
 
 void CMacroEnvironment::ReportError(const CString& text) { LogError(text, nullptr, 0); }
 
-namespace {
-
-// The format's "source(line)" place, with ",column" after the line where the column is known.
-CString Positioned(int format, const CString* sourceName, int line, int column, const CString& text) {
-  const CString source = sourceName ? *sourceName : CString();
-  const CString formatted = FormatResourceString(format, source, line, text);
-  if (!sourceName || column <= 0) return formatted;
-  std::string bytes = formatted.ToUtf8();
-  const std::string place = source.ToUtf8() + "(" + std::to_string(line);
-  if (bytes.compare(0, place.size(), place) != 0) return formatted;
-  bytes.insert(place.size(), "," + std::to_string(column));
-  return CString::FromUtf8(bytes);
+void CMacroEnvironment::LogWarning(const CString& text, const CString* sourceName, int line) {
+  MacroLogLine(MacroLogSeverity::Warning, FormatResourceString(Msg::WarningFormat, sourceName ? *sourceName : CString(), line, text));
 }
 
-}  // namespace
-
-void CMacroEnvironment::LogWarning(const CString& text, const CString* sourceName, int line, int column) {
-  MacroLogLine(MacroLogSeverity::Warning, Positioned(Msg::WarningFormat, sourceName, line, column, text));
+void CMacroEnvironment::LogError(const CString& text, const CString* sourceName, int line) {
+  MacroLogLine(MacroLogSeverity::Warning, FormatResourceString(Msg::ErrorFormat, sourceName ? *sourceName : CString(), line, text));
 }
 
-void CMacroEnvironment::LogError(const CString& text, const CString* sourceName, int line, int column) {
-  MacroLogLine(MacroLogSeverity::Warning, Positioned(Msg::ErrorFormat, sourceName, line, column, text));
+void CMacroEnvironment::LogWarningId(int messageId, const CString* sourceName, int line) {
+  LogWarning(LoadResourceString(messageId), sourceName, line);
 }
 
-void CMacroEnvironment::LogWarningId(int messageId, const CString* sourceName, int line, int column) {
-  LogWarning(LoadResourceString(messageId), sourceName, line, column);
-}
-
-void CMacroEnvironment::LogErrorId(int messageId, const CString* sourceName, int line, int column) {
-  LogError(LoadResourceString(messageId), sourceName, line, column);
+void CMacroEnvironment::LogErrorId(int messageId, const CString* sourceName, int line) {
+  LogError(LoadResourceString(messageId), sourceName, line);
 }
 
 CMacroSymbol* CMacroEnvironment::CreateGlobal(const CString& name) {

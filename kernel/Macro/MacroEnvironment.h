@@ -34,12 +34,11 @@ public:
   // Diagnostics without a source position.
   virtual void ReportWarning(const CString& text);
   virtual void ReportError(const CString& text);
-  // Positioned diagnostics, logged as "%s(%d): warning: %s" / "%s(%d): error: %s", the line followed by
-  // ",column" where the column is known (above 0).
-  void LogWarning(const CString& text, const CString* sourceName, int line, int column = 0);
-  void LogError(const CString& text, const CString* sourceName, int line, int column = 0);
-  void LogWarningId(int messageId, const CString* sourceName, int line, int column = 0);
-  void LogErrorId(int messageId, const CString* sourceName, int line, int column = 0);
+  // Positioned diagnostics, logged as "%s(%d): warning: %s" / "%s(%d): error: %s".
+  void LogWarning(const CString& text, const CString* sourceName, int line);
+  void LogError(const CString& text, const CString* sourceName, int line);
+  void LogWarningId(int messageId, const CString* sourceName, int line);
+  void LogErrorId(int messageId, const CString* sourceName, int line);
 
   CMacroSymbol* FindGlobal(const CString& name) const { return globals_.Find(name); }
   CMacroSymbol* CreateGlobal(const CString& name);

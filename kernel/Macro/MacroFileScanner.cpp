@@ -212,9 +212,9 @@ void CMacroFileScanner::UnmatchedChar(int byte) {
 }
 
 void CMacroFileScanner::ReportWarning(const CString& text) {
-  if (GetEnvironment()) GetEnvironment()->LogWarning(text, GetSourceName(), GetLine(), GetColumn());
+  if (GetEnvironment()) GetEnvironment()->LogWarning(text, GetSourceName(), GetLine());
 }
 
 void CMacroFileScanner::ReportError(const CString& text) {
-  if (GetEnvironment()) GetEnvironment()->LogError(text, GetSourceName(), GetLine(), GetColumn());
+  if (GetEnvironment()) GetEnvironment()->LogError(text, GetSourceName(), GetLine());
 }

@@ -167,7 +167,7 @@ template <typename Node, typename... Args>
 std::unique_ptr<Node> CMacroParser::Make(Args&&... args) {
   auto node = std::make_unique<Node>(std::forward<Args>(args)...);
   node->SetPosition(GetSourceName(), GetLine(), GetColumn());
-  if constexpr (std::is_same_v<Node, CMacroVariableNode>) (args->NoteUse(GetSourceName(), GetLine(), GetColumn()), ...);
+  if constexpr (std::is_same_v<Node, CMacroVariableNode>) (args->NoteUse(GetSourceName(), GetLine()), ...);
   return node;
 }
 
@@ -175,7 +175,7 @@ template <typename Node, typename... Args>
 std::unique_ptr<Node> CMacroParser::MakeAt(Place place, Args&&... args) {
   auto node = std::make_unique<Node>(std::forward<Args>(args)...);
   node->SetPosition(GetSourceName(), place.line, place.column);
-  if constexpr (std::is_same_v<Node, CMacroVariableNode>) (args->NoteUse(GetSourceName(), place.line, place.column), ...);
+  if constexpr (std::is_same_v<Node, CMacroVariableNode>) (args->NoteUse(GetSourceName(), place.line), ...);
   return node;
 }
 

@@ -23,15 +23,13 @@ public:
   void SetKind(int kind) { kind_ = kind; }
   bool IsVariable() const { return kind_ >= LocalVariable && kind_ <= GlobalVariable; }
   // Where the name was first written, so that a name never declared can be shown there.
-  void NoteUse(const CString* source, int line, int column = 0) {
+  void NoteUse(const CString* source, int line) {
     if (useSource_ || useLine_) return;
     useSource_ = source;
     useLine_ = line;
-    useColumn_ = column;
   }
   const CString* UseSource() const { return useSource_; }
   int UseLine() const { return useLine_; }
-  int UseColumn() const { return useColumn_; }
 
 private:
   CString name_;
@@ -40,7 +38,6 @@ private:
   int kind_;
   const CString* useSource_ = nullptr;
   int useLine_ = 0;
-  int useColumn_ = 0;
 };
 
 // An ordered map from name (code-unit order, case-sensitive) to symbol; scopes are shared by the scanner, the

@@ -24,10 +24,10 @@ file(WRITE ${WORK_DIR}/${name} "${text}")
 execute_process(COMMAND ${RUNNER} ${options} ${WORK_DIR}/${name} OUTPUT_VARIABLE actual RESULT_VARIABLE status
                 WORKING_DIRECTORY ${WORK_DIR})
 file(READ ${EXPECTED} expected)
-# A run the kernel reports a status for (code 100: a failure, or 106, an empty boundary output) gave nothing of
-# what was asked, and kernel-run says so by its exit status.
+# A run the kernel reports a failure for (code 100, any status but 106, an empty boundary output) has failed,
+# and kernel-run says so by its exit status.
 set(wanted 0)
-if(expected MATCHES "(^|\n)100 [-0-9]+ 10[1-6]\n")
+if(expected MATCHES "(^|\n)100 [-0-9]+ 10[1-5]\n")
   set(wanted 1)
 endif()
 if(NOT status EQUAL wanted)

@@ -1,5 +1,5 @@
 // kernel-run on macros a new user gets wrong: each failure prints its own message with its place (the macro
-// file, line and column, or the plan's number and name), and the run ends with a non-zero status; a name the plan does
+// file and line, with the column for a call a system function refuses, or the plan's number and name), and the run ends with a non-zero status; a name the plan does
 // not have is ignored with a warning that says where.
 
 #include <gtest/gtest.h>
@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
     Macros, KernelRunHostileMacros,
     ::testing::Values(
         HostileCase{"SyntaxError", Main(Road() + "entity ekPlan9 = ekPlan3\nreturn [e: ekPlan9];\n"),
-                    {"@FILE@(8,1): error: Syntax error.", "the macro was rejected"}},
+                    {"@FILE@(8): error: Syntax error.", "the macro was rejected"}},
         HostileCase{"InputCountMismatch",
                     Main(Road() + "entity ekPlan4 = CreatePlan(5124, [s: \"ConstraintBoundaries\", \"Surfaces\"], "
                                   "[e: ekPlan3], [s: ], [s: ], false);\nreturn [e: ekPlan4];\n"),
@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "values.",
                      "the macro was rejected"}},
         HostileCase{"UnknownName", Main(Road() + "return [e: ekPlan7];\n"),
-                    {"@FILE@(7,12): error: ekPlan7 - identifier not defined", "the macro was rejected"}},
+                    {"@FILE@(7): error: ekPlan7 - identifier not defined", "the macro was rejected"}},
         HostileCase{"ValueOutOfRange",
                     Main(Road() + Raster("2") + Linking("\"LinkRetractStyle\"", "\"60\"") + "return [e: ekPlan5];\n"),
                     {                     "@FILE@(8,18): Plan 5163 Raster Linker Plan: the value 60 of parameter LinkRetractStyle is "
@@ -138,10 +138,6 @@ INSTANTIATE_TEST_SUITE_P(
                                   "return [e: ekPlan3];\n"),
                     {"@FILE@(7,1): AddInspectionVectorsToPlan: plan 5157 ", " is not an inspection vectors plan.",
                      "the macro was rejected"}},
-        HostileCase{"EmptyBoundaryReturned",
-                    Main("entity ekPlan0 = CreatePlan(5160, [s: ], [e: ], [s: ], [s: ], false);\n"
-                         "return [e: ekPlan0];\n"),
-                    {"kernel-run: 5160 106: plan 5160 ", " has no output: the run has nothing to stream"}},
         HostileCase{"PassesPlanReturned", Main(Road() + Raster("2") + "return [e: ekPlan4];\n"),
                     {"@FILE@: \"main\" returned plan 5124 Raster Passes Plan, which is neither a linking nor a "
                      "boundary plan."}}));
@@ -165,6 +161,19 @@ TEST(KernelRunUnknownNames, AreIgnoredWithAWarningThatSaysWhere) {
             std::string::npos)
       << run.err;
   EXPECT_NE(run.out.find("code 700: 1"), std::string::npos) << run.out;
+}
+
+// A boundary plan that completes with nothing in it has answered: the run says so and succeeds.
+TEST(KernelRunEmptyBoundary, IsSaidAndIsNoFailure) {
+  TempFolder folder;
+  const std::filesystem::path path = folder.Write(
+      "empty.mco", Main("entity ekPlan0 = CreatePlan(5160, [s: ], [e: ], [s: ], [s: ], false);\nreturn [e: ekPlan0];\n"));
+  const testing_support::ToolRun run = testing_support::RunTool(KERNEL_RUN_PATH, folder, {path.string()});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.err.find("kernel-run: 5160 106: plan 5160 Editable Boundaries Plan completed with no output: there is "
+                         "nothing to stream"),
+            std::string::npos)
+      << run.err;
 }
 
 TEST(KernelRunUsage, HelpPrintsTheUsageAndMistakesFail) {

@@ -335,7 +335,7 @@ TEST_F(AreaPlansThroughEntryTest, TheoreticalRestAreasWithoutAndWithCorners) {
                                         AreaPlan(5170, "\"ConstraintBoundaries\", \"Surfaces\"", "ekBox, ekTess",
                                                  "\"MachWeaveResolution\"", "\"0.2\"") +
                                         "return ekPlan;\n");
-  EXPECT_EQ(flat.exitCode, 1) << flat.out;  // nothing to stream
+  EXPECT_EQ(flat.exitCode, 0) << flat.out;
   EXPECT_TRUE(flat.areas.empty()) << flat.out.substr(0, 2000);
   EXPECT_EQ(flat.statuses, std::vector<std::string>{"5170 106"}) << flat.out;
   // The net's flat-surface sensitivity switched off changes nothing here.
