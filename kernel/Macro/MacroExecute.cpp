@@ -492,7 +492,7 @@ bool CMacroFunctionCallNode::Execute(CMacroProgram& program) {
   for (const auto& argument : arguments_) argument->Execute(program);
   CMacroScopeGuard call(program);
   // A system function that refuses its call raises without a place; it can say where it was called from.
-  program.SetCallPlace(GetSourceName(), GetLine());
+  program.SetCallPlace(GetSourceName(), GetLine(), GetColumn());
   program.CallFunctionByIndex(symbol_->GetNumber());
   return true;
 }

@@ -151,6 +151,7 @@ bool CMacroFileScanner::Open(const CString& path) {
   file->bytes = DecodeMacroSource(std::move(file->bytes));
   if (!files_.empty()) {
     files_.back()->line = GetLine();
+    files_.back()->column = GetNextColumn();
     file->pendingOfOuter = TakePending();
   }
   files_.push_back(std::move(file));
@@ -184,6 +185,7 @@ void CMacroFileScanner::CloseFile() {
   if (files_.empty()) return;
   Reset();
   SetLine(files_.back()->line);
+  SetNextColumn(files_.back()->column);
   SetSourceName(files_.back()->path);
   RestorePending(std::move(pending));
 }

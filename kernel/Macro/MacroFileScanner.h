@@ -34,6 +34,7 @@ private:
     std::string bytes;
     std::size_t position = 0;
     int line = 1;
+    int column = 1;
     std::string pendingOfOuter;
   };
   std::vector<std::unique_ptr<OpenFile>> files_;

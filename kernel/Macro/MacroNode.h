@@ -30,9 +30,14 @@ public:
   // Expressions leave one entry on the value stack and return true; statements return false after a return.
   virtual bool Execute(CMacroProgram& program);
 
-  void SetPosition(const CString* sourceName, int line) { sourceName_ = sourceName; line_ = line; }
+  void SetPosition(const CString* sourceName, int line, int column = 0) {
+    sourceName_ = sourceName;
+    line_ = line;
+    column_ = column;
+  }
   const CString* GetSourceName() const { return sourceName_; }
   int GetLine() const { return line_; }
+  int GetColumn() const { return column_; }
   const CMacroType& GetType() const { return type_; }
   // Levels of expression nodes down to the deepest leaf; the parser bounds it, since checking, evaluating and
   // destroying a tree recurse once per level.
@@ -60,6 +65,7 @@ protected:
 private:
   const CString* sourceName_ = nullptr;
   int line_ = 0;
+  int column_ = 0;
   int height_ = 1;
 };
 

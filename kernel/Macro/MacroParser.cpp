@@ -121,6 +121,8 @@ int CMacroParser::Peek() {
       case StringLiteral: lookaheadValue_.text = value.text; break;
       default: break;
     }
+    lookaheadValue_.line = value.line;
+    lookaheadValue_.column = value.column;
   }
   return lookahead_;
 }
@@ -164,8 +166,16 @@ void CMacroParser::SyntaxError() {
 template <typename Node, typename... Args>
 std::unique_ptr<Node> CMacroParser::Make(Args&&... args) {
   auto node = std::make_unique<Node>(std::forward<Args>(args)...);
-  node->SetPosition(GetSourceName(), GetLine());
+  node->SetPosition(GetSourceName(), GetLine(), GetColumn());
   if constexpr (std::is_same_v<Node, CMacroVariableNode>) (args->NoteUse(GetSourceName(), GetLine()), ...);
+  return node;
+}
+
+template <typename Node, typename... Args>
+std::unique_ptr<Node> CMacroParser::MakeAt(Place place, Args&&... args) {
+  auto node = std::make_unique<Node>(std::forward<Args>(args)...);
+  node->SetPosition(GetSourceName(), place.line, place.column);
+  if constexpr (std::is_same_v<Node, CMacroVariableNode>) (args->NoteUse(GetSourceName(), place.line), ...);
   return node;
 }
 
@@ -481,6 +491,7 @@ CMacroNodePtr CMacroParser::ParseStatement() {
     }
     case Identifier: {
       CMacroSymbol* symbol = ShiftIdentifier();
+      const Place place = ShiftedPlace();
       const int next = Peek();
       if (next == '(') {
         Shift();
@@ -488,14 +499,14 @@ CMacroNodePtr CMacroParser::ParseStatement() {
         Expect(')');
         Expect(';');
         Reduce(5);
-        return Make<CMacroFunctionCallNode>(symbol, std::move(arguments));
+        return MakeAt<CMacroFunctionCallNode>(place, symbol, std::move(arguments));
       }
       if (next != '=' && next != PlusAssign) SyntaxError();
       Shift();
       CMacroNodePtr value = ParseExpression(1);
       Expect(';');
       Reduce(4);
-      auto target = Make<CMacroVariableNode>(symbol);
+      auto target = MakeAt<CMacroVariableNode>(place, symbol);
       if (next == '=') return Make<CMacroAssignmentNode>(std::move(target), std::move(value));
       return Make<CMacroDripAssignmentNode>(std::move(target), std::move(value));
     }
@@ -567,18 +578,19 @@ CMacroNodePtr CMacroParser::ParseOperand() {
     }
     case Identifier: {
       CMacroSymbol* symbol = ShiftIdentifier();
+      const Place place = ShiftedPlace();
       if (Peek() == '(') {
         Shift();
         CMacroNodeList arguments = ParseExpressionList(')');
         Expect(')');
         Reduce(4);
         const int tallest = TallestOf(arguments);
-        auto call = Make<CMacroFunctionCallNode>(symbol, std::move(arguments));
+        auto call = MakeAt<CMacroFunctionCallNode>(place, symbol, std::move(arguments));
         SetHeight(*call, tallest);
         return call;
       }
       Reduce(1);
-      return Make<CMacroVariableNode>(symbol);
+      return MakeAt<CMacroVariableNode>(place, symbol);
     }
     case IntLiteral:
     case RealLiteral:

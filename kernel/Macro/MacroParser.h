@@ -28,6 +28,7 @@ public:
   CMacroEnvironment* GetEnvironment() const { return scanner_->GetEnvironment(); }
   const CString* GetSourceName() const { return scanner_->GetSourceName(); }
   int GetLine() const { return scanner_->GetLine(); }
+  int GetColumn() const { return scanner_->GetColumn(); }
   void ReportErrorId(int messageId) { scanner_->ReportErrorId(messageId); }
   bool DeclareLocals(CMacroNodeList& declarators, const CMacroType& type);
   // Declares and checks each declarator; `checked` receives each one's verdict.
@@ -50,6 +51,13 @@ private:
   [[noreturn]] void SyntaxError();
   template <typename Node, typename... Args>
   std::unique_ptr<Node> Make(Args&&... args);
+  // Where the token just shifted starts: a call or a variable is placed at its name.
+  struct Place {
+    int line, column;
+  };
+  Place ShiftedPlace() const { return {shiftedValue_.line, shiftedValue_.column}; }
+  template <typename Node, typename... Args>
+  std::unique_ptr<Node> MakeAt(Place place, Args&&... args);
 
   void ParseProgram();
   CMacroType ParseType();

@@ -93,12 +93,14 @@ public:
 
   // Where the call now being made stands in its macro file, so that a system function can say where it was
   // called; none (null, 0) outside macro code.
-  void SetCallPlace(const CString* source, int line) {
+  void SetCallPlace(const CString* source, int line, int column = 0) {
     callSource_ = source;
     callLine_ = line;
+    callColumn_ = column;
   }
   const CString* CallSource() const { return callSource_; }
   int CallLine() const { return callLine_; }
+  int CallColumn() const { return callColumn_; }
 
   CMacroValueStack& GetValueStack() { return stack_; }
   int GetCallDepth() const { return callDepth_; }
@@ -131,6 +133,7 @@ private:
   CMacroEnvironment& environment_;
   const CString* callSource_ = nullptr;
   int callLine_ = 0;
+  int callColumn_ = 0;
   // Bindings of all call frames, innermost frame last; each frame starts at its entry of frameStarts_.
   std::vector<Binding> bindings_;
   std::vector<std::size_t> frameStarts_;

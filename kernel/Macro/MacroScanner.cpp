@@ -116,6 +116,8 @@ Macro_scan::Macro_scan(int tokenBufferSize) : tokenBufferSize_(tokenBufferSize >
 void Macro_scan::Reset() {
   includeName_ = false;
   line_ = 1;
+  column_ = 1;
+  tokenColumn_ = 1;
 }
 
 void Macro_scan::UnmatchedChar(int byte) { std::putchar(byte); }
@@ -150,8 +152,17 @@ int Macro_scan::Get() {
 void Macro_scan::Unget(std::string_view bytes) { pending_.insert(0, bytes); }
 
 void Macro_scan::Consume(std::string_view bytes) {
-  for (char c : bytes)
-    if (c == '\n') ++line_;
+  for (char c : bytes) Advance(c);
+}
+
+// Columns count characters: the continuation bytes of UTF-8 take none.
+void Macro_scan::Advance(char byte) {
+  if (byte == '\n') {
+    ++line_;
+    column_ = 1;
+  } else if ((static_cast<unsigned char>(byte) & 0xC0) != 0x80) {
+    ++column_;
+  }
 }
 
 // Reads one more byte of the current token; the token buffer holds at most N bytes.
@@ -264,6 +275,8 @@ int Macro_scan::ScanNormal(bool& produced) {
       Consume(token);
       continue;
     }
+    tokenColumn_ = column_;
+    const int line = line_;
     int result;
     if (c == '/') result = ScanSlash(token, produced);
     else if (IsDigit(c) || c == '.') result = ScanNumber(token, c, produced);
@@ -271,6 +284,10 @@ int Macro_scan::ScanNormal(bool& produced) {
     else if (c == '[') result = ScanListOpener(token, produced);
     else if (IsLetter(c)) result = ScanWord(token, c, produced);
     else result = ScanOperator(token, c, produced);
+    if (produced) {
+      value_.line = line;
+      value_.column = tokenColumn_;
+    }
     if (result != kScanOn) return result;
   }
 }
@@ -298,7 +315,7 @@ int Macro_scan::ScanSlash(std::string& token, bool& produced) {
         Fail();
         return MacroToken::End;
       }
-      if (byte == '\n') ++line_;
+      Advance(static_cast<char>(byte));
       if (previous == '*' && byte == '/') return kScanOn;
       previous = byte;
     }

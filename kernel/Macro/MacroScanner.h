@@ -36,6 +36,8 @@ public:
   void SetSourceName(const CString& name);
   const CString* GetSourceName() const { return sourceName_; }
   virtual int GetLine() const = 0;
+  // Where the token now being scanned, or the last one scanned, starts on its line (from 1); 0 for none.
+  virtual int GetColumn() const { return 0; }
 
   // The quoted name as scanned; true when the input switched to that file.
   virtual bool OpenInclude(std::string_view) { return false; }
@@ -65,6 +67,7 @@ struct MacroTokenValue {
   bool boolValue = false;
   CString text;
   CMacroSymbol* symbol = nullptr;
+  int line = 0, column = 0;  // where the token starts
 };
 
 // The longest-match scanner over bytes that a derived class supplies.
@@ -79,6 +82,10 @@ public:
   void Reset();
   void SetLine(int line) { line_ = line; }
   int GetLine() const override { return line_; }
+  int GetColumn() const override { return tokenColumn_; }
+  // The column of the next byte, which an include keeps for the file it returns to.
+  int GetNextColumn() const { return column_; }
+  void SetNextColumn(int column) { column_ = column; }
 
   // The next input byte, or -1 at the end of the current input.
   virtual int ReadChar() = 0;
@@ -97,6 +104,7 @@ private:
   int Get();
   void Unget(std::string_view bytes);
   void Consume(std::string_view bytes);
+  void Advance(char byte);
   // The steps of the scan outside an include name: each starts on the token's first byte, read ahead.
   int ScanNormal(bool& produced);
   int Accept(std::string& token, std::size_t length, int result, bool& produced);
@@ -112,6 +120,8 @@ private:
 
   int tokenBufferSize_;
   int line_ = 1;
+  int column_ = 1;
+  int tokenColumn_ = 1;
   bool includeName_ = false;
   bool sawEnd_ = false;
   bool failed_ = false;

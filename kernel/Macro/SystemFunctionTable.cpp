@@ -190,6 +190,8 @@ const SystemFunctionEntry kSystemFunctions[] = {
     {u"real GetVarFeedrateLinear(const int& iPlanType, const real& cutterRadius, const point& prevPt2, const point& prevPt1, const point& curPt, const bool& bToggleSense, const real& rAreaClearanceScaleFactor);", nullptr, nullptr},
     {u"real GetVarFeedrateArc(const int& iPlanType, const real& cutterRadius, const point& ptStart, const point& ptCentre, const point& ptEnd, const real& rArcRadius, const bool& bClockwise, const bool& bToggleSense, const real& rAreaClearanceScaleFactor);", nullptr, nullptr},
     {u"string DrillingCycleName(const int& iValue);", nullptr, nullptr},
+    // Beyond the kernel's own table: inspection vectors that a macro places.
+    {u"void AddInspectionVectorsToPlan(const entity& ekPlan, const realList& rlVectors, const stringList& slTaskLabels);", nullptr, nullptr},
 };
 
 }  // namespace

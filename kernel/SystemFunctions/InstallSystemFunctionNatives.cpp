@@ -140,6 +140,7 @@ void InstallSystemFunctionNatives() {
         {u"CreateFrameWindow", Native_CreateFrameWindow},
         {u"AddDrillingDataToPlan", Native_AddDrillingDataToPlan},
         {u"AddNewFormatDrillingDataToPlan", Native_AddNewFormatDrillingDataToPlan},
+        {u"AddInspectionVectorsToPlan", Native_AddInspectionVectorsToPlan},
         {u"IsFromLoadToolpathsPlan", Native_IsFromLoadToolpathsPlan},
     };
     for (const NamedNative& entry : natives) RegisterSystemNative(entry.name, entry.native);

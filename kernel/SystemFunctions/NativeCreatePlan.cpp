@@ -15,6 +15,7 @@
 #include "Macro/MacroLog.h"
 #include "Runtime/KernelSettings.h"
 #include "Runtime/Messages.h"
+#include "SystemFunctions/CallPlace.h"
 #include "SystemFunctions/NativeArguments.h"
 #include "SystemFunctions/SystemFunctionNatives.h"
 
@@ -28,19 +29,7 @@ constexpr int kUnknownInput = 65004;
 constexpr int kUnknownParameter = 65005;
 constexpr int kValueRefused = 65006;
 
-// A line of the log that begins with the place of the call in its macro file, "file(line): ".
-void LogAtCall(const CMacroProgram& program, int severity, const CString& text) {
-  const CString* source = program.CallSource();
-  if (!source) return MacroLogLine(severity, text);
-  MacroLogLine(severity, *source + u"(" + CString::FromUtf8(std::to_string(program.CallLine())) + u"): " + text);
-}
-
-// A refusal says why; the macro's run-time error then ends "main".
-void Refuse(CMacroProgram& program, const CString& text) {
-  LogAtCall(program, MacroLogSeverity::Error, text);
-  program.Require(false);
-}
-
+void Refuse(CMacroProgram& program, const CString& text) { RefuseAtCall(program, text); }
 
 CPlanEditorNames NamesOf(const CMacroList& list) {
   CPlanEditorNames names;

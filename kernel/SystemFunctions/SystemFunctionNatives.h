@@ -116,6 +116,7 @@ void Native_Create2DBoundary(CMacroProgram& program, CMacroList* result);
 void Native_CreateFrameWindow(CMacroProgram& program, CMacroList* result);
 void Native_AddDrillingDataToPlan(CMacroProgram& program, CMacroList* result);
 void Native_AddNewFormatDrillingDataToPlan(CMacroProgram& program, CMacroList* result);
+void Native_AddInspectionVectorsToPlan(CMacroProgram& program, CMacroList* result);
 void Native_GetExtents(CMacroProgram& program, CMacroList* result);
 void Native_GetBoundingBox(CMacroProgram& program, CMacroList* result);
 void Native_TrimToSurfOverThickness(CMacroProgram& program, CMacroList* result);

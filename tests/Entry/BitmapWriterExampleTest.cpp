@@ -261,5 +261,72 @@ TEST_F(BitmapWriterExample, AxesShowAlongTheProjectedXAxisOnlyWhenAsked) {
   EXPECT_EQ(without, 0);
 }
 
+// A flat rectangle of two upward triangles, as a binary STL file.
+void WriteFlatStl(const std::filesystem::path& path, float x0, float y0, float x1, float y1, float z) {
+  std::ofstream out(path, std::ios::binary);
+  const char header[80] = {};
+  out.write(header, sizeof header);
+  const std::uint32_t count = 2;
+  out.write(reinterpret_cast<const char*>(&count), 4);
+  const float triangles[2][12] = {{0, 0, 1, x0, y0, z, x1, y0, z, x1, y1, z}, {0, 0, 1, x0, y0, z, x1, y1, z, x0, y1, z}};
+  for (const auto& t : triangles) {
+    out.write(reinterpret_cast<const char*>(t), sizeof t);
+    const std::uint16_t attributes = 0;
+    out.write(reinterpret_cast<const char*>(&attributes), 2);
+  }
+}
+
+// Raster passes on a flat plate seen from the writer's default view, above and to the front left, drawn twice
+// into pictures of one framing (a wider flat below sets it): with the plate and without it. Every pixel of a
+// pass that shows without the plate shows with it too, for the passes lie on the plate, not under it.
+TEST(BitmapWriterPassOnAFlat, ShowsAsWithoutTheFlat) {
+  TempFolder folder;
+  WriteFlatStl(folder / "plate.stl", 0, 0, 100, 60, 20);
+  WriteFlatStl(folder / "frame.stl", -60, -60, 160, 120, 0);
+  const auto load = [&](const std::string& name, const std::string& file) {
+    return "entity " + name + "Model = CreatePlan(5153, [s: ], [e: ], [s: \"FileName\"], [s: \"\\\"" +
+           (folder / file).string() + "\\\"\"], false);\n" + "entity " + name + "Top = CreatePlan(5155, [s: \"Entities\"], [e: " +
+           name + "Model], [s: ], [s: ], false);\n" + "entity " + name + " = CreatePlan(5156, [s: \"Geometry\"], [e: " + name +
+           "Top], [s: ], [s: ], false);\n";
+  };
+  const auto picture = [&](const std::string& name, const std::string& plans) {
+    return "entity ek" + name + " = CreatePlan(5175, [s: \"CollectionOfPlansIn\"], [e: CreateCollection([e: " + plans +
+           "])], [s: ], [s: ], false);\nentity ek" + name + "Picture = CreatePlan(5202, [s: \"Entities\"], [e: ek" + name +
+           "], [s: \"FileName\", \"DrawAxes\"], [s: \"\\\"" + (folder / (name + ".png")).string() +
+           "\\\"\", \"false\"], false);\n";
+  };
+  const std::string macro =
+      "entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)\n{\n" + load("ekPlate", "plate.stl") +
+      load("ekFrame", "frame.stl") +
+      "entity ekBox = CreatePlan(5157, [s: \"Surfaces\"], [e: ekPlate], [s: ], [s: ], false);\n"
+      "entity ekPasses = CreatePlan(5124, [s: \"ConstraintBoundaries\", \"Surfaces\"], [e: ekBox, ekPlate], "
+      "[s: \"ToolCutterDiameter\", \"ToolCornerRadius\", \"MachStepover\", \"RasterAngle\"], [s: \"6\", \"3\", \"10\", "
+      "\"0\"], false);\n"
+      "entity ekLinked = CreatePlan(5163, [s: \"MachiningPasses\"], [e: ekPasses], [s: \"LinkSafeZ\", "
+      "\"LinkRetractStyle\"], [s: \"40\", \"2\"], false);\n" +
+      picture("WithPlate", "ekFrame, ekPlate, ekLinked") + picture("WithoutPlate", "ekFrame, ekLinked") +
+      "return [e: ekLinked];\n}\n";
+  const std::filesystem::path path = folder.Write("flat.mco", macro);
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  setenv("EGL_PLATFORM", "surfaceless", 1);
+  const testing_support::ToolRun tool = testing_support::RunTool(MILLROOK_KERNEL_RUN, folder, {"--summary", path.string()});
+  ASSERT_EQ(tool.exitCode, 0) << tool.err;
+  const PngImage with = testing_support::ReadPng((folder / "WithPlate.png").string());
+  const PngImage without = testing_support::ReadPng((folder / "WithoutPlate.png").string());
+  ASSERT_TRUE(with.ok && without.ok);
+  ASSERT_EQ(with.width, without.width);
+  const Rgb cuttingColour = ToRgb(EntityColour()->Diffuse().data());
+  int passPixels = 0, hidden = 0;
+  for (int y = 0; y < without.height; ++y)
+    for (int x = 0; x < without.width; ++x) {
+      if (!testing_support::Near(without.At(x, y), cuttingColour, 3)) continue;
+      ++passPixels;
+      if (!testing_support::Near(with.At(x, y), cuttingColour, 3)) ++hidden;
+    }
+  EXPECT_GT(passPixels, 800);
+  EXPECT_EQ(hidden, 0) << "of " << passPixels << " pass pixels";
+}
+
 }  // namespace
 #endif

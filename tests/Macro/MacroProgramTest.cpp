@@ -143,7 +143,7 @@ TEST(MacroSystemFunctions, AllPrototypesInstallWithoutDiagnostic) {
   CMacroEnvironment environment;
   EXPECT_TRUE(capture.Lines().empty()) << capture.Lines().front();
   const auto table = SystemFunctionTable();
-  ASSERT_EQ(table.size(), 187u);
+  ASSERT_EQ(table.size(), 188u);  // the kernel's 187 and the inspection vector placement
   int number = 0;
   for (const auto& entry : table) {
     ++number;

@@ -40,7 +40,7 @@ protected:
 
 TEST_F(MachiningCatalogueTest, EveryCataloguePlanCompilesWithoutDiagnostics) {
   // Against the whole prototype table.
-  ASSERT_EQ(SystemFunctionTable().size(), 187u);
+  ASSERT_EQ(SystemFunctionTable().size(), 188u);  // the kernel's 187 and the inspection vector placement
   std::vector<std::int32_t> types(MachiningPlanGroups::CataloguePlanTypes().begin(),
                                   MachiningPlanGroups::CataloguePlanTypes().end());
   types.push_back(CUVFineFinishingMacroPlan::kTypeNumber);

@@ -13,6 +13,7 @@
 #include <cctype>
 #include <filesystem>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -99,7 +100,9 @@ TEST_P(MacroGuideExample, RunsAndWritesWhatItNames) {
   const testing_support::ToolRun run = RunFrom(top.path(), {"--summary", path});
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.err.find("error: "), std::string::npos) << run.err;
-  EXPECT_NE(run.out.find("code 700: 1"), std::string::npos) << run.out;
+  // The returned plan's result is streamed to its end: a toolpath's, or a boundary collection's.
+  EXPECT_TRUE(run.out.find("code 700: 1") != std::string::npos || run.out.find("code 1100: 1") != std::string::npos)
+      << run.out;
   for (const std::string& file : WrittenFiles(macro)) {
     EXPECT_TRUE(fs::exists(top / file)) << path << " did not write " << file;
     if (file.ends_with(".ngc")) {
@@ -144,6 +147,53 @@ TEST(MacroGuide, DetectedHolesArePrintedAndDrilledAsFound) {
     drilled.push_back(std::stod((*it)[1].str()));
   std::sort(drilled.begin(), drilled.end());
   EXPECT_EQ(drilled, (std::vector<double>{8, 23, 38, 53})) << tape;
+}
+
+// The rows of a point table: number, point name, start, surface point, task label.
+std::vector<std::vector<std::string>> TableRows(const std::string& table) {
+  std::vector<std::vector<std::string>> rows;
+  std::istringstream lines(table);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream in(line);
+    std::vector<std::string> tokens;
+    for (std::string t; in >> t;) tokens.push_back(t);
+    if (tokens.size() >= 8 && std::isdigit(static_cast<unsigned char>(tokens[0][0])) && tokens[0] != "0")
+      rows.push_back(tokens);
+  }
+  return rows;
+}
+
+// The vectors the guide's macro places reach the point table, each started 9 mm off the part (the probe's
+// radius and one diameter) and labelled; the archive it writes is what the README's inspection example reads,
+// and kernel-run as built finds the probe definitions and the table header beside it.
+TEST(MacroGuide, InspectionVectorsPlacedByAMacroReachTheTableAndTheArchive) {
+  TempFolder top;
+  fs::create_symlink(kSource / "examples", top / "examples");
+  fs::create_directories(top / "build");
+  const testing_support::ToolRun placing = RunFrom(top.path(), {"--summary", "examples/guide/inspection.mco"});
+  ASSERT_EQ(placing.exitCode, 0) << placing.err;
+  const std::vector<std::vector<std::string>> expected = {
+      {"1", "MP1", "30", "30", "64", "30", "30", "55", "DOME"},
+      {"2", "MP2", "10", "10", "49", "10", "10", "40", "UPPER"},
+      {"3", "MP3", "80", "30", "29", "80", "30", "20", "LOWER"},
+      {"4", "MP4", "69", "30", "30", "60", "30", "30", "WALL"}};
+  const std::string table = ReadFileBytes(top / "build" / "guide-probing.tab");
+  EXPECT_EQ(TableRows(table), expected) << table;
+  EXPECT_NE(table.find(ReadFileBytes(kSource / "kernel" / "Plans" / "Inspection" / "probes" / "KSTMInspect.chk")),
+            std::string::npos)
+      << table;
+
+  std::string macro = ReadFileBytes(kSource / "examples" / "inspection.mco.in");
+  for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{
+           {"@MODEL@", "examples/stepped_block.stl"}, {"@VECTORS@", "build/guide-vectors.kra"},
+           {"@TABLE@", "build/part.tab"}, {"@RESULTS@", "build/results.kra"}})
+    macro.replace(macro.find(name), name.size(), value);
+  top.Write("build/inspection.mco", macro);
+  const testing_support::ToolRun reading = RunFrom(top.path(), {"--summary", "build/inspection.mco"});
+  ASSERT_EQ(reading.exitCode, 0) << reading.err;
+  EXPECT_EQ(reading.err.find("error: "), std::string::npos) << reading.err;
+  EXPECT_EQ(TableRows(ReadFileBytes(top / "build" / "part.tab")), expected);
+  EXPECT_TRUE(fs::exists(top / "build" / "results.kra"));
 }
 
 TEST(PlanReference, IsWhatTheKernelsTablesGive) {

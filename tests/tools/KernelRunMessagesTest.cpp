@@ -1,5 +1,5 @@
 // kernel-run on macros a new user gets wrong: each failure prints its own message with its place (the macro
-// file and line, or the plan's number and name), and the run ends with a non-zero status; a name the plan does
+// file and line, with the column for a call a system function refuses, or the plan's number and name), and the run ends with a non-zero status; a name the plan does
 // not have is ignored with a warning that says where.
 
 #include <gtest/gtest.h>
@@ -73,19 +73,19 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"InputCountMismatch",
                     Main(Road() + "entity ekPlan4 = CreatePlan(5124, [s: \"ConstraintBoundaries\", \"Surfaces\"], "
                                   "[e: ekPlan3], [s: ], [s: ], false);\nreturn [e: ekPlan4];\n"),
-                    {"@FILE@(7): CreatePlan for plan 5124 Raster Passes Plan: 2 input names but 1 input plans.",
+                    {"@FILE@(7,18): CreatePlan for plan 5124 Raster Passes Plan: 2 input names but 1 input plans.",
                      "the macro was rejected"}},
         HostileCase{"ParameterCountMismatch",
                     Main(Road() + "entity ekPlan4 = CreatePlan(5124, [s: ], [e: ], [s: \"MachStepover\"], "
                                   "[s: ], false);\nreturn [e: ekPlan3];\n"),
-                    {"@FILE@(7): CreatePlan for plan 5124 Raster Passes Plan: 1 parameter names but 0 parameter "
+                    {"@FILE@(7,18): CreatePlan for plan 5124 Raster Passes Plan: 1 parameter names but 0 parameter "
                      "values.",
                      "the macro was rejected"}},
         HostileCase{"UnknownName", Main(Road() + "return [e: ekPlan7];\n"),
                     {"@FILE@(7): error: ekPlan7 - identifier not defined", "the macro was rejected"}},
         HostileCase{"ValueOutOfRange",
                     Main(Road() + Raster("2") + Linking("\"LinkRetractStyle\"", "\"60\"") + "return [e: ekPlan5];\n"),
-                    {                     "@FILE@(8): Plan 5163 Raster Linker Plan: the value 60 of parameter LinkRetractStyle is "
+                    {                     "@FILE@(8,18): Plan 5163 Raster Linker Plan: the value 60 of parameter LinkRetractStyle is "
                      "refused; the parameter allows 0 to 2.",
                      "the macro was rejected"}},
         HostileCase{"DirectionStyleOutOfRange",
@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "kernel-run: 5163 101: plan 5163 Raster Linker Plan failed"}},
         HostileCase{"NegativeStepoverIsTheRastersFault",
                     Main(Road() + Raster("-2") + Linking("", "") + "return [e: ekPlan5];\n"),
-                    {"@FILE@(7): Plan 5124 Raster Passes Plan: the value -2 of parameter MachStepover is refused"}},
+                    {"@FILE@(7,18): Plan 5124 Raster Passes Plan: the value -2 of parameter MachStepover is refused"}},
         HostileCase{"ComputedStepoverFailsTheRasterNotTheLinker",
                     Main(Road() + Raster("min(-2, 1)") + Linking("", "") + "return [e: ekPlan5];\n"),
                     {"Validation of parameter MachStepover", "kernel-run: 5124 101: plan 5124 Raster Passes Plan failed"}},
@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Main(Road() + Raster("2") +
                          "entity ekPlan5 = CreatePlan(5163, [s: \"MachiningPass\"], [e: ekPlan4], [s: ], [s: ], "
                          "false);\nreturn [e: ekPlan5];\n"),
-                    {"@FILE@(8): Plan 5163 Raster Linker Plan has no input MachiningPass; the plan given for it is "
+                    {"@FILE@(8,18): Plan 5163 Raster Linker Plan has no input MachiningPass; the plan given for it is "
                      "ignored.",
                      "plan 5163 Raster Linker Plan failed"}},
         HostileCase{"MissingFile", Main(Road("/nonexistent-folder/no-such-part.stl") + "return [e: ekPlan3];\n"),
@@ -121,6 +121,22 @@ INSTANTIATE_TEST_SUITE_P(
                     {"/nonexistent-folder", "plan 5161"}},
         HostileCase{"TwoPlansReturned", Main(Road() + "return [e: ekPlan2, ekPlan3];\n"),
                     {"@FILE@: \"main\" returned 2 plans; it must return exactly one linking or boundary plan.",
+                     "the macro was rejected"}},
+        HostileCase{"CallOverLines",
+                    Main(Road() + "entity ekPlan4 = CreatePlan(5124, [s: \"ConstraintBoundaries\"],\n"
+                                  "    [e: ekPlan3, ekPlan2], [s: ], [s: ], false);\nreturn [e: ekPlan4];\n"),
+                    {"@FILE@(7,18): CreatePlan for plan 5124 Raster Passes Plan: 1 input names but 2 input plans."}},
+        HostileCase{"InspectionVectorsCutShort",
+                    Main("entity ekPlan0 = CreatePlan(5218, [s: ], [e: ], [s: ], [s: ], false);\n"
+                         "  AddInspectionVectorsToPlan(ekPlan0, [r: 1.0, 2.0, 3.0, 1.0, 2.0], [s: ]);\n"
+                         "return [e: ekPlan0];\n"),
+                    {"@FILE@(4,3): AddInspectionVectorsToPlan: 5 values do not make whole vectors of six (outer "
+                     "point, surface point).",
+                     "the macro was rejected"}},
+        HostileCase{"InspectionVectorsIntoAnotherPlan",
+                    Main(Road() + "AddInspectionVectorsToPlan(ekPlan3, [r: 0.0, 0.0, 9.0, 0.0, 0.0, 0.0], [s: ]);\n"
+                                  "return [e: ekPlan3];\n"),
+                    {"@FILE@(7,1): AddInspectionVectorsToPlan: plan 5157 ", " is not an inspection vectors plan.",
                      "the macro was rejected"}},
         HostileCase{"PassesPlanReturned", Main(Road() + Raster("2") + "return [e: ekPlan4];\n"),
                     {"@FILE@: \"main\" returned plan 5124 Raster Passes Plan, which is neither a linking nor a "
@@ -136,15 +152,28 @@ TEST(KernelRunUnknownNames, AreIgnoredWithAWarningThatSaysWhere) {
   const std::filesystem::path path = folder.Write("names.mco", macro);
   const testing_support::ToolRun run = testing_support::RunTool(KERNEL_RUN_PATH, folder, {"--summary", path.string()});
   EXPECT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_NE(run.err.find(path.string() + "(8): Plan 5163 Raster Linker Plan has no parameter BogusName; its value is "
+  EXPECT_NE(run.err.find(path.string() + "(8,18): Plan 5163 Raster Linker Plan has no parameter BogusName; its value is "
                                          "ignored."),
             std::string::npos)
       << run.err;
-  EXPECT_NE(run.err.find(path.string() + "(8): Plan 5163 Raster Linker Plan has no input Passes; the plan given for "
+  EXPECT_NE(run.err.find(path.string() + "(8,18): Plan 5163 Raster Linker Plan has no input Passes; the plan given for "
                                          "it is ignored."),
             std::string::npos)
       << run.err;
   EXPECT_NE(run.out.find("code 700: 1"), std::string::npos) << run.out;
+}
+
+// A boundary plan that completes with nothing in it has answered: the run says so and succeeds.
+TEST(KernelRunEmptyBoundary, IsSaidAndIsNoFailure) {
+  TempFolder folder;
+  const std::filesystem::path path = folder.Write(
+      "empty.mco", Main("entity ekPlan0 = CreatePlan(5160, [s: ], [e: ], [s: ], [s: ], false);\nreturn [e: ekPlan0];\n"));
+  const testing_support::ToolRun run = testing_support::RunTool(KERNEL_RUN_PATH, folder, {path.string()});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.err.find("kernel-run: 5160 106: plan 5160 Editable Boundaries Plan completed with no output: there is "
+                         "nothing to stream"),
+            std::string::npos)
+      << run.err;
 }
 
 TEST(KernelRunUsage, HelpPrintsTheUsageAndMistakesFail) {

@@ -3,8 +3,8 @@
 // path and prints one line per callback: the code, then the payload's fields in order (integers in decimal,
 // doubles with 17 significant digits). The kernel's log (MILLROOK_KERNEL_LOG=stderr unless set otherwise) and
 // one line per status, with the plan's number and name, go to standard error; the exit status is 1 when the
-// kernel reported a failure (any status but 106, an empty boundary output), 2 when kernel-run itself could not
-// start it. --summary prints instead, after the run: the toolpath header's two counts, the number of callbacks
+// kernel reported a failure (any status but 106: the returned boundary plan completed with nothing in it), 2
+// when kernel-run itself could not start it. --summary prints instead, after the run: the toolpath header's two counts, the number of callbacks
 // per code (progress left out), the first and last point sent (400, or the end of a 500 arc), and per feed type
 // the number of points and arcs and the box of their points. --stop-on-progress replies nonzero to the first
 // progress message, --stop-on-plan to the first one of a plan of that type, --refuse-toolpath to the toolpath
@@ -51,7 +51,7 @@ constexpr const char* kUsage =
     "  --refuse-toolpath   refuse the toolpath header\n"
     "  --poll-interval MS  poll the plans every MS milliseconds instead of every 2000\n"
     "The kernel's messages and the run's status go to standard error; the exit status is 0 when the run\n"
-    "succeeded, 1 when it failed, 2 when it could not start.\n";
+    "succeeded (also with an empty boundary output), 1 when it failed, 2 when it could not start.\n";
 
 // UTF-16 code units to UTF-8; a lone surrogate passes as its own code.
 std::string ToUtf8(const char16_t* text, std::size_t length) {
@@ -99,7 +99,7 @@ std::string StatusText(const StatusPayload& status) {
     case ENTRY_STATUS_NO_MACRO_PATH: return "no macro path was given";
     case ENTRY_STATUS_POLLING_STOPPED: return "the run was stopped";
     case ENTRY_STATUS_EXCEPTION: return "the kernel ended the run on an exception";
-    case ENTRY_STATUS_NO_OUTPUT: return PlanText(status.value) + " has no output";
+    case ENTRY_STATUS_NO_OUTPUT: return PlanText(status.value) + " completed with no output: there is nothing to stream";
     default: return "unknown status " + std::to_string(status.status);
   }
 }
@@ -107,7 +107,7 @@ std::string StatusText(const StatusPayload& status) {
 void ReportStatus(const void* payload) {
   StatusPayload status;
   std::memcpy(&status, payload, sizeof status);
-  // An empty boundary output is a result, if not the one hoped for; every other status ends a failed run.
+  // An empty boundary output is the plan's answer (no area of the kind it looks for), not a failure.
   if (status.status != ENTRY_STATUS_NO_OUTPUT) runFailed = true;
   std::fprintf(stderr, "kernel-run: %d %d: %s\n", status.value, status.status, StatusText(status).c_str());
   std::fflush(stderr);
