@@ -528,7 +528,9 @@ TEST(UndercutTrim, AHugeBoxKeepsItsGridsBoundedAndHearsTheStop) {
       undercut::TrimGrid grid(pass.store.View(), pass.Views(), reference.store.View(), reference.Views(), 0.01);
       const BoxSetGrid& cells = grid.boundaries->grid;
       EXPECT_LE(cells.cellCount, static_cast<std::int64_t>(undercut::kMaxTrimGridCells));
-      if (size < 1000) EXPECT_EQ(cells.width, 5.0f);
+      if (size < 1000) {
+        EXPECT_EQ(cells.width, 5.0f);
+      }
     }
     Result r = Trim(pass, reference);
     ASSERT_EQ(r.outcome, UndercutTrimOutcome::Trimmed);
