@@ -19,7 +19,18 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_
   -DCMAKE_CXX_COMPILER=clang++ -DMILLROOK_FUZZ=ON -DMILLROOK_TESTS=OFF -DMILLROOK_BENCH=OFF >/dev/null
 mapfile -t targets < <(ninja -C "$build" -t targets all | sed -n 's/^\(fuzz_[A-Za-z0-9_]*\): .*/\1/p' | sort -u)
 [ ${#targets[@]} -gt 0 ] || { echo "fuzz-sweep: no fuzz targets in $build" >&2; exit 1; }
-cmake --build "$build" -j "$jobs" --target "${targets[@]}"
+cmake --build "$build" -j "$jobs" --target kernel "${targets[@]}"
+
+# The instrumented kernel links without --no-undefined (the host brings the sanitizer runtime): it must still
+# be one library, every symbol but the runtime's found in it or the libraries it names.
+library=$build/kernel/libkernel.so
+missing=$(ldd -r "$library" 2>&1 | sed -n 's/^undefined symbol: \([^[:space:]]*\).*/\1/p' |
+          grep -Ev '^(__asan|__ubsan|__lsan|__sanitizer|__sancov)' || true)
+if [ -n "$missing" ]; then
+  echo "fuzz-sweep: $library leaves symbols undefined:" >&2
+  echo "$missing" | head -n 20 >&2
+  exit 1
+fi
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=0:detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}

@@ -267,7 +267,8 @@ void CLDImport::Run() {
         BreakForTool();
         double number = 0.0;
         if (!record.ReadReal(number)) number = 0.0;
-        toolNumber_ = static_cast<std::int32_t>(std::trunc(number));
+        // A number no int holds names no tool: 0, which the post refuses as a missing tool number.
+        toolNumber_ = std::abs(number) < 2147483648.0 ? static_cast<std::int32_t>(std::trunc(number)) : 0;
         break;
       }
       case CLDCode::Rapid:

@@ -1,7 +1,6 @@
 #include "Runtime/SafeFileReplacement.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,28 +21,24 @@ mode_t CurrentUmask() {
 CSafeFileReplacement::CSafeFileReplacement(const CString& targetPath) : target_(targetPath) {
   CString folder = GetPathDirectory(targetPath);
   if (folder.IsEmpty()) folder = u"./";
-  temporary_ = CreateTempFileName(&folder, u"ZEL");
+  if (file_.Create(ToNativePath(folder), "ZEL")) temporary_ = FromNativePath(file_.Path());
 }
 
-CSafeFileReplacement::~CSafeFileReplacement() {
-  if (!committed_ && !temporary_.IsEmpty()) std::remove(ToNativePath(temporary_).c_str());
-}
+// The pending file removes itself unless it was put in place.
+CSafeFileReplacement::~CSafeFileReplacement() = default;
 
 void CSafeFileReplacement::Commit() {
   if (committed_) return;
   if (temporary_.IsEmpty()) throw CFileException(ENOENT, target_);
-  const std::string temporary = ToNativePath(temporary_);
   const std::string target = ToNativePath(target_);
-  platform::File file;
-  if (!file.Open(temporary, platform::File::Mode::Read) || !file.Sync()) throw CFileException(errno, temporary_);
+  if (::fsync(file_.Descriptor()) != 0) throw CFileException(errno, target_);
   // Temporary files are private to the user; the replacement keeps the permissions of the file it replaces,
   // and a new file gets the usual ones. Whatever else the target names lends it nothing.
   struct stat info {};
   const bool replacesFile = stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode);
   const mode_t mode = replacesFile ? (info.st_mode & 07777) : (0644 & ~CurrentUmask());
-  if (fchmod(file.Descriptor(), mode) != 0) throw CFileException(errno, temporary_);
-  file.Close();
-  if (std::rename(temporary.c_str(), target.c_str()) != 0) throw CFileException(errno, target_);
+  if (fchmod(file_.Descriptor(), mode) != 0) throw CFileException(errno, target_);
+  if (!file_.Replace(target)) throw CFileException(errno, target_);
   committed_ = true;
   CString folder = GetPathDirectory(target_);
   platform::SyncFolder(ToNativePath(folder));

@@ -1,13 +1,15 @@
 #pragma once
-// Replaces a file only once its new contents are complete: the writer fills a temporary file beside the
-// target and commits it, which renames it over the target in one step. Until then, and whenever the writer
-// gives up, the target keeps its old contents.
+// Replaces a file only once its new contents are complete: the writer fills a temporary file in the
+// target's folder and commits it, which puts it over the target in one step. Until then, and whenever the
+// writer gives up or the process dies, the target keeps its old contents; the temporary file has no name
+// until the commit (platform/PendingFile.h), so nothing is left behind.
 
 #include "Runtime/KString.h"
+#include "platform/PendingFile.h"
 
 class CSafeFileReplacement {
 public:
-  // Creates the temporary file (prefix "ZEL") in the target's folder.
+  // Creates the temporary file in the target's folder (a named stand-in's prefix is "ZEL").
   explicit CSafeFileReplacement(const CString& targetPath);
   // Removes the temporary file unless it was committed: every failure leaves the folder as it was.
   ~CSafeFileReplacement();
@@ -15,7 +17,8 @@ public:
   CSafeFileReplacement& operator=(const CSafeFileReplacement&) = delete;
 
   const CString& TargetPath() const { return target_; }
-  // Where the writer puts the new contents; empty when no temporary file could be made there.
+  // Where the writer puts the new contents (opened by this path, never created or removed); empty when no
+  // temporary file could be made there.
   const CString& TemporaryPath() const { return temporary_; }
 
   // Flushes the temporary file to the disk, gives it the permissions of the file it replaces (0644 less the
@@ -26,6 +29,7 @@ public:
 
 private:
   CString target_;
+  platform::PendingFile file_;
   CString temporary_;
   bool committed_ = false;
 };

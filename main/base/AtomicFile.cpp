@@ -1,5 +1,6 @@
 #include "base/AtomicFile.h"
 #include "base/MainMessages.h"
+#include "platform/PendingFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -30,9 +31,11 @@ void SetFileWriteFaultForTesting(std::function<bool(const QString&)> fails) { Wr
 FileWriteResult WriteFileAtomically(const QString& path, const QByteArray& bytes) {
   const QFileInfo target(path);
   const QByteArray folder = QFile::encodeName(target.absolutePath());
-  QByteArray pattern = QFile::encodeName(target.absoluteFilePath()) + ".XXXXXX";
-  const int fd = ::mkstemp(pattern.data());
-  if (fd < 0) return Failure(path, LastError());
+  // No name in the folder until the bytes are complete: a save killed part way leaves nothing behind.
+  platform::PendingFile file;
+  if (!file.Create(folder.toStdString(), (target.fileName() + QStringLiteral(".")).toStdString()))
+    return Failure(path, LastError());
+  const int fd = file.Descriptor();
   struct stat old {};
   const mode_t mode = ::stat(QFile::encodeName(path).constData(), &old) == 0 ? (old.st_mode & 07777) : [] {
     const mode_t mask = ::umask(0);
@@ -48,22 +51,15 @@ FileWriteResult WriteFileAtomically(const QString& path, const QByteArray& bytes
   }
   written = written && ::fsync(fd) == 0;
   QString error = written ? QString() : LastError();
-  if (::close(fd) != 0 && written) {
-    written = false;
-    error = LastError();
-  }
   if (written && WriteFault() && WriteFault()(path)) {
     written = false;
     error = QStringLiteral("simulated failure");
   }
-  if (written && ::rename(pattern.constData(), QFile::encodeName(path).constData()) != 0) {
+  if (written && !file.Replace(QFile::encodeName(path).toStdString())) {
     written = false;
     error = LastError();
   }
-  if (!written) {
-    ::unlink(pattern.constData());
-    return Failure(path, error);
-  }
+  if (!written) return Failure(path, error);
   const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY);
   if (dir >= 0) {
     ::fsync(dir);

@@ -1,6 +1,7 @@
 #pragma once
 // Whole-file writes that either complete or leave the old file as it was: the bytes go to a temporary file
-// beside the target, are flushed to the disk and then renamed over it.
+// in the target's folder, unnamed until complete (platform/PendingFile.h), are flushed to the disk and then
+// put over the target in one step.
 
 #include <QByteArray>
 #include <QString>

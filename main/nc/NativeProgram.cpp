@@ -131,7 +131,8 @@ void TNativeProgram::WriteFNCMoves(const TMachiningData& plan) {
 
 void TNativeProgram::WriteFNCToolChange(const TMachiningData& plan, int index) {
   const TMachiningParams& p = plan.MachiningParams;
-  const int tool = static_cast<int>(std::lrint(plan.Move(index).EndV.X));
+  // The plan's own number, an integer: the move's coordinate copy is exact only up to 2^24.
+  const int tool = p.ToolNum;
   if (tool != currentTool_) {
     AddProgramLine(QStringLiteral("G91 G28 X0 Y0 Z0"));
     AddProgramLine(QStringLiteral("M05"));

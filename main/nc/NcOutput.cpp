@@ -160,7 +160,8 @@ void TNcOutput::PostPlanMoves(const TMachiningData& plan, double plungeFeed) {
         post_.RapidMove(TAxisSet::XYZ(), AxisPositionsXYZ(e.X, e.Y, e.Z));
         break;
       case TCNCMoveType::cncSelectTool: {
-        post_.SetTool(static_cast<int>(std::lrint(e.X)));
+        // The plan's own number, an integer: the move's coordinate copy is exact only up to 2^24.
+        post_.SetTool(plan.MachiningParams.ToolNum);
         if (i + 1 < count - 1) {
           const TCNCMove& next = plan.Move(i + 1);
           const TCNCMoveType t = next.CNCMovetype;

@@ -17,7 +17,7 @@
 
 namespace {
 
-using enum PlanRecordState;
+using enum PlanState;  // the alias itself: clang 14 takes no alias here
 
 // Waits without a time limit of its own: a hang is the fault, and the test harness reports it.
 template <class Condition>

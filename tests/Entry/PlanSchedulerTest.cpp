@@ -14,7 +14,7 @@
 
 namespace {
 
-using enum PlanRecordState;
+using enum PlanState;  // the alias itself: clang 14 takes no alias here
 
 PlanRunOutcome Fails(CPlanRecord&) { return PlanRunOutcome::Failed; }
 

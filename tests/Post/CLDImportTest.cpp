@@ -127,6 +127,24 @@ TEST_F(CLDImportTest, ToolDefinitionGivesTheCollectionsToolAndTheMovesKeepTheirP
   ExpectNear(moves[1].end, {10, 5, -1});
 }
 
+// The tool change's number is a real of the file: whole numbers a float holds come through as they are, and
+// one no int holds is no tool number at all (0) rather than whatever the conversion makes of it.
+TEST_F(CLDImportTest, ToolChangeNumbersBeyondAnIntAreNoToolNumber) {
+  const struct {
+    float number;
+    std::int32_t tool;
+  } cases[] = {{7.0f, 7}, {16777216.0f, 16777216}, {2147483520.0f, 2147483520}, {2147483648.0f, 0},
+               {3e38f, 0},  {-3e38f, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.number);
+    const Imported imported =
+        Import(With({{1, 2000, 1055, {Real(c.number)}}}, {Tool(0, 6.0f, 3.0f, 0.0f), Feed(0, 100.0f),
+                                                         StartPoint(0, 0, 0, 0), Motion(0, {10, 0, 0})}));
+    ASSERT_EQ(imported.collections.size(), 1u);
+    EXPECT_EQ(imported.collections[0].cutting.toolNumber, c.tool);
+  }
+}
+
 TEST_F(CLDImportTest, UnitRecordsScaleEveryLaterLength) {
   struct Case {
     std::uint32_t code;

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "Runtime/FileException.h"
 #include "Runtime/Paths.h"
 #include "Runtime/SafeFileReplacement.h"
+#include "platform/PendingFile.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -23,7 +27,16 @@ std::size_t FilesIn(const std::filesystem::path& folder) {
   return count;
 }
 
-TEST(SafeFileReplacement, UncommittedReplacementLeavesTheTargetAndRemovesTheTemporaryFile) {
+// Both kinds of temporary file: the unnamed one, which never shows in the folder, and the named stand-in of
+// filesystems without unnamed files, a "ZEL" file beside the target.
+class SafeFileReplacementKinds : public ::testing::TestWithParam<bool> {
+protected:
+  void SetUp() override { platform::SetUnnamedFilesForTesting(GetParam()); }
+  void TearDown() override { platform::SetUnnamedFilesForTesting(true); }
+};
+
+TEST_P(SafeFileReplacementKinds, UncommittedReplacementLeavesTheTargetAndRemovesTheTemporaryFile) {
+  const bool unnamed = GetParam();
   TempFolder folder;
   const auto target = folder.Write("plan.ini", "old");
   CString temporary;
@@ -31,12 +44,55 @@ TEST(SafeFileReplacement, UncommittedReplacementLeavesTheTargetAndRemovesTheTemp
     CSafeFileReplacement replacement(PathText(target));
     temporary = replacement.TemporaryPath();
     ASSERT_FALSE(temporary.IsEmpty());
-    EXPECT_EQ(GetPathDirectory(temporary), PathText(folder.path()) + u"/");
-    EXPECT_EQ(GetFileNameWithExtension(temporary).Left(3), u"ZEL");
     WriteTo(temporary, "new, unfinished");
+    if (unnamed) {
+      EXPECT_EQ(FilesIn(folder.path()), 1u) << "the temporary file has a name while it is written";
+    } else {
+      EXPECT_EQ(GetPathDirectory(temporary), PathText(folder.path()) + u"/");
+      EXPECT_EQ(GetFileNameWithExtension(temporary).Left(3), u"ZEL");
+    }
   }
   EXPECT_EQ(ReadFileBytes(target), "old");
   EXPECT_FALSE(FileExists(temporary));
+  EXPECT_EQ(FilesIn(folder.path()), 1u);
+}
+
+TEST_P(SafeFileReplacementKinds, CommitPutsTheWrittenBytesInPlace) {
+  TempFolder folder;
+  const auto target = folder.Write("plan.ini", "old");
+  CSafeFileReplacement replacement(PathText(target));
+  WriteTo(replacement.TemporaryPath(), "new");
+  replacement.Commit();
+  EXPECT_EQ(ReadFileBytes(target), "new");
+  EXPECT_EQ(FilesIn(folder.path()), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(UnnamedAndNamed, SafeFileReplacementKinds, ::testing::Bool());
+
+// A writer killed outright (no handler runs) part way through its output: the old file stays whole and the
+// folder holds nothing else.
+TEST(SafeFileReplacement, AWriterKilledPartWayLeavesTheOldFileAndNoTemporaryFile) {
+  TempFolder folder;
+  const auto target = folder.Write("part.tap", "old program\nM30\n");
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    CSafeFileReplacement replacement(PathText(target));
+    WriteTo(replacement.TemporaryPath(), std::string(1 << 20, 'G'));
+    (void)!write(ready[1], "w", 1);
+    for (;;) pause();
+  }
+  close(ready[1]);
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  close(ready[0]);
+  kill(child, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(ReadFileBytes(target), "old program\nM30\n");
   EXPECT_EQ(FilesIn(folder.path()), 1u);
 }
 

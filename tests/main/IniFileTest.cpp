@@ -1,6 +1,11 @@
 #include "base/IniFile.h"
 
+#include <QDir>
 #include <QFile>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -125,6 +130,38 @@ TEST(IniFile, MalformedInputReadsWithoutFailing) {
   IniFile empty;
   empty.Parse("=value\r\n[]\r\n=x\r\n");
   EXPECT_EQ(empty.ReadString({}, {}, "fallback"), "fallback");
+}
+
+// Projects and tool libraries save through this write: a save killed outright (no handler runs) when its bytes
+// are all out but not yet in place leaves the old file whole and nothing else in the folder.
+TEST(IniFile, ASaveKilledPartWayLeavesTheOldFileAndNoTemporaryFile) {
+  TestHome home;
+  const QString path = home.Write("job.MKJ", Crlf("[A]\nk=old\n"));
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    SetFileWriteFaultForTesting([&](const QString&) {
+      (void)!write(ready[1], "w", 1);
+      for (;;) pause();
+      return true;
+    });
+    IniFile ini(path);
+    ini.WriteString("A", "k", QString(1 << 20, 'n'));
+    (void)ini.UpdateFile();
+    _exit(0);
+  }
+  close(ready[1]);
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  close(ready[0]);
+  kill(child, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(ReadBytes(path), Crlf("[A]\nk=old\n"));
+  EXPECT_EQ(QDir(home.Path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"job.MKJ"});
 }
 
 TEST(IniFile, AFailedWriteLeavesTheOldFile) {

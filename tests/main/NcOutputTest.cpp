@@ -311,3 +311,42 @@ TEST(NcFileNames, ProposalsAndQuestions) {
 }
 
 }  // namespace
+
+// The tool number travels as an integer from the plan to both programs: numbers a float coordinate cannot hold
+// (2^24 + 1, the largest int) come out as given, and so does the largest the project's checks allow, also
+// after the plan list is saved and read back.
+TEST_F(NcJob, TheToolNumberReachesBothProgramsAsGiven) {
+  const auto program = [&](TMachiningList& plans, int tool) {
+    TMachiningData& plan = *plans.ItemAt(1);
+    plan.Status = TStatus::stEnabled;  // as computed again after opening
+    plan.StartToolpath();
+    plan.AddMove({10, 5, 5}, {}, {}, M::cncRapid);
+    plan.AddMove({10, 5, -1}, {}, {}, M::cncContourMove);
+    plan.AddMove({10, 5, 5}, {}, {}, M::cncRapid);
+    TNcJob own{plans, tools, options};
+    QStringList native;
+    EXPECT_TRUE(TNcOutput::BuildNativeProgram(own, "/out/part.fnc", native));
+    auto post = Post();
+    TNcOutput output(*post);
+    EXPECT_TRUE(output.BuildPostedProgram(own, -1, "/out/part.nc", false));
+    const QString change = QStringLiteral("G90 M6 T%1").arg(tool);
+    EXPECT_EQ(native.filter(QStringLiteral("[TOOLDEF T%1 D").arg(tool)).size(), 1) << native.join('\n').toStdString();
+    EXPECT_EQ(native.filter(change).size(), 1) << native.join('\n').toStdString();
+    EXPECT_EQ(post->CNCProg.filter(change).size(), 1) << post->CNCProg.join('\n').toStdString();
+    return NcProgramBytes(native) + NcProgramBytes(post->CNCProg);
+  };
+  for (const int tool : {9999, 16777217, 2147483647}) {
+    SCOPED_TRACE(tool);
+    list.SetCount(1);
+    Plan(1, "Raster", tool, 600, 18000, 5);
+    const QByteArray written = program(list, tool);
+    if (tool > 9999) continue;  // beyond what a project file holds
+    const QString file = home.Path("plans.ini");
+    ASSERT_TRUE(list.SaveTo(file));
+    TMachiningList reopened;
+    reopened.LoadFrom(file);
+    ASSERT_EQ(reopened.Count(), 1);
+    EXPECT_EQ(reopened.ItemAt(1)->MachiningParams.ToolNum, tool);
+    EXPECT_EQ(program(reopened, tool), written);
+  }
+}

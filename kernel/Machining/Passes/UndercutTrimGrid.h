@@ -2,6 +2,7 @@
 // The working parts of undercut trimming: one side's polylines with the other side's boundaries in a box grid,
 // the stretches of each boundary near the other side, and the crossing pairs that the trim loops are built from.
 
+#include <cmath>
 #include <memory>
 #include <span>
 #include <vector>
@@ -24,6 +25,19 @@ inline constexpr int kOuterTag = 30, kInnerTag = 31;
 inline constexpr int kInside = -2;
 
 inline bool IsBoundary(const CGridCView& p) { return p.tag == kOuterTag || p.tag == kInnerTag; }
+
+// The most cells a side's box grid takes: 5 mm cells up to a box of about 5,000 x 5,000 mm, coarser beyond,
+// where 5 mm cells would take gigabytes and a minute to lay out. The grid only speeds up the queries.
+inline constexpr double kMaxTrimGridCells = 1 << 20;
+inline float TrimGridWidth(const CBox3f& box) {
+  constexpr float kWidth = 5.0f;
+  if (box.count == 0) return kWidth;
+  const double margin = 2.0 * (1.0f + 1.0f);  // BuildBoxes' margin on either side
+  const double dx = double(box.xmax) - box.xmin + margin, dy = double(box.ymax) - box.ymin + margin;
+  const double area = dx * dy;
+  if (!(area / (double(kWidth) * kWidth) > kMaxTrimGridCells)) return kWidth;
+  return static_cast<float>(std::sqrt(area / kMaxTrimGridCells) * 1.001);
+}
 
 
 // One stretch of a move that lies within the allowed undercut of the other side's boundaries.
@@ -62,7 +76,7 @@ public:
                                                                        : CGridCCursor());
     }
     boundaries = std::make_unique<ToolBoxSetRaw>(otherStore, otherCursors, -1.0, true, true, false);
-    boundaries->BuildBoxes(nullptr, true, 5.0f, 1.0f);
+    boundaries->BuildBoxes(nullptr, true, TrimGridWidth(boundaries->box), 1.0f);
     measure.resize(lines.size());
   }
 

@@ -71,7 +71,7 @@ bool EvaDatabaseArchiverPlan::Execute(CPlanProgress*) {
       if (!writer.WriteEntities(key, true)) return false;
     writer.Close();
   }
-  if (!file.Close()) throw CFileException(0, replacement.TemporaryPath());
+  if (!file.Close()) throw CFileException(errno ? errno : EIO, path);
   replacement.Commit();
 
   // Only an archive that is really in place makes the database clean.

@@ -131,7 +131,7 @@ TEST(DropCutterQuery, EdgeContacts) {
     const double c = 4, e = 2.5;
     const CCutterShape ball(c, c);
     CDropCutterQuery q = QueryAt(0, 0, ball);
-    q.DropOnEdge({-10, e, 1}, {10, e, 1}, false);
+    q.DropOnEdge({-10, float(e), 1}, {10, float(e), 1}, false);
     EXPECT_NEAR(q.z, 1 - (c - std::sqrt(c * c - e * e)), 1e-12);
     EXPECT_TRUE(q.onCornerArc);
   }
@@ -212,9 +212,10 @@ TEST(DropCutterQuery, PrimitivesLiftToTheirRestFromEveryStartBelowIt) {
           r = CVector3f(float(rim * n.x * 1.5), float(rim * n.y * 1.5), r.z);
           if (primitive == kVertex) p = CVector3f(float(rim * n.x), float(rim * n.y), p.z);
         }
-        const auto drop = [&](CDropCutterQuery& query) {
-          if (primitive == kEdge) query.DropOnEdge(p, q, c.tableOnly);
-          else if (primitive == kVertex) query.DropOnVertex(p, false, false);
+        // A copy: clang before 16 cannot capture a structured binding.
+        const auto drop = [&, kind = primitive](CDropCutterQuery& query) {
+          if (kind == kEdge) query.DropOnEdge(p, q, c.tableOnly);
+          else if (kind == kVertex) query.DropOnVertex(p, false, false);
           else query.DropOnFacet(p, q, r, c.tableOnly);
         };
         CDropCutterQuery rest = QueryAt(0, 0, c.cutter);

@@ -7,10 +7,14 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <thread>
 
 #include "Geometry/GridVal.h"
 #include "Machining/Passes/UndercutTrim.h"
 #include "Machining/Passes/UndercutTrimGrid.h"
+#include "Runtime/Exceptions.h"
+#include "Runtime/StopPoll.h"
+#include "tests/Tessellation/StopAtCheck.h"
 
 namespace {
 
@@ -505,6 +509,46 @@ TEST(UndercutTrimCrossingPairs, ShareInteriorPointComparesInsideStretchesOnTheMi
       undercut::TrimGrid gb(reference.store.View(), reference.Views(), pass.store.View(), pass.Views(), 0.01);
       EXPECT_EQ(undercut::ShareInteriorPoint(gc, 0, gb, 0), k.shared) << k.what << exchanged;
     }
+  }
+}
+
+// A pass boundary with a notch below a reference square, at 100 mm and at 50,000 mm: the box grids keep 5 mm
+// cells on the small box and stay within their cell bound on the huge one (5 mm cells there would be 10^8,
+// gigabytes laid out before any stop could end them), the huge trim replaces the notch as the small one
+// does, and a run stopped at its first look ends inside the trim.
+TEST(UndercutTrim, AHugeBoxKeepsItsGridsBoundedAndHearsTheStop) {
+  for (const double size : {100.0, 50000.0}) {
+    SCOPED_TRACE(size);
+    Side pass(3.0), reference(3.0);
+    const double h = size / 2;
+    pass.Add(30, {{-1, -1}, {h, -1}, {h, -20}, {h + 5, -20}, {h + 5, -1}, {size + 1, -1}, {size + 1, size + 1},
+                  {-1, size + 1}});
+    reference.Add(30, {{0, 0}, {size, 0}, {size, size}, {0, size}});
+    {
+      undercut::TrimGrid grid(pass.store.View(), pass.Views(), reference.store.View(), reference.Views(), 0.01);
+      const BoxSetGrid& cells = grid.boundaries->grid;
+      EXPECT_LE(cells.cellCount, static_cast<std::int64_t>(undercut::kMaxTrimGridCells));
+      if (size < 1000) {
+        EXPECT_EQ(cells.width, 5.0f);
+      }
+    }
+    Result r = Trim(pass, reference);
+    ASSERT_EQ(r.outcome, UndercutTrimOutcome::Trimmed);
+    for (const GridC& p : r.polylines)
+      for (const CVector2d& q : PolylinePoints(r.store, p)) EXPECT_GE(q.y, -1.0) << "the notch is left";
+
+    StopAtCheck stop(1);
+    bool stopped = false;
+    std::thread thread([&] {
+      const CStopPollScope scope(&stop);
+      try {
+        (void)Trim(pass, reference);
+      } catch (const CPlanTerminationException&) {
+        stopped = true;
+      }
+    });
+    thread.join();
+    EXPECT_TRUE(stopped);
   }
 }
 
