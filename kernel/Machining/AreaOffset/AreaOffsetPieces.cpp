@@ -105,6 +105,14 @@ CScanPoint CAreaOffsetEngine::ClassifyDropped(const CCutterLocation& location, b
   return p;
 }
 
+CScanPoint CAreaOffsetEngine::ClassifiedPoint(const CCutterLocation& location, double strength) {
+  CScanPoint p;
+  p.location = location;
+  p.value = static_cast<float>(strength);
+  if (strength >= 0.0) MarkOutside(p.location);
+  return p;
+}
+
 bool CAreaOffsetEngine::PointInCoveredArea(const CVector2d& point) const {
   const float fx = static_cast<float>(point.x), fy = static_cast<float>(point.y);
   const CWeaveFibreSet& f0 = weave.families[0];
