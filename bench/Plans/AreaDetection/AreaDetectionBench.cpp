@@ -4,10 +4,10 @@
 // are concave edges a ball leaves rest in). The rest plan follows a raster of a 10 mm ball 1 mm apart. Each run is
 // the plan's own (its box sets included, the mesh loaded beforehand), set against the raster finishing plan of the
 // same tool, model and boundary (0.1 mm stepover, the weave's step) in this binary: the aim is at most 3x on eight
-// threads and at most 300 MB peak resident memory at 10^6 triangles. Reports seconds, CPU seconds of every thread,
-// peak resident MB of the run (the peak reset before it), the area engine's drops, the cells it stored against
-// 4 x perimeter / weave step, the vertices of the stored areas, and the load, since a shared machine stretches the
-// seconds. Run one model at a time (--benchmark_filter) on a loaded machine; MILLROOK_THREADS sets the threads.
+// threads and at most 300 MB peak resident memory at 10^6 triangles. Reports seconds, CPU seconds of every thread
+// and of the plan's own thread (which the load barely changes), peak resident MB of the run (the peak reset before
+// it), the area engine's drops, the cells it stored against 4 x perimeter / weave step, the vertices of the stored
+// areas, and the load. Run one model at a time (--benchmark_filter); MILLROOK_THREADS sets the threads.
 
 #include <benchmark/benchmark.h>
 
@@ -82,9 +82,9 @@ struct Model : bench_terrain::TerrainModel {
   }
 };
 
-double ProcessCpu() {
+double CpuSeconds(clockid_t clock) {
   timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  clock_gettime(clock, &t);
   return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
 }
 
@@ -98,7 +98,7 @@ double PeakResidentMb() {
 }
 
 struct Run {
-  double seconds = 0.0, cpu = 0.0, peakMb = 0.0;
+  double seconds = 0.0, cpu = 0.0, ownCpu = 0.0, peakMb = 0.0;
 };
 
 // One run of the plan's evaluator; false (the state told) when it failed.
@@ -106,7 +106,7 @@ bool TimedRun(EvaPlan& evaluator, Run& run, benchmark::State& state) {
   CPlanProgress progress(nullptr, GetRootTimerCategory());
   ResetPeakResident();
   const auto start = std::chrono::steady_clock::now();
-  const double cpuStart = ProcessCpu();
+  const double cpuStart = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID), ownStart = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
   try {
     if (!evaluator.Execute(&progress)) {
       state.SkipWithError("the plan failed");
@@ -120,7 +120,8 @@ bool TimedRun(EvaPlan& evaluator, Run& run, benchmark::State& state) {
     return false;
   }
   run.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  run.cpu += ProcessCpu() - cpuStart;
+  run.cpu += CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpuStart;
+  run.ownCpu += CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - ownStart;
   run.peakMb = std::max(run.peakMb, PeakResidentMb());
   return true;
 }
@@ -152,6 +153,9 @@ void AreaPlanRun(benchmark::State& state) {
   state.counters["triangles"] = 2.0 * cells * cells;
   state.counters["run_s"] = area.seconds / runs;
   state.counters["cpu_s"] = area.cpu / runs;
+  // The plan's own thread bounds the seconds on free cores.
+  state.counters["own_cpu_s"] = area.ownCpu / runs;
+  state.counters["raster_own_cpu_s"] = raster.ownCpu / runs;
   state.counters["peak_mb"] = area.peakMb;
   state.counters["raster_s"] = raster.seconds / runs;
   state.counters["raster_peak_mb"] = raster.peakMb;

@@ -61,6 +61,8 @@ public:
       strengths.push_back(AreaStrength(probe, 0));
     }
   }
+  // True when the offset field's distance queries may run on several threads at once for this plan.
+  virtual bool FieldQueriesInParallel() const { return false; }
   virtual double PosZLo() const = 0;
   virtual double PosZHi() const = 0;
   virtual double ToolThicknessZ() const = 0;
@@ -331,6 +333,9 @@ public:
   bool PointInCoveredArea(const CVector2d& point) const;
   // The field value of a tool position (offset mode): distance minus offset, or the signed distance.
   float FieldValue(const CCutterLocation& c, const COffsetParameters& params, ToolBoxSet* set) const;
+  // Distance-mode values of the tips, on several threads over a built set; equal to FieldValue's.
+  std::vector<float> FieldValuesShared(const std::vector<CVector3d>& tips, const COffsetParameters& params,
+                                       ToolBoxSet* set) const;
 
   // Offset field.
   int BuildOffsetField(const COffsetParameters& params, ToolBoxSet* set, const CStepCriteria* criteria,

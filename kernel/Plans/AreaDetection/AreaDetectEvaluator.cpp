@@ -136,6 +136,8 @@ public:
   double ContactAgainstReference(CCutterLocation& contact) override {
     return plan_.LiftOverProtectedSurfaces(contact);
   }
+  // The offsets measure from a ring of the plan's own, which the queries only read.
+  bool FieldQueriesInParallel() const override { return true; }
   double PosZLo() const override { return zLo_; }
   double PosZHi() const override { return zHi_; }
   double ToolThicknessZ() const override { return thickness_; }
