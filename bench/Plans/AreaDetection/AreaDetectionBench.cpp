@@ -7,9 +7,10 @@
 // threads and at most 300 MB peak resident memory at 10^6 triangles. Reports seconds, CPU seconds of every thread
 // and of the plan's own thread (which the load barely changes), peak resident MB of the run (the peak reset before
 // it), the area engine's drops, the cells it stored against 4 x perimeter / weave step, the vertices of the stored
-// areas, and the load. Run one model at a time (--benchmark_filter); MILLROOK_THREADS sets the threads.
+// areas, and the load. MILLROOK_THREADS sets the threads.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -88,7 +89,11 @@ double CpuSeconds(clockid_t clock) {
   return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
 }
 
-void ResetPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
+// Freed blocks go back to the system first, so that an earlier run's pages do not stand as this run's peak.
+void ResetPeakResident() {
+  malloc_trim(0);
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
 
 double PeakResidentMb() {
   std::ifstream status("/proc/self/status");
