@@ -3,6 +3,7 @@
 // split its pieces where they leave the region, remove the cells that carry nothing.
 
 #include <iterator>
+#include <vector>
 
 #include "Machining/AreaOffset/AreaOffsetEngine.h"
 #include "Runtime/ProgressScope.h"
@@ -98,10 +99,32 @@ void CAreaOffsetEngine::EvaluateRow(CScanCellList& row, int, CScanCellList*, con
   CVector3d lastTip;
   float lastValue = 0.0f;
   bool haveLast = false;
+  // Where the plan allows, the row's distinct queries are answered on every core first, then taken in order.
+  std::vector<float> answers;
+  size_t answered = 0;
+  const bool shared = plan && plan->FieldQueriesInParallel() && params.offset != -1.0 && set && set->built;
+  if (shared) {
+    std::vector<CVector3d> tips;
+    const auto ask = [&](const CCutterLocation& c) {
+      if (!tips.empty() && c.tip == tips.back()) return;
+      tips.push_back(c.tip);
+    };
+    for (CScanCell& cell : row) {
+      if (cell.cornerComputed) ask(cell.corner);
+      for (const CScanPieceList* list : {&cell.rightEdge, &cell.topEdge})
+        for (const CScanPiece& p : *list)
+          for (const CScanPoint& q : p.points) ask(q.location);
+      for (const CSplitLine& l : cell.splitLines)
+        for (const CScanPiece& p : l.pieces)
+          for (const CScanPoint& q : p.points) ask(q.location);
+    }
+    answers = FieldValuesShared(tips, params, set);
+  }
   const auto value = [&](const CCutterLocation& c) {
     if (haveLast && c.tip == lastTip) return lastValue;
     lastTip = c.tip;
-    lastValue = FieldValue(c, params, set);
+    lastValue = shared ? answers[answered++] : FieldValue(c, params, set);
+    if (shared) ++distanceQueryCount;
     haveLast = true;
     return lastValue;
   };

@@ -119,12 +119,13 @@ bool CAreaOffsetEngine::BuildCellsFromWeave(const COffsetParameters& params, CPr
     std::vector<CScanCell>* current = &bufferA;
     std::vector<CScanCell>* previous = &bufferB;
     std::vector<size_t> columnCursor(static_cast<size_t>(m), 0);
-    // The corners of a band of rows are dropped together before its rows are walked, on several threads where the
-    // plan can: a band is large, so that the threads start and meet once for many rows.
+    // The corners of a band of rows are dropped and measured together before its rows are walked, on several
+    // threads where the plan can: a band is large, so that the threads start and meet once for many rows.
     const int bandRows = std::max(1, static_cast<int>(kCornersPerDropBand / std::max(m, 1)));
     std::vector<CVector2d> bandPoints;
     std::vector<int> bandCorners;  // per row of the band and column: the corner's place in bandDrops, or -1
     std::vector<CCutterLocation> bandDrops;
+    std::vector<double> bandStrengths;
     int bandFirst = 0, bandEnd = 0;
     const auto dropBand = [&](int first) {
       bandFirst = first;
@@ -144,6 +145,7 @@ bool CAreaOffsetEngine::BuildCellsFromWeave(const COffsetParameters& params, CPr
         }
       }
       plan->DropCuttersAt(bandPoints, bandDrops);
+      plan->AreaStrengthsOf(bandDrops, bandStrengths);
       dropCount += static_cast<int64_t>(bandPoints.size());
     };
     const auto corner = [&](CScanCell& cell, double x, double y) {
@@ -152,7 +154,8 @@ bool CAreaOffsetEngine::BuildCellsFromWeave(const COffsetParameters& params, CPr
                            ? bandCorners[static_cast<size_t>(cell.row - bandFirst) * static_cast<size_t>(m) +
                                          static_cast<size_t>(cell.column)]
                            : -1;
-        const CScanPoint p = at >= 0 ? ClassifyDropped(bandDrops[static_cast<size_t>(at)], false)
+        const CScanPoint p = at >= 0 ? ClassifiedPoint(bandDrops[static_cast<size_t>(at)],
+                                                       bandStrengths[static_cast<size_t>(at)])
                                      : EvaluatePoint({x, y}, params, nullptr, false);
         cell.corner = p.location;
         cell.cornerValue = p.value;

@@ -51,6 +51,18 @@ public:
     (void)contact;
     return 0.0;
   }
+  // The strength of each dropped location in window 0, measured as ClassifyDropped measures it (against the
+  // reference model where there is one); a plan that can test on several threads at once overrides it.
+  virtual void AreaStrengthsOf(const std::vector<CCutterLocation>& drops, std::vector<double>& strengths) {
+    strengths.clear();
+    for (const CCutterLocation& drop : drops) {
+      CCutterLocation probe = drop;
+      if (HasReferenceModel()) ContactAgainstReference(probe);
+      strengths.push_back(AreaStrength(probe, 0));
+    }
+  }
+  // True when the offset field's distance queries may run on several threads at once for this plan.
+  virtual bool FieldQueriesInParallel() const { return false; }
   virtual double PosZLo() const = 0;
   virtual double PosZHi() const = 0;
   virtual double ToolThicknessZ() const = 0;
@@ -316,9 +328,14 @@ public:
                            bool requireCovered);
   // Area detection: the plan's test of a location dropped already.
   CScanPoint ClassifyDropped(const CCutterLocation& location, bool requireCovered);
+  // The same with the strength measured already (window 0, no cover required).
+  static CScanPoint ClassifiedPoint(const CCutterLocation& location, double strength);
   bool PointInCoveredArea(const CVector2d& point) const;
   // The field value of a tool position (offset mode): distance minus offset, or the signed distance.
   float FieldValue(const CCutterLocation& c, const COffsetParameters& params, ToolBoxSet* set) const;
+  // Distance-mode values of the tips, on several threads over a built set; equal to FieldValue's.
+  std::vector<float> FieldValuesShared(const std::vector<CVector3d>& tips, const COffsetParameters& params,
+                                       ToolBoxSet* set) const;
 
   // Offset field.
   int BuildOffsetField(const COffsetParameters& params, ToolBoxSet* set, const CStepCriteria* criteria,

@@ -2,6 +2,7 @@
 // the region boundary is located within tolerance, and the cutting of a piece into the runs that stay inside.
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <iterator>
 
@@ -10,6 +11,9 @@
 #include "Machining/CutterQueries/ToolBoxDistanceQueries.h"
 #include "Machining/CutterQueries/ToolBoxIntervalQueries.h"
 #include "Machining/CutterQueries/ToolBoxSignedDistance.h"
+#include "Runtime/MachineThreads.h"
+#include "Runtime/StopPoll.h"
+#include "Runtime/ThreadParts.h"
 
 namespace {
 
@@ -18,6 +22,9 @@ double Along(const CCutterLocation& c, int direction) { return direction == 0 ? 
 double Squared(const CVector3d& v) { return v.Dot(v); }
 
 bool DistanceMode(const COffsetParameters& params) { return params.offset != -1.0; }
+
+// Queries a worker takes at a time.
+constexpr size_t kSharedQueryBlock = 64;
 
 }  // namespace
 
@@ -76,6 +83,24 @@ float CAreaOffsetEngine::FieldValue(const CCutterLocation& c, const COffsetParam
   return static_cast<float>(SignedDistanceToToolBoxSet({c.tip.x, c.tip.y}, params.distanceCap, set));
 }
 
+std::vector<float> CAreaOffsetEngine::FieldValuesShared(const std::vector<CVector3d>& tips,
+                                                        const COffsetParameters& params, ToolBoxSet* set) const {
+  std::vector<float> values(tips.size());
+  const int parts = static_cast<int>(
+      std::min<size_t>(static_cast<size_t>(MachineThreads()), tips.size() / kSharedQueryBlock));
+  std::atomic<size_t> next{0};
+  RunInParts(std::max(parts, 1), [&](int) {
+    for (size_t first = next.fetch_add(kSharedQueryBlock); first < tips.size();
+         first = next.fetch_add(kSharedQueryBlock)) {
+      PollStop();
+      for (size_t i = first, end = std::min(tips.size(), first + kSharedQueryBlock); i < end; ++i)
+        values[i] = static_cast<float>(
+            DistanceToBuiltToolBoxSet3dShared(tips[i], params.distanceCap, set, params.zScale) - params.offset);
+    }
+  });
+  return values;
+}
+
 CScanPoint CAreaOffsetEngine::DropPoint(const CVector2d& xy, const COffsetParameters& params, ToolBoxSet* set) {
   CScanPoint p;
   ++dropCount;
@@ -100,6 +125,14 @@ CScanPoint CAreaOffsetEngine::ClassifyDropped(const CCutterLocation& location, b
   double strength = plan->AreaStrength(probe, 0);
   if (requireCovered && strength >= 0.0 && !PointInCoveredArea({p.location.tip.x, p.location.tip.y}))
     strength = -1.0;
+  p.value = static_cast<float>(strength);
+  if (strength >= 0.0) MarkOutside(p.location);
+  return p;
+}
+
+CScanPoint CAreaOffsetEngine::ClassifiedPoint(const CCutterLocation& location, double strength) {
+  CScanPoint p;
+  p.location = location;
   p.value = static_cast<float>(strength);
   if (strength >= 0.0) MarkOutside(p.location);
   return p;

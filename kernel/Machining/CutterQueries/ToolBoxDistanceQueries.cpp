@@ -212,6 +212,12 @@ double DistanceToToolBoxSet3d(const CVector3d& point, double limit, ToolBoxSet* 
   return visitor.best.distance;
 }
 
+double DistanceToBuiltToolBoxSet3dShared(const CVector3d& point, double limit, ToolBoxSet* set, double zScale) {
+  CPointDistanceVisitor3d visitor(point, limit, zScale);
+  TraverseToolBoxCells<CPointDistanceVisitor3d, false>(visitor, set, -1);
+  return visitor.best.distance;
+}
+
 double DistanceToToolBoxSet2d(const CVector2d& point, double limit, ToolBoxSet* set, int modulus, int residue,
                               int* tagOut) {
   CPointDistanceVisitor2d visitor(point, limit, modulus, residue);

@@ -13,6 +13,8 @@ struct CToolBoxDistance {
 };
 
 double DistanceToToolBoxSet3d(const CVector3d& point, double limit, ToolBoxSet* set, double zScale);
+// The same without the set's marks, for several threads at once over a built set.
+double DistanceToBuiltToolBoxSet3dShared(const CVector3d& point, double limit, ToolBoxSet* set, double zScale);
 // Writes the tag of the nearest element (0 when none was taken).
 double DistanceToToolBoxSet2d(const CVector2d& point, double limit, ToolBoxSet* set, int modulus, int residue,
                               int* tagOut);

@@ -94,8 +94,10 @@ inline int MiddleOut(int first, int count, int k) {
 
 // The cells of the band about the query, middle cells first; every element once per query. index -1 visits
 // every entry, another value only entries whose key, read as an int, equals it. Without a grid: the full
-// traversal with the identity rotation and no vertex pass.
-template <CellWalkVisitor V>
+// traversal with the identity rotation and no vertex pass. Unstamped, the set's marks are neither read nor
+// written, so several threads may walk a built set at once; an element spanning cells is then met again, which
+// only a visitor that takes the strictly nearest or lowest may allow.
+template <CellWalkVisitor V, bool stamped = true>
 void TraverseToolBoxCells(V& visitor, ToolBoxSet* set, int index) {
   if (!set->built) {
     TraverseToolBoxSet(visitor, set, index, CQuaternion(), false);
@@ -105,8 +107,11 @@ void TraverseToolBoxCells(V& visitor, ToolBoxSet* set, int index) {
   CVector2f lo = query.a, hi = query.b;
   if (hi.x < lo.x || (hi.x == lo.x && hi.y < lo.y)) std::swap(lo, hi);
   const double r = query.reach;
-  set->NextQueryStamp();
-  const int32_t stamp = set->CurrentStamp();
+  int32_t stamp = 0;
+  if constexpr (stamped) {
+    set->NextQueryStamp();
+    stamp = set->CurrentStamp();
+  }
   const BoxSetGrid& grid = set->grid;
   const CCellRange columns = grid.ColumnsOfSpan(lo.x, hi.x, r);
   const double dx = double(hi.x) - lo.x, dy = double(hi.y) - lo.y;
@@ -128,17 +133,25 @@ void TraverseToolBoxCells(V& visitor, ToolBoxSet* set, int index) {
       const int64_t cell = grid.CellOf(column, ToolBoxWalk::MiddleOut(rows.first, rows.count, kr));
       const auto& segments = set->cellSegments[cell];
       for (const CToolBoxSegment* e = segments.begin; e != segments.end; ++e) {
-        if (e->stamp && *e->stamp == stamp) continue;
+        if constexpr (stamped) {
+          if (e->stamp && *e->stamp == stamp) continue;
+        }
         if (!byIndex || e->key.Tag() == index)
           visitor.AddSegment(e->points[0], e->points[1], continues, tags ? e->key.Tag() : 0);
-        if (e->stamp) *e->stamp = stamp;
+        if constexpr (stamped) {
+          if (e->stamp) *e->stamp = stamp;
+        }
       }
       const auto& arcs = set->cellArcs[cell];
       for (const CToolBoxArc* e = arcs.begin; e != arcs.end; ++e) {
-        if (e->stamp && *e->stamp == stamp) continue;
+        if constexpr (stamped) {
+          if (e->stamp && *e->stamp == stamp) continue;
+        }
         if (!byIndex || e->key.Tag() == index)
           visitor.AddArc(e->clockwise, e->points[0], e->points[1], e->points[2], continues, tags ? e->key.Tag() : 0);
-        if (e->stamp) *e->stamp = stamp;
+        if constexpr (stamped) {
+          if (e->stamp) *e->stamp = stamp;
+        }
       }
     }
   }

@@ -74,11 +74,49 @@ public:
     // The boundary set's queries keep visit marks of their own: one thread asks them.
     for (CCutterLocation& drop : drops) drop = BeyondReach(drop);
   }
+  // The tests read the models and the reference sets only, so parts with visit marks of their own share them.
+  void AreaStrengthsOf(const std::vector<CCutterLocation>& drops, std::vector<double>& strengths) override {
+    const int parts =
+        static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(MachineThreads()), drops.size() / kDropBlock));
+    if (parts <= 1 || !plan_.ClassifiesInParallel()) {
+      CAreaOffsetPlan::AreaStrengthsOf(drops, strengths);
+      return;
+    }
+    strengths.assign(drops.size(), -1.0);
+    const bool reference = HasReferenceModel();
+    if (protectedFor_ != plan_.protectedModel.get()) {
+      protectedStamps_.clear();
+      protectedFor_ = plan_.protectedModel.get();
+    }
+    while (stamps_.size() < static_cast<std::size_t>(parts))
+      stamps_.push_back(std::make_unique<CDropVisitStamps>(*plan_.model));
+    while (reference && protectedStamps_.size() < static_cast<std::size_t>(parts))
+      protectedStamps_.push_back(std::make_unique<CDropVisitStamps>(*plan_.protectedModel));
+    std::vector<EvaMachLocBasePlan::CCheckWorker> workers;
+    for (int part = 0; part < parts; ++part) workers.push_back(plan_.CheckWorker(*stamps_[static_cast<std::size_t>(part)]));
+    std::atomic<std::size_t> next{0};
+    RunInParts(parts, [&](int part) {
+      const EvaMachLocBasePlan::CCheckWorker& worker = workers[static_cast<std::size_t>(part)];
+      for (std::size_t first = next.fetch_add(kDropBlock); first < drops.size(); first = next.fetch_add(kDropBlock)) {
+        PollStop();
+        for (std::size_t i = first, end = std::min(drops.size(), first + kDropBlock); i < end; ++i) {
+          CCutterLocation probe = drops[i];
+          if (reference) plan_.LiftOverProtectedSurfaces(probe, *protectedStamps_[static_cast<std::size_t>(part)]);
+          strengths[i] = Strength(probe, &worker);
+        }
+      }
+    });
+  }
   // Locations beyond the boundaries (by more than the end tolerance) belong to no area, so that an area reaching
   // the boundaries is closed along them like any other change of the test.
   double AreaStrength(const CCutterLocation& contact, int window) override {
     if (boundaryReach_ >= 0.0 && contact.tip.z > heldAbove_ - 0.5 * kBeyondLift) return -1.0;
     return plan_.CheckCutterLocation(contact, window == 1);
+  }
+  // Window 0's strength as one worker of several measures it.
+  double Strength(const CCutterLocation& contact, const EvaMachLocBasePlan::CCheckWorker* worker) {
+    if (boundaryReach_ >= 0.0 && contact.tip.z > heldAbove_ - 0.5 * kBeyondLift) return -1.0;
+    return plan_.CheckCutterLocation(contact, false, worker);
   }
   void LimitToBoundaries(double reach) {
     boundaryReach_ = reach;
@@ -98,6 +136,8 @@ public:
   double ContactAgainstReference(CCutterLocation& contact) override {
     return plan_.LiftOverProtectedSurfaces(contact);
   }
+  // The offsets measure from a ring of the plan's own, which the queries only read.
+  bool FieldQueriesInParallel() const override { return true; }
   double PosZLo() const override { return zLo_; }
   double PosZHi() const override { return zHi_; }
   double ToolThicknessZ() const override { return thickness_; }
@@ -125,6 +165,9 @@ private:
   double boundaryReach_ = -1.0;
   double heldAbove_ = 0.0;
   std::vector<std::unique_ptr<CDropVisitStamps>> stamps_;
+  // The protected model's marks, for the model they were made for.
+  std::vector<std::unique_ptr<CDropVisitStamps>> protectedStamps_;
+  const EvaBoxSet* protectedFor_ = nullptr;
 };
 
 EvaAreaDetectPlan::EvaAreaDetectPlan(CEntityDatabase* database, const CEntityKey& key, const CPlanRecord* record)

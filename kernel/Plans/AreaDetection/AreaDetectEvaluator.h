@@ -29,6 +29,8 @@ public:
 
   // True when the boundary set encloses nothing.
   bool BoundaryHoldsNothing() const;
+  // True when the area test of many locations may run on several threads at once.
+  virtual bool ClassifiesInParallel() const { return ChecksRunInParallel(); }
 
   CScanPointList SbspS;
   CScanPieceList Spspc;

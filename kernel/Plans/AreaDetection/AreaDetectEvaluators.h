@@ -70,6 +70,8 @@ public:
   // Whether the point lies near a pencil pass of MachiningPassesIn, inside one or where two meet.
   bool NearPencilPasses(const CVector3d& p);
   bool RejectedBeforeLimits(const CCutterLocation& location) override;
+  // The pencil passes' evaluators are made at the first query: one thread tests.
+  bool ClassifiesInParallel() const override { return false; }
 
 private:
   // Made at the first query: the passes' evaluators and the reach of the two corner radii.

@@ -73,8 +73,21 @@ public:
   // How far the main cutter at the location must rise to clear the protected model (0 without one); the
   // contact is re-encoded when it rises.
   double LiftOverProtectedSurfaces(CCutterLocation& location);
+  // The same with a worker's own visit marks on the protected model, so that several threads can lift at once.
+  double LiftOverProtectedSurfaces(CCutterLocation& location, CDropVisitStamps& stamps);
   // -1 when the location is rejected, else 0 or a non-negative measure (boundary distance, rest depth).
   double CheckCutterLocation(const CCutterLocation& location, bool wide);
+  // What one worker of several brings to the test: its visit marks on the machining model and the parameters
+  // the test reads, read before the workers start. Serves the plain and rest tests, not the constraint test.
+  struct CCheckWorker {
+    CDropVisitStamps* modelStamps = nullptr;
+    double referenceOverOffsetInZ = 0.0;
+  };
+  CCheckWorker CheckWorker(CDropVisitStamps& modelStamps);
+  // True when CheckCutterLocation may run on several threads at once with a worker each: no constraint test,
+  // every reference toolpath set built for shared queries.
+  bool ChecksRunInParallel() const;
+  double CheckCutterLocation(const CCutterLocation& location, bool wide, const CCheckWorker* worker);
   // A plan's own rule that rejects a location before every other test; none by default.
   virtual bool RejectedBeforeLimits(const CCutterLocation& /*location*/) { return false; }
 

@@ -211,7 +211,36 @@ double EvaMachLocBasePlan::LiftOverProtectedSurfaces(CCutterLocation& location) 
   return lift;
 }
 
+double EvaMachLocBasePlan::LiftOverProtectedSurfaces(CCutterLocation& location, CDropVisitStamps& stamps) {
+  if (!HasSurfaces(protectedModel)) return 0.0;
+  const CDropCutterQuery query = DropOn(*protectedModel, cutter, CVector2d(location.tip.x, location.tip.y),
+                                        location.tip.z, false, false, true, &stamps);
+  const double lift = query.z - location.tip.z;
+  if (lift > 0.0) location.contact = CCutterLocation(query).contact;
+  return lift;
+}
+
+EvaMachLocBasePlan::CCheckWorker EvaMachLocBasePlan::CheckWorker(CDropVisitStamps& modelStamps) {
+  CCheckWorker worker;
+  worker.modelStamps = &modelStamps;
+  if (restCheck && fourthCutter.kind != CCutterShape::Unset)
+    worker.referenceOverOffsetInZ = ReadReal(ids::ReferenceOverOffsetInZ);
+  return worker;
+}
+
+bool EvaMachLocBasePlan::ChecksRunInParallel() const {
+  if (constraintCheck) return false;
+  for (const EvaluatorHolder<ToolBoxSet>& set : referenceToolBoxes)
+    if (!set->built) return false;
+  return true;
+}
+
 double EvaMachLocBasePlan::CheckCutterLocation(const CCutterLocation& location, bool wide) {
+  return CheckCutterLocation(location, wide, nullptr);
+}
+
+double EvaMachLocBasePlan::CheckCutterLocation(const CCutterLocation& location, bool wide,
+                                               const CCheckWorker* worker) {
   constexpr double kReject = -1.0;
   if (RejectedBeforeLimits(location)) return kReject;
   const double zt = thicknessZ + location.tip.z;
@@ -253,7 +282,9 @@ double EvaMachLocBasePlan::CheckCutterLocation(const CCutterLocation& location, 
     const CCutterShape shape = set.QueryCutterShape();
     CToolBoxDropQuery query(CVector2d(c.x, c.y), from, &shape,
                             set.arcTolerance > 0.0 ? set.arcTolerance : kDefaultChordTolerance);
-    QueryToolBoxSetNearTool(query, set);
+    // Without the set's marks an element spanning cells is met again, which never lowers the height further.
+    if (worker) QueryBuiltToolBoxSetNearToolShared(query, set);
+    else QueryToolBoxSetNearTool(query, set);
     return query.bestHeight;
   };
   // The query only lowers its start height, so a result still at the start means no element of the toolpath
@@ -262,8 +293,9 @@ double EvaMachLocBasePlan::CheckCutterLocation(const CCutterLocation& location, 
   double h = start;
   if (fourthCutter.kind != CCutterShape::Unset) {
     const CVector3d q = c - location.contact.Offset(fourthCutter);
-    const double from = q.z + ReadReal(ids::ReferenceOverOffsetInZ);
-    const CDropCutterQuery query = DropOn(*model, thirdCutter, CVector2d(q.x, q.y), from, true, false, true);
+    const double from = q.z + (worker ? worker->referenceOverOffsetInZ : ReadReal(ids::ReferenceOverOffsetInZ));
+    const CDropCutterQuery query =
+        DropOn(*model, thirdCutter, CVector2d(q.x, q.y), from, true, false, true, worker ? worker->modelStamps : nullptr);
     // The drop never ends below its start: a reference tool, lifted by the over-offset, that is not raised
     // there clears the part, so it reaches the contact point and leaves nothing for this tool.
     if (!(query.z > from)) return kReject;

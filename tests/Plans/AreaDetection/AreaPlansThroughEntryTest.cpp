@@ -685,20 +685,52 @@ TEST_F(AreaPlansThroughEntryTest, APlanWithoutBoundariesFails) {
   EXPECT_EQ(run.statuses, std::vector<std::string>{"5130 101"}) << run.out;
 }
 
-// The corners' drops run on every core; the areas are those of one thread, point for point. The weave's
-// corners here are more than one band of drops.
+// The corners' drops and tests and the offsets' distance queries run on every core; the areas are those of one
+// thread, point for point. The weave's corners here are more than one band of drops; the theoretical rest plan
+// tests against its reference tool and its fillets, the rest plan against a previous raster, both offset once.
 TEST_F(AreaPlansThroughEntryTest, AreasAreTheSameOnOneThread) {
-  const std::string body = HemisphereOnPlane() +
-                           AreaPlan(5130, "\"ConstraintBoundaries\", \"Surfaces\"", "ekBox, ekTess",
-                                    "\"MachWeaveResolution\"", "\"0.2\"") +
-                           "return ekPlan;\n";
-  const MacroRun many = RunMacro("many", body);
-  setenv("MILLROOK_THREADS", "1", 1);
-  const MacroRun one = RunMacro("one", body);
-  unsetenv("MILLROOK_THREADS");
-  ASSERT_EQ(many.areas.size(), 3u);
-  ASSERT_EQ(one.areas.size(), many.areas.size());
-  for (std::size_t i = 0; i < one.areas.size(); ++i) EXPECT_EQ(one.areas[i].points, many.areas[i].points) << i;
+  std::vector<Facet> block;
+  AddPlane(block, -30, -30, 30, 30, 0.0);
+  AddBox(block, -8, -8, 0, 8, 8, 10);
+  const std::string blockModel = Model("block", block) + BoundingBox(-20, -20, 20, 20);
+  const std::string previous =
+      "entity ekRaster = CreatePlan(5124, [s: \"ConstraintBoundaries\", \"Surfaces\"], [e: ekBox, ekTess], [s: " +
+      BallNames() + ", \"MachStepover\", \"PosContactOnly\"], [s: " + BallValues(10.0) +
+      ", \"1.0\", \"false\"], bDisplayDialogs);\n"
+      "entity ekLink = CreatePlan(5163, [s: \"MachiningPasses\"], [e: ekRaster], [s: \"LinkSafeZ\", "
+      "\"LinkZClearance\"], [s: \"30.0000\", \"30.0000\"], bDisplayDialogs);\n"
+      "entity ekPlans = CreateCollection([e: ekLink]);\n"
+      "entity ekPrevious = CreatePlan(5175, [s: \"CollectionOfPlansIn\"], [e: ekPlans], [s: ], [s: ], "
+      "bDisplayDialogs);\n";
+  const struct {
+    const char* name;
+    std::size_t count;  // 0: any number but none
+    std::string body;
+  } cases[] = {
+      {"shallow", 3, HemisphereOnPlane() + AreaPlan(5130, "\"ConstraintBoundaries\", \"Surfaces\"", "ekBox, ekTess",
+                                                    "\"MachWeaveResolution\"", "\"0.2\"")},
+      {"theoretical", 0, blockModel + AreaPlan(5170, "\"ConstraintBoundaries\", \"Surfaces\"", "ekBox, ekTess",
+                                               "\"MachWeaveResolution\"", "\"0.1\"")},
+      {"rest", 0, blockModel + previous +
+                   AreaPlan(5136, "\"ConstraintBoundaries\", \"MachiningPassesIn\", \"Surfaces\"",
+                            "ekBox, ekPrevious, ekTess", "\"MachWeaveResolution\", \"RestMinMaterialDepth\"",
+                            "\"0.1\", \"0.2\"")},
+  };
+  for (const auto& c : cases) {
+    const std::string body = c.body + "return ekPlan;\n";
+    setenv("MILLROOK_THREADS", "4", 1);
+    const MacroRun many = RunMacro(std::string(c.name) + "-many", body);
+    setenv("MILLROOK_THREADS", "1", 1);
+    const MacroRun one = RunMacro(std::string(c.name) + "-one", body);
+    unsetenv("MILLROOK_THREADS");
+    ASSERT_EQ(many.exitCode, 0) << c.name << many.out;
+    ASSERT_FALSE(many.areas.empty()) << c.name << many.out.substr(0, 3000);
+    if (c.count > 0) {
+      ASSERT_EQ(many.areas.size(), c.count) << c.name;
+    }
+    ASSERT_EQ(one.areas.size(), many.areas.size()) << c.name;
+    for (std::size_t i = 0; i < one.areas.size(); ++i) EXPECT_EQ(one.areas[i].points, many.areas[i].points) << c.name << i;
+  }
 }
 
 }  // namespace
