@@ -89,6 +89,27 @@ struct HorizontalLeadArcFit {
   bool rising = false;
 };
 
+// A horizontal lead-in as it is fitted: from `start` at height `top` down its circle (`centre`, `radius`) on
+// `side` onto the fragment's start `end` at height `endZ`, over `turns` whole turns and a part turn, falling at
+// `slope`, its first tangent seen from `seenFrom`; on a fragment that is not level (`rising`) the heights
+// follow the fragment. The fit moves the end, both heights, the turns, the centre and the start as it trims the
+// fragment's start by `trim`; `gouge` tells whether the lead still gouges.
+struct HorizontalLeadLineFit {
+  CVector2d end;
+  double top = 0.0;
+  double endZ = 0.0;
+  int turns = 0;
+  CVector2d centre;
+  double radius = 0.0;
+  CVector3d start;
+  double slope = 0.0;
+  bool side = false;
+  CVector2d seenFrom;
+  bool gouge = false;
+  double trim = 0.0;
+  bool rising = false;
+};
+
 // What the horizontal lead builder is asked for: either side may be absent.
 struct HorizontalLeadRequest {
   EntityList* outKeys = nullptr;
@@ -340,11 +361,9 @@ public:
   // The lead-out arc of `fit`, shortening the fragment's end by the trim step while it gouges and trimming is
   // allowed; true when a lead arc was found.
   bool FitHorizontalLeadArc(EvaToolpathFrag& frag, HorizontalLeadArcFit& fit);
-  // The lead-in descending on its circle (C, L) from I at height M to W at height z over n whole turns and a
-  // part turn, shortening the fragment's start while it gouges and trimming is allowed.
-  bool FitHorizontalLeadLine(EvaToolpathFrag& frag, CVector2d& W, double& M, double& z, int& n, CVector2d& C,
-                             double L, CVector3d& I, double slope, bool side, const CVector2d& X, bool& gouge,
-                             double& trim, bool rising);
+  // The lead-in of `fit`, shortening the fragment's start while it gouges and trimming is allowed; true when a
+  // lead was found.
+  bool FitHorizontalLeadLine(EvaToolpathFrag& frag, HorizontalLeadLineFit& fit);
   // How far one fitting step shortens a fragment: 0 when it may not be trimmed.
   double HorizontalLeadTrimStep(const EvaToolpathFrag& frag) const;
   // The horizontal lead-out of A and lead-in of B on their lead circles, each closed by a vertical lead arc;

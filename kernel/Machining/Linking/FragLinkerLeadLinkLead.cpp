@@ -27,16 +27,13 @@ std::unique_ptr<CLinkMovementConnect> FragLinker::LeadLinkLeadMovement(const Lin
                                                                      .linkOffset = linkClearance,
                                                                      .clearSurfaceWithin = link.clearSurfaceWithin,
                                                                      .minArcAngle = link.minArcAngle,
-                                                                     .guideBlend = false,
                                                                      .chordTolerance = 0.0,
                                                                      .trimOverlapDiff = link.trimMinOverlapDiff,
                                                                      .smoothingRadius = link.smoothingRadius,
                                                                      .minSmoothingAngle = link.minSmoothingAngle,
                                                                      .thinningTolerance = link.minThinningTolerance,
-                                                                     .wander = false,
                                                                      .wanderOffset = link.wanderInitialOffset,
-                                                                     .wanderRatios = link.wanderDistanceRatio,
-                                                                     .dropFloor = -1.0});
+                                                                     .wanderRatios = link.wanderDistanceRatio});
   m->SetToolpathLevels(this);
   return m;
 }

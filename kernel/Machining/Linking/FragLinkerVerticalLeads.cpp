@@ -43,7 +43,6 @@ std::unique_ptr<CLinkMovementConnect> FragLinker::LeadMovement(const LinkRecord&
                                                                      .smoothingRadius = link.smoothingRadius,
                                                                      .minSmoothingAngle = link.minSmoothingAngle,
                                                                      .thinningTolerance = link.minThinningTolerance,
-                                                                     .wander = false,
                                                                      .wanderOffset = link.wanderInitialOffset,
                                                                      .wanderRatios = link.wanderDistanceRatio,
                                                                      .dropFloor = sourceBox.zmin});

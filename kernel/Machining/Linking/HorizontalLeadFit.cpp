@@ -138,9 +138,17 @@ bool FragLinker::FitHorizontalLeadArc(EvaToolpathFrag& frag, HorizontalLeadArcFi
   return TrimUntilClear(trim, step, maxTrim, gouge, clear, relocate, restore);
 }
 
-bool FragLinker::FitHorizontalLeadLine(EvaToolpathFrag& frag, CVector2d& W, double& M, double& z, int& n,
-                                       CVector2d& C, double L, CVector3d& I, double slope, bool side,
-                                       const CVector2d& X, bool& gouge, double& trim, bool rising) {
+bool FragLinker::FitHorizontalLeadLine(EvaToolpathFrag& frag, HorizontalLeadLineFit& fit) {
+  CVector2d &W = fit.end, &C = fit.centre;
+  double &M = fit.top, &z = fit.endZ, &trim = fit.trim;
+  int& n = fit.turns;
+  CVector3d& I = fit.start;
+  bool& gouge = fit.gouge;
+  const double L = fit.radius, slope = fit.slope;
+  const bool rising = fit.rising;
+  const CVector2d X = fit.seenFrom;
+  // Finding the circle again may flip the side for this fit only.
+  bool side = fit.side;
   if (SameXY({I.x, I.y}, W)) return true;
   const double maxTrim = std::min(evaluator->link.maxAllowedTrimming, frag.GetLength());
   const double h0 = std::min({double(ReferenceHeight()), M, z});

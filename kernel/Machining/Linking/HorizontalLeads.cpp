@@ -65,16 +65,7 @@ std::unique_ptr<CLinkMovementConnect> FragLinker::SurfaceLineMovement(const Link
                                                                      .linkOffset = linkClearance,
                                                                      .clearSurfaceWithin = link.clearSurfaceWithin,
                                                                      .minArcAngle = link.minArcAngle,
-                                                                     .guideBlend = false,
-                                                                     .chordTolerance = -1.0,
-                                                                     .trimOverlapDiff = 0.01,
-                                                                     .smoothingRadius = 0.0,
-                                                                     .minSmoothingAngle = -1.0,
-                                                                     .thinningTolerance = 0.0,
-                                                                     .wander = false,
-                                                                     .wanderOffset = -1.0,
-                                                                     .wanderRatios = {-1.0, -1.0},
-                                                                     .dropFloor = -1.0});
+                                                                     .trimOverlapDiff = 0.01});
   m->SetToolpathLevels(this);
   return m;
 }
@@ -218,8 +209,28 @@ bool FragLinker::BuildLeads(HorizontalLeadRequest& r) {
     } else {
       rampLead = false;
       if (B && toCheck) {
-        toCheck = FitHorizontalLeadLine(*B, W, M, toStartZ, n, S, L, I, tanB, toSide, X, inArcGouge, inTrimLen,
-                                        !B->IsFlatKind());
+        HorizontalLeadLineFit fit{.end = W,
+                                  .top = M,
+                                  .endZ = toStartZ,
+                                  .turns = n,
+                                  .centre = S,
+                                  .radius = L,
+                                  .start = I,
+                                  .slope = tanB,
+                                  .side = toSide,
+                                  .seenFrom = X,
+                                  .gouge = inArcGouge,
+                                  .trim = inTrimLen,
+                                  .rising = !B->IsFlatKind()};
+        toCheck = FitHorizontalLeadLine(*B, fit);
+        W = fit.end;
+        M = fit.top;
+        toStartZ = fit.endZ;
+        n = fit.turns;
+        S = fit.centre;
+        I = fit.start;
+        inArcGouge = fit.gouge;
+        inTrimLen = fit.trim;
       } else {
         inArcGouge = false;
       }
@@ -302,7 +313,27 @@ bool FragLinker::BuildLeads(HorizontalLeadRequest& r) {
         trimOc = fit.trim;
         if (toCheck) {
           gougeIc = true;
-          FitHorizontalLeadLine(*B, Wc, Mc, zic, nc, Sc, L, Ic, tanB, toSide, TA, gougeIc, trimIc, !B->IsFlatKind());
+          HorizontalLeadLineFit inFit{.end = Wc,
+                                      .top = Mc,
+                                      .endZ = zic,
+                                      .turns = nc,
+                                      .centre = Sc,
+                                      .radius = L,
+                                      .start = Ic,
+                                      .slope = tanB,
+                                      .side = toSide,
+                                      .seenFrom = TA,
+                                      .gouge = gougeIc,
+                                      .trim = trimIc,
+                                      .rising = !B->IsFlatKind()};
+          FitHorizontalLeadLine(*B, inFit);
+          Wc = inFit.end;
+          Mc = inFit.top;
+          zic = inFit.endZ;
+          nc = inFit.turns;
+          Sc = inFit.centre;
+          gougeIc = inFit.gouge;
+          trimIc = inFit.trim;
         }
         bool take = !gougeOc && !gougeIc && trimIc == inTrimLen && trimOc <= outTrimLen;
         if (take) {
