@@ -8,6 +8,7 @@
 
 #include "Machining/Linking/FragLinker.h"
 #include "Machining/Linking/HorizontalLeadGeometry.h"
+#include "Machining/Linking/LeadBuilder.h"
 #include "Machining/Linking/LinkMovementConnect.h"
 #include "Machining/Linking/RampAlongPath.h"
 #include "Machining/Toolpaths/ToolpathFrag.h"
@@ -58,62 +59,63 @@ void VerticalLeadArcAt(const CVector3d& P, const CVector2d& away, double angle, 
 
 }  // namespace
 
-std::unique_ptr<CLinkMovementConnect> FragLinker::SurfaceLineMovement(const LinkRecord& record) const {
-  const LinkParameters& link = evaluator->link;
-  auto m = std::make_unique<CLinkMovementConnect>(evaluator, GetLinkToolBoxSet(), &stepCriteria, MovementRecordOf(record),
-                                                  LinkConnectOptions{.planOffset = toolThicknessZ,
-                                                                     .linkOffset = linkClearance,
+std::unique_ptr<CLinkMovementConnect> LeadBuilder::SurfaceLineMovement(const LinkRecord& record) const {
+  const LinkParameters& link = linker_.evaluator->link;
+  auto m = std::make_unique<CLinkMovementConnect>(linker_.evaluator, linker_.GetLinkToolBoxSet(), &linker_.stepCriteria,
+                                                  MovementRecordOf(record),
+                                                  LinkConnectOptions{.planOffset = linker_.toolThicknessZ,
+                                                                     .linkOffset = linker_.linkClearance,
                                                                      .clearSurfaceWithin = link.clearSurfaceWithin,
                                                                      .minArcAngle = link.minArcAngle,
                                                                      .trimOverlapDiff = 0.01});
-  m->SetToolpathLevels(this);
+  m->SetToolpathLevels(&linker_);
   return m;
 }
 
-bool FragLinker::BuildLeads(HorizontalLeadRequest& r) {
-  const LinkParameters& link = evaluator->link;
-  const std::int32_t kind = evaluator->passKind;
+bool LeadBuilder::BuildLeads(HorizontalLeadRequest& r) {
+  const LinkParameters& link = linker_.evaluator->link;
+  const std::int32_t kind = linker_.evaluator->passKind;
   const bool kind612 = kind == LinkPassKind::AreaClearance || kind == LinkPassKind::CoreRoughing;
-  EvaToolpathFrag* A = r.from;
-  EvaToolpathFrag* B = r.to;
+  EvaToolpathFrag* A = r.from.frag;
+  EvaToolpathFrag* B = r.to.frag;
   const int outCountBefore = r.outKeys->GetCount(), inCountBefore = r.inKeys->GetCount();
   ToolpathBuilder outBuilder, inBuilder;
-  SetUpLinkerBuilder(outBuilder, plainBuilderParameters);
-  SetUpLinkerBuilder(inBuilder, plainBuilderParameters);
+  SetUpLinkerBuilder(outBuilder, linker_.plainBuilderParameters);
+  SetUpLinkerBuilder(inBuilder, linker_.plainBuilderParameters);
   std::unique_ptr<CLinkMovementConnect> K = SurfaceLineMovement(*r.record);
 
   const bool planar = A ? A->IsFlatKind() : (B ? B->IsFlatKind() : false);
-  CVector2d Y = XY(r.fromEnd), U = r.fromCentre, W = XY(r.toStart), S = r.toCentre;
-  const double Q = r.fromRadius;
-  double L = r.toRadius;
-  double fromEndZ = r.fromEndZ, toStartZ = r.toStartZ;
-  bool fromCheck = r.fromCheck, toCheck = r.toCheck;
-  const bool fromSide = r.fromSide, toSide = r.toSide;
+  CVector2d Y = XY(r.from.point), U = r.from.centre, W = XY(r.to.point), S = r.to.centre;
+  const double Q = r.from.radius;
+  double L = r.to.radius;
+  double fromEndZ = r.from.z, toStartZ = r.to.z;
+  bool fromCheck = r.from.check, toCheck = r.to.check;
+  const bool fromSide = r.from.side, toSide = r.to.side;
   const double Rvo = link.verticalLeadOutRadius, Rvi = link.verticalLeadInRadius;
 
   // The lead-in's top and where it starts.
-  const double tanB = std::tan(r.rampAngle);
+  const double tanB = std::tan(r.to.angle);
   double M = toStartZ;
   CVector3d I;
   if (B) {
     if (!B->IsFlatKind()) {
       M = L * tanB * kPi / 2.0 + toStartZ;
-    } else if (r.rampAngle != 0.0 && L != 0.0) {
-      M = GetToolpathTopZ(B->Frag().GetSourceKeyRef().Value(), rampStartOffset);
+    } else if (r.to.angle != 0.0 && L != 0.0) {
+      M = linker_.GetToolpathTopZ(B->Frag().GetSourceKeyRef().Value(), linker_.rampStartOffset);
     }
     I = {W, M};
   } else if (A) {
     const CVector3d d = A->GetEndDirection();
     const double l = std::sqrt(d.Dot(d));
-    I = r.fromEnd + (l == 0.0 ? d : d / l) * (1.1 * Q);
+    I = r.from.point + (l == 0.0 ? d : d / l) * (1.1 * Q);
   }
   const bool circlesClose = A && B && planar && (Q + L) * (Q + L) >= SquaredLength(S - U);
-  const double tanA = std::tan(r.liftAngle);
+  const double tanA = std::tan(r.from.angle);
   const bool exactTouch = (Q + L) * (Q + L) == SquaredLength(S - U) && Q != 0.0 && L != 0.0;
 
   CVector2d X = Y;
   int n = 0;
-  if (B && r.rampAngle > 0.0 && L > 0.0) {
+  if (B && r.to.angle > 0.0 && L > 0.0) {
     CVector2d H = HelixStartPoint(n, tanB, M, S, W, toStartZ, L, toSide);
     if (circlesClose && n == 0) {
       H = CircleTangentPoint(Y, W, S, L, toSide);
@@ -176,7 +178,7 @@ bool FragLinker::BuildLeads(HorizontalLeadRequest& r) {
   RampPointList rampPoints;
   CVector2d rampDirection;
   CVector2d dirOut, dirIn;
-  CVector3d Cout, Cin, outPoint = r.fromEnd, inPoint = I;
+  CVector3d Cout, Cin, outPoint = r.from.point, inPoint = I;
   for (int round = 0; round < kMaxFitRounds; ++round) {
     if (A && fromCheck) {
       HorizontalLeadArcFit fit{.start = Y,
@@ -203,7 +205,7 @@ bool FragLinker::BuildLeads(HorizontalLeadRequest& r) {
     } else {
       outArcGouge = false;
     }
-    if (B && r.rampAngle > 0.0 && !rampPoints.empty()) {
+    if (B && r.to.angle > 0.0 && !rampPoints.empty()) {
       rampLead = true;
       inArcGouge = true;
     } else {
@@ -238,9 +240,9 @@ bool FragLinker::BuildLeads(HorizontalLeadRequest& r) {
     if (B && (inArcGouge || previousInGouge)) {
       if (!kind612 || inArcGouge) {
         bool ramped = false;
-        if (B->IsFlatKind() && !evaluator->toolDiffers && tanB > 0.0 && rampPoints.empty()) {
+        if (B->IsFlatKind() && !linker_.evaluator->toolDiffers && tanB > 0.0 && rampPoints.empty()) {
           const CToolpathFrag& fb = B->Frag();
-          const CTypedDtbObjectPtrR<CTessToolpath> source(database, fb.sourceKey, true);
+          const CTypedDtbObjectPtrR<CTessToolpath> source(linker_.database, fb.sourceKey, true);
           const int subpath = fb.GetSubpathIndex();
           if (subpath >= 0 && subpath < static_cast<int>(source->polylines.size())) {
             CGridCCursor codes(source->polylines[std::size_t(subpath)]);
@@ -373,7 +375,7 @@ bool FragLinker::BuildLeads(HorizontalLeadRequest& r) {
     if (A) {
       dirOut = LeadDirection(Q > 0.0 && !outArcGouge, X, U, fromSide, A->GetEndDirection());
       Zout = fromEndZ + HorizontalLeadPathLength(tanA, Y, U, X, fromSide);
-      VerticalLeadArcAt({X, Zout}, dirOut, Zout != fromEndZ ? r.liftAngle : 0.0, Rvo, Cout, outPoint);
+      VerticalLeadArcAt({X, Zout}, dirOut, Zout != fromEndZ ? r.from.angle : 0.0, Rvo, Cout, outPoint);
     }
     if (B) {
       if (rampLead && !(L > 0.0 && !inArcGouge && !previousInGouge)) {
@@ -381,7 +383,7 @@ bool FragLinker::BuildLeads(HorizontalLeadRequest& r) {
       } else {
         dirIn = LeadDirection(L > 0.0 && !inArcGouge && !previousInGouge, XY(I), S, toSide, B->GetStartDirection());
       }
-      VerticalLeadArcAt(I, dirIn * -1.0, r.rampAngle, Rvi, Cin, inPoint);
+      VerticalLeadArcAt(I, dirIn * -1.0, r.to.angle, Rvi, Cin, inPoint);
     }
     outGouge = A && Rvo > 0.0 && TestVerticalLeadArc({X, Zout}, Cout, outPoint);
     inGouge = !approachFallback && B && Rvi > 0.0 && TestVerticalLeadArc(inPoint, Cin, I);
@@ -434,7 +436,7 @@ bool FragLinker::BuildLeads(HorizontalLeadRequest& r) {
       if (K->Begin() == K->End()) {
         AppendSurfaceLine(inBuilder, {X, Zout}, I);
       } else {
-        StoreLinkMovement(inBuilder, *K, keys);
+        linker_.StoreLinkMovement(inBuilder, *K, keys);
       }
     };
     if (!rampLead) {
@@ -449,17 +451,17 @@ bool FragLinker::BuildLeads(HorizontalLeadRequest& r) {
           inBuilder.AddHelix(XY(I), M, W, toStartZ, S, L, toSide, (M - toStartZ) / n, true);
         }
       }
-    } else if (!inGouge && r.rampAngle > 0.0) {
+    } else if (!inGouge && r.to.angle > 0.0) {
       if (tangentJoined) {
         EntityList keys(false);
         straight(keys);
-        for (const CEntityKey key : keys) SpoolFrag(key, *r.progress);
+        for (const CEntityKey key : keys) linker_.SpoolFrag(key, *r.progress);
       }
       if (!rampPoints.empty()) AddRampPoints(inBuilder, rampPoints);
     }
   }
-  if (!outBuilder.firstSet.empty()) r.outKeys->Add(StoreBuilder(outBuilder, ToolpathType::RampUp));
-  if (!inBuilder.firstSet.empty()) r.inKeys->Add(StoreBuilder(inBuilder, ToolpathType::RampDown));
+  if (!outBuilder.firstSet.empty()) r.outKeys->Add(linker_.StoreBuilder(outBuilder, ToolpathType::RampUp));
+  if (!inBuilder.firstSet.empty()) r.inKeys->Add(linker_.StoreBuilder(inBuilder, ToolpathType::RampDown));
   if (r.outTrim) *r.outTrim = -outTrimLen;
   if (r.inTrim) *r.inTrim = inTrimLen;
   r.outPoint = outPoint;
@@ -469,38 +471,35 @@ bool FragLinker::BuildLeads(HorizontalLeadRequest& r) {
   return A ? outEmpty : inEmpty;
 }
 
-namespace {
-
-// The leads of one side only: the other side's keys and trim go to scratch lists.
-bool OneSidedLeads(FragLinker& linker, HorizontalLeadRequest& r, bool leadOut, EntityList& keys, double& trim,
-                   const LinkRecord& record, CVector3d& point, CProgressScope& progress) {
+bool LeadBuilder::BuildLeadOut(const HorizontalLeadEnd& end, const LinkRecord& record, EntityList& keys,
+                               double& trim, CVector3d& point, CProgressScope& progress) {
+  // The other side's keys and trim go to scratch lists.
   EntityList scratchKeys(false);
   double scratchTrim = 0.0;
-  r.outKeys = leadOut ? &keys : &scratchKeys;
-  r.inKeys = leadOut ? &scratchKeys : &keys;
-  r.outTrim = leadOut ? &trim : &scratchTrim;
-  r.inTrim = leadOut ? &scratchTrim : &trim;
-  r.record = &record;
-  r.progress = &progress;
-  const bool result = linker.BuildLeads(r);
-  point = leadOut ? r.outPoint : r.inPoint;
+  HorizontalLeadRequest r{.from = end,
+                          .outKeys = &keys,
+                          .inKeys = &scratchKeys,
+                          .outTrim = &trim,
+                          .inTrim = &scratchTrim,
+                          .record = &record,
+                          .progress = &progress};
+  const bool result = BuildLeads(r);
+  point = r.outPoint;
   return result;
 }
 
-}  // namespace
-
-bool FragLinker::BuildLeadOut(EntityList& outKeys, EvaToolpathFrag& A, const LinkRecord& record, double& outTrim,
-                              double liftAngle, const CVector3d& endPoint, const CVector2d& centre, double radius,
-                              bool side, double endZ, bool check, CVector3d& outPoint, CProgressScope& progress) {
-  HorizontalLeadRequest r;
-  r.SetFrom(A, endPoint, centre, radius, side, endZ, check, liftAngle);
-  return OneSidedLeads(*this, r, true, outKeys, outTrim, record, outPoint, progress);
-}
-
-bool FragLinker::BuildLeadIn(EntityList& inKeys, EvaToolpathFrag& B, const LinkRecord& record, double& inTrim,
-                             double rampAngle, const CVector2d& centre, CVector3d& startPoint, double radius, bool side,
-                             double startZ, bool check, CVector3d& inPoint, CProgressScope& progress) {
-  HorizontalLeadRequest r;
-  r.SetTo(B, startPoint, centre, radius, side, startZ, check, rampAngle);
-  return OneSidedLeads(*this, r, false, inKeys, inTrim, record, inPoint, progress);
+bool LeadBuilder::BuildLeadIn(const HorizontalLeadEnd& start, const LinkRecord& record, EntityList& keys,
+                              double& trim, CVector3d& point, CProgressScope& progress) {
+  EntityList scratchKeys(false);
+  double scratchTrim = 0.0;
+  HorizontalLeadRequest r{.to = start,
+                          .outKeys = &scratchKeys,
+                          .inKeys = &keys,
+                          .outTrim = &scratchTrim,
+                          .inTrim = &trim,
+                          .record = &record,
+                          .progress = &progress};
+  const bool result = BuildLeads(r);
+  point = r.inPoint;
+  return result;
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "Machining/Linking/FragLinker.h"
+#include "Machining/Linking/LeadBuilder.h"
 #include "Machining/Linking/LinkMovementConnect.h"
 #include "Machining/Toolpaths/ToolpathFrag.h"
 
@@ -30,38 +31,10 @@ bool HasLead(CLinkMovementConnect& m) { return m.linkResult > 0.0 && m.Begin() !
 
 }  // namespace
 
-std::unique_ptr<CLinkMovementConnect> FragLinker::LeadMovement(const LinkRecord& record) const {
-  const LinkParameters& link = evaluator->link;
-  auto m = std::make_unique<CLinkMovementConnect>(evaluator, GetLinkToolBoxSet(), &stepCriteria, MovementRecordOf(record),
-                                                  LinkConnectOptions{.planOffset = toolThicknessZ,
-                                                                     .linkOffset = linkClearance,
-                                                                     .clearSurfaceWithin = link.clearSurfaceWithin,
-                                                                     .minArcAngle = link.minArcAngle,
-                                                                     .guideBlend = link.surfaceRampSmooth,
-                                                                     .chordTolerance = 0.0,
-                                                                     .trimOverlapDiff = link.trimMinOverlapDiff,
-                                                                     .smoothingRadius = link.smoothingRadius,
-                                                                     .minSmoothingAngle = link.minSmoothingAngle,
-                                                                     .thinningTolerance = link.minThinningTolerance,
-                                                                     .wanderOffset = link.wanderInitialOffset,
-                                                                     .wanderRatios = link.wanderDistanceRatio,
-                                                                     .dropFloor = sourceBox.zmin});
-  m->SetToolpathLevels(this);
-  return m;
-}
-
-std::unique_ptr<CLinkMovementConnect> FragLinker::PlanCutterProbe(double startHeight,
-                                                                  const LinkLevelSet* levels) const {
-  auto m = std::make_unique<CLinkMovementConnect>(evaluator, levels, &stepCriteria, 0, toolThicknessZ,
-                                                  MovementRecordOf(LinkRecord(1)), startHeight, -1.0, false);
-  m->SetToolpathLevels(this);
-  return m;
-}
-
-double FragLinker::BuildVerticalLeadOut(EvaToolpathFrag& frag, const LinkRecord& record, ToolpathBuilder& builder,
-                                        const CVector3d& start, const CVector3d& centre, CVector3d& end,
-                                        bool leadFlag, bool useConnect) {
-  const LinkParameters& link = evaluator->link;
+double LeadBuilder::BuildVerticalLeadOut(EvaToolpathFrag& frag, const LinkRecord& record, ToolpathBuilder& builder,
+                                         const CVector3d& start, const CVector3d& centre, CVector3d& end,
+                                         bool leadFlag, bool useConnect) {
+  const LinkParameters& link = linker_.evaluator->link;
   if (!useConnect) {
     builder.AddPoint(start, true, 25, true);
     builder.AddArc3D(end, centre, link.verticalLeadOutRadius, false, 0);
@@ -69,17 +42,17 @@ double FragLinker::BuildVerticalLeadOut(EvaToolpathFrag& frag, const LinkRecord&
     return 0.0;
   }
   const bool closed = frag.Frag().closed;
-  auto m = LeadMovement(record);
-  const bool trimming = !link.trimmingStyleZero && link.maxAllowedTrimming > 0.0 && !closed && !IsAreaPassKind();
+  auto m = linker_.LeadMovement(record);
+  const bool trimming = !link.trimmingStyleZero && link.maxAllowedTrimming > 0.0 && !closed && !linker_.IsAreaPassKind();
   end = m->BuildLeadOut(frag, leadFlag || closed, trimming, 0.0);
   const CLinkMovementConnect::LeadStatistics s = m->GetLeadStatistics();
   if (!s.leadOutCurveKey.IsNull()) {
-    EvaluatorHolder<EvaToolpathFrag> curve = OpenLinkerFrag(database, s.leadOutCurveKey);
-    AddTrimMoves(builder, *curve, *m, s.leadOutTrim, s.leadOutExtraLength, s.leadOutLengthError, s.leadOutLaps,
-                 false, 0.0);
+    EvaluatorHolder<EvaToolpathFrag> curve = OpenLinkerFrag(linker_.database, s.leadOutCurveKey);
+    linker_.AddTrimMoves(builder, *curve, *m, s.leadOutTrim, s.leadOutExtraLength, s.leadOutLengthError,
+                         s.leadOutLaps, false, 0.0);
   } else if (s.leadOutTrim != 0.0) {
-    AddTrimMoves(builder, frag, *m, s.leadOutTrim, s.leadOutExtraLength, s.leadOutLengthError, s.leadOutLaps, false,
-                 0.0);
+    linker_.AddTrimMoves(builder, frag, *m, s.leadOutTrim, s.leadOutExtraLength, s.leadOutLengthError,
+                         s.leadOutLaps, false, 0.0);
   }
   if (HasLead(*m)) {
     WriteLeadPieces(builder, *m);
@@ -88,17 +61,17 @@ double FragLinker::BuildVerticalLeadOut(EvaToolpathFrag& frag, const LinkRecord&
   return s.leadOutTrim;
 }
 
-double FragLinker::BuildVerticalLeadIn(EvaToolpathFrag& frag, const LinkRecord& record, ToolpathBuilder& builder,
-                                       const CVector3d& end, const CVector3d& centre, CVector3d& start, bool leadFlag,
-                                       bool useConnect) {
-  const LinkParameters& link = evaluator->link;
+double LeadBuilder::BuildVerticalLeadIn(EvaToolpathFrag& frag, const LinkRecord& record, ToolpathBuilder& builder,
+                                        const CVector3d& end, const CVector3d& centre, CVector3d& start, bool leadFlag,
+                                        bool useConnect) {
+  const LinkParameters& link = linker_.evaluator->link;
   if (!useConnect) {
     builder.AddPoint(start, true, 25, true);
     builder.AddArc3D(end, centre, link.verticalLeadInRadius, false, 0);
     builder.EndProfile();
     return 0.0;
   }
-  auto m = LeadMovement(record);
+  auto m = linker_.LeadMovement(record);
   start = m->BuildLeadIn(frag, leadFlag || frag.Frag().closed, false, 0.0);
   const CLinkMovementConnect::LeadStatistics s = m->GetLeadStatistics();
   if (HasLead(*m)) {
@@ -106,16 +79,17 @@ double FragLinker::BuildVerticalLeadIn(EvaToolpathFrag& frag, const LinkRecord& 
     start = m->linkStart->Position();
   }
   if (!s.leadInCurveKey.IsNull()) {
-    EvaluatorHolder<EvaToolpathFrag> curve = OpenLinkerFrag(database, s.leadInCurveKey);
-    AddTrimMoves(builder, *curve, *m, s.leadInTrim, s.leadInExtraLength, s.leadInLengthError, s.leadInLaps, true,
-                 0.0);
+    EvaluatorHolder<EvaToolpathFrag> curve = OpenLinkerFrag(linker_.database, s.leadInCurveKey);
+    linker_.AddTrimMoves(builder, *curve, *m, s.leadInTrim, s.leadInExtraLength, s.leadInLengthError, s.leadInLaps,
+                         true, 0.0);
   } else if (s.leadInTrim != 0.0) {
-    AddTrimMoves(builder, frag, *m, s.leadInTrim, s.leadInExtraLength, s.leadInLengthError, s.leadInLaps, true, 0.0);
+    linker_.AddTrimMoves(builder, frag, *m, s.leadInTrim, s.leadInExtraLength, s.leadInLengthError, s.leadInLaps,
+                         true, 0.0);
   }
   return s.leadInTrim;
 }
 
-void FragLinker::AppendSurfaceLine(ToolpathBuilder& builder, const CVector3d& S, const CVector3d& E) {
+void LeadBuilder::AppendSurfaceLine(ToolpathBuilder& builder, const CVector3d& S, const CVector3d& E) {
   auto m = SurfaceLineMovement(LinkRecord(1));
   m->Build(S, E, false);
   if (m->Begin() == m->End()) return;
@@ -124,14 +98,14 @@ void FragLinker::AppendSurfaceLine(ToolpathBuilder& builder, const CVector3d& S,
   builder.EndProfile();
 }
 
-bool FragLinker::TestVerticalLeadArc(const CVector3d& A, const CVector3d& C, const CVector3d& B) {
+bool LeadBuilder::TestVerticalLeadArc(const CVector3d& A, const CVector3d& C, const CVector3d& B) {
   // The arc's radius, the lesser of its two end radii: an arc touching the path at either end (a lead-in's foot
   // on a level floor) does not reach into it, whichever end the radius is measured at.
   const CVector3d a = A - C, b = B - C;
   const double r2 = std::min(a.Dot(a), b.Dot(b));
-  const std::int32_t kind = evaluator->passKind;
+  const std::int32_t kind = linker_.evaluator->passKind;
   const bool withLevels = kind != LinkPassKind::HorizontalArea && kind != LinkPassKind::CoreRoughing;
-  auto m = PlanCutterProbe(C.z - 1.1 * std::sqrt(r2), withLevels ? GetLinkToolBoxSet() : nullptr);
+  auto m = linker_.PlanCutterProbe(C.z - 1.1 * std::sqrt(r2), withLevels ? linker_.GetLinkToolBoxSet() : nullptr);
   m->BuildAtHeights({A.x, A.y}, {B.x, B.y});
   for (PiecePos p = m->Begin(); p != m->End(); ++p) {
     const PiecePos q = std::next(p);
