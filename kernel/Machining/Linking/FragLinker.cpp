@@ -11,6 +11,7 @@
 #include "Machining/Toolpaths/FragAdjacencyTree.h"
 #include "Machining/Linking/RampSteps.h"
 #include "Machining/Linking/StayOnSurfacePath.h"
+#include "Machining/Linking/SurfaceLink.h"
 #include "Machining/Toolpaths/ToolpathKinds.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"
@@ -304,6 +305,8 @@ void FragLinker::GetGroupFrags(CEntityKey fragKey, EntityList& out) {
 }
 
 LeadBuilder FragLinker::Leads() { return LeadBuilder(*this); }
+
+SurfaceLink FragLinker::Surface() { return SurfaceLink(*this); }
 
 std::unique_ptr<CLinkMovementConnect> FragLinker::LeadMovement(const LinkRecord& record) const {
   const LinkParameters& link = evaluator->link;

@@ -33,6 +33,7 @@ class EvaBoxSet;
 class EvaFragAdjacency;
 class CLinkMovementConnect;
 class LeadBuilder;
+class SurfaceLink;
 
 // A point of a rapid's point chain; the marker of a vertical arc's centre names its turning sense.
 struct RapidChainPoint {
@@ -82,14 +83,6 @@ struct CProfileRamp {
   std::vector<CRampStep> steps;
   double top = 0.0;
   bool reversed = false;
-};
-
-// The two end arcs of a stay-on-surface link and the frags' directions at its ends.
-struct CSurfaceLinkArcs {
-  CVector2d A, B, dA, dB;
-  CVector2d startCentre, endCentre;
-  double startRadius = 0.0, endRadius = 0.0;  // signed: negative puts the centre on the side opposite the flag
-  bool startSide = false, endSide = false;
 };
 
 // The descending approach onto the ramp top Q, tangent to the helix circle (C, r, sense s), that runs L along
@@ -155,18 +148,8 @@ public:
 
   static int RampStepCount(double zFrom, double zTo, float step);
 
-  // Stay-on-surface links at one level.
-  CSurfaceLinkArcs ChooseSurfaceLinkArcs(EvaToolpathFrag& from, const CToolpathFragEnd& a, EvaToolpathFrag& to,
-                                         const CToolpathFragEnd& b, EvaTessToolpathAreaClear& area, bool givenCircle,
-                                         const CVector2d& circleCentre, double circleRadius, bool circleSense);
-  bool LinkOnSurface(CProgressScope& progress, EvaTessToolpathAreaClear* area, const LinkRecord& record,
-                     CEntityKey fromKey, const CToolpathFragEnd& from, CEntityKey toKey, const CToolpathFragEnd& to,
-                     EntityList& result, CVector2d& arrival, bool noLengthLimits, bool endOnCircle,
-                     const CVector2d& circleCentre, double circleRadius, bool circleSense);
-  bool LinkOnSurfaceByConnect(ToolpathBuilder& builder, EvaTessToolpathAreaClear& area, const LinkRecord& record,
-                              EvaToolpathFrag& from, const CToolpathFragEnd& a, EvaToolpathFrag& to,
-                              const CToolpathFragEnd& b, EntityList& result, CVector2d& arrival, bool noLengthLimits,
-                              bool endOnCircle, const CVector2d& circleCentre, double circleRadius, bool circleSense);
+  // The stay-on-surface link of this linker.
+  SurfaceLink Surface();
 
   // Ramp entries into closed frags.
   bool PlaceHelix(EvaTessToolpathAreaClear* area, CEntityKey fragKey, CVector2d& centre, double& radius, bool& sense);
