@@ -41,6 +41,7 @@
 #include "model/ProjectFile.h"
 #include "nc/Simulator.h"
 #include "view/SceneToolpaths.h"
+#include "window/ToolPage.h"
 
 namespace {
 
@@ -108,6 +109,7 @@ TMLRK3DProForm::TMLRK3DProForm(TNetUtil& netUtil, TOptions& options, KernelEntry
   };
   commands_ = std::make_unique<TPlanCommands>(MachiningList, *computation_, *this);
   commands_->LocalParams.LoadDefaults(netUtil_.MainIni);
+  toolPage_ = std::make_unique<TToolPageController>(*this, options_, [this](bool enabled) { EnableNext(enabled); });
 
   auto* central = new QWidget(this);
   auto* column = new QVBoxLayout(central);
@@ -272,7 +274,7 @@ void TMLRK3DProForm::BuildMenus() {
 
   QMenu* tooling = menuBar()->addMenu(MainCaption(TMainCaption::ToolingMenu));
   connect(tooling->addAction(MainCaption(TMainCaption::EditItem)), &QAction::triggered, this,
-          [this] { EditToolingClick(); });
+          [this] { toolPage_->EditToolingClick(); });
 
   QMenu* view = menuBar()->addMenu(MainCaption(TMainCaption::ViewMenu));
   connect(view->addAction(MainCaption(TMainCaption::ResetItem)), &QAction::triggered, this,
@@ -326,7 +328,7 @@ QWidget* TMLRK3DProForm::BuildPage(TWizardPage page) {
   if (page == TWizardPage::LoadModel) return BuildLoadPage();
   if (page == TWizardPage::MachiningTab) return BuildMachiningPage();
   if (page == TWizardPage::TorvexCentreTab) return BuildCarCentrePage();
-  if (page == TWizardPage::ToolTab) return BuildToolPage();
+  if (page == TWizardPage::ToolTab) return toolPage_->Build();
   if (page == TWizardPage::CNCTab) return BuildCncPage();
   if (page == TWizardPage::SimulationTab) return BuildSimulationPage();
   auto* widget = new QWidget;
@@ -532,56 +534,7 @@ std::function<void(const QString&)> TMLRK3DProForm::SimulatorHandOver() {
   };
 }
 
-QWidget* TMLRK3DProForm::BuildToolPage() {
-  auto* widget = new QWidget;
-  widget->setObjectName(QStringLiteral("ToolTab"));
-  auto* layout = new QVBoxLayout(widget);
-  layout->addWidget(new QLabel(MainCaption(TMainCaption::ToolingCaption)));
-  toolList_ = new QListWidget;
-  toolList_->setObjectName(QStringLiteral("ToolOffsetGrid"));
-  layout->addWidget(toolList_, 1);
-  auto* edit = NamedButton(MainCaption(TMainCaption::EditToolingButton), "EditTooling");
-  layout->addWidget(edit);
-  connect(edit, &QPushButton::clicked, this, [this] { EditToolingClick(); });
-  connect(toolList_, &QListWidget::itemDoubleClicked, this, [this] { EditToolingClick(); });
-  connect(toolList_, &QListWidget::currentRowChanged, this, [this](int row) {
-    if (row >= 0 && row < ToolOffsets.Count()) ToolOffsets.SetCurrentIndex(row + 1);
-  });
-  return widget;
-}
-
-void TMLRK3DProForm::RefreshToolList() {
-  const QSignalBlocker quiet(toolList_);
-  toolList_->clear();
-  for (int n = 1; n <= ToolOffsets.Count(); ++n)
-    toolList_->addItem(ToolListLine(options_.LastUnits, n, ToolOffsets.GetItemData(n)));
-  toolList_->setCurrentRow(ToolOffsets.CurrentIndex() - 1);
-}
-
-void TMLRK3DProForm::EditToolingClick() {
-  const QString file = options_.LastToolFile();
-  if (!CanWriteToFile(file)) {
-    ShowMessage(MainMessage(TMainMessage::ToolingNotWritable).arg(file));
-    return;
-  }
-  ToolOffsets.LoadFrom(file, QStringLiteral("TOOLS"), true);
-  ToolLibrary.LoadFrom(file, QStringLiteral("LIBRARY"), false);
-  if (toolList_->currentRow() >= 0 && ToolOffsets.Count() > 0) ToolOffsets.SetCurrentIndex(toolList_->currentRow() + 1);
-  TToolEditor editor(this);
-  editor.ToolOffsets = &ToolOffsets;
-  editor.LibraryOffsets = &ToolLibrary;
-  editor.SetUnits(options_.LastUnits);
-  editor.EnableEditing(true);
-  const int result = ToolEditorHook ? ToolEditorHook(editor) : editor.exec();
-  if (result == QDialog::Accepted) {
-    for (auto [table, section] : {std::pair{&ToolOffsets, "TOOLS"}, std::pair{&ToolLibrary, "LIBRARY"}}) {
-      const TToolSaveResult saved = table->SaveTo(file, QString::fromLatin1(section));
-      if (!saved && !saved.message.isEmpty()) ShowMessage(saved.message);
-    }
-  }
-  RefreshToolList();
-  if (TorvexMode && ActivePage() == TWizardPage::ToolTab) EnableNext(CarToolOK(ToolOffsets));
-}
+QListWidget* TMLRK3DProForm::ToolList() const { return toolPage_->List(); }
 
 QWidget* TMLRK3DProForm::BuildCarCentrePage() {
   auto* widget = new QWidget;
@@ -795,7 +748,7 @@ void TMLRK3DProForm::SortOutTabs() {
     case TWizardPage::CutPlaneTab: scene_->SetBilletWallsOpaque(true); break;
     case TWizardPage::ToolTab:
       if (TorvexMode && ToolOffsets.Count() > 0) ToolOffsets.SetCurrentIndex(1);
-      RefreshToolList();
+      toolPage_->Refresh();
       break;
     case TWizardPage::SimulationTab: simulationPage_->Enter(); break;
     case TWizardPage::TorvexModelPosition:

@@ -48,6 +48,7 @@ class TSpinSliderEdit;
 class TBigSlider;
 class TBigSliderXY;
 class TToolEditor;
+class TToolPageController;
 class TImageResizer;
 class TImageBilletForm;
 class TMainPicker;
@@ -153,7 +154,7 @@ public:
   void PlaceArrows();
   void LoadCarPlanList();
   static constexpr int kEnterMachiningDelayMs = 300;
-  QListWidget* ToolList() const { return toolList_; }
+  QListWidget* ToolList() const;
   // The CNC Output page: the post-processor choice, the datum, and the two writers.
   QComboBox* PostCombo() const { return postCombo_; }
   TLengthSpinBox* DatumEdit(int axis) const { return datumEdits_[axis]; }
@@ -302,11 +303,8 @@ private:
   void EnableNext(bool enabled);
   void ShowWaitPanel();
   void EndWait();
-  QWidget* BuildToolPage();
   QWidget* BuildCncPage();
   QWidget* BuildSimulationPage();
-  void RefreshToolList();
-  void EditToolingClick();
   // The hand-over of a written program, or none when direct output is off.
   std::function<void(const QString&)> SimulatorHandOver();
   void LoadPlansClick();
@@ -384,7 +382,7 @@ private:
   TFormPosSize* positions_ = nullptr;
   QMenu* planPopup_ = nullptr;
   std::vector<QPushButton*> planControls_;
-  QListWidget* toolList_ = nullptr;  // the tools of the table, the current one selected
+  std::unique_ptr<TToolPageController> toolPage_;
   std::unique_ptr<TPostProc> post_;
   QComboBox* postCombo_ = nullptr;
   TLengthSpinBox* datumEdits_[3] = {};

@@ -24,6 +24,7 @@
 #include "model/CarMode.h"
 #include "model/MachiningTypes.h"
 #include "window/MainWindow.h"
+#include "window/ToolPage.h"
 
 namespace {
 
@@ -120,7 +121,7 @@ void TMLRK3DProForm::OpenTorvexButtClick() {
     if (!AskYesNo(MainMessage(TMainMessage::CarToolQuestion))) return;
     // The editor opens on the tool the question is about.
     if (ToolOffsets.Count() > 0) ToolOffsets.SetCurrentIndex(1);
-    EditToolingClick();
+    toolPage_->EditToolingClick();
     if (!CarToolOK(ToolOffsets)) return;
   }
   const QString file = ChooseFile(QString(), options_.LastOpenDirectory(), MainCaption(TMainCaption::ModelFilter));

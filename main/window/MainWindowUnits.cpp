@@ -11,6 +11,7 @@
 #include "geometry/Billet.h"
 #include "model/CarMode.h"
 #include "window/MainWindow.h"
+#include "window/ToolPage.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ void TMLRK3DProForm::ApplyUnits() {
     carSizeWarnings_[i]->setText(starts[i] + FormatLength(units, limits[i]) + QLatin1Char(' ') + UnitName(units));
   zSlider_->SetUnits(units);
   xySlider_->SetUnits(units);
-  RefreshToolList();
+  toolPage_->Refresh();
   UpdateSizeLabels();
 }
 
