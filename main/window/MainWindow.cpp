@@ -41,6 +41,7 @@
 #include "model/ProjectFile.h"
 #include "nc/Simulator.h"
 #include "view/SceneToolpaths.h"
+#include "window/CarCentrePage.h"
 #include "window/ToolPage.h"
 
 namespace {
@@ -110,6 +111,8 @@ TMLRK3DProForm::TMLRK3DProForm(TNetUtil& netUtil, TOptions& options, KernelEntry
   commands_ = std::make_unique<TPlanCommands>(MachiningList, *computation_, *this);
   commands_->LocalParams.LoadDefaults(netUtil_.MainIni);
   toolPage_ = std::make_unique<TToolPageController>(*this, options_, [this](bool enabled) { EnableNext(enabled); });
+  carCentrePage_ = std::make_unique<TCarCentrePageController>(
+      *this, options_, [this](bool enabled) { EnableNext(enabled); }, [this] { return modelChanging_; });
 
   auto* central = new QWidget(this);
   auto* column = new QVBoxLayout(central);
@@ -327,7 +330,7 @@ void TMLRK3DProForm::BuildMenus() {
 QWidget* TMLRK3DProForm::BuildPage(TWizardPage page) {
   if (page == TWizardPage::LoadModel) return BuildLoadPage();
   if (page == TWizardPage::MachiningTab) return BuildMachiningPage();
-  if (page == TWizardPage::TorvexCentreTab) return BuildCarCentrePage();
+  if (page == TWizardPage::TorvexCentreTab) return carCentrePage_->Build();
   if (page == TWizardPage::ToolTab) return toolPage_->Build();
   if (page == TWizardPage::CNCTab) return BuildCncPage();
   if (page == TWizardPage::SimulationTab) return BuildSimulationPage();
@@ -536,41 +539,9 @@ std::function<void(const QString&)> TMLRK3DProForm::SimulatorHandOver() {
 
 QListWidget* TMLRK3DProForm::ToolList() const { return toolPage_->List(); }
 
-QWidget* TMLRK3DProForm::BuildCarCentrePage() {
-  auto* widget = new QWidget;
-  widget->setObjectName(QStringLiteral("TorvexCentreTab"));
-  auto* layout = new QVBoxLayout(widget);
-  auto* text = new QLabel(MainCaption(TMainCaption::CarCentreExplanation));
-  text->setWordWrap(true);
-  layout->addWidget(text);
-  carCentreEdit_ = new TLengthSpinBox;
-  carCentreEdit_->setObjectName(QStringLiteral("CarCentreEdit"));
-  carCentreEdit_->setRange(0, 1000);
-  layout->addWidget(carCentreEdit_);
-  // The note wraps rather than being cut at the page's edge.
-  auto* note = new QLabel(MainCaption(TMainCaption::CarCentreNote));
-  note->setObjectName(QStringLiteral("CarCentreNote"));
-  note->setWordWrap(true);
-  layout->addWidget(note);
-  layout->addStretch();
-  connect(carCentreEdit_, &QDoubleSpinBox::valueChanged, this, [this](double value) {
-    if (modelChanging_) return;
-    options_.CarCentre = value;
-    PlaceArrows();
-  });
-  return widget;
-}
+TLengthSpinBox* TMLRK3DProForm::CarCentreEdit() const { return carCentrePage_->Edit(); }
 
-void TMLRK3DProForm::PlaceArrows() {
-  const TWizardPage page = ActivePage();
-  if (page == TWizardPage::Orientate) {
-    centreArrowColour_ = kCarArrowOrientate;
-    return;
-  }
-  const bool inRange = CarCentreInRange(options_.CarCentre);
-  centreArrowColour_ = inRange ? kCarArrowGood : kCarArrowBad;
-  if (page == TWizardPage::TorvexCentreTab) EnableNext(inRange);
-}
+TCarArrowColour TMLRK3DProForm::CentreArrowColour() const { return carCentrePage_->ArrowColour(); }
 
 void TMLRK3DProForm::UpdateCarSizeLabels() {
   const TVector3f size = ModelSize ? ModelSize() : TVector3f{};
@@ -771,10 +742,10 @@ void TMLRK3DProForm::SortOutTabs() {
   ModelPageShown(page);
   if (page == TWizardPage::Orientate) {
     UpdateCarSizeLabels();
-    PlaceArrows();
+    carCentrePage_->PlaceArrows();
   } else if (page == TWizardPage::TorvexCentreTab) {
     if (ModelSize) torvexCarSize_ = ModelSize();
-    PlaceArrows();
+    carCentrePage_->PlaceArrows();
   }
   if (page == TWizardPage::CutPlaneTab) UpdateSizeLabels();
 }

@@ -49,6 +49,7 @@ class TBigSlider;
 class TBigSliderXY;
 class TToolEditor;
 class TToolPageController;
+class TCarCentrePageController;
 class TImageResizer;
 class TImageBilletForm;
 class TMainPicker;
@@ -149,9 +150,8 @@ public:
 
   // Car mode: the chamber centre edit of the centre page, the arrow's colour, and the plan list loaded when the
   // machining page is first shown with no plans.
-  TLengthSpinBox* CarCentreEdit() const { return carCentreEdit_; }
-  TCarArrowColour CentreArrowColour() const { return centreArrowColour_; }
-  void PlaceArrows();
+  TLengthSpinBox* CarCentreEdit() const;
+  TCarArrowColour CentreArrowColour() const;
   void LoadCarPlanList();
   static constexpr int kEnterMachiningDelayMs = 300;
   QListWidget* ToolList() const;
@@ -289,7 +289,6 @@ private:
   QWidget* BuildPage(TWizardPage page);
   QWidget* BuildLoadPage();
   QWidget* BuildMachiningPage();
-  QWidget* BuildCarCentrePage();
   void UpdateCarSizeLabels();
   // Each page's explanation: the car's panels replace the normal ones for a car job.
   void AddExplanationPanels(TWizardPage page, QWidget* widget);
@@ -386,7 +385,7 @@ private:
   std::unique_ptr<TPostProc> post_;
   QComboBox* postCombo_ = nullptr;
   TLengthSpinBox* datumEdits_[3] = {};
-  TLengthSpinBox* carCentreEdit_ = nullptr;
+  std::unique_ptr<TCarCentrePageController> carCentrePage_;
   QLabel* carOffsetLabels_[3] = {};
   std::vector<QWidget*> carPanels_, normalPanels_;
   QLabel* sizeLabels_[6] = {};
@@ -394,7 +393,6 @@ private:
   QAction* imperialMenu_ = nullptr;
   TImageBilletForm* defaultBilletWin_ = nullptr;
   TMainPicker* mainPicker_ = nullptr;
-  TCarArrowColour centreArrowColour_ = kCarArrowOrientate;
   TVector3f torvexCarSize_;  // the model's size as the centre page took it
   QLabel* carSizeLabels_[3] = {};
   QLabel* carSizeWarnings_[3] = {};

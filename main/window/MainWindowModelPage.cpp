@@ -25,6 +25,7 @@
 #include "model/MachiningTypes.h"
 #include "window/MainWindow.h"
 #include "window/ToolPage.h"
+#include "window/CarCentrePage.h"
 
 namespace {
 
@@ -108,7 +109,7 @@ void TMLRK3DProForm::ReOpenClick() {
   if (options_.LastFileWasTorvex) {
     if (!CarToolOK(ToolOffsets)) return;
     SetTorvexMode(true);
-    carCentreEdit_->setValue(0);
+    carCentrePage_->Edit()->setValue(0);
     options_.CarCentre = 0;
   } else {
     SetTorvexMode(false);
@@ -128,7 +129,7 @@ void TMLRK3DProForm::OpenTorvexButtClick() {
   if (file.isEmpty()) return;
   options_.LastFileWasTorvex = true;
   SetTorvexMode(true);
-  carCentreEdit_->setValue(0);
+  carCentrePage_->Edit()->setValue(0);
   options_.CarCentre = 0;
   OpenModelFile(file);
 }

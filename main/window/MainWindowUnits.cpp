@@ -12,6 +12,7 @@
 #include "model/CarMode.h"
 #include "window/MainWindow.h"
 #include "window/ToolPage.h"
+#include "window/CarCentrePage.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ void TMLRK3DProForm::ApplyUnits() {
   ShowIn(bmpDepthEdit_, inch, 0.1, kInchDepthStep);
   cutPlaneEdit_->SetMaxValueFloat(CutPlaneRange(placement_, inch).Maximum);
   for (TLengthSpinBox* edit : datumEdits_) edit->SetUnits(units);
-  carCentreEdit_->SetUnits(units);
+  carCentrePage_->Edit()->SetUnits(units);
   customBorder_->SetUnits(units);
   const QString starts[3] = {MainCaption(TMainCaption::CarLengthLimit), MainCaption(TMainCaption::CarHeightLimit),
                              MainCaption(TMainCaption::CarWidthLimit)};
