@@ -42,6 +42,7 @@
 #include "nc/Simulator.h"
 #include "view/SceneToolpaths.h"
 #include "window/CarCentrePage.h"
+#include "window/LoadPage.h"
 #include "window/ToolPage.h"
 
 namespace {
@@ -113,6 +114,7 @@ TMLRK3DProForm::TMLRK3DProForm(TNetUtil& netUtil, TOptions& options, KernelEntry
   toolPage_ = std::make_unique<TToolPageController>(*this, options_, [this](bool enabled) { EnableNext(enabled); });
   carCentrePage_ = std::make_unique<TCarCentrePageController>(
       *this, options_, [this](bool enabled) { EnableNext(enabled); }, [this] { return modelChanging_; });
+  loadPage_ = std::make_unique<TLoadPageController>(*this, options_);
 
   auto* central = new QWidget(this);
   auto* column = new QVBoxLayout(central);
@@ -328,7 +330,7 @@ void TMLRK3DProForm::BuildMenus() {
 }
 
 QWidget* TMLRK3DProForm::BuildPage(TWizardPage page) {
-  if (page == TWizardPage::LoadModel) return BuildLoadPage();
+  if (page == TWizardPage::LoadModel) return loadPage_->Build();
   if (page == TWizardPage::MachiningTab) return BuildMachiningPage();
   if (page == TWizardPage::TorvexCentreTab) return carCentrePage_->Build();
   if (page == TWizardPage::ToolTab) return toolPage_->Build();
@@ -372,30 +374,6 @@ QWidget* TMLRK3DProForm::BuildPage(TWizardPage page) {
     carOffsetLabels_[2]->setObjectName(QStringLiteral("CarOffsetTop"));
   }
   layout->addStretch();
-  return widget;
-}
-
-QWidget* TMLRK3DProForm::BuildLoadPage() {
-  auto* widget = new QWidget;
-  widget->setObjectName(QStringLiteral("LoadModel"));
-  auto* layout = new QVBoxLayout(widget);
-  auto* explanation = new QLabel(MainCaption(TMainCaption::LoadExplanation));
-  explanation->setWordWrap(true);
-  layout->addWidget(explanation);
-  using C = TMainCaption;
-  const std::pair<TMainCaption, const char*> buttons[] = {{C::Open3DButton, "Open3DButt"},
-                                                          {C::OpenBMPButton, "OpenBMPButt"},
-                                                          {C::ReOpenButton, "ReOpen"},
-                                                          {C::LoadProjectButton, "LoadProjectButt"},
-                                                          {C::InvertModelButton, "InvertModelButt"},
-                                                          {C::OpenTorvexButton, "OpenTorvexButt"}};
-  for (const auto& [caption, name] : buttons) {
-    QPushButton* button = NamedButton(MainCaption(caption), name);
-    button->setEnabled(false);  // enabled by the loaders that handle them
-    layout->addWidget(button);
-  }
-  layout->addStretch();
-  ConnectLoadButtons(widget);
   return widget;
 }
 

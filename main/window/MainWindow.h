@@ -50,6 +50,7 @@ class TBigSliderXY;
 class TToolEditor;
 class TToolPageController;
 class TCarCentrePageController;
+class TLoadPageController;
 class TImageResizer;
 class TImageBilletForm;
 class TMainPicker;
@@ -287,7 +288,6 @@ protected:
 private:
   void BuildMenus();
   QWidget* BuildPage(TWizardPage page);
-  QWidget* BuildLoadPage();
   QWidget* BuildMachiningPage();
   void UpdateCarSizeLabels();
   // Each page's explanation: the car's panels replace the normal ones for a car job.
@@ -319,7 +319,6 @@ private:
   QWidget* BuildBoundaryPage(QWidget* widget, QVBoxLayout* layout);
   QWidget* BuildSetupBmpPage(QWidget* widget, QVBoxLayout* layout);
   void BuildRelief();
-  void ConnectLoadButtons(QWidget* page);
   void ModelPageShown(TWizardPage page);
   // False when the page refuses to be left (the user has been told why).
   bool LeavingModelPage(TWizardPage page);
@@ -386,6 +385,7 @@ private:
   QComboBox* postCombo_ = nullptr;
   TLengthSpinBox* datumEdits_[3] = {};
   std::unique_ptr<TCarCentrePageController> carCentrePage_;
+  std::unique_ptr<TLoadPageController> loadPage_;
   QLabel* carOffsetLabels_[3] = {};
   std::vector<QWidget*> carPanels_, normalPanels_;
   QLabel* sizeLabels_[6] = {};
@@ -427,7 +427,6 @@ private:
   TSpinSliderEdit* borderEdits_[2] = {};
   QPushButton* billetBoundsButt_ = nullptr;
   QPushButton* modelBoundsButt_ = nullptr;
-  QPushButton* invertModelButt_ = nullptr;
   TBigSlider* zSlider_ = nullptr;
   TBigSliderXY* xySlider_ = nullptr;
   QLabel* billetSmallerPanel_ = nullptr;

@@ -26,6 +26,7 @@
 #include "window/MainWindow.h"
 #include "window/ToolPage.h"
 #include "window/CarCentrePage.h"
+#include "window/LoadPage.h"
 
 namespace {
 
@@ -76,20 +77,6 @@ private:
 QString TMLRK3DProForm::ChooseFile(const QString& caption, const QString& folder, const QString& filter) {
   if (OpenFileDialog) return OpenFileDialog(caption, folder, filter);
   return QFileDialog::getOpenFileName(this, caption, folder, filter);
-}
-
-void TMLRK3DProForm::ConnectLoadButtons(QWidget* page) {
-  const auto button = [page](const char* name) { return page->findChild<QPushButton*>(QString::fromLatin1(name)); };
-  connect(button("Open3DButt"), &QPushButton::clicked, this, [this] { Open3DButtClick(); });
-  connect(button("ReOpen"), &QPushButton::clicked, this, [this] { ReOpenClick(); });
-  connect(button("OpenTorvexButt"), &QPushButton::clicked, this, [this] { OpenTorvexButtClick(); });
-  connect(button("OpenBMPButt"), &QPushButton::clicked, this, [this] { OpenBMPButtClick(); });
-  connect(button("LoadProjectButt"), &QPushButton::clicked, this, [this] { OpenProjectClick(); });
-  invertModelButt_ = button("InvertModelButt");
-  connect(invertModelButt_, &QPushButton::clicked, this, [this] { InvertModelButtClick(); });
-  for (const char* name : {"Open3DButt", "OpenBMPButt", "OpenTorvexButt", "LoadProjectButt"}) button(name)->setEnabled(true);
-  button("ReOpen")->setEnabled(!options_.LastFileUsed().isEmpty() || !options_.LastBMPUsed().isEmpty());
-  invertModelButt_->hide();
 }
 
 void TMLRK3DProForm::Open3DButtClick() {
@@ -198,7 +185,7 @@ bool TMLRK3DProForm::OpenModelFile(const QString& path) {
                          });
   const TModelLoadResult loaded = ::OpenModelFile(path, loadedModel_, placement_, host);
   currentModelCropped_ = false;
-  invertModelButt_->show();
+  loadPage_->InvertButton()->show();
   if (loaded != TModelLoadResult::Loaded) {
     ModelLoaded = false;
     ShowModelsInScene();
