@@ -41,6 +41,9 @@
 #include "model/ProjectFile.h"
 #include "nc/Simulator.h"
 #include "view/SceneToolpaths.h"
+#include "window/CarCentrePage.h"
+#include "window/LoadPage.h"
+#include "window/ToolPage.h"
 
 namespace {
 
@@ -108,6 +111,10 @@ TMLRK3DProForm::TMLRK3DProForm(TNetUtil& netUtil, TOptions& options, KernelEntry
   };
   commands_ = std::make_unique<TPlanCommands>(MachiningList, *computation_, *this);
   commands_->LocalParams.LoadDefaults(netUtil_.MainIni);
+  toolPage_ = std::make_unique<TToolPageController>(*this, options_, [this](bool enabled) { EnableNext(enabled); });
+  carCentrePage_ = std::make_unique<TCarCentrePageController>(
+      *this, options_, [this](bool enabled) { EnableNext(enabled); }, [this] { return modelChanging_; });
+  loadPage_ = std::make_unique<TLoadPageController>(*this, options_);
 
   auto* central = new QWidget(this);
   auto* column = new QVBoxLayout(central);
@@ -272,7 +279,7 @@ void TMLRK3DProForm::BuildMenus() {
 
   QMenu* tooling = menuBar()->addMenu(MainCaption(TMainCaption::ToolingMenu));
   connect(tooling->addAction(MainCaption(TMainCaption::EditItem)), &QAction::triggered, this,
-          [this] { EditToolingClick(); });
+          [this] { toolPage_->EditToolingClick(); });
 
   QMenu* view = menuBar()->addMenu(MainCaption(TMainCaption::ViewMenu));
   connect(view->addAction(MainCaption(TMainCaption::ResetItem)), &QAction::triggered, this,
@@ -323,10 +330,10 @@ void TMLRK3DProForm::BuildMenus() {
 }
 
 QWidget* TMLRK3DProForm::BuildPage(TWizardPage page) {
-  if (page == TWizardPage::LoadModel) return BuildLoadPage();
+  if (page == TWizardPage::LoadModel) return loadPage_->Build();
   if (page == TWizardPage::MachiningTab) return BuildMachiningPage();
-  if (page == TWizardPage::TorvexCentreTab) return BuildCarCentrePage();
-  if (page == TWizardPage::ToolTab) return BuildToolPage();
+  if (page == TWizardPage::TorvexCentreTab) return carCentrePage_->Build();
+  if (page == TWizardPage::ToolTab) return toolPage_->Build();
   if (page == TWizardPage::CNCTab) return BuildCncPage();
   if (page == TWizardPage::SimulationTab) return BuildSimulationPage();
   auto* widget = new QWidget;
@@ -367,30 +374,6 @@ QWidget* TMLRK3DProForm::BuildPage(TWizardPage page) {
     carOffsetLabels_[2]->setObjectName(QStringLiteral("CarOffsetTop"));
   }
   layout->addStretch();
-  return widget;
-}
-
-QWidget* TMLRK3DProForm::BuildLoadPage() {
-  auto* widget = new QWidget;
-  widget->setObjectName(QStringLiteral("LoadModel"));
-  auto* layout = new QVBoxLayout(widget);
-  auto* explanation = new QLabel(MainCaption(TMainCaption::LoadExplanation));
-  explanation->setWordWrap(true);
-  layout->addWidget(explanation);
-  using C = TMainCaption;
-  const std::pair<TMainCaption, const char*> buttons[] = {{C::Open3DButton, "Open3DButt"},
-                                                          {C::OpenBMPButton, "OpenBMPButt"},
-                                                          {C::ReOpenButton, "ReOpen"},
-                                                          {C::LoadProjectButton, "LoadProjectButt"},
-                                                          {C::InvertModelButton, "InvertModelButt"},
-                                                          {C::OpenTorvexButton, "OpenTorvexButt"}};
-  for (const auto& [caption, name] : buttons) {
-    QPushButton* button = NamedButton(MainCaption(caption), name);
-    button->setEnabled(false);  // enabled by the loaders that handle them
-    layout->addWidget(button);
-  }
-  layout->addStretch();
-  ConnectLoadButtons(widget);
   return widget;
 }
 
@@ -532,92 +515,11 @@ std::function<void(const QString&)> TMLRK3DProForm::SimulatorHandOver() {
   };
 }
 
-QWidget* TMLRK3DProForm::BuildToolPage() {
-  auto* widget = new QWidget;
-  widget->setObjectName(QStringLiteral("ToolTab"));
-  auto* layout = new QVBoxLayout(widget);
-  layout->addWidget(new QLabel(MainCaption(TMainCaption::ToolingCaption)));
-  toolList_ = new QListWidget;
-  toolList_->setObjectName(QStringLiteral("ToolOffsetGrid"));
-  layout->addWidget(toolList_, 1);
-  auto* edit = NamedButton(MainCaption(TMainCaption::EditToolingButton), "EditTooling");
-  layout->addWidget(edit);
-  connect(edit, &QPushButton::clicked, this, [this] { EditToolingClick(); });
-  connect(toolList_, &QListWidget::itemDoubleClicked, this, [this] { EditToolingClick(); });
-  connect(toolList_, &QListWidget::currentRowChanged, this, [this](int row) {
-    if (row >= 0 && row < ToolOffsets.Count()) ToolOffsets.SetCurrentIndex(row + 1);
-  });
-  return widget;
-}
+QListWidget* TMLRK3DProForm::ToolList() const { return toolPage_->List(); }
 
-void TMLRK3DProForm::RefreshToolList() {
-  const QSignalBlocker quiet(toolList_);
-  toolList_->clear();
-  for (int n = 1; n <= ToolOffsets.Count(); ++n)
-    toolList_->addItem(ToolListLine(options_.LastUnits, n, ToolOffsets.GetItemData(n)));
-  toolList_->setCurrentRow(ToolOffsets.CurrentIndex() - 1);
-}
+TLengthSpinBox* TMLRK3DProForm::CarCentreEdit() const { return carCentrePage_->Edit(); }
 
-void TMLRK3DProForm::EditToolingClick() {
-  const QString file = options_.LastToolFile();
-  if (!CanWriteToFile(file)) {
-    ShowMessage(MainMessage(TMainMessage::ToolingNotWritable).arg(file));
-    return;
-  }
-  ToolOffsets.LoadFrom(file, QStringLiteral("TOOLS"), true);
-  ToolLibrary.LoadFrom(file, QStringLiteral("LIBRARY"), false);
-  if (toolList_->currentRow() >= 0 && ToolOffsets.Count() > 0) ToolOffsets.SetCurrentIndex(toolList_->currentRow() + 1);
-  TToolEditor editor(this);
-  editor.ToolOffsets = &ToolOffsets;
-  editor.LibraryOffsets = &ToolLibrary;
-  editor.SetUnits(options_.LastUnits);
-  editor.EnableEditing(true);
-  const int result = ToolEditorHook ? ToolEditorHook(editor) : editor.exec();
-  if (result == QDialog::Accepted) {
-    for (auto [table, section] : {std::pair{&ToolOffsets, "TOOLS"}, std::pair{&ToolLibrary, "LIBRARY"}}) {
-      const TToolSaveResult saved = table->SaveTo(file, QString::fromLatin1(section));
-      if (!saved && !saved.message.isEmpty()) ShowMessage(saved.message);
-    }
-  }
-  RefreshToolList();
-  if (TorvexMode && ActivePage() == TWizardPage::ToolTab) EnableNext(CarToolOK(ToolOffsets));
-}
-
-QWidget* TMLRK3DProForm::BuildCarCentrePage() {
-  auto* widget = new QWidget;
-  widget->setObjectName(QStringLiteral("TorvexCentreTab"));
-  auto* layout = new QVBoxLayout(widget);
-  auto* text = new QLabel(MainCaption(TMainCaption::CarCentreExplanation));
-  text->setWordWrap(true);
-  layout->addWidget(text);
-  carCentreEdit_ = new TLengthSpinBox;
-  carCentreEdit_->setObjectName(QStringLiteral("CarCentreEdit"));
-  carCentreEdit_->setRange(0, 1000);
-  layout->addWidget(carCentreEdit_);
-  // The note wraps rather than being cut at the page's edge.
-  auto* note = new QLabel(MainCaption(TMainCaption::CarCentreNote));
-  note->setObjectName(QStringLiteral("CarCentreNote"));
-  note->setWordWrap(true);
-  layout->addWidget(note);
-  layout->addStretch();
-  connect(carCentreEdit_, &QDoubleSpinBox::valueChanged, this, [this](double value) {
-    if (modelChanging_) return;
-    options_.CarCentre = value;
-    PlaceArrows();
-  });
-  return widget;
-}
-
-void TMLRK3DProForm::PlaceArrows() {
-  const TWizardPage page = ActivePage();
-  if (page == TWizardPage::Orientate) {
-    centreArrowColour_ = kCarArrowOrientate;
-    return;
-  }
-  const bool inRange = CarCentreInRange(options_.CarCentre);
-  centreArrowColour_ = inRange ? kCarArrowGood : kCarArrowBad;
-  if (page == TWizardPage::TorvexCentreTab) EnableNext(inRange);
-}
+TCarArrowColour TMLRK3DProForm::CentreArrowColour() const { return carCentrePage_->ArrowColour(); }
 
 void TMLRK3DProForm::UpdateCarSizeLabels() {
   const TVector3f size = ModelSize ? ModelSize() : TVector3f{};
@@ -795,7 +697,7 @@ void TMLRK3DProForm::SortOutTabs() {
     case TWizardPage::CutPlaneTab: scene_->SetBilletWallsOpaque(true); break;
     case TWizardPage::ToolTab:
       if (TorvexMode && ToolOffsets.Count() > 0) ToolOffsets.SetCurrentIndex(1);
-      RefreshToolList();
+      toolPage_->Refresh();
       break;
     case TWizardPage::SimulationTab: simulationPage_->Enter(); break;
     case TWizardPage::TorvexModelPosition:
@@ -818,10 +720,10 @@ void TMLRK3DProForm::SortOutTabs() {
   ModelPageShown(page);
   if (page == TWizardPage::Orientate) {
     UpdateCarSizeLabels();
-    PlaceArrows();
+    carCentrePage_->PlaceArrows();
   } else if (page == TWizardPage::TorvexCentreTab) {
     if (ModelSize) torvexCarSize_ = ModelSize();
-    PlaceArrows();
+    carCentrePage_->PlaceArrows();
   }
   if (page == TWizardPage::CutPlaneTab) UpdateSizeLabels();
 }

@@ -48,6 +48,9 @@ class TSpinSliderEdit;
 class TBigSlider;
 class TBigSliderXY;
 class TToolEditor;
+class TToolPageController;
+class TCarCentrePageController;
+class TLoadPageController;
 class TImageResizer;
 class TImageBilletForm;
 class TMainPicker;
@@ -148,12 +151,11 @@ public:
 
   // Car mode: the chamber centre edit of the centre page, the arrow's colour, and the plan list loaded when the
   // machining page is first shown with no plans.
-  TLengthSpinBox* CarCentreEdit() const { return carCentreEdit_; }
-  TCarArrowColour CentreArrowColour() const { return centreArrowColour_; }
-  void PlaceArrows();
+  TLengthSpinBox* CarCentreEdit() const;
+  TCarArrowColour CentreArrowColour() const;
   void LoadCarPlanList();
   static constexpr int kEnterMachiningDelayMs = 300;
-  QListWidget* ToolList() const { return toolList_; }
+  QListWidget* ToolList() const;
   // The CNC Output page: the post-processor choice, the datum, and the two writers.
   QComboBox* PostCombo() const { return postCombo_; }
   TLengthSpinBox* DatumEdit(int axis) const { return datumEdits_[axis]; }
@@ -286,9 +288,7 @@ protected:
 private:
   void BuildMenus();
   QWidget* BuildPage(TWizardPage page);
-  QWidget* BuildLoadPage();
   QWidget* BuildMachiningPage();
-  QWidget* BuildCarCentrePage();
   void UpdateCarSizeLabels();
   // Each page's explanation: the car's panels replace the normal ones for a car job.
   void AddExplanationPanels(TWizardPage page, QWidget* widget);
@@ -302,11 +302,8 @@ private:
   void EnableNext(bool enabled);
   void ShowWaitPanel();
   void EndWait();
-  QWidget* BuildToolPage();
   QWidget* BuildCncPage();
   QWidget* BuildSimulationPage();
-  void RefreshToolList();
-  void EditToolingClick();
   // The hand-over of a written program, or none when direct output is off.
   std::function<void(const QString&)> SimulatorHandOver();
   void LoadPlansClick();
@@ -322,7 +319,6 @@ private:
   QWidget* BuildBoundaryPage(QWidget* widget, QVBoxLayout* layout);
   QWidget* BuildSetupBmpPage(QWidget* widget, QVBoxLayout* layout);
   void BuildRelief();
-  void ConnectLoadButtons(QWidget* page);
   void ModelPageShown(TWizardPage page);
   // False when the page refuses to be left (the user has been told why).
   bool LeavingModelPage(TWizardPage page);
@@ -384,11 +380,12 @@ private:
   TFormPosSize* positions_ = nullptr;
   QMenu* planPopup_ = nullptr;
   std::vector<QPushButton*> planControls_;
-  QListWidget* toolList_ = nullptr;  // the tools of the table, the current one selected
+  std::unique_ptr<TToolPageController> toolPage_;
   std::unique_ptr<TPostProc> post_;
   QComboBox* postCombo_ = nullptr;
   TLengthSpinBox* datumEdits_[3] = {};
-  TLengthSpinBox* carCentreEdit_ = nullptr;
+  std::unique_ptr<TCarCentrePageController> carCentrePage_;
+  std::unique_ptr<TLoadPageController> loadPage_;
   QLabel* carOffsetLabels_[3] = {};
   std::vector<QWidget*> carPanels_, normalPanels_;
   QLabel* sizeLabels_[6] = {};
@@ -396,7 +393,6 @@ private:
   QAction* imperialMenu_ = nullptr;
   TImageBilletForm* defaultBilletWin_ = nullptr;
   TMainPicker* mainPicker_ = nullptr;
-  TCarArrowColour centreArrowColour_ = kCarArrowOrientate;
   TVector3f torvexCarSize_;  // the model's size as the centre page took it
   QLabel* carSizeLabels_[3] = {};
   QLabel* carSizeWarnings_[3] = {};
@@ -431,7 +427,6 @@ private:
   TSpinSliderEdit* borderEdits_[2] = {};
   QPushButton* billetBoundsButt_ = nullptr;
   QPushButton* modelBoundsButt_ = nullptr;
-  QPushButton* invertModelButt_ = nullptr;
   TBigSlider* zSlider_ = nullptr;
   TBigSliderXY* xySlider_ = nullptr;
   QLabel* billetSmallerPanel_ = nullptr;

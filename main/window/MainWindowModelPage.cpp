@@ -24,6 +24,9 @@
 #include "model/CarMode.h"
 #include "model/MachiningTypes.h"
 #include "window/MainWindow.h"
+#include "window/ToolPage.h"
+#include "window/CarCentrePage.h"
+#include "window/LoadPage.h"
 
 namespace {
 
@@ -76,20 +79,6 @@ QString TMLRK3DProForm::ChooseFile(const QString& caption, const QString& folder
   return QFileDialog::getOpenFileName(this, caption, folder, filter);
 }
 
-void TMLRK3DProForm::ConnectLoadButtons(QWidget* page) {
-  const auto button = [page](const char* name) { return page->findChild<QPushButton*>(QString::fromLatin1(name)); };
-  connect(button("Open3DButt"), &QPushButton::clicked, this, [this] { Open3DButtClick(); });
-  connect(button("ReOpen"), &QPushButton::clicked, this, [this] { ReOpenClick(); });
-  connect(button("OpenTorvexButt"), &QPushButton::clicked, this, [this] { OpenTorvexButtClick(); });
-  connect(button("OpenBMPButt"), &QPushButton::clicked, this, [this] { OpenBMPButtClick(); });
-  connect(button("LoadProjectButt"), &QPushButton::clicked, this, [this] { OpenProjectClick(); });
-  invertModelButt_ = button("InvertModelButt");
-  connect(invertModelButt_, &QPushButton::clicked, this, [this] { InvertModelButtClick(); });
-  for (const char* name : {"Open3DButt", "OpenBMPButt", "OpenTorvexButt", "LoadProjectButt"}) button(name)->setEnabled(true);
-  button("ReOpen")->setEnabled(!options_.LastFileUsed().isEmpty() || !options_.LastBMPUsed().isEmpty());
-  invertModelButt_->hide();
-}
-
 void TMLRK3DProForm::Open3DButtClick() {
   const QString file = ChooseFile(QString(), options_.LastOpenDirectory(), MainCaption(TMainCaption::ModelFilter));
   if (file.isEmpty()) return;
@@ -107,7 +96,7 @@ void TMLRK3DProForm::ReOpenClick() {
   if (options_.LastFileWasTorvex) {
     if (!CarToolOK(ToolOffsets)) return;
     SetTorvexMode(true);
-    carCentreEdit_->setValue(0);
+    carCentrePage_->Edit()->setValue(0);
     options_.CarCentre = 0;
   } else {
     SetTorvexMode(false);
@@ -120,14 +109,14 @@ void TMLRK3DProForm::OpenTorvexButtClick() {
     if (!AskYesNo(MainMessage(TMainMessage::CarToolQuestion))) return;
     // The editor opens on the tool the question is about.
     if (ToolOffsets.Count() > 0) ToolOffsets.SetCurrentIndex(1);
-    EditToolingClick();
+    toolPage_->EditToolingClick();
     if (!CarToolOK(ToolOffsets)) return;
   }
   const QString file = ChooseFile(QString(), options_.LastOpenDirectory(), MainCaption(TMainCaption::ModelFilter));
   if (file.isEmpty()) return;
   options_.LastFileWasTorvex = true;
   SetTorvexMode(true);
-  carCentreEdit_->setValue(0);
+  carCentrePage_->Edit()->setValue(0);
   options_.CarCentre = 0;
   OpenModelFile(file);
 }
@@ -196,7 +185,7 @@ bool TMLRK3DProForm::OpenModelFile(const QString& path) {
                          });
   const TModelLoadResult loaded = ::OpenModelFile(path, loadedModel_, placement_, host);
   currentModelCropped_ = false;
-  invertModelButt_->show();
+  loadPage_->InvertButton()->show();
   if (loaded != TModelLoadResult::Loaded) {
     ModelLoaded = false;
     ShowModelsInScene();

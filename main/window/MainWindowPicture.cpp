@@ -12,6 +12,7 @@
 #include "forms/ImageAdjust.h"
 #include "geometry/ModelImport.h"
 #include "window/MainWindow.h"
+#include "window/LoadPage.h"
 
 QWidget* TMLRK3DProForm::BuildSetupBmpPage(QWidget* widget, QVBoxLayout* layout) {
   bmpDepthEdit_ = new TSpinSliderEdit;
@@ -44,7 +45,7 @@ bool TMLRK3DProForm::OpenImageFile(const QString& path) {
   ResetModelState();
   BitmapMode = true;
   ModelLoaded = false;
-  invertModelButt_->hide();
+  loadPage_->InvertButton()->hide();
   title_->setText(MainCaption(TMainCaption::FilePrefix) + path);
   title_->setToolTip(path);
   options_.SetLastBMPUsed(path);

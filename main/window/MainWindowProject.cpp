@@ -18,6 +18,7 @@
 #include "forms/ImageBilletForm.h"
 #include "model/ProjectFile.h"
 #include "window/MainWindow.h"
+#include "window/CarCentrePage.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ bool TMLRK3DProForm::OpenProjectFile(const QString& path) {
   if (!options_.LastFileWasBMP && ModelLoaded)
     for (int a = 0; a < 3; ++a) rotationEdits_[a]->SetValue(static_cast<int>(angles[a]));
   scaleEdit_->SetValueFloat(options_.Scale);
-  carCentreEdit_->setValue(0);
+  carCentrePage_->Edit()->setValue(0);
   modelChanging_ = changing;
   openingProject_ = false;
   jobProject_ = QFileInfo(path).absoluteFilePath();
@@ -150,8 +151,8 @@ void TMLRK3DProForm::ApplyOptionsToControls() {
   options_.DatumPosZ = datumEdits_[2]->value();
   defaultBilletWin_->DefImageXValue->SetValueFloat(options_.DefaultImageX);
   defaultBilletWin_->DefImageYValue->SetValueFloat(options_.DefaultImageY);
-  carCentreEdit_->setMaximum(100);
-  carCentreEdit_->setValue(0);
+  carCentrePage_->Edit()->setMaximum(100);
+  carCentrePage_->Edit()->setValue(0);
   modelChanging_ = changing;
   updateCPType_ = true;
 }

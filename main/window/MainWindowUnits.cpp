@@ -11,6 +11,8 @@
 #include "geometry/Billet.h"
 #include "model/CarMode.h"
 #include "window/MainWindow.h"
+#include "window/ToolPage.h"
+#include "window/CarCentrePage.h"
 
 namespace {
 
@@ -47,7 +49,7 @@ void TMLRK3DProForm::ApplyUnits() {
   ShowIn(bmpDepthEdit_, inch, 0.1, kInchDepthStep);
   cutPlaneEdit_->SetMaxValueFloat(CutPlaneRange(placement_, inch).Maximum);
   for (TLengthSpinBox* edit : datumEdits_) edit->SetUnits(units);
-  carCentreEdit_->SetUnits(units);
+  carCentrePage_->Edit()->SetUnits(units);
   customBorder_->SetUnits(units);
   const QString starts[3] = {MainCaption(TMainCaption::CarLengthLimit), MainCaption(TMainCaption::CarHeightLimit),
                              MainCaption(TMainCaption::CarWidthLimit)};
@@ -57,7 +59,7 @@ void TMLRK3DProForm::ApplyUnits() {
     carSizeWarnings_[i]->setText(starts[i] + FormatLength(units, limits[i]) + QLatin1Char(' ') + UnitName(units));
   zSlider_->SetUnits(units);
   xySlider_->SetUnits(units);
-  RefreshToolList();
+  toolPage_->Refresh();
   UpdateSizeLabels();
 }
 

@@ -3,6 +3,7 @@
 #include "Machining/Toolpaths/EvaToolpathFrag.h"
 #include "Machining/Linking/FragLinker.h"
 #include "Machining/Linking/HorizontalLeadGeometry.h"
+#include "Machining/Linking/LeadBuilder.h"
 #include "Machining/Linking/LinkMovementConnect.h"
 #include "Machining/Toolpaths/ToolpathFrag.h"
 #include "Machining/Toolpaths/ToolpathKinds.h"
@@ -20,23 +21,23 @@ void Trace(const char*) {}
 
 }  // namespace
 
-bool FragLinker::IsCoreRoughingTrimEnd(EvaToolpathFrag& frag, bool atStart) const {
+bool LeadBuilder::IsCoreRoughingTrimEnd(EvaToolpathFrag& frag, bool atStart) const {
   const CToolpathFrag& f = frag.Frag();
-  if (evaluator->passKind != LinkPassKind::CoreRoughing || f.closed) return false;
-  const std::int32_t type = database->GetEntityTypeNumber(f.sourceKey);
+  if (linker_.evaluator->passKind != LinkPassKind::CoreRoughing || f.closed) return false;
+  const std::int32_t type = linker_.database->GetEntityTypeNumber(f.sourceKey);
   if (type == ToolpathType::RampUp || type == ToolpathType::RampDown) return false;
-  if (!evaluator->passesTrimmedOrRetyped) return true;
+  if (!linker_.evaluator->passesTrimmedOrRetyped) return true;
   const CVector3d p = atStart ? f.GetStartPoint() : f.GetEndPoint();
-  return evaluator->IsNearTrimBoundary({p.x, p.y});
+  return linker_.evaluator->IsNearTrimBoundary({p.x, p.y});
 }
 
-int FragLinker::CoreRoughingExtensionPath(const CVector2d& P, const CVector2d& D, double r, CVector2d& E, CVector2d& T,
-                                          CVector2d& X, bool& side, CVector2d& C) const {
-  E = evaluator->NearestExtensionBoundaryPoint(P);
+int LeadBuilder::CoreRoughingExtensionPath(const CVector2d& P, const CVector2d& D, double r, CVector2d& E, CVector2d& T,
+                                           CVector2d& X, bool& side, CVector2d& C) const {
+  E = linker_.evaluator->NearestExtensionBoundaryPoint(P);
   X = Unit(E - P);
   side = false;
   C = P;
-  if (r == 0.0 || -(X.Dot(D)) <= std::cos(evaluator->link.minSmoothingAngle)) {
+  if (r == 0.0 || -(X.Dot(D)) <= std::cos(linker_.evaluator->link.minSmoothingAngle)) {
     T = P;
     return 1;
   }
@@ -49,7 +50,7 @@ int FragLinker::CoreRoughingExtensionPath(const CVector2d& P, const CVector2d& D
   }
   // The boundary lies inside the lead circle: the lead ends on the circle where it comes nearest.
   const CVector2d Q = C + Unit(E - C) * r;
-  E = evaluator->NearestExtensionBoundaryPoint(Q);
+  E = linker_.evaluator->NearestExtensionBoundaryPoint(Q);
   T = C + Unit(E - C) * r;
   E = T;
   const CVector2d radial = Unit(T - C);
@@ -57,13 +58,13 @@ int FragLinker::CoreRoughingExtensionPath(const CVector2d& P, const CVector2d& D
   return 2;
 }
 
-void FragLinker::BuildCoreRoughingLeads(EvaToolpathFrag* A, EvaToolpathFrag* B, EntityList& outKeys,
-                                        EntityList& inKeys, CVector3d& outPoint, CVector3d& inPoint) {
-  const LinkParameters& link = evaluator->link;
+void LeadBuilder::BuildCoreRoughingLeads(EvaToolpathFrag* A, EvaToolpathFrag* B, EntityList& outKeys,
+                                         EntityList& inKeys, CVector3d& outPoint, CVector3d& inPoint) {
+  const LinkParameters& link = linker_.evaluator->link;
   const double r = double(link.profileLinkRadius);
-  const auto probe = [&](double startHeight) { return PlanCutterProbe(startHeight, nullptr); };
+  const auto probe = [&](double startHeight) { return linker_.PlanCutterProbe(startHeight, nullptr); };
   const auto topAbove = [&](EvaToolpathFrag& F) {
-    return GetToolpathTopZ(F.Frag().GetSourceKeyRef().Value(), 0.0f) + double(link.linkRampHeightOffset) -
+    return linker_.GetToolpathTopZ(F.Frag().GetSourceKeyRef().Value(), 0.0f) + double(link.linkRampHeightOffset) -
            F.LevelZ();
   };
   if (A) {
@@ -91,7 +92,7 @@ void FragLinker::BuildCoreRoughingLeads(EvaToolpathFrag* A, EvaToolpathFrag* B, 
       }
     }
     ToolpathBuilder builder;
-    SetUpLinkerBuilder(builder, plainBuilderParameters);
+    SetUpLinkerBuilder(builder, linker_.plainBuilderParameters);
     CVector3d M = Q;
     if (v != 0) {
       builder.AddPoint(Q, true, 25, false);
@@ -123,7 +124,7 @@ void FragLinker::BuildCoreRoughingLeads(EvaToolpathFrag* A, EvaToolpathFrag* B, 
       builder.AddLineTo(outPoint, true);
       builder.EndProfile();
     }
-    if (!builder.firstSet.empty()) outKeys.Add(StoreBuilder(builder, ToolpathType::RampUp));
+    if (!builder.firstSet.empty()) outKeys.Add(linker_.StoreBuilder(builder, ToolpathType::RampUp));
   }
   if (B) {
     const CVector3d Q = B->Frag().GetStartPoint();
@@ -167,7 +168,7 @@ void FragLinker::BuildCoreRoughingLeads(EvaToolpathFrag* A, EvaToolpathFrag* B, 
       }
     }
     ToolpathBuilder builder;
-    SetUpLinkerBuilder(builder, plainBuilderParameters);
+    SetUpLinkerBuilder(builder, linker_.plainBuilderParameters);
     const double drop = topAbove(*B);
     inPoint = S;
     if (drop > 0.0) {
@@ -187,6 +188,6 @@ void FragLinker::BuildCoreRoughingLeads(EvaToolpathFrag* A, EvaToolpathFrag* B, 
       if (v != 1) AppendLinkPieces(builder, *arc, arc->Begin(), arc->Last());
       builder.EndProfile();
     }
-    if (!builder.firstSet.empty()) inKeys.Add(StoreBuilder(builder, ToolpathType::RampDown));
+    if (!builder.firstSet.empty()) inKeys.Add(linker_.StoreBuilder(builder, ToolpathType::RampDown));
   }
 }

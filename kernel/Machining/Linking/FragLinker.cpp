@@ -5,10 +5,13 @@
 #include "Evaluator/EvaluatorHolder.h"
 #include "Evaluator/TessEvaluatorFactory.h"
 #include "Machining/BoxSets/EvaBoxSet.h"
+#include "Machining/Linking/LeadBuilder.h"
+#include "Machining/Linking/LinkMovementConnect.h"
 #include "Machining/Toolpaths/EvaToolpathFrag.h"
 #include "Machining/Toolpaths/FragAdjacencyTree.h"
 #include "Machining/Linking/RampSteps.h"
 #include "Machining/Linking/StayOnSurfacePath.h"
+#include "Machining/Linking/SurfaceLink.h"
 #include "Machining/Toolpaths/ToolpathKinds.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"
@@ -301,4 +304,34 @@ void FragLinker::GetGroupFrags(CEntityKey fragKey, EntityList& out) {
   if (it != fragGroups.end()) out.Union(it->second);
 }
 
+LeadBuilder FragLinker::Leads() { return LeadBuilder(*this); }
 
+SurfaceLink FragLinker::Surface() { return SurfaceLink(*this); }
+
+std::unique_ptr<CLinkMovementConnect> FragLinker::LeadMovement(const LinkRecord& record) const {
+  const LinkParameters& link = evaluator->link;
+  auto m = std::make_unique<CLinkMovementConnect>(evaluator, GetLinkToolBoxSet(), &stepCriteria, MovementRecordOf(record),
+                                                  LinkConnectOptions{.planOffset = toolThicknessZ,
+                                                                     .linkOffset = linkClearance,
+                                                                     .clearSurfaceWithin = link.clearSurfaceWithin,
+                                                                     .minArcAngle = link.minArcAngle,
+                                                                     .guideBlend = link.surfaceRampSmooth,
+                                                                     .chordTolerance = 0.0,
+                                                                     .trimOverlapDiff = link.trimMinOverlapDiff,
+                                                                     .smoothingRadius = link.smoothingRadius,
+                                                                     .minSmoothingAngle = link.minSmoothingAngle,
+                                                                     .thinningTolerance = link.minThinningTolerance,
+                                                                     .wanderOffset = link.wanderInitialOffset,
+                                                                     .wanderRatios = link.wanderDistanceRatio,
+                                                                     .dropFloor = sourceBox.zmin});
+  m->SetToolpathLevels(this);
+  return m;
+}
+
+std::unique_ptr<CLinkMovementConnect> FragLinker::PlanCutterProbe(double startHeight,
+                                                                  const LinkLevelSet* levels) const {
+  auto m = std::make_unique<CLinkMovementConnect>(evaluator, levels, &stepCriteria, 0, toolThicknessZ,
+                                                  MovementRecordOf(LinkRecord(1)), startHeight, -1.0, false);
+  m->SetToolpathLevels(this);
+  return m;
+}

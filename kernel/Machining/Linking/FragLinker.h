@@ -32,6 +32,8 @@ class CProgressScope;
 class EvaBoxSet;
 class EvaFragAdjacency;
 class CLinkMovementConnect;
+class LeadBuilder;
+class SurfaceLink;
 
 // A point of a rapid's point chain; the marker of a vertical arc's centre names its turning sense.
 struct RapidChainPoint {
@@ -68,80 +70,6 @@ private:
   std::int32_t remaining_ = 0;
 };
 
-// A horizontal lead-out arc as it is fitted: from `start` at height `startZ` on the fragment's end around the
-// circle (`centre`, `radius`) on `side` to `tangent`, the tangent point seen from `seenFrom`, reached at
-// `targetZ`, climbing at `slope` when `rising`. The fit moves the start, its height, the centre, the tangent
-// point and the target as it trims the fragment by `trim`; `gouge` tells whether the lead still gouges.
-struct HorizontalLeadArcFit {
-  CVector2d start;
-  double startZ = 0.0;
-  double targetZ = 0.0;
-  double slope = 0.0;
-  CVector2d centre;
-  double radius = 0.0;
-  CVector2d tangent;
-  bool side = false;
-  // The lead is taken as it stands, without testing.
-  bool exact = false;
-  CVector2d seenFrom;
-  bool gouge = false;
-  double trim = 0.0;
-  bool rising = false;
-};
-
-// What the horizontal lead builder is asked for: either side may be absent.
-struct HorizontalLeadRequest {
-  EntityList* outKeys = nullptr;
-  EntityList* inKeys = nullptr;
-  EvaToolpathFrag* from = nullptr;
-  double* outTrim = nullptr;
-  EvaToolpathFrag* to = nullptr;
-  double* inTrim = nullptr;
-  const LinkRecord* record = nullptr;
-  CVector3d fromEnd;
-  CVector2d fromCentre;
-  double fromRadius = -1.0;
-  bool fromSide = false;
-  double fromEndZ = -1.0;
-  bool fromCheck = false;
-  double rampAngle = 0.0;
-  double liftAngle = -1.0;
-  CVector2d toCentre;
-  CVector3d toStart;
-  double toRadius = -1.0;
-  bool toSide = false;
-  double toStartZ = -1.0;
-  bool toCheck = false;
-  CVector3d outPoint;
-  CVector3d inPoint;
-  CProgressScope* progress = nullptr;
-
-  // The lead-out of A from its end point on the circle (centre, radius, side), lifting at liftAngle.
-  void SetFrom(EvaToolpathFrag& A, const CVector3d& end, const CVector2d& centre, double radius, bool side,
-               double endZ, bool check, double lift) {
-    from = &A;
-    fromEnd = end;
-    fromCentre = centre;
-    fromRadius = radius;
-    fromSide = side;
-    fromEndZ = endZ;
-    fromCheck = check;
-    liftAngle = lift;
-  }
-  // The lead-in of B onto its start point on the circle, descending at rampAngle.
-  void SetTo(EvaToolpathFrag& B, const CVector3d& start, const CVector2d& centre, double radius, bool side,
-             double startZ, bool check, double ramp) {
-    to = &B;
-    toStart = start;
-    toCentre = centre;
-    toRadius = radius;
-    toSide = side;
-    toStartZ = startZ;
-    toCheck = check;
-    rampAngle = ramp;
-  }
-};
-
 // A helical ramp: from (start, startZ) round the circle (centre, radius, sense: true clockwise) down to
 // (end, endZ).
 struct CHelixRamp {
@@ -155,14 +83,6 @@ struct CProfileRamp {
   std::vector<CRampStep> steps;
   double top = 0.0;
   bool reversed = false;
-};
-
-// The two end arcs of a stay-on-surface link and the frags' directions at its ends.
-struct CSurfaceLinkArcs {
-  CVector2d A, B, dA, dB;
-  CVector2d startCentre, endCentre;
-  double startRadius = 0.0, endRadius = 0.0;  // signed: negative puts the centre on the side opposite the flag
-  bool startSide = false, endSide = false;
 };
 
 // The descending approach onto the ramp top Q, tangent to the helix circle (C, r, sense s), that runs L along
@@ -228,18 +148,8 @@ public:
 
   static int RampStepCount(double zFrom, double zTo, float step);
 
-  // Stay-on-surface links at one level.
-  CSurfaceLinkArcs ChooseSurfaceLinkArcs(EvaToolpathFrag& from, const CToolpathFragEnd& a, EvaToolpathFrag& to,
-                                         const CToolpathFragEnd& b, EvaTessToolpathAreaClear& area, bool givenCircle,
-                                         const CVector2d& circleCentre, double circleRadius, bool circleSense);
-  bool LinkOnSurface(CProgressScope& progress, EvaTessToolpathAreaClear* area, const LinkRecord& record,
-                     CEntityKey fromKey, const CToolpathFragEnd& from, CEntityKey toKey, const CToolpathFragEnd& to,
-                     EntityList& result, CVector2d& arrival, bool noLengthLimits, bool endOnCircle,
-                     const CVector2d& circleCentre, double circleRadius, bool circleSense);
-  bool LinkOnSurfaceByConnect(ToolpathBuilder& builder, EvaTessToolpathAreaClear& area, const LinkRecord& record,
-                              EvaToolpathFrag& from, const CToolpathFragEnd& a, EvaToolpathFrag& to,
-                              const CToolpathFragEnd& b, EntityList& result, CVector2d& arrival, bool noLengthLimits,
-                              bool endOnCircle, const CVector2d& circleCentre, double circleRadius, bool circleSense);
+  // The stay-on-surface link of this linker.
+  SurfaceLink Surface();
 
   // Ramp entries into closed frags.
   bool PlaceHelix(EvaTessToolpathAreaClear* area, CEntityKey fragKey, CVector2d& centre, double& radius, bool& sense);
@@ -276,11 +186,11 @@ public:
   // The Z of a frag's level, or of its start for frags of other toolpaths.
   static double FragLevelZ(const EvaToolpathFrag& frag);
 
+  // The builder of this linker's leads.
+  LeadBuilder Leads();
+
   // The movement every lead and link of a chain start, chain end and pair link is planned in.
   std::unique_ptr<CLinkMovementConnect> LeadMovement(const LinkRecord& record) const;
-  // The movement of the plain surface line and the horizontal leads: the plan's clearances, fixed values for
-  // the rest.
-  std::unique_ptr<CLinkMovementConnect> SurfaceLineMovement(const LinkRecord& record) const;
   // The movement of the lead-out, link and lead-in builds.
   std::unique_ptr<CLinkMovementConnect> LeadLinkLeadMovement(const LinkRecord& record) const;
   // The horizontal lead-out of a horizontal-area fragment; false when it has none or it wrote nothing.
@@ -293,22 +203,10 @@ public:
   // A plan-cutter movement of a blank kind-1 record for height searches from startHeight.
   std::unique_ptr<CLinkMovementConnect> PlanCutterProbe(double startHeight, const LinkLevelSet* levels) const;
 
-  // Vertical leads at a fragment end: a plain vertical arc, or the movement's lead along the fragment with the
-  // moves over the part it trims. They return the trim length (0 when nothing is trimmed).
-  double BuildVerticalLeadOut(EvaToolpathFrag& frag, const LinkRecord& record, ToolpathBuilder& builder,
-                              const CVector3d& start, const CVector3d& centre, CVector3d& end, bool leadFlag,
-                              bool useConnect);
-  double BuildVerticalLeadIn(EvaToolpathFrag& frag, const LinkRecord& record, ToolpathBuilder& builder,
-                             const CVector3d& end, const CVector3d& centre, CVector3d& start, bool leadFlag,
-                             bool useConnect);
   // The plain vertical lead-in onto the fragment's start (or lead-out off its end) as its own toolpath, added to
   // `keys` (an empty one only when `keepEmpty`, as key 0); `point` becomes the lead's far end.
   void PlainVerticalLead(bool leadIn, EvaToolpathFrag& frag, const LinkRecord& record, CVector3d& point,
                          EntityList& keys, bool keepEmpty);
-  // A surface-following line from S to E as one profile.
-  void AppendSurfaceLine(ToolpathBuilder& builder, const CVector3d& S, const CVector3d& E);
-  // True when the part reaches into the circle of the vertical arc A around C to B.
-  bool TestVerticalLeadArc(const CVector3d& A, const CVector3d& C, const CVector3d& B);
   // The lead wrapped onto the stretch of the fragment a lead runs along, from the trim position T to its end
   // (lead-out) or from its start to T (lead-in), less the extra length a.
   void AddTrimMoves(ToolpathBuilder& builder, const EvaToolpathFrag& frag, CLinkMovementConnect& movement, double T,
@@ -318,44 +216,6 @@ public:
   double GetToolpathTopZ(std::int32_t sourceKey, float offset) const override;
   const LinkLevelSet* GetLinkToolBoxSet() const override;
   double LinkSafeHeight() const override { return safeZ; }
-  // Whether a horizontal lead circle keeps within the linked toolpaths' box grown by the cutter's radius: a
-  // lead beyond it would take the tool out past the stock the toolpaths machine.
-  bool LeadCircleInBounds(const CVector2d& centre, double R) const;
-
-  // Core roughing ends.
-  bool IsCoreRoughingTrimEnd(EvaToolpathFrag& frag, bool atStart) const;
-  int CoreRoughingExtensionPath(const CVector2d& P, const CVector2d& D, double r, CVector2d& E, CVector2d& T,
-                                CVector2d& X, bool& side, CVector2d& C) const;
-  // The extension lead-out of A and lead-in of B (either may be null), checked piece by piece for gouging.
-  void BuildCoreRoughingLeads(EvaToolpathFrag* A, EvaToolpathFrag* B, EntityList& outKeys, EntityList& inKeys,
-                              CVector3d& outPoint, CVector3d& inPoint);
-
-  // Horizontal leads.
-  // The centre and side of the lead circle of radius R at the fragment position E; true when a lead on it
-  // must be checked for gouging.
-  bool FindHorizontalLeadArc(EvaToolpathFrag& frag, const CToolpathFragEnd& E, double R, CVector2d& centre,
-                             bool& side);
-  bool HorizontalLeadOutCentre(EvaToolpathFrag& frag, double& radius, CVector2d& centre, bool& side,
-                               bool& checkNeeded);
-  // The lead-out arc of `fit`, shortening the fragment's end by the trim step while it gouges and trimming is
-  // allowed; true when a lead arc was found.
-  bool FitHorizontalLeadArc(EvaToolpathFrag& frag, HorizontalLeadArcFit& fit);
-  // The lead-in descending on its circle (C, L) from I at height M to W at height z over n whole turns and a
-  // part turn, shortening the fragment's start while it gouges and trimming is allowed.
-  bool FitHorizontalLeadLine(EvaToolpathFrag& frag, CVector2d& W, double& M, double& z, int& n, CVector2d& C,
-                             double L, CVector3d& I, double slope, bool side, const CVector2d& X, bool& gouge,
-                             double& trim, bool rising);
-  // How far one fitting step shortens a fragment: 0 when it may not be trimmed.
-  double HorizontalLeadTrimStep(const EvaToolpathFrag& frag) const;
-  // The horizontal lead-out of A and lead-in of B on their lead circles, each closed by a vertical lead arc;
-  // true when no lead toolpath was stored for the sides asked for.
-  bool BuildLeads(HorizontalLeadRequest& request);
-  bool BuildLeadOut(EntityList& outKeys, EvaToolpathFrag& A, const LinkRecord& record, double& outTrim,
-                    double liftAngle, const CVector3d& endPoint, const CVector2d& centre, double radius, bool side,
-                    double endZ, bool check, CVector3d& outPoint, CProgressScope& progress);
-  bool BuildLeadIn(EntityList& inKeys, EvaToolpathFrag& B, const LinkRecord& record, double& inTrim, double rampAngle,
-                   const CVector2d& centre, CVector3d& startPoint, double radius, bool side, double startZ, bool check,
-                   CVector3d& inPoint, CProgressScope& progress);
   // The ramp angle of a lead-in and the lift angle of a lead-out: the plan's angles on planar fragments, the
   // fragment's own slope at that end on others.
   double LeadInRampAngle(const EvaToolpathFrag& frag) const;

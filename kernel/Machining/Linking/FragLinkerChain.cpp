@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Machining/Linking/FragLinker.h"
+#include "Machining/Linking/LeadBuilder.h"
 #include "Machining/Linking/LinkMovementConnect.h"
 #include "Machining/Toolpaths/ToolpathFrag.h"
 #include "Machining/Toolpaths/ToolpathKinds.h"
@@ -52,7 +53,7 @@ CEntityKey FragLinker::StartChain(CEntityKey fragKey, const LinkRecord& record, 
   const LinkParameters& link = evaluator->link;
   const LinkerParameters& own = evaluator->linker;
   const bool closed = f.closed;
-  const bool coreEnd = IsCoreRoughingTrimEnd(*frag, true);
+  const bool coreEnd = Leads().IsCoreRoughingTrimEnd(*frag, true);
   const CVector3d fragStart = f.GetStartPoint();
 
   double R = 0.0;
@@ -60,8 +61,8 @@ CEntityKey FragLinker::StartChain(CEntityKey fragKey, const LinkRecord& record, 
   bool side = false, check = false;
   if (!coreEnd) {
     R = HorizontalLeadRadius(*frag, link.horizontalLeadInRadius);
-    if (R > 0.0) check = FindHorizontalLeadArc(*frag, f.GetStartEnd(), R, centre, side);
-    if (R > 0.0 && !LeadCircleInBounds(centre, R)) R = 0.0;
+    if (R > 0.0) check = Leads().FindHorizontalLeadArc(*frag, f.GetStartEnd(), R, centre, side);
+    if (R > 0.0 && !Leads().LeadCircleInBounds(centre, R)) R = 0.0;
   }
 
   EntityList leads(false);
@@ -71,12 +72,18 @@ CEntityKey FragLinker::StartChain(CEntityKey fragKey, const LinkRecord& record, 
   if (coreEnd) {
     EntityList none(false);
     CVector3d unused;
-    BuildCoreRoughingLeads(nullptr, frag.get(), none, leads, unused, leadStart);
+    Leads().BuildCoreRoughingLeads(nullptr, frag.get(), none, leads, unused, leadStart);
     leadOk = false;
   } else if (R > 0.0) {
-    CVector3d start = fragStart;
-    leadOk = BuildLeadIn(leads, *frag, record, trim, LeadInRampAngle(*frag), centre, start, R, side, fragStart.z, check,
-                         leadStart, progress);
+    leadOk = Leads().BuildLeadIn({.frag = frag.get(),
+                                  .point = fragStart,
+                                  .centre = centre,
+                                  .radius = R,
+                                  .side = side,
+                                  .z = fragStart.z,
+                                  .check = check,
+                                  .angle = LeadInRampAngle(*frag)},
+                                 record, leads, trim, leadStart, progress);
   }
 
   LinkRecord kind2 = record;
@@ -136,7 +143,7 @@ CEntityKey FragLinker::EndChain(CEntityKey pendingKey, const LinkRecord& record,
   const LinkParameters& link = evaluator->link;
   const LinkerParameters& own = evaluator->linker;
   const bool closed = f.closed;
-  const bool coreEnd = IsCoreRoughingTrimEnd(*frag, false);
+  const bool coreEnd = Leads().IsCoreRoughingTrimEnd(*frag, false);
   const CVector3d fragEnd = f.GetEndPoint();
 
   double R = 0.0;
@@ -144,8 +151,8 @@ CEntityKey FragLinker::EndChain(CEntityKey pendingKey, const LinkRecord& record,
   bool side = false, check = false;
   if (!coreEnd) {
     R = HorizontalLeadRadius(*frag, link.horizontalLeadOutRadius);
-    if (R > 0.0) check = FindHorizontalLeadArc(*frag, f.GetEndEnd(), R, centre, side);
-    if (R > 0.0 && !LeadCircleInBounds(centre, R)) R = 0.0;
+    if (R > 0.0) check = Leads().FindHorizontalLeadArc(*frag, f.GetEndEnd(), R, centre, side);
+    if (R > 0.0 && !Leads().LeadCircleInBounds(centre, R)) R = 0.0;
   }
 
   EntityList leads(false);
@@ -155,11 +162,18 @@ CEntityKey FragLinker::EndChain(CEntityKey pendingKey, const LinkRecord& record,
   if (coreEnd) {
     EntityList none(false);
     CVector3d unused;
-    BuildCoreRoughingLeads(frag.get(), nullptr, leads, none, leadEnd, unused);
+    Leads().BuildCoreRoughingLeads(frag.get(), nullptr, leads, none, leadEnd, unused);
     nothingStored = false;
   } else if (R > 0.0) {
-    nothingStored = BuildLeadOut(leads, *frag, record, trim, LeadOutLiftAngle(*frag), fragEnd, centre, R, side,
-                                 fragEnd.z, check, leadEnd, progress);
+    nothingStored = Leads().BuildLeadOut({.frag = frag.get(),
+                                          .point = fragEnd,
+                                          .centre = centre,
+                                          .radius = R,
+                                          .side = side,
+                                          .z = fragEnd.z,
+                                          .check = check,
+                                          .angle = LeadOutLiftAngle(*frag)},
+                                         record, leads, trim, leadEnd, progress);
   }
 
   LinkRecord kind2 = record;
@@ -170,7 +184,7 @@ CEntityKey FragLinker::EndChain(CEntityKey pendingKey, const LinkRecord& record,
   if (own.linkRampDownToPasses) {
     ToolpathBuilder lead;
     SetUpLinkerBuilder(lead, plainBuilderParameters);
-    const double leadTrim = BuildVerticalLeadOut(*frag, kind2, lead, fragEnd, fragEnd, leadEnd, true, true);
+    const double leadTrim = Leads().BuildVerticalLeadOut(*frag, kind2, lead, fragEnd, fragEnd, leadEnd, true, true);
     leads.Add(StoreBuilder(lead, ToolpathType::RampUp));
     if (leadTrim != 0.0) pendingKey = TrimFrag(pendingKey, leadTrim, false);
     SpoolFrag(pendingKey, progress);

@@ -2,6 +2,7 @@
 // lead-out from the end of the from-fragment, a link across (a retract, or a curl that stays down), and a
 // lead-in to a position on the to-fragment or to a bare point such as the top of a ramp.
 
+#include "Machining/Linking/LeadBuilder.h"
 #include "Machining/Toolpaths/FragCreation.h"
 #include "Machining/Linking/FragLinker.h"
 #include "Machining/Linking/LinkMovementConnect.h"
@@ -27,16 +28,13 @@ std::unique_ptr<CLinkMovementConnect> FragLinker::LeadLinkLeadMovement(const Lin
                                                                      .linkOffset = linkClearance,
                                                                      .clearSurfaceWithin = link.clearSurfaceWithin,
                                                                      .minArcAngle = link.minArcAngle,
-                                                                     .guideBlend = false,
                                                                      .chordTolerance = 0.0,
                                                                      .trimOverlapDiff = link.trimMinOverlapDiff,
                                                                      .smoothingRadius = link.smoothingRadius,
                                                                      .minSmoothingAngle = link.minSmoothingAngle,
                                                                      .thinningTolerance = link.minThinningTolerance,
-                                                                     .wander = false,
                                                                      .wanderOffset = link.wanderInitialOffset,
-                                                                     .wanderRatios = link.wanderDistanceRatio,
-                                                                     .dropFloor = -1.0});
+                                                                     .wanderRatios = link.wanderDistanceRatio});
   m->SetToolpathLevels(this);
   return m;
 }
@@ -49,10 +47,17 @@ bool FragLinker::HorizontalAreaLeadOut(EvaToolpathFrag& frag, const LinkRecord& 
   double radius = 0.0;
   CVector2d centre;
   bool side = false, check = false;
-  if (!HorizontalLeadOutCentre(frag, radius, centre, side, check)) return false;
+  if (!Leads().HorizontalLeadOutCentre(frag, radius, centre, side, check)) return false;
   const CVector3d e = frag.Frag().GetEndPoint();
-  const bool nothing = BuildLeadOut(keys, frag, record, trim, evaluator->link.liftAngle, e, centre, radius, side, e.z,
-                                    check, end, progress);
+  const bool nothing = Leads().BuildLeadOut({.frag = &frag,
+                                             .point = e,
+                                             .centre = centre,
+                                             .radius = radius,
+                                             .side = side,
+                                             .z = e.z,
+                                             .check = check,
+                                             .angle = evaluator->link.liftAngle},
+                                            record, keys, trim, end, progress);
   return !nothing;
 }
 

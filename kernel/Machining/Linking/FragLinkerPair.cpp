@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Machining/Linking/FragLinker.h"
+#include "Machining/Linking/LeadBuilder.h"
 #include "Machining/Linking/LinkMovementConnect.h"
 #include "Machining/Linking/RampSteps.h"
 #include "Machining/Toolpaths/ToolpathFrag.h"
@@ -43,7 +44,7 @@ CEntityKey FragLinker::RampDownOnto(EvaToolpathFrag& frag, const LinkRecord& rec
   EvaluatorHolder<EvaToolpathFrag> rampFrag = OpenLinkerFrag(database, rampKey);
   ToolpathBuilder lead;
   SetUpLinkerBuilder(lead, plainBuilderParameters);
-  const double trim = BuildVerticalLeadIn(*rampFrag, record, lead, top, top, inPoint, true, true);
+  const double trim = Leads().BuildVerticalLeadIn(*rampFrag, record, lead, top, top, inPoint, true, true);
   if (trim != 0.0) rampKey = TrimFrag(rampKey, trim, true);
   inKeys.Add(StoreBuilder(lead, ToolpathType::RampDown));
   inKeys.Add(rampKey);
@@ -56,9 +57,9 @@ void FragLinker::PlainVerticalLead(bool leadIn, EvaToolpathFrag& frag, const Lin
   SetUpLinkerBuilder(lead, plainBuilderParameters);
   const CVector3d at = leadIn ? frag.Frag().GetStartPoint() : frag.Frag().GetEndPoint();
   if (leadIn) {
-    BuildVerticalLeadIn(frag, record, lead, at, at, point, false, true);
+    Leads().BuildVerticalLeadIn(frag, record, lead, at, at, point, false, true);
   } else {
-    BuildVerticalLeadOut(frag, record, lead, at, at, point, false, true);
+    Leads().BuildVerticalLeadOut(frag, record, lead, at, at, point, false, true);
   }
   if (keepEmpty || HasMoves(lead)) keys.Add(StoreBuilder(lead, leadIn ? ToolpathType::RampDown : ToolpathType::RampUp));
 }
@@ -78,7 +79,7 @@ CEntityKey FragLinker::LinkFragPair(CEntityKey a, CEntityKey b, const LinkRecord
   const LinkerParameters& own = evaluator->linker;
   const std::int32_t kind = evaluator->passKind;
   const bool area = IsAreaPassKind();
-  const bool coreA = IsCoreRoughingTrimEnd(*EA, false), coreB = IsCoreRoughingTrimEnd(*EB, true);
+  const bool coreA = Leads().IsCoreRoughingTrimEnd(*EA, false), coreB = Leads().IsCoreRoughingTrimEnd(*EB, true);
   std::unique_ptr<CLinkMovementConnect> M = LeadMovement(record);
 
   bool trimOut = link.maxAllowedTrimming > 0.0 && !link.trimmingStyleZero;
@@ -99,12 +100,12 @@ CEntityKey FragLinker::LinkFragPair(CEntityKey a, CEntityKey b, const LinkRecord
       return !areaRule || (IsAreaToolpathType(database->GetEntityTypeNumber(F.Frag().sourceKey)) && F.GetLength() > 0.0);
     };
     if (eligible(*EA) && link.horizontalLeadOutRadius > 0.0) {
-      checkOut = FindHorizontalLeadArc(*EA, fa.GetEndEnd(), link.horizontalLeadOutRadius, cA, sA);
-      hOut = LeadCircleInBounds(cA, link.horizontalLeadOutRadius);
+      checkOut = Leads().FindHorizontalLeadArc(*EA, fa.GetEndEnd(), link.horizontalLeadOutRadius, cA, sA);
+      hOut = Leads().LeadCircleInBounds(cA, link.horizontalLeadOutRadius);
     }
     if (eligible(*EB) && link.horizontalLeadInRadius > 0.0) {
-      checkIn = FindHorizontalLeadArc(*EB, fb.GetStartEnd(), link.horizontalLeadInRadius, cB, sB);
-      hIn = LeadCircleInBounds(cB, link.horizontalLeadInRadius);
+      checkIn = Leads().FindHorizontalLeadArc(*EB, fb.GetStartEnd(), link.horizontalLeadInRadius, cB, sB);
+      hIn = Leads().LeadCircleInBounds(cB, link.horizontalLeadInRadius);
     }
   }
 
@@ -114,7 +115,7 @@ CEntityKey FragLinker::LinkFragPair(CEntityKey a, CEntityKey b, const LinkRecord
   CVector3d outPoint = endA, inPoint = startB;
   bool needLink = false;
   if (coreA || coreB) {
-    BuildCoreRoughingLeads(coreA ? EA.get() : nullptr, coreB ? EB.get() : nullptr, outKeys, inKeys, outPoint,
+    Leads().BuildCoreRoughingLeads(coreA ? EA.get() : nullptr, coreB ? EB.get() : nullptr, outKeys, inKeys, outPoint,
                            inPoint);
     if (coreA != coreB) {
       if (coreA) {
@@ -126,16 +127,33 @@ CEntityKey FragLinker::LinkFragPair(CEntityKey a, CEntityKey b, const LinkRecord
   } else if (!hOut && !hIn) {
     needLink = true;
   } else {
-    HorizontalLeadRequest r;
-    r.outKeys = &outKeys;
-    r.inKeys = &inKeys;
-    r.outTrim = &outTrim;
-    r.inTrim = &inTrim;
-    r.record = &record;
-    r.progress = &progress;
-    if (hOut) r.SetFrom(*EA, endA, cA, link.horizontalLeadOutRadius, sA, endA.z, checkOut, LeadOutLiftAngle(*EA));
-    if (hIn) r.SetTo(*EB, startB, cB, link.horizontalLeadInRadius, sB, startB.z, checkIn, LeadInRampAngle(*EB));
-    needLink = BuildLeads(r);
+    HorizontalLeadRequest r{.outKeys = &outKeys,
+                            .inKeys = &inKeys,
+                            .outTrim = &outTrim,
+                            .inTrim = &inTrim,
+                            .record = &record,
+                            .progress = &progress};
+    if (hOut) {
+      r.from = {.frag = EA.get(),
+                .point = endA,
+                .centre = cA,
+                .radius = link.horizontalLeadOutRadius,
+                .side = sA,
+                .z = endA.z,
+                .check = checkOut,
+                .angle = LeadOutLiftAngle(*EA)};
+    }
+    if (hIn) {
+      r.to = {.frag = EB.get(),
+              .point = startB,
+              .centre = cB,
+              .radius = link.horizontalLeadInRadius,
+              .side = sB,
+              .z = startB.z,
+              .check = checkIn,
+              .angle = LeadInRampAngle(*EB)};
+    }
+    needLink = Leads().BuildLeads(r);
     if (hOut) outPoint = r.outPoint;
     if (hIn) inPoint = r.inPoint;
     // The side without a horizontal lead gets a plain one; its key, 0 for an empty lead, counts as a lead.
@@ -152,7 +170,7 @@ CEntityKey FragLinker::LinkFragPair(CEntityKey a, CEntityKey b, const LinkRecord
   if (own.linkRampDownToPasses) {
     ToolpathBuilder lead;
     SetUpLinkerBuilder(lead, plainBuilderParameters);
-    outTrim = BuildVerticalLeadOut(*EA, record, lead, endA, endA, outPoint, true, true);
+    outTrim = Leads().BuildVerticalLeadOut(*EA, record, lead, endA, endA, outPoint, true, true);
     outKeys.Add(StoreBuilder(lead, ToolpathType::RampUp));
     RampDownOnto(*EB, record, inPoint, inKeys);
     needLink = false;

@@ -6,6 +6,7 @@
 
 #include "Machining/Linking/FragLinker.h"
 #include "Machining/Linking/HorizontalLeadGeometry.h"
+#include "Machining/Linking/LeadBuilder.h"
 #include "Machining/Linking/LinkMovementConnect.h"
 #include "Machining/Toolpaths/ToolpathFrag.h"
 
@@ -51,14 +52,14 @@ bool TrimUntilClear(double& trim, double step, double maxTrim, bool& gouge, Clea
 
 }  // namespace
 
-double FragLinker::HorizontalLeadTrimStep(const EvaToolpathFrag& frag) const {
-  const LinkParameters& link = evaluator->link;
-  const bool allowed = link.trimmingStyleOne || evaluator->linker.linkTrimmingStyle == 2;
+double LeadBuilder::HorizontalLeadTrimStep(const EvaToolpathFrag& frag) const {
+  const LinkParameters& link = linker_.evaluator->link;
+  const bool allowed = link.trimmingStyleOne || linker_.evaluator->linker.linkTrimmingStyle == 2;
   if (!allowed || frag.Frag().closed) return 0.0;
   return std::min(0.1 * link.maxAllowedTrimming, 0.1);
 }
 
-bool FragLinker::FitHorizontalLeadArc(EvaToolpathFrag& frag, HorizontalLeadArcFit& fit) {
+bool LeadBuilder::FitHorizontalLeadArc(EvaToolpathFrag& frag, HorizontalLeadArcFit& fit) {
   CVector2d &P = fit.start, &C = fit.centre, &T = fit.tangent;
   double &z0 = fit.startZ, &target = fit.targetZ, &trim = fit.trim;
   bool& gouge = fit.gouge;
@@ -71,8 +72,8 @@ bool FragLinker::FitHorizontalLeadArc(EvaToolpathFrag& frag, HorizontalLeadArcFi
     gouge = false;
     return false;
   }
-  const double maxTrim = std::min(evaluator->link.maxAllowedTrimming, frag.GetLength());
-  const double h0 = std::min(z0, double(ReferenceHeight()));
+  const double maxTrim = std::min(linker_.evaluator->link.maxAllowedTrimming, frag.GetLength());
+  const double h0 = std::min(z0, double(linker_.ReferenceHeight()));
   if (!(r > 0.0) || exact) {
     gouge = false;
     T = P;
@@ -91,7 +92,7 @@ bool FragLinker::FitHorizontalLeadArc(EvaToolpathFrag& frag, HorizontalLeadArcFi
     return found;
   };
   if (trim > 0.0) {
-    const double grown = std::min(trim + step, evaluator->link.maxAllowedTrimming);
+    const double grown = std::min(trim + step, linker_.evaluator->link.maxAllowedTrimming);
     if (grown != trim) {
       trim = grown;
       relocate();
@@ -100,8 +101,8 @@ bool FragLinker::FitHorizontalLeadArc(EvaToolpathFrag& frag, HorizontalLeadArcFi
   const CVector2d entryP = P, entryC = C;
   const double entryZ0 = z0, entryTarget = target, entryTrim = trim;
   const auto clear = [&] {
-    auto first = PlanCutterProbe(h0, GetLinkToolBoxSet());
-    auto second = PlanCutterProbe(h0, GetLinkToolBoxSet());
+    auto first = linker_.PlanCutterProbe(h0, linker_.GetLinkToolBoxSet());
+    auto second = linker_.PlanCutterProbe(h0, linker_.GetLinkToolBoxSet());
     bool gouges = first->HeightAt(T) > target;
     bool split = false;
     if (!gouges) {
@@ -138,12 +139,20 @@ bool FragLinker::FitHorizontalLeadArc(EvaToolpathFrag& frag, HorizontalLeadArcFi
   return TrimUntilClear(trim, step, maxTrim, gouge, clear, relocate, restore);
 }
 
-bool FragLinker::FitHorizontalLeadLine(EvaToolpathFrag& frag, CVector2d& W, double& M, double& z, int& n,
-                                       CVector2d& C, double L, CVector3d& I, double slope, bool side,
-                                       const CVector2d& X, bool& gouge, double& trim, bool rising) {
+bool LeadBuilder::FitHorizontalLeadLine(EvaToolpathFrag& frag, HorizontalLeadLineFit& fit) {
+  CVector2d &W = fit.end, &C = fit.centre;
+  double &M = fit.top, &z = fit.endZ, &trim = fit.trim;
+  int& n = fit.turns;
+  CVector3d& I = fit.start;
+  bool& gouge = fit.gouge;
+  const double L = fit.radius, slope = fit.slope;
+  const bool rising = fit.rising;
+  const CVector2d X = fit.seenFrom;
+  // Finding the circle again may flip the side for this fit only.
+  bool side = fit.side;
   if (SameXY({I.x, I.y}, W)) return true;
-  const double maxTrim = std::min(evaluator->link.maxAllowedTrimming, frag.GetLength());
-  const double h0 = std::min({double(ReferenceHeight()), M, z});
+  const double maxTrim = std::min(linker_.evaluator->link.maxAllowedTrimming, frag.GetLength());
+  const double h0 = std::min({double(linker_.ReferenceHeight()), M, z});
   if (!(L > 0.0)) {
     gouge = false;
     I = {W, z};
@@ -153,8 +162,8 @@ bool FragLinker::FitHorizontalLeadLine(EvaToolpathFrag& frag, CVector2d& W, doub
   const CVector2d entryW = W, entryC = C;
   const double entryM = M, entryZ = z;
   const auto clear = [&] {
-    auto first = PlanCutterProbe(h0, GetLinkToolBoxSet());
-    auto second = PlanCutterProbe(h0, GetLinkToolBoxSet());
+    auto first = linker_.PlanCutterProbe(h0, linker_.GetLinkToolBoxSet());
+    auto second = linker_.PlanCutterProbe(h0, linker_.GetLinkToolBoxSet());
     const CVector2d start(I.x, I.y);
     bool gouges = false;
     const bool lastTurnOnly = n > 0 || PassesHalfTurn(start, C, W, side) || SameXY(start, W);

@@ -4,27 +4,28 @@
 
 #include "Machining/Linking/FragLinker.h"
 #include "Machining/Linking/HorizontalLeadGeometry.h"
+#include "Machining/Linking/LeadBuilder.h"
 #include "Machining/Linking/LinkMovementConnect.h"
 #include "Machining/Toolpaths/ToolpathFrag.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Tessellation/Entities/TessBoundary.h"
 
-bool FragLinker::FindHorizontalLeadArc(EvaToolpathFrag& frag, const CToolpathFragEnd& E, double R, CVector2d& centre,
-                                       bool& side) {
+bool LeadBuilder::FindHorizontalLeadArc(EvaToolpathFrag& frag, const CToolpathFragEnd& E, double R, CVector2d& centre,
+                                        bool& side) {
   const CToolpathFrag& f = frag.Frag();
   const CVector3d D = frag.GetDirectionAt(E, E.Equals(f.GetStartEnd()));
   const CVector2d P(E.point.x, E.point.y);
   if (frag.IsFlatKind()) {
-    const CTypedDtbObjectPtrR<CTessToolpath> source(database, f.GetSourceKeyRef(), true);
+    const CTypedDtbObjectPtrR<CTessToolpath> source(linker_.database, f.GetSourceKeyRef(), true);
     const bool found = OffsetToClearSide(*source.get(), 0.0012f, P, {D.x, D.y}, R, centre, side);
-    return !(found && !evaluator->toolDiffers && !evaluator->passesTrimmedOrRetyped);
+    return !(found && !linker_.evaluator->toolDiffers && !linker_.evaluator->passesTrimmedOrRetyped);
   }
   double l = std::sqrt(D.x * D.x + D.y * D.y);
   if (l == 0.0) l = 1.0;
   const CVector2d u(D.x / l, D.y / l);
   const CVector2d CL = P + CVector2d(-u.y, u.x) * R, CR = P + CVector2d(u.y, -u.x) * R;
-  auto left = PlanCutterProbe(double(ReferenceHeight()), GetLinkToolBoxSet());
-  auto right = PlanCutterProbe(double(ReferenceHeight()), GetLinkToolBoxSet());
+  auto left = linker_.PlanCutterProbe(double(linker_.ReferenceHeight()), linker_.GetLinkToolBoxSet());
+  auto right = linker_.PlanCutterProbe(double(linker_.ReferenceHeight()), linker_.GetLinkToolBoxSet());
   left->BuildAtHeights(P, CL);
   right->BuildAtHeights(P, CR);
   // A free side whose circle would take the tool out past the toolpaths is the second choice.
@@ -46,16 +47,16 @@ bool FragLinker::FindHorizontalLeadArc(EvaToolpathFrag& frag, const CToolpathFra
   return true;
 }
 
-bool FragLinker::LeadCircleInBounds(const CVector2d& centre, double R) const {
-  if (sourceBox.IsEmpty()) return true;
-  const double grow = evaluator->PlanCutter().radius + 1e-6;
-  return centre.x - R >= sourceBox.xmin - grow && centre.x + R <= sourceBox.xmax + grow &&
-         centre.y - R >= sourceBox.ymin - grow && centre.y + R <= sourceBox.ymax + grow;
+bool LeadBuilder::LeadCircleInBounds(const CVector2d& centre, double R) const {
+  if (linker_.sourceBox.IsEmpty()) return true;
+  const double grow = linker_.evaluator->PlanCutter().radius + 1e-6;
+  return centre.x - R >= linker_.sourceBox.xmin - grow && centre.x + R <= linker_.sourceBox.xmax + grow &&
+         centre.y - R >= linker_.sourceBox.ymin - grow && centre.y + R <= linker_.sourceBox.ymax + grow;
 }
 
-bool FragLinker::HorizontalLeadOutCentre(EvaToolpathFrag& frag, double& radius, CVector2d& centre, bool& side,
-                                         bool& checkNeeded) {
-  radius = evaluator->link.horizontalLeadOutRadius;
+bool LeadBuilder::HorizontalLeadOutCentre(EvaToolpathFrag& frag, double& radius, CVector2d& centre, bool& side,
+                                          bool& checkNeeded) {
+  radius = linker_.evaluator->link.horizontalLeadOutRadius;
   if (radius > 0.0) {
     checkNeeded = FindHorizontalLeadArc(frag, frag.Frag().GetEndEnd(), radius, centre, side);
     if (!LeadCircleInBounds(centre, radius)) radius = 0.0;

@@ -8,6 +8,7 @@
 
 #include "Machining/Linking/FragLinker.h"
 #include "Machining/Linking/HorizontalLeadGeometry.h"
+#include "Machining/Linking/LeadBuilder.h"
 #include "Machining/Linking/LinkMovementConnect.h"
 #include "Machining/Linking/RampAlongPath.h"
 #include "Machining/Toolpaths/ToolpathFrag.h"
@@ -56,261 +57,253 @@ void VerticalLeadArcAt(const CVector3d& P, const CVector2d& away, double angle, 
   far = centre + CVector3d(away.x, away.y, 0.0) * R;
 }
 
+// A horizontal lead build as it goes round by round: the lead-out arc and the lead-in as they are fitted and
+// whether each is still to be checked, the lead-in's ramp along the fragment when it ramps instead, the surface
+// line of a tangent join, and the vertical lead arcs that close the leads with whether the part reaches into them.
+struct HorizontalLeadFitState {
+  HorizontalLeadArcFit out;
+  HorizontalLeadLineFit in;
+  bool checkOut = false;
+  bool checkIn = false;
+  RampPointList rampPoints;
+  CVector2d rampDirection;
+  bool rampLead = false;
+  // The lead-in keeps to the approach: its vertical arc is not tested.
+  bool approachFallback = false;
+  std::unique_ptr<CLinkMovementConnect> surfaceLine;
+  bool tangentJoined = false;
+  // The tangent join starts on the lead-out circle.
+  bool fromTangent = false;
+  CVector2d outDirection, inDirection;
+  CVector3d outArcCentre, inArcCentre, outPoint, inPoint;
+  bool outArcGouges = false, inArcGouges = false;
+  bool inGougedBefore = false;
+  double previousOutTrim = 0.0;
+  int retries = 0;
+};
+
 }  // namespace
 
-std::unique_ptr<CLinkMovementConnect> FragLinker::SurfaceLineMovement(const LinkRecord& record) const {
-  const LinkParameters& link = evaluator->link;
-  auto m = std::make_unique<CLinkMovementConnect>(evaluator, GetLinkToolBoxSet(), &stepCriteria, MovementRecordOf(record),
-                                                  LinkConnectOptions{.planOffset = toolThicknessZ,
-                                                                     .linkOffset = linkClearance,
+std::unique_ptr<CLinkMovementConnect> LeadBuilder::SurfaceLineMovement(const LinkRecord& record) const {
+  const LinkParameters& link = linker_.evaluator->link;
+  auto m = std::make_unique<CLinkMovementConnect>(linker_.evaluator, linker_.GetLinkToolBoxSet(), &linker_.stepCriteria,
+                                                  MovementRecordOf(record),
+                                                  LinkConnectOptions{.planOffset = linker_.toolThicknessZ,
+                                                                     .linkOffset = linker_.linkClearance,
                                                                      .clearSurfaceWithin = link.clearSurfaceWithin,
                                                                      .minArcAngle = link.minArcAngle,
-                                                                     .guideBlend = false,
-                                                                     .chordTolerance = -1.0,
-                                                                     .trimOverlapDiff = 0.01,
-                                                                     .smoothingRadius = 0.0,
-                                                                     .minSmoothingAngle = -1.0,
-                                                                     .thinningTolerance = 0.0,
-                                                                     .wander = false,
-                                                                     .wanderOffset = -1.0,
-                                                                     .wanderRatios = {-1.0, -1.0},
-                                                                     .dropFloor = -1.0});
-  m->SetToolpathLevels(this);
+                                                                     .trimOverlapDiff = 0.01});
+  m->SetToolpathLevels(&linker_);
   return m;
 }
 
-bool FragLinker::BuildLeads(HorizontalLeadRequest& r) {
-  const LinkParameters& link = evaluator->link;
-  const std::int32_t kind = evaluator->passKind;
+bool LeadBuilder::BuildLeads(HorizontalLeadRequest& r) {
+  const LinkParameters& link = linker_.evaluator->link;
+  const std::int32_t kind = linker_.evaluator->passKind;
   const bool kind612 = kind == LinkPassKind::AreaClearance || kind == LinkPassKind::CoreRoughing;
-  EvaToolpathFrag* A = r.from;
-  EvaToolpathFrag* B = r.to;
+  EvaToolpathFrag* from = r.from.frag;
+  EvaToolpathFrag* to = r.to.frag;
   const int outCountBefore = r.outKeys->GetCount(), inCountBefore = r.inKeys->GetCount();
   ToolpathBuilder outBuilder, inBuilder;
-  SetUpLinkerBuilder(outBuilder, plainBuilderParameters);
-  SetUpLinkerBuilder(inBuilder, plainBuilderParameters);
-  std::unique_ptr<CLinkMovementConnect> K = SurfaceLineMovement(*r.record);
+  SetUpLinkerBuilder(outBuilder, linker_.plainBuilderParameters);
+  SetUpLinkerBuilder(inBuilder, linker_.plainBuilderParameters);
+  HorizontalLeadFitState state;
+  state.surfaceLine = SurfaceLineMovement(*r.record);
+  HorizontalLeadArcFit& out = state.out;
+  HorizontalLeadLineFit& in = state.in;
 
-  const bool planar = A ? A->IsFlatKind() : (B ? B->IsFlatKind() : false);
-  CVector2d Y = XY(r.fromEnd), U = r.fromCentre, W = XY(r.toStart), S = r.toCentre;
-  const double Q = r.fromRadius;
-  double L = r.toRadius;
-  double fromEndZ = r.fromEndZ, toStartZ = r.toStartZ;
-  bool fromCheck = r.fromCheck, toCheck = r.toCheck;
-  const bool fromSide = r.fromSide, toSide = r.toSide;
-  const double Rvo = link.verticalLeadOutRadius, Rvi = link.verticalLeadInRadius;
+  const bool planar = from ? from->IsFlatKind() : (to ? to->IsFlatKind() : false);
+  out.start = XY(r.from.point);
+  out.centre = r.from.centre;
+  out.radius = r.from.radius;
+  out.startZ = r.from.z;
+  out.side = r.from.side;
+  out.rising = from && !from->IsFlatKind();
+  in.end = XY(r.to.point);
+  in.centre = r.to.centre;
+  in.radius = r.to.radius;
+  in.endZ = r.to.z;
+  in.side = r.to.side;
+  in.rising = to && !to->IsFlatKind();
+  state.checkOut = r.from.check;
+  state.checkIn = r.to.check;
+  const double outArcRadius = link.verticalLeadOutRadius, inArcRadius = link.verticalLeadInRadius;
 
   // The lead-in's top and where it starts.
-  const double tanB = std::tan(r.rampAngle);
-  double M = toStartZ;
-  CVector3d I;
-  if (B) {
-    if (!B->IsFlatKind()) {
-      M = L * tanB * kPi / 2.0 + toStartZ;
-    } else if (r.rampAngle != 0.0 && L != 0.0) {
-      M = GetToolpathTopZ(B->Frag().GetSourceKeyRef().Value(), rampStartOffset);
+  in.slope = std::tan(r.to.angle);
+  in.top = in.endZ;
+  if (to) {
+    if (!to->IsFlatKind()) {
+      in.top = in.radius * in.slope * kPi / 2.0 + in.endZ;
+    } else if (r.to.angle != 0.0 && in.radius != 0.0) {
+      in.top = linker_.GetToolpathTopZ(to->Frag().GetSourceKeyRef().Value(), linker_.rampStartOffset);
     }
-    I = {W, M};
-  } else if (A) {
-    const CVector3d d = A->GetEndDirection();
+    in.start = {in.end, in.top};
+  } else if (from) {
+    const CVector3d d = from->GetEndDirection();
     const double l = std::sqrt(d.Dot(d));
-    I = r.fromEnd + (l == 0.0 ? d : d / l) * (1.1 * Q);
+    in.start = r.from.point + (l == 0.0 ? d : d / l) * (1.1 * out.radius);
   }
-  const bool circlesClose = A && B && planar && (Q + L) * (Q + L) >= SquaredLength(S - U);
-  const double tanA = std::tan(r.liftAngle);
-  const bool exactTouch = (Q + L) * (Q + L) == SquaredLength(S - U) && Q != 0.0 && L != 0.0;
+  const double radii = out.radius + in.radius, centresApart = SquaredLength(in.centre - out.centre);
+  const bool circlesClose = from && to && planar && radii * radii >= centresApart;
+  out.exact = circlesClose;
+  out.slope = std::tan(r.from.angle);
+  const bool exactTouch = radii * radii == centresApart && out.radius != 0.0 && in.radius != 0.0;
 
-  CVector2d X = Y;
-  int n = 0;
-  if (B && r.rampAngle > 0.0 && L > 0.0) {
-    CVector2d H = HelixStartPoint(n, tanB, M, S, W, toStartZ, L, toSide);
-    if (circlesClose && n == 0) {
-      H = CircleTangentPoint(Y, W, S, L, toSide);
-      X = Y;
-    } else if (A) {
-      X = CircleTangentPoint(H, Y, U, Q, fromSide);
+  out.tangent = out.start;
+  if (to && r.to.angle > 0.0 && in.radius > 0.0) {
+    CVector2d H = HelixStartPoint(in.turns, in.slope, in.top, in.centre, in.end, in.endZ, in.radius, in.side);
+    if (circlesClose && in.turns == 0) {
+      H = CircleTangentPoint(out.start, in.end, in.centre, in.radius, in.side);
+      out.tangent = out.start;
+    } else if (from) {
+      out.tangent = CircleTangentPoint(H, out.start, out.centre, out.radius, out.side);
     }
-    I = {H, M};
-  } else if (A) {
-    if (B) {
-      const bool sides[4][2] = {{fromSide, toSide}, {!fromSide, !toSide}, {fromSide, !toSide}, {!fromSide, toSide}};
+    in.start = {H, in.top};
+  } else if (from) {
+    if (to) {
+      const bool sides[4][2] = {{out.side, in.side}, {!out.side, !in.side}, {out.side, !in.side}, {!out.side, in.side}};
       double bestA = -1.0, bestB = -1.0;
       bool taken = false;
       for (int i = 0; i < 4; ++i) {
         CVector2d pa, pb;
-        if (!CircleTangentOrClosestPoints(pa, pb, U, Q, sides[i][0], S, L, sides[i][1], exactTouch)) continue;
+        if (!CircleTangentOrClosestPoints(pa, pb, out.centre, out.radius, sides[i][0], in.centre, in.radius,
+                                          sides[i][1], exactTouch))
+          continue;
         if (i == 0) {
-          X = pa;
-          I = {pb, M};
+          out.tangent = pa;
+          in.start = {pb, in.top};
           taken = true;
           break;
         }
-        const double da = Distance(pa, Y), db = Distance(pb, W);
+        const double da = Distance(pa, out.start), db = Distance(pb, in.end);
         if (da > bestA && db > bestB) {
           bestA = da;
           bestB = db;
-          X = pa;
-          I = {pb, M};
+          out.tangent = pa;
+          in.start = {pb, in.top};
           taken = true;
         }
       }
       if (!taken) {
-        X = Y;
-        I = {W, M};
+        out.tangent = out.start;
+        in.start = {in.end, in.top};
       }
     } else {
-      const CVector2d v = Y - U;
-      X = U + (fromSide ? CVector2d(v.y, -v.x) : CVector2d(-v.y, v.x));
+      const CVector2d v = out.start - out.centre;
+      out.tangent = out.centre + (out.side ? CVector2d(v.y, -v.x) : CVector2d(-v.y, v.x));
     }
   }
 
-  double Zout = fromEndZ;
+  out.targetZ = out.startZ;
   double a0 = 0.0, angleStep = 0.0;
-  if (A) {
-    if (!A->IsFlatKind()) Zout = fromEndZ + HorizontalLeadPathLength(tanA, Y, U, X, fromSide);
-    if (Q > 0.0) {
-      a0 = WrappedAngle(Y - U);
-      angleStep = std::abs(WrappedAngle(X - U) - a0) / 6.0;
+  if (from) {
+    if (!from->IsFlatKind())
+      out.targetZ = out.startZ + HorizontalLeadPathLength(out.slope, out.start, out.centre, out.tangent, out.side);
+    if (out.radius > 0.0) {
+      a0 = WrappedAngle(out.start - out.centre);
+      angleStep = std::abs(WrappedAngle(out.tangent - out.centre) - a0) / 6.0;
     }
   }
 
-  // The fitting loop.
-  int retries = 0;
-  bool outArcGouge = true, inArcGouge = true;
-  bool previousInGouge = false, inGouge = false, outGouge = false;
-  bool rampLead = false, approachFallback = false, tangentJoined = false, fromTangent = false;
-  // The trim before the first round counts as the previous one: a vertical lead-out that gouges with the trim
-  // unchanged from the start is tried six times, the first try and five retries.
-  double outTrimLen = 0.0, inTrimLen = 0.0, previousOutTrimLen = 0.0;
-  RampPointList rampPoints;
-  CVector2d rampDirection;
-  CVector2d dirOut, dirIn;
-  CVector3d Cout, Cin, outPoint = r.fromEnd, inPoint = I;
+  // The fitting loop. The trim before the first round counts as the previous one: a vertical lead-out that
+  // gouges with the trim unchanged from the start is tried six times, the first try and five retries.
+  out.gouge = in.gouge = true;
+  state.outPoint = r.from.point;
+  state.inPoint = in.start;
   for (int round = 0; round < kMaxFitRounds; ++round) {
-    if (A && fromCheck) {
-      HorizontalLeadArcFit fit{.start = Y,
-                               .startZ = fromEndZ,
-                               .targetZ = Zout,
-                               .slope = tanA,
-                               .centre = U,
-                               .radius = Q,
-                               .tangent = X,
-                               .side = fromSide,
-                               .exact = circlesClose,
-                               .seenFrom = XY(I),
-                               .gouge = outArcGouge,
-                               .trim = outTrimLen,
-                               .rising = !A->IsFlatKind()};
-      fromCheck = FitHorizontalLeadArc(*A, fit);
-      Y = fit.start;
-      fromEndZ = fit.startZ;
-      Zout = fit.targetZ;
-      U = fit.centre;
-      X = fit.tangent;
-      outArcGouge = fit.gouge;
-      outTrimLen = fit.trim;
+    if (from && state.checkOut) {
+      out.seenFrom = XY(in.start);
+      state.checkOut = FitHorizontalLeadArc(*from, out);
     } else {
-      outArcGouge = false;
+      out.gouge = false;
     }
-    if (B && r.rampAngle > 0.0 && !rampPoints.empty()) {
-      rampLead = true;
-      inArcGouge = true;
+    if (to && r.to.angle > 0.0 && !state.rampPoints.empty()) {
+      state.rampLead = true;
+      in.gouge = true;
     } else {
-      rampLead = false;
-      if (B && toCheck) {
-        toCheck = FitHorizontalLeadLine(*B, W, M, toStartZ, n, S, L, I, tanB, toSide, X, inArcGouge, inTrimLen,
-                                        !B->IsFlatKind());
+      state.rampLead = false;
+      if (to && state.checkIn) {
+        in.seenFrom = out.tangent;
+        state.checkIn = FitHorizontalLeadLine(*to, in);
       } else {
-        inArcGouge = false;
+        in.gouge = false;
       }
     }
-    if (B && (inArcGouge || previousInGouge)) {
-      if (!kind612 || inArcGouge) {
+    if (to && (in.gouge || state.inGougedBefore)) {
+      if (!kind612 || in.gouge) {
         bool ramped = false;
-        if (B->IsFlatKind() && !evaluator->toolDiffers && tanB > 0.0 && rampPoints.empty()) {
-          const CToolpathFrag& fb = B->Frag();
-          const CTypedDtbObjectPtrR<CTessToolpath> source(database, fb.sourceKey, true);
+        if (to->IsFlatKind() && !linker_.evaluator->toolDiffers && in.slope > 0.0 && state.rampPoints.empty()) {
+          const CToolpathFrag& fb = to->Frag();
+          const CTypedDtbObjectPtrR<CTessToolpath> source(linker_.database, fb.sourceKey, true);
           const int subpath = fb.GetSubpathIndex();
           if (subpath >= 0 && subpath < static_cast<int>(source->polylines.size())) {
             CGridCCursor codes(source->polylines[std::size_t(subpath)]);
             CRampEnd top;
-            ramped = BuildRampAlongPath(top, rampPoints, source->points.View(), codes, fb.GetStartEnd(), M, tanB,
-                                        fb.reversed);
+            ramped = BuildRampAlongPath(top, state.rampPoints, source->points.View(), codes, fb.GetStartEnd(), in.top,
+                                        in.slope, fb.reversed);
             if (ramped) {
-              I = top.point;
-              rampDirection = top.direction;
-              rampLead = true;
+              in.start = top.point;
+              state.rampDirection = top.direction;
+              state.rampLead = true;
             }
           }
-        } else if (!rampPoints.empty()) {
+        } else if (!state.rampPoints.empty()) {
           ramped = true;
-          rampLead = true;
+          state.rampLead = true;
         }
         if (!ramped) {
           // The lead-in gives up its arc and comes straight down onto the fragment's start.
-          W = XY(B->Frag().GetStartPoint());
-          I = {W, toStartZ};
-          L = 0.0;
+          in.end = XY(to->Frag().GetStartPoint());
+          in.start = {in.end, in.endZ};
+          in.radius = 0.0;
         }
-        inTrimLen = 0.0;
+        in.trim = 0.0;
       } else {
-        approachFallback = true;
+        state.approachFallback = true;
       }
-    } else if (A && B && !outArcGouge && !link.retractStyleTwo) {
+    } else if (from && to && !out.gouge && !link.retractStyleTwo) {
       // The direct tangent link between the two circles.
-      CVector2d TA = Y, TB = W;
-      fromTangent = false;
-      if (planar && CircleTangentOrClosestPoints(TA, TB, U, Q, fromSide, S, L, toSide, exactTouch)) {
-        fromTangent = true;
+      CVector2d tangentOut = out.start, tangentIn = in.end;
+      state.fromTangent = false;
+      if (planar && CircleTangentOrClosestPoints(tangentOut, tangentIn, out.centre, out.radius, out.side, in.centre,
+                                                 in.radius, in.side, exactTouch)) {
+        state.fromTangent = true;
       } else {
-        TA = Y;
-        TB = W;
+        tangentOut = out.start;
+        tangentIn = in.end;
       }
       bool attempt = true;
-      if (!SameXY(TA, TB)) {
-        K->Build({TA, fromEndZ}, {TB, M}, false);
-        if (K->raised) {
-          K = SurfaceLineMovement(*r.record);
+      if (!SameXY(tangentOut, tangentIn)) {
+        state.surfaceLine->Build({tangentOut, out.startZ}, {tangentIn, in.top}, false);
+        if (state.surfaceLine->raised) {
+          state.surfaceLine = SurfaceLineMovement(*r.record);
           attempt = false;
         }
       }
-      if (attempt && L != 0.0) {
-        CVector2d Yc = Y, Uc = U, Wc = W, Sc = S;
-        double zc = fromEndZ, Zc = Zout, trimOc = outTrimLen, Mc = M, zic = toStartZ, trimIc = inTrimLen;
-        int nc = n;
-        CVector3d Ic(TB, M);
-        bool gougeOc = true, gougeIc = false;
-        HorizontalLeadArcFit fit{.start = Yc,
-                                 .startZ = zc,
-                                 .targetZ = Zc,
-                                 .slope = tanA,
-                                 .centre = Uc,
-                                 .radius = Q,
-                                 .tangent = TA,
-                                 .side = fromSide,
-                                 .exact = false,
-                                 .seenFrom = TB,
-                                 .gouge = gougeOc,
-                                 .trim = trimOc,
-                                 .rising = !A->IsFlatKind()};
-        FitHorizontalLeadArc(*A, fit);
-        Yc = fit.start;
-        zc = fit.startZ;
-        Zc = fit.targetZ;
-        Uc = fit.centre;
-        gougeOc = fit.gouge;
-        trimOc = fit.trim;
-        if (toCheck) {
-          gougeIc = true;
-          FitHorizontalLeadLine(*B, Wc, Mc, zic, nc, Sc, L, Ic, tanB, toSide, TA, gougeIc, trimIc, !B->IsFlatKind());
+      if (attempt && in.radius != 0.0) {
+        // Both leads fitted again to the tangent's ends; taken only when neither gouges nor trims more.
+        HorizontalLeadArcFit outTry = out;
+        outTry.tangent = tangentOut;
+        outTry.exact = false;
+        outTry.seenFrom = tangentIn;
+        outTry.gouge = true;
+        FitHorizontalLeadArc(*from, outTry);
+        HorizontalLeadLineFit inTry = in;
+        inTry.start = {tangentIn, in.top};
+        inTry.seenFrom = tangentOut;
+        inTry.gouge = false;
+        if (state.checkIn) {
+          inTry.gouge = true;
+          FitHorizontalLeadLine(*to, inTry);
         }
-        bool take = !gougeOc && !gougeIc && trimIc == inTrimLen && trimOc <= outTrimLen;
+        bool take = !outTry.gouge && !inTry.gouge && inTry.trim == in.trim && outTry.trim <= out.trim;
         if (take) {
-          if (!SameXY(TA, TB)) {
-            K = SurfaceLineMovement(*r.record);
-            K->Build({TA, fromEndZ}, {TB, M}, true);
-            if (K->raised) {
-              K = SurfaceLineMovement(*r.record);
+          if (!SameXY(tangentOut, tangentIn)) {
+            state.surfaceLine = SurfaceLineMovement(*r.record);
+            state.surfaceLine->Build({tangentOut, out.startZ}, {tangentIn, in.top}, true);
+            if (state.surfaceLine->raised) {
+              state.surfaceLine = SurfaceLineMovement(*r.record);
               take = false;
             }
           } else {
@@ -318,158 +311,166 @@ bool FragLinker::BuildLeads(HorizontalLeadRequest& r) {
           }
         }
         if (take) {
-          X = TA;
-          Y = Yc;
-          fromEndZ = zc;
-          Zout = Zc;
-          U = Uc;
-          W = Wc;
-          S = Sc;
-          M = Mc;
-          toStartZ = zic;
-          n = nc;
-          outTrimLen = trimOc;
-          inTrimLen = trimIc;
-          I = {TB, M};
-          outPoint = inPoint = I;
-          tangentJoined = true;
+          out.tangent = tangentOut;
+          out.start = outTry.start;
+          out.startZ = outTry.startZ;
+          out.targetZ = outTry.targetZ;
+          out.centre = outTry.centre;
+          out.trim = outTry.trim;
+          in.end = inTry.end;
+          in.centre = inTry.centre;
+          in.top = inTry.top;
+          in.endZ = inTry.endZ;
+          in.turns = inTry.turns;
+          in.trim = inTry.trim;
+          in.start = {tangentIn, in.top};
+          state.outPoint = state.inPoint = in.start;
+          state.tangentJoined = true;
           break;
         }
       }
     }
     // The directions at the two ends of the horizontal leads, and the vertical lead arcs there: the lead-out's
     // rises ahead of its exit, the lead-in's comes down from behind its entry.
-    if (A) {
-      dirOut = LeadDirection(Q > 0.0 && !outArcGouge, X, U, fromSide, A->GetEndDirection());
-      Zout = fromEndZ + HorizontalLeadPathLength(tanA, Y, U, X, fromSide);
-      VerticalLeadArcAt({X, Zout}, dirOut, Zout != fromEndZ ? r.liftAngle : 0.0, Rvo, Cout, outPoint);
+    if (from) {
+      state.outDirection =
+          LeadDirection(out.radius > 0.0 && !out.gouge, out.tangent, out.centre, out.side, from->GetEndDirection());
+      out.targetZ = out.startZ + HorizontalLeadPathLength(out.slope, out.start, out.centre, out.tangent, out.side);
+      VerticalLeadArcAt({out.tangent, out.targetZ}, state.outDirection, out.targetZ != out.startZ ? r.from.angle : 0.0,
+                        outArcRadius, state.outArcCentre, state.outPoint);
     }
-    if (B) {
-      if (rampLead && !(L > 0.0 && !inArcGouge && !previousInGouge)) {
-        dirIn = Unit(rampDirection);
+    if (to) {
+      const bool onCircle = in.radius > 0.0 && !in.gouge && !state.inGougedBefore;
+      if (state.rampLead && !onCircle) {
+        state.inDirection = Unit(state.rampDirection);
       } else {
-        dirIn = LeadDirection(L > 0.0 && !inArcGouge && !previousInGouge, XY(I), S, toSide, B->GetStartDirection());
+        state.inDirection = LeadDirection(onCircle, XY(in.start), in.centre, in.side, to->GetStartDirection());
       }
-      VerticalLeadArcAt(I, dirIn * -1.0, r.rampAngle, Rvi, Cin, inPoint);
+      VerticalLeadArcAt(in.start, state.inDirection * -1.0, r.to.angle, inArcRadius, state.inArcCentre, state.inPoint);
     }
-    outGouge = A && Rvo > 0.0 && TestVerticalLeadArc({X, Zout}, Cout, outPoint);
-    inGouge = !approachFallback && B && Rvi > 0.0 && TestVerticalLeadArc(inPoint, Cin, I);
-    if (inGouge && previousInGouge) break;
-    if (!outGouge) {
-      if (!inGouge) break;
-      previousInGouge = inGouge;
+    state.outArcGouges = from && outArcRadius > 0.0 &&
+                         TestVerticalLeadArc({out.tangent, out.targetZ}, state.outArcCentre, state.outPoint);
+    state.inArcGouges = !state.approachFallback && to && inArcRadius > 0.0 &&
+                        TestVerticalLeadArc(state.inPoint, state.inArcCentre, in.start);
+    if (state.inArcGouges && state.inGougedBefore) break;
+    if (!state.outArcGouges) {
+      if (!state.inArcGouges) break;
+      state.inGougedBefore = state.inArcGouges;
       continue;
     }
-    if (!inGouge && outTrimLen == previousOutTrimLen) {
-      if (++retries == 6) {
-        outTrimLen = 0.0;
+    if (!state.inArcGouges && out.trim == state.previousOutTrim) {
+      if (++state.retries == 6) {
+        out.trim = 0.0;
         break;
       }
     }
     // The exit point steps back toward the fragment's end.
-    const double oldAngle = WrappedAngle(X - U);
-    double newAngle = oldAngle + (fromSide ? angleStep : -angleStep);
+    const double oldAngle = WrappedAngle(out.tangent - out.centre);
+    double newAngle = oldAngle + (out.side ? angleStep : -angleStep);
     if (newAngle >= kTwoPi) newAngle -= kTwoPi;
     if (newAngle < 0.0) newAngle += kTwoPi;
     if ((oldAngle - a0 < 0.0) != (newAngle - a0 < 0.0)) {
-      outTrimLen = 0.0;
-      outPoint = CVector3d(X + dirOut * Rvo, Zout + Rvo);
+      out.trim = 0.0;
+      state.outPoint = CVector3d(out.tangent + state.outDirection * outArcRadius, out.targetZ + outArcRadius);
       break;
     }
-    if (SameXY(X, Y)) fromCheck = true;
-    if (outArcGouge) X = U + CVector2d(std::cos(newAngle), std::sin(newAngle)) * Q;
-    previousOutTrimLen = outTrimLen;
-    previousInGouge = inGouge;
+    if (SameXY(out.tangent, out.start)) state.checkOut = true;
+    if (out.gouge) out.tangent = out.centre + CVector2d(std::cos(newAngle), std::sin(newAngle)) * out.radius;
+    state.previousOutTrim = out.trim;
+    state.inGougedBefore = state.inArcGouges;
   }
-  if (outArcGouge || outGouge) outTrimLen = 0.0;
+  if (out.gouge || state.outArcGouges) out.trim = 0.0;
 
   // The lead-out.
-  if (A && !tangentJoined) {
-    if (Q > 0.0 && !outArcGouge && !outGouge && !SameXY(X, Y))
-      AddHorizontalLeadArc(outBuilder, {Y, fromEndZ}, {X, Zout}, U, Q, fromSide);
-    if (Rvo > 0.0) {
-      const double len =
-          BuildVerticalLeadOut(*A, *r.record, outBuilder, {X, Zout}, Cout, outPoint, false, outArcGouge || outGouge);
-      if (len != 0.0) outTrimLen = std::abs(len);
+  if (from && !state.tangentJoined) {
+    if (out.radius > 0.0 && !out.gouge && !state.outArcGouges && !SameXY(out.tangent, out.start))
+      AddHorizontalLeadArc(outBuilder, {out.start, out.startZ}, {out.tangent, out.targetZ}, out.centre, out.radius,
+                           out.side);
+    if (outArcRadius > 0.0) {
+      const double len = BuildVerticalLeadOut(*from, *r.record, outBuilder, {out.tangent, out.targetZ},
+                                              state.outArcCentre, state.outPoint, false,
+                                              out.gouge || state.outArcGouges);
+      if (len != 0.0) out.trim = std::abs(len);
     }
   }
   // The lead-in.
-  if (B) {
-    if (!tangentJoined && Rvi > 0.0 && !approachFallback) {
-      const double len = BuildVerticalLeadIn(*B, *r.record, inBuilder, I, Cin, inPoint, false, inGouge);
-      if (len != 0.0) inTrimLen = std::abs(len);
+  if (to) {
+    if (!state.tangentJoined && inArcRadius > 0.0 && !state.approachFallback) {
+      const double len = BuildVerticalLeadIn(*to, *r.record, inBuilder, in.start, state.inArcCentre, state.inPoint,
+                                             false, state.inArcGouges);
+      if (len != 0.0) in.trim = std::abs(len);
     }
     const auto straight = [&](EntityList& keys) {
-      if (K->Begin() == K->End()) {
-        AppendSurfaceLine(inBuilder, {X, Zout}, I);
+      if (state.surfaceLine->Begin() == state.surfaceLine->End()) {
+        AppendSurfaceLine(inBuilder, {out.tangent, out.targetZ}, in.start);
       } else {
-        StoreLinkMovement(inBuilder, *K, keys);
+        linker_.StoreLinkMovement(inBuilder, *state.surfaceLine, keys);
       }
     };
-    if (!rampLead) {
-      if (tangentJoined && !SameXY(X, XY(I))) {
-        if (fromTangent && !SameXY(X, Y)) AddHorizontalLeadArc(inBuilder, {Y, fromEndZ}, {X, Zout}, U, Q, fromSide);
+    if (!state.rampLead) {
+      if (state.tangentJoined && !SameXY(out.tangent, XY(in.start))) {
+        if (state.fromTangent && !SameXY(out.tangent, out.start))
+          AddHorizontalLeadArc(inBuilder, {out.start, out.startZ}, {out.tangent, out.targetZ}, out.centre, out.radius,
+                               out.side);
         straight(*r.inKeys);
       }
-      if (L > 0.0) {
-        if (n < 1) {
-          AddHorizontalLeadArc(inBuilder, I, {W, toStartZ}, S, L, toSide);
+      if (in.radius > 0.0) {
+        if (in.turns < 1) {
+          AddHorizontalLeadArc(inBuilder, in.start, {in.end, in.endZ}, in.centre, in.radius, in.side);
         } else {
-          inBuilder.AddHelix(XY(I), M, W, toStartZ, S, L, toSide, (M - toStartZ) / n, true);
+          inBuilder.AddHelix(XY(in.start), in.top, in.end, in.endZ, in.centre, in.radius, in.side,
+                             (in.top - in.endZ) / in.turns, true);
         }
       }
-    } else if (!inGouge && r.rampAngle > 0.0) {
-      if (tangentJoined) {
+    } else if (!state.inArcGouges && r.to.angle > 0.0) {
+      if (state.tangentJoined) {
         EntityList keys(false);
         straight(keys);
-        for (const CEntityKey key : keys) SpoolFrag(key, *r.progress);
+        for (const CEntityKey key : keys) linker_.SpoolFrag(key, *r.progress);
       }
-      if (!rampPoints.empty()) AddRampPoints(inBuilder, rampPoints);
+      if (!state.rampPoints.empty()) AddRampPoints(inBuilder, state.rampPoints);
     }
   }
-  if (!outBuilder.firstSet.empty()) r.outKeys->Add(StoreBuilder(outBuilder, ToolpathType::RampUp));
-  if (!inBuilder.firstSet.empty()) r.inKeys->Add(StoreBuilder(inBuilder, ToolpathType::RampDown));
-  if (r.outTrim) *r.outTrim = -outTrimLen;
-  if (r.inTrim) *r.inTrim = inTrimLen;
-  r.outPoint = outPoint;
-  r.inPoint = inPoint;
+  if (!outBuilder.firstSet.empty()) r.outKeys->Add(linker_.StoreBuilder(outBuilder, ToolpathType::RampUp));
+  if (!inBuilder.firstSet.empty()) r.inKeys->Add(linker_.StoreBuilder(inBuilder, ToolpathType::RampDown));
+  if (r.outTrim) *r.outTrim = -out.trim;
+  if (r.inTrim) *r.inTrim = in.trim;
+  r.outPoint = state.outPoint;
+  r.inPoint = state.inPoint;
   const bool outEmpty = r.outKeys->GetCount() == outCountBefore, inEmpty = r.inKeys->GetCount() == inCountBefore;
-  if (A && B) return outEmpty && inEmpty;
-  return A ? outEmpty : inEmpty;
+  if (from && to) return outEmpty && inEmpty;
+  return from ? outEmpty : inEmpty;
 }
 
-namespace {
-
-// The leads of one side only: the other side's keys and trim go to scratch lists.
-bool OneSidedLeads(FragLinker& linker, HorizontalLeadRequest& r, bool leadOut, EntityList& keys, double& trim,
-                   const LinkRecord& record, CVector3d& point, CProgressScope& progress) {
+bool LeadBuilder::BuildLeadOut(const HorizontalLeadEnd& end, const LinkRecord& record, EntityList& keys,
+                               double& trim, CVector3d& point, CProgressScope& progress) {
+  // The other side's keys and trim go to scratch lists.
   EntityList scratchKeys(false);
   double scratchTrim = 0.0;
-  r.outKeys = leadOut ? &keys : &scratchKeys;
-  r.inKeys = leadOut ? &scratchKeys : &keys;
-  r.outTrim = leadOut ? &trim : &scratchTrim;
-  r.inTrim = leadOut ? &scratchTrim : &trim;
-  r.record = &record;
-  r.progress = &progress;
-  const bool result = linker.BuildLeads(r);
-  point = leadOut ? r.outPoint : r.inPoint;
+  HorizontalLeadRequest r{.from = end,
+                          .outKeys = &keys,
+                          .inKeys = &scratchKeys,
+                          .outTrim = &trim,
+                          .inTrim = &scratchTrim,
+                          .record = &record,
+                          .progress = &progress};
+  const bool result = BuildLeads(r);
+  point = r.outPoint;
   return result;
 }
 
-}  // namespace
-
-bool FragLinker::BuildLeadOut(EntityList& outKeys, EvaToolpathFrag& A, const LinkRecord& record, double& outTrim,
-                              double liftAngle, const CVector3d& endPoint, const CVector2d& centre, double radius,
-                              bool side, double endZ, bool check, CVector3d& outPoint, CProgressScope& progress) {
-  HorizontalLeadRequest r;
-  r.SetFrom(A, endPoint, centre, radius, side, endZ, check, liftAngle);
-  return OneSidedLeads(*this, r, true, outKeys, outTrim, record, outPoint, progress);
-}
-
-bool FragLinker::BuildLeadIn(EntityList& inKeys, EvaToolpathFrag& B, const LinkRecord& record, double& inTrim,
-                             double rampAngle, const CVector2d& centre, CVector3d& startPoint, double radius, bool side,
-                             double startZ, bool check, CVector3d& inPoint, CProgressScope& progress) {
-  HorizontalLeadRequest r;
-  r.SetTo(B, startPoint, centre, radius, side, startZ, check, rampAngle);
-  return OneSidedLeads(*this, r, false, inKeys, inTrim, record, inPoint, progress);
+bool LeadBuilder::BuildLeadIn(const HorizontalLeadEnd& start, const LinkRecord& record, EntityList& keys,
+                              double& trim, CVector3d& point, CProgressScope& progress) {
+  EntityList scratchKeys(false);
+  double scratchTrim = 0.0;
+  HorizontalLeadRequest r{.to = start,
+                          .outKeys = &scratchKeys,
+                          .inKeys = &keys,
+                          .outTrim = &scratchTrim,
+                          .inTrim = &trim,
+                          .record = &record,
+                          .progress = &progress};
+  const bool result = BuildLeads(r);
+  point = r.inPoint;
+  return result;
 }

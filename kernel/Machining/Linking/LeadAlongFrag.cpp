@@ -331,9 +331,8 @@ void CLinkMovementConnect::BuildLeadLinkLead(EvaToolpathFrag& from, EvaToolpathF
                                    .smoothingRadius = smoothingRadius,
                                    .minSmoothingAngle = minSmoothingAngle,
                                    .thinningTolerance = thinningTolerance,
-                                   .wander = false,
                                    .wanderOffset = wanderInitialOffset,
-                                   .wanderRatios = {wanderRatioLo, wanderRatioHi},
+                                   .wanderRatios = CInterval{wanderRatioLo, wanderRatioHi},
                                    .dropFloor = auxHeight};
   auto lead = [&] {
     auto m = std::make_unique<CLinkMovementConnect>(linker, levels, stepCriteria, linkInfo, options);

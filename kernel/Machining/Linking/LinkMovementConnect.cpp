@@ -13,6 +13,8 @@ using namespace linkgeo;
 
 namespace {
 
+// The value a movement holds for an option that is not given.
+constexpr double kNotGiven = -1.0;
 constexpr double kEmptyRatioLo = static_cast<double>(99999.99f);
 constexpr double kEmptyRatioHi = static_cast<double>(-8.88888e28f);
 
@@ -28,21 +30,21 @@ CLinkMovementConnect::CLinkMovementConnect(const LinkSettings* linker_, const Li
                          .offsetB = options.linkOffset,
                          .startHeight = 9999.0,
                          .evaluateNewPieces = options.wander,
-                         .wanderInitialOffset = options.wanderOffset,
-                         .chordTolerance = options.chordTolerance,
-                         .auxHeight = options.dropFloor,
+                         .wanderInitialOffset = options.wanderOffset.value_or(kNotGiven),
+                         .chordTolerance = options.chordTolerance.value_or(kNotGiven),
+                         .auxHeight = options.dropFloor.value_or(kNotGiven),
                          .heightFromNeighbours = true,
                          .chordTestEnabled = options.guideBlend,
                          .minArcCosine = std::cos(double(options.minArcAngle))}),
       controlPolygon(ThreadHeapAllocator<CVector3d>()),
-      wanderRatioLo(options.wanderRatios.lo),
-      wanderRatioHi(options.wanderRatios.hi),
+      wanderRatioLo(options.wanderRatios ? options.wanderRatios->lo : kNotGiven),
+      wanderRatioHi(options.wanderRatios ? options.wanderRatios->hi : kNotGiven),
       clearSurfaceWithin(options.clearSurfaceWithin),
       thinningTolerance(options.thinningTolerance),
       minArcAngle(options.minArcAngle),
       trimMinOverlapDiff(options.trimOverlapDiff),
       smoothingRadius(options.smoothingRadius),
-      minSmoothingAngle(options.minSmoothingAngle),
+      minSmoothingAngle(options.minSmoothingAngle.value_or(kNotGiven)),
       leadRadiusFactor(2.5f) {
   startGuard = endGuard = pieces.end();
   if (linkInfo.kind == 3) SetUpTangentGuide();

@@ -4,6 +4,7 @@
 // lead-outs and lead-ins along the frags with their vertical lead arcs.
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "Geometry/Interval.h"
@@ -13,7 +14,7 @@ class EvaToolpathFrag;
 class CLinkPieceCursor;
 
 // The values of a lead or link movement: the plan cutter's and the link cutter's offsets, and how the link is
-// laid, thinned, smoothed and trimmed.
+// laid, thinned, smoothed and trimmed. A call names only what differs from these defaults.
 struct LinkConnectOptions {
   float planOffset = 0.0f;
   float linkOffset = 0.0f;
@@ -21,17 +22,20 @@ struct LinkConnectOptions {
   float minArcAngle = 0.0f;
   // Eases the tangent guide in and out and tests the chords of tangent links.
   bool guideBlend = false;
-  double chordTolerance = 0.0;
+  // How far a tested chord may stray from the guide; none splits every tested chord.
+  std::optional<double> chordTolerance = std::nullopt;
   double trimOverlapDiff = 0.0;
+  // Corners turning by more than minSmoothingAngle are rounded to smoothingRadius; none: no corner is rounded.
   double smoothingRadius = 0.0;
-  double minSmoothingAngle = 0.0;
+  std::optional<double> minSmoothingAngle = std::nullopt;
   double thinningTolerance = 0.0;
-  // New pieces of a tangent link are evaluated and may wander aside by wanderOffset, within wanderRatios.
+  // New pieces of a tangent link are evaluated and may wander aside by wanderOffset; a tangent link's wander
+  // test keeps its path within wanderRatios (none: it examines only a link without deviation).
   bool wander = false;
-  double wanderOffset = 0.0;
-  CInterval wanderRatios;
+  std::optional<double> wanderOffset = std::nullopt;
+  std::optional<CInterval> wanderRatios = std::nullopt;
   // The movement's auxiliary height: the wander's side pieces are dropped from no higher.
-  double dropFloor = -1.0;
+  std::optional<double> dropFloor = std::nullopt;
 };
 
 class CLinkMovementConnect : public CLinkMovementBase {

@@ -1,7 +1,6 @@
-// Profile links of pocketing passes: the stay-on-surface link between two frags of one level, and the choice
-// between it and the ramp entries when the next frag is a closed profile.
+// Profile links of pocketing passes: the stay-on-surface link to the next frag of one level or, when that frag
+// is a closed profile, the choice between it and the ramp entries.
 
-#include <chrono>
 #include <cmath>
 
 #include "Machining/CutterQueries/AreaClearEvaluator.h"
@@ -9,7 +8,7 @@
 #include "Machining/Linking/FragLinker.h"
 #include "Machining/Linking/LinkMovementConnect.h"
 #include "Machining/Linking/StayOnSurfacePath.h"
-#include "Machining/CutterQueries/ToolBoxSignedDistance.h"
+#include "Machining/Linking/SurfaceLink.h"
 #include "Machining/Toolpaths/ToolpathFrag.h"
 #include "Machining/Toolpaths/ToolpathKinds.h"
 #include "Runtime/ProgressScope.h"
@@ -17,30 +16,6 @@
 namespace {
 
 CVector2d Plan(const CVector3d& p) { return {p.x, p.y}; }
-
-CVector2d UnitXY(const CVector3d& d) {
-  double l = std::sqrt(d.x * d.x + d.y * d.y);
-  if (l == 0.0) l = 1.0;
-  return {d.x / l, d.y / l};
-}
-
-double Cross(const CVector2d& u, const CVector2d& v) { return u.x * v.y - u.y * v.x; }
-
-double Distance3(const CVector3d& a, const CVector3d& b) {
-  const CVector3d d = a - b;
-  return std::sqrt(d.Dot(d));
-}
-
-// The frag's direction of travel at one of its positions.
-CVector3d DirectionAt(EvaToolpathFrag& frag, const CToolpathFragEnd& at) {
-  if (at.Equals(frag.Frag().GetEndEnd()) && !frag.Frag().closed) return frag.GetEndDirection();
-  return frag.GetDirectionAt(at, true);
-}
-
-double ArcLengthOf(const CLinkPathNode& node) {
-  if (node.entry == node.exit) return 0.0;
-  return node.SelectedCircle().radius * NodeSweep(node);
-}
 
 }  // namespace
 
@@ -50,177 +25,6 @@ double FragLinker::FragLevelZ(const EvaToolpathFrag& frag) {
 
 EvaTessToolpathAreaClear* FragLinker::AreaOfFrag(const EvaToolpathFrag& frag) {
   return areaClearData.Find(frag.Frag().GetSourceKeyRef());
-}
-
-CSurfaceLinkArcs FragLinker::ChooseSurfaceLinkArcs(EvaToolpathFrag& from, const CToolpathFragEnd& a,
-                                                   EvaToolpathFrag& to, const CToolpathFragEnd& b,
-                                                   EvaTessToolpathAreaClear& area, bool givenCircle,
-                                                   const CVector2d& circleCentre, double circleRadius,
-                                                   bool circleSense) {
-  CSurfaceLinkArcs arcs;
-  arcs.A = Plan(a.point);
-  arcs.B = Plan(b.point);
-  arcs.dA = UnitXY(DirectionAt(from, a));
-  arcs.dB = UnitXY(DirectionAt(to, b));
-  const CVector2d AB = arcs.B - arcs.A;
-  arcs.startSide = Cross(arcs.dA, AB) <= 0.0;
-  const CVector2d nA = arcs.startSide ? CVector2d(arcs.dA.y, -arcs.dA.x) : CVector2d(-arcs.dA.y, arcs.dA.x);
-  if (!givenCircle) {
-    arcs.endSide = Cross(arcs.dB, AB) > 0.0;
-  } else {
-    const CVector2d v = arcs.B - circleCentre;
-    arcs.endSide = circleSense ? Cross(v, AB) < 0.0 : Cross(v, AB) > 0.0;
-  }
-  const CVector2d nB = arcs.endSide ? CVector2d(arcs.dB.y, -arcs.dB.x) : CVector2d(-arcs.dB.y, arcs.dB.x);
-  const double R = double(evaluator->link.profileLinkRadius);
-  const double m = double(static_cast<float>(area.tolerance));
-  auto variant = [R](int k) { return R / (k >= 2 ? 2.0 : 1.0) * (k % 2 == 1 ? -1.0 : 1.0); };
-  auto clearance = [&](const CVector2d& P, const CVector2d& n, double r) {
-    const double reach = r > 0.0 ? r + m : r - m;
-    return SignedDistanceToToolBoxSet(P + n * reach, std::fabs(reach) + 1.0, &area);
-  };
-  double rA[4], kA[4];
-  for (int k = 0; k < 4; ++k) {
-    rA[k] = variant(k);
-    kA[k] = clearance(arcs.A, nA, rA[k]);
-  }
-  double rB = 0.0, kB = 0.0;
-  CVector2d cB;
-  const int tries = givenCircle ? 4 : 16;
-  for (int i = 0; i < tries; ++i) {
-    const int j = i / 4, k = i % 4;
-    if (k == 0) {
-      if (givenCircle) {
-        rB = circleRadius;
-        cB = circleCentre;
-        kB = std::fabs(rB);
-      } else {
-        rB = variant(j);
-        cB = arcs.B + nB * rB;
-        kB = clearance(arcs.B, nB, rB);
-      }
-    }
-    const CVector2d cA = arcs.A + nA * rA[k];
-    const CVector2d g = cA - cB;
-    const double d = std::sqrt(g.Dot(g));
-    if (!(std::fabs(rB) <= kB && std::fabs(rA[k]) <= kA[k]) || d == 0.0) continue;
-    const bool sameSense = (arcs.startSide == (rA[k] > 0.0)) == (arcs.endSide == (rB > 0.0));
-    const double s = sameSense ? std::fabs(rA[k]) - std::fabs(rB) : std::fabs(rA[k]) + std::fabs(rB);
-    if (-1.0 < s / d && s / d < 1.0) {
-      arcs.startRadius = rA[k];
-      arcs.startCentre = cA;
-      arcs.endRadius = rB;
-      arcs.endCentre = cB;
-      return arcs;
-    }
-  }
-  arcs.startRadius = 0.0;
-  arcs.startCentre = arcs.A;
-  if (!givenCircle) {
-    arcs.endRadius = 0.0;
-    arcs.endCentre = arcs.B;
-  } else {
-    arcs.endRadius = circleRadius;
-    arcs.endCentre = circleCentre;
-  }
-  return arcs;
-}
-
-bool FragLinker::LinkOnSurface(CProgressScope&, EvaTessToolpathAreaClear* area, const LinkRecord& record,
-                               CEntityKey fromKey, const CToolpathFragEnd& from, CEntityKey toKey,
-                               const CToolpathFragEnd& to, EntityList& result, CVector2d& arrival, bool noLengthLimits,
-                               bool endOnCircle, const CVector2d& circleCentre, double circleRadius, bool circleSense) {
-  if (!area) return false;
-  EvaluatorHolder<EvaToolpathFrag> fromFrag = OpenLinkerFrag(database, fromKey);
-  EvaluatorHolder<EvaToolpathFrag> toFrag = OpenLinkerFrag(database, toKey);
-  const double Z = FragLevelZ(*fromFrag);
-  ToolpathBuilder builder;
-  SetUpLinkerBuilder(builder, plainBuilderParameters);
-  builder.SetConstantZ(Z);
-  const CSurfaceLinkArcs arcs =
-      ChooseSurfaceLinkArcs(*fromFrag, from, *toFrag, to, *area, endOnCircle, circleCentre, circleRadius, circleSense);
-  const double maxStay = evaluator->link.maxStayOnSurface;
-  if (!noLengthLimits && Distance3(from.point, to.point) > maxStay) return false;
-  bool endClockwise = arcs.endSide == (arcs.endRadius > 0.0);
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    CLinkPath path(arcs.A, arcs.startCentre, std::fabs(arcs.startRadius), arcs.startSide == (arcs.startRadius > 0.0),
-                   arcs.endCentre, std::fabs(arcs.endRadius), endClockwise, arcs.B, *area);
-    const auto started = std::chrono::steady_clock::now();
-    (void)path.Route(*area);
-    path.Simplify(*area, double(evaluator->link.minArcAngle));
-    const int repaired = path.CheckClearance(*area);
-    profileLinkTimes.corridorSeconds +=
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    if (repaired == -1)
-      return LinkOnSurfaceByConnect(builder, *area, record, *fromFrag, from, *toFrag, to, result, arrival,
-                                    noLengthLimits, endOnCircle, circleCentre, circleRadius, circleSense);
-    if (!noLengthLimits) {
-      const double L = path.Length();
-      const CVector2d g = path.Last()->entry - path.First()->exit;
-      const double D = std::sqrt(g.Dot(g));
-      if (L > maxStay || 1.5 * D < L) return false;
-    }
-    if (!endOnCircle) {
-      arrival = path.Emit(builder, false);
-      break;
-    }
-    const CVector2d X = path.Last()->entry;
-    const CVector2d v = X - circleCentre;
-    const CVector2d along = circleSense ? CVector2d(v.y, -v.x) : CVector2d(-v.y, v.x);
-    if (attempt == 1 || along.Dot(X - path.First()->exit) > 0.0) {
-      path.Emit(builder, true);
-      arrival = X;
-      break;
-    }
-    endClockwise = !endClockwise;
-  }
-  result.Add(StoreBuilder(builder, ToolpathType::Mill));
-  ++profileLinkTimes.surfaceLinks;
-  return true;
-}
-
-bool FragLinker::LinkOnSurfaceByConnect(ToolpathBuilder& builder, EvaTessToolpathAreaClear& area,
-                                        const LinkRecord& record, EvaToolpathFrag& from, const CToolpathFragEnd& a,
-                                        EvaToolpathFrag& to, const CToolpathFragEnd& b, EntityList& result,
-                                        CVector2d& arrival, bool noLengthLimits, bool endOnCircle,
-                                        const CVector2d& circleCentre, double circleRadius, bool circleSense) {
-  const double maxStay = evaluator->link.maxStayOnSurface;
-  if (!(record.Kind == 5 || noLengthLimits) && Distance3(a.point, b.point) > maxStay) return false;
-  const double Z = FragLevelZ(from);
-  builder.SetConstantZ(Z);
-  const CSurfaceLinkArcs arcs =
-      ChooseSurfaceLinkArcs(from, a, to, b, area, endOnCircle, circleCentre, circleRadius, circleSense);
-  const CLinkPath path(arcs.A, arcs.startCentre, std::fabs(arcs.startRadius), arcs.startSide == (arcs.startRadius > 0.0),
-                       arcs.endCentre, std::fabs(arcs.endRadius), arcs.endSide == (arcs.endRadius > 0.0), arcs.B, area);
-  const CLinkPathNode& first = path.nodes.front();
-  const CLinkPathNode& last = path.nodes.back();
-  const CVector3d P0 = MakeVector3d(first.exit, Z), P1 = MakeVector3d(last.entry, Z);
-  CLinkMovementConnect m(evaluator, GetLinkToolBoxSet(), &stepCriteria, 0, toolThicknessZ,
-                         MovementRecordOf(LinkRecord(1)), Z, -1.0, true);
-  m.Build(P0, P1, false);
-  if (m.raised) return false;
-  double total = m.linkResult;
-  if (arcs.startRadius != 0.0) total += ArcLengthOf(first);
-  if (arcs.endRadius != 0.0) total += ArcLengthOf(last);
-  if (total > maxStay) return false;
-  builder.AddPoint(MakeVector3d(first.entry, Z), true, 25, true);
-  if (!(first.entry == first.exit)) {
-    const CLinkCircle& c = first.SelectedCircle();
-    builder.AddArcXY(P0, c.centre, c.radius, c.clockwise, 0, true, 0);
-  }
-  AppendLinkPieces(builder, m, m.linkStart, m.linkEnd);
-  if (!endOnCircle) {
-    if (!(last.entry == last.exit)) {
-      const CLinkCircle& c = last.SelectedCircle();
-      builder.AddArcXY(MakeVector3d(last.exit, Z), c.centre, c.radius, c.clockwise, 0, true, 0);
-    }
-    arrival = last.exit;
-  } else {
-    arrival = last.entry;
-  }
-  builder.EndProfile();
-  result.Add(StoreBuilder(builder, ToolpathType::Mill));
-  return true;
 }
 
 bool FragLinker::AreRelatedAreaToolpaths(CEntityKey a, CEntityKey b) const {
@@ -265,8 +69,10 @@ CEntityKey FragLinker::LinkToNextFrag(CEntityKey fromKey, CEntityKey toKey, cons
       const CToolpathFragEnd a = from->Frag().closed ? from->Frag().GetStartEnd() : from->Frag().GetEndEnd();
       EntityList keys(false);
       CVector2d arrival;
-      made = LinkOnSurface(progress, AreaOfFrag(*to), D, fromKey, a, toKey, to->Frag().GetStartEnd(), keys, arrival,
-                           false, false, CVector2d(), -1.0, false);
+      made = Surface().LinkOnSurface(
+          {.area = AreaOfFrag(*to), .record = &D, .fromKey = fromKey, .from = a, .toKey = toKey,
+           .to = to->Frag().GetStartEnd()},
+          keys, arrival);
       SpoolFrag(fromKey, progress);
       for (const CEntityKey k : keys) SpoolFrag(k, progress);
     }
@@ -287,8 +93,8 @@ CEntityKey FragLinker::LinkIntoProfileOnSurface(CEntityKey F, CEntityKey T, Link
   EvaTessToolpathAreaClear* area = AreaOfFrag(*to);
   CVector2d arrival;
   EntityList link(false);
-  const bool made =
-      LinkOnSurface(progress, area, record, F, a, T, b, link, arrival, false, false, CVector2d(), -1.0, false);
+  const bool made = Surface().LinkOnSurface(
+      {.area = area, .record = &record, .fromKey = F, .from = a, .toKey = T, .to = b}, link, arrival);
   for (const CEntityKey k : link) L.Append(k);
   if (made) {
     for (const CEntityKey k : L) SpoolFrag(k, progress);
@@ -367,9 +173,17 @@ CEntityKey FragLinker::LinkIntoProfileWithRamp(CEntityKey F, CEntityKey T, const
   }
   EntityList linkKeys(false);
   CVector2d arrival;
-  const bool made = LinkOnSurface(progress, AreaOfFrag(*from), record, F, from->Frag().GetEndEnd(), R, rampStart,
-                                  linkKeys, arrival, false, helixFits, helix.centre,
-                                  helix.sense ? helix.radius : -helix.radius, helix.sense);
+  SurfaceLinkRequest toRamp{.area = AreaOfFrag(*from),
+                            .record = &record,
+                            .fromKey = F,
+                            .from = from->Frag().GetEndEnd(),
+                            .toKey = R,
+                            .to = rampStart};
+  if (helixFits) {
+    toRamp.endCircle = SurfaceLinkCircle{
+        .centre = helix.centre, .radius = helix.sense ? helix.radius : -helix.radius, .sense = helix.sense};
+  }
+  const bool made = Surface().LinkOnSurface(toRamp, linkKeys, arrival);
   CEntityKey rampKey;
   if (made) {
     if (helixFits) {
@@ -410,8 +224,14 @@ void FragLinker::LinkToRampStart(CEntityKey F, CEntityKey R, bool rampElsewhere,
   EvaluatorHolder<EvaToolpathFrag> r = OpenLinkerFrag(database, R);
   EntityList join(false);
   CVector2d arrival;
-  if (LinkOnSurface(progress, AreaOfFrag(*r), record, P, p->Frag().GetEndEnd(), R, r->Frag().GetStartEnd(), join,
-                    arrival, true, false, CVector2d(), -1.0, false)) {
+  if (Surface().LinkOnSurface({.area = AreaOfFrag(*r),
+                               .record = &record,
+                               .fromKey = P,
+                               .from = p->Frag().GetEndEnd(),
+                               .toKey = R,
+                               .to = r->Frag().GetStartEnd(),
+                               .noLengthLimits = true},
+                              join, arrival)) {
     for (const CEntityKey k : join) L.Append(k);
     for (const CEntityKey k : L) SpoolFrag(k, progress);
     return;

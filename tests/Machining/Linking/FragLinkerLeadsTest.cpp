@@ -12,6 +12,7 @@
 #include "Database/CollectionRegistration.h"
 #include "Machining/FragLinkerMeshHost.h"
 #include "Machining/LinkerTestSupport.h"
+#include "Machining/Linking/LeadBuilder.h"
 #include "Runtime/ProgressScope.h"
 #include "Tessellation/Evaluators/EvaTriangulatedSurface.h"
 
@@ -70,13 +71,13 @@ TEST_F(LinkerLeads, VerticalLeadArcIsHitWhereThePathUnderItReachesTheCentre) {
                                          {"at the wall", 17.0, true},
                                          {"over the wall", 18.0, true}}) {
     const CVector3d A(15, 10, 0), C(15, 10, 2), B(c.xB, 10, 2);
-    EXPECT_EQ(l.TestVerticalLeadArc(A, C, B), c.hit) << c.name;
+    EXPECT_EQ(l.Leads().TestVerticalLeadArc(A, C, B), c.hit) << c.name;
   }
   // A lead-in coming down onto its foot on the floor only touches the path there, also where its radius read
   // at its top comes out a hair longer than at its foot.
   const CVector3d top(16.08060461173628, 11.682941969615793, 2), centre(15, 10, 2), foot(15, 10, 0);
   ASSERT_GT((top - centre).Dot(top - centre), 4.0);
-  EXPECT_FALSE(l.TestVerticalLeadArc(top, centre, foot));
+  EXPECT_FALSE(l.Leads().TestVerticalLeadArc(top, centre, foot));
 }
 
 TEST_F(LinkerLeads, PlainVerticalLeadsAreOneArcOfTheirRadius) {
@@ -91,8 +92,9 @@ TEST_F(LinkerLeads, PlainVerticalLeadsAreOneArcOfTheirRadius) {
     CVector3d top(15 + R, 5, R);
     ToolpathBuilder b;
     SetUpLinkerBuilder(b, l.plainBuilderParameters);
-    const double trim = leadIn ? l.BuildVerticalLeadIn(*frag, LinkRecord(2), b, foot, centre, top, false, false)
-                               : l.BuildVerticalLeadOut(*frag, LinkRecord(2), b, foot, centre, top, false, false);
+    LeadBuilder leads = l.Leads();
+    const double trim = leadIn ? leads.BuildVerticalLeadIn(*frag, LinkRecord(2), b, foot, centre, top, false, false)
+                               : leads.BuildVerticalLeadOut(*frag, LinkRecord(2), b, foot, centre, top, false, false);
     EXPECT_EQ(trim, 0.0);
     const std::vector<linker_testing::WrittenMove> moves = linker_testing::WrittenMoves(b);
     ASSERT_EQ(moves.size(), 1u) << leadIn;
@@ -121,7 +123,7 @@ TEST_F(LinkerLeads, HorizontalLeadCircleSide) {
     auto frag = Evaluator(Frag(c.frag));
     CVector2d centre;
     bool side = false;
-    EXPECT_TRUE(l.FindHorizontalLeadArc(*frag, frag->Frag().GetEndEnd(), 3.0, centre, side)) << c.name;
+    EXPECT_TRUE(l.Leads().FindHorizontalLeadArc(*frag, frag->Frag().GetEndEnd(), 3.0, centre, side)) << c.name;
     EXPECT_EQ(side, c.right) << c.name;
     const CVector3d end = frag->Frag().GetEndPoint();
     EXPECT_NEAR(std::hypot(centre.x - end.x, centre.y - end.y), 3.0, 1e-9) << c.name;
@@ -145,12 +147,12 @@ TEST_F(LinkerLeads, TrimStepIsATenthOfTheAllowedTrimmingAtMostATenth) {
     const CEntityKey key =
         c.closed ? CutIntoFrags(MakeToolpath({{{V(5, 5), V(15, 5), V(15, 15), V(5, 5)}, true}}))[0]
                  : Frag({{5, 5}, {15, 5}});
-    EXPECT_NEAR(l.HorizontalLeadTrimStep(*Evaluator(key)), c.step, 1e-15) << c.maxAllowed << " " << c.closed;
+    EXPECT_NEAR(l.Leads().HorizontalLeadTrimStep(*Evaluator(key)), c.step, 1e-15) << c.maxAllowed << " " << c.closed;
   }
   // Trimming style 2 allows trimming too.
   FragLinker& l = Make(link_testing::Plane(), LinkPassKind::Raster, [](LinkParameters& p) { p.maxAllowedTrimming = 5.0; });
   host->linker.linkTrimmingStyle = 2;
-  EXPECT_EQ(l.HorizontalLeadTrimStep(*Evaluator(Frag({{5, 5}, {15, 5}}))), 0.1);
+  EXPECT_EQ(l.Leads().HorizontalLeadTrimStep(*Evaluator(Frag({{5, 5}, {15, 5}}))), 0.1);
 }
 
 TEST_F(LinkerLeads, LeadArcFitReturnsAtOnceWithTheExactFlagOrNoRadius) {
@@ -165,7 +167,7 @@ TEST_F(LinkerLeads, LeadArcFitReturnsAtOnceWithTheExactFlagOrNoRadius) {
                              .exact = exact,
                              .seenFrom = {30, 30},
                              .gouge = true};
-    EXPECT_FALSE(l.FitHorizontalLeadArc(*frag, fit));
+    EXPECT_FALSE(l.Leads().FitHorizontalLeadArc(*frag, fit));
     EXPECT_FALSE(fit.gouge);
     EXPECT_EQ(fit.tangent, fit.start);
     EXPECT_EQ(fit.start, CVector2d(15, 5));
@@ -192,12 +194,19 @@ TEST_F(LinkerLeads, LeadInOfTwoAndAHalfTurnsIsAHelixFromTheOppositePoint) {
   const CVector3d start = frag->Frag().GetStartPoint();
   CVector2d centre;
   bool side = false;
-  linker2.FindHorizontalLeadArc(*frag, frag->Frag().GetStartEnd(), L, centre, side);
+  linker2.Leads().FindHorizontalLeadArc(*frag, frag->Frag().GetStartEnd(), L, centre, side);
   EntityList keys(false);
   double trim = 0.0;
-  CVector3d startPoint = start, inPoint;
-  EXPECT_FALSE(linker2.BuildLeadIn(keys, *frag, LinkRecord(2), trim, std::atan(slope), centre, startPoint, L, side,
-                                   start.z, true, inPoint, progress));
+  CVector3d inPoint;
+  EXPECT_FALSE(linker2.Leads().BuildLeadIn({.frag = frag.get(),
+                                            .point = start,
+                                            .centre = centre,
+                                            .radius = L,
+                                            .side = side,
+                                            .z = start.z,
+                                            .check = true,
+                                            .angle = std::atan(slope)},
+                                           LinkRecord(2), keys, trim, inPoint, progress));
   ASSERT_EQ(keys.GetCount(), 1);
   const std::vector<FragMove> moves = MovesOf(keys[0]);
   ASSERT_FALSE(moves.empty());
@@ -252,7 +261,7 @@ TEST_F(LinkerLeads, CoreRoughingExtensionsDropTheirGougingPieces) {
                                    : Frag({back, end}, ToolpathType::CoreRoughing));
       EntityList out(false), in(false);
       CVector3d outPoint, inPoint;
-      l.BuildCoreRoughingLeads(leadIn ? nullptr : frag.get(), leadIn ? frag.get() : nullptr, out, in, outPoint,
+      l.Leads().BuildCoreRoughingLeads(leadIn ? nullptr : frag.get(), leadIn ? frag.get() : nullptr, out, in, outPoint,
                                inPoint);
       const EntityList& leads = leadIn ? in : out;
       ASSERT_EQ(leads.GetCount(), 1) << what;
@@ -341,8 +350,9 @@ TEST_F(LinkerLeads, GougingVerticalLeadOutIsTriedSixTimes) {
   EntityList keys(false);
   double trim = 1.0;
   CVector3d outPoint;
-  EXPECT_FALSE(linker->BuildLeadOut(keys, *frag, LinkRecord(2), trim, 0.0, end, {15.5, 10}, 2.0, false, end.z, true,
-                                    outPoint, progress));
+  EXPECT_FALSE(linker->Leads().BuildLeadOut(
+      {.frag = frag.get(), .point = end, .centre = {15.5, 10}, .radius = 2.0, .side = false, .z = end.z, .check = true},
+      LinkRecord(2), keys, trim, outPoint, progress));
   // Each try drops the plan's cutter at the arc's far end from just below the arc.
   int tries = 0;
   for (const CVector3d& q : drops.asked) {

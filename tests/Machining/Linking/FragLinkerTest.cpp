@@ -9,6 +9,7 @@
 
 #include "Machining/BoxSets/EvaBoxSet.h"
 #include "Machining/Linking/FragLinker.h"
+#include "Machining/Linking/LeadBuilder.h"
 #include "Machining/Linking/LinkMovementConnect.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/NumericHelpers.h"
@@ -297,14 +298,14 @@ TEST_F(Linker, CoreRoughingEndsAndTheirExtensionPaths) {
   const EntityList keys = Lines(1);
   FragLinker& l = Make();
   auto frag = Evaluator(keys[0]);
-  EXPECT_TRUE(l.IsCoreRoughingTrimEnd(*frag, false));
+  EXPECT_TRUE(l.Leads().IsCoreRoughingTrimEnd(*frag, false));
   host->passesTrimmedOrRetyped = true;
-  EXPECT_FALSE(l.IsCoreRoughingTrimEnd(*frag, false));
+  EXPECT_FALSE(l.Leads().IsCoreRoughingTrimEnd(*frag, false));
   host->nearTrim = true;
-  EXPECT_TRUE(l.IsCoreRoughingTrimEnd(*frag, true));
+  EXPECT_TRUE(l.Leads().IsCoreRoughingTrimEnd(*frag, true));
   const EntityList ramp = Lines(1, ToolpathType::RampDown);
   auto rampFrag = Evaluator(ramp[0]);
-  EXPECT_FALSE(l.IsCoreRoughingTrimEnd(*rampFrag, true));
+  EXPECT_FALSE(l.Leads().IsCoreRoughingTrimEnd(*rampFrag, true));
 
   struct Case {
     const char* name;
@@ -321,7 +322,7 @@ TEST_F(Linker, CoreRoughingEndsAndTheirExtensionPaths) {
     CVector2d E, T, X, C;
     bool side = false;
     const CVector2d P(0, 0), D(1, 0);
-    EXPECT_EQ(l.CoreRoughingExtensionPath(P, D, c.r, E, T, X, side, C), c.code) << c.name;
+    EXPECT_EQ(l.Leads().CoreRoughingExtensionPath(P, D, c.r, E, T, X, side, C), c.code) << c.name;
     if (c.code == 3) {
       EXPECT_NEAR(std::sqrt((T - C).Dot(T - C)), c.r, 1e-9) << c.name;
       EXPECT_NEAR((T - C).Dot(E - T), 0.0, 1e-9) << c.name;  // the straight leaves the circle tangentially

@@ -1,0 +1,25 @@
+#pragma once
+// The wizard's first page: the explanation and the buttons that load a model, a picture, a car model or a
+// project, reopen the last file, or turn the loaded model over. The loading itself is the window's model set-up;
+// the window owns the controller, which must not outlive it.
+
+#include <QObject>
+
+class QPushButton;
+class QWidget;
+class TMLRK3DProForm;
+class TOptions;
+
+class TLoadPageController : public QObject {
+public:
+  TLoadPageController(TMLRK3DProForm& window, TOptions& options);
+
+  QWidget* Build();
+  // "Invert Model": shown once a model is loaded, hidden for a picture.
+  QPushButton* InvertButton() const { return invert_; }
+
+private:
+  TMLRK3DProForm& window_;
+  TOptions& options_;
+  QPushButton* invert_ = nullptr;
+};

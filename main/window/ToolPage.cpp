@@ -1,0 +1,73 @@
+#include "window/ToolPage.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include "base/GeneralUtils.h"
+#include "base/MainMessages.h"
+#include "forms/PlanDialog.h"
+#include "forms/ToolEditor.h"
+#include "model/CarMode.h"
+#include "window/MainWindow.h"
+
+TToolPageController::TToolPageController(TMLRK3DProForm& window, TOptions& options,
+                                         std::function<void(bool)> enableNext)
+    : window_(window), options_(options), enableNext_(std::move(enableNext)) {}
+
+QWidget* TToolPageController::Build() {
+  auto* widget = new QWidget;
+  widget->setObjectName(QStringLiteral("ToolTab"));
+  auto* layout = new QVBoxLayout(widget);
+  layout->addWidget(new QLabel(MainCaption(TMainCaption::ToolingCaption)));
+  list_ = new QListWidget;
+  list_->setObjectName(QStringLiteral("ToolOffsetGrid"));
+  layout->addWidget(list_, 1);
+  auto* edit = new QPushButton(MainCaption(TMainCaption::EditToolingButton));
+  edit->setObjectName(QStringLiteral("EditTooling"));
+  layout->addWidget(edit);
+  connect(edit, &QPushButton::clicked, this, [this] { EditToolingClick(); });
+  connect(list_, &QListWidget::itemDoubleClicked, this, [this] { EditToolingClick(); });
+  connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
+    if (row >= 0 && row < window_.ToolOffsets.Count()) window_.ToolOffsets.SetCurrentIndex(row + 1);
+  });
+  return widget;
+}
+
+void TToolPageController::Refresh() {
+  TToolOffsets& tools = window_.ToolOffsets;
+  const QSignalBlocker quiet(list_);
+  list_->clear();
+  for (int n = 1; n <= tools.Count(); ++n) list_->addItem(ToolListLine(options_.LastUnits, n, tools.GetItemData(n)));
+  list_->setCurrentRow(tools.CurrentIndex() - 1);
+}
+
+void TToolPageController::EditToolingClick() {
+  TToolOffsets& tools = window_.ToolOffsets;
+  TToolOffsets& library = window_.ToolLibrary;
+  const QString file = options_.LastToolFile();
+  if (!CanWriteToFile(file)) {
+    window_.ShowMessage(MainMessage(TMainMessage::ToolingNotWritable).arg(file));
+    return;
+  }
+  tools.LoadFrom(file, QStringLiteral("TOOLS"), true);
+  library.LoadFrom(file, QStringLiteral("LIBRARY"), false);
+  if (list_->currentRow() >= 0 && tools.Count() > 0) tools.SetCurrentIndex(list_->currentRow() + 1);
+  TToolEditor editor(&window_);
+  editor.ToolOffsets = &tools;
+  editor.LibraryOffsets = &library;
+  editor.SetUnits(options_.LastUnits);
+  editor.EnableEditing(true);
+  const int result = window_.ToolEditorHook ? window_.ToolEditorHook(editor) : editor.exec();
+  if (result == QDialog::Accepted) {
+    for (auto [table, section] : {std::pair{&tools, "TOOLS"}, std::pair{&library, "LIBRARY"}}) {
+      const TToolSaveResult saved = table->SaveTo(file, QString::fromLatin1(section));
+      if (!saved && !saved.message.isEmpty()) window_.ShowMessage(saved.message);
+    }
+  }
+  Refresh();
+  if (window_.TorvexMode && window_.ActivePage() == TWizardPage::ToolTab) enableNext_(CarToolOK(tools));
+}

@@ -1,0 +1,32 @@
+#pragma once
+// The Tooling page of the wizard: the list of the tool table with the current tool following its selection, and
+// the tool editor on the table's file. The window owns the page's controller and keeps the tables, the options
+// and the editor hook it reads; the controller must not outlive the window.
+
+#include <QObject>
+
+#include <functional>
+
+class QListWidget;
+class QWidget;
+class TMLRK3DProForm;
+class TOptions;
+
+class TToolPageController : public QObject {
+public:
+  // `enableNext` enables the wizard's "Next >" for the page.
+  TToolPageController(TMLRK3DProForm& window, TOptions& options, std::function<void(bool)> enableNext);
+
+  QWidget* Build();
+  // Rebuilds the list from the tool table, the current tool selected.
+  void Refresh();
+  // Reloads the tables from the tool file, edits them and writes them back when the editor is accepted.
+  void EditToolingClick();
+  QListWidget* List() const { return list_; }
+
+private:
+  TMLRK3DProForm& window_;
+  TOptions& options_;
+  std::function<void(bool)> enableNext_;
+  QListWidget* list_ = nullptr;
+};
