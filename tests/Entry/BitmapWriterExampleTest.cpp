@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -276,13 +277,38 @@ void WriteFlatStl(const std::filesystem::path& path, float x0, float y0, float x
   }
 }
 
-// Raster passes on a flat plate seen from the writer's default view, above and to the front left, drawn twice
-// into pictures of one framing (a wider flat below sets it): with the plate and without it. Every pixel of a
-// pass that shows without the plate shows with it too, for the passes lie on the plate, not under it.
-TEST(BitmapWriterPassOnAFlat, ShowsAsWithoutTheFlat) {
+// Raster passes on a flat plate at 20 seen from the writer's default view, above and to the front left, drawn
+// twice: with one added flat and without it. A wider, lower frame in both sets one framing for the two (the
+// picture fits all it draws, so an added flat below the frame would shift one picture and fake hidden passes).
+// Every pixel of a pass that shows without the added flat shows with it when the flat is the plate the passes
+// lie on or lies below them; a flat above the passes hides them.
+struct PassOnAFlatCase {
+  const char* name;
+  float frameZ;  // the framing flat, below the plate at 20
+  float addedZ;  // the flat drawn in one picture only: the plate at 20, or one wider than the plate
+  bool hides;    // the added flat lies above the passes
+};
+
+// The leftmost and rightmost columns and the lowest row that are not background: the frame's corners, where the
+// framing of the two pictures shows (an added flat may rise above the frame's far edge, never past the others).
+std::array<int, 3> FrameCorners(const PngImage& image) {
+  const Rgb white{255, 255, 255};
+  std::array<int, 3> corners{image.width, -1, -1};
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x)
+      if (!testing_support::Near(image.At(x, y), white, 1)) corners = {std::min(corners[0], x), std::max(corners[1], x), y};
+  return corners;
+}
+
+class BitmapWriterPassOnAFlat : public testing::TestWithParam<PassOnAFlatCase> {};
+
+TEST_P(BitmapWriterPassOnAFlat, ShowsAsWithoutTheFlatUnlessCovered) {
+  const PassOnAFlatCase& c = GetParam();
   TempFolder folder;
   WriteFlatStl(folder / "plate.stl", 0, 0, 100, 60, 20);
-  WriteFlatStl(folder / "frame.stl", -60, -60, 160, 120, 0);
+  WriteFlatStl(folder / "frame.stl", -60, -60, 160, 120, c.frameZ);
+  if (c.addedZ == 20.0f) WriteFlatStl(folder / "added.stl", 0, 0, 100, 60, 20);
+  else WriteFlatStl(folder / "added.stl", -10, -10, 110, 70, c.addedZ);
   const auto load = [&](const std::string& name, const std::string& file) {
     return "entity " + name + "Model = CreatePlan(5153, [s: ], [e: ], [s: \"FileName\"], [s: \"\\\"" +
            (folder / file).string() + "\\\"\"], false);\n" + "entity " + name + "Top = CreatePlan(5155, [s: \"Entities\"], [e: " +
@@ -297,14 +323,14 @@ TEST(BitmapWriterPassOnAFlat, ShowsAsWithoutTheFlat) {
   };
   const std::string macro =
       "entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)\n{\n" + load("ekPlate", "plate.stl") +
-      load("ekFrame", "frame.stl") +
+      load("ekFrame", "frame.stl") + load("ekAdded", "added.stl") +
       "entity ekBox = CreatePlan(5157, [s: \"Surfaces\"], [e: ekPlate], [s: ], [s: ], false);\n"
       "entity ekPasses = CreatePlan(5124, [s: \"ConstraintBoundaries\", \"Surfaces\"], [e: ekBox, ekPlate], "
       "[s: \"ToolCutterDiameter\", \"ToolCornerRadius\", \"MachStepover\", \"RasterAngle\"], [s: \"6\", \"3\", \"10\", "
       "\"0\"], false);\n"
       "entity ekLinked = CreatePlan(5163, [s: \"MachiningPasses\"], [e: ekPasses], [s: \"LinkSafeZ\", "
       "\"LinkRetractStyle\"], [s: \"40\", \"2\"], false);\n" +
-      picture("WithPlate", "ekFrame, ekPlate, ekLinked") + picture("WithoutPlate", "ekFrame, ekLinked") +
+      picture("WithFlat", "ekFrame, ekAdded, ekLinked") + picture("WithoutFlat", "ekFrame, ekLinked") +
       "return [e: ekLinked];\n}\n";
   const std::filesystem::path path = folder.Write("flat.mco", macro);
   unsetenv("DISPLAY");
@@ -312,10 +338,13 @@ TEST(BitmapWriterPassOnAFlat, ShowsAsWithoutTheFlat) {
   setenv("EGL_PLATFORM", "surfaceless", 1);
   const testing_support::ToolRun tool = testing_support::RunTool(MILLROOK_KERNEL_RUN, folder, {"--summary", path.string()});
   ASSERT_EQ(tool.exitCode, 0) << tool.err;
-  const PngImage with = testing_support::ReadPng((folder / "WithPlate.png").string());
-  const PngImage without = testing_support::ReadPng((folder / "WithoutPlate.png").string());
+  const PngImage with = testing_support::ReadPng((folder / "WithFlat.png").string());
+  const PngImage without = testing_support::ReadPng((folder / "WithoutFlat.png").string());
   ASSERT_TRUE(with.ok && without.ok);
   ASSERT_EQ(with.width, without.width);
+  ASSERT_EQ(with.height, without.height);
+  // One framing for both, else the pictures do not overlay.
+  ASSERT_EQ(FrameCorners(with), FrameCorners(without));
   const Rgb cuttingColour = ToRgb(EntityColour()->Diffuse().data());
   int passPixels = 0, hidden = 0;
   for (int y = 0; y < without.height; ++y)
@@ -325,8 +354,18 @@ TEST(BitmapWriterPassOnAFlat, ShowsAsWithoutTheFlat) {
       if (!testing_support::Near(with.At(x, y), cuttingColour, 3)) ++hidden;
     }
   EXPECT_GT(passPixels, 800);
-  EXPECT_EQ(hidden, 0) << "of " << passPixels << " pass pixels";
+  if (c.hides)
+    EXPECT_GT(hidden, passPixels / 2) << "of " << passPixels << " pass pixels";
+  else
+    EXPECT_EQ(hidden, 0) << "of " << passPixels << " pass pixels";
 }
+
+INSTANTIATE_TEST_SUITE_P(Frames, BitmapWriterPassOnAFlat,
+                         testing::Values(PassOnAFlatCase{"PlateFrameTwentyBelow", 0.0f, 20.0f, false},
+                                         PassOnAFlatCase{"PlateFrameSeventyBelow", -50.0f, 20.0f, false},
+                                         PassOnAFlatCase{"FlatSeventyBelow", -100.0f, -50.0f, false},
+                                         PassOnAFlatCase{"CoverAbove", 0.0f, 30.0f, true}),
+                         [](const testing::TestParamInfo<PassOnAFlatCase>& info) { return info.param.name; });
 
 }  // namespace
 #endif
