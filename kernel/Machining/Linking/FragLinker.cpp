@@ -309,21 +309,11 @@ LeadBuilder FragLinker::Leads() { return LeadBuilder(*this); }
 SurfaceLink FragLinker::Surface() { return SurfaceLink(*this); }
 
 std::unique_ptr<CLinkMovementConnect> FragLinker::LeadMovement(const LinkRecord& record) const {
-  const LinkParameters& link = evaluator->link;
+  LinkConnectOptions options = LeadConnectOptions();
+  options.guideBlend = evaluator->link.surfaceRampSmooth;
+  options.dropFloor = sourceBox.zmin;
   auto m = std::make_unique<CLinkMovementConnect>(evaluator, GetLinkToolBoxSet(), &stepCriteria, MovementRecordOf(record),
-                                                  LinkConnectOptions{.planOffset = toolThicknessZ,
-                                                                     .linkOffset = linkClearance,
-                                                                     .clearSurfaceWithin = link.clearSurfaceWithin,
-                                                                     .minArcAngle = link.minArcAngle,
-                                                                     .guideBlend = link.surfaceRampSmooth,
-                                                                     .chordTolerance = 0.0,
-                                                                     .trimOverlapDiff = link.trimMinOverlapDiff,
-                                                                     .smoothingRadius = link.smoothingRadius,
-                                                                     .minSmoothingAngle = link.minSmoothingAngle,
-                                                                     .thinningTolerance = link.minThinningTolerance,
-                                                                     .wanderOffset = link.wanderInitialOffset,
-                                                                     .wanderRatios = link.wanderDistanceRatio,
-                                                                     .dropFloor = sourceBox.zmin});
+                                                  options);
   m->SetToolpathLevels(this);
   return m;
 }

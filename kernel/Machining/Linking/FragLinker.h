@@ -32,6 +32,7 @@ class CProgressScope;
 class EvaBoxSet;
 class EvaFragAdjacency;
 class CLinkMovementConnect;
+struct LinkConnectOptions;
 class LeadBuilder;
 class SurfaceLink;
 
@@ -193,6 +194,8 @@ public:
   std::unique_ptr<CLinkMovementConnect> LeadMovement(const LinkRecord& record) const;
   // The movement of the lead-out, link and lead-in builds.
   std::unique_ptr<CLinkMovementConnect> LeadLinkLeadMovement(const LinkRecord& record) const;
+  // The link options both lead movements share.
+  LinkConnectOptions LeadConnectOptions() const;
   // The horizontal lead-out of a horizontal-area fragment; false when it has none or it wrote nothing.
   bool HorizontalAreaLeadOut(EvaToolpathFrag& frag, const LinkRecord& record, EntityList& keys, double& trim,
                              CVector3d& end, CProgressScope& progress);

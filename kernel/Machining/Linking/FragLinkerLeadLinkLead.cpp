@@ -21,20 +21,24 @@ void WriteLead(ToolpathBuilder& builder, CLinkMovementConnect& m) {
 
 }  // namespace
 
-std::unique_ptr<CLinkMovementConnect> FragLinker::LeadLinkLeadMovement(const LinkRecord& record) const {
+LinkConnectOptions FragLinker::LeadConnectOptions() const {
   const LinkParameters& link = evaluator->link;
+  return LinkConnectOptions{.planOffset = toolThicknessZ,
+                            .linkOffset = linkClearance,
+                            .clearSurfaceWithin = link.clearSurfaceWithin,
+                            .minArcAngle = link.minArcAngle,
+                            .chordTolerance = 0.0,
+                            .trimOverlapDiff = link.trimMinOverlapDiff,
+                            .smoothingRadius = link.smoothingRadius,
+                            .minSmoothingAngle = link.minSmoothingAngle,
+                            .thinningTolerance = link.minThinningTolerance,
+                            .wanderOffset = link.wanderInitialOffset,
+                            .wanderRatios = link.wanderDistanceRatio};
+}
+
+std::unique_ptr<CLinkMovementConnect> FragLinker::LeadLinkLeadMovement(const LinkRecord& record) const {
   auto m = std::make_unique<CLinkMovementConnect>(evaluator, GetLinkToolBoxSet(), &stepCriteria, MovementRecordOf(record),
-                                                  LinkConnectOptions{.planOffset = toolThicknessZ,
-                                                                     .linkOffset = linkClearance,
-                                                                     .clearSurfaceWithin = link.clearSurfaceWithin,
-                                                                     .minArcAngle = link.minArcAngle,
-                                                                     .chordTolerance = 0.0,
-                                                                     .trimOverlapDiff = link.trimMinOverlapDiff,
-                                                                     .smoothingRadius = link.smoothingRadius,
-                                                                     .minSmoothingAngle = link.minSmoothingAngle,
-                                                                     .thinningTolerance = link.minThinningTolerance,
-                                                                     .wanderOffset = link.wanderInitialOffset,
-                                                                     .wanderRatios = link.wanderDistanceRatio});
+                                                  LeadConnectOptions());
   m->SetToolpathLevels(this);
   return m;
 }

@@ -14,6 +14,7 @@
 #include "Machining/PassSmoothing.h"
 #include "Plans/AreaDetection/AreaDetectionIds.h"
 #include "Plans/MachiningBase/MachiningBaseIds.h"
+#include "Plans/MachiningBase/PlanDropParts.h"
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/MachineThreads.h"
@@ -49,28 +50,14 @@ public:
   }
   // Drops only read the machining model, so parts with visit marks of their own share it.
   void DropCuttersAt(const std::vector<CVector2d>& points, std::vector<CCutterLocation>& drops) override {
-    drops.assign(points.size(), CCutterLocation());
-    const int parts =
-        static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(MachineThreads()), points.size() / kDropBlock));
-    if (parts <= 1) {
+    if (!dropParts_.Drop(plan_, points, drops)) {
+      drops.assign(points.size(), CCutterLocation());
       for (std::size_t i = 0; i < points.size(); ++i) {
         PollStop();
         drops[i] = DropCutterAt(points[i]);
       }
       return;
     }
-    // The visit marks span the whole model: each part keeps its own from call to call.
-    while (stamps_.size() < static_cast<std::size_t>(parts))
-      stamps_.push_back(std::make_unique<CDropVisitStamps>(*plan_.model));
-    std::atomic<std::size_t> next{0};
-    RunInParts(parts, [&](int part) {
-      CDropVisitStamps& stamps = *stamps_[static_cast<std::size_t>(part)];
-      for (std::size_t first = next.fetch_add(kDropBlock); first < points.size(); first = next.fetch_add(kDropBlock)) {
-        PollStop();
-        for (std::size_t i = first, end = std::min(points.size(), first + kDropBlock); i < end; ++i)
-          drops[i] = CCutterLocation(plan_.DropCutterAt(points[i], stamps));
-      }
-    });
     // The boundary set's queries keep visit marks of their own: one thread asks them.
     for (CCutterLocation& drop : drops) drop = BeyondReach(drop);
   }
@@ -88,12 +75,10 @@ public:
       protectedStamps_.clear();
       protectedFor_ = plan_.protectedModel.get();
     }
-    while (stamps_.size() < static_cast<std::size_t>(parts))
-      stamps_.push_back(std::make_unique<CDropVisitStamps>(*plan_.model));
     while (reference && protectedStamps_.size() < static_cast<std::size_t>(parts))
       protectedStamps_.push_back(std::make_unique<CDropVisitStamps>(*plan_.protectedModel));
     std::vector<EvaMachLocBasePlan::CCheckWorker> workers;
-    for (int part = 0; part < parts; ++part) workers.push_back(plan_.CheckWorker(*stamps_[static_cast<std::size_t>(part)]));
+    for (int part = 0; part < parts; ++part) workers.push_back(plan_.CheckWorker(dropParts_.Stamps(plan_, part)));
     std::atomic<std::size_t> next{0};
     RunInParts(parts, [&](int part) {
       const EvaMachLocBasePlan::CCheckWorker& worker = workers[static_cast<std::size_t>(part)];
@@ -164,7 +149,7 @@ private:
   double zLo_, zHi_, thickness_;
   double boundaryReach_ = -1.0;
   double heldAbove_ = 0.0;
-  std::vector<std::unique_ptr<CDropVisitStamps>> stamps_;
+  CPlanDropParts dropParts_;
   // The protected model's marks, for the model they were made for.
   std::vector<std::unique_ptr<CDropVisitStamps>> protectedStamps_;
   const EvaBoxSet* protectedFor_ = nullptr;

@@ -16,6 +16,7 @@
 #include "Machining/CutterQueries/ToolBoxFragSets.h"
 #include "Plans/Passes/ConstantStepoverPlans.h"
 #include "Plans/MachiningBase/MachiningBaseIds.h"
+#include "Plans/MachiningBase/PlanDropParts.h"
 #include "Plans/Framework/JobSizeCheck.h"
 #include "Plans/MachiningBase/WeaveSizeCheck.h"
 #include "Plans/Framework/PlanEvaluatorTable.h"
@@ -87,27 +88,10 @@ public:
         thickness_(plan.GetThicknessZ()) {}
 
   CCutterLocation DropCutterAt(const CVector2d& point) override { return CCutterLocation(plan_.DropCutterAt(point)); }
-  // Drops only read the machining model, so parts with visit marks of their own share it; each drop lands in
-  // its own slot, so the result is the same at any thread count.
   void DropCuttersAt(const std::vector<CVector2d>& points, std::vector<CCutterLocation>& drops) override {
+    if (dropParts_.Drop(plan_, points, drops)) return;
     drops.assign(points.size(), CCutterLocation());
-    const int parts =
-        static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(MachineThreads()), points.size() / kDropBlock));
-    if (parts <= 1) {
-      for (std::size_t i = 0; i < points.size(); ++i) drops[i] = DropCutterAt(points[i]);
-      return;
-    }
-    while (stamps_.size() < static_cast<std::size_t>(parts))
-      stamps_.push_back(std::make_unique<CDropVisitStamps>(*plan_.model));
-    std::atomic<std::size_t> next{0};
-    RunInParts(parts, [&](int part) {
-      CDropVisitStamps& stamps = *stamps_[static_cast<std::size_t>(part)];
-      for (std::size_t first = next.fetch_add(kDropBlock); first < points.size(); first = next.fetch_add(kDropBlock)) {
-        PollStop();
-        for (std::size_t i = first, end = std::min(points.size(), first + kDropBlock); i < end; ++i)
-          drops[i] = CCutterLocation(plan_.DropCutterAt(points[i], stamps));
-      }
-    });
+    for (std::size_t i = 0; i < points.size(); ++i) drops[i] = DropCutterAt(points[i]);
   }
   double AreaStrength(const CCutterLocation& contact, int window) override {
     return plan_.CheckCutterLocation(contact, window == 1);
@@ -122,11 +106,9 @@ public:
   void CountRefusedSplit() override { ++plan_.subdivisionOverflows; }
 
 private:
-  // Drops handed to one thread at a time.
-  static constexpr std::size_t kDropBlock = 64;
   EvaConstantStepoverPassesPlan& plan_;
   double zLo_, zHi_, thickness_;
-  std::vector<std::unique_ptr<CDropVisitStamps>> stamps_;
+  CPlanDropParts dropParts_;
 };
 
 // ---- set-up ----
