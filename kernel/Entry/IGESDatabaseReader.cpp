@@ -1,9 +1,9 @@
-#include "IGES/IGESDatabaseReader.h"
+#include "Entry/IGESDatabaseReader.h"
 
-#include "IGES/IGESFile.h"
-#include "IGES/IGESLoad.h"
-#include "IGES/IGESSendingSystem.h"
-#include "Plans/Database/DatabaseFileType.h"
+#include "Formats/IGES/IGESFile.h"
+#include "Formats/IGES/IGESLoad.h"
+#include "Formats/IGES/IGESSendingSystem.h"
+#include "Plans/Loading/DatabaseFileType.h"
 #include "Runtime/FileException.h"
 
 void RegisterIGESDatabaseReader() {

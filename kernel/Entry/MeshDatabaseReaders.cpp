@@ -1,10 +1,10 @@
-#include "Mesh/MeshDatabaseReaders.h"
+#include "Entry/MeshDatabaseReaders.h"
 
-#include "Mesh/DMTFile.h"
-#include "Mesh/RAWFile.h"
-#include "Mesh/TRIFile.h"
-#include "Mesh/TTRFile.h"
-#include "Plans/Database/DatabaseFileType.h"
+#include "Formats/Mesh/DMTFile.h"
+#include "Formats/Mesh/RAWFile.h"
+#include "Formats/Mesh/TRIFile.h"
+#include "Formats/Mesh/TTRFile.h"
+#include "Plans/Loading/DatabaseFileType.h"
 #include "Runtime/FileException.h"
 #include "Runtime/ProgressScope.h"
 

@@ -1,7 +1,7 @@
-#include "Mesh/STLDatabaseReader.h"
+#include "Entry/STLDatabaseReader.h"
 
-#include "Mesh/STLFile.h"
-#include "Plans/Database/DatabaseFileType.h"
+#include "Formats/Mesh/STLFile.h"
+#include "Plans/Loading/DatabaseFileType.h"
 #include "Runtime/FileException.h"
 #include "Runtime/ProgressScope.h"
 

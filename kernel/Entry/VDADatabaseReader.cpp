@@ -1,14 +1,14 @@
-#include "VDA/VDADatabaseReader.h"
+#include "Entry/VDADatabaseReader.h"
 
 #include "Database/EntityDatabase.h"
 #include "Database/GeometryBase.h"
-#include "Plans/Database/DetectTopSurfacesPlan.h"
-#include "Plans/Database/DatabaseFileType.h"
+#include "Plans/Loading/DetectTopSurfacesPlan.h"
+#include "Plans/Loading/DatabaseFileType.h"
 #include "Runtime/FileException.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/ProgressScope.h"
-#include "VDA/VDAFile.h"
-#include "VDA/VDAKeywords.h"
+#include "Formats/VDA/VDAFile.h"
+#include "Formats/VDA/VDAKeywords.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "Evaluator/EvaSurface.h"
 #include "Evaluator/GeometryEvaluatorFactory.h"
-#include "GAXOGeometry/Entities/GAXOBSplines.h"
-#include "GAXOGeometry/GAXOGeometryClasses.h"
+#include "Formats/GAXO/Entities/GAXOBSplines.h"
+#include "Formats/GAXO/GAXOGeometryClasses.h"
 #include "Runtime/ThreadDatabase.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "bench/PeerComparison.h"

@@ -11,10 +11,10 @@
 #include <memory>
 #include <vector>
 
-#include "GAXOGeometry/GAXOGeometryClasses.h"
-#include "GAXOGeometry/Import/GAXOFile.h"
+#include "Formats/GAXO/GAXOGeometryClasses.h"
+#include "Formats/GAXO/Import/GAXOFile.h"
 #include "Database/SourceEntity.h"
-#include "Plans/Database/DatabaseFileType.h"
+#include "Plans/Loading/DatabaseFileType.h"
 #include "Runtime/ProgressScope.h"
 #include "Runtime/ThreadDatabase.h"
 #include "bench/ReaderBench.h"
@@ -22,7 +22,7 @@
 #ifdef MILLROOK_STANDIN_TOOLKIT
 #include <dlfcn.h>
 
-#include "GAXOToolkit/ToolkitBinding.h"
+#include "Formats/GAXO/Toolkit/ToolkitBinding.h"
 #include "Runtime/KernelSettings.h"
 #endif
 

@@ -12,11 +12,11 @@
 #include <unistd.h>
 #include <vector>
 
-#include "../PeerComparison.h"
+#include "bench/PeerComparison.h"
 #include "Database/EntityDatabase.h"
-#include "IGES/IGESFile.h"
-#include "IGES/IGESLoad.h"
-#include "IGESGeometry/IGESGeometryClasses.h"
+#include "Formats/IGES/IGESFile.h"
+#include "Formats/IGES/IGESLoad.h"
+#include "Formats/IGES/Evaluators/IGESGeometryClasses.h"
 #include "Runtime/ProgressScope.h"
 #include "Runtime/ThreadDatabase.h"
 

@@ -13,16 +13,16 @@
 #include <string>
 #include <unistd.h>
 
-#include "../PeerComparison.h"
-#include "../Plans/BenchDatabase.h"
-#include "../Plans/BenchPlanInputs.h"
+#include "bench/PeerComparison.h"
+#include "bench/Plans/BenchDatabase.h"
+#include "bench/Plans/BenchPlanInputs.h"
 #include "Database/EntityCollection.h"
-#include "IGES/IGESFile.h"
-#include "IGES/IGESLoad.h"
-#include "IGESGeometry/IGESGeometryClasses.h"
+#include "Formats/IGES/IGESFile.h"
+#include "Formats/IGES/IGESLoad.h"
+#include "Formats/IGES/Evaluators/IGESGeometryClasses.h"
 #include "Plans/CataloguePlan.h"
-#include "Plans/Database/EvaSurfaceTessellationPlan.h"
-#include "Plans/Database/TessellationPlan.h"
+#include "Plans/Tessellation/EvaSurfaceTessellationPlan.h"
+#include "Plans/Tessellation/TessellationPlan.h"
 #include "Plans/Framework/EvaPlan.h"
 #include "Plans/Framework/PlanEvaluatorTable.h"
 #include "Runtime/ProgressScope.h"
@@ -30,7 +30,7 @@
 #include "SystemFunctions/SystemFunctionNatives.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Tessellation/TessellationClasses.h"
-#include "tests/IGESGeometry/IGESNurbsPart.h"
+#include "tests/Formats/IGES/Evaluators/IGESNurbsPart.h"
 
 #ifdef MILLROOK_HAVE_OCCT
 #include <BRepMesh_IncrementalMesh.hxx>

@@ -15,7 +15,7 @@
 #include <unistd.h>
 
 #include "Database/EntityDatabase.h"
-#include "Mesh/STLFile.h"
+#include "Formats/Mesh/STLFile.h"
 #include "Runtime/ProgressScope.h"
 #include "Tessellation/RawSurfaces/RawSurfaceBuilder.h"
 #include "Tessellation/RawSurfaces/RawSurfaceClasses.h"

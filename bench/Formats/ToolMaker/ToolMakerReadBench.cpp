@@ -11,9 +11,9 @@
 #include "Database/EntityDatabase.h"
 #include "bench/ReaderBench.h"
 #include "Runtime/ThreadDatabase.h"
-#include "ToolMaker/TMDatabaseReader.h"
-#include "ToolMaker/TMFile.h"
-#include "tests/ToolMaker/TMDatabaseWriter.h"
+#include "Entry/TMDatabaseReader.h"
+#include "Formats/ToolMaker/TMFile.h"
+#include "tests/Formats/ToolMaker/TMDatabaseWriter.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "Runtime/ThreadDatabase.h"
 #include "Tessellation/TessellationClasses.h"
 #include "bench/SurfaceTessellationBench.h"
-#include "VDA/VDAFile.h"
-#include "VDAGeometry/VDAGeometryClasses.h"
+#include "Formats/VDA/VDAFile.h"
+#include "Formats/VDA/Evaluators/VDAGeometryClasses.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include "Database/EntityArchive.h"
-#include "Database/EntityArchiveFileProperties.h"
+#include "Database/Archive/EntityArchive.h"
+#include "Database/Archive/EntityArchiveFileProperties.h"
 #include "Runtime/Exceptions.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "Database/ArchiveHeaderRecord.h"
+#include "Database/Archive/ArchiveHeaderRecord.h"
 
 #include <unistd.h>
 
@@ -6,7 +6,7 @@
 #include <climits>
 #include <ctime>
 
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Database/EntityDatabase.h"
 #include "Runtime/Exceptions.h"
 

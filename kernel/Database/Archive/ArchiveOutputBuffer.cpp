@@ -1,4 +1,4 @@
-#include "Database/ArchiveOutputBuffer.h"
+#include "Database/Archive/ArchiveOutputBuffer.h"
 
 #include <cerrno>
 #include <cstring>

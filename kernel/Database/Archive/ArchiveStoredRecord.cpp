@@ -1,4 +1,4 @@
-#include "Database/ArchiveStoredRecord.h"
+#include "Database/Archive/ArchiveStoredRecord.h"
 
 bool ArchiveStoredReader::Open(const std::uint8_t* record, std::size_t length) {
   spans_.clear();

@@ -1,4 +1,4 @@
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 
 #include <bit>
 #include <cstring>

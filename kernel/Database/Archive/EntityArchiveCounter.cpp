@@ -1,4 +1,4 @@
-#include "Database/EntityArchiveCounter.h"
+#include "Database/Archive/EntityArchiveCounter.h"
 
 #include "Database/EntityDatabase.h"
 #include "Templates/TypedDtbObjectPtrR.h"

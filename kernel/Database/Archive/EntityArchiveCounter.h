@@ -6,7 +6,7 @@
 #include <deque>
 #include <unordered_set>
 
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 
 class EntityArchiveCounter : public EntityArchive {
 public:

@@ -1,4 +1,4 @@
-#include "Database/EntityArchiveFile.h"
+#include "Database/Archive/EntityArchiveFile.h"
 
 #include <zlib.h>
 

@@ -12,10 +12,10 @@
 #include <optional>
 #include <vector>
 
-#include "Database/ArchiveOutputBuffer.h"
-#include "Database/ArchiveStoredRecord.h"
-#include "Database/EntityArchive.h"
-#include "Database/EntityArchiveFileProperties.h"
+#include "Database/Archive/ArchiveOutputBuffer.h"
+#include "Database/Archive/ArchiveStoredRecord.h"
+#include "Database/Archive/EntityArchive.h"
+#include "Database/Archive/EntityArchiveFileProperties.h"
 #include "Runtime/Compression/ArchiveCrc.h"
 #include "Runtime/KString.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <map>
 
-#include "Database/ArchiveHeaderRecord.h"
+#include "Database/Archive/ArchiveHeaderRecord.h"
 #include "Files/InputFileProperties.h"
 
 // Where one entity's record lies and what it should check out as. Offset or length 0 (or below) stands for

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Geometry/GeometryArchive.h"
 
 class CEntityGeometryArchive : public CGeometryArchive {

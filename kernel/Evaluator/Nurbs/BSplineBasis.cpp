@@ -1,4 +1,4 @@
-#include "Evaluator/BSplineBasis.h"
+#include "Evaluator/Nurbs/BSplineBasis.h"
 
 void CBasisTable::Shape(int degree) {
   degree_ = degree < 0 ? 0 : degree;

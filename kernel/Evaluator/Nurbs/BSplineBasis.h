@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "Evaluator/KnotVector.h"
+#include "Evaluator/Nurbs/KnotVector.h"
 
 // The triangle of basis values of degrees 0 .. M on one span: row k holds k + 1 values. Allocated once per
 // evaluator and rewritten by every evaluation.

@@ -1,4 +1,4 @@
-#include "Evaluator/EvaRationalBSplineCurve.h"
+#include "Evaluator/Nurbs/EvaRationalBSplineCurve.h"
 
 #include "Evaluator/PolynomialFlagTest.h"
 

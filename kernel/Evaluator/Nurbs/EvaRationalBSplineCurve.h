@@ -3,7 +3,7 @@
 // and feeds the spline through the setters (sizes, control points, knots, planarity, weights, range).
 
 #include "Evaluator/EvaCurve.h"
-#include "Evaluator/NurbsCurve.h"
+#include "Evaluator/Nurbs/NurbsCurve.h"
 
 class EvaRationalBSplineCurve : public EvaCurve {
 public:

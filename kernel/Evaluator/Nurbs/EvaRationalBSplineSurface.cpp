@@ -1,4 +1,4 @@
-#include "Evaluator/EvaRationalBSplineSurface.h"
+#include "Evaluator/Nurbs/EvaRationalBSplineSurface.h"
 
 #include "Evaluator/PolynomialFlagTest.h"
 

@@ -3,7 +3,7 @@
 // curve's.
 
 #include "Evaluator/EvaSurface.h"
-#include "Evaluator/NurbsSurface.h"
+#include "Evaluator/Nurbs/NurbsSurface.h"
 
 class EvaRationalBSplineSurface : public EvaSurface {
 public:

@@ -1,4 +1,4 @@
-#include "Evaluator/KnotVector.h"
+#include "Evaluator/Nurbs/KnotVector.h"
 
 bool CoversSplineKnots(const CKnotVector& knots, int degree, int spanCount) {
   if (degree < 0 || spanCount < 0) return false;

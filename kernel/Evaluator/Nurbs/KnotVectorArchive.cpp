@@ -1,4 +1,4 @@
-#include "Evaluator/KnotVectorArchive.h"
+#include "Evaluator/Nurbs/KnotVectorArchive.h"
 
 #include "Runtime/Exceptions.h"
 

@@ -1,4 +1,4 @@
-#include "Evaluator/NurbsCurve.h"
+#include "Evaluator/Nurbs/NurbsCurve.h"
 
 #include "Evaluator/EvaluatorLog.h"
 #include "Evaluator/ParameterRange.h"

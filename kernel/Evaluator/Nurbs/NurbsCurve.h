@@ -6,8 +6,8 @@
 #include <span>
 #include <vector>
 
-#include "Evaluator/BSplineBasis.h"
-#include "Evaluator/KnotVector.h"
+#include "Evaluator/Nurbs/BSplineBasis.h"
+#include "Evaluator/Nurbs/KnotVector.h"
 #include "Geometry/Coordinates.h"
 
 class CNurbsCurve {

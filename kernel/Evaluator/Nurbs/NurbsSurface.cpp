@@ -1,7 +1,7 @@
-#include "Evaluator/NurbsSurface.h"
+#include "Evaluator/Nurbs/NurbsSurface.h"
 
 #include "Evaluator/EvaluatorLog.h"
-#include "Evaluator/NurbsCurve.h"
+#include "Evaluator/Nurbs/NurbsCurve.h"
 #include "Evaluator/ParameterRange.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"

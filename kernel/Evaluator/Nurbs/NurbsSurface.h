@@ -5,8 +5,8 @@
 #include <span>
 #include <vector>
 
-#include "Evaluator/BSplineBasis.h"
-#include "Evaluator/KnotVector.h"
+#include "Evaluator/Nurbs/BSplineBasis.h"
+#include "Evaluator/Nurbs/KnotVector.h"
 #include "Geometry/Coordinates.h"
 #include "Geometry/Interval.h"
 

@@ -1,16 +1,16 @@
-#include "GAXOGeometry/GAXOGeometryClasses.h"
+#include "Formats/GAXO/GAXOGeometryClasses.h"
 
 #include <mutex>
 
 #include "Evaluator/GeometryEvaluatorFactory.h"
-#include "GAXOGeometry/Entities/GAXOBSplines.h"
-#include "GAXOGeometry/Entities/GAXOEntityClasses.h"
-#include "GAXOGeometry/Evaluators/EvaGAXOBSplines.h"
-#include "GAXOGeometry/Evaluators/EvaGAXOCompositeCurves.h"
-#include "GAXOGeometry/Evaluators/EvaGAXOCurveBoundedSurface.h"
-#include "GAXOGeometry/Evaluators/EvaGAXOCurves.h"
-#include "GAXOGeometry/Evaluators/EvaGAXOSurfaces.h"
-#include "GAXOGeometry/Import/ToolkitDatabaseReaders.h"
+#include "Formats/GAXO/Entities/GAXOBSplines.h"
+#include "Formats/GAXO/Entities/GAXOEntityClasses.h"
+#include "Formats/GAXO/Evaluators/EvaGAXOBSplines.h"
+#include "Formats/GAXO/Evaluators/EvaGAXOCompositeCurves.h"
+#include "Formats/GAXO/Evaluators/EvaGAXOCurveBoundedSurface.h"
+#include "Formats/GAXO/Evaluators/EvaGAXOCurves.h"
+#include "Formats/GAXO/Evaluators/EvaGAXOSurfaces.h"
+#include "Entry/ToolkitDatabaseReaders.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "IGES/IGESBase.h"
+#include "Formats/IGES/IGESBase.h"
 
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Database/EntityAttributesHolder.h"
 #include "Database/EntityDatabase.h"
 #include "Files/TextInputOutputFile.h"
-#include "IGES/IGESFile.h"
-#include "IGES/IGESRecordPtr.h"
+#include "Formats/IGES/IGESFile.h"
+#include "Formats/IGES/IGESRecordPtr.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"
 

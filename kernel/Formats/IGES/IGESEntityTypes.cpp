@@ -1,4 +1,4 @@
-#include "IGES/IGESEntityTypes.h"
+#include "Formats/IGES/IGESEntityTypes.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,4 +1,4 @@
-#include "IGES/IGESFile.h"
+#include "Formats/IGES/IGESFile.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,9 +9,9 @@
 #include "Database/EntityDatabase.h"
 #include "Database/SourceEntity.h"
 #include "Evaluator/IGESUnits.h"
-#include "IGES/IGESBase.h"
-#include "IGES/IGESEntityTypes.h"
-#include "IGES/IGESRecordPtr.h"
+#include "Formats/IGES/IGESBase.h"
+#include "Formats/IGES/IGESEntityTypes.h"
+#include "Formats/IGES/IGESRecordPtr.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"
 #include "Templates/TypedDtbObjectPtrR.h"

@@ -11,7 +11,7 @@
 
 #include "Database/Lists.h"
 #include "Files/TextInputOutputFile.h"
-#include "IGES/IGESFileProperties.h"
+#include "Formats/IGES/IGESFileProperties.h"
 #include "Templates/EntityKey.h"
 
 class CEntityDatabase;

@@ -1,4 +1,4 @@
-#include "IGES/IGESFileProperties.h"
+#include "Formats/IGES/IGESFileProperties.h"
 
 #include "Database/EntityTypeTable.h"
 #include "Runtime/Messages.h"

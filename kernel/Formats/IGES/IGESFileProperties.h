@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Files/InputFileProperties.h"
-#include "IGES/IGESSendingSystem.h"
+#include "Formats/IGES/IGESSendingSystem.h"
 #include "Runtime/KString.h"
 
 struct IGESGlobalRecord {

@@ -1,6 +1,6 @@
-#include "IGES/IGESFilePropertiesSheet.h"
+#include "Formats/IGES/IGESFilePropertiesSheet.h"
 
-#include "IGES/IGESFileProperties.h"
+#include "Formats/IGES/IGESFileProperties.h"
 
 CIGESStartPage::CIGESStartPage(const IGESFileProperties& properties)
     : CZELPropertyPage(IGESSheetIds::kStartTemplate, 0), properties_(properties) {}

@@ -1,8 +1,8 @@
-#include "IGES/IGESLoad.h"
+#include "Formats/IGES/IGESLoad.h"
 
 #include "Database/EntityDatabase.h"
-#include "IGES/IGESBase.h"
-#include "IGES/IGESFile.h"
+#include "Formats/IGES/IGESBase.h"
+#include "Formats/IGES/IGESFile.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/ProgressScope.h"
 #include "Templates/DtbObjectPtr.h"

@@ -1,6 +1,6 @@
-#include "IGES/IGESRecordPtr.h"
+#include "Formats/IGES/IGESRecordPtr.h"
 
-#include "IGES/IGESFile.h"
+#include "Formats/IGES/IGESFile.h"
 #include "Runtime/Exceptions.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "IGES/IGESSendingSystem.h"
+#include "Formats/IGES/IGESSendingSystem.h"
 
 #include <initializer_list>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "Mesh/BinaryMeshRecordPtr.h"
+#include "Formats/Mesh/BinaryMeshRecordPtr.h"
 
 #include <cfloat>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include <string>
 
 #include "Files/MemoryMappedFile.h"
-#include "Mesh/MeshRecordPtr.h"
+#include "Formats/Mesh/MeshRecordPtr.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "Mesh/DMTFile.h"
+#include "Formats/Mesh/DMTFile.h"
 
 #include <cmath>
 #include <vector>
 
-#include "Mesh/BinaryMeshRecordPtr.h"
-#include "Mesh/IndexedMeshEntity.h"
+#include "Formats/Mesh/BinaryMeshRecordPtr.h"
+#include "Formats/Mesh/IndexedMeshEntity.h"
 #include "Runtime/ProgressScope.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "Database/EntityKey.h"
 #include "Database/Lists.h"
 #include "Files/InputOutputFile.h"
-#include "Mesh/DMTFileProperties.h"
+#include "Formats/Mesh/DMTFileProperties.h"
 
 class CDMTRecordPtr;
 class CEntityDatabase;

@@ -1,4 +1,4 @@
-#include "Mesh/IndexedMeshEntity.h"
+#include "Formats/Mesh/IndexedMeshEntity.h"
 
 #include "Database/EntityDatabase.h"
 #include "Templates/TypedDtbObjectPtrW.h"

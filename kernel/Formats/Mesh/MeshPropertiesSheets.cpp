@@ -1,7 +1,7 @@
-#include "Mesh/MeshPropertiesSheets.h"
+#include "Formats/Mesh/MeshPropertiesSheets.h"
 
-#include "Mesh/RAWFileProperties.h"
-#include "Mesh/STLFileProperties.h"
+#include "Formats/Mesh/RAWFileProperties.h"
+#include "Formats/Mesh/STLFileProperties.h"
 #include "Runtime/Messages.h"
 #include "Runtime/TextFormat.h"
 

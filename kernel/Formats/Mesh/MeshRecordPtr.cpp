@@ -1,4 +1,4 @@
-#include "Mesh/MeshRecordPtr.h"
+#include "Formats/Mesh/MeshRecordPtr.h"
 
 #include <string>
 

@@ -1,10 +1,10 @@
-#include "Mesh/RAWFile.h"
+#include "Formats/Mesh/RAWFile.h"
 
 #include <cfloat>
 #include <cmath>
 
-#include "Mesh/IndexedMeshEntity.h"
-#include "Mesh/MeshRecordPtr.h"
+#include "Formats/Mesh/IndexedMeshEntity.h"
+#include "Formats/Mesh/MeshRecordPtr.h"
 #include "Runtime/ProgressScope.h"
 #include "Tessellation/RawSurfaces/RawSurfaceBuilder.h"
 

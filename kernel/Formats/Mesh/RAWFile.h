@@ -8,7 +8,7 @@
 
 #include "Database/Lists.h"
 #include "Files/TextInputOutputFile.h"
-#include "Mesh/RAWFileProperties.h"
+#include "Formats/Mesh/RAWFileProperties.h"
 #include "Tessellation/RawSurfaces/RawSurface.h"
 
 class CEntityDatabase;

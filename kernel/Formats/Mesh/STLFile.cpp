@@ -1,4 +1,4 @@
-#include "Mesh/STLFile.h"
+#include "Formats/Mesh/STLFile.h"
 
 #include <cfloat>
 #include <algorithm>
@@ -7,7 +7,7 @@
 #include <string>
 
 #include "Database/EntityDatabase.h"
-#include "Mesh/MeshRecordPtr.h"
+#include "Formats/Mesh/MeshRecordPtr.h"
 #include "Runtime/Messages.h"
 #include "Runtime/ProgressScope.h"
 #include "Runtime/Memory/SystemMemory.h"

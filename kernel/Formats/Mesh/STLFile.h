@@ -10,7 +10,7 @@
 
 #include "Database/Lists.h"
 #include "Files/TextInputOutputFile.h"
-#include "Mesh/STLFileProperties.h"
+#include "Formats/Mesh/STLFileProperties.h"
 #include "Tessellation/RawSurfaces/RawSurface.h"
 
 class CEntityDatabase;

@@ -1,4 +1,4 @@
-#include "Mesh/STLFileProperties.h"
+#include "Formats/Mesh/STLFileProperties.h"
 
 void STLFileProperties::Reset() {
   kind = kUndetermined;

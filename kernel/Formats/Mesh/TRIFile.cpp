@@ -1,11 +1,11 @@
-#include "Mesh/TRIFile.h"
+#include "Formats/Mesh/TRIFile.h"
 
 #include <cfloat>
 #include <cmath>
 #include <vector>
 
-#include "Mesh/IndexedMeshEntity.h"
-#include "Mesh/MeshRecordPtr.h"
+#include "Formats/Mesh/IndexedMeshEntity.h"
+#include "Formats/Mesh/MeshRecordPtr.h"
 #include "Runtime/ProgressScope.h"
 
 namespace {

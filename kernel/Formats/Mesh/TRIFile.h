@@ -8,7 +8,7 @@
 
 #include "Database/Lists.h"
 #include "Files/TextInputOutputFile.h"
-#include "Mesh/TRIFileProperties.h"
+#include "Formats/Mesh/TRIFileProperties.h"
 
 class CEntityDatabase;
 class CLoadedMeshEntities;

@@ -1,12 +1,12 @@
-#include "Mesh/TTRFile.h"
+#include "Formats/Mesh/TTRFile.h"
 
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
-#include "Mesh/BinaryMeshRecordPtr.h"
-#include "Mesh/IndexedMeshEntity.h"
+#include "Formats/Mesh/BinaryMeshRecordPtr.h"
+#include "Formats/Mesh/IndexedMeshEntity.h"
 #include "Runtime/ProgressScope.h"
 
 namespace {

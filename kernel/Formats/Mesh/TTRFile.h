@@ -7,7 +7,7 @@
 
 #include "Database/Lists.h"
 #include "Files/InputOutputFile.h"
-#include "Mesh/TTRFileProperties.h"
+#include "Formats/Mesh/TTRFileProperties.h"
 
 class CEntityDatabase;
 class CProgressScope;

@@ -1,4 +1,4 @@
-#include "ToolMaker/TMColourTable.h"
+#include "Formats/ToolMaker/TMColourTable.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,4 +1,4 @@
-#include "ToolMaker/TMFile.h"
+#include "Formats/ToolMaker/TMFile.h"
 
 #include <cstring>
 
@@ -11,10 +11,10 @@
 #include "Runtime/LogSink.h"
 #include "Runtime/TextFormat.h"
 #include "Templates/TypedDtbObjectPtrW.h"
-#include "ToolMaker/Entities/TMBase.h"
-#include "ToolMaker/Entities/TMTrimmedSurface.h"
-#include "ToolMaker/TMColourTable.h"
-#include "ToolMaker/TMItemLayout.h"
+#include "Formats/ToolMaker/Entities/TMBase.h"
+#include "Formats/ToolMaker/Entities/TMTrimmedSurface.h"
+#include "Formats/ToolMaker/TMColourTable.h"
+#include "Formats/ToolMaker/TMItemLayout.h"
 
 namespace {
 

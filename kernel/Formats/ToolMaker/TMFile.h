@@ -11,8 +11,8 @@
 
 #include "Database/Lists.h"
 #include "Files/InputOutputFile.h"
-#include "ToolMaker/Entities/TMRecordPtr.h"
-#include "ToolMaker/TMFileProperties.h"
+#include "Formats/ToolMaker/Entities/TMRecordPtr.h"
+#include "Formats/ToolMaker/TMFileProperties.h"
 
 class CEntityDatabase;
 

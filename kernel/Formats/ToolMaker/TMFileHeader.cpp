@@ -1,6 +1,6 @@
-#include "ToolMaker/TMFileHeader.h"
+#include "Formats/ToolMaker/TMFileHeader.h"
 
-#include "ToolMaker/TMFile.h"
+#include "Formats/ToolMaker/TMFile.h"
 
 bool TMFileHeader::Parse(CTMFile& file) {
   std::int32_t words[kWords] = {};

@@ -1,4 +1,4 @@
-#include "ToolMaker/TMFileProperties.h"
+#include "Formats/ToolMaker/TMFileProperties.h"
 
 #include "Database/EntityTypeTable.h"
 #include "Runtime/TextFormat.h"

@@ -7,7 +7,7 @@
 
 #include "Files/InputFileProperties.h"
 #include "UI/PropertySheet.h"
-#include "ToolMaker/TMFileHeader.h"
+#include "Formats/ToolMaker/TMFileHeader.h"
 
 class CTMFileProperties : public CInputFileProperties {
 public:

@@ -1,4 +1,4 @@
-#include "ToolMaker/TMItemLayout.h"
+#include "Formats/ToolMaker/TMItemLayout.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "ToolMaker/Entities/TMRecordPtr.h"
+#include "Formats/ToolMaker/Entities/TMRecordPtr.h"
 
 struct TMItemLengths {
   std::int64_t bodyWords = 0;

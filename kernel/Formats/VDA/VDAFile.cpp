@@ -1,4 +1,4 @@
-#include "VDA/VDAFile.h"
+#include "Formats/VDA/VDAFile.h"
 
 #include <string>
 
@@ -6,7 +6,7 @@
 #include "Database/EntityDatabase.h"
 #include "Database/GeometryBase.h"
 #include "Templates/TypedDtbObjectPtrW.h"
-#include "VDA/VDAKeywords.h"
+#include "Formats/VDA/VDAKeywords.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "Database/EntityKey.h"
 #include "Database/Lists.h"
 #include "Files/TextInputOutputFile.h"
-#include "VDA/VDAFileProperties.h"
-#include "VDA/VDARecordPtr.h"
+#include "Formats/VDA/VDAFileProperties.h"
+#include "Formats/VDA/VDARecordPtr.h"
 
 class CEntityDatabase;
 

@@ -1,6 +1,6 @@
-#include "VDA/VDAFileProperties.h"
+#include "Formats/VDA/VDAFileProperties.h"
 
-#include "VDA/VDAFilePropertiesSheet.h"
+#include "Formats/VDA/VDAFilePropertiesSheet.h"
 
 namespace {
 constexpr int kValueFirstColumn = 20;  // zero-based: column 21

@@ -1,9 +1,9 @@
-#include "VDA/VDAFilePropertiesSheet.h"
+#include "Formats/VDA/VDAFilePropertiesSheet.h"
 
 #include "Database/EntityTypeTable.h"
 #include "Runtime/Messages.h"
 #include "Runtime/TextFormat.h"
-#include "VDA/VDAFileProperties.h"
+#include "Formats/VDA/VDAFileProperties.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "VDA/VDAKeywords.h"
+#include "Formats/VDA/VDAKeywords.h"
 
 #include <array>
 

@@ -1,7 +1,7 @@
-#include "VDA/VDARecordPtr.h"
+#include "Formats/VDA/VDARecordPtr.h"
 
 #include "Runtime/Exceptions.h"
-#include "VDA/VDAFile.h"
+#include "Formats/VDA/VDAFile.h"
 
 namespace {
 constexpr const char* kSourceFile = "VDA\\VDARecordPtr";

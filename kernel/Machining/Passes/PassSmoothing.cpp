@@ -1,4 +1,4 @@
-#include "Machining/PassSmoothing.h"
+#include "Machining/Passes/PassSmoothing.h"
 
 #include <algorithm>
 #include <cmath>

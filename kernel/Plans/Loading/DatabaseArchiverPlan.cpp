@@ -1,9 +1,9 @@
-#include "Plans/Database/DatabaseArchiverPlan.h"
+#include "Plans/Loading/DatabaseArchiverPlan.h"
 
 #include <atomic>
 #include <cerrno>
 
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Database/EntityCollection.h"
 #include "Database/EntityDatabase.h"
 #include "Database/EntityOrderer.h"

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "Database/EntityArchiveFile.h"
+#include "Database/Archive/EntityArchiveFile.h"
 #include "Plans/Framework/EvaPlan.h"
 #include "Plans/Framework/PlanBase.h"
 

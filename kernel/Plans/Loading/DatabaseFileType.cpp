@@ -1,4 +1,4 @@
-#include "Plans/Database/DatabaseFileType.h"
+#include "Plans/Loading/DatabaseFileType.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <map>
 #include <mutex>
 
-#include "Database/EntityArchiveFile.h"
+#include "Database/Archive/EntityArchiveFile.h"
 #include "Database/EntityDatabase.h"
 #include "Files/MemoryMappedFile.h"
 #include "Runtime/FileException.h"

@@ -1,9 +1,9 @@
-#include "Plans/Database/DatabasePlans.h"
+#include "Plans/Loading/DatabasePlans.h"
 
 #include "Database/EntityFactory.h"
-#include "Plans/Database/DatabaseArchiverPlan.h"
-#include "Plans/Database/DatabaseFileType.h"
-#include "Plans/Database/DatabaseLoaderPlan.h"
+#include "Plans/Loading/DatabaseArchiverPlan.h"
+#include "Plans/Loading/DatabaseFileType.h"
+#include "Plans/Loading/DatabaseLoaderPlan.h"
 #include "Plans/Framework/PlanEvaluatorTable.h"
 
 void RegisterDatabasePlans() {

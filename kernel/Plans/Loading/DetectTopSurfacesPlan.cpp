@@ -1,10 +1,10 @@
-#include "Plans/Database/DetectTopSurfacesPlan.h"
+#include "Plans/Loading/DetectTopSurfacesPlan.h"
 
 #include <algorithm>
 #include <map>
 #include <mutex>
 
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Database/EntityAttributesHolder.h"
 #include "Database/EntityCollection.h"
 #include "Database/EntityDatabase.h"

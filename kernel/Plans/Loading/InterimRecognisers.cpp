@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "Files/MemoryMappedFile.h"
-#include "Plans/Database/DatabaseFileType.h"
+#include "Plans/Loading/DatabaseFileType.h"
 #include "Runtime/FileException.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "PlanarPatches/PlanarPatchBuilder.h"
+#include "Plans/PlanarPatches/PlanarPatchBuilder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,11 +11,11 @@
 #include "Geometry/Curves/Arc2d.h"
 #include "Geometry/GridVal.h"
 #include "Geometry/Polylines/PolylineOrientation.h"
-#include "IGESGeometry/IGESCopiousData.h"
-#include "IGESGeometry/IGESCurveonaParametricSurface.h"
-#include "IGESGeometry/IGESPlane.h"
-#include "IGESGeometry/IGESTransformationMatrix.h"
-#include "IGESGeometry/IGESTrimmedParametricSurface.h"
+#include "Formats/IGES/Entities/Curves/IGESCopiousData.h"
+#include "Formats/IGES/Entities/Surfaces/IGESCurveonaParametricSurface.h"
+#include "Formats/IGES/Entities/Surfaces/IGESPlane.h"
+#include "Formats/IGES/Entities/Structure/IGESTransformationMatrix.h"
+#include "Formats/IGES/Entities/Surfaces/IGESTrimmedParametricSurface.h"
 #include "Machining/AreaOffset/ProfileNesting.h"
 #include "Machining/CutterQueries/ToolBoxFrags.h"
 #include "Machining/Toolpaths/ToolpathFrag.h"

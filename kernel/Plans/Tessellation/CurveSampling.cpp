@@ -1,4 +1,4 @@
-#include "Plans/Database/CurveSampling.h"
+#include "Plans/Tessellation/CurveSampling.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "Plans/Database/EvaBoundariesPlan.h"
+#include "Plans/Tessellation/EvaBoundariesPlan.h"
 
 #include <cmath>
 #include <mutex>
@@ -6,7 +6,7 @@
 
 #include "Database/EntityFactory.h"
 #include "Database/TessBoundaryCollection.h"
-#include "Plans/Database/BoundariesPlan.h"
+#include "Plans/Tessellation/BoundariesPlan.h"
 #include "Plans/Framework/PlanEvaluatorTable.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 

@@ -1,7 +1,7 @@
-#include "Plans/Database/EvaCurveTessellationPlan.h"
+#include "Plans/Tessellation/EvaCurveTessellationPlan.h"
 
 #include "Database/EntityDatabase.h"
-#include "Plans/Database/TessellationPlan.h"
+#include "Plans/Tessellation/TessellationPlan.h"
 #include "Plans/Framework/PlanProgress.h"
 #include "Runtime/Exceptions.h"
 

@@ -3,7 +3,7 @@
 // tolerance by default), untrimmed surfaces grid tessellations, meshes stay as they are; trimmed surfaces are
 // passed over.
 
-#include "Plans/Database/EvaTessellationPlan.h"
+#include "Plans/Tessellation/EvaTessellationPlan.h"
 
 class EvaCurveTessellationPlan : public EvaTessellationPlan {
 public:

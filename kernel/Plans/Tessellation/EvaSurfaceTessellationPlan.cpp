@@ -1,4 +1,4 @@
-#include "Plans/Database/EvaSurfaceTessellationPlan.h"
+#include "Plans/Tessellation/EvaSurfaceTessellationPlan.h"
 
 #include <atomic>
 
@@ -13,10 +13,10 @@
 #include "Database/TessCollection.h"
 #include "Plans/Framework/PlanEvaluatorTable.h"
 #include "Plans/Framework/PlanProgress.h"
-#include "Plans/Database/EvaCurveTessellationPlan.h"
-#include "Plans/Database/SurfaceEvaluators.h"
-#include "Plans/Database/TessellationPlan.h"
-#include "Plans/Database/UntrimSurfacesPlan.h"
+#include "Plans/Tessellation/EvaCurveTessellationPlan.h"
+#include "Plans/Tessellation/SurfaceEvaluators.h"
+#include "Plans/Tessellation/TessellationPlan.h"
+#include "Plans/Tessellation/UntrimSurfacesPlan.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/LogSink.h"

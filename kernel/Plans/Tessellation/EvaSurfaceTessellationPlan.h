@@ -8,7 +8,7 @@
 #include "Database/EntityKey.h"
 #include "Database/Lists.h"
 #include "Geometry/Coordinates.h"
-#include "Plans/Database/EvaTessellationPlan.h"
+#include "Plans/Tessellation/EvaTessellationPlan.h"
 
 class CEntityBase;
 

@@ -1,4 +1,4 @@
-#include "Plans/Database/EvaTessellationPlan.h"
+#include "Plans/Tessellation/EvaTessellationPlan.h"
 
 #include "Database/EntityAttributesHolder.h"
 #include "Database/EntityCollection.h"
@@ -9,9 +9,9 @@
 #include "Evaluator/EvaPCurve.h"
 #include "Evaluator/EvaSurface.h"
 #include "Evaluator/GeometryEvaluatorFactory.h"
-#include "Plans/Database/CurveSampling.h"
-#include "Plans/Database/SurfaceEvaluators.h"
-#include "Plans/Database/TessellationPlan.h"
+#include "Plans/Tessellation/CurveSampling.h"
+#include "Plans/Tessellation/SurfaceEvaluators.h"
+#include "Plans/Tessellation/TessellationPlan.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/Messages.h"

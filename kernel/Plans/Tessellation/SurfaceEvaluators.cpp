@@ -1,4 +1,4 @@
-#include "Plans/Database/SurfaceEvaluators.h"
+#include "Plans/Tessellation/SurfaceEvaluators.h"
 
 #include "Evaluator/GeometryEvaluatorFactory.h"
 

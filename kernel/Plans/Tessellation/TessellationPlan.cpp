@@ -1,6 +1,6 @@
-#include "Plans/Database/TessellationPlan.h"
+#include "Plans/Tessellation/TessellationPlan.h"
 
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Database/TessCollection.h"
 #include "Runtime/Exceptions.h"
 

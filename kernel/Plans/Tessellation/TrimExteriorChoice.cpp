@@ -1,10 +1,10 @@
-#include "Plans/Database/TrimExteriorChoice.h"
+#include "Plans/Tessellation/TrimExteriorChoice.h"
 
 #include "Database/EntityDatabase.h"
 #include "Evaluator/EvaPCurve.h"
 #include "Evaluator/EvaTrimmedSurface.h"
-#include "Plans/Database/CurveSampling.h"
-#include "Plans/Database/TrimmedTriangulation.h"
+#include "Plans/Tessellation/CurveSampling.h"
+#include "Plans/Tessellation/TrimmedTriangulation.h"
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/Messages.h"
 #include "Tessellation/Surfaces/LoopNesting.h"

@@ -1,16 +1,16 @@
-#include "Plans/Database/TrimmedTriangulation.h"
+#include "Plans/Tessellation/TrimmedTriangulation.h"
 
 #include <algorithm>
 
 #include "Evaluator/EvaPCurve.h"
 #include "Evaluator/EvaSurface.h"
-#include "Plans/Database/EvaSurfaceTessellationPlan.h"
+#include "Plans/Tessellation/EvaSurfaceTessellationPlan.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"
 #include "Geometry/Polylines/PointStore.h"
-#include "Plans/Database/CurveSampling.h"
-#include "Plans/Database/TessellationPlan.h"
-#include "Plans/Database/TrimExteriorChoice.h"
+#include "Plans/Tessellation/CurveSampling.h"
+#include "Plans/Tessellation/TessellationPlan.h"
+#include "Plans/Tessellation/TrimExteriorChoice.h"
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/ProgressScope.h"
 #include "Tessellation/Entities/TriangulatedSurface.h"

@@ -1,10 +1,10 @@
-#include "Plans/Database/UntrimSurfacesPlan.h"
+#include "Plans/Tessellation/UntrimSurfacesPlan.h"
 
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Database/EntityCollection.h"
 #include "Database/EntityDatabase.h"
 #include "Database/GeometryBase.h"
-#include "Plans/Database/EvaTessellationPlan.h"
+#include "Plans/Tessellation/EvaTessellationPlan.h"
 #include "Plans/Framework/PlanProgress.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"

@@ -3,7 +3,7 @@
 
 #include <map>
 
-#include "Database/EntityArchiveFile.h"
+#include "Database/Archive/EntityArchiveFile.h"
 #include "Evaluator/EvaTrimmedSurface.h"
 #include "Files/MemoryMappedFile.h"
 #include "GAXOModel.h"

@@ -4,7 +4,7 @@
 #include <numbers>
 
 #include "Evaluator/EvaCurve.h"
-#include "Evaluator/EvaRationalBSplineCurve.h"
+#include "Evaluator/Nurbs/EvaRationalBSplineCurve.h"
 #include "GAXOModel.h"
 
 using namespace gaxo_testing;

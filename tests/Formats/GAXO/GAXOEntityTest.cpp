@@ -10,10 +10,10 @@
 
 #include "Database/EntityFactory.h"
 #include "Database/EntityTypeTable.h"
-#include "GAXOGeometry/Entities/GAXOBSplines.h"
-#include "GAXOGeometry/Entities/GAXOTopology.h"
-#include "GAXOGeometry/GAXOGeometryClasses.h"
-#include "IGESGeometry/IGESGeometryClasses.h"
+#include "Formats/GAXO/Entities/GAXOBSplines.h"
+#include "Formats/GAXO/Entities/GAXOTopology.h"
+#include "Formats/GAXO/GAXOGeometryClasses.h"
+#include "Formats/IGES/Evaluators/IGESGeometryClasses.h"
 #include "Runtime/Exceptions.h"
 #include "support/MemoryEntityArchive.h"
 

@@ -5,7 +5,7 @@
 
 #include "Evaluator/EvaCurve.h"
 #include "Evaluator/EvaTrimmedSurface.h"
-#include "GAXOGeometry/Evaluators/EvaGAXOCompositeCurves.h"
+#include "Formats/GAXO/Evaluators/EvaGAXOCompositeCurves.h"
 #include "GAXOModel.h"
 
 using namespace gaxo_testing;

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "Files/TextError.h"
-#include "IGES/IGESFile.h"
-#include "IGES/IGESRecordPtr.h"
+#include "Formats/IGES/IGESFile.h"
+#include "Formats/IGES/IGESRecordPtr.h"
 #include "Runtime/Exceptions.h"
 #include "support/TempFolder.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "IGES/IGESSendingSystem.h"
+#include "Formats/IGES/IGESSendingSystem.h"
 
 namespace {
 

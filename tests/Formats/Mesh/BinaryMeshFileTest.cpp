@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "MeshReaderTestSupport.h"
-#include "Mesh/DMTFile.h"
-#include "Mesh/TTRFile.h"
+#include "Formats/Mesh/DMTFile.h"
+#include "Formats/Mesh/TTRFile.h"
 
 using namespace mesh_testing;
 

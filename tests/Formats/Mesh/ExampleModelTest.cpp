@@ -6,7 +6,7 @@
 #include <map>
 
 #include "Database/DatabaseTestSupport.h"
-#include "Mesh/STLFile.h"
+#include "Formats/Mesh/STLFile.h"
 #include "Runtime/ProgressScope.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Tessellation/RawSurfaces/RawSurface.h"

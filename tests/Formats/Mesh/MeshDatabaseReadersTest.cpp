@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "MeshReaderTestSupport.h"
-#include "Mesh/DMTFileProperties.h"
-#include "Mesh/MeshDatabaseReaders.h"
-#include "Mesh/RAWFileProperties.h"
-#include "Mesh/TRIFileProperties.h"
-#include "Mesh/TTRFileProperties.h"
-#include "Plans/Database/DatabaseFileType.h"
-#include "Plans/Database/DatabasePlans.h"
+#include "Formats/Mesh/DMTFileProperties.h"
+#include "Entry/MeshDatabaseReaders.h"
+#include "Formats/Mesh/RAWFileProperties.h"
+#include "Formats/Mesh/TRIFileProperties.h"
+#include "Formats/Mesh/TTRFileProperties.h"
+#include "Plans/Loading/DatabaseFileType.h"
+#include "Plans/Loading/DatabasePlans.h"
 
 using namespace mesh_testing;
 

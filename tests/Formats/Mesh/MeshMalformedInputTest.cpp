@@ -7,10 +7,10 @@
 #include <set>
 
 #include "MeshReaderTestSupport.h"
-#include "Mesh/DMTFile.h"
-#include "Mesh/RAWFile.h"
-#include "Mesh/TRIFile.h"
-#include "Mesh/TTRFile.h"
+#include "Formats/Mesh/DMTFile.h"
+#include "Formats/Mesh/RAWFile.h"
+#include "Formats/Mesh/TRIFile.h"
+#include "Formats/Mesh/TTRFile.h"
 
 using namespace mesh_testing;
 

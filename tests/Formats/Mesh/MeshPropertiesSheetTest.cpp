@@ -5,10 +5,10 @@
 
 #include <optional>
 
-#include "Mesh/MeshPropertiesSheets.h"
-#include "Mesh/RAWFileProperties.h"
-#include "Mesh/STLFileProperties.h"
-#include "Mesh/TRIFileProperties.h"
+#include "Formats/Mesh/MeshPropertiesSheets.h"
+#include "Formats/Mesh/RAWFileProperties.h"
+#include "Formats/Mesh/STLFileProperties.h"
+#include "Formats/Mesh/TRIFileProperties.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Files/TextInputOutputFile.h"
-#include "Mesh/MeshRecordPtr.h"
+#include "Formats/Mesh/MeshRecordPtr.h"
 #include "Runtime/LogLineCollector.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/ThreadDatabase.h"

@@ -14,7 +14,7 @@
 #include "Database/ColourDefinition.h"
 #include "Database/EntityAttributesHolder.h"
 #include "Files/TextError.h"
-#include "Mesh/STLFile.h"
+#include "Formats/Mesh/STLFile.h"
 #include "Runtime/FileException.h"
 #include "Runtime/LogLineCollector.h"
 #include "Runtime/LogSink.h"

@@ -10,7 +10,7 @@
 
 #include "Database/DatabaseTestSupport.h"
 #include "Database/EntityAttributesHolder.h"
-#include "Mesh/STLFile.h"
+#include "Formats/Mesh/STLFile.h"
 #include "Runtime/LogLineCollector.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/ProgressScope.h"

@@ -5,8 +5,8 @@
 
 #include "MeshReaderTestSupport.h"
 #include "Database/EntityAttributesHolder.h"
-#include "Mesh/RAWFile.h"
-#include "Mesh/TRIFile.h"
+#include "Formats/Mesh/RAWFile.h"
+#include "Formats/Mesh/TRIFile.h"
 #include "Tessellation/RawSurfaces/RawSurfaceBuilder.h"
 
 using namespace mesh_testing;

@@ -9,7 +9,7 @@
 #include "Database/DatabaseTestSupport.h"
 #include "Runtime/ThreadDatabase.h"
 #include "TMDatabaseWriter.h"
-#include "ToolMaker/TMFile.h"
+#include "Formats/ToolMaker/TMFile.h"
 
 namespace tm_testing {
 

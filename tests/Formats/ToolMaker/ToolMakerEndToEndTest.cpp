@@ -9,14 +9,14 @@
 #include <fstream>
 #include <sstream>
 
-#include "../Plans/DatabasePlanTestSupport.h"
+#include "tests/Plans/DatabasePlanTestSupport.h"
 #include "Database/EntityAttributesHolder.h"
 #include "Evaluator/EvaSurface.h"
 #include "Evaluator/GeometryEvaluatorFactory.h"
 #include "TMModel.h"
-#include "ToolMaker/Entities/TMBase.h"
-#include "ToolMaker/Entities/TMTrimmedSurface.h"
-#include "ToolMaker/TMDatabaseReader.h"
+#include "Formats/ToolMaker/Entities/TMBase.h"
+#include "Formats/ToolMaker/Entities/TMTrimmedSurface.h"
+#include "Entry/TMDatabaseReader.h"
 #include "support/ToolRun.h"
 
 using namespace tm_testing;

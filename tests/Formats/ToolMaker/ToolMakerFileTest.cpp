@@ -5,21 +5,21 @@
 
 #include <cmath>
 
-#include "../Plans/DatabasePlanTestSupport.h"
+#include "tests/Plans/DatabasePlanTestSupport.h"
 #include "Database/EntityFactory.h"
-#include "Plans/Database/DatabaseFileType.h"
+#include "Plans/Loading/DatabaseFileType.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "TMModel.h"
-#include "ToolMaker/Entities/TMAxisEntities.h"
-#include "ToolMaker/Entities/TMBiarc.h"
-#include "ToolMaker/Entities/TMBoundary.h"
-#include "ToolMaker/Entities/TMNurbs.h"
-#include "ToolMaker/Entities/TMPCurve.h"
-#include "ToolMaker/Entities/TMPoint.h"
-#include "ToolMaker/Entities/TMPolysurf.h"
-#include "ToolMaker/Entities/TMTrimmedSurface.h"
-#include "ToolMaker/TMDatabaseReader.h"
-#include "ToolMaker/TMItemLayout.h"
+#include "Formats/ToolMaker/Entities/TMAxisEntities.h"
+#include "Formats/ToolMaker/Entities/TMBiarc.h"
+#include "Formats/ToolMaker/Entities/TMBoundary.h"
+#include "Formats/ToolMaker/Entities/TMNurbs.h"
+#include "Formats/ToolMaker/Entities/TMPCurve.h"
+#include "Formats/ToolMaker/Entities/TMPoint.h"
+#include "Formats/ToolMaker/Entities/TMPolysurf.h"
+#include "Formats/ToolMaker/Entities/TMTrimmedSurface.h"
+#include "Entry/TMDatabaseReader.h"
+#include "Formats/ToolMaker/TMItemLayout.h"
 #include "support/MemoryEntityArchive.h"
 
 using namespace tm_testing;

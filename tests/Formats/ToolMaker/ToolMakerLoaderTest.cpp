@@ -13,10 +13,10 @@
 #include "Runtime/LogSink.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "TMModel.h"
-#include "ToolMaker/Entities/TMBoundary.h"
-#include "ToolMaker/Entities/TMPCurve.h"
-#include "ToolMaker/Entities/TMTrimmedSurface.h"
-#include "ToolMaker/TMDatabaseReader.h"
+#include "Formats/ToolMaker/Entities/TMBoundary.h"
+#include "Formats/ToolMaker/Entities/TMPCurve.h"
+#include "Formats/ToolMaker/Entities/TMTrimmedSurface.h"
+#include "Entry/TMDatabaseReader.h"
 
 using namespace tm_testing;
 using testing_support::TestDatabase;

@@ -10,7 +10,7 @@
 #include "Evaluator/EvaSurface.h"
 #include "Evaluator/GeometryEvaluatorFactory.h"
 #include "TMModel.h"
-#include "ToolMaker/TMDatabaseReader.h"
+#include "Entry/TMDatabaseReader.h"
 
 using namespace tm_testing;
 using testing_support::TestDatabase;

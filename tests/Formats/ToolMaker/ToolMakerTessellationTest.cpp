@@ -8,13 +8,13 @@
 #include <cstring>
 #include <limits>
 
-#include "../Plans/DatabasePlanTestSupport.h"
-#include "Plans/Database/EvaSurfaceTessellationPlan.h"
-#include "Plans/Database/TessellationPlan.h"
+#include "tests/Plans/DatabasePlanTestSupport.h"
+#include "Plans/Tessellation/EvaSurfaceTessellationPlan.h"
+#include "Plans/Tessellation/TessellationPlan.h"
 #include "Runtime/SystemQueries.h"
 #include "TMModel.h"
 #include "Tessellation/TessellationClasses.h"
-#include "ToolMaker/TMDatabaseReader.h"
+#include "Entry/TMDatabaseReader.h"
 
 using namespace tm_testing;
 

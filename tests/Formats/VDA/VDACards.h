@@ -8,7 +8,7 @@
 
 #include "Database/DatabaseTestSupport.h"
 #include "Runtime/ThreadDatabase.h"
-#include "VDA/VDAFile.h"
+#include "Formats/VDA/VDAFile.h"
 
 namespace vda_testing {
 

@@ -9,9 +9,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "../Plans/DatabasePlanTestSupport.h"
-#include "VDA/VDADatabaseReader.h"
-#include "VDAGeometry/VDAGeometryClasses.h"
+#include "tests/Plans/DatabasePlanTestSupport.h"
+#include "Entry/VDADatabaseReader.h"
+#include "Formats/VDA/Evaluators/VDAGeometryClasses.h"
 #include "VDAModel.h"
 #include "support/ToolRun.h"
 #include "tests/Machining/DropCutterOracle.h"

@@ -9,9 +9,9 @@
 #include "Evaluator/GeometryEvaluatorFactory.h"
 #include "Runtime/LogLineCollector.h"
 #include "Runtime/LogSink.h"
-#include "VDAGeometry/EvaVDAClosedCurveSetOnSurface.h"
-#include "VDAGeometry/EvaVDACurveOnSurface.h"
-#include "VDAGeometry/VDAGeometryClasses.h"
+#include "Formats/VDA/Evaluators/EvaVDAClosedCurveSetOnSurface.h"
+#include "Formats/VDA/Evaluators/EvaVDACurveOnSurface.h"
+#include "Formats/VDA/Evaluators/VDAGeometryClasses.h"
 #include "VDAModel.h"
 
 using namespace vda_testing;

@@ -6,9 +6,9 @@
 
 #include <vector>
 
-#include "../Plans/TessellationArea.h"
+#include "tests/Plans/TessellationArea.h"
 #include "Tessellation/TessellationClasses.h"
-#include "VDAGeometry/VDAGeometryClasses.h"
+#include "Formats/VDA/Evaluators/VDAGeometryClasses.h"
 #include "VDAModel.h"
 
 using namespace vda_testing;

@@ -7,10 +7,10 @@
 #include "Runtime/LogLineCollector.h"
 #include "Runtime/LogSink.h"
 #include "Templates/TypedDtbObjectPtrR.h"
-#include "VDA/VDAFilePropertiesSheet.h"
+#include "Formats/VDA/VDAFilePropertiesSheet.h"
 #include "VDACards.h"
-#include "VDAGeometry/VDAGeometryClasses.h"
-#include "VDAGeometry/VDAPoints.h"
+#include "Formats/VDA/Evaluators/VDAGeometryClasses.h"
+#include "Formats/VDA/Entities/VDAPoints.h"
 
 using namespace vda_testing;
 using testing_support::TestDatabase;

@@ -7,12 +7,12 @@
 #include "Plans/DatabasePlanTestSupport.h"
 #include "Database/EntityAttributesHolder.h"
 #include "Database/EntityCollection.h"
-#include "Plans/Database/DatabaseFileType.h"
-#include "Plans/Database/DetectTopSurfacesPlan.h"
+#include "Plans/Loading/DatabaseFileType.h"
+#include "Plans/Loading/DetectTopSurfacesPlan.h"
 #include "Plans/Framework/PlanEvaluatorTable.h"
-#include "VDA/VDADatabaseReader.h"
-#include "VDA/VDAFileProperties.h"
-#include "VDAGeometry/VDAGeometryClasses.h"
+#include "Entry/VDADatabaseReader.h"
+#include "Formats/VDA/VDAFileProperties.h"
+#include "Formats/VDA/Evaluators/VDAGeometryClasses.h"
 #include "VDAModel.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "Evaluator/GeometryEvaluatorFactory.h"
 #include "Runtime/LogLineCollector.h"
 #include "Runtime/LogSink.h"
-#include "VDAGeometry/VDAGeometryClasses.h"
+#include "Formats/VDA/Evaluators/VDAGeometryClasses.h"
 #include "VDAModel.h"
 
 using namespace vda_testing;

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Geometry/GridVal.h"
-#include "Machining/PassSmoothing.h"
+#include "Machining/Passes/PassSmoothing.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "Database/EntityCollection.h"
 #include "Plans/Framework/EvaPlan.h"
-#include "PlanTestSupport.h"
+#include "tests/Plans/PlanTestSupport.h"
 #include "Runtime/Exceptions.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"

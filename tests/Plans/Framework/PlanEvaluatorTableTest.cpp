@@ -4,7 +4,7 @@
 
 #include "Database/NullEntity.h"
 #include "Machining/BoxSets/EvaDrawSurfaceCollection.h"
-#include "MachiningBaseFixture.h"
+#include "tests/Plans/MachiningBaseFixture.h"
 #include "Plans/Framework/PlanEvaluatorTable.h"
 #include "Tessellation/Evaluators/DrawingCollections.h"
 

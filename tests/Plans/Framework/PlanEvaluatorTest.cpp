@@ -8,7 +8,7 @@
 #include "Database/EntityAttributesHolder.h"
 #include "Plans/Framework/EvaPlan.h"
 #include "Plans/Framework/PlanKind.h"
-#include "PlanTestSupport.h"
+#include "tests/Plans/PlanTestSupport.h"
 #include "Runtime/Exceptions.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "MemoryArchive.h"
+#include "tests/Plans/MemoryArchive.h"
 #include "Plans/Framework/PlanOfPlans.h"
-#include "PlanTestSupport.h"
+#include "tests/Plans/PlanTestSupport.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "MemoryArchive.h"
+#include "tests/Plans/MemoryArchive.h"
 #include "Plans/Framework/PlanParameter.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Database/EntityCollection.h"
-#include "PlanTestSupport.h"
+#include "tests/Plans/PlanTestSupport.h"
 #include "support/MemoryEntityArchive.h"
 
 namespace {

@@ -17,8 +17,8 @@
 #include "Machining/Toolpaths/ToolpathGeometry.h"
 #include "Machining/Toolpaths/ToolpathKinds.h"
 #include "Machining/Toolpaths/ToolpathMoveIterator.h"
-#include "MachiningBaseFixture.h"
-#include "MillFragFixture.h"
+#include "tests/Plans/MachiningBaseFixture.h"
+#include "tests/Plans/MillFragFixture.h"
 #include "Plans/Linking/GeneralLinkerEvaluator.h"
 
 namespace {

@@ -7,11 +7,11 @@
 #include <memory>
 
 #include "Database/EntityFactory.h"
-#include "MemoryArchive.h"
+#include "tests/Plans/MemoryArchive.h"
 #include "Plans/Linking/GeneralLinkerPlan.h"
 #include "Plans/Linking/LinkingGridPlans.h"
 #include "Plans/Framework/MachiningPlanGroups.h"
-#include "PlanTestSupport.h"
+#include "tests/Plans/PlanTestSupport.h"
 #include "Runtime/Exceptions.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "Plans/Linking/GeneralLinkerPlan.h"
 #include "Plans/Linking/LinkingGridPlans.h"
 #include "Plans/Linking/LinkingPlanClasses.h"
-#include "PlanTestSupport.h"
+#include "tests/Plans/PlanTestSupport.h"
 
 namespace {
 

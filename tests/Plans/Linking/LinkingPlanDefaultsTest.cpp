@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Plans/Framework/EvaPlan.h"
-#include "SurfaceModelStandIn.h"
+#include "tests/Plans/SurfaceModelStandIn.h"
 
 namespace {
 

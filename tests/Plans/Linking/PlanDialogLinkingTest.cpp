@@ -10,7 +10,7 @@
 #include "UI/PlanDialogLinking.h"
 #include "UI/PlanDialogPages.h"
 #include "Templates/TypedDtbObjectPtrR.h"
-#include "PlanTestSupport.h"
+#include "tests/Plans/PlanTestSupport.h"
 
 namespace {
 

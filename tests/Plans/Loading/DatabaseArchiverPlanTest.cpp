@@ -6,7 +6,7 @@
 #include <optional>
 #include <sys/resource.h>
 
-#include "DatabasePlanTestSupport.h"
+#include "tests/Plans/DatabasePlanTestSupport.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/FileException.h"
 

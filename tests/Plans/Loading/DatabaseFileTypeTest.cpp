@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "Database/ArchiveFixtureBuilder.h"
-#include "DatabasePlanTestSupport.h"
-#include "Plans/Database/DatabaseFileType.h"
+#include "tests/Plans/DatabasePlanTestSupport.h"
+#include "Plans/Loading/DatabaseFileType.h"
 
 namespace {
 

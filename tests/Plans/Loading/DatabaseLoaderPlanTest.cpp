@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "Database/ArchiveFixtureBuilder.h"
-#include "Database/EntityArchiveFile.h"
-#include "DatabasePlanTestSupport.h"
-#include "Database/EntityArchiveFileProperties.h"
+#include "Database/Archive/EntityArchiveFile.h"
+#include "tests/Plans/DatabasePlanTestSupport.h"
+#include "Database/Archive/EntityArchiveFileProperties.h"
 #include "Files/InputFileProperties.h"
 #include "Files/MemoryMappedFile.h"
-#include "Plans/Database/DatabaseFileType.h"
+#include "Plans/Loading/DatabaseFileType.h"
 #include "Plans/Framework/PlanProgress.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/KernelSettings.h"

@@ -5,8 +5,8 @@
 
 #include "Database/EntityAttributesHolder.h"
 #include "Database/EntityCollection.h"
-#include "PlanTestSupport.h"
-#include "Plans/Database/DetectTopSurfacesPlan.h"
+#include "tests/Plans/PlanTestSupport.h"
+#include "Plans/Loading/DetectTopSurfacesPlan.h"
 #include "Plans/Framework/PlanEvaluatorTable.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "MachiningBaseFixture.h"
+#include "tests/Plans/MachiningBaseFixture.h"
 
 namespace machining_base_test {
 namespace {

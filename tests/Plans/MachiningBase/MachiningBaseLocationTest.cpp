@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "MachiningBaseFixture.h"
+#include "tests/Plans/MachiningBaseFixture.h"
 #include "Machining/CutterQueries/DropCutter.h"
 #include "Machining/CutterQueries/ToolBoxSetRaw.h"
 #include "Runtime/NumericHelpers.h"

@@ -6,11 +6,11 @@
 
 #include "Machining/Weave/Weave.h"
 
-#include "MachiningBaseFixture.h"
+#include "tests/Plans/MachiningBaseFixture.h"
 #include "Machining/Toolpaths/FragCreation.h"
 #include "Machining/CutterQueries/ToolBoxFragSets.h"
 #include "Machining/CutterQueries/ToolBoxSetRaw.h"
-#include "MillFragFixture.h"
+#include "tests/Plans/MillFragFixture.h"
 #include "tests/Machining/ToolBoxFixtures.h"
 
 namespace machining_base_test {

@@ -3,7 +3,7 @@
 
 #include <random>
 
-#include "MachiningBaseFixture.h"
+#include "tests/Plans/MachiningBaseFixture.h"
 #include "Machining/Toolpaths/CutterProfile.h"
 #include "Machining/Toolpaths/FragCreation.h"
 #include "Runtime/SystemQueries.h"

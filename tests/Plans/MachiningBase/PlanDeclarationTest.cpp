@@ -7,7 +7,7 @@
 #include "Plans/Framework/PlanBase.h"
 #include "Plans/Framework/PlanKind.h"
 #include "Plans/Framework/PlanTypeTable.h"
-#include "PlanTestSupport.h"
+#include "tests/Plans/PlanTestSupport.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "MachiningBaseFixture.h"
+#include "tests/Plans/MachiningBaseFixture.h"
 #include "Machining/CutterQueries/DropCutter.h"
 #include "Runtime/ProgressScope.h"
 #include "tests/Machining/ToolpathTestSupport.h"

@@ -15,9 +15,9 @@
 #include "Machining/Toolpaths/FragAdjacencyTree.h"
 #include "Machining/Toolpaths/ToolpathKinds.h"
 #include "Machining/Toolpaths/ToolpathOffsetCopy.h"
-#include "MachiningBaseFixture.h"
-#include "MemoryArchive.h"
-#include "MillFragFixture.h"
+#include "tests/Plans/MachiningBaseFixture.h"
+#include "tests/Plans/MemoryArchive.h"
+#include "tests/Plans/MillFragFixture.h"
 #include "Plans/Passes/AxiallyOffsetPassesEvaluator.h"
 #include "Plans/Passes/AxiallyOffsetPassesPlan.h"
 

@@ -6,10 +6,10 @@
 #include <cmath>
 #include <functional>
 
-#include "ConstantStepoverFixture.h"
+#include "tests/Plans/ConstantStepoverFixture.h"
 #include "Runtime/SystemQueries.h"
-#include "MillFragFixture.h"
-#include "StageRecorder.h"
+#include "tests/Plans/MillFragFixture.h"
+#include "tests/Plans/StageRecorder.h"
 
 namespace constant_stepover_test {
 namespace {

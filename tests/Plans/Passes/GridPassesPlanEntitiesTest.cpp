@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "Database/EntityFactory.h"
-#include "MemoryArchive.h"
+#include "tests/Plans/MemoryArchive.h"
 #include "Plans/CataloguePlan.h"
 #include "Plans/Passes/GridPassesPlanEntities.h"
 #include "Runtime/Exceptions.h"

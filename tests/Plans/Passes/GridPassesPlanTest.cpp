@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "MachiningBaseFixture.h"
+#include "tests/Plans/MachiningBaseFixture.h"
 #include "Plans/Passes/GridPassesPlan.h"
 #include "Plans/Passes/GridPassesPlanEntities.h"
 #include "Plans/Framework/PlanProgress.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "MorphDriveFixture.h"
-#include "PlanTestSupport.h"
+#include "tests/Plans/MorphDriveFixture.h"
+#include "tests/Plans/PlanTestSupport.h"
 #include "Plans/Passes/MorphedPassesGraph.h"
 
 namespace morph_test {

@@ -10,8 +10,8 @@
 #include <set>
 #include <vector>
 
-#include "MorphDriveFixture.h"
-#include "PlanTestSupport.h"
+#include "tests/Plans/MorphDriveFixture.h"
+#include "tests/Plans/PlanTestSupport.h"
 #include "Plans/Passes/MorphedPassesMorph.h"
 #include "Plans/Passes/MorphedPassesSeam.h"
 

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "MachiningBaseFixture.h"
+#include "tests/Plans/MachiningBaseFixture.h"
 #include "Plans/Passes/GridPassesPlanEntities.h"
 #include "Plans/Passes/MorphedPassesEvaluator.h"
 #include "Plans/Framework/PlanProgress.h"

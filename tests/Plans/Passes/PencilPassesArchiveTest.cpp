@@ -14,7 +14,7 @@
 #include <regex>
 #include <sstream>
 
-#include "DatabasePlanTestSupport.h"
+#include "tests/Plans/DatabasePlanTestSupport.h"
 #include "Machining/ToolpathClasses.h"
 #include "Tessellation/Entities/TessBoundary.h"
 #include "Tessellation/TessellationClasses.h"

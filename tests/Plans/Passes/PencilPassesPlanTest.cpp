@@ -10,9 +10,9 @@
 
 #include "Database/EntityFactory.h"
 #include "Machining/CutterQueries/ToolBoxFragSets.h"
-#include "MachiningBaseFixture.h"
-#include "MemoryArchive.h"
-#include "PencilChainShapes.h"
+#include "tests/Plans/MachiningBaseFixture.h"
+#include "tests/Plans/MemoryArchive.h"
+#include "tests/Plans/PencilChainShapes.h"
 #include "Plans/Passes/PencilPassesPlan.h"
 #include "Plans/Framework/PlanParameter.h"
 #include "Plans/Framework/PlanProgress.h"

@@ -12,7 +12,7 @@
 #include "UI/PlanDialogPasses.h"
 #include "Plans/Passes/PlanarPatchPlan.h"
 #include "Runtime/Messages.h"
-#include "PlanTestSupport.h"
+#include "tests/Plans/PlanTestSupport.h"
 
 namespace {
 

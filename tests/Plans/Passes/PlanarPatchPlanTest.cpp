@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "Database/EntityFactory.h"
-#include "MachiningBaseFixture.h"
-#include "MemoryArchive.h"
+#include "tests/Plans/MachiningBaseFixture.h"
+#include "tests/Plans/MemoryArchive.h"
 #include "Plans/Passes/PlanarPatchPlan.h"
 #include "Runtime/Exceptions.h"
 

@@ -9,8 +9,8 @@
 #include "Database/CollectionMemberServices.h"
 #include "Database/TessCollection.h"
 #include "Plans/Framework/EvaPlan.h"
-#include "PlanTestSupport.h"
-#include "SurfaceModelStandIn.h"
+#include "tests/Plans/PlanTestSupport.h"
+#include "tests/Plans/SurfaceModelStandIn.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 
 namespace {

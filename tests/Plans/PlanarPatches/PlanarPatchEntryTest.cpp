@@ -11,8 +11,8 @@
 #include <sstream>
 #include <string>
 
-#include "../IGESGeometry/IGESNurbsPart.h"
-#include "../Plans/PlanTestSupport.h"
+#include "tests/Formats/IGES/Evaluators/IGESNurbsPart.h"
+#include "tests/Plans/PlanTestSupport.h"
 #include "support/ToolRun.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <numbers>
 
 #include "Database/TessBoundaryCollection.h"
-#include "MemoryArchive.h"
-#include "PlanTestSupport.h"
-#include "Plans/Database/BoundariesPlan.h"
-#include "Plans/Database/EvaBoundariesPlan.h"
+#include "tests/Plans/MemoryArchive.h"
+#include "tests/Plans/PlanTestSupport.h"
+#include "Plans/Tessellation/BoundariesPlan.h"
+#include "Plans/Tessellation/EvaBoundariesPlan.h"
 #include "Plans/Framework/PlanEvaluatorTable.h"
 #include "Runtime/Exceptions.h"
 #include "Templates/TypedDtbObjectPtrR.h"

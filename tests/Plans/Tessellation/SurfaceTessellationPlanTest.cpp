@@ -8,18 +8,18 @@
 #include <random>
 
 #include "support/PeerAbsent.h"
-#include "CadTestSurfaces.h"
+#include "tests/Plans/CadTestSurfaces.h"
 #ifdef MILLROOK_HAVE_OCCT
-#include "OcctFaces.h"
+#include "tests/Plans/OcctFaces.h"
 #endif
 #include "Database/EntityAttributesHolder.h"
 #include "Database/EntityCollection.h"
-#include "PlanTestSupport.h"
-#include "Plans/Database/DetectTopSurfacesPlan.h"
-#include "Plans/Database/EvaSurfaceTessellationPlan.h"
-#include "Plans/Database/SurfaceEvaluators.h"
-#include "Plans/Database/TessellationPlan.h"
-#include "Plans/Database/UntrimSurfacesPlan.h"
+#include "tests/Plans/PlanTestSupport.h"
+#include "Plans/Loading/DetectTopSurfacesPlan.h"
+#include "Plans/Tessellation/EvaSurfaceTessellationPlan.h"
+#include "Plans/Tessellation/SurfaceEvaluators.h"
+#include "Plans/Tessellation/TessellationPlan.h"
+#include "Plans/Tessellation/UntrimSurfacesPlan.h"
 #include "Plans/Framework/PlanEvaluatorTable.h"
 #include "Plans/Framework/PlanProgress.h"
 #include "Runtime/ProgressScope.h"

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "MachiningBaseFixture.h"
-#include "MemoryArchive.h"
+#include "tests/Plans/MachiningBaseFixture.h"
+#include "tests/Plans/MemoryArchive.h"
 #include "Plans/ZLevel/HorizontalAreaPasses.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/ProgressScope.h"

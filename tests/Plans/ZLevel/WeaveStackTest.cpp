@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "MachiningBaseFixture.h"
+#include "tests/Plans/MachiningBaseFixture.h"
 #include "Plans/ZLevel/EvaZProfilePlan.h"
 #include "Plans/ZLevel/ZProfilePlan.h"
 

@@ -16,7 +16,7 @@
 #include "Plans/Framework/PlanProgress.h"
 #include "Runtime/ProgressScope.h"
 #include "Runtime/TimerCategory.h"
-#include "ZProfileFixture.h"
+#include "tests/Plans/ZProfileFixture.h"
 
 namespace machining_base_test {
 namespace {

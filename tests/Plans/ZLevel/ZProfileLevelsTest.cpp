@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "Machining/Toolpaths/ToolpathFrag.h"
-#include "ZProfileFixture.h"
+#include "tests/Plans/ZProfileFixture.h"
 
 namespace machining_base_test {
 namespace {

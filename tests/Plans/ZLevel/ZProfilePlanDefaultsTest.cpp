@@ -6,7 +6,7 @@
 #include <optional>
 #include <sstream>
 
-#include "MachiningBaseFixture.h"
+#include "tests/Plans/MachiningBaseFixture.h"
 #include "Plans/ZLevel/ZProfilePlan.h"
 
 namespace machining_base_test {

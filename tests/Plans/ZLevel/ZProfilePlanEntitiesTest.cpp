@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "Database/EntityFactory.h"
-#include "MemoryArchive.h"
+#include "tests/Plans/MemoryArchive.h"
 #include "Plans/CataloguePlan.h"
 #include "Plans/ZLevel/ZProfilePlan.h"
 #include "Runtime/Exceptions.h"

@@ -15,8 +15,8 @@
 #include "Runtime/Exceptions.h"
 #include "Runtime/SystemQueries.h"
 #include "Runtime/TimerCategory.h"
-#include "StageRecorder.h"
-#include "ZProfileFixture.h"
+#include "tests/Plans/StageRecorder.h"
+#include "tests/Plans/ZProfileFixture.h"
 
 namespace machining_base_test {
 namespace {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "MachiningBaseFixture.h"
+#include "tests/Plans/MachiningBaseFixture.h"
 #include "Machining/Toolpaths/ToolpathFrag.h"
 #include "Plans/ZLevel/EvaZProfilePlan.h"
 #include "Plans/ZLevel/ZProfilePlan.h"

@@ -1,4 +1,4 @@
-#include "GAXOGeometry/Entities/GAXOBSplines.h"
+#include "Formats/GAXO/Entities/GAXOBSplines.h"
 
 #include <cstdint>
 

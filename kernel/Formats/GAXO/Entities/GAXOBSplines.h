@@ -4,8 +4,8 @@
 // knots and weights are checked when read back: distinct knots must increase, their multiplicities add up to
 // degree + control points + 1, and weights must be positive (8012 otherwise).
 
-#include "GAXOGeometry/Entities/GAXOCurves.h"
-#include "GAXOGeometry/Entities/GAXOSurfaces.h"
+#include "Formats/GAXO/Entities/GAXOCurves.h"
+#include "Formats/GAXO/Entities/GAXOSurfaces.h"
 
 // Distinct knots with their multiplicities, as the toolkit gives them.
 struct GAXOKnots {

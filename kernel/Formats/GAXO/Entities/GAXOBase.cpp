@@ -1,8 +1,8 @@
-#include "GAXOGeometry/Entities/GAXOBase.h"
+#include "Formats/GAXO/Entities/GAXOBase.h"
 
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Runtime/Exceptions.h"
-#include "VDAGeometry/VDABase.h"
+#include "Formats/VDA/Entities/VDABase.h"
 
 namespace {
 constexpr std::int32_t kVersion = 1;

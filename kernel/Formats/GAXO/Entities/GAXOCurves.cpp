@@ -1,4 +1,4 @@
-#include "GAXOGeometry/Entities/GAXOCurves.h"
+#include "Formats/GAXO/Entities/GAXOCurves.h"
 
 namespace {
 

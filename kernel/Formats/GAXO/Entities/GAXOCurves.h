@@ -4,7 +4,7 @@
 // curves use. A logical holds -1 where the toolkit gives no value; counts kept beside lists are fields of
 // their own and are not derived from the lists.
 
-#include "GAXOGeometry/Entities/GAXOPlacements.h"
+#include "Formats/GAXO/Entities/GAXOPlacements.h"
 
 class CGAXOCurve : public CGAXOGeometricRepresentationItem {
 public:

@@ -1,10 +1,10 @@
-#include "GAXOGeometry/Entities/GAXOEntityClasses.h"
+#include "Formats/GAXO/Entities/GAXOEntityClasses.h"
 
 #include <mutex>
 
 #include "Database/EntityFactory.h"
-#include "GAXOGeometry/Entities/GAXOBSplines.h"
-#include "GAXOGeometry/Entities/GAXOTopology.h"
+#include "Formats/GAXO/Entities/GAXOBSplines.h"
+#include "Formats/GAXO/Entities/GAXOTopology.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "GAXOGeometry/Entities/GAXOPlacements.h"
+#include "Formats/GAXO/Entities/GAXOPlacements.h"
 
 #include <cmath>
 

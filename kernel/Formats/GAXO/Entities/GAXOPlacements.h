@@ -2,7 +2,7 @@
 // The positional items of a toolkit model: points, directions, vectors, axis placements and cartesian
 // transformation operators. Values are kept exactly as the toolkit gives them: nothing is normalised.
 
-#include "GAXOGeometry/Entities/GAXOBase.h"
+#include "Formats/GAXO/Entities/GAXOBase.h"
 
 class CGAXOGeometricRepresentationItem : public CGAXOBase {
 public:

@@ -1,4 +1,4 @@
-#include "GAXOGeometry/Entities/GAXOSurfaces.h"
+#include "Formats/GAXO/Entities/GAXOSurfaces.h"
 
 namespace {
 

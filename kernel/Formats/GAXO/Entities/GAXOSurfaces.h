@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "GAXOGeometry/Entities/GAXOPlacements.h"
+#include "Formats/GAXO/Entities/GAXOPlacements.h"
 
 using GAXOKeyGrid = std::vector<std::vector<CEntityKey>>;
 

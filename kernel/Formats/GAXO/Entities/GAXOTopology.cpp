@@ -1,4 +1,4 @@
-#include "GAXOGeometry/Entities/GAXOTopology.h"
+#include "Formats/GAXO/Entities/GAXOTopology.h"
 
 void CGAXOTopologicalRepresentationItem::Fields(GAXOFields& fields) {
   fields.Version();

@@ -3,7 +3,7 @@
 // sets that group loose geometry. They keep the model's structure only: topology reports none of the
 // entities it references.
 
-#include "GAXOGeometry/Entities/GAXOPlacements.h"
+#include "Formats/GAXO/Entities/GAXOPlacements.h"
 
 class CGAXOTopologicalRepresentationItem : public CGAXOBase {
 public:

@@ -1,7 +1,7 @@
-#include "GAXOGeometry/Evaluators/EvaGAXOBSplines.h"
+#include "Formats/GAXO/Evaluators/EvaGAXOBSplines.h"
 
-#include "GAXOGeometry/Entities/GAXOBSplines.h"
-#include "GAXOGeometry/Evaluators/GAXOEvaluatorSupport.h"
+#include "Formats/GAXO/Entities/GAXOBSplines.h"
+#include "Formats/GAXO/Evaluators/GAXOEvaluatorSupport.h"
 #include "Runtime/Exceptions.h"
 
 namespace {

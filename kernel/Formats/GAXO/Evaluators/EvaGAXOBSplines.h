@@ -7,8 +7,8 @@
 
 #include <limits>
 
-#include "Evaluator/EvaRationalBSplineCurve.h"
-#include "Evaluator/EvaRationalBSplineSurface.h"
+#include "Evaluator/Nurbs/EvaRationalBSplineCurve.h"
+#include "Evaluator/Nurbs/EvaRationalBSplineSurface.h"
 #include "Evaluator/GeometryEvaluatorFactory.h"
 
 struct GAXOKnots;

@@ -1,7 +1,7 @@
-#include "GAXOGeometry/Evaluators/EvaGAXOCompositeCurves.h"
+#include "Formats/GAXO/Evaluators/EvaGAXOCompositeCurves.h"
 
-#include "GAXOGeometry/Entities/GAXOCurves.h"
-#include "GAXOGeometry/Evaluators/GAXOEvaluatorSupport.h"
+#include "Formats/GAXO/Entities/GAXOCurves.h"
+#include "Formats/GAXO/Evaluators/GAXOEvaluatorSupport.h"
 #include "Geometry/SortedLists.h"
 #include "Runtime/Exceptions.h"
 

@@ -1,7 +1,7 @@
-#include "GAXOGeometry/Evaluators/EvaGAXOCurveBoundedSurface.h"
+#include "Formats/GAXO/Evaluators/EvaGAXOCurveBoundedSurface.h"
 
-#include "GAXOGeometry/Entities/GAXOSurfaces.h"
-#include "GAXOGeometry/Evaluators/GAXOEvaluatorSupport.h"
+#include "Formats/GAXO/Entities/GAXOSurfaces.h"
+#include "Formats/GAXO/Evaluators/GAXOEvaluatorSupport.h"
 #include "Runtime/Exceptions.h"
 
 EvaGAXOCurveBoundedSurface::EvaGAXOCurveBoundedSurface(const CGeometryEvaluatorArgs& args)

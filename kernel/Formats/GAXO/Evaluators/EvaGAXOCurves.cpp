@@ -1,9 +1,9 @@
-#include "GAXOGeometry/Evaluators/EvaGAXOCurves.h"
+#include "Formats/GAXO/Evaluators/EvaGAXOCurves.h"
 
 #include <cmath>
 
-#include "GAXOGeometry/Entities/GAXOCurves.h"
-#include "GAXOGeometry/Evaluators/GAXOEvaluatorSupport.h"
+#include "Formats/GAXO/Entities/GAXOCurves.h"
+#include "Formats/GAXO/Evaluators/GAXOEvaluatorSupport.h"
 #include "Geometry/SortedLists.h"
 #include "Runtime/Exceptions.h"
 #include "Templates/TypedDtbObjectPtrR.h"

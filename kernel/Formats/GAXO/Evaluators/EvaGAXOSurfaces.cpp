@@ -1,12 +1,12 @@
-#include "GAXOGeometry/Evaluators/EvaGAXOSurfaces.h"
+#include "Formats/GAXO/Evaluators/EvaGAXOSurfaces.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "GAXOGeometry/Entities/GAXOCurves.h"
-#include "GAXOGeometry/Entities/GAXOSurfaces.h"
-#include "GAXOGeometry/Evaluators/GAXOEvaluatorSupport.h"
+#include "Formats/GAXO/Entities/GAXOCurves.h"
+#include "Formats/GAXO/Entities/GAXOSurfaces.h"
+#include "Formats/GAXO/Evaluators/GAXOEvaluatorSupport.h"
 #include "Geometry/SortedLists.h"
 #include "Runtime/Exceptions.h"
 #include "Templates/TypedDtbObjectPtrR.h"

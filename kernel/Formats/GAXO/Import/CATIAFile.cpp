@@ -1,12 +1,12 @@
-#include "GAXOGeometry/Import/CATIAFile.h"
+#include "Formats/GAXO/Import/CATIAFile.h"
 
 #include <cstring>
 
 #include "Database/EntityDatabase.h"
 #include "Database/SourceEntity.h"
-#include "GAXOGeometry/Import/ToolkitReadScope.h"
-#include "GAXOToolkit/Properties/GAXOFileProperties.h"
-#include "GAXOToolkit/ToolkitBinding.h"
+#include "Formats/GAXO/Import/ToolkitReadScope.h"
+#include "Formats/GAXO/Properties/GAXOFileProperties.h"
+#include "Formats/GAXO/Toolkit/ToolkitBinding.h"
 #include "Runtime/ProgressScope.h"
 #include "UI/SmallDialogs.h"
 

@@ -3,7 +3,7 @@
 // answers for itself when nobody can be asked), each item of a model's geometry table by its kind, faces from
 // the library's parameter-space boundaries.
 
-#include "GAXOGeometry/Import/GAXOFile.h"
+#include "Formats/GAXO/Import/GAXOFile.h"
 
 class CCATIAFile : public CGAXOFile {
 public:

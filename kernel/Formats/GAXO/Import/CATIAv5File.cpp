@@ -1,4 +1,4 @@
-#include "GAXOGeometry/Import/CATIAv5File.h"
+#include "Formats/GAXO/Import/CATIAv5File.h"
 
 #include <atomic>
 #include <cstdio>
@@ -7,10 +7,10 @@
 
 #include "Database/EntityDatabase.h"
 #include "Database/SourceEntity.h"
-#include "GAXOGeometry/Entities/GAXOSurfaces.h"
-#include "GAXOGeometry/Import/ToolkitReadScope.h"
-#include "GAXOToolkit/Properties/GAXOFileProperties.h"
-#include "GAXOToolkit/ToolkitBinding.h"
+#include "Formats/GAXO/Entities/GAXOSurfaces.h"
+#include "Formats/GAXO/Import/ToolkitReadScope.h"
+#include "Formats/GAXO/Properties/GAXOFileProperties.h"
+#include "Formats/GAXO/Toolkit/ToolkitBinding.h"
 #include "Runtime/ProgressScope.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <exception>
 
-#include "GAXOGeometry/Import/GAXOFile.h"
+#include "Formats/GAXO/Import/GAXOFile.h"
 
 class CCATIAv5File : public CGAXOFile {
 public:

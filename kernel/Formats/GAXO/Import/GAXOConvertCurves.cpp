@@ -4,8 +4,8 @@
 #include <cmath>
 #include <functional>
 
-#include "GAXOGeometry/Entities/GAXOBSplines.h"
-#include "GAXOGeometry/Import/GAXOFileMake.h"
+#include "Formats/GAXO/Entities/GAXOBSplines.h"
+#include "Formats/GAXO/Import/GAXOFileMake.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "GAXOGeometry/Entities/GAXOPlacements.h"
-#include "GAXOGeometry/Import/GAXOFileMake.h"
+#include "Formats/GAXO/Entities/GAXOPlacements.h"
+#include "Formats/GAXO/Import/GAXOFileMake.h"
 
 namespace {
 

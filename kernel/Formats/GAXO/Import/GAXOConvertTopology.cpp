@@ -1,7 +1,7 @@
 // The topology converters (vertices, edges, loops, face bounds, faces, shells) and the geometric sets.
 
-#include "GAXOGeometry/Entities/GAXOTopology.h"
-#include "GAXOGeometry/Import/GAXOFileMake.h"
+#include "Formats/GAXO/Entities/GAXOTopology.h"
+#include "Formats/GAXO/Import/GAXOFileMake.h"
 #include "Runtime/ProgressScope.h"
 
 CEntityKey CGAXOFile::ConvertVertexPoint(const TkSelect* r) {

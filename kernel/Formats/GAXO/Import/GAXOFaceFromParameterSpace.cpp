@@ -3,9 +3,9 @@
 
 #include <memory>
 
-#include "GAXOGeometry/Entities/GAXOSurfaces.h"
-#include "GAXOGeometry/Import/GAXOFileMake.h"
-#include "GAXOToolkit/ToolkitFunctions.h"
+#include "Formats/GAXO/Entities/GAXOSurfaces.h"
+#include "Formats/GAXO/Import/GAXOFileMake.h"
+#include "Formats/GAXO/Toolkit/ToolkitFunctions.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "GAXOGeometry/Import/GAXOFile.h"
+#include "Formats/GAXO/Import/GAXOFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,11 +6,11 @@
 
 #include "Database/ColourDefinition.h"
 #include "Database/EntityAttributesHolder.h"
-#include "GAXOGeometry/Entities/GAXOCurves.h"
-#include "GAXOGeometry/Entities/GAXOSurfaces.h"
-#include "GAXOGeometry/Entities/GAXOTopology.h"
-#include "GAXOGeometry/Import/GAXOFileMake.h"
-#include "GAXOToolkit/Properties/GAXOFileProperties.h"
+#include "Formats/GAXO/Entities/GAXOCurves.h"
+#include "Formats/GAXO/Entities/GAXOSurfaces.h"
+#include "Formats/GAXO/Entities/GAXOTopology.h"
+#include "Formats/GAXO/Import/GAXOFileMake.h"
+#include "Formats/GAXO/Properties/GAXOFileProperties.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/Messages.h"
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "Database/Lists.h"
-#include "GAXOToolkit/ToolkitRecords.h"
+#include "Formats/GAXO/Toolkit/ToolkitRecords.h"
 #include "Runtime/KString.h"
 
 class CEntityDatabase;

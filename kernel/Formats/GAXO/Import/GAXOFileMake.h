@@ -2,8 +2,8 @@
 // The common steps of every converter that makes an entity, for the converter files.
 
 #include "Database/EntityDatabase.h"
-#include "GAXOGeometry/Entities/GAXOBase.h"
-#include "GAXOGeometry/Import/GAXOFile.h"
+#include "Formats/GAXO/Entities/GAXOBase.h"
+#include "Formats/GAXO/Import/GAXOFile.h"
 #include "Geometry/Coordinates.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 

@@ -1,14 +1,14 @@
-#include "GAXOGeometry/Import/ParasolidFile.h"
+#include "Formats/GAXO/Import/ParasolidFile.h"
 
 #include <cstring>
 
 #include "Database/EntityDatabase.h"
 #include "Database/SourceEntity.h"
-#include "GAXOGeometry/Entities/GAXOCurves.h"
-#include "GAXOGeometry/Entities/GAXOSurfaces.h"
-#include "GAXOGeometry/Import/GAXOFileMake.h"
-#include "GAXOGeometry/Import/ToolkitReadScope.h"
-#include "GAXOToolkit/ToolkitBinding.h"
+#include "Formats/GAXO/Entities/GAXOCurves.h"
+#include "Formats/GAXO/Entities/GAXOSurfaces.h"
+#include "Formats/GAXO/Import/GAXOFileMake.h"
+#include "Formats/GAXO/Import/ToolkitReadScope.h"
+#include "Formats/GAXO/Toolkit/ToolkitBinding.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/Messages.h"
 #include "Runtime/ProgressScope.h"

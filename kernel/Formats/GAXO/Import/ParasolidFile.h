@@ -3,7 +3,7 @@
 // curve-bounded surface whose boundaries are built from the 3D curves of the face's edges. The file has no
 // header; coordinates are taken as they come.
 
-#include "GAXOGeometry/Import/GAXOFile.h"
+#include "Formats/GAXO/Import/GAXOFile.h"
 
 class CParasolidFile : public CGAXOFile {
 public:

@@ -1,4 +1,4 @@
-#include "GAXOGeometry/Import/ToolkitReadScope.h"
+#include "Formats/GAXO/Import/ToolkitReadScope.h"
 
 #include "Runtime/Paths.h"
 

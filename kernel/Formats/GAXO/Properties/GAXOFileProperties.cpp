@@ -1,4 +1,4 @@
-#include "GAXOToolkit/Properties/GAXOFileProperties.h"
+#include "Formats/GAXO/Properties/GAXOFileProperties.h"
 
 #include <cstring>
 #include <string_view>

@@ -1,6 +1,6 @@
-#include "GAXOToolkit/Properties/GAXOFilePropertiesSheet.h"
+#include "Formats/GAXO/Properties/GAXOFilePropertiesSheet.h"
 
-#include "GAXOToolkit/Properties/GAXOFileProperties.h"
+#include "Formats/GAXO/Properties/GAXOFileProperties.h"
 #include "Runtime/Messages.h"
 
 CGAXOHeaderPage::CGAXOHeaderPage(const GAXOFileProperties& properties)

@@ -1,4 +1,4 @@
-#include "GAXOToolkit/ToolkitBinding.h"
+#include "Formats/GAXO/Toolkit/ToolkitBinding.h"
 
 #include <dlfcn.h>
 

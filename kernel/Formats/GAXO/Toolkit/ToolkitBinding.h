@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "GAXOToolkit/ToolkitFunctions.h"
+#include "Formats/GAXO/Toolkit/ToolkitFunctions.h"
 #include "Runtime/KString.h"
 
 // True when the library at `path` loads; it is unloaded again at once.

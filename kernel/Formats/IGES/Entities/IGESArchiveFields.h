@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Runtime/Exceptions.h"
 
 namespace iges_archive {

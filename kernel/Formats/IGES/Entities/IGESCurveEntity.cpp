@@ -1,10 +1,10 @@
-#include "IGESGeometry/IGESCurveEntity.h"
+#include "Formats/IGES/Entities/IGESCurveEntity.h"
 
 #include "Database/EntityDatabase.h"
 #include "Database/SourceEntity.h"
 #include "Files/InputOutputFile.h"
-#include "IGES/IGESFile.h"
-#include "IGES/IGESRecordPtr.h"
+#include "Formats/IGES/IGESFile.h"
+#include "Formats/IGES/IGESRecordPtr.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 
 bool IGESCurveEntity::CheckDirectoryEntry(CIGESFile& file) {

@@ -2,8 +2,8 @@
 // What the IGES curve, point and surface entities share: their directory check, the end of their parameter
 // data and the sending system of the file they came from.
 
-#include "IGES/IGESBase.h"
-#include "IGES/IGESSendingSystem.h"
+#include "Formats/IGES/IGESBase.h"
+#include "Formats/IGES/IGESSendingSystem.h"
 
 class IGESCurveEntity : public IGESBase {
 public:

@@ -1,13 +1,13 @@
-#include "IGESGeometry/EvaIGESCompositeCurve.h"
+#include "Formats/IGES/Evaluators/EvaIGESCompositeCurve.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "Evaluator/EvaRationalBSplineCurve.h"
+#include "Evaluator/Nurbs/EvaRationalBSplineCurve.h"
 #include "Evaluator/GeometryEvaluatorFactory.h"
-#include "IGESGeometry/EvaIGESCurve.h"
-#include "IGESGeometry/IGESCompositeCurve.h"
+#include "Formats/IGES/Evaluators/EvaIGESCurve.h"
+#include "Formats/IGES/Entities/Curves/IGESCompositeCurve.h"
 #include "Runtime/Exceptions.h"
 
 namespace {

@@ -1,16 +1,16 @@
 // The simple IGES curve evaluators: line, circular arc, conic arc, copious data, point.
-#include "IGESGeometry/EvaIGESCurve.h"
+#include "Formats/IGES/Evaluators/EvaIGESCurve.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "Evaluator/EvaluatorLog.h"
-#include "IGES/IGESBase.h"
-#include "IGESGeometry/IGESCircularArc.h"
-#include "IGESGeometry/IGESConicArc.h"
-#include "IGESGeometry/IGESCopiousData.h"
-#include "IGESGeometry/IGESLine.h"
-#include "IGESGeometry/IGESPoint.h"
+#include "Formats/IGES/IGESBase.h"
+#include "Formats/IGES/Entities/Curves/IGESCircularArc.h"
+#include "Formats/IGES/Entities/Curves/IGESConicArc.h"
+#include "Formats/IGES/Entities/Curves/IGESCopiousData.h"
+#include "Formats/IGES/Entities/Curves/IGESLine.h"
+#include "Formats/IGES/Entities/Curves/IGESPoint.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"
 

@@ -6,8 +6,8 @@
 
 #include "Evaluator/EvaCurve.h"
 #include "Evaluator/EvaPoint.h"
-#include "Evaluator/EvaRationalBSplineCurve.h"
-#include "IGES/IGESSendingSystem.h"
+#include "Evaluator/Nurbs/EvaRationalBSplineCurve.h"
+#include "Formats/IGES/IGESSendingSystem.h"
 
 class IGESCircularArc;
 class IGESConicArc;

@@ -1,7 +1,7 @@
-#include "IGESGeometry/EvaIGESCurveonaParametricSurface.h"
+#include "Formats/IGES/Evaluators/EvaIGESCurveonaParametricSurface.h"
 
 #include "Evaluator/EvaluatorLog.h"
-#include "IGESGeometry/IGESCurveonaParametricSurface.h"
+#include "Formats/IGES/Entities/Surfaces/IGESCurveonaParametricSurface.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"
 

@@ -1,9 +1,9 @@
-#include "IGESGeometry/EvaIGESElementarySurfaces.h"
+#include "Formats/IGES/Evaluators/EvaIGESElementarySurfaces.h"
 
 #include <cmath>
 
-#include "IGESGeometry/IGESDirection.h"
-#include "IGESGeometry/IGESElementarySurfaces.h"
+#include "Formats/IGES/Entities/Structure/IGESDirection.h"
+#include "Formats/IGES/Entities/Surfaces/IGESElementarySurfaces.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/NumericHelpers.h"
 #include "Templates/TypedDtbObjectPtrR.h"

@@ -1,8 +1,8 @@
-#include "IGESGeometry/EvaIGESPlane.h"
+#include "Formats/IGES/Evaluators/EvaIGESPlane.h"
 
 #include <cmath>
 
-#include "IGESGeometry/IGESPlane.h"
+#include "Formats/IGES/Entities/Surfaces/IGESPlane.h"
 #include "Runtime/Exceptions.h"
 
 namespace {

@@ -1,6 +1,6 @@
-#include "IGESGeometry/EvaIGESRationalBSplineSurface.h"
+#include "Formats/IGES/Evaluators/EvaIGESRationalBSplineSurface.h"
 
-#include "IGESGeometry/IGESRationalBSplineSurface.h"
+#include "Formats/IGES/Entities/Surfaces/IGESRationalBSplineSurface.h"
 #include "Runtime/Exceptions.h"
 
 EvaIGESRationalBSplineSurface::EvaIGESRationalBSplineSurface(const CGeometryEvaluatorArgs& args)

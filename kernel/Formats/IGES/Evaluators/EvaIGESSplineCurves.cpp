@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "Evaluator/EvaluatorLog.h"
-#include "IGESGeometry/EvaIGESCurve.h"
-#include "IGESGeometry/IGESParametricSplineCurve.h"
-#include "IGESGeometry/IGESRationalBSplineCurve.h"
+#include "Formats/IGES/Evaluators/EvaIGESCurve.h"
+#include "Formats/IGES/Entities/Curves/IGESParametricSplineCurve.h"
+#include "Formats/IGES/Entities/Curves/IGESRationalBSplineCurve.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"
 

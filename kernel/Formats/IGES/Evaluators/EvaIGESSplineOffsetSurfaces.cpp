@@ -1,8 +1,8 @@
-#include "IGESGeometry/EvaIGESSplineOffsetSurfaces.h"
+#include "Formats/IGES/Evaluators/EvaIGESSplineOffsetSurfaces.h"
 
 #include <cmath>
 
-#include "IGESGeometry/IGESSplineOffsetSurfaces.h"
+#include "Formats/IGES/Entities/Surfaces/IGESSplineOffsetSurfaces.h"
 #include "Runtime/Exceptions.h"
 
 namespace {

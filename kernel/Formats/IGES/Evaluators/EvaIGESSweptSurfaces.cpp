@@ -1,16 +1,16 @@
-#include "IGESGeometry/EvaIGESSweptSurfaces.h"
+#include "Formats/IGES/Evaluators/EvaIGESSweptSurfaces.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "Database/EntityDatabase.h"
 #include "Files/InputOutputFile.h"
-#include "IGESGeometry/EvaIGESCurve.h"
-#include "IGESGeometry/IGESBoundary.h"
-#include "IGESGeometry/IGESBoundedSurface.h"
-#include "IGESGeometry/IGESCurveonaParametricSurface.h"
-#include "IGESGeometry/IGESSweptSurfaces.h"
-#include "IGESGeometry/IGESTrimmedParametricSurface.h"
+#include "Formats/IGES/Evaluators/EvaIGESCurve.h"
+#include "Formats/IGES/Entities/Surfaces/IGESBoundary.h"
+#include "Formats/IGES/Entities/Surfaces/IGESBoundedSurface.h"
+#include "Formats/IGES/Entities/Surfaces/IGESCurveonaParametricSurface.h"
+#include "Formats/IGES/Entities/Surfaces/IGESSweptSurfaces.h"
+#include "Formats/IGES/Entities/Surfaces/IGESTrimmedParametricSurface.h"
 #include "Runtime/Exceptions.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 

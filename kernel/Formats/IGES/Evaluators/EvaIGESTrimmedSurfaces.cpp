@@ -1,9 +1,9 @@
-#include "IGESGeometry/EvaIGESTrimmedSurfaces.h"
+#include "Formats/IGES/Evaluators/EvaIGESTrimmedSurfaces.h"
 
 #include "Database/EntityAttributesHolder.h"
 #include "Evaluator/EvaluatorLog.h"
-#include "IGESGeometry/IGESBoundedSurface.h"
-#include "IGESGeometry/IGESTrimmedParametricSurface.h"
+#include "Formats/IGES/Entities/Surfaces/IGESBoundedSurface.h"
+#include "Formats/IGES/Entities/Surfaces/IGESTrimmedParametricSurface.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"
 

@@ -1,8 +1,8 @@
-#include "IGESGeometry/IGESCurveEvaluators.h"
+#include "Formats/IGES/Evaluators/IGESCurveEvaluators.h"
 
 #include "Evaluator/GeometryEvaluatorFactory.h"
-#include "IGESGeometry/EvaIGESCompositeCurve.h"
-#include "IGESGeometry/EvaIGESCurve.h"
+#include "Formats/IGES/Evaluators/EvaIGESCompositeCurve.h"
+#include "Formats/IGES/Evaluators/EvaIGESCurve.h"
 
 namespace {
 

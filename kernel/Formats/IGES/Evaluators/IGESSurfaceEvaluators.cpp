@@ -1,13 +1,13 @@
-#include "IGESGeometry/IGESSurfaceEvaluators.h"
+#include "Formats/IGES/Evaluators/IGESSurfaceEvaluators.h"
 
 #include "Evaluator/GeometryEvaluatorFactory.h"
-#include "IGESGeometry/EvaIGESCurveonaParametricSurface.h"
-#include "IGESGeometry/EvaIGESElementarySurfaces.h"
-#include "IGESGeometry/EvaIGESPlane.h"
-#include "IGESGeometry/EvaIGESRationalBSplineSurface.h"
-#include "IGESGeometry/EvaIGESSplineOffsetSurfaces.h"
-#include "IGESGeometry/EvaIGESSweptSurfaces.h"
-#include "IGESGeometry/EvaIGESTrimmedSurfaces.h"
+#include "Formats/IGES/Evaluators/EvaIGESCurveonaParametricSurface.h"
+#include "Formats/IGES/Evaluators/EvaIGESElementarySurfaces.h"
+#include "Formats/IGES/Evaluators/EvaIGESPlane.h"
+#include "Formats/IGES/Evaluators/EvaIGESRationalBSplineSurface.h"
+#include "Formats/IGES/Evaluators/EvaIGESSplineOffsetSurfaces.h"
+#include "Formats/IGES/Evaluators/EvaIGESSweptSurfaces.h"
+#include "Formats/IGES/Evaluators/EvaIGESTrimmedSurfaces.h"
 
 namespace {
 

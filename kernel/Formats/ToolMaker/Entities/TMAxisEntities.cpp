@@ -1,7 +1,7 @@
-#include "ToolMaker/Entities/TMAxisEntities.h"
+#include "Formats/ToolMaker/Entities/TMAxisEntities.h"
 
-#include "Database/EntityArchive.h"
-#include "ToolMaker/Entities/TMRecordPtr.h"
+#include "Database/Archive/EntityArchive.h"
+#include "Formats/ToolMaker/Entities/TMRecordPtr.h"
 
 void TMAxisEntity::ReadFromRecord(TMRecordPtr& record, EntityList&) {
   record.ReadHeader();

@@ -3,7 +3,7 @@
 // read Point0 as origin, apex, pole or centre, Point1 - Point0 as the axis step, Point2 - Point1 as the radius
 // vector and Direction as the axis of rotation.
 
-#include "ToolMaker/Entities/TMBase.h"
+#include "Formats/ToolMaker/Entities/TMBase.h"
 
 class TMAxisEntity : public TMBase {
 public:

@@ -1,8 +1,8 @@
-#include "ToolMaker/Entities/TMBase.h"
+#include "Formats/ToolMaker/Entities/TMBase.h"
 
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Runtime/Exceptions.h"
-#include "ToolMaker/Entities/TMRecordPtr.h"
+#include "Formats/ToolMaker/Entities/TMRecordPtr.h"
 
 namespace {
 constexpr std::int32_t kVersion = 1;

@@ -9,7 +9,7 @@
 #include "Database/Lists.h"
 #include "Geometry/Coordinates.h"
 #include "Geometry/Interval.h"
-#include "VDAGeometry/VDABase.h"
+#include "Formats/VDA/Entities/VDABase.h"
 
 class TMRecordPtr;
 

@@ -1,11 +1,11 @@
-#include "ToolMaker/Entities/TMBiarc.h"
+#include "Formats/ToolMaker/Entities/TMBiarc.h"
 
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Database/EntityDatabase.h"
-#include "IGESGeometry/IGESTransformationMatrix.h"
+#include "Formats/IGES/Entities/Structure/IGESTransformationMatrix.h"
 #include "Runtime/Exceptions.h"
 #include "Templates/TypedDtbObjectPtrW.h"
-#include "ToolMaker/Entities/TMRecordPtr.h"
+#include "Formats/ToolMaker/Entities/TMRecordPtr.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "ToolMaker/Entities/TMBase.h"
+#include "Formats/ToolMaker/Entities/TMBase.h"
 
 struct TMBiarcNode {
   double x = 0.0;

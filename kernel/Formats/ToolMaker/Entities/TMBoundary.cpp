@@ -1,9 +1,9 @@
-#include "ToolMaker/Entities/TMBoundary.h"
+#include "Formats/ToolMaker/Entities/TMBoundary.h"
 
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Runtime/TextFormat.h"
-#include "ToolMaker/Entities/TMPCurve.h"
-#include "ToolMaker/Entities/TMRecordPtr.h"
+#include "Formats/ToolMaker/Entities/TMPCurve.h"
+#include "Formats/ToolMaker/Entities/TMRecordPtr.h"
 
 namespace {
 constexpr int kNameCharacters = 12;

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "ToolMaker/Entities/TMBase.h"
+#include "Formats/ToolMaker/Entities/TMBase.h"
 
 class TMBoundary : public TMBase {
 public:

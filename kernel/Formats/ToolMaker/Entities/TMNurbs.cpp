@@ -1,7 +1,7 @@
-#include "ToolMaker/Entities/TMNurbs.h"
+#include "Formats/ToolMaker/Entities/TMNurbs.h"
 
-#include "Database/EntityArchive.h"
-#include "ToolMaker/Entities/TMRecordPtr.h"
+#include "Database/Archive/EntityArchive.h"
+#include "Formats/ToolMaker/Entities/TMRecordPtr.h"
 
 namespace {
 

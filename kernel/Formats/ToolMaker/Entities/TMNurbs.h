@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "ToolMaker/Entities/TMBase.h"
+#include "Formats/ToolMaker/Entities/TMBase.h"
 
 class TMNurbCurve : public TMBase {
 public:

@@ -1,10 +1,10 @@
-#include "ToolMaker/Entities/TMPCurve.h"
+#include "Formats/ToolMaker/Entities/TMPCurve.h"
 
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Database/EntityDatabase.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/TextFormat.h"
-#include "ToolMaker/Entities/TMRecordPtr.h"
+#include "Formats/ToolMaker/Entities/TMRecordPtr.h"
 
 namespace {
 constexpr int kNameCharacters = 12;

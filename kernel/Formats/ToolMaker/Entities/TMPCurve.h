@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Geometry/Coordinates.h"
-#include "ToolMaker/Entities/TMBase.h"
+#include "Formats/ToolMaker/Entities/TMBase.h"
 
 class TMPCurve : public TMBase {
 public:

@@ -1,7 +1,7 @@
-#include "ToolMaker/Entities/TMPoint.h"
+#include "Formats/ToolMaker/Entities/TMPoint.h"
 
-#include "Database/EntityArchive.h"
-#include "ToolMaker/Entities/TMRecordPtr.h"
+#include "Database/Archive/EntityArchive.h"
+#include "Formats/ToolMaker/Entities/TMRecordPtr.h"
 
 void TMPoint::ReadFromRecord(TMRecordPtr& record, EntityList&) {
   record.ReadHeader();

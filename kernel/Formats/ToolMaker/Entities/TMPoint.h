@@ -1,7 +1,7 @@
 #pragma once
 // A ToolMaker point: three reals and no trailer.
 
-#include "ToolMaker/Entities/TMBase.h"
+#include "Formats/ToolMaker/Entities/TMBase.h"
 
 class TMPoint : public TMBase {
 public:

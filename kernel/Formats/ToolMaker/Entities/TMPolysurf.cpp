@@ -1,7 +1,7 @@
-#include "ToolMaker/Entities/TMPolysurf.h"
+#include "Formats/ToolMaker/Entities/TMPolysurf.h"
 
-#include "Database/EntityArchive.h"
-#include "ToolMaker/Entities/TMRecordPtr.h"
+#include "Database/Archive/EntityArchive.h"
+#include "Formats/ToolMaker/Entities/TMRecordPtr.h"
 
 namespace {
 constexpr std::int32_t kVersion = 1;

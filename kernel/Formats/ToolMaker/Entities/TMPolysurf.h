@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "ToolMaker/Entities/TMBase.h"
+#include "Formats/ToolMaker/Entities/TMBase.h"
 
 class TMPolysurf : public TMBase {
 public:

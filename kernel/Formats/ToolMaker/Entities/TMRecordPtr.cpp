@@ -1,4 +1,4 @@
-#include "ToolMaker/Entities/TMRecordPtr.h"
+#include "Formats/ToolMaker/Entities/TMRecordPtr.h"
 
 #include <bit>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "ToolMaker/Entities/TMTrimmedSurface.h"
+#include "Formats/ToolMaker/Entities/TMTrimmedSurface.h"
 
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 
 void TMTrimmedSurface::AddDependents(EntityList& keys) const {
   if (!surface.IsNull()) keys.Add(surface);

@@ -2,7 +2,7 @@
 // A ToolMaker surface with its trimming boundary (a boundary of pcurves, or one pcurve). The loader makes it;
 // it stands for its surface, whose key it gives as its own.
 
-#include "ToolMaker/Entities/TMBase.h"
+#include "Formats/ToolMaker/Entities/TMBase.h"
 
 class TMTrimmedSurface : public TMBase {
 public:

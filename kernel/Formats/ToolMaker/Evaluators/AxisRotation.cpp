@@ -1,4 +1,4 @@
-#include "ToolMaker/Evaluators/AxisRotation.h"
+#include "Formats/ToolMaker/Evaluators/AxisRotation.h"
 
 #include <cmath>
 

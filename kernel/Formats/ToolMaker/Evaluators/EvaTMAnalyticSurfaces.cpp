@@ -1,4 +1,4 @@
-#include "ToolMaker/Evaluators/EvaTMAnalyticSurfaces.h"
+#include "Formats/ToolMaker/Evaluators/EvaTMAnalyticSurfaces.h"
 
 #include <cmath>
 
@@ -7,9 +7,9 @@
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"
 #include "Runtime/NumericHelpers.h"
-#include "ToolMaker/Entities/TMAxisEntities.h"
-#include "ToolMaker/Entities/TMNurbs.h"
-#include "ToolMaker/Evaluators/EvaTMCurves.h"
+#include "Formats/ToolMaker/Entities/TMAxisEntities.h"
+#include "Formats/ToolMaker/Entities/TMNurbs.h"
+#include "Formats/ToolMaker/Evaluators/EvaTMCurves.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 // and radius vector Point2 - Point1. Cylinder, cone and sphere turn about Direction through Point0 with v in
 // quarter turns; the sphere's u runs from the pole (0) over the equator (1) to the other pole (2).
 
-#include "Evaluator/EvaRationalBSplineSurface.h"
+#include "Evaluator/Nurbs/EvaRationalBSplineSurface.h"
 #include "Evaluator/EvaSurface.h"
 #include "Evaluator/GeometryEvaluatorFactory.h"
-#include "ToolMaker/Evaluators/AxisRotation.h"
+#include "Formats/ToolMaker/Evaluators/AxisRotation.h"
 
 class TMAxisEntity;
 

@@ -1,12 +1,12 @@
-#include "ToolMaker/Evaluators/EvaTMBiarc.h"
+#include "Formats/ToolMaker/Evaluators/EvaTMBiarc.h"
 
 #include <cmath>
 
 #include "Runtime/Exceptions.h"
 #include "Runtime/NumericHelpers.h"
-#include "ToolMaker/Entities/TMBiarc.h"
-#include "ToolMaker/Evaluators/AxisRotation.h"
-#include "ToolMaker/Evaluators/EvaTMCurves.h"
+#include "Formats/ToolMaker/Entities/TMBiarc.h"
+#include "Formats/ToolMaker/Evaluators/AxisRotation.h"
+#include "Formats/ToolMaker/Evaluators/EvaTMCurves.h"
 
 namespace {
 

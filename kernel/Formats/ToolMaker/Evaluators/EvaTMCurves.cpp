@@ -1,13 +1,13 @@
-#include "ToolMaker/Evaluators/EvaTMCurves.h"
+#include "Formats/ToolMaker/Evaluators/EvaTMCurves.h"
 
 #include <cmath>
 
 #include "Geometry/SortedLists.h"
-#include "ToolMaker/Evaluators/EvaTMAnalyticSurfaces.h"
+#include "Formats/ToolMaker/Evaluators/EvaTMAnalyticSurfaces.h"
 #include "Runtime/Exceptions.h"
-#include "ToolMaker/Entities/TMAxisEntities.h"
-#include "ToolMaker/Entities/TMNurbs.h"
-#include "ToolMaker/Entities/TMPoint.h"
+#include "Formats/ToolMaker/Entities/TMAxisEntities.h"
+#include "Formats/ToolMaker/Entities/TMNurbs.h"
+#include "Formats/ToolMaker/Entities/TMPoint.h"
 
 int TMIntegerBreaks(std::vector<double>& breaks, const CInterval& range) {
   // A range no file of real patches gives (a damaged word): its integers would fill the memory, or never end.

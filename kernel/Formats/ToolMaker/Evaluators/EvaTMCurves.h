@@ -4,9 +4,9 @@
 
 #include "Evaluator/EvaCurve.h"
 #include "Evaluator/EvaPoint.h"
-#include "Evaluator/EvaRationalBSplineCurve.h"
+#include "Evaluator/Nurbs/EvaRationalBSplineCurve.h"
 #include "Evaluator/GeometryEvaluatorFactory.h"
-#include "ToolMaker/Evaluators/AxisRotation.h"
+#include "Formats/ToolMaker/Evaluators/AxisRotation.h"
 
 class TMAxisEntity;
 

@@ -1,12 +1,12 @@
-#include "ToolMaker/Evaluators/EvaTMPCurve.h"
+#include "Formats/ToolMaker/Evaluators/EvaTMPCurve.h"
 
 #include "Runtime/Exceptions.h"
 #include "Templates/TypedDtbObjectPtrR.h"
-#include "ToolMaker/Entities/TMBoundary.h"
-#include "ToolMaker/Entities/TMPCurve.h"
-#include "ToolMaker/Entities/TMTrimmedSurface.h"
-#include "ToolMaker/Evaluators/AxisRotation.h"
-#include "ToolMaker/Evaluators/EvaTMCurves.h"
+#include "Formats/ToolMaker/Entities/TMBoundary.h"
+#include "Formats/ToolMaker/Entities/TMPCurve.h"
+#include "Formats/ToolMaker/Entities/TMTrimmedSurface.h"
+#include "Formats/ToolMaker/Evaluators/AxisRotation.h"
+#include "Formats/ToolMaker/Evaluators/EvaTMCurves.h"
 
 EvaTMPCurve::EvaTMPCurve(const CGeometryEvaluatorArgs& args)
     : EvaPCurve(args.database, args.key, args.workPlane, args.depth, args.reserved, args.parent),

@@ -1,12 +1,12 @@
-#include "ToolMaker/Evaluators/EvaTMPolysurf.h"
+#include "Formats/ToolMaker/Evaluators/EvaTMPolysurf.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "Runtime/Exceptions.h"
-#include "ToolMaker/Entities/TMPolysurf.h"
-#include "ToolMaker/Evaluators/EvaTMCurves.h"
-#include "ToolMaker/Evaluators/Hermite.h"
+#include "Formats/ToolMaker/Entities/TMPolysurf.h"
+#include "Formats/ToolMaker/Evaluators/EvaTMCurves.h"
+#include "Formats/ToolMaker/Evaluators/Hermite.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "Evaluator/EvaSurface.h"
 #include "Evaluator/GeometryEvaluatorFactory.h"
-#include "ToolMaker/Evaluators/AxisRotation.h"
+#include "Formats/ToolMaker/Evaluators/AxisRotation.h"
 
 class TMPolysurf;
 

@@ -1,12 +1,12 @@
-#include "ToolMaker/Evaluators/EvaTMTabcyl.h"
+#include "Formats/ToolMaker/Evaluators/EvaTMTabcyl.h"
 
 #include <cmath>
 
 #include "Runtime/Exceptions.h"
-#include "ToolMaker/Entities/TMPolysurf.h"
-#include "ToolMaker/Evaluators/AxisRotation.h"
-#include "ToolMaker/Evaluators/EvaTMCurves.h"
-#include "ToolMaker/Evaluators/Hermite.h"
+#include "Formats/ToolMaker/Entities/TMPolysurf.h"
+#include "Formats/ToolMaker/Evaluators/AxisRotation.h"
+#include "Formats/ToolMaker/Evaluators/EvaTMCurves.h"
+#include "Formats/ToolMaker/Evaluators/Hermite.h"
 
 namespace {
 double Length(const CVector3d& v) { return std::sqrt(v.Dot(v)); }

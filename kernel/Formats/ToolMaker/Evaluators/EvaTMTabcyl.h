@@ -6,7 +6,7 @@
 #include "Evaluator/EvaCurve.h"
 #include "Evaluator/GeometryEvaluatorFactory.h"
 
-#include "ToolMaker/Entities/TMPolysurf.h"
+#include "Formats/ToolMaker/Entities/TMPolysurf.h"
 
 class EvaTMTabcyl : public EvaCurve {
 public:

@@ -1,8 +1,8 @@
-#include "VDAGeometry/VDABase.h"
+#include "Formats/VDA/Entities/VDABase.h"
 
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Runtime/Exceptions.h"
-#include "VDA/VDARecordPtr.h"
+#include "Formats/VDA/VDARecordPtr.h"
 
 namespace {
 constexpr std::int32_t kVersion = 1;

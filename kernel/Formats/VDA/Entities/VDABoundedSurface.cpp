@@ -1,10 +1,10 @@
-#include "VDAGeometry/VDABoundedSurface.h"
+#include "Formats/VDA/Entities/VDABoundedSurface.h"
 
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Database/EntityDatabase.h"
 #include "Templates/TypedDtbObjectPtrW.h"
-#include "VDA/VDARecordPtr.h"
-#include "VDAGeometry/VDAClosedCurveSetOnSurface.h"
+#include "Formats/VDA/VDARecordPtr.h"
+#include "Formats/VDA/Entities/VDAClosedCurveSetOnSurface.h"
 
 using namespace VDAArchive;
 

@@ -2,7 +2,7 @@
 // FACE: a surface with boundary loops; the first loop is the outer boundary, the others are holes. Reading
 // the statement creates one loop entity per boundary.
 
-#include "VDAGeometry/VDABase.h"
+#include "Formats/VDA/Entities/VDABase.h"
 
 class VDABoundedSurface : public CVDABase {
 public:

@@ -1,7 +1,7 @@
-#include "VDAGeometry/VDACircularArc.h"
+#include "Formats/VDA/Entities/VDACircularArc.h"
 
-#include "Database/EntityArchive.h"
-#include "VDA/VDARecordPtr.h"
+#include "Database/Archive/EntityArchive.h"
+#include "Formats/VDA/VDARecordPtr.h"
 
 bool VDATwelveReals::InputVDARecord(CTextRecordPtr& record, EntityList&) {
   CVDARecordPtr& cursor = Cursor(record);

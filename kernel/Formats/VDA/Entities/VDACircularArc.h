@@ -5,7 +5,7 @@
 #include <array>
 
 #include "Geometry/Coordinates.h"
-#include "VDAGeometry/VDABase.h"
+#include "Formats/VDA/Entities/VDABase.h"
 
 // Twelve reals in reading order, read and archived alike.
 class VDATwelveReals : public CVDABase {

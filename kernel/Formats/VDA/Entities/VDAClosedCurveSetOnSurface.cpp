@@ -1,9 +1,9 @@
-#include "VDAGeometry/VDAClosedCurveSetOnSurface.h"
+#include "Formats/VDA/Entities/VDAClosedCurveSetOnSurface.h"
 
 #include <cmath>
 
-#include "Database/EntityArchive.h"
-#include "VDA/VDARecordPtr.h"
+#include "Database/Archive/EntityArchive.h"
+#include "Formats/VDA/VDARecordPtr.h"
 
 using namespace VDAArchive;
 

@@ -2,7 +2,7 @@
 // One boundary loop of a FACE: pieces [s1, s2] of curves on surface, chained in order. The loop has no
 // statement of its own: its FACE creates it and has it read its part of the FACE statement.
 
-#include "VDAGeometry/VDABase.h"
+#include "Formats/VDA/Entities/VDABase.h"
 
 class VDAClosedCurveSetOnSurface : public CVDABase {
 public:

@@ -1,7 +1,7 @@
-#include "VDAGeometry/VDACurve.h"
+#include "Formats/VDA/Entities/VDACurve.h"
 
-#include "Database/EntityArchive.h"
-#include "VDA/VDARecordPtr.h"
+#include "Database/Archive/EntityArchive.h"
+#include "Formats/VDA/VDARecordPtr.h"
 
 using namespace VDAArchive;
 

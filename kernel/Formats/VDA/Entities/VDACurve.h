@@ -2,7 +2,7 @@
 // CURVE: a piecewise polynomial space curve. Segment i runs over [p(i), p(i+1)] with order(i) coefficients
 // per coordinate, lowest power first, in the local parameter (t - p(i)) / (p(i+1) - p(i)).
 
-#include "VDAGeometry/VDABase.h"
+#include "Formats/VDA/Entities/VDABase.h"
 
 class VDACurve : public CVDABase {
 public:

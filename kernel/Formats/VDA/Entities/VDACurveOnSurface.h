@@ -2,7 +2,7 @@
 // CONS: a curve in the parameter space of a VDA surface, as piecewise (u, v) polynomials over the parameter
 // values, optionally with a model-space curve; [s1, s2] is the piece in use.
 
-#include "VDAGeometry/VDABase.h"
+#include "Formats/VDA/Entities/VDABase.h"
 
 class VDACurveOnSurface : public CVDABase {
 public:

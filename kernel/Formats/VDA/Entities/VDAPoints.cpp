@@ -1,7 +1,7 @@
-#include "VDAGeometry/VDAPoints.h"
+#include "Formats/VDA/Entities/VDAPoints.h"
 
-#include "Database/EntityArchive.h"
-#include "VDA/VDARecordPtr.h"
+#include "Database/Archive/EntityArchive.h"
+#include "Formats/VDA/VDARecordPtr.h"
 
 using namespace VDAArchive;
 

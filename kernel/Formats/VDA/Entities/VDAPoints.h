@@ -1,7 +1,7 @@
 #pragma once
 // The point statements of VDA-FS: POINT, PSET (a point sequence) and MDI (points with a vector each).
 
-#include "VDAGeometry/VDABase.h"
+#include "Formats/VDA/Entities/VDABase.h"
 
 class VDAPoint : public CVDABase {
 public:

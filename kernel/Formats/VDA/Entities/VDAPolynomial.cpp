@@ -1,4 +1,4 @@
-#include "VDAGeometry/VDAPolynomial.h"
+#include "Formats/VDA/Entities/VDAPolynomial.h"
 
 CSegmentLocation FindSegment(const std::vector<double>& values, std::size_t segmentCount, CSegmentCache& cache,
                              double t) {

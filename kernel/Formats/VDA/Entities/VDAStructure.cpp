@@ -1,9 +1,9 @@
-#include "VDAGeometry/VDAStructure.h"
+#include "Formats/VDA/Entities/VDAStructure.h"
 
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Database/EntityDatabase.h"
 #include "Templates/TypedDtbObjectPtrW.h"
-#include "VDA/VDARecordPtr.h"
+#include "Formats/VDA/VDARecordPtr.h"
 
 using namespace VDAArchive;
 

@@ -2,7 +2,7 @@
 // The statements that name other statements: TLIST (a transformation given to each listed entity), GROUP
 // and TOP (the topology between faces). None reports the entities it names as references.
 
-#include "VDAGeometry/VDABase.h"
+#include "Formats/VDA/Entities/VDABase.h"
 
 class VDATList : public CVDABase {
 public:

@@ -1,11 +1,11 @@
-#include "VDAGeometry/VDASurface.h"
+#include "Formats/VDA/Entities/VDASurface.h"
 
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Database/EntityAttributesHolder.h"
 #include "Database/EntityDatabase.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/Messages.h"
-#include "VDA/VDARecordPtr.h"
+#include "Formats/VDA/VDARecordPtr.h"
 
 using namespace VDAArchive;
 

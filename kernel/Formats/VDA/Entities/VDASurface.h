@@ -2,7 +2,7 @@
 // SURF: a surface of nps x npt polynomial patches, the u index running fastest (patch = iv * nps + iu). A
 // patch holds order-along-v rows of order-along-u coefficients per coordinate: u^i v^j at j * mu + i.
 
-#include "VDAGeometry/VDABase.h"
+#include "Formats/VDA/Entities/VDABase.h"
 
 class VDASurface : public CVDABase {
 public:

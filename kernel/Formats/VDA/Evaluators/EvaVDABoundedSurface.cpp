@@ -1,8 +1,8 @@
-#include "VDAGeometry/EvaVDABoundedSurface.h"
+#include "Formats/VDA/Evaluators/EvaVDABoundedSurface.h"
 
 #include "Database/GeometryBase.h"
 #include "Templates/TypedDtbObjectPtrR.h"
-#include "VDAGeometry/VDABoundedSurface.h"
+#include "Formats/VDA/Entities/VDABoundedSurface.h"
 
 EvaVDABoundedSurface::EvaVDABoundedSurface(const CGeometryEvaluatorArgs& args)
     : EvaTrimmedSurface(args.database, args.key, args.workPlane, args.depth, args.reserved, args.parent) {

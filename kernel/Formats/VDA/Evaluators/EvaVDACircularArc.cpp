@@ -1,8 +1,8 @@
-#include "VDAGeometry/EvaVDACircularArc.h"
+#include "Formats/VDA/Evaluators/EvaVDACircularArc.h"
 
 #include <cmath>
 
-#include "VDAGeometry/VDACircularArc.h"
+#include "Formats/VDA/Entities/VDACircularArc.h"
 
 EvaVDACircularArc::EvaVDACircularArc(const CGeometryEvaluatorArgs& args)
     : EvaCurve(args.database, args.key, args.workPlane, args.depth, args.reserved, args.parent),

@@ -1,4 +1,4 @@
-#include "VDAGeometry/EvaVDAClosedCurveSetOnSurface.h"
+#include "Formats/VDA/Evaluators/EvaVDAClosedCurveSetOnSurface.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,8 +7,8 @@
 #include "Database/EntityDatabase.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/Messages.h"
-#include "VDAGeometry/VDAClosedCurveSetOnSurface.h"
-#include "VDAGeometry/VDACurveOnSurface.h"
+#include "Formats/VDA/Entities/VDAClosedCurveSetOnSurface.h"
+#include "Formats/VDA/Entities/VDACurveOnSurface.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "Evaluator/EvaPCurve.h"
 #include "Evaluator/GeometryEvaluatorFactory.h"
-#include "VDAGeometry/EvaVDACurveOnSurface.h"
-#include "VDAGeometry/VDAPolynomial.h"
+#include "Formats/VDA/Evaluators/EvaVDACurveOnSurface.h"
+#include "Formats/VDA/Entities/VDAPolynomial.h"
 
 class VDAClosedCurveSetOnSurface;
 

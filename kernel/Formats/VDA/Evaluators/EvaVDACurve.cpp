@@ -1,6 +1,6 @@
-#include "VDAGeometry/EvaVDACurve.h"
+#include "Formats/VDA/Evaluators/EvaVDACurve.h"
 
-#include "VDAGeometry/VDACurve.h"
+#include "Formats/VDA/Entities/VDACurve.h"
 
 namespace {
 

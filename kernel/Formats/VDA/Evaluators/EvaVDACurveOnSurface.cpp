@@ -1,9 +1,9 @@
-#include "VDAGeometry/EvaVDACurveOnSurface.h"
+#include "Formats/VDA/Evaluators/EvaVDACurveOnSurface.h"
 
 #include <algorithm>
 
 #include "Database/GeometryBase.h"
-#include "VDAGeometry/VDACurveOnSurface.h"
+#include "Formats/VDA/Entities/VDACurveOnSurface.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "Evaluator/EvaPCurve.h"
 #include "Evaluator/GeometryEvaluatorFactory.h"
-#include "VDAGeometry/VDAPolynomial.h"
+#include "Formats/VDA/Entities/VDAPolynomial.h"
 
 class VDACurveOnSurface;
 

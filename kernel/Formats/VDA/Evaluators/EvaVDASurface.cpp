@@ -1,6 +1,6 @@
-#include "VDAGeometry/EvaVDASurface.h"
+#include "Formats/VDA/Evaluators/EvaVDASurface.h"
 
-#include "VDAGeometry/VDASurface.h"
+#include "Formats/VDA/Entities/VDASurface.h"
 
 namespace {
 

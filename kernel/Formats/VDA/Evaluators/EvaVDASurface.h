@@ -4,7 +4,7 @@
 
 #include "Evaluator/EvaSurface.h"
 #include "Evaluator/GeometryEvaluatorFactory.h"
-#include "VDAGeometry/VDAPolynomial.h"
+#include "Formats/VDA/Entities/VDAPolynomial.h"
 
 class VDASurface;
 

@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "GAXOToolkit/ToolkitBinding.h"
-#include "GAXOToolkit/ToolkitRecords.h"
+#include "Formats/GAXO/Toolkit/ToolkitBinding.h"
+#include "Formats/GAXO/Toolkit/ToolkitRecords.h"
 #include "Runtime/KernelSettings.h"
 
 namespace toolkit_testing {

@@ -8,7 +8,7 @@
 
 #include "ConverterFixture.h"
 #include "Database/ColourDefinition.h"
-#include "Plans/Database/DetectTopSurfacesPlan.h"
+#include "Plans/Loading/DetectTopSurfacesPlan.h"
 
 namespace {
 

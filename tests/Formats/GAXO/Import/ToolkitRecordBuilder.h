@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "GAXOToolkit/ToolkitRecords.h"
+#include "Formats/GAXO/Toolkit/ToolkitRecords.h"
 
 namespace toolkit_testing {
 

@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "GAXOToolkit/Properties/GAXOFileProperties.h"
-#include "GAXOToolkit/Properties/GAXOFilePropertiesSheet.h"
+#include "Formats/GAXO/Properties/GAXOFileProperties.h"
+#include "Formats/GAXO/Properties/GAXOFilePropertiesSheet.h"
 
 namespace {
 

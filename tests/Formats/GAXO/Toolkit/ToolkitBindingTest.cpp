@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "GAXOToolkit/ToolkitBinding.h"
+#include "Formats/GAXO/Toolkit/ToolkitBinding.h"
 #include "Runtime/KernelSettings.h"
 #include "Runtime/Paths.h"
 #include "tests/support/TempFolder.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "../IGES/IGESWriter.h"
+#include "tests/Formats/IGES/IGESWriter.h"
 
 namespace iges_testing::brep_box {
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "IGESGeometry/EvaIGESTrimmedSurfaces.h"
-#include "IGESGeometry/IGESBoundedSurface.h"
-#include "IGESGeometry/IGESCompositeCurve.h"
-#include "IGESGeometry/IGESCurveonaParametricSurface.h"
-#include "IGESGeometry/IGESManifoldSolidBRepObject.h"
+#include "Formats/IGES/Evaluators/EvaIGESTrimmedSurfaces.h"
+#include "Formats/IGES/Entities/Surfaces/IGESBoundedSurface.h"
+#include "Formats/IGES/Entities/Curves/IGESCompositeCurve.h"
+#include "Formats/IGES/Entities/Surfaces/IGESCurveonaParametricSurface.h"
+#include "Formats/IGES/Entities/Solids/IGESManifoldSolidBRepObject.h"
 #include "IGESBRepBox.h"
 #include "IGESLoadFixture.h"
 #include "Runtime/Messages.h"

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "../IGES/IGESWriter.h"
+#include "tests/Formats/IGES/IGESWriter.h"
 
 namespace iges_testing {
 

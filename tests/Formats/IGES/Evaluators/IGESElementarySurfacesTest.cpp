@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "IGESGeometry/EvaIGESElementarySurfaces.h"
-#include "IGESGeometry/IGESElementarySurfaces.h"
+#include "Formats/IGES/Evaluators/EvaIGESElementarySurfaces.h"
+#include "Formats/IGES/Entities/Surfaces/IGESElementarySurfaces.h"
 #include "IGESLoadFixture.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "support/MemoryEntityArchive.h"

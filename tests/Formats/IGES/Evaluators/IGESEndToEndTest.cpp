@@ -12,14 +12,14 @@
 #include <string>
 
 #include "IGESCurveFile.h"
-#include "../Plans/DatabasePlanTestSupport.h"
+#include "tests/Plans/DatabasePlanTestSupport.h"
 #include "Database/EntityAttributesHolder.h"
 #include "Database/SourceEntity.h"
 #include "Evaluator/EvaCurve.h"
 #include "Evaluator/GeometryEvaluatorFactory.h"
-#include "IGES/IGESBase.h"
-#include "IGES/IGESDatabaseReader.h"
-#include "IGESGeometry/IGESGeometryClasses.h"
+#include "Formats/IGES/IGESBase.h"
+#include "Entry/IGESDatabaseReader.h"
+#include "Formats/IGES/Evaluators/IGESGeometryClasses.h"
 #include "support/ToolRun.h"
 
 using iges_testing::CurveFile;

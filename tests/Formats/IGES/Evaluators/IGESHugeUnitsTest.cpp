@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "../Plans/PlanTestSupport.h"
+#include "tests/Plans/PlanTestSupport.h"
 #include "Database/EntityCollection.h"
-#include "IGES/IGESFile.h"
-#include "IGES/IGESLoad.h"
+#include "Formats/IGES/IGESFile.h"
+#include "Formats/IGES/IGESLoad.h"
 #include "IGESCurveFile.h"
-#include "IGESGeometry/IGESGeometryClasses.h"
+#include "Formats/IGES/Evaluators/IGESGeometryClasses.h"
 #include "IGESNurbsPart.h"
-#include "Plans/Database/EvaSurfaceTessellationPlan.h"
-#include "Plans/Database/TessellationPlan.h"
+#include "Plans/Tessellation/EvaSurfaceTessellationPlan.h"
+#include "Plans/Tessellation/TessellationPlan.h"
 #include "Plans/Framework/PlanEvaluatorTable.h"
 #include "Runtime/ProgressScope.h"
 #include "Runtime/SystemQueries.h"

@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "../IGES/IGESWriter.h"
+#include "tests/Formats/IGES/IGESWriter.h"
 #include "Database/DatabaseTestSupport.h"
 #include "Evaluator/EvaCurve.h"
 #include "Evaluator/GeometryEvaluatorFactory.h"
-#include "IGES/IGESBase.h"
-#include "IGES/IGESFile.h"
-#include "IGES/IGESLoad.h"
-#include "IGESGeometry/IGESGeometryClasses.h"
+#include "Formats/IGES/IGESBase.h"
+#include "Formats/IGES/IGESFile.h"
+#include "Formats/IGES/IGESLoad.h"
+#include "Formats/IGES/Evaluators/IGESGeometryClasses.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/LogLineCollector.h"
 #include "Runtime/LogSink.h"

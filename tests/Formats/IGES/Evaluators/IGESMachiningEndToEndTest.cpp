@@ -21,7 +21,7 @@
 
 #include "IGESBRepBox.h"
 #include "IGESNurbsPart.h"
-#include "../Plans/DatabasePlanTestSupport.h"
+#include "tests/Plans/DatabasePlanTestSupport.h"
 #include "support/ToolRun.h"
 #include "tests/Machining/DropCutterOracle.h"
 

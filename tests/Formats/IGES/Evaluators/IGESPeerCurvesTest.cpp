@@ -11,10 +11,10 @@
 #include "Database/DatabaseTestSupport.h"
 #include "Evaluator/EvaCurve.h"
 #include "Evaluator/GeometryEvaluatorFactory.h"
-#include "IGES/IGESFile.h"
-#include "IGES/IGESLoad.h"
+#include "Formats/IGES/IGESFile.h"
+#include "Formats/IGES/IGESLoad.h"
 #include "IGESCurveFile.h"
-#include "IGESGeometry/IGESGeometryClasses.h"
+#include "Formats/IGES/Evaluators/IGESGeometryClasses.h"
 #include "Runtime/ProgressScope.h"
 #include "Runtime/ThreadDatabase.h"
 

@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "support/PeerAbsent.h"
-#include "../Plans/PlanTestSupport.h"
-#include "../Plans/TessellationArea.h"
+#include "tests/Plans/PlanTestSupport.h"
+#include "tests/Plans/TessellationArea.h"
 #include "Evaluator/EvaSurface.h"
 #include "Evaluator/GeometryEvaluatorFactory.h"
-#include "IGES/IGESFile.h"
-#include "IGES/IGESLoad.h"
-#include "IGESGeometry/IGESGeometryClasses.h"
+#include "Formats/IGES/IGESFile.h"
+#include "Formats/IGES/IGESLoad.h"
+#include "Formats/IGES/Evaluators/IGESGeometryClasses.h"
 #include "IGESNurbsPart.h"
 #include "Runtime/ProgressScope.h"
 #include "Tessellation/Entities/TessBase.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Evaluator/EvaSurface.h"
-#include "IGESGeometry/IGESSplineOffsetSurfaces.h"
+#include "Formats/IGES/Entities/Surfaces/IGESSplineOffsetSurfaces.h"
 #include "IGESLoadFixture.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "support/MemoryEntityArchive.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "IGESGeometry/IGESSubfigures.h"
-#include "IGESGeometry/IGESTransformationMatrix.h"
+#include "Formats/IGES/Entities/Structure/IGESSubfigures.h"
+#include "Formats/IGES/Entities/Structure/IGESTransformationMatrix.h"
 #include "IGESLoadFixture.h"
 #include "Runtime/Messages.h"
 #include "Templates/TypedDtbObjectPtrR.h"

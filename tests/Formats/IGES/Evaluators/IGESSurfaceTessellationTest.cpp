@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "../Plans/PlanTestSupport.h"
-#include "../Plans/TessellationArea.h"
-#include "IGES/IGESFile.h"
-#include "IGES/IGESLoad.h"
+#include "tests/Plans/PlanTestSupport.h"
+#include "tests/Plans/TessellationArea.h"
+#include "Formats/IGES/IGESFile.h"
+#include "Formats/IGES/IGESLoad.h"
 #include "IGESBRepBox.h"
 #include "IGESCurveFile.h"
-#include "IGESGeometry/IGESManifoldSolidBRepObject.h"
+#include "Formats/IGES/Entities/Solids/IGESManifoldSolidBRepObject.h"
 #include "Templates/TypedDtbObjectPtrR.h"
-#include "IGESGeometry/IGESGeometryClasses.h"
+#include "Formats/IGES/Evaluators/IGESGeometryClasses.h"
 #include "Runtime/ProgressScope.h"
 #include "Tessellation/TessellationClasses.h"
 

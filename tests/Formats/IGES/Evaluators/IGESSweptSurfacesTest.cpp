@@ -11,7 +11,7 @@
 
 #include "Evaluator/EvaSurface.h"
 #include "Evaluator/EvaTrimmedSurface.h"
-#include "IGESGeometry/IGESSweptSurfaces.h"
+#include "Formats/IGES/Entities/Surfaces/IGESSweptSurfaces.h"
 #include "IGESLoadFixture.h"
 #include "Runtime/Exceptions.h"
 #include "Templates/TypedDtbObjectPtrR.h"

@@ -10,15 +10,15 @@
 #include <fstream>
 #include <sstream>
 
-#include "../Plans/PlanTestSupport.h"
+#include "tests/Plans/PlanTestSupport.h"
 #include "Database/EntityCollection.h"
 #include "Database/EntityTypeTable.h"
-#include "IGES/IGESFile.h"
-#include "IGES/IGESLoad.h"
-#include "IGESGeometry/IGESGeometryClasses.h"
-#include "Plans/Database/EvaSurfaceTessellationPlan.h"
-#include "Plans/Database/SurfaceEvaluators.h"
-#include "Plans/Database/TessellationPlan.h"
+#include "Formats/IGES/IGESFile.h"
+#include "Formats/IGES/IGESLoad.h"
+#include "Formats/IGES/Evaluators/IGESGeometryClasses.h"
+#include "Plans/Tessellation/EvaSurfaceTessellationPlan.h"
+#include "Plans/Tessellation/SurfaceEvaluators.h"
+#include "Plans/Tessellation/TessellationPlan.h"
 #include "Runtime/ProgressScope.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Tessellation/Entities/TessStrip.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Database/DatabaseTestSupport.h"
-#include "Mesh/STLFile.h"
+#include "Formats/Mesh/STLFile.h"
 #include "Runtime/ProgressScope.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Tessellation/RawSurfaces/RawSurfaceClasses.h"

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "../ConstantStepoverFixture.h"
+#include "tests/Plans/ConstantStepoverFixture.h"
 
 namespace constant_stepover_test {
 namespace {

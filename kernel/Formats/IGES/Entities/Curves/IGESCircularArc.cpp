@@ -1,7 +1,7 @@
-#include "IGESGeometry/IGESCircularArc.h"
+#include "Formats/IGES/Entities/Curves/IGESCircularArc.h"
 
-#include "IGES/IGESRecordPtr.h"
-#include "IGESGeometry/IGESArchiveFields.h"
+#include "Formats/IGES/IGESRecordPtr.h"
+#include "Formats/IGES/Entities/IGESArchiveFields.h"
 
 void IGESCircularArc::Write(EntityArchive& archive) const {
   iges_archive::WriteVersion(archive, 2);

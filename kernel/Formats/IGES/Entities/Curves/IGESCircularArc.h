@@ -1,7 +1,7 @@
 #pragma once
 // A circular arc (IGES type 100): counter-clockwise at height ZT from its start to its end point.
 
-#include "IGESGeometry/IGESCurveEntity.h"
+#include "Formats/IGES/Entities/IGESCurveEntity.h"
 
 class IGESCircularArc : public IGESCurveEntity {
 public:

@@ -1,11 +1,11 @@
-#include "IGESGeometry/IGESConicArc.h"
+#include "Formats/IGES/Entities/Curves/IGESConicArc.h"
 
 #include <cmath>
 
 #include "Database/EntityDatabase.h"
 #include "Files/InputOutputFile.h"
-#include "IGES/IGESRecordPtr.h"
-#include "IGESGeometry/IGESArchiveFields.h"
+#include "Formats/IGES/IGESRecordPtr.h"
+#include "Formats/IGES/Entities/IGESArchiveFields.h"
 #include "Runtime/Messages.h"
 
 namespace {

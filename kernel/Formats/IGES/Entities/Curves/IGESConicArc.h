@@ -1,7 +1,7 @@
 #pragma once
 // A conic arc (IGES type 104) in standard position: A x^2 + B xy + C y^2 + D x + E y + F = 0 at height ZT.
 
-#include "IGESGeometry/IGESCurveEntity.h"
+#include "Formats/IGES/Entities/IGESCurveEntity.h"
 
 // The kind of a conic from its invariants; exact comparisons, as the evaluator repeats them.
 struct ConicClass {

@@ -1,13 +1,13 @@
-#include "IGESGeometry/IGESCopiousData.h"
+#include "Formats/IGES/Entities/Curves/IGESCopiousData.h"
 
 #include "Database/EntityAttributesHolder.h"
 #include "Database/EntityDatabase.h"
 #include "Database/SourceEntity.h"
 #include "Files/InputOutputFile.h"
-#include "IGES/IGESFile.h"
-#include "IGES/IGESRecordPtr.h"
-#include "IGES/IGESSendingSystem.h"
-#include "IGESGeometry/IGESArchiveFields.h"
+#include "Formats/IGES/IGESFile.h"
+#include "Formats/IGES/IGESRecordPtr.h"
+#include "Formats/IGES/IGESSendingSystem.h"
+#include "Formats/IGES/Entities/IGESArchiveFields.h"
 #include "Runtime/Messages.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "IGESGeometry/IGESCurveEntity.h"
+#include "Formats/IGES/Entities/IGESCurveEntity.h"
 
 class IGESCopiousData : public IGESCurveEntity {
 public:

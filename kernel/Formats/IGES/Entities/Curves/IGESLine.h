@@ -2,7 +2,7 @@
 // A line segment (IGES type 110); forms 1 and 2 (rays and lines) are read as segments of form 0.
 
 #include "Geometry/Coordinates.h"
-#include "IGESGeometry/IGESCurveEntity.h"
+#include "Formats/IGES/Entities/IGESCurveEntity.h"
 
 class IGESLine : public IGESCurveEntity {
 public:

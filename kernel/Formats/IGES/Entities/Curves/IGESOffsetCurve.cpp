@@ -1,7 +1,7 @@
-#include "IGESGeometry/IGESOffsetCurve.h"
+#include "Formats/IGES/Entities/Curves/IGESOffsetCurve.h"
 
-#include "IGES/IGESRecordPtr.h"
-#include "IGESGeometry/IGESArchiveFields.h"
+#include "Formats/IGES/IGESRecordPtr.h"
+#include "Formats/IGES/Entities/IGESArchiveFields.h"
 
 void IGESOffsetCurve::Write(EntityArchive& archive) const {
   iges_archive::WriteVersion(archive, 1);

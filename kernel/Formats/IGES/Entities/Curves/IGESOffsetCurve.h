@@ -1,7 +1,7 @@
 #pragma once
 // An offset curve (IGES type 130): stored and archived; nothing evaluates it.
 
-#include "IGESGeometry/IGESCurveEntity.h"
+#include "Formats/IGES/Entities/IGESCurveEntity.h"
 
 class IGESOffsetCurve : public IGESCurveEntity {
 public:

@@ -5,7 +5,7 @@
 #include <array>
 #include <vector>
 
-#include "IGESGeometry/IGESCurveEntity.h"
+#include "Formats/IGES/Entities/IGESCurveEntity.h"
 
 class IGESParametricSplineCurve : public IGESCurveEntity {
 public:

@@ -1,7 +1,7 @@
-#include "IGESGeometry/IGESPoint.h"
+#include "Formats/IGES/Entities/Curves/IGESPoint.h"
 
-#include "IGES/IGESRecordPtr.h"
-#include "IGESGeometry/IGESArchiveFields.h"
+#include "Formats/IGES/IGESRecordPtr.h"
+#include "Formats/IGES/Entities/IGESArchiveFields.h"
 
 void IGESPoint::Write(EntityArchive& archive) const {
   iges_archive::WriteVersion(archive, 1);

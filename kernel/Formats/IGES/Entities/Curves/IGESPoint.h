@@ -2,7 +2,7 @@
 // A point (IGES type 116) with an optional display symbol.
 
 #include "Geometry/Coordinates.h"
-#include "IGESGeometry/IGESCurveEntity.h"
+#include "Formats/IGES/Entities/IGESCurveEntity.h"
 
 class IGESPoint : public IGESCurveEntity {
 public:

@@ -1,10 +1,10 @@
-#include "IGESGeometry/IGESRationalBSplineCurve.h"
+#include "Formats/IGES/Entities/Curves/IGESRationalBSplineCurve.h"
 
 #include <cstdint>
 
-#include "Evaluator/KnotVectorArchive.h"
-#include "IGES/IGESRecordPtr.h"
-#include "IGESGeometry/IGESArchiveFields.h"
+#include "Evaluator/Nurbs/KnotVectorArchive.h"
+#include "Formats/IGES/IGESRecordPtr.h"
+#include "Formats/IGES/Entities/IGESArchiveFields.h"
 
 void IGESRationalBSplineCurve::Write(EntityArchive& archive) const {
   iges_archive::WriteVersion(archive, 1);

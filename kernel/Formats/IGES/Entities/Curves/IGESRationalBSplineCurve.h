@@ -3,9 +3,9 @@
 
 #include <vector>
 
-#include "Evaluator/KnotVector.h"
+#include "Evaluator/Nurbs/KnotVector.h"
 #include "Geometry/Coordinates.h"
-#include "IGESGeometry/IGESCurveEntity.h"
+#include "Formats/IGES/Entities/IGESCurveEntity.h"
 
 class IGESRationalBSplineCurve : public IGESCurveEntity {
 public:

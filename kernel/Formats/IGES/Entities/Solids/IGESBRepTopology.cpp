@@ -1,8 +1,8 @@
-#include "IGESGeometry/IGESBRepTopology.h"
+#include "Formats/IGES/Entities/Solids/IGESBRepTopology.h"
 
 #include "Database/EntityAttributesHolder.h"
-#include "IGES/IGESRecordPtr.h"
-#include "IGESGeometry/IGESArchiveFields.h"
+#include "Formats/IGES/IGESRecordPtr.h"
+#include "Formats/IGES/Entities/IGESArchiveFields.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "IGESGeometry/IGESCurveEntity.h"
+#include "Formats/IGES/Entities/IGESCurveEntity.h"
 
 // What the topology entities share: form 1 and the directory items they do not use cleared.
 class IGESBRepTopologyEntity : public IGESCurveEntity {

@@ -2,7 +2,7 @@
 // A user colour (IGES type 314) in percent of full intensity. Reading it sets the colour entity that stands
 // for it, so every entity whose colour number points here is drawn in it.
 
-#include "IGES/IGESBase.h"
+#include "Formats/IGES/IGESBase.h"
 #include "Runtime/KString.h"
 
 class IGESColorDefinition : public IGESBase {

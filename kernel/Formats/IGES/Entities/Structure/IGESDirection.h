@@ -2,7 +2,7 @@
 // A direction vector (IGES type 123) that the analytic surfaces reference; kept as read, a zero one too.
 
 #include "Geometry/Coordinates.h"
-#include "IGES/IGESBase.h"
+#include "Formats/IGES/IGESBase.h"
 
 class IGESDirection : public IGESBase {
 public:

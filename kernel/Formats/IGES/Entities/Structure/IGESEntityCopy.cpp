@@ -1,11 +1,11 @@
-#include "IGESGeometry/IGESEntityCopy.h"
+#include "Formats/IGES/Entities/Structure/IGESEntityCopy.h"
 
 #include <cstring>
 #include <vector>
 
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Database/EntityDatabase.h"
-#include "IGES/IGESBase.h"
+#include "Formats/IGES/IGESBase.h"
 #include "Runtime/Exceptions.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"

@@ -1,9 +1,9 @@
-#include "IGESGeometry/IGESNull.h"
+#include "Formats/IGES/Entities/Structure/IGESNull.h"
 
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Database/EntityAttributesHolder.h"
 #include "Database/EntityTypeTable.h"
-#include "IGES/IGESFile.h"
+#include "Formats/IGES/IGESFile.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"
 

@@ -2,7 +2,7 @@
 // An IGES entity the kernel keeps without understanding it (database type 0): its directory entry, the IGES
 // type it stands for, and that type's display name after its label.
 
-#include "IGES/IGESBase.h"
+#include "Formats/IGES/IGESBase.h"
 
 class IGESNull : public IGESBase {
 public:

@@ -2,13 +2,13 @@
 #include <cmath>
 
 #include "Database/ColourDefinition.h"
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Database/EntityAttributesHolder.h"
 #include "Database/EntityDatabase.h"
-#include "IGES/IGESFile.h"
-#include "IGES/IGESRecordPtr.h"
-#include "IGESGeometry/IGESColorDefinition.h"
-#include "IGESGeometry/IGESDirection.h"
+#include "Formats/IGES/IGESFile.h"
+#include "Formats/IGES/IGESRecordPtr.h"
+#include "Formats/IGES/Entities/Structure/IGESColorDefinition.h"
+#include "Formats/IGES/Entities/Structure/IGESDirection.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"
 #include "Templates/TypedDtbObjectPtrW.h"

@@ -1,4 +1,4 @@
-#include "IGESGeometry/IGESSubfigures.h"
+#include "Formats/IGES/Entities/Structure/IGESSubfigures.h"
 
 #include <algorithm>
 #include <set>
@@ -6,11 +6,11 @@
 #include "Database/EntityDatabase.h"
 #include "Database/EntityTypeTable.h"
 #include "Files/InputOutputFile.h"
-#include "IGES/IGESFile.h"
-#include "IGES/IGESRecordPtr.h"
-#include "IGESGeometry/IGESArchiveFields.h"
-#include "IGESGeometry/IGESEntityCopy.h"
-#include "IGESGeometry/IGESTransformationMatrix.h"
+#include "Formats/IGES/IGESFile.h"
+#include "Formats/IGES/IGESRecordPtr.h"
+#include "Formats/IGES/Entities/IGESArchiveFields.h"
+#include "Formats/IGES/Entities/Structure/IGESEntityCopy.h"
+#include "Formats/IGES/Entities/Structure/IGESTransformationMatrix.h"
 #include "Runtime/Messages.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "IGESGeometry/IGESCurveEntity.h"
+#include "Formats/IGES/Entities/IGESCurveEntity.h"
 #include "Runtime/KString.h"
 
 class IGESSubfigureDefinition : public IGESCurveEntity {

@@ -1,13 +1,13 @@
-#include "IGESGeometry/IGESTransformationMatrix.h"
+#include "Formats/IGES/Entities/Structure/IGESTransformationMatrix.h"
 
 #include <set>
 
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Database/EntityAttributesHolder.h"
 #include "Database/EntityDatabase.h"
 #include "Files/TextRecordPtr.h"
-#include "IGES/IGESFile.h"
-#include "IGES/IGESRecordPtr.h"
+#include "Formats/IGES/IGESFile.h"
+#include "Formats/IGES/IGESRecordPtr.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"
 #include "Templates/TypedDtbObjectPtrR.h"

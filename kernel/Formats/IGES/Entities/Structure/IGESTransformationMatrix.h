@@ -7,7 +7,7 @@
 
 #include "Evaluator/EntityTransform.h"
 #include "Geometry/Quaternion.h"
-#include "IGES/IGESBase.h"
+#include "Formats/IGES/IGESBase.h"
 
 class CEntityDatabase;
 

@@ -1,9 +1,9 @@
-#include "IGESGeometry/IGESBoundary.h"
+#include "Formats/IGES/Entities/Surfaces/IGESBoundary.h"
 
 #include "Database/EntityDatabase.h"
-#include "IGES/IGESRecordPtr.h"
-#include "IGESGeometry/IGESArchiveFields.h"
-#include "IGESGeometry/IGESCompositeCurve.h"
+#include "Formats/IGES/IGESRecordPtr.h"
+#include "Formats/IGES/Entities/IGESArchiveFields.h"
+#include "Formats/IGES/Entities/Curves/IGESCompositeCurve.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 
 void IGESBoundary::Write(EntityArchive& archive) const {

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "IGESGeometry/IGESCurveonaParametricSurface.h"
+#include "Formats/IGES/Entities/Surfaces/IGESCurveonaParametricSurface.h"
 
 class IGESBoundary : public IGESCurveonaParametricSurface {
 public:

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "IGESGeometry/IGESCurveEntity.h"
+#include "Formats/IGES/Entities/IGESCurveEntity.h"
 
 class IGESBoundedSurface : public IGESCurveEntity {
 public:

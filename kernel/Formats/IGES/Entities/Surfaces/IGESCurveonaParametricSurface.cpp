@@ -1,7 +1,7 @@
-#include "IGESGeometry/IGESCurveonaParametricSurface.h"
+#include "Formats/IGES/Entities/Surfaces/IGESCurveonaParametricSurface.h"
 
-#include "IGES/IGESRecordPtr.h"
-#include "IGESGeometry/IGESArchiveFields.h"
+#include "Formats/IGES/IGESRecordPtr.h"
+#include "Formats/IGES/Entities/IGESArchiveFields.h"
 
 void IGESCurveonaParametricSurface::Write(EntityArchive& archive) const {
   iges_archive::WriteVersion(archive, 1);

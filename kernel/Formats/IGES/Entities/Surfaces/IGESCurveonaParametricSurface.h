@@ -3,7 +3,7 @@
 // the same curve in model space, with the representation the sender prefers (1 (u, v), 2 model space).
 
 #include "Evaluator/TrimmingCurveEntity.h"
-#include "IGESGeometry/IGESCurveEntity.h"
+#include "Formats/IGES/Entities/IGESCurveEntity.h"
 
 class IGESCurveonaParametricSurface : public IGESCurveEntity, public CTrimmingCurveEntity {
 public:

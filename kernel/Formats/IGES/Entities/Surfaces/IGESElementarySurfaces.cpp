@@ -1,7 +1,7 @@
-#include "IGESGeometry/IGESElementarySurfaces.h"
+#include "Formats/IGES/Entities/Surfaces/IGESElementarySurfaces.h"
 
-#include "IGES/IGESRecordPtr.h"
-#include "IGESGeometry/IGESArchiveFields.h"
+#include "Formats/IGES/IGESRecordPtr.h"
+#include "Formats/IGES/Entities/IGESArchiveFields.h"
 
 void IGESSphere::Write(EntityArchive& archive) const {
   iges_archive::WriteVersion(archive, 1);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Evaluator/TrimmingCurveEntity.h"
-#include "IGESGeometry/IGESCurveEntity.h"
+#include "Formats/IGES/Entities/IGESCurveEntity.h"
 
 // A sphere of radius R about (X, Y, Z).
 class IGESSphere : public IGESCurveEntity {

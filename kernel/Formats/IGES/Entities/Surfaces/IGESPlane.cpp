@@ -1,14 +1,14 @@
-#include "IGESGeometry/IGESPlane.h"
+#include "Formats/IGES/Entities/Surfaces/IGESPlane.h"
 
 #include <cmath>
 
 #include "Database/EntityAttributesHolder.h"
 #include "Database/EntityDatabase.h"
 #include "Files/InputOutputFile.h"
-#include "IGES/IGESRecordPtr.h"
-#include "IGESGeometry/IGESArchiveFields.h"
-#include "IGESGeometry/IGESCurveonaParametricSurface.h"
-#include "IGESGeometry/IGESTrimmedParametricSurface.h"
+#include "Formats/IGES/IGESRecordPtr.h"
+#include "Formats/IGES/Entities/IGESArchiveFields.h"
+#include "Formats/IGES/Entities/Surfaces/IGESCurveonaParametricSurface.h"
+#include "Formats/IGES/Entities/Surfaces/IGESTrimmedParametricSurface.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"
 #include "Templates/TypedDtbObjectPtrR.h"

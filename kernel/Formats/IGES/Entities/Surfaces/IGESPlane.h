@@ -5,7 +5,7 @@
 
 #include "Evaluator/TrimmingCurveEntity.h"
 #include "Geometry/Coordinates.h"
-#include "IGESGeometry/IGESCurveEntity.h"
+#include "Formats/IGES/Entities/IGESCurveEntity.h"
 
 class IGESPlane : public IGESCurveEntity, public CTrimmedByCurvesOnSurface {
 public:

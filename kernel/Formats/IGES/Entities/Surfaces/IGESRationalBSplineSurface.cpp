@@ -1,11 +1,11 @@
-#include "IGESGeometry/IGESRationalBSplineSurface.h"
+#include "Formats/IGES/Entities/Surfaces/IGESRationalBSplineSurface.h"
 
 #include <cstdint>
 
-#include "Evaluator/KnotVectorArchive.h"
-#include "IGES/IGESRecordPtr.h"
-#include "IGES/IGESSendingSystem.h"
-#include "IGESGeometry/IGESArchiveFields.h"
+#include "Evaluator/Nurbs/KnotVectorArchive.h"
+#include "Formats/IGES/IGESRecordPtr.h"
+#include "Formats/IGES/IGESSendingSystem.h"
+#include "Formats/IGES/Entities/IGESArchiveFields.h"
 
 void IGESRationalBSplineSurface::Write(EntityArchive& archive) const {
   iges_archive::WriteVersion(archive, 1);

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "Evaluator/KnotVector.h"
-#include "IGESGeometry/IGESCurveEntity.h"
+#include "Evaluator/Nurbs/KnotVector.h"
+#include "Formats/IGES/Entities/IGESCurveEntity.h"
 
 class IGESRationalBSplineSurface : public IGESCurveEntity {
 public:

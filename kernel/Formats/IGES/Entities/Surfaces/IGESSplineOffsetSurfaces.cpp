@@ -1,7 +1,7 @@
-#include "IGESGeometry/IGESSplineOffsetSurfaces.h"
+#include "Formats/IGES/Entities/Surfaces/IGESSplineOffsetSurfaces.h"
 
-#include "IGES/IGESRecordPtr.h"
-#include "IGESGeometry/IGESArchiveFields.h"
+#include "Formats/IGES/IGESRecordPtr.h"
+#include "Formats/IGES/Entities/IGESArchiveFields.h"
 #include "Runtime/Messages.h"
 
 namespace {

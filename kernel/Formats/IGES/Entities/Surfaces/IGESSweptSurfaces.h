@@ -3,7 +3,7 @@
 // (120) of a generatrix about an axis line from start angle SA to terminate angle TA (radians), and the
 // tabulated cylinder (122) that moves a directrix along the straight line from its start to (LX, LY, LZ).
 
-#include "IGESGeometry/IGESCurveEntity.h"
+#include "Formats/IGES/Entities/IGESCurveEntity.h"
 
 class IGESRuledSurface : public IGESCurveEntity {
 public:

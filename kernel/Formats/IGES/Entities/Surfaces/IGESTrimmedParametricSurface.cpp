@@ -1,9 +1,9 @@
-#include "IGESGeometry/IGESTrimmedParametricSurface.h"
+#include "Formats/IGES/Entities/Surfaces/IGESTrimmedParametricSurface.h"
 
 #include "Database/EntityDatabase.h"
 #include "Files/InputOutputFile.h"
-#include "IGES/IGESRecordPtr.h"
-#include "IGESGeometry/IGESArchiveFields.h"
+#include "Formats/IGES/IGESRecordPtr.h"
+#include "Formats/IGES/Entities/IGESArchiveFields.h"
 #include "Runtime/Messages.h"
 
 namespace {

@@ -19,8 +19,8 @@
 #include <utility>
 #include <vector>
 
-#include "GAXOToolkit/ToolkitFunctions.h"
-#include "GAXOToolkit/ToolkitRecords.h"
+#include "Formats/GAXO/Toolkit/ToolkitFunctions.h"
+#include "Formats/GAXO/Toolkit/ToolkitRecords.h"
 
 #define STANDIN_EXPORT extern "C" __attribute__((visibility("default")))
 
