@@ -57,6 +57,7 @@
 #include "Tessellation/Holes/DrillingData.h"
 #include "Tessellation/TessellationClasses.h"
 #include "Entry/TMDatabaseReader.h"
+#include "Entry/ToolkitDatabaseReaders.h"
 #include "Entry/VDADatabaseReader.h"
 #include "Formats/VDA/Evaluators/VDAGeometryClasses.h"
 #include "Formats/VDA/Entities/VDAPoints.h"
@@ -168,6 +169,7 @@ void RegisterKernelClasses() {
     RegisterVDADatabaseReader();
     RegisterToolMakerDatabaseReader();
     RegisterGAXOGeometryClasses();
+    RegisterToolkitDatabaseReaders();
     RegisterDrillingPointEntities();
     InstallDrillingRecordReader();
     RegisterPostClasses();

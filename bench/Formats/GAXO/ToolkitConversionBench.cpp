@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Formats/GAXO/GAXOGeometryClasses.h"
+#include "Entry/ToolkitDatabaseReaders.h"
 #include "Formats/GAXO/Import/GAXOFile.h"
 #include "Database/SourceEntity.h"
 #include "Plans/Loading/DatabaseFileType.h"
@@ -117,6 +118,7 @@ const Records& TheRecords() {
 
 void ConvertRecords(benchmark::State& state) {
   RegisterGAXOGeometryClasses();
+  RegisterToolkitDatabaseReaders();
   const Records& records = TheRecords();
   std::size_t made = 0;
   for (auto _ : state) {
@@ -149,6 +151,7 @@ Function StandIn(const char* name) {
 
 void ReadCATIAModelOfRecords(benchmark::State& state) {
   RegisterGAXOGeometryClasses();
+  RegisterToolkitDatabaseReaders();
   auto settings = std::make_shared<CMapSettingsBackend>();
   if (!settings->Write(SettingsRoot::Maker, u"6.0\\Settings", u"CAD Toolkit Library",
                        CString::FromUtf8(MILLROOK_STANDIN_TOOLKIT))) {

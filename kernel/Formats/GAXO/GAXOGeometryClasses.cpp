@@ -10,7 +10,6 @@
 #include "Formats/GAXO/Evaluators/EvaGAXOCurveBoundedSurface.h"
 #include "Formats/GAXO/Evaluators/EvaGAXOCurves.h"
 #include "Formats/GAXO/Evaluators/EvaGAXOSurfaces.h"
-#include "Entry/ToolkitDatabaseReaders.h"
 
 namespace {
 
@@ -23,7 +22,6 @@ EvaBase* Make(const CGeometryEvaluatorArgs& args) {
 
 void InstallGAXOGeometryClasses() {
   InstallGAXOEntityClasses();
-  RegisterToolkitDatabaseReaders();
   using namespace GeometryEvaluatorInputs;
   RegisterGeometryEvaluator(CGAXOCircle::kTypeNumber, Common, Make<EvaGAXOCircle>);
   RegisterGeometryEvaluator(CGAXOEllipse::kTypeNumber, Common, Make<EvaGAXOEllipse>);

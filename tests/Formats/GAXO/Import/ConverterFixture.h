@@ -13,6 +13,7 @@
 #include "Formats/GAXO/Entities/GAXOBSplines.h"
 #include "Formats/GAXO/Entities/GAXOTopology.h"
 #include "Formats/GAXO/GAXOGeometryClasses.h"
+#include "Entry/ToolkitDatabaseReaders.h"
 #include "Formats/GAXO/Import/GAXOFile.h"
 #include "Runtime/LogLineCollector.h"
 #include "Runtime/LogSink.h"
@@ -26,6 +27,7 @@ class ConverterFixture : public ::testing::Test {
 protected:
   ConverterFixture() {
     RegisterGAXOGeometryClasses();
+    RegisterToolkitDatabaseReaders();
     auto sink = std::make_unique<CLogSink>();
     sink->AttachReceiver(&log);
     db->SetLogSink(std::move(sink));
