@@ -56,19 +56,22 @@ find_package(Threads REQUIRED)
 # build checks all three (cmake/CheckAreaIncludes.cmake), and the layering tests read this same list. A folder
 # with sub-areas keeps in its own files either what ties them together (the class registrations), and comes
 # after them, or the plain values and services they all build on (Geometry, Runtime), and comes before them.
-# The readers register with the plans' file types and the entry ties everything together, so they come last.
+# The file formats (Formats/) read outside files into entities with what UI offers and come before the
+# plans; their reader registrations live in Entry, beside the code that calls them.
 # A new area joins the list when its folder is made.
 set(MILLROOK_KERNEL_AREAS
   Runtime Runtime/Compression Runtime/Memory Runtime/Crash Files Geometry Geometry/Curves Geometry/Polylines
-  Templates Database Evaluator Macro GAXOToolkit
-  Tessellation/Entities Tessellation/Drawing Tessellation/RawSurfaces Tessellation/StockModel
-  Tessellation/Evaluators Tessellation/Holes Tessellation/Inspection Tessellation/Surfaces Tessellation Render
-  Machining/BoxSets Machining/Toolpaths Machining/CutterQueries Machining/Weave Machining/Voronoi
-  Machining/AreaOffset Machining/Passes Machining/Ordering Machining/Linking Machining/Pencil Machining
-  Plans/Framework UI Plans/Database Plans/MachiningBase Plans/Passes Plans/ZLevel Plans/Linking
-  Plans/Boundaries Plans/AreaDetection Plans/Editing Plans/Utility Plans/Transform Plans/StockModel Plans/Tools Plans/Drilling Plans/Inspection Plans Post
-  Mesh IGES IGESGeometry Plans/Lettering PlanarPatches VDA VDAGeometry ToolMaker/Entities ToolMaker/Evaluators ToolMaker
-  GAXOToolkit/Properties GAXOGeometry/Entities GAXOGeometry/Evaluators GAXOGeometry/Import GAXOGeometry SystemFunctions Diagnostics Entry)
+  Templates Database Evaluator Macro Tessellation/Entities Tessellation/Drawing Tessellation/RawSurfaces
+  Tessellation/StockModel Tessellation/Evaluators Tessellation/Holes Tessellation/Inspection
+  Tessellation/Surfaces Tessellation Render Machining/BoxSets Machining/Toolpaths Machining/CutterQueries
+  Machining/Weave Machining/Voronoi Machining/AreaOffset Machining/Passes Machining/Ordering Machining/Linking
+  Machining/Pencil Machining Plans/Framework UI Formats/GAXO/Toolkit Formats/GAXO/Properties Formats/Mesh
+  Formats/IGES Formats/IGES/Entities Formats/IGES/Evaluators Formats/VDA Formats/VDA/Entities
+  Formats/VDA/Evaluators Formats/ToolMaker/Entities Formats/ToolMaker/Evaluators Formats/ToolMaker
+  Formats/GAXO/Entities Formats/GAXO/Evaluators Formats/GAXO/Import Formats/GAXO Plans/Loading
+  Plans/Tessellation Plans/MachiningBase Plans/Passes Plans/PlanarPatches Plans/ZLevel Plans/Linking
+  Plans/Boundaries Plans/AreaDetection Plans/Editing Plans/Utility Plans/Transform Plans/StockModel Plans/Tools
+  Plans/Drilling Plans/Inspection Plans/Lettering Plans Post SystemFunctions Diagnostics Entry)
 set(MILLROOK_AREA_CHECK_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/CheckAreaIncludes.cmake)
 
 # millrook_kernel_area(<Area> [DEPENDS <areas>...] [SUBDIRS <subfolders>...] [LIBS <libraries>...])

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Runtime/Exceptions.h"
 
 class BytesArchive : public EntityArchive {

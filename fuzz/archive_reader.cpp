@@ -10,7 +10,7 @@
 #include <string>
 
 #include "Database/CollectionRegistration.h"
-#include "Database/EntityArchiveFile.h"
+#include "Database/Archive/EntityArchiveFile.h"
 #include "Database/EntityDatabase.h"
 #include "Files/MemoryMappedFile.h"
 #include "Runtime/Compression/ArchiveCrc.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <unistd.h>
 
-#include "Mesh/MeshDatabaseReaders.h"
-#include "Plans/Database/DatabaseFileType.h"
-#include "Plans/Database/DatabasePlans.h"
+#include "Entry/MeshDatabaseReaders.h"
+#include "Plans/Loading/DatabaseFileType.h"
+#include "Plans/Loading/DatabasePlans.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "Database/EntityFactory.h"
 #include "EntityRecordRoundTrip.h"
-#include "GAXOGeometry/GAXOGeometryClasses.h"
+#include "Formats/GAXO/GAXOGeometryClasses.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "Database/EntityDatabase.h"
 #include "ReaderFuzzing.h"
-#include "Mesh/STLFile.h"
+#include "Formats/Mesh/STLFile.h"
 #include "Runtime/ProgressScope.h"
 #include "Tessellation/RawSurfaces/RawSurfaceClasses.h"
 

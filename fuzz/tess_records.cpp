@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "BytesArchive.h"
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Runtime/Exceptions.h"
 #include "Tessellation/Entities/TessBoundary.h"
 #include "Tessellation/Entities/TessCurves.h"

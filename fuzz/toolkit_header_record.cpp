@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "GAXOToolkit/Properties/GAXOFileProperties.h"
+#include "Formats/GAXO/Properties/GAXOFileProperties.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "Database/SourceEntity.h"
-#include "GAXOGeometry/GAXOGeometryClasses.h"
-#include "GAXOGeometry/Import/GAXOFile.h"
+#include "Formats/GAXO/GAXOGeometryClasses.h"
+#include "Formats/GAXO/Import/GAXOFile.h"
 #include "ReaderFuzzing.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/ThreadDatabase.h"

@@ -10,17 +10,17 @@
 
 #include "Database/CollectionRegistration.h"
 #include "Database/EntityCollection.h"
-#include "Plans/Database/DatabaseLoaderPlan.h"
-#include "Plans/Database/DatabasePlans.h"
-#include "Plans/Database/EvaSurfaceTessellationPlan.h"
-#include "Plans/Database/TessellationPlan.h"
+#include "Plans/Loading/DatabaseLoaderPlan.h"
+#include "Plans/Loading/DatabasePlans.h"
+#include "Plans/Tessellation/EvaSurfaceTessellationPlan.h"
+#include "Plans/Tessellation/TessellationPlan.h"
 #include "ReaderFuzzing.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/ThreadDatabase.h"
 #include "Templates/DtbObjectPtr.h"
 #include "Tessellation/TessellationClasses.h"
-#include "ToolMaker/TMDatabaseReader.h"
-#include "ToolMaker/TMFile.h"
+#include "Entry/TMDatabaseReader.h"
+#include "Formats/ToolMaker/TMFile.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "BytesArchive.h"
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Database/EntityFactory.h"
 #include "Machining/ToolpathClasses.h"
 #include "Runtime/Exceptions.h"

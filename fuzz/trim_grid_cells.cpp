@@ -16,7 +16,7 @@
 #include "Evaluator/EvaPCurve.h"
 #include "Evaluator/EvaTrimmedSurface.h"
 #include "Geometry/GridVal.h"
-#include "IGESGeometry/IGESGeometryClasses.h"
+#include "Formats/IGES/Evaluators/IGESGeometryClasses.h"
 #include "ReaderFuzzing.h"
 #include "Runtime/Exceptions.h"
 #include "Templates/TypedDtbObjectPtrR.h"

@@ -13,8 +13,8 @@
 #include "Evaluator/EvaCurve.h"
 #include "Evaluator/GeometryEvaluatorFactory.h"
 #include "Runtime/ThreadDatabase.h"
-#include "VDA/VDAFile.h"
-#include "VDAGeometry/VDAGeometryClasses.h"
+#include "Formats/VDA/VDAFile.h"
+#include "Formats/VDA/Evaluators/VDAGeometryClasses.h"
 
 namespace {
 

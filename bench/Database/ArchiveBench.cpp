@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "Database/CollectionRegistration.h"
-#include "Database/EntityArchive.h"
-#include "Database/EntityArchiveFile.h"
+#include "Database/Archive/EntityArchive.h"
+#include "Database/Archive/EntityArchiveFile.h"
 #include "Database/EntityDatabase.h"
 #include "Database/EntityFactory.h"
 #include "Database/TessCollection.h"

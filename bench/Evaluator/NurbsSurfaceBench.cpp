@@ -3,7 +3,7 @@
 #include <cmath>
 #include <random>
 
-#include "Evaluator/NurbsSurface.h"
+#include "Evaluator/Nurbs/NurbsSurface.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "Database/EntityCollection.h"
 #include "Entry/KernelEntry.h"
 #include "bench/PeerComparison.h"
-#include "Plans/Database/TessellationPlan.h"
+#include "Plans/Tessellation/TessellationPlan.h"
 #include "Plans/Framework/PlanEvaluatorTable.h"
 #include "Runtime/ThreadDatabase.h"
 #include "Templates/TypedDtbObjectPtrR.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "Database/ColourSettings.h"
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Database/EntityDatabase.h"
 #include "Runtime/Exceptions.h"
 

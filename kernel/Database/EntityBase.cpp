@@ -1,6 +1,6 @@
 #include "Database/EntityBase.h"
 
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Database/EntityDatabase.h"
 #include "Database/EntityTypeTable.h"
 #include "Runtime/Exceptions.h"

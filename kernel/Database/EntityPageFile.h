@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Database/EntityBase.h"
 #include "Database/SpinLock.h"
 

@@ -1,6 +1,6 @@
 #include "Database/GeometryBase.h"
 
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Database/EntityDatabase.h"
 #include "Runtime/Exceptions.h"
 

@@ -1,6 +1,6 @@
 #include "Database/NullEntity.h"
 
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Runtime/Exceptions.h"
 
 namespace {

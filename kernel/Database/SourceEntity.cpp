@@ -1,6 +1,6 @@
 #include "Database/SourceEntity.h"
 
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Database/EntityDatabase.h"
 #include "Runtime/Exceptions.h"
 #include "Templates/TypedDtbObjectPtrW.h"

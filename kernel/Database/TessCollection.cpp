@@ -1,7 +1,7 @@
 #include "Database/TessCollection.h"
 
 #include "Database/CollectionMemberServices.h"
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Database/EntityDatabase.h"
 #include "Database/MeasureVectorRange.h"
 #include "Runtime/Exceptions.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Database/EntityCollection.h"
 #include "Geometry/RotaryAngles.h"
 #include "Runtime/Exceptions.h"

@@ -7,15 +7,15 @@
 #include "SystemFunctions/MachiningNatives.h"
 #include "Machining/ToolpathClasses.h"
 #include "Machining/Toolpaths/ToolpathMemberServices.h"
-#include "Mesh/MeshDatabaseReaders.h"
-#include "IGES/IGESDatabaseReader.h"
-#include "GAXOGeometry/Entities/GAXOPlacements.h"
-#include "GAXOGeometry/GAXOGeometryClasses.h"
-#include "IGESGeometry/IGESGeometryClasses.h"
-#include "PlanarPatches/PlanarPatchBuilder.h"
-#include "IGESGeometry/IGESPoint.h"
+#include "Entry/MeshDatabaseReaders.h"
+#include "Entry/IGESDatabaseReader.h"
+#include "Formats/GAXO/Entities/GAXOPlacements.h"
+#include "Formats/GAXO/GAXOGeometryClasses.h"
+#include "Formats/IGES/Evaluators/IGESGeometryClasses.h"
+#include "Plans/PlanarPatches/PlanarPatchBuilder.h"
+#include "Formats/IGES/Entities/Curves/IGESPoint.h"
 #include "Plans/Drilling/DrillingDataPlan.h"
-#include "Mesh/STLDatabaseReader.h"
+#include "Entry/STLDatabaseReader.h"
 #include "Plans/Passes/AxiallyOffsetPassesEvaluator.h"
 #include "Plans/CataloguePlan.h"
 #include "Plans/AreaDetection/AreaDetectionRegistration.h"
@@ -28,10 +28,10 @@
 #include "Entry/PlanDefaults.h"
 #include "Entry/PlanExecution.h"
 #include "Plans/Passes/ConstantStepoverEvaluator.h"
-#include "Plans/Database/DatabasePlans.h"
-#include "Plans/Database/DetectTopSurfacesPlan.h"
-#include "Plans/Database/EvaBoundariesPlan.h"
-#include "Plans/Database/EvaSurfaceTessellationPlan.h"
+#include "Plans/Loading/DatabasePlans.h"
+#include "Plans/Loading/DetectTopSurfacesPlan.h"
+#include "Plans/Tessellation/EvaBoundariesPlan.h"
+#include "Plans/Tessellation/EvaSurfaceTessellationPlan.h"
 #include "Plans/ZLevel/EvaZProfilePlan.h"
 #include "Plans/Linking/GeneralLinkerEvaluator.h"
 #include "Plans/ZLevel/HorizontalAreaPasses.h"
@@ -56,10 +56,11 @@
 #include "Diagnostics/DatabaseMacroWriter.h"
 #include "Tessellation/Holes/DrillingData.h"
 #include "Tessellation/TessellationClasses.h"
-#include "ToolMaker/TMDatabaseReader.h"
-#include "VDA/VDADatabaseReader.h"
-#include "VDAGeometry/VDAGeometryClasses.h"
-#include "VDAGeometry/VDAPoints.h"
+#include "Entry/TMDatabaseReader.h"
+#include "Entry/ToolkitDatabaseReaders.h"
+#include "Entry/VDADatabaseReader.h"
+#include "Formats/VDA/Evaluators/VDAGeometryClasses.h"
+#include "Formats/VDA/Entities/VDAPoints.h"
 
 namespace {
 
@@ -168,6 +169,7 @@ void RegisterKernelClasses() {
     RegisterVDADatabaseReader();
     RegisterToolMakerDatabaseReader();
     RegisterGAXOGeometryClasses();
+    RegisterToolkitDatabaseReaders();
     RegisterDrillingPointEntities();
     InstallDrillingRecordReader();
     RegisterPostClasses();

@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"
 

@@ -1,6 +1,6 @@
 #include "Macro/ResourceEntity.h"
 
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Runtime/Exceptions.h"
 
 namespace {

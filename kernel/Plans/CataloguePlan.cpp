@@ -1,7 +1,7 @@
 #include "Plans/CataloguePlan.h"
 
 #include "Database/CollectionRegistration.h"
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Database/EntityFactory.h"
 #include "Database/TessBoundaryCollection.h"
 #include "Plans/Drilling/DrillingPlans.h"

@@ -1,6 +1,6 @@
 #include "Post/ExternalToolpathPlan.h"
 
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Database/EntityCollection.h"
 #include "Database/EntityDatabase.h"
 #include "Database/EntityFactory.h"

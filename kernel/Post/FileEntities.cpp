@@ -1,6 +1,6 @@
 #include "Post/FileEntities.h"
 
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Database/EntityFactory.h"
 #include "Runtime/Exceptions.h"
 

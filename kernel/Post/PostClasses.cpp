@@ -7,7 +7,7 @@
 #include "Post/FileEntities.h"
 #include "Post/PostNatives.h"
 #include "Post/PostProcessorPlan.h"
-#include "Plans/Database/DatabaseFileType.h"
+#include "Plans/Loading/DatabaseFileType.h"
 #include "Runtime/FileException.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <ctime>
 #include <map>
 
-#include "Database/EntityArchiveFileProperties.h"
+#include "Database/Archive/EntityArchiveFileProperties.h"
 #include "Database/EntityTypeTable.h"
 #include "Runtime/Messages.h"
 #include "Runtime/TextFormat.h"

@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "CollectionTestSupport.h"
-#include "Database/EntityArchiveFile.h"
+#include "Database/Archive/EntityArchiveFile.h"
 #include "Database/EntityCollection.h"
 #include "Database/SourceEntity.h"
 #include "Files/MemoryMappedFile.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "CollectionTestSupport.h"
-#include "Database/ArchiveOutputBuffer.h"
-#include "Database/EntityArchiveFile.h"
+#include "Database/Archive/ArchiveOutputBuffer.h"
+#include "Database/Archive/EntityArchiveFile.h"
 #include "Files/MemoryMappedFile.h"
 #include "Runtime/FileException.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Database/ArchiveStoredRecord.h"
+#include "Database/Archive/ArchiveStoredRecord.h"
 
 namespace {
 

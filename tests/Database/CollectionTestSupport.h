@@ -10,7 +10,7 @@
 
 #include "Database/CollectionMemberServices.h"
 #include "Database/CollectionRegistration.h"
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Database/EntityBase.h"
 #include "Database/EntityDatabase.h"
 #include "Database/EntityFactory.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Database/EntityBase.h"
 #include "Database/EntityDatabase.h"
 #include "Database/EntityFactory.h"

@@ -8,7 +8,7 @@
 
 #include "ArchiveFixtureBuilder.h"
 #include "CollectionTestSupport.h"
-#include "Database/EntityArchiveFile.h"
+#include "Database/Archive/EntityArchiveFile.h"
 #include "Database/EntityAttributes.h"
 #include "Database/SourceEntity.h"
 #include "Database/TessBoundaryCollection.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Database/EntityArchive.h"
-#include "Database/EntityArchiveCounter.h"
+#include "Database/Archive/EntityArchive.h"
+#include "Database/Archive/EntityArchiveCounter.h"
 #include "Database/EntityPageFile.h"
 #include "Database/DatabaseTestSupport.h"
 #include "Runtime/Exceptions.h"

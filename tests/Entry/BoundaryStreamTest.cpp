@@ -19,7 +19,7 @@
 #include "Machining/Toolpaths/FragCreation.h"
 #include "Machining/Toolpaths/ToolpathKinds.h"
 #include "Geometry/GridVal.h"
-#include "Plans/Database/BoundariesPlan.h"
+#include "Plans/Tessellation/BoundariesPlan.h"
 #include "Plans/Framework/EvaPlan.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"

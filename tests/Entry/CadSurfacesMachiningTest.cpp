@@ -18,9 +18,9 @@
 
 #include "Database/EntityAttributesHolder.h"
 #include "Database/EntityCollection.h"
-#include "GAXOGeometry/GAXOGeometryClasses.h"
+#include "Formats/GAXO/GAXOGeometryClasses.h"
 #include "KernelDatabaseTest.h"
-#include "Plans/Database/DatabaseArchiverPlan.h"
+#include "Plans/Loading/DatabaseArchiverPlan.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "tests/Machining/DropCutterOracle.h"
 #include "tests/Plans/CadTestSurfaces.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "Database/EntityAttributesHolder.h"
-#include "Database/EntityArchiveFile.h"
+#include "Database/Archive/EntityArchiveFile.h"
 #include "Database/TessCollection.h"
 #include "Files/MemoryMappedFile.h"
 #include "Templates/TypedDtbObjectPtrR.h"

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "GAXOToolkit/Properties/GAXOFileProperties.h"
+#include "Formats/GAXO/Properties/GAXOFileProperties.h"
 #include "Geometry/Coordinates.h"
 #include "KernelDatabaseTest.h"
-#include "tests/GAXOGeometry/Import/StandInToolkit.h"
-#include "tests/GAXOGeometry/Import/ToolkitRecordBuilder.h"
+#include "tests/Formats/GAXO/Import/StandInToolkit.h"
+#include "tests/Formats/GAXO/Import/ToolkitRecordBuilder.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "Evaluator/CylinderConeRecognition.h"
-#include "Evaluator/NurbsSurface.h"
+#include "Evaluator/Nurbs/NurbsSurface.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "Evaluator/CurvePolylineEntity.h"
 #include "Evaluator/EvaLengthCurve.h"
 #include "Evaluator/EvaPoint.h"
-#include "Evaluator/EvaRationalBSplineCurve.h"
+#include "Evaluator/Nurbs/EvaRationalBSplineCurve.h"
 #include "Evaluator/PolynomialFlagTest.h"
 #include "EvaluatorFixture.h"
 #include "ExpectFailure.h"

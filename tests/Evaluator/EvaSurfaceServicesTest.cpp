@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "Evaluator/EvaPCurve.h"
-#include "Evaluator/EvaRationalBSplineSurface.h"
+#include "Evaluator/Nurbs/EvaRationalBSplineSurface.h"
 #include "Evaluator/EvaTrimmedSurface.h"
 #include "Evaluator/EvaUnParametricAxialSurface.h"
 #include "Evaluator/TrimmingCurveEntity.h"

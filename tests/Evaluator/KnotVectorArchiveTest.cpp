@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Evaluator/KnotVectorArchive.h"
+#include "Evaluator/Nurbs/KnotVectorArchive.h"
 #include "Runtime/Exceptions.h"
 #include "support/MemoryEntityArchive.h"
 

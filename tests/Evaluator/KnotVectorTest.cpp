@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Evaluator/KnotVector.h"
+#include "Evaluator/Nurbs/KnotVector.h"
 
 namespace {
 

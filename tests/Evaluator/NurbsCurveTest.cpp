@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "Evaluator/EvaluatorLog.h"
-#include "Evaluator/NurbsCurve.h"
+#include "Evaluator/Nurbs/NurbsCurve.h"
 #include "Geometry/Interval.h"
 #include "ExpectFailure.h"
 #include "Runtime/Messages.h"

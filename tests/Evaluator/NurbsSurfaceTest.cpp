@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "Evaluator/EvaluatorLog.h"
-#include "Evaluator/NurbsSurface.h"
+#include "Evaluator/Nurbs/NurbsSurface.h"
 #include "ExpectFailure.h"
 #include "Runtime/Messages.h"
 

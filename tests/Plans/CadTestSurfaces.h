@@ -10,16 +10,16 @@
 #include <vector>
 
 #include "../Tessellation/Surfaces/SplineSurfaces.h"
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Database/EntityBase.h"
 #include "Database/GeometryBase.h"
 #include "Database/EntityFactory.h"
 #include "Evaluator/EvaCurve.h"
 #include "Evaluator/EvaPCurve.h"
-#include "Evaluator/EvaRationalBSplineSurface.h"
+#include "Evaluator/Nurbs/EvaRationalBSplineSurface.h"
 #include "Evaluator/EvaTrimmedSurface.h"
 #include "Evaluator/GeometryEvaluatorFactory.h"
-#include "Plans/Database/DetectTopSurfacesPlan.h"
+#include "Plans/Loading/DetectTopSurfacesPlan.h"
 #include "Runtime/Exceptions.h"
 
 namespace cad_testing {

@@ -9,9 +9,9 @@
 #include "Database/CollectionRegistration.h"
 #include "Database/EntityCollection.h"
 #include "PlanTestSupport.h"
-#include "Plans/Database/DatabaseArchiverPlan.h"
-#include "Plans/Database/DatabaseLoaderPlan.h"
-#include "Plans/Database/DatabasePlans.h"
+#include "Plans/Loading/DatabaseArchiverPlan.h"
+#include "Plans/Loading/DatabaseLoaderPlan.h"
+#include "Plans/Loading/DatabasePlans.h"
 
 namespace plan_test {
 

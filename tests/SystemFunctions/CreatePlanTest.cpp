@@ -5,12 +5,12 @@
 
 #include "Database/CollectionRegistration.h"
 #include "Database/DatabaseTestSupport.h"
-#include "Plans/Database/BoundariesPlan.h"
+#include "Plans/Tessellation/BoundariesPlan.h"
 #include "Plans/CataloguePlan.h"
-#include "Plans/Database/DatabaseLoaderPlan.h"
-#include "Plans/Database/DatabasePlans.h"
-#include "Plans/Database/DetectTopSurfacesPlan.h"
-#include "Plans/Database/EvaBoundariesPlan.h"
+#include "Plans/Loading/DatabaseLoaderPlan.h"
+#include "Plans/Loading/DatabasePlans.h"
+#include "Plans/Loading/DetectTopSurfacesPlan.h"
+#include "Plans/Tessellation/EvaBoundariesPlan.h"
 #include "Plans/Framework/EvaPlan.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "Evaluator/NurbsSurface.h"
+#include "Evaluator/Nurbs/NurbsSurface.h"
 #include "Tessellation/Drawing/StripDrawing.h"
 #include "Tessellation/Entities/TessGridSurface.h"
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Database/EntityArchiveFileProperties.h"
+#include "Database/Archive/EntityArchiveFileProperties.h"
 #include "Database/EntityTypeTable.h"
 #include "Runtime/Messages.h"
 #include "UI/ArchivePropertiesSheet.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 
 class MemoryEntityArchive : public EntityArchive {
 public:

@@ -24,7 +24,7 @@
 #include "Machining/BoxSets/EvaBoxSet.h"
 #include "Machining/BoxSets/EvaDrawSurfaceCollection.h"
 #include "Machining/BoxSets/MachiningModel.h"
-#include "Mesh/STLFile.h"
+#include "Formats/Mesh/STLFile.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/MachineThreads.h"
 #include "Runtime/ProgressScope.h"

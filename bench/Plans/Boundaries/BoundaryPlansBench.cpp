@@ -23,7 +23,7 @@
 #include "Geometry/Curves/Arc2d.h"
 #include "Plans/Boundaries/BoundaryPlanIds.h"
 #include "Plans/Boundaries/ConvexHull.h"
-#include "Plans/Database/BoundariesPlan.h"
+#include "Plans/Tessellation/BoundariesPlan.h"
 #include "Plans/Framework/EvaPlan.h"
 #include "Plans/Framework/PlanEvaluatorTable.h"
 #include "Runtime/ThreadDatabase.h"

@@ -16,7 +16,7 @@
 #include "bench/Plans/BenchDatabase.h"
 #include "bench/Plans/BenchPlanInputs.h"
 #include "Entry/KernelEntry.h"
-#include "Plans/Database/TessellationPlan.h"
+#include "Plans/Tessellation/TessellationPlan.h"
 #include "Plans/Drilling/DetectHolesPlan.h"
 #include "Plans/Drilling/HoleClassification.h"
 #include "Plans/Drilling/HoleRecognition.h"

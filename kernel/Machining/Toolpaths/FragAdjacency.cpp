@@ -1,6 +1,6 @@
 #include "Machining/Toolpaths/FragAdjacency.h"
 
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Database/EntityFactory.h"
 #include "Tessellation/Entities/TessArchive.h"
 

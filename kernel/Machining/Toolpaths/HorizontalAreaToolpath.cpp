@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <map>
 
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Geometry/Polylines/RegionDiameter.h"
 #include "Machining/Toolpaths/ToolpathKinds.h"
 #include "Runtime/Exceptions.h"
 #include "Tessellation/Entities/PolylineBox.h"
 #include "Tessellation/Entities/TessArchive.h"
-#include "Database/EntityGeometryArchive.h"
+#include "Database/Archive/EntityGeometryArchive.h"
 
 namespace {
 

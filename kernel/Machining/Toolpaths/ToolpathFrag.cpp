@@ -1,6 +1,6 @@
 #include "Machining/Toolpaths/ToolpathFrag.h"
 
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Database/EntityDatabase.h"
 #include "Machining/Toolpaths/ToolpathGeometry.h"
 #include "Machining/Toolpaths/ToolpathKinds.h"

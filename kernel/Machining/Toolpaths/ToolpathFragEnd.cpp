@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Geometry/Curves/Arc2d.h"
 #include "Geometry/Interpolation.h"
 #include "Geometry/Curves/Segment.h"

@@ -1,6 +1,6 @@
 #include "Machining/Toolpaths/ToolpathKinds.h"
 
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Database/EntityDatabase.h"
 #include "Database/EntityFactory.h"
 #include "Machining/Toolpaths/ToolpathFrag.h"

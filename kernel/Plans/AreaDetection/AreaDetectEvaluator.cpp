@@ -11,7 +11,7 @@
 #include "Machining/CutterQueries/DropCutter.h"
 #include "Machining/CutterQueries/ToolBoxSetRaw.h"
 #include "Machining/CutterQueries/ToolBoxSignedDistance.h"
-#include "Machining/PassSmoothing.h"
+#include "Machining/Passes/PassSmoothing.h"
 #include "Plans/AreaDetection/AreaDetectionIds.h"
 #include "Plans/MachiningBase/MachiningBaseIds.h"
 #include "Plans/MachiningBase/PlanDropParts.h"

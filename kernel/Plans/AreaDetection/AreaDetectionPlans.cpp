@@ -1,6 +1,6 @@
 #include "Plans/AreaDetection/AreaDetectionPlans.h"
 
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Database/TessBoundaryCollection.h"
 #include "Plans/Framework/PlanParameter.h"
 #include "Runtime/Exceptions.h"

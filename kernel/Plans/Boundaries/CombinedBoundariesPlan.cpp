@@ -1,6 +1,6 @@
 #include "Plans/Boundaries/CombinedBoundariesPlan.h"
 
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Database/EntityDatabase.h"
 #include "Database/TessBoundaryCollection.h"
 #include "Evaluator/TessEvaluatorFactory.h"
@@ -9,7 +9,7 @@
 #include "Plans/Boundaries/ConvertToBoundaryPlan.h"
 #include "Plans/Boundaries/PlanRecordVersion.h"
 #include "Plans/Boundaries/WeaveThinning.h"
-#include "Plans/Database/EvaBoundariesPlan.h"
+#include "Plans/Tessellation/EvaBoundariesPlan.h"
 #include "Plans/Framework/PlanProgress.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"

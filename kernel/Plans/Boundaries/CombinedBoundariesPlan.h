@@ -9,7 +9,7 @@
 #include "Machining/CutterQueries/ToolBoxSet.h"
 #include "Machining/Toolpaths/ToolpathBuilder.h"
 #include "Plans/Boundaries/BoundaryRegions.h"
-#include "Plans/Database/BoundariesPlan.h"
+#include "Plans/Tessellation/BoundariesPlan.h"
 #include "Plans/Framework/EvaPlan.h"
 
 // The operation each plan computes unless its parameters say otherwise.

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Database/EntityAttributesHolder.h"
 #include "Database/EntityCollection.h"
 #include "Database/EntityDatabase.h"

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "Database/Lists.h"
-#include "Plans/Database/BoundariesPlan.h"
-#include "Plans/Database/EvaBoundariesPlan.h"
+#include "Plans/Tessellation/BoundariesPlan.h"
+#include "Plans/Tessellation/EvaBoundariesPlan.h"
 
 class CConvertToBoundaryPlan : public CBoundariesPlan {
 public:

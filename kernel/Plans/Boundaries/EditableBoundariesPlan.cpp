@@ -1,6 +1,6 @@
 #include "Plans/Boundaries/EditableBoundariesPlan.h"
 
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Database/EntityDatabase.h"
 #include "Database/TessBoundaryCollection.h"
 #include "Runtime/Exceptions.h"

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "Plans/Database/BoundariesPlan.h"
-#include "Plans/Database/EvaBoundariesPlan.h"
+#include "Plans/Tessellation/BoundariesPlan.h"
+#include "Plans/Tessellation/EvaBoundariesPlan.h"
 
 class CEditableBoundariesPlan : public CBoundariesPlan {
 public:

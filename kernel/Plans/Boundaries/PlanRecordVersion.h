@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Runtime/Exceptions.h"
 
 inline void ReadPlanRecordVersion(EntityArchive& archive, std::int32_t accepted) {

@@ -1,6 +1,6 @@
 #include "Plans/Boundaries/SilhouetteBoundaryPlan.h"
 
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Database/TessBoundaryCollection.h"
 #include "Geometry/Polylines/PointStore.h"
 #include "Geometry/Polylines/Polyline.h"
@@ -8,7 +8,7 @@
 #include "Plans/Boundaries/ConvertToBoundaryPlan.h"
 #include "Plans/Boundaries/PlanRecordVersion.h"
 #include "Plans/Boundaries/WeaveThinning.h"
-#include "Plans/Database/BoundariesPlan.h"
+#include "Plans/Tessellation/BoundariesPlan.h"
 #include "Plans/Framework/PlanProgress.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"

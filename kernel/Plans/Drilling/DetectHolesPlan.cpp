@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Database/EntityAttributesHolder.h"
 #include "Database/EntityDatabase.h"
 #include "Database/EntityFactory.h"
 #include "Database/TessCollection.h"
-#include "Plans/Database/TessellationPlan.h"
+#include "Plans/Tessellation/TessellationPlan.h"
 #include "Plans/Drilling/HoleClassification.h"
 #include "Plans/Drilling/HoleRecognition.h"
 #include "Plans/Drilling/PieceMerging.h"

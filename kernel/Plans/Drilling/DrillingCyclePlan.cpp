@@ -1,6 +1,6 @@
 #include "Plans/Drilling/DrillingCyclePlan.h"
 
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Database/EntityCollection.h"
 #include "Database/TessBoundaryCollection.h"
 #include "Database/TessCollection.h"

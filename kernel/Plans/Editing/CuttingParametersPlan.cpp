@@ -1,6 +1,6 @@
 #include "Plans/Editing/CuttingParametersPlan.h"
 
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Database/EntityDatabase.h"
 #include "Machining/Toolpaths/ToolpathFrag.h"
 #include "Plans/Boundaries/PlanRecordVersion.h"

@@ -1,6 +1,6 @@
 #include "Plans/Editing/PrimaryOutputPlans.h"
 
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Database/EntityDatabase.h"
 #include "Plans/Editing/CopiedParameters.h"
 #include "Plans/Boundaries/PlanRecordVersion.h"

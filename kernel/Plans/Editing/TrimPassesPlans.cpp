@@ -1,6 +1,6 @@
 #include "Plans/Editing/TrimPassesPlans.h"
 
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Database/TessBoundaryCollection.h"
 #include "Plans/Boundaries/PlanRecordVersion.h"
 #include "Plans/Editing/EditingPlanIds.h"

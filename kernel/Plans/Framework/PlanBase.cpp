@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Database/EntityAttributes.h"
 #include "Database/EntityAttributesHolder.h"
 #include "Database/EntityCollection.h"

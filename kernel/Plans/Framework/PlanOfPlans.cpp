@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Database/EntityDatabase.h"
 #include "Runtime/Exceptions.h"
 #include "Templates/TypedDtbObjectPtrR.h"

@@ -1,6 +1,6 @@
 #include "Plans/Framework/PlanParameter.h"
 
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Macro/MacroEnvironment.h"
 #include "Macro/MacroSingleExpression.h"
 #include "Runtime/Exceptions.h"

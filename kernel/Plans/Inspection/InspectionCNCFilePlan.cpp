@@ -5,7 +5,7 @@
 #include <memory>
 #include <string_view>
 
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Database/EntityFactory.h"
 #include "Database/TessCollection.h"
 #include "Plans/Framework/PlanEvaluatorTable.h"

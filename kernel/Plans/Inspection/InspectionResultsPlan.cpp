@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Database/EntityAttributesHolder.h"
 #include "Database/EntityFactory.h"
 #include "Database/TessCollection.h"

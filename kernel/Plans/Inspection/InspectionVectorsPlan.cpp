@@ -3,7 +3,7 @@
 #include <set>
 #include <vector>
 
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Database/EntityFactory.h"
 #include "Database/TessCollection.h"
 #include "Plans/Framework/PlanEvaluatorTable.h"

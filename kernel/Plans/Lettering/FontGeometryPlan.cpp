@@ -5,14 +5,14 @@
 #include <cstring>
 #include <vector>
 
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Database/EntityCollection.h"
 #include "Database/EntityDatabase.h"
 #include "Database/EntityFactory.h"
-#include "IGESGeometry/IGESCompositeCurve.h"
-#include "IGESGeometry/IGESCopiousData.h"
-#include "IGESGeometry/IGESLine.h"
-#include "IGESGeometry/IGESRationalBSplineCurve.h"
+#include "Formats/IGES/Entities/Curves/IGESCompositeCurve.h"
+#include "Formats/IGES/Entities/Curves/IGESCopiousData.h"
+#include "Formats/IGES/Entities/Curves/IGESLine.h"
+#include "Formats/IGES/Entities/Curves/IGESRationalBSplineCurve.h"
 #include "Plans/Framework/PlanEvaluatorTable.h"
 #include "Plans/Framework/PlanProgress.h"
 #include "Render/OutlineFont.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Database/TessBoundaryCollection.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"

@@ -1,6 +1,6 @@
 #include "Plans/Linking/LinkingAreaPlans.h"
 
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Database/TessBoundaryCollection.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"

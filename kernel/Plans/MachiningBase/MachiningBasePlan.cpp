@@ -5,7 +5,7 @@
 #include <numbers>
 #include <set>
 
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Database/EntityTypeTable.h"
 #include "Plans/MachiningBase/CatalogueTable.h"
 #include "Plans/MachiningBase/MachiningCatalogue.h"

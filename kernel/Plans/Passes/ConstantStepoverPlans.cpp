@@ -1,6 +1,6 @@
 #include "Plans/Passes/ConstantStepoverPlans.h"
 
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Database/EntityFactory.h"
 #include "Database/TessBoundaryCollection.h"
 #include "Plans/Framework/PlanParameter.h"

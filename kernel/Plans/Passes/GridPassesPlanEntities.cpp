@@ -2,7 +2,7 @@
 
 #include <initializer_list>
 
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Database/EntityFactory.h"
 #include "Database/TessBoundaryCollection.h"
 #include "Runtime/Exceptions.h"

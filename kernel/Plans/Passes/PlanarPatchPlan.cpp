@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Database/EntityCollection.h"
 #include "Database/EntityFactory.h"
 #include "Database/TessCollection.h"

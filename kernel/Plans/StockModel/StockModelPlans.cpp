@@ -1,6 +1,6 @@
 #include "Plans/StockModel/StockModelPlans.h"
 
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Database/TessCollection.h"
 #include "Plans/Framework/PlanParameter.h"
 #include "Plans/StockModel/StockModelPlanIds.h"

@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "Database/ColourDefinition.h"
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Database/EntityDatabase.h"
 #include "Database/MeasureVectorRange.h"
 #include "Evaluator/TessEvaluatorFactory.h"

@@ -1,6 +1,6 @@
 #include "Plans/Transform/TransformToolpathPlan.h"
 
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Database/EntityDatabase.h"
 #include "Database/TessBoundaryCollection.h"
 #include "Evaluator/EvaluatorHolder.h"

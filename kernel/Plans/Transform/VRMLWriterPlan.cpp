@@ -4,7 +4,7 @@
 #include <array>
 #include <cerrno>
 
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Database/EntityAttributes.h"
 #include "Database/EntityAttributesHolder.h"
 #include "Database/EntityCollection.h"

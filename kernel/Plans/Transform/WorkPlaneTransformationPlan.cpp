@@ -1,6 +1,6 @@
 #include "Plans/Transform/WorkPlaneTransformationPlan.h"
 
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Database/EntityDatabase.h"
 #include "Database/TessCollection.h"
 #include "Macro/MacroType.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <mutex>
 
-#include "Database/EntityArchive.h"
-#include "Database/EntityArchiveCounter.h"
+#include "Database/Archive/EntityArchive.h"
+#include "Database/Archive/EntityArchiveCounter.h"
 #include "Database/EntityCollection.h"
 #include "Database/EntityDatabase.h"
 #include "Plans/Framework/PlanProgress.h"

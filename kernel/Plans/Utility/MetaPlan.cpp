@@ -2,7 +2,7 @@
 
 #include <unordered_set>
 
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Database/EntityCollection.h"
 #include "Database/EntityDatabase.h"
 #include "Plans/Framework/PlanProgress.h"

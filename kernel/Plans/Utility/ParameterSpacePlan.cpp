@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Database/EntityCollection.h"
 #include "Database/EntityDatabase.h"
 #include "Database/TessCollection.h"
-#include "Plans/Database/EvaSurfaceTessellationPlan.h"
-#include "Plans/Database/TessellationPlan.h"
+#include "Plans/Tessellation/EvaSurfaceTessellationPlan.h"
+#include "Plans/Tessellation/TessellationPlan.h"
 #include "Plans/Framework/PlanEvaluatorTable.h"
 #include "Plans/Framework/PlanProgress.h"
 #include "Plans/Utility/UtilityPlanIds.h"

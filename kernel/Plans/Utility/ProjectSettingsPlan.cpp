@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Database/EntityDatabase.h"
 #include "Plans/Framework/PlanProgress.h"
 #include "Plans/Utility/UtilityPlanIds.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Database/EntityDatabase.h"
 #include "Database/TessBoundaryCollection.h"
 #include "Plans/Framework/PlanProgress.h"

@@ -1,6 +1,6 @@
 #include "Plans/ZLevel/ZProfilePlan.h"
 
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Database/EntityFactory.h"
 #include "Database/TessBoundaryCollection.h"
 #include "Runtime/Exceptions.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "Database/EntityGeometryArchive.h"
+#include "Database/Archive/EntityGeometryArchive.h"
 #include "Geometry/Polylines/BoxedVertexList.h"
 #include "Runtime/Exceptions.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Geometry/Box3f.h"
 #include "Tessellation/Entities/TessStrip.h"
 

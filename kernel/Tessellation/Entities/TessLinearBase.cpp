@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Database/EntityDatabase.h"
-#include "Database/EntityGeometryArchive.h"
+#include "Database/Archive/EntityGeometryArchive.h"
 #include "Geometry/Polylines/BoxedVertexList.h"
 #include "Geometry/Polylines/Linearise.h"
 #include "Templates/TypedDtbObjectPtrR.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Database/EntityGeometryArchive.h"
+#include "Database/Archive/EntityGeometryArchive.h"
 #include "Tessellation/Entities/PolylineBox.h"
 #include "Tessellation/Entities/TessArchive.h"
 

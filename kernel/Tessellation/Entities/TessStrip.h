@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Geometry/Box3f.h"
 
 namespace StripWord {

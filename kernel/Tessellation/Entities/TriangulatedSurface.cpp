@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Database/EntityDatabase.h"
-#include "Database/EntityGeometryArchive.h"
+#include "Database/Archive/EntityGeometryArchive.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Tessellation/Entities/TessArchive.h"
 #include "Tessellation/Entities/WorkPlane.h"

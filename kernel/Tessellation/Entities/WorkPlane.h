@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Database/Lists.h"
 #include "Evaluator/EntityTransform.h"
 #include "Geometry/Coordinates.h"

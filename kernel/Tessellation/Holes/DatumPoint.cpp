@@ -1,6 +1,6 @@
 #include "Tessellation/Holes/DatumPoint.h"
 
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/KernelSettings.h"
 #include "Runtime/Messages.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The vector fields of the drilling and hole records: three floats or three doubles, x, y, z.
 
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Geometry/Coordinates.h"
 
 inline void WriteVector3f(EntityArchive& archive, const CVector3f& v) {

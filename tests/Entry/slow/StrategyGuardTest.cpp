@@ -23,7 +23,7 @@
 #include "StrategyModels.h"
 #include "abi/EntryAbi.h"
 #include "Entry/KernelEntry.h"
-#include "tests/IGESGeometry/IGESNurbsPart.h"
+#include "tests/Formats/IGES/Evaluators/IGESNurbsPart.h"
 #include "tests/support/TempFolder.h"
 
 namespace {

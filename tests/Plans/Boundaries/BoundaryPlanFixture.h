@@ -16,7 +16,7 @@
 #include "Geometry/Box3f.h"
 #include "Machining/Toolpaths/ToolpathFrag.h"
 #include "Plans/Boundaries/BoundaryPlanIds.h"
-#include "Plans/Database/BoundariesPlan.h"
+#include "Plans/Tessellation/BoundariesPlan.h"
 #include "Plans/Framework/PlanEvaluatorTable.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"

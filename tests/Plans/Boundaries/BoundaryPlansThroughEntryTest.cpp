@@ -13,7 +13,7 @@
 
 #include "../DatabasePlanTestSupport.h"
 #include "BoundaryPlanFixture.h"
-#include "Plans/Database/DatabaseArchiverPlan.h"
+#include "Plans/Loading/DatabaseArchiverPlan.h"
 #include "support/ToolRun.h"
 
 namespace {

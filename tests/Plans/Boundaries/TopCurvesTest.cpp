@@ -8,19 +8,19 @@
 #include <algorithm>
 #include <fstream>
 
-#include "../../IGES/IGESWriter.h"
+#include "tests/Formats/IGES/IGESWriter.h"
 #include "../DatabasePlanTestSupport.h"
 #include "BoundaryPlanFixture.h"
 #include "Database/EntityCollection.h"
 #include "Database/GeometryBase.h"
-#include "GAXOGeometry/Entities/GAXOCurves.h"
-#include "GAXOGeometry/Entities/GAXOSurfaces.h"
+#include "Formats/GAXO/Entities/GAXOCurves.h"
+#include "Formats/GAXO/Entities/GAXOSurfaces.h"
 #include "Plans/Boundaries/DetectTopCurvesPlan.h"
-#include "Plans/Database/DatabaseLoaderPlan.h"
-#include "Plans/Database/DetectTopSurfacesPlan.h"
+#include "Plans/Loading/DatabaseLoaderPlan.h"
+#include "Plans/Loading/DetectTopSurfacesPlan.h"
 #include "Tessellation/Entities/TessBase.h"
-#include "ToolMaker/Entities/TMAxisEntities.h"
-#include "ToolMaker/Entities/TMTrimmedSurface.h"
+#include "Formats/ToolMaker/Entities/TMAxisEntities.h"
+#include "Formats/ToolMaker/Entities/TMTrimmedSurface.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 
 #include "Database/EntityCollection.h"
 #include "HoleDatabaseTest.h"
-#include "Plans/Database/DatabaseLoaderPlan.h"
-#include "Plans/Database/DatabasePlans.h"
+#include "Plans/Loading/DatabaseLoaderPlan.h"
+#include "Plans/Loading/DatabasePlans.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Tessellation/Holes/HoleData.h"
 #include "Tessellation/TessellationClasses.h"

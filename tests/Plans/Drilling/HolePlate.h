@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Geometry/Coordinates.h"
-#include "tests/IGES/IGESWriter.h"
+#include "tests/Formats/IGES/IGESWriter.h"
 
 namespace hole_plate {
 

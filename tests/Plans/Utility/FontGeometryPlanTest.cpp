@@ -5,10 +5,10 @@
 
 #include <cstring>
 
-#include "IGESGeometry/IGESCompositeCurve.h"
-#include "IGESGeometry/IGESCopiousData.h"
-#include "IGESGeometry/IGESLine.h"
-#include "IGESGeometry/IGESRationalBSplineCurve.h"
+#include "Formats/IGES/Entities/Curves/IGESCompositeCurve.h"
+#include "Formats/IGES/Entities/Curves/IGESCopiousData.h"
+#include "Formats/IGES/Entities/Curves/IGESLine.h"
+#include "Formats/IGES/Entities/Curves/IGESRationalBSplineCurve.h"
 #include "Plans/Lettering/FontGeometryPlan.h"
 #include "Render/OutlineFont.h"
 #include "Runtime/Exceptions.h"

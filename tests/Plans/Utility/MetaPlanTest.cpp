@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Database/TessBoundaryCollection.h"
-#include "Plans/Database/BoundariesPlan.h"
+#include "Plans/Tessellation/BoundariesPlan.h"
 #include "Plans/Utility/MetaPlan.h"
 #include "Plans/Utility/UtilityPlanDialogs.h"
 #include "UtilityPlanFixture.h"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Database/TessCollection.h"
-#include "Plans/Database/TessellationPlan.h"
+#include "Plans/Tessellation/TessellationPlan.h"
 #include "Plans/Utility/ParameterSpacePlan.h"
 #include "Tessellation/Entities/TessGridSurface.h"
 #include "Tessellation/Entities/TriangulatedSurface.h"

@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/KernelSettings.h"
 #include "Tessellation/Holes/DatumPoint.h"

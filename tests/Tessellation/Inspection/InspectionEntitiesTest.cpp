@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "Database/EntityArchive.h"
+#include "Database/Archive/EntityArchive.h"
 #include "Runtime/Exceptions.h"
 #include "Tessellation/Inspection/InspectionResult.h"
 #include "Tessellation/Inspection/InspectionVector.h"

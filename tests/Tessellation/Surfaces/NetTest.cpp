@@ -7,7 +7,7 @@
 #include <set>
 
 #include "ClosedFormSurfaces.h"
-#include "Database/EntityGeometryArchive.h"
+#include "Database/Archive/EntityGeometryArchive.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Tessellation/Entities/TessArchive.h"
 #include "Tessellation/Entities/TessSimpleNet.h"

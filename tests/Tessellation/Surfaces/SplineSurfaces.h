@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Evaluator/EvaSurface.h"
-#include "Evaluator/NurbsSurface.h"
+#include "Evaluator/Nurbs/NurbsSurface.h"
 
 namespace surface_testing {
 

@@ -1,0 +1,46 @@
+#include "Formats/GAXO/Properties/GAXOFilePropertiesSheet.h"
+
+#include "Formats/GAXO/Properties/GAXOFileProperties.h"
+#include "Runtime/Messages.h"
+
+CGAXOHeaderPage::CGAXOHeaderPage(const GAXOFileProperties& properties)
+    : CZELPropertyPage(GAXOSheetIds::kPageTemplate, 0), properties_(properties) {
+  SetHelpButton(false);
+}
+
+void CGAXOHeaderPage::DoDataExchange(bool) { BindList(GAXOSheetIds::kHeaderList, list_); }
+
+bool CGAXOHeaderPage::OnInitDialog() {
+  CZELPropertyPage::OnInitDialog();
+  list_ = CZELListCtrl();
+  list_.Bind(GAXOSheetIds::kHeaderList);
+  list_.InsertColumn(LoadResourceString(GAXOSheetIds::kNameColumn), CZELListCtrl::Alignment::kLeft);
+  list_.InsertColumn(LoadResourceString(GAXOSheetIds::kValueColumn), CZELListCtrl::Alignment::kLeft);
+  for (const GAXOPropertyRow& row : properties_.Rows()) {
+    const int item = list_.InsertItem(row.label);
+    if (item >= 0) list_.SetItemText(item, 1, row.value);
+  }
+  list_.AutoSizeColumns(0);
+  return true;
+}
+
+CGAXOFilePropertiesDlg::CGAXOFilePropertiesDlg(const GAXOFileProperties& properties, std::int32_t captionId,
+                                               const void* parent, int firstPage)
+    : CZELPropertySheet(captionId, parent, firstPage), page_(properties) {}
+
+int CGAXOFilePropertiesDlg::DoModal() {
+  PrepareSingleSheet(*this, page_);
+  return CZELPropertySheet::DoModal();
+}
+
+bool CGAXOFilePropertiesDlg::OnInitDialog() {
+  const bool result = InitFilePropertiesSheet(*this);
+  MakeSingleOKButton(*this);
+  return result;
+}
+
+bool GAXOFileProperties::ShowProperties() {
+  CGAXOFilePropertiesDlg sheet(*this, GAXOSheetIds::kCaption, nullptr, 0);
+  sheet.DoModal();
+  return false;
+}

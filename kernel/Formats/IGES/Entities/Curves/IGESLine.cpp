@@ -1,0 +1,28 @@
+#include "Formats/IGES/Entities/Curves/IGESLine.h"
+
+#include "Formats/IGES/IGESRecordPtr.h"
+#include "Formats/IGES/Entities/IGESArchiveFields.h"
+
+void IGESLine::Write(EntityArchive& archive) const {
+  iges_archive::WriteVersion(archive, 1);
+  IGESBase::Write(archive);
+  for (double value : {start.x, start.y, start.z, end.x, end.y, end.z}) archive.WriteDouble(value);
+}
+
+void IGESLine::Read(EntityArchive& archive) {
+  iges_archive::ReadVersion(archive, {1});
+  IGESBase::Read(archive);
+  for (double* value : {&start.x, &start.y, &start.z, &end.x, &end.y, &end.z}) archive.ReadDouble(*value);
+}
+
+bool IGESLine::ReadParameters(CIGESRecordPtr& cursor, EntityList&) {
+  for (double* value : {&start.x, &start.y, &start.z, &end.x, &end.y, &end.z}) *value = cursor.ReadReal();
+  FinishRecord(cursor);
+  return true;
+}
+
+void IGESLine::SetEndPoints(const CVector2d& p1, const CVector2d& p2) {
+  start = {p1.x, p1.y, 0.0};
+  end = {p2.x, p2.y, 0.0};
+  CorrectFormNumber(0, 0, 0);
+}

@@ -1,0 +1,257 @@
+#include "Formats/IGES/Entities/Structure/IGESSubfigures.h"
+
+#include <algorithm>
+#include <set>
+
+#include "Database/EntityDatabase.h"
+#include "Database/EntityTypeTable.h"
+#include "Files/InputOutputFile.h"
+#include "Formats/IGES/IGESFile.h"
+#include "Formats/IGES/IGESRecordPtr.h"
+#include "Formats/IGES/Entities/IGESArchiveFields.h"
+#include "Formats/IGES/Entities/Structure/IGESEntityCopy.h"
+#include "Formats/IGES/Entities/Structure/IGESTransformationMatrix.h"
+#include "Runtime/Messages.h"
+#include "Templates/TypedDtbObjectPtrR.h"
+#include "Templates/TypedDtbObjectPtrW.h"
+
+namespace {
+
+constexpr int kUnsupportedInstance = 5105;
+constexpr int kInstanceOfItself = 62020;
+constexpr int kInstanceOfNoDefinition = 62025;
+constexpr std::int32_t kCopyableTypes[] = {100, 102, 104, 106, 108, 110, 112, 116, 122,
+                                           124, 126, 128, 142, 143, 144, 186};
+
+bool IsCopyable(std::int32_t type) {
+  return std::find(std::begin(kCopyableTypes), std::end(kCopyableTypes), type) != std::end(kCopyableTypes);
+}
+
+// The definitions that the instances among `definition`'s entities place; `self`, the instance being
+// completed and so already open, is read in place.
+std::vector<CEntityKey> NestedDefinitions(CEntityDatabase* database, CEntityKey definition,
+                                          const IGESSingularSubfigureInstance& self) {
+  std::vector<CEntityKey> nested;
+  const CEntityHolderR<IGESSubfigureDefinition> held(database, definition, true);
+  for (CEntityKey key : held->entities) {
+    if (key.IsNull() || database->GetEntityTypeNumber(key) != 408) continue;
+    CEntityKey placed;
+    if (key == self.Key()) {
+      placed = self.definition;
+    } else {
+      const CEntityHolderR<IGESSingularSubfigureInstance> instance(database, key, true);
+      placed = instance->definition;
+    }
+    if (!placed.IsNull() && database->GetEntityTypeNumber(placed) == 308) nested.push_back(placed);
+  }
+  return nested;
+}
+
+bool Reaches(CEntityDatabase* database, CEntityKey from, CEntityKey target, const IGESSingularSubfigureInstance& self,
+             std::set<CEntityKey>& visited) {
+  for (CEntityKey next : NestedDefinitions(database, from, self)) {
+    if (next == target) return true;
+    if (visited.insert(next).second && Reaches(database, next, target, self, visited)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// Definition.
+
+void IGESSubfigureDefinition::Write(EntityArchive& archive) const {
+  iges_archive::WriteVersion(archive, 1);
+  IGESBase::Write(archive);
+  archive.WriteInt(depth);
+  archive.WriteString(name);
+  archive.WriteInt(count);
+  iges_archive::WriteKeys(archive, entities);
+}
+
+void IGESSubfigureDefinition::Read(EntityArchive& archive) {
+  iges_archive::ReadVersion(archive, {1});
+  IGESBase::Read(archive);
+  archive.ReadInt(depth);
+  archive.ReadString(name);
+  archive.ReadInt(count);
+  iges_archive::ReadKeys(archive, entities);
+}
+
+bool IGESSubfigureDefinition::CheckDirectoryEntry(CIGESFile& file) {
+  SetStructure(CEntityKey());
+  SetView(CEntityKey());
+  if (!IGESBase::CheckDirectoryEntry(file)) return false;
+  return CheckDirectoryStatus(file, "**??02??");
+}
+
+bool IGESSubfigureDefinition::ReadParameters(CIGESRecordPtr& cursor, EntityList&) {
+  depth = cursor.ReadInteger();
+  name = cursor.ReadString();
+  count = cursor.ReadCount(2);
+  entities.clear();
+  for (std::int32_t i = 0; i < count; ++i) entities.push_back(cursor.ReadPointer());
+  FinishRecord(cursor);
+  return true;
+}
+
+void IGESSubfigureDefinition::AddDependents(EntityList& keys) const {
+  for (CEntityKey key : entities) keys.Add(key);
+}
+
+// Instance.
+
+void IGESSingularSubfigureInstance::Write(EntityArchive& archive) const {
+  iges_archive::WriteVersion(archive, 2);
+  IGESBase::Write(archive);
+  archive.WriteEntityReference(definition);
+  for (double value : {x, y, z, scale}) archive.WriteDouble(value);
+  archive.WriteEntityReference(placement);
+  archive.WriteBool(expansion.IsSorted());
+  iges_archive::WriteKeys(archive, std::vector<CEntityKey>(expansion.begin(), expansion.end()));
+}
+
+void IGESSingularSubfigureInstance::Read(EntityArchive& archive) {
+  const std::int32_t version = iges_archive::ReadVersion(archive, {1, 2});
+  IGESBase::Read(archive);
+  archive.ReadEntityReference(definition);
+  for (double* value : {&x, &y, &z, &scale}) archive.ReadDouble(*value);
+  expansion = EntityList(false);
+  if (version == 1) {
+    // The first records kept no placement: it is made again, also for the identity.
+    CEntityDatabase* database = archive.GetDatabase() ? archive.GetDatabase() : GetDatabase();
+    if (database)
+      placement = FindOrCreateTransformationMatrix(database, *this, {scale, 0, 0, x, 0, scale, 0, y, 0, 0, scale, z},
+                                                   scale * scale * scale, GetTransformation());
+    return;
+  }
+  archive.ReadEntityReference(placement);
+  const bool sorted = archive.ReadBool();
+  std::vector<CEntityKey> keys;
+  iges_archive::ReadKeys(archive, keys);
+  expansion = EntityList(sorted);
+  for (CEntityKey key : keys) expansion.Append(key);
+}
+
+bool IGESSingularSubfigureInstance::CheckDirectoryEntry(CIGESFile& file) {
+  SetStructure(CEntityKey());
+  if (!IGESBase::CheckDirectoryEntry(file)) return false;
+  return CheckDirectoryStatus(file, "????????");
+}
+
+bool IGESSingularSubfigureInstance::ReadParameters(CIGESRecordPtr& cursor, EntityList& created) {
+  definition = cursor.ReadPointer();
+  x = cursor.ReadReal();
+  y = cursor.ReadReal();
+  z = cursor.ReadReal();
+  // An empty or missing scale keeps its default.
+  scale = 1.0;
+  if (cursor.AtParameterDelimiter())
+    cursor.StepOverParameterDelimiter();
+  else if (!cursor.AtRecordDelimiter() && !cursor.AtEnd())
+    scale = cursor.ReadReal();
+  ReadParameterTrailer(cursor);
+  CheckRecordEnd(cursor);
+  CreatePlacement();
+  if (!placement.IsNull()) created.Add(placement);
+  return true;
+}
+
+void IGESSingularSubfigureInstance::CreatePlacement() {
+  CorrectFormNumber(0, 0, 0);
+  placement = CEntityKey();
+  if (x == 0.0 && y == 0.0 && z == 0.0 && scale == 1.0 && GetTransformation().IsNull()) return;
+  placement = FindOrCreateTransformationMatrix(GetDatabase(), *this, {scale, 0, 0, x, 0, scale, 0, y, 0, 0, scale, z},
+                                               scale * scale * scale, GetTransformation());
+}
+
+bool IGESSingularSubfigureInstance::CompleteLoad(EntityList& created) {
+  IGESBase::CompleteLoad(created);
+  CEntityDatabase* database = GetDatabase();
+  expansion = EntityList(false);
+  if (!PlacesADefinition(database, *this)) {
+    database->LogLine(CInputOutputFile::kWarning,
+                      FormatResourceString(kInstanceOfNoDefinition, GetDirectorySequenceNumber()));
+    return true;
+  }
+  if (PlacesADefinitionContainingItself(database, *this)) {
+    database->LogLine(CInputOutputFile::kWarning, FormatResourceString(kInstanceOfItself, GetDirectorySequenceNumber()));
+    return true;
+  }
+  ExpandSubfigure(database, expansion, *this, placement);
+  for (CEntityKey key : expansion) created.Add(key);
+  return true;
+}
+
+void IGESSingularSubfigureInstance::AddDependents(EntityList& keys) const { keys.Add(definition); }
+
+bool PlacesADefinition(CEntityDatabase* database, const IGESSingularSubfigureInstance& instance) {
+  return !instance.definition.IsNull() && database->GetEntityTypeNumber(instance.definition) == 308;
+}
+
+bool PlacesADefinitionContainingItself(CEntityDatabase* database, const IGESSingularSubfigureInstance& instance) {
+  const CEntityKey definition = instance.definition;
+  if (definition.IsNull() || database->GetEntityTypeNumber(definition) != 308) return false;
+  std::set<CEntityKey> reached;
+  // A cycle anywhere below the definition expands without end too, not only one through the definition.
+  std::vector<CEntityKey> pending = {definition};
+  while (!pending.empty()) {
+    const CEntityKey next = pending.back();
+    pending.pop_back();
+    if (!reached.insert(next).second) continue;
+    std::set<CEntityKey> seen;
+    if (Reaches(database, next, next, instance, seen)) return true;
+    for (CEntityKey nested : NestedDefinitions(database, next, instance)) pending.push_back(nested);
+  }
+  return false;
+}
+
+void ExpandSubfigure(CEntityDatabase* database, EntityList& target, const IGESSingularSubfigureInstance& instance,
+                     CEntityKey outer) {
+  // A nested instance naming no definition says so when it completes itself; here it adds nothing.
+  if (!PlacesADefinition(database, instance)) return;
+  const CEntityHolderR<IGESSubfigureDefinition> held(database, instance.definition, true);
+  const CEntityKey placed = CopyTransformationChain(database, instance.definition, outer);
+  for (CEntityKey key : held->entities) {
+    if (key.IsNull()) continue;
+    const CEntityHolderR<IGESBase> entity(database, key, true);
+    if (const auto* nested = dynamic_cast<const IGESSingularSubfigureInstance*>(entity.get())) {
+      CEntityKey nestedOuter = placed;
+      if (!nested->placement.IsNull()) {
+        IGESTransformationMatrix::Values values;
+        double determinant = 0.0;
+        {
+          const CEntityHolderR<IGESTransformationMatrix> matrix(database, nested->placement, true);
+          values = matrix->GetValues();
+          determinant = matrix->GetDeterminant();
+        }
+        nestedOuter = FindOrCreateTransformationMatrix(database, nested->placement, values, determinant,
+                                                       CopyTransformationChain(database, nested->placement, placed));
+      }
+      ExpandSubfigure(database, target, *nested, nestedOuter);
+      continue;
+    }
+    const CEntityKey copy = CopyEntityForInstance(database, key, placed);
+    if (!copy.IsNull()) target.Add(copy);
+  }
+}
+
+CEntityKey CopyEntityForInstance(CEntityDatabase* database, CEntityKey entity, CEntityKey outer) {
+  const std::int32_t type = database->GetEntityTypeNumber(entity);
+  if (type == 0) return {};
+  if (!IsCopyable(type)) {
+    std::int32_t record = 0;
+    {
+      const CEntityHolderR<IGESBase> original(database, entity, true);
+      record = original->GetDirectorySequenceNumber();
+    }
+    database->LogLine(CInputOutputFile::kError,
+                      FormatResourceString(kUnsupportedInstance, record) + u" : " + GetEntityTypeName(type));
+    return {};
+  }
+  const CEntityKey copy = CopyIGESEntity(database, entity);
+  const CEntityKey chain = CopyTransformationChain(database, entity, outer);
+  CEntityHolderW<IGESBase> written(database, copy, true);
+  written->SetTransformation(chain);
+  return copy;
+}

@@ -1,0 +1,56 @@
+#include "Formats/IGES/Entities/Surfaces/IGESBoundedSurface.h"
+
+#include "Database/EntityDatabase.h"
+#include "Files/InputOutputFile.h"
+#include "Formats/IGES/IGESRecordPtr.h"
+#include "Formats/IGES/Entities/IGESArchiveFields.h"
+#include "Runtime/Messages.h"
+
+namespace {
+constexpr int kNoBoundary = 5054;
+}
+
+void IGESBoundedSurface::Write(EntityArchive& archive) const {
+  iges_archive::WriteVersion(archive, 1);
+  IGESBase::Write(archive);
+  archive.WriteInt(boundedType);
+  archive.WriteEntityReference(surface);
+  archive.WriteInt(count);
+  iges_archive::WriteKeys(archive, boundaries);
+  archive.WriteInt(origin);
+}
+
+void IGESBoundedSurface::Read(EntityArchive& archive) {
+  iges_archive::ReadVersion(archive, {1});
+  IGESBase::Read(archive);
+  archive.ReadInt(boundedType);
+  archive.ReadEntityReference(surface);
+  archive.ReadInt(count);
+  iges_archive::ReadKeys(archive, boundaries);
+  archive.ReadInt(origin);
+}
+
+bool IGESBoundedSurface::ReadParameters(CIGESRecordPtr& cursor, EntityList&) {
+  origin = kReadFromFile;
+  boundedType = cursor.ReadInteger();
+  surface = cursor.ReadPointer();
+  count = cursor.ReadInteger();
+  if (count <= 0 && GetDatabase())
+    GetDatabase()->LogLine(CInputOutputFile::kWarning, FormatResourceString(kNoBoundary, GetDirectorySequenceNumber()));
+  // A negative count sizes nothing: the record is refused.
+  if (count < 0) cursor.RequireFields(-1);
+  cursor.RequireFields(count);
+  boundaries.clear();
+  for (std::int32_t i = 0; i < count; ++i) boundaries.push_back(cursor.ReadPointer());
+  FinishRecord(cursor);
+  return true;
+}
+
+void IGESBoundedSurface::AddDependents(EntityList& keys) const {
+  keys.Add(surface);
+  AddBoundaryKeys(keys);
+}
+
+void IGESBoundedSurface::AddBoundaryKeys(EntityList& keys) const {
+  for (CEntityKey key : boundaries) keys.Add(key);
+}

@@ -1,0 +1,95 @@
+#include "Formats/IGES/Entities/Surfaces/IGESSplineOffsetSurfaces.h"
+
+#include "Formats/IGES/IGESRecordPtr.h"
+#include "Formats/IGES/Entities/IGESArchiveFields.h"
+#include "Runtime/Messages.h"
+
+namespace {
+
+constexpr int kUNodesNotIncreasing = 5047;
+constexpr int kVNodesNotIncreasing = 5048;
+constexpr int kBadUPatches = 5062;
+constexpr int kBadVPatches = 5063;
+
+}  // namespace
+
+void IGESParametricSplineSurface::Write(EntityArchive& archive) const {
+  iges_archive::WriteVersion(archive, 1);
+  IGESBase::Write(archive);
+  for (std::int32_t value : {ctype, ptype, m, n}) archive.WriteInt(value);
+  iges_archive::WriteDoubles(archive, tu);
+  iges_archive::WriteDoubles(archive, tv);
+  for (const std::vector<double>& list : coefficients) iges_archive::WriteDoubles(archive, list);
+}
+
+void IGESParametricSplineSurface::Read(EntityArchive& archive) {
+  iges_archive::ReadVersion(archive, {1});
+  IGESBase::Read(archive);
+  for (std::int32_t* value : {&ctype, &ptype, &m, &n}) *value = archive.ReadInt();
+  iges_archive::ReadDoubles(archive, tu);
+  iges_archive::ReadDoubles(archive, tv);
+  for (std::vector<double>& list : coefficients) iges_archive::ReadDoubles(archive, list);
+}
+
+bool IGESParametricSplineSurface::ReadParameters(CIGESRecordPtr& cursor, EntityList&) {
+  ctype = cursor.ReadInteger();
+  ptype = cursor.ReadInteger();
+  m = cursor.ReadInteger();
+  n = cursor.ReadInteger();
+  const std::int32_t record = GetDirectorySequenceNumber();
+  if (m <= 0) return RefuseRecord(FormatResourceString(kBadUPatches, record, m));
+  if (n <= 0) return RefuseRecord(FormatResourceString(kBadVPatches, record, n));
+  // The break points and the patches must be in the record before anything is sized for them; the closing
+  // blocks may be missing.
+  const std::int64_t patches = static_cast<std::int64_t>(m) * n;
+  // The patch count alone first, so that the full count below cannot overflow.
+  cursor.RequireFields(patches);
+  cursor.RequireFields(static_cast<std::int64_t>(m) + n + 2 + 48 * patches);
+  tu.clear();
+  tv.clear();
+  for (std::int32_t k = 0; k <= m; ++k) tu.push_back(cursor.ReadReal());
+  for (std::int32_t k = 0; k <= n; ++k) tv.push_back(cursor.ReadReal());
+  for (std::vector<double>& list : coefficients) list.assign(static_cast<std::size_t>(patches), 0.0);
+  for (std::int32_t i = 0; i < m; ++i) {
+    for (std::int32_t j = 0; j < n; ++j)
+      for (std::vector<double>& list : coefficients) list[static_cast<std::size_t>(i) * n + j] = cursor.ReadReal();
+    for (int k = 0; k < 48; ++k) cursor.ReadReal();
+  }
+  for (std::int64_t k = 0; k < (static_cast<std::int64_t>(n) + 1) * 48; ++k) cursor.ReadReal();
+  ReadParameterTrailer(cursor);
+  CheckRecordEnd(cursor);
+  CorrectFormNumber(0, 0, 0);
+  for (std::int32_t k = 0; k < m; ++k)
+    if (!(tu[k] < tu[k + 1]))
+      return RefuseRecord(FormatResourceString(kUNodesNotIncreasing, record, k, tu[k], k + 1, tu[k + 1]));
+  for (std::int32_t k = 0; k < n; ++k)
+    if (!(tv[k] < tv[k + 1]))
+      return RefuseRecord(FormatResourceString(kVNodesNotIncreasing, record, k, tv[k], k + 1, tv[k + 1]));
+  return true;
+}
+
+void IGESOffsetSurface::Write(EntityArchive& archive) const {
+  iges_archive::WriteVersion(archive, 1);
+  IGESBase::Write(archive);
+  for (double value : {nx, ny, nz, distance}) archive.WriteDouble(value);
+  archive.WriteEntityReference(surface);
+}
+
+void IGESOffsetSurface::Read(EntityArchive& archive) {
+  iges_archive::ReadVersion(archive, {1});
+  IGESBase::Read(archive);
+  for (double* value : {&nx, &ny, &nz, &distance}) archive.ReadDouble(*value);
+  archive.ReadEntityReference(surface);
+}
+
+bool IGESOffsetSurface::ReadParameters(CIGESRecordPtr& cursor, EntityList&) {
+  nx = cursor.ReadReal();
+  ny = cursor.ReadReal();
+  nz = cursor.ReadReal();
+  distance = cursor.ReadReal();
+  surface = cursor.ReadPointer();
+  FinishRecord(cursor);
+  return true;
+}
+
+void IGESOffsetSurface::AddDependents(EntityList& keys) const { keys.Add(surface); }

@@ -1,0 +1,64 @@
+#include "Formats/IGES/Entities/Surfaces/IGESTrimmedParametricSurface.h"
+
+#include "Database/EntityDatabase.h"
+#include "Files/InputOutputFile.h"
+#include "Formats/IGES/IGESRecordPtr.h"
+#include "Formats/IGES/Entities/IGESArchiveFields.h"
+#include "Runtime/Messages.h"
+
+namespace {
+constexpr int kBadOuterFlag = 5108;
+constexpr int kBadInnerCount = 5109;
+constexpr std::int32_t kMostInnerBoundaries = 1000;
+}  // namespace
+
+void IGESTrimmedParametricSurface::Write(EntityArchive& archive) const {
+  iges_archive::WriteVersion(archive, 1);
+  IGESBase::Write(archive);
+  archive.WriteEntityReference(surface);
+  archive.WriteInt(n1);
+  archive.WriteInt(n2);
+  archive.WriteEntityReference(outer);
+  iges_archive::WriteKeys(archive, inner);
+}
+
+void IGESTrimmedParametricSurface::Read(EntityArchive& archive) {
+  iges_archive::ReadVersion(archive, {1});
+  IGESBase::Read(archive);
+  archive.ReadEntityReference(surface);
+  archive.ReadInt(n1);
+  archive.ReadInt(n2);
+  archive.ReadEntityReference(outer);
+  iges_archive::ReadKeys(archive, inner);
+}
+
+bool IGESTrimmedParametricSurface::ReadParameters(CIGESRecordPtr& cursor, EntityList&) {
+  surface = cursor.ReadPointer();
+  n1 = cursor.ReadInteger();
+  n2 = cursor.ReadInteger();
+  outer = cursor.ReadPointer();
+  CEntityDatabase* database = GetDatabase();
+  const std::int32_t record = GetDirectorySequenceNumber();
+  if (n1 != 0 && n1 != 1 && database)
+    database->LogLine(CInputOutputFile::kError, FormatResourceString(kBadOuterFlag, record, n1));
+  if ((n2 < 0 || n2 > kMostInnerBoundaries) && database)
+    database->LogLine(CInputOutputFile::kError, FormatResourceString(kBadInnerCount, record, n2));
+  // A negative count reads no boundary; a large one is read as long as the record holds it.
+  if (n2 < 0) cursor.RequireFields(-1);
+  cursor.RequireFields(n2);
+  inner.clear();
+  for (std::int32_t i = 0; i < n2; ++i) inner.push_back(cursor.ReadPointer());
+  if (TrimmedSurfaceExtraFieldTest(FileSendingSystem())) cursor.ReadInteger();
+  FinishRecord(cursor);
+  return true;
+}
+
+void IGESTrimmedParametricSurface::AddDependents(EntityList& keys) const {
+  keys.Add(surface);
+  AddBoundaryKeys(keys);
+}
+
+void IGESTrimmedParametricSurface::AddBoundaryKeys(EntityList& keys) const {
+  if (n1 == 1) keys.Add(outer);
+  for (CEntityKey key : inner) keys.Add(key);
+}

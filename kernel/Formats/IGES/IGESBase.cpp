@@ -1,0 +1,187 @@
+#include "Formats/IGES/IGESBase.h"
+
+#include "Database/Archive/EntityArchive.h"
+#include "Database/EntityAttributesHolder.h"
+#include "Database/EntityDatabase.h"
+#include "Files/TextInputOutputFile.h"
+#include "Formats/IGES/IGESFile.h"
+#include "Formats/IGES/IGESRecordPtr.h"
+#include "Runtime/Exceptions.h"
+#include "Runtime/Messages.h"
+
+namespace {
+
+constexpr std::int32_t kBaseVersion = 1;
+constexpr const char* kSourceFile = "IGES Geometry\\IGESBase";
+constexpr int kInvalidForm = 5037;
+constexpr int kInvalidFormCorrected = 5038;
+
+struct StatusField {
+  std::int32_t high;
+  int messageId;
+};
+constexpr StatusField kStatusFields[4] = {{1, 5029}, {3, 5030}, {6, 5031}, {2, 5032}};
+
+// Values arrive as they are read, so a corrupt count fails on the short read rather than on an allocation.
+void ReadIntList(EntityArchive& archive, std::vector<std::int32_t>& values) {
+  const std::int32_t count = archive.ReadInt();
+  if (count < 0) ThrowArchiveException(MessageId::ArchiveNewerVersion);
+  values.clear();
+  for (std::int32_t i = 0; i < count; ++i) values.push_back(archive.ReadInt());
+}
+
+void WriteIntList(EntityArchive& archive, const std::vector<std::int32_t>& values) {
+  archive.WriteInt(static_cast<std::int32_t>(values.size()));
+  for (std::int32_t value : values) archive.WriteInt(value);
+}
+
+}  // namespace
+
+void IGESBase::SetStatusNumber(std::int32_t status) {
+  statusNumber_ = status;
+  blankStatus_ = status / 1000000 % 100;
+  subordinateSwitch_ = status / 10000 % 100;
+  entityUseFlag_ = status / 100 % 100;
+  hierarchy_ = status % 100;
+}
+
+bool IGESBase::CheckDirectoryEntry(CIGESFile&) {
+  if (colourNumber_ > 8) colourNumber_ = 0;
+  return true;
+}
+
+bool IGESBase::ResolveDirectoryPointers() {
+  CEntityKey transformation = GetTransformation();
+  ValidateReference(transformation, 124);
+  SetTransformation(transformation);
+  ValidateReference(structure_, 0);
+  ValidateReference(lineFontDefinition_, 304);
+  ValidateReferenceEither(view_, 410, 402);
+  ValidateReference(labelDisplay_, 402);
+  return true;
+}
+
+bool IGESBase::CompleteLoad(EntityList&) { return true; }
+
+void IGESBase::ReadParameterTrailer(CIGESRecordPtr& cursor) {
+  if (cursor.AtRecordDelimiter()) return;
+  // Counts are checked against the record before they size a list: a negative or impossible one is refused
+  // like any unreadable field.
+  associativityCount_ = cursor.ReadCount();
+  associativityPointers_.clear();
+  for (std::int32_t i = 0; i < associativityCount_; ++i) associativityPointers_.push_back(cursor.ReadInteger());
+  propertyCount_ = cursor.ReadCount();
+  propertyPointers_.clear();
+  for (std::int32_t i = 0; i < propertyCount_; ++i) propertyPointers_.push_back(cursor.ReadInteger());
+}
+
+void IGESBase::CheckRecordEnd(const CIGESRecordPtr& cursor) const {
+  if (!cursor.AtRecordDelimiter()) throw CIGESRecordException(kSourceFile, 69, 0);
+}
+
+bool IGESBase::CheckDirectoryStatus(CTextInputOutputFile& file, const char* mask) {
+  std::int32_t* fields[4] = {&blankStatus_, &subordinateSwitch_, &entityUseFlag_, &hierarchy_};
+  for (int i = 0; i < 4; ++i) {
+    const char first = mask[2 * i];
+    const char second = mask[2 * i + 1];
+    std::int32_t& value = *fields[i];
+    std::int32_t wanted = 0;
+    bool valid = true;
+    if (first == '*') {
+      valid = value == 0;
+    } else if (first == '?') {
+      valid = value >= 0 && value <= kStatusFields[i].high;
+    } else {
+      wanted = (first - '0') * 10 + (second - '0');
+      valid = value == wanted;
+    }
+    if (valid) continue;
+    file.AddWarning(static_cast<const void*>(nullptr), kStatusFields[i].messageId, directorySequenceNumber_, value, wanted);
+    value = wanted;
+  }
+  return true;
+}
+
+void IGESBase::CheckFormNumber(std::int32_t low, std::int32_t high) const {
+  if (formNumber_ >= low && formNumber_ <= high) return;
+  if (CEntityDatabase* database = GetDatabase())
+    database->LogLine(CInputOutputFile::kError, FormatResourceString(kInvalidForm, directorySequenceNumber_, formNumber_));
+  ThrowAtSourceLocation(kSourceFile, 208, MessageId::BadInputData);
+}
+
+void IGESBase::CorrectFormNumber(std::int32_t low, std::int32_t high, std::int32_t replacement) {
+  if (formNumber_ >= low && formNumber_ <= high) return;
+  if (CEntityDatabase* database = GetDatabase())
+    database->LogLine(CInputOutputFile::kWarning,
+                      FormatResourceString(kInvalidFormCorrected, directorySequenceNumber_, formNumber_, replacement));
+  formNumber_ = replacement;
+}
+
+void IGESBase::CopyDisplayFrom(const IGESBase& other) {
+  CEntityDatabase* database = GetDatabase();
+  if (database && other.GetDatabase() == database) {
+    const CEntityAttributesHolderR source(other, true);
+    CEntityAttributesHolderW target(*this, true);
+    target->CopyFrom(*source);
+  }
+  SetTransformation(other.GetTransformation());
+  colourNumber_ = other.colourNumber_;
+  lineFontDefinition_ = other.lineFontDefinition_;
+  labelDisplay_ = other.labelDisplay_;
+  view_ = other.view_;
+  structure_ = other.structure_;
+}
+
+void IGESBase::CopyDirectoryFrom(const IGESBase& other) {
+  CopyDisplayFrom(other);
+  parameterDataPointer_ = other.parameterDataPointer_;
+  parameterLineCount_ = other.parameterLineCount_;
+  directorySequenceNumber_ = other.directorySequenceNumber_;
+  SetStatusNumber(other.statusNumber_);
+  formNumber_ = other.formNumber_;
+}
+
+bool IGESBase::IsSelectable(bool includeBlanked, bool includeDependent) const {
+  if (!includeDependent && subordinateSwitch_ != 0 && subordinateSwitch_ != 2) return false;
+  if (!includeBlanked && blankStatus_ != 0) return false;
+  return true;
+}
+
+void IGESBase::Write(EntityArchive& archive) const {
+  WriteEntityKey(archive, kBaseVersion);
+  CGeometryBase::Write(archive);
+  archive.WriteInt(associativityCount_);
+  WriteIntList(archive, associativityPointers_);
+  archive.WriteInt(propertyCount_);
+  WriteIntList(archive, propertyPointers_);
+  for (std::int32_t value : {formNumber_, statusNumber_, blankStatus_, subordinateSwitch_, entityUseFlag_, hierarchy_,
+                             parameterDataPointer_, parameterLineCount_, directorySequenceNumber_, colourNumber_})
+    archive.WriteInt(value);
+  archive.WriteEntityReference(lineFontDefinition_);
+  archive.WriteEntityReference(labelDisplay_);
+  archive.WriteEntityReference(view_);
+  archive.WriteEntityReference(structure_);
+}
+
+void IGESBase::Read(EntityArchive& archive) {
+  CEntityKey version;
+  ReadEntityKey(archive, version);
+  ReadAfterVersion(archive, version.Value());
+}
+
+void IGESBase::ReadAfterVersion(EntityArchive& archive, std::int32_t version) {
+  if (version != kBaseVersion) ThrowArchiveException(MessageId::ArchiveNewerVersion);
+  CGeometryBase::Read(archive);
+  archive.ReadInt(associativityCount_);
+  ReadIntList(archive, associativityPointers_);
+  archive.ReadInt(propertyCount_);
+  ReadIntList(archive, propertyPointers_);
+  for (std::int32_t* value : {&formNumber_, &statusNumber_, &blankStatus_, &subordinateSwitch_, &entityUseFlag_,
+                              &hierarchy_, &parameterDataPointer_, &parameterLineCount_, &directorySequenceNumber_,
+                              &colourNumber_})
+    archive.ReadInt(*value);
+  archive.ReadEntityReference(lineFontDefinition_);
+  archive.ReadEntityReference(labelDisplay_);
+  archive.ReadEntityReference(view_);
+  archive.ReadEntityReference(structure_);
+}

@@ -1,0 +1,78 @@
+#include "Formats/Mesh/MeshPropertiesSheets.h"
+
+#include "Formats/Mesh/RAWFileProperties.h"
+#include "Formats/Mesh/STLFileProperties.h"
+#include "Runtime/Messages.h"
+#include "Runtime/TextFormat.h"
+
+CSTLHeaderPage::CSTLHeaderPage(const STLFileProperties& properties)
+    : CZELPropertyPage(MeshSheetIds::kSTLPageTemplate, 0), properties_(properties) {}
+
+void CSTLHeaderPage::DoDataExchange(bool saving) {
+  if (saving) return;
+  SetControlText(MeshSheetIds::kSTLName, properties_.name);
+  SetControlText(MeshSheetIds::kSTLFacetCount, Format(u"%d", static_cast<long long>(properties_.facetCount)));
+}
+
+CSTLFilePropertiesDlg::CSTLFilePropertiesDlg(const STLFileProperties& properties, std::int32_t captionId,
+                                             const void* parent, int firstPage)
+    : CZELPropertySheet(captionId, parent, firstPage), page_(properties) {}
+
+int CSTLFilePropertiesDlg::DoModal() {
+  PrepareSingleSheet(*this, page_);
+  return CZELPropertySheet::DoModal();
+}
+
+bool CSTLFilePropertiesDlg::OnInitDialog() {
+  const bool result = InitFilePropertiesSheet(*this);
+  MakeSingleOKButton(*this);
+  return result;
+}
+
+CRAWHeaderPage::CRAWHeaderPage(const RAWFileProperties& properties)
+    : CZELPropertyPage(MeshSheetIds::kRAWPageTemplate, 0), properties_(properties) {
+  SetHelpButton(false);
+}
+
+void CRAWHeaderPage::DoDataExchange(bool) { BindList(MeshSheetIds::kRAWSolidList, list_); }
+
+bool CRAWHeaderPage::OnInitDialog() {
+  CZELPropertyPage::OnInitDialog();
+  list_ = CZELListCtrl();
+  list_.Bind(MeshSheetIds::kRAWSolidList);
+  list_.InsertColumn(LoadResourceString(MeshSheetIds::kRAWNameColumn), CZELListCtrl::Alignment::kLeft);
+  list_.InsertColumn(LoadResourceString(MeshSheetIds::kRAWTrianglesColumn), CZELListCtrl::Alignment::kLeft);
+  for (const RAWFileProperties::Solid& solid : properties_.solids) {
+    const int row = list_.InsertItem(solid.name);
+    list_.SetItemText(row, 1, Format(u"%d", solid.triangles));
+  }
+  list_.AutoSizeColumns(0);
+  return true;
+}
+
+CRAWFilePropertiesDlg::CRAWFilePropertiesDlg(const RAWFileProperties& properties, std::int32_t captionId,
+                                             const void* parent, int firstPage)
+    : CZELPropertySheet(captionId, parent, firstPage), page_(properties) {}
+
+int CRAWFilePropertiesDlg::DoModal() {
+  PrepareSingleSheet(*this, page_);
+  return CZELPropertySheet::DoModal();
+}
+
+bool CRAWFilePropertiesDlg::OnInitDialog() {
+  const bool result = InitFilePropertiesSheet(*this);
+  MakeSingleOKButton(*this);
+  return result;
+}
+
+bool STLFileProperties::ShowProperties() {
+  CSTLFilePropertiesDlg sheet(*this, MeshSheetIds::kSTLCaption, nullptr, 0);
+  sheet.DoModal();
+  return false;
+}
+
+bool RAWFileProperties::ShowProperties() {
+  CRAWFilePropertiesDlg sheet(*this, MeshSheetIds::kRAWCaption, nullptr, 0);
+  sheet.DoModal();
+  return false;
+}

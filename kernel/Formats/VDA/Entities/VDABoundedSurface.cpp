@@ -1,0 +1,54 @@
+#include "Formats/VDA/Entities/VDABoundedSurface.h"
+
+#include "Database/Archive/EntityArchive.h"
+#include "Database/EntityDatabase.h"
+#include "Templates/TypedDtbObjectPtrW.h"
+#include "Formats/VDA/VDARecordPtr.h"
+#include "Formats/VDA/Entities/VDAClosedCurveSetOnSurface.h"
+
+using namespace VDAArchive;
+
+bool VDABoundedSurface::InputVDARecord(CTextRecordPtr& record, EntityList& created) {
+  CVDARecordPtr& cursor = Cursor(record);
+  surface = cursor.ReadReference();
+  // Each boundary takes at least its segment count.
+  boundaryCount = cursor.ReadCount(1);
+  boundaries.reserve(static_cast<std::size_t>(boundaryCount));
+  CEntityDatabase* database = GetDatabase();
+  for (std::int32_t i = 0; i < boundaryCount; ++i) {
+    CEntityKey key;
+    {
+      CEntityHolderW<VDAClosedCurveSetOnSurface> boundary(database, key, VDAClosedCurveSetOnSurface::kTypeNumber);
+      boundaries.push_back(key);
+      AddKeyTo(created, key);
+      boundary->SetSourceReference(GetSourceReference());
+      boundary->ReadBoundary(cursor, surface);
+    }
+    database->MarkEntityChanged(key);
+  }
+  return true;
+}
+
+void VDABoundedSurface::AddDependents(EntityList& keys) const {
+  if (!surface.IsNull()) AddKeyTo(keys, surface);
+  AddBoundaryKeys(keys);
+}
+
+void VDABoundedSurface::AddBoundaryKeys(EntityList& keys) const {
+  for (const CEntityKey key : boundaries)
+    if (!key.IsNull()) AddKeyTo(keys, key);
+}
+
+void VDABoundedSurface::Write(EntityArchive& archive) const {
+  WriteHead(archive);
+  archive.WriteInt(boundaryCount);
+  archive.WriteEntityReference(surface);
+  WriteKeys(archive, boundaries);
+}
+
+void VDABoundedSurface::Read(EntityArchive& archive) {
+  ReadHead(archive);
+  archive.ReadInt(boundaryCount);
+  archive.ReadEntityReference(surface);
+  ReadKeys(archive, boundaries);
+}

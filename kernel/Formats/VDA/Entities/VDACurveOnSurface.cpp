@@ -1,0 +1,60 @@
+#include "Formats/VDA/Entities/VDACurveOnSurface.h"
+
+#include "Database/Archive/EntityArchive.h"
+#include "Formats/VDA/VDARecordPtr.h"
+
+using namespace VDAArchive;
+
+bool VDACurveOnSurface::InputVDARecord(CTextRecordPtr& record, EntityList&) {
+  CVDARecordPtr& cursor = Cursor(record);
+  surface = cursor.ReadReference();
+  curve = cursor.ReadReference();
+  s1 = cursor.ReadReal();
+  s2 = cursor.ReadReal();
+  segmentCount = cursor.ReadCount(1);
+  const auto n = static_cast<std::size_t>(segmentCount);
+  orders.reserve(n);
+  parameters.reserve(n + 1);
+  u.reserve(n);
+  v.reserve(n);
+  for (std::size_t i = 0; i <= n; ++i) parameters.push_back(cursor.ReadReal());
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::int32_t order = cursor.ReadCount(2);
+    orders.push_back(order);
+    for (auto* list : {&u, &v}) {
+      std::vector<double>& coefficients = list->emplace_back();
+      coefficients.reserve(static_cast<std::size_t>(order));
+      for (std::int32_t k = 0; k < order; ++k) coefficients.push_back(cursor.ReadReal());
+    }
+  }
+  return true;
+}
+
+void VDACurveOnSurface::AddDependents(EntityList& keys) const {
+  if (!surface.IsNull()) AddKeyTo(keys, surface);
+  if (!curve.IsNull()) AddKeyTo(keys, curve);
+}
+
+void VDACurveOnSurface::Write(EntityArchive& archive) const {
+  WriteHead(archive);
+  archive.WriteInt(segmentCount);
+  WriteInts(archive, orders);
+  WriteReals(archive, parameters);
+  archive.WriteEntityReference(surface);
+  archive.WriteEntityReference(curve);
+  archive.WriteDouble(s1).WriteDouble(s2);
+  WriteRealLists(archive, u);
+  WriteRealLists(archive, v);
+}
+
+void VDACurveOnSurface::Read(EntityArchive& archive) {
+  ReadHead(archive);
+  archive.ReadInt(segmentCount);
+  ReadInts(archive, orders);
+  ReadReals(archive, parameters);
+  archive.ReadEntityReference(surface);
+  archive.ReadEntityReference(curve);
+  archive.ReadDouble(s1).ReadDouble(s2);
+  ReadRealLists(archive, u);
+  ReadRealLists(archive, v);
+}

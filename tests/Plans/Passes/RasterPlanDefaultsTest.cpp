@@ -1,0 +1,164 @@
+// A raster passes plan over a small surface model: every catalogue default that does not come from the cutter
+// evaluates to the value its expression defines, and the defaults pass their own validations.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "Database/CollectionMemberServices.h"
+#include "Database/TessCollection.h"
+#include "Plans/Framework/EvaPlan.h"
+#include "tests/Plans/PlanTestSupport.h"
+#include "tests/Plans/SurfaceModelStandIn.h"
+#include "Templates/TypedDtbObjectPtrW.h"
+
+namespace {
+
+using namespace plan_test;
+
+class RasterPlanDefaultsTest : public SurfaceModelTest {
+protected:
+  // A surface plan whose tessellation spans x -10..90, y -20..30, z 0..50, and a raster plan on it.
+  CEntityKey RasterPlanOverModel() {
+    const CEntityKey model = SurfaceModel(CVector3f{-10, -20, 0}, CVector3f{90, 30, 50});
+    const CEntityKey raster = Create(5124);
+    Edit(raster, [&](CPlanBase& plan) { plan.SetInputKey(6831, model); });
+    return raster;
+  }
+};
+
+TEST_F(RasterPlanDefaultsTest, DefaultsOverASurfaceModel) {
+  EvaPlan evaluator(&db, RasterPlanOverModel());
+  // Worked from the expressions for the default cutter (diameter 20, corner radius 3.5, so shaft radius 10 and
+  // flat radius 6.5), no thickness, no boundaries, no protected surfaces.
+  struct RealCase {
+    std::int32_t id;
+    double value;
+  };
+  const double chord = 2.0 * std::sin(7.5 * std::numbers::pi / 180.0);
+  const RealCase reals[] = {
+      {6813, 0.05},   // Tolerance, from the surface plan
+      {6857, 0.1},    // PosSmoothTol = 2 Tolerance
+      {7364, 0.11},   // PosFlatSmoothTol
+      {6858, 80},     {6983, 0.01}, {7406, 20}, {6859, 80}, {6986, 70},
+      {7407, 3.3},    // PosSmoothTriangleExpandLimit = 6.5 * 0.4 + 3.5 * 0.2
+      {7408, 0.3},
+      {6875, 2},      // SurfaceBoxWidth = max(1, 10 / 5)
+      {7090, -1},
+      {6852, 0},      {6853, 90},
+      {6854, 1},      // ContactAngleTol over the full 0..90
+      {7519, 1.4},    // RasterStepoverCutoffDistance = 1.4 MachStepover
+      {7520, 5},
+      {6855, 0},      // PosZLo: bottom of the model
+      {6856, 50},     // PosZHi: top of the model
+      {6969, 0.1},
+      {6993, -0.3},   // OverThickness: no stock model behind the protected surfaces
+      {6997, 1.5},    // DefragmentThickness = max(-0.3 + 1.5, 1.5)
+      {6999, 0.5},    {7001, 0.1}, {7003, 0.5},
+      {7007, 1},      // TrimToSurfExtension = max(1, 0.9)
+      {7005, 25},     {6981, 0.01}, {6984, 0.03}, {6987, 0.01},
+      {6762, 0},      {6765, 0}, {7429, 0}, {6770, 0}, {6771, 0}, {7428, 0},
+      {6860, 0.02},
+      {7129, 2.0 * std::sqrt(19.98 * 0.02)},  // MaxHorizontalStepChange, about 1.2643
+      {6861, 15},
+      {6862, chord},  // StepContactPointChordChange = 2 sin(7.5 degrees)
+      {6863, 0.003},  {6971, 2},
+      {6864, 0.002},  // ThinCurveTolerance = min(0.002, 0.1 * 0.02)
+      {6866, 0.0005}, {6865, -1}, {6867, 45}, {7294, 0.1},
+      {6876, 1},      {6877, 1},
+      {7424, 20},     // ShaftProfileMinShaftDiameter = adjusted diameter
+      {7423, 100},    // ShaftProfileMaxShaftDiameter: no holder, so at least 100
+      {6760, 10},     {7337, 50},
+      {6871, 0},      {6872, 0}, {6873, 1},
+  };
+  for (const RealCase& c : reals) {
+    double value = -12345;
+    ASSERT_TRUE(evaluator.GetParameter(c.id, value)) << c.id;
+    EXPECT_NEAR(value, c.value, 1e-12) << c.id;
+  }
+  struct BoolCase {
+    std::int32_t id;
+    bool value;
+  };
+  const BoolCase bools[] = {
+      {6882, true},   // PosSmoothEnabled: the smoothing tolerance is positive
+      {6881, true},   // PosContactOnly
+      {7008, false},  {6990, false},  // EnableTrimToSurfaces: no protected surfaces plan
+      {7399, true},   {7400, false}, {7325, false}, {6975, false}, {6978, false},
+      {7295, true},   {6868, false}, {7327, false},
+  };
+  for (const BoolCase& c : bools) {
+    bool value = !c.value;
+    ASSERT_TRUE(evaluator.GetParameter(c.id, value)) << c.id;
+    EXPECT_EQ(value, c.value) << c.id;
+  }
+  std::int32_t mode = -1;
+  ASSERT_TRUE(evaluator.GetParameter(7518, mode));
+  EXPECT_EQ(mode, 0);
+  PointList extents;
+  ASSERT_TRUE(evaluator.GetListParameter(6758, extents));
+  EXPECT_EQ(extents.Elements(), (std::vector<double>{-10, -20, 0, 90, 30, 50}));
+
+  // Settings that follow a switch are off while it is.
+  struct EnabledCase {
+    const char16_t* function;
+    bool enabled;
+  };
+  const EnabledCase enabled[] = {{u"RasterStepoverCutoffDistance_Enabled", false},
+                                 {u"KeepExteriorOfPasses_Enabled", false},
+                                 {u"ShaftProfileSliceHeight_Enabled", false},
+                                 {u"PosZLo_Enabled", true}};
+  for (const EnabledCase& c : enabled) {
+    bool value = !c.enabled;
+    ASSERT_TRUE(evaluator.EvaluateBoolFunction(c.function, value)) << CString(c.function).ToUtf8();
+    EXPECT_EQ(value, c.enabled) << CString(c.function).ToUtf8();
+  }
+  EXPECT_TRUE(evaluator.Validate());
+  EXPECT_TRUE(ErrorLines().empty()) << ErrorLines().front().ToUtf8();
+}
+
+TEST_F(RasterPlanDefaultsTest, ThicknessWidensTheZRangeAndValidationsFollowTheirLimits) {
+  EvaPlan evaluator(&db, RasterPlanOverModel());
+  // A negative allowance lowers the bottom of the range and leaves the top.
+  ASSERT_TRUE(evaluator.OverrideParameter(6851, u"-0.5"));
+  double low = 1, high = 0;
+  ASSERT_TRUE(evaluator.GetParameter(6855, low));
+  ASSERT_TRUE(evaluator.GetParameter(6856, high));
+  EXPECT_EQ(low, -0.5);
+  EXPECT_EQ(high, 50);
+  // A positive one raises the top.
+  ASSERT_TRUE(evaluator.OverrideParameter(6851, u"0.25"));
+  ASSERT_TRUE(evaluator.GetParameter(6856, high));
+  EXPECT_EQ(high, 50.25);
+
+  struct Case {
+    std::int32_t id;
+    const char16_t* value;
+    const char16_t* validation;
+    bool valid;
+  };
+  const Case cases[] = {
+      {6853, u"85", u"ContactAngleHi_Validate", true},
+      {6853, u"95", u"ContactAngleHi_Validate", false},
+      {6865, u"-1", u"ThinSegmentLengthMax_Validate", true},         // -1 is allowed besides the range
+      {6865, u"0.0001", u"ThinSegmentLengthMax_Validate", false},    // below ThinSegmentLengthMin
+      {7090, u"-1", u"MachBoundaryArcTolerance_Validate", true},
+      {7090, u"0", u"MachBoundaryArcTolerance_Validate", false},
+      {6969, u"0", u"MachTrimZTolerance_Validate", true},
+      {6855, u"60", u"PosZLo_Validate", false},                     // above PosZHi
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(evaluator.OverrideParameter(c.id, c.value)) << c.id;
+    bool valid = !c.valid;
+    ASSERT_TRUE(evaluator.EvaluateBoolFunction(c.validation, valid)) << c.id;
+    EXPECT_EQ(valid, c.valid) << c.id << " = " << CString(c.value).ToUtf8();
+  }
+  // ContactAngleTol narrows when the contact range stops short of 90 degrees.
+  ASSERT_TRUE(evaluator.OverrideParameter(6853, u"85"));
+  double tolerance = 0;
+  ASSERT_TRUE(evaluator.GetParameter(6854, tolerance));
+  EXPECT_EQ(tolerance, 0.5);
+}
+
+}  // namespace
