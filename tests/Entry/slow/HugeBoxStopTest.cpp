@@ -217,7 +217,7 @@ TEST(HugeBoxStopTest, EntryReturnsWithinASecondOfTheHostsStopOnAMillionTriangles
   };
   ExpectStopsObeyedWithinASecond(
       folder, {
-                  {"raster", finer(raster, R"("0", "2.0000", "false")", R"("0", "0.2000", "false")"), 0, kEarlyStops},
+                  {"raster", finer(raster, R"("0", "2.0000", "false")", R"("0", "0.0500", "false")"), 0, kEarlyStops},
                   {"area clearance",
                    finer(example_macros::AreaClearanceOf(raster), R"("0", "-55", "5", "6", "6"])",
                          R"("0", "-55", "0.2", "6", "6"])"),
