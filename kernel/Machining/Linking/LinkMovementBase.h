@@ -228,6 +228,7 @@ protected:
   }
   bool HasLevels() const { return levels && !levels->entries.empty(); }
   bool SecondSetHasContent(int which) const;
+  // fromA, fromB: whether the part may rise steeply beside that end, which halving then searches towards.
   void AppendPointsOverPart(const CVector3d& a, const CVector3d& b, int32_t selector, std::vector<CVector3d>& out,
-                            int depth);
+                            int depth, bool fromA, bool fromB);
 };

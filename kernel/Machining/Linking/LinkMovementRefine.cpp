@@ -128,11 +128,11 @@ void CLinkMovementBase::Refine(PiecePos first, PiecePos last) {
 void CLinkMovementBase::AppendPointsOverPart(const CVector3d& a, const CVector3d& b, int32_t selector,
                                               std::vector<CVector3d>& out) {
   if (LevelMode() || !stepCriteria || CStepCriteria::IsOff(stepCriteria->machTolerance)) return;
-  AppendPointsOverPart(a, b, selector, out, 0);
+  AppendPointsOverPart(a, b, selector, out, 0, true, true);
 }
 
 void CLinkMovementBase::AppendPointsOverPart(const CVector3d& a, const CVector3d& b, int32_t selector,
-                                              std::vector<CVector3d>& out, int depth) {
+                                              std::vector<CVector3d>& out, int depth, bool fromA, bool fromB) {
   // Halving stops where the move is shorter than the least horizontal step: a steeper rise is a wall that the
   // move runs down beside.
   constexpr int kMaxDepth = 30;
@@ -142,11 +142,17 @@ void CLinkMovementBase::AppendPointsOverPart(const CVector3d& a, const CVector3d
   CSCutLConnect probe = PieceAt({mid.x, mid.y, mid.z - offset});
   ComputeHeight(probe, selector);
   const double z = probe.Position().z + offset;
-  if (!(z > mid.z + stepCriteria->machTolerance)) return;
+  if (!(z > mid.z + stepCriteria->machTolerance)) {
+    // The part may still rise steeply between the middle and an end that rests on it, as where a ball's side
+    // meets a small top: the halves next to such ends are searched on.
+    if (fromA) AppendPointsOverPart(a, mid, selector, out, depth + 1, true, false);
+    if (fromB) AppendPointsOverPart(mid, b, selector, out, depth + 1, false, true);
+    return;
+  }
   const CVector3d M(mid.x, mid.y, z);
-  AppendPointsOverPart(a, M, selector, out, depth + 1);
+  AppendPointsOverPart(a, M, selector, out, depth + 1, fromA, true);
   out.push_back(M);
-  AppendPointsOverPart(M, b, selector, out, depth + 1);
+  AppendPointsOverPart(M, b, selector, out, depth + 1, true, fromB);
 }
 
 void CLinkMovementBase::SplitStraight(PiecePos s, PiecePos e, bool evaluate) {
