@@ -41,19 +41,21 @@
 #include "model/ProjectFile.h"
 #include "nc/Simulator.h"
 #include "view/SceneToolpaths.h"
+#include "window/BilletPage.h"
+#include "window/BoundaryPage.h"
 #include "window/CarCentrePage.h"
+#include "window/CncPage.h"
+#include "window/CutPlanePage.h"
 #include "window/LoadPage.h"
+#include "window/MachiningPage.h"
+#include "window/ModelSizePage.h"
+#include "window/OrientatePage.h"
+#include "window/PageEdits.h"
+#include "window/PositionPage.h"
+#include "window/ReliefPage.h"
 #include "window/ToolPage.h"
 
 namespace {
-
-const QString kPlanFilter = MainCaption(TMainCaption::PlanFilter);
-
-QPushButton* NamedButton(const QString& caption, const char* name, QWidget* parent = nullptr) {
-  auto* button = new QPushButton(caption, parent);
-  button->setObjectName(QString::fromLatin1(name));
-  return button;
-}
 
 }  // namespace
 
@@ -107,14 +109,28 @@ TMLRK3DProForm::TMLRK3DProForm(TNetUtil& netUtil, TOptions& options, KernelEntry
   computation_ = std::make_unique<TPlanComputation>(entry_, MachiningList, ToolOffsets, *this);
   computation_->ArcStepSize = options_.ArcStepSize;
   computation_->Billet = [this] {
-    return TGuardBillet{placement_.BilletSizeX, placement_.BilletSizeY, placement_.BilletSizeZ};
+    const TModelPlacement& placement = model_.Placement;
+    return TGuardBillet{placement.BilletSizeX, placement.BilletSizeY, placement.BilletSizeZ};
   };
   commands_ = std::make_unique<TPlanCommands>(MachiningList, *computation_, *this);
   commands_->LocalParams.LoadDefaults(netUtil_.MainIni);
-  toolPage_ = std::make_unique<TToolPageController>(*this, options_, [this](bool enabled) { EnableNext(enabled); });
-  carCentrePage_ = std::make_unique<TCarCentrePageController>(
-      *this, options_, [this](bool enabled) { EnableNext(enabled); }, [this] { return modelChanging_; });
+  const auto enableNext = [this](bool enabled) { EnableNext(enabled); };
+  toolPage_ = std::make_unique<TToolPageController>(*this, options_, enableNext);
+  carCentrePage_ = std::make_unique<TCarCentrePageController>(*this, options_, enableNext,
+                                                              [this] { return model_.ModelChanging; });
   loadPage_ = std::make_unique<TLoadPageController>(*this, options_);
+  orientatePage_ = std::make_unique<TOrientatePageController>(*this, options_, model_, enableNext);
+  cutPlanePage_ = std::make_unique<TCutPlanePageController>(*this, options_, model_);
+  billetPage_ = std::make_unique<TBilletPageController>(*this, options_, model_);
+  sizePage_ = std::make_unique<TModelSizePageController>(*this, options_, model_, enableNext);
+  positionPage_ = std::make_unique<TPositionPageController>(*this, options_, model_);
+  boundaryPage_ = std::make_unique<TBoundaryPageController>(*this, options_, model_);
+  reliefPage_ = std::make_unique<TReliefPageController>(*this, options_, model_);
+  cncPage_ = std::make_unique<TCncPageController>(*this, options_, model_, *post_, netUtil_);
+  machiningPage_ = std::make_unique<TMachiningPageController>(*this, options_, netUtil_, [this](const QString& file) {
+    projName_->setText(MainCaption(TMainCaption::PlanListPrefix) + QFileInfo(file).fileName());
+    projName_->setToolTip(file);
+  });
 
   auto* central = new QWidget(this);
   auto* column = new QVBoxLayout(central);
@@ -150,8 +166,8 @@ TMLRK3DProForm::TMLRK3DProForm(TNetUtil& netUtil, TOptions& options, KernelEntry
   column->addLayout(row, 1);
 
   auto* bottom = new QHBoxLayout;
-  prevButt_ = NamedButton(MainCaption(TMainCaption::PrevButton), "PrevButt");
-  nextButt_ = NamedButton(MainCaption(TMainCaption::NextButton), "NextButt");
+  prevButt_ = PageButton(MainCaption(TMainCaption::PrevButton), "PrevButt");
+  nextButt_ = PageButton(MainCaption(TMainCaption::NextButton), "NextButt");
   title_ = new QLabel(MainCaption(TMainCaption::FileLabel));
   projName_ = new QLabel(MainCaption(TMainCaption::PlanListLabel));
   nextFlash_ = new TNextFlash;
@@ -170,12 +186,6 @@ TMLRK3DProForm::TMLRK3DProForm(TNetUtil& netUtil, TOptions& options, KernelEntry
   setCentralWidget(central);
   connect(prevButt_, &QPushButton::clicked, this, [this] { PrevButtClick(); });
   connect(nextButt_, &QPushButton::clicked, this, [this] { NextButtClick(); });
-  planControls_.insert(planControls_.end(), {prevButt_, nextButt_});
-
-  enterMachiningTimer_ = new QTimer(this);
-  enterMachiningTimer_->setSingleShot(true);
-  enterMachiningTimer_->setInterval(kEnterMachiningDelayMs);
-  connect(enterMachiningTimer_, &QTimer::timeout, this, [this] { LoadCarPlanList(); });
 
   customBorder_ = new TCustomBorder(this);
   customBorder_->OnChange = [this](const TPlanBox& box) { ShowCustomBounds(box); };
@@ -203,34 +213,35 @@ TMLRK3DProForm::TMLRK3DProForm(TNetUtil& netUtil, TOptions& options, KernelEntry
     else if (kind == TOpenKind::Project) OpenProjectFile(file);
     else OpenImageFile(file);
   };
-  FillNcModelValues = [this](TNcModelValues& values) {
-    values.CutModelSizeX = placement_.CutModelSizeX;
-    values.CutModelSizeY = placement_.CutModelSizeY;
-    values.CutModelSizeZ = placement_.CutModelSizeZ;
-    values.ModelPosX = placement_.ModelPosX;
-    values.ModelPosY = placement_.ModelPosY;
-    values.ModelPosZ = placement_.ModelPosZ;
-    values.CutPlane = placement_.CutPlane;
-    values.CurrentScale = placement_.CurrentScale;
-    values.Rotation = placement_.Rotation;
-    values.BMPDepthValue = placement_.ReliefDepth;
+  const TModelPlacement& placement = model_.Placement;
+  FillNcModelValues = [&placement](TNcModelValues& values) {
+    values.CutModelSizeX = placement.CutModelSizeX;
+    values.CutModelSizeY = placement.CutModelSizeY;
+    values.CutModelSizeZ = placement.CutModelSizeZ;
+    values.ModelPosX = placement.ModelPosX;
+    values.ModelPosY = placement.ModelPosY;
+    values.ModelPosZ = placement.ModelPosZ;
+    values.CutPlane = placement.CutPlane;
+    values.CurrentScale = placement.CurrentScale;
+    values.Rotation = placement.Rotation;
+    values.BMPDepthValue = placement.ReliefDepth;
   };
-  ModelSize = [this] {
-    return TVector3f{static_cast<float>(placement_.ModelSizeX), static_cast<float>(placement_.ModelSizeY),
-                     static_cast<float>(placement_.ModelSizeZ)};
+  ModelSize = [&placement] {
+    return TVector3f{static_cast<float>(placement.ModelSizeX), static_cast<float>(placement.ModelSizeY),
+                     static_cast<float>(placement.ModelSizeZ)};
   };
-  GetBilletBoundsBox = [this](TPlanBox& box) {
+  GetBilletBoundsBox = [this, &placement](TPlanBox& box) {
     if (!ModelLoaded) return false;
-    box = placement_.BilletBoundsBox();
+    box = placement.BilletBoundsBox();
     return true;
   };
-  GetModelBoundsBox = [this](TPlanBox& box) {
+  GetModelBoundsBox = [this, &placement](TPlanBox& box) {
     if (!ModelLoaded) return false;
-    box = placement_.ModelBoundsBox();
+    box = placement.ModelBoundsBox();
     return true;
   };
-  CutModelSizeZ = [this] { return placement_.CutModelSizeZ; };
-  ModelPosZ = [this] { return placement_.ModelPosZ; };
+  CutModelSizeZ = [&placement] { return placement.CutModelSizeZ; };
+  ModelPosZ = [&placement] { return placement.ModelPosZ; };
 
   // The colour picker starts from the options' colours.
   mainPicker_ = new TMainPicker(this);
@@ -331,10 +342,10 @@ void TMLRK3DProForm::BuildMenus() {
 
 QWidget* TMLRK3DProForm::BuildPage(TWizardPage page) {
   if (page == TWizardPage::LoadModel) return loadPage_->Build();
-  if (page == TWizardPage::MachiningTab) return BuildMachiningPage();
+  if (page == TWizardPage::MachiningTab) return machiningPage_->Build();
   if (page == TWizardPage::TorvexCentreTab) return carCentrePage_->Build();
   if (page == TWizardPage::ToolTab) return toolPage_->Build();
-  if (page == TWizardPage::CNCTab) return BuildCncPage();
+  if (page == TWizardPage::CNCTab) return cncPage_->Build();
   if (page == TWizardPage::SimulationTab) return BuildSimulationPage();
   auto* widget = new QWidget;
   const TWizardPageInfo& info = WizardPageInfo(page);
@@ -343,35 +354,16 @@ QWidget* TMLRK3DProForm::BuildPage(TWizardPage page) {
   auto* caption = new QLabel(QString::fromLatin1(info.Caption));
   caption->setObjectName(QStringLiteral("PageCaption"));
   layout->addWidget(caption);
-  if (page == TWizardPage::Orientate) {
-    // The car's measures and warnings, shown in car mode.
-    const char* warnings[3] = {"TorvexLengthWarning", "TorvexHeightWarning", "TorvexWidthWarning"};
-    const QString texts[3] = {MainCaption(TMainCaption::CarLengthWarning), MainCaption(TMainCaption::CarHeightWarning),
-                              MainCaption(TMainCaption::CarWidthWarning)};
-    for (int i = 0; i < 3; ++i) {
-      carSizeLabels_[i] = new QLabel;
-      carSizeWarnings_[i] = new QLabel(texts[i]);
-      carSizeWarnings_[i]->setObjectName(QString::fromLatin1(warnings[i]));
-      carSizeWarnings_[i]->hide();
-      layout->addWidget(carSizeLabels_[i]);
-      layout->addWidget(carSizeWarnings_[i]);
-    }
-    BuildOrientatePage(widget, layout);
-  }
-  if (page == TWizardPage::CutPlaneTab) BuildCutPlanePage(widget, layout);
-  if (page == TWizardPage::DefineBillet) BuildBilletPage(widget, layout);
-  if (page == TWizardPage::ModelSize) BuildModelSizePage(widget, layout);
-  if (page == TWizardPage::ModelPosition) BuildPositionPage(widget, layout);
-  if (page == TWizardPage::ModelBoundary) BuildBoundaryPage(widget, layout);
-  if (page == TWizardPage::SetupBMP) BuildSetupBmpPage(widget, layout);
-  if (page == TWizardPage::TorvexModelPosition) {
-    for (int i = 0; i < 3; ++i) {
-      carOffsetLabels_[i] = new QLabel;
-      layout->addWidget(carOffsetLabels_[i]);
-    }
-    carOffsetLabels_[0]->setObjectName(QStringLiteral("CarOffsetLeft"));
-    carOffsetLabels_[1]->setObjectName(QStringLiteral("CarOffsetBottom"));
-    carOffsetLabels_[2]->setObjectName(QStringLiteral("CarOffsetTop"));
+  switch (page) {
+    case TWizardPage::Orientate: orientatePage_->Build(layout); break;
+    case TWizardPage::CutPlaneTab: cutPlanePage_->Build(layout); break;
+    case TWizardPage::DefineBillet: billetPage_->Build(layout); break;
+    case TWizardPage::ModelSize: sizePage_->Build(layout); break;
+    case TWizardPage::ModelPosition: positionPage_->Build(layout); break;
+    case TWizardPage::ModelBoundary: boundaryPage_->Build(layout); break;
+    case TWizardPage::SetupBMP: reliefPage_->Build(layout); break;
+    case TWizardPage::TorvexModelPosition: positionPage_->BuildCarOffsets(layout); break;
+    default: break;
   }
   layout->addStretch();
   return widget;
@@ -390,233 +382,31 @@ QWidget* TMLRK3DProForm::BuildSimulationPage() {
   return simulationPage_;
 }
 
-QWidget* TMLRK3DProForm::BuildCncPage() {
-  auto* widget = new QWidget;
-  widget->setObjectName(QStringLiteral("CNCTab"));
-  auto* layout = new QVBoxLayout(widget);
-  layout->addWidget(new QLabel(MainCaption(TMainCaption::CncCaption)));
-  postCombo_ = new QComboBox;
-  postCombo_->setObjectName(QStringLiteral("PostCombo"));
-  postCombo_->addItems(post_->PostNamesList);
-  SelectOptionsPost();
-  connect(postCombo_, &QComboBox::currentIndexChanged, this, [this](int index) {
-    // The car's post is fixed by the car job, not chosen: the next job starts on the user's own choice.
-    if (index < 0 || TorvexMode) return;
-    options_.LastPostIndex = index;
-    options_.LastPostName = postCombo_->itemText(index);
-  });
-  layout->addWidget(postCombo_);
-  auto* datum = new QGridLayout;
-  const char* names[3] = {"XDatumPos", "YDatumPos", "ZDatumPos"};
-  const double values[3] = {options_.DatumPosX, options_.DatumPosY, options_.DatumPosZ};
-  for (int a = 0; a < 3; ++a) {
-    datumEdits_[a] = new TLengthSpinBox;
-    datumEdits_[a]->setObjectName(QString::fromLatin1(names[a]));
-    datumEdits_[a]->setRange(-10000, 10000);
-    datumEdits_[a]->setValue(values[a]);
-    datum->addWidget(new QLabel(QString(QChar(u'X' + a))), a, 0);
-    datum->addWidget(datumEdits_[a], a, 1);
-  }
-  for (int a = 0; a < 3; ++a)
-    connect(datumEdits_[a], &QDoubleSpinBox::valueChanged, this, [this, a](double v) { DatumPosChange(a, v); });
-  layout->addLayout(datum);
-  auto* posted = NamedButton(MainCaption(TMainCaption::SaveCncButton), "SaveCNCButt");
-  auto* native = NamedButton(MainCaption(TMainCaption::SaveNativeButton), "SaveFNCButt");
-  connect(posted, &QPushButton::clicked, this, [this] { SavePostedProgram(); });
-  connect(native, &QPushButton::clicked, this, [this] { SaveNativeProgram(); });
-  layout->addWidget(posted);
-  layout->addWidget(native);
-  auto* quit = NamedButton(MainCaption(TMainCaption::QuitButton), "QuitButt");
-  connect(quit, &QPushButton::clicked, this, &QWidget::close);
-  layout->addWidget(quit);
-  layout->addStretch();
-  return widget;
-}
-
-TNcModelValues TMLRK3DProForm::NcModelValues() const {
-  TNcModelValues values;
-  values.BilletSizeX = options_.BilletSizeX;
-  values.BilletSizeY = options_.BilletSizeY;
-  values.BilletSizeZ = options_.BilletSizeZ;
-  values.BitmapMode = BitmapMode;
-  values.TorvexMode = TorvexMode;
-  values.Units = options_.LastUnits;
-  values.FileName = BitmapMode ? options_.LastBMPUsed() : options_.LastFileUsed();
-  if (FillNcModelValues) FillNcModelValues(values);
-  values.XDatumPos = datumEdits_[0]->value();
-  values.YDatumPos = datumEdits_[1]->value();
-  values.ZDatumPos = datumEdits_[2]->value();
-  return values;
-}
-
-bool TMLRK3DProForm::SavePostedProgram(QString fileName) {
-  const int index = postCombo_->currentIndex();
-  if (fileName.isEmpty()) {
-    // The chosen definition, read afresh, declares the file type its control expects.
-    post_->SetPostFileIndex(index);
-    const QString extension = post_->FileExtension().isEmpty() ? QStringLiteral("nc") : post_->FileExtension();
-    const QString folder = options_.LastSavedFNCDir().isEmpty() ? options_.LastOpenDirectory() : options_.LastSavedFNCDir();
-    const QString proposed = ProposedPostedFileName(TorvexMode, options_.LastFileWasBMP, options_.LastFileUsed(),
-                                                    options_.LastBMPUsed(), extension);
-    const QString start = folder.isEmpty() ? proposed : QDir(folder).filePath(proposed);
-    const QString filter = PostedSaveFilter(post_->PostNamesList.value(index), extension);
-    if (SaveFileDialog) {
-      fileName = SaveFileDialog(QString(), start, filter);
-    } else {
-      QFileDialog dialog(this, QString(), start, filter);
-      dialog.setAcceptMode(QFileDialog::AcceptSave);
-      dialog.setDefaultSuffix(extension);
-      if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) fileName = dialog.selectedFiles().front();
-    }
-    if (fileName.isEmpty()) return false;
-    if (QFileInfo(fileName).suffix().isEmpty()) fileName += QStringLiteral(".") + extension;
-    options_.SetLastSavedFNC(fileName);
-  }
-  TNcJob job(MachiningList, ToolOffsets, options_);
-  job.Model = NcModelValues();
-  job.DefaultParams = commands_->LocalParams;
-  job.HandOver = SimulatorHandOver();
-  TNcOutput output(*post_);
-  TNcResult written = output.WritePostedProgram(job, index, fileName, false);
-  if (written && TorvexMode)
-    written = output.WritePostedProgram(job, index, LeftHandFileName(fileName, QFileInfo(fileName).suffix()), true);
-  if (!written) ShowMessage(written.error);
-  else options_.NativeOutput = false;
-  return static_cast<bool>(written);
-}
-
-void TMLRK3DProForm::SelectOptionsPost() {
-  if (postCombo_->count() > 0) postCombo_->setCurrentIndex(OptionsPostIndex(options_, post_->PostNamesList));
-}
-
-bool TMLRK3DProForm::SaveNativeProgram(QString fileName) {
-  if (fileName.isEmpty()) {
-    fileName = QFileDialog::getSaveFileName(this, QString(), ProposedNativeFileName(options_.LastFileUsed()),
-                                            MainCaption(TMainCaption::NativeFilter));
-    if (fileName.isEmpty()) return false;
-  }
-  TNcJob job(MachiningList, ToolOffsets, options_);
-  job.Model = NcModelValues();
-  job.DefaultParams = commands_->LocalParams;
-  job.HandOver = SimulatorHandOver();
-  const TNcResult written = TNcOutput::WriteNativeProgram(job, fileName);
-  if (!written) ShowMessage(written.error);
-  else options_.NativeOutput = true;
-  return static_cast<bool>(written);
-}
-
 TSimulator TMLRK3DProForm::Simulator() const { return TSimulator(netUtil_.MainIni, netUtil_.ExecutablePath()); }
 
-std::function<void(const QString&)> TMLRK3DProForm::SimulatorHandOver() {
-  if (!directToDoxi_->isChecked() || !directToDoxi_->isEnabled()) return {};
-  return [this](const QString& file) {
-    const TSimulatorResult started = Simulator().SendFileToSimulator(file);
-    if (!started) ShowMessage(started.message);
-  };
-}
+TNcModelValues TMLRK3DProForm::NcModelValues() const { return cncPage_->NcModelValues(); }
+
+bool TMLRK3DProForm::SavePostedProgram(QString fileName) { return cncPage_->SavePostedProgram(std::move(fileName)); }
+
+bool TMLRK3DProForm::SaveNativeProgram(QString fileName) { return cncPage_->SaveNativeProgram(std::move(fileName)); }
+
+void TMLRK3DProForm::SelectOptionsPost() { cncPage_->SelectOptionsPost(); }
+
+QComboBox* TMLRK3DProForm::PostCombo() const { return cncPage_->PostCombo(); }
+
+TLengthSpinBox* TMLRK3DProForm::DatumEdit(int axis) const { return cncPage_->DatumEdit(axis); }
+
+void TMLRK3DProForm::LoadCarPlanList() { machiningPage_->LoadCarPlanList(); }
+
+TPlanListButts* TMLRK3DProForm::PlanPanel() const { return machiningPage_->Panel(); }
+
+TCalculatingPanel* TMLRK3DProForm::CalculatingPanel() const { return machiningPage_->Calculating(); }
 
 QListWidget* TMLRK3DProForm::ToolList() const { return toolPage_->List(); }
 
 TLengthSpinBox* TMLRK3DProForm::CarCentreEdit() const { return carCentrePage_->Edit(); }
 
 TCarArrowColour TMLRK3DProForm::CentreArrowColour() const { return carCentrePage_->ArrowColour(); }
-
-void TMLRK3DProForm::UpdateCarSizeLabels() {
-  const TVector3f size = ModelSize ? ModelSize() : TVector3f{};
-  const TCarSizeWarnings warnings = CarSizeWarnings(size.X, size.Y, size.Z);
-  const QString names[3] = {MainCaption(TMainCaption::CarLength), MainCaption(TMainCaption::CarHeight),
-                            MainCaption(TMainCaption::CarWidth)};
-  const double values[3] = {size.X, size.Y, size.Z};
-  const bool shown[3] = {warnings.Length, warnings.Height, warnings.Width};
-  for (int i = 0; i < 3; ++i) {
-    carSizeLabels_[i]->setText(names[i] + FormatLength(options_.LastUnits, values[i]));
-    carSizeLabels_[i]->setVisible(TorvexMode);
-    carSizeWarnings_[i]->setVisible(TorvexMode && shown[i]);
-  }
-  if (TorvexMode && ActivePage() == TWizardPage::Orientate) EnableNext(!warnings.Any());
-}
-
-void TMLRK3DProForm::LoadCarPlanList() {
-  if (!TorvexMode || MachiningList.Count() > 0) return;
-  const QString path = CarPlanListPath(netUtil_.Get_app_path());
-  if (!QFileInfo(path).isFile()) {
-    ShowMessage(MainMessage(TMainMessage::CarPlanListMissing).arg(path));
-    return;
-  }
-  projName_->setText(MainCaption(TMainCaption::PlanListPrefix) + QFileInfo(path).fileName());
-  projName_->setToolTip(path);
-  commands_->LoadPlanList(path, options_.LoadBoundary);
-}
-
-QWidget* TMLRK3DProForm::BuildMachiningPage() {
-  auto* widget = new QWidget;
-  widget->setObjectName(QStringLiteral("MachiningTab"));
-  auto* layout = new QVBoxLayout(widget);
-  layout->addWidget(new QLabel(MainCaption(TMainCaption::MachiningCaption)));
-  planPanel_ = new TPlanListButts;
-  planScroll_ = new QScrollArea;
-  planScroll_->setObjectName(QStringLiteral("PlanList"));
-  planScroll_->setWidget(planPanel_);
-  planScroll_->setWidgetResizable(true);
-  layout->addWidget(planScroll_, 1);
-  connect(planPanel_, &TPlanListButts::CheckClicked, this, [this](int i) { commands_->CheckButtonClicked(i); });
-  connect(planPanel_, &TPlanListButts::PlanClicked, this, [this](int i) { commands_->PlanButtonClicked(i); });
-  connect(planPanel_, &TPlanListButts::PlanDoubleClicked, this, [this](int i) {
-    commands_->PlanButtonClicked(i);
-    commands_->EditPlan();
-  });
-
-  planPopup_ = new QMenu(this);
-  connect(planPopup_->addAction(MainCaption(TMainCaption::AddButton)), &QAction::triggered, this,
-          [this] { commands_->AddPlan(); });
-  connect(planPopup_->addAction(MainCaption(TMainCaption::ViewDetailsItem)), &QAction::triggered, this,
-          [this] { commands_->ViewPlan(); });
-  connect(planPopup_->addAction(MainCaption(TMainCaption::EditButton)), &QAction::triggered, this,
-          [this] { commands_->EditPlan(); });
-  connect(planPopup_->addAction(MainCaption(TMainCaption::DeleteButton)), &QAction::triggered, this,
-          [this] { commands_->DeletePlan(); });
-  QMenu* boundary = planPopup_->addMenu(MainCaption(TMainCaption::SetBoundaryItem));
-  connect(boundary->addAction(MainCaption(TMainCaption::BilletItem)), &QAction::triggered, this,
-          [this] { commands_->BilletBoundsMenu(); });
-  connect(boundary->addAction(MainCaption(TMainCaption::ModelItem)), &QAction::triggered, this,
-          [this] { commands_->ModelBoundsMenu(); });
-  connect(boundary->addAction(MainCaption(TMainCaption::CustomItem)), &QAction::triggered, this,
-          [this] { commands_->CustomBoundsMenu(); });
-  connect(planPopup_->addAction(MainCaption(TMainCaption::ReCalculateItem)), &QAction::triggered, this,
-          [this] { commands_->ReCalcPlan(); });
-  connect(planPanel_, &TPlanListButts::PlanMenuRequested, this,
-          [this](int, const QPoint& at) { planPopup_->popup(at); });
-
-  auto* grid = new QGridLayout;
-  using C = TMainCaption;
-  const std::tuple<TMainCaption, const char*, std::function<void()>> buttons[] = {
-      {C::AddButton, "AddPlanButt", [this] { commands_->AddPlan(); }},
-      {C::EditButton, "EditPlanButt", [this] { commands_->EditPlan(); }},
-      {C::DeleteButton, "DeletePlanButt", [this] { commands_->DeletePlan(); }},
-      {C::UpButton, "PlanUpButt", [this] { commands_->PlanUp(); }},
-      {C::DownButton, "PlanDownButt", [this] { commands_->PlanDown(); }},
-      {C::CalculateButton, "ReCalcAllButt", [this] { commands_->ReCalcAll(); }},
-      {C::ClearButton, "ClearButt", [this] {
-         if (ConfirmDiscardJob()) commands_->ClearPlans();
-       }},
-      {C::LoadButton, "LoadPlans", [this] { LoadPlansClick(); }},
-      {C::SaveButton, "SavePlans", [this] { SavePlansClick(); }}};
-  int n = 0;
-  for (const auto& [caption, name, action] : buttons) {
-    QPushButton* button = NamedButton(MainCaption(caption), name);
-    connect(button, &QPushButton::clicked, this, action);
-    grid->addWidget(button, n / 3, n % 3);
-    planControls_.push_back(button);
-    ++n;
-  }
-  layout->addLayout(grid);
-  calculatingPanel_ = new TCalculatingPanel;
-  calculatingPanel_->setObjectName(QStringLiteral("CalculatingPanel"));
-  calculatingPanel_->hide();
-  connect(calculatingPanel_, &TCalculatingPanel::CancelRequested, this, [this] { computation_->RequestStop(); });
-  layout->addWidget(calculatingPanel_);
-  return widget;
-}
 
 QPushButton* TMLRK3DProForm::PlanButton(const char* name) const {
   return findChild<QPushButton*>(QString::fromLatin1(name));
@@ -644,7 +434,7 @@ void TMLRK3DProForm::NextButtClick() {
     case TWizardPage::ToolTab: Simulated = false; break;
     case TWizardPage::TorvexCentreTab: {
       // Told before anything is computed: the plans would leave the block standing over the car.
-      const double above = CarTopAboveBlock(torvexCarSize_.Y, options_.CarCentre, options_);
+      const double above = CarTopAboveBlock(model_.CarSize.Y, options_.CarCentre, options_);
       if (above > 0.001) ShowMessage(MainMessage(TMainMessage::CarAboveBlock).arg(FormatLength(TUnits::Metric, above)));
       break;
     }
@@ -678,22 +468,7 @@ void TMLRK3DProForm::SortOutTabs() {
   switch (page) {
     case TWizardPage::LoadModel: openProjectAction_->setEnabled(true); break;
     case TWizardPage::Orientate: openProjectAction_->setEnabled(false); break;
-    case TWizardPage::CNCTab:
-      postCombo_->setEnabled(true);
-      if (!TorvexMode) SelectOptionsPost();
-      for (TLengthSpinBox* edit : datumEdits_) edit->setEnabled(!TorvexMode);
-      if (TorvexMode) {
-        datumEdits_[0]->setValue(0);
-        datumEdits_[1]->setValue(options_.DefaultTorvexCarCentre);
-        datumEdits_[2]->setValue(-(options_.DefaultTorvexBilletZ / 2));
-        if (const int car = CarPostIndex(post_->PostNamesList); car >= 0) {
-          postCombo_->setCurrentIndex(car);
-          postCombo_->setEnabled(false);
-        } else {
-          ShowMessage(MainMessage(TMainMessage::CarPostMissing).arg(netUtil_.Get_app_path()));
-        }
-      }
-      break;
+    case TWizardPage::CNCTab: cncPage_->Shown(); break;
     case TWizardPage::CutPlaneTab: scene_->SetBilletWallsOpaque(true); break;
     case TWizardPage::ToolTab:
       if (TorvexMode && ToolOffsets.Count() > 0) ToolOffsets.SetCurrentIndex(1);
@@ -702,27 +477,16 @@ void TMLRK3DProForm::SortOutTabs() {
     case TWizardPage::SimulationTab: simulationPage_->Enter(); break;
     case TWizardPage::TorvexModelPosition:
     case TWizardPage::ModelPosition: computation_->TempModelDirty = true; break;
-    case TWizardPage::MachiningTab:
-      if (TorvexMode && MachiningList.Count() == 0) {
-        enterMachiningTimer_->stop();
-        enterMachiningTimer_->start();
-      }
-      scene_->SetBilletWallsOpaque(false);
-      simulationPage_->InvalidateGrid();
-      // A car job skips the Tooling page: its plans take tool 1, the 1/4" ball it was started with.
-      if (TorvexMode && ToolOffsets.Count() > 0) ToolOffsets.SetCurrentIndex(1);
-      commands_->ResetLocalBounds();
-      if (QPushButton* edit = PlanButton("EditPlanButt")) edit->setEnabled(MachiningList.Count() > 0);
-      break;
+    case TWizardPage::MachiningTab: machiningPage_->Shown(); break;
     default: break;
   }
   ApplyNextRule(row.Next);
   ModelPageShown(page);
   if (page == TWizardPage::Orientate) {
-    UpdateCarSizeLabels();
+    orientatePage_->UpdateCarSizeLabels();
     carCentrePage_->PlaceArrows();
   } else if (page == TWizardPage::TorvexCentreTab) {
-    if (ModelSize) torvexCarSize_ = ModelSize();
+    if (ModelSize) model_.CarSize = ModelSize();
     carCentrePage_->PlaceArrows();
   }
   if (page == TWizardPage::CutPlaneTab) UpdateSizeLabels();
@@ -818,7 +582,7 @@ void TMLRK3DProForm::RefreshColors() {
 }
 
 void TMLRK3DProForm::RefreshPlans() {
-  planPanel_->Rebuild(MachiningList);
+  machiningPage_->Panel()->Rebuild(MachiningList);
   TToolpathColours colours;
   colours.Linear = SceneColourOf(options_.LinearColor);
   colours.Recalc = SceneColourOf(options_.ReCalcColor);
@@ -834,18 +598,19 @@ void TMLRK3DProForm::RefreshPlans() {
 void TMLRK3DProForm::ShowMessage(const QString& text) { MessageBox(text); }
 
 void TMLRK3DProForm::StartCalculating() {
-  calculatingPanel_->show();
+  TCalculatingPanel* panel = machiningPage_->Calculating();
+  panel->show();
   SetPlanControlsEnabled(false);
-  calculatingPanel_->CancelButton()->setFocus(Qt::OtherFocusReason);
+  panel->CancelButton()->setFocus(Qt::OtherFocusReason);
   QCoreApplication::processEvents();
 }
 
 void TMLRK3DProForm::StopCalculating() {
-  calculatingPanel_->hide();
+  machiningPage_->Calculating()->hide();
   SetPlanControlsEnabled(true);
 }
 
-void TMLRK3DProForm::ShowProgress(int percent) { calculatingPanel_->ShowProgress(percent); }
+void TMLRK3DProForm::ShowProgress(int percent) { machiningPage_->Calculating()->ShowProgress(percent); }
 
 void TMLRK3DProForm::KernelFinished() {
   EnableNext(true);
@@ -908,28 +673,12 @@ void TMLRK3DProForm::HideCustomBounds() {
 }
 
 void TMLRK3DProForm::SetPlanControlsEnabled(bool enabled) {
-  planScroll_->setEnabled(enabled);
-  for (QPushButton* button : planControls_) {
-    if (enabled && button == nextButt_) continue;
-    button->setEnabled(enabled);
-  }
+  machiningPage_->SetControlsEnabled(enabled);
+  prevButt_->setEnabled(enabled);
+  // "Next >" comes back with the page's own rule, not with the plan controls.
+  if (!enabled) nextButt_->setEnabled(false);
   if (enabled)
     if (QPushButton* edit = PlanButton("EditPlanButt")) edit->setEnabled(MachiningList.Count() > 0);
-}
-
-void TMLRK3DProForm::LoadPlansClick() {
-  const QString file = QFileDialog::getOpenFileName(this, QString(), QString(), kPlanFilter);
-  if (file.isEmpty()) return;
-  projName_->setText(MainCaption(TMainCaption::PlanListPrefix) + QFileInfo(file).fileName());
-  projName_->setToolTip(file);
-  commands_->LoadPlanList(file, options_.LoadBoundary);
-}
-
-void TMLRK3DProForm::SavePlansClick() {
-  const QString file = QFileDialog::getSaveFileName(this, QString(), QString(), kPlanFilter);
-  if (file.isEmpty()) return;
-  const FileWriteResult saved = commands_->SavePlans(file);
-  if (!saved) ShowMessage(saved.error);
 }
 
 void TMLRK3DProForm::AboutClick() {
@@ -1015,7 +764,7 @@ void TMLRK3DProForm::AddExplanationPanels(TWizardPage page, QWidget* widget) {
   for (const TExplanation& e : kExplanations) {
     if (e.Page != page) continue;
     QWidget* car = ExplanationPanel(e.CarPanel, e.CarText);
-    auto* help = NamedButton(MainCaption(TMainCaption::HelpButton), "btntorvexhelp", car);
+    auto* help = PageButton(MainCaption(TMainCaption::HelpButton), "btntorvexhelp", car);
     car->layout()->addWidget(help);
     connect(help, &QPushButton::clicked, this, [this] { CarHelpClick(); });
     layout->insertWidget(1, car);

@@ -23,6 +23,7 @@
 #include "nc/NcOutput.h"
 #include "nc/Simulator.h"
 #include "view/SceneView.h"
+#include "window/ModelSetupState.h"
 #include "window/WizardLayout.h"
 #include "window/WizardPages.h"
 
@@ -51,6 +52,15 @@ class TToolEditor;
 class TToolPageController;
 class TCarCentrePageController;
 class TLoadPageController;
+class TOrientatePageController;
+class TCutPlanePageController;
+class TBilletPageController;
+class TModelSizePageController;
+class TPositionPageController;
+class TBoundaryPageController;
+class TReliefPageController;
+class TCncPageController;
+class TMachiningPageController;
 class TImageResizer;
 class TImageBilletForm;
 class TMainPicker;
@@ -111,9 +121,9 @@ public:
   TPlanCommands& Commands() { return *commands_; }
   TPlanComputation& Computation() { return *computation_; }
   TSceneView* SceneViewer() const { return scene_; }
-  TPlanListButts* PlanPanel() const { return planPanel_; }
+  TPlanListButts* PlanPanel() const;
   TCustomBorder* CustomBorderWindow() const { return customBorder_; }
-  TCalculatingPanel* CalculatingPanel() const { return calculatingPanel_; }
+  TCalculatingPanel* CalculatingPanel() const;
   QPushButton* NextButt() const { return nextButt_; }
   QPushButton* PrevButt() const { return prevButt_; }
   QPushButton* PlanButton(const char* name) const;
@@ -157,8 +167,8 @@ public:
   static constexpr int kEnterMachiningDelayMs = 300;
   QListWidget* ToolList() const;
   // The CNC Output page: the post-processor choice, the datum, and the two writers.
-  QComboBox* PostCombo() const { return postCombo_; }
-  TLengthSpinBox* DatumEdit(int axis) const { return datumEdits_[axis]; }
+  QComboBox* PostCombo() const;
+  TLengthSpinBox* DatumEdit(int axis) const;
   // The values NC output reads from the billet, the model and the datum.
   TNcModelValues NcModelValues() const;
   // Writes the posted program (and its left-hand twin in car mode) or the native program; the file name comes
@@ -204,24 +214,35 @@ public:
   bool OpenImageFile(const QString& path);
   // The image dialog, shown modally; tests replace it.
   std::function<int(TImageResizer&)> ImageDialogHook;
-  TSpinSliderEdit* ReliefDepthEdit() const { return bmpDepthEdit_; }
-  const TModelPlacement& Placement() const { return placement_; }
-  const TFreeForm& LoadedForm() const { return loadedModel_; }
-  const TFreeForm& DisplayForm() const { return displayModel_; }
+  TSpinSliderEdit* ReliefDepthEdit() const;
+  const TModelPlacement& Placement() const { return model_.Placement; }
+  const TFreeForm& LoadedForm() const { return model_.LoadedModel; }
+  const TFreeForm& DisplayForm() const { return model_.DisplayModel; }
   // The billet (and the options' billet) and its walls; with `updateEdits` the three billet edits follow.
   void SetBilletSize(double x, double y, double z, bool updateEdits);
-  TSpinSliderEdit* RotationEdit(int axis) const { return rotationEdits_[axis]; }
-  TSpinSliderEdit* CutPlaneEdit() const { return cutPlaneEdit_; }
-  TSpinSliderEdit* BilletEdit(int axis) const { return billetEdits_[axis]; }
-  TSpinSliderEdit* ScaleEdit() const { return scaleEdit_; }
-  TSpinSliderEdit* SizeEdit(int axis) const { return sizeEdits_[axis]; }
-  TSpinSliderEdit* SizeRotateEdit() const { return sizeRotateEdit_; }
-  TSpinSliderEdit* BorderEdit(int axis) const { return borderEdits_[axis]; }
-  TBigSlider* ZPosSlider() const { return zSlider_; }
-  TBigSliderXY* XYPosSlider() const { return xySlider_; }
-  QLabel* BilletSmallerPanel() const { return billetSmallerPanel_; }
+  TSpinSliderEdit* RotationEdit(int axis) const;
+  TSpinSliderEdit* CutPlaneEdit() const;
+  TSpinSliderEdit* BilletEdit(int axis) const;
+  TSpinSliderEdit* ScaleEdit() const;
+  TSpinSliderEdit* SizeEdit(int axis) const;
+  TSpinSliderEdit* SizeRotateEdit() const;
+  TSpinSliderEdit* BorderEdit(int axis) const;
+  TBigSlider* ZPosSlider() const;
+  TBigSliderXY* XYPosSlider() const;
+  QLabel* BilletSmallerPanel() const;
   // The car position page's three "Offset from" labels: left, bottom, top.
-  QLabel* CarOffsetLabel(int i) const { return carOffsetLabels_[i]; }
+  QLabel* CarOffsetLabel(int i) const;
+  // The model set-up's steps the pages share: the model's bounds and the scene kept in step with the placement.
+  void UpdateModelBounds();
+  void ShowModelsInScene();
+  void PlaceCuttingPlane();
+  void PlaceCutModel();
+  void ResetModelPlacement();
+  void RedrawBillet();
+  // The size edits of the Model Size page show the cut model's size.
+  void WriteSizeEdits(double x, double y, double z);
+  // The model's colour as the colour picker's material has it.
+  TSceneColour ModelSceneColour() const;
   // Units: the menu's choice goes to every length edit, the sliders, the tool editor and the labels.
   void InchRadioClick(TUnits units);
   void ApplyUnits();
@@ -288,8 +309,6 @@ protected:
 private:
   void BuildMenus();
   QWidget* BuildPage(TWizardPage page);
-  QWidget* BuildMachiningPage();
-  void UpdateCarSizeLabels();
   // Each page's explanation: the car's panels replace the normal ones for a car job.
   void AddExplanationPanels(TWizardPage page, QWidget* widget);
   void ShowExplanationPanels(bool car);
@@ -297,61 +316,18 @@ private:
   void ApplyNextRule(TNextRule rule);
   void ApplyViewerColours();
   void TakeViewerColours();
-  // The model's colour as the colour picker's material has it.
-  TSceneColour ModelSceneColour() const;
   void EnableNext(bool enabled);
   void ShowWaitPanel();
   void EndWait();
-  QWidget* BuildCncPage();
   QWidget* BuildSimulationPage();
-  // The hand-over of a written program, or none when direct output is off.
-  std::function<void(const QString&)> SimulatorHandOver();
-  void LoadPlansClick();
-  void SavePlansClick();
   void AboutClick();
 
-  // The model set-up's pages and steps (MainWindowModelPage.cpp).
-  QWidget* BuildOrientatePage(QWidget* widget, QVBoxLayout* layout);
-  QWidget* BuildCutPlanePage(QWidget* widget, QVBoxLayout* layout);
-  QWidget* BuildBilletPage(QWidget* widget, QVBoxLayout* layout);
-  QWidget* BuildModelSizePage(QWidget* widget, QVBoxLayout* layout);
-  QWidget* BuildPositionPage(QWidget* widget, QVBoxLayout* layout);
-  QWidget* BuildBoundaryPage(QWidget* widget, QVBoxLayout* layout);
-  QWidget* BuildSetupBmpPage(QWidget* widget, QVBoxLayout* layout);
-  void BuildRelief();
+  // The model set-up's pages: each page's controller is told when it is shown; false when the page refuses to
+  // be left (the user has been told why).
   void ModelPageShown(TWizardPage page);
-  // False when the page refuses to be left (the user has been told why).
   bool LeavingModelPage(TWizardPage page);
-  void RotationEditChange(int axis);
-  void ResetRotationsClick();
-  void UpdateModelBounds();
-  void SizeCuttingPlane();
-  void PlaceCuttingPlane();
-  void SetCutPlane(double height, TCutPlaneType type);
-  void ApplyProjectCutPlane();
-  void CutPlaneHeightChange();
-  bool BuildTheCutModel();
-  void BilletEditChange();
-  void AutoSizeBilletClick();
-  void ScaleChange();
-  void SizeEditChange(int axis);
-  void SizeRotateChange();
-  void SizeEditDblClick(int axis);
-  void FitModelToBillet();
-  void PlaceCutModel();
-  void ResetModelPlacement();
-  void RedrawBillet() { SetBilletSize(placement_.BilletSizeX, placement_.BilletSizeY, placement_.BilletSizeZ, false); }
-  void CheckModelInBillet();
-  void SetupPositionSliders();
-  void SortBoundary();
-  void BorderSizeChange(int axis);
-  // The datum is given in the billet frame; its symbol stands there in the scene.
-  void UpdateDatum();
-  void DatumPosChange(int axis, double value);
-  void WriteSizeEdits(double x, double y, double z);
   void MarkToolPathsDirty();
-  void ShowModelsInScene();
-  bool HasMachiningModel() const { return displayModel_.HasVertices(); }
+  bool HasMachiningModel() const { return model_.DisplayModel.HasVertices(); }
   QString ChooseFile(const QString& caption, const QString& folder, const QString& filter);
   // The STL name the user chooses for the displayed model; empty (after telling the user why) when the dialog
   // was cancelled, the name is not an STL name or there is no model to save.
@@ -373,67 +349,37 @@ private:
   TSimulationPage* simulationPage_ = nullptr;
   QLabel* title_ = nullptr;
   QLabel* projName_ = nullptr;
-  TPlanListButts* planPanel_ = nullptr;
-  QScrollArea* planScroll_ = nullptr;
-  TCalculatingPanel* calculatingPanel_ = nullptr;
   TCustomBorder* customBorder_ = nullptr;
   TFormPosSize* positions_ = nullptr;
-  QMenu* planPopup_ = nullptr;
-  std::vector<QPushButton*> planControls_;
   std::unique_ptr<TToolPageController> toolPage_;
   std::unique_ptr<TPostProc> post_;
-  QComboBox* postCombo_ = nullptr;
-  TLengthSpinBox* datumEdits_[3] = {};
   std::unique_ptr<TCarCentrePageController> carCentrePage_;
   std::unique_ptr<TLoadPageController> loadPage_;
-  QLabel* carOffsetLabels_[3] = {};
+  std::unique_ptr<TOrientatePageController> orientatePage_;
+  std::unique_ptr<TCutPlanePageController> cutPlanePage_;
+  std::unique_ptr<TBilletPageController> billetPage_;
+  std::unique_ptr<TModelSizePageController> sizePage_;
+  std::unique_ptr<TPositionPageController> positionPage_;
+  std::unique_ptr<TBoundaryPageController> boundaryPage_;
+  std::unique_ptr<TReliefPageController> reliefPage_;
+  std::unique_ptr<TCncPageController> cncPage_;
+  std::unique_ptr<TMachiningPageController> machiningPage_;
   std::vector<QWidget*> carPanels_, normalPanels_;
   QLabel* sizeLabels_[6] = {};
   QAction* metricMenu_ = nullptr;
   QAction* imperialMenu_ = nullptr;
   TImageBilletForm* defaultBilletWin_ = nullptr;
   TMainPicker* mainPicker_ = nullptr;
-  TVector3f torvexCarSize_;  // the model's size as the centre page took it
-  QLabel* carSizeLabels_[3] = {};
-  QLabel* carSizeWarnings_[3] = {};
-  QTimer* enterMachiningTimer_ = nullptr;
-  bool modelChanging_ = false;
-  // The model set-up's state and its guards against change events feeding back.
-  TFreeForm loadedModel_, displayModel_;
-  TModelPlacement placement_;
-  THeightGrid modelGrid_;
+  // The model set-up's state, shared with the pages' controllers.
+  TModelSetupState model_;
   bool currentModelCropped_ = false;
-  bool billetChanging_ = false, allowSizeUpdate_ = true, modelEditChanging_ = false, updateCPType_ = true;
-  // A project just opened keeps its cut plane when the Cut Plane page is shown, instead of the centre that a
-  // new model starts with, so that the window computes the job the batch run computes from the same file.
-  bool projectCutPlane_ = false;
-  // Likewise a picture project keeps its billet and relief depth when their pages are shown.
-  bool projectPicture_ = false;
   std::optional<TCarModeSettings> carModeSettings_;  // the user's settings while a car job runs
   // The project file of the job shown: empty for a job not yet saved.
   QString jobProject_;
   bool openingProject_ = false;
-  // A project just opened puts its model back where it was placed when the position page is shown.
-  bool projectPlace_ = false;
   // The job as last saved or opened, as its project file would hold it.
   QByteArray savedJob_;
   void MarkJobSaved();
-  TSpinSliderEdit* rotationEdits_[3] = {};
-  TSpinSliderEdit* cutPlaneEdit_ = nullptr;
-  TSpinSliderEdit* billetEdits_[3] = {};
-  TSpinSliderEdit* scaleEdit_ = nullptr;
-  TSpinSliderEdit* sizeEdits_[3] = {};
-  TSpinSliderEdit* sizeRotateEdit_ = nullptr;
-  TSpinSliderEdit* borderEdits_[2] = {};
-  QPushButton* billetBoundsButt_ = nullptr;
-  QPushButton* modelBoundsButt_ = nullptr;
-  TBigSlider* zSlider_ = nullptr;
-  TBigSliderXY* xySlider_ = nullptr;
-  QLabel* billetSmallerPanel_ = nullptr;
-  QTimer* billetChangeTimer_ = nullptr;
-  TSpinSliderEdit* bmpDepthEdit_ = nullptr;
-  TGreyPicture picture_;
-  bool bitmapJustLoaded_ = false;
   QAction* saveStlAction_ = nullptr;
   QAction* openProjectAction_ = nullptr;
   QAction* archivePropertiesAction_ = nullptr;

@@ -1,32 +1,15 @@
 // The main window's pictures: a picture file adjusted in the image dialog becomes the part as a flat plane,
-// then, when the relief page is left, a relief mesh whose depth follows the grey levels.
-#include <QFileDialog>
+// until the relief page builds the relief mesh whose depth follows the grey levels.
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
-#include <QVBoxLayout>
 
 #include "base/MainMessages.h"
-#include "controls/SpinSliderEdit.h"
 #include "forms/ImageAdjust.h"
 #include "geometry/ModelImport.h"
 #include "window/MainWindow.h"
 #include "window/LoadPage.h"
-
-QWidget* TMLRK3DProForm::BuildSetupBmpPage(QWidget* widget, QVBoxLayout* layout) {
-  bmpDepthEdit_ = new TSpinSliderEdit;
-  bmpDepthEdit_->setObjectName(QStringLiteral("BMPDepthValue"));
-  bmpDepthEdit_->SetNumberType(TNumberType::ntFloat);
-  bmpDepthEdit_->SetFormatString(QStringLiteral("0.000"));
-  bmpDepthEdit_->SetIncrement(0.1);
-  bmpDepthEdit_->SetMinValueFloat(0.001);
-  bmpDepthEdit_->SetMaxValueFloat(500);
-  bmpDepthEdit_->SetValueFloat(1.5);
-  layout->addWidget(new QLabel(MainCaption(TMainCaption::DepthLabel)));
-  layout->addWidget(bmpDepthEdit_);
-  return widget;
-}
 
 void TMLRK3DProForm::OpenBMPButtClick() {
   const QString file = ChooseFile(MainCaption(TMainCaption::PictureTitle), options_.LastBMPDir(),
@@ -51,8 +34,8 @@ bool TMLRK3DProForm::OpenImageFile(const QString& path) {
   options_.SetLastBMPUsed(path);
   options_.LastFileWasBMP = true;
   options_.LastFileWasTorvex = false;
-  loadedModel_ = TFreeForm{};
-  displayModel_ = TFreeForm{};
+  model_.LoadedModel = TFreeForm{};
+  model_.DisplayModel = TFreeForm{};
   TImageResizer dialog(this);
   try {
     dialog.SetImageFile(path);
@@ -72,26 +55,13 @@ bool TMLRK3DProForm::OpenImageFile(const QString& path) {
   for (int i = 0; i < 5; ++i) *stored[i] = bars[i]->value();
   options_.BMPInvert = dialog.Invert()->isChecked();
   if (dialog.Result().isNull()) return false;
-  picture_ = TGreyPicture::FromImage(dialog.Result());
-  bitmapJustLoaded_ = true;
-  ShowPicturePlane(placement_, picture_.Width, picture_.Height);
-  WriteSizeEdits(picture_.Width, picture_.Height, placement_.CutModelSizeZ);
+  model_.Picture = TGreyPicture::FromImage(dialog.Result());
+  model_.BitmapJustLoaded = true;
+  ShowPicturePlane(model_.Placement, model_.Picture.Width, model_.Picture.Height);
+  WriteSizeEdits(model_.Picture.Width, model_.Picture.Height, model_.Placement.CutModelSizeZ);
   ModelLoaded = true;
   ShowModelsInScene();
   scene_->ResetView();
   if (ActivePage() == TWizardPage::LoadModel) EnableNext(true);
   return true;
-}
-
-void TMLRK3DProForm::BuildRelief() {
-  placement_.ReliefDepth = bmpDepthEdit_->ValueFloat();
-  // The depth entered is the project's, as the relief is built with it.
-  if (!modelChanging_) options_.BitmapDepth = static_cast<float>(placement_.ReliefDepth);
-  CreateRelief(picture_, placement_, displayModel_);
-  // The relief takes the picture plane's place in the view.
-  scene_->SetObjectVisible(TSceneObject::DisplayModel, true);
-  scene_->SetObjectVisible(TSceneObject::BMPModel, false);
-  computation_->TempModelDirty = true;
-  RedrawBillet();
-  ShowModelsInScene();
 }

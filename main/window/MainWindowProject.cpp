@@ -17,8 +17,14 @@
 #include "controls/TutorialMenu.h"
 #include "forms/ImageBilletForm.h"
 #include "model/ProjectFile.h"
-#include "window/MainWindow.h"
+#include "window/BoundaryPage.h"
 #include "window/CarCentrePage.h"
+#include "window/CncPage.h"
+#include "window/CutPlanePage.h"
+#include "window/MainWindow.h"
+#include "window/ModelSizePage.h"
+#include "window/OrientatePage.h"
+#include "window/ReliefPage.h"
 
 namespace {
 
@@ -51,8 +57,8 @@ bool TMLRK3DProForm::OpenProjectFile(const QString& path) {
   const float angles[3] = {options_.LastPitchAngle, options_.LastTurnAngle, options_.LastRollAngle};
   projName_->setText(MainCaption(TMainCaption::PlanListPrefix) + QFileInfo(path).fileName());
   projName_->setToolTip(path);
-  const bool changing = modelChanging_;
-  modelChanging_ = true;
+  const bool changing = model_.ModelChanging;
+  model_.ModelChanging = true;
   openingProject_ = true;
   // The project's billet first: opening the model redraws the billet, which would write the old one back.
   SetBilletSize(options_.BilletSizeX, options_.BilletSizeY, options_.BilletSizeZ, true);
@@ -61,13 +67,13 @@ bool TMLRK3DProForm::OpenProjectFile(const QString& path) {
   else OpenModelFile(options_.LastFileUsed());
   // Opening the model turned it back to 0: the project's orientation comes back, as the batch run turns it.
   if (!options_.LastFileWasBMP && ModelLoaded)
-    for (int a = 0; a < 3; ++a) rotationEdits_[a]->SetValue(static_cast<int>(angles[a]));
-  scaleEdit_->SetValueFloat(options_.Scale);
+    for (int a = 0; a < 3; ++a) orientatePage_->Edit(a)->SetValue(static_cast<int>(angles[a]));
+  sizePage_->ScaleEdit()->SetValueFloat(options_.Scale);
   carCentrePage_->Edit()->setValue(0);
-  modelChanging_ = changing;
+  model_.ModelChanging = changing;
   openingProject_ = false;
   jobProject_ = QFileInfo(path).absoluteFilePath();
-  projectPlace_ = true;
+  model_.ProjectPlace = true;
   // A car writes through the car's post; any other job needs the post it was saved with.
   const bool postMissing = !options_.LastFileWasTorvex && !post_->PostNamesList.isEmpty() &&
                            OptionsPostMissing(options_, post_->PostNamesList);
@@ -77,10 +83,10 @@ bool TMLRK3DProForm::OpenProjectFile(const QString& path) {
   if (postMissing)
     ShowMessage(MainMessage(TMainMessage::ProjectPostMissing).arg(post, netUtil_.Get_app_path(), post_->CommonPostsFolder()));
   if (!options_.LastFileWasBMP) {
-    ApplyProjectCutPlane();
-    projectCutPlane_ = true;
+    cutPlanePage_->ApplyProjectCutPlane();
+    model_.ProjectCutPlane = true;
   } else {
-    projectPicture_ = true;
+    model_.ProjectPicture = true;
   }
   // Opening the model cleared the plan list; the project's plans come back, to be computed again.
   ReadProjectPlans(path, MachiningList);
@@ -127,34 +133,34 @@ bool TMLRK3DProForm::SaveProjectFile(const QString& path) {
 }
 
 void TMLRK3DProForm::ApplyOptionsToControls() {
-  updateCPType_ = false;
-  const bool changing = modelChanging_;
-  modelChanging_ = true;
+  model_.UpdateCutPlaneType = false;
+  const bool changing = model_.ModelChanging;
+  model_.ModelChanging = true;
   ApplyUnits();
-  bmpDepthEdit_->SetValueFloat(options_.BitmapDepth);
+  reliefPage_->DepthEdit()->SetValueFloat(options_.BitmapDepth);
   options_.XBorderSize = options_.YBorderSize = 0;
-  for (TSpinSliderEdit* edit : borderEdits_) edit->SetValueFloat(0);
+  for (int a = 0; a < 2; ++a) boundaryPage_->BorderEdit(a)->SetValueFloat(0);
   SetBilletSize(options_.BilletSizeX, options_.BilletSizeY, options_.BilletSizeZ, true);
   if (options_.CutPlaneType == TCutPlaneType::cpValue) {
-    cutPlaneEdit_->SetMinValueFloat(options_.CutPlaneHeight);
-    cutPlaneEdit_->SetValueFloat(options_.CutPlaneHeight);
-    updateCPType_ = true;
+    cutPlanePage_->Edit()->SetMinValueFloat(options_.CutPlaneHeight);
+    cutPlanePage_->Edit()->SetValueFloat(options_.CutPlaneHeight);
+    model_.UpdateCutPlaneType = true;
   }
   SelectOptionsPost();
   directToDoxi_->setChecked(options_.DirectToDoxi);
   directToDoxi_->setEnabled(!Simulator().ExistingExecutable().isEmpty());
   const double datum[3] = {options_.DatumPosX, options_.DatumPosY, options_.DatumPosZ};
-  for (int a = 0; a < 3; ++a) datumEdits_[a]->setValue(datum[a]);
+  for (int a = 0; a < 3; ++a) cncPage_->DatumEdit(a)->setValue(datum[a]);
   // A stored datum outside the billet's range is used as the edit clamps it, and kept so.
-  options_.DatumPosX = datumEdits_[0]->value();
-  options_.DatumPosY = datumEdits_[1]->value();
-  options_.DatumPosZ = datumEdits_[2]->value();
+  options_.DatumPosX = cncPage_->DatumEdit(0)->value();
+  options_.DatumPosY = cncPage_->DatumEdit(1)->value();
+  options_.DatumPosZ = cncPage_->DatumEdit(2)->value();
   defaultBilletWin_->DefImageXValue->SetValueFloat(options_.DefaultImageX);
   defaultBilletWin_->DefImageYValue->SetValueFloat(options_.DefaultImageY);
   carCentrePage_->Edit()->setMaximum(100);
   carCentrePage_->Edit()->setValue(0);
-  modelChanging_ = changing;
-  updateCPType_ = true;
+  model_.ModelChanging = changing;
+  model_.UpdateCutPlaneType = true;
 }
 
 void TMLRK3DProForm::AutoRunClick() {
@@ -167,7 +173,7 @@ void TMLRK3DProForm::AutoRunClick() {
     SaveNativeProgram(BatchProgramFileName(options_.LastProjectFile()));
     return;
   }
-  post_->SetPostFileIndex(postCombo_->currentIndex());
+  post_->SetPostFileIndex(cncPage_->PostCombo()->currentIndex());
   SavePostedProgram(BatchPostedFileName(options_.LastProjectFile(), post_->FileExtension()));
 }
 

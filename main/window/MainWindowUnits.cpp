@@ -1,5 +1,5 @@
-// The main window's units, its size labels and the datum: lengths are held in millimetres everywhere; the
-// units decide only how the edits, the sliders and the labels show and read them.
+// The main window's units and its size labels: lengths are held in millimetres everywhere; the units decide
+// only how the edits, the sliders and the labels show and read them.
 #include <QAction>
 #include <QLabel>
 
@@ -9,10 +9,17 @@
 #include "controls/SpinSliderEdit.h"
 #include "forms/PlanBoundsWindow.h"
 #include "geometry/Billet.h"
-#include "model/CarMode.h"
-#include "window/MainWindow.h"
-#include "window/ToolPage.h"
+#include "window/BilletPage.h"
+#include "window/BoundaryPage.h"
 #include "window/CarCentrePage.h"
+#include "window/CncPage.h"
+#include "window/CutPlanePage.h"
+#include "window/MainWindow.h"
+#include "window/ModelSizePage.h"
+#include "window/OrientatePage.h"
+#include "window/PositionPage.h"
+#include "window/ReliefPage.h"
+#include "window/ToolPage.h"
 
 namespace {
 
@@ -42,23 +49,19 @@ void TMLRK3DProForm::ApplyUnits() {
   const TUnits units = options_.LastUnits;
   const bool inch = units == TUnits::Inch;
   UnitsMenuItem(units)->setChecked(true);
-  for (TSpinSliderEdit* edit : billetEdits_) ShowIn(edit, inch, 1.0, kInchStep);
-  for (TSpinSliderEdit* edit : borderEdits_) ShowIn(edit, inch, 1.0, kInchStep);
-  for (TSpinSliderEdit* edit : sizeEdits_) ShowIn(edit, inch, 1.0, kInchStep);
-  ShowIn(cutPlaneEdit_, inch, 1.0, kInchStep);
-  ShowIn(bmpDepthEdit_, inch, 0.1, kInchDepthStep);
-  cutPlaneEdit_->SetMaxValueFloat(CutPlaneRange(placement_, inch).Maximum);
-  for (TLengthSpinBox* edit : datumEdits_) edit->SetUnits(units);
+  for (int a = 0; a < 3; ++a) ShowIn(billetPage_->Edit(a), inch, 1.0, kInchStep);
+  for (int a = 0; a < 2; ++a) ShowIn(boundaryPage_->BorderEdit(a), inch, 1.0, kInchStep);
+  for (int a = 0; a < 3; ++a) ShowIn(sizePage_->SizeEdit(a), inch, 1.0, kInchStep);
+  TSpinSliderEdit* cutPlane = cutPlanePage_->Edit();
+  ShowIn(cutPlane, inch, 1.0, kInchStep);
+  ShowIn(reliefPage_->DepthEdit(), inch, 0.1, kInchDepthStep);
+  cutPlane->SetMaxValueFloat(CutPlaneRange(model_.Placement, inch).Maximum);
+  for (int a = 0; a < 3; ++a) cncPage_->DatumEdit(a)->SetUnits(units);
   carCentrePage_->Edit()->SetUnits(units);
   customBorder_->SetUnits(units);
-  const QString starts[3] = {MainCaption(TMainCaption::CarLengthLimit), MainCaption(TMainCaption::CarHeightLimit),
-                             MainCaption(TMainCaption::CarWidthLimit)};
-  const double limits[3] = {options_.DefaultTorvexBilletX, options_.DefaultTorvexBilletY,
-                            options_.DefaultTorvexBilletZ};
-  for (int i = 0; i < 3; ++i)
-    carSizeWarnings_[i]->setText(starts[i] + FormatLength(units, limits[i]) + QLatin1Char(' ') + UnitName(units));
-  zSlider_->SetUnits(units);
-  xySlider_->SetUnits(units);
+  orientatePage_->ShowUnits(units);
+  positionPage_->ZSlider()->SetUnits(units);
+  positionPage_->XYSlider()->SetUnits(units);
   toolPage_->Refresh();
   UpdateSizeLabels();
 }
@@ -67,33 +70,13 @@ void TMLRK3DProForm::UpdateSizeLabels() {
   const TUnits units = options_.LastUnits;
   // From the cut-plane page on, the model's height is the cut depth.
   const bool cut = static_cast<int>(ActivePage()) >= static_cast<int>(TWizardPage::CutPlaneTab);
-  const double modelZ = cut ? std::abs(placement_.CutPlane) : placement_.ModelSizeZ;
-  const double values[6] = {placement_.ModelSizeX, placement_.ModelSizeY, modelZ,
-                            placement_.BilletSizeX, placement_.BilletSizeY, placement_.BilletSizeZ};
+  const TModelPlacement& placement = model_.Placement;
+  const double modelZ = cut ? std::abs(placement.CutPlane) : placement.ModelSizeZ;
+  const double values[6] = {placement.ModelSizeX, placement.ModelSizeY, modelZ,
+                            placement.BilletSizeX, placement.BilletSizeY, placement.BilletSizeZ};
   const QString names[6] = {MainCaption(TMainCaption::ModelX),  MainCaption(TMainCaption::ModelY),
                             MainCaption(TMainCaption::ModelZ),  MainCaption(TMainCaption::BilletX),
                             MainCaption(TMainCaption::BilletY), MainCaption(TMainCaption::BilletZ)};
   for (int i = 0; i < 6; ++i) sizeLabels_[i]->setText(names[i] + FormatLength(units, values[i]));
-  UpdateCarSizeLabels();
-}
-
-void TMLRK3DProForm::UpdateDatum() {
-  const TDatumRanges r = DatumRanges(placement_);
-  const double limits[3][2] = {{r.MinX, r.MaxX}, {r.MinY, r.MaxY}, {r.MinZ, r.MaxZ}};
-  double* const stored[3] = {&options_.DatumPosX, &options_.DatumPosY, &options_.DatumPosZ};
-  for (int a = 0; a < 3; ++a) {
-    const QSignalBlocker quiet(datumEdits_[a]);
-    datumEdits_[a]->setRange(limits[a][0], limits[a][1]);
-    // A datum the new billet clamps is the one the program uses: its comment must say the same.
-    if (!modelChanging_) *stored[a] = datumEdits_[a]->value();
-  }
-  scene_->SetDatum(DatumScenePosition(placement_, {static_cast<float>(datumEdits_[0]->value()),
-                                                   static_cast<float>(datumEdits_[1]->value()),
-                                                   static_cast<float>(datumEdits_[2]->value())}));
-}
-
-void TMLRK3DProForm::DatumPosChange(int axis, double value) {
-  UpdateDatum();
-  if (modelChanging_) return;
-  (axis == 0 ? options_.DatumPosX : axis == 1 ? options_.DatumPosY : options_.DatumPosZ) = value;
+  orientatePage_->UpdateCarSizeLabels();
 }

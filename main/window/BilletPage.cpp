@@ -1,0 +1,82 @@
+#include "window/BilletPage.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "base/MainMessages.h"
+#include "window/MainWindow.h"
+#include "window/ModelSetupState.h"
+#include "window/PageEdits.h"
+
+TBilletPageController::TBilletPageController(TMLRK3DProForm& window, TOptions& options, TModelSetupState& model)
+    : window_(window), options_(options), model_(model) {}
+
+void TBilletPageController::Build(QVBoxLayout* layout) {
+  auto* grid = new QGridLayout;
+  const char* names[3] = {"XBilletEdit", "YBilletEdit", "ZBilletEdit"};
+  const double values[3] = {options_.BilletSizeX, options_.BilletSizeY, options_.BilletSizeZ};
+  changeTimer_ = new QTimer(this);
+  changeTimer_->setSingleShot(true);
+  changeTimer_->setInterval(200);
+  connect(changeTimer_, &QTimer::timeout, this, [this] { BilletEditChange(); });
+  for (int a = 0; a < 3; ++a) {
+    edits_[a] = NumberEdit(names[a], TNumberType::ntFloat, 0, a == 2 ? 500 : 2000, 1);
+    edits_[a]->SetValueFloat(values[a]);
+    grid->addWidget(new QLabel(QString(QChar(u'X' + a))), a, 0);
+    grid->addWidget(edits_[a], a, 1);
+    connect(edits_[a], &TSpinSliderEdit::OnChange, this, [this] { changeTimer_->start(); });
+  }
+  model_.Placement.SetBilletSize(values[0], values[1], values[2]);
+  layout->addLayout(grid);
+  auto* autosize = PageButton(MainCaption(TMainCaption::AutoSizeBilletButton), "AutoSizeBillet");
+  connect(autosize, &QPushButton::clicked, this, [this] { AutoSizeBilletClick(); });
+  layout->addWidget(autosize);
+}
+
+void TBilletPageController::ShowSize(double x, double y, double z) {
+  changing_ = true;
+  const double sizes[3] = {x, y, z};
+  for (int a = 0; a < 3; ++a) edits_[a]->SetValueFloat(sizes[a]);
+  changeTimer_->stop();
+  changing_ = false;
+}
+
+void TBilletPageController::BilletEditChange() {
+  if (changing_) return;
+  window_.SetBilletSize(edits_[0]->ValueFloat(), edits_[1]->ValueFloat(), edits_[2]->ValueFloat(), false);
+  window_.UpdateModelBounds();
+}
+
+void TBilletPageController::AutoSizeBilletClick() {
+  TModelPlacement& placement = model_.Placement;
+  placement.FitBilletToModel();
+  window_.SetBilletSize(placement.BilletSizeX, placement.BilletSizeY, placement.BilletSizeZ, true);
+}
+
+void TBilletPageController::Shown() {
+  const TModelPlacement& placement = model_.Placement;
+  const bool car = window_.TorvexMode;
+  changing_ = false;
+  for (TSpinSliderEdit* edit : edits_) edit->setEnabled(!car);
+  window_.PlanButton("AutoSizeBillet")->setEnabled(!car);
+  if (car) {
+    window_.SetBilletSize(options_.DefaultTorvexBilletX, options_.DefaultTorvexBilletY, options_.DefaultTorvexBilletZ,
+                          true);
+  } else if (window_.BitmapMode && model_.ProjectPicture) {
+    // A picture project keeps the billet it was saved with.
+    BilletEditChange();
+  } else if (window_.BitmapMode) {
+    // A new picture takes the default picture billet once; a relief billet is always 3 mm deep.
+    const double x = model_.BitmapJustLoaded ? options_.DefaultImageX : placement.BilletSizeX;
+    const double y = model_.BitmapJustLoaded ? options_.DefaultImageY : placement.BilletSizeY;
+    model_.BitmapJustLoaded = false;
+    window_.SetBilletSize(x, y, 3, true);
+  } else if (edits_[0]->ValueFloat() < 1) {
+    AutoSizeBilletClick();
+  } else {
+    BilletEditChange();
+  }
+}

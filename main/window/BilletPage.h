@@ -1,0 +1,35 @@
+#pragma once
+// The Billet page of the wizard: the billet's three edits, which follow the user's typing after a short pause,
+// and "Auto Size" that fits the billet to the model. The window owns the controller and keeps the model
+// set-up's state it reads; the controller must not outlive the window.
+
+#include <QObject>
+
+class QTimer;
+class QVBoxLayout;
+class TMLRK3DProForm;
+class TOptions;
+class TSpinSliderEdit;
+struct TModelSetupState;
+
+class TBilletPageController : public QObject {
+public:
+  TBilletPageController(TMLRK3DProForm& window, TOptions& options, TModelSetupState& model);
+
+  void Build(QVBoxLayout* layout);
+  void Shown();
+  // The edits show the billet's size, without taking it as the user's.
+  void ShowSize(double x, double y, double z);
+  TSpinSliderEdit* Edit(int axis) const { return edits_[axis]; }
+
+private:
+  void BilletEditChange();
+  void AutoSizeBilletClick();
+
+  TMLRK3DProForm& window_;
+  TOptions& options_;
+  TModelSetupState& model_;
+  TSpinSliderEdit* edits_[3] = {};
+  QTimer* changeTimer_ = nullptr;
+  bool changing_ = false;
+};

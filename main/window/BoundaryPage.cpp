@@ -1,0 +1,73 @@
+#include "window/BoundaryPage.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "base/MainMessages.h"
+#include "model/CarMode.h"
+#include "window/MainWindow.h"
+#include "window/ModelSetupState.h"
+#include "window/PageEdits.h"
+
+TBoundaryPageController::TBoundaryPageController(TMLRK3DProForm& window, TOptions& options, TModelSetupState& model)
+    : window_(window), options_(options), model_(model) {}
+
+void TBoundaryPageController::Build(QVBoxLayout* layout) {
+  billetBoundsButt_ = PageButton(MainCaption(TMainCaption::BilletBoundsButton), "BilletBoundsButt");
+  modelBoundsButt_ = PageButton(MainCaption(TMainCaption::ModelBoundsButton), "ModelBoundsButt");
+  for (QPushButton* button : {billetBoundsButt_, modelBoundsButt_}) {
+    button->setCheckable(true);
+    button->setAutoExclusive(true);
+    connect(button, &QPushButton::clicked, this, [this] { SortBoundary(); });
+    layout->addWidget(button);
+  }
+  modelBoundsButt_->setChecked(true);
+  auto* grid = new QGridLayout;
+  const char* names[2] = {"XBorderSize", "YBorderSize"};
+  const double values[2] = {options_.XBorderSize, options_.YBorderSize};
+  for (int a = 0; a < 2; ++a) {
+    borderEdits_[a] = NumberEdit(names[a], TNumberType::ntFloat, 0, 250, 1);
+    borderEdits_[a]->SetValueFloat(values[a]);
+    grid->addWidget(new QLabel(QString(QChar(u'X' + a))), a, 0);
+    grid->addWidget(borderEdits_[a], a, 1);
+    connect(borderEdits_[a], &TSpinSliderEdit::OnChange, this, [this, a] { BorderSizeChange(a); });
+  }
+  layout->addLayout(grid);
+}
+
+void TBoundaryPageController::SortBoundary() {
+  const bool billet = billetBoundsButt_->isChecked();
+  model_.Placement.BilletBoundsDown = billet;
+  for (TSpinSliderEdit* edit : borderEdits_) edit->setEnabled(!billet);
+  window_.Commands().LocalParams.BoundaryStyle = billet ? TBoundaryStyle::bsBillet : TBoundaryStyle::bsModel;
+  window_.PlaceCutModel();
+  window_.RedrawBillet();
+}
+
+void TBoundaryPageController::ChooseModelBounds() {
+  modelBoundsButt_->setChecked(true);
+  SortBoundary();
+}
+
+void TBoundaryPageController::BorderSizeChange(int axis) {
+  const double value = borderEdits_[axis]->ValueFloat();
+  if (!model_.ModelChanging) (axis == 0 ? options_.XBorderSize : options_.YBorderSize) = value;
+  TModelPlacement& placement = model_.Placement;
+  (axis == 0 ? placement.XBorderSize : placement.YBorderSize) = value;
+  window_.PlaceCutModel();
+  window_.RedrawBillet();
+}
+
+void TBoundaryPageController::Shown() {
+  const bool car = window_.TorvexMode;
+  if (car) {
+    modelBoundsButt_->setChecked(true);
+    borderEdits_[0]->SetValueFloat(kCarBorderX);
+    borderEdits_[1]->SetValueFloat(kCarBorderY);
+  }
+  for (QPushButton* button : {billetBoundsButt_, modelBoundsButt_}) button->setEnabled(!car);
+  SortBoundary();
+  for (TSpinSliderEdit* edit : borderEdits_) edit->setEnabled(!car && !model_.Placement.BilletBoundsDown);
+}

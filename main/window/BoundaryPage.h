@@ -1,0 +1,36 @@
+#pragma once
+// The Boundary page of the wizard: whether plans are bounded by the billet or by the model, and the border
+// around the model in X and Y. The window owns the controller and keeps the model set-up's state and the plan
+// defaults it writes; the controller must not outlive the window.
+
+#include <QObject>
+
+class QPushButton;
+class QVBoxLayout;
+class TMLRK3DProForm;
+class TOptions;
+class TSpinSliderEdit;
+struct TModelSetupState;
+
+class TBoundaryPageController : public QObject {
+public:
+  TBoundaryPageController(TMLRK3DProForm& window, TOptions& options, TModelSetupState& model);
+
+  void Build(QVBoxLayout* layout);
+  void Shown();
+  // The bounds chosen go to the placement and the plan defaults; the scene follows.
+  void SortBoundary();
+  // Back to the model's bounds.
+  void ChooseModelBounds();
+  TSpinSliderEdit* BorderEdit(int axis) const { return borderEdits_[axis]; }
+
+private:
+  void BorderSizeChange(int axis);
+
+  TMLRK3DProForm& window_;
+  TOptions& options_;
+  TModelSetupState& model_;
+  QPushButton* billetBoundsButt_ = nullptr;
+  QPushButton* modelBoundsButt_ = nullptr;
+  TSpinSliderEdit* borderEdits_[2] = {};
+};

@@ -1,0 +1,112 @@
+#include "window/CutPlanePage.h"
+
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "base/MainMessages.h"
+#include "compute/BatchRunModel.h"
+#include "geometry/Billet.h"
+#include "geometry/CutModel.h"
+#include "window/MainWindow.h"
+#include "window/ModelSetupState.h"
+#include "window/PageEdits.h"
+
+TCutPlanePageController::TCutPlanePageController(TMLRK3DProForm& window, TOptions& options, TModelSetupState& model)
+    : window_(window), options_(options), model_(model) {}
+
+void TCutPlanePageController::Build(QVBoxLayout* layout) {
+  edit_ = NumberEdit("CutPlaneHeight", TNumberType::ntFloat, -500, -1, 1);
+  edit_->SetValueFloat(-1);
+  layout->addWidget(edit_);
+  connect(edit_, &TSpinSliderEdit::OnChange, this, [this] { CutPlaneHeightChange(); });
+  auto* centre = PageButton(MainCaption(TMainCaption::CentreButton), "CentraliseButt");
+  auto* bottom = PageButton(MainCaption(TMainCaption::BottomButton), "BottomButt");
+  connect(centre, &QPushButton::clicked, this,
+          [this] { SetCutPlane(-model_.Placement.ModelSizeZ / 2, TCutPlaneType::cpMiddle); });
+  connect(bottom, &QPushButton::clicked, this, [this] {
+    SetCutPlane(-model_.Placement.ModelSizeZ, TCutPlaneType::cpBottom);
+    window_.RedrawBillet();
+  });
+  layout->addWidget(centre);
+  layout->addWidget(bottom);
+}
+
+void TCutPlanePageController::Shown() {
+  const TModelPlacement& placement = model_.Placement;
+  const bool car = window_.TorvexMode;
+  SizeCuttingPlane();
+  if (car) SetCutPlane(-placement.ModelSizeZ / 2 - options_.TorvexCutPastCentreZ, TCutPlaneType::cpMiddle);
+  else if (model_.ProjectCutPlane) ApplyProjectCutPlane();
+  else SetCutPlane(-placement.ModelSizeZ / 2, TCutPlaneType::cpMiddle);
+  model_.ProjectCutPlane = false;
+  for (const char* name : {"CentraliseButt", "BottomButt"}) window_.PlanButton(name)->setEnabled(!car);
+  edit_->setEnabled(!car);
+  model_.LoadedModel.Position = {};
+  window_.ShowModelsInScene();
+}
+
+void TCutPlanePageController::SizeCuttingPlane() {
+  const TCutPlaneRange range = CutPlaneRange(model_.Placement, options_.LastUnits == TUnits::Inch);
+  edit_->SetMinValueFloat(range.Minimum);
+  edit_->SetMaxValueFloat(range.Maximum);
+  window_.PlaceCuttingPlane();
+}
+
+void TCutPlanePageController::SetCutPlane(double height, TCutPlaneType type) {
+  model_.UpdateCutPlaneType = false;
+  edit_->SetValueFloat(height);
+  model_.Placement.CutPlane = height;
+  options_.CutPlaneHeight = height;
+  options_.CutPlaneType = type;
+  window_.PlaceCuttingPlane();
+  model_.UpdateCutPlaneType = true;
+}
+
+void TCutPlanePageController::ApplyProjectCutPlane() {
+  TModelPlacement& placement = model_.Placement;
+  SizeCuttingPlane();
+  const TCutPlaneType type = options_.CutPlaneType;
+  const double height = CutPlaneFromOptions(options_, placement.ModelSizeZ);
+  if (type == TCutPlaneType::cpValue) edit_->SetMinValueFloat(std::min(height, -placement.ModelSizeZ));
+  SetCutPlane(height, type);
+  placement.OriginalCutPlane = placement.CutPlane;
+}
+
+void TCutPlanePageController::CutPlaneHeightChange() {
+  TModelPlacement& placement = model_.Placement;
+  placement.CutPlane = edit_->ValueFloat();
+  window_.PlaceCuttingPlane();
+  if (model_.UpdateCutPlaneType && !model_.ModelChanging) {
+    options_.CutPlaneType = TCutPlaneType::cpValue;
+    options_.CutPlaneHeight = placement.CutPlane;
+  }
+  if (window_.ActivePage() == TWizardPage::CutPlaneTab) placement.OriginalCutPlane = placement.CutPlane;
+}
+
+bool TCutPlanePageController::BuildTheCutModel() {
+  TModelPlacement& placement = model_.Placement;
+  const TFreeForm& loaded = model_.LoadedModel;
+  window_.UpdateModelBounds();
+  if (const double extent = TModelPlacement::OversizedExtent(loaded); extent != 0.0) {
+    window_.ShowMessage(MainMessage(TMainMessage::ModelBeyondPrecision)
+                            .arg(options_.LastFileUsed(), QString::number(extent, 'g', 3),
+                                 QString::number(TModelPlacement::kLargestModelSize, 'g', 3)));
+    return false;
+  }
+  placement.OriginalCutPlane = placement.CutPlane;
+  BuildCutModel(loaded, options_.Accuracy(), options_.AccurateModelGrid, placement, modelGrid_, model_.DisplayModel);
+  // A model too thin for any grid cell would be placed as 0 x 0 x 0 and machined as air: it stays on this page.
+  const bool noExtent =
+      !(placement.CutModelSizeX > 0) || !(placement.CutModelSizeY > 0) || !(placement.CutModelSizeZ > 0);
+  if (loaded.HasVertices() && noExtent) {
+    window_.ShowMessage(MainMessage(TMainMessage::ModelWithoutExtent).arg(options_.LastFileUsed()));
+    return false;
+  }
+  window_.WriteSizeEdits(placement.CutModelSizeX, placement.CutModelSizeY, placement.CutModelSizeZ);
+  window_.Computation().TempModelDirty = true;
+  window_.RedrawBillet();
+  window_.ShowModelsInScene();
+  return true;
+}

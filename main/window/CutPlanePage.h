@@ -1,0 +1,40 @@
+#pragma once
+// The Cut Plane page of the wizard: the height of the plane the model is cut at, its "Centre" and "Bottom"
+// buttons, and the cut model built from the loaded model when the page is left. The window owns the controller
+// and keeps the model set-up's state it reads; the controller must not outlive the window.
+
+#include <QObject>
+
+#include "base/OptionEnumerations.h"
+#include "geometry/HeightGrid.h"
+
+class QVBoxLayout;
+class TMLRK3DProForm;
+class TOptions;
+class TSpinSliderEdit;
+struct TModelSetupState;
+
+class TCutPlanePageController : public QObject {
+public:
+  TCutPlanePageController(TMLRK3DProForm& window, TOptions& options, TModelSetupState& model);
+
+  void Build(QVBoxLayout* layout);
+  void Shown();
+  // Grid, cut model and sizes from the loaded model; false (after telling the user) when the model cannot be cut.
+  bool BuildTheCutModel();
+  // The edit's range for the model's height.
+  void SizeCuttingPlane();
+  void SetCutPlane(double height, TCutPlaneType type);
+  // The cut plane the options of a project hold.
+  void ApplyProjectCutPlane();
+  TSpinSliderEdit* Edit() const { return edit_; }
+
+private:
+  void CutPlaneHeightChange();
+
+  TMLRK3DProForm& window_;
+  TOptions& options_;
+  TModelSetupState& model_;
+  THeightGrid modelGrid_;
+  TSpinSliderEdit* edit_ = nullptr;
+};

@@ -1,0 +1,53 @@
+#pragma once
+// The Machining page of the wizard: the plan list with its buttons and its menu, the panel shown while plans
+// are computed, the plan list files, and a car job's plan list loaded when the page is first shown with no
+// plans. The window owns the controller and keeps the plan list and the plan commands it drives; the controller
+// must not outlive the window.
+
+#include <QObject>
+
+#include <functional>
+#include <vector>
+
+class QMenu;
+class QPushButton;
+class QScrollArea;
+class QString;
+class QTimer;
+class QWidget;
+class TCalculatingPanel;
+class TMLRK3DProForm;
+class TNetUtil;
+class TOptions;
+class TPlanListButts;
+
+class TMachiningPageController : public QObject {
+public:
+  // `showPlanListFile` names the plan list file the window shows the job's plans from.
+  TMachiningPageController(TMLRK3DProForm& window, TOptions& options, TNetUtil& netUtil,
+                           std::function<void(const QString&)> showPlanListFile);
+
+  QWidget* Build();
+  void Shown();
+  // The car's plan list, when a car job has no plans yet.
+  void LoadCarPlanList();
+  // The plan list and its buttons, off while plans are computed.
+  void SetControlsEnabled(bool enabled);
+  TPlanListButts* Panel() const { return panel_; }
+  TCalculatingPanel* Calculating() const { return calculating_; }
+
+private:
+  void LoadPlansClick();
+  void SavePlansClick();
+
+  TMLRK3DProForm& window_;
+  TOptions& options_;
+  TNetUtil& netUtil_;
+  std::function<void(const QString&)> showPlanListFile_;
+  TPlanListButts* panel_ = nullptr;
+  QScrollArea* scroll_ = nullptr;
+  QMenu* popup_ = nullptr;
+  TCalculatingPanel* calculating_ = nullptr;
+  std::vector<QPushButton*> buttons_;
+  QTimer* enterTimer_ = nullptr;
+};

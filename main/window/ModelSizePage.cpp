@@ -1,0 +1,135 @@
+#include "window/ModelSizePage.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+#include "base/MainMessages.h"
+#include "window/MainWindow.h"
+#include "window/ModelSetupState.h"
+#include "window/PageEdits.h"
+
+TModelSizePageController::TModelSizePageController(TMLRK3DProForm& window, TOptions& options,
+                                                   TModelSetupState& model, std::function<void(bool)> enableNext)
+    : window_(window), options_(options), model_(model), enableNext_(std::move(enableNext)) {}
+
+void TModelSizePageController::Build(QVBoxLayout* layout) {
+  auto* grid = new QGridLayout;
+  scaleEdit_ = NumberEdit("Scale", TNumberType::ntFloat, 1, 3000, 5);
+  scaleEdit_->SetValueFloat(100);
+  grid->addWidget(new QLabel(MainCaption(TMainCaption::ScaleLabel)), 0, 0);
+  grid->addWidget(scaleEdit_, 0, 1);
+  connect(scaleEdit_, &TSpinSliderEdit::OnChange, this, [this] { ScaleChange(); });
+  connect(scaleEdit_, &TSpinSliderEdit::OnDblClick, this, [this] { scaleEdit_->SetValueFloat(100); });
+  const char* names[3] = {"SizeXEdit", "SizeYEdit", "SizeZEdit"};
+  for (int a = 0; a < 3; ++a) {
+    sizeEdits_[a] = NumberEdit(names[a], TNumberType::ntFloat, 1, 3000, 1);
+    grid->addWidget(new QLabel(QString(QChar(u'X' + a))), a + 1, 0);
+    grid->addWidget(sizeEdits_[a], a + 1, 1);
+    connect(sizeEdits_[a], &TSpinSliderEdit::OnChange, this, [this, a] { SizeEditChange(a); });
+    connect(sizeEdits_[a], &TSpinSliderEdit::OnDblClick, this, [this, a] { SizeEditDblClick(a); });
+  }
+  rotateEdit_ = NumberEdit("SizeRotate", TNumberType::ntInteger, 0, 360, 5);
+  rotateEdit_->SetValue(0);
+  grid->addWidget(new QLabel(MainCaption(TMainCaption::RotateLabel)), 4, 0);
+  grid->addWidget(rotateEdit_, 4, 1);
+  connect(rotateEdit_, &TSpinSliderEdit::OnChange, this, [this] { SizeRotateChange(); });
+  connect(rotateEdit_, &TSpinSliderEdit::OnDblClick, this, [this] { rotateEdit_->SetValue(0); });
+  layout->addLayout(grid);
+  auto* fit = PageButton(MainCaption(TMainCaption::FitToBilletButton), "AutoSizeModel");
+  connect(fit, &QPushButton::clicked, this, [this] { FitModelToBillet(); });
+  layout->addWidget(fit);
+  billetSmallerPanel_ = new QLabel(MainCaption(TMainCaption::ModelOutsideBillet));
+  billetSmallerPanel_->setObjectName(QStringLiteral("BilletSmallerPanel"));
+  billetSmallerPanel_->hide();
+  layout->addWidget(billetSmallerPanel_);
+}
+
+void TModelSizePageController::WriteSizeEdits(double x, double y, double z) {
+  allowSizeUpdate_ = false;
+  const double sizes[3] = {x, y, z};
+  for (int a = 0; a < 3; ++a) sizeEdits_[a]->SetValueFloat(sizes[a]);
+  allowSizeUpdate_ = true;
+}
+
+void TModelSizePageController::ScaleChange() {
+  TModelPlacement& placement = model_.Placement;
+  placement.SetScalePercent(scaleEdit_->ValueFloat());
+  if (!model_.ModelChanging) options_.Scale = placement.ScalePercent();
+  window_.UpdateModelBounds();
+  window_.PlaceCutModel();
+  window_.ResetModelPlacement();
+  window_.RedrawBillet();
+  CheckModelInBillet();
+  if (!modelEditChanging_) WriteSizeEdits(placement.CutModelSizeX, placement.CutModelSizeY, placement.CutModelSizeZ);
+  window_.Computation().TempModelDirty = true;
+}
+
+void TModelSizePageController::SizeEditChange(int axis) {
+  if (!allowSizeUpdate_) return;
+  const TSizeEdits edits =
+      model_.Placement.SizeFromEdit(static_cast<TSizeAxis>(axis), sizeEdits_[axis]->ValueFloat());
+  allowSizeUpdate_ = false;
+  const double sizes[3] = {edits.X, edits.Y, edits.Z};
+  for (int a = 0; a < 3; ++a)
+    if (a != axis) sizeEdits_[a]->SetValueFloat(sizes[a]);
+  allowSizeUpdate_ = true;
+  modelEditChanging_ = true;
+  scaleEdit_->SetValueFloat(edits.ScalePercent);
+  modelEditChanging_ = false;
+}
+
+void TModelSizePageController::SizeEditDblClick(int axis) {
+  // The edit's 100 % value; the other edits and the scale follow.
+  const TModelPlacement& placement = model_.Placement;
+  const double references[3] = {placement.OriginalCutSizeX, placement.OriginalCutSizeY,
+                                std::abs(placement.OriginalCutPlane)};
+  allowSizeUpdate_ = true;
+  sizeEdits_[axis]->SetValueFloat(references[axis]);
+}
+
+void TModelSizePageController::SizeRotateChange() {
+  model_.Placement.Rotation = rotateEdit_->Value();
+  window_.PlaceCutModel();
+  window_.UpdateModelBounds();
+  window_.ResetModelPlacement();
+  window_.RedrawBillet();
+  CheckModelInBillet();
+  window_.Computation().TempModelDirty = true;
+}
+
+void TModelSizePageController::FitModelToBillet() {
+  const std::optional<double> scale = model_.Placement.FitModelToBillet();
+  if (!scale) return;
+  scaleEdit_->SetValueFloat(*scale);
+  window_.PlaceCutModel();
+  window_.ResetModelPlacement();
+  window_.RedrawBillet();
+}
+
+void TModelSizePageController::CheckModelInBillet() {
+  if (static_cast<int>(window_.ActivePage()) < static_cast<int>(TWizardPage::ModelSize)) return;
+  const bool inside = model_.Placement.ModelInBillet();
+  window_.SceneViewer()->SetModelColour(inside ? window_.ModelSceneColour() : TSceneColour{1, 0, 0, 1});
+  billetSmallerPanel_->setVisible(!inside);
+  enableNext_(inside);
+}
+
+void TModelSizePageController::Shown() {
+  const TModelPlacement& placement = model_.Placement;
+  sizeEdits_[2]->setEnabled(!window_.BitmapMode);
+  allowSizeUpdate_ = true;
+  // Each size larger than the billet is cut to it, X, then Y, then Z, each after the step before.
+  const double billet[3] = {placement.BilletSizeX, placement.BilletSizeY, placement.BilletSizeZ};
+  for (int a = 0; a < 3; ++a) {
+    const double size[3] = {placement.CutModelSizeX, placement.CutModelSizeY, placement.CutModelSizeZ};
+    if (billet[a] < size[a]) sizeEdits_[a]->SetValueFloat(billet[a]);
+  }
+  window_.PlaceCutModel();
+  window_.ResetModelPlacement();
+  window_.RedrawBillet();
+  CheckModelInBillet();
+}

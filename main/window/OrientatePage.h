@@ -1,0 +1,43 @@
+#pragma once
+// The Orientate page of the wizard: the three rotation edits that turn the loaded model and their reset, and,
+// for a car job, the car's measures with the warnings of those out of range. The window owns the controller and
+// keeps the model set-up's state it reads; the controller must not outlive the window.
+
+#include <QObject>
+
+#include <cstdint>
+#include <functional>
+
+class QLabel;
+class QVBoxLayout;
+class TMLRK3DProForm;
+class TOptions;
+class TSpinSliderEdit;
+struct TModelSetupState;
+enum class TUnits : std::uint8_t;
+
+class TOrientatePageController : public QObject {
+public:
+  // `enableNext` enables the wizard's "Next >" for the page.
+  TOrientatePageController(TMLRK3DProForm& window, TOptions& options, TModelSetupState& model,
+                           std::function<void(bool)> enableNext);
+
+  void Build(QVBoxLayout* layout);
+  void ResetRotationsClick();
+  // The car's measures as the model stands; on the page, "Next >" only when none is out of range.
+  void UpdateCarSizeLabels();
+  // The warnings name the limits in `units`.
+  void ShowUnits(TUnits units);
+  TSpinSliderEdit* Edit(int axis) const { return edits_[axis]; }
+
+private:
+  void RotationEditChange(int axis);
+
+  TMLRK3DProForm& window_;
+  TOptions& options_;
+  TModelSetupState& model_;
+  std::function<void(bool)> enableNext_;
+  TSpinSliderEdit* edits_[3] = {};
+  QLabel* carSizeLabels_[3] = {};
+  QLabel* carSizeWarnings_[3] = {};
+};

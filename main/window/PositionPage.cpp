@@ -1,0 +1,127 @@
+#include "window/PositionPage.h"
+
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "base/MainMessages.h"
+#include "controls/RangeSlider.h"
+#include "controls/SpinSliderEdit.h"
+#include "window/MainWindow.h"
+#include "window/ModelSetupState.h"
+
+TPositionPageController::TPositionPageController(TMLRK3DProForm& window, TOptions& options, TModelSetupState& model)
+    : window_(window), options_(options), model_(model) {}
+
+void TPositionPageController::Build(QVBoxLayout* layout) {
+  zSlider_ = new TBigSlider;
+  zSlider_->setObjectName(QStringLiteral("ZPosSlider"));
+  xySlider_ = new TBigSliderXY;
+  xySlider_->setObjectName(QStringLiteral("XYPosSlider"));
+  // What the offsets are and what each button does, said beside them and on every field.
+  using C = TMainCaption;
+  const auto caption = [layout](C id, const char* name) {
+    auto* label = new QLabel(MainCaption(id));
+    label->setObjectName(QString::fromLatin1(name));
+    label->setWordWrap(true);
+    layout->addWidget(label);
+  };
+  const auto tip = [](QWidget* field, C id) {
+    field->setToolTip(MainCaption(id));
+    field->setAccessibleName(MainCaption(id));
+  };
+  tip(xySlider_->BottomOffsetEditX(), C::OffsetLeftTip);
+  tip(xySlider_->TopOffsetEditX(), C::OffsetRightTip);
+  tip(xySlider_->BottomOffsetEditY(), C::OffsetFrontTip);
+  tip(xySlider_->TopOffsetEditY(), C::OffsetBackTip);
+  tip(zSlider_->TopOffsetEdit(), C::OffsetTopTip);
+  tip(zSlider_->BottomOffsetEdit(), C::OffsetBottomTip);
+  const C pads[9] = {C::PadTopLeftTip,    C::PadTopMiddleTip, C::PadTopRightTip,
+                     C::PadMiddleLeftTip, C::PadCentreTip,    C::PadMiddleRightTip,
+                     C::PadBottomLeftTip, C::PadBottomMiddleTip, C::PadBottomRightTip};
+  for (int tag = 0; tag < 9; ++tag) tip(xySlider_->PadButton(tag), pads[tag]);
+  caption(C::PositionXYLabel, "PositionXYLabel");
+  layout->addWidget(xySlider_, 1);
+  caption(C::PositionZLabel, "PositionZLabel");
+  layout->addWidget(zSlider_, 1);
+}
+
+void TPositionPageController::BuildCarOffsets(QVBoxLayout* layout) {
+  for (int i = 0; i < 3; ++i) {
+    carOffsetLabels_[i] = new QLabel;
+    layout->addWidget(carOffsetLabels_[i]);
+  }
+  carOffsetLabels_[0]->setObjectName(QStringLiteral("CarOffsetLeft"));
+  carOffsetLabels_[1]->setObjectName(QStringLiteral("CarOffsetBottom"));
+  carOffsetLabels_[2]->setObjectName(QStringLiteral("CarOffsetTop"));
+}
+
+void TPositionPageController::Shown() {
+  TModelPlacement& placement = model_.Placement;
+  const bool car = window_.TorvexMode;
+  zSlider_->OnChange = nullptr;
+  xySlider_->OnChange = nullptr;
+  zSlider_->SetMax(0);
+  zSlider_->SetMin(-placement.BilletSizeZ);
+  zSlider_->SetCubeMax(0);
+  zSlider_->SetCubeMin(-placement.CutModelSizeZ);
+  zSlider_->SetSliderEnabled(true);
+  // A project's model goes back where it was placed; a new one starts at the top (a relief just off the floor).
+  const bool restore = model_.ProjectPlace && options_.ModelPlaced && !car;
+  if (restore) zSlider_->SetTopValue(-options_.ModelZPos);
+  else if (window_.BitmapMode) zSlider_->SetBottomValue(0.5);
+  else zSlider_->SetTopValue(1.0);
+  xySlider_->SetMinX(0);
+  xySlider_->SetMaxX(placement.BilletSizeX);
+  xySlider_->SetMinY(0);
+  xySlider_->SetMaxY(placement.BilletSizeY);
+  xySlider_->SetCubeMinX(0);
+  xySlider_->SetCubeMaxX(placement.CutModelSizeX);
+  xySlider_->SetCubeMinY(0);
+  xySlider_->SetCubeMaxY(placement.CutModelSizeY);
+  xySlider_->SetSliderEnabled(true);
+  xySlider_->Centre();
+  if (restore) {
+    xySlider_->SetBottomValueX(options_.ModelPosX);
+    xySlider_->SetBottomValueY(options_.ModelPosY);
+  }
+  model_.ProjectPlace = false;
+  const auto zChanged = [this](TBigSlider*) {
+    TModelPlacement& placed = model_.Placement;
+    placed.ModelPosZ = zSlider_->TopOffset();
+    options_.ModelZPos = placed.ModelPosZ;
+    options_.ModelPlaced = true;
+    window_.Computation().TempModelDirty = true;
+    window_.PlaceCutModel();
+    window_.RedrawBillet();
+  };
+  const auto xyChanged = [this](TBigSliderXY*) {
+    TModelPlacement& placed = model_.Placement;
+    placed.ModelPosX = xySlider_->X().BottomOffset;
+    placed.ModelPosY = xySlider_->Y().BottomOffset;
+    options_.ModelPosX = placed.ModelPosX;
+    options_.ModelPosY = placed.ModelPosY;
+    options_.ModelPlaced = true;
+    window_.Computation().TempModelDirty = true;
+    window_.PlaceCutModel();
+    window_.RedrawBillet();
+  };
+  zSlider_->OnChange = zChanged;
+  xySlider_->OnChange = xyChanged;
+  if (car) {
+    // The car is placed so that it can be turned about its chamber centre and cut from the other side.
+    zSlider_->SetSliderEnabled(false);
+    xySlider_->SetSliderEnabled(false);
+    zSlider_->SetTopValue(-(options_.DefaultTorvexBilletZ - model_.CarSize.Z) / 2);
+    xySlider_->SetBottomValueX(0);
+    xySlider_->SetBottomValueY(options_.DefaultTorvexCarCentre - options_.CarCentre);
+    const TUnits units = options_.LastUnits;
+    carOffsetLabels_[0]->setText(MainCaption(TMainCaption::OffsetFromLeft) +
+                                 FormatLength(units, xySlider_->X().BottomValue));
+    carOffsetLabels_[1]->setText(MainCaption(TMainCaption::OffsetFromBottom) +
+                                 FormatLength(units, xySlider_->Y().BottomValue));
+    carOffsetLabels_[2]->setText(MainCaption(TMainCaption::OffsetFromTop) + FormatLength(units, zSlider_->TopValue()));
+  }
+  zChanged(zSlider_);
+  xyChanged(xySlider_);
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The two position pages of the wizard: the sliders that place the cut model in the billet (in X and Y, and in
+// Z), and for a car job the page that shows the fixed place as three offsets. The window owns the controller
+// and keeps the model set-up's state it reads; the controller must not outlive the window.
+
+#include <QObject>
+
+class QLabel;
+class QVBoxLayout;
+class TBigSlider;
+class TBigSliderXY;
+class TMLRK3DProForm;
+class TOptions;
+struct TModelSetupState;
+
+class TPositionPageController : public QObject {
+public:
+  TPositionPageController(TMLRK3DProForm& window, TOptions& options, TModelSetupState& model);
+
+  // The sliders, on the model position page.
+  void Build(QVBoxLayout* layout);
+  // The car's three "Offset from" labels, on the car position page.
+  void BuildCarOffsets(QVBoxLayout* layout);
+  // The sliders' ranges for the billet and the cut model, and the model where a project or the car puts it.
+  void Shown();
+  TBigSlider* ZSlider() const { return zSlider_; }
+  TBigSliderXY* XYSlider() const { return xySlider_; }
+  // Left, bottom, top.
+  QLabel* CarOffsetLabel(int i) const { return carOffsetLabels_[i]; }
+
+private:
+  TMLRK3DProForm& window_;
+  TOptions& options_;
+  TModelSetupState& model_;
+  TBigSlider* zSlider_ = nullptr;
+  TBigSliderXY* xySlider_ = nullptr;
+  QLabel* carOffsetLabels_[3] = {};
+};

@@ -1,0 +1,47 @@
+#include "window/ReliefPage.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "base/MainMessages.h"
+#include "controls/SpinSliderEdit.h"
+#include "window/MainWindow.h"
+#include "window/ModelSetupState.h"
+
+TReliefPageController::TReliefPageController(TMLRK3DProForm& window, TOptions& options, TModelSetupState& model)
+    : window_(window), options_(options), model_(model) {}
+
+void TReliefPageController::Build(QVBoxLayout* layout) {
+  depthEdit_ = new TSpinSliderEdit;
+  depthEdit_->setObjectName(QStringLiteral("BMPDepthValue"));
+  depthEdit_->SetNumberType(TNumberType::ntFloat);
+  depthEdit_->SetFormatString(QStringLiteral("0.000"));
+  depthEdit_->SetIncrement(0.1);
+  depthEdit_->SetMinValueFloat(0.001);
+  depthEdit_->SetMaxValueFloat(500);
+  depthEdit_->SetValueFloat(1.5);
+  layout->addWidget(new QLabel(MainCaption(TMainCaption::DepthLabel)));
+  layout->addWidget(depthEdit_);
+}
+
+void TReliefPageController::Shown() {
+  depthEdit_->SetMaxValueFloat(model_.Placement.BilletSizeZ);
+  // A new picture starts 1.5 mm deep; a picture project keeps the depth it was saved with.
+  depthEdit_->SetValueFloat(model_.ProjectPicture ? options_.BitmapDepth : 1.5);
+  model_.ProjectPicture = false;
+}
+
+void TReliefPageController::BuildRelief() {
+  TModelPlacement& placement = model_.Placement;
+  placement.ReliefDepth = depthEdit_->ValueFloat();
+  // The depth entered is the project's, as the relief is built with it.
+  if (!model_.ModelChanging) options_.BitmapDepth = static_cast<float>(placement.ReliefDepth);
+  CreateRelief(model_.Picture, placement, model_.DisplayModel);
+  // The relief takes the picture plane's place in the view.
+  TSceneView* scene = window_.SceneViewer();
+  scene->SetObjectVisible(TSceneObject::DisplayModel, true);
+  scene->SetObjectVisible(TSceneObject::BMPModel, false);
+  window_.Computation().TempModelDirty = true;
+  window_.RedrawBillet();
+  window_.ShowModelsInScene();
+}
