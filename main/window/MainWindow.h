@@ -15,8 +15,6 @@
 #include "controls/CalculatingPanel.h"
 #include "controls/LengthSpinBox.h"
 #include "forms/SimulationPage.h"
-#include "geometry/CutModel.h"
-#include "geometry/ImageRelief.h"
 #include "model/CarMode.h"
 #include "model/MachiningStrategy.h"
 #include "model/ToolOffsets.h"
