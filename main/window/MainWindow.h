@@ -192,8 +192,9 @@ public:
   std::function<double()> CutModelSizeZ;
   std::function<double()> ModelPosZ;
 
-  // The model set-up (MainWindowModelPage.cpp): loading a model, its orientation, the cut plane, the billet, the
-  // cut model's size, turn and position, and the machining border. Lengths in millimetres.
+  // The model set-up (MainWindowModelPage.cpp): loading a model and the state its pages share; the orientation,
+  // the cut plane, the billet, the cut model's size, turn and position, and the machining border are each a
+  // page controller's (OrientatePage.h ... BoundaryPage.h). Lengths in millimetres.
   // Loads a model file; false (after telling the user) when it is missing or unreadable.
   bool OpenModelFile(const QString& path);
   void Open3DButtClick();
