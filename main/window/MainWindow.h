@@ -192,7 +192,7 @@ public:
   std::function<double()> CutModelSizeZ;
   std::function<double()> ModelPosZ;
 
-  // The model set-up (MainWindowModelPage.cpp): loading a model and the state its pages share; the orientation,
+  // The model set-up (MainWindowModel.cpp): loading a model and the state its pages share; the orientation,
   // the cut plane, the billet, the cut model's size, turn and position, and the machining border are each a
   // page controller's (OrientatePage.h ... BoundaryPage.h). Lengths in millimetres.
   // Loads a model file; false (after telling the user) when it is missing or unreadable.
