@@ -106,7 +106,8 @@ bool TCncPageController::SavePostedProgram(QString fileName) {
     // The chosen definition, read afresh, declares the file type its control expects.
     post_.SetPostFileIndex(index);
     const QString extension = post_.FileExtension().isEmpty() ? QStringLiteral("nc") : post_.FileExtension();
-    const QString folder = options_.LastSavedFNCDir().isEmpty() ? options_.LastOpenDirectory() : options_.LastSavedFNCDir();
+    const QString folder =
+        options_.LastSavedFNCDir().isEmpty() ? options_.LastOpenDirectory() : options_.LastSavedFNCDir();
     const QString proposed = ProposedPostedFileName(car, options_.LastFileWasBMP, options_.LastFileUsed(),
                                                     options_.LastBMPUsed(), extension);
     const QString start = folder.isEmpty() ? proposed : QDir(folder).filePath(proposed);
@@ -117,7 +118,8 @@ bool TCncPageController::SavePostedProgram(QString fileName) {
       QFileDialog dialog(&window_, QString(), start, filter);
       dialog.setAcceptMode(QFileDialog::AcceptSave);
       dialog.setDefaultSuffix(extension);
-      if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) fileName = dialog.selectedFiles().front();
+      if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        fileName = dialog.selectedFiles().front();
     }
     if (fileName.isEmpty()) return false;
     if (QFileInfo(fileName).suffix().isEmpty()) fileName += QStringLiteral(".") + extension;

@@ -264,8 +264,8 @@ void TMLRK3DProForm::ShowModelsInScene() {
 void TMLRK3DProForm::PlaceCuttingPlane() {
   const TModelPlacement& placement = model_.Placement;
   const double half = (std::max(placement.ModelSizeX, placement.ModelSizeY) + 15) / 2;
-  scene_->SetCuttingPlane(static_cast<float>(model_.LoadedModel.Position.Z + placement.ModelSizeZ / 2 + placement.CutPlane),
-                          static_cast<float>(half));
+  const double height = model_.LoadedModel.Position.Z + placement.ModelSizeZ / 2 + placement.CutPlane;
+  scene_->SetCuttingPlane(static_cast<float>(height), static_cast<float>(half));
 }
 
 void TMLRK3DProForm::SetBilletSize(double x, double y, double z, bool updateEdits) {
