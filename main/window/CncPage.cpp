@@ -14,6 +14,7 @@
 #include "controls/LengthSpinBox.h"
 #include "geometry/Billet.h"
 #include "model/CarMode.h"
+#include "nc/NcOutput.h"
 #include "nc/Simulator.h"
 #include "window/MainWindow.h"
 #include "window/ModelSetupState.h"

@@ -8,8 +8,6 @@
 
 #include <functional>
 
-#include "nc/NcOutput.h"
-
 class QComboBox;
 class QWidget;
 class TLengthSpinBox;
@@ -18,6 +16,7 @@ class TNetUtil;
 class TOptions;
 class TPostProc;
 struct TModelSetupState;
+struct TNcModelValues;
 
 class TCncPageController : public QObject {
 public:

@@ -96,7 +96,8 @@ bool TCutPlanePageController::BuildTheCutModel() {
     return false;
   }
   placement.OriginalCutPlane = placement.CutPlane;
-  BuildCutModel(loaded, options_.Accuracy(), options_.AccurateModelGrid, placement, modelGrid_, model_.DisplayModel);
+  BuildCutModel(loaded, options_.Accuracy(), options_.AccurateModelGrid, placement, model_.ModelGrid,
+                model_.DisplayModel);
   // A model too thin for any grid cell would be placed as 0 x 0 x 0 and machined as air: it stays on this page.
   const bool noExtent =
       !(placement.CutModelSizeX > 0) || !(placement.CutModelSizeY > 0) || !(placement.CutModelSizeZ > 0);

@@ -5,14 +5,14 @@
 
 #include <QObject>
 
-#include "base/OptionEnumerations.h"
-#include "geometry/HeightGrid.h"
+#include <cstdint>
 
 class QVBoxLayout;
 class TMLRK3DProForm;
 class TOptions;
 class TSpinSliderEdit;
 struct TModelSetupState;
+enum class TCutPlaneType : std::uint8_t;
 
 class TCutPlanePageController : public QObject {
 public:
@@ -35,6 +35,5 @@ private:
   TMLRK3DProForm& window_;
   TOptions& options_;
   TModelSetupState& model_;
-  THeightGrid modelGrid_;
   TSpinSliderEdit* edit_ = nullptr;
 };

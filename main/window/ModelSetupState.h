@@ -3,6 +3,7 @@
 // the displayed (cut) model and their placement, the picture of a relief job, and the guards that keep change
 // events from feeding back. Lengths in millimetres.
 
+#include "geometry/HeightGrid.h"
 #include "geometry/ImageRelief.h"
 #include "geometry/MeshTools.h"
 #include "geometry/ModelPlacement.h"
@@ -10,6 +11,8 @@
 struct TModelSetupState {
   TFreeForm LoadedModel, DisplayModel;
   TModelPlacement Placement;
+  // The loaded model rasterised from the cut plane up, as the cut model was last built.
+  THeightGrid ModelGrid;
   TGreyPicture Picture;
   // The car's size as the centre page took it.
   TVector3f CarSize;
