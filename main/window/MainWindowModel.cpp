@@ -10,7 +10,6 @@
 
 #include "base/MainMessages.h"
 #include "controls/LengthSpinBox.h"
-#include "controls/RangeSlider.h"
 #include "controls/SpinSliderEdit.h"
 #include "geometry/Billet.h"
 #include "geometry/ModelImport.h"
