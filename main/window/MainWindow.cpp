@@ -51,10 +51,6 @@
 #include "window/ReliefPage.h"
 #include "window/ToolPage.h"
 
-namespace {
-
-}  // namespace
-
 TOpenKind OpenKindOf(const QString& fileName) {
   const QString extension = QFileInfo(fileName).suffix().toUpper();
   if (extension == QStringLiteral("STL") || extension == QStringLiteral("3DS")) return TOpenKind::Model;
