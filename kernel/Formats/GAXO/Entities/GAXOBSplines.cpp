@@ -6,23 +6,23 @@
 
 namespace {
 
-void KnotLists(GAXOFields& fields, GAXOKnots& knots) {
+void KnotLists(RecordFields& fields, GAXOKnots& knots) {
   fields.Ints(knots.multiplicities);
   fields.Reals(knots.values);
 }
 
 // Read-back knots and weights that no spline can use are refused before anything evaluates them.
-void RequireSound(const GAXOFields& fields, const GAXOKnots& knots, std::int32_t degree, std::int32_t count) {
+void RequireSound(const RecordFields& fields, const GAXOKnots& knots, std::int32_t degree, std::int32_t count) {
   if (!fields.Writing() && *KnotFault(knots, degree, count) != '\0')
     ThrowArchiveException(MessageId::ArchiveNewerVersion);
 }
 
 template <class Weights>
-void RequirePositive(const GAXOFields& fields, const Weights& weights) {
+void RequirePositive(const RecordFields& fields, const Weights& weights) {
   if (!fields.Writing() && !WeightsPositive(weights)) ThrowArchiveException(MessageId::ArchiveNewerVersion);
 }
 
-void SurfaceKnotFields(GAXOFields& fields, GAXOSurfaceKnots& knots) {
+void SurfaceKnotFields(RecordFields& fields, GAXOSurfaceKnots& knots) {
   fields.Ints(knots.u.multiplicities);
   fields.Ints(knots.v.multiplicities);
   fields.Reals(knots.u.values);
@@ -32,7 +32,7 @@ void SurfaceKnotFields(GAXOFields& fields, GAXOSurfaceKnots& knots) {
   fields.Int(knots.v.count);
 }
 
-void RequireSoundSurface(const GAXOFields& fields, const GAXOSurfaceKnots& knots, const CGAXOBSplineSurface& s) {
+void RequireSoundSurface(const RecordFields& fields, const GAXOSurfaceKnots& knots, const CGAXOBSplineSurface& s) {
   RequireSound(fields, knots.u, s.uDegree, s.uCount);
   RequireSound(fields, knots.v, s.vDegree, s.vCount);
 }
@@ -72,7 +72,7 @@ std::vector<double> ExpandKnots(const GAXOKnots& knots) {
   return expanded;
 }
 
-void CGAXOBSplineCurve::Fields(GAXOFields& fields) {
+void CGAXOBSplineCurve::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOBoundedCurve::Fields(fields);
   fields.Int(degree);
@@ -85,22 +85,22 @@ void CGAXOBSplineCurve::Fields(GAXOFields& fields) {
   fields.Int(selfIntersect);
 }
 
-void CGAXOBezierCurve::Fields(GAXOFields& fields) {
+void CGAXOBezierCurve::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOBSplineCurve::Fields(fields);
 }
 
-void CGAXOQuasiUniformCurve::Fields(GAXOFields& fields) {
+void CGAXOQuasiUniformCurve::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOBSplineCurve::Fields(fields);
 }
 
-void CGAXOUniformCurve::Fields(GAXOFields& fields) {
+void CGAXOUniformCurve::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOBSplineCurve::Fields(fields);
 }
 
-void CGAXOBSplineCurveWithKnots::Fields(GAXOFields& fields) {
+void CGAXOBSplineCurveWithKnots::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOBSplineCurve::Fields(fields);
   fields.Int(knots.count);
@@ -109,14 +109,14 @@ void CGAXOBSplineCurveWithKnots::Fields(GAXOFields& fields) {
   RequireSound(fields, knots, degree, controlPointCount);
 }
 
-void CGAXORationalBSplineCurve::Fields(GAXOFields& fields) {
+void CGAXORationalBSplineCurve::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOBSplineCurve::Fields(fields);
   fields.Reals(weights);
   RequirePositive(fields, weights);
 }
 
-void CGAXORationalBSplineCurveWithKnots::Fields(GAXOFields& fields) {
+void CGAXORationalBSplineCurveWithKnots::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOBSplineCurve::Fields(fields);
   fields.Int(knots.count);
@@ -127,7 +127,7 @@ void CGAXORationalBSplineCurveWithKnots::Fields(GAXOFields& fields) {
   RequirePositive(fields, weights);
 }
 
-void CGAXOBSplineSurface::Fields(GAXOFields& fields) {
+void CGAXOBSplineSurface::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOBoundedSurface::Fields(fields);
   fields.Int(uDegree);
@@ -143,36 +143,36 @@ void CGAXOBSplineSurface::Fields(GAXOFields& fields) {
   fields.Int(selfIntersect);
 }
 
-void CGAXOBezierSurface::Fields(GAXOFields& fields) {
+void CGAXOBezierSurface::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOBSplineSurface::Fields(fields);
 }
 
-void CGAXOQuasiUniformSurface::Fields(GAXOFields& fields) {
+void CGAXOQuasiUniformSurface::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOBSplineSurface::Fields(fields);
 }
 
-void CGAXOUniformSurface::Fields(GAXOFields& fields) {
+void CGAXOUniformSurface::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOBSplineSurface::Fields(fields);
 }
 
-void CGAXOBSplineSurfaceWithKnots::Fields(GAXOFields& fields) {
+void CGAXOBSplineSurfaceWithKnots::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOBSplineSurface::Fields(fields);
   SurfaceKnotFields(fields, knots);
   RequireSoundSurface(fields, knots, *this);
 }
 
-void CGAXORationalBSplineSurface::Fields(GAXOFields& fields) {
+void CGAXORationalBSplineSurface::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOBSplineSurface::Fields(fields);
   fields.RealGrid(weights);
   RequirePositive(fields, weights);
 }
 
-void CGAXORationalBSplineSurfaceWithKnots::Fields(GAXOFields& fields) {
+void CGAXORationalBSplineSurfaceWithKnots::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOBSplineSurface::Fields(fields);
   fields.RealGrid(weights);

@@ -28,7 +28,7 @@ public:
   std::int32_t selfIntersect = -1;
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };
 
 class CGAXOBezierCurve : public CGAXOBSplineCurve {
@@ -37,7 +37,7 @@ public:
   explicit CGAXOBezierCurve(std::int32_t type = kTypeNumber) : CGAXOBSplineCurve(type) {}
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };
 
 class CGAXOQuasiUniformCurve : public CGAXOBSplineCurve {
@@ -46,7 +46,7 @@ public:
   explicit CGAXOQuasiUniformCurve(std::int32_t type = kTypeNumber) : CGAXOBSplineCurve(type) {}
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };
 
 class CGAXOUniformCurve : public CGAXOBSplineCurve {
@@ -55,7 +55,7 @@ public:
   explicit CGAXOUniformCurve(std::int32_t type = kTypeNumber) : CGAXOBSplineCurve(type) {}
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };
 
 class CGAXOBSplineCurveWithKnots : public CGAXOBSplineCurve {
@@ -67,7 +67,7 @@ public:
   std::int32_t knotKind = 1;
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };
 
 class CGAXORationalBSplineCurve : public CGAXOBSplineCurve {
@@ -78,7 +78,7 @@ public:
   std::vector<double> weights;
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };
 
 class CGAXORationalBSplineCurveWithKnots : public CGAXOBSplineCurve {
@@ -91,7 +91,7 @@ public:
   std::vector<double> weights;
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };
 
 // Row i of a grid holds the values of u index i, one per v index.
@@ -109,7 +109,7 @@ public:
   std::int32_t uClosed = -1, vClosed = -1, selfIntersect = -1;
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };
 
 class CGAXOBezierSurface : public CGAXOBSplineSurface {
@@ -118,7 +118,7 @@ public:
   explicit CGAXOBezierSurface(std::int32_t type = kTypeNumber) : CGAXOBSplineSurface(type) {}
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };
 
 class CGAXOQuasiUniformSurface : public CGAXOBSplineSurface {
@@ -127,7 +127,7 @@ public:
   explicit CGAXOQuasiUniformSurface(std::int32_t type = kTypeNumber) : CGAXOBSplineSurface(type) {}
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };
 
 class CGAXOUniformSurface : public CGAXOBSplineSurface {
@@ -136,7 +136,7 @@ public:
   explicit CGAXOUniformSurface(std::int32_t type = kTypeNumber) : CGAXOBSplineSurface(type) {}
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };
 
 // The knots of both directions; the record writes the two distinct-knot counts last.
@@ -153,7 +153,7 @@ public:
   GAXOSurfaceKnots knots;
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };
 
 class CGAXORationalBSplineSurface : public CGAXOBSplineSurface {
@@ -164,7 +164,7 @@ public:
   GAXOGrid weights;
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };
 
 class CGAXORationalBSplineSurfaceWithKnots : public CGAXOBSplineSurface {
@@ -176,7 +176,7 @@ public:
   GAXOSurfaceKnots knots;
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };
 
 // What makes stored knots unusable for a spline of that degree and control point count: a distinct-knot

@@ -2,7 +2,7 @@
 
 namespace {
 
-void TrimFields(GAXOFields& fields, GAXOTrim& trim) {
+void TrimFields(RecordFields& fields, GAXOTrim& trim) {
   fields.Bool(trim.isPoint);
   fields.Real(trim.parameter);
   fields.Point(trim.point);
@@ -10,7 +10,7 @@ void TrimFields(GAXOFields& fields, GAXOTrim& trim) {
 
 }  // namespace
 
-void CGAXOCurve::Fields(GAXOFields& fields) {
+void CGAXOCurve::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOGeometricRepresentationItem::Fields(fields);
 }
@@ -24,7 +24,7 @@ void CGAXOLine::Set(const CVector3d& pointGiven, const CVector3d& secondPointGiv
   dimension = dimensionGiven;
 }
 
-void CGAXOLine::Fields(GAXOFields& fields) {
+void CGAXOLine::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOCurve::Fields(fields);
   fields.Point(point);
@@ -33,44 +33,44 @@ void CGAXOLine::Fields(GAXOFields& fields) {
   fields.Real(magnitude);
 }
 
-void CGAXOConic::Fields(GAXOFields& fields) {
+void CGAXOConic::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOCurve::Fields(fields);
   fields.Ref(position);
 }
 
-void CGAXOCircle::Fields(GAXOFields& fields) {
+void CGAXOCircle::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOConic::Fields(fields);
   fields.Real(radius);
 }
 
-void CGAXOEllipse::Fields(GAXOFields& fields) {
+void CGAXOEllipse::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOConic::Fields(fields);
   fields.Real(semiAxis1);
   fields.Real(semiAxis2);
 }
 
-void CGAXOHyperbola::Fields(GAXOFields& fields) {
+void CGAXOHyperbola::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOConic::Fields(fields);
   fields.Real(semiAxis);
   fields.Real(imaginarySemiAxis);
 }
 
-void CGAXOParabola::Fields(GAXOFields& fields) {
+void CGAXOParabola::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOConic::Fields(fields);
   fields.Real(focalDistance);
 }
 
-void CGAXOBoundedCurve::Fields(GAXOFields& fields) {
+void CGAXOBoundedCurve::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOConic::Fields(fields);
 }
 
-void CGAXOPolyline::Fields(GAXOFields& fields) {
+void CGAXOPolyline::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOBoundedCurve::Fields(fields);
   fields.Int(pointCount);
@@ -79,7 +79,7 @@ void CGAXOPolyline::Fields(GAXOFields& fields) {
   fields.Reals(z);
 }
 
-void CGAXOTrimmedCurve::Fields(GAXOFields& fields) {
+void CGAXOTrimmedCurve::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOBoundedCurve::Fields(fields);
   fields.Ref(basisCurve);
@@ -89,7 +89,7 @@ void CGAXOTrimmedCurve::Fields(GAXOFields& fields) {
   fields.Int(masterRepresentation);
 }
 
-void CGAXOTrimmingSelect::Fields(GAXOFields& fields) {
+void CGAXOTrimmingSelect::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOBase::Fields(fields);
   fields.Bool(isPoint);
@@ -97,7 +97,7 @@ void CGAXOTrimmingSelect::Fields(GAXOFields& fields) {
   fields.Real(parameter);
 }
 
-void CGAXOOffsetCurve2D::Fields(GAXOFields& fields) {
+void CGAXOOffsetCurve2D::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOCurve::Fields(fields);
   fields.Ref(basisCurve);
@@ -105,7 +105,7 @@ void CGAXOOffsetCurve2D::Fields(GAXOFields& fields) {
   fields.Int(selfIntersect);
 }
 
-void CGAXOOffsetCurve3D::Fields(GAXOFields& fields) {
+void CGAXOOffsetCurve3D::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOCurve::Fields(fields);
   fields.Ref(basisCurve);
@@ -114,7 +114,7 @@ void CGAXOOffsetCurve3D::Fields(GAXOFields& fields) {
   fields.Point(referenceDirection);
 }
 
-void CGAXOCompositeCurveSegment::Fields(GAXOFields& fields) {
+void CGAXOCompositeCurveSegment::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOBase::Fields(fields);
   fields.Int(transition);
@@ -122,7 +122,7 @@ void CGAXOCompositeCurveSegment::Fields(GAXOFields& fields) {
   fields.Ref(parentCurve);
 }
 
-void CGAXOCompositeCurve::Fields(GAXOFields& fields) {
+void CGAXOCompositeCurve::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOCurve::Fields(fields);
   fields.Keys(segments);
@@ -131,7 +131,7 @@ void CGAXOCompositeCurve::Fields(GAXOFields& fields) {
   fields.Bool(closed);
 }
 
-void CGAXOCompositeCurveOnSurface::Fields(GAXOFields& fields) {
+void CGAXOCompositeCurveOnSurface::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOCompositeCurve::Fields(fields);
   fields.Ref(surface);
@@ -146,12 +146,12 @@ void CGAXOBoundaryCurve::Set(std::int32_t count, const std::vector<CEntityKey>& 
   closed = true;
 }
 
-void CGAXOBoundaryCurve::Fields(GAXOFields& fields) {
+void CGAXOBoundaryCurve::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOCompositeCurveOnSurface::Fields(fields);
 }
 
-void CGAXOOuterBoundaryCurve::Fields(GAXOFields& fields) {
+void CGAXOOuterBoundaryCurve::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOBoundaryCurve::Fields(fields);
 }
@@ -161,7 +161,7 @@ void CGAXOCurveReplica::AddDependents(EntityList& keys) const {
   AddKey(keys, transformation);
 }
 
-void CGAXOCurveReplica::Fields(GAXOFields& fields) {
+void CGAXOCurveReplica::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOCurve::Fields(fields);
   fields.Ref(parentCurve);
@@ -173,21 +173,21 @@ void CGAXOPCurve::AddDependents(EntityList& keys) const {
   AddKey(keys, referenceToCurve);
 }
 
-void CGAXOPCurve::Fields(GAXOFields& fields) {
+void CGAXOPCurve::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOCurve::Fields(fields);
   fields.Ref(basisSurface);
   fields.Ref(referenceToCurve);
 }
 
-void CGAXODefinitionalRepresentationItem::Fields(GAXOFields& fields) {
+void CGAXODefinitionalRepresentationItem::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOBase::Fields(fields);
   fields.Int(itemCount);
   fields.Keys(items);
 }
 
-void CGAXOParametricRepresentationContext::Fields(GAXOFields& fields) {
+void CGAXOParametricRepresentationContext::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOBase::Fields(fields);
   fields.Text(identifier);
@@ -201,7 +201,7 @@ void CGAXOSurfaceCurve::AddDependents(EntityList& keys) const {
   AddKeys(keys, associatedGeometry);
 }
 
-void CGAXOSurfaceCurve::Fields(GAXOFields& fields) {
+void CGAXOSurfaceCurve::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOCurve::Fields(fields);
   fields.Ref(surface);
@@ -211,12 +211,12 @@ void CGAXOSurfaceCurve::Fields(GAXOFields& fields) {
   fields.Int(masterRepresentation);
 }
 
-void CGAXOIntersectionCurve::Fields(GAXOFields& fields) {
+void CGAXOIntersectionCurve::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOSurfaceCurve::Fields(fields);
 }
 
-void CGAXOSeamCurve::Fields(GAXOFields& fields) {
+void CGAXOSeamCurve::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOSurfaceCurve::Fields(fields);
 }

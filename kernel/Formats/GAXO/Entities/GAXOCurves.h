@@ -12,7 +12,7 @@ public:
   explicit CGAXOCurve(std::int32_t type) : CGAXOGeometricRepresentationItem(type) {}
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };
 
 class CGAXOLine : public CGAXOCurve {
@@ -28,7 +28,7 @@ public:
   double magnitude = 0.0;
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };
 
 class CGAXOConic : public CGAXOCurve {
@@ -41,7 +41,7 @@ public:
   CEntityKey position;
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };
 
 class CGAXOCircle : public CGAXOConic {
@@ -52,7 +52,7 @@ public:
   double radius = 0.0;
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };
 
 class CGAXOEllipse : public CGAXOConic {
@@ -64,7 +64,7 @@ public:
   double semiAxis2 = 0.0;
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };
 
 class CGAXOHyperbola : public CGAXOConic {
@@ -76,7 +76,7 @@ public:
   double imaginarySemiAxis = 0.0;
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };
 
 class CGAXOParabola : public CGAXOConic {
@@ -87,7 +87,7 @@ public:
   double focalDistance = 0.0;
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };
 
 class CGAXOBoundedCurve : public CGAXOConic {
@@ -96,7 +96,7 @@ public:
   explicit CGAXOBoundedCurve(std::int32_t type) : CGAXOConic(type) {}
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };
 
 class CGAXOPolyline : public CGAXOBoundedCurve {
@@ -108,7 +108,7 @@ public:
   std::vector<double> x, y, z;
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };
 
 // One end of a trimmed curve: a point (parameter -1) or a parameter (point (-1, -1, -1)).
@@ -130,7 +130,7 @@ public:
   std::int32_t masterRepresentation = 2;
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };
 
 class CGAXOTrimmingSelect : public CGAXOBase {
@@ -143,7 +143,7 @@ public:
   double parameter = 0.0;
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };
 
 class CGAXOOffsetCurve2D : public CGAXOCurve {
@@ -157,7 +157,7 @@ public:
   std::int32_t selfIntersect = -1;
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };
 
 class CGAXOOffsetCurve3D : public CGAXOCurve {
@@ -172,7 +172,7 @@ public:
   CVector3d referenceDirection;
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };
 
 class CGAXOCompositeCurveSegment : public CGAXOBase {
@@ -187,7 +187,7 @@ public:
   CEntityKey parentCurve;
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };
 
 class CGAXOCompositeCurve : public CGAXOCurve {
@@ -202,7 +202,7 @@ public:
   bool closed = false;
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };
 
 class CGAXOCompositeCurveOnSurface : public CGAXOCompositeCurve {
@@ -213,7 +213,7 @@ public:
   CEntityKey surface;
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };
 
 class CGAXOBoundaryCurve : public CGAXOCompositeCurveOnSurface {
@@ -224,7 +224,7 @@ public:
   void Set(std::int32_t count, const std::vector<CEntityKey>& segmentKeys, std::int32_t selfIntersectGiven);
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };
 
 class CGAXOOuterBoundaryCurve : public CGAXOBoundaryCurve {
@@ -233,7 +233,7 @@ public:
   explicit CGAXOOuterBoundaryCurve(std::int32_t type = kTypeNumber) : CGAXOBoundaryCurve(type) {}
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };
 
 class CGAXOCurveReplica : public CGAXOCurve {
@@ -246,7 +246,7 @@ public:
   CEntityKey transformation;
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };
 
 class CGAXOPCurve : public CGAXOCurve {
@@ -260,7 +260,7 @@ public:
   CEntityKey referenceToCurve;
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };
 
 class CGAXODefinitionalRepresentationItem : public CGAXOBase {
@@ -273,7 +273,7 @@ public:
   std::vector<CEntityKey> items;
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };
 
 class CGAXOParametricRepresentationContext : public CGAXOBase {
@@ -287,7 +287,7 @@ public:
   std::int32_t value = 0;
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };
 
 class CGAXOSurfaceCurve : public CGAXOCurve {
@@ -304,7 +304,7 @@ public:
   CEntityKey surface;
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };
 
 class CGAXOIntersectionCurve : public CGAXOSurfaceCurve {
@@ -313,7 +313,7 @@ public:
   explicit CGAXOIntersectionCurve(std::int32_t type = kTypeNumber) : CGAXOSurfaceCurve(type) {}
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };
 
 class CGAXOSeamCurve : public CGAXOSurfaceCurve {
@@ -322,5 +322,5 @@ public:
   explicit CGAXOSeamCurve(std::int32_t type = kTypeNumber) : CGAXOSurfaceCurve(type) {}
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };

@@ -2,13 +2,13 @@
 
 #include <cmath>
 
-void CGAXOGeometricRepresentationItem::Fields(GAXOFields& fields) {
+void CGAXOGeometricRepresentationItem::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOBase::Fields(fields);
   fields.Int(dimension);
 }
 
-void CGAXOPoint::Fields(GAXOFields& fields) {
+void CGAXOPoint::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOGeometricRepresentationItem::Fields(fields);
 }
@@ -18,44 +18,44 @@ void CGAXOCartesianPoint::Set(std::int32_t dimensionGiven, double x, double y, d
   point = {x, y, z};
 }
 
-void CGAXOCartesianPoint::Fields(GAXOFields& fields) {
+void CGAXOCartesianPoint::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOPoint::Fields(fields);
   fields.Point(point);
 }
 
-void CGAXODirection::Fields(GAXOFields& fields) {
+void CGAXODirection::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOGeometricRepresentationItem::Fields(fields);
   fields.Point(ratios);
 }
 
-void CGAXOVector::Fields(GAXOFields& fields) {
+void CGAXOVector::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOGeometricRepresentationItem::Fields(fields);
   fields.Point(orientation);
   fields.Real(magnitude);
 }
 
-void CGAXOPlacement::Fields(GAXOFields& fields) {
+void CGAXOPlacement::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOGeometricRepresentationItem::Fields(fields);
   fields.Point(location);
 }
 
-void CGAXOAxis1Placement::Fields(GAXOFields& fields) {
+void CGAXOAxis1Placement::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOPlacement::Fields(fields);
   fields.Point(axis);
 }
 
-void CGAXOAxisPlacement2D::Fields(GAXOFields& fields) {
+void CGAXOAxisPlacement2D::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOPlacement::Fields(fields);
   fields.Point(referenceDirection);
 }
 
-void CGAXOAxisPlacement3D::Fields(GAXOFields& fields) {
+void CGAXOAxisPlacement3D::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOPlacement::Fields(fields);
   fields.Point(axis);
@@ -74,7 +74,7 @@ void CGAXOAxisPlacement3D::GetFrame(CVector3d* origin, CVector3d* xAxis, CVector
   if (zAxis) *zAxis = degenerate ? CVector3d{0, 0, 1} : axis / zLength;
 }
 
-void CGAXOCartesianTransformationOperator::Fields(GAXOFields& fields) {
+void CGAXOCartesianTransformationOperator::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOGeometricRepresentationItem::Fields(fields);
   fields.Point(axis1);
@@ -83,12 +83,12 @@ void CGAXOCartesianTransformationOperator::Fields(GAXOFields& fields) {
   fields.Real(scale);
 }
 
-void CGAXOCartesianTransformationOperator2D::Fields(GAXOFields& fields) {
+void CGAXOCartesianTransformationOperator2D::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOCartesianTransformationOperator::Fields(fields);
 }
 
-void CGAXOCartesianTransformationOperator3D::Fields(GAXOFields& fields) {
+void CGAXOCartesianTransformationOperator3D::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOCartesianTransformationOperator::Fields(fields);
   fields.Point(axis3);

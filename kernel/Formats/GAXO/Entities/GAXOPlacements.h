@@ -13,7 +13,7 @@ public:
   std::int32_t dimension = -1;
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };
 
 class CGAXOPoint : public CGAXOGeometricRepresentationItem {
@@ -22,7 +22,7 @@ public:
   explicit CGAXOPoint(std::int32_t type) : CGAXOGeometricRepresentationItem(type) {}
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };
 
 class CGAXOCartesianPoint : public CGAXOPoint {
@@ -34,7 +34,7 @@ public:
   CVector3d point;
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };
 
 class CGAXODirection : public CGAXOGeometricRepresentationItem {
@@ -45,7 +45,7 @@ public:
   CVector3d ratios;
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };
 
 class CGAXOVector : public CGAXOGeometricRepresentationItem {
@@ -57,7 +57,7 @@ public:
   double magnitude = 0.0;
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };
 
 class CGAXOPlacement : public CGAXOGeometricRepresentationItem {
@@ -68,7 +68,7 @@ public:
   CVector3d location;
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };
 
 class CGAXOAxis1Placement : public CGAXOPlacement {
@@ -79,7 +79,7 @@ public:
   CVector3d axis;
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };
 
 class CGAXOAxisPlacement2D : public CGAXOPlacement {
@@ -90,7 +90,7 @@ public:
   CVector3d referenceDirection;
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };
 
 class CGAXOAxisPlacement3D : public CGAXOPlacement {
@@ -107,7 +107,7 @@ public:
   CVector3d referenceDirection;
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };
 
 class CGAXOCartesianTransformationOperator : public CGAXOGeometricRepresentationItem {
@@ -122,7 +122,7 @@ public:
   double scale = 0.0;
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };
 
 class CGAXOCartesianTransformationOperator2D : public CGAXOCartesianTransformationOperator {
@@ -132,7 +132,7 @@ public:
       : CGAXOCartesianTransformationOperator(type) {}
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };
 
 class CGAXOCartesianTransformationOperator3D : public CGAXOCartesianTransformationOperator {
@@ -144,5 +144,5 @@ public:
   CVector3d axis3;
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };

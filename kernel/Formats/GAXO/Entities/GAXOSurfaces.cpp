@@ -8,36 +8,36 @@ void AddGrid(EntityList& keys, const GAXOKeyGrid& grid) {
 
 }  // namespace
 
-void CGAXOSurface::Fields(GAXOFields& fields) {
+void CGAXOSurface::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOGeometricRepresentationItem::Fields(fields);
 }
 
-void CGAXOElementarySurface::Fields(GAXOFields& fields) {
+void CGAXOElementarySurface::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOSurface::Fields(fields);
   fields.Ref(position);
 }
 
-void CGAXOPlane::Fields(GAXOFields& fields) {
+void CGAXOPlane::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOElementarySurface::Fields(fields);
 }
 
-void CGAXOCylindricalSurface::Fields(GAXOFields& fields) {
+void CGAXOCylindricalSurface::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOElementarySurface::Fields(fields);
   fields.Real(radius);
 }
 
-void CGAXOConicalSurface::Fields(GAXOFields& fields) {
+void CGAXOConicalSurface::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOElementarySurface::Fields(fields);
   fields.Real(radius);
   fields.Real(semiAngle);
 }
 
-void CGAXOSphericalSurface::Fields(GAXOFields& fields) {
+void CGAXOSphericalSurface::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOElementarySurface::Fields(fields);
   fields.Real(radius);
@@ -49,26 +49,26 @@ void CGAXOToroidalSurface::Set(CEntityKey positionGiven, double major, double mi
   minorRadius = minor;
 }
 
-void CGAXOToroidalSurface::Fields(GAXOFields& fields) {
+void CGAXOToroidalSurface::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOElementarySurface::Fields(fields);
   fields.Real(minorRadius);
   fields.Real(majorRadius);
 }
 
-void CGAXOSweptSurface::Fields(GAXOFields& fields) {
+void CGAXOSweptSurface::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOSurface::Fields(fields);
   fields.Ref(sweptCurve);
 }
 
-void CGAXOSurfaceOfLinearExtrusion::Fields(GAXOFields& fields) {
+void CGAXOSurfaceOfLinearExtrusion::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOSweptSurface::Fields(fields);
   fields.Ref(extrusionAxis);
 }
 
-void CGAXOSurfaceOfRevolution::Fields(GAXOFields& fields) {
+void CGAXOSurfaceOfRevolution::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOSweptSurface::Fields(fields);
   fields.Ref(axisPosition);
@@ -79,7 +79,7 @@ void CGAXOOffsetSurface::AddDependents(EntityList& keys) const {
   AddKey(keys, direction);
 }
 
-void CGAXOOffsetSurface::Fields(GAXOFields& fields) {
+void CGAXOOffsetSurface::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOSurface::Fields(fields);
   fields.Ref(basisSurface);
@@ -93,14 +93,14 @@ void CGAXOSurfaceReplica::AddDependents(EntityList& keys) const {
   AddKey(keys, transformation);
 }
 
-void CGAXOSurfaceReplica::Fields(GAXOFields& fields) {
+void CGAXOSurfaceReplica::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOSurface::Fields(fields);
   fields.Ref(parentSurface);
   fields.Ref(transformation);
 }
 
-void CGAXOBoundedSurface::Fields(GAXOFields& fields) {
+void CGAXOBoundedSurface::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOSurface::Fields(fields);
 }
@@ -110,7 +110,7 @@ void CGAXOCurveBoundedSurface::AddDependents(EntityList& keys) const {
   AddKeys(keys, boundaries);
 }
 
-void CGAXOCurveBoundedSurface::Fields(GAXOFields& fields) {
+void CGAXOCurveBoundedSurface::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOBoundedSurface::Fields(fields);
   fields.Ref(basisSurface);
@@ -119,7 +119,7 @@ void CGAXOCurveBoundedSurface::Fields(GAXOFields& fields) {
   fields.Int(implicitOuter);
 }
 
-void CGAXORectangularTrimmedSurface::Fields(GAXOFields& fields) {
+void CGAXORectangularTrimmedSurface::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOBoundedSurface::Fields(fields);
   fields.Ref(basisSurface);
@@ -133,7 +133,7 @@ void CGAXORectangularTrimmedSurface::Fields(GAXOFields& fields) {
 
 void CGAXORectangularCompositeSurface::AddDependents(EntityList& keys) const { AddGrid(keys, segments); }
 
-void CGAXORectangularCompositeSurface::Fields(GAXOFields& fields) {
+void CGAXORectangularCompositeSurface::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOBoundedSurface::Fields(fields);
   fields.KeyGrid(segments);
@@ -141,7 +141,7 @@ void CGAXORectangularCompositeSurface::Fields(GAXOFields& fields) {
   fields.Int(columnCount);
 }
 
-void CGAXOSurfacePatch::Fields(GAXOFields& fields) {
+void CGAXOSurfacePatch::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOBoundedSurface::Fields(fields);
   fields.Ref(parentSurface);
@@ -153,7 +153,7 @@ void CGAXOSurfacePatch::Fields(GAXOFields& fields) {
 
 void CGAXOParametricSurface::AddDependents(EntityList& keys) const { AddGrid(keys, patches); }
 
-void CGAXOParametricSurface::Fields(GAXOFields& fields) {
+void CGAXOParametricSurface::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOSurface::Fields(fields);
   fields.Bool(flag);
@@ -168,7 +168,7 @@ void CGAXOParametricSurface::Fields(GAXOFields& fields) {
   fields.KeyGrid(patches);
 }
 
-void CGAXOParametricPatch::Fields(GAXOFields& fields) {
+void CGAXOParametricPatch::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOBase::Fields(fields);
   fields.RealGrid(x);

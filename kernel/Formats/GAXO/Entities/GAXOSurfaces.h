@@ -15,7 +15,7 @@ public:
   explicit CGAXOSurface(std::int32_t type) : CGAXOGeometricRepresentationItem(type) {}
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };
 
 class CGAXOElementarySurface : public CGAXOSurface {
@@ -28,7 +28,7 @@ public:
   CEntityKey position;
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };
 
 class CGAXOPlane : public CGAXOElementarySurface {
@@ -37,7 +37,7 @@ public:
   explicit CGAXOPlane(std::int32_t type = kTypeNumber) : CGAXOElementarySurface(type) {}
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };
 
 class CGAXOCylindricalSurface : public CGAXOElementarySurface {
@@ -48,7 +48,7 @@ public:
   double radius = 0.0;
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };
 
 class CGAXOConicalSurface : public CGAXOElementarySurface {
@@ -60,7 +60,7 @@ public:
   double semiAngle = 0.0;
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };
 
 class CGAXOSphericalSurface : public CGAXOElementarySurface {
@@ -71,7 +71,7 @@ public:
   double radius = 0.0;
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };
 
 class CGAXOToroidalSurface : public CGAXOElementarySurface {
@@ -85,7 +85,7 @@ public:
   double minorRadius = 0.0;
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };
 
 class CGAXOSweptSurface : public CGAXOSurface {
@@ -97,7 +97,7 @@ public:
   CEntityKey sweptCurve;
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };
 
 class CGAXOSurfaceOfLinearExtrusion : public CGAXOSweptSurface {
@@ -111,7 +111,7 @@ public:
   CEntityKey extrusionAxis;
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };
 
 class CGAXOSurfaceOfRevolution : public CGAXOSweptSurface {
@@ -125,7 +125,7 @@ public:
   CEntityKey axisPosition;
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };
 
 class CGAXOOffsetSurface : public CGAXOSurface {
@@ -140,7 +140,7 @@ public:
   CEntityKey direction;
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };
 
 class CGAXOSurfaceReplica : public CGAXOSurface {
@@ -153,7 +153,7 @@ public:
   CEntityKey transformation;
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };
 
 class CGAXOBoundedSurface : public CGAXOSurface {
@@ -162,7 +162,7 @@ public:
   explicit CGAXOBoundedSurface(std::int32_t type) : CGAXOSurface(type) {}
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };
 
 class CGAXOCurveBoundedSurface : public CGAXOBoundedSurface {
@@ -180,7 +180,7 @@ public:
   std::int32_t implicitOuter = -1;
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };
 
 class CGAXORectangularTrimmedSurface : public CGAXOBoundedSurface {
@@ -194,7 +194,7 @@ public:
   std::int32_t uSense = -1, vSense = -1;
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };
 
 class CGAXORectangularCompositeSurface : public CGAXOBoundedSurface {
@@ -208,7 +208,7 @@ public:
   std::int32_t rowCount = 0, columnCount = 0;
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };
 
 class CGAXOSurfacePatch : public CGAXOBoundedSurface {
@@ -222,7 +222,7 @@ public:
   std::int32_t uSense = -1, vSense = -1;
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };
 
 class CGAXOParametricSurface : public CGAXOSurface {
@@ -240,7 +240,7 @@ public:
   double uStart = 0.0, uEnd = 0.0, vStart = 0.0, vEnd = 0.0;
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };
 
 class CGAXOParametricPatch : public CGAXOBase {
@@ -256,5 +256,5 @@ public:
   std::array<double, 4> toolkitReals{};
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };

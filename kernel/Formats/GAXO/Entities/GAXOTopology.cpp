@@ -1,77 +1,77 @@
 #include "Formats/GAXO/Entities/GAXOTopology.h"
 
-void CGAXOTopologicalRepresentationItem::Fields(GAXOFields& fields) {
+void CGAXOTopologicalRepresentationItem::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOBase::Fields(fields);
 }
 
-void CGAXOEdge::Fields(GAXOFields& fields) {
+void CGAXOEdge::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOTopologicalRepresentationItem::Fields(fields);
   fields.Ref(edgeStart);
   fields.Ref(edgeEnd);
 }
 
-void CGAXOEdge::ElementFields(GAXOFields& fields) {
+void CGAXOEdge::ElementFields(RecordFields& fields) {
   fields.Version();
   CGAXOEdge::Fields(fields);
   fields.Ref(element);
   fields.Bool(sense);
 }
 
-void CGAXOLoop::Fields(GAXOFields& fields) {
+void CGAXOLoop::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOTopologicalRepresentationItem::Fields(fields);
 }
 
-void CGAXOEdgeLoop::Fields(GAXOFields& fields) {
+void CGAXOEdgeLoop::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOLoop::Fields(fields);
   fields.Keys(edges);
 }
 
-void CGAXOFaceBound::Fields(GAXOFields& fields) {
+void CGAXOFaceBound::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOTopologicalRepresentationItem::Fields(fields);
   fields.Ref(bound);
   fields.Bool(orientation);
 }
 
-void CGAXOFaceOuterBound::Fields(GAXOFields& fields) {
+void CGAXOFaceOuterBound::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOFaceBound::Fields(fields);
 }
 
-void CGAXOFace::Fields(GAXOFields& fields) {
+void CGAXOFace::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOTopologicalRepresentationItem::Fields(fields);
   fields.Keys(bounds);
 }
 
-void CGAXOFace::ElementFields(GAXOFields& fields, CEntityKey& element, bool& sense) {
+void CGAXOFace::ElementFields(RecordFields& fields, CEntityKey& element, bool& sense) {
   fields.Version();
   CGAXOFace::Fields(fields);
   fields.Ref(element);
   fields.Bool(sense);
 }
 
-void CGAXOConnectedFaceSet::Fields(GAXOFields& fields) {
+void CGAXOConnectedFaceSet::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOTopologicalRepresentationItem::Fields(fields);
   fields.Keys(faces);
 }
 
-void CGAXOOpenShell::Fields(GAXOFields& fields) {
+void CGAXOOpenShell::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOConnectedFaceSet::Fields(fields);
 }
 
-void CGAXOClosedShell::Fields(GAXOFields& fields) {
+void CGAXOClosedShell::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOConnectedFaceSet::Fields(fields);
 }
 
-void CGAXOGeometricSet::Fields(GAXOFields& fields) {
+void CGAXOGeometricSet::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOGeometricRepresentationItem::Fields(fields);
   fields.Int(elementCount);
@@ -80,7 +80,7 @@ void CGAXOGeometricSet::Fields(GAXOFields& fields) {
   fields.Int(further2);
 }
 
-void CGAXOGeometricCurveSet::Fields(GAXOFields& fields) {
+void CGAXOGeometricCurveSet::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOGeometricSet::Fields(fields);
 }
@@ -90,7 +90,7 @@ void CGAXOGeometricSetReplica::AddDependents(EntityList& keys) const {
   AddKey(keys, transformation);
 }
 
-void CGAXOGeometricSetReplica::Fields(GAXOFields& fields) {
+void CGAXOGeometricSetReplica::Fields(RecordFields& fields) {
   fields.Version();
   CGAXOGeometricSet::Fields(fields);
   fields.Ref(parentSet);

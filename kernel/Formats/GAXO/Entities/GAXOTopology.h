@@ -11,7 +11,7 @@ public:
   explicit CGAXOTopologicalRepresentationItem(std::int32_t type) : CGAXOBase(type) {}
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };
 
 // An edge between two vertices, each standing as its vertex point's cartesian point.
@@ -27,8 +27,8 @@ public:
   bool sense = false;
 
 protected:
-  void Fields(GAXOFields& fields) override;
-  void ElementFields(GAXOFields& fields);
+  void Fields(RecordFields& fields) override;
+  void ElementFields(RecordFields& fields);
 };
 
 class CGAXOEdgeCurve : public CGAXOEdge {
@@ -37,7 +37,7 @@ public:
   explicit CGAXOEdgeCurve(std::int32_t type = kTypeNumber) : CGAXOEdge(type) {}
 
 protected:
-  void Fields(GAXOFields& fields) override { ElementFields(fields); }
+  void Fields(RecordFields& fields) override { ElementFields(fields); }
 };
 
 class CGAXOOrientedEdge : public CGAXOEdge {
@@ -46,7 +46,7 @@ public:
   explicit CGAXOOrientedEdge(std::int32_t type = kTypeNumber) : CGAXOEdge(type) {}
 
 protected:
-  void Fields(GAXOFields& fields) override { ElementFields(fields); }
+  void Fields(RecordFields& fields) override { ElementFields(fields); }
 };
 
 class CGAXOLoop : public CGAXOTopologicalRepresentationItem {
@@ -55,7 +55,7 @@ public:
   explicit CGAXOLoop(std::int32_t type) : CGAXOTopologicalRepresentationItem(type) {}
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };
 
 class CGAXOEdgeLoop : public CGAXOLoop {
@@ -67,7 +67,7 @@ public:
   std::vector<CEntityKey> edges;
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };
 
 class CGAXOFaceBound : public CGAXOTopologicalRepresentationItem {
@@ -80,7 +80,7 @@ public:
   bool orientation = false;
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };
 
 class CGAXOFaceOuterBound : public CGAXOFaceBound {
@@ -89,7 +89,7 @@ public:
   explicit CGAXOFaceOuterBound(std::int32_t type = kTypeNumber) : CGAXOFaceBound(type) {}
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };
 
 class CGAXOFace : public CGAXOTopologicalRepresentationItem {
@@ -101,9 +101,9 @@ public:
   std::vector<CEntityKey> bounds;
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
   // The face's record, then the element and its sense; advanced and oriented faces share it.
-  void ElementFields(GAXOFields& fields, CEntityKey& element, bool& sense);
+  void ElementFields(RecordFields& fields, CEntityKey& element, bool& sense);
 };
 
 class CGAXOAdvancedFace : public CGAXOFace {
@@ -116,7 +116,7 @@ public:
   bool sameSense = false;
 
 protected:
-  void Fields(GAXOFields& fields) override { ElementFields(fields, faceGeometry, sameSense); }
+  void Fields(RecordFields& fields) override { ElementFields(fields, faceGeometry, sameSense); }
 };
 
 class CGAXOOrientedFace : public CGAXOFace {
@@ -129,7 +129,7 @@ public:
   bool orientation = false;
 
 protected:
-  void Fields(GAXOFields& fields) override { ElementFields(fields, faceElement, orientation); }
+  void Fields(RecordFields& fields) override { ElementFields(fields, faceElement, orientation); }
 };
 
 class CGAXOConnectedFaceSet : public CGAXOTopologicalRepresentationItem {
@@ -140,7 +140,7 @@ public:
   std::vector<CEntityKey> faces;
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };
 
 class CGAXOOpenShell : public CGAXOConnectedFaceSet {
@@ -149,7 +149,7 @@ public:
   explicit CGAXOOpenShell(std::int32_t type = kTypeNumber) : CGAXOConnectedFaceSet(type) {}
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };
 
 class CGAXOClosedShell : public CGAXOConnectedFaceSet {
@@ -158,7 +158,7 @@ public:
   explicit CGAXOClosedShell(std::int32_t type = kTypeNumber) : CGAXOConnectedFaceSet(type) {}
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };
 
 class CGAXOGeometricSet : public CGAXOGeometricRepresentationItem {
@@ -174,7 +174,7 @@ public:
   std::int32_t further1 = -1, further2 = -1;
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };
 
 class CGAXOGeometricCurveSet : public CGAXOGeometricSet {
@@ -183,7 +183,7 @@ public:
   explicit CGAXOGeometricCurveSet(std::int32_t type = kTypeNumber) : CGAXOGeometricSet(type) {}
 
 protected:
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };
 
 class CGAXOGeometricSetReplica : public CGAXOGeometricSet {
@@ -198,5 +198,5 @@ public:
 
 protected:
   // Repeats the set's first further value after the references; the second reading wins.
-  void Fields(GAXOFields& fields) override;
+  void Fields(RecordFields& fields) override;
 };
