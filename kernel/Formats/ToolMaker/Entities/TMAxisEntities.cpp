@@ -1,6 +1,5 @@
 #include "Formats/ToolMaker/Entities/TMAxisEntities.h"
 
-#include "Database/Archive/EntityArchive.h"
 #include "Formats/ToolMaker/Entities/TMRecordPtr.h"
 
 void TMAxisEntity::ReadFromRecord(TMRecordPtr& record, EntityList&) {
@@ -13,14 +12,10 @@ void TMAxisEntity::ReadFromRecord(TMRecordPtr& record, EntityList&) {
   ReadTrailer(record);
 }
 
-void TMAxisEntity::Write(EntityArchive& archive) const {
-  WriteHead(archive);
-  for (const CVector3d& p : {point0, point1, point2, direction}) TMArchive::WritePoint(archive, p);
-  archive.WriteDouble(scalar);
+void TMAxisEntity::Fields(RecordFields& fields) {
+  fields.Version();
+  TMBase::Fields(fields);
+  for (CVector3d* p : {&point0, &point1, &point2, &direction}) fields.Point(*p);
+  fields.Real(scalar);
 }
 
-void TMAxisEntity::Read(EntityArchive& archive) {
-  ReadHead(archive);
-  for (CVector3d* p : {&point0, &point1, &point2, &direction}) *p = TMArchive::ReadPoint(archive);
-  archive.ReadDouble(scalar);
-}

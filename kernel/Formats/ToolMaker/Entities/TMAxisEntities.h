@@ -10,14 +10,15 @@ public:
   explicit TMAxisEntity(std::int32_t typeNumber) : TMBase(typeNumber) {}
 
   void ReadFromRecord(TMRecordPtr& record, EntityList& created) override;
-  void Write(EntityArchive& archive) const override;
-  void Read(EntityArchive& archive) override;
 
   CVector3d point0;
   CVector3d point1;
   CVector3d point2;
   CVector3d direction;
   double scalar = 0.0;
+
+protected:
+  void Fields(RecordFields& fields) override;
 };
 
 template <std::int32_t Type>

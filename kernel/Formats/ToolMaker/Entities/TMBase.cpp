@@ -1,11 +1,8 @@
 #include "Formats/ToolMaker/Entities/TMBase.h"
 
-#include "Database/Archive/EntityArchive.h"
-#include "Runtime/Exceptions.h"
 #include "Formats/ToolMaker/Entities/TMRecordPtr.h"
 
 namespace {
-constexpr std::int32_t kVersion = 1;
 constexpr std::int32_t kCircleType = 1008;
 }  // namespace
 
@@ -30,34 +27,13 @@ void TMBase::ReadTrailer(TMRecordPtr& record) {
   }
 }
 
-void TMBase::WriteHead(EntityArchive& archive) const {
-  WriteEntityKey(archive, CEntityKey(kVersion));
-  TMBase::Write(archive);
-}
-
-void TMBase::ReadHead(EntityArchive& archive) {
-  TMArchive::RequireVersion(archive);
-  TMBase::Read(archive);
-}
-
-void TMBase::Write(EntityArchive& archive) const {
-  WriteEntityKey(archive, CEntityKey(kVersion));
-  CGeometryBase::Write(archive);
-  archive.WriteInt(visible ? 1 : 0);
-  archive.WriteDouble(uRange.min);
-  archive.WriteDouble(uRange.max);
-  archive.WriteDouble(vRange.min);
-  archive.WriteDouble(vRange.max);
-}
-
-void TMBase::Read(EntityArchive& archive) {
-  TMArchive::RequireVersion(archive);
-  CGeometryBase::Read(archive);
-  visible = archive.ReadInt() != 0;
-  archive.ReadDouble(uRange.min);
-  archive.ReadDouble(uRange.max);
-  archive.ReadDouble(vRange.min);
-  archive.ReadDouble(vRange.max);
+void TMBase::Fields(RecordFields& fields) {
+  CRecordGeometry::Fields(fields);
+  fields.Bool(visible);
+  fields.Real(uRange.min);
+  fields.Real(uRange.max);
+  fields.Real(vRange.min);
+  fields.Real(vRange.max);
 }
 
 CVector3d ReadRecordPoint(TMRecordPtr& record) {
@@ -67,37 +43,3 @@ CVector3d ReadRecordPoint(TMRecordPtr& record) {
   p.z = record.ReadReal();
   return p;
 }
-
-namespace TMArchive {
-
-void RequireVersion(EntityArchive& archive) {
-  CEntityKey version;
-  ReadEntityKey(archive, version);
-  if (version.Value() != kVersion) ThrowArchiveException(MessageId::ArchiveNewerVersion);
-}
-
-void WritePoint(EntityArchive& archive, const CVector3d& p) {
-  archive.WriteDouble(p.x);
-  archive.WriteDouble(p.y);
-  archive.WriteDouble(p.z);
-}
-
-CVector3d ReadPoint(EntityArchive& archive) {
-  CVector3d p;
-  archive.ReadDouble(p.x);
-  archive.ReadDouble(p.y);
-  archive.ReadDouble(p.z);
-  return p;
-}
-
-void WritePoints(EntityArchive& archive, const std::vector<CVector3d>& points) {
-  archive.WriteInt(static_cast<std::int32_t>(points.size()));
-  for (const CVector3d& p : points) WritePoint(archive, p);
-}
-
-void ReadPoints(EntityArchive& archive, std::vector<CVector3d>& points) {
-  points.resize(ReadCount(archive, 24));
-  for (CVector3d& p : points) p = ReadPoint(archive);
-}
-
-}  // namespace TMArchive

@@ -1,6 +1,5 @@
 #include "Formats/ToolMaker/Entities/TMBiarc.h"
 
-#include "Database/Archive/EntityArchive.h"
 #include "Database/EntityDatabase.h"
 #include "Formats/IGES/Entities/Structure/IGESTransformationMatrix.h"
 #include "Runtime/Exceptions.h"
@@ -64,22 +63,15 @@ void TMBiarc::ReadFromRecord(TMRecordPtr& record, EntityList& created) {
   ReadTrailer(record);
 }
 
-void TMBiarc::Write(EntityArchive& archive) const {
-  WriteHead(archive);
-  TMArchive::WritePoint(archive, start);
-  archive.WriteInt(static_cast<std::int32_t>(nodes.size()));
-  for (const TMBiarcNode& node : nodes) {
-    for (const double value : {node.x, node.y, node.radius, node.angle}) archive.WriteDouble(value);
-    archive.WriteInt(ArchivedKind(node.kind));
-  }
+void TMBiarc::Fields(RecordFields& fields) {
+  fields.Version();
+  TMBase::Fields(fields);
+  fields.Point(start);
+  fields.List(nodes, 4 * 8 + 4, [&fields](TMBiarcNode& node) {
+    for (double* value : {&node.x, &node.y, &node.radius, &node.angle}) fields.Real(*value);
+    std::int32_t kind = ArchivedKind(node.kind);
+    fields.Int(kind);
+    if (!fields.Writing()) node.kind = KindOfArchived(kind);
+  });
 }
 
-void TMBiarc::Read(EntityArchive& archive) {
-  ReadHead(archive);
-  start = TMArchive::ReadPoint(archive);
-  nodes.resize(TMArchive::ReadCount(archive, 4 * 8 + 4));
-  for (TMBiarcNode& node : nodes) {
-    for (double* value : {&node.x, &node.y, &node.radius, &node.angle}) archive.ReadDouble(*value);
-    node.kind = KindOfArchived(archive.ReadInt());
-  }
-}

@@ -23,9 +23,10 @@ public:
   TMBiarc() : TMBase(kTypeNumber) {}
 
   void ReadFromRecord(TMRecordPtr& record, EntityList& created) override;
-  void Write(EntityArchive& archive) const override;
-  void Read(EntityArchive& archive) override;
 
   CVector3d start;
   std::vector<TMBiarcNode> nodes;
+
+protected:
+  void Fields(RecordFields& fields) override;
 };

@@ -1,6 +1,5 @@
 #include "Formats/ToolMaker/Entities/TMBoundary.h"
 
-#include "Database/Archive/EntityArchive.h"
 #include "Runtime/TextFormat.h"
 #include "Formats/ToolMaker/Entities/TMPCurve.h"
 #include "Formats/ToolMaker/Entities/TMRecordPtr.h"
@@ -34,12 +33,9 @@ void TMBoundary::AddDependents(EntityList& keys) const {
   for (const CEntityKey key : members) keys.Add(key);
 }
 
-void TMBoundary::Write(EntityArchive& archive) const {
-  WriteHead(archive);
-  TMArchive::WriteKeys(archive, members);
+void TMBoundary::Fields(RecordFields& fields) {
+  fields.Version();
+  TMBase::Fields(fields);
+  fields.Keys(members);
 }
 
-void TMBoundary::Read(EntityArchive& archive) {
-  ReadHead(archive);
-  TMArchive::ReadKeys(archive, members);
-}

@@ -12,8 +12,9 @@ public:
 
   void ReadFromRecord(TMRecordPtr& record, EntityList& created) override;
   void AddDependents(EntityList& keys) const override;
-  void Write(EntityArchive& archive) const override;
-  void Read(EntityArchive& archive) override;
 
   std::vector<CEntityKey> members;
+
+protected:
+  void Fields(RecordFields& fields) override;
 };

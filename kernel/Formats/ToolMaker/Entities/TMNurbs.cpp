@@ -1,6 +1,5 @@
 #include "Formats/ToolMaker/Entities/TMNurbs.h"
 
-#include "Database/Archive/EntityArchive.h"
 #include "Formats/ToolMaker/Entities/TMRecordPtr.h"
 
 namespace {
@@ -44,16 +43,11 @@ void TMNurbCurve::ReadFromRecord(TMRecordPtr& record, EntityList&) {
   ReadTrailer(record);
 }
 
-void TMNurbCurve::Write(EntityArchive& archive) const {
-  WriteHead(archive);
-  for (const int value : {entryCount1, lastIndex, degree, spanCount, polynomial}) archive.WriteInt(value);
-  for (const auto* list : {&knots, &weights, &x, &y, &z}) TMArchive::WriteReals(archive, *list);
-}
-
-void TMNurbCurve::Read(EntityArchive& archive) {
-  ReadHead(archive);
-  for (int* value : {&entryCount1, &lastIndex, &degree, &spanCount, &polynomial}) archive.ReadInt(*value);
-  for (auto* list : {&knots, &weights, &x, &y, &z}) TMArchive::ReadReals(archive, *list);
+void TMNurbCurve::Fields(RecordFields& fields) {
+  fields.Version();
+  TMBase::Fields(fields);
+  for (int* value : {&entryCount1, &lastIndex, &degree, &spanCount, &polynomial}) fields.Int(*value);
+  for (auto* list : {&knots, &weights, &x, &y, &z}) fields.Reals(*list);
 }
 
 void TMNurbSurface::ReadFromRecord(TMRecordPtr& record, EntityList&) {
@@ -94,18 +88,12 @@ void TMNurbSurface::ReadFromRecord(TMRecordPtr& record, EntityList&) {
   ReadTrailer(record);
 }
 
-void TMNurbSurface::Write(EntityArchive& archive) const {
-  WriteHead(archive);
-  for (const int value : {entryCount1, entryCount2, lastIndexU, lastIndexV, degreeU, degreeV, spanCountU, spanCountV,
-                          polynomial})
-    archive.WriteInt(value);
-  for (const auto* list : {&knotsU, &knotsV, &weights, &x, &y, &z}) TMArchive::WriteReals(archive, *list);
-}
-
-void TMNurbSurface::Read(EntityArchive& archive) {
-  ReadHead(archive);
+void TMNurbSurface::Fields(RecordFields& fields) {
+  fields.Version();
+  TMBase::Fields(fields);
   for (int* value : {&entryCount1, &entryCount2, &lastIndexU, &lastIndexV, &degreeU, &degreeV, &spanCountU,
                      &spanCountV, &polynomial})
-    archive.ReadInt(*value);
-  for (auto* list : {&knotsU, &knotsV, &weights, &x, &y, &z}) TMArchive::ReadReals(archive, *list);
+    fields.Int(*value);
+  for (auto* list : {&knotsU, &knotsV, &weights, &x, &y, &z}) fields.Reals(*list);
 }
+

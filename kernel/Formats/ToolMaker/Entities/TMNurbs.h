@@ -12,8 +12,6 @@ public:
   TMNurbCurve() : TMBase(kTypeNumber) {}
 
   void ReadFromRecord(TMRecordPtr& record, EntityList& created) override;
-  void Write(EntityArchive& archive) const override;
-  void Read(EntityArchive& archive) override;
 
   int entryCount1 = 0;
   int lastIndex = 0;
@@ -25,6 +23,9 @@ public:
   std::vector<double> x;
   std::vector<double> y;
   std::vector<double> z;
+
+protected:
+  void Fields(RecordFields& fields) override;
 };
 
 class TMNurbSurface : public TMBase {
@@ -33,8 +34,6 @@ public:
   TMNurbSurface() : TMBase(kTypeNumber) {}
 
   void ReadFromRecord(TMRecordPtr& record, EntityList& created) override;
-  void Write(EntityArchive& archive) const override;
-  void Read(EntityArchive& archive) override;
 
   int entryCount1 = 0;
   int entryCount2 = 0;
@@ -51,4 +50,7 @@ public:
   std::vector<double> x;
   std::vector<double> y;
   std::vector<double> z;
+
+protected:
+  void Fields(RecordFields& fields) override;
 };

@@ -1,6 +1,5 @@
 #include "Formats/ToolMaker/Entities/TMPCurve.h"
 
-#include "Database/Archive/EntityArchive.h"
 #include "Database/EntityDatabase.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/TextFormat.h"
@@ -66,22 +65,13 @@ void TMPCurve::AddDependents(EntityList& keys) const {
   if (!surface.IsNull()) keys.Add(surface);
 }
 
-void TMPCurve::Write(EntityArchive& archive) const {
-  WriteHead(archive);
-  archive.WriteEntityReference(surface);
-  archive.WriteInt(static_cast<std::int32_t>(uvPoints.size()));
-  for (const CVector2d& uv : uvPoints) {
-    archive.WriteDouble(uv.x);
-    archive.WriteDouble(uv.y);
-  }
+void TMPCurve::Fields(RecordFields& fields) {
+  fields.Version();
+  TMBase::Fields(fields);
+  fields.Ref(surface);
+  fields.List(uvPoints, 16, [&fields](CVector2d& uv) {
+    fields.Real(uv.x);
+    fields.Real(uv.y);
+  });
 }
 
-void TMPCurve::Read(EntityArchive& archive) {
-  ReadHead(archive);
-  archive.ReadEntityReference(surface);
-  uvPoints.resize(TMArchive::ReadCount(archive, 16));
-  for (CVector2d& uv : uvPoints) {
-    archive.ReadDouble(uv.x);
-    archive.ReadDouble(uv.y);
-  }
-}

@@ -13,12 +13,13 @@ public:
 
   void ReadFromRecord(TMRecordPtr& record, EntityList& created) override;
   void AddDependents(EntityList& keys) const override;
-  void Write(EntityArchive& archive) const override;
-  void Read(EntityArchive& archive) override;
 
   // 0 when unknown.
   CEntityKey surface;
   std::vector<CVector2d> uvPoints;
+
+protected:
+  void Fields(RecordFields& fields) override;
 };
 
 // Logs a warning of the ToolMaker reading to the entity's database.

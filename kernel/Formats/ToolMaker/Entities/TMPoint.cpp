@@ -1,6 +1,5 @@
 #include "Formats/ToolMaker/Entities/TMPoint.h"
 
-#include "Database/Archive/EntityArchive.h"
 #include "Formats/ToolMaker/Entities/TMRecordPtr.h"
 
 void TMPoint::ReadFromRecord(TMRecordPtr& record, EntityList&) {
@@ -8,12 +7,9 @@ void TMPoint::ReadFromRecord(TMRecordPtr& record, EntityList&) {
   position = ReadRecordPoint(record);
 }
 
-void TMPoint::Write(EntityArchive& archive) const {
-  WriteHead(archive);
-  TMArchive::WritePoint(archive, position);
+void TMPoint::Fields(RecordFields& fields) {
+  fields.Version();
+  TMBase::Fields(fields);
+  fields.Point(position);
 }
 
-void TMPoint::Read(EntityArchive& archive) {
-  ReadHead(archive);
-  position = TMArchive::ReadPoint(archive);
-}

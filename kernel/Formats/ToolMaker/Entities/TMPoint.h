@@ -9,8 +9,9 @@ public:
   TMPoint() : TMBase(kTypeNumber) {}
 
   void ReadFromRecord(TMRecordPtr& record, EntityList& created) override;
-  void Write(EntityArchive& archive) const override;
-  void Read(EntityArchive& archive) override;
 
   CVector3d position;
+
+protected:
+  void Fields(RecordFields& fields) override;
 };

@@ -1,10 +1,8 @@
 #include "Formats/ToolMaker/Entities/TMPolysurf.h"
 
-#include "Database/Archive/EntityArchive.h"
 #include "Formats/ToolMaker/Entities/TMRecordPtr.h"
 
 namespace {
-constexpr std::int32_t kVersion = 1;
 constexpr int kWordsPerNode = 12;
 constexpr int kFactorWords = 2;
 }  // namespace
@@ -58,32 +56,19 @@ void TMPolysurf::ReadFromRecord(TMRecordPtr& record, EntityList&) {
   ReadTrailer(record);
 }
 
-void TMPolysurf::Write(EntityArchive& archive) const {
-  WriteHead(archive);
-  archive.WriteInt(nu);
-  archive.WriteInt(nv);
-  for (const auto* list : {&points, &tangentsU, &tangentsV, &twists}) TMArchive::WritePoints(archive, *list);
-  for (const auto* list : {&outFactorU, &inFactorU, &outFactorV, &inFactorV}) TMArchive::WriteReals(archive, *list);
-}
-
-void TMPolysurf::Read(EntityArchive& archive) {
-  ReadHead(archive);
-  archive.ReadInt(nu);
-  archive.ReadInt(nv);
-  for (auto* list : {&points, &tangentsU, &tangentsV, &twists}) TMArchive::ReadPoints(archive, *list);
-  for (auto* list : {&outFactorU, &inFactorU, &outFactorV, &inFactorV}) TMArchive::ReadReals(archive, *list);
+void TMPolysurf::Fields(RecordFields& fields) {
+  fields.Version();
+  TMBase::Fields(fields);
+  fields.Int(nu);
+  fields.Int(nv);
+  for (auto* list : {&points, &tangentsU, &tangentsV, &twists}) fields.Points(*list);
+  for (auto* list : {&outFactorU, &inFactorU, &outFactorV, &inFactorV}) fields.Reals(*list);
 }
 
 template <std::int32_t Type>
-void TMPolysurfKind<Type>::Write(EntityArchive& archive) const {
-  WriteEntityKey(archive, CEntityKey(kVersion));
-  WritePolysurf(archive);
-}
-
-template <std::int32_t Type>
-void TMPolysurfKind<Type>::Read(EntityArchive& archive) {
-  TMArchive::RequireVersion(archive);
-  ReadPolysurf(archive);
+void TMPolysurfKind<Type>::Fields(RecordFields& fields) {
+  fields.Version();
+  TMPolysurf::Fields(fields);
 }
 
 template class TMPolysurfKind<1011>;
@@ -96,16 +81,10 @@ void TMRevsurf::ReadFromRecord(TMRecordPtr& record, EntityList&) {
   ReadTrailer(record);
 }
 
-void TMRevsurf::Write(EntityArchive& archive) const {
-  WriteEntityKey(archive, CEntityKey(kVersion));
-  WritePolysurf(archive);
-  TMArchive::WritePoint(archive, axisDirection);
-  TMArchive::WritePoint(archive, axisPoint);
+void TMRevsurf::Fields(RecordFields& fields) {
+  fields.Version();
+  TMPolysurf::Fields(fields);
+  fields.Point(axisDirection);
+  fields.Point(axisPoint);
 }
 
-void TMRevsurf::Read(EntityArchive& archive) {
-  TMArchive::RequireVersion(archive);
-  ReadPolysurf(archive);
-  axisDirection = TMArchive::ReadPoint(archive);
-  axisPoint = TMArchive::ReadPoint(archive);
-}

@@ -13,8 +13,6 @@ public:
   explicit TMPolysurf(std::int32_t typeNumber = kTypeNumber) : TMBase(typeNumber) {}
 
   void ReadFromRecord(TMRecordPtr& record, EntityList& created) override;
-  void Write(EntityArchive& archive) const override;
-  void Read(EntityArchive& archive) override;
 
   std::size_t NodeIndex(int a, int b) const {
     return static_cast<std::size_t>(a) * (static_cast<std::size_t>(nv) + 1) + static_cast<std::size_t>(b);
@@ -36,8 +34,7 @@ public:
 protected:
   // The grid of the record (no trailer).
   void ReadGrid(TMRecordPtr& record);
-  void WritePolysurf(EntityArchive& archive) const { TMPolysurf::Write(archive); }
-  void ReadPolysurf(EntityArchive& archive) { TMPolysurf::Read(archive); }
+  void Fields(RecordFields& fields) override;
 };
 
 // A grid part of a derived kind: version 1, then the polynomial surface record.
@@ -46,8 +43,9 @@ class TMPolysurfKind : public TMPolysurf {
 public:
   static constexpr std::int32_t kTypeNumber = Type;
   TMPolysurfKind() : TMPolysurf(Type) {}
-  void Write(EntityArchive& archive) const override;
-  void Read(EntityArchive& archive) override;
+
+protected:
+  void Fields(RecordFields& fields) override;
 };
 
 using TMTabcyl = TMPolysurfKind<1011>;
@@ -59,9 +57,10 @@ public:
   TMRevsurf() : TMPolysurf(kTypeNumber) {}
 
   void ReadFromRecord(TMRecordPtr& record, EntityList& created) override;
-  void Write(EntityArchive& archive) const override;
-  void Read(EntityArchive& archive) override;
 
   CVector3d axisDirection;
   CVector3d axisPoint;
+
+protected:
+  void Fields(RecordFields& fields) override;
 };

@@ -11,10 +11,11 @@ public:
 
   void ReadFromRecord(TMRecordPtr&, EntityList&) override {}
   void AddDependents(EntityList& keys) const override;
-  void Write(EntityArchive& archive) const override;
-  void Read(EntityArchive& archive) override;
   const CEntityKey* GetSurfaceKey() const override { return &surface; }
 
   CEntityKey surface;
   CEntityKey boundary;
+
+protected:
+  void Fields(RecordFields& fields) override;
 };

@@ -1,12 +1,9 @@
 #include "Formats/VDA/Entities/VDABoundedSurface.h"
 
-#include "Database/Archive/EntityArchive.h"
 #include "Database/EntityDatabase.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Formats/VDA/VDARecordPtr.h"
 #include "Formats/VDA/Entities/VDAClosedCurveSetOnSurface.h"
-
-using namespace VDAArchive;
 
 bool VDABoundedSurface::InputVDARecord(CTextRecordPtr& record, EntityList& created) {
   CVDARecordPtr& cursor = Cursor(record);
@@ -39,16 +36,10 @@ void VDABoundedSurface::AddBoundaryKeys(EntityList& keys) const {
     if (!key.IsNull()) AddKeyTo(keys, key);
 }
 
-void VDABoundedSurface::Write(EntityArchive& archive) const {
-  WriteHead(archive);
-  archive.WriteInt(boundaryCount);
-  archive.WriteEntityReference(surface);
-  WriteKeys(archive, boundaries);
-}
-
-void VDABoundedSurface::Read(EntityArchive& archive) {
-  ReadHead(archive);
-  archive.ReadInt(boundaryCount);
-  archive.ReadEntityReference(surface);
-  ReadKeys(archive, boundaries);
+void VDABoundedSurface::Fields(RecordFields& fields) {
+  fields.Version();
+  CVDABase::Fields(fields);
+  fields.Int(boundaryCount);
+  fields.Ref(surface);
+  fields.Keys(boundaries);
 }

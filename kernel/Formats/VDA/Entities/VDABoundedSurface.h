@@ -12,10 +12,11 @@ public:
   void AddDependents(EntityList& keys) const override;
   const CEntityKey* GetSurfaceKey() const override { return &surface; }
   void AddBoundaryKeys(EntityList& keys) const override;
-  void Write(EntityArchive& archive) const override;
-  void Read(EntityArchive& archive) override;
 
   std::int32_t boundaryCount = 0;
   CEntityKey surface;
   std::vector<CEntityKey> boundaries;
+
+protected:
+  void Fields(RecordFields& fields) override;
 };

@@ -1,6 +1,5 @@
 #include "Formats/VDA/Entities/VDACircularArc.h"
 
-#include "Database/Archive/EntityArchive.h"
 #include "Formats/VDA/VDARecordPtr.h"
 
 bool VDATwelveReals::InputVDARecord(CTextRecordPtr& record, EntityList&) {
@@ -9,12 +8,8 @@ bool VDATwelveReals::InputVDARecord(CTextRecordPtr& record, EntityList&) {
   return true;
 }
 
-void VDATwelveReals::Write(EntityArchive& archive) const {
-  WriteHead(archive);
-  for (const double value : values) archive.WriteDouble(value);
-}
-
-void VDATwelveReals::Read(EntityArchive& archive) {
-  ReadHead(archive);
-  for (double& value : values) archive.ReadDouble(value);
+void VDATwelveReals::Fields(RecordFields& fields) {
+  fields.Version();
+  CVDABase::Fields(fields);
+  for (double& value : values) fields.Real(value);
 }

@@ -12,10 +12,11 @@ class VDATwelveReals : public CVDABase {
 public:
   explicit VDATwelveReals(std::int32_t typeNumber) : CVDABase(typeNumber) {}
   bool InputVDARecord(CTextRecordPtr& record, EntityList& created) override;
-  void Write(EntityArchive& archive) const override;
-  void Read(EntityArchive& archive) override;
 
   std::array<double, 12> values{};
+
+protected:
+  void Fields(RecordFields& fields) override;
 };
 
 class VDACircularArc : public VDATwelveReals {

@@ -2,10 +2,7 @@
 
 #include <cmath>
 
-#include "Database/Archive/EntityArchive.h"
 #include "Formats/VDA/VDARecordPtr.h"
-
-using namespace VDAArchive;
 
 void VDAClosedCurveSetOnSurface::ReadBoundary(CVDARecordPtr& cursor, CEntityKey faceSurface) {
   surface = faceSurface;
@@ -30,22 +27,13 @@ void VDAClosedCurveSetOnSurface::AddDependents(EntityList& keys) const {
     if (!key.IsNull()) AddKeyTo(keys, key);
 }
 
-void VDAClosedCurveSetOnSurface::Write(EntityArchive& archive) const {
-  WriteHead(archive);
-  archive.WriteInt(segmentCount);
-  archive.WriteEntityReference(surface);
-  WriteKeys(archive, curves);
-  WriteReals(archive, cumulative);
-  WriteReals(archive, starts);
-  WriteReals(archive, ends);
-}
-
-void VDAClosedCurveSetOnSurface::Read(EntityArchive& archive) {
-  ReadHead(archive);
-  archive.ReadInt(segmentCount);
-  archive.ReadEntityReference(surface);
-  ReadKeys(archive, curves);
-  ReadReals(archive, cumulative);
-  ReadReals(archive, starts);
-  ReadReals(archive, ends);
+void VDAClosedCurveSetOnSurface::Fields(RecordFields& fields) {
+  fields.Version();
+  CVDABase::Fields(fields);
+  fields.Int(segmentCount);
+  fields.Ref(surface);
+  fields.Keys(curves);
+  fields.Reals(cumulative);
+  fields.Reals(starts);
+  fields.Reals(ends);
 }

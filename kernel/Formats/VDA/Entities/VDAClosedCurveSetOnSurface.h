@@ -14,8 +14,6 @@ public:
   void ReadBoundary(CVDARecordPtr& cursor, CEntityKey faceSurface);
   void AddDependents(EntityList& keys) const override;
   const CEntityKey* GetSurfaceKey() const override { return &surface; }
-  void Write(EntityArchive& archive) const override;
-  void Read(EntityArchive& archive) override;
 
   std::int32_t segmentCount = -1;
   CEntityKey surface;
@@ -23,4 +21,7 @@ public:
   // 0, then each previous value plus |s2 - s1| of the segment.
   std::vector<double> cumulative;
   std::vector<double> starts, ends;
+
+protected:
+  void Fields(RecordFields& fields) override;
 };

@@ -1,9 +1,6 @@
 #include "Formats/VDA/Entities/VDACurve.h"
 
-#include "Database/Archive/EntityArchive.h"
 #include "Formats/VDA/VDARecordPtr.h"
-
-using namespace VDAArchive;
 
 bool VDACurve::InputVDARecord(CTextRecordPtr& record, EntityList&) {
   CVDARecordPtr& cursor = Cursor(record);
@@ -25,22 +22,13 @@ bool VDACurve::InputVDARecord(CTextRecordPtr& record, EntityList&) {
   return true;
 }
 
-void VDACurve::Write(EntityArchive& archive) const {
-  WriteHead(archive);
-  archive.WriteInt(segmentCount);
-  WriteInts(archive, orders);
-  WriteReals(archive, parameters);
-  WriteRealLists(archive, x);
-  WriteRealLists(archive, y);
-  WriteRealLists(archive, z);
-}
-
-void VDACurve::Read(EntityArchive& archive) {
-  ReadHead(archive);
-  archive.ReadInt(segmentCount);
-  ReadInts(archive, orders);
-  ReadReals(archive, parameters);
-  ReadRealLists(archive, x);
-  ReadRealLists(archive, y);
-  ReadRealLists(archive, z);
+void VDACurve::Fields(RecordFields& fields) {
+  fields.Version();
+  CVDABase::Fields(fields);
+  fields.Int(segmentCount);
+  fields.Ints(orders);
+  fields.Reals(parameters);
+  fields.RealGrid(x);
+  fields.RealGrid(y);
+  fields.RealGrid(z);
 }

@@ -9,11 +9,12 @@ public:
   static constexpr std::int32_t kTypeNumber = 8112;
   VDACurve() : CVDABase(kTypeNumber) {}
   bool InputVDARecord(CTextRecordPtr& record, EntityList& created) override;
-  void Write(EntityArchive& archive) const override;
-  void Read(EntityArchive& archive) override;
 
   std::int32_t segmentCount = 0;
   std::vector<std::int32_t> orders;
   std::vector<double> parameters;
   std::vector<std::vector<double>> x, y, z;
+
+protected:
+  void Fields(RecordFields& fields) override;
 };

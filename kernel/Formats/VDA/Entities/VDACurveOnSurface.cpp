@@ -1,9 +1,6 @@
 #include "Formats/VDA/Entities/VDACurveOnSurface.h"
 
-#include "Database/Archive/EntityArchive.h"
 #include "Formats/VDA/VDARecordPtr.h"
-
-using namespace VDAArchive;
 
 bool VDACurveOnSurface::InputVDARecord(CTextRecordPtr& record, EntityList&) {
   CVDARecordPtr& cursor = Cursor(record);
@@ -35,26 +32,16 @@ void VDACurveOnSurface::AddDependents(EntityList& keys) const {
   if (!curve.IsNull()) AddKeyTo(keys, curve);
 }
 
-void VDACurveOnSurface::Write(EntityArchive& archive) const {
-  WriteHead(archive);
-  archive.WriteInt(segmentCount);
-  WriteInts(archive, orders);
-  WriteReals(archive, parameters);
-  archive.WriteEntityReference(surface);
-  archive.WriteEntityReference(curve);
-  archive.WriteDouble(s1).WriteDouble(s2);
-  WriteRealLists(archive, u);
-  WriteRealLists(archive, v);
-}
-
-void VDACurveOnSurface::Read(EntityArchive& archive) {
-  ReadHead(archive);
-  archive.ReadInt(segmentCount);
-  ReadInts(archive, orders);
-  ReadReals(archive, parameters);
-  archive.ReadEntityReference(surface);
-  archive.ReadEntityReference(curve);
-  archive.ReadDouble(s1).ReadDouble(s2);
-  ReadRealLists(archive, u);
-  ReadRealLists(archive, v);
+void VDACurveOnSurface::Fields(RecordFields& fields) {
+  fields.Version();
+  CVDABase::Fields(fields);
+  fields.Int(segmentCount);
+  fields.Ints(orders);
+  fields.Reals(parameters);
+  fields.Ref(surface);
+  fields.Ref(curve);
+  fields.Real(s1);
+  fields.Real(s2);
+  fields.RealGrid(u);
+  fields.RealGrid(v);
 }

@@ -11,8 +11,6 @@ public:
   bool InputVDARecord(CTextRecordPtr& record, EntityList& created) override;
   void AddDependents(EntityList& keys) const override;
   const CEntityKey* GetSurfaceKey() const override { return &surface; }
-  void Write(EntityArchive& archive) const override;
-  void Read(EntityArchive& archive) override;
 
   std::int32_t segmentCount = 0;
   std::vector<std::int32_t> orders;
@@ -21,4 +19,7 @@ public:
   CEntityKey curve;
   double s1 = 0.0, s2 = 0.0;
   std::vector<std::vector<double>> u, v;
+
+protected:
+  void Fields(RecordFields& fields) override;
 };

@@ -1,9 +1,6 @@
 #include "Formats/VDA/Entities/VDAPoints.h"
 
-#include "Database/Archive/EntityArchive.h"
 #include "Formats/VDA/VDARecordPtr.h"
-
-using namespace VDAArchive;
 
 bool VDAPoint::InputVDARecord(CTextRecordPtr& record, EntityList&) {
   CVDARecordPtr& cursor = Cursor(record);
@@ -13,14 +10,12 @@ bool VDAPoint::InputVDARecord(CTextRecordPtr& record, EntityList&) {
   return true;
 }
 
-void VDAPoint::Write(EntityArchive& archive) const {
-  WriteHead(archive);
-  archive.WriteDouble(x).WriteDouble(y).WriteDouble(z);
-}
-
-void VDAPoint::Read(EntityArchive& archive) {
-  ReadHead(archive);
-  archive.ReadDouble(x).ReadDouble(y).ReadDouble(z);
+void VDAPoint::Fields(RecordFields& fields) {
+  fields.Version();
+  CVDABase::Fields(fields);
+  fields.Real(x);
+  fields.Real(y);
+  fields.Real(z);
 }
 
 bool VDAPointSequence::InputVDARecord(CTextRecordPtr& record, EntityList&) {
@@ -35,20 +30,13 @@ bool VDAPointSequence::InputVDARecord(CTextRecordPtr& record, EntityList&) {
   return true;
 }
 
-void VDAPointSequence::Write(EntityArchive& archive) const {
-  WriteHead(archive);
-  archive.WriteInt(count);
-  WriteReals(archive, x);
-  WriteReals(archive, y);
-  WriteReals(archive, z);
-}
-
-void VDAPointSequence::Read(EntityArchive& archive) {
-  ReadHead(archive);
-  archive.ReadInt(count);
-  ReadReals(archive, x);
-  ReadReals(archive, y);
-  ReadReals(archive, z);
+void VDAPointSequence::Fields(RecordFields& fields) {
+  fields.Version();
+  CVDABase::Fields(fields);
+  fields.Int(count);
+  fields.Reals(x);
+  fields.Reals(y);
+  fields.Reals(z);
 }
 
 bool VDAPointVectorSequence::InputVDARecord(CTextRecordPtr& record, EntityList&) {
@@ -60,14 +48,9 @@ bool VDAPointVectorSequence::InputVDARecord(CTextRecordPtr& record, EntityList&)
   return true;
 }
 
-void VDAPointVectorSequence::Write(EntityArchive& archive) const {
-  WriteHead(archive);
-  archive.WriteInt(count);
-  for (const auto* list : {&x, &y, &z, &dx, &dy, &dz}) WriteReals(archive, *list);
-}
-
-void VDAPointVectorSequence::Read(EntityArchive& archive) {
-  ReadHead(archive);
-  archive.ReadInt(count);
-  for (auto* list : {&x, &y, &z, &dx, &dy, &dz}) ReadReals(archive, *list);
+void VDAPointVectorSequence::Fields(RecordFields& fields) {
+  fields.Version();
+  CVDABase::Fields(fields);
+  fields.Int(count);
+  for (auto* list : {&x, &y, &z, &dx, &dy, &dz}) fields.Reals(*list);
 }

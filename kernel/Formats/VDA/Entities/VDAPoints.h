@@ -8,10 +8,11 @@ public:
   static constexpr std::int32_t kTypeNumber = 8116;
   VDAPoint() : CVDABase(kTypeNumber) {}
   bool InputVDARecord(CTextRecordPtr& record, EntityList& created) override;
-  void Write(EntityArchive& archive) const override;
-  void Read(EntityArchive& archive) override;
 
   double x = 0.0, y = 0.0, z = 0.0;
+
+protected:
+  void Fields(RecordFields& fields) override;
 };
 
 class VDAPointSequence : public CVDABase {
@@ -19,11 +20,12 @@ public:
   static constexpr std::int32_t kTypeNumber = 8106;
   VDAPointSequence() : CVDABase(kTypeNumber) {}
   bool InputVDARecord(CTextRecordPtr& record, EntityList& created) override;
-  void Write(EntityArchive& archive) const override;
-  void Read(EntityArchive& archive) override;
 
   std::int32_t count = 0;
   std::vector<double> x, y, z;
+
+protected:
+  void Fields(RecordFields& fields) override;
 };
 
 class VDAPointVectorSequence : public CVDABase {
@@ -31,9 +33,10 @@ public:
   static constexpr std::int32_t kTypeNumber = 8107;
   VDAPointVectorSequence() : CVDABase(kTypeNumber) {}
   bool InputVDARecord(CTextRecordPtr& record, EntityList& created) override;
-  void Write(EntityArchive& archive) const override;
-  void Read(EntityArchive& archive) override;
 
   std::int32_t count = 0;
   std::vector<double> x, y, z, dx, dy, dz;
+
+protected:
+  void Fields(RecordFields& fields) override;
 };

@@ -1,11 +1,8 @@
 #include "Formats/VDA/Entities/VDAStructure.h"
 
-#include "Database/Archive/EntityArchive.h"
 #include "Database/EntityDatabase.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Formats/VDA/VDARecordPtr.h"
-
-using namespace VDAArchive;
 
 bool VDATList::InputVDARecord(CTextRecordPtr& record, EntityList&) {
   CVDARecordPtr& cursor = Cursor(record);
@@ -26,18 +23,12 @@ bool VDATList::InputVDARecord(CTextRecordPtr& record, EntityList&) {
   return true;
 }
 
-void VDATList::Write(EntityArchive& archive) const {
-  WriteHead(archive);
-  archive.WriteInt(count);
-  archive.WriteEntityReference(transformation);
-  WriteKeys(archive, entities);
-}
-
-void VDATList::Read(EntityArchive& archive) {
-  ReadHead(archive);
-  archive.ReadInt(count);
-  archive.ReadEntityReference(transformation);
-  ReadKeys(archive, entities);
+void VDATList::Fields(RecordFields& fields) {
+  fields.Version();
+  CVDABase::Fields(fields);
+  fields.Int(count);
+  fields.Ref(transformation);
+  fields.Keys(entities);
 }
 
 bool VDAGroup::InputVDARecord(CTextRecordPtr& record, EntityList&) {
@@ -48,16 +39,11 @@ bool VDAGroup::InputVDARecord(CTextRecordPtr& record, EntityList&) {
   return true;
 }
 
-void VDAGroup::Write(EntityArchive& archive) const {
-  WriteHead(archive);
-  archive.WriteInt(count);
-  WriteKeys(archive, entities);
-}
-
-void VDAGroup::Read(EntityArchive& archive) {
-  ReadHead(archive);
-  archive.ReadInt(count);
-  ReadKeys(archive, entities);
+void VDAGroup::Fields(RecordFields& fields) {
+  fields.Version();
+  CVDABase::Fields(fields);
+  fields.Int(count);
+  fields.Keys(entities);
 }
 
 bool VDATopSurface::InputVDARecord(CTextRecordPtr& record, EntityList&) {
@@ -92,24 +78,14 @@ bool VDATopSurface::InputVDARecord(CTextRecordPtr& record, EntityList&) {
   return true;
 }
 
-void VDATopSurface::Write(EntityArchive& archive) const {
-  WriteHead(archive);
-  archive.WriteInt(recordCount);
-  WriteInts(archive, segmentCounts);
-  WriteKeys(archive, faces);
-  WriteKeyLists(archive, curves);
-  WriteRealLists(archive, starts);
-  WriteRealLists(archive, ends);
-  WriteInts(archive, continuities);
-}
-
-void VDATopSurface::Read(EntityArchive& archive) {
-  ReadHead(archive);
-  archive.ReadInt(recordCount);
-  ReadInts(archive, segmentCounts);
-  ReadKeys(archive, faces);
-  ReadKeyLists(archive, curves);
-  ReadRealLists(archive, starts);
-  ReadRealLists(archive, ends);
-  ReadInts(archive, continuities);
+void VDATopSurface::Fields(RecordFields& fields) {
+  fields.Version();
+  CVDABase::Fields(fields);
+  fields.Int(recordCount);
+  fields.Ints(segmentCounts);
+  fields.Keys(faces);
+  fields.KeyGrid(curves);
+  fields.RealGrid(starts);
+  fields.RealGrid(ends);
+  fields.Ints(continuities);
 }

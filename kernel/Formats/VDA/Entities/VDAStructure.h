@@ -11,12 +11,13 @@ public:
   // Each listed entity must be a VDA entity (8018 when missing, 8026 when of another kind); the entities
   // listed before a failing one keep the transformation.
   bool InputVDARecord(CTextRecordPtr& record, EntityList& created) override;
-  void Write(EntityArchive& archive) const override;
-  void Read(EntityArchive& archive) override;
 
   std::int32_t count = 0;
   CEntityKey transformation;
   std::vector<CEntityKey> entities;
+
+protected:
+  void Fields(RecordFields& fields) override;
 };
 
 class VDAGroup : public CVDABase {
@@ -24,11 +25,12 @@ public:
   static constexpr std::int32_t kTypeNumber = 8501;
   VDAGroup() : CVDABase(kTypeNumber) {}
   bool InputVDARecord(CTextRecordPtr& record, EntityList& created) override;
-  void Write(EntityArchive& archive) const override;
-  void Read(EntityArchive& archive) override;
 
   std::int32_t count = 0;
   std::vector<CEntityKey> entities;
+
+protected:
+  void Fields(RecordFields& fields) override;
 };
 
 // Per record two sides (a face and k triples of curve, s1, s2), then the continuity between them; the sides
@@ -38,8 +40,6 @@ public:
   static constexpr std::int32_t kTypeNumber = 8502;
   VDATopSurface() : CVDABase(kTypeNumber) {}
   bool InputVDARecord(CTextRecordPtr& record, EntityList& created) override;
-  void Write(EntityArchive& archive) const override;
-  void Read(EntityArchive& archive) override;
 
   std::int32_t recordCount = 0;
   std::vector<std::int32_t> segmentCounts;
@@ -47,4 +47,7 @@ public:
   std::vector<std::vector<CEntityKey>> curves;
   std::vector<std::vector<double>> starts, ends;
   std::vector<std::int32_t> continuities;
+
+protected:
+  void Fields(RecordFields& fields) override;
 };

@@ -1,13 +1,10 @@
 #include "Formats/VDA/Entities/VDASurface.h"
 
-#include "Database/Archive/EntityArchive.h"
 #include "Database/EntityAttributesHolder.h"
 #include "Database/EntityDatabase.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/Messages.h"
 #include "Formats/VDA/VDARecordPtr.h"
-
-using namespace VDAArchive;
 
 namespace {
 constexpr int kInvalidPatchCount = 5310;
@@ -68,26 +65,16 @@ void VDASurface::LogInvalidPatchCounts() const {
   }
 }
 
-void VDASurface::Write(EntityArchive& archive) const {
-  WriteHead(archive);
-  archive.WriteInt(uPatchCount).WriteInt(vPatchCount);
-  WriteInts(archive, uOrders);
-  WriteInts(archive, vOrders);
-  WriteReals(archive, uParameters);
-  WriteReals(archive, vParameters);
-  WriteRealLists(archive, x);
-  WriteRealLists(archive, y);
-  WriteRealLists(archive, z);
-}
-
-void VDASurface::Read(EntityArchive& archive) {
-  ReadHead(archive);
-  archive.ReadInt(uPatchCount).ReadInt(vPatchCount);
-  ReadInts(archive, uOrders);
-  ReadInts(archive, vOrders);
-  ReadReals(archive, uParameters);
-  ReadReals(archive, vParameters);
-  ReadRealLists(archive, x);
-  ReadRealLists(archive, y);
-  ReadRealLists(archive, z);
+void VDASurface::Fields(RecordFields& fields) {
+  fields.Version();
+  CVDABase::Fields(fields);
+  fields.Int(uPatchCount);
+  fields.Int(vPatchCount);
+  fields.Ints(uOrders);
+  fields.Ints(vOrders);
+  fields.Reals(uParameters);
+  fields.Reals(vParameters);
+  fields.RealGrid(x);
+  fields.RealGrid(y);
+  fields.RealGrid(z);
 }

@@ -10,8 +10,6 @@ public:
   VDASurface() : CVDABase(kTypeNumber) {}
   // False, after logging 5310, when either patch count is not positive.
   bool InputVDARecord(CTextRecordPtr& record, EntityList& created) override;
-  void Write(EntityArchive& archive) const override;
-  void Read(EntityArchive& archive) override;
 
   std::int32_t uPatchCount = 0;
   std::int32_t vPatchCount = 0;
@@ -23,4 +21,7 @@ private:
   // Patch counts below 1 are logged (5310) and refuse the statement.
   bool CheckPatchCounts() const;
   void LogInvalidPatchCounts() const;
+
+protected:
+  void Fields(RecordFields& fields) override;
 };
