@@ -14,18 +14,23 @@ std::size_t RecordFields::Count(std::size_t size, std::int64_t elementBytes) {
     return size;
   }
   const std::int32_t count = archive_.ReadInt();
-  const std::int64_t left = archive_.BytesLeft();
+  const std::int64_t left = lists_ == RecordLists::Sized ? archive_.BytesLeft() : -1;
   if (count < 0 || (left >= 0 && static_cast<std::int64_t>(count) * elementBytes > left))
     ThrowArchiveException(MessageId::ArchiveNewerVersion);
   return static_cast<std::size_t>(count);
 }
 
-void RecordFields::Version() {
+void RecordFields::Version() { Version(kVersion, {kVersion}); }
+
+std::int32_t RecordFields::Version(std::int32_t written, std::initializer_list<std::int32_t> accepted) {
   if (writing_) {
-    archive_.WriteInt(kVersion);
-  } else if (archive_.ReadInt() != kVersion) {
-    ThrowArchiveException(MessageId::ArchiveNewerVersion);
+    archive_.WriteInt(written);
+    return written;
   }
+  const std::int32_t version = archive_.ReadInt();
+  for (const std::int32_t value : accepted)
+    if (version == value) return version;
+  ThrowArchiveException(MessageId::ArchiveNewerVersion);
 }
 
 void RecordFields::GeometryBase(CGeometryBase& entity) {
@@ -90,6 +95,36 @@ void RecordFields::Keys(std::vector<CEntityKey>& keys) {
 
 void RecordFields::Points(std::vector<CVector3d>& points) {
   List(points, 24, [this](CVector3d& point) { Point(point); });
+}
+
+void RecordFields::SkipInts(int count) {
+  for (int i = 0; i < count; ++i) archive_.ReadInt();
+}
+
+void RecordFields::SkipReals(int count) {
+  for (int i = 0; i < count; ++i) archive_.ReadDouble();
+}
+
+void RecordFields::Flags(std::vector<bool>& flags) {
+  const std::size_t count = Count(flags.size(), 4);
+  if (writing_) {
+    for (const bool flag : flags) archive_.WriteBool(flag);
+    return;
+  }
+  // Added as read in either sizing: a bit vector cannot be sized for a corrupt count first.
+  flags.clear();
+  for (std::size_t i = 0; i < count; ++i) flags.push_back(archive_.ReadBool());
+}
+
+void RecordFields::KeyList(EntityList& list) {
+  bool sorted = list.IsSorted();
+  std::vector<CEntityKey> keys;
+  if (writing_) keys.assign(list.begin(), list.end());
+  Bool(sorted);
+  Keys(keys);
+  if (writing_) return;
+  list = EntityList(sorted);
+  for (const CEntityKey key : keys) list.Append(key);
 }
 
 void RecordFields::RealGrid(std::vector<std::vector<double>>& rows) {

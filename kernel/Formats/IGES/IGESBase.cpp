@@ -22,19 +22,6 @@ struct StatusField {
 };
 constexpr StatusField kStatusFields[4] = {{1, 5029}, {3, 5030}, {6, 5031}, {2, 5032}};
 
-// Values arrive as they are read, so a corrupt count fails on the short read rather than on an allocation.
-void ReadIntList(EntityArchive& archive, std::vector<std::int32_t>& values) {
-  const std::int32_t count = archive.ReadInt();
-  if (count < 0) ThrowArchiveException(MessageId::ArchiveNewerVersion);
-  values.clear();
-  for (std::int32_t i = 0; i < count; ++i) values.push_back(archive.ReadInt());
-}
-
-void WriteIntList(EntityArchive& archive, const std::vector<std::int32_t>& values) {
-  archive.WriteInt(static_cast<std::int32_t>(values.size()));
-  for (std::int32_t value : values) archive.WriteInt(value);
-}
-
 }  // namespace
 
 void IGESBase::SetStatusNumber(std::int32_t status) {
@@ -148,40 +135,39 @@ bool IGESBase::IsSelectable(bool includeBlanked, bool includeDependent) const {
 }
 
 void IGESBase::Write(EntityArchive& archive) const {
-  WriteEntityKey(archive, kBaseVersion);
-  CGeometryBase::Write(archive);
-  archive.WriteInt(associativityCount_);
-  WriteIntList(archive, associativityPointers_);
-  archive.WriteInt(propertyCount_);
-  WriteIntList(archive, propertyPointers_);
-  for (std::int32_t value : {formNumber_, statusNumber_, blankStatus_, subordinateSwitch_, entityUseFlag_, hierarchy_,
-                             parameterDataPointer_, parameterLineCount_, directorySequenceNumber_, colourNumber_})
-    archive.WriteInt(value);
-  archive.WriteEntityReference(lineFontDefinition_);
-  archive.WriteEntityReference(labelDisplay_);
-  archive.WriteEntityReference(view_);
-  archive.WriteEntityReference(structure_);
+  RecordFields fields(archive, true, RecordLists::Grown);
+  // The walk only reads the members when writing.
+  const_cast<IGESBase*>(this)->Fields(fields);
 }
 
 void IGESBase::Read(EntityArchive& archive) {
-  CEntityKey version;
-  ReadEntityKey(archive, version);
-  ReadAfterVersion(archive, version.Value());
+  RecordFields fields(archive, false, RecordLists::Grown);
+  Fields(fields);
 }
 
 void IGESBase::ReadAfterVersion(EntityArchive& archive, std::int32_t version) {
   if (version != kBaseVersion) ThrowArchiveException(MessageId::ArchiveNewerVersion);
-  CGeometryBase::Read(archive);
-  archive.ReadInt(associativityCount_);
-  ReadIntList(archive, associativityPointers_);
-  archive.ReadInt(propertyCount_);
-  ReadIntList(archive, propertyPointers_);
+  RecordFields fields(archive, false, RecordLists::Grown);
+  BaseFields(fields);
+}
+
+void IGESBase::Fields(RecordFields& fields) {
+  fields.Version();
+  BaseFields(fields);
+}
+
+void IGESBase::BaseFields(RecordFields& fields) {
+  fields.GeometryBase(*this);
+  fields.Int(associativityCount_);
+  fields.Ints(associativityPointers_);
+  fields.Int(propertyCount_);
+  fields.Ints(propertyPointers_);
   for (std::int32_t* value : {&formNumber_, &statusNumber_, &blankStatus_, &subordinateSwitch_, &entityUseFlag_,
                               &hierarchy_, &parameterDataPointer_, &parameterLineCount_, &directorySequenceNumber_,
                               &colourNumber_})
-    archive.ReadInt(*value);
-  archive.ReadEntityReference(lineFontDefinition_);
-  archive.ReadEntityReference(labelDisplay_);
-  archive.ReadEntityReference(view_);
-  archive.ReadEntityReference(structure_);
+    fields.Int(*value);
+  fields.Ref(lineFontDefinition_);
+  fields.Ref(labelDisplay_);
+  fields.Ref(view_);
+  fields.Ref(structure_);
 }

@@ -9,6 +9,7 @@
 
 #include "Database/GeometryBase.h"
 #include "Database/Lists.h"
+#include "Formats/Common/RecordFields.h"
 
 class CIGESFile;
 class CIGESRecordPtr;
@@ -19,9 +20,10 @@ public:
   explicit IGESBase(std::int32_t typeNumber) : CGeometryBase(typeNumber) {}
   ~IGESBase() override = default;
 
+  // Both run Fields; a class whose record the walk cannot express overrides them instead.
   void Write(EntityArchive& archive) const override;
   void Read(EntityArchive& archive) override;
-  // The rest of the record once its version has been read.
+  // The rest of the base record once its version has been read.
   void ReadAfterVersion(EntityArchive& archive, std::int32_t version);
 
   // Clears what the type does not use and repairs out-of-rule values with warnings; false fails the entry.
@@ -80,7 +82,14 @@ public:
   const std::vector<std::int32_t>& GetAssociativityPointers() const { return associativityPointers_; }
   const std::vector<std::int32_t>& GetPropertyPointers() const { return propertyPointers_; }
 
+protected:
+  // The whole record of the class: its version, its base's record, then its own fields. Lists grow as read.
+  virtual void Fields(RecordFields& fields);
+
 private:
+  // The base record after its version.
+  void BaseFields(RecordFields& fields);
+
   std::int32_t associativityCount_ = 0;
   std::vector<std::int32_t> associativityPointers_;
   std::int32_t propertyCount_ = 0;

@@ -7,12 +7,13 @@ class IGESCircularArc : public IGESCurveEntity {
 public:
   IGESCircularArc() : IGESCurveEntity(100) {}
 
-  void Write(EntityArchive& archive) const override;
-  void Read(EntityArchive& archive) override;
   bool ReadParameters(CIGESRecordPtr& cursor, EntityList& created) override;
 
   double zt = 0.0;
   double centreX = 0.0, centreY = 0.0;
   double startX = 0.0, startY = 0.0;
   double endX = 0.0, endY = 0.0;
+
+protected:
+  void Fields(RecordFields& fields) override;
 };

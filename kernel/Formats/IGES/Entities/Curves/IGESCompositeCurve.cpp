@@ -3,28 +3,19 @@
 #include "Database/EntityDatabase.h"
 #include "Files/InputOutputFile.h"
 #include "Formats/IGES/IGESRecordPtr.h"
-#include "Formats/IGES/Entities/IGESArchiveFields.h"
 #include "Runtime/Messages.h"
 
 namespace {
 constexpr int kBadCount = 5110;
 }
 
-void IGESCompositeCurve::Write(EntityArchive& archive) const {
-  iges_archive::WriteVersion(archive, 3);
-  IGESBase::Write(archive);
-  archive.WriteInt(count);
-  iges_archive::WriteKeys(archive, curves);
-  iges_archive::WriteDoubles(archive, senses);
-}
-
-void IGESCompositeCurve::Read(EntityArchive& archive) {
-  const std::int32_t version = iges_archive::ReadVersion(archive, {1, 2, 3});
-  IGESBase::Read(archive);
-  archive.ReadInt(count);
-  iges_archive::ReadKeys(archive, curves);
-  iges_archive::ReadDoubles(archive, senses);
-  if (version == 2) archive.ReadInt();
+void IGESCompositeCurve::Fields(RecordFields& fields) {
+  const std::int32_t version = fields.Version(3, {1, 2, 3});
+  IGESBase::Fields(fields);
+  fields.Int(count);
+  fields.Keys(curves);
+  fields.Reals(senses);
+  if (version == 2) fields.SkipInts(1);
 }
 
 bool IGESCompositeCurve::ReadParameters(CIGESRecordPtr& cursor, EntityList&) {

@@ -10,8 +10,6 @@ class IGESCompositeCurve : public IGESCurveEntity {
 public:
   IGESCompositeCurve() : IGESCurveEntity(102) {}
 
-  void Write(EntityArchive& archive) const override;
-  void Read(EntityArchive& archive) override;
   bool ReadParameters(CIGESRecordPtr& cursor, EntityList& created) override;
   void AddDependents(EntityList& keys) const override;
   // Orientation flags: 2 reverses a constituent; without flags every constituent runs forward.
@@ -24,4 +22,5 @@ public:
 
 protected:
   const char* StatusMask() const override { return "????????"; }
+  void Fields(RecordFields& fields) override;
 };

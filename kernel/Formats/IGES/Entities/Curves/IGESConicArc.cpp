@@ -5,7 +5,6 @@
 #include "Database/EntityDatabase.h"
 #include "Files/InputOutputFile.h"
 #include "Formats/IGES/IGESRecordPtr.h"
-#include "Formats/IGES/Entities/IGESArchiveFields.h"
 #include "Runtime/Messages.h"
 
 namespace {
@@ -32,23 +31,16 @@ ConicClass ClassifyConic(double a, double b, double c, double d, double e, doubl
   return result;
 }
 
-void IGESConicArc::Write(EntityArchive& archive) const {
-  iges_archive::WriteVersion(archive, 3);
-  IGESBase::Write(archive);
-  for (double value : {a, b, c, d, e, f, zt, startX, startY, endX, endY}) archive.WriteDouble(value);
-}
-
-void IGESConicArc::Read(EntityArchive& archive) {
-  const std::int32_t version = iges_archive::ReadVersion(archive, {1, 2, 3});
-  IGESBase::Read(archive);
-  for (double* value : {&a, &b, &c, &d, &e, &f, &zt, &startX, &startY, &endX, &endY}) archive.ReadDouble(*value);
+void IGESConicArc::Fields(RecordFields& fields) {
+  const std::int32_t version = fields.Version(3, {1, 2, 3});
+  IGESBase::Fields(fields);
+  for (double* value : {&a, &b, &c, &d, &e, &f, &zt, &startX, &startY, &endX, &endY}) fields.Real(*value);
   if (version < 3) {
     // Derived values of the older records.
-    for (int i = 0; i < 5; ++i) archive.ReadDouble();
-    archive.ReadInt();
-    archive.ReadInt();
-    for (int i = 0; i < 3; ++i) archive.ReadDouble();
-    if (version == 2) archive.ReadInt();
+    fields.SkipReals(5);
+    fields.SkipInts(2);
+    fields.SkipReals(3);
+    if (version == 2) fields.SkipInts(1);
   }
 }
 

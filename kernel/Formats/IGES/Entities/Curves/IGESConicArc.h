@@ -15,12 +15,13 @@ class IGESConicArc : public IGESCurveEntity {
 public:
   IGESConicArc() : IGESCurveEntity(104) {}
 
-  void Write(EntityArchive& archive) const override;
-  void Read(EntityArchive& archive) override;
   bool ReadParameters(CIGESRecordPtr& cursor, EntityList& created) override;
   // Sets the form of a sound conic to its class and warns of end points off the conic.
   void CheckConic();
 
   double a = 0, b = 0, c = 0, d = 0, e = 0, f = 0, zt = 0;
   double startX = 0, startY = 0, endX = 0, endY = 0;
+
+protected:
+  void Fields(RecordFields& fields) override;
 };

@@ -7,7 +7,6 @@
 #include "Formats/IGES/IGESFile.h"
 #include "Formats/IGES/IGESRecordPtr.h"
 #include "Formats/IGES/IGESSendingSystem.h"
-#include "Formats/IGES/Entities/IGESArchiveFields.h"
 #include "Runtime/Messages.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 
@@ -23,18 +22,13 @@ bool IsKnownForm(std::int32_t form) {
 
 }  // namespace
 
-void IGESCopiousData::Write(EntityArchive& archive) const {
-  iges_archive::WriteVersion(archive, 1);
-  IGESBase::Write(archive);
-  archive.WriteInt(ip).WriteInt(n).WriteDouble(zt);
-  for (const auto* list : {&x, &y, &z, &i, &j, &k}) iges_archive::WriteDoubles(archive, *list);
-}
-
-void IGESCopiousData::Read(EntityArchive& archive) {
-  iges_archive::ReadVersion(archive, {1});
-  IGESBase::Read(archive);
-  archive.ReadInt(ip).ReadInt(n).ReadDouble(zt);
-  for (auto* list : {&x, &y, &z, &i, &j, &k}) iges_archive::ReadDoubles(archive, *list);
+void IGESCopiousData::Fields(RecordFields& fields) {
+  fields.Version();
+  IGESBase::Fields(fields);
+  fields.Int(ip);
+  fields.Int(n);
+  fields.Real(zt);
+  for (auto* list : {&x, &y, &z, &i, &j, &k}) fields.Reals(*list);
 }
 
 bool IGESCopiousData::CheckDirectoryEntry(CIGESFile& file) {

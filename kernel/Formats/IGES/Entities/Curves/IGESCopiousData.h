@@ -9,8 +9,6 @@ class IGESCopiousData : public IGESCurveEntity {
 public:
   IGESCopiousData() : IGESCurveEntity(106) {}
 
-  void Write(EntityArchive& archive) const override;
-  void Read(EntityArchive& archive) override;
   bool CheckDirectoryEntry(CIGESFile& file) override;
   bool ReadParameters(CIGESRecordPtr& cursor, EntityList& created) override;
 
@@ -18,4 +16,7 @@ public:
   std::int32_t n = 0;
   double zt = 0.0;
   std::vector<double> x, y, z, i, j, k;
+
+protected:
+  void Fields(RecordFields& fields) override;
 };

@@ -1,18 +1,11 @@
 #include "Formats/IGES/Entities/Curves/IGESLine.h"
 
 #include "Formats/IGES/IGESRecordPtr.h"
-#include "Formats/IGES/Entities/IGESArchiveFields.h"
 
-void IGESLine::Write(EntityArchive& archive) const {
-  iges_archive::WriteVersion(archive, 1);
-  IGESBase::Write(archive);
-  for (double value : {start.x, start.y, start.z, end.x, end.y, end.z}) archive.WriteDouble(value);
-}
-
-void IGESLine::Read(EntityArchive& archive) {
-  iges_archive::ReadVersion(archive, {1});
-  IGESBase::Read(archive);
-  for (double* value : {&start.x, &start.y, &start.z, &end.x, &end.y, &end.z}) archive.ReadDouble(*value);
+void IGESLine::Fields(RecordFields& fields) {
+  fields.Version();
+  IGESBase::Fields(fields);
+  for (double* value : {&start.x, &start.y, &start.z, &end.x, &end.y, &end.z}) fields.Real(*value);
 }
 
 bool IGESLine::ReadParameters(CIGESRecordPtr& cursor, EntityList&) {

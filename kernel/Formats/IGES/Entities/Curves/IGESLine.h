@@ -8,11 +8,12 @@ class IGESLine : public IGESCurveEntity {
 public:
   IGESLine() : IGESCurveEntity(110) {}
 
-  void Write(EntityArchive& archive) const override;
-  void Read(EntityArchive& archive) override;
   bool ReadParameters(CIGESRecordPtr& cursor, EntityList& created) override;
   void SetEndPoints(const CVector2d& p1, const CVector2d& p2);
 
   CVector3d start;
   CVector3d end;
+
+protected:
+  void Fields(RecordFields& fields) override;
 };

@@ -1,26 +1,16 @@
 #include "Formats/IGES/Entities/Curves/IGESOffsetCurve.h"
 
 #include "Formats/IGES/IGESRecordPtr.h"
-#include "Formats/IGES/Entities/IGESArchiveFields.h"
 
-void IGESOffsetCurve::Write(EntityArchive& archive) const {
-  iges_archive::WriteVersion(archive, 1);
-  IGESBase::Write(archive);
-  archive.WriteEntityReference(curve);
-  archive.WriteInt(flag);
-  archive.WriteEntityReference(distanceFunction);
-  archive.WriteInt(functionCoordinate).WriteInt(taperedType);
-  for (double value : {d1, td1, d2, td2, vx, vy, vz, tt1, tt2}) archive.WriteDouble(value);
-}
-
-void IGESOffsetCurve::Read(EntityArchive& archive) {
-  iges_archive::ReadVersion(archive, {1});
-  IGESBase::Read(archive);
-  archive.ReadEntityReference(curve);
-  archive.ReadInt(flag);
-  archive.ReadEntityReference(distanceFunction);
-  archive.ReadInt(functionCoordinate).ReadInt(taperedType);
-  for (double* value : {&d1, &td1, &d2, &td2, &vx, &vy, &vz, &tt1, &tt2}) archive.ReadDouble(*value);
+void IGESOffsetCurve::Fields(RecordFields& fields) {
+  fields.Version();
+  IGESBase::Fields(fields);
+  fields.Ref(curve);
+  fields.Int(flag);
+  fields.Ref(distanceFunction);
+  fields.Int(functionCoordinate);
+  fields.Int(taperedType);
+  for (double* value : {&d1, &td1, &d2, &td2, &vx, &vy, &vz, &tt1, &tt2}) fields.Real(*value);
 }
 
 bool IGESOffsetCurve::ReadParameters(CIGESRecordPtr& cursor, EntityList&) {

@@ -7,8 +7,6 @@ class IGESOffsetCurve : public IGESCurveEntity {
 public:
   IGESOffsetCurve() : IGESCurveEntity(130) {}
 
-  void Write(EntityArchive& archive) const override;
-  void Read(EntityArchive& archive) override;
   bool ReadParameters(CIGESRecordPtr& cursor, EntityList& created) override;
   void AddDependents(EntityList& keys) const override;
 
@@ -18,4 +16,7 @@ public:
   std::int32_t functionCoordinate = 0;
   std::int32_t taperedType = 0;
   double d1 = 0, td1 = 0, d2 = 0, td2 = 0, vx = 0, vy = 0, vz = 0, tt1 = 0, tt2 = 0;
+
+protected:
+  void Fields(RecordFields& fields) override;
 };

@@ -3,7 +3,6 @@
 #include "Database/EntityDatabase.h"
 #include "Files/InputOutputFile.h"
 #include "Formats/IGES/IGESRecordPtr.h"
-#include "Formats/IGES/Entities/IGESArchiveFields.h"
 #include "Runtime/Messages.h"
 
 namespace {
@@ -11,22 +10,13 @@ constexpr int kBadSegmentCount = 5106;
 constexpr int kNonIncreasing = 5049;
 }
 
-void IGESParametricSplineCurve::Write(EntityArchive& archive) const {
-  iges_archive::WriteVersion(archive, 1);
-  IGESBase::Write(archive);
-  archive.WriteInt(ctype).WriteInt(h).WriteInt(ndim).WriteInt(n);
-  iges_archive::WriteDoubles(archive, breaks);
-  for (const auto& list : coefficients) iges_archive::WriteDoubles(archive, list);
-  for (double value : terminal) archive.WriteDouble(value);
-}
-
-void IGESParametricSplineCurve::Read(EntityArchive& archive) {
-  iges_archive::ReadVersion(archive, {1});
-  IGESBase::Read(archive);
-  archive.ReadInt(ctype).ReadInt(h).ReadInt(ndim).ReadInt(n);
-  iges_archive::ReadDoubles(archive, breaks);
-  for (auto& list : coefficients) iges_archive::ReadDoubles(archive, list);
-  for (double& value : terminal) archive.ReadDouble(value);
+void IGESParametricSplineCurve::Fields(RecordFields& fields) {
+  fields.Version();
+  IGESBase::Fields(fields);
+  for (std::int32_t* value : {&ctype, &h, &ndim, &n}) fields.Int(*value);
+  fields.Reals(breaks);
+  for (auto& list : coefficients) fields.Reals(list);
+  for (double& value : terminal) fields.Real(value);
 }
 
 bool IGESParametricSplineCurve::ReadParameters(CIGESRecordPtr& cursor, EntityList&) {

@@ -11,8 +11,6 @@ class IGESParametricSplineCurve : public IGESCurveEntity {
 public:
   IGESParametricSplineCurve() : IGESCurveEntity(112) {}
 
-  void Write(EntityArchive& archive) const override;
-  void Read(EntityArchive& archive) override;
   bool ReadParameters(CIGESRecordPtr& cursor, EntityList& created) override;
 
   std::int32_t ctype = 0, h = 0, ndim = 0, n = 0;
@@ -21,4 +19,7 @@ public:
   std::array<std::vector<double>, 12> coefficients;
   // TPX0-3, TPY0-3, TPZ0-3.
   std::array<double, 12> terminal{};
+
+protected:
+  void Fields(RecordFields& fields) override;
 };

@@ -8,8 +8,6 @@ class IGESPoint : public IGESCurveEntity {
 public:
   IGESPoint() : IGESCurveEntity(116) {}
 
-  void Write(EntityArchive& archive) const override;
-  void Read(EntityArchive& archive) override;
   bool ReadParameters(CIGESRecordPtr& cursor, EntityList& created) override;
   void AddDependents(EntityList& keys) const override;
 
@@ -18,4 +16,5 @@ public:
 
 protected:
   const char* StatusMask() const override { return "????????"; }
+  void Fields(RecordFields& fields) override;
 };

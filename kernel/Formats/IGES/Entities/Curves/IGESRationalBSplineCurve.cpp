@@ -2,26 +2,16 @@
 
 #include <cstdint>
 
-#include "Evaluator/Nurbs/KnotVectorArchive.h"
 #include "Formats/IGES/IGESRecordPtr.h"
 #include "Formats/IGES/Entities/IGESArchiveFields.h"
 
-void IGESRationalBSplineCurve::Write(EntityArchive& archive) const {
-  iges_archive::WriteVersion(archive, 1);
-  IGESBase::Write(archive);
-  for (std::int32_t value : {k, m, n, prop1, prop2, prop3, prop4}) archive.WriteInt(value);
-  WriteKnotVector(archive, knots);
-  for (const auto* list : {&weights, &x, &y, &z}) iges_archive::WriteDoubles(archive, *list);
-  for (double value : {v0, v1, normal.x, normal.y, normal.z}) archive.WriteDouble(value);
-}
-
-void IGESRationalBSplineCurve::Read(EntityArchive& archive) {
-  iges_archive::ReadVersion(archive, {1});
-  IGESBase::Read(archive);
-  for (std::int32_t* value : {&k, &m, &n, &prop1, &prop2, &prop3, &prop4}) archive.ReadInt(*value);
-  ReadKnotVector(archive, knots);
-  for (auto* list : {&weights, &x, &y, &z}) iges_archive::ReadDoubles(archive, *list);
-  for (double* value : {&v0, &v1, &normal.x, &normal.y, &normal.z}) archive.ReadDouble(*value);
+void IGESRationalBSplineCurve::Fields(RecordFields& fields) {
+  fields.Version();
+  IGESBase::Fields(fields);
+  for (std::int32_t* value : {&k, &m, &n, &prop1, &prop2, &prop3, &prop4}) fields.Int(*value);
+  KnotVectorFields(fields, knots);
+  for (auto* list : {&weights, &x, &y, &z}) fields.Reals(*list);
+  for (double* value : {&v0, &v1, &normal.x, &normal.y, &normal.z}) fields.Real(*value);
 }
 
 bool IGESRationalBSplineCurve::ReadParameters(CIGESRecordPtr& cursor, EntityList&) {

@@ -11,8 +11,6 @@ class IGESRationalBSplineCurve : public IGESCurveEntity {
 public:
   IGESRationalBSplineCurve() : IGESCurveEntity(126) {}
 
-  void Write(EntityArchive& archive) const override;
-  void Read(EntityArchive& archive) override;
   bool ReadParameters(CIGESRecordPtr& cursor, EntityList& created) override;
   void SetQuadraticBezier(const CVector2d& p0, const CVector2d& p1, const CVector2d& p2);
 
@@ -22,4 +20,7 @@ public:
   std::vector<double> weights, x, y, z;
   double v0 = 0.0, v1 = 0.0;
   CVector3d normal;
+
+protected:
+  void Fields(RecordFields& fields) override;
 };

@@ -2,41 +2,6 @@
 
 #include "Database/EntityAttributesHolder.h"
 #include "Formats/IGES/IGESRecordPtr.h"
-#include "Formats/IGES/Entities/IGESArchiveFields.h"
-
-namespace {
-
-void WriteInts(EntityArchive& archive, const std::vector<std::int32_t>& values) {
-  archive.WriteInt(static_cast<std::int32_t>(values.size()));
-  for (std::int32_t value : values) archive.WriteInt(value);
-}
-
-void ReadInts(EntityArchive& archive, std::vector<std::int32_t>& values) {
-  const std::int32_t count = archive.ReadInt();
-  if (count < 0) ThrowArchiveException(MessageId::ArchiveNewerVersion);
-  values.clear();
-  for (std::int32_t i = 0; i < count; ++i) values.push_back(archive.ReadInt());
-}
-
-// A list count from an archive, refused when negative.
-std::int32_t ReadListCount(EntityArchive& archive) {
-  const std::int32_t count = archive.ReadInt();
-  if (count < 0) ThrowArchiveException(MessageId::ArchiveNewerVersion);
-  return count;
-}
-
-}  // namespace
-
-void WriteFlags(EntityArchive& archive, const std::vector<bool>& flags) {
-  archive.WriteInt(static_cast<std::int32_t>(flags.size()));
-  for (bool flag : flags) archive.WriteBool(flag);
-}
-
-void ReadFlags(EntityArchive& archive, std::vector<bool>& flags) {
-  const std::int32_t count = ReadListCount(archive);
-  flags.clear();
-  for (std::int32_t i = 0; i < count; ++i) flags.push_back(archive.ReadBool());
-}
 
 bool IGESBRepTopologyEntity::CheckDirectoryEntry(CIGESFile& file) {
   SetLineFontDefinition(CEntityKey());
@@ -58,18 +23,11 @@ void IGESBRepTopologyEntity::FinishTopologyRecord(CIGESRecordPtr& cursor) {
 
 // Vertex list.
 
-void IGESVertexList::Write(EntityArchive& archive) const {
-  iges_archive::WriteVersion(archive, 1);
-  IGESBase::Write(archive);
-  archive.WriteInt(count);
-  for (const auto* list : {&x, &y, &z}) iges_archive::WriteDoubles(archive, *list);
-}
-
-void IGESVertexList::Read(EntityArchive& archive) {
-  iges_archive::ReadVersion(archive, {1});
-  IGESBase::Read(archive);
-  archive.ReadInt(count);
-  for (auto* list : {&x, &y, &z}) iges_archive::ReadDoubles(archive, *list);
+void IGESVertexList::Fields(RecordFields& fields) {
+  fields.Version();
+  IGESBase::Fields(fields);
+  fields.Int(count);
+  for (auto* list : {&x, &y, &z}) fields.Reals(*list);
 }
 
 bool IGESVertexList::ReadParameters(CIGESRecordPtr& cursor, EntityList&) {
@@ -88,26 +46,15 @@ bool IGESVertexList::ReadParameters(CIGESRecordPtr& cursor, EntityList&) {
 
 // Edge list.
 
-void IGESEdgeList::Write(EntityArchive& archive) const {
-  iges_archive::WriteVersion(archive, 1);
-  IGESBase::Write(archive);
-  archive.WriteInt(count);
-  iges_archive::WriteKeys(archive, curves);
-  iges_archive::WriteKeys(archive, startLists);
-  WriteInts(archive, startIndexes);
-  iges_archive::WriteKeys(archive, endLists);
-  WriteInts(archive, endIndexes);
-}
-
-void IGESEdgeList::Read(EntityArchive& archive) {
-  iges_archive::ReadVersion(archive, {1});
-  IGESBase::Read(archive);
-  archive.ReadInt(count);
-  iges_archive::ReadKeys(archive, curves);
-  iges_archive::ReadKeys(archive, startLists);
-  ReadInts(archive, startIndexes);
-  iges_archive::ReadKeys(archive, endLists);
-  ReadInts(archive, endIndexes);
+void IGESEdgeList::Fields(RecordFields& fields) {
+  fields.Version();
+  IGESBase::Fields(fields);
+  fields.Int(count);
+  fields.Keys(curves);
+  fields.Keys(startLists);
+  fields.Ints(startIndexes);
+  fields.Keys(endLists);
+  fields.Ints(endIndexes);
 }
 
 bool IGESEdgeList::ReadParameters(CIGESRecordPtr& cursor, EntityList&) {
@@ -130,35 +77,17 @@ bool IGESEdgeList::ReadParameters(CIGESRecordPtr& cursor, EntityList&) {
 
 // Loop.
 
-void IGESLoop::Write(EntityArchive& archive) const {
-  iges_archive::WriteVersion(archive, 1);
-  IGESBase::Write(archive);
-  archive.WriteInt(count);
-  WriteInts(archive, types);
-  iges_archive::WriteKeys(archive, lists);
-  WriteInts(archive, indexes);
-  WriteFlags(archive, forward);
-  WriteInts(archive, parameterCounts);
-  archive.WriteInt(static_cast<std::int32_t>(isoparametric.size()));
-  for (const auto& flags : isoparametric) WriteFlags(archive, flags);
-  archive.WriteInt(static_cast<std::int32_t>(parameterCurves.size()));
-  for (const auto& keys : parameterCurves) iges_archive::WriteKeys(archive, keys);
-}
-
-void IGESLoop::Read(EntityArchive& archive) {
-  iges_archive::ReadVersion(archive, {1});
-  IGESBase::Read(archive);
-  archive.ReadInt(count);
-  ReadInts(archive, types);
-  iges_archive::ReadKeys(archive, lists);
-  ReadInts(archive, indexes);
-  ReadFlags(archive, forward);
-  ReadInts(archive, parameterCounts);
-  isoparametric.clear();
-  for (std::int32_t i = 0, n = ReadListCount(archive); i < n; ++i) ReadFlags(archive, isoparametric.emplace_back());
-  parameterCurves.clear();
-  for (std::int32_t i = 0, n = ReadListCount(archive); i < n; ++i)
-    iges_archive::ReadKeys(archive, parameterCurves.emplace_back());
+void IGESLoop::Fields(RecordFields& fields) {
+  fields.Version();
+  IGESBase::Fields(fields);
+  fields.Int(count);
+  fields.Ints(types);
+  fields.Keys(lists);
+  fields.Ints(indexes);
+  fields.Flags(forward);
+  fields.Ints(parameterCounts);
+  fields.List(isoparametric, 4, [&fields](std::vector<bool>& flags) { fields.Flags(flags); });
+  fields.KeyGrid(parameterCurves);
 }
 
 bool IGESLoop::ReadParameters(CIGESRecordPtr& cursor, EntityList&) {
@@ -191,22 +120,13 @@ bool IGESLoop::ReadParameters(CIGESRecordPtr& cursor, EntityList&) {
 
 // Face.
 
-void IGESFace::Write(EntityArchive& archive) const {
-  iges_archive::WriteVersion(archive, 1);
-  IGESBase::Write(archive);
-  archive.WriteEntityReference(surface);
-  archive.WriteInt(count);
-  archive.WriteBool(outerFirst);
-  iges_archive::WriteKeys(archive, loops);
-}
-
-void IGESFace::Read(EntityArchive& archive) {
-  iges_archive::ReadVersion(archive, {1});
-  IGESBase::Read(archive);
-  archive.ReadEntityReference(surface);
-  archive.ReadInt(count);
-  outerFirst = archive.ReadBool();
-  iges_archive::ReadKeys(archive, loops);
+void IGESFace::Fields(RecordFields& fields) {
+  fields.Version();
+  IGESBase::Fields(fields);
+  fields.Ref(surface);
+  fields.Int(count);
+  fields.Bool(outerFirst);
+  fields.Keys(loops);
 }
 
 bool IGESFace::ReadParameters(CIGESRecordPtr& cursor, EntityList&) {
@@ -221,20 +141,12 @@ bool IGESFace::ReadParameters(CIGESRecordPtr& cursor, EntityList&) {
 
 // Shell.
 
-void IGESShell::Write(EntityArchive& archive) const {
-  iges_archive::WriteVersion(archive, 1);
-  IGESBase::Write(archive);
-  archive.WriteInt(count);
-  iges_archive::WriteKeys(archive, faces);
-  WriteFlags(archive, orientations);
-}
-
-void IGESShell::Read(EntityArchive& archive) {
-  iges_archive::ReadVersion(archive, {1});
-  IGESBase::Read(archive);
-  archive.ReadInt(count);
-  iges_archive::ReadKeys(archive, faces);
-  ReadFlags(archive, orientations);
+void IGESShell::Fields(RecordFields& fields) {
+  fields.Version();
+  IGESBase::Fields(fields);
+  fields.Int(count);
+  fields.Keys(faces);
+  fields.Flags(orientations);
 }
 
 bool IGESShell::ReadParameters(CIGESRecordPtr& cursor, EntityList&) {

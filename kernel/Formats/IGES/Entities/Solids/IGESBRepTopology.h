@@ -21,8 +21,6 @@ protected:
 class IGESVertexList : public IGESBRepTopologyEntity {
 public:
   IGESVertexList() : IGESBRepTopologyEntity(502) {}
-  void Write(EntityArchive& archive) const override;
-  void Read(EntityArchive& archive) override;
   bool ReadParameters(CIGESRecordPtr& cursor, EntityList& created) override;
 
   std::int32_t count = 0;
@@ -31,13 +29,12 @@ public:
 protected:
   const char* StatusMask() const override { return "??01??**"; }
   bool ClearsLevel() const override { return true; }
+  void Fields(RecordFields& fields) override;
 };
 
 class IGESEdgeList : public IGESBRepTopologyEntity {
 public:
   IGESEdgeList() : IGESBRepTopologyEntity(504) {}
-  void Write(EntityArchive& archive) const override;
-  void Read(EntityArchive& archive) override;
   bool ReadParameters(CIGESRecordPtr& cursor, EntityList& created) override;
 
   std::int32_t count = 0;
@@ -46,13 +43,12 @@ public:
 
 protected:
   const char* StatusMask() const override { return "??01??01"; }
+  void Fields(RecordFields& fields) override;
 };
 
 class IGESLoop : public IGESBRepTopologyEntity {
 public:
   IGESLoop() : IGESBRepTopologyEntity(508) {}
-  void Write(EntityArchive& archive) const override;
-  void Read(EntityArchive& archive) override;
   bool ReadParameters(CIGESRecordPtr& cursor, EntityList& created) override;
 
   std::int32_t count = 0;
@@ -66,13 +62,12 @@ public:
 
 protected:
   const char* StatusMask() const override { return "??01????"; }
+  void Fields(RecordFields& fields) override;
 };
 
 class IGESFace : public IGESBRepTopologyEntity {
 public:
   IGESFace() : IGESBRepTopologyEntity(510) {}
-  void Write(EntityArchive& archive) const override;
-  void Read(EntityArchive& archive) override;
   bool ReadParameters(CIGESRecordPtr& cursor, EntityList& created) override;
 
   CEntityKey surface;
@@ -82,13 +77,12 @@ public:
 
 protected:
   const char* StatusMask() const override { return "??01????"; }
+  void Fields(RecordFields& fields) override;
 };
 
 class IGESShell : public IGESBRepTopologyEntity {
 public:
   IGESShell() : IGESBRepTopologyEntity(514) {}
-  void Write(EntityArchive& archive) const override;
-  void Read(EntityArchive& archive) override;
   bool ReadParameters(CIGESRecordPtr& cursor, EntityList& created) override;
 
   std::int32_t count = 0;
@@ -97,8 +91,5 @@ public:
 
 protected:
   const char* StatusMask() const override { return "??01????"; }
+  void Fields(RecordFields& fields) override;
 };
-
-// Archive pieces of the flag lists.
-void WriteFlags(EntityArchive& archive, const std::vector<bool>& flags);
-void ReadFlags(EntityArchive& archive, std::vector<bool>& flags);

@@ -5,7 +5,6 @@
 #include "Files/InputOutputFile.h"
 #include "Formats/IGES/IGESFile.h"
 #include "Formats/IGES/IGESRecordPtr.h"
-#include "Formats/IGES/Entities/IGESArchiveFields.h"
 #include "Formats/IGES/Entities/Solids/IGESBRepTopology.h"
 #include "Formats/IGES/Entities/Surfaces/IGESBoundedSurface.h"
 #include "Formats/IGES/Entities/Curves/IGESCompositeCurve.h"
@@ -32,31 +31,15 @@ void CopyAttributes(const IGESBase& from, IGESBase& to) {
 
 }  // namespace
 
-void IGESManifoldSolidBRepObject::Write(EntityArchive& archive) const {
-  iges_archive::WriteVersion(archive, 1);
-  IGESBase::Write(archive);
-  archive.WriteEntityReference(shell);
-  archive.WriteBool(shellForward);
-  archive.WriteInt(voidCount);
-  iges_archive::WriteKeys(archive, voids);
-  WriteFlags(archive, voidForward);
-  archive.WriteBool(builtSurfaces.IsSorted());
-  iges_archive::WriteKeys(archive, std::vector<CEntityKey>(builtSurfaces.begin(), builtSurfaces.end()));
-}
-
-void IGESManifoldSolidBRepObject::Read(EntityArchive& archive) {
-  iges_archive::ReadVersion(archive, {1});
-  IGESBase::Read(archive);
-  archive.ReadEntityReference(shell);
-  shellForward = archive.ReadBool();
-  archive.ReadInt(voidCount);
-  iges_archive::ReadKeys(archive, voids);
-  ReadFlags(archive, voidForward);
-  const bool sorted = archive.ReadBool();
-  std::vector<CEntityKey> keys;
-  iges_archive::ReadKeys(archive, keys);
-  builtSurfaces = EntityList(sorted);
-  for (CEntityKey key : keys) builtSurfaces.Append(key);
+void IGESManifoldSolidBRepObject::Fields(RecordFields& fields) {
+  fields.Version();
+  IGESBase::Fields(fields);
+  fields.Ref(shell);
+  fields.Bool(shellForward);
+  fields.Int(voidCount);
+  fields.Keys(voids);
+  fields.Flags(voidForward);
+  fields.KeyList(builtSurfaces);
 }
 
 bool IGESManifoldSolidBRepObject::CheckDirectoryEntry(CIGESFile& file) {

@@ -13,8 +13,6 @@ class IGESManifoldSolidBRepObject : public IGESCurveEntity {
 public:
   IGESManifoldSolidBRepObject() : IGESCurveEntity(186) {}
 
-  void Write(EntityArchive& archive) const override;
-  void Read(EntityArchive& archive) override;
   bool CheckDirectoryEntry(CIGESFile& file) override;
   bool ReadParameters(CIGESRecordPtr& cursor, EntityList& created) override;
   bool CompleteLoad(EntityList& created) override;
@@ -28,6 +26,7 @@ public:
 
 protected:
   const char* StatusMask() const override { return "????????"; }
+  void Fields(RecordFields& fields) override;
 
 private:
   CEntityKey ReadShellPointer(CIGESRecordPtr& cursor, bool fixPointers);

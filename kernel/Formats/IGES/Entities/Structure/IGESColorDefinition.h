@@ -9,8 +9,6 @@ class IGESColorDefinition : public IGESBase {
 public:
   IGESColorDefinition() : IGESBase(314) {}
 
-  void Write(EntityArchive& archive) const override;
-  void Read(EntityArchive& archive) override;
   bool CheckDirectoryEntry(CIGESFile& file) override;
   bool ReadParameters(CIGESRecordPtr& cursor, EntityList& created) override;
   // Clamps the coefficients into [0, 100] (one warning when any was outside) and sets the colour entity.
@@ -20,4 +18,7 @@ public:
   double green = 0.0;
   double blue = 0.0;
   CString name;
+
+protected:
+  void Fields(RecordFields& fields) override;
 };

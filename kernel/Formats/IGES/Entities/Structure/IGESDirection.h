@@ -8,10 +8,11 @@ class IGESDirection : public IGESBase {
 public:
   IGESDirection() : IGESBase(123) {}
 
-  void Write(EntityArchive& archive) const override;
-  void Read(EntityArchive& archive) override;
   bool CheckDirectoryEntry(CIGESFile& file) override;
   bool ReadParameters(CIGESRecordPtr& cursor, EntityList& created) override;
 
   CVector3d direction;
+
+protected:
+  void Fields(RecordFields& fields) override;
 };

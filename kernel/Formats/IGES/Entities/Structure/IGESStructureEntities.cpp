@@ -15,14 +15,7 @@
 
 namespace {
 
-constexpr std::int32_t kVersion = 1;
 constexpr int kColourCorrected = 5051;
-
-void ReadVersion(EntityArchive& archive) {
-  CEntityKey version;
-  ReadEntityKey(archive, version);
-  if (version.Value() != kVersion) ThrowArchiveException(MessageId::ArchiveNewerVersion);
-}
 
 // Definition-like entities take no structure, pattern, level, view, placement, label display or weight.
 void ClearDisplayItems(IGESBase& entity, bool keepTransformation) {
@@ -40,16 +33,10 @@ void ClearDisplayItems(IGESBase& entity, bool keepTransformation) {
 
 }  // namespace
 
-void IGESDirection::Write(EntityArchive& archive) const {
-  WriteEntityKey(archive, kVersion);
-  IGESBase::Write(archive);
-  archive.WriteDouble(direction.x).WriteDouble(direction.y).WriteDouble(direction.z);
-}
-
-void IGESDirection::Read(EntityArchive& archive) {
-  ReadVersion(archive);
-  IGESBase::Read(archive);
-  archive.ReadDouble(direction.x).ReadDouble(direction.y).ReadDouble(direction.z);
+void IGESDirection::Fields(RecordFields& fields) {
+  fields.Version();
+  IGESBase::Fields(fields);
+  fields.Point(direction);
 }
 
 bool IGESDirection::CheckDirectoryEntry(CIGESFile& file) {
@@ -69,16 +56,11 @@ bool IGESDirection::ReadParameters(CIGESRecordPtr& cursor, EntityList&) {
   return true;
 }
 
-void IGESColorDefinition::Write(EntityArchive& archive) const {
-  WriteEntityKey(archive, kVersion);
-  IGESBase::Write(archive);
-  archive.WriteDouble(red).WriteDouble(green).WriteDouble(blue).WriteString(name);
-}
-
-void IGESColorDefinition::Read(EntityArchive& archive) {
-  ReadVersion(archive);
-  IGESBase::Read(archive);
-  archive.ReadDouble(red).ReadDouble(green).ReadDouble(blue).ReadString(name);
+void IGESColorDefinition::Fields(RecordFields& fields) {
+  fields.Version();
+  IGESBase::Fields(fields);
+  for (double* value : {&red, &green, &blue}) fields.Real(*value);
+  fields.Text(name);
 }
 
 bool IGESColorDefinition::CheckDirectoryEntry(CIGESFile& file) {

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <set>
 
+#include "Database/Archive/EntityArchive.h"
 #include "Database/EntityDatabase.h"
 #include "Database/EntityTypeTable.h"
 #include "Files/InputOutputFile.h"
 #include "Formats/IGES/IGESFile.h"
 #include "Formats/IGES/IGESRecordPtr.h"
-#include "Formats/IGES/Entities/IGESArchiveFields.h"
 #include "Formats/IGES/Entities/Structure/IGESEntityCopy.h"
 #include "Formats/IGES/Entities/Structure/IGESTransformationMatrix.h"
 #include "Runtime/Messages.h"
@@ -60,22 +60,13 @@ bool Reaches(CEntityDatabase* database, CEntityKey from, CEntityKey target, cons
 
 // Definition.
 
-void IGESSubfigureDefinition::Write(EntityArchive& archive) const {
-  iges_archive::WriteVersion(archive, 1);
-  IGESBase::Write(archive);
-  archive.WriteInt(depth);
-  archive.WriteString(name);
-  archive.WriteInt(count);
-  iges_archive::WriteKeys(archive, entities);
-}
-
-void IGESSubfigureDefinition::Read(EntityArchive& archive) {
-  iges_archive::ReadVersion(archive, {1});
-  IGESBase::Read(archive);
-  archive.ReadInt(depth);
-  archive.ReadString(name);
-  archive.ReadInt(count);
-  iges_archive::ReadKeys(archive, entities);
+void IGESSubfigureDefinition::Fields(RecordFields& fields) {
+  fields.Version();
+  IGESBase::Fields(fields);
+  fields.Int(depth);
+  fields.Text(name);
+  fields.Int(count);
+  fields.Keys(entities);
 }
 
 bool IGESSubfigureDefinition::CheckDirectoryEntry(CIGESFile& file) {
@@ -101,36 +92,23 @@ void IGESSubfigureDefinition::AddDependents(EntityList& keys) const {
 
 // Instance.
 
-void IGESSingularSubfigureInstance::Write(EntityArchive& archive) const {
-  iges_archive::WriteVersion(archive, 2);
-  IGESBase::Write(archive);
-  archive.WriteEntityReference(definition);
-  for (double value : {x, y, z, scale}) archive.WriteDouble(value);
-  archive.WriteEntityReference(placement);
-  archive.WriteBool(expansion.IsSorted());
-  iges_archive::WriteKeys(archive, std::vector<CEntityKey>(expansion.begin(), expansion.end()));
-}
-
-void IGESSingularSubfigureInstance::Read(EntityArchive& archive) {
-  const std::int32_t version = iges_archive::ReadVersion(archive, {1, 2});
-  IGESBase::Read(archive);
-  archive.ReadEntityReference(definition);
-  for (double* value : {&x, &y, &z, &scale}) archive.ReadDouble(*value);
-  expansion = EntityList(false);
+void IGESSingularSubfigureInstance::Fields(RecordFields& fields) {
+  const std::int32_t version = fields.Version(2, {1, 2});
+  IGESBase::Fields(fields);
+  fields.Ref(definition);
+  for (double* value : {&x, &y, &z, &scale}) fields.Real(*value);
   if (version == 1) {
     // The first records kept no placement: it is made again, also for the identity.
+    expansion = EntityList(false);
+    EntityArchive& archive = fields.Archive();
     CEntityDatabase* database = archive.GetDatabase() ? archive.GetDatabase() : GetDatabase();
     if (database)
       placement = FindOrCreateTransformationMatrix(database, *this, {scale, 0, 0, x, 0, scale, 0, y, 0, 0, scale, z},
                                                    scale * scale * scale, GetTransformation());
     return;
   }
-  archive.ReadEntityReference(placement);
-  const bool sorted = archive.ReadBool();
-  std::vector<CEntityKey> keys;
-  iges_archive::ReadKeys(archive, keys);
-  expansion = EntityList(sorted);
-  for (CEntityKey key : keys) expansion.Append(key);
+  fields.Ref(placement);
+  fields.KeyList(expansion);
 }
 
 bool IGESSingularSubfigureInstance::CheckDirectoryEntry(CIGESFile& file) {

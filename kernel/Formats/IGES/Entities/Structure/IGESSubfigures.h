@@ -13,8 +13,6 @@ class IGESSubfigureDefinition : public IGESCurveEntity {
 public:
   IGESSubfigureDefinition() : IGESCurveEntity(308) {}
 
-  void Write(EntityArchive& archive) const override;
-  void Read(EntityArchive& archive) override;
   bool CheckDirectoryEntry(CIGESFile& file) override;
   bool ReadParameters(CIGESRecordPtr& cursor, EntityList& created) override;
   void AddDependents(EntityList& keys) const override;
@@ -23,14 +21,15 @@ public:
   CString name;
   std::int32_t count = 0;
   std::vector<CEntityKey> entities;
+
+protected:
+  void Fields(RecordFields& fields) override;
 };
 
 class IGESSingularSubfigureInstance : public IGESCurveEntity {
 public:
   IGESSingularSubfigureInstance() : IGESCurveEntity(408) {}
 
-  void Write(EntityArchive& archive) const override;
-  void Read(EntityArchive& archive) override;
   bool CheckDirectoryEntry(CIGESFile& file) override;
   bool ReadParameters(CIGESRecordPtr& cursor, EntityList& created) override;
   bool CompleteLoad(EntityList& created) override;
@@ -43,6 +42,9 @@ public:
   double x = 0.0, y = 0.0, z = 0.0, scale = 1.0;
   CEntityKey placement;
   EntityList expansion;
+
+protected:
+  void Fields(RecordFields& fields) override;
 };
 
 // Copies the definition's entities of `instance` into `target`, placed by `outer` (a matrix chain or none).

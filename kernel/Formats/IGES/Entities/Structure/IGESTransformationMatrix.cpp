@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr std::int32_t kVersion = 1;
 constexpr std::int32_t kMatrixType = 124;
 constexpr int kInvalidForm = 5037;
 // The archive keeps the rotation first, then the translation.
@@ -23,20 +22,11 @@ constexpr int kArchiveOrder[12] = {0, 1, 2, 4, 5, 6, 8, 9, 10, 3, 7, 11};
 
 }  // namespace
 
-void IGESTransformationMatrix::Write(EntityArchive& archive) const {
-  WriteEntityKey(archive, kVersion);
-  IGESBase::Write(archive);
-  for (int index : kArchiveOrder) archive.WriteDouble(values_[static_cast<std::size_t>(index)]);
-  archive.WriteDouble(determinant_);
-}
-
-void IGESTransformationMatrix::Read(EntityArchive& archive) {
-  CEntityKey version;
-  ReadEntityKey(archive, version);
-  if (version.Value() != kVersion) ThrowArchiveException(MessageId::ArchiveNewerVersion);
-  IGESBase::Read(archive);
-  for (int index : kArchiveOrder) archive.ReadDouble(values_[static_cast<std::size_t>(index)]);
-  archive.ReadDouble(determinant_);
+void IGESTransformationMatrix::Fields(RecordFields& fields) {
+  fields.Version();
+  IGESBase::Fields(fields);
+  for (int index : kArchiveOrder) fields.Real(values_[static_cast<std::size_t>(index)]);
+  fields.Real(determinant_);
 }
 
 bool IGESTransformationMatrix::CheckDirectoryEntry(CIGESFile& file) {

@@ -18,8 +18,6 @@ public:
 
   IGESTransformationMatrix() : IGESBase(124) {}
 
-  void Write(EntityArchive& archive) const override;
-  void Read(EntityArchive& archive) override;
   bool CheckDirectoryEntry(CIGESFile& file) override;
   bool ReadParameters(CIGESRecordPtr& cursor, EntityList& created) override;
   // A VDA-FS TMAT statement: the rotation by rows, then the translation.
@@ -40,6 +38,9 @@ public:
 private:
   Values values_{};
   double determinant_ = 0.0;
+
+protected:
+  void Fields(RecordFields& fields) override;
 };
 
 // The first matrix of the database equal in all values and the determinant with the same parent, else a new

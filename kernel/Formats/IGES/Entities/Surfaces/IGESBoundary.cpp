@@ -2,42 +2,20 @@
 
 #include "Database/EntityDatabase.h"
 #include "Formats/IGES/IGESRecordPtr.h"
-#include "Formats/IGES/Entities/IGESArchiveFields.h"
 #include "Formats/IGES/Entities/Curves/IGESCompositeCurve.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 
-void IGESBoundary::Write(EntityArchive& archive) const {
-  iges_archive::WriteVersion(archive, 1);
-  IGESCurveonaParametricSurface::Write(archive);
-  archive.WriteInt(boundaryType);
-  archive.WriteInt(boundaryPreference);
-  archive.WriteEntityReference(boundarySurface);
-  archive.WriteInt(count);
-  iges_archive::WriteKeys(archive, curves);
-  archive.WriteInt(static_cast<std::int32_t>(senses.size()));
-  for (std::int32_t sense : senses) archive.WriteInt(sense);
-  archive.WriteInt(static_cast<std::int32_t>(parameterCurves.size()));
-  for (const auto& list : parameterCurves) iges_archive::WriteKeys(archive, list);
-  iges_archive::WriteKeys(archive, parameterComposites);
-}
-
-void IGESBoundary::Read(EntityArchive& archive) {
-  iges_archive::ReadVersion(archive, {1});
-  IGESCurveonaParametricSurface::Read(archive);
-  archive.ReadInt(boundaryType);
-  archive.ReadInt(boundaryPreference);
-  archive.ReadEntityReference(boundarySurface);
-  archive.ReadInt(count);
-  iges_archive::ReadKeys(archive, curves);
-  const std::int32_t senseCount = archive.ReadInt();
-  if (senseCount < 0) ThrowArchiveException(MessageId::ArchiveNewerVersion);
-  senses.clear();
-  for (std::int32_t i = 0; i < senseCount; ++i) senses.push_back(archive.ReadInt());
-  const std::int32_t listCount = archive.ReadInt();
-  if (listCount < 0) ThrowArchiveException(MessageId::ArchiveNewerVersion);
-  parameterCurves.clear();
-  for (std::int32_t i = 0; i < listCount; ++i) iges_archive::ReadKeys(archive, parameterCurves.emplace_back());
-  iges_archive::ReadKeys(archive, parameterComposites);
+void IGESBoundary::Fields(RecordFields& fields) {
+  fields.Version();
+  IGESCurveonaParametricSurface::Fields(fields);
+  fields.Int(boundaryType);
+  fields.Int(boundaryPreference);
+  fields.Ref(boundarySurface);
+  fields.Int(count);
+  fields.Keys(curves);
+  fields.Ints(senses);
+  fields.KeyGrid(parameterCurves);
+  fields.Keys(parameterComposites);
 }
 
 bool IGESBoundary::ReadParameters(CIGESRecordPtr& cursor, EntityList& created) {

@@ -11,8 +11,6 @@ class IGESBoundary : public IGESCurveonaParametricSurface {
 public:
   IGESBoundary() : IGESCurveonaParametricSurface(141) {}
 
-  void Write(EntityArchive& archive) const override;
-  void Read(EntityArchive& archive) override;
   bool ReadParameters(CIGESRecordPtr& cursor, EntityList& created) override;
   void AddDependents(EntityList& keys) const override;
   const CEntityKey* GetSurfaceKey() const override { return &boundarySurface; }
@@ -30,4 +28,7 @@ public:
 private:
   void BuildCompositeCurves(EntityList& created);
   CEntityKey CreateComposite(const std::vector<CEntityKey>& pieces, const std::vector<int>* senses);
+
+protected:
+  void Fields(RecordFields& fields) override;
 };

@@ -3,31 +3,20 @@
 #include "Database/EntityDatabase.h"
 #include "Files/InputOutputFile.h"
 #include "Formats/IGES/IGESRecordPtr.h"
-#include "Formats/IGES/Entities/IGESArchiveFields.h"
 #include "Runtime/Messages.h"
 
 namespace {
 constexpr int kNoBoundary = 5054;
 }
 
-void IGESBoundedSurface::Write(EntityArchive& archive) const {
-  iges_archive::WriteVersion(archive, 1);
-  IGESBase::Write(archive);
-  archive.WriteInt(boundedType);
-  archive.WriteEntityReference(surface);
-  archive.WriteInt(count);
-  iges_archive::WriteKeys(archive, boundaries);
-  archive.WriteInt(origin);
-}
-
-void IGESBoundedSurface::Read(EntityArchive& archive) {
-  iges_archive::ReadVersion(archive, {1});
-  IGESBase::Read(archive);
-  archive.ReadInt(boundedType);
-  archive.ReadEntityReference(surface);
-  archive.ReadInt(count);
-  iges_archive::ReadKeys(archive, boundaries);
-  archive.ReadInt(origin);
+void IGESBoundedSurface::Fields(RecordFields& fields) {
+  fields.Version();
+  IGESBase::Fields(fields);
+  fields.Int(boundedType);
+  fields.Ref(surface);
+  fields.Int(count);
+  fields.Keys(boundaries);
+  fields.Int(origin);
 }
 
 bool IGESBoundedSurface::ReadParameters(CIGESRecordPtr& cursor, EntityList&) {

@@ -13,8 +13,6 @@ public:
 
   IGESBoundedSurface() : IGESCurveEntity(143) {}
 
-  void Write(EntityArchive& archive) const override;
-  void Read(EntityArchive& archive) override;
   bool ReadParameters(CIGESRecordPtr& cursor, EntityList& created) override;
   void AddDependents(EntityList& keys) const override;
   void AddBoundaryKeys(EntityList& keys) const override;
@@ -30,4 +28,5 @@ public:
 
 protected:
   const char* StatusMask() const override { return "????00**"; }
+  void Fields(RecordFields& fields) override;
 };

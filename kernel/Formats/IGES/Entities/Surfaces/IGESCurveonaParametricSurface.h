@@ -9,8 +9,6 @@ class IGESCurveonaParametricSurface : public IGESCurveEntity, public CTrimmingCu
 public:
   explicit IGESCurveonaParametricSurface(std::int32_t typeNumber = 142) : IGESCurveEntity(typeNumber) {}
 
-  void Write(EntityArchive& archive) const override;
-  void Read(EntityArchive& archive) override;
   bool ReadParameters(CIGESRecordPtr& cursor, EntityList& created) override;
   void AddDependents(EntityList& keys) const override;
   const CEntityKey* GetSurfaceKey() const override { return &surface; }
@@ -25,4 +23,5 @@ public:
 
 protected:
   const char* StatusMask() const override { return "????05**"; }
+  void Fields(RecordFields& fields) override;
 };

@@ -1,18 +1,11 @@
 #include "Formats/IGES/Entities/Surfaces/IGESElementarySurfaces.h"
 
 #include "Formats/IGES/IGESRecordPtr.h"
-#include "Formats/IGES/Entities/IGESArchiveFields.h"
 
-void IGESSphere::Write(EntityArchive& archive) const {
-  iges_archive::WriteVersion(archive, 1);
-  IGESBase::Write(archive);
-  for (double value : {radius, x, y, z}) archive.WriteDouble(value);
-}
-
-void IGESSphere::Read(EntityArchive& archive) {
-  iges_archive::ReadVersion(archive, {1});
-  IGESBase::Read(archive);
-  for (double* value : {&radius, &x, &y, &z}) archive.ReadDouble(*value);
+void IGESSphere::Fields(RecordFields& fields) {
+  fields.Version();
+  IGESBase::Fields(fields);
+  for (double* value : {&radius, &x, &y, &z}) fields.Real(*value);
 }
 
 bool IGESSphere::ReadParameters(CIGESRecordPtr& cursor, EntityList&) {
@@ -26,29 +19,16 @@ bool IGESSphere::ReadParameters(CIGESRecordPtr& cursor, EntityList&) {
   return true;
 }
 
-void IGESElementarySurface::Write(EntityArchive& archive) const {
-  iges_archive::WriteVersion(archive, 1);
-  IGESBase::Write(archive);
+void IGESElementarySurface::Fields(RecordFields& fields) {
+  fields.Version();
+  IGESBase::Fields(fields);
   for (Field field : Layout()) switch (field) {
-      case Field::Location: archive.WriteEntityReference(location); break;
+      case Field::Location: fields.Ref(location); break;
       case Field::Axis:
-      case Field::FormOneAxis: archive.WriteEntityReference(axis); break;
-      case Field::FormOneReference: archive.WriteEntityReference(reference); break;
-      case Field::Radius: archive.WriteDouble(radius); break;
-      case Field::Second: archive.WriteDouble(second); break;
-    }
-}
-
-void IGESElementarySurface::Read(EntityArchive& archive) {
-  iges_archive::ReadVersion(archive, {1});
-  IGESBase::Read(archive);
-  for (Field field : Layout()) switch (field) {
-      case Field::Location: archive.ReadEntityReference(location); break;
-      case Field::Axis:
-      case Field::FormOneAxis: archive.ReadEntityReference(axis); break;
-      case Field::FormOneReference: archive.ReadEntityReference(reference); break;
-      case Field::Radius: archive.ReadDouble(radius); break;
-      case Field::Second: archive.ReadDouble(second); break;
+      case Field::FormOneAxis: fields.Ref(axis); break;
+      case Field::FormOneReference: fields.Ref(reference); break;
+      case Field::Radius: fields.Real(radius); break;
+      case Field::Second: fields.Real(second); break;
     }
 }
 

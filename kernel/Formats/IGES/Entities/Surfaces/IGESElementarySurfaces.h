@@ -16,14 +16,13 @@ class IGESSphere : public IGESCurveEntity {
 public:
   IGESSphere() : IGESCurveEntity(158) {}
 
-  void Write(EntityArchive& archive) const override;
-  void Read(EntityArchive& archive) override;
   bool ReadParameters(CIGESRecordPtr& cursor, EntityList& created) override;
 
   double radius = 0.0, x = 0.0, y = 0.0, z = 0.0;
 
 protected:
   const char* StatusMask() const override { return "????00**"; }
+  void Fields(RecordFields& fields) override;
 };
 
 // What 190-198 share: a location point, an axis (the normal of a plane surface), a reference direction, up to
@@ -32,8 +31,6 @@ class IGESElementarySurface : public IGESCurveEntity, public CTrimmedByCurvesOnS
 public:
   using IGESCurveEntity::IGESCurveEntity;
 
-  void Write(EntityArchive& archive) const override;
-  void Read(EntityArchive& archive) override;
   bool ReadParameters(CIGESRecordPtr& cursor, EntityList& created) override;
 
   CEntityKey location;
@@ -48,6 +45,7 @@ protected:
   enum class Field { Location, Axis, Radius, Second, FormOneAxis, FormOneReference };
   virtual std::vector<Field> Layout() const = 0;
   const char* StatusMask() const override { return "**01??**"; }
+  void Fields(RecordFields& fields) override;
 };
 
 class IGESPlaneSurface : public IGESElementarySurface {

@@ -6,7 +6,6 @@
 #include "Database/EntityDatabase.h"
 #include "Files/InputOutputFile.h"
 #include "Formats/IGES/IGESRecordPtr.h"
-#include "Formats/IGES/Entities/IGESArchiveFields.h"
 #include "Formats/IGES/Entities/Surfaces/IGESCurveonaParametricSurface.h"
 #include "Formats/IGES/Entities/Surfaces/IGESTrimmedParametricSurface.h"
 #include "Runtime/Exceptions.h"
@@ -32,23 +31,13 @@ std::int32_t StatusNumber(std::int32_t blank, std::int32_t subordinate, std::int
 
 }  // namespace
 
-void IGESPlane::Write(EntityArchive& archive) const {
-  iges_archive::WriteVersion(archive, 1);
-  IGESBase::Write(archive);
-  for (double value : {a, b, c, d}) archive.WriteDouble(value);
-  archive.WriteEntityReference(boundary);
-  for (double value : {x, y, z, size}) archive.WriteDouble(value);
-  for (const CVector3d* v : {&normal, &firstAxis, &secondAxis, &origin})
-    archive.WriteDouble(v->x).WriteDouble(v->y).WriteDouble(v->z);
-}
-
-void IGESPlane::Read(EntityArchive& archive) {
-  iges_archive::ReadVersion(archive, {1});
-  IGESBase::Read(archive);
-  for (double* value : {&a, &b, &c, &d}) archive.ReadDouble(*value);
-  archive.ReadEntityReference(boundary);
-  for (double* value : {&x, &y, &z, &size}) archive.ReadDouble(*value);
-  for (CVector3d* v : {&normal, &firstAxis, &secondAxis, &origin}) archive.ReadDouble(v->x).ReadDouble(v->y).ReadDouble(v->z);
+void IGESPlane::Fields(RecordFields& fields) {
+  fields.Version();
+  IGESBase::Fields(fields);
+  for (double* value : {&a, &b, &c, &d}) fields.Real(*value);
+  fields.Ref(boundary);
+  for (double* value : {&x, &y, &z, &size}) fields.Real(*value);
+  for (CVector3d* v : {&normal, &firstAxis, &secondAxis, &origin}) fields.Point(*v);
 }
 
 bool IGESPlane::CheckDirectoryEntry(CIGESFile& file) {

@@ -11,8 +11,6 @@ class IGESPlane : public IGESCurveEntity, public CTrimmedByCurvesOnSurface {
 public:
   IGESPlane() : IGESCurveEntity(108) {}
 
-  void Write(EntityArchive& archive) const override;
-  void Read(EntityArchive& archive) override;
   bool CheckDirectoryEntry(CIGESFile& file) override;
   bool ReadParameters(CIGESRecordPtr& cursor, EntityList& created) override;
   void AddDependents(EntityList& keys) const override;
@@ -29,4 +27,7 @@ public:
 private:
   // Makes the curve on this plane and the trimmed surface that a bounded plane stands for.
   void ResolveBoundary(EntityList& created);
+
+protected:
+  void Fields(RecordFields& fields) override;
 };

@@ -2,30 +2,18 @@
 
 #include <cstdint>
 
-#include "Evaluator/Nurbs/KnotVectorArchive.h"
 #include "Formats/IGES/IGESRecordPtr.h"
 #include "Formats/IGES/IGESSendingSystem.h"
 #include "Formats/IGES/Entities/IGESArchiveFields.h"
 
-void IGESRationalBSplineSurface::Write(EntityArchive& archive) const {
-  iges_archive::WriteVersion(archive, 1);
-  IGESBase::Write(archive);
-  for (std::int32_t value : {k1, k2, m1, m2, n1, n2, prop1, prop2, prop3, prop4, prop5}) archive.WriteInt(value);
-  WriteKnotVector(archive, uKnots);
-  WriteKnotVector(archive, vKnots);
-  for (const auto* list : {&weights, &x, &y, &z}) iges_archive::WriteDoubles(archive, *list);
-  for (double value : {u0, u1, v0, v1}) archive.WriteDouble(value);
-}
-
-void IGESRationalBSplineSurface::Read(EntityArchive& archive) {
-  iges_archive::ReadVersion(archive, {1});
-  IGESBase::Read(archive);
-  for (std::int32_t* value : {&k1, &k2, &m1, &m2, &n1, &n2, &prop1, &prop2, &prop3, &prop4, &prop5})
-    archive.ReadInt(*value);
-  ReadKnotVector(archive, uKnots);
-  ReadKnotVector(archive, vKnots);
-  for (auto* list : {&weights, &x, &y, &z}) iges_archive::ReadDoubles(archive, *list);
-  for (double* value : {&u0, &u1, &v0, &v1}) archive.ReadDouble(*value);
+void IGESRationalBSplineSurface::Fields(RecordFields& fields) {
+  fields.Version();
+  IGESBase::Fields(fields);
+  for (std::int32_t* value : {&k1, &k2, &m1, &m2, &n1, &n2, &prop1, &prop2, &prop3, &prop4, &prop5}) fields.Int(*value);
+  KnotVectorFields(fields, uKnots);
+  KnotVectorFields(fields, vKnots);
+  for (auto* list : {&weights, &x, &y, &z}) fields.Reals(*list);
+  for (double* value : {&u0, &u1, &v0, &v1}) fields.Real(*value);
 }
 
 bool IGESRationalBSplineSurface::ReadParameters(CIGESRecordPtr& cursor, EntityList&) {

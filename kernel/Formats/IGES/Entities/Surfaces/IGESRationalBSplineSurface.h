@@ -11,8 +11,6 @@ class IGESRationalBSplineSurface : public IGESCurveEntity {
 public:
   IGESRationalBSplineSurface() : IGESCurveEntity(128) {}
 
-  void Write(EntityArchive& archive) const override;
-  void Read(EntityArchive& archive) override;
   bool ReadParameters(CIGESRecordPtr& cursor, EntityList& created) override;
 
   std::int32_t k1 = 0, k2 = 0, m1 = 0, m2 = 0, n1 = 0, n2 = 0;
@@ -20,4 +18,7 @@ public:
   CKnotVector uKnots, vKnots;
   std::vector<double> weights, x, y, z;
   double u0 = 0.0, u1 = 0.0, v0 = 0.0, v1 = 0.0;
+
+protected:
+  void Fields(RecordFields& fields) override;
 };

@@ -1,7 +1,6 @@
 #include "Formats/IGES/Entities/Surfaces/IGESSplineOffsetSurfaces.h"
 
 #include "Formats/IGES/IGESRecordPtr.h"
-#include "Formats/IGES/Entities/IGESArchiveFields.h"
 #include "Runtime/Messages.h"
 
 namespace {
@@ -13,22 +12,13 @@ constexpr int kBadVPatches = 5063;
 
 }  // namespace
 
-void IGESParametricSplineSurface::Write(EntityArchive& archive) const {
-  iges_archive::WriteVersion(archive, 1);
-  IGESBase::Write(archive);
-  for (std::int32_t value : {ctype, ptype, m, n}) archive.WriteInt(value);
-  iges_archive::WriteDoubles(archive, tu);
-  iges_archive::WriteDoubles(archive, tv);
-  for (const std::vector<double>& list : coefficients) iges_archive::WriteDoubles(archive, list);
-}
-
-void IGESParametricSplineSurface::Read(EntityArchive& archive) {
-  iges_archive::ReadVersion(archive, {1});
-  IGESBase::Read(archive);
-  for (std::int32_t* value : {&ctype, &ptype, &m, &n}) *value = archive.ReadInt();
-  iges_archive::ReadDoubles(archive, tu);
-  iges_archive::ReadDoubles(archive, tv);
-  for (std::vector<double>& list : coefficients) iges_archive::ReadDoubles(archive, list);
+void IGESParametricSplineSurface::Fields(RecordFields& fields) {
+  fields.Version();
+  IGESBase::Fields(fields);
+  for (std::int32_t* value : {&ctype, &ptype, &m, &n}) fields.Int(*value);
+  fields.Reals(tu);
+  fields.Reals(tv);
+  for (std::vector<double>& list : coefficients) fields.Reals(list);
 }
 
 bool IGESParametricSplineSurface::ReadParameters(CIGESRecordPtr& cursor, EntityList&) {
@@ -68,18 +58,11 @@ bool IGESParametricSplineSurface::ReadParameters(CIGESRecordPtr& cursor, EntityL
   return true;
 }
 
-void IGESOffsetSurface::Write(EntityArchive& archive) const {
-  iges_archive::WriteVersion(archive, 1);
-  IGESBase::Write(archive);
-  for (double value : {nx, ny, nz, distance}) archive.WriteDouble(value);
-  archive.WriteEntityReference(surface);
-}
-
-void IGESOffsetSurface::Read(EntityArchive& archive) {
-  iges_archive::ReadVersion(archive, {1});
-  IGESBase::Read(archive);
-  for (double* value : {&nx, &ny, &nz, &distance}) archive.ReadDouble(*value);
-  archive.ReadEntityReference(surface);
+void IGESOffsetSurface::Fields(RecordFields& fields) {
+  fields.Version();
+  IGESBase::Fields(fields);
+  for (double* value : {&nx, &ny, &nz, &distance}) fields.Real(*value);
+  fields.Ref(surface);
 }
 
 bool IGESOffsetSurface::ReadParameters(CIGESRecordPtr& cursor, EntityList&) {

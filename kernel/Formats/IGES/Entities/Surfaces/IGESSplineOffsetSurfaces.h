@@ -11,22 +11,21 @@ class IGESParametricSplineSurface : public IGESCurveEntity {
 public:
   IGESParametricSplineSurface() : IGESCurveEntity(114) {}
 
-  void Write(EntityArchive& archive) const override;
-  void Read(EntityArchive& archive) override;
   bool ReadParameters(CIGESRecordPtr& cursor, EntityList& created) override;
 
   std::int32_t ctype = 0, ptype = 0, m = 0, n = 0;
   std::vector<double> tu, tv;
   // AX..SX, AY..SY, AZ..SZ; element i * N + j belongs to the patch of u segment i and v segment j.
   std::array<std::vector<double>, 48> coefficients;
+
+protected:
+  void Fields(RecordFields& fields) override;
 };
 
 class IGESOffsetSurface : public IGESCurveEntity {
 public:
   IGESOffsetSurface() : IGESCurveEntity(140) {}
 
-  void Write(EntityArchive& archive) const override;
-  void Read(EntityArchive& archive) override;
   bool ReadParameters(CIGESRecordPtr& cursor, EntityList& created) override;
   void AddDependents(EntityList& keys) const override;
   // The surface it offsets stands for it.
@@ -34,4 +33,7 @@ public:
 
   double nx = 0.0, ny = 0.0, nz = 0.0, distance = 0.0;
   CEntityKey surface;
+
+protected:
+  void Fields(RecordFields& fields) override;
 };

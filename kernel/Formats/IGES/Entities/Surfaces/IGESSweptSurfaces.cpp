@@ -3,7 +3,6 @@
 #include "Database/EntityDatabase.h"
 #include "Files/InputOutputFile.h"
 #include "Formats/IGES/IGESRecordPtr.h"
-#include "Formats/IGES/Entities/IGESArchiveFields.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"
 
@@ -16,22 +15,15 @@ constexpr int kRuledDevelopmentInvalid = 5042;
 
 }  // namespace
 
-void IGESRuledSurface::Write(EntityArchive& archive) const {
-  iges_archive::WriteVersion(archive, 2);
-  IGESBase::Write(archive);
-  archive.WriteEntityReference(first).WriteEntityReference(second);
-  archive.WriteInt(direction);
-  archive.WriteInt(developable);
-}
-
-void IGESRuledSurface::Read(EntityArchive& archive) {
-  const std::int32_t version = iges_archive::ReadVersion(archive, {1, 2});
-  IGESBase::Read(archive);
-  archive.ReadEntityReference(first).ReadEntityReference(second);
-  direction = archive.ReadInt();
-  developable = archive.ReadInt();
+void IGESRuledSurface::Fields(RecordFields& fields) {
+  const std::int32_t version = fields.Version(2, {1, 2});
+  IGESBase::Fields(fields);
+  fields.Ref(first);
+  fields.Ref(second);
+  fields.Int(direction);
+  fields.Int(developable);
   // The first version kept one more integer.
-  if (version == 1) archive.ReadInt();
+  if (version == 1) fields.SkipInts(1);
 }
 
 bool IGESRuledSurface::ReadParameters(CIGESRecordPtr& cursor, EntityList&) {
@@ -56,18 +48,13 @@ void IGESRuledSurface::AddDependents(EntityList& keys) const {
   keys.Add(second);
 }
 
-void IGESSurfaceofRevolution::Write(EntityArchive& archive) const {
-  iges_archive::WriteVersion(archive, 1);
-  IGESBase::Write(archive);
-  archive.WriteEntityReference(axis).WriteEntityReference(generatrix);
-  archive.WriteDouble(startAngle).WriteDouble(terminateAngle);
-}
-
-void IGESSurfaceofRevolution::Read(EntityArchive& archive) {
-  iges_archive::ReadVersion(archive, {1});
-  IGESBase::Read(archive);
-  archive.ReadEntityReference(axis).ReadEntityReference(generatrix);
-  archive.ReadDouble(startAngle).ReadDouble(terminateAngle);
+void IGESSurfaceofRevolution::Fields(RecordFields& fields) {
+  fields.Version();
+  IGESBase::Fields(fields);
+  fields.Ref(axis);
+  fields.Ref(generatrix);
+  fields.Real(startAngle);
+  fields.Real(terminateAngle);
 }
 
 bool IGESSurfaceofRevolution::ReadParameters(CIGESRecordPtr& cursor, EntityList&) {
@@ -91,18 +78,13 @@ void IGESSurfaceofRevolution::AddDependents(EntityList& keys) const {
   keys.Add(generatrix);
 }
 
-void IGESTabulatedCylinder::Write(EntityArchive& archive) const {
-  iges_archive::WriteVersion(archive, 1);
-  IGESBase::Write(archive);
-  archive.WriteEntityReference(directrix);
-  archive.WriteDouble(lx).WriteDouble(ly).WriteDouble(lz);
-}
-
-void IGESTabulatedCylinder::Read(EntityArchive& archive) {
-  iges_archive::ReadVersion(archive, {1});
-  IGESBase::Read(archive);
-  archive.ReadEntityReference(directrix);
-  archive.ReadDouble(lx).ReadDouble(ly).ReadDouble(lz);
+void IGESTabulatedCylinder::Fields(RecordFields& fields) {
+  fields.Version();
+  IGESBase::Fields(fields);
+  fields.Ref(directrix);
+  fields.Real(lx);
+  fields.Real(ly);
+  fields.Real(lz);
 }
 
 bool IGESTabulatedCylinder::ReadParameters(CIGESRecordPtr& cursor, EntityList&) {

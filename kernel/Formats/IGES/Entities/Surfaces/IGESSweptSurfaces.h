@@ -9,8 +9,6 @@ class IGESRuledSurface : public IGESCurveEntity {
 public:
   IGESRuledSurface() : IGESCurveEntity(118) {}
 
-  void Write(EntityArchive& archive) const override;
-  void Read(EntityArchive& archive) override;
   bool ReadParameters(CIGESRecordPtr& cursor, EntityList& created) override;
   void AddDependents(EntityList& keys) const override;
 
@@ -18,30 +16,35 @@ public:
   // 1: the second rail runs the other way.
   std::int32_t direction = 0;
   std::int32_t developable = 0;
+
+protected:
+  void Fields(RecordFields& fields) override;
 };
 
 class IGESSurfaceofRevolution : public IGESCurveEntity {
 public:
   IGESSurfaceofRevolution() : IGESCurveEntity(120) {}
 
-  void Write(EntityArchive& archive) const override;
-  void Read(EntityArchive& archive) override;
   bool ReadParameters(CIGESRecordPtr& cursor, EntityList& created) override;
   void AddDependents(EntityList& keys) const override;
 
   CEntityKey axis, generatrix;
   double startAngle = 0.0, terminateAngle = 0.0;
+
+protected:
+  void Fields(RecordFields& fields) override;
 };
 
 class IGESTabulatedCylinder : public IGESCurveEntity {
 public:
   IGESTabulatedCylinder() : IGESCurveEntity(122) {}
 
-  void Write(EntityArchive& archive) const override;
-  void Read(EntityArchive& archive) override;
   bool ReadParameters(CIGESRecordPtr& cursor, EntityList& created) override;
   void AddDependents(EntityList& keys) const override;
 
   CEntityKey directrix;
   double lx = 0.0, ly = 0.0, lz = 0.0;
+
+protected:
+  void Fields(RecordFields& fields) override;
 };

@@ -3,7 +3,6 @@
 #include "Database/EntityDatabase.h"
 #include "Files/InputOutputFile.h"
 #include "Formats/IGES/IGESRecordPtr.h"
-#include "Formats/IGES/Entities/IGESArchiveFields.h"
 #include "Runtime/Messages.h"
 
 namespace {
@@ -12,24 +11,14 @@ constexpr int kBadInnerCount = 5109;
 constexpr std::int32_t kMostInnerBoundaries = 1000;
 }  // namespace
 
-void IGESTrimmedParametricSurface::Write(EntityArchive& archive) const {
-  iges_archive::WriteVersion(archive, 1);
-  IGESBase::Write(archive);
-  archive.WriteEntityReference(surface);
-  archive.WriteInt(n1);
-  archive.WriteInt(n2);
-  archive.WriteEntityReference(outer);
-  iges_archive::WriteKeys(archive, inner);
-}
-
-void IGESTrimmedParametricSurface::Read(EntityArchive& archive) {
-  iges_archive::ReadVersion(archive, {1});
-  IGESBase::Read(archive);
-  archive.ReadEntityReference(surface);
-  archive.ReadInt(n1);
-  archive.ReadInt(n2);
-  archive.ReadEntityReference(outer);
-  iges_archive::ReadKeys(archive, inner);
+void IGESTrimmedParametricSurface::Fields(RecordFields& fields) {
+  fields.Version();
+  IGESBase::Fields(fields);
+  fields.Ref(surface);
+  fields.Int(n1);
+  fields.Int(n2);
+  fields.Ref(outer);
+  fields.Keys(inner);
 }
 
 bool IGESTrimmedParametricSurface::ReadParameters(CIGESRecordPtr& cursor, EntityList&) {

@@ -10,8 +10,6 @@ class IGESTrimmedParametricSurface : public IGESCurveEntity {
 public:
   IGESTrimmedParametricSurface() : IGESCurveEntity(144) {}
 
-  void Write(EntityArchive& archive) const override;
-  void Read(EntityArchive& archive) override;
   bool ReadParameters(CIGESRecordPtr& cursor, EntityList& created) override;
   void AddDependents(EntityList& keys) const override;
   void AddBoundaryKeys(EntityList& keys) const override;
@@ -25,4 +23,5 @@ public:
 
 protected:
   const char* StatusMask() const override { return "????00**"; }
+  void Fields(RecordFields& fields) override;
 };
