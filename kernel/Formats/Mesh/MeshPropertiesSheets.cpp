@@ -14,21 +14,6 @@ void CSTLHeaderPage::DoDataExchange(bool saving) {
   SetControlText(MeshSheetIds::kSTLFacetCount, Format(u"%d", static_cast<long long>(properties_.facetCount)));
 }
 
-CSTLFilePropertiesDlg::CSTLFilePropertiesDlg(const STLFileProperties& properties, std::int32_t captionId,
-                                             const void* parent, int firstPage)
-    : CZELPropertySheet(captionId, parent, firstPage), page_(properties) {}
-
-int CSTLFilePropertiesDlg::DoModal() {
-  PrepareSingleSheet(*this, page_);
-  return CZELPropertySheet::DoModal();
-}
-
-bool CSTLFilePropertiesDlg::OnInitDialog() {
-  const bool result = InitFilePropertiesSheet(*this);
-  MakeSingleOKButton(*this);
-  return result;
-}
-
 CRAWHeaderPage::CRAWHeaderPage(const RAWFileProperties& properties)
     : CZELPropertyPage(MeshSheetIds::kRAWPageTemplate, 0), properties_(properties) {
   SetHelpButton(false);
@@ -48,21 +33,6 @@ bool CRAWHeaderPage::OnInitDialog() {
   }
   list_.AutoSizeColumns(0);
   return true;
-}
-
-CRAWFilePropertiesDlg::CRAWFilePropertiesDlg(const RAWFileProperties& properties, std::int32_t captionId,
-                                             const void* parent, int firstPage)
-    : CZELPropertySheet(captionId, parent, firstPage), page_(properties) {}
-
-int CRAWFilePropertiesDlg::DoModal() {
-  PrepareSingleSheet(*this, page_);
-  return CZELPropertySheet::DoModal();
-}
-
-bool CRAWFilePropertiesDlg::OnInitDialog() {
-  const bool result = InitFilePropertiesSheet(*this);
-  MakeSingleOKButton(*this);
-  return result;
 }
 
 bool STLFileProperties::ShowProperties() {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "Formats/Common/SinglePageFileSheet.h"
 #include "UI/PropertySheet.h"
 
 class RAWFileProperties;
@@ -31,16 +32,7 @@ private:
   const STLFileProperties& properties_;
 };
 
-class CSTLFilePropertiesDlg : public CZELPropertySheet {
-public:
-  CSTLFilePropertiesDlg(const STLFileProperties& properties, std::int32_t captionId, const void* parent, int firstPage);
-  int DoModal() override;
-  bool OnInitDialog() override;
-  CSTLHeaderPage& HeaderPage() { return page_; }
-
-private:
-  CSTLHeaderPage page_;
-};
+using CSTLFilePropertiesDlg = CSinglePageFileSheet<CSTLHeaderPage>;
 
 class CRAWHeaderPage : public CZELPropertyPage {
 public:
@@ -55,13 +47,4 @@ private:
   CZELListCtrl list_;
 };
 
-class CRAWFilePropertiesDlg : public CZELPropertySheet {
-public:
-  CRAWFilePropertiesDlg(const RAWFileProperties& properties, std::int32_t captionId, const void* parent, int firstPage);
-  int DoModal() override;
-  bool OnInitDialog() override;
-  CRAWHeaderPage& HeaderPage() { return page_; }
-
-private:
-  CRAWHeaderPage page_;
-};
+using CRAWFilePropertiesDlg = CSinglePageFileSheet<CRAWHeaderPage>;

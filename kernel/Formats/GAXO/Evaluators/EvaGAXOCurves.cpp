@@ -114,15 +114,12 @@ CVector3d EvaGAXOParabola::DerivativeAt(double t, int) {
 
 double EvaGAXOParabola::ParameterOf(const CVector3d& p) { return (p - origin_).Dot(yAxis_) / (2.0 * focal_); }
 
-EvaGAXOLine::EvaGAXOLine(const CGeometryEvaluatorArgs& args)
-    : EvaCurve(args.database, args.key, args.workPlane, args.depth, args.reserved, args.parent) {
+EvaGAXOLine::EvaGAXOLine(const CGeometryEvaluatorArgs& args) : EvaStraightLine(args) {
   const auto* line = RequireEntity<CGAXOLine>(Entity(), "gaxo geometry\\EvaGAXOLine", 20);
   base_ = line->point;
-  direction_ = line->ratios;
+  step_ = line->ratios;
   range_ = {0.0, line->magnitude};
 }
-
-int EvaGAXOLine::GetBreakPoints(std::vector<double>& breaks) { return SetRange(breaks, range_); }
 
 EvaGAXOPolyline::EvaGAXOPolyline(const CGeometryEvaluatorArgs& args)
     : EvaCurve(args.database, args.key, args.workPlane, args.depth, args.reserved, args.parent),

@@ -5,6 +5,7 @@
 
 #include "Evaluator/EvaCurve.h"
 #include "Evaluator/GeometryEvaluatorFactory.h"
+#include "Formats/Common/EvaStraightLine.h"
 
 class CGAXOCircle;
 class CGAXOEllipse;
@@ -80,17 +81,9 @@ private:
   double focal_;
 };
 
-class EvaGAXOLine : public EvaCurve {
+class EvaGAXOLine : public EvaStraightLine {
 public:
   explicit EvaGAXOLine(const CGeometryEvaluatorArgs& args);
-
-  int GetBreakPoints(std::vector<double>& breaks) override;
-  CVector3d PointAt(double t) override { return ApplyTransformToPoint(base_ + direction_ * t); }
-  CVector3d DerivativeAt(double, int) override { return ApplyTransformToVector(direction_); }
-
-private:
-  CVector3d base_;
-  CVector3d direction_;
 };
 
 class EvaGAXOPolyline : public EvaCurve {

@@ -24,21 +24,6 @@ bool CGAXOHeaderPage::OnInitDialog() {
   return true;
 }
 
-CGAXOFilePropertiesDlg::CGAXOFilePropertiesDlg(const GAXOFileProperties& properties, std::int32_t captionId,
-                                               const void* parent, int firstPage)
-    : CZELPropertySheet(captionId, parent, firstPage), page_(properties) {}
-
-int CGAXOFilePropertiesDlg::DoModal() {
-  PrepareSingleSheet(*this, page_);
-  return CZELPropertySheet::DoModal();
-}
-
-bool CGAXOFilePropertiesDlg::OnInitDialog() {
-  const bool result = InitFilePropertiesSheet(*this);
-  MakeSingleOKButton(*this);
-  return result;
-}
-
 bool GAXOFileProperties::ShowProperties() {
   CGAXOFilePropertiesDlg sheet(*this, GAXOSheetIds::kCaption, nullptr, 0);
   sheet.DoModal();

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "Formats/Common/SinglePageFileSheet.h"
 #include "UI/PropertySheet.h"
 
 class GAXOFileProperties;
@@ -29,14 +30,4 @@ private:
   const GAXOFileProperties& properties_;
 };
 
-class CGAXOFilePropertiesDlg : public CZELPropertySheet {
-public:
-  CGAXOFilePropertiesDlg(const GAXOFileProperties& properties, std::int32_t captionId, const void* parent,
-                         int firstPage);
-  int DoModal() override;
-  bool OnInitDialog() override;
-  CGAXOHeaderPage& HeaderPage() { return page_; }
-
-private:
-  CGAXOHeaderPage page_;
-};
+using CGAXOFilePropertiesDlg = CSinglePageFileSheet<CGAXOHeaderPage>;

@@ -18,20 +18,17 @@ int TMIntegerBreaks(std::vector<double>& breaks, const CInterval& range) {
   return IntegerBreaks(breaks, range);
 }
 
-EvaTMLine::EvaTMLine(const CGeometryEvaluatorArgs& args)
-    : EvaCurve(args.database, args.key, args.workPlane, args.depth, args.reserved, args.parent) {
+EvaTMLine::EvaTMLine(const CGeometryEvaluatorArgs& args) : EvaStraightLine(args) {
   constexpr const char* kSource = "toolmaker\\EvaTMLine";
   const auto* line = dynamic_cast<const TMLine*>(Entity());
   if (!line) ThrowAtSourceLocation(kSource, 21, MessageId::EntityWrongTypeInEvaluator);
   if (line->uRange.min == line->uRange.max) ThrowAtSourceLocation(kSource, 26, MessageId::BadInputData);
   if (line->point0 == line->point1 && line->point0 == line->point2)
     ThrowAtSourceLocation(kSource, 30, MessageId::BadInputData);
-  start_ = line->point0;
+  base_ = line->point0;
   step_ = line->point1 - line->point0;
   range_ = {line->uRange.min, line->uRange.max};
 }
-
-int EvaTMLine::GetBreakPoints(std::vector<double>& breaks) { return SetRange(breaks, range_); }
 
 EvaTMCircle::EvaTMCircle(const CGeometryEvaluatorArgs& args)
     : EvaCurve(args.database, args.key, args.workPlane, args.depth, args.reserved, args.parent) {

@@ -6,21 +6,14 @@
 #include "Evaluator/EvaPoint.h"
 #include "Evaluator/Nurbs/EvaRationalBSplineCurve.h"
 #include "Evaluator/GeometryEvaluatorFactory.h"
+#include "Formats/Common/EvaStraightLine.h"
 #include "Formats/ToolMaker/Evaluators/AxisRotation.h"
 
 class TMAxisEntity;
 
-class EvaTMLine : public EvaCurve {
+class EvaTMLine : public EvaStraightLine {
 public:
   explicit EvaTMLine(const CGeometryEvaluatorArgs& args);
-
-  int GetBreakPoints(std::vector<double>& breaks) override;
-  CVector3d PointAt(double t) override { return ApplyTransformToPoint(start_ + step_ * t); }
-  CVector3d DerivativeAt(double, int) override { return ApplyTransformToVector(step_); }
-
-private:
-  CVector3d start_;
-  CVector3d step_;
 };
 
 class EvaTMCircle : public EvaCurve {
