@@ -4,6 +4,7 @@
 
 #include "Formats/IGES/IGESRecordPtr.h"
 #include "Formats/IGES/Entities/IGESArchiveFields.h"
+#include "Formats/IGES/Entities/IGESRecordColumns.h"
 
 void IGESRationalBSplineCurve::Fields(RecordFields& fields) {
   fields.Version();
@@ -31,16 +32,8 @@ bool IGESRationalBSplineCurve::ReadParameters(CIGESRecordPtr& cursor, EntityList
   knots.firstIndex = -m;
   knots.values.clear();
   for (std::int64_t i = 0; i < knotCount; ++i) knots.values.push_back(cursor.ReadReal());
-  weights.clear();
-  for (std::int64_t i = 0; i < pointCount; ++i) weights.push_back(cursor.ReadReal());
-  x.clear();
-  y.clear();
-  z.clear();
-  for (std::int64_t i = 0; i < pointCount; ++i) {
-    x.push_back(cursor.ReadReal());
-    y.push_back(cursor.ReadReal());
-    z.push_back(cursor.ReadReal());
-  }
+  ReadColumns(cursor, pointCount, weights);
+  ReadColumns(cursor, pointCount, x, y, z);
   v0 = cursor.ReadReal();
   v1 = cursor.ReadReal();
   normal = {};

@@ -2,6 +2,7 @@
 
 #include "Database/EntityAttributesHolder.h"
 #include "Formats/IGES/IGESRecordPtr.h"
+#include "Formats/IGES/Entities/IGESRecordColumns.h"
 
 bool IGESBRepTopologyEntity::CheckDirectoryEntry(CIGESFile& file) {
   SetLineFontDefinition(CEntityKey());
@@ -32,14 +33,7 @@ void IGESVertexList::Fields(RecordFields& fields) {
 
 bool IGESVertexList::ReadParameters(CIGESRecordPtr& cursor, EntityList&) {
   count = cursor.ReadCount(6);
-  x.clear();
-  y.clear();
-  z.clear();
-  for (std::int32_t i = 0; i < count; ++i) {
-    x.push_back(cursor.ReadReal());
-    y.push_back(cursor.ReadReal());
-    z.push_back(cursor.ReadReal());
-  }
+  ReadColumns(cursor, count, x, y, z);
   FinishTopologyRecord(cursor);
   return true;
 }
@@ -59,18 +53,7 @@ void IGESEdgeList::Fields(RecordFields& fields) {
 
 bool IGESEdgeList::ReadParameters(CIGESRecordPtr& cursor, EntityList&) {
   count = cursor.ReadCount(10);
-  curves.clear();
-  startLists.clear();
-  startIndexes.clear();
-  endLists.clear();
-  endIndexes.clear();
-  for (std::int32_t i = 0; i < count; ++i) {
-    curves.push_back(cursor.ReadPointer());
-    startLists.push_back(cursor.ReadPointer());
-    startIndexes.push_back(cursor.ReadInteger());
-    endLists.push_back(cursor.ReadPointer());
-    endIndexes.push_back(cursor.ReadInteger());
-  }
+  ReadColumns(cursor, count, curves, startLists, startIndexes, endLists, endIndexes);
   FinishTopologyRecord(cursor);
   return true;
 }
@@ -133,8 +116,7 @@ bool IGESFace::ReadParameters(CIGESRecordPtr& cursor, EntityList&) {
   surface = cursor.ReadPointer();
   count = cursor.ReadCount(2);
   outerFirst = cursor.ReadLogical();
-  loops.clear();
-  for (std::int32_t i = 0; i < count; ++i) loops.push_back(cursor.ReadPointer());
+  ReadColumns(cursor, count, loops);
   FinishTopologyRecord(cursor);
   return true;
 }
@@ -151,12 +133,7 @@ void IGESShell::Fields(RecordFields& fields) {
 
 bool IGESShell::ReadParameters(CIGESRecordPtr& cursor, EntityList&) {
   count = cursor.ReadCount(4);
-  faces.clear();
-  orientations.clear();
-  for (std::int32_t i = 0; i < count; ++i) {
-    faces.push_back(cursor.ReadPointer());
-    orientations.push_back(cursor.ReadLogical());
-  }
+  ReadColumns(cursor, count, faces, orientations);
   FinishTopologyRecord(cursor);
   return true;
 }
