@@ -82,24 +82,25 @@ void EvaIGESLine::CacheAngle(double angle) {
   sine_ = std::sin(angle);
 }
 
-CVector3d EvaIGESLine::RotateAboutAxis(const CVector3d& p, double angle) {
+EvaIGESLine::AxisFrame EvaIGESLine::FrameAbout(const CVector3d& p, double angle) {
   CacheAngle(angle);
   const CVector3d a = PointAt(0.0);
   const CVector3d d = PointAt(1.0) - a;
-  const CVector3d foot = a + d * ((p - a).Dot(d) / d.Dot(d));
-  const CVector3d r = p - foot;
-  const CVector3d w = CrossProduct(d, r) / Length(d);
-  return foot + r * cosine_ + w * sine_;
+  AxisFrame frame;
+  frame.foot = a + d * ((p - a).Dot(d) / d.Dot(d));
+  frame.radial = p - frame.foot;
+  frame.normal = CrossProduct(d, frame.radial) / Length(d);
+  return frame;
+}
+
+CVector3d EvaIGESLine::RotateAboutAxis(const CVector3d& p, double angle) {
+  const AxisFrame f = FrameAbout(p, angle);
+  return f.foot + f.radial * cosine_ + f.normal * sine_;
 }
 
 CVector3d EvaIGESLine::RotationDerivative(const CVector3d& p, double angle) {
-  CacheAngle(angle);
-  const CVector3d a = PointAt(0.0);
-  const CVector3d d = PointAt(1.0) - a;
-  const CVector3d foot = a + d * ((p - a).Dot(d) / d.Dot(d));
-  const CVector3d r = p - foot;
-  const CVector3d w = CrossProduct(d, r) / Length(d);
-  return w * cosine_ - r * sine_;
+  const AxisFrame f = FrameAbout(p, angle);
+  return f.normal * cosine_ - f.radial * sine_;
 }
 
 // Circular arc.

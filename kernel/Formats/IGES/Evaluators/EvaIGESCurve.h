@@ -31,6 +31,11 @@ public:
   CVector3d RotationDerivative(const CVector3d& p, double angle);
 
 private:
+  // The foot of p on the axis, p's offset from it, and that offset turned a quarter about the axis.
+  struct AxisFrame {
+    CVector3d foot, radial, normal;
+  };
+  AxisFrame FrameAbout(const CVector3d& p, double angle);
   void CacheAngle(double angle);
   const IGESLine* line_;
   double angle_ = 0.0, cosine_ = 1.0, sine_ = 0.0;
