@@ -134,30 +134,19 @@ bool IGESBase::IsSelectable(bool includeBlanked, bool includeDependent) const {
   return true;
 }
 
-void IGESBase::Write(EntityArchive& archive) const {
-  RecordFields fields(archive, true, RecordLists::Grown);
-  // The walk only reads the members when writing.
-  const_cast<IGESBase*>(this)->Fields(fields);
-}
-
-void IGESBase::Read(EntityArchive& archive) {
-  RecordFields fields(archive, false, RecordLists::Grown);
-  Fields(fields);
-}
-
 void IGESBase::ReadAfterVersion(EntityArchive& archive, std::int32_t version) {
   if (version != kBaseVersion) ThrowArchiveException(MessageId::ArchiveNewerVersion);
   RecordFields fields(archive, false, RecordLists::Grown);
+  fields.GeometryBase(*this);
   BaseFields(fields);
 }
 
 void IGESBase::Fields(RecordFields& fields) {
-  fields.Version();
+  CRecordGeometry::Fields(fields);
   BaseFields(fields);
 }
 
 void IGESBase::BaseFields(RecordFields& fields) {
-  fields.GeometryBase(*this);
   fields.Int(associativityCount_);
   fields.Ints(associativityPointers_);
   fields.Int(propertyCount_);

@@ -7,22 +7,19 @@
 #include <cstdint>
 #include <vector>
 
-#include "Database/GeometryBase.h"
 #include "Database/Lists.h"
-#include "Formats/Common/RecordFields.h"
+#include "Formats/Common/RecordGeometry.h"
 
 class CIGESFile;
 class CIGESRecordPtr;
 class CTextInputOutputFile;
 
-class IGESBase : public CGeometryBase {
+// Its record's lists grow as they are read.
+class IGESBase : public CRecordGeometry {
 public:
-  explicit IGESBase(std::int32_t typeNumber) : CGeometryBase(typeNumber) {}
+  explicit IGESBase(std::int32_t typeNumber) : CRecordGeometry(typeNumber, RecordLists::Grown) {}
   ~IGESBase() override = default;
 
-  // Both run Fields; a class whose record the walk cannot express overrides them instead.
-  void Write(EntityArchive& archive) const override;
-  void Read(EntityArchive& archive) override;
   // The rest of the base record once its version has been read.
   void ReadAfterVersion(EntityArchive& archive, std::int32_t version);
 
@@ -83,11 +80,10 @@ public:
   const std::vector<std::int32_t>& GetPropertyPointers() const { return propertyPointers_; }
 
 protected:
-  // The whole record of the class: its version, its base's record, then its own fields. Lists grow as read.
-  virtual void Fields(RecordFields& fields);
+  void Fields(RecordFields& fields) override;
 
 private:
-  // The base record after its version.
+  // The directory and trailer items of the base record, after its geometry base part.
   void BaseFields(RecordFields& fields);
 
   std::int32_t associativityCount_ = 0;
