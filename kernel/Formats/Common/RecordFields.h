@@ -69,7 +69,8 @@ public:
   }
 
 private:
-  // Writes `size` and gives it back, or reads a count checked against what the archive still holds.
+  // Writes `size` and gives it back, or reads a count: refused when negative, and for sized lists when the
+  // archive cannot hold that many elements of `elementBytes`.
   std::size_t Count(std::size_t size, std::int64_t elementBytes);
 
   EntityArchive& archive_;
